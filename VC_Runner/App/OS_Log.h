@@ -1,0 +1,5 @@
+// The platform's system log.
+#pragma once
+
+// Writes one line (the caller has removed a trailing newline) to the system log.
+void OS_Log(const char* text);

@@ -1,0 +1,14 @@
+// The engine clock (microseconds since the clock's base) and sleeping.
+#pragma once
+
+#include <cstdint>
+
+// Sets the clock base to now. Called once by the pre-start set-up.
+void Timing_Init();
+// Microseconds since the base (the first call sets the base when Timing_Init has not run).
+int64_t Timing_GetTime();
+// The base, in the host clock's microseconds (kept for seeding).
+int64_t Timing_GetBase();
+// Sleeps min(n, 3,000,000) microseconds; nothing for n <= 0.
+void Timing_Sleep(int64_t micros);
+void Timing_SleepMicroseconds(int64_t micros);

@@ -1,0 +1,29 @@
+// The engine's log objects: the printing console output through which every engine message goes,
+// and its silent twin.
+#pragma once
+
+#include <cstdarg>
+
+class ConsoleOutput
+{
+  public:
+    virtual ~ConsoleOutput() = default;
+    virtual bool IsEnabled() { return true; }
+    // printf-style; the text is cut at 1023 bytes and one trailing newline is removed.
+    virtual void Output(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual void OutputV(const char* format, va_list args);
+};
+
+class NullOutput : public ConsoleOutput
+{
+  public:
+    void OutputV(const char*, va_list) override {}
+};
+
+extern ConsoleOutput g_ConsoleOutput;
+extern NullOutput g_NullOutput;
+
+// Output callback of the host (the debug overlay's log window installs one); called with each
+// formatted text before its trailing newline is removed. Null removes it.
+using ConsoleHostCallback = void (*)(const char* text);
+void ConsoleOutput_SetHostCallback(ConsoleHostCallback callback);

@@ -1,0 +1,38 @@
+// The host's monotonic clock in microseconds. Tests switch it to a settable test time; nothing
+// else in the engine reads the operating system's clock.
+#pragma once
+
+#include <cstdint>
+
+namespace host
+{
+// Microseconds of monotonic time (an arbitrary origin), or the test time while it is set.
+int64_t Clock_NowMicros();
+
+// Switches the clock to test time, starting at `micros`.
+void Clock_SetTestTime(int64_t micros);
+// Moves test time forward (no effect in real time).
+void Clock_AdvanceTestTime(int64_t micros);
+// Back to the real clock.
+void Clock_UseRealTime();
+bool Clock_IsTestTime();
+
+// Sleeps `micros` microseconds. Under test time the sleep is virtual: test time moves forward by
+// `micros` and the thread only yields.
+void Clock_SleepMicros(int64_t micros);
+
+// Wall-clock time in microseconds since the Unix epoch (for dates and time-outs of system waits).
+int64_t Clock_WallMicros();
+
+// RAII for tests: test time while it lives, real time afterwards.
+class TestClock
+{
+  public:
+    explicit TestClock(int64_t start = 1'000'000) { Clock_SetTestTime(start); }
+    ~TestClock() { Clock_UseRealTime(); }
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
+    void Advance(int64_t micros) { Clock_AdvanceTestTime(micros); }
+    int64_t Now() const { return Clock_NowMicros(); }
+};
+} // namespace host

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the sanitizer build (AddressSanitizer + UBSan) runs the
+# whole suite, the ThreadSanitizer build runs the tests labelled "threads".
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+cd "$REPO_ROOT"
+bash scripts/setup.sh
+
+status=0
+cmake --preset test >/dev/null
+cmake --build --preset test -j "$JOBS"
+ctest --preset test -j "$JOBS" || status=1
+
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$JOBS"
+ctest --preset tsan -j "$JOBS" || status=1
+
+if [ -n "${QF_FUZZ_SECONDS:-}" ] || [ -n "${CI:-}" ]; then
+    bash scripts/fuzz.sh "${QF_FUZZ_SECONDS:-30}" || status=1
+fi
+exit $status
