@@ -4,9 +4,14 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
 seconds="${1:-30}"
+shopt -s nullglob
+sources=(fuzz/*_fuzz.cpp)
+if [ ${#sources[@]} -eq 0 ]; then
+    echo "fuzz: no fuzz targets yet"
+    exit 0
+fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$JOBS"
-shopt -s nullglob
 targets=(build/fuzz/fuzz/fuzz_*)
 if [ ${#targets[@]} -eq 0 ]; then
     echo "fuzz: no fuzz targets yet"
