@@ -20,6 +20,7 @@ void Random_SetSeed(uint32_t seed)
     g_RandomState.index = 0;
 }
 
+// The tempering mask is 0xDA442D20; saved games and replays depend on the exact sequence.
 uint32_t Random_NextUInt32()
 {
     uint32_t* w = g_RandomState.words;
