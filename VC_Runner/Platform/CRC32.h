@@ -1,0 +1,13 @@
+// CRC-32 for hashing strings and buffers: the reflected polynomial 0xEDB88320, register started at
+// 0xFFFFFFFF and returned without the final complement.
+#pragma once
+
+#include <cstdint>
+
+// Builds the table; later calls do nothing. Start-up calls it before any hashing, and the hashing
+// functions build it themselves if it is missing.
+void CRC32_InitTable();
+// The register after the n bytes; n <= 0 (or no bytes) gives 0xFFFFFFFF.
+uint32_t CRC32_Buffer(const void* bytes, int32_t n);
+// The register after the text's bytes up to its NUL; a null or empty text gives 0xFFFFFFFF.
+uint32_t CRC32_String(const char* text);

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "Platform/CRC32.h"
+
+namespace
+{
+// zlib's CRC-32 with its final complement removed.
+uint32_t Reference(const std::string& bytes)
+{
+    return ~static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+} // namespace
+
+TEST(CRC32, MatchesTheStandardCrcWithoutFinalComplement)
+{
+    // Runs without CRC32_InitTable first: hashing builds the table itself when it is missing.
+    EXPECT_EQ(CRC32_Buffer("123456789", 9), ~0xCBF43926u);
+
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all += static_cast<char>(i);
+    std::string large;
+    for (int i = 0; i < 100000; ++i)
+        large += static_cast<char>((i * 7919) >> 3);
+    const std::vector<std::string> vectors = {
+        "a", "123456789", "The quick brown fox jumps over the lazy dog", std::string("a\0b", 3), all, large,
+    };
+    CRC32_InitTable();
+    CRC32_InitTable(); // later calls change nothing
+    for (const auto& v : vectors)
+    {
+        EXPECT_EQ(CRC32_Buffer(v.data(), static_cast<int32_t>(v.size())), Reference(v)) << v.substr(0, 16);
+        // The text form stops at the NUL.
+        std::string text(v.c_str());
+        if (!text.empty())
+        {
+            EXPECT_EQ(CRC32_String(v.c_str()), Reference(text)) << text.substr(0, 16);
+        }
+    }
+    EXPECT_EQ(CRC32_String("a"), CRC32_Buffer("a", 1));
+}
+
+TEST(CRC32, EmptyInputGivesTheStartRegister)
+{
+    EXPECT_EQ(CRC32_Buffer("abc", 0), 0xFFFFFFFFu);
+    EXPECT_EQ(CRC32_Buffer("abc", -1), 0xFFFFFFFFu);
+    EXPECT_EQ(CRC32_Buffer(nullptr, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(CRC32_String(nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(CRC32_String(""), 0xFFFFFFFFu);
+}
