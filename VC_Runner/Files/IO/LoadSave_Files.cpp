@@ -1,5 +1,7 @@
 #include "IO/LoadSave_Files.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -20,8 +22,13 @@ bool CanOpen(const char* root, const char* name)
         if (c == '\\') c = '/';
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return false;
+    // A folder opens for reading too, but it is not a file.
+    struct stat st
+    {
+    };
+    bool isFile = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
     std::fclose(f);
-    return true;
+    return isFile;
 }
 } // namespace
 
