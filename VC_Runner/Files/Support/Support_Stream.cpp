@@ -78,20 +78,13 @@ bool SupportStream::Reserve(int64_t need)
     if (need > kMaxSize - position) return false;
     int64_t wanted = position + need;
     int64_t newSize = wanted < 2 * size ? std::min(2 * size, kMaxSize) : wanted;
-    uint8_t* block;
-    if (external)
-    {
-        // Someone else's bytes are never reallocated: the stream takes a copy of its own.
-        block = static_cast<uint8_t*>(MEM_ALLOC_ZERO(static_cast<size_t>(newSize)));
-        if (block != nullptr && size > 0) std::memcpy(block, data, static_cast<size_t>(size));
-        if (block != nullptr) external = false;
-    }
-    else
-    {
-        block = static_cast<uint8_t*>(MEM_REALLOC(data, static_cast<size_t>(newSize)));
-        if (block != nullptr) std::memset(block + size, 0, static_cast<size_t>(newSize - size));
-    }
+    // A failed growth is reported to the writer (it writes nothing) rather than raised, so callers
+    // such as Inflate can clean up. Someone else's bytes are copied, never reallocated.
+    uint8_t* block = static_cast<uint8_t*>(MemoryManager::AllocateBlock(static_cast<size_t>(newSize), true));
     if (block == nullptr) return false;
+    if (size > 0) std::memcpy(block, data, static_cast<size_t>(size));
+    if (!external) MemoryManager::Free(data);
+    external = false;
     data = block;
     size = newSize;
     return true;
@@ -352,9 +345,16 @@ SupportStream* ZDecompressStream(SupportStream* source)
     // The result ends where the inflated data end, not at the grown block's end.
     if (result->position < result->size)
     {
-        result->data =
-            static_cast<uint8_t*>(MEM_REALLOC(result->data, static_cast<size_t>(result->position)));
-        result->size = result->data != nullptr ? result->position : 0;
+        // Moved into a block of the exact length when one can be had; otherwise the larger block stays.
+        size_t length = static_cast<size_t>(result->position);
+        void* exact = length > 0 ? MemoryManager::AllocateBlock(length, false) : nullptr;
+        if (exact != nullptr || length == 0)
+        {
+            if (exact != nullptr) std::memcpy(exact, result->data, length);
+            MemoryManager::Free(result->data);
+            result->data = static_cast<uint8_t*>(exact);
+        }
+        result->size = result->position;
     }
     result->position = 0;
     return result;
