@@ -30,17 +30,17 @@ std::string Oracle(const EVP_MD* md, const std::vector<uint8_t>& data)
     return Hex(out, n);
 }
 
-// Feeds the message in pieces: sizes from `splits` in turn, the rest at the end.
+// Feeds the message in chunks: sizes from `splits` in turn, the rest at the end.
 std::string Md5(const std::vector<uint8_t>& data, const std::vector<size_t>& splits = {})
 {
     MD5Context c;
     MD5_Init(&c);
     size_t at = 0;
-    for (size_t piece : splits)
+    for (size_t chunk : splits)
     {
-        piece = std::min(piece, data.size() - at);
-        MD5_Update(&c, data.data() + at, piece);
-        at += piece;
+        chunk = std::min(chunk, data.size() - at);
+        MD5_Update(&c, data.data() + at, chunk);
+        at += chunk;
     }
     MD5_Update(&c, data.data() + at, data.size() - at);
     MD5_Final(&c);
@@ -54,11 +54,11 @@ std::string Sha1(const std::vector<uint8_t>& data, const std::vector<size_t>& sp
     SHA1Context c;
     SHA1_Reset(&c);
     size_t at = 0;
-    for (size_t piece : splits)
+    for (size_t chunk : splits)
     {
-        piece = std::min(piece, data.size() - at);
-        EXPECT_TRUE(SHA1_Input(&c, data.data() + at, piece));
-        at += piece;
+        chunk = std::min(chunk, data.size() - at);
+        EXPECT_TRUE(SHA1_Input(&c, data.data() + at, chunk));
+        at += chunk;
     }
     SHA1_Input(&c, data.data() + at, data.size() - at);
     EXPECT_TRUE(SHA1_Result(&c));
@@ -101,7 +101,7 @@ TEST(SHA1, Rfc3174Vectors)
               "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
     EXPECT_EQ(Sha1(std::vector<uint8_t>(1'000'000, 'a'), {1, 63, 64, 1000, 99'999}),
               "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
-    // "01234567" 80 times, fed in 8-byte pieces.
+    // "01234567" 80 times, fed in 8-byte chunks.
     std::string repeated;
     for (int i = 0; i < 10; ++i)
         repeated += "0123456701234567012345670123456701234567012345670123456701234567";
@@ -125,9 +125,9 @@ TEST(Digests, MatchOpenSslOnRandomMessages)
         std::string md5 = Oracle(EVP_md5(), data);
         std::string sha1 = Oracle(EVP_sha1(), data);
         EXPECT_EQ(Md5(data), md5) << n;
-        EXPECT_EQ(Md5(data, splits), md5) << n << " in pieces";
+        EXPECT_EQ(Md5(data, splits), md5) << n << " in chunks";
         EXPECT_EQ(Sha1(data), sha1) << n;
-        EXPECT_EQ(Sha1(data, splits), sha1) << n << " in pieces";
+        EXPECT_EQ(Sha1(data, splits), sha1) << n << " in chunks";
     }
 }
 

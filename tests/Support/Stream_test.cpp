@@ -109,6 +109,13 @@ TEST(SupportStream, ExternalDataIsNeverReallocatedInPlace)
         EXPECT_EQ(Bytes(s, 8), (std::vector<uint8_t>{1, 2, 3, 4, 0xDD, 0xCC, 0xBB, 0xAA}));
     }
     EXPECT_EQ(outside[0], 1); // untouched, and not freed by the stream
+    {
+        SupportStream s(outside, 4);
+        s.FromHex("C0DE");
+        EXPECT_FALSE(s.external);
+        EXPECT_EQ(Bytes(s, s.size), (std::vector<uint8_t>{0xC0, 0xDE}));
+    }
+    EXPECT_EQ(outside[1], 2);
 }
 
 TEST(SupportStream, ReadsNeverPassTheEnd)
