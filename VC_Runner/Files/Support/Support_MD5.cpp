@@ -1,0 +1,160 @@
+#include "Support/Support_MD5.h"
+
+#include <cstring>
+
+namespace
+{
+inline uint32_t Rotl(uint32_t x, int s)
+{
+    return (x << s) | (x >> (32 - s));
+}
+
+// The four auxiliary functions of the rounds.
+inline uint32_t F(uint32_t x, uint32_t y, uint32_t z)
+{
+    return (x & y) | (~x & z);
+}
+inline uint32_t G(uint32_t x, uint32_t y, uint32_t z)
+{
+    return (x & z) | (y & ~z);
+}
+inline uint32_t H(uint32_t x, uint32_t y, uint32_t z)
+{
+    return x ^ y ^ z;
+}
+inline uint32_t I(uint32_t x, uint32_t y, uint32_t z)
+{
+    return y ^ (x | ~z);
+}
+
+// Shift amounts per round, four per round repeated over the round's sixteen steps.
+constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+
+// The sine table: T[i] = floor(2^32 * |sin(i + 1)|).
+constexpr uint32_t kSine[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
+};
+
+void Transform(uint32_t state[4], const uint8_t block[64])
+{
+    uint32_t x[16];
+    for (int i = 0; i < 16; ++i)
+        x[i] = uint32_t(block[4 * i]) | uint32_t(block[4 * i + 1]) << 8 | uint32_t(block[4 * i + 2]) << 16 |
+               uint32_t(block[4 * i + 3]) << 24;
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    for (int step = 0; step < 64; ++step)
+    {
+        int round = step / 16;
+        uint32_t f;
+        int k;
+        switch (round)
+        {
+            case 0:
+                f = F(b, c, d);
+                k = step;
+                break;
+            case 1:
+                f = G(b, c, d);
+                k = (5 * step + 1) % 16;
+                break;
+            case 2:
+                f = H(b, c, d);
+                k = (3 * step + 5) % 16;
+                break;
+            default:
+                f = I(b, c, d);
+                k = (7 * step) % 16;
+                break;
+        }
+        uint32_t next = b + Rotl(a + f + x[k] + kSine[step], kShift[round][step % 4]);
+        a = d;
+        d = c;
+        c = b;
+        b = next;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+}
+
+size_t BufferedBytes(const MD5Context* context)
+{
+    return (context->bits[0] >> 3) & 63;
+}
+} // namespace
+
+void MD5_Init(MD5Context* context)
+{
+    std::memset(context, 0, sizeof *context);
+    context->state[0] = 0x67452301;
+    context->state[1] = 0xefcdab89;
+    context->state[2] = 0x98badcfe;
+    context->state[3] = 0x10325476;
+}
+
+void MD5_Update(MD5Context* context, const void* bytes, size_t length)
+{
+    if (bytes == nullptr || length == 0) return;
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    size_t used = BufferedBytes(context);
+
+    // The bit count is a 64-bit value kept in two words, taken modulo 2^64.
+    uint64_t count = (uint64_t(context->bits[1]) << 32 | context->bits[0]) + (uint64_t(length) << 3);
+    context->bits[0] = static_cast<uint32_t>(count);
+    context->bits[1] = static_cast<uint32_t>(count >> 32);
+
+    if (used > 0)
+    {
+        size_t take = 64 - used;
+        if (length < take)
+        {
+            std::memcpy(context->block + used, in, length);
+            return;
+        }
+        std::memcpy(context->block + used, in, take);
+        Transform(context->state, context->block);
+        in += take;
+        length -= take;
+    }
+    for (; length >= 64; in += 64, length -= 64)
+        Transform(context->state, in);
+    if (length > 0) std::memcpy(context->block, in, length);
+}
+
+void MD5_Final(MD5Context* context)
+{
+    uint8_t lengthBytes[8];
+    for (int i = 0; i < 4; ++i)
+    {
+        lengthBytes[i] = static_cast<uint8_t>(context->bits[0] >> (8 * i));
+        lengthBytes[4 + i] = static_cast<uint8_t>(context->bits[1] >> (8 * i));
+    }
+    // 0x80, then zeros up to 56 bytes modulo 64, then the bit length of the message before padding.
+    static const uint8_t kPadding[64] = {0x80};
+    size_t used = BufferedBytes(context);
+    size_t pad = used < 56 ? 56 - used : 120 - used;
+    MD5_Update(context, kPadding, pad);
+    MD5_Update(context, lengthBytes, 8);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            context->digest[4 * i + j] = static_cast<uint8_t>(context->state[i] >> (8 * j));
+}
+
+void MD5_DigestToHex(const uint8_t digest[16], char out[33])
+{
+    static const char kDigits[] = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i)
+    {
+        out[2 * i] = kDigits[digest[i] >> 4];
+        out[2 * i + 1] = kDigits[digest[i] & 15];
+    }
+    out[32] = 0;
+}
