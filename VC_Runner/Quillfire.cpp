@@ -10,6 +10,9 @@
 
 namespace
 {
+constexpr unsigned kMainThreadMarker = 0x1337c0de;
+thread_local unsigned t_mainThreadMarker = 0;
+
 std::string g_commandLine;
 bool g_firstStart = true;
 
@@ -80,4 +83,16 @@ int Quillfire_InitEntry()
     std::fclose(f);
     g_ConsoleOutput.Output("Error: the game data file was found, but this build cannot load game data yet\n");
     return 1;
+}
+
+void Quillfire_MarkMainThread() { t_mainThreadMarker = kMainThreadMarker; }
+
+bool Quillfire_IsMainThread() { return t_mainThreadMarker == kMainThreadMarker; }
+
+bool CheckMainThread(const char* what)
+{
+    if (t_mainThreadMarker == kMainThreadMarker) return true;
+    g_ConsoleOutput.Output("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n",
+                           what ? what : "");
+    return false;
 }

@@ -1,0 +1,254 @@
+#include "Code/Code_Array.h"
+
+#include "Code/Code_Value.h"
+#include "Object/JS_Object.h"
+#include "Object/QFLArrayObject.h"
+#include "Object/QFLObject.h"
+
+bool g_ArrayCopyOnWrite = true;
+void* g_pArrayOwner = nullptr;
+ArrayIndexError g_ArrayIndexError = {false, 0, 0, 0, -1};
+QFLObject* g_ArrayWriteContainer = nullptr;
+QFLArrayObject* g_ArrayLastWriteHolder = nullptr;
+
+namespace
+{
+constexpr int32_t kWholeArray = 0x7FFFFFFF;
+
+QFLObject* WriteContainer() { return g_ArrayWriteContainer != nullptr ? g_ArrayWriteContainer : g_pGlobal; }
+
+QFLObject* ContextOrGlobal()
+{
+    QFLObject* c = GC_CurrentContext();
+    return c != nullptr ? c : g_pGlobal;
+}
+
+void StampOwner(QFLArray* array)
+{
+    if (g_ArrayCopyOnWrite && array != nullptr && array->owner == nullptr) array->owner = g_pArrayOwner;
+}
+
+bool IsPropertyValue(const RValue* v)
+{
+    return (v->kind & KIND_MASK) == VALUE_OBJECT && v->pObj != nullptr &&
+           v->pObj->m_objectKind == OBJECT_KIND_PROPERTY;
+}
+
+// Makes `variable` a new empty array stamped with the current owner.
+QFLArray* MakeNewArray(RValue* variable, QFLObject* container)
+{
+    QFLArray* array = Array_Create();
+    array->owner = g_pArrayOwner;
+    if (KindIn(variable->kind & KIND_MASK, KIND_MASK_OWNS_REF)) variable->ReleaseOwned();
+    variable->pArray = array;
+    variable->kind = VALUE_ARRAY;
+    GC_WriteBarrier(container, array->holder);
+    return array;
+}
+
+void RecordIndexError(int32_t index, int32_t bound)
+{
+    g_ArrayIndexError.pending = true;
+    g_ArrayIndexError.index = index;
+    g_ArrayIndexError.index2 = 0;
+    g_ArrayIndexError.bound = bound;
+    g_ArrayIndexError.extra = -1;
+}
+
+// Reads a property accessor through its getter into `result`.
+void PropertyRead(RValue* result, QFLObject* property, QFLObject* self, int32_t index)
+{
+    if (property->m_fixed == nullptr || property->m_fixedCount < 3)
+    {
+        KQError("Unable to get property");
+        return;
+    }
+    PropertyFunction getter = reinterpret_cast<PropertyFunction>(property->m_fixed[1].ptr);
+    QFLObject* owner = static_cast<QFLObject*>(property->m_fixed[0].ptr);
+    if (owner == nullptr) owner = self;
+    if (getter == nullptr)
+    {
+        KQError("Unable to get property");
+        return;
+    }
+    if (owner == nullptr)
+    {
+        KQError("Dynamically bound property called with NULL self");
+        return;
+    }
+    if (owner->m_objectKind == OBJECT_KIND_PROTOTYPE) return;
+    RValue argument = RValue::MakeInt64(index);
+    RValue* arguments[1] = {&argument};
+    result->Clear();
+    getter(owner, owner, result, 1, arguments);
+    if (KindIn(result->kind & KIND_MASK, KIND_MASK_DROPPABLE))
+    {
+        QFLObject* object = (result->kind & KIND_MASK) == VALUE_ARRAY
+                                ? (result->pArray ? static_cast<QFLObject*>(result->pArray->holder) : nullptr)
+                                : result->pObj;
+        GC_WriteBarrier(GC_CurrentContext(), object);
+    }
+}
+
+// The record of `variable`, copied first when copy-on-write is on and it is shared under another
+// owner.
+QFLArray* SeparateShared(RValue* variable)
+{
+    QFLArray* array = variable->pArray;
+    if (g_ArrayCopyOnWrite && array->owner != g_pArrayOwner && array->refCount != 1)
+    {
+        QFLArray* copy = Array_CopySlice(array, g_pArrayOwner, 0, kWholeArray);
+        variable->pArray = copy;
+        GC_WriteBarrier(ContextOrGlobal(), copy->holder);
+        array = copy;
+    }
+    StampOwner(array);
+    return array;
+}
+} // namespace
+
+QFLArray* Array_Create()
+{
+    QFLArrayObject* holder = new QFLArrayObject();
+    QFLArray* array = holder->m_array;
+    array->holder = holder;
+    array->refCount = g_ArrayCopyOnWrite ? 1 : 0;
+    array->owner = nullptr;
+    return array;
+}
+
+void RValue_SetArray(RValue* value, QFLArray* array)
+{
+    value->pArray = array;
+    value->kind = VALUE_ARRAY;
+}
+
+QFLArray* Array_CopySlice(QFLArray* source, void* owner, int32_t start, int32_t count)
+{
+    if (source == nullptr) return nullptr;
+    if (count == kWholeArray) count = source->length;
+    if (count < 0) count = 0;
+    QFLArray* copy = Array_Create();
+    copy->owner = owner;
+    Array_Resize(copy, count);
+    {
+        GCContextScope context(copy->holder);
+        for (int32_t k = 0; k < count; ++k)
+        {
+            int64_t from = static_cast<int64_t>(start) + k;
+            // Elements the source does not have stay real 0.
+            if (from < 0 || from >= source->length || source->items == nullptr) continue;
+            copy->items[k] = source->items[from];
+        }
+    }
+    if (g_ArrayCopyOnWrite) --source->refCount;
+    return copy;
+}
+
+bool Array_GetElement(RValue* result, RValue* value, QFLObject* self, int32_t index, bool forWrite, bool grow)
+{
+    uint32_t vk = value->kind & KIND_MASK;
+    if (index == ARRAY_INDEX_NONE)
+    {
+        if (IsPropertyValue(value))
+        {
+            PropertyRead(result, value->pObj, self, index);
+            return true;
+        }
+        if (vk == VALUE_ARRAY) StampOwner(value->pArray);
+        *result = *value;
+        return true;
+    }
+    if (vk != VALUE_ARRAY)
+    {
+        if (!forWrite)
+        {
+            if (IsPropertyValue(value)) PropertyRead(result, value->pObj, self, index);
+            else
+            {
+                KQError("trying to index a variable which is not an array");
+                *result = *value;
+            }
+            return true;
+        }
+        MakeNewArray(value, WriteContainer());
+    }
+    QFLArray* array = value->pArray;
+    StampOwner(array);
+    if (index >= 0 && array != nullptr)
+    {
+        if (forWrite && grow)
+        {
+            // A shared array is copied before it grows, so that the other owners never see the change.
+            if (g_ArrayCopyOnWrite && array->owner != g_pArrayOwner)
+            {
+                QFLArray* copy = Array_CopySlice(array, g_pArrayOwner, 0, kWholeArray);
+                value->pArray = copy;
+                GC_WriteBarrier(WriteContainer(), copy->holder);
+                array = copy;
+            }
+            if (index >= array->length) Array_Resize(array, index + 1);
+        }
+        if (index < array->length && array->items != nullptr)
+        {
+            RValue* element = &array->items[index];
+            if (!forWrite)
+            {
+                if (IsPropertyValue(element)) PropertyRead(result, element->pObj, self, ARRAY_INDEX_NONE);
+                else *result = *element;
+                g_ArrayLastWriteHolder = nullptr;
+                return true;
+            }
+            if ((element->kind & KIND_MASK) != VALUE_ARRAY) MakeNewArray(element, array->holder);
+            result->Clear();
+            result->ptr = element;
+            result->kind = VALUE_PTR;
+            g_ArrayLastWriteHolder = array->holder;
+            return true;
+        }
+    }
+    RecordIndexError(index, array != nullptr ? array->length : 0);
+    *result = RValue::MakeReal(0.0);
+    return false;
+}
+
+RValue* Array_MakeWritable(RValue* variable, int32_t index)
+{
+    QFLArray* array;
+    if ((variable->kind & KIND_MASK) != VALUE_ARRAY || variable->pArray == nullptr)
+        array = MakeNewArray(variable, ContextOrGlobal());
+    else array = SeparateShared(variable);
+    if ((array->flags & QFLARRAY_IMMUTABLE) != 0) KQError("Unable to write to immutable array");
+    if (index < 0) return nullptr;
+    if (index >= array->length) Array_Resize(array, index + 1);
+    if (index >= array->length) return nullptr; // the growth failed (already reported)
+    return &array->items[index];
+}
+
+RValue* Array_GetElementPtr(RValue* value, int32_t index)
+{
+    if (value->kind == VALUE_UNSET)
+    {
+        KQError("ARRAY argument is unset");
+        return nullptr;
+    }
+    if ((value->kind & KIND_MASK) != VALUE_ARRAY || index < 0 || value->pArray == nullptr ||
+        index >= value->pArray->length)
+        return nullptr;
+    return &value->pArray->items[index];
+}
+
+QFLObject* Property_Create(QFLObject* owner, PropertyFunction getter, PropertyFunction setter)
+{
+    QFLObject* property = QFLObject::AllocPooled(3, VALUE_UNSET, OBJECT_KIND_PROPERTY, true);
+    property->m_prototype = nullptr;
+    property->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+    property->m_className = "Property";
+    property->m_getOwnProperty = JS_DefaultGetOwnProperty;
+    RValue* members = property->m_fixed;
+    members[0] = RValue::MakePtr(owner);
+    members[1] = RValue::MakePtr(reinterpret_cast<void*>(getter));
+    members[2] = RValue::MakePtr(reinterpret_cast<void*>(setter));
+    GC_WriteBarrier(property, g_pObjectPrototype);
+    return property;
+}

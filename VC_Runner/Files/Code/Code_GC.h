@@ -1,0 +1,98 @@
+// The driving side of the script-object collector: its state, the context stack that tells the
+// write barrier which container is being written, and the dirty list through which marking
+// proceeds. The collection pass itself grows here.
+#pragma once
+
+#include <cstdint>
+
+class QFLObject;
+struct RValue;
+
+// The generational collector is on (from the start). While off, the write barrier does nothing,
+// new objects get no generation bookkeeping and the context stack is not pushed.
+extern bool g_GCEnabled;
+
+struct GCState
+{
+    uint32_t epoch;        // advanced per pass; objects remember the epoch they were last marked in
+    int32_t passState;     // 0 idle, 1 marking, 2 dispose calls made (sweep postponed)
+    int32_t rangeStart;    // collector indices [rangeStart, rangeEnd) being collected
+    int32_t rangeEnd;
+    int32_t maxGeneration; // the highest generation being collected
+    bool forceMark;        // the next QFLObject::Mark ignores the generation limit
+    int32_t markedCount;   // objects marked in this pass
+    int32_t currentLevel;  // the generation level new objects are given
+    int32_t passCounter;
+    bool disposeOnFree;    // freeing a plain struct calls its "dispose" member
+    int32_t disposeSlot;   // slot id of "@@Dispose@@", -1 until known
+};
+extern GCState g_GCState;
+
+// The container currently being written (top of the stack).
+struct GCContextStack
+{
+    QFLObject** items;
+    int32_t count;
+    int32_t capacity;
+};
+extern GCContextStack g_GCContextStack;
+
+// Pushes a container (only while the collector is enabled).
+void GC_PushContext(QFLObject* container);
+// count := max(count - n, 0).
+inline void GC_PopContext(int32_t n)
+{
+    int32_t c = g_GCContextStack.count - n;
+    g_GCContextStack.count = c > 0 ? c : 0;
+}
+// The top container, null when the stack is empty.
+inline QFLObject* GC_CurrentContext()
+{
+    return g_GCContextStack.count > 0 ? g_GCContextStack.items[g_GCContextStack.count - 1] : nullptr;
+}
+
+// Pushes a container for the life of the scope.
+class GCContextScope
+{
+  public:
+    explicit GCContextScope(QFLObject* container) : m_count(g_GCContextStack.count)
+    {
+        GC_PushContext(container);
+    }
+    ~GCContextScope()
+    {
+        if (g_GCContextStack.count > m_count) GC_PopContext(g_GCContextStack.count - m_count);
+    }
+    GCContextScope(const GCContextScope&) = delete;
+    GCContextScope& operator=(const GCContextScope&) = delete;
+
+  private:
+    int32_t m_count;
+};
+
+// The generation new objects are given.
+int32_t GC_GetGeneration();
+
+// The dirty list: objects (and values) queued for marking.
+struct GCDirtyEntry
+{
+    void* pointer;
+    uint8_t isValue;
+    uint8_t force;
+};
+struct GCDirtyList
+{
+    GCDirtyEntry* entries;
+    int32_t count;
+    int32_t capacity;
+    int32_t processed;
+};
+extern GCDirtyList g_GCDirtyList;
+
+// Queues an object for marking (bit 0 of flags: force). Nothing when it is already queued, already
+// marked in this epoch, or (without force) of a generation above the one being collected.
+void GC_MarkDirty(QFLObject* object, int32_t flags);
+// Queues the object behind an array (its holder), object or accessor value, without force.
+void GC_MarkValueDirty(const RValue* value);
+// Empties the dirty list, clearing the queued flag of the entries not processed yet.
+void GC_ClearDirtyList();

@@ -1,0 +1,165 @@
+#include "Code/Code_String.h"
+
+#include <cstring>
+
+#include "Code/Code_Error.h"
+#include "Code/Code_Value.h"
+#include "Platform/MemoryManager.h"
+
+namespace
+{
+QFLString* NewRecord()
+{
+    return static_cast<QFLString*>(MEM_ALLOC_ZERO(sizeof(QFLString)));
+}
+
+// A string longer than a record can describe is an allocation that cannot be made.
+void CheckLength(int64_t length)
+{
+    if (length > QFLSTRING_MAX_LENGTH)
+        KQError("Memory allocation failed: Attempting to allocate %llu bytes\n",
+                static_cast<unsigned long long>(length + 1));
+}
+} // namespace
+
+void QFLString::Release(QFLString* record)
+{
+    if (record == nullptr) return;
+    MemoryManager_LockGlobal();
+    if (--record->refCount <= 0)
+    {
+        if (!record->IsConstant()) MEM_FREE(record->text);
+        record->text = nullptr;
+        record->length = 0;
+        MEM_FREE(record);
+    }
+    MemoryManager_UnlockGlobal();
+}
+
+void RValue_SetStringLength(RValue* value, const char* text, int64_t length)
+{
+    CheckLength(length);
+    QFLString* record = NewRecord();
+    record->refCount = 1;
+    if (text != nullptr)
+    {
+        char* copy = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(length) + 1));
+        if (length > 0) std::memcpy(copy, text, static_cast<size_t>(length));
+        copy[length] = 0;
+        record->text = copy;
+        record->length = static_cast<uint32_t>(length);
+    }
+    value->pString = record;
+    value->kind = VALUE_STRING;
+}
+
+void RValue_SetString(RValue* value, const char* text)
+{
+    RValue_SetStringLength(value, text, text ? static_cast<int64_t>(std::strlen(text)) : 0);
+}
+
+void RValue_SetConstString(RValue* value, const char* text)
+{
+    QFLString* record = NewRecord();
+    record->refCount = 1;
+    if (text != nullptr)
+    {
+        size_t length = std::strlen(text);
+        CheckLength(static_cast<int64_t>(length));
+        record->text = const_cast<char*>(text);
+        record->length = static_cast<uint32_t>(length) | QFLSTRING_CONSTANT;
+    }
+    value->pString = record;
+    value->kind = VALUE_STRING;
+}
+
+void RValue_SetStaticString(RValue* value, const QFLString* source)
+{
+    QFLString* record = NewRecord();
+    std::memcpy(record, source, sizeof(QFLString));
+    if (KindIn(value->kind & KIND_MASK, KIND_MASK_OWNS_REF)) value->ReleaseOwned();
+    value->flags = 0;
+    value->kind = VALUE_STRING;
+    value->pString = record;
+}
+
+void RValue_ConcatString(RValue* left, const RValue* right)
+{
+    const QFLString* a = left->pString;
+    const QFLString* b = right->pString;
+    int64_t la = (a != nullptr && a->text != nullptr) ? a->Length() : 0;
+    int64_t lb = (b != nullptr && b->text != nullptr) ? b->Length() : 0;
+    CheckLength(la + lb);
+    QFLString* record = NewRecord();
+    char* text = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(la + lb + 1)));
+    if (la > 0) std::memcpy(text, a->text, static_cast<size_t>(la));
+    if (lb > 0) std::memcpy(text + la, b->text, static_cast<size_t>(lb));
+    text[la + lb] = 0;
+    record->text = text;
+    record->refCount = 1;
+    record->length = static_cast<uint32_t>(la + lb);
+    QFLString* old = left->pString;
+    left->pString = record;
+    left->kind = VALUE_STRING;
+    QFLString::Release(old);
+}
+
+const char* RValue_StringText(const RValue* value)
+{
+    if ((value->kind & KIND_MASK) != VALUE_STRING || value->pString == nullptr || value->pString->text == nullptr)
+        return "";
+    return value->pString->text;
+}
+
+char* StringBuilder_Reserve(StringBuilder* builder, int32_t n)
+{
+    if (builder->capacity - builder->length - 1 < n)
+    {
+        int64_t capacity = static_cast<int64_t>(builder->capacity != 0 ? builder->capacity : n) * 3 / 2;
+        int64_t needed = static_cast<int64_t>(builder->length) + n;
+        if (capacity < needed) capacity = needed * 3 / 2;
+        CheckLength(capacity);
+        char* text = static_cast<char*>(MEM_ALLOC_ZERO(static_cast<size_t>(capacity)));
+        if (builder->text != nullptr) std::memcpy(text, builder->text, static_cast<size_t>(builder->capacity));
+        MEM_FREE(builder->text);
+        builder->text = text;
+        builder->capacity = static_cast<int32_t>(capacity);
+    }
+    return builder->text + builder->length;
+}
+
+void StringBuilder_AppendText(StringBuilder* builder, const char* text)
+{
+    if (text == nullptr) text = "";
+    int32_t length = static_cast<int32_t>(std::strlen(text));
+    char* at = StringBuilder_Reserve(builder, length + 1);
+    std::memcpy(at, text, static_cast<size_t>(length) + 1);
+    builder->length += length;
+}
+
+void StringBuilder_AppendValue(StringBuilder* builder, const RValue* value)
+{
+    int32_t capacity = 256;
+    char* base = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(capacity)));
+    base[0] = 0;
+    char* cursor = base;
+    try
+    {
+        RValue_ToStringBuffer(&cursor, &base, &capacity, value);
+    }
+    catch (...)
+    {
+        MEM_FREE(base);
+        throw;
+    }
+    StringBuilder_AppendText(builder, base);
+    MEM_FREE(base);
+}
+
+void StringBuilder_Free(StringBuilder* builder)
+{
+    MEM_FREE(builder->text);
+    builder->text = nullptr;
+    builder->capacity = 0;
+    builder->length = 0;
+}

@@ -1,0 +1,59 @@
+// Reference-counted script strings and the growable text buffer used to build messages.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+
+// The record a string value points to. A new record starts with one reference.
+struct QFLString
+{
+    char* text;       // may be null: the string is empty
+    int32_t refCount; // increments are plain; decrements run under "MemoryManagerMutex"
+    uint32_t length;  // bits 0..30: byte length; bit 31: constant text that the record never frees
+
+    int32_t Length() const { return static_cast<int32_t>(length & 0x7FFFFFFFu); }
+    bool IsConstant() const { return (length & 0x80000000u) != 0; }
+
+    // Drops one reference; at zero frees the text (unless constant) and the record.
+    static void Release(QFLString* record);
+};
+static_assert(sizeof(QFLString) == 16, "QFLString is a 16-byte record");
+
+constexpr uint32_t QFLSTRING_CONSTANT = 0x80000000u;
+// The longest text a string record can describe.
+constexpr int64_t QFLSTRING_MAX_LENGTH = 0x7FFFFFFF;
+
+// Writes a string value (a new record with a copy of `text`) into a raw slot: only the payload and
+// the kind word change, and what the slot held is not released.
+void RValue_SetString(RValue* value, const char* text);
+// The same for a text of `length` bytes (not necessarily NUL-terminated).
+void RValue_SetStringLength(RValue* value, const char* text, int64_t length);
+// Writes a string value wrapping constant text (not copied, never freed) into a raw slot.
+void RValue_SetConstString(RValue* value, const char* text);
+// Releases the value, then makes it a string value whose record is a copy of `record` (the text
+// pointer is shared, count and length are copied); flags become 0.
+void RValue_SetStaticString(RValue* value, const QFLString* record);
+// left = left + right for two string values: a new owned text; the left's old record is released.
+void RValue_ConcatString(RValue* left, const RValue* right);
+// The text of a string value: "" for a null record or text.
+const char* RValue_StringText(const RValue* value);
+
+// Growable text buffer. An empty builder has a null text and reads as "".
+struct StringBuilder
+{
+    char* text = nullptr;
+    int32_t capacity = 0;
+    int32_t length = 0;
+
+    const char* Text() const { return text ? text : ""; }
+};
+
+// Makes room for `n` more bytes; returns the write position (text + length).
+char* StringBuilder_Reserve(StringBuilder* builder, int32_t n);
+// Appends the text form of a value.
+void StringBuilder_AppendValue(StringBuilder* builder, const RValue* value);
+// Appends a plain text.
+void StringBuilder_AppendText(StringBuilder* builder, const char* text);
+// Frees the text and clears the record.
+void StringBuilder_Free(StringBuilder* builder);

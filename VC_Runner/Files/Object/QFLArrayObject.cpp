@@ -1,0 +1,85 @@
+#include "Object/QFLArrayObject.h"
+
+#include <cstring>
+
+#include "Platform/MemoryManager.h"
+
+QFLArrayObject::QFLArrayObject() : QFLObject(0, VALUE_UNSET)
+{
+    m_array = static_cast<QFLArray*>(MEM_ALLOC_ZERO(sizeof(QFLArray)));
+    Register();
+    m_objectKind = OBJECT_KIND_ARRAY;
+}
+
+QFLArrayObject::~QFLArrayObject()
+{
+    if (m_array != nullptr)
+    {
+        if (m_array->items != nullptr)
+        {
+            for (int32_t i = 0; i < m_array->length; ++i)
+                m_array->items[i].Clear();
+            MEM_FREE(m_array->items);
+        }
+        MEM_FREE(m_array);
+        m_array = nullptr;
+    }
+}
+
+bool QFLArrayObject::Mark(uint32_t* bitmap, int32_t bits)
+{
+    if (!QFLObject::Mark(bitmap, bits)) return false;
+    if (m_array != nullptr && m_array->items != nullptr)
+        for (int32_t i = 0; i < m_array->length; ++i)
+            GC_MarkValueDirty(&m_array->items[i]);
+    return true;
+}
+
+void QFLArrayObject::FreeMembers(bool keepHash)
+{
+    ClearMembers(keepHash, nullptr);
+    delete this;
+}
+
+void QFLArrayObject::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
+{
+    ClearMembers(keepHash, batch);
+    if (m_array != nullptr && m_array->items != nullptr)
+    {
+        for (int32_t i = 0; i < m_array->length; ++i)
+        {
+            RValue* element = &m_array->items[i];
+            uint32_t k = element->kind & KIND_MASK;
+            if (batch != nullptr && (k == VALUE_STRING || k == VALUE_ARRAY)) batch->AddPending(element, false);
+            else element->Clear();
+        }
+        m_array->length = 0;
+    }
+    if (batch == nullptr) delete this;
+    else batch->AddDelete(this);
+}
+
+void Array_Resize(QFLArray* array, int32_t length)
+{
+    if (length < 0) length = 0;
+    int32_t old = array->length;
+    if (length == old) return;
+    if (length < old)
+        for (int32_t i = length; i < old; ++i)
+            array->items[i].Clear();
+    if (length == 0)
+    {
+        MEM_FREE(array->items);
+        array->items = nullptr;
+    }
+    else
+    {
+        void* items =
+            MemoryManager::Reallocate(array->items, static_cast<size_t>(length) * sizeof(RValue), __FILE__, __LINE__);
+        if (items == nullptr) return; // allocation failure already reported; the array is unchanged
+        array->items = static_cast<RValue*>(items);
+        if (length > old)
+            std::memset(static_cast<void*>(array->items + old), 0, static_cast<size_t>(length - old) * sizeof(RValue));
+    }
+    array->length = length;
+}

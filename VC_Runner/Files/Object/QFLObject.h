@@ -1,0 +1,263 @@
+// QFLObject: the base of every garbage-collected script object (plain structs, instances, method
+// objects, property accessors, array holders, weak references, class prototypes and the structs of
+// other subsystems). An object maps variable slot ids to values: a fixed member array indexed
+// directly by slot id (bound-checked: slots beyond it live in the member hash), and an
+// open-addressing member hash whose entries point at separately pooled 16-byte value cells, so
+// pointers to member values stay valid while the hash grows. Retired structs wait on per-kind free
+// lists and are reused without allocation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Code/Code_Value.h"
+
+class WeakRef;
+class CScript;
+struct GCFreeBatch;
+
+enum QFLObjectKind : int32_t
+{
+    OBJECT_KIND_STRUCT = 0,
+    OBJECT_KIND_INSTANCE = 1,
+    OBJECT_KIND_ACCESSOR = 2, // accessor pair: fixed members 0 and 1 are the getter and setter
+    OBJECT_KIND_METHOD = 3,
+    OBJECT_KIND_PROPERTY = 4, // native property accessor
+    OBJECT_KIND_ARRAY = 5,    // array holder
+    OBJECT_KIND_WEAKREF = 6,
+    OBJECT_KIND_HOLDER = 7, // root set and other holder objects (the layer wrapper uses it too)
+    OBJECT_KIND_SEQUENCE = 8,
+    OBJECT_KIND_FILTER_HOST = 21,
+    OBJECT_KIND_FX_OBJECT = 22,
+    OBJECT_KIND_SKIN = 23,
+    OBJECT_KIND_AUDIO_BUS = 26,
+    OBJECT_KIND_AUDIO_EFFECT = 27,
+    OBJECT_KIND_PROTOTYPE = 29, // class prototypes and the root "Object" prototype
+    OBJECT_KIND_COUNT = 30,
+};
+
+// Object flags.
+constexpr int32_t OBJECT_FLAG_EXTENSIBLE = 0x1;     // members may be added
+constexpr int32_t OBJECT_FLAG_DISPOSED = 0x2;       // cleared whenever the object is marked
+constexpr int32_t OBJECT_FLAG_CONSTRUCTOR = 0x4;    // a method made for a constructor script
+constexpr int32_t OBJECT_FLAG_CLASS_NAME_SET = 0x8; // SetNameOnce has named it
+
+// Property hooks of the object model.
+using GetOwnPropertyHook = void (*)(QFLObject* object, RValue* out, const char* name);
+using DeletePropertyHook = void (*)(QFLObject* object, RValue* out, const char* name, bool strict);
+using DefineOwnPropertyHook = int32_t (*)(QFLObject* object, const char* name, RValue* descriptor, bool throwFlag);
+
+// Function shapes: built-ins (result, self, other, argc, args) and compiled script functions
+// (self, other, result, argc, argument pointers).
+using BuiltinFunction = void (*)(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args);
+using CompiledFunction = PropertyFunction;
+using HasInstanceHook = int32_t (*)(QFLObject* function, const RValue* value);
+using ConstructHook = void (*)(RValue* out);
+
+// One entry of a member hash: the value cell, its slot id and the stored hash (0 = empty).
+struct QFLMemberEntry
+{
+    RValue* cell;
+    uint32_t slot;
+    uint32_t hash;
+};
+
+struct QFLMemberHash
+{
+    int32_t capacity; // a power of two, first 8
+    int32_t count;
+    int32_t mask;
+    int32_t threshold; // first 4, then int(capacity * 0.6)
+    QFLMemberEntry* entries;
+};
+
+// A native class property: {name, getter, setter (may be null)}.
+struct NativeClassProperty
+{
+    const char* name;
+    PropertyFunction getter;
+    PropertyFunction setter;
+};
+
+class QFLObject
+{
+  public:
+    // Objects come from the memory manager, zero-filled.
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    // Operation table, counts = `fixedCount`, flags extensible, not registered, generation 0,
+    // creation epoch = the current epoch, kind 0. Registration is the caller's.
+    explicit QFLObject(int32_t fixedCount = 0, uint32_t defaultKind = VALUE_UNSET);
+    // Returns the hashed cells to the free-cell list, frees the hash, the fixed members and the
+    // weak-reference array.
+    virtual ~QFLObject();
+    QFLObject(const QFLObject&) = delete;
+    QFLObject& operator=(const QFLObject&) = delete;
+
+    // The member cell for reading: own, else the first prototype that has it, else a new own member
+    // of the default kind. A member holding a property accessor is read through its getter (the
+    // result is a temporary value of the current frame).
+    virtual RValue* GetMemberForRead(int32_t slot);
+    // The own member cell, made when missing.
+    virtual RValue* GetMemberForWrite(int32_t slot);
+    // Collector marks (the bitmap has `bits` bits indexed by collector index).
+    virtual bool Mark(uint32_t* bitmap, int32_t bits);
+    virtual bool MarkShallow(uint32_t* bitmap, int32_t bits);
+    virtual bool MarkChildren(uint32_t* bitmap, int32_t bits);
+    // Detaches the weak references, then releases every member.
+    virtual void FreeMembers(bool keepHash);
+    // Releases every member into a deferred-release batch (collector thread).
+    virtual void FreeMembersInto(bool keepHash, GCFreeBatch* batch);
+    // Clears the target of every weak reference pointing here and frees the array.
+    virtual void DetachWeakRefs();
+    // The member at the "@@Dispose@@" slot when the game has started and it holds an object value.
+    virtual RValue* GetDisposeMethod();
+
+    // A pooled object of kind `objectKind` with `n` members of default kind `defaultKind` (and a
+    // fixed member array of n values when `withFixed`), registered with the collector.
+    static QFLObject* AllocPooled(int32_t n, uint32_t defaultKind, int32_t objectKind, bool withFixed);
+    // Retires an object found unreachable: plain structs, accessor pairs and property accessors go
+    // on their kind's free list, other kinds are deleted. A plain struct's "dispose" member runs
+    // first while the collector's dispose setting is on.
+    static void Free(QFLObject* object, bool keepHash);
+    // The collector thread's retirement: members into the batch, pooled kinds onto the pending
+    // lists that the main thread splices in later.
+    static void FreeInto(QFLObject* object, bool keepHash, GCFreeBatch* batch);
+    // Moves the pending lists onto the free lists (main thread, collector thread idle).
+    static void SplicePendingFreeLists();
+    // Deletes every object waiting on the free lists.
+    static void DrainFreeLists();
+    // The head of a kind's free list and its length (diagnostics and tests).
+    static QFLObject* FreeListHead(int32_t objectKind);
+    static int32_t FreeListLength(int32_t objectKind);
+
+    // Releases all members (fixed and hashed); with `keepHash` a small emptied hash stays for reuse.
+    void ClearMembers(bool keepHash, GCFreeBatch* batch);
+    // Own hash lookup, making the hash and the member when absent.
+    RValue* GetOrCreateMember(int32_t slot);
+    // Own hash lookup only.
+    RValue* FindOwnMember(int32_t slot) const;
+    // Own member by slot: the fixed entry when the slot is within the fixed members, else the hash.
+    RValue* FindOwnSlot(int32_t slot) const;
+    // Own member by slot, made when missing (fixed entry or hash).
+    RValue* GetOwnSlot(int32_t slot);
+    // By name without adding a slot id: null when the name has none or the member is absent.
+    RValue* FindMember(const char* name);
+    // By name, adding the slot id and the member when needed.
+    RValue* GetMemberByName(const char* name);
+    // True when the object has the member and it is not unset.
+    bool HasMember(const char* name);
+    bool IsExtensible() const { return (m_flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
+    // Sets the class name once (null object: nothing).
+    static void SetNameOnce(QFLObject* object, const char* name);
+
+    // Setters: nothing (null) unless the object is extensible; otherwise the member (fixed entry or
+    // hash, made when missing) releases what it held and takes the new value with `valueFlags`.
+    RValue* SetMemberObject(const char* name, QFLObject* value, uint32_t valueFlags);
+    RValue* SetMemberObjectBySlot(int32_t slot, QFLObject* value, uint32_t valueFlags);
+    RValue* SetMemberBool(const char* name, bool value, uint32_t valueFlags);
+    RValue* SetMemberBoolBySlot(int32_t slot, bool value, uint32_t valueFlags);
+    RValue* SetMemberRealFromInt(const char* name, int32_t value, uint32_t valueFlags);
+    RValue* SetMemberRealFromIntBySlot(int32_t slot, int32_t value, uint32_t valueFlags);
+    RValue* SetMemberReal(const char* name, double value, uint32_t valueFlags);
+    RValue* SetMemberRealBySlot(int32_t slot, double value, uint32_t valueFlags);
+    RValue* SetMemberInt64(const char* name, int64_t value, uint32_t valueFlags);
+    RValue* SetMemberString(const char* name, const char* text, uint32_t valueFlags);
+    RValue* SetMemberPtr(const char* name, void* value, uint32_t valueFlags);
+    RValue* SetMemberRef(const char* name, int64_t reference, uint32_t valueFlags);
+    RValue* SetMemberValue(const char* name, const RValue* value, uint32_t valueFlags);
+    RValue* SetMemberValueBySlot(int32_t slot, const RValue* value, uint32_t valueFlags);
+
+    // Adds a native property accessor under `name` (owner: this object unless `ownerless`).
+    void AddProperty(const char* name, bool ownerless, PropertyFunction getter, PropertyFunction setter,
+                     uint32_t valueFlags);
+    // Appends a weak reference that points at this object.
+    void AddWeakRef(WeakRef* weak);
+
+    // Sets up a native script class on `object`: extensible, class name, property hooks; with a
+    // prototype slot, the class prototype (made once, with one property per row, kept as a root)
+    // becomes its prototype.
+    static void SetupClass(QFLObject* object, QFLObject** prototypeSlot, const char* className,
+                           const char* prototypeName, const NativeClassProperty* rows, int32_t rowCount);
+
+    // Fields, in order after the operation table.
+    RValue* m_fixed = nullptr;
+    QFLObject* m_freeNext = nullptr;
+    QFLObject* m_freePrev = nullptr;
+    QFLObject* m_prototype = nullptr;
+    const char* m_className = nullptr;
+    GetOwnPropertyHook m_getOwnProperty = nullptr;
+    DeletePropertyHook m_deleteProperty = nullptr;
+    DefineOwnPropertyHook m_defineOwnProperty = nullptr;
+    QFLMemberHash* m_members = nullptr;
+    WeakRef** m_weakRefs = nullptr;
+    int32_t m_weakRefCount = 0;
+    int32_t m_fixedCount = 0;
+    int32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
+    int32_t m_fixedCapacity = 0;
+    uint32_t m_lastMarkedEpoch = 0;
+    int32_t m_generation = 0;
+    int32_t m_creationEpoch = 0;
+    int32_t m_gcIndex = -1;
+    int32_t m_objectKind = OBJECT_KIND_STRUCT;
+    uint32_t m_defaultKind = VALUE_UNSET;
+
+  protected:
+    // Registers the object with the collector (index, generation, creation epoch, index range).
+    void Register();
+    // Clears the collector slot and returns the index.
+    void Unregister();
+
+  private:
+    RValue* NewMemberCell(int32_t slot);
+    RValue* StoreSetter(RValue* cell, uint32_t kind, int64_t payload, uint32_t valueFlags);
+};
+
+// Method objects (object kind 3): functions, bound methods and constructors.
+class QFLMethod : public QFLObject
+{
+  public:
+    explicit QFLMethod(int32_t fixedCount = 0, uint32_t defaultKind = VALUE_UNSET);
+    // Detaches the weak references, clears the members and deletes the object.
+    void FreeMembers(bool keepHash) override;
+    // Clears the members into the batch and deletes the object.
+    void FreeMembersInto(bool keepHash, GCFreeBatch* batch) override;
+
+    CScript* m_script = nullptr;
+    BuiltinFunction m_native = nullptr;
+    CompiledFunction m_compiled = nullptr;
+    RValue m_closureScope = RValue::MakeUnset();
+    RValue m_boundSelf = RValue::MakeUnset();
+    QFLObject* m_constructPrototype = nullptr;
+    HasInstanceHook m_hasInstance = nullptr;
+    ConstructHook m_construct = nullptr;
+};
+
+// The deferred-release batch that collector-thread frees fill: freed cells, cells whose string or
+// array values the main thread still has to release (flag: recycle the cell), and objects to
+// delete once those releases are done.
+struct GCFreeBatch
+{
+    RValue* cellHead = nullptr;
+    RValue* cellTail = nullptr;
+    int32_t cellCount = 0;
+    RValue** pending = nullptr;
+    uint8_t* pendingRecycle = nullptr;
+    int32_t pendingCount = 0;
+    int32_t pendingCapacity = 0;
+    QFLObject** deleteList = nullptr;
+    int32_t deleteCount = 0;
+    int32_t deleteCapacity = 0;
+
+    void LinkCell(RValue* cell);
+    void AddPending(RValue* cell, bool recycle);
+    void AddDelete(QFLObject* object);
+    // Main thread: releases the pending values, returns the cells to the free-cell list, deletes the
+    // listed objects and empties the batch.
+    void Finish();
+    void Free();
+};
+
+// An instance's depth when the object is an instance, otherwise 0.
+float Object_GetDepth(QFLObject* object);

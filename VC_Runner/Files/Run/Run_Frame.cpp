@@ -1,0 +1,3 @@
+#include "Run/Run_Frame.h"
+
+bool g_RunGameStarted = false;
