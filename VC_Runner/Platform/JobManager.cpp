@@ -116,7 +116,7 @@ int64_t JobWorker::PushJob(JobFunction function, void* userData, int32_t token, 
     job->id = g_nextJobId.fetch_add(1, std::memory_order_relaxed) + 1;
     job->function = function;
     job->userData = userData;
-    job->token = token;
+    job->token = token >= 0 ? token : -1; // only an acquired token is released
     job->dependencies = nullptr;
     job->dependencyCount = 0;
     if (dependencies != nullptr && dependencyCount > 0)
@@ -343,7 +343,7 @@ void JobWorker::ExecuteJob(Job* job)
     {
         handle();
     }
-    if (job->token != -1)
+    if (job->token >= 0)
     {
         try
         {
@@ -523,11 +523,16 @@ bool JobManager::AnyTokenLive(const int32_t* tokens, int32_t count)
 
 int64_t JobManager::RunMainThreadJobs(int64_t micros)
 {
-    int64_t deadline = Timing_GetTime() + micros;
+    // Engine times are far from the int64 limits; a budget clamped to 2^60 keeps the sums in range.
+    constexpr int64_t kBudgetLimit = int64_t(1) << 60;
+    if (micros > kBudgetLimit) micros = kBudgetLimit;
+    if (micros < -kBudgetLimit) micros = -kBudgetLimit;
+    int64_t now = Timing_GetTime();
+    int64_t deadline = now + micros;
     while (m_mainThreadWorker->Queued() > 0)
     {
         bool ran = m_mainThreadWorker->Step();
-        int64_t now = Timing_GetTime();
+        now = Timing_GetTime();
         if (now >= deadline) break;
         // Every queued job waits on a token: poll instead of spinning until the deadline.
         if (!ran)
@@ -542,6 +547,6 @@ int64_t JobManager::RunMainThreadJobs(int64_t micros)
     if (frame < 0) frame += m_workerCount;
     m_workers[frame]->Reap();
 
-    int64_t left = deadline - Timing_GetTime();
-    return left > 0 ? left : 0;
+    now = Timing_GetTime();
+    return deadline > now ? deadline - now : 0;
 }

@@ -171,7 +171,8 @@ TEST_F(JobManagerTest, MainThreadJobsRunOnlyInsideRunMainThreadJobsInOrder)
     int64_t last = 0;
     for (auto& p : probes)
     {
-        int64_t id = jobs.AddJob(RunProbe, &p, -1, nullptr, 0, true);
+        // Any negative token means none: nothing is acquired or released for it.
+        int64_t id = jobs.AddJob(RunProbe, &p, p.tag == 3 ? -5 : -1, nullptr, 0, true);
         EXPECT_GT(id, last);
         last = id;
     }
