@@ -46,7 +46,8 @@ void* MemoryManager::Allocate(size_t size, const char*, int, bool zero)
 {
     if (size == 0) return nullptr;
     void* p = AllocateBlock(size, zero);
-    if (p == nullptr) KQError("Memory allocation failed: Attempting to allocate %llu bytes\n", (unsigned long long)size);
+    if (p == nullptr)
+        KQError("Memory allocation failed: Attempting to allocate %llu bytes\n", (unsigned long long)size);
     return p;
 }
 
@@ -80,7 +81,10 @@ void* MemoryManager::Reallocate(void* p, size_t size, const char* file, int line
     return n;
 }
 
-void* MemoryManager::Reallocate(void* p, size_t size) { return Reallocate(p, size, __FILE__, __LINE__); }
+void* MemoryManager::Reallocate(void* p, size_t size)
+{
+    return Reallocate(p, size, __FILE__, __LINE__);
+}
 
 void MemoryManager::ReallocateInto(void** pp, size_t size, const char* file, int line)
 {
@@ -92,5 +96,11 @@ bool MemoryManager::IsTracked(const void* p)
     return p != nullptr && Word(p, 20) == kMagicA && Word(p, 16) == kMagicB;
 }
 
-int64_t MemoryManager::TotalTracked() { return g_total.load(); }
-int64_t MemoryManager::PeakTracked() { return g_peak.load(); }
+int64_t MemoryManager::TotalTracked()
+{
+    return g_total.load();
+}
+int64_t MemoryManager::PeakTracked()
+{
+    return g_peak.load();
+}
