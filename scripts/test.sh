@@ -12,7 +12,9 @@ cmake --build --preset test -j "$JOBS"
 ctest --preset test -j "$JOBS" || status=1
 
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$JOBS"
+# Only the threaded tests run under ThreadSanitizer: build just those.
+mapfile -t tsan_targets < <(ninja -C build/tsan -t targets all | sed -n 's/^\(test_[A-Za-z0-9_]*_threads\): .*/\1/p' | sort -u)
+cmake --build --preset tsan -j "$JOBS" --target "${tsan_targets[@]}"
 ctest --preset tsan -j "$JOBS" || status=1
 
 if [ -n "${QF_FUZZ_SECONDS:-}" ] || [ -n "${CI:-}" ]; then
