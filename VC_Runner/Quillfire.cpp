@@ -18,9 +18,11 @@ bool g_firstStart = true;
 std::string GameSwitchValue(const std::string& line)
 {
     size_t i = 0;
-    auto nextToken = [&](std::string& out) {
+    auto nextToken = [&](std::string& out)
+    {
         out.clear();
-        while (i < line.size() && static_cast<signed char>(line[i]) <= 0x20) ++i;
+        while (i < line.size() && static_cast<signed char>(line[i]) <= 0x20)
+            ++i;
         if (i >= line.size()) return false;
         bool quoted = false;
         while (i < line.size())
@@ -53,13 +55,20 @@ std::string GameSwitchValue(const std::string& line)
 }
 } // namespace
 
-const char* Quillfire_GetBundlePath() { return OS_GetBundlePath(); }
-const char* Quillfire_GetSavePath() { return OS_GetSavePath(); }
+const char* Quillfire_GetBundlePath()
+{
+    return OS_GetBundlePath();
+}
+const char* Quillfire_GetSavePath()
+{
+    return OS_GetSavePath();
+}
 
 int Quillfire_InitEntry()
 {
-    g_ConsoleOutput.Output("\n***************************************\n*     Kelquo Games iPad Runner V0.1      "
-                           "*\n***************************************\t \n");
+    g_ConsoleOutput.Output(
+        "\n***************************************\n*     Kelquo Games iPad Runner V0.1      "
+        "*\n***************************************\t \n");
     if (g_firstStart)
     {
         char buffer[1024];
