@@ -30,20 +30,3 @@ void Mutex::Unlock()
 {
     pthread_mutex_unlock(&m_mutex);
 }
-
-void RWLock_Init(RWLock* lock)
-{
-    pthread_rwlock_init(&lock->lock, nullptr);
-}
-void RWLock_WriteLock(RWLock* lock)
-{
-    pthread_rwlock_wrlock(&lock->lock);
-}
-void RWLock_Unlock(RWLock* lock)
-{
-    pthread_rwlock_unlock(&lock->lock);
-}
-void RWLock_Destroy(RWLock* lock)
-{
-    pthread_rwlock_destroy(&lock->lock);
-}
