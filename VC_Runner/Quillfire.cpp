@@ -7,6 +7,7 @@
 #include "App/OS_Paths.h"
 #include "Code/Code_Error.h"
 #include "Platform/ConsoleOutput.h"
+#include "Platform/MemoryManager.h"
 
 namespace
 {
@@ -76,6 +77,7 @@ int Quillfire_InitEntry()
         g_commandLine = buffer;
     }
     g_ConsoleOutput.Output("CommandLine: %s\n", g_commandLine.c_str());
+    g_ConsoleOutput.Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::TotalTracked()));
 
     std::string game = GameSwitchValue(g_commandLine);
     FILE* f = game.empty() ? nullptr : std::fopen(game.c_str(), "rb");

@@ -40,6 +40,7 @@ TEST(Runner, WithoutAGameFilePrintsTheBannerAndFailsWithStatus1)
     EXPECT_NE(r.output.find("iPad Runner V0.1"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("CommandLine: -game \"" + bundle.Path() + "/games/game.ios\""), std::string::npos)
         << r.output;
+    EXPECT_NE(r.output.find("MemoryManager allocated: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Unable to find game!!: " + bundle.Path() + "/games/game.ios"), std::string::npos)
         << r.output;
 }
