@@ -194,12 +194,7 @@ bool JobWorker::Start()
     if (m_thread != nullptr)
     {
         g_ConsoleOutput.Output("Job worker thread %d being restarted incorrectly\n", m_index);
-        m_thread->LockWake();
-        m_thread->RequestStop();
-        m_thread->Wake();
-        m_thread->UnlockWake();
-        m_thread->Join();
-        DestroyThread();
+        StopThread();
     }
 
     auto* thread = new EngineThread;
@@ -379,17 +374,22 @@ void JobWorker::Reap()
     if (m_queued.load(std::memory_order_acquire) > 0) Start();
 }
 
-void JobWorker::Stop()
+void JobWorker::StopThread()
 {
-    if (!m_hasThread) return;
-    MutexLock own(m_ownerLock);
-    if (m_thread == nullptr) return;
     m_thread->LockWake();
     m_thread->RequestStop();
     m_thread->Wake();
     m_thread->UnlockWake();
     m_thread->Join();
     DestroyThread();
+}
+
+void JobWorker::Stop()
+{
+    if (!m_hasThread) return;
+    MutexLock own(m_ownerLock);
+    if (m_thread == nullptr) return;
+    StopThread();
     m_state.store(kJobWorkerNotStarted, std::memory_order_release);
 }
 

@@ -84,6 +84,8 @@ class JobWorker
 
   private:
     void DestroyThread();
+    // Asks the thread to stop, wakes it, joins and destroys it (owner lock held, thread exists).
+    void StopThread();
     void ExecuteJob(Job* job);
 
     JobManager* m_manager;

@@ -1,6 +1,8 @@
 // The job manager with its worker threads running.
 #include <gtest/gtest.h>
 
+#include "WaitUntil.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,16 +20,6 @@
 
 namespace
 {
-bool WaitUntil(const std::function<bool()>& done, int seconds = 30)
-{
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
 
 // The tags of the jobs that have run, in order.
 class Record

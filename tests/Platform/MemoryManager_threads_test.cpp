@@ -41,7 +41,10 @@ struct Exchange
     }
 };
 
-void Fill(const Block& b) { std::memset(b.p, b.tag, b.size); }
+void Fill(const Block& b)
+{
+    std::memset(b.p, b.tag, b.size);
+}
 
 // The block still holds its pattern (nobody else was handed the same memory).
 bool Intact(const Block& b)
@@ -51,7 +54,8 @@ bool Intact(const Block& b)
 
 void Release(const Block& b)
 {
-    if (!Intact(b)) ADD_FAILURE() << "block " << static_cast<void*>(b.p) << " of " << b.size << " bytes overwritten";
+    if (!Intact(b))
+        ADD_FAILURE() << "block " << static_cast<void*>(b.p) << " of " << b.size << " bytes overwritten";
     MEM_FREE(b.p);
 }
 } // namespace
@@ -59,90 +63,100 @@ void Release(const Block& b)
 TEST(MemoryManagerThreads, FourThreadsAllocateAndFreeMixedSizesAcrossThreads)
 {
     MemoryManager_Init();
-    const size_t sizes[] = {1, 8, 9, 16, 24, 33, 64, 100, 128, 200, 256, 300, 512, 513, 1000, 4096, 16383, 16384, 20000};
+    const size_t sizes[] = {1,   8,   9,   16,  24,   33,   64,    100,   128,  200,
+                            256, 300, 512, 513, 1000, 4096, 16383, 16384, 20000};
     constexpr int kThreads = 4;
     constexpr int kIterations = 20000;
     Exchange exchange;
     std::atomic<bool> stopStats{false};
 
     // A fifth thread reads the statistics meanwhile (lock order with pool growth).
-    std::thread stats([&] {
-        while (!stopStats.load())
+    std::thread stats(
+        [&]
         {
-            MemoryManager::DumpStats(nullptr, nullptr, 1);
-            (void)MemoryManager::PoolBytes();
-            std::this_thread::yield();
-        }
-    });
+            while (!stopStats.load())
+            {
+                MemoryManager::DumpStats(nullptr, nullptr, 1);
+                (void)MemoryManager::PoolBytes();
+                std::this_thread::yield();
+            }
+        });
 
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            std::mt19937 rng(1234u + static_cast<unsigned>(t));
-            std::vector<Block> mine;
-            for (int i = 0; i < kIterations; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                size_t size = sizes[rng() % (sizeof(sizes) / sizeof(sizes[0]))];
-                unsigned r = rng() % 10;
-                if (r < 5 || mine.empty())
+                std::mt19937 rng(1234u + static_cast<unsigned>(t));
+                std::vector<Block> mine;
+                for (int i = 0; i < kIterations; ++i)
                 {
-                    Block b{static_cast<unsigned char*>(r == 0 ? MEM_ALLOC_ZERO(size) : MEM_ALLOC(size)), size,
-                            static_cast<unsigned char>(rng() | 1)};
-                    if (b.p == nullptr)
+                    size_t size = sizes[rng() % (sizeof(sizes) / sizeof(sizes[0]))];
+                    unsigned r = rng() % 10;
+                    if (r < 5 || mine.empty())
                     {
-                        ADD_FAILURE() << "allocation failed";
-                        return;
+                        Block b{static_cast<unsigned char*>(r == 0 ? MEM_ALLOC_ZERO(size) : MEM_ALLOC(size)),
+                                size, static_cast<unsigned char>(rng() | 1)};
+                        if (b.p == nullptr)
+                        {
+                            ADD_FAILURE() << "allocation failed";
+                            return;
+                        }
+                        if (r == 0 && (b.p[0] != 0 || b.p[size - 1] != 0)) ADD_FAILURE() << "not zeroed";
+                        Fill(b);
+                        if (rng() % 3 == 0)
+                            exchange.Put(b); // freed by another thread
+                        else
+                            mine.push_back(b);
                     }
-                    if (r == 0 && (b.p[0] != 0 || b.p[size - 1] != 0)) ADD_FAILURE() << "not zeroed";
-                    Fill(b);
-                    if (rng() % 3 == 0)
-                        exchange.Put(b); // freed by another thread
+                    else if (r < 7)
+                    {
+                        size_t k = rng() % mine.size();
+                        Release(mine[k]);
+                        mine[k] = mine.back();
+                        mine.pop_back();
+                    }
+                    else if (r < 9)
+                    {
+                        Block b;
+                        if (exchange.Take(&b)) Release(b);
+                    }
                     else
-                        mine.push_back(b);
-                }
-                else if (r < 7)
-                {
-                    size_t k = rng() % mine.size();
-                    Release(mine[k]);
-                    mine[k] = mine.back();
-                    mine.pop_back();
-                }
-                else if (r < 9)
-                {
-                    Block b;
-                    if (exchange.Take(&b)) Release(b);
-                }
-                else
-                {
-                    // Reallocate one of ours, keeping the pattern.
-                    size_t k = rng() % mine.size();
-                    Block& b = mine[k];
-                    if (!Intact(b)) ADD_FAILURE() << "overwritten before realloc";
-                    size_t newSize = sizes[rng() % (sizeof(sizes) / sizeof(sizes[0]))];
-                    unsigned char* q = static_cast<unsigned char*>(MEM_REALLOC(b.p, newSize));
-                    if (q == nullptr)
                     {
-                        ADD_FAILURE() << "realloc failed";
-                        return;
+                        // Reallocate one of ours, keeping the pattern.
+                        size_t k = rng() % mine.size();
+                        Block& b = mine[k];
+                        if (!Intact(b)) ADD_FAILURE() << "overwritten before realloc";
+                        size_t newSize = sizes[rng() % (sizeof(sizes) / sizeof(sizes[0]))];
+                        unsigned char* q = static_cast<unsigned char*>(MEM_REALLOC(b.p, newSize));
+                        if (q == nullptr)
+                        {
+                            ADD_FAILURE() << "realloc failed";
+                            return;
+                        }
+                        size_t kept = newSize < b.size ? newSize : b.size;
+                        if (q[0] != b.tag || q[kept - 1] != b.tag)
+                            ADD_FAILURE() << "realloc lost the contents";
+                        b.p = q;
+                        b.size = newSize;
+                        Fill(b);
                     }
-                    size_t kept = newSize < b.size ? newSize : b.size;
-                    if (q[0] != b.tag || q[kept - 1] != b.tag) ADD_FAILURE() << "realloc lost the contents";
-                    b.p = q;
-                    b.size = newSize;
-                    Fill(b);
+                    if (i % 4096 == 0)
+                        (void)MemoryManager::IsTracked(mine.empty() ? nullptr : mine.front().p);
                 }
-                if (i % 4096 == 0) (void)MemoryManager::IsTracked(mine.empty() ? nullptr : mine.front().p);
-            }
-            for (const Block& b : mine) Release(b);
-        });
+                for (const Block& b : mine)
+                    Release(b);
+            });
     }
-    for (std::thread& th : threads) th.join();
+    for (std::thread& th : threads)
+        th.join();
     stopStats.store(true);
     stats.join();
 
     Block b;
-    while (exchange.Take(&b)) Release(b);
+    while (exchange.Take(&b))
+        Release(b);
     MemoryManager::CheckPools();
 }
 
@@ -153,17 +167,20 @@ TEST(MemoryManagerThreads, GlobalMutexGuardsACounter)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 10000; ++i)
+        threads.emplace_back(
+            [&]
             {
-                MemoryManager_LockGlobal();
-                MemoryManager_LockGlobal(); // recursive
-                ++counter;
-                MemoryManager_UnlockGlobal();
-                MemoryManager_UnlockGlobal();
-            }
-        });
+                for (int i = 0; i < 10000; ++i)
+                {
+                    MemoryManager_LockGlobal();
+                    MemoryManager_LockGlobal(); // recursive
+                    ++counter;
+                    MemoryManager_UnlockGlobal();
+                    MemoryManager_UnlockGlobal();
+                }
+            });
     }
-    for (std::thread& th : threads) th.join();
+    for (std::thread& th : threads)
+        th.join();
     EXPECT_EQ(counter, 40000);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "WaitUntil.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -12,17 +14,6 @@
 
 namespace
 {
-// Polls `done` until it holds or `seconds` of real time have passed.
-bool WaitUntil(const std::function<bool()>& done, int seconds = 20)
-{
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
 
 struct Made
 {
