@@ -7,6 +7,7 @@
 #include "App/OS_Paths.h"
 #include "Code/Code_Error.h"
 #include "Platform/ConsoleOutput.h"
+#include "Platform/MemoryManager.h"
 
 namespace
 {
@@ -21,9 +22,11 @@ bool g_firstStart = true;
 std::string GameSwitchValue(const std::string& line)
 {
     size_t i = 0;
-    auto nextToken = [&](std::string& out) {
+    auto nextToken = [&](std::string& out)
+    {
         out.clear();
-        while (i < line.size() && static_cast<signed char>(line[i]) <= 0x20) ++i;
+        while (i < line.size() && static_cast<signed char>(line[i]) <= 0x20)
+            ++i;
         if (i >= line.size()) return false;
         bool quoted = false;
         while (i < line.size())
@@ -56,13 +59,20 @@ std::string GameSwitchValue(const std::string& line)
 }
 } // namespace
 
-const char* Quillfire_GetBundlePath() { return OS_GetBundlePath(); }
-const char* Quillfire_GetSavePath() { return OS_GetSavePath(); }
+const char* Quillfire_GetBundlePath()
+{
+    return OS_GetBundlePath();
+}
+const char* Quillfire_GetSavePath()
+{
+    return OS_GetSavePath();
+}
 
 int Quillfire_InitEntry()
 {
-    g_ConsoleOutput.Output("\n***************************************\n*     Kelquo Games iPad Runner V0.1      "
-                           "*\n***************************************\t \n");
+    g_ConsoleOutput.Output(
+        "\n***************************************\n*     Kelquo Games iPad Runner V0.1      "
+        "*\n***************************************\t \n");
     if (g_firstStart)
     {
         char buffer[1024];
@@ -70,6 +80,7 @@ int Quillfire_InitEntry()
         g_commandLine = buffer;
     }
     g_ConsoleOutput.Output("CommandLine: %s\n", g_commandLine.c_str());
+    g_ConsoleOutput.Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::TotalTracked()));
 
     std::string game = GameSwitchValue(g_commandLine);
     FILE* f = game.empty() ? nullptr : std::fopen(game.c_str(), "rb");

@@ -24,5 +24,12 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus"
     if [ -x "build/fuzz/fuzz/seed_${name#fuzz_}" ]; then "build/fuzz/fuzz/seed_${name#fuzz_}" "$corpus"; fi
     echo "fuzz: $name for ${seconds}s"
-    "$t" -max_total_time="$seconds" -print_final_stats=0 "$corpus"
+    log="build/fuzz/$name.log"
+    if "$t" -max_total_time="$seconds" -print_final_stats=0 "$corpus" >"$log" 2>&1; then
+        grep -E '^(Done|#[0-9]+.*DONE)' "$log" | tail -1
+    else
+        cat "$log"
+        echo "fuzz: $name failed"
+        exit 1
+    fi
 done

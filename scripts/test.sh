@@ -7,15 +7,37 @@ cd "$REPO_ROOT"
 bash scripts/setup.sh
 
 status=0
+passed=0
+failed=0
+# Runs one ctest preset, echoing its output and adding its counts to the totals.
+run_ctest() {
+    local log
+    log="$(mktemp)"
+    ctest --preset "$1" -j "$JOBS" 2>&1 | tee "$log" || true
+    local rc=${PIPESTATUS[0]}
+    local total fails
+    total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)
+    fails=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+    rm -f "$log"
+    total=${total:-0}
+    fails=${fails:-0}
+    passed=$((passed + total - fails))
+    failed=$((failed + fails))
+    [ "$rc" -eq 0 ] || status=1
+}
+
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$JOBS"
-ctest --preset test -j "$JOBS" || status=1
+run_ctest test
 
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$JOBS"
-ctest --preset tsan -j "$JOBS" || status=1
+# Only the threaded tests run under ThreadSanitizer: build just those.
+mapfile -t tsan_targets < <(ninja -C build/tsan -t targets all | sed -n 's/^\(test_[A-Za-z0-9_]*_threads\): .*/\1/p' | sort -u)
+cmake --build --preset tsan -j "$JOBS" --target "${tsan_targets[@]}"
+run_ctest tsan
 
 if [ -n "${QF_FUZZ_SECONDS:-}" ] || [ -n "${CI:-}" ]; then
     bash scripts/fuzz.sh "${QF_FUZZ_SECONDS:-30}" || status=1
 fi
+echo "tests: $passed passed, $failed failed"
 exit $status

@@ -2,4 +2,7 @@
 
 #include "host/Log.h"
 
-void OS_Log(const char* text) { host::Log_Write(text); }
+void OS_Log(const char* text)
+{
+    host::Log_Write(text);
+}

@@ -4,9 +4,18 @@
 
 #include "host/Folders.h"
 
-const char* OS_GetBundlePath() { return host::Folders_Get(host::Folder::Bundle).c_str(); }
-const char* OS_GetSavePath() { return host::Folders_Get(host::Folder::Save).c_str(); }
-const char* OS_GetTempPath() { return host::Folders_Get(host::Folder::Temp).c_str(); }
+const char* OS_GetBundlePath()
+{
+    return host::Folders_Get(host::Folder::Bundle).c_str();
+}
+const char* OS_GetSavePath()
+{
+    return host::Folders_Get(host::Folder::Save).c_str();
+}
+const char* OS_GetTempPath()
+{
+    return host::Folders_Get(host::Folder::Temp).c_str();
+}
 
 const char* OS_GetCachesSavePath()
 {
@@ -17,6 +26,8 @@ const char* OS_GetCachesSavePath()
 bool OS_DirectoryExists(const char* path)
 {
     if (path == nullptr || *path == 0) return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }

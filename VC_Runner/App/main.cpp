@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <string>
 
+#include "Platform/MemoryManager.h"
 #include "Quillfire.h"
 #include "host/Folders.h"
 
 int main(int argc, char** argv)
 {
+    MemoryManager_Init();
     host::Folders_SetExecutablePath(argv[0]);
     std::string error;
     if (!host::Folders_ParseArgs(argc, argv, &error))

@@ -15,7 +15,10 @@ namespace
 std::atomic<ConsoleHostCallback> g_hostCallback{nullptr};
 }
 
-void ConsoleOutput_SetHostCallback(ConsoleHostCallback callback) { g_hostCallback.store(callback); }
+void ConsoleOutput_SetHostCallback(ConsoleHostCallback callback)
+{
+    g_hostCallback.store(callback);
+}
 
 void ConsoleOutput::Output(const char* format, ...)
 {

@@ -1,9 +1,81 @@
 // All engine memory goes through the memory manager: small requests come from size-class pools,
 // the rest are tracked system blocks behind a 32-byte header that records the size.
+//
+// Tracked block header (bytes before the user pointer): 32: 8 bytes 0; 24: uint32 size (low 32
+// bits); 20: 0xDEADC0DE; 16: 0xBAADB00B; 12: uint32 high 32 bits of the size (0 below 4 GiB);
+// 8: 8 bytes 0. Aligned pointers carry 0x1234ABCD and 0x80000000|offset in the two words before
+// them when they differ from their block's pointer.
+//
+// Locks, in the only order they are taken: address lock, then block-table lock (released before
+// the next), then a pool's lock or the tracked lock. A pool's lock may be held while taking the
+// tracked lock and the block-table lock (pool growth); nothing takes a pool's lock while holding
+// the tracked lock.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "Platform/Mutex.h"
+
+// A size-class pool: items of one power-of-two size carved from large tracked blocks. Word 0 of
+// a pool block links to the pool's next block, word 1 points at the owning pool, the rest is
+// filled with 0x78 when the block is made; the items start at (block + 16 + item size) rounded
+// down to a multiple of the item size. Pool blocks are never returned to the system.
+// Objects of this class are constant-initialised and have trivial destructors, so a pool can be
+// used from static initialisation until process exit.
+class alignas(64) MemoryPool
+{
+  public:
+    // `itemSize` a power of two (at least 8); `blockBytes` the tracked block requested per growth;
+    // `itemsPerBlock` the items carved from it; `checkSpan` the span after a block's item start
+    // in which `Check` accepts free-list entries.
+    constexpr MemoryPool(int32_t itemSize, int32_t blockBytes, int32_t itemsPerBlock, int32_t checkSpan)
+        : m_itemSize(itemSize), m_blockBytes(blockBytes), m_itemsPerBlock(itemsPerBlock), m_checkSpan(checkSpan)
+    {
+    }
+
+    // The operation table, in this order.
+    // Walks the free list; halts (after printing) when an entry lies outside every block.
+    virtual void Check();
+    virtual int ElementSize();
+    // Pushes an item back on the free list; used count - 1, free count + 1; returns true.
+    virtual bool Free(void* item);
+
+    // Pops an item (growing the pool when the free list is empty); null when growth failed.
+    // `zero` clears the whole item.
+    void* Allocate(bool zero);
+    // Free count times item size, read under the pool's lock.
+    int64_t FreeBytes();
+    int32_t UsedCount();
+    int32_t FreeCount();
+    // True when `p` is the start of one of the items carved from `block` (a block of this pool).
+    bool IsItemOf(const char* block, const void* p) const
+    {
+        uintptr_t start = ItemStart(block);
+        uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        uintptr_t size = static_cast<uintptr_t>(m_itemSize);
+        return a >= start && ((a - start) & (size - 1)) == 0 &&
+               a - start < size * static_cast<uintptr_t>(m_itemsPerBlock);
+    }
+
+  private:
+    bool Grow();
+    uintptr_t ItemStart(const char* block) const
+    {
+        uintptr_t size = static_cast<uintptr_t>(m_itemSize);
+        return (reinterpret_cast<uintptr_t>(block) + 16 + size) & ~(size - 1);
+    }
+
+    void* m_blocks = nullptr;
+    void* m_freeList = nullptr;
+    int32_t m_used = 0;
+    int32_t m_free = 0;
+    RWLock m_lock = QF_RWLOCK_INITIALIZER;
+    int32_t m_itemSize;
+    int32_t m_blockBytes;
+    int32_t m_itemsPerBlock;
+    int32_t m_checkSpan;
+};
 
 class MemoryManager
 {
@@ -11,15 +83,19 @@ class MemoryManager
     // Statistics callback: called once per non-zero figure with ("totalUsed" | "free" | "peakUsage").
     using StatsCallback = void (*)(void* user, const char* name, int64_t value);
 
-    // 0 bytes gives null. On failure prints the statistics and raises the allocation error.
+    // 0 bytes gives null. On failure prints the statistics and raises the allocation error
+    // (KQError); returns null where that returns (quiet-error mode).
     static void* Allocate(size_t size, const char* file, int line, bool zero);
     // Pools first, else a tracked block; null on failure (nothing reported).
     static void* AllocateBlock(size_t size, bool zero);
     // Null does nothing. `alreadyLocked`: the caller holds the address lock (or needs none).
+    // A pointer that is neither a pool item, a tracked block nor an aligned pointer is reported
+    // ("Error: ..." on the console output) and left alone.
     static void Free(void* p, bool alreadyLocked = false);
     static void* Reallocate(void* p, size_t size, const char* file, int line);
     static void* Reallocate(void* p, size_t size);
-    // Reallocates the block that *pp holds and stores the result back in *pp.
+    // Reallocates the block that *pp holds and stores the result back in *pp (a failed
+    // reallocation leaves *pp holding the old block).
     static void ReallocateInto(void** pp, size_t size, const char* file, int line);
     // `alignment` is a power of two. 0 bytes gives null. The block is not zeroed.
     static void* AllocateAligned(size_t size, size_t alignment, const char* file, int line);
@@ -27,12 +103,22 @@ class MemoryManager
     static bool IsTracked(const void* p);
     // Bit 0 of `quiet` suppresses printing.
     static void DumpStats(StatsCallback callback, void* user, int quiet);
-    // Free bytes held in the pools.
+    // Free bytes held in the pools (the size-class pools and the byte-code stack pool).
     static int64_t PoolBytes();
 
     // Requested bytes of the live tracked blocks, and the peak of that total.
     static int64_t TotalTracked();
     static int64_t PeakTracked();
+    // Raises the recorded peak to `used` when that is higher; returns the peak (statistics query).
+    static int64_t RaisePeak(int64_t used);
+    // The byte-code machine's stack pool (Part 2.121), counted by PoolBytes; null removes it.
+    static void SetStackPool(MemoryPool* pool);
+    // Runs MemoryPool::Check on every size-class pool.
+    static void CheckPools();
+    // The item size of the pool whose block holds `p` (any byte after its first), 0 when none does.
+    static int PooledItemSize(const void* p);
+    // The address lock of `p`: ((a ^ (a >> 8)) * 7) & 31 on the low 32 bits a of the address.
+    static int AddressLockIndex(const void* p);
 };
 
 // Turns the pools on (only the first call acts). Until then every request is a tracked block.

@@ -1,6 +1,9 @@
 #include "Platform/Mutex.h"
 
-Mutex::Mutex(const char* name) { Init(name); }
+Mutex::Mutex(const char* name)
+{
+    Init(name);
+}
 
 Mutex::~Mutex()
 {
@@ -18,11 +21,12 @@ void Mutex::Init(const char*)
     m_initialised = true;
 }
 
-bool Mutex::Lock() { return pthread_mutex_lock(&m_mutex) == 0; }
+bool Mutex::Lock()
+{
+    return pthread_mutex_lock(&m_mutex) == 0;
+}
 
-void Mutex::Unlock() { pthread_mutex_unlock(&m_mutex); }
-
-void RWLock_Init(RWLock* lock) { pthread_rwlock_init(&lock->lock, nullptr); }
-void RWLock_WriteLock(RWLock* lock) { pthread_rwlock_wrlock(&lock->lock); }
-void RWLock_Unlock(RWLock* lock) { pthread_rwlock_unlock(&lock->lock); }
-void RWLock_Destroy(RWLock* lock) { pthread_rwlock_destroy(&lock->lock); }
+void Mutex::Unlock()
+{
+    pthread_mutex_unlock(&m_mutex);
+}

@@ -36,9 +36,15 @@ void Clock_AdvanceTestTime(int64_t micros)
     if (micros > 0) g_testTime.fetch_add(micros, std::memory_order_acq_rel);
 }
 
-void Clock_UseRealTime() { g_testMode.store(false, std::memory_order_release); }
+void Clock_UseRealTime()
+{
+    g_testMode.store(false, std::memory_order_release);
+}
 
-bool Clock_IsTestTime() { return g_testMode.load(std::memory_order_acquire); }
+bool Clock_IsTestTime()
+{
+    return g_testMode.load(std::memory_order_acquire);
+}
 
 void Clock_SleepMicros(int64_t micros)
 {
@@ -55,5 +61,8 @@ void Clock_SleepMicros(int64_t micros)
     }
 }
 
-int64_t Clock_WallMicros() { return ReadClock(CLOCK_REALTIME); }
+int64_t Clock_WallMicros()
+{
+    return ReadClock(CLOCK_REALTIME);
+}
 } // namespace host

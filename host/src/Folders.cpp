@@ -121,8 +121,10 @@ bool Folders_ParseArgs(int& argc, char** argv, std::string* error)
     {
         const char* name;
         Folder folder;
-    } kSwitches[] = {
-        {"--bundle", Folder::Bundle}, {"--save", Folder::Save}, {"--temp", Folder::Temp}, {"--cache", Folder::Cache}};
+    } kSwitches[] = {{"--bundle", Folder::Bundle},
+                     {"--save", Folder::Save},
+                     {"--temp", Folder::Temp},
+                     {"--cache", Folder::Cache}};
 
     int out = 1;
     for (int i = 1; i < argc; ++i)
@@ -171,5 +173,8 @@ void Folders_SetExecutablePath(const char* argv0)
         S().exePath = argv0;
 }
 
-const std::string& Folders_ExecutablePath() { return S().exePath; }
+const std::string& Folders_ExecutablePath()
+{
+    return S().exePath;
+}
 } // namespace host

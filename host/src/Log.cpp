@@ -51,7 +51,8 @@ LogCollector::LogCollector() : m_impl(new Impl)
 {
     Impl* impl = m_impl;
     Log_SetCapture(
-        [impl](std::string_view line) {
+        [impl](std::string_view line)
+        {
             std::lock_guard<std::mutex> lock(impl->mutex);
             impl->lines.emplace_back(line);
         },

@@ -18,5 +18,8 @@ int System_HardwareConcurrency()
     return n == 0 ? 1 : static_cast<int>(n);
 }
 
-void System_SetHardwareConcurrency(int threads) { g_override.store(threads > 0 ? threads : 0); }
+void System_SetHardwareConcurrency(int threads)
+{
+    g_override.store(threads > 0 ? threads : 0);
+}
 } // namespace host

@@ -24,7 +24,8 @@ RunResult RunRunner(const std::string& args)
     if (p == nullptr) return r;
     std::array<char, 4096> buf{};
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.output.append(buf.data(), n);
     int raw = pclose(p);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
@@ -39,6 +40,7 @@ TEST(Runner, WithoutAGameFilePrintsTheBannerAndFailsWithStatus1)
     EXPECT_NE(r.output.find("iPad Runner V0.1"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("CommandLine: -game \"" + bundle.Path() + "/games/game.ios\""), std::string::npos)
         << r.output;
+    EXPECT_NE(r.output.find("MemoryManager allocated: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Unable to find game!!: " + bundle.Path() + "/games/game.ios"), std::string::npos)
         << r.output;
 }

@@ -37,7 +37,10 @@ TEST(ConsoleOutput, CutsAt1023BytesAndRemovesOneTrailingNewline)
 namespace
 {
 std::string g_hostSeen;
-void HostCallback(const char* text) { g_hostSeen += text; }
+void HostCallback(const char* text)
+{
+    g_hostSeen += text;
+}
 } // namespace
 
 TEST(ConsoleOutput, HostCallbackAndDebuggerCaptureSeeTheWholeText)

@@ -90,6 +90,8 @@ TEST(IntVectorKey, EqualityComparesCountsThenWholeElements)
 
 TEST(IntVectorKey, CopiesOwnTheirBlocks)
 {
+    // The memory manager makes its address locks on the first free: do one before measuring.
+    MEM_FREE(MEM_ALLOC(8));
     const int64_t before = MemoryManager::TotalTracked();
     {
         IntVectorKey a = Key({10, 20, 30});

@@ -10,10 +10,22 @@ thread_local bool t_quiet = false;
 thread_local bool t_marked = false;
 } // namespace
 
-void Error_SetQuiet(bool quiet) { t_quiet = quiet; }
-bool Error_IsQuiet() { return t_quiet; }
-bool Error_IsMarked() { return t_marked; }
-void Error_ClearMarked() { t_marked = false; }
+void Error_SetQuiet(bool quiet)
+{
+    t_quiet = quiet;
+}
+bool Error_IsQuiet()
+{
+    return t_quiet;
+}
+bool Error_IsMarked()
+{
+    return t_marked;
+}
+void Error_ClearMarked()
+{
+    t_marked = false;
+}
 
 void KQError(const char* format, ...)
 {
@@ -30,4 +42,7 @@ void KQError(const char* format, ...)
     throw KQQFLException(buffer);
 }
 
-void KQErrorText(const char* text) { KQError("%s", text ? text : ""); }
+void KQErrorText(const char* text)
+{
+    KQError("%s", text ? text : "");
+}

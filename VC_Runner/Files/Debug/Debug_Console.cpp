@@ -13,8 +13,14 @@ char* g_consoleBuffer = nullptr;
 size_t g_consoleUsed = 0;
 } // namespace
 
-void Debug_SetConsoleCapture(bool enabled) { g_capture.store(enabled); }
-bool Debug_IsConsoleCaptureEnabled() { return g_capture.load(std::memory_order_relaxed); }
+void Debug_SetConsoleCapture(bool enabled)
+{
+    g_capture.store(enabled);
+}
+bool Debug_IsConsoleCaptureEnabled()
+{
+    return g_capture.load(std::memory_order_relaxed);
+}
 
 void Debug_CaptureConsoleText(const char* text)
 {

@@ -16,13 +16,15 @@ std::once_flag g_lazyBase;
 void EnsureBase()
 {
     if (g_started.load(std::memory_order_acquire)) return;
-    std::call_once(g_lazyBase, [] {
-        if (g_started.load(std::memory_order_acquire)) return;
-        int64_t now = host::Clock_NowMicros();
-        g_base.store(now, std::memory_order_release);
-        g_baseCopy = now;
-        g_started.store(true, std::memory_order_release);
-    });
+    std::call_once(g_lazyBase,
+                   []
+                   {
+                       if (g_started.load(std::memory_order_acquire)) return;
+                       int64_t now = host::Clock_NowMicros();
+                       g_base.store(now, std::memory_order_release);
+                       g_baseCopy = now;
+                       g_started.store(true, std::memory_order_release);
+                   });
 }
 } // namespace
 
@@ -40,7 +42,10 @@ int64_t Timing_GetTime()
     return host::Clock_NowMicros() - g_base.load(std::memory_order_acquire);
 }
 
-int64_t Timing_GetBase() { return g_baseCopy; }
+int64_t Timing_GetBase()
+{
+    return g_baseCopy;
+}
 
 void Timing_Sleep(int64_t micros)
 {
@@ -55,4 +60,7 @@ void Timing_Sleep(int64_t micros)
     }
 }
 
-void Timing_SleepMicroseconds(int64_t micros) { Timing_Sleep(micros); }
+void Timing_SleepMicroseconds(int64_t micros)
+{
+    Timing_Sleep(micros);
+}

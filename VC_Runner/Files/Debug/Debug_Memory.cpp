@@ -1,0 +1,40 @@
+#include "Debug/Debug_Memory.h"
+
+#include <malloc.h>
+
+#include "Platform/MemoryManager.h"
+
+#ifdef QF_SANITIZER_BUILD
+#include <cstddef>
+// From the sanitizer runtime (ASan, TSan); declared here because not every compiler ships the
+// sanitizer headers.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace
+{
+// The system allocator's bytes in use.
+int64_t SystemBytesInUse()
+{
+#ifdef QF_SANITIZER_BUILD
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    malloc_trim(0);
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
+} // namespace
+
+void Debug_GetMemoryStats(int64_t* allocated, int64_t* freeBytes, int64_t* peak)
+{
+    int64_t poolBytes = MemoryManager::PoolBytes();
+    // The free value cells of the script object base (Part 1.103) do not exist yet.
+    int64_t cellBytes = 0;
+    int64_t used = SystemBytesInUse() - poolBytes - cellBytes;
+    if (used < 0) used = 0;
+    int64_t recordedPeak = MemoryManager::RaisePeak(used);
+    if (allocated != nullptr) *allocated = used;
+    if (freeBytes != nullptr) *freeBytes = poolBytes + cellBytes;
+    if (peak != nullptr) *peak = recordedPeak;
+}
