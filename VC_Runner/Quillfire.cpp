@@ -96,9 +96,15 @@ int Quillfire_InitEntry()
     return 1;
 }
 
-void Quillfire_MarkMainThread() { t_mainThreadMarker = kMainThreadMarker; }
+void Quillfire_MarkMainThread()
+{
+    t_mainThreadMarker = kMainThreadMarker;
+}
 
-bool Quillfire_IsMainThread() { return t_mainThreadMarker == kMainThreadMarker; }
+bool Quillfire_IsMainThread()
+{
+    return t_mainThreadMarker == kMainThreadMarker;
+}
 
 bool CheckMainThread(const char* what)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Code/Code_GC.h"
+#include "Platform/HashMap.h"
 
 class QFLObject;
 struct QFLArray;
@@ -18,12 +19,13 @@ constexpr int32_t GC_GENERATION_COUNT = 5;
 constexpr int32_t OBJECT_FLAG_QUEUED = 0x10;     // in the collector's dirty list
 constexpr int32_t OBJECT_FLAG_REMEMBERED = 0x20; // remembered by a generation
 
-// The set of objects of one generation that older containers refer to (key and value: the object).
-class GCPointerSet;
+// A pointer-keyed set (key and value: the object), the shape of the remembered sets and the root set.
+using GCPointerSet = HashMap<QFLObject*, QFLObject*>;
 
 struct GC_Generation
 {
-    GCPointerSet* remembered;
+    // The objects of this generation that older containers refer to.
+    GCPointerSet remembered{16};
 
     // Statistics that the collection pass keeps (this module only resets them).
     int32_t markedCount;
@@ -54,11 +56,7 @@ struct GC_Generation
         if (index < lowestIndex) lowestIndex = index;
         if (index > highestIndex) highestIndex = index;
     }
-    bool IsRemembered(QFLObject* object) const;
-    int32_t RememberedCount() const;
-    int32_t RememberedCapacity() const;
-    // Calls `visit` for every remembered object.
-    void ForEachRemembered(void (*visit)(QFLObject* object, void* user), void* user) const;
+    bool IsRemembered(QFLObject* object) const { return remembered.Contains(object); }
 };
 
 extern GC_Generation g_GCGenerations[GC_GENERATION_COUNT];
@@ -109,6 +107,8 @@ struct GC_ObjectList
 // Value cells: the 16-byte values that object members live in, from a pool of 1 MB blocks or the
 // global free-cell list (a list linked through each cell's first word).
 RValue* GC_AllocValueCell(bool zero);
+// A cell from the pool only (under its lock): the collector thread may not touch the free-cell list.
+RValue* GC_AllocPoolCell(bool zero);
 // Pushes a cell on the global free-cell list.
 void GC_LinkFreeValue(RValue* cell);
 // Pushes a cell on a chain (head, tail); the tail is set when the chain was empty.

@@ -31,12 +31,16 @@ void Grow(GCObjectTable* table, int32_t rangeSize)
     if (capacity <= oldCapacity) capacity = oldCapacity + 1;
     table->slots = static_cast<QFLObject**>(MemoryManager::Reallocate(
         table->slots, static_cast<size_t>(capacity) * sizeof(QFLObject*), __FILE__, __LINE__));
-    std::memset(table->slots + oldCapacity, 0, static_cast<size_t>(capacity - oldCapacity) * sizeof(QFLObject*));
+    std::memset(table->slots + oldCapacity, 0,
+                static_cast<size_t>(capacity - oldCapacity) * sizeof(QFLObject*));
     table->capacity = capacity;
     PushRange(table, oldCapacity, capacity - 1);
 }
 
-bool OutsideRange(int32_t index, int32_t first, int32_t end) { return index < first || index >= end; }
+bool OutsideRange(int32_t index, int32_t first, int32_t end)
+{
+    return index < first || index >= end;
+}
 
 // The free-slot scans of registration, in their order; -1 when all three find nothing.
 int32_t ScanForFree(const GCObjectTable* table, int32_t first, int32_t end)
@@ -61,7 +65,8 @@ void GCObjectTable_Init(GCObjectTable* table, int32_t capacity)
 {
     if (capacity < 1) capacity = 1;
     std::memset(table, 0, sizeof(*table));
-    table->slots = static_cast<QFLObject**>(MEM_ALLOC_ZERO(static_cast<size_t>(capacity) * sizeof(QFLObject*)));
+    table->slots =
+        static_cast<QFLObject**>(MEM_ALLOC_ZERO(static_cast<size_t>(capacity) * sizeof(QFLObject*)));
     table->capacity = capacity;
     PushRange(table, 0, capacity - 1);
 }
@@ -95,8 +100,10 @@ int32_t GC_RegisterObject(GCObjectTable* table, QFLObject* object)
     {
         int32_t* top = &table->ranges[table->depth - 2];
         int32_t candidate = top[0];
-        if (candidate >= top[1]) table->depth -= 2;
-        else ++top[0];
+        if (candidate >= top[1])
+            table->depth -= 2;
+        else
+            ++top[0];
         if (candidate >= 0 && candidate < table->capacity && OutsideRange(candidate, first, end) &&
             table->slots[candidate] == nullptr)
             index = candidate;

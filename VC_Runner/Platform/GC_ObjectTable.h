@@ -9,7 +9,7 @@ class QFLObject;
 
 struct GCObjectTable
 {
-    QFLObject** slots;  // indexed by collector index; null = free
+    QFLObject** slots; // indexed by collector index; null = free
     int32_t capacity;
     int32_t count;      // registered objects
     int32_t lastIndex;  // the index given out most recently

@@ -11,3 +11,114 @@ bool Hash_IntEqual(int32_t a, int32_t b);
 // carry no information.
 uint32_t Hash_Pointer(const void* p);
 bool Hash_PointerEqual(const void* a, const void* b);
+
+// The chained hash map of the platform folder: a power-of-two array of buckets {first, last} and
+// nodes {previous, next, 32-bit key, value pointer}. The bucket of a key is key & mask; insertion
+// appends to the bucket's list, lookup walks it comparing keys, removal unlinks and frees the node.
+// The map does not own the values.
+#include "Platform/MemoryManager.h"
+
+template <typename T> class Hash
+{
+  public:
+    struct Node
+    {
+        Node* prev;
+        Node* next;
+        uint32_t key;
+        T* value;
+    };
+    struct Bucket
+    {
+        Node* first;
+        Node* last;
+    };
+
+    // `bucketCount` is rounded up to a power of two.
+    explicit Hash(int32_t bucketCount)
+    {
+        int32_t n = 1;
+        while (n < bucketCount && n < (1 << 30))
+            n *= 2;
+        m_buckets = static_cast<Bucket*>(MEM_ALLOC_ZERO(sizeof(Bucket) * static_cast<size_t>(n)));
+        m_mask = n - 1;
+    }
+    ~Hash()
+    {
+        Clear();
+        MEM_FREE(m_buckets);
+    }
+    Hash(const Hash&) = delete;
+    Hash& operator=(const Hash&) = delete;
+
+    void Insert(uint32_t key, T* value)
+    {
+        Node* node = static_cast<Node*>(MEM_ALLOC_ZERO(sizeof(Node)));
+        node->key = key;
+        node->value = value;
+        Bucket& b = m_buckets[key & static_cast<uint32_t>(m_mask)];
+        node->prev = b.last;
+        if (b.last != nullptr)
+            b.last->next = node;
+        else
+            b.first = node;
+        b.last = node;
+        ++m_count;
+    }
+    // The first node of the key, null when none.
+    Node* FindNode(uint32_t key) const
+    {
+        for (Node* n = m_buckets[key & static_cast<uint32_t>(m_mask)].first; n != nullptr; n = n->next)
+            if (n->key == key) return n;
+        return nullptr;
+    }
+    T* Find(uint32_t key) const
+    {
+        Node* n = FindNode(key);
+        return n != nullptr ? n->value : nullptr;
+    }
+    // Removes the first node of the key; false when there is none.
+    bool Remove(uint32_t key)
+    {
+        Node* n = FindNode(key);
+        if (n == nullptr) return false;
+        Unlink(n);
+        return true;
+    }
+    void Unlink(Node* n)
+    {
+        Bucket& b = m_buckets[n->key & static_cast<uint32_t>(m_mask)];
+        if (n->prev != nullptr)
+            n->prev->next = n->next;
+        else
+            b.first = n->next;
+        if (n->next != nullptr)
+            n->next->prev = n->prev;
+        else
+            b.last = n->prev;
+        MEM_FREE(n);
+        --m_count;
+    }
+    void Clear()
+    {
+        for (int32_t i = 0; i <= m_mask; ++i)
+        {
+            Node* n = m_buckets[i].first;
+            while (n != nullptr)
+            {
+                Node* next = n->next;
+                MEM_FREE(n);
+                n = next;
+            }
+            m_buckets[i].first = m_buckets[i].last = nullptr;
+        }
+        m_count = 0;
+    }
+    int32_t Count() const { return m_count; }
+    int32_t BucketCount() const { return m_mask + 1; }
+
+  private:
+    Bucket* m_buckets = nullptr;
+    int32_t m_mask = 0;
+    int32_t m_count = 0;
+};

@@ -15,7 +15,10 @@ namespace
 {
 constexpr int32_t kWholeArray = 0x7FFFFFFF;
 
-QFLObject* WriteContainer() { return g_ArrayWriteContainer != nullptr ? g_ArrayWriteContainer : g_pGlobal; }
+QFLObject* WriteContainer()
+{
+    return g_ArrayWriteContainer != nullptr ? g_ArrayWriteContainer : g_pGlobal;
+}
 
 QFLObject* ContextOrGlobal()
 {
@@ -163,7 +166,8 @@ bool Array_GetElement(RValue* result, RValue* value, QFLObject* self, int32_t in
     {
         if (!forWrite)
         {
-            if (IsPropertyValue(value)) PropertyRead(result, value->pObj, self, index);
+            if (IsPropertyValue(value))
+                PropertyRead(result, value->pObj, self, index);
             else
             {
                 KQError("trying to index a variable which is not an array");
@@ -194,8 +198,10 @@ bool Array_GetElement(RValue* result, RValue* value, QFLObject* self, int32_t in
             RValue* element = &array->items[index];
             if (!forWrite)
             {
-                if (IsPropertyValue(element)) PropertyRead(result, element->pObj, self, ARRAY_INDEX_NONE);
-                else *result = *element;
+                if (IsPropertyValue(element))
+                    PropertyRead(result, element->pObj, self, ARRAY_INDEX_NONE);
+                else
+                    *result = *element;
                 g_ArrayLastWriteHolder = nullptr;
                 return true;
             }
@@ -217,7 +223,8 @@ RValue* Array_MakeWritable(RValue* variable, int32_t index)
     QFLArray* array;
     if ((variable->kind & KIND_MASK) != VALUE_ARRAY || variable->pArray == nullptr)
         array = MakeNewArray(variable, ContextOrGlobal());
-    else array = SeparateShared(variable);
+    else
+        array = SeparateShared(variable);
     if ((array->flags & QFLARRAY_IMMUTABLE) != 0) KQError("Unable to write to immutable array");
     if (index < 0) return nullptr;
     if (index >= array->length) Array_Resize(array, index + 1);

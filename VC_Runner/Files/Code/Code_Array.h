@@ -20,7 +20,7 @@ struct QFLArray
 
     int32_t GetLength() const { return length; }
     // No range test: callers test first.
-    RValue* GetElement(int32_t index) const { return items + index; }
+    RValue* GetElement(int32_t index) const;
 };
 
 constexpr int32_t QFLARRAY_IMMUTABLE = 0x1;
@@ -58,7 +58,8 @@ void RValue_SetArray(RValue* value, QFLArray* array);
 QFLArray* Array_CopySlice(QFLArray* array, void* owner, int32_t start, int32_t count);
 // Reads element `index` of `value` (ARRAY_INDEX_NONE: the whole value) into `result`; with `forWrite`
 // makes the value an array and hands out the element as a ptr value. False: index error recorded.
-bool Array_GetElement(RValue* result, RValue* value, QFLObject* self, int32_t index, bool forWrite, bool grow);
+bool Array_GetElement(RValue* result, RValue* value, QFLObject* self, int32_t index, bool forWrite,
+                      bool grow);
 // Makes `variable` an array the current owner may write (creating or copying it) with room for
 // `index`; returns the element, or null for a negative index.
 RValue* Array_MakeWritable(RValue* variable, int32_t index);

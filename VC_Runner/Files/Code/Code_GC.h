@@ -14,17 +14,17 @@ extern bool g_GCEnabled;
 
 struct GCState
 {
-    uint32_t epoch;        // advanced per pass; objects remember the epoch they were last marked in
-    int32_t passState;     // 0 idle, 1 marking, 2 dispose calls made (sweep postponed)
-    int32_t rangeStart;    // collector indices [rangeStart, rangeEnd) being collected
+    uint32_t epoch;     // advanced per pass; objects remember the epoch they were last marked in
+    int32_t passState;  // 0 idle, 1 marking, 2 dispose calls made (sweep postponed)
+    int32_t rangeStart; // collector indices [rangeStart, rangeEnd) being collected
     int32_t rangeEnd;
     int32_t maxGeneration; // the highest generation being collected
     bool forceMark;        // the next QFLObject::Mark ignores the generation limit
     int32_t markedCount;   // objects marked in this pass
     int32_t currentLevel;  // the generation level new objects are given
     int32_t passCounter;
-    bool disposeOnFree;    // freeing a plain struct calls its "dispose" member
-    int32_t disposeSlot;   // slot id of "@@Dispose@@", -1 until known
+    bool disposeOnFree;  // freeing a plain struct calls its "dispose" member
+    int32_t disposeSlot; // slot id of "@@Dispose@@", -1 until known
 };
 extern GCState g_GCState;
 

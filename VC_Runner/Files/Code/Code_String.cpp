@@ -106,7 +106,8 @@ void RValue_ConcatString(RValue* left, const RValue* right)
 
 const char* RValue_StringText(const RValue* value)
 {
-    if ((value->kind & KIND_MASK) != VALUE_STRING || value->pString == nullptr || value->pString->text == nullptr)
+    if ((value->kind & KIND_MASK) != VALUE_STRING || value->pString == nullptr ||
+        value->pString->text == nullptr)
         return "";
     return value->pString->text;
 }
@@ -120,7 +121,8 @@ char* StringBuilder_Reserve(StringBuilder* builder, int32_t n)
         if (capacity < needed) capacity = needed * 3 / 2;
         CheckLength(capacity);
         char* text = static_cast<char*>(MEM_ALLOC_ZERO(static_cast<size_t>(capacity)));
-        if (builder->text != nullptr) std::memcpy(text, builder->text, static_cast<size_t>(builder->capacity));
+        if (builder->text != nullptr)
+            std::memcpy(text, builder->text, static_cast<size_t>(builder->capacity));
         MEM_FREE(builder->text);
         builder->text = text;
         builder->capacity = static_cast<int32_t>(capacity);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Object/QFLObject.h"
+#include "Object/QFLArrayObject.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Access.h"
 

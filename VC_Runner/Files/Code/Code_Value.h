@@ -14,6 +14,7 @@
 #include "Code/Code_GC.h"
 #include "Code/Code_String.h"
 #include "Platform/GC_Bookkeeping.h"
+#include "Support/DS_Compare.h"
 
 class QFLObject;
 
@@ -54,7 +55,10 @@ constexpr uint32_t VALUE_FLAG_WRITABLE = 0x4u;
 constexpr uint32_t VALUE_FLAG_OWNED_PTR = 0x8u;
 
 // True when `kind` (a kind number) is in the set `mask`.
-inline bool KindIn(uint32_t kind, uint32_t mask) { return kind < 32 && ((mask >> kind) & 1u) != 0; }
+inline bool KindIn(uint32_t kind, uint32_t mask)
+{
+    return kind < 32 && ((mask >> kind) & 1u) != 0;
+}
 
 // Base of native objects that a ptr value can own (flag bit 3): RValue::Release deletes them.
 class QFLNativeObject
@@ -65,9 +69,6 @@ class QFLNativeObject
 
 // The math epsilon used by the comparison operators (changed by the maths built-ins).
 extern double g_MathEpsilon;
-
-// The engine's value comparison: -1 less, 0 equal, 1 greater, -2 not ordered.
-int32_t RValue_Compare(const RValue* a, const RValue* b, int32_t raiseErrors, double precision);
 
 // Raises "invalid type for <op> lhs=... (type=..), rhs=... (type=..)".
 void RValue_OperatorTypeError(const char* op, const RValue* left, const RValue* right);
@@ -102,21 +103,33 @@ inline int64_t Mul64(int64_t a, int64_t b)
     return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
 }
 // Quotients truncate toward zero; the most negative integer divided by -1 stays itself.
-inline int32_t Div32(int32_t a, int32_t b) { return (b == -1) ? Sub32(0, a) : a / b; }
-inline int64_t Div64(int64_t a, int64_t b) { return (b == -1) ? Sub64(0, a) : a / b; }
+inline int32_t Div32(int32_t a, int32_t b)
+{
+    return (b == -1) ? Sub32(0, a) : a / b;
+}
+inline int64_t Div64(int64_t a, int64_t b)
+{
+    return (b == -1) ? Sub64(0, a) : a / b;
+}
 // Remainders take the sign of the dividend; by -1 they are 0.
-inline int32_t Rem32(int32_t a, int32_t b) { return (b == -1) ? 0 : a % b; }
-inline int64_t Rem64(int64_t a, int64_t b) { return (b == -1) ? 0 : a % b; }
+inline int32_t Rem32(int32_t a, int32_t b)
+{
+    return (b == -1) ? 0 : a % b;
+}
+inline int64_t Rem64(int64_t a, int64_t b)
+{
+    return (b == -1) ? 0 : a % b;
+}
 } // namespace rvalue_detail
 
 struct RValue
 {
     union
     {
-        double val;     // real, bool
-        int32_t v32;    // int32 (low 4 bytes)
-        int64_t v64;    // int64, ref
-        void* ptr;      // ptr
+        double val;  // real, bool
+        int32_t v32; // int32 (low 4 bytes)
+        int64_t v64; // int64, ref
+        void* ptr;   // ptr
         QFLString* pString;
         QFLArray* pArray;
         QFLObject* pObj; // object, accessor
@@ -322,7 +335,10 @@ struct RValue
         }
     }
     // R as real: its double when it is a real, else the conversion.
-    static double AsReal(const RValue& r) { return (r.kind & KIND_MASK) == VALUE_REAL ? r.val : RValue_ToReal(&r); }
+    static double AsReal(const RValue& r)
+    {
+        return (r.kind & KIND_MASK) == VALUE_REAL ? r.val : RValue_ToReal(&r);
+    }
     // A string left operand becomes a real (its record released).
     void BecomeReal(double d)
     {
@@ -331,6 +347,11 @@ struct RValue
     }
 };
 static_assert(sizeof(RValue) == 16, "RValue is a 16-byte value");
+
+inline RValue* QFLArray::GetElement(int32_t index) const
+{
+    return items + index;
+}
 
 // Shared read-only values: undefined, true and false.
 extern const RValue g_undefinedRV;
@@ -359,7 +380,8 @@ inline RValue& RValue::operator=(const RValue& source)
         TakeRef(k, payload);
         return *this;
     }
-    if (k == VALUE_UNDEFINED && KindIn(oldKind, KIND_MASK_DROPPABLE)) GC_NoteDroppedValue(oldKind, oldPayload);
+    if (k == VALUE_UNDEFINED && KindIn(oldKind, KIND_MASK_DROPPABLE))
+        GC_NoteDroppedValue(oldKind, oldPayload);
     v64 = payload;
     return *this;
 }
@@ -393,17 +415,24 @@ inline RValue& RValue::operator+=(const RValue& r)
     switch (kind & KIND_MASK)
     {
         case VALUE_STRING:
-            if (rk == VALUE_STRING) RValue_ConcatString(this, &r);
-            else KQError("unable to add a number to string");
+            if (rk == VALUE_STRING)
+                RValue_ConcatString(this, &r);
+            else
+                KQError("unable to add a number to string");
             break;
         case VALUE_INT32:
-            if (rk == VALUE_INT64) SetInt64(Add64(v32, r.v64));
-            else if (rk == VALUE_REAL) SetReal(static_cast<double>(v32) + r.val);
-            else SetInt32(Add32(v32, RValue_ToInt32(&r)));
+            if (rk == VALUE_INT64)
+                SetInt64(Add64(v32, r.v64));
+            else if (rk == VALUE_REAL)
+                SetReal(static_cast<double>(v32) + r.val);
+            else
+                SetInt32(Add32(v32, RValue_ToInt32(&r)));
             break;
         case VALUE_INT64:
-            if (rk == VALUE_REAL) SetReal(static_cast<double>(v64) + r.val);
-            else SetInt64(Add64(v64, RValue_ToInt64(&r)));
+            if (rk == VALUE_REAL)
+                SetReal(static_cast<double>(v64) + r.val);
+            else
+                SetInt64(Add64(v64, RValue_ToInt64(&r)));
             break;
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -485,13 +514,18 @@ inline RValue& RValue::operator-=(const RValue& r)
             break;
         }
         case VALUE_INT32:
-            if (rk == VALUE_INT64) SetInt64(Sub64(v32, r.v64));
-            else if (rk == VALUE_REAL) SetReal(static_cast<double>(v32) - r.val);
-            else SetInt32(Sub32(v32, RValue_ToInt32(&r)));
+            if (rk == VALUE_INT64)
+                SetInt64(Sub64(v32, r.v64));
+            else if (rk == VALUE_REAL)
+                SetReal(static_cast<double>(v32) - r.val);
+            else
+                SetInt32(Sub32(v32, RValue_ToInt32(&r)));
             break;
         case VALUE_INT64:
-            if (rk == VALUE_REAL) SetReal(static_cast<double>(v64) - r.val);
-            else SetInt64(Sub64(v64, RValue_ToInt64(&r)));
+            if (rk == VALUE_REAL)
+                SetReal(static_cast<double>(v64) - r.val);
+            else
+                SetInt64(Sub64(v64, RValue_ToInt64(&r)));
             break;
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -516,14 +550,20 @@ inline RValue& RValue::operator*=(const RValue& r)
     switch (kind & KIND_MASK)
     {
         case VALUE_INT32:
-            if (rk == VALUE_INT32) SetInt32(Mul32(v32, r.v32));
-            else if (rk == VALUE_INT64) SetInt64(Mul64(v32, r.v64));
-            else SetReal(static_cast<double>(v32) * AsReal(r));
+            if (rk == VALUE_INT32)
+                SetInt32(Mul32(v32, r.v32));
+            else if (rk == VALUE_INT64)
+                SetInt64(Mul64(v32, r.v64));
+            else
+                SetReal(static_cast<double>(v32) * AsReal(r));
             break;
         case VALUE_INT64:
-            if (rk == VALUE_INT32) SetInt64(Mul64(v64, r.v32));
-            else if (rk == VALUE_INT64) SetInt64(Mul64(v64, r.v64));
-            else SetReal(static_cast<double>(v64) * AsReal(r));
+            if (rk == VALUE_INT32)
+                SetInt64(Mul64(v64, r.v32));
+            else if (rk == VALUE_INT64)
+                SetInt64(Mul64(v64, r.v64));
+            else
+                SetReal(static_cast<double>(v64) * AsReal(r));
             break;
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -557,7 +597,8 @@ inline RValue& RValue::operator/=(const RValue& r)
                     KQError("divide by zero");
                     SetInt32(0);
                 }
-                else SetInt32(Div32(v32, r.v32));
+                else
+                    SetInt32(Div32(v32, r.v32));
             }
             else if (rk == VALUE_INT64)
             {
@@ -566,12 +607,15 @@ inline RValue& RValue::operator/=(const RValue& r)
                     KQError("divide by zero");
                     SetInt64(0);
                 }
-                else SetInt64(Div64(v32, r.v64));
+                else
+                    SetInt64(Div64(v32, r.v64));
             }
-            else SetReal(static_cast<double>(v32) / AsReal(r));
+            else
+                SetReal(static_cast<double>(v32) / AsReal(r));
             break;
         case VALUE_INT64:
-            if (rk == VALUE_PTR) RValue_OperatorTypeError("/=", this, &r);
+            if (rk == VALUE_PTR)
+                RValue_OperatorTypeError("/=", this, &r);
             else if (rk == VALUE_INT32 || rk == VALUE_INT64)
             {
                 int64_t d = (rk == VALUE_INT32) ? r.v32 : r.v64;
@@ -580,14 +624,18 @@ inline RValue& RValue::operator/=(const RValue& r)
                     KQError("divide by zero");
                     SetInt64(0);
                 }
-                else SetInt64(Div64(v64, d));
+                else
+                    SetInt64(Div64(v64, d));
             }
-            else SetReal(static_cast<double>(v64) / AsReal(r));
+            else
+                SetReal(static_cast<double>(v64) / AsReal(r));
             break;
         case VALUE_REAL:
         case VALUE_BOOL:
-            if (rk == VALUE_PTR) RValue_OperatorTypeError("/=", this, &r);
-            else SetReal(val / AsReal(r));
+            if (rk == VALUE_PTR)
+                RValue_OperatorTypeError("/=", this, &r);
+            else
+                SetReal(val / AsReal(r));
             break;
         default:
             RValue_OperatorTypeError("/=", this, &r);
@@ -615,7 +663,8 @@ inline RValue& RValue::operator%=(const RValue& r)
             break;
         }
         case VALUE_INT32:
-            if (rk == VALUE_PTR) RValue_OperatorTypeError("%=", this, &r);
+            if (rk == VALUE_PTR)
+                RValue_OperatorTypeError("%=", this, &r);
             else if (rk == VALUE_INT32)
             {
                 if (r.v32 != 0) SetInt32(Rem32(v32, r.v32));
@@ -627,12 +676,15 @@ inline RValue& RValue::operator%=(const RValue& r)
             else
             {
                 double right = AsReal(r);
-                if (right == 0.0) KQError("unable to mod by 0");
-                else SetReal(std::fmod(static_cast<double>(v32), right));
+                if (right == 0.0)
+                    KQError("unable to mod by 0");
+                else
+                    SetReal(std::fmod(static_cast<double>(v32), right));
             }
             break;
         case VALUE_INT64:
-            if (rk == VALUE_PTR) RValue_OperatorTypeError("%=", this, &r);
+            if (rk == VALUE_PTR)
+                RValue_OperatorTypeError("%=", this, &r);
             else if (rk == VALUE_INT32 || rk == VALUE_INT64)
             {
                 int64_t d = (rk == VALUE_INT32) ? r.v32 : r.v64;
@@ -641,18 +693,23 @@ inline RValue& RValue::operator%=(const RValue& r)
             else
             {
                 double right = AsReal(r);
-                if (right == 0.0) KQError("unable to mod by 0");
-                else SetReal(std::fmod(static_cast<double>(v64), right));
+                if (right == 0.0)
+                    KQError("unable to mod by 0");
+                else
+                    SetReal(std::fmod(static_cast<double>(v64), right));
             }
             break;
         case VALUE_REAL:
         case VALUE_BOOL:
-            if (rk == VALUE_PTR) RValue_OperatorTypeError("%=", this, &r);
+            if (rk == VALUE_PTR)
+                RValue_OperatorTypeError("%=", this, &r);
             else
             {
                 double right = AsReal(r);
-                if (right == 0.0) KQError("unable to mod by 0");
-                else SetReal(std::fmod(val, right));
+                if (right == 0.0)
+                    KQError("unable to mod by 0");
+                else
+                    SetReal(std::fmod(val, right));
             }
             break;
         default:

@@ -27,8 +27,7 @@ int32_t Code_Variable_FindOrAdd(const char* name);
 int32_t Code_Variable_FindOrAddGlobal(const char* name, int32_t kind = 0, int32_t id = 0);
 // The built-in index, else the id of the name in the legacy list, else a new legacy entry.
 int32_t Code_Variable_FindOrAddLegacy(const char* name);
-// Enters a copy of the name with that id into the name map (and, for a user id, the instance name
-// table at id - 100000).
+// Enters a copy of the name with that id into the name map.
 void Code_Variable_Add(const char* name, int32_t id);
 // The name of an id; "<unknown variable>" for an unknown user id.
 const char* Code_Variable_GetName(int32_t id);
@@ -44,3 +43,10 @@ int32_t Code_Variable_MapCapacity();
 // The string hash of the engine's string-keyed maps: MurmurHash3 (x86, 32-bit) of the bytes, seed 0.
 uint32_t Hash_String(const char* text);
 bool Hash_StringEqual(const char* a, const char* b);
+
+// Key traits of the string-keyed engine maps (HashMap<const char*, V, StringHashTraits>).
+struct StringHashTraits
+{
+    static uint32_t Hash(const char* key) { return Hash_String(key); }
+    static bool Equal(const char* a, const char* b) { return Hash_StringEqual(a, b); }
+};

@@ -5,6 +5,9 @@
 
 class QFLObject;
 
+// Made at start-up by the collector module, freed at process exit.
+void InstanceIdMap_Init();
+void InstanceIdMap_Free();
 void InstanceIdMap_Add(int32_t id, QFLObject* instance);
 void InstanceIdMap_Remove(int32_t id);
 // The instance with that id, dead and deactivated ones included; null when none.

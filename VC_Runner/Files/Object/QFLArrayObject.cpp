@@ -50,13 +50,17 @@ void QFLArrayObject::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
         {
             RValue* element = &m_array->items[i];
             uint32_t k = element->kind & KIND_MASK;
-            if (batch != nullptr && (k == VALUE_STRING || k == VALUE_ARRAY)) batch->AddPending(element, false);
-            else element->Clear();
+            if (batch != nullptr && (k == VALUE_STRING || k == VALUE_ARRAY))
+                batch->AddPending(element, false);
+            else
+                element->Clear();
         }
         m_array->length = 0;
     }
-    if (batch == nullptr) delete this;
-    else batch->AddDelete(this);
+    if (batch == nullptr)
+        delete this;
+    else
+        batch->AddDelete(this);
 }
 
 void Array_Resize(QFLArray* array, int32_t length)
@@ -74,12 +78,13 @@ void Array_Resize(QFLArray* array, int32_t length)
     }
     else
     {
-        void* items =
-            MemoryManager::Reallocate(array->items, static_cast<size_t>(length) * sizeof(RValue), __FILE__, __LINE__);
+        void* items = MemoryManager::Reallocate(array->items, static_cast<size_t>(length) * sizeof(RValue),
+                                                __FILE__, __LINE__);
         if (items == nullptr) return; // allocation failure already reported; the array is unchanged
         array->items = static_cast<RValue*>(items);
         if (length > old)
-            std::memset(static_cast<void*>(array->items + old), 0, static_cast<size_t>(length - old) * sizeof(RValue));
+            std::memset(static_cast<void*>(array->items + old), 0,
+                        static_cast<size_t>(length - old) * sizeof(RValue));
     }
     array->length = length;
 }

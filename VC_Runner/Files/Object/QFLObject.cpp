@@ -106,8 +106,8 @@ void MemberInsert(QFLMemberHash* hash, int32_t slot, RValue* cell)
         int32_t oldCapacity = hash->capacity;
         hash->capacity = oldCapacity * 2;
         hash->mask = hash->capacity - 1;
-        hash->entries =
-            static_cast<QFLMemberEntry*>(MEM_ALLOC_ZERO(sizeof(QFLMemberEntry) * static_cast<size_t>(hash->capacity)));
+        hash->entries = static_cast<QFLMemberEntry*>(
+            MEM_ALLOC_ZERO(sizeof(QFLMemberEntry) * static_cast<size_t>(hash->capacity)));
         hash->threshold = static_cast<int32_t>(static_cast<float>(hash->capacity) * 0.6f);
         for (int32_t i = 0; i < oldCapacity; ++i)
             if (old[i].hash != 0) MemberPlace(hash, old[i]);
@@ -132,14 +132,23 @@ void InitFixed(RValue* fixed, int32_t n, uint32_t defaultKind)
     }
 }
 
-int32_t SlotOfName(const char* name) { return Code_Variable_FindOrAdd(name); }
+int32_t SlotOfName(const char* name)
+{
+    return Code_Variable_FindOrAdd(name);
+}
 } // namespace
 
 // ---- Construction and destruction ----------------------------------------------------------------
 
-void* QFLObject::operator new(size_t size) { return MemoryManager::Allocate(size, __FILE__, __LINE__, true); }
+void* QFLObject::operator new(size_t size)
+{
+    return MemoryManager::Allocate(size, __FILE__, __LINE__, true);
+}
 
-void QFLObject::operator delete(void* p) { MemoryManager::Free(p); }
+void QFLObject::operator delete(void* p)
+{
+    MemoryManager::Free(p);
+}
 
 QFLObject::QFLObject(int32_t fixedCount, uint32_t defaultKind)
     : m_fixedCount(fixedCount), m_fixedCapacity(fixedCount),
@@ -398,12 +407,13 @@ void QFLObject::ClearMembers(bool keepHash, GCFreeBatch* batch)
             // Off the main thread a string or array is moved into the batch and released later.
             if (batch != nullptr && (k == VALUE_STRING || k == VALUE_ARRAY))
             {
-                RValue* cell = GC_AllocValueCell(false);
+                RValue* cell = GC_AllocPoolCell(false);
                 std::memcpy(static_cast<void*>(cell), v, sizeof(RValue));
                 batch->AddPending(cell, true);
                 v->SetUndefined();
             }
-            else v->Clear();
+            else
+                v->Clear();
         }
         MEM_FREE(m_fixed);
         m_fixed = nullptr;
@@ -433,8 +443,10 @@ void QFLObject::ClearMembers(bool keepHash, GCFreeBatch* batch)
                 continue;
             }
             cell->Clear();
-            if (batch != nullptr) batch->LinkCell(cell);
-            else GC_LinkFreeValue(cell);
+            if (batch != nullptr)
+                batch->LinkCell(cell);
+            else
+                GC_LinkFreeValue(cell);
         }
         if (!(keepHash && m_members->capacity < 9))
         {
@@ -465,7 +477,8 @@ RValue* QFLObject::FindOwnMember(int32_t slot) const
 
 RValue* QFLObject::FindOwnSlot(int32_t slot) const
 {
-    if (m_fixed != nullptr && static_cast<uint32_t>(slot) < static_cast<uint32_t>(m_fixedCount)) return &m_fixed[slot];
+    if (m_fixed != nullptr && static_cast<uint32_t>(slot) < static_cast<uint32_t>(m_fixedCount))
+        return &m_fixed[slot];
     return m_members != nullptr ? MemberLookup(m_members, slot) : nullptr;
 }
 
@@ -481,7 +494,8 @@ RValue* QFLObject::GetOrCreateMember(int32_t slot)
 
 RValue* QFLObject::GetOwnSlot(int32_t slot)
 {
-    if (m_fixed != nullptr && static_cast<uint32_t>(slot) < static_cast<uint32_t>(m_fixedCount)) return &m_fixed[slot];
+    if (m_fixed != nullptr && static_cast<uint32_t>(slot) < static_cast<uint32_t>(m_fixedCount))
+        return &m_fixed[slot];
     return GetOrCreateMember(slot);
 }
 
@@ -506,7 +520,10 @@ RValue* QFLObject::GetMemberForRead(int32_t slot)
     return cell;
 }
 
-RValue* QFLObject::GetMemberForWrite(int32_t slot) { return GetOwnSlot(slot); }
+RValue* QFLObject::GetMemberForWrite(int32_t slot)
+{
+    return GetOwnSlot(slot);
+}
 
 RValue* QFLObject::FindMember(const char* name)
 {
@@ -515,7 +532,10 @@ RValue* QFLObject::FindMember(const char* name)
     return FindOwnSlot(slot);
 }
 
-RValue* QFLObject::GetMemberByName(const char* name) { return GetOwnSlot(SlotOfName(name)); }
+RValue* QFLObject::GetMemberByName(const char* name)
+{
+    return GetOwnSlot(SlotOfName(name));
+}
 
 bool QFLObject::HasMember(const char* name)
 {
@@ -626,7 +646,8 @@ RValue* QFLObject::SetMemberString(const char* name, const char* text, uint32_t 
 RValue* QFLObject::SetMemberPtr(const char* name, void* value, uint32_t valueFlags)
 {
     if (!IsExtensible()) return nullptr;
-    return StoreSetter(GetOwnSlot(SlotOfName(name)), VALUE_PTR, reinterpret_cast<intptr_t>(value), valueFlags);
+    return StoreSetter(GetOwnSlot(SlotOfName(name)), VALUE_PTR, reinterpret_cast<intptr_t>(value),
+                       valueFlags);
 }
 
 RValue* QFLObject::SetMemberRef(const char* name, int64_t reference, uint32_t valueFlags)
@@ -653,8 +674,8 @@ RValue* QFLObject::SetMemberValueBySlot(int32_t slot, const RValue* value, uint3
     return cell;
 }
 
-void QFLObject::AddProperty(const char* name, bool ownerless, PropertyFunction getter, PropertyFunction setter,
-                            uint32_t valueFlags)
+void QFLObject::AddProperty(const char* name, bool ownerless, PropertyFunction getter,
+                            PropertyFunction setter, uint32_t valueFlags)
 {
     int32_t slot = Variable_BuiltIn_Find(name);
     if (slot < 0) slot = Code_Variable_FindOrAdd(name);
@@ -690,7 +711,10 @@ void QFLObject::FreeMembers(bool keepHash)
     ClearMembers(keepHash, nullptr);
 }
 
-void QFLObject::FreeMembersInto(bool keepHash, GCFreeBatch* batch) { ClearMembers(keepHash, batch); }
+void QFLObject::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
+{
+    ClearMembers(keepHash, batch);
+}
 
 RValue* QFLObject::GetDisposeMethod()
 {
@@ -744,9 +768,11 @@ bool QFLObject::MarkShallow(uint32_t* bitmap, int32_t bits)
 bool QFLObject::MarkChildren(uint32_t* bitmap, int32_t bits)
 {
     if (m_prototype != nullptr) m_prototype->MarkShallow(bitmap, bits);
-    auto visit = [&](const RValue* v) {
+    auto visit = [&](const RValue* v)
+    {
         uint32_t k = v->kind & KIND_MASK;
-        if ((k == VALUE_OBJECT || k == VALUE_ACCESSOR) && v->pObj != nullptr) v->pObj->MarkShallow(bitmap, bits);
+        if ((k == VALUE_OBJECT || k == VALUE_ACCESSOR) && v->pObj != nullptr)
+            v->pObj->MarkShallow(bitmap, bits);
     };
     if (m_members != nullptr)
         for (int32_t i = 0; i < m_members->capacity; ++i)

@@ -45,11 +45,13 @@ constexpr int32_t OBJECT_FLAG_CLASS_NAME_SET = 0x8; // SetNameOnce has named it
 // Property hooks of the object model.
 using GetOwnPropertyHook = void (*)(QFLObject* object, RValue* out, const char* name);
 using DeletePropertyHook = void (*)(QFLObject* object, RValue* out, const char* name, bool strict);
-using DefineOwnPropertyHook = int32_t (*)(QFLObject* object, const char* name, RValue* descriptor, bool throwFlag);
+using DefineOwnPropertyHook = int32_t (*)(QFLObject* object, const char* name, RValue* descriptor,
+                                          bool throwFlag);
 
 // Function shapes: built-ins (result, self, other, argc, args) and compiled script functions
 // (self, other, result, argc, argument pointers).
-using BuiltinFunction = void (*)(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args);
+using BuiltinFunction = void (*)(RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
+                                 RValue* args);
 using CompiledFunction = PropertyFunction;
 using HasInstanceHook = int32_t (*)(QFLObject* function, const RValue* value);
 using ConstructHook = void (*)(RValue* out);

@@ -64,7 +64,8 @@ void WeakRef::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
 
 RValue* WeakRef::GetRef(QFLObject* self, QFLObject*, RValue* result, int32_t argc, RValue** args)
 {
-    int64_t index = (argc > 0 && args != nullptr && args[0] != nullptr) ? RValue_ToInt64(args[0]) : ARRAY_INDEX_NONE;
+    int64_t index =
+        (argc > 0 && args != nullptr && args[0] != nullptr) ? RValue_ToInt64(args[0]) : ARRAY_INDEX_NONE;
     if (index != ARRAY_INDEX_NONE)
     {
         KQError("trying to index a property which is not an array");

@@ -1,0 +1,804 @@
+#include "Code/Code_Convert.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <strings.h>
+
+#include "Code/Code_Value.h"
+#include "Code/Code_Variable.h"
+#include "Object/JS_Convert.h"
+#include "Object/JS_Object.h"
+#include "Object/QFLObject.h"
+#include "Platform/ConsoleOutput.h"
+#include "Platform/MemoryManager.h"
+
+bool g_StrictNumberParsing = true;
+
+namespace
+{
+// Printing state of the value-to-text writer.
+int32_t g_printDepth = 0;
+int32_t g_quoteDepth = 0;
+
+const void** g_visited = nullptr;
+int32_t g_visitedCount = 0;
+int32_t g_visitedCapacity = 0;
+
+struct RefTypeRow
+{
+    const char* name;
+    int32_t id;
+};
+const RefTypeRow kRefTypes[] = {
+    {"instance", 0x4000001},
+    {"ds_list", 0x2000001},
+    {"ds_map", 0x2000002},
+    {"ds_grid", 0x2000004},
+    {"ds_queue", 0x2000008},
+    {"ds_stack", 0x2000010},
+    {"ds_priority", 0x2000020},
+    {"object", 0x1000000},
+    {"sprite", 0x1000001},
+    {"sound", 0x1000002},
+    {"room", 0x1000003},
+    {"path", 0x1000004},
+    {"script", 0x1000005},
+    {"font", 0x1000006},
+    {"timeline", 0x1000007},
+    {"shader", 0x1000008},
+    {"sequence", 0x1000009},
+    {"animcurve", 0x100000A},
+    {"particle_system_resource", 0x100000B},
+    {"dbgref", 0x4000002},
+    {"particle_system_instance", 0x4000004},
+    {"particle_emitter", 0x4000008},
+    {"particle_type", 0x4000010},
+    {"buffer", 0x8000001},
+    {"vertex_buffer", 0x8000002},
+    {"vertex_format", 0x8000003},
+    {"surface", 0x8000004},
+    {"time_source", 0x8000005},
+    {"layer", 0x8000006},
+    {"flexpanel", 0x8000007},
+    {"tilemap", 0x100000C},
+    {"tileset", 0x100000D},
+};
+
+const char* StringText(const RValue* v)
+{
+    return (v->pString != nullptr && v->pString->text != nullptr) ? v->pString->text : nullptr;
+}
+
+// Converts an object through JS_ToNumber into `out`.
+void ObjectToNumber(RValue* out, const RValue* value)
+{
+    JS_ToNumber(out, value, false);
+}
+
+bool IsDigitOfBase(char c, int base)
+{
+    if (base == 16) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (base == 2) return c == '0' || c == '1';
+    return c >= '0' && c <= '9';
+}
+
+// Digit-separator groups after a number read up to `*end`: value = value * base^digits + group.
+// Returns false when a separator is followed by something that does not continue the number (the
+// number then stops at that separator).
+template <typename U> void ReadGroups(const char** end, U* value, int base)
+{
+    const char* p = *end;
+    while (*p == '_')
+    {
+        const char* q = p;
+        while (*q == '_')
+            ++q;
+        if (*q == 0)
+        {
+            *end = q;
+            return;
+        }
+        if (!IsDigitOfBase(*q, base))
+        {
+            *end = p;
+            return;
+        }
+        char* stop = nullptr;
+        errno = 0;
+        unsigned long long group = std::strtoull(q, &stop, base);
+        U scale = 1;
+        for (const char* d = q; d < stop; ++d)
+            scale = static_cast<U>(scale * static_cast<U>(base));
+        *value = static_cast<U>(*value * scale + static_cast<U>(group));
+        p = stop;
+    }
+    *end = p;
+}
+
+// The shared integer grammar: 0x.. hexadecimal, 0b.. binary (both unsigned), else decimal with a
+// sign; digit groups separated by underscores. `*end` is where the number stopped; false when
+// nothing was read.
+template <typename U> bool ReadInteger(const char* text, U* out, const char** end, bool* prefixed)
+{
+    int base = 10;
+    const char* p = text;
+    *prefixed = false;
+    if (p[0] == '0' && p[1] == 'x')
+    {
+        base = 16;
+        p += 2;
+        *prefixed = true;
+    }
+    else if (p[0] == '0' && p[1] == 'b')
+    {
+        base = 2;
+        p += 2;
+        *prefixed = true;
+    }
+    char* stop = nullptr;
+    errno = 0;
+    U value;
+    if (base == 10)
+        value = static_cast<U>(std::strtoll(p, &stop, 10));
+    else
+        value = static_cast<U>(std::strtoull(p, &stop, base));
+    if (stop == p)
+    {
+        *end = p;
+        *out = 0;
+        return false;
+    }
+    const char* e = stop;
+    ReadGroups<U>(&e, &value, base);
+    *out = value;
+    *end = e;
+    return true;
+}
+
+struct DepthScope
+{
+    int32_t& depth;
+    explicit DepthScope(int32_t& d) : depth(d) { ++depth; }
+    ~DepthScope() { --depth; }
+};
+
+struct VisitedScope
+{
+    const void* p;
+    explicit VisitedScope(const void* pointer) : p(pointer) { Code_VisitedAdd(p); }
+    ~VisitedScope() { Code_VisitedRemove(p); }
+};
+
+void Append(char** cursor, char** base, int32_t* capacity, const char* text, size_t n)
+{
+    if (*base == nullptr)
+    {
+        int32_t c = static_cast<int32_t>(n + 16);
+        *base = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(c)));
+        (*base)[0] = 0;
+        *cursor = *base;
+        *capacity = c;
+    }
+    size_t used = static_cast<size_t>(*cursor - *base);
+    if (static_cast<size_t>(*capacity) < used + n + 1)
+    {
+        size_t grown = static_cast<size_t>(*capacity) * 2;
+        if (grown < used + n + 2) grown = used + n + 2;
+        if (grown > 0x7FFFFFFFu)
+            KQError("Memory allocation failed: Attempting to allocate %llu bytes\n",
+                    static_cast<unsigned long long>(grown));
+        *base = static_cast<char*>(MemoryManager::Reallocate(*base, grown, __FILE__, __LINE__));
+        *capacity = static_cast<int32_t>(grown);
+        *cursor = *base + used;
+    }
+    std::memcpy(*cursor, text, n);
+    *cursor += n;
+    **cursor = 0;
+}
+
+void AppendText(char** cursor, char** base, int32_t* capacity, const char* text)
+{
+    Append(cursor, base, capacity, text, std::strlen(text));
+}
+
+void AppendReal(char** cursor, char** base, int32_t* capacity, double d)
+{
+    if (std::isnan(d))
+    {
+        AppendText(cursor, base, capacity, "NaN");
+        return;
+    }
+    if (std::isinf(d))
+    {
+        AppendText(cursor, base, capacity, d < 0 ? "-inf" : "inf");
+        return;
+    }
+    char small[64];
+    if (d >= -9.2233720368547758e18 && d < 9.2233720368547758e18 &&
+        d == static_cast<double>(static_cast<int64_t>(d)))
+    {
+        std::snprintf(small, sizeof(small), "%lld", static_cast<long long>(static_cast<int64_t>(d)));
+        AppendText(cursor, base, capacity, small);
+        return;
+    }
+    int n = std::snprintf(small, sizeof(small), "%.2f", d);
+    if (n >= 0 && n < static_cast<int>(sizeof(small)))
+    {
+        AppendText(cursor, base, capacity, small);
+        return;
+    }
+    char* big = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(n) + 1));
+    std::snprintf(big, static_cast<size_t>(n) + 1, "%.2f", d);
+    AppendText(cursor, base, capacity, big);
+    MEM_FREE(big);
+}
+
+// The member `slot` of the object or the first prototype that has it.
+const RValue* FindAlongChain(QFLObject* object, int32_t slot)
+{
+    for (QFLObject* p = object; p != nullptr; p = p->m_prototype)
+        if (const RValue* cell = p->FindOwnSlot(slot)) return cell;
+    return nullptr;
+}
+} // namespace
+
+// ---- Conversions ---------------------------------------------------------------------------------
+
+int64_t Real_TruncToInt64(double d)
+{
+    if (std::isnan(d)) return 0;
+    if (d >= 9.2233720368547758e18) return INT64_MAX;
+    if (d <= -9.2233720368547758e18) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
+int32_t Real_TruncToInt32(double d)
+{
+    if (std::isnan(d)) return 0;
+    if (d >= 2147483647.0) return INT32_MAX;
+    if (d <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+
+double RValue_ToReal(const RValue* value)
+{
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return value->val;
+        case VALUE_STRING:
+        {
+            const char* text = StringText(value);
+            if (text == nullptr) return 0.0;
+            double d = 0.0;
+            if (!ParseReal(text, &d)) KQError("unable to convert string \"%s\" to number", text);
+            return d;
+        }
+        case VALUE_INT32:
+        case VALUE_REF:
+            return static_cast<double>(value->v32);
+        case VALUE_INT64:
+            return static_cast<double>(value->v64);
+        case VALUE_OBJECT:
+        {
+            RValue number;
+            ObjectToNumber(&number, value);
+            return RValue_ToReal(&number);
+        }
+        case VALUE_UNSET:
+            KQError("REAL argument is unset");
+            return 0.0;
+        default:
+            KQError("REAL argument incorrect type %s", RValue_KindName(value));
+            return 0.0;
+    }
+}
+
+int32_t RValue_ToInt32(const RValue* value)
+{
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return Real_TruncToInt32(value->val);
+        case VALUE_STRING:
+        {
+            const char* text = StringText(value);
+            if (text == nullptr) return 0;
+            int32_t i = 0;
+            if (!ParseInt32(text, &i)) KQError("unable to convert string \"%s\" to integer", text);
+            return i;
+        }
+        case VALUE_INT32:
+        case VALUE_INT64:
+        case VALUE_REF:
+        case VALUE_PTR:
+            return value->v32;
+        case VALUE_OBJECT:
+        {
+            RValue number;
+            ObjectToNumber(&number, value);
+            return RValue_ToInt32(&number);
+        }
+        case VALUE_UNDEFINED:
+            KQError("I32 argument is undefined");
+            return 0;
+        case VALUE_ARRAY:
+            KQError("I32 argument is array");
+            return 0;
+        case VALUE_UNSET:
+            KQError("I32 argument is unset");
+            return 0;
+        default:
+            KQError("I32 argument incorrect type %d", static_cast<int>(value->kind & KIND_MASK));
+            return 0;
+    }
+}
+
+int64_t RValue_ToInt64(const RValue* value)
+{
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return Real_TruncToInt64(value->val);
+        case VALUE_STRING:
+        {
+            const char* text = StringText(value);
+            if (text == nullptr) return 0;
+            int64_t i = 0;
+            if (!ParseInt64(text, &i)) KQError("unable to convert string \"%s\" to int64", text);
+            return i;
+        }
+        case VALUE_INT32:
+        case VALUE_REF:
+            return value->v32;
+        case VALUE_INT64:
+        case VALUE_PTR:
+            return value->v64;
+        case VALUE_OBJECT:
+        {
+            RValue number;
+            ObjectToNumber(&number, value);
+            return RValue_ToInt64(&number);
+        }
+        case VALUE_UNDEFINED:
+            KQError("I64 argument is undefined");
+            return 0;
+        case VALUE_ARRAY:
+            KQError("INT64 argument is array");
+            return 0;
+        case VALUE_UNSET:
+            KQError("I64 argument is unset");
+            return 0;
+        default:
+            KQError("I64 argument incorrect type %d", static_cast<int>(value->kind & KIND_MASK));
+            return 0;
+    }
+}
+
+bool RValue_ToBool(const RValue* value)
+{
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return value->val > 0.5;
+        case VALUE_STRING:
+        {
+            const char* text = StringText(value);
+            bool b = false;
+            if (!ParseBool(text ? text : "", &b))
+            {
+                KQError("unable to convert string \"%s\" to bool", text ? text : "");
+                return false;
+            }
+            return b;
+        }
+        case VALUE_INT32:
+        case VALUE_REF:
+            return value->v32 > 0;
+        case VALUE_INT64:
+            return value->v64 > 0;
+        case VALUE_PTR:
+        case VALUE_OBJECT:
+            return value->ptr != nullptr;
+        case VALUE_UNDEFINED:
+            return false;
+        case VALUE_ARRAY:
+            KQError("bool argument is array");
+            return false;
+        case VALUE_UNSET:
+            KQError("bool argument is unset");
+            return false;
+        default:
+            KQError("bool argument incorrect type %d", static_cast<int>(value->kind & KIND_MASK));
+            return false;
+    }
+}
+
+const char* RValue_KindName(const RValue* value)
+{
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_REAL:
+            return "number";
+        case VALUE_STRING:
+            return "string";
+        case VALUE_ARRAY:
+            return "array";
+        case VALUE_PTR:
+            return "ptr";
+        case VALUE_VEC3:
+            return "vec3";
+        case VALUE_UNDEFINED:
+            return "undefined";
+        case VALUE_OBJECT:
+            return (value->pObj != nullptr && value->pObj->m_objectKind == OBJECT_KIND_METHOD) ? "method"
+                                                                                               : "struct";
+        case VALUE_INT32:
+            return "int32";
+        case VALUE_VEC4:
+            return "vec4";
+        case VALUE_VEC44:
+            return "vec44";
+        case VALUE_INT64:
+            return "int64";
+        case VALUE_ACCESSOR:
+            return "accessor";
+        case VALUE_NULL:
+            return "null";
+        case VALUE_BOOL:
+            return "bool";
+        case VALUE_ITERATOR:
+            return "iterator";
+        case VALUE_REF:
+            return "ref";
+        default:
+            return "unknown";
+    }
+}
+
+const char* Ref_TypeName(int32_t type)
+{
+    for (const RefTypeRow& row : kRefTypes)
+        if (row.id == type) return row.name;
+    return "unknown";
+}
+
+int32_t Ref_TypeFromName(const char* name)
+{
+    if (name == nullptr) return -1;
+    for (const RefTypeRow& row : kRefTypes)
+        if (std::strcmp(row.name, name) == 0) return row.id;
+    return -1;
+}
+
+// ---- Parsers -------------------------------------------------------------------------------------
+
+bool ParseInt32(const char* text, int32_t* out)
+{
+    *out = 0;
+    if (text == nullptr) return false;
+    const char* end = nullptr;
+    bool prefixed = false;
+    uint32_t value = 0;
+    bool read = ReadInteger<uint32_t>(text, &value, &end, &prefixed);
+    *out = static_cast<int32_t>(value);
+    return read && *end == 0;
+}
+
+bool ParseInt64(const char* text, int64_t* out)
+{
+    *out = 0;
+    if (text == nullptr) return false;
+    const char* end = nullptr;
+    bool prefixed = false;
+    uint64_t value = 0;
+    bool read = ReadInteger<uint64_t>(text, &value, &end, &prefixed);
+    *out = static_cast<int64_t>(value);
+    return read && (!g_StrictNumberParsing || *end == 0);
+}
+
+bool ParseReal(const char* text, double* out)
+{
+    *out = 0.0;
+    if (text == nullptr) return false;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'b'))
+    {
+        const char* end = nullptr;
+        bool prefixed = false;
+        uint64_t value = 0;
+        bool read = ReadInteger<uint64_t>(text, &value, &end, &prefixed);
+        *out = static_cast<double>(value);
+        return read && (!g_StrictNumberParsing || *end == 0);
+    }
+    char* end = nullptr;
+    double d = std::strtod(text, &end);
+    if (end == text && std::strncmp(text, "ref ", 4) == 0)
+    {
+        const char* rest = text + 4;
+        d = std::strtod(rest, &end);
+        if (end == rest) return false;
+    }
+    else if (end == text)
+    {
+        return false;
+    }
+    *out = d;
+    return !g_StrictNumberParsing || *end == 0;
+}
+
+bool ParseBool(const char* text, bool* out)
+{
+    *out = false;
+    if (text == nullptr) return false;
+    double d = 0.0;
+    if (ParseReal(text, &d))
+    {
+        *out = d > 0.5;
+        return true;
+    }
+    if (strcasecmp(text, "true") == 0)
+    {
+        *out = true;
+        return true;
+    }
+    if (strcasecmp(text, "false") == 0) return true;
+    return false;
+}
+
+double String_ToReal(const char* text, bool report, uint8_t* failed)
+{
+    *failed = 0;
+    double d = 0.0;
+    if (!ParseReal(text ? text : "", &d))
+    {
+        *failed = 1;
+        if (report) KQError("unable to convert string \"%s\" to float", text ? text : "");
+    }
+    return d;
+}
+
+int64_t String_ToInt64(const char* text, bool report, uint8_t* failed)
+{
+    *failed = 0;
+    int64_t i = 0;
+    if (!ParseInt64(text ? text : "", &i))
+    {
+        *failed = 1;
+        if (report) KQError("unable to convert string \"%s\" to int64", text ? text : "");
+    }
+    return i;
+}
+
+bool String_ToBool(const char* text, bool report, uint8_t* failed)
+{
+    *failed = 0;
+    bool b = false;
+    if (!ParseBool(text ? text : "", &b))
+    {
+        *failed = 1;
+        if (report) KQError("unable to convert string \"%s\" to bool", text ? text : "");
+        return false;
+    }
+    return b;
+}
+
+// ---- Value text ----------------------------------------------------------------------------------
+
+void RValue_ToStringBuffer(char** cursor, char** base, int32_t* capacity, const RValue* value)
+{
+    DepthScope printing(g_printDepth);
+    char small[64];
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_REAL:
+            AppendReal(cursor, base, capacity, value->val);
+            break;
+        case VALUE_STRING:
+        {
+            const char* text = StringText(value);
+            if (text == nullptr) break;
+            if (g_quoteDepth > 0) Append(cursor, base, capacity, "\"", 1);
+            Append(cursor, base, capacity, text, static_cast<size_t>(value->pString->Length()));
+            if (g_quoteDepth > 0) Append(cursor, base, capacity, "\"", 1);
+            break;
+        }
+        case VALUE_ARRAY:
+        {
+            DepthScope quoting(g_quoteDepth);
+            QFLArray* array = value->pArray;
+            if (array == nullptr || Code_IsVisited(array))
+            {
+                AppendText(cursor, base, capacity, "\"Warning: recursive array found\"");
+                break;
+            }
+            VisitedScope visited(array);
+            AppendText(cursor, base, capacity, "[ ");
+            if (array->items != nullptr)
+            {
+                for (int32_t i = 0; i < array->length; ++i)
+                {
+                    if (i > 0) AppendText(cursor, base, capacity, ",");
+                    RValue element;
+                    Array_GetElement(&element, const_cast<RValue*>(value), nullptr, i, false, false);
+                    RValue_ToStringBuffer(cursor, base, capacity, &element);
+                }
+            }
+            AppendText(cursor, base, capacity, " ]");
+            break;
+        }
+        case VALUE_PTR:
+            if (value->ptr == nullptr)
+                AppendText(cursor, base, capacity, "null");
+            else
+            {
+                std::snprintf(small, sizeof(small), "%p", value->ptr);
+                AppendText(cursor, base, capacity, small);
+            }
+            break;
+        case VALUE_UNDEFINED:
+            AppendText(cursor, base, capacity, "undefined");
+            break;
+        case VALUE_OBJECT:
+        {
+            QFLObject* object = value->pObj;
+            if (object == nullptr)
+            {
+                AppendText(cursor, base, capacity, "null");
+                break;
+            }
+            DepthScope quoting(g_quoteDepth);
+            if (Code_IsVisited(object))
+            {
+                AppendText(cursor, base, capacity, "\"Warning: recursive struct found\"");
+                break;
+            }
+            VisitedScope visited(object);
+            int32_t slot = Code_Variable_FindSlot("toString");
+            const RValue* member = slot >= 0 ? FindAlongChain(object, slot) : nullptr;
+            if (member != nullptr && JS_IsCallable(member))
+            {
+                RValue method(*member);
+                int32_t savedQuote = g_quoteDepth;
+                g_quoteDepth = 0;
+                RValue result;
+                try
+                {
+                    JS_CallMethod(object, &result, &method, 0, nullptr);
+                }
+                catch (...)
+                {
+                    g_quoteDepth = savedQuote;
+                    throw;
+                }
+                g_quoteDepth = savedQuote;
+                if ((result.kind & KIND_MASK) == VALUE_STRING && StringText(&result) != nullptr)
+                    Append(cursor, base, capacity, result.pString->text,
+                           static_cast<size_t>(result.pString->Length()));
+            }
+            break;
+        }
+        case VALUE_INT32:
+            std::snprintf(small, sizeof(small), "%d", value->v32);
+            AppendText(cursor, base, capacity, small);
+            break;
+        case VALUE_INT64:
+            std::snprintf(small, sizeof(small), "%lld", static_cast<long long>(value->v64));
+            AppendText(cursor, base, capacity, small);
+            break;
+        case VALUE_BOOL:
+            AppendText(cursor, base, capacity, value->val != 0.0 ? "1" : "0");
+            break;
+        case VALUE_REF:
+        {
+            char text[96];
+            int32_t type = static_cast<int32_t>(static_cast<uint64_t>(value->v64) >> 32);
+            std::snprintf(text, sizeof(text), "ref %s %d", Ref_TypeName(type), value->v32);
+            AppendText(cursor, base, capacity, text);
+            break;
+        }
+        case VALUE_UNSET:
+            KQError("STRING argument is unset");
+            break;
+        default:
+            break;
+    }
+}
+
+void String_Repeat(RValue* number, const RValue* string)
+{
+    int32_t n = RValue_ToInt32(number);
+    const char* text = ((string->kind & KIND_MASK) == VALUE_STRING) ? StringText(string) : nullptr;
+    int64_t length = (text != nullptr) ? string->pString->Length() : 0;
+    int64_t total = (n > 0) ? length * n : 0;
+    if (total > QFLSTRING_MAX_LENGTH)
+    {
+        KQError("Memory allocation failed: Attempting to allocate %llu bytes\n",
+                static_cast<unsigned long long>(total + 1));
+        return;
+    }
+    char* repeated = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(total) + 1));
+    for (int64_t i = 0; i < (n > 0 ? n : 0) && length > 0; ++i)
+        std::memcpy(repeated + i * length, text, static_cast<size_t>(length));
+    repeated[total] = 0;
+    if (KindIn(number->kind & KIND_MASK, KIND_MASK_OWNS_REF)) number->ReleaseOwned();
+    try
+    {
+        RValue_SetStringLength(number, repeated, total);
+    }
+    catch (...)
+    {
+        MEM_FREE(repeated);
+        throw;
+    }
+    MEM_FREE(repeated);
+}
+
+// ---- Visited list --------------------------------------------------------------------------------
+
+namespace
+{
+// The first position whose pointer is above p (after any equal ones).
+int32_t UpperBound(const void* p)
+{
+    int32_t lo = 0;
+    int32_t hi = g_visitedCount;
+    while (lo < hi)
+    {
+        int32_t mid = (lo + hi) / 2;
+        if (std::less<const void*>()(p, g_visited[mid]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+int32_t FindVisited(const void* p)
+{
+    int32_t at = UpperBound(p) - 1;
+    return (at >= 0 && g_visited[at] == p) ? at : -1;
+}
+} // namespace
+
+void Code_VisitedAdd(const void* p)
+{
+    if (g_visitedCount == g_visitedCapacity)
+    {
+        int32_t capacity = g_visitedCapacity < 10 ? 10 : g_visitedCapacity * 3 / 2;
+        g_visited = static_cast<const void**>(MemoryManager::Reallocate(
+            g_visited, static_cast<size_t>(capacity) * sizeof(void*), __FILE__, __LINE__));
+        g_visitedCapacity = capacity;
+    }
+    int32_t at = UpperBound(p);
+    std::memmove(g_visited + at + 1, g_visited + at,
+                 static_cast<size_t>(g_visitedCount - at) * sizeof(void*));
+    g_visited[at] = p;
+    ++g_visitedCount;
+}
+
+void Code_VisitedRemove(const void* p)
+{
+    int32_t at = FindVisited(p);
+    if (at < 0)
+    {
+        g_ConsoleOutput.Output("This should not happen\n");
+        return;
+    }
+    std::memmove(g_visited + at, g_visited + at + 1,
+                 static_cast<size_t>(g_visitedCount - at - 1) * sizeof(void*));
+    --g_visitedCount;
+}
+
+bool Code_IsVisited(const void* p)
+{
+    return FindVisited(p) >= 0;
+}

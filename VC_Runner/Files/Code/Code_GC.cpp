@@ -1,0 +1,94 @@
+#include "Code/Code_GC.h"
+
+#include "Code/Code_Value.h"
+#include "Object/QFLArrayObject.h"
+#include "Platform/MemoryManager.h"
+
+bool g_GCEnabled = true;
+GCState g_GCState = {
+    /*epoch*/ 1,         /*passState*/ 0,        /*rangeStart*/ 0,   /*rangeEnd*/ 0,
+    /*maxGeneration*/ 0, /*forceMark*/ false,    /*markedCount*/ 0,  /*currentLevel*/ 0,
+    /*passCounter*/ 0,   /*disposeOnFree*/ true, /*disposeSlot*/ -1,
+};
+GCContextStack g_GCContextStack = {nullptr, 0, 0};
+GCDirtyList g_GCDirtyList = {nullptr, 0, 0, 0};
+
+void GC_PushContext(QFLObject* container)
+{
+    if (!g_GCEnabled) return;
+    GCContextStack& s = g_GCContextStack;
+    if (s.count == s.capacity)
+    {
+        int32_t capacity = s.capacity == 0 ? 1 : s.capacity * 2;
+        s.items = static_cast<QFLObject**>(MemoryManager::Reallocate(
+            s.items, static_cast<size_t>(capacity) * sizeof(QFLObject*), __FILE__, __LINE__));
+        s.capacity = capacity;
+    }
+    s.items[s.count++] = container;
+}
+
+int32_t GC_GetGeneration()
+{
+    return g_GCState.currentLevel;
+}
+
+namespace
+{
+bool ShouldQueue(const QFLObject* object, bool force)
+{
+    if ((object->m_flags & OBJECT_FLAG_QUEUED) != 0) return false;
+    if (object->m_lastMarkedEpoch >= g_GCState.epoch) return false;
+    if (!force && object->m_generation > g_GCState.maxGeneration) return false;
+    return true;
+}
+
+void Append(QFLObject* object, uint8_t force)
+{
+    GCDirtyList& d = g_GCDirtyList;
+    if (d.count == d.capacity)
+    {
+        int32_t capacity = d.capacity == 0 ? 1 : d.capacity * 2;
+        d.entries = static_cast<GCDirtyEntry*>(MemoryManager::Reallocate(
+            d.entries, static_cast<size_t>(capacity) * sizeof(GCDirtyEntry), __FILE__, __LINE__));
+        d.capacity = capacity;
+    }
+    object->m_flags |= OBJECT_FLAG_QUEUED;
+    d.entries[d.count++] = GCDirtyEntry{object, 0, force};
+}
+} // namespace
+
+void GC_MarkDirty(QFLObject* object, int32_t flags)
+{
+    if (object == nullptr) return;
+    bool force = (flags & 1) != 0;
+    if (ShouldQueue(object, force)) Append(object, force ? 1 : 0);
+}
+
+void GC_MarkValueDirty(const RValue* value)
+{
+    if (value == nullptr) return;
+    QFLObject* object = nullptr;
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_ARRAY:
+            if (value->pArray != nullptr) object = value->pArray->holder;
+            break;
+        case VALUE_OBJECT:
+        case VALUE_ACCESSOR:
+            object = value->pObj;
+            break;
+        default:
+            break;
+    }
+    if (object != nullptr && ShouldQueue(object, false)) Append(object, 0);
+}
+
+void GC_ClearDirtyList()
+{
+    GCDirtyList& d = g_GCDirtyList;
+    for (int32_t i = d.processed; i < d.count; ++i)
+        if (d.entries[i].isValue == 0 && d.entries[i].pointer != nullptr)
+            static_cast<QFLObject*>(d.entries[i].pointer)->m_flags &= ~OBJECT_FLAG_QUEUED;
+    d.count = 0;
+    d.processed = 0;
+}
