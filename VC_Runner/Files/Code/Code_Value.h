@@ -239,6 +239,16 @@ struct RValue
         SetUndefined();
     }
 
+    // The release of a value held by an object that is being retired: a string drops its reference,
+    // an array record is not touched (it may belong to an array that dies in the same collection;
+    // its count then only stays high, which costs at most one extra copy on write), and the value
+    // becomes undefined.
+    void DropForRetire()
+    {
+        if ((kind & KIND_MASK) == VALUE_STRING && pString != nullptr) QFLString::Release(pString);
+        SetUndefined();
+    }
+
     // Script arithmetic, in place; each returns the left value.
     RValue& operator+=(const RValue& r);
     RValue& operator+=(int r);

@@ -18,7 +18,7 @@ QFLArrayObject::~QFLArrayObject()
         if (m_array->items != nullptr)
         {
             for (int32_t i = 0; i < m_array->length; ++i)
-                m_array->items[i].Clear();
+                m_array->items[i].DropForRetire();
             MEM_FREE(m_array->items);
         }
         MEM_FREE(m_array);
@@ -53,7 +53,7 @@ void QFLArrayObject::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
             if (batch != nullptr && (k == VALUE_STRING || k == VALUE_ARRAY))
                 batch->AddPending(element, false);
             else
-                element->Clear();
+                element->DropForRetire();
         }
         m_array->length = 0;
     }

@@ -164,7 +164,7 @@ QFLObject::~QFLObject()
         {
             QFLMemberEntry& e = m_members->entries[i];
             if (e.hash == 0 || e.cell == nullptr) continue;
-            e.cell->Clear();
+            e.cell->DropForRetire();
             GC_LinkFreeValue(e.cell);
         }
         FreeMemberHash(m_members);
@@ -173,7 +173,7 @@ QFLObject::~QFLObject()
     if (m_fixed != nullptr)
     {
         for (int32_t i = 0; i < m_fixedCount; ++i)
-            m_fixed[i].Clear();
+            m_fixed[i].DropForRetire();
         MEM_FREE(m_fixed);
         m_fixed = nullptr;
     }
@@ -413,7 +413,7 @@ void QFLObject::ClearMembers(bool keepHash, GCFreeBatch* batch)
                 v->SetUndefined();
             }
             else
-                v->Clear();
+                v->DropForRetire();
         }
         MEM_FREE(m_fixed);
         m_fixed = nullptr;
@@ -442,7 +442,7 @@ void QFLObject::ClearMembers(bool keepHash, GCFreeBatch* batch)
                 batch->AddPending(cell, true);
                 continue;
             }
-            cell->Clear();
+            cell->DropForRetire();
             if (batch != nullptr)
                 batch->LinkCell(cell);
             else
@@ -825,7 +825,7 @@ void GCFreeBatch::Finish()
     for (int32_t i = pendingCount - 1; i >= 0; --i)
     {
         RValue* cell = pending[i];
-        cell->Clear();
+        cell->DropForRetire();
         if (pendingRecycle[i]) GC_LinkFreeValue(cell);
     }
     pendingCount = 0;

@@ -1,0 +1,501 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "Code/Code_Runtime.h"
+#include "Code/Code_Value.h"
+#include "Object/QFLArrayObject.h"
+#include "Object/QFLObject.h"
+#include "ObjectCleanup.h"
+#include "Quillfire.h"
+
+namespace
+{
+const bool g_mainThread = (Quillfire_MarkMainThread(), true);
+
+RValue Str(const char* text)
+{
+    RValue v;
+    RValue_SetString(&v, text);
+    return v;
+}
+
+// A string value without a record: it reads as empty.
+RValue NullString()
+{
+    RValue v;
+    v.kind = VALUE_STRING;
+    return v;
+}
+
+RValue Real(double d)
+{
+    return RValue::MakeReal(d);
+}
+RValue I32(int32_t i)
+{
+    return RValue::MakeInt32(i);
+}
+RValue I64(int64_t i)
+{
+    return RValue::MakeInt64(i);
+}
+
+std::string TextOf(const RValue& v)
+{
+    StringBuilder b;
+    StringBuilder_AppendValue(&b, &v);
+    std::string s = b.Text();
+    StringBuilder_Free(&b);
+    return s;
+}
+
+// The error message an operation raises, or "" when it raises none.
+std::string ErrorOf(const std::function<void()>& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const KQQFLException& e)
+    {
+        return e.Message();
+    }
+    return "";
+}
+
+// Kind, and the payload or text, of a value.
+::testing::AssertionResult Same(const RValue& actual, const RValue& expected)
+{
+    if (actual.kind != expected.kind)
+        return ::testing::AssertionFailure() << "kind " << actual.kind << ", expected " << expected.kind;
+    bool equal = true;
+    switch (actual.kind)
+    {
+        case VALUE_STRING:
+            equal = TextOf(actual) == TextOf(expected);
+            break;
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            equal = actual.val == expected.val;
+            break;
+        case VALUE_INT32:
+            equal = actual.v32 == expected.v32;
+            break;
+        default:
+            equal = actual.v64 == expected.v64;
+            break;
+    }
+    if (equal) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "value " << TextOf(actual) << ", expected " << TextOf(expected);
+}
+} // namespace
+
+// Every in-place operator over the kinds it meets: the result's kind and value, or the script error
+// (and then the left operand keeps its value).
+TEST(ValueOperators, InPlaceArithmeticByKind)
+{
+    using Op = std::function<void(RValue&, const RValue&)>;
+    const Op add = [](RValue& l, const RValue& r) { l += r; };
+    const Op sub = [](RValue& l, const RValue& r) { l -= r; };
+    const Op mul = [](RValue& l, const RValue& r) { l *= r; };
+    const Op div = [](RValue& l, const RValue& r) { l /= r; };
+    const Op mod = [](RValue& l, const RValue& r) { l %= r; };
+    const Op addInt = [](RValue& l, const RValue& r) { l += r.v32; };
+    const Op addDouble = [](RValue& l, const RValue& r) { l += r.val; };
+    const Op orInt = [](RValue& l, const RValue& r) { l |= r.v32; };
+    const Op inc = [](RValue& l, const RValue&) { ++l; };
+    const Op dec = [](RValue& l, const RValue&) { --l; };
+
+    struct Case
+    {
+        const char* what;
+        std::function<RValue()> left;
+        Op op;
+        std::function<RValue()> right;
+        std::function<RValue()> expected; // null when an error is expected
+        const char* error;
+    };
+    const Case cases[] = {
+        {"int32 max += 1 wraps", [] { return I32(INT32_MAX); }, add, [] { return I32(1); },
+         [] { return I32(INT32_MIN); }, ""},
+        {"int32 += int64", [] { return I32(5); }, add, [] { return I64(1); }, [] { return I64(6); }, ""},
+        {"int32 += real", [] { return I32(5); }, add, [] { return Real(0.5); }, [] { return Real(5.5); }, ""},
+        {"int32 += bool stays int32", [] { return I32(5); }, add, [] { return gs_constTrue; },
+         [] { return I32(6); }, ""},
+        {"bool += 1", [] { return gs_constTrue; }, addInt, [] { return I32(1); }, [] { return Real(2.0); },
+         ""},
+        {"bool += real", [] { return gs_constTrue; }, add, [] { return Real(1); }, [] { return Real(2.0); },
+         ""},
+        {"int64 += real", [] { return I64(2); }, add, [] { return Real(0.25); }, [] { return Real(2.25); },
+         ""},
+        {"int64 max += int32 wraps", [] { return I64(INT64_MAX); }, add, [] { return I32(1); },
+         [] { return I64(INT64_MIN); }, ""},
+        {"int32 += double", [] { return I32(1); }, addDouble, [] { return Real(0.5); },
+         [] { return Real(1.5); }, ""},
+        {"string + string", [] { return Str("a"); }, add, [] { return Str("b"); }, [] { return Str("ab"); },
+         ""},
+        {"string += number", [] { return Str("a"); }, add, [] { return Real(1); }, nullptr,
+         "unable to add a number to string"},
+        {"string += int", [] { return Str("a"); }, addInt, [] { return I32(1); }, nullptr,
+         "unable to add a number to string"},
+        {"undefined += 1", [] { return RValue(); }, add, [] { return Real(1); }, nullptr,
+         "invalid type for += lhs=undefined (type=5), rhs=1 (type=0)"},
+        {"string - number", [] { return Str("3"); }, sub, [] { return Real(1); }, [] { return Real(2); }, ""},
+        {"int32 - int64", [] { return I32(1); }, sub, [] { return I64(3); }, [] { return I64(-2); }, ""},
+        {"number * string repeats", [] { return Real(3); }, mul, [] { return Str("ab"); },
+         [] { return Str("ababab"); }, ""},
+        {"0 * string is empty", [] { return I32(0); }, mul, [] { return Str("ab"); }, [] { return Str(""); },
+         ""},
+        {"string * number", [] { return Str("ab"); }, mul, [] { return Real(3); }, nullptr,
+         "invalid type for *= lhs=ab (type=1), rhs=3 (type=0)"},
+        {"int32 * int32 wraps", [] { return I32(0x10000); }, mul, [] { return I32(0x10000); },
+         [] { return I32(0); }, ""},
+        {"int32 * real", [] { return I32(3); }, mul, [] { return Real(0.5); }, [] { return Real(1.5); }, ""},
+        {"7 / 2", [] { return I32(7); }, div, [] { return I32(2); }, [] { return I32(3); }, ""},
+        {"-7 / 2", [] { return I32(-7); }, div, [] { return I32(2); }, [] { return I32(-3); }, ""},
+        {"int32 min / -1", [] { return I32(INT32_MIN); }, div, [] { return I32(-1); },
+         [] { return I32(INT32_MIN); }, ""},
+        {"7 / 0", [] { return I32(7); }, div, [] { return I32(0); }, nullptr, "divide by zero"},
+        {"int64 / int32 0", [] { return I64(7); }, div, [] { return I32(0); }, nullptr, "divide by zero"},
+        {"int32 / real", [] { return I32(7); }, div, [] { return Real(2); }, [] { return Real(3.5); }, ""},
+        {"real / 0.0 is infinite", [] { return Real(1); }, div, [] { return Real(0); },
+         [] { return Real(INFINITY); }, ""},
+        {"int64 / ptr", [] { return I64(7); }, div, [] { return RValue::MakePtr(nullptr); }, nullptr,
+         "invalid type for /="},
+        {"7 % 0 silently", [] { return I32(7); }, mod, [] { return I32(0); }, [] { return I32(7); }, ""},
+        {"-7 % 2", [] { return I32(-7); }, mod, [] { return I32(2); }, [] { return I32(-1); }, ""},
+        {"int32 min % -1", [] { return I32(INT32_MIN); }, mod, [] { return I32(-1); }, [] { return I32(0); },
+         ""},
+        {"int64 % int32", [] { return I64(6); }, mod, [] { return I32(4); }, [] { return I64(2); }, ""},
+        {"7.0 % 0", [] { return Real(7); }, mod, [] { return Real(0); }, nullptr, "unable to mod by 0"},
+        {"int32 % real 0", [] { return I32(7); }, mod, [] { return Real(0); }, nullptr, "unable to mod by 0"},
+        {"7.5 % 2", [] { return Real(7.5); }, mod, [] { return I32(2); }, [] { return Real(1.5); }, ""},
+        {"6.7 |= 1", [] { return Real(6.7); }, orInt, [] { return I32(1); }, [] { return Real(7.0); }, ""},
+        {"int64 |= -1", [] { return I64(4); }, orInt, [] { return I32(-1); }, [] { return I64(-1); }, ""},
+        {"++ string", [] { return Str("4"); }, inc, [] { return RValue(); }, [] { return Real(5); }, ""},
+        {"-- int32 min wraps", [] { return I32(INT32_MIN); }, dec, [] { return RValue(); },
+         [] { return I32(INT32_MAX); }, ""},
+        {"++ undefined", [] { return RValue(); }, inc, [] { return RValue(); }, nullptr,
+         "invalid type for ++ lhs=undefined (type=5), rhs=undefined (type=5)"},
+        {"string - text", [] { return Str("x"); }, sub, [] { return Real(1); }, nullptr,
+         "unable to convert string \"x\" to number"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RValue left = c.left();
+        RValue right = c.right();
+        std::string error = ErrorOf([&] { c.op(left, right); });
+        if (c.expected)
+        {
+            EXPECT_EQ(error, "");
+            EXPECT_TRUE(Same(left, c.expected()));
+        }
+        else
+        {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+            EXPECT_TRUE(Same(left, c.left()));
+        }
+    }
+}
+
+TEST(ValueOperators, TwoOperandFormsLeaveTheirOperands)
+{
+    RValue five = I32(5);
+    RValue a = Str("a");
+    EXPECT_TRUE(Same(five + 1, I32(6)));
+    EXPECT_TRUE(Same(five + 0.5, Real(5.5)));
+    EXPECT_TRUE(Same(five + 0.5f, Real(5.5)));
+    EXPECT_TRUE(Same(2 + five, Real(7)));
+    EXPECT_TRUE(Same(int64_t{2} + five, I64(7)));
+    EXPECT_TRUE(Same(five - 1, Real(4)));
+    EXPECT_TRUE(Same(five - int64_t{1}, I64(4)));
+    EXPECT_TRUE(Same(10 - five, Real(5)));
+    EXPECT_TRUE(Same(five * 2, Real(10)));
+    EXPECT_TRUE(Same(3 * a, Str("aaa")));
+    EXPECT_TRUE(Same(five / 2.0, Real(2.5)));
+    EXPECT_TRUE(Same(10.0 / five, Real(2)));
+    EXPECT_TRUE(Same(five % 3, Real(2)));
+    EXPECT_TRUE(Same(a + Str("b"), Str("ab")));
+    EXPECT_TRUE(Same(five++, I32(5)));
+    EXPECT_TRUE(Same(five--, I32(6)));
+    EXPECT_TRUE(Same(five, I32(5)));
+    EXPECT_TRUE(Same(a, Str("a")));
+    // A failing two-operand form releases its copy (the sanitizer sees no leak) and leaves the left.
+    EXPECT_EQ(ErrorOf([&] { RValue r = a + 1; }), "unable to add a number to string");
+    EXPECT_EQ(a.pString->refCount, 1);
+}
+
+TEST(ValueOperators, QuietModeContinuesWithTheStatedValue)
+{
+    ErrorQuietScope quiet;
+    Error_ClearMarked();
+    RValue q = I32(7);
+    q /= I32(0);
+    EXPECT_TRUE(Error_IsMarked());
+    EXPECT_TRUE(Same(q, I32(0)));
+    Error_ClearMarked();
+    RValue m = Real(7);
+    m %= Real(0);
+    EXPECT_TRUE(Error_IsMarked());
+    EXPECT_TRUE(Same(m, Real(7)));
+    Error_ClearMarked();
+}
+
+TEST(ValueOperators, ComparisonsMapTheOrdering)
+{
+    RValue undefined;
+    RValue five = Real(5);
+    RValue ten = Str("10");
+    EXPECT_TRUE(five == 5);
+    EXPECT_TRUE(five == int64_t{5});
+    EXPECT_TRUE(five < 6);
+    EXPECT_TRUE(five <= 5.0);
+    EXPECT_TRUE(five > 4.5);
+    EXPECT_TRUE(five >= int64_t{5});
+    EXPECT_FALSE(five < 5);
+    EXPECT_TRUE(ten > 9);
+    // Not ordered: every relational test is false.
+    EXPECT_FALSE(undefined < 1);
+    EXPECT_FALSE(undefined >= 1);
+    EXPECT_FALSE(undefined == 0);
+}
+
+TEST(ValueCompare, OrderAcrossKinds)
+{
+    RValue structA;
+    RValue structB;
+    RValue_NewStruct(&structA);
+    RValue_NewStruct(&structB);
+    RValue array;
+    array.ArrayElementForWrite(0);
+    GC_PopContext(1);
+    struct Case
+    {
+        const char* what;
+        RValue a;
+        RValue b;
+        double precision;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"0.1 + 0.2 vs 0.3", Real(0.1 + 0.2), Real(0.3), 1e-8, 0},
+        {"1 vs 1.5", Real(1), Real(1.5), 1e-8, -1},
+        {"inf vs inf", Real(INFINITY), Real(INFINITY), 1e-8, 0},
+        {"NaN vs 5", Real(NAN), Real(5), 1e-8, 1},
+        {"bool vs real", gs_constTrue, Real(1), 0, 0},
+        {"real vs int32 in single precision", Real(16777217), I32(16777216), 0.5, 0},
+        {"real vs int64", Real(16777217), I64(16777216), 0.5, 1},
+        {"int64 vs int32", I64(-1), I32(-1), 0, 0},
+        {"int32 vs bool", I32(0), gs_constTrue, 0, -1},
+        {"string 10 vs 9", Str("10"), Real(9), 1e-8, 1},
+        {"9 vs string 10", Real(9), Str("10"), 1e-8, -1},
+        {"string abc vs 9", Str("abc"), Real(9), 1e-8, 1},
+        {"9 vs string abc", Real(9), Str("abc"), 1e-8, 1},
+        {"abc vs abd", Str("abc"), Str("abd"), 0, -1},
+        {"string without a record vs empty", NullString(), Str(""), 0, 0},
+        {"string without a record vs a", NullString(), Str("a"), 0, 1},
+        {"undefined vs 0", RValue(), Real(0), 0, -2},
+        {"undefined vs undefined", RValue(), RValue(), 0, 0},
+        {"undefined vs string", RValue(), Str("a"), 0, 1},
+        {"string vs undefined", Str("a"), RValue(), 0, 1},
+        {"struct vs itself", structA, structA, 0, 0},
+        {"different structs", structA, structB, 0, structA.ptr < structB.ptr ? 1 : -1},
+        {"real vs array", Real(1), array, 0, 1},
+        {"array vs undefined", array, RValue(), 0, 1},
+        {"array vs itself", array, array, 0, 0},
+        {"real vs ptr", Real(1), RValue::MakePtr(nullptr), 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RValue_Compare(&c.a, &c.b, 0, c.precision), c.expected);
+    }
+    // With errors enabled the failed conversion is reported.
+    RValue abc = Str("abc");
+    RValue nine = Real(9);
+    EXPECT_EQ(ErrorOf([&] { RValue_Compare(&abc, &nine, 1, 1e-8); }),
+              "unable to convert string \"abc\" to float");
+    EXPECT_EQ(ErrorOf([&] { RValue_Compare(&array, &nine, 1, 1e-8); }), "Illegal array use");
+    RValue unset = RValue::MakeUnset();
+    EXPECT_EQ(ErrorOf([&] { RValue_Compare(&unset, &nine, 0, 1e-8); }), "Cannot compare unset variables");
+}
+
+// Copies take one reference and releases drop one, exactly; self-assignment changes nothing.
+TEST(ValueLifetime, CopiesAndAssignmentsCountReferences)
+{
+    RValue s = Str("text");
+    QFLString* record = s.pString;
+    {
+        RValue copy(s);
+        EXPECT_EQ(record->refCount, 2);
+        RValue assigned;
+        assigned = s;
+        EXPECT_EQ(record->refCount, 3);
+        assigned = assigned;
+        assigned.AssignStatic(assigned);
+        EXPECT_EQ(record->refCount, 3);
+        assigned = g_undefinedRV;
+        EXPECT_EQ(record->refCount, 2);
+        EXPECT_EQ(assigned.kind, VALUE_UNDEFINED);
+        RValue raw;
+        RValue_CopyConstruct(&raw, &s);
+        EXPECT_EQ(record->refCount, 3);
+    }
+    EXPECT_EQ(record->refCount, 1);
+
+    // A constant string never frees its text; a null text has no constant bit.
+    RValue constant;
+    RValue_SetConstString(&constant, "literal");
+    EXPECT_EQ(constant.pString->length, 7u | QFLSTRING_CONSTANT);
+    RValue nullConstant;
+    RValue_SetConstString(&nullConstant, nullptr);
+    EXPECT_EQ(nullConstant.pString->length, 0u);
+    RValue joined = constant + Str("!");
+    EXPECT_FALSE(joined.pString->IsConstant());
+    EXPECT_EQ(TextOf(joined), "literal!");
+
+    // Arrays count references and take the owner stamp while copy-on-write is on.
+    int ownerA = 0;
+    g_pArrayOwner = &ownerA;
+    RValue array;
+    ASSERT_NE(array.ArrayElementForWrite(2), nullptr);
+    GC_PopContext(1);
+    QFLArray* a = array.pArray;
+    EXPECT_EQ(a->refCount, 1);
+    {
+        RValue copy(array);
+        EXPECT_EQ(a->refCount, 2);
+        EXPECT_EQ(a->owner, &ownerA);
+    }
+    EXPECT_EQ(a->refCount, 1);
+    g_pArrayOwner = nullptr;
+}
+
+TEST(ValueLifetime, UndefinedOverAnObjectNotesTheDroppedReference)
+{
+    RValue object;
+    QFLObject* o = RValue_NewStruct(&object);
+    o->m_generation = 3;
+    g_GCDroppedMark = -1;
+    object = g_undefinedRV;
+    EXPECT_EQ(g_GCDroppedMark, 3);
+
+    g_GCDroppedMark = -1;
+    RValue nullArray;
+    nullArray.kind = VALUE_ARRAY;
+    nullArray = g_undefinedRV;
+    EXPECT_EQ(g_GCDroppedMark, -1);
+}
+
+TEST(ValueLifetime, ArgumentBlockCopiesAndPads)
+{
+    RValue s = Str("arg");
+    RValue n = Real(2);
+    RValue* passed[] = {&s, &n};
+    {
+        ArgumentArray args(2, 4, passed);
+        ASSERT_EQ(args.Count(), 4);
+        EXPECT_EQ(s.pString->refCount, 2);
+        EXPECT_TRUE(Same(args[1], Real(2)));
+        EXPECT_EQ(args[3].kind, VALUE_UNDEFINED);
+        EXPECT_EQ(args.Pointers()[2], &args[2]);
+    }
+    EXPECT_EQ(s.pString->refCount, 1);
+}
+
+// Element reads outside the array raise the bounds message and give null.
+TEST(ValueArrays, ElementReadsAreBoundChecked)
+{
+    RValue array;
+    *array.ArrayElementForWrite(2) = Real(7);
+    GC_PopContext(1);
+    ASSERT_EQ(array.pArray->length, 3);
+    EXPECT_TRUE(Same(*array[2], Real(7)));
+    EXPECT_TRUE(Same(*array[0], Real(0)));
+    struct Case
+    {
+        int index;
+        const char* message;
+    } cases[] = {
+        {-1, "index out of bounds request -1 maximum size is 3"},
+        {3, "index out of bounds request 3 maximum size is 3"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ErrorOf([&] { array[c.index]; }), c.message);
+        ErrorQuietScope quiet;
+        EXPECT_EQ(array[c.index], nullptr);
+    }
+    RValue number = Real(1);
+    EXPECT_EQ(ErrorOf([&] { number[0]; }), "trying to index variable that is not an array");
+    ErrorQuietScope quiet;
+    EXPECT_EQ(number[0], &number);
+}
+
+// With copy-on-write on, a write through a value whose array another owner shares copies it first.
+TEST(ValueArrays, CopyOnWriteSeparatesSharedArrays)
+{
+    int frameA = 0;
+    int frameB = 0;
+    g_pArrayOwner = &frameA;
+    RValue original;
+    *original.ArrayElementForWrite(0) = Real(1);
+    GC_PopContext(1);
+
+    g_pArrayOwner = &frameB;
+    RValue shared(original);
+    EXPECT_EQ(shared.pArray, original.pArray);
+    *shared.ArrayElementForWrite(0) = Real(2);
+    GC_PopContext(1);
+    EXPECT_NE(shared.pArray, original.pArray);
+    EXPECT_TRUE(Same(*original[0], Real(1)));
+    EXPECT_TRUE(Same(*shared[0], Real(2)));
+    EXPECT_EQ(original.pArray->refCount, 1);
+
+    // The writer's own array is written in place.
+    QFLArray* own = shared.pArray;
+    *shared.ArrayElementForWrite(1) = Real(3);
+    GC_PopContext(1);
+    EXPECT_EQ(shared.pArray, own);
+    EXPECT_EQ(own->length, 2);
+
+    // With copy-on-write off the array is shared and written in place.
+    g_ArrayCopyOnWrite = false;
+    RValue alias(original);
+    *alias.ArrayElementForWrite(0) = Real(9);
+    GC_PopContext(1);
+    EXPECT_TRUE(Same(*original[0], Real(9)));
+    g_ArrayCopyOnWrite = true;
+    g_pArrayOwner = nullptr;
+
+    // Reading past the end records the index error and gives real 0.
+    RValue out;
+    g_ArrayIndexError.pending = false;
+    EXPECT_FALSE(Array_GetElement(&out, &original, nullptr, 1, false, false));
+    EXPECT_TRUE(g_ArrayIndexError.pending);
+    EXPECT_EQ(g_ArrayIndexError.index, 1);
+    EXPECT_EQ(g_ArrayIndexError.bound, 1);
+    EXPECT_TRUE(Same(out, Real(0)));
+}
+
+TEST(ValueObjects, ToObjectByKind)
+{
+    RValue object;
+    QFLObject* o = RValue_NewStruct(&object);
+    EXPECT_EQ(RValue_ToObject(&object), o);
+    RValue text = Str("x");
+    EXPECT_EQ(RValue_ToObject(&text), nullptr);
+    // No instance exists yet: a number names none.
+    RValue id = Real(100001);
+    EXPECT_EQ(ErrorOf([&] { RValue_ToObject(&id); }),
+              "Unable to find any instance for object index '100001' name '(null)'");
+    // The kind word is compared whole: flag bits in its top byte make it no object.
+    object.kind |= 0x80000000u;
+    EXPECT_EQ(RValue_ToObject(&object), nullptr);
+    object.kind = VALUE_OBJECT;
+}
