@@ -247,6 +247,9 @@ QFLObject* QFLObject::AllocPooled(int32_t n, uint32_t defaultKind, int32_t objec
         object->m_freeNext = nullptr;
         object->m_freePrev = nullptr;
         object->m_prototype = nullptr;
+        // A reused object starts unmarked, like a new one: a mark left from its previous life in the
+        // current epoch would keep the collector from ever marking it (or what it refers to).
+        object->m_lastMarkedEpoch = 0;
         object->m_getOwnProperty = nullptr;
         object->m_deleteProperty = nullptr;
         object->m_defineOwnProperty = nullptr;
