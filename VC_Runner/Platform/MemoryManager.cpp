@@ -54,6 +54,8 @@ constinit MemoryPool g_pools[8] = {
 constinit std::atomic<bool> g_initDone{false};
 constinit std::atomic<bool> g_poolsOn{false};
 constinit std::atomic<MemoryPool*> g_stackPool{nullptr};
+// Allocation requests served (for benchmarks and diagnostics).
+constinit std::atomic<int64_t> g_allocationCount{0};
 
 // Index into g_pools of the smallest class that holds n, or -1 when n is not pooled.
 inline int ClassIndex(size_t n)
@@ -510,6 +512,7 @@ void MemoryPool::Check()
 
 void* MemoryManager::AllocateBlock(size_t size, bool zero)
 {
+    g_allocationCount.fetch_add(1, std::memory_order_relaxed);
     if (g_poolsOn.load(std::memory_order_relaxed))
     {
         int c = ClassIndex(size);
@@ -587,9 +590,12 @@ void MemoryManager::ReallocateInto(void** pp, size_t size, const char* file, int
     if (result != nullptr || size == 0) *pp = result;
 }
 
+int64_t MemoryManager::AllocationCount() { return g_allocationCount.load(std::memory_order_relaxed); }
+
 void* MemoryManager::AllocateAligned(size_t size, size_t alignment, const char*, int)
 {
     if (size == 0) return nullptr;
+    g_allocationCount.fetch_add(1, std::memory_order_relaxed);
     if (alignment == 0) alignment = 1;
     if ((alignment & (alignment - 1)) != 0 || alignment > kAlignFlag)
     {

@@ -106,6 +106,8 @@ class MemoryManager
     // Free bytes held in the pools (the size-class pools and the byte-code stack pool).
     static int64_t PoolBytes();
 
+    // The number of allocation requests served so far (blocks, pool items and aligned blocks).
+    static int64_t AllocationCount();
     // Requested bytes of the live tracked blocks, and the peak of that total.
     static int64_t TotalTracked();
     static int64_t PeakTracked();
