@@ -359,6 +359,15 @@ TEST(ValueLifetime, CopiesAndAssignmentsCountReferences)
     EXPECT_FALSE(joined.pString->IsConstant());
     EXPECT_EQ(TextOf(joined), "literal!");
 
+    // A static record is copied; its text is shared and, being constant, never freed.
+    static char literal[] = "static";
+    const QFLString staticRecord = {literal, 1, 6u | QFLSTRING_CONSTANT};
+    RValue fromStatic = Str("old");
+    RValue_SetStaticString(&fromStatic, &staticRecord);
+    EXPECT_EQ(fromStatic.pString->text, literal);
+    EXPECT_NE(fromStatic.pString, &staticRecord);
+    EXPECT_EQ(TextOf(fromStatic), "static");
+
     // Arrays count references and take the owner stamp while copy-on-write is on.
     int ownerA = 0;
     g_pArrayOwner = &ownerA;
@@ -463,6 +472,15 @@ TEST(ValueArrays, CopyOnWriteSeparatesSharedArrays)
     GC_PopContext(1);
     EXPECT_EQ(shared.pArray, own);
     EXPECT_EQ(own->length, 2);
+
+    // Growing a shared array through an element write copies it first: the other owner's array
+    // keeps its length.
+    RValue grown(original);
+    RValue handle;
+    EXPECT_TRUE(Array_GetElement(&handle, &grown, nullptr, 4, true, true));
+    EXPECT_EQ(handle.kind, VALUE_PTR);
+    EXPECT_EQ(grown.pArray->length, 5);
+    EXPECT_EQ(original.pArray->length, 1);
 
     // With copy-on-write off the array is shared and written in place.
     g_ArrayCopyOnWrite = false;

@@ -9,7 +9,7 @@
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Object/JS_Object.h"
-#include "Object/QFLObject.h"
+#include "Object/QFLArrayObject.h"
 #include "Object/WeakRef.h"
 #include "ObjectCleanup.h"
 #include "Quillfire.h"
@@ -251,6 +251,42 @@ TEST(ObjectRetirement, PooledStructComesBackClean)
     QFLObject::Free(method.pObj, false);
     EXPECT_EQ(QFLObject::FreeListHead(OBJECT_KIND_METHOD), nullptr);
     QFLObject::Free(again, false);
+}
+
+void ThrowingMethod(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    KQError("dispose failed");
+}
+
+// Retirement finishes whatever a dispose method or a neighbour dying in the same collection does.
+TEST(ObjectRetirement, SurvivesDisposeErrorsAndNeighboursDyingTogether)
+{
+    QFLObject* o = NewStruct();
+    Struct_InitPlain(o);
+    RValue dispose = NewNativeMethod(ThrowingMethod);
+    o->SetMemberValue("dispose", &dispose, 7);
+    EXPECT_EQ(ErrorOf([&] { QFLObject::Free(o, false); }), "dispose failed");
+    EXPECT_EQ(QFLObject::FreeListHead(OBJECT_KIND_STRUCT), o);
+    EXPECT_EQ(o->m_gcIndex, -1);
+    QFLObject::Free(dispose.pObj, false);
+
+    // An array holding another array, both dead: either may be freed first.
+    for (bool innerFirst : {true, false})
+    {
+        SCOPED_TRACE(innerFirst ? "inner first" : "outer first");
+        RValue outer;
+        RValue inner;
+        inner.ArrayElementForWrite(0);
+        GC_PopContext(1);
+        *outer.ArrayElementForWrite(0) = inner;
+        GC_PopContext(1);
+        QFLObject* outerHolder = outer.pArray->holder;
+        QFLObject* innerHolder = inner.pArray->holder;
+        outer.SetUndefined(); // the values die with their holders
+        inner.SetUndefined();
+        QFLObject::Free(innerFirst ? innerHolder : outerHolder, false);
+        QFLObject::Free(innerFirst ? outerHolder : innerHolder, false);
+    }
 }
 
 TEST(WeakReferences, RefFollowsTheTargetUntilItIsFreed)

@@ -141,6 +141,8 @@ class QFLObject
     // Own hash lookup only.
     RValue* FindOwnMember(int32_t slot) const;
     // Own member by slot: the fixed entry when the slot is within the fixed members, else the hash.
+    // Every lookup by slot or name goes through this rule (the global object's variables included),
+    // so compiled code, the variable access layer and the by-name setters see one storage.
     RValue* FindOwnSlot(int32_t slot) const;
     // Own member by slot, made when missing (fixed entry or hash).
     RValue* GetOwnSlot(int32_t slot);
