@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "Platform/GC_Bookkeeping.h"
 #include "Platform/MemoryManager.h"
 
 #ifdef QF_SANITIZER_BUILD
@@ -29,8 +30,8 @@ int64_t SystemBytesInUse()
 void Debug_GetMemoryStats(int64_t* allocated, int64_t* freeBytes, int64_t* peak)
 {
     int64_t poolBytes = MemoryManager::PoolBytes();
-    // The free value cells of the script object base (Part 1.103) do not exist yet.
-    int64_t cellBytes = 0;
+    // The free value cells that script objects keep for their members.
+    int64_t cellBytes = GC_ValueCellBytes();
     int64_t used = SystemBytesInUse() - poolBytes - cellBytes;
     if (used < 0) used = 0;
     int64_t recordedPeak = MemoryManager::RaisePeak(used);
