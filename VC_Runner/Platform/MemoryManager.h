@@ -113,7 +113,7 @@ class MemoryManager
     static int64_t PeakTracked();
     // Raises the recorded peak to `used` when that is higher; returns the peak (statistics query).
     static int64_t RaisePeak(int64_t used);
-    // The byte-code machine's stack pool (Part 2.121), counted by PoolBytes; null removes it.
+    // The byte-code machine's stack pool, counted by PoolBytes; null removes it.
     static void SetStackPool(MemoryPool* pool);
     // Runs MemoryPool::Check on every size-class pool.
     static void CheckPools();

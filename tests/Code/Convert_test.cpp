@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ScriptTest.h"
+
 #include <cmath>
 #include <string>
 
@@ -10,16 +12,6 @@
 
 namespace
 {
-const bool g_mainThread = (Quillfire_MarkMainThread(), true);
-
-std::string TextOf(const RValue& v)
-{
-    StringBuilder b;
-    StringBuilder_AppendValue(&b, &v);
-    std::string s = b.Text();
-    StringBuilder_Free(&b);
-    return s;
-}
 
 RValue Str(const char* text)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ScriptTest.h"
+
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -14,7 +16,6 @@
 
 namespace
 {
-const bool g_mainThread = (Quillfire_MarkMainThread(), true);
 
 RValue Str(const char* text)
 {
@@ -42,29 +43,6 @@ RValue I32(int32_t i)
 RValue I64(int64_t i)
 {
     return RValue::MakeInt64(i);
-}
-
-std::string TextOf(const RValue& v)
-{
-    StringBuilder b;
-    StringBuilder_AppendValue(&b, &v);
-    std::string s = b.Text();
-    StringBuilder_Free(&b);
-    return s;
-}
-
-// The error message an operation raises, or "" when it raises none.
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const KQQFLException& e)
-    {
-        return e.Message();
-    }
-    return "";
 }
 
 // Kind, and the payload or text, of a value.

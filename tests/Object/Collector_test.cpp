@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ScriptTest.h"
+
 #include <vector>
 
 #include "Code/Code_GC.h"
@@ -13,7 +15,6 @@
 
 namespace
 {
-const bool g_mainThread = (Quillfire_MarkMainThread(), true);
 
 QFLObject* NewStruct(int32_t generation)
 {

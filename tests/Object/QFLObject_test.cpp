@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ScriptTest.h"
+
 #include <string>
 #include <vector>
 
@@ -16,24 +18,10 @@
 
 namespace
 {
-const bool g_mainThread = (Quillfire_MarkMainThread(), true);
 
 QFLObject* NewStruct()
 {
     return QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-}
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const KQQFLException& e)
-    {
-        return e.Message();
-    }
-    return "";
 }
 
 // A native method that counts its calls and remembers its self.

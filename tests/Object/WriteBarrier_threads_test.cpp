@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ScriptTest.h"
+
 #include <thread>
 
 #include "Code/Code_GC.h"
@@ -11,7 +13,6 @@
 
 namespace
 {
-const bool g_mainThread = (Quillfire_MarkMainThread(), true);
 
 int CountOf(const std::string& text, const std::string& needle)
 {
