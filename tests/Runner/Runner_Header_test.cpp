@@ -28,6 +28,11 @@ datafile::Gen8Header FullHeader()
     h.debuggerPort = 6600;
     h.roomOrder = {2, 0, 1};
     h.gameSpeed = 60.0f;
+    h.field72 = 72;
+    h.field76[15] = 76;
+    h.field104 = 104;
+    h.field120 = 120;
+    h.afterRooms[4] = 0xA5;
     return h;
 }
 
@@ -119,6 +124,12 @@ TEST(RunnerHeader, FieldsByVersion)
         EXPECT_EQ(h.roomOrder.At(2), 1u);
         EXPECT_EQ(h.hasGameSpeed, c.portAndSpeed);
         EXPECT_EQ(h.gameSpeed, c.portAndSpeed ? 60.0f : 0.0f);
+        // The fields read but not used.
+        EXPECT_EQ(h.field72, c.window ? 72u : 0u);
+        EXPECT_EQ(h.field76[15], c.window ? 76 : 0);
+        EXPECT_EQ(h.field104, c.version >= 11 ? 104u : 0u);
+        EXPECT_EQ(h.field120, c.version >= 13 ? 120u : 0u);
+        EXPECT_EQ(h.afterRooms[4], c.portAndSpeed ? 0xA5u : 0u);
     }
 }
 

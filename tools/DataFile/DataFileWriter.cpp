@@ -229,13 +229,13 @@ ChunkInfo Writer::GEN8(const Gen8Header& h)
         U32(h.windowWidth);
         U32(h.windowHeight);
         U32(h.optionFlags);
-        U32(0);
-        Zeros(16);
+        U32(h.field72);
+        Bytes(h.field76);
         U64(h.buildTimestamp);
         if (v >= 10) RefField(StringOrNone(h.displayName));
-        if (v >= 11) U64(0);
+        if (v >= 11) U64(h.field104);
         if (v >= 12) U64(h.featureMask);
-        if (v >= 13) U32(0);
+        if (v >= 13) U32(h.field120);
         if (v >= 14) U32(h.debuggerPort);
     }
     U32(static_cast<uint32_t>(h.roomOrder.size()));
@@ -243,7 +243,8 @@ ChunkInfo Writer::GEN8(const Gen8Header& h)
         U32(room);
     if (v >= 14)
     {
-        Zeros(40);
+        for (uint64_t word : h.afterRooms)
+            U64(word);
         F32(h.gameSpeed);
     }
     return EndChunk();

@@ -104,6 +104,12 @@ struct Gen8Header
     uint32_t debuggerPort = 6502;           // V >= 14
     std::vector<uint32_t> roomOrder;
     float gameSpeed = 60.0f; // V >= 14
+    // Fields the engine reads but does not use.
+    uint32_t field72 = 0;                 // V >= 8
+    std::array<uint8_t, 16> field76{};    // V >= 8
+    uint64_t field104 = 0;                // V >= 11
+    uint32_t field120 = 0;                // V >= 13
+    std::array<uint64_t, 5> afterRooms{}; // V >= 14
 };
 
 // VARI. The new format (V > 14) writes the three counts and 20-byte records; the old format

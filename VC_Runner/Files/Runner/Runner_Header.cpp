@@ -27,20 +27,16 @@ bool Runner_ParseGameHeader(const DataChunk& chunk, bool inAWindow, GameHeader* 
 
     if (v >= 8)
     {
-        uint32_t unused32;
-        uint8_t unused16[16];
         if (!chunk.ReadU32(60, &h.windowWidth) || !chunk.ReadU32(64, &h.windowHeight) ||
-            !chunk.ReadU32(68, &h.optionFlags) || !chunk.ReadU32(72, &unused32) ||
-            !chunk.ReadBytes(76, unused16, sizeof(unused16)) || !chunk.ReadU64(92, &h.buildTimestamp))
+            !chunk.ReadU32(68, &h.optionFlags) || !chunk.ReadU32(72, &h.field72) ||
+            !chunk.ReadBytes(76, h.field76, sizeof(h.field76)) || !chunk.ReadU64(92, &h.buildTimestamp))
             return false;
         if (inAWindow) h.optionFlags &= ~GAMEHEADER_OPTION_FULLSCREEN;
     }
-    uint64_t unused64;
-    uint32_t unused32;
     if (v >= 10 && !chunk.ReadStringAt(100, &h.displayName)) return false;
-    if (v >= 11 && !chunk.ReadU64(104, &unused64)) return false;
+    if (v >= 11 && !chunk.ReadU64(104, &h.field104)) return false;
     if (v >= 12 && !chunk.ReadU64(112, &h.featureMask)) return false;
-    if (v >= 13 && !chunk.ReadU32(120, &unused32)) return false;
+    if (v >= 13 && !chunk.ReadU32(120, &h.field120)) return false;
     if (v >= 14 && !chunk.ReadU32(124, &h.debuggerPort)) return false;
 
     const uint32_t countAt = Runner_GameHeaderRoomCountOffset(v);
@@ -50,13 +46,12 @@ bool Runner_ParseGameHeader(const DataChunk& chunk, bool inAWindow, GameHeader* 
     {
         // Five unused 64-bit words, then the game speed.
         const uint64_t after = countAt + 4ull + 4ull * h.roomOrder.count;
-        uint8_t unused[40];
         if (after + 44 > chunk.size)
             return chunk.file->Fail("chunk %s: header of version %u with %u rooms needs %llu bytes, has %u",
                                     chunk.TagText().text, v, h.roomOrder.count,
                                     static_cast<unsigned long long>(after + 44), chunk.size);
         const uint32_t at = static_cast<uint32_t>(after);
-        if (!chunk.ReadBytes(at, unused, sizeof(unused)) || !chunk.ReadF32(at + 40, &h.gameSpeed))
+        if (!chunk.ReadBytes(at, h.afterRooms, sizeof(h.afterRooms)) || !chunk.ReadF32(at + 40, &h.gameSpeed))
             return false;
         h.hasGameSpeed = true;
     }

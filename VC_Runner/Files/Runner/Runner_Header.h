@@ -31,6 +31,13 @@ struct GameHeader
     bool hasGameSpeed = false;         // V >= 14
     float gameSpeed = 0.0f;            // frames per second
 
+    // Read but not used by the engine.
+    uint32_t field72 = 0;        // V >= 8
+    uint8_t field76[16] = {};    // V >= 8
+    uint64_t field104 = 0;       // V >= 11
+    uint32_t field120 = 0;       // V >= 13
+    uint64_t afterRooms[5] = {}; // V >= 14, between the room order and the game speed
+
     // Option flag 0x1000 asks for the Steam flag (as -steam does).
     bool SteamFlag() const { return (optionFlags & 0x1000) != 0; }
 };
