@@ -8,55 +8,14 @@
 #include "Code/Code_Error.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
+#include "Runner/Runner_CommandLine.h"
 
 namespace
 {
 constexpr unsigned kMainThreadMarker = 0x1337c0de;
 thread_local unsigned t_mainThreadMarker = 0;
 
-std::string g_commandLine;
 bool g_firstStart = true;
-
-// The value of the -game switch: the next token after it, with double quotes toggling a quoted
-// run in which blanks belong to the token.
-std::string GameSwitchValue(const std::string& line)
-{
-    size_t i = 0;
-    auto nextToken = [&](std::string& out)
-    {
-        out.clear();
-        while (i < line.size() && static_cast<signed char>(line[i]) <= 0x20)
-            ++i;
-        if (i >= line.size()) return false;
-        bool quoted = false;
-        while (i < line.size())
-        {
-            char c = line[i];
-            if (c == '"')
-            {
-                quoted = !quoted;
-                ++i;
-                continue;
-            }
-            if (!quoted && static_cast<signed char>(c) <= 0x20) break;
-            out += c;
-            ++i;
-        }
-        return true;
-    };
-    std::string token;
-    std::string game;
-    while (nextToken(token))
-    {
-        if (token == "-game")
-        {
-            std::string value;
-            nextToken(value);
-            game = value;
-        }
-    }
-    return game;
-}
 } // namespace
 
 const char* Quillfire_GetBundlePath()
@@ -73,16 +32,15 @@ int Quillfire_InitEntry()
     g_ConsoleOutput.Output(
         "\n***************************************\n*     Kelquo Games iPad Runner V0.1      "
         "*\n***************************************\t \n");
+    // The game path travels as a token of its own, so a path with blanks or quotes arrives whole.
     if (g_firstStart)
-    {
-        char buffer[1024];
-        snprintf(buffer, sizeof(buffer), "-game \"%sgames/game.ios\"", Quillfire_GetBundlePath());
-        g_commandLine = buffer;
-    }
-    g_ConsoleOutput.Output("CommandLine: %s\n", g_commandLine.c_str());
+        CommandLine_Current() =
+            CommandLine_ForGame(std::string(Quillfire_GetBundlePath()) + "games/game.ios");
+    g_ConsoleOutput.Output("CommandLine: %s\n", CommandLine_Current().text.c_str());
     g_ConsoleOutput.Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::TotalTracked()));
+    CommandLine_ParseTokens(CommandLine_Current().tokens);
 
-    std::string game = GameSwitchValue(g_commandLine);
+    const std::string& game = g_CommandLine.gamePath;
     FILE* f = game.empty() ? nullptr : std::fopen(game.c_str(), "rb");
     if (f == nullptr)
     {

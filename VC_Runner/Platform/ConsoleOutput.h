@@ -2,6 +2,7 @@
 // and its silent twin.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 
 class ConsoleOutput
@@ -17,7 +18,16 @@ class ConsoleOutput
 class NullOutput : public ConsoleOutput
 {
   public:
-    void OutputV(const char*, va_list) override {}
+    void OutputV(const char* format, va_list args) override
+    {
+        if (m_printing.load(std::memory_order_relaxed)) ConsoleOutput::OutputV(format, args);
+    }
+    // The switch -debugoutput: from then on the silent log prints like the printing one.
+    void SetPrinting(bool printing) { m_printing.store(printing, std::memory_order_relaxed); }
+    bool IsPrinting() const { return m_printing.load(std::memory_order_relaxed); }
+
+  private:
+    std::atomic<bool> m_printing{false};
 };
 
 extern ConsoleOutput g_ConsoleOutput;

@@ -51,3 +51,13 @@ TEST(Runner, AFolderSwitchWithoutItsValueIsRejected)
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("--bundle needs a folder"), std::string::npos) << r.output;
 }
+
+TEST(Runner, ABundlePathWithBlanksAndQuotesArrivesWhole)
+{
+    TempDir root;
+    const std::string bundle = root.File("my \"quoted\" bundle -debug");
+    RunResult r = RunRunner("--bundle '" + bundle + "' --save " + root.File("save"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("Unable to find game!!: " + bundle + "/games/game.ios"), std::string::npos)
+        << r.output;
+}

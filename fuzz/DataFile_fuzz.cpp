@@ -1,0 +1,168 @@
+// Feeds arbitrary bytes to the game data file's container reader: the FORM check, the chunk walk,
+// the header record, the string, record and list reads, the lister, and both chunk passes. Each
+// input is also tried with its FORM size made right, so that the walk goes past the FORM check.
+//
+// Started with an empty corpus folder, it first writes the data-file writer's sample files into
+// it as seeds.
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <streambuf>
+#include <string_view>
+#include <vector>
+
+#include "../tools/DataFile/DataFileSamples.h"
+#include "../tools/datafile_list/DataFile_List.h"
+#include "Runner/Runner_Container.h"
+#include "Runner/Runner_Header.h"
+#include "Runner/Runner_Load.h"
+#include "host/Log.h"
+
+namespace
+{
+void Check(bool condition)
+{
+    if (!condition) __builtin_trap();
+}
+
+// Every resolved text must end inside the image.
+void CheckText(const DataFile& file, const char* text)
+{
+    if (text == nullptr) return;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+    Check(p >= file.Base() && p < file.Base() + file.Size());
+    Check(std::memchr(p, 0, file.Base() + file.Size() - p) != nullptr);
+}
+
+// A reader for the chunks other modules own: reads the chunk's leading list and resolves each
+// item as a string and as a record, as those readers will.
+bool ReadLeadingList(const DataChunk& chunk)
+{
+    DataList list;
+    if (!chunk.ReadList(0, &list))
+    {
+        chunk.file->ClearError();
+        return true;
+    }
+    Check(list.itemsOffset + 4ull * list.count <= chunk.BodyEnd());
+    for (uint32_t i = 0; i < list.count && i < 64; ++i)
+    {
+        const char* text;
+        if (list.StringAt(i, &text)) CheckText(*chunk.file, text);
+        uint32_t at;
+        if (list.RecordAt(i, 8, &at)) Check(at + 8ull <= chunk.file->Size());
+        chunk.file->ClearError();
+    }
+    return true;
+}
+
+void Nothing() {}
+bool Yes()
+{
+    return true;
+}
+void TakeHeader(const GameHeader&) {}
+
+void InstallReaders()
+{
+    RunnerLoadHooks& h = Runner_LoadHooks();
+    h.registerBuiltins = Nothing;
+    h.beginChunkPass = Yes;
+    h.endChunkPass = Yes;
+    h.applyHeader = TakeHeader;
+    Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
+    Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
+    for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
+                         Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("TMLN"), Runner_Tag("ROOM"),
+                         Runner_Tag("TXTR"), Runner_Tag("SPRT"), Runner_Tag("FONT"), Runner_Tag("SOND")})
+        Runner_SetChunkReader(RunnerPass::Chunks, tag, ReadLeadingList);
+}
+
+struct NullBuffer : std::streambuf
+{
+    int overflow(int c) override { return c; }
+};
+
+void Exercise(const uint8_t* data, size_t size)
+{
+    DataFile file(data, size);
+    if (Runner_CheckForm(file))
+    {
+        DataChunkWalk walk(file);
+        DataChunk chunk;
+        uint64_t last = 0;
+        while (walk.Next(&chunk))
+        {
+            Check(chunk.size > 0 && chunk.BodyEnd() <= file.Size() && chunk.headerOffset >= last);
+            last = chunk.BodyEnd();
+            GameHeader header;
+            for (bool inAWindow : {false, true})
+                if (Runner_ParseGameHeader(chunk, inAWindow, &header))
+                {
+                    CheckText(file,
+                              header.configName == std::string_view("Default") ? nullptr : header.configName);
+                    CheckText(file, header.projectName);
+                    CheckText(file, header.displayName);
+                    Check(header.roomOrder.itemsOffset + 4ull * header.roomOrder.count <= chunk.BodyEnd());
+                    if (inAWindow) Check((header.optionFlags & 1) == 0 || header.version < 8);
+                }
+            file.ClearError();
+            ReadLeadingList(chunk);
+            // Every word of the first bytes read as a string reference.
+            for (uint32_t at = 0; at + 4 <= chunk.size && at < 64; at += 4)
+            {
+                const char* text;
+                if (chunk.ReadStringAt(at, &text)) CheckText(file, text);
+                file.ClearError();
+            }
+        }
+    }
+
+    NullBuffer sink;
+    std::ostream out(&sink);
+    DataFile_ListImage(data, size, out);
+
+    if (Runner_ReadGameHeader(data, size))
+        for (uint32_t i = 0; i < g_RunnerData.stringTable.count; ++i)
+            Check(g_RunnerData.stringTable.itemsOffset + 4ull * i + 4 <= size);
+    if (Runner_LoadChunks(data, size))
+        for (const char* f : g_RunnerData.features)
+            CheckText(g_RunnerData.data, f);
+    Runner_ClearGameData();
+}
+
+void WriteSeeds(const std::filesystem::path& dir)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec) || !std::filesystem::is_empty(dir, ec)) return;
+    for (const datafile::SampleFile& s : datafile::SampleFiles())
+    {
+        std::ofstream f(dir / s.name, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(s.bytes.data()), static_cast<std::streamsize>(s.bytes.size()));
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    host::Log_SetCapture([](std::string_view) {});
+    InstallReaders();
+    for (int i = 1; i < *argc; ++i)
+        if ((*argv)[i][0] != '-') WriteSeeds((*argv)[i]);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Exercise(data, size);
+    if (size >= 8)
+    {
+        std::vector<uint8_t> fixed(data, data + size);
+        uint32_t form = static_cast<uint32_t>(size - 8);
+        std::memcpy(&fixed[4], &form, 4);
+        Exercise(fixed.data(), fixed.size());
+    }
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "DataFileSamples.h"
+
+#include "DataFileWriter.h"
+
+namespace datafile
+{
+namespace
+{
+Gen8Header Header()
+{
+    Gen8Header h;
+    h.configName = "Default";
+    h.projectName = "Sample";
+    h.displayName = "Sample Game";
+    h.gameId = 1234;
+    h.roomOrder = {0, 1};
+    return h;
+}
+
+Action Code(int32_t index)
+{
+    Action a;
+    a.codeIndex = index;
+    return a;
+}
+
+// Every chunk the writer knows, in the default order, with references between them.
+std::vector<uint8_t> Complete(uint8_t version)
+{
+    Writer w(version);
+    Label step = w.NewLabel();
+    GameFile g;
+    g.header = Header();
+    g.options = OptionsChunk{};
+    g.options->constants = {{"@@SleepMargin", "4"}, {"@@DrawColour", "0xFF0000"}, {"LEVEL", "3"}};
+    g.languages = LanguageChunk{{}, {"title", "start"}, {{"English", "GB", {"Title", "Start"}}}};
+    g.features = std::vector<std::string>{"feature_a", "feature_b"};
+    g.code = std::vector<CodeEntry>{
+        {"qfl_Script_main", {0, 0, 0, 0x14, 0, 0, 0, 0}, step, 0, std::nullopt, 0},
+        {"qfl_Object_o_player_Step_0", {0, 0, 0, 0x15}, {}, 0, std::nullopt, 0},
+    };
+    if (version > 14) g.code->push_back({"qfl_Script_inner", {}, {}, 0, 0, 4});
+    g.variables = VariableChunk{1, 2, 3, {{"score", -5, 0, 1, Ref::To(step)}}, true};
+    g.scripts = std::vector<std::optional<ScriptRecord>>{ScriptRecord{"main", 0}, std::nullopt};
+    g.functions = std::vector<FunctionRecord>{{"show_debug_message", 1, Ref::To(step, 4)}};
+    g.globalInit = std::vector<uint32_t>{0};
+    ObjectEntry player;
+    player.name = "o_player";
+    player.vertices = {{0, 0}, {16, 0}, {16, 16}};
+    player.events = {{{0, {Code(1)}}}, {}, {}, {{0, {Code(1)}}}};
+    g.objects = std::vector<std::optional<ObjectEntry>>{player, std::nullopt};
+    g.timelines = std::vector<std::optional<TimelineEntry>>{TimelineEntry{"tl_intro", {{10, {Code(0)}}}}};
+    g.gameEnd = std::vector<int32_t>{0};
+    WriteGame(w, g);
+    return w.Finish();
+}
+
+std::vector<uint8_t> HeaderOnly(uint8_t version)
+{
+    Writer w(version);
+    w.GEN8(Header());
+    return w.Finish();
+}
+
+std::vector<uint8_t> OddChunks()
+{
+    Writer w(17);
+    w.GEN8(Header());
+    w.RawChunk("DAFL", std::vector<uint8_t>{1, 2, 3, 4});
+    w.RawChunk("EMPT", {});
+    w.RawChunk("NINE", std::vector<uint8_t>{0, 0, 0, 0});
+    w.RawChunk("ZZZZ", std::vector<uint8_t>{9, 9});
+    w.GLOB({});
+    return w.Finish();
+}
+} // namespace
+
+std::vector<SampleFile> SampleFiles()
+{
+    return {
+        {"complete_v17", Complete(17)}, {"complete_v14", Complete(14)}, {"complete_v8", Complete(8)},
+        {"header_v7", HeaderOnly(7)},   {"header_v10", HeaderOnly(10)}, {"header_v13", HeaderOnly(13)},
+        {"odd_chunks", OddChunks()},
+    };
+}
+} // namespace datafile

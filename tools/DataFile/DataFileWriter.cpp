@@ -1,0 +1,658 @@
+#include "DataFileWriter.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace datafile
+{
+namespace
+{
+[[noreturn]] void Misuse(const std::string& what)
+{
+    throw std::logic_error("data file writer: " + what);
+}
+} // namespace
+
+Writer::Writer(uint8_t version) : m_version(version)
+{
+    const char form[4] = {'F', 'O', 'R', 'M'};
+    m_out.insert(m_out.end(), form, form + 4);
+    m_out.resize(8, 0);
+}
+
+// --- strings ----------------------------------------------------------------------------------
+
+uint32_t Writer::AddString(std::string_view text)
+{
+    auto it = m_stringIndex.find(text);
+    if (it != m_stringIndex.end()) return it->second;
+    if (m_poolWritten) Misuse("string \"" + std::string(text) + "\" added after the STRG chunk was written");
+    uint32_t index = static_cast<uint32_t>(m_strings.size());
+    m_strings.emplace_back(text);
+    m_stringIndex.emplace(std::string(text), index);
+    return index;
+}
+
+Ref Writer::String(std::string_view text)
+{
+    return Ref::ToString(AddString(text));
+}
+
+Ref Writer::StringOrNone(const std::optional<std::string>& text)
+{
+    return text ? String(*text) : Ref::None();
+}
+
+// --- labels and raw chunks --------------------------------------------------------------------
+
+Label Writer::NewLabel()
+{
+    Label l;
+    l.id = static_cast<int32_t>(m_labels.size());
+    m_labels.emplace_back();
+    return l;
+}
+
+void Writer::Place(Label label)
+{
+    if (!label.Valid() || label.id >= static_cast<int32_t>(m_labels.size()))
+        Misuse("placing an unknown label");
+    if (m_labels[label.id]) Misuse("label " + std::to_string(label.id) + " placed twice");
+    m_labels[label.id] = Position();
+}
+
+void Writer::RequireOpen(const char* what) const
+{
+    if (m_finished) Misuse(std::string(what) + " after Finish");
+    if (!m_open) Misuse(std::string(what) + " outside a chunk");
+}
+
+void Writer::BeginChunk(std::string_view tag)
+{
+    if (m_finished) Misuse("chunk after Finish");
+    if (m_open) Misuse("chunk " + std::string(tag) + " started inside chunk " + m_chunk.tag);
+    if (tag.size() != 4) Misuse("chunk tag \"" + std::string(tag) + "\" is not 4 bytes");
+    m_chunk = ChunkInfo{};
+    m_chunk.tag = std::string(tag);
+    m_chunk.headerOffset = Position();
+    m_out.insert(m_out.end(), tag.begin(), tag.end());
+    m_out.resize(m_out.size() + 4, 0);
+    m_chunk.bodyOffset = Position();
+    m_open = true;
+}
+
+void Writer::StoreU32(uint32_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        m_out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void Writer::U8(uint8_t v)
+{
+    RequireOpen("U8");
+    m_out.push_back(v);
+}
+void Writer::U16(uint16_t v)
+{
+    RequireOpen("U16");
+    m_out.push_back(static_cast<uint8_t>(v));
+    m_out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Writer::U32(uint32_t v)
+{
+    RequireOpen("U32");
+    m_out.resize(m_out.size() + 4);
+    StoreU32(static_cast<uint32_t>(m_out.size() - 4), v);
+}
+void Writer::I32(int32_t v)
+{
+    U32(static_cast<uint32_t>(v));
+}
+void Writer::U64(uint64_t v)
+{
+    U32(static_cast<uint32_t>(v));
+    U32(static_cast<uint32_t>(v >> 32));
+}
+void Writer::F32(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    U32(bits);
+}
+void Writer::Bytes(std::span<const uint8_t> bytes)
+{
+    RequireOpen("Bytes");
+    m_out.insert(m_out.end(), bytes.begin(), bytes.end());
+}
+void Writer::Zeros(size_t n)
+{
+    RequireOpen("Zeros");
+    m_out.resize(m_out.size() + n, 0);
+}
+void Writer::Align(size_t alignment)
+{
+    RequireOpen("Align");
+    while (m_out.size() % alignment != 0)
+        m_out.push_back(0);
+}
+
+void Writer::RefField(const Ref& ref)
+{
+    RequireOpen("RefField");
+    switch (ref.kind)
+    {
+        case Ref::Kind::None:
+            U32(0);
+            break;
+        case Ref::Kind::Raw:
+            U32(ref.raw);
+            break;
+        case Ref::Kind::Label:
+            if (!ref.label.Valid() || ref.label.id >= static_cast<int32_t>(m_labels.size()))
+                Misuse("reference to an unknown label");
+            m_fixups.push_back({Position(), false, false, ref.label.id, ref.addend});
+            U32(0);
+            break;
+        case Ref::Kind::String:
+            if (ref.index >= m_strings.size()) Misuse("reference to an unknown string");
+            m_fixups.push_back({Position(), true, false, static_cast<int32_t>(ref.index), 0});
+            U32(0);
+            break;
+    }
+}
+
+void Writer::RelativeField(Label target, int64_t addend)
+{
+    m_fixups.push_back({Position(), false, true, target.id, addend});
+    U32(0);
+}
+
+ChunkInfo Writer::EndChunk(std::optional<uint32_t> declaredSize)
+{
+    RequireOpen("EndChunk");
+    m_chunk.size = Position() - m_chunk.bodyOffset;
+    m_chunk.declaredSize = declaredSize.value_or(m_chunk.size);
+    StoreU32(m_chunk.headerOffset + 4, m_chunk.declaredSize);
+    m_open = false;
+    return m_chunk;
+}
+
+ChunkInfo Writer::RawChunk(std::string_view tag, std::span<const uint8_t> body,
+                           std::optional<uint32_t> declaredSize)
+{
+    BeginChunk(tag);
+    Bytes(body);
+    return EndChunk(declaredSize);
+}
+
+// --- typed chunks -----------------------------------------------------------------------------
+
+ChunkInfo Writer::STRG()
+{
+    if (m_poolWritten) Misuse("a second STRG chunk");
+    BeginChunk("STRG");
+    const uint32_t count = static_cast<uint32_t>(m_strings.size());
+    U32(count);
+    const uint32_t table = Position();
+    Zeros(4ull * count);
+    m_stringOffsets.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        StoreU32(table + 4 * i, Position());
+        U32(static_cast<uint32_t>(m_strings[i].size()));
+        m_stringOffsets[i] = Position();
+        Bytes(std::span(reinterpret_cast<const uint8_t*>(m_strings[i].data()), m_strings[i].size()));
+        U8(0);
+    }
+    Align(4);
+    m_poolWritten = true;
+    return EndChunk();
+}
+
+ChunkInfo Writer::GEN8(const Gen8Header& h)
+{
+    const uint8_t v = m_version;
+    BeginChunk("GEN8");
+    U8(h.noDebug);
+    U8(v);
+    U16(0);
+    U32(0);
+    RefField(StringOrNone(h.configName));
+    U32(h.firstInstanceId);
+    U32(h.secondIdCounter);
+    U32(h.gameId);
+    Bytes(h.guid);
+    RefField(StringOrNone(h.projectName));
+    if (v >= 8)
+    {
+        Zeros(16);
+        U32(h.windowWidth);
+        U32(h.windowHeight);
+        U32(h.optionFlags);
+        U32(h.field72);
+        Bytes(h.field76);
+        U64(h.buildTimestamp);
+        if (v >= 10) RefField(StringOrNone(h.displayName));
+        if (v >= 11) U64(h.field104);
+        if (v >= 12) U64(h.featureMask);
+        if (v >= 13) U32(h.field120);
+        if (v >= 14) U32(h.debuggerPort);
+    }
+    U32(static_cast<uint32_t>(h.roomOrder.size()));
+    for (uint32_t room : h.roomOrder)
+        U32(room);
+    if (v >= 14)
+    {
+        for (uint64_t word : h.afterRooms)
+            U64(word);
+        F32(h.gameSpeed);
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::VARI(const VariableChunk& c)
+{
+    BeginChunk("VARI");
+    if (NewCodeFormats())
+    {
+        U32(c.globalCount);
+        U32(c.instanceCount);
+        U32(c.localCount);
+        for (const VariableRecord& r : c.records)
+        {
+            RefField(StringOrNone(r.name));
+            I32(r.instanceKind);
+            I32(r.variableId);
+            U32(r.siteCount);
+            RefField(r.firstSite);
+        }
+        if (c.endRecord) Zeros(20);
+    }
+    else
+    {
+        for (const VariableRecord& r : c.records)
+        {
+            RefField(StringOrNone(r.name));
+            U32(r.siteCount);
+            RefField(r.firstSite);
+        }
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::CODE(const std::vector<CodeEntry>& entries)
+{
+    BeginChunk("CODE");
+    std::vector<Label> entryLabels, codeLabels;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        entryLabels.push_back(NewLabel());
+        codeLabels.push_back(NewLabel());
+    }
+    U32(static_cast<uint32_t>(entries.size()));
+    for (const Label& l : entryLabels)
+        RefField(Ref::To(l));
+
+    if (!NewCodeFormats())
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const CodeEntry& e = entries[i];
+            Place(entryLabels[i]);
+            RefField(String(e.name));
+            U32(static_cast<uint32_t>(e.bytecode.size()));
+            Place(codeLabels[i]);
+            if (e.at.Valid()) Place(e.at);
+            Bytes(e.bytecode);
+            Align(4);
+        }
+        return EndChunk();
+    }
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const CodeEntry& e = entries[i];
+        Place(entryLabels[i]);
+        RefField(String(e.name));
+        U32(static_cast<uint32_t>(e.bytecode.size()));
+        U32(e.field8);
+        if (e.sharesCodeOf)
+        {
+            if (*e.sharesCodeOf >= entries.size() || entries[*e.sharesCodeOf].sharesCodeOf)
+                Misuse("code entry " + e.name + " shares the code of an entry that does not own code");
+            if (e.at.Valid()) Misuse("code entry " + e.name + " shares code and cannot place a label");
+            RelativeField(codeLabels[*e.sharesCodeOf], e.sharedOffset);
+            U32(1);
+        }
+        else
+        {
+            RelativeField(codeLabels[i], 0);
+            U32(0);
+        }
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const CodeEntry& e = entries[i];
+        if (e.sharesCodeOf) continue;
+        Place(codeLabels[i]);
+        if (e.at.Valid()) Place(e.at);
+        Bytes(e.bytecode);
+        Align(4);
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::FUNC(const std::vector<FunctionRecord>& functions)
+{
+    BeginChunk("FUNC");
+    if (NewCodeFormats()) U32(static_cast<uint32_t>(functions.size()));
+    for (const FunctionRecord& f : functions)
+    {
+        RefField(StringOrNone(f.name));
+        U32(f.siteCount);
+        RefField(f.firstSite);
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::SCPT(const std::vector<std::optional<ScriptRecord>>& scripts)
+{
+    BeginChunk("SCPT");
+    std::vector<Label> labels(scripts.size());
+    U32(static_cast<uint32_t>(scripts.size()));
+    for (size_t i = 0; i < scripts.size(); ++i)
+    {
+        if (scripts[i])
+        {
+            labels[i] = NewLabel();
+            RefField(Ref::To(labels[i]));
+        }
+        else
+            U32(0);
+    }
+    for (size_t i = 0; i < scripts.size(); ++i)
+    {
+        if (!scripts[i]) continue;
+        Place(labels[i]);
+        RefField(StringOrNone(scripts[i]->name));
+        U32(scripts[i]->codeIndex);
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::GLOB(const std::vector<uint32_t>& codeIds)
+{
+    BeginChunk("GLOB");
+    U32(static_cast<uint32_t>(codeIds.size()));
+    for (uint32_t id : codeIds)
+        U32(id);
+    return EndChunk();
+}
+
+ChunkInfo Writer::QFEN(const std::vector<int32_t>& codeIds)
+{
+    BeginChunk("QFEN");
+    I32(static_cast<int32_t>(codeIds.size()));
+    for (int32_t id : codeIds)
+        I32(id);
+    return EndChunk();
+}
+
+ChunkInfo Writer::FEAT(const std::vector<std::string>& features)
+{
+    BeginChunk("FEAT");
+    U32(static_cast<uint32_t>(features.size()));
+    for (const std::string& f : features)
+        RefField(String(f));
+    return EndChunk();
+}
+
+ChunkInfo Writer::OPTN(const OptionsChunk& o)
+{
+    BeginChunk("OPTN");
+    if (o.oldFormat)
+    {
+        I32(o.oldMarker);
+        Bytes(o.oldBody);
+        return EndChunk();
+    }
+    I32(o.marker);
+    U32(o.version);
+    U64(o.flags);
+    U32(0);
+    U32(o.windowColour);
+    Zeros(36);
+    U32(static_cast<uint32_t>(o.constants.size()));
+    for (const auto& [name, value] : o.constants)
+    {
+        RefField(String(name));
+        RefField(String(value));
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::LANG(const LanguageChunk& l)
+{
+    const size_t entries = l.entryNames.size();
+    for (const Language& language : l.languages)
+        if (language.texts.size() != entries)
+            Misuse("language " + language.name + " has " + std::to_string(language.texts.size()) +
+                   " texts for " + std::to_string(entries) + " entries");
+    BeginChunk("LANG");
+    U32(l.field0);
+    U32(static_cast<uint32_t>(l.languages.size()));
+    U32(static_cast<uint32_t>(entries));
+    for (const std::string& name : l.entryNames)
+        RefField(String(name));
+    for (const Language& language : l.languages)
+    {
+        RefField(String(language.name));
+        RefField(String(language.region));
+        for (const std::string& text : language.texts)
+            RefField(String(text));
+    }
+    return EndChunk();
+}
+
+void Writer::WriteAction(const Action& action)
+{
+    for (int32_t w : action.words)
+        I32(w);
+    I32(action.codeIndex);
+}
+
+void Writer::WriteActionList(const std::vector<Action>& actions)
+{
+    std::vector<Label> labels;
+    U32(static_cast<uint32_t>(actions.size()));
+    for (size_t i = 0; i < actions.size(); ++i)
+    {
+        labels.push_back(NewLabel());
+        RefField(Ref::To(labels.back()));
+    }
+    for (size_t i = 0; i < actions.size(); ++i)
+    {
+        Place(labels[i]);
+        WriteAction(actions[i]);
+    }
+}
+
+ChunkInfo Writer::OBJT(const std::vector<std::optional<ObjectEntry>>& objects)
+{
+    const uint8_t format = m_version;
+    BeginChunk("OBJT");
+    std::vector<Label> labels(objects.size());
+    U32(static_cast<uint32_t>(objects.size()));
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        if (objects[i])
+        {
+            labels[i] = NewLabel();
+            RefField(Ref::To(labels[i]));
+        }
+        else
+            U32(0);
+    }
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        if (!objects[i]) continue;
+        const ObjectEntry& o = *objects[i];
+        Place(labels[i]);
+        RefField(StringOrNone(o.name));
+        I32(o.sprite);
+        I32(o.visible);
+        I32(o.managed);
+        I32(o.solid);
+        I32(o.depth);
+        I32(o.persistent);
+        I32(o.parent);
+        I32(o.mask);
+        if (format >= 6)
+        {
+            I32(o.usesPhysics);
+            I32(o.isSensor);
+            I32(o.collisionShape);
+            F32(o.density);
+            F32(o.restitution);
+            I32(o.physicsGroup);
+            F32(o.linearDamping);
+            F32(o.angularDamping);
+            I32(static_cast<int32_t>(o.vertices.size()));
+            if (format >= 9)
+            {
+                F32(o.friction);
+                I32(o.awake);
+                I32(o.kinematic);
+            }
+            for (const auto& [x, y] : o.vertices)
+            {
+                F32(x);
+                F32(y);
+            }
+        }
+        // The event table: one list per type, one entry per event, the actions of each entry.
+        std::vector<Label> lists;
+        U32(static_cast<uint32_t>(o.events.size()));
+        for (size_t t = 0; t < o.events.size(); ++t)
+        {
+            lists.push_back(NewLabel());
+            RefField(Ref::To(lists.back()));
+        }
+        for (size_t t = 0; t < o.events.size(); ++t)
+        {
+            Place(lists[t]);
+            std::vector<Label> events;
+            U32(static_cast<uint32_t>(o.events[t].size()));
+            for (size_t e = 0; e < o.events[t].size(); ++e)
+            {
+                events.push_back(NewLabel());
+                RefField(Ref::To(events.back()));
+            }
+            for (size_t e = 0; e < o.events[t].size(); ++e)
+            {
+                Place(events[e]);
+                I32(o.events[t][e].subtype);
+                WriteActionList(o.events[t][e].actions);
+            }
+        }
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::TMLN(const std::vector<std::optional<TimelineEntry>>& timelines)
+{
+    BeginChunk("TMLN");
+    std::vector<Label> labels(timelines.size());
+    U32(static_cast<uint32_t>(timelines.size()));
+    for (size_t i = 0; i < timelines.size(); ++i)
+    {
+        if (timelines[i])
+        {
+            labels[i] = NewLabel();
+            RefField(Ref::To(labels[i]));
+        }
+        else
+            U32(0);
+    }
+    for (size_t i = 0; i < timelines.size(); ++i)
+    {
+        if (!timelines[i]) continue;
+        const TimelineEntry& tl = *timelines[i];
+        Place(labels[i]);
+        RefField(StringOrNone(tl.name));
+        U32(static_cast<uint32_t>(tl.moments.size()));
+        std::vector<Label> lists;
+        for (const Moment& m : tl.moments)
+        {
+            I32(m.time);
+            lists.push_back(NewLabel());
+            RefField(Ref::To(lists.back()));
+        }
+        for (size_t m = 0; m < tl.moments.size(); ++m)
+        {
+            Place(lists[m]);
+            WriteActionList(tl.moments[m].actions);
+        }
+    }
+    return EndChunk();
+}
+
+// --- finishing --------------------------------------------------------------------------------
+
+std::vector<uint8_t> Writer::Finish()
+{
+    if (m_finished) Misuse("Finish called twice");
+    if (m_open) Misuse("chunk " + m_chunk.tag + " left open");
+    if (!m_poolWritten && !m_strings.empty()) STRG();
+    for (const Fixup& f : m_fixups)
+    {
+        int64_t target;
+        if (f.string)
+            target = m_stringOffsets[f.id];
+        else
+        {
+            if (!m_labels[f.id]) Misuse("label " + std::to_string(f.id) + " referenced but never placed");
+            target = static_cast<int64_t>(*m_labels[f.id]) + f.addend;
+        }
+        int64_t value = f.relative ? target - f.at : target;
+        if (f.relative ? (value < INT32_MIN || value > INT32_MAX) : (value < 0 || value > UINT32_MAX))
+            Misuse("reference at offset " + std::to_string(f.at) + " out of range");
+        StoreU32(f.at, static_cast<uint32_t>(value));
+    }
+    StoreU32(4, m_formSize.value_or(static_cast<uint32_t>(m_out.size() - 8)));
+    for (const Patch& p : m_patches)
+    {
+        if (static_cast<uint64_t>(p.at) + 4 > m_out.size())
+            Misuse("patch at offset " + std::to_string(p.at) + " lies outside the file");
+        StoreU32(p.at, p.value);
+    }
+    m_finished = true;
+    return std::move(m_out);
+}
+
+// --- whole files ------------------------------------------------------------------------------
+
+void WriteGame(Writer& w, const GameFile& g)
+{
+    if (g.header) w.GEN8(*g.header);
+    if (g.options) w.OPTN(*g.options);
+    if (g.languages) w.LANG(*g.languages);
+    if (g.features) w.FEAT(*g.features);
+    if (g.code) w.CODE(*g.code);
+    if (g.variables) w.VARI(*g.variables);
+    if (g.scripts) w.SCPT(*g.scripts);
+    if (g.functions) w.FUNC(*g.functions);
+    if (g.globalInit) w.GLOB(*g.globalInit);
+    if (g.objects) w.OBJT(*g.objects);
+    if (g.timelines) w.TMLN(*g.timelines);
+    if (g.gameEnd) w.QFEN(*g.gameEnd);
+    w.STRG();
+}
+
+std::vector<uint8_t> Build(const GameFile& game, uint8_t version)
+{
+    Writer w(version);
+    WriteGame(w, game);
+    return w.Finish();
+}
+} // namespace datafile

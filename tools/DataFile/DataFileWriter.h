@@ -1,0 +1,372 @@
+// Writes game data files: the FORM container, chunks written in the order they are asked for, a
+// string pool, and references (u32 file offsets) resolved when the file is finished.
+//
+// Typed builders lay out the records of the chunks the engine reads (GEN8, STRG, VARI, CODE, FUNC,
+// SCPT, GLOB, QFEN, FEAT, OPTN, LANG, OBJT, TMLN) from plain structs; the raw chunk interface
+// writes anything else, including malformed data on purpose (a wrong FORM size, a declared chunk
+// size that differs from the body, any tag, patched words), so that readers' error paths can be
+// tested. Misuse of the writer itself (an unplaced label, a tag that is not 4 bytes, a chunk left
+// open) throws std::logic_error.
+//
+// Strings: the pool holds records {u32 length, bytes, NUL}; a string reference is the offset of the
+// first byte of text, so the length word is the 4 bytes before it; 0 is no string. The STRG chunk
+// holds the pool: u32 count, count references to the string records (their length words), then
+// the records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace datafile
+{
+// A place in the file, known once it is placed (Writer::Place); references to it are resolved
+// when the file is finished.
+struct Label
+{
+    int32_t id = -1;
+    bool Valid() const { return id >= 0; }
+};
+
+// A u32 reference field: none (0), a label plus a byte distance, a pooled string (the offset of
+// its first character), or a raw value written as given.
+struct Ref
+{
+    enum class Kind
+    {
+        None,
+        Label,
+        String,
+        Raw,
+    };
+    Kind kind = Kind::None;
+    Label label;
+    int64_t addend = 0;
+    uint32_t index = 0; // String: the pool index
+    uint32_t raw = 0;
+
+    static Ref None() { return {}; }
+    static Ref To(Label l, int64_t addend = 0)
+    {
+        Ref r;
+        r.kind = Kind::Label;
+        r.label = l;
+        r.addend = addend;
+        return r;
+    }
+    static Ref ToString(uint32_t poolIndex)
+    {
+        Ref r;
+        r.kind = Kind::String;
+        r.index = poolIndex;
+        return r;
+    }
+    static Ref Raw(uint32_t value)
+    {
+        Ref r;
+        r.kind = Kind::Raw;
+        r.raw = value;
+        return r;
+    }
+};
+
+// Where a chunk ended up in the file.
+struct ChunkInfo
+{
+    std::string tag;
+    uint32_t headerOffset = 0; // offset of the tag
+    uint32_t bodyOffset = 0;   // offset of the body
+    uint32_t size = 0;         // bytes of body written
+    uint32_t declaredSize = 0; // the size word written
+};
+
+// GEN8: fields are written as the writer's format version V has them.
+struct Gen8Header
+{
+    uint8_t noDebug = 0;
+    std::optional<std::string> configName;
+    uint32_t firstInstanceId = 100000;
+    uint32_t secondIdCounter = 0;
+    uint32_t gameId = 0;
+    std::array<uint8_t, 16> guid{};
+    std::optional<std::string> projectName;
+    uint32_t windowWidth = 800;             // V >= 8
+    uint32_t windowHeight = 480;            // V >= 8
+    uint32_t optionFlags = 2;               // V >= 8
+    uint64_t buildTimestamp = 0;            // V >= 8
+    std::optional<std::string> displayName; // V >= 10
+    uint64_t featureMask = 0;               // V >= 12
+    uint32_t debuggerPort = 6502;           // V >= 14
+    std::vector<uint32_t> roomOrder;
+    float gameSpeed = 60.0f; // V >= 14
+    // Fields the engine reads but does not use.
+    uint32_t field72 = 0;                 // V >= 8
+    std::array<uint8_t, 16> field76{};    // V >= 8
+    uint64_t field104 = 0;                // V >= 11
+    uint32_t field120 = 0;                // V >= 13
+    std::array<uint64_t, 5> afterRooms{}; // V >= 14
+};
+
+// VARI. The new format (V > 14) writes the three counts and 20-byte records; the old format
+// 12-byte records {name, site count, first site}.
+struct VariableRecord
+{
+    std::optional<std::string> name;
+    int32_t instanceKind = -1;
+    int32_t variableId = 0;
+    uint32_t siteCount = 0;
+    Ref firstSite; // file offset of the first site's instruction word
+};
+struct VariableChunk
+{
+    uint32_t globalCount = 0;
+    uint32_t instanceCount = 0;
+    uint32_t localCount = 0;
+    std::vector<VariableRecord> records;
+    // New format: a record with name 0 after the last one (ends the list).
+    bool endRecord = false;
+};
+
+// CODE. The byte code of every entry that owns it follows the entry records in the chunk body.
+struct CodeEntry
+{
+    std::string name;
+    std::vector<uint8_t> bytecode;
+    Label at;            // when valid, placed at the first byte of the byte code
+    uint32_t field8 = 0; // new format: the word at entry offset 8 (not read by the engine)
+    // New format: the byte code lies inside entry `sharesCodeOf`'s, `sharedOffset` bytes in; the
+    // entry's own bytes are then not written.
+    std::optional<size_t> sharesCodeOf;
+    uint32_t sharedOffset = 0;
+};
+
+// FUNC. New format: u32 count, then 12-byte records; old format: the records alone.
+struct FunctionRecord
+{
+    std::optional<std::string> name;
+    uint32_t siteCount = 0;
+    Ref firstSite; // new format: the first site's operand word; old: its instruction word
+};
+
+// SCPT: an empty slot is nullopt.
+struct ScriptRecord
+{
+    std::optional<std::string> name;
+    uint32_t codeIndex = 0;
+};
+
+// OPTN.
+struct OptionsChunk
+{
+    bool oldFormat = false;
+    int32_t oldMarker = 0;        // old format: the first word (0 or more)
+    std::vector<uint8_t> oldBody; // old format: what follows it
+    int32_t marker = INT32_MIN;   // new format: the first word, negative
+    uint32_t version = 2;
+    uint64_t flags = 0;
+    uint32_t windowColour = 0xFFFFFF;
+    std::vector<std::pair<std::string, std::string>> constants; // name, value
+};
+
+// LANG: every language has one text per entry name.
+struct Language
+{
+    std::string name;
+    std::string region;
+    std::vector<std::string> texts;
+};
+struct LanguageChunk
+{
+    uint32_t field0 = 0;
+    std::vector<std::string> entryNames;
+    std::vector<Language> languages;
+};
+
+// An action of an object event or a timeline moment: a record of nine words, the last (offset 32)
+// the code index.
+struct Action
+{
+    std::array<int32_t, 8> words{};
+    int32_t codeIndex = -1;
+};
+struct EventEntry
+{
+    int32_t subtype = 0;
+    std::vector<Action> actions;
+};
+
+// OBJT: the physics block is written from format 6 on, friction, awake and kinematic from 9 on
+// (the format is the writer's version).
+struct ObjectEntry
+{
+    std::optional<std::string> name;
+    int32_t sprite = -1;
+    int32_t visible = 1;
+    int32_t managed = 0;
+    int32_t solid = 0;
+    int32_t depth = 0;
+    int32_t persistent = 0;
+    int32_t parent = -1;
+    int32_t mask = -1;
+    int32_t usesPhysics = 0;
+    int32_t isSensor = 0;
+    int32_t collisionShape = 1;
+    float density = 0.5f;
+    float restitution = 0.1f;
+    int32_t physicsGroup = 0;
+    float linearDamping = 0.1f;
+    float angularDamping = 0.1f;
+    float friction = 0.2f;
+    int32_t awake = 1;
+    int32_t kinematic = 0;
+    std::vector<std::pair<float, float>> vertices;
+    // events[t]: the events of type t; the table has events.size() types.
+    std::vector<std::vector<EventEntry>> events;
+};
+
+// TMLN.
+struct Moment
+{
+    int32_t time = 0;
+    std::vector<Action> actions;
+};
+struct TimelineEntry
+{
+    std::optional<std::string> name;
+    std::vector<Moment> moments;
+};
+
+class Writer
+{
+  public:
+    // `version` is the format version V: written into GEN8 and selecting the formats of VARI, FUNC,
+    // CODE (new when V > 14) and OBJT.
+    explicit Writer(uint8_t version = 17);
+
+    uint8_t Version() const { return m_version; }
+    bool NewCodeFormats() const { return m_version > 14; }
+
+    // --- strings -------------------------------------------------------------------------
+    // The pool index of the text (equal texts share one record).
+    uint32_t AddString(std::string_view text);
+    // A reference to the text (added to the pool), or none.
+    Ref String(std::string_view text);
+    Ref StringOrNone(const std::optional<std::string>& text);
+
+    // --- labels and raw chunks -----------------------------------------------------------
+    Label NewLabel();
+    // Places the label at the current end of the file.
+    void Place(Label label);
+    // The current end of the file (the offset the next byte gets).
+    uint32_t Position() const { return static_cast<uint32_t>(m_out.size()); }
+
+    // Starts a chunk; `tag` must be 4 bytes (any bytes).
+    void BeginChunk(std::string_view tag);
+    void U8(uint8_t v);
+    void U16(uint16_t v);
+    void U32(uint32_t v);
+    void I32(int32_t v);
+    void U64(uint64_t v);
+    void F32(float v);
+    void Bytes(std::span<const uint8_t> bytes);
+    void Zeros(size_t n);
+    void Align(size_t alignment);
+    // A u32 reference field.
+    void RefField(const Ref& ref);
+    // Ends the chunk; its size word is the body written, or `declaredSize` when given.
+    ChunkInfo EndChunk(std::optional<uint32_t> declaredSize = std::nullopt);
+    // A whole chunk from bytes.
+    ChunkInfo RawChunk(std::string_view tag, std::span<const uint8_t> body,
+                       std::optional<uint32_t> declaredSize = std::nullopt);
+
+    // --- typed chunks ---------------------------------------------------------------------
+    // The string pool with every string added so far; strings added later are an error.
+    ChunkInfo STRG();
+    ChunkInfo GEN8(const Gen8Header& header);
+    ChunkInfo VARI(const VariableChunk& chunk);
+    ChunkInfo CODE(const std::vector<CodeEntry>& entries);
+    ChunkInfo FUNC(const std::vector<FunctionRecord>& functions);
+    ChunkInfo SCPT(const std::vector<std::optional<ScriptRecord>>& scripts);
+    ChunkInfo GLOB(const std::vector<uint32_t>& codeIds);
+    ChunkInfo QFEN(const std::vector<int32_t>& codeIds);
+    ChunkInfo FEAT(const std::vector<std::string>& features);
+    ChunkInfo OPTN(const OptionsChunk& options);
+    ChunkInfo LANG(const LanguageChunk& languages);
+    ChunkInfo OBJT(const std::vector<std::optional<ObjectEntry>>& objects);
+    ChunkInfo TMLN(const std::vector<std::optional<TimelineEntry>>& timelines);
+
+    // --- malformed output -----------------------------------------------------------------
+    // Writes `size` as the FORM size instead of the file size minus 8.
+    void SetFormSize(uint32_t size) { m_formSize = size; }
+    // Overwrites the word at the file offset once references are resolved.
+    void PatchU32(uint32_t offset, uint32_t value) { m_patches.push_back({offset, value}); }
+
+    // Writes the pool (as a last STRG chunk) when strings were added and STRG was not written,
+    // resolves every reference and returns the file. The writer is spent afterwards.
+    std::vector<uint8_t> Finish();
+
+  private:
+    struct Fixup
+    {
+        uint32_t at;
+        bool string;   // true: string `id`; false: label `id`
+        bool relative; // the distance from the field to the place, as a signed word
+        int32_t id;
+        int64_t addend;
+    };
+    struct Patch
+    {
+        uint32_t at;
+        uint32_t value;
+    };
+
+    void RequireOpen(const char* what) const;
+    void RelativeField(Label target, int64_t addend);
+    void WriteActionList(const std::vector<Action>& actions);
+    void WriteAction(const Action& action);
+    void StoreU32(uint32_t at, uint32_t v);
+
+    uint8_t m_version;
+    std::vector<uint8_t> m_out;
+    bool m_open = false;
+    ChunkInfo m_chunk;
+    bool m_finished = false;
+    std::vector<std::string> m_strings;
+    std::map<std::string, uint32_t, std::less<>> m_stringIndex;
+    std::vector<uint32_t> m_stringOffsets; // offset of each string's first character, once placed
+    bool m_poolWritten = false;
+    std::vector<std::optional<uint32_t>> m_labels;
+    std::vector<Fixup> m_fixups;
+    std::vector<Patch> m_patches;
+    std::optional<uint32_t> m_formSize;
+};
+
+// The chunks of a whole game data file, written by WriteGame in the default order: GEN8, OPTN,
+// LANG, FEAT, CODE, VARI, SCPT, FUNC, GLOB, OBJT, TMLN, QFEN, then STRG. GEN8 comes before VARI
+// (whose format the header's version selects) and SCPT before FUNC (whose names include the
+// scripts).
+struct GameFile
+{
+    std::optional<Gen8Header> header;
+    std::optional<OptionsChunk> options;
+    std::optional<LanguageChunk> languages;
+    std::optional<std::vector<std::string>> features;
+    std::optional<std::vector<CodeEntry>> code;
+    std::optional<VariableChunk> variables;
+    std::optional<std::vector<std::optional<ScriptRecord>>> scripts;
+    std::optional<std::vector<FunctionRecord>> functions;
+    std::optional<std::vector<uint32_t>> globalInit;
+    std::optional<std::vector<std::optional<ObjectEntry>>> objects;
+    std::optional<std::vector<std::optional<TimelineEntry>>> timelines;
+    std::optional<std::vector<int32_t>> gameEnd;
+};
+// Writes the game's chunks into the writer (labels in the records must be the writer's).
+void WriteGame(Writer& writer, const GameFile& game);
+// A new writer of format version `version`, the game's chunks, and the finished file.
+std::vector<uint8_t> Build(const GameFile& game, uint8_t version = 17);
+} // namespace datafile
