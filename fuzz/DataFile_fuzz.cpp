@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../tools/DataFile/DataFileSamples.h"
-#include "../tools/datafile_list/DataFile_List.h"
+#include "DataFile/DataFileSamples.h"
+#include "datafile_list/DataFile_List.h"
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
