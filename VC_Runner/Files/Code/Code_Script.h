@@ -1,9 +1,13 @@
-// The shared prototypes of scripts: "___struct___", the prototype of every plain struct, and
-// "[[Method]]", the prototype of every method object. Both are made once per process and kept as
-// collector roots.
+// Scripts: the shared prototypes ("___struct___", the prototype of every plain struct, and
+// "[[Method]]", the prototype of every method object; both made once per process and kept as
+// collector roots) and the script table.
 #pragma once
 
+#include <cstdint>
+
 class QFLObject;
+class CCode;
+struct CompiledFunctionEntry;
 
 // Makes the object a plain struct: extensible, class name "Object", the plain-struct property hooks
 // and the shared struct prototype (with the write barrier).
@@ -12,3 +16,36 @@ void Struct_InitPlain(QFLObject* object);
 QFLObject* Struct_GetPrototype();
 // The shared method prototype "[[Method]]" (made on first use).
 QFLObject* Method_GetPrototype();
+
+// ---- The script table (Part 2.106), least form ---------------------------------------------------
+// Until the SCPT chunk reader exists the table is filled with Script_Add; the lookups below are the
+// ones the function table, the calling layer and `method` use.
+
+// A script record: the byte-code code object or the compiled entry, the code index and the name.
+class CScript
+{
+  public:
+    // An empty record named `name` (not copied: the data file owns it).
+    explicit CScript(const char* name);
+    virtual ~CScript();
+    CScript(const CScript&) = delete;
+    CScript& operator=(const CScript&) = delete;
+
+    CCode* m_code = nullptr;
+    const CompiledFunctionEntry* m_compiled = nullptr;
+    void* m_reserved = nullptr;
+    int32_t m_codeIndex = 0;
+    const char* m_name = nullptr;
+    int32_t m_flags = 0;
+};
+
+// Appends a record (the table owns it from now on; null leaves an empty slot); returns its index.
+int32_t Script_Add(CScript* record);
+// Deletes every record and empties the table.
+void Script_Free();
+// The index of the script named exactly `name`, searched from the last slot down; -1 when absent
+// (null and "" included).
+int32_t Script_Find(const char* name);
+// The record of slot `index`, null when out of range or empty.
+CScript* Script_GetRecord(int32_t index);
+int32_t Script_GetCount();

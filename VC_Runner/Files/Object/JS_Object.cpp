@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Code/Code_Runtime.h"
+#include "Code/Code_Script.h"
 #include "Code/Code_Variable.h"
 #include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"
@@ -110,4 +111,18 @@ int32_t JS_CallMethodValue(QFLObject* self, QFLObject* other, RValue* result, co
 int32_t JS_CallMethod(QFLObject* self, RValue* result, const RValue* method, int32_t argc, RValue* args)
 {
     return JS_CallMethodValue(self, self, result, method, argc, args);
+}
+
+QFLObject* JS_CreateFunctionObject(BuiltinFunctionShape entry, int32_t n, bool /*construct*/)
+{
+    RValue value;
+    QFLMethod* function = static_cast<QFLMethod*>(RValue_NewMethodObject(&value));
+    function->m_prototype = Method_GetPrototype();
+    GC_WriteBarrier(function, function->m_prototype);
+    function->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+    function->m_className = "Function";
+    function->m_getOwnProperty = JS_DefaultGetOwnProperty;
+    function->m_native = entry;
+    function->SetMemberReal("length", static_cast<double>(n), 0);
+    return function;
 }

@@ -6,6 +6,10 @@
 struct RValue;
 class QFLObject;
 
+// The built-in shape (result, self, other, argc, args), as BuiltinFunction of Object/QFLObject.h.
+using BuiltinFunctionShape = void (*)(RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
+                                      RValue* args);
+
 // The root "Object" prototype (made by JS_CreateObjectPrototype) and the global object.
 extern QFLObject* g_pObjectPrototype;
 extern QFLObject* g_pGlobal;
@@ -33,3 +37,9 @@ int32_t JS_CallMethodValue(QFLObject* self, QFLObject* other, RValue* result, co
                            int32_t argc, RValue* args);
 // JS_CallMethodValue with other = self.
 int32_t JS_CallMethod(QFLObject* self, RValue* result, const RValue* method, int32_t argc, RValue* args);
+
+// A new native function object (least form of Part 1.120's): a method object (RValue_NewMethodObject)
+// with the method prototype (write barrier), extensible, class name "Function", the default
+// get-own-property hook, native entry `entry` and member "length" = n (attributes 0). The
+// has-instance and construct hooks are not set yet (`construct` is ignored).
+QFLObject* JS_CreateFunctionObject(BuiltinFunctionShape entry, int32_t n, bool construct);

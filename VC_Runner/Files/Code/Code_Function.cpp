@@ -1,0 +1,206 @@
+#include "Code/Code_Function.h"
+
+#include <cstring>
+
+#include "Code/Code_Script.h"
+#include "Code/Code_Value.h"
+#include "Extension/Extension.h"
+#include "Object/QFLObject.h"
+#include "Platform/MemoryManager.h"
+
+BuiltinFunctionEntry* g_BuiltinFunctions = nullptr;
+int32_t g_BuiltinFunctionCount = 0;
+int32_t g_BuiltinFunctionCapacity = 0;
+const BuiltinFunctionEntry* g_pCurrentBuiltin = nullptr;
+BuiltinCallArguments g_BuiltinCallArguments = {nullptr, 0};
+
+namespace
+{
+// The memory-manager tags of this Part.
+constexpr const char* kTableTag = "Files/Code/Code_Function";
+constexpr const char* kMainTag = "Files/Code/Code_Main";
+
+// Padded argument blocks of up to this many values live on the native stack.
+constexpr int32_t kStackArguments = 16;
+
+// Restores the current built-in and its argument block when a call ends, also by exception.
+class CurrentBuiltinScope
+{
+  public:
+    CurrentBuiltinScope(const BuiltinFunctionEntry* entry, const RValue* args, int32_t count)
+        : m_entry(g_pCurrentBuiltin), m_arguments(g_BuiltinCallArguments)
+    {
+        g_pCurrentBuiltin = entry;
+        g_BuiltinCallArguments = BuiltinCallArguments{args, count};
+    }
+    ~CurrentBuiltinScope()
+    {
+        g_pCurrentBuiltin = m_entry;
+        g_BuiltinCallArguments = m_arguments;
+    }
+    CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
+    CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
+
+  private:
+    const BuiltinFunctionEntry* m_entry;
+    BuiltinCallArguments m_arguments;
+};
+} // namespace
+
+void Code_Function_Add(const char* name, BuiltinFunction implementation, int32_t argc, bool /*unused*/)
+{
+    if (g_BuiltinFunctionCount >= g_BuiltinFunctionCapacity)
+    {
+        int32_t capacity = g_BuiltinFunctionCapacity + FUNCTION_TABLE_GROWTH;
+        void* grown = MemoryManager::Reallocate(g_BuiltinFunctions,
+                                                static_cast<size_t>(capacity) * sizeof(BuiltinFunctionEntry),
+                                                kTableTag, __LINE__);
+        if (grown == nullptr) return; // reported by the memory manager (quiet-error mode)
+        g_BuiltinFunctions = static_cast<BuiltinFunctionEntry*>(grown);
+        g_BuiltinFunctionCapacity = capacity;
+    }
+    g_BuiltinFunctions[g_BuiltinFunctionCount++] = BuiltinFunctionEntry{name, implementation, argc};
+}
+
+void Code_Function_Replace(const char* name, BuiltinFunction implementation)
+{
+    if (name == nullptr) return;
+    for (int32_t i = 0; i < g_BuiltinFunctionCount; ++i)
+    {
+        BuiltinFunctionEntry& entry = g_BuiltinFunctions[i];
+        if (entry.name != nullptr && std::strcmp(entry.name, name) == 0)
+        {
+            entry.implementation = implementation;
+            return;
+        }
+    }
+}
+
+bool Code_Function_Find(const char* name, int32_t* id)
+{
+    int32_t ignored = FUNCTION_ID_NONE;
+    int32_t& out = id != nullptr ? *id : ignored;
+    out = FUNCTION_ID_NONE;
+    if (name == nullptr || *name == 0) return false;
+    int32_t script = Script_Find(name);
+    if (script >= 0)
+    {
+        out = FUNCTION_ID_SCRIPT + script;
+        return true;
+    }
+    int32_t extension = Extension_FindFunctionId(name);
+    if (extension >= 0)
+    {
+        out = FUNCTION_ID_EXTENSION + extension;
+        return true;
+    }
+    for (int32_t i = 0; i < g_BuiltinFunctionCount; ++i)
+    {
+        const char* entryName = g_BuiltinFunctions[i].name;
+        if (entryName != nullptr && std::strcmp(entryName, name) == 0)
+        {
+            out = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Code_Function_GetEntry(int32_t n, const char** name, BuiltinFunction* implementation, int32_t* argc)
+{
+    if (n < 0 || n >= g_BuiltinFunctionCount) return;
+    const BuiltinFunctionEntry& entry = g_BuiltinFunctions[n];
+    if (name != nullptr) *name = entry.name;
+    if (implementation != nullptr) *implementation = entry.implementation;
+    if (argc != nullptr) *argc = entry.argc;
+}
+
+const char* Code_Function_GetName(const BuiltinFunctionEntry* entry)
+{
+    if (entry == nullptr || entry->name == nullptr) return "Unknown Function";
+    return entry->name;
+}
+
+void Code_Function_Free()
+{
+    MEM_FREE(g_BuiltinFunctions);
+    g_BuiltinFunctions = nullptr;
+    g_BuiltinFunctionCount = 0;
+    g_BuiltinFunctionCapacity = 0;
+    g_pCurrentBuiltin = nullptr;
+    g_BuiltinCallArguments = BuiltinCallArguments{nullptr, 0};
+}
+
+int32_t Code_Function_Count()
+{
+    return g_BuiltinFunctionCount;
+}
+
+void Code_Function_Call(int32_t n, RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
+                        RValue* args)
+{
+    if (n < 0 || n >= g_BuiltinFunctionCount)
+    {
+        KQError("call of unknown built-in function %d", n);
+        return;
+    }
+    // The implementation is read before the call: a registration made during it may move the table.
+    const BuiltinFunctionEntry* entry = g_BuiltinFunctions + n;
+    BuiltinFunction implementation = entry->implementation;
+    if (argc < 0) argc = 0;
+    if (args == nullptr) argc = 0;
+    result->Clear();
+    if (implementation == nullptr) return;
+
+    int32_t count = entry->argc > argc ? entry->argc : argc;
+    RValue* block = args;
+    alignas(RValue) unsigned char stackBlock[kStackArguments * sizeof(RValue)];
+    void* heapBlock = nullptr;
+    if (count > argc)
+    {
+        void* storage = stackBlock;
+        if (count > kStackArguments)
+        {
+            heapBlock = MEM_ALLOC(static_cast<size_t>(count) * sizeof(RValue));
+            if (heapBlock == nullptr) return;
+            storage = heapBlock;
+        }
+        block = static_cast<RValue*>(storage);
+        if (argc > 0)
+            std::memcpy(static_cast<void*>(block), args, static_cast<size_t>(argc) * sizeof(RValue));
+        for (int32_t i = argc; i < count; ++i)
+        {
+            block[i].v64 = 0;
+            block[i].flags = 0;
+            block[i].kind = VALUE_UNDEFINED;
+        }
+    }
+    struct HeapBlockGuard
+    {
+        void* p;
+        ~HeapBlockGuard() { MEM_FREE(p); }
+    } guard{heapBlock};
+    CurrentBuiltinScope scope(entry, block, count);
+    implementation(result, self, other, argc, block);
+}
+
+void Code_RequireInstanceContext(QFLObject* self)
+{
+    if (self == nullptr || self->m_objectKind != OBJECT_KIND_INSTANCE)
+        KQError("%s() must be called in an instance context", Code_Function_GetName(g_pCurrentBuiltin));
+}
+
+void* KQAlloc(size_t size)
+{
+    return MemoryManager::Allocate(size, kMainTag, __LINE__, false);
+}
+
+void* KQRealloc(void* p, size_t size)
+{
+    return MemoryManager::Reallocate(p, size, kMainTag, __LINE__);
+}
+
+void KQFree(void* p)
+{
+    MemoryManager::Free(p);
+}

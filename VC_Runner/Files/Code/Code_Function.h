@@ -1,0 +1,87 @@
+// The built-in function table: every function script code can call without defining it, one flat
+// table that the engine's families fill at start-up and that compiled code and the interpreter call
+// by index. Also the numbering of function ids (built-ins, scripts and extension functions share one
+// id space), the current built-in pointer the argument getters name in their messages, and the
+// memory functions given to built-ins and compiled code. Main-thread state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct RValue;
+class QFLObject;
+
+// The shape of a built-in: (result, self, other, argc, args). The caller has set the result to
+// undefined; args points at argc consecutive values. (The same alias as in Object/QFLObject.h.)
+using BuiltinFunction = void (*)(RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
+                                 RValue* args);
+
+// One registered function, kept inline in the table.
+struct BuiltinFunctionEntry
+{
+    const char* name;               // the caller's pointer (a literal): never copied or freed
+    BuiltinFunction implementation; // called with the result already undefined
+    int32_t argc;                   // the registered argument count; -1 = any number
+};
+
+// Function ids: 0 .. count-1 a built-in (its table index), 100000 + n script n, 500000 + n extension
+// function n, -1 none.
+constexpr int32_t FUNCTION_ID_NONE = -1;
+constexpr int32_t FUNCTION_ID_SCRIPT = 100000;
+constexpr int32_t FUNCTION_ID_EXTENSION = 500000;
+// The table grows by exactly this many entries at a time.
+constexpr int32_t FUNCTION_TABLE_GROWTH = 500;
+
+// The table (null, 0, 0 at start).
+extern BuiltinFunctionEntry* g_BuiltinFunctions;
+extern int32_t g_BuiltinFunctionCount;
+extern int32_t g_BuiltinFunctionCapacity;
+// The entry of the built-in now running (set by the calls below and by the calling layer; null or
+// stale outside a built-in call).
+extern const BuiltinFunctionEntry* g_pCurrentBuiltin;
+
+// Appends an entry (capacity first grows by 500 when full). Names are not checked for duplicates:
+// every lookup finds the first. The fourth argument is ignored.
+void Code_Function_Add(const char* name, BuiltinFunction implementation, int32_t argc, bool unused = false);
+// Replaces the implementation of the first entry named `name` (byte comparison); name and argc stay.
+// No such entry: nothing happens.
+void Code_Function_Replace(const char* name, BuiltinFunction implementation);
+// *id = -1 first; null or "" gives false. Then a script of that name gives 100000 + its index, else an
+// extension function 500000 + its id, else the first table entry of that name its index.
+bool Code_Function_Find(const char* name, int32_t* id);
+// Copies the three fields of entry n when 0 <= n < count (a null out-pointer is skipped); otherwise
+// the outputs stay untouched.
+void Code_Function_GetEntry(int32_t n, const char** name, BuiltinFunction* implementation, int32_t* argc);
+// The entry's name; "Unknown Function" for null.
+const char* Code_Function_GetName(const BuiltinFunctionEntry* entry);
+// Frees the table and sets count and capacity to 0 (game end and restart).
+void Code_Function_Free();
+// The number of registered built-ins.
+int32_t Code_Function_Count();
+
+// Calls built-in n with argc consecutive argument values: the current built-in pointer names the
+// entry for the call and is restored afterwards (also when the call throws). When argc is below the
+// entry's registered count, the built-in gets a copy of the block padded with undefined values up to
+// that count, so it never reads past the values it was given. The values are bit copies (no
+// reference taken): the built-in must not keep them. The result is released and set to undefined
+// first. An n outside the table raises "call of unknown built-in function %d".
+void Code_Function_Call(int32_t n, RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
+                        RValue* args);
+
+// The argument block of the built-in call in progress (set by Code_Function_Call): the getters read
+// an index at or past `count` of exactly this block as undefined.
+struct BuiltinCallArguments
+{
+    const RValue* args;
+    int32_t count;
+};
+extern BuiltinCallArguments g_BuiltinCallArguments;
+
+// Raises "%s() must be called in an instance context" (the current built-in's name) unless self is
+// an instance (object kind 1).
+void Code_RequireInstanceContext(QFLObject* self);
+
+// Engine memory for built-ins and compiled code (the memory manager, tagged Files/Code/Code_Main).
+void* KQAlloc(size_t size);
+void* KQRealloc(void* p, size_t size);
+void KQFree(void* p);
