@@ -1,4 +1,4 @@
-// The calling layer for compiled code (Part 2.120), least form: only the callability test that the
+// The calling layer for compiled code. So far only the callability test that the
 // argument getters and `method` need.
 #pragma once
 

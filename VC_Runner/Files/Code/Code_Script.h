@@ -17,7 +17,7 @@ QFLObject* Struct_GetPrototype();
 // The shared method prototype "[[Method]]" (made on first use).
 QFLObject* Method_GetPrototype();
 
-// ---- The script table (Part 2.106), least form ---------------------------------------------------
+// ---- The script table (so far only what lookups need) ---------------------------------------------
 // Until the SCPT chunk reader exists the table is filled with Script_Add; the lookups below are the
 // ones the function table, the calling layer and `method` use.
 

@@ -1,4 +1,4 @@
-// Extension packages (subsystem 12), least form: until the EXTN chunk reader builds the package
+// Extension packages. Until the EXTN chunk reader builds the package
 // list, the declared functions are a flat list of {name, id} in declaration order, filled with
 // Extension_AddFunction. Only the lookup that the function table needs is here.
 #pragma once

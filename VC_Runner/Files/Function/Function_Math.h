@@ -1,6 +1,6 @@
-// Type tests, methods, typeof and weak references (Part 7.107), least form: the built-in `method`
-// and the shared method cache, which the argument getter KQGetMethod needs. The other built-ins of
-// the Part and their registration (the "Math.." family) come later.
+// Type tests, methods, typeof and weak references. So far only the built-in `method` and the shared
+// method cache, which the argument getter KQGetMethod needs; the family's other built-ins and its
+// registration (the "Math.." family) come later.
 #pragma once
 
 #include <cstdint>

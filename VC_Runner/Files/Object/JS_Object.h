@@ -38,8 +38,8 @@ int32_t JS_CallMethodValue(QFLObject* self, QFLObject* other, RValue* result, co
 // JS_CallMethodValue with other = self.
 int32_t JS_CallMethod(QFLObject* self, RValue* result, const RValue* method, int32_t argc, RValue* args);
 
-// A new native function object (least form of Part 1.120's): a method object (RValue_NewMethodObject)
-// with the method prototype (write barrier), extensible, class name "Function", the default
-// get-own-property hook, native entry `entry` and member "length" = n (attributes 0). The
+// A new native function object (so far without the has-instance and construct hooks): a method object
+// (RValue_NewMethodObject) with the method prototype (write barrier), extensible, class name "Function", the
+// default get-own-property hook, native entry `entry` and member "length" = n (attributes 0). The
 // has-instance and construct hooks are not set yet (`construct` is ignored).
 QFLObject* JS_CreateFunctionObject(BuiltinFunctionShape entry, int32_t n, bool construct);
