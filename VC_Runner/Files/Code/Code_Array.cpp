@@ -1,5 +1,8 @@
 #include "Code/Code_Array.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Code/Code_Value.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLArrayObject.h"
@@ -93,6 +96,68 @@ void PropertyRead(RValue* result, QFLObject* property, QFLObject* self, int32_t 
     }
 }
 
+// Grows the record so that `index` is an element (new elements real 0). False when the index cannot
+// be reached: the length would overflow, or the growth failed (already reported).
+bool GrowToHold(QFLArray* array, int32_t index)
+{
+    if (index < array->length) return true;
+    if (index == INT32_MAX) return false;
+    Array_Resize(array, index + 1);
+    return index < array->length;
+}
+
+bool IsImmutable(const QFLArray* array)
+{
+    return array != nullptr && (array->flags & QFLARRAY_IMMUTABLE) != 0;
+}
+
+// Raises the immutable-write error. True when the write must not happen: always, because a write that
+// the error refused in quiet-error mode must not land either.
+bool RefuseImmutableWrite(const QFLArray* array)
+{
+    if (!IsImmutable(array)) return false;
+    KQError("Unable to write to immutable array");
+    return true;
+}
+
+// Writes `source` into a property accessor through its setter, passing the index as the second
+// argument.
+void PropertyWrite(QFLObject* property, const RValue* source, QFLObject* self, int32_t index)
+{
+    PropertyFunction setter = nullptr;
+    QFLObject* owner = nullptr;
+    if (property->m_fixed != nullptr && property->m_fixedCount >= 3)
+    {
+        setter = reinterpret_cast<PropertyFunction>(property->m_fixed[2].ptr);
+        owner = static_cast<QFLObject*>(property->m_fixed[0].ptr);
+    }
+    if (owner == nullptr) owner = self;
+    if (setter == nullptr)
+    {
+        KQError("Unable to set property");
+        return;
+    }
+    if (owner == nullptr)
+    {
+        KQError("Dynamically bound property called with NULL self");
+        return;
+    }
+    RValue value(*source);
+    RValue indexValue = RValue::MakeInt64(index);
+    RValue* arguments[2] = {&value, &indexValue};
+    RValue scratch;
+    setter(owner, owner, &scratch, 1, arguments);
+}
+
+// Assigns `source` into `target`, through the setter when the target holds a property accessor.
+void AssignOrSet(RValue* target, const RValue* source, QFLObject* self, int32_t index)
+{
+    if (IsPropertyValue(target))
+        PropertyWrite(target->pObj, source, self, index);
+    else
+        *target = *source;
+}
+
 // The record of `variable`, copied first when copy-on-write is on and it is shared under another
 // owner.
 QFLArray* SeparateShared(RValue* variable)
@@ -136,7 +201,8 @@ QFLArray* Array_CopySlice(QFLArray* source, void* owner, int32_t start, int32_t 
     Array_Resize(copy, count);
     {
         GCContextScope context(copy->holder);
-        for (int32_t k = 0; k < count; ++k)
+        // copy->length: a failed growth (already reported) leaves fewer elements than asked for.
+        for (int32_t k = 0; k < copy->length; ++k)
         {
             int64_t from = static_cast<int64_t>(start) + k;
             // Elements the source does not have stay real 0.
@@ -191,7 +257,7 @@ bool Array_GetElement(RValue* result, RValue* value, QFLObject* self, int32_t in
                 GC_WriteBarrier(WriteContainer(), copy->holder);
                 array = copy;
             }
-            if (index >= array->length) Array_Resize(array, index + 1);
+            GrowToHold(array, index);
         }
         if (index < array->length && array->items != nullptr)
         {
@@ -224,12 +290,74 @@ RValue* Array_MakeWritable(RValue* variable, int32_t index)
     if ((variable->kind & KIND_MASK) != VALUE_ARRAY || variable->pArray == nullptr)
         array = MakeNewArray(variable, ContextOrGlobal());
     else
+    {
+        // Tested before copy-on-write: a private copy would hide the refused write.
+        if (RefuseImmutableWrite(variable->pArray)) return nullptr;
         array = SeparateShared(variable);
-    if ((array->flags & QFLARRAY_IMMUTABLE) != 0) KQError("Unable to write to immutable array");
+    }
     if (index < 0) return nullptr;
-    if (index >= array->length) Array_Resize(array, index + 1);
-    if (index >= array->length) return nullptr; // the growth failed (already reported)
+    if (!GrowToHold(array, index)) return nullptr;
     return &array->items[index];
+}
+
+void Array_SetElement(RValue* value, const RValue* source, QFLObject* self, int32_t index)
+{
+    QFLArray* array = (value->kind & KIND_MASK) == VALUE_ARRAY ? value->pArray : nullptr;
+    if (array == nullptr)
+    {
+        RecordIndexError(index, 0);
+        return;
+    }
+    if (RefuseImmutableWrite(array)) return;
+    if (index >= array->length)
+    {
+        // A source inside the old items moves with them.
+        RValue* oldItems = array->items;
+        bool inside = oldItems != nullptr && source >= oldItems && source < oldItems + array->length;
+        ptrdiff_t at = inside ? source - oldItems : 0;
+        if (!GrowToHold(array, index))
+        {
+            RecordIndexError(index, array->length);
+            return;
+        }
+        if (inside) source = array->items + at;
+    }
+    if (index < 0)
+    {
+        RecordIndexError(index, array->length);
+        return;
+    }
+    GCContextScope context(array->holder);
+    AssignOrSet(&array->items[index], source, self, ARRAY_INDEX_NONE);
+}
+
+void Array_SetOrAssign(RValue* variable, const RValue* source, QFLObject* self, int32_t index)
+{
+    const bool isArray = (variable->kind & KIND_MASK) == VALUE_ARRAY;
+    if (index == ARRAY_INDEX_NONE && !isArray)
+    {
+        AssignOrSet(variable, source, self, index);
+        return;
+    }
+    if (variable->kind == VALUE_OBJECT && IsPropertyValue(variable))
+    {
+        PropertyWrite(variable->pObj, source, self, index);
+        return;
+    }
+    if (index == ARRAY_INDEX_NONE)
+    {
+        *variable = *source;
+        return;
+    }
+    if (isArray && variable->pArray != nullptr)
+    {
+        // Tested before copy-on-write: a private copy would hide the refused write.
+        if (RefuseImmutableWrite(variable->pArray)) return;
+        SeparateShared(variable);
+    }
+    else
+        MakeNewArray(variable, ContextOrGlobal());
+    Array_SetElement(variable, source, self, index);
 }
 
 RValue* Array_GetElementPtr(RValue* value, int32_t index)

@@ -60,8 +60,19 @@ QFLArray* Array_CopySlice(QFLArray* array, void* owner, int32_t start, int32_t c
 // makes the value an array and hands out the element as a ptr value. False: index error recorded.
 bool Array_GetElement(RValue* result, RValue* value, QFLObject* self, int32_t index, bool forWrite,
                       bool grow);
+// Writes `source` into element `index` of the array that `value` holds, in place (no copy-on-write),
+// growing the array to hold it (a source inside the old items stays valid); an element holding a
+// property accessor takes it through its setter. An immutable array raises "Unable to write to
+// immutable array" and is never written, in quiet-error mode either. A negative index, or a value
+// that holds no array, records the index error.
+void Array_SetElement(RValue* value, const RValue* source, QFLObject* self, int32_t index);
+// Assigns `source` to the whole variable (ARRAY_INDEX_NONE) or to element `index`, making the
+// variable an array when it is none (a struct is replaced) and copying a shared array of another
+// owner first; a variable holding a property accessor takes it through its setter.
+void Array_SetOrAssign(RValue* variable, const RValue* source, QFLObject* self, int32_t index);
 // Makes `variable` an array the current owner may write (creating or copying it) with room for
-// `index`; returns the element, or null for a negative index.
+// `index`; returns the element, or null for a negative index, an index that cannot be reached, or an
+// immutable array (which raises "Unable to write to immutable array").
 RValue* Array_MakeWritable(RValue* variable, int32_t index);
 // The element, or null (unset values raise "ARRAY argument is unset").
 RValue* Array_GetElementPtr(RValue* value, int32_t index);

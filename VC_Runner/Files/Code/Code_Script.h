@@ -1,13 +1,39 @@
-// Scripts: the shared prototypes ("___struct___", the prototype of every plain struct, and
-// "[[Method]]", the prototype of every method object; both made once per process and kept as
-// collector roots) and the script table.
+// Scripts, the script table and the compiled game's function table; the shared prototypes of
+// scripts: "___struct___", the prototype of every plain struct, and "[[Method]]", the prototype of
+// every method object. Both are made once per process and kept as collector roots.
 #pragma once
 
 #include <cstdint>
 
 class QFLObject;
 class CCode;
-struct CompiledFunctionEntry;
+struct RValue;
+
+// The compiled game's record of a function's id: its name ("@" written as "_40_") and id (first
+// 100000 + its table index). Compiled code reads the id where it uses the function as a value.
+struct FunctionIdRecord
+{
+    const char* name;
+    int32_t id;
+};
+
+// Any compiled game function, stored in the compiled function table in one pointer type; it is
+// called through one of the two shapes below.
+using CompiledFunctionPointer = void (*)();
+// Scripts, methods, constructors and script files' top-level code.
+using CompiledScriptFunction = RValue* (*)(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                           RValue** args);
+// Object events and room creation code.
+using CompiledEventFunction = void (*)(QFLObject* self, QFLObject* other);
+
+// One entry of the compiled function table: code index i of the data file is entry i. Names begin
+// with "qfl_Script_", "qfl_GlobalScript_", "qfl_Object_" or "qfl_Room".
+struct CompiledFunctionEntry
+{
+    const char* name;
+    CompiledFunctionPointer function;
+    FunctionIdRecord* idRecord;
+};
 
 // Makes the object a plain struct: extensible, class name "Object", the plain-struct property hooks
 // and the shared struct prototype (with the write barrier).
