@@ -196,7 +196,7 @@ TEST_F(ArrayTest, ImmutableArraysAreNeverWritten)
 {
     int frameA = 0;
     int frameB = 0;
-    std::vector<NamedWrite> writes = {kWrites[0], kWrites[1]};
+    std::vector<NamedWrite> writes(std::begin(kWrites), std::end(kWrites));
     writes.push_back({"Array_SetElement",
                       [](RValue& v, const RValue& s, int32_t i) { Array_SetElement(&v, &s, nullptr, i); }});
     for (const NamedWrite& op : writes)

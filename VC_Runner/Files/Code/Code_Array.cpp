@@ -245,6 +245,12 @@ bool Array_GetElement(RValue* result, RValue* value, QFLObject* self, int32_t in
     }
     QFLArray* array = value->pArray;
     StampOwner(array);
+    // Handing out an element for writing is a write: an immutable array refuses it.
+    if (forWrite && RefuseImmutableWrite(array))
+    {
+        *result = RValue::MakeReal(0.0);
+        return false;
+    }
     if (index >= 0 && array != nullptr)
     {
         if (forWrite && grow)
