@@ -57,7 +57,7 @@ inline void Pause()
 
 // The size classes: item bytes, tracked block requested per growth, items carved per block, span
 // checked by MemoryPool::Check.
-constexpr int kClassCount = 8;
+constexpr size_t kClassCount = 8;
 constexpr int32_t kClassItemBytes[kClassCount] = {8, 16, 32, 64, 128, 256, 512, 16384};
 constexpr int32_t kClassBlockBytes[kClassCount] = {131096, 262176,  262192,  524368,
                                                    524432, 1048848, 2097680, 278544};
@@ -299,36 +299,35 @@ inline size_t LowerBound(uintptr_t* w, size_t n, uintptr_t a)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The granule map: for the blocks of the size-class pools, a two-level direct map from 128 KiB
-// address granules to the blocks they meet, so that a free recognises an item of a size-class
-// pool with two loads instead of a search of the table. Such a block is longer than a granule, so
-// a granule meets at most two of them: the one that holds the granule's first byte (`covering`)
-// and the one that starts inside it (`starting`). An entry is the address of the block's first
-// item with the size class in the low three bits (items are at least 8-aligned); entries are
+// The granule map: for the blocks of the size-class pools, a direct-mapped table of 128 KiB
+// address granules, so that a free recognises an item of a size-class pool with one load instead
+// of a search of the block table. Such a block is longer than a granule, so a granule meets at
+// most two of them: the one that holds the granule's first byte (`covering`) and the one that
+// starts inside it (`starting`). An entry is the address of the block's first item with the size
+// class in the low three bits (items are at least 8-aligned). Granule g lives in slot g mod
+// kMapSlots, tagged with g; a granule whose slot another granule holds is left out. Slots are
 // written once, under the table lock, and never change. The map only speeds up the common case:
-// whatever it does not recognise as an item (addresses beyond its range, blocks of other pools,
-// a block whose leaf could not be made) is looked up in the table.
+// whatever it does not recognise as an item (granules left out, blocks of other pools) is looked
+// up in the block table.
 
 constexpr int kGranuleShift = 17;
-constexpr int kLeafBits = 12; // a leaf covers 512 MiB
-constexpr int kMapAddressBits = 48;
-constexpr size_t kRootCount = size_t(1) << (kMapAddressBits - kGranuleShift - kLeafBits);
-constexpr size_t kLeafCount = size_t(1) << kLeafBits;
+constexpr size_t kMapSlots = size_t(1) << 16; // 8 GiB of address space without collisions
 
-struct GranuleEntry
+struct alignas(32) GranuleSlot
 {
+    uintptr_t granule; // 0: free
     uintptr_t covering;
     uintptr_t starting;
 };
 
-struct GranuleLeaf
-{
-    GranuleEntry entries[kLeafCount];
-};
-
 static_assert(kClassBlockBytes[0] > (1 << kGranuleShift), "a granule must meet at most two blocks");
 
-constinit std::atomic<GranuleLeaf*> g_granuleRoot[kRootCount] = {};
+constinit GranuleSlot g_granuleMap[kMapSlots] = {};
+
+inline uintptr_t LoadAcquire(const uintptr_t& word)
+{
+    return std::atomic_ref<uintptr_t>(const_cast<uintptr_t&>(word)).load(std::memory_order_acquire);
+}
 
 // Per size class: item bytes - 1, and the bytes of a block's items.
 struct ClassGeometry
@@ -354,44 +353,40 @@ inline uintptr_t FirstItem(uintptr_t block, int c)
     return (block + kBlockHeaderBytes + mask + 1) & ~mask;
 }
 
-// Called under the table lock. Leaves the map unchanged when a leaf cannot be made.
+// Called under the table lock.
 void MapInsert(uintptr_t first, uintptr_t last, int sizeClass)
 {
-    if ((last >> kMapAddressBits) != 0) return;
-    for (uintptr_t g = first >> kGranuleShift; g <= last >> kGranuleShift; ++g)
-        if (g_granuleRoot[g >> kLeafBits].load(std::memory_order_relaxed) == nullptr)
-        {
-            void* mem = std::calloc(1, sizeof(GranuleLeaf));
-            if (mem == nullptr) return;
-            g_granuleRoot[g >> kLeafBits].store(static_cast<GranuleLeaf*>(mem), std::memory_order_release);
-        }
     uintptr_t entry = FirstItem(first, sizeClass) | static_cast<uintptr_t>(sizeClass);
     for (uintptr_t g = first >> kGranuleShift; g <= last >> kGranuleShift; ++g)
     {
-        GranuleEntry& e =
-            g_granuleRoot[g >> kLeafBits].load(std::memory_order_relaxed)->entries[g & (kLeafCount - 1)];
-        uintptr_t& slot = first <= (g << kGranuleShift) ? e.covering : e.starting;
-        std::atomic_ref<uintptr_t>(slot).store(entry, std::memory_order_release);
+        GranuleSlot& slot = g_granuleMap[g & (kMapSlots - 1)];
+        if (g == 0 || (slot.granule != 0 && slot.granule != g)) continue;
+        uintptr_t& word = first <= (g << kGranuleShift) ? slot.covering : slot.starting;
+        std::atomic_ref<uintptr_t>(word).store(entry, std::memory_order_release);
+        std::atomic_ref<uintptr_t>(slot.granule).store(g, std::memory_order_release);
     }
 }
 
-// The size class when a is an item of a size-class pool that the map knows, else -1.
-inline int MapItemClass(uintptr_t a)
+// When a is an item of a size-class pool that the map knows: its size class; else kClassCount.
+inline uintptr_t MapItemClass(uintptr_t a)
 {
-    if ((a >> kMapAddressBits) != 0) return -1;
     uintptr_t g = a >> kGranuleShift;
-    GranuleLeaf* leaf = g_granuleRoot[g >> kLeafBits].load(std::memory_order_acquire);
-    if (leaf == nullptr) return -1;
-    GranuleEntry& e = leaf->entries[g & (kLeafCount - 1)];
-    uintptr_t starting = std::atomic_ref<uintptr_t>(e.starting).load(std::memory_order_acquire);
-    uintptr_t covering = std::atomic_ref<uintptr_t>(e.covering).load(std::memory_order_acquire);
+    // Slot g mod kMapSlots, its byte offset computed in two steps.
+    static_assert(sizeof(GranuleSlot) == 32);
+    uintptr_t offsetBytes = (a >> (kGranuleShift - 5)) & ((kMapSlots - 1) << 5);
+    const GranuleSlot& slot =
+        *reinterpret_cast<const GranuleSlot*>(reinterpret_cast<const char*>(g_granuleMap) + offsetBytes);
+    uintptr_t granule = LoadAcquire(slot.granule);
+    uintptr_t starting = LoadAcquire(slot.starting);
+    uintptr_t covering = LoadAcquire(slot.covering);
     // Below the first item of the block starting in the granule (or no such block): the covering
-    // block's, or none. Without branches: which one it is follows no pattern.
-    uintptr_t useStarting = -static_cast<uintptr_t>(a > (starting & ~uintptr_t(7)) - 1);
-    uintptr_t entry = (starting & useStarting) | (covering & ~useStarting);
-    int c = static_cast<int>(entry & 7);
+    // block's, or none.
+    uintptr_t entry = a > (starting & ~uintptr_t(7)) - 1 ? starting : covering;
+    uintptr_t c = entry & 7;
     uintptr_t offset = a - (entry & ~uintptr_t(7));
-    if (entry == 0 || offset >= kClassGeometry[c].span || (offset & kClassGeometry[c].mask) != 0) return -1;
+    if (granule != g || entry == 0 || offset >= kClassGeometry[c].span ||
+        (offset & kClassGeometry[c].mask) != 0)
+        return kClassCount;
     return c;
 }
 
@@ -464,11 +459,14 @@ inline MemoryPool* PoolOfBlock(const char* block)
 
 // ---------------------------------------------------------------------------------------------
 // Thread caches: each thread keeps a few free items of every size class, so that most pooled
-// allocations and frees take no lock. A thread's cache is a stack per class (last freed, first
-// handed out); when it runs empty a batch comes from the class's pool under the pool's lock, when
-// it runs full its oldest batch goes back. Frees push onto the freeing thread's cache whichever
-// thread allocated the item. Only the size-class pools are cached; other pools (the stack pool and
-// the like) are always used under their lock.
+// allocations and frees take no lock. A thread's cache of a class is a list of free items linked
+// through their first words, like the pool's free list (last freed, first handed out); when it
+// runs empty a batch comes from the class's pool under the pool's lock, when it runs full its
+// newest batch goes back. Frees push onto the freeing thread's cache whichever thread allocated
+// the item. Only the size-class pools are cached; other pools (the stack pool and the like) are
+// always used under their lock. A list rather than an array of slots: a free then writes only to
+// addresses known as soon as its size class is (the item and the list head), so that a following
+// allocation does not wait for the free's own loads.
 //
 // A thread's cache lives in its static TLS (trivially constructed and destroyed, so it can be used
 // from static initialisation on and by code that runs at thread exit). The first pooled request of
@@ -481,15 +479,19 @@ struct CacheShape
 {
     int32_t capacity; // items a thread keeps at most
     int32_t batch;    // items moved between the cache and the pool at once
-    int32_t offset;   // first slot of the class in ThreadCache::slots
 };
 
 constexpr CacheShape kCacheShapes[kClassCount] = {
-    {256, 128, 0},    {256, 128, 256},  {256, 128, 512},  {256, 128, 768},
-    {256, 128, 1024}, {256, 128, 1280}, {256, 128, 1536}, {4, 2, 1792},
+    {256, 128}, {256, 128}, {256, 128}, {256, 128}, {256, 128}, {256, 128}, {256, 128}, {4, 2},
 };
-constexpr int32_t kCacheSlots = 1796;
-static_assert(kCacheShapes[kClassCount - 1].offset + kCacheShapes[kClassCount - 1].capacity == kCacheSlots);
+
+constexpr bool BatchesFit()
+{
+    for (const CacheShape& shape : kCacheShapes)
+        if (shape.batch < 1 || shape.batch > shape.capacity) return false;
+    return true;
+}
+static_assert(BatchesFit());
 
 enum class CacheState : uint8_t
 {
@@ -498,14 +500,26 @@ enum class CacheState : uint8_t
     Released, // the thread is exiting (or registration failed): pools are used directly
 };
 
-// One size class of a thread's cache. `limit` is 0 while the cache is not active, so that the
-// fast paths need no state test: a thread without an active cache always finds its cache empty
+inline void* NextItem(void* item)
+{
+    void* next;
+    std::memcpy(&next, item, sizeof(next));
+    return next;
+}
+
+inline void SetNextItem(void* item, void* next)
+{
+    std::memcpy(item, &next, sizeof(next));
+}
+
+// One size class of a thread's cache: `count` items listed from `head`. `limit` is 0 while the
+// cache is not active, so that the fast paths need no state test: such a cache is always empty
 // and full.
 struct ClassCache
 {
+    void* head;
     std::atomic<int32_t> count; // written by the owning thread only; read by PoolBytes
     int32_t limit;
-    void** slots;
 };
 
 struct ThreadCache
@@ -514,7 +528,6 @@ struct ThreadCache
     CacheState state;
     ThreadCache* next; // g_cacheList, under g_cacheListMutex
     ThreadCache* previous;
-    void* slots[kCacheSlots];
 };
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -532,6 +545,17 @@ constinit ThreadCache* g_cacheList = nullptr;
 constinit pthread_key_t g_cacheKey = {};
 constinit bool g_cacheKeyMade = false;
 
+// Detaches the first n (>= 1) items of a class cache; returns the last of them.
+void* DetachItems(ClassCache& cc, int32_t n)
+{
+    void* last = cc.head;
+    for (int32_t i = 1; i < n; ++i)
+        last = NextItem(last);
+    cc.head = NextItem(last);
+    cc.count.store(cc.count.load(std::memory_order_relaxed) - n, std::memory_order_relaxed);
+    return last;
+}
+
 // Returns every item of a thread's cache to its pool and unregisters the cache. Runs on the
 // exiting thread (thread-specific key destructor); later requests of the thread use the pools
 // directly.
@@ -539,12 +563,16 @@ void ReleaseThreadCache(void* arg)
 {
     ThreadCache* cache = static_cast<ThreadCache*>(arg);
     pthread_mutex_lock(&g_cacheListMutex);
-    for (int c = 0; c < kClassCount; ++c)
+    for (size_t c = 0; c < kClassCount; ++c)
     {
         ClassCache& cc = cache->classes[c];
         int32_t n = cc.count.load(std::memory_order_relaxed);
-        if (n > 0) g_pools[c].PutBatch(cc.slots, n);
-        cc.count.store(0, std::memory_order_relaxed);
+        if (n > 0)
+        {
+            void* first = cc.head;
+            g_pools[c].PutBatch(first, DetachItems(cc, n), n);
+        }
+        cc.head = nullptr;
         cc.limit = 0;
     }
     if (cache->previous != nullptr)
@@ -565,11 +593,8 @@ bool RegisterThreadCache(ThreadCache* cache)
     bool ok = g_cacheKeyMade && pthread_setspecific(g_cacheKey, cache) == 0;
     if (ok)
     {
-        for (int c = 0; c < kClassCount; ++c)
-        {
-            cache->classes[c].slots = cache->slots + kCacheShapes[c].offset;
+        for (size_t c = 0; c < kClassCount; ++c)
             cache->classes[c].limit = kCacheShapes[c].capacity;
-        }
         cache->previous = nullptr;
         cache->next = g_cacheList;
         if (g_cacheList != nullptr) g_cacheList->previous = cache;
@@ -590,71 +615,63 @@ inline ThreadCache* CurrentCache()
     return nullptr;
 }
 
-inline void ZeroItem(void* item, int c, bool zero)
-{
-    if (zero) std::memset(item, 0, static_cast<size_t>(kClassItemBytes[c]));
-}
-
 // Pops an item from the calling thread's cache of class c; null when that is empty (or inactive).
-inline void* CachePop(int c)
+inline void* CachePop(size_t c)
 {
     ClassCache& cc = t_cache.classes[c];
-    int32_t n = cc.count.load(std::memory_order_relaxed);
-    if (n == 0) [[unlikely]]
+    void* item = cc.head;
+    if (item == nullptr) [[unlikely]]
         return nullptr;
-    cc.count.store(n - 1, std::memory_order_relaxed);
-    return cc.slots[n - 1];
+    cc.head = NextItem(item);
+    cc.count.store(cc.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    return item;
 }
 
 // Pushes an item on the calling thread's cache of class c; false when that is full (or inactive).
-inline bool CachePush(int c, void* item)
+inline bool CachePush(size_t c, void* item)
 {
     ClassCache& cc = t_cache.classes[c];
     int32_t n = cc.count.load(std::memory_order_relaxed);
     if (n >= cc.limit) [[unlikely]]
         return false;
-    cc.slots[n] = item;
+    SetNextItem(item, cc.head);
+    cc.head = item;
     cc.count.store(n + 1, std::memory_order_relaxed);
     return true;
 }
 
 // A pooled request that the thread's cache could not serve: registers the cache, or refills it
 // with a batch from the pool, or (no cache) takes the item from the pool directly.
-[[gnu::noinline]] void* AllocatePooledSlow(int c, bool zero)
+[[gnu::noinline]] void* AllocatePooledSlow(size_t c, bool zero)
 {
     ThreadCache* cache = CurrentCache();
     if (cache == nullptr) return g_pools[c].Allocate(zero);
     ClassCache& cc = cache->classes[c];
-    int32_t n = cc.count.load(std::memory_order_relaxed);
-    if (n == 0)
+    if (cc.head == nullptr)
     {
-        n = g_pools[c].TakeBatch(cc.slots, kCacheShapes[c].batch);
+        int32_t n = g_pools[c].TakeBatch(kCacheShapes[c].batch, &cc.head);
         if (n == 0) return nullptr;
+        cc.count.store(n, std::memory_order_relaxed);
     }
-    void* item = cc.slots[n - 1];
-    cc.count.store(n - 1, std::memory_order_relaxed);
-    ZeroItem(item, c, zero);
+    void* item = CachePop(c);
+    if (zero) std::memset(item, 0, static_cast<size_t>(kClassItemBytes[c]));
     return item;
 }
 
-// Puts an item of size class c on the calling thread's cache, first returning the cache's oldest
+// Puts an item of size class c on the calling thread's cache, first returning the cache's newest
 // batch to the pool when it is full; false when the thread has no cache.
-bool CacheFreeSlow(int c, void* item)
+bool CacheFreeSlow(size_t c, void* item)
 {
     ThreadCache* cache = CurrentCache();
     if (cache == nullptr) return false;
     ClassCache& cc = cache->classes[c];
-    int32_t n = cc.count.load(std::memory_order_relaxed);
-    if (n == cc.limit)
+    if (cc.count.load(std::memory_order_relaxed) >= cc.limit)
     {
         int32_t batch = kCacheShapes[c].batch;
-        g_pools[c].PutBatch(cc.slots, batch);
-        std::memmove(cc.slots, cc.slots + batch, static_cast<size_t>(n - batch) * sizeof(void*));
-        n -= batch;
+        void* first = cc.head;
+        g_pools[c].PutBatch(first, DetachItems(cc, batch), batch);
     }
-    cc.slots[n] = item;
-    cc.count.store(n + 1, std::memory_order_relaxed);
-    return true;
+    return CachePush(c, item);
 }
 
 // The size class of a pool, or -1 when it is not one of the size-class pools.
@@ -669,7 +686,7 @@ int64_t CachedBytesLocked()
 {
     int64_t bytes = 0;
     for (const ThreadCache* cache = g_cacheList; cache != nullptr; cache = cache->next)
-        for (int c = 0; c < kClassCount; ++c)
+        for (size_t c = 0; c < kClassCount; ++c)
             bytes += static_cast<int64_t>(cache->classes[c].count.load(std::memory_order_relaxed)) *
                      static_cast<int64_t>(kClassItemBytes[c]);
     return bytes;
@@ -695,7 +712,7 @@ enum class FreeResult
 // The usable size behind a pointer the manager handed out; false for any other pointer.
 bool OldSize(void* p, size_t* size)
 {
-    if (int c = MapItemClass(reinterpret_cast<uintptr_t>(p)); c >= 0)
+    if (uintptr_t c = MapItemClass(reinterpret_cast<uintptr_t>(p)); c < kClassCount)
     {
         *size = static_cast<size_t>(kClassItemBytes[c]);
         return true;
@@ -809,34 +826,27 @@ bool MemoryPool::Free(void* item)
     return true;
 }
 
-int32_t MemoryPool::TakeBatch(void** out, int32_t max)
+int32_t MemoryPool::TakeBatch(int32_t max, void** first)
 {
     RWLockWriteScope lock(&m_lock);
     if (m_freeList == nullptr && !Grow()) return 0;
     int32_t n = max < m_free ? max : m_free;
-    void* item = m_freeList;
-    // Stored from the top down, so that a cache handing out out[n - 1] first hands the items out
-    // in free-list order.
-    for (int32_t i = n - 1; i >= 0; --i)
-    {
-        out[i] = item;
-        std::memcpy(&item, item, sizeof(void*));
-    }
-    m_freeList = item;
+    void* last = m_freeList;
+    for (int32_t i = 1; i < n; ++i)
+        last = NextItem(last);
+    *first = m_freeList;
+    m_freeList = NextItem(last);
+    SetNextItem(last, nullptr);
     m_used += n;
     m_free -= n;
     return n;
 }
 
-void MemoryPool::PutBatch(void* const* items, int32_t n)
+void MemoryPool::PutBatch(void* first, void* last, int32_t n)
 {
-    if (n <= 0) return;
-    // The items are the caller's: chained before the lock is taken, items[n - 1] at the head.
-    for (int32_t i = 1; i < n; ++i)
-        std::memcpy(items[i], &items[i - 1], sizeof(void*));
     RWLockWriteScope lock(&m_lock);
-    std::memcpy(items[0], &m_freeList, sizeof(void*));
-    m_freeList = items[n - 1];
+    SetNextItem(last, m_freeList);
+    m_freeList = first;
     m_used -= n;
     m_free += n;
 }
@@ -903,21 +913,34 @@ void MemoryPool::Check()
 
 namespace
 {
-inline void* AllocateInline(size_t size, bool zero)
+// An item from the calling thread's cache when the request is pooled and the cache holds one of
+// its class; else null.
+inline void* AllocateFromCache(size_t size, bool zero)
+{
+    if (!g_poolsOn.load(std::memory_order_relaxed)) return nullptr;
+    int c = ClassIndex(size);
+    if (c < 0) return nullptr;
+    void* item = CachePop(static_cast<size_t>(c));
+    if (item != nullptr && zero) return std::memset(item, 0, static_cast<size_t>(kClassItemBytes[c]));
+    return item;
+}
+
+// A request that the thread's cache did not serve.
+[[gnu::noinline]] void* AllocateUncached(size_t size, bool zero)
 {
     if (g_poolsOn.load(std::memory_order_relaxed))
     {
         int c = ClassIndex(size);
-        if (c >= 0)
-        {
-            void* item = CachePop(c);
-            if (item == nullptr) [[unlikely]]
-                return AllocatePooledSlow(c, zero);
-            ZeroItem(item, c, zero);
-            return item;
-        }
+        if (c >= 0) return AllocatePooledSlow(static_cast<size_t>(c), zero);
     }
     return AllocateTracked(size, zero);
+}
+
+[[gnu::noinline]] void* AllocateUncachedOrReport(size_t size, bool zero)
+{
+    void* p = AllocateUncached(size, zero);
+    if (p == nullptr) ReportAllocationFailure(size);
+    return p;
 }
 
 // Everything but a free that the thread's cache takes at once. `sizeClass`: the class when the
@@ -939,7 +962,7 @@ inline void* AllocateInline(size_t size, bool zero)
             sizeClass = ClassOfPool(pool);
     }
     // An item of a size-class pool goes to the thread's cache: no lock.
-    if (sizeClass >= 0 && CacheFreeSlow(sizeClass, p)) return;
+    if (sizeClass >= 0 && CacheFreeSlow(static_cast<size_t>(sizeClass), p)) return;
     if (result == FreeResult::Freed)
     {
         RWLock* addressLock = nullptr;
@@ -970,26 +993,25 @@ inline void* AllocateInline(size_t size, bool zero)
 
 void* MemoryManager::AllocateBlock(size_t size, bool zero)
 {
-    return AllocateInline(size, zero);
+    if (void* item = AllocateFromCache(size, zero)) return item;
+    return AllocateUncached(size, zero);
 }
 
 void* MemoryManager::Allocate(size_t size, const char*, int, bool zero)
 {
     if (size == 0) return nullptr;
-    void* p = AllocateInline(size, zero);
-    if (p == nullptr) [[unlikely]]
-        ReportAllocationFailure(size);
-    return p;
+    if (void* item = AllocateFromCache(size, zero)) return item;
+    return AllocateUncachedOrReport(size, zero);
 }
 
 void MemoryManager::Free(void* p, bool alreadyLocked)
 {
     // The fast path: an item of a size-class pool that the granule map knows goes to the thread's
     // cache, without a lock. The address locks are made on the first free of any kind.
-    int c = MapItemClass(reinterpret_cast<uintptr_t>(p));
-    if (c >= 0 && g_addressLocksMade.load(std::memory_order_acquire) && CachePush(c, p)) [[likely]]
+    uintptr_t c = MapItemClass(reinterpret_cast<uintptr_t>(p));
+    if (c < kClassCount && g_addressLocksMade.load(std::memory_order_acquire) && CachePush(c, p)) [[likely]]
         return;
-    FreeSlow(p, alreadyLocked, c);
+    FreeSlow(p, alreadyLocked, c < kClassCount ? static_cast<int>(c) : -1);
 }
 
 void* MemoryManager::Reallocate(void* p, size_t size, const char* file, int line)
@@ -1068,7 +1090,8 @@ void* MemoryManager::AllocateAligned(size_t size, size_t alignment, const char*,
 bool MemoryManager::IsTracked(const void* p)
 {
     if (p == nullptr) return false;
-    if (MapItemClass(reinterpret_cast<uintptr_t>(p)) >= 0 || FindPoolBlock(p) != nullptr) return false;
+    if (MapItemClass(reinterpret_cast<uintptr_t>(p)) < kClassCount || FindPoolBlock(p) != nullptr)
+        return false;
     RWLockWriteScope lock(TrackedLock());
     uint32_t off = 0;
     return AlignedBlock(p, &off) != nullptr || HasHeader(p);
@@ -1158,7 +1181,8 @@ void MemoryManager::CheckPools()
 int MemoryManager::PooledItemSize(const void* p)
 {
     if (p == nullptr) return 0;
-    if (int c = MapItemClass(reinterpret_cast<uintptr_t>(p)); c >= 0) return kClassItemBytes[c];
+    if (uintptr_t c = MapItemClass(reinterpret_cast<uintptr_t>(p)); c < kClassCount)
+        return kClassItemBytes[c];
     const char* block = FindPoolBlock(p);
     return block != nullptr ? PoolOfBlock(block)->ElementSize() : 0;
 }

@@ -6,14 +6,15 @@
 // 8: 8 bytes 0. Aligned pointers carry 0x1234ABCD and 0x80000000|offset in the two words before
 // them when they differ from their block's pointer.
 //
-// Each thread keeps a small cache of free items per size class in front of the size-class pools,
-// so that most pooled allocations and frees take no lock; the pool block table is searched
-// without a lock. Items in thread caches count as free pool bytes (PoolBytes) but as used in a
-// pool's own counts (UsedCount, FreeCount); they go back to their pools when the thread exits.
+// Each thread keeps a cache of free items per size class in front of the size-class pools, so
+// that most pooled allocations and frees take no lock, and a free finds the pool of an item
+// without a lock (a granule map for the size-class pools, the pool block table for the others).
+// Items in thread caches count as free pool bytes (PoolBytes) but as used in a pool's own counts
+// (UsedCount, FreeCount); a thread's cached items go back to their pools when it exits.
 //
-// Locks, in the only order they are taken: address lock (tracked blocks and the items of pools
-// other than the size-class pools), then a pool's lock or the tracked lock; the thread-cache list
-// lock, then a pool's lock. A pool's lock may be held while taking the tracked lock and the
+// Locks, in the only order they are taken: address lock (frees of tracked blocks and of items
+// that do not go to a thread cache), then a pool's lock or the tracked lock; the thread-cache
+// list lock, then a pool's lock. A pool's lock may be held while taking the tracked lock and the
 // block-table lock (pool growth); nothing takes a pool's lock while holding the tracked lock.
 #pragma once
 
@@ -50,12 +51,13 @@ class alignas(64) MemoryPool
     // Pops an item (growing the pool when the free list is empty); null when growth failed.
     // `zero` clears the whole item.
     void* Allocate(bool zero);
-    // Moves up to `max` free items (growing the pool when the free list is empty) to out[], the
-    // free-list head last; returns how many (0 when growth failed). Used count + n, free count - n.
-    int32_t TakeBatch(void** out, int32_t max);
-    // Pushes items[0..n) back on the free list, items[n - 1] becoming the head (the reverse of
-    // TakeBatch). Used count - n, free count + n.
-    void PutBatch(void* const* items, int32_t n);
+    // Detaches up to `max` items from the head of the free list (growing the pool when the list
+    // is empty), still linked in list order, the last one's link null; *first is the head.
+    // Returns how many (0 when growth failed). Used count + n, free count - n.
+    int32_t TakeBatch(int32_t max, void** first);
+    // Puts n items linked from `first` to `last` back at the head of the free list.
+    // Used count - n, free count + n.
+    void PutBatch(void* first, void* last, int32_t n);
     // Free count times item size, read under the pool's lock.
     int64_t FreeBytes();
     int32_t UsedCount();
