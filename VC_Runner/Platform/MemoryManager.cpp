@@ -320,7 +320,13 @@ struct alignas(32) GranuleSlot
     uintptr_t starting;
 };
 
-static_assert(kClassBlockBytes[0] > (1 << kGranuleShift), "a granule must meet at most two blocks");
+constexpr bool BlocksLongerThanAGranule()
+{
+    for (int32_t bytes : kClassBlockBytes)
+        if (bytes <= (1 << kGranuleShift)) return false;
+    return true;
+}
+static_assert(BlocksLongerThanAGranule(), "a granule must meet at most two blocks");
 
 constinit GranuleSlot g_granuleMap[kMapSlots] = {};
 
