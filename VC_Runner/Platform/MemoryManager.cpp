@@ -13,6 +13,8 @@
 #include <cstring>
 #include <new>
 
+#include <pthread.h>
+
 #include "Code/Code_Error.h"
 #include "Debug/Debug_Memory.h"
 #include "Platform/ConsoleOutput.h"
@@ -42,14 +44,34 @@ constexpr size_t kBlockHeaderBytes = 16;
 constexpr int kAddressLockCount = 32;
 constexpr size_t kInitialTablePairs = 16;
 
+// A short wait in a retry loop.
+inline void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // ---------------------------------------------------------------------------------------------
 // Size-class pools (one object per class, each with its own lock).
 
-constinit MemoryPool g_pools[8] = {
-    {8, 131096, 16383, 128 * 1024},    {16, 262176, 16383, 256 * 1024}, {32, 262192, 8191, 256 * 1024},
-    {64, 524368, 8191, 512 * 1024},    {128, 524432, 4095, 512 * 1024}, {256, 1048848, 4095, 1024 * 1024},
-    {512, 2097680, 4095, 2048 * 1024}, {16384, 278544, 15, 256 * 1024},
-};
+// The size classes: item bytes, tracked block requested per growth, items carved per block, span
+// checked by MemoryPool::Check.
+constexpr size_t kClassCount = 8;
+constexpr int32_t kClassItemBytes[kClassCount] = {8, 16, 32, 64, 128, 256, 512, 16384};
+constexpr int32_t kClassBlockBytes[kClassCount] = {131096, 262176,  262192,  524368,
+                                                   524432, 1048848, 2097680, 278544};
+constexpr int32_t kClassItemsPerBlock[kClassCount] = {16383, 16383, 8191, 8191, 4095, 4095, 4095, 15};
+constexpr int32_t kClassCheckSpan[kClassCount] = {128 * 1024, 256 * 1024,  256 * 1024,  512 * 1024,
+                                                  512 * 1024, 1024 * 1024, 2048 * 1024, 256 * 1024};
+
+constexpr MemoryPool ClassPool(int c)
+{
+    return MemoryPool(kClassItemBytes[c], kClassBlockBytes[c], kClassItemsPerBlock[c], kClassCheckSpan[c]);
+}
+
+constinit MemoryPool g_pools[kClassCount] = {ClassPool(0), ClassPool(1), ClassPool(2), ClassPool(3),
+                                             ClassPool(4), ClassPool(5), ClassPool(6), ClassPool(7)};
 
 constinit std::atomic<bool> g_initDone{false};
 constinit std::atomic<bool> g_poolsOn{false};
@@ -139,12 +161,6 @@ inline int AddressLockNumber(const void* p)
     return static_cast<int>(((a ^ (a >> 8)) * 7) & 31);
 }
 
-inline RWLock* AddressLock(const void* p)
-{
-    if (!g_addressLocksMade.load(std::memory_order_acquire)) MakeAddressLocks();
-    return g_addressLocks[AddressLockNumber(p)];
-}
-
 // ---------------------------------------------------------------------------------------------
 // Tracked blocks.
 
@@ -230,52 +246,189 @@ bool FreeTracked(void* p)
 
 // ---------------------------------------------------------------------------------------------
 // The pool block table: sorted pairs {first byte, last byte} of every pool block.
+//
+// Every free searches it, so lookups take no lock. Writers (pool growth, under g_tableLock) bump
+// g_tableVersion to odd, change the table, and bump it back to even; a reader that saw the same
+// even version before and after its search saw a consistent table, otherwise it searches again.
+// All table words are read and written atomically (acquire loads, release stores: plain moves on
+// x86) so that a reader racing a writer reads stale or torn words but never causes a data race.
+// Growth copies into a larger array and publishes it; the replaced array stays allocated (linked
+// from its successor) because a reader may still be searching it. Pool blocks are never returned,
+// so the table only grows and the retained arrays add up to at most twice the current one.
+
+struct TableArray
+{
+    size_t capacity;      // words (2 per pair)
+    TableArray* previous; // the array this one replaced
+    uintptr_t* Words() { return reinterpret_cast<uintptr_t*>(this + 1); }
+};
 
 constinit RWLock g_tableLock = QF_RWLOCK_INITIALIZER;
-constinit uintptr_t* g_table = nullptr; // 2 words per pair
-constinit size_t g_tablePairs = 0;
-constinit size_t g_tableCapacity = 0;
-constinit std::atomic<bool> g_tableMade{false};
+constinit std::atomic<TableArray*> g_table{nullptr};
+constinit std::atomic<size_t> g_tableWords{0}; // words in use
+constinit std::atomic<uint32_t> g_tableVersion{0};
 
-// Makes the table when it does not exist yet; false when the system allocation failed.
-// Called under the table lock.
-bool EnsureTableLocked()
+inline uintptr_t LoadWord(uintptr_t* w, size_t i)
 {
-    if (g_table != nullptr) return true;
-    g_table = static_cast<uintptr_t*>(std::malloc(kInitialTablePairs * 2 * sizeof(uintptr_t)));
-    if (g_table == nullptr) return false;
-    g_tableCapacity = kInitialTablePairs;
-    g_tablePairs = 0;
-    g_tableMade.store(true, std::memory_order_release);
-    return true;
+    return std::atomic_ref<uintptr_t>(w[i]).load(std::memory_order_acquire);
 }
 
-bool TableInsert(uintptr_t first, uintptr_t last)
+inline void StoreWord(uintptr_t* w, size_t i, uintptr_t value)
+{
+    std::atomic_ref<uintptr_t>(w[i]).store(value, std::memory_order_release);
+}
+
+TableArray* NewTableArray(size_t capacity, TableArray* previous)
+{
+    void* mem = std::malloc(sizeof(TableArray) + capacity * sizeof(uintptr_t));
+    if (mem == nullptr) return nullptr;
+    return new (mem) TableArray{capacity, previous};
+}
+
+// Index of the first word of w[0..n) at or above a (n when none is).
+inline size_t LowerBound(uintptr_t* w, size_t n, uintptr_t a)
+{
+    // Branch-free: the table is small and the branch of a plain search mispredicts.
+    size_t base = 0;
+    size_t len = n;
+    while (len > 1)
+    {
+        size_t half = len / 2;
+        base += static_cast<size_t>(LoadWord(w, base + half - 1) < a) * half;
+        len -= half;
+    }
+    return base + (n > 0 && LoadWord(w, base) < a ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The granule map: for the blocks of the size-class pools, a direct-mapped table of 128 KiB
+// address granules, so that a free recognises an item of a size-class pool with one load instead
+// of a search of the block table. Such a block is longer than a granule, so a granule meets at
+// most two of them: the one that holds the granule's first byte (`covering`) and the one that
+// starts inside it (`starting`). An entry is the address of the block's first item with the size
+// class in the low three bits (items are at least 8-aligned). Granule g lives in slot g mod
+// kMapSlots, tagged with g; a granule whose slot another granule holds is left out. Slots are
+// written once, under the table lock, and never change. The map only speeds up the common case:
+// whatever it does not recognise as an item (granules left out, blocks of other pools) is looked
+// up in the block table.
+
+constexpr int kGranuleShift = 17;
+constexpr size_t kMapSlots = size_t(1) << 16; // 8 GiB of address space without collisions
+
+struct alignas(32) GranuleSlot
+{
+    uintptr_t granule; // 0: free
+    uintptr_t covering;
+    uintptr_t starting;
+};
+
+constexpr bool BlocksLongerThanAGranule()
+{
+    for (int32_t bytes : kClassBlockBytes)
+        if (bytes <= (1 << kGranuleShift)) return false;
+    return true;
+}
+static_assert(BlocksLongerThanAGranule(), "a granule must meet at most two blocks");
+
+constinit GranuleSlot g_granuleMap[kMapSlots] = {};
+
+inline uintptr_t LoadAcquire(const uintptr_t& word)
+{
+    return std::atomic_ref<uintptr_t>(const_cast<uintptr_t&>(word)).load(std::memory_order_acquire);
+}
+
+// Per size class: item bytes - 1, and the bytes of a block's items.
+struct ClassGeometry
+{
+    uintptr_t mask;
+    uintptr_t span;
+};
+
+constexpr ClassGeometry MakeGeometry(int c)
+{
+    return {static_cast<uintptr_t>(kClassItemBytes[c]) - 1,
+            static_cast<uintptr_t>(kClassItemBytes[c]) * static_cast<uintptr_t>(kClassItemsPerBlock[c])};
+}
+
+constexpr ClassGeometry kClassGeometry[kClassCount] = {MakeGeometry(0), MakeGeometry(1), MakeGeometry(2),
+                                                       MakeGeometry(3), MakeGeometry(4), MakeGeometry(5),
+                                                       MakeGeometry(6), MakeGeometry(7)};
+
+// The first item of a size-class c block (items are aligned to their size).
+inline uintptr_t FirstItem(uintptr_t block, int c)
+{
+    uintptr_t mask = kClassGeometry[c].mask;
+    return (block + kBlockHeaderBytes + mask + 1) & ~mask;
+}
+
+// Called under the table lock.
+void MapInsert(uintptr_t first, uintptr_t last, int sizeClass)
+{
+    uintptr_t entry = FirstItem(first, sizeClass) | static_cast<uintptr_t>(sizeClass);
+    for (uintptr_t g = first >> kGranuleShift; g <= last >> kGranuleShift; ++g)
+    {
+        GranuleSlot& slot = g_granuleMap[g & (kMapSlots - 1)];
+        if (g == 0 || (slot.granule != 0 && slot.granule != g)) continue;
+        uintptr_t& word = first <= (g << kGranuleShift) ? slot.covering : slot.starting;
+        std::atomic_ref<uintptr_t>(word).store(entry, std::memory_order_release);
+        std::atomic_ref<uintptr_t>(slot.granule).store(g, std::memory_order_release);
+    }
+}
+
+// When a is an item of a size-class pool that the map knows: its size class; else kClassCount.
+inline uintptr_t MapItemClass(uintptr_t a)
+{
+    uintptr_t g = a >> kGranuleShift;
+    // Slot g mod kMapSlots, its byte offset computed in two steps.
+    static_assert(sizeof(GranuleSlot) == 32);
+    uintptr_t offsetBytes = (a >> (kGranuleShift - 5)) & ((kMapSlots - 1) << 5);
+    const GranuleSlot& slot =
+        *reinterpret_cast<const GranuleSlot*>(reinterpret_cast<const char*>(g_granuleMap) + offsetBytes);
+    uintptr_t granule = LoadAcquire(slot.granule);
+    uintptr_t starting = LoadAcquire(slot.starting);
+    uintptr_t covering = LoadAcquire(slot.covering);
+    // Below the first item of the block starting in the granule (or no such block): the covering
+    // block's, or none.
+    uintptr_t entry = a > (starting & ~uintptr_t(7)) - 1 ? starting : covering;
+    uintptr_t c = entry & 7;
+    uintptr_t offset = a - (entry & ~uintptr_t(7));
+    if (granule != g || entry == 0 || offset >= kClassGeometry[c].span ||
+        (offset & kClassGeometry[c].mask) != 0)
+        return kClassCount;
+    return c;
+}
+
+// Adds a pool block to the table (and the blocks of size-class pool `sizeClass`, when >= 0, to
+// the granule map); false when the table could not grow.
+bool TableInsert(uintptr_t first, uintptr_t last, int sizeClass)
 {
     RWLockWriteScope lock(&g_tableLock);
-    if (!EnsureTableLocked()) return false;
-    if (g_tablePairs == g_tableCapacity)
+    TableArray* table = g_table.load(std::memory_order_relaxed);
+    size_t n = g_tableWords.load(std::memory_order_relaxed);
+    TableArray* grown = nullptr;
+    if (table == nullptr || n + 2 > table->capacity)
     {
-        size_t capacity = g_tableCapacity + g_tableCapacity / 2;
-        void* grown = std::realloc(g_table, capacity * 2 * sizeof(uintptr_t));
+        size_t capacity =
+            table == nullptr ? kInitialTablePairs * 2 : (table->capacity / 2 + table->capacity / 4) * 2;
+        grown = NewTableArray(capacity, table);
         if (grown == nullptr) return false;
-        g_table = static_cast<uintptr_t*>(grown);
-        g_tableCapacity = capacity;
+        // Not visible to readers yet: plain copies.
+        if (table != nullptr) std::memcpy(grown->Words(), table->Words(), n * sizeof(uintptr_t));
     }
-    size_t lo = 0;
-    size_t hi = g_tablePairs;
-    while (lo < hi)
-    {
-        size_t mid = (lo + hi) / 2;
-        if (g_table[mid * 2] < first)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    std::memmove(g_table + (lo + 1) * 2, g_table + lo * 2, (g_tablePairs - lo) * 2 * sizeof(uintptr_t));
-    g_table[lo * 2] = first;
-    g_table[lo * 2 + 1] = last;
-    ++g_tablePairs;
+    uintptr_t* w = (grown != nullptr ? grown : table)->Words();
+    size_t at = LowerBound(w, n, first);
+
+    uint32_t version = g_tableVersion.load(std::memory_order_relaxed);
+    g_tableVersion.store(version + 1, std::memory_order_relaxed);
+    for (size_t i = n; i > at; --i)
+        StoreWord(w, i + 1, LoadWord(w, i - 1));
+    StoreWord(w, at, first);
+    StoreWord(w, at + 1, last);
+    if (grown != nullptr) g_table.store(grown, std::memory_order_release);
+    g_tableWords.store(n + 2, std::memory_order_release);
+    g_tableVersion.store(version + 2, std::memory_order_release);
+
+    if (sizeClass >= 0) MapInsert(first, last, sizeClass);
     return true;
 }
 
@@ -283,23 +436,26 @@ bool TableInsert(uintptr_t first, uintptr_t last)
 // block's last byte exactly when its position is odd.
 inline char* FindPoolBlock(const void* p)
 {
-    if (!g_tableMade.load(std::memory_order_acquire)) return nullptr;
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    RWLockWriteScope lock(&g_tableLock);
-    const uintptr_t* t = g_table;
-    size_t n = g_tablePairs * 2;
-    // Branch-free lower bound: the table is small and the branch of a plain search mispredicts.
-    const uintptr_t* base = t;
-    size_t len = n;
-    while (len > 1)
+    for (;;)
     {
-        size_t half = len / 2;
-        base += static_cast<size_t>(base[half - 1] < a) * half;
-        len -= half;
+        uint32_t version = g_tableVersion.load(std::memory_order_acquire);
+        TableArray* table = g_table.load(std::memory_order_acquire);
+        // A caller holding a pool item saw the table that was published before the item was
+        // handed out.
+        if (table == nullptr) return nullptr;
+        size_t n = g_tableWords.load(std::memory_order_acquire);
+        if ((version & 1) == 0)
+        {
+            // A torn read may pair a count with an older, smaller array: stay inside it.
+            if (n > table->capacity) n = table->capacity;
+            uintptr_t* w = table->Words();
+            size_t i = LowerBound(w, n, a);
+            char* block = i < n && (i & 1) != 0 ? reinterpret_cast<char*>(LoadWord(w, i - 1)) : nullptr;
+            if (g_tableVersion.load(std::memory_order_relaxed) == version) return block;
+        }
+        Pause();
     }
-    size_t i = static_cast<size_t>(base - t) + (n > 0 && *base < a ? 1 : 0);
-    if (i < n && (i & 1) != 0) return reinterpret_cast<char*>(t[i - 1]);
-    return nullptr;
 }
 
 inline MemoryPool* PoolOfBlock(const char* block)
@@ -307,6 +463,241 @@ inline MemoryPool* PoolOfBlock(const char* block)
     MemoryPool* pool;
     std::memcpy(&pool, block + 8, sizeof(pool));
     return pool;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Thread caches: each thread keeps a few free items of every size class, so that most pooled
+// allocations and frees take no lock. A thread's cache of a class is a list of free items linked
+// through their first words, like the pool's free list (last freed, first handed out); when it
+// runs empty a batch comes from the class's pool under the pool's lock, when it runs full its
+// newest batch goes back. Frees push onto the freeing thread's cache whichever thread allocated
+// the item. Only the size-class pools are cached; other pools (the stack pool and the like) are
+// always used under their lock. A list rather than an array of slots: a free then writes only to
+// addresses known as soon as its size class is (the item and the list head), so that a following
+// allocation does not wait for the free's own loads.
+//
+// A thread's cache lives in its static TLS (trivially constructed and destroyed, so it can be used
+// from static initialisation on and by code that runs at thread exit). The first pooled request of
+// a thread registers the cache in g_cacheList and with a thread-specific key whose destructor
+// returns the cached items to their pools when the thread exits; from then on the thread uses the
+// pools directly. Threads whose registration failed do the same. The main thread's cache is never
+// returned: its items stay cached (and counted as free) until the process ends.
+
+struct CacheShape
+{
+    int32_t capacity; // items a thread keeps at most
+    int32_t batch;    // items moved between the cache and the pool at once
+};
+
+constexpr CacheShape kCacheShapes[kClassCount] = {
+    {256, 128}, {256, 128}, {256, 128}, {256, 128}, {256, 128}, {256, 128}, {256, 128}, {4, 2},
+};
+
+constexpr bool BatchesFit()
+{
+    for (const CacheShape& shape : kCacheShapes)
+        if (shape.batch < 1 || shape.batch > shape.capacity) return false;
+    return true;
+}
+static_assert(BatchesFit());
+
+enum class CacheState : uint8_t
+{
+    Unregistered, // zero-initialised: the thread has not made a pooled request yet
+    Active,
+    Released, // the thread is exiting (or registration failed): pools are used directly
+};
+
+inline void* NextItem(void* item)
+{
+    void* next;
+    std::memcpy(&next, item, sizeof(next));
+    return next;
+}
+
+inline void SetNextItem(void* item, void* next)
+{
+    std::memcpy(item, &next, sizeof(next));
+}
+
+// One size class of a thread's cache: `count` items listed from `head`. `limit` is 0 while the
+// cache is not active, so that the fast paths need no state test: such a cache is always empty
+// and full.
+struct ClassCache
+{
+    void* head;
+    std::atomic<int32_t> count; // written by the owning thread only; read by PoolBytes
+    int32_t limit;
+};
+
+struct ThreadCache
+{
+    ClassCache classes[kClassCount];
+    CacheState state;
+    ThreadCache* next; // g_cacheList, under g_cacheListMutex
+    ThreadCache* previous;
+};
+
+#if defined(__GNUC__) || defined(__clang__)
+#define QF_TLS_INITIAL_EXEC __attribute__((tls_model("initial-exec")))
+#else
+#define QF_TLS_INITIAL_EXEC
+#endif
+
+constinit thread_local ThreadCache t_cache QF_TLS_INITIAL_EXEC = {};
+
+// The registered caches, and the thread-specific key that releases them. Lock order: this mutex,
+// then a pool's lock.
+constinit pthread_mutex_t g_cacheListMutex = PTHREAD_MUTEX_INITIALIZER;
+constinit ThreadCache* g_cacheList = nullptr;
+constinit pthread_key_t g_cacheKey = {};
+constinit bool g_cacheKeyMade = false;
+
+// Detaches the first n (>= 1) items of a class cache; returns the last of them.
+void* DetachItems(ClassCache& cc, int32_t n)
+{
+    void* last = cc.head;
+    for (int32_t i = 1; i < n; ++i)
+        last = NextItem(last);
+    cc.head = NextItem(last);
+    cc.count.store(cc.count.load(std::memory_order_relaxed) - n, std::memory_order_relaxed);
+    return last;
+}
+
+// Returns every item of a thread's cache to its pool and unregisters the cache. Runs on the
+// exiting thread (thread-specific key destructor); later requests of the thread use the pools
+// directly.
+void ReleaseThreadCache(void* arg)
+{
+    ThreadCache* cache = static_cast<ThreadCache*>(arg);
+    pthread_mutex_lock(&g_cacheListMutex);
+    for (size_t c = 0; c < kClassCount; ++c)
+    {
+        ClassCache& cc = cache->classes[c];
+        int32_t n = cc.count.load(std::memory_order_relaxed);
+        if (n > 0)
+        {
+            void* first = cc.head;
+            g_pools[c].PutBatch(first, DetachItems(cc, n), n);
+        }
+        cc.head = nullptr;
+        cc.limit = 0;
+    }
+    if (cache->previous != nullptr)
+        cache->previous->next = cache->next;
+    else
+        g_cacheList = cache->next;
+    if (cache->next != nullptr) cache->next->previous = cache->previous;
+    cache->next = cache->previous = nullptr;
+    cache->state = CacheState::Released;
+    pthread_mutex_unlock(&g_cacheListMutex);
+}
+
+// First pooled request of a thread. True when the cache is now active.
+bool RegisterThreadCache(ThreadCache* cache)
+{
+    pthread_mutex_lock(&g_cacheListMutex);
+    if (!g_cacheKeyMade) g_cacheKeyMade = pthread_key_create(&g_cacheKey, ReleaseThreadCache) == 0;
+    bool ok = g_cacheKeyMade && pthread_setspecific(g_cacheKey, cache) == 0;
+    if (ok)
+    {
+        for (size_t c = 0; c < kClassCount; ++c)
+            cache->classes[c].limit = kCacheShapes[c].capacity;
+        cache->previous = nullptr;
+        cache->next = g_cacheList;
+        if (g_cacheList != nullptr) g_cacheList->previous = cache;
+        g_cacheList = cache;
+    }
+    cache->state = ok ? CacheState::Active : CacheState::Released;
+    pthread_mutex_unlock(&g_cacheListMutex);
+    return ok;
+}
+
+// The calling thread's cache, registered on first use; null when it has none (exiting, or
+// registration failed).
+inline ThreadCache* CurrentCache()
+{
+    ThreadCache* cache = &t_cache;
+    if (cache->state == CacheState::Active) return cache;
+    if (cache->state == CacheState::Unregistered && RegisterThreadCache(cache)) return cache;
+    return nullptr;
+}
+
+// Pops an item from the calling thread's cache of class c; null when that is empty (or inactive).
+inline void* CachePop(size_t c)
+{
+    ClassCache& cc = t_cache.classes[c];
+    void* item = cc.head;
+    if (item == nullptr) [[unlikely]]
+        return nullptr;
+    cc.head = NextItem(item);
+    cc.count.store(cc.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    return item;
+}
+
+// Pushes an item on the calling thread's cache of class c; false when that is full (or inactive).
+inline bool CachePush(size_t c, void* item)
+{
+    ClassCache& cc = t_cache.classes[c];
+    int32_t n = cc.count.load(std::memory_order_relaxed);
+    if (n >= cc.limit) [[unlikely]]
+        return false;
+    SetNextItem(item, cc.head);
+    cc.head = item;
+    cc.count.store(n + 1, std::memory_order_relaxed);
+    return true;
+}
+
+// A pooled request that the thread's cache could not serve: registers the cache, or refills it
+// with a batch from the pool, or (no cache) takes the item from the pool directly.
+[[gnu::noinline]] void* AllocatePooledSlow(size_t c, bool zero)
+{
+    ThreadCache* cache = CurrentCache();
+    if (cache == nullptr) return g_pools[c].Allocate(zero);
+    ClassCache& cc = cache->classes[c];
+    if (cc.head == nullptr)
+    {
+        int32_t n = g_pools[c].TakeBatch(kCacheShapes[c].batch, &cc.head);
+        if (n == 0) return nullptr;
+        cc.count.store(n, std::memory_order_relaxed);
+    }
+    void* item = CachePop(c);
+    if (zero) std::memset(item, 0, static_cast<size_t>(kClassItemBytes[c]));
+    return item;
+}
+
+// Puts an item of size class c on the calling thread's cache, first returning the cache's newest
+// batch to the pool when it is full; false when the thread has no cache.
+bool CacheFreeSlow(size_t c, void* item)
+{
+    ThreadCache* cache = CurrentCache();
+    if (cache == nullptr) return false;
+    ClassCache& cc = cache->classes[c];
+    if (cc.count.load(std::memory_order_relaxed) >= cc.limit)
+    {
+        int32_t batch = kCacheShapes[c].batch;
+        void* first = cc.head;
+        g_pools[c].PutBatch(first, DetachItems(cc, batch), batch);
+    }
+    return CachePush(c, item);
+}
+
+// The size class of a pool, or -1 when it is not one of the size-class pools.
+inline int ClassOfPool(const MemoryPool* pool)
+{
+    uintptr_t offset = reinterpret_cast<uintptr_t>(pool) - reinterpret_cast<uintptr_t>(g_pools);
+    return offset < sizeof(g_pools) ? static_cast<int>(offset / sizeof(MemoryPool)) : -1;
+}
+
+// Free bytes in the thread caches. Called under g_cacheListMutex.
+int64_t CachedBytesLocked()
+{
+    int64_t bytes = 0;
+    for (const ThreadCache* cache = g_cacheList; cache != nullptr; cache = cache->next)
+        for (size_t c = 0; c < kClassCount; ++c)
+            bytes += static_cast<int64_t>(cache->classes[c].count.load(std::memory_order_relaxed)) *
+                     static_cast<int64_t>(kClassItemBytes[c]);
+    return bytes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -326,21 +717,14 @@ enum class FreeResult
     Foreign,
 };
 
-FreeResult FreeLocked(void* p)
-{
-    if (char* block = FindPoolBlock(p))
-    {
-        MemoryPool* pool = PoolOfBlock(block);
-        if (!pool->IsItemOf(block, p)) return FreeResult::NotAnItem;
-        pool->Free(p);
-        return FreeResult::Freed;
-    }
-    return FreeTracked(p) ? FreeResult::Freed : FreeResult::Foreign;
-}
-
 // The usable size behind a pointer the manager handed out; false for any other pointer.
 bool OldSize(void* p, size_t* size)
 {
+    if (uintptr_t c = MapItemClass(reinterpret_cast<uintptr_t>(p)); c < kClassCount)
+    {
+        *size = static_cast<size_t>(kClassItemBytes[c]);
+        return true;
+    }
     if (char* block = FindPoolBlock(p))
     {
         MemoryPool* pool = PoolOfBlock(block);
@@ -402,7 +786,7 @@ bool MemoryPool::Grow()
     MemoryPool* self = this;
     std::memcpy(block + 8, &self, sizeof(self));
     uintptr_t first = reinterpret_cast<uintptr_t>(block);
-    if (!TableInsert(first, first + static_cast<uintptr_t>(m_blockBytes) - 1))
+    if (!TableInsert(first, first + static_cast<uintptr_t>(m_blockBytes) - 1, ClassOfPool(this)))
     {
         FreeTracked(block);
         return false;
@@ -448,6 +832,31 @@ bool MemoryPool::Free(void* item)
     ++m_free;
     RWLock_Unlock(&m_lock);
     return true;
+}
+
+int32_t MemoryPool::TakeBatch(int32_t max, void** first)
+{
+    RWLockWriteScope lock(&m_lock);
+    if (m_freeList == nullptr && !Grow()) return 0;
+    int32_t n = max < m_free ? max : m_free;
+    void* last = m_freeList;
+    for (int32_t i = 1; i < n; ++i)
+        last = NextItem(last);
+    *first = m_freeList;
+    m_freeList = NextItem(last);
+    SetNextItem(last, nullptr);
+    m_used += n;
+    m_free -= n;
+    return n;
+}
+
+void MemoryPool::PutBatch(void* first, void* last, int32_t n)
+{
+    RWLockWriteScope lock(&m_lock);
+    SetNextItem(last, m_freeList);
+    m_freeList = first;
+    m_used -= n;
+    m_free += n;
 }
 
 int MemoryPool::ElementSize()
@@ -510,36 +919,73 @@ void MemoryPool::Check()
 // ---------------------------------------------------------------------------------------------
 // MemoryManager
 
-void* MemoryManager::AllocateBlock(size_t size, bool zero)
+namespace
+{
+// An item from the calling thread's cache when the request is pooled and the cache holds one of
+// its class; else null.
+inline void* AllocateFromCache(size_t size, bool zero)
+{
+    if (!g_poolsOn.load(std::memory_order_relaxed)) return nullptr;
+    int c = ClassIndex(size);
+    if (c < 0) return nullptr;
+    void* item = CachePop(static_cast<size_t>(c));
+    if (item != nullptr && zero) return std::memset(item, 0, static_cast<size_t>(kClassItemBytes[c]));
+    return item;
+}
+
+// A request that the thread's cache did not serve.
+[[gnu::noinline]] void* AllocateUncached(size_t size, bool zero)
 {
     g_allocationCount.fetch_add(1, std::memory_order_relaxed);
     if (g_poolsOn.load(std::memory_order_relaxed))
     {
         int c = ClassIndex(size);
-        if (c >= 0) return g_pools[c].Allocate(zero);
+        if (c >= 0) return AllocatePooledSlow(static_cast<size_t>(c), zero);
     }
     return AllocateTracked(size, zero);
 }
 
-void* MemoryManager::Allocate(size_t size, const char*, int, bool zero)
+[[gnu::noinline]] void* AllocateUncachedOrReport(size_t size, bool zero)
 {
-    if (size == 0) return nullptr;
-    void* p = AllocateBlock(size, zero);
+    void* p = AllocateUncached(size, zero);
     if (p == nullptr) ReportAllocationFailure(size);
     return p;
 }
 
-void MemoryManager::Free(void* p, bool alreadyLocked)
+// Everything but a free that the thread's cache takes at once. `sizeClass`: the class when the
+// granule map found p to be an item of a size-class pool, else -1.
+[[gnu::noinline]] void FreeSlow(void* p, bool alreadyLocked, int sizeClass)
 {
     if (p == nullptr) return;
-    RWLock* addressLock = nullptr;
-    if (!alreadyLocked)
+    if (!g_addressLocksMade.load(std::memory_order_acquire)) MakeAddressLocks();
+    FreeResult result = FreeResult::Freed;
+    MemoryPool* pool = nullptr;
+    if (sizeClass >= 0)
+        pool = &g_pools[sizeClass];
+    else if (char* block = FindPoolBlock(p))
     {
-        addressLock = AddressLock(p);
-        RWLock_WriteLock(addressLock);
+        pool = PoolOfBlock(block);
+        if (!pool->IsItemOf(block, p))
+            result = FreeResult::NotAnItem;
+        else
+            sizeClass = ClassOfPool(pool);
     }
-    FreeResult result = FreeLocked(p);
-    if (addressLock != nullptr) RWLock_Unlock(addressLock);
+    // An item of a size-class pool goes to the thread's cache: no lock.
+    if (sizeClass >= 0 && CacheFreeSlow(static_cast<size_t>(sizeClass), p)) return;
+    if (result == FreeResult::Freed)
+    {
+        RWLock* addressLock = nullptr;
+        if (!alreadyLocked)
+        {
+            addressLock = g_addressLocks[AddressLockNumber(p)];
+            RWLock_WriteLock(addressLock);
+        }
+        if (pool != nullptr)
+            pool->Free(p);
+        else if (!FreeTracked(p))
+            result = FreeResult::Foreign;
+        if (addressLock != nullptr) RWLock_Unlock(addressLock);
+    }
     // Reported after every lock is released: printing may allocate.
     if (result == FreeResult::NotAnItem)
         g_ConsoleOutput.Output(
@@ -551,6 +997,30 @@ void MemoryManager::Free(void* p, bool alreadyLocked)
             "Error: MemoryManager::Free: %p was not allocated by the memory manager (not a pool "
             "item, tracked or aligned block); not freed\n",
             p);
+}
+} // namespace
+
+void* MemoryManager::AllocateBlock(size_t size, bool zero)
+{
+    if (void* item = AllocateFromCache(size, zero)) return item;
+    return AllocateUncached(size, zero);
+}
+
+void* MemoryManager::Allocate(size_t size, const char*, int, bool zero)
+{
+    if (size == 0) return nullptr;
+    if (void* item = AllocateFromCache(size, zero)) return item;
+    return AllocateUncachedOrReport(size, zero);
+}
+
+void MemoryManager::Free(void* p, bool alreadyLocked)
+{
+    // The fast path: an item of a size-class pool that the granule map knows goes to the thread's
+    // cache, without a lock. The address locks are made on the first free of any kind.
+    uintptr_t c = MapItemClass(reinterpret_cast<uintptr_t>(p));
+    if (c < kClassCount && g_addressLocksMade.load(std::memory_order_acquire) && CachePush(c, p)) [[likely]]
+        return;
+    FreeSlow(p, alreadyLocked, c < kClassCount ? static_cast<int>(c) : -1);
 }
 
 void* MemoryManager::Reallocate(void* p, size_t size, const char* file, int line)
@@ -632,7 +1102,8 @@ void* MemoryManager::AllocateAligned(size_t size, size_t alignment, const char*,
 bool MemoryManager::IsTracked(const void* p)
 {
     if (p == nullptr) return false;
-    if (FindPoolBlock(p) != nullptr) return false;
+    if (MapItemClass(reinterpret_cast<uintptr_t>(p)) < kClassCount || FindPoolBlock(p) != nullptr)
+        return false;
     RWLockWriteScope lock(TrackedLock());
     uint32_t off = 0;
     return AlignedBlock(p, &off) != nullptr || HasHeader(p);
@@ -672,10 +1143,20 @@ void MemoryManager::DumpStats(StatsCallback callback, void* user, int quiet)
 
 int64_t MemoryManager::PoolBytes()
 {
-    int64_t bytes = 0;
+    pthread_mutex_lock(&g_cacheListMutex);
+    int64_t bytes = CachedBytesLocked();
     for (MemoryPool& pool : g_pools)
         bytes += pool.FreeBytes();
     if (MemoryPool* stack = g_stackPool.load(std::memory_order_acquire)) bytes += stack->FreeBytes();
+    pthread_mutex_unlock(&g_cacheListMutex);
+    return bytes;
+}
+
+int64_t MemoryManager::CachedBytes()
+{
+    pthread_mutex_lock(&g_cacheListMutex);
+    int64_t bytes = CachedBytesLocked();
+    pthread_mutex_unlock(&g_cacheListMutex);
     return bytes;
 }
 
@@ -712,6 +1193,8 @@ void MemoryManager::CheckPools()
 int MemoryManager::PooledItemSize(const void* p)
 {
     if (p == nullptr) return 0;
+    if (uintptr_t c = MapItemClass(reinterpret_cast<uintptr_t>(p)); c < kClassCount)
+        return kClassItemBytes[c];
     const char* block = FindPoolBlock(p);
     return block != nullptr ? PoolOfBlock(block)->ElementSize() : 0;
 }

@@ -6,10 +6,16 @@
 // 8: 8 bytes 0. Aligned pointers carry 0x1234ABCD and 0x80000000|offset in the two words before
 // them when they differ from their block's pointer.
 //
-// Locks, in the only order they are taken: address lock, then block-table lock (released before
-// the next), then a pool's lock or the tracked lock. A pool's lock may be held while taking the
-// tracked lock and the block-table lock (pool growth); nothing takes a pool's lock while holding
-// the tracked lock.
+// Each thread keeps a cache of free items per size class in front of the size-class pools, so
+// that most pooled allocations and frees take no lock, and a free finds the pool of an item
+// without a lock (a granule map for the size-class pools, the pool block table for the others).
+// Items in thread caches count as free pool bytes (PoolBytes) but as used in a pool's own counts
+// (UsedCount, FreeCount); a thread's cached items go back to their pools when it exits.
+//
+// Locks, in the only order they are taken: address lock (frees of tracked blocks and of items
+// that do not go to a thread cache), then a pool's lock or the tracked lock; the thread-cache
+// list lock, then a pool's lock. A pool's lock may be held while taking the tracked lock and the
+// block-table lock (pool growth); nothing takes a pool's lock while holding the tracked lock.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +36,8 @@ class alignas(64) MemoryPool
     // `itemsPerBlock` the items carved from it; `checkSpan` the span after a block's item start
     // in which `Check` accepts free-list entries.
     constexpr MemoryPool(int32_t itemSize, int32_t blockBytes, int32_t itemsPerBlock, int32_t checkSpan)
-        : m_itemSize(itemSize), m_blockBytes(blockBytes), m_itemsPerBlock(itemsPerBlock), m_checkSpan(checkSpan)
+        : m_itemSize(itemSize), m_blockBytes(blockBytes), m_itemsPerBlock(itemsPerBlock),
+          m_checkSpan(checkSpan)
     {
     }
 
@@ -44,6 +51,13 @@ class alignas(64) MemoryPool
     // Pops an item (growing the pool when the free list is empty); null when growth failed.
     // `zero` clears the whole item.
     void* Allocate(bool zero);
+    // Detaches up to `max` items from the head of the free list (growing the pool when the list
+    // is empty), still linked in list order, the last one's link null; *first is the head.
+    // Returns how many (0 when growth failed). Used count + n, free count - n.
+    int32_t TakeBatch(int32_t max, void** first);
+    // Puts n items linked from `first` to `last` back at the head of the free list.
+    // Used count - n, free count + n.
+    void PutBatch(void* first, void* last, int32_t n);
     // Free count times item size, read under the pool's lock.
     int64_t FreeBytes();
     int32_t UsedCount();
@@ -103,8 +117,11 @@ class MemoryManager
     static bool IsTracked(const void* p);
     // Bit 0 of `quiet` suppresses printing.
     static void DumpStats(StatsCallback callback, void* user, int quiet);
-    // Free bytes held in the pools (the size-class pools and the byte-code stack pool).
+    // Free bytes held in the pools (the size-class pools and the byte-code stack pool), items in
+    // thread caches included. While other threads allocate this is an approximate snapshot.
     static int64_t PoolBytes();
+    // The part of PoolBytes held in thread caches.
+    static int64_t CachedBytes();
 
     // The number of allocation requests served so far (blocks, pool items and aligned blocks).
     static int64_t AllocationCount();

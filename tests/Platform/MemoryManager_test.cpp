@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -241,6 +242,51 @@ TEST_F(MemoryManagerTest, ReallocateKeepsOrMovesBlocks)
     MEM_FREE(into);
     MEM_FREE(b);
     EXPECT_EQ(MemoryManager::TotalTracked(), before);
+}
+
+TEST_F(MemoryManagerTest, ManyItemsOfAClassComeAndGoWithoutLossOrDuplication)
+{
+    // Enough items to run the thread's cache empty and full several times (batches move between
+    // the cache and the pool), but fewer than a pool block holds, so that no pool grows.
+    struct Case
+    {
+        size_t request;
+        int itemSize;
+        int count;
+    } cases[] = {{8, 8, 700}, {30, 32, 1000}, {300, 512, 700}, {16384, 16384, 9}};
+    for (const Case& c : cases)
+    {
+        const int64_t total = MemoryManager::TotalTracked();
+        const int64_t poolBytes = MemoryManager::PoolBytes();
+        for (int round = 0; round < 2; ++round)
+        {
+            std::vector<void*> items;
+            for (int i = 0; i < c.count; ++i)
+            {
+                void* p = MEM_ALLOC(c.request);
+                ASSERT_EQ(MemoryManager::PooledItemSize(p), c.itemSize) << c.request;
+                std::memset(p, i & 0xFF, c.request);
+                items.push_back(p);
+            }
+            EXPECT_EQ(MemoryManager::TotalTracked(), total) << c.request;
+            EXPECT_EQ(MemoryManager::PoolBytes(), poolBytes - int64_t(c.count) * c.itemSize) << c.request;
+            std::vector<void*> sorted = items;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+                << "an item handed out twice";
+            for (int i = 0; i < c.count; ++i)
+                ASSERT_EQ(static_cast<unsigned char*>(items[i])[c.request - 1], i & 0xFF)
+                    << c.request << " " << i;
+            for (void* p : items)
+                MEM_FREE(p);
+            EXPECT_EQ(MemoryManager::PoolBytes(), poolBytes) << c.request;
+            // Last freed, first handed out again.
+            void* again = MEM_ALLOC(c.request);
+            EXPECT_EQ(again, items.back()) << c.request;
+            MEM_FREE(again);
+        }
+        MemoryManager::CheckPools();
+    }
 }
 
 TEST_F(MemoryManagerTest, ReallocatingAForeignPointerHalts)

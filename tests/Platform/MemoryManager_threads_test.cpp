@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -183,4 +186,178 @@ TEST(MemoryManagerThreads, GlobalMutexGuardsACounter)
     for (std::thread& th : threads)
         th.join();
     EXPECT_EQ(counter, 40000);
+}
+
+namespace
+{
+// The 64-byte class: the tracked bytes of one of its pool blocks and the free bytes it adds.
+constexpr int64_t k64BlockBytes = 524368;
+constexpr int64_t k64BlockItemBytes = 8191 * 64;
+
+// Lets the test thread look at the memory manager while a worker is parked.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int stage = 0;
+
+    void Reach(int s)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stage = s;
+        changed.notify_all();
+    }
+    void WaitFor(int s)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stage >= s; });
+    }
+};
+} // namespace
+
+TEST(MemoryManagerThreads, AnExitingThreadReturnsItsCachedItemsToThePools)
+{
+    MemoryManager_Init();
+    // The pools' first blocks are made here, so that the worker's requests need no growth.
+    for (size_t n : {size_t(64), size_t(16384)})
+        MEM_FREE(MEM_ALLOC(n));
+    const int64_t total = MemoryManager::TotalTracked();
+    const int64_t poolBytes = MemoryManager::PoolBytes();
+    const int64_t cached = MemoryManager::CachedBytes();
+
+    Gate gate;
+    std::thread worker(
+        [&]
+        {
+            std::vector<void*> items;
+            for (int i = 0; i < 300; ++i)
+                items.push_back(MEM_ALLOC(64));
+            for (int i = 0; i < 5; ++i)
+                items.push_back(MEM_ALLOC(16384));
+            for (void* p : items)
+                MEM_FREE(p);
+            gate.Reach(1);
+            gate.WaitFor(2);
+        });
+    gate.WaitFor(1);
+    // Everything the worker freed is free pool memory, part of it in the worker's cache.
+    const int64_t workerCached = MemoryManager::CachedBytes() - cached;
+    const int64_t inPoolLists = MemoryManager::PoolBytes() - MemoryManager::CachedBytes();
+    EXPECT_GT(workerCached, 0);
+    EXPECT_EQ(MemoryManager::PoolBytes(), poolBytes);
+    EXPECT_EQ(MemoryManager::TotalTracked(), total);
+    gate.Reach(2);
+    worker.join();
+
+    // Its cache went back to the pools' free lists.
+    EXPECT_EQ(MemoryManager::CachedBytes(), cached);
+    EXPECT_EQ(MemoryManager::PoolBytes() - MemoryManager::CachedBytes(), inPoolLists + workerCached);
+    MemoryManager::CheckPools();
+}
+
+namespace
+{
+std::atomic<int> g_lateRequests{0};
+
+// A thread-specific value destructor made after the memory manager's: it runs after the exiting
+// thread's cache was returned, and allocates and frees once more.
+void AllocateAtThreadExit(void*)
+{
+    for (size_t n : {size_t(24), size_t(64), size_t(2000)})
+    {
+        unsigned char* p = static_cast<unsigned char*>(MEM_ALLOC_ZERO(n));
+        if (p == nullptr || p[0] != 0 || p[n - 1] != 0) return;
+        std::memset(p, 0x5C, n);
+        MEM_FREE(p);
+    }
+    g_lateRequests.fetch_add(1);
+}
+} // namespace
+
+TEST(MemoryManagerThreads, RequestsAfterTheThreadCacheIsReturnedUseThePoolsDirectly)
+{
+    MemoryManager_Init();
+    for (size_t n : {size_t(24), size_t(64)})
+        MEM_FREE(MEM_ALLOC(n)); // makes the manager's thread-specific key (and the pools' blocks)
+    pthread_key_t key;
+    ASSERT_EQ(pthread_key_create(&key, AllocateAtThreadExit), 0);
+    const int64_t total = MemoryManager::TotalTracked();
+    const int64_t poolBytes = MemoryManager::PoolBytes();
+    const int64_t cached = MemoryManager::CachedBytes();
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                MEM_FREE(MEM_ALLOC(64));
+                pthread_setspecific(key, &key);
+            });
+    for (std::thread& th : threads)
+        th.join();
+
+    EXPECT_EQ(g_lateRequests.load(), 4);
+    EXPECT_EQ(MemoryManager::TotalTracked(), total);
+    EXPECT_EQ(MemoryManager::CachedBytes(), cached);
+    EXPECT_EQ(MemoryManager::PoolBytes(), poolBytes);
+    MemoryManager::CheckPools();
+    pthread_key_delete(key);
+}
+
+TEST(MemoryManagerThreads, ItemsFreedOnAnotherThreadAreHandedOutAgain)
+{
+    MemoryManager_Init();
+    MEM_FREE(MEM_ALLOC(64));
+    const int64_t total = MemoryManager::TotalTracked();
+    const int64_t poolBytes = MemoryManager::PoolBytes();
+
+    // A producer allocates 64-byte items that a consumer frees, with at most kWindow in flight:
+    // the pool needs few items unless freed items fail to come back to the producer.
+    constexpr int kItems = 200000;
+    constexpr size_t kWindow = 512;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Block> queue;
+    bool done = false;
+    std::thread consumer(
+        [&]
+        {
+            for (;;)
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return done || !queue.empty(); });
+                if (queue.empty()) return;
+                std::deque<Block> taken;
+                taken.swap(queue);
+                lock.unlock();
+                changed.notify_all();
+                for (const Block& b : taken)
+                    Release(b);
+            }
+        });
+    std::thread producer(
+        [&]
+        {
+            for (int i = 0; i < kItems; ++i)
+            {
+                Block b{static_cast<unsigned char*>(MEM_ALLOC(64)), 64, static_cast<unsigned char>(i | 1)};
+                Fill(b);
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return queue.size() < kWindow; });
+                queue.push_back(b);
+                changed.notify_all();
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            changed.notify_all();
+        });
+    producer.join();
+    consumer.join();
+
+    // Growth is whole 64-byte blocks, each adding its items to the free bytes once all is freed.
+    const int64_t grown = MemoryManager::TotalTracked() - total;
+    EXPECT_EQ(grown % k64BlockBytes, 0);
+    EXPECT_LE(grown / k64BlockBytes, 2);
+    EXPECT_EQ(MemoryManager::PoolBytes() - poolBytes, grown / k64BlockBytes * k64BlockItemBytes);
+    MemoryManager::CheckPools();
 }
