@@ -533,6 +533,8 @@ struct ClassCache
 struct ThreadCache
 {
     ClassCache classes[kClassCount];
+    // Allocations this cache served; written by its own thread only, summed by AllocationCount.
+    std::atomic<int64_t> allocations;
     CacheState state;
     ThreadCache* next; // g_cacheList, under g_cacheListMutex
     ThreadCache* previous;
@@ -583,6 +585,8 @@ void ReleaseThreadCache(void* arg)
         cc.head = nullptr;
         cc.limit = 0;
     }
+    g_allocationCount.fetch_add(cache->allocations.exchange(0, std::memory_order_relaxed),
+                                std::memory_order_relaxed);
     if (cache->previous != nullptr)
         cache->previous->next = cache->next;
     else
@@ -929,6 +933,9 @@ inline void* AllocateFromCache(size_t size, bool zero)
     int c = ClassIndex(size);
     if (c < 0) return nullptr;
     void* item = CachePop(static_cast<size_t>(c));
+    if (item != nullptr)
+        t_cache.allocations.store(t_cache.allocations.load(std::memory_order_relaxed) + 1,
+                                  std::memory_order_relaxed);
     if (item != nullptr && zero) return std::memset(item, 0, static_cast<size_t>(kClassItemBytes[c]));
     return item;
 }
@@ -1060,7 +1067,15 @@ void MemoryManager::ReallocateInto(void** pp, size_t size, const char* file, int
     if (result != nullptr || size == 0) *pp = result;
 }
 
-int64_t MemoryManager::AllocationCount() { return g_allocationCount.load(std::memory_order_relaxed); }
+int64_t MemoryManager::AllocationCount()
+{
+    pthread_mutex_lock(&g_cacheListMutex);
+    int64_t count = g_allocationCount.load(std::memory_order_relaxed);
+    for (const ThreadCache* cache = g_cacheList; cache != nullptr; cache = cache->next)
+        count += cache->allocations.load(std::memory_order_relaxed);
+    pthread_mutex_unlock(&g_cacheListMutex);
+    return count;
+}
 
 void* MemoryManager::AllocateAligned(size_t size, size_t alignment, const char*, int)
 {

@@ -361,3 +361,30 @@ TEST(MemoryManagerThreads, ItemsFreedOnAnotherThreadAreHandedOutAgain)
     EXPECT_EQ(MemoryManager::PoolBytes() - poolBytes, grown / k64BlockBytes * k64BlockItemBytes);
     MemoryManager::CheckPools();
 }
+
+// Every allocation counts once, whether a thread's cache or a pool served it, and a thread's count
+// stays in the total after the thread ends.
+TEST(MemoryManagerThreads, AllocationCountSeesCachedAllocationsOfLiveAndEndedThreads)
+{
+    MemoryManager_Init();
+    constexpr int kItems = 1000;
+    auto allocateAndFree = [] {
+        std::vector<void*> items;
+        for (int round = 0; round < 2; ++round)
+        {
+            for (int i = 0; i < kItems; ++i)
+                items.push_back(MemoryManager::Allocate(16, __FILE__, __LINE__, false));
+            for (void* p : items)
+                MemoryManager::Free(p);
+            items.clear();
+        }
+    };
+    int64_t before = MemoryManager::AllocationCount();
+    allocateAndFree();
+    EXPECT_EQ(MemoryManager::AllocationCount() - before, 2 * kItems);
+
+    before = MemoryManager::AllocationCount();
+    std::thread worker(allocateAndFree);
+    worker.join();
+    EXPECT_EQ(MemoryManager::AllocationCount() - before, 2 * kItems);
+}
