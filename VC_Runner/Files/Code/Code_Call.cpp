@@ -4,6 +4,7 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Object/QFLObject.h"
+#include "Variable/Variable_Access.h"
 
 namespace
 {
@@ -27,4 +28,11 @@ bool KQIsCallable(const RValue* value)
     if (n < 0) return false;
     if (n < Code_Function_Count()) return true;
     return n >= FUNCTION_ID_SCRIPT && Script_GetRecord(n - FUNCTION_ID_SCRIPT) != nullptr;
+}
+
+bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out)
+{
+    if (Variable_GetOfTarget(target, slot, arrayIndex, out)) return true;
+    Variable_ReportGetFailure(target, slot, arrayIndex);
+    return false;
 }

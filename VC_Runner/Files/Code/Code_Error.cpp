@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Platform/ConsoleOutput.h"
+
 namespace
 {
 // Main-thread state in the engine; thread-local so that a worker's quiet scope never leaks.
@@ -45,4 +47,10 @@ void KQError(const char* format, ...)
 void KQErrorText(const char* text)
 {
     KQError("%s", text ? text : "");
+}
+
+void ShowErrorMessage(const char* text)
+{
+    if (text == nullptr) text = "";
+    g_ConsoleOutput.Output("Quillfire: %s\n", text);
 }

@@ -41,3 +41,7 @@ class ErrorQuietScope
   private:
     bool m_previous;
 };
+
+// Shows a message outside script error handling (fatal start-up and registration failures): prints
+// "Quillfire: <text>" on the console output. The platform message box is not shown yet.
+void ShowErrorMessage(const char* text);
