@@ -12,6 +12,7 @@
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "IO/IO_Main.h"
+#include "Object/JS_Convert.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
@@ -167,43 +168,21 @@ void SetFormText(const std::string& text, bool continueAllowed)
 // The message text of a thrown value: a struct's "message" member, the text of anything else.
 std::string MessageOf(const RValue& value)
 {
-    switch (value.kind & KIND_MASK)
+    uint32_t k = value.kind & KIND_MASK;
+    if (k == VALUE_STRING) return RValue_StringText(&value);
+    if (k == VALUE_OBJECT)
     {
-        case VALUE_STRING:
-            return RValue_StringText(&value);
-        case VALUE_UNSET:
-            return "";
-        case VALUE_OBJECT:
-        {
-            // Objects live on the main thread; nothing off it throws one.
-            if (value.pObj == nullptr || !Quillfire_IsMainThread()) return "";
-            const RValue* message = value.pObj->FindMember("message");
-            return (message != nullptr && (message->kind & KIND_MASK) == VALUE_STRING)
-                       ? RValue_StringText(message)
-                       : "";
-        }
-        default:
-            break;
+        // Objects live on the main thread; nothing off it throws one.
+        if (value.pObj == nullptr || !Quillfire_IsMainThread()) return "";
+        const RValue* message = value.pObj->FindMember("message");
+        return (message != nullptr && (message->kind & KIND_MASK) == VALUE_STRING)
+                   ? RValue_StringText(message)
+                   : "";
     }
-    // The value text must not raise while an exception is being made.
-    bool quiet = Error_IsQuiet();
-    bool marked = Error_IsMarked();
-    Error_SetQuiet(true);
-    std::string text;
-    StringBuilder builder;
-    try
-    {
-        StringBuilder_AppendValue(&builder, &value);
-        text = builder.Text();
-    }
-    catch (...)
-    {
-        text.clear();
-    }
-    StringBuilder_Free(&builder);
-    Error_SetQuiet(quiet);
-    Error_SetMarked(marked);
-    return text;
+    // Other values are primitives: their text never runs code or raises.
+    RValue text;
+    if (JS_ToString(&text, &value) != 0 || (text.kind & KIND_MASK) != VALUE_STRING) return "";
+    return RValue_StringText(&text);
 }
 } // namespace
 
@@ -334,12 +313,9 @@ void Error_Report(const char* message, bool abort, bool box)
             script = name;
             if (r->line > 0) line = r->line;
         }
-        char text[kMessageSize];
-        if (r->line >= 0)
-            FormatIntoF(text, sizeof(text), "%s (line %d)", name, r->line);
-        else
-            FormatIntoF(text, sizeof(text), "%s", name);
-        lines.emplace_back(text);
+        std::string text = name;
+        if (r->line >= 0) text += " (line " + std::to_string(r->line) + ")";
+        lines.push_back(std::move(text));
     }
 
     ReportText longText;

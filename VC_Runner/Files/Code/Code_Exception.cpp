@@ -42,37 +42,27 @@ const char* StringOf(const RValue* value)
     return (value != nullptr && (value->kind & KIND_MASK) == VALUE_STRING) ? RValue_StringText(value) : "";
 }
 
-// The text of a thrown value; false when it has none (an unset value, or a conversion that raised).
+// The text of a thrown value (JS_ToString); false when it has none: the conversion gave no string
+// or raised.
 bool ThrownText(const RValue* value, std::string* out)
 {
     out->clear();
-    switch (value->kind & KIND_MASK)
-    {
-        case VALUE_STRING:
-            *out = RValue_StringText(value);
-            return true;
-        case VALUE_UNSET:
-            return false;
-        default:
-            break;
-    }
     bool quiet = Error_IsQuiet();
     bool marked = Error_IsMarked();
     Error_SetQuiet(true);
     Error_ClearMarked();
-    StringBuilder builder;
-    bool ok = true;
+    RValue text;
+    bool ok = false;
     try
     {
-        StringBuilder_AppendValue(&builder, value);
-        *out = builder.Text();
+        ok = JS_ToString(&text, value) == 0 && (text.kind & KIND_MASK) == VALUE_STRING;
     }
     catch (...)
     {
         ok = false;
     }
-    StringBuilder_Free(&builder);
     if (Error_IsMarked()) ok = false;
+    if (ok) *out = RValue_StringText(&text);
     Error_SetQuiet(quiet);
     Error_SetMarked(marked);
     return ok;
