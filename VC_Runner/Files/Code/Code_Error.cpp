@@ -301,7 +301,8 @@ void Error_Report(const char* message, bool abort, bool box)
     // Compiled code only: no byte-code frame is running, so the action number is the current one.
     int32_t action = g_RunningEvent.action + 1;
 
-    // The stack trace, innermost first; the innermost function names the script.
+    // The stack trace, innermost first; the innermost function names the script, and its line is the
+    // report's line (0 when it has none).
     std::vector<std::string> lines;
     const char* script = nullptr;
     int32_t line = 0;
