@@ -170,10 +170,10 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
             StoreLE(bytes, ToLow32(value), 4);
             break;
         case eBuffer_F16:
-            StoreLE(bytes, FloatToHalf(static_cast<float>(RValue_ToReal(value))), 2);
+            StoreLE(bytes, FloatToHalf(Real_ToFloat(RValue_ToReal(value))), 2);
             break;
         case eBuffer_F32:
-            StoreLE(bytes, FloatBits(static_cast<float>(RValue_ToReal(value))), 4);
+            StoreLE(bytes, FloatBits(Real_ToFloat(RValue_ToReal(value))), 4);
             break;
         case eBuffer_F64:
         {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <strings.h>
 
 #include "Buffer/IBuffer.h"
@@ -281,6 +282,18 @@ int32_t Real_TruncToInt32(double d)
     if (d >= 2147483647.0) return INT32_MAX;
     if (d <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(d);
+}
+
+float Real_ToFloat(double d)
+{
+    // FLT_MAX plus half its last place: from there on the rounding goes to infinity.
+    constexpr double kOverflow = 340282356779733661637539395458142568448.0; // 2^128 - 2^103
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (d >= kOverflow) return std::numeric_limits<float>::infinity();
+    if (d <= -kOverflow) return -std::numeric_limits<float>::infinity();
+    if (d > kMax) return std::numeric_limits<float>::max();
+    if (d < -kMax) return -std::numeric_limits<float>::max();
+    return static_cast<float>(d);
 }
 
 double RValue_ToReal(const RValue* value)

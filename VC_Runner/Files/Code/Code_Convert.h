@@ -84,3 +84,7 @@ bool Code_IsVisited(const void* p);
 int64_t Real_TruncToInt64(double d);
 // The same for int32.
 int32_t Real_TruncToInt32(double d);
+// A double rounded to single precision as IEEE 754 rounds it, values beyond the float range
+// becoming infinite (or the largest float, within half its last place) without an out-of-range
+// conversion.
+float Real_ToFloat(double d);

@@ -215,8 +215,8 @@ int32_t RValue_Compare(const RValue* first, const RValue* second, int32_t raiseE
         case eRule_RealInt32:
         {
             // Deliberately in single precision: 16777217.0 equals the int32 16777216.
-            float a = ka == VALUE_REAL ? static_cast<float>(first->val) : static_cast<float>(first->v32);
-            float b = kb == VALUE_REAL ? static_cast<float>(second->val) : static_cast<float>(second->v32);
+            float a = ka == VALUE_REAL ? Real_ToFloat(first->val) : static_cast<float>(first->v32);
+            float b = kb == VALUE_REAL ? Real_ToFloat(second->val) : static_cast<float>(second->v32);
             float d = a - b;
             if (std::isnan(d)) return 0;
             return RealResult(static_cast<double>(d), precision);
