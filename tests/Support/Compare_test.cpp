@@ -166,6 +166,7 @@ std::vector<RValue> SortSample()
         Real(1e300),
         Real(9007199254740992.0), // 2^53
         I64(9007199254740993ll),  // 2^53 + 1: equal to 2^53 as a double, not exactly
+        I64(9007199254740992ll),
         I64(INT64_MAX),
         I64(INT64_MIN),
         I32(1),
