@@ -449,10 +449,10 @@ int32_t IBuffer::WriteRaw(const void* bytes, int32_t elementSize, int32_t count)
         int64_t at = m_position % m_size;
         for (int64_t done = 0; done < n;)
         {
-            int64_t piece = std::min<int64_t>(n - done, m_size - at);
-            std::memcpy(m_data + at, source + done, static_cast<size_t>(piece));
-            done += piece;
-            at = (at + piece) % m_size;
+            int64_t chunk = std::min<int64_t>(n - done, m_size - at);
+            std::memcpy(m_data + at, source + done, static_cast<size_t>(chunk));
+            done += chunk;
+            at = (at + chunk) % m_size;
         }
         m_position = static_cast<int32_t>(at);
     }
@@ -478,10 +478,10 @@ int32_t IBuffer::ReadRaw(void* bytes, int32_t elementSize, int32_t count)
         int64_t at = m_position % m_size;
         for (int64_t done = 0; done < n;)
         {
-            int64_t piece = std::min<int64_t>(n - done, m_size - at);
-            std::memcpy(destination + done, m_data + at, static_cast<size_t>(piece));
-            done += piece;
-            at = (at + piece) % m_size;
+            int64_t chunk = std::min<int64_t>(n - done, m_size - at);
+            std::memcpy(destination + done, m_data + at, static_cast<size_t>(chunk));
+            done += chunk;
+            at = (at + chunk) % m_size;
         }
         m_position = static_cast<int32_t>(at);
         return static_cast<int32_t>(n);

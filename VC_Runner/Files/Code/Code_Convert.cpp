@@ -206,7 +206,7 @@ void Append(char** cursor, char** base, int32_t* capacity, const char* text, siz
         if (grown > 0x7FFFFFFFu && used + n + 2 <= 0x7FFFFFFFu) grown = 0x7FFFFFFFu;
         if (grown > 0x7FFFFFFFu)
         {
-            // The text cannot grow past what an int32 capacity describes: the piece is dropped.
+            // The text cannot grow past what an int32 capacity describes: this append is dropped.
             KQError("Memory allocation failed: Attempting to allocate %llu bytes\n",
                     static_cast<unsigned long long>(grown));
             return;
