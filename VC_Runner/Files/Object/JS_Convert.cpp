@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "Code/Code_Value.h"
 #include "Object/JS_Object.h"
@@ -166,4 +168,137 @@ int32_t JS_ToNumber(RValue* out, const RValue* value, bool preferInt64)
         default:
             return 0;
     }
+}
+
+namespace
+{
+// The decimal digits of a finite non-zero |value| without trailing zeros, and k with
+// |value| = 0.digits x 10^k.
+void DecimalDigits(double value, int32_t precision, std::string* digits, int32_t* k)
+{
+    char text[64];
+    if (precision <= 0)
+    {
+        for (int p = 1; p <= 17; ++p)
+        {
+            std::snprintf(text, sizeof(text), "%.*e", p - 1, value);
+            if (std::strtod(text, nullptr) == value) break;
+        }
+    }
+    else
+        std::snprintf(text, sizeof(text), "%.*e", precision > 40 ? 39 : precision - 1, value);
+    digits->clear();
+    const char* p = text;
+    for (; *p != 'e' && *p != '\0'; ++p)
+        if (*p >= '0' && *p <= '9') *digits += *p;
+    int32_t exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
+    while (digits->size() > 1 && digits->back() == '0')
+        digits->pop_back();
+    *k = exponent + 1;
+}
+} // namespace
+
+char* JS_NumberToText(char* buffer, double value, int32_t precision, size_t size)
+{
+    size_t least = static_cast<size_t>(precision > 0 ? precision : 0) + 10;
+    if (buffer == nullptr || size < least) return nullptr;
+    std::string text;
+    if (std::isnan(value))
+        text = "NaN";
+    else if (std::isinf(value))
+        text = value < 0 ? "-Infinity" : "Infinity";
+    else if (value == 0.0)
+        text = std::signbit(value) ? "-0" : "0";
+    else
+    {
+        if (value < 0) text = "-";
+        std::string d;
+        int32_t k = 0;
+        DecimalDigits(std::fabs(value), precision, &d, &k);
+        int32_t n = static_cast<int32_t>(d.size());
+        if (k < -5 || k > n + 20)
+        {
+            text += d[0];
+            if (n > 1) text += "." + d.substr(1);
+            text += "e";
+            text += k <= 0 ? "-" + std::to_string(1 - k) : "+" + std::to_string(k - 1);
+        }
+        else if (k <= 0)
+            text += "0." + std::string(static_cast<size_t>(-k), '0') + d;
+        else if (n > k)
+            text += d.substr(0, static_cast<size_t>(k)) + "." + d.substr(static_cast<size_t>(k));
+        else
+            text += d + std::string(static_cast<size_t>(k - n), '0');
+    }
+    if (text.size() + 1 > size) return nullptr;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return buffer;
+}
+
+int32_t JS_ToString(RValue* out, const RValue* value)
+{
+    out->Clear();
+    out->kind = VALUE_UNSET;
+    double number = 0.0;
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_REAL:
+            number = value->val;
+            break;
+        case VALUE_INT32:
+        case VALUE_REF:
+            number = static_cast<double>(value->v32);
+            break;
+        case VALUE_INT64:
+            number = static_cast<double>(value->v64);
+            break;
+        case VALUE_STRING:
+            *out = *value;
+            return 0;
+        case VALUE_UNDEFINED:
+            RValue_SetString(out, "undefined");
+            return 0;
+        case VALUE_NULL:
+            RValue_SetString(out, "null");
+            return 0;
+        case VALUE_BOOL:
+            RValue_SetString(out, value->val == 0.0 ? "false" : "true");
+            return 0;
+        case VALUE_OBJECT:
+        {
+            QFLObject* object = value->pObj;
+            if (object == nullptr) return 1;
+            // The string hint: "toString" first, then "valueOf"; the first method that gives a
+            // primitive decides.
+            for (const char* name : {"toString", "valueOf"})
+            {
+                RValue member;
+                JS_GetProperty(object, &member, name);
+                bool callable = (member.kind & KIND_MASK) == VALUE_OBJECT && member.pObj != nullptr &&
+                                member.pObj->m_objectKind == OBJECT_KIND_METHOD;
+                RValue method;
+                if (callable) method = member; // a reference of our own for the call
+                member.v64 = 0;
+                member.kind = VALUE_UNSET;
+                if (!callable) continue;
+                RValue result;
+                int32_t status = JS_CallMethod(object, &result, &method, 0, nullptr);
+                if (status == 2) return 2;
+                uint32_t k = result.kind & KIND_MASK;
+                if (IsPrimitive(k)) return JS_ToString(out, &result) == 1 ? 1 : 0;
+            }
+            return 1;
+        }
+        default:
+            RValue_SetString(out, "[[unknown]]");
+            return 0;
+    }
+    char text[256];
+    if (std::isnan(number))
+        RValue_SetString(out, "NaN");
+    else if (number == 0.0)
+        RValue_SetString(out, "0");
+    else
+        RValue_SetString(out, JS_NumberToText(text, number, 0, sizeof(text)));
+    return 0;
 }
