@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "Buffer/IBuffer.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
@@ -238,21 +239,37 @@ namespace
 {
 double g_propertyStored = 0;
 QFLObject* g_propertySelf = nullptr;
+QFLObject* g_readOwnerSeen = nullptr;
 RValue* PropertySet(QFLObject* self, QFLObject*, RValue*, int32_t, RValue** args)
 {
     g_propertySelf = self;
     g_propertyStored = args[0]->val;
     return nullptr;
 }
+RValue* PropertyGet(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue**)
+{
+    g_propertySelf = self;
+    g_readOwnerSeen = g_VariableReadOwner;
+    *result = Real(11);
+    return result;
+}
 } // namespace
 
-TEST_F(VariableAccess, AWriteGoesThroughThePrototypesPropertyAccessorWhenThereIsNoOwnMember)
+TEST_F(VariableAccess, ThePrototypesPropertyAccessorServesObjectsWithoutAnOwnMember)
 {
     QFLObject* proto = NewObject(OBJECT_KIND_PROTOTYPE);
     QFLObject* object = NewObject(OBJECT_KIND_STRUCT);
     object->m_prototype = proto;
-    RValue accessor = ObjectValue(Property_Create(nullptr, nullptr, PropertySet));
+    RValue accessor = ObjectValue(Property_Create(nullptr, PropertyGet, PropertySet));
     proto->GetOwnSlot(score)->AssignStatic(accessor);
+
+    // The read runs on the object, with the prototype as the current read owner meanwhile.
+    RValue out;
+    EXPECT_TRUE(Variable_GetValue(object, score, ARRAY_INDEX_NONE, &out));
+    EXPECT_EQ(out.val, 11);
+    EXPECT_EQ(g_propertySelf, object);
+    EXPECT_EQ(g_readOwnerSeen, proto);
+    EXPECT_EQ(g_VariableReadOwner, nullptr);
 
     RValue nine = Real(9);
     EXPECT_TRUE(Variable_SetValue(object, score, ARRAY_INDEX_NONE, &nine));
@@ -451,4 +468,112 @@ TEST_F(VariableAccess, GlobalVariablesLiveInTheMemberHashWhateverTheFixedCount)
     EXPECT_FALSE(Variable_IsDeclaredGlobal(VARIABLE_FIRST_USER_SLOT + VARIABLE_GLOBAL_FLAG_COUNT));
     Variable_BuiltIn_Free();
     EXPECT_EQ(Variable_Global_FlagCount(), 0);
+}
+
+namespace
+{
+void PutS32(IBuffer& buffer, int32_t n)
+{
+    RValue v = RValue::MakeReal(n);
+    buffer.Write(eBuffer_S32, &v);
+}
+void PutValue(IBuffer& buffer, const RValue& v)
+{
+    RValue_Serialise(&v, &buffer);
+}
+} // namespace
+
+TEST_F(VariableAccess, SavedGlobalsRoundTripAndAnotherFormatIsRefused)
+{
+    g_pGlobal = QFLObject::AllocPooled(2, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+    g_pGlobal->m_fixed[1] = Real(5);
+    RValue seven = Real(7);
+    RValue text;
+    RValue_SetString(&text, "three");
+    Variable_Global_Set(score, ARRAY_INDEX_NONE, &seven);
+    Variable_Global_Set(lives, 2, &text); // an array [0, 0, "three"]
+    Variable_Global_Init();
+
+    IBuffer saved;
+    ASSERT_TRUE(Variable_Global_Save(&saved));
+    RValue one = Real(1);
+    Variable_Global_Set(score, ARRAY_INDEX_NONE, &one);
+    g_pGlobal->m_fixed[1] = one;
+    Variable_Global_FreeFlags();
+
+    saved.Seek(0, 0);
+    EXPECT_TRUE(Variable_Global_Load(&saved));
+    RValue out;
+    EXPECT_EQ(g_pGlobal->m_fixed[1].val, 5);
+    Variable_Global_Get(score, ARRAY_INDEX_NONE, &out);
+    EXPECT_EQ(out.val, 7);
+    Variable_Global_Get(lives, 2, &out);
+    EXPECT_EQ(TextOf(out), "three");
+    EXPECT_EQ(Variable_Global_FlagCount(), VARIABLE_GLOBAL_FLAG_COUNT);
+
+    // A save made with three declared globals is refused at once.
+    IBuffer other;
+    PutS32(other, 3);
+    PutValue(other, one);
+    EXPECT_EQ(ErrorOf([&] { Variable_Global_Load(&other); }), "Save game format has changed");
+    {
+        ErrorQuietScope quiet;
+        other.Seek(0, 0);
+        EXPECT_FALSE(Variable_Global_Load(&other));
+        EXPECT_EQ(other.m_position, 4);
+    }
+
+    // The flags as saved, and a member count other than the current one: reported, but loaded.
+    IBuffer flags;
+    PutS32(flags, 2);
+    PutValue(flags, one);
+    PutValue(flags, one);
+    PutS32(flags, 3);
+    for (int32_t f : {0, 1, 0})
+        PutS32(flags, f);
+    PutS32(flags, 1);
+    PutS32(flags, score);
+    PutValue(flags, Real(12));
+    {
+        ErrorQuietScope quiet;
+        Error_ClearMarked();
+        flags.Seek(0, 0);
+        EXPECT_TRUE(Variable_Global_Load(&flags));
+        EXPECT_TRUE(Error_IsMarked());
+    }
+    EXPECT_EQ(Variable_Global_FlagCount(), 3);
+    EXPECT_TRUE(Variable_IsDeclaredGlobal(VARIABLE_FIRST_USER_SLOT + 1));
+    EXPECT_FALSE(Variable_IsDeclaredGlobal(VARIABLE_FIRST_USER_SLOT + 2));
+    Variable_Global_Get(score, ARRAY_INDEX_NONE, &out);
+    EXPECT_EQ(out.val, 12);
+
+    // Counts that the data cannot hold, and a record cut short.
+    struct Case
+    {
+        int32_t flagCount;
+        int32_t memberCount;
+        bool cut;
+    };
+    for (const Case& c :
+         {Case{-1, 0, false}, Case{0x7FFFFFF0, 0, false}, Case{0, -5, false}, Case{0, 2, true}})
+    {
+        SCOPED_TRACE(c.flagCount);
+        IBuffer bad;
+        PutS32(bad, 2);
+        PutValue(bad, one);
+        PutValue(bad, one);
+        PutS32(bad, c.flagCount);
+        PutS32(bad, c.memberCount);
+        if (c.cut)
+        {
+            PutS32(bad, score);
+            PutValue(bad, one); // and no second pair
+        }
+        // Exactly the bytes written, as a saved game read from a file.
+        IBuffer exact(bad.m_data, bad.m_usedSize, buffer_fixed, 1, false);
+        ErrorQuietScope quiet;
+        Error_ClearMarked();
+        EXPECT_FALSE(Variable_Global_Load(&exact));
+        EXPECT_TRUE(Error_IsMarked());
+    }
 }

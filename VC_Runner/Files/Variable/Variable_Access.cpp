@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Buffer/IBuffer.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Convert.h"
@@ -133,11 +134,13 @@ class ReadOwnerScope
     QFLObject* m_previous;
 };
 
-// Reads `cell` (element `index`) with `owner` as the current read owner.
-bool ReadCell(RValue* out, RValue* cell, QFLObject* owner, int32_t index)
+// Reads `cell` (element `index`) of `self` with `owner`, the object of the chain that holds the
+// member, as the current read owner. A property accessor is read with `self`, as member reads of
+// the object are.
+bool ReadCell(RValue* out, RValue* cell, QFLObject* self, QFLObject* owner, int32_t index)
 {
     ReadOwnerScope scope(owner);
-    return Array_GetElement(out, cell, owner, index, false, false);
+    return Array_GetElement(out, cell, self, index, false, false);
 }
 
 // The direct store of the target writes: no built-in setter.
@@ -230,7 +233,7 @@ bool Variable_GetValue(QFLObject* object, int32_t slot, int32_t arrayIndex, RVal
         RValue_SetArray(cell, array);
         GC_WriteBarrier(object, array->holder);
     }
-    return ReadCell(out, cell, owner, arrayIndex);
+    return ReadCell(out, cell, object, owner, arrayIndex);
 }
 
 bool Variable_SetValue(QFLObject* object, int32_t slot, int32_t arrayIndex, const RValue* value)
@@ -527,7 +530,7 @@ bool Variable_Global_Get(int32_t slot, int32_t arrayIndex, RValue* out, bool cre
         RValue_SetArray(cell, array);
         GC_WriteBarrier(global, array->holder);
     }
-    const bool ok = ReadCell(out, cell, global, arrayIndex);
+    const bool ok = ReadCell(out, cell, global, global, arrayIndex);
     if (out->kind != VALUE_UNSET) return ok;
     // An unset global named like a built-in function reads as a method calling that built-in.
     int32_t id = FUNCTION_ID_NONE;
@@ -553,5 +556,131 @@ bool Variable_Global_Set(int32_t slot, int32_t arrayIndex, const RValue* value)
     const uint32_t flags = cell->flags;
     Array_SetOrAssign(cell, value, global, arrayIndex);
     cell->flags = wasUnset ? (VALUE_FLAG_ENUMERABLE | VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE) : flags;
+    return true;
+}
+
+// ---- Saved games ---------------------------------------------------------------------------------
+
+namespace
+{
+constexpr const char* kFormatChanged = "Save game format has changed";
+
+bool WriteS32(IBuffer* buffer, int32_t n)
+{
+    RValue value = RValue::MakeReal(n);
+    return buffer->Write(eBuffer_S32, &value) == BUFFER_OK;
+}
+
+bool ReadS32(IBuffer* buffer, int32_t* n)
+{
+    RValue value;
+    if (buffer->Read(eBuffer_S32, &value) != BUFFER_OK) return false;
+    *n = RValue_ToInt32(&value);
+    return true;
+}
+
+// A count read from a saved game that the remaining bytes can hold (each item at least
+// `itemBytes`).
+bool PlausibleCount(IBuffer* buffer, int32_t count, int32_t itemBytes)
+{
+    const int64_t remaining = static_cast<int64_t>(buffer->m_size) - buffer->m_position;
+    return count >= 0 && static_cast<int64_t>(count) * itemBytes <= remaining;
+}
+
+// Stores a loaded value into a fixed member of the global object; the member keeps its flags.
+void StoreFixed(QFLObject* global, RValue* cell, const RValue* value)
+{
+    const uint32_t flags = cell->flags;
+    {
+        GCContextScope context(global);
+        *cell = *value;
+    }
+    cell->flags = flags;
+}
+
+bool FormatChanged()
+{
+    KQError("%s", kFormatChanged);
+    return false;
+}
+} // namespace
+
+int32_t Variable_Global_DeclaredCount()
+{
+    const QFLObject* global = g_pGlobal;
+    return global != nullptr && global->m_fixed != nullptr ? global->m_fixedCount : 0;
+}
+
+bool Variable_Global_Save(IBuffer* buffer)
+{
+    if (buffer == nullptr) return false;
+    QFLObject* global = g_pGlobal;
+    bool ok = true;
+    const int32_t declared = Variable_Global_DeclaredCount();
+    ok &= WriteS32(buffer, declared);
+    for (int32_t i = 0; i < declared; ++i)
+        ok &= RValue_Serialise(&global->m_fixed[i], buffer);
+
+    ok &= WriteS32(buffer, g_globalFlagCount);
+    for (int32_t i = 0; i < g_globalFlagCount; ++i)
+        ok &= WriteS32(buffer, g_globalFlags[i] != 0 ? 1 : 0);
+
+    const QFLMemberHash* members = global != nullptr ? global->m_members : nullptr;
+    ok &= WriteS32(buffer, members != nullptr ? members->count : 0);
+    if (members != nullptr)
+    {
+        for (int32_t i = 0; i < members->capacity; ++i)
+        {
+            const QFLMemberEntry& entry = members->entries[i];
+            if (entry.hash == 0 || entry.cell == nullptr) continue;
+            ok &= WriteS32(buffer, static_cast<int32_t>(entry.slot));
+            ok &= RValue_Serialise(entry.cell, buffer);
+        }
+    }
+    return ok;
+}
+
+bool Variable_Global_Load(IBuffer* buffer)
+{
+    if (buffer == nullptr) return false;
+    QFLObject* global = g_pGlobal;
+    int32_t declared = 0;
+    if (!ReadS32(buffer, &declared) || declared != Variable_Global_DeclaredCount()) return FormatChanged();
+    for (int32_t i = 0; i < declared; ++i)
+    {
+        // A value that cannot be read back (a pointer, or one cut short) reads as undefined.
+        RValue value;
+        RValue_Deserialise(&value, buffer);
+        StoreFixed(global, &global->m_fixed[i], &value);
+    }
+
+    int32_t flagCount = 0;
+    if (!ReadS32(buffer, &flagCount) || !PlausibleCount(buffer, flagCount, 4)) return FormatChanged();
+    Variable_Global_FreeFlags();
+    if (flagCount > 0)
+    {
+        g_globalFlags = static_cast<uint8_t*>(MEM_ALLOC_ZERO(static_cast<size_t>(flagCount)));
+        g_globalFlagCount = flagCount;
+        for (int32_t i = 0; i < flagCount; ++i)
+        {
+            RValue flag;
+            if (buffer->Read(eBuffer_S32, &flag) != BUFFER_OK) return FormatChanged();
+            g_globalFlags[i] = RValue_ToBool(&flag) ? 1 : 0;
+        }
+    }
+
+    // A pair is at least a slot id and a kind word.
+    int32_t memberCount = 0;
+    if (!ReadS32(buffer, &memberCount) || !PlausibleCount(buffer, memberCount, 8)) return FormatChanged();
+    const int32_t current = global != nullptr && global->m_members != nullptr ? global->m_members->count : 0;
+    if (memberCount != current) KQError("%s", kFormatChanged);
+    for (int32_t i = 0; i < memberCount; ++i)
+    {
+        int32_t slot = 0;
+        if (!ReadS32(buffer, &slot)) return FormatChanged();
+        RValue value;
+        RValue_Deserialise(&value, buffer);
+        Variable_Global_Set(slot, ARRAY_INDEX_NONE, &value);
+    }
     return true;
 }

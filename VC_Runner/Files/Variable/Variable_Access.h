@@ -13,6 +13,7 @@
 
 struct RValue;
 class QFLObject;
+class IBuffer;
 
 // Target numbers: where a variable lives.
 constexpr int32_t VARIABLE_TARGET_SELF = -1;
@@ -112,3 +113,17 @@ bool Variable_Global_Get(int32_t slot, int32_t arrayIndex, RValue* out, bool cre
 // Writes global `slot` (element `arrayIndex` unless ARRAY_INDEX_NONE); the member keeps the value
 // flags it had, or gets flags 7 when it was unset. False when there is no global object.
 bool Variable_Global_Set(int32_t slot, int32_t arrayIndex, const RValue* value);
+
+// The number of declared global slots: the fixed members of the global object (0 without one).
+int32_t Variable_Global_DeclaredCount();
+// The globals' part of a saved game: s32 N (the declared count) and the N fixed members; s32 F (the
+// size of the declared-global flags) and F s32 flags (1 or 0); s32 K (the members of the global
+// object's member hash) and K pairs {s32 slot id, value}, in the hash's bucket order. Values are in
+// the form of RValue_Serialise. False when the buffer refused a write.
+bool Variable_Global_Save(IBuffer* buffer);
+// Reads that form back. A declared count other than the current one raises "Save game format has
+// changed" and reads nothing more (false). A member count other than the current one raises it too
+// and the load goes on; the members are stored as Variable_Global_Set stores them. Counts that cannot
+// be (negative, or more than the remaining bytes could hold) and a count or slot id cut short raise it
+// as well and give false. A value that cannot be read back (a pointer) reads as undefined.
+bool Variable_Global_Load(IBuffer* buffer);
