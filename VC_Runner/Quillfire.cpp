@@ -46,7 +46,7 @@ int Quillfire_InitEntry()
     {
         char message[1200];
         snprintf(message, sizeof(message), "Unable to find game!!: %s", game.c_str());
-        g_ConsoleOutput.Output("Quillfire: %s\n", message);
+        ShowErrorMessage(message);
         return 1;
     }
     std::fclose(f);

@@ -185,10 +185,13 @@ TEST_F(Internal, TheEntriesAreRegisteredInOrder)
         EXPECT_NE(g_BuiltinFunctions[i].implementation, nullptr) << entries[i].name;
     }
 
-    // What the exception layer and the byte-code machine will serve is refused, not pretended.
-    for (const char* name :
-         {"@@try_hook@@", "@@try_unhook@@", "@@throw@@", "@@finish_catch@@", "@@finish_finally@@",
-          "exception_unhandled_handler", "@@CopyStatic@@", "@@SetStatic@@"})
+    // The exception layer's entries are its own built-ins; what the byte-code machine will serve is
+    // refused, not pretended.
+    EXPECT_EQ(ErrorOfCall("exception_unhandled_handler", {Str("f")}), "argument needs to be callable");
+    EXPECT_EQ(ErrorOfCall("@@throw@@", {RValue::MakeReal(5)}), "Unable to find a handler for exception 5\n");
+    EXPECT_EQ(ErrorOfCall("@@finish_catch@@", {}), "");
+    EXPECT_EQ(ErrorOfCall("@@finish_finally@@", {}), "");
+    for (const char* name : {"@@try_hook@@", "@@try_unhook@@", "@@CopyStatic@@", "@@SetStatic@@"})
         EXPECT_EQ(ErrorOfCall(name, {}), std::string(name) + " is not part of this build");
 }
 

@@ -4,13 +4,29 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "Code/Code_Error.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Code/Code_Variable.h"
 #include "Quillfire.h"
 
 // Object code runs on the main thread: the test process's first thread is marked as that.
 [[maybe_unused]] static const bool g_scriptTestMainThread = (Quillfire_MarkMainThread(), true);
+
+// Scripts run once the game's variables are set up: the variable name map exists, so script errors
+// are thrown (before it they go to the error box).
+class ScriptTestEnvironment : public ::testing::Environment
+{
+  public:
+    void SetUp() override
+    {
+        if (!Code_Variable_MapExists()) Code_Variable_Init(0, 0, 0);
+    }
+};
+[[maybe_unused]] static ::testing::Environment* const g_scriptTestEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ScriptTestEnvironment);
 
 // The error message an operation raises, or "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& f)

@@ -7,15 +7,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <strings.h>
 
+#include "Buffer/IBuffer.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "Function/Function_Resource.h"
 #include "Object/JS_Convert.h"
 #include "Object/JS_Object.h"
+#include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
+#include "Platform/CRC32.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/RadixText.h"
 
 bool g_StrictNumberParsing = true;
 
@@ -87,9 +93,16 @@ bool IsDigitOfBase(char c, int base)
     return c >= '0' && c <= '9';
 }
 
+int DigitValue(char c)
+{
+    return (c >= 'A' && c <= 'F') ? c - 'A' + 10 : c - '0';
+}
+
 // Digit-separator groups after a number read up to `*end`: value = value * base^digits + group.
-// Returns false when a separator is followed by something that does not continue the number (the
-// number then stops at that separator).
+// A separator followed by the end of the text ends the number there successfully; one followed by
+// anything that does not continue a number of the base stops the number at the separator. Groups
+// are read digit by digit (only the digits of IsDigitOfBase, no sign, blank or prefix), in
+// unsigned arithmetic that wraps.
 template <typename U> void ReadGroups(const char** end, U* value, int base)
 {
     const char* p = *end;
@@ -108,14 +121,15 @@ template <typename U> void ReadGroups(const char** end, U* value, int base)
             *end = p;
             return;
         }
-        char* stop = nullptr;
-        errno = 0;
-        unsigned long long group = std::strtoull(q, &stop, base);
+        U group = 0;
         U scale = 1;
-        for (const char* d = q; d < stop; ++d)
+        for (; IsDigitOfBase(*q, base); ++q)
+        {
+            group = static_cast<U>(group * static_cast<U>(base) + static_cast<U>(DigitValue(*q)));
             scale = static_cast<U>(scale * static_cast<U>(base));
-        *value = static_cast<U>(*value * scale + static_cast<U>(group));
-        p = stop;
+        }
+        *value = static_cast<U>(*value * scale + group);
+        p = q;
     }
     *end = p;
 }
@@ -189,9 +203,14 @@ void Append(char** cursor, char** base, int32_t* capacity, const char* text, siz
     {
         size_t grown = static_cast<size_t>(*capacity) * 2;
         if (grown < used + n + 2) grown = used + n + 2;
+        if (grown > 0x7FFFFFFFu && used + n + 2 <= 0x7FFFFFFFu) grown = 0x7FFFFFFFu;
         if (grown > 0x7FFFFFFFu)
+        {
+            // The text cannot grow past what an int32 capacity describes: this append is dropped.
             KQError("Memory allocation failed: Attempting to allocate %llu bytes\n",
                     static_cast<unsigned long long>(grown));
+            return;
+        }
         *base = static_cast<char*>(MemoryManager::Reallocate(*base, grown, __FILE__, __LINE__));
         *capacity = static_cast<int32_t>(grown);
         *cursor = *base + used;
@@ -263,6 +282,18 @@ int32_t Real_TruncToInt32(double d)
     if (d >= 2147483647.0) return INT32_MAX;
     if (d <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(d);
+}
+
+float Real_ToFloat(double d)
+{
+    // FLT_MAX plus half its last place: from there on the rounding goes to infinity.
+    constexpr double kOverflow = 340282356779733661637539395458142568448.0; // 2^128 - 2^103
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (d >= kOverflow) return std::numeric_limits<float>::infinity();
+    if (d <= -kOverflow) return -std::numeric_limits<float>::infinity();
+    if (d > kMax) return std::numeric_limits<float>::max();
+    if (d < -kMax) return -std::numeric_limits<float>::max();
+    return static_cast<float>(d);
 }
 
 double RValue_ToReal(const RValue* value)
@@ -421,6 +452,77 @@ bool RValue_ToBool(const RValue* value)
             KQError("bool argument incorrect type %d", static_cast<int>(value->kind & KIND_MASK));
             return false;
     }
+}
+
+void* RValue_ToPtr(const RValue* value)
+{
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return reinterpret_cast<void*>(static_cast<intptr_t>(Real_TruncToInt64(value->val)));
+        case VALUE_STRING:
+        {
+            const char* text = StringText(value);
+            if (text == nullptr) return nullptr;
+            return reinterpret_cast<void*>(static_cast<uintptr_t>(std::strtoull(text, nullptr, 16)));
+        }
+        case VALUE_INT32:
+        case VALUE_REF:
+            return reinterpret_cast<void*>(static_cast<intptr_t>(value->v32));
+        case VALUE_INT64:
+            return reinterpret_cast<void*>(static_cast<intptr_t>(value->v64));
+        case VALUE_PTR:
+            return value->ptr;
+        case VALUE_OBJECT:
+            return value->pObj;
+        case VALUE_ARRAY:
+            return value->pArray;
+        case VALUE_UNDEFINED:
+            KQError("PTR argument is undefined");
+            return nullptr;
+        case VALUE_UNSET:
+            KQError("PTR argument is unset");
+            return nullptr;
+        default:
+            KQError("PTR argument incorrect type %d", static_cast<int>(value->kind & KIND_MASK));
+            return nullptr;
+    }
+}
+
+uint64_t RValue_ToHash(const RValue* value)
+{
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_STRING:
+            return value->pString != nullptr ? CRC32_String(value->pString->text) : 0;
+        case VALUE_UNDEFINED:
+            return 1;
+        case VALUE_INT32:
+            return static_cast<uint64_t>(static_cast<int64_t>(value->v32));
+        case VALUE_UNSET:
+            KQError("HASH argument is unset");
+            return static_cast<uint64_t>(value->v64);
+        default:
+            return static_cast<uint64_t>(value->v64);
+    }
+}
+
+char* VM_IntToString(int32_t value, char* buffer, int radix)
+{
+    return IntToRadixString(value, buffer, radix);
+}
+
+bool Code_AssetRefFromName(const char* name, RValue* out)
+{
+    out->Clear();
+    out->SetReal(-1.0);
+    if (name == nullptr) return false;
+    int32_t type = -1;
+    int32_t index = Asset_FindByName(name, &type);
+    if (index < 0 || type < 0) return false;
+    *out = RValue::MakeRef(0x1000000 | type, index);
+    return true;
 }
 
 const char* RValue_KindName(const RValue* value)
@@ -740,6 +842,199 @@ void String_Repeat(RValue* number, const RValue* string)
         throw;
     }
     MEM_FREE(repeated);
+}
+
+// ---- Serialisation -------------------------------------------------------------------------------
+
+namespace
+{
+// The arrays being written around the current value, innermost first.
+struct SerialiseChain
+{
+    const QFLArray* array;
+    const SerialiseChain* outer;
+    int32_t depth;
+};
+
+bool InChain(const SerialiseChain* chain, const QFLArray* array)
+{
+    for (; chain != nullptr; chain = chain->outer)
+        if (chain->array == array) return true;
+    return false;
+}
+
+bool SerialiseValue(const RValue* value, IBuffer* buffer, const SerialiseChain* chain)
+{
+    RValue temporary = RValue::MakeInt64(static_cast<int64_t>(value->kind));
+    bool ok = buffer->Write(eBuffer_U32, &temporary) == BUFFER_OK;
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            temporary = RValue::MakeReal(value->val);
+            ok &= buffer->Write(eBuffer_F64, &temporary) == BUFFER_OK;
+            break;
+        case VALUE_STRING:
+            // A string without text is written as the empty text, so that the reader finds the
+            // string element it expects.
+            if (StringText(value) != nullptr)
+                ok &= buffer->Write(eBuffer_String, value) == BUFFER_OK;
+            else
+                ok &= buffer->WriteString("") == BUFFER_OK;
+            break;
+        case VALUE_ARRAY:
+        {
+            // A null array is written as an empty one (the reader always reads a length); an
+            // array inside itself, or nested deeper than the reader follows, is cut to empty there.
+            const QFLArray* array = value->pArray;
+            const int32_t depth = chain != nullptr ? chain->depth + 1 : 1;
+            const bool cut =
+                array != nullptr && (depth > RVALUE_SERIALISE_MAX_DEPTH || InChain(chain, array));
+            const int32_t count = (array == nullptr || array->items == nullptr || cut) ? 0 : array->length;
+            if (cut) ok = false;
+            temporary = RValue::MakeInt32(count);
+            ok &= buffer->Write(eBuffer_S32, &temporary) == BUFFER_OK;
+            const SerialiseChain inner = {array, chain, depth};
+            for (int32_t i = 0; i < count; ++i)
+                ok &= SerialiseValue(&array->items[i], buffer, &inner);
+            break;
+        }
+        case VALUE_PTR:
+        case VALUE_INT64:
+        case VALUE_REF:
+            temporary = RValue::MakeInt64(value->v64);
+            ok &= buffer->Write(eBuffer_U64, &temporary) == BUFFER_OK;
+            break;
+        case VALUE_INT32:
+            temporary = RValue::MakeInt32(value->v32);
+            ok &= buffer->Write(eBuffer_S32, &temporary) == BUFFER_OK;
+            break;
+        default:
+            break;
+    }
+    return ok;
+}
+
+enum ReadResult
+{
+    eRead_Done,
+    eRead_Refused,   // a well-formed record whose value is not taken back (the value is undefined)
+    eRead_Malformed, // truncated or impossible: reading stops
+};
+
+// Bytes a read may still take: to the end of the block (a wrap buffer: one pass over it).
+int64_t BytesRemaining(const IBuffer* buffer)
+{
+    if (buffer->m_kind == buffer_wrap) return buffer->m_size;
+    return static_cast<int64_t>(buffer->m_size) - buffer->m_position;
+}
+
+ReadResult DeserialiseValue(RValue* value, IBuffer* buffer, int32_t depth)
+{
+    value->v64 = 0;
+    value->kind = VALUE_UNDEFINED;
+    RValue element;
+    if (buffer->Read(eBuffer_S32, &element) != BUFFER_OK) return eRead_Malformed;
+    const uint32_t kind = static_cast<uint32_t>(element.v32);
+    switch (kind)
+    {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            if (buffer->Read(eBuffer_F64, &element) != BUFFER_OK) return eRead_Malformed;
+            value->val = element.val;
+            value->kind = kind;
+            return eRead_Done;
+        case VALUE_STRING:
+            if (buffer->Read(eBuffer_String, &element) != BUFFER_OK) return eRead_Malformed;
+            // The new record moves from the temporary into the slot.
+            value->pString = element.pString;
+            value->kind = VALUE_STRING;
+            element.SetUndefined();
+            return eRead_Done;
+        case VALUE_ARRAY:
+        {
+            if (buffer->Read(eBuffer_S32, &element) != BUFFER_OK) return eRead_Malformed;
+            const int32_t count = element.v32;
+            // Every element takes at least its 4-byte kind word.
+            if (count < 0 || (count > 0 && static_cast<int64_t>(count) * 4 > BytesRemaining(buffer)) ||
+                depth >= RVALUE_SERIALISE_MAX_DEPTH)
+                return eRead_Malformed;
+            QFLArray* array = Array_Create();
+            Array_Resize(array, count);
+            ReadResult result = eRead_Done;
+            {
+                GCContextScope context(array->holder);
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    ReadResult r = DeserialiseValue(&array->items[i], buffer, depth + 1);
+                    if (r == eRead_Malformed)
+                    {
+                        result = r;
+                        break;
+                    }
+                    if (r == eRead_Refused) result = r;
+                }
+            }
+            if (result == eRead_Malformed)
+            {
+                // What was read goes now; the record itself is left to the collector.
+                Array_Resize(array, 0);
+                return result;
+            }
+            RValue_SetArray(value, array);
+            GC_WriteBarrier(GC_CurrentContext(), array->holder);
+            return result;
+        }
+        case VALUE_PTR:
+            // The payload is skipped: an address from a file is never taken.
+            if (buffer->Read(eBuffer_U64, &element) != BUFFER_OK) return eRead_Malformed;
+            return eRead_Refused;
+        case VALUE_INT64:
+        case VALUE_REF:
+            if (buffer->Read(eBuffer_U64, &element) != BUFFER_OK) return eRead_Malformed;
+            value->v64 = element.v64;
+            value->kind = kind;
+            return eRead_Done;
+        case VALUE_INT32:
+            if (buffer->Read(eBuffer_S32, &element) != BUFFER_OK) return eRead_Malformed;
+            value->v64 = element.v32;
+            value->kind = VALUE_INT32;
+            return eRead_Done;
+        case VALUE_UNDEFINED:
+        case VALUE_NULL:
+        case VALUE_UNSET:
+            value->kind = kind;
+            return eRead_Done;
+        case VALUE_VEC3:
+        case VALUE_OBJECT:
+        case VALUE_VEC4:
+        case VALUE_VEC44:
+        case VALUE_ACCESSOR:
+        case VALUE_ITERATOR:
+            // Written as the bare kind word: the reference they held cannot come back.
+            return eRead_Refused;
+        default:
+            return eRead_Malformed;
+    }
+}
+} // namespace
+
+bool RValue_Serialise(const RValue* value, IBuffer* buffer)
+{
+    if (value == nullptr || buffer == nullptr) return false;
+    return SerialiseValue(value, buffer, nullptr);
+}
+
+bool RValue_Deserialise(RValue* value, IBuffer* buffer)
+{
+    if (value == nullptr) return false;
+    if (buffer == nullptr)
+    {
+        value->v64 = 0;
+        value->kind = VALUE_UNDEFINED;
+        return false;
+    }
+    return DeserialiseValue(value, buffer, 0) == eRead_Done;
 }
 
 // ---- Visited list --------------------------------------------------------------------------------

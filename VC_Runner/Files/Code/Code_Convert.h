@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct RValue;
+class IBuffer;
 
 // Strict number parsing: the whole text must be a number (off when the game options ask).
 extern bool g_StrictNumberParsing;
@@ -15,6 +16,12 @@ double RValue_ToReal(const RValue* value);
 int32_t RValue_ToInt32(const RValue* value);
 int64_t RValue_ToInt64(const RValue* value);
 bool RValue_ToBool(const RValue* value);
+// Reals truncated to int64 (saturating), strings read as hexadecimal (null text: null), the 32-bit
+// kinds sign-extended, int64 and pointer payloads, objects and array records as themselves.
+void* RValue_ToPtr(const RValue* value);
+// Strings: the CRC-32 of the text (0 without a record); undefined: 1; int32: sign-extended; every
+// other kind its raw 64-bit payload (an unset value after "HASH argument is unset").
+uint64_t RValue_ToHash(const RValue* value);
 
 // "number", "string", "array", ... by the low 24 bits of the kind word; "struct" or "method" for an
 // object value by its object kind; "unknown" for anything else.
@@ -46,6 +53,30 @@ void RValue_ToStringBuffer(char** cursor, char** base, int32_t* capacity, const 
 // RValue_ToInt32(number) times (empty for 0 or less).
 void String_Repeat(RValue* number, const RValue* string);
 
+// Integer to text in a radix (see IntToRadixString).
+char* VM_IntToString(int32_t value, char* buffer, int radix);
+
+// An asset reference (kind ref, type 0x1000000 | asset type, the index) for an asset name; false
+// and the real -1.0 when no asset has that name.
+bool Code_AssetRefFromName(const char* name, RValue* out);
+
+// Writes the value into the buffer: the whole kind word as u32, then real and bool as f64, a
+// string's text as a string element (the empty text for a string without a record), an array's
+// length as s32 followed by its elements (0 for a null array), ptr, int64 and ref payloads as u64,
+// int32 as s32; other kinds write nothing more. An array met again inside itself, or nested deeper
+// than RVALUE_SERIALISE_MAX_DEPTH, is written as an empty array there. False when the buffer
+// refused a write or an array had to be cut.
+bool RValue_Serialise(const RValue* value, IBuffer* buffer);
+// Reads a value written by RValue_Serialise into a raw slot (what it held is not released). Only
+// what can be stored comes back: a pointer's payload is skipped and gives undefined (no address is
+// taken from a file), and so do the kinds that wrote nothing but a reference (struct, method,
+// vectors, accessor, iterator). Array lengths are bounded by the bytes that remain and nesting by
+// RVALUE_SERIALISE_MAX_DEPTH. False when something was refused (an array keeps its other
+// elements, the refused ones undefined) or the record was truncated or malformed (an unknown kind
+// word, a length beyond the data: the read stops there and the value is undefined).
+bool RValue_Deserialise(RValue* value, IBuffer* buffer);
+constexpr int32_t RVALUE_SERIALISE_MAX_DEPTH = 1000;
+
 // The visited list that guards value printing (and the JSON writer) against cycles.
 void Code_VisitedAdd(const void* p);
 void Code_VisitedRemove(const void* p);
@@ -55,3 +86,7 @@ bool Code_IsVisited(const void* p);
 int64_t Real_TruncToInt64(double d);
 // The same for int32.
 int32_t Real_TruncToInt32(double d);
+// A double rounded to single precision as IEEE 754 rounds it, values beyond the float range
+// becoming infinite (or the largest float, within half its last place) without an out-of-range
+// conversion.
+float Real_ToFloat(double d);

@@ -214,3 +214,7 @@ int32_t Code_Variable_MapCapacity()
 {
     return g_nameMap != nullptr ? g_nameMap->Capacity() : 0;
 }
+bool Code_Variable_MapExists()
+{
+    return g_nameMap != nullptr;
+}

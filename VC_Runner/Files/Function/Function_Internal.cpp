@@ -5,6 +5,7 @@
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Exception.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
@@ -400,7 +401,30 @@ void F_Fail(RValue*, QFLObject*, QFLObject*, int32_t, RValue* args)
     KQErrorText(KQGetString(args, 0));
 }
 
-// The entries of the exception layer and of the byte-code machine, which this build does not have.
+// The exception layer's built-ins, in the table's shape.
+void F_ThrowEntry(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
+{
+    F_Throw(*result, self, other, argc, args);
+}
+
+void F_FinishCatchEntry(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
+{
+    F_FinishCatch(*result, self, other, argc, args);
+}
+
+void F_FinishFinallyEntry(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
+{
+    F_FinishFinally(*result, self, other, argc, args);
+}
+
+void F_ExceptionUnhandledHandlerEntry(RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
+                                      RValue* args)
+{
+    F_ExceptionUnhandledHandler(*result, self, other, argc, args);
+}
+
+// The entries of the byte-code machine's try records and static structs, which this build does not
+// have.
 void F_NotInThisBuild(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
 {
     KQError("%s is not part of this build", Code_Function_GetName(g_pCurrentBuiltin));
@@ -430,9 +454,9 @@ void JS_RegisterInternalFunctions()
     Code_Function_Add("@@Global@@", F_Global, 0, true);
     Code_Function_Add("@@try_hook@@", F_NotInThisBuild, 2, true);
     Code_Function_Add("@@try_unhook@@", F_NotInThisBuild, 0, true);
-    Code_Function_Add("@@throw@@", F_NotInThisBuild, 1, true);
-    Code_Function_Add("@@finish_catch@@", F_NotInThisBuild, 0, true);
-    Code_Function_Add("@@finish_finally@@", F_NotInThisBuild, 0, true);
+    Code_Function_Add("@@throw@@", F_ThrowEntry, 1, true);
+    Code_Function_Add("@@finish_catch@@", F_FinishCatchEntry, 0, true);
+    Code_Function_Add("@@finish_finally@@", F_FinishFinallyEntry, 0, true);
     Code_Function_Add("$PRINT", F_Print, 1, true);
     Code_Function_Add("$FAIL", F_Fail, 1, true);
     Code_Function_Add("$ERROR", F_Fail, 1, true);
@@ -441,7 +465,7 @@ void JS_RegisterInternalFunctions()
     Code_Function_Add("@@typeof@@", F_TypeOf, 1, true);
     Code_Function_Add("@@new@@", F_New, 1, true);
     Code_Function_Add("@@delete@@", F_Delete, 1, true);
-    Code_Function_Add("exception_unhandled_handler", F_NotInThisBuild, 1, true);
+    Code_Function_Add("exception_unhandled_handler", F_ExceptionUnhandledHandlerEntry, 1, true);
     Code_Function_Add("@@instanceof@@", F_InstanceOf, 2, true);
     Code_Function_Add("@@Null@@", F_Null, 0, true);
     Code_Function_Add("@@NullObject@@", F_NullObject, 0, true);

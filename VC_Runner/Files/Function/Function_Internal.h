@@ -32,9 +32,10 @@ class QFLObject;
 //                           without a value gets undefined
 //   "@@NewProperty@@" [0]   accessor pair (setter, getter)
 //   "@@CopyStatic@@" [1], "@@SetStatic@@" [1]  static structs of byte-code functions
-// The try, throw and handler entries and the two static-struct entries belong to the exception
-// layer and the byte-code machine: in this build they raise "%s is not part of this build" with the
-// entry's name.
+// The throw, finish and handler entries are the exception layer's (Code/Code_Exception). The try
+// records and static structs belong to the byte-code machine: in this build "@@try_hook@@",
+// "@@try_unhook@@", "@@CopyStatic@@" and "@@SetStatic@@" raise "%s is not part of this build" with
+// the entry's name.
 void JS_RegisterInternalFunctions();
 
 // The first instance an id names: -1 self, -2 other, -5 the global object, 100000 and above the

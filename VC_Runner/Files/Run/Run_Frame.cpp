@@ -2,3 +2,4 @@
 
 bool g_RunGameStarted = false;
 bool g_Running = false;
+int32_t Run_PendingRoom = ROOM_CODE_NONE;

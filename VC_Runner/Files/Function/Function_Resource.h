@@ -1,0 +1,29 @@
+// The asset directory of the resource family: finding an asset by its name.
+#pragma once
+
+#include <cstdint>
+
+// Asset types, the numbers used by asset references and the asset built-ins.
+enum AssetType : int32_t
+{
+    eAsset_Object = 0,
+    eAsset_Sprite = 1,
+    eAsset_Sound = 2,
+    eAsset_Room = 3,
+    eAsset_Path = 4,
+    eAsset_Script = 5,
+    eAsset_Font = 6,
+    eAsset_Timeline = 7,
+    eAsset_Shader = 8,
+    eAsset_Sequence = 9,
+    eAsset_AnimCurve = 10,
+    eAsset_ParticleSystem = 11,
+    eAsset_Tilemap = 12,
+    eAsset_Tileset = 13,
+};
+
+// The index of the first asset kind that has an asset of exactly this name, its type written to
+// `type`; -1 when none (then `type` is left as it was). Kinds are searched in the order object,
+// sprite, sound, tileset, path, font, timeline, script (as script id 100000 + index), room, shader,
+// sequence, animation curve, particle system.
+int32_t Asset_FindByName(const char* name, int32_t* type);

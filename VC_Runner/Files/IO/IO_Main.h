@@ -1,0 +1,6 @@
+// The game's keyboard and mouse state.
+#pragma once
+
+// Clears the keyboard text, the last key and character, and the key and mouse-button tables. Called
+// after an error report is shown, at room start and before a saved game loads.
+void IO_Clear();
