@@ -142,7 +142,9 @@ int32_t Script_Add(CScript* record)
         g_scriptCapacity = capacity;
     }
     g_scripts[g_scriptCount] = record;
+    // Cached answers (misses included) may change with the new record.
     ForgetFunctionCache();
+    Code_ClearStaticStructs();
     return g_scriptCount++;
 }
 

@@ -69,6 +69,7 @@ class CScript
 };
 
 // Appends a record (the table owns it from now on; null leaves an empty slot); returns its index.
+// The lookup caches (functions, static structs) start again.
 int32_t Script_Add(CScript* record);
 // Deletes every record, empties the table and forgets the static-struct cache.
 void Script_Free();
