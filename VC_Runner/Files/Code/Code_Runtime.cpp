@@ -24,6 +24,15 @@ QFLObject* NewStaticStruct(const char* name)
     if (name != nullptr) object->m_className = name;
     return object;
 }
+
+// A script record's static struct, made on first use and shared with the record's code object.
+QFLObject* RecordStaticStruct(CScript* record)
+{
+    if (record->m_staticStruct == nullptr) record->m_staticStruct = NewStaticStruct(record->m_name);
+    if (record->m_code != nullptr && record->m_code->m_pStaticStruct == nullptr)
+        record->m_code->m_pStaticStruct = record->m_staticStruct;
+    return record->m_staticStruct;
+}
 } // namespace
 
 QFLObject* RValue_NewStruct(RValue* value)
@@ -57,14 +66,8 @@ QFLObject* RValue_NewMethod(RValue* value, CompiledScriptFunction function, QFLO
     if (record == nullptr) return method;
     if ((static_cast<uint32_t>(record->m_flags) & 0x80000000u) != 0)
         method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
-    if (record->m_staticStruct == nullptr)
-    {
-        record->m_staticStruct = NewStaticStruct(record->m_name);
-        if (record->m_code != nullptr && record->m_code->m_pStaticStruct == nullptr)
-            record->m_code->m_pStaticStruct = record->m_staticStruct;
-    }
-    method->m_constructPrototype = record->m_staticStruct;
-    GC_WriteBarrier(method, record->m_staticStruct);
+    method->m_constructPrototype = RecordStaticStruct(record);
+    GC_WriteBarrier(method, method->m_constructPrototype);
     return method;
 }
 
@@ -96,10 +99,7 @@ QFLObject* Code_GetStaticStruct(int32_t id)
 
     QFLObject* result = nullptr;
     if (CScript* record = Script_GetRecord(index))
-    {
-        if (record->m_staticStruct == nullptr) record->m_staticStruct = NewStaticStruct(record->m_name);
-        result = record->m_staticStruct;
-    }
+        result = RecordStaticStruct(record);
     else
     {
         for (CCode* code = g_pCodeList; code != nullptr; code = code->m_pNext)

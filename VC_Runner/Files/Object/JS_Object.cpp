@@ -104,6 +104,12 @@ RValue* FixedMember(QFLObject* object, int32_t i)
     return &object->m_fixed[i];
 }
 
+// The number of elements of an element store (0 when it has no fixed array).
+int32_t StoreCount(const QFLObject* store)
+{
+    return store != nullptr && store->m_fixed != nullptr ? store->m_fixedCount : 0;
+}
+
 // The function object an accessor-pair member (kind accessor or object) points to; null when unset,
 // undefined or not a method object.
 QFLMethod* AccessorFunction(QFLObject* accessor, int32_t which)
@@ -374,7 +380,7 @@ void JS_DefaultDeleteProperty(QFLObject* object, RValue* out, const char* name, 
     if (IsArrayLike(object) && ParseIndex(name, &index))
     {
         QFLObject* store = JS_GetElementStore(object);
-        if (store != nullptr && index < store->m_fixedCount)
+        if (index < StoreCount(store))
         {
             GCContextScope context(store);
             store->m_fixed[index] = g_undefinedRV;
@@ -468,7 +474,7 @@ void JS_ArgumentsGetOwnProperty(QFLObject* object, RValue* out, const char* name
     if (ParseIndex(name, &index))
     {
         QFLObject* store = JS_GetElementStore(object);
-        if (store != nullptr && index < store->m_fixedCount)
+        if (index < StoreCount(store))
         {
             CopyRaw(out, &store->m_fixed[index]);
             return;
@@ -688,7 +694,7 @@ int32_t JS_GetElementOrMember(const RValue* value, const RValue* key, RValue* ou
     const int32_t index =
         (key->kind & KIND_MASK) == VALUE_REAL ? Real_TruncToInt32(key->val) : KQGetInt32(key, 0);
     QFLObject* store = JS_GetElementStore(object);
-    if (store == nullptr || static_cast<uint32_t>(index) >= static_cast<uint32_t>(store->m_fixedCount))
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(StoreCount(store)))
         out->Clear();
     else
         *out = store->m_fixed[index];
