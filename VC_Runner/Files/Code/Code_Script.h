@@ -1,6 +1,7 @@
 // Scripts, the script table and the compiled game's function table; the shared prototypes of
 // scripts: "___struct___", the prototype of every plain struct, and "[[Method]]", the prototype of
-// every method object. Both are made once per process and kept as collector roots.
+// every method object. Both are made once per process, kept as collector roots, and carry a native
+// "toString" member (attributes 6): the struct text form and Method_ToString.
 #pragma once
 
 #include <cstdint>
@@ -59,15 +60,18 @@ class CScript
 
     CCode* m_code = nullptr;
     const CompiledFunctionEntry* m_compiled = nullptr;
-    void* m_reserved = nullptr;
+    // The script's static struct: the prototype of the structs a constructor builds and the shared
+    // function object of its methods (made on first use, a collector root).
+    QFLObject* m_staticStruct = nullptr;
     int32_t m_codeIndex = 0;
     const char* m_name = nullptr;
-    int32_t m_flags = 0;
+    int32_t m_flags = 0; // bit 31: a constructor
 };
 
 // Appends a record (the table owns it from now on; null leaves an empty slot); returns its index.
+// The lookup caches (functions, static structs) start again.
 int32_t Script_Add(CScript* record);
-// Deletes every record and empties the table.
+// Deletes every record, empties the table and forgets the static-struct cache.
 void Script_Free();
 // The index of the script named exactly `name`, searched from the last slot down; -1 when absent
 // (null and "" included).
@@ -75,3 +79,10 @@ int32_t Script_Find(const char* name);
 // The record of slot `index`, null when out of range or empty.
 CScript* Script_GetRecord(int32_t index);
 int32_t Script_GetCount();
+// The first record whose compiled entry has that function, else null. Answers (misses too) are
+// cached until the table changes.
+CScript* Script_FindByFunction(CompiledFunctionPointer function);
+
+// The native "toString" of method objects: "function" followed by a space and the name of the
+// method's script, or "function" alone when the method has none.
+void Method_ToString(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args);
