@@ -291,11 +291,16 @@ TEST(JSToString, KindsAndObjects)
     EXPECT_EQ(out.pString, s.pString);
     EXPECT_EQ(s.pString->refCount, 2);
 
-    // Objects: "toString" first, then "valueOf"; neither gives 1 with the out value unset.
+    // Objects: "toString" first, then "valueOf"; neither gives 1 with the out value unset. Plain
+    // structs inherit the struct text as "toString", so the "valueOf" case uses a struct without a
+    // prototype.
     RValue seven = Str("7"), three = RValue::MakeReal(3);
     RValue other = ObjectValue(ConvertibleStruct(nullptr, nullptr));
     EXPECT_EQ(StringOf(ObjectValue(ConvertibleStruct("toString", &seven))), "7");
-    EXPECT_EQ(StringOf(ObjectValue(ConvertibleStruct("valueOf", &three))), "3");
+    QFLObject* onlyValueOf = ConvertibleStruct("valueOf", &three);
+    EXPECT_EQ(StringOf(ObjectValue(onlyValueOf)), "{ answer : 3, valueOf : function }");
+    onlyValueOf->m_prototype = nullptr;
+    EXPECT_EQ(StringOf(ObjectValue(onlyValueOf)), "3");
     EXPECT_EQ(StringOf(ObjectValue(ConvertibleStruct("toString", &other))), "<status 1>");
     QFLObject* both = ConvertibleStruct("toString", &other);
     both->SetMemberObject("valueOf", JS_CreateFunctionObject(ReturnAnswer, 0, false), 6);
