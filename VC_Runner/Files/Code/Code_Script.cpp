@@ -36,6 +36,15 @@ QFLObject* Method_GetPrototype()
     return g_methodPrototype;
 }
 
+void Script_ForgetPrototypes()
+{
+    for (QFLObject** prototype : {&g_structPrototype, &g_methodPrototype})
+    {
+        if (*prototype != nullptr) GC_RemoveRoot(*prototype);
+        *prototype = nullptr;
+    }
+}
+
 void Struct_InitPlain(QFLObject* object)
 {
     if (object == nullptr) return;
