@@ -72,8 +72,8 @@ void BM_IncrementalStep(benchmark::State& state)
         if (st.passState == 0) st.currentLevel = 4;
         GC_Step(-1);
     }
-    state.counters["steps/pass"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) / static_cast<double>(st.passCounter - passes + 1));
+    state.counters["steps/pass"] = benchmark::Counter(static_cast<double>(state.iterations()) /
+                                                      static_cast<double>(st.passCounter - passes + 1));
 }
 BENCHMARK(BM_IncrementalStep)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 } // namespace

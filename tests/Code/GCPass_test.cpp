@@ -124,6 +124,13 @@ void Resurrect(RValue*, QFLObject* self, QFLObject*, int32_t, RValue*)
     if (++g_calls == 1) g_keeper->SetMemberObject("back", self, 7);
 }
 
+// At its first call, stores the other one of a pair in the keeper.
+QFLObject* g_pair[2] = {nullptr, nullptr};
+void ResurrectOther(RValue*, QFLObject* self, QFLObject*, int32_t, RValue*)
+{
+    if (++g_calls == 1) g_keeper->SetMemberObject("back", self == g_pair[0] ? g_pair[1] : g_pair[0], 7);
+}
+
 void FailCall(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
 {
     ++g_calls;
@@ -346,6 +353,35 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
         EXPECT_EQ(g_calls, c.survivesSecondPass ? 2 : 1);
         EXPECT_FALSE(Alive(watch));
         EXPECT_FALSE(Alive(watchChild));
+    }
+
+    // One dispose call making another dying struct reachable again spares that one its call.
+    for (bool atDisposeSlot : {true, false})
+    {
+        SCOPED_TRACE(atDisposeSlot ? "@@Dispose@@ pair" : "dispose member pair");
+        g_calls = 0;
+        RValue method = NewNativeMethod(ResurrectOther);
+        WeakRef* watches[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            g_pair[i] = NewStruct();
+            if (atDisposeSlot)
+                g_pair[i]->SetMemberValueBySlot(disposeSlot, &method, 7);
+            else
+                g_pair[i]->SetMemberValue("dispose", &method, 7);
+            watches[i] = roots.Watch(g_pair[i]);
+        }
+        Pass(0);
+        g_GCState.passState = 0;
+        Pass(0);
+        EXPECT_EQ(g_calls, 1);
+        EXPECT_NE(Alive(watches[0]), Alive(watches[1]));
+        SetUndefined(g_keeper, "back");
+        Pass(0);
+        g_GCState.passState = 0;
+        Pass(0);
+        EXPECT_EQ(g_calls, 2);
+        EXPECT_FALSE(Alive(watches[0]) || Alive(watches[1]));
     }
 
     // A failing dispose is reported once the pass has finished its work.

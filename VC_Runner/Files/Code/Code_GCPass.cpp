@@ -218,6 +218,8 @@ bool CallDisposeMethods(int32_t s)
                 if (JS_CallMethod(o, &result, &method, 0, nullptr) == 0) called = true;
             });
         method.SetUndefined();
+        // What the call made reachable again is marked, and is not disposed in turn.
+        Drain(false, 0, 0);
     }
     return called;
 }
@@ -240,13 +242,13 @@ RValue DisposeMember(QFLObject* o)
     return member;
 }
 
-// Calls the "dispose" members of the dead plain structs while every dead object still exists, then
-// marks what the calls made reachable again, so that nothing a dispose call stored away is freed.
+// Calls the "dispose" members of the dead plain structs while every dead object still exists, and
+// after each call marks what it made reachable again, so that nothing a dispose call stored away is
+// freed (or disposed).
 void CallDisposeMembers(int32_t s)
 {
     GCState& st = g_GCState;
     if (!st.disposeOnFree) return;
-    bool called = false;
     for (int32_t i = st.rangeStart; i < st.rangeEnd; ++i)
     {
         QFLObject* o = DeadObjectAt(i, s);
@@ -261,9 +263,8 @@ void CallDisposeMembers(int32_t s)
             });
         method.SetUndefined();
         o->m_flags |= OBJECT_FLAG_DISPOSED;
-        called = true;
+        Drain(false, 0, 0);
     }
-    if (called) Drain(false, 0, 0);
 }
 
 // Frees the dead objects of the range (at once, or handed to the collector thread); returns how many

@@ -3,6 +3,9 @@
 // is idle and then raises the request counter; the thread frees everything into the deferred-release
 // batch and raises the completion counter; the main thread finishes the batch (string and array
 // releases, free lists, value cells) once the thread is idle again.
+//
+// QFLObject::FreeMembersInto of every object kind runs on this thread: it may touch only the dying
+// object itself, memory-manager memory and the batch (strings and arrays wait in the batch).
 #pragma once
 
 #include <cstdint>
