@@ -19,6 +19,7 @@
 #include "ObjectCleanup.h"
 #include "Platform/GC_Bookkeeping.h"
 #include "Platform/GC_ObjectTable.h"
+#include "Platform/MemoryManager.h"
 #include "Run/Run_Frame.h"
 #include "Runner/Runner_CommandLine.h"
 #include "host/Clock.h"
@@ -653,4 +654,34 @@ TEST_F(GCPass, ResetAndShutdown)
     Pass(4);
     EXPECT_FALSE(Alive(watchGlobal));
     EXPECT_NE(Struct_GetPrototype(), nullptr);
+}
+
+// Inconsistencies met while sweeping or freeing are printed and the work goes on.
+TEST_F(GCPass, InconsistenciesArePrintedAndSurvived)
+{
+    host::LogCollector log;
+    Roots roots;
+    QFLObject* misplaced = NewStruct();
+    const int32_t slot = misplaced->m_gcIndex;
+    misplaced->m_gcIndex = slot + 1'000'000;
+    WeakRef* watch = roots.Watch(misplaced);
+    Pass(0);
+    EXPECT_TRUE(log.Contains("Entry in wrong slot - entry = " + std::to_string(slot + 1'000'000) +
+                             ", actual = " + std::to_string(slot)));
+    EXPECT_FALSE(Alive(watch));
+    EXPECT_EQ(GCObjectTable_Get(&g_GCObjectTable, slot), nullptr);
+
+    // Array records handed to the collector's freeing (done here: no thread runs).
+    QFLArray* orphan = static_cast<QFLArray*>(MEM_ALLOC_ZERO(sizeof(QFLArray)));
+    Array_Resize(orphan, 2);
+    RValue_SetString(&orphan->items[1], "element");
+    RValue shared(orphan->items[1]);
+    GC_HandOverArray(orphan);
+    GC_HandOverArray(nullptr);
+    ASSERT_TRUE(GC_HandOverToThread());
+    GC_FinishFrees();
+    EXPECT_TRUE(log.Contains("Array in free list is malformed"));
+    EXPECT_TRUE(log.Contains("NULL array found in free list"));
+    EXPECT_EQ(shared.pString->refCount, 1);
+    EXPECT_EQ(GC_HandOverArrayCount(), 0);
 }
