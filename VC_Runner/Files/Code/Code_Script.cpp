@@ -92,6 +92,15 @@ void Method_ToString(RValue* result, QFLObject* self, QFLObject*, int32_t, RValu
     StringBuilder_Free(&text);
 }
 
+void Script_ForgetPrototypes()
+{
+    for (QFLObject** prototype : {&g_structPrototype, &g_methodPrototype})
+    {
+        if (*prototype != nullptr) GC_RemoveRoot(*prototype);
+        *prototype = nullptr;
+    }
+}
+
 void Struct_InitPlain(QFLObject* object)
 {
     if (object == nullptr) return;

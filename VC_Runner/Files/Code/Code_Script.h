@@ -43,6 +43,9 @@ void Struct_InitPlain(QFLObject* object);
 QFLObject* Struct_GetPrototype();
 // The shared method prototype "[[Method]]" (made on first use).
 QFLObject* Method_GetPrototype();
+// Forgets both shared prototypes (the next use makes new ones) and takes them out of the
+// collector's root set, so that a collection can free them once nothing refers to them.
+void Script_ForgetPrototypes();
 
 // ---- The script table (so far only what lookups need) ---------------------------------------------
 // Until the SCPT chunk reader exists the table is filled with Script_Add; the lookups below are the
