@@ -129,8 +129,8 @@ bool OPTN_Load(const DataChunk& chunk)
             --tableSize;
         }
     }
-    o.constants.clear();
-    o.constants.reserve(tableSize);
+    std::vector<std::pair<std::string, std::string>> table;
+    table.reserve(tableSize);
 
     // Second pass: the version numbers, and every other constant in order.
     static const char* const kVersionNames[4] = {"@@VersionMajor", "@@VersionMinor", "@@VersionBuild",
@@ -146,8 +146,9 @@ bool OPTN_Load(const DataChunk& chunk)
                 o.version[v] = IniFile_ToInt(OrEmpty(value));
                 isVersion = true;
             }
-        if (!isVersion) o.constants.emplace_back(n, OrEmpty(value));
+        if (!isVersion) table.emplace_back(n, OrEmpty(value));
     }
+    o.constants = std::move(table);
     return true;
 }
 
