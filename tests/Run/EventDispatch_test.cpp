@@ -73,7 +73,7 @@ class EventDispatch : public ::testing::Test
         g_CodeLoad.compiled = true;
         g_CodeLoad.compiledTable = g_table;
         g_CodeLoad.compiledCount = 3;
-        std::vector<EventSpec> events;
+        std::vector<EventDef> events;
         for (int32_t t : kTypes)
             events.push_back({t, 0, 0});
         events.push_back({7, 11, 2});

@@ -79,18 +79,18 @@ inline datafile::EventEntry Event(int32_t subtype, int32_t codeIndex)
 }
 
 // An object entry with events: {type, subtype, code index}.
-struct EventSpec
+struct EventDef
 {
     int32_t type;
     int32_t subtype;
     int32_t code;
 };
-inline datafile::ObjectEntry Object(const char* name, int32_t parent, std::vector<EventSpec> events = {})
+inline datafile::ObjectEntry Object(const char* name, int32_t parent, std::vector<EventDef> events = {})
 {
     datafile::ObjectEntry o;
     o.name = name;
     o.parent = parent;
-    for (const EventSpec& e : events)
+    for (const EventDef& e : events)
     {
         if (o.events.size() <= static_cast<size_t>(e.type)) o.events.resize(static_cast<size_t>(e.type) + 1);
         o.events[static_cast<size_t>(e.type)].push_back(Event(e.subtype, e.code));
