@@ -432,4 +432,8 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     int32_t id;
     ASSERT_TRUE(Code_Function_Find("method", &id));
     EXPECT_EQ(id, 0);
+    // The platform family registers the internal built-ins last.
+    int32_t internal;
+    ASSERT_TRUE(Code_Function_Find("@@NewObject@@", &internal));
+    EXPECT_GT(internal, id);
 }

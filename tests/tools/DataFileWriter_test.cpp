@@ -297,8 +297,8 @@ TEST(DataFileWriter, CodeVariableAndFunctionChunksInBothFormats)
         };
         if (newFormat) code.push_back({"inner", {}, {}, 0, 0, 4});
         w.CODE(code);
-        w.VARI({7, 8, 9, {{"x", -1, -6, 2, Ref::To(site)}, {"y", 0, 3, 0, Ref::None()}}, true});
-        w.FUNC({{"f", 1, Ref::To(site, 4)}});
+        w.VARI({7, 8, 9, {{"x", -1, -6, 2, Ref::To(site), {}}, {"y", 0, 3, 0, Ref::None(), {}}}, true});
+        w.FUNC({{"f", 1, Ref::To(site, 4), {}}});
         Image f = Finish(w);
 
         Chunk c = Find(f, "CODE");

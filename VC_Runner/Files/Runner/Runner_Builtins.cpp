@@ -1,5 +1,6 @@
 #include "Runner/Runner_Builtins.h"
 
+#include "App/OS_Functions.h"
 #include "Function/Function_Math.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
@@ -19,13 +20,26 @@ struct Group
 // Groups whose families are all missing keep their label. The high-score group loads the table
 // rather than registering built-ins; the high-score table is not part of this build yet.
 const Group kGroups[] = {
-    {"HighScore..", {}},   {"Game..", {}},        {"Math..", {InitMathFunctions}},
-    {"Graphic..", {}},     {"File..", {}},        {"Resource..", {}},
-    {"Interaction..", {}}, {"3D..", {}},          {"Particle..", {}},
-    {"Misc..", {}},        {"Time..", {}},        {"DS..", {}},
-    {"Sound..", {}},       {"Physics..", {}},     {"Gamepad..", {}},
-    {"Buffers..", {}},     {"Networking..", {}},  {"Shaders..", {}},
-    {"Kelquo..", {}},      {"Multiplayer..", {}},
+    {"HighScore..", {}},
+    {"Game..", {}},
+    {"Math..", {InitMathFunctions}},
+    {"Graphic..", {}},
+    {"File..", {}},
+    {"Resource..", {}},
+    {"Interaction..", {}},
+    {"3D..", {}},
+    {"Particle..", {}},
+    {"Misc..", {}},
+    {"Time..", {}},
+    {"DS..", {}},
+    {"Sound..", {}},
+    {"Physics..", {}},
+    {"Gamepad..", {}},
+    {"Buffers..", {}},
+    {"Networking..", {}},
+    {"Shaders..", {}},
+    {"Kelquo..", {InitKelquoFunctions}},
+    {"Multiplayer..", {}},
 };
 } // namespace
 
