@@ -1,5 +1,7 @@
 #include "Function/Function_Math.h"
 
+#include "Function/Function_Internal.h"
+
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Runtime.h"
@@ -32,11 +34,7 @@ MethodCache& Cache()
     return *cache;
 }
 
-constexpr int32_t kIdSelf = -1;
-constexpr int32_t kIdOther = -2;
-constexpr int32_t kIdGlobal = -5;
 constexpr int32_t kIdNoContext = -16;
-constexpr int32_t kFirstInstanceId = 100000;
 
 void SetObject(RValue* value, QFLObject* object, uint32_t flags)
 {
@@ -51,22 +49,6 @@ void Bind(QFLMethod* method, QFLObject* context)
     method->m_boundSelf.v64 = 0;
     SetObject(&method->m_boundSelf, context, 0);
     GC_WriteBarrier(method, context);
-}
-
-// The instance a context id names (least form: self, other, the global object and instance ids).
-QFLObject* FindContext(int32_t id, QFLObject* self, QFLObject* other)
-{
-    switch (id)
-    {
-        case kIdSelf:
-            return self;
-        case kIdOther:
-            return other;
-        case kIdGlobal:
-            return g_pGlobal;
-        default:
-            return id >= kFirstInstanceId ? InstanceIdMap_Find(id) : nullptr;
-    }
 }
 
 // A new method object for the script record (step 4 of `method`).
@@ -96,7 +78,7 @@ void F_Method(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, R
     else if (contextKind != VALUE_UNDEFINED)
     {
         int32_t id = KQGetInt32(args, 0);
-        bound = FindContext(id, self, other);
+        bound = JS_FindInstance(self, other, id);
         if (bound == nullptr && id != kIdNoContext)
         {
             KQError("Unable to find instance for id %d", id);
