@@ -1,6 +1,7 @@
 #include "Variable/Variable_BuiltIn.h"
 
 #include "Code/Code_Runtime.h"
+#include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/HashMap.h"
@@ -58,6 +59,20 @@ const char* Variable_BuiltIn_GetName(int32_t index)
 int32_t Variable_BuiltIn_Count()
 {
     return g_count;
+}
+
+bool Variable_BuiltIn_Get(QFLObject* self, int32_t index, int32_t arrayIndex, RValue* out)
+{
+    out->Clear();
+    out->kind = VALUE_UNSET;
+    if (index < 0 || index >= g_count || g_entries[index].getter == nullptr) return false;
+    return g_entries[index].getter(self, arrayIndex, out);
+}
+
+bool Variable_BuiltIn_Set(QFLObject* self, int32_t index, int32_t arrayIndex, const RValue* value)
+{
+    if (index < 0 || index >= g_count || g_entries[index].setter == nullptr) return false;
+    return g_entries[index].setter(self, arrayIndex, value);
 }
 
 void Variable_BuiltIn_Free()

@@ -29,5 +29,9 @@ int32_t Variable_BuiltIn_Find(const char* name);
 // The entry's name; "<unknown built-in variable>" for an index that is not registered.
 const char* Variable_BuiltIn_GetName(int32_t index);
 int32_t Variable_BuiltIn_Count();
+// Out becomes unset, then the getter's result; false for an index that is not registered.
+bool Variable_BuiltIn_Get(QFLObject* self, int32_t index, int32_t arrayIndex, RValue* out);
+// The setter's result; false (nothing done) for an index that is not registered or a read-only entry.
+bool Variable_BuiltIn_Set(QFLObject* self, int32_t index, int32_t arrayIndex, const RValue* value);
 // Frees every name and empties the table.
 void Variable_BuiltIn_Free();
