@@ -369,6 +369,15 @@ TEST_F(SampleGame, ConstructorsShareOneStaticStructAndMethodValuesCallWithTheRig
     g_MethodCallOption = false;
     qfl::CallMethod(method, caller, callerOther, &r);
     EXPECT_EQ(g_log.back(), "bound after, other caller_other");
+    // The method prototype's "toString" names the script.
+    EXPECT_EQ(RValue_ToObject(&method)->m_prototype, Method_GetPrototype());
+    ASSERT_NE(Method_GetPrototype()->FindMember("toString"), nullptr);
+    const RValue toString = *Method_GetPrototype()->FindMember("toString");
+    ASSERT_EQ(toString.Kind(), VALUE_OBJECT);
+    qfl::CallMethod(toString, RValue_ToObject(&method), caller, &r);
+    EXPECT_EQ(TextOf(r), "function hurt_all");
+    qfl::CallMethod(toString, toString.pObj, caller, &r);
+    EXPECT_EQ(TextOf(r), "function");
     // Unbound method values keep the caller's self and other either way.
     RValue unbound = qfl::Get(va, sample::var_length_sq);
     qfl::CallMethod(unbound, va, callerOther, &r);

@@ -72,6 +72,18 @@ QFLObject* Struct_GetPrototype()
     return g_structPrototype;
 }
 
+namespace
+{
+// Members are kept by slot id, and a restart makes a new name map: the prototype, made once per
+// process, gets its "toString" again when the current map does not know it.
+void AddMethodToString()
+{
+    if (g_methodPrototype->FindMember("toString") != nullptr) return;
+    QFLObject* toString = JS_CreateFunctionObject(MethodToString, 0, false);
+    g_methodPrototype->SetMemberObject("toString", toString, VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
+}
+} // namespace
+
 QFLObject* Method_GetPrototype()
 {
     if (g_methodPrototype == nullptr)
@@ -79,10 +91,7 @@ QFLObject* Method_GetPrototype()
         // The prototype exists before its "toString", which is itself a method object with this
         // prototype.
         g_methodPrototype = NewRootPrototype("[[Method]]");
-        g_methodPrototype->m_prototype = nullptr;
-        QFLObject* toString = JS_CreateFunctionObject(MethodToString, 0, false);
-        g_methodPrototype->SetMemberObject("toString", toString,
-                                           VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
+        AddMethodToString();
     }
     return g_methodPrototype;
 }
@@ -453,6 +462,7 @@ void Script_Free()
 bool Script_Prepare()
 {
     Method_GetPrototype();
+    AddMethodToString();
     for (int32_t i = 0; i < g_scriptCount; ++i)
     {
         CScript* script = g_scripts[i];
