@@ -18,6 +18,11 @@ thread_local unsigned t_mainThreadMarker = 0;
 bool g_firstStart = true;
 } // namespace
 
+bool Quillfire_IsFirstStart()
+{
+    return g_firstStart;
+}
+
 const char* Quillfire_GetBundlePath()
 {
     return OS_GetBundlePath();

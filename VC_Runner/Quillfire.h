@@ -17,3 +17,6 @@ bool Quillfire_IsMainThread();
 // "THREAD SAFETY ERROR, this code can only be executed on the main thread:" and the text. Returns
 // true on the main thread, so that callers can skip work that must not run elsewhere.
 bool CheckMainThread(const char* what);
+
+// The first-start flag: set until the renderer ends the first run of the engine; clear on restarts.
+bool Quillfire_IsFirstStart();

@@ -8,6 +8,7 @@ PACKAGES=(
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libssl-dev
+    libjson-c-dev
 )
 
 missing=()

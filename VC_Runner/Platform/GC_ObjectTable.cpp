@@ -124,6 +124,13 @@ int32_t GC_RegisterObject(GCObjectTable* table, QFLObject* object)
     return index;
 }
 
+void GCObjectTable_SetFreeRange(GCObjectTable* table, int32_t first)
+{
+    table->depth = 0;
+    if (first < 0) first = 0;
+    if (first < table->capacity) PushRange(table, first, table->capacity - 1);
+}
+
 void GC_ReleaseIndex(GCObjectTable* table, int32_t index)
 {
     if (index < 0 || index >= table->capacity) return;

@@ -31,6 +31,10 @@ int32_t GC_RegisterObject(GCObjectTable* table, QFLObject* object);
 // Clears the slot of `index` and returns it to the free ranges.
 void GC_ReleaseIndex(GCObjectTable* table, int32_t index);
 
+// Replaces the free ranges by the single range {first, capacity - 1} (none when first is not below
+// the capacity). The range may start on an occupied entry: registration skips occupied entries.
+void GCObjectTable_SetFreeRange(GCObjectTable* table, int32_t first);
+
 // The object at a collector index (null when free or out of range).
 inline QFLObject* GCObjectTable_Get(const GCObjectTable* table, int32_t index)
 {

@@ -116,6 +116,8 @@ template <typename T> class Hash
     }
     int32_t Count() const { return m_count; }
     int32_t BucketCount() const { return m_mask + 1; }
+    // Bucket i (0 <= i < BucketCount()), for walks in bucket order.
+    const Bucket& BucketAt(int32_t i) const { return m_buckets[i]; }
 
   private:
     Bucket* m_buckets = nullptr;

@@ -40,9 +40,9 @@ std::vector<uint8_t> Complete(uint8_t version)
         {"qfl_Object_o_player_Step_0", {0, 0, 0, 0x15}, {}, 0, std::nullopt, 0},
     };
     if (version > 14) g.code->push_back({"qfl_Script_inner", {}, {}, 0, 0, 4});
-    g.variables = VariableChunk{1, 2, 3, {{"score", -5, 0, 1, Ref::To(step)}}, true};
+    g.variables = VariableChunk{1, 2, 3, {{"score", -5, 0, 1, Ref::To(step), {}}}, true};
     g.scripts = std::vector<std::optional<ScriptRecord>>{ScriptRecord{"main", 0}, std::nullopt};
-    g.functions = std::vector<FunctionRecord>{{"show_debug_message", 1, Ref::To(step, 4)}};
+    g.functions = std::vector<FunctionRecord>{{"show_debug_message", 1, Ref::To(step, 4), {}}};
     g.globalInit = std::vector<uint32_t>{0};
     ObjectEntry player;
     player.name = "o_player";

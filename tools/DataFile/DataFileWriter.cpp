@@ -263,8 +263,13 @@ ChunkInfo Writer::VARI(const VariableChunk& c)
             RefField(StringOrNone(r.name));
             I32(r.instanceKind);
             I32(r.variableId);
-            U32(r.siteCount);
-            RefField(r.firstSite);
+            if (r.sites.empty())
+            {
+                U32(r.siteCount);
+                RefField(r.firstSite);
+            }
+            else
+                SiteChain(r.sites, 0, 28);
         }
         if (c.endRecord) Zeros(20);
     }
@@ -273,8 +278,13 @@ ChunkInfo Writer::VARI(const VariableChunk& c)
         for (const VariableRecord& r : c.records)
         {
             RefField(StringOrNone(r.name));
-            U32(r.siteCount);
-            RefField(r.firstSite);
+            if (r.sites.empty())
+            {
+                U32(r.siteCount);
+                RefField(r.firstSite);
+            }
+            else
+                SiteChain(r.sites, 0, 29);
         }
     }
     return EndChunk();
@@ -349,8 +359,13 @@ ChunkInfo Writer::FUNC(const std::vector<FunctionRecord>& functions)
     for (const FunctionRecord& f : functions)
     {
         RefField(StringOrNone(f.name));
-        U32(f.siteCount);
-        RefField(f.firstSite);
+        if (f.sites.empty())
+        {
+            U32(f.siteCount);
+            RefField(f.firstSite);
+        }
+        else
+            SiteChain(f.sites, NewCodeFormats() ? 4 : 0, 32);
     }
     return EndChunk();
 }
@@ -597,6 +612,45 @@ ChunkInfo Writer::TMLN(const std::vector<std::optional<TimelineEntry>>& timeline
     return EndChunk();
 }
 
+// --- reference site chains ------------------------------------------------------------------
+
+void Writer::SiteChain(const std::vector<Site>& sites, uint32_t firstAddend, uint32_t linkBits)
+{
+    U32(static_cast<uint32_t>(sites.size()));
+    RefField(Ref::To(sites.front().code, int64_t{sites.front().offset} + firstAddend));
+    for (size_t i = 0; i < sites.size(); ++i)
+    {
+        SiteLink link{sites[i], std::nullopt, linkBits};
+        if (i + 1 < sites.size()) link.next = sites[i + 1];
+        m_siteLinks.push_back(link);
+    }
+}
+
+void Writer::ResolveSiteLinks()
+{
+    auto position = [this](const Site& s) -> int64_t
+    {
+        if (!s.code.Valid() || s.code.id >= static_cast<int32_t>(m_labels.size()) || !m_labels[s.code.id])
+            Misuse("reference site in code that was never placed");
+        return static_cast<int64_t>(*m_labels[s.code.id]) + s.offset;
+    };
+    for (const SiteLink& l : m_siteLinks)
+    {
+        const int64_t at = position(l.site);
+        if (at + 8 > static_cast<int64_t>(m_out.size())) Misuse("reference site outside the file");
+        const int64_t distance = l.next ? position(*l.next) - at : 0;
+        const int64_t limit = int64_t{1} << (l.linkBits - 1);
+        if (distance < -limit || distance >= limit)
+            Misuse("reference site link at offset " + std::to_string(at) + " out of range");
+        const uint32_t mask = l.linkBits == 32 ? 0xFFFFFFFFu : (1u << l.linkBits) - 1;
+        const uint32_t operandAt = static_cast<uint32_t>(at + 4);
+        uint32_t word = 0;
+        for (int i = 0; i < 4; ++i)
+            word |= static_cast<uint32_t>(m_out[operandAt + i]) << (8 * i);
+        StoreU32(operandAt, (word & ~mask) | (static_cast<uint32_t>(distance) & mask));
+    }
+}
+
 // --- finishing --------------------------------------------------------------------------------
 
 std::vector<uint8_t> Writer::Finish()
@@ -619,6 +673,7 @@ std::vector<uint8_t> Writer::Finish()
             Misuse("reference at offset " + std::to_string(f.at) + " out of range");
         StoreU32(f.at, static_cast<uint32_t>(value));
     }
+    ResolveSiteLinks();
     StoreU32(4, m_formSize.value_or(static_cast<uint32_t>(m_out.size() - 8)));
     for (const Patch& p : m_patches)
     {

@@ -112,6 +112,14 @@ struct Gen8Header
     std::array<uint64_t, 5> afterRooms{}; // V >= 14
 };
 
+// A reference site: the instruction word `offset` bytes into the byte code placed at `code`
+// (CodeEntry::at); the operand word that names the variable or function is the word after it.
+struct Site
+{
+    Label code;
+    uint32_t offset = 0;
+};
+
 // VARI. The new format (V > 14) writes the three counts and 20-byte records; the old format
 // 12-byte records {name, site count, first site}.
 struct VariableRecord
@@ -121,6 +129,10 @@ struct VariableRecord
     int32_t variableId = 0;
     uint32_t siteCount = 0;
     Ref firstSite; // file offset of the first site's instruction word
+    // When given, these replace siteCount and firstSite, and each site's operand word gets the link
+    // to the next site in its low bits (new format 28, old format 29, as a signed byte distance
+    // between the instruction words; 0 for the last site); the operand's other bits stay.
+    std::vector<Site> sites;
 };
 struct VariableChunk
 {
@@ -151,6 +163,9 @@ struct FunctionRecord
     std::optional<std::string> name;
     uint32_t siteCount = 0;
     Ref firstSite; // new format: the first site's operand word; old: its instruction word
+    // When given, these replace siteCount and firstSite, and each site's whole operand word becomes
+    // the signed byte distance to the next site (0 for the last).
+    std::vector<Site> sites;
 };
 
 // SCPT: an empty slot is nullopt.
@@ -324,12 +339,22 @@ class Writer
         uint32_t at;
         uint32_t value;
     };
+    // The link from one reference site to the next, written into the site's operand word.
+    struct SiteLink
+    {
+        Site site;
+        std::optional<Site> next; // none: the last site (link 0)
+        uint32_t linkBits;        // the low bits that hold the link
+    };
 
     void RequireOpen(const char* what) const;
     void RelativeField(Label target, int64_t addend);
     void WriteActionList(const std::vector<Action>& actions);
     void WriteAction(const Action& action);
     void StoreU32(uint32_t at, uint32_t v);
+    // Writes the site count and first-site fields of a chain of sites and queues its links.
+    void SiteChain(const std::vector<Site>& sites, uint32_t firstAddend, uint32_t linkBits);
+    void ResolveSiteLinks();
 
     uint8_t m_version;
     std::vector<uint8_t> m_out;
@@ -343,6 +368,7 @@ class Writer
     std::vector<std::optional<uint32_t>> m_labels;
     std::vector<Fixup> m_fixups;
     std::vector<Patch> m_patches;
+    std::vector<SiteLink> m_siteLinks;
     std::optional<uint32_t> m_formSize;
 };
 

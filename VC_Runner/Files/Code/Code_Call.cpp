@@ -15,6 +15,7 @@
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"
+#include "Variable/Variable_Access.h"
 
 bool g_MethodCallOption = true;
 
@@ -159,6 +160,13 @@ bool KQIsCallable(const RValue* value)
     else
         return false;
     return NamesFunction(n);
+}
+
+bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out)
+{
+    if (Variable_GetOfTarget(target, slot, arrayIndex, out)) return true;
+    Variable_ReportGetFailure(target, slot, arrayIndex);
+    return false;
 }
 
 // ---- with ------------------------------------------------------------------------------------------

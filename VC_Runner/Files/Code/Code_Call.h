@@ -1,6 +1,6 @@
 // The calling layer for compiled code: built-in calls by table index, calls of method values,
-// `with` iteration, the collector context copy of compiled try blocks, and the callability test
-// that the argument getters and `method` need.
+// `with` iteration, the collector context copy of compiled try blocks, the callability test that
+// the argument getters and `method` need, and the checked target read of compiled code.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,12 @@ extern bool g_MethodCallOption;
 // script reference (type 0x1000005), true when its integer is >= 0 and names a built-in (below the
 // built-in count) or an existing script (100000 + the index of a script record); false otherwise.
 bool KQIsCallable(const RValue* value);
+
+// Reads variable `slot` (element `arrayIndex`, ARRAY_INDEX_NONE for none) of the target (-3 the first
+// active instance, 0..99999 the first instance of that object, >= 100000 the instance of that id)
+// into `out`. A failed read raises the array index message, "Unable to find any instance for object
+// index '%d' name '%s'" when no instance matched, or "Variable Get %d (%d, %d)".
+bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out);
 
 // ---- with ------------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Code/Code_Error.h"
+#include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
 #include "Code/VM_Buffer.h"
 #include "Code/VM_Exec.h"
@@ -259,6 +260,7 @@ void Code_Init() {}
 
 void Code_Free()
 {
+    Code_ClearStaticStructs();
     for (int32_t i = 0; i < g_CodeTable.count; ++i)
         delete g_CodeTable.items[i];
     MEM_FREE(g_CodeTable.items);

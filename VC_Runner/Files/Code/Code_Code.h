@@ -39,7 +39,8 @@ class CCode
     int32_t m_kind = CODE_KIND_CODE;
     uint8_t m_valid = 1;
     const char* m_pText = nullptr;           // source text; "" for compiled code
-    void* m_reserved[7] = {};                // cleared; later users (static struct, ...) take them
+    QFLObject* m_pStaticStruct = nullptr;    // the static struct of the function (made on first use)
+    void* m_reserved[6] = {};                // cleared; later users take them
     RValue m_constant = RValue::MakeUnset(); // the value a constant object yields
     VMBuffer* m_pCode = nullptr;             // byte code; null for compiled code
     VMBuffer* m_pDebugInfo = nullptr;        // line table from the debug-symbol file

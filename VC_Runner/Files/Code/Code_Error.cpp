@@ -293,6 +293,11 @@ void Error_SetNameHooks(const ErrorNameHooks& hooks)
     g_nameHooks = hooks;
 }
 
+ErrorNameHooks Error_GetNameHooks()
+{
+    return g_nameHooks;
+}
+
 // ---- The report ----------------------------------------------------------------------------------
 
 void Error_Report(const char* message, bool abort, bool box)

@@ -158,6 +158,7 @@ struct ErrorNameHooks
     const char* (*timelineName)(int32_t index) = nullptr;
 };
 void Error_SetNameHooks(const ErrorNameHooks& hooks);
+ErrorNameHooks Error_GetNameHooks();
 
 // ---- Reports and the error box -------------------------------------------------------------------
 

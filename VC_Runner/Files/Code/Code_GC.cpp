@@ -5,11 +5,7 @@
 #include "Platform/MemoryManager.h"
 
 bool g_GCEnabled = true;
-GCState g_GCState = {
-    /*epoch*/ 1,         /*passState*/ 0,        /*rangeStart*/ 0,   /*rangeEnd*/ 0,
-    /*maxGeneration*/ 0, /*forceMark*/ false,    /*markedCount*/ 0,  /*currentLevel*/ 0,
-    /*passCounter*/ 0,   /*disposeOnFree*/ true, /*disposeSlot*/ -1,
-};
+constinit GCState g_GCState{};
 GCContextStack g_GCContextStack = {nullptr, 0, 0};
 GCDirtyList g_GCDirtyList = {nullptr, 0, 0, 0};
 

@@ -1,6 +1,7 @@
 // The driving side of the script-object collector: its state, the context stack that tells the
 // write barrier which container is being written, and the dirty list through which marking
-// proceeds. The collection pass itself grows here.
+// proceeds. The pass and the per-frame step are in Code_GCPass, the collector thread in
+// Code_GCThread.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +15,31 @@ extern bool g_GCEnabled;
 
 struct GCState
 {
-    uint32_t epoch;     // advanced per pass; objects remember the epoch they were last marked in
-    int32_t passState;  // 0 idle, 1 marking, 2 dispose calls made (sweep postponed)
-    int32_t rangeStart; // collector indices [rangeStart, rangeEnd) being collected
-    int32_t rangeEnd;
-    int32_t maxGeneration; // the highest generation being collected
-    bool forceMark;        // the next QFLObject::Mark ignores the generation limit
-    int32_t markedCount;   // objects marked in this pass
-    int32_t currentLevel;  // the generation level new objects are given
-    int32_t passCounter;
-    bool disposeOnFree;  // freeing a plain struct calls its "dispose" member
-    int32_t disposeSlot; // slot id of "@@Dispose@@", -1 until known
+    uint32_t epoch = 1;     // advanced per pass; objects remember the epoch they were last marked in
+    int32_t passState = 0;  // 0 idle, 1 marking, 2 dispose calls made (sweep postponed)
+    int32_t rangeStart = 0; // collector indices [rangeStart, rangeEnd) being collected
+    int32_t rangeEnd = 0;
+    int32_t maxGeneration = 0; // the highest generation being collected
+    bool forceMark = false;    // the next QFLObject::Mark ignores the generation limit
+    int32_t markedCount = 0;   // objects marked in this pass
+    int32_t currentLevel = 0;  // the generation level new objects are given
+    int32_t passCounter = 0;
+    bool disposeOnFree = true; // freeing a plain struct calls its "dispose" member
+    int32_t disposeSlot = -1;  // slot id of "@@Dispose@@", -1 until known
+
+    // Driving the passes (Code_GCPass).
+    bool automatic = true;             // the per-frame step runs (gc_enable)
+    bool requested = false;            // gc_collect asked the next step for a finished collection
+    bool threadedFree = true;          // dead objects are freed on the collector thread
+    bool threadedFreeRequested = true; // copied into threadedFree at the end of each pass
+    bool droppedRule = true;           // the automatic step looks at the dropped-reference mark
+    bool collectedThisFrame = false;   // a pass finished in this frame's step
+    int32_t passLevel = 0;             // the level of the pass in progress
+    int32_t lastLevel = 0;             // the level of the last completed pass
+    int32_t stepCount = 0;             // steps run so far
+    int64_t markBudget = 100;          // microseconds a budget-limited call may mark for
+    float allocationEstimate = 0.0f;   // average of 3 x the new objects per call
+    int32_t previousCount = -1;        // the table count at the previous call, -1 before the first
 };
 extern GCState g_GCState;
 

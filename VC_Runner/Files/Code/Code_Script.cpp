@@ -39,61 +39,86 @@ QFLObject* NewRootPrototype(const char* className)
     prototype->m_className = className;
     prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
     prototype->m_getOwnProperty = JS_DefaultGetOwnProperty;
+    prototype->m_deleteProperty = JS_DefaultDeleteProperty;
+    prototype->m_defineOwnProperty = JS_DefaultDefineOwnProperty;
     GC_AddRoot(prototype);
     return prototype;
 }
 
-// "toString" of method objects: "function", or "function <name>" for a method of a script.
-void MethodToString(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
+// Members are kept by slot id, and a restart makes a new name map: a prototype made before it
+// gets its "toString" (a native function object, configurable and writable) again when the
+// current map does not know it.
+void AddToString(QFLObject* prototype, BuiltinFunction entry)
 {
-    const char* name = nullptr;
-    if (self != nullptr && self->m_objectKind == OBJECT_KIND_METHOD)
-    {
-        const CScript* script = static_cast<QFLMethod*>(self)->m_script;
-        if (script != nullptr && script->m_name != nullptr)
-        {
-            name = script->m_name;
-            if (std::strncmp(name, kScriptPrefix, kScriptPrefixLength) == 0) name += kScriptPrefixLength;
-        }
-    }
-    if (name == nullptr || *name == 0)
-    {
-        RValue_SetString(result, "function");
-        return;
-    }
-    std::string text = std::string("function ") + name;
-    RValue_SetString(result, text.c_str());
+    if (prototype->FindMember("toString") != nullptr) return;
+    RValue function;
+    function.pObj = JS_CreateFunctionObject(entry, 0, false);
+    function.kind = VALUE_OBJECT;
+    prototype->SetMemberValue("toString", &function, VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
 }
 } // namespace
 
 QFLObject* Struct_GetPrototype()
 {
-    if (g_structPrototype == nullptr) g_structPrototype = NewRootPrototype("___struct___");
+    if (g_structPrototype == nullptr)
+    {
+        g_structPrototype = NewRootPrototype("___struct___");
+        AddToString(g_structPrototype, JS_Object_toString);
+    }
     return g_structPrototype;
 }
-
-namespace
-{
-// Members are kept by slot id, and a restart makes a new name map: the prototype, made once per
-// process, gets its "toString" again when the current map does not know it.
-void AddMethodToString()
-{
-    if (g_methodPrototype->FindMember("toString") != nullptr) return;
-    QFLObject* toString = JS_CreateFunctionObject(MethodToString, 0, false);
-    g_methodPrototype->SetMemberObject("toString", toString, VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
-}
-} // namespace
 
 QFLObject* Method_GetPrototype()
 {
     if (g_methodPrototype == nullptr)
     {
-        // The prototype exists before its "toString", which is itself a method object with this
-        // prototype.
+        // Stored before its "toString" is made: the function object's own prototype is this one.
         g_methodPrototype = NewRootPrototype("[[Method]]");
-        AddMethodToString();
+        AddToString(g_methodPrototype, Method_ToString);
     }
     return g_methodPrototype;
+}
+
+void Method_ToString(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
+{
+    const char* name = nullptr;
+    if (self != nullptr && self->m_objectKind == OBJECT_KIND_METHOD)
+    {
+        const QFLMethod* method = static_cast<const QFLMethod*>(self);
+        const CScript* record = method->m_script;
+        if (record == nullptr && method->m_compiled != nullptr)
+            record = Script_FindByFunction(reinterpret_cast<CompiledFunctionPointer>(method->m_compiled));
+        if (record != nullptr) name = record->m_name;
+        if (name != nullptr && std::strncmp(name, kScriptPrefix, kScriptPrefixLength) == 0)
+            name += kScriptPrefixLength;
+    }
+    StringBuilder text;
+    StringBuilder_AppendText(&text, "function");
+    if (name != nullptr && *name != 0)
+    {
+        StringBuilder_AppendText(&text, " ");
+        StringBuilder_AppendText(&text, name);
+    }
+    result->Clear();
+    try
+    {
+        RValue_SetString(result, text.Text());
+    }
+    catch (...)
+    {
+        StringBuilder_Free(&text);
+        throw;
+    }
+    StringBuilder_Free(&text);
+}
+
+void Script_ForgetPrototypes()
+{
+    for (QFLObject** prototype : {&g_structPrototype, &g_methodPrototype})
+    {
+        if (*prototype != nullptr) GC_RemoveRoot(*prototype);
+        *prototype = nullptr;
+    }
 }
 
 void Struct_InitPlain(QFLObject* object)
@@ -232,6 +257,7 @@ HashMap<CompiledFunctionPointer, CScript*, PointerKeyTraits>* g_byFunction = nul
 
 void ForgetCaches()
 {
+    Code_ClearStaticStructs();
     delete g_byCodeIndex;
     g_byCodeIndex = nullptr;
     delete g_byFunction;
@@ -340,7 +366,7 @@ CScript::CScript(const char* name) : m_name(name) {}
 
 CScript::~CScript()
 {
-    delete m_code;
+    if (m_ownsCode) delete m_code;
     VM_Free(m_text);
 }
 
@@ -353,8 +379,9 @@ bool CScript::Load(const DataChunk& chunk, uint32_t recordOffset)
         return false;
     const char* name = nullptr;
     if (!file.ResolveString(nameReference, &name)) return false;
-    delete m_code;
+    if (m_ownsCode) delete m_code;
     m_code = nullptr;
+    m_ownsCode = false;
     m_compiled = nullptr;
     m_staticStruct = nullptr;
     m_codeIndex = 0;
@@ -383,8 +410,9 @@ bool CScript::Bind()
     }
     if (g_CodeLoad.entryOffsets != nullptr)
     {
-        delete m_code;
+        if (m_ownsCode) delete m_code;
         m_code = new CCode(m_codeIndex, 0);
+        m_ownsCode = true;
         return true;
     }
     return false;
@@ -461,8 +489,8 @@ void Script_Free()
 
 bool Script_Prepare()
 {
-    Method_GetPrototype();
-    AddMethodToString();
+    AddToString(Method_GetPrototype(), Method_ToString);
+    AddToString(Struct_GetPrototype(), JS_Object_toString);
     for (int32_t i = 0; i < g_scriptCount; ++i)
     {
         CScript* script = g_scripts[i];

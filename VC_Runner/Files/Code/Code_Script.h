@@ -1,6 +1,7 @@
 // Scripts, the script table and the compiled game's link record; the shared prototypes of
 // scripts: "___struct___", the prototype of every plain struct, and "[[Method]]", the prototype of
-// every method object. Both are made once per process and kept as collector roots.
+// every method object. Both are made once per process, kept as collector roots, and carry a native
+// "toString" member (attributes 6): the struct text form and Method_ToString.
 //
 // The compiled game describes itself in one record, CompiledGameInfo, that its registration
 // function fills at load time: the compiled function table (code index i of the data file is
@@ -105,8 +106,14 @@ bool CompiledGame_LinkNames();
 void Struct_InitPlain(QFLObject* object);
 // The shared struct prototype "___struct___" (made on first use).
 QFLObject* Struct_GetPrototype();
-// The shared method prototype "[[Method]]" (made on first use) with its "toString" member.
+// The shared method prototype "[[Method]]" (made on first use).
 QFLObject* Method_GetPrototype();
+// Forgets both shared prototypes (the next use makes new ones) and takes them out of the
+// collector's root set, so that a collection can free them once nothing refers to them.
+void Script_ForgetPrototypes();
+// The native "toString" of method objects: "function" followed by a space and the name of the
+// method's script, or "function" alone when the method has none.
+void Method_ToString(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args);
 
 // ---- The script table ----------------------------------------------------------------------------
 
@@ -133,12 +140,16 @@ class CScript
 
     CCode* m_code = nullptr;
     const CompiledFunctionEntry* m_compiled = nullptr;
-    // The record's static struct (the prototype that constructors give the structs they build).
+    // The script's static struct: the prototype of the structs a constructor builds and the shared
+    // function object of its methods (made on first use, a collector root).
     QFLObject* m_staticStruct = nullptr;
     int32_t m_codeIndex = 0;
     char* m_text = nullptr; // owned source text (a game with neither byte code nor compiled code)
     const char* m_name = nullptr;
     int32_t m_flags = 0; // bit 31: a constructor script
+    // Set when Bind made the code object: the record then destroys it. A code object set from
+    // outside stays its maker's.
+    bool m_ownsCode = false;
 };
 
 // SCPT, the script list: resizes the table to the chunk's count and loads every non-empty slot.
@@ -147,6 +158,8 @@ bool SCPT_Load(const DataChunk& chunk);
 void Script_InstallChunkReaders();
 
 // Appends a record (the table owns it from now on; null leaves an empty slot); returns its index.
+// The lookup caches (code indices, functions, static structs) start again, as with every change
+// of the table.
 int32_t Script_Add(CScript* record);
 // Frees the table (the start of the chunk pass).
 void Script_Init();
@@ -174,7 +187,8 @@ int32_t Script_GetCount();
 void Script_ListIds(std::vector<int32_t>* ids);
 // The first script whose code object has that code index, else null (cached).
 CScript* Script_FindByCodeIndex(int32_t codeIndex);
-// The first script whose compiled entry has that function, else null (cached).
+// The first script whose compiled entry has that function, else null. Answers (misses too) are
+// cached until the table changes.
 CScript* Script_FindByFunction(CompiledFunctionPointer function);
 
 // Calls function id `id` from the engine with argc consecutive argument values: a script (100000 +

@@ -177,3 +177,8 @@ void MethodCache_Clear()
 {
     Cache().Clear();
 }
+
+void InitMathFunctions()
+{
+    Code_Function_Add("method", F_Method, 2);
+}

@@ -1,6 +1,6 @@
 // Type tests, methods, typeof and weak references. So far only the built-in `method` and the shared
-// method cache, which the argument getter KQGetMethod needs; the family's other built-ins and its
-// registration (the "Math.." family) come later.
+// method cache, which the argument getter KQGetMethod needs; the family's other built-ins come
+// later.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,10 @@ class QFLObject;
 // Function given as a method object: a native function object is returned itself; one for a script
 // gives a new method for the same script (bound to the context when one is given).
 void F_Method(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args);
+
+// The "Math.." family's registration: adds this file's built-ins to the built-in function table
+// (so far `method`, argument count 2).
+void InitMathFunctions();
 
 // g_MethodCache: function index -> the unbound method `method` made for it (Robin Hood open
 // addressing keyed by Hash_InstanceId). Every cached object is a collector root.

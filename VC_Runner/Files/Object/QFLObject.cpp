@@ -10,6 +10,7 @@
 #include "Object/JS_Convert.h"
 #include "Object/JS_Object.h"
 #include "Object/WeakRef.h"
+#include "Platform/ConsoleOutput.h"
 #include "Platform/GC_ObjectTable.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Frame.h"
@@ -218,6 +219,19 @@ void QFLMethod::FreeMembers(bool keepHash)
 void QFLMethod::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
 {
     ClearMembers(keepHash, batch);
+    // The closure scope and bound self die with the object: a string or array among them waits in
+    // the batch, as members do, instead of being released here by the destructor.
+    for (RValue* v : {&m_closureScope, &m_boundSelf})
+    {
+        uint32_t k = v->kind & KIND_MASK;
+        if (batch != nullptr && (k == VALUE_STRING || k == VALUE_ARRAY))
+        {
+            RValue* cell = GC_AllocPoolCell(false);
+            std::memcpy(static_cast<void*>(cell), v, sizeof(RValue));
+            batch->AddPending(cell, true);
+            v->SetUndefined();
+        }
+    }
     delete this;
 }
 
@@ -828,6 +842,9 @@ void GCFreeBatch::Finish()
     for (int32_t i = pendingCount - 1; i >= 0; --i)
     {
         RValue* cell = pending[i];
+        uint32_t k = cell->kind & KIND_MASK;
+        if (k != VALUE_STRING && k != VALUE_ARRAY)
+            g_ConsoleOutput.Output("Invalid rval found in decref list\n");
         cell->DropForRetire();
         if (pendingRecycle[i]) GC_LinkFreeValue(cell);
     }

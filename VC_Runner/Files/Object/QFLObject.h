@@ -153,6 +153,8 @@ class QFLObject
     // True when the object has the member and it is not unset.
     bool HasMember(const char* name);
     bool IsExtensible() const { return (m_flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
+    // A method (function) object.
+    bool IsMethod() const { return m_objectKind == OBJECT_KIND_METHOD; }
     // Sets the class name once (null object: nothing).
     static void SetNameOnce(QFLObject* object, const char* name);
 

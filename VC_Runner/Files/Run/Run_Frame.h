@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class CRoom;
+
 // Set by Run_Start once the game has started.
 extern bool g_RunGameStarted;
 // The running flag: set when the main loop starts, cleared when the game ends (room codes -100 and
@@ -19,3 +21,7 @@ constexpr int32_t ROOM_CODE_ABORT = -400;
 
 // The room switch request that SwitchRoom reads after the frame.
 extern int32_t Run_PendingRoom;
+
+// The current room (null outside a room) and its index.
+extern CRoom* Run_Room;
+extern int32_t Run_RoomIndex;

@@ -6,6 +6,7 @@
 
 #include "Platform/CRC32.h"
 #include "Platform/ConsoleOutput.h"
+#include "Runner/Runner_Code.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Support/Support_FrameRate.h"
 
@@ -97,6 +98,29 @@ template <size_t N> TableEntry* Find(TableEntry (&table)[N], uint32_t tag)
 // Set when a pass met work that this build cannot do; the pass then fails.
 bool g_incomplete = false;
 
+// Work queued by the readers of the pass now walking (Runner_DeferChunkWork).
+struct Deferred
+{
+    DataChunk chunk;
+    DeferredChunkWork work;
+};
+std::vector<Deferred> g_deferred;
+
+// Runs the work queued during the walk. False when one of them could not read its chunk.
+bool RunDeferred()
+{
+    std::vector<Deferred> work;
+    work.swap(g_deferred);
+    for (const Deferred& d : work)
+        if (!d.work(d.chunk))
+        {
+            if (!d.chunk.file->HasError())
+                d.chunk.file->Fail("chunk %s could not be read", d.chunk.TagText().text);
+            return false;
+        }
+    return true;
+}
+
 __attribute__((format(printf, 1, 2))) void ReportMissing(const char* format, ...)
 {
     va_list args;
@@ -182,6 +206,8 @@ bool ReadCodeTable(const DataChunk& chunk)
 {
     g_NullOutput.Output("Code_Load()\n");
     g_RunnerData.hasCode = true;
+    g_RunnerData.codeBodyOffset = chunk.bodyOffset;
+    g_RunnerData.codeBodySize = chunk.size;
     return chunk.ReadList(0, &g_RunnerData.codeTable);
 }
 
@@ -236,6 +262,11 @@ bool Runner_SetChunkReader(RunnerPass pass, uint32_t tag, ChunkReader reader)
     return true;
 }
 
+void Runner_DeferChunkWork(const DataChunk& chunk, DeferredChunkWork work)
+{
+    if (work != nullptr) g_deferred.push_back({chunk, work});
+}
+
 RunnerLoadHooks& Runner_LoadHooks()
 {
     return g_hooks;
@@ -260,6 +291,7 @@ bool Runner_ReadGameHeader(const uint8_t* base, size_t size)
     }
 
     g_incomplete = false;
+    g_deferred.clear();
     DataChunkWalk walk(file);
     DataChunk chunk;
     while (walk.Next(&chunk))
@@ -289,15 +321,18 @@ bool Runner_ReadGameHeader(const uint8_t* base, size_t size)
         }
         if (!read)
         {
+            g_deferred.clear();
             ReportDataError(file);
             return false;
         }
     }
-    if (walk.Failed())
+    if (walk.Failed() || !RunDeferred())
     {
+        g_deferred.clear();
         ReportDataError(file);
         return false;
     }
+    Runner_BindCodeEntries();
     return !g_incomplete;
 }
 
@@ -307,6 +342,7 @@ bool Runner_LoadChunks(const uint8_t* base, size_t size)
                         static_cast<unsigned>(size));
     ResetChunkPassTables();
     g_incomplete = false;
+    g_deferred.clear();
     if (g_hooks.beginChunkPass == nullptr)
     {
         g_ConsoleOutput.Output(
@@ -357,14 +393,16 @@ bool Runner_LoadChunks(const uint8_t* base, size_t size)
             case Entry::Own:
                 if (!RunReader(*e, chunk))
                 {
+                    g_deferred.clear();
                     ReportDataError(file);
                     return false;
                 }
                 break;
         }
     }
-    if (walk.Failed())
+    if (walk.Failed() || !RunDeferred())
     {
+        g_deferred.clear();
         ReportDataError(file);
         return false;
     }

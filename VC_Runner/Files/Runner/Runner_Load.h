@@ -32,6 +32,14 @@ enum class RunnerPass
 // and unknown tags).
 bool Runner_SetChunkReader(RunnerPass pass, uint32_t tag, ChunkReader reader);
 
+// Work a reader leaves for the end of its pass's walk: a chunk whose reading needs chunks that may
+// come later in the file (the header's format version, the code body, the scripts). Called from a
+// reader while its pass walks; the work runs once the walk has ended without error, in the order
+// queued, and (chunk pass) before endChunkPass. False fails the pass like a reader that cannot read
+// its chunk. A pass that fails first drops the work it queued.
+using DeferredChunkWork = bool (*)(const DataChunk& chunk);
+void Runner_DeferChunkWork(const DataChunk& chunk, DeferredChunkWork work);
+
 // Work of other subsystems that the passes and LoadGame run at fixed points.
 struct RunnerLoadHooks
 {
@@ -58,12 +66,14 @@ RunnerLoadHooks& Runner_LoadHooks();
 // The game data as the passes left it. Lists point into the image.
 struct RunnerGameData
 {
-    DataFile data;                     // the image both passes read
-    bool headerRead = false;           // the header pass met a header chunk
-    bool newCodeFormats = false;       // V > 14: the new CODE, VARI and FUNC formats
-    DataList stringTable;              // STRG: count and offset table
-    bool hasCode = false;              // a CODE chunk was met
-    DataList codeTable;                // CODE: entry count and entry references
+    DataFile data;               // the image both passes read
+    bool headerRead = false;     // the header pass met a header chunk
+    bool newCodeFormats = false; // V > 14: the new CODE, VARI and FUNC formats
+    DataList stringTable;        // STRG: count and offset table
+    bool hasCode = false;        // a CODE chunk was met
+    DataList codeTable;          // CODE: entry count and entry references
+    uint32_t codeBodyOffset = 0; // CODE body: the only bytes the reference sites may patch
+    uint32_t codeBodySize = 0;
     uint32_t variableBodyOffset = 0;   // VARI body
     uint32_t variableWords = 0;        // VARI body size in words
     bool headerLoaded = false;         // GEN8_Load ran (read by a built-in variable)

@@ -1,17 +1,29 @@
 #include "Variable/Variable_BuiltIn.h"
 
+#include "Code/Code_Error.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
-#include "Platform/ConsoleOutput.h"
 #include "Platform/HashMap.h"
+#include "Variable/Variable_Access.h"
+
+int32_t g_InstanceVariableCount = 0;
 
 namespace
 {
+using NameMap = HashMap<const char*, int32_t, StringHashTraits>;
+
 BuiltinVariableEntry g_entries[BUILTIN_VARIABLE_MAX];
 int32_t g_count = 0;
-// Name -> table index. Names are compared, so two names with the same hash stay apart.
-HashMap<const char*, int32_t, StringHashTraits>* g_names = nullptr;
+// Name -> table index. The keys are the entries' own copies of the names, and a lookup compares the
+// text of a key whose hash matches, so two names with the same hash stay apart.
+NameMap* g_names = nullptr;
+
+NameMap& Names()
+{
+    if (g_names == nullptr) g_names = new NameMap(8);
+    return *g_names;
+}
 
 struct Cleanup
 {
@@ -20,13 +32,22 @@ struct Cleanup
 Cleanup g_cleanup;
 } // namespace
 
+void Variable_BuiltIn_Init()
+{
+    Variable_BuiltIn_Free();
+    Names();
+    Variable_BuiltIn_InitInstance();
+    g_InstanceVariableCount = g_count;
+    Variable_BuiltIn_InitGlobal();
+}
+
 int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,
                              bool)
 {
     if (name == nullptr) return -1;
     if (g_count == BUILTIN_VARIABLE_MAX)
     {
-        g_ConsoleOutput.Output("INTERNAL ERROR: Adding too many variables\n");
+        ShowErrorMessage("INTERNAL ERROR: Adding too many variables");
         return -1;
     }
     BuiltinVariableEntry& entry = g_entries[g_count];
@@ -35,11 +56,11 @@ int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, Bui
     entry.getter = getter;
     entry.setter = setter;
     entry.settable = setter != nullptr;
-    if (g_names == nullptr) g_names = new HashMap<const char*, int32_t, StringHashTraits>(8);
-    if (int32_t* existing = g_names->Find(entry.name))
+    NameMap& names = Names();
+    if (int32_t* existing = names.Find(entry.name))
         *existing = g_count;
     else
-        g_names->Insert(entry.name, g_count);
+        names.Insert(entry.name, g_count);
     return g_count++;
 }
 
@@ -61,18 +82,26 @@ int32_t Variable_BuiltIn_Count()
     return g_count;
 }
 
+const BuiltinVariableEntry* Variable_BuiltIn_Entry(int32_t index)
+{
+    if (index < 0 || index >= g_count) return nullptr;
+    return &g_entries[index];
+}
+
 bool Variable_BuiltIn_Get(QFLObject* self, int32_t index, int32_t arrayIndex, RValue* out)
 {
     out->Clear();
     out->kind = VALUE_UNSET;
-    if (index < 0 || index >= g_count || g_entries[index].getter == nullptr) return false;
-    return g_entries[index].getter(self, arrayIndex, out);
+    const BuiltinVariableEntry* entry = Variable_BuiltIn_Entry(index);
+    if (entry == nullptr || entry->getter == nullptr) return false;
+    return entry->getter(self, arrayIndex, out);
 }
 
 bool Variable_BuiltIn_Set(QFLObject* self, int32_t index, int32_t arrayIndex, const RValue* value)
 {
-    if (index < 0 || index >= g_count || g_entries[index].setter == nullptr) return false;
-    return g_entries[index].setter(self, arrayIndex, value);
+    const BuiltinVariableEntry* entry = Variable_BuiltIn_Entry(index);
+    if (entry == nullptr || entry->setter == nullptr) return false;
+    return entry->setter(self, arrayIndex, value);
 }
 
 void Variable_BuiltIn_Free()
@@ -85,4 +114,6 @@ void Variable_BuiltIn_Free()
         entry = BuiltinVariableEntry{};
     }
     g_count = 0;
+    g_InstanceVariableCount = 0;
+    Variable_Global_FreeFlags();
 }

@@ -1,0 +1,46 @@
+#include "Runner/Runner_Builtins.h"
+
+#include "Function/Function_Math.h"
+#include "Platform/ConsoleOutput.h"
+#include "Runner/Runner_Load.h"
+
+namespace
+{
+using Registration = void (*)();
+
+// One group: its label and the families it registers, in order. Families that are not part of
+// this build are left out of their group (the group then registers nothing).
+struct Group
+{
+    const char* label;
+    Registration families[3];
+};
+
+// Groups whose families are all missing keep their label. The high-score group loads the table
+// rather than registering built-ins; the high-score table is not part of this build yet.
+const Group kGroups[] = {
+    {"HighScore..", {}},   {"Game..", {}},        {"Math..", {InitMathFunctions}},
+    {"Graphic..", {}},     {"File..", {}},        {"Resource..", {}},
+    {"Interaction..", {}}, {"3D..", {}},          {"Particle..", {}},
+    {"Misc..", {}},        {"Time..", {}},        {"DS..", {}},
+    {"Sound..", {}},       {"Physics..", {}},     {"Gamepad..", {}},
+    {"Buffers..", {}},     {"Networking..", {}},  {"Shaders..", {}},
+    {"Kelquo..", {}},      {"Multiplayer..", {}},
+};
+} // namespace
+
+void InitQFLFunctions()
+{
+    for (const Group& group : kGroups)
+    {
+        g_NullOutput.Output("%s\n", group.label);
+        for (Registration family : group.families)
+            if (family != nullptr) family();
+    }
+    g_NullOutput.Output("Fini\n");
+}
+
+void Runner_InstallBuiltinRegistration()
+{
+    Runner_LoadHooks().registerBuiltins = InitQFLFunctions;
+}

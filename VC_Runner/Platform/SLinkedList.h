@@ -1,0 +1,71 @@
+// The engine's doubly linked list of pointers: nodes {next, prev, item} from the memory manager,
+// appends at the tail, a count. The list does not own the items.
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/MemoryManager.h"
+
+template <typename T> struct SLinkedList
+{
+    struct Node
+    {
+        Node* next;
+        Node* prev;
+        T* item;
+    };
+
+    Node* first = nullptr;
+    Node* last = nullptr;
+    int32_t count = 0;
+
+    SLinkedList() = default;
+    ~SLinkedList() { Clear(); }
+    SLinkedList(const SLinkedList&) = delete;
+    SLinkedList& operator=(const SLinkedList&) = delete;
+
+    void Append(T* item)
+    {
+        Node* node = static_cast<Node*>(MEM_ALLOC_ZERO(sizeof(Node)));
+        node->item = item;
+        node->prev = last;
+        if (last != nullptr)
+            last->next = node;
+        else
+            first = node;
+        last = node;
+        ++count;
+    }
+    // Removes the first node holding the item; false when there is none.
+    bool Remove(T* item)
+    {
+        for (Node* n = first; n != nullptr; n = n->next)
+        {
+            if (n->item != item) continue;
+            (n->prev != nullptr ? n->prev->next : first) = n->next;
+            (n->next != nullptr ? n->next->prev : last) = n->prev;
+            MEM_FREE(n);
+            --count;
+            return true;
+        }
+        return false;
+    }
+    bool Contains(const T* item) const
+    {
+        for (Node* n = first; n != nullptr; n = n->next)
+            if (n->item == item) return true;
+        return false;
+    }
+    // Frees every node.
+    void Clear()
+    {
+        for (Node* n = first; n != nullptr;)
+        {
+            Node* next = n->next;
+            MEM_FREE(n);
+            n = next;
+        }
+        first = last = nullptr;
+        count = 0;
+    }
+};

@@ -1,0 +1,133 @@
+// The INI reader: the text rules, damaged and extreme input, and where named files are read from.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "IO/IniFile.h"
+#include "TempDir.h"
+#include "host/Folders.h"
+
+namespace
+{
+// The value of [s] k, or "<none>".
+std::string Value(const IniFile& ini, const char* s, const char* k)
+{
+    const IniKey* key = ini.GetKey(s, k);
+    return key == nullptr ? "<none>" : key->value;
+}
+} // namespace
+
+TEST(IniFile, TextRules)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"plain", "[iOS]\nDebug=1\n", "iOS", "Debug", "1"},
+        {"blanks around", "  [iOS]  \r\n  Debug   =   1  \r\n", "iOS", "Debug", "1"},
+        {"byte-order mark", "\xEF\xBB\xBF[iOS]\nA=b", "iOS", "A", "b"},
+        {"comment after value", "[s]\nk=v ; note\n", "s", "k", "v"},
+        {"hash comment line", "[s]\n# k=x\nk=v\n", "s", "k", "v"},
+        {"double quotes", "[s]\nk=\" a;b \" rest\n", "s", "k", " a;b "},
+        {"single quote to line end", "[s]\nk='open\nj=2\n", "s", "k", "open"},
+        {"single quote, next key", "[s]\nk='open\nj=2\n", "s", "j", "2"},
+        {"empty at end of text", "[s]\nk=", "s", "k", ""},
+        {"nothing after = drops the key", "[s]\nk=\nj=2\n", "s", "k", "<none>"},
+        {"the next key survives", "[s]\nk=\nj=2\n", "s", "j", "2"},
+        {"first value wins", "[s]\nk=1\nk=2\n", "s", "k", "1"},
+        {"second header of a section drops its keys", "[s]\nk=1\n[t]\n[s]\nj=2\n", "s", "j", "<none>"},
+        {"keys before any section are dropped", "k=1\n[s]\n", "s", "k", "<none>"},
+        {"a line without = joins the next name", "[s]\nbroken\nk=1\n", "s", "broken\nk", "1"},
+        {"case matters", "[s]\nKey=1\n", "s", "key", "<none>"},
+        {"section name kept whole", "[ a b ]\nk=1\n", " a b ", "k", "1"},
+        {"unclosed header", "[s]\nk=1\n[t\nj=2\n", "s", "k", "1"},
+        {"unclosed header has no section", "[s]\nk=1\n[t\nj=2\n", "t", "j", "<none>"},
+        {"no =, no key", "[s]\njust text", "s", "just text", "<none>"},
+        {"NUL inside the text ends it", std::string("[s]\nk=1\0j=2", 11), "s", "j", "<none>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        IniFile ini;
+        EXPECT_TRUE(ini.LoadFromString(c.text.c_str()));
+        EXPECT_EQ(Value(ini, c.section, c.key), c.value);
+    }
+
+    IniFile ini;
+    EXPECT_FALSE(ini.LoadFromString(nullptr));
+    ASSERT_TRUE(ini.LoadFromString("[s]\nn=42abc\nbig=99999999999\n"));
+    EXPECT_EQ(ini.ReadInt("s", "n", -1), 42);
+    EXPECT_EQ(ini.ReadInt("s", "big", -1), INT32_MAX);
+    EXPECT_EQ(ini.ReadInt("s", "missing", -1), -1);
+    EXPECT_EQ(ini.ReadInt("missing", "n", -1), -1);
+    EXPECT_EQ(ini.GetKey(nullptr, "n"), nullptr);
+    EXPECT_EQ(ini.GetKey("s", nullptr), nullptr);
+}
+
+TEST(IniFile, LongAndMalformedTextIsReadWithinItsBounds)
+{
+    const std::string longValue(1 << 20, 'v');
+    const std::string longName(70000, 'n');
+    IniFile ini;
+    ASSERT_TRUE(ini.LoadFromString(("[s]\n" + longName + "=" + longValue + "\nk=1\n").c_str()));
+    EXPECT_EQ(Value(ini, "s", longName.c_str()), longValue);
+    EXPECT_EQ(Value(ini, "s", "k"), "1");
+
+    // Texts that end inside every construct; none may read past its end.
+    const char* cut[] = {
+        "[",      "[s",       "[s]",       "[s]\n",    "[s]\nk",       "[s]\nk=", "[s]\nk=\"", "[s]\nk='x",
+        "[s]\n;", "[s]\n#\r", "[s]\nk= ;", "\xEF\xBB", "\xEF\xBB\xBF", "=",       "]=[",       "[]\n=\n"};
+    for (const char* text : cut)
+    {
+        SCOPED_TRACE(text);
+        IniFile t;
+        EXPECT_TRUE(t.LoadFromString(text));
+        EXPECT_EQ(t.GetKey("s", "x"), nullptr);
+    }
+
+    // Every byte value, including line ends, brackets and quotes in odd places.
+    std::string noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += static_cast<char>(1 + (i * 37 + i / 7) % 255);
+    IniFile n;
+    EXPECT_TRUE(n.LoadFromString(noise.c_str()));
+}
+
+TEST(IniFile, NamedFilesComeFromTheSaveAreaElseTheBundle)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("bundle"));
+    std::filesystem::create_directories(dir.File("save"));
+    host::Folders_Set(host::Folder::Bundle, dir.File("bundle"));
+    host::Folders_Set(host::Folder::Save, dir.File("save"));
+    std::ofstream(dir.File("bundle/a.ini")) << "[s]\nfrom=bundle\n";
+
+    IniFile bundle("a.ini", false);
+    EXPECT_EQ(Value(bundle, "s", "from"), "bundle");
+    EXPECT_EQ(bundle.LoadedPath(), dir.File("bundle/a.ini"));
+
+    std::ofstream(dir.File("save/a.ini")) << "[s]\nfrom=save\n";
+    IniFile save("a.ini", true);
+    EXPECT_EQ(Value(save, "s", "from"), "save");
+    EXPECT_EQ(save.LoadedPath(), dir.File("save/a.ini"));
+
+    IniFile absolute(dir.File("bundle/a.ini").c_str(), false);
+    EXPECT_EQ(Value(absolute, "s", "from"), "bundle");
+
+    IniFile missing("none.ini", false);
+    EXPECT_EQ(missing.LoadedPath(), "");
+    EXPECT_EQ(missing.GetSection("s"), nullptr);
+    IniFile folder(dir.File("bundle").c_str(), false);
+    EXPECT_EQ(folder.GetSection("s"), nullptr);
+    IniFile unnamed(nullptr, false);
+    EXPECT_EQ(unnamed.LoadedPath(), "");
+
+    host::Folders_Set(host::Folder::Bundle, "");
+    host::Folders_Set(host::Folder::Save, "");
+}

@@ -1,0 +1,435 @@
+// The code, variable and function chunks and the registration of the built-in families, over
+// files made by the data-file writer and read by the two passes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Code.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Script.h"
+#include "Code/Code_Variable.h"
+#include "DataFile/DataFileWriter.h"
+#include "Platform/ConsoleOutput.h"
+#include "Quillfire.h"
+#include "Runner/Runner_Builtins.h"
+#include "Runner/Runner_Code.h"
+#include "Runner/Runner_CommandLine.h"
+#include "Runner/Runner_Load.h"
+#include "host/Log.h"
+
+using datafile::CodeEntry;
+using datafile::FunctionRecord;
+using datafile::Gen8Header;
+using datafile::Label;
+using datafile::Site;
+using datafile::VariableChunk;
+using datafile::VariableRecord;
+using datafile::Writer;
+
+namespace
+{
+// An instruction word: opcode byte, first type, immediate.
+uint32_t Instr(uint8_t opcode, uint32_t type, uint16_t immediate = 0)
+{
+    return uint32_t{opcode} << 24 | (type & 0xF) << 16 | immediate;
+}
+// Instructions with an operand word after them (bit 30 of the word set).
+constexpr uint8_t kPushVariable = 0xC0; // type 5 operand: a variable reference
+constexpr uint8_t kCall = 0xD9;         // type 2 operand: a function id
+
+std::vector<uint8_t> Bytes(const std::vector<uint32_t>& words)
+{
+    std::vector<uint8_t> b(words.size() * 4);
+    std::memcpy(b.data(), words.data(), b.size());
+    return b;
+}
+
+uint32_t WordAt(const std::vector<uint8_t>& file, uint32_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, file.data() + at, 4);
+    return v;
+}
+
+CodeEntry Entry(const std::vector<uint32_t>& words, Label at = Label{})
+{
+    CodeEntry e;
+    e.name = "qfl_Object_o_Step_0";
+    e.bytecode = Bytes(words);
+    e.at = at;
+    return e;
+}
+VariableRecord Variable(const char* name, std::vector<Site> sites, int32_t id = 0)
+{
+    VariableRecord r;
+    r.name = name;
+    r.variableId = id;
+    r.sites = std::move(sites);
+    return r;
+}
+FunctionRecord Function(const char* name, std::vector<Site> sites)
+{
+    FunctionRecord r;
+    r.name = name;
+    r.sites = std::move(sites);
+    return r;
+}
+
+// A script reader standing in for the script module: every record becomes a script of its name.
+bool ReadScripts(const DataChunk& chunk)
+{
+    DataList list;
+    if (!chunk.ReadList(0, &list)) return false;
+    for (uint32_t i = 0; i < list.count; ++i)
+    {
+        uint32_t record;
+        const char* name;
+        if (!list.RecordAt(i, 8, &record) || !chunk.file->ReadStringAt(record, &name)) return false;
+        Script_Add(new CScript(name));
+    }
+    return true;
+}
+bool Succeed()
+{
+    return true;
+}
+void IgnoreHeader(const GameHeader&) {}
+void NoBuiltins() {}
+
+void TestBuiltin(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}
+
+class CodeChunks : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        Quillfire_MarkMainThread();
+        Reset();
+        RunnerLoadHooks& h = Runner_LoadHooks();
+        h.registerBuiltins = NoBuiltins;
+        h.beginChunkPass = Succeed;
+        h.endChunkPass = Succeed;
+        h.applyHeader = IgnoreHeader;
+        Runner_InstallCodeChunkReaders();
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SCPT"), ReadScripts);
+        Code_Function_Add("test_builtin", TestBuiltin, 1);
+    }
+    void TearDown() override
+    {
+        for (const char* tag : {"CODE", "FUNC", "SCPT"})
+        {
+            char t[5];
+            std::memcpy(t, tag, 5);
+            Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag(t), nullptr);
+        }
+        Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), nullptr);
+        Runner_LoadHooks() = RunnerLoadHooks{};
+        Reset();
+        g_NullOutput.SetPrinting(false);
+    }
+    static void Reset()
+    {
+        Runner_ClearGameData();
+        Code_Free();
+        Code_Function_Free();
+        Code_Variable_Free();
+        Script_Free();
+        g_VariableChunkCounts = VariableChunkCounts{};
+        g_CommandLine = CommandLineSettings{};
+    }
+
+    bool Header(std::vector<uint8_t>& f) { return Runner_ReadGameHeader(f.data(), f.size()); }
+    bool Chunks(std::vector<uint8_t>& f) { return Runner_LoadChunks(f.data(), f.size()); }
+    bool Both(std::vector<uint8_t>& f) { return Header(f) && Chunks(f); }
+
+    host::LogCollector log;
+};
+
+// One code entry with variable and function sites: words 0/1 and 4/5 read `alpha`, 2/3 `beta`;
+// 6/7 and 8/9 call `test_builtin` (the second with the function-reference immediate), 10/11 call
+// the script `later_script`.
+struct SitesFile
+{
+    std::vector<uint8_t> bytes;
+    uint32_t code = 0; // file offset of the byte code
+};
+SitesFile MakeSitesFile(uint8_t version, bool variablesFirst = false)
+{
+    Writer w(version);
+    Label at = w.NewLabel();
+    const uint32_t kind = 0xA0000000u; // reference-kind bits of the operand words
+    CodeEntry e =
+        Entry({Instr(kPushVariable, 5, 0xFFFF), kind, Instr(kPushVariable, 5), kind, Instr(kPushVariable, 5),
+               0x40000000u, Instr(kCall, 2, 1), 0, Instr(kCall, 2, 0xFFF5), 0, Instr(kCall, 2), 0},
+              at);
+    VariableChunk vars;
+    vars.globalCount = 1;
+    vars.localCount = 3;
+    vars.records = {Variable("alpha", {{at, 0}, {at, 16}}), Variable("beta", {{at, 8}}, -6)};
+    std::vector<FunctionRecord> funcs = {Function("test_builtin", {{at, 24}, {at, 32}}),
+                                         Function("later_script", {{at, 40}})};
+    Gen8Header h;
+    if (variablesFirst)
+    {
+        w.VARI(vars);
+        w.GEN8(h);
+    }
+    else
+        w.GEN8(h);
+    w.CODE({e});
+    if (!variablesFirst) w.VARI(vars);
+    // FUNC before SCPT: its names are resolved once every chunk was read.
+    w.FUNC(funcs);
+    w.SCPT({datafile::ScriptRecord{"later_script", 0}});
+    SitesFile f;
+    f.bytes = w.Finish();
+    return f;
+}
+
+uint32_t CodeStart()
+{
+    // The byte code of the only entry, as the code objects see it.
+    uint32_t entry;
+    std::memcpy(&entry, g_CodeLoad.entryOffsets, 4);
+    if (!g_CodeLoad.newFormat) return entry + 8;
+    int32_t distance;
+    std::memcpy(&distance, g_CodeLoad.data + entry + 12, 4);
+    return static_cast<uint32_t>(entry + 12 + distance);
+}
+} // namespace
+
+TEST_F(CodeChunks, SitesGetSlotsAndFunctionIdsInBothFormats)
+{
+    struct Case
+    {
+        uint8_t version;
+        bool variablesFirst;
+    } cases[] = {{17, false}, {17, true}, {14, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "version " << int{c.version} << " vari first " << c.variablesFirst);
+        Reset();
+        Code_Function_Add("test_builtin", TestBuiltin, 1);
+        SitesFile f = MakeSitesFile(c.version, c.variablesFirst);
+        ASSERT_TRUE(Both(f.bytes)) << log.Text();
+        const bool newFormat = c.version > 14;
+        EXPECT_EQ(g_CodeLoad.hasCodeChunk, true);
+        EXPECT_EQ(g_CodeLoad.newFormat, newFormat);
+        ASSERT_EQ(g_CodeLoad.entryCount, 1);
+        const uint32_t code = CodeStart();
+
+        // Old-format names live in the legacy list.
+        const int32_t alpha =
+            newFormat ? Code_Variable_Find("alpha") : Code_Variable_FindOrAddLegacy("alpha");
+        const int32_t beta = newFormat ? Code_Variable_Find("beta") : Code_Variable_FindOrAddLegacy("beta");
+        ASSERT_GE(alpha, VARIABLE_FIRST_USER_SLOT);
+        ASSERT_GE(beta, VARIABLE_FIRST_USER_SLOT);
+        EXPECT_NE(alpha, beta);
+        // The reference kind stays in the top 5 bits, the slot below it.
+        EXPECT_EQ(WordAt(f.bytes, code + 4), 0xA0000000u | static_cast<uint32_t>(alpha));
+        EXPECT_EQ(WordAt(f.bytes, code + 20), 0x40000000u | static_cast<uint32_t>(alpha));
+        EXPECT_EQ(WordAt(f.bytes, code + 12), 0xA0000000u | static_cast<uint32_t>(beta));
+
+        int32_t builtin, script;
+        ASSERT_TRUE(Code_Function_Find("test_builtin", &builtin));
+        ASSERT_TRUE(Code_Function_Find("later_script", &script));
+        EXPECT_EQ(script, FUNCTION_ID_SCRIPT);
+        EXPECT_EQ(WordAt(f.bytes, code + 28), static_cast<uint32_t>(builtin));
+        // Only the new format marks a site whose immediate is 0xFFF5 as a function reference.
+        EXPECT_EQ(WordAt(f.bytes, code + 36), static_cast<uint32_t>(builtin) | (newFormat ? 0x5000000u : 0u));
+        EXPECT_EQ(WordAt(f.bytes, code + 44), static_cast<uint32_t>(script));
+
+        if (newFormat)
+        {
+            EXPECT_EQ(g_VariableChunkCounts.globalCount, 1);
+            EXPECT_EQ(g_VariableChunkCounts.instanceCount, 2); // 0 in the file
+            EXPECT_EQ(g_VariableChunkCounts.localCount, 3);
+        }
+        else
+            EXPECT_EQ(g_VariableChunkCounts.globalCount, 0);
+    }
+}
+
+TEST_F(CodeChunks, ShortVariableChunksDefineNoNames)
+{
+    // 31 bytes: empty tables, no counts. 32 bytes whose first record has name 0: the counts, no names.
+    for (uint32_t size : {31u, 32u})
+    {
+        SCOPED_TRACE(size);
+        Reset();
+        Writer w(17);
+        w.GEN8(Gen8Header{});
+        w.BeginChunk("VARI");
+        w.U32(1);
+        w.U32(5);
+        w.U32(6);
+        w.Zeros(size - 12);
+        w.EndChunk();
+        std::vector<uint8_t> f = w.Finish();
+        ASSERT_TRUE(Header(f)) << log.Text();
+        EXPECT_TRUE(Code_Variable_MapExists());
+        EXPECT_EQ(Code_Variable_MapCount(), 0);
+        EXPECT_EQ(g_VariableChunkCounts.globalCount, size == 32 ? 1 : 0);
+        EXPECT_EQ(g_VariableChunkCounts.instanceCount, size == 32 ? 5 : 0);
+        EXPECT_EQ(g_VariableChunkCounts.localCount, size == 32 ? 6 : 0);
+    }
+}
+
+TEST_F(CodeChunks, OldOpcodesAreRenumbered)
+{
+    struct Case
+    {
+        uint32_t oldWord;
+        uint32_t newWord;
+    } cases[] = {
+        {Instr(0x00, 0), Instr(0x00, 0)},
+        {Instr(0x01, 2, 7), Instr(0x05, 2, 7)},
+        {Instr(0x10, 0), Instr(0x14, 0)},
+        {Instr(0x11, 0), Instr(0x15, 0) | 1u << 8},
+        {Instr(0x13, 0x2), Instr(0x15, 0x2) | 3u << 8}, // compare kind 3
+        {Instr(0x16, 0), Instr(0x15, 0) | 6u << 8},
+        {Instr(0x17, 0), Instr(0x16, 0)},
+        {Instr(0x1E, 0), Instr(0x1D, 0)},
+        {Instr(0x1F, 0), Instr(0x1F, 0)},
+        {Instr(0xA5, 0), Instr(0xA9, 0)}, // the opcode's top 3 bits stay
+    };
+    std::vector<uint32_t> words;
+    for (const Case& c : cases)
+        words.push_back(c.oldWord);
+    // An instruction with an 8-byte operand (bit 30, type 0): the operand words look like opcodes
+    // but are stepped over.
+    words.push_back(Instr(0x41, 0));
+    words.push_back(Instr(0x01, 0));
+    words.push_back(Instr(0x01, 0));
+    words.push_back(Instr(0x02, 0));
+
+    for (uint8_t version : {14, 17})
+    {
+        SCOPED_TRACE(int{version});
+        Reset();
+        Writer w(version);
+        w.GEN8(Gen8Header{});
+        w.CODE({Entry(words)});
+        std::vector<uint8_t> f = w.Finish();
+        std::vector<uint8_t> before = f;
+        ASSERT_TRUE(Both(f)) << log.Text();
+        const uint32_t code = CodeStart();
+        if (version > 14)
+        {
+            EXPECT_EQ(f, before); // new byte code is walked, not changed
+            continue;
+        }
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(WordAt(f, code + 4 * i), cases[i].newWord) << i;
+        const uint32_t tail = code + 4 * std::size(cases);
+        EXPECT_EQ(WordAt(f, tail), Instr(0x45, 0));
+        EXPECT_EQ(WordAt(f, tail + 4), Instr(0x01, 0));
+        EXPECT_EQ(WordAt(f, tail + 8), Instr(0x01, 0));
+        EXPECT_EQ(WordAt(f, tail + 12), Instr(0x06, 0));
+    }
+}
+
+TEST_F(CodeChunks, MalformedChainsAndCountsFailTheLoad)
+{
+    struct Case
+    {
+        const char* what;
+        bool variables; // the fault is in VARI (header pass), else in FUNC (chunk pass)
+        uint32_t siteCount;
+        int32_t patchFuncCount; // >= 0: the FUNC record count written instead
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"a variable chain past the code", true, 2, -1, "lies outside the code"},
+        {"a misaligned variable site", true, 1, -1, "lies outside the code"},
+        {"more variable sites than words", true, 100000, -1, "more than the code chunk holds"},
+        {"a function chain past the code", false, 2, -1, "lies outside the code"},
+        {"a FUNC count past its body", false, 1, 7, "the chunk holds only 1 records"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        Reset();
+        Code_Function_Add("test_builtin", TestBuiltin, 1);
+        log.Clear();
+        Writer w(17);
+        Label at = w.NewLabel();
+        w.GEN8(Gen8Header{});
+        // The operand words link 0x100000 bytes on: far past the code.
+        w.CODE({Entry({Instr(kPushVariable, 5), 0x00100000u, Instr(kCall, 2, 1), 0x00100000u}, at)});
+        const int64_t misalign = (i == 1) ? 2 : 0;
+        if (c.variables)
+        {
+            VariableChunk vars;
+            vars.records = {Variable("alpha", {})};
+            vars.records[0].siteCount = c.siteCount;
+            vars.records[0].firstSite = datafile::Ref::To(at, misalign);
+            w.VARI(vars);
+        }
+        else
+        {
+            FunctionRecord r = Function("test_builtin", {});
+            r.siteCount = c.siteCount;
+            r.firstSite = datafile::Ref::To(at, 12);
+            datafile::ChunkInfo func = w.FUNC({r});
+            if (c.patchFuncCount >= 0) w.PatchU32(func.bodyOffset, static_cast<uint32_t>(c.patchFuncCount));
+        }
+        std::vector<uint8_t> f = w.Finish();
+        if (c.variables)
+            EXPECT_FALSE(Header(f));
+        else
+        {
+            ASSERT_TRUE(Header(f)) << log.Text();
+            EXPECT_FALSE(Chunks(f));
+        }
+        EXPECT_TRUE(log.Contains("Error in game data file:")) << log.Text();
+        EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+    }
+}
+
+using CodeChunksDeathTest = CodeChunks;
+
+TEST_F(CodeChunksDeathTest, AnUnknownFunctionNameEndsTheStartUpWithStatusOne)
+{
+    Writer w(17);
+    w.GEN8(Gen8Header{});
+    w.FUNC({Function("no_such_function", {})});
+    std::vector<uint8_t> f = w.Finish();
+    ASSERT_TRUE(Header(f));
+    // The message goes to the log, which the child writes to stderr.
+    EXPECT_EXIT((host::Log_SetCapture({}), Chunks(f)), ::testing::ExitedWithCode(1),
+                "Error on load\nUnable to find function no_such_function");
+}
+
+TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
+{
+    Code_Function_Free();
+    Runner_InstallBuiltinRegistration();
+    g_NullOutput.SetPrinting(true);
+    Writer w(17);
+    w.GEN8(Gen8Header{});
+    std::vector<uint8_t> f = w.Finish();
+    ASSERT_TRUE(Header(f)) << log.Text();
+
+    std::vector<std::string> lines = log.Lines();
+    auto from = std::find(lines.begin(), lines.end(), "InitQFLFunctions");
+    ASSERT_NE(from, lines.end()) << log.Text();
+    auto to = std::find(from, lines.end(), "Fini");
+    ASSERT_NE(to, lines.end()) << log.Text();
+    std::vector<std::string> labels(from + 1, to + 1);
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{
+                  "HighScore..",   "Game..",        "Math..",     "Graphic..", "File..",       "Resource..",
+                  "Interaction..", "3D..",          "Particle..", "Misc..",    "Time..",       "DS..",
+                  "Sound..",       "Physics..",     "Gamepad..",  "Buffers..", "Networking..", "Shaders..",
+                  "Kelquo..",      "Multiplayer..", "Fini"}));
+    // The families this build has register through their group: `method` is the first built-in.
+    int32_t id;
+    ASSERT_TRUE(Code_Function_Find("method", &id));
+    EXPECT_EQ(id, 0);
+}

@@ -1,0 +1,100 @@
+// Loads a game data file made by the writer through the header pass and the chunk pass, with the
+// object table's OBJT reader installed and trivial hooks for the other subsystems' work.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "DataFile/DataFileWriter.h"
+#include "Object/Object_Main.h"
+#include "Runner/Runner_Load.h"
+
+namespace objectgame
+{
+inline void NoRegistration() {}
+inline bool BeginPass()
+{
+    Object_Init();
+    return true;
+}
+inline bool EndPass()
+{
+    return true;
+}
+inline void NoHeader(const GameHeader&) {}
+
+// The file of a game with the objects (and a header of format `version`).
+inline std::vector<uint8_t> Build(const std::vector<std::optional<datafile::ObjectEntry>>& objects,
+                                  uint8_t version = 17, uint64_t featureMask = 0)
+{
+    datafile::GameFile game;
+    game.header = datafile::Gen8Header{};
+    game.header->featureMask = featureMask;
+    game.objects = objects;
+    return datafile::Build(game, version);
+}
+
+// Both passes over the file; true when the game loaded. The image must outlive the objects' use.
+inline bool Load(const std::vector<uint8_t>& file)
+{
+    Runner_ClearGameData();
+    RunnerLoadHooks& h = Runner_LoadHooks();
+    h = RunnerLoadHooks{};
+    h.registerBuiltins = NoRegistration;
+    h.beginChunkPass = BeginPass;
+    h.endChunkPass = EndPass;
+    h.applyHeader = NoHeader;
+    Object_InstallChunkReader();
+    return Runner_ReadGameHeader(file.data(), file.size()) && Runner_LoadChunks(file.data(), file.size());
+}
+
+// The file offset of the OBJT chunk's body.
+inline uint32_t ObjtBody(const std::vector<uint8_t>& file)
+{
+    for (size_t i = 8; i + 8 <= file.size(); ++i)
+        if (std::memcmp(&file[i], "OBJT", 4) == 0) return static_cast<uint32_t>(i + 8);
+    return 0;
+}
+inline uint32_t WordAt(const std::vector<uint8_t>& file, uint32_t at)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, &file[at], 4);
+    return v;
+}
+inline void SetWord(std::vector<uint8_t>& file, uint32_t at, uint32_t v)
+{
+    std::memcpy(&file[at], &v, 4);
+}
+
+// An event whose single action runs code `codeIndex` (-1: an action without code).
+inline datafile::EventEntry Event(int32_t subtype, int32_t codeIndex)
+{
+    datafile::EventEntry e;
+    e.subtype = subtype;
+    datafile::Action a;
+    a.codeIndex = codeIndex;
+    e.actions.push_back(a);
+    return e;
+}
+
+// An object entry with events: {type, subtype, code index}.
+struct EventDef
+{
+    int32_t type;
+    int32_t subtype;
+    int32_t code;
+};
+inline datafile::ObjectEntry Object(const char* name, int32_t parent, std::vector<EventDef> events = {})
+{
+    datafile::ObjectEntry o;
+    o.name = name;
+    o.parent = parent;
+    for (const EventDef& e : events)
+    {
+        if (o.events.size() <= static_cast<size_t>(e.type)) o.events.resize(static_cast<size_t>(e.type) + 1);
+        o.events[static_cast<size_t>(e.type)].push_back(Event(e.subtype, e.code));
+    }
+    return o;
+}
+} // namespace objectgame
