@@ -19,6 +19,7 @@
 #include "Code/VM_Exec.h"
 #include "DataFile/DataFileWriter.h"
 #include "Function/Function_Math.h"
+#include "Instance/Instance.h"
 #include "ObjectCleanup.h"
 #include "Run/Run_Frame.h"
 #include "Runner/Runner_CommandLine.h"
@@ -349,6 +350,16 @@ TEST_F(SampleGame, ConstructorsShareOneStaticStructAndMethodValuesCallWithTheRig
     EXPECT_EQ(sum->m_prototype, va->m_prototype);
     EXPECT_EQ(MemberText(sum, sample::var_x) + "," + MemberText(sum, sample::var_y), "4,6");
 
+    // A constructor called without `new` reports it, and `new` keeps working afterwards.
+    RValue direct;
+    QFLObject* loose = NewStruct("loose");
+    EXPECT_EQ(ErrorOf([&] { qfl::CallScript(sample::qfl_Script_Vec2, loose, caller, &direct); }),
+              "calling a constructor directly - constructors should only be called using new\n");
+    EXPECT_EQ(g_PendingNewCount, 0);
+    qfl::New(&direct, caller, sample::Vec2Class(), qfl::Real(0), qfl::Real(1));
+    EXPECT_EQ(RValue_ToObject(&direct)->m_prototype, va->m_prototype);
+    EXPECT_EQ(g_PendingNewCount, 0);
+
     // A script number as the callee: that script with the caller's self and other.
     RValue hurtAll = qfl::Real(100003);
     qfl::CallMethod(hurtAll, caller, callerOther, &r);
@@ -441,6 +452,10 @@ TEST_F(SampleGame, WithVisitsTargetsLastToFirstAndRestoresSelfAndOther)
 
     // The target forms one by one: count, self and other inside, self and other after End.
     QFLObject* target = NewStruct("target");
+    Instance* live = new Instance(100700, 0);
+    live->m_instanceFlags = INSTANCE_CREATED | INSTANCE_VISIBLE;
+    Instance* dead = new Instance(100701, 0);
+    dead->m_instanceFlags = INSTANCE_CREATED | INSTANCE_DEAD;
     RValue array;
     Array_SetOrAssign(&array, &g_undefinedRV, nullptr, 0);
     struct Case
@@ -464,6 +479,8 @@ TEST_F(SampleGame, WithVisitsTargetsLastToFirstAndRestoresSelfAndOther)
         {"another negative", qfl::Real(-8), 0, caller, callerOther, ""},
         {"object without instances", qfl::Real(4), 0, caller, callerOther, ""},
         {"instance id without instance", qfl::Real(100500), 0, caller, callerOther, ""},
+        {"active instance", qfl::Real(100700), 1, live, caller, ""},
+        {"dead instance", qfl::Real(100701), 0, caller, callerOther, ""},
         {"struct", qfl::Object(target), 1, target, caller, ""},
         {"array", array, 0, caller, callerOther, "invalid with reference"},
         {"unset", qfl::Unset(), 0, caller, callerOther, "invalid with reference"},

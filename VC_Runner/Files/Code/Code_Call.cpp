@@ -12,6 +12,8 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Function/Function_Math.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_IdMap.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"
@@ -33,6 +35,11 @@ constexpr int32_t kWithSelfAlias = -6;
 constexpr int32_t kWithLocal = -7;
 
 WithInstanceSource g_instanceSource = nullptr;
+
+constexpr int32_t FIRST_INSTANCE_ID = 100000;
+// An instance counts as active when these flags read "created" alone.
+constexpr uint32_t kActiveMask =
+    INSTANCE_DEFERRED_DESTROY | INSTANCE_CREATED | INSTANCE_DEACTIVATED | INSTANCE_DEAD;
 
 bool IsScriptRef(const RValue* value)
 {
@@ -234,6 +241,15 @@ int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* t
     if (n < 0 && n != kWithAll) return 0;
 
     std::vector<QFLObject*> found;
+    if (n >= FIRST_INSTANCE_ID)
+    {
+        // An instance id: that instance while it is active.
+        Instance* instance = Instance_From(InstanceIdMap_Find(n));
+        if (instance == nullptr || (instance->m_instanceFlags & kActiveMask) != INSTANCE_CREATED) return 0;
+        *self = instance;
+        *other = savedSelf;
+        return 1;
+    }
     if (g_instanceSource != nullptr) g_instanceSource(n, &found);
     const int32_t count = static_cast<int32_t>(found.size());
     if (count == 0) return 0;

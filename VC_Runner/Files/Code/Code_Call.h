@@ -44,9 +44,9 @@ bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayInde
 // ---- with ------------------------------------------------------------------------------------------
 
 // Collects the active instances of a `with` target into `out`: -3 the room's active list in list
-// order; 0..99999 the instances of that object and its descendants, each once; 100000 and above the
-// instance of that id. Installed by the instance module; while none is installed no target names
-// an instance.
+// order; 0..99999 the instances of that object and its descendants, each once. Installed by the
+// module that keeps the room's instance lists; while none is installed these targets name no
+// instance. (An instance id, 100000 and above, is looked up in the instance id map.)
 using WithInstanceSource = void (*)(int32_t target, std::vector<QFLObject*>* out);
 void WithIterator_SetInstanceSource(WithInstanceSource source);
 

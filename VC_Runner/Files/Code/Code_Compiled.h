@@ -246,26 +246,15 @@ class With
 
 // ---- method values and struct classes -------------------------------------------------------------
 
-// out := a new method for a compiled function, bound to `bound` (null: unbound). A function with a
-// script record takes its name and constructor flag from it.
+// out := a new method for a compiled function (RValue_NewMethod), bound to `bound` (null:
+// unbound), with the method prototype.
 inline void MakeMethod(RValue* out, CompiledScriptFunction function, QFLObject* bound)
 {
     out->Clear();
-    QFLMethod* method = static_cast<QFLMethod*>(RValue_NewMethodObject(out));
+    QFLObject* method = RValue_NewMethod(out, function, bound);
     method->m_className = "method";
     method->m_prototype = Method_GetPrototype();
     GC_WriteBarrier(method, method->m_prototype);
-    method->m_compiled = function;
-    method->m_script = Script_FindByFunction(reinterpret_cast<CompiledFunctionPointer>(function));
-    if (method->m_script != nullptr && (static_cast<uint32_t>(method->m_script->m_flags) & 0x80000000u) != 0)
-        method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
-    if (bound != nullptr)
-    {
-        method->m_boundSelf.pObj = bound;
-        method->m_boundSelf.flags = 0;
-        method->m_boundSelf.kind = VALUE_OBJECT;
-        GC_WriteBarrier(method, bound);
-    }
 }
 
 // A struct "class": the static struct that a constructor gives every struct it builds as their
@@ -285,30 +274,37 @@ class StructClass
     CompiledScriptFunction Constructor() const { return m_constructor; }
     const char* Name() const { return m_name; }
 
-    // The static struct (a collector root), kept in the constructor's script record too.
+    // The static struct (a collector root): the constructor's script record's when it has one
+    // (shared with RValue_NewMethod and Code_GetStaticStruct), else one made here. The class's
+    // methods are stored on it once.
     QFLObject* Static()
     {
-        if (m_static != nullptr) return m_static;
         CScript* record = Script_FindByFunction(reinterpret_cast<CompiledFunctionPointer>(m_constructor));
-        if (record != nullptr && record->m_staticStruct != nullptr)
+        if (record != nullptr && record->m_staticStruct != nullptr && record->m_staticStruct != m_static)
+        {
             m_static = record->m_staticStruct;
-        else
+            m_setUp = false;
+        }
+        if (m_static == nullptr)
         {
             m_static = Method_CreateObject();
             m_static->m_className = m_name;
-            if (record != nullptr) record->m_staticStruct = m_static;
+        }
+        if (record != nullptr && record->m_staticStruct == nullptr) record->m_staticStruct = m_static;
+        if (!m_setUp)
+        {
+            m_setUp = true;
             if (m_setup != nullptr) m_setup(m_static);
         }
         return m_static;
     }
 
-    // The constructor's first statement: the struct being built gets the static struct as its
-    // prototype and the class's name.
+    // The constructor's first statement (Code_ConstructorPrologue): consumes the pending `new`
+    // (a direct call reports "calling a constructor directly - constructors should only be called
+    // using new\n"), gives the struct the static struct as its prototype and the class's name.
     void Prologue(QFLObject* self)
     {
-        QFLObject* prototype = Static();
-        self->m_prototype = prototype;
-        GC_WriteBarrier(self, prototype);
+        Code_ConstructorPrologue(self, Static());
         QFLObject::SetNameOnce(self, m_name);
     }
 
@@ -317,10 +313,12 @@ class StructClass
     CompiledScriptFunction m_constructor;
     Setup m_setup;
     QFLObject* m_static = nullptr;
+    bool m_setUp = false;
 };
 
-// `new Class(args...)`: a new plain struct, built by the constructor with self = the struct and
-// other = the caller's self, while the struct is the collector's context. result := the struct.
+// `new Class(args...)`: a new plain struct, built by the constructor (one pending `new` raised just
+// before the call) with self = the struct and other = the caller's self, while the struct is the
+// collector's context. result := the struct.
 template <typename... A> RValue* New(RValue* result, QFLObject* self, StructClass& cls, const A&... args)
 {
     RValue made;
@@ -329,6 +327,7 @@ template <typename... A> RValue* New(RValue* result, QFLObject* self, StructClas
     {
         GCContextScope context(object);
         RValue scratch;
+        Code_BeginNew();
         CallScript(cls.Constructor(), object, self, &scratch, args...);
     }
     *result = made;
