@@ -1,14 +1,155 @@
 #include "Code/Code_Call.h"
 
+#include <alloca.h>
+
+#include <cstring>
+#include <new>
+
+#include "Code/Code_Convert.h"
+#include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_Math.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_IdMap.h"
+#include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
+#include "Platform/MemoryManager.h"
 #include "Variable/Variable_Access.h"
+
+bool g_MethodCallOption = true;
 
 namespace
 {
 constexpr int32_t kRefScript = 0x1000005;
+
+// The with targets given as numbers.
+constexpr int32_t kWithSelf = -1;
+constexpr int32_t kWithOther = -2;
+constexpr int32_t kWithAll = -3;
+constexpr int32_t kWithNoone = -4;
+constexpr int32_t kWithGlobal = -5;
+constexpr int32_t kWithSelfAlias = -6;
+constexpr int32_t kWithLocal = -7;
+
+WithInstanceSource g_instanceSource = nullptr;
+
+constexpr int32_t FIRST_INSTANCE_ID = 100000;
+// An instance counts as active when these flags read "created" alone.
+constexpr uint32_t kActiveMask =
+    INSTANCE_DEFERRED_DESTROY | INSTANCE_CREATED | INSTANCE_DEACTIVATED | INSTANCE_DEAD;
+
+bool IsScriptRef(const RValue* value)
+{
+    return (value->kind & KIND_MASK) == VALUE_REF &&
+           static_cast<int32_t>(static_cast<uint64_t>(value->v64) >> 32) == kRefScript;
+}
+
+bool IsNumberLike(const RValue* value)
+{
+    const uint32_t k = value->kind & KIND_MASK;
+    return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL || IsScriptRef(value);
+}
+
+bool NamesFunction(int32_t n)
+{
+    if (n < 0) return false;
+    if (n < Code_Function_Count()) return true;
+    return n >= FUNCTION_ID_SCRIPT && Script_GetRecord(n - FUNCTION_ID_SCRIPT) != nullptr;
+}
+
+// Argument copies that took references: released on every way out.
+class ArgumentCopies
+{
+  public:
+    ArgumentCopies(RValue* storage, RValue** args, int32_t argc) : m_items(storage)
+    {
+        for (; m_count < argc; ++m_count)
+            new (&m_items[m_count]) RValue(*args[m_count]);
+    }
+    ~ArgumentCopies()
+    {
+        for (int32_t i = 0; i < m_count; ++i)
+            m_items[i].~RValue();
+    }
+    ArgumentCopies(const ArgumentCopies&) = delete;
+    ArgumentCopies& operator=(const ArgumentCopies&) = delete;
+    RValue* Items() const { return m_count > 0 ? m_items : nullptr; }
+
+  private:
+    RValue* m_items;
+    int32_t m_count = 0;
+};
+} // namespace
+
+RValue* KQCallBuiltin(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
+                      RValue** args)
+{
+    RValue* block = nullptr;
+    if (argc > 0)
+    {
+        block = static_cast<RValue*>(alloca(sizeof(RValue) * static_cast<size_t>(argc)));
+        for (int32_t i = 0; i < argc; ++i)
+            std::memcpy(static_cast<void*>(&block[i]), args[i], sizeof(RValue));
+    }
+    else
+        argc = 0;
+    Code_Function_Call(index, result, self, other, argc, block);
+    return result;
+}
+
+RValue* KQCallMethod(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, const RValue* callee,
+                     RValue** args)
+{
+    RValue made;
+    if (IsNumberLike(callee))
+    {
+        const int32_t n = RValue_ToInt32(callee);
+        if (NamesFunction(n))
+        {
+            RValue methodArgs[2];
+            methodArgs[1] = RValue::MakeReal(n);
+            F_Method(&made, self, other, 2, methodArgs);
+            callee = &made;
+        }
+        else
+            KQError("attempting to call invalid function with script index %d", n);
+    }
+    if ((callee->kind & KIND_MASK) != VALUE_OBJECT || callee->pObj == nullptr ||
+        callee->pObj->m_objectKind != OBJECT_KIND_METHOD)
+    {
+        KQError("argument is not a method, unable to call");
+        return result;
+    }
+    // The method stays alive through the call even when the callee value is overwritten.
+    RValue hold(*callee);
+    QFLMethod* method = static_cast<QFLMethod*>(hold.pObj);
+    result->Clear();
+    if (argc < 0) argc = 0;
+
+    if ((method->m_boundSelf.kind & KIND_MASK) == VALUE_OBJECT && method->m_boundSelf.pObj != nullptr)
+    {
+        if (g_MethodCallOption) other = self;
+        self = method->m_boundSelf.pObj;
+    }
+
+    CompiledFunction compiled = method->m_compiled;
+    if (compiled == nullptr && method->m_script != nullptr && method->m_script->m_code == nullptr &&
+        method->m_script->m_compiled != nullptr)
+        compiled = reinterpret_cast<CompiledFunction>(method->m_script->m_compiled->function);
+    if (compiled != nullptr)
+    {
+        compiled(self, other, result, argc, argc > 0 ? args : nullptr);
+        return result;
+    }
+
+    RValue* storage =
+        argc > 0 ? static_cast<RValue*>(alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
+    ArgumentCopies copies(storage, args, argc);
+    JS_CallFunction(self, other, result, method, argc, copies.Items());
+    return result;
 }
 
 bool KQIsCallable(const RValue* value)
@@ -21,13 +162,11 @@ bool KQIsCallable(const RValue* value)
         n = Real_TruncToInt32(value->val);
     else if (k == VALUE_INT32 || k == VALUE_INT64)
         n = value->v32;
-    else if (k == VALUE_REF && static_cast<int32_t>(static_cast<uint64_t>(value->v64) >> 32) == kRefScript)
+    else if (IsScriptRef(value))
         n = value->v32;
     else
         return false;
-    if (n < 0) return false;
-    if (n < Code_Function_Count()) return true;
-    return n >= FUNCTION_ID_SCRIPT && Script_GetRecord(n - FUNCTION_ID_SCRIPT) != nullptr;
+    return NamesFunction(n);
 }
 
 bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out)
@@ -35,4 +174,144 @@ bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayInde
     if (Variable_GetOfTarget(target, slot, arrayIndex, out)) return true;
     Variable_ReportGetFailure(target, slot, arrayIndex);
     return false;
+}
+
+// ---- with ------------------------------------------------------------------------------------------
+
+void WithIterator_SetInstanceSource(WithInstanceSource source)
+{
+    g_instanceSource = source;
+}
+
+WithIterator::~WithIterator()
+{
+    MEM_FREE(list);
+}
+
+int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* target)
+{
+    savedSelf = *self;
+    savedOther = *other;
+    MEM_FREE(list);
+    list = nullptr;
+    cursor = nullptr;
+
+    const uint32_t k = target->kind & KIND_MASK;
+    switch (k)
+    {
+        case VALUE_UNDEFINED:
+            return -1;
+        case VALUE_OBJECT:
+            if (target->pObj == nullptr) return 0;
+            list = static_cast<QFLObject**>(MEM_ALLOC_ZERO(sizeof(QFLObject*)));
+            cursor = list + 1;
+            *self = target->pObj;
+            *other = savedSelf;
+            return 1;
+        case VALUE_REAL:
+        case VALUE_STRING:
+        case VALUE_INT32:
+        case VALUE_INT64:
+        case VALUE_BOOL:
+        case VALUE_REF:
+            break;
+        default:
+            KQError("invalid with reference");
+            return 0;
+    }
+
+    const int32_t n = RValue_ToInt32(target);
+    switch (n)
+    {
+        case kWithSelf:
+        case kWithSelfAlias:
+            *other = savedSelf;
+            return 1;
+        case kWithOther:
+            *self = savedOther;
+            *other = savedSelf;
+            return 1;
+        case kWithNoone:
+        case kWithGlobal:
+        case kWithLocal:
+            return -1;
+        default:
+            break;
+    }
+    if (n < 0 && n != kWithAll) return 0;
+
+    std::vector<QFLObject*> found;
+    if (n >= FIRST_INSTANCE_ID)
+    {
+        // An instance id: that instance while it is active.
+        Instance* instance = Instance_From(InstanceIdMap_Find(n));
+        if (instance == nullptr || (instance->m_instanceFlags & kActiveMask) != INSTANCE_CREATED) return 0;
+        *self = instance;
+        *other = savedSelf;
+        return 1;
+    }
+    if (g_instanceSource != nullptr) g_instanceSource(n, &found);
+    const int32_t count = static_cast<int32_t>(found.size());
+    if (count == 0) return 0;
+    // Element 0 ends the walk; the last instance found is the first visited.
+    list = static_cast<QFLObject**>(MEM_ALLOC(sizeof(QFLObject*) * static_cast<size_t>(count)));
+    list[0] = nullptr;
+    for (int32_t i = 0; i + 1 < count; ++i)
+        list[i + 1] = found[static_cast<size_t>(i)];
+    cursor = list + count;
+    *self = found[static_cast<size_t>(count - 1)];
+    *other = savedSelf;
+    return count;
+}
+
+bool WithIterator::Next(QFLObject** self)
+{
+    if (list == nullptr || cursor == list) return false;
+    --cursor;
+    if (*cursor == nullptr) return false;
+    *self = *cursor;
+    return true;
+}
+
+void WithIterator::End(QFLObject** self, QFLObject** other)
+{
+    MEM_FREE(list);
+    list = nullptr;
+    cursor = nullptr;
+    *self = savedSelf;
+    *other = savedOther;
+}
+
+// ---- try / catch -----------------------------------------------------------------------------------
+
+TryContextCopy::TryContextCopy() : m_count(g_GCContextStack.count), m_held(true)
+{
+    if (m_count > 0)
+    {
+        m_entries = static_cast<QFLObject**>(KQAlloc(sizeof(QFLObject*) * static_cast<size_t>(m_count)));
+        std::memcpy(m_entries, g_GCContextStack.items, sizeof(QFLObject*) * static_cast<size_t>(m_count));
+    }
+}
+
+TryContextCopy::~TryContextCopy()
+{
+    Free();
+}
+
+void TryContextCopy::Restore()
+{
+    if (!m_held) return;
+    // The stack only grows its capacity, so the entries fit where they were.
+    if (m_count > 0 && m_count <= g_GCContextStack.capacity)
+        std::memcpy(g_GCContextStack.items, m_entries, sizeof(QFLObject*) * static_cast<size_t>(m_count));
+    if (m_count <= g_GCContextStack.capacity) g_GCContextStack.count = m_count;
+    Free();
+}
+
+void TryContextCopy::Free()
+{
+    if (!m_held) return;
+    if (m_entries != nullptr) KQFree(m_entries);
+    m_entries = nullptr;
+    m_held = false;
 }

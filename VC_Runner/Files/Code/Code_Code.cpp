@@ -61,6 +61,17 @@ bool HasPrefix(const char* name, const char* prefix)
 }
 } // namespace
 
+const CompiledFunctionEntry* Code_GetCompiledEntry(int32_t index)
+{
+    // The index comes from the data file: only an entry of the table is bound.
+    if (g_CodeLoad.compiledTable != nullptr && index >= 0 && index < g_CodeLoad.compiledCount &&
+        g_CodeLoad.compiledTable[index].function != nullptr)
+        return &g_CodeLoad.compiledTable[index];
+    g_ConsoleOutput.Output("Error: code index %d has no compiled function (%d in the table)\n", index,
+                           g_CodeLoad.compiledCount);
+    return nullptr;
+}
+
 CCode::CCode(int32_t index, int32_t form)
 {
     const uint32_t argument = static_cast<uint32_t>(index);
@@ -69,17 +80,12 @@ CCode::CCode(int32_t index, int32_t form)
     const char* text = "";
     if (g_CodeLoad.compiled)
     {
-        // The index comes from the data file: only an entry of the table is bound.
-        if (g_CodeLoad.compiledTable != nullptr && m_index < g_CodeLoad.compiledCount &&
-            g_CodeLoad.compiledTable[m_index].function != nullptr)
+        m_pCompiled = Code_GetCompiledEntry(m_index);
+        if (m_pCompiled != nullptr)
         {
-            m_pCompiled = &g_CodeLoad.compiledTable[m_index];
             m_pName = m_pCompiled->name;
             m_scriptFlag = HasPrefix(m_pName, "qfl_Script") || HasPrefix(m_pName, "qfl_GlobalScript") ? 1 : 0;
         }
-        else
-            g_ConsoleOutput.Output("Error: code index %d has no compiled function (%d in the table)\n",
-                                   m_index, g_CodeLoad.compiledCount);
     }
     else if (g_CodeLoad.entryOffsets != nullptr && m_index < g_CodeLoad.entryCount)
     {

@@ -94,6 +94,12 @@ struct CodeTable
 };
 extern CodeTable g_CodeTable;
 
+// The compiled function of a code index taken from the data file (SCPT, GLOB, QFEN, TMLN, events):
+// the table entry when the index is inside the compiled function table and the entry has a
+// function; otherwise the index is reported ("Error: code index %d has no compiled function (%d in
+// the table)") and the result is null, which callers treat as no code.
+const CompiledFunctionEntry* Code_GetCompiledEntry(int32_t index);
+
 // Constructs a code object in `storage` (sizeof(CCode) bytes from the engine's allocator).
 CCode* Code_Construct(void* storage, int32_t index, int32_t form);
 // Appends a slot to the code table and returns its position: a new code object when the index is
