@@ -3,6 +3,8 @@
 // embedded resource block.
 #include <gtest/gtest.h>
 
+#include "Code/Code_Call.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +154,7 @@ TEST_F(Options, FlagsReachTheModulesThatHoldThem)
         EXPECT_EQ(g_ArrayCopyOnWrite, c.copyOnWrite);
         EXPECT_EQ(g_StrictNumberParsing, c.strict);
         EXPECT_EQ(g_GameOptions.methodCallOtherIsSelf, c.methodSelf);
+        EXPECT_EQ(g_MethodCallOption, c.methodSelf);
         EXPECT_EQ(g_GameOptions.audioErrorsThrow, c.audioThrow);
         EXPECT_EQ(g_GameOptions.jsonTrailingCheck, c.json);
         EXPECT_EQ(g_GameOptions.wholePixelCollisions, c.wholePixel);

@@ -1,11 +1,14 @@
 #include "Option/Option.h"
 
+#include "Code/Code_Call.h"
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "App/OS_Paths.h"
 #include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "IO/IniFile.h"
@@ -108,6 +111,7 @@ bool OPTN_Load(const DataChunk& chunk)
     o.jsonTrailingCheck = (flags & OPTION_NO_JSON_TRAILING_CHECK) == 0;
     g_StrictNumberParsing = (flags & OPTION_LOOSE_NUMBERS) == 0;
     o.methodCallOtherIsSelf = (flags & OPTION_METHOD_CALL) == 0;
+    g_MethodCallOption = o.methodCallOtherIsSelf;
     o.audioErrorsThrow = (flags & OPTION_NO_AUDIO_ERRORS) == 0;
     o.windowColour = windowColour;
 
