@@ -1,11 +1,33 @@
 #include "Quillfire.h"
 
+#include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "App/OS_Paths.h"
+#include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Exception.h"
+#include "Language/Language.h"
+#include "Object/Object_Main.h"
+#include "Option/Option.h"
+#include "Platform/CRC32.h"
+#include "Platform/JobManager.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Event.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_Game.h"
+#include "Runner/Runner_Builtins.h"
+#include "Runner/Runner_Code.h"
+#include "Runner/Runner_Load.h"
+#include "Support/Support_Directory.h"
+#include "Support/Support_Timing.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 #include "Runner/Runner_CommandLine.h"
@@ -16,6 +38,9 @@ constexpr unsigned kMainThreadMarker = 0x1337c0de;
 thread_local unsigned t_mainThreadMarker = 0;
 
 bool g_firstStart = true;
+std::vector<std::string> g_hostArguments;
+int32_t g_stepGuard = 0;
+std::time_t g_startTime = 0;
 } // namespace
 
 bool Quillfire_IsFirstStart()
@@ -32,6 +57,11 @@ const char* Quillfire_GetSavePath()
     return OS_GetSavePath();
 }
 
+void Quillfire_SetHostArguments(const std::vector<std::string>& arguments)
+{
+    g_hostArguments = arguments;
+}
+
 int Quillfire_InitEntry()
 {
     g_ConsoleOutput.Output(
@@ -39,24 +69,145 @@ int Quillfire_InitEntry()
         "*\n***************************************\t \n");
     // The game path travels as a token of its own, so a path with blanks or quotes arrives whole.
     if (g_firstStart)
-        CommandLine_Current() =
-            CommandLine_ForGame(std::string(Quillfire_GetBundlePath()) + "games/game.ios");
+    {
+        CommandLine line = CommandLine_ForGame(std::string(Quillfire_GetBundlePath()) + "games/game.ios");
+        for (const std::string& argument : g_hostArguments)
+        {
+            line.tokens.push_back(argument);
+            line.text += " " + argument;
+        }
+        CommandLine_Current() = line;
+    }
     g_ConsoleOutput.Output("CommandLine: %s\n", CommandLine_Current().text.c_str());
     g_ConsoleOutput.Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::TotalTracked()));
     CommandLine_ParseTokens(CommandLine_Current().tokens);
 
-    const std::string& game = g_CommandLine.gamePath;
-    FILE* f = game.empty() ? nullptr : std::fopen(game.c_str(), "rb");
-    if (f == nullptr)
+    if (!Quillfire_Setup()) return 1;
+    return InitGame();
+}
+
+bool Quillfire_Setup()
+{
+    try
     {
-        char message[1200];
-        snprintf(message, sizeof(message), "Unable to find game!!: %s", game.c_str());
-        ShowErrorMessage(message);
-        return 1;
+        // The embedded resource block, the circle tables, view slots, particles, paths, high scores,
+        // the change lists and the camera built-ins belong to subsystems that are not part of this
+        // build; their set-up is left out here.
+        Timing_Init();
+        CRC32_InitTable();
+        Support_InitTempDirectory();
+        // Character types in UTF-8 (the host's name for it when it does not know ".UTF8"), numbers
+        // in the C form, times as the environment has them.
+        if (std::setlocale(LC_CTYPE, ".UTF8") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
+        std::setlocale(LC_NUMERIC, "C");
+        std::setlocale(LC_TIME, "");
+        Variable_BuiltIn_Init();
+        Code_Init();
+        return true;
     }
-    std::fclose(f);
-    g_ConsoleOutput.Output("Error: the game data file was found, but this build cannot load game data yet\n");
-    return 1;
+    catch (const KQQFLException& e)
+    {
+        Script_ReportUncaughtException(&e.Value());
+    }
+}
+
+namespace
+{
+// Chunk pass, before the walk: the tables of the modules this build has, then the global object.
+bool BeginChunkPass()
+{
+    Object_Init();
+    Room_Shutdown();
+    Option_Init();
+    return Runner_LoadHooks().createGlobalObject == nullptr || Runner_LoadHooks().createGlobalObject();
+}
+
+// GEN8_Load's hand-over to the room module.
+void ApplyHeader(const GameHeader& header)
+{
+    Room_SetNextInstanceId(header.firstInstanceId);
+    Room_SetOrder(header.roomOrder);
+}
+
+bool EndChunkPass()
+{
+    return Runner_LoadHooks().bindCompiledGame == nullptr || Runner_LoadHooks().bindCompiledGame();
+}
+} // namespace
+
+void Quillfire_InstallGameLoaders()
+{
+    Runner_InstallCodeChunkReaders();
+    Runner_InstallBuiltinRegistration();
+    Option_InstallChunkReader();
+    Language_InstallChunkReader();
+    Object_InstallChunkReader();
+    Room_InstallChunkReader();
+    Event_InstallNameHooks();
+    RunnerLoadHooks& hooks = Runner_LoadHooks();
+    hooks.beginChunkPass = BeginChunkPass;
+    hooks.applyHeader = ApplyHeader;
+    hooks.endChunkPass = EndChunkPass;
+    hooks.variableGlobalInit = Variable_Global_Init;
+    hooks.prepareGame = PrepareGame;
+    hooks.runStart = Run_Start;
+}
+
+int InitGame()
+{
+    try
+    {
+        Quillfire_MarkMainThread();
+        g_NullOutput.Output("Create Error Form\n");
+        if (g_JobManager == nullptr) g_JobManager = new JobManager();
+        // The texture loader ("TextureLoadMutex") belongs to the graphics, not part of this build.
+        g_NullOutput.Output(
+            "\n***************************************\n*     Kelquo Games Runner v%d.%d(%d)[r%d]    "
+            "*\n***************************************\t \n",
+            2024, 0, 0, 32908);
+        MemoryManager_CreateGlobalMutex();
+
+        Quillfire_InstallGameLoaders();
+        if (!RunnerLoadGame()) return 1;
+        g_startTime = std::time(nullptr);
+
+        g_NullOutput.Output("Get Resolution\n");
+        if (!Runner_ReadGameHeader(Runner_GameImage(), Runner_GameImageSize())) return 1;
+        // The window, the graphics device, input, the splash frames, the frame start, the particle
+        // textures, the remote debugger, the byte-code machine's tables and the wallpaper link
+        // belong to subsystems that are not part of this build: this build runs headless.
+        g_NullOutput.Output("Process Messages\n");
+        g_NullOutput.Output("Create Load Form\n");
+        g_NullOutput.Output("Do The Work\n");
+        if (!LoadGame()) return 1;
+        return -1;
+    }
+    catch (const KQQFLException& e)
+    {
+        Script_ReportUncaughtException(&e.Value());
+    }
+}
+
+double Quillfire_Step()
+{
+    if (g_stepGuard != 0) return 0;
+    ++g_stepGuard;
+    double rate = 0;
+    try
+    {
+        rate = Run_Tick();
+    }
+    catch (const KQQFLException& e)
+    {
+        Script_ReportUncaughtException(&e.Value());
+    }
+    --g_stepGuard;
+    return rate;
+}
+
+bool Quillfire_IsRunning()
+{
+    return g_Running;
 }
 
 void Quillfire_MarkMainThread()

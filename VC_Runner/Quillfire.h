@@ -1,9 +1,34 @@
 // The top of the engine: the entry points that the platform layer calls.
 #pragma once
 
-// Starts the engine (first start or restart). Returns the process exit status the platform layer
-// should end with when the engine could not start, or -1 when it is running.
+#include <string>
+#include <vector>
+
+// Starts the engine (first start or restart): the banner, the command line, Quillfire_Setup and
+// InitGame. Returns the process exit status the platform layer should end with when the engine
+// could not start, or -1 when the game loaded (the running flag tells whether its main loop runs).
 int Quillfire_InitEntry();
+
+// The host's own arguments: the first start's command line takes them after its -game switch.
+void Quillfire_SetHostArguments(const std::vector<std::string>& arguments);
+
+// The pre-start set-up: the clock, the CRC table, the temporary folder, the locales, the built-in
+// variables and the code objects. True; an exception is reported as uncaught.
+bool Quillfire_Setup();
+
+// Installs every chunk reader and load hook that this build has into the passes.
+void Quillfire_InstallGameLoaders();
+
+// Marks the main thread, makes the job manager and "MemoryManagerMutex", installs the loaders,
+// loads the game file (RunnerLoadGame), reads its header and loads the game (LoadGame). Returns -1
+// when the game loaded, else the exit status (1).
+int InitGame();
+
+// One tick: Run_Tick, unless a step is in progress. Returns Run_Tick's frame rate, 0 when skipped.
+double Quillfire_Step();
+
+// The running flag: the platform layer steps while it is set.
+bool Quillfire_IsRunning();
 
 // The platform's bundle resource path and save-area path, each with a trailing '/'.
 const char* Quillfire_GetBundlePath();

@@ -687,6 +687,110 @@ std::vector<uint8_t> Writer::Finish()
 
 // --- whole files ------------------------------------------------------------------------------
 
+ChunkInfo Writer::ROOM(const std::vector<std::optional<RoomEntry>>& rooms)
+{
+    BeginChunk("ROOM");
+    std::vector<Label> entries(rooms.size());
+    U32(static_cast<uint32_t>(rooms.size()));
+    for (size_t i = 0; i < rooms.size(); ++i)
+    {
+        if (rooms[i])
+        {
+            entries[i] = NewLabel();
+            RefField(Ref::To(entries[i]));
+        }
+        else
+            U32(0);
+    }
+    auto rawList = [this](Label at, const std::vector<uint32_t>& words)
+    {
+        Place(at);
+        U32(static_cast<uint32_t>(words.size()));
+        for (uint32_t word : words)
+            U32(word);
+    };
+    for (size_t i = 0; i < rooms.size(); ++i)
+    {
+        if (!rooms[i]) continue;
+        const RoomEntry& r = *rooms[i];
+        Label backgrounds = NewLabel(), views = NewLabel(), instances = NewLabel(), tiles = NewLabel(),
+              layers = NewLabel(), sequences = NewLabel();
+        Place(entries[i]);
+        RefField(StringOrNone(r.name));
+        RefField(StringOrNone(r.caption));
+        I32(r.width);
+        I32(r.height);
+        I32(r.speed);
+        I32(r.persistent);
+        U32(r.colour);
+        I32(r.showColour);
+        I32(r.creationCode);
+        U32(r.flags);
+        RefField(Ref::To(backgrounds));
+        RefField(Ref::To(views));
+        RefField(Ref::To(instances));
+        RefField(Ref::To(tiles));
+        I32(r.physicsWorld);
+        Zeros(16);
+        F32(r.gravityX);
+        F32(r.gravityY);
+        F32(r.pixelsToMetres);
+        if (r.flags >= 0x20000) RefField(Ref::To(layers));
+        if (r.flags >= 0x30000) RefField(Ref::To(sequences));
+
+        rawList(backgrounds, r.legacyBackgrounds);
+        Place(views);
+        std::vector<Label> viewAt(r.views.size());
+        U32(static_cast<uint32_t>(r.views.size()));
+        for (Label& l : viewAt)
+        {
+            l = NewLabel();
+            RefField(Ref::To(l));
+        }
+        for (size_t v = 0; v < r.views.size(); ++v)
+        {
+            const RoomView& view = r.views[v];
+            Place(viewAt[v]);
+            for (int32_t word : {view.enabled, view.viewX, view.viewY, view.viewWidth, view.viewHeight,
+                                 view.portX, view.portY, view.portWidth, view.portHeight, view.borderH,
+                                 view.borderV, view.speedH, view.speedV, view.object})
+                I32(word);
+        }
+        Place(instances);
+        std::vector<Label> instanceAt(r.instances.size());
+        U32(static_cast<uint32_t>(r.instances.size()));
+        for (Label& l : instanceAt)
+        {
+            l = NewLabel();
+            RefField(Ref::To(l));
+        }
+        for (size_t k = 0; k < r.instances.size(); ++k)
+        {
+            const RoomInstance& in = r.instances[k];
+            Place(instanceAt[k]);
+            I32(in.x);
+            I32(in.y);
+            I32(in.objectIndex);
+            I32(in.id);
+            I32(in.creationCode);
+            F32(in.xscale);
+            F32(in.yscale);
+            F32(in.imageSpeed);
+            I32(in.imageIndex);
+            U32(in.colour);
+            F32(in.angle);
+            I32(in.preCreationCode);
+        }
+        rawList(tiles, r.legacyTiles);
+        if (r.flags >= 0x20000) rawList(layers, r.layers);
+        if (r.flags >= 0x30000) rawList(sequences, {});
+        // Labels that the entry's version does not write are still placed, so the file resolves.
+        if (r.flags < 0x20000) Place(layers);
+        if (r.flags < 0x30000) Place(sequences);
+    }
+    return EndChunk();
+}
+
 void WriteGame(Writer& w, const GameFile& g)
 {
     if (g.header) w.GEN8(*g.header);
@@ -700,6 +804,7 @@ void WriteGame(Writer& w, const GameFile& g)
     if (g.globalInit) w.GLOB(*g.globalInit);
     if (g.objects) w.OBJT(*g.objects);
     if (g.timelines) w.TMLN(*g.timelines);
+    if (g.rooms) w.ROOM(*g.rooms);
     if (g.gameEnd) w.QFEN(*g.gameEnd);
     w.STRG();
 }

@@ -2,7 +2,7 @@
 // string pool, and references (u32 file offsets) resolved when the file is finished.
 //
 // Typed builders lay out the records of the chunks the engine reads (GEN8, STRG, VARI, CODE, FUNC,
-// SCPT, GLOB, QFEN, FEAT, OPTN, LANG, OBJT, TMLN) from plain structs; the raw chunk interface
+// SCPT, GLOB, QFEN, FEAT, OPTN, LANG, OBJT, TMLN, ROOM) from plain structs; the raw chunk interface
 // writes anything else, including malformed data on purpose (a wrong FORM size, a declared chunk
 // size that differs from the body, any tag, patched words), so that readers' error paths can be
 // tested. Misuse of the writer itself (an unplaced label, a tag that is not 4 bytes, a chunk left
@@ -256,6 +256,52 @@ struct TimelineEntry
     std::vector<Moment> moments;
 };
 
+// ROOM. The physics words are always written (the engine reads them from format 6 on); the layers
+// list when the flags word is at least 0x20000, the sequences list from 0x30000.
+struct RoomView
+{
+    int32_t enabled = 0;
+    int32_t viewX = 0, viewY = 0, viewWidth = 640, viewHeight = 480;
+    int32_t portX = 0, portY = 0, portWidth = 640, portHeight = 480;
+    int32_t borderH = 32, borderV = 32;
+    int32_t speedH = -1, speedV = -1;
+    int32_t object = -1;
+};
+struct RoomInstance
+{
+    int32_t x = 0, y = 0;
+    int32_t objectIndex = 0;
+    int32_t id = 0;
+    int32_t creationCode = -1;
+    float xscale = 1, yscale = 1, imageSpeed = 1;
+    int32_t imageIndex = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    float angle = 0;
+    int32_t preCreationCode = -1;
+};
+struct RoomEntry
+{
+    std::optional<std::string> name;
+    std::optional<std::string> caption;
+    int32_t width = 640;
+    int32_t height = 480;
+    int32_t speed = 30;
+    int32_t persistent = 0;
+    uint32_t colour = 0xC0C0C0;
+    int32_t showColour = 1;
+    int32_t creationCode = -1;
+    uint32_t flags = 0x20000;
+    std::vector<RoomView> views;
+    std::vector<RoomInstance> instances;
+    int32_t physicsWorld = 0;
+    float gravityX = 0, gravityY = 10, pixelsToMetres = 0.1f;
+    // Raw words for the legacy background and tile lists (the engine refuses any).
+    std::vector<uint32_t> legacyBackgrounds;
+    std::vector<uint32_t> legacyTiles;
+    // Raw words for the layer list (the engine reads no layers yet).
+    std::vector<uint32_t> layers;
+};
+
 class Writer
 {
   public:
@@ -314,6 +360,7 @@ class Writer
     ChunkInfo LANG(const LanguageChunk& languages);
     ChunkInfo OBJT(const std::vector<std::optional<ObjectEntry>>& objects);
     ChunkInfo TMLN(const std::vector<std::optional<TimelineEntry>>& timelines);
+    ChunkInfo ROOM(const std::vector<std::optional<RoomEntry>>& rooms);
 
     // --- malformed output -----------------------------------------------------------------
     // Writes `size` as the FORM size instead of the file size minus 8.
@@ -373,7 +420,7 @@ class Writer
 };
 
 // The chunks of a whole game data file, written by WriteGame in the default order: GEN8, OPTN,
-// LANG, FEAT, CODE, VARI, SCPT, FUNC, GLOB, OBJT, TMLN, QFEN, then STRG. GEN8 comes before VARI
+// LANG, FEAT, CODE, VARI, SCPT, FUNC, GLOB, OBJT, TMLN, ROOM, QFEN, then STRG. GEN8 comes before VARI
 // (whose format the header's version selects) and SCPT before FUNC (whose names include the
 // scripts).
 struct GameFile
@@ -390,6 +437,7 @@ struct GameFile
     std::optional<std::vector<std::optional<ObjectEntry>>> objects;
     std::optional<std::vector<std::optional<TimelineEntry>>> timelines;
     std::optional<std::vector<int32_t>> gameEnd;
+    std::optional<std::vector<std::optional<RoomEntry>>> rooms;
 };
 // Writes the game's chunks into the writer (labels in the records must be the writer's).
 void WriteGame(Writer& writer, const GameFile& game);

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "App/OS_Paths.h"
+#include "Platform/MemoryManager.h"
 
 namespace
 {
@@ -14,12 +16,29 @@ bool IsAbsolute(const char* name)
     return name[0] == '/' || name[0] == '\\';
 }
 
-bool CanOpen(const char* root, const char* name)
+std::string MapName(const char* root, const char* name)
 {
-    if (name == nullptr || *name == 0) return false;
     std::string path = IsAbsolute(name) ? std::string(name) : std::string(root ? root : "") + name;
     for (char& c : path)
         if (c == '\\') c = '/';
+    return path;
+}
+
+bool WriteMapped(char* out, size_t size, const char* root, const char* name)
+{
+    if (out == nullptr || size == 0) return false;
+    out[0] = 0;
+    if (name == nullptr || *name == 0) return false;
+    std::string path = MapName(root, name);
+    if (path.size() + 1 > size) return false;
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool CanOpen(const char* root, const char* name)
+{
+    if (name == nullptr || *name == 0) return false;
+    std::string path = MapName(root, name);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return false;
     // A folder opens for reading too, but it is not a file.
@@ -40,4 +59,49 @@ bool LoadSave_SaveFileExists(const char* name, int)
 bool LoadSave_BundleFileExists(const char* name)
 {
     return CanOpen(OS_GetBundlePath(), name);
+}
+
+bool LoadSave_SaveFileName(char* out, size_t size, const char* name)
+{
+    return WriteMapped(out, size, OS_GetSavePath(), name);
+}
+
+bool LoadSave_BundleFileName(char* out, size_t size, const char* name)
+{
+    return WriteMapped(out, size, OS_GetBundlePath(), name);
+}
+
+uint8_t* LoadSave_ReadFile(const char* path, int32_t* length)
+{
+    if (length != nullptr) *length = 0;
+    if (path == nullptr || *path == 0) return nullptr;
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return nullptr;
+    struct stat st
+    {
+    };
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || st.st_size > INT32_MAX - 1)
+    {
+        std::fclose(f);
+        return nullptr;
+    }
+    const size_t size = static_cast<size_t>(st.st_size);
+    auto* block = static_cast<uint8_t*>(MEM_ALLOC(size + 1));
+    if (block == nullptr)
+    {
+        std::fclose(f);
+        return nullptr;
+    }
+    size_t got = size == 0 ? 0 : std::fread(block, 1, size, f);
+    // A file that changed size while it was read is not the file that was measured.
+    bool complete = got == size && std::fgetc(f) == EOF && !std::ferror(f);
+    std::fclose(f);
+    if (!complete)
+    {
+        MEM_FREE(block);
+        return nullptr;
+    }
+    block[size] = 0;
+    if (length != nullptr) *length = static_cast<int32_t>(size);
+    return block;
 }

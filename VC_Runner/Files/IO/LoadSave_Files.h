@@ -7,3 +7,18 @@ bool LoadSave_SaveFileExists(const char* name, int flag = 0);
 // True when the file (not a folder) can be opened for reading in the bundle: a relative name lies under the
 // bundle folder, an absolute name is used as it is.
 bool LoadSave_BundleFileExists(const char* name);
+
+#include <cstddef>
+#include <cstdint>
+
+// Maps a file name into the save area / the bundle: a relative name goes under the folder, an
+// absolute name is used as it is; '\\' becomes '/'. Writes the path with its NUL into `out`. False,
+// with an empty text in `out` (when it has room for one), when the path does not fit in `size`
+// bytes or the name is null or empty.
+bool LoadSave_SaveFileName(char* out, size_t size, const char* name);
+bool LoadSave_BundleFileName(char* out, size_t size, const char* name);
+
+// The whole file at the path in a new memory-manager block (writable, MEM_FREE), with one extra
+// zero byte after its bytes; its length goes to *length. Null (and length 0) when it cannot be read
+// or is not a regular file, or is larger than the 32-bit length can say.
+uint8_t* LoadSave_ReadFile(const char* path, int32_t* length);

@@ -12,10 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Header.h"
+
+class IniFile;
 
 // Reads one chunk. False when the chunk cannot be read: the load fails (the reader records the
 // reason as the file's error, e.g. through the bounds-checked reads).
@@ -60,6 +63,23 @@ struct RunnerLoadHooks
     void (*variableGlobalInit)() = nullptr;
     bool (*prepareGame)() = nullptr;
     void (*runStart)() = nullptr;
+
+    // The compiled game's link, set by the module that links the compiled game into the engine.
+    // Null while no compiled game is linked into this build: then there is no record to fill, no
+    // global variable or name record to bind, and no script to prepare.
+    //
+    // RunnerLoadGame, first step: a zeroed CompiledGameInfo record filled by the compiled game
+    // (the number of code entries, the stack-trace head).
+    void (*readCompiledGameInfo)() = nullptr;
+    // Chunk pass, before the walk: the variable tables sized for the compiled game's globals, the
+    // global object with its object container, and the collector thread.
+    bool (*createGlobalObject)() = nullptr;
+    // Chunk pass, after the walk: the compiled game's variable, function and code records bound to
+    // their slots and ids.
+    bool (*bindCompiledGame)() = nullptr;
+    // PrepareGame: Script_Prepare, the global initialisation scripts of GLOB. Without it a game
+    // with global initialisation scripts cannot be prepared ("Failed to compile the scripts.").
+    bool (*scriptPrepare)() = nullptr;
 };
 RunnerLoadHooks& Runner_LoadHooks();
 
@@ -105,6 +125,28 @@ bool LoadGameData();
 // The chunk pass's header reader: the header record again, the Steam flag, the hand-over to the
 // room module, the "loaded" mark, and for V >= 14 the game speed as the frame-rate target.
 bool GEN8_Load(const DataChunk& chunk);
+
+// Finds and loads the game data file named by -game ("RunnerLoadGame: %s"): the file in the
+// bundle when it is there, else in the save area ("not in bundle"); options.ini beside it; the
+// whole file into writable memory ("Reading File %s", "Loaded File %s(%d)"), which the passes then
+// read. False when no game can be found or read ("Unable to find game!!: %s" through
+// ShowErrorMessage): the process must then end with status 1.
+bool RunnerLoadGame();
+// The game path of this run (the full path RunnerLoadGame loaded), the working directory (the
+// -game path's directory part with its trailing '/') and the loaded image; empty before a load.
+const std::string& Runner_GamePath();
+const std::string& Runner_WorkingDirectory();
+const uint8_t* Runner_GameImage();
+size_t Runner_GameImageSize();
+// The options.ini of this run (null when the game path has no folder separator, or none exists).
+const IniFile* Runner_OptionsFile();
+// Frees the loaded image and the options file and forgets the game data.
+void Runner_FreeGameData();
+
+// The preparation of the loaded game, each step announced on the printing log ("Game_Prepare()",
+// "Script_Prepare() ", "Object_Prepare() ", "Room_Prepare() ", "Finished PrepareGame() "). The
+// first failing step shows its message through ShowErrorMessage and gives false.
+bool PrepareGame();
 
 // Loads the game after the header pass: the chunk pass ("Failed to load the game" when it fails),
 // then Variable_Global_Init, PrepareGame and Run_Start (RunnerLoadHooks). True when the game runs.
