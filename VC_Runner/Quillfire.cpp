@@ -11,6 +11,13 @@
 #include "App/OS_Paths.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
+#include "Platform/GC_Bookkeeping.h"
+#include "Object/QFLObject.h"
+#include "Object/JS_Object.h"
+#include "Code/Code_Script.h"
+#include "Code/Code_Runtime.h"
+#include "Code/Code_GCThread.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_Exception.h"
 #include "Language/Language.h"
 #include "Object/Object_Main.h"
@@ -119,7 +126,39 @@ bool BeginChunkPass()
     Object_Init();
     Room_Shutdown();
     Option_Init();
+    Script_Init();
     return Runner_LoadHooks().createGlobalObject == nullptr || Runner_LoadHooks().createGlobalObject();
+}
+
+// The compiled game's registration function (null: no compiled game is linked into the program).
+CompiledGameRegisterFunction g_compiledGame = nullptr;
+
+void ReadCompiledGameInfo()
+{
+    if (g_compiledGame != nullptr) CompiledGame_Register(g_compiledGame);
+}
+
+// The chunk pass's global object, made once: the compiled game's global variables get their slots,
+// then the global object with the root prototype and its object container. Its variables all live
+// in its member hash (slot ids of 100000 and up never index a fixed array). It is a collector root,
+// and the collector thread starts with it.
+bool CreateGlobalObject()
+{
+    if (g_pGlobal != nullptr) return true;
+    CompiledGame_LinkGlobals();
+    RValue global;
+    JS_NewObject(&global);
+    g_pGlobal = global.pObj;
+    RValue container;
+    QFLObject* objectContainer = RValue_NewStruct(&container);
+    Struct_InitPlain(objectContainer);
+    g_pGlobal->SetMemberObject("@@ObjectContainer@@", objectContainer, 0);
+    if (g_GCEnabled)
+    {
+        GC_AddRoot(g_pGlobal);
+        GC_StartThread();
+    }
+    return true;
 }
 
 // GEN8_Load's hand-over to the room module.
@@ -151,6 +190,23 @@ void Quillfire_InstallGameLoaders()
     hooks.variableGlobalInit = Variable_Global_Init;
     hooks.prepareGame = PrepareGame;
     hooks.runStart = Run_Start;
+    Script_InstallChunkReaders();
+    hooks.readCompiledGameInfo = ReadCompiledGameInfo;
+    hooks.createGlobalObject = CreateGlobalObject;
+    hooks.bindCompiledGame = CompiledGame_LinkNames;
+    hooks.scriptPrepare = Script_Prepare;
+}
+
+void Quillfire_SetCompiledGame(CompiledGameRegisterFunction registerGame)
+{
+    g_compiledGame = registerGame;
+}
+
+void Quillfire_EndGame()
+{
+    // The threads end before the process does: the collector thread and the job workers.
+    GC_StopThread();
+    if (g_JobManager != nullptr) g_JobManager->Shutdown();
 }
 
 int InitGame()

@@ -27,6 +27,14 @@ int InitGame();
 // One tick: Run_Tick, unless a step is in progress. Returns Run_Tick's frame rate, 0 when skipped.
 double Quillfire_Step();
 
+// Ends a run: the collector thread and the job workers stop.
+void Quillfire_EndGame();
+
+// The compiled game linked into the program: its registration function, called when the game
+// loads (null: none).
+using QuillfireCompiledGameRegister = bool (*)(struct CompiledGameInfo* info);
+void Quillfire_SetCompiledGame(QuillfireCompiledGameRegister registerGame);
+
 // The running flag: the platform layer steps while it is set.
 bool Quillfire_IsRunning();
 

@@ -70,8 +70,12 @@ int main(int argc, char** argv)
 
     Quillfire_SetHostArguments(engineArguments);
     int status = Quillfire_InitEntry();
-    if (status >= 0) return status;
-    for (long long frame = 0; Quillfire_IsRunning() && (frameCap < 0 || frame < frameCap); ++frame)
-        Quillfire_Step();
-    return 0;
+    if (status < 0)
+    {
+        for (long long frame = 0; Quillfire_IsRunning() && (frameCap < 0 || frame < frameCap); ++frame)
+            Quillfire_Step();
+        status = 0;
+    }
+    Quillfire_EndGame();
+    return status;
 }
