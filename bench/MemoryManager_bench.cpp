@@ -46,8 +46,7 @@ struct MallocAllocator
 };
 
 // One allocation and its free per item.
-template <class A>
-void BM_Pair(benchmark::State& state)
+template <class A> void BM_Pair(benchmark::State& state)
 {
     int i = state.thread_index() * 97;
     for (auto _ : state)
@@ -63,8 +62,7 @@ void BM_Pair(benchmark::State& state)
 }
 
 // kBatch allocations, then their frees in the same order.
-template <class A>
-void BM_Batch(benchmark::State& state)
+template <class A> void BM_Batch(benchmark::State& state)
 {
     void* blocks[kBatch];
     int i = state.thread_index() * 97;
@@ -79,15 +77,28 @@ void BM_Batch(benchmark::State& state)
             b = p;
         }
         benchmark::DoNotOptimize(blocks);
-        for (void* b : blocks) A::Free(b);
+        for (void* b : blocks)
+            A::Free(b);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-void PoolPair(benchmark::State& s) { BM_Pair<PoolAllocator>(s); }
-void MallocPair(benchmark::State& s) { BM_Pair<MallocAllocator>(s); }
-void PoolBatch(benchmark::State& s) { BM_Batch<PoolAllocator>(s); }
-void MallocBatch(benchmark::State& s) { BM_Batch<MallocAllocator>(s); }
+void PoolPair(benchmark::State& s)
+{
+    BM_Pair<PoolAllocator>(s);
+}
+void MallocPair(benchmark::State& s)
+{
+    BM_Pair<MallocAllocator>(s);
+}
+void PoolBatch(benchmark::State& s)
+{
+    BM_Batch<PoolAllocator>(s);
+}
+void MallocBatch(benchmark::State& s)
+{
+    BM_Batch<MallocAllocator>(s);
+}
 
 BENCHMARK(PoolPair)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(MallocPair)->Threads(1)->Threads(4)->UseRealTime();
@@ -128,8 +139,8 @@ int main(int argc, char** argv)
         std::string other = "Malloc" + name.substr(4);
         auto it = reporter.itemsPerSecond.find(other);
         if (it == reporter.itemsPerSecond.end() || poolRate <= 0) continue;
-        std::printf("  %-32s %6.1f ns/item pooled, %6.1f ns/item malloc, ratio %.2f\n", name.c_str(), 1e9 / poolRate,
-                    1e9 / it->second, it->second / poolRate);
+        std::printf("  %-32s %6.1f ns/item pooled, %6.1f ns/item malloc, ratio %.2f\n", name.c_str(),
+                    1e9 / poolRate, 1e9 / it->second, it->second / poolRate);
     }
     return 0;
 }

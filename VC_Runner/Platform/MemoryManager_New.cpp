@@ -15,7 +15,10 @@ const int g_MemoryManagerNewLinked = 1;
 namespace
 {
 // Size 0 asks for 1 byte: operator new must return a distinct non-null pointer.
-inline size_t RequestSize(size_t size) { return size == 0 ? 1 : size; }
+inline size_t RequestSize(size_t size)
+{
+    return size == 0 ? 1 : size;
+}
 
 void* NewBlock(size_t size)
 {
@@ -60,12 +63,30 @@ void* NewAlignedNoThrow(size_t size, std::align_val_t alignment) noexcept
 }
 } // namespace
 
-void* operator new(size_t size) { return NewBlock(size); }
-void* operator new[](size_t size) { return NewBlock(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return NewBlockNoThrow(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return NewBlockNoThrow(size); }
-void* operator new(size_t size, std::align_val_t alignment) { return NewAligned(size, alignment); }
-void* operator new[](size_t size, std::align_val_t alignment) { return NewAligned(size, alignment); }
+void* operator new(size_t size)
+{
+    return NewBlock(size);
+}
+void* operator new[](size_t size)
+{
+    return NewBlock(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return NewBlockNoThrow(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return NewBlockNoThrow(size);
+}
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    return NewAligned(size, alignment);
+}
+void* operator new[](size_t size, std::align_val_t alignment)
+{
+    return NewAligned(size, alignment);
+}
 void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
     return NewAlignedNoThrow(size, alignment);
@@ -75,17 +96,53 @@ void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow
     return NewAlignedNoThrow(size, alignment);
 }
 
-void operator delete(void* p) noexcept { MemoryManager::Free(p); }
-void operator delete[](void* p) noexcept { MemoryManager::Free(p); }
-void operator delete(void* p, size_t) noexcept { MemoryManager::Free(p); }
-void operator delete[](void* p, size_t) noexcept { MemoryManager::Free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { MemoryManager::Free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { MemoryManager::Free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { MemoryManager::Free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { MemoryManager::Free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { MemoryManager::Free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { MemoryManager::Free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { MemoryManager::Free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { MemoryManager::Free(p); }
+void operator delete(void* p) noexcept
+{
+    MemoryManager::Free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    MemoryManager::Free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    MemoryManager::Free(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    MemoryManager::Free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    MemoryManager::Free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    MemoryManager::Free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    MemoryManager::Free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    MemoryManager::Free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept
+{
+    MemoryManager::Free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept
+{
+    MemoryManager::Free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    MemoryManager::Free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    MemoryManager::Free(p);
+}
 
 #endif // QF_SANITIZER_BUILD

@@ -47,12 +47,27 @@ struct RWLock
 };
 
 // Constant initialiser for a static RWLock (usable before any constructor runs).
-#define QF_RWLOCK_INITIALIZER {PTHREAD_MUTEX_INITIALIZER}
+#define QF_RWLOCK_INITIALIZER                                                                                \
+    {                                                                                                        \
+        PTHREAD_MUTEX_INITIALIZER                                                                            \
+    }
 
-inline void RWLock_Init(RWLock* lock) { pthread_mutex_init(&lock->lock, nullptr); }
-inline void RWLock_WriteLock(RWLock* lock) { pthread_mutex_lock(&lock->lock); }
-inline void RWLock_Unlock(RWLock* lock) { pthread_mutex_unlock(&lock->lock); }
-inline void RWLock_Destroy(RWLock* lock) { pthread_mutex_destroy(&lock->lock); }
+inline void RWLock_Init(RWLock* lock)
+{
+    pthread_mutex_init(&lock->lock, nullptr);
+}
+inline void RWLock_WriteLock(RWLock* lock)
+{
+    pthread_mutex_lock(&lock->lock);
+}
+inline void RWLock_Unlock(RWLock* lock)
+{
+    pthread_mutex_unlock(&lock->lock);
+}
+inline void RWLock_Destroy(RWLock* lock)
+{
+    pthread_mutex_destroy(&lock->lock);
+}
 
 class RWLockWriteScope
 {

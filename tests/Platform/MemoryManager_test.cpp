@@ -16,7 +16,10 @@
 #if defined(__SANITIZE_ADDRESS__)
 // Lets a request that the allocator refuses come back as null instead of aborting, so that the
 // manager's own failure path can be tested.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
 #endif
 
 namespace
@@ -35,7 +38,10 @@ uint64_t Word64(const void* p, int back)
     return w;
 }
 
-uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t Addr(const void* p)
+{
+    return reinterpret_cast<uintptr_t>(p);
+}
 
 class MemoryManagerTest : public ::testing::Test
 {
@@ -48,7 +54,8 @@ class MemoryManagerTest : public ::testing::Test
         MEM_FREE(MEM_ALLOC(1000));
         // Every size class gets its first block now, so that the pools do not grow (a tracked
         // block each) in the middle of a test's reading of the total.
-        for (size_t n : {8, 16, 32, 64, 128, 256, 512, 16384}) MEM_FREE(MEM_ALLOC(n));
+        for (size_t n : {8, 16, 32, 64, 128, 256, 512, 16384})
+            MEM_FREE(MEM_ALLOC(n));
     }
 };
 
@@ -72,7 +79,8 @@ TEST_F(MemoryManagerTest, SmallRequestsComeFromTheSizeClassPools)
     {
         size_t request;
         int itemSize;
-    } cases[] = {{1, 8}, {8, 8}, {16, 16}, {17, 32}, {33, 64}, {64, 64}, {65, 128}, {200, 256}, {257, 512}, {512, 512}};
+    } cases[] = {{1, 8},   {8, 8},    {16, 16},   {17, 32},   {33, 64},
+                 {64, 64}, {65, 128}, {200, 256}, {257, 512}, {512, 512}};
     for (const Case& c : cases)
     {
         void* q = MEM_ALLOC(c.request);
@@ -119,7 +127,8 @@ TEST_F(MemoryManagerTest, Exactly16384BytesComeFromTheirOwnClassAlignedTo16384)
         EXPECT_EQ(Addr(p) % 16384, 0u);
         EXPECT_FALSE(MemoryManager::IsTracked(p));
     }
-    for (void* p : items) MEM_FREE(p);
+    for (void* p : items)
+        MEM_FREE(p);
 }
 
 TEST_F(MemoryManagerTest, ZeroFlagAndEdgeCases)
@@ -133,7 +142,8 @@ TEST_F(MemoryManagerTest, ZeroFlagAndEdgeCases)
         std::memset(p, 0xEE, n);
         MEM_FREE(p);
         unsigned char* z = static_cast<unsigned char*>(MEM_ALLOC_ZERO(n));
-        for (size_t i = 0; i < n; ++i) ASSERT_EQ(z[i], 0) << n << " " << i;
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(z[i], 0) << n << " " << i;
         MEM_FREE(z);
     }
 }
@@ -204,7 +214,8 @@ TEST_F(MemoryManagerTest, ReallocateKeepsOrMovesBlocks)
     ASSERT_NE(q, p);
     EXPECT_EQ(MemoryManager::PooledItemSize(q), 128);
     EXPECT_EQ(std::memcmp(q, "0123456789abcdef", 16), 0);
-    for (int i = 16; i < 100; ++i) ASSERT_EQ(q[i], 0) << i; // the new block is zeroed
+    for (int i = 16; i < 100; ++i)
+        ASSERT_EQ(q[i], 0) << i; // the new block is zeroed
     void* again = MEM_ALLOC(16);
     EXPECT_EQ(again, p);
     MEM_FREE(again);
@@ -232,7 +243,8 @@ TEST_F(MemoryManagerTest, ReallocateKeepsOrMovesBlocks)
     char* b = static_cast<char*>(MemoryManager::Reallocate(a, 400));
     ASSERT_NE(b, nullptr);
     before = MemoryManager::TotalTracked(); // the 512-byte pool may have grown
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(b[i], 7) << i;
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(b[i], 7) << i;
     EXPECT_EQ(MemoryManager::PooledItemSize(b), 512);
 
     void* into = small;
@@ -292,18 +304,21 @@ TEST_F(MemoryManagerTest, ManyItemsOfAClassComeAndGoWithoutLossOrDuplication)
 TEST_F(MemoryManagerTest, ReallocatingAForeignPointerHalts)
 {
     alignas(16) static char buffer[256] = {};
-    EXPECT_DEATH(MemoryManager::Reallocate(buffer + 64, 10), "Why are we reallocing a block that we didn't alloc");
+    EXPECT_DEATH(MemoryManager::Reallocate(buffer + 64, 10),
+                 "Why are we reallocing a block that we didn't alloc");
     void* t = MEM_ALLOC(1000);
     EXPECT_DEATH(MemoryManager::Reallocate(static_cast<char*>(t) + 64, 10), "Why are we reallocing a block");
     void* item = MEM_ALLOC(64);
-    EXPECT_DEATH(MemoryManager::Reallocate(static_cast<char*>(item) + 8, 10), "Why are we reallocing a block");
+    EXPECT_DEATH(MemoryManager::Reallocate(static_cast<char*>(item) + 8, 10),
+                 "Why are we reallocing a block");
     MEM_FREE(item);
     MEM_FREE(t);
 }
 
 namespace
 {
-const std::regex kStatsLine(R"((Total memory used|Free memory|Peak memory used) = (-?\d+) \(0x([0-9a-f]{8,})\) bytes (\d+\.\d\d)MB)");
+const std::regex kStatsLine(
+    R"((Total memory used|Free memory|Peak memory used) = (-?\d+) \(0x([0-9a-f]{8,})\) bytes (\d+\.\d\d)MB)");
 
 // Checks every statistics line of the log: value, hex and megabytes agree. Returns the names seen.
 std::vector<std::string> CheckStatsLines(const host::LogCollector& log)
@@ -318,7 +333,8 @@ std::vector<std::string> CheckStatsLines(const host::LogCollector& log)
         EXPECT_GT(value, 0) << line;
         EXPECT_EQ(std::stoull(m[3], nullptr, 16), static_cast<unsigned long long>(value)) << line;
         char mb[64];
-        std::snprintf(mb, sizeof(mb), "%.2f", static_cast<double>(static_cast<float>(value) / 1024.0f / 1024.0f));
+        std::snprintf(mb, sizeof(mb), "%.2f",
+                      static_cast<double>(static_cast<float>(value) / 1024.0f / 1024.0f));
         EXPECT_EQ(m[4], mb) << line;
     }
     return names;
@@ -339,7 +355,8 @@ TEST_F(MemoryManagerTest, AFailedAllocationPrintsTheStatisticsAndRaisesTheError)
         }
         catch (const KQQFLException& e)
         {
-            EXPECT_EQ(e.Message(), "Memory allocation failed: Attempting to allocate " + std::to_string(huge) + " bytes\n");
+            EXPECT_EQ(e.Message(), "Memory allocation failed: Attempting to allocate " +
+                                       std::to_string(huge) + " bytes\n");
         }
         std::vector<std::string> names = CheckStatsLines(log);
         EXPECT_EQ(names, (std::vector<std::string>{"Total memory used", "Free memory", "Peak memory used"}));
@@ -394,7 +411,8 @@ TEST_F(MemoryManagerTest, DumpStatsCallsTheCallbackPerFigureAndHonoursQuiet)
         std::vector<std::string> names;
         std::vector<int64_t> values;
     } seen;
-    auto callback = [](void* user, const char* name, int64_t value) {
+    auto callback = [](void* user, const char* name, int64_t value)
+    {
         static_cast<Seen*>(user)->names.push_back(name);
         static_cast<Seen*>(user)->values.push_back(value);
     };
@@ -467,8 +485,10 @@ TEST_F(MemoryManagerTest, AddressLockRule)
 {
     auto rule = [](uint32_t a) { return static_cast<int>(((a ^ (a >> 8)) * 7) & 31); };
     EXPECT_EQ(MemoryManager::AddressLockIndex(reinterpret_cast<void*>(uintptr_t(0x100))), 7);
-    for (uintptr_t a : {uintptr_t(0), uintptr_t(0x12345678), uintptr_t(0xFFFFFFFF), uintptr_t(0x7F0012345670ull)})
-        EXPECT_EQ(MemoryManager::AddressLockIndex(reinterpret_cast<void*>(a)), rule(static_cast<uint32_t>(a)));
+    for (uintptr_t a :
+         {uintptr_t(0), uintptr_t(0x12345678), uintptr_t(0xFFFFFFFF), uintptr_t(0x7F0012345670ull)})
+        EXPECT_EQ(MemoryManager::AddressLockIndex(reinterpret_cast<void*>(a)),
+                  rule(static_cast<uint32_t>(a)));
 }
 
 TEST_F(MemoryManagerTest, LibraryEntries)
@@ -476,7 +496,8 @@ TEST_F(MemoryManagerTest, LibraryEntries)
     unsigned char* c = static_cast<unsigned char*>(MemoryManager_LibCalloc(25, 40));
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(MemoryManager::IsTracked(c));
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(c[i], 0);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(c[i], 0);
     void* m = MemoryManager_LibMalloc(30);
     EXPECT_EQ(MemoryManager::PooledItemSize(m), 32);
     char* s = MemoryManager_LibStrDup("quillfire");
@@ -523,10 +544,12 @@ TEST_F(MemoryManagerTest, PoolBlocksFillFreeListOrderAndCheck)
         EXPECT_EQ(Addr(items[i]) % 64, 0u);
         // A fresh item: the block's 0x78 fill (after the link word).
         const unsigned char* b = static_cast<const unsigned char*>(items[i]);
-        for (int k = 8; k < 64; ++k) ASSERT_EQ(b[k], 0x78) << i << " " << k;
+        for (int k = 8; k < 64; ++k)
+            ASSERT_EQ(b[k], 0x78) << i << " " << k;
     }
     // The last item carved is the head: items come out from the highest address down.
-    for (int i = 1; i < 4; ++i) EXPECT_EQ(Addr(items[i - 1]) - Addr(items[i]), 64u);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(Addr(items[i - 1]) - Addr(items[i]), 64u);
     EXPECT_EQ(g_testPool.UsedCount(), 4);
     EXPECT_EQ(g_testPool.FreeCount(), 0);
     EXPECT_EQ(MemoryManager::PooledItemSize(items[0]), 64);
@@ -535,7 +558,8 @@ TEST_F(MemoryManagerTest, PoolBlocksFillFreeListOrderAndCheck)
     void* fifth = g_testPool.Allocate(true);
     ASSERT_NE(fifth, nullptr);
     EXPECT_EQ(g_testPool.FreeCount(), 3);
-    for (int k = 0; k < 64; ++k) ASSERT_EQ(static_cast<unsigned char*>(fifth)[k], 0);
+    for (int k = 0; k < 64; ++k)
+        ASSERT_EQ(static_cast<unsigned char*>(fifth)[k], 0);
 
     // MemoryManager::Free finds the owning pool through the block table and the block's second word.
     MEM_FREE(items[2]);
@@ -555,7 +579,8 @@ TEST_F(MemoryManagerTest, PoolBlocksFillFreeListOrderAndCheck)
         },
         "MemoryPool::Check");
 
-    for (void* p : items) g_testPool.Free(p);
+    for (void* p : items)
+        g_testPool.Free(p);
     g_testPool.Free(fifth);
     EXPECT_EQ(g_testPool.UsedCount(), 0);
     g_testPool.Check();
@@ -578,11 +603,13 @@ TEST_F(MemoryManagerTest, OperatorNewGoesThroughTheManagerZeroFilled)
 {
     unsigned char* small = new unsigned char[40];
     EXPECT_EQ(MemoryManager::PooledItemSize(small), 64);
-    for (int i = 0; i < 40; ++i) ASSERT_EQ(small[i], 0);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(small[i], 0);
     std::memset(small, 0xCC, 40);
     delete[] small;
     unsigned char* again = new unsigned char[40];
-    for (int i = 0; i < 40; ++i) ASSERT_EQ(again[i], 0);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(again[i], 0);
     delete[] again;
 
     int64_t before = MemoryManager::TotalTracked();

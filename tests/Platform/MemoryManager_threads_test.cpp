@@ -368,7 +368,8 @@ TEST(MemoryManagerThreads, AllocationCountSeesCachedAllocationsOfLiveAndEndedThr
 {
     MemoryManager_Init();
     constexpr int kItems = 1000;
-    auto allocateAndFree = [] {
+    auto allocateAndFree = []
+    {
         std::vector<void*> items;
         for (int round = 0; round < 2; ++round)
         {
