@@ -1,6 +1,8 @@
 // The ROOM chunk reader and the room tables.
 #include <gtest/gtest.h>
 
+#include "RoomLoadHooks.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,35 +17,11 @@ using datafile::RoomEntry;
 
 namespace
 {
-void NoRegistration() {}
-bool BeginPass()
-{
-    Room_Shutdown();
-    return true;
-}
-bool EndPass()
-{
-    return true;
-}
-void TakeHeader(const GameHeader& header)
-{
-    Room_SetOrder(header.roomOrder);
-}
 
 class RoomLoad : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        Runner_ClearGameData();
-        RunnerLoadHooks& h = Runner_LoadHooks();
-        h = RunnerLoadHooks{};
-        h.registerBuiltins = NoRegistration;
-        h.beginChunkPass = BeginPass;
-        h.endChunkPass = EndPass;
-        h.applyHeader = TakeHeader;
-        ASSERT_TRUE(Room_InstallChunkReader());
-    }
+    void SetUp() override { ASSERT_TRUE(InstallRoomLoadHooks()); }
     void TearDown() override
     {
         Room_Shutdown();

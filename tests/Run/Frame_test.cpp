@@ -1,6 +1,8 @@
 // The frame: its budget, the room codes SwitchRoom acts on, and game and room start.
 #include <gtest/gtest.h>
 
+#include "RoomLoadHooks.h"
+
 #include <vector>
 
 #include "DataFile/DataFileWriter.h"
@@ -37,34 +39,13 @@ TEST(FrameBudget, FollowsTheTargetAndStaysWithinOneSecond)
 
 namespace
 {
-void NoRegistration() {}
-bool BeginPass()
-{
-    Room_Shutdown();
-    return true;
-}
-bool EndPass()
-{
-    return true;
-}
-void TakeHeader(const GameHeader& header)
-{
-    Room_SetOrder(header.roomOrder);
-}
 
 class GameStart : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        Runner_ClearGameData();
-        RunnerLoadHooks& h = Runner_LoadHooks();
-        h = RunnerLoadHooks{};
-        h.registerBuiltins = NoRegistration;
-        h.beginChunkPass = BeginPass;
-        h.endChunkPass = EndPass;
-        h.applyHeader = TakeHeader;
-        ASSERT_TRUE(Room_InstallChunkReader());
+        ASSERT_TRUE(InstallRoomLoadHooks());
         g_Running = false;
         Run_PendingRoom = ROOM_CODE_NONE;
     }
