@@ -68,13 +68,7 @@ void FreeArrayInto(QFLArray* array, GCFreeBatch* batch)
         for (int32_t i = 0; i < array->length; ++i)
         {
             RValue* element = &array->items[i];
-            uint32_t k = element->kind & KIND_MASK;
-            if (k == VALUE_STRING || k == VALUE_ARRAY)
-            {
-                RValue* cell = GC_AllocPoolCell(false);
-                std::memcpy(static_cast<void*>(cell), element, sizeof(RValue));
-                batch->AddPending(cell, true);
-            }
+            batch->DeferRelease(element);
             element->SetUndefined();
         }
         MEM_FREE(array->items);

@@ -222,16 +222,7 @@ void QFLMethod::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
     // The closure scope and bound self die with the object: a string or array among them waits in
     // the batch, as members do, instead of being released here by the destructor.
     for (RValue* v : {&m_closureScope, &m_boundSelf})
-    {
-        uint32_t k = v->kind & KIND_MASK;
-        if (batch != nullptr && (k == VALUE_STRING || k == VALUE_ARRAY))
-        {
-            RValue* cell = GC_AllocPoolCell(false);
-            std::memcpy(static_cast<void*>(cell), v, sizeof(RValue));
-            batch->AddPending(cell, true);
-            v->SetUndefined();
-        }
-    }
+        if (batch != nullptr && batch->DeferRelease(v)) v->SetUndefined();
     delete this;
 }
 
@@ -420,15 +411,9 @@ void QFLObject::ClearMembers(bool keepHash, GCFreeBatch* batch)
         for (int32_t i = 0; i < m_fixedCount; ++i)
         {
             RValue* v = &m_fixed[i];
-            uint32_t k = v->kind & KIND_MASK;
             // Off the main thread a string or array is moved into the batch and released later.
-            if (batch != nullptr && (k == VALUE_STRING || k == VALUE_ARRAY))
-            {
-                RValue* cell = GC_AllocPoolCell(false);
-                std::memcpy(static_cast<void*>(cell), v, sizeof(RValue));
-                batch->AddPending(cell, true);
+            if (batch != nullptr && batch->DeferRelease(v))
                 v->SetUndefined();
-            }
             else
                 v->DropForRetire();
         }
@@ -807,6 +792,16 @@ void GCFreeBatch::LinkCell(RValue* cell)
 {
     GC_LinkValueToChain(cell, &cellHead, &cellTail);
     ++cellCount;
+}
+
+bool GCFreeBatch::DeferRelease(const RValue* value)
+{
+    const uint32_t k = value->kind & KIND_MASK;
+    if (k != VALUE_STRING && k != VALUE_ARRAY) return false;
+    RValue* cell = GC_AllocPoolCell(false);
+    std::memcpy(static_cast<void*>(cell), value, sizeof(RValue));
+    AddPending(cell, true);
+    return true;
 }
 
 void GCFreeBatch::AddPending(RValue* cell, bool recycle)

@@ -258,6 +258,10 @@ struct GCFreeBatch
 
     void LinkCell(RValue* cell);
     void AddPending(RValue* cell, bool recycle);
+    // A string or array value whose release must wait for the main thread: copied into a pool cell
+    // that waits in the batch. True when it was (the caller then resets the value without
+    // releasing it).
+    bool DeferRelease(const RValue* value);
     void AddDelete(QFLObject* object);
     // Main thread: releases the pending values, returns the cells to the free-cell list, deletes the
     // listed objects and empties the batch.
