@@ -17,13 +17,6 @@ RValue Real(double d)
     return RValue::MakeReal(d);
 }
 
-RValue Str(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
-
 std::vector<uint8_t> Bytes(const IBuffer& b, int32_t from, int32_t count)
 {
     return std::vector<uint8_t>(b.m_data + from, b.m_data + from + count);

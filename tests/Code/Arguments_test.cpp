@@ -24,20 +24,6 @@ constexpr int32_t kRefDsList = 0x2000001;
 constexpr int32_t kRefDsMap = 0x2000002;
 constexpr int32_t kRefScript = 0x1000005;
 
-RValue Str(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
-
-RValue Kind(uint32_t kind)
-{
-    RValue v;
-    v.kind = kind;
-    return v;
-}
-
 RValue BoolBits(double payload)
 {
     RValue v = RValue::MakeBool(false);

@@ -17,12 +17,6 @@
 namespace
 {
 
-RValue Str(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
 } // namespace
 
 TEST(Parsing, ScriptNumberTextWithPrefixesAndSeparators)

@@ -30,13 +30,6 @@ void FortyTwo(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
     result->SetReal(42);
 }
 
-RValue Str(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
-
 // Every test starts with empty function, script and extension tables.
 class Functions : public ::testing::Test
 {

@@ -17,13 +17,6 @@
 namespace
 {
 
-RValue Str(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
-
 // A string value without a record: it reads as empty.
 RValue NullString()
 {

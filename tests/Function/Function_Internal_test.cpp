@@ -23,21 +23,6 @@
 
 namespace
 {
-RValue Str(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
-
-RValue ObjectValue(QFLObject* object)
-{
-    RValue v;
-    v.pObj = object;
-    v.kind = VALUE_OBJECT;
-    return v;
-}
-
 RValue Null()
 {
     RValue v;

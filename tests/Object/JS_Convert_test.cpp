@@ -38,25 +38,10 @@ double FromBits(uint64_t b)
     return d;
 }
 
-RValue Str(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
-
 RValue ArrayValue()
 {
     RValue v;
     RValue_SetArray(&v, Array_Create());
-    return v;
-}
-
-RValue ObjectValue(QFLObject* object)
-{
-    RValue v;
-    v.pObj = object;
-    v.kind = VALUE_OBJECT;
     return v;
 }
 

@@ -23,21 +23,6 @@ namespace
 constexpr uint32_t kAll = 7;    // enumerable, configurable, writable
 constexpr uint32_t kHidden = 6; // configurable, writable
 
-RValue Str(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
-
-RValue ObjectValue(QFLObject* object)
-{
-    RValue v;
-    v.pObj = object;
-    v.kind = VALUE_OBJECT;
-    return v;
-}
-
 QFLObject* NewPlain()
 {
     RValue v;

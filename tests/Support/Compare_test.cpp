@@ -26,18 +26,6 @@ RValue I64(int64_t i)
 {
     return RValue::MakeInt64(i);
 }
-RValue Str(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
-RValue Kind(uint32_t kind)
-{
-    RValue v;
-    v.kind = kind;
-    return v;
-}
 RValue NewArray()
 {
     RValue a;

@@ -16,13 +16,6 @@
 
 namespace
 {
-RValue Str(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
-
 std::string Hex(const SupportStream& s)
 {
     char* text = nullptr;

@@ -67,14 +67,6 @@ RValue Real(double d)
     return RValue::MakeReal(d);
 }
 
-RValue ObjectValue(QFLObject* o)
-{
-    RValue v;
-    v.pObj = o;
-    v.kind = VALUE_OBJECT;
-    return v;
-}
-
 QFLObject* NewObject(int32_t kind)
 {
     return QFLObject::AllocPooled(0, VALUE_UNSET, kind, false);

@@ -9,6 +9,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Object/QFLObject.h"
 #include "Code/Code_Variable.h"
 #include "Quillfire.h"
 
@@ -27,6 +28,30 @@ class ScriptTestEnvironment : public ::testing::Environment
 };
 [[maybe_unused]] static ::testing::Environment* const g_scriptTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new ScriptTestEnvironment);
+
+// Value makers. Each returned value owns what it holds.
+inline RValue Str(const char* text)
+{
+    RValue v;
+    RValue_SetString(&v, text);
+    return v;
+}
+
+inline RValue ObjectValue(QFLObject* object)
+{
+    RValue v;
+    v.pObj = object;
+    v.kind = VALUE_OBJECT;
+    return v;
+}
+
+// A value of the given kind word with a zero payload.
+inline RValue Kind(uint32_t kind)
+{
+    RValue v;
+    v.kind = kind;
+    return v;
+}
 
 // The error message an operation raises, or "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& f)
