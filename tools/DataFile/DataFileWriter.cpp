@@ -15,9 +15,8 @@ namespace
 
 Writer::Writer(uint8_t version) : m_version(version)
 {
-    const char form[4] = {'F', 'O', 'R', 'M'};
-    m_out.insert(m_out.end(), form, form + 4);
-    m_out.resize(8, 0);
+    // "FORM" and room for the size word, written when the file is finished.
+    m_out.assign({'F', 'O', 'R', 'M', 0, 0, 0, 0});
 }
 
 // --- strings ----------------------------------------------------------------------------------
