@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <cstring>
 
 #include "Code/Code_Array.h"
@@ -78,45 +79,29 @@ QFLObject* RValue_ToObject(const RValue* value);
 
 namespace rvalue_detail
 {
-inline int32_t Add32(int32_t a, int32_t b)
+// Integer arithmetic wraps in two's complement (done on the unsigned type, so it is never undefined).
+template <typename T> inline T Add(T a, T b)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+    using U = std::make_unsigned_t<T>;
+    return static_cast<T>(static_cast<U>(a) + static_cast<U>(b));
 }
-inline int32_t Sub32(int32_t a, int32_t b)
+template <typename T> inline T Sub(T a, T b)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+    using U = std::make_unsigned_t<T>;
+    return static_cast<T>(static_cast<U>(a) - static_cast<U>(b));
 }
-inline int32_t Mul32(int32_t a, int32_t b)
+template <typename T> inline T Mul(T a, T b)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-inline int64_t Add64(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-inline int64_t Sub64(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-}
-inline int64_t Mul64(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+    using U = std::make_unsigned_t<T>;
+    return static_cast<T>(static_cast<U>(a) * static_cast<U>(b));
 }
 // Quotients truncate toward zero; the most negative integer divided by -1 stays itself.
-inline int32_t Div32(int32_t a, int32_t b)
+template <typename T> inline T Div(T a, T b)
 {
-    return (b == -1) ? Sub32(0, a) : a / b;
-}
-inline int64_t Div64(int64_t a, int64_t b)
-{
-    return (b == -1) ? Sub64(0, a) : a / b;
+    return (b == -1) ? Sub<T>(0, a) : a / b;
 }
 // Remainders take the sign of the dividend; by -1 they are 0.
-inline int32_t Rem32(int32_t a, int32_t b)
-{
-    return (b == -1) ? 0 : a % b;
-}
-inline int64_t Rem64(int64_t a, int64_t b)
+template <typename T> inline T Rem(T a, T b)
 {
     return (b == -1) ? 0 : a % b;
 }
@@ -432,17 +417,17 @@ inline RValue& RValue::operator+=(const RValue& r)
             break;
         case VALUE_INT32:
             if (rk == VALUE_INT64)
-                SetInt64(Add64(v32, r.v64));
+                SetInt64(Add<int64_t>(v32, r.v64));
             else if (rk == VALUE_REAL)
                 SetReal(static_cast<double>(v32) + r.val);
             else
-                SetInt32(Add32(v32, RValue_ToInt32(&r)));
+                SetInt32(Add<int32_t>(v32, RValue_ToInt32(&r)));
             break;
         case VALUE_INT64:
             if (rk == VALUE_REAL)
                 SetReal(static_cast<double>(v64) + r.val);
             else
-                SetInt64(Add64(v64, RValue_ToInt64(&r)));
+                SetInt64(Add<int64_t>(v64, RValue_ToInt64(&r)));
             break;
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -464,10 +449,10 @@ inline RValue& RValue::operator+=(int r)
             KQError("unable to add a number to string");
             break;
         case VALUE_INT32:
-            SetInt32(Add32(v32, r));
+            SetInt32(Add<int32_t>(v32, r));
             break;
         case VALUE_INT64:
-            SetInt64(Add64(v64, r));
+            SetInt64(Add<int64_t>(v64, r));
             break;
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -525,17 +510,17 @@ inline RValue& RValue::operator-=(const RValue& r)
         }
         case VALUE_INT32:
             if (rk == VALUE_INT64)
-                SetInt64(Sub64(v32, r.v64));
+                SetInt64(Sub<int64_t>(v32, r.v64));
             else if (rk == VALUE_REAL)
                 SetReal(static_cast<double>(v32) - r.val);
             else
-                SetInt32(Sub32(v32, RValue_ToInt32(&r)));
+                SetInt32(Sub<int32_t>(v32, RValue_ToInt32(&r)));
             break;
         case VALUE_INT64:
             if (rk == VALUE_REAL)
                 SetReal(static_cast<double>(v64) - r.val);
             else
-                SetInt64(Sub64(v64, RValue_ToInt64(&r)));
+                SetInt64(Sub<int64_t>(v64, RValue_ToInt64(&r)));
             break;
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -561,17 +546,17 @@ inline RValue& RValue::operator*=(const RValue& r)
     {
         case VALUE_INT32:
             if (rk == VALUE_INT32)
-                SetInt32(Mul32(v32, r.v32));
+                SetInt32(Mul<int32_t>(v32, r.v32));
             else if (rk == VALUE_INT64)
-                SetInt64(Mul64(v32, r.v64));
+                SetInt64(Mul<int64_t>(v32, r.v64));
             else
                 SetReal(static_cast<double>(v32) * AsReal(r));
             break;
         case VALUE_INT64:
             if (rk == VALUE_INT32)
-                SetInt64(Mul64(v64, r.v32));
+                SetInt64(Mul<int64_t>(v64, r.v32));
             else if (rk == VALUE_INT64)
-                SetInt64(Mul64(v64, r.v64));
+                SetInt64(Mul<int64_t>(v64, r.v64));
             else
                 SetReal(static_cast<double>(v64) * AsReal(r));
             break;
@@ -608,7 +593,7 @@ inline RValue& RValue::operator/=(const RValue& r)
                     SetInt32(0);
                 }
                 else
-                    SetInt32(Div32(v32, r.v32));
+                    SetInt32(Div<int32_t>(v32, r.v32));
             }
             else if (rk == VALUE_INT64)
             {
@@ -618,7 +603,7 @@ inline RValue& RValue::operator/=(const RValue& r)
                     SetInt64(0);
                 }
                 else
-                    SetInt64(Div64(v32, r.v64));
+                    SetInt64(Div<int64_t>(v32, r.v64));
             }
             else
                 SetReal(static_cast<double>(v32) / AsReal(r));
@@ -635,7 +620,7 @@ inline RValue& RValue::operator/=(const RValue& r)
                     SetInt64(0);
                 }
                 else
-                    SetInt64(Div64(v64, d));
+                    SetInt64(Div<int64_t>(v64, d));
             }
             else
                 SetReal(static_cast<double>(v64) / AsReal(r));
@@ -677,11 +662,11 @@ inline RValue& RValue::operator%=(const RValue& r)
                 RValue_OperatorTypeError("%=", this, &r);
             else if (rk == VALUE_INT32)
             {
-                if (r.v32 != 0) SetInt32(Rem32(v32, r.v32));
+                if (r.v32 != 0) SetInt32(Rem<int32_t>(v32, r.v32));
             }
             else if (rk == VALUE_INT64)
             {
-                if (r.v64 != 0) SetInt64(Rem64(v32, r.v64));
+                if (r.v64 != 0) SetInt64(Rem<int64_t>(v32, r.v64));
             }
             else
             {
@@ -698,7 +683,7 @@ inline RValue& RValue::operator%=(const RValue& r)
             else if (rk == VALUE_INT32 || rk == VALUE_INT64)
             {
                 int64_t d = (rk == VALUE_INT32) ? r.v32 : r.v64;
-                if (d != 0) SetInt64(Rem64(v64, d));
+                if (d != 0) SetInt64(Rem<int64_t>(v64, d));
             }
             else
             {
@@ -762,10 +747,10 @@ inline RValue& RValue::operator++()
             BecomeReal(RValue_ToReal(this) + 1.0);
             break;
         case VALUE_INT32:
-            SetInt32(Add32(v32, 1));
+            SetInt32(Add<int32_t>(v32, 1));
             break;
         case VALUE_INT64:
-            SetInt64(Add64(v64, 1));
+            SetInt64(Add<int64_t>(v64, 1));
             break;
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -787,10 +772,10 @@ inline RValue& RValue::operator--()
             BecomeReal(RValue_ToReal(this) - 1.0);
             break;
         case VALUE_INT32:
-            SetInt32(Sub32(v32, 1));
+            SetInt32(Sub<int32_t>(v32, 1));
             break;
         case VALUE_INT64:
-            SetInt64(Sub64(v64, 1));
+            SetInt64(Sub<int64_t>(v64, 1));
             break;
         case VALUE_REAL:
         case VALUE_BOOL:
