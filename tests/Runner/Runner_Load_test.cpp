@@ -2,6 +2,8 @@
 // readers and hooks in place of the modules that own the other chunks.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +90,21 @@ class RunnerLoad : public ::testing::Test
 
     bool Header(const std::vector<uint8_t>& f) { return Runner_ReadGameHeader(f.data(), f.size()); }
     bool Chunks(const std::vector<uint8_t>& f) { return Runner_LoadChunks(f.data(), f.size()); }
+
+    // A fresh set-up with one hook taken away (when given) and a file built for it; the log is
+    // cleared after building.
+    std::vector<uint8_t> FreshFile(const std::function<void()>& unhook,
+                                   const std::function<void(Writer&)>& build)
+    {
+        TearDown();
+        SetUp();
+        if (unhook) unhook();
+        Writer w;
+        build(w);
+        std::vector<uint8_t> f = w.Finish();
+        log.Clear();
+        return f;
+    }
 
     host::LogCollector log;
 };
@@ -299,13 +316,7 @@ TEST_F(RunnerLoad, HeaderPassFailuresAndMissingWork)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        if (c.unhook) c.unhook();
-        Writer w;
-        c.build(w);
-        std::vector<uint8_t> f = w.Finish();
-        log.Clear();
+        std::vector<uint8_t> f = FreshFile(c.unhook, c.build);
         EXPECT_FALSE(Header(f));
         EXPECT_TRUE(log.Contains(c.message)) << log.Text();
         EXPECT_EQ(g_events, c.events);
@@ -435,13 +446,7 @@ TEST_F(RunnerLoad, ChunkPassFailures)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        if (c.unhook) c.unhook();
-        Writer w;
-        c.build(w);
-        std::vector<uint8_t> f = w.Finish();
-        log.Clear();
+        std::vector<uint8_t> f = FreshFile(c.unhook, c.build);
         EXPECT_FALSE(Chunks(f));
         EXPECT_TRUE(log.Contains(c.message)) << log.Text();
     }
