@@ -96,7 +96,9 @@ void CDsList::Insert(int32_t index, const RValue* value)
     std::memmove(static_cast<void*>(&m_items[index + 1]), &m_items[index],
                  static_cast<size_t>(m_count - index) * sizeof(RValue));
     // The opened slot's bytes now belong to its neighbour: it holds nothing to release.
-    m_items[index] = RValue::MakeUnset();
+    m_items[index].v64 = 0;
+    m_items[index].flags = 0;
+    m_items[index].kind = VALUE_UNSET;
     ++m_count;
     Store(&m_items[index], &copy);
 }
