@@ -2,7 +2,7 @@
 // queue, list, map, priority queue, grid) in every version and in the legacy form. The input is
 // read once as text (so the map's legacy text and raw hexadecimal are reached) and once as the bytes
 // behind a hexadecimal text (so the headers and value records are mutated directly). A text that is
-// accepted must write back a text that reads to the same text again.
+// accepted must write back a text that reads back, and read and write must then agree.
 //
 // Started with an empty corpus folder, it first writes the writers' texts of each kind into it as
 // seeds.
@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Code/Code_Value.h"
 #include "Object/QFLObject.h"
+#include "Platform/GC_Bookkeeping.h"
 #include "Platform/GC_ObjectTable.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
@@ -32,10 +34,13 @@ void Check(bool condition)
     if (!condition) __builtin_trap();
 }
 
+// Frees the arrays and given-up holders the readers made, as a full collection would (the root set
+// itself stays).
 void FreeObjects()
 {
     for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i)
-        if (QFLObject* o = g_GCObjectTable.slots[i]) QFLObject::Free(o, false);
+        if (QFLObject* o = g_GCObjectTable.slots[i]; o != nullptr && o != GC_GetRootSet())
+            QFLObject::Free(o, false);
     QFLObject::DrainFreeLists();
 }
 
@@ -46,18 +51,28 @@ std::string Take(char* text)
     return s;
 }
 
-// Reads the text; when accepted, its written text must be a fixed point of read and write.
+// Reads the text; when accepted, the text it writes must read back, and from there on read and
+// write must agree (the first write may still differ: the legacy map text keeps repeated keys that
+// a later read drops). Maps are compared by length: array keys hash by address, so a map read
+// again may order its entries differently.
 template <typename T, typename... Args> void ReadAndRewrite(const char* text, bool legacy, Args... args)
 {
-    T first(args...);
-    if (!first.Read(text, legacy)) return;
-    char* out = nullptr;
-    first.Write(&out);
-    const std::string written = Take(out);
-    T second(args...);
-    Check(second.Read(written.c_str(), false));
-    second.Write(&out);
-    Check(Take(out) == written);
+    T container(args...);
+    if (!container.Read(text, legacy)) return;
+    std::string written[3];
+    for (std::string& w : written)
+    {
+        char* out = nullptr;
+        container.Write(&out);
+        w = Take(out);
+        T next(args...);
+        Check(next.Read(w.c_str(), false));
+        container.Assign(&next);
+    }
+    if constexpr (std::is_same_v<T, CDsMap>)
+        Check(written[1].size() == written[2].size());
+    else
+        Check(written[1] == written[2]);
 }
 
 void ReadEveryKind(const char* text)
