@@ -151,11 +151,6 @@ void CDsList::Delete(int32_t index)
     m_items[m_count].flags = 0;
 }
 
-RValue* CDsList::GetItem(int32_t index) const
-{
-    return index >= 0 && index < m_count ? &m_items[index] : nullptr;
-}
-
 int32_t CDsList::FindIndex(const RValue* value) const
 {
     for (int32_t i = 0; i < m_count; ++i)

@@ -39,7 +39,7 @@ class CDsList
     // 0 <= index < count: removes the element; otherwise nothing.
     void Delete(int32_t index);
     // The slot of element index, null when out of range.
-    RValue* GetItem(int32_t index) const;
+    RValue* GetItem(int32_t index) const { return index >= 0 && index < m_count ? &m_items[index] : nullptr; }
     // The first element equal to the value (the container comparison), else -1.
     int32_t FindIndex(const RValue* value) const;
     // A stable sort in the containers' sort order (RValue_SortCompare); descending is the reverse

@@ -25,6 +25,14 @@ uint32_t MapHashReal(double d)
     return CRC32_Buffer(&d, static_cast<int32_t>(sizeof(d)));
 }
 
+// The first index slot of a hash: the CRC-32 is linear, so keys that differ in a few bits (reals
+// with zero low bytes) give hashes that crowd together in their low bits; a multiplicative step
+// spreads them before the mask.
+uint32_t MapIndexStart(uint32_t hash, uint32_t mask)
+{
+    return ((hash * 0x9E3779B1u) >> 7) & mask;
+}
+
 bool MapKeysMatch(const CDsMap::Node* node, const RValue* key, uint32_t hash)
 {
     return node->key == hash && RValue_Compare(&node->value->key, key, 0, g_DSPrecision) == 0;
@@ -167,7 +175,7 @@ CDsMap::Node* CDsMap::FindNode(const RValue* key, uint32_t hash) const
     }
     const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
     Node* best = nullptr;
-    for (uint32_t i = hash & mask;; i = (i + 1) & mask)
+    for (uint32_t i = MapIndexStart(hash, mask);; i = (i + 1) & mask)
     {
         const IndexSlot& slot = m_index[i];
         if (slot.node == nullptr) break;
@@ -425,7 +433,7 @@ void CDsMap::IndexInsert(Node* node)
         return;
     }
     const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
-    uint32_t i = node->key & mask;
+    uint32_t i = MapIndexStart(node->key, mask);
     while (m_index[i].node != nullptr && m_index[i].node != &g_dsMapTombstone)
         i = (i + 1) & mask;
     if (m_index[i].node == nullptr) ++m_indexUsed;
@@ -435,7 +443,7 @@ void CDsMap::IndexInsert(Node* node)
 void CDsMap::IndexRemove(Node* node)
 {
     const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
-    for (uint32_t i = node->key & mask; m_index[i].node != nullptr; i = (i + 1) & mask)
+    for (uint32_t i = MapIndexStart(node->key, mask); m_index[i].node != nullptr; i = (i + 1) & mask)
         if (m_index[i].node == node)
         {
             m_index[i].node = &g_dsMapTombstone;
@@ -455,7 +463,7 @@ void CDsMap::IndexRebuild(int32_t capacity)
     for (int32_t b = 0; b < m_table->BucketCount(); ++b)
         for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
         {
-            uint32_t i = n->key & mask;
+            uint32_t i = MapIndexStart(n->key, mask);
             while (m_index[i].node != nullptr)
                 i = (i + 1) & mask;
             m_index[i] = {n, n->key};
