@@ -174,6 +174,9 @@ TEST_F(DsTables, ContainersKeepTheirValuesForTheCollector)
     map.Clear();
     queue.Clear();
     EXPECT_EQ(list.m_holder, nullptr);
+    EXPECT_EQ(holder->m_containerKind, eDsKind_None); // a former holder reaches nothing
+    EXPECT_EQ(holder->m_container, nullptr);
+    EXPECT_FALSE(GC_IsRoot(holder));
     Pass();
     for (QFLObject* w : watchers)
     {

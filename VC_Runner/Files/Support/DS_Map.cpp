@@ -38,6 +38,11 @@ bool MapKeysMatch(const CDsMap::Node* node, const RValue* key, uint32_t hash)
     return node->key == hash && RValue_Compare(&node->value->key, key, 0, g_DSPrecision) == 0;
 }
 
+bool MapEntryMatches(const DsMapEntry* entry, const RValue* key)
+{
+    return RValue_Compare(&entry->key, key, 0, g_DSPrecision) == 0;
+}
+
 bool MapLegalSetKey(uint32_t kind)
 {
     switch (kind)
@@ -179,8 +184,8 @@ CDsMap::Node* CDsMap::FindNode(const RValue* key, uint32_t hash) const
     {
         const IndexSlot& slot = m_index[i];
         if (slot.node == nullptr) break;
-        if (slot.node != &g_dsMapTombstone && slot.hash == hash && MapKeysMatch(slot.node, key, hash) &&
-            (best == nullptr || slot.node->value->order < best->value->order))
+        if (slot.hash == hash && slot.node != &g_dsMapTombstone && MapEntryMatches(slot.entry, key) &&
+            (best == nullptr || slot.entry->order < best->value->order))
             best = slot.node;
     }
     return best;
@@ -437,7 +442,7 @@ void CDsMap::IndexInsert(Node* node)
     while (m_index[i].node != nullptr && m_index[i].node != &g_dsMapTombstone)
         i = (i + 1) & mask;
     if (m_index[i].node == nullptr) ++m_indexUsed;
-    m_index[i] = {node, node->key};
+    m_index[i] = {node, node->value, node->key};
 }
 
 void CDsMap::IndexRemove(Node* node)
@@ -466,7 +471,7 @@ void CDsMap::IndexRebuild(int32_t capacity)
             uint32_t i = MapIndexStart(n->key, mask);
             while (m_index[i].node != nullptr)
                 i = (i + 1) & mask;
-            m_index[i] = {n, n->key};
+            m_index[i] = {n, n->value, n->key};
             ++m_indexUsed;
         }
 }

@@ -89,6 +89,7 @@ class CDsMap
     struct IndexSlot
     {
         Node* node; // null: never used; the tombstone marks a removed entry
+        DsMapEntry* entry; // the node's entry, read without going through the node
         uint32_t hash;
     };
 

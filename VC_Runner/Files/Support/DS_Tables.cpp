@@ -78,6 +78,8 @@ void DS_DestroyMarked(const RValue* value)
     if (marks == 0) return;
     RValue index = *value;
     index.kind &= KIND_MASK;
+    // Only a number names a slot (a conversion of anything else could raise in the middle of a clear).
+    if (!index.IsNumber() && index.kind != VALUE_REF) return;
     const int32_t slot = RValue_ToInt32(&index);
     if ((marks & DS_MARK_MAP) != 0)
     {
