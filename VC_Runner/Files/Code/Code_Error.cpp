@@ -16,6 +16,7 @@
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
+#include "Platform/ErrorRaiser.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
 #include "Run/Run_Frame.h"
@@ -287,6 +288,12 @@ void KQErrorText(const char* text)
 {
     KQError("%s", text ? text : "");
 }
+
+namespace
+{
+// The platform layer raises its errors (out of memory, a bad job token) as script errors.
+const bool kErrorRaiserInstalled = (ErrorRaiser_Install(KQErrorText), true);
+} // namespace
 
 void Error_SetNameHooks(const ErrorNameHooks& hooks)
 {

@@ -1,5 +1,4 @@
-#include "Debug/Debug_Memory.h"
-
+// The memory statistics query behind MemoryManager::DumpStats.
 #include <malloc.h>
 
 #include "Platform/GC_Bookkeeping.h"
@@ -15,7 +14,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace
 {
 // The system allocator's bytes in use.
-int64_t SystemBytesInUse()
+int64_t StatsSystemBytesInUse()
 {
 #ifdef QF_SANITIZER_BUILD
     return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
@@ -27,12 +26,12 @@ int64_t SystemBytesInUse()
 }
 } // namespace
 
-void Debug_GetMemoryStats(int64_t* allocated, int64_t* freeBytes, int64_t* peak)
+void MemoryManager::QueryStats(int64_t* allocated, int64_t* freeBytes, int64_t* peak)
 {
     int64_t poolBytes = MemoryManager::PoolBytes();
     // The free value cells that script objects keep for their members.
     int64_t cellBytes = GC_ValueCellBytes();
-    int64_t used = SystemBytesInUse() - poolBytes - cellBytes;
+    int64_t used = StatsSystemBytesInUse() - poolBytes - cellBytes;
     if (used < 0) used = 0;
     int64_t recordedPeak = MemoryManager::RaisePeak(used);
     if (allocated != nullptr) *allocated = used;
