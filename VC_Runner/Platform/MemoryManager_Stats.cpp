@@ -1,7 +1,8 @@
 // The memory statistics query behind MemoryManager::DumpStats.
 #include <malloc.h>
 
-#include "Platform/GC_Bookkeeping.h"
+#include <atomic>
+
 #include "Platform/MemoryManager.h"
 
 #ifdef QF_SANITIZER_BUILD
@@ -24,13 +25,20 @@ int64_t StatsSystemBytesInUse()
     return static_cast<int64_t>(info.uordblks + info.hblkhd);
 #endif
 }
+std::atomic<int64_t (*)()> g_heldFreeBytesQuery{nullptr};
 } // namespace
+
+void MemoryManager::SetHeldFreeBytesQuery(int64_t (*query)())
+{
+    g_heldFreeBytesQuery.store(query);
+}
 
 void MemoryManager::QueryStats(int64_t* allocated, int64_t* freeBytes, int64_t* peak)
 {
     int64_t poolBytes = MemoryManager::PoolBytes();
     // The free value cells that script objects keep for their members.
-    int64_t cellBytes = GC_ValueCellBytes();
+    int64_t (*heldFree)() = g_heldFreeBytesQuery.load();
+    int64_t cellBytes = heldFree != nullptr ? heldFree() : 0;
     int64_t used = StatsSystemBytesInUse() - poolBytes - cellBytes;
     if (used < 0) used = 0;
     int64_t recordedPeak = MemoryManager::RaisePeak(used);

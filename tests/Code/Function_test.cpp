@@ -16,7 +16,7 @@
 #include "ObjectCleanup.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_Bookkeeping.h"
+#include "Code/GC_Bookkeeping.h"
 
 namespace
 {

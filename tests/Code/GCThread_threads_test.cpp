@@ -18,7 +18,7 @@
 #include "Object/QFLObject.h"
 #include "Object/WeakRef.h"
 #include "ObjectCleanup.h"
-#include "Platform/GC_Bookkeeping.h"
+#include "Code/GC_Bookkeeping.h"
 
 namespace
 {

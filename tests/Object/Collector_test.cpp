@@ -9,8 +9,8 @@
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
 #include "ObjectCleanup.h"
-#include "Platform/GC_Bookkeeping.h"
-#include "Platform/GC_ObjectTable.h"
+#include "Code/GC_Bookkeeping.h"
+#include "Code/GC_ObjectTable.h"
 #include "Quillfire.h"
 
 namespace

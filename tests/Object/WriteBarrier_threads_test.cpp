@@ -7,7 +7,7 @@
 #include "Code/Code_GC.h"
 #include "Object/QFLObject.h"
 #include "ObjectCleanup.h"
-#include "Platform/GC_Bookkeeping.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Quillfire.h"
 #include "host/Log.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Object/QFLObject.h"
-#include "Platform/GC_ObjectTable.h"
+#include "Code/GC_ObjectTable.h"
 
 inline void FreeAllObjects()
 {

@@ -11,7 +11,7 @@
 #include "Object/JS_Object.h"
 #include "Object/WeakRef.h"
 #include "Platform/ConsoleOutput.h"
-#include "Platform/GC_ObjectTable.h"
+#include "Code/GC_ObjectTable.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Frame.h"
 #include "Variable/Variable_BuiltIn.h"

@@ -1,10 +1,10 @@
-#include "Platform/GC_ObjectTable.h"
+#include "Code/GC_ObjectTable.h"
 
 #include <cstring>
 
 #include "Code/Code_GC.h"
 #include "Platform/MemoryManager.h"
-#include "Quillfire.h"
+#include "Platform/MainThread.h"
 
 GCObjectTable g_GCObjectTable;
 
