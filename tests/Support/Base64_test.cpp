@@ -1,4 +1,4 @@
-// Base64 encoding and decoding over the platform layer alone (the test links no other engine objects).
+// Base64 encoding and decoding; the test links no engine objects but its own and the platform layer.
 #include <gtest/gtest.h>
 
 #include <cstring>

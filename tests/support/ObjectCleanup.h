@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Object/QFLObject.h"
 #include "Code/GC_ObjectTable.h"
+#include "Object/QFLObject.h"
 
 inline void FreeAllObjects()
 {

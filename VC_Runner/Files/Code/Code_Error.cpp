@@ -16,9 +16,9 @@
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/ErrorRaiser.h"
+#include "Platform/MainThread.h"
 #include "Platform/MemoryManager.h"
 #include "host/Log.h"
-#include "Platform/MainThread.h"
 
 static_assert(sizeof(RValue) == 16 && alignof(RValue) <= 8, "the exception holds one 16-byte value");
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "Code/Code_Value.h"
+#include "Code/GC_ObjectTable.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
-#include "Code/GC_ObjectTable.h"
-#include "Platform/MemoryManager.h"
 #include "Platform/MainThread.h"
+#include "Platform/MemoryManager.h"
 
 GC_Generation g_GCGenerations[GC_GENERATION_COUNT];
 int32_t g_GCDroppedMark = -1;

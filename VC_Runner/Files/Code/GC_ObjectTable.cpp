@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Code/Code_GC.h"
-#include "Platform/MemoryManager.h"
 #include "Platform/MainThread.h"
+#include "Platform/MemoryManager.h"
 
 GCObjectTable g_GCObjectTable;
 
