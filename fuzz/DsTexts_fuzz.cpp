@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "Code/Code_Value.h"
+#include "Code/GC_Bookkeeping.h"
+#include "Code/GC_ObjectTable.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_Bookkeeping.h"
-#include "Platform/GC_ObjectTable.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
 #include "Support/DS_Grid.h"

@@ -10,7 +10,7 @@
 #include "Code/Code_Variable.h"
 #include "Object/JS_Object.h"
 #include "Object/WeakRef.h"
-#include "Platform/GC_Bookkeeping.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Code/Code_GC.h"
-#include "Platform/GC_Bookkeeping.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Grid.h"
 #include "Support/DS_List.h"
