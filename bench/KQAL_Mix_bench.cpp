@@ -4,10 +4,6 @@
 // floor. Prints voices per core and the library / OpenAL Soft time ratio.
 #include <benchmark/benchmark.h>
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +15,7 @@
 #include "Audio_Emitter.h"
 #include "Audio_Main.h"
 #include "Audio_Noise.h"
+#include "KQAL_Mix_peer.h"
 #include "KQOpenAL/KQOpenAL.h"
 
 namespace
@@ -109,60 +106,33 @@ void BM_KQAL(benchmark::State& state)
 void BM_OpenALSoft(benchmark::State& state)
 {
     const int voices = static_cast<int>(state.range(0));
-    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (openLoopback == nullptr || render == nullptr)
-    {
-        state.SkipWithError("ALC_SOFT_loopback is not offered");
-        return;
-    }
-    ALCdevice* device = openLoopback(nullptr);
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, kMixRate, ALC_MONO_SOURCES, 256, 0};
-    ALCcontext* context = alcCreateContext(device, attributes);
-    alcMakeContextCurrent(context);
-    // The linear resampler, where offered.
-    ALint resampler = -1;
-    if (alIsExtensionPresent("AL_SOFT_source_resampler"))
-    {
-        auto name = reinterpret_cast<LPALGETSTRINGISOFT>(alGetProcAddress("alGetStringiSOFT"));
-        const ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
-        for (ALint i = 0; i < count && name != nullptr; ++i)
-            if (strcmp(name(AL_RESAMPLER_NAME_SOFT, i), "Linear") == 0) resampler = i;
-    }
-    std::vector<ALuint> buffers(static_cast<size_t>(voices)), sources(static_cast<size_t>(voices));
-    alGenBuffers(voices, buffers.data());
-    alGenSources(voices, sources.data());
+    std::vector<std::vector<int16_t>> tones;
+    std::vector<float> positions;
     for (int v = 0; v < voices; ++v)
     {
-        const std::vector<int16_t> tone = MixBenchTone(v);
-        alBufferData(buffers[static_cast<size_t>(v)], AL_FORMAT_MONO16, tone.data(), kVoiceFrames * 2, kMixRate);
-        const ALuint source = sources[static_cast<size_t>(v)];
+        tones.push_back(MixBenchTone(v));
         float xyz[3];
         MixBenchPosition(v, xyz);
-        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers[static_cast<size_t>(v)]));
-        alSourcei(source, AL_LOOPING, AL_TRUE);
-        alSourcef(source, AL_PITCH, kMixPitch);
-        alSourcef(source, AL_GAIN, 0.1f);
-        alSource3f(source, AL_POSITION, xyz[0], xyz[1], xyz[2]);
-        if (resampler >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, resampler);
-        alSourcePlay(source);
+        positions.insert(positions.end(), xyz, xyz + 3);
+    }
+    std::string error;
+    MixPeer* peer = MixPeer_Open(tones, positions, kMixRate, kMixPitch, 0.1f, &error);
+    if (peer == nullptr)
+    {
+        state.SkipWithError(error.c_str());
+        return;
     }
     std::vector<float> out(kMixFrames * 2);
-    render(device, out.data(), kMixFrames);
+    MixPeer_Render(peer, out.data(), kMixFrames);
     for (auto _ : state)
     {
-        render(device, out.data(), kMixFrames);
+        MixPeer_Render(peer, out.data(), kMixFrames);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["voices_per_core"] =
         benchmark::Counter(static_cast<double>(voices) * kMixFrames / kMixRate, benchmark::Counter::kIsIterationInvariantRate);
-    state.SetLabel(resampler >= 0 ? "linear" : "default resampler");
-    alDeleteSources(voices, sources.data());
-    alDeleteBuffers(voices, buffers.data());
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-    alcCloseDevice(device);
+    state.SetLabel(MixPeer_Resampler(peer));
+    MixPeer_Close(peer);
 }
 
 // The floor: each voice's samples read at its pitch (nearest frame) and summed into both channels.

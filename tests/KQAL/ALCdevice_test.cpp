@@ -18,9 +18,10 @@ class DeviceTestLibrary
     DeviceTestLibrary() { InstallAudioTestTables(); Audio_CreateMixer(); }
     ~DeviceTestLibrary()
     {
+        // The device stops mixing before its context goes.
+        kqalcCloseDevice(device);
         kqalcMakeContextCurrent(nullptr);
         kqalcDestroyContext(context);
-        kqalcCloseDevice(device);
         Audio_ClearState();
         KQAL_SetLogger(nullptr);
         KQAL_SetAllocator(nullptr);

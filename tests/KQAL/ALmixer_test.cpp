@@ -362,3 +362,53 @@ TEST(ALmixerTest, SourceMaskMustShareABitWithTheDevice)
     kqalSourceSetMask(source, 3);
     EXPECT_EQ(world.Render()[0], 1.0f);
 }
+
+TEST(ALmixerTest, FarSourcesPanBetweenTheirNeighbouringSpeakers)
+{
+    struct Case
+    {
+        const char* name;
+        ALenum format;
+        float x, z;
+        std::vector<float> frame; // the device's channel order
+    };
+    const float c8 = std::cos(3.1415927f / 8), s8 = std::sin(3.1415927f / 8);
+    const Case cases[] = {
+        {"stereo, ahead", AL_FORMAT_STEREO_FLOAT32, 0, -10, {0.70710677f, 0.70710677f}},
+        {"stereo, right", AL_FORMAT_STEREO_FLOAT32, 10, 0, {0, 1}},
+        {"5.1, ahead", AL_FORMAT_51CHN32, 0, -10, {0, 0, 1, 1, 0, 0}},
+        // -90 degrees lies between BL (-110) and FL (-30); the LFE always gets the gain.
+        {"5.1, left", AL_FORMAT_51CHN32, -10, 0, {s8, 0, 0, 1, c8, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AudioTestWorld world(c.format);
+        const ALuint source = world.Source(world.Buffer(AL_FORMAT_MONO_FLOAT32, std::vector<float>(4800, 1.0f)));
+        kqalSourcei(source, AL_DISTANCE_MODEL, AL_NONE);
+        kqalSource3f(source, AL_POSITION, c.x, 0.0f, c.z);
+        kqalSourcePlay(source);
+        const std::vector<float> out = world.Render();
+        for (size_t ch = 0; ch < c.frame.size(); ++ch) EXPECT_NEAR(out[200 * c.frame.size() + ch], c.frame[ch], 1e-5) << ch;
+    }
+}
+
+TEST(ALmixerTest, SpeakerLayoutOption)
+{
+    InstallAudioTestTables();
+    float angles[3] = {-1.0f, 0.0f, 1.0f};
+    int32_t order[3] = {AL_SPEAKER_FL, AL_SPEAKER_FC, AL_SPEAKER_FR};
+    SetSpeakerArrangement("", angles, order, 3);
+    EXPECT_EQ(angles[0], -1.0f);
+    SetSpeakerArrangement(" fr = -60,,front-left=60, xx=10, fc=200, noequals, bc=5", angles, order, 3);
+    EXPECT_TRUE(AudioTestLog::Get().Has(3, "Unknown speaker for layout: \"xx\"\n"));
+    EXPECT_TRUE(AudioTestLog::Get().Has(3, "Invalid angle for speaker \"fc\": 200\n"));
+    // Sorted by angle: FR now leftmost, FL rightmost; FC kept its angle.
+    const int32_t expectedOrder[3] = {AL_SPEAKER_FR, AL_SPEAKER_FC, AL_SPEAKER_FL};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(order[k], expectedOrder[k]) << k;
+    EXPECT_NEAR(angles[0], -60 * 3.1415927f / 180, 1e-6);
+    EXPECT_EQ(angles[1], 0.0f);
+    EXPECT_NEAR(angles[2], 60 * 3.1415927f / 180, 1e-6);
+    KQAL_SetLogger(nullptr);
+    KQAL_SetAllocator(nullptr);
+}

@@ -123,9 +123,10 @@ class AudioTestWorld
     ~AudioTestWorld()
     {
         Audio_DeleteSources();
+        // The device stops mixing before its context goes.
+        kqalcCloseDevice(device);
         kqalcMakeContextCurrent(nullptr);
         kqalcDestroyContext(context);
-        kqalcCloseDevice(device);
         Audio_ClearState();
         KQAL_SetLogger(nullptr);
         KQAL_SetAllocator(nullptr);

@@ -103,6 +103,7 @@ class OnePoleSmoother
     // One frame: call before using the value.
     double Next();
     double Current() const { return m_current; }
+    bool JumpPending() const { return m_jump.load(std::memory_order_relaxed); }
 
   private:
     std::atomic<double> m_target{0.0};

@@ -70,6 +70,10 @@ AudioMixer::AudioMixer() : m_mutex(Audio_MutexCreate())
 
 AudioMixer::~AudioMixer()
 {
+    // Emitters that outlive the mixer keep no pointer to a freed bus.
+    for (AudioEmitter* emitter : m_mainBus->m_emitters) emitter->bus = nullptr;
+    for (MixerBus* bus : m_buses)
+        for (AudioEmitter* emitter : bus->m_emitters) emitter->bus = nullptr;
     delete m_mainBus;
     for (MixerBus* bus : m_buses) delete bus;
     m_buses.clear();
@@ -115,9 +119,19 @@ MixerBus* AudioMixer::FindBus(int32_t id)
     return nullptr;
 }
 
+void AudioMixer::ForgetEmitter(AudioEmitter* emitter)
+{
+    MixerBus* bus = emitter->GetBus();
+    if (bus == nullptr) return;
+    AudioLock lock(m_mutex);
+    auto it = std::find(bus->m_emitters.begin(), bus->m_emitters.end(), emitter);
+    if (it != bus->m_emitters.end()) bus->m_emitters.erase(it);
+    emitter->bus = nullptr;
+}
+
 void AudioMixer::MoveEmitter(AudioEmitter* emitter, MixerBus* target)
 {
-    if (emitter == nullptr || emitter->GetBus() == target) return;
+    if (emitter == nullptr || target == nullptr || emitter->GetBus() == target) return;
     AudioLock lock(m_mutex);
     if (MixerBus* old = emitter->GetBus())
     {

@@ -71,6 +71,8 @@ class AudioMixer
     const std::vector<MixerBus*>& GetBuses() const { return m_buses; }
     void MoveEmitter(AudioEmitter* emitter, MixerBus* target);
     void MoveEmitterToMain(AudioEmitter* emitter) { MoveEmitter(emitter, m_mainBus); }
+    // Takes an emitter that ends off its bus's list.
+    void ForgetEmitter(AudioEmitter* emitter);
 
     // Registers a new effect of `type` built for the current output format and returns its id;
     // -1 (and nothing registered) when the factory makes no effect of that type.

@@ -26,6 +26,11 @@ AudioEmitter::AudioEmitter()
     if (AudioMixer* mixer = Audio_GetMixer()) mixer->MoveEmitterToMain(this);
 }
 
+AudioEmitter::~AudioEmitter()
+{
+    if (AudioMixer* mixer = Audio_GetMixer(); mixer != nullptr && bus != nullptr) mixer->ForgetEmitter(this);
+}
+
 void AudioEmitter::SetDefaults()
 {
     for (int i = 0; i < 3; ++i) position[i] = velocity[i] = 0.0f;

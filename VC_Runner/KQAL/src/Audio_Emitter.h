@@ -13,6 +13,10 @@ class AudioEmitter
   public:
     // The defaults, then the main bus of the mixer (when there is one).
     AudioEmitter();
+    // Leaves its bus's emitter list.
+    ~AudioEmitter();
+    AudioEmitter(const AudioEmitter&) = delete;
+    AudioEmitter& operator=(const AudioEmitter&) = delete;
     // The defaults again for a reused slot; the voice list is emptied, its storage kept.
     void Reset();
 

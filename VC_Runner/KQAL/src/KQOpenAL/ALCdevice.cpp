@@ -48,7 +48,7 @@ void NullDeviceThread(void* user)
 {
     auto* device = static_cast<ALCdevice_null*>(user);
     const KQAL_ThreadFunctions& threads = Audio_Threads();
-    int64_t start = Audio_NowNs();
+    int64_t start = device->playbackStart;
     const int64_t period =
         static_cast<int64_t>(static_cast<double>(device->updateSize) / device->frequency * 1000000.0) * 1000;
     while (!threads.ShouldStop(device->thread))
@@ -216,6 +216,8 @@ bool ALCdevice_null::startPlayback()
     if (thread != nullptr) return true;
     const size_t bytes = static_cast<size_t>(FormatChannels(format)) * FormatBytes(format) * updateSize;
     mixBuffer = Audio_Allocate(bytes);
+    // Its time runs from the start of playback, not from whenever its thread gets going.
+    playbackStart = Audio_NowNs();
     Audio_Threads().Create(&thread, NullDeviceThread, this);
     return true;
 }

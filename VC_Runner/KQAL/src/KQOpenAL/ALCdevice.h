@@ -36,6 +36,7 @@ struct ALCdevice_coreaudio : ALCdevice_struct
 struct ALCdevice_null : ALCdevice_struct
 {
     void* mixBuffer = nullptr;
+    int64_t playbackStart = 0;
     // Mix passes run so far (the thread's own count).
     std::atomic<uint64_t> passes{0};
 

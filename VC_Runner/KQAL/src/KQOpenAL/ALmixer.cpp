@@ -197,21 +197,25 @@ int MixResample(float* out, int frames, const ALbuffer* buffer, const ALsource* 
                 const uint64_t room = ((bound - 1 - p) << AL_FRACTION_BITS) - frac;
                 fast = static_cast<int>(std::min<uint64_t>(fast, (room + step - 1) / step));
             }
+            // Each frame's position from the start of the run, so frames do not wait on each other.
             const void* data = buffer->data;
-            for (int k = 0; k < fast; ++k, ++i)
+            float* o = out + static_cast<size_t>(i) * Channels;
+            for (int k = 0; k < fast; ++k)
             {
-                const float w = frac * kFrac;
-                const size_t base = static_cast<size_t>(p) * Channels;
+                const uint64_t acc = frac + static_cast<uint64_t>(k) * step;
+                const size_t base = static_cast<size_t>(p + (acc >> AL_FRACTION_BITS)) * Channels;
+                const float w = static_cast<float>(acc & AL_FRACTION_MASK) * kFrac;
                 for (int c = 0; c < Channels; ++c)
                 {
                     const float a = Decode::Read(data, base + c);
                     const float b = Decode::Read(data, base + Channels + c);
-                    out[i * Channels + c] = a * (1.0f - w) + b * w;
+                    o[k * Channels + c] = a * (1.0f - w) + b * w;
                 }
-                frac += step;
-                p += frac >> AL_FRACTION_BITS;
-                frac &= AL_FRACTION_MASK;
             }
+            const uint64_t acc = frac + static_cast<uint64_t>(fast) * step;
+            p += acc >> AL_FRACTION_BITS;
+            frac = static_cast<uint32_t>(acc & AL_FRACTION_MASK);
+            i += fast;
             produced = i;
             continue;
         }
@@ -286,29 +290,49 @@ MixResampler MixResamplerFor(int channels, int bytes)
 void MixSourceChannels(const ALCdevice* device, int sourceChannels, const float* in, int outputChannels, float* out,
                        const float* current, const float* target, int rampLength, int frames)
 {
+    const int channels = std::min(outputChannels, AL_SPEAKER_COUNT);
     for (int i = 0; i < sourceChannels; ++i)
     {
-        for (int j = 0; j < outputChannels && j < AL_SPEAKER_COUNT; ++j)
+        // Constant gains of the frames after each ramp; 0 for a channel that stays silent.
+        float steady[AL_SPEAKER_COUNT] = {};
+        int from[AL_SPEAKER_COUNT] = {};
+        bool ramped = false;
+        for (int j = 0; j < channels; ++j)
         {
             const float w = sourceChannels == 1 ? 1.0f : MixStereoWeight(i, device->SpeakerOrder[j], outputChannels);
             float d = current[j] * w;
             const float end = target[j] * w;
             const float step = rampLength > 0 ? (end - d) / rampLength : 0.0f;
-            int done = 0;
             if (std::fabs(step) > kMixRampEpsilon)
             {
-                done = std::min(rampLength, frames);
+                const int done = std::min(rampLength, frames);
                 for (int f = 0; f < done; ++f)
                 {
                     out[f * outputChannels + j] += d * in[f * sourceChannels + i];
                     d += step;
                 }
                 if (done == rampLength) d = end;
+                from[j] = done;
+                ramped = true;
             }
-            if (std::fabs(d) > kMixSilence)
+            steady[j] = std::fabs(d) > kMixSilence ? d : 0.0f;
+        }
+        if (!ramped && channels == 2 && outputChannels == 2)
+        {
+            const float g0 = steady[0], g1 = steady[1];
+            for (int f = 0; f < frames; ++f)
             {
-                for (int f = done; f < frames; ++f) out[f * outputChannels + j] += d * in[f * sourceChannels + i];
+                const float x = in[f * sourceChannels + i];
+                out[2 * f] += g0 * x;
+                out[2 * f + 1] += g1 * x;
             }
+            continue;
+        }
+        for (int j = 0; j < channels; ++j)
+        {
+            const float d = steady[j];
+            if (d == 0.0f) continue;
+            for (int f = from[j]; f < frames; ++f) out[f * outputChannels + j] += d * in[f * sourceChannels + i];
         }
     }
 }
