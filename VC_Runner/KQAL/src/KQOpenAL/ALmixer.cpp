@@ -154,22 +154,27 @@ uint32_t MixSourceStep(const ALsource* source, const ALbuffer* buffer, const ALC
     return static_cast<uint32_t>(step);
 }
 
+// Sample decoders. Integer formats interpolate exactly in integers, a × (16384 − frac) +
+// b × frac, and round once when they scale to float.
 struct MixDecodeU8
 {
-    static float Read(const void* data, size_t index)
-    {
-        return (static_cast<const uint8_t*>(data)[index] - 128) * (1.0f / 128.0f);
-    }
+    static constexpr bool kInteger = true;
+    static constexpr float kScale = 1.0f / (128.0f * AL_FRACTION_ONE);
+    static int32_t Raw(const void* data, size_t index) { return static_cast<const uint8_t*>(data)[index] - 128; }
+    static float Read(const void* data, size_t index) { return Raw(data, index) * (1.0f / 128.0f); }
 };
 struct MixDecodeS16
 {
-    static float Read(const void* data, size_t index)
-    {
-        return static_cast<const int16_t*>(data)[index] * (1.0f / 32768.0f);
-    }
+    static constexpr bool kInteger = true;
+    static constexpr float kScale = 1.0f / (32768.0f * AL_FRACTION_ONE);
+    static int32_t Raw(const void* data, size_t index) { return static_cast<const int16_t*>(data)[index]; }
+    static float Read(const void* data, size_t index) { return Raw(data, index) * (1.0f / 32768.0f); }
 };
 struct MixDecodeF32
 {
+    static constexpr bool kInteger = false;
+    static constexpr float kScale = 0.0f;
+    static int32_t Raw(const void*, size_t) { return 0; }
     static float Read(const void* data, size_t index) { return static_cast<const float*>(data)[index]; }
 };
 
@@ -204,12 +209,24 @@ int MixResample(float* out, int frames, const ALbuffer* buffer, const ALsource* 
             {
                 const uint64_t acc = frac + static_cast<uint64_t>(k) * step;
                 const size_t base = static_cast<size_t>(p + (acc >> AL_FRACTION_BITS)) * Channels;
-                const float w = static_cast<float>(acc & AL_FRACTION_MASK) * kFrac;
+                const uint32_t f = static_cast<uint32_t>(acc & AL_FRACTION_MASK);
                 for (int c = 0; c < Channels; ++c)
                 {
-                    const float a = Decode::Read(data, base + c);
-                    const float b = Decode::Read(data, base + Channels + c);
-                    o[k * Channels + c] = a * (1.0f - w) + b * w;
+                    if constexpr (Decode::kInteger)
+                    {
+                        const int32_t a = Decode::Raw(data, base + c);
+                        const int32_t b = Decode::Raw(data, base + Channels + c);
+                        o[k * Channels + c] =
+                            static_cast<float>(a * static_cast<int32_t>(AL_FRACTION_ONE) + (b - a) * static_cast<int32_t>(f)) *
+                            Decode::kScale;
+                    }
+                    else
+                    {
+                        const float w = static_cast<float>(f) * kFrac;
+                        const float a = Decode::Read(data, base + c);
+                        const float b = Decode::Read(data, base + Channels + c);
+                        o[k * Channels + c] = a * (1.0f - w) + b * w;
+                    }
                 }
             }
             const uint64_t acc = frac + static_cast<uint64_t>(fast) * step;
