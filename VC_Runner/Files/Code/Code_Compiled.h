@@ -87,6 +87,16 @@ template <typename... A> std::array<RValue*, sizeof...(A)> Pointers(const A&... 
     static_assert((std::is_same_v<A, RValue> && ...), "arguments are values (qfl::Real, qfl::Text, ...)");
     return {{const_cast<RValue*>(&args)...}};
 }
+// Frame call arguments: values as they are, named targets as their numbers (a temporary that lives
+// to the end of the call's statement).
+inline const RValue& AsValue(const RValue& value)
+{
+    return value;
+}
+inline RValue AsValue(NamedTarget target)
+{
+    return target;
+}
 } // namespace detail
 
 // ---- variables -----------------------------------------------------------------------------------
@@ -227,20 +237,20 @@ class Frame
     template <typename... A> RValue Call(const FunctionNameRecord& function, const A&... args) const
     {
         RValue result;
-        qfl::Call(function, m_self, m_other, &result, args...);
+        qfl::Call(function, m_self, m_other, &result, detail::AsValue(args)...);
         return result;
     }
     template <typename... A> RValue Call(CompiledScriptFunction function, const A&... args) const
     {
         RValue result;
-        qfl::CallScript(function, m_self, m_other, &result, args...);
+        qfl::CallScript(function, m_self, m_other, &result, detail::AsValue(args)...);
         return result;
     }
     // callee(args...) for a method value or a function number.
     template <typename... A> RValue CallMethod(const RValue& callee, const A&... args) const
     {
         RValue result;
-        qfl::CallMethod(callee, m_self, m_other, &result, args...);
+        qfl::CallMethod(callee, m_self, m_other, &result, detail::AsValue(args)...);
         return result;
     }
     // object.method(args...)
@@ -248,7 +258,7 @@ class Frame
     RValue CallMember(QFLObject* object, const MemberName& method, const A&... args) const
     {
         RValue result;
-        qfl::CallMember(object, method, m_self, &result, args...);
+        qfl::CallMember(object, method, m_self, &result, detail::AsValue(args)...);
         return result;
     }
     // value.method(args...) for a value that is to designate a struct or instance (ToObject).
@@ -257,13 +267,13 @@ class Frame
     {
         QFLObject* object = ToObject(value);
         if (object == nullptr) return RValue();
-        return CallMember(object, method, args...);
+        return CallMember(object, method, detail::AsValue(args)...);
     }
     // new Class(args...)
     template <typename... A> RValue New(StructClass& cls, const A&... args) const
     {
         RValue result;
-        qfl::New(&result, m_self, cls, args...);
+        qfl::New(&result, m_self, cls, detail::AsValue(args)...);
         return result;
     }
 

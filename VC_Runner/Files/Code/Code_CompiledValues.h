@@ -121,9 +121,10 @@ inline bool GreaterEqual(const RValue& a, const RValue& b)
 // ---- objects -------------------------------------------------------------------------------------
 
 // The object a value designates (a struct, or the instance a number or instance reference names),
-// for code that needs one: a member call, a store through `o.x`. A number that names no instance
-// raises "Unable to find instance for id %d"; a value of another kind "Unable to find instance for
-// %s" with its kind name. Null after the report while errors are only being marked.
+// for code that needs one: a member call, a store through `o.x`. A number is looked up as an
+// instance id or object index (RValue_ToObject), which reports what it does not find; a value of
+// another kind that designates nothing raises "Unable to find instance for %s" with its kind name.
+// Null after the report while errors are only being marked.
 inline QFLObject* ToObject(const RValue& value)
 {
     if (QFLObject* object = RValue_ToObject(&value)) return object;
@@ -133,8 +134,6 @@ inline QFLObject* ToObject(const RValue& value)
         case VALUE_INT32:
         case VALUE_INT64:
         case VALUE_BOOL:
-        case VALUE_REF:
-            KQError("Unable to find instance for id %d", RValue_ToInt32(&value));
             break;
         default:
             KQError("Unable to find instance for %s", RValue_KindName(&value));
