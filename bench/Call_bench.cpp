@@ -216,8 +216,8 @@ int main(int argc, char** argv)
         auto direct = reporter.nanoseconds.find(pair.direct);
         if (call == reporter.nanoseconds.end() || direct == reporter.nanoseconds.end() || direct->second <= 0)
             continue;
-        std::printf("  %-40s %7.2f ns, direct %7.2f ns, ratio %.2f\n", pair.what, call->second, direct->second,
-                    call->second / direct->second);
+        std::printf("  %-40s %7.2f ns, direct %7.2f ns, ratio %.2f\n", pair.what, call->second,
+                    direct->second, call->second / direct->second);
     }
     return 0;
 }

@@ -5,7 +5,8 @@
 //     evt = _evt;
 //     parameters = _parameters;
 // }
-RValue* game::qfl_Script_Message(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_Message(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                 RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Message, self, other, result, argc, args);
     cls::Message.Prologue(self);

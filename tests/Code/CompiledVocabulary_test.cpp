@@ -24,8 +24,8 @@ TEST(CompiledVocabulary, TruthIsAboveOneHalfAndStringsMustSpellABoolean)
         bool truth;
     };
     const Case cases[] = {
-        {qfl::Real(0.5), false}, {qfl::Real(0.6), true}, {qfl::Real(-1), false},
-        {qfl::Bool(true), true}, {qfl::Text("true"), true}, {qfl::Text("false"), false},
+        {qfl::Real(0.5), false},   {qfl::Real(0.6), true},    {qfl::Real(-1), false},
+        {qfl::Bool(true), true},   {qfl::Text("true"), true}, {qfl::Text("false"), false},
         {qfl::Undefined(), false},
     };
     for (const Case& c : cases)
@@ -175,8 +175,12 @@ TEST_F(CompiledTry, BodiesAndHandlersEndTheLoopOrTheFunctionAndFinallyRunsOnEver
     EXPECT_EQ(flow, qfl::Flow::Return);
     EXPECT_EQ(TextOf(*frame.Result()), "3");
     // A finally block that returns drops the error the body raised.
-    EXPECT_EQ(ErrorOf([&] { flow = qfl::TryFinally([&] { qfl::Throw(qfl::Text("lost")); },
-                                                   [&]() -> qfl::Flow { return frame.Return(); }); }),
+    EXPECT_EQ(ErrorOf(
+                  [&]
+                  {
+                      flow = qfl::TryFinally([&] { qfl::Throw(qfl::Text("lost")); },
+                                             [&]() -> qfl::Flow { return frame.Return(); });
+                  }),
               "");
     EXPECT_EQ(flow, qfl::Flow::Return);
 }

@@ -94,7 +94,8 @@ void ApplyHeader(const GameHeader&) {}
 // The source line of the sample holding `text` (1-based), 0 when none does.
 int32_t SampleLineOf(const std::string& text)
 {
-    const std::filesystem::path path = std::filesystem::path(QF_TEST_SOURCE_DIR) / "support" / "SampleGame.cpp";
+    const std::filesystem::path path =
+        std::filesystem::path(QF_TEST_SOURCE_DIR) / "support" / "SampleGame.cpp";
     std::ifstream in(path);
     std::string line;
     for (int32_t n = 1; std::getline(in, line); ++n)
@@ -224,7 +225,8 @@ TEST_F(SampleGame, TheListsMakeTheLinkRecordTheTablesAndTheDataFileLists)
          "qfl_Script_length_sq@anon@160@Vec2@Vec2", "qfl_Script_length_sq_40_anon_40_160_40_Vec2_40_Vec2",
          Fn(sample::qfl_Script_length_sq_40_anon_40_160_40_Vec2_40_Vec2)},
         {sample::code::qfl_Object_o_Player_Create_0, "qfl_Object_o_Player_Create_0",
-         "qfl_Object_o_Player_Create_0", reinterpret_cast<CompiledFunctionPointer>(sample::qfl_Object_o_Player_Create_0)},
+         "qfl_Object_o_Player_Create_0",
+         reinterpret_cast<CompiledFunctionPointer>(sample::qfl_Object_o_Player_Create_0)},
         {sample::code::qfl_GlobalScript_Init, "qfl_GlobalScript_Init", "qfl_GlobalScript_Init",
          Fn(sample::qfl_GlobalScript_Init)},
         {sample::code::qfl_Script_lose_health, "qfl_Script_lose_health", "qfl_Script_lose_health",
@@ -281,8 +283,12 @@ TEST_F(SampleGame, LoadingLinksTheNameRecordsBindsTheScriptsAndRunsTheGlobalInit
     ASSERT_TRUE(Code_Function_Find("show_debug_message", &show));
     EXPECT_EQ(sample::fn::show_debug_message.id, show);
     EXPECT_EQ(sample::builtin::score.slot, Variable_BuiltIn_Find("score"));
-    const VariableNameRecord* user[] = {&sample::glob::events_fired, &sample::glob::origin, &sample::var::x,
-                                        &sample::var::y, &sample::var::hp, &sample::var::name};
+    const VariableNameRecord* user[] = {&sample::glob::events_fired,
+                                        &sample::glob::origin,
+                                        &sample::var::x,
+                                        &sample::var::y,
+                                        &sample::var::hp,
+                                        &sample::var::name};
     for (const VariableNameRecord* a : user)
     {
         EXPECT_GE(a->slot, 100000) << a->name;
@@ -429,10 +435,8 @@ TEST_F(SampleGame, WithVisitsTargetsLastToFirstAndRestoresSelfAndOther)
         QFLObject* other;
     };
     const Case cases[] = {
-        {qfl::target::self, 1, caller, caller},
-        {qfl::target::other, 1, callerOther, caller},
-        {qfl::target::all, 3, g_instances[2], caller},
-        {qfl::target::noone, 0, nullptr, nullptr},
+        {qfl::target::self, 1, caller, caller},        {qfl::target::other, 1, callerOther, caller},
+        {qfl::target::all, 3, g_instances[2], caller}, {qfl::target::noone, 0, nullptr, nullptr},
         {qfl::target::global, 0, nullptr, nullptr},
     };
     for (const Case& c : cases)
@@ -524,8 +528,8 @@ TEST_F(SampleGame, BadCodeIndicesBindNoCodeAndUnresolvedFunctionNamesFailTheLink
         datafile::GameFile game = SampleFile();
         game.scripts->push_back(std::nullopt);
         game.scripts->push_back(datafile::ScriptRecord{"qfl_Script_far_away", 500});
-        game.scripts->push_back(
-            datafile::ScriptRecord{"qfl_Script_flagged", 0x80000000u | sample::code::qfl_Script_trigger_event});
+        game.scripts->push_back(datafile::ScriptRecord{"qfl_Script_flagged",
+                                                       0x80000000u | sample::code::qfl_Script_trigger_event});
         game.globalInit->push_back(77);
         ASSERT_TRUE(Load(game));
         EXPECT_TRUE(log.Contains("Error: code index 500 has no compiled function (11 in the table)"))
@@ -574,9 +578,9 @@ TEST_F(SampleGame, BadCodeIndicesBindNoCodeAndUnresolvedFunctionNamesFailTheLink
 std::vector<std::optional<datafile::ScriptRecord>> GappedScripts()
 {
     using namespace sample::code;
-    const uint32_t order[] = {qfl_Script_trigger_event, qfl_Script_Vec2, 0, qfl_Script_hurt_all,
-                              qfl_Script_safe_divide,  qfl_Script_hurt_all_checked, qfl_Script_call_twice,
-                              qfl_Script_lose_health, qfl_GlobalScript_Init};
+    const uint32_t order[] = {qfl_Script_trigger_event, qfl_Script_Vec2,        0,
+                              qfl_Script_hurt_all,      qfl_Script_safe_divide, qfl_Script_hurt_all_checked,
+                              qfl_Script_call_twice,    qfl_Script_lose_health, qfl_GlobalScript_Init};
     std::vector<std::optional<datafile::ScriptRecord>> scripts;
     for (size_t slot = 0; slot < std::size(order); ++slot)
     {
@@ -617,8 +621,8 @@ TEST_F(SampleGame, TheScriptTableAnswersLookupsWithAnEmptySlot)
     EXPECT_EQ(Script_GetRecord(3)->GetCode(), nullptr);
     EXPECT_EQ(Script_FindByFunction(Fn(sample::qfl_Script_hurt_all)), Script_GetRecord(3));
     EXPECT_EQ(Script_FindByFunction(Fn(sample::qfl_Script_hurt_all)), Script_GetRecord(3)); // cached
-    EXPECT_EQ(Script_FindByCodeIndex(sample::code::qfl_Script_hurt_all), nullptr); // compiled scripts have no code object
-
+    EXPECT_EQ(Script_FindByCodeIndex(sample::code::qfl_Script_hurt_all),
+              nullptr); // compiled scripts have no code object
 }
 
 TEST_F(SampleGame, ScriptPerformRunsABuiltinByIdWithExactlyTheGivenBlock)

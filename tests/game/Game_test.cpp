@@ -54,13 +54,14 @@ TEST(Game, TheMainProgramRegistersTheGameAndRunsAFileMadeFromItsLists)
     const std::filesystem::path file = root.File("bundle/games/game.ios");
     std::filesystem::create_directories(file.parent_path());
     const std::vector<uint8_t> bytes = GameFile();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     int status = -1;
-    const std::string output =
-        RunProgram("--bundle " + root.File("bundle") + " --save " + root.File("save") + " --frames 2", &status);
+    const std::string output = RunProgram(
+        "--bundle " + root.File("bundle") + " --save " + root.File("save") + " --frames 2", &status);
     EXPECT_EQ(status, 0) << output;
-    const size_t registered = output.find("Compiled game: " + std::to_string(game::code::kCount) + " functions");
+    const size_t registered =
+        output.find("Compiled game: " + std::to_string(game::code::kCount) + " functions");
     const size_t entering = output.find("Entering main loop.");
     ASSERT_NE(registered, std::string::npos) << output;
     ASSERT_NE(entering, std::string::npos) << output;

@@ -39,7 +39,8 @@ RValue* sample::qfl_Script_trigger_event(QFLObject* self, QFLObject* other, RVal
 //     static length_sq = function() { return x * x + y * y; }
 //     static add = function(o) { return new Vec2(x + o.x, y + o.y); }
 // }
-RValue* sample::qfl_Script_Vec2(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* sample::qfl_Script_Vec2(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Vec2, self, other, result, argc, args);
     cls::Vec2.Prologue(self);
@@ -52,20 +53,22 @@ RValue* sample::qfl_Script_Vec2(QFLObject* self, QFLObject* other, RValue* resul
 
 // static length_sq = function() { return x * x + y * y; }
 RValue* sample::qfl_Script_length_sq_40_anon_40_160_40_Vec2_40_Vec2(QFLObject* self, QFLObject* other,
-                                                                    RValue* result, int32_t argc, RValue** args)
+                                                                    RValue* result, int32_t argc,
+                                                                    RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_length_sq_40_anon_40_160_40_Vec2_40_Vec2, self, other, result, argc,
-                           args);
+    qfl::ScriptFrame frame(info::qfl_Script_length_sq_40_anon_40_160_40_Vec2_40_Vec2, self, other, result,
+                           argc, args);
     const RValue& x = qfl::Get(self, var::x);
     const RValue& y = qfl::Get(self, var::y);
     return frame.Return(x * x + y * y);
 }
 
 // static add = function(o) { return new Vec2(x + o.x, y + o.y); }
-RValue* sample::qfl_Script_add_40_anon_40_240_40_Vec2_40_Vec2(QFLObject* self, QFLObject* other, RValue* result,
-                                                              int32_t argc, RValue** args)
+RValue* sample::qfl_Script_add_40_anon_40_240_40_Vec2_40_Vec2(QFLObject* self, QFLObject* other,
+                                                              RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_add_40_anon_40_240_40_Vec2_40_Vec2, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_add_40_anon_40_240_40_Vec2_40_Vec2, self, other, result, argc,
+                           args);
     const RValue& o = frame.Arg(0);
     return frame.Return(frame.New(cls::Vec2, qfl::Get(self, var::x) + qfl::Get(o, var::x),
                                   qfl::Get(self, var::y) + qfl::Get(o, var::y)));
@@ -109,7 +112,8 @@ RValue* sample::qfl_GlobalScript_Init(QFLObject* self, QFLObject* other, RValue*
 //     show_debug_message(name + " after, other " + other.name);
 //     return visited;
 // }
-RValue* sample::qfl_Script_hurt_all(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* sample::qfl_Script_hurt_all(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                    RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_hurt_all, self, other, result, argc, args);
     frame.Line();

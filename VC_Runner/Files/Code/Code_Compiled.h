@@ -19,8 +19,8 @@
 //   (Code_CompiledList.h); `info::` holds what its frame needs.
 // - ScriptFrame / EventFrame push the function's StackTraceRecord on entry and pop it on every way
 //   out; `frame.Line();` above each statement stores the statement's line (the game's own file and
-//   line; an explicit number where a trace is to show one). ScriptFrame sets the result to undefined first and reads missing arguments
-//   as g_undefinedRV.
+//   line; an explicit number where a trace is to show one). ScriptFrame sets the result to undefined first
+//   and reads missing arguments as g_undefinedRV.
 // - The frame carries self and other (it refers to the function's own two variables, which `with`
 //   changes): frame.Call a built-in through its linked FunctionNameRecord (KQCallBuiltin) or another
 //   compiled function directly, frame.CallMethod a method value (KQCallMethod), frame.CallMember a
@@ -149,7 +149,8 @@ inline void SetGlobal(const GlobalName& variable, const RValue& value)
     Set(g_pGlobal, variable, value);
 }
 // A built-in variable of self (its slot is the built-in's table index).
-inline RValue GetBuiltin(QFLObject* self, const BuiltinVariableName& variable, int32_t index = ARRAY_INDEX_NONE)
+inline RValue GetBuiltin(QFLObject* self, const BuiltinVariableName& variable,
+                         int32_t index = ARRAY_INDEX_NONE)
 {
     RValue out;
     Variable_BuiltIn_Get(self, variable.slot, index, &out);
@@ -297,8 +298,8 @@ struct Returned
 class ScriptFrame : public Frame
 {
   public:
-    ScriptFrame(const FunctionInfo& function, QFLObject*& self, QFLObject*& other, RValue* result, int32_t argc,
-                RValue** args, std::source_location where = std::source_location::current())
+    ScriptFrame(const FunctionInfo& function, QFLObject*& self, QFLObject*& other, RValue* result,
+                int32_t argc, RValue** args, std::source_location where = std::source_location::current())
         : Frame(function.name, static_cast<int32_t>(where.line()), where.file_name(), self, other),
           m_result(result), m_argc(args != nullptr && argc > 0 ? argc : 0), m_args(args)
     {
