@@ -19,8 +19,8 @@
 //   (Code_CompiledList.h); `info::` holds what its frame needs.
 // - ScriptFrame / EventFrame push the function's StackTraceRecord on entry and pop it on every way
 //   out; `frame.Line();` above each statement stores the statement's line (the game's own file and
-//   line; an explicit number where a trace is to show one). ScriptFrame sets the result to undefined first
-//   and reads missing arguments as g_undefinedRV.
+//   line; an explicit number where a trace is to show one). ScriptFrame sets the result to
+//   undefined first and reads missing arguments as g_undefinedRV.
 // - The frame carries self and other (it refers to the function's own two variables, which `with`
 //   changes): frame.Call a built-in through its linked FunctionNameRecord (KQCallBuiltin) or another
 //   compiled function directly, frame.CallMethod a method value (KQCallMethod), frame.CallMember a
