@@ -5,12 +5,13 @@
 // - a compiled function through the frame (frame.Call), against calling it directly with a pointer
 //   array of its arguments;
 // - a method value of that function through the frame (frame.CallMethod, KQCallMethod).
-// Prints each pair's time ratio at the end.
+// Prints each pair's time ratio (of the medians of five repetitions) at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Code/Code_Call.h"
 #include "Code/Code_Compiled.h"
@@ -171,7 +172,7 @@ void BM_FrameMethod(benchmark::State& state)
 }
 BENCHMARK(BM_FrameMethod);
 
-// Keeps each run's time per iteration for the summary.
+// Keeps each benchmark's time per iteration for the summary: the median of its repetitions.
 class RatioReporter : public benchmark::ConsoleReporter
 {
   public:
@@ -180,7 +181,12 @@ class RatioReporter : public benchmark::ConsoleReporter
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && nanoseconds.count(run.run_name.str()) == 0)
+                nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -191,6 +197,22 @@ int main(int argc, char** argv)
     MemoryManager_Init();
     Quillfire_MarkMainThread();
     if (!Code_Variable_MapExists()) Code_Variable_Init(0, 0, 0);
+    // Single runs are noisy next to a nanosecond call: repeat each and compare the medians, unless
+    // the command line says otherwise.
+    std::vector<char*> arguments(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        repetitionsGiven = repetitionsGiven || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    char repetitions[] = "--benchmark_repetitions=5";
+    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+    if (!repetitionsGiven)
+    {
+        arguments.push_back(repetitions);
+        arguments.push_back(aggregatesOnly);
+    }
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

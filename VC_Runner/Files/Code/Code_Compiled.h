@@ -22,7 +22,7 @@
 //   line; an explicit number where a trace is to show one). ScriptFrame sets the result to
 //   undefined first and reads missing arguments as g_undefinedRV.
 // - The frame carries self and other (it refers to the function's own two variables, which `with`
-//   changes): frame.Call a built-in through its linked FunctionNameRecord (KQCallBuiltin) or another
+//   changes): frame.Call a built-in through its linked FunctionNameRecord (as KQCallBuiltin) or another
 //   compiled function directly, frame.CallMethod a method value (KQCallMethod), frame.CallMember a
 //   struct's method member; every call returns its result by value.
 // - Variables are reached by the slot of their linked name record: members of an object (self, a
@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <source_location>
 #include <type_traits>
 #include <utility>
@@ -44,6 +45,7 @@
 #include "Code/Code_CompiledTry.h"
 #include "Code/Code_CompiledValues.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
@@ -164,14 +166,21 @@ inline bool SetBuiltin(QFLObject* self, const BuiltinVariableName& variable, con
 
 // ---- calls ---------------------------------------------------------------------------------------
 
-// A built-in through its linked name record: KQCallBuiltin(self, other, result, argc, record id, args).
+// A built-in through its linked name record, as KQCallBuiltin calls it (bit copies of the arguments
+// on the native stack, no reference taken or released, then Code_Function_Call with the record's
+// id), with the copies in an array sized at compile time.
 template <typename... A>
 RValue* Call(const FunctionNameRecord& function, QFLObject* self, QFLObject* other, RValue* result,
              const A&... args)
 {
-    auto pointers = detail::Pointers<A...>(args...);
-    return KQCallBuiltin(self, other, result, static_cast<int32_t>(sizeof...(A)), function.id,
-                         sizeof...(A) > 0 ? pointers.data() : nullptr);
+    static_assert((std::is_same_v<A, RValue> && ...), "arguments are values (qfl::Real, qfl::Text, ...)");
+    constexpr size_t kCount = sizeof...(A);
+    alignas(RValue) unsigned char copies[kCount > 0 ? kCount * sizeof(RValue) : 1];
+    size_t at = 0;
+    ((std::memcpy(copies + sizeof(RValue) * at++, static_cast<const void*>(&args), sizeof(RValue))), ...);
+    Code_Function_Call(function.id, result, self, other, static_cast<int32_t>(kCount),
+                       kCount > 0 ? reinterpret_cast<RValue*>(copies) : nullptr);
+    return result;
 }
 
 // A method value (or a function number) through KQCallMethod.
