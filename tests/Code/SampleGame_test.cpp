@@ -706,6 +706,21 @@ TEST_F(SampleGame, KQCallBuiltinPassesBitCopiesAndPadsToTheRegisteredCount)
     EXPECT_EQ(seenArgc, 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"undefined", "undefined", "undefined", "undefined"}));
     EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+
+    // The frame's call of the same built-in by its name record does the same.
+    FunctionNameRecord three{"sample_three", index};
+    QFLObject* self = nullptr;
+    QFLObject* other = nullptr;
+    qfl::EventFrame frame(sample::info::qfl_Object_o_Player_Create_0, self, other);
+    frame.Call(three, text);
+    EXPECT_EQ(seenArgc, 1);
+    EXPECT_NE(seenArgs, &text);
+    EXPECT_EQ(seen, (std::vector<std::string>{"kept", "undefined", "undefined", "undefined"}));
+    frame.Call(three);
+    EXPECT_EQ(seenArgc, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"undefined", "undefined", "undefined", "undefined"}));
+    EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+    EXPECT_EQ(TextOf(text), "kept");
 }
 
 TEST_F(SampleGame, MethodValuesNameTheirScriptAndBadCalleesReportAndCallNothing)
