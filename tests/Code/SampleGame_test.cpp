@@ -95,7 +95,7 @@ void ApplyHeader(const GameHeader&) {}
 int32_t SampleLineOf(const std::string& text)
 {
     const std::filesystem::path path =
-        std::filesystem::path(QF_TEST_SOURCE_DIR) / "support" / "SampleGame.cpp";
+        std::filesystem::path(QF_SOURCE_DIR) / "tests" / "support" / "SampleGame.cpp";
     std::ifstream in(path);
     std::string line;
     for (int32_t n = 1; std::getline(in, line); ++n)
