@@ -6,7 +6,7 @@
 
 namespace game
 {
-#include "Code/Code_CompiledList_Define.inc"
+#include "Code/Code_CompiledList_Define.h"
 } // namespace game
 
 namespace

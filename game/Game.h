@@ -9,5 +9,5 @@ namespace game
 {
 #define QF_GAME_NAMES "GameNames.inc"
 #define QF_GAME_FUNCTIONS "GameFunctions.inc"
-#include "Code/Code_CompiledList_Declare.inc"
+#include "Code/Code_CompiledList_Declare.h"
 } // namespace game

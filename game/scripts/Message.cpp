@@ -1,5 +1,5 @@
 // scripts/Message: a message of the message bus, an event number and its payload.
-#include "Game.h"
+#include "../Game.h"
 
 // function Message(_evt, _parameters) constructor {
 //     evt = _evt;

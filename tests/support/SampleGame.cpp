@@ -6,7 +6,7 @@
 
 namespace sample
 {
-#include "Code/Code_CompiledList_Define.inc"
+#include "Code/Code_CompiledList_Define.h"
 } // namespace sample
 
 // function trigger_event(name, amount) {

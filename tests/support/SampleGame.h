@@ -9,5 +9,5 @@ namespace sample
 {
 #define QF_GAME_NAMES "SampleGameNames.inc"
 #define QF_GAME_FUNCTIONS "SampleGameFunctions.inc"
-#include "Code/Code_CompiledList_Declare.inc"
+#include "Code/Code_CompiledList_Declare.h"
 } // namespace sample

@@ -15,8 +15,8 @@
 //       QF_GLOBAL_SCRIPT(name)                 "qfl_GlobalScript_name", a script file's top level
 //
 // The game's header defines QF_GAME_NAMES and QF_GAME_FUNCTIONS as the two file names and includes
-// "Code/Code_CompiledList_Declare.inc" inside the game's namespace; its source file includes
-// "Code/Code_CompiledList_Define.inc" there. From the lists they make:
+// "Code/Code_CompiledList_Declare.h" inside the game's namespace; its source file includes
+// "Code/Code_CompiledList_Define.h" there. From the lists they make:
 //
 // - the name records, one identifier each: glob::name (GlobalName), var::name (MemberName),
 //   builtin::name (BuiltinVariableName), fn::name (FunctionNameRecord); the variable record list

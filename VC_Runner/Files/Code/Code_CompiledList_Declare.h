@@ -16,28 +16,28 @@
 
 namespace glob
 {
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_GLOBAL
 #define QF_GLOBAL(name) extern qfl::GlobalName name;
 #include QF_GAME_NAMES
 } // namespace glob
 namespace var
 {
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_MEMBER
 #define QF_MEMBER(name) extern qfl::MemberName name;
 #include QF_GAME_NAMES
 } // namespace var
 namespace builtin
 {
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_BUILTIN_VARIABLE
 #define QF_BUILTIN_VARIABLE(name) extern qfl::BuiltinVariableName name;
 #include QF_GAME_NAMES
 } // namespace builtin
 namespace fn
 {
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_BUILTIN
 #undef QF_BUILTIN_NAMED
 #define QF_BUILTIN(name) extern FunctionNameRecord name;
@@ -47,7 +47,7 @@ namespace fn
 
 // ---- functions -----------------------------------------------------------------------------------
 
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_SCRIPT
 #undef QF_CONSTRUCTOR
 #undef QF_METHOD
@@ -67,7 +67,7 @@ enum Index : uint32_t
 #include QF_GAME_FUNCTIONS
     kCount
 };
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_SCRIPT
 #undef QF_CONSTRUCTOR
 #undef QF_METHOD
@@ -88,7 +88,7 @@ enum Index : uint32_t
     RValue* QF_GLOBAL_SCRIPT_ID(name)(QFLObject * self, QFLObject * other, RValue * result, int32_t argc,    \
                                       RValue * *args);
 #include QF_GAME_FUNCTIONS
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_SCRIPT
 #undef QF_CONSTRUCTOR
 #undef QF_METHOD
@@ -111,7 +111,7 @@ namespace info
     inline constexpr qfl::FunctionInfo QF_GLOBAL_SCRIPT_ID(name){"qfl_GlobalScript_" #name,                  \
                                                                  code::QF_GLOBAL_SCRIPT_ID(name)};
 #include QF_GAME_FUNCTIONS
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_SCRIPT
 #undef QF_CONSTRUCTOR
 #undef QF_METHOD
@@ -122,14 +122,14 @@ namespace info
 // The struct class of each constructor.
 namespace cls
 {
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_CONSTRUCTOR
 #define QF_CONSTRUCTOR(name) extern qfl::StructClass name;
 #include QF_GAME_FUNCTIONS
 } // namespace cls
 
 // What the data file lists of the functions, in code-index order.
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_SCRIPT
 #undef QF_CONSTRUCTOR
 #undef QF_METHOD
@@ -148,7 +148,7 @@ namespace cls
 inline constexpr std::array<qfl::ListedFunction, code::kCount> kFunctionList = {{
 #include QF_GAME_FUNCTIONS
 }};
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 
 // The game's registration function: fills the link record and returns false.
 bool Register(CompiledGameInfo* info);

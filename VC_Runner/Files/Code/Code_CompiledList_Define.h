@@ -5,28 +5,28 @@
 
 namespace glob
 {
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_GLOBAL
 #define QF_GLOBAL(name) qfl::GlobalName name{{#name, -1}};
 #include QF_GAME_NAMES
 } // namespace glob
 namespace var
 {
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_MEMBER
 #define QF_MEMBER(name) qfl::MemberName name{{#name, -1}};
 #include QF_GAME_NAMES
 } // namespace var
 namespace builtin
 {
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_BUILTIN_VARIABLE
 #define QF_BUILTIN_VARIABLE(name) qfl::BuiltinVariableName name{{#name, -1}};
 #include QF_GAME_NAMES
 } // namespace builtin
 namespace fn
 {
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_BUILTIN
 #undef QF_BUILTIN_NAMED
 #define QF_BUILTIN(name) FunctionNameRecord name{#name, 0};
@@ -37,13 +37,13 @@ namespace fn
 namespace linked
 {
 // The variable records, globals first, and how many globals there are.
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_GLOBAL
 #define QF_GLOBAL(name) +1
 constexpr int32_t kGlobalCount = 0
 #include QF_GAME_NAMES
     ;
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_GLOBAL
 #undef QF_MEMBER
 #undef QF_BUILTIN_VARIABLE
@@ -61,7 +61,7 @@ VariableNameRecord* g_variables[] = {
 #include QF_GAME_NAMES
     nullptr};
 
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_BUILTIN
 #undef QF_BUILTIN_NAMED
 #define QF_BUILTIN(name) &fn::name,
@@ -71,7 +71,7 @@ FunctionNameRecord* g_functions[] = {
     nullptr};
 
 // The id records and the compiled function table, in code-index order.
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_SCRIPT
 #undef QF_CONSTRUCTOR
 #undef QF_METHOD
@@ -88,7 +88,7 @@ FunctionNameRecord* g_functions[] = {
 std::array<FunctionIdRecord, code::kCount> g_ids = {{
 #include QF_GAME_FUNCTIONS
 }};
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_SCRIPT
 #undef QF_CONSTRUCTOR
 #undef QF_METHOD
@@ -106,7 +106,7 @@ std::array<CompiledFunctionEntry, code::kCount> g_entries = {{
 #undef QF_ENTRY
 
 // The methods, each with the class that owns it.
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_METHOD
 #define QF_METHOD(name, position, owner, file) +1
 constexpr size_t kMethodCount = 0
@@ -122,7 +122,7 @@ void InstallListedMethods(qfl::StructClass& cls, QFLObject* staticStruct)
 
 namespace cls
 {
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_CONSTRUCTOR
 #define QF_CONSTRUCTOR(name) qfl::StructClass name(#name, QF_SCRIPT_ID(name), linked::InstallListedMethods);
 #include QF_GAME_FUNCTIONS
@@ -130,7 +130,7 @@ namespace cls
 
 namespace linked
 {
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 #undef QF_METHOD
 #define QF_METHOD(name, position, owner, file)                                                               \
     {&cls::owner, &var::name, QF_METHOD_ID(name, position, owner, file)},
@@ -138,7 +138,7 @@ const std::array<qfl::ListedMethod, kMethodCount> kMethods = {{
 #include QF_GAME_FUNCTIONS
 }};
 } // namespace linked
-#include "Code/Code_CompiledList_Clear.inc"
+#include "Code/Code_CompiledList_Clear.h"
 
 bool Register(CompiledGameInfo* info)
 {
