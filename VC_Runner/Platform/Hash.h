@@ -51,7 +51,8 @@ template <typename T> class Hash
     Hash(const Hash&) = delete;
     Hash& operator=(const Hash&) = delete;
 
-    void Insert(uint32_t key, T* value)
+    // Returns the new node.
+    Node* Insert(uint32_t key, T* value)
     {
         Node* node = static_cast<Node*>(MEM_ALLOC_ZERO(sizeof(Node)));
         node->key = key;
@@ -64,6 +65,7 @@ template <typename T> class Hash
             b.first = node;
         b.last = node;
         ++m_count;
+        return node;
     }
     // The first node of the key, null when none.
     Node* FindNode(uint32_t key) const

@@ -24,9 +24,14 @@ void InstanceIdMap_Free()
     g_idMap = nullptr;
 }
 
-void InstanceIdMap_Add(int32_t id, QFLObject* instance)
+void* InstanceIdMap_Add(int32_t id, QFLObject* instance)
 {
-    Map().Insert(static_cast<uint32_t>(id), instance);
+    return Map().Insert(static_cast<uint32_t>(id), instance);
+}
+
+void InstanceIdMap_RemoveNode(void* node)
+{
+    if (g_idMap != nullptr && node != nullptr) g_idMap->Unlink(static_cast<Hash<QFLObject>::Node*>(node));
 }
 
 void InstanceIdMap_Remove(int32_t id)
@@ -47,4 +52,9 @@ int32_t InstanceIdMap_Count()
 void InstanceIdMap_Clear()
 {
     Map().Clear();
+}
+
+Hash<QFLObject>* InstanceIdMap_Get()
+{
+    return g_idMap;
 }

@@ -1,0 +1,162 @@
+#include "Instance/Instance_Iterator.h"
+
+#include "Instance/Instance.h"
+#include "Instance/Instance_IdMap.h"
+#include "Instance/Instance_Lists.h"
+#include "Object/JS_Object.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Main.h"
+#include "Room/Room.h"
+#include "Run/Run_Frame.h"
+
+namespace
+{
+constexpr int32_t kIterSingle = -1;
+constexpr int32_t kIterActive = -2;
+constexpr int32_t kIterObject = 0;
+constexpr int32_t kIterObjectChanges = 1;
+constexpr int32_t kIterActivations = 2;
+constexpr int32_t kIterInactive = 3;
+constexpr int32_t kIterDone = 4;
+constexpr int32_t kTargetFirstId = 100000;
+} // namespace
+
+void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool deactivated)
+{
+    node = nullptr;
+    allCursor = inactiveCursor = nullptr;
+    object = nullptr;
+    single = nullptr;
+    target = t;
+    includeDeactivated = deactivated;
+    state = kIterSingle;
+    index = 0;
+    switch (t)
+    {
+    case -5:
+        single = g_pGlobal;
+        return;
+    case -3:
+        if (Run_Room != nullptr)
+        {
+            allCursor = Run_Room->m_activeInstances.first;
+            state = kIterActive;
+        }
+        return;
+    case -2:
+        single = other;
+        return;
+    case -1:
+        single = self;
+        return;
+    default:
+        break;
+    }
+    if (t >= kTargetFirstId)
+    {
+        single = InstanceIdMap_Find(t);
+        return;
+    }
+    state = kIterObject;
+    object = Object_Get(t);
+    if (object == nullptr)
+    {
+        state = kIterDone;
+        return;
+    }
+    node = object->m_instancesAndDescendants.first;
+    if (node == nullptr || node->item == nullptr) state = kIterObjectChanges;
+}
+
+QFLObject* InstanceIterator::Current()
+{
+    switch (state)
+    {
+    case kIterSingle:
+        return single;
+    case kIterActive:
+        return allCursor;
+    case kIterObject:
+        return node != nullptr ? node->item : nullptr;
+    default:
+        break;
+    }
+    if (state == kIterObjectChanges)
+    {
+        const InstancePendingList& list = g_InstanceLists.objectChanges;
+        for (; index < list.count; ++index)
+            if (Instance_IsOfObject(list.items[index], target)) return list.items[index];
+        state = kIterActivations;
+        index = 0;
+    }
+    if (state == kIterActivations)
+    {
+        const InstancePendingList& list = g_InstanceLists.activationChanges;
+        for (; index < list.count; ++index)
+        {
+            Instance* i = list.items[index];
+            if ((i->m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) != 0 && Instance_IsOfObject(i, target)) return i;
+        }
+        state = kIterInactive;
+        index = 0;
+    }
+    if (state == kIterInactive)
+    {
+        if (!includeDeactivated || Run_Room == nullptr) return nullptr;
+        if (index == 0)
+        {
+            inactiveCursor = Run_Room->m_inactiveInstances.first;
+            index = 1;
+        }
+        while (inactiveCursor != nullptr && !Instance_IsOfObject(inactiveCursor, target))
+            inactiveCursor = inactiveCursor->nextActive;
+        return inactiveCursor;
+    }
+    return nullptr;
+}
+
+void InstanceIterator::Next()
+{
+    switch (state)
+    {
+    case kIterSingle:
+        single = nullptr;
+        break;
+    case kIterActive:
+        if (allCursor != nullptr) allCursor = allCursor->nextActive;
+        break;
+    case kIterObject:
+        if (node != nullptr) node = node->next;
+        if (node == nullptr || node->item == nullptr)
+        {
+            state = kIterObjectChanges;
+            index = 0;
+        }
+        break;
+    case kIterObjectChanges:
+        if (++index >= g_InstanceLists.objectChanges.count)
+        {
+            state = kIterActivations;
+            index = 0;
+        }
+        break;
+    case kIterActivations:
+        if (++index >= g_InstanceLists.activationChanges.count)
+        {
+            state = kIterInactive;
+            index = 0;
+        }
+        break;
+    case kIterInactive:
+        if (inactiveCursor != nullptr) inactiveCursor = inactiveCursor->nextActive;
+        break;
+    default:
+        break;
+    }
+}
+
+uint32_t Hash_InstanceId(int32_t id)
+{
+    const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(id)) * 0x9E3779B97F4A7C55ull;
+    return static_cast<uint32_t>(h >> 32) + 1u;
+}
