@@ -74,9 +74,14 @@ struct InstanceListLink
     void* owner;
 };
 
-// The value of the instance-creation counter that a new instance takes as its creation stamp; the
-// frame passes skip instances created after they began.
+// The event pass counter: a new instance takes its value as its creation stamp, and every event
+// pass takes a stamp (the value, then the counter moves on), so a pass skips the instances created
+// while it runs.
 extern int64_t g_InstanceCreationCounter;
+inline int64_t Instance_TakePassStamp()
+{
+    return g_InstanceCreationCounter++;
+}
 
 class Instance : public QFLObject
 {
@@ -236,6 +241,9 @@ class Instance : public QFLObject
 
 // The instance behind an object pointer: null unless it is one (object kind 1).
 Instance* Instance_From(QFLObject* object);
+// True for an instance created during the pass that took `passStamp`.
+inline bool Instance_CreatedDuringPass(const Instance* instance, int64_t passStamp);
+
 // True when the instance's object or one of its ancestors has index `objectIndex`.
 bool Instance_IsOfObject(const Instance* instance, int32_t objectIndex);
 // The object's name for an instance's messages: its object name, "<undefined>" without a record.
@@ -248,3 +256,8 @@ void Compute_BoundingBox(Instance* instance, bool updateTree);
 
 // Deletes every instance of the instance id map and empties it (engine shutdown or restart).
 void Instances_FreeAll();
+
+inline bool Instance_CreatedDuringPass(const Instance* instance, int64_t passStamp)
+{
+    return instance->creationStamp > passStamp;
+}

@@ -1,8 +1,6 @@
 // An instance's record in a saved game: the engine fields in a fixed order of typed buffer
 // elements, the path and timeline state when the instance has one, the layer, and the instance
 // variables by slot id with their values. The record has no header or length of its own.
-#include <cstring>
-
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Variable.h"
@@ -56,15 +54,10 @@ class RecordReader
             ok = false;
             return 0;
         }
-        return v.val;
+        return RValue_ToReal(&v);
     }
 };
 
-bool IsUserVariableSlot(int32_t slot)
-{
-    static const char* const kUnknown = Code_Variable_GetName(-1);
-    return slot >= VARIABLE_FIRST_USER_SLOT && std::strcmp(Code_Variable_GetName(slot), kUnknown) != 0;
-}
 } // namespace
 
 bool Instance::Serialise(IBuffer* buffer)
@@ -163,7 +156,7 @@ bool Instance::Deserialise(IBuffer* buffer, bool joinLists)
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t slot = r.S32();
-        if (!r.ok || !IsUserVariableSlot(slot)) return false;
+        if (!r.ok || !Code_Variable_IsUserSlot(slot)) return false;
         // A value that cannot come back (a pointer) reads as undefined and the record goes on; one cut
         // short by the end of the data refuses the record.
         RValue value;
