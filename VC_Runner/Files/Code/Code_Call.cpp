@@ -2,6 +2,7 @@
 
 #include <alloca.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -14,6 +15,7 @@
 #include "Function/Function_Math.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
+#include "Instance/Instance_Iterator.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"
@@ -34,12 +36,31 @@ constexpr int32_t kWithGlobal = -5;
 constexpr int32_t kWithSelfAlias = -6;
 constexpr int32_t kWithLocal = -7;
 
-WithInstanceSource g_instanceSource = nullptr;
-
 constexpr int32_t FIRST_INSTANCE_ID = 100000;
 // An instance counts as active when these flags read "created" alone.
 constexpr uint32_t kActiveMask =
     INSTANCE_DEFERRED_DESTROY | INSTANCE_CREATED | INSTANCE_DEACTIVATED | INSTANCE_DEAD;
+
+bool IsActiveWithTarget(const Instance* instance)
+{
+    return (instance->m_instanceFlags & kActiveMask) == INSTANCE_CREATED;
+}
+
+// The active instances of "all" (the room's active list in order) or of an object index (its and
+// its descendants' instances, then those changing into it or being activated), each once.
+void CollectWithTargets(int32_t target, std::vector<QFLObject*>* out)
+{
+    InstanceIterator it;
+    it.Init(target, nullptr, nullptr, false);
+    for (QFLObject* o = it.Current(); o != nullptr; o = it.Current())
+    {
+        Instance* instance = Instance_From(o);
+        // Only the pending lists can repeat what the object's lists gave.
+        const bool repeat = it.state > 0 && std::find(out->begin(), out->end(), o) != out->end();
+        if (instance != nullptr && IsActiveWithTarget(instance) && !repeat) out->push_back(o);
+        it.Next();
+    }
+}
 
 bool IsScriptRef(const RValue* value)
 {
@@ -178,11 +199,6 @@ bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayInde
 
 // ---- with ------------------------------------------------------------------------------------------
 
-void WithIterator_SetInstanceSource(WithInstanceSource source)
-{
-    g_instanceSource = source;
-}
-
 WithIterator::~WithIterator()
 {
     MEM_FREE(list);
@@ -245,12 +261,12 @@ int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* t
     {
         // An instance id: that instance while it is active.
         Instance* instance = Instance_From(InstanceIdMap_Find(n));
-        if (instance == nullptr || (instance->m_instanceFlags & kActiveMask) != INSTANCE_CREATED) return 0;
+        if (instance == nullptr || !IsActiveWithTarget(instance)) return 0;
         *self = instance;
         *other = savedSelf;
         return 1;
     }
-    if (g_instanceSource != nullptr) g_instanceSource(n, &found);
+    CollectWithTargets(n, &found);
     const int32_t count = static_cast<int32_t>(found.size());
     if (count == 0) return 0;
     // Element 0 ends the walk; the last instance found is the first visited.

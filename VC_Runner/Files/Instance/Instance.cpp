@@ -83,6 +83,8 @@ Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, fl
 
 Instance::~Instance()
 {
+    // A root left behind would point at freed memory.
+    if (GC_IsRoot(this)) GC_RemoveRoot(this);
     Free();
     delete pathState;
     pathState = nullptr;
@@ -373,7 +375,6 @@ void Instances_FreeAll()
     for (QFLObject* object : all)
         if (Instance* instance = Instance_From(object))
         {
-            if (GC_IsRoot(instance)) GC_RemoveRoot(instance);
             instance->QFLObject::DetachWeakRefs();
             delete instance;
         }

@@ -68,7 +68,7 @@ void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool d
     if (node == nullptr || node->item == nullptr) state = kIterObjectChanges;
 }
 
-QFLObject* InstanceIterator::Current()
+QFLObject* InstanceIterator::CurrentSlow()
 {
     switch (state)
     {
@@ -115,7 +115,7 @@ QFLObject* InstanceIterator::Current()
     return nullptr;
 }
 
-void InstanceIterator::Next()
+void InstanceIterator::NextSlow()
 {
     switch (state)
     {

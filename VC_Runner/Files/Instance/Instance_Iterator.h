@@ -7,11 +7,10 @@
 
 #include <cstdint>
 
+#include "Instance/Instance.h"
 #include "Platform/SLinkedList.h"
 
 class CObject;
-class Instance;
-class QFLObject;
 
 struct InstanceIterator
 {
@@ -20,9 +19,23 @@ struct InstanceIterator
     void Init(int32_t target, QFLObject* self, QFLObject* other, bool includeDeactivated);
     // The current result (the global object for -5), moving over entries that do not match; null
     // once the sequence is finished.
-    QFLObject* Current();
+    QFLObject* Current()
+    {
+        if (state == 0 && node != nullptr) return node->item;
+        return CurrentSlow();
+    }
     // Steps past the current result.
-    void Next();
+    void Next()
+    {
+        if (state == 0 && node != nullptr && node->next != nullptr && node->next->item != nullptr)
+        {
+            node = node->next;
+            return;
+        }
+        NextSlow();
+    }
+    QFLObject* CurrentSlow();
+    void NextSlow();
 
     SLinkedList<Instance>::Node* node = nullptr;
     Instance* allCursor = nullptr;

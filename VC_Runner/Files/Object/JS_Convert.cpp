@@ -10,6 +10,7 @@
 #include "Code/Code_Value.h"
 #include "Function/Function_String_UTF8.h"
 #include "Function/Unicode_Properties.h"
+#include "Instance/Instance.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 
@@ -403,6 +404,12 @@ int32_t JS_ToNumber(RValue* out, const RValue* value, bool preferInt64)
                                   preferInt64);
         case VALUE_OBJECT:
         {
+            // An instance stands for its id.
+            if (const Instance* instance = Instance_From(value->pObj))
+            {
+                SetReal(out, static_cast<double>(instance->m_id));
+                return 0;
+            }
             RValue primitive;
             const int32_t status = F_JS_ToPrimitive(&primitive, value, JS_HINT_NUMBER);
             if (status != 0) return status;

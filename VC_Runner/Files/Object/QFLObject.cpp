@@ -7,6 +7,7 @@
 #include "Code/Code_Nursery.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Variable.h"
+#include "Instance/Instance.h"
 #include "Object/JS_Convert.h"
 #include "Object/JS_Object.h"
 #include "Object/WeakRef.h"
@@ -865,7 +866,6 @@ void GCFreeBatch::Free()
 
 float Object_GetDepth(QFLObject* object)
 {
-    // Instances carry a depth; no other object does.
-    (void)object;
-    return 0.0f;
+    const Instance* instance = Instance_From(object);
+    return instance != nullptr ? instance->depth : 0.0f;
 }

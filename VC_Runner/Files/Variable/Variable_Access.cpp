@@ -12,12 +12,17 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
+#include "Instance/Instance_Iterator.h"
+#include "Object/Object_Main.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
 #include "Platform/GC_Bookkeeping.h"
 #include "Platform/MemoryManager.h"
+#include "Room/Room.h"
+#include "Run/Run_Frame.h"
 #include "Variable/Variable_BuiltIn.h"
 
 QFLObject* g_VariableReadOwner = nullptr;
@@ -35,27 +40,52 @@ struct Cleanup
 Cleanup g_cleanup;
 
 // ---- Instances -----------------------------------------------------------------------------------
-// Targets name instances through the instance id map. Object records, rooms with their active lists
-// and the instance change queues come with the instance record; until then an object index and "all"
-// name no instance, and there is no current room.
 
-// The instance of that id when it is live (neither dead nor being destroyed). Only instances are
-// ever entered into the id map, and without the instance record none can be marked dead.
+bool IsUsableInstance(const Instance* instance)
+{
+    return (instance->m_instanceFlags & INSTANCE_SKIP_MASK) == 0;
+}
+
+// The instance of that id when it is live (neither dead nor waiting for a deferred destroy).
 QFLObject* LiveInstance(int32_t id)
 {
-    return InstanceIdMap_Find(id);
+    Instance* instance = Instance_From(InstanceIdMap_Find(id));
+    if (instance == nullptr || (instance->m_instanceFlags & (INSTANCE_DEAD | INSTANCE_DEFERRED_DESTROY)) != 0)
+        return nullptr;
+    return instance;
 }
 
 bool RoomExists()
 {
-    return false;
+    return Run_Room != nullptr;
 }
 
 // The usable instances (none of dead, deactivated, being destroyed) of the current room's active
 // list, and of an object index (its list of itself and its descendants, then the object-change
-// queue, then the activation-change queue).
-template <typename F> void ForEachUsableActive(F&&) {}
-template <typename F> void ForEachUsableOfObject(int32_t, bool /*activationQueue*/, F&&) {}
+// queue, then, when asked, the activation-change queue).
+template <typename F> void ForEachUsableActive(F&& f)
+{
+    InstanceIterator it;
+    it.Init(VARIABLE_TARGET_ALL, nullptr, nullptr, false);
+    for (QFLObject* o = it.Current(); o != nullptr; o = it.Current())
+    {
+        it.Next(); // the walk goes on from the next instance whatever f does to this one
+        Instance* instance = Instance_From(o);
+        if (instance != nullptr && IsUsableInstance(instance)) f(instance);
+    }
+}
+template <typename F> void ForEachUsableOfObject(int32_t objectIndex, bool activationQueue, F&& f)
+{
+    InstanceIterator it;
+    it.Init(objectIndex, nullptr, nullptr, false);
+    for (QFLObject* o = it.Current(); o != nullptr; o = it.Current())
+    {
+        if (!activationQueue && it.state >= 2) break;
+        it.Next();
+        Instance* instance = Instance_From(o);
+        if (instance != nullptr && IsUsableInstance(instance)) f(instance);
+    }
+}
 
 QFLObject* FirstUsableActive()
 {
@@ -80,15 +110,16 @@ QFLObject* FirstUsableOfObject(int32_t objectIndex)
 }
 
 // The name of an object index; "(null)" when no such object exists.
-const char* ObjectName(int32_t)
+const char* ObjectName(int32_t objectIndex)
 {
-    return "(null)";
+    return Object_Exists(objectIndex) ? Object_GetName(objectIndex) : "(null)";
 }
 
 // An instance's object index; -1 for anything else.
-int32_t ObjectIndexOf(const QFLObject*)
+int32_t ObjectIndexOf(QFLObject* object)
 {
-    return -1;
+    const Instance* instance = Instance_From(object);
+    return instance != nullptr ? instance->m_objectIndex : -1;
 }
 
 bool IsInstance(const QFLObject* object)
@@ -435,11 +466,27 @@ bool Variable_SetOfIdChecked(int32_t target, int32_t slot, int32_t arrayIndex, c
 
 QFLObject* Instance_FindFirst(int64_t id)
 {
-    // An object index with a usable instance gives its first one; otherwise (and for ids) the number
-    // is looked up as an instance id, dead and deactivated instances included.
+    // An object index with a usable listed instance gives the first usable match of the
+    // activation-change queue, else of the object-change queue, else that listed instance;
+    // otherwise (and for ids) the number is looked up as an instance id, dead and deactivated
+    // instances included.
     if (id >= 0 && id < VARIABLE_TARGET_FIRST_INSTANCE_ID)
     {
-        if (QFLObject* instance = FirstUsableOfObject(static_cast<int32_t>(id))) return instance;
+        QFLObject* listed = nullptr;
+        QFLObject* changed = nullptr;
+        QFLObject* activated = nullptr;
+        InstanceIterator it;
+        it.Init(static_cast<int32_t>(id), nullptr, nullptr, false);
+        for (QFLObject* o = it.Current(); o != nullptr && activated == nullptr; o = it.Current())
+        {
+            const int32_t state = it.state;
+            it.Next();
+            Instance* instance = Instance_From(o);
+            if (instance == nullptr || !IsUsableInstance(instance)) continue;
+            QFLObject*& slot = state == 0 ? listed : state == 1 ? changed : activated;
+            if (slot == nullptr) slot = instance;
+        }
+        if (listed != nullptr) return activated != nullptr ? activated : changed != nullptr ? changed : listed;
     }
     if (id >= 0 && id <= INT32_MAX)
     {
@@ -453,34 +500,15 @@ QFLObject* Instance_FindFirst(int64_t id)
 
 const char* Variable_GetTargetName(int32_t target, QFLObject* self, QFLObject* other)
 {
-    QFLObject* found = nullptr;
-    switch (target)
+    InstanceIterator it;
+    it.Init(target, self, other, false);
+    QFLObject* found = it.Current();
+    if (found == nullptr || (IsInstance(found) && Instance_From(found)->objectRecord == nullptr))
     {
-        case VARIABLE_TARGET_SELF:
-            found = self;
-            break;
-        case VARIABLE_TARGET_OTHER:
-            found = other;
-            break;
-        case VARIABLE_TARGET_GLOBAL:
-            found = g_pGlobal;
-            break;
-        case VARIABLE_TARGET_ALL:
-            found = FirstUsableActive();
-            break;
-        default:
-            if (target >= VARIABLE_TARGET_FIRST_INSTANCE_ID)
-                found = InstanceIdMap_Find(target);
-            else if (target >= 0)
-                found = FirstUsableOfObject(target);
-            break;
-    }
-    if (found == nullptr || IsInstance(found))
-    {
-        // An instance is named by its object, and no instance has an object record yet.
         g_VariableMissingInstance = true;
         return "<unknown_object>";
     }
+    if (const Instance* instance = Instance_From(found)) return Instance_ObjectName(instance);
     if (found->m_objectKind == OBJECT_KIND_METHOD) return "function";
     if (found->m_objectKind == OBJECT_KIND_ACCESSOR) return "accessor";
     const char* name = found->m_className;
