@@ -7,7 +7,9 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_Compiled.h"
 #include "Code/Code_Convert.h"
+#include "Function/Function_Internal.h"
 #include "InstanceGame.h"
+#include "Object/JS_Convert.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
 
@@ -87,6 +89,14 @@ TEST_F(InstanceTargets, ReadsThroughObjectsAndAll)
         EXPECT_EQ(RValue_ToReal(&out), c.x) << c.target;
     }
     EXPECT_STREQ(Variable_GetTargetName(kChild, nullptr, nullptr), "o_child");
+    // The internal lookup finds an object's first instance; an instance as a number is its id.
+    QFLObject* child = InstanceIdMap_Find(100002);
+    EXPECT_EQ(JS_FindInstance(nullptr, nullptr, kChild), child);
+    EXPECT_EQ(JS_FindInstance(nullptr, nullptr, kOther), nullptr);
+    RValue number;
+    const RValue childValue = ObjectValue(child);
+    EXPECT_EQ(JS_ToNumber(&number, &childValue, false), 0);
+    EXPECT_EQ(RValue_ToReal(&number), 100002);
     EXPECT_EQ(Instance_FindFirst(kParent), InstanceIdMap_Find(100002));
 
     RValue out;
