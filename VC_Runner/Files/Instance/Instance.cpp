@@ -6,15 +6,21 @@
 #include "Code/Code_GC.h"
 #include "Collision/Collision_Tree.h"
 #include "Instance/Instance_IdMap.h"
+#include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Lists.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
-#include "Platform/GC_Bookkeeping.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
 #include "Sprite/Sprite_Skeleton.h"
 
 int64_t g_InstanceCreationCounter = 0;
+
+namespace
+{
+const bool kInstanceTargetHooksInstalled = (Instance_InstallTargetHooks(), true);
+} // namespace
 
 namespace
 {

@@ -1,5 +1,8 @@
 #include "Instance/Instance_Iterator.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
 #include "Instance/Instance_Lists.h"
@@ -8,6 +11,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
+#include "Variable/Variable_Access.h"
 
 namespace
 {
@@ -159,4 +163,70 @@ uint32_t Hash_InstanceId(int32_t id)
 {
     const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(id)) * 0x9E3779B97F4A7C55ull;
     return static_cast<uint32_t>(h >> 32) + 1u;
+}
+
+namespace
+{
+// Steps on before visiting, so the visit may change the instance it is given.
+void WalkTargetInstances(int32_t target, bool activations, bool (*visit)(QFLObject*, int32_t, void*), void* context)
+{
+    InstanceIterator it;
+    it.Init(target, nullptr, nullptr, false);
+    std::vector<QFLObject*> listed; // an object's listed instances, which the pending lists may repeat
+    for (QFLObject* o = it.Current(); o != nullptr; o = it.Current())
+    {
+        const int32_t from = it.state == kIterObjectChanges ? 1 : it.state == kIterActivations ? 2 : 0;
+        if (from == 2 && !activations) return;
+        it.Next();
+        if (it.state != kIterActive && target >= 0)
+        {
+            if (from == 0)
+                listed.push_back(o);
+            else if (std::find(listed.begin(), listed.end(), o) != listed.end())
+                continue;
+        }
+        if (!visit(o, from, context)) return;
+    }
+}
+
+bool UsableInstance(const QFLObject* o)
+{
+    return (static_cast<const Instance*>(o)->m_instanceFlags & INSTANCE_SKIP_MASK) == 0;
+}
+bool LiveInstance(const QFLObject* o)
+{
+    return (static_cast<const Instance*>(o)->m_instanceFlags & (INSTANCE_DEAD | INSTANCE_DEFERRED_DESTROY)) == 0;
+}
+int32_t InstanceObjectIndex(const QFLObject* o)
+{
+    return static_cast<const Instance*>(o)->m_objectIndex;
+}
+int32_t InstanceIdOf(const QFLObject* o)
+{
+    return static_cast<const Instance*>(o)->m_id;
+}
+float InstanceDepth(const QFLObject* o)
+{
+    return static_cast<const Instance*>(o)->depth;
+}
+const char* InstanceObjectName(const QFLObject* o)
+{
+    const Instance* instance = static_cast<const Instance*>(o);
+    return instance->objectRecord != nullptr ? Instance_ObjectName(instance) : nullptr;
+}
+const char* ObjectNameOrNull(int32_t objectIndex)
+{
+    return Object_Exists(objectIndex) ? Object_GetName(objectIndex) : nullptr;
+}
+bool CurrentRoomExists()
+{
+    return Run_Room != nullptr;
+}
+} // namespace
+
+void Instance_InstallTargetHooks()
+{
+    Variable_InstallInstanceHooks({WalkTargetInstances, UsableInstance, LiveInstance, InstanceObjectIndex,
+                                   InstanceIdOf, InstanceDepth, InstanceObjectName, ObjectNameOrNull,
+                                   CurrentRoomExists});
 }

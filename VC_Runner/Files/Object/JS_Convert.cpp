@@ -10,9 +10,9 @@
 #include "Code/Code_Value.h"
 #include "Function/Function_String_UTF8.h"
 #include "Function/Unicode_Properties.h"
-#include "Instance/Instance.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
+#include "Variable/Variable_Access.h"
 
 namespace
 {
@@ -405,9 +405,10 @@ int32_t JS_ToNumber(RValue* out, const RValue* value, bool preferInt64)
         case VALUE_OBJECT:
         {
             // An instance stands for its id.
-            if (const Instance* instance = Instance_From(value->pObj))
+            if (value->pObj != nullptr && value->pObj->m_objectKind == OBJECT_KIND_INSTANCE &&
+                g_VariableInstanceHooks.id != nullptr)
             {
-                SetReal(out, static_cast<double>(instance->m_id));
+                SetReal(out, static_cast<double>(g_VariableInstanceHooks.id(value->pObj)));
                 return 0;
             }
             RValue primitive;

@@ -7,14 +7,14 @@
 #include "Code/Code_Nursery.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Variable.h"
-#include "Instance/Instance.h"
+#include "Code/GC_ObjectTable.h"
 #include "Object/JS_Convert.h"
 #include "Object/JS_Object.h"
 #include "Object/WeakRef.h"
 #include "Platform/ConsoleOutput.h"
-#include "Platform/GC_ObjectTable.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Frame.h"
+#include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
 
 namespace
@@ -866,6 +866,7 @@ void GCFreeBatch::Free()
 
 float Object_GetDepth(QFLObject* object)
 {
-    const Instance* instance = Instance_From(object);
-    return instance != nullptr ? instance->depth : 0.0f;
+    if (object == nullptr || object->m_objectKind != OBJECT_KIND_INSTANCE || g_VariableInstanceHooks.depth == nullptr)
+        return 0.0f;
+    return g_VariableInstanceHooks.depth(object);
 }

@@ -1,7 +1,7 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
 #include "Instance/Instance_Lists.h"
-#include "Platform/GC_Bookkeeping.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Room/Room.h"
 
 void CRoom::AddInstance(Instance* instance)

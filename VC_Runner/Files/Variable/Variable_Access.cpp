@@ -12,20 +12,21 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
-#include "Instance/Instance.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Instance/Instance_IdMap.h"
-#include "Instance/Instance_Iterator.h"
-#include "Object/Object_Main.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_Bookkeeping.h"
 #include "Platform/MemoryManager.h"
-#include "Room/Room.h"
-#include "Run/Run_Frame.h"
 #include "Variable/Variable_BuiltIn.h"
 
 QFLObject* g_VariableReadOwner = nullptr;
+constinit VariableInstanceHooks g_VariableInstanceHooks{};
+
+void Variable_InstallInstanceHooks(const VariableInstanceHooks& hooks)
+{
+    g_VariableInstanceHooks = hooks;
+}
 bool g_VariableMissingInstance = false;
 
 namespace
@@ -41,23 +42,23 @@ Cleanup g_cleanup;
 
 // ---- Instances -----------------------------------------------------------------------------------
 
-bool IsUsableInstance(const Instance* instance)
-{
-    return (instance->m_instanceFlags & INSTANCE_SKIP_MASK) == 0;
-}
-
 // The instance of that id when it is live (neither dead nor waiting for a deferred destroy).
 QFLObject* LiveInstance(int32_t id)
 {
-    Instance* instance = Instance_From(InstanceIdMap_Find(id));
-    if (instance == nullptr || (instance->m_instanceFlags & (INSTANCE_DEAD | INSTANCE_DEFERRED_DESTROY)) != 0)
+    QFLObject* instance = InstanceIdMap_Find(id);
+    if (instance == nullptr || g_VariableInstanceHooks.live == nullptr || !g_VariableInstanceHooks.live(instance))
         return nullptr;
     return instance;
 }
 
 bool RoomExists()
 {
-    return Run_Room != nullptr;
+    return g_VariableInstanceHooks.roomExists != nullptr && g_VariableInstanceHooks.roomExists();
+}
+
+bool IsUsable(const QFLObject* instance)
+{
+    return g_VariableInstanceHooks.usable != nullptr && g_VariableInstanceHooks.usable(instance);
 }
 
 // The usable instances (none of dead, deactivated, being destroyed) of the current room's active
@@ -65,61 +66,62 @@ bool RoomExists()
 // queue, then, when asked, the activation-change queue).
 template <typename F> void ForEachUsableActive(F&& f)
 {
-    InstanceIterator it;
-    it.Init(VARIABLE_TARGET_ALL, nullptr, nullptr, false);
-    for (QFLObject* o = it.Current(); o != nullptr; o = it.Current())
-    {
-        it.Next(); // the walk goes on from the next instance whatever f does to this one
-        Instance* instance = Instance_From(o);
-        if (instance != nullptr && IsUsableInstance(instance)) f(instance);
-    }
+    Variable_WalkTarget(VARIABLE_TARGET_ALL, false,
+                        [&](QFLObject* instance, int32_t)
+                        {
+                            if (IsUsable(instance)) f(instance);
+                            return true;
+                        });
 }
 template <typename F> void ForEachUsableOfObject(int32_t objectIndex, bool activationQueue, F&& f)
 {
-    InstanceIterator it;
-    it.Init(objectIndex, nullptr, nullptr, false);
-    for (QFLObject* o = it.Current(); o != nullptr; o = it.Current())
-    {
-        if (!activationQueue && it.state >= 2) break;
-        it.Next();
-        Instance* instance = Instance_From(o);
-        if (instance != nullptr && IsUsableInstance(instance)) f(instance);
-    }
+    Variable_WalkTarget(objectIndex, activationQueue,
+                        [&](QFLObject* instance, int32_t)
+                        {
+                            if (IsUsable(instance)) f(instance);
+                            return true;
+                        });
 }
 
 QFLObject* FirstUsableActive()
 {
     QFLObject* first = nullptr;
-    ForEachUsableActive(
-        [&](QFLObject* instance)
-        {
-            if (first == nullptr) first = instance;
-        });
+    Variable_WalkTarget(VARIABLE_TARGET_ALL, false,
+                        [&](QFLObject* instance, int32_t)
+                        {
+                            if (IsUsable(instance)) first = instance;
+                            return first == nullptr;
+                        });
     return first;
 }
 
 QFLObject* FirstUsableOfObject(int32_t objectIndex)
 {
     QFLObject* first = nullptr;
-    ForEachUsableOfObject(objectIndex, true,
-                          [&](QFLObject* instance)
-                          {
-                              if (first == nullptr) first = instance;
-                          });
+    Variable_WalkTarget(objectIndex, true,
+                        [&](QFLObject* instance, int32_t)
+                        {
+                            if (IsUsable(instance)) first = instance;
+                            return first == nullptr;
+                        });
     return first;
 }
 
 // The name of an object index; "(null)" when no such object exists.
 const char* ObjectName(int32_t objectIndex)
 {
-    return Object_Exists(objectIndex) ? Object_GetName(objectIndex) : "(null)";
+    const char* name =
+        g_VariableInstanceHooks.objectName != nullptr ? g_VariableInstanceHooks.objectName(objectIndex) : nullptr;
+    return name != nullptr ? name : "(null)";
 }
 
+bool IsInstance(const QFLObject* object);
+
 // An instance's object index; -1 for anything else.
-int32_t ObjectIndexOf(QFLObject* object)
+int32_t ObjectIndexOf(const QFLObject* object)
 {
-    const Instance* instance = Instance_From(object);
-    return instance != nullptr ? instance->m_objectIndex : -1;
+    if (!IsInstance(object) || g_VariableInstanceHooks.objectIndex == nullptr) return -1;
+    return g_VariableInstanceHooks.objectIndex(object);
 }
 
 bool IsInstance(const QFLObject* object)
@@ -472,21 +474,14 @@ QFLObject* Instance_FindFirst(int64_t id)
     // instances included.
     if (id >= 0 && id < VARIABLE_TARGET_FIRST_INSTANCE_ID)
     {
-        QFLObject* listed = nullptr;
-        QFLObject* changed = nullptr;
-        QFLObject* activated = nullptr;
-        InstanceIterator it;
-        it.Init(static_cast<int32_t>(id), nullptr, nullptr, false);
-        for (QFLObject* o = it.Current(); o != nullptr && activated == nullptr; o = it.Current())
-        {
-            const int32_t state = it.state;
-            it.Next();
-            Instance* instance = Instance_From(o);
-            if (instance == nullptr || !IsUsableInstance(instance)) continue;
-            QFLObject*& slot = state == 0 ? listed : state == 1 ? changed : activated;
-            if (slot == nullptr) slot = instance;
-        }
-        if (listed != nullptr) return activated != nullptr ? activated : changed != nullptr ? changed : listed;
+        QFLObject* found[3] = {nullptr, nullptr, nullptr}; // listed, changed, activated
+        Variable_WalkTarget(static_cast<int32_t>(id), true,
+                            [&](QFLObject* instance, int32_t from)
+                            {
+                                if (IsUsable(instance) && found[from] == nullptr) found[from] = instance;
+                                return found[2] == nullptr;
+                            });
+        if (found[0] != nullptr) return found[2] != nullptr ? found[2] : found[1] != nullptr ? found[1] : found[0];
     }
     if (id >= 0 && id <= INT32_MAX)
     {
@@ -500,15 +495,39 @@ QFLObject* Instance_FindFirst(int64_t id)
 
 const char* Variable_GetTargetName(int32_t target, QFLObject* self, QFLObject* other)
 {
-    InstanceIterator it;
-    it.Init(target, self, other, false);
-    QFLObject* found = it.Current();
-    if (found == nullptr || (IsInstance(found) && Instance_From(found)->objectRecord == nullptr))
+    QFLObject* found = nullptr;
+    switch (target)
+    {
+        case VARIABLE_TARGET_SELF:
+            found = self;
+            break;
+        case VARIABLE_TARGET_OTHER:
+            found = other;
+            break;
+        case VARIABLE_TARGET_GLOBAL:
+            found = g_pGlobal;
+            break;
+        default:
+            if (target >= VARIABLE_TARGET_FIRST_INSTANCE_ID)
+                found = InstanceIdMap_Find(target);
+            else
+                Variable_WalkTarget(target, true,
+                                    [&](QFLObject* instance, int32_t)
+                                    {
+                                        found = instance;
+                                        return false;
+                                    });
+            break;
+    }
+    const char* objectName = nullptr;
+    if (IsInstance(found) && g_VariableInstanceHooks.instanceObjectName != nullptr)
+        objectName = g_VariableInstanceHooks.instanceObjectName(found);
+    if (found == nullptr || (IsInstance(found) && objectName == nullptr))
     {
         g_VariableMissingInstance = true;
         return "<unknown_object>";
     }
-    if (const Instance* instance = Instance_From(found)) return Instance_ObjectName(instance);
+    if (objectName != nullptr) return objectName;
     if (found->m_objectKind == OBJECT_KIND_METHOD) return "function";
     if (found->m_objectKind == OBJECT_KIND_ACCESSOR) return "accessor";
     const char* name = found->m_className;
