@@ -828,7 +828,19 @@ const char* StrFind(StrText& haystack, const char* p, const char* sub, size_t su
     if (haystack.WellFormed())
     {
         if (StrIsContinuation(static_cast<unsigned char>(sub[0]))) return nullptr;
-        return static_cast<const char*>(memmem(p, static_cast<size_t>(end - p), sub, subLength));
+        // The first byte by memchr, the rest compared where it stands.
+        const char* last = end - subLength; // the last place a match can start
+        while (p <= last)
+        {
+            const char* q = static_cast<const char*>(std::memchr(p, sub[0], static_cast<size_t>(last - p) + 1));
+            if (q == nullptr) return nullptr;
+            size_t k = 1;
+            while (k < subLength && q[k] == sub[k])
+                ++k;
+            if (k == subLength) return q;
+            p = q + 1;
+        }
+        return nullptr;
     }
     for (; static_cast<size_t>(end - p) >= subLength; p = StrNext(p))
         if (*p == sub[0] && std::memcmp(p, sub, subLength) == 0) return p;
@@ -1409,19 +1421,44 @@ void StrReplace(RValue* result, RValue* args, bool all)
         StrSetResult(result, s.text, s.Size());
         return;
     }
-    std::string out;
-    out.reserve(std::max<size_t>(256, s.Size()));
-    const char* cut = s.text;
-    const char* p = s.text;
-    while (const char* match = StrFind(s, p, sub.text, sub.Size()))
+    // One search pass keeps the match offsets; the result is then written once into a record of
+    // its exact size. The replacement text may be the same record as the text being read: it is
+    // written only into the new record.
+    uint32_t* offsets = nullptr;
+    int64_t matches = 0, capacity = 0;
+    try
     {
-        out.append(cut, static_cast<size_t>(match - cut));
-        out.append(with.text, with.Size());
-        p = cut = match + sub.Size();
-        if (!all) break;
+        for (const char* p = s.text; const char* match = StrFind(s, p, sub.text, sub.Size()); p = match + sub.Size())
+        {
+            if (matches == capacity)
+            {
+                capacity = capacity == 0 ? 64 : capacity * 2;
+                offsets = static_cast<uint32_t*>(MEM_REALLOC(offsets, static_cast<size_t>(capacity) * sizeof(uint32_t)));
+            }
+            offsets[matches++] = static_cast<uint32_t>(match - s.text);
+            if (!all) break;
+        }
+        int64_t length = static_cast<int64_t>(s.Size()) +
+                         matches * (static_cast<int64_t>(with.Size()) - static_cast<int64_t>(sub.Size()));
+        char* out = RValue_SetStringBuffer(result, length);
+        const char* cut = s.text;
+        for (int64_t k = 0; k < matches; ++k)
+        {
+            const char* match = s.text + offsets[k];
+            std::memcpy(out, cut, static_cast<size_t>(match - cut));
+            out += match - cut;
+            std::memcpy(out, with.text, with.Size());
+            out += with.Size();
+            cut = match + sub.Size();
+        }
+        std::memcpy(out, cut, static_cast<size_t>(s.end - cut));
     }
-    out.append(cut, static_cast<size_t>(s.end - cut));
-    StrSetResult(result, out);
+    catch (...)
+    {
+        MEM_FREE(offsets);
+        throw;
+    }
+    MEM_FREE(offsets);
 }
 
 void F_StringReplace(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
