@@ -428,3 +428,26 @@ TEST_F(MathNumbers, DirectFormsMatchTheBuiltins)
     EXPECT_EQ(Real("irandom", {R(50)}), direct);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MathNumbers, AliasesShareOneImplementation)
+{
+    const char* pairs[][2] = {
+        {"randomize", "randomise"},
+        {"dot_product_normalised", "dot_product_normalized"},
+        {"dot_product_3d_normalised", "dot_product_3d_normalized"},
+    };
+    for (const auto& pair : pairs)
+    {
+        int32_t a = -1, b = -1;
+        ASSERT_TRUE(Code_Function_Find(pair[0], &a));
+        ASSERT_TRUE(Code_Function_Find(pair[1], &b));
+        EXPECT_EQ(b, a + 1) << pair[1]; // registered side by side
+        BuiltinFunction first = nullptr, second = nullptr;
+        Code_Function_GetEntry(a, nullptr, &first, nullptr);
+        Code_Function_GetEntry(b, nullptr, &second, nullptr);
+        EXPECT_EQ(first, second) << pair[0];
+    }
+}
+} // namespace

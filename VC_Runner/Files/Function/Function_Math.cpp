@@ -1662,7 +1662,7 @@ void F_StringSplit(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue*
         QFLArray* array = Array_Create();
         RValue_SetArray(result, array);
         Array_Resize(array, 1);
-        if (array->length == 1) array->items[0] = args[0];
+        if (array->length == 1 && argc > 0) array->items[0] = args[0];
         return;
     }
     StrSplitBy(result, s, options,
@@ -1691,7 +1691,7 @@ void F_StringSplitExt(RValue* result, QFLObject*, QFLObject*, int32_t argc, RVal
     if (options.maxSplits <= 0)
     {
         Array_Resize(result->pArray, 1);
-        if (result->pArray->length == 1) result->pArray->items[0] = args[0];
+        if (result->pArray->length == 1 && argc > 0) result->pArray->items[0] = args[0];
         return;
     }
     result->Clear();
