@@ -30,7 +30,8 @@ const std::string& SampleText()
 {
     static const std::string text = []
     {
-        const char* words[] = {"lorem ", "ipsum ", "dolor ", "sit ", "am\xC3\xA9t, ", "consectetur ", "adipiscing "};
+        const char* words[] = {"lorem ",        "ipsum ",       "dolor ",     "sit ",
+                               "am\xC3\xA9t, ", "consectetur ", "adipiscing "};
         std::string t;
         for (size_t i = 0; t.size() < kTextBytes; ++i)
             t += words[(i * 7 + i / 3) % 7];

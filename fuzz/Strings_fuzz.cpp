@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // One call makes the method objects the callback needs; they stay.
         {
             ErrorQuietScope quiet;
-            FuzzCall("string_foreach", {FuzzText(reinterpret_cast<const uint8_t*>("a"), 1), FuzzNumber(g_fuzzCallback)});
+            FuzzCall("string_foreach",
+                     {FuzzText(reinterpret_cast<const uint8_t*>("a"), 1), FuzzNumber(g_fuzzCallback)});
         }
         Nursery_Reset();
         for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i)
@@ -104,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FuzzCall(name, {t, s, na});
         for (const char* name : {"string_copy", "string_delete", "string_set_byte_at"})
             FuzzCall(name, {s, na, nb});
-        for (const char* name : {"string_char_at", "string_ord_at", "string_byte_at", "string_starts_with",
-                                 "string_ends_with"})
+        for (const char* name :
+             {"string_char_at", "string_ord_at", "string_byte_at", "string_starts_with", "string_ends_with"})
             FuzzCall(name, {s, na});
         FuzzCall("string_ends_with", {s, t});
         FuzzCall("string_replace", {s, t, s});

@@ -144,7 +144,8 @@ TEST_F(MathNumbers, NumericResults)
     {
         std::vector<RValue> args(c.args.begin(), c.args.end());
         double got = Real(c.name, args);
-        EXPECT_NEAR(got, c.expected, c.tolerance) << c.name << "(" << (c.args.empty() ? "" : TextOf(c.args[0])) << ")";
+        EXPECT_NEAR(got, c.expected, c.tolerance)
+            << c.name << "(" << (c.args.empty() ? "" : TextOf(c.args[0])) << ")";
     }
 }
 
@@ -174,7 +175,9 @@ TEST_F(MathNumbers, DomainErrorsAndGetterMessages)
         {"arccos", {R(kNaN)}, "Error in function arccos()."},
         {"darccos", {R(2)}, "Error in function arccos()."},
         {"sin", {Str("abc")}, "sin argument 1 incorrect type (string) expecting a Number (KQGR)"},
-        {"power", {R(2), Kind(VALUE_UNDEFINED)}, "power argument 2 incorrect type (undefined) expecting a Number (KQGR)"},
+        {"power",
+         {R(2), Kind(VALUE_UNDEFINED)},
+         "power argument 2 incorrect type (undefined) expecting a Number (KQGR)"},
         {"min", {R(3), Str("x")}, "min argument 1 incorrect type (string) expecting a Number (KQGR)"},
         {"real", {Str("abc")}, "unable to convert string \"abc\" to number"},
         {"real", {Kind(VALUE_UNSET)}, "REAL argument is unset"},
@@ -293,11 +296,8 @@ TEST_F(MathNumbers, DrawsConsumeOneOrTwoOutputs)
         int outputs;
     };
     const Case cases[] = {
-        {"random", {R(1)}, 1},
-        {"random_range", {R(0), R(1)}, 1},
-        {"choose", {R(1), R(2)}, 1},
-        {"irandom", {R(9)}, 2},
-        {"irandom_range", {R(1), R(9)}, 2},
+        {"random", {R(1)}, 1},  {"random_range", {R(0), R(1)}, 1},  {"choose", {R(1), R(2)}, 1},
+        {"irandom", {R(9)}, 2}, {"irandom_range", {R(1), R(9)}, 2},
     };
     for (const Case& c : cases)
     {
@@ -314,7 +314,8 @@ TEST_F(MathNumbers, DrawsConsumeOneOrTwoOutputs)
     uint64_t low = Random_NextUInt32();
     uint64_t high = Random_NextUInt32() & 0x7FFFFFFF;
     Random_SetSeed(5);
-    EXPECT_EQ(Real("irandom", {RValue::MakeInt64(1000003)}), static_cast<double>(((high << 32) | low) % 1000004));
+    EXPECT_EQ(Real("irandom", {RValue::MakeInt64(1000003)}),
+              static_cast<double>(((high << 32) | low) % 1000004));
 }
 
 TEST_F(MathNumbers, IntegerDrawsStayInTheirRanges)

@@ -322,7 +322,9 @@ TEST_F(MathStrings, ForeachVisitsTheSelectedCharacters)
     for (const Case& c : cases)
     {
         g_visits.clear();
-        std::vector<RValue> args = {Str("a\xC3\xA9" "c"), R(m_collect)};
+        std::vector<RValue> args = {Str("a\xC3\xA9"
+                                        "c"),
+                                    R(m_collect)};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         RValue r = Call("string_foreach", args);
         EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
@@ -347,16 +349,26 @@ TEST_F(MathStrings, Errors)
         {"string_set_byte_at", {Str("abc"), R(4), R(65)}, "string_set_byte_at : index beyond end of string"},
         {"string_set_byte_at", {Str("abc"), R(0), R(65)}, "string_set_byte_at : index beyond end of string"},
         {"string_trim_start", {}, "string_trim_start:: function expects either 1 or 2 arguments"},
-        {"string_trim_end", {Str("a"), Array({}), R(1)}, "string_trim_end:: function expects either 1 or 2 arguments"},
+        {"string_trim_end",
+         {Str("a"), Array({}), R(1)},
+         "string_trim_end:: function expects either 1 or 2 arguments"},
         {"string_trim", {}, "string_trim:: function expects either 1 or 2 arguments"},
-        {"string_trim_start", {Str("a"), Array({R(1)})}, "string_trim_start :: argument1 should be an array of strings"},
-        {"string_trim_end", {Str("a"), Array({Str("a"), R(1)})}, "string_trim_end :: argument1 should be an array of strings"},
-        {"string_trim", {Str("a"), Array({Kind(VALUE_UNDEFINED)})}, "string_trim :: argument1 should be an array of strings"},
+        {"string_trim_start",
+         {Str("a"), Array({R(1)})},
+         "string_trim_start :: argument1 should be an array of strings"},
+        {"string_trim_end",
+         {Str("a"), Array({Str("a"), R(1)})},
+         "string_trim_end :: argument1 should be an array of strings"},
+        {"string_trim",
+         {Str("a"), Array({Kind(VALUE_UNDEFINED)})},
+         "string_trim :: argument1 should be an array of strings"},
         {"string_split_ext", {Str("a"), Str(",")}, "string_split_ext :: argument 1 is not an array"},
         {"string_join_ext", {Str(","), R(1)}, "string_join_ext :: argument 1 is not an array"},
         {"string_concat", {}, "string_concat :: needs at least 1 argument to operate on"},
         {"string_concat_ext", {Str("a")}, "string_concat_ext :: argument 0 is not an array"},
-        {"string_length", {Kind(VALUE_NULL)}, "string_length argument 1 incorrect type (null) expecting a String (KQGS)"},
+        {"string_length",
+         {Kind(VALUE_NULL)},
+         "string_length argument 1 incorrect type (null) expecting a String (KQGS)"},
         {"string", {Kind(VALUE_UNSET)}, "STRING argument is unset"},
     };
     for (const Case& c : cases)
@@ -475,9 +487,19 @@ TEST_F(MathStrings, UTF8Helpers)
         int white;
     };
     const SpaceCase spaces[] = {
-        {" ", 1},        {"\t", 1},           {"\r", 1},           {"a", 0},           {"", 0},
-        {"\xC2\x85", 1}, {"\xC2\xA0", 1},     {"\xE1\x9A\x80", 1}, {"\xE2\x80\x8D", 1}, {"\xE2\x80\x8E", 0},
-        {"\xE3\x80\x80", 1}, {"\xEF\xBB\xBF", 1}, {"\xC3\xA9", 0},
+        {" ", 1},
+        {"\t", 1},
+        {"\r", 1},
+        {"a", 0},
+        {"", 0},
+        {"\xC2\x85", 1},
+        {"\xC2\xA0", 1},
+        {"\xE1\x9A\x80", 1},
+        {"\xE2\x80\x8D", 1},
+        {"\xE2\x80\x8E", 0},
+        {"\xE3\x80\x80", 1},
+        {"\xEF\xBB\xBF", 1},
+        {"\xC3\xA9", 0},
     };
     for (const SpaceCase& c : spaces)
         EXPECT_EQ(UTF8_IsWhitespace(c.text), c.white) << c.text;

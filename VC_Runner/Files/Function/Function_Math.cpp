@@ -280,11 +280,11 @@ std::vector<RValue*> MathPointers(int32_t argc, RValue* args)
     return pointers;
 }
 
-#define QF_MATH_UNARY(fn, expr)                                                                                 \
-    void fn(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)                                     \
-    {                                                                                                           \
-        double x = KQGetReal(args, 0);                                                                          \
-        result->SetReal(expr);                                                                                  \
+#define QF_MATH_UNARY(fn, expr)                                                                              \
+    void fn(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)                                   \
+    {                                                                                                        \
+        double x = KQGetReal(args, 0);                                                                       \
+        result->SetReal(expr);                                                                               \
     }
 
 QF_MATH_UNARY(F_Abs, std::fabs(x))
@@ -299,9 +299,9 @@ QF_MATH_UNARY(F_Log2, std::log(x) / 0.6931471805599453)
 QF_MATH_UNARY(F_Sin, std::sin(x))
 QF_MATH_UNARY(F_Cos, std::cos(x))
 QF_MATH_UNARY(F_Tan, std::tan(x))
-QF_MATH_UNARY(F_DSin, std::sin(x * kMathPi / 180.0))
-QF_MATH_UNARY(F_DCos, std::cos(x * kMathPi / 180.0))
-QF_MATH_UNARY(F_DTan, std::tan(x * kMathPi / 180.0))
+QF_MATH_UNARY(F_DSin, std::sin(x* kMathPi / 180.0))
+QF_MATH_UNARY(F_DCos, std::cos(x* kMathPi / 180.0))
+QF_MATH_UNARY(F_DTan, std::tan(x* kMathPi / 180.0))
 QF_MATH_UNARY(F_ArcTan, std::atan(x))
 QF_MATH_UNARY(F_DArcTan, std::atan(x) * 180.0 / kMathPi)
 QF_MATH_UNARY(F_DegToRad, x* kMathPi / 180.0)
@@ -832,7 +832,8 @@ const char* StrFind(StrText& haystack, const char* p, const char* sub, size_t su
         const char* last = end - subLength; // the last place a match can start
         while (p <= last)
         {
-            const char* q = static_cast<const char*>(std::memchr(p, sub[0], static_cast<size_t>(last - p) + 1));
+            const char* q =
+                static_cast<const char*>(std::memchr(p, sub[0], static_cast<size_t>(last - p) + 1));
             if (q == nullptr) return nullptr;
             size_t k = 1;
             while (k < subLength && q[k] == sub[k])
@@ -1428,12 +1429,14 @@ void StrReplace(RValue* result, RValue* args, bool all)
     int64_t matches = 0, capacity = 0;
     try
     {
-        for (const char* p = s.text; const char* match = StrFind(s, p, sub.text, sub.Size()); p = match + sub.Size())
+        for (const char* p = s.text; const char* match = StrFind(s, p, sub.text, sub.Size());
+             p = match + sub.Size())
         {
             if (matches == capacity)
             {
                 capacity = capacity == 0 ? 64 : capacity * 2;
-                offsets = static_cast<uint32_t*>(MEM_REALLOC(offsets, static_cast<size_t>(capacity) * sizeof(uint32_t)));
+                offsets = static_cast<uint32_t*>(
+                    MEM_REALLOC(offsets, static_cast<size_t>(capacity) * sizeof(uint32_t)));
             }
             offsets[matches++] = static_cast<uint32_t>(match - s.text);
             if (!all) break;
@@ -1477,7 +1480,8 @@ void F_StringCount(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args
     StrText s = StrArg(args, 1);
     double count = 0;
     if (!sub.Empty())
-        for (const char* p = s.text; const char* match = StrFind(s, p, sub.text, sub.Size()); p = StrNext(match))
+        for (const char* p = s.text; const char* match = StrFind(s, p, sub.text, sub.Size());
+             p = StrNext(match))
             ++count;
     result->SetReal(count);
 }
@@ -1557,7 +1561,8 @@ void StrTrim(RValue* result, int32_t argc, RValue* args, const char* name, bool 
     {
         removed = false;
         for (const std::string& piece : pieces)
-            if (static_cast<size_t>(to - from) >= piece.size() && std::memcmp(from, piece.data(), piece.size()) == 0)
+            if (static_cast<size_t>(to - from) >= piece.size() &&
+                std::memcmp(from, piece.data(), piece.size()) == 0)
             {
                 from += piece.size();
                 removed = true;
