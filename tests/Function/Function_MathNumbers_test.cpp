@@ -1,3 +1,5 @@
+// The numeric built-ins of the Math family: results, domain errors, random draws and seeds,
+// reference parsing, the epsilon and the direct-call forms.
 #include <gtest/gtest.h>
 
 #include "ScriptTest.h"
@@ -149,7 +151,7 @@ TEST_F(MathNumbers, NumericResults)
     }
 }
 
-TEST_F(MathNumbers, RoundAndAbsNeverGiveNegativeZeroAndKeepNaN)
+TEST_F(MathNumbers, RoundingEdges)
 {
     EXPECT_FALSE(std::signbit(Real("round", {R(-0.4)})));
     EXPECT_FALSE(std::signbit(Real("round", {R(-0.5)})));
@@ -159,7 +161,7 @@ TEST_F(MathNumbers, RoundAndAbsNeverGiveNegativeZeroAndKeepNaN)
     EXPECT_EQ(Real("round", {R(1e300)}), static_cast<double>(INT64_MAX)); // saturates, no overflow
 }
 
-TEST_F(MathNumbers, DomainErrorsAndGetterMessages)
+TEST_F(MathNumbers, ErrorMessages)
 {
     struct Case
     {
@@ -195,7 +197,7 @@ TEST_F(MathNumbers, DomainErrorsAndGetterMessages)
     Error_ClearMarked();
 }
 
-TEST_F(MathNumbers, MinMaxAndChooseKeepTheWinnersKind)
+TEST_F(MathNumbers, PickedArgumentsKeepTheirKind)
 {
     RValue r = Call("min", {RValue::MakeInt64(2), R(2)});
     EXPECT_EQ(r.Kind(), VALUE_INT64); // a tie keeps the first
@@ -341,13 +343,19 @@ TEST_F(MathNumbers, IntegerDrawsStayInTheirRanges)
     Real("irandom_range", {RValue::MakeInt64(INT64_MIN), RValue::MakeInt64(INT64_MAX)});
 }
 
-TEST_F(MathNumbers, SeedAndSeedLock)
+TEST_F(MathNumbers, SeedsAreUnsigned32Bit)
 {
     Call("random_set_seed", {R(-1)});
     EXPECT_EQ(Real("random_get_seed", {}), 4294967295.0);
+    Call("random_set_seed", {R(4294967296.0 + 5)});
+    EXPECT_EQ(Real("random_get_seed", {}), 5.0);
     double seed = Real("randomize", {});
     EXPECT_EQ(Real("random_get_seed", {}), seed);
+}
 
+TEST_F(MathNumbers, TheSeedLockRefusesReseeding)
+{
+    double seed = Real("randomize", {});
     g_RandomSeedLocked = true;
     for (const char* name : {"random_set_seed", "randomize", "randomise"})
     {
@@ -356,7 +364,7 @@ TEST_F(MathNumbers, SeedAndSeedLock)
     }
 }
 
-TEST_F(MathNumbers, HandleParse)
+TEST_F(MathNumbers, HandleParseChecksThePairByTypeGroup)
 {
     // Data-structure existence is its owner's to answer: a stand-in map table with map 3 only.
     static bool mapThreeExists = true;

@@ -1,3 +1,5 @@
+// The string built-ins of the Math family (text forms, formatting, searching, editing, splitting,
+// trimming, iteration), their errors, malformed UTF-8, and the UTF-8 helpers.
 #include <gtest/gtest.h>
 
 #include "ScriptTest.h"
@@ -126,7 +128,7 @@ void ExpectCases(const std::vector<TextCase>& cases)
     }
 }
 
-TEST_F(MathStrings, ValuesAndFormatting)
+TEST_F(MathStrings, Formatting)
 {
     RValue inner = Array({R(2)});
     ExpectCases({
