@@ -1086,7 +1086,7 @@ template <typename Keep> void StrFilter(RValue* result, RValue* args, Keep keep)
     StrSetResult(result, out);
 }
 
-// ---- 7.111 built-ins ----
+// Text forms, formatting, characters and lengths.
 
 void F_String(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
@@ -1208,7 +1208,7 @@ void F_StringByteLength(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*
     result->SetReal(static_cast<double>(std::strlen(KQGetString(args, 0))));
 }
 
-// ---- 7.112 built-ins ----
+// Searching, editing, case, filters, trimming, splitting, joining and iteration.
 
 // The 1-based position of the first match at or after p (the position `position`), 0 for none.
 double StrPosFrom(StrText& s, const char* p, int64_t position, const StrText& sub)
