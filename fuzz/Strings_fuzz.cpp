@@ -17,7 +17,7 @@
 #include "Function/Function_String_UTF8.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_ObjectTable.h"
+#include "Code/GC_ObjectTable.h"
 #include "Quillfire.h"
 
 namespace
