@@ -180,6 +180,7 @@ void Quillfire_InstallGameLoaders()
     Language_InstallChunkReader();
     Object_InstallChunkReader();
     Room_InstallChunkReader();
+    Room_InstallRefValidator();
     Event_InstallNameHooks();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
