@@ -46,6 +46,14 @@ const GLubyte* GL_APIENTRY RecordedGetStringAnswer(GLenum name)
 }
 } // namespace
 
+std::ostream& operator<<(std::ostream& out, const GLCall& call)
+{
+    out << call.name << "(";
+    for (size_t i = 0; i < call.args.size(); ++i)
+        out << (i > 0 ? ", " : "") << call.args[i];
+    return out << ")";
+}
+
 GLRecorder::GLRecorder() : m_real(g_GL)
 {
     assert(g_currentRecorder == nullptr && "one GL recorder at a time");

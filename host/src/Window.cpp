@@ -40,6 +40,10 @@ bool Window_DisplayAvailable()
 bool Window_Open(int32_t width, int32_t height, const char* title, std::string* error)
 {
     if (g_window.window != nullptr) return true;
+    // Nothing here may use GL: the engine's context is current on this thread. The window's
+    // framebuffer is a plain X image, drawn by the software renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return WindowError(error, "SDL_InitSubSystem(video)");
     g_window.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
     if (g_window.window == nullptr)
@@ -75,6 +79,8 @@ void Window_Show(const FrameImage& frame)
         g_window.texture = SDL_CreateTexture(g_window.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
                                              frame.width, frame.height);
         if (g_window.texture == nullptr) return;
+        // The window has no alpha: the frame's colour is shown as it is, not blended.
+        SDL_SetTextureBlendMode(g_window.texture, SDL_BLENDMODE_NONE);
         g_window.textureWidth = frame.width;
         g_window.textureHeight = frame.height;
     }

@@ -6,6 +6,7 @@
 
 #include "App/ES2Renderer.h"
 #include "Graphics/Graphics_Transform.h"
+#include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "host/GLHost.h"
@@ -18,7 +19,7 @@ void GLTestEnvironment::SetUp()
     setenv("GALLIUM_DRIVER", "llvmpipe", 0);
     setenv("LP_NUM_THREADS", "2", 0);
     std::string error;
-    ASSERT_TRUE(ES2Renderer_CreateSurface(GLTest::kWidth, GLTest::kHeight, &error)) << "EGL did not start: " << error;
+    ASSERT_TRUE(ES2Renderer_CreateSurface(GLTest::kDrawableWidth, GLTest::kDrawableHeight, &error)) << "EGL did not start: " << error;
 }
 
 void GLTestEnvironment::TearDown()
@@ -29,8 +30,10 @@ void GLTestEnvironment::TearDown()
 void GLTest::StartDevice(int32_t width, int32_t height, int32_t backWidth, int32_t backHeight, uint32_t options)
 {
     ASSERT_TRUE(host::GLHost_IsStarted()) << "no GL context";
-    std::string error;
-    ASSERT_TRUE(ES2Renderer_Resize(width, height, &error)) << error;
+    ASSERT_LE(width, kDrawableWidth);
+    ASSERT_LE(height, kDrawableHeight);
+    GR_SetDisplaySize(width, height);
+    GR_Window_SetDrawableSize(width, height);
     GR_SetRenderTargetFlip(1);
     g_RenderStateManager.ClearStack();
     ASSERT_TRUE(GR_D3D_Init(nullptr, backWidth > 0 ? backWidth : width, backHeight > 0 ? backHeight : height, options));
@@ -45,7 +48,7 @@ void GLTest::TearDown()
 host::FrameImage GLTest_ReadBack()
 {
     host::FrameImage frame;
-    host::GLHost_ReadBackBuffer(&frame);
+    host::GLHost_ReadPixels(0, 0, GR_GetDisplayWidth(), GR_GetDisplayHeight(), &frame);
     return frame;
 }
 

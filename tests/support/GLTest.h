@@ -26,19 +26,25 @@ inline testing::Environment* const g_GLTestEnvironment = testing::AddGlobalTestE
 // Starts the device on a fresh state for every case; tears it down afterwards.
 class GLTest : public testing::Test
 {
-  protected:
+  public:
     static constexpr int32_t kWidth = 320;
     static constexpr int32_t kHeight = 180;
+    // The drawable every case shares; a case's display is its bottom-left corner (where the
+    // flipped back-buffer rows of a smaller display land), so no case recreates the drawable.
+    static constexpr int32_t kDrawableWidth = 1920;
+    static constexpr int32_t kDrawableHeight = 1080;
+
+  protected:
 
     void SetUp() override { StartDevice(kWidth, kHeight); }
     void TearDown() override;
-    // A drawable (and display) of `width` × `height`, then GR_D3D_Init with the back buffer asked
-    // for (0: the display size).
+    // A display of `width` × `height` (at most the drawable's), then GR_D3D_Init with the back
+    // buffer asked for (0: the display size).
     void StartDevice(int32_t width, int32_t height, int32_t backWidth = 0, int32_t backHeight = 0,
                      uint32_t options = 0);
 };
 
-// The back buffer, rows top-down.
+// The display's part of the back buffer, rows top-down.
 host::FrameImage GLTest_ReadBack();
 // The folder under the build folder where GL tests write their PNGs.
 std::string GLTest_OutputFolder();

@@ -25,7 +25,7 @@ void GLHost_Stop();
 bool GLHost_IsStarted();
 int32_t GLHost_Width();
 int32_t GLHost_Height();
-// Reads `width` × `height` pixels at (x, y) of the bound framebuffer as RGBA8 rows top-down (GL
+// Reads `width` × `height` pixels at GL position (x, y) of the bound framebuffer as RGBA8 rows top-down (GL
 // rows run bottom-up, so they are flipped). False when the host is not started.
 bool GLHost_ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, FrameImage* out);
 // The whole back buffer (framebuffer 0), rows top-down.

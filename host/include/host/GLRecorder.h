@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ struct GLCall
     std::vector<double> args; // integers, enums and floats as numbers; pointers as their address
     bool operator==(const GLCall&) const = default;
 };
+
+// "Viewport(10, 1010, 100, 50)", for test failure messages.
+std::ostream& operator<<(std::ostream& out, const GLCall& call);
 
 class GLRecorder
 {
