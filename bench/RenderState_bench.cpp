@@ -44,12 +44,11 @@ void ManagerFrame()
 void DirectFrame()
 {
     for (int draw = 0; draw < kDraws; ++draw)
-        host::g_GL.BlendFuncSeparate(draw % 2 == 0 ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA,
-                                     GL_ONE_MINUS_SRC_ALPHA);
+        host::g_GL.BlendFuncSeparate(draw % 2 == 0 ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-template <typename Frame>
-double NanosPerFrame(Frame frame, int frames)
+template <typename Frame> double NanosPerFrame(Frame frame, int frames)
 {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i)
@@ -58,8 +57,7 @@ double NanosPerFrame(Frame frame, int frames)
     return std::chrono::duration<double, std::nano>(end - start).count() / frames;
 }
 
-template <typename Frame>
-size_t GLCallsPerFrame(Frame frame)
+template <typename Frame> size_t GLCallsPerFrame(Frame frame)
 {
     host::GLRecorder recorder;
     recorder.SetLogging(false);
@@ -88,8 +86,10 @@ int main()
     const double direct = NanosPerFrame(DirectFrame, kFrames);
     host::g_GL.Finish();
     const int sets = kDraws * (kPairsPerDraw * 2 + 1);
-    std::printf("render-state churn per frame (%d state sets, %d real blend changes, %d draws)\n", sets, kDraws, kDraws);
-    std::printf("  manager: %.0f ns per frame, %.2f ns per set, %zu GL calls\n", manager, manager / sets, managerCalls);
+    std::printf("render-state churn per frame (%d state sets, %d real blend changes, %d draws)\n", sets,
+                kDraws, kDraws);
+    std::printf("  manager: %.0f ns per frame, %.2f ns per set, %zu GL calls\n", manager, manager / sets,
+                managerCalls);
     std::printf("  direct:  %.0f ns per frame, %zu GL calls (the real changes only)\n", direct, directCalls);
     std::printf("  ratio manager / direct: %.2f\n", manager / direct);
     GR_D3D_Shutdown();

@@ -31,7 +31,8 @@ void EAGLView_RemoveSink(host::FrameSink* sink)
 bool EAGLView_Draw()
 {
     if (!g_FrameReady || GR_GetFrameCounter() == g_gameView.shownFrame) return false;
-    if (!host::GLHost_ReadPixels(0, 0, GR_GetDisplayWidth(), GR_GetDisplayHeight(), &g_gameView.frame)) return false;
+    if (!host::GLHost_ReadPixels(0, 0, GR_GetDisplayWidth(), GR_GetDisplayHeight(), &g_gameView.frame))
+        return false;
     g_gameView.shownFrame = GR_GetFrameCounter();
     for (host::FrameSink* sink : g_gameView.sinks)
         sink->ShowFrame(g_gameView.frame);

@@ -42,7 +42,8 @@ bool ParseFrameCount(const char* text, long long* out)
 bool ParseSize(const char* text, int* width, int* height)
 {
     char tail = 0;
-    return text != nullptr && std::sscanf(text, "%dx%d%c", width, height, &tail) == 2 && *width > 0 && *height > 0;
+    return text != nullptr && std::sscanf(text, "%dx%d%c", width, height, &tail) == 2 && *width > 0 &&
+           *height > 0;
 }
 
 // Writes what the window shows after each frame (the window sink shows it first).

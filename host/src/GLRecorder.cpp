@@ -10,8 +10,7 @@ namespace
 {
 GLRecorder* g_currentRecorder = nullptr;
 
-template <typename T>
-double RecordedGLArgument(T value)
+template <typename T> double RecordedGLArgument(T value)
 {
     if constexpr (std::is_pointer_v<T>)
         return static_cast<double>(reinterpret_cast<uintptr_t>(value));
@@ -19,18 +18,17 @@ double RecordedGLArgument(T value)
         return static_cast<double>(value);
 }
 
-template <typename... T>
-std::vector<double> RecordedGLArguments(T... values)
+template <typename... T> std::vector<double> RecordedGLArguments(T... values)
 {
     return std::vector<double>{RecordedGLArgument(values)...};
 }
 
-#define HOST_GL_RECORDING_FORWARDER(ret, name, params, args)                                             \
-    ret GL_APIENTRY Recorded##name params                                                                \
-    {                                                                                                    \
-        GLRecorder* recorder = GLRecorder::Current();                                                    \
-        recorder->Log(#name, RecordedGLArguments args);                                                  \
-        return recorder->Real().name args;                                                               \
+#define HOST_GL_RECORDING_FORWARDER(ret, name, params, args)                                                 \
+    ret GL_APIENTRY Recorded##name params                                                                    \
+    {                                                                                                        \
+        GLRecorder* recorder = GLRecorder::Current();                                                        \
+        recorder->Log(#name, RecordedGLArguments args);                                                      \
+        return recorder->Real().name args;                                                                   \
     }
 HOST_GL_ENTRY_POINTS(HOST_GL_RECORDING_FORWARDER)
 #undef HOST_GL_RECORDING_FORWARDER

@@ -45,7 +45,8 @@ bool Window_Open(int32_t width, int32_t height, const char* title, std::string* 
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return WindowError(error, "SDL_InitSubSystem(video)");
-    g_window.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
+    g_window.window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
     if (g_window.window == nullptr)
     {
         WindowError(error, "SDL_CreateWindow");
@@ -73,11 +74,12 @@ bool Window_IsOpen()
 void Window_Show(const FrameImage& frame)
 {
     if (!Window_IsOpen() || frame.width <= 0 || frame.height <= 0) return;
-    if (g_window.texture == nullptr || g_window.textureWidth != frame.width || g_window.textureHeight != frame.height)
+    if (g_window.texture == nullptr || g_window.textureWidth != frame.width ||
+        g_window.textureHeight != frame.height)
     {
         if (g_window.texture != nullptr) SDL_DestroyTexture(g_window.texture);
-        g_window.texture = SDL_CreateTexture(g_window.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                             frame.width, frame.height);
+        g_window.texture = SDL_CreateTexture(g_window.renderer, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
         if (g_window.texture == nullptr) return;
         // The window has no alpha: the frame's colour is shown as it is, not blended.
         SDL_SetTextureBlendMode(g_window.texture, SDL_BLENDMODE_NONE);
@@ -97,7 +99,8 @@ bool Window_PumpEvents()
     while (SDL_PollEvent(&event))
     {
         if (event.type == SDL_QUIT) g_window.closed = true;
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) g_window.closed = true;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+            g_window.closed = true;
     }
     return !g_window.closed;
 }
@@ -108,7 +111,8 @@ bool Window_ReadPixels(FrameImage* out)
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(g_window.renderer, &w, &h) != 0) return false;
     out->Resize(w, h);
-    return SDL_RenderReadPixels(g_window.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out->rgba.data(), w * 4) == 0;
+    return SDL_RenderReadPixels(g_window.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out->rgba.data(),
+                                w * 4) == 0;
 }
 
 void Window_Close()

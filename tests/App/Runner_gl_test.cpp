@@ -64,7 +64,9 @@ TEST(RunnerGL, DumpedFramesHaveTheWindowSize)
 
     // --size overrides the game's window size.
     const std::string sized = root.File("sized");
-    ASSERT_EQ(RunnerProcess_Run(folders + " --size 64x48 --dump-frames " + sized + " --frames 1", kNoDisplay).status, 0);
+    ASSERT_EQ(RunnerProcess_Run(folders + " --size 64x48 --dump-frames " + sized + " --frames 1", kNoDisplay)
+                  .status,
+              0);
     ASSERT_TRUE(host::Png_Read(sized + "/frame_000000.png", &frame, &error)) << error;
     EXPECT_EQ(frame.width, 64);
     EXPECT_EQ(frame.height, 48);

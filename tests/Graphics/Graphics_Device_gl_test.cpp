@@ -51,7 +51,8 @@ TEST_F(Device, StartsWithoutADisplayOnMesa)
         EXPECT_EQ(caps.minor, 0);
         EXPECT_TRUE(log.Contains("OpenGL version - detected 2.0"));
         EXPECT_TRUE(log.Contains("OpenGL: min max blending supported through extensions"));
-        EXPECT_TRUE(log.Contains("OpenGL: 1 and 2 channel integer surface formats supported (through extension)"));
+        EXPECT_TRUE(
+            log.Contains("OpenGL: 1 and 2 channel integer surface formats supported (through extension)"));
     }
     else
     {
@@ -80,22 +81,53 @@ TEST_F(Device, CapabilitiesFromSynthesisedStrings)
     const Case cases[] = {
         {"OpenGL ES 2.0 SomeRenderer build 1234.5",
          "GL_EXT_blend_minmax GL_EXT_texture_rg GL_OES_depth24",
-         2, 0, true, true,
+         2,
+         0,
+         true,
+         true,
          {"OpenGL version - detected 2.0", "OpenGL: min max blending supported through extensions",
           "OpenGL: 1 and 2 channel integer surface formats supported (through extension)",
           "OpenGL: 24bit depth supported", "OpenGL: Non-power-of-two textures supported"},
          {"packed 24bit"}},
-        {"OpenGL ES 2.0 SomeRenderer build 1234.5", "GL_EXT_blend_minmax_x GL_EXT_texture_rg_extra", 2, 0, false, false,
-         {}, {"min max blending", "1 and 2 channel"}},
-        {"OpenGL ES 2.0 SomeRenderer", "GL_OES_texture_npotGL_EXT_blend_minmax", 2, 0, true, false,
+        {"OpenGL ES 2.0 SomeRenderer build 1234.5",
+         "GL_EXT_blend_minmax_x GL_EXT_texture_rg_extra",
+         2,
+         0,
+         false,
+         false,
+         {},
+         {"min max blending", "1 and 2 channel"}},
+        {"OpenGL ES 2.0 SomeRenderer",
+         "GL_OES_texture_npotGL_EXT_blend_minmax",
+         2,
+         0,
+         true,
+         false,
          {"OpenGL: min max blending supported through extensions"},
          {"Non-power-of-two textures supported (through extension)"}},
-        {"Unknown renderer", "GL_EXT_blend_minmax", 0, 0, true, false,
-         {"OpenGL version - could not detect"}, {"VBOs supported", "detected"}},
-        {"OpenGL ES 3.1 Something", "", 3, 1, true, true,
-         {"OpenGL: min max blending supported", "OpenGL: 1 and 2 channel integer surface formats supported"}, {}},
-        {"OpenGL ES 2.0 X", "GL_EXT_color_buffer_half_float GL_OES_texture_half_float GL_OES_texture_half_float_linear",
-         2, 0, false, false, {"OpenGL: 4 channel half-float surface formats supported (through extensions)"},
+        {"Unknown renderer",
+         "GL_EXT_blend_minmax",
+         0,
+         0,
+         true,
+         false,
+         {"OpenGL version - could not detect"},
+         {"VBOs supported", "detected"}},
+        {"OpenGL ES 3.1 Something",
+         "",
+         3,
+         1,
+         true,
+         true,
+         {"OpenGL: min max blending supported", "OpenGL: 1 and 2 channel integer surface formats supported"},
+         {}},
+        {"OpenGL ES 2.0 X",
+         "GL_EXT_color_buffer_half_float GL_OES_texture_half_float GL_OES_texture_half_float_linear",
+         2,
+         0,
+         false,
+         false,
+         {"OpenGL: 4 channel half-float surface formats supported (through extensions)"},
          {"1 and 2 channel half-float"}},
     };
     for (const Case& c : cases)
@@ -185,9 +217,11 @@ TEST_F(Device, AWholeDisplayClearFillsTheBackBufferWithTheScissorOff)
     GR_GL_SetScissor(0, 0, 10, 10);
     host::GLRecorder recorder;
     GR_Draw_Clear(0xFF00FF00);
-    const long at = host::GLCalls_Find(recorder.Calls(), {{"Disable", {Enum(GL_SCISSOR_TEST)}},
-                                                           {"Clear", {Enum(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)}},
-                                                           {"Enable", {Enum(GL_SCISSOR_TEST)}}});
+    const long at = host::GLCalls_Find(
+        recorder.Calls(),
+        {{"Disable", {Enum(GL_SCISSOR_TEST)}},
+         {"Clear", {Enum(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)}},
+         {"Enable", {Enum(GL_SCISSOR_TEST)}}});
     EXPECT_GE(at, 0);
     const host::FrameImage frame = GLTest_ReadBack();
     EXPECT_TRUE(GLTest_RegionIs(frame, 0, 0, kWidth, kHeight, 0xFF00FF00));
@@ -275,6 +309,7 @@ TEST_F(Device, ResetRunsAFullClear)
     host::GLRecorder recorder;
     GR_D3D_ResetDevice();
     EXPECT_EQ(recorder.CallsOf("Clear"),
-              (std::vector<GLCall>{{"Clear", {Enum(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)}}}));
+              (std::vector<GLCall>{
+                  {"Clear", {Enum(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)}}}));
     EXPECT_TRUE(GLTest_RegionIs(GLTest_ReadBack(), 0, 0, kWidth, kHeight, 0x00000000));
 }

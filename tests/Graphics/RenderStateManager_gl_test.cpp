@@ -70,18 +70,27 @@ TEST_F(RenderStates, FlushAppliesInStateOrderWithTheMappedValues)
         uint32_t state, value;
         std::vector<GLCall> calls;
     };
-    const auto blend = [](GLenum cs, GLenum cd, GLenum as, GLenum ad)
-    { return GLCall{"BlendFuncSeparate", {Enum(cs), Enum(cd), Enum(as), Enum(ad)}}; };
+    const auto blend = [](GLenum cs, GLenum cd, GLenum as, GLenum ad) {
+        return GLCall{"BlendFuncSeparate", {Enum(cs), Enum(cd), Enum(as), Enum(ad)}};
+    };
     // Each row starts from the defaults (source alpha, inverse source alpha; stencil keep and
     // always; equations add).
     const Case cases[] = {
         {RS_SRCBLEND, 1, {blend(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
         {RS_SRCBLEND, 3, {blend(GL_SRC_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
-        {RS_DESTBLEND, 11, {blend(GL_SRC_ALPHA, GL_SRC_ALPHA_SATURATE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
+        {RS_DESTBLEND,
+         11,
+         {blend(GL_SRC_ALPHA, GL_SRC_ALPHA_SATURATE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
         {RS_DESTBLEND, 12, {blend(GL_SRC_ALPHA, GL_ZERO, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
-        {RS_SRCBLENDALPHA, 3, {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
-        {RS_SRCBLENDALPHA, 9, {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
-        {RS_DESTBLENDALPHA, 10, {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA)}},
+        {RS_SRCBLENDALPHA,
+         3,
+         {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
+        {RS_SRCBLENDALPHA,
+         9,
+         {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
+        {RS_DESTBLENDALPHA,
+         10,
+         {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA)}},
         {RS_ZFUNC, 1, {{"DepthFunc", {Enum(GL_NEVER)}}}},
         {RS_ZFUNC, 7, {{"DepthFunc", {Enum(GL_GEQUAL)}}}},
         {RS_ZFUNC, 8, {{"DepthFunc", {Enum(GL_ALWAYS)}}}},
@@ -155,7 +164,8 @@ TEST_F(RenderStates, AnEmptyStackLogsOnPopAndPeekAndChangesNothing)
     host::LogCollector log;
     States().SetRenderState(RS_SRCBLEND, 2);
     EXPECT_EQ(States().PeekPrevState(RS_SRCBLEND), 0u);
-    EXPECT_TRUE(log.Contains("RenderStateManager::PeekPrevState() - state stack is empty so nothing to read"));
+    EXPECT_TRUE(
+        log.Contains("RenderStateManager::PeekPrevState() - state stack is empty so nothing to read"));
     States().PopStates(1);
     EXPECT_TRUE(log.Contains("Attempting to drop below bottom of GPU state stack"));
     EXPECT_EQ(States().StackDepth(), 0);
@@ -237,7 +247,8 @@ TEST_F(RenderStates, MinimumEquationWithoutMinMaxBlendingAdds)
     States().Flush();
     const std::vector<GLCall> expected = {{"BlendEquationSeparate", {Enum(GL_FUNC_ADD), Enum(GL_FUNC_ADD)}}};
     EXPECT_EQ(recorder.Calls(), expected);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Trying to set blend equation MIN but GL_EXT_blend_minmax is not supported!"});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               "Trying to set blend equation MIN but GL_EXT_blend_minmax is not supported!"});
 }
 
 TEST_F(RenderStates, WriteStatesGivesThirtySevenWords)

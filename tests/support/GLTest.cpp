@@ -19,7 +19,8 @@ void GLTestEnvironment::SetUp()
     setenv("GALLIUM_DRIVER", "llvmpipe", 0);
     setenv("LP_NUM_THREADS", "2", 0);
     std::string error;
-    ASSERT_TRUE(ES2Renderer_CreateSurface(GLTest::kDrawableWidth, GLTest::kDrawableHeight, &error)) << "EGL did not start: " << error;
+    ASSERT_TRUE(ES2Renderer_CreateSurface(GLTest::kDrawableWidth, GLTest::kDrawableHeight, &error))
+        << "EGL did not start: " << error;
 }
 
 void GLTestEnvironment::TearDown()
@@ -27,7 +28,8 @@ void GLTestEnvironment::TearDown()
     ES2Renderer_Shutdown();
 }
 
-void GLTest::StartDevice(int32_t width, int32_t height, int32_t backWidth, int32_t backHeight, uint32_t options)
+void GLTest::StartDevice(int32_t width, int32_t height, int32_t backWidth, int32_t backHeight,
+                         uint32_t options)
 {
     ASSERT_TRUE(host::GLHost_IsStarted()) << "no GL context";
     ASSERT_LE(width, kDrawableWidth);
@@ -36,7 +38,8 @@ void GLTest::StartDevice(int32_t width, int32_t height, int32_t backWidth, int32
     GR_Window_SetDrawableSize(width, height);
     GR_SetRenderTargetFlip(1);
     g_RenderStateManager.ClearStack();
-    ASSERT_TRUE(GR_D3D_Init(nullptr, backWidth > 0 ? backWidth : width, backHeight > 0 ? backHeight : height, options));
+    ASSERT_TRUE(GR_D3D_Init(nullptr, backWidth > 0 ? backWidth : width, backHeight > 0 ? backHeight : height,
+                            options));
 }
 
 void GLTest::TearDown()
@@ -69,8 +72,8 @@ std::string GLTest_WritePng(const host::FrameImage& frame, const std::string& ta
     return path;
 }
 
-testing::AssertionResult GLTest_RegionIs(const host::FrameImage& frame, int32_t x, int32_t y, int32_t w, int32_t h,
-                                         uint32_t colour)
+testing::AssertionResult GLTest_RegionIs(const host::FrameImage& frame, int32_t x, int32_t y, int32_t w,
+                                         int32_t h, uint32_t colour)
 {
     for (int32_t row = y; row < y + h; ++row)
         for (int32_t column = x; column < x + w; ++column)
@@ -78,9 +81,10 @@ testing::AssertionResult GLTest_RegionIs(const host::FrameImage& frame, int32_t 
             const uint32_t pixel = frame.Pixel(column, row);
             if (pixel == colour) continue;
             char text[160];
-            std::snprintf(text, sizeof text, "pixel (%d, %d) is 0x%08X, expected 0x%08X in (%d, %d, %d, %d)", column,
-                          row, pixel, colour, x, y, w, h);
-            return testing::AssertionFailure() << text << "; frame written to " << GLTest_WritePng(frame, "failed");
+            std::snprintf(text, sizeof text, "pixel (%d, %d) is 0x%08X, expected 0x%08X in (%d, %d, %d, %d)",
+                          column, row, pixel, colour, x, y, w, h);
+            return testing::AssertionFailure()
+                   << text << "; frame written to " << GLTest_WritePng(frame, "failed");
         }
     return testing::AssertionSuccess();
 }

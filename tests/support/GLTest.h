@@ -21,7 +21,8 @@ class GLTestEnvironment : public testing::Environment
     void TearDown() override;
 };
 
-inline testing::Environment* const g_GLTestEnvironment = testing::AddGlobalTestEnvironment(new GLTestEnvironment);
+inline testing::Environment* const g_GLTestEnvironment =
+    testing::AddGlobalTestEnvironment(new GLTestEnvironment);
 
 // Starts the device on a fresh state for every case; tears it down afterwards.
 class GLTest : public testing::Test
@@ -35,7 +36,6 @@ class GLTest : public testing::Test
     static constexpr int32_t kDrawableHeight = 1080;
 
   protected:
-
     void SetUp() override { StartDevice(kWidth, kHeight); }
     void TearDown() override;
     // A display of `width` × `height` (at most the drawable's), then GR_D3D_Init with the back
@@ -53,5 +53,5 @@ std::string GLTest_WritePng(const host::FrameImage& frame, const std::string& ta
 
 // Every pixel of the rectangle equals `colour` (red in the low byte, alpha in the top byte). On a
 // mismatch the frame is written as a PNG and the first differing pixel reported.
-testing::AssertionResult GLTest_RegionIs(const host::FrameImage& frame, int32_t x, int32_t y, int32_t w, int32_t h,
-                                         uint32_t colour);
+testing::AssertionResult GLTest_RegionIs(const host::FrameImage& frame, int32_t x, int32_t y, int32_t w,
+                                         int32_t h, uint32_t colour);

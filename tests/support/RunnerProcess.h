@@ -29,7 +29,8 @@ std::string RunnerProcess_WriteSmallGame(const TempDir& root, int width, int hei
 inline RunnerProcessResult RunnerProcess_Run(const std::string& args, const std::string& environment)
 {
     RunnerProcessResult r;
-    const std::string cmd = environment + (environment.empty() ? "" : " ") + QF_RUNNER_PATH + " " + args + " 2>&1";
+    const std::string cmd =
+        environment + (environment.empty() ? "" : " ") + QF_RUNNER_PATH + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return r;
     std::array<char, 4096> buf{};
@@ -62,4 +63,3 @@ inline std::string RunnerProcess_WriteSmallGame(const TempDir& root, int width, 
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return "--bundle " + root.File("bundle") + " --save " + root.File("save");
 }
-

@@ -30,13 +30,9 @@ void DebugOverlay_CountClear()
     ++g_debugOverlay.frame.clears;
 }
 
-void DebugOverlay_BeginTiming(const char*, uint32_t)
-{
-}
+void DebugOverlay_BeginTiming(const char*, uint32_t) {}
 
-void DebugOverlay_EndTiming()
-{
-}
+void DebugOverlay_EndTiming() {}
 
 const DebugOverlayFrameStats& DebugOverlay_GetFrameStats()
 {

@@ -5,10 +5,6 @@ bool Profiler_IsOn()
     return false;
 }
 
-void Profiler_BeginScope(int32_t, int32_t, const char*)
-{
-}
+void Profiler_BeginScope(int32_t, int32_t, const char*) {}
 
-void Profiler_EndScope()
-{
-}
+void Profiler_EndScope() {}

@@ -58,8 +58,8 @@ void Matrix_MultiplyInto(Matrix* out, const Matrix& a, const Matrix& b)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            out->m[4 * r + c] =
-                a[4 * r] * b[c] + a[4 * r + 1] * b[4 + c] + a[4 * r + 2] * b[8 + c] + a[4 * r + 3] * b[12 + c];
+            out->m[4 * r + c] = a[4 * r] * b[c] + a[4 * r + 1] * b[4 + c] + a[4 * r + 2] * b[8 + c] +
+                                a[4 * r + 3] * b[12 + c];
 }
 
 void Matrix_BuildLookAt(Matrix* out, const float eye[3], const float at[3], const float up[3])

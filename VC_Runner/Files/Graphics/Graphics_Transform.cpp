@@ -35,8 +35,8 @@ void TransformRecomputeWorldView()
 
 void TransformRecomputeWorldViewProjection()
 {
-    Matrix_MultiplyInto(&g_transform.matrices[MATRIX_WORLD_VIEW_PROJECTION], g_transform.matrices[MATRIX_WORLD_VIEW],
-                        g_transform.matrices[MATRIX_PROJECTION]);
+    Matrix_MultiplyInto(&g_transform.matrices[MATRIX_WORLD_VIEW_PROJECTION],
+                        g_transform.matrices[MATRIX_WORLD_VIEW], g_transform.matrices[MATRIX_PROJECTION]);
 }
 
 // The projection may have flipped the winding: the cull mode is sent again as last applied.
@@ -45,7 +45,8 @@ void TransformReapplyCullMode()
     GR_ApplyRenderState(RS_CULLMODE, g_RenderStateManager.GetAppliedRenderState(RS_CULLMODE));
 }
 
-void TransformBuild2D(float x, float y, float w, float h, float angleRadians, Matrix* view, Matrix* projection)
+void TransformBuild2D(float x, float y, float w, float h, float angleRadians, Matrix* view,
+                      Matrix* projection)
 {
     const float eye[3] = {x + w / 2, y + h / 2, -GR_DEPTH_LIMIT};
     const float at[3] = {x + w / 2, y + h / 2, 0};
@@ -128,7 +129,8 @@ const float (*GR_Transform_GetFrustumPlanes())[4]
 {
     if (g_transform.frustumDirty)
     {
-        const Matrix m = Matrix_Multiply(g_transform.matrices[MATRIX_VIEW], g_transform.matrices[MATRIX_PROJECTION]);
+        const Matrix m =
+            Matrix_Multiply(g_transform.matrices[MATRIX_VIEW], g_transform.matrices[MATRIX_PROJECTION]);
         auto column = [&m](int j, float out[4])
         {
             for (int r = 0; r < 4; ++r)
@@ -231,7 +233,8 @@ void GR_View_SetFromMatrices(const Matrix& view, const Matrix& projection, const
         return;
     }
     Matrix invView = inverseView != nullptr ? *inverseView : view;
-    Matrix invViewProjection = inverseViewProjection != nullptr ? *inverseViewProjection : Matrix_Multiply(view, projection);
+    Matrix invViewProjection =
+        inverseViewProjection != nullptr ? *inverseViewProjection : Matrix_Multiply(view, projection);
     // A singular view or view-projection has no inverse to read a camera from: the whole room is
     // the view then, as for a perspective projection.
     if ((inverseView == nullptr && !Matrix_Inverse(&invView)) ||

@@ -21,9 +21,7 @@ void GR_Window_Create(int32_t width, int32_t height)
     g_windowRecord.clientHeight = g_windowRecord.createdHeight = height;
 }
 
-void GR_Window_Release()
-{
-}
+void GR_Window_Release() {}
 
 void GR_Window_SetDrawableSize(int32_t width, int32_t height)
 {

@@ -17,7 +17,7 @@ namespace host
 {
 struct GLCall
 {
-    std::string name; // without the "gl" prefix: "Viewport"
+    std::string name;         // without the "gl" prefix: "Viewport"
     std::vector<double> args; // integers, enums and floats as numbers; pointers as their address
     bool operator==(const GLCall&) const = default;
 };

@@ -9,6 +9,4 @@ void GR_Batch_Flush()
     if (g_RenderStateManager.AnyDirty()) g_RenderStateManager.Flush();
 }
 
-void GR_Batch_Reset()
-{
-}
+void GR_Batch_Reset() {}

@@ -129,7 +129,8 @@ void DeviceDetectExtensions(GRCapabilities& caps, const char* ext)
         caps.depth24 = true;
         g_ConsoleOutput.Output("OpenGL: 24bit depth supported\n");
     }
-    if (DeviceHasExtension(ext, "GL_OES_packed_depth_stencil") || DeviceHasExtension(ext, "GL_EXT_packed_depth_stencil") ||
+    if (DeviceHasExtension(ext, "GL_OES_packed_depth_stencil") ||
+        DeviceHasExtension(ext, "GL_EXT_packed_depth_stencil") ||
         DeviceHasExtension(ext, "WEBGL_depth_texture"))
     {
         caps.packedDepthStencil = true;
@@ -183,7 +184,8 @@ void DeviceDetectExtensions(GRCapabilities& caps, const char* ext)
     else if (DeviceHasExtension(ext, "GL_EXT_texture_rg"))
     {
         caps.rgSurfaces = true;
-        g_ConsoleOutput.Output("OpenGL: 1 and 2 channel integer surface formats supported (through extension)\n");
+        g_ConsoleOutput.Output(
+            "OpenGL: 1 and 2 channel integer surface formats supported (through extension)\n");
     }
     const bool halfFloatBuffer = DeviceHasExtension(ext, "GL_EXT_color_buffer_half_float");
     if (es3 && halfFloatBuffer)
@@ -196,23 +198,26 @@ void DeviceDetectExtensions(GRCapabilities& caps, const char* ext)
              DeviceHasExtension(ext, "GL_OES_texture_half_float_linear"))
     {
         caps.halfFloatSurfaces = true;
-        g_ConsoleOutput.Output("OpenGL: 4 channel half-float surface formats supported (through extensions)\n");
+        g_ConsoleOutput.Output(
+            "OpenGL: 4 channel half-float surface formats supported (through extensions)\n");
         if (DeviceHasExtension(ext, "GL_EXT_texture_rg"))
         {
             caps.halfFloatRGSurfaces = true;
-            g_ConsoleOutput.Output("OpenGL: 1 and 2 channel half-float surface formats supported (through extension)\n");
+            g_ConsoleOutput.Output(
+                "OpenGL: 1 and 2 channel half-float surface formats supported (through extension)\n");
         }
     }
     const bool extFloatBuffer = DeviceHasExtension(ext, "GL_EXT_color_buffer_float");
     const bool webglFloatBuffer = DeviceHasExtension(ext, "GL_WEBGL_color_buffer_float");
-    const bool floatLinearBlend =
-        DeviceHasExtension(ext, "GL_OES_texture_float_linear") && DeviceHasExtension(ext, "GL_EXT_float_blend");
+    const bool floatLinearBlend = DeviceHasExtension(ext, "GL_OES_texture_float_linear") &&
+                                  DeviceHasExtension(ext, "GL_EXT_float_blend");
     const bool textureFloat = DeviceHasExtension(ext, "GL_OES_texture_float");
     if ((extFloatBuffer || (es3 && webglFloatBuffer)) && floatLinearBlend && (es3 || textureFloat))
     {
         caps.floatSurfaces = caps.floatRGSurfaces = true;
         g_ConsoleOutput.Output("OpenGL: 4 channel float surface formats supported (through extensions)\n");
-        g_ConsoleOutput.Output("OpenGL: 1 and 2 channel float surface formats supported (through extensions)\n");
+        g_ConsoleOutput.Output(
+            "OpenGL: 1 and 2 channel float surface formats supported (through extensions)\n");
     }
     else if (!es3 && webglFloatBuffer && textureFloat && floatLinearBlend)
     {
@@ -417,7 +422,8 @@ void GR_GL_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h)
 
 void GR_GL_GetViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
 {
-    *x = g_device.glViewport.x, *y = g_device.glViewport.y, *w = g_device.glViewport.w, *h = g_device.glViewport.h;
+    *x = g_device.glViewport.x, *y = g_device.glViewport.y, *w = g_device.glViewport.w,
+    *h = g_device.glViewport.h;
 }
 
 void GR_GL_SetScissor(int32_t x, int32_t y, int32_t w, int32_t h)
@@ -547,7 +553,8 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, double depth)
     if ((flags & 1) != 0)
     {
         g_device.lastClearColour = colour;
-        g_GL.ClearColor(static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+        g_GL.ClearColor(static_cast<float>(colour & 0xFF) / 255.0f,
+                        static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
                         static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
                         static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
         states.SetRenderState(RS_COLORWRITEENABLE, 15);
@@ -606,10 +613,12 @@ void GR_Draw_ClearStencil(int32_t value)
     GR_Clear(0, value, 4, 0.0);
 }
 
-void GR_Draw_ClearExt(bool colourFlag, uint32_t colour, bool depthFlag, bool stencilFlag, int32_t stencil, double depth)
+void GR_Draw_ClearExt(bool colourFlag, uint32_t colour, bool depthFlag, bool stencilFlag, int32_t stencil,
+                      double depth)
 {
     GR_Batch_Flush();
-    GR_Clear(colour, stencil, (colourFlag ? 1u : 0u) | (depthFlag ? 2u : 0u) | (stencilFlag ? 4u : 0u), depth);
+    GR_Clear(colour, stencil, (colourFlag ? 1u : 0u) | (depthFlag ? 2u : 0u) | (stencilFlag ? 4u : 0u),
+             depth);
 }
 
 uint32_t GR_GetLastClearColour()
@@ -633,9 +642,7 @@ bool GR_GetVsync()
     return g_device.vsync;
 }
 
-void GR_SetAntialias(int32_t)
-{
-}
+void GR_SetAntialias(int32_t) {}
 
 int32_t GR_Display_GetMouseX()
 {
@@ -647,22 +654,16 @@ int32_t GR_Display_GetMouseY()
     return 0;
 }
 
-void GR_Display_SetMouse(int32_t, int32_t)
-{
-}
+void GR_Display_SetMouse(int32_t, int32_t) {}
 
-void GR_BeforeDialog(const char*)
-{
-}
+void GR_BeforeDialog(const char*) {}
 
 bool GR_ShadersSupported()
 {
     return g_GraphicsApi == 1;
 }
 
-void GR_D3D_ReleaseResources()
-{
-}
+void GR_D3D_ReleaseResources() {}
 
 void GR_D3D_Shutdown()
 {

@@ -31,8 +31,8 @@ struct GRCapabilities
     int32_t maxAnisotropy = 0;
     bool lodBias = false;
     float maxLodBias = 0;
-    bool rgSurfaces = false;       // 1/2-channel 8-bit surfaces
-    bool es3Formats = false;       // the GL format choice may use the ES 3 sized formats
+    bool rgSurfaces = false; // 1/2-channel 8-bit surfaces
+    bool es3Formats = false; // the GL format choice may use the ES 3 sized formats
     bool halfFloatSurfaces = false;
     bool halfFloatRGSurfaces = false;
     bool floatSurfaces = false;
@@ -91,7 +91,8 @@ void GR_Draw_Clear(uint32_t colour);
 void GR_Draw_ClearAlpha(uint32_t colour, double alpha);
 void GR_Draw_ClearDepth(double depth);
 void GR_Draw_ClearStencil(int32_t value);
-void GR_Draw_ClearExt(bool colourFlag, uint32_t colour, bool depthFlag, bool stencilFlag, int32_t stencil, double depth);
+void GR_Draw_ClearExt(bool colourFlag, uint32_t colour, bool depthFlag, bool stencilFlag, int32_t stencil,
+                      double depth);
 uint32_t GR_GetLastClearColour();
 
 void GR_D3D_ResetDevice();

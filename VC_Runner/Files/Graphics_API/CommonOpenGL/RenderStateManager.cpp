@@ -89,17 +89,28 @@ GLenum RenderStateColourFactor(uint32_t v)
 {
     switch (v)
     {
-        case 2: return GL_ONE;
-        case 3: return GL_SRC_COLOR;
-        case 4: return GL_ONE_MINUS_SRC_COLOR;
-        case 5: return GL_SRC_ALPHA;
-        case 6: return GL_ONE_MINUS_SRC_ALPHA;
-        case 7: return GL_DST_ALPHA;
-        case 8: return GL_ONE_MINUS_DST_ALPHA;
-        case 9: return GL_DST_COLOR;
-        case 10: return GL_ONE_MINUS_DST_COLOR;
-        case 11: return GL_SRC_ALPHA_SATURATE;
-        default: return GL_ZERO;
+        case 2:
+            return GL_ONE;
+        case 3:
+            return GL_SRC_COLOR;
+        case 4:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case 5:
+            return GL_SRC_ALPHA;
+        case 6:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case 7:
+            return GL_DST_ALPHA;
+        case 8:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case 9:
+            return GL_DST_COLOR;
+        case 10:
+            return GL_ONE_MINUS_DST_COLOR;
+        case 11:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return GL_ZERO;
     }
 }
 
@@ -107,23 +118,31 @@ GLenum RenderStateAlphaFactor(uint32_t v)
 {
     switch (v)
     {
-        case 2: return GL_ONE;
+        case 2:
+            return GL_ONE;
         case 3:
-        case 5: return GL_SRC_ALPHA;
+        case 5:
+            return GL_SRC_ALPHA;
         case 4:
-        case 6: return GL_ONE_MINUS_SRC_ALPHA;
+        case 6:
+            return GL_ONE_MINUS_SRC_ALPHA;
         case 7:
-        case 9: return GL_DST_ALPHA;
+        case 9:
+            return GL_DST_ALPHA;
         case 8:
-        case 10: return GL_ONE_MINUS_DST_ALPHA;
-        case 11: return GL_SRC_ALPHA_SATURATE;
-        default: return GL_ZERO;
+        case 10:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case 11:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return GL_ZERO;
     }
 }
 
 GLenum RenderStateCompare(uint32_t v)
 {
-    static constexpr GLenum kCompare[8] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL};
+    static constexpr GLenum kCompare[8] = {GL_ALWAYS, GL_NEVER,   GL_LESS,     GL_EQUAL,
+                                           GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL};
     return v >= 1 && v <= 7 ? kCompare[v] : GL_ALWAYS;
 }
 
@@ -132,14 +151,20 @@ GLenum RenderStateStencilOp(uint32_t v)
 {
     switch (v)
     {
-        case 2: return GL_ZERO;
-        case 3: return GL_REPLACE;
+        case 2:
+            return GL_ZERO;
+        case 3:
+            return GL_REPLACE;
         case 4:
-        case 7: return GL_INCR;
+        case 7:
+            return GL_INCR;
         case 5:
-        case 8: return GL_DECR;
-        case 6: return GL_INVERT;
-        default: return GL_KEEP;
+        case 8:
+            return GL_DECR;
+        case 6:
+            return GL_INVERT;
+        default:
+            return GL_KEEP;
     }
 }
 
@@ -147,15 +172,19 @@ GLenum RenderStateEquation(uint32_t v)
 {
     switch (v)
     {
-        case 1: return GL_FUNC_REVERSE_SUBTRACT;
-        case 2: return GL_FUNC_SUBTRACT;
+        case 1:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case 2:
+            return GL_FUNC_SUBTRACT;
         case 3:
         case 4:
             if (GR_GetCapabilities().minMaxBlend) return v == 3 ? GL_MIN_EXT : GL_MAX_EXT;
-            g_ConsoleOutput.Output(v == 3 ? "Trying to set blend equation MIN but GL_EXT_blend_minmax is not supported!\n"
-                                          : "Trying to set blend equation MAX but GL_EXT_blend_minmax is not supported!\n");
+            g_ConsoleOutput.Output(
+                v == 3 ? "Trying to set blend equation MIN but GL_EXT_blend_minmax is not supported!\n"
+                       : "Trying to set blend equation MAX but GL_EXT_blend_minmax is not supported!\n");
             return GL_FUNC_ADD;
-        default: return GL_FUNC_ADD;
+        default:
+            return GL_FUNC_ADD;
     }
 }
 
@@ -324,7 +353,8 @@ uint32_t RenderStateManager::PeekPrevState(uint32_t state) const
 {
     if (m_stackDepth == 0)
     {
-        g_ConsoleOutput.Output("RenderStateManager::PeekPrevState() - state stack is empty so nothing to read\n");
+        g_ConsoleOutput.Output(
+            "RenderStateManager::PeekPrevState() - state stack is empty so nothing to read\n");
         return 0;
     }
     return state < RENDERSTATE_COUNT ? m_stack[m_stackDepth - 1].render[state] : 0;
@@ -374,9 +404,15 @@ void GR_ApplyRenderState(uint32_t state, uint32_t value)
     RenderStateApplyShadow& s = g_applyShadow;
     switch (state)
     {
-        case RS_ZTESTENABLE: RenderStateEnable(GL_DEPTH_TEST, value); break;
-        case RS_ZWRITEENABLE: g_GL.DepthMask(value != 0 ? GL_TRUE : GL_FALSE); break;
-        case RS_ALPHATESTENABLE: s.shader.alphaTest = value != 0; break;
+        case RS_ZTESTENABLE:
+            RenderStateEnable(GL_DEPTH_TEST, value);
+            break;
+        case RS_ZWRITEENABLE:
+            g_GL.DepthMask(value != 0 ? GL_TRUE : GL_FALSE);
+            break;
+        case RS_ALPHATESTENABLE:
+            s.shader.alphaTest = value != 0;
+            break;
         case RS_SRCBLEND:
         case RS_DESTBLEND:
         case RS_SRCBLENDALPHA:
@@ -398,23 +434,39 @@ void GR_ApplyRenderState(uint32_t state, uint32_t value)
             else
                 g_GL.Disable(GL_CULL_FACE);
             break;
-        case RS_ZFUNC: g_GL.DepthFunc(RenderStateCompare(value)); break;
-        case RS_ALPHATESTREF: s.shader.alphaRef = value; break;
-        case RS_BLENDENABLE: RenderStateEnable(GL_BLEND, value); break;
-        case RS_FOGENABLE: s.shader.fog = value != 0; break;
+        case RS_ZFUNC:
+            g_GL.DepthFunc(RenderStateCompare(value));
+            break;
+        case RS_ALPHATESTREF:
+            s.shader.alphaRef = value;
+            break;
+        case RS_BLENDENABLE:
+            RenderStateEnable(GL_BLEND, value);
+            break;
+        case RS_FOGENABLE:
+            s.shader.fog = value != 0;
+            break;
         case RS_FOGCOLOR:
             s.shader.fogColour[0] = static_cast<float>(value & 0xFF) / 255.0f;
             s.shader.fogColour[1] = static_cast<float>((value >> 8) & 0xFF) / 255.0f;
             s.shader.fogColour[2] = static_cast<float>((value >> 16) & 0xFF) / 255.0f;
             s.shader.fogColour[3] = 1.0f;
             break;
-        case RS_FOGSTART: s.shader.fogStart = RenderStateFloat(value); break;
-        case RS_FOGEND: s.shader.fogEnd = RenderStateFloat(value); break;
-        case RS_LIGHTING: s.shader.lighting = value != 0; break;
+        case RS_FOGSTART:
+            s.shader.fogStart = RenderStateFloat(value);
+            break;
+        case RS_FOGEND:
+            s.shader.fogEnd = RenderStateFloat(value);
+            break;
+        case RS_LIGHTING:
+            s.shader.lighting = value != 0;
+            break;
         case RS_COLORWRITEENABLE:
             g_GL.ColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
             break;
-        case RS_STENCILENABLE: RenderStateEnable(GL_STENCIL_TEST, value); break;
+        case RS_STENCILENABLE:
+            RenderStateEnable(GL_STENCIL_TEST, value);
+            break;
         case RS_STENCILFAIL:
         case RS_STENCILZFAIL:
         case RS_STENCILPASS:
@@ -430,9 +482,12 @@ void GR_ApplyRenderState(uint32_t state, uint32_t value)
             if (state == RS_STENCILFUNC) s.stencilFunction = value;
             if (state == RS_STENCILREF) s.stencilRef = value;
             if (state == RS_STENCILREADMASK) s.stencilReadMask = value;
-            g_GL.StencilFunc(RenderStateCompare(s.stencilFunction), static_cast<GLint>(s.stencilRef), s.stencilReadMask);
+            g_GL.StencilFunc(RenderStateCompare(s.stencilFunction), static_cast<GLint>(s.stencilRef),
+                             s.stencilReadMask);
             break;
-        case RS_STENCILWRITEMASK: g_GL.StencilMask(value); break;
+        case RS_STENCILWRITEMASK:
+            g_GL.StencilMask(value);
+            break;
         case RS_BLENDOP:
         case RS_BLENDOPALPHA:
             if (state == RS_BLENDOP)
@@ -441,7 +496,8 @@ void GR_ApplyRenderState(uint32_t state, uint32_t value)
                 s.alphaEquation = RenderStateEquation(value);
             g_GL.BlendEquationSeparate(s.colourEquation, s.alphaEquation);
             break;
-        default: break; // carried-only states
+        default:
+            break; // carried-only states
     }
 }
 
@@ -481,10 +537,18 @@ void GR_SetBlendModeKind(int32_t kind)
 {
     switch (kind)
     {
-        case 1: GR_SetBlendFunc(5, 2); break;
-        case 2: GR_SetBlendFunc(5, 4); break;
-        case 3: GR_SetBlendFunc(1, 4); break;
-        default: GR_SetBlendFunc(5, 6); break;
+        case 1:
+            GR_SetBlendFunc(5, 2);
+            break;
+        case 2:
+            GR_SetBlendFunc(5, 4);
+            break;
+        case 3:
+            GR_SetBlendFunc(1, 4);
+            break;
+        default:
+            GR_SetBlendFunc(5, 6);
+            break;
     }
 }
 
