@@ -12,7 +12,7 @@
 #include "App/OS_Paths.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
-#include "Platform/GC_Bookkeeping.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Object/QFLObject.h"
 #include "Object/JS_Object.h"
 #include "Code/Code_Script.h"
@@ -46,9 +46,6 @@
 
 namespace
 {
-constexpr unsigned kMainThreadMarker = 0x1337c0de;
-thread_local unsigned t_mainThreadMarker = 0;
-
 bool g_firstStart = true;
 std::vector<std::string> g_hostArguments;
 int32_t g_stepGuard = 0;
@@ -308,22 +305,4 @@ double Quillfire_Step()
 bool Quillfire_IsRunning()
 {
     return g_Running;
-}
-
-void Quillfire_MarkMainThread()
-{
-    t_mainThreadMarker = kMainThreadMarker;
-}
-
-bool Quillfire_IsMainThread()
-{
-    return t_mainThreadMarker == kMainThreadMarker;
-}
-
-bool CheckMainThread(const char* what)
-{
-    if (t_mainThreadMarker == kMainThreadMarker) return true;
-    g_ConsoleOutput.Output("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n",
-                           what ? what : "");
-    return false;
 }

@@ -7,8 +7,8 @@
 #include "Code/Code_GCPass.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_Bookkeeping.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
 

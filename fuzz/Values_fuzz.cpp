@@ -4,8 +4,8 @@
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Value.h"
+#include "Code/GC_ObjectTable.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_ObjectTable.h"
 #include "Quillfire.h"
 #include "Support/DS_ValueStream.h"
 #include "Support/Support_Stream.h"

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "App/OS_Log.h"
-#include "Debug/Debug_Console.h"
+#include "host/Log.h"
 
 ConsoleOutput g_ConsoleOutput;
 NullOutput g_NullOutput;
@@ -13,6 +12,12 @@ NullOutput g_NullOutput;
 namespace
 {
 std::atomic<ConsoleHostCallback> g_hostCallback{nullptr};
+std::atomic<ConsoleHostCallback> g_captureSink{nullptr};
+} // namespace
+
+void ConsoleOutput_SetCaptureSink(ConsoleHostCallback sink)
+{
+    g_captureSink.store(sink);
 }
 
 void ConsoleOutput_SetHostCallback(ConsoleHostCallback callback)
@@ -35,9 +40,9 @@ void ConsoleOutput::OutputV(const char* format, va_list args)
     if (n < 0) return;
     size_t len = std::strlen(buffer);
 
-    if (Debug_IsConsoleCaptureEnabled()) Debug_CaptureConsoleText(buffer);
+    if (ConsoleHostCallback sink = g_captureSink.load(std::memory_order_relaxed)) sink(buffer);
     if (ConsoleHostCallback cb = g_hostCallback.load()) cb(buffer);
 
     if (len > 0 && buffer[len - 1] == '\n') buffer[len - 1] = 0;
-    OS_Log(buffer);
+    host::Log_Write(buffer);
 }

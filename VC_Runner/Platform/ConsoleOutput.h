@@ -37,3 +37,7 @@ extern NullOutput g_NullOutput;
 // formatted text before its trailing newline is removed. Null removes it.
 using ConsoleHostCallback = void (*)(const char* text);
 void ConsoleOutput_SetHostCallback(ConsoleHostCallback callback);
+
+// The capture sink, installed by the debug console while console capture is on; called with each
+// formatted text before the host callback. Null removes it.
+void ConsoleOutput_SetCaptureSink(ConsoleHostCallback sink);

@@ -6,8 +6,8 @@
 #include <exception>
 #include <string>
 
-#include "Code/Code_Error.h"
 #include "Platform/ConsoleOutput.h"
+#include "Platform/ErrorRaiser.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 #include "Support/Support_Timing.h"
@@ -36,10 +36,7 @@ void PrintCurrentException()
     {
         throw;
     }
-    catch (const KQQFLException& e)
-    {
-        PrintJobError(e.Message().c_str());
-    }
+    // A script error's what() is its message.
     catch (const std::exception& e)
     {
         PrintJobError(e.what());
@@ -480,7 +477,7 @@ void JobManager::AcquireTaskToken(int32_t token)
     else
         missing = true;
     m_lock.Unlock();
-    if (missing) KQError("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
+    if (missing) ErrorRaiser_Raise("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
 }
 
 void JobManager::ReleaseTaskToken(int32_t token)
@@ -505,9 +502,9 @@ void JobManager::ReleaseTaskToken(int32_t token)
     }
     m_lock.Unlock();
     if (missing)
-        KQError("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
+        ErrorRaiser_Raise("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
     else if (invalid)
-        KQError("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an "
+        ErrorRaiser_Raise("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an "
                 "acquire?\n",
                 token, count - 1);
 }

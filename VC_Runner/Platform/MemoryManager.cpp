@@ -15,9 +15,8 @@
 
 #include <pthread.h>
 
-#include "Code/Code_Error.h"
-#include "Debug/Debug_Memory.h"
 #include "Platform/ConsoleOutput.h"
+#include "Platform/ErrorRaiser.h"
 
 #ifndef QF_SANITIZER_BUILD
 // Defined in MemoryManager_New.cpp; referenced so that the replaced global allocation functions
@@ -710,7 +709,7 @@ int64_t CachedBytesLocked()
 void ReportAllocationFailure(size_t size)
 {
     MemoryManager::DumpStats(nullptr, nullptr, 0);
-    KQError("Memory allocation failed: Attempting to allocate %llu bytes\n",
+    ErrorRaiser_Raise("Memory allocation failed: Attempting to allocate %llu bytes\n",
             static_cast<unsigned long long>(size));
 }
 
@@ -1132,7 +1131,7 @@ void MemoryManager::DumpStats(StatsCallback callback, void* user, int quiet)
     // Not under the tracked lock: the query takes each pool's lock, and a pool's lock may be held
     // while taking the tracked lock (growth). The query takes the tracked lock itself to read and
     // raise the peak.
-    Debug_GetMemoryStats(&used, &freeBytes, &peak);
+    QueryStats(&used, &freeBytes, &peak);
     struct Figure
     {
         const char* name;

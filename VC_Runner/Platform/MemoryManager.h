@@ -128,6 +128,14 @@ class MemoryManager
     // Requested bytes of the live tracked blocks, and the peak of that total.
     static int64_t TotalTracked();
     static int64_t PeakTracked();
+    // From the system allocator's statistics (after asking it to release free pages):
+    // allocated = bytes in use less the pools' free bytes and the bytes that the held-free query
+    // answers (the collector's free value cells); free = those free bytes; peak = the recorded peak, raised
+    // to `allocated` (and stored) when that is higher. Sanitizer builds read the sanitizer allocator's bytes
+    // in use instead of glibc's statistics.
+    static void QueryStats(int64_t* allocated, int64_t* freeBytes, int64_t* peak);
+    // Installed by the module that keeps freed memory of its own for reuse; null removes it.
+    static void SetHeldFreeBytesQuery(int64_t (*query)());
     // Raises the recorded peak to `used` when that is higher; returns the peak (statistics query).
     static int64_t RaisePeak(int64_t used);
     // The byte-code machine's stack pool, counted by PoolBytes; null removes it.

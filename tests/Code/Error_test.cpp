@@ -14,7 +14,7 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_Variable.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_Bookkeeping.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Run/Run_Frame.h"
 #include "host/Log.h"
 #include "ObjectCleanup.h"

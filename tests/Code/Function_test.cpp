@@ -11,12 +11,12 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Extension/Extension.h"
 #include "Function/Function_Math.h"
-#include "ObjectCleanup.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_Bookkeeping.h"
+#include "ObjectCleanup.h"
 
 namespace
 {

@@ -15,10 +15,10 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Object/QFLObject.h"
 #include "Object/WeakRef.h"
 #include "ObjectCleanup.h"
-#include "Platform/GC_Bookkeeping.h"
 
 namespace
 {

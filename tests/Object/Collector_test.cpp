@@ -6,11 +6,11 @@
 
 #include "Code/Code_GC.h"
 #include "Code/Code_Value.h"
+#include "Code/GC_Bookkeeping.h"
+#include "Code/GC_ObjectTable.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
 #include "ObjectCleanup.h"
-#include "Platform/GC_Bookkeeping.h"
-#include "Platform/GC_ObjectTable.h"
 #include "Quillfire.h"
 
 namespace

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "Code/Code_GC.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Object/QFLObject.h"
 #include "ObjectCleanup.h"
-#include "Platform/GC_Bookkeeping.h"
 #include "Quillfire.h"
 #include "host/Log.h"
 

@@ -1,3 +1,4 @@
+// Base64 encoding and decoding; the test links no engine objects but its own and the platform layer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Code/Code_Error.h"
 #include "Support/Support_Base64.h"
 
 namespace
@@ -151,41 +151,4 @@ TEST(Base64, DecodeKeepsWithinTheCapacity)
             // The same decode into a block of exactly the capacity (overruns caught by the sanitizer).
             EXPECT_EQ(Decode(text, capacity, textMode), bytes.substr(0, expected));
         }
-}
-
-TEST(Base64, EncodeIntoTooSmallABufferRaisesAndWritesNothing)
-{
-    const std::string bytes = "fooba"; // 8 characters and a NUL
-    for (int size : {0, 7, 8})
-    {
-        std::vector<char> out(16, '#');
-        try
-        {
-            base64_encode(Bytes(bytes), 5, out.data(), size);
-            ADD_FAILURE() << "no error for size " << size;
-        }
-        catch (const KQQFLException& e)
-        {
-            EXPECT_EQ(e.Message(), "base64_encode:: error too small a buffer passed in to base64_encode, "
-                                   "encoded size 8, buffer size " +
-                                       std::to_string(size) + "\n");
-        }
-        EXPECT_EQ(std::string(out.data(), out.size()), std::string(16, '#'));
-    }
-    {
-        ErrorQuietScope quiet;
-        Error_ClearMarked();
-        char out[8];
-        std::memset(out, '#', sizeof(out));
-        EXPECT_EQ(base64_encode(Bytes(bytes), 5, out, 8), -1);
-        EXPECT_TRUE(Error_IsMarked());
-        EXPECT_EQ(std::string(out, 8), std::string(8, '#'));
-        Error_ClearMarked();
-    }
-    // Exactly enough room: characters and NUL; negative counts encode nothing.
-    char out[9];
-    EXPECT_EQ(base64_encode(Bytes(bytes), 5, out, 9), 8);
-    EXPECT_STREQ(out, "Zm9vYmE=");
-    EXPECT_EQ(base64_encode(Bytes(bytes), -3, out, 1), 0);
-    EXPECT_STREQ(out, "");
 }

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Code/GC_ObjectTable.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_ObjectTable.h"
 
 inline void FreeAllObjects()
 {

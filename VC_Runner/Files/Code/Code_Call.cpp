@@ -25,18 +25,8 @@ namespace
 {
 constexpr int32_t kRefScript = 0x1000005;
 
-// The with targets given as numbers.
-constexpr int32_t kWithSelf = -1;
-constexpr int32_t kWithOther = -2;
-constexpr int32_t kWithAll = -3;
-constexpr int32_t kWithNoone = -4;
-constexpr int32_t kWithGlobal = -5;
-constexpr int32_t kWithSelfAlias = -6;
-constexpr int32_t kWithLocal = -7;
-
 WithInstanceSource g_instanceSource = nullptr;
 
-constexpr int32_t FIRST_INSTANCE_ID = 100000;
 // An instance counts as active when these flags read "created" alone.
 constexpr uint32_t kActiveMask =
     INSTANCE_DEFERRED_DESTROY | INSTANCE_CREATED | INSTANCE_DEACTIVATED | INSTANCE_DEAD;
@@ -223,25 +213,25 @@ int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* t
     const int32_t n = RValue_ToInt32(target);
     switch (n)
     {
-        case kWithSelf:
-        case kWithSelfAlias:
+        case VARIABLE_TARGET_SELF:
+        case VARIABLE_TARGET_SELF_ALIAS:
             *other = savedSelf;
             return 1;
-        case kWithOther:
+        case VARIABLE_TARGET_OTHER:
             *self = savedOther;
             *other = savedSelf;
             return 1;
-        case kWithNoone:
-        case kWithGlobal:
-        case kWithLocal:
+        case VARIABLE_TARGET_NOONE:
+        case VARIABLE_TARGET_GLOBAL:
+        case VARIABLE_TARGET_LOCAL:
             return -1;
         default:
             break;
     }
-    if (n < 0 && n != kWithAll) return 0;
+    if (n < 0 && n != VARIABLE_TARGET_ALL) return 0;
 
     std::vector<QFLObject*> found;
-    if (n >= FIRST_INSTANCE_ID)
+    if (n >= VARIABLE_TARGET_FIRST_INSTANCE_ID)
     {
         // An instance id: that instance while it is active.
         Instance* instance = Instance_From(InstanceIdMap_Find(n));

@@ -1,24 +1,24 @@
 #include "Code/Code_Error.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "App/InputQuery.h"
 #include "Code/Code_Exception.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
-#include "IO/IO_Main.h"
 #include "Object/JS_Convert.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
+#include "Platform/ErrorRaiser.h"
+#include "Platform/MainThread.h"
 #include "Platform/MemoryManager.h"
-#include "Quillfire.h"
-#include "Run/Run_Frame.h"
+#include "host/Log.h"
 
 static_assert(sizeof(RValue) == 16 && alignof(RValue) <= 8, "the exception holds one 16-byte value");
 
@@ -33,6 +33,9 @@ thread_local bool g_TryMode = false;
 thread_local bool g_TryModeMarked = false;
 
 ErrorNameHooks g_nameHooks;
+std::atomic<void (*)()> g_inputClearHook{nullptr};
+std::atomic<void (*)()> g_gameEndHook{nullptr};
+std::atomic<int32_t (*)(const char*, const char*)> g_messageBoxHook{nullptr};
 
 bool g_headless = false;
 bool g_displayEnabled = true;
@@ -288,6 +291,12 @@ void KQErrorText(const char* text)
     KQError("%s", text ? text : "");
 }
 
+namespace
+{
+// The platform layer raises its errors (out of memory, a bad job token) as script errors.
+const bool kErrorRaiserInstalled = (ErrorRaiser_Install(KQErrorText), true);
+} // namespace
+
 void Error_SetNameHooks(const ErrorNameHooks& hooks)
 {
     g_nameHooks = hooks;
@@ -296,6 +305,21 @@ void Error_SetNameHooks(const ErrorNameHooks& hooks)
 ErrorNameHooks Error_GetNameHooks()
 {
     return g_nameHooks;
+}
+
+void Error_SetInputClearHook(void (*clearInput)())
+{
+    g_inputClearHook.store(clearInput);
+}
+
+void Error_SetGameEndHook(void (*endGame)())
+{
+    g_gameEndHook.store(endGame);
+}
+
+void Error_SetMessageBoxHook(int32_t (*showMessage)(const char* caption, const char* message))
+{
+    g_messageBoxHook.store(showMessage);
 }
 
 // ---- The report ----------------------------------------------------------------------------------
@@ -355,7 +379,7 @@ void Error_Show(const char* text, bool abort)
         else
             end = Error_DisplayText(text, true);
     }
-    IO_Clear();
+    if (void (*clearInput)() = g_inputClearHook.load()) clearInput();
     RValue& last = ErrorLast();
     last.Clear();
     RValue_SetString(&last, text);
@@ -364,7 +388,7 @@ void Error_Show(const char* text, bool abort)
     if (end)
     {
         g_errorShown = true;
-        Run_PendingRoom = ROOM_CODE_ABORT;
+        if (void (*endGame)() = g_gameEndHook.load()) endGame();
     }
 }
 
@@ -401,7 +425,10 @@ void ShowErrorMessage(const char* text)
 {
     if (text == nullptr) text = "";
     g_ConsoleOutput.Output("Quillfire: %s\n", text);
-    InputQuery_ShowMessage(nullptr, text);
+    if (int32_t(*showMessage)(const char*, const char*) = g_messageBoxHook.load())
+        showMessage(nullptr, text);
+    else
+        host::Log_Write(text);
 }
 
 const ErrorForm& Error_GetForm()

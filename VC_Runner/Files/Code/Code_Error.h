@@ -160,6 +160,14 @@ struct ErrorNameHooks
 void Error_SetNameHooks(const ErrorNameHooks& hooks);
 ErrorNameHooks Error_GetNameHooks();
 
+// What a shown report does outside the runtime, each installed by its owner when its module
+// starts: the input module clears the input state, the frame ends the game (the pending room becomes
+// the abort code), the platform layer shows its message box. Without an installer nothing is
+// cleared or ended, and the message box's text goes to the host log.
+void Error_SetInputClearHook(void (*clearInput)());
+void Error_SetGameEndHook(void (*endGame)());
+void Error_SetMessageBoxHook(int32_t (*showMessage)(const char* caption, const char* message));
+
 // ---- Reports and the error box -------------------------------------------------------------------
 
 // Builds the report of a message (null: empty). With `box`, or before the variable name map exists,

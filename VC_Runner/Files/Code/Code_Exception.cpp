@@ -7,11 +7,11 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Object/JS_Convert.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_Bookkeeping.h"
 #include "Platform/MemoryManager.h"
 
 namespace

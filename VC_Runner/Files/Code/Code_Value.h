@@ -14,7 +14,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_String.h"
-#include "Platform/GC_Bookkeeping.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Support/DS_Compare.h"
 
 class QFLObject;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "Platform/ConsoleOutput.h"
+
 namespace
 {
 constexpr size_t kConsoleBufferSize = 32768;
@@ -16,6 +18,7 @@ size_t g_consoleUsed = 0;
 void Debug_SetConsoleCapture(bool enabled)
 {
     g_capture.store(enabled);
+    ConsoleOutput_SetCaptureSink(enabled ? Debug_CaptureConsoleText : nullptr);
 }
 bool Debug_IsConsoleCaptureEnabled()
 {

@@ -17,13 +17,10 @@
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
+#include "Variable/Variable_Access.h"
 
 namespace
 {
-constexpr int32_t kIdSelf = -1;
-constexpr int32_t kIdOther = -2;
-constexpr int32_t kIdGlobal = -5;
-constexpr int32_t kFirstInstanceId = 100000;
 // Script names begin "qfl_Script_"; the global object knows constructors by the rest.
 constexpr size_t kScriptPrefixLength = 11;
 // The attributes of a struct literal's members.
@@ -435,14 +432,14 @@ QFLObject* JS_FindInstance(QFLObject* self, QFLObject* other, int32_t id)
 {
     switch (id)
     {
-        case kIdSelf:
+        case VARIABLE_TARGET_SELF:
             return self;
-        case kIdOther:
+        case VARIABLE_TARGET_OTHER:
             return other;
-        case kIdGlobal:
+        case VARIABLE_TARGET_GLOBAL:
             return g_pGlobal;
         default:
-            return id >= kFirstInstanceId ? InstanceIdMap_Find(id) : nullptr;
+            return id >= VARIABLE_TARGET_FIRST_INSTANCE_ID ? InstanceIdMap_Find(id) : nullptr;
     }
 }
 

@@ -13,6 +13,17 @@ Hash<QFLObject>& Map()
 }
 } // namespace
 
+namespace
+{
+// Module start-up: the map exists before any instance is made, and is freed at process exit.
+struct InstanceIdMapStartUp
+{
+    InstanceIdMapStartUp() { InstanceIdMap_Init(); }
+    ~InstanceIdMapStartUp() { InstanceIdMap_Free(); }
+};
+InstanceIdMapStartUp g_instanceIdMapStartUp;
+} // namespace
+
 void InstanceIdMap_Init()
 {
     Map();

@@ -5,7 +5,7 @@
 
 class QFLObject;
 
-// Made at start-up by the collector module, freed at process exit.
+// Made at start-up, freed at process exit.
 void InstanceIdMap_Init();
 void InstanceIdMap_Free();
 void InstanceIdMap_Add(int32_t id, QFLObject* instance);

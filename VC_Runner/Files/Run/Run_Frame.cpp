@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Code/Code_Error.h"
 #include "Code/Code_GCPass.h"
 #include "Code/Code_Nursery.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -26,6 +27,13 @@ int64_t g_FrameCounter = 0;
 
 namespace
 {
+// A game-ending error report ends the game at the next frame.
+void EndGameOnError()
+{
+    Run_PendingRoom = ROOM_CODE_ABORT;
+}
+const bool kFrameErrorHookInstalled = (Error_SetGameEndHook(EndGameOnError), true);
+
 // The frame lock; buffers take it from other threads.
 Mutex g_bufferMutex{"g_pBufferMutex"};
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "Code/Code_Error.h"
+#include "Platform/ErrorRaiser.h"
 
 namespace
 {
@@ -37,7 +37,7 @@ int base64_encode(const unsigned char* bytes, int n, char* buffer, int bufferSiz
     // The NUL needs room as well.
     if (buffer == nullptr || encoded >= bufferSize)
     {
-        KQError(
+        ErrorRaiser_Raise(
             "base64_encode:: error too small a buffer passed in to base64_encode, encoded size %d, buffer "
             "size %d\n",
             encoded > INT_MAX ? INT_MAX : static_cast<int>(encoded), bufferSize);

@@ -12,11 +12,11 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Instance/Instance_IdMap.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_Bookkeeping.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_BuiltIn.h"
 

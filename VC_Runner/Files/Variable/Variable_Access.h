@@ -21,6 +21,9 @@ constexpr int32_t VARIABLE_TARGET_OTHER = -2;
 constexpr int32_t VARIABLE_TARGET_ALL = -3;
 constexpr int32_t VARIABLE_TARGET_NOONE = -4;
 constexpr int32_t VARIABLE_TARGET_GLOBAL = -5;
+// With also takes these: self named again, and the local scope (no instance).
+constexpr int32_t VARIABLE_TARGET_SELF_ALIAS = -6;
+constexpr int32_t VARIABLE_TARGET_LOCAL = -7;
 // 0 .. 99999 name an object index, 100000 and above an instance id.
 constexpr int32_t VARIABLE_TARGET_FIRST_INSTANCE_ID = 100000;
 

@@ -1,8 +1,8 @@
-#include "Debug/Debug_Memory.h"
-
+// The memory statistics query behind MemoryManager::DumpStats.
 #include <malloc.h>
 
-#include "Platform/GC_Bookkeeping.h"
+#include <atomic>
+
 #include "Platform/MemoryManager.h"
 
 #ifdef QF_SANITIZER_BUILD
@@ -15,7 +15,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace
 {
 // The system allocator's bytes in use.
-int64_t SystemBytesInUse()
+int64_t StatsSystemBytesInUse()
 {
 #ifdef QF_SANITIZER_BUILD
     return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
@@ -25,14 +25,21 @@ int64_t SystemBytesInUse()
     return static_cast<int64_t>(info.uordblks + info.hblkhd);
 #endif
 }
+std::atomic<int64_t (*)()> g_heldFreeBytesQuery{nullptr};
 } // namespace
 
-void Debug_GetMemoryStats(int64_t* allocated, int64_t* freeBytes, int64_t* peak)
+void MemoryManager::SetHeldFreeBytesQuery(int64_t (*query)())
+{
+    g_heldFreeBytesQuery.store(query);
+}
+
+void MemoryManager::QueryStats(int64_t* allocated, int64_t* freeBytes, int64_t* peak)
 {
     int64_t poolBytes = MemoryManager::PoolBytes();
     // The free value cells that script objects keep for their members.
-    int64_t cellBytes = GC_ValueCellBytes();
-    int64_t used = SystemBytesInUse() - poolBytes - cellBytes;
+    int64_t (*heldFree)() = g_heldFreeBytesQuery.load();
+    int64_t cellBytes = heldFree != nullptr ? heldFree() : 0;
+    int64_t used = StatsSystemBytesInUse() - poolBytes - cellBytes;
     if (used < 0) used = 0;
     int64_t recordedPeak = MemoryManager::RaisePeak(used);
     if (allocated != nullptr) *allocated = used;

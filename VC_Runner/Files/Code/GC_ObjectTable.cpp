@@ -1,10 +1,10 @@
-#include "Platform/GC_ObjectTable.h"
+#include "Code/GC_ObjectTable.h"
 
 #include <cstring>
 
 #include "Code/Code_GC.h"
+#include "Platform/MainThread.h"
 #include "Platform/MemoryManager.h"
-#include "Quillfire.h"
 
 GCObjectTable g_GCObjectTable;
 

@@ -1,15 +1,14 @@
-#include "Platform/GC_Bookkeeping.h"
+#include "Code/GC_Bookkeeping.h"
 
 #include <cstring>
 #include <utility>
 
 #include "Code/Code_Value.h"
-#include "Instance/Instance_IdMap.h"
+#include "Code/GC_ObjectTable.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
-#include "Platform/GC_ObjectTable.h"
+#include "Platform/MainThread.h"
 #include "Platform/MemoryManager.h"
-#include "Quillfire.h"
 
 GC_Generation g_GCGenerations[GC_GENERATION_COUNT];
 int32_t g_GCDroppedMark = -1;
@@ -71,23 +70,20 @@ bool MarkedThisEpoch(const QFLObject* o)
     return o->m_lastMarkedEpoch >= g_GCState.epoch;
 }
 
-// Module start-up: the instance id map and the collector table exist before any object is made.
-struct StartUp
+// Module start-up: the collector table exists before any object is made, and the memory
+// statistics count the free value cells as free memory.
+struct GCBookkeepingStartUp
 {
-    StartUp()
+    GCBookkeepingStartUp()
     {
-        InstanceIdMap_Init();
+        MemoryManager::SetHeldFreeBytesQuery(GC_ValueCellBytes);
         if (g_GCObjectTable.slots == nullptr) GCObjectTable_Init(&g_GCObjectTable, 128);
         for (GC_Generation& g : g_GCGenerations)
             g.Init();
     }
-    ~StartUp()
-    {
-        InstanceIdMap_Free();
-        GCObjectTable_Free(&g_GCObjectTable);
-    }
+    ~GCBookkeepingStartUp() { GCObjectTable_Free(&g_GCObjectTable); }
 };
-StartUp g_startUp;
+GCBookkeepingStartUp g_gcBookkeepingStartUp;
 } // namespace
 
 // ---- Generations ---------------------------------------------------------------------------------
