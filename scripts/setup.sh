@@ -9,7 +9,9 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libssl-dev
     libjson-c-dev
-    libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb xauth libpng-dev
+    libsdl2-dev
+    libopenal-dev
+    libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth libpng-dev
 )
 
 missing=()
