@@ -10,9 +10,8 @@
 #include <sys/wait.h>
 
 #include "Code/Code_Script.h"
-#include "DataFile/CompiledGameLists.h"
-#include "DataFile/DataFileWriter.h"
 #include "Game.h"
+#include "GameContent.h"
 #include "ObjectCleanup.h"
 #include "ScriptTest.h"
 #include "TempDir.h"
@@ -32,20 +31,6 @@ std::string RunProgram(const std::string& args, int* status)
     *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return output;
 }
-
-// The game's own data file: a header, one room, and the lists made from the game's function list.
-std::vector<uint8_t> GameFile()
-{
-    datafile::GameFile game;
-    game.header = datafile::Gen8Header{};
-    game.header->roomOrder = {0};
-    game.header->gameSpeed = 1000.0f;
-    datafile::RoomEntry room;
-    room.name = "rm_start";
-    game.rooms = std::vector<std::optional<datafile::RoomEntry>>{room};
-    datafile::AddCompiledGame(&game, game::kFunctionList);
-    return datafile::Build(game);
-}
 } // namespace
 
 TEST(Game, TheMainProgramRegistersTheGameAndRunsAFileMadeFromItsLists)
@@ -53,7 +38,7 @@ TEST(Game, TheMainProgramRegistersTheGameAndRunsAFileMadeFromItsLists)
     TempDir root;
     const std::filesystem::path file = root.File("bundle/games/game.ios");
     std::filesystem::create_directories(file.parent_path());
-    const std::vector<uint8_t> bytes = GameFile();
+    const std::vector<uint8_t> bytes = content::GameDataFile();
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     int status = -1;
