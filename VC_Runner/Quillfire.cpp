@@ -31,6 +31,7 @@
 #include "Runner/Runner_Builtins.h"
 #include "Runner/Runner_Code.h"
 #include "Runner/Runner_Load.h"
+#include "Runner/Runner_Scripts.h"
 #include "Support/Support_Directory.h"
 #include "Support/Support_Timing.h"
 #include "Variable/Variable_Access.h"

@@ -24,6 +24,7 @@
 #include "Run/Run_Frame.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
+#include "Runner/Runner_Scripts.h"
 #include "SampleGame.h"
 #include "ScriptTest.h"
 #include "Variable/Variable_BuiltIn.h"
