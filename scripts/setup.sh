@@ -9,6 +9,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libssl-dev
     libjson-c-dev
+    libsdl2-dev
+    libopenal-dev
 )
 
 missing=()
