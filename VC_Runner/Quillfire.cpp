@@ -53,6 +53,12 @@ bool Quillfire_IsFirstStart()
     return g_firstStart;
 }
 
+namespace
+{
+// The options read the first-start flag to know whether the orientations apply at once.
+const bool kQuillfireFirstStartInstalled = (Option_SetFirstStartQuery(Quillfire_IsFirstStart), true);
+} // namespace
+
 const char* Quillfire_GetBundlePath()
 {
     return OS_GetBundlePath();
