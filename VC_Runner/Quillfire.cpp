@@ -139,7 +139,8 @@ CompiledGameRegisterFunction g_compiledGame = nullptr;
 
 void ReadCompiledGameInfo()
 {
-    if (g_compiledGame != nullptr) CompiledGame_Register(g_compiledGame);
+    if (g_compiledGame == nullptr || !CompiledGame_Register(g_compiledGame)) return;
+    g_ConsoleOutput.Output("Compiled game: %d functions\n", g_pCompiledGameInfo->functionCount);
 }
 
 // The chunk pass's global object, made once: the compiled game's global variables get their slots,

@@ -15,7 +15,8 @@ bool Hash_PointerEqual(const void* a, const void* b);
 // The chained hash map of the platform folder: a power-of-two array of buckets {first, last} and
 // nodes {previous, next, 32-bit key, value pointer}. The bucket of a key is key & mask; insertion
 // appends to the bucket's list, lookup walks it comparing keys, removal unlinks and frees the node.
-// The map does not own the values.
+// The map does not own the values. The sized form keeps exactly the bucket count it is given (mask
+// n - 1, so a count that is not a power of two leaves some buckets always empty).
 #include "Platform/MemoryManager.h"
 
 template <typename T> class Hash
@@ -43,6 +44,16 @@ template <typename T> class Hash
         m_buckets = static_cast<Bucket*>(MEM_ALLOC_ZERO(sizeof(Bucket) * static_cast<size_t>(n)));
         m_mask = n - 1;
     }
+    // Exactly `bucketCount` buckets (at least 1).
+    struct ExactSize
+    {
+    };
+    Hash(int32_t bucketCount, ExactSize)
+    {
+        const int32_t n = bucketCount < 1 ? 1 : bucketCount;
+        m_buckets = static_cast<Bucket*>(MEM_ALLOC_ZERO(sizeof(Bucket) * static_cast<size_t>(n)));
+        m_mask = n - 1;
+    }
     ~Hash()
     {
         Clear();
@@ -51,7 +62,8 @@ template <typename T> class Hash
     Hash(const Hash&) = delete;
     Hash& operator=(const Hash&) = delete;
 
-    void Insert(uint32_t key, T* value)
+    // Appends a node for the key at the tail of its bucket and returns it.
+    Node* Insert(uint32_t key, T* value)
     {
         Node* node = static_cast<Node*>(MEM_ALLOC_ZERO(sizeof(Node)));
         node->key = key;
@@ -64,6 +76,7 @@ template <typename T> class Hash
             b.first = node;
         b.last = node;
         ++m_count;
+        return node;
     }
     // The first node of the key, null when none.
     Node* FindNode(uint32_t key) const
@@ -118,6 +131,8 @@ template <typename T> class Hash
     int32_t BucketCount() const { return m_mask + 1; }
     // Bucket i (0 <= i < BucketCount()), for walks in bucket order.
     const Bucket& BucketAt(int32_t i) const { return m_buckets[i]; }
+    // The bucket a key falls in.
+    const Bucket& BucketOf(uint32_t key) const { return m_buckets[key & static_cast<uint32_t>(m_mask)]; }
 
   private:
     Bucket* m_buckets = nullptr;

@@ -1,10 +1,13 @@
 // The sample compiled game (support/SampleGame.cpp) loaded the way the engine loads a game: the
-// registration fills the link record, the chunk pass reads SCPT and GLOB from a file made by the
-// data-file writer and links the name records, Script_Prepare binds the scripts and runs the
-// global initialisation. Then its scripts, methods, constructors, events, `with` loops and
-// try/catch run through the calling layer.
+// registration fills the link record from the game's lists, the chunk pass reads the SCPT, GLOB
+// and CODE lists that the data-file writer made from the same lists and links the name records,
+// Script_Prepare binds the scripts and runs the global initialisation. Then its scripts, methods,
+// constructors, events, `with` loops and try blocks run through the calling layer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,11 +20,13 @@
 #include "Code/Code_GC.h"
 #include "Code/Code_Script.h"
 #include "Code/VM_Exec.h"
+#include "DataFile/CompiledGameLists.h"
 #include "DataFile/DataFileWriter.h"
 #include "Function/Function_Math.h"
 #include "Instance/Instance.h"
 #include "ObjectCleanup.h"
 #include "Run/Run_Frame.h"
+#include "Runner/Runner_Code.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Scripts.h"
@@ -32,16 +37,16 @@
 
 namespace
 {
-// What show_debug_message saw: the text and the innermost trace record ("name:line").
+// What show_debug_message saw: the text and the innermost trace record's name.
 std::vector<std::string> g_log;
-std::vector<std::string> g_traces;
+std::vector<std::string> g_traceNames;
 double g_score = 0;
 std::vector<QFLObject*> g_instances;
 
 void ShowDebugMessage(RValue*, QFLObject*, QFLObject*, int32_t, RValue* args)
 {
     g_log.push_back(TextOf(args[0]));
-    g_traces.push_back(std::string(g_pStackTrace->name) + ":" + std::to_string(g_pStackTrace->line));
+    g_traceNames.emplace_back(g_pStackTrace->name);
 }
 
 bool GetScore(QFLObject*, int32_t, RValue* out)
@@ -57,7 +62,7 @@ bool SetScore(QFLObject*, int32_t, const RValue* value)
 
 void Instances(int32_t target, std::vector<QFLObject*>* out)
 {
-    if (target == -3) *out = g_instances;
+    if (target == VARIABLE_TARGET_ALL) *out = g_instances;
 }
 
 QFLObject* NewStruct(const char* name)
@@ -65,7 +70,7 @@ QFLObject* NewStruct(const char* name)
     RValue v;
     QFLObject* o = RValue_NewStruct(&v);
     Struct_InitPlain(o);
-    o->SetMemberString("name", name, 0);
+    if (name != nullptr) o->SetMemberString("name", name, 0);
     return o;
 }
 
@@ -87,13 +92,25 @@ bool BeginPass()
 }
 void ApplyHeader(const GameHeader&) {}
 
+// The source line of the sample holding `text` (1-based), 0 when none does.
+int32_t SampleLineOf(const std::string& text)
+{
+    const std::filesystem::path path =
+        std::filesystem::path(QF_SOURCE_DIR) / "tests" / "support" / "SampleGame.cpp";
+    std::ifstream in(path);
+    std::string line;
+    for (int32_t n = 1; std::getline(in, line); ++n)
+        if (line.find(text) != std::string::npos) return n;
+    return 0;
+}
+
 class SampleGame : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
         g_log.clear();
-        g_traces.clear();
+        g_traceNames.clear();
         g_instances.clear();
         g_score = 0;
         g_MethodCallOption = true;
@@ -102,7 +119,7 @@ class SampleGame : public ::testing::Test
         Code_Function_Add("method", F_Method, 2);
         MethodCache_Clear();
         Variable_BuiltIn_Free();
-        Variable_BuiltIn_Add(sample::kBuiltinVariable, GetScore, SetScore, true);
+        Variable_BuiltIn_Add("score", GetScore, SetScore, true);
         WithIterator_SetInstanceSource(Instances);
 
         RunnerLoadHooks& hooks = Runner_LoadHooks();
@@ -110,6 +127,7 @@ class SampleGame : public ::testing::Test
         hooks.endChunkPass = CompiledGame_LinkNames;
         hooks.applyHeader = ApplyHeader;
         Script_InstallChunkReaders();
+        Runner_InstallCodeChunkReaders();
         g_Running = true;
     }
     void TearDown() override
@@ -118,6 +136,9 @@ class SampleGame : public ::testing::Test
         CompiledGame_Free();
         Code_Free();
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SCPT"), nullptr);
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("CODE"), nullptr);
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("FUNC"), nullptr);
+        Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), nullptr);
         Runner_LoadHooks() = RunnerLoadHooks{};
         Runner_ClearGameData();
         WithIterator_SetInstanceSource(nullptr);
@@ -128,48 +149,455 @@ class SampleGame : public ::testing::Test
         g_MethodCallOption = true;
     }
 
-    // Loads the game with these SCPT and GLOB lists; true when the chunk pass and Script_Prepare
-    // both succeed.
-    bool Load(std::vector<std::optional<datafile::ScriptRecord>> scripts, std::vector<uint32_t> globalInit,
-              CompiledGameRegisterFunction registerGame = sample::Register)
+    // Loads a game file; true when the chunk pass and Script_Prepare both succeed.
+    bool Load(const datafile::GameFile& game, CompiledGameRegisterFunction registerGame = sample::Register)
     {
         CompiledGame_Register(registerGame);
-        datafile::GameFile game;
-        game.header = datafile::Gen8Header{};
-        game.scripts = std::move(scripts);
-        game.globalInit = std::move(globalInit);
         m_file = datafile::Build(game);
         if (!Runner_LoadChunks(m_file.data(), m_file.size())) return false;
         return Script_Prepare();
     }
-    bool LoadSample() { return Load(ScriptRecords(sample::Scripts()), sample::GlobalInit()); }
-
-    static std::vector<std::optional<datafile::ScriptRecord>>
-    ScriptRecords(const std::vector<std::optional<sample::ScriptSlot>>& slots)
+    // The sample's own file: its SCPT, GLOB and CODE lists made from its function list.
+    static datafile::GameFile SampleFile()
     {
-        std::vector<std::optional<datafile::ScriptRecord>> records;
-        for (const auto& slot : slots)
+        datafile::GameFile game;
+        game.header = datafile::Gen8Header{};
+        datafile::AddCompiledGame(&game, sample::kFunctionList);
+        return game;
+    }
+    bool LoadSample() { return Load(SampleFile()); }
+
+    // Three stand-ins for active instances, each set up by the object's Create event.
+    void MakePlayers()
+    {
+        CCode create(sample::code::qfl_Object_o_Player_Create_0, 0);
+        for (const char* name : {"A", "B", "C"})
         {
-            if (slot)
-                records.push_back(datafile::ScriptRecord{slot->name, slot->codeIndex});
-            else
-                records.push_back(std::nullopt);
+            QFLObject* instance = NewStruct(name);
+            Code_Execute(instance, instance, &create, nullptr, 0);
+            g_instances.push_back(instance);
         }
-        return records;
+        g_log.clear();
+        g_traceNames.clear();
     }
 
     std::vector<uint8_t> m_file;
 };
 
-CompiledFunctionPointer Fn(RValue* (*f)(QFLObject*, QFLObject*, RValue*, int32_t, RValue**))
+CompiledFunctionPointer Fn(CompiledScriptFunction f)
 {
     return reinterpret_cast<CompiledFunctionPointer>(f);
 }
 } // namespace
 
+TEST_F(SampleGame, TheListsMakeTheLinkRecordTheTablesAndTheDataFileLists)
+{
+    // Globals first, their count derived; then members and built-in variables.
+    CompiledGameInfo info{};
+    EXPECT_FALSE(sample::Register(&info));
+    EXPECT_EQ(info.globalCount, 3);
+    EXPECT_EQ(info.instanceNameCount, 3);
+    std::vector<std::string> variables;
+    for (VariableNameRecord** at = info.variables; *at != nullptr; ++at)
+        variables.emplace_back((*at)->name);
+    EXPECT_EQ(variables, (std::vector<std::string>{"events_fired", "origin", "checks", "x", "y", "hp", "name",
+                                                   "length_sq", "add", "score"}));
+    std::vector<std::string> functions;
+    for (FunctionNameRecord** at = info.functions; *at != nullptr; ++at)
+        functions.emplace_back((*at)->name);
+    EXPECT_EQ(functions, (std::vector<std::string>{"show_debug_message", "method"}));
+    EXPECT_EQ(info.stackTrace, &g_pStackTrace);
+    EXPECT_EQ(info.embeddedData, nullptr);
+
+    // The compiled function table: code index i is entry i, with its "@" name, its function and its
+    // id record (the "_40_" name, 100000 + i).
+    ASSERT_EQ(info.functionCount, 11);
+    struct Entry
+    {
+        uint32_t index;
+        const char* name;
+        const char* mangled;
+        CompiledFunctionPointer function;
+    };
+    const Entry entries[] = {
+        {sample::code::qfl_Script_trigger_event, "qfl_Script_trigger_event", "qfl_Script_trigger_event",
+         Fn(sample::qfl_Script_trigger_event)},
+        {sample::code::qfl_Script_length_sq_40_anon_40_160_40_Vec2_40_Vec2,
+         "qfl_Script_length_sq@anon@160@Vec2@Vec2", "qfl_Script_length_sq_40_anon_40_160_40_Vec2_40_Vec2",
+         Fn(sample::qfl_Script_length_sq_40_anon_40_160_40_Vec2_40_Vec2)},
+        {sample::code::qfl_Object_o_Player_Create_0, "qfl_Object_o_Player_Create_0",
+         "qfl_Object_o_Player_Create_0",
+         reinterpret_cast<CompiledFunctionPointer>(sample::qfl_Object_o_Player_Create_0)},
+        {sample::code::qfl_GlobalScript_Init, "qfl_GlobalScript_Init", "qfl_GlobalScript_Init",
+         Fn(sample::qfl_GlobalScript_Init)},
+        {sample::code::qfl_Script_lose_health, "qfl_Script_lose_health", "qfl_Script_lose_health",
+         Fn(sample::qfl_Script_lose_health)},
+    };
+    for (const Entry& e : entries)
+    {
+        const CompiledFunctionEntry& entry = info.functionTable[e.index];
+        EXPECT_STREQ(entry.name, e.name);
+        EXPECT_EQ(entry.function, e.function) << e.name;
+        EXPECT_STREQ(entry.idRecord->name, e.mangled);
+        EXPECT_EQ(entry.idRecord->id, 100000 + static_cast<int32_t>(e.index)) << e.name;
+        EXPECT_STREQ(sample::kFunctionList[e.index].name, e.name);
+        EXPECT_STREQ(sample::kFunctionList[e.index].mangled, e.mangled);
+    }
+    EXPECT_EQ(sample::code::qfl_Script_lose_health, 10u);
+
+    // The data-file lists: every function but the event has a script slot, in list order; the
+    // global script runs at start; every function is a code entry.
+    const auto scripts = datafile::CompiledScripts(sample::kFunctionList);
+    ASSERT_EQ(scripts.size(), 10u);
+    EXPECT_EQ(*scripts[2]->name, "qfl_Script_length_sq@anon@160@Vec2@Vec2");
+    EXPECT_EQ(scripts[2]->codeIndex, 2u);
+    EXPECT_EQ(*scripts[4]->name, "qfl_GlobalScript_Init");
+    EXPECT_EQ(scripts[4]->codeIndex, sample::code::qfl_GlobalScript_Init);
+    EXPECT_EQ(datafile::CompiledGlobalInit(sample::kFunctionList),
+              (std::vector<uint32_t>{sample::code::qfl_GlobalScript_Init}));
+    const auto code = datafile::CompiledCode(sample::kFunctionList);
+    ASSERT_EQ(code.size(), 11u);
+    EXPECT_EQ(code[4].name, "qfl_Object_o_Player_Create_0");
+}
+
 TEST_F(SampleGame, LoadingLinksTheNameRecordsBindsTheScriptsAndRunsTheGlobalInitialisation)
 {
+    host::LogCollector log;
+    ASSERT_TRUE(LoadSample()) << log.Text();
+    EXPECT_FALSE(log.Contains("Unable to find function")) << log.Text();
+    EXPECT_FALSE(log.Contains("has no compiled function")) << log.Text();
+
+    // The script table and its lookups.
+    EXPECT_EQ(Script_GetCount(), 10);
+    EXPECT_EQ(Script_FindId("trigger_event"), 100000);
+    EXPECT_EQ(Script_FindId("hurt_all"), 100005);
+    EXPECT_STREQ(Script_GetName(100002), "length_sq@anon@160@Vec2@Vec2");
+    EXPECT_STREQ(Script_GetName(4), "qfl_GlobalScript_Init"); // no "qfl_Script_" prefix to strip
+
+    // Every script is bound to the compiled entry of its code index.
+    const CompiledFunctionEntry* table = g_pCompiledGameInfo->functionTable;
+    EXPECT_EQ(Script_GetRecord(5)->m_compiled, &table[sample::code::qfl_Script_hurt_all]);
+    EXPECT_EQ(Script_FindByFunction(Fn(sample::qfl_Script_hurt_all)), Script_GetRecord(5));
+
+    // Name records: built-in function ids, global and user slots, the built-in variable's index.
+    int32_t show = -2;
+    ASSERT_TRUE(Code_Function_Find("show_debug_message", &show));
+    EXPECT_EQ(sample::fn::show_debug_message.id, show);
+    EXPECT_EQ(sample::builtin::score.slot, Variable_BuiltIn_Find("score"));
+    const VariableNameRecord* user[] = {&sample::glob::events_fired,
+                                        &sample::glob::origin,
+                                        &sample::var::x,
+                                        &sample::var::y,
+                                        &sample::var::hp,
+                                        &sample::var::name};
+    for (const VariableNameRecord* a : user)
+    {
+        EXPECT_GE(a->slot, 100000) << a->name;
+        EXPECT_STREQ(Code_Variable_GetName(a->slot), a->name);
+        for (const VariableNameRecord* b : user)
+        {
+            if (a != b)
+            {
+                EXPECT_NE(a->slot, b->slot) << a->name << " and " << b->name;
+            }
+        }
+    }
+    // Id records take the id of the script slot that names their entry; the event's keeps its own.
+    EXPECT_EQ(sample::IdOf(sample::code::qfl_Script_hurt_all), 100005);
+    EXPECT_EQ(sample::IdOf(sample::code::qfl_Script_lose_health), 100009);
+    EXPECT_EQ(sample::IdOf(sample::code::qfl_Object_o_Player_Create_0),
+              100000 + static_cast<int32_t>(sample::code::qfl_Object_o_Player_Create_0));
+
+    // The GLOB script ran with self = the global object.
+    EXPECT_EQ(TextOf(qfl::Global(sample::glob::events_fired)), "0");
+    QFLObject* origin = RValue_ToObject(&qfl::Global(sample::glob::origin));
+    ASSERT_NE(origin, nullptr);
+    EXPECT_STREQ(origin->m_className, "Vec2");
+    EXPECT_EQ(MemberText(origin, sample::var::x), "0");
+}
+
+TEST_F(SampleGame, ScriptPerformRunsScriptsWithTheGivenBlockAndMissingArgumentsAreUndefined)
+{
     ASSERT_TRUE(LoadSample());
+    QFLObject* self = NewStruct("caller");
+    RValue previous[1];
+    g_pVMArguments = previous;
+    g_VMArgumentCount = 1;
+
+    // Fewer arguments than the script reads: amount is undefined, so 1 is added to score.
+    RValue args[2] = {qfl::Text("boom"), qfl::Real(5)};
+    RValue result = qfl::Real(-1);
+    ASSERT_TRUE(Script_Perform(100000, self, self, 1, &result, args));
+    EXPECT_EQ(TextOf(result), "1");
+    EXPECT_EQ(g_score, 1);
+    ASSERT_TRUE(Script_Perform(100000, self, self, 2, &result, args));
+    EXPECT_EQ(TextOf(result), "2");
+    EXPECT_EQ(g_score, 6);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"boom", "boom"}));
+    EXPECT_EQ(g_traceNames[0], "qfl_Script_trigger_event");
+    EXPECT_EQ(TextOf(args[0]), "boom"); // compiled calls leave the arguments to the caller
+    EXPECT_EQ(g_pStackTrace, nullptr);
+    EXPECT_EQ(g_pVMArguments, previous);
+
+    // Unknown ids.
+    for (int32_t id : {100000 + Script_GetCount(), -1, 99999, 500000})
+    {
+        EXPECT_FALSE(Script_Perform(id, self, self, 2, &result, args)) << id;
+        EXPECT_EQ(g_pVMArguments, previous) << id;
+    }
+    g_pVMArguments = nullptr;
+    g_VMArgumentCount = 0;
+}
+
+TEST_F(SampleGame, ConstructorsShareOneStaticStructAndMethodValuesCallWithTheRightSelfAndOther)
+{
+    ASSERT_TRUE(LoadSample());
+    QFLObject* caller = NewStruct("caller");
+    QFLObject* callerOther = NewStruct("caller_other");
+    qfl::EventFrame frame(sample::info::qfl_Object_o_Player_Create_0, caller, callerOther);
+
+    // new Vec2(3, 4) twice: one static struct holds the methods the list gives Vec2, for both.
+    RValue a = frame.New(sample::cls::Vec2, qfl::Real(3), qfl::Real(4));
+    RValue b = frame.New(sample::cls::Vec2, qfl::Real(1), qfl::Real(2));
+    QFLObject* va = RValue_ToObject(&a);
+    QFLObject* vb = RValue_ToObject(&b);
+    ASSERT_NE(va, nullptr);
+    EXPECT_STREQ(va->m_className, "Vec2");
+    EXPECT_EQ(va->m_prototype, vb->m_prototype);
+    EXPECT_EQ(va->m_prototype, sample::cls::Vec2.Static());
+    EXPECT_EQ(qfl::Get(va, sample::var::length_sq).pObj, qfl::Get(vb, sample::var::length_sq).pObj);
+    EXPECT_EQ(va->FindOwnSlot(sample::var::length_sq.slot), nullptr); // shared, not copied
+
+    EXPECT_EQ(TextOf(frame.CallMember(va, sample::var::length_sq)), "25");
+    RValue sum = frame.CallMember(a, sample::var::add, b);
+    QFLObject* vs = RValue_ToObject(&sum);
+    ASSERT_NE(vs, nullptr);
+    EXPECT_EQ(vs->m_prototype, va->m_prototype);
+    EXPECT_EQ(MemberText(vs, sample::var::x) + "," + MemberText(vs, sample::var::y), "4,6");
+
+    // A constructor called without `new` reports it, and `new` keeps working afterwards.
+    QFLObject* loose = NewStruct("loose");
+    RValue direct;
+    EXPECT_EQ(ErrorOf([&] { qfl::CallScript(sample::qfl_Script_Vec2, loose, caller, &direct); }),
+              "calling a constructor directly - constructors should only be called using new\n");
+    EXPECT_EQ(g_PendingNewCount, 0);
+    RValue again = frame.New(sample::cls::Vec2, qfl::Real(0), qfl::Real(1));
+    EXPECT_EQ(RValue_ToObject(&again)->m_prototype, va->m_prototype);
+
+    // A script's id as the callee: that script with the caller's self and other.
+    frame.CallMethod(qfl::Real(sample::IdOf(sample::code::qfl_Script_hurt_all)));
+    EXPECT_EQ(g_log.back(), "caller after, other caller_other");
+    // call_twice(trigger_event, "tick") calls trigger_event twice through KQCallMethod: 1 + 2.
+    EXPECT_EQ(TextOf(frame.Call(sample::qfl_Script_call_twice,
+                                qfl::Real(sample::IdOf(sample::code::qfl_Script_trigger_event)),
+                                qfl::Text("tick"))),
+              "3");
+
+    // A bound method: self = the bound struct, other = the caller's self (the caller's other with
+    // the method-call option off).
+    QFLObject* bound = NewStruct("bound");
+    RValue method = frame.Call(sample::fn::method, qfl::Object(bound),
+                               qfl::Real(sample::IdOf(sample::code::qfl_Script_hurt_all)));
+    frame.CallMethod(method);
+    EXPECT_EQ(g_log.back(), "bound after, other caller");
+    g_MethodCallOption = false;
+    frame.CallMethod(method);
+    EXPECT_EQ(g_log.back(), "bound after, other caller_other");
+
+    // A member call on a value that designates no object.
+    EXPECT_EQ(ErrorOf([&] { frame.CallMember(qfl::Text("nothing"), sample::var::add); }),
+              "Unable to find instance for string");
+}
+
+TEST_F(SampleGame, WithVisitsTargetsLastToFirstAndRestoresSelfAndOther)
+{
+    ASSERT_TRUE(LoadSample());
+    MakePlayers();
+    QFLObject* caller = NewStruct("caller");
+    QFLObject* callerOther = NewStruct("caller_other");
+    EXPECT_EQ(MemberText(g_instances[0], sample::var::hp), "3");
+
+    qfl::EventFrame frame(sample::info::qfl_Object_o_Player_Create_0, caller, callerOther);
+    EXPECT_EQ(TextOf(frame.Call(sample::qfl_Script_hurt_all, qfl::Real(1))), "3");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"C from caller", "B from caller", "A from caller",
+                                               "caller after, other caller_other"}));
+    EXPECT_EQ(g_traceNames[0], "qfl_Script_hurt_all");
+    for (QFLObject* instance : g_instances)
+        EXPECT_EQ(MemberText(instance, sample::var::hp), "2");
+    EXPECT_EQ(frame.Self(), caller);
+    EXPECT_EQ(frame.Other(), callerOther);
+
+    // The named targets through the frame's own with: what self and other are inside.
+    struct Case
+    {
+        qfl::NamedTarget target;
+        int32_t visits;
+        QFLObject* self;
+        QFLObject* other;
+    };
+    const Case cases[] = {
+        {qfl::target::self, 1, caller, caller},        {qfl::target::other, 1, callerOther, caller},
+        {qfl::target::all, 3, g_instances[2], caller}, {qfl::target::noone, 0, nullptr, nullptr},
+        {qfl::target::global, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t visits = 0;
+        for (qfl::With with(frame, c.target); with.Next();)
+        {
+            if (visits++ == 0)
+            {
+                EXPECT_EQ(frame.Self(), c.self) << c.target.number;
+                EXPECT_EQ(frame.Other(), c.other) << c.target.number;
+            }
+        }
+        EXPECT_EQ(visits, c.visits) << c.target.number;
+        EXPECT_EQ(frame.Self(), caller) << c.target.number;
+        EXPECT_EQ(frame.Other(), callerOther) << c.target.number;
+    }
+}
+
+TEST_F(SampleGame, TryBlocksReturnFromTheFunctionRunFinallyOnEveryPathAndKeepTheContextStack)
+{
+    ASSERT_TRUE(LoadSample());
+    MakePlayers();
+    QFLObject* caller = NewStruct("caller");
+    qfl::EventFrame frame(sample::info::qfl_Object_o_Player_Create_0, caller, caller);
+    // A context is current when the try is entered.
+    QFLObject* outer = NewStruct("outer");
+    GC_PushContext(outer);
+    const int32_t depth = g_GCContextStack.count;
+
+    // A return inside the try body returns its value; finally runs first.
+    EXPECT_EQ(TextOf(frame.Call(sample::qfl_Script_safe_divide, qfl::Real(6), qfl::Real(3))), "2");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"divided"}));
+    EXPECT_EQ(g_GCContextStack.count, depth);
+    // An error nothing catches: finally runs, then the error goes on to the caller.
+    g_log.clear();
+    EXPECT_EQ(ErrorOf([&] { frame.Call(sample::qfl_Script_safe_divide, qfl::Real(6), qfl::Real(0)); }),
+              "division by zero");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"divided"}));
+    EXPECT_EQ(g_GCContextStack.count, depth);
+    EXPECT_STREQ(g_pStackTrace->name, "qfl_Object_o_Player_Create_0");
+
+    // 3 -> 1 for everyone; the next round throws at C (visited first), inside the store into hp:
+    // the handler returns -1 and finally counts both rounds.
+    g_log.clear();
+    g_traceNames.clear();
+    EXPECT_EQ(TextOf(frame.Call(sample::qfl_Script_hurt_all_checked, qfl::Real(2))), "0");
+    EXPECT_EQ(TextOf(frame.Call(sample::qfl_Script_hurt_all_checked, qfl::Real(2))), "-1");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"out of health: C"}));
+    EXPECT_EQ(g_traceNames, (std::vector<std::string>{"qfl_Script_hurt_all_checked"}));
+    EXPECT_EQ(TextOf(qfl::Global(sample::glob::checks)), "2");
+    EXPECT_EQ(g_GCContextStack.count, depth);
+    EXPECT_EQ(GC_CurrentContext(), outer);
+    EXPECT_EQ(MemberText(g_instances[2], sample::var::hp), "1");
+    EXPECT_EQ(frame.Self(), caller); // the with inside the try gave self back
+    GC_PopContext(1);
+}
+
+TEST_F(SampleGame, AnUncaughtErrorInAnEventNamesTheSampleSourceFileAndLine)
+{
+    ASSERT_TRUE(LoadSample());
+    QFLObject* nameless = NewStruct(nullptr);
+    CCode create(sample::code::qfl_Object_o_Player_Create_0, 0);
+    std::vector<std::string> trace;
+    try
+    {
+        Code_Execute(nameless, nameless, &create, nullptr, 0);
+        FAIL() << "undefined + string raised nothing";
+    }
+    catch (const KQQFLException& e)
+    {
+        const RValue* lines = e.Value().pObj->FindMember("stacktrace");
+        ASSERT_NE(lines, nullptr);
+        ASSERT_EQ(lines->Kind(), VALUE_ARRAY);
+        for (int32_t i = 0; i < lines->pArray->length; ++i)
+            trace.push_back(TextOf(*lines->pArray->GetElement(i)));
+    }
+    const int32_t line = SampleLineOf("\" is ready\"));");
+    ASSERT_GT(line, 0);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace[0], "qfl_Object_o_Player_Create_0 (SampleGame.cpp:" + std::to_string(line) + ")");
+    EXPECT_EQ(g_pStackTrace, nullptr);
+}
+
+TEST_F(SampleGame, BadCodeIndicesBindNoCodeAndUnresolvedFunctionNamesFailTheLink)
+{
+    {
+        host::LogCollector log;
+        datafile::GameFile game = SampleFile();
+        game.scripts->push_back(std::nullopt);
+        game.scripts->push_back(datafile::ScriptRecord{"qfl_Script_far_away", 500});
+        game.scripts->push_back(datafile::ScriptRecord{"qfl_Script_flagged",
+                                                       0x80000000u | sample::code::qfl_Script_trigger_event});
+        game.globalInit->push_back(77);
+        ASSERT_TRUE(Load(game));
+        EXPECT_TRUE(log.Contains("Error: code index 500 has no compiled function (11 in the table)"))
+            << log.Text();
+        EXPECT_TRUE(log.Contains("Error: code index 77 has no compiled function (11 in the table)"))
+            << log.Text();
+        EXPECT_FALSE(Script_Exists(100010));
+        EXPECT_EQ(Script_GetRecord(11)->m_compiled, nullptr);
+        // Bit 31 of a code index is not part of it.
+        EXPECT_EQ(Script_GetRecord(12)->m_compiled,
+                  &g_pCompiledGameInfo->functionTable[sample::code::qfl_Script_trigger_event]);
+        // A script bound to no code runs nothing.
+        RValue r = qfl::Real(1);
+        EXPECT_TRUE(Script_Perform(100011, nullptr, nullptr, 0, &r, nullptr));
+        EXPECT_EQ(TextOf(r), "1");
+        EXPECT_EQ(TextOf(qfl::Global(sample::glob::events_fired)), "0"); // the valid GLOB entry ran
+    }
+    Script_Free();
+    CompiledGame_Free();
+    Code_Free();
+
+    // A game whose code calls a function that nothing defines.
+    static FunctionNameRecord missing = {"no_such_function", 0};
+    static FunctionNameRecord* functions[] = {&sample::fn::show_debug_message, &missing, nullptr};
+    static VariableNameRecord* variables[] = {nullptr};
+    static CompiledFunctionEntry entries[1] = {};
+    host::LogCollector log;
+    datafile::GameFile empty;
+    empty.header = datafile::Gen8Header{};
+    EXPECT_FALSE(Load(empty,
+                      [](CompiledGameInfo* info)
+                      {
+                          info->functionCount = 0;
+                          info->functions = functions;
+                          info->variables = variables;
+                          info->functionTable = entries;
+                          info->stackTrace = &g_pStackTrace;
+                          return false;
+                      }));
+    EXPECT_TRUE(log.Contains("Unable to find function no_such_function")) << log.Text();
+    EXPECT_EQ(missing.id, -1);
+    EXPECT_GE(sample::fn::show_debug_message.id, 0);
+}
+
+// The old slot layout: an empty slot 2, and the global script last.
+std::vector<std::optional<datafile::ScriptRecord>> GappedScripts()
+{
+    using namespace sample::code;
+    const uint32_t order[] = {qfl_Script_trigger_event, qfl_Script_Vec2,        0,
+                              qfl_Script_hurt_all,      qfl_Script_safe_divide, qfl_Script_hurt_all_checked,
+                              qfl_Script_call_twice,    qfl_Script_lose_health, qfl_GlobalScript_Init};
+    std::vector<std::optional<datafile::ScriptRecord>> scripts;
+    for (size_t slot = 0; slot < std::size(order); ++slot)
+    {
+        if (slot == 2)
+            scripts.push_back(std::nullopt);
+        else
+            scripts.push_back(datafile::ScriptRecord{sample::kFunctionList[order[slot]].name, order[slot]});
+    }
+    return scripts;
+}
+
+TEST_F(SampleGame, TheScriptTableAnswersLookupsWithAnEmptySlot)
+{
+    datafile::GameFile game = SampleFile();
+    game.scripts = GappedScripts();
+    ASSERT_TRUE(Load(game));
 
     // The script table and its lookups.
     EXPECT_EQ(Script_GetCount(), 9);
@@ -190,67 +618,26 @@ TEST_F(SampleGame, LoadingLinksTheNameRecordsBindsTheScriptsAndRunsTheGlobalInit
 
     // Every script is bound to the compiled entry of its code index.
     const CompiledFunctionEntry* table = g_pCompiledGameInfo->functionTable;
-    EXPECT_EQ(Script_GetRecord(3)->m_compiled, &table[sample::kHurtAll]);
+    EXPECT_EQ(Script_GetRecord(3)->m_compiled, &table[sample::code::qfl_Script_hurt_all]);
     EXPECT_EQ(Script_GetRecord(3)->GetCode(), nullptr);
     EXPECT_EQ(Script_FindByFunction(Fn(sample::qfl_Script_hurt_all)), Script_GetRecord(3));
     EXPECT_EQ(Script_FindByFunction(Fn(sample::qfl_Script_hurt_all)), Script_GetRecord(3)); // cached
-    EXPECT_EQ(Script_FindByCodeIndex(sample::kHurtAll), nullptr); // compiled scripts have no code object
-
-    // Name records: built-in function ids, global and user slots, the built-in variable's index.
-    int32_t show = -2;
-    ASSERT_TRUE(Code_Function_Find("show_debug_message", &show));
-    EXPECT_EQ(sample::fn_show_debug_message.id, show);
-    EXPECT_EQ(sample::var_score.slot, Variable_BuiltIn_Find("score"));
-    const VariableNameRecord* user[] = {
-        &sample::var_events_fired, &sample::var_origin, &sample::var_x, &sample::var_y,
-        &sample::var_hp,           &sample::var_name};
-    for (const VariableNameRecord* a : user)
-    {
-        EXPECT_GE(a->slot, 100000) << a->name;
-        EXPECT_STREQ(Code_Variable_GetName(a->slot), a->name);
-        for (const VariableNameRecord* b : user)
-        {
-            if (a == b) continue;
-            EXPECT_NE(a->slot, b->slot) << a->name << " and " << b->name;
-        }
-    }
-    // Id records of entries that name a script take its id; the others keep theirs.
-    EXPECT_EQ(table[sample::kHurtAll].idRecord->id, 100003);
-    EXPECT_EQ(table[sample::kVec2LengthSq].idRecord->id, 100000 + sample::kVec2LengthSq);
-
-    // The GLOB script ran with self = the global object.
-    EXPECT_EQ(TextOf(qfl::Global(sample::var_events_fired)), "0");
-    QFLObject* origin = RValue_ToObject(&qfl::Global(sample::var_origin));
-    ASSERT_NE(origin, nullptr);
-    EXPECT_STREQ(origin->m_className, "Vec2");
-    EXPECT_EQ(MemberText(origin, sample::var_x), "0");
+    EXPECT_EQ(Script_FindByCodeIndex(sample::code::qfl_Script_hurt_all),
+              nullptr); // compiled scripts have no code object
 }
 
-TEST_F(SampleGame, ScriptPerformRunsScriptsAndBuiltinsWithTheGivenBlockAndRestoresTheOldOne)
+TEST_F(SampleGame, ScriptPerformRunsABuiltinByIdWithExactlyTheGivenBlock)
 {
-    ASSERT_TRUE(LoadSample());
+    datafile::GameFile game = SampleFile();
+    game.scripts = GappedScripts();
+    ASSERT_TRUE(Load(game));
     QFLObject* self = NewStruct("caller");
     RValue previous[1];
     g_pVMArguments = previous;
     g_VMArgumentCount = 1;
-
-    // A script with fewer arguments than it reads: amount is undefined, so 1 is added to score.
     RValue args[2] = {qfl::Text("boom"), qfl::Real(5)};
     RValue result = qfl::Real(-1);
-    ASSERT_TRUE(Script_Perform(100000, self, self, 1, &result, args));
-    EXPECT_EQ(TextOf(result), "1");
-    EXPECT_EQ(g_score, 1);
-    ASSERT_TRUE(Script_Perform(100000, self, self, 2, &result, args));
-    EXPECT_EQ(TextOf(result), "2");
-    EXPECT_EQ(g_score, 6);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"boom", "boom"}));
-    // The trace record names the running function and the line of the statement.
-    EXPECT_EQ(g_traces[0], "qfl_Script_trigger_event:6");
-    EXPECT_EQ(TextOf(args[0]), "boom"); // compiled calls leave the arguments to the caller
-    EXPECT_EQ(g_pStackTrace, nullptr);
-
-    // Unknown ids and empty slots.
-    for (int32_t id : {100000 + Script_GetCount(), 100002, -1, Code_Function_Count(), 99999, 500000})
+    for (int32_t id : {100002, Code_Function_Count()})
     {
         EXPECT_FALSE(Script_Perform(id, self, self, 2, &result, args)) << id;
         EXPECT_EQ(g_pVMArguments, previous) << id;
@@ -320,67 +707,37 @@ TEST_F(SampleGame, KQCallBuiltinPassesBitCopiesAndPadsToTheRegisteredCount)
     EXPECT_EQ(seenArgc, 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"undefined", "undefined", "undefined", "undefined"}));
     EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+
+    // The frame's call of the same built-in by its name record does the same.
+    FunctionNameRecord three{"sample_three", index};
+    QFLObject* self = nullptr;
+    QFLObject* other = nullptr;
+    qfl::EventFrame frame(sample::info::qfl_Object_o_Player_Create_0, self, other);
+    frame.Call(three, text);
+    EXPECT_EQ(seenArgc, 1);
+    EXPECT_NE(seenArgs, &text);
+    EXPECT_EQ(seen, (std::vector<std::string>{"kept", "undefined", "undefined", "undefined"}));
+    frame.Call(three);
+    EXPECT_EQ(seenArgc, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"undefined", "undefined", "undefined", "undefined"}));
+    EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+    EXPECT_EQ(TextOf(text), "kept");
 }
 
-TEST_F(SampleGame, ConstructorsShareOneStaticStructAndMethodValuesCallWithTheRightSelfAndOther)
+TEST_F(SampleGame, MethodValuesNameTheirScriptAndBadCalleesReportAndCallNothing)
 {
-    ASSERT_TRUE(LoadSample());
+    datafile::GameFile game = SampleFile();
+    game.scripts = GappedScripts();
+    ASSERT_TRUE(Load(game));
     QFLObject* caller = NewStruct("caller");
     QFLObject* callerOther = NewStruct("caller_other");
-
-    // new Vec2(3, 4) twice: one static struct holds the methods for both.
     RValue a;
-    RValue b;
-    qfl::New(&a, caller, sample::Vec2Class(), qfl::Real(3), qfl::Real(4));
-    qfl::New(&b, caller, sample::Vec2Class(), qfl::Real(1), qfl::Real(2));
+    qfl::New(&a, caller, sample::cls::Vec2, qfl::Real(3), qfl::Real(4));
     QFLObject* va = RValue_ToObject(&a);
-    QFLObject* vb = RValue_ToObject(&b);
-    ASSERT_NE(va, nullptr);
-    EXPECT_STREQ(va->m_className, "Vec2");
-    EXPECT_EQ(va->m_prototype, vb->m_prototype);
-    EXPECT_EQ(va->m_prototype, sample::Vec2Class().Static());
-    EXPECT_EQ(qfl::Get(va, sample::var_length_sq).pObj, qfl::Get(vb, sample::var_length_sq).pObj);
-    EXPECT_EQ(va->FindOwnSlot(sample::var_length_sq.slot), nullptr); // shared, not copied
-
     RValue r;
-    qfl::CallMember(va, sample::var_length_sq, caller, &r);
-    EXPECT_EQ(TextOf(r), "25");
-    qfl::CallMember(va, sample::var_add, caller, &r, b);
-    QFLObject* sum = RValue_ToObject(&r);
-    ASSERT_NE(sum, nullptr);
-    EXPECT_EQ(sum->m_prototype, va->m_prototype);
-    EXPECT_EQ(MemberText(sum, sample::var_x) + "," + MemberText(sum, sample::var_y), "4,6");
-
-    // A constructor called without `new` reports it, and `new` keeps working afterwards.
-    RValue direct;
-    QFLObject* loose = NewStruct("loose");
-    EXPECT_EQ(ErrorOf([&] { qfl::CallScript(sample::qfl_Script_Vec2, loose, caller, &direct); }),
-              "calling a constructor directly - constructors should only be called using new\n");
-    EXPECT_EQ(g_PendingNewCount, 0);
-    qfl::New(&direct, caller, sample::Vec2Class(), qfl::Real(0), qfl::Real(1));
-    EXPECT_EQ(RValue_ToObject(&direct)->m_prototype, va->m_prototype);
-    EXPECT_EQ(g_PendingNewCount, 0);
-
-    // A script number as the callee: that script with the caller's self and other.
-    RValue hurtAll = qfl::Real(100003);
-    qfl::CallMethod(hurtAll, caller, callerOther, &r);
-    EXPECT_EQ(g_log.back(), "caller after, other caller_other");
-    // call_twice(100000, "tick") calls trigger_event twice through KQCallMethod: 1 + 2.
-    qfl::CallScript(sample::qfl_Script_call_twice, caller, callerOther, &r, qfl::Real(100000),
-                    qfl::Text("tick"));
-    EXPECT_EQ(TextOf(r), "3");
-
-    // A bound method: self = the bound struct, other = the caller's self (the caller's other with
-    // the method-call option off).
-    QFLObject* bound = NewStruct("bound");
-    RValue methodArgs[2] = {qfl::Object(bound), qfl::Real(100003)};
+    RValue methodArgs[2] = {qfl::Object(NewStruct("bound")), qfl::Real(100003)};
     RValue method;
     F_Method(&method, caller, callerOther, 2, methodArgs);
-    qfl::CallMethod(method, caller, callerOther, &r);
-    EXPECT_EQ(g_log.back(), "bound after, other caller");
-    g_MethodCallOption = false;
-    qfl::CallMethod(method, caller, callerOther, &r);
-    EXPECT_EQ(g_log.back(), "bound after, other caller_other");
     // The method prototype's "toString" names the script.
     EXPECT_EQ(RValue_ToObject(&method)->m_prototype, Method_GetPrototype());
     ASSERT_NE(Method_GetPrototype()->FindMember("toString"), nullptr);
@@ -391,7 +748,7 @@ TEST_F(SampleGame, ConstructorsShareOneStaticStructAndMethodValuesCallWithTheRig
     qfl::CallMethod(toString, toString.pObj, caller, &r);
     EXPECT_EQ(TextOf(r), "function");
     // Unbound method values keep the caller's self and other either way.
-    RValue unbound = qfl::Get(va, sample::var_length_sq);
+    RValue unbound = qfl::Get(va, sample::var::length_sq);
     qfl::CallMethod(unbound, va, callerOther, &r);
     EXPECT_EQ(TextOf(r), "25");
 
@@ -427,30 +784,12 @@ TEST_F(SampleGame, ConstructorsShareOneStaticStructAndMethodValuesCallWithTheRig
     }
 }
 
-TEST_F(SampleGame, WithVisitsTargetsLastToFirstAndRestoresSelfAndOther)
+TEST_F(SampleGame, WithIteratorTargetFormsSetSelfAndOtherAndRestoreThem)
 {
     ASSERT_TRUE(LoadSample());
+    MakePlayers();
     QFLObject* caller = NewStruct("caller");
     QFLObject* callerOther = NewStruct("caller_other");
-    // Stand-ins for three active instances, each set up by the object's Create event.
-    CCode create(sample::kPlayerCreate, 0);
-    for (const char* name : {"A", "B", "C"})
-    {
-        QFLObject* instance = NewStruct(name);
-        Code_Execute(instance, instance, &create, nullptr, 0);
-        g_instances.push_back(instance);
-    }
-    EXPECT_EQ(MemberText(g_instances[0], sample::var_hp), "3");
-
-    RValue r;
-    qfl::CallScript(sample::qfl_Script_hurt_all, caller, callerOther, &r, qfl::Real(1));
-    EXPECT_EQ(TextOf(r), "3");
-    EXPECT_EQ(g_log, (std::vector<std::string>{"C from caller", "B from caller", "A from caller",
-                                               "caller after, other caller_other"}));
-    EXPECT_EQ(g_traces[0], "qfl_Script_hurt_all:35");
-    for (QFLObject* instance : g_instances)
-        EXPECT_EQ(MemberText(instance, sample::var_hp), "2");
-
     // The target forms one by one: count, self and other inside, self and other after End.
     QFLObject* target = NewStruct("target");
     Instance* live = new Instance(100700, 0);
@@ -507,45 +846,11 @@ TEST_F(SampleGame, WithVisitsTargetsLastToFirstAndRestoresSelfAndOther)
     }
 }
 
-TEST_F(SampleGame, AnExceptionInAWithBodyFreesTheListAndTheCatchSeesTheContextStackOfTheTry)
+TEST_F(SampleGame, TheTryContextCopyRestoresEntriesAndCountPastItsCapacity)
 {
-    ASSERT_TRUE(LoadSample());
     QFLObject* caller = NewStruct("caller");
-    CCode create(sample::kPlayerCreate, 0);
-    for (const char* name : {"A", "B", "C"})
-    {
-        QFLObject* instance = NewStruct(name);
-        Code_Execute(instance, instance, &create, nullptr, 0);
-        g_instances.push_back(instance);
-    }
-    // A context is current when the try is entered.
     QFLObject* outer = NewStruct("outer");
-    GC_PushContext(outer);
-    const int32_t depth = g_GCContextStack.count;
-    ASSERT_GE(depth, 1);
-
-    RValue r;
-    // 3 -> 1 for everyone; the next round throws at C (visited first), inside the store into hp.
-    qfl::CallScript(sample::qfl_Script_hurt_all_checked, caller, caller, &r, qfl::Real(2));
-    EXPECT_EQ(TextOf(r), "0");
-    qfl::CallScript(sample::qfl_Script_hurt_all_checked, caller, caller, &r, qfl::Real(2));
-    EXPECT_EQ(TextOf(r), "-1");
-    EXPECT_EQ(g_log, (std::vector<std::string>{"out of health: C"}));
-    EXPECT_EQ(g_traces, (std::vector<std::string>{"qfl_Script_hurt_all_checked:62"}));
-    EXPECT_EQ(g_GCContextStack.count, depth);
-    EXPECT_EQ(GC_CurrentContext(), outer);
-    EXPECT_EQ(g_pStackTrace, nullptr);
-    EXPECT_EQ(MemberText(g_instances[2], sample::var_hp), "1");
-    GC_PopContext(1);
-
-    // The script's own try/catch: the thrown value reaches the handler.
-    g_log.clear();
-    qfl::CallScript(sample::qfl_Script_safe_divide, caller, caller, &r, qfl::Real(6), qfl::Real(3));
-    EXPECT_EQ(TextOf(r), "2");
-    qfl::CallScript(sample::qfl_Script_safe_divide, caller, caller, &r, qfl::Real(6), qfl::Real(0));
-    EXPECT_EQ(TextOf(r), "0");
-    EXPECT_EQ(g_log, (std::vector<std::string>{"division by zero"}));
-
+    const int32_t depth = g_GCContextStack.count + 1;
     // The copy itself: entries and count come back, also when the stack grew past its capacity.
     GC_PushContext(outer);
     {
@@ -557,58 +862,6 @@ TEST_F(SampleGame, AnExceptionInAWithBodyFreesTheListAndTheCatchSeesTheContextSt
     EXPECT_EQ(g_GCContextStack.count, depth);
     EXPECT_EQ(GC_CurrentContext(), outer);
     GC_PopContext(1);
-}
-
-TEST_F(SampleGame, BadCodeIndicesBindNoCodeAndUnresolvedFunctionNamesFailTheLink)
-{
-    {
-        host::LogCollector log;
-        auto scripts = ScriptRecords(sample::Scripts());
-        scripts.push_back(datafile::ScriptRecord{"qfl_Script_far_away", 500});
-        scripts.push_back(datafile::ScriptRecord{"qfl_Script_flagged", 0x80000000u | sample::kTriggerEvent});
-        scripts.push_back(datafile::ScriptRecord{"trigger_event", sample::kTriggerEvent});
-        ASSERT_TRUE(Load(scripts, {sample::kGlobalInit, 77}));
-        EXPECT_TRUE(log.Contains("Error: code index 500 has no compiled function (11 in the table)"))
-            << log.Text();
-        EXPECT_TRUE(log.Contains("Error: code index 77 has no compiled function (11 in the table)"))
-            << log.Text();
-        EXPECT_EQ(Script_GetRecord(9)->m_compiled, nullptr);
-        // Bit 31 of a code index is not part of it.
-        EXPECT_EQ(Script_GetRecord(10)->m_compiled,
-                  &g_pCompiledGameInfo->functionTable[sample::kTriggerEvent]);
-        // A script bound to no code runs nothing.
-        RValue r = qfl::Real(1);
-        EXPECT_TRUE(Script_Perform(100009, nullptr, nullptr, 0, &r, nullptr));
-        EXPECT_EQ(TextOf(r), "1");
-        EXPECT_EQ(TextOf(qfl::Global(sample::var_events_fired)), "0"); // the valid GLOB entry ran
-        // Two slots answer to "trigger_event": the higher one wins.
-        EXPECT_EQ(Script_FindId("trigger_event"), 100011);
-        EXPECT_EQ(Script_FindId("qfl_Script_trigger_event"), 100000);
-        EXPECT_EQ(Script_Find("trigger_event"), 11);
-    }
-    Script_Free();
-    CompiledGame_Free();
-    Code_Free();
-
-    // A game whose code calls a function that nothing defines.
-    static FunctionNameRecord missing = {"no_such_function", 0};
-    static FunctionNameRecord* functions[] = {&sample::fn_show_debug_message, &missing, nullptr};
-    static VariableNameRecord* variables[] = {nullptr};
-    static CompiledFunctionEntry entries[1] = {};
-    host::LogCollector log;
-    EXPECT_FALSE(Load({}, {},
-                      [](CompiledGameInfo* info)
-                      {
-                          info->functionCount = 0;
-                          info->functions = functions;
-                          info->variables = variables;
-                          info->functionTable = entries;
-                          info->stackTrace = &g_pStackTrace;
-                          return false;
-                      }));
-    EXPECT_TRUE(log.Contains("Unable to find function no_such_function")) << log.Text();
-    EXPECT_EQ(missing.id, -1);
-    EXPECT_GE(sample::fn_show_debug_message.id, 0);
 }
 
 TEST_F(SampleGame, AMalformedScriptListFailsTheChunkPass)

@@ -1,38 +1,51 @@
 // The helper layer for game code written in the shape of compiled script code. A game function
 // reads like its script while doing exactly what compiled code does:
 //
-//     // function trigger_event(name, amount) { ... }
-//     RValue* qfl_Script_trigger_event(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-//                                      RValue** args)
+//     // function trigger_event(name, amount) {
+//     //     show_debug_message(name);
+//     //     return amount;
+//     // }
+//     RValue* sample::qfl_Script_trigger_event(QFLObject* self, QFLObject* other, RValue* result,
+//                                              int32_t argc, RValue** args)
 //     {
-//         qfl::ScriptFrame frame("qfl_Script_trigger_event", 3, result, argc, args);
-//         frame.Line(4);
-//         qfl::Call(fn_show_debug_message, self, other, qfl::Temp(), frame.Arg(0));
-//         ...
-//         return result;
+//         qfl::ScriptFrame frame(info::qfl_Script_trigger_event, self, other, result, argc, args);
+//         frame.Line();
+//         frame.Call(fn::show_debug_message, frame.Arg(0));
+//         frame.Line();
+//         return frame.Return(frame.Arg(1));
 //     }
 //
+// - The function's names, code index and entry come from the game's function list
+//   (Code_CompiledList.h); `info::` holds what its frame needs.
 // - ScriptFrame / EventFrame push the function's StackTraceRecord on entry and pop it on every way
-//   out; Line() stores the line before each statement. ScriptFrame sets the result to undefined
-//   first and reads missing arguments as g_undefinedRV.
-// - Built-ins are called through their linked FunctionNameRecord (never a fixed index) with
-//   KQCallBuiltin; method values with KQCallMethod; other compiled functions directly.
-// - Variables are reached by the slot of their linked VariableNameRecord: members of an object
-//   (self, a struct, the global object) through the object's member operations, each store
-//   bracketed by GC_PushContext / GC_PopContext; built-in variables of self through the built-in
-//   variable table.
-// - `with`, `new`, method values, struct classes whose methods are made once and shared, and
-//   try/catch with the collector context copy.
+//   out; `frame.Line();` above each statement stores the statement's line (the game's own file and
+//   line; an explicit number where a trace is to show one). ScriptFrame sets the result to
+//   undefined first and reads missing arguments as g_undefinedRV.
+// - The frame carries self and other (it refers to the function's own two variables, which `with`
+//   changes): frame.Call a built-in through its linked FunctionNameRecord (as KQCallBuiltin) or another
+//   compiled function directly, frame.CallMethod a method value (KQCallMethod), frame.CallMember a
+//   struct's method member; every call returns its result by value.
+// - Variables are reached by the slot of their linked name record: members of an object (self, a
+//   struct, the global object) through the object's member operations, each store bracketed by
+//   GC_PushContext / GC_PopContext; built-in variables of self through the built-in variable table.
+// - `with`, `new`, method values, struct classes whose methods are made once and shared; the value
+//   vocabulary (Code_CompiledValues.h) and try/catch/finally (Code_CompiledTry.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <source_location>
+#include <type_traits>
 #include <utility>
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Code.h"
+#include "Code/Code_CompiledTry.h"
+#include "Code/Code_CompiledValues.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
@@ -40,105 +53,134 @@
 #include "Code/Code_Value.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
+#include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
 
 namespace qfl
 {
-// ---- frames --------------------------------------------------------------------------------------
+// ---- names ---------------------------------------------------------------------------------------
 
-// The frame of a script, method, constructor or script file's top-level code.
-class ScriptFrame
+// The kinds of name record a game's code uses, one type each so that a built-in variable cannot be
+// read as a member (or a member through the built-in table). The engine links them all as
+// VariableNameRecords.
+struct GlobalName : VariableNameRecord
 {
-  public:
-    ScriptFrame(const char* name, int32_t line, RValue* result, int32_t argc, RValue** args)
-        : m_trace(name, line), m_result(result), m_argc(args != nullptr && argc > 0 ? argc : 0), m_args(args)
-    {
-        m_result->Clear();
-    }
-    // The line about to run.
-    void Line(int32_t line) { m_trace.SetLine(line); }
-    // Argument n; g_undefinedRV when the caller passed fewer.
-    const RValue& Arg(int32_t n) const { return n >= 0 && n < m_argc ? *m_args[n] : g_undefinedRV; }
-    int32_t ArgCount() const { return m_argc; }
-    RValue* Result() const { return m_result; }
-    // `return value;`
-    RValue* Return(const RValue& value)
-    {
-        *m_result = value;
-        return m_result;
-    }
-
-  private:
-    StackTraceScope m_trace;
-    RValue* m_result;
-    int32_t m_argc;
-    RValue** m_args;
+};
+struct MemberName : VariableNameRecord
+{
+};
+struct BuiltinVariableName : VariableNameRecord
+{
 };
 
-// The frame of an object event (line 0 at entry).
-class EventFrame
+// What a compiled function's frame needs: its table name ("@" form) and its code index.
+struct FunctionInfo
 {
-  public:
-    explicit EventFrame(const char* name) : m_trace(name, 0) {}
-    void Line(int32_t line) { m_trace.SetLine(line); }
-
-  private:
-    StackTraceScope m_trace;
+    const char* name;
+    uint32_t codeIndex;
 };
 
-// ---- values --------------------------------------------------------------------------------------
-
-inline RValue Real(double d)
-{
-    return RValue::MakeReal(d);
-}
-inline RValue Bool(bool b)
-{
-    return RValue::MakeBool(b);
-}
-inline RValue Text(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
-inline RValue Object(QFLObject* object)
-{
-    RValue v;
-    v.pObj = object;
-    v.kind = VALUE_OBJECT;
-    return v;
-}
-// A local variable before its first assignment.
-inline RValue Unset()
-{
-    return RValue::MakeUnset();
-}
-// A scratch result for calls whose value is not used (lives to the end of the statement).
-struct Temp
-{
-    RValue value;
-    operator RValue*() { return &value; }
-};
-
-// ---- calls ---------------------------------------------------------------------------------------
+class StructClass;
 
 namespace detail
 {
 template <typename... A> std::array<RValue*, sizeof...(A)> Pointers(const A&... args)
 {
-    return {{const_cast<RValue*>(static_cast<const RValue*>(&args))...}};
+    static_assert((std::is_same_v<A, RValue> && ...), "arguments are values (qfl::Real, qfl::Text, ...)");
+    return {{const_cast<RValue*>(&args)...}};
+}
+// Frame call arguments: values as they are, named targets as their numbers (a temporary that lives
+// to the end of the call's statement).
+inline const RValue& AsValue(const RValue& value)
+{
+    return value;
+}
+inline RValue AsValue(NamedTarget target)
+{
+    return target;
 }
 } // namespace detail
 
-// A built-in through its linked name record: KQCallBuiltin(self, other, result, argc, record id, args).
+// ---- variables -----------------------------------------------------------------------------------
+
+// Member `variable` of an object for reading (own, else along the prototypes).
+inline const RValue& Get(QFLObject* object, const VariableNameRecord& variable)
+{
+    return *object->GetMemberForRead(variable.slot);
+}
+// Stores into member `variable` of an object, with the object as the collector's context.
+inline void Set(QFLObject* object, const VariableNameRecord& variable, const RValue& value)
+{
+    GC_PushContext(object);
+    *object->GetMemberForWrite(variable.slot) = value;
+    GC_PopContext(1);
+}
+const RValue& Get(QFLObject* object, const BuiltinVariableName& variable) = delete;
+void Set(QFLObject* object, const BuiltinVariableName& variable, const RValue& value) = delete;
+
+// Member `variable` of any value (`o.x`): a struct or instance directly; anything else through
+// KQGetVariable, which reports what the value cannot give.
+inline RValue Get(const RValue& value, const MemberName& variable)
+{
+    if (value.Kind() == VALUE_OBJECT && value.pObj != nullptr) return Get(value.pObj, variable);
+    RValue out;
+    KQGetVariable(&value, variable.slot, ARRAY_INDEX_NONE, &out);
+    return out;
+}
+
+// Stores a computed value into member `variable`, as compiled code stores a call's result: the
+// computation writes a temporary (starting as real 0), which is then assigned. The context is pushed
+// before the computation and popped after the store without a scope: when the computation throws,
+// the catching try restores the context stack from its copy, and the member keeps its old value.
+template <typename Compute>
+void Store(QFLObject* object, const VariableNameRecord& variable, Compute&& compute)
+{
+    GC_PushContext(object);
+    RValue value = RValue::MakeReal(0);
+    compute(&value);
+    *object->GetMemberForWrite(variable.slot) = value;
+    GC_PopContext(1);
+}
+// global.<variable>
+inline const RValue& Global(const GlobalName& variable)
+{
+    return Get(g_pGlobal, variable);
+}
+inline void SetGlobal(const GlobalName& variable, const RValue& value)
+{
+    Set(g_pGlobal, variable, value);
+}
+// A built-in variable of self (its slot is the built-in's table index).
+inline RValue GetBuiltin(QFLObject* self, const BuiltinVariableName& variable,
+                         int32_t index = ARRAY_INDEX_NONE)
+{
+    RValue out;
+    Variable_BuiltIn_Get(self, variable.slot, index, &out);
+    return out;
+}
+inline bool SetBuiltin(QFLObject* self, const BuiltinVariableName& variable, const RValue& value,
+                       int32_t index = ARRAY_INDEX_NONE)
+{
+    return Variable_BuiltIn_Set(self, variable.slot, index, &value);
+}
+
+// ---- calls ---------------------------------------------------------------------------------------
+
+// A built-in through its linked name record, as KQCallBuiltin calls it (bit copies of the arguments
+// on the native stack, no reference taken or released, then Code_Function_Call with the record's
+// id), with the copies in an array sized at compile time.
 template <typename... A>
 RValue* Call(const FunctionNameRecord& function, QFLObject* self, QFLObject* other, RValue* result,
              const A&... args)
 {
-    auto pointers = detail::Pointers<A...>(args...);
-    return KQCallBuiltin(self, other, result, static_cast<int32_t>(sizeof...(A)), function.id,
-                         sizeof...(A) > 0 ? pointers.data() : nullptr);
+    static_assert((std::is_same_v<A, RValue> && ...), "arguments are values (qfl::Real, qfl::Text, ...)");
+    constexpr size_t kCount = sizeof...(A);
+    alignas(RValue) unsigned char copies[kCount > 0 ? kCount * sizeof(RValue) : 1];
+    size_t at = 0;
+    ((std::memcpy(copies + sizeof(RValue) * at++, static_cast<const void*>(&args), sizeof(RValue))), ...);
+    Code_Function_Call(function.id, result, self, other, static_cast<int32_t>(kCount),
+                       kCount > 0 ? reinterpret_cast<RValue*>(copies) : nullptr);
+    return result;
 }
 
 // A method value (or a function number) through KQCallMethod.
@@ -160,59 +202,151 @@ RValue* CallScript(CompiledScriptFunction function, QFLObject* self, QFLObject* 
                     sizeof...(A) > 0 ? pointers.data() : nullptr);
 }
 
-// ---- variables -----------------------------------------------------------------------------------
+// object.method(args...): the member read through the prototypes, called with self = the object
+// and other = the caller's self.
+template <typename... A>
+RValue* CallMember(QFLObject* object, const VariableNameRecord& method, QFLObject* self, RValue* result,
+                   const A&... args)
+{
+    const RValue& callee = Get(object, method);
+    return CallMethod(callee, object, self, result, args...);
+}
 
-// Member `variable` of an object for reading (own, else along the prototypes).
-inline const RValue& Get(QFLObject* object, const VariableNameRecord& variable)
+// `new Class(args...)`, defined with StructClass below.
+template <typename... A> RValue* New(RValue* result, QFLObject* self, StructClass& cls, const A&... args);
+
+// ---- frames --------------------------------------------------------------------------------------
+
+// What every frame has: the trace record, and self and other as the function's own variables.
+class Frame
 {
-    return *object->GetMemberForRead(variable.slot);
-}
-// Stores into member `variable` of an object, with the object as the collector's context.
-inline void Set(QFLObject* object, const VariableNameRecord& variable, const RValue& value)
+  public:
+    Frame(const char* name, int32_t line, const char* file, QFLObject*& self, QFLObject*& other)
+        : m_trace(name, line, file), m_self(self), m_other(other)
+    {
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    // The statement about to run, which starts on the line below the call in the game's source
+    // file: `frame.Line();` stands directly above each statement.
+    void Line(std::source_location where = std::source_location::current())
+    {
+        m_trace.SetLine(static_cast<int32_t>(where.line()) + 1);
+    }
+    // The statement about to run, by the line number the trace is to show.
+    void Line(int32_t line) { m_trace.SetLine(line); }
+
+    QFLObject* Self() const { return m_self; }
+    QFLObject* Other() const { return m_other; }
+    // The function's own self and other variables (for `with`).
+    QFLObject*& SelfVariable() { return m_self; }
+    QFLObject*& OtherVariable() { return m_other; }
+
+    // name(args...): a built-in by its linked name record, or another compiled function directly.
+    template <typename... A> RValue Call(const FunctionNameRecord& function, const A&... args) const
+    {
+        RValue result;
+        qfl::Call(function, m_self, m_other, &result, detail::AsValue(args)...);
+        return result;
+    }
+    template <typename... A> RValue Call(CompiledScriptFunction function, const A&... args) const
+    {
+        RValue result;
+        qfl::CallScript(function, m_self, m_other, &result, detail::AsValue(args)...);
+        return result;
+    }
+    // callee(args...) for a method value or a function number.
+    template <typename... A> RValue CallMethod(const RValue& callee, const A&... args) const
+    {
+        RValue result;
+        qfl::CallMethod(callee, m_self, m_other, &result, detail::AsValue(args)...);
+        return result;
+    }
+    // object.method(args...)
+    template <typename... A>
+    RValue CallMember(QFLObject* object, const MemberName& method, const A&... args) const
+    {
+        RValue result;
+        qfl::CallMember(object, method, m_self, &result, detail::AsValue(args)...);
+        return result;
+    }
+    // value.method(args...) for a value that is to designate a struct or instance (ToObject).
+    template <typename... A>
+    RValue CallMember(const RValue& value, const MemberName& method, const A&... args) const
+    {
+        QFLObject* object = ToObject(value);
+        if (object == nullptr) return RValue();
+        return CallMember(object, method, detail::AsValue(args)...);
+    }
+    // new Class(args...)
+    template <typename... A> RValue New(StructClass& cls, const A&... args) const
+    {
+        RValue result;
+        qfl::New(&result, m_self, cls, detail::AsValue(args)...);
+        return result;
+    }
+
+  private:
+    StackTraceScope m_trace;
+    QFLObject*& m_self;
+    QFLObject*& m_other;
+};
+
+// What a `return value;` gives: the function's result pointer for its own `return`, and
+// Flow::Return inside a try body or handler (the statement after the try then returns).
+struct Returned
 {
-    GC_PushContext(object);
-    *object->GetMemberForWrite(variable.slot) = value;
-    GC_PopContext(1);
-}
-// Stores a computed value into member `variable`, as compiled code stores a call's result: the
-// computation writes a temporary (starting as real 0), which is then assigned. The context is pushed
-// before the computation and popped after the store without a scope: when the computation throws,
-// the catching try restores the context stack from its copy, and the member keeps its old value.
-template <typename Compute>
-void Store(QFLObject* object, const VariableNameRecord& variable, Compute&& compute)
+    RValue* result;
+    operator RValue*() const { return result; }
+    operator Flow() const { return Flow::Return; }
+};
+
+// The frame of a script, method, constructor or script file's top-level code. Its first line is
+// where the frame is made.
+class ScriptFrame : public Frame
 {
-    GC_PushContext(object);
-    RValue value = RValue::MakeReal(0);
-    compute(&value);
-    *object->GetMemberForWrite(variable.slot) = value;
-    GC_PopContext(1);
-}
-// global.<variable>
-inline const RValue& Global(const VariableNameRecord& variable)
+  public:
+    ScriptFrame(const FunctionInfo& function, QFLObject*& self, QFLObject*& other, RValue* result,
+                int32_t argc, RValue** args, std::source_location where = std::source_location::current())
+        : Frame(function.name, static_cast<int32_t>(where.line()), where.file_name(), self, other),
+          m_result(result), m_argc(args != nullptr && argc > 0 ? argc : 0), m_args(args)
+    {
+        m_result->Clear();
+    }
+    // Argument n; g_undefinedRV when the caller passed fewer.
+    const RValue& Arg(int32_t n) const { return n >= 0 && n < m_argc ? *m_args[n] : g_undefinedRV; }
+    int32_t ArgCount() const { return m_argc; }
+    RValue* Result() const { return m_result; }
+    // `return value;`
+    Returned Return(const RValue& value)
+    {
+        *m_result = value;
+        return Returned{m_result};
+    }
+    // `return;` (and the end of the function): the result stays undefined.
+    Returned Return() { return Returned{m_result}; }
+
+  private:
+    RValue* m_result;
+    int32_t m_argc;
+    RValue** m_args;
+};
+
+// The frame of an object event (line 0 at entry).
+class EventFrame : public Frame
 {
-    return Get(g_pGlobal, variable);
-}
-inline void SetGlobal(const VariableNameRecord& variable, const RValue& value)
-{
-    Set(g_pGlobal, variable, value);
-}
-// A built-in variable of self (its slot is the built-in's table index).
-inline RValue GetBuiltin(QFLObject* self, const VariableNameRecord& variable,
-                         int32_t index = ARRAY_INDEX_NONE)
-{
-    RValue out;
-    Variable_BuiltIn_Get(self, variable.slot, index, &out);
-    return out;
-}
-inline bool SetBuiltin(QFLObject* self, const VariableNameRecord& variable, const RValue& value,
-                       int32_t index = ARRAY_INDEX_NONE)
-{
-    return Variable_BuiltIn_Set(self, variable.slot, index, &value);
-}
+  public:
+    EventFrame(const FunctionInfo& function, QFLObject*& self, QFLObject*& other,
+               std::source_location where = std::source_location::current())
+        : Frame(function.name, 0, where.file_name(), self, other)
+    {
+    }
+};
 
 // ---- with ----------------------------------------------------------------------------------------
 
-// for (qfl::With with(self, other, target); with.Next();) { body }
+// for (qfl::With with(frame, target); with.Next();) { body }
 // self and other are the function's own variables: inside the body they name the current target
 // and the previous self; afterwards (also when an exception leaves the body) they are restored and
 // the iterator's list is freed.
@@ -223,6 +357,8 @@ class With
     {
         m_count = m_iterator.Begin(&self, &other, &target);
     }
+    // for (qfl::With with(frame, target); with.Next();) changes the frame's self and other.
+    With(Frame& frame, const RValue& target) : With(frame.SelfVariable(), frame.OtherVariable(), target) {}
     ~With() { m_iterator.End(&m_self, &m_other); }
     With(const With&) = delete;
     With& operator=(const With&) = delete;
@@ -263,7 +399,7 @@ inline void MakeMethod(RValue* out, CompiledScriptFunction function, QFLObject* 
 class StructClass
 {
   public:
-    using Setup = void (*)(QFLObject* staticStruct);
+    using Setup = void (*)(StructClass& cls, QFLObject* staticStruct);
     StructClass(const char* name, CompiledScriptFunction constructor, Setup setup)
         : m_name(name), m_constructor(constructor), m_setup(setup)
     {
@@ -294,7 +430,7 @@ class StructClass
         if (!m_setUp)
         {
             m_setUp = true;
-            if (m_setup != nullptr) m_setup(m_static);
+            if (m_setup != nullptr) m_setup(*this, m_static);
         }
         return m_static;
     }
@@ -334,42 +470,4 @@ template <typename... A> RValue* New(RValue* result, QFLObject* self, StructClas
     return result;
 }
 
-// object.method(args...): the member read through the prototypes, called with self = the object
-// and other = the caller's self.
-template <typename... A>
-RValue* CallMember(QFLObject* object, const VariableNameRecord& method, QFLObject* self, RValue* result,
-                   const A&... args)
-{
-    RValue callee = Get(object, method);
-    return CallMethod(callee, object, self, result, args...);
-}
-
-// ---- throw, try and catch ------------------------------------------------------------------------
-
-// `throw value`
-[[noreturn]] inline void Throw(const RValue& value)
-{
-    throw KQQFLException(value);
-}
-
-// try { body() } catch (e) { handler(e) }: the collector context stack is copied on entry and
-// restored before the handler runs; the handler gets the thrown value.
-template <typename Body, typename Handler> void TryCatch(Body&& body, Handler&& handler)
-{
-    RValue thrown;
-    {
-        TryContextCopy copy;
-        try
-        {
-            body();
-            return;
-        }
-        catch (KQQFLException& exception)
-        {
-            copy.Restore();
-            thrown = *KQGetThrownValue(exception);
-        }
-    }
-    handler(thrown);
-}
 } // namespace qfl

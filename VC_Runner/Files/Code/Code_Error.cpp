@@ -109,6 +109,13 @@ class ReportText
     std::string m_text;
 };
 
+// A trace record's source file without its folders: the same text on every machine.
+const char* FileBaseName(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
 const char* Named(const char* name, const char* fallback)
 {
     return name != nullptr ? name : fallback;
@@ -344,7 +351,10 @@ void Error_Report(const char* message, bool abort, bool box)
             if (r->line > 0) line = r->line;
         }
         std::string text = name;
-        if (r->line >= 0) text += " (line " + std::to_string(r->line) + ")";
+        if (r->file != nullptr && r->line >= 0)
+            text += " (" + std::string(FileBaseName(r->file)) + ":" + std::to_string(r->line) + ")";
+        else if (r->line >= 0)
+            text += " (line " + std::to_string(r->line) + ")";
         lines.push_back(std::move(text));
     }
 

@@ -52,6 +52,7 @@ struct StackTraceRecord
     StackTraceRecord* previous; // the caller's record
     const char* name;           // static text: "qfl_Script_..." / "qfl_Object_..." or a built-in's name
     int32_t line;               // the source line now running; -1 for built-ins
+    const char* file;           // static text: the source file the line is in, or null
 };
 
 // The innermost record; null while no compiled code runs.
@@ -61,7 +62,8 @@ extern StackTraceRecord* g_pStackTrace;
 class StackTraceScope
 {
   public:
-    StackTraceScope(const char* name, int32_t line) : m_record{g_pStackTrace, name, line}
+    StackTraceScope(const char* name, int32_t line, const char* file = nullptr)
+        : m_record{g_pStackTrace, name, line, file}
     {
         g_pStackTrace = &m_record;
     }

@@ -175,10 +175,14 @@ void Code_Function_Call(int32_t n, RValue* result, QFLObject* self, QFLObject* o
             block[i].kind = VALUE_UNDEFINED;
         }
     }
+    // Most calls have no heap block: they skip the memory manager on the way out.
     struct HeapBlockGuard
     {
         void* p;
-        ~HeapBlockGuard() { MEM_FREE(p); }
+        ~HeapBlockGuard()
+        {
+            if (p != nullptr) MEM_FREE(p);
+        }
     } guard{heapBlock};
     CurrentBuiltinScope scope(entry, block, count);
     implementation(result, self, other, argc, block);

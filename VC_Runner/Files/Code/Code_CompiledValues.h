@@ -1,0 +1,172 @@
+// The value vocabulary of game code written in the shape of compiled script code: value makers,
+// the script's truth and comparison rules, the named targets, the object-or-error conversion, and
+// `repeat` and `switch`. Each helper does what the compiled form of the script construct does, so
+// game code reads like its script without changing its meaning.
+//
+// Plain C++ `for` and `while` keep the script's meaning once their condition goes through Truth
+// (and their comparisons through the helpers here), so there are no loop helpers besides Repeat.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "Code/Code_Convert.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_String.h"
+#include "Code/Code_Value.h"
+#include "Support/DS_Compare.h"
+#include "Variable/Variable_Access.h"
+
+class QFLObject;
+
+namespace qfl
+{
+// ---- values --------------------------------------------------------------------------------------
+
+inline RValue Real(double d)
+{
+    return RValue::MakeReal(d);
+}
+inline RValue Bool(bool b)
+{
+    return RValue::MakeBool(b);
+}
+inline RValue Text(const char* text)
+{
+    RValue v;
+    RValue_SetString(&v, text);
+    return v;
+}
+inline RValue Object(QFLObject* object)
+{
+    RValue v;
+    v.pObj = object;
+    v.kind = VALUE_OBJECT;
+    return v;
+}
+// A local variable before its first assignment.
+inline RValue Unset()
+{
+    return RValue::MakeUnset();
+}
+inline RValue Undefined()
+{
+    return RValue();
+}
+
+// ---- named targets -------------------------------------------------------------------------------
+
+// The script's keywords self, other, all, noone and global: the numbers compiled code uses for
+// them, as values (`with (all)`, a payload of noone).
+struct NamedTarget
+{
+    int32_t number;
+    operator RValue() const { return RValue::MakeReal(number); }
+};
+namespace target
+{
+inline constexpr NamedTarget self{VARIABLE_TARGET_SELF};
+inline constexpr NamedTarget other{VARIABLE_TARGET_OTHER};
+inline constexpr NamedTarget all{VARIABLE_TARGET_ALL};
+inline constexpr NamedTarget noone{VARIABLE_TARGET_NOONE};
+inline constexpr NamedTarget global{VARIABLE_TARGET_GLOBAL};
+} // namespace target
+
+// ---- tests ---------------------------------------------------------------------------------------
+
+// is_undefined(value)
+inline bool IsUndefined(const RValue& value)
+{
+    return value.Kind() == VALUE_UNDEFINED;
+}
+
+// A value as a condition (`if`, `while`, `&&`, `!`): numbers are true above 0.5, strings must
+// spell a boolean, objects and pointers are true when set (RValue_ToBool).
+inline bool Truth(const RValue& value)
+{
+    return RValue_ToBool(&value);
+}
+
+// Value-with-value comparisons through RValue_Compare with the math epsilon: numbers within it are
+// equal, strings compare by their bytes, a string against a number is converted first. Equality
+// never raises (values that do not compare are unequal); the order tests raise the conversion
+// errors, as the compiled comparison does.
+inline bool Equal(const RValue& a, const RValue& b)
+{
+    return RValue_Compare(&a, &b, 0, g_MathEpsilon) == 0;
+}
+inline bool NotEqual(const RValue& a, const RValue& b)
+{
+    return !Equal(a, b);
+}
+inline bool Less(const RValue& a, const RValue& b)
+{
+    return RValue_Compare(&a, &b, 1, g_MathEpsilon) == -1;
+}
+inline bool LessEqual(const RValue& a, const RValue& b)
+{
+    const int32_t c = RValue_Compare(&a, &b, 1, g_MathEpsilon);
+    return c == -1 || c == 0;
+}
+inline bool Greater(const RValue& a, const RValue& b)
+{
+    return RValue_Compare(&a, &b, 1, g_MathEpsilon) == 1;
+}
+inline bool GreaterEqual(const RValue& a, const RValue& b)
+{
+    const int32_t c = RValue_Compare(&a, &b, 1, g_MathEpsilon);
+    return c == 0 || c == 1;
+}
+
+// ---- objects -------------------------------------------------------------------------------------
+
+// The object a value designates (a struct, or the instance a number or instance reference names),
+// for code that needs one: a member call, a store through `o.x`. A number is looked up as an
+// instance id or object index (RValue_ToObject), which reports what it does not find; a value of
+// another kind that designates nothing raises "Unable to find instance for %s" with its kind name.
+// Null after the report while errors are only being marked.
+inline QFLObject* ToObject(const RValue& value)
+{
+    if (QFLObject* object = RValue_ToObject(&value)) return object;
+    switch (value.Kind())
+    {
+        case VALUE_REAL:
+        case VALUE_INT32:
+        case VALUE_INT64:
+        case VALUE_BOOL:
+            break;
+        default:
+            KQError("Unable to find instance for %s", RValue_KindName(&value));
+            break;
+    }
+    return nullptr;
+}
+
+// ---- repeat and switch ---------------------------------------------------------------------------
+
+// repeat (count) { body }:  for (qfl::Repeat r(count); r.Next();) { body }
+// The count is taken once, as an integer (RValue_ToInt32); zero or less runs the body not at all.
+class Repeat
+{
+  public:
+    explicit Repeat(const RValue& count) : m_left(RValue_ToInt32(&count)) {}
+    bool Next() { return m_left-- > 0; }
+
+  private:
+    int32_t m_left;
+};
+
+// switch (value) { case a: ... case b: ... default: ... }:
+//     switch (qfl::Match(value, a, b)) { case 0: ... case 1: ... default: ... }
+// The index of the first case equal to the value (Equal), -1 when none is; C++'s own switch then
+// keeps the script's fall-through, `break` and `default`. The case values are all evaluated
+// before the match, which only matters for case expressions with side effects.
+template <typename... Cases> int32_t Match(const RValue& value, const Cases&... cases)
+{
+    static_assert((std::is_convertible_v<const Cases&, RValue> && ...), "case values are values");
+    int32_t index = 0;
+    int32_t found = -1;
+    ((found < 0 && Equal(value, static_cast<RValue>(cases)) ? found = index : ++index), ...);
+    return found;
+}
+} // namespace qfl

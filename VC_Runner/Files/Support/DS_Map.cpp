@@ -1,0 +1,477 @@
+#include "Support/DS_Map.h"
+
+#include <cstring>
+#include <string>
+
+#include "Code/Code_Error.h"
+#include "Code/Code_GC.h"
+#include "Code/Code_String.h"
+#include "Platform/CRC32.h"
+#include "Platform/MemoryManager.h"
+#include "Support/DS_Compare.h"
+#include "Support/DS_Tables.h"
+
+namespace
+{
+constexpr int32_t kDefaultMapBuckets = 256;
+
+// The tombstone of the hash index: a removed entry's slot keeps probe chains through it intact.
+CDsMap::Node g_dsMapTombstone = {};
+
+uint32_t MapHashReal(double d)
+{
+    // -0 and +0 are one key: they compare equal, so they must hash alike.
+    if (d == 0.0) d = 0.0;
+    return CRC32_Buffer(&d, static_cast<int32_t>(sizeof(d)));
+}
+
+// The first index slot of a hash: the CRC-32 is linear, so keys that differ in a few bits (reals
+// with zero low bytes) give hashes that crowd together in their low bits; a multiplicative step
+// spreads them before the mask.
+uint32_t MapIndexStart(uint32_t hash, uint32_t mask)
+{
+    return ((hash * 0x9E3779B1u) >> 7) & mask;
+}
+
+bool MapKeysMatch(const CDsMap::Node* node, const RValue* key, uint32_t hash)
+{
+    return node->key == hash && RValue_Compare(&node->value->key, key, 0, g_DSPrecision) == 0;
+}
+
+bool MapEntryMatches(const DsMapEntry* entry, const RValue* key)
+{
+    return RValue_Compare(&entry->key, key, 0, g_DSPrecision) == 0;
+}
+
+bool MapLegalSetKey(uint32_t kind)
+{
+    switch (kind)
+    {
+        case VALUE_REAL:
+        case VALUE_STRING:
+        case VALUE_ARRAY:
+        case VALUE_PTR:
+        case VALUE_UNDEFINED:
+        case VALUE_OBJECT:
+        case VALUE_INT32:
+        case VALUE_INT64:
+        case VALUE_BOOL:
+        case VALUE_REF:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The first node after `node` in iteration order.
+const CDsMap::Node* MapNextInOrder(const CDsMap::Table* table, const CDsMap::Node* node)
+{
+    if (node->next != nullptr) return node->next;
+    for (int32_t b = static_cast<int32_t>(node->key & static_cast<uint32_t>(table->BucketCount() - 1)) + 1;
+         b < table->BucketCount(); ++b)
+        if (table->BucketAt(b).first != nullptr) return table->BucketAt(b).first;
+    return nullptr;
+}
+
+// ---- The legacy map text --------------------------------------------------------------------------
+
+bool MapLegacyTerminator(char c)
+{
+    return c == ',' || c == ':' || c == '\0';
+}
+
+int MapLegacyNibble(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+// The field from text[*p] to its terminator; *p moves onto the terminator.
+std::string MapLegacyField(const char* text, size_t* p)
+{
+    const size_t start = *p;
+    while (!MapLegacyTerminator(text[*p]))
+        ++*p;
+    return std::string(text + start, *p - start);
+}
+
+void MapLegacyValue(RValue* out, const std::string& field, bool isString)
+{
+    if (isString)
+    {
+        std::string bytes;
+        for (size_t i = 0; i + 1 < field.size(); i += 2)
+            bytes.push_back(static_cast<char>(MapLegacyNibble(field[i]) * 16 + MapLegacyNibble(field[i + 1])));
+        RValue_SetStringLength(out, bytes.data(), static_cast<int64_t>(bytes.size()));
+        return;
+    }
+    uint64_t bits = 0;
+    for (size_t i = 0; i < 8; ++i)
+    {
+        uint64_t byte = 0;
+        if (2 * i + 1 < field.size())
+            byte = static_cast<uint64_t>(MapLegacyNibble(field[2 * i]) * 16 + MapLegacyNibble(field[2 * i + 1]));
+        bits = (bits << 8) | byte;
+    }
+    double d = 0.0;
+    std::memcpy(&d, &bits, sizeof(d));
+    out->SetReal(d);
+}
+} // namespace
+
+CDsMap::CDsMap() : CDsMap(kDefaultMapBuckets) {}
+
+CDsMap::CDsMap(int32_t bucketCount)
+{
+    CRC32_InitTable();
+    m_table = new Table(bucketCount < 1 ? kDefaultMapBuckets : bucketCount, Table::ExactSize{});
+}
+
+CDsMap::~CDsMap()
+{
+    ++m_destroyStamp;
+    Clear();
+    delete m_table;
+    m_table = nullptr;
+    MEM_FREE(m_index);
+    m_index = nullptr;
+    DsCollectorHolder_Release(&m_holder);
+}
+
+uint32_t CDsMap::KeyHash(const RValue* key)
+{
+    switch (key->kind & KIND_MASK)
+    {
+        case VALUE_ARRAY:
+        case VALUE_PTR:
+        case VALUE_VEC3:
+        case VALUE_OBJECT:
+        case VALUE_VEC4:
+        case VALUE_VEC44:
+        case VALUE_ACCESSOR:
+            return CRC32_Buffer(&key->v64, 8);
+        case VALUE_STRING:
+            return CRC32_String(key->pString != nullptr ? key->pString->text : nullptr);
+        case VALUE_UNDEFINED:
+        case VALUE_UNSET:
+            return 0;
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return MapHashReal(key->val);
+        case VALUE_INT32:
+        case VALUE_REF:
+            return MapHashReal(static_cast<double>(key->v32));
+        case VALUE_INT64:
+            return MapHashReal(static_cast<double>(key->v64));
+        default:
+            // Null, iterators and unknown kinds have no number; they never equal another key.
+            return MapHashReal(0.0);
+    }
+}
+
+CDsMap::Node* CDsMap::FindNode(const RValue* key, uint32_t hash) const
+{
+    if (m_index == nullptr)
+    {
+        for (Node* n = m_table->BucketOf(hash).first; n != nullptr; n = n->next)
+            if (MapKeysMatch(n, key, hash)) return n;
+        return nullptr;
+    }
+    const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
+    Node* best = nullptr;
+    for (uint32_t i = MapIndexStart(hash, mask);; i = (i + 1) & mask)
+    {
+        const IndexSlot& slot = m_index[i];
+        if (slot.node == nullptr) break;
+        if (slot.hash == hash && slot.node != &g_dsMapTombstone && MapEntryMatches(slot.entry, key) &&
+            (best == nullptr || slot.entry->order < best->value->order))
+            best = slot.node;
+    }
+    return best;
+}
+
+DsMapEntry* CDsMap::Find(const RValue* key) const
+{
+    Node* n = FindNode(key, KeyHash(key));
+    return n != nullptr ? n->value : nullptr;
+}
+
+void CDsMap::Append(const RValue* key, const RValue* value, uint32_t hash)
+{
+    DsCollectorHolder_Ensure(&m_holder, DsValue_NeedsHolder(key) || DsValue_NeedsHolder(value), eDsKind_Map,
+                             this);
+    auto* entry = static_cast<DsMapEntry*>(MEM_ALLOC_ZERO(sizeof(DsMapEntry)));
+    {
+        DsHolderScope scope(m_holder);
+        DsValue_Assign(&entry->key, key);
+        DsValue_Assign(&entry->value, value);
+    }
+    entry->order = m_nextOrder++;
+    Node* node = m_table->Insert(hash, entry);
+    if (m_index != nullptr)
+        IndexInsert(node);
+    else if (m_table->Count() >= DS_MAP_INDEX_FROM)
+        IndexRebuild(DS_MAP_INDEX_FROM * 4);
+}
+
+bool CDsMap::Add(const RValue* key, const RValue* value)
+{
+    const uint32_t hash = KeyHash(key);
+    if (FindNode(key, hash) != nullptr) return false;
+    Append(key, value, hash);
+    return true;
+}
+
+void CDsMap::Set(const RValue* key, const RValue* value, RValue* out)
+{
+    if (!MapLegalSetKey(key->kind & KIND_MASK)) KQError("Illegal key type for ds_map");
+    const uint32_t hash = KeyHash(key);
+    if (Node* n = FindNode(key, hash))
+    {
+        if (out != nullptr) *out = n->value->value;
+        DsCollectorHolder_Ensure(&m_holder, DsValue_NeedsHolder(key) || DsValue_NeedsHolder(value),
+                                 eDsKind_Map, this);
+        DsHolderScope scope(m_holder);
+        DsValue_Assign(&n->value->key, key);
+        DsValue_Assign(&n->value->value, value);
+        return;
+    }
+    if (out != nullptr) *out = *value;
+    Append(key, value, hash);
+}
+
+bool CDsMap::Replace(const RValue* key, const RValue* value)
+{
+    const uint32_t hash = KeyHash(key);
+    if (Node* n = FindNode(key, hash))
+    {
+        DsCollectorHolder_Ensure(&m_holder, DsValue_NeedsHolder(value), eDsKind_Map, this);
+        DsHolderScope scope(m_holder);
+        DsValue_Assign(&n->value->value, value);
+        return true;
+    }
+    Append(key, value, hash);
+    return false;
+}
+
+bool CDsMap::AddKeyValue(const char* key, const char* string, double real)
+{
+    RValue k;
+    RValue_SetString(&k, key);
+    RValue v = RValue::MakeReal(real);
+    if (string != nullptr) RValue_SetString(&v, string);
+    return Add(&k, &v);
+}
+
+void CDsMap::Unlink(Node* node)
+{
+    if (m_index != nullptr) IndexRemove(node);
+    DsMapEntry* entry = node->value;
+    entry->key.Clear();
+    entry->value.Clear();
+    MEM_FREE(entry);
+    m_table->Unlink(node);
+}
+
+void CDsMap::Delete(const RValue* key)
+{
+    if (Node* n = FindNode(key, KeyHash(key))) Unlink(n);
+}
+
+DsMapEntry* CDsMap::FindFirst() const
+{
+    for (int32_t b = 0; b < m_table->BucketCount(); ++b)
+        if (m_table->BucketAt(b).first != nullptr) return m_table->BucketAt(b).first->value;
+    return nullptr;
+}
+
+DsMapEntry* CDsMap::FindLast() const
+{
+    for (int32_t b = m_table->BucketCount() - 1; b >= 0; --b)
+        if (m_table->BucketAt(b).last != nullptr) return m_table->BucketAt(b).last->value;
+    return nullptr;
+}
+
+DsMapEntry* CDsMap::FindNext(const RValue* key) const
+{
+    // The first match in iteration order is the first in its chain, so the lookup finds it.
+    Node* n = FindNode(key, KeyHash(key));
+    if (n == nullptr) return nullptr;
+    const Node* next = MapNextInOrder(m_table, n);
+    return next != nullptr ? next->value : nullptr;
+}
+
+DsMapEntry* CDsMap::FindPrevious(const RValue* key) const
+{
+    DsMapEntry* previous = nullptr;
+    for (int32_t b = 0; b < m_table->BucketCount(); ++b)
+        for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
+        {
+            RValue stored = n->value->key;
+            stored.kind &= KIND_MASK;
+            if (RValue_Compare(key, &stored, 0, g_DSPrecision) == 0) return previous;
+            previous = n->value;
+        }
+    return nullptr;
+}
+
+void CDsMap::FreeEntries()
+{
+    for (int32_t b = 0; b < m_table->BucketCount(); ++b)
+        for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
+        {
+            n->value->key.Clear();
+            n->value->value.Clear();
+            MEM_FREE(n->value);
+            n->value = nullptr;
+        }
+    m_table->Clear();
+    MEM_FREE(m_index);
+    m_index = nullptr;
+    m_indexCapacity = 0;
+    m_indexUsed = 0;
+}
+
+void CDsMap::Clear()
+{
+    DsMutexScope lock;
+    ++m_destroyStamp;
+    for (int32_t b = 0; b < m_table->BucketCount(); ++b)
+        for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
+            DS_DestroyMarked(&n->value->value);
+    FreeEntries();
+    DsCollectorHolder_Release(&m_holder);
+    --m_destroyStamp;
+}
+
+void CDsMap::Assign(const CDsMap* source)
+{
+    if (source == this || source == nullptr) return;
+    FreeEntries();
+    DsCollectorHolder_Ensure(&m_holder, source->m_holder != nullptr, eDsKind_Map, this);
+    for (int32_t b = 0; b < source->m_table->BucketCount(); ++b)
+        for (const Node* n = source->m_table->BucketAt(b).first; n != nullptr; n = n->next)
+            Append(&n->value->key, &n->value->value, n->key);
+}
+
+void CDsMap::Write(char** text) const
+{
+    SupportStream stream;
+    DsText_Begin(&stream, DS_VERSION_MAP);
+    stream.WriteU32(static_cast<uint32_t>(m_table->Count()));
+    for (int32_t b = 0; b < m_table->BucketCount(); ++b)
+        for (const Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
+        {
+            WriteValue(&stream, &n->value->key);
+            WriteValue(&stream, &n->value->value);
+        }
+    DsText_Finish(&stream, text);
+}
+
+bool CDsMap::Read(const char* text, bool legacy)
+{
+    (void)legacy;
+    Clear();
+    if (text == nullptr || text[0] == '\0' || text[1] == '\0') return false;
+    if (text[1] == ':')
+    {
+        ReadLegacyText(text);
+        return true;
+    }
+    DsTextReader reader(text, DS_VERSION_MAP, false);
+    if (!reader.Accepted()) return false;
+    int32_t n = 0;
+    if (!reader.ReadCount(&n) || !reader.Holds(2 * static_cast<int64_t>(n))) return false;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        RValue key;
+        RValue value;
+        ReadValue(&key, &reader.Stream(), reader.Mode());
+        ReadValue(&value, &reader.Stream(), reader.Mode());
+        Add(&key, &value);
+    }
+    return true;
+}
+
+void CDsMap::ReadLegacyText(const char* text)
+{
+    size_t p = 0;
+    while (text[p] != '\0' && text[p + 1] != '\0')
+    {
+        const unsigned flags = static_cast<unsigned char>(text[p]);
+        p += 2;
+        const std::string keyField = MapLegacyField(text, &p);
+        if (text[p] != '\0') ++p;
+        const std::string valueField = MapLegacyField(text, &p);
+        RValue key;
+        RValue value;
+        MapLegacyValue(&key, keyField, (flags & 1u) != 0);
+        MapLegacyValue(&value, valueField, (flags & 2u) != 0);
+        Append(&key, &value, KeyHash(&key));
+        // Ends when the value's terminator is the end of the text or the character after it is.
+        if (text[p] == '\0' || text[p + 1] == '\0') break;
+        ++p;
+    }
+}
+
+void CDsMap::MarkValues() const
+{
+    for (int32_t b = 0; b < m_table->BucketCount(); ++b)
+        for (const Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
+        {
+            GC_MarkValueDirty(&n->value->key);
+            GC_MarkValueDirty(&n->value->value);
+        }
+}
+
+// ---- The hash index -------------------------------------------------------------------------------
+
+void CDsMap::IndexInsert(Node* node)
+{
+    if (2 * static_cast<int64_t>(m_indexUsed + 1) > m_indexCapacity)
+    {
+        int32_t capacity = m_indexCapacity;
+        while (capacity < 4 * static_cast<int64_t>(m_table->Count()))
+            capacity *= 2;
+        IndexRebuild(capacity); // the rebuild takes the new node from the chains
+        return;
+    }
+    const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
+    uint32_t i = MapIndexStart(node->key, mask);
+    while (m_index[i].node != nullptr && m_index[i].node != &g_dsMapTombstone)
+        i = (i + 1) & mask;
+    if (m_index[i].node == nullptr) ++m_indexUsed;
+    m_index[i] = {node, node->value, node->key};
+}
+
+void CDsMap::IndexRemove(Node* node)
+{
+    const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
+    for (uint32_t i = MapIndexStart(node->key, mask); m_index[i].node != nullptr; i = (i + 1) & mask)
+        if (m_index[i].node == node)
+        {
+            m_index[i].node = &g_dsMapTombstone;
+            return;
+        }
+}
+
+void CDsMap::IndexRebuild(int32_t capacity)
+{
+    auto* index = static_cast<IndexSlot*>(MEM_ALLOC_ZERO(static_cast<size_t>(capacity) * sizeof(IndexSlot)));
+    if (index == nullptr) return; // lookups walk the chains until a rebuild succeeds
+    MEM_FREE(m_index);
+    m_index = index;
+    m_indexCapacity = capacity;
+    m_indexUsed = 0;
+    const uint32_t mask = static_cast<uint32_t>(capacity - 1);
+    for (int32_t b = 0; b < m_table->BucketCount(); ++b)
+        for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
+        {
+            uint32_t i = MapIndexStart(n->key, mask);
+            while (m_index[i].node != nullptr)
+                i = (i + 1) & mask;
+            m_index[i] = {n, n->value, n->key};
+            ++m_indexUsed;
+        }
+}

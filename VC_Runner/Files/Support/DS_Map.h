@@ -1,0 +1,114 @@
+// CDsMap: the engine's key-value container of script values (the map built-ins, the data of every
+// asynchronous event, decoded JSON, the nested containers that map marks name). A chained hash
+// table of Platform/Hash with 256 buckets (or a given count) that never grows: a new entry goes to
+// the tail of its bucket, and the iteration order is bucket 0 upward, then insertion order within a
+// bucket. Keys match when their hashes are equal and they compare equal within the
+// data-structure precision; the hash makes equal numbers of different kinds (int32 5, real 5.0)
+// meet, while reals that differ in their last bits stay apart.
+//
+// Large maps also keep an index from the full 32-bit hash to the nodes beside the chains, so that
+// a lookup does not walk a long chain; it changes neither the chains nor their order.
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/Hash.h"
+#include "Support/DS_Container.h"
+
+struct DsMapEntry
+{
+    RValue key;
+    RValue value;
+    uint64_t order; // increases along each chain: the first of several candidates is the lowest
+};
+
+class CDsMap
+{
+  public:
+    using Table = Hash<DsMapEntry>;
+    using Node = Table::Node;
+
+    // 256 buckets.
+    CDsMap();
+    // `bucketCount` buckets (256 for a count below 1).
+    explicit CDsMap(int32_t bucketCount);
+    // Clear, then frees the table.
+    ~CDsMap();
+    CDsMap(const CDsMap&) = delete;
+    CDsMap& operator=(const CDsMap&) = delete;
+
+    // The entry whose key matches, null when none.
+    DsMapEntry* Find(const RValue* key) const;
+    bool Exists(const RValue* key) const { return Find(key) != nullptr; }
+    // False (the map unchanged) when the key is present; else appends the entry.
+    bool Add(const RValue* key, const RValue* value);
+    // Replaces key and value of the matching entry, or appends one. `out`, when given, receives the
+    // old value, or the new one when the key was absent. A key of a kind that cannot be a key raises
+    // "Illegal key type for ds_map" (inside a try the store goes on).
+    void Set(const RValue* key, const RValue* value, RValue* out = nullptr);
+    // True when the key was present (its value replaced); else Add and false.
+    bool Replace(const RValue* key, const RValue* value);
+    // Add of a string key with the string when given, else the real.
+    bool AddKeyValue(const char* key, const char* string, double real);
+    // Removes the matching entry, if any.
+    void Delete(const RValue* key);
+    int32_t Size() const { return m_table->Count(); }
+    bool Empty() const { return m_table->Count() == 0; }
+
+    // Walks in iteration order; null at either end or without a match. FindNext follows the
+    // matching entry; FindPrevious precedes the first entry whose key compares equal.
+    DsMapEntry* FindFirst() const;
+    DsMapEntry* FindLast() const;
+    DsMapEntry* FindNext(const RValue* key) const;
+    DsMapEntry* FindPrevious(const RValue* key) const;
+
+    // Under "DsMutex": destroys the nested containers of marked values, removes every entry and
+    // gives up the holder.
+    void Clear();
+    // Replaces the entries by copies of the source's (marks included), in the source's order, into
+    // this map's own buckets. Assigning a map to itself changes nothing.
+    void Assign(const CDsMap* source);
+    // *text receives the map's text (freed by the caller with MEM_FREE).
+    void Write(char** text) const;
+    // Empties the map, then reads the text: versions 401 to 403 (a repeated key keeps its first
+    // value) or the legacy text ("F:" records). The legacy flag has no effect on maps.
+    bool Read(const char* text, bool legacy);
+
+    // The hash of a key.
+    static uint32_t KeyHash(const RValue* key);
+    // The collector's view: the key and value of every entry.
+    void MarkValues() const;
+    bool BeingDestroyed() const { return m_destroyStamp != 0; }
+    int32_t BucketCount() const { return m_table->BucketCount(); }
+
+    Table* m_table;
+    uint32_t m_destroyStamp = 0; // non-zero while a clear or destruction runs
+    DsCollectorHolder* m_holder = nullptr;
+
+  private:
+    struct IndexSlot
+    {
+        Node* node; // null: never used; the tombstone marks a removed entry
+        DsMapEntry* entry; // the node's entry, read without going through the node
+        uint32_t hash;
+    };
+
+    Node* FindNode(const RValue* key, uint32_t hash) const;
+    // Appends an entry without a duplicate test.
+    void Append(const RValue* key, const RValue* value, uint32_t hash);
+    void Unlink(Node* node);
+    // Frees every entry and node (values released, nested containers kept).
+    void FreeEntries();
+    void IndexInsert(Node* node);
+    void IndexRemove(Node* node);
+    void IndexRebuild(int32_t capacity);
+    void ReadLegacyText(const char* text);
+
+    IndexSlot* m_index = nullptr; // built once the map holds DS_MAP_INDEX_FROM entries
+    int32_t m_indexCapacity = 0;  // a power of two
+    int32_t m_indexUsed = 0;      // live slots and tombstones
+    uint64_t m_nextOrder = 0;
+};
+
+// Maps with at least this many entries keep the hash index.
+constexpr int32_t DS_MAP_INDEX_FROM = 64;

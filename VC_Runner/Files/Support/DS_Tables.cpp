@@ -1,0 +1,147 @@
+#include "Support/DS_Tables.h"
+
+#include "Code/Code_Error.h"
+#include "Code/Code_Value.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Mutex.h"
+#include "Support/DS_Container.h"
+#include "Support/DS_Grid.h"
+#include "Support/DS_List.h"
+#include "Support/DS_Map.h"
+#include "Support/DS_Priority.h"
+
+DsTable<CDsStack> g_DsStackTable = {0, nullptr, 0};
+DsTable<CDsQueue> g_DsQueueTable = {0, nullptr, 0};
+DsTable<CDsList> g_DsListTable = {0, nullptr, 0};
+DsTable<CDsMap> g_DsMapTable = {0, nullptr, 0};
+DsTable<CDsPriority> g_DsPriorityTable = {0, nullptr, 0};
+DsTable<CDsGrid> g_DsGridTable = {0, nullptr, 0};
+
+namespace
+{
+// Made before the first use can come from another thread: the language guards this first call, and
+// the start-up touch below makes it during static initialisation.
+Mutex& DsTablesMutex()
+{
+    static Mutex* mutex = new Mutex("DsMutex"); // never freed: other threads may lock it to the end
+    return *mutex;
+}
+[[maybe_unused]] Mutex& g_dsTablesMutexAtStartUp = DsTablesMutex();
+
+template <typename T> int32_t DsTablesStats(const DsTable<T>& table, int32_t* highest, int32_t* count)
+{
+    int32_t occupied = 0;
+    int32_t top = -1;
+    for (int32_t i = 0; i < table.count; ++i)
+        if (table.items[i] != nullptr)
+        {
+            ++occupied;
+            top = i;
+        }
+    if (highest != nullptr) *highest = top;
+    if (count != nullptr) *count = table.count;
+    return occupied;
+}
+} // namespace
+
+void DsMutex_Lock()
+{
+    DsTablesMutex().Lock();
+}
+
+void DsMutex_Unlock()
+{
+    DsTablesMutex().Unlock();
+}
+
+int32_t DS_AllocListSlot()
+{
+    return DsTable_Alloc(&g_DsListTable);
+}
+
+int32_t DS_AllocMapSlot()
+{
+    DsMutexScope lock;
+    return DsTable_Alloc(&g_DsMapTable);
+}
+
+CDsList* DS_GetList(int32_t index)
+{
+    CDsList* list = DsTable_Get(&g_DsListTable, index);
+    if (list == nullptr) KQError("Data structure with index does not exist.");
+    return list;
+}
+
+void DS_DestroyMarked(const RValue* value)
+{
+    const uint32_t marks = value->kind & DS_MARKS;
+    if (marks == 0) return;
+    RValue index = *value;
+    index.kind &= KIND_MASK;
+    // Only a number names a slot (a conversion of anything else could raise in the middle of a clear).
+    if (!index.IsNumber() && index.kind != VALUE_REF) return;
+    const int32_t slot = RValue_ToInt32(&index);
+    if ((marks & DS_MARK_MAP) != 0)
+    {
+        CDsMap* map = DsTable_Get(&g_DsMapTable, slot);
+        if (map == nullptr || map->BeingDestroyed()) return;
+        g_DsMapTable.items[slot] = nullptr;
+        delete map;
+    }
+    else
+    {
+        CDsList* list = DsTable_Get(&g_DsListTable, slot);
+        if (list == nullptr || list->BeingDestroyed()) return;
+        g_DsListTable.items[slot] = nullptr;
+        delete list;
+    }
+}
+
+CDsStack** DS_GetStackTable(int32_t* count)
+{
+    *count = g_DsStackTable.count;
+    return g_DsStackTable.items;
+}
+
+CDsQueue** DS_GetQueueTable(int32_t* count)
+{
+    *count = g_DsQueueTable.count;
+    return g_DsQueueTable.items;
+}
+
+CDsPriority** DS_GetPriorityTable(int32_t* count)
+{
+    *count = g_DsPriorityTable.count;
+    return g_DsPriorityTable.items;
+}
+
+CDsGrid** DS_GetGridTable(int32_t* count)
+{
+    *count = g_DsGridTable.count;
+    return g_DsGridTable.items;
+}
+
+int32_t DS_StackStats(int32_t* highest, int32_t* count)
+{
+    return DsTablesStats(g_DsStackTable, highest, count);
+}
+int32_t DS_QueueStats(int32_t* highest, int32_t* count)
+{
+    return DsTablesStats(g_DsQueueTable, highest, count);
+}
+int32_t DS_ListStats(int32_t* highest, int32_t* count)
+{
+    return DsTablesStats(g_DsListTable, highest, count);
+}
+int32_t DS_MapStats(int32_t* highest, int32_t* count)
+{
+    return DsTablesStats(g_DsMapTable, highest, count);
+}
+int32_t DS_PriorityStats(int32_t* highest, int32_t* count)
+{
+    return DsTablesStats(g_DsPriorityTable, highest, count);
+}
+int32_t DS_GridStats(int32_t* highest, int32_t* count)
+{
+    return DsTablesStats(g_DsGridTable, highest, count);
+}

@@ -1,0 +1,251 @@
+// The script vocabulary of game code: truth, value comparisons, named targets, the object
+// conversion, repeat and switch, try blocks that end the function or a loop, and the frame's trace
+// record.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Code/Code_Compiled.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_GC.h"
+#include "ObjectCleanup.h"
+#include "ScriptTest.h"
+
+namespace
+{
+const qfl::FunctionInfo kTestFunction{"qfl_Script_vocabulary_test", 0};
+
+TEST(CompiledVocabulary, TruthIsAboveOneHalfAndStringsMustSpellABoolean)
+{
+    struct Case
+    {
+        RValue value;
+        bool truth;
+    };
+    const Case cases[] = {
+        {qfl::Real(0.5), false},   {qfl::Real(0.6), true},    {qfl::Real(-1), false},
+        {qfl::Bool(true), true},   {qfl::Text("true"), true}, {qfl::Text("false"), false},
+        {qfl::Undefined(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qfl::Truth(c.value), c.truth) << TextOf(c.value);
+    EXPECT_EQ(ErrorOf([] { qfl::Truth(qfl::Text("maybe")); }), "unable to convert string \"maybe\" to bool");
+    EXPECT_TRUE(qfl::IsUndefined(qfl::Undefined()));
+    EXPECT_FALSE(qfl::IsUndefined(qfl::Unset()));
+    EXPECT_FALSE(qfl::IsUndefined(qfl::Real(0)));
+}
+
+TEST(CompiledVocabulary, ComparisonsFollowTheScriptRules)
+{
+    struct Case
+    {
+        RValue a;
+        RValue b;
+        bool equal;
+        bool less;
+        bool greater;
+    };
+    const Case cases[] = {
+        {qfl::Real(1), qfl::Real(1.000001), true, false, false}, // within the epsilon
+        {qfl::Real(1), qfl::Real(1.001), false, true, false},
+        {qfl::Text("a"), qfl::Text("b"), false, true, false},
+        {qfl::Text("b"), qfl::Text("a"), false, false, true},
+        {qfl::Text("abc"), qfl::Text("abc"), true, false, false},
+        {qfl::Real(2), qfl::Text("2"), true, false, false}, // the string is converted
+        {qfl::Real(3), qfl::Text("10"), false, true, false},
+        {qfl::Undefined(), qfl::Undefined(), true, false, false},
+        {qfl::Undefined(), qfl::Real(0), false, false, false}, // not ordered
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = TextOf(c.a) + " vs " + TextOf(c.b);
+        EXPECT_EQ(qfl::Equal(c.a, c.b), c.equal) << what;
+        EXPECT_EQ(qfl::NotEqual(c.a, c.b), !c.equal) << what;
+        EXPECT_EQ(qfl::Less(c.a, c.b), c.less) << what;
+        EXPECT_EQ(qfl::Greater(c.a, c.b), c.greater) << what;
+        EXPECT_EQ(qfl::LessEqual(c.a, c.b), c.less || c.equal) << what;
+        EXPECT_EQ(qfl::GreaterEqual(c.a, c.b), c.greater || c.equal) << what;
+    }
+    // An order test of a number against a string that is no number raises; equality does not.
+    EXPECT_FALSE(qfl::Equal(qfl::Real(1), qfl::Text("one")));
+    EXPECT_NE(ErrorOf([] { qfl::Less(qfl::Real(1), qfl::Text("one")); }), "");
+}
+
+TEST(CompiledVocabulary, NamedTargetsAreTheEngineNumbers)
+{
+    EXPECT_EQ(TextOf(qfl::target::self), "-1");
+    EXPECT_EQ(TextOf(qfl::target::other), "-2");
+    EXPECT_EQ(TextOf(qfl::target::all), "-3");
+    EXPECT_EQ(TextOf(qfl::target::noone), "-4");
+    EXPECT_EQ(TextOf(qfl::target::global), "-5");
+}
+
+TEST(CompiledVocabulary, ToObjectGivesTheStructOrReportsWhatTheValueIs)
+{
+    RValue holder;
+    QFLObject* object = RValue_NewStruct(&holder);
+    EXPECT_EQ(qfl::ToObject(holder), object);
+    // A number is looked up as an instance id or object index, which reports what it did not find.
+    EXPECT_EQ(ErrorOf([] { qfl::ToObject(qfl::Real(123456)); }).rfind("Unable to find any instance", 0), 0u);
+    EXPECT_EQ(ErrorOf([] { qfl::ToObject(qfl::Undefined()); }), "Unable to find instance for undefined");
+    ErrorQuietScope quiet;
+    EXPECT_EQ(qfl::ToObject(qfl::Text("x")), nullptr);
+}
+
+TEST(CompiledVocabulary, RepeatTakesItsCountOnceAndMatchFindsTheFirstEqualCase)
+{
+    for (double count : {3.0, 2.7, 0.0, -2.0})
+    {
+        RValue n = qfl::Real(count);
+        int32_t runs = 0;
+        for (qfl::Repeat r(n); r.Next();)
+        {
+            ++runs;
+            n = qfl::Real(100); // the count was taken already
+        }
+        EXPECT_EQ(runs, count > 0 ? static_cast<int32_t>(count) : 0) << count;
+    }
+
+    EXPECT_EQ(qfl::Match(qfl::Real(2), qfl::Real(1), qfl::Real(2.0000001), qfl::Real(2)), 1);
+    EXPECT_EQ(qfl::Match(qfl::Text("b"), qfl::Text("a"), qfl::Text("b")), 1);
+    EXPECT_EQ(qfl::Match(qfl::Real(-3), qfl::Real(0), qfl::target::all), 1);
+    EXPECT_EQ(qfl::Match(qfl::Real(7), qfl::Real(1), qfl::Text("7x")), -1);
+    EXPECT_EQ(qfl::Match(qfl::Real(7)), -1);
+    // The script's fall-through: case 1 runs on into case 2.
+    std::vector<int> ran;
+    switch (qfl::Match(qfl::Text("one"), qfl::Text("zero"), qfl::Text("one"), qfl::Text("two")))
+    {
+        case 0:
+            ran.push_back(0);
+            break;
+        case 1:
+            ran.push_back(1);
+            [[fallthrough]];
+        case 2:
+            ran.push_back(2);
+            break;
+        default:
+            ran.push_back(-1);
+    }
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+// A frame of its own for the try tests: self and other are its own variables.
+class CompiledTry : public ::testing::Test
+{
+  protected:
+    QFLObject* m_self = nullptr;
+    QFLObject* m_other = nullptr;
+    RValue m_result;
+};
+
+TEST_F(CompiledTry, BodiesAndHandlersEndTheLoopOrTheFunctionAndFinallyRunsOnEveryPath)
+{
+    // for (i = 0; i < 5; i++) try { if (i == 1) continue; if (i == 3) break; throw i; }
+    //                          catch (e) { visited += e; } finally { finallies += 1; }
+    std::vector<int> caught;
+    int finallies = 0;
+    int i = 0;
+    for (; i < 5; ++i)
+    {
+        const qfl::Flow flow = qfl::TryCatchFinally(
+            [&]() -> qfl::Flow
+            {
+                if (i == 1) return qfl::Flow::Continue;
+                if (i == 3) return qfl::Flow::Break;
+                qfl::Throw(qfl::Real(i));
+            },
+            [&](const RValue& e) { caught.push_back(static_cast<int>(e.val)); }, [&] { ++finallies; });
+        if (flow == qfl::Flow::Break) break;
+        if (flow == qfl::Flow::Continue) continue;
+    }
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(caught, (std::vector<int>{0, 2}));
+    EXPECT_EQ(finallies, 4);
+
+    // A return in the handler, and a finally block whose own return replaces it.
+    qfl::ScriptFrame frame(kTestFunction, m_self, m_other, &m_result, 0, nullptr);
+    qfl::Flow flow = qfl::TryCatch([&] { qfl::Throw(qfl::Text("x")); },
+                                   [&](const RValue&) -> qfl::Flow { return frame.Return(qfl::Real(1)); });
+    EXPECT_EQ(flow, qfl::Flow::Return);
+    EXPECT_EQ(TextOf(*frame.Result()), "1");
+    flow = qfl::TryFinally([&]() -> qfl::Flow { return frame.Return(qfl::Real(2)); },
+                           [&]() -> qfl::Flow { return frame.Return(qfl::Real(3)); });
+    EXPECT_EQ(flow, qfl::Flow::Return);
+    EXPECT_EQ(TextOf(*frame.Result()), "3");
+    // A finally block that returns drops the error the body raised.
+    EXPECT_EQ(ErrorOf(
+                  [&]
+                  {
+                      flow = qfl::TryFinally([&] { qfl::Throw(qfl::Text("lost")); },
+                                             [&]() -> qfl::Flow { return frame.Return(); });
+                  }),
+              "");
+    EXPECT_EQ(flow, qfl::Flow::Return);
+}
+
+TEST_F(CompiledTry, AnErrorInTheHandlerRunsFinallyAndGoesOnWithTheContextStackAsTheTryFoundIt)
+{
+    RValue holder;
+    QFLObject* outer = RValue_NewStruct(&holder);
+    const int32_t depth = g_GCContextStack.count;
+    std::vector<std::string> order;
+    EXPECT_EQ(ErrorOf(
+                  [&]
+                  {
+                      qfl::TryCatchFinally(
+                          [&]
+                          {
+                              GC_PushContext(outer); // left pushed by the error, as compiled stores do
+                              order.push_back("body");
+                              qfl::Throw(qfl::Text("first"));
+                          },
+                          [&](const RValue& e)
+                          {
+                              order.push_back("handler " + TextOf(e));
+                              EXPECT_EQ(g_GCContextStack.count, depth);
+                              GC_PushContext(outer);
+                              qfl::Throw(qfl::Text("second"));
+                          },
+                          [&]
+                          {
+                              order.push_back("finally");
+                              EXPECT_EQ(g_GCContextStack.count, depth);
+                          });
+                  }),
+              "second");
+    EXPECT_EQ(order, (std::vector<std::string>{"body", "handler first", "finally"}));
+    EXPECT_EQ(g_GCContextStack.count, depth);
+}
+
+TEST(CompiledFrame, TheTraceRecordNamesTheFunctionItsSourceFileAndTheLine)
+{
+    QFLObject* self = nullptr;
+    QFLObject* other = nullptr;
+    RValue result = qfl::Text("old");
+    RValue arg = qfl::Real(4);
+    RValue* args[] = {&arg};
+    {
+        qfl::ScriptFrame frame(kTestFunction, self, other, &result, 1, args);
+        EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+        ASSERT_NE(g_pStackTrace, nullptr);
+        EXPECT_STREQ(g_pStackTrace->name, "qfl_Script_vocabulary_test");
+        EXPECT_EQ(g_pStackTrace->line, __LINE__ - 4);
+        EXPECT_NE(std::string(g_pStackTrace->file).find("CompiledVocabulary_test.cpp"), std::string::npos);
+        frame.Line();
+        EXPECT_EQ(g_pStackTrace->line, __LINE__);
+        frame.Line(77);
+        EXPECT_EQ(g_pStackTrace->line, 77);
+        EXPECT_EQ(TextOf(frame.Arg(0)), "4");
+        EXPECT_EQ(&frame.Arg(1), &g_undefinedRV);
+        EXPECT_EQ(&frame.Arg(-1), &g_undefinedRV);
+        {
+            qfl::EventFrame inner(kTestFunction, self, other);
+            EXPECT_EQ(g_pStackTrace->line, 0);
+        }
+        EXPECT_EQ(g_pStackTrace->line, 77);
+    }
+    EXPECT_EQ(g_pStackTrace, nullptr);
+}
+} // namespace

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "ObjectCleanup.h"
+#include "ScriptTest.h"
+
+#include <string>
+
+#include "Code/Code_Value.h"
+#include "Support/DS_Map.h"
+
+namespace
+{
+std::string Entries(const CDsMap& map)
+{
+    std::string s;
+    for (const DsMapEntry* e = map.FindFirst(); e != nullptr; e = map.FindNext(&e->key))
+        s += (s.empty() ? "" : " ") + TextOf(e->key) + "=" + TextOf(e->value);
+    return s;
+}
+} // namespace
+
+// Numbers of different kinds that are equal meet in one key, reals that differ in their last bits
+// do not, and -0 is the key 0.
+TEST(DsMap, NumericKeys)
+{
+    CDsMap map;
+    RValue one = RValue::MakeReal(1);
+    RValue two = RValue::MakeReal(2);
+    RValue int5 = RValue::MakeInt32(5);
+    RValue real5 = RValue::MakeReal(5.0);
+    RValue int64_5 = RValue::MakeInt64(5);
+    EXPECT_TRUE(map.Add(&int5, &one));
+    EXPECT_FALSE(map.Add(&real5, &two));
+    EXPECT_FALSE(map.Add(&int64_5, &two));
+    EXPECT_EQ(map.Size(), 1);
+    RValue out;
+    map.Set(&real5, &two, &out);
+    EXPECT_EQ(TextOf(out), "1");
+    EXPECT_EQ(map.Size(), 1);
+    EXPECT_EQ(map.FindFirst()->key.kind, VALUE_REAL);
+    EXPECT_EQ(TextOf(map.Find(&int5)->value), "2");
+
+    RValue sum = RValue::MakeReal(0.1 + 0.2);
+    RValue third = RValue::MakeReal(0.3);
+    EXPECT_TRUE(map.Add(&sum, &one));
+    EXPECT_TRUE(map.Add(&third, &two));
+    EXPECT_EQ(map.Size(), 3);
+
+    RValue negativeZero = RValue::MakeReal(-0.0);
+    RValue zero = RValue::MakeReal(0.0);
+    RValue intZero = RValue::MakeInt32(0);
+    EXPECT_TRUE(map.Add(&negativeZero, &one));
+    EXPECT_FALSE(map.Add(&zero, &two));
+    ASSERT_NE(map.Find(&intZero), nullptr);
+    EXPECT_EQ(TextOf(map.Find(&zero)->value), "1");
+}
+
+// Iteration runs bucket 0 upward and, within a bucket, in insertion order; it is the same order when
+// the map keeps its hash index.
+TEST(DsMap, IterationOrder)
+{
+    for (int keys : {40, 400})
+    {
+        SCOPED_TRACE(keys);
+        CDsMap map(4);
+        RValue v = RValue::MakeReal(0);
+        for (int i = keys - 1; i >= 0; --i) // inserted in descending order
+        {
+            RValue k = RValue::MakeReal(i);
+            map.Add(&k, &v);
+        }
+        uint32_t bucket = 0;
+        double previous = keys;
+        int walked = 0;
+        for (const DsMapEntry* e = map.FindFirst(); e != nullptr; e = map.FindNext(&e->key), ++walked)
+        {
+            const uint32_t b = CDsMap::KeyHash(&e->key) & 3u;
+            ASSERT_GE(b, bucket);
+            if (b != bucket) previous = keys;
+            EXPECT_LT(e->key.val, previous); // later insertions come later within a bucket
+            bucket = b;
+            previous = e->key.val;
+        }
+        EXPECT_EQ(walked, keys);
+        EXPECT_EQ(map.FindPrevious(&map.FindFirst()->key), nullptr);
+        EXPECT_EQ(map.FindNext(&map.FindLast()->key), nullptr);
+        EXPECT_EQ(map.FindPrevious(&map.FindLast()->key)->value.kind, VALUE_REAL);
+    }
+    CDsMap empty;
+    EXPECT_EQ(empty.FindFirst(), nullptr);
+    EXPECT_EQ(empty.FindLast(), nullptr);
+}
+
+// Lookups, replacement and deletion agree with a plain walk at every size, with and without the
+// hash index.
+TEST(DsMap, LookupsAtEverySize)
+{
+    CDsMap map;
+    for (int i = 0; i < 3000; ++i)
+    {
+        RValue k = (i % 2 == 0) ? RValue::MakeReal(i) : Str(std::to_string(i).c_str());
+        RValue v = RValue::MakeReal(i);
+        ASSERT_TRUE(map.Add(&k, &v));
+        if (i % 7 == 0)
+        {
+            map.Delete(&k);
+            ASSERT_FALSE(map.Exists(&k));
+        }
+    }
+    int count = 0;
+    for (int i = 0; i < 3000; ++i)
+    {
+        RValue k = (i % 2 == 0) ? RValue::MakeReal(i) : Str(std::to_string(i).c_str());
+        const DsMapEntry* e = map.Find(&k);
+        if (i % 7 == 0)
+            EXPECT_EQ(e, nullptr) << i;
+        else if (e == nullptr || e->value.val != i)
+            ADD_FAILURE() << i;
+        else
+            ++count;
+    }
+    EXPECT_EQ(count, map.Size());
+    RValue k = Str("11");
+    RValue v = Str("eleven");
+    EXPECT_TRUE(map.Replace(&k, &v));
+    EXPECT_EQ(TextOf(map.Find(&k)->value), "eleven");
+    RValue fresh = Str("fresh");
+    EXPECT_FALSE(map.Replace(&fresh, &v));
+    EXPECT_TRUE(map.Exists(&fresh));
+}
+
+TEST(DsMap, AssignAndKeyChecks)
+{
+    CDsMap map;
+    map.AddKeyValue("a", "x", 0);
+    map.AddKeyValue("b", nullptr, 2);
+    EXPECT_FALSE(map.AddKeyValue("a", nullptr, 3));
+    map.Assign(&map);
+    EXPECT_EQ(Entries(map), Entries(map));
+    EXPECT_EQ(map.Size(), 2);
+    CDsMap copy(1);
+    copy.Assign(&map);
+    EXPECT_EQ(copy.Size(), 2);
+    EXPECT_EQ(TextOf(copy.Find(&map.FindFirst()->key)->value), TextOf(map.FindFirst()->value));
+
+    CDsMap small(0);
+    EXPECT_EQ(small.BucketCount(), 256);
+    CDsMap odd(5);
+    EXPECT_EQ(odd.BucketCount(), 5);
+
+    RValue nullKey = Kind(VALUE_NULL);
+    RValue v = RValue::MakeReal(1);
+    EXPECT_EQ(ErrorOf([&] { map.Set(&nullKey, &v); }), "Illegal key type for ds_map");
+}

@@ -1,0 +1,93 @@
+// The game library: its lists make its link record and the data-file lists; the main program links
+// it and registers it at start-up, and runs a data file made from its lists.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "Code/Code_Script.h"
+#include "DataFile/CompiledGameLists.h"
+#include "DataFile/DataFileWriter.h"
+#include "Game.h"
+#include "ObjectCleanup.h"
+#include "ScriptTest.h"
+#include "TempDir.h"
+
+namespace
+{
+std::string RunProgram(const std::string& args, int* status)
+{
+    std::string output;
+    FILE* p = popen((std::string(QF_RUNNER_PATH) + " " + args + " 2>&1").c_str(), "r");
+    if (p == nullptr) return output;
+    std::array<char, 4096> buffer{};
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0)
+        output.append(buffer.data(), n);
+    const int raw = pclose(p);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return output;
+}
+
+// The game's own data file: a header, one room, and the lists made from the game's function list.
+std::vector<uint8_t> GameFile()
+{
+    datafile::GameFile game;
+    game.header = datafile::Gen8Header{};
+    game.header->roomOrder = {0};
+    game.header->gameSpeed = 1000.0f;
+    datafile::RoomEntry room;
+    room.name = "rm_start";
+    game.rooms = std::vector<std::optional<datafile::RoomEntry>>{room};
+    datafile::AddCompiledGame(&game, game::kFunctionList);
+    return datafile::Build(game);
+}
+} // namespace
+
+TEST(Game, TheMainProgramRegistersTheGameAndRunsAFileMadeFromItsLists)
+{
+    TempDir root;
+    const std::filesystem::path file = root.File("bundle/games/game.ios");
+    std::filesystem::create_directories(file.parent_path());
+    const std::vector<uint8_t> bytes = GameFile();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    int status = -1;
+    const std::string output = RunProgram(
+        "--bundle " + root.File("bundle") + " --save " + root.File("save") + " --frames 2", &status);
+    EXPECT_EQ(status, 0) << output;
+    const size_t registered =
+        output.find("Compiled game: " + std::to_string(game::code::kCount) + " functions");
+    const size_t entering = output.find("Entering main loop.");
+    ASSERT_NE(registered, std::string::npos) << output;
+    ASSERT_NE(entering, std::string::npos) << output;
+    EXPECT_LT(registered, entering);
+    EXPECT_EQ(output.find("Unable to find function"), std::string::npos) << output;
+    EXPECT_EQ(output.find("has no compiled function"), std::string::npos) << output;
+    EXPECT_EQ(output.find("COMPILATION ERROR"), std::string::npos) << output;
+}
+
+TEST(Game, AMessageHoldsItsEventNumberAndPayload)
+{
+    ASSERT_TRUE(CompiledGame_Register(game::Register));
+    CompiledGame_LinkGlobals();
+    ASSERT_TRUE(CompiledGame_LinkNames());
+    QFLObject* self = nullptr;
+    QFLObject* other = nullptr;
+    qfl::EventFrame frame(game::info::qfl_GlobalScript_Message, self, other);
+
+    RValue message = frame.New(game::cls::Message, qfl::Real(12), qfl::target::noone);
+    QFLObject* m = RValue_ToObject(&message);
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->m_className, "Message");
+    EXPECT_EQ(TextOf(qfl::Get(m, game::var::evt)), "12");
+    EXPECT_EQ(TextOf(qfl::Get(m, game::var::parameters)), "-4");
+    // Without a payload the parameters are undefined.
+    RValue bare = frame.New(game::cls::Message, qfl::Real(3));
+    EXPECT_TRUE(qfl::IsUndefined(qfl::Get(RValue_ToObject(&bare), game::var::parameters)));
+    CompiledGame_Free();
+}
