@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
@@ -19,11 +20,15 @@
 #include "Code/Code_GCThread.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Exception.h"
+#include "Graphics/Graphics_Transform.h"
+#include "Graphics/Graphics_Window.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Language/Language.h"
 #include "Object/Object_Main.h"
 #include "Option/Option.h"
 #include "Platform/CRC32.h"
 #include "Platform/JobManager.h"
+#include "Room/Room.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
@@ -177,7 +182,24 @@ bool EndChunkPass()
 {
     return Runner_LoadHooks().bindCompiledGame == nullptr || Runner_LoadHooks().bindCompiledGame();
 }
+
+// The current room's size for the graphics' view set-up.
+bool CurrentRoomSize(int32_t* width, int32_t* height)
+{
+    if (Run_Room == nullptr) return false;
+    *width = Run_Room->m_width;
+    *height = Run_Room->m_height;
+    return true;
+}
 } // namespace
+
+bool Runner_InitGraphics()
+{
+    g_NullOutput.Output("GR_D3D_Init()\n");
+    GR_View_SetRoomSizeSource(CurrentRoomSize);
+    return GR_D3D_Init(nullptr, static_cast<int32_t>(g_GameHeader.windowWidth),
+                       static_cast<int32_t>(g_GameHeader.windowHeight), g_GameHeader.optionFlags);
+}
 
 void Quillfire_InstallGameLoaders()
 {
@@ -187,6 +209,7 @@ void Quillfire_InstallGameLoaders()
     Language_InstallChunkReader();
     Object_InstallChunkReader();
     Room_InstallChunkReader();
+    Room_InstallRefValidator();
     Event_InstallNameHooks();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
@@ -209,6 +232,8 @@ void Quillfire_SetCompiledGame(CompiledGameRegisterFunction registerGame)
 
 void Quillfire_EndGame()
 {
+    GR_D3D_ReleaseResources();
+    GR_D3D_Shutdown();
     // The threads end before the process does: the collector thread and the job workers.
     GC_StopThread();
     if (g_JobManager != nullptr) g_JobManager->Shutdown();
@@ -234,10 +259,30 @@ int InitGame()
 
         g_NullOutput.Output("Get Resolution\n");
         if (!Runner_ReadGameHeader(Runner_GameImage(), Runner_GameImageSize())) return 1;
-        // The window, the graphics device, input, the splash frames, the frame start, the particle
-        // textures, the remote debugger, the byte-code machine's tables and the wallpaper link
-        // belong to subsystems that are not part of this build: this build runs headless.
+        g_NullOutput.Output("Create Window\n");
+        {
+            const int32_t width = static_cast<int32_t>(g_GameHeader.windowWidth);
+            const int32_t height = static_cast<int32_t>(g_GameHeader.windowHeight);
+            std::string error;
+            if (!ES2Renderer_CreateSurface(width, height, &error))
+            {
+                g_ConsoleOutput.Output("Create Window: %s\n", error.c_str());
+                return 1;
+            }
+            GR_Window_Create(width, height);
+        }
+        g_NullOutput.Output("Init Graphics\n");
+        if (!Runner_InitGraphics())
+        {
+            g_ConsoleOutput.Output("Init Graphics: the graphics device did not start\n");
+            return 1;
+        }
+        // Input, the splash frames, the particle textures, the remote debugger, the byte-code
+        // machine's tables and the wallpaper link belong to subsystems that are not part of this
+        // build.
         g_NullOutput.Output("Process Messages\n");
+        g_NullOutput.Output("Start Frame\n");
+        Start_Frame();
         g_NullOutput.Output("Create Load Form\n");
         g_NullOutput.Output("Do The Work\n");
         if (!LoadGame()) return 1;

@@ -26,10 +26,15 @@ void Quillfire_InstallGameLoaders();
 // when the game loaded, else the exit status (1).
 int InitGame();
 
+// The "Init Graphics" start-up step: "GR_D3D_Init()" on the silent log and the graphics device
+// started with the game header's window size and option word. False when the device did not start.
+bool Runner_InitGraphics();
+
 // One tick: Run_Tick, unless a step is in progress. Returns Run_Tick's frame rate, 0 when skipped.
 double Quillfire_Step();
 
-// Ends a run: the collector thread and the job workers stop.
+// Ends a run: the graphics device's resources are released and it shuts down, the collector
+// thread and the job workers stop.
 void Quillfire_EndGame();
 
 // The compiled game linked into the program: its registration function, called when the game

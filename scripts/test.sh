@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the sanitizer build (AddressSanitizer + UBSan) runs the
-# whole suite, the ThreadSanitizer build runs the tests labelled "threads".
+# whole suite, the ThreadSanitizer build runs the tests labelled "threads". GL tests (label "gl")
+# run without a display on Mesa's software rasteriser, once as Mesa answers and once held to
+# OpenGL ES 2.0; window tests (label "window") run under a virtual X display.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
@@ -9,11 +11,15 @@ bash scripts/setup.sh
 status=0
 passed=0
 failed=0
-# Runs one ctest preset, echoing its output and adding its counts to the totals.
+# Runs one ctest preset (further arguments go to ctest), echoing its output and adding its counts
+# to the totals. RUN_PREFIX, when set, is the command the run goes through (env, xvfb-run).
+RUN_PREFIX=()
 run_ctest() {
     local log
     log="$(mktemp)"
-    ctest --preset "$1" -j "$JOBS" 2>&1 | tee "$log" || true
+    local preset="$1"
+    shift
+    "${RUN_PREFIX[@]}" ctest --preset "$preset" -j "$JOBS" "$@" 2>&1 | tee "$log" || true
     local rc=${PIPESTATUS[0]}
     local total fails
     total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)
@@ -28,7 +34,16 @@ run_ctest() {
 
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$JOBS"
-run_ctest test
+export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2
+run_ctest test -LE '^(gl|window)$'
+# GL: no display at all, as Mesa answers (ES 3.2), then held to ES 2.0; windows: a virtual display.
+RUN_PREFIX=(env -u DISPLAY -u WAYLAND_DISPLAY)
+run_ctest test -L '^gl$'
+RUN_PREFIX=(env -u DISPLAY -u WAYLAND_DISPLAY MESA_GLES_VERSION_OVERRIDE=2.0)
+run_ctest test -L '^gl$'
+RUN_PREFIX=(xvfb-run -a)
+run_ctest test -L '^window$'
+RUN_PREFIX=()
 
 cmake --preset tsan >/dev/null
 # Only the threaded tests run under ThreadSanitizer: build just those.

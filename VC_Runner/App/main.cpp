@@ -1,8 +1,12 @@
 // The process entry of the engine's main program.
 //
 // Host switches, taken out before the engine sees the arguments: the folder switches (host
-// Folders) and --frames N (or --frames=N), which ends the run with status 0 after N frames. Every
-// other argument is passed to the engine's command line after its -game switch.
+// Folders); --frames N (or --frames=N), which ends the run with status 0 after N frames;
+// --headless, which keeps the window closed even when a display is present; --size WxH, the
+// display size (else the size the game asks for); --dump-frames DIR [--every N], which writes every
+// N-th presented frame as a PNG into DIR; --dump-window DIR, which writes what the window shows
+// after each frame. Every other argument is passed to the engine's command line after its -game
+// switch.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +14,15 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "App/EAGLView.h"
+#include "App/ES2Renderer.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
 #include "host/Folders.h"
+#include "host/Window.h"
 
 namespace
 {
@@ -27,6 +37,29 @@ bool ParseFrameCount(const char* text, long long* out)
     *out = n;
     return true;
 }
+
+// "WxH" with two positive counts.
+bool ParseSize(const char* text, int* width, int* height)
+{
+    char tail = 0;
+    return text != nullptr && std::sscanf(text, "%dx%d%c", width, height, &tail) == 2 && *width > 0 &&
+           *height > 0;
+}
+
+// Writes what the window shows after each frame (the window sink shows it first).
+class WindowReadbackSink : public host::FrameSink
+{
+  public:
+    explicit WindowReadbackSink(const std::string& folder) : m_writer(folder, 1, "window_") {}
+    void ShowFrame(const host::FrameImage&) override
+    {
+        host::FrameImage shown;
+        if (host::Window_ReadPixels(&shown)) m_writer.ShowFrame(shown);
+    }
+
+  private:
+    host::FramePngWriter m_writer;
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -41,10 +74,44 @@ int main(int argc, char** argv)
     }
 
     long long frameCap = -1; // no cap
+    bool headless = false;
+    int width = 0, height = 0;
+    std::string dumpFolder;
+    std::string windowDumpFolder;
+    long long every = 1;
     std::vector<std::string> engineArguments;
     for (int i = 1; i < argc; ++i)
     {
         const char* value = nullptr;
+        if (std::strcmp(argv[i], "--headless") == 0)
+        {
+            headless = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--size") == 0 || std::strcmp(argv[i], "--dump-frames") == 0 ||
+            std::strcmp(argv[i], "--every") == 0 || std::strcmp(argv[i], "--dump-window") == 0)
+        {
+            if (i + 1 >= argc)
+            {
+                std::fprintf(stderr, "quillfire: %s needs a value\n", argv[i]);
+                return 2;
+            }
+            const char* name = argv[i];
+            value = argv[++i];
+            if (std::strcmp(name, "--size") == 0 && !ParseSize(value, &width, &height))
+            {
+                std::fprintf(stderr, "quillfire: --size needs WIDTHxHEIGHT, not '%s'\n", value);
+                return 2;
+            }
+            if (std::strcmp(name, "--every") == 0 && (!ParseFrameCount(value, &every) || every < 1))
+            {
+                std::fprintf(stderr, "quillfire: --every needs a count of at least 1, not '%s'\n", value);
+                return 2;
+            }
+            if (std::strcmp(name, "--dump-frames") == 0) dumpFolder = value;
+            if (std::strcmp(name, "--dump-window") == 0) windowDumpFolder = value;
+            continue;
+        }
         if (std::strcmp(argv[i], "--frames") == 0)
         {
             if (i + 1 >= argc)
@@ -68,14 +135,56 @@ int main(int argc, char** argv)
         }
     }
 
+    ES2Renderer_SetDisplaySizeOverride(width, height);
+    std::unique_ptr<host::FramePngWriter> dumper;
+    if (!dumpFolder.empty())
+    {
+        dumper = std::make_unique<host::FramePngWriter>(dumpFolder, static_cast<int32_t>(every));
+        EAGLView_AddSink(dumper.get());
+    }
+
     Quillfire_SetHostArguments(engineArguments);
     int status = Quillfire_InitEntry();
+    host::WindowSink windowSink;
+    std::unique_ptr<WindowReadbackSink> windowDumper;
+    bool windowOpened = false;
     if (status < 0)
     {
+        // The window opens once the game has said how large its display is.
+        if (!headless && host::Window_DisplayAvailable())
+        {
+            std::string error;
+            if (host::Window_Open(GR_GetDisplayWidth(), GR_GetDisplayHeight(), "Quillfire", &error))
+            {
+                windowOpened = true;
+                EAGLView_AddSink(&windowSink);
+                if (!windowDumpFolder.empty())
+                {
+                    windowDumper = std::make_unique<WindowReadbackSink>(windowDumpFolder);
+                    EAGLView_AddSink(windowDumper.get());
+                }
+            }
+            else
+                std::fprintf(stderr, "quillfire: no window (%s), running headless\n", error.c_str());
+        }
         for (long long frame = 0; Quillfire_IsRunning() && (frameCap < 0 || frame < frameCap); ++frame)
+        {
             Quillfire_Step();
+            EAGLView_Draw();
+            if (windowOpened && !host::Window_PumpEvents()) break;
+        }
         status = 0;
     }
     Quillfire_EndGame();
+    EAGLView_RemoveSink(windowDumper.get());
+    EAGLView_RemoveSink(&windowSink);
+    EAGLView_RemoveSink(dumper.get());
+    host::Window_Close();
+    ES2Renderer_Shutdown();
+    if (dumper != nullptr && !dumper->Error().empty())
+    {
+        std::fprintf(stderr, "quillfire: %s\n", dumper->Error().c_str());
+        if (status == 0) status = 1;
+    }
     return status;
 }

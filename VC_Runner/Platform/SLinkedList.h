@@ -36,17 +36,26 @@ template <typename T> struct SLinkedList
         last = node;
         ++count;
     }
-    // Removes the first node holding the item; false when there is none.
+    // Removes a node holding the item, searching from both ends at once (so the oldest and the newest
+    // items go in constant time); false when there is none.
     bool Remove(T* item)
     {
-        for (Node* n = first; n != nullptr; n = n->next)
+        Node* front = first;
+        Node* back = last;
+        while (front != nullptr)
         {
-            if (n->item != item) continue;
-            (n->prev != nullptr ? n->prev->next : first) = n->next;
-            (n->next != nullptr ? n->next->prev : last) = n->prev;
-            MEM_FREE(n);
-            --count;
-            return true;
+            Node* n = front->item == item ? front : back->item == item ? back : nullptr;
+            if (n != nullptr)
+            {
+                (n->prev != nullptr ? n->prev->next : first) = n->next;
+                (n->next != nullptr ? n->next->prev : last) = n->prev;
+                MEM_FREE(n);
+                --count;
+                return true;
+            }
+            if (front == back || front->next == back) return false;
+            front = front->next;
+            back = back->prev;
         }
         return false;
     }

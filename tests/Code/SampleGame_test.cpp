@@ -25,6 +25,7 @@
 #include "Function/Function_Math.h"
 #include "Instance/Instance.h"
 #include "ObjectCleanup.h"
+#include "Room/Room.h"
 #include "Run/Run_Frame.h"
 #include "Runner/Runner_Code.h"
 #include "Runner/Runner_CommandLine.h"
@@ -60,9 +61,16 @@ bool SetScore(QFLObject*, int32_t, const RValue* value)
     return true;
 }
 
-void Instances(int32_t target, std::vector<QFLObject*>* out)
+CRoom g_room;
+
+// An active instance of an object without a record in the current room, named like the structs.
+QFLObject* NewInstance(const char* name)
 {
-    if (target == VARIABLE_TARGET_ALL) *out = g_instances;
+    Instance* instance = new Instance(100800 + static_cast<int32_t>(g_instances.size()), 0);
+    instance->m_instanceFlags |= INSTANCE_CREATED;
+    instance->SetMemberString("name", name, 0);
+    g_room.AddInstance(instance);
+    return instance;
 }
 
 QFLObject* NewStruct(const char* name)
@@ -120,7 +128,7 @@ class SampleGame : public ::testing::Test
         MethodCache_Clear();
         Variable_BuiltIn_Free();
         Variable_BuiltIn_Add("score", GetScore, SetScore, true);
-        WithIterator_SetInstanceSource(Instances);
+        Run_Room = &g_room;
 
         RunnerLoadHooks& hooks = Runner_LoadHooks();
         hooks.beginChunkPass = BeginPass;
@@ -141,7 +149,8 @@ class SampleGame : public ::testing::Test
         Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), nullptr);
         Runner_LoadHooks() = RunnerLoadHooks{};
         Runner_ClearGameData();
-        WithIterator_SetInstanceSource(nullptr);
+        Instances_FreeAll();
+        Run_Room = nullptr;
         Code_Function_Free();
         MethodCache_Clear();
         Variable_BuiltIn_Free();
@@ -167,13 +176,13 @@ class SampleGame : public ::testing::Test
     }
     bool LoadSample() { return Load(SampleFile()); }
 
-    // Three stand-ins for active instances, each set up by the object's Create event.
+    // Three active instances in the current room, each set up by the object's Create event.
     void MakePlayers()
     {
         CCode create(sample::code::qfl_Object_o_Player_Create_0, 0);
         for (const char* name : {"A", "B", "C"})
         {
-            QFLObject* instance = NewStruct(name);
+            QFLObject* instance = NewInstance(name);
             Code_Execute(instance, instance, &create, nullptr, 0);
             g_instances.push_back(instance);
         }

@@ -13,6 +13,7 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
@@ -153,7 +154,7 @@ TEST_F(VariableAccess, BuiltInTableRegistersAtMost500AndMatchesNamesByText)
 
 TEST_F(VariableAccess, InstanceBuiltInsGoToGettersAndSettersOtherObjectsKeepOrdinaryMembers)
 {
-    QFLObject* instance = NewObject(OBJECT_KIND_INSTANCE);
+    QFLObject* instance = new Instance(100006, -1);
     QFLObject* plain = NewObject(OBJECT_KIND_STRUCT);
     RValue five = Real(5);
     RValue out;
@@ -272,8 +273,7 @@ TEST_F(VariableAccess, ThePrototypesPropertyAccessorServesObjectsWithoutAnOwnMem
 
 TEST_F(VariableAccess, TargetsResolveThroughTheInstanceIdMap)
 {
-    QFLObject* instance = NewObject(OBJECT_KIND_INSTANCE);
-    InstanceIdMap_Add(100007, instance);
+    QFLObject* instance = new Instance(100007, -1);
     RValue four = Real(4);
 
     // Writes by id: the direct store skips built-in setters, the checked write uses them.

@@ -25,11 +25,27 @@ namespace
 {
 constexpr int32_t kRefScript = 0x1000005;
 
-WithInstanceSource g_instanceSource = nullptr;
-
 // An instance counts as active when these flags read "created" alone.
 constexpr uint32_t kActiveMask =
     INSTANCE_DEFERRED_DESTROY | INSTANCE_CREATED | INSTANCE_DEACTIVATED | INSTANCE_DEAD;
+
+bool IsActiveWithTarget(const Instance* instance)
+{
+    return (instance->m_instanceFlags & kActiveMask) == INSTANCE_CREATED;
+}
+
+// The active instances of "all" (the room's active list in order) or of an object index (its and
+// its descendants' instances, then those changing into it or being activated), each once.
+void CollectWithTargets(int32_t target, std::vector<QFLObject*>* out)
+{
+    Variable_WalkTarget(target, true,
+                        [&](QFLObject* o, int32_t)
+                        {
+                            Instance* instance = Instance_From(o);
+                            if (instance != nullptr && IsActiveWithTarget(instance)) out->push_back(o);
+                            return true;
+                        });
+}
 
 bool IsScriptRef(const RValue* value)
 {
@@ -168,11 +184,6 @@ bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayInde
 
 // ---- with ------------------------------------------------------------------------------------------
 
-void WithIterator_SetInstanceSource(WithInstanceSource source)
-{
-    g_instanceSource = source;
-}
-
 WithIterator::~WithIterator()
 {
     MEM_FREE(list);
@@ -235,12 +246,12 @@ int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* t
     {
         // An instance id: that instance while it is active.
         Instance* instance = Instance_From(InstanceIdMap_Find(n));
-        if (instance == nullptr || (instance->m_instanceFlags & kActiveMask) != INSTANCE_CREATED) return 0;
+        if (instance == nullptr || !IsActiveWithTarget(instance)) return 0;
         *self = instance;
         *other = savedSelf;
         return 1;
     }
-    if (g_instanceSource != nullptr) g_instanceSource(n, &found);
+    CollectWithTargets(n, &found);
     const int32_t count = static_cast<int32_t>(found.size());
     if (count == 0) return 0;
     // Element 0 ends the walk; the last instance found is the first visited.

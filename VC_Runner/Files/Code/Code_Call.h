@@ -43,14 +43,9 @@ bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayInde
 
 // ---- with ------------------------------------------------------------------------------------------
 
-// Collects the active instances of a `with` target into `out`: -3 the room's active list in list
-// order; 0..99999 the instances of that object and its descendants, each once. Installed by the
-// module that keeps the room's instance lists; while none is installed these targets name no
-// instance. (An instance id, 100000 and above, is looked up in the instance id map.)
-using WithInstanceSource = void (*)(int32_t target, std::vector<QFLObject*>* out);
-void WithIterator_SetInstanceSource(WithInstanceSource source);
-
-// One `with` statement of compiled code, in its native frame:
+// One `with` statement of compiled code, in its native frame (targets -3 and object indices walk
+// the current room's active list and the object's instance lists; an instance id is looked up in
+// the instance id map; only active instances are visited):
 //     if (it.Begin(&self, &other, &target) > 0) do { body } while (it.Next(&self));
 //     it.End(&self, &other);
 // The list (element 0 null, then the instances after the first, handed out last to first) comes

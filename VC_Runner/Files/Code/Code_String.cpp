@@ -53,6 +53,20 @@ void RValue_SetStringLength(RValue* value, const char* text, int64_t length)
     value->kind = VALUE_STRING;
 }
 
+char* RValue_SetStringBuffer(RValue* value, int64_t length)
+{
+    CheckLength(length);
+    QFLString* record = NewRecord();
+    record->refCount = 1;
+    char* text = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(length) + 1));
+    text[length] = 0;
+    record->text = text;
+    record->length = static_cast<uint32_t>(length);
+    value->pString = record;
+    value->kind = VALUE_STRING;
+    return text;
+}
+
 void RValue_SetString(RValue* value, const char* text)
 {
     RValue_SetStringLength(value, text, text ? static_cast<int64_t>(std::strlen(text)) : 0);

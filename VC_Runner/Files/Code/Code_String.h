@@ -29,6 +29,9 @@ constexpr int64_t QFLSTRING_MAX_LENGTH = 0x7FFFFFFF;
 void RValue_SetString(RValue* value, const char* text);
 // The same for a text of `length` bytes (not necessarily NUL-terminated).
 void RValue_SetStringLength(RValue* value, const char* text, int64_t length);
+// Writes a string value whose new record holds `length` bytes of text not yet written (the
+// terminator is) into a raw slot, and returns that text for the caller to fill.
+char* RValue_SetStringBuffer(RValue* value, int64_t length);
 // Writes a string value wrapping constant text (not copied, never freed) into a raw slot.
 void RValue_SetConstString(RValue* value, const char* text);
 // Releases the value, then makes it a string value whose record is a copy of `record` (the text

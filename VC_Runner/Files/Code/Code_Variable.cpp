@@ -189,6 +189,14 @@ const char* Code_Variable_GetName(int32_t id)
     return "<unknown variable>";
 }
 
+bool Code_Variable_IsUserSlot(int32_t id)
+{
+    if (id < VARIABLE_FIRST_USER_SLOT) return false;
+    const int32_t n = id - VARIABLE_FIRST_USER_SLOT;
+    const NameTable& table = g_VariableNamesNewFormat ? g_instanceNames : g_legacyNames;
+    return n < table.count && table.names[n] != nullptr;
+}
+
 int32_t Code_Variable_Lookup(const char* name, int32_t scope)
 {
     if (name == nullptr) return -1;

@@ -31,6 +31,8 @@ int32_t Code_Variable_FindOrAddLegacy(const char* name);
 void Code_Variable_Add(const char* name, int32_t id);
 // The name of an id; "<unknown variable>" for an unknown user id.
 const char* Code_Variable_GetName(int32_t id);
+// True for a user slot id that the name table knows.
+bool Code_Variable_IsUserSlot(int32_t id);
 // The debugger's lookup: the built-in index, else (scopes 0, 1, 2, 4) the name map's id, else -1.
 int32_t Code_Variable_Lookup(const char* name, int32_t scope);
 

@@ -30,6 +30,8 @@ class GC_RootSet : public QFLObject
         Register();
         m_objectKind = OBJECT_KIND_HOLDER;
     }
+    // A freed root set is no longer the root set: the next root makes a new one.
+    ~GC_RootSet() override;
     bool Mark(uint32_t* bitmap, int32_t bits) override
     {
         if (!QFLObject::Mark(bitmap, bits)) return false;
@@ -54,6 +56,11 @@ class GC_RootSet : public QFLObject
 };
 
 GC_RootSet* g_rootSet = nullptr;
+
+GC_RootSet::~GC_RootSet()
+{
+    if (g_rootSet == this) g_rootSet = nullptr;
+}
 
 bool ValidGeneration(int32_t g)
 {

@@ -13,6 +13,7 @@
 #include "Code/Code_Variable.h"
 #include "Function/Function_Math.h"
 #include "Instance/Instance_IdMap.h"
+#include "Instance/Instance_Iterator.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
@@ -439,8 +440,14 @@ QFLObject* JS_FindInstance(QFLObject* self, QFLObject* other, int32_t id)
         case VARIABLE_TARGET_GLOBAL:
             return g_pGlobal;
         default:
-            return id >= VARIABLE_TARGET_FIRST_INSTANCE_ID ? InstanceIdMap_Find(id) : nullptr;
+            break;
     }
+    if (id >= VARIABLE_TARGET_FIRST_INSTANCE_ID) return InstanceIdMap_Find(id);
+    if (id < 0) return nullptr;
+    // An object index: its first instance (or one changing into it or being activated).
+    InstanceIterator it;
+    it.Init(id, self, other, false);
+    return it.Current();
 }
 
 void JS_RegisterInternalFunctions()

@@ -1,19 +1,114 @@
 #include "Instance/Instance.h"
 
-#include "Instance/Instance_IdMap.h"
+#include <algorithm>
+#include <vector>
 
-Instance::Instance(int32_t id, int32_t objectIndex)
-    : QFLObject(0, VALUE_UNSET), m_id(id), m_objectIndex(objectIndex)
+#include "Code/Code_GC.h"
+#include "Collision/Collision_Tree.h"
+#include "Instance/Instance_IdMap.h"
+#include "Instance/Instance_Iterator.h"
+#include "Instance/Instance_Lists.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Main.h"
+#include "Code/GC_Bookkeeping.h"
+#include "Room/Room.h"
+#include "Run/Run_Frame.h"
+#include "Sprite/Sprite_Skeleton.h"
+
+int64_t g_InstanceCreationCounter = 0;
+
+namespace
 {
+const bool kInstanceTargetHooksInstalled = (Instance_InstallTargetHooks(), true);
+} // namespace
+
+namespace
+{
+// The object whose instance lists hold each instance (null: none). An object change leaves the
+// instance in its old object's lists until the next list update.
+void LeaveInstanceObjectLists(Instance* instance, CObject*& listed)
+{
+    if (listed == nullptr) return;
+    listed->RemoveInstance(instance);
+    listed = nullptr;
+}
+
+void SetInstanceFlag(Instance* instance, uint32_t flag, bool on)
+{
+    if (on)
+        instance->m_instanceFlags |= flag;
+    else
+        instance->m_instanceFlags &= ~flag;
+}
+
+// Solid from the object: solid sets the flag and marks the box; otherwise the instance leaves its
+// collision tree unless something keeps its object's instances there.
+void ApplyInstanceSolidity(Instance* instance, const CObject* object)
+{
+    if ((object->m_flags & OBJECT_SOLID) != 0)
+    {
+        instance->m_instanceFlags |= INSTANCE_SOLID | INSTANCE_BBOX_DIRTY;
+        Instance_QueueCollisionUpdate(instance);
+        return;
+    }
+    instance->m_instanceFlags &= ~INSTANCE_SOLID;
+    if (!g_CollisionAllTargets && (object->m_flags & (OBJECT_COLLISION | OBJECT_COLLISION_TARGET)) == 0)
+        CollisionTree_Remove(instance);
+}
+
+void MarkBothListsDirty()
+{
+    g_InstanceLists.activeListDirty = true;
+    g_InstanceLists.inactiveListDirty = true;
+}
+
+void FreeInstanceSkeletons(Instance* instance)
+{
+    delete instance->skeleton;
+    instance->skeleton = nullptr;
+    delete instance->maskSkeleton;
+    instance->maskSkeleton = nullptr;
+}
+} // namespace
+
+Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, float py) : QFLObject(0, VALUE_UNSET)
+{
+    creationStamp = g_InstanceCreationCounter;
+    std::fill(std::begin(alarm), std::end(alarm), -1);
+    for (InstanceListLink& link : collisionLinks)
+        link = InstanceListLink{&link, &link, nullptr};
+    SetObjectIndex(objectIndex, joinLists);
+    m_id = id;
+    x = xstart = xprevious = px;
+    y = ystart = yprevious = py;
     m_objectKind = OBJECT_KIND_INSTANCE;
     m_className = "instance";
     Register();
-    InstanceIdMap_Add(id, this);
+    idMapNode = InstanceIdMap_Add(id, this);
 }
 
 Instance::~Instance()
 {
-    if (InstanceIdMap_Find(m_id) == this) InstanceIdMap_Remove(m_id);
+    // A root left behind would point at freed memory.
+    if (GC_IsRoot(this)) GC_RemoveRoot(this);
+    Free();
+    delete pathState;
+    pathState = nullptr;
+    sequence_instance = nullptr;
+    Unregister();
+}
+
+void Instance::LeaveIdMap()
+{
+    InstanceIdMap_RemoveNode(idMapNode);
+    idMapNode = nullptr;
+}
+
+bool Instance::Mark(uint32_t* bitmap, int32_t bits)
+{
+    if (!QFLObject::Mark(bitmap, bits)) return false;
+    if (sequence_instance != nullptr) GC_MarkDirty(sequence_instance, 0);
+    return true;
 }
 
 void Instance::FreeMembers(bool keepHash)
@@ -29,8 +124,265 @@ void Instance::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
     batch->AddDelete(this);
 }
 
+void Instance::DetachWeakRefs()
+{
+    Free();
+    QFLObject::DetachWeakRefs();
+}
+
+// ---- Object link ---------------------------------------------------------------------------------
+
+void Instance::SetObjectIndex(int32_t objectIndex, bool joinLists)
+{
+    m_objectIndex = objectIndex == -1 ? 0 : objectIndex;
+    LeaveInstanceObjectLists(this, listedObject);
+    CObject* object = Object_Get(objectIndex);
+    objectRecord = object;
+    if (object == nullptr) return;
+    if (joinLists)
+    {
+        object->AddInstance(this);
+        listedObject = object;
+    }
+    mask_index = object->m_maskIndex;
+    depth = static_cast<float>(object->m_depth);
+    ApplyInstanceSolidity(this, object);
+    SetInstanceFlag(this, INSTANCE_VISIBLE, (object->m_flags & OBJECT_VISIBLE) != 0);
+    SetInstanceFlag(this, INSTANCE_PERSISTENT, (object->m_flags & OBJECT_PERSISTENT) != 0);
+    SetSpriteIndex(object->m_spriteIndex);
+    SetInstanceFlag(this, INSTANCE_MANAGED, (object->m_flags & OBJECT_MANAGED) != 0);
+    m_instanceFlags |= INSTANCE_BBOX_DIRTY;
+    Instance_QueueCollisionUpdate(this);
+}
+
+void Instance::ChangeObject(int32_t objectIndex)
+{
+    g_InstanceLists.objectChanges.Add(this);
+    m_objectIndex = objectIndex;
+    m_instanceFlags |= INSTANCE_OBJECT_CHANGE_PENDING;
+    if (pendingOldObject == nullptr) pendingOldObject = objectRecord;
+    CObject* object = Object_Get(objectIndex);
+    objectRecord = object;
+    if (object == nullptr) return;
+    mask_index = object->m_maskIndex;
+    ApplyInstanceSolidity(this, object);
+    SetInstanceFlag(this, INSTANCE_VISIBLE, (object->m_flags & OBJECT_VISIBLE) != 0);
+    SetInstanceFlag(this, INSTANCE_PERSISTENT, (object->m_flags & OBJECT_PERSISTENT) != 0);
+    SetSpriteIndex(object->m_spriteIndex);
+    RebuildPhysicsBody();
+    m_instanceFlags |= INSTANCE_BBOX_DIRTY;
+    Instance_QueueCollisionUpdate(this);
+}
+
+void Instance::ApplyObjectChange()
+{
+    if (pendingOldObject != nullptr && pendingOldObject == listedObject) LeaveInstanceObjectLists(this, listedObject);
+    pendingOldObject = nullptr;
+    LeaveInstanceObjectLists(this, listedObject);
+    m_instanceFlags &= ~INSTANCE_OBJECT_CHANGE_PENDING;
+    if (objectRecord == nullptr) return;
+    objectRecord->AddInstance(this);
+    listedObject = objectRecord;
+}
+
+void Instance::JoinObjectLists()
+{
+    if (objectRecord == nullptr || listedObject == objectRecord) return;
+    LeaveInstanceObjectLists(this, listedObject);
+    objectRecord->AddInstance(this);
+    listedObject = objectRecord;
+}
+
+void Instance::LeaveObjectLists()
+{
+    LeaveInstanceObjectLists(this, listedObject);
+}
+
+// ---- Activation ----------------------------------------------------------------------------------
+
+void Instance::Activate()
+{
+    if ((m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) != 0) g_InstanceLists.activationChanges.Add(this);
+    const bool was = (m_instanceFlags & INSTANCE_DEACTIVATED) != 0;
+    if (was) Instance_QueueCollisionUpdate(this);
+    m_instanceFlags &= ~INSTANCE_DEACTIVATED;
+    if (was) MarkBothListsDirty();
+}
+
+void Instance::Deactivate()
+{
+    if ((m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) == 0) g_InstanceLists.activationChanges.Add(this);
+    const bool was = (m_instanceFlags & INSTANCE_DEACTIVATED) != 0;
+    m_instanceFlags |= INSTANCE_DEACTIVATED;
+    if (!was) MarkBothListsDirty();
+}
+
+void Instance::SetDeactivated(bool deactivated)
+{
+    const bool was = (m_instanceFlags & INSTANCE_DEACTIVATED) != 0;
+    if (was == deactivated) return;
+    if (!deactivated) Instance_QueueCollisionUpdate(this);
+    SetInstanceFlag(this, INSTANCE_DEACTIVATED, deactivated);
+    MarkBothListsDirty();
+}
+
+// ---- Copying -------------------------------------------------------------------------------------
+
+void Instance::CopyFrom(const Instance* source, bool joinLists)
+{
+    LeaveInstanceObjectLists(this, listedObject);
+    skeletonFrameCount = -1;
+    m_id = source->m_id;
+    sprite_index = source->sprite_index;
+    std::copy(std::begin(source->sequenceFrame), std::end(source->sequenceFrame), std::begin(sequenceFrame));
+    image_index = source->image_index;
+    pendingFrameAdvance = source->pendingFrameAdvance;
+    image_speed = source->image_speed;
+    image_xscale = source->image_xscale;
+    image_yscale = source->image_yscale;
+    image_angle = source->image_angle;
+    image_alpha = source->image_alpha;
+    image_blend = source->image_blend;
+    mask_index = source->mask_index;
+    depth = source->depth;
+    x = source->x;
+    y = source->y;
+    xstart = source->xstart;
+    ystart = source->ystart;
+    xprevious = source->xprevious;
+    yprevious = source->yprevious;
+    direction = source->direction;
+    speed = source->speed;
+    friction = source->friction;
+    gravity_direction = source->gravity_direction;
+    gravity = source->gravity;
+    hspeed = source->hspeed;
+    vspeed = source->vspeed;
+    SetInstanceFlag(this, INSTANCE_BBOX_DIRTY, (source->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0);
+    if ((m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Instance_QueueCollisionUpdate(this);
+    std::copy(std::begin(source->bbox), std::end(source->bbox), std::begin(bbox));
+    m_objectIndex = source->m_objectIndex;
+    objectRecord = source->objectRecord;
+    if (joinLists) JoinObjectLists();
+    std::copy(std::begin(source->alarm), std::end(source->alarm), std::begin(alarm));
+
+    if (source->m_members != nullptr)
+    {
+        ClearMembers(false, nullptr);
+        for (int32_t i = 0; i < source->m_members->capacity; ++i)
+        {
+            const QFLMemberEntry& e = source->m_members->entries[i];
+            if (e.hash == 0 || e.cell == nullptr) continue;
+            RValue* cell = GetOrCreateMember(static_cast<int32_t>(e.slot));
+            *cell = *e.cell;
+            if ((cell->kind & KIND_MASK) == VALUE_OBJECT && cell->pObj != nullptr) GC_WriteBarrier(this, cell->pObj);
+        }
+    }
+
+    // The list memberships are this instance's own, whatever the source's flags say.
+    constexpr uint32_t kOwnFlags = INSTANCE_IN_TREE | INSTANCE_IN_INACTIVE_LIST | INSTANCE_OBJECT_CHANGE_PENDING;
+    m_instanceFlags = (source->m_instanceFlags & ~kOwnFlags) | (m_instanceFlags & kOwnFlags);
+    if (source->pathState != nullptr)
+    {
+        InstancePathState* state = EnsurePathState();
+        *state = *source->pathState;
+        state->path_position = std::clamp(state->path_position, 0.0f, 1.0f);
+    }
+    layerElement = source->layerElement;
+    layerRecord = source->layerRecord;
+    FreeInstanceSkeletons(this);
+    if (source->skeleton != nullptr) skeleton = source->skeleton->Clone();
+    if (source->maskSkeleton != nullptr) maskSkeleton = source->maskSkeleton->Clone();
+    layer = source->layer;
+}
+
+// ---- Alarms and path state -----------------------------------------------------------------------
+
+int32_t Instance::GetAlarm(int32_t n) const
+{
+    return n >= 0 && n < INSTANCE_ALARM_COUNT ? alarm[n] : -1;
+}
+
+void Instance::SetAlarm(int32_t n, int32_t value)
+{
+    if (n >= 0 && n < INSTANCE_ALARM_COUNT) alarm[n] = value;
+}
+
+InstancePathState* Instance::EnsurePathState()
+{
+    if (pathState == nullptr) pathState = new InstancePathState();
+    return pathState;
+}
+
+void Instance::SetPathIndex(int32_t index)
+{
+    EnsurePathState()->path_index = index;
+}
+
+void Instance::SetPathPosition(float t)
+{
+    EnsurePathState()->path_position = std::clamp(t, 0.0f, 1.0f);
+}
+
+void Instance::SetPathPositionPrevious(float t)
+{
+    EnsurePathState()->path_positionprevious = std::clamp(t, 0.0f, 1.0f);
+}
+
+// ---- Leaving the engine's lists ------------------------------------------------------------------
+
+void Instance::Unlink()
+{
+    Run_ForgetInstance(this);
+    CollisionTree_Remove(this);
+    LeaveInstanceObjectLists(this, listedObject);
+    if (pendingOldObject != nullptr) pendingOldObject = nullptr;
+}
+
+void Instance::Free()
+{
+    Run_ForgetInstance(this);
+    g_InstanceLists.activationChanges.Remove(this);
+    if (Run_Room != nullptr) Run_Room->RemoveInstanceFromLists(this);
+    physicsObject = nullptr;
+    CollisionTree_Remove(this);
+    LeaveInstanceObjectLists(this, listedObject);
+    FreeInstanceSkeletons(this);
+    LeaveIdMap();
+}
+
+// ---- Queries -------------------------------------------------------------------------------------
+
 Instance* Instance_From(QFLObject* object)
 {
     return object != nullptr && object->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<Instance*>(object)
                                                                              : nullptr;
+}
+
+bool Instance_IsOfObject(const Instance* instance, int32_t objectIndex)
+{
+    const CObject* o = instance->objectRecord;
+    for (int32_t steps = 0; o != nullptr && steps <= Object_Count; ++steps, o = o->m_pParent)
+        if (o->m_index == objectIndex) return true;
+    return false;
+}
+
+const char* Instance_ObjectName(const Instance* instance)
+{
+    return instance->objectRecord != nullptr && instance->objectRecord->m_pName != nullptr
+               ? instance->objectRecord->m_pName
+               : "<undefined>";
+}
+
+void Instances_FreeAll()
+{
+    std::vector<QFLObject*> all;
+    InstanceIdMap_ForEach([&](QFLObject* object) { all.push_back(object); });
+    for (QFLObject* object : all)
+        if (Instance* instance = Instance_From(object))
+        {
+            instance->QFLObject::DetachWeakRefs();
+            delete instance;
+        }
+    InstanceIdMap_Clear();
 }

@@ -1,5 +1,6 @@
 #include "Instance/Instance_IdMap.h"
 
+#include "Instance/Instance.h"
 #include "Platform/Hash.h"
 
 namespace
@@ -10,6 +11,16 @@ Hash<QFLObject>& Map()
 {
     if (g_idMap == nullptr) g_idMap = new Hash<QFLObject>(512);
     return *g_idMap;
+}
+
+// An instance whose node goes with the map no longer holds it.
+void ForgetIdMapNodes()
+{
+    if (g_idMap == nullptr) return;
+    for (int32_t b = 0; b < g_idMap->BucketCount(); ++b)
+        for (auto* n = g_idMap->BucketAt(b).first; n != nullptr; n = n->next)
+            if (Instance* instance = Instance_From(n->value))
+                if (instance->idMapNode == n) instance->idMapNode = nullptr;
 }
 } // namespace
 
@@ -31,18 +42,28 @@ void InstanceIdMap_Init()
 
 void InstanceIdMap_Free()
 {
+    ForgetIdMapNodes();
     delete g_idMap;
     g_idMap = nullptr;
 }
 
-void InstanceIdMap_Add(int32_t id, QFLObject* instance)
+void* InstanceIdMap_Add(int32_t id, QFLObject* instance)
 {
-    Map().Insert(static_cast<uint32_t>(id), instance);
+    return Map().Insert(static_cast<uint32_t>(id), instance);
+}
+
+void InstanceIdMap_RemoveNode(void* node)
+{
+    if (g_idMap != nullptr && node != nullptr) g_idMap->Unlink(static_cast<Hash<QFLObject>::Node*>(node));
 }
 
 void InstanceIdMap_Remove(int32_t id)
 {
-    Map().Remove(static_cast<uint32_t>(id));
+    auto* node = Map().FindNode(static_cast<uint32_t>(id));
+    if (node == nullptr) return;
+    if (Instance* instance = Instance_From(node->value))
+        if (instance->idMapNode == node) instance->idMapNode = nullptr;
+    g_idMap->Unlink(node);
 }
 
 QFLObject* InstanceIdMap_Find(int32_t id)
@@ -57,5 +78,11 @@ int32_t InstanceIdMap_Count()
 
 void InstanceIdMap_Clear()
 {
+    ForgetIdMapNodes();
     Map().Clear();
+}
+
+Hash<QFLObject>* InstanceIdMap_Get()
+{
+    return g_idMap;
 }

@@ -12,6 +12,7 @@
 #include "Function/Unicode_Properties.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
+#include "Variable/Variable_Access.h"
 
 namespace
 {
@@ -403,6 +404,13 @@ int32_t JS_ToNumber(RValue* out, const RValue* value, bool preferInt64)
                                   preferInt64);
         case VALUE_OBJECT:
         {
+            // An instance stands for its id.
+            if (value->pObj != nullptr && value->pObj->m_objectKind == OBJECT_KIND_INSTANCE &&
+                g_VariableInstanceHooks.id != nullptr)
+            {
+                SetReal(out, static_cast<double>(g_VariableInstanceHooks.id(value->pObj)));
+                return 0;
+            }
             RValue primitive;
             const int32_t status = F_JS_ToPrimitive(&primitive, value, JS_HINT_NUMBER);
             if (status != 0) return status;

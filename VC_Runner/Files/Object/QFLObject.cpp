@@ -14,6 +14,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Frame.h"
+#include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
 
 namespace
@@ -865,7 +866,7 @@ void GCFreeBatch::Free()
 
 float Object_GetDepth(QFLObject* object)
 {
-    // Instances carry a depth; no other object does.
-    (void)object;
-    return 0.0f;
+    if (object == nullptr || object->m_objectKind != OBJECT_KIND_INSTANCE || g_VariableInstanceHooks.depth == nullptr)
+        return 0.0f;
+    return g_VariableInstanceHooks.depth(object);
 }

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "Instance/Instance_Lists.h"
+
+class CPhysicsWorld;
+
 // One of a room's eight views, as the room editor left it.
 struct CRoomView
 {
@@ -43,4 +47,21 @@ class CRoom
     uint32_t m_instanceListOffset = 0;
     uint32_t m_dataEntry = 0; // file offset of the ROOM entry; 0 for a room made at run time
     std::string m_name;
+    // The room's instances: those that run, and the deactivated ones.
+    InstanceList m_activeInstances;
+    InstanceList m_inactiveInstances;
+    // The room's physics world; null when the room has none.
+    CPhysicsWorld* m_physicsWorld = nullptr;
+
+    // Appends an instance to the active list (rooted with the collector while it is on).
+    void AddInstance(Instance* instance);
+    // Unlinks the instance from whichever list holds it.
+    void RemoveInstanceFromLists(Instance* instance);
+    // Moves instances whose deactivated flag changed between the two lists: activated ones to the end
+    // of the active list (rejoining their object's lists), deactivated ones to the end of the
+    // inactive list (leaving them).
+    void UpdateActivation();
+    // Removes every dead instance of both lists: out of the id map and the lists, unrooted (collected
+    // later) while the collector is on, else deleted. The dead count becomes 0.
+    void RemoveDeadInstances();
 };

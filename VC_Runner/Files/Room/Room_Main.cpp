@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Code/Code_Code.h"
+#include "Code/Code_RefValid.h"
 #include "Room/Room.h"
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Load.h"
@@ -187,6 +188,12 @@ void Room_SetNextInstanceId(uint32_t id)
 uint32_t Room_GetNextInstanceId()
 {
     return g_nextInstanceId;
+}
+
+void Room_InstallRefValidator()
+{
+    Ref_SetValidator(REF_GROUP_INSTANCE, [](int32_t, int32_t index)
+                     { return static_cast<int64_t>(index) <= static_cast<int64_t>(g_nextInstanceId); });
 }
 
 void Room_SetNextTileId(uint32_t id)

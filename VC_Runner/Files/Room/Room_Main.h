@@ -28,6 +28,9 @@ int32_t Room_First();
 // The next instance id and the next tile id that the header hands over.
 void Room_SetNextInstanceId(uint32_t id);
 uint32_t Room_GetNextInstanceId();
+// Installs the instance group's reference check: an id passes when it is not above the instance id
+// counter (the last id given out; new instances take the counter plus one).
+void Room_InstallRefValidator();
 void Room_SetNextTileId(uint32_t id);
 
 int32_t Room_GetCount();

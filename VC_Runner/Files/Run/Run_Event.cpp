@@ -15,6 +15,8 @@
 int32_t g_PerformEventDepth = 0;
 bool g_ArgumentRelative = false;
 
+EventMapIds g_EventMaps;
+
 namespace
 {
 // Counts one nesting level for its life.

@@ -14,6 +14,15 @@ struct CEvent;
 // The nesting limit of PerformEvent.
 constexpr int32_t EVENT_MAX_DEPTH = 32;
 
+// The ds_map ids that async_load and event_data read while asynchronous, gesture and sequence
+// events run; -1 otherwise.
+struct EventMapIds
+{
+    int32_t asyncLoad = -1;
+    int32_t eventData = -1;
+};
+extern EventMapIds g_EventMaps;
+
 // The nesting counter of PerformEvent.
 extern int32_t g_PerformEventDepth;
 // argument_relative: cleared while an event's code runs.

@@ -5,6 +5,8 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_GCPass.h"
 #include "Code/Code_Nursery.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/JobManager.h"
 #include "Platform/Mutex.h"
@@ -68,6 +70,7 @@ void DoAStep()
     const int64_t now = Timing_GetTime();
     g_DeltaTime = now - g_lastStepStart;
     g_lastStepStart = now;
+    g_RenderStateManager.FlushAll();
     if (Run_PendingRoom == ROOM_CODE_NONE) GC_Step(-1);
 }
 
@@ -137,7 +140,17 @@ double Run_Tick()
 
     {
         MutexLock lock(g_bufferMutex);
+        // display_reset's countdown: the last step resets the device before the frame starts.
+        if (g_DeviceResetCountdown >= 2)
+            --g_DeviceResetCountdown;
+        else if (g_DeviceResetCountdown == 1)
+        {
+            GR_D3D_ResetDevice();
+            g_DeviceResetCountdown = 0;
+        }
+        Start_Frame();
         DoAStep();
+        End_Frame(Run_PendingRoom < 0 ? 1 : 0);
         if (g_PendingGameChange.pending) Run_PendingRoom = ROOM_CODE_ABORT;
         if (SwitchRoom()) return 60;
     }

@@ -21,6 +21,12 @@
 #include "Variable/Variable_BuiltIn.h"
 
 QFLObject* g_VariableReadOwner = nullptr;
+constinit VariableInstanceHooks g_VariableInstanceHooks{};
+
+void Variable_InstallInstanceHooks(const VariableInstanceHooks& hooks)
+{
+    g_VariableInstanceHooks = hooks;
+}
 bool g_VariableMissingInstance = false;
 
 namespace
@@ -35,60 +41,87 @@ struct Cleanup
 Cleanup g_cleanup;
 
 // ---- Instances -----------------------------------------------------------------------------------
-// Targets name instances through the instance id map. Object records, rooms with their active lists
-// and the instance change queues come with the instance record; until then an object index and "all"
-// name no instance, and there is no current room.
 
-// The instance of that id when it is live (neither dead nor being destroyed). Only instances are
-// ever entered into the id map, and without the instance record none can be marked dead.
+// The instance of that id when it is live (neither dead nor waiting for a deferred destroy).
 QFLObject* LiveInstance(int32_t id)
 {
-    return InstanceIdMap_Find(id);
+    QFLObject* instance = InstanceIdMap_Find(id);
+    if (instance == nullptr || g_VariableInstanceHooks.live == nullptr || !g_VariableInstanceHooks.live(instance))
+        return nullptr;
+    return instance;
 }
 
 bool RoomExists()
 {
-    return false;
+    return g_VariableInstanceHooks.roomExists != nullptr && g_VariableInstanceHooks.roomExists();
+}
+
+bool IsUsable(const QFLObject* instance)
+{
+    return g_VariableInstanceHooks.usable != nullptr && g_VariableInstanceHooks.usable(instance);
 }
 
 // The usable instances (none of dead, deactivated, being destroyed) of the current room's active
 // list, and of an object index (its list of itself and its descendants, then the object-change
-// queue, then the activation-change queue).
-template <typename F> void ForEachUsableActive(F&&) {}
-template <typename F> void ForEachUsableOfObject(int32_t, bool /*activationQueue*/, F&&) {}
+// queue, then, when asked, the activation-change queue).
+template <typename F> void ForEachUsableActive(F&& f)
+{
+    Variable_WalkTarget(VARIABLE_TARGET_ALL, false,
+                        [&](QFLObject* instance, int32_t)
+                        {
+                            if (IsUsable(instance)) f(instance);
+                            return true;
+                        });
+}
+template <typename F> void ForEachUsableOfObject(int32_t objectIndex, bool activationQueue, F&& f)
+{
+    Variable_WalkTarget(objectIndex, activationQueue,
+                        [&](QFLObject* instance, int32_t)
+                        {
+                            if (IsUsable(instance)) f(instance);
+                            return true;
+                        });
+}
 
 QFLObject* FirstUsableActive()
 {
     QFLObject* first = nullptr;
-    ForEachUsableActive(
-        [&](QFLObject* instance)
-        {
-            if (first == nullptr) first = instance;
-        });
+    Variable_WalkTarget(VARIABLE_TARGET_ALL, false,
+                        [&](QFLObject* instance, int32_t)
+                        {
+                            if (IsUsable(instance)) first = instance;
+                            return first == nullptr;
+                        });
     return first;
 }
 
 QFLObject* FirstUsableOfObject(int32_t objectIndex)
 {
     QFLObject* first = nullptr;
-    ForEachUsableOfObject(objectIndex, true,
-                          [&](QFLObject* instance)
-                          {
-                              if (first == nullptr) first = instance;
-                          });
+    Variable_WalkTarget(objectIndex, true,
+                        [&](QFLObject* instance, int32_t)
+                        {
+                            if (IsUsable(instance)) first = instance;
+                            return first == nullptr;
+                        });
     return first;
 }
 
 // The name of an object index; "(null)" when no such object exists.
-const char* ObjectName(int32_t)
+const char* ObjectName(int32_t objectIndex)
 {
-    return "(null)";
+    const char* name =
+        g_VariableInstanceHooks.objectName != nullptr ? g_VariableInstanceHooks.objectName(objectIndex) : nullptr;
+    return name != nullptr ? name : "(null)";
 }
 
+bool IsInstance(const QFLObject* object);
+
 // An instance's object index; -1 for anything else.
-int32_t ObjectIndexOf(const QFLObject*)
+int32_t ObjectIndexOf(const QFLObject* object)
 {
-    return -1;
+    if (!IsInstance(object) || g_VariableInstanceHooks.objectIndex == nullptr) return -1;
+    return g_VariableInstanceHooks.objectIndex(object);
 }
 
 bool IsInstance(const QFLObject* object)
@@ -435,11 +468,20 @@ bool Variable_SetOfIdChecked(int32_t target, int32_t slot, int32_t arrayIndex, c
 
 QFLObject* Instance_FindFirst(int64_t id)
 {
-    // An object index with a usable instance gives its first one; otherwise (and for ids) the number
-    // is looked up as an instance id, dead and deactivated instances included.
+    // An object index with a usable listed instance gives the first usable match of the
+    // activation-change queue, else of the object-change queue, else that listed instance;
+    // otherwise (and for ids) the number is looked up as an instance id, dead and deactivated
+    // instances included.
     if (id >= 0 && id < VARIABLE_TARGET_FIRST_INSTANCE_ID)
     {
-        if (QFLObject* instance = FirstUsableOfObject(static_cast<int32_t>(id))) return instance;
+        QFLObject* found[3] = {nullptr, nullptr, nullptr}; // listed, changed, activated
+        Variable_WalkTarget(static_cast<int32_t>(id), true,
+                            [&](QFLObject* instance, int32_t from)
+                            {
+                                if (IsUsable(instance) && found[from] == nullptr) found[from] = instance;
+                                return found[2] == nullptr;
+                            });
+        if (found[0] != nullptr) return found[2] != nullptr ? found[2] : found[1] != nullptr ? found[1] : found[0];
     }
     if (id >= 0 && id <= INT32_MAX)
     {
@@ -465,22 +507,27 @@ const char* Variable_GetTargetName(int32_t target, QFLObject* self, QFLObject* o
         case VARIABLE_TARGET_GLOBAL:
             found = g_pGlobal;
             break;
-        case VARIABLE_TARGET_ALL:
-            found = FirstUsableActive();
-            break;
         default:
             if (target >= VARIABLE_TARGET_FIRST_INSTANCE_ID)
                 found = InstanceIdMap_Find(target);
-            else if (target >= 0)
-                found = FirstUsableOfObject(target);
+            else
+                Variable_WalkTarget(target, true,
+                                    [&](QFLObject* instance, int32_t)
+                                    {
+                                        found = instance;
+                                        return false;
+                                    });
             break;
     }
-    if (found == nullptr || IsInstance(found))
+    const char* objectName = nullptr;
+    if (IsInstance(found) && g_VariableInstanceHooks.instanceObjectName != nullptr)
+        objectName = g_VariableInstanceHooks.instanceObjectName(found);
+    if (found == nullptr || (IsInstance(found) && objectName == nullptr))
     {
-        // An instance is named by its object, and no instance has an object record yet.
         g_VariableMissingInstance = true;
         return "<unknown_object>";
     }
+    if (objectName != nullptr) return objectName;
     if (found->m_objectKind == OBJECT_KIND_METHOD) return "function";
     if (found->m_objectKind == OBJECT_KIND_ACCESSOR) return "accessor";
     const char* name = found->m_className;

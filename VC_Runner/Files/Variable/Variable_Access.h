@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 struct RValue;
 class QFLObject;
@@ -26,6 +27,46 @@ constexpr int32_t VARIABLE_TARGET_SELF_ALIAS = -6;
 constexpr int32_t VARIABLE_TARGET_LOCAL = -7;
 // 0 .. 99999 name an object index, 100000 and above an instance id.
 constexpr int32_t VARIABLE_TARGET_FIRST_INSTANCE_ID = 100000;
+
+// ---- Instances behind targets ---------------------------------------------------------------------
+// The instances, their room and their objects live above this layer; the instance module installs
+// what targets need of them. With nothing installed no target names an instance, there is no
+// current room and no object has a name.
+struct VariableInstanceHooks
+{
+    // Calls visit(instance, from, context) for each instance the target names, in order, until visit
+    // returns false: -3 the current room's active list; an object index its and its descendants'
+    // instances (from 0), then those changing into it (1), then (with `activations`) those being
+    // activated (2). Each instance is handed over once. Flags are not looked at.
+    void (*walk)(int32_t target, bool activations,
+                 bool (*visit)(QFLObject* instance, int32_t from, void* context), void* context);
+    // None of dead, deactivated, waiting for a deferred destroy.
+    bool (*usable)(const QFLObject* instance);
+    // Neither dead nor waiting for a deferred destroy.
+    bool (*live)(const QFLObject* instance);
+    int32_t (*objectIndex)(const QFLObject* instance);
+    int32_t (*id)(const QFLObject* instance);
+    float (*depth)(const QFLObject* instance);
+    // The name of an instance's object; null when it has no object record.
+    const char* (*instanceObjectName)(const QFLObject* instance);
+    // The name of an object index; null when no such object exists.
+    const char* (*objectName)(int32_t objectIndex);
+    bool (*roomExists)();
+};
+extern VariableInstanceHooks g_VariableInstanceHooks;
+void Variable_InstallInstanceHooks(const VariableInstanceHooks& hooks);
+
+// Calls f(instance, from) for each instance the target names (see VariableInstanceHooks::walk); f
+// returns false to stop.
+template <typename F> void Variable_WalkTarget(int32_t target, bool activations, F&& f)
+{
+    if (g_VariableInstanceHooks.walk == nullptr) return;
+    g_VariableInstanceHooks.walk(
+        target, activations,
+        [](QFLObject* instance, int32_t from, void* context)
+        { return (*static_cast<std::remove_reference_t<F>*>(context))(instance, from); },
+        &f);
+}
 
 // The size the declared-global flags get from Variable_Global_Init.
 constexpr int32_t VARIABLE_GLOBAL_FLAG_COUNT = 10000;

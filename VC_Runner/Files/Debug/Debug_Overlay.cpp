@@ -1,0 +1,40 @@
+#include "Debug/Debug_Overlay.h"
+
+namespace
+{
+struct DebugOverlayState
+{
+    DebugOverlayFrameStats frame;
+    DebugOverlayFrameStats last;
+};
+DebugOverlayState g_debugOverlay;
+} // namespace
+
+void DebugOverlay_FrameBegin()
+{
+    g_debugOverlay.frame = DebugOverlayFrameStats{};
+}
+
+void DebugOverlay_FrameEnd()
+{
+    g_debugOverlay.last = g_debugOverlay.frame;
+}
+
+void DebugOverlay_Reset()
+{
+    g_debugOverlay = DebugOverlayState{};
+}
+
+void DebugOverlay_CountClear()
+{
+    ++g_debugOverlay.frame.clears;
+}
+
+void DebugOverlay_BeginTiming(const char*, uint32_t) {}
+
+void DebugOverlay_EndTiming() {}
+
+const DebugOverlayFrameStats& DebugOverlay_GetFrameStats()
+{
+    return g_debugOverlay.frame;
+}

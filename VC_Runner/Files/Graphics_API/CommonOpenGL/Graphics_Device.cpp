@@ -1,0 +1,672 @@
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "Debug/Debug_Overlay.h"
+#include "Debug/Debug_Profiler.h"
+#include "Graphics/Graphics_Transform.h"
+#include "Graphics/Graphics_Window.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/RenderStateManager.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Platform/ConsoleOutput.h"
+#include "Support/Support_Timing.h"
+#include "host/GLTable.h"
+
+using host::g_GL;
+
+#ifndef GL_MAX_TEXTURE_LOD_BIAS_EXT
+#define GL_MAX_TEXTURE_LOD_BIAS_EXT 0x84FD
+#endif
+
+int32_t g_GraphicsApi = 1;
+bool g_FrameReady = true;
+int32_t g_DeviceResetCountdown = 0;
+
+namespace
+{
+struct DeviceRecord
+{
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+struct DeviceState
+{
+    bool ready = false;
+    bool inFrame = false;
+    uint32_t frameCounter = 0;
+    int32_t backBufferWidth = 640;
+    int32_t backBufferHeight = 480;
+    int32_t referenceWidth = 0;
+    int32_t referenceHeight = 0;
+    int32_t displayWidth = 640;
+    int32_t displayHeight = 480;
+    DeviceRecord viewport;
+    DeviceRecord glViewport;
+    DeviceRecord scissor;
+    int32_t flipSign = 1;
+    uint32_t lastClearColour = 0;
+    bool vsync = false;
+    uint32_t options = 0;
+    uint32_t defaultFramebuffer = 0;
+    int32_t defaultFramebufferWidth = 0;
+    int32_t defaultFramebufferHeight = 0;
+    int64_t presentMicros = 0;
+    GRCapabilities caps;
+};
+DeviceState g_device;
+
+// The GL y of a rectangle: flipped for the back buffer, whose rows run bottom-up.
+int32_t DeviceFlipY(int32_t y, int32_t h)
+{
+    return g_device.flipSign == 1 ? GR_Window_GetHeight() - y - h : y;
+}
+
+const char* DeviceString(GLenum name)
+{
+    return reinterpret_cast<const char*>(g_GL.GetString(name));
+}
+
+// `name` occurs in `list` followed by neither a letter, a digit nor an underscore.
+bool DeviceHasExtension(const char* list, const char* name)
+{
+    if (list == nullptr) return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name))
+    {
+        const unsigned char next = static_cast<unsigned char>(at[length]);
+        if (!std::isalnum(next) && next != '_') return true;
+    }
+    return false;
+}
+
+// The first run of digits is the major version, the next the minor. False when the text ends
+// before a minor version.
+bool DeviceParseVersion(const char* text, int32_t* major, int32_t* minor)
+{
+    if (text == nullptr) return false;
+    int32_t numbers[2] = {0, 0};
+    int32_t found = 0;
+    for (const char* p = text; *p != 0 && found < 2;)
+    {
+        if (*p >= '0' && *p <= '9')
+        {
+            int32_t value = 0;
+            for (; *p >= '0' && *p <= '9'; ++p)
+                value = value * 10 + (*p - '0');
+            numbers[found++] = value;
+        }
+        else
+            ++p;
+    }
+    if (found < 2) return false;
+    *major = numbers[0];
+    *minor = numbers[1];
+    return true;
+}
+
+bool DeviceAnisotropyTrial()
+{
+    while (g_GL.GetError() != GL_NO_ERROR)
+    {
+    }
+    GLuint texture = 0;
+    g_GL.GenTextures(1, &texture);
+    g_GL.BindTexture(GL_TEXTURE_2D, texture);
+    g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+    const bool ok = g_GL.GetError() == GL_NO_ERROR;
+    g_GL.BindTexture(GL_TEXTURE_2D, 0);
+    g_GL.DeleteTextures(1, &texture);
+    return ok;
+}
+
+void DeviceDetectExtensions(GRCapabilities& caps, const char* ext)
+{
+    const bool es3 = caps.major >= 3;
+    if (DeviceHasExtension(ext, "GL_OES_depth24"))
+    {
+        caps.depth24 = true;
+        g_ConsoleOutput.Output("OpenGL: 24bit depth supported\n");
+    }
+    if (DeviceHasExtension(ext, "GL_OES_packed_depth_stencil") ||
+        DeviceHasExtension(ext, "GL_EXT_packed_depth_stencil") ||
+        DeviceHasExtension(ext, "WEBGL_depth_texture"))
+    {
+        caps.packedDepthStencil = true;
+        g_ConsoleOutput.Output("OpenGL: packed 24bit depth/8bit stencil supported\n");
+    }
+    if (es3)
+    {
+        caps.minMaxBlend = true;
+        g_ConsoleOutput.Output("OpenGL: min max blending supported\n");
+    }
+    else if (DeviceHasExtension(ext, "GL_EXT_blend_minmax"))
+    {
+        caps.minMaxBlend = true;
+        g_ConsoleOutput.Output("OpenGL: min max blending supported through extensions\n");
+    }
+    if (DeviceHasExtension(ext, "GL_OES_depth_texture"))
+    {
+        caps.depthTextures = true;
+        g_ConsoleOutput.Output("OpenGL: depth texture supported\n");
+    }
+    if (DeviceHasExtension(ext, "GL_OES_stencil8"))
+    {
+        caps.stencil8 = true;
+        g_ConsoleOutput.Output("OpenGL: seperate 8bit stencil supported\n");
+    }
+    if (caps.major == 1 && caps.minor >= 1 && DeviceHasExtension(ext, "GL_EXT_texture_lod_bias"))
+    {
+        caps.lodBias = true;
+        g_GL.GetFloatv(GL_MAX_TEXTURE_LOD_BIAS_EXT, &caps.maxLodBias);
+        g_ConsoleOutput.Output("Max mip bias = %f\n", static_cast<double>(caps.maxLodBias));
+    }
+    if (DeviceHasExtension(ext, "GL_EXT_texture_filter_anisotropic") && DeviceAnisotropyTrial())
+    {
+        caps.anisotropic = true;
+        GLfloat maximum = 0;
+        g_GL.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+        caps.maxAnisotropy = static_cast<int32_t>(maximum);
+        g_ConsoleOutput.Output("Anisotropic filtering supported, max aniso %d\n", caps.maxAnisotropy);
+    }
+    if (DeviceHasExtension(ext, "GL_OES_texture_npot"))
+    {
+        caps.npotTextures = true;
+        g_ConsoleOutput.Output("OpenGL: Non-power-of-two textures supported (through extension)\n");
+    }
+    if (es3)
+    {
+        caps.rgSurfaces = true;
+        caps.es3Formats = true;
+        g_ConsoleOutput.Output("OpenGL: 1 and 2 channel integer surface formats supported\n");
+    }
+    else if (DeviceHasExtension(ext, "GL_EXT_texture_rg"))
+    {
+        caps.rgSurfaces = true;
+        g_ConsoleOutput.Output(
+            "OpenGL: 1 and 2 channel integer surface formats supported (through extension)\n");
+    }
+    const bool halfFloatBuffer = DeviceHasExtension(ext, "GL_EXT_color_buffer_half_float");
+    if (es3 && halfFloatBuffer)
+    {
+        caps.halfFloatSurfaces = caps.halfFloatRGSurfaces = true;
+        g_ConsoleOutput.Output("OpenGL: 4 channel half-float surface formats supported\n");
+        g_ConsoleOutput.Output("OpenGL: 1 and 2 channel half-float surface formats supported\n");
+    }
+    else if (!es3 && halfFloatBuffer && DeviceHasExtension(ext, "GL_OES_texture_half_float") &&
+             DeviceHasExtension(ext, "GL_OES_texture_half_float_linear"))
+    {
+        caps.halfFloatSurfaces = true;
+        g_ConsoleOutput.Output(
+            "OpenGL: 4 channel half-float surface formats supported (through extensions)\n");
+        if (DeviceHasExtension(ext, "GL_EXT_texture_rg"))
+        {
+            caps.halfFloatRGSurfaces = true;
+            g_ConsoleOutput.Output(
+                "OpenGL: 1 and 2 channel half-float surface formats supported (through extension)\n");
+        }
+    }
+    const bool extFloatBuffer = DeviceHasExtension(ext, "GL_EXT_color_buffer_float");
+    const bool webglFloatBuffer = DeviceHasExtension(ext, "GL_WEBGL_color_buffer_float");
+    const bool floatLinearBlend = DeviceHasExtension(ext, "GL_OES_texture_float_linear") &&
+                                  DeviceHasExtension(ext, "GL_EXT_float_blend");
+    const bool textureFloat = DeviceHasExtension(ext, "GL_OES_texture_float");
+    if ((extFloatBuffer || (es3 && webglFloatBuffer)) && floatLinearBlend && (es3 || textureFloat))
+    {
+        caps.floatSurfaces = caps.floatRGSurfaces = true;
+        g_ConsoleOutput.Output("OpenGL: 4 channel float surface formats supported (through extensions)\n");
+        g_ConsoleOutput.Output(
+            "OpenGL: 1 and 2 channel float surface formats supported (through extensions)\n");
+    }
+    else if (!es3 && webglFloatBuffer && textureFloat && floatLinearBlend)
+    {
+        caps.floatSurfaces = true;
+        g_ConsoleOutput.Output("OpenGL: 4 channel float surface formats supported (through extensions)\n");
+    }
+    caps.standardDerivatives = DeviceHasExtension(ext, "GL_OES_standard_derivatives");
+}
+
+// Clear inside the current scissor, or with scissoring off when the viewport is the display.
+void DeviceClearBuffers(GLbitfield mask)
+{
+    const DeviceRecord& v = g_device.glViewport;
+    const int32_t W = g_device.referenceWidth, H = g_device.referenceHeight;
+    const bool whole = v.x == 0 && v.y == 0 && (v.w == W || v.h == W) && (v.h == H || v.w == H);
+    if (whole)
+    {
+        g_GL.Disable(GL_SCISSOR_TEST);
+        g_GL.Clear(mask);
+        g_GL.Enable(GL_SCISSOR_TEST);
+    }
+    else
+        g_GL.Clear(mask);
+}
+} // namespace
+
+const GRCapabilities& GR_GetCapabilities()
+{
+    return g_device.caps;
+}
+
+bool GR_IsDeviceReady()
+{
+    return g_device.ready;
+}
+
+int32_t GR_GetRenderTargetFlip()
+{
+    return g_device.flipSign;
+}
+
+void GR_SetRenderTargetFlip(int32_t sign)
+{
+    g_device.flipSign = sign < 0 ? -1 : 1;
+}
+
+bool GR_GetInterpolationOption()
+{
+    return (g_device.options & 0x8) != 0;
+}
+
+bool GR_GetAspectOption()
+{
+    return (g_device.options & 0x10) != 0;
+}
+
+void GR_SetDisplaySize(int32_t width, int32_t height)
+{
+    g_device.displayWidth = width;
+    g_device.displayHeight = height;
+}
+
+int32_t GR_GetDisplayWidth()
+{
+    return g_device.displayWidth;
+}
+
+int32_t GR_GetDisplayHeight()
+{
+    return g_device.displayHeight;
+}
+
+bool GR_D3D_Init(void* window, int32_t width, int32_t height, uint32_t options)
+{
+    (void)window;
+    const int32_t displayWidth = GR_GetDisplayWidth();
+    const int32_t displayHeight = GR_GetDisplayHeight();
+    g_device.backBufferWidth = width >= displayWidth ? displayWidth : width;
+    g_device.backBufferHeight = height >= displayHeight ? displayHeight : height;
+    GR_Transform_Reset();
+    if (!GR_D3D_SetupDevice(options)) return false;
+    GR_Transform_SetMatrix(MATRIX_WORLD, Matrix_Identity());
+    g_RenderStateManager.Init();
+    GR_ResetRenderState();
+    // The whole display is the reference for the clear below and for later ones.
+    g_device.referenceWidth = displayWidth;
+    g_device.referenceHeight = displayHeight;
+    GR_Clear(0, 0, 7, 1.0);
+    if (GR_IsDeviceReady())
+    {
+        GR_Batch_Flush();
+        g_device.viewport = DeviceRecord{0, 0, displayWidth, displayHeight};
+        GR_GL_SetViewport(0, 0, displayWidth, displayHeight);
+    }
+    GR_View_Apply2D(0, 0, static_cast<float>(displayWidth), static_cast<float>(displayHeight), 0);
+    DebugOverlay_Reset();
+    return true;
+}
+
+bool GR_D3D_SetupDevice(uint32_t options)
+{
+    if (g_GL.Viewport == nullptr)
+    {
+        g_ConsoleOutput.Output("GR_D3D_SetupDevice: no GL context\n");
+        return false;
+    }
+    g_device.ready = true;
+    GR_ResetApplyShadows();
+    g_GL.DepthRangef(0, 1);
+    g_GL.Enable(GL_SCISSOR_TEST);
+    g_GL.Disable(GL_BLEND);
+    g_GL.Disable(GL_CULL_FACE);
+    g_GL.Disable(GL_STENCIL_TEST);
+    g_GL.Disable(GL_DITHER);
+    g_GL.DepthFunc(GL_LEQUAL);
+    GR_OpenGL_DetectCapabilities();
+    g_GL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    g_GL.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    g_device.options = options;
+    Texture_ForceActiveStage(0);
+    return true;
+}
+
+void GR_OpenGL_DetectCapabilities()
+{
+    GRCapabilities caps;
+    const char* version = DeviceString(GL_VERSION);
+    const char* vendor = DeviceString(GL_VENDOR);
+    g_ConsoleOutput.Output("OpenGL: version string %s\n", version != nullptr ? version : "");
+    g_ConsoleOutput.Output("OpenGL: vendor string %s\n", vendor != nullptr ? vendor : "");
+    GLint maxTexture = 0;
+    g_GL.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    caps.maxTextureSize = maxTexture;
+
+    if (g_GraphicsApi == 1)
+    {
+        const char* glsl = DeviceString(GL_SHADING_LANGUAGE_VERSION);
+        if (glsl != nullptr)
+        {
+            caps.glslVersion = glsl;
+            g_ConsoleOutput.Output("OpenGL GLSL: version string %s\n", glsl);
+        }
+        else
+        {
+            g_ConsoleOutput.Output("Error finding GLSL version, using 0\n");
+            caps.glslVersion = "0";
+        }
+    }
+
+    if (DeviceParseVersion(version, &caps.major, &caps.minor))
+        g_ConsoleOutput.Output("OpenGL version - detected %d.%d\n", caps.major, caps.minor);
+    else
+    {
+        g_ConsoleOutput.Output("OpenGL version - could not detect\n");
+        if (version != nullptr)
+        {
+            if (std::strstr(version, "OpenGL ES-CM 1.1") != nullptr) caps.major = 1, caps.minor = 1;
+            if (std::strstr(version, "OpenGL ES 2.0") != nullptr) caps.major = 2, caps.minor = 0;
+            if (std::strstr(version, "OpenGL ES 3.2") != nullptr) caps.major = 3, caps.minor = 2;
+        }
+    }
+    if (caps.major >= 2 || (caps.major == 1 && caps.minor >= 1))
+    {
+        caps.vertexBuffers = true;
+        g_ConsoleOutput.Output("OpenGL: VBOs supported\n");
+    }
+    if (caps.major >= 2)
+    {
+        caps.npotTextures = true;
+        g_ConsoleOutput.Output("OpenGL: Non-power-of-two textures supported\n");
+    }
+
+    const char* extensions = DeviceString(GL_EXTENSIONS);
+    g_ConsoleOutput.Output("Extensions: %s\n", extensions != nullptr ? extensions : "");
+    DeviceDetectExtensions(caps, extensions);
+    g_device.caps = caps;
+}
+
+void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (!GR_IsDeviceReady()) return;
+    GR_Batch_Flush();
+    g_device.viewport = DeviceRecord{x, y, w, h};
+    GR_GL_SetViewport(x, y, w, h);
+}
+
+void GR_D3D_GetViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
+{
+    *x = g_device.viewport.x, *y = g_device.viewport.y, *w = g_device.viewport.w, *h = g_device.viewport.h;
+}
+
+void GR_GL_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (!GR_IsDeviceReady()) return;
+    g_device.glViewport = DeviceRecord{x, y, w, h};
+    const int32_t glY = DeviceFlipY(y, h);
+    g_GL.Enable(GL_SCISSOR_TEST);
+    g_GL.Viewport(x, glY, w, h);
+    g_device.scissor = DeviceRecord{x, y, w, h};
+    g_GL.Scissor(x, glY, w, h);
+}
+
+void GR_GL_GetViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
+{
+    *x = g_device.glViewport.x, *y = g_device.glViewport.y, *w = g_device.glViewport.w,
+    *h = g_device.glViewport.h;
+}
+
+void GR_GL_SetScissor(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (!GR_IsDeviceReady()) return;
+    const int32_t glY = DeviceFlipY(y, h);
+    g_GL.Enable(GL_SCISSOR_TEST);
+    g_device.scissor = DeviceRecord{x, y, w, h};
+    g_GL.Scissor(x, glY, w, h);
+}
+
+void GR_GL_GetScissor(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
+{
+    *x = g_device.scissor.x, *y = g_device.scissor.y, *w = g_device.scissor.w, *h = g_device.scissor.h;
+}
+
+void GR_D3D_SetBackBufferSize(int32_t w, int32_t h)
+{
+    if (w > GR_GetDisplayWidth()) w = GR_GetDisplayWidth();
+    if (h > GR_GetDisplayHeight()) h = GR_GetDisplayHeight();
+    if (w == g_device.backBufferWidth && h == g_device.backBufferHeight) return;
+    g_device.backBufferWidth = w;
+    g_device.backBufferHeight = h;
+    if (!GR_IsDeviceReady()) return;
+    GR_Batch_Flush();
+    g_device.viewport = DeviceRecord{0, 0, w, h};
+    GR_GL_SetViewport(0, 0, w, h);
+    GR_View_Apply2D(0, 0, static_cast<float>(w), static_cast<float>(h), 0);
+}
+
+void GR_D3D_GetBackBufferSize(int32_t* w, int32_t* h)
+{
+    *w = g_device.backBufferWidth;
+    *h = g_device.backBufferHeight;
+}
+
+void GR_SetDefaultFramebuffer(uint32_t framebuffer, int32_t width, int32_t height, uint32_t flags)
+{
+    (void)flags;
+    g_device.defaultFramebuffer = framebuffer;
+    g_device.defaultFramebufferWidth = width;
+    g_device.defaultFramebufferHeight = height;
+    if (!GR_IsDeviceReady()) return;
+    GR_Batch_Flush();
+    g_GL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+uint32_t GR_GetDefaultFramebuffer()
+{
+    return g_device.defaultFramebuffer;
+}
+
+bool Start_Frame()
+{
+    if (!GR_IsDeviceReady()) return false;
+    Profiler_BeginScope(6, 25, "Start_Frame");
+    GR_FrameBegin();
+    Profiler_EndScope();
+    return true;
+}
+
+void GR_FrameBegin()
+{
+    if (!GR_IsDeviceReady() || g_device.inFrame) return;
+    ++g_device.frameCounter;
+    g_device.inFrame = true;
+    DebugOverlay_FrameBegin();
+    g_FrameReady = false;
+}
+
+bool End_Frame(int32_t present)
+{
+    if (!GR_IsDeviceReady()) return false;
+    Profiler_BeginScope(6, 26, "End_Frame");
+    GR_FrameEnd();
+    if (present != 0)
+    {
+        const int64_t start = Timing_GetTime();
+        GR_Present();
+        g_device.presentMicros = Timing_GetTime() - start;
+    }
+    Profiler_EndScope();
+    return true;
+}
+
+void GR_FrameEnd()
+{
+    if (!g_device.inFrame) return;
+    DebugOverlay_FrameEnd();
+    if (GR_IsDeviceReady())
+    {
+        GR_Batch_Flush();
+        GR_Batch_Reset();
+        if (g_GraphicsApi == 1) Texture_ForceActiveStage(0);
+    }
+    g_device.inFrame = false;
+}
+
+void GR_Present()
+{
+    g_FrameReady = true;
+}
+
+bool GR_IsInFrame()
+{
+    return g_device.inFrame;
+}
+
+uint32_t GR_GetFrameCounter()
+{
+    return g_device.frameCounter;
+}
+
+int64_t GR_GetPresentMicros()
+{
+    return g_device.presentMicros;
+}
+
+void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, double depth)
+{
+    if ((flags & 7) == 0 || !GR_IsDeviceReady()) return;
+    GR_Batch_Flush();
+    const double glDepth = depth * 0.5 + 0.5;
+    RenderStateManager& states = g_RenderStateManager;
+    states.PushStates();
+    GLbitfield mask = 0;
+    if ((flags & 1) != 0)
+    {
+        g_device.lastClearColour = colour;
+        g_GL.ClearColor(static_cast<float>(colour & 0xFF) / 255.0f,
+                        static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                        static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                        static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
+        states.SetRenderState(RS_COLORWRITEENABLE, 15);
+        states.SetRenderState(RS_BLENDENABLE, 0);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    else
+        states.SetRenderState(RS_COLORWRITEENABLE, 0);
+    if ((flags & 2) != 0)
+    {
+        g_GL.ClearDepthf(static_cast<float>(glDepth));
+        states.SetRenderState(RS_ZWRITEENABLE, 1);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    else
+        states.SetRenderState(RS_ZWRITEENABLE, 0);
+    if ((flags & 4) != 0)
+    {
+        g_GL.ClearStencil(stencil);
+        states.SetRenderState(RS_STENCILWRITEMASK, 0xFFFFFFFF);
+        states.SetRenderState(RS_STENCILENABLE, 1);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    else
+        states.SetRenderState(RS_STENCILENABLE, 0);
+    states.Flush();
+    DebugOverlay_BeginTiming("Clear", 0xFF808080);
+    DeviceClearBuffers(mask);
+    DebugOverlay_EndTiming();
+    states.PopStates(0);
+    DebugOverlay_CountClear();
+}
+
+void GR_Draw_Clear(uint32_t colour)
+{
+    GR_Batch_Flush();
+    GR_Clear(colour, 0, 7, 1.0);
+}
+
+void GR_Draw_ClearAlpha(uint32_t colour, double alpha)
+{
+    const double clamped = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha;
+    const uint32_t a = static_cast<uint32_t>(clamped * 255.0);
+    GR_Draw_Clear((colour & 0xFFFFFF) | (a << 24));
+}
+
+void GR_Draw_ClearDepth(double depth)
+{
+    GR_Batch_Flush();
+    GR_Clear(0, 0, 2, depth);
+}
+
+void GR_Draw_ClearStencil(int32_t value)
+{
+    GR_Batch_Flush();
+    GR_Clear(0, value, 4, 0.0);
+}
+
+void GR_Draw_ClearExt(bool colourFlag, uint32_t colour, bool depthFlag, bool stencilFlag, int32_t stencil,
+                      double depth)
+{
+    GR_Batch_Flush();
+    GR_Clear(colour, stencil, (colourFlag ? 1u : 0u) | (depthFlag ? 2u : 0u) | (stencilFlag ? 4u : 0u),
+             depth);
+}
+
+uint32_t GR_GetLastClearColour()
+{
+    return g_device.lastClearColour;
+}
+
+void GR_D3D_ResetDevice()
+{
+    GR_Clear(0, 0, 7, 1.0);
+    if (GR_IsDeviceReady()) g_RenderStateManager.FlushAll();
+}
+
+void GR_SetVsync(bool on)
+{
+    g_device.vsync = on;
+}
+
+bool GR_GetVsync()
+{
+    return g_device.vsync;
+}
+
+void GR_SetAntialias(int32_t) {}
+
+int32_t GR_Display_GetMouseX()
+{
+    return 0;
+}
+
+int32_t GR_Display_GetMouseY()
+{
+    return 0;
+}
+
+void GR_Display_SetMouse(int32_t, int32_t) {}
+
+void GR_BeforeDialog(const char*) {}
+
+bool GR_ShadersSupported()
+{
+    return g_GraphicsApi == 1;
+}
+
+void GR_D3D_ReleaseResources() {}
+
+void GR_D3D_Shutdown()
+{
+    g_device.ready = false;
+    g_device.inFrame = false;
+}

@@ -1,0 +1,110 @@
+// The OpenGL ES device as the engine sees it: start-up and capabilities, the back-buffer size, the
+// GL viewport and scissor, the frame (Start_Frame / End_Frame), clears, the deferred device reset
+// and the teardown at game end. Every operation does nothing until the device is ready. The GL
+// context itself belongs to the platform renderer; this module only calls into the current one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The graphics back-end kind; 1 is the OpenGL ES renderer with the shader pipeline.
+extern int32_t g_GraphicsApi;
+// Cleared when a frame begins, set when it is presented; the platform view shows a frame only
+// while it is set.
+extern bool g_FrameReady;
+// Armed by display_reset; the frame tick counts it down and resets the device on its last step.
+extern int32_t g_DeviceResetCountdown;
+
+struct GRCapabilities
+{
+    int32_t major = 0;
+    int32_t minor = 0;
+    std::string glslVersion = "0";
+    bool vertexBuffers = false;
+    bool npotTextures = false;
+    bool depth24 = false;
+    bool packedDepthStencil = false;
+    bool depthTextures = false;
+    bool stencil8 = false;
+    bool minMaxBlend = false;
+    bool anisotropic = false;
+    int32_t maxAnisotropy = 0;
+    bool lodBias = false;
+    float maxLodBias = 0;
+    bool rgSurfaces = false; // 1/2-channel 8-bit surfaces
+    bool es3Formats = false; // the GL format choice may use the ES 3 sized formats
+    bool halfFloatSurfaces = false;
+    bool halfFloatRGSurfaces = false;
+    bool floatSurfaces = false;
+    bool floatRGSurfaces = false;
+    bool standardDerivatives = false;
+    int32_t maxTextureSize = 0;
+};
+const GRCapabilities& GR_GetCapabilities();
+
+bool GR_IsDeviceReady();
+// 1 while the back buffer is the render target, -1 while a surface is.
+int32_t GR_GetRenderTargetFlip();
+void GR_SetRenderTargetFlip(int32_t sign);
+// The game options given to GR_D3D_Init: bit 3 linear interpolation, bit 4 keep the aspect ratio.
+bool GR_GetInterpolationOption();
+bool GR_GetAspectOption();
+
+// The display (drawable) size in pixels, kept by the platform renderer.
+void GR_SetDisplaySize(int32_t width, int32_t height);
+int32_t GR_GetDisplayWidth();
+int32_t GR_GetDisplayHeight();
+
+// Starts the device: back buffer (clamped to the display), GL set-up, capabilities, render states,
+// a full clear, the whole-display viewport and the default 2-D view. The window handle is unused.
+bool GR_D3D_Init(void* window, int32_t width, int32_t height, uint32_t options);
+bool GR_D3D_SetupDevice(uint32_t options);
+// Reads the version, GLSL and extension strings and logs what the device supports.
+void GR_OpenGL_DetectCapabilities();
+
+void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h);
+void GR_D3D_GetViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+// Viewport and scissor together; with the flip sign 1 the GL y is window height - y - h.
+void GR_GL_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h);
+void GR_GL_GetViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+void GR_GL_SetScissor(int32_t x, int32_t y, int32_t w, int32_t h);
+void GR_GL_GetScissor(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+void GR_D3D_SetBackBufferSize(int32_t w, int32_t h);
+void GR_D3D_GetBackBufferSize(int32_t* w, int32_t* h);
+// The framebuffer that is the back buffer of the render-target stack (0 by default), bound now.
+void GR_SetDefaultFramebuffer(uint32_t framebuffer, int32_t width, int32_t height, uint32_t flags);
+uint32_t GR_GetDefaultFramebuffer();
+
+bool Start_Frame();
+void GR_FrameBegin();
+bool End_Frame(int32_t present);
+void GR_FrameEnd();
+void GR_Present();
+bool GR_IsInFrame();
+uint32_t GR_GetFrameCounter();
+// Microseconds the last GR_Present took.
+int64_t GR_GetPresentMicros();
+
+// Flags: bit 0 colour, bit 1 depth, bit 2 stencil; colour ABGR; depth in -1..1.
+void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, double depth);
+void GR_Draw_Clear(uint32_t colour);
+void GR_Draw_ClearAlpha(uint32_t colour, double alpha);
+void GR_Draw_ClearDepth(double depth);
+void GR_Draw_ClearStencil(int32_t value);
+void GR_Draw_ClearExt(bool colourFlag, uint32_t colour, bool depthFlag, bool stencilFlag, int32_t stencil,
+                      double depth);
+uint32_t GR_GetLastClearColour();
+
+void GR_D3D_ResetDevice();
+void GR_SetVsync(bool on);
+bool GR_GetVsync();
+void GR_SetAntialias(int32_t level);
+int32_t GR_Display_GetMouseX();
+int32_t GR_Display_GetMouseY();
+void GR_Display_SetMouse(int32_t x, int32_t y);
+void GR_BeforeDialog(const char* text);
+bool GR_ShadersSupported();
+
+void GR_D3D_ReleaseResources();
+// After the teardown the device is not ready: nothing calls into a context that may be gone.
+void GR_D3D_Shutdown();

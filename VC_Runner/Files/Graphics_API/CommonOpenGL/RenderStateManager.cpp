@@ -1,0 +1,583 @@
+#include "Graphics_API/CommonOpenGL/RenderStateManager.h"
+
+#include <cstring>
+
+#include "Buffer/IBuffer.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Platform/ConsoleOutput.h"
+#include "host/GLTable.h"
+
+using host::g_GL;
+
+RenderStateManager g_RenderStateManager;
+
+namespace
+{
+constexpr int32_t kSamplerSlots = RENDERSTATE_STAGE_COUNT * RENDERSTATE_SAMPLER_COUNT;
+constexpr uint32_t kFloatOne = 0x3F800000;
+constexpr uint32_t kFloatSixteen = 0x41800000;
+
+// Render state defaults loaded by Init (states 1..35; 0, 36 and 37 are never written by it).
+constexpr uint32_t kRenderStateDefaults[36] = {
+    0,          // 0 (not written)
+    0,          // ztestenable
+    3,          // 2
+    2,          // 3
+    1,          // zwriteenable
+    0,          // alphatestenable
+    5,          // srcblend
+    6,          // destblend
+    0,          // cullmode
+    4,          // zfunc
+    0,          // alphatestref
+    5,          // alphatestfunc
+    1,          // blendenable
+    0,          // fogenable
+    0,          // 14
+    0,          // fogcolor
+    1,          // 16
+    0,          // fogstart
+    kFloatOne,  // fogend
+    0,          // 19
+    0,          // 20
+    0,          // lighting
+    0,          // 22
+    3,          // 23
+    15,         // colorwriteenable
+    0,          // stencilenable
+    1,          // stencilfail
+    1,          // stencilzfail
+    1,          // stencilpass
+    8,          // stencilfunc
+    0,          // stencilref
+    0xFFFFFFFF, // stencilreadmask
+    0xFFFFFFFF, // stencilwritemask
+    0,          // sepalphaenable
+    5,          // srcblendalpha
+    6,          // destblendalpha
+};
+
+constexpr uint32_t kSamplerDefaults[RENDERSTATE_SAMPLER_COUNT] = {1, 1, 1, 1, 1, 0, kFloatSixteen, 0, 16, 2};
+
+// The apply layer's shadows: each GL call that takes several values is made from the shadows, so
+// one changed state never needs a GL read.
+struct RenderStateApplyShadow
+{
+    GLenum colourSource = GL_SRC_ALPHA;
+    GLenum colourDest = GL_ONE_MINUS_SRC_ALPHA;
+    GLenum alphaSource = GL_SRC_ALPHA;
+    GLenum alphaDest = GL_ONE_MINUS_SRC_ALPHA;
+    GLenum colourEquation = GL_FUNC_ADD;
+    GLenum alphaEquation = GL_FUNC_ADD;
+    uint32_t stencilFail = 1;
+    uint32_t stencilDepthFail = 1;
+    uint32_t stencilPass = 1;
+    uint32_t stencilFunction = 8;
+    uint32_t stencilRef = 0;
+    uint32_t stencilReadMask = 0xFFFFFFFF;
+    GRShaderStateInputs shader;
+    // Per stage: magnification, minification, address u and v, mip filter, min and max level of
+    // detail, bias, maximum anisotropy.
+    uint32_t samplerCache[RENDERSTATE_STAGE_COUNT][9] = {};
+    uint32_t samplerChangeCounter = 0;
+};
+RenderStateApplyShadow g_applyShadow;
+
+GLenum RenderStateColourFactor(uint32_t v)
+{
+    switch (v)
+    {
+        case 2:
+            return GL_ONE;
+        case 3:
+            return GL_SRC_COLOR;
+        case 4:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case 5:
+            return GL_SRC_ALPHA;
+        case 6:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case 7:
+            return GL_DST_ALPHA;
+        case 8:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case 9:
+            return GL_DST_COLOR;
+        case 10:
+            return GL_ONE_MINUS_DST_COLOR;
+        case 11:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return GL_ZERO;
+    }
+}
+
+GLenum RenderStateAlphaFactor(uint32_t v)
+{
+    switch (v)
+    {
+        case 2:
+            return GL_ONE;
+        case 3:
+        case 5:
+            return GL_SRC_ALPHA;
+        case 4:
+        case 6:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case 7:
+        case 9:
+            return GL_DST_ALPHA;
+        case 8:
+        case 10:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case 11:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return GL_ZERO;
+    }
+}
+
+GLenum RenderStateCompare(uint32_t v)
+{
+    static constexpr GLenum kCompare[8] = {GL_ALWAYS, GL_NEVER,   GL_LESS,     GL_EQUAL,
+                                           GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL};
+    return v >= 1 && v <= 7 ? kCompare[v] : GL_ALWAYS;
+}
+
+// The wrapping operations 7 and 8 become the saturating GL ones.
+GLenum RenderStateStencilOp(uint32_t v)
+{
+    switch (v)
+    {
+        case 2:
+            return GL_ZERO;
+        case 3:
+            return GL_REPLACE;
+        case 4:
+        case 7:
+            return GL_INCR;
+        case 5:
+        case 8:
+            return GL_DECR;
+        case 6:
+            return GL_INVERT;
+        default:
+            return GL_KEEP;
+    }
+}
+
+GLenum RenderStateEquation(uint32_t v)
+{
+    switch (v)
+    {
+        case 1:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case 2:
+            return GL_FUNC_SUBTRACT;
+        case 3:
+        case 4:
+            if (GR_GetCapabilities().minMaxBlend) return v == 3 ? GL_MIN_EXT : GL_MAX_EXT;
+            g_ConsoleOutput.Output(
+                v == 3 ? "Trying to set blend equation MIN but GL_EXT_blend_minmax is not supported!\n"
+                       : "Trying to set blend equation MAX but GL_EXT_blend_minmax is not supported!\n");
+            return GL_FUNC_ADD;
+        default:
+            return GL_FUNC_ADD;
+    }
+}
+
+void RenderStateEnable(GLenum cap, uint32_t on)
+{
+    if (on != 0)
+        g_GL.Enable(cap);
+    else
+        g_GL.Disable(cap);
+}
+
+float RenderStateFloat(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+} // namespace
+
+RenderStateManager::RenderStateManager()
+{
+    m_renderDirty = ~0ull;
+    m_samplerDirty[0] = m_samplerDirty[1] = ~0ull;
+    Init();
+}
+
+void RenderStateManager::Init()
+{
+    for (int32_t i = 1; i <= 35; ++i)
+        m_appliedRender[i] = m_render[i] = kRenderStateDefaults[i];
+    for (int32_t i = 0; i < kSamplerSlots; ++i)
+        m_appliedSampler[i] = m_sampler[i] = kSamplerDefaults[i % RENDERSTATE_SAMPLER_COUNT];
+    m_renderDirty = ~0ull;
+    m_samplerDirty[0] = m_samplerDirty[1] = ~0ull;
+    m_anyDirty = ~0ull;
+    for (CGLTexture*& texture : m_stageTextures)
+        texture = nullptr;
+}
+
+void RenderStateManager::UpdateAnyDirty()
+{
+    m_anyDirty = m_renderDirty | ((m_samplerDirty[0] | m_samplerDirty[1]) != 0 ? 1u : 0u);
+}
+
+void RenderStateManager::SetRenderState(uint32_t state, uint32_t value)
+{
+    if (state >= RENDERSTATE_COUNT || m_render[state] == value) return;
+    m_render[state] = value;
+    const uint64_t bit = 1ull << state;
+    if (value != m_appliedRender[state])
+        m_renderDirty |= bit;
+    else
+        m_renderDirty &= ~bit;
+    UpdateAnyDirty();
+}
+
+void RenderStateManager::SetSamplerState(uint32_t stage, uint32_t state, uint32_t value)
+{
+    if (stage >= RENDERSTATE_STAGE_COUNT || state >= RENDERSTATE_SAMPLER_COUNT) return;
+    const uint32_t slot = stage * RENDERSTATE_SAMPLER_COUNT + state;
+    if (m_sampler[slot] == value) return;
+    m_sampler[slot] = value;
+    const uint64_t bit = 1ull << (slot & 63);
+    uint64_t& word = m_samplerDirty[slot >> 6];
+    if (value != m_appliedSampler[slot])
+        word |= bit;
+    else
+        word &= ~bit;
+    UpdateAnyDirty();
+}
+
+uint32_t RenderStateManager::GetRenderState(uint32_t state) const
+{
+    return state < RENDERSTATE_COUNT ? m_render[state] : 0;
+}
+
+uint32_t RenderStateManager::GetSamplerState(uint32_t stage, uint32_t state) const
+{
+    if (stage >= RENDERSTATE_STAGE_COUNT || state >= RENDERSTATE_SAMPLER_COUNT) return 0;
+    return m_sampler[stage * RENDERSTATE_SAMPLER_COUNT + state];
+}
+
+uint32_t RenderStateManager::GetAppliedRenderState(uint32_t state) const
+{
+    return state < RENDERSTATE_COUNT ? m_appliedRender[state] : 0;
+}
+
+uint32_t RenderStateManager::GetAppliedSamplerState(uint32_t stage, uint32_t state) const
+{
+    if (stage >= RENDERSTATE_STAGE_COUNT || state >= RENDERSTATE_SAMPLER_COUNT) return 0;
+    return m_appliedSampler[stage * RENDERSTATE_SAMPLER_COUNT + state];
+}
+
+void RenderStateManager::SetStageTexture(uint32_t stage, CGLTexture* texture)
+{
+    if (stage < RENDERSTATE_STAGE_COUNT) m_stageTextures[stage] = texture;
+}
+
+CGLTexture* RenderStateManager::GetStageTexture(uint32_t stage) const
+{
+    return stage < RENDERSTATE_STAGE_COUNT ? m_stageTextures[stage] : nullptr;
+}
+
+void RenderStateManager::ForgetTexture(const CGLTexture* texture)
+{
+    if (texture == nullptr) return;
+    for (CGLTexture*& slot : m_stageTextures)
+        if (slot == texture) slot = nullptr;
+    // The entry at the current depth is a stale copy (or the one a full stack overwrote): clear
+    // it too, so no pointer to the texture is left anywhere.
+    for (int32_t entry = 0; entry < RENDERSTATE_STACK_SIZE; ++entry)
+        for (CGLTexture*& slot : m_stack[entry].textures)
+            if (slot == texture) slot = nullptr;
+}
+
+void RenderStateManager::PushStates()
+{
+    Snapshot& entry = m_stack[m_stackDepth];
+    std::memcpy(entry.render, m_render, sizeof m_render);
+    std::memcpy(entry.sampler, m_sampler, sizeof m_sampler);
+    std::memcpy(entry.textures, m_stageTextures, sizeof m_stageTextures);
+    if (m_stackDepth >= RENDERSTATE_STACK_SIZE - 1)
+    {
+        g_ConsoleOutput.Output("GPU state stack has run out of space\n");
+        return;
+    }
+    ++m_stackDepth;
+}
+
+void RenderStateManager::Restore(const Snapshot& entry)
+{
+    for (uint32_t i = 0; i < RENDERSTATE_COUNT; ++i)
+        SetRenderState(i, entry.render[i]);
+    for (uint32_t i = 0; i < static_cast<uint32_t>(kSamplerSlots); ++i)
+        SetSamplerState(i / RENDERSTATE_SAMPLER_COUNT, i % RENDERSTATE_SAMPLER_COUNT, entry.sampler[i]);
+}
+
+void RenderStateManager::PopStates(uint32_t flags)
+{
+    if (m_stackDepth == 0)
+    {
+        // Nothing was pushed: restoring entry 0 would load whatever it holds (all zeros at first,
+        // which turns colour writes off), so an unbalanced pop changes nothing.
+        g_ConsoleOutput.Output("Attempting to drop below bottom of GPU state stack\n");
+        return;
+    }
+    --m_stackDepth;
+    const Snapshot& entry = m_stack[m_stackDepth];
+    Restore(entry);
+    if ((flags & 1) != 0)
+    {
+        GR_Batch_Flush();
+        for (uint32_t stage = 0; stage < RENDERSTATE_STAGE_COUNT; ++stage)
+            m_stageTextures[stage] = entry.textures[stage];
+    }
+}
+
+void RenderStateManager::ClearStack()
+{
+    for (Snapshot& entry : m_stack)
+        entry = Snapshot{};
+    m_stackDepth = 0;
+}
+
+uint32_t RenderStateManager::PeekPrevState(uint32_t state) const
+{
+    if (m_stackDepth == 0)
+    {
+        g_ConsoleOutput.Output(
+            "RenderStateManager::PeekPrevState() - state stack is empty so nothing to read\n");
+        return 0;
+    }
+    return state < RENDERSTATE_COUNT ? m_stack[m_stackDepth - 1].render[state] : 0;
+}
+
+void RenderStateManager::Flush()
+{
+    // Without a device the changes stay pending for the first flush that has one.
+    if (!GR_IsDeviceReady()) return;
+    for (uint64_t mask = m_renderDirty; mask != 0; mask &= mask - 1)
+    {
+        const uint32_t n = static_cast<uint32_t>(__builtin_ctzll(mask));
+        if (n >= RENDERSTATE_COUNT) break;
+        GR_ApplyRenderState(n, m_render[n]);
+        m_appliedRender[n] = m_render[n];
+    }
+    m_renderDirty = 0;
+    if ((m_samplerDirty[0] | m_samplerDirty[1]) != 0)
+    {
+        for (uint32_t i = 0; i < static_cast<uint32_t>(kSamplerSlots); ++i)
+        {
+            if ((m_samplerDirty[i >> 6] & (1ull << (i & 63))) == 0) continue;
+            GR_ApplySamplerState(i / RENDERSTATE_SAMPLER_COUNT, i % RENDERSTATE_SAMPLER_COUNT, m_sampler[i]);
+            m_appliedSampler[i] = m_sampler[i];
+        }
+        m_samplerDirty[0] = m_samplerDirty[1] = 0;
+    }
+    m_anyDirty = 0;
+}
+
+void RenderStateManager::FlushAll()
+{
+    m_renderDirty = ~0ull;
+    m_samplerDirty[0] = m_samplerDirty[1] = ~0ull;
+    m_anyDirty = ~0ull;
+    Flush();
+}
+
+int32_t RenderStateManager::WriteStates(IBuffer* buffer) const
+{
+    if (buffer != nullptr) buffer->WriteRaw(&m_render[1], 4, RENDERSTATE_COUNT - 1);
+    return RENDERSTATE_COUNT - 1;
+}
+
+void GR_ApplyRenderState(uint32_t state, uint32_t value)
+{
+    RenderStateApplyShadow& s = g_applyShadow;
+    switch (state)
+    {
+        case RS_ZTESTENABLE:
+            RenderStateEnable(GL_DEPTH_TEST, value);
+            break;
+        case RS_ZWRITEENABLE:
+            g_GL.DepthMask(value != 0 ? GL_TRUE : GL_FALSE);
+            break;
+        case RS_ALPHATESTENABLE:
+            s.shader.alphaTest = value != 0;
+            break;
+        case RS_SRCBLEND:
+        case RS_DESTBLEND:
+        case RS_SRCBLENDALPHA:
+        case RS_DESTBLENDALPHA:
+            if (state == RS_SRCBLEND) s.colourSource = RenderStateColourFactor(value);
+            if (state == RS_DESTBLEND) s.colourDest = RenderStateColourFactor(value);
+            if (state == RS_SRCBLENDALPHA) s.alphaSource = RenderStateAlphaFactor(value);
+            if (state == RS_DESTBLENDALPHA) s.alphaDest = RenderStateAlphaFactor(value);
+            g_GL.BlendFuncSeparate(s.colourSource, s.colourDest, s.alphaSource, s.alphaDest);
+            break;
+        case RS_CULLMODE:
+            s.shader.cullMode = value;
+            if (value == 1 || value == 2)
+            {
+                g_GL.Enable(GL_CULL_FACE);
+                const bool ccw = (value == 1) == (GR_GetRenderTargetFlip() == 1);
+                g_GL.FrontFace(ccw ? GL_CCW : GL_CW);
+            }
+            else
+                g_GL.Disable(GL_CULL_FACE);
+            break;
+        case RS_ZFUNC:
+            g_GL.DepthFunc(RenderStateCompare(value));
+            break;
+        case RS_ALPHATESTREF:
+            s.shader.alphaRef = value;
+            break;
+        case RS_BLENDENABLE:
+            RenderStateEnable(GL_BLEND, value);
+            break;
+        case RS_FOGENABLE:
+            s.shader.fog = value != 0;
+            break;
+        case RS_FOGCOLOR:
+            s.shader.fogColour[0] = static_cast<float>(value & 0xFF) / 255.0f;
+            s.shader.fogColour[1] = static_cast<float>((value >> 8) & 0xFF) / 255.0f;
+            s.shader.fogColour[2] = static_cast<float>((value >> 16) & 0xFF) / 255.0f;
+            s.shader.fogColour[3] = 1.0f;
+            break;
+        case RS_FOGSTART:
+            s.shader.fogStart = RenderStateFloat(value);
+            break;
+        case RS_FOGEND:
+            s.shader.fogEnd = RenderStateFloat(value);
+            break;
+        case RS_LIGHTING:
+            s.shader.lighting = value != 0;
+            break;
+        case RS_COLORWRITEENABLE:
+            g_GL.ColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
+            break;
+        case RS_STENCILENABLE:
+            RenderStateEnable(GL_STENCIL_TEST, value);
+            break;
+        case RS_STENCILFAIL:
+        case RS_STENCILZFAIL:
+        case RS_STENCILPASS:
+            if (state == RS_STENCILFAIL) s.stencilFail = value;
+            if (state == RS_STENCILZFAIL) s.stencilDepthFail = value;
+            if (state == RS_STENCILPASS) s.stencilPass = value;
+            g_GL.StencilOp(RenderStateStencilOp(s.stencilFail), RenderStateStencilOp(s.stencilDepthFail),
+                           RenderStateStencilOp(s.stencilPass));
+            break;
+        case RS_STENCILFUNC:
+        case RS_STENCILREF:
+        case RS_STENCILREADMASK:
+            if (state == RS_STENCILFUNC) s.stencilFunction = value;
+            if (state == RS_STENCILREF) s.stencilRef = value;
+            if (state == RS_STENCILREADMASK) s.stencilReadMask = value;
+            g_GL.StencilFunc(RenderStateCompare(s.stencilFunction), static_cast<GLint>(s.stencilRef),
+                             s.stencilReadMask);
+            break;
+        case RS_STENCILWRITEMASK:
+            g_GL.StencilMask(value);
+            break;
+        case RS_BLENDOP:
+        case RS_BLENDOPALPHA:
+            if (state == RS_BLENDOP)
+                s.colourEquation = RenderStateEquation(value);
+            else
+                s.alphaEquation = RenderStateEquation(value);
+            g_GL.BlendEquationSeparate(s.colourEquation, s.alphaEquation);
+            break;
+        default:
+            break; // carried-only states
+    }
+}
+
+void GR_ApplySamplerState(uint32_t stage, uint32_t state, uint32_t value)
+{
+    // Stages 0..7 only: the cache has eight rows.
+    if (stage >= RENDERSTATE_STAGE_COUNT) return;
+    if (state < 9) g_applyShadow.samplerCache[stage][state] = value;
+    ++g_applyShadow.samplerChangeCounter;
+    SelectTextureStage(static_cast<int32_t>(stage));
+}
+
+uint32_t GR_GetSamplerChangeCounter()
+{
+    return g_applyShadow.samplerChangeCounter;
+}
+
+const GRShaderStateInputs& GR_GetShaderStateInputs()
+{
+    return g_applyShadow.shader;
+}
+
+void GR_ResetApplyShadows()
+{
+    g_applyShadow = RenderStateApplyShadow{};
+}
+
+void GR_SetBlendFunc(uint32_t src, uint32_t dest)
+{
+    g_RenderStateManager.SetRenderState(RS_SRCBLEND, src);
+    g_RenderStateManager.SetRenderState(RS_SRCBLENDALPHA, src);
+    g_RenderStateManager.SetRenderState(RS_DESTBLEND, dest);
+    g_RenderStateManager.SetRenderState(RS_DESTBLENDALPHA, dest);
+}
+
+void GR_SetBlendModeKind(int32_t kind)
+{
+    switch (kind)
+    {
+        case 1:
+            GR_SetBlendFunc(5, 2);
+            break;
+        case 2:
+            GR_SetBlendFunc(5, 4);
+            break;
+        case 3:
+            GR_SetBlendFunc(1, 4);
+            break;
+        default:
+            GR_SetBlendFunc(5, 6);
+            break;
+    }
+}
+
+void GR_SetLighting(bool on)
+{
+    g_RenderStateManager.SetRenderState(RS_LIGHTING, on ? 1 : 0);
+}
+
+void GR_Texture_SetInterpolation(uint32_t linear)
+{
+    const uint32_t value = (linear & 1) != 0 ? 1 : 0;
+    for (uint32_t stage = 0; stage < RENDERSTATE_STAGE_COUNT; ++stage)
+    {
+        g_RenderStateManager.SetSamplerState(stage, SS_MAGFILTER, value);
+        g_RenderStateManager.SetSamplerState(stage, SS_MINFILTER, value);
+    }
+}
+
+bool GR_Texture_GetInterpolation()
+{
+    return g_RenderStateManager.GetSamplerState(0, SS_MAGFILTER) == 1;
+}
+
+void GR_ResetRenderState()
+{
+    if (!GR_IsDeviceReady()) return;
+    SelectTextureStage(0);
+    g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1);
+    GR_Texture_SetInterpolation(GR_GetInterpolationOption() ? 1 : 0);
+    GR_Batch_Flush();
+    g_RenderStateManager.FlushAll();
+}

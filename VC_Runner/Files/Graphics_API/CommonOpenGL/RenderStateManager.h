@@ -1,0 +1,164 @@
+// The one owner of the fixed-function GPU state: 38 render states, 10 sampler states for each of 8
+// texture stages and the texture recorded on each stage. Setters only store values and dirty bits;
+// nothing reaches GL until the batch flushes and `Flush` applies what changed. Values follow the
+// Direct3D 9 numbering (blend factors 1..11, comparisons 1..8, stencil operations 1..8); the apply
+// layer (GR_ApplyRenderState) translates them. A stack of 32 entries keeps whole snapshots.
+#pragma once
+
+#include <cstdint>
+
+class CGLTexture;
+class IBuffer;
+
+constexpr int32_t RENDERSTATE_COUNT = 38;
+constexpr int32_t RENDERSTATE_SAMPLER_COUNT = 10;
+constexpr int32_t RENDERSTATE_STAGE_COUNT = 8;
+constexpr int32_t RENDERSTATE_STACK_SIZE = 32;
+
+// Render state numbers.
+enum RenderState : uint32_t
+{
+    RS_ZTESTENABLE = 1,
+    RS_ZWRITEENABLE = 4,
+    RS_ALPHATESTENABLE = 5,
+    RS_SRCBLEND = 6,
+    RS_DESTBLEND = 7,
+    RS_CULLMODE = 8,
+    RS_ZFUNC = 9,
+    RS_ALPHATESTREF = 10,
+    RS_ALPHATESTFUNC = 11,
+    RS_BLENDENABLE = 12,
+    RS_FOGENABLE = 13,
+    RS_FOGCOLOR = 15,
+    RS_FOGSTART = 17,
+    RS_FOGEND = 18,
+    RS_LIGHTING = 21,
+    RS_COLORWRITEENABLE = 24,
+    RS_STENCILENABLE = 25,
+    RS_STENCILFAIL = 26,
+    RS_STENCILZFAIL = 27,
+    RS_STENCILPASS = 28,
+    RS_STENCILFUNC = 29,
+    RS_STENCILREF = 30,
+    RS_STENCILREADMASK = 31,
+    RS_STENCILWRITEMASK = 32,
+    RS_SEPALPHAENABLE = 33,
+    RS_SRCBLENDALPHA = 34,
+    RS_DESTBLENDALPHA = 35,
+    RS_BLENDOP = 36,
+    RS_BLENDOPALPHA = 37,
+};
+
+// Sampler state numbers (per stage).
+enum SamplerState : uint32_t
+{
+    SS_MAGFILTER = 0,
+    SS_MINFILTER = 1,
+    SS_ADDRESSU = 2,
+    SS_ADDRESSV = 3,
+    SS_MIPFILTER = 4,
+    SS_MINMIP = 5,
+    SS_MAXMIP = 6,
+    SS_MIPBIAS = 7,
+    SS_MAXANISO = 8,
+    SS_MIPENABLE = 9,
+};
+
+class RenderStateManager
+{
+  public:
+    // The static start-up: all dirty, defaults loaded.
+    RenderStateManager();
+
+    // Defaults into the applied and current arrays (render states 1..35, all sampler states),
+    // everything dirty, no stage textures. The stack is left alone.
+    void Init();
+    void SetRenderState(uint32_t state, uint32_t value);
+    void SetSamplerState(uint32_t stage, uint32_t state, uint32_t value);
+    uint32_t GetRenderState(uint32_t state) const;
+    uint32_t GetSamplerState(uint32_t stage, uint32_t state) const;
+    uint32_t GetAppliedRenderState(uint32_t state) const;
+    uint32_t GetAppliedSamplerState(uint32_t stage, uint32_t state) const;
+    void SetStageTexture(uint32_t stage, CGLTexture* texture);
+    CGLTexture* GetStageTexture(uint32_t stage) const;
+    // Drops every record of `texture` on the stages and in the pushed entries.
+    void ForgetTexture(const CGLTexture* texture);
+
+    // Snapshot of the current states and stage textures; at most 31 are kept.
+    void PushStates();
+    // Restores the last snapshot (only real differences become dirty). Bit 0 of `flags` also
+    // flushes the batch and rebinds the snapshot's textures. An empty stack logs and changes nothing.
+    void PopStates(uint32_t flags);
+    // Render state `state` of the most recent snapshot; 0 when the stack is empty (logged).
+    uint32_t PeekPrevState(uint32_t state) const;
+    int32_t StackDepth() const { return m_stackDepth; }
+    // Empties the stack and zeroes its entries (a fresh start of the device).
+    void ClearStack();
+
+    // Applies every dirty state to GL, in increasing state order.
+    void Flush();
+    // Everything dirty, then Flush.
+    void FlushAll();
+    // Something waits to be applied (the batch checks this before every reservation).
+    bool AnyDirty() const { return m_anyDirty != 0; }
+    uint64_t RenderDirtyMask() const { return m_renderDirty; }
+    uint64_t SamplerDirtyMask(int32_t word) const { return m_samplerDirty[word & 1]; }
+
+    // Current render states 1..37 as raw 32-bit words; returns 37.
+    int32_t WriteStates(IBuffer* buffer) const;
+
+  private:
+    struct Snapshot
+    {
+        uint32_t render[RENDERSTATE_COUNT];
+        uint32_t sampler[RENDERSTATE_STAGE_COUNT * RENDERSTATE_SAMPLER_COUNT];
+        CGLTexture* textures[RENDERSTATE_STAGE_COUNT];
+    };
+    void UpdateAnyDirty();
+    void Restore(const Snapshot& entry);
+
+    uint64_t m_renderDirty = 0;
+    uint64_t m_samplerDirty[2] = {0, 0};
+    uint32_t m_appliedRender[RENDERSTATE_COUNT] = {};
+    uint32_t m_appliedSampler[RENDERSTATE_STAGE_COUNT * RENDERSTATE_SAMPLER_COUNT] = {};
+    CGLTexture* m_stageTextures[RENDERSTATE_STAGE_COUNT] = {};
+    uint32_t m_render[RENDERSTATE_COUNT] = {};
+    uint32_t m_sampler[RENDERSTATE_STAGE_COUNT * RENDERSTATE_SAMPLER_COUNT] = {};
+    uint64_t m_anyDirty = 0;
+    Snapshot m_stack[RENDERSTATE_STACK_SIZE] = {};
+    int32_t m_stackDepth = 0;
+};
+
+extern RenderStateManager g_RenderStateManager;
+
+// Sends one render state to GL (states outside 1..37 are ignored).
+void GR_ApplyRenderState(uint32_t state, uint32_t value);
+// Sends one sampler state of stage 0..7 to the texture unit's cache and the bound texture.
+void GR_ApplySamplerState(uint32_t stage, uint32_t state, uint32_t value);
+// The global sampler-change counter (textures re-apply their samplers when it moved).
+uint32_t GR_GetSamplerChangeCounter();
+// What the default shaders read from the applied render states.
+struct GRShaderStateInputs
+{
+    bool alphaTest = false;
+    uint32_t alphaRef = 0;
+    bool fog = false;
+    float fogColour[4] = {0, 0, 0, 1};
+    float fogStart = 0;
+    float fogEnd = 1;
+    bool lighting = false;
+    uint32_t cullMode = 0;
+};
+const GRShaderStateInputs& GR_GetShaderStateInputs();
+// The apply layer's blend, stencil and equation shadows forgotten (device set-up).
+void GR_ResetApplyShadows();
+
+// Convenience setters on the global manager.
+void GR_SetBlendFunc(uint32_t src, uint32_t dest);
+void GR_SetBlendModeKind(int32_t kind);
+void GR_SetLighting(bool on);
+void GR_Texture_SetInterpolation(uint32_t linear);
+bool GR_Texture_GetInterpolation();
+// Only when the device is ready: blending on, the game's interpolation option, the batch flushed
+// and every state sent again.
+void GR_ResetRenderState();

@@ -1,0 +1,341 @@
+// An instance's sprite, image state and bounding box, and its physics body built from the sprite.
+#include <algorithm>
+#include <cmath>
+
+#include "Code/Code_Error.h"
+#include "Collision/Collision_Tree.h"
+#include "Instance/Instance.h"
+#include "Object/Object_Class.h"
+#include "Option/Option.h"
+#include "Physics/Physics_World.h"
+#include "Platform/ConsoleOutput.h"
+#include "Room/Room.h"
+#include "Run/Run_Frame.h"
+#include "Sprite/Sprite_Main.h"
+#include "Sprite/Sprite_Skeleton.h"
+
+namespace
+{
+constexpr float kImagePi = 3.1415927f;
+
+void MarkInstanceBoxDirty(Instance* instance)
+{
+    instance->m_instanceFlags |= INSTANCE_BBOX_DIRTY;
+    Instance_QueueCollisionUpdate(instance);
+}
+
+void FreeMaskSkeleton(Instance* instance)
+{
+    if (instance->maskSkeleton == nullptr) return;
+    delete instance->maskSkeleton;
+    instance->maskSkeleton = nullptr;
+    MarkInstanceBoxDirty(instance);
+}
+
+float RoundBoxEdge(float v)
+{
+    return std::nearbyint(v);
+}
+
+void SetPointBox(Instance* instance)
+{
+    instance->bbox[0] = instance->bbox[2] = instance->x;
+    instance->bbox[1] = instance->bbox[3] = instance->y;
+    instance->m_instanceFlags &= ~INSTANCE_PRECISE;
+}
+
+void ComputeSpriteBox(Instance* instance, const CSprite* s, bool wholePixel)
+{
+    const float xs = instance->image_xscale, ys = instance->image_yscale;
+    const float ox = static_cast<float>(s->xOrigin), oy = static_cast<float>(s->yOrigin);
+    float* box = instance->bbox;
+    if (instance->image_angle != 0)
+    {
+        float L, T, R, B;
+        if (s->GetScaledBoundingBox(xs, ys, &L, &T, &R, &B))
+        {
+            if (wholePixel)
+            {
+                R += 1;
+                B += 1;
+            }
+        }
+        else
+        {
+            L = xs * (std::min(s->bboxLeft, s->bboxRight) - ox);
+            R = xs * (std::max(s->bboxLeft, s->bboxRight) - ox + 1);
+            T = ys * (std::min(s->bboxTop, s->bboxBottom) - oy);
+            B = ys * (std::max(s->bboxTop, s->bboxBottom) - oy + 1);
+        }
+        const float a = instance->image_angle * kImagePi / 180.0f;
+        const float sn = std::sin(a), c = std::cos(a);
+        box[0] = instance->x + std::min(R * c, L * c) + std::min(B * sn, T * sn);
+        box[2] = instance->x + std::max(R * c, L * c) + std::max(B * sn, T * sn);
+        box[1] = instance->y + std::min(B * c, T * c) - std::max(R * sn, L * sn);
+        box[3] = instance->y + std::max(B * c, T * c) - std::min(R * sn, L * sn);
+        if (wholePixel)
+        {
+            box[0] = RoundBoxEdge(box[0]);
+            box[1] = RoundBoxEdge(box[1]);
+            box[2] = RoundBoxEdge(box[2]) - 1;
+            box[3] = RoundBoxEdge(box[3]) - 1;
+        }
+        return;
+    }
+    float L, T, R, B;
+    if (s->GetScaledBoundingBox(xs, ys, &L, &T, &R, &B))
+    {
+        box[0] = instance->x + L;
+        box[1] = instance->y + T;
+        box[2] = instance->x + R;
+        box[3] = instance->y + B;
+        return;
+    }
+    box[0] = instance->x + xs * (s->bboxLeft - ox);
+    box[2] = box[0] + xs * (s->bboxRight - s->bboxLeft + 1);
+    box[1] = instance->y + ys * (s->bboxTop - oy);
+    box[3] = box[1] + ys * (s->bboxBottom - s->bboxTop + 1);
+    if (wholePixel)
+        for (int32_t i = 0; i < 4; ++i)
+            box[i] = RoundBoxEdge(box[i]);
+    if (box[0] > box[2]) std::swap(box[0], box[2]);
+    if (box[1] > box[3]) std::swap(box[1], box[3]);
+    if (wholePixel)
+    {
+        box[2] -= 1;
+        box[3] -= 1;
+    }
+}
+} // namespace
+
+void Instance::SetSpriteIndex(int32_t index)
+{
+    if (index == sprite_index) return;
+    skeletonFrameCount = -1;
+    sprite_index = index;
+    delete skeleton;
+    skeleton = nullptr;
+    const CSprite* s = Sprite_Data(index);
+    bool reset;
+    if (s == nullptr)
+        reset = std::trunc(image_index) >= 0;
+    else
+    {
+        if (s->type == SPRITE_TYPE_SKELETON) skeleton = CSkeletonInstance::Create(s);
+        reset = std::trunc(image_index) >= static_cast<float>(s->frameCount);
+    }
+    if (reset) image_index = 0;
+    pendingFrameAdvance = 0;
+    MarkInstanceBoxDirty(this);
+}
+
+void Instance::SetMaskIndex(int32_t index)
+{
+    if (index == mask_index) return;
+    mask_index = index;
+    MarkInstanceBoxDirty(this);
+}
+
+float Instance::GetImageIndex()
+{
+    const CSprite* s = Sprite_Data(sprite_index);
+    if (s == nullptr) return image_index;
+    const int32_t count = skeleton != nullptr ? skeleton->frameCount : s->frameCount;
+    if (count > 0 && skeletonFrameCount > 0 && static_cast<float>(count) != skeletonFrameCount)
+    {
+        const float ratio = static_cast<float>(count) / skeletonFrameCount;
+        image_index *= ratio;
+        if (skeleton != nullptr) skeleton->frame *= ratio;
+    }
+    skeletonFrameCount = static_cast<float>(count);
+    return image_index;
+}
+
+int32_t Instance::GetImageNumber() const
+{
+    const CSprite* s = Sprite_Data(sprite_index);
+    if (s == nullptr) return 0;
+    if (s->type == SPRITE_TYPE_SKELETON && skeleton != nullptr) return skeleton->frameCount;
+    return s->frameCount;
+}
+
+void Instance::UpdateUntransformed()
+{
+    if (image_xscale == 1 && image_yscale == 1 && image_angle == 0 && image_blend == 0xFFFFFF && image_alpha == 1)
+        m_instanceFlags |= INSTANCE_UNTRANSFORMED;
+    else
+        m_instanceFlags &= ~INSTANCE_UNTRANSFORMED;
+}
+
+void Instance::SetImageXScale(float value)
+{
+    if (value == image_xscale) return;
+    image_xscale = value;
+    UpdateUntransformed();
+    MarkInstanceBoxDirty(this);
+}
+
+void Instance::SetImageYScale(float value)
+{
+    if (value == image_yscale) return;
+    image_yscale = value;
+    UpdateUntransformed();
+    MarkInstanceBoxDirty(this);
+}
+
+void Instance::SetImageAngle(float value)
+{
+    if (value == image_angle) return;
+    if (std::isnan(value)) KQError("Attempting to set image angle to NaN");
+    image_angle = value;
+    UpdateUntransformed();
+    MarkInstanceBoxDirty(this);
+}
+
+void Instance::SetImageAlpha(float value)
+{
+    image_alpha = value;
+    UpdateUntransformed();
+}
+
+void Instance::SetImageBlend(uint32_t value)
+{
+    image_blend = value;
+    UpdateUntransformed();
+}
+
+void Instance::SetPosition(float px, float py)
+{
+    if (px == x && py == y && skeleton == nullptr) return;
+    x = px;
+    y = py;
+    MarkInstanceBoxDirty(this);
+}
+
+int32_t Instance::CollisionSpriteIndex() const
+{
+    return mask_index >= 0 ? mask_index : sprite_index;
+}
+
+CSkeletonInstance* Instance::GetSkeletonInstance()
+{
+    const CSprite* s = Sprite_Data(sprite_index);
+    if (skeleton != nullptr && (s == nullptr || s->type != SPRITE_TYPE_SKELETON))
+    {
+        delete skeleton;
+        skeleton = nullptr;
+    }
+    if (skeleton == nullptr && s != nullptr && s->type == SPRITE_TYPE_SKELETON)
+        skeleton = CSkeletonInstance::Create(s);
+    return skeleton;
+}
+
+CSkeletonInstance* Instance::GetMaskSkeleton()
+{
+    if (mask_index < 0)
+    {
+        FreeMaskSkeleton(this);
+        return nullptr;
+    }
+    const CSprite* mask = Sprite_Data(mask_index);
+    const bool skeletal = mask != nullptr && mask->collisionKind == SPRITE_COLLISION_SKELETON;
+    if (maskSkeleton != nullptr && skeletal && maskSkeleton->data == mask->skeleton) return maskSkeleton;
+    FreeMaskSkeleton(this);
+    if (skeletal)
+    {
+        maskSkeleton = CSkeletonInstance::Create(mask);
+        MarkInstanceBoxDirty(this);
+    }
+    return maskSkeleton;
+}
+
+CSkeletonInstance* Instance::GetCollisionSkeleton()
+{
+    if (mask_index >= 0) return GetMaskSkeleton();
+    const CSprite* s = Sprite_Data(sprite_index);
+    if (s != nullptr && s->collisionKind == SPRITE_COLLISION_SKELETON) return GetSkeletonInstance();
+    return nullptr;
+}
+
+float Instance::GetCollisionFrame(bool consume)
+{
+    if (mask_index >= 0)
+    {
+        const CSprite* mask = Sprite_Data(mask_index);
+        if (mask != nullptr && mask->collisionKind == SPRITE_COLLISION_SKELETON) return 0;
+    }
+    float frame = image_index;
+    if (consume)
+    {
+        frame += pendingFrameAdvance;
+        pendingFrameAdvance = 0;
+    }
+    return frame;
+}
+
+bool Instance::IsSkeletonCollision() const
+{
+    const CSprite* s = Sprite_Data(CollisionSpriteIndex());
+    return s != nullptr && s->collisionKind == SPRITE_COLLISION_SKELETON;
+}
+
+void Instance::RefreshCollisionBox(bool updateTree)
+{
+    GetMaskSkeleton();
+    // A skeleton without data has no pose of its own, so only an out-of-date box is recomputed.
+    if ((m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(this, updateTree);
+}
+
+void Compute_BoundingBox(Instance* instance, bool updateTree)
+{
+    const CSprite* s = Sprite_Data(instance->CollisionSpriteIndex());
+    if (instance->GetCollisionSkeleton() != nullptr)
+        SetPointBox(instance); // the skeleton's pose gives no box without skeleton data
+    else if (s == nullptr)
+        SetPointBox(instance);
+    else
+    {
+        ComputeSpriteBox(instance, s, g_GameOptions.wholePixelCollisions);
+        if (s->collisionKind == SPRITE_COLLISION_PRECISE)
+            instance->m_instanceFlags |= INSTANCE_PRECISE;
+        else
+            instance->m_instanceFlags &= ~INSTANCE_PRECISE;
+    }
+    instance->m_instanceFlags &= ~INSTANCE_BBOX_DIRTY;
+    const float* b = instance->bbox;
+    if (!std::isfinite(b[0]) || !std::isfinite(b[1]) || !std::isfinite(b[2]) || !std::isfinite(b[3]))
+    {
+        if (instance->objectRecord != nullptr)
+            KQError("Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f "
+                    "bottom %f left %f right %f\n",
+                    instance->m_id, instance->m_objectIndex, Instance_ObjectName(instance), b[1], b[3], b[0],
+                    b[2]);
+        else
+            KQError("Attempting to set Instance id %d with Object Index %d with invalid bound top %f bottom %f "
+                    "left %f right %f\n",
+                    instance->m_id, instance->m_objectIndex, b[1], b[3], b[0], b[2]);
+        return;
+    }
+    // The collision tree takes the new box with the tree's own work; until then the box itself is
+    // what queries read.
+    (void)updateTree;
+}
+
+void Instance::CreatePhysicsShapeFromSprite()
+{
+    const CObject* object = objectRecord;
+    if (object == nullptr || !object->m_usesPhysics || !Sprite_Exists(sprite_index)) return;
+    if (Run_Room == nullptr || Run_Room->m_physicsWorld == nullptr) return;
+    if (object->m_vertexCount < 1)
+    {
+        g_ConsoleOutput.Output("Physics data with no vertices found, ignoring\n");
+        return;
+    }
+    g_ConsoleOutput.Output("Physics bodies are not part of this build: %s has none\n", Instance_ObjectName(this));
+}
+
+void Instance::RebuildPhysicsBody()
+{
+    physicsObject = nullptr;
+    if (objectRecord != nullptr && objectRecord->m_usesPhysics) CreatePhysicsShapeFromSprite();
+}

@@ -1,0 +1,232 @@
+#include "Instance/Instance_Iterator.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Instance/Instance.h"
+#include "Instance/Instance_IdMap.h"
+#include "Instance/Instance_Lists.h"
+#include "Object/JS_Object.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Main.h"
+#include "Room/Room.h"
+#include "Run/Run_Frame.h"
+#include "Variable/Variable_Access.h"
+
+namespace
+{
+constexpr int32_t kIterSingle = -1;
+constexpr int32_t kIterActive = -2;
+constexpr int32_t kIterObject = 0;
+constexpr int32_t kIterObjectChanges = 1;
+constexpr int32_t kIterActivations = 2;
+constexpr int32_t kIterInactive = 3;
+constexpr int32_t kIterDone = 4;
+constexpr int32_t kTargetFirstId = 100000;
+} // namespace
+
+void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool deactivated)
+{
+    node = nullptr;
+    allCursor = inactiveCursor = nullptr;
+    object = nullptr;
+    single = nullptr;
+    target = t;
+    includeDeactivated = deactivated;
+    state = kIterSingle;
+    index = 0;
+    switch (t)
+    {
+    case -5:
+        single = g_pGlobal;
+        return;
+    case -3:
+        if (Run_Room != nullptr)
+        {
+            allCursor = Run_Room->m_activeInstances.first;
+            state = kIterActive;
+        }
+        return;
+    case -2:
+        single = other;
+        return;
+    case -1:
+        single = self;
+        return;
+    default:
+        break;
+    }
+    if (t >= kTargetFirstId)
+    {
+        single = InstanceIdMap_Find(t);
+        return;
+    }
+    state = kIterObject;
+    object = Object_Get(t);
+    if (object == nullptr)
+    {
+        state = kIterDone;
+        return;
+    }
+    node = object->m_instancesAndDescendants.first;
+    if (node == nullptr || node->item == nullptr) state = kIterObjectChanges;
+}
+
+QFLObject* InstanceIterator::CurrentSlow()
+{
+    switch (state)
+    {
+    case kIterSingle:
+        return single;
+    case kIterActive:
+        return allCursor;
+    case kIterObject:
+        return node != nullptr ? node->item : nullptr;
+    default:
+        break;
+    }
+    if (state == kIterObjectChanges)
+    {
+        const InstancePendingList& list = g_InstanceLists.objectChanges;
+        for (; index < list.count; ++index)
+            if (Instance_IsOfObject(list.items[index], target)) return list.items[index];
+        state = kIterActivations;
+        index = 0;
+    }
+    if (state == kIterActivations)
+    {
+        const InstancePendingList& list = g_InstanceLists.activationChanges;
+        for (; index < list.count; ++index)
+        {
+            Instance* i = list.items[index];
+            if ((i->m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) != 0 && Instance_IsOfObject(i, target)) return i;
+        }
+        state = kIterInactive;
+        index = 0;
+    }
+    if (state == kIterInactive)
+    {
+        if (!includeDeactivated || Run_Room == nullptr) return nullptr;
+        if (index == 0)
+        {
+            inactiveCursor = Run_Room->m_inactiveInstances.first;
+            index = 1;
+        }
+        while (inactiveCursor != nullptr && !Instance_IsOfObject(inactiveCursor, target))
+            inactiveCursor = inactiveCursor->nextActive;
+        return inactiveCursor;
+    }
+    return nullptr;
+}
+
+void InstanceIterator::NextSlow()
+{
+    switch (state)
+    {
+    case kIterSingle:
+        single = nullptr;
+        break;
+    case kIterActive:
+        if (allCursor != nullptr) allCursor = allCursor->nextActive;
+        break;
+    case kIterObject:
+        if (node != nullptr) node = node->next;
+        if (node == nullptr || node->item == nullptr)
+        {
+            state = kIterObjectChanges;
+            index = 0;
+        }
+        break;
+    case kIterObjectChanges:
+        if (++index >= g_InstanceLists.objectChanges.count)
+        {
+            state = kIterActivations;
+            index = 0;
+        }
+        break;
+    case kIterActivations:
+        if (++index >= g_InstanceLists.activationChanges.count)
+        {
+            state = kIterInactive;
+            index = 0;
+        }
+        break;
+    case kIterInactive:
+        if (inactiveCursor != nullptr) inactiveCursor = inactiveCursor->nextActive;
+        break;
+    default:
+        break;
+    }
+}
+
+uint32_t Hash_InstanceId(int32_t id)
+{
+    const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(id)) * 0x9E3779B97F4A7C55ull;
+    return static_cast<uint32_t>(h >> 32) + 1u;
+}
+
+namespace
+{
+// Steps on before visiting, so the visit may change the instance it is given.
+void WalkTargetInstances(int32_t target, bool activations, bool (*visit)(QFLObject*, int32_t, void*), void* context)
+{
+    InstanceIterator it;
+    it.Init(target, nullptr, nullptr, false);
+    std::vector<QFLObject*> listed; // an object's listed instances, which the pending lists may repeat
+    for (QFLObject* o = it.Current(); o != nullptr; o = it.Current())
+    {
+        const int32_t from = it.state == kIterObjectChanges ? 1 : it.state == kIterActivations ? 2 : 0;
+        if (from == 2 && !activations) return;
+        it.Next();
+        if (it.state != kIterActive && target >= 0)
+        {
+            if (from == 0)
+                listed.push_back(o);
+            else if (std::find(listed.begin(), listed.end(), o) != listed.end())
+                continue;
+        }
+        if (!visit(o, from, context)) return;
+    }
+}
+
+bool UsableInstance(const QFLObject* o)
+{
+    return (static_cast<const Instance*>(o)->m_instanceFlags & INSTANCE_SKIP_MASK) == 0;
+}
+bool LiveInstance(const QFLObject* o)
+{
+    return (static_cast<const Instance*>(o)->m_instanceFlags & (INSTANCE_DEAD | INSTANCE_DEFERRED_DESTROY)) == 0;
+}
+int32_t InstanceObjectIndex(const QFLObject* o)
+{
+    return static_cast<const Instance*>(o)->m_objectIndex;
+}
+int32_t InstanceIdOf(const QFLObject* o)
+{
+    return static_cast<const Instance*>(o)->m_id;
+}
+float InstanceDepth(const QFLObject* o)
+{
+    return static_cast<const Instance*>(o)->depth;
+}
+const char* InstanceObjectName(const QFLObject* o)
+{
+    const Instance* instance = static_cast<const Instance*>(o);
+    return instance->objectRecord != nullptr ? Instance_ObjectName(instance) : nullptr;
+}
+const char* ObjectNameOrNull(int32_t objectIndex)
+{
+    return Object_Exists(objectIndex) ? Object_GetName(objectIndex) : nullptr;
+}
+bool CurrentRoomExists()
+{
+    return Run_Room != nullptr;
+}
+} // namespace
+
+void Instance_InstallTargetHooks()
+{
+    Variable_InstallInstanceHooks({WalkTargetInstances, UsableInstance, LiveInstance, InstanceObjectIndex,
+                                   InstanceIdOf, InstanceDepth, InstanceObjectName, ObjectNameOrNull,
+                                   CurrentRoomExists});
+}

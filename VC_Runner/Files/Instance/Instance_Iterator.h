@@ -1,0 +1,58 @@
+// Instance iteration: one target value (self, other, all, noone, global, an instance id or an object
+// index) turned into a sequence of instances. The iterator walks the engine's own lists in place
+// and allocates nothing: for an object, the object's list of itself and its descendants, then the
+// instances whose object change is pending, then those being activated in this step, and, when
+// asked, the deactivated ones. It does not look at instance flags: callers skip dead results.
+#pragma once
+
+#include <cstdint>
+
+#include "Instance/Instance.h"
+#include "Platform/SLinkedList.h"
+
+class CObject;
+
+struct InstanceIterator
+{
+    // Prepares a walk over `target` (-1 self, -2 other, -3 the current room's active list, -5 the
+    // global object, 100000 and above an instance id, anything else an object index).
+    void Init(int32_t target, QFLObject* self, QFLObject* other, bool includeDeactivated);
+    // The current result (the global object for -5), moving over entries that do not match; null
+    // once the sequence is finished.
+    QFLObject* Current()
+    {
+        if (state == 0 && node != nullptr) return node->item;
+        return CurrentSlow();
+    }
+    // Steps past the current result.
+    void Next()
+    {
+        if (state == 0 && node != nullptr && node->next != nullptr && node->next->item != nullptr)
+        {
+            node = node->next;
+            return;
+        }
+        NextSlow();
+    }
+    QFLObject* CurrentSlow();
+    void NextSlow();
+
+    SLinkedList<Instance>::Node* node = nullptr;
+    Instance* allCursor = nullptr;
+    Instance* inactiveCursor = nullptr;
+    CObject* object = nullptr;
+    QFLObject* single = nullptr;
+    int32_t target = 0;
+    // -1 single result, -2 the active list, 0 the object's list, 1 the pending object changes, 2 the
+    // pending activations, 3 the inactive list; anything else: finished.
+    int32_t state = -1;
+    int32_t index = 0;
+    bool includeDeactivated = false;
+};
+
+// The bucket hash of an instance id for id-keyed maps: ((id * 0x9E3779B97F4A7C55) >> 32) + 1.
+uint32_t Hash_InstanceId(int32_t id);
+
+// Installs what targets need of the instances into the variable access layer (done once when the
+// instance module is linked).
+void Instance_InstallTargetHooks();

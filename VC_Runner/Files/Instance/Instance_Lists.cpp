@@ -1,0 +1,94 @@
+#include "Instance/Instance_Lists.h"
+
+#include "Instance/Instance.h"
+#include "Platform/MemoryManager.h"
+#include "Room/Room.h"
+#include "Run/Run_Frame.h"
+
+InstanceListState g_InstanceLists;
+
+void InstanceList::Append(Instance* instance)
+{
+    instance->prevActive = last;
+    instance->nextActive = nullptr;
+    if (last != nullptr)
+        last->nextActive = instance;
+    else
+        first = instance;
+    last = instance;
+    ++count;
+}
+
+bool InstanceList::Contains(const Instance* instance) const
+{
+    if (instance == nullptr) return false;
+    return instance->prevActive != nullptr ? instance->prevActive->nextActive == instance : first == instance;
+}
+
+bool InstanceList::Remove(Instance* instance)
+{
+    if (!Contains(instance)) return false;
+    (instance->prevActive != nullptr ? instance->prevActive->nextActive : first) = instance->nextActive;
+    (instance->nextActive != nullptr ? instance->nextActive->prevActive : last) = instance->prevActive;
+    instance->nextActive = instance->prevActive = nullptr;
+    --count;
+    return true;
+}
+
+void InstancePendingList::Add(Instance* instance)
+{
+    if (Contains(instance)) return;
+    if (count == capacity)
+    {
+        capacity = capacity == 0 ? 32 : capacity * 2;
+        items = static_cast<Instance**>(MEM_REALLOC(items, sizeof(Instance*) * static_cast<size_t>(capacity)));
+    }
+    items[count++] = instance;
+}
+
+bool InstancePendingList::Contains(const Instance* instance) const
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i] == instance) return true;
+    return false;
+}
+
+bool InstancePendingList::Remove(Instance* instance)
+{
+    int32_t out = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i] != instance) items[out++] = items[i];
+    const bool found = out != count;
+    count = out;
+    return found;
+}
+
+void InstancePendingList::Free()
+{
+    MEM_FREE(items);
+    items = nullptr;
+    count = capacity = 0;
+}
+
+void Run_ForgetInstance(Instance* instance)
+{
+    InstanceListState& s = g_InstanceLists;
+    if (s.activationChanges.count != 0)
+    {
+        s.activationChanges.Remove(instance);
+        if (Run_Room != nullptr && !Run_Room->m_activeInstances.Remove(instance))
+            Run_Room->m_inactiveInstances.Remove(instance);
+    }
+    s.layerChanges.Remove(instance);
+    s.objectChanges.Remove(instance);
+}
+
+void InstanceLists_Free()
+{
+    InstanceListState& s = g_InstanceLists;
+    s.activationChanges.Free();
+    s.objectChanges.Free();
+    s.layerChanges.Free();
+    s.deadCount = 0;
+    s.activeListDirty = s.inactiveListDirty = false;
+}

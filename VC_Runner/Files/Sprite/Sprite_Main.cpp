@@ -1,0 +1,62 @@
+#include "Sprite/Sprite_Main.h"
+
+#include <utility>
+
+#include "Platform/MemoryManager.h"
+
+CSprite** g_Sprites = nullptr;
+int32_t g_NumberOfSprites = 0;
+
+namespace
+{
+int32_t g_spriteCapacity = 0;
+} // namespace
+
+bool CSprite::GetScaledBoundingBox(float xscale, float yscale, float* left, float* top, float* right,
+                                   float* bottom) const
+{
+    if (!nineSliceEnabled) return false;
+    // A nine-slice sprite stretches its frame instead of scaling its pixels: the box covers the
+    // whole scaled frame about the origin.
+    *left = -static_cast<float>(xOrigin) * xscale;
+    *top = -static_cast<float>(yOrigin) * yscale;
+    *right = static_cast<float>(width - xOrigin) * xscale;
+    *bottom = static_cast<float>(height - yOrigin) * yscale;
+    if (*left > *right) std::swap(*left, *right);
+    if (*top > *bottom) std::swap(*top, *bottom);
+    return true;
+}
+
+int32_t Sprite_Add(const CSprite& sprite)
+{
+    if (g_NumberOfSprites == g_spriteCapacity)
+    {
+        g_spriteCapacity = g_spriteCapacity == 0 ? 8 : g_spriteCapacity * 2;
+        g_Sprites = static_cast<CSprite**>(
+            MEM_REALLOC(g_Sprites, sizeof(CSprite*) * static_cast<size_t>(g_spriteCapacity)));
+    }
+    CSprite* copy = new CSprite(sprite);
+    copy->index = g_NumberOfSprites;
+    g_Sprites[g_NumberOfSprites] = copy;
+    return g_NumberOfSprites++;
+}
+
+bool Sprite_Exists(int32_t index)
+{
+    return Sprite_Data(index) != nullptr;
+}
+
+CSprite* Sprite_Data(int32_t index)
+{
+    return index >= 0 && index < g_NumberOfSprites ? g_Sprites[index] : nullptr;
+}
+
+void Sprite_FreeAll()
+{
+    for (int32_t i = 0; i < g_NumberOfSprites; ++i)
+        delete g_Sprites[i];
+    MEM_FREE(g_Sprites);
+    g_Sprites = nullptr;
+    g_NumberOfSprites = 0;
+    g_spriteCapacity = 0;
+}

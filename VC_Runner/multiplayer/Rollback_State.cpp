@@ -1,0 +1,3 @@
+#include "multiplayer/Rollback_State.h"
+
+bool g_RandomSeedLocked = false;

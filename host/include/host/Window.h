@@ -1,0 +1,32 @@
+// The on-screen window (SDL2 video): shows each presented frame, reads back what it shows, and
+// tells when the user closed it. Video is started as its own SDL subsystem, so other SDL users
+// (audio) start and stop theirs independently. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/Frame.h"
+
+namespace host
+{
+// True when SDL video can start (a display is present); stops it again.
+bool Window_DisplayAvailable();
+// Opens a window of `width` × `height` pixels. False with a message in `error`.
+bool Window_Open(int32_t width, int32_t height, const char* title, std::string* error);
+bool Window_IsOpen();
+// Shows `frame` (scaled to the window when the sizes differ).
+void Window_Show(const FrameImage& frame);
+// Handles pending window events; false once the window was closed (or is not open).
+bool Window_PumpEvents();
+// What the window shows now, as RGBA8 rows top-down.
+bool Window_ReadPixels(FrameImage* out);
+void Window_Close();
+
+// A frame sink that shows frames in the window.
+class WindowSink : public FrameSink
+{
+  public:
+    void ShowFrame(const FrameImage& frame) override { Window_Show(frame); }
+};
+} // namespace host

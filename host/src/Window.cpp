@@ -1,0 +1,129 @@
+#include "host/Window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace host
+{
+namespace
+{
+struct WindowState
+{
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int32_t textureWidth = 0;
+    int32_t textureHeight = 0;
+    bool closed = false;
+};
+WindowState g_window;
+
+bool WindowError(std::string* error, const char* step)
+{
+    if (error != nullptr) *error = std::string(step) + " failed: " + SDL_GetError();
+    return false;
+}
+} // namespace
+
+bool Window_DisplayAvailable()
+{
+    if (g_window.window != nullptr) return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == 0) && (wayland == nullptr || *wayland == 0)) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+bool Window_Open(int32_t width, int32_t height, const char* title, std::string* error)
+{
+    if (g_window.window != nullptr) return true;
+    // Nothing here may use GL: the engine's context is current on this thread. The window's
+    // framebuffer is a plain X image, drawn by the software renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return WindowError(error, "SDL_InitSubSystem(video)");
+    g_window.window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
+    if (g_window.window == nullptr)
+    {
+        WindowError(error, "SDL_CreateWindow");
+        Window_Close();
+        return false;
+    }
+    // The software renderer: a GL renderer would make its own context current on this thread and
+    // take the engine's away.
+    g_window.renderer = SDL_CreateRenderer(g_window.window, -1, SDL_RENDERER_SOFTWARE);
+    if (g_window.renderer == nullptr)
+    {
+        WindowError(error, "SDL_CreateRenderer");
+        Window_Close();
+        return false;
+    }
+    g_window.closed = false;
+    return true;
+}
+
+bool Window_IsOpen()
+{
+    return g_window.window != nullptr && !g_window.closed;
+}
+
+void Window_Show(const FrameImage& frame)
+{
+    if (!Window_IsOpen() || frame.width <= 0 || frame.height <= 0) return;
+    if (g_window.texture == nullptr || g_window.textureWidth != frame.width ||
+        g_window.textureHeight != frame.height)
+    {
+        if (g_window.texture != nullptr) SDL_DestroyTexture(g_window.texture);
+        g_window.texture = SDL_CreateTexture(g_window.renderer, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        if (g_window.texture == nullptr) return;
+        // The window has no alpha: the frame's colour is shown as it is, not blended.
+        SDL_SetTextureBlendMode(g_window.texture, SDL_BLENDMODE_NONE);
+        g_window.textureWidth = frame.width;
+        g_window.textureHeight = frame.height;
+    }
+    SDL_UpdateTexture(g_window.texture, nullptr, frame.rgba.data(), frame.width * 4);
+    SDL_RenderClear(g_window.renderer);
+    SDL_RenderCopy(g_window.renderer, g_window.texture, nullptr, nullptr);
+    SDL_RenderPresent(g_window.renderer);
+}
+
+bool Window_PumpEvents()
+{
+    if (g_window.window == nullptr) return false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        if (event.type == SDL_QUIT) g_window.closed = true;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+            g_window.closed = true;
+    }
+    return !g_window.closed;
+}
+
+bool Window_ReadPixels(FrameImage* out)
+{
+    if (g_window.renderer == nullptr) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(g_window.renderer, &w, &h) != 0) return false;
+    out->Resize(w, h);
+    return SDL_RenderReadPixels(g_window.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out->rgba.data(),
+                                w * 4) == 0;
+}
+
+void Window_Close()
+{
+    if (g_window.texture != nullptr) SDL_DestroyTexture(g_window.texture);
+    if (g_window.renderer != nullptr) SDL_DestroyRenderer(g_window.renderer);
+    if (g_window.window != nullptr)
+    {
+        SDL_DestroyWindow(g_window.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    g_window = WindowState{};
+}
+} // namespace host

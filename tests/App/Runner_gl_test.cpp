@@ -1,0 +1,82 @@
+// The main program with the graphics device: headless runs, a failing EGL start, frame dumps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "RunnerProcess.h"
+#include "TempDir.h"
+#include "host/Png.h"
+
+namespace
+{
+const char* const kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY";
+
+int CountPngs(const std::string& folder)
+{
+    int n = 0;
+    if (!std::filesystem::exists(folder)) return 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".png") ++n;
+    return n;
+}
+} // namespace
+
+TEST(RunnerGL, AGeneratedGameRunsHeadlessWithoutADisplay)
+{
+    TempDir root;
+    const std::string folders = RunnerProcess_WriteSmallGame(root, 320, 200);
+    const RunnerProcessResult r = RunnerProcess_Run(folders + " --frames 3", kNoDisplay);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("OpenGL version - detected"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Entering main loop."), std::string::npos) << r.output;
+}
+
+TEST(RunnerGL, AFailedEGLStepEndsTheStartWithStatus1NamingTheStep)
+{
+    TempDir root;
+    const std::string folders = RunnerProcess_WriteSmallGame(root, 320, 200);
+    for (const char* step : {"eglInitialize", "eglCreateContext", "eglCreatePbufferSurface"})
+    {
+        const RunnerProcessResult r =
+            RunnerProcess_Run(folders + " --frames 3", std::string(kNoDisplay) + " QF_GL_FAIL_STEP=" + step);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(std::string(step) + " failed"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Entering main loop."), std::string::npos) << r.output;
+    }
+}
+
+TEST(RunnerGL, DumpedFramesHaveTheWindowSize)
+{
+    TempDir root;
+    const std::string folders = RunnerProcess_WriteSmallGame(root, 320, 200);
+    const std::string dump = root.File("frames");
+    const RunnerProcessResult r =
+        RunnerProcess_Run(folders + " --dump-frames " + dump + " --every 2 --frames 4", kNoDisplay);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(CountPngs(dump), 2);
+    host::FrameImage frame;
+    std::string error;
+    ASSERT_TRUE(host::Png_Read(dump + "/frame_000000.png", &frame, &error)) << error;
+    EXPECT_EQ(frame.width, 320);
+    EXPECT_EQ(frame.height, 200);
+    EXPECT_TRUE(std::filesystem::exists(dump + "/frame_000002.png"));
+
+    // --size overrides the game's window size.
+    const std::string sized = root.File("sized");
+    ASSERT_EQ(RunnerProcess_Run(folders + " --size 64x48 --dump-frames " + sized + " --frames 1", kNoDisplay)
+                  .status,
+              0);
+    ASSERT_TRUE(host::Png_Read(sized + "/frame_000000.png", &frame, &error)) << error;
+    EXPECT_EQ(frame.width, 64);
+    EXPECT_EQ(frame.height, 48);
+}
+
+TEST(RunnerGL, BadDisplaySwitchesAreRejected)
+{
+    for (const char* args : {"--size 10", "--size 0x5", "--every 0", "--dump-frames"})
+    {
+        const RunnerProcessResult r = RunnerProcess_Run(args, kNoDisplay);
+        EXPECT_EQ(r.status, 2) << args << ": " << r.output;
+    }
+}

@@ -1,0 +1,297 @@
+// The render state manager against the GL call recorder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Buffer/IBuffer.h"
+#include "GLTest.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Transform.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Graphics_API/CommonOpenGL/RenderStateManager.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "host/GLRecorder.h"
+#include "host/Log.h"
+
+using host::GLCall;
+
+namespace
+{
+RenderStateManager& States()
+{
+    return g_RenderStateManager;
+}
+
+double Enum(GLenum e)
+{
+    return static_cast<double>(e);
+}
+
+class RenderStates : public GLTest
+{
+};
+} // namespace
+
+TEST_F(RenderStates, AStateSetAndSetBackCostsNothing)
+{
+    host::GLRecorder recorder;
+    States().SetRenderState(RS_BLENDENABLE, 0);
+    EXPECT_TRUE(States().AnyDirty());
+    States().SetRenderState(RS_BLENDENABLE, 1);
+    EXPECT_EQ(States().RenderDirtyMask(), 0u);
+    EXPECT_FALSE(States().AnyDirty());
+    GR_Batch_Flush();
+    EXPECT_EQ(recorder.Total(), 0u);
+}
+
+TEST_F(RenderStates, ASamplerStateSetBackClearsExactlyItsOwnBit)
+{
+    // Stage 7, state 3 is bit 73: the second mask word.
+    States().SetSamplerState(7, SS_ADDRESSV, 0);
+    States().SetSamplerState(7, SS_MAXANISO, 4);
+    EXPECT_EQ(States().SamplerDirtyMask(1), (1ull << (73 - 64)) | (1ull << (78 - 64)));
+    States().SetSamplerState(7, SS_ADDRESSV, 1);
+    EXPECT_EQ(States().SamplerDirtyMask(1), 1ull << (78 - 64));
+    EXPECT_EQ(States().SamplerDirtyMask(0), 0u);
+    EXPECT_TRUE(States().AnyDirty());
+    // Out of range: ignored, read as 0.
+    States().SetSamplerState(8, 0, 5);
+    States().SetSamplerState(0, 10, 5);
+    EXPECT_EQ(States().GetSamplerState(8, 0), 0u);
+    EXPECT_EQ(States().GetSamplerState(0, 10), 0u);
+    EXPECT_EQ(States().GetRenderState(38), 0u);
+}
+
+TEST_F(RenderStates, FlushAppliesInStateOrderWithTheMappedValues)
+{
+    struct Case
+    {
+        uint32_t state, value;
+        std::vector<GLCall> calls;
+    };
+    const auto blend = [](GLenum cs, GLenum cd, GLenum as, GLenum ad) {
+        return GLCall{"BlendFuncSeparate", {Enum(cs), Enum(cd), Enum(as), Enum(ad)}};
+    };
+    // Each row starts from the defaults (source alpha, inverse source alpha; stencil keep and
+    // always; equations add).
+    const Case cases[] = {
+        {RS_SRCBLEND, 1, {blend(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
+        {RS_SRCBLEND, 3, {blend(GL_SRC_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
+        {RS_DESTBLEND,
+         11,
+         {blend(GL_SRC_ALPHA, GL_SRC_ALPHA_SATURATE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
+        {RS_DESTBLEND, 12, {blend(GL_SRC_ALPHA, GL_ZERO, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
+        {RS_SRCBLENDALPHA,
+         3,
+         {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
+        {RS_SRCBLENDALPHA,
+         9,
+         {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
+        {RS_DESTBLENDALPHA,
+         10,
+         {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA)}},
+        {RS_ZFUNC, 1, {{"DepthFunc", {Enum(GL_NEVER)}}}},
+        {RS_ZFUNC, 7, {{"DepthFunc", {Enum(GL_GEQUAL)}}}},
+        {RS_ZFUNC, 8, {{"DepthFunc", {Enum(GL_ALWAYS)}}}},
+        {RS_ZFUNC, 0, {{"DepthFunc", {Enum(GL_ALWAYS)}}}},
+        {RS_STENCILFAIL, 7, {{"StencilOp", {Enum(GL_INCR), Enum(GL_KEEP), Enum(GL_KEEP)}}}},
+        {RS_STENCILZFAIL, 8, {{"StencilOp", {Enum(GL_KEEP), Enum(GL_DECR), Enum(GL_KEEP)}}}},
+        {RS_STENCILPASS, 3, {{"StencilOp", {Enum(GL_KEEP), Enum(GL_KEEP), Enum(GL_REPLACE)}}}},
+        {RS_STENCILPASS, 6, {{"StencilOp", {Enum(GL_KEEP), Enum(GL_KEEP), Enum(GL_INVERT)}}}},
+        {RS_STENCILFUNC, 3, {{"StencilFunc", {Enum(GL_EQUAL), 0, 4294967295.0}}}},
+        {RS_STENCILREF, 9, {{"StencilFunc", {Enum(GL_ALWAYS), 9, 4294967295.0}}}},
+        {RS_STENCILWRITEMASK, 0xF0, {{"StencilMask", {240}}}},
+        {RS_COLORWRITEENABLE, 5, {{"ColorMask", {1, 0, 1, 0}}}},
+        {RS_ZWRITEENABLE, 0, {{"DepthMask", {0}}}},
+        {RS_ZTESTENABLE, 1, {{"Enable", {Enum(GL_DEPTH_TEST)}}}},
+        {RS_STENCILENABLE, 1, {{"Enable", {Enum(GL_STENCIL_TEST)}}}},
+        {RS_BLENDOP, 1, {{"BlendEquationSeparate", {Enum(GL_FUNC_REVERSE_SUBTRACT), Enum(GL_FUNC_ADD)}}}},
+        {RS_BLENDOP, 2, {{"BlendEquationSeparate", {Enum(GL_FUNC_SUBTRACT), Enum(GL_FUNC_ADD)}}}},
+        {RS_BLENDOPALPHA, 4, {{"BlendEquationSeparate", {Enum(GL_FUNC_ADD), Enum(GL_MAX_EXT)}}}},
+        {RS_ALPHATESTFUNC, 2, {}},
+        {RS_FOGENABLE, 1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        // Init leaves the equations alone: put them back by hand.
+        States().SetRenderState(RS_BLENDOP, 0);
+        States().SetRenderState(RS_BLENDOPALPHA, 0);
+        StartDevice(kWidth, kHeight);
+        host::GLRecorder recorder;
+        States().SetRenderState(c.state, c.value);
+        States().Flush();
+        EXPECT_EQ(recorder.Calls(), c.calls) << "state " << c.state << " = " << c.value;
+        EXPECT_EQ(States().GetAppliedRenderState(c.state), c.value);
+    }
+
+    // Several changes go out in increasing state order.
+    StartDevice(kWidth, kHeight);
+    host::GLRecorder recorder;
+    States().SetRenderState(RS_STENCILREF, 2);
+    States().SetRenderState(RS_ZTESTENABLE, 1);
+    States().SetRenderState(RS_BLENDENABLE, 0);
+    States().Flush();
+    const std::vector<GLCall> expected = {{"Enable", {Enum(GL_DEPTH_TEST)}},
+                                          {"Disable", {Enum(GL_BLEND)}},
+                                          {"StencilFunc", {Enum(GL_ALWAYS), 2, 4294967295.0}}};
+    EXPECT_EQ(recorder.Calls(), expected);
+    EXPECT_FALSE(States().AnyDirty());
+}
+
+TEST_F(RenderStates, TheStackHoldsThirtyOneSnapshots)
+{
+    host::LogCollector log;
+    for (uint32_t i = 1; i <= 31; ++i)
+    {
+        States().SetRenderState(RS_STENCILREF, i);
+        States().PushStates();
+    }
+    EXPECT_EQ(States().StackDepth(), 31);
+    EXPECT_FALSE(log.Contains("GPU state stack has run out of space"));
+    States().SetRenderState(RS_STENCILREF, 32);
+    States().PushStates();
+    EXPECT_TRUE(log.Contains("GPU state stack has run out of space"));
+    EXPECT_EQ(States().StackDepth(), 31);
+    States().SetRenderState(RS_STENCILREF, 99);
+    States().PopStates(0);
+    EXPECT_EQ(States().GetRenderState(RS_STENCILREF), 31u);
+    EXPECT_EQ(States().StackDepth(), 30);
+}
+
+TEST_F(RenderStates, AnEmptyStackLogsOnPopAndPeekAndChangesNothing)
+{
+    host::LogCollector log;
+    States().SetRenderState(RS_SRCBLEND, 2);
+    EXPECT_EQ(States().PeekPrevState(RS_SRCBLEND), 0u);
+    EXPECT_TRUE(
+        log.Contains("RenderStateManager::PeekPrevState() - state stack is empty so nothing to read"));
+    States().PopStates(1);
+    EXPECT_TRUE(log.Contains("Attempting to drop below bottom of GPU state stack"));
+    EXPECT_EQ(States().StackDepth(), 0);
+    EXPECT_EQ(States().GetRenderState(RS_SRCBLEND), 2u);
+    EXPECT_EQ(States().GetRenderState(RS_COLORWRITEENABLE), 15u) << "colour writes stay on";
+
+    States().PushStates();
+    EXPECT_EQ(States().PeekPrevState(RS_SRCBLEND), 2u);
+}
+
+TEST_F(RenderStates, APopRestoresThroughTheDirtyRule)
+{
+    States().PushStates();
+    States().SetRenderState(RS_FOGCOLOR, 0x123456);
+    States().Flush();
+    States().PopStates(0);
+    EXPECT_EQ(States().GetRenderState(RS_FOGCOLOR), 0u);
+    EXPECT_EQ(States().RenderDirtyMask(), 1ull << RS_FOGCOLOR) << "only the real difference is dirty";
+}
+
+TEST_F(RenderStates, AForgottenTextureIsInNoSlot)
+{
+    auto* texture = reinterpret_cast<CGLTexture*>(0x1000);
+    auto* other = reinterpret_cast<CGLTexture*>(0x2000);
+    States().SetStageTexture(3, texture);
+    States().PushStates();
+    States().SetStageTexture(0, texture);
+    States().SetStageTexture(1, other);
+    States().PushStates();
+    States().ForgetTexture(texture);
+    EXPECT_EQ(States().GetStageTexture(0), nullptr);
+    EXPECT_EQ(States().GetStageTexture(3), nullptr);
+    EXPECT_EQ(States().GetStageTexture(1), other);
+    States().PopStates(1);
+    EXPECT_EQ(States().GetStageTexture(0), nullptr);
+    EXPECT_EQ(States().GetStageTexture(1), other);
+    States().PopStates(1);
+    EXPECT_EQ(States().GetStageTexture(3), nullptr);
+}
+
+TEST_F(RenderStates, CullWindingFollowsTheFlipSignOnceTheProjectionIsSet)
+{
+    host::GLRecorder recorder;
+    States().SetRenderState(RS_CULLMODE, 1);
+    States().Flush();
+    std::vector<GLCall> expected = {{"Enable", {Enum(GL_CULL_FACE)}}, {"FrontFace", {Enum(GL_CCW)}}};
+    EXPECT_EQ(recorder.Calls(), expected);
+
+    recorder.Clear();
+    GR_SetRenderTargetFlip(-1);
+    Matrix projection;
+    Matrix_BuildOrtho(&projection, 100, 100, 1, 32000);
+    GR_Transform_SetMatrix(MATRIX_PROJECTION, projection);
+    expected = {{"Enable", {Enum(GL_CULL_FACE)}}, {"FrontFace", {Enum(GL_CW)}}};
+    EXPECT_EQ(recorder.Calls(), expected);
+
+    recorder.Clear();
+    States().SetRenderState(RS_CULLMODE, 2);
+    States().Flush();
+    expected = {{"Enable", {Enum(GL_CULL_FACE)}}, {"FrontFace", {Enum(GL_CCW)}}};
+    EXPECT_EQ(recorder.Calls(), expected);
+    recorder.Clear();
+    States().SetRenderState(RS_CULLMODE, 0);
+    States().Flush();
+    expected = {{"Disable", {Enum(GL_CULL_FACE)}}};
+    EXPECT_EQ(recorder.Calls(), expected);
+}
+
+TEST_F(RenderStates, MinimumEquationWithoutMinMaxBlendingAdds)
+{
+    host::GLRecorder recorder;
+    recorder.SetString(GL_VERSION, "OpenGL ES 2.0 TestRenderer build 17");
+    recorder.SetString(GL_EXTENSIONS, "GL_OES_depth24");
+    StartDevice(kWidth, kHeight);
+    ASSERT_FALSE(GR_GetCapabilities().minMaxBlend);
+    host::LogCollector log;
+    recorder.Clear();
+    States().SetRenderState(RS_BLENDOP, 3);
+    States().Flush();
+    const std::vector<GLCall> expected = {{"BlendEquationSeparate", {Enum(GL_FUNC_ADD), Enum(GL_FUNC_ADD)}}};
+    EXPECT_EQ(recorder.Calls(), expected);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               "Trying to set blend equation MIN but GL_EXT_blend_minmax is not supported!"});
+}
+
+TEST_F(RenderStates, WriteStatesGivesThirtySevenWords)
+{
+    IBuffer buffer;
+    States().SetRenderState(RS_BLENDOPALPHA, 4);
+    EXPECT_EQ(States().WriteStates(&buffer), 37);
+    ASSERT_EQ(buffer.m_usedSize, 37 * 4);
+    uint32_t words[37];
+    std::memcpy(words, buffer.m_data, sizeof words);
+    EXPECT_EQ(words[0], 0u);           // state 1
+    EXPECT_EQ(words[5], 5u);           // state 6, source alpha
+    EXPECT_EQ(words[17], 0x3F800000u); // state 18, fog end 1.0
+    EXPECT_EQ(words[36], 4u);          // state 37
+}
+
+TEST_F(RenderStates, ConvenienceSetters)
+{
+    GR_SetBlendModeKind(1);
+    EXPECT_EQ(States().GetRenderState(RS_SRCBLEND), 5u);
+    EXPECT_EQ(States().GetRenderState(RS_DESTBLEND), 2u);
+    EXPECT_EQ(States().GetRenderState(RS_SRCBLENDALPHA), 5u);
+    EXPECT_EQ(States().GetRenderState(RS_DESTBLENDALPHA), 2u);
+    GR_SetBlendModeKind(7);
+    EXPECT_EQ(States().GetRenderState(RS_DESTBLEND), 6u);
+    GR_Texture_SetInterpolation(0);
+    EXPECT_FALSE(GR_Texture_GetInterpolation());
+    EXPECT_EQ(States().GetSamplerState(7, SS_MINFILTER), 0u);
+    GR_Texture_SetInterpolation(3);
+    EXPECT_TRUE(GR_Texture_GetInterpolation());
+}
+
+TEST_F(RenderStates, ASamplerApplicationSelectsItsStage)
+{
+    Texture_ForceActiveStage(0);
+    host::GLRecorder recorder;
+    States().SetSamplerState(7, SS_ADDRESSU, 0);
+    States().Flush();
+    const std::vector<GLCall> expected = {{"ActiveTexture", {Enum(GL_TEXTURE7)}}};
+    EXPECT_EQ(recorder.Calls(), expected);
+    recorder.Clear();
+    const uint32_t before = GR_GetSamplerChangeCounter();
+    GR_ApplySamplerState(8, 0, 1);
+    EXPECT_EQ(GR_GetSamplerChangeCounter(), before) << "stage 8 is past the cache";
+    EXPECT_EQ(recorder.Total(), 0u);
+}

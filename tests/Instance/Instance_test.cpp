@@ -1,0 +1,495 @@
+// The instance record and its lifecycle (construction, the object link, object changes, activation,
+// copying, alarms, freeing), the destroy protocol, instance iteration over real room and object
+// lists, and the saved-game record read back through a buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Buffer/IBuffer.h"
+#include "Code/Code_Array.h"
+#include "Code/Code_Convert.h"
+#include "Code/Code_Variable.h"
+#include "Instance/Instance_Iterator.h"
+#include "InstanceGame.h"
+#include "Object/JS_Object.h"
+#include "Object/Object_Class.h"
+
+using namespace instancegame;
+
+namespace
+{
+// Every result of an iteration, in order.
+std::vector<QFLObject*> Walk(int32_t target, QFLObject* self = nullptr, QFLObject* other = nullptr,
+                             bool includeDeactivated = false)
+{
+    std::vector<QFLObject*> out;
+    InstanceIterator it;
+    it.Init(target, self, other, includeDeactivated);
+    for (QFLObject* o = it.Current(); o != nullptr && out.size() < 100; o = it.Current())
+    {
+        out.push_back(o);
+        it.Next();
+    }
+    return out;
+}
+
+using Objects = std::vector<QFLObject*>;
+} // namespace
+
+// ---- Record and lifecycle --------------------------------------------------------------------------
+
+TEST_F(InstanceTest, ConstructionTakesDefaultsAndWhatTheObjectGives)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t object;
+        uint32_t flags;
+        int32_t sprite;
+        float depth;
+        bool hasRecord;
+        bool queued; // on the collision pending-update list
+    } cases[] = {
+        {"plain", kParent, INSTANCE_DRAWN_BY_SEQUENCE | INSTANCE_VISIBLE | INSTANCE_BBOX_DIRTY, -1, 0, true, false},
+        {"solid with sprite",
+         kSolid,
+         INSTANCE_DRAWN_BY_SEQUENCE | INSTANCE_VISIBLE | INSTANCE_SOLID | INSTANCE_BBOX_DIRTY,
+         0,
+         7,
+         true,
+         true},
+        {"invisible persistent managed",
+         kOther,
+         INSTANCE_DRAWN_BY_SEQUENCE | INSTANCE_PERSISTENT | INSTANCE_MANAGED | INSTANCE_BBOX_DIRTY,
+         -1,
+         0,
+         true,
+         false},
+        {"no object record", 9, INSTANCE_DRAWN_BY_SEQUENCE, -1, 0, false, false},
+    };
+    int32_t id = 100001;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Instance* i = Make(id++, c.object, 12, 34);
+        EXPECT_EQ(i->m_instanceFlags, c.flags);
+        EXPECT_EQ(i->sprite_index, c.sprite);
+        EXPECT_EQ(i->depth, c.depth);
+        EXPECT_EQ(i->objectRecord != nullptr, c.hasRecord);
+        EXPECT_EQ(CollisionTree_IsPending(i), c.queued);
+        EXPECT_EQ(i->m_objectIndex, c.object);
+        EXPECT_EQ(i->m_objectKind, OBJECT_KIND_INSTANCE);
+        EXPECT_EQ(InstanceIdMap_Find(i->m_id), i);
+        EXPECT_EQ(i->xstart, 12);
+        EXPECT_EQ(i->yprevious, 34);
+        EXPECT_EQ(i->gravity_direction, 270);
+        EXPECT_EQ(i->image_blend, 0xFFFFFFu);
+        EXPECT_EQ(i->layer, -1);
+        EXPECT_EQ(i->hoverState, 2);
+        EXPECT_EQ(i->GetAlarm(0), -1);
+        EXPECT_EQ(i->GetAlarm(11), -1);
+        EXPECT_EQ(i->pathState, nullptr);
+    }
+    // Object index -1 is stored as 0 and finds no object.
+    Instance* none = Make(id++, -1);
+    EXPECT_EQ(none->m_objectIndex, 0);
+    EXPECT_EQ(none->objectRecord, nullptr);
+}
+
+TEST_F(InstanceTest, AnInstanceCreatedDuringAPassIsSkippedByThatPass)
+{
+    Instance* before = Make(100001, kParent);
+    const int64_t pass = Instance_TakePassStamp();
+    Instance* during = Make(100002, kParent);
+    EXPECT_FALSE(Instance_CreatedDuringPass(before, pass));
+    EXPECT_TRUE(Instance_CreatedDuringPass(during, pass));
+    EXPECT_FALSE(Instance_CreatedDuringPass(during, Instance_TakePassStamp()));
+}
+
+TEST_F(InstanceTest, ActivationQueuesOnceAndFlagsFollow)
+{
+    Instance* i = Make(100001, kParent);
+    InstancePendingList& queue = g_InstanceLists.activationChanges;
+    i->Deactivate();
+    i->Deactivate();
+    EXPECT_EQ(queue.count, 1);
+    EXPECT_NE(i->m_instanceFlags & INSTANCE_DEACTIVATED, 0u);
+    EXPECT_TRUE(g_InstanceLists.activeListDirty && g_InstanceLists.inactiveListDirty);
+    i->Activate();
+    EXPECT_EQ(queue.count, 1);
+    EXPECT_EQ(i->m_instanceFlags & INSTANCE_DEACTIVATED, 0u);
+
+    // Deactivated and moved to the inactive list at the update; it leaves its object's lists.
+    i->Deactivate();
+    m_room.UpdateActivation();
+    queue.Clear();
+    EXPECT_EQ(m_room.m_inactiveInstances.first, i);
+    EXPECT_EQ(m_room.m_activeInstances.count, 0);
+    EXPECT_NE(i->m_instanceFlags & INSTANCE_IN_INACTIVE_LIST, 0u);
+    EXPECT_EQ(Object_Get(kParent)->m_instances.count, 0);
+    // Activating queues it (it sits in the inactive list); the update brings it back.
+    i->Activate();
+    EXPECT_EQ(queue.count, 1);
+    m_room.UpdateActivation();
+    EXPECT_EQ(m_room.m_activeInstances.first, i);
+    EXPECT_EQ(i->m_instanceFlags & INSTANCE_IN_INACTIVE_LIST, 0u);
+    EXPECT_EQ(Object_Get(kParent)->m_instances.count, 1);
+
+    // SetDeactivated changes the flag only.
+    queue.Clear();
+    i->SetDeactivated(true);
+    EXPECT_EQ(queue.count, 0);
+    EXPECT_NE(i->m_instanceFlags & INSTANCE_DEACTIVATED, 0u);
+}
+
+TEST_F(InstanceTest, ObjectChangeTakesEffectAtOnceAndRelinksAtTheUpdate)
+{
+    Instance* i = Make(100001, kParent);
+    CObject* parent = Object_Get(kParent);
+    CObject* solid = Object_Get(kSolid);
+    i->ChangeObject(kSolid);
+    i->ChangeObject(kSolid);
+    EXPECT_EQ(g_InstanceLists.objectChanges.count, 1);
+    EXPECT_EQ(i->objectRecord, solid);
+    EXPECT_EQ(i->pendingOldObject, parent);
+    EXPECT_EQ(i->sprite_index, 0);
+    EXPECT_NE(i->m_instanceFlags & (INSTANCE_SOLID | INSTANCE_OBJECT_CHANGE_PENDING), 0u);
+    EXPECT_TRUE(parent->m_instances.Contains(i));
+    i->ApplyObjectChange();
+    EXPECT_FALSE(parent->m_instances.Contains(i));
+    EXPECT_TRUE(solid->m_instances.Contains(i));
+    EXPECT_EQ(i->pendingOldObject, nullptr);
+    EXPECT_EQ(i->m_instanceFlags & INSTANCE_OBJECT_CHANGE_PENDING, 0u);
+
+    // An index without a record keeps the index and loses the record; the update joins no list.
+    i->ChangeObject(42);
+    EXPECT_EQ(i->m_objectIndex, 42);
+    EXPECT_EQ(i->objectRecord, nullptr);
+    i->ApplyObjectChange();
+    EXPECT_FALSE(solid->m_instances.Contains(i));
+}
+
+TEST_F(InstanceTest, CopyFromSharesArraysAndCopiesAlarmsAndMotion)
+{
+    Instance* source = Make(100001, kSolid, 5, 6);
+    const int32_t slot = Code_Variable_FindOrAdd("inventory");
+    RValue* cell = source->GetOrCreateMember(slot);
+    Array_SetOrAssign(cell, &g_undefinedRV, source, 0);
+    for (int32_t n = 0; n < INSTANCE_ALARM_COUNT; ++n)
+        source->SetAlarm(n, 10 + n);
+    source->SetSpeed(3);
+    source->Deactivate();
+
+    Instance* copy = Make(100002, kParent);
+    copy->CopyFrom(source, true);
+    EXPECT_EQ(copy->m_id, source->m_id); // the caller puts the copy's own id back
+    EXPECT_EQ(copy->FindOwnMember(slot)->pArray, cell->pArray);
+    EXPECT_EQ(copy->GetAlarm(11), 21);
+    EXPECT_EQ(copy->hspeed, 3);
+    EXPECT_EQ(copy->x, 5);
+    EXPECT_EQ(copy->objectRecord, Object_Get(kSolid));
+    EXPECT_TRUE(Object_Get(kSolid)->m_instances.Contains(copy));
+    EXPECT_FALSE(Object_Get(kParent)->m_instances.Contains(copy));
+    EXPECT_NE(copy->m_instanceFlags & INSTANCE_DEACTIVATED, 0u);
+}
+
+TEST_F(InstanceTest, AlarmsOutsideTheRangeReadMinusOneAndIgnoreWrites)
+{
+    Instance* i = Make(100001, kParent);
+    i->SetAlarm(-1, 5);
+    i->SetAlarm(12, 5);
+    i->SetAlarm(3, 9);
+    EXPECT_EQ(i->GetAlarm(12), -1);
+    EXPECT_EQ(i->GetAlarm(-1), -1);
+    EXPECT_EQ(i->GetAlarm(3), 9);
+    for (int32_t n : {0, 1, 2, 4, 11})
+        EXPECT_EQ(i->GetAlarm(n), -1) << n;
+}
+
+TEST_F(InstanceTest, AFreedInstanceLeavesThePendingListsTheRoomAndItsObject)
+{
+    Instance* stays = Make(100001, kParent);
+    Instance* goes = Make(100002, kChild);
+    for (Instance* i : {stays, goes})
+    {
+        i->Deactivate();
+        i->ChangeObject(kSolid);
+        g_InstanceLists.layerChanges.Add(i);
+    }
+    delete goes;
+    for (InstancePendingList* list :
+         {&g_InstanceLists.activationChanges, &g_InstanceLists.objectChanges, &g_InstanceLists.layerChanges})
+    {
+        ASSERT_EQ(list->count, 1);
+        EXPECT_EQ(list->items[0], stays);
+    }
+    EXPECT_EQ(m_room.m_activeInstances.count, 1);
+    EXPECT_EQ(m_room.m_activeInstances.first, stays);
+    EXPECT_EQ(Object_Get(kParent)->m_instancesAndDescendants.count, 1);
+    EXPECT_EQ(InstanceIdMap_Find(100002), nullptr);
+}
+
+// ---- Destroy ---------------------------------------------------------------------------------------
+
+TEST_F(InstanceTest, DestroyRunsDestroyAndCleanUpOnceThenMarksDead)
+{
+    for (bool fromOwnDestroy : {false, true})
+    {
+        SCOPED_TRACE(fromOwnDestroy ? "destroyed again from its Destroy event" : "destroyed twice");
+        EventLog().clear();
+        g_InstanceLists.deadCount = 0;
+        g_InstanceLists.activeListDirty = false;
+        DestroyAgainInDestroy() = fromOwnDestroy;
+        Instance* i = Make(fromOwnDestroy ? 100002 : 100001, kChild);
+        Command_InstanceDestroy(i);
+        Command_InstanceDestroy(i);
+        const std::string id = std::to_string(i->m_id);
+        EXPECT_EQ(EventLog(), (std::vector<std::string>{"destroy " + id, "cleanup " + id}));
+        EXPECT_NE(i->m_instanceFlags & INSTANCE_DEAD, 0u);
+        EXPECT_EQ(g_InstanceLists.deadCount, 1);
+        EXPECT_TRUE(g_InstanceLists.activeListDirty);
+        EXPECT_TRUE(m_room.m_activeInstances.Contains(i)); // until the dead are removed
+    }
+    // A deactivated instance marks the other list.
+    g_InstanceLists.inactiveListDirty = false;
+    Instance* off = Make(100003, kParent);
+    off->SetDeactivated(true);
+    g_InstanceLists.inactiveListDirty = false;
+    Command_InstanceDestroy(off);
+    EXPECT_TRUE(g_InstanceLists.inactiveListDirty);
+
+    m_room.RemoveDeadInstances();
+    EXPECT_EQ(m_room.m_activeInstances.count, 0);
+    EXPECT_EQ(g_InstanceLists.deadCount, 0);
+    EXPECT_EQ(InstanceIdMap_Find(100001), nullptr);
+}
+
+TEST_F(InstanceTest, DestroyingAStructIsNotAnInstance)
+{
+    QFLObject* plain = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    EXPECT_EQ(ErrorOf([&] { Command_InstanceDestroy(plain); }), "not an instance");
+    EXPECT_EQ(g_InstanceLists.deadCount, 0);
+}
+
+// ---- Iteration -------------------------------------------------------------------------------------
+
+TEST_F(InstanceTest, ObjectTargetsYieldListsThenPendingChangesThenActivations)
+{
+    Instance* p1 = Make(100001, kParent);
+    Instance* c1 = Make(100002, kChild);
+    Instance* p2 = Make(100003, kParent);
+    Instance* s = Make(100004, kSolid);
+    Instance* late = Make(100005, kChild);
+    EXPECT_EQ(Walk(kParent), (Objects{p1, c1, p2, late}));
+    EXPECT_EQ(Walk(kChild), (Objects{c1, late}));
+
+    // s changes into the child (pending), late is deactivated then being activated again.
+    s->ChangeObject(kChild);
+    late->Deactivate();
+    m_room.UpdateActivation();
+    late->Activate();
+    EXPECT_EQ(Walk(kParent), (Objects{p1, c1, p2, s, late}));
+    EXPECT_EQ(Walk(kChild), (Objects{c1, s, late}));
+    EXPECT_EQ(Walk(kSolid), (Objects{s})); // still in its old object's lists
+    EXPECT_EQ(Walk(-3), (Objects{p1, c1, p2, s}));
+}
+
+TEST_F(InstanceTest, DeactivatedInstancesOnlyWhenAsked)
+{
+    Instance* on = Make(100001, kParent);
+    Instance* off = Make(100002, kChild);
+    off->Deactivate();
+    m_room.UpdateActivation();
+    g_InstanceLists.activationChanges.Clear();
+    EXPECT_EQ(Walk(kParent), (Objects{on}));
+    EXPECT_EQ(Walk(kParent, nullptr, nullptr, true), (Objects{on, off}));
+    EXPECT_EQ(Walk(kSolid, nullptr, nullptr, true), (Objects{}));
+}
+
+TEST_F(InstanceTest, SpecialTargetsAndIds)
+{
+    Instance* a = Make(100001, kParent);
+    Instance* b = Make(100002, kSolid);
+    QFLObject* global = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    QFLObject* savedGlobal = g_pGlobal;
+    g_pGlobal = global;
+    struct Case
+    {
+        int32_t target;
+        Objects expected;
+    } cases[] = {
+        {-1, {a}}, {-2, {b}}, {-3, {a, b}}, {-4, {}}, {-5, {global}}, {100002, {b}}, {100005, {}}, {77, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Walk(c.target, a, b), c.expected) << c.target;
+    g_pGlobal = savedGlobal;
+    Run_Room = nullptr;
+    EXPECT_EQ(Walk(-3), (Objects{}));
+    Run_Room = &m_room;
+}
+
+TEST_F(InstanceTest, AnInstanceAppendedDuringAWalkIsReached)
+{
+    Make(100001, kParent);
+    Make(100002, kChild);
+    InstanceIterator it;
+    it.Init(kParent, nullptr, nullptr, false);
+    std::vector<int32_t> seen;
+    int32_t next = 100003;
+    for (QFLObject* o = it.Current(); o != nullptr && seen.size() < 10; o = it.Current())
+    {
+        seen.push_back(Instance_From(o)->m_id);
+        if (next <= 100004) Make(next++, kChild);
+        it.Next();
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{100001, 100002, 100003, 100004}));
+}
+
+// ---- Saved-game record -----------------------------------------------------------------------------
+
+TEST_F(InstanceTest, RecordsRoundTripThroughABuffer)
+{
+    const int32_t hp = Code_Variable_FindOrAdd("hp");
+    const int32_t name = Code_Variable_FindOrAdd("name");
+    const int32_t items = Code_Variable_FindOrAdd("items");
+    struct Case
+    {
+        const char* name;
+        bool withPath, withVariables, deactivated, boxStale;
+    } cases[] = {
+        {"plain", false, false, false, false},
+        {"path state", true, false, false, false},
+        {"variables", false, true, false, false},
+        {"deactivated", false, false, true, false},
+        {"box out of date", false, false, false, true},
+    };
+    int32_t id = 100001;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Instance* source = Make(id++, kSolid, 100, 50);
+        Compute_BoundingBox(source, false);
+        source->SetAlarm(4, 44);
+        source->SetDirection(45);
+        source->SetSpeed(2);
+        source->layer = 5;
+        if (c.withPath)
+        {
+            source->SetPathPosition(0.25f);
+            source->pathState->timeline_speed = 3;
+        }
+        if (c.withVariables)
+        {
+            *source->GetOrCreateMember(hp) = RValue::MakeReal(7.5);
+            RValue_SetString(source->GetOrCreateMember(name), "bob");
+            Array_SetOrAssign(source->GetOrCreateMember(items), &g_undefinedRV, source, 2);
+        }
+        if (c.deactivated) source->m_instanceFlags |= INSTANCE_DEACTIVATED;
+        if (c.boxStale) source->SetPosition(200, 80);
+
+        IBuffer buffer;
+        ASSERT_TRUE(source->Serialise(&buffer));
+        EXPECT_EQ(source->m_instanceFlags & INSTANCE_BBOX_DIRTY, 0u);
+
+        // Item 45, then the layer directly when there is no path state; N last.
+        const int32_t noPathSize = 4 * 47;
+        const int32_t pathSize = 13 * 4;
+        if (!c.withVariables)
+            EXPECT_EQ(buffer.m_usedSize, noPathSize + (c.withPath ? pathSize : 0));
+        RValue word;
+        buffer.Seek(0, 4 * 44);
+        buffer.Read(eBuffer_S32, &word);
+        EXPECT_EQ(RValue_ToReal(&word), c.withPath ? 1 : 0);
+        if (!c.withPath)
+        {
+            buffer.Read(eBuffer_S32, &word);
+            EXPECT_EQ(RValue_ToReal(&word), 5); // layer
+        }
+
+        buffer.Seek(0, 0);
+        Instance* back = new Instance(id++, -1);
+        m_room.AddInstance(back);
+        ASSERT_TRUE(back->Deserialise(&buffer, true));
+        EXPECT_EQ(back->m_id, source->m_id);
+        EXPECT_EQ(back->objectRecord, Object_Get(kSolid));
+        EXPECT_EQ(back->x, source->x);
+        EXPECT_EQ(back->hspeed, source->hspeed);
+        EXPECT_EQ(back->GetAlarm(4), 44);
+        EXPECT_EQ(back->layer, 5);
+        for (int32_t e = 0; e < 4; ++e)
+            EXPECT_EQ(back->bbox[e], source->bbox[e]) << e;
+        EXPECT_EQ(back->pathState != nullptr, c.withPath);
+        if (c.withPath)
+        {
+            EXPECT_EQ(back->pathState->path_position, 0.25f);
+            EXPECT_EQ(back->pathState->timeline_speed, 3);
+        }
+        EXPECT_EQ(Object_Get(kSolid)->m_instances.Contains(back), !c.deactivated);
+        if (c.withVariables)
+        {
+            EXPECT_EQ(back->FindOwnMember(hp)->val, 7.5);
+            EXPECT_EQ(TextOf(*back->FindOwnMember(name)), "bob");
+            EXPECT_EQ(back->FindOwnMember(items)->Kind(), static_cast<uint32_t>(VALUE_ARRAY));
+        }
+        else
+            EXPECT_EQ(back->m_members == nullptr || back->m_members->count == 0, true);
+    }
+}
+
+// A record is checked against the buffer and the game; the engine's own filing flags never come
+// from the file.
+TEST_F(InstanceTest, BadRecordsAreRefused)
+{
+    Instance* source = Make(100001, kParent);
+    *source->GetOrCreateMember(Code_Variable_FindOrAdd("hp")) = RValue::MakeReal(1);
+    IBuffer good;
+    ASSERT_TRUE(source->Serialise(&good));
+    const int32_t size = good.m_usedSize;
+    auto patched = [&](int32_t at, int32_t type, double v)
+    {
+        IBuffer* b = new IBuffer(size, buffer_fixed, 1);
+        std::memcpy(b->m_data, good.m_data, static_cast<size_t>(size));
+        b->m_usedSize = size;
+        b->Seek(0, at);
+        RValue value = RValue::MakeReal(v);
+        b->Write(type, &value);
+        b->Seek(0, 0);
+        return b;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t at, type;
+        double value;
+        int32_t cut; // bytes taken off the end
+    } cases[] = {
+        {"missing object", 8, eBuffer_S32, 40, 0},
+        {"variable count beyond the data", 4 * 46, eBuffer_S32, 1000000, 0},
+        {"negative variable count", 4 * 46, eBuffer_S32, -1, 0},
+        {"built-in slot id", 4 * 47, eBuffer_S32, 3, 0},
+        {"unknown user slot id", 4 * 47, eBuffer_S32, 199999, 0},
+        {"cut short", 0, eBuffer_S32, 100001, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IBuffer* b = patched(c.at, c.type, c.value);
+        b->m_usedSize -= c.cut;
+        Instance* back = new Instance(100100, -1);
+        EXPECT_FALSE(back->Deserialise(b, true));
+        delete back;
+        delete b;
+    }
+
+    // The filing flags stay the instance's own.
+    IBuffer* b = patched(4, eBuffer_U32,
+                         INSTANCE_IN_TREE | INSTANCE_OBJECT_CHANGE_PENDING | INSTANCE_IN_INACTIVE_LIST |
+                             INSTANCE_DEFERRED_DESTROY | INSTANCE_VISIBLE);
+    Instance* back = new Instance(100101, -1);
+    ASSERT_TRUE(back->Deserialise(b, true));
+    EXPECT_EQ(back->m_instanceFlags & (INSTANCE_IN_TREE | INSTANCE_OBJECT_CHANGE_PENDING |
+                                       INSTANCE_IN_INACTIVE_LIST | INSTANCE_DEFERRED_DESTROY),
+              0u);
+    delete b;
+}
