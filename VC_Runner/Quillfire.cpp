@@ -36,6 +36,7 @@
 #include "Runner/Runner_Builtins.h"
 #include "Runner/Runner_Code.h"
 #include "Runner/Runner_Load.h"
+#include "Runner/Runner_Scripts.h"
 #include "Support/Support_Directory.h"
 #include "Support/Support_Timing.h"
 #include "Variable/Variable_Access.h"
@@ -56,6 +57,12 @@ bool Quillfire_IsFirstStart()
 {
     return g_firstStart;
 }
+
+namespace
+{
+// The options read the first-start flag to know whether the orientations apply at once.
+const bool kQuillfireFirstStartInstalled = (Option_SetFirstStartQuery(Quillfire_IsFirstStart), true);
+} // namespace
 
 const char* Quillfire_GetBundlePath()
 {

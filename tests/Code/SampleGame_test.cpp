@@ -30,6 +30,7 @@
 #include "Runner/Runner_Code.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
+#include "Runner/Runner_Scripts.h"
 #include "SampleGame.h"
 #include "ScriptTest.h"
 #include "Variable/Variable_BuiltIn.h"

@@ -290,7 +290,7 @@ TEST(WeakReferences, RefFollowsTheTargetUntilItIsFreed)
     }
     // Re-pointing at the same target leaves its list as it is.
     weak->SetTarget(target);
-    EXPECT_EQ(target->m_weakRefCount, 1);
+    EXPECT_EQ(target->m_weakRefs.Count(), 1);
 
     QFLObject::Free(target, false);
     EXPECT_EQ(weak->m_target, nullptr);
@@ -311,21 +311,21 @@ TEST(WeakReferences, FreeingAWeakRefShortensItsTargetsList)
     WeakRef* first = WeakRef_Create(target);
     WeakRef* second = WeakRef_Create(target);
     WeakRef* third = WeakRef_Create(target);
-    ASSERT_EQ(target->m_weakRefCount, 3);
+    ASSERT_EQ(target->m_weakRefs.Count(), 3);
     QFLObject::Free(first, false);
-    ASSERT_EQ(target->m_weakRefCount, 2);
+    ASSERT_EQ(target->m_weakRefs.Count(), 2);
     EXPECT_EQ(target->m_weakRefs[0], third); // the last entry took the freed one's place
     EXPECT_EQ(target->m_weakRefs[1], second);
     // Re-pointing elsewhere leaves the old target's list.
     QFLObject* other = NewStruct();
     second->SetTarget(other);
     other->AddWeakRef(second);
-    ASSERT_EQ(target->m_weakRefCount, 1);
+    ASSERT_EQ(target->m_weakRefs.Count(), 1);
     EXPECT_EQ(target->m_weakRefs[0], third);
     QFLObject::Free(second, false);
     QFLObject::Free(third, false);
-    EXPECT_EQ(target->m_weakRefCount, 0);
-    EXPECT_EQ(other->m_weakRefCount, 0);
+    EXPECT_EQ(target->m_weakRefs.Count(), 0);
+    EXPECT_EQ(other->m_weakRefs.Count(), 0);
     QFLObject::Free(target, false);
     QFLObject::Free(other, false);
 }

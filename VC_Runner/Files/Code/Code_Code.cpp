@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Code/Code_Error.h"
+#include "Code/Code_Running.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
 #include "Code/VM_Buffer.h"
@@ -13,8 +14,8 @@
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Frame.h"
 
+bool g_Running = false;
 CodeLoadState g_CodeLoad;
 CCode* g_pCodeList = nullptr;
 int32_t g_CodeListCount = 0;

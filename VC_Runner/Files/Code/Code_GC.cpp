@@ -12,15 +12,8 @@ GCDirtyList g_GCDirtyList = {nullptr, 0, 0, 0};
 void GC_PushContext(QFLObject* container)
 {
     if (!g_GCEnabled) return;
-    GCContextStack& s = g_GCContextStack;
-    if (s.count == s.capacity)
-    {
-        int32_t capacity = s.capacity == 0 ? 1 : s.capacity * 2;
-        s.items = static_cast<QFLObject**>(MemoryManager::Reallocate(
-            s.items, static_cast<size_t>(capacity) * sizeof(QFLObject*), __FILE__, __LINE__));
-        s.capacity = capacity;
-    }
-    s.items[s.count++] = container;
+    // Out of memory the stack stays as it was.
+    static_cast<void>(g_GCContextStack.Push(container));
 }
 
 int32_t GC_GetGeneration()

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Platform/MemArray.h"
+
 class QFLObject;
 struct RValue;
 
@@ -44,12 +46,7 @@ struct GCState
 extern GCState g_GCState;
 
 // The container currently being written (top of the stack).
-struct GCContextStack
-{
-    QFLObject** items;
-    int32_t count;
-    int32_t capacity;
-};
+using GCContextStack = MemArray<QFLObject*>;
 extern GCContextStack g_GCContextStack;
 
 // Pushes a container (only while the collector is enabled).

@@ -18,7 +18,6 @@
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
-#include "Runner/Runner_CommandLine.h"
 #include "Support/Support_Timing.h"
 
 namespace
@@ -616,9 +615,19 @@ int32_t GC_ChooseNextLevel(int32_t level)
     return level + 1;
 }
 
+namespace
+{
+bool (*g_gcHeadlessQuery)() = nullptr;
+} // namespace
+
+void GC_SetHeadlessQuery(bool (*query)())
+{
+    g_gcHeadlessQuery = query;
+}
+
 void GC_CollectFull()
 {
-    if (!g_GCEnabled || g_CommandLine.headless) return;
+    if (!g_GCEnabled || (g_gcHeadlessQuery != nullptr && g_gcHeadlessQuery())) return;
     GCState& st = g_GCState;
     struct RestoreAutomatic
     {

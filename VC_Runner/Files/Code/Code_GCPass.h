@@ -27,6 +27,9 @@ void GC_Step(int32_t level);
 // A finished collection of all five generations (nothing while the collector is off or the engine
 // runs headless).
 void GC_CollectFull();
+// Installs the question whether the engine runs headless (the command line's module answers it);
+// with none installed it is not.
+void GC_SetHeadlessQuery(bool (*query)());
 // Finishes pending work, abandons a pass in progress and resets level, pass counter and every
 // generation's statistics. The remembered sets and index ranges stay: they describe live objects.
 void GC_Reset();

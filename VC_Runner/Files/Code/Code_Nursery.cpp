@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Code/Code_Value.h"
+#include "Platform/MemArray.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 
@@ -18,9 +19,7 @@ struct NurseryState
     char* last;
     int32_t nominal;
     char* overflow;  // overflow blocks, linked through their first 8 bytes
-    RValue** values; // temporary values to release at the next reset
-    int32_t valueCount;
-    int32_t valueCapacity;
+    MemArray<RValue*> values; // temporary values to release at the next reset
 };
 NurseryState g_nursery;
 
@@ -78,14 +77,8 @@ RValue* Nursery_AllocValue()
     RValue* value = new (Nursery_Alloc(sizeof(RValue))) RValue();
     MutexLock lock(NurseryMutex());
     NurseryState& s = g_nursery;
-    if (s.valueCount == s.valueCapacity)
-    {
-        int32_t capacity = s.valueCapacity == 0 ? 16 : s.valueCapacity * 2;
-        s.values = static_cast<RValue**>(MemoryManager::Reallocate(
-            s.values, static_cast<size_t>(capacity) * sizeof(RValue*), __FILE__, __LINE__));
-        s.valueCapacity = capacity;
-    }
-    s.values[s.valueCount++] = value;
+    // Out of memory the value is not listed: it is then not cleared at the next reset.
+    static_cast<void>(s.values.Push(value));
     return value;
 }
 
@@ -93,9 +86,9 @@ void Nursery_Reset()
 {
     MutexLock lock(NurseryMutex());
     NurseryState& s = g_nursery;
-    for (int32_t i = 0; i < s.valueCount; ++i)
+    for (int32_t i = 0; i < s.values.Count(); ++i)
         s.values[i]->Clear();
-    s.valueCount = 0;
+    s.values.count = 0;
     while (s.overflow != nullptr)
     {
         char* next;

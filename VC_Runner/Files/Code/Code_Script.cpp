@@ -14,12 +14,11 @@
 #include "Code/VM_Exec.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
+#include "Platform/Assert.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/HashMap.h"
+#include "Platform/MemArray.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Frame.h"
-#include "Runner/Runner_Container.h"
-#include "Runner/Runner_Load.h"
 
 CompiledGameInfo* g_pCompiledGameInfo = nullptr;
 
@@ -229,14 +228,16 @@ bool CompiledGame_LinkNames()
 
 namespace
 {
-CScript** g_scripts = nullptr;
-char** g_scriptNames = nullptr; // owned copies of the SCPT names, parallel to g_scripts
-int32_t g_scriptCount = 0;
-int32_t g_scriptCapacity = 0;
+// One script of the table and the owned copy of the name it was loaded or added under.
+struct ScriptSlot
+{
+    CScript* script;
+    char* name;
+};
+MemArray<ScriptSlot> g_scriptSlots;
 
-// The global-initialisation code objects of the last Script_Prepare.
-CCode** g_globalInitCode = nullptr;
-int32_t g_globalInitCount = 0;
+// The global-initialisation code objects of the last Script_RunGlobalInit.
+MemArray<CCode*> g_globalInitCode;
 
 // The lookup caches by code index and by function; emptied whenever the table changes.
 struct IntKeyTraits
@@ -264,49 +265,28 @@ void ForgetCaches()
     g_byFunction = nullptr;
 }
 
-// Grows both arrays to hold `count` slots; new slots are empty.
-bool Reserve(int32_t count)
+// Deletes the script of a slot and its name; the slot becomes empty.
+void ClearSlot(ScriptSlot& slot)
 {
-    if (count <= g_scriptCapacity) return true;
-    const size_t bytes = static_cast<size_t>(count) * sizeof(void*);
-    void* scripts = MEM_REALLOC(g_scripts, bytes);
-    if (scripts == nullptr) return false;
-    g_scripts = static_cast<CScript**>(scripts);
-    void* names = MEM_REALLOC(g_scriptNames, bytes);
-    if (names == nullptr) return false;
-    g_scriptNames = static_cast<char**>(names);
-    for (int32_t i = g_scriptCapacity; i < count; ++i)
-    {
-        g_scripts[i] = nullptr;
-        g_scriptNames[i] = nullptr;
-    }
-    g_scriptCapacity = count;
-    return true;
+    delete slot.script;
+    slot.script = nullptr;
+    VM_Free(slot.name);
+    slot.name = nullptr;
 }
 
 void FreeSlots()
 {
-    for (int32_t i = 0; i < g_scriptCount; ++i)
-    {
-        delete g_scripts[i];
-        VM_Free(g_scriptNames[i]);
-    }
-    MEM_FREE(g_scripts);
-    MEM_FREE(g_scriptNames);
-    g_scripts = nullptr;
-    g_scriptNames = nullptr;
-    g_scriptCount = 0;
-    g_scriptCapacity = 0;
+    for (int32_t i = 0; i < g_scriptSlots.Count(); ++i)
+        ClearSlot(g_scriptSlots[i]);
+    g_scriptSlots.Free();
     ForgetCaches();
 }
 
 void FreeGlobalInitCode()
 {
-    for (int32_t i = 0; i < g_globalInitCount; ++i)
+    for (int32_t i = 0; i < g_globalInitCode.Count(); ++i)
         delete g_globalInitCode[i];
-    MEM_FREE(g_globalInitCode);
-    g_globalInitCode = nullptr;
-    g_globalInitCount = 0;
+    g_globalInitCode.Free();
 }
 
 int32_t ToIndex(int32_t idOrIndex)
@@ -370,34 +350,18 @@ CScript::~CScript()
     VM_Free(m_text);
 }
 
-bool CScript::Load(const DataChunk& chunk, uint32_t recordOffset)
+void CScript::Reset(const char* name, int32_t codeIndex, const char* text)
 {
-    const DataFile& file = *chunk.file;
-    uint32_t nameReference = 0;
-    uint32_t codeIndex = 0;
-    if (!file.ReadU32(recordOffset, &nameReference) || !file.ReadU32(recordOffset + 4ull, &codeIndex))
-        return false;
-    const char* name = nullptr;
-    if (!file.ResolveString(nameReference, &name)) return false;
     if (m_ownsCode) delete m_code;
     m_code = nullptr;
     m_ownsCode = false;
     m_compiled = nullptr;
     m_staticStruct = nullptr;
-    m_codeIndex = 0;
+    m_codeIndex = codeIndex;
     VM_Free(m_text);
-    m_text = nullptr;
+    m_text = text != nullptr ? VM_StrDup(text) : nullptr;
     m_flags = 0;
     m_name = name;
-    if (g_CodeLoad.hasCodeChunk || g_CodeLoad.compiled)
-        m_codeIndex = static_cast<int32_t>(codeIndex);
-    else
-    {
-        const char* text = nullptr;
-        if (!file.ResolveString(codeIndex, &text)) return false;
-        m_text = VM_StrDup(text);
-    }
-    return true;
 }
 
 bool CScript::Bind()
@@ -418,62 +382,36 @@ bool CScript::Bind()
     return false;
 }
 
-bool SCPT_Load(const DataChunk& chunk)
+bool Script_ResizeTable(int32_t count)
 {
-    g_NullOutput.Output("SCPT_Load()\n");
-    DataList list;
-    if (!chunk.ReadList(0, &list)) return false;
-    if (list.count > static_cast<uint32_t>(INT32_MAX / static_cast<int32_t>(sizeof(void*))))
-        return chunk.file->Fail("SCPT count %u is too large", list.count);
-    const int32_t count = static_cast<int32_t>(list.count);
-    if (!Reserve(count)) return false;
+    QF_ASSERT(count >= 0);
+    if (!g_scriptSlots.Reserve(count)) return false;
     // Slots beyond the new count are dropped.
-    for (int32_t i = count; i < g_scriptCount; ++i)
-    {
-        delete g_scripts[i];
-        g_scripts[i] = nullptr;
-        VM_Free(g_scriptNames[i]);
-        g_scriptNames[i] = nullptr;
-    }
-    g_scriptCount = count;
+    for (int32_t i = count; i < g_scriptSlots.Count(); ++i)
+        ClearSlot(g_scriptSlots[i]);
+    g_scriptSlots.Resize(count);
     ForgetCaches();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        delete g_scripts[i];
-        g_scripts[i] = nullptr;
-        VM_Free(g_scriptNames[i]);
-        g_scriptNames[i] = nullptr;
-        const uint32_t offset = list.At(static_cast<uint32_t>(i));
-        if (offset == 0) continue;
-        if (!chunk.file->ResolveRecord(offset, 8)) return false;
-        CScript* script = new CScript("");
-        if (!script->Load(chunk, offset))
-        {
-            delete script;
-            return false;
-        }
-        g_scripts[i] = script;
-        g_scriptNames[i] = VM_StrDup(script->m_name);
-    }
     return true;
 }
 
-void Script_InstallChunkReaders()
+void Script_SetSlot(int32_t index, CScript* record)
 {
-    Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SCPT"), SCPT_Load);
+    QF_ASSERT(index >= 0 && index < g_scriptSlots.Count());
+    ClearSlot(g_scriptSlots[index]);
+    if (record != nullptr) g_scriptSlots[index] = ScriptSlot{record, VM_StrDup(record->m_name)};
 }
 
 int32_t Script_Add(CScript* record)
 {
-    if (g_scriptCount == g_scriptCapacity && !Reserve(g_scriptCapacity == 0 ? 16 : g_scriptCapacity * 2))
+    if (!g_scriptSlots.Push(ScriptSlot{record, nullptr}))
     {
         delete record;
         return -1;
     }
-    g_scripts[g_scriptCount] = record;
-    g_scriptNames[g_scriptCount] = record != nullptr ? VM_StrDup(record->m_name) : nullptr;
+    const int32_t index = g_scriptSlots.Count() - 1;
+    if (record != nullptr) g_scriptSlots[index].name = VM_StrDup(record->m_name);
     ForgetCaches();
-    return g_scriptCount++;
+    return index;
 }
 
 void Script_Init()
@@ -487,13 +425,13 @@ void Script_Free()
     FreeGlobalInitCode();
 }
 
-bool Script_Prepare()
+bool Script_BindAll()
 {
     AddToString(Method_GetPrototype(), Method_ToString);
     AddToString(Struct_GetPrototype(), JS_Object_toString);
-    for (int32_t i = 0; i < g_scriptCount; ++i)
+    for (int32_t i = 0; i < g_scriptSlots.Count(); ++i)
     {
-        CScript* script = g_scripts[i];
+        CScript* script = g_scriptSlots[i].script;
         if (script == nullptr || script->Bind()) continue;
         std::string text = std::string("COMPILATION ERROR in Script: ") +
                            (script->m_name != nullptr ? script->m_name : "") + "\n";
@@ -503,31 +441,30 @@ bool Script_Prepare()
         return false;
     }
     ForgetCaches();
+    return true;
+}
 
-    // Global initialisation: one code object per GLOB entry, run in list order.
+void Script_RunGlobalInit(const int32_t* codeIndices, int32_t count, bool (*gameEnding)())
+{
+    // One code object per entry, run in list order.
     FreeGlobalInitCode();
-    const DataList& list = g_RunnerData.globalInitList;
-    if (list.count == 0) return true;
-    g_globalInitCode = static_cast<CCode**>(MEM_ALLOC_ZERO(sizeof(CCode*) * list.count));
-    if (g_globalInitCode == nullptr) return true;
-    g_globalInitCount = static_cast<int32_t>(list.count);
-    for (uint32_t i = 0; i < list.count; ++i)
-        g_globalInitCode[i] = new CCode(static_cast<int32_t>(list.At(i)), 0);
-    for (int32_t i = 0; i < g_globalInitCount; ++i)
+    if (count <= 0 || !g_globalInitCode.Resize(count)) return;
+    for (int32_t i = 0; i < count; ++i)
+        g_globalInitCode[i] = new CCode(codeIndices[i], 0);
+    for (int32_t i = 0; i < g_globalInitCode.Count(); ++i)
     {
         RValue result;
         Code_ExecuteWrapper(g_pGlobal, g_pGlobal, g_globalInitCode[i], &result, 0);
-        if (Run_PendingRoom == ROOM_CODE_END) break;
+        if (gameEnding != nullptr && gameEnding()) break;
     }
-    return true;
 }
 
 int32_t Script_Find(const char* name)
 {
     if (name == nullptr || *name == 0) return -1;
-    for (int32_t i = g_scriptCount - 1; i >= 0; --i)
+    for (int32_t i = g_scriptSlots.Count() - 1; i >= 0; --i)
     {
-        const CScript* record = g_scripts[i];
+        const CScript* record = g_scriptSlots[i].script;
         if (record != nullptr && record->m_name != nullptr && std::strcmp(record->m_name, name) == 0)
             return i;
     }
@@ -537,9 +474,9 @@ int32_t Script_Find(const char* name)
 int32_t Script_FindId(const char* name)
 {
     if (name == nullptr) return -1;
-    for (int32_t i = g_scriptCount - 1; i >= 0; --i)
+    for (int32_t i = g_scriptSlots.Count() - 1; i >= 0; --i)
     {
-        const CScript* record = g_scripts[i];
+        const CScript* record = g_scriptSlots[i].script;
         if (record == nullptr || record->m_name == nullptr) continue;
         const char* slot = record->m_name;
         if (std::strcmp(slot, name) == 0 || (std::strncmp(slot, kScriptPrefix, kScriptPrefixLength) == 0 &&
@@ -565,19 +502,19 @@ bool Script_Exists(int32_t idOrIndex)
 
 CScript* Script_GetRecord(int32_t index)
 {
-    if (index < 0 || index >= g_scriptCount) return nullptr;
-    return g_scripts[index];
+    if (index < 0 || index >= g_scriptSlots.Count()) return nullptr;
+    return g_scriptSlots[index].script;
 }
 
 int32_t Script_GetCount()
 {
-    return g_scriptCount;
+    return g_scriptSlots.Count();
 }
 
 void Script_ListIds(std::vector<int32_t>* ids)
 {
     if (ids == nullptr) return;
-    for (int32_t i = 0; i < g_scriptCount; ++i)
+    for (int32_t i = 0; i < g_scriptSlots.Count(); ++i)
         ids->push_back(FUNCTION_ID_SCRIPT + i);
 }
 
@@ -586,9 +523,9 @@ CScript* Script_FindByCodeIndex(int32_t codeIndex)
     if (g_byCodeIndex == nullptr) g_byCodeIndex = new HashMap<int32_t, CScript*, IntKeyTraits>();
     if (CScript** cached = g_byCodeIndex->Find(codeIndex)) return *cached;
     CScript* found = nullptr;
-    for (int32_t i = 0; i < g_scriptCount && found == nullptr; ++i)
+    for (int32_t i = 0; i < g_scriptSlots.Count() && found == nullptr; ++i)
     {
-        CScript* record = g_scripts[i];
+        CScript* record = g_scriptSlots[i].script;
         if (record != nullptr && record->m_code != nullptr && record->m_code->m_index == codeIndex)
             found = record;
     }
@@ -602,9 +539,9 @@ CScript* Script_FindByFunction(CompiledFunctionPointer function)
         g_byFunction = new HashMap<CompiledFunctionPointer, CScript*, PointerKeyTraits>();
     if (CScript** cached = g_byFunction->Find(function)) return *cached;
     CScript* found = nullptr;
-    for (int32_t i = 0; i < g_scriptCount && found == nullptr; ++i)
+    for (int32_t i = 0; i < g_scriptSlots.Count() && found == nullptr; ++i)
     {
-        CScript* record = g_scripts[i];
+        CScript* record = g_scriptSlots[i].script;
         if (record != nullptr && record->m_compiled != nullptr && record->m_compiled->function == function)
             found = record;
     }

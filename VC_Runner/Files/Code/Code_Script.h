@@ -7,8 +7,9 @@
 // function fills at load time: the compiled function table (code index i of the data file is
 // entry i), the name records of the variables and functions its code refers to by slot id or
 // table index, and the head of the call-stack trace. The chunk pass links the name records; the
-// SCPT chunk lists the scripts, which Script_Prepare binds to their compiled functions (or, for a
-// byte-code game, to code objects) and which are called by id (100000 + script index).
+// SCPT chunk lists the scripts (read into the table by Runner/Runner_Scripts), which
+// Script_BindAll binds to their compiled functions (or, for a byte-code game, to code objects) and
+// which are called by id (100000 + script index).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,6 @@ class QFLObject;
 class CCode;
 struct RValue;
 struct QFLArray;
-struct DataChunk;
 struct StackTraceRecord;
 
 // The compiled game's record of a function's id: its name ("@" written as "_40_") and id (first
@@ -128,10 +128,10 @@ class CScript
     CScript(const CScript&) = delete;
     CScript& operator=(const CScript&) = delete;
 
-    // Reads the 8-byte script record at file offset `recordOffset` of the chunk's file: the name
-    // and the code index (or a copy of the source text). Any code object the record held is
-    // destroyed. False when the record or its name lies outside the file.
-    bool Load(const DataChunk& chunk, uint32_t recordOffset);
+    // Makes the record the script `name` (not copied) of `codeIndex`, or of a copy of the source
+    // `text` when not null (a game with neither byte code nor compiled code). Any code object the
+    // record held is destroyed.
+    void Reset(const char* name, int32_t codeIndex, const char* text);
     // Binds the record to its code: the compiled entry of the code index (bit 31 masked off; an
     // index outside the compiled table is reported and binds no code), else a code object for the
     // code index when the game has byte code. False when neither exists.
@@ -152,10 +152,12 @@ class CScript
     bool m_ownsCode = false;
 };
 
-// SCPT, the script list: resizes the table to the chunk's count and loads every non-empty slot.
-bool SCPT_Load(const DataChunk& chunk);
-// Installs SCPT_Load as the chunk pass's SCPT reader.
-void Script_InstallChunkReaders();
+// Sets the table's count: slots beyond it are freed, new ones are empty; false (the table
+// unchanged) when memory runs out. The lookup caches start again.
+bool Script_ResizeTable(int32_t count);
+// Frees what slot `index` (below the count) holds and puts `record` there (the table owns it;
+// null leaves the slot empty).
+void Script_SetSlot(int32_t index, CScript* record);
 
 // Appends a record (the table owns it from now on; null leaves an empty slot); returns its index.
 // The lookup caches (code indices, functions, static structs) start again, as with every change
@@ -165,10 +167,13 @@ int32_t Script_Add(CScript* record);
 void Script_Init();
 // Frees the table and the global-initialisation code objects (game end).
 void Script_Free();
-// Game start: binds every script ("COMPILATION ERROR in Script: %s\n%s" and false when one cannot
-// be bound), then runs the global-initialisation list (GLOB) in order with self and other = the
-// global object, stopping early when the game is ending. True when every script was bound.
-bool Script_Prepare();
+// Game start: binds every script; "COMPILATION ERROR in Script: %s\n%s" and false when one cannot
+// be bound.
+bool Script_BindAll();
+// Runs the global-initialisation code entries in order with self and other = the global object,
+// stopping early when `gameEnding` (if set) says so after one. The code objects live until the
+// next run or Script_Free.
+void Script_RunGlobalInit(const int32_t* codeIndices, int32_t count, bool (*gameEnding)());
 
 // The index of the script named exactly `name`, searched from the last slot down; -1 when absent
 // (null and "" included).

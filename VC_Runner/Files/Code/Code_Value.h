@@ -235,9 +235,8 @@ struct RValue
     }
 
     // Script arithmetic, in place; each returns the left value.
-    RValue& operator+=(const RValue& r);
-    RValue& operator+=(int r);
-    RValue& operator+=(double r);
+    // The right operand of += is a value, an int or a double (see AddOperand).
+    template <typename Right> RValue& operator+=(const Right& r);
     RValue& operator-=(const RValue& r);
     RValue& operator*=(const RValue& r);
     RValue& operator/=(const RValue& r);
@@ -403,91 +402,80 @@ inline void RValue::Release()
 
 // ---- In-place arithmetic -------------------------------------------------------------------------
 
-inline RValue& RValue::operator+=(const RValue& r)
+namespace rvalue_detail
+{
+// What += reads of its right operand: a value reads its own kind and payload; an int reads as an
+// int32 value, a double as a real one.
+template <typename Right> struct AddOperand;
+template <> struct AddOperand<RValue>
+{
+    static uint32_t Kind(const RValue& r) { return r.kind & KIND_MASK; }
+    static int32_t Int32(const RValue& r) { return RValue_ToInt32(&r); }
+    static int64_t Int64(const RValue& r) { return RValue_ToInt64(&r); }
+    static double Real(const RValue& r) { return r.val; }
+    // The right operand as the error message shows it.
+    static const RValue& Shown(const RValue& r) { return r; }
+};
+template <> struct AddOperand<int>
+{
+    static uint32_t Kind(int) { return VALUE_INT32; }
+    static int32_t Int32(int r) { return r; }
+    static int64_t Int64(int r) { return r; }
+    static double Real(int r) { return r; }
+    static RValue Shown(int r) { return RValue::MakeReal(r); }
+};
+template <> struct AddOperand<double>
+{
+    static uint32_t Kind(double) { return VALUE_REAL; }
+    static int32_t Int32(double) { return 0; }
+    static int64_t Int64(double) { return 0; }
+    static double Real(double r) { return r; }
+    static RValue Shown(double r) { return RValue::MakeReal(r); }
+};
+} // namespace rvalue_detail
+
+template <typename Right> inline RValue& RValue::operator+=(const Right& r)
 {
     using namespace rvalue_detail;
-    const uint32_t rk = r.kind & KIND_MASK;
+    using Operand = AddOperand<Right>;
+    const uint32_t rk = Operand::Kind(r);
     switch (kind & KIND_MASK)
     {
         case VALUE_STRING:
-            if (rk == VALUE_STRING)
-                RValue_ConcatString(this, &r);
-            else
-                KQError("unable to add a number to string");
+            if constexpr (std::is_same_v<Right, RValue>)
+            {
+                if (rk == VALUE_STRING)
+                {
+                    RValue_ConcatString(this, &r);
+                    break;
+                }
+            }
+            KQError("unable to add a number to string");
             break;
         case VALUE_INT32:
             if (rk == VALUE_INT64)
-                SetInt64(Add<int64_t>(v32, r.v64));
+                SetInt64(Add<int64_t>(v32, Operand::Int64(r)));
             else if (rk == VALUE_REAL)
-                SetReal(static_cast<double>(v32) + r.val);
+                SetReal(static_cast<double>(v32) + Operand::Real(r));
             else
-                SetInt32(Add<int32_t>(v32, RValue_ToInt32(&r)));
+                SetInt32(Add<int32_t>(v32, Operand::Int32(r)));
             break;
         case VALUE_INT64:
             if (rk == VALUE_REAL)
-                SetReal(static_cast<double>(v64) + r.val);
+                SetReal(static_cast<double>(v64) + Operand::Real(r));
             else
-                SetInt64(Add<int64_t>(v64, RValue_ToInt64(&r)));
+                SetInt64(Add<int64_t>(v64, Operand::Int64(r)));
             break;
         case VALUE_REAL:
         case VALUE_BOOL:
-            SetReal(val + AsReal(r));
-            break;
-        default:
-            RValue_OperatorTypeError("+=", this, &r);
-            break;
-    }
-    return *this;
-}
-
-inline RValue& RValue::operator+=(int r)
-{
-    using namespace rvalue_detail;
-    switch (kind)
-    {
-        case VALUE_STRING:
-            KQError("unable to add a number to string");
-            break;
-        case VALUE_INT32:
-            SetInt32(Add<int32_t>(v32, r));
-            break;
-        case VALUE_INT64:
-            SetInt64(Add<int64_t>(v64, r));
-            break;
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            SetReal(val + r);
+            if constexpr (std::is_same_v<Right, RValue>)
+                SetReal(val + AsReal(r));
+            else
+                SetReal(val + Operand::Real(r));
             break;
         default:
         {
-            RValue right = MakeReal(r);
-            RValue_OperatorTypeError("+=", this, &right);
-            break;
-        }
-    }
-    return *this;
-}
-
-inline RValue& RValue::operator+=(double r)
-{
-    switch (kind)
-    {
-        case VALUE_STRING:
-            KQError("unable to add a number to string");
-            break;
-        case VALUE_INT32:
-            SetReal(static_cast<double>(v32) + r);
-            break;
-        case VALUE_INT64:
-            SetReal(static_cast<double>(v64) + r);
-            break;
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            SetReal(val + r);
-            break;
-        default:
-        {
-            RValue right = MakeReal(r);
+            const RValue& right = Operand::Shown(r);
             RValue_OperatorTypeError("+=", this, &right);
             break;
         }

@@ -179,9 +179,7 @@ QFLObject::~QFLObject()
         MEM_FREE(m_fixed);
         m_fixed = nullptr;
     }
-    MEM_FREE(m_weakRefs);
-    m_weakRefs = nullptr;
-    m_weakRefCount = 0;
+    m_weakRefs.Free();
     m_prototype = nullptr;
 }
 
@@ -693,19 +691,21 @@ void QFLObject::AddProperty(const char* name, bool ownerless, PropertyFunction g
 
 void QFLObject::AddWeakRef(WeakRef* weak)
 {
-    m_weakRefs = static_cast<WeakRef**>(MemoryManager::Reallocate(
-        m_weakRefs, static_cast<size_t>(m_weakRefCount + 1) * sizeof(WeakRef*), __FILE__, __LINE__));
-    m_weakRefs[m_weakRefCount++] = weak;
+    if (!m_weakRefs.Push(weak))
+    {
+        // Out of memory: the reference could not be told of this object's end, so it reads as
+        // already gone rather than dangling later.
+        weak->m_target = nullptr;
+        return;
+    }
     GC_WriteBarrier(this, weak);
 }
 
 void QFLObject::DetachWeakRefs()
 {
-    for (int32_t i = 0; i < m_weakRefCount; ++i)
+    for (int32_t i = 0; i < m_weakRefs.Count(); ++i)
         if (m_weakRefs[i] != nullptr) m_weakRefs[i]->m_target = nullptr;
-    MEM_FREE(m_weakRefs);
-    m_weakRefs = nullptr;
-    m_weakRefCount = 0;
+    m_weakRefs.Free();
 }
 
 void QFLObject::FreeMembers(bool keepHash)
@@ -754,7 +754,7 @@ bool QFLObject::Mark(uint32_t* bitmap, int32_t bits)
     if (m_fixed != nullptr)
         for (int32_t i = 0; i < m_fixedCount; ++i)
             GC_MarkValueDirty(&m_fixed[i]);
-    for (int32_t i = 0; i < m_weakRefCount; ++i)
+    for (int32_t i = 0; i < m_weakRefs.Count(); ++i)
         if (m_weakRefs[i] != nullptr) GC_MarkDirty(m_weakRefs[i], 0);
     return true;
 }

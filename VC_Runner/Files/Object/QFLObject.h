@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Code/Code_Value.h"
+#include "Platform/MemArray.h"
 
 class WeakRef;
 class CScript;
@@ -197,8 +198,7 @@ class QFLObject
     DeletePropertyHook m_deleteProperty = nullptr;
     DefineOwnPropertyHook m_defineOwnProperty = nullptr;
     QFLMemberHash* m_members = nullptr;
-    WeakRef** m_weakRefs = nullptr;
-    int32_t m_weakRefCount = 0;
+    MemArray<WeakRef*> m_weakRefs; // the weak references that name this object
     int32_t m_fixedCount = 0;
     int32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
     int32_t m_fixedCapacity = 0;

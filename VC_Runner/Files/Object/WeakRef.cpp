@@ -25,12 +25,11 @@ void WeakRef::LeaveTarget()
 {
     QFLObject* target = m_target;
     if (target == nullptr) return;
-    for (int32_t i = 0; i < target->m_weakRefCount; ++i)
+    for (int32_t i = 0; i < target->m_weakRefs.Count(); ++i)
     {
         if (target->m_weakRefs[i] == this)
         {
-            target->m_weakRefs[i] = target->m_weakRefs[target->m_weakRefCount - 1];
-            --target->m_weakRefCount;
+            target->m_weakRefs.RemoveSwap(i);
             break;
         }
     }

@@ -14,7 +14,6 @@
 #include "IO/IniFile.h"
 #include "Language/Language.h"
 #include "Platform/ConsoleOutput.h"
-#include "Quillfire.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Load.h"
@@ -179,6 +178,16 @@ void Runner_ReadSplashOptions(const IniFile* file)
     if (const IniKey* k = file->GetKey("iOS", "BroadcastEnabled")) s.broadcastEnabled = k->value == "True";
 }
 
+namespace
+{
+bool (*g_optionFirstStartQuery)() = nullptr;
+} // namespace
+
+void Option_SetFirstStartQuery(bool (*query)())
+{
+    g_optionFirstStartQuery = query;
+}
+
 void Runner_ReadIOSOptions(const IniFile* file)
 {
     Runner_ReadSplashOptions(file);
@@ -189,7 +198,7 @@ void Runner_ReadIOSOptions(const IniFile* file)
     ReadOrientation(file, "OrientPortrait", &s.portrait);
     ReadOrientation(file, "OrientLandscapeFlipped", &s.landscapeFlipped);
     ReadOrientation(file, "OrientPortraitFlipped", &s.portraitFlipped);
-    if (!Quillfire_IsFirstStart()) s.applyOrientations = true;
+    if (g_optionFirstStartQuery != nullptr && !g_optionFirstStartQuery()) s.applyOrientations = true;
 
     const IniKey* debug = file->GetKey("iOS", "Debug");
     const IniKey* trace = file->GetKey("iOS", "Trace");

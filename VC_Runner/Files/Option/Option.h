@@ -103,6 +103,9 @@ void Runner_ReadSplashOptions(const IniFile* file);
 // tracing on. SetupExtensions, which comes between the splash keys and the orientations, belongs to
 // the extension subsystem and is called by the game loader.
 void Runner_ReadIOSOptions(const IniFile* file);
+// Installs the question whether this is the engine's first start (the orientations apply at once
+// only on a restart); with none installed every start is the first.
+void Option_SetFirstStartQuery(bool (*query)());
 
 // True when the file at the path lies in the application bundle and not in the save area, after
 // resolving links and "..".

@@ -16,7 +16,6 @@
 #include "Support/Support_Timing.h"
 
 bool g_RunGameStarted = false;
-bool g_Running = false;
 int32_t Run_PendingRoom = ROOM_CODE_NONE;
 CRoom* Run_Room = nullptr;
 int32_t Run_RoomIndex = -1;

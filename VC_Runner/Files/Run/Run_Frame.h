@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
+#include "Code/Code_Running.h"
+
 class CRoom;
 
 // Set by Run_Start once the game has started.
 extern bool g_RunGameStarted;
-// The running flag: set when the main loop starts, cleared when the game ends (room codes -100 and
-// -400). Code runs only while it is set.
-extern bool g_Running;
 
 // Pending room codes: nothing pending, a room index, or one of the codes below.
 constexpr int32_t ROOM_CODE_NONE = -1;

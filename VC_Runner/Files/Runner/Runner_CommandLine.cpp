@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Code/Code_GCPass.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
 
@@ -14,6 +15,10 @@ PendingGameChange g_PendingGameChange;
 
 namespace
 {
+// The collector skips full collections when the engine runs headless.
+const bool kCommandLineHeadlessInstalled =
+    (GC_SetHeadlessQuery([] { return g_CommandLine.headless; }), true);
+
 std::vector<std::string> g_arguments;
 CommandLine g_current;
 

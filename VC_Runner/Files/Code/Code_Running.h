@@ -1,0 +1,6 @@
+// Whether the game runs: code executes only while it does.
+#pragma once
+
+// The running flag: set when the main loop starts, cleared when the game ends (room codes -100 and
+// -400). Code runs only while it is set.
+extern bool g_Running;
