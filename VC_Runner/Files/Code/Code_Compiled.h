@@ -35,7 +35,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <source_location>
 #include <type_traits>
 #include <utility>
 
@@ -58,6 +57,22 @@
 
 namespace qfl
 {
+// Where a statement of game code stands, taken at the call site as std::source_location would be.
+// It is made from the compiler builtins because the fuzz build's clang has no std::source_location.
+struct SourceLocation
+{
+    const char* fileName;
+    uint32_t lineNumber;
+
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                            uint32_t line = __builtin_LINE())
+    {
+        return SourceLocation{file, line};
+    }
+    constexpr const char* file_name() const { return fileName; }
+    constexpr uint32_t line() const { return lineNumber; }
+};
+
 // ---- names ---------------------------------------------------------------------------------------
 
 // The kinds of name record a game's code uses, one type each so that a built-in variable cannot be
@@ -230,7 +245,7 @@ class Frame
 
     // The statement about to run, which starts on the line below the call in the game's source
     // file: `frame.Line();` stands directly above each statement.
-    void Line(std::source_location where = std::source_location::current())
+    void Line(SourceLocation where = SourceLocation::current())
     {
         m_trace.SetLine(static_cast<int32_t>(where.line()) + 1);
     }
@@ -308,7 +323,7 @@ class ScriptFrame : public Frame
 {
   public:
     ScriptFrame(const FunctionInfo& function, QFLObject*& self, QFLObject*& other, RValue* result,
-                int32_t argc, RValue** args, std::source_location where = std::source_location::current())
+                int32_t argc, RValue** args, SourceLocation where = SourceLocation::current())
         : Frame(function.name, static_cast<int32_t>(where.line()), where.file_name(), self, other),
           m_result(result), m_argc(args != nullptr && argc > 0 ? argc : 0), m_args(args)
     {
@@ -338,7 +353,7 @@ class EventFrame : public Frame
 {
   public:
     EventFrame(const FunctionInfo& function, QFLObject*& self, QFLObject*& other,
-               std::source_location where = std::source_location::current())
+               SourceLocation where = SourceLocation::current())
         : Frame(function.name, 0, where.file_name(), self, other)
     {
     }
