@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "Platform/MemoryManager.h"
 
 namespace
@@ -105,22 +106,6 @@ BENCHMARK(MallocPair)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(PoolBatch)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(MallocBatch)->Threads(1)->Threads(4)->UseRealTime();
 
-// Keeps each run's items per second (all threads together, wall clock) for the summary.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-  public:
-    std::map<std::string, double> itemsPerSecond;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) itemsPerSecond[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,7 +113,7 @@ int main(int argc, char** argv)
     MemoryManager_Init();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    ItemsPerSecondReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
