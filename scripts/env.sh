@@ -4,4 +4,4 @@ export CCACHE_BASEDIR="$REPO_ROOT"
 export CCACHE_NOHASHDIR=true
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${QF_JOBS:-$(nproc 2>/dev/null || echo 2)}"
