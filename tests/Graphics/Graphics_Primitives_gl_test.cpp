@@ -8,6 +8,7 @@
 #include "DrawTest.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_TexturePage.h"
+#include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
@@ -94,6 +95,8 @@ TEST_F(GraphicsPrimitives, ShapesCoverTheirPixelCentres)
 
 TEST_F(GraphicsPrimitives, SheetOfEveryShape)
 {
+    GR_D3D_Shutdown();
+    StartDevice(GLTest::kWidth, 2 * GLTest::kHeight);
     GR_Draw_Clear(0xFF303030u);
     GR_SetColour(0x40C0FF);
     GR_Draw_Point(5, 5);
@@ -104,8 +107,16 @@ TEST_F(GraphicsPrimitives, SheetOfEveryShape)
     GR_Draw_Rectangle(true, 290, 10, 315, 40);
     GR_Draw_TriangleColour(0x0000FF, 0x00FF00, 0xFF0000, false, 200, 60, 240, 60, 220, 90);
     GR_Draw_CircleColour(0xFFFFFF, 0x0000FF, false, 270, 75, 15);
-    for (const ShapeCase& shape : ShapeCases())
-        shape.draw();
+    // Fills where the cases put them, outlines in the band below (the sheet is twice as tall).
+    Matrix below = Matrix_Identity();
+    below[13] = 180;
+    const std::vector<ShapeCase> cases = ShapeCases();
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        GR_Transform_SetMatrix(MATRIX_WORLD, i % 2 == 1 ? below : Matrix_Identity());
+        cases[i].draw();
+    }
+    GR_Transform_SetMatrix(MATRIX_WORLD, Matrix_Identity());
     GR_Draw_Healthbar(0x202020, 0x0000FF, 0x00FFFF, 0x00FF00, 0, true, true, 200, 110, 300, 120, 75);
     GR_Draw_Healthbar(0x202020, 0x0000FF, 0x00FFFF, 0x00FF00, 3, true, true, 305, 100, 315, 170, 40);
     GR_Draw_Button(false, 200, 130, 250, 170);
