@@ -3,6 +3,7 @@
 // loop in the same process drawing the same quads into the same pbuffer (one client array,
 // glDrawArrays, a shader doing the same work), both timed to glFinish. Prints microseconds per
 // quad, draw calls per frame, vertices per second and the ratio batch / raw.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -207,13 +208,19 @@ int main()
     for (int32_t quads : {10000, 100000})
         for (Mode mode : {Mode::Untextured, Mode::SameTexture, Mode::Alternating})
         {
-            const int32_t frames = quads >= 100000 ? (mode == Mode::Alternating ? 3 : 10) : 30;
+            const int32_t frames = quads >= 100000 ? (mode == Mode::Alternating ? 2 : 6) : 12;
             auto batch = [&] { BatchFrame(mode, quads); };
             auto raw = [&] { RawFrame(mode, quads); };
+            // Timed first, so the calls are counted once the buffer has grown for the frame.
+            // The machine is shared: the best of five interleaved runs of each.
+            double batchSeconds = 1e9, rawSeconds = 1e9;
+            for (int32_t run = 0; run < 5; ++run)
+            {
+                batchSeconds = std::min(batchSeconds, SecondsPerFrame(batch, frames));
+                rawSeconds = std::min(rawSeconds, SecondsPerFrame(raw, frames));
+            }
             const size_t batchCalls = DrawCallsPerFrame(batch);
             const size_t rawCalls = DrawCallsPerFrame(raw);
-            const double batchSeconds = SecondsPerFrame(batch, frames);
-            const double rawSeconds = SecondsPerFrame(raw, frames);
             const double vertices = quads * 6.0;
             std::printf("%d quads, %s\n", quads, ModeName(mode));
             std::printf("  batch: %.4f us per quad, %zu draw calls per frame, %.1f M vertices/s\n",
