@@ -386,3 +386,80 @@ TEST(GainFadeTest, LinearFadeAndTheActiveList)
     EXPECT_EQ(fade.GetValue(), 0.0f);
     EXPECT_FALSE(GainFade_IsActive(&fade)) << "an ended fade leaves the list";
 }
+
+TEST_F(KQALSoundTest, AssetKindsAndTheAssetQueries)
+{
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        int32_t kind;
+        int32_t type;
+    };
+    const Case cases[] = {
+        {"snd_stream", "music/theme.ogg", 100, 1},
+        {"snd_old_stream", "music/old.ogg", 5, 1},
+        {"snd_vorbis", nullptr, 102, 0},
+        {"snd_wav_kind_0", nullptr, 0, 0},
+        {"snd_kind_200", nullptr, 200, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const AudioAssetDesc desc = {c.name, c.path, c.kind, 1.0f, 0, 50, 2.0f};
+        int32_t slot = -1;
+        ASSERT_EQ(KQAL_AssetCreate(&desc, &slot), KQAL_OK);
+        int32_t type = -1;
+        ASSERT_EQ(KQAL_AudioGetType(slot, &type), KQAL_OK);
+        EXPECT_EQ(type, c.type);
+        const char* path = "unset";
+        ASSERT_EQ(KQAL_AssetGetPath(slot, &path), KQAL_OK);
+        if (c.path == nullptr)
+        {
+            EXPECT_EQ(path, nullptr);
+        }
+        else
+        {
+            EXPECT_STREQ(path, c.path);
+        }
+        // Compressed and streamed sounds need the decoders; nothing here has data to play.
+        EXPECT_EQ(KQALTestLibrary::Play(slot), -1);
+        int32_t found = -1;
+        ASSERT_EQ(KQAL_Find(c.name, &found), KQAL_OK);
+        EXPECT_EQ(found, slot);
+    }
+    int32_t count = 0;
+    ASSERT_EQ(KQAL_AudioListCount(&count), KQAL_OK);
+    EXPECT_EQ(count, 6);
+    std::vector<int32_t> ids(static_cast<size_t>(count));
+    ASSERT_EQ(KQAL_AudioList(ids.data()), KQAL_OK);
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    bool exists = false;
+    ASSERT_EQ(KQAL_AudioExists(5, &exists), KQAL_OK);
+    EXPECT_TRUE(exists);
+    ASSERT_EQ(KQAL_AudioExists(6, &exists), KQAL_OK);
+    EXPECT_FALSE(exists);
+    const int32_t id = KQALTestLibrary::Play(tone);
+    ASSERT_EQ(KQAL_AudioExists(id, &exists), KQAL_OK);
+    EXPECT_TRUE(exists);
+    float duration = 0.0f;
+    ASSERT_EQ(KQAL_AudioGetDuration(id, &duration), KQAL_OK);
+    EXPECT_EQ(duration, 3.0f);
+    int32_t asset = -1;
+    ASSERT_EQ(KQAL_AudioGetIdFromVoice(id, &asset), KQAL_OK);
+    EXPECT_EQ(asset, tone);
+    int32_t group = -1;
+    ASSERT_EQ(KQAL_AudioGetGroupId(id, &group), KQAL_OK);
+    EXPECT_EQ(group, 0);
+    ASSERT_EQ(KQAL_AudioPause(id), KQAL_OK);
+    bool paused = false;
+    ASSERT_EQ(KQAL_AudioIsPaused(id, &paused), KQAL_OK);
+    EXPECT_TRUE(paused) << "paused while its start is pending";
+    ASSERT_EQ(KQAL_AudioResume(id), KQAL_OK);
+    KQALTestLibrary::Render();
+    ASSERT_EQ(KQAL_AudioIsPaused(tone, &paused), KQAL_OK);
+    EXPECT_FALSE(paused);
+    ASSERT_EQ(KQAL_AudioPauseAll(), KQAL_OK);
+    ASSERT_EQ(KQAL_AudioIsPaused(tone, &paused), KQAL_OK);
+    EXPECT_TRUE(paused);
+}

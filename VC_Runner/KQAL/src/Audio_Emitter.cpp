@@ -46,6 +46,9 @@ void AudioEmitter::SetDefaults()
 void AudioEmitter::Reset()
 {
     SetDefaults();
+    // Voices still fading out from before the reuse no longer belong to it.
+    for (AudioNoise* voice : voices)
+        if (voice != nullptr && voice->emitter == this) voice->emitter = nullptr;
     voices.clear();
     if (AudioMixer* mixer = Audio_GetMixer()) mixer->MoveEmitterToMain(this);
 }
