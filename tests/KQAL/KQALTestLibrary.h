@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AudioTestWorld.h"
+#include "Audio_Sound.h"
 #include "RiffWriter.h"
 #include "host/Clock.h"
 
@@ -10,6 +11,24 @@
 #include <deque>
 #include <map>
 #include <memory>
+
+// The device source records behind ids and voices (null when there is none).
+inline ALsource* SourceById(ALuint id)
+{
+    for (ALsource* source : kqalcGetCurrentContext()->sources)
+        if (source->id == id) return source;
+    return nullptr;
+}
+inline ALsource* SourceOfVoice(int index)
+{
+    return SourceById(Audio_SourceName(index));
+}
+inline ALsource* SourceOfInstance(int32_t instance)
+{
+    for (size_t i = 0; i < Audio_Voices().size(); ++i)
+        if (Audio_Voices()[i]->soundInstanceId == instance) return SourceOfVoice(static_cast<int>(i));
+    return nullptr;
+}
 
 class KQALTestLibrary
 {

@@ -6,18 +6,6 @@
 
 namespace
 {
-ALsource* SourceOfInstance(int32_t instance)
-{
-    for (size_t i = 0; i < Audio_Voices().size(); ++i)
-    {
-        if (Audio_Voices()[i]->soundInstanceId != instance) continue;
-        const ALuint id = Audio_SourceName(static_cast<int>(i));
-        for (ALsource* source : kqalcGetCurrentContext()->sources)
-            if (source->id == id) return source;
-    }
-    return nullptr;
-}
-
 int32_t PlayOn(int32_t emitter, int32_t sound)
 {
     AudioPlayParams params;

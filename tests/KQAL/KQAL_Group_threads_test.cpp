@@ -144,3 +144,16 @@ TEST_F(KQALGroupTest, MissingGroups)
     ASSERT_EQ(KQAL_GroupCreate("audiogroup_empty", &empty), KQAL_OK);
     EXPECT_EQ(KQAL_GroupLoadData(empty, block), KQAL_ERROR_INVALID_OPERATION) << "a group without assets";
 }
+
+TEST_F(KQALGroupTest, ShutDownGivesALoadedGroupsBlockBack)
+{
+    ASSERT_EQ(KQAL_GroupLoadData(music, block), KQAL_OK);
+    ASSERT_TRUE(TickUntilLoaded(music));
+    ASSERT_EQ(KQAL_GroupSetGain(music, 1000, 0.5f), KQAL_OK);
+    ASSERT_EQ(KQAL_Quit(), KQAL_OK);
+    ASSERT_EQ(KQAL_Init(), KQAL_OK);
+    const void* released = nullptr;
+    ASSERT_EQ(KQAL_GroupPopRequest(&released), KQAL_OK) << "the block is not lost";
+    EXPECT_EQ(released, block);
+    EXPECT_EQ(KQAL_GroupPopRequest(&released), KQAL_NO_MORE_ITEMS);
+}

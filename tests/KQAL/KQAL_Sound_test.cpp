@@ -8,22 +8,6 @@
 
 namespace
 {
-// The device source record of a voice.
-ALsource* SourceOfVoice(int index)
-{
-    const ALuint id = Audio_SourceName(index);
-    for (ALsource* source : kqalcGetCurrentContext()->sources)
-        if (source->id == id) return source;
-    return nullptr;
-}
-
-ALsource* SourceOfInstance(int32_t instance)
-{
-    for (size_t i = 0; i < Audio_Voices().size(); ++i)
-        if (Audio_Voices()[i]->soundInstanceId == instance) return SourceOfVoice(static_cast<int>(i));
-    return nullptr;
-}
-
 int VoiceIndexOf(int32_t instance)
 {
     for (size_t i = 0; i < Audio_Voices().size(); ++i)

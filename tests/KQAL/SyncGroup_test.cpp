@@ -7,13 +7,6 @@
 
 namespace
 {
-ALsource* SourceById(ALuint id)
-{
-    for (ALsource* source : kqalcGetCurrentContext()->sources)
-        if (source->id == id) return source;
-    return nullptr;
-}
-
 class SyncGroupTest : public ::testing::Test
 {
   protected:

@@ -274,7 +274,8 @@ int KQAL_EngineGetDebugInfo(KQAL_DebugInfo* out)
         info.label = buffer != nullptr && !buffer->name.empty() ? buffer->name.c_str() : "none";
         info.syncSource = source->syncMaster != nullptr ? static_cast<int32_t>(source->syncMaster->id) : -1;
         info.queued = source->buffersQueued;
-        info.gain = static_cast<int32_t>(source->gain * 65535.0f);
+        const double gain = static_cast<double>(source->gain) * 65535.0;
+        info.gain = gain >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(gain);
         info.position = static_cast<int32_t>(source->positionFrames);
         info.progress = buffer != nullptr && buffer->length > 0
                             ? static_cast<float>(source->positionFrames) / static_cast<float>(buffer->length)

@@ -246,22 +246,40 @@ double GetLoopStart(const AudioNoise* voice)
     return NoiseIsLive(voice) ? voice->loopStart : 0.0;
 }
 
-void SetLoopStart(AudioNoise* voice, double s)
+double ClipLoopStart(double s, double loopEnd, double duration)
 {
-    if (!NoiseIsLive(voice)) return;
-    double a = 0.0;
     if (s < 0.0)
     {
         Audio_Log(3, "Warning: Loop start was clipped to %f as it cannot be negative (%f)\n", 0.0, s);
+        return 0.0;
     }
-    else
+    const double end = loopEnd > 0.0 ? loopEnd : duration;
+    const double a = std::min(s, end);
+    if (a != s)
+        Audio_Log(3, "Warning: Loop start (%f) was clipped to %f as it cannot be greater than the loop end (%f)\n", s,
+                  a, end);
+    return a;
+}
+
+double ClipLoopEnd(double s, double loopStart, double duration)
+{
+    const double lower = s > 0.0 ? loopStart : 0.0;
+    if (s < lower)
     {
-        const double end = voice->loopEnd > 0.0 ? voice->loopEnd : AssetDuration(voice);
-        a = std::min(s, end);
-        if (a != s)
-            Audio_Log(3, "Warning: Loop start (%f) was clipped to %f as it cannot be greater than the loop end (%f)\n",
-                      s, a, end);
+        Audio_Log(3, "Warning: Loop end (%f) was clipped to %f as it cannot be less than the loop start (%f)\n", s,
+                  lower, lower);
+        return lower;
     }
+    const double e = std::min(s, duration);
+    if (e != s)
+        Audio_Log(3, "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n", s, e);
+    return e;
+}
+
+void SetLoopStart(AudioNoise* voice, double s)
+{
+    if (!NoiseIsLive(voice)) return;
+    const double a = ClipLoopStart(s, voice->loopEnd, AssetDuration(voice));
     voice->loopStart = a;
     if (voice->decoded) return;
     kqalSourced(Audio_NoiseSource(voice), AL_LOOP_START_SECONDS, a);
@@ -276,20 +294,7 @@ double GetLoopEnd(const AudioNoise* voice)
 void SetLoopEnd(AudioNoise* voice, double s)
 {
     if (!NoiseIsLive(voice)) return;
-    const double lower = s > 0.0 ? voice->loopStart : 0.0;
-    double e = 0.0;
-    if (s < lower)
-    {
-        e = lower;
-        Audio_Log(3, "Warning: Loop end (%f) was clipped to %f as it cannot be less than the loop start (%f)\n", s, e,
-                  lower);
-    }
-    else
-    {
-        e = std::min(s, AssetDuration(voice));
-        if (e != s)
-            Audio_Log(3, "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n", s, e);
-    }
+    const double e = ClipLoopEnd(s, voice->loopStart, AssetDuration(voice));
     voice->loopEnd = e;
     if (voice->decoded) return;
     kqalSourced(Audio_NoiseSource(voice), AL_LOOP_END_SECONDS, e);

@@ -103,6 +103,11 @@ uint32_t GetListenerMask(const AudioNoise* voice);
 MixerBus* GetVoiceBus(const AudioNoise* voice);
 void ConfigureSource(AudioNoise* voice, const AudioPlayRequest& request);
 
+// Loop points clipped against the other point and the duration, each clip with its warning. A
+// loop end of 0 means the end of the sound.
+double ClipLoopStart(double seconds, double loopEnd, double duration);
+double ClipLoopEnd(double seconds, double loopStart, double duration);
+
 // Act only on a voice that is active, not stopping and has a source.
 bool GetLoopState(const AudioNoise* voice);
 void SetLoopState(AudioNoise* voice, bool flag);

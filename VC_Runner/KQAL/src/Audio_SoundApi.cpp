@@ -132,6 +132,20 @@ int NoisePlaybackPosition(const AudioNoise* voice, const SoundAsset* asset, floa
     return KQAL_OK;
 }
 
+// Runs `onVoice` on the live voice of an instance id (6 without one) or `onAsset` on the asset
+// of an asset id (5 without one); returns what the body returns.
+template <typename OnVoice, typename OnAsset>
+int ForVoiceOrAsset(int32_t id, OnVoice&& onVoice, OnAsset&& onAsset)
+{
+    if (Audio_IsInstanceId(id))
+    {
+        AudioNoise* voice = Audio_FindNoise(id);
+        return voice != nullptr ? onVoice(voice) : InstanceMissing();
+    }
+    SoundAsset* asset = Audio_FindAsset(id);
+    return asset != nullptr ? onAsset(asset) : AssetMissing();
+}
+
 // Loop-point checks of an asset id: 5 missing, 5 a queue, 1 no valid duration.
 int LoopAsset(int32_t id, SoundAsset** asset)
 {
@@ -423,69 +437,51 @@ int KQAL_AudioIsPaused(int32_t id, bool* out)
 int KQAL_AudioGetGain(int32_t id, float* out)
 {
     if (out == nullptr) return NullArgument();
-    if (Audio_IsInstanceId(id))
-    {
-        const AudioNoise* voice = Audio_FindNoise(id);
-        if (voice == nullptr) return InstanceMissing();
-        *out = voice->gain.GetValue();
-        return KQAL_OK;
-    }
-    const SoundAsset* asset = Audio_FindAsset(id);
-    if (asset == nullptr) return AssetMissing();
-    *out = asset->gain.GetValue();
-    return KQAL_OK;
+    return ForVoiceOrAsset(
+        id, [out](AudioNoise* voice) { return *out = voice->gain.GetValue(), KQAL_OK; },
+        [out](SoundAsset* asset) { return *out = asset->gain.GetValue(), KQAL_OK; });
 }
 
 int KQAL_AudioSetGain(int32_t id, int32_t durationMs, float gain)
 {
     gain = std::max(gain, 0.0f);
-    if (Audio_IsInstanceId(id))
-    {
-        AudioNoise* voice = Audio_FindNoise(id);
-        if (voice == nullptr) return InstanceMissing();
-        voice->gain.Set(durationMs, gain);
-        if (durationMs == 0) PushGain(voice); // setGainForNoiseImmediate
-        return KQAL_OK;
-    }
-    SoundAsset* asset = Audio_FindAsset(id);
-    if (asset == nullptr) return AssetMissing();
-    asset->gain.Set(durationMs, gain);
-    if (durationMs == 0) ForEachLiveNoiseOf(id, PushGain); // setGainForSoundImmediate
-    return KQAL_OK;
+    return ForVoiceOrAsset(
+        id,
+        [&](AudioNoise* voice) {
+            voice->gain.Set(durationMs, gain);
+            if (durationMs == 0) PushGain(voice); // setGainForNoiseImmediate
+            return KQAL_OK;
+        },
+        [&](SoundAsset* asset) {
+            asset->gain.Set(durationMs, gain);
+            if (durationMs == 0) ForEachLiveNoiseOf(id, PushGain); // setGainForSoundImmediate
+            return KQAL_OK;
+        });
 }
 
 int KQAL_AudioGetPitch(int32_t id, float* out)
 {
     if (out == nullptr) return NullArgument();
-    if (Audio_IsInstanceId(id))
-    {
-        const AudioNoise* voice = Audio_FindNoise(id);
-        if (voice == nullptr) return InstanceMissing();
-        *out = voice->pitch;
-        return KQAL_OK;
-    }
-    const SoundAsset* asset = Audio_FindAsset(id);
-    if (asset == nullptr) return AssetMissing();
-    *out = asset->pitch;
-    return KQAL_OK;
+    return ForVoiceOrAsset(
+        id, [out](AudioNoise* voice) { return *out = voice->pitch, KQAL_OK; },
+        [out](SoundAsset* asset) { return *out = asset->pitch, KQAL_OK; });
 }
 
 int KQAL_AudioSetPitch(int32_t id, float pitch)
 {
     pitch = std::max(pitch, AUDIO_SMALLEST_NORMAL_FLOAT);
-    if (Audio_IsInstanceId(id))
-    {
-        AudioNoise* voice = Audio_FindNoise(id);
-        if (voice == nullptr) return InstanceMissing();
-        voice->pitch = pitch;
-        PushPitch(voice);
-        return KQAL_OK;
-    }
-    SoundAsset* asset = Audio_FindAsset(id);
-    if (asset == nullptr) return AssetMissing();
-    asset->pitch = pitch;
-    ForEachLiveNoiseOf(id, PushPitch);
-    return KQAL_OK;
+    return ForVoiceOrAsset(
+        id,
+        [pitch](AudioNoise* voice) {
+            voice->pitch = pitch;
+            PushPitch(voice);
+            return KQAL_OK;
+        },
+        [pitch, id](SoundAsset* asset) {
+            asset->pitch = pitch;
+            ForEachLiveNoiseOf(id, PushPitch);
+            return KQAL_OK;
+        });
 }
 
 int KQAL_AudioGetListenerMask(int32_t id, uint32_t* out)
@@ -582,33 +578,17 @@ int KQAL_LoopSetState(int32_t id, bool loop)
 int KQAL_LoopGetStart(int32_t id, double* out)
 {
     if (out == nullptr) return NullArgument();
-    if (Audio_IsInstanceId(id))
-    {
-        const AudioNoise* voice = Audio_FindNoise(id);
-        if (voice == nullptr) return InstanceMissing();
-        *out = GetLoopStart(voice);
-        return KQAL_OK;
-    }
-    const SoundAsset* asset = Audio_FindAsset(id);
-    if (asset == nullptr) return AssetMissing();
-    *out = asset->loopStart;
-    return KQAL_OK;
+    return ForVoiceOrAsset(
+        id, [out](AudioNoise* voice) { return *out = GetLoopStart(voice), KQAL_OK; },
+        [out](SoundAsset* asset) { return *out = asset->loopStart, KQAL_OK; });
 }
 
 int KQAL_LoopGetEnd(int32_t id, double* out)
 {
     if (out == nullptr) return NullArgument();
-    if (Audio_IsInstanceId(id))
-    {
-        const AudioNoise* voice = Audio_FindNoise(id);
-        if (voice == nullptr) return InstanceMissing();
-        *out = GetLoopEnd(voice);
-        return KQAL_OK;
-    }
-    const SoundAsset* asset = Audio_FindAsset(id);
-    if (asset == nullptr) return AssetMissing();
-    *out = asset->loopEnd;
-    return KQAL_OK;
+    return ForVoiceOrAsset(
+        id, [out](AudioNoise* voice) { return *out = GetLoopEnd(voice), KQAL_OK; },
+        [out](SoundAsset* asset) { return *out = asset->loopEnd, KQAL_OK; });
 }
 
 int KQAL_LoopSetStart(int32_t id, double s)
@@ -622,25 +602,9 @@ int KQAL_LoopSetStart(int32_t id, double s)
     }
     SoundAsset* asset = nullptr;
     if (int result = LoopAsset(id, &asset); result != KQAL_OK) return result;
-    double a = s;
-    if (s < 0.0)
-    {
-        a = 0.0;
-        Audio_Log(3, "Warning: Loop start was clipped to %f as it cannot be negative (%f)\n", a, s);
-    }
-    else
-    {
-        const double limit = asset->loopEnd > 0.0 ? asset->loopEnd : asset->duration;
-        if (s > limit)
-        {
-            a = limit;
-            Audio_Log(3, "Warning: Loop start (%f) was clipped to %f as it cannot be greater than the loop end (%f)\n",
-                      s, a, limit);
-        }
-    }
-    asset->loopStart = a;
+    asset->loopStart = ClipLoopStart(s, asset->loopEnd, asset->duration);
     for (AudioNoise* voice : Audio_Voices())
-        if (voice->assetId == id) SetLoopStart(voice, a);
+        if (voice->assetId == id) SetLoopStart(voice, asset->loopStart);
     return KQAL_OK;
 }
 
@@ -655,22 +619,9 @@ int KQAL_LoopSetEnd(int32_t id, double s)
     }
     SoundAsset* asset = nullptr;
     if (int result = LoopAsset(id, &asset); result != KQAL_OK) return result;
-    const double lower = s > 0.0 ? asset->loopStart : 0.0;
-    double e = s;
-    if (s < lower)
-    {
-        e = lower;
-        Audio_Log(3, "Warning: Loop end (%f) was clipped to %f as it cannot be less than the loop start (%f)\n", s, e,
-                  lower);
-    }
-    else if (s > asset->duration)
-    {
-        e = asset->duration;
-        Audio_Log(3, "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n", s, e);
-    }
-    asset->loopEnd = e;
+    asset->loopEnd = ClipLoopEnd(s, asset->loopStart, asset->duration);
     for (AudioNoise* voice : Audio_Voices())
-        if (voice->assetId == id) SetLoopEnd(voice, e);
+        if (voice->assetId == id) SetLoopEnd(voice, asset->loopEnd);
     return KQAL_OK;
 }
 
