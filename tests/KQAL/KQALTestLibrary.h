@@ -118,3 +118,16 @@ class KQALTestLibrary
     std::map<int32_t, int32_t> m_nextIndex;
     std::deque<std::vector<uint8_t>> m_blocks;
 };
+
+// The library started with one sound, "snd_tone" (3 s), in group 0.
+class KQALStartedTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        tone = lib.Tone("snd_tone", 3.0);
+        lib.Start();
+    }
+    KQALTestLibrary lib;
+    int32_t tone = -1;
+};

@@ -20,17 +20,7 @@ int32_t PlayOn(int32_t emitter, int32_t sound)
     return id;
 }
 
-class KQALEmitterTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        tone = lib.Tone("snd_tone", 2.0);
-        lib.Start();
-    }
-    KQALTestLibrary lib;
-    int32_t tone = -1;
-};
+using KQALEmitterTest = KQALStartedTest;
 } // namespace
 
 TEST_F(KQALEmitterTest, FreedEmitterSlotsAreReusedWithDefaults)
@@ -96,7 +86,8 @@ TEST_F(KQALEmitterTest, GainPitchAndPositionReachTheSources)
     const int32_t voice = PlayOn(emitter, tone);
     ALsource* source = SourceOfInstance(voice);
     ASSERT_NE(source, nullptr);
-    EXPECT_GT(KQALTestLibrary::Peak(KQALTestLibrary::Render()), 0.1f);
+    std::vector<float> heard = KQALTestLibrary::Render();
+    EXPECT_GT(KQALTestLibrary::Peak(heard), 0.1f);
 
     // Gain below 0 is stored as 0; the next buffer ramps to silence without a tick.
     ASSERT_EQ(KQAL_EmitterSetGain(emitter, -2.0), KQAL_OK);
@@ -106,7 +97,11 @@ TEST_F(KQALEmitterTest, GainPitchAndPositionReachTheSources)
     const std::vector<float> ramp = KQALTestLibrary::Render();
     EXPECT_GT(KQALTestLibrary::Peak({ramp.begin(), ramp.begin() + 8}), 0.1f) << "it ramps, it does not jump";
     EXPECT_LT(KQALTestLibrary::Peak({ramp.end() - 2, ramp.end()}), 1e-3f);
-    EXPECT_EQ(KQALTestLibrary::Peak(KQALTestLibrary::Render()), 0.0f);
+    const std::vector<float> after = KQALTestLibrary::Render();
+    EXPECT_EQ(KQALTestLibrary::Peak(after), 0.0f);
+    heard.insert(heard.end(), ramp.begin(), ramp.end());
+    heard.insert(heard.end(), after.begin(), after.end());
+    WriteAudioTestWav("KQAL_EmitterGainToSilence.wav", heard, 2);
 
     ASSERT_EQ(KQAL_EmitterSetPitch(emitter, 0.0), KQAL_OK);
     float pitch = 0.0f;

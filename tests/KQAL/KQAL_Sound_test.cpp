@@ -15,17 +15,7 @@ int VoiceIndexOf(int32_t instance)
     return -1;
 }
 
-class KQALSoundTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        tone = lib.Tone("snd_tone", 3.0);
-        lib.Start();
-    }
-    KQALTestLibrary lib;
-    int32_t tone = -1;
-};
+using KQALSoundTest = KQALStartedTest;
 } // namespace
 
 TEST_F(KQALSoundTest, VoicePickAndSteal)

@@ -12,10 +12,6 @@
 
 namespace
 {
-int NullArgument()
-{
-    return KQAL_SetError(KQAL_ERROR_NULL_ARGUMENT, "A given parameter was nullptr\n");
-}
 int EmitterMissing()
 {
     return KQAL_SetError(KQAL_ERROR_INVALID_HANDLE, "Index did not map to an existing audio emitter\n");
@@ -45,7 +41,7 @@ int ListenerAt(int32_t index, AudioListener** out)
 
 int KQAL_EmitterCreate(int32_t* outIndex)
 {
-    if (outIndex == nullptr) return NullArgument();
+    if (outIndex == nullptr) return Audio_NullArgument();
     std::vector<AudioEmitter*>& emitters = Audio_Emitters();
     auto free = std::find_if(emitters.begin(), emitters.end(), [](const AudioEmitter* e) { return !e->active; });
     AudioEmitter* emitter = nullptr;
@@ -78,14 +74,14 @@ int KQAL_EmitterFree(int32_t index)
 
 int KQAL_EmitterExists(int32_t index, bool* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     *out = Audio_FindEmitter(index) != nullptr;
     return KQAL_OK;
 }
 
 int KQAL_EngineGetNumEmitters(int32_t* outHighest, int32_t* outSize, int32_t* outActive)
 {
-    if (outHighest == nullptr || outSize == nullptr || outActive == nullptr) return NullArgument();
+    if (outHighest == nullptr || outSize == nullptr || outActive == nullptr) return Audio_NullArgument();
     const std::vector<AudioEmitter*>& emitters = Audio_Emitters();
     *outHighest = static_cast<int32_t>(emitters.size()) - 1;
     *outSize = static_cast<int32_t>(emitters.size());
@@ -204,7 +200,7 @@ int KQAL_EmitterSetListenerMask(int32_t index, uint32_t mask)
 
 int KQAL_EmitterGetListenerMask(int32_t index, uint32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     const AudioEmitter* emitter = Audio_FindEmitter(index);
     if (emitter == nullptr) return EmitterMissing();
     *out = emitter->listenerMask;
@@ -225,7 +221,7 @@ int KQAL_EmitterSetBus(int32_t index, int32_t busHandle)
 
 int KQAL_EmitterGetBus(int32_t index, int32_t* outHandle)
 {
-    if (outHandle == nullptr) return NullArgument();
+    if (outHandle == nullptr) return Audio_NullArgument();
     const AudioEmitter* emitter = Audio_FindEmitter(index);
     if (emitter == nullptr) return EmitterMissing();
     if (emitter->GetBus() == nullptr) return BusMissing();
@@ -260,7 +256,7 @@ int KQAL_ListenerSetOrientation(int32_t index, double atX, double atY, double at
 
 int KQAL_ListenerGetData(int32_t index, float* out12)
 {
-    if (out12 == nullptr) return NullArgument();
+    if (out12 == nullptr) return Audio_NullArgument();
     AudioListener* listener = nullptr;
     if (int result = ListenerAt(index, &listener); result != KQAL_OK) return result;
     std::copy(listener->position, listener->position + 3, out12);
@@ -280,7 +276,7 @@ int KQAL_ListenerSetGain(int32_t index, float gain)
 
 int KQAL_ListenerGetGain(int32_t index, float* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     AudioListener* listener = nullptr;
     if (int result = ListenerAt(index, &listener); result != KQAL_OK) return result;
     *out = listener->GetGain();
@@ -289,7 +285,7 @@ int KQAL_ListenerGetGain(int32_t index, float* out)
 
 int KQAL_ListenerGetCount(int32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     *out = 1;
     return KQAL_OK;
 }
@@ -304,7 +300,7 @@ int KQAL_ListenerGetInfo(int32_t index, KQAL_ListenerInfo* out)
 
 int KQAL_ListenerGetGlobalMask(uint32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     *out = AudioEmitter_DefaultListenerMask();
     return KQAL_OK;
 }

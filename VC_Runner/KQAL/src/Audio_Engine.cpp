@@ -17,10 +17,6 @@
 
 namespace
 {
-int NullArgument()
-{
-    return KQAL_SetError(KQAL_ERROR_NULL_ARGUMENT, "A given parameter was nullptr\n");
-}
 int GroupMissing()
 {
     return KQAL_SetError(KQAL_ERROR_INVALID_HANDLE, "Index did not map to an existing audio group\n");
@@ -211,14 +207,14 @@ int KQAL_DeviceResume()
 
 int KQAL_EngineIsAvailable(bool* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     *out = true;
     return KQAL_OK;
 }
 
 int KQAL_DeviceGetSampleRate(int32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     ALCcontext* context = kqalcGetCurrentContext();
     ALCdevice* device = context != nullptr ? kqalcGetContextsDevice(context) : nullptr;
     if (device == nullptr)
@@ -250,7 +246,7 @@ int KQAL_EngineSetNumVoices(int32_t count)
 
 int KQAL_EngineGetDebugInfoCount(int32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     ALCcontext* context = kqalcGetCurrentContext();
     if (context == nullptr) return KQAL_SetError(KQAL_ERROR_NOT_INITIALISED, "Audio context has not been initialised\n");
     AudioLock lock(context->mutex);
@@ -260,7 +256,7 @@ int KQAL_EngineGetDebugInfoCount(int32_t* out)
 
 int KQAL_EngineGetDebugInfo(KQAL_DebugInfo* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     ALCcontext* context = kqalcGetCurrentContext();
     if (context == nullptr)
         return KQAL_SetError(KQAL_ERROR_NOT_INITIALISED, "The audio context has not been initialised\n");
@@ -287,7 +283,7 @@ int KQAL_EngineGetDebugInfo(KQAL_DebugInfo* out)
 
 int KQAL_PopEndOfPlaybackEvent(KQAL_EndOfPlaybackEvent* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     BufferEventChannel* events = Audio_GetBufferEvents();
     PlayRecord record{};
     if (events == nullptr || !events->PopEvent(&record)) return KQAL_NO_MORE_ITEMS;
@@ -299,7 +295,7 @@ int KQAL_PopEndOfPlaybackEvent(KQAL_EndOfPlaybackEvent* out)
 
 int KQAL_GroupCreate(const char* name, int32_t* outId)
 {
-    if (outId == nullptr) return NullArgument();
+    if (outId == nullptr) return Audio_NullArgument();
     AudioGroup* group = CreateAudioGroup(name);
     if (group == nullptr) return KQAL_SetError(KQAL_ERROR_FAILED, "Failed to create audio group\n");
     for (SoundAsset* asset : Audio_AssetTable(0))
@@ -322,7 +318,7 @@ int KQAL_GroupUnload(int32_t id)
 
 int KQAL_GroupGetLoadState(int32_t id, int32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     const AudioGroup* group = FindAudioGroup(id);
     if (group == nullptr) return GroupMissing();
     *out = group->state;
@@ -331,28 +327,28 @@ int KQAL_GroupGetLoadState(int32_t id, int32_t* out)
 
 int KQAL_GroupGetLoadProgress(int32_t id, double* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     *out = GetAudioGroupLoadProgress(id);
     return KQAL_OK;
 }
 
 int KQAL_GroupGetName(int32_t id, const char** out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     *out = GetAudioGroupName(id);
     return KQAL_OK;
 }
 
 int KQAL_GroupGetCount(int32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     *out = AudioGroup_Count();
     return KQAL_OK;
 }
 
 int KQAL_GroupGetAssetCount(int32_t id, int32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     const AudioGroup* group = FindAudioGroup(id);
     if (group == nullptr) return GroupMissing();
     *out = static_cast<int32_t>(group->assets.size());
@@ -369,7 +365,7 @@ int KQAL_GroupSetGain(int32_t id, int32_t durationMs, float gain)
 
 int KQAL_GroupGetGain(int32_t id, float* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     const AudioGroup* group = FindAudioGroup(id);
     if (group == nullptr) return GroupMissing();
     *out = group->GetGain();
@@ -389,7 +385,7 @@ int KQAL_GroupStopAll(int32_t id)
 
 int KQAL_GroupPopFinished(int32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     const int32_t id = PopFinishedAudioGroup();
     if (id < 0) return KQAL_NO_MORE_ITEMS;
     *out = id;
@@ -398,7 +394,7 @@ int KQAL_GroupPopFinished(int32_t* out)
 
 int KQAL_GroupPopRequest(const void** out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     const void* data = PopAudioGroupRelease();
     if (data == nullptr) return KQAL_NO_MORE_ITEMS;
     *out = data;

@@ -17,10 +17,6 @@ namespace
 std::vector<std::string> g_assetNames;
 std::unordered_map<std::string, int32_t> g_assetNameIndex;
 
-int NullArgument()
-{
-    return KQAL_SetError(KQAL_ERROR_NULL_ARGUMENT, "A given parameter was nullptr\n");
-}
 int AssetMissing()
 {
     return KQAL_SetError(KQAL_ERROR_INVALID_HANDLE, "Index did not map to an existing audio asset\n");
@@ -160,7 +156,7 @@ int LoopAsset(int32_t id, SoundAsset** asset)
 
 int KQAL_AssetCreate(const AudioAssetDesc* desc, int32_t* outSlot)
 {
-    if (desc == nullptr || outSlot == nullptr || desc->name == nullptr) return NullArgument();
+    if (desc == nullptr || outSlot == nullptr || desc->name == nullptr) return Audio_NullArgument();
     auto* asset = new SoundAsset();
     asset->name = desc->name;
     asset->hasPath = desc->path != nullptr;
@@ -220,7 +216,7 @@ int KQAL_AssetSetData(int32_t groupId, int32_t groupIndex, const void* data)
 
 int KQAL_Find(const char* name, int32_t* outSlot)
 {
-    if (outSlot == nullptr) return NullArgument();
+    if (outSlot == nullptr) return Audio_NullArgument();
     auto it = g_assetNameIndex.find(name);
     if (it == g_assetNameIndex.end())
         return KQAL_SetError(KQAL_ERROR_INVALID_VALUE, "Name did not map to an existing audio asset\n");
@@ -230,7 +226,7 @@ int KQAL_Find(const char* name, int32_t* outSlot)
 
 int KQAL_AudioListCount(int32_t* outCount)
 {
-    if (outCount == nullptr) return NullArgument();
+    if (outCount == nullptr) return Audio_NullArgument();
     int32_t count = 0;
     for (int t = 0; t < 4; ++t)
         for (const SoundAsset* asset : Audio_AssetTable(t)) count += asset != nullptr ? 1 : 0;
@@ -240,7 +236,7 @@ int KQAL_AudioListCount(int32_t* outCount)
 
 int KQAL_AudioList(int32_t* outIds)
 {
-    if (outIds == nullptr) return NullArgument();
+    if (outIds == nullptr) return Audio_NullArgument();
     for (int t = 0; t < 4; ++t)
     {
         const std::vector<SoundAsset*>& table = Audio_AssetTable(t);
@@ -252,7 +248,7 @@ int KQAL_AudioList(int32_t* outIds)
 
 int KQAL_AudioExists(int32_t id, bool* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     if (!Audio_IsInstanceId(id))
     {
         *out = Audio_FindAsset(id) != nullptr;
@@ -265,7 +261,7 @@ int KQAL_AudioExists(int32_t id, bool* out)
 
 int KQAL_AudioGetType(int32_t id, int32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     const SoundAsset* asset = Audio_FindAsset(id);
     if (asset == nullptr) return AssetMissing();
     *out = asset->streamedFromFile ? 1 : 0;
@@ -274,7 +270,7 @@ int KQAL_AudioGetType(int32_t id, int32_t* out)
 
 int KQAL_AudioGetName(int32_t id, const char** out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     if (Audio_IsInstanceId(id))
     {
         const AudioNoise* voice = Audio_FindNoise(id);
@@ -289,7 +285,7 @@ int KQAL_AudioGetName(int32_t id, const char** out)
 
 int KQAL_AssetGetPath(int32_t id, const char** out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     const SoundAsset* asset = Audio_FindAsset(id);
     if (asset == nullptr) return AssetMissing();
     *out = asset->hasPath ? asset->path.c_str() : nullptr;
@@ -298,7 +294,7 @@ int KQAL_AssetGetPath(int32_t id, const char** out)
 
 int KQAL_AudioGetGroupId(int32_t id, int32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     SoundAsset* asset = nullptr;
     if (int result = AssetOfId(id, &asset); result != KQAL_OK) return result;
     *out = asset->groupId;
@@ -307,7 +303,7 @@ int KQAL_AudioGetGroupId(int32_t id, int32_t* out)
 
 int KQAL_AudioGetDuration(int32_t id, float* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     SoundAsset* asset = nullptr;
     if (int result = AssetOfId(id, &asset); result != KQAL_OK) return result;
     *out = static_cast<float>(asset->duration);
@@ -316,7 +312,7 @@ int KQAL_AudioGetDuration(int32_t id, float* out)
 
 int KQAL_AudioGetIdFromVoice(int32_t id, int32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     const AudioNoise* voice = Audio_FindNoise(id);
     if (voice == nullptr) return InstanceMissing();
     *out = voice->assetId;
@@ -325,7 +321,7 @@ int KQAL_AudioGetIdFromVoice(int32_t id, int32_t* out)
 
 int KQAL_AudioPlay(const AudioPlayParams* params, int32_t* outInstance)
 {
-    if (params == nullptr || outInstance == nullptr) return NullArgument();
+    if (params == nullptr || outInstance == nullptr) return Audio_NullArgument();
     *outInstance = -1;
     AudioPlayRequest request(*params);
     if (ValidatePlayRequest(request)) return KQAL_OK;
@@ -406,7 +402,7 @@ int KQAL_AudioResumeAll()
 
 int KQAL_AudioIsPlaying(int32_t id, bool* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     *out = false;
     if (Audio_IsInstanceId(id))
     {
@@ -420,7 +416,7 @@ int KQAL_AudioIsPlaying(int32_t id, bool* out)
 
 int KQAL_AudioIsPaused(int32_t id, bool* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     if (Audio_IsInstanceId(id))
     {
         const AudioNoise* voice = Audio_FindNoise(id);
@@ -436,7 +432,7 @@ int KQAL_AudioIsPaused(int32_t id, bool* out)
 
 int KQAL_AudioGetGain(int32_t id, float* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     return ForVoiceOrAsset(
         id, [out](AudioNoise* voice) { return *out = voice->gain.GetValue(), KQAL_OK; },
         [out](SoundAsset* asset) { return *out = asset->gain.GetValue(), KQAL_OK; });
@@ -461,7 +457,7 @@ int KQAL_AudioSetGain(int32_t id, int32_t durationMs, float gain)
 
 int KQAL_AudioGetPitch(int32_t id, float* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     return ForVoiceOrAsset(
         id, [out](AudioNoise* voice) { return *out = voice->pitch, KQAL_OK; },
         [out](SoundAsset* asset) { return *out = asset->pitch, KQAL_OK; });
@@ -486,7 +482,7 @@ int KQAL_AudioSetPitch(int32_t id, float pitch)
 
 int KQAL_AudioGetListenerMask(int32_t id, uint32_t* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     if (!Audio_IsInstanceId(id)) return KQAL_OK;
     const AudioNoise* voice = Audio_FindNoise(id);
     if (voice == nullptr) return InstanceMissing();
@@ -506,7 +502,7 @@ int KQAL_AudioSetListenerMask(int32_t id, uint32_t mask)
 
 int KQAL_AudioGetPlaybackPosition(int32_t id, float* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     if (id < 0) return InstanceMissing();
     if (!Audio_IsInstanceId(id))
     {
@@ -557,7 +553,7 @@ int KQAL_AudioSetPlaybackPosition(int32_t id, float seconds)
 
 int KQAL_LoopGetState(int32_t id, bool* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     const AudioNoise* voice = Audio_IsInstanceId(id) ? Audio_FindNoise(id) : nullptr;
     if (voice == nullptr) return InstanceMissing();
     *out = GetLoopState(voice);
@@ -577,7 +573,7 @@ int KQAL_LoopSetState(int32_t id, bool loop)
 
 int KQAL_LoopGetStart(int32_t id, double* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     return ForVoiceOrAsset(
         id, [out](AudioNoise* voice) { return *out = GetLoopStart(voice), KQAL_OK; },
         [out](SoundAsset* asset) { return *out = asset->loopStart, KQAL_OK; });
@@ -585,7 +581,7 @@ int KQAL_LoopGetStart(int32_t id, double* out)
 
 int KQAL_LoopGetEnd(int32_t id, double* out)
 {
-    if (out == nullptr) return NullArgument();
+    if (out == nullptr) return Audio_NullArgument();
     return ForVoiceOrAsset(
         id, [out](AudioNoise* voice) { return *out = GetLoopEnd(voice), KQAL_OK; },
         [out](SoundAsset* asset) { return *out = asset->loopEnd, KQAL_OK; });
@@ -644,7 +640,7 @@ void Audio_FreeAssets()
 
 int KQAL_GroupGetAssetIds(int32_t groupId, int32_t* outIds)
 {
-    if (outIds == nullptr) return NullArgument();
+    if (outIds == nullptr) return Audio_NullArgument();
     const std::vector<SoundAsset*>& table = Audio_AssetTable(0);
     for (size_t slot = 0; slot < table.size(); ++slot)
         if (table[slot] != nullptr && table[slot]->groupId == groupId) *outIds++ = static_cast<int32_t>(slot);
