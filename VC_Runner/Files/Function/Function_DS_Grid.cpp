@@ -294,7 +294,7 @@ RValue* DsGrid_Create(RValue* result, int32_t width, int32_t height)
     return result;
 }
 
-void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* value)
+void DsGrid_SetCellSlow(int32_t index, int32_t x, int32_t y, const RValue* value)
 {
     CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
     if (grid != nullptr && grid->Contains(x, y))
@@ -309,7 +309,7 @@ void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* value)
         grid->CellOp(index, eDsGridOp_Set, x, y, value);
 }
 
-RValue* QFL_ds_grid_get(RValue* result, int32_t index, int32_t x, int32_t y)
+RValue* DsGrid_GetCellSlow(RValue* result, int32_t index, int32_t x, int32_t y)
 {
     const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
     if (grid != nullptr && grid->Contains(x, y))

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-struct RValue;
+#include "Code/Code_Value.h"
+#include "Support/DS_Grid.h"
+#include "Support/DS_Tables.h"
 
 // Registers the family's 137 built-ins: ds_set_precision, ds_exists, then the stack, queue, list,
 // map, secure map, priority and grid built-ins, with the checked grid accessors.
@@ -30,6 +32,38 @@ bool QFL_ds_map_add(int32_t index, const RValue* key, const RValue* value);
 // A grid cell write and read. With the grid-check switch on, an index naming no grid raises "Data
 // structure with index does not exist." and a cell outside the grid is reported on the console;
 // with it off nothing is reported, but a write outside the grid is ignored and a read outside it
-// (or of an index naming no grid) gives undefined.
-void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* value);
-RValue* QFL_ds_grid_get(RValue* result, int32_t index, int32_t x, int32_t y);
+// (or of an index naming no grid) gives undefined. The plain cases are inline: compiled code calls
+// these once per cell.
+//
+// What the inline forms leave to the engine: every store that is not a number over a number, and
+// every position or index outside the grids.
+void DsGrid_SetCellSlow(int32_t index, int32_t x, int32_t y, const RValue* value);
+RValue* DsGrid_GetCellSlow(RValue* result, int32_t index, int32_t x, int32_t y);
+
+inline void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* value)
+{
+    const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
+    if (grid != nullptr && grid->Contains(x, y))
+    {
+        RValue* cell = grid->Cell(x, y);
+        // A value that owns nothing over one that owns nothing: no reference, holder or barrier.
+        const uint32_t oldKind = cell->kind & KIND_MASK;
+        const uint32_t newKind = value->kind & KIND_MASK;
+        if (!KindIn(oldKind, KIND_MASK_OWNS_REF) && !KindIn(newKind, KIND_MASK_OWNS_REF) && newKind != VALUE_ACCESSOR)
+        {
+            cell->v64 = value->v64;
+            cell->flags = value->flags;
+            cell->kind = value->kind;
+            return;
+        }
+    }
+    DsGrid_SetCellSlow(index, x, y, value);
+}
+
+inline RValue* QFL_ds_grid_get(RValue* result, int32_t index, int32_t x, int32_t y)
+{
+    const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
+    if (grid == nullptr || !grid->Contains(x, y)) return DsGrid_GetCellSlow(result, index, x, y);
+    *result = *grid->Cell(x, y);
+    return result;
+}
