@@ -3,6 +3,7 @@
 // event-map helpers and the registration.
 #include <gtest/gtest.h>
 
+#include "BuiltinCall.h"
 #include "ObjectCleanup.h"
 #include "ScriptTest.h"
 
@@ -33,12 +34,7 @@ RValue R(double d)
 
 RValue Call(const char* name, std::vector<RValue> args = {})
 {
-    int32_t id = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-    RValue result;
-    Code_Function_Call(id, &result, nullptr, nullptr, static_cast<int32_t>(args.size()),
-                       args.empty() ? nullptr : args.data());
-    return result;
+    return CallBuiltinNamed(name, std::move(args));
 }
 
 std::string ErrorOfCall(const char* name, std::vector<RValue> args)

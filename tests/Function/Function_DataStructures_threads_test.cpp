@@ -2,6 +2,7 @@
 // works under "DsMutex", so the tables and the maps stay consistent (and ThreadSanitizer quiet).
 #include <gtest/gtest.h>
 
+#include "BuiltinCall.h"
 #include "ObjectCleanup.h"
 #include "ScriptTest.h"
 
@@ -15,23 +16,6 @@
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
-
-namespace
-{
-RValue CallBuiltin(int32_t id, std::vector<RValue> args)
-{
-    RValue result;
-    Code_Function_Call(id, &result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
-    return result;
-}
-
-int32_t IdOf(const char* name)
-{
-    int32_t id = -1;
-    Code_Function_Find(name, &id);
-    return id;
-}
-} // namespace
 
 TEST(DataStructuresThreads, EventMapsBuiltBesideTheMapBuiltins)
 {
@@ -59,18 +43,14 @@ TEST(DataStructuresThreads, EventMapsBuiltBesideTheMapBuiltins)
                 built[t].push_back(ext);
             }
         });
-    const int32_t create = IdOf("ds_map_create");
-    const int32_t add = IdOf("ds_map_add");
-    const int32_t find = IdOf("ds_map_find_value");
-    const int32_t destroy = IdOf("ds_map_destroy");
     for (int i = 0; i < kMaps; ++i)
     {
-        RValue map = CallBuiltin(create, {});
+        RValue map = CallBuiltinNamed("ds_map_create");
         RValue key;
         RValue_SetString(&key, "k");
-        CallBuiltin(add, {map, key, RValue::MakeReal(i)});
-        if (CallBuiltin(find, {map, key}).val != i) failed = true;
-        CallBuiltin(destroy, {map});
+        CallBuiltinNamed("ds_map_add", {map, key, RValue::MakeReal(i)});
+        if (CallBuiltinNamed("ds_map_find_value", {map, key}).val != i) failed = true;
+        CallBuiltinNamed("ds_map_destroy", {map});
     }
     for (std::thread& worker : workers)
         worker.join();

@@ -165,19 +165,12 @@ DS_BUILTIN(F_DsGridShuffle)
 
 DS_BUILTIN(F_DsGridWrite)
 {
-    const CDsGrid* grid = GridArg(args);
-    if (grid == nullptr) return;
-    char* text = nullptr;
-    grid->Write(&text);
-    DsResult_TakeText(result, text);
+    DsResult_Write(result, GridArg(args));
 }
 
 DS_BUILTIN(F_DsGridRead)
 {
-    CDsGrid* grid = GridArg(args);
-    if (grid == nullptr) return;
-    const char* text = KQGetString(args, 1);
-    if (text != nullptr) grid->Read(text, DsArg_Legacy(argc, args));
+    DsArg_Read(GridArg(args), argc, args);
 }
 
 DS_BUILTIN(F_DsGridSort)

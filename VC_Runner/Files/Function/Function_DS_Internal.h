@@ -52,6 +52,24 @@ inline bool DsArg_Legacy(int32_t argc, const RValue* args)
 }
 // The result becomes a new string with the text, which is then freed (the write built-ins).
 void DsResult_TakeText(RValue* result, char* text);
+// The write built-ins: the structure's text form as a new string; nothing for null.
+template <typename T> void DsResult_Write(RValue* result, const T* item)
+{
+    if (item == nullptr) return;
+    char* text = nullptr;
+    item->Write(&text);
+    DsResult_TakeText(result, text);
+}
+// The read built-ins: the structure filled from the text of argument 1 (nothing without a text).
+// The legacy flag is DsArg_Legacy's, or with `boolFlag` exactly three arguments and a third that
+// is true as a bool (priority queues).
+template <typename T> void DsArg_Read(T* item, int32_t argc, const RValue* args, bool boolFlag = false)
+{
+    if (item == nullptr) return;
+    const char* text = KQGetString(args, 1);
+    const bool legacy = boolFlag ? argc == 3 && KQGetBool(args, 2) : DsArg_Legacy(argc, args);
+    if (text != nullptr) item->Read(text, legacy);
+}
 
 // The kinds' registrations, in the family's order (InitDSFunctions).
 void DS_RegisterStackFunctions();

@@ -141,19 +141,12 @@ DS_BUILTIN(F_DsListShuffle)
 
 DS_BUILTIN(F_DsListWrite)
 {
-    const CDsList* list = ListArg(args);
-    if (list == nullptr) return;
-    char* text = nullptr;
-    list->Write(&text);
-    DsResult_TakeText(result, text);
+    DsResult_Write(result, ListArg(args));
 }
 
 DS_BUILTIN(F_DsListRead)
 {
-    CDsList* list = ListArg(args);
-    if (list == nullptr) return;
-    const char* text = KQGetString(args, 1);
-    if (text != nullptr) list->Read(text, DsArg_Legacy(argc, args));
+    DsArg_Read(ListArg(args), argc, args);
 }
 
 // A negative position is only reported: the plain set is what compiled code uses for `list[| i] =`.

@@ -262,20 +262,13 @@ template <DsMapEntry* (CDsMap::*End)() const> DS_BUILTIN(F_DsMapFindEnd)
 DS_BUILTIN(F_DsMapWrite)
 {
     DsMutexScope lock;
-    const CDsMap* map = MapArg(args);
-    if (map == nullptr) return;
-    char* text = nullptr;
-    map->Write(&text);
-    DsResult_TakeText(result, text);
+    DsResult_Write(result, MapArg(args));
 }
 
 DS_BUILTIN(F_DsMapRead)
 {
     DsMutexScope lock;
-    CDsMap* map = MapArg(args);
-    if (map == nullptr) return;
-    const char* text = KQGetString(args, 1);
-    if (text != nullptr) map->Read(text, DsArg_Legacy(argc, args));
+    DsArg_Read(MapArg(args), argc, args);
 }
 } // namespace
 

@@ -50,21 +50,13 @@ template <typename T, int32_t Type, DsTable<T>* Table> DS_BUILTIN(F_SequenceEmpt
 
 template <typename T, int32_t Type, DsTable<T>* Table> DS_BUILTIN(F_SequenceWrite)
 {
-    const T* item = DsArg_Get(args, 0, Type, *Table);
-    if (item == nullptr) return;
-    char* text = nullptr;
-    item->Write(&text);
-    DsResult_TakeText(result, text);
+    DsResult_Write(result, DsArg_Get(args, 0, Type, *Table));
 }
 
 // Stacks and queues read the legacy flag as an integer, priority queues as a bool.
 template <typename T, int32_t Type, DsTable<T>* Table> DS_BUILTIN(F_SequenceRead)
 {
-    T* item = DsArg_Get(args, 0, Type, *Table);
-    if (item == nullptr) return;
-    const char* text = KQGetString(args, 1);
-    const bool legacy = Type == DS_TYPE_PRIORITY ? argc == 3 && KQGetBool(args, 2) : DsArg_Legacy(argc, args);
-    item->Read(text, legacy);
+    DsArg_Read(DsArg_Get(args, 0, Type, *Table), argc, args, Type == DS_TYPE_PRIORITY);
 }
 
 // The common members of a kind in the family's order: create, destroy, clear, copy, size, empty.
