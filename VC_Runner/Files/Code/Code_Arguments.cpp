@@ -7,7 +7,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Nursery.h"
 #include "Code/Code_Value.h"
-#include "Function/Function_Math.h"
+#include "Code/Code_Method.h"
 #include "Object/JS_Convert.h"
 #include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"

@@ -118,6 +118,11 @@ void RValue_ConcatString(RValue* left, const RValue* right)
     QFLString::Release(old);
 }
 
+const char* RValue_StringTextOrNull(const RValue* value)
+{
+    return (value->pString != nullptr && value->pString->text != nullptr) ? value->pString->text : nullptr;
+}
+
 const char* RValue_StringText(const RValue* value)
 {
     if ((value->kind & KIND_MASK) != VALUE_STRING || value->pString == nullptr ||

@@ -1,7 +1,9 @@
 #include "Runner/Runner_Builtins.h"
 
 #include "App/OS_Functions.h"
+#include "Code/Code_Convert.h"
 #include "Function/Function_Math.h"
+#include "Function/Function_Resource.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
 
@@ -57,4 +59,5 @@ void InitQFLFunctions()
 void Runner_InstallBuiltinRegistration()
 {
     Runner_LoadHooks().registerBuiltins = InitQFLFunctions;
+    Code_SetAssetFinder(Asset_FindByName);
 }
