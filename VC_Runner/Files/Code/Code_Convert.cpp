@@ -27,6 +27,9 @@
 
 namespace
 {
+// Installed by the asset directory.
+constinit CodeAssetFinder g_CodeAssetFinder = nullptr;
+
 // Printing state of the value-to-text writer.
 int32_t g_printDepth = 0;
 int32_t g_quoteDepth = 0;
@@ -416,11 +419,6 @@ char* VM_IntToString(int32_t value, char* buffer, int radix)
     return IntToRadixString(value, buffer, radix);
 }
 
-namespace
-{
-constinit CodeAssetFinder g_CodeAssetFinder = nullptr;
-} // namespace
-
 void Code_SetAssetFinder(CodeAssetFinder finder)
 {
     g_CodeAssetFinder = finder;
@@ -615,6 +613,26 @@ void RValue_ToStringBuffer(char** cursor, char** base, int32_t* capacity, const 
         default:
             break;
     }
+}
+
+char* RValue_ToNewText(const RValue* value, int32_t* capacity, size_t* length)
+{
+    *length = 0;
+    char* base = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(*capacity)));
+    if (base == nullptr) return nullptr;
+    base[0] = 0;
+    char* cursor = base;
+    try
+    {
+        RValue_ToStringBuffer(&cursor, &base, capacity, value);
+    }
+    catch (...)
+    {
+        MEM_FREE(base);
+        throw;
+    }
+    *length = static_cast<size_t>(cursor - base);
+    return base;
 }
 
 void String_Repeat(RValue* number, const RValue* string)

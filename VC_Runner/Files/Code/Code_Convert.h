@@ -2,6 +2,7 @@
 // of script text are in Code_Parse.h, the value records in Code_Serialise.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct RValue;
@@ -31,6 +32,10 @@ int32_t Ref_TypeFromName(const char* name);
 // the buffer, its base and capacity; the base is a memory-manager block that grows as needed). The
 // text stays NUL-terminated.
 void RValue_ToStringBuffer(char** cursor, char** base, int32_t* capacity, const RValue* value);
+// The text of `value` in a new memory-manager block that the caller frees with MEM_FREE: begun
+// with room for *capacity bytes, the block's final size is left in *capacity and the text's length
+// in *length. Null (length 0) when the block cannot be allocated.
+char* RValue_ToNewText(const RValue* value, int32_t* capacity, size_t* length);
 
 // The number value becomes a new string holding the string value's text repeated
 // RValue_ToInt32(number) times (empty for 0 or less).

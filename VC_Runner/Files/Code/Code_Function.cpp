@@ -15,6 +15,9 @@ BuiltinCallArguments g_BuiltinCallArguments = {nullptr, 0};
 
 namespace
 {
+// Installed by the extension module.
+constinit CodeExtensionFinder g_CodeExtensionFinder = nullptr;
+
 // The memory-manager tags of this Part.
 constexpr const char* kTableTag = "Files/Code/Code_Function";
 constexpr const char* kMainTag = "Files/Code/Code_Main";
@@ -74,11 +77,6 @@ void Code_Function_Replace(const char* name, BuiltinFunction implementation)
         }
     }
 }
-
-namespace
-{
-constinit CodeExtensionFinder g_CodeExtensionFinder = nullptr;
-} // namespace
 
 void Code_Function_SetExtensionFinder(CodeExtensionFinder finder)
 {

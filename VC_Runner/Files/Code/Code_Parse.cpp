@@ -99,30 +99,30 @@ template <typename U> bool ReadInteger(const char* text, U* out, const char** en
     *end = e;
     return true;
 }
+
+// The integer grammar over the text: true when a number was read that ends the text (or, with
+// `allowTail`, that starts it).
+template <typename U, typename S> bool ParseIntegerText(const char* text, S* out, bool allowTail)
+{
+    *out = 0;
+    if (text == nullptr) return false;
+    const char* end = nullptr;
+    bool prefixed = false;
+    U value = 0;
+    bool read = ReadInteger<U>(text, &value, &end, &prefixed);
+    *out = static_cast<S>(value);
+    return read && (allowTail || *end == 0);
+}
 } // namespace
 
 bool ParseInt32(const char* text, int32_t* out)
 {
-    *out = 0;
-    if (text == nullptr) return false;
-    const char* end = nullptr;
-    bool prefixed = false;
-    uint32_t value = 0;
-    bool read = ReadInteger<uint32_t>(text, &value, &end, &prefixed);
-    *out = static_cast<int32_t>(value);
-    return read && *end == 0;
+    return ParseIntegerText<uint32_t>(text, out, false);
 }
 
 bool ParseInt64(const char* text, int64_t* out)
 {
-    *out = 0;
-    if (text == nullptr) return false;
-    const char* end = nullptr;
-    bool prefixed = false;
-    uint64_t value = 0;
-    bool read = ReadInteger<uint64_t>(text, &value, &end, &prefixed);
-    *out = static_cast<int64_t>(value);
-    return read && (!g_StrictNumberParsing || *end == 0);
+    return ParseIntegerText<uint64_t>(text, out, !g_StrictNumberParsing);
 }
 
 bool ParseReal(const char* text, double* out)

@@ -739,19 +739,9 @@ void StrAppendValue(std::string& out, const RValue* value)
         return;
     }
     int32_t capacity = 256;
-    char* base = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(capacity)));
-    base[0] = 0;
-    char* cursor = base;
-    try
-    {
-        RValue_ToStringBuffer(&cursor, &base, &capacity, value);
-    }
-    catch (...)
-    {
-        MEM_FREE(base);
-        throw;
-    }
-    out.append(base, static_cast<size_t>(cursor - base));
+    size_t length = 0;
+    char* base = RValue_ToNewText(value, &capacity, &length);
+    if (base != nullptr) out.append(base, length);
     MEM_FREE(base);
 }
 
