@@ -2,6 +2,7 @@
 
 #include "App/OS_Functions.h"
 #include "Code/Code_Convert.h"
+#include "Function/Function_Data_Structures.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Resource.h"
 #include "Platform/ConsoleOutput.h"
@@ -33,7 +34,7 @@ const Group kGroups[] = {
     {"Particle..", {}},
     {"Misc..", {}},
     {"Time..", {}},
-    {"DS..", {}},
+    {"DS..", {InitDSFunctions}},
     {"Sound..", {}},
     {"Physics..", {}},
     {"Gamepad..", {}},
