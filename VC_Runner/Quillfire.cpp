@@ -15,6 +15,7 @@
 #include "Code/GC_Bookkeeping.h"
 #include "Object/QFLObject.h"
 #include "Object/JS_Object.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_GCThread.h"
@@ -37,6 +38,7 @@
 #include "Run/Run_Game.h"
 #include "Runner/Runner_Builtins.h"
 #include "Runner/Runner_Code.h"
+#include "Runner/Runner_GameFile.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Scripts.h"
 #include "Support/DS_Grid.h"
@@ -133,16 +135,6 @@ bool Quillfire_Setup()
 
 namespace
 {
-// Chunk pass, before the walk: the tables of the modules this build has, then the global object.
-bool BeginChunkPass()
-{
-    Object_Init();
-    Room_Shutdown();
-    Option_Init();
-    Script_Init();
-    return Runner_LoadHooks().createGlobalObject == nullptr || Runner_LoadHooks().createGlobalObject();
-}
-
 // The compiled game's registration function (null: no compiled game is linked into the program).
 CompiledGameRegisterFunction g_compiledGame = nullptr;
 
@@ -175,16 +167,21 @@ bool CreateGlobalObject()
     return true;
 }
 
+// Chunk pass, before the walk: the tables of the modules this build has, then the global object.
+bool BeginChunkPass()
+{
+    Object_Init();
+    Room_Shutdown();
+    Option_Init();
+    Script_Init();
+    return CreateGlobalObject();
+}
+
 // GEN8_Load's hand-over to the room module.
 void ApplyHeader(const GameHeader& header)
 {
     Room_SetNextInstanceId(header.firstInstanceId);
     Room_SetOrder(header.roomOrder);
-}
-
-bool EndChunkPass()
-{
-    return Runner_LoadHooks().bindCompiledGame == nullptr || Runner_LoadHooks().bindCompiledGame();
 }
 
 // The current room's size for the graphics' view set-up.
@@ -219,14 +216,12 @@ void Quillfire_InstallGameLoaders()
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;
-    hooks.endChunkPass = EndChunkPass;
+    hooks.endChunkPass = CompiledGame_LinkNames;
     hooks.variableGlobalInit = Variable_Global_Init;
     hooks.prepareGame = PrepareGame;
     hooks.runStart = Run_Start;
     Script_InstallChunkReaders();
     hooks.readCompiledGameInfo = ReadCompiledGameInfo;
-    hooks.createGlobalObject = CreateGlobalObject;
-    hooks.bindCompiledGame = CompiledGame_LinkNames;
     hooks.scriptPrepare = Script_Prepare;
 }
 

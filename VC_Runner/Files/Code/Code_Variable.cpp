@@ -5,7 +5,7 @@
 #include "Code/Code_Runtime.h"
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
-#include "Support/Support_Various.h"
+#include "Support/Support_Hash.h"
 #include "Variable/Variable_BuiltIn.h"
 
 bool g_VariableNamesNewFormat = true;
