@@ -2,12 +2,12 @@
 
 namespace
 {
-uint32_t g_table[256];
+uint32_t g_crc32Table[256];
 bool g_tableBuilt = false;
 
 inline uint32_t Step(uint32_t reg, unsigned char b)
 {
-    return g_table[(reg ^ b) & 0xFF] ^ (reg >> 8);
+    return g_crc32Table[(reg ^ b) & 0xFF] ^ (reg >> 8);
 }
 } // namespace
 
@@ -19,7 +19,7 @@ void CRC32_InitTable()
         uint32_t c = n;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        g_table[n] = c;
+        g_crc32Table[n] = c;
     }
     g_tableBuilt = true;
 }

@@ -4,7 +4,7 @@
 
 namespace
 {
-inline uint32_t Rotl(uint32_t x, int s)
+inline uint32_t Md5Rotl(uint32_t x, int s)
 {
     return (x << s) | (x >> (32 - s));
 }
@@ -73,7 +73,7 @@ void Transform(uint32_t state[4], const uint8_t block[64])
                 k = (7 * step) % 16;
                 break;
         }
-        uint32_t next = b + Rotl(a + f + x[k] + kSine[step], kShift[round][step % 4]);
+        uint32_t next = b + Md5Rotl(a + f + x[k] + kSine[step], kShift[round][step % 4]);
         a = d;
         d = c;
         c = b;

@@ -4,7 +4,7 @@
 
 namespace
 {
-inline uint32_t Rotl(uint32_t x, int s)
+inline uint32_t Sha1Rotl(uint32_t x, int s)
 {
     return (x << s) | (x >> (32 - s));
 }
@@ -17,7 +17,7 @@ void ProcessBlock(SHA1Context* context)
         w[t] = uint32_t(block[4 * t]) << 24 | uint32_t(block[4 * t + 1]) << 16 |
                uint32_t(block[4 * t + 2]) << 8 | uint32_t(block[4 * t + 3]);
     for (int t = 16; t < 80; ++t)
-        w[t] = Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+        w[t] = Sha1Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
 
     uint32_t* h = context->Intermediate_Hash;
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
@@ -44,10 +44,10 @@ void ProcessBlock(SHA1Context* context)
             f = b ^ c ^ d;
             k = 0xCA62C1D6;
         }
-        uint32_t temp = Rotl(a, 5) + f + e + w[t] + k;
+        uint32_t temp = Sha1Rotl(a, 5) + f + e + w[t] + k;
         e = d;
         d = c;
-        c = Rotl(b, 30);
+        c = Sha1Rotl(b, 30);
         b = a;
         a = temp;
     }
