@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr int32_t kRefScript = 0x1000005;
+constexpr int32_t kArgumentsRefScript = 0x1000005;
 
 const char* BuiltinName()
 {
@@ -391,7 +391,7 @@ RValue* KQGetMethod(RValue* args, int32_t i, QFLObject* self, QFLObject* other)
         return nullptr;
     }
     const bool scriptRef =
-        Kind(v) == VALUE_REF && static_cast<int32_t>(static_cast<uint64_t>(v->v64) >> 32) == kRefScript;
+        Kind(v) == VALUE_REF && static_cast<int32_t>(static_cast<uint64_t>(v->v64) >> 32) == kArgumentsRefScript;
     // Callable and not a number: a method object, returned itself. (Never the shared undefined value:
     // that is not callable.)
     if (v->kind > 15 || (!v->IsNumber() && !scriptRef)) return const_cast<RValue*>(v);

@@ -21,12 +21,12 @@ bool g_MethodCallOption = true;
 
 namespace
 {
-constexpr int32_t kRefScript = 0x1000005;
+constexpr int32_t kCallRefScript = 0x1000005;
 
 bool IsScriptRef(const RValue* value)
 {
     return (value->kind & KIND_MASK) == VALUE_REF &&
-           static_cast<int32_t>(static_cast<uint64_t>(value->v64) >> 32) == kRefScript;
+           static_cast<int32_t>(static_cast<uint64_t>(value->v64) >> 32) == kCallRefScript;
 }
 
 bool IsNumberLike(const RValue* value)

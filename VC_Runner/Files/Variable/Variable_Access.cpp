@@ -54,11 +54,11 @@ namespace
 uint8_t* g_globalFlags = nullptr;
 int32_t g_globalFlagCount = 0;
 
-struct Cleanup
+struct VariableAccessCleanup
 {
-    ~Cleanup() { Variable_Global_FreeFlags(); }
+    ~VariableAccessCleanup() { Variable_Global_FreeFlags(); }
 };
-Cleanup g_cleanup;
+VariableAccessCleanup g_variableAccessCleanup;
 
 // ---- Instances -----------------------------------------------------------------------------------
 
