@@ -29,6 +29,7 @@
 #include "Platform/CRC32.h"
 #include "Platform/JobManager.h"
 #include "Room/Room.h"
+#include "Graphics/Graphics_Camera.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
@@ -133,7 +134,9 @@ namespace
 bool BeginChunkPass()
 {
     Object_Init();
-    Room_Shutdown();
+    Room_ResetForLoad();
+    CCameraManager::FreeAll();
+    Room_CreateDefaultCamera();
     Option_Init();
     Script_Init();
     return Runner_LoadHooks().createGlobalObject == nullptr || Runner_LoadHooks().createGlobalObject();
