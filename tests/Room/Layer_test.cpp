@@ -9,27 +9,19 @@
 
 #include "Code/Code_GCPass.h"
 #include "Code/Code_StrDup.h"
-#include "Platform/ConsoleOutput.h"
+#include "ConsoleCapture.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Layer.h"
 #include "Room/Layer_Wrapper.h"
 #include "Room/Room.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Game.h"
 
 using instancegame::InstanceTest;
 using instancegame::kParent;
 
 namespace
 {
-std::string& Console()
-{
-    static std::string text;
-    return text;
-}
-void CaptureConsole(const char* text)
-{
-    Console() += text;
-}
 
 std::vector<CLayer*> LayersOf(const CRoom& room)
 {
@@ -53,12 +45,10 @@ class LayerTest : public InstanceTest
     void SetUp() override
     {
         InstanceTest::SetUp();
-        Console().clear();
-        ConsoleOutput_SetCaptureSink(CaptureConsole);
+        ConsoleCapture::Text().clear(); // the set-up's own lines
     }
     void TearDown() override
     {
-        ConsoleOutput_SetCaptureSink(nullptr);
         m_room.ClearLayers();
         InstanceTest::TearDown();
     }
@@ -77,6 +67,8 @@ class LayerTest : public InstanceTest
         Layer_PlaceInstance(&m_room, i);
         return i;
     }
+
+    ConsoleCapture m_console;
 };
 } // namespace
 
@@ -352,7 +344,7 @@ TEST_F(LayerTest, MisuseIsReportedAndChangesNothing)
     Instance* i = Make(100001, kParent);
     Layer_AddInstance(&m_room, layer, i);
     Layer_AddInstance(&m_room, layer, i);
-    EXPECT_EQ(Console(), "") << "an instance already on a layer is left alone quietly";
+    EXPECT_EQ(ConsoleCapture::Text(), "") << "an instance already on a layer is left alone quietly";
 
     Instance* twin = Make(100002, kParent);
     Layer_AddInstance(&m_room, layer, twin);
@@ -361,11 +353,11 @@ TEST_F(LayerTest, MisuseIsReportedAndChangesNothing)
     impostor->m_id = 100002; // a different record under an id whose element is bound
     Layer_AddInstance(&m_room, other, impostor);
     impostor->m_id = 100003;
-    EXPECT_EQ(Console(), "Attempting to add instance 100002 multiple times to a layer\n");
+    EXPECT_EQ(ConsoleCapture::Text(), "Attempting to add instance 100002 multiple times to a layer\n");
 
-    Console().clear();
+    ConsoleCapture::Text().clear();
     Layer_RemoveInstanceElement(&m_room, other, i);
-    EXPECT_EQ(Console(), "Layer system integrity compromised, instance 100001 not on layer " +
+    EXPECT_EQ(ConsoleCapture::Text(), "Layer system integrity compromised, instance 100001 not on layer " +
                              std::to_string(other->id) + "\n");
     EXPECT_EQ(i->layer, layer->id);
     EXPECT_EQ(layer->elementCount, 2);
@@ -518,4 +510,25 @@ TEST_F(LayerTest, TheRoomOrderHasNoNeighbourPastItsEnds)
     EXPECT_EQ(Room_First(), -1);
     EXPECT_EQ(Room_Last(), -1);
     EXPECT_EQ(Room_Previous(4), -1);
+}
+
+TEST_F(LayerTest, ATargetIndexGivesAPersistentRunningCopyElseTheTemplate)
+{
+    Room_ResetForLoad();
+    Room_Add();
+    Room_Add();
+    Room_Data(1)->m_persistent = true;
+    Layer_SetTargetRoom(0);
+    EXPECT_EQ(Layer_GetTargetRoom(), Room_Data(0)) << "no running copy: the template";
+    StartRoom(1, false);
+    ASSERT_NE(Run_GetRunningRoom(1), nullptr);
+    Run_Room = &m_room;
+    Layer_SetTargetRoom(1);
+    EXPECT_EQ(Layer_GetTargetRoom(), Run_GetRunningRoom(1));
+    Run_GetRunningRoom(1)->m_persistent = false;
+    EXPECT_EQ(Layer_GetTargetRoom(), Room_Data(1)) << "a running copy that is not persistent is not the target";
+    Layer_ResetTargetRoom();
+    EndGame();
+    Run_Room = &m_room;
+    Room_ResetForLoad();
 }

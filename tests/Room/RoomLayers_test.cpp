@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DataFile/DataFileWriter.h"
-#include "Platform/ConsoleOutput.h"
+#include "ConsoleCapture.h"
 #include "Room/Layer.h"
 #include "Room/Layer_Load.h"
 #include "Room/Layer_Wrapper.h"
@@ -21,15 +21,6 @@ using datafile::RoomLayer;
 
 namespace
 {
-std::string& Console()
-{
-    static std::string text;
-    return text;
-}
-void CaptureConsole(const char* text)
-{
-    Console() += text;
-}
 
 class RoomLayers : public ::testing::Test
 {
@@ -37,12 +28,9 @@ class RoomLayers : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(InstallRoomLoadHooks());
-        Console().clear();
-        ConsoleOutput_SetCaptureSink(CaptureConsole);
     }
     void TearDown() override
     {
-        ConsoleOutput_SetCaptureSink(nullptr);
         Room_Shutdown();
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
         Runner_LoadHooks() = RunnerLoadHooks{};
@@ -62,6 +50,7 @@ class RoomLayers : public ::testing::Test
     std::string Error() const { return g_RunnerData.data.Error(); }
 
     std::vector<uint8_t> m_file;
+    ConsoleCapture m_console;
 };
 
 RoomEntry Room(std::vector<RoomLayer> layers)
@@ -424,13 +413,13 @@ TEST(TilemapDecode, GroupsExpandWithinTheGridAndTheInput)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Console().clear();
-        ConsoleOutput_SetCaptureSink(CaptureConsole);
         std::vector<uint32_t> out(8, 0);
-        EXPECT_EQ(Tilemap_DecodeTiles(c.data.data(), c.data.size(), out.data(), 8), c.described);
-        ConsoleOutput_SetCaptureSink(nullptr);
+        {
+            ConsoleCapture console;
+            EXPECT_EQ(Tilemap_DecodeTiles(c.data.data(), c.data.size(), out.data(), 8), c.described);
+        }
         EXPECT_EQ(out, c.cells);
-        EXPECT_EQ(Console(), c.console);
+        EXPECT_EQ(ConsoleCapture::Text(), c.console);
     }
 }
 

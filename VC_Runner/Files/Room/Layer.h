@@ -249,6 +249,7 @@ struct CLayerTextElement : CLayerElement
 // Fills every pool with its first batch (once), drops the layer-script host instance and resets the
 // global tilemap mask.
 void Layer_InitPools();
+bool Layer_PoolsFilled();
 // A reset layer / element of `kind` from its pool, growing the pool when it is empty.
 CLayer* Layer_NewLayer();
 CLayerElement* Layer_NewElement(int32_t kind);
@@ -305,6 +306,9 @@ void Layer_FreeElement(CRoom* room, CLayer* layer, CLayerElement* element, bool 
 void Layer_MoveElement(CRoom* room, CLayerElement* element, CLayer* layer);
 // Unlinks an element from its layer's list (the count goes down); its layer stays recorded.
 void Layer_UnlinkElement(CLayerElement* element);
+// Links an element into the layer's list after `after` (null: at the front); the maps are not
+// touched.
+void Layer_LinkElementAfter(CLayer* layer, CLayerElement* element, CLayerElement* after);
 void Layer_SetupElement(CRoom* room, CLayer* layer, CLayerElement* element);
 void Layer_TeardownElement(CRoom* room, CLayerElement* element);
 void Layer_CreateSequenceInstance(CRoom* room, CLayerSequenceElement* element);

@@ -160,20 +160,8 @@ void Layer_UpdateInstanceActivation(CRoom* room, Instance* instance)
     CLayerInstanceElement* element = ElementOf(room, instance->m_id);
     if (layer == nullptr || element == nullptr || element->layer != layer) return;
     Layer_UnlinkElement(element);
-    element->layer = layer;
-    // Relinked by hand: the maps already hold the element.
-    CLayerElement* after = (instance->m_instanceFlags & INSTANCE_DEACTIVATED) != 0 ? layer->lastElement : nullptr;
-    element->prev = after;
-    element->next = after != nullptr ? after->next : layer->firstElement;
-    if (element->next != nullptr)
-        element->next->prev = element;
-    else
-        layer->lastElement = element;
-    if (after != nullptr)
-        after->next = element;
-    else
-        layer->firstElement = element;
-    ++layer->elementCount;
+    const bool deactivated = (instance->m_instanceFlags & INSTANCE_DEACTIVATED) != 0;
+    Layer_LinkElementAfter(layer, element, deactivated ? layer->lastElement : nullptr);
 }
 
 int32_t Layer_GetInstanceLayerID(CRoom* room, int32_t instanceId)

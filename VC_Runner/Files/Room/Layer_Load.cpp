@@ -58,6 +58,34 @@ struct RecordReader
     bool String(uint32_t offset, const char** text) const { return file.ReadStringAt(at + offset, text); }
 };
 
+// The fields that sprite, sequence and particle records share: name, asset index, position,
+// scales and colour.
+struct AssetPlacement
+{
+    const char* name = nullptr;
+    int32_t index;
+    float x, y, xscale, yscale;
+    int32_t blend;
+    float alpha;
+};
+
+int32_t BlendOf(uint32_t colour);
+float AlphaOf(uint32_t colour);
+
+AssetPlacement ReadPlacement(const RecordReader& r)
+{
+    AssetPlacement p;
+    r.String(0, &p.name);
+    p.index = r.I32(4);
+    p.x = static_cast<float>(r.I32(8));
+    p.y = static_cast<float>(r.I32(12));
+    p.xscale = r.F32(16);
+    p.yscale = r.F32(20);
+    p.blend = BlendOf(r.U32(24));
+    p.alpha = AlphaOf(r.U32(24));
+    return p;
+}
+
 float AlphaOf(uint32_t colour)
 {
     return static_cast<float>(colour >> 24) / 255.0f;
@@ -113,11 +141,14 @@ CLayerEffectInfo* BuildEffectInfo(const char* type, const EffectRow* rows, uint3
     for (uint32_t i = 0; i < rowCount; ++i)
     {
         const EffectRow& row = rows[i];
-        if (current == nullptr || !SameName(current->name, row.name))
+        const int32_t type = row.kind == 2 ? LAYER_EFFECT_SAMPLER : LAYER_EFFECT_FLOAT;
+        // A row of another value type starts a parameter of its own, so no value array mixes floats
+        // and strings.
+        if (current == nullptr || !SameName(current->name, row.name) || current->type != type)
         {
             current = &info->effectParams[info->paramCount++];
             current->name = VM_StrDup(row.name);
-            current->type = row.kind == 2 ? LAYER_EFFECT_SAMPLER : LAYER_EFFECT_FLOAT;
+            current->type = type;
         }
         if (row.kind == 0)
         {
@@ -219,15 +250,16 @@ bool LoadAssets(CRoom* room, CLayer* layer, const DataFile& file, uint32_t block
     for (uint32_t i = 0; i < sprites.count; ++i)
     {
         const RecordReader r{file, RecordOf(sprites, i, kSpriteRecord)};
+        const AssetPlacement p = ReadPlacement(r);
         auto* e = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
-        r.String(0, &e->name);
-        e->sprite_index = r.I32(4);
-        e->x = static_cast<float>(r.I32(8));
-        e->y = static_cast<float>(r.I32(12));
-        e->image_xscale = r.F32(16);
-        e->image_yscale = r.F32(20);
-        e->image_blend = BlendOf(r.U32(24));
-        e->image_alpha = AlphaOf(r.U32(24));
+        e->name = p.name;
+        e->sprite_index = p.index;
+        e->x = p.x;
+        e->y = p.y;
+        e->image_xscale = p.xscale;
+        e->image_yscale = p.yscale;
+        e->image_blend = p.blend;
+        e->image_alpha = p.alpha;
         e->image_speed = r.F32(28);
         e->speed_type = r.I32(32);
         e->image_index = r.F32(36);
@@ -238,15 +270,16 @@ bool LoadAssets(CRoom* room, CLayer* layer, const DataFile& file, uint32_t block
     for (uint32_t i = 0; i < sequences.count; ++i)
     {
         const RecordReader r{file, RecordOf(sequences, i, kSequenceRecord)};
+        const AssetPlacement p = ReadPlacement(r);
         auto* e = static_cast<CLayerSequenceElement*>(Layer_NewElement(LAYER_ELEMENT_SEQUENCE));
-        r.String(0, &e->name);
-        e->seq_id = r.I32(4);
-        e->x = static_cast<float>(r.I32(8));
-        e->y = static_cast<float>(r.I32(12));
-        e->image_xscale = r.F32(16);
-        e->image_yscale = r.F32(20);
-        e->image_blend = BlendOf(r.U32(24));
-        e->image_alpha = AlphaOf(r.U32(24));
+        e->name = p.name;
+        e->seq_id = p.index;
+        e->x = p.x;
+        e->y = p.y;
+        e->image_xscale = p.xscale;
+        e->image_yscale = p.yscale;
+        e->image_blend = p.blend;
+        e->image_alpha = p.alpha;
         e->image_speed = r.F32(28);
         e->speedType = r.I32(32);
         e->head_position = r.F32(36);
@@ -256,15 +289,16 @@ bool LoadAssets(CRoom* room, CLayer* layer, const DataFile& file, uint32_t block
     for (uint32_t i = 0; i < particles.count; ++i)
     {
         const RecordReader r{file, RecordOf(particles, i, kParticleRecord)};
+        const AssetPlacement p = ReadPlacement(r);
         auto* e = static_cast<CLayerParticleElement*>(Layer_NewElement(LAYER_ELEMENT_PARTICLE));
-        r.String(0, &e->name);
-        e->ps = r.I32(4);
-        e->x = static_cast<float>(r.I32(8));
-        e->y = static_cast<float>(r.I32(12));
-        e->xscale = r.F32(16);
-        e->yscale = r.F32(20);
-        e->blend = BlendOf(r.U32(24));
-        e->alpha = AlphaOf(r.U32(24));
+        e->name = p.name;
+        e->ps = p.index;
+        e->x = p.x;
+        e->y = p.y;
+        e->xscale = p.xscale;
+        e->yscale = p.yscale;
+        e->blend = p.blend;
+        e->alpha = p.alpha;
         e->angle = r.F32(28);
         AddLoadedElement(room, layer, e);
     }
@@ -333,7 +367,8 @@ bool LoadLayer(CRoom* room, CLayer* layer, const DataFile& file, uint32_t entry,
             const RecordReader row{file, entry + kLayerEntry + kParamRow * p};
             EffectRow e{row.I32(0), nullptr, nullptr};
             ok = row.String(4, &e.name) && row.String(8, &e.value);
-            if (!ok || e.value == nullptr || std::strstr(e.value, ".png") != nullptr ||
+            // Rows of a kind other than real, colour and sampler carry nothing this system reads.
+            if (!ok || e.value == nullptr || e.kind < 0 || e.kind > 2 || std::strstr(e.value, ".png") != nullptr ||
                 std::strstr(e.value, ".jpg") != nullptr)
                 continue;
             rows[kept++] = e;
@@ -527,7 +562,7 @@ CLayerElement* CopyElement(const CLayerElement* from)
 bool Layer_LoadRoomLayers(CRoom* room, const DataFile& file, const DataList& layers, int32_t roomIndex)
 {
     if (room == nullptr) return true;
-    Layer_InitPools();
+    if (!Layer_PoolsFilled()) Layer_InitPools();
     for (uint32_t i = 0; i < layers.count; ++i)
     {
         CLayer* layer = Layer_NewLayer();

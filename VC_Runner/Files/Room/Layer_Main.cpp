@@ -50,49 +50,43 @@ bool InstanceDeactivated(const CLayerElement* element)
     return i != nullptr && (i->m_instanceFlags & INSTANCE_DEACTIVATED) != 0;
 }
 
+// Links `node` after `after` (null: at the front) into the list {first, last}; then unlinks.
+template <typename Node, typename Base> void LinkIntoListAfter(Base*& first, Base*& last, Node* node, Base* after)
+{
+    node->prev = after;
+    node->next = after != nullptr ? after->next : first;
+    if (node->next != nullptr)
+        node->next->prev = node;
+    else
+        last = node;
+    if (after != nullptr)
+        after->next = node;
+    else
+        first = node;
+}
+template <typename Node> void UnlinkFromList(Node*& first, Node*& last, Node* node)
+{
+    if (node->prev != nullptr)
+        node->prev->next = node->next;
+    else if (first == node)
+        first = node->next;
+    if (node->next != nullptr)
+        node->next->prev = node->prev;
+    else if (last == node)
+        last = node->prev;
+    node->next = node->prev = nullptr;
+}
+
 void LinkLayerAfter(CRoom* room, CLayer* layer, CLayer* after)
 {
-    layer->prev = after;
-    layer->next = after != nullptr ? after->next : room->m_firstLayer;
-    if (layer->next != nullptr)
-        layer->next->prev = layer;
-    else
-        room->m_lastLayer = layer;
-    if (after != nullptr)
-        after->next = layer;
-    else
-        room->m_firstLayer = layer;
+    LinkIntoListAfter(room->m_firstLayer, room->m_lastLayer, layer, after);
     ++room->m_layerCount;
 }
 
 void UnlinkLayer(CRoom* room, CLayer* layer)
 {
-    if (layer->prev != nullptr)
-        layer->prev->next = layer->next;
-    else if (room->m_firstLayer == layer)
-        room->m_firstLayer = layer->next;
-    if (layer->next != nullptr)
-        layer->next->prev = layer->prev;
-    else if (room->m_lastLayer == layer)
-        room->m_lastLayer = layer->prev;
-    layer->next = layer->prev = nullptr;
+    UnlinkFromList(room->m_firstLayer, room->m_lastLayer, layer);
     --room->m_layerCount;
-}
-
-void LinkElementAfter(CLayer* layer, CLayerElement* element, CLayerElement* after)
-{
-    element->prev = after;
-    element->next = after != nullptr ? after->next : layer->firstElement;
-    if (element->next != nullptr)
-        element->next->prev = element;
-    else
-        layer->lastElement = element;
-    if (after != nullptr)
-        after->next = element;
-    else
-        layer->firstElement = element;
-    element->layer = layer;
-    ++layer->elementCount;
 }
 
 void FreeLayerRecord(CRoom* room, CLayer* layer)
@@ -327,7 +321,7 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge)
                         break;
                     }
             }
-            LinkElementAfter(target, e, at);
+            Layer_LinkElementAfter(target, e, at);
             if (Instance* i = IsInstanceElement(e) ? LiveBoundInstance(e) : nullptr) Layer_AttachInstance(i, target);
         }
         UnlinkLayer(room, layer);
@@ -367,16 +361,16 @@ void Layer_InsertElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
 {
     if (room == nullptr || layer == nullptr || element == nullptr) return;
     if (append)
-        LinkElementAfter(layer, element, layer->lastElement);
+        Layer_LinkElementAfter(layer, element, layer->lastElement);
     else if (IsInstanceElement(element))
-        LinkElementAfter(layer, element, nullptr);
+        Layer_LinkElementAfter(layer, element, nullptr);
     else
     {
         CLayerElement* after = nullptr;
         for (CLayerElement* e = layer->firstElement; e != nullptr && IsInstanceElement(e) && !InstanceDeactivated(e);
              e = e->next)
             after = e;
-        LinkElementAfter(layer, element, after);
+        Layer_LinkElementAfter(layer, element, after);
     }
     room->m_elementMap.Insert(element->id, element);
     if (IsInstanceElement(element))
@@ -409,16 +403,15 @@ void Layer_UnlinkElement(CLayerElement* element)
 {
     CLayer* layer = element->layer;
     if (layer == nullptr) return;
-    if (element->prev != nullptr)
-        element->prev->next = element->next;
-    else if (layer->firstElement == element)
-        layer->firstElement = element->next;
-    if (element->next != nullptr)
-        element->next->prev = element->prev;
-    else if (layer->lastElement == element)
-        layer->lastElement = element->prev;
-    element->next = element->prev = nullptr;
+    UnlinkFromList(layer->firstElement, layer->lastElement, element);
     --layer->elementCount;
+}
+
+void Layer_LinkElementAfter(CLayer* layer, CLayerElement* element, CLayerElement* after)
+{
+    LinkIntoListAfter(layer->firstElement, layer->lastElement, element, after);
+    element->layer = layer;
+    ++layer->elementCount;
 }
 
 void Layer_FreeElement(CRoom* room, CLayer* layer, CLayerElement* element, bool destroyInstance)

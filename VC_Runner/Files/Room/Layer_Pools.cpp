@@ -132,6 +132,11 @@ void Layer_InitPools()
     g_TilemapGlobalMask = 0x7FFFFFFF;
 }
 
+bool Layer_PoolsFilled()
+{
+    return g_layerPools.filled;
+}
+
 CLayer* Layer_NewLayer()
 {
     EnsurePools();
