@@ -10,6 +10,7 @@
 #include "Code/Code_GCPass.h"
 #include "Code/Code_StrDup.h"
 #include "ConsoleCapture.h"
+#include "LayerLists.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Layer.h"
 #include "Room/Layer_Wrapper.h"
@@ -22,22 +23,6 @@ using instancegame::kParent;
 
 namespace
 {
-
-std::vector<CLayer*> LayersOf(const CRoom& room)
-{
-    std::vector<CLayer*> out;
-    for (CLayer* l = room.m_firstLayer; l != nullptr; l = l->next)
-        out.push_back(l);
-    return out;
-}
-
-std::vector<CLayerElement*> ElementsOf(const CLayer* layer)
-{
-    std::vector<CLayerElement*> out;
-    for (CLayerElement* e = layer->firstElement; e != nullptr; e = e->next)
-        out.push_back(e);
-    return out;
-}
 
 class LayerTest : public InstanceTest
 {

@@ -9,6 +9,7 @@
 
 #include "DataFile/DataFileWriter.h"
 #include "ConsoleCapture.h"
+#include "LayerLists.h"
 #include "Room/Layer.h"
 #include "Room/Layer_Load.h"
 #include "Room/Layer_Wrapper.h"
@@ -69,22 +70,6 @@ RoomLayer Layer(const char* name, int32_t id, int32_t type, int32_t depth)
     l.type = type;
     l.depth = depth;
     return l;
-}
-
-std::vector<CLayer*> LayersOf(const CRoom* room)
-{
-    std::vector<CLayer*> out;
-    for (CLayer* l = room->m_firstLayer; l != nullptr; l = l->next)
-        out.push_back(l);
-    return out;
-}
-
-std::vector<CLayerElement*> ElementsOf(const CLayer* layer)
-{
-    std::vector<CLayerElement*> out;
-    for (CLayerElement* e = layer->firstElement; e != nullptr; e = e->next)
-        out.push_back(e);
-    return out;
 }
 
 datafile::RoomSprite Sprite(const char* name, int32_t index)
@@ -156,7 +141,7 @@ TEST_F(RoomLayers, EveryLayerTypeGivesItsRecords)
 
     ASSERT_TRUE(Load({Room({background, instances, assets, tilemap, other, effect})})) << Error();
     const CRoom* room = Room_Data(0);
-    const std::vector<CLayer*> layers = LayersOf(room);
+    const std::vector<CLayer*> layers = LayersOf(*room);
     ASSERT_EQ(layers.size(), 6u);
     EXPECT_STREQ(layers[0]->name, "Effect");
     EXPECT_STREQ(layers[5]->name, "Background");
@@ -256,7 +241,7 @@ TEST_F(RoomLayers, PassMasksFollowTheName)
     ASSERT_TRUE(Load({Room({Layer("ui_gui_layer_top", 1, 5, 0), Layer("gui_gui_layer", 2, 5, 1),
                             Layer("GUI_layer", 3, 5, 2)})}))
         << Error();
-    const std::vector<CLayer*> layers = LayersOf(Room_Data(0));
+    const std::vector<CLayer*> layers = LayersOf(*Room_Data(0));
     ASSERT_EQ(layers.size(), 3u);
     EXPECT_EQ(layers[0]->passMask, LAYER_PASS_GUI);
     EXPECT_EQ(layers[1]->passMask, LAYER_PASS_GUI_GUI);
@@ -361,7 +346,7 @@ TEST_F(RoomLayers, RunningRoomCopiesKeepIdsAndDecodeTilemaps)
 
     CRoom running;
     running.CreateFromTemplate(*source);
-    const std::vector<CLayer*> from = LayersOf(source), to = LayersOf(&running);
+    const std::vector<CLayer*> from = LayersOf(*source), to = LayersOf(running);
     ASSERT_EQ(to.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
     {

@@ -838,6 +838,18 @@ void Writer::RoomLayers(Label at, const std::vector<RoomLayer>& layers)
         l = NewLabel();
         RefField(Ref::To(l));
     }
+    // The leading fields of sprite, sequence and particle records.
+    auto placement = [this](const std::optional<std::string>& name, int32_t index, int32_t x, int32_t y, float xscale,
+                            float yscale, uint32_t colour)
+    {
+        RefField(StringOrNone(name));
+        I32(index);
+        I32(x);
+        I32(y);
+        F32(xscale);
+        F32(yscale);
+        U32(colour);
+    };
     // A list of records, each written by `write` after the offset table.
     auto list = [this](Label place, size_t count, auto&& write)
     {
@@ -924,13 +936,7 @@ void Writer::RoomLayers(Label at, const std::vector<RoomLayer>& layers)
                  [&](size_t i)
                  {
                      const RoomSprite& s = (*a.sprites)[i];
-                     RefField(StringOrNone(s.name));
-                     I32(s.spriteIndex);
-                     I32(s.x);
-                     I32(s.y);
-                     F32(s.xscale);
-                     F32(s.yscale);
-                     U32(s.colour);
+                     placement(s.name, s.spriteIndex, s.x, s.y, s.xscale, s.yscale, s.colour);
                      F32(s.imageSpeed);
                      I32(s.speedType);
                      F32(s.imageIndex);
@@ -940,13 +946,7 @@ void Writer::RoomLayers(Label at, const std::vector<RoomLayer>& layers)
                  [&](size_t i)
                  {
                      const RoomSequence& s = (*a.sequences)[i];
-                     RefField(StringOrNone(s.name));
-                     I32(s.sequenceIndex);
-                     I32(s.x);
-                     I32(s.y);
-                     F32(s.xscale);
-                     F32(s.yscale);
-                     U32(s.colour);
+                     placement(s.name, s.sequenceIndex, s.x, s.y, s.xscale, s.yscale, s.colour);
                      F32(s.imageSpeed);
                      I32(s.speedType);
                      F32(s.headPosition);
@@ -956,13 +956,7 @@ void Writer::RoomLayers(Label at, const std::vector<RoomLayer>& layers)
                  [&](size_t i)
                  {
                      const RoomParticle& p = (*a.particles)[i];
-                     RefField(StringOrNone(p.name));
-                     I32(p.systemIndex);
-                     I32(p.x);
-                     I32(p.y);
-                     F32(p.xscale);
-                     F32(p.yscale);
-                     U32(p.colour);
+                     placement(p.name, p.systemIndex, p.x, p.y, p.xscale, p.yscale, p.colour);
                      F32(p.angle);
                  });
             list(texts, a.texts ? a.texts->size() : 0,
