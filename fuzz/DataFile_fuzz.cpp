@@ -16,6 +16,7 @@
 
 #include "DataFile/DataFileSamples.h"
 #include "datafile_list/DataFile_List.h"
+#include "Code/Code_Code.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Container.h"
@@ -143,7 +144,9 @@ void Exercise(const uint8_t* data, size_t size)
     if (Runner_LoadChunks(image.data(), image.size()))
         for (const char* f : g_RunnerData.features)
             CheckText(g_RunnerData.data, f);
+    // The rooms' code objects and the code module's view of this image go with it.
     Room_ResetForLoad();
+    Code_Free();
     Runner_ClearGameData();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/Code_Code.h"
 #include "DataFile/DataFileWriter.h"
 #include "ConsoleCapture.h"
 #include "LayerLists.h"
@@ -233,7 +234,11 @@ TEST_F(RoomLayers, InstanceRecordsStayInTheFileWithCodeTableIndices)
     ASSERT_EQ(room->m_instanceEntries.size(), 2u);
     EXPECT_TRUE(WAD_Contains(room->m_instanceEntries[0]));
     EXPECT_EQ(Room_ReadInstanceEntry(room->m_instanceEntries[0]).creationCode, -1);
-    EXPECT_NE(Room_ReadInstanceEntry(room->m_instanceEntries[1]).creationCode, -2);
+    // Code index 3 became the code-table slot made for it, in the record itself.
+    const int32_t slot = Room_ReadInstanceEntry(room->m_instanceEntries[1]).creationCode;
+    EXPECT_GE(slot, 0);
+    EXPECT_LT(slot, g_CodeTable.count);
+    EXPECT_EQ(Room_ReadInstanceEntry(room->m_instanceEntries[1]).preCreationCode, -1);
 }
 
 TEST_F(RoomLayers, PassMasksFollowTheName)
