@@ -21,6 +21,7 @@
 #include "Code/Code_GC.h"
 #include "Code/Code_Exception.h"
 #include "Function/Function_Data_Structures.h"
+#include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -109,11 +110,12 @@ bool Quillfire_Setup()
 {
     try
     {
-        // The embedded resource block, the circle tables, view slots, particles, paths, high scores,
+        // The embedded resource block, view slots, particles, paths, high scores,
         // the change lists and the camera built-ins belong to subsystems that are not part of this
         // build; their set-up is left out here.
         Timing_Init();
         CRC32_InitTable();
+        GR_InitCircleTable();
         Support_InitTempDirectory();
         // Character types in UTF-8 (the host's name for it when it does not know ".UTF8"), numbers
         // in the C form, times as the environment has them.
@@ -202,6 +204,7 @@ bool Runner_InitGraphics()
 {
     g_NullOutput.Output("GR_D3D_Init()\n");
     GR_View_SetRoomSizeSource(CurrentRoomSize);
+    GR_SetClearByQuad(g_CommandLine.intel);
     return GR_D3D_Init(nullptr, static_cast<int32_t>(g_GameHeader.windowWidth),
                        static_cast<int32_t>(g_GameHeader.windowHeight), g_GameHeader.optionFlags);
 }
