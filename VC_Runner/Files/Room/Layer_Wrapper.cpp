@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Code/Code_GC.h"
+#include "Code/Code_GCFreeBatch.h"
 #include "Code/Code_StrDup.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Platform/MemoryManager.h"
