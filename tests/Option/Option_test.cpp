@@ -68,8 +68,8 @@ class Options : public ::testing::Test
     {
         g_CommandLine = CommandLineSettings{};
         Option_Init();
-        g_ArrayCopyOnWrite = true;
-        g_StrictNumberParsing = true;
+        Array_SetCopyOnWrite(true);
+        Code_SetStrictNumberParsing(true);
         g_IOSOptions = IOSOptions{};
     }
     host::LogCollector log;

@@ -17,6 +17,11 @@
 #include "Platform/MemoryManager.h"
 
 bool g_Running = false;
+
+void Code_SetRunning(bool running)
+{
+    g_Running = running;
+}
 bool g_RunGameStarted = false;
 CodeLoadState g_CodeLoad;
 CCode* g_pCodeList = nullptr;
