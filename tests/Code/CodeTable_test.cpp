@@ -227,7 +227,7 @@ TEST_F(CodeTableTest, CompiledIndexOutsideTheTableIsNoCode)
 }
 
 // Byte-code objects take name, counts and flags from their CODE entry; running one runs the machine
-// (these bytes start with a push.b that has no operand, which it reports), an empty block nothing.
+// from the entry offset (these bytes are no program, which it reports), an empty block nothing.
 TEST_F(CodeTableTest, ByteCodeEntriesAreReadAndRefusedToRun)
 {
     DataFile file;
@@ -265,7 +265,7 @@ TEST_F(CodeTableTest, ByteCodeEntriesAreReadAndRefusedToRun)
     EXPECT_EQ(code.m_pDebugInfo->m_code, lineTable + 4);
 
     EXPECT_EQ(ErrorOf([&] { Code_Execute(m_self, m_other, &code, nullptr, 0); }),
-              "DoPushBuiltin :: Instruction malformed");
+              "DoMod :: Execution Error");
     {
         ErrorQuietScope quiet;
         EXPECT_TRUE(Code_Execute(m_self, m_other, &code, nullptr, 0));

@@ -389,8 +389,10 @@ size_t Assembler::Add(const std::string& name, const std::string& text, uint32_t
     e.bytecode = Emit(m_writer, name, p, &variables, &functions);
     e.at = m_writer.NewLabel();
     e.field8 = (localCount & 0xFFFFu) | (argumentWord << 16);
-    for (const auto& [var, at] : variables)
+    for (const auto& site : variables)
     {
+        const std::string& var = site.first;
+        const uint32_t at = site.second;
         auto it = std::find_if(m_variables.begin(), m_variables.end(), [&](const auto& v) { return v.first == var; });
         if (it == m_variables.end())
         {
@@ -399,8 +401,10 @@ size_t Assembler::Add(const std::string& name, const std::string& text, uint32_t
         }
         it->second.push_back(Site{e.at, at});
     }
-    for (const auto& [fn, at] : functions)
+    for (const auto& site : functions)
     {
+        const std::string& fn = site.first;
+        const uint32_t at = site.second;
         auto it = std::find_if(m_functions.begin(), m_functions.end(), [&](const auto& v) { return v.first == fn; });
         if (it == m_functions.end())
         {
