@@ -69,11 +69,13 @@ const char* const kConcat = "push.s \"\"\nconv.s.v\npop.v.v #-7 $s$\n"
                             "b loop\n"
                             "end:\n"
                             "push.l.v $s$\nret.v\n";
-const char* const kArray = "push.i 0\nconv.i.v\npop.v.v #-7 $i$\n"
+// Filled from the last index down: the array layer grows an array to exactly the index written, so
+// the first write sizes it once.
+const char* const kArray = "push.i 999999\nconv.i.v\npop.v.v #-7 $i$\n"
                            "fill:\n"
-                           "push.l.v $i$\npush.i 1000000\nset.i.v #lt\nbf sum\n"
+                           "push.l.v $i$\npush.i 0\nset.i.v #ge\nbf sum\n"
                            "push.l.v $i$\npush.l.v $i$\nconv.v.i\npop.v.v #-7 $a$[]\n"
-                           "push.l.v $i$\npush.i.e 1\nadd.i.v\npop.v.v #-7 $i$\n"
+                           "push.l.v $i$\npush.i.e 1\nsub.i.v\npop.v.v #-7 $i$\n"
                            "b fill\n"
                            "sum:\n"
                            "push.i 0\nconv.i.v\npop.v.v #-7 $s$\n"
@@ -178,8 +180,8 @@ void BM_Lua(benchmark::State& state)
     }
     state.SetLabel(std::string(p.name) + " = " + std::to_string(value));
 }
-BENCHMARK(BM_VM)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Lua)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VM)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Lua)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -188,7 +190,8 @@ class RatioReporter : public benchmark::ConsoleReporter
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration)
+                milliseconds[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -748,6 +748,21 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
 
 uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
 {
+    // The common form: a whole local holding a number is copied as it is (it owns nothing).
+    if ((word & 0x40000000u) != 0 && s->locals != nullptr)
+    {
+        const uint32_t operandWord = VM_Read<uint32_t>(operand);
+        if ((operandWord & 0x90000000u) == 0x80000000u)
+        {
+            const RValue* cell = s->locals->GetMemberForRead(static_cast<int32_t>(operandWord & 0x7FFFFFFu));
+            if (cell != nullptr && cell->IsNumber())
+            {
+                sp -= 16;
+                VM_Store(sp, cell);
+                return sp;
+            }
+        }
+    }
     return PushVariable(word, sp, (word & 0x40000000u) != 0 ? operand : nullptr, s, -7);
 }
 uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
