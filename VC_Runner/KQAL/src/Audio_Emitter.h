@@ -49,3 +49,16 @@ class AudioEmitter
 // The listener mask that new and reset emitters take (1 at start-up).
 uint32_t AudioEmitter_DefaultListenerMask();
 void AudioEmitter_SetDefaultListenerMask(uint32_t mask);
+
+// The emitter table: an index names an emitter when it is not -1, lies inside the table and the
+// entry is active. Entries stay until shut-down; freeing only clears the active flag.
+AudioEmitter* Audio_FindEmitter(int32_t index);
+std::vector<AudioEmitter*>& Audio_Emitters();
+// Frees every emitter and empties the table (shut-down).
+void Audio_FreeEmitters();
+
+// The falloff model index (0..8) and the device distance model it maps to (-1, logged, for an
+// index outside the table).
+int32_t Audio_FalloffModel();
+void Audio_SetFalloffModelIndex(int32_t index);
+int32_t Audio_FalloffDeviceModel();

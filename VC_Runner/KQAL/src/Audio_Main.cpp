@@ -199,16 +199,21 @@ const char* KQAL_GetLastError()
     return g_audioLastError;
 }
 
+int Audio_NullArgument()
+{
+    return KQAL_SetError(KQAL_ERROR_NULL_ARGUMENT, "A given parameter was nullptr\n");
+}
+
 int KQAL_LinToDb(double* out, double linear)
 {
-    if (out == nullptr) return KQAL_SetError(KQAL_ERROR_NULL_ARGUMENT, "A given parameter was nullptr\n");
+    if (out == nullptr) return Audio_NullArgument();
     *out = 20.0 * std::log10(linear);
     return KQAL_OK;
 }
 
 int KQAL_DbToLin(double* out, double decibels)
 {
-    if (out == nullptr) return KQAL_SetError(KQAL_ERROR_NULL_ARGUMENT, "A given parameter was nullptr\n");
+    if (out == nullptr) return Audio_NullArgument();
     *out = std::pow(10.0, decibels / 20.0);
     return KQAL_OK;
 }

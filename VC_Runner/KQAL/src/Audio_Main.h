@@ -40,6 +40,9 @@ class AudioLock
     void* m_mutex;
 };
 
+// KQAL_ERROR_NULL_ARGUMENT with "A given parameter was nullptr\n".
+int Audio_NullArgument();
+
 // The library's steady clock in nanoseconds: host/'s monotonic clock, which tests switch to a
 // settable time.
 int64_t Audio_NowNs();

@@ -76,3 +76,168 @@ const char* KQAL_GetLastError();
 
 int KQAL_LinToDb(double* out, double linear);
 int KQAL_DbToLin(double* out, double decibels);
+
+// ---- The library's API. Outputs go through pointers; a null output pointer gives
+// KQAL_ERROR_NULL_ARGUMENT unless a function says otherwise.
+
+// Asset creation record. Kinds: below 100 and <= 0 uncompressed WAV; below 100 and > 0, and 100,
+// streamed Ogg Vorbis from the path; 101 WAV; 102 Ogg Vorbis in memory, decoded while playing;
+// 103 Ogg Vorbis decoded whole when prepared; above 103 uncompressed.
+struct AudioAssetDesc
+{
+    const char* name;
+    const char* path;
+    int32_t kind;
+    float gain;
+    int32_t groupId;
+    int32_t groupIndex;
+    float duration;
+};
+
+// What the caller of the play call fills.
+struct AudioPlayParams
+{
+    int32_t type = 0; // 0 plain, 1 at a position, 2 on an emitter
+    int32_t soundId = -1;
+    double priority = 0.0;
+    bool loop = false;
+    double gain = 1.0;
+    double offset = -1.0;
+    double pitch = 1.0;
+    uint32_t listenerMask = 1;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float falloffReference = 0.0f;
+    float falloffMax = 0.0f;
+    float falloffFactor = 1.0f;
+    int32_t emitterIndex = -1;
+};
+
+struct KQAL_EndOfPlaybackEvent
+{
+    int32_t soundInstanceId;
+    int32_t assetId;
+    bool wasStopped;
+};
+
+struct KQAL_ListenerInfo
+{
+    const char* name;
+    int32_t mask;
+};
+
+// One per device source. state: 0 initial, 1 start pending, 2 playing, 3 paused, 4 stopping,
+// 5 stopped (left unwritten for any other state).
+struct KQAL_DebugInfo
+{
+    int32_t source;
+    int32_t buffer;
+    const char* label;
+    int32_t syncSource;
+    int32_t queued;
+    int32_t gain;
+    int32_t position;
+    float progress;
+    int32_t state;
+};
+
+// Frame.
+int KQAL_Init();
+int KQAL_Quit();
+int KQAL_Tick();
+int KQAL_SubTick();
+int KQAL_Suspend();
+int KQAL_Unsuspend();
+int KQAL_DevicePause();
+int KQAL_DeviceResume();
+int KQAL_EngineIsAvailable(bool* out);
+int KQAL_DeviceGetSampleRate(int32_t* out);
+int KQAL_EngineSetNumVoices(int32_t count);
+int KQAL_EngineGetDebugInfoCount(int32_t* out);
+int KQAL_EngineGetDebugInfo(KQAL_DebugInfo* out);
+int KQAL_PopEndOfPlaybackEvent(KQAL_EndOfPlaybackEvent* out);
+
+// Sounds and voices. Ids below 400000 name assets, from 400001 on playing instances.
+int KQAL_AssetCreate(const AudioAssetDesc* desc, int32_t* outSlot);
+int KQAL_AssetSetData(int32_t groupId, int32_t groupIndex, const void* data);
+int KQAL_Find(const char* name, int32_t* outSlot);
+int KQAL_AudioListCount(int32_t* outCount);
+int KQAL_AudioList(int32_t* outIds);
+int KQAL_AudioExists(int32_t id, bool* out);
+int KQAL_AudioGetType(int32_t id, int32_t* out);
+int KQAL_AudioGetName(int32_t id, const char** out);
+int KQAL_AssetGetPath(int32_t id, const char** out);
+int KQAL_AudioGetGroupId(int32_t id, int32_t* out);
+int KQAL_AudioGetDuration(int32_t id, float* out);
+int KQAL_AudioGetIdFromVoice(int32_t id, int32_t* out);
+// Writes -1 and still returns KQAL_OK when the play cannot be served.
+int KQAL_AudioPlay(const AudioPlayParams* params, int32_t* outInstance);
+int KQAL_AudioStop(int32_t id);
+int KQAL_AudioStopAll(bool immediate);
+int KQAL_AudioPause(int32_t id);
+int KQAL_AudioResume(int32_t id);
+int KQAL_AudioPauseAll();
+int KQAL_AudioResumeAll();
+int KQAL_AudioIsPlaying(int32_t id, bool* out);
+int KQAL_AudioIsPaused(int32_t id, bool* out);
+int KQAL_AudioGetGain(int32_t id, float* out);
+int KQAL_AudioSetGain(int32_t id, int32_t durationMs, float gain);
+int KQAL_AudioGetPitch(int32_t id, float* out);
+int KQAL_AudioSetPitch(int32_t id, float pitch);
+int KQAL_AudioGetListenerMask(int32_t id, uint32_t* out);
+int KQAL_AudioSetListenerMask(int32_t id, uint32_t mask);
+int KQAL_AudioGetPlaybackPosition(int32_t id, float* out);
+int KQAL_AudioSetPlaybackPosition(int32_t id, float seconds);
+int KQAL_LoopGetState(int32_t id, bool* out);
+int KQAL_LoopSetState(int32_t id, bool loop);
+int KQAL_LoopGetStart(int32_t id, double* out);
+int KQAL_LoopGetEnd(int32_t id, double* out);
+int KQAL_LoopSetStart(int32_t id, double seconds);
+int KQAL_LoopSetEnd(int32_t id, double seconds);
+
+// Emitters, listener and falloff. The emitter and listener getters of three floats, gain, pitch
+// and the listener info need a valid output pointer.
+int KQAL_EmitterCreate(int32_t* outIndex);
+int KQAL_EmitterFree(int32_t index);
+int KQAL_EmitterExists(int32_t index, bool* out);
+int KQAL_EngineGetNumEmitters(int32_t* outHighest, int32_t* outSize, int32_t* outActive);
+int KQAL_EmitterSetPosition(int32_t index, double x, double y, double z);
+int KQAL_EmitterSetVelocity(int32_t index, double x, double y, double z);
+int KQAL_EmitterGetPosition(int32_t index, float* outXyz);
+int KQAL_EmitterGetVelocity(int32_t index, float* outXyz);
+int KQAL_EmitterSetFalloff(int32_t index, double reference, double maxDistance, double factor);
+int KQAL_EmitterSetGain(int32_t index, double gain);
+int KQAL_EmitterGetGain(int32_t index, float* out);
+int KQAL_EmitterSetPitch(int32_t index, double pitch);
+int KQAL_EmitterGetPitch(int32_t index, float* out);
+int KQAL_EmitterSetListenerMask(int32_t index, uint32_t mask);
+int KQAL_EmitterGetListenerMask(int32_t index, uint32_t* out);
+int KQAL_EmitterSetBus(int32_t index, int32_t busHandle);
+int KQAL_EmitterGetBus(int32_t index, int32_t* outHandle);
+int KQAL_ListenerSetPosition(int32_t index, double x, double y, double z);
+int KQAL_ListenerSetVelocity(int32_t index, double x, double y, double z);
+int KQAL_ListenerSetOrientation(int32_t index, double atX, double atY, double atZ, double upX, double upY, double upZ);
+// 12 floats: position, velocity, at, up.
+int KQAL_ListenerGetData(int32_t index, float* out12);
+int KQAL_ListenerSetGain(int32_t index, float gain);
+int KQAL_ListenerGetGain(int32_t index, float* out);
+int KQAL_ListenerGetCount(int32_t* out);
+int KQAL_ListenerGetInfo(int32_t index, KQAL_ListenerInfo* out);
+int KQAL_ListenerGetGlobalMask(uint32_t* out);
+int KQAL_ListenerSetGlobalMask(uint32_t mask);
+int KQAL_EngineSetFalloffModel(int32_t model);
+
+// Audio groups.
+int KQAL_GroupCreate(const char* name, int32_t* outId);
+int KQAL_GroupLoadData(int32_t id, const void* data);
+int KQAL_GroupUnload(int32_t id);
+int KQAL_GroupGetLoadState(int32_t id, int32_t* out);
+int KQAL_GroupGetLoadProgress(int32_t id, double* out);
+int KQAL_GroupGetName(int32_t id, const char** out);
+int KQAL_GroupGetCount(int32_t* out);
+int KQAL_GroupGetAssetCount(int32_t id, int32_t* out);
+int KQAL_GroupGetAssetIds(int32_t id, int32_t* outIds);
+int KQAL_GroupSetGain(int32_t id, int32_t durationMs, float gain);
+int KQAL_GroupGetGain(int32_t id, float* out);
+int KQAL_GroupStopAll(int32_t id);
+int KQAL_GroupPopFinished(int32_t* out);
+int KQAL_GroupPopRequest(const void** out);
