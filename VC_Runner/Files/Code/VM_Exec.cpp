@@ -470,11 +470,14 @@ bool IsBuiltinSlot(int32_t slot)
     return slot >= g_InstanceVariableCount && slot < BUILTIN_VARIABLE_SLOT_LIMIT;
 }
 
-int32_t ArgumentBase()
+// The argument number a variable of target -15 names: the slot after the argument base slot is the
+// argument array (the index picks the argument), base + 2 + n is argument n; -1 for any other slot.
+int32_t ArgumentNumber(int32_t slot, int32_t index)
 {
-    static int32_t base = -2;
-    if (base == -2) base = Variable_BuiltIn_Find("argument_relative");
-    return base;
+    const int32_t base = Variable_BuiltIn_Find("argument_relative");
+    if (base < 0) return -1;
+    if (slot == base + 1) return index == ARRAY_INDEX_NONE ? 0 : index;
+    return slot >= base + 2 ? slot - base - 2 : -1;
 }
 
 // Element `index` of a member cell (the whole value for no index).
@@ -544,12 +547,7 @@ bool ReadVariable(VMState* s, const VariableRef& r, RValue* out)
         case -14: *out = RValue::MakeUnset(); break;
         case -15:
         {
-            const int32_t base = ArgumentBase();
-            int32_t n = -1;
-            if (base >= 0 && r.slot == base + 1)
-                n = r.index == ARRAY_INDEX_NONE ? 0 : r.index;
-            else if (base >= 0 && r.slot >= base + 2)
-                n = r.slot - base - 2;
+            const int32_t n = ArgumentNumber(r.slot, r.index);
             if (n >= 0 && n < s->argc)
                 VM_Load(s->args + 16 * n, out), out->AddRef(*out);
             else
@@ -633,12 +631,7 @@ bool WriteVariable(VMState* s, const VariableRef& r, const RValue* value)
             break;
         case -15:
         {
-            const int32_t base = ArgumentBase();
-            int32_t n = -1;
-            if (base >= 0 && r.slot == base + 1)
-                n = r.index == ARRAY_INDEX_NONE ? 0 : r.index;
-            else if (base >= 0 && r.slot >= base + 2)
-                n = r.slot - base - 2;
+            const int32_t n = ArgumentNumber(r.slot, r.index);
             if (n >= 0 && n < s->argc)
             {
                 RValue old;
