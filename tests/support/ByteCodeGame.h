@@ -24,6 +24,7 @@
 #include "Code/VM_Exec.h"
 #include "Code/Code_Variable.h"
 #include "Code/Code_Convert.h"
+#include "Code/Code_Parse.h"
 #include "DataFile/ByteCodeAssembler.h"
 #include "DataFile/ByteCodeLoad.h"
 #include "Function/Function_Internal.h"

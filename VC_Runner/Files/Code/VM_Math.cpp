@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Code/Code_Convert.h"
+#include "Code/Code_Parse.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_String.h"
 #include "Code/VM_Internal.h"

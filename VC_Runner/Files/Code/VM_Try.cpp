@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Code/Code_Convert.h"
+#include "Code/Code_Parse.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Exception.h"
 #include "Code/Code_GC.h"
