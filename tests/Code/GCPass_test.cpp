@@ -89,7 +89,7 @@ class GCPass : public ::testing::Test
     void SetUp() override { Clean(); }
     void TearDown() override
     {
-        g_RunGameStarted = false;
+        Code_SetGameStarted(false);
         Clean();
     }
     static void Clean()
@@ -299,7 +299,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
 {
     Roots roots;
     g_keeper = roots.Keep(NewStruct());
-    g_RunGameStarted = true;
+    Code_SetGameStarted(true);
     const int32_t disposeSlot = Code_Variable_FindOrAdd("@@Dispose@@");
     struct Case
     {

@@ -53,12 +53,12 @@ class MathNumbers : public ::testing::Test
     {
         Code_Function_Free();
         InitMathFunctions();
-        g_MathEpsilon = 1e-05;
+        Code_SetMathEpsilon(1e-05);
         Rollback_SetRandomSeedLocked(false);
     }
     void TearDown() override
     {
-        g_MathEpsilon = 1e-05;
+        Code_SetMathEpsilon(1e-05);
         Rollback_SetRandomSeedLocked(false);
         Code_Function_Free();
         MethodCache_Clear();

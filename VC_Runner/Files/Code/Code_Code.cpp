@@ -18,12 +18,18 @@
 #include "Platform/MemoryManager.h"
 
 bool g_Running = false;
+bool g_RunGameStarted = false;
 
 void Code_SetRunning(bool running)
 {
     g_Running = running;
 }
-bool g_RunGameStarted = false;
+
+void Code_SetGameStarted(bool started)
+{
+    g_RunGameStarted = started;
+}
+
 CodeLoadState g_CodeLoad;
 CCode* g_pCodeList = nullptr;
 int32_t g_CodeListCount = 0;

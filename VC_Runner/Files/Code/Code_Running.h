@@ -8,3 +8,4 @@ void Code_SetRunning(bool running);
 
 // Set by Run_Start once the game has started (a struct's "dispose" member runs only after that).
 extern bool g_RunGameStarted;
+void Code_SetGameStarted(bool started);
