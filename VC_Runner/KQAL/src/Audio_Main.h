@@ -80,3 +80,7 @@ void Audio_CreateSources(int count);
 void Audio_DeleteSources();
 // The device source of voice `index`, or 0 when it has none.
 uint32_t Audio_SourceName(int index);
+
+// Closes every audio input's capture device and forgets the inputs, the device names and the
+// handles (shut-down).
+void Audio_CloseInputs();
