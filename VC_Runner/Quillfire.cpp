@@ -20,6 +20,7 @@
 #include "Code/Code_GCThread.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Exception.h"
+#include "Function/Function_Data_Structures.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -37,6 +38,7 @@
 #include "Runner/Runner_Code.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Scripts.h"
+#include "Support/DS_Grid.h"
 #include "Support/Support_Directory.h"
 #include "Support/Support_Timing.h"
 #include "Variable/Variable_Access.h"
@@ -237,6 +239,12 @@ void Quillfire_EndGame()
     // The threads end before the process does: the collector thread and the job workers.
     GC_StopThread();
     if (g_JobManager != nullptr) g_JobManager->Shutdown();
+}
+
+void Quillfire_SetFastVertexFunctions(bool release)
+{
+    g_DSGridCheck = !release;
+    DS_SetGridAccessors(!release);
 }
 
 int InitGame()

@@ -37,6 +37,11 @@ double Quillfire_Step();
 // thread and the job workers stop.
 void Quillfire_EndGame();
 
+// The engine's release-mode switch: with `release` set the grid-check switch goes off and the
+// unchecked ds_grid_set and ds_grid_get stand in the built-in table; cleared, the checks and the
+// checked accessors return.
+void Quillfire_SetFastVertexFunctions(bool release);
+
 // The compiled game linked into the program: its registration function, called when the game
 // loads (null: none).
 using QuillfireCompiledGameRegister = bool (*)(struct CompiledGameInfo* info);

@@ -3,17 +3,14 @@
 namespace
 {
 uint32_t g_table[256];
-bool g_tableBuilt = false;
 
 inline uint32_t Step(uint32_t reg, unsigned char b)
 {
     return g_table[(reg ^ b) & 0xFF] ^ (reg >> 8);
 }
-} // namespace
 
-void CRC32_InitTable()
+bool BuildTable()
 {
-    if (g_tableBuilt) return;
     for (uint32_t n = 0; n < 256; ++n)
     {
         uint32_t c = n;
@@ -21,7 +18,16 @@ void CRC32_InitTable()
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         g_table[n] = c;
     }
-    g_tableBuilt = true;
+    return true;
+}
+} // namespace
+
+// Maps for asynchronous events are made on other threads too: the table is built once, by whichever
+// thread comes first, and the others wait for it.
+void CRC32_InitTable()
+{
+    static const bool built = BuildTable();
+    (void)built;
 }
 
 uint32_t CRC32_Buffer(const void* bytes, int32_t n)

@@ -2,6 +2,7 @@
 // reference parsing, the epsilon and the direct-call forms.
 #include <gtest/gtest.h>
 
+#include "BuiltinCall.h"
 #include "ScriptTest.h"
 
 #include <clocale>
@@ -32,12 +33,7 @@ RValue R(double d)
 
 RValue Call(const char* name, std::vector<RValue> args)
 {
-    int32_t id = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-    RValue result;
-    Code_Function_Call(id, &result, nullptr, nullptr, static_cast<int32_t>(args.size()),
-                       args.empty() ? nullptr : args.data());
-    return result;
+    return CallBuiltinNamed(name, std::move(args));
 }
 
 double Real(const char* name, std::vector<RValue> args)

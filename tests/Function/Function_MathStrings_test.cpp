@@ -2,6 +2,7 @@
 // trimming, iteration), their errors, malformed UTF-8, and the UTF-8 helpers.
 #include <gtest/gtest.h>
 
+#include "BuiltinCall.h"
 #include "ScriptTest.h"
 
 #include <clocale>
@@ -48,12 +49,7 @@ RValue Bytes(const std::string& bytes)
 
 RValue Call(const char* name, std::vector<RValue> args)
 {
-    int32_t id = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-    RValue result;
-    Code_Function_Call(id, &result, nullptr, nullptr, static_cast<int32_t>(args.size()),
-                       args.empty() ? nullptr : args.data());
-    return result;
+    return CallBuiltinNamed(name, std::move(args));
 }
 
 std::string Text(const char* name, std::vector<RValue> args)

@@ -208,3 +208,8 @@ void KQFree(void* p)
 {
     MemoryManager::Free(p);
 }
+
+void Code_Function_NotInThisBuild(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    KQError("%s is not part of this build", Code_Function_GetName(g_pCurrentBuiltin));
+}

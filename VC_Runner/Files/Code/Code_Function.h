@@ -54,6 +54,9 @@ bool Code_Function_Find(const char* name, int32_t* id);
 void Code_Function_GetEntry(int32_t n, const char** name, BuiltinFunction* implementation, int32_t* argc);
 // The entry's name; "Unknown Function" for null.
 const char* Code_Function_GetName(const BuiltinFunctionEntry* entry);
+// The entry of a registered built-in whose body this build does not have: raises "%s is not part
+// of this build" with the current built-in's name.
+void Code_Function_NotInThisBuild(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args);
 // Frees the table and sets count and capacity to 0 (game end and restart).
 void Code_Function_Free();
 // The number of registered built-ins.

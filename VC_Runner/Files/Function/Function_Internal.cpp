@@ -420,13 +420,6 @@ void F_ExceptionUnhandledHandlerEntry(RValue* result, QFLObject* self, QFLObject
 {
     F_ExceptionUnhandledHandler(*result, self, other, argc, args);
 }
-
-// The entries of the byte-code machine's try records and static structs, which this build does not
-// have.
-void F_NotInThisBuild(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
-{
-    KQError("%s is not part of this build", Code_Function_GetName(g_pCurrentBuiltin));
-}
 } // namespace
 
 QFLObject* JS_FindInstance(QFLObject* self, QFLObject* other, int32_t id)
@@ -456,8 +449,8 @@ void JS_RegisterInternalFunctions()
     Code_Function_Add("@@NewQFLArray@@", F_NewQFLArray, 0, true);
     Code_Function_Add("@@This@@", F_This, 0, true);
     Code_Function_Add("@@Global@@", F_Global, 0, true);
-    Code_Function_Add("@@try_hook@@", F_NotInThisBuild, 2, true);
-    Code_Function_Add("@@try_unhook@@", F_NotInThisBuild, 0, true);
+    Code_Function_Add("@@try_hook@@", Code_Function_NotInThisBuild, 2, true);
+    Code_Function_Add("@@try_unhook@@", Code_Function_NotInThisBuild, 0, true);
     Code_Function_Add("@@throw@@", F_ThrowEntry, 1, true);
     Code_Function_Add("@@finish_catch@@", F_FinishCatchEntry, 0, true);
     Code_Function_Add("@@finish_finally@@", F_FinishFinallyEntry, 0, true);
@@ -478,6 +471,6 @@ void JS_RegisterInternalFunctions()
     Code_Function_Add("@@GlobalScope@@", F_Global, 0, true);
     Code_Function_Add("@@NewObject@@", F_NewObject, 0, true);
     Code_Function_Add("@@NewProperty@@", F_NewProperty, 0, true);
-    Code_Function_Add("@@CopyStatic@@", F_NotInThisBuild, 1, true);
-    Code_Function_Add("@@SetStatic@@", F_NotInThisBuild, 1, true);
+    Code_Function_Add("@@CopyStatic@@", Code_Function_NotInThisBuild, 1, true);
+    Code_Function_Add("@@SetStatic@@", Code_Function_NotInThisBuild, 1, true);
 }

@@ -1,6 +1,7 @@
 #include "Runner/Runner_Builtins.h"
 
 #include "App/OS_Functions.h"
+#include "Function/Function_Data_Structures.h"
 #include "Function/Function_Math.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
@@ -31,7 +32,7 @@ const Group kGroups[] = {
     {"Particle..", {}},
     {"Misc..", {}},
     {"Time..", {}},
-    {"DS..", {}},
+    {"DS..", {InitDSFunctions}},
     {"Sound..", {}},
     {"Physics..", {}},
     {"Gamepad..", {}},

@@ -85,6 +85,15 @@ class CDsGrid
     bool Read(const char* text, bool legacy);
 
     RValue* Cell(int32_t x, int32_t y) const { return &m_cells[x + static_cast<int64_t>(y) * m_width]; }
+    // True when (x, y) is a cell of the grid.
+    bool Contains(int32_t x, int32_t y) const
+    {
+        return static_cast<uint32_t>(x) < static_cast<uint32_t>(m_width) &&
+               static_cast<uint32_t>(y) < static_cast<uint32_t>(m_height);
+    }
+    // The cell (which the caller has checked) becomes a copy of the value, with the holder made
+    // when the value needs it and the grid as the collector's container during the store.
+    void SetCell(int32_t x, int32_t y, const RValue* value) { Store(Cell(x, y), eDsGridOp_Set, value); }
     // The collector's view: every cell.
     void MarkValues() const;
 

@@ -27,6 +27,8 @@ Mutex& DsTablesMutex()
     return *mutex;
 }
 [[maybe_unused]] Mutex& g_dsTablesMutexAtStartUp = DsTablesMutex();
+// How often this thread holds "DsMutex" (it is recursive).
+thread_local int32_t g_dsMutexDepth = 0;
 
 template <typename T> int32_t DsTablesStats(const DsTable<T>& table, int32_t* highest, int32_t* count)
 {
@@ -47,11 +49,18 @@ template <typename T> int32_t DsTablesStats(const DsTable<T>& table, int32_t* hi
 void DsMutex_Lock()
 {
     DsTablesMutex().Lock();
+    ++g_dsMutexDepth;
 }
 
 void DsMutex_Unlock()
 {
+    --g_dsMutexDepth;
     DsTablesMutex().Unlock();
+}
+
+bool DsMutex_HeldHere()
+{
+    return g_dsMutexDepth > 0;
 }
 
 int32_t DS_AllocListSlot()

@@ -68,6 +68,8 @@ template <typename T> T* DsTable_Get(const DsTable<T>* table, int32_t index)
 // "DsMutex", the recursive lock of the list and map tables; it exists from start-up.
 void DsMutex_Lock();
 void DsMutex_Unlock();
+// True while the calling thread holds "DsMutex".
+bool DsMutex_HeldHere();
 class DsMutexScope
 {
   public:

@@ -1,0 +1,320 @@
+// The grid built-ins, DsGrid_Create and the direct-call cell accessors of compiled code. Grids are
+// used on the main thread only: nothing here takes "DsMutex". The checked ds_grid_set and
+// ds_grid_get report cells outside the grid on the console; the unchecked ones, which the release
+// mode puts into the table, report nothing but still ignore such a write and read undefined there.
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Function/Function_DS_Internal.h"
+#include "Function/Function_Data_Structures.h"
+#include "Motion/Motion_Grid.h"
+#include "Platform/ConsoleOutput.h"
+#include "Support/DS_Grid.h"
+
+namespace
+{
+CDsGrid* GridArg(const RValue* args, int32_t i = 0)
+{
+    return DsArg_Get(args, i, DS_TYPE_GRID, g_DsGridTable);
+}
+
+void ReportReadOutside(int32_t index, const CDsGrid* grid, int32_t x, int32_t y)
+{
+    g_ConsoleOutput.Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", index, x, y,
+                           grid->m_width, grid->m_height);
+}
+
+DS_BUILTIN(F_DsGridCreate)
+{
+    DsGrid_Create(result, KQGetInt32(args, 0), KQGetInt32(args, 1));
+}
+
+DS_BUILTIN(F_DsGridDestroy)
+{
+    const int32_t index = DsArg_Index(args, 0, DS_TYPE_GRID, g_DsGridTable);
+    if (index < 0) return;
+    CDsGrid* grid = g_DsGridTable.items[index];
+    g_DsGridTable.items[index] = nullptr;
+    delete grid;
+}
+
+DS_BUILTIN(F_DsGridCopy)
+{
+    CDsGrid* destination = GridArg(args);
+    if (destination == nullptr) return;
+    const CDsGrid* source = GridArg(args, 1);
+    if (source != nullptr) destination->Assign(source);
+}
+
+DS_BUILTIN(F_DsGridResize)
+{
+    if (CDsGrid* grid = GridArg(args)) grid->Resize(KQGetInt32(args, 1), KQGetInt32(args, 2));
+}
+
+DS_BUILTIN(F_DsGridWidth)
+{
+    *result = RValue::MakeReal(0);
+    if (const CDsGrid* grid = GridArg(args)) *result = RValue::MakeReal(grid->m_width);
+}
+
+DS_BUILTIN(F_DsGridHeight)
+{
+    *result = RValue::MakeReal(0);
+    if (const CDsGrid* grid = GridArg(args)) *result = RValue::MakeReal(grid->m_height);
+}
+
+DS_BUILTIN(F_DsGridClear)
+{
+    if (CDsGrid* grid = GridArg(args)) grid->Clear(&args[1]);
+}
+
+// The checked store of the accessor forms: outside the grid the write message (through CellOp,
+// which prints it and stores nothing); inside, `old` (when given) receives the cell's old value,
+// then the value is stored. True when stored.
+bool GridCheckedSet(const RValue* args, RValue* old)
+{
+    const int32_t index = DsArg_Index(args, 0, DS_TYPE_GRID, g_DsGridTable);
+    if (index < 0) return false;
+    CDsGrid* grid = g_DsGridTable.items[index];
+    const int32_t x = KQGetInt32(args, 1);
+    const int32_t y = KQGetInt32(args, 2);
+    if (!grid->Contains(x, y))
+    {
+        grid->CellOp(index, eDsGridOp_Set, x, y, &args[3]);
+        return false;
+    }
+    if (old != nullptr) *old = *grid->Cell(x, y);
+    grid->SetCell(x, y, &args[3]);
+    return true;
+}
+
+DS_BUILTIN(F_DsGridSetPre)
+{
+    if (GridCheckedSet(args, nullptr)) *result = args[3];
+}
+
+DS_BUILTIN(F_DsGridSetPost)
+{
+    GridCheckedSet(args, result);
+}
+
+template <int32_t Op> DS_BUILTIN(F_DsGridCellOp)
+{
+    const int32_t index = DsArg_Index(args, 0, DS_TYPE_GRID, g_DsGridTable);
+    if (index < 0) return;
+    g_DsGridTable.items[index]->CellOp(index, Op, KQGetInt32(args, 1), KQGetInt32(args, 2), &args[3]);
+}
+
+template <int32_t Op> DS_BUILTIN(F_DsGridRegionOp)
+{
+    if (CDsGrid* grid = GridArg(args))
+        grid->RegionOp(Op, KQGetInt32(args, 1), KQGetInt32(args, 2), KQGetInt32(args, 3), KQGetInt32(args, 4),
+                       &args[5]);
+}
+
+template <int32_t Op> DS_BUILTIN(F_DsGridDiskOp)
+{
+    if (CDsGrid* grid = GridArg(args))
+        grid->DiskOp(Op, &args[4], KQGetReal(args, 1), KQGetReal(args, 2), KQGetReal(args, 3));
+}
+
+template <int32_t Op> DS_BUILTIN(F_DsGridGridRegionOp)
+{
+    CDsGrid* grid = GridArg(args);
+    if (grid == nullptr) return;
+    const CDsGrid* source = GridArg(args, 1);
+    if (source == nullptr) return;
+    grid->GridRegionOp(Op, source, KQGetInt32(args, 2), KQGetInt32(args, 3), KQGetInt32(args, 4),
+                       KQGetInt32(args, 5), KQGetInt32(args, 6), KQGetInt32(args, 7));
+}
+
+// The rectangle statistics and searches: (out, x1, y1, x2, y2[, value]).
+using GridRectangleRead = void (CDsGrid::*)(RValue*, int32_t, int32_t, int32_t, int32_t) const;
+using GridRectangleSearch = void (CDsGrid::*)(RValue*, int32_t, int32_t, int32_t, int32_t, const RValue*) const;
+using GridDiskRead = void (CDsGrid::*)(RValue*, double, double, double) const;
+using GridDiskSearch = void (CDsGrid::*)(RValue*, const RValue*, double, double, double) const;
+
+template <GridRectangleRead Read> DS_BUILTIN(F_DsGridRectangle)
+{
+    if (const CDsGrid* grid = GridArg(args))
+        (grid->*Read)(result, KQGetInt32(args, 1), KQGetInt32(args, 2), KQGetInt32(args, 3), KQGetInt32(args, 4));
+}
+
+template <GridRectangleSearch Search> DS_BUILTIN(F_DsGridRectangleSearch)
+{
+    if (const CDsGrid* grid = GridArg(args))
+        (grid->*Search)(result, KQGetInt32(args, 1), KQGetInt32(args, 2), KQGetInt32(args, 3), KQGetInt32(args, 4),
+                        &args[5]);
+}
+
+template <GridDiskRead Read> DS_BUILTIN(F_DsGridDisk)
+{
+    if (const CDsGrid* grid = GridArg(args))
+        (grid->*Read)(result, KQGetReal(args, 1), KQGetReal(args, 2), KQGetReal(args, 3));
+}
+
+template <GridDiskSearch Search> DS_BUILTIN(F_DsGridDiskSearch)
+{
+    if (const CDsGrid* grid = GridArg(args))
+        (grid->*Search)(result, &args[4], KQGetReal(args, 1), KQGetReal(args, 2), KQGetReal(args, 3));
+}
+
+DS_BUILTIN(F_DsGridShuffle)
+{
+    if (CDsGrid* grid = GridArg(args)) grid->Shuffle();
+}
+
+DS_BUILTIN(F_DsGridWrite)
+{
+    DsResult_Write(result, GridArg(args));
+}
+
+DS_BUILTIN(F_DsGridRead)
+{
+    DsArg_Read(GridArg(args), argc, args);
+}
+
+DS_BUILTIN(F_DsGridSort)
+{
+    if (CDsGrid* grid = GridArg(args)) grid->Sort(KQGetInt32(args, 1), KQGetBool(args, 2) ? 1 : -1);
+}
+
+// No reference check here: the conversion checks both indices itself.
+DS_BUILTIN(F_DsGridToMpGrid)
+{
+    const int32_t grid = static_cast<int32_t>(KQGetReal(args, 0));
+    const int32_t mpGrid = static_cast<int32_t>(KQGetReal(args, 1));
+    const RValue* method = argc >= 3 ? KQGetMethod(args, 2, self, other) : nullptr;
+    if (argc >= 3 && method == nullptr) return;
+    MPGrid_FromDsGrid(mpGrid, grid, method);
+}
+} // namespace
+
+DS_BUILTIN(F_DsGridSet)
+{
+    const int32_t index = DsArg_Index(args, 0, DS_TYPE_GRID, g_DsGridTable);
+    if (index < 0) return;
+    g_DsGridTable.items[index]->CellOp(index, eDsGridOp_Set, KQGetInt32(args, 1), KQGetInt32(args, 2), &args[3]);
+}
+
+DS_BUILTIN(F_DsGridSetUnchecked)
+{
+    CDsGrid* grid = GridArg(args);
+    if (grid == nullptr) return;
+    const int32_t x = KQGetInt32(args, 1);
+    const int32_t y = KQGetInt32(args, 2);
+    if (grid->Contains(x, y)) grid->SetCell(x, y, &args[3]);
+}
+
+DS_BUILTIN(F_DsGridGet)
+{
+    const int32_t index = DsArg_Index(args, 0, DS_TYPE_GRID, g_DsGridTable);
+    if (index < 0) return;
+    const CDsGrid* grid = g_DsGridTable.items[index];
+    const int32_t x = KQGetInt32(args, 1);
+    const int32_t y = KQGetInt32(args, 2);
+    if (grid->Contains(x, y))
+        *result = *grid->Cell(x, y);
+    else
+        ReportReadOutside(index, grid, x, y);
+}
+
+DS_BUILTIN(F_DsGridGetUnchecked)
+{
+    const CDsGrid* grid = GridArg(args);
+    if (grid == nullptr) return;
+    const int32_t x = KQGetInt32(args, 1);
+    const int32_t y = KQGetInt32(args, 2);
+    if (grid->Contains(x, y)) *result = *grid->Cell(x, y);
+}
+
+void DS_RegisterGridFunctions()
+{
+    Code_Function_Add("ds_grid_create", F_DsGridCreate, 2);
+    Code_Function_Add("ds_grid_destroy", F_DsGridDestroy, 1);
+    Code_Function_Add("ds_grid_copy", F_DsGridCopy, 2);
+    Code_Function_Add("ds_grid_resize", F_DsGridResize, 3);
+    Code_Function_Add("ds_grid_width", F_DsGridWidth, 1);
+    Code_Function_Add("ds_grid_height", F_DsGridHeight, 1);
+    Code_Function_Add("ds_grid_clear", F_DsGridClear, 2);
+    Code_Function_Add("ds_grid_set", F_DsGridSet, 4);
+    Code_Function_Add("ds_grid_set_pre", F_DsGridSetPre, 4);
+    Code_Function_Add("ds_grid_set_post", F_DsGridSetPost, 4);
+    Code_Function_Add("ds_grid_add", F_DsGridCellOp<eDsGridOp_Add>, 4);
+    Code_Function_Add("ds_grid_multiply", F_DsGridCellOp<eDsGridOp_Multiply>, 4);
+    Code_Function_Add("ds_grid_set_region", F_DsGridRegionOp<eDsGridOp_Set>, 6);
+    Code_Function_Add("ds_grid_add_region", F_DsGridRegionOp<eDsGridOp_Add>, 6);
+    Code_Function_Add("ds_grid_multiply_region", F_DsGridRegionOp<eDsGridOp_Multiply>, 6);
+    Code_Function_Add("ds_grid_set_disk", F_DsGridDiskOp<eDsGridOp_Set>, 5);
+    Code_Function_Add("ds_grid_add_disk", F_DsGridDiskOp<eDsGridOp_Add>, 5);
+    Code_Function_Add("ds_grid_multiply_disk", F_DsGridDiskOp<eDsGridOp_Multiply>, 5);
+    Code_Function_Add("ds_grid_set_grid_region", F_DsGridGridRegionOp<eDsGridOp_Set>, 8);
+    Code_Function_Add("ds_grid_add_grid_region", F_DsGridGridRegionOp<eDsGridOp_Add>, 8);
+    Code_Function_Add("ds_grid_multiply_grid_region", F_DsGridGridRegionOp<eDsGridOp_Multiply>, 8);
+    Code_Function_Add("ds_grid_get", F_DsGridGet, 3);
+    Code_Function_Add("ds_grid_get_sum", F_DsGridRectangle<&CDsGrid::GetSum>, 5);
+    Code_Function_Add("ds_grid_get_max", F_DsGridRectangle<&CDsGrid::GetMax>, 5);
+    Code_Function_Add("ds_grid_get_min", F_DsGridRectangle<&CDsGrid::GetMin>, 5);
+    Code_Function_Add("ds_grid_get_mean", F_DsGridRectangle<&CDsGrid::GetMean>, 5);
+    Code_Function_Add("ds_grid_get_disk_sum", F_DsGridDisk<&CDsGrid::GetDiskSum>, 4);
+    Code_Function_Add("ds_grid_get_disk_max", F_DsGridDisk<&CDsGrid::GetDiskMax>, 4);
+    Code_Function_Add("ds_grid_get_disk_min", F_DsGridDisk<&CDsGrid::GetDiskMin>, 4);
+    Code_Function_Add("ds_grid_get_disk_mean", F_DsGridDisk<&CDsGrid::GetDiskMean>, 4);
+    Code_Function_Add("ds_grid_value_exists", F_DsGridRectangleSearch<&CDsGrid::ValueExists>, 6);
+    Code_Function_Add("ds_grid_value_x", F_DsGridRectangleSearch<&CDsGrid::ValueX>, 6);
+    Code_Function_Add("ds_grid_value_y", F_DsGridRectangleSearch<&CDsGrid::ValueY>, 6);
+    Code_Function_Add("ds_grid_value_disk_exists", F_DsGridDiskSearch<&CDsGrid::ValueDiskExists>, 5);
+    Code_Function_Add("ds_grid_value_disk_x", F_DsGridDiskSearch<&CDsGrid::ValueDiskX>, 5);
+    Code_Function_Add("ds_grid_value_disk_y", F_DsGridDiskSearch<&CDsGrid::ValueDiskY>, 5);
+    Code_Function_Add("ds_grid_shuffle", F_DsGridShuffle, 1);
+    Code_Function_Add("ds_grid_write", F_DsGridWrite, 1);
+    Code_Function_Add("ds_grid_read", F_DsGridRead, 2);
+    Code_Function_Add("ds_grid_sort", F_DsGridSort, 3);
+    Code_Function_Add("ds_grid_to_mp_grid", F_DsGridToMpGrid, -1);
+}
+
+RValue* DsGrid_Create(RValue* result, int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0)
+    {
+        KQError("ds_grid_create :: invalid ds_grid size (%d, %d)", width, height);
+        *result = RValue::MakeRef(DS_TYPE_GRID, -1);
+        return result;
+    }
+    const int32_t slot = DsTable_Alloc(&g_DsGridTable);
+    if (slot < 0) return result;
+    g_DsGridTable.items[slot] = new CDsGrid(width, height);
+    *result = RValue::MakeRef(DS_TYPE_GRID, slot);
+    return result;
+}
+
+void DsGrid_SetCellSlow(int32_t index, int32_t x, int32_t y, const RValue* value)
+{
+    CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
+    if (grid != nullptr && grid->Contains(x, y))
+    {
+        grid->SetCell(x, y, value);
+        return;
+    }
+    if (!g_DSGridCheck) return;
+    if (grid == nullptr)
+        KQError("Data structure with index does not exist.");
+    else
+        grid->CellOp(index, eDsGridOp_Set, x, y, value);
+}
+
+RValue* DsGrid_GetCellSlow(RValue* result, int32_t index, int32_t x, int32_t y)
+{
+    const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
+    if (grid != nullptr && grid->Contains(x, y))
+    {
+        *result = *grid->Cell(x, y);
+        return result;
+    }
+    result->Clear();
+    if (!g_DSGridCheck) return result;
+    if (grid == nullptr)
+        KQError("Data structure with index does not exist.");
+    else
+        ReportReadOutside(index, grid, x, y);
+    return result;
+}

@@ -1,0 +1,69 @@
+// The "DS.." family: the built-ins through which scripts create and use lists, maps, grids, stacks,
+// queues and priority queues by typed reference (0x0200000x << 32 | slot) or plain index; the
+// direct-call forms of compiled code; the switch between the checked and unchecked grid accessors;
+// and the destruction of every structure at the end of a game.
+#pragma once
+
+#include <cstdint>
+
+#include "Code/Code_Value.h"
+#include "Support/DS_Grid.h"
+#include "Support/DS_Tables.h"
+
+// Registers the family's 137 built-ins: ds_set_precision, ds_exists, then the stack, queue, list,
+// map, secure map, priority and grid built-ins, with the checked grid accessors.
+void InitDSFunctions();
+// Puts the checked (flag set) or unchecked ds_grid_set and ds_grid_get into the built-in table.
+void DS_SetGridAccessors(bool checked);
+
+// Destroys the map at the index, as ds_map_destroy, when the index names a map.
+void DsMap_Destroy(int32_t index);
+// Destroys every structure of every kind (maps and lists as their destroy built-ins do) and sets
+// async_load to -1.
+void DS_DestroyAll();
+
+// A new grid's reference in the result (slot -1 after the error for a negative size).
+RValue* DsGrid_Create(RValue* result, int32_t width, int32_t height);
+
+// Direct-call forms of compiled code.
+// ds_map_add on the map at the index; an index that names no map raises "Data structure with index
+// %d, does not exist" and gives false.
+bool QFL_ds_map_add(int32_t index, const RValue* key, const RValue* value);
+// A grid cell write and read. With the grid-check switch on, an index naming no grid raises "Data
+// structure with index does not exist." and a cell outside the grid is reported on the console;
+// with it off nothing is reported, but a write outside the grid is ignored and a read outside it
+// (or of an index naming no grid) gives undefined. The plain cases are inline: compiled code calls
+// these once per cell.
+//
+// What the inline forms leave to the engine: every store that is not a number over a number, and
+// every position or index outside the grids.
+void DsGrid_SetCellSlow(int32_t index, int32_t x, int32_t y, const RValue* value);
+RValue* DsGrid_GetCellSlow(RValue* result, int32_t index, int32_t x, int32_t y);
+
+inline void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* value)
+{
+    const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
+    if (grid != nullptr && grid->Contains(x, y))
+    {
+        RValue* cell = grid->Cell(x, y);
+        // A value that owns nothing over one that owns nothing: no reference, holder or barrier.
+        const uint32_t oldKind = cell->kind & KIND_MASK;
+        const uint32_t newKind = value->kind & KIND_MASK;
+        if (!KindIn(oldKind, KIND_MASK_OWNS_REF) && !KindIn(newKind, KIND_MASK_OWNS_REF) && newKind != VALUE_ACCESSOR)
+        {
+            cell->v64 = value->v64;
+            cell->flags = value->flags;
+            cell->kind = value->kind;
+            return;
+        }
+    }
+    DsGrid_SetCellSlow(index, x, y, value);
+}
+
+inline RValue* QFL_ds_grid_get(RValue* result, int32_t index, int32_t x, int32_t y)
+{
+    const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
+    if (grid == nullptr || !grid->Contains(x, y)) return DsGrid_GetCellSlow(result, index, x, y);
+    *result = *grid->Cell(x, y);
+    return result;
+}

@@ -1,0 +1,518 @@
+// The "DS.." family: tables and references, argument errors, the list, map, stack, queue, priority
+// and grid built-ins, the release-mode switch of the grid accessors, the direct-call forms, the
+// event-map helpers and the registration.
+#include <gtest/gtest.h>
+
+#include "BuiltinCall.h"
+#include "ObjectCleanup.h"
+#include "ScriptTest.h"
+
+#include <string>
+#include <vector>
+
+#include "Code/Code_Array.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Nursery.h"
+#include "Code/Code_Value.h"
+#include "Function/Function_Data_Structures.h"
+#include "Motion/Motion_Grid.h"
+#include "Quillfire.h"
+#include "Run/Run_Event.h"
+#include "Support/DS_Compare.h"
+#include "Support/DS_EventMaps.h"
+#include "Support/DS_Grid.h"
+#include "Support/DS_Map.h"
+#include "Support/DS_Tables.h"
+#include "host/Log.h"
+
+namespace
+{
+RValue R(double d)
+{
+    return RValue::MakeReal(d);
+}
+
+RValue Call(const char* name, std::vector<RValue> args = {})
+{
+    return CallBuiltinNamed(name, std::move(args));
+}
+
+std::string ErrorOfCall(const char* name, std::vector<RValue> args)
+{
+    return ErrorOf([&] { Call(name, std::move(args)); });
+}
+
+int32_t IndexOf(const RValue& reference)
+{
+    return static_cast<int32_t>(reference.v64);
+}
+
+int32_t TypeOf(const RValue& reference)
+{
+    return static_cast<int32_t>(static_cast<uint64_t>(reference.v64) >> 32);
+}
+
+BuiltinFunction EntryOf(const char* name)
+{
+    int32_t id = -1;
+    Code_Function_Find(name, &id);
+    BuiltinFunction implementation = nullptr;
+    Code_Function_GetEntry(id, nullptr, &implementation, nullptr);
+    return implementation;
+}
+
+RValue ArrayOf(std::vector<RValue> values)
+{
+    RValue array;
+    RValue_SetArray(&array, Array_Create());
+    for (size_t i = 0; i < values.size(); ++i)
+        Array_SetElement(&array, &values[i], nullptr, static_cast<int32_t>(i));
+    return array;
+}
+
+// The console output holds the whole text (its lines each end in '\n').
+bool Logged(const host::LogCollector& log, const std::string& text)
+{
+    return log.Text().find(text) != std::string::npos;
+}
+
+class DataStructures : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        Code_Function_Free();
+        InitDSFunctions();
+        DS_DestroyAll();
+    }
+    void TearDown() override
+    {
+        Quillfire_SetFastVertexFunctions(false);
+        DS_DestroyAll();
+        MPGrid_FreeAll();
+        g_DSPrecision = 1e-08;
+        Code_Function_Free();
+        Nursery_Reset();
+    }
+};
+
+// Runs first in the process, before any table has a slot.
+TEST_F(DataStructures, TablesReferencesAndExists)
+{
+    using Stats = int32_t (*)(int32_t*, int32_t*);
+    for (Stats stats : {DS_StackStats, DS_QueueStats, DS_PriorityStats, DS_GridStats})
+    {
+        int32_t highest = 7;
+        int32_t count = 7;
+        EXPECT_EQ(stats(&highest, &count), 0);
+        EXPECT_EQ(highest, -1);
+        EXPECT_EQ(count, 0);
+    }
+
+    const RValue first = Call("ds_list_create");
+    EXPECT_EQ(first.kind, static_cast<uint32_t>(VALUE_REF));
+    EXPECT_EQ(TypeOf(first), DS_TYPE_LIST);
+    EXPECT_EQ(IndexOf(first), 0);
+    EXPECT_EQ(IndexOf(Call("ds_list_create")), 1);
+    Call("ds_list_destroy", {first});
+    EXPECT_EQ(IndexOf(Call("ds_list_create")), 0);
+
+    std::vector<RValue> stacks;
+    for (int i = 0; i < 17; ++i)
+    {
+        stacks.push_back(Call("ds_stack_create"));
+        Call("ds_stack_push", {stacks.back(), R(i)});
+    }
+    EXPECT_EQ(IndexOf(stacks[16]), 16);
+    EXPECT_EQ(g_DsStackTable.capacity, 32);
+    EXPECT_EQ(Call("ds_stack_top", {stacks[3]}).val, 3);
+    int32_t highest = 0;
+    int32_t count = 0;
+    EXPECT_EQ(DS_StackStats(&highest, &count), 17);
+    EXPECT_EQ(highest, 16);
+
+    const RValue map = Call("ds_map_create");
+    ASSERT_EQ(IndexOf(map), 0);
+    struct Case
+    {
+        RValue structure;
+        double code;
+        bool exists;
+    };
+    const Case cases[] = {
+        {map, 1, true}, {map, 2, false}, {R(0), 2, true}, {R(0), 9, false}, {map, 9, false}, {R(5), 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        const RValue exists = Call("ds_exists", {c.structure, R(c.code)});
+        EXPECT_EQ(exists.kind, static_cast<uint32_t>(VALUE_BOOL));
+        EXPECT_EQ(exists.val != 0, c.exists) << TextOf(c.structure) << " code " << c.code;
+    }
+
+    Call("ds_set_precision", {R(-0.5)});
+    EXPECT_EQ(g_DSPrecision, 0.5);
+}
+
+TEST_F(DataStructures, ArgumentErrors)
+{
+    const RValue map = Call("ds_map_create");
+    Call("ds_list_create");
+    EXPECT_EQ(ErrorOfCall("ds_list_size", {map}), "ds_list_size argument 1 incorrect type (ds_map) expecting a ds_list");
+
+    const RValue stack = Call("ds_stack_create");
+    const RValue queue = Call("ds_queue_create");
+    EXPECT_EQ(ErrorOfCall("ds_stack_push", {queue, R(1)}),
+              "ds_stack_push argument 1 incorrect type (ds_queue) expecting a ds_stack");
+    Call("ds_stack_destroy", {stack});
+    EXPECT_EQ(ErrorOfCall("ds_stack_destroy", {stack}),
+              "ds_stack_destroy argument 1 invalid reference to (ds_stack) - requested 0 max is " +
+                  std::to_string(g_DsStackTable.count));
+
+    const RValue list = Call("ds_list_create");
+    Call("ds_list_destroy", {list});
+    Call("ds_map_destroy", {map});
+    EXPECT_EQ(ErrorOfCall("ds_list_destroy", {list}), "");
+    EXPECT_EQ(ErrorOfCall("ds_map_destroy", {map}), "");
+    EXPECT_EQ(ErrorOfCall("ds_map_size", {map}),
+              "ds_map_size argument 1 invalid reference to (ds_map) - requested 0 max is " +
+                  std::to_string(g_DsMapTable.count));
+}
+
+TEST_F(DataStructures, Lists)
+{
+    const RValue list = Call("ds_list_create");
+    {
+        host::LogCollector log;
+        Call("ds_list_set", {list, R(-1), R(4)});
+        EXPECT_TRUE(Logged(log, "LIST " + std::to_string(IndexOf(list)) + " index is negative (-1)\n"));
+    }
+    EXPECT_EQ(Call("ds_list_size", {list}).val, 0);
+    EXPECT_EQ(ErrorOfCall("ds_list_set_pre", {list, R(-1), R(4)}), "DS_LIST index is negative (-1)\n");
+
+    Call("ds_list_add", {list, R(10), R(11), Str("twelve")});
+    EXPECT_EQ(Call("ds_list_size", {list}).val, 3);
+    EXPECT_EQ(Call("ds_list_set_post", {list, R(1), R(21)}).val, 11);
+    EXPECT_EQ(Call("ds_list_set_pre", {list, R(0), R(20)}).val, 20);
+    EXPECT_EQ(Call("ds_list_find_value", {list, R(1)}).val, 21);
+    EXPECT_EQ(Call("ds_list_find_value", {list, R(3)}).Kind(), VALUE_UNDEFINED);
+
+    const RValue marked = Call("ds_list_mark_as_map", {list, R(0)});
+    EXPECT_EQ(marked.kind, static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(marked.val, 20);
+    EXPECT_NE(Call("ds_list_is_map", {list, R(0)}).val, 0);
+    EXPECT_EQ(Call("ds_list_is_list", {list, R(0)}).val, 0);
+    EXPECT_EQ(Call("ds_list_find_value", {list, R(0)}).kind, static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(Call("ds_list_mark_as_list", {list, R(7)}).val, -1);
+    // The mark names map 20, which does not exist: destroying the list skips it.
+    Call("ds_list_destroy", {list});
+}
+
+TEST_F(DataStructures, Maps)
+{
+    const RValue map = Call("ds_map_create");
+    EXPECT_EQ(Call("ds_map_add", {map, Str("a"), R(1)}).val, 1);
+    EXPECT_EQ(Call("ds_map_add", {map, Str("a"), R(2)}).val, 0);
+    EXPECT_EQ(Call("ds_map_find_value", {map, Str("a")}).val, 1);
+    EXPECT_EQ(Call("ds_map_replace", {map, Str("b"), R(3)}).val, 0);
+    EXPECT_EQ(Call("ds_map_replace", {map, Str("b"), R(4)}).val, 1);
+    EXPECT_EQ(Call("ds_map_set_post", {map, Str("b"), R(5)}).val, 4);
+    EXPECT_EQ(Call("ds_map_set_post", {map, Str("c"), R(6)}).val, 6);
+    EXPECT_EQ(Call("ds_map_find_value", {map, Str("c")}).val, 6);
+
+    EXPECT_EQ(ErrorOfCall("ds_map_replace_map", {map, Str("m"), map}), "Unable to use same map for replace");
+    const RValue list = Call("ds_list_create");
+    Call("ds_list_destroy", {list});
+    EXPECT_EQ(ErrorOfCall("ds_map_replace_list", {map, Str("l"), list}), "Invalid list index for value");
+    EXPECT_EQ(Call("ds_map_exists", {map, Str("m")}).val, 0);
+    EXPECT_EQ(Call("ds_map_exists", {map, Str("l")}).val, 0);
+
+    const RValue nested = Call("ds_list_create");
+    EXPECT_EQ(Call("ds_map_add_list", {map, Str("n"), nested}).val, 1);
+    EXPECT_EQ(Call("ds_map_find_value", {map, Str("n")}).kind, static_cast<uint32_t>(VALUE_REF));
+    EXPECT_NE(Call("ds_map_is_list", {map, Str("n")}).val, 0);
+    EXPECT_EQ(Call("ds_map_is_map", {map, Str("n")}).val, 0);
+    EXPECT_EQ(Call("ds_map_is_map", {map, Str("zz")}).Kind(), VALUE_UNDEFINED);
+
+    RValue keys = Call("ds_map_keys_to_array", {map});
+    ASSERT_EQ(keys.Kind(), VALUE_ARRAY);
+    EXPECT_EQ(keys.pArray->GetLength(), 4);
+    RValue given = ArrayOf({Str("x"), Str("y")});
+    RValue appended = Call("ds_map_keys_to_array", {map, given});
+    ASSERT_EQ(appended.Kind(), VALUE_ARRAY);
+    EXPECT_EQ(appended.pArray, given.pArray);
+    EXPECT_EQ(given.pArray->GetLength(), 6);
+    EXPECT_EQ(TextOf(*given.pArray->GetElement(1)), "y");
+    EXPECT_EQ(TextOf(*given.pArray->GetElement(2)), TextOf(*keys.pArray->GetElement(0)));
+    EXPECT_EQ(ErrorOfCall("ds_map_keys_to_array", {map, R(3)}).rfind("expected array got ", 0), 0u);
+
+    Call("ds_map_copy", {map, map});
+    EXPECT_EQ(Call("ds_map_size", {map}).val, 4);
+    EXPECT_EQ(Call("ds_map_find_value", {map, Str("a")}).val, 1);
+    // Destroying the map destroys the list its mark names.
+    Call("ds_map_destroy", {map});
+    EXPECT_EQ(Call("ds_exists", {nested, R(2)}).val, 0);
+}
+
+TEST_F(DataStructures, StacksQueuesAndPriorities)
+{
+    const RValue stack = Call("ds_stack_create");
+    const RValue queue = Call("ds_queue_create");
+    const RValue priority = Call("ds_priority_create");
+    for (const char* name : {"ds_stack_pop", "ds_stack_top", "ds_queue_dequeue", "ds_queue_head", "ds_queue_tail"})
+        EXPECT_EQ(Call(name, {name[3] == 's' ? stack : queue}).Kind(), VALUE_UNDEFINED) << name;
+    const RValue none = Call("ds_priority_delete_min", {priority});
+    EXPECT_EQ(none.kind, static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(none.val, 0);
+    EXPECT_EQ(Call("ds_priority_find_min", {priority}).Kind(), VALUE_UNDEFINED);
+
+    Call("ds_stack_push", {stack, R(1), R(2), R(3)});
+    EXPECT_EQ(Call("ds_stack_pop", {stack}).val, 3);
+    EXPECT_EQ(Call("ds_stack_top", {stack}).val, 2);
+    Call("ds_queue_enqueue", {queue, Str("one"), R(2), R(3)});
+    EXPECT_EQ(TextOf(Call("ds_queue_dequeue", {queue})), "one");
+    EXPECT_EQ(Call("ds_queue_head", {queue}).val, 2);
+    EXPECT_EQ(Call("ds_queue_tail", {queue}).val, 3);
+    Call("ds_priority_add", {priority, Str("low"), R(1)});
+    Call("ds_priority_add", {priority, Str("high"), R(9)});
+    Call("ds_priority_add", {priority, Str("low too"), R(1)});
+    EXPECT_EQ(TextOf(Call("ds_priority_find_max", {priority})), "high");
+    EXPECT_EQ(TextOf(Call("ds_priority_delete_min", {priority})), "low");
+    EXPECT_EQ(Call("ds_priority_size", {priority}).val, 2);
+
+    // A text read with the legacy flag comes back differently: the priority reads 0.7 as true, the
+    // stack as the integer 0.
+    const RValue stackText = Call("ds_stack_write", {stack});
+    const RValue priorityText = Call("ds_priority_write", {priority});
+    const RValue stackCopy = Call("ds_stack_create");
+    Call("ds_stack_read", {stackCopy, stackText, R(0.7)});
+    EXPECT_EQ(Call("ds_stack_top", {stackCopy}).val, 2);
+    const RValue current = Call("ds_priority_create");
+    const RValue legacy = Call("ds_priority_create");
+    Call("ds_priority_read", {current, priorityText, R(0)});
+    Call("ds_priority_read", {legacy, priorityText, R(0.7)});
+    EXPECT_EQ(TextOf(Call("ds_priority_find_max", {current})), "high");
+    EXPECT_NE(TextOf(Call("ds_priority_find_max", {legacy})), "high");
+}
+
+TEST_F(DataStructures, Grids)
+{
+    EXPECT_EQ(ErrorOfCall("ds_grid_create", {R(-1), R(5)}), "ds_grid_create :: invalid ds_grid size (-1, 5)");
+    const RValue empty = Call("ds_grid_create", {R(0), R(5)});
+    EXPECT_EQ(TypeOf(empty), DS_TYPE_GRID);
+    EXPECT_EQ(Call("ds_grid_width", {empty}).val, 0);
+    EXPECT_EQ(Call("ds_grid_height", {empty}).val, 5);
+
+    const RValue grid = Call("ds_grid_create", {R(4), R(3)});
+    const std::string index = std::to_string(IndexOf(grid));
+    {
+        host::LogCollector log;
+        Call("ds_grid_set", {grid, R(4), R(0), R(1)});
+        EXPECT_TRUE(Logged(log, "Grid " + index + ", index out of bounds writing [4,0] - size is [4,3]\n"));
+        EXPECT_EQ(Call("ds_grid_get", {grid, R(4), R(0)}).Kind(), VALUE_UNDEFINED);
+        EXPECT_TRUE(Logged(log, "Grid " + index + ", index out of bounds reading [4,0] - size is [4,3]\n"));
+    }
+    Call("ds_grid_set", {grid, R(1), R(2), R(7)});
+    EXPECT_EQ(Call("ds_grid_set_post", {grid, R(1), R(2), R(9)}).val, 7);
+    EXPECT_EQ(Call("ds_grid_set_pre", {grid, R(1), R(2), R(11)}).val, 11);
+    EXPECT_EQ(Call("ds_grid_get", {grid, R(1), R(2)}).val, 11);
+    Call("ds_grid_add_region", {grid, R(0), R(0), R(1), R(0), R(2)});
+    EXPECT_EQ(Call("ds_grid_get_sum", {grid, R(0), R(0), R(3), R(2)}).val, 15);
+
+    // The release mode puts the unchecked accessors into the table, which report nothing.
+    const BuiltinFunction checkedSet = EntryOf("ds_grid_set");
+    const BuiltinFunction checkedGet = EntryOf("ds_grid_get");
+    Quillfire_SetFastVertexFunctions(true);
+    EXPECT_FALSE(g_DSGridCheck);
+    EXPECT_NE(EntryOf("ds_grid_set"), checkedSet);
+    EXPECT_NE(EntryOf("ds_grid_get"), checkedGet);
+    {
+        host::LogCollector log;
+        Call("ds_grid_set", {grid, R(4), R(0), R(1)});
+        EXPECT_EQ(Call("ds_grid_get", {grid, R(0), R(3)}).Kind(), VALUE_UNDEFINED);
+        Call("ds_grid_set", {grid, R(3), R(2), R(5)});
+        EXPECT_EQ(Call("ds_grid_get", {grid, R(3), R(2)}).val, 5);
+        const RValue one = R(1);
+        QFL_ds_grid_set(IndexOf(grid), 0, 3, &one);
+        RValue out = R(8);
+        EXPECT_EQ(QFL_ds_grid_get(&out, IndexOf(grid), -1, 0)->Kind(), VALUE_UNDEFINED);
+        EXPECT_FALSE(log.Contains("out of bounds"));
+    }
+    Quillfire_SetFastVertexFunctions(false);
+    EXPECT_TRUE(g_DSGridCheck);
+    EXPECT_EQ(EntryOf("ds_grid_set"), checkedSet);
+    EXPECT_EQ(EntryOf("ds_grid_get"), checkedGet);
+
+    const RValue destroyed = Call("ds_grid_create", {R(2), R(2)});
+    Call("ds_grid_destroy", {destroyed});
+    RValue out = R(8);
+    EXPECT_EQ(ErrorOf([&] { QFL_ds_grid_get(&out, IndexOf(destroyed), 0, 0); }),
+              "Data structure with index does not exist.");
+    EXPECT_EQ(out.Kind(), VALUE_UNDEFINED);
+    const RValue seven = R(7);
+    QFL_ds_grid_set(IndexOf(grid), 2, 1, &seven);
+    EXPECT_EQ(QFL_ds_grid_get(&out, IndexOf(grid), 2, 1)->val, 7);
+}
+
+TEST_F(DataStructures, GridToMotionGrid)
+{
+    const RValue grid = Call("ds_grid_create", {R(10), R(10)});
+    const int32_t small = MPGrid_Create(0, 0, 10, 8, 16, 16);
+    EXPECT_EQ(ErrorOfCall("ds_grid_to_mp_grid", {grid, R(small)}),
+              "ds_grid_to_mp_grid :: Error, grid sizes do not match");
+    EXPECT_EQ(ErrorOfCall("ds_grid_to_mp_grid", {grid, R(small + 1)}),
+              "ds_grid_to_mp_grid :: Invalid source or destination grid");
+    const int32_t motion = MPGrid_Create(0, 0, 10, 10, 16, 16);
+    Call("ds_grid_set", {grid, R(3), R(4), R(3)});
+    Call("ds_grid_set", {grid, R(9), R(0), Str("1")});
+    Call("ds_grid_to_mp_grid", {grid, R(motion)});
+    EXPECT_EQ(MPGrid_GetCell(motion, 3, 4), -1);
+    EXPECT_EQ(MPGrid_GetCell(motion, 9, 0), -1);
+    EXPECT_EQ(MPGrid_GetCell(motion, 4, 3), 0);
+    EXPECT_EQ(MPGrid_GetCell(motion, 0, 0), 0);
+}
+
+// Positions and indices outside the grid or the table never reach memory outside them.
+TEST_F(DataStructures, AccessorsStayInsideTheirGrid)
+{
+    const RValue grid = Call("ds_grid_create", {R(3), R(2)});
+    const RValue empty = Call("ds_grid_create", {R(0), R(0)});
+    const int32_t positions[][2] = {{-1, 0}, {0, -1}, {3, 0}, {0, 2}, {-2147483647 - 1, 0}, {2147483647, 2147483647}};
+    const int32_t indices[] = {IndexOf(grid), IndexOf(empty), -1, 9999};
+    const RValue value = Str("v");
+    for (bool release : {true, false})
+    {
+        Quillfire_SetFastVertexFunctions(release);
+        host::LogCollector log;
+        for (const auto& p : positions)
+        {
+            Error_SetQuiet(true);
+            for (int32_t index : indices)
+            {
+                QFL_ds_grid_set(index, p[0], p[1], &value);
+                RValue out = R(1);
+                EXPECT_EQ(QFL_ds_grid_get(&out, index, p[0], p[1])->Kind(), VALUE_UNDEFINED);
+            }
+            Error_SetQuiet(false);
+            Error_ClearMarked();
+            Call("ds_grid_set", {grid, R(p[0]), R(p[1]), value});
+            EXPECT_EQ(Call("ds_grid_get", {grid, R(p[0]), R(p[1])}).Kind(), VALUE_UNDEFINED);
+        }
+    }
+    EXPECT_EQ(Call("ds_grid_get_sum", {grid, R(0), R(0), R(2), R(1)}).val, 0);
+}
+
+TEST_F(DataStructures, EventMapHelpers)
+{
+    const int32_t event = DsMap_CreateFromTriples(2, "a", 1.0, static_cast<const char*>(nullptr), "a", 0.0, "text");
+    const RValue eventMap = RValue::MakeReal(event);
+    EXPECT_EQ(Call("ds_map_size", {eventMap}).val, 1);
+    const RValue a = Call("ds_map_find_value", {eventMap, Str("a")});
+    EXPECT_EQ(a.kind, static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(a.val, 1);
+    EXPECT_EQ(DsMap_AddRealChecked(event, "a", 5), 1);
+    EXPECT_EQ(DsMap_AddRealChecked(event, "b", 5), 1);
+    EXPECT_EQ(Call("ds_map_find_value", {eventMap, Str("a")}).val, 1);
+    {
+        DsMutexScope lock;
+        EXPECT_EQ(DS_GetMap(event)->Size(), 2);
+        EXPECT_EQ(DS_GetMap(-1), nullptr);
+    }
+    EXPECT_DEATH(DS_GetMap(event), "DsMutex_HeldHere");
+
+    const RValue maps[3] = {Call("ds_map_create"), Call("ds_map_create"), Call("ds_map_create")};
+    Call("ds_map_destroy", {maps[1]});
+    EXPECT_EQ(DsMap_AddRealChecked(IndexOf(maps[1]), "k", 1), 0);
+    EXPECT_FALSE(DsMap_AddReal(IndexOf(maps[1]), "k", 1));
+    EXPECT_FALSE(DsMap_AddString(99999, "k", "v"));
+    const int32_t created = Ext_DsMapCreate();
+    EXPECT_EQ(created, IndexOf(maps[1]));
+    Ext_DsMapAddInt(created, "int", 7);
+    Ext_DsMapAddInt(created, "int", 8);
+    Ext_DsMapAddString(created, "text", "hello");
+    const RValue seven = Call("ds_map_find_value", {R(created), Str("int")});
+    EXPECT_EQ(seven.kind, static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(seven.val, 7);
+    EXPECT_EQ(TextOf(Call("ds_map_find_value", {R(created), Str("text")})), "hello");
+    EXPECT_NE(ErrorOf([] { Ext_DsMapAddReal(99999, "k", 1); }).find("invalid reference to (ds_map)"),
+              std::string::npos);
+
+    Call("ds_grid_create", {R(2), R(2)});
+    Call("ds_priority_create");
+    Call("ds_queue_create");
+    Call("ds_stack_create");
+    Call("ds_list_create");
+    g_EventMaps.asyncLoad = event;
+    DS_DestroyAll();
+    EXPECT_EQ(g_EventMaps.asyncLoad, -1);
+    using Stats = int32_t (*)(int32_t*, int32_t*);
+    for (Stats stats : {DS_StackStats, DS_QueueStats, DS_ListStats, DS_MapStats, DS_PriorityStats, DS_GridStats})
+    {
+        int32_t highest = 0;
+        EXPECT_EQ(stats(&highest, nullptr), 0);
+        EXPECT_EQ(highest, -1);
+    }
+}
+
+TEST_F(DataStructures, Registration)
+{
+    struct Family
+    {
+        const char* prefix;
+        std::vector<std::pair<const char*, int32_t>> members;
+    };
+    const Family families[] = {
+        {"ds_", {{"set_precision", 1}, {"exists", 2}}},
+        {"ds_stack_",
+         {{"create", 0}, {"destroy", 1}, {"clear", 1}, {"copy", 2}, {"size", 1}, {"empty", 1}, {"push", -1},
+          {"pop", 1}, {"top", 1}, {"write", 1}, {"read", 2}}},
+        {"ds_queue_",
+         {{"create", 0}, {"destroy", 1}, {"clear", 1}, {"copy", 2}, {"size", 1}, {"empty", 1}, {"enqueue", -1},
+          {"dequeue", 1}, {"head", 1}, {"tail", 1}, {"write", 1}, {"read", 2}}},
+        {"ds_list_",
+         {{"create", 0},     {"destroy", 1},      {"clear", 1},        {"copy", 2},        {"size", 1},
+          {"empty", 1},      {"add", -1},         {"insert", 3},       {"replace", 3},     {"delete", 2},
+          {"find_index", 2}, {"find_value", 2},   {"is_map", 2},       {"is_list", 2},     {"mark_as_list", 2},
+          {"mark_as_map", 2}, {"sort", 2},        {"shuffle", 1},      {"write", 1},       {"read", 2},
+          {"set", 3},        {"set_post", 3},     {"set_pre", 3}}},
+        {"ds_map_",
+         {{"create", 0},          {"destroy", 1},       {"clear", 1},           {"copy", 2},
+          {"size", 1},            {"empty", 1},         {"add", 3},             {"set", 3},
+          {"set_pre", 3},         {"set_post", 3},      {"add_list", 3},        {"add_map", 3},
+          {"replace", 3},         {"replace_list", 3},  {"replace_map", 3},     {"delete", 2},
+          {"exists", 2},          {"keys_to_array", -1}, {"values_to_array", -1}, {"find_value", 2},
+          {"is_map", 2},          {"is_list", 2},       {"find_previous", 2},   {"find_next", 2},
+          {"find_first", 1},      {"find_last", 1},     {"write", 1},           {"read", 2},
+          {"secure_save", 2},     {"secure_load", 1},   {"secure_load_buffer", 1}, {"secure_save_buffer", 2}}},
+        {"ds_priority_",
+         {{"create", 0}, {"destroy", 1}, {"clear", 1}, {"copy", 2}, {"size", 1}, {"empty", 1}, {"add", 3},
+          {"change_priority", 3}, {"find_priority", 2}, {"delete_value", 2}, {"delete_min", 1}, {"find_min", 1},
+          {"delete_max", 1}, {"find_max", 1}, {"write", 1}, {"read", 2}}},
+        {"ds_grid_",
+         {{"create", 2},          {"destroy", 1},          {"copy", 2},               {"resize", 3},
+          {"width", 1},           {"height", 1},           {"clear", 2},              {"set", 4},
+          {"set_pre", 4},         {"set_post", 4},         {"add", 4},                {"multiply", 4},
+          {"set_region", 6},      {"add_region", 6},       {"multiply_region", 6},    {"set_disk", 5},
+          {"add_disk", 5},        {"multiply_disk", 5},    {"set_grid_region", 8},    {"add_grid_region", 8},
+          {"multiply_grid_region", 8}, {"get", 3},         {"get_sum", 5},            {"get_max", 5},
+          {"get_min", 5},         {"get_mean", 5},         {"get_disk_sum", 4},       {"get_disk_max", 4},
+          {"get_disk_min", 4},    {"get_disk_mean", 4},    {"value_exists", 6},       {"value_x", 6},
+          {"value_y", 6},         {"value_disk_exists", 5}, {"value_disk_x", 5},      {"value_disk_y", 5},
+          {"shuffle", 1},         {"write", 1},            {"read", 2},               {"sort", 3},
+          {"to_mp_grid", -1}}},
+    };
+    ASSERT_EQ(Code_Function_Count(), 137);
+    int32_t n = 0;
+    for (const Family& family : families)
+        for (const auto& [suffix, argc] : family.members)
+        {
+            const char* name = nullptr;
+            int32_t registered = -2;
+            Code_Function_GetEntry(n++, &name, nullptr, &registered);
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(std::string(name), std::string(family.prefix) + suffix);
+            EXPECT_EQ(registered, argc) << name;
+        }
+    EXPECT_EQ(n, 137);
+    EXPECT_EQ(ErrorOfCall("ds_map_secure_load", {Str("f")}), "ds_map_secure_load is not part of this build");
+}
+} // namespace
