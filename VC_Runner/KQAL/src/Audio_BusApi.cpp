@@ -18,14 +18,6 @@
 
 namespace
 {
-int NoMixer()
-{
-    return KQAL_SetError(KQAL_ERROR_NOT_INITIALISED, "Audio mixer has not been initialised\n");
-}
-int BusMissing()
-{
-    return KQAL_SetError(KQAL_ERROR_INVALID_HANDLE, "Handle did not map to an existing audio bus\n");
-}
 int EffectMissing()
 {
     return KQAL_SetError(KQAL_ERROR_INVALID_HANDLE, "Handle did not map to an existing audio effect\n");
@@ -39,9 +31,9 @@ int SyncGroupMissing()
 int FindBus(int32_t handle, AudioMixer** outMixer, MixerBus** outBus)
 {
     AudioMixer* mixer = Audio_GetMixer();
-    if (mixer == nullptr) return NoMixer();
+    if (mixer == nullptr) return Audio_NoMixer();
     MixerBus* bus = mixer->FindBus(handle);
-    if (bus == nullptr) return BusMissing();
+    if (bus == nullptr) return Audio_BusMissing();
     if (outMixer != nullptr) *outMixer = mixer;
     *outBus = bus;
     return KQAL_OK;
@@ -59,7 +51,7 @@ int KQAL_BusCreate(int32_t* outHandle)
 {
     if (outHandle == nullptr) return Audio_NullArgument();
     AudioMixer* mixer = Audio_GetMixer();
-    if (mixer == nullptr) return NoMixer();
+    if (mixer == nullptr) return Audio_NoMixer();
     *outHandle = static_cast<int32_t>(mixer->CreateBus());
     return KQAL_OK;
 }
@@ -71,7 +63,7 @@ int KQAL_BusDestroy(int32_t handle)
     if (mixer == nullptr) return KQAL_OK;
     if (handle == 0) return KQAL_SetError(KQAL_ERROR_INVALID_OPERATION, "Cannot free main audio bus\n");
     MixerBus* bus = mixer->FindBus(handle);
-    if (bus == nullptr || bus == mixer->GetMainBus()) return BusMissing();
+    if (bus == nullptr || bus == mixer->GetMainBus()) return Audio_BusMissing();
     mixer->DestroyBus(bus);
     return KQAL_OK;
 }
@@ -126,7 +118,7 @@ int KQAL_BusSetEffect(int32_t handle, int32_t slot, int32_t effect)
 
 int KQAL_BusClearEffect(int32_t handle, int32_t slot)
 {
-    if (Audio_GetMixer() == nullptr) return NoMixer();
+    if (Audio_GetMixer() == nullptr) return Audio_NoMixer();
     if (slot >= MIXER_BUS_EFFECT_SLOTS)
         return KQAL_SetError(KQAL_ERROR_INVALID_VALUE, "Attempted to clear a non-existent effect slot\n");
     MixerBus* bus = nullptr;
@@ -175,7 +167,7 @@ int KQAL_EffectCreate(int32_t type, const double* params, int32_t* outEffect)
 {
     if (params == nullptr || outEffect == nullptr) return Audio_NullArgument();
     AudioMixer* mixer = Audio_GetMixer();
-    if (mixer == nullptr) return NoMixer();
+    if (mixer == nullptr) return Audio_NoMixer();
     const int32_t id = mixer->CreateEffect(type, params);
     if (id < 0) return KQAL_SetError(KQAL_ERROR_INVALID_VALUE, "Unknown audio effect type\n");
     *outEffect = id;
@@ -191,7 +183,7 @@ int KQAL_EffectDestroy(int32_t effect)
 int KQAL_EffectSetParam(int32_t effect, int32_t index, double value)
 {
     AudioMixer* mixer = Audio_GetMixer();
-    if (mixer == nullptr) return NoMixer();
+    if (mixer == nullptr) return Audio_NoMixer();
     const std::shared_ptr<AudioEffect> found = mixer->FindEffect(effect);
     if (!found) return EffectMissing();
     found->SetParam(index, value);
@@ -201,7 +193,7 @@ int KQAL_EffectSetParam(int32_t effect, int32_t index, double value)
 int KQAL_EQEffectSetBand(int32_t eqEffect, int32_t band, int32_t effect)
 {
     AudioMixer* mixer = Audio_GetMixer();
-    if (mixer == nullptr) return NoMixer();
+    if (mixer == nullptr) return Audio_NoMixer();
     const std::shared_ptr<EQEffect> eq = std::dynamic_pointer_cast<EQEffect>(mixer->FindEffect(eqEffect));
     if (!eq) return EffectMissing();
     if (!eq->SetBand(band, mixer->FindEffect(effect)))

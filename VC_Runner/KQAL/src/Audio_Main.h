@@ -42,6 +42,10 @@ class AudioLock
 
 // KQAL_ERROR_NULL_ARGUMENT with "A given parameter was nullptr\n".
 int Audio_NullArgument();
+// KQAL_ERROR_NOT_INITIALISED with "Audio mixer has not been initialised\n".
+int Audio_NoMixer();
+// KQAL_ERROR_INVALID_HANDLE with "Handle did not map to an existing audio bus\n".
+int Audio_BusMissing();
 
 // The library's steady clock in nanoseconds: host/'s monotonic clock, which tests switch to a
 // settable time.
