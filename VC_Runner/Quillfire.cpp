@@ -15,12 +15,14 @@
 #include "Code/GC_Bookkeeping.h"
 #include "Object/QFLObject.h"
 #include "Object/JS_Object.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_GCThread.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Exception.h"
 #include "Function/Function_Data_Structures.h"
+#include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -36,6 +38,7 @@
 #include "Run/Run_Game.h"
 #include "Runner/Runner_Builtins.h"
 #include "Runner/Runner_Code.h"
+#include "Runner/Runner_GameFile.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Scripts.h"
 #include "Support/DS_Grid.h"
@@ -108,11 +111,12 @@ bool Quillfire_Setup()
 {
     try
     {
-        // The embedded resource block, the circle tables, view slots, particles, paths, high scores,
+        // The embedded resource block, view slots, particles, paths, high scores,
         // the change lists and the camera built-ins belong to subsystems that are not part of this
         // build; their set-up is left out here.
         Timing_Init();
         CRC32_InitTable();
+        GR_InitCircleTable();
         Support_InitTempDirectory();
         // Character types in UTF-8 (the host's name for it when it does not know ".UTF8"), numbers
         // in the C form, times as the environment has them.
@@ -131,16 +135,6 @@ bool Quillfire_Setup()
 
 namespace
 {
-// Chunk pass, before the walk: the tables of the modules this build has, then the global object.
-bool BeginChunkPass()
-{
-    Object_Init();
-    Room_Shutdown();
-    Option_Init();
-    Script_Init();
-    return Runner_LoadHooks().createGlobalObject == nullptr || Runner_LoadHooks().createGlobalObject();
-}
-
 // The compiled game's registration function (null: no compiled game is linked into the program).
 CompiledGameRegisterFunction g_compiledGame = nullptr;
 
@@ -173,16 +167,21 @@ bool CreateGlobalObject()
     return true;
 }
 
+// Chunk pass, before the walk: the tables of the modules this build has, then the global object.
+bool BeginChunkPass()
+{
+    Object_Init();
+    Room_Shutdown();
+    Option_Init();
+    Script_Init();
+    return CreateGlobalObject();
+}
+
 // GEN8_Load's hand-over to the room module.
 void ApplyHeader(const GameHeader& header)
 {
     Room_SetNextInstanceId(header.firstInstanceId);
     Room_SetOrder(header.roomOrder);
-}
-
-bool EndChunkPass()
-{
-    return Runner_LoadHooks().bindCompiledGame == nullptr || Runner_LoadHooks().bindCompiledGame();
 }
 
 // The current room's size for the graphics' view set-up.
@@ -199,6 +198,7 @@ bool Runner_InitGraphics()
 {
     g_NullOutput.Output("GR_D3D_Init()\n");
     GR_View_SetRoomSizeSource(CurrentRoomSize);
+    GR_SetClearByQuad(g_CommandLine.intel);
     return GR_D3D_Init(nullptr, static_cast<int32_t>(g_GameHeader.windowWidth),
                        static_cast<int32_t>(g_GameHeader.windowHeight), g_GameHeader.optionFlags);
 }
@@ -216,14 +216,12 @@ void Quillfire_InstallGameLoaders()
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;
-    hooks.endChunkPass = EndChunkPass;
+    hooks.endChunkPass = CompiledGame_LinkNames;
     hooks.variableGlobalInit = Variable_Global_Init;
     hooks.prepareGame = PrepareGame;
     hooks.runStart = Run_Start;
     Script_InstallChunkReaders();
     hooks.readCompiledGameInfo = ReadCompiledGameInfo;
-    hooks.createGlobalObject = CreateGlobalObject;
-    hooks.bindCompiledGame = CompiledGame_LinkNames;
     hooks.scriptPrepare = Script_Prepare;
 }
 

@@ -14,7 +14,7 @@
 #include "Code/Code_Nursery.h"
 #include "Code/Code_Value.h"
 #include "Function/Function_Math.h"
-#include "Function/Function_String_UTF8.h"
+#include "Support/Support_UTF8.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
 #include "Code/GC_ObjectTable.h"

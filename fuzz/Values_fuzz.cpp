@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Buffer/IBuffer.h"
+#include "Code/Code_Serialise.h"
 #include "Code/Code_Value.h"
 #include "Code/GC_ObjectTable.h"
 #include "Object/QFLObject.h"

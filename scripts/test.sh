@@ -32,8 +32,18 @@ run_ctest() {
     [ "$rc" -eq 0 ] || status=1
 }
 
+# Wall time of each stage, printed at the end so that growth shows in every log.
+stage_times=()
+stage_start=$SECONDS
+suite_start=$SECONDS
+end_stage() {
+    stage_times+=("$1 $((SECONDS - stage_start)) s")
+    stage_start=$SECONDS
+}
+
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$JOBS"
+end_stage build
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2
 run_ctest test -LE '^(gl|window)$'
 # GL: no display at all, as Mesa answers (ES 3.2), then held to ES 2.0; windows: a virtual display.
@@ -44,15 +54,20 @@ run_ctest test -L '^gl$'
 RUN_PREFIX=(xvfb-run -a)
 run_ctest test -L '^window$'
 RUN_PREFIX=()
+end_stage tests
 
 cmake --preset tsan >/dev/null
 # Only the threaded tests run under ThreadSanitizer: build just those.
 mapfile -t tsan_targets < <(ninja -C build/tsan -t targets all | sed -n 's/^\(test_[A-Za-z0-9_]*_threads\): .*/\1/p' | sort -u)
 cmake --build --preset tsan -j "$JOBS" --target "${tsan_targets[@]}"
 run_ctest tsan
+end_stage tsan
 
 if [ -n "${QF_FUZZ_SECONDS:-}" ] || [ -n "${CI:-}" ]; then
     bash scripts/fuzz.sh "${QF_FUZZ_SECONDS:-30}" || status=1
+    end_stage fuzz
 fi
+for t in "${stage_times[@]}"; do echo "time: $t"; done
+echo "time: total $((SECONDS - suite_start)) s"
 echo "tests: $passed passed, $failed failed"
 exit $status

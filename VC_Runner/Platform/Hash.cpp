@@ -1,5 +1,11 @@
 #include "Platform/Hash.h"
 
+uint32_t Hash_InstanceId(int32_t id)
+{
+    const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(id)) * 0x9E3779B97F4A7C55ull;
+    return static_cast<uint32_t>(h >> 32) + 1u;
+}
+
 uint32_t Hash_Int(int32_t key)
 {
     return 1u + static_cast<uint32_t>(key) * 0x9E3779B1u;

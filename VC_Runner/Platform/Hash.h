@@ -7,6 +7,10 @@
 uint32_t Hash_Int(int32_t key);
 bool Hash_IntEqual(int32_t a, int32_t b);
 
+// The bucket hash of an instance id for id-keyed maps: the id sign-extended to 64 bits, times
+// 0x9E3779B97F4A7C55 modulo 2^64, shifted right by 32, plus 1.
+uint32_t Hash_InstanceId(int32_t id);
+
 // ((p >> 6) * 7 + 1) & 0x7FFFFFFF: blocks are at least 64-byte apart in practice, so the low bits
 // carry no information.
 uint32_t Hash_Pointer(const void* p);

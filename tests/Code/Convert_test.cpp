@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "Code/Code_Serialise.h"
+#include "Code/Code_Parse.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Nursery.h"
 #include "Code/Code_Runtime.h"

@@ -11,6 +11,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Exception.h"
 #include "Code/Code_Runtime.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Variable.h"
 #include "Object/QFLObject.h"

@@ -9,6 +9,7 @@
 #include "Code/Code_GCPass.h"
 #include "Code/Code_GCThread.h"
 #include "Code/Code_Runtime.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"

@@ -18,6 +18,7 @@
 #include "Code/Code_Convert.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_GC.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/VM_Exec.h"
 #include "DataFile/CompiledGameLists.h"

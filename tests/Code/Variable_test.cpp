@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Code/Code_Variable.h"
-#include "Support/Support_Various.h"
+#include "Support/Support_Hash.h"
 #include "Variable/Variable_BuiltIn.h"
 
 namespace

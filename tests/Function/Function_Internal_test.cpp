@@ -10,6 +10,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Nursery.h"
 #include "Code/Code_Runtime.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"

@@ -218,45 +218,6 @@ TEST(RootSet, AddsAndShrinksAsItEmpties)
         QFLObject::Free(o, false);
 }
 
-TEST(ObjectTable, RegistrationGrowsAndAvoidsTheCollectedRange)
-{
-    static char dummies[200];
-    auto fake = [](int i) { return reinterpret_cast<QFLObject*>(&dummies[i]); };
-    struct Case
-    {
-        const char* what;
-        int capacity;
-        int registered;
-        int rangeStart;
-        int rangeEnd;
-        int expectedIndex;
-        int expectedCapacity;
-    } cases[] = {
-        {"full table, no collection", 100, 100, 0, 0, 100, 150},
-        {"collection over [10, 30) at count 80", 100, 80, 10, 30, 100, 180},
-        {"fresh table skips the collected range", 128, 0, 0, 10, 10, 128},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        GCObjectTable table;
-        GCObjectTable_Init(&table, c.capacity);
-        for (int i = 0; i < c.registered; ++i)
-            EXPECT_EQ(GC_RegisterObject(&table, fake(i)), i);
-        g_GCState.rangeStart = c.rangeStart;
-        g_GCState.rangeEnd = c.rangeEnd;
-        EXPECT_EQ(GC_RegisterObject(&table, fake(199)), c.expectedIndex);
-        EXPECT_EQ(table.capacity, c.expectedCapacity);
-        g_GCState.rangeStart = g_GCState.rangeEnd = 0;
-        // A returned index is handed out again first.
-        GC_ReleaseIndex(&table, c.expectedIndex);
-        EXPECT_EQ(table.slots[c.expectedIndex], nullptr);
-        EXPECT_EQ(table.count, c.registered);
-        EXPECT_EQ(GC_RegisterObject(&table, fake(198)), c.expectedIndex);
-        GCObjectTable_Free(&table);
-    }
-}
-
 TEST(ContextStack, PushPopAndTheEnabledFlag)
 {
     QFLObject* a = NewStruct(0);

@@ -12,9 +12,10 @@
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Runtime.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
-#include "Function/Unicode_Properties.h"
+#include "Support/Unicode_Properties.h"
 #include "Object/JS_Convert.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"

@@ -10,10 +10,11 @@
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Runtime.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
-#include "Function/Function_JSON.h"
+#include "Support/Support_JSON.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "ObjectCleanup.h"

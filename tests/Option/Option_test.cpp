@@ -13,6 +13,7 @@
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
+#include "Code/Code_Parse.h"
 #include "Code/Code_Error.h"
 #include "DataFile/DataFileWriter.h"
 #include "IO/IniFile.h"

@@ -5,8 +5,11 @@
 #include <fstream>
 #include <string>
 
-#include "Function/Function_String_UTF8.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Support_FileName.h"
+#include "Support/Support_Files.h"
+#include "Support/Support_Hash.h"
+#include "Support/Support_UTF8.h"
 #include "Support/Support_Various.h"
 #include "TempDir.h"
 #include "host/Folders.h"

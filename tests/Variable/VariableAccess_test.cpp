@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "Code/Code_Serialise.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"

@@ -6,6 +6,7 @@
 
 #include "Code/Code_StrDup.h"
 #include "Code/Code_String.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/MemoryManager.h"
 
 namespace
@@ -26,20 +27,6 @@ uint8_t* AlignUp(uint8_t* p, int32_t alignment)
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
     uintptr_t mask = static_cast<uintptr_t>(alignment) - 1;
     return reinterpret_cast<uint8_t*>((a + mask) & ~mask);
-}
-
-void StoreLE(uint8_t* out, uint64_t value, int32_t bytes)
-{
-    for (int32_t i = 0; i < bytes; ++i)
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t LoadLE(const uint8_t* in, int32_t bytes)
-{
-    uint64_t value = 0;
-    for (int32_t i = 0; i < bytes; ++i)
-        value |= static_cast<uint64_t>(in[i]) << (8 * i);
-    return value;
 }
 
 // The conversions of the element table. A number keeps the low bits of its 64-bit truncation (which
@@ -163,31 +150,31 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
             break;
         case eBuffer_U16:
         case eBuffer_S16:
-            StoreLE(bytes, ToLow32(value), 2);
+            ByteOrder_StoreLE(bytes, ToLow32(value), 2);
             break;
         case eBuffer_U32:
         case eBuffer_S32:
-            StoreLE(bytes, ToLow32(value), 4);
+            ByteOrder_StoreLE(bytes, ToLow32(value), 4);
             break;
         case eBuffer_F16:
-            StoreLE(bytes, FloatToHalf(Real_ToFloat(RValue_ToReal(value))), 2);
+            ByteOrder_StoreLE(bytes, FloatToHalf(Real_ToFloat(RValue_ToReal(value))), 2);
             break;
         case eBuffer_F32:
-            StoreLE(bytes, FloatBits(Real_ToFloat(RValue_ToReal(value))), 4);
+            ByteOrder_StoreLE(bytes, FloatBits(Real_ToFloat(RValue_ToReal(value))), 4);
             break;
         case eBuffer_F64:
         {
             double d = RValue_ToReal(value);
             uint64_t u;
             std::memcpy(&u, &d, sizeof u);
-            StoreLE(bytes, u, 8);
+            ByteOrder_StoreLE(bytes, u, 8);
             break;
         }
         case eBuffer_Bool:
             bytes[0] = RValue_ToBool(value) ? 1 : 0;
             break;
         case eBuffer_U64:
-            StoreLE(bytes, static_cast<uint64_t>(RValue_ToInt64(value)), 8);
+            ByteOrder_StoreLE(bytes, static_cast<uint64_t>(RValue_ToInt64(value)), 8);
             break;
         default: // string, text
         {
@@ -292,7 +279,7 @@ int32_t IBuffer::Read(int32_t type, RValue* out)
         m_position += length;
     }
 
-    const uint64_t raw = LoadLE(bytes, length);
+    const uint64_t raw = ByteOrder_LoadLE(bytes, length);
     switch (type)
     {
         case eBuffer_U8:

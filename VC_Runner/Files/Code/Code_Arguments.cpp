@@ -4,17 +4,18 @@
 #include <cstring>
 
 #include "Code/Code_Call.h"
+#include "Code/Code_Convert.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Nursery.h"
 #include "Code/Code_Value.h"
-#include "Function/Function_Math.h"
+#include "Code/Code_Method.h"
 #include "Object/JS_Convert.h"
 #include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"
 
 namespace
 {
-constexpr int32_t kRefScript = 0x1000005;
+constexpr int32_t kArgumentsRefScript = 0x1000005;
 
 const char* BuiltinName()
 {
@@ -337,20 +338,9 @@ const char* KQGetString(const RValue* args, int32_t i)
         case VALUE_REF:
         {
             int32_t capacity = 16;
-            char* base = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(capacity)));
+            size_t used = 0;
+            char* base = RValue_ToNewText(v, &capacity, &used);
             if (base == nullptr) return "";
-            base[0] = 0;
-            char* cursor = base;
-            try
-            {
-                RValue_ToStringBuffer(&cursor, &base, &capacity, v);
-            }
-            catch (...)
-            {
-                MEM_FREE(base);
-                throw;
-            }
-            size_t used = static_cast<size_t>(cursor - base);
             size_t size = static_cast<size_t>(capacity) > used ? static_cast<size_t>(capacity) : used + 1;
             char* text = static_cast<char*>(Nursery_Alloc(static_cast<int32_t>(size)));
             std::memcpy(text, base, used);
@@ -401,7 +391,7 @@ RValue* KQGetMethod(RValue* args, int32_t i, QFLObject* self, QFLObject* other)
         return nullptr;
     }
     const bool scriptRef =
-        Kind(v) == VALUE_REF && static_cast<int32_t>(static_cast<uint64_t>(v->v64) >> 32) == kRefScript;
+        Kind(v) == VALUE_REF && static_cast<int32_t>(static_cast<uint64_t>(v->v64) >> 32) == kArgumentsRefScript;
     // Callable and not a number: a method object, returned itself. (Never the shared undefined value:
     // that is not callable.)
     if (v->kind > 15 || (!v->IsNumber() && !scriptRef)) return const_cast<RValue*>(v);

@@ -11,9 +11,7 @@
 #include "Code/Code_GC.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
-#include "Function/Function_Math.h"
-#include "Instance/Instance.h"
-#include "Instance/Instance_IdMap.h"
+#include "Code/Code_Method.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"
@@ -23,34 +21,12 @@ bool g_MethodCallOption = true;
 
 namespace
 {
-constexpr int32_t kRefScript = 0x1000005;
-
-// An instance counts as active when these flags read "created" alone.
-constexpr uint32_t kActiveMask =
-    INSTANCE_DEFERRED_DESTROY | INSTANCE_CREATED | INSTANCE_DEACTIVATED | INSTANCE_DEAD;
-
-bool IsActiveWithTarget(const Instance* instance)
-{
-    return (instance->m_instanceFlags & kActiveMask) == INSTANCE_CREATED;
-}
-
-// The active instances of "all" (the room's active list in order) or of an object index (its and
-// its descendants' instances, then those changing into it or being activated), each once.
-void CollectWithTargets(int32_t target, std::vector<QFLObject*>* out)
-{
-    Variable_WalkTarget(target, true,
-                        [&](QFLObject* o, int32_t)
-                        {
-                            Instance* instance = Instance_From(o);
-                            if (instance != nullptr && IsActiveWithTarget(instance)) out->push_back(o);
-                            return true;
-                        });
-}
+constexpr int32_t kCallRefScript = 0x1000005;
 
 bool IsScriptRef(const RValue* value)
 {
     return (value->kind & KIND_MASK) == VALUE_REF &&
-           static_cast<int32_t>(static_cast<uint64_t>(value->v64) >> 32) == kRefScript;
+           static_cast<int32_t>(static_cast<uint64_t>(value->v64) >> 32) == kCallRefScript;
 }
 
 bool IsNumberLike(const RValue* value)
@@ -173,146 +149,4 @@ bool KQIsCallable(const RValue* value)
     else
         return false;
     return NamesFunction(n);
-}
-
-bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out)
-{
-    if (Variable_GetOfTarget(target, slot, arrayIndex, out)) return true;
-    Variable_ReportGetFailure(target, slot, arrayIndex);
-    return false;
-}
-
-// ---- with ------------------------------------------------------------------------------------------
-
-WithIterator::~WithIterator()
-{
-    MEM_FREE(list);
-}
-
-int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* target)
-{
-    savedSelf = *self;
-    savedOther = *other;
-    MEM_FREE(list);
-    list = nullptr;
-    cursor = nullptr;
-
-    const uint32_t k = target->kind & KIND_MASK;
-    switch (k)
-    {
-        case VALUE_UNDEFINED:
-            return -1;
-        case VALUE_OBJECT:
-            if (target->pObj == nullptr) return 0;
-            list = static_cast<QFLObject**>(MEM_ALLOC_ZERO(sizeof(QFLObject*)));
-            cursor = list + 1;
-            *self = target->pObj;
-            *other = savedSelf;
-            return 1;
-        case VALUE_REAL:
-        case VALUE_STRING:
-        case VALUE_INT32:
-        case VALUE_INT64:
-        case VALUE_BOOL:
-        case VALUE_REF:
-            break;
-        default:
-            KQError("invalid with reference");
-            return 0;
-    }
-
-    const int32_t n = RValue_ToInt32(target);
-    switch (n)
-    {
-        case VARIABLE_TARGET_SELF:
-        case VARIABLE_TARGET_SELF_ALIAS:
-            *other = savedSelf;
-            return 1;
-        case VARIABLE_TARGET_OTHER:
-            *self = savedOther;
-            *other = savedSelf;
-            return 1;
-        case VARIABLE_TARGET_NOONE:
-        case VARIABLE_TARGET_GLOBAL:
-        case VARIABLE_TARGET_LOCAL:
-            return -1;
-        default:
-            break;
-    }
-    if (n < 0 && n != VARIABLE_TARGET_ALL) return 0;
-
-    std::vector<QFLObject*> found;
-    if (n >= VARIABLE_TARGET_FIRST_INSTANCE_ID)
-    {
-        // An instance id: that instance while it is active.
-        Instance* instance = Instance_From(InstanceIdMap_Find(n));
-        if (instance == nullptr || !IsActiveWithTarget(instance)) return 0;
-        *self = instance;
-        *other = savedSelf;
-        return 1;
-    }
-    CollectWithTargets(n, &found);
-    const int32_t count = static_cast<int32_t>(found.size());
-    if (count == 0) return 0;
-    // Element 0 ends the walk; the last instance found is the first visited.
-    list = static_cast<QFLObject**>(MEM_ALLOC(sizeof(QFLObject*) * static_cast<size_t>(count)));
-    list[0] = nullptr;
-    for (int32_t i = 0; i + 1 < count; ++i)
-        list[i + 1] = found[static_cast<size_t>(i)];
-    cursor = list + count;
-    *self = found[static_cast<size_t>(count - 1)];
-    *other = savedSelf;
-    return count;
-}
-
-bool WithIterator::Next(QFLObject** self)
-{
-    if (list == nullptr || cursor == list) return false;
-    --cursor;
-    if (*cursor == nullptr) return false;
-    *self = *cursor;
-    return true;
-}
-
-void WithIterator::End(QFLObject** self, QFLObject** other)
-{
-    MEM_FREE(list);
-    list = nullptr;
-    cursor = nullptr;
-    *self = savedSelf;
-    *other = savedOther;
-}
-
-// ---- try / catch -----------------------------------------------------------------------------------
-
-TryContextCopy::TryContextCopy() : m_count(g_GCContextStack.count), m_held(true)
-{
-    if (m_count > 0)
-    {
-        m_entries = static_cast<QFLObject**>(KQAlloc(sizeof(QFLObject*) * static_cast<size_t>(m_count)));
-        std::memcpy(m_entries, g_GCContextStack.items, sizeof(QFLObject*) * static_cast<size_t>(m_count));
-    }
-}
-
-TryContextCopy::~TryContextCopy()
-{
-    Free();
-}
-
-void TryContextCopy::Restore()
-{
-    if (!m_held) return;
-    // The stack only grows its capacity, so the entries fit where they were.
-    if (m_count > 0 && m_count <= g_GCContextStack.capacity)
-        std::memcpy(g_GCContextStack.items, m_entries, sizeof(QFLObject*) * static_cast<size_t>(m_count));
-    if (m_count <= g_GCContextStack.capacity) g_GCContextStack.count = m_count;
-    Free();
-}
-
-void TryContextCopy::Free()
-{
-    if (!m_held) return;
-    if (m_entries != nullptr) KQFree(m_entries);
-    m_entries = nullptr;
-    m_held = false;
 }

@@ -12,10 +12,12 @@
 #include "Code/VM_Exec.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 
 bool g_Running = false;
+bool g_RunGameStarted = false;
 CodeLoadState g_CodeLoad;
 CCode* g_pCodeList = nullptr;
 int32_t g_CodeListCount = 0;
@@ -25,8 +27,7 @@ namespace
 {
 uint32_t ReadU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(ByteOrder_LoadLE(p, 4));
 }
 
 // True when [offset, offset + size) lies inside the loaded data file.

@@ -19,7 +19,7 @@
 
 #include <utility>
 
-#include "Code/Code_Call.h"
+#include "Code/Code_TryContext.h"
 #include "Code/Code_Exception.h"
 #include "Code/Code_Value.h"
 

@@ -11,9 +11,11 @@
 #include <strings.h>
 
 #include "Buffer/IBuffer.h"
+#include "Code/Code_Parse.h"
+#include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
-#include "Function/Function_Resource.h"
+#include "Code/Code_Visited.h"
 #include "Object/JS_Convert.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLArrayObject.h"
@@ -23,17 +25,14 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/RadixText.h"
 
-bool g_StrictNumberParsing = true;
-
 namespace
 {
+// Installed by the asset directory.
+constinit CodeAssetFinder g_CodeAssetFinder = nullptr;
+
 // Printing state of the value-to-text writer.
 int32_t g_printDepth = 0;
 int32_t g_quoteDepth = 0;
-
-const void** g_visited = nullptr;
-int32_t g_visitedCount = 0;
-int32_t g_visitedCapacity = 0;
 
 struct RefTypeRow
 {
@@ -75,103 +74,10 @@ const RefTypeRow kRefTypes[] = {
     {"tileset", 0x100000D},
 };
 
-const char* StringText(const RValue* v)
-{
-    return (v->pString != nullptr && v->pString->text != nullptr) ? v->pString->text : nullptr;
-}
-
 // Converts an object through JS_ToNumber into `out`.
 void ObjectToNumber(RValue* out, const RValue* value)
 {
     JS_ToNumber(out, value, false);
-}
-
-bool IsDigitOfBase(char c, int base)
-{
-    if (base == 16) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    if (base == 2) return c == '0' || c == '1';
-    return c >= '0' && c <= '9';
-}
-
-int DigitValue(char c)
-{
-    return (c >= 'A' && c <= 'F') ? c - 'A' + 10 : c - '0';
-}
-
-// Digit-separator groups after a number read up to `*end`: value = value * base^digits + group.
-// A separator followed by the end of the text ends the number there successfully; one followed by
-// anything that does not continue a number of the base stops the number at the separator. Groups
-// are read digit by digit (only the digits of IsDigitOfBase, no sign, blank or prefix), in
-// unsigned arithmetic that wraps.
-template <typename U> void ReadGroups(const char** end, U* value, int base)
-{
-    const char* p = *end;
-    while (*p == '_')
-    {
-        const char* q = p;
-        while (*q == '_')
-            ++q;
-        if (*q == 0)
-        {
-            *end = q;
-            return;
-        }
-        if (!IsDigitOfBase(*q, base))
-        {
-            *end = p;
-            return;
-        }
-        U group = 0;
-        U scale = 1;
-        for (; IsDigitOfBase(*q, base); ++q)
-        {
-            group = static_cast<U>(group * static_cast<U>(base) + static_cast<U>(DigitValue(*q)));
-            scale = static_cast<U>(scale * static_cast<U>(base));
-        }
-        *value = static_cast<U>(*value * scale + group);
-        p = q;
-    }
-    *end = p;
-}
-
-// The shared integer grammar: 0x.. hexadecimal, 0b.. binary (both unsigned), else decimal with a
-// sign; digit groups separated by underscores. `*end` is where the number stopped; false when
-// nothing was read.
-template <typename U> bool ReadInteger(const char* text, U* out, const char** end, bool* prefixed)
-{
-    int base = 10;
-    const char* p = text;
-    *prefixed = false;
-    if (p[0] == '0' && p[1] == 'x')
-    {
-        base = 16;
-        p += 2;
-        *prefixed = true;
-    }
-    else if (p[0] == '0' && p[1] == 'b')
-    {
-        base = 2;
-        p += 2;
-        *prefixed = true;
-    }
-    char* stop = nullptr;
-    errno = 0;
-    U value;
-    if (base == 10)
-        value = static_cast<U>(std::strtoll(p, &stop, 10));
-    else
-        value = static_cast<U>(std::strtoull(p, &stop, base));
-    if (stop == p)
-    {
-        *end = p;
-        *out = 0;
-        return false;
-    }
-    const char* e = stop;
-    ReadGroups<U>(&e, &value, base);
-    *out = value;
-    *end = e;
-    return true;
 }
 
 struct DepthScope
@@ -305,7 +211,7 @@ double RValue_ToReal(const RValue* value)
             return value->val;
         case VALUE_STRING:
         {
-            const char* text = StringText(value);
+            const char* text = RValue_StringTextOrNull(value);
             if (text == nullptr) return 0.0;
             double d = 0.0;
             if (!ParseReal(text, &d)) KQError("unable to convert string \"%s\" to number", text);
@@ -340,7 +246,7 @@ int32_t RValue_ToInt32(const RValue* value)
             return Real_TruncToInt32(value->val);
         case VALUE_STRING:
         {
-            const char* text = StringText(value);
+            const char* text = RValue_StringTextOrNull(value);
             if (text == nullptr) return 0;
             int32_t i = 0;
             if (!ParseInt32(text, &i)) KQError("unable to convert string \"%s\" to integer", text);
@@ -381,7 +287,7 @@ int64_t RValue_ToInt64(const RValue* value)
             return Real_TruncToInt64(value->val);
         case VALUE_STRING:
         {
-            const char* text = StringText(value);
+            const char* text = RValue_StringTextOrNull(value);
             if (text == nullptr) return 0;
             int64_t i = 0;
             if (!ParseInt64(text, &i)) KQError("unable to convert string \"%s\" to int64", text);
@@ -423,7 +329,7 @@ bool RValue_ToBool(const RValue* value)
             return value->val > 0.5;
         case VALUE_STRING:
         {
-            const char* text = StringText(value);
+            const char* text = RValue_StringTextOrNull(value);
             bool b = false;
             if (!ParseBool(text ? text : "", &b))
             {
@@ -463,7 +369,7 @@ void* RValue_ToPtr(const RValue* value)
             return reinterpret_cast<void*>(static_cast<intptr_t>(Real_TruncToInt64(value->val)));
         case VALUE_STRING:
         {
-            const char* text = StringText(value);
+            const char* text = RValue_StringTextOrNull(value);
             if (text == nullptr) return nullptr;
             return reinterpret_cast<void*>(static_cast<uintptr_t>(std::strtoull(text, nullptr, 16)));
         }
@@ -513,13 +419,18 @@ char* VM_IntToString(int32_t value, char* buffer, int radix)
     return IntToRadixString(value, buffer, radix);
 }
 
+void Code_SetAssetFinder(CodeAssetFinder finder)
+{
+    g_CodeAssetFinder = finder;
+}
+
 bool Code_AssetRefFromName(const char* name, RValue* out)
 {
     out->Clear();
     out->SetReal(-1.0);
-    if (name == nullptr) return false;
+    if (name == nullptr || g_CodeAssetFinder == nullptr) return false;
     int32_t type = -1;
-    int32_t index = Asset_FindByName(name, &type);
+    int32_t index = g_CodeAssetFinder(name, &type);
     if (index < 0 || type < 0) return false;
     *out = RValue::MakeRef(0x1000000 | type, index);
     return true;
@@ -582,117 +493,6 @@ int32_t Ref_TypeFromName(const char* name)
     return -1;
 }
 
-// ---- Parsers -------------------------------------------------------------------------------------
-
-bool ParseInt32(const char* text, int32_t* out)
-{
-    *out = 0;
-    if (text == nullptr) return false;
-    const char* end = nullptr;
-    bool prefixed = false;
-    uint32_t value = 0;
-    bool read = ReadInteger<uint32_t>(text, &value, &end, &prefixed);
-    *out = static_cast<int32_t>(value);
-    return read && *end == 0;
-}
-
-bool ParseInt64(const char* text, int64_t* out)
-{
-    *out = 0;
-    if (text == nullptr) return false;
-    const char* end = nullptr;
-    bool prefixed = false;
-    uint64_t value = 0;
-    bool read = ReadInteger<uint64_t>(text, &value, &end, &prefixed);
-    *out = static_cast<int64_t>(value);
-    return read && (!g_StrictNumberParsing || *end == 0);
-}
-
-bool ParseReal(const char* text, double* out)
-{
-    *out = 0.0;
-    if (text == nullptr) return false;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'b'))
-    {
-        const char* end = nullptr;
-        bool prefixed = false;
-        uint64_t value = 0;
-        bool read = ReadInteger<uint64_t>(text, &value, &end, &prefixed);
-        *out = static_cast<double>(value);
-        return read && (!g_StrictNumberParsing || *end == 0);
-    }
-    char* end = nullptr;
-    double d = std::strtod(text, &end);
-    if (end == text && std::strncmp(text, "ref ", 4) == 0)
-    {
-        const char* rest = text + 4;
-        d = std::strtod(rest, &end);
-        if (end == rest) return false;
-    }
-    else if (end == text)
-    {
-        return false;
-    }
-    *out = d;
-    return !g_StrictNumberParsing || *end == 0;
-}
-
-bool ParseBool(const char* text, bool* out)
-{
-    *out = false;
-    if (text == nullptr) return false;
-    double d = 0.0;
-    if (ParseReal(text, &d))
-    {
-        *out = d > 0.5;
-        return true;
-    }
-    if (strcasecmp(text, "true") == 0)
-    {
-        *out = true;
-        return true;
-    }
-    if (strcasecmp(text, "false") == 0) return true;
-    return false;
-}
-
-double String_ToReal(const char* text, bool report, uint8_t* failed)
-{
-    *failed = 0;
-    double d = 0.0;
-    if (!ParseReal(text ? text : "", &d))
-    {
-        *failed = 1;
-        if (report) KQError("unable to convert string \"%s\" to float", text ? text : "");
-    }
-    return d;
-}
-
-int64_t String_ToInt64(const char* text, bool report, uint8_t* failed)
-{
-    *failed = 0;
-    int64_t i = 0;
-    if (!ParseInt64(text ? text : "", &i))
-    {
-        *failed = 1;
-        if (report) KQError("unable to convert string \"%s\" to int64", text ? text : "");
-    }
-    return i;
-}
-
-bool String_ToBool(const char* text, bool report, uint8_t* failed)
-{
-    *failed = 0;
-    bool b = false;
-    if (!ParseBool(text ? text : "", &b))
-    {
-        *failed = 1;
-        if (report) KQError("unable to convert string \"%s\" to bool", text ? text : "");
-        return false;
-    }
-    return b;
-}
-
 // ---- Value text ----------------------------------------------------------------------------------
 
 void RValue_ToStringBuffer(char** cursor, char** base, int32_t* capacity, const RValue* value)
@@ -706,7 +506,7 @@ void RValue_ToStringBuffer(char** cursor, char** base, int32_t* capacity, const 
             break;
         case VALUE_STRING:
         {
-            const char* text = StringText(value);
+            const char* text = RValue_StringTextOrNull(value);
             if (text == nullptr) break;
             if (g_quoteDepth > 0) Append(cursor, base, capacity, "\"", 1);
             Append(cursor, base, capacity, text, static_cast<size_t>(value->pString->Length()));
@@ -782,7 +582,7 @@ void RValue_ToStringBuffer(char** cursor, char** base, int32_t* capacity, const 
                     throw;
                 }
                 g_quoteDepth = savedQuote;
-                if ((result.kind & KIND_MASK) == VALUE_STRING && StringText(&result) != nullptr)
+                if ((result.kind & KIND_MASK) == VALUE_STRING && RValue_StringTextOrNull(&result) != nullptr)
                     Append(cursor, base, capacity, result.pString->text,
                            static_cast<size_t>(result.pString->Length()));
             }
@@ -815,10 +615,31 @@ void RValue_ToStringBuffer(char** cursor, char** base, int32_t* capacity, const 
     }
 }
 
+char* RValue_ToNewText(const RValue* value, int32_t* capacity, size_t* length)
+{
+    *length = 0;
+    char* base = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(*capacity)));
+    if (base == nullptr) return nullptr;
+    base[0] = 0;
+    char* cursor = base;
+    try
+    {
+        RValue_ToStringBuffer(&cursor, &base, capacity, value);
+    }
+    catch (...)
+    {
+        MEM_FREE(base);
+        throw;
+    }
+    *length = static_cast<size_t>(cursor - base);
+    return base;
+}
+
 void String_Repeat(RValue* number, const RValue* string)
 {
     int32_t n = RValue_ToInt32(number);
-    const char* text = ((string->kind & KIND_MASK) == VALUE_STRING) ? StringText(string) : nullptr;
+    const char* text =
+        ((string->kind & KIND_MASK) == VALUE_STRING) ? RValue_StringTextOrNull(string) : nullptr;
     int64_t length = (text != nullptr) ? string->pString->Length() : 0;
     int64_t total = (n > 0) ? length * n : 0;
     if (total > QFLSTRING_MAX_LENGTH)
@@ -842,258 +663,4 @@ void String_Repeat(RValue* number, const RValue* string)
         throw;
     }
     MEM_FREE(repeated);
-}
-
-// ---- Serialisation -------------------------------------------------------------------------------
-
-namespace
-{
-// The arrays being written around the current value, innermost first.
-struct SerialiseChain
-{
-    const QFLArray* array;
-    const SerialiseChain* outer;
-    int32_t depth;
-};
-
-bool InChain(const SerialiseChain* chain, const QFLArray* array)
-{
-    for (; chain != nullptr; chain = chain->outer)
-        if (chain->array == array) return true;
-    return false;
-}
-
-bool SerialiseValue(const RValue* value, IBuffer* buffer, const SerialiseChain* chain)
-{
-    RValue temporary = RValue::MakeInt64(static_cast<int64_t>(value->kind));
-    bool ok = buffer->Write(eBuffer_U32, &temporary) == BUFFER_OK;
-    switch (value->kind & KIND_MASK)
-    {
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            temporary = RValue::MakeReal(value->val);
-            ok &= buffer->Write(eBuffer_F64, &temporary) == BUFFER_OK;
-            break;
-        case VALUE_STRING:
-            // A string without text is written as the empty text, so that the reader finds the
-            // string element it expects.
-            if (StringText(value) != nullptr)
-                ok &= buffer->Write(eBuffer_String, value) == BUFFER_OK;
-            else
-                ok &= buffer->WriteString("") == BUFFER_OK;
-            break;
-        case VALUE_ARRAY:
-        {
-            // A null array is written as an empty one (the reader always reads a length); an
-            // array inside itself, or nested deeper than the reader follows, is cut to empty there.
-            const QFLArray* array = value->pArray;
-            const int32_t depth = chain != nullptr ? chain->depth + 1 : 1;
-            const bool cut =
-                array != nullptr && (depth > RVALUE_SERIALISE_MAX_DEPTH || InChain(chain, array));
-            const int32_t count = (array == nullptr || array->items == nullptr || cut) ? 0 : array->length;
-            if (cut) ok = false;
-            temporary = RValue::MakeInt32(count);
-            ok &= buffer->Write(eBuffer_S32, &temporary) == BUFFER_OK;
-            const SerialiseChain inner = {array, chain, depth};
-            for (int32_t i = 0; i < count; ++i)
-                ok &= SerialiseValue(&array->items[i], buffer, &inner);
-            break;
-        }
-        case VALUE_PTR:
-        case VALUE_INT64:
-        case VALUE_REF:
-            temporary = RValue::MakeInt64(value->v64);
-            ok &= buffer->Write(eBuffer_U64, &temporary) == BUFFER_OK;
-            break;
-        case VALUE_INT32:
-            temporary = RValue::MakeInt32(value->v32);
-            ok &= buffer->Write(eBuffer_S32, &temporary) == BUFFER_OK;
-            break;
-        default:
-            break;
-    }
-    return ok;
-}
-
-enum ReadResult
-{
-    eRead_Done,
-    eRead_Refused,   // a well-formed record whose value is not taken back (the value is undefined)
-    eRead_Malformed, // truncated or impossible: reading stops
-};
-
-// Bytes a read may still take: to the end of the block (a wrap buffer: one pass over it).
-int64_t BytesRemaining(const IBuffer* buffer)
-{
-    if (buffer->m_kind == buffer_wrap) return buffer->m_size;
-    return static_cast<int64_t>(buffer->m_size) - buffer->m_position;
-}
-
-ReadResult DeserialiseValue(RValue* value, IBuffer* buffer, int32_t depth)
-{
-    value->v64 = 0;
-    value->kind = VALUE_UNDEFINED;
-    RValue element;
-    if (buffer->Read(eBuffer_S32, &element) != BUFFER_OK) return eRead_Malformed;
-    const uint32_t kind = static_cast<uint32_t>(element.v32);
-    switch (kind)
-    {
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            if (buffer->Read(eBuffer_F64, &element) != BUFFER_OK) return eRead_Malformed;
-            value->val = element.val;
-            value->kind = kind;
-            return eRead_Done;
-        case VALUE_STRING:
-            if (buffer->Read(eBuffer_String, &element) != BUFFER_OK) return eRead_Malformed;
-            // The new record moves from the temporary into the slot.
-            value->pString = element.pString;
-            value->kind = VALUE_STRING;
-            element.SetUndefined();
-            return eRead_Done;
-        case VALUE_ARRAY:
-        {
-            if (buffer->Read(eBuffer_S32, &element) != BUFFER_OK) return eRead_Malformed;
-            const int32_t count = element.v32;
-            // Every element takes at least its 4-byte kind word.
-            if (count < 0 || (count > 0 && static_cast<int64_t>(count) * 4 > BytesRemaining(buffer)) ||
-                depth >= RVALUE_SERIALISE_MAX_DEPTH)
-                return eRead_Malformed;
-            QFLArray* array = Array_Create();
-            Array_Resize(array, count);
-            ReadResult result = eRead_Done;
-            {
-                GCContextScope context(array->holder);
-                for (int32_t i = 0; i < count; ++i)
-                {
-                    ReadResult r = DeserialiseValue(&array->items[i], buffer, depth + 1);
-                    if (r == eRead_Malformed)
-                    {
-                        result = r;
-                        break;
-                    }
-                    if (r == eRead_Refused) result = r;
-                }
-            }
-            if (result == eRead_Malformed)
-            {
-                // What was read goes now; the record itself is left to the collector.
-                Array_Resize(array, 0);
-                return result;
-            }
-            RValue_SetArray(value, array);
-            GC_WriteBarrier(GC_CurrentContext(), array->holder);
-            return result;
-        }
-        case VALUE_PTR:
-            // The payload is skipped: an address from a file is never taken.
-            if (buffer->Read(eBuffer_U64, &element) != BUFFER_OK) return eRead_Malformed;
-            return eRead_Refused;
-        case VALUE_INT64:
-        case VALUE_REF:
-            if (buffer->Read(eBuffer_U64, &element) != BUFFER_OK) return eRead_Malformed;
-            value->v64 = element.v64;
-            value->kind = kind;
-            return eRead_Done;
-        case VALUE_INT32:
-            if (buffer->Read(eBuffer_S32, &element) != BUFFER_OK) return eRead_Malformed;
-            value->v64 = element.v32;
-            value->kind = VALUE_INT32;
-            return eRead_Done;
-        case VALUE_UNDEFINED:
-        case VALUE_NULL:
-        case VALUE_UNSET:
-            value->kind = kind;
-            return eRead_Done;
-        case VALUE_VEC3:
-        case VALUE_OBJECT:
-        case VALUE_VEC4:
-        case VALUE_VEC44:
-        case VALUE_ACCESSOR:
-        case VALUE_ITERATOR:
-            // Written as the bare kind word: the reference they held cannot come back.
-            return eRead_Refused;
-        default:
-            return eRead_Malformed;
-    }
-}
-} // namespace
-
-bool RValue_Serialise(const RValue* value, IBuffer* buffer)
-{
-    if (value == nullptr || buffer == nullptr) return false;
-    return SerialiseValue(value, buffer, nullptr);
-}
-
-bool RValue_Deserialise(RValue* value, IBuffer* buffer)
-{
-    if (value == nullptr) return false;
-    if (buffer == nullptr)
-    {
-        value->v64 = 0;
-        value->kind = VALUE_UNDEFINED;
-        return false;
-    }
-    return DeserialiseValue(value, buffer, 0) == eRead_Done;
-}
-
-// ---- Visited list --------------------------------------------------------------------------------
-
-namespace
-{
-// The first position whose pointer is above p (after any equal ones).
-int32_t UpperBound(const void* p)
-{
-    int32_t lo = 0;
-    int32_t hi = g_visitedCount;
-    while (lo < hi)
-    {
-        int32_t mid = (lo + hi) / 2;
-        if (std::less<const void*>()(p, g_visited[mid]))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return lo;
-}
-
-int32_t FindVisited(const void* p)
-{
-    int32_t at = UpperBound(p) - 1;
-    return (at >= 0 && g_visited[at] == p) ? at : -1;
-}
-} // namespace
-
-void Code_VisitedAdd(const void* p)
-{
-    if (g_visitedCount == g_visitedCapacity)
-    {
-        int32_t capacity = g_visitedCapacity < 10 ? 10 : g_visitedCapacity * 3 / 2;
-        g_visited = static_cast<const void**>(MemoryManager::Reallocate(
-            g_visited, static_cast<size_t>(capacity) * sizeof(void*), __FILE__, __LINE__));
-        g_visitedCapacity = capacity;
-    }
-    int32_t at = UpperBound(p);
-    std::memmove(g_visited + at + 1, g_visited + at,
-                 static_cast<size_t>(g_visitedCount - at) * sizeof(void*));
-    g_visited[at] = p;
-    ++g_visitedCount;
-}
-
-void Code_VisitedRemove(const void* p)
-{
-    int32_t at = FindVisited(p);
-    if (at < 0)
-    {
-        g_ConsoleOutput.Output("This should not happen\n");
-        return;
-    }
-    std::memmove(g_visited + at, g_visited + at + 1,
-                 static_cast<size_t>(g_visitedCount - at - 1) * sizeof(void*));
-    --g_visitedCount;
-}
-
-bool Code_IsVisited(const void* p)
-{
-    return FindVisited(p) >= 0;
 }

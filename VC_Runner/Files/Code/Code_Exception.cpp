@@ -5,6 +5,7 @@
 
 #include "Code/Code_Error.h"
 #include "Code/Code_Runtime.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/GC_Bookkeeping.h"

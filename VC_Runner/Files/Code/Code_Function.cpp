@@ -4,7 +4,6 @@
 
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
-#include "Extension/Extension.h"
 #include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"
 
@@ -16,6 +15,9 @@ BuiltinCallArguments g_BuiltinCallArguments = {nullptr, 0};
 
 namespace
 {
+// Installed by the extension module.
+constinit CodeExtensionFinder g_CodeExtensionFinder = nullptr;
+
 // The memory-manager tags of this Part.
 constexpr const char* kTableTag = "Files/Code/Code_Function";
 constexpr const char* kMainTag = "Files/Code/Code_Main";
@@ -76,6 +78,11 @@ void Code_Function_Replace(const char* name, BuiltinFunction implementation)
     }
 }
 
+void Code_Function_SetExtensionFinder(CodeExtensionFinder finder)
+{
+    g_CodeExtensionFinder = finder;
+}
+
 bool Code_Function_Find(const char* name, int32_t* id)
 {
     int32_t ignored = FUNCTION_ID_NONE;
@@ -88,7 +95,7 @@ bool Code_Function_Find(const char* name, int32_t* id)
         out = FUNCTION_ID_SCRIPT + script;
         return true;
     }
-    int32_t extension = Extension_FindFunctionId(name);
+    int32_t extension = g_CodeExtensionFinder != nullptr ? g_CodeExtensionFinder(name) : -1;
     if (extension >= 0)
     {
         out = FUNCTION_ID_EXTENSION + extension;

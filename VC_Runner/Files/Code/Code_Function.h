@@ -49,6 +49,10 @@ void Code_Function_Replace(const char* name, BuiltinFunction implementation);
 // *id = -1 first; null or "" gives false. Then a script of that name gives 100000 + its index, else an
 // extension function 500000 + its id, else the first table entry of that name its index.
 bool Code_Function_Find(const char* name, int32_t* id);
+// The extension functions' lookup by name, as Extension_FindFunctionId: the id, or -1. The extension
+// module installs it; with none installed no name names an extension function.
+using CodeExtensionFinder = int32_t (*)(const char* name);
+void Code_Function_SetExtensionFinder(CodeExtensionFinder finder);
 // Copies the three fields of entry n when 0 <= n < count (a null out-pointer is skipped); otherwise
 // the outputs stay untouched.
 void Code_Function_GetEntry(int32_t n, const char** name, BuiltinFunction* implementation, int32_t* argc);

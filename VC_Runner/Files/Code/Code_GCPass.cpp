@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Code/Code_GCThread.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"

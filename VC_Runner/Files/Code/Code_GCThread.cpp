@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sched.h>
 
+#include "Code/Code_GCFreeBatch.h"
 #include "Code/Code_Value.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"

@@ -7,6 +7,7 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Variable.h"
@@ -19,210 +20,6 @@
 #include "Platform/HashMap.h"
 #include "Platform/MemArray.h"
 #include "Platform/MemoryManager.h"
-
-CompiledGameInfo* g_pCompiledGameInfo = nullptr;
-
-namespace
-{
-constexpr const char kScriptPrefix[] = "qfl_Script_";
-constexpr size_t kScriptPrefixLength = sizeof(kScriptPrefix) - 1; // 11
-
-QFLObject* g_structPrototype = nullptr;
-QFLObject* g_methodPrototype = nullptr;
-
-// A class prototype object (object kind 29) kept alive as a collector root.
-QFLObject* NewRootPrototype(const char* className)
-{
-    QFLObject* prototype = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    prototype->m_objectKind = OBJECT_KIND_PROTOTYPE;
-    prototype->m_className = className;
-    prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-    prototype->m_getOwnProperty = JS_DefaultGetOwnProperty;
-    prototype->m_deleteProperty = JS_DefaultDeleteProperty;
-    prototype->m_defineOwnProperty = JS_DefaultDefineOwnProperty;
-    GC_AddRoot(prototype);
-    return prototype;
-}
-
-// Members are kept by slot id, and a restart makes a new name map: a prototype made before it
-// gets its "toString" (a native function object, configurable and writable) again when the
-// current map does not know it.
-void AddToString(QFLObject* prototype, BuiltinFunction entry)
-{
-    if (prototype->FindMember("toString") != nullptr) return;
-    RValue function;
-    function.pObj = JS_CreateFunctionObject(entry, 0, false);
-    function.kind = VALUE_OBJECT;
-    prototype->SetMemberValue("toString", &function, VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
-}
-} // namespace
-
-QFLObject* Struct_GetPrototype()
-{
-    if (g_structPrototype == nullptr)
-    {
-        g_structPrototype = NewRootPrototype("___struct___");
-        AddToString(g_structPrototype, JS_Object_toString);
-    }
-    return g_structPrototype;
-}
-
-QFLObject* Method_GetPrototype()
-{
-    if (g_methodPrototype == nullptr)
-    {
-        // Stored before its "toString" is made: the function object's own prototype is this one.
-        g_methodPrototype = NewRootPrototype("[[Method]]");
-        AddToString(g_methodPrototype, Method_ToString);
-    }
-    return g_methodPrototype;
-}
-
-void Method_ToString(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
-{
-    const char* name = nullptr;
-    if (self != nullptr && self->m_objectKind == OBJECT_KIND_METHOD)
-    {
-        const QFLMethod* method = static_cast<const QFLMethod*>(self);
-        const CScript* record = method->m_script;
-        if (record == nullptr && method->m_compiled != nullptr)
-            record = Script_FindByFunction(reinterpret_cast<CompiledFunctionPointer>(method->m_compiled));
-        if (record != nullptr) name = record->m_name;
-        if (name != nullptr && std::strncmp(name, kScriptPrefix, kScriptPrefixLength) == 0)
-            name += kScriptPrefixLength;
-    }
-    StringBuilder text;
-    StringBuilder_AppendText(&text, "function");
-    if (name != nullptr && *name != 0)
-    {
-        StringBuilder_AppendText(&text, " ");
-        StringBuilder_AppendText(&text, name);
-    }
-    result->Clear();
-    try
-    {
-        RValue_SetString(result, text.Text());
-    }
-    catch (...)
-    {
-        StringBuilder_Free(&text);
-        throw;
-    }
-    StringBuilder_Free(&text);
-}
-
-void Script_ForgetPrototypes()
-{
-    for (QFLObject** prototype : {&g_structPrototype, &g_methodPrototype})
-    {
-        if (*prototype != nullptr) GC_RemoveRoot(*prototype);
-        *prototype = nullptr;
-    }
-}
-
-void Struct_InitPlain(QFLObject* object)
-{
-    if (object == nullptr) return;
-    object->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-    object->m_className = "Object";
-    object->m_getOwnProperty = JS_DefaultGetOwnProperty;
-    object->m_prototype = Struct_GetPrototype();
-    GC_WriteBarrier(object, object->m_prototype);
-}
-
-// ---- The compiled game's link record -------------------------------------------------------------
-
-bool CompiledGame_Register(CompiledGameRegisterFunction registerGame)
-{
-    if (registerGame == nullptr) return false;
-    CompiledGame_Free();
-    g_pCompiledGameInfo = static_cast<CompiledGameInfo*>(MEM_ALLOC_ZERO(sizeof(CompiledGameInfo)));
-    if (g_pCompiledGameInfo == nullptr) return false;
-    registerGame(g_pCompiledGameInfo);
-    const CompiledGameInfo& info = *g_pCompiledGameInfo;
-    const int32_t count = info.functionCount > 0 ? info.functionCount : 0;
-    g_CodeLoad.compiled = info.functionTable != nullptr;
-    g_CodeLoad.compiledTable = info.functionTable;
-    g_CodeLoad.compiledCount = info.functionTable != nullptr ? count : 0;
-    g_CodeLoad.entryCount = g_CodeLoad.compiledCount;
-    return true;
-}
-
-void CompiledGame_Free()
-{
-    if (g_pCompiledGameInfo == nullptr) return;
-    if (g_CodeLoad.compiledTable == g_pCompiledGameInfo->functionTable)
-    {
-        g_CodeLoad.compiled = false;
-        g_CodeLoad.compiledTable = nullptr;
-        g_CodeLoad.compiledCount = 0;
-    }
-    MEM_FREE(g_pCompiledGameInfo);
-    g_pCompiledGameInfo = nullptr;
-}
-
-void CompiledGame_LinkGlobals()
-{
-    const CompiledGameInfo* info = g_pCompiledGameInfo;
-    if (info == nullptr || info->variables == nullptr || info->globalCount <= 0) return;
-    Code_Variable_Init(info->globalCount, info->instanceNameCount, 0);
-    for (int32_t i = 0; i < info->globalCount && info->variables[i] != nullptr; ++i)
-    {
-        VariableNameRecord* record = info->variables[i];
-        record->slot = Code_Variable_FindOrAddGlobal(record->name);
-    }
-}
-
-bool CompiledGame_LinkNames()
-{
-    const CompiledGameInfo* info = g_pCompiledGameInfo;
-    if (info == nullptr) return true;
-    if (info->variables != nullptr)
-    {
-        for (VariableNameRecord** at = info->variables; *at != nullptr; ++at)
-        {
-            VariableNameRecord* record = *at;
-            if (record->slot < VARIABLE_FIRST_USER_SLOT)
-            {
-                // In the newer formats user slots come from the instance name table; the legacy
-                // list numbers its names from 100000 too, so taking an id from it there would give
-                // two names one slot.
-                record->slot = g_VariableNamesNewFormat ? Code_Variable_FindOrAdd(record->name)
-                                                        : Code_Variable_FindOrAddLegacy(record->name);
-            }
-            else
-                Code_Variable_Add(record->name, record->slot);
-        }
-    }
-    bool linked = true;
-    if (info->functions != nullptr)
-    {
-        for (FunctionNameRecord** at = info->functions; *at != nullptr; ++at)
-        {
-            FunctionNameRecord* record = *at;
-            int32_t id = FUNCTION_ID_NONE;
-            if (!Code_Function_Find(record->name, &id))
-            {
-                // An unresolved name would make compiled code call table entry -1.
-                g_ConsoleOutput.Output("Error on load\nUnable to find function %s\n",
-                                       record->name != nullptr ? record->name : "(null)");
-                linked = false;
-            }
-            record->id = id;
-        }
-    }
-    if (info->functionTable != nullptr)
-    {
-        for (int32_t i = 0; i < info->functionCount; ++i)
-        {
-            CompiledFunctionEntry& entry = info->functionTable[i];
-            int32_t id = FUNCTION_ID_NONE;
-            if (entry.idRecord != nullptr && Code_Function_Find(entry.name, &id) && id >= 1)
-                entry.idRecord->id = id;
-        }
-    }
-    return linked;
-}
 
 // ---- The script table ----------------------------------------------------------------------------
 
@@ -427,8 +224,7 @@ void Script_Free()
 
 bool Script_BindAll()
 {
-    AddToString(Method_GetPrototype(), Method_ToString);
-    AddToString(Struct_GetPrototype(), JS_Object_toString);
+    Script_AddPrototypeToStrings();
     for (int32_t i = 0; i < g_scriptSlots.Count(); ++i)
     {
         CScript* script = g_scriptSlots[i].script;
@@ -479,8 +275,9 @@ int32_t Script_FindId(const char* name)
         const CScript* record = g_scriptSlots[i].script;
         if (record == nullptr || record->m_name == nullptr) continue;
         const char* slot = record->m_name;
-        if (std::strcmp(slot, name) == 0 || (std::strncmp(slot, kScriptPrefix, kScriptPrefixLength) == 0 &&
-                                             std::strcmp(slot + kScriptPrefixLength, name) == 0))
+        if (std::strcmp(slot, name) == 0 ||
+            (std::strncmp(slot, SCRIPT_NAME_PREFIX, SCRIPT_NAME_PREFIX_LENGTH) == 0 &&
+             std::strcmp(slot + SCRIPT_NAME_PREFIX_LENGTH, name) == 0))
             return FUNCTION_ID_SCRIPT + i;
     }
     return -1;
@@ -491,7 +288,8 @@ const char* Script_GetName(int32_t idOrIndex)
     const CScript* record = Script_GetRecord(ToIndex(idOrIndex));
     if (record == nullptr || record->m_name == nullptr) return "<undefined>";
     const char* name = record->m_name;
-    if (std::strncmp(name, kScriptPrefix, kScriptPrefixLength) == 0) name += kScriptPrefixLength;
+    if (std::strncmp(name, SCRIPT_NAME_PREFIX, SCRIPT_NAME_PREFIX_LENGTH) == 0)
+        name += SCRIPT_NAME_PREFIX_LENGTH;
     return name;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
@@ -118,6 +119,11 @@ void RValue_ConcatString(RValue* left, const RValue* right)
     QFLString::Release(old);
 }
 
+const char* RValue_StringTextOrNull(const RValue* value)
+{
+    return (value->pString != nullptr && value->pString->text != nullptr) ? value->pString->text : nullptr;
+}
+
 const char* RValue_StringText(const RValue* value)
 {
     if ((value->kind & KIND_MASK) != VALUE_STRING || value->pString == nullptr ||
@@ -156,18 +162,8 @@ void StringBuilder_AppendText(StringBuilder* builder, const char* text)
 void StringBuilder_AppendValue(StringBuilder* builder, const RValue* value)
 {
     int32_t capacity = 256;
-    char* base = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(capacity)));
-    base[0] = 0;
-    char* cursor = base;
-    try
-    {
-        RValue_ToStringBuffer(&cursor, &base, &capacity, value);
-    }
-    catch (...)
-    {
-        MEM_FREE(base);
-        throw;
-    }
+    size_t length = 0;
+    char* base = RValue_ToNewText(value, &capacity, &length);
     StringBuilder_AppendText(builder, base);
     MEM_FREE(base);
 }

@@ -41,6 +41,8 @@ void RValue_SetStaticString(RValue* value, const QFLString* record);
 void RValue_ConcatString(RValue* left, const RValue* right);
 // The text of a string value: "" for a null record or text.
 const char* RValue_StringText(const RValue* value);
+// The text of a string value's record, the kind not looked at: null for a null record or text.
+const char* RValue_StringTextOrNull(const RValue* value);
 
 // Growable text buffer. An empty builder has a null text and reads as "".
 struct StringBuilder

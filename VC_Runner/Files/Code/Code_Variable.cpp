@@ -5,7 +5,7 @@
 #include "Code/Code_Runtime.h"
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
-#include "Support/Support_Various.h"
+#include "Support/Support_Hash.h"
 #include "Variable/Variable_BuiltIn.h"
 
 bool g_VariableNamesNewFormat = true;
@@ -109,11 +109,11 @@ int32_t NewUserId(const char* name)
     return VARIABLE_FIRST_USER_SLOT + n;
 }
 
-struct Cleanup
+struct VariableNamesCleanup
 {
-    ~Cleanup() { Code_Variable_Free(); }
+    ~VariableNamesCleanup() { Code_Variable_Free(); }
 };
-Cleanup g_cleanup;
+VariableNamesCleanup g_variableNamesCleanup;
 } // namespace
 
 void Code_Variable_Init(int32_t globalCount, int32_t instanceCount, int32_t)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Code/Code_GCFreeBatch.h"
 #include "Code/Code_Value.h"
 #include "Code/GC_ObjectTable.h"
 #include "Object/QFLArrayObject.h"

@@ -12,8 +12,6 @@
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Function/Function_Math.h"
-#include "Instance/Instance_IdMap.h"
-#include "Instance/Instance_Iterator.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
@@ -421,27 +419,6 @@ void F_ExceptionUnhandledHandlerEntry(RValue* result, QFLObject* self, QFLObject
     F_ExceptionUnhandledHandler(*result, self, other, argc, args);
 }
 } // namespace
-
-QFLObject* JS_FindInstance(QFLObject* self, QFLObject* other, int32_t id)
-{
-    switch (id)
-    {
-        case VARIABLE_TARGET_SELF:
-            return self;
-        case VARIABLE_TARGET_OTHER:
-            return other;
-        case VARIABLE_TARGET_GLOBAL:
-            return g_pGlobal;
-        default:
-            break;
-    }
-    if (id >= VARIABLE_TARGET_FIRST_INSTANCE_ID) return InstanceIdMap_Find(id);
-    if (id < 0) return nullptr;
-    // An object index: its first instance (or one changing into it or being activated).
-    InstanceIterator it;
-    it.Init(id, self, other, false);
-    return it.Current();
-}
 
 void JS_RegisterInternalFunctions()
 {

@@ -37,8 +37,3 @@ class QFLObject;
 // "@@try_unhook@@", "@@CopyStatic@@" and "@@SetStatic@@" raise "%s is not part of this build" with
 // the entry's name.
 void JS_RegisterInternalFunctions();
-
-// The first instance an id names: -1 self, -2 other, -5 the global object, 100000 and above the
-// instance with that id; null for anything else (object indices and "all" name no instance until
-// object lists exist) and when none is found.
-QFLObject* JS_FindInstance(QFLObject* self, QFLObject* other, int32_t id);

@@ -1,7 +1,7 @@
 #include "Function/Function_Math.h"
 
 #include "Function/Function_Internal.h"
-#include "Function/Function_String_UTF8.h"
+#include "Support/Support_UTF8.h"
 
 #include <algorithm>
 #include <climits>
@@ -31,154 +31,6 @@
 #include "Platform/Random.h"
 #include "Support/Support_Timing.h"
 #include "multiplayer/Rollback_State.h"
-
-namespace
-{
-// The instance-id hash: the key sign-extended to 64 bits, times 0x9E3779B97F4A7C55 modulo 2^64,
-// shifted right by 32, plus 1.
-struct MethodCacheTraits
-{
-    static uint32_t Hash(int32_t key)
-    {
-        uint64_t product = static_cast<uint64_t>(static_cast<int64_t>(key)) * 0x9E3779B97F4A7C55ull;
-        return static_cast<uint32_t>(product >> 32) + 1u;
-    }
-    static bool Equal(int32_t a, int32_t b) { return a == b; }
-};
-using MethodCache = HashMap<int32_t, QFLObject*, MethodCacheTraits>;
-
-// Made on first use and kept for the program's life (its objects are roots).
-MethodCache& Cache()
-{
-    static MethodCache* cache = new MethodCache();
-    return *cache;
-}
-
-constexpr int32_t kIdNoContext = -16;
-
-void SetObject(RValue* value, QFLObject* object, uint32_t flags)
-{
-    value->pObj = object;
-    value->flags = flags;
-    value->kind = VALUE_OBJECT;
-}
-
-// The bound self of `method` := the context object (write barrier).
-void Bind(QFLMethod* method, QFLObject* context)
-{
-    method->m_boundSelf.v64 = 0;
-    SetObject(&method->m_boundSelf, context, 0);
-    GC_WriteBarrier(method, context);
-}
-
-// A new method object for the script record (step 4 of `method`).
-void NewScriptMethod(RValue* result, CScript* record, QFLObject* context)
-{
-    QFLMethod* method = static_cast<QFLMethod*>(RValue_NewMethodObject(result));
-    method->m_className = "method";
-    method->m_prototype = Method_GetPrototype();
-    GC_WriteBarrier(method, method->m_prototype);
-    if ((static_cast<uint32_t>(record->m_flags) & 0x80000000u) != 0)
-        method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
-    if (context != nullptr) Bind(method, context);
-    method->m_script = record;
-}
-} // namespace
-
-void F_Method(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
-{
-    const RValue* context = argc > 0 ? &args[0] : &g_undefinedRV;
-    const RValue* function = argc > 1 ? &args[1] : &g_undefinedRV;
-
-    // 1. The context.
-    QFLObject* bound = nullptr;
-    const uint32_t contextKind = context->kind & KIND_MASK;
-    if (contextKind == VALUE_OBJECT)
-        bound = context->pObj;
-    else if (contextKind != VALUE_UNDEFINED)
-    {
-        int32_t id = KQGetInt32(args, 0);
-        bound = JS_FindInstance(self, other, id);
-        if (bound == nullptr && id != kIdNoContext)
-        {
-            KQError("Unable to find instance for id %d", id);
-            return;
-        }
-    }
-
-    // 2. A function index or script id.
-    if ((function->kind & KIND_MASK) != VALUE_OBJECT)
-    {
-        int32_t i = argc > 1 ? KQGetInt32(args, 1) : KQGetInt32(&g_undefinedRV, 0);
-        if (bound == nullptr)
-        {
-            if (QFLObject* cached = MethodCache_Find(i))
-            {
-                SetObject(result, cached, 0);
-                return;
-            }
-        }
-        int32_t index = i & 0xFFFFFF;
-        if (i != -1 && index < Code_Function_Count())
-        {
-            const BuiltinFunctionEntry& entry = g_BuiltinFunctions[index];
-            QFLObject* native = JS_CreateFunctionObject(entry.implementation, entry.argc, false);
-            SetObject(result, native, VALUE_FLAG_ENUMERABLE);
-            if (bound != nullptr)
-                Bind(static_cast<QFLMethod*>(native), bound);
-            else
-            {
-                MethodCache_Insert(i, native);
-                GC_AddRoot(native);
-            }
-            return;
-        }
-        if ((i & 0x1000000) != 0) return;
-        // Code indices (below 100000) name scripts through their code objects, which do not exist yet.
-        CScript* record =
-            index >= FUNCTION_ID_SCRIPT ? Script_GetRecord(index - FUNCTION_ID_SCRIPT) : nullptr;
-        if (record == nullptr) return;
-        NewScriptMethod(result, record, bound);
-        if (bound == nullptr)
-        {
-            MethodCache_Insert(i, result->pObj);
-            GC_AddRoot(result->pObj);
-        }
-        return;
-    }
-
-    // 3. A method object.
-    QFLObject* object = function->pObj;
-    if (object == nullptr || object->m_objectKind != OBJECT_KIND_METHOD) return;
-    CScript* record = static_cast<QFLMethod*>(object)->m_script;
-    if (record == nullptr)
-    {
-        *result = *function;
-        return;
-    }
-    NewScriptMethod(result, record, bound);
-}
-
-QFLObject* MethodCache_Find(int32_t key)
-{
-    QFLObject** found = Cache().Find(key);
-    return found != nullptr ? *found : nullptr;
-}
-
-void MethodCache_Insert(int32_t key, QFLObject* method)
-{
-    Cache().Insert(key, method);
-}
-
-int32_t MethodCache_Count()
-{
-    return Cache().Count();
-}
-
-void MethodCache_Clear()
-{
-    Cache().Clear();
-}
 
 // ---- Numbers, random numbers and geometry ----------------------------------------------------------
 
@@ -887,19 +739,9 @@ void StrAppendValue(std::string& out, const RValue* value)
         return;
     }
     int32_t capacity = 256;
-    char* base = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(capacity)));
-    base[0] = 0;
-    char* cursor = base;
-    try
-    {
-        RValue_ToStringBuffer(&cursor, &base, &capacity, value);
-    }
-    catch (...)
-    {
-        MEM_FREE(base);
-        throw;
-    }
-    out.append(base, static_cast<size_t>(cursor - base));
+    size_t length = 0;
+    char* base = RValue_ToNewText(value, &capacity, &length);
+    if (base != nullptr) out.append(base, length);
     MEM_FREE(base);
 }
 

@@ -9,7 +9,7 @@
 
 namespace
 {
-bool IsAbsolute(const char* name)
+bool IniIsAbsolute(const char* name)
 {
     return name[0] == '/' || name[0] == '\\';
 }
@@ -169,7 +169,7 @@ IniFile::IniFile(const char* name, bool /*loadEarly*/)
     }
     m_name = name;
     std::string path;
-    if (IsAbsolute(name))
+    if (IniIsAbsolute(name))
         path = name;
     else if (LoadSave_SaveFileExists(name))
         path = std::string(OS_GetSavePath()) + name;

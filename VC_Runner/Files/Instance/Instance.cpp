@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Code/Code_GCFreeBatch.h"
 #include "Code/Code_GC.h"
 #include "Collision/Collision_Tree.h"
 #include "Instance/Instance_IdMap.h"
@@ -71,7 +72,8 @@ void FreeInstanceSkeletons(Instance* instance)
 }
 } // namespace
 
-Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, float py) : QFLObject(0, VALUE_UNSET)
+Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, float py)
+    : QFLObject(0, VALUE_UNSET)
 {
     creationStamp = g_InstanceCreationCounter;
     std::fill(std::begin(alarm), std::end(alarm), -1);
@@ -176,7 +178,8 @@ void Instance::ChangeObject(int32_t objectIndex)
 
 void Instance::ApplyObjectChange()
 {
-    if (pendingOldObject != nullptr && pendingOldObject == listedObject) LeaveInstanceObjectLists(this, listedObject);
+    if (pendingOldObject != nullptr && pendingOldObject == listedObject)
+        LeaveInstanceObjectLists(this, listedObject);
     pendingOldObject = nullptr;
     LeaveInstanceObjectLists(this, listedObject);
     m_instanceFlags &= ~INSTANCE_OBJECT_CHANGE_PENDING;
@@ -275,12 +278,14 @@ void Instance::CopyFrom(const Instance* source, bool joinLists)
             if (e.hash == 0 || e.cell == nullptr) continue;
             RValue* cell = GetOrCreateMember(static_cast<int32_t>(e.slot));
             *cell = *e.cell;
-            if ((cell->kind & KIND_MASK) == VALUE_OBJECT && cell->pObj != nullptr) GC_WriteBarrier(this, cell->pObj);
+            if ((cell->kind & KIND_MASK) == VALUE_OBJECT && cell->pObj != nullptr)
+                GC_WriteBarrier(this, cell->pObj);
         }
     }
 
     // The list memberships are this instance's own, whatever the source's flags say.
-    constexpr uint32_t kOwnFlags = INSTANCE_IN_TREE | INSTANCE_IN_INACTIVE_LIST | INSTANCE_OBJECT_CHANGE_PENDING;
+    constexpr uint32_t kOwnFlags =
+        INSTANCE_IN_TREE | INSTANCE_IN_INACTIVE_LIST | INSTANCE_OBJECT_CHANGE_PENDING;
     m_instanceFlags = (source->m_instanceFlags & ~kOwnFlags) | (m_instanceFlags & kOwnFlags);
     if (source->pathState != nullptr)
     {

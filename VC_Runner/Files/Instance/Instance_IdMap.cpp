@@ -2,6 +2,7 @@
 
 #include "Instance/Instance.h"
 #include "Platform/Hash.h"
+#include "Variable/Variable_Access.h"
 
 namespace
 {
@@ -34,6 +35,9 @@ struct InstanceIdMapStartUp
 };
 InstanceIdMapStartUp g_instanceIdMapStartUp;
 } // namespace
+
+// Variable targets and `with` find instance ids in the map.
+const bool kInstanceFinderInstalled = (Variable_SetInstanceFinder(InstanceIdMap_Find), true);
 
 void InstanceIdMap_Init()
 {

@@ -37,24 +37,24 @@ void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool d
     index = 0;
     switch (t)
     {
-    case -5:
-        single = g_pGlobal;
-        return;
-    case -3:
-        if (Run_Room != nullptr)
-        {
-            allCursor = Run_Room->m_activeInstances.first;
-            state = kIterActive;
-        }
-        return;
-    case -2:
-        single = other;
-        return;
-    case -1:
-        single = self;
-        return;
-    default:
-        break;
+        case -5:
+            single = g_pGlobal;
+            return;
+        case -3:
+            if (Run_Room != nullptr)
+            {
+                allCursor = Run_Room->m_activeInstances.first;
+                state = kIterActive;
+            }
+            return;
+        case -2:
+            single = other;
+            return;
+        case -1:
+            single = self;
+            return;
+        default:
+            break;
     }
     if (t >= kTargetFirstId)
     {
@@ -76,14 +76,14 @@ QFLObject* InstanceIterator::CurrentSlow()
 {
     switch (state)
     {
-    case kIterSingle:
-        return single;
-    case kIterActive:
-        return allCursor;
-    case kIterObject:
-        return node != nullptr ? node->item : nullptr;
-    default:
-        break;
+        case kIterSingle:
+            return single;
+        case kIterActive:
+            return allCursor;
+        case kIterObject:
+            return node != nullptr ? node->item : nullptr;
+        default:
+            break;
     }
     if (state == kIterObjectChanges)
     {
@@ -99,7 +99,8 @@ QFLObject* InstanceIterator::CurrentSlow()
         for (; index < list.count; ++index)
         {
             Instance* i = list.items[index];
-            if ((i->m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) != 0 && Instance_IsOfObject(i, target)) return i;
+            if ((i->m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) != 0 && Instance_IsOfObject(i, target))
+                return i;
         }
         state = kIterInactive;
         index = 0;
@@ -123,52 +124,47 @@ void InstanceIterator::NextSlow()
 {
     switch (state)
     {
-    case kIterSingle:
-        single = nullptr;
-        break;
-    case kIterActive:
-        if (allCursor != nullptr) allCursor = allCursor->nextActive;
-        break;
-    case kIterObject:
-        if (node != nullptr) node = node->next;
-        if (node == nullptr || node->item == nullptr)
-        {
-            state = kIterObjectChanges;
-            index = 0;
-        }
-        break;
-    case kIterObjectChanges:
-        if (++index >= g_InstanceLists.objectChanges.count)
-        {
-            state = kIterActivations;
-            index = 0;
-        }
-        break;
-    case kIterActivations:
-        if (++index >= g_InstanceLists.activationChanges.count)
-        {
-            state = kIterInactive;
-            index = 0;
-        }
-        break;
-    case kIterInactive:
-        if (inactiveCursor != nullptr) inactiveCursor = inactiveCursor->nextActive;
-        break;
-    default:
-        break;
+        case kIterSingle:
+            single = nullptr;
+            break;
+        case kIterActive:
+            if (allCursor != nullptr) allCursor = allCursor->nextActive;
+            break;
+        case kIterObject:
+            if (node != nullptr) node = node->next;
+            if (node == nullptr || node->item == nullptr)
+            {
+                state = kIterObjectChanges;
+                index = 0;
+            }
+            break;
+        case kIterObjectChanges:
+            if (++index >= g_InstanceLists.objectChanges.count)
+            {
+                state = kIterActivations;
+                index = 0;
+            }
+            break;
+        case kIterActivations:
+            if (++index >= g_InstanceLists.activationChanges.count)
+            {
+                state = kIterInactive;
+                index = 0;
+            }
+            break;
+        case kIterInactive:
+            if (inactiveCursor != nullptr) inactiveCursor = inactiveCursor->nextActive;
+            break;
+        default:
+            break;
     }
-}
-
-uint32_t Hash_InstanceId(int32_t id)
-{
-    const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(id)) * 0x9E3779B97F4A7C55ull;
-    return static_cast<uint32_t>(h >> 32) + 1u;
 }
 
 namespace
 {
 // Steps on before visiting, so the visit may change the instance it is given.
-void WalkTargetInstances(int32_t target, bool activations, bool (*visit)(QFLObject*, int32_t, void*), void* context)
+void WalkTargetInstances(int32_t target, bool activations, bool (*visit)(QFLObject*, int32_t, void*),
+                         void* context)
 {
     InstanceIterator it;
     it.Init(target, nullptr, nullptr, false);
@@ -195,7 +191,14 @@ bool UsableInstance(const QFLObject* o)
 }
 bool LiveInstance(const QFLObject* o)
 {
-    return (static_cast<const Instance*>(o)->m_instanceFlags & (INSTANCE_DEAD | INSTANCE_DEFERRED_DESTROY)) == 0;
+    return (static_cast<const Instance*>(o)->m_instanceFlags & (INSTANCE_DEAD | INSTANCE_DEFERRED_DESTROY)) ==
+           0;
+}
+bool ActiveInstance(const QFLObject* o)
+{
+    constexpr uint32_t mask =
+        INSTANCE_DEFERRED_DESTROY | INSTANCE_CREATED | INSTANCE_DEACTIVATED | INSTANCE_DEAD;
+    return (static_cast<const Instance*>(o)->m_instanceFlags & mask) == INSTANCE_CREATED;
 }
 int32_t InstanceObjectIndex(const QFLObject* o)
 {
@@ -226,7 +229,7 @@ bool CurrentRoomExists()
 
 void Instance_InstallTargetHooks()
 {
-    Variable_InstallInstanceHooks({WalkTargetInstances, UsableInstance, LiveInstance, InstanceObjectIndex,
-                                   InstanceIdOf, InstanceDepth, InstanceObjectName, ObjectNameOrNull,
-                                   CurrentRoomExists});
+    Variable_InstallInstanceHooks({WalkTargetInstances, UsableInstance, LiveInstance, ActiveInstance,
+                                   InstanceObjectIndex, InstanceIdOf, InstanceDepth, InstanceObjectName,
+                                   ObjectNameOrNull, CurrentRoomExists});
 }

@@ -50,9 +50,6 @@ struct InstanceIterator
     bool includeDeactivated = false;
 };
 
-// The bucket hash of an instance id for id-keyed maps: ((id * 0x9E3779B97F4A7C55) >> 32) + 1.
-uint32_t Hash_InstanceId(int32_t id);
-
 // Installs what targets need of the instances into the variable access layer (done once when the
 // instance module is linked).
 void Instance_InstallTargetHooks();

@@ -3,6 +3,7 @@
 // variables by slot id with their values. The record has no header or length of its own.
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Convert.h"
+#include "Code/Code_Serialise.h"
 #include "Code/Code_Variable.h"
 #include "Instance/Instance.h"
 #include "Object/Object_Main.h"
@@ -83,7 +84,8 @@ bool Instance::Serialise(IBuffer* buffer)
     if (const InstancePathState* p = pathState)
     {
         w.S32(p->path_index);
-        for (float v : {p->path_position, p->path_positionprevious, p->path_speed, p->path_scale, p->path_orientation})
+        for (float v :
+             {p->path_position, p->path_positionprevious, p->path_speed, p->path_scale, p->path_orientation})
             w.F32(v);
         w.S32(p->path_endaction);
         w.F32(p->pathOriginX);
@@ -131,7 +133,8 @@ bool Instance::Deserialise(IBuffer* buffer, bool joinLists)
         *f = r.F32();
     const bool persistent = r.S32() != 0;
     const bool visible = r.S32() != 0;
-    m_instanceFlags = persistent ? m_instanceFlags | INSTANCE_PERSISTENT : m_instanceFlags & ~INSTANCE_PERSISTENT;
+    m_instanceFlags =
+        persistent ? m_instanceFlags | INSTANCE_PERSISTENT : m_instanceFlags & ~INSTANCE_PERSISTENT;
     m_instanceFlags = visible ? m_instanceFlags | INSTANCE_VISIBLE : m_instanceFlags & ~INSTANCE_VISIBLE;
     for (int32_t& a : alarm)
         a = r.S32();

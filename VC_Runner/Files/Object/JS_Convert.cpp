@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Code/Code_Value.h"
-#include "Function/Function_String_UTF8.h"
-#include "Function/Unicode_Properties.h"
+#include "Support/Support_UTF8.h"
+#include "Support/Unicode_Properties.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Variable/Variable_Access.h"

@@ -4,13 +4,15 @@
 #include <cstring>
 #include <json-c/json.h>
 
+#include "Code/Code_Visited.h"
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Runtime.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_Exec.h"
-#include "Function/Function_JSON.h"
+#include "Support/Support_JSON.h"
 #include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Code/Code_GCFreeBatch.h"
 #include "Platform/MemoryManager.h"
 
 QFLArrayObject::QFLArrayObject() : QFLObject(0, VALUE_UNSET)

@@ -1,5 +1,6 @@
 #include "Object/WeakRef.h"
 
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Variable.h"
 

@@ -10,6 +10,7 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Convert.h"
+#include "Code/Code_Parse.h"
 #include "Code/Code_Error.h"
 #include "IO/IniFile.h"
 #include "Language/Language.h"

@@ -15,7 +15,6 @@
 #include "Support/Support_FrameRate.h"
 #include "Support/Support_Timing.h"
 
-bool g_RunGameStarted = false;
 int32_t Run_PendingRoom = ROOM_CODE_NONE;
 CRoom* Run_Room = nullptr;
 int32_t Run_RoomIndex = -1;

@@ -7,9 +7,6 @@
 
 class CRoom;
 
-// Set by Run_Start once the game has started.
-extern bool g_RunGameStarted;
-
 // Pending room codes: nothing pending, a room index, or one of the codes below.
 constexpr int32_t ROOM_CODE_NONE = -1;
 constexpr int32_t ROOM_CODE_END = -100;     // game_end

@@ -1,8 +1,10 @@
 #include "Runner/Runner_Builtins.h"
 
 #include "App/OS_Functions.h"
+#include "Code/Code_Convert.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Math.h"
+#include "Function/Function_Resource.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
 
@@ -58,4 +60,5 @@ void InitQFLFunctions()
 void Runner_InstallBuiltinRegistration()
 {
     Runner_LoadHooks().registerBuiltins = InitQFLFunctions;
+    Code_SetAssetFinder(Asset_FindByName);
 }

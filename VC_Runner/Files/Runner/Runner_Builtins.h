@@ -9,5 +9,6 @@
 // chunk (RunnerLoadHooks::registerBuiltins).
 void InitQFLFunctions();
 
-// Installs InitQFLFunctions as the header pass's registration hook.
+// Installs InitQFLFunctions as the header pass's registration hook, and the asset directory's name
+// lookup for the value conversions.
 void Runner_InstallBuiltinRegistration();

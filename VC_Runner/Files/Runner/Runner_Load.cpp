@@ -4,11 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include <memory>
-
 #include "Code/Code_Error.h"
-#include "IO/IniFile.h"
-#include "IO/LoadSave_Files.h"
 #include "Object/Object_Main.h"
 #include "Option/Option.h"
 #include "Platform/CRC32.h"
@@ -26,13 +22,6 @@ GameHeader g_GameHeader;
 namespace
 {
 RunnerLoadHooks g_hooks;
-
-// The run's game file.
-std::string g_gamePath;
-std::string g_workingDirectory;
-uint8_t* g_gameImage = nullptr;
-size_t g_gameImageSize = 0;
-std::unique_ptr<IniFile> g_optionsFile;
 
 enum class Entry
 {
@@ -480,129 +469,6 @@ bool LoadGame()
     g_ConsoleOutput.Output("Run_Start\n");
     g_hooks.runStart();
     return true;
-}
-
-namespace
-{
-// The path with everything from its last '/' (else its last '\\') replaced by `tail`; empty when
-// it has neither.
-std::string ReplaceFromLastSeparator(const std::string& path, const char* tail)
-{
-    size_t at = path.rfind('/');
-    if (at == std::string::npos) at = path.rfind('\\');
-    if (at == std::string::npos) return std::string();
-    return path.substr(0, at) + tail;
-}
-
-void ReadOptionsFile(const std::string& gamePath)
-{
-    g_optionsFile.reset();
-    const std::string iniPath = ReplaceFromLastSeparator(gamePath, "/options.ini");
-    g_NullOutput.Output("KQG Game launching. Game file: %s\n", gamePath.c_str());
-    if (!iniPath.empty())
-    {
-        g_NullOutput.Output("Checking if INIFile exists at %s\n", iniPath.c_str());
-        if (LoadSave_SaveFileExists(iniPath.c_str()) || LoadSave_BundleFileExists(iniPath.c_str()))
-        {
-            g_NullOutput.Output("INIFile %s Exists, loading....\n", iniPath.c_str());
-            g_optionsFile = std::make_unique<IniFile>(iniPath.c_str(), true);
-        }
-    }
-    // The input options of section "IPAD_OPTIONS" belong to the platform's input layer, which is
-    // not part of this build.
-    Runner_ReadIOSOptions(g_optionsFile.get());
-}
-
-// "Unable to find game!!: %s" through the error message box.
-void ShowGameNotFound(const char* path)
-{
-    std::string message = std::string("Unable to find game!!: ") + path;
-    ShowErrorMessage(message.c_str());
-}
-} // namespace
-
-bool RunnerLoadGame()
-{
-    const std::string& game = g_CommandLine.gamePath;
-    g_NullOutput.Output("RunnerLoadGame: %s\n", game.c_str());
-    if (g_hooks.readCompiledGameInfo != nullptr) g_hooks.readCompiledGameInfo();
-
-    Runner_FreeGameData();
-    if (game.empty())
-    {
-        // No game to offer on this platform: the process ends.
-        ShowGameNotFound("");
-        return false;
-    }
-    g_workingDirectory = ReplaceFromLastSeparator(game, "/");
-
-    std::vector<char> full(game.size() + 4096);
-    const bool inBundle = LoadSave_BundleFileExists(game.c_str());
-    bool mapped = inBundle ? LoadSave_BundleFileName(full.data(), full.size(), game.c_str())
-                           : LoadSave_SaveFileName(full.data(), full.size(), game.c_str());
-    if (!inBundle) g_NullOutput.Output("not in bundle\n");
-    if (!mapped)
-    {
-        g_ConsoleOutput.Output("FAILED to load File %s\n", game.c_str());
-        ShowGameNotFound(game.c_str());
-        return false;
-    }
-    g_gamePath = full.data();
-    g_NullOutput.Output("RunnerLoadGame() - %s\n", g_gamePath.c_str());
-
-    ReadOptionsFile(g_gamePath);
-    // The debug-symbol file beside the game (".kqdebug") serves the remote debugger, which is not
-    // part of this build; it is not read.
-
-    g_NullOutput.Output("Reading File %s\n", g_gamePath.c_str());
-    int32_t length = 0;
-    uint8_t* image = LoadSave_ReadFile(g_gamePath.c_str(), &length);
-    if (image == nullptr)
-    {
-        g_ConsoleOutput.Output("FAILED to load File %s\n", g_gamePath.c_str());
-        ShowGameNotFound(g_gamePath.c_str());
-        return false;
-    }
-    g_gameImage = image;
-    g_gameImageSize = static_cast<size_t>(length);
-    g_NullOutput.Output("Loaded File %s(%d)\n", g_gamePath.c_str(), length);
-    return true;
-}
-
-const std::string& Runner_GamePath()
-{
-    return g_gamePath;
-}
-
-const std::string& Runner_WorkingDirectory()
-{
-    return g_workingDirectory;
-}
-
-const uint8_t* Runner_GameImage()
-{
-    return g_gameImage;
-}
-
-size_t Runner_GameImageSize()
-{
-    return g_gameImageSize;
-}
-
-const IniFile* Runner_OptionsFile()
-{
-    return g_optionsFile.get();
-}
-
-void Runner_FreeGameData()
-{
-    Runner_ClearGameData();
-    if (g_gameImage != nullptr) MEM_FREE(g_gameImage);
-    g_gameImage = nullptr;
-    g_gameImageSize = 0;
-    g_optionsFile.reset();
-    g_gamePath.clear();
-    g_workingDirectory.clear();
 }
 
 bool PrepareGame()

@@ -12,13 +12,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Header.h"
-
-class IniFile;
 
 // Reads one chunk. False when the chunk cannot be read: the load fails (the reader records the
 // reason as the file's error, e.g. through the bounds-checked reads).
@@ -50,13 +47,14 @@ struct RunnerLoadHooks
     void (*registerBuiltins)() = nullptr;
     // Chunk pass, before the walk: reset the asset tables (sprites, backgrounds, paths, scripts,
     // fonts, timelines, objects, rooms), the options (Option_Init) and the cameras with the default
-    // camera; then the global object (with the compiled game's globals) and the collector thread.
+    // camera; then the global object (the variable tables sized for the compiled game's globals,
+    // the global object with its object container) and the collector thread.
     bool (*beginChunkPass)() = nullptr;
     // Chunk pass, GEN8_Load: the header's hand-over to the room module (next instance id, room
     // order, default room speed).
     void (*applyHeader)(const GameHeader& header) = nullptr;
     // Chunk pass, after the walk: the fallback texture, the text-effect shaders, and the binding of
-    // the compiled game's variable, function and code records.
+    // the compiled game's variable, function and code records to their slots and ids.
     bool (*endChunkPass)() = nullptr;
     // LoadGame, after the chunk pass: Variable_Global_Init, PrepareGame, Run_Start (with the audio
     // system status event).
@@ -65,18 +63,12 @@ struct RunnerLoadHooks
     void (*runStart)() = nullptr;
 
     // The compiled game's link, set by the module that links the compiled game into the engine.
-    // Null while no compiled game is linked into this build: then there is no record to fill, no
-    // global variable or name record to bind, and no script to prepare.
+    // Null while no compiled game is linked into this build: then there is no record to fill and
+    // no script to prepare.
     //
     // RunnerLoadGame, first step: a zeroed CompiledGameInfo record filled by the compiled game
     // (the number of code entries, the stack-trace head).
     void (*readCompiledGameInfo)() = nullptr;
-    // Chunk pass, before the walk: the variable tables sized for the compiled game's globals, the
-    // global object with its object container, and the collector thread.
-    bool (*createGlobalObject)() = nullptr;
-    // Chunk pass, after the walk: the compiled game's variable, function and code records bound to
-    // their slots and ids.
-    bool (*bindCompiledGame)() = nullptr;
     // PrepareGame: Script_Prepare, the global initialisation scripts of GLOB. Without it a game
     // with global initialisation scripts cannot be prepared ("Failed to compile the scripts.").
     bool (*scriptPrepare)() = nullptr;
@@ -125,23 +117,6 @@ bool LoadGameData();
 // The chunk pass's header reader: the header record again, the Steam flag, the hand-over to the
 // room module, the "loaded" mark, and for V >= 14 the game speed as the frame-rate target.
 bool GEN8_Load(const DataChunk& chunk);
-
-// Finds and loads the game data file named by -game ("RunnerLoadGame: %s"): the file in the
-// bundle when it is there, else in the save area ("not in bundle"); options.ini beside it; the
-// whole file into writable memory ("Reading File %s", "Loaded File %s(%d)"), which the passes then
-// read. False when no game can be found or read ("Unable to find game!!: %s" through
-// ShowErrorMessage): the process must then end with status 1.
-bool RunnerLoadGame();
-// The game path of this run (the full path RunnerLoadGame loaded), the working directory (the
-// -game path's directory part with its trailing '/') and the loaded image; empty before a load.
-const std::string& Runner_GamePath();
-const std::string& Runner_WorkingDirectory();
-const uint8_t* Runner_GameImage();
-size_t Runner_GameImageSize();
-// The options.ini of this run (null when the game path has no folder separator, or none exists).
-const IniFile* Runner_OptionsFile();
-// Frees the loaded image and the options file and forgets the game data.
-void Runner_FreeGameData();
 
 // The preparation of the loaded game, each step announced on the printing log ("Game_Prepare()",
 // "Script_Prepare() ", "Object_Prepare() ", "Room_Prepare() ", "Finished PrepareGame() "). The

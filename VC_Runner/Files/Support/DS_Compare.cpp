@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "Code/Code_Parse.h"
 #include "Code/Code_Value.h"
 
 double g_DSPrecision = 0.00000001;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Code/Code_GC.h"
+#include "Code/Code_GCFreeBatch.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Grid.h"
@@ -77,8 +78,7 @@ void DsCollectorHolder_Release(DsCollectorHolder** holder)
     *holder = nullptr;
 }
 
-void DsCollectorHolder_Ensure(DsCollectorHolder** holder, bool needed, int32_t containerKind,
-                              void* container)
+void DsCollectorHolder_Ensure(DsCollectorHolder** holder, bool needed, int32_t containerKind, void* container)
 {
     if (needed && *holder == nullptr) *holder = new DsCollectorHolder(containerKind, container);
 }

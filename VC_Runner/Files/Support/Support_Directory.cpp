@@ -12,7 +12,7 @@
 #include "IO/LoadSave_Sandbox.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
-#include "Support/Support_Various.h"
+#include "Support/Support_FileName.h"
 
 namespace
 {

@@ -1,14 +1,12 @@
 #include "Support/Support_MD5.h"
 
+#include <bit>
 #include <cstring>
+
+#include "Platform/ByteOrder.h"
 
 namespace
 {
-inline uint32_t Rotl(uint32_t x, int s)
-{
-    return (x << s) | (x >> (32 - s));
-}
-
 // The four auxiliary functions of the rounds.
 inline uint32_t F(uint32_t x, uint32_t y, uint32_t z)
 {
@@ -46,8 +44,7 @@ void Transform(uint32_t state[4], const uint8_t block[64])
 {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = uint32_t(block[4 * i]) | uint32_t(block[4 * i + 1]) << 8 | uint32_t(block[4 * i + 2]) << 16 |
-               uint32_t(block[4 * i + 3]) << 24;
+        x[i] = static_cast<uint32_t>(ByteOrder_LoadLE(block + 4 * i, 4));
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (int step = 0; step < 64; ++step)
     {
@@ -73,7 +70,7 @@ void Transform(uint32_t state[4], const uint8_t block[64])
                 k = (7 * step) % 16;
                 break;
         }
-        uint32_t next = b + Rotl(a + f + x[k] + kSine[step], kShift[round][step % 4]);
+        uint32_t next = b + std::rotl(a + f + x[k] + kSine[step], kShift[round][step % 4]);
         a = d;
         d = c;
         c = b;

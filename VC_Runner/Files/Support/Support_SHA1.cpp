@@ -1,14 +1,10 @@
 #include "Support/Support_SHA1.h"
 
+#include <bit>
 #include <cstring>
 
 namespace
 {
-inline uint32_t Rotl(uint32_t x, int s)
-{
-    return (x << s) | (x >> (32 - s));
-}
-
 void ProcessBlock(SHA1Context* context)
 {
     uint32_t w[80];
@@ -17,7 +13,7 @@ void ProcessBlock(SHA1Context* context)
         w[t] = uint32_t(block[4 * t]) << 24 | uint32_t(block[4 * t + 1]) << 16 |
                uint32_t(block[4 * t + 2]) << 8 | uint32_t(block[4 * t + 3]);
     for (int t = 16; t < 80; ++t)
-        w[t] = Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+        w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
 
     uint32_t* h = context->Intermediate_Hash;
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
@@ -44,10 +40,10 @@ void ProcessBlock(SHA1Context* context)
             f = b ^ c ^ d;
             k = 0xCA62C1D6;
         }
-        uint32_t temp = Rotl(a, 5) + f + e + w[t] + k;
+        uint32_t temp = std::rotl(a, 5) + f + e + w[t] + k;
         e = d;
         d = c;
-        c = Rotl(b, 30);
+        c = std::rotl(b, 30);
         b = a;
         a = temp;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/ByteOrder.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 
@@ -34,19 +35,6 @@ void ZFree(voidpf, voidpf address)
     MemoryManager::Free(address);
 }
 
-void StoreLE(uint8_t* out, uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t LoadLE(const uint8_t* in, int bytes)
-{
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<uint64_t>(in[i]) << (8 * i);
-    return value;
-}
 } // namespace
 
 SupportStream::SupportStream(int64_t initialSize) : external(false), size(0), position(0), data(nullptr)
@@ -133,7 +121,7 @@ int64_t SupportStream::Seek(int32_t offset, int origin)
 uint32_t SupportStream::ReadU32()
 {
     if (size - position < 4) return 0;
-    uint32_t value = static_cast<uint32_t>(LoadLE(data + position, 4));
+    uint32_t value = static_cast<uint32_t>(ByteOrder_LoadLE(data + position, 4));
     position += 4;
     return value;
 }
@@ -141,7 +129,7 @@ uint32_t SupportStream::ReadU32()
 uint64_t SupportStream::ReadU64()
 {
     if (size - position < 8) return 0;
-    uint64_t value = LoadLE(data + position, 8);
+    uint64_t value = ByteOrder_LoadLE(data + position, 8);
     position += 8;
     return value;
 }
@@ -149,7 +137,7 @@ uint64_t SupportStream::ReadU64()
 double SupportStream::ReadDouble()
 {
     if (size - position < 8) return 0.0;
-    uint64_t bits = LoadLE(data + position, 8);
+    uint64_t bits = ByteOrder_LoadLE(data + position, 8);
     position += 8;
     double value;
     std::memcpy(&value, &bits, sizeof value);
@@ -163,7 +151,7 @@ void SupportStream::ReadString(char** out)
     int64_t remaining = size - position;
     if (remaining <= 0) return;
     int lengthBytes = static_cast<int>(std::min<int64_t>(4, remaining));
-    uint32_t length = static_cast<uint32_t>(LoadLE(data + position, lengthBytes));
+    uint32_t length = static_cast<uint32_t>(ByteOrder_LoadLE(data + position, lengthBytes));
     position += lengthBytes;
     if (length == 0) return;
     // The text gets the bytes that remain of the length; the block is sized for what is actually
@@ -179,14 +167,14 @@ void SupportStream::ReadString(char** out)
 void SupportStream::WriteU32(uint32_t value)
 {
     uint8_t bytes[4];
-    StoreLE(bytes, value, 4);
+    ByteOrder_StoreLE(bytes, value, 4);
     WriteBytes(bytes, 4);
 }
 
 void SupportStream::WriteU64(uint64_t value)
 {
     uint8_t bytes[8];
-    StoreLE(bytes, value, 8);
+    ByteOrder_StoreLE(bytes, value, 8);
     WriteBytes(bytes, 8);
 }
 

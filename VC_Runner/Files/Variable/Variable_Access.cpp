@@ -6,6 +6,7 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Convert.h"
+#include "Code/Code_Serialise.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_GC.h"
@@ -13,7 +14,6 @@
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Code/GC_Bookkeeping.h"
-#include "Instance/Instance_IdMap.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
@@ -22,6 +22,26 @@
 
 QFLObject* g_VariableReadOwner = nullptr;
 constinit VariableInstanceHooks g_VariableInstanceHooks{};
+
+namespace
+{
+constinit VariableInstanceFinder g_VariableInstanceFinder = nullptr;
+} // namespace
+
+bool Variable_IsInstance(const QFLObject* object)
+{
+    return object != nullptr && object->m_objectKind == OBJECT_KIND_INSTANCE;
+}
+
+void Variable_SetInstanceFinder(VariableInstanceFinder finder)
+{
+    g_VariableInstanceFinder = finder;
+}
+
+QFLObject* Variable_FindInstance(int32_t id)
+{
+    return g_VariableInstanceFinder != nullptr ? g_VariableInstanceFinder(id) : nullptr;
+}
 
 void Variable_InstallInstanceHooks(const VariableInstanceHooks& hooks)
 {
@@ -34,19 +54,20 @@ namespace
 uint8_t* g_globalFlags = nullptr;
 int32_t g_globalFlagCount = 0;
 
-struct Cleanup
+struct VariableAccessCleanup
 {
-    ~Cleanup() { Variable_Global_FreeFlags(); }
+    ~VariableAccessCleanup() { Variable_Global_FreeFlags(); }
 };
-Cleanup g_cleanup;
+VariableAccessCleanup g_variableAccessCleanup;
 
 // ---- Instances -----------------------------------------------------------------------------------
 
 // The instance of that id when it is live (neither dead nor waiting for a deferred destroy).
 QFLObject* LiveInstance(int32_t id)
 {
-    QFLObject* instance = InstanceIdMap_Find(id);
-    if (instance == nullptr || g_VariableInstanceHooks.live == nullptr || !g_VariableInstanceHooks.live(instance))
+    QFLObject* instance = Variable_FindInstance(id);
+    if (instance == nullptr || g_VariableInstanceHooks.live == nullptr ||
+        !g_VariableInstanceHooks.live(instance))
         return nullptr;
     return instance;
 }
@@ -110,23 +131,17 @@ QFLObject* FirstUsableOfObject(int32_t objectIndex)
 // The name of an object index; "(null)" when no such object exists.
 const char* ObjectName(int32_t objectIndex)
 {
-    const char* name =
-        g_VariableInstanceHooks.objectName != nullptr ? g_VariableInstanceHooks.objectName(objectIndex) : nullptr;
+    const char* name = g_VariableInstanceHooks.objectName != nullptr
+                           ? g_VariableInstanceHooks.objectName(objectIndex)
+                           : nullptr;
     return name != nullptr ? name : "(null)";
 }
-
-bool IsInstance(const QFLObject* object);
 
 // An instance's object index; -1 for anything else.
 int32_t ObjectIndexOf(const QFLObject* object)
 {
-    if (!IsInstance(object) || g_VariableInstanceHooks.objectIndex == nullptr) return -1;
+    if (!Variable_IsInstance(object) || g_VariableInstanceHooks.objectIndex == nullptr) return -1;
     return g_VariableInstanceHooks.objectIndex(object);
-}
-
-bool IsInstance(const QFLObject* object)
-{
-    return object != nullptr && object->m_objectKind == OBJECT_KIND_INSTANCE;
 }
 
 // ---- Members -------------------------------------------------------------------------------------
@@ -135,7 +150,7 @@ bool IsInstance(const QFLObject* object)
 const BuiltinVariableEntry* InstanceBuiltIn(const QFLObject* object, int32_t slot)
 {
     if (slot < 0 || slot >= BUILTIN_VARIABLE_SLOT_LIMIT || slot >= g_InstanceVariableCount) return nullptr;
-    if (!IsInstance(object)) return nullptr;
+    if (!Variable_IsInstance(object)) return nullptr;
     return Variable_BuiltIn_Entry(slot);
 }
 
@@ -481,11 +496,12 @@ QFLObject* Instance_FindFirst(int64_t id)
                                 if (IsUsable(instance) && found[from] == nullptr) found[from] = instance;
                                 return found[2] == nullptr;
                             });
-        if (found[0] != nullptr) return found[2] != nullptr ? found[2] : found[1] != nullptr ? found[1] : found[0];
+        if (found[0] != nullptr)
+            return found[2] != nullptr ? found[2] : found[1] != nullptr ? found[1] : found[0];
     }
     if (id >= 0 && id <= INT32_MAX)
     {
-        if (QFLObject* instance = InstanceIdMap_Find(static_cast<int32_t>(id))) return instance;
+        if (QFLObject* instance = Variable_FindInstance(static_cast<int32_t>(id))) return instance;
     }
     const int32_t shown = static_cast<int32_t>(id);
     KQError("Unable to find any instance for object index '%d' name '%s'", shown,
@@ -509,7 +525,7 @@ const char* Variable_GetTargetName(int32_t target, QFLObject* self, QFLObject* o
             break;
         default:
             if (target >= VARIABLE_TARGET_FIRST_INSTANCE_ID)
-                found = InstanceIdMap_Find(target);
+                found = Variable_FindInstance(target);
             else
                 Variable_WalkTarget(target, true,
                                     [&](QFLObject* instance, int32_t)
@@ -520,9 +536,9 @@ const char* Variable_GetTargetName(int32_t target, QFLObject* self, QFLObject* o
             break;
     }
     const char* objectName = nullptr;
-    if (IsInstance(found) && g_VariableInstanceHooks.instanceObjectName != nullptr)
+    if (Variable_IsInstance(found) && g_VariableInstanceHooks.instanceObjectName != nullptr)
         objectName = g_VariableInstanceHooks.instanceObjectName(found);
-    if (found == nullptr || (IsInstance(found) && objectName == nullptr))
+    if (found == nullptr || (Variable_IsInstance(found) && objectName == nullptr))
     {
         g_VariableMissingInstance = true;
         return "<unknown_object>";
@@ -730,4 +746,37 @@ bool Variable_Global_Load(IBuffer* buffer)
         Variable_Global_Set(slot, ARRAY_INDEX_NONE, &value);
     }
     return true;
+}
+
+bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out)
+{
+    if (Variable_GetOfTarget(target, slot, arrayIndex, out)) return true;
+    Variable_ReportGetFailure(target, slot, arrayIndex);
+    return false;
+}
+
+QFLObject* JS_FindInstance(QFLObject* self, QFLObject* other, int32_t id)
+{
+    switch (id)
+    {
+        case VARIABLE_TARGET_SELF:
+            return self;
+        case VARIABLE_TARGET_OTHER:
+            return other;
+        case VARIABLE_TARGET_GLOBAL:
+            return g_pGlobal;
+        default:
+            break;
+    }
+    if (id >= VARIABLE_TARGET_FIRST_INSTANCE_ID) return Variable_FindInstance(id);
+    if (id < 0) return nullptr;
+    // An object index: its first instance (or one changing into it or being activated).
+    QFLObject* first = nullptr;
+    Variable_WalkTarget(id, true,
+                        [&](QFLObject* instance, int32_t)
+                        {
+                            first = instance;
+                            return false;
+                        });
+    return first;
 }

@@ -44,6 +44,8 @@ struct VariableInstanceHooks
     bool (*usable)(const QFLObject* instance);
     // Neither dead nor waiting for a deferred destroy.
     bool (*live)(const QFLObject* instance);
+    // Created, and none of dead, deactivated, waiting for a deferred destroy (what `with` visits).
+    bool (*active)(const QFLObject* instance);
     int32_t (*objectIndex)(const QFLObject* instance);
     int32_t (*id)(const QFLObject* instance);
     float (*depth)(const QFLObject* instance);
@@ -55,6 +57,19 @@ struct VariableInstanceHooks
 };
 extern VariableInstanceHooks g_VariableInstanceHooks;
 void Variable_InstallInstanceHooks(const VariableInstanceHooks& hooks);
+
+// The instance of an id, dead and deactivated ones included, from the instance id map, which installs
+// its lookup; null when none (always, with none installed).
+using VariableInstanceFinder = QFLObject* (*)(int32_t id);
+void Variable_SetInstanceFinder(VariableInstanceFinder finder);
+QFLObject* Variable_FindInstance(int32_t id);
+// True for an instance object (of any state).
+bool Variable_IsInstance(const QFLObject* object);
+
+// The first instance an id names: -1 self, -2 other, -5 the global object, 100000 and above the
+// instance with that id (dead and deactivated ones included), an object index its first instance
+// (or one changing into it or being activated); null for anything else and when none is found.
+QFLObject* JS_FindInstance(QFLObject* self, QFLObject* other, int32_t id);
 
 // Calls f(instance, from) for each instance the target names (see VariableInstanceHooks::walk); f
 // returns false to stop.
@@ -103,6 +118,11 @@ bool Variable_GetOfId(int32_t target, int32_t slot, int32_t arrayIndex, RValue* 
                       bool reserved = false);
 // Raises the failure message of a target read (see Variable_GetOfId).
 void Variable_ReportGetFailure(int32_t target, int32_t slot, int32_t arrayIndex);
+// Reads variable `slot` (element `arrayIndex`, ARRAY_INDEX_NONE for none) of the target (-3 the first
+// active instance, 0..99999 the first instance of that object, >= 100000 the instance of that id)
+// into `out`. A failed read raises the array index message, "Unable to find any instance for object
+// index '%d' name '%s'" when no instance matched, or "Variable Get %d (%d, %d)".
+bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out);
 
 // Compiled code's read through a value: an object value reads that object (failure: the array index
 // message, the missing-instance message or "Unable to get variable %s from object %p\n"); a number

@@ -25,11 +25,11 @@ NameMap& Names()
     return *g_names;
 }
 
-struct Cleanup
+struct BuiltInCleanup
 {
-    ~Cleanup() { Variable_BuiltIn_Free(); }
+    ~BuiltInCleanup() { Variable_BuiltIn_Free(); }
 };
-Cleanup g_cleanup;
+BuiltInCleanup g_builtInCleanup;
 } // namespace
 
 void Variable_BuiltIn_Init()

@@ -46,6 +46,77 @@
     X(void, StencilOp, (GLenum fail, GLenum zfail, GLenum zpass), (fail, zfail, zpass))                      \
     X(void, TexParameterf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param))             \
     X(void, TexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))               \
+    X(void, AttachShader, (GLuint program, GLuint shader), (program, shader))                                \
+    X(void, BindRenderbuffer, (GLenum target, GLuint renderbuffer), (target, renderbuffer))                  \
+    X(GLenum, CheckFramebufferStatus, (GLenum target), (target))                                             \
+    X(void, CompileShader, (GLuint shader), (shader))                                                        \
+    X(void, CompressedTexImage2D,                                                                            \
+      (GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height, GLint border,        \
+       GLsizei imageSize, const void* data),                                                                 \
+      (target, level, internalformat, width, height, border, imageSize, data))                               \
+    X(GLuint, CreateProgram, (), ())                                                                         \
+    X(GLuint, CreateShader, (GLenum type), (type))                                                           \
+    X(void, DeleteFramebuffers, (GLsizei n, const GLuint* framebuffers), (n, framebuffers))                  \
+    X(void, DeleteProgram, (GLuint program), (program))                                                      \
+    X(void, DeleteRenderbuffers, (GLsizei n, const GLuint* renderbuffers), (n, renderbuffers))               \
+    X(void, DeleteShader, (GLuint shader), (shader))                                                         \
+    X(void, DisableVertexAttribArray, (GLuint index), (index))                                               \
+    X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                     \
+    X(void, EnableVertexAttribArray, (GLuint index), (index))                                                \
+    X(void, FramebufferRenderbuffer,                                                                         \
+      (GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer),                    \
+      (target, attachment, renderbuffertarget, renderbuffer))                                                \
+    X(void, FramebufferTexture2D,                                                                            \
+      (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level),                     \
+      (target, attachment, textarget, texture, level))                                                       \
+    X(void, GenFramebuffers, (GLsizei n, GLuint * framebuffers), (n, framebuffers))                          \
+    X(void, GenRenderbuffers, (GLsizei n, GLuint * renderbuffers), (n, renderbuffers))                       \
+    X(void, GetActiveUniform,                                                                                \
+      (GLuint program, GLuint index, GLsizei bufSize, GLsizei * length, GLint * size, GLenum * type,         \
+       GLchar * name),                                                                                       \
+      (program, index, bufSize, length, size, type, name))                                                   \
+    X(GLint, GetAttribLocation, (GLuint program, const GLchar* name), (program, name))                       \
+    X(void, GetProgramInfoLog, (GLuint program, GLsizei bufSize, GLsizei * length, GLchar * infoLog),        \
+      (program, bufSize, length, infoLog))                                                                   \
+    X(void, GetProgramiv, (GLuint program, GLenum pname, GLint * params), (program, pname, params))          \
+    X(void, GetShaderInfoLog, (GLuint shader, GLsizei bufSize, GLsizei * length, GLchar * infoLog),          \
+      (shader, bufSize, length, infoLog))                                                                    \
+    X(void, GetShaderiv, (GLuint shader, GLenum pname, GLint * params), (shader, pname, params))             \
+    X(void, GetUniformfv, (GLuint program, GLint location, GLfloat * params), (program, location, params))   \
+    X(GLint, GetUniformLocation, (GLuint program, const GLchar* name), (program, name))                      \
+    X(void, LinkProgram, (GLuint program), (program))                                                        \
+    X(void, RenderbufferStorage, (GLenum target, GLenum internalformat, GLsizei width, GLsizei height),      \
+      (target, internalformat, width, height))                                                               \
+    X(void, ShaderSource,                                                                                    \
+      (GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length),                      \
+      (shader, count, string, length))                                                                       \
+    X(void, TexImage2D,                                                                                      \
+      (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,         \
+       GLenum format, GLenum type, const void* pixels),                                                      \
+      (target, level, internalformat, width, height, border, format, type, pixels))                          \
+    X(void, TexSubImage2D,                                                                                   \
+      (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,              \
+       GLenum format, GLenum type, const void* pixels),                                                      \
+      (target, level, xoffset, yoffset, width, height, format, type, pixels))                                \
+    X(void, Uniform1fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value))     \
+    X(void, Uniform1i, (GLint location, GLint v0), (location, v0))                                           \
+    X(void, Uniform1iv, (GLint location, GLsizei count, const GLint* value), (location, count, value))       \
+    X(void, Uniform2fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value))     \
+    X(void, Uniform2iv, (GLint location, GLsizei count, const GLint* value), (location, count, value))       \
+    X(void, Uniform3fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value))     \
+    X(void, Uniform3iv, (GLint location, GLsizei count, const GLint* value), (location, count, value))       \
+    X(void, Uniform4fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value))     \
+    X(void, Uniform4iv, (GLint location, GLsizei count, const GLint* value), (location, count, value))       \
+    X(void, UniformMatrix2fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),    \
+      (location, count, transpose, value))                                                                   \
+    X(void, UniformMatrix3fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),    \
+      (location, count, transpose, value))                                                                   \
+    X(void, UniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),    \
+      (location, count, transpose, value))                                                                   \
+    X(void, UseProgram, (GLuint program), (program))                                                         \
+    X(void, VertexAttribPointer,                                                                             \
+      (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer),    \
+      (index, size, type, normalized, stride, pointer))                                                      \
     X(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
 
 namespace host

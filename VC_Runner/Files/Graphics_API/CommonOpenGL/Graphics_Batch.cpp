@@ -1,12 +1,211 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 
+#include <cstring>
+
+#include "Graphics_API/CommonOpenGL/Graphics_DefaultShaders.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Platform/ConsoleOutput.h"
+#include "Platform/MemoryManager.h"
+
+namespace
+{
+// The buffer's first size: a frame of sprites fits before it ever needs to grow.
+constexpr uint32_t kBatchFirstBytes = 65536;
+
+struct BatchState
+{
+    int32_t type = -1;
+    CGLTexture* texture = nullptr;
+    uint32_t layout = 0;
+    int32_t stride = 24;
+    int32_t count = 0;
+    int32_t join = 0;
+    uint8_t* buffer = nullptr;
+    uint32_t bytes = 0;
+    int32_t capacity = 0;
+    bool flushing = false;
+    GRBatchStats stats;
+};
+BatchState g_batch;
+
+uint32_t BatchNextPowerOfTwo(uint64_t n)
+{
+    uint64_t size = 1;
+    while (size < n)
+        size <<= 1;
+    return static_cast<uint32_t>(size);
+}
+
+void BatchGrow(uint64_t bytes)
+{
+    BatchState& b = g_batch;
+    if (bytes <= b.bytes) return;
+    const uint32_t size = BatchNextPowerOfTwo(bytes < kBatchFirstBytes ? kBatchFirstBytes : bytes);
+    b.buffer = static_cast<uint8_t*>(
+        MemoryManager::Reallocate(b.buffer, size, "../Files/Instance/../Base/../../Platform/MemoryManager.h", 0));
+    b.bytes = size;
+    b.capacity = static_cast<int32_t>(size / static_cast<uint32_t>(b.stride));
+    ++b.stats.bufferGrowths;
+    b.stats.bufferBytes = size;
+}
+
+void BatchCopyVertex(int32_t to, int32_t from)
+{
+    const size_t stride = static_cast<size_t>(g_batch.stride);
+    std::memcpy(g_batch.buffer + static_cast<size_t>(to) * stride, g_batch.buffer + static_cast<size_t>(from) * stride,
+                stride);
+}
+
+// The degenerate triangles that join the previous strip to the new one.
+void BatchCompleteJoin()
+{
+    BatchState& b = g_batch;
+    const int32_t j = b.join;
+    if (j == 0) return;
+    b.join = 0;
+    if (j + 3 >= b.count + (j % 2 == 0 ? 1 : 0)) return; // the new strip was given back unwritten
+    BatchCopyVertex(j, j - 1);
+    if (j % 2 == 0)
+        BatchCopyVertex(j + 1, j + 2);
+    else
+    {
+        BatchCopyVertex(j + 1, j + 3);
+        BatchCopyVertex(j + 2, j + 3);
+    }
+}
+} // namespace
+
+int32_t GR_Batch_GetStride(uint32_t layout)
+{
+    if ((layout & BATCH_LAYOUT_FORMAT_BIT) == 0) return static_cast<int32_t>(layout);
+    g_ConsoleOutput.Output("Invalid vertex format: 0x%x\n", layout);
+    return 1;
+}
+
+void* GR_Batch_AllocVerts(int32_t type, CGLTexture* texture, uint32_t layout, int32_t count)
+{
+    BatchState& b = g_batch;
+    if (count < 0) count = 0;
+    const bool full = b.count + count > b.capacity - 3;
+    if (type != b.type || texture != b.texture || layout != b.layout || type == 3 || type == 6 || full ||
+        g_RenderStateManager.AnyDirty() || Shader_IsChangePending() || ShaderManager_IsChangePending())
+    {
+        const int32_t previous = b.count;
+        GR_Batch_Flush();
+        b.type = type;
+        b.texture = texture;
+        if (layout != b.layout || b.stride <= 0)
+        {
+            b.layout = layout;
+            b.stride = GR_Batch_GetStride(layout);
+            b.capacity = b.bytes / static_cast<uint32_t>(b.stride);
+        }
+        if (full)
+        {
+            const int64_t hint = previous + count <= BATCH_MAX_VERTS ? previous + count : count;
+            BatchGrow(static_cast<uint64_t>(hint + 3) * static_cast<uint64_t>(b.stride));
+        }
+    }
+    if (type == 5)
+    {
+        BatchCompleteJoin();
+        if (b.count > 0)
+        {
+            b.join = b.count;
+            const int32_t joining = (b.count & 1) != 0 ? 3 : 2;
+            BatchGrow(static_cast<uint64_t>(b.count + joining + count) * static_cast<uint64_t>(b.stride));
+            b.count += joining;
+        }
+    }
+    BatchGrow(static_cast<uint64_t>(b.count + count) * static_cast<uint64_t>(b.stride));
+    void* first = b.buffer + static_cast<size_t>(b.count) * static_cast<size_t>(b.stride);
+    b.count += count;
+    return first;
+}
+
+void GR_Batch_ReleaseVerts(int32_t count)
+{
+    g_batch.count -= count;
+    if (g_batch.count < 0) g_batch.count = 0;
+}
 
 void GR_Batch_Flush()
 {
-    if (!GR_IsDeviceReady()) return;
-    if (g_RenderStateManager.AnyDirty()) g_RenderStateManager.Flush();
+    BatchState& b = g_batch;
+    // A flush reached from inside a flush (a uniform setter, a texture upload) has nothing to add.
+    if (b.flushing) return;
+    b.flushing = true;
+    if (b.type != -1 && GR_IsDeviceReady())
+    {
+        if (b.count > b.stats.largestBatch) b.stats.largestBatch = b.count;
+        BatchCompleteJoin();
+        const int32_t stage = Shader_GetCurrent() != nullptr ? Shader_GetBaseTextureStage() : 0;
+        if (stage >= 0) SetTexture(stage, b.texture);
+        if (b.count > 0)
+        {
+            if (b.type == 1 || b.type >= 4) b.stats.primitiveVertices += b.count;
+            GR_Batch_DrawArrays(b.type, b.count, 0, b.buffer, b.layout);
+        }
+        ++b.stats.batches;
+    }
+    b.type = -1;
+    b.count = 0;
+    b.join = 0;
+    if (GR_IsDeviceReady())
+    {
+        if (g_RenderStateManager.AnyDirty()) g_RenderStateManager.Flush();
+        if (g_GraphicsApi == 1) ShaderManager_Apply();
+    }
+    b.flushing = false;
 }
 
-void GR_Batch_Reset() {}
+void GR_Batch_FlushIfUsing(const CGLTexture* texture)
+{
+    if (texture != nullptr && g_batch.type != -1 && g_batch.texture == texture) GR_Batch_Flush();
+    // An empty batch may still name it: the next reservation must not match a new texture at the
+    // same address.
+    if (g_batch.texture == texture) g_batch.texture = nullptr;
+}
+
+void GR_Batch_Reset()
+{
+    g_batch.type = -1;
+    g_batch.count = 0;
+    g_batch.join = 0;
+    g_batch.stats.primitiveVertices = 0;
+    g_batch.stats.batches = 0;
+}
+
+int32_t GR_Batch_GetMaxVerts()
+{
+    return BATCH_MAX_VERTS;
+}
+
+int32_t GR_Batch_GetMaxBytes()
+{
+    return BATCH_MAX_BYTES;
+}
+
+const GRBatchStats& GR_Batch_GetStats()
+{
+    return g_batch.stats;
+}
+
+int32_t GR_Batch_GetPendingCount()
+{
+    return g_batch.count;
+}
+
+const void* GR_Batch_GetPendingVertices()
+{
+    return g_batch.buffer;
+}
+
+int32_t GR_Batch_GetType()
+{
+    return g_batch.type;
+}

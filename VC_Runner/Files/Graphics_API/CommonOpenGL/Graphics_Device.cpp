@@ -5,11 +5,16 @@
 
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Profiler.h"
+#include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/Graphics_DefaultShaders.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM_RenderTarget.h"
 #include "Platform/ConsoleOutput.h"
 #include "Support/Support_Timing.h"
 #include "host/GLTable.h"
@@ -47,6 +52,7 @@ struct DeviceState
     DeviceRecord scissor;
     int32_t flipSign = 1;
     uint32_t lastClearColour = 0;
+    bool clearByQuad = false;
     bool vsync = false;
     uint32_t options = 0;
     uint32_t defaultFramebuffer = 0;
@@ -300,6 +306,7 @@ bool GR_D3D_Init(void* window, int32_t width, int32_t height, uint32_t options)
     GR_Transform_Reset();
     if (!GR_D3D_SetupDevice(options)) return false;
     GR_Transform_SetMatrix(MATRIX_WORLD, Matrix_Identity());
+    GR_Texture_ClearPages();
     g_RenderStateManager.Init();
     GR_ResetRenderState();
     // The whole display is the reference for the clear below and for later ones.
@@ -337,7 +344,15 @@ bool GR_D3D_SetupDevice(uint32_t options)
     g_GL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     g_GL.PixelStorei(GL_PACK_ALIGNMENT, 1);
     g_device.options = options;
+    Texture_ResetStageTable();
     Texture_ForceActiveStage(0);
+    InitRenderTargetStack();
+    if (g_GraphicsApi == 1)
+    {
+        CreateWhiteTexture();
+        ShaderManager_Relink();
+        GR_BuildDefaultShaders();
+    }
     return true;
 }
 
@@ -468,7 +483,12 @@ void GR_SetDefaultFramebuffer(uint32_t framebuffer, int32_t width, int32_t heigh
     g_device.defaultFramebufferHeight = height;
     if (!GR_IsDeviceReady()) return;
     GR_Batch_Flush();
-    g_GL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (RenderTarget_GetTop() == 0)
+    {
+        // Entry 0 of the render-target stack is this framebuffer from now on.
+        InitRenderTargetStack();
+        BindFramebufferChecked(framebuffer);
+    }
 }
 
 uint32_t GR_GetDefaultFramebuffer()
@@ -492,6 +512,7 @@ void GR_FrameBegin()
     g_device.inFrame = true;
     DebugOverlay_FrameBegin();
     g_FrameReady = false;
+    BindWhiteTexture();
 }
 
 bool End_Frame(int32_t present)
@@ -542,11 +563,85 @@ int64_t GR_GetPresentMicros()
     return g_device.presentMicros;
 }
 
+namespace
+{
+// The clear drawn as a quad over the whole target (for drivers whose glClear misbehaves).
+void DeviceClearByQuad(uint32_t colour, int32_t stencil, uint32_t flags, double glDepth)
+{
+    RenderStateManager& states = g_RenderStateManager;
+    Matrix world, view, projection;
+    GR_Transform_GetMatrix(MATRIX_WORLD, &world);
+    GR_Transform_GetMatrix(MATRIX_VIEW, &view);
+    GR_Transform_GetMatrix(MATRIX_PROJECTION, &projection);
+    states.PushStates();
+    CShader* shader = Shader_GetCurrent();
+    Shader_SetPending(nullptr);
+    Shader_Commit();
+    states.SetRenderState(RS_BLENDENABLE, 0);
+    states.SetRenderState(RS_ALPHATESTENABLE, 0);
+    states.SetRenderState(RS_LIGHTING, 0);
+    states.SetRenderState(RS_CULLMODE, 0);
+    states.SetRenderState(RS_COLORWRITEENABLE, (flags & 1) != 0 ? 15 : 0);
+    if ((flags & 2) != 0)
+    {
+        states.SetRenderState(RS_ZWRITEENABLE, 1);
+        states.SetRenderState(RS_ZTESTENABLE, 1);
+        states.SetRenderState(RS_ZFUNC, 8);
+    }
+    else
+    {
+        states.SetRenderState(RS_ZTESTENABLE, 0);
+        states.SetRenderState(RS_ZWRITEENABLE, 0);
+    }
+    if ((flags & 4) != 0)
+    {
+        states.SetRenderState(RS_STENCILENABLE, 1);
+        states.SetRenderState(RS_STENCILFUNC, 8);
+        states.SetRenderState(RS_STENCILREADMASK, 0xFFFFFFFF);
+        states.SetRenderState(RS_STENCILWRITEMASK, 0xFFFFFFFF);
+        states.SetRenderState(RS_STENCILPASS, 3);
+        states.SetRenderState(RS_STENCILREF, static_cast<uint32_t>(stencil));
+    }
+    else
+        states.SetRenderState(RS_STENCILENABLE, 0);
+    const Matrix identity = Matrix_Identity();
+    GR_Transform_SetMatrices(&identity, &identity, &identity);
+    if ((flags & 1) != 0) g_device.lastClearColour = colour;
+    const float z = static_cast<float>(glDepth * 2.0 - 1.0);
+    GRVertex16* v = static_cast<GRVertex16*>(GR_Batch_AllocVerts(5, nullptr, 16, 4));
+    v[0] = GRVertex16{-1, -1, z, colour};
+    v[1] = GRVertex16{-1, 1, z, colour};
+    v[2] = GRVertex16{1, -1, z, colour};
+    v[3] = GRVertex16{1, 1, z, colour};
+    GR_Batch_Flush();
+    states.PopStates(0);
+    GR_Transform_SetMatrices(&world, &view, &projection);
+    Shader_SetPending(shader);
+    Shader_Commit();
+}
+} // namespace
+
+void GR_SetClearByQuad(bool on)
+{
+    g_device.clearByQuad = on;
+}
+
+bool GR_GetClearByQuad()
+{
+    return g_device.clearByQuad;
+}
+
 void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, double depth)
 {
     if ((flags & 7) == 0 || !GR_IsDeviceReady()) return;
     GR_Batch_Flush();
     const double glDepth = depth * 0.5 + 0.5;
+    if (g_device.clearByQuad)
+    {
+        DeviceClearByQuad(colour, stencil, flags, glDepth);
+        DebugOverlay_CountClear();
+        return;
+    }
     RenderStateManager& states = g_RenderStateManager;
     states.PushStates();
     GLbitfield mask = 0;
@@ -667,6 +762,17 @@ void GR_D3D_ReleaseResources() {}
 
 void GR_D3D_Shutdown()
 {
+    if (g_device.ready && g_GL.DeleteProgram != nullptr)
+    {
+        GR_Batch_Flush();
+        GR_Batch_Reset();
+        ShaderManager_DeleteGLObjects();
+        FreeWhiteTexture();
+        ReleaseAllTexturesGL();
+    }
+    GR_ResetDefaultShaders();
+    ShaderManager_Clear();
+    Shader_ResetCurrent();
     g_device.ready = false;
     g_device.inFrame = false;
 }

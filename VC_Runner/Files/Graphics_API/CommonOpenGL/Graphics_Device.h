@@ -94,6 +94,9 @@ void GR_Draw_ClearStencil(int32_t value);
 void GR_Draw_ClearExt(bool colourFlag, uint32_t colour, bool depthFlag, bool stencilFlag, int32_t stencil,
                       double depth);
 uint32_t GR_GetLastClearColour();
+// The "-intel" switch: clears are drawn as a quad instead of glClear.
+void GR_SetClearByQuad(bool on);
+bool GR_GetClearByQuad();
 
 void GR_D3D_ResetDevice();
 void GR_SetVsync(bool on);

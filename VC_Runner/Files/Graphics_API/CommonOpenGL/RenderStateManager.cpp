@@ -510,6 +510,11 @@ void GR_ApplySamplerState(uint32_t stage, uint32_t state, uint32_t value)
     SelectTextureStage(static_cast<int32_t>(stage));
 }
 
+const uint32_t* GR_GetSamplerApplyCache(int32_t stage)
+{
+    return g_applyShadow.samplerCache[stage >= 0 && stage < RENDERSTATE_STAGE_COUNT ? stage : 0];
+}
+
 uint32_t GR_GetSamplerChangeCounter()
 {
     return g_applyShadow.samplerChangeCounter;
@@ -577,6 +582,7 @@ void GR_ResetRenderState()
     if (!GR_IsDeviceReady()) return;
     SelectTextureStage(0);
     g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1);
+    SetTexture(0, nullptr);
     GR_Texture_SetInterpolation(GR_GetInterpolationOption() ? 1 : 0);
     GR_Batch_Flush();
     g_RenderStateManager.FlushAll();

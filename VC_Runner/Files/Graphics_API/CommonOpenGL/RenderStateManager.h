@@ -135,6 +135,8 @@ extern RenderStateManager g_RenderStateManager;
 void GR_ApplyRenderState(uint32_t state, uint32_t value);
 // Sends one sampler state of stage 0..7 to the texture unit's cache and the bound texture.
 void GR_ApplySamplerState(uint32_t stage, uint32_t state, uint32_t value);
+// The values states 0..8 of `stage` last had when applied (what ApplyTextureSampler gives a texture).
+const uint32_t* GR_GetSamplerApplyCache(int32_t stage);
 // The global sampler-change counter (textures re-apply their samplers when it moved).
 uint32_t GR_GetSamplerChangeCounter();
 // What the default shaders read from the applied render states.

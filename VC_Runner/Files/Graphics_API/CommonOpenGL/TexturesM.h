@@ -1,10 +1,126 @@
-// GL texture units: which unit is active.
+// The GL texture layer: every GPU texture is a CGLTexture that keeps its source on the CPU side and
+// gets its GL texture lazily, at first bind, in the form the stage's "mipenable" setting asks for.
+// The layer keeps the table of textures bound on the 8 stages (with a dirty flag per stage for
+// binds made behind the table's back, which the batch repairs before it draws), the 16 x 16 white
+// default texture that stands for no texture, and the CPU pixel copy into a texture.
 #pragma once
 
 #include <cstdint>
 
-// Makes `stage` (0..7) the active texture unit when it is not already.
+constexpr int32_t TEXTURE_STAGE_COUNT = 8;
+constexpr uint32_t TEXTURE_NO_NAME = 0xFFFFFFFFu;
+
+// Texture flags.
+constexpr uint32_t TEXTURE_FLAG_KEEP_FULL_SIZE = 0x2;
+constexpr uint32_t TEXTURE_FLAG_NOT_REPEATABLE = 0x4;
+constexpr uint32_t TEXTURE_FLAG_WANTS_MIPS = 0x10;
+constexpr uint32_t TEXTURE_FLAG_HAS_MIPS = 0x20;
+constexpr uint32_t TEXTURE_FLAG_RGBA_SOURCE = 0x40;
+constexpr uint32_t TEXTURE_FLAG_UPLOADED = 0x80;
+constexpr uint32_t TEXTURE_FLAG_DEPTH = 0x200;
+constexpr uint32_t TEXTURE_FLAG_OWN_MIPS = 0x400;
+
+// Creation flags of AllocateTexture (not stored).
+constexpr uint32_t TEXTURE_CREATE_RENDER_TARGET = 0x2;
+constexpr uint32_t TEXTURE_CREATE_DEPTH = 0x4;
+constexpr uint32_t TEXTURE_CREATE_ASTC = 0x80;
+
+class CGLTexture
+{
+  public:
+    int32_t format = 6;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t mipLevels = 0;
+    int32_t pageId = -1;
+    uint32_t flags = 0;
+    uint32_t glName = TEXTURE_NO_NAME;
+    uint32_t framebuffer = TEXTURE_NO_NAME;
+    uint32_t depthRenderbuffer = TEXTURE_NO_NAME;
+    uint32_t stencilRenderbuffer = TEXTURE_NO_NAME;
+    // The sampler values last sent to this GL texture (-1: never).
+    int32_t magFilter = -1, minFilter = -1, mipFilter = -1, wrapS = -1, wrapT = -1;
+    float minLod = -1.0f, maxLod = -1.0f, lodBias = -1.0f;
+    int32_t maxAniso = -1;
+    bool samplerRefresh = true;
+    int32_t samplerCounter = -1;
+    uint8_t* pixelBlock = nullptr;
+    uint8_t* pixels = nullptr;
+    const uint8_t* encoded = nullptr;
+    uint32_t encodedBytes = 0;
+    CGLTexture* next = nullptr;
+
+    bool HasGLTexture() const { return glName != TEXTURE_NO_NAME; }
+};
+
+// What creation tells the caller.
+struct TextureInfo
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bitsPerPixel = 0;
+    uint32_t reserved = 0;
+    int32_t format = 6;
+};
+
+// Bytes per pixel of a surface format (1 outside 6..15; 1 and 4 for the depth formats 7 and 8).
+int32_t Texture_BytesPerPixel(int32_t format);
+// The GL upload triple of a format; false (and the RGBA8 triple) when the format has none here or
+// the device lacks what it needs.
+bool GetGLFormat(int32_t format, uint32_t* internalFormat, uint32_t* glFormat, uint32_t* type);
+
+CGLTexture* AllocateTexture(int32_t width, int32_t height, int32_t mipLevels, uint32_t creationFlags,
+                            int32_t format, const uint8_t* astcImage);
+CGLTexture* CreateTextureFromPixels(const uint8_t* pixels, uint32_t byteCount, int32_t width, int32_t height,
+                                    TextureInfo* info, int32_t format, uint32_t creationFlags);
+void DeleteTexture(CGLTexture* texture);
+// Drops the GPU side and keeps the CPU side; the next bind uploads again.
+void ReleaseTextureGL(CGLTexture* texture);
+void ReleaseAllTexturesGL();
+void CreateWhiteTexture();
+void FreeWhiteTexture();
+CGLTexture* Texture_GetWhiteTexture();
+int32_t ClampTextureSize(int32_t n);
+// Gives a render-target texture (one with a GL texture) its framebuffer, cleared.
+void CreateTexture(CGLTexture* texture, int32_t width, int32_t height);
+// The newest texture of the list (for walking it with `next`).
+CGLTexture* Texture_GetList();
+
+// Binds `texture` on `stage` (the white texture for null), uploading it first when its GL form does
+// not match the stage's "mipenable"; stages outside 0..7 are ignored.
+void SetTexture(int32_t stage, CGLTexture* texture);
+// Makes `stage` (0..7) active when it is not, then re-applies the samplers to its texture.
 void SelectTextureStage(int32_t stage);
 // Makes `stage` the active unit with a GL call whatever the record says (frame end, device set-up).
 void Texture_ForceActiveStage(int32_t stage);
 int32_t Texture_GetActiveStage();
+void ApplyTextureSampler();
+void BindWhiteTexture();
+void MarkActiveStageDirty();
+CGLTexture* Texture_GetStageTexture(int32_t stage);
+bool Texture_IsStageDirty(int32_t stage);
+// The batch, before a draw: every dirty stage below `stageCount` is bound again (forced).
+void Texture_RebindDirtyStages(int32_t stageCount);
+// Binds made through SetTexture so far (the overlay's statistic).
+uint32_t Texture_GetBindCounter();
+void PrefetchTexture(CGLTexture* texture);
+// The stage table and the list forgotten without GL calls (device start after a lost context).
+void Texture_ResetStageTable();
+
+namespace Graphics
+{
+// Copies `width` x `height` pixels of `format` into the texture's CPU pixels (clearing the rest
+// when the source is smaller) and uploads the texture when it has no GL texture.
+bool CopySurface(CGLTexture* texture, int32_t width, int32_t height, const uint8_t* source, uint32_t byteCount,
+                 int32_t format);
+} // namespace Graphics
+// Re-sends the clipped rectangle of the CPU pixels; false when there are none.
+bool UpdateTextureRegion(CGLTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Creates the GL texture now (callers release first). Mip mode: the stage's "mipenable" (0 off,
+// 1 on, 2 only marked textures, -1 no stage).
+void UploadTexture(CGLTexture* texture, bool bindWhiteFirst, int32_t mipMode, const uint8_t* pixels,
+                   int32_t width, int32_t height);
+// Builds and uploads the mip chain of the bound RGBA8 level 0 down to 1 x 1.
+void GenerateMipMaps(CGLTexture* texture, int32_t width, int32_t height, int32_t bytesPerPixel,
+                     const uint8_t* pixels);

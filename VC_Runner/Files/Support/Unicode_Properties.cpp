@@ -1,4 +1,4 @@
-#include "Function/Unicode_Properties.h"
+#include "Support/Unicode_Properties.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,10 +1,11 @@
-#include "Function/Function_JSON.h"
+#include "Support/Support_JSON.h"
 
 #include <cmath>
 #include <cstdio>
 #include <json-c/json.h>
 
 #include "Code/Code_Convert.h"
+#include "Code/Code_Visited.h"
 #include "Code/Code_Value.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"

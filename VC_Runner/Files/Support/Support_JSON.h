@@ -1,7 +1,7 @@
 // JSON conversion of script values into json-c object trees. So far the direction the struct export
 // of the object model needs: values become JSON nodes, with marker strings for what JSON cannot
 // hold. The json_* built-ins, the parser direction and the data-structure forms come with the file
-// family.
+// family and build on this.
 #pragma once
 
 #include <cstdint>

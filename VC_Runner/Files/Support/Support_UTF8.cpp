@@ -1,4 +1,4 @@
-#include "Function/Function_String_UTF8.h"
+#include "Support/Support_UTF8.h"
 
 #include <cstdint>
 #include <cstring>

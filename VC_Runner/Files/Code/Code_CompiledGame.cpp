@@ -1,0 +1,101 @@
+#include "Code/Code_CompiledGame.h"
+
+#include "Code/Code_Code.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Variable.h"
+#include "Platform/ConsoleOutput.h"
+#include "Platform/MemoryManager.h"
+
+CompiledGameInfo* g_pCompiledGameInfo = nullptr;
+
+bool CompiledGame_Register(CompiledGameRegisterFunction registerGame)
+{
+    if (registerGame == nullptr) return false;
+    CompiledGame_Free();
+    g_pCompiledGameInfo = static_cast<CompiledGameInfo*>(MEM_ALLOC_ZERO(sizeof(CompiledGameInfo)));
+    if (g_pCompiledGameInfo == nullptr) return false;
+    registerGame(g_pCompiledGameInfo);
+    const CompiledGameInfo& info = *g_pCompiledGameInfo;
+    const int32_t count = info.functionCount > 0 ? info.functionCount : 0;
+    g_CodeLoad.compiled = info.functionTable != nullptr;
+    g_CodeLoad.compiledTable = info.functionTable;
+    g_CodeLoad.compiledCount = info.functionTable != nullptr ? count : 0;
+    g_CodeLoad.entryCount = g_CodeLoad.compiledCount;
+    return true;
+}
+
+void CompiledGame_Free()
+{
+    if (g_pCompiledGameInfo == nullptr) return;
+    if (g_CodeLoad.compiledTable == g_pCompiledGameInfo->functionTable)
+    {
+        g_CodeLoad.compiled = false;
+        g_CodeLoad.compiledTable = nullptr;
+        g_CodeLoad.compiledCount = 0;
+    }
+    MEM_FREE(g_pCompiledGameInfo);
+    g_pCompiledGameInfo = nullptr;
+}
+
+void CompiledGame_LinkGlobals()
+{
+    const CompiledGameInfo* info = g_pCompiledGameInfo;
+    if (info == nullptr || info->variables == nullptr || info->globalCount <= 0) return;
+    Code_Variable_Init(info->globalCount, info->instanceNameCount, 0);
+    for (int32_t i = 0; i < info->globalCount && info->variables[i] != nullptr; ++i)
+    {
+        VariableNameRecord* record = info->variables[i];
+        record->slot = Code_Variable_FindOrAddGlobal(record->name);
+    }
+}
+
+bool CompiledGame_LinkNames()
+{
+    const CompiledGameInfo* info = g_pCompiledGameInfo;
+    if (info == nullptr) return true;
+    if (info->variables != nullptr)
+    {
+        for (VariableNameRecord** at = info->variables; *at != nullptr; ++at)
+        {
+            VariableNameRecord* record = *at;
+            if (record->slot < VARIABLE_FIRST_USER_SLOT)
+            {
+                // In the newer formats user slots come from the instance name table; the legacy
+                // list numbers its names from 100000 too, so taking an id from it there would give
+                // two names one slot.
+                record->slot = g_VariableNamesNewFormat ? Code_Variable_FindOrAdd(record->name)
+                                                        : Code_Variable_FindOrAddLegacy(record->name);
+            }
+            else
+                Code_Variable_Add(record->name, record->slot);
+        }
+    }
+    bool linked = true;
+    if (info->functions != nullptr)
+    {
+        for (FunctionNameRecord** at = info->functions; *at != nullptr; ++at)
+        {
+            FunctionNameRecord* record = *at;
+            int32_t id = FUNCTION_ID_NONE;
+            if (!Code_Function_Find(record->name, &id))
+            {
+                // An unresolved name would make compiled code call table entry -1.
+                g_ConsoleOutput.Output("Error on load\nUnable to find function %s\n",
+                                       record->name != nullptr ? record->name : "(null)");
+                linked = false;
+            }
+            record->id = id;
+        }
+    }
+    if (info->functionTable != nullptr)
+    {
+        for (int32_t i = 0; i < info->functionCount; ++i)
+        {
+            CompiledFunctionEntry& entry = info->functionTable[i];
+            int32_t id = FUNCTION_ID_NONE;
+            if (entry.idRecord != nullptr && Code_Function_Find(entry.name, &id) && id >= 1)
+                entry.idRecord->id = id;
+        }
+    }
+    return linked;
+}

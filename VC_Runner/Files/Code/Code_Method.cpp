@@ -1,0 +1,158 @@
+#include "Code/Code_Method.h"
+
+#include "Code/Code_Arguments.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_GC.h"
+#include "Code/Code_Prototype.h"
+#include "Code/Code_Runtime.h"
+#include "Code/Code_Script.h"
+#include "Code/Code_Value.h"
+#include "Object/JS_Object.h"
+#include "Object/QFLObject.h"
+#include "Platform/Hash.h"
+#include "Platform/HashMap.h"
+#include "Variable/Variable_Access.h"
+
+namespace
+{
+// Keyed by the instance-id hash.
+struct MethodCacheTraits
+{
+    static uint32_t Hash(int32_t key) { return Hash_InstanceId(key); }
+    static bool Equal(int32_t a, int32_t b) { return a == b; }
+};
+using MethodCache = HashMap<int32_t, QFLObject*, MethodCacheTraits>;
+
+// Made on first use and kept for the program's life (its objects are roots).
+MethodCache& Cache()
+{
+    static MethodCache* cache = new MethodCache();
+    return *cache;
+}
+
+constexpr int32_t kIdNoContext = -16;
+
+void SetObject(RValue* value, QFLObject* object, uint32_t flags)
+{
+    value->pObj = object;
+    value->flags = flags;
+    value->kind = VALUE_OBJECT;
+}
+
+// The bound self of `method` := the context object (write barrier).
+void Bind(QFLMethod* method, QFLObject* context)
+{
+    method->m_boundSelf.v64 = 0;
+    SetObject(&method->m_boundSelf, context, 0);
+    GC_WriteBarrier(method, context);
+}
+
+// A new method object for the script record (step 4 of `method`).
+void NewScriptMethod(RValue* result, CScript* record, QFLObject* context)
+{
+    QFLMethod* method = static_cast<QFLMethod*>(RValue_NewMethodObject(result));
+    method->m_className = "method";
+    method->m_prototype = Method_GetPrototype();
+    GC_WriteBarrier(method, method->m_prototype);
+    if ((static_cast<uint32_t>(record->m_flags) & 0x80000000u) != 0)
+        method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
+    if (context != nullptr) Bind(method, context);
+    method->m_script = record;
+}
+} // namespace
+
+void F_Method(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
+{
+    const RValue* context = argc > 0 ? &args[0] : &g_undefinedRV;
+    const RValue* function = argc > 1 ? &args[1] : &g_undefinedRV;
+
+    // 1. The context.
+    QFLObject* bound = nullptr;
+    const uint32_t contextKind = context->kind & KIND_MASK;
+    if (contextKind == VALUE_OBJECT)
+        bound = context->pObj;
+    else if (contextKind != VALUE_UNDEFINED)
+    {
+        int32_t id = KQGetInt32(args, 0);
+        bound = JS_FindInstance(self, other, id);
+        if (bound == nullptr && id != kIdNoContext)
+        {
+            KQError("Unable to find instance for id %d", id);
+            return;
+        }
+    }
+
+    // 2. A function index or script id.
+    if ((function->kind & KIND_MASK) != VALUE_OBJECT)
+    {
+        int32_t i = argc > 1 ? KQGetInt32(args, 1) : KQGetInt32(&g_undefinedRV, 0);
+        if (bound == nullptr)
+        {
+            if (QFLObject* cached = MethodCache_Find(i))
+            {
+                SetObject(result, cached, 0);
+                return;
+            }
+        }
+        int32_t index = i & 0xFFFFFF;
+        if (i != -1 && index < Code_Function_Count())
+        {
+            const BuiltinFunctionEntry& entry = g_BuiltinFunctions[index];
+            QFLObject* native = JS_CreateFunctionObject(entry.implementation, entry.argc, false);
+            SetObject(result, native, VALUE_FLAG_ENUMERABLE);
+            if (bound != nullptr)
+                Bind(static_cast<QFLMethod*>(native), bound);
+            else
+            {
+                MethodCache_Insert(i, native);
+                GC_AddRoot(native);
+            }
+            return;
+        }
+        if ((i & 0x1000000) != 0) return;
+        // Code indices (below 100000) name scripts through their code objects, which do not exist yet.
+        CScript* record =
+            index >= FUNCTION_ID_SCRIPT ? Script_GetRecord(index - FUNCTION_ID_SCRIPT) : nullptr;
+        if (record == nullptr) return;
+        NewScriptMethod(result, record, bound);
+        if (bound == nullptr)
+        {
+            MethodCache_Insert(i, result->pObj);
+            GC_AddRoot(result->pObj);
+        }
+        return;
+    }
+
+    // 3. A method object.
+    QFLObject* object = function->pObj;
+    if (object == nullptr || object->m_objectKind != OBJECT_KIND_METHOD) return;
+    CScript* record = static_cast<QFLMethod*>(object)->m_script;
+    if (record == nullptr)
+    {
+        *result = *function;
+        return;
+    }
+    NewScriptMethod(result, record, bound);
+}
+
+QFLObject* MethodCache_Find(int32_t key)
+{
+    QFLObject** found = Cache().Find(key);
+    return found != nullptr ? *found : nullptr;
+}
+
+void MethodCache_Insert(int32_t key, QFLObject* method)
+{
+    Cache().Insert(key, method);
+}
+
+int32_t MethodCache_Count()
+{
+    return Cache().Count();
+}
+
+void MethodCache_Clear()
+{
+    Cache().Clear();
+}

@@ -1,0 +1,81 @@
+#include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
+
+#include "Graphics/Graphics_Transform.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
+
+namespace
+{
+struct CurrentShaderState
+{
+    CShader* current = nullptr;
+    CShader* pending = nullptr;
+    bool changed = false;
+    int32_t baseTextureStage = 0;
+};
+CurrentShaderState g_currentShader;
+} // namespace
+
+void Shader_SetPending(CShader* shader)
+{
+    CurrentShaderState& s = g_currentShader;
+    if (shader == s.pending) return;
+    s.changed = shader != s.current;
+    s.pending = shader;
+}
+
+void Shader_Commit()
+{
+    CurrentShaderState& s = g_currentShader;
+    GR_Batch_Flush();
+    s.changed = false;
+    s.current = s.pending;
+    Shader_SelectProgram(s.current);
+    if (s.current == nullptr)
+    {
+        s.baseTextureStage = 0;
+        return;
+    }
+    s.baseTextureStage = s.current->baseTextureStage;
+    // Bind the newly selected program before its matrices go to it.
+    GR_Batch_Flush();
+    GLProgram* program = ShaderManager_Get(s.current->programIndex);
+    if (program != nullptr)
+    {
+        ShaderManager_UniformMatrixFv(program->uniformLocations[GLU_MATRICES], 4, 5,
+                                      &GR_Transform_GetMatrixBlock()[0].m[0]);
+        program->matrixStamp = static_cast<int32_t>(GR_Transform_GetChangeCounter());
+    }
+}
+
+void Shader_SelectProgram(CShader* shader)
+{
+    if (g_GraphicsApi != 1) return;
+    ShaderManager_SetProgram(shader != nullptr ? shader->programIndex : -1);
+}
+
+CShader* Shader_GetCurrent()
+{
+    return g_currentShader.current;
+}
+
+CShader* Shader_GetPending()
+{
+    return g_currentShader.pending;
+}
+
+bool Shader_IsChangePending()
+{
+    return g_currentShader.changed;
+}
+
+int32_t Shader_GetBaseTextureStage()
+{
+    return g_currentShader.baseTextureStage;
+}
+
+void Shader_ResetCurrent()
+{
+    g_currentShader = CurrentShaderState{};
+}

@@ -1,0 +1,111 @@
+// The program manager: a table of linked GL programs (GLProgram) with what linking read back of
+// them (attribute locations, samplers and their stages, uniforms), and the program the GPU uses. A
+// program change is only requested here; it reaches GL when the vertex batch flushes
+// (ShaderManager_Apply), and glUseProgram is made only when the name differs from the one in use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GLSampler
+{
+    std::string name;
+    int32_t location = -1;
+    int32_t stage = 0;
+};
+
+struct GLUniform
+{
+    std::string name;
+    int32_t location = -1;
+    uint32_t type = 0;
+    int32_t components = 1;
+    int32_t columns = 1;
+    int32_t floatsPerElement = 1;
+    int32_t arraySize = 1;
+};
+
+// The built-in uniforms whose locations every program keeps, in this order.
+enum GLProgramUniform : int32_t
+{
+    GLU_MATRICES,
+    GLU_BASE_TEXTURE,
+    GLU_LIGHTING_ENABLED,
+    GLU_VS_FOG_ENABLED,
+    GLU_FOG_START,
+    GLU_RCP_FOG_RANGE,
+    GLU_PS_FOG_ENABLED,
+    GLU_FOG_COLOUR,
+    GLU_ALPHA_TEST_ENABLED,
+    GLU_ALPHA_REF_VALUE,
+    GLU_LIGHT_AMBIENT,
+    GLU_LIGHT_DIR_DIRECTION,
+    GLU_LIGHT_DIR_COLOUR,
+    GLU_LIGHT_POINT_POSRANGE,
+    GLU_LIGHT_POINT_COLOUR,
+    GLU_COUNT
+};
+
+// Vertex element usages (what a declared attribute feeds).
+constexpr int32_t SHADER_USAGE_POSITION = 1;
+constexpr int32_t SHADER_USAGE_COLOUR = 2;
+constexpr int32_t SHADER_USAGE_NORMAL = 3;
+constexpr int32_t SHADER_USAGE_TEXCOORD = 4;
+
+struct GLProgram
+{
+    uint32_t vertexShader = 0;
+    uint32_t fragmentShader = 0;
+    uint32_t program = 0;
+    std::string vertexSource;
+    std::string fragmentSource;
+    // At the position equal to their stage.
+    std::vector<GLSampler> samplers;
+    int32_t positionLocation = -1;
+    int32_t normalLocation = -1;
+    int32_t texCoordLocation = -1;
+    int32_t colourLocation = -1;
+    // Declared attributes, in declaration order.
+    std::vector<int32_t> attributeLocations;
+    std::vector<int32_t> attributeUsages;
+    std::vector<int32_t> attributeUsageIndices;
+    int32_t uniformLocations[GLU_COUNT];
+    std::vector<GLUniform> uniforms;
+    int32_t matrixStamp = -1;
+
+    GLProgram()
+    {
+        for (int32_t& location : uniformLocations)
+            location = -1;
+    }
+};
+
+// Compiles and links a program from the two texts and appends it; -1 (and the GL log in `error`
+// when given) when it does not build; an empty or null text gives -1 without a message.
+int32_t ShaderManager_Add(const char* vertexText, const char* fragmentText, std::string* error,
+                          int32_t attributeCount, const char* const* attributeNames);
+GLProgram* ShaderManager_CreateProgram(const char* vertexText, const char* fragmentText, std::string* error,
+                                       int32_t attributeCount, const char* const* attributeNames);
+bool Shader_Link(GLProgram* program, std::string* error, int32_t attributeCount, const char* const* attributeNames);
+// GL_VERTEX_SHADER or GL_FRAGMENT_SHADER; the shader object or 0.
+uint32_t ShaderManager_Compile(uint32_t stage, const char* text, std::string* error);
+void ShaderManager_ReadUniforms(GLProgram* program);
+void ShaderManager_ReadAttributes(GLProgram* program, int32_t count, const char* const* names);
+GLProgram* ShaderManager_Get(int32_t index);
+int32_t ShaderManager_Count();
+void ShaderManager_SetProgram(int32_t index);
+void ShaderManager_Apply();
+bool ShaderManager_IsChangePending();
+int32_t ShaderManager_GetAppliedIndex();
+void ShaderManager_UseProgram(uint32_t name);
+uint32_t ShaderManager_GetProgramInUse();
+void ShaderManager_UniformFv(int32_t location, int32_t size, int32_t count, const float* values);
+void ShaderManager_UniformIv(int32_t location, int32_t size, int32_t count, const int32_t* values);
+void ShaderManager_UniformMatrixFv(int32_t location, int32_t order, int32_t count, const float* values);
+void ShaderManager_DeleteGLObjects();
+void ShaderManager_Relink();
+void ShaderManager_Clear();
+void ShaderManager_DestroyProgram(GLProgram* program);
+// The usage a declared attribute name feeds ("in_Colour3" colour, an unknown name texture coordinate).
+int32_t ShaderManager_UsageOfName(const char* name);

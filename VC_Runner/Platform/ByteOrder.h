@@ -1,0 +1,20 @@
+// Little-endian loads and stores of 1 to 8 bytes, whatever the host's byte order.
+#pragma once
+
+#include <cstdint>
+
+// Writes the low `bytes` bytes of the value, lowest first.
+inline void ByteOrder_StoreLE(uint8_t* out, uint64_t value, int32_t bytes)
+{
+    for (int32_t i = 0; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Reads `bytes` bytes, lowest first, into the low bytes of the result.
+inline uint64_t ByteOrder_LoadLE(const uint8_t* in, int32_t bytes)
+{
+    uint64_t value = 0;
+    for (int32_t i = 0; i < bytes; ++i)
+        value |= static_cast<uint64_t>(in[i]) << (8 * i);
+    return value;
+}

@@ -1,0 +1,76 @@
+// Support for drawing tests: a GL fixture that also resets the draw colour, the circle table and
+// the batch between cases, a console capture, and helpers that read back what was drawn.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GLTest.h"
+#include "Graphics/Graphics_Primitives.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Platform/ConsoleOutput.h"
+#include "host/Frame.h"
+
+// Collects the console lines while it lives.
+class ConsoleCapture
+{
+  public:
+    ConsoleCapture()
+    {
+        Text().clear();
+        ConsoleOutput_SetCaptureSink([](const char* text) { Text() += text; });
+    }
+    ~ConsoleCapture() { ConsoleOutput_SetCaptureSink(nullptr); }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+    const std::string& Output() const { return Text(); }
+    bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
+
+  private:
+    static std::string& Text()
+    {
+        static std::string text;
+        return text;
+    }
+};
+
+class DrawTest : public GLTest
+{
+  protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        GR_InitCircleTable();
+        GR_SetAlpha(1.0);
+        GR_SetColour(0);
+        GR_SetCornerIdOption(false);
+        GR_Batch_Flush();
+    }
+};
+
+// The pending vertices of the batch in the 24- or 16-byte layout.
+template <typename Vertex> std::vector<Vertex> DrawTest_Pending()
+{
+    const Vertex* v = static_cast<const Vertex*>(GR_Batch_GetPendingVertices());
+    return std::vector<Vertex>(v, v + GR_Batch_GetPendingCount());
+}
+
+// Flushes and reads the display back.
+inline host::FrameImage DrawTest_Frame()
+{
+    GR_Batch_Flush();
+    return GLTest_ReadBack();
+}
+
+// Some pixel within `radius` of (x, y) is not `background`.
+inline bool DrawTest_AnyLit(const host::FrameImage& frame, int32_t x, int32_t y, int32_t radius,
+                            uint32_t background = 0)
+{
+    for (int32_t dy = -radius; dy <= radius; ++dy)
+        for (int32_t dx = -radius; dx <= radius; ++dx)
+            if (frame.Pixel(x + dx, y + dy) != background) return true;
+    return false;
+}
