@@ -32,6 +32,7 @@
 #include "Platform/CRC32.h"
 #include "Platform/JobManager.h"
 #include "Room/Room.h"
+#include "Graphics/Graphics_Camera.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
@@ -171,7 +172,9 @@ bool CreateGlobalObject()
 bool BeginChunkPass()
 {
     Object_Init();
-    Room_Shutdown();
+    Room_ResetForLoad();
+    CCameraManager::FreeAll();
+    Room_CreateDefaultCamera();
     Option_Init();
     Script_Init();
     return CreateGlobalObject();

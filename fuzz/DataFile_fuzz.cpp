@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the game data file's container reader: the FORM check, the chunk walk,
-// the header record, the string, record and list reads, the lister, and both chunk passes. Each
-// input is also tried with its FORM size made right, so that the walk goes past the FORM check.
+// the header record, the string, record and list reads, the lister, and both chunk passes with the
+// room reader (rooms, their layers and elements). Each input is also tried with its FORM size made
+// right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
 // it as seeds.
@@ -15,6 +16,9 @@
 
 #include "DataFile/DataFileSamples.h"
 #include "datafile_list/DataFile_List.h"
+#include "Code/Code_Code.h"
+#include "Graphics/Graphics_Camera.h"
+#include "Room/Room_Main.h"
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
@@ -63,21 +67,29 @@ bool Yes()
 {
     return true;
 }
+bool ResetRooms()
+{
+    Room_ResetForLoad();
+    CCameraManager::FreeAll();
+    Room_CreateDefaultCamera();
+    return true;
+}
 void TakeHeader(const GameHeader&) {}
 
 void InstallReaders()
 {
     RunnerLoadHooks& h = Runner_LoadHooks();
     h.registerBuiltins = Nothing;
-    h.beginChunkPass = Yes;
+    h.beginChunkPass = ResetRooms;
     h.endChunkPass = Yes;
     h.applyHeader = TakeHeader;
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
-                         Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("TMLN"), Runner_Tag("ROOM"),
-                         Runner_Tag("TXTR"), Runner_Tag("SPRT"), Runner_Tag("FONT"), Runner_Tag("SOND")})
+                         Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("TMLN"), Runner_Tag("TXTR"),
+                         Runner_Tag("SPRT"), Runner_Tag("FONT"), Runner_Tag("SOND")})
         Runner_SetChunkReader(RunnerPass::Chunks, tag, ReadLeadingList);
+    Room_InstallChunkReader();
 }
 
 struct NullBuffer : std::streambuf
@@ -127,9 +139,14 @@ void Exercise(const uint8_t* data, size_t size)
     if (Runner_ReadGameHeader(data, size))
         for (uint32_t i = 0; i < g_RunnerData.stringTable.count; ++i)
             Check(g_RunnerData.stringTable.itemsOffset + 4ull * i + 4 <= size);
-    if (Runner_LoadChunks(data, size))
+    // The room reader writes a few words of the image in place, as the engine's loaded copy allows.
+    std::vector<uint8_t> image(data, data + size);
+    if (Runner_LoadChunks(image.data(), image.size()))
         for (const char* f : g_RunnerData.features)
             CheckText(g_RunnerData.data, f);
+    // The rooms' code objects and the code module's view of this image go with it.
+    Room_ResetForLoad();
+    Code_Free();
     Runner_ClearGameData();
 }
 

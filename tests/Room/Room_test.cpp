@@ -127,7 +127,7 @@ TEST_F(RoomLoad, InstanceEntriesAreKeptAndCounted)
     EXPECT_EQ(Room_Data(0)->m_creationCodeIndex, 7);
 }
 
-TEST_F(RoomLoad, ContentThisBuildCannotHoldIsRefused)
+TEST_F(RoomLoad, LegacyContentIsRefused)
 {
     struct Case
     {
@@ -139,9 +139,6 @@ TEST_F(RoomLoad, ContentThisBuildCannotHoldIsRefused)
     const Case cases[] = {
         {"legacy backgrounds", [](RoomEntry& r) { r.legacyBackgrounds = {0}; }, 17, "Background found"},
         {"legacy tiles", [](RoomEntry& r) { r.legacyTiles = {0}; }, 17, "Room tiles found"},
-        {"layers", [](RoomEntry& r) { r.layers = {0}; }, 17, "room layers are not part of this build"},
-        {"a physics world", [](RoomEntry& r) { r.physicsWorld = 1; }, 17,
-         "room physics worlds are not part of this build"},
     };
     for (const Case& c : cases)
     {
@@ -160,6 +157,7 @@ TEST_F(RoomLoad, BeforeVersion6ThePhysicsWordsAreNotRead)
     r.physicsWorld = 1; // ignored before version 6
     ASSERT_TRUE(Load({r}, {0}, 5)) << Error();
     EXPECT_EQ(Room_Data(0)->m_name, "rm_old");
+    EXPECT_EQ(Room_Data(0)->m_physicsWorld, nullptr);
 }
 
 TEST_F(RoomLoad, AnEntryOrListOutsideTheFileFailsTheLoad)

@@ -51,9 +51,17 @@ inline bool& DestroyAgainInDestroy()
     return again;
 }
 
+// When set, called by the Destroy event with its instance.
+inline void (*&DestroyHook())(Instance*)
+{
+    static void (*hook)(Instance*) = nullptr;
+    return hook;
+}
+
 inline void OnDestroy(QFLObject* self, QFLObject*)
 {
     EventLog().push_back("destroy " + std::to_string(Instance_From(self)->m_id));
+    if (DestroyHook() != nullptr) DestroyHook()(Instance_From(self));
     if (DestroyAgainInDestroy()) Command_InstanceDestroy(self);
 }
 inline void OnCleanUp(QFLObject* self, QFLObject*)
@@ -111,6 +119,7 @@ class InstanceTest : public ::testing::Test
         g_Running = true;
         EventLog().clear();
         DestroyAgainInDestroy() = false;
+        DestroyHook() = nullptr;
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // share of the header and of the chunk pass.
 #pragma once
 
+#include "Graphics/Graphics_Camera.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
@@ -16,7 +17,9 @@ inline bool InstallRoomLoadHooks()
     h.registerBuiltins = [] {};
     h.beginChunkPass = []
     {
-        Room_Shutdown();
+        Room_ResetForLoad();
+        CCameraManager::FreeAll();
+        Room_CreateDefaultCamera();
         return true;
     };
     h.endChunkPass = [] { return true; };

@@ -98,3 +98,17 @@ TEST(DataFileList, ErrorsEndTheListing)
     EXPECT_FALSE(DataFile_List("/nonexistent/game.ios", out));
     EXPECT_EQ(out.str(), "error: cannot open /nonexistent/game.ios\n");
 }
+
+TEST(DataFileList, RoomsShowTheirLayers)
+{
+    bool ok;
+    const std::string text = List(Sample("rooms"), &ok);
+    ASSERT_TRUE(ok) << text;
+    for (const char* expected :
+         {"2 rooms\n", "  room 0 rm_level\n", "    layer Background id 1 type 1 depth 300\n",
+          "    layer Instances id 2 type 2 depth 0: 1 instances\n",
+          "    layer Assets id 3 type 3 depth 0: 1 tiles 1 sprites 1 sequences 1 particle systems 1 texts\n",
+          "    layer Tiles id 4 type 4 depth 0: tilemap 4 x 2 of tileset 0\n", "    layer Effect id 5 type 6 depth 0",
+          "  room 1 rm_old"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}

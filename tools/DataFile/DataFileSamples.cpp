@@ -62,6 +62,59 @@ std::vector<uint8_t> HeaderOnly(uint8_t version)
     return w.Finish();
 }
 
+// Two rooms: one with a layer of every type (effect rows, all five asset lists, a packed tilemap),
+// an instance and a view; one of an older entry version without layers.
+std::vector<uint8_t> Rooms()
+{
+    Writer w(17);
+    w.GEN8(Header());
+    RoomEntry level;
+    level.name = "rm_level";
+    level.flags = 0x30001;
+    level.views = {RoomView{}};
+    level.instances = {RoomInstance{}};
+    level.sequences = {0};
+    RoomLayer background;
+    background.name = "Background";
+    background.id = 1;
+    background.depth = 300;
+    background.effectType = "_filter_tint";
+    background.params = {{1, "g_Colour", "#FF8000FF"}, {0, "g_Amount", "0.5"}, {2, "g_Tex", "noise.png"}};
+    RoomLayer instances;
+    instances.name = "Instances";
+    instances.id = 2;
+    instances.type = 2;
+    instances.instances = {0};
+    RoomLayer assets;
+    assets.name = "Assets";
+    assets.id = 3;
+    assets.type = 3;
+    assets.assets.tiles = std::vector<RoomLegacyTile>{RoomLegacyTile{}};
+    assets.assets.sprites = std::vector<RoomSprite>{RoomSprite{"spr", 0}};
+    assets.assets.sequences = std::vector<RoomSequence>{RoomSequence{"seq", 0}};
+    assets.assets.particles = std::vector<RoomParticle>{RoomParticle{"ps", 0}};
+    RoomText text;
+    text.name = "txt";
+    text.text = "Hello";
+    assets.assets.texts = std::vector<RoomText>{text};
+    RoomLayer tiles;
+    tiles.name = "Tiles";
+    tiles.id = 4;
+    tiles.type = 4;
+    tiles.tilemap = {0, 4, 2, PackTiles({1, 1, 1, 1, 2, 3, 4, 5})};
+    RoomLayer effect;
+    effect.name = "Effect";
+    effect.id = 5;
+    effect.type = 6;
+    effect.effectType = "_filter_blur";
+    level.layers = {background, instances, assets, tiles, effect};
+    RoomEntry old;
+    old.name = "rm_old";
+    old.flags = 0x10000;
+    w.ROOM({level, old});
+    return w.Finish();
+}
+
 std::vector<uint8_t> OddChunks()
 {
     Writer w(17);
@@ -80,7 +133,7 @@ std::vector<SampleFile> SampleFiles()
     return {
         {"complete_v17", Complete(17)}, {"complete_v14", Complete(14)}, {"complete_v8", Complete(8)},
         {"header_v7", HeaderOnly(7)},   {"header_v10", HeaderOnly(10)}, {"header_v13", HeaderOnly(13)},
-        {"odd_chunks", OddChunks()},
+        {"odd_chunks", OddChunks()},    {"rooms", Rooms()},
     };
 }
 } // namespace datafile

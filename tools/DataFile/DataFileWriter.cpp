@@ -781,13 +781,216 @@ ChunkInfo Writer::ROOM(const std::vector<std::optional<RoomEntry>>& rooms)
             I32(in.preCreationCode);
         }
         rawList(tiles, r.legacyTiles);
-        if (r.flags >= 0x20000) rawList(layers, r.layers);
-        if (r.flags >= 0x30000) rawList(sequences, {});
+        if (r.flags >= 0x20000) RoomLayers(layers, r.layers);
+        if (r.flags >= 0x30000)
+        {
+            Place(sequences);
+            U32(static_cast<uint32_t>(r.sequences.size()));
+            for (int32_t index : r.sequences)
+                I32(index);
+        }
         // Labels that the entry's version does not write are still placed, so the file resolves.
         if (r.flags < 0x20000) Place(layers);
         if (r.flags < 0x30000) Place(sequences);
     }
     return EndChunk();
+}
+
+std::vector<uint8_t> PackTiles(const std::vector<uint32_t>& words)
+{
+    std::vector<uint8_t> out;
+    auto word = [&out](uint32_t w)
+    {
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<uint8_t>(w >> (8 * k)));
+    };
+    size_t i = 0;
+    while (i < words.size())
+    {
+        size_t run = 1;
+        while (i + run < words.size() && run < 128 && words[i + run] == words[i])
+            ++run;
+        if (run >= 2)
+        {
+            out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+            word(words[i]);
+            i += run;
+            continue;
+        }
+        size_t n = 1;
+        while (i + n < words.size() && n < 127 && !(i + n + 1 < words.size() && words[i + n] == words[i + n + 1]))
+            ++n;
+        out.push_back(static_cast<uint8_t>(n));
+        for (size_t k = 0; k < n; ++k)
+            word(words[i + k]);
+        i += n;
+    }
+    return out;
+}
+
+void Writer::RoomLayers(Label at, const std::vector<RoomLayer>& layers)
+{
+    Place(at);
+    std::vector<Label> entries(layers.size());
+    U32(static_cast<uint32_t>(layers.size()));
+    for (Label& l : entries)
+    {
+        l = NewLabel();
+        RefField(Ref::To(l));
+    }
+    // The leading fields of sprite, sequence and particle records.
+    auto placement = [this](const std::optional<std::string>& name, int32_t index, int32_t x, int32_t y, float xscale,
+                            float yscale, uint32_t colour)
+    {
+        RefField(StringOrNone(name));
+        I32(index);
+        I32(x);
+        I32(y);
+        F32(xscale);
+        F32(yscale);
+        U32(colour);
+    };
+    // A list of records, each written by `write` after the offset table.
+    auto list = [this](Label place, size_t count, auto&& write)
+    {
+        Place(place);
+        std::vector<Label> records(count);
+        U32(static_cast<uint32_t>(count));
+        for (Label& l : records)
+        {
+            l = NewLabel();
+            RefField(Ref::To(l));
+        }
+        for (size_t i = 0; i < count; ++i)
+        {
+            Place(records[i]);
+            write(i);
+        }
+    };
+    for (size_t n = 0; n < layers.size(); ++n)
+    {
+        const RoomLayer& layer = layers[n];
+        Place(entries[n]);
+        RefField(StringOrNone(layer.name));
+        I32(layer.id);
+        I32(layer.type);
+        I32(layer.depth);
+        F32(layer.xoffset);
+        F32(layer.yoffset);
+        F32(layer.hspeed);
+        F32(layer.vspeed);
+        I32(layer.visible);
+        I32(layer.effectEnabled);
+        RefField(StringOrNone(layer.effectType));
+        U32(static_cast<uint32_t>(layer.params.size()));
+        for (const RoomLayerParam& p : layer.params)
+        {
+            I32(p.kind);
+            RefField(StringOrNone(p.name));
+            RefField(StringOrNone(p.value));
+        }
+        if (layer.type == 1)
+        {
+            const RoomBackground& b = layer.background;
+            for (int32_t word : {b.visible, b.foreground, b.spriteIndex, b.htiled, b.vtiled, b.stretch})
+                I32(word);
+            U32(b.colour);
+            F32(b.imageIndex);
+            F32(b.imageSpeed);
+            I32(b.speedType);
+        }
+        else if (layer.type == 2)
+        {
+            U32(static_cast<uint32_t>(layer.instances.size()));
+            for (int32_t id : layer.instances)
+                I32(id);
+        }
+        else if (layer.type == 3)
+        {
+            const RoomAssets& a = layer.assets;
+            Label tiles = NewLabel(), sprites = NewLabel(), sequences = NewLabel(), particles = NewLabel(),
+                  texts = NewLabel();
+            auto field = [this](bool present, Label l)
+            {
+                if (present)
+                    RefField(Ref::To(l));
+                else
+                    U32(0);
+            };
+            field(a.tiles.has_value(), tiles);
+            field(a.sprites.has_value(), sprites);
+            field(a.sequences.has_value(), sequences);
+            field(a.particles.has_value(), particles);
+            field(a.texts.has_value(), texts);
+            list(tiles, a.tiles ? a.tiles->size() : 0,
+                 [&](size_t i)
+                 {
+                     const RoomLegacyTile& t = (*a.tiles)[i];
+                     for (int32_t word : {t.x, t.y, t.tileset, t.sourceX, t.sourceY, t.width, t.height, t.depth, t.id})
+                         I32(word);
+                     F32(t.xscale);
+                     F32(t.yscale);
+                     U32(t.colour);
+                 });
+            list(sprites, a.sprites ? a.sprites->size() : 0,
+                 [&](size_t i)
+                 {
+                     const RoomSprite& s = (*a.sprites)[i];
+                     placement(s.name, s.spriteIndex, s.x, s.y, s.xscale, s.yscale, s.colour);
+                     F32(s.imageSpeed);
+                     I32(s.speedType);
+                     F32(s.imageIndex);
+                     F32(s.angle);
+                 });
+            list(sequences, a.sequences ? a.sequences->size() : 0,
+                 [&](size_t i)
+                 {
+                     const RoomSequence& s = (*a.sequences)[i];
+                     placement(s.name, s.sequenceIndex, s.x, s.y, s.xscale, s.yscale, s.colour);
+                     F32(s.imageSpeed);
+                     I32(s.speedType);
+                     F32(s.headPosition);
+                     F32(s.angle);
+                 });
+            list(particles, a.particles ? a.particles->size() : 0,
+                 [&](size_t i)
+                 {
+                     const RoomParticle& p = (*a.particles)[i];
+                     placement(p.name, p.systemIndex, p.x, p.y, p.xscale, p.yscale, p.colour);
+                     F32(p.angle);
+                 });
+            list(texts, a.texts ? a.texts->size() : 0,
+                 [&](size_t i)
+                 {
+                     const RoomText& t = (*a.texts)[i];
+                     RefField(StringOrNone(t.name));
+                     I32(t.x);
+                     I32(t.y);
+                     I32(t.fontIndex);
+                     F32(t.xscale);
+                     F32(t.yscale);
+                     F32(t.angle);
+                     U32(t.colour);
+                     F32(t.originX);
+                     F32(t.originY);
+                     RefField(StringOrNone(t.text));
+                     I32(t.alignment);
+                     F32(t.charSpacing);
+                     F32(t.lineSpacing);
+                     F32(t.frameWidth);
+                     F32(t.frameHeight);
+                     I32(t.wrap);
+                 });
+        }
+        else if (layer.type == 4)
+        {
+            I32(layer.tilemap.tileset);
+            I32(layer.tilemap.width);
+            I32(layer.tilemap.height);
+            Bytes(layer.tilemap.packed);
+            Align(4);
+        }
+    }
 }
 
 void WriteGame(Writer& w, const GameFile& g)

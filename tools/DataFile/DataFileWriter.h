@@ -279,6 +279,101 @@ struct RoomInstance
     float angle = 0;
     int32_t preCreationCode = -1;
 };
+// Layers of a room entry. `type` picks the block written after the effect rows: 1 background,
+// 2 instances, 3 assets, 4 tilemap, 6 effect (no block); any other type writes no block.
+struct RoomLayerParam
+{
+    int32_t kind = 0; // 0 real, 1 colour, 2 sampler
+    std::optional<std::string> name;
+    std::optional<std::string> value; // none: offset 0
+};
+struct RoomBackground
+{
+    int32_t visible = 1, foreground = 0, spriteIndex = -1, htiled = 0, vtiled = 0, stretch = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    float imageIndex = 0, imageSpeed = 1;
+    int32_t speedType = 0;
+};
+struct RoomLegacyTile
+{
+    int32_t x = 0, y = 0, tileset = 0, sourceX = 0, sourceY = 0, width = 16, height = 16, depth = 0, id = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+};
+struct RoomSprite
+{
+    std::optional<std::string> name;
+    int32_t spriteIndex = 0, x = 0, y = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+    float imageSpeed = 1;
+    int32_t speedType = 0;
+    float imageIndex = 0, angle = 0;
+};
+struct RoomSequence
+{
+    std::optional<std::string> name;
+    int32_t sequenceIndex = 0, x = 0, y = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+    float imageSpeed = 1;
+    int32_t speedType = 0;
+    float headPosition = 0, angle = 0;
+};
+struct RoomParticle
+{
+    std::optional<std::string> name;
+    int32_t systemIndex = 0, x = 0, y = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+    float angle = 0;
+};
+struct RoomText
+{
+    std::optional<std::string> name;
+    int32_t x = 0, y = 0, fontIndex = 0;
+    float xscale = 1, yscale = 1, angle = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    float originX = 0, originY = 0;
+    std::optional<std::string> text;
+    int32_t alignment = 0;
+    float charSpacing = 0, lineSpacing = 0, frameWidth = -1, frameHeight = -1;
+    int32_t wrap = 0;
+};
+// Each list is written when present (none: offset 0).
+struct RoomAssets
+{
+    std::optional<std::vector<RoomLegacyTile>> tiles;
+    std::optional<std::vector<RoomSprite>> sprites;
+    std::optional<std::vector<RoomSequence>> sequences;
+    std::optional<std::vector<RoomParticle>> particles;
+    std::optional<std::vector<RoomText>> texts;
+};
+struct RoomTilemap
+{
+    int32_t tileset = 0, width = 0, height = 0;
+    std::vector<uint8_t> packed; // the packed tile words (see PackTiles)
+};
+struct RoomLayer
+{
+    std::optional<std::string> name;
+    int32_t id = 0;
+    int32_t type = 1;
+    int32_t depth = 0;
+    float xoffset = 0, yoffset = 0, hspeed = 0, vspeed = 0;
+    int32_t visible = 1;
+    int32_t effectEnabled = 1;
+    std::optional<std::string> effectType; // none: no effect
+    std::vector<RoomLayerParam> params;
+    RoomBackground background;
+    std::vector<int32_t> instances;
+    RoomAssets assets;
+    RoomTilemap tilemap;
+};
+// Packs tile words into groups: a run of 2 to 128 equal words as {0x80 | (n - 1), word}, other
+// words as {n, n literal words} with n up to 127.
+std::vector<uint8_t> PackTiles(const std::vector<uint32_t>& words);
+
 struct RoomEntry
 {
     std::optional<std::string> name;
@@ -298,8 +393,8 @@ struct RoomEntry
     // Raw words for the legacy background and tile lists (the engine refuses any).
     std::vector<uint32_t> legacyBackgrounds;
     std::vector<uint32_t> legacyTiles;
-    // Raw words for the layer list (the engine reads no layers yet).
-    std::vector<uint32_t> layers;
+    std::vector<RoomLayer> layers;
+    std::vector<int32_t> sequences; // sequence indices
 };
 
 class Writer
@@ -396,6 +491,7 @@ class Writer
 
     void RequireOpen(const char* what) const;
     void RelativeField(Label target, int64_t addend);
+    void RoomLayers(Label at, const std::vector<RoomLayer>& layers);
     void WriteActionList(const std::vector<Action>& actions);
     void WriteAction(const Action& action);
     void StoreU32(uint32_t at, uint32_t v);

@@ -29,6 +29,8 @@ std::string Format(const char* format, unsigned a, unsigned b = 0)
     return buffer;
 }
 
+bool DescribeRooms(const DataChunk& chunk, std::string* text);
+
 // What the chunk holds, or the empty text; false when the chunk is malformed.
 bool Describe(const DataChunk& chunk, bool newCodeFormats, std::string* text)
 {
@@ -107,9 +109,89 @@ bool Describe(const DataChunk& chunk, bool newCodeFormats, std::string* text)
             *text = Format("%u languages, %u entries", languages, entries);
             return true;
         }
+        case Runner_Tag("ROOM"):
+            return DescribeRooms(chunk, text);
         default:
             return true;
     }
+}
+
+// The list at the file offset stored at `field` (0: empty).
+bool ListAtField(const DataFile& file, uint64_t field, DataList* list)
+{
+    uint32_t at;
+    if (!file.ReadU32(field, &at)) return false;
+    *list = DataList{};
+    return at == 0 || file.ReadListAt(at, file.Size(), list);
+}
+
+// One line per layer of a room entry: name, id, type, depth and what its block holds.
+bool DescribeLayers(const DataFile& file, uint32_t entry, std::string* text)
+{
+    DataList layers;
+    if (!ListAtField(file, uint64_t{entry} + 88, &layers)) return false;
+    for (uint32_t i = 0; i < layers.count; ++i)
+    {
+        uint32_t at;
+        const char* name;
+        int32_t id, type, depth;
+        uint32_t params;
+        if (!layers.RecordAt(i, 48, &at) || !file.ReadStringAt(at, &name) || !file.ReadI32(at + 4, &id) ||
+            !file.ReadI32(at + 8, &type) || !file.ReadI32(at + 12, &depth) || !file.ReadU32(at + 44, &params))
+            return false;
+        char line[256];
+        std::snprintf(line, sizeof(line), "\n    layer %s id %d type %d depth %d", name != nullptr ? name : "(none)",
+                      id, type, depth);
+        *text += line;
+        const uint64_t block = uint64_t{at} + 48 + uint64_t{params} * 12;
+        if (type == 2)
+        {
+            uint32_t count;
+            if (!file.ReadU32(block, &count)) return false;
+            *text += Format(": %u instances", count);
+        }
+        else if (type == 3)
+        {
+            static const char* const kinds[] = {"tiles", "sprites", "sequences", "particle systems", "texts"};
+            *text += ":";
+            for (uint32_t k = 0; k < 5; ++k)
+            {
+                DataList list;
+                if (!ListAtField(file, block + 4 * k, &list)) return false;
+                *text += Format(" %u ", list.count) + kinds[k];
+            }
+        }
+        else if (type == 4)
+        {
+            int32_t tileset, width, height;
+            if (!file.ReadI32(block, &tileset) || !file.ReadI32(block + 4, &width) || !file.ReadI32(block + 8, &height))
+                return false;
+            std::snprintf(line, sizeof(line), ": tilemap %d x %d of tileset %d", width, height, tileset);
+            *text += line;
+        }
+    }
+    return true;
+}
+
+// The room count, then one line per room with its layers.
+bool DescribeRooms(const DataChunk& chunk, std::string* text)
+{
+    DataList rooms;
+    if (!chunk.ReadList(0, &rooms)) return false;
+    *text = Format("%u rooms", rooms.count);
+    const DataFile& file = *chunk.file;
+    for (uint32_t i = 0; i < rooms.count; ++i)
+    {
+        if (rooms.At(i) == 0) continue;
+        uint32_t entry;
+        const char* name;
+        uint32_t flags;
+        if (!rooms.RecordAt(i, 56, &entry) || !file.ReadStringAt(entry, &name) || !file.ReadU32(entry + 36, &flags))
+            return false;
+        *text += "\n  room " + std::to_string(i) + " " + (name != nullptr ? name : "(none)");
+        if (flags >= 0x20000 && (!file.ResolveRecord(entry, 92) || !DescribeLayers(file, entry, text))) return false;
+    }
+    return true;
 }
 
 bool Error(std::ostream& out, const DataFile& file)

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kTransformPi = 3.14159265358979f;
 
 struct TransformState
 {
@@ -191,7 +191,7 @@ void GR_View_Apply2D(float x, float y, float w, float h, float angle)
     g_transform.view = GRViewRecord{x, y, w, h, angle};
     GR_View_SetCullRect(x, y, w, h, angle);
     Matrix view, projection;
-    TransformBuild2D(x, y, w, h, -angle * kPi / 180.0f, &view, &projection);
+    TransformBuild2D(x, y, w, h, -angle * kTransformPi / 180.0f, &view, &projection);
     g_transform.projection = GRProjectionRecord{true, 1, 32000.0f};
     GR_Transform_SetMatrices(nullptr, &view, &projection);
 }
@@ -199,7 +199,7 @@ void GR_View_Apply2D(float x, float y, float w, float h, float angle)
 void GR_View_SetMatricesForRect(float x, float y, float w, float h, float angle)
 {
     Matrix view, projection;
-    TransformBuild2D(x, y, w, h, angle * (-kPi / 180.0f), &view, &projection);
+    TransformBuild2D(x, y, w, h, angle * (-kTransformPi / 180.0f), &view, &projection);
     GR_Transform_SetMatrix(MATRIX_VIEW, view);
     GR_View_SetChanged();
     GR_Transform_SetMatrix(MATRIX_PROJECTION, projection);
@@ -215,7 +215,7 @@ void GR_View_SetCullRect(float x, float y, float w, float h, float angle)
         g_transform.cull = GRCullRect{x - 0.999f, y - 0.999f, x + w + 0.999f, y + h + 0.999f};
         return;
     }
-    const float radians = angle * kPi / 180.0f;
+    const float radians = angle * kTransformPi / 180.0f;
     const float s = std::fabs(std::sin(radians));
     const float c = std::fabs(std::cos(radians));
     const float boxWidth = c * w + s * h;
@@ -261,8 +261,8 @@ void GR_View_SetFromMatrices(const Matrix& view, const Matrix& projection, const
         dy /= length;
     }
     float angle = std::acos(dy < -1 ? -1 : dy > 1 ? 1 : dy);
-    if (dx < 0) angle = 2 * kPi - angle;
-    angle = angle * 180.0f / kPi;
+    if (dx < 0) angle = 2 * kTransformPi - angle;
+    angle = angle * 180.0f / kTransformPi;
     g_transform.view = GRViewRecord{cameraX - width / 2, cameraY - height / 2, width, height, angle};
     GR_View_SetCullRect(g_transform.view.x, g_transform.view.y, width, height, angle);
 }

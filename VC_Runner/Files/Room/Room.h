@@ -2,11 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Instance/Instance_Lists.h"
+#include "Room/Room_IdMap.h"
 
 class CPhysicsWorld;
+struct CLayer;
+struct CLayerElement;
 
 // One of a room's eight views, as the room editor left it.
 struct CRoomView
@@ -24,9 +29,35 @@ struct CRoomView
 
 constexpr int32_t ROOM_VIEW_COUNT = 8;
 
+// One instance entry of a room: the 48-byte record of the ROOM chunk. Records are read and written
+// through these two calls, since they may sit at any offset of the game data.
+constexpr uint32_t ROOM_INSTANCE_RECORD_SIZE = 48;
+struct RoomInstanceEntry
+{
+    int32_t x = 0, y = 0;
+    int32_t objectIndex = -1; // negative: no instance
+    int32_t id = 0;
+    int32_t creationCode = -1; // a code-table index once loaded; -1 none
+    float xscale = 1, yscale = 1;
+    float imageSpeed = 1;
+    int32_t imageIndex = 0;
+    uint32_t colour = 0xFFFFFFFF; // low 24 bits the blend colour, the top byte alpha x 255
+    float angle = 0;
+    int32_t preCreationCode = -1;
+};
+static_assert(sizeof(RoomInstanceEntry) == ROOM_INSTANCE_RECORD_SIZE);
+RoomInstanceEntry Room_ReadInstanceEntry(const uint8_t* record);
+void Room_WriteInstanceEntry(uint8_t* record, const RoomInstanceEntry& entry);
+
 class CRoom
 {
   public:
+    CRoom() = default;
+    // Frees the layers and elements, the instance entries it owns and the physics world.
+    ~CRoom();
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+
     std::string m_caption;
     int32_t m_speed = 30;
     int32_t m_width = 640;
@@ -42,16 +73,54 @@ class CRoom
     // table slot that holds its code object (-1 for none).
     int32_t m_creationCodeIndex = -1;
     int32_t m_codeTableIndex = -1;
-    // The room's instance entries in the game data: their count and the file offset of the list.
+    // The room's instance entries: the records inside the game data, or, once the room owns them,
+    // in m_ownedInstanceRecords. The count and the file offset of the loaded list (0 when the room
+    // owns its entries or has none).
+    std::vector<uint8_t*> m_instanceEntries;
+    std::unique_ptr<uint8_t[]> m_ownedInstanceRecords;
     uint32_t m_instanceEntryCount = 0;
     uint32_t m_instanceListOffset = 0;
     uint32_t m_dataEntry = 0; // file offset of the ROOM entry; 0 for a room made at run time
+    bool m_runtimeCopy = false;
+    int32_t m_physicsGravityX = 0, m_physicsGravityY = 0;
+    float m_physicsPixToMeters = 0;
+    bool m_physicsWorldFlag = false;
     std::string m_name;
     // The room's instances: those that run, and the deactivated ones.
     InstanceList m_activeInstances;
     InstanceList m_inactiveInstances;
-    // The room's physics world; null when the room has none.
+    // The room's physics world (owned); null when the room has none.
     CPhysicsWorld* m_physicsWorld = nullptr;
+    // The layers in ascending depth, and the three id maps with the element map's one-entry cache.
+    CLayer* m_firstLayer = nullptr;
+    CLayer* m_lastLayer = nullptr;
+    int32_t m_layerCount = 0;
+    RoomIdMap m_layerMap;
+    RoomIdMap m_elementMap;
+    CLayerElement* m_elementCache = nullptr;
+    RoomIdMap m_instanceMap;
+    std::vector<int32_t> m_sequenceElements;
+    std::vector<int32_t> m_effectLayers;
+
+    // Reads a room entry of the ROOM chunk (see ROOM_Load). False, with the reason as the file's
+    // error, for an entry that does not fit the file.
+    bool LoadFromData(const struct DataChunk& chunk, int32_t index, uint32_t entry);
+    // Back to the construction values: scalar fields and views, no instance entries, both instance
+    // lists freed (each instance off its layer, out of the id map, unlinked), layers and elements
+    // freed, maps emptied.
+    void Clear();
+    // Frees every layer and element (instances are detached, not destroyed) and empties the maps.
+    void ClearLayers();
+    // Adds an instance entry (room_instance_add): the entries move into a block the room owns first.
+    // The new entry has the next instance id, which is returned.
+    int32_t AddInstanceEntry(int32_t objectIndex, float x, float y);
+    // Forgets the entries, freeing them unless they lie in the game data (room_instance_clear).
+    void FreeInstanceEntries();
+    // Makes this room a running copy of a template: its fields, views and instance entries (shared)
+    // and copies of its layers and elements.
+    void CreateFromTemplate(const CRoom& source);
+    // Appends a layer id to the effect-layer list.
+    void AddEffectLayer(int32_t layerId);
 
     // Appends an instance to the active list (rooted with the collector while it is on).
     void AddInstance(Instance* instance);

@@ -78,7 +78,8 @@ void StartRoom(int32_t index, bool starting)
             Run_PendingRoom = ROOM_CODE_ABORT;
             return;
         }
-        slot = std::make_unique<CRoom>(*source);
+        slot = std::make_unique<CRoom>();
+        slot->CreateFromTemplate(*source);
     }
     Run_Room = slot.get();
     (void)starting; // Game Start and Room Start have no instances to run on

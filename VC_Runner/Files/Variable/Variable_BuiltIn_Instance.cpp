@@ -16,6 +16,7 @@
 #include "Instance/Instance_Lists.h"
 #include "Object/Object_Class.h"
 #include "Physics/Physics_World.h"
+#include "Room/Layer.h"
 #include "Room/Room.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
@@ -372,14 +373,15 @@ bool GetDeltaTime(Instance*, int32_t, RValue* out)
 }
 bool GetLayer(Instance* self, int32_t, RValue* out)
 {
-    // The layer module answers whether the room has the layer; until it does, the stored id stands.
-    return PutRef(out, kRefLayer, (self->m_instanceFlags & INSTANCE_ON_LAYER) != 0 ? self->layer : -1);
+    const CLayer* layer = (self->m_instanceFlags & INSTANCE_ON_LAYER) != 0 ? Layer_GetFromID(Run_Room, self->layer) : nullptr;
+    return PutRef(out, kRefLayer, layer != nullptr && !layer->destroying ? layer->id : -1);
 }
 bool SetLayer(Instance* self, int32_t, const RValue* value)
 {
     const int32_t id = static_cast<int32_t>(KQGetRefRaw(value, 0, kRefLayer, false));
+    Layer_RemoveInstance(Run_Room, self);
     self->layer = id;
-    SetFlag(self, INSTANCE_ON_LAYER, id >= 0);
+    if (CLayer* layer = Layer_GetFromID(Run_Room, id)) Layer_AddInstance(Run_Room, layer, self);
     return true;
 }
 bool GetSequenceInstance(Instance* self, int32_t, RValue* out)

@@ -1,0 +1,38 @@
+// The camera manager: camera records in numbered slots; a camera id is its slot, -1 none. The
+// default camera and the cameras of the rooms' views are made while the game data loads, so they
+// hold the lowest ids; cameras made later are searched from the first user slot on.
+#pragma once
+
+#include <cstdint>
+
+struct CRoomView;
+
+struct CCamera
+{
+    int32_t id = -1;
+    float viewX = 0, viewY = 0, viewWidth = 640, viewHeight = 480;
+    float angle = 0;
+    int32_t borderX = 32, borderY = 32;
+    float speedX = -1, speedY = -1;
+    int32_t targetObject = -1;
+};
+
+class CCameraManager
+{
+  public:
+    // A new camera with the default view (0, 0, 640, 480) in the first free slot from the first
+    // user slot on; returns its id.
+    static int32_t CreateCamera();
+    // A new camera showing a room view's rectangle, following its object with its borders and
+    // speeds.
+    static int32_t CreateFromRoomView(const CRoomView& view);
+    // A new camera with the fields of camera `id`; -1 when there is no such camera.
+    static int32_t CloneCamera(int32_t id);
+    // The camera in slot `id`, or null.
+    static CCamera* GetCamera(int32_t id);
+    // Later free-slot searches start behind the last camera created.
+    static void SetFirstUserSlotToLastFound();
+    // Frees every camera; slot searches start at 0 again.
+    static void FreeAll();
+    static int32_t Count();
+};

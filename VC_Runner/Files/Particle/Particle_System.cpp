@@ -1,0 +1,6 @@
+#include "Particle/Particle_System.h"
+
+bool ParticleSystem_AssetExists(int32_t)
+{
+    return false;
+}
