@@ -226,8 +226,8 @@ TEST_F(CodeTableTest, CompiledIndexOutsideTheTableIsNoCode)
     }
 }
 
-// Byte-code objects take name, counts and flags from their CODE entry; running one reports that
-// byte code cannot run in this build, except an empty block, which runs nothing.
+// Byte-code objects take name, counts and flags from their CODE entry; running one runs the machine
+// from the entry offset (these bytes are no program, which it reports), an empty block nothing.
 TEST_F(CodeTableTest, ByteCodeEntriesAreReadAndRefusedToRun)
 {
     DataFile file;
@@ -265,7 +265,7 @@ TEST_F(CodeTableTest, ByteCodeEntriesAreReadAndRefusedToRun)
     EXPECT_EQ(code.m_pDebugInfo->m_code, lineTable + 4);
 
     EXPECT_EQ(ErrorOf([&] { Code_Execute(m_self, m_other, &code, nullptr, 0); }),
-              "Byte code cannot run in this build: gml_Script_jump");
+              "DoMod :: Execution Error");
     {
         ErrorQuietScope quiet;
         EXPECT_TRUE(Code_Execute(m_self, m_other, &code, nullptr, 0));
@@ -281,7 +281,7 @@ TEST_F(CodeTableTest, ByteCodeEntriesAreReadAndRefusedToRun)
     CCode unnamed(2, 0);
     EXPECT_EQ(unnamed.m_pName, nullptr);
     EXPECT_EQ(ErrorOf([&] { Code_Execute(m_self, m_other, &unnamed, nullptr, 0); }),
-              "Byte code cannot run in this build: <unknown>");
+              "DoPushBuiltin :: Instruction malformed");
 
     // Entries that do not fit in the file are reported and have no code.
     for (int32_t index : {3, 4})

@@ -237,5 +237,4 @@ TEST_F(Runtime, TextCopiesLengthsAndTheBufferOutput)
     ASSERT_NE(block, nullptr);
     EXPECT_GE(MemoryManager::PoolBytes(), static_cast<int64_t>(31) * VM_STACK_BLOCK_BYTES);
     g_VMStackPool.Free(block);
-    EXPECT_EQ(g_VMStateList.next, &g_VMStateList);
 }

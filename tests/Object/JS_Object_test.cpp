@@ -443,7 +443,7 @@ TEST_F(ObjectModel, CallsReachNativeCompiledAndScriptFunctions)
     EXPECT_EQ(JS_CallFunction(self, self, &result, method, 10, args), 0);
     EXPECT_EQ(result.val, 55);
 
-    // A byte-code script reaches the machine with its arguments padded to the declared count.
+    // A byte-code script without byte code reaches the machine, which runs nothing.
     CScript script("byteCodeScript");
     CCode code(0, 0);
     code.m_pName = "qfl_Script_byteCodeScript";
@@ -453,8 +453,7 @@ TEST_F(ObjectModel, CallsReachNativeCompiledAndScriptFunctions)
     auto* scriptMethod = static_cast<QFLMethod*>(RValue_NewMethodObject(&scripted));
     scriptMethod->m_script = &script;
     SetMember(scriptMethod, "length", RValue::MakeReal(4), 0);
-    EXPECT_EQ(ErrorOf([&] { JS_CallFunction(self, self, &result, scriptMethod, 1, args); }),
-              "Byte code cannot run in this build: qfl_Script_byteCodeScript");
+    EXPECT_EQ(ErrorOf([&] { JS_CallFunction(self, self, &result, scriptMethod, 1, args); }), "");
     scriptMethod->m_script = nullptr;
 }
 

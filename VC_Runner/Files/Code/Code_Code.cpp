@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Code/Code_Error.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_Running.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
@@ -256,6 +257,16 @@ QFLObject* Locals_Create(int32_t n)
     QFLObject* locals = QFLObject::AllocPooled(n, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     locals->m_className = "Locals";
     return locals;
+}
+
+void Locals_Free(QFLObject* locals)
+{
+    if (locals == nullptr) return;
+    locals->m_prototype = nullptr;
+    const bool dispose = g_GCState.disposeOnFree;
+    g_GCState.disposeOnFree = false;
+    QFLObject::Free(locals, false);
+    g_GCState.disposeOnFree = dispose;
 }
 
 void Code_Init() {}

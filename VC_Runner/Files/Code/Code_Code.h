@@ -78,6 +78,9 @@ struct CodeLoadState
     // line table.
     const uint8_t* const* debugBlocks = nullptr;
     int32_t debugBlockCount = 0;
+    // The string table (STRG): stringCount u32 file offsets of the strings' length words.
+    const uint8_t* stringOffsets = nullptr;
+    int32_t stringCount = 0;
 };
 extern CodeLoadState g_CodeLoad;
 
@@ -120,6 +123,8 @@ bool Code_ExecuteWrapper(QFLObject* self, QFLObject* other, CCode* code, RValue*
 QFLObject* Method_CreateObject();
 // The locals object of a byte-code call with n local variables (class "Locals"); null for n <= 0.
 QFLObject* Locals_Create(int32_t n);
+// Frees a call's locals object at once (no dispose call; its prototype link is cut first).
+void Locals_Free(QFLObject* locals);
 
 // Module start-up: nothing to do.
 void Code_Init();

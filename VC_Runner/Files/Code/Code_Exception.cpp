@@ -252,9 +252,14 @@ bool VM_IsThrowing()
     return g_thrown;
 }
 
-void VM_UnwindToHandler()
+void VM_SetThrownValue(const RValue& value)
 {
-    // No byte-code machine state exists to hold a try record, so no handler is ever found.
+    ThrownValue() = value;
+    g_thrown = true;
+}
+
+void Exception_RaiseUnhandled()
+{
     RValue thrown(ThrownValue());
     if (Exception_IsExceptionStruct(&thrown)) throw KQQFLException(thrown);
     std::string text;

@@ -45,11 +45,19 @@ void Exception_SetMethodFromIndexHook(MethodFromIndexHook hook);
 // Byte code's thrown value and thrown flag.
 const RValue& VM_GetThrownValue();
 bool VM_IsThrowing();
-// Unwinds to the innermost try record of the byte-code machine. When no machine state holds one:
-// an exception struct is thrown again at engine level (KQQFLException), any other value raises
-// "Unable to find a handler for exception %s\n" (with "%s\n" more for a struct's "callstack"
-// member); a value without a text is dropped.
+// Thrown value := value (reference taken), thrown flag set.
+void VM_SetThrownValue(const RValue& value);
+// Unwinds to the innermost try record of the byte-code machine (VM_Try.cpp): the machine resumes
+// there with the thrown value on top of the stack. When no machine state holds one, the thrown value
+// goes to Exception_RaiseUnhandled.
 void VM_UnwindToHandler();
+// What a thrown value that no try record takes becomes: an exception struct is thrown again at
+// engine level (KQQFLException), any other value raises "Unable to find a handler for exception
+// %s\n" (with "%s\n" more for a struct's "callstack" member); a value without a text is dropped.
+void Exception_RaiseUnhandled();
+// The byte-code machine's catch of an engine-level exception that an enclosing try record takes:
+// the value becomes the thrown value, the error marks are cleared, and the machine unwinds to it.
+void VM_ThrowValue(const RValue& value);
 
 // The internal built-ins "@@throw@@" (one argument: throws it), "@@finish_catch@@" (ends a catch
 // block) and "@@finish_finally@@" (ends a finally block; a value still in flight is thrown on and
@@ -57,3 +65,8 @@ void VM_UnwindToHandler();
 void F_Throw(RValue& result, QFLObject* self, QFLObject* other, int argc, RValue* args);
 void F_FinishCatch(RValue& result, QFLObject* self, QFLObject* other, int argc, RValue* args);
 void F_FinishFinally(RValue& result, QFLObject* self, QFLObject* other, int argc, RValue* args);
+// The internal built-ins "@@try_hook@@" (catch target, finally target: pushes a try record on the
+// running byte-code function's frame) and "@@try_unhook@@" (pops the newest one, restoring self and
+// other). Outside the byte-code machine they do nothing (VM_Try.cpp).
+void F_TryHook(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args);
+void F_TryUnhook(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args);

@@ -1,5 +1,6 @@
-// The byte-code machine's entry point. This build runs compiled game code only: byte code reaching
-// the machine is reported as a script error instead of being run.
+// The byte-code machine: the entry point that runs a code object's byte code, its stack-block pool,
+// and the machine globals that the rest of the engine reads. The machine's own records are in
+// VM_Internal.h. Main thread only (the stack pool is guarded by its lock).
 #pragma once
 
 #include <cstddef>
@@ -20,23 +21,27 @@ extern RValue* g_pVMArguments;
 // model's calls return 2 while it is set so that their callers return at once.
 extern bool g_VMPendingUnwind;
 
+// The script-call trace switch (the command line's -trace, the options' "Trace" key): each entry
+// into the machine prints "script = <name>" and each byte-code script call "script call = <name>".
+extern bool g_VMScriptTrace;
+
 // The machine's stack blocks: 32768-byte items, 32 to a block, counted by the memory manager's pool
 // statistics (registered at start-up).
 constexpr int32_t VM_STACK_BLOCK_BYTES = 32768;
 extern MemoryPool g_VMStackPool;
+// A stack block from the pool (cleared when `zero`); the pool's lock guards it.
+void* VMStackPool_Acquire(bool zero);
+// Gives a block back: a pool block goes back on the free list, any other block is freed.
+void VMStackPool_Release(void* block);
 
-// A link of the circular list of the machine's running states. A state carries its link
-// VM_STATE_LINK_OFFSET bytes into its record; the list head is empty (linked to itself) at start.
-struct VMListLink
-{
-    VMListLink* next;
-    VMListLink* prev;
-};
-constexpr size_t VM_STATE_LINK_OFFSET = 480;
-extern VMListLink g_VMStateList;
-
-// Runs the byte code of `code` on self and other. This build raises the script error "Byte code
-// cannot run in this build: <code name>" (in quiet-error mode the error is only marked) and leaves
-// the result untouched.
+// Runs the byte code of `code` on self and other with argc arguments (the code's declared count is
+// made up with undefined values). The result receives the value left on top of the stack (it is
+// untouched when nothing is left); the argument array receives the final argument values. `locals`,
+// when given, is the locals object of the call (the caller's to free). A buffer that fails its
+// checks is reported and not run. An exception no byte-code try takes leaves as KQQFLException.
 void VM_ExecuteCode(CCode* code, QFLObject* self, QFLObject* other, RValue* result, QFLObject* locals,
                     int32_t argc, RValue* args, int32_t flag);
+
+// True when some running byte-code function, from the innermost outward, has a try record with a
+// catch or a finally part that an exception would reach.
+bool VM_HasEnclosingHandler();

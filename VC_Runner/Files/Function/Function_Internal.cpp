@@ -426,8 +426,8 @@ void JS_RegisterInternalFunctions()
     Code_Function_Add("@@NewQFLArray@@", F_NewQFLArray, 0, true);
     Code_Function_Add("@@This@@", F_This, 0, true);
     Code_Function_Add("@@Global@@", F_Global, 0, true);
-    Code_Function_Add("@@try_hook@@", Code_Function_NotInThisBuild, 2, true);
-    Code_Function_Add("@@try_unhook@@", Code_Function_NotInThisBuild, 0, true);
+    Code_Function_Add("@@try_hook@@", F_TryHook, 2, true);
+    Code_Function_Add("@@try_unhook@@", F_TryUnhook, 0, true);
     Code_Function_Add("@@throw@@", F_ThrowEntry, 1, true);
     Code_Function_Add("@@finish_catch@@", F_FinishCatchEntry, 0, true);
     Code_Function_Add("@@finish_finally@@", F_FinishFinallyEntry, 0, true);

@@ -175,12 +175,7 @@ double PayloadAsReal(const RValue* v)
 // Frees an object made for one call (locals), without its dispose step.
 void FreeCallObject(QFLObject* object)
 {
-    if (object == nullptr) return;
-    object->m_prototype = nullptr;
-    const bool dispose = g_GCState.disposeOnFree;
-    g_GCState.disposeOnFree = false;
-    QFLObject::Free(object, false);
-    g_GCState.disposeOnFree = dispose;
+    Locals_Free(object);
 }
 
 // The locals object of a byte-code call of `function` (null when the code has no locals).

@@ -12,6 +12,7 @@
 #include "Code/Code_Convert.h"
 #include "Code/Code_Parse.h"
 #include "Code/Code_Error.h"
+#include "Code/VM_Exec.h"
 #include "IO/IniFile.h"
 #include "Language/Language.h"
 #include "Platform/ConsoleOutput.h"
@@ -224,6 +225,7 @@ void Runner_ReadIOSOptions(const IniFile* file)
             g_CommandLine.debug = false;
     }
     if (trace != nullptr) g_CommandLine.trace = IniFile_ToInt(trace->value.c_str()) != 0;
+    g_VMScriptTrace = g_CommandLine.trace;
 }
 
 bool Option_IsBundleFile(const std::string& path)

@@ -381,6 +381,11 @@ void Runner_BindCodeEntries()
     g_CodeLoad.entryOffsets = file.Base() + g_RunnerData.codeTable.itemsOffset;
     g_CodeLoad.data = file.Base();
     g_CodeLoad.dataSize = file.Size();
+    if (g_RunnerData.stringTable.file == &file)
+    {
+        g_CodeLoad.stringOffsets = file.Base() + g_RunnerData.stringTable.itemsOffset;
+        g_CodeLoad.stringCount = static_cast<int32_t>(g_RunnerData.stringTable.count);
+    }
 }
 
 void Runner_InstallCodeChunkReaders()

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Code/Code_GCPass.h"
+#include "Code/VM_Exec.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
 
@@ -155,7 +156,10 @@ void CommandLine_ParseTokens(const std::vector<std::string>& tokens)
             }
         }
         else if (t == "-trace")
+        {
             s.trace = true;
+            g_VMScriptTrace = true;
+        }
         else if (t == "-vmtrace")
             s.vmTrace = true;
         else if (t == "-ext")

@@ -1,0 +1,574 @@
+#include "Code/VM_Buffer.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Code.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_StrDup.h"
+#include "Code/Code_Variable.h"
+#include "Code/VM_Internal.h"
+#include "Platform/ConsoleOutput.h"
+#include "Platform/HashMap.h"
+#include "Platform/MemoryManager.h"
+
+namespace
+{
+// The preparation cache hashes a code pointer as (pointer + 1).
+struct CodeKeyTraits
+{
+    static uint32_t Hash(const uint8_t* key) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key) + 1); }
+    static bool Equal(const uint8_t* a, const uint8_t* b) { return a == b; }
+};
+// The arrays prepared for one block of byte code and the number of buffers using them: the last
+// buffer to let go frees them, so no buffer is left with arrays another one freed.
+struct Prepared
+{
+    void** handlers;
+    int32_t* offsetMap;
+    int32_t length;
+    int32_t users;
+};
+using PrepareCache = HashMap<const uint8_t*, Prepared, CodeKeyTraits>;
+
+PrepareCache& Cache()
+{
+    // Made empty at start and kept until the process ends.
+    static PrepareCache* cache = new PrepareCache();
+    return *cache;
+}
+
+uint32_t WordAt(const uint8_t* code, int32_t offset)
+{
+    uint32_t w;
+    std::memcpy(&w, code + offset, 4);
+    return w;
+}
+
+int32_t BranchOffset(uint32_t word)
+{
+    const uint32_t field = word & 0x7FFFFFu;
+    return (field & 0x400000u) != 0 ? static_cast<int32_t>(field) - 0x800000 : static_cast<int32_t>(field);
+}
+
+bool IsBranchOperation(uint32_t op)
+{
+    return op == 22 || op == 23 || op == 24 || op == 26 || op == 27;
+}
+
+// Checks the byte code; a description of the first fault goes into `why`.
+bool Validate(const VMBuffer* buffer, std::string* why, int32_t* count)
+{
+    const uint8_t* code = buffer->m_code;
+    const int32_t length = buffer->m_length;
+    char text[160];
+    if (length < 0 || (length > 0 && code == nullptr) || (length & 3) != 0)
+    {
+        std::snprintf(text, sizeof(text), "length %d is not a whole number of words", length);
+        *why = text;
+        return false;
+    }
+    std::vector<uint8_t> starts(static_cast<size_t>(length / 4) + 1, 0);
+    int32_t n = 0;
+    for (int32_t at = 0; at < length;)
+    {
+        const uint32_t word = WordAt(code, at);
+        const int32_t size = VM_InstructionSize(word);
+        if (size > length - at)
+        {
+            std::snprintf(text, sizeof(text), "the operand of the instruction at 0x%08x runs past the end", at);
+            *why = text;
+            return false;
+        }
+        starts[static_cast<size_t>(at / 4)] = 1;
+        ++n;
+        at += size;
+    }
+    for (int32_t at = 0; at < length;)
+    {
+        const uint32_t word = WordAt(code, at);
+        const uint32_t op = (word >> 24) & 0x1F;
+        const uint32_t type = (word >> 16) & 0xF;
+        const bool operand = (word & 0x40000000u) != 0;
+        if (IsBranchOperation(op) && !operand && !(op == 27 && ((word >> 16) & 0xFF) == 0xF0))
+        {
+            const int64_t target = int64_t{at} + 4 * int64_t{BranchOffset(word)};
+            // A jump to the end of the code ends the run; anything else must start an instruction.
+            if (target < 0 || target > length || (target < length && starts[static_cast<size_t>(target / 4)] == 0))
+            {
+                std::snprintf(text, sizeof(text), "the branch at 0x%08x leads to 0x%08llx, not to an instruction",
+                              at, static_cast<long long>(target));
+                *why = text;
+                return false;
+            }
+        }
+        if (operand && op == 0 && type == 6)
+        {
+            const int32_t index = static_cast<int32_t>(WordAt(code, at + 4));
+            if (VM_GetString(index) == nullptr)
+            {
+                std::snprintf(text, sizeof(text), "the string %d pushed at 0x%08x is not in the string table",
+                              index, at);
+                *why = text;
+                return false;
+            }
+        }
+        if (operand && op == 25 && type == 2)
+        {
+            const int32_t id = static_cast<int32_t>(WordAt(code, at + 4));
+            if (id < 0 || (id < FUNCTION_ID_SCRIPT && id >= Code_Function_Count()))
+            {
+                std::snprintf(text, sizeof(text), "the call at 0x%08x names function %d, which does not exist",
+                              at, id);
+                *why = text;
+                return false;
+            }
+        }
+        at += VM_InstructionSize(word);
+    }
+    *count = n;
+    return true;
+}
+} // namespace
+
+VMBuffer::~VMBuffer()
+{
+    VMBuffer_FreeDebugInfo(this);
+}
+
+bool VMBuffer_Prepare(VMBuffer* buffer, const char* name)
+{
+    if (buffer == nullptr || buffer->m_invalid) return false;
+    if (buffer->m_handlers != nullptr) return true;
+    PrepareCache& cache = Cache();
+    if (Prepared* shared = cache.Find(buffer->m_code))
+    {
+        if (shared->handlers != nullptr && shared->length == buffer->m_length)
+        {
+            buffer->m_handlers = shared->handlers;
+            buffer->m_offsetMap = shared->offsetMap;
+            ++shared->users;
+            return true;
+        }
+    }
+    std::string why;
+    int32_t count = 0;
+    if (!Validate(buffer, &why, &count))
+    {
+        g_ConsoleOutput.Output("Error: byte code of %s is malformed: %s\n", name != nullptr ? name : "<unknown>",
+                               why.c_str());
+        buffer->m_invalid = true;
+        return false;
+    }
+
+    auto* handlers = static_cast<VMHandler*>(
+        MEM_ALLOC(static_cast<size_t>(count + 1) * sizeof(VMHandler)));
+    const size_t mapBytes = static_cast<size_t>(buffer->m_length / 4 + 1) * sizeof(int32_t);
+    auto* map = static_cast<int32_t*>(MEM_ALLOC(mapBytes));
+    std::memset(map, 0xFF, mapBytes);
+    int32_t k = 0;
+    for (int32_t at = 0; at < buffer->m_length; ++k)
+    {
+        const uint32_t word = WordAt(buffer->m_code, at);
+        map[at / 4] = k;
+        const uint32_t op = (word >> 24) & 0x1F;
+        VMHandler h = g_VMHandlerTable[op];
+        if (op == 5 && (word & 0x40FFFFFFu) == 0x4055FFF9u)
+            h = VM_HandlerLocalStore;
+        else if (op == 7 && (word & 0xFF0F00u) == 0x520000u)
+            h = VM_HandlerConvIntToVariable;
+        else if (op == 25 && ((word >> 16) & 0xF) == 2 && (word & 0x40000000u) != 0)
+        {
+            const int32_t f = static_cast<int32_t>(WordAt(buffer->m_code, at + 4));
+            if (f >= 0 && f < FUNCTION_ID_SCRIPT)
+                h = VM_HandlerCallBuiltin;
+            else if (f >= FUNCTION_ID_SCRIPT && f <= FUNCTION_ID_EXTENSION && f != VM_SCRIPT_BY_ARGUMENT)
+                h = VM_HandlerCallScript;
+        }
+        handlers[k] = h;
+        at += VM_InstructionSize(word);
+    }
+    handlers[k] = nullptr;
+    map[buffer->m_length / 4] = k; // the end of the code: the loop stops there
+    buffer->m_handlers = reinterpret_cast<void**>(handlers);
+    buffer->m_offsetMap = map;
+    cache.Insert(buffer->m_code, Prepared{buffer->m_handlers, map, buffer->m_length, 1});
+    return true;
+}
+
+void VMBuffer_FreeDebugInfo(VMBuffer* buffer)
+{
+    if (buffer == nullptr || buffer->m_handlers == nullptr) return;
+    Prepared* shared = Cache().Find(buffer->m_code);
+    if (shared != nullptr && shared->handlers == buffer->m_handlers && --shared->users == 0)
+    {
+        MEM_FREE(shared->handlers);
+        MEM_FREE(shared->offsetMap);
+        shared->handlers = nullptr;
+        shared->offsetMap = nullptr;
+    }
+    buffer->m_handlers = nullptr;
+    buffer->m_offsetMap = nullptr;
+}
+
+const char* VM_GetString(int32_t index)
+{
+    const CodeLoadState& load = g_CodeLoad;
+    if (index < 0 || index >= load.stringCount || load.stringOffsets == nullptr || load.data == nullptr)
+        return nullptr;
+    uint32_t at;
+    std::memcpy(&at, load.stringOffsets + 4 * static_cast<size_t>(index), 4);
+    if (static_cast<uint64_t>(at) + 4 >= load.dataSize) return nullptr;
+    uint32_t length;
+    std::memcpy(&length, load.data + at, 4);
+    if (static_cast<uint64_t>(at) + 4 + length >= load.dataSize) return nullptr;
+    const char* text = reinterpret_cast<const char*>(load.data + at + 4);
+    if (text[length] != '\0') return nullptr;
+    return text;
+}
+
+// ---- The listing ---------------------------------------------------------------------------------
+
+namespace
+{
+const char* const kTypeSuffix[16] = {".d", ".f", ".i", ".l", ".b", ".v", ".s", ".ds",
+                                     ".~", ".u", "",   "",   "",   "",   "",   ".e"};
+
+const char* Mnemonic(uint32_t opcode, int16_t immediate)
+{
+    switch (opcode)
+    {
+        case 0xC0: return "push";
+        case 0x80: return "pushv";
+        case 0xC1: return "push.l";
+        case 0xC2: return "push.g";
+        case 0xC3: return "push.b";
+        case 0x84: return "push.i";
+        case 0x45: return "pop";
+        case 0x05: return "popv";
+        case 0x86: return "dup";
+        case 0x07: return "conv";
+        case 0x08: return "mul";
+        case 0x09: return "div";
+        case 0x0A: return "rem";
+        case 0x0B: return "mod";
+        case 0x0C: return "add";
+        case 0x0D: return "sub";
+        case 0x0E: return "and";
+        case 0x0F: return "or";
+        case 0x10: return "xor";
+        case 0x11: return "neg";
+        case 0x12: return "not";
+        case 0x13: return "shl";
+        case 0x14: return "shr";
+        case 0x15: return "set";
+        case 0xB6: return "b";
+        case 0xB7: return "bt";
+        case 0xB8: return "bf";
+        case 0xD9:
+        case 0x99: return "call";
+        case 0xBA: return "pushenv";
+        case 0xBB: return "popenv";
+        case 0x9C: return "ret";
+        case 0x9D: return "exit";
+        case 0x9E: return "popz";
+        case 0xFF: return VM_BreakName(immediate);
+        default: return "unknown";
+    }
+}
+
+void Append(std::string* line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Append(std::string* line, const char* format, ...)
+{
+    char scratch[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(scratch, sizeof(scratch), format, args);
+    va_end(args);
+    line->append(scratch);
+}
+} // namespace
+
+const char* VM_BreakName(int16_t immediate)
+{
+    static const char* const kNames[] = {"break",      "chkindex",  "pushaf",     "popaf",
+                                         "pushac",     "setowner",  "isstaticok", "setstatic",
+                                         "savearef",   "restorearef", "isnullish", "pushref"};
+    if (immediate <= 0 && immediate >= -11) return kNames[-immediate];
+    return "break";
+}
+
+int32_t VM_ListInstruction(const uint8_t* code, int32_t length, int32_t offset, ConsoleOutput* output)
+{
+    if (code == nullptr || offset < 0 || offset + 4 > length) return length;
+    const uint32_t word = WordAt(code, offset);
+    const int32_t full = VM_InstructionSize(word);
+    const int32_t size = full <= length - offset ? full : length - offset;
+    std::string line;
+    Append(&line, "[%08llx] %08x : ", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(code + offset)),
+           offset);
+    for (int32_t i = 0; i < size; ++i)
+        Append(&line, "%02x", code[offset + i]);
+    for (int32_t i = 36 - (11 + 2 * size); i > 0; --i)
+        line += ' ';
+    const uint32_t opcode = word >> 24;
+    const int16_t immediate = static_cast<int16_t>(word & 0xFFFF);
+    const char* mnemonic = Mnemonic(opcode, immediate);
+    line += mnemonic;
+    const uint32_t first = (word >> 16) & 0xF;
+    const uint32_t second = (word >> 20) & 0xF;
+    int32_t suffixes = 0;
+    if ((opcode & 0xA0) == 0)
+    {
+        line += kTypeSuffix[first];
+        line += kTypeSuffix[second];
+        suffixes = 2;
+    }
+    else if ((opcode & 0xA0) == 0x80)
+    {
+        line += kTypeSuffix[first];
+        suffixes = 1;
+    }
+    for (int32_t i = 46 - (36 + static_cast<int32_t>(std::strlen(mnemonic)) + 2 * suffixes); i > 0; --i)
+        line += ' ';
+    const bool operand = (word & 0x40000000u) != 0 && full == size;
+    if (opcode == 0x84)
+        Append(&line, "%d", immediate);
+    else if (operand)
+    {
+        const uint8_t* p = code + offset + 4;
+        switch (first)
+        {
+            case 0:
+            {
+                double d;
+                std::memcpy(&d, p, 8);
+                Append(&line, "%f", d);
+                break;
+            }
+            case 1:
+            {
+                float f;
+                std::memcpy(&f, p, 4);
+                Append(&line, "%f", static_cast<double>(f));
+                break;
+            }
+            case 2:
+            {
+                int32_t v;
+                std::memcpy(&v, p, 4);
+                const char* name = nullptr;
+                if (opcode == 0xD9 && v >= 0 && v < FUNCTION_ID_SCRIPT) Code_Function_GetEntry(v, &name, nullptr, nullptr);
+                if (name != nullptr)
+                    Append(&line, "%s", name);
+                else
+                    Append(&line, "%d", v);
+                break;
+            }
+            case 3:
+            {
+                int64_t v;
+                std::memcpy(&v, p, 8);
+                Append(&line, "%lld", static_cast<long long>(v));
+                break;
+            }
+            case 4: line += WordAt(p, 0) == 1 ? "true" : "false"; break;
+            case 5:
+            {
+                const uint32_t v = WordAt(p, 0);
+                const char* name = (v & 0x20000000u) != 0 ? Code_Variable_GetName(static_cast<int32_t>(v & 0x7FFFFFFu)) : nullptr;
+                Append(&line, "$%s$", name != nullptr ? name : "unknown");
+                break;
+            }
+            case 6:
+            {
+                const char* text = VM_GetString(static_cast<int32_t>(WordAt(p, 0)));
+                Append(&line, "\"%s\"", text != nullptr ? text : "");
+                break;
+            }
+            case 7: line += "\"\""; break;
+            case 15: Append(&line, "%d", immediate); break;
+            default: break;
+        }
+    }
+    else if ((word & 0x20000000u) != 0 && (word & 0x40000000u) == 0)
+        Append(&line, "0x%08x", static_cast<uint32_t>(offset + 4 * BranchOffset(word)));
+    line += '\n';
+    if (output != nullptr) output->Output("%s", line.c_str());
+    return offset + full;
+}
+
+void VM_ListCode(const char*, const VMBuffer* buffer, ConsoleOutput* output)
+{
+    if (buffer == nullptr) return;
+    for (int32_t at = 0; at < buffer->m_length;)
+        at = VM_ListInstruction(buffer->m_code, buffer->m_length, at, output);
+}
+
+// ---- Line information ----------------------------------------------------------------------------
+
+const VMLineEntry* VM_FindLineEntry(const VMBuffer* table, int32_t offset)
+{
+    if (table == nullptr || table->m_code == nullptr || table->m_length < 8) return nullptr;
+    const int32_t count = table->m_length / 8;
+    const auto* entries = reinterpret_cast<const VMLineEntry*>(table->m_code);
+    if (offset < entries[0].offset) return nullptr;
+    const VMLineEntry* found = &entries[0];
+    for (int32_t i = 1; i < count && entries[i].offset <= offset; ++i)
+        found = &entries[i];
+    return found;
+}
+
+namespace
+{
+struct LineMapEntry
+{
+    int32_t key; // code-point index of the line break before the line (0 for the first)
+    int32_t line;
+    const char* name; // into `names`, or null
+};
+struct LineMap
+{
+    std::vector<LineMapEntry> entries; // one per line plus the end
+    std::vector<std::string> names;
+};
+
+bool IsCodePointStart(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
+LineMap* BuildLineMap(const char* text)
+{
+    auto* map = new LineMap();
+    // Names live in a list that never moves its strings once the map is built.
+    std::vector<std::pair<size_t, std::string>> pendingNames;
+    map->entries.push_back({0, 1, reinterpret_cast<const char*>(intptr_t{-1})});
+    int32_t points = 0;
+    int32_t current = 1;
+    int32_t nameIndex = -1;
+    for (const char* p = text; *p != '\0'; ++p)
+    {
+        if (!IsCodePointStart(*p)) continue;
+        if (*p == '\n')
+        {
+            const char* next = p + 1;
+            // The directive begins at the line's second character.
+            if (next[0] != '\0' && std::strncmp(next + 1, "#line ", 6) == 0)
+            {
+                const char* nameStart = next + 7;
+                const char* nameEnd = nameStart;
+                while (*nameEnd != '\0' && *nameEnd != ' ' && *nameEnd != '\n')
+                    ++nameEnd;
+                const char* digits = nameEnd;
+                while (*digits == ' ')
+                    ++digits;
+                current = static_cast<int32_t>(std::strtol(digits, nullptr, 10));
+                map->names.emplace_back(nameStart, nameEnd);
+                nameIndex = static_cast<int32_t>(map->names.size()) - 1;
+            }
+            else
+                ++current;
+            map->entries.push_back({points, current, reinterpret_cast<const char*>(static_cast<intptr_t>(nameIndex))});
+        }
+        ++points;
+    }
+    map->entries.push_back({points, current, reinterpret_cast<const char*>(intptr_t{-1})});
+    for (LineMapEntry& e : map->entries)
+    {
+        const intptr_t n = reinterpret_cast<intptr_t>(e.name);
+        e.name = n >= 0 ? map->names[static_cast<size_t>(n)].c_str() : nullptr;
+    }
+    return map;
+}
+
+struct TextKeyTraits
+{
+    static uint32_t Hash(const char* key)
+    {
+        return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(key) >> 8) + 1);
+    }
+    static bool Equal(const char* a, const char* b) { return a == b; }
+};
+using LineMapCache = HashMap<const char*, LineMap*, TextKeyTraits>;
+LineMapCache& LineMaps()
+{
+    static LineMapCache* cache = new LineMapCache();
+    return *cache;
+}
+
+const LineMap* LineMapOf(const char* text)
+{
+    LineMapCache& cache = LineMaps();
+    if (LineMap** found = cache.Find(text)) return *found;
+    LineMap* map = BuildLineMap(text);
+    cache.Insert(text, map);
+    return map;
+}
+} // namespace
+
+int32_t VM_GetLineInfo(const VMLineEntry* entry, const char* text, char** name)
+{
+    if (name != nullptr) *name = nullptr;
+    if (entry == nullptr || text == nullptr) return -1;
+    const LineMap* map = LineMapOf(text);
+    const std::vector<LineMapEntry>& e = map->entries;
+    // The last entry ends the map; a position at or past it has no line.
+    size_t lo = 0, hi = e.size() - 1;
+    if (entry->position < e[0].key || entry->position >= e[hi].key)
+    {
+        // The last line runs to the end of the text.
+        if (entry->position == e[hi].key && hi > 0) lo = hi - 1;
+        else return -1;
+    }
+    else
+    {
+        while (hi - lo > 1)
+        {
+            const size_t mid = (lo + hi) / 2;
+            if (e[mid].key <= entry->position)
+                lo = mid;
+            else
+                hi = mid;
+        }
+    }
+    if (name != nullptr && e[lo].name != nullptr) *name = VM_StrDup(e[lo].name);
+    return e[lo].line;
+}
+
+const char* VM_GetSourceLine(const VMLineEntry* entry, const char* text)
+{
+    static char line[256];
+    if (entry == nullptr || text == nullptr) return "<unknown source line>";
+    int32_t total = 0;
+    for (const char* p = text; *p != '\0'; ++p)
+        if (IsCodePointStart(*p)) ++total;
+    int32_t limit = entry->position > total - 1 ? total - 1 : entry->position;
+    const char* start = text;
+    int32_t points = 0;
+    for (const char* p = text; *p != '\0' && points < limit; ++p)
+    {
+        if (!IsCodePointStart(*p)) continue;
+        ++points;
+        if (*p == '\n') start = p + 1;
+    }
+    size_t n = 0;
+    while (start[n] != '\0' && start[n] != '\n' && n < sizeof(line) - 1)
+    {
+        line[n] = start[n];
+        ++n;
+    }
+    line[n] = '\0';
+    return line;
+}
+
+void VM_ClearLineMaps()
+{
+    LineMapCache& cache = LineMaps();
+    for (LineMapCache::Entry& e : cache)
+        delete e.value;
+    cache.Clear();
+}

@@ -1,0 +1,199 @@
+// The byte-code machine's own records, shared by its files (the loop, the arithmetic, the buffers
+// and the try machinery): the machine state of one entry, the frame record of one call, the try
+// record of one try block, the handler shape and the handlers the buffer preparation picks.
+//
+// The machine stack is a byte stack inside one block: values of 4, 8 and 16 bytes are packed, so a
+// value may sit on any 4-byte boundary. Handlers therefore read and write 16-byte values with
+// memcpy, and the frame record is a packed record of 4-byte alignment.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "Code/Code_Value.h"
+
+class CCode;
+class QFLObject;
+class VMBuffer;
+struct VMState;
+
+using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
+
+// The script id that a `call` of 499999 takes from its first argument.
+constexpr int32_t VM_SCRIPT_BY_ARGUMENT = 499999;
+constexpr uint32_t VM_FRAME_CANARY = 0xAABBCCDDu;
+// The stack grows when fewer than this many bytes are left below the stack pointer.
+constexpr int32_t VM_STACK_MARGIN = 1024;
+constexpr int32_t VM_STACK_STEP = 16384;
+
+// One active try block of a byte-code function (newest first on the frame's list). Offsets are
+// counted back from the top of the stack block, so they stay valid when the stack grows.
+struct VMTryRecord
+{
+    VMTryRecord* next;
+    QFLObject* self;
+    QFLObject* other;
+    int32_t stackOffset; // where the stack resumes, back from the top
+    int32_t catchTarget; // -1 none
+    int32_t finallyTarget;
+    int32_t argc;
+    int32_t argsOffset; // back from the top
+    int32_t gcDepth;
+};
+
+#pragma pack(push, 4)
+// The frame record below a function's arguments; every saved value is the caller's.
+struct VMFrame
+{
+    uint32_t canary;
+    int32_t pc;
+    int32_t argc;
+    int32_t previousFrame; // back from the top of the stack block; -1 none
+    int32_t localsOwnedByCaller;
+    int32_t args; // back from the top of the stack block
+    QFLObject* self;
+    QFLObject* other;
+    CCode* code;
+    VMBuffer* buffer; // null in the entry frame
+    const VMBuffer* lineInfo;
+    const char* source;
+    VMTryRecord* tryRecord;
+    QFLObject* locals;
+};
+#pragma pack(pop)
+
+// The state of one entry into the machine (on the native stack of VM_ExecuteCode).
+struct VMState
+{
+    VMState* inner;
+    VMState* outer;
+    uint8_t* stackBlock;
+    int32_t localsOwnedByCaller;
+    QFLObject* locals;
+    QFLObject* self;
+    QFLObject* other;
+    CCode* code;
+    uint8_t* args; // the running function's arguments (16-byte values)
+    int32_t argc;
+    const uint8_t* codeBytes;
+    VMFrame* frame;
+    VMBuffer* buffer;
+    const VMBuffer* lineInfo;
+    const char* source;
+    int32_t stackLength;
+    int32_t pc;
+    int32_t nextIndex;
+    int32_t depth;
+    int32_t codeLength;
+    int32_t currentInstruction;
+    VMHandler* handlers;
+    int32_t* indexOfOffset;
+    // Machine bookkeeping.
+    bool poolBlock;         // the stack block came from the pool
+    int32_t entryFrame;     // the entry frame record, back from the top
+    bool aborted;           // a recorded-only error ended the run
+    uint8_t* sp;            // the stack pointer between handlers (kept for growth and unwinding)
+
+    uint8_t* Top() const { return stackBlock + stackLength; }
+    int32_t FromTop(const void* p) const { return static_cast<int32_t>(Top() - static_cast<const uint8_t*>(p)); }
+    uint8_t* AtTop(int32_t offset) const { return Top() - offset; }
+};
+
+// The innermost running state (null outside the machine).
+extern VMState* VM_CurrentFrame;
+
+// The pending unwind of a byte-code exception, consumed by the run loop of `target`.
+struct VMUnwind
+{
+    VMState* target;
+    int32_t stackOffset; // back from the top
+    int32_t argc;
+    int32_t argsOffset;
+    int32_t gcDepth;
+};
+extern VMUnwind g_VMUnwind;
+
+// The stack position of the arguments of the built-in call in progress (the try hook records it).
+extern uint8_t* g_VMCallArguments;
+
+// 16-byte values on the machine stack.
+inline void VM_Load(const uint8_t* p, RValue* out)
+{
+    std::memcpy(static_cast<void*>(out), p, sizeof(RValue));
+}
+inline void VM_Store(uint8_t* p, const RValue* v)
+{
+    std::memcpy(p, static_cast<const void*>(v), sizeof(RValue));
+}
+inline void VM_StoreReal(uint8_t* p, double d)
+{
+    RValue v;
+    v.val = d;
+    v.kind = VALUE_REAL;
+    VM_Store(p, &v);
+}
+template <typename T> inline T VM_Read(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+template <typename T> inline void VM_Write(uint8_t* p, T v)
+{
+    std::memcpy(p, &v, sizeof(T));
+}
+// Releases a 16-byte value on the stack (what it owns loses its reference).
+void VM_ReleaseAt(uint8_t* p);
+
+// The stack size of a value of type t (0 for the markers and the unused codes).
+inline int32_t VM_TypeSize(uint32_t t)
+{
+    static constexpr int32_t kSize[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
+    return kSize[t & 0xF];
+}
+
+// The machine's error report: marks the error; in quiet-error mode ends the running byte code and
+// returns; otherwise raises the script error (KQQFLException).
+void VM_Error(VMState* state, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Parses a string operand as a real (ParseReal): on failure raises "unable to convert string "%s" to
+// float" and the handler's message. The record is released. The result is the parsed value (0 when
+// it does not parse).
+double VM_StringToReal(QFLString* record, VMState* state, const char* message);
+
+// Makes sure at least `bytes` more can be pushed below *sp (growing the stack; *sp rebased).
+void VM_EnsureStack(VMState* state, uint8_t** sp, int64_t bytes);
+// Unwinds the running call (as `ret` without a value) and returns the caller's stack pointer.
+uint8_t* VM_PopFrame(VMState* state);
+// Jumps to the code offset.
+inline void VM_Jump(VMState* state, int32_t target)
+{
+    state->pc = target;
+    state->nextIndex = state->indexOfOffset[target / 4];
+}
+
+// The handler table by operation number and the specialised handlers of the buffer preparation.
+extern const VMHandler g_VMHandlerTable[32];
+uint8_t* VM_HandlerLocalStore(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
+uint8_t* VM_HandlerConvIntToVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
+uint8_t* VM_HandlerCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
+uint8_t* VM_HandlerCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
+
+// The arithmetic, comparison and conversion handlers (VM_Math.cpp).
+uint8_t* VM_DoMul(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoDiv(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoRem(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoMod(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoAdd(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoSub(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoAnd(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoOr(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoXor(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoNeg(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoNot(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoShl(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoShr(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoSet(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoConv(uint32_t, uint8_t*, const uint8_t*, VMState*);
+
+// The listing name of a `break` sub-operation ("break" for any other immediate).
+const char* VM_BreakName(int16_t immediate);
