@@ -209,7 +209,6 @@ TEST_F(AudioMixerTest, EffectRegistry)
     for (int k = 1; k < 4; ++k) EXPECT_EQ(mixer.CreateEffect(AUDIO_EFFECT_GAIN, block), first + k);
     EXPECT_EQ(mixer.CreateEffect(12, block), -1);
     EXPECT_EQ(mixer.CreateEffect(-1, block), -1);
-    EXPECT_EQ(mixer.CreateEffect(AUDIO_EFFECT_DELAY, block), -1) << "not made in this build";
     EXPECT_EQ(mixer.FindEffect(first + 4), nullptr) << "nothing registered for a refused type";
 
     // An effect destroyed while it sits in a slot goes on processing there.

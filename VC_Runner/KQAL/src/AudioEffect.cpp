@@ -1,5 +1,8 @@
 #include "AudioEffect.h"
 
+#include "AudioEffect_Delay.h"
+#include "AudioEffect_Dynamics.h"
+#include "AudioEffect_Filter.h"
 #include "AudioEffect_Gain.h"
 
 #include <cmath>
@@ -78,10 +81,33 @@ std::shared_ptr<AudioEffect> CreateAudioEffect(int32_t type, const double* param
 {
     const DeviceFormat fallback{};
     const DeviceFormat& f = format != nullptr ? *format : fallback;
+    if (params == nullptr) return {};
     switch (type)
     {
+    case AUDIO_EFFECT_BITCRUSHER:
+        return std::make_shared<BitcrusherEffect>(params);
+    case AUDIO_EFFECT_DELAY:
+        return std::make_shared<DelayEffect>(params, f);
     case AUDIO_EFFECT_GAIN:
         return std::make_shared<GainEffect>(params, f);
+    case AUDIO_EFFECT_HPF2:
+        return std::make_shared<HPF2Effect>(params, f);
+    case AUDIO_EFFECT_LPF2:
+        return std::make_shared<LPF2Effect>(params, f);
+    case AUDIO_EFFECT_REVERB1:
+        return std::make_shared<Reverb1Effect>(params, f);
+    case AUDIO_EFFECT_TREMOLO:
+        return std::make_shared<TremoloEffect>(params, f);
+    case AUDIO_EFFECT_PEAKEQ:
+        return std::make_shared<PeakEQEffect>(params, f);
+    case AUDIO_EFFECT_HISHELF:
+        return std::make_shared<HiShelfEffect>(params, f);
+    case AUDIO_EFFECT_LOSHELF:
+        return std::make_shared<LoShelfEffect>(params, f);
+    case AUDIO_EFFECT_EQ:
+        return std::make_shared<EQEffect>(params);
+    case AUDIO_EFFECT_COMPRESSOR:
+        return std::make_shared<CompressorEffect>(params, f);
     default:
         return {};
     }

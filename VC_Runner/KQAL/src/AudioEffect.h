@@ -113,7 +113,6 @@ class OnePoleSmoother
     std::atomic<bool> m_jump{false};
 };
 
-// Builds an effect of `type` from its parameter block for `format`; empty for a type outside 0..11
-// or one that this build does not make (until the filter, delay, reverb, tremolo, bitcrusher,
-// equaliser and compressor classes land, only the gain is made).
+// Builds an effect of `type` from its parameter block (as long as the type's block) for `format`;
+// empty for a type outside 0..11 or without a block.
 std::shared_ptr<AudioEffect> CreateAudioEffect(int32_t type, const double* params, const DeviceFormat* format);

@@ -16,10 +16,6 @@ int EmitterMissing()
 {
     return KQAL_SetError(KQAL_ERROR_INVALID_HANDLE, "Index did not map to an existing audio emitter\n");
 }
-int BusMissing()
-{
-    return KQAL_SetError(KQAL_ERROR_INVALID_HANDLE, "Handle did not map to an existing audio bus\n");
-}
 
 // Every voice of the emitter that is active, not stopping and has a source.
 template <typename Body>
@@ -210,9 +206,9 @@ int KQAL_EmitterGetListenerMask(int32_t index, uint32_t* out)
 int KQAL_EmitterSetBus(int32_t index, int32_t busHandle)
 {
     AudioMixer* mixer = Audio_GetMixer();
-    if (mixer == nullptr) return KQAL_SetError(KQAL_ERROR_NOT_INITIALISED, "Audio mixer has not been initialised\n");
+    if (mixer == nullptr) return Audio_NoMixer();
     MixerBus* bus = mixer->FindBus(busHandle);
-    if (bus == nullptr) return BusMissing();
+    if (bus == nullptr) return Audio_BusMissing();
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (emitter == nullptr) return EmitterMissing();
     mixer->MoveEmitter(emitter, bus);
@@ -224,7 +220,7 @@ int KQAL_EmitterGetBus(int32_t index, int32_t* outHandle)
     if (outHandle == nullptr) return Audio_NullArgument();
     const AudioEmitter* emitter = Audio_FindEmitter(index);
     if (emitter == nullptr) return EmitterMissing();
-    if (emitter->GetBus() == nullptr) return BusMissing();
+    if (emitter->GetBus() == nullptr) return Audio_BusMissing();
     *outHandle = static_cast<int32_t>(emitter->GetBus()->GetId());
     return KQAL_OK;
 }

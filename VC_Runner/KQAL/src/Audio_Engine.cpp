@@ -126,6 +126,7 @@ int KQAL_Init()
 int KQAL_Quit()
 {
     Audio_StopAllNoises();
+    Audio_CloseInputs();
     const size_t voiceCount = AudioEngineState::Exists() ? AudioEngineState::Get()->GetVoiceCount() : 0;
     if (!Audio_State().sourceNames.empty())
     {

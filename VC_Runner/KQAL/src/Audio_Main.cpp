@@ -204,6 +204,16 @@ int Audio_NullArgument()
     return KQAL_SetError(KQAL_ERROR_NULL_ARGUMENT, "A given parameter was nullptr\n");
 }
 
+int Audio_NoMixer()
+{
+    return KQAL_SetError(KQAL_ERROR_NOT_INITIALISED, "Audio mixer has not been initialised\n");
+}
+
+int Audio_BusMissing()
+{
+    return KQAL_SetError(KQAL_ERROR_INVALID_HANDLE, "Handle did not map to an existing audio bus\n");
+}
+
 int KQAL_LinToDb(double* out, double linear)
 {
     if (out == nullptr) return Audio_NullArgument();

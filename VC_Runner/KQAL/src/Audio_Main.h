@@ -42,6 +42,10 @@ class AudioLock
 
 // KQAL_ERROR_NULL_ARGUMENT with "A given parameter was nullptr\n".
 int Audio_NullArgument();
+// KQAL_ERROR_NOT_INITIALISED with "Audio mixer has not been initialised\n".
+int Audio_NoMixer();
+// KQAL_ERROR_INVALID_HANDLE with "Handle did not map to an existing audio bus\n".
+int Audio_BusMissing();
 
 // The library's steady clock in nanoseconds: host/'s monotonic clock, which tests switch to a
 // settable time.
@@ -80,3 +84,7 @@ void Audio_CreateSources(int count);
 void Audio_DeleteSources();
 // The device source of voice `index`, or 0 when it has none.
 uint32_t Audio_SourceName(int index);
+
+// Closes every audio input's capture device and forgets the inputs, the device names and the
+// handles (shut-down).
+void Audio_CloseInputs();

@@ -241,3 +241,44 @@ int KQAL_GroupGetGain(int32_t id, float* out);
 int KQAL_GroupStopAll(int32_t id);
 int KQAL_GroupPopFinished(int32_t* out);
 int KQAL_GroupPopRequest(const void** out);
+
+// Buses and effects. Bus 0 is the main bus of the first session; parameters 0 bypass, 1 gain;
+// slots 0..7. Effect types and parameter blocks are those of CreateAudioEffect.
+int KQAL_BusCreate(int32_t* outHandle);
+int KQAL_BusDestroy(int32_t handle);
+int KQAL_BusGetParameter(int32_t handle, int32_t parameter, double* out);
+int KQAL_BusSetParameter(int32_t handle, int32_t parameter, double value);
+int KQAL_BusGetEffect(int32_t handle, int32_t slot, int32_t* outEffect);
+int KQAL_BusSetEffect(int32_t handle, int32_t slot, int32_t effect);
+int KQAL_BusClearEffect(int32_t handle, int32_t slot);
+int KQAL_BusGetEmitterCount(int32_t handle, int32_t* out);
+int KQAL_BusGetEmitterIds(int32_t handle, int32_t* outIds);
+int KQAL_BusClearEmitters(int32_t handle);
+int KQAL_EffectCreate(int32_t type, const double* params, int32_t* outEffect);
+int KQAL_EffectDestroy(int32_t effect);
+int KQAL_EffectSetParam(int32_t effect, int32_t index, double value);
+// A band outside 0..7 gives KQAL_ERROR_INVALID_VALUE and changes nothing.
+int KQAL_EQEffectSetBand(int32_t eqEffect, int32_t band, int32_t effect);
+
+// Sync groups.
+int KQAL_SyncGroupCreate(bool looping, int32_t* outIndex);
+int KQAL_SyncGroupFree(int32_t index);
+int KQAL_SyncGroupAddSound(int32_t index, int32_t assetId, int32_t* outTrack);
+int KQAL_SyncGroupPlay(int32_t index);
+int KQAL_SyncGroupStop(int32_t index);
+int KQAL_SyncGroupPause(int32_t index);
+int KQAL_SyncGroupResume(int32_t index);
+int KQAL_SyncGroupGetPlaybackPosition(int32_t index, float* out);
+// True while playing or paused.
+int KQAL_SyncGroupIsPlaying(int32_t index, bool* out);
+int KQAL_SyncGroupIsPaused(int32_t index, bool* out);
+
+// Audio input: 16-bit mono at 16000 Hz, so bytes are twice the samples. Device indices refer to
+// the cached device list, which stays as it is while the set of devices does not change.
+int KQAL_InputGetCount(int32_t* out);
+int KQAL_InputGetInfo(int32_t device, const char** outName);
+int KQAL_InputStart(int32_t device, int32_t* outHandle);
+int KQAL_InputStop(int32_t handle);
+int KQAL_InputGetOpenCount(int32_t* out);
+int KQAL_InputGetAvailable(int32_t handle, int32_t* outBytes);
+int KQAL_InputRead(int32_t handle, void* destination, int32_t bytes);

@@ -308,7 +308,8 @@ const char* kqalcGetString(ALCdevice* device, ALenum param)
     case ALC_DEVICE_SPECIFIER:
         return device != nullptr ? "KQOpenAL Device" : nullptr;
     case ALC_CAPTURE_DEVICE_SPECIFIER:
-        if (device == nullptr) return "default";
+        // A run of names, each ended by a zero byte, with an empty name at the end.
+        if (device == nullptr) return "default\0";
         Audio_Log(1, "KQOpenAl kqalcGetString currently does not support getting the name of a device\n");
         return nullptr;
     default:
