@@ -148,11 +148,8 @@ int main(int argc, char** argv)
     RValue grid;
     DsGrid_Create(&grid, kSide, kSide);
     g_grid = static_cast<int32_t>(grid.v64);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     ItemsPerSecondReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench_RunAll(argc, argv, reporter)) return 1;
 
     std::printf("\nGrid access time per cell / std::vector<RValue> time per cell:\n");
     const char* rows[][2] = {

@@ -277,11 +277,8 @@ int main(int argc, char** argv)
 {
     MemoryManager_Init();
     Quillfire_MarkMainThread();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     ItemsPerSecondReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench_RunAll(argc, argv, reporter)) return 1;
 
     std::printf("\nContainer time per item / standard container time per item (below 1: faster):\n");
     for (const auto& [name, dsRate] : reporter.itemsPerSecond)

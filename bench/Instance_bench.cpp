@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "Code/Code_Value.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
@@ -213,11 +214,8 @@ class InstanceRatioReporter : public benchmark::ConsoleReporter
 int main(int argc, char** argv)
 {
     MemoryManager_Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     InstanceRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench_RunAll(argc, argv, reporter)) return 1;
 
     std::printf("\nInstance create + destroy, ns per instance (aim: 100,000 / 10,000 per instance at most ~1, "
                 "instance / struct at most 3):\n");

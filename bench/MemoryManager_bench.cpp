@@ -111,11 +111,8 @@ BENCHMARK(MallocBatch)->Threads(1)->Threads(4)->UseRealTime();
 int main(int argc, char** argv)
 {
     MemoryManager_Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     ItemsPerSecondReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench_RunAll(argc, argv, reporter)) return 1;
 
     std::printf("\nPooled time per item / malloc time per item (below 1: the pools are faster):\n");
     for (const auto& [name, poolRate] : reporter.itemsPerSecond)

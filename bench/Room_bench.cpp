@@ -162,17 +162,10 @@ BENCHMARK(BM_NewDeleteChurn);
 int main(int argc, char** argv)
 {
     MemoryManager_Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     ItemsPerSecondReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench_RunAll(argc, argv, reporter)) return 1;
 
-    auto ns = [&](const std::string& name)
-    {
-        auto it = reporter.itemsPerSecond.find(name);
-        return it != reporter.itemsPerSecond.end() && it->second > 0 ? 1e9 / it->second : 0.0;
-    };
+    auto ns = [&](const std::string& name) { return reporter.NsPerItem(name); };
     std::printf("\nRoomIdMap against std::unordered_map<int32_t, void*>, ns per operation (aim: lookup at "
                 "most 1.0x):\n");
     for (const char* op : {"Insert", "Lookup", "Remove"})
