@@ -17,11 +17,11 @@
 #include "DataFile/DataFileSamples.h"
 #include "datafile_list/DataFile_List.h"
 #include "Code/Code_Code.h"
-#include "Graphics/Graphics_Camera.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
+#include "TestGame.h"
 #include "host/Log.h"
 
 namespace
@@ -62,34 +62,16 @@ bool ReadLeadingList(const DataChunk& chunk)
     return true;
 }
 
-void Nothing() {}
-bool Yes()
-{
-    return true;
-}
-bool ResetRooms()
-{
-    Room_ResetForLoad();
-    CCameraManager::FreeAll();
-    Room_CreateDefaultCamera();
-    return true;
-}
-void TakeHeader(const GameHeader&) {}
-
 void InstallReaders()
 {
-    RunnerLoadHooks& h = Runner_LoadHooks();
-    h.registerBuiltins = Nothing;
-    h.beginChunkPass = ResetRooms;
-    h.endChunkPass = Yes;
-    h.applyHeader = TakeHeader;
+    // The rooms' reader and their share of the load; the other chunks are read as plain lists.
+    testgame::Install(testgame::Rooms);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
                          Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("TMLN"), Runner_Tag("TXTR"),
                          Runner_Tag("SPRT"), Runner_Tag("FONT"), Runner_Tag("SOND")})
         Runner_SetChunkReader(RunnerPass::Chunks, tag, ReadLeadingList);
-    Room_InstallChunkReader();
 }
 
 struct NullBuffer : std::streambuf

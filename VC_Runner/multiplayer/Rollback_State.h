@@ -3,3 +3,4 @@
 
 // Set while the rollback layer owns the random generator: scripts may not reseed it.
 extern bool g_RandomSeedLocked;
+void Rollback_SetRandomSeedLocked(bool locked);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Code/Code_CompiledValues.h"
 #include "ScriptTest.h"
 
 #include <cmath>
@@ -12,10 +13,7 @@
 
 namespace
 {
-RValue Real(double d)
-{
-    return RValue::MakeReal(d);
-}
+using qfl::Real;
 
 std::vector<uint8_t> Bytes(const IBuffer& b, int32_t from, int32_t count)
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Code/Code_CompiledValues.h"
 #include "ScriptTest.h"
 
 #include <climits>
@@ -15,10 +16,7 @@
 
 namespace
 {
-RValue Real(double d)
-{
-    return RValue::MakeReal(d);
-}
+using qfl::Real;
 
 // A variable holding a new array with the given reals, stamped with the current owner.
 RValue ArrayOf(std::initializer_list<double> items)
@@ -77,7 +75,7 @@ class ArrayTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_ArrayCopyOnWrite = true;
+        Array_SetCopyOnWrite(true);
         g_pArrayOwner = nullptr;
         g_ArrayIndexError = {false, 0, 0, 0, -1};
         g_calls = {};

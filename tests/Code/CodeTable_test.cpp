@@ -125,13 +125,13 @@ class CodeTableTest : public ::testing::Test
     void SetUp() override
     {
         g_CodeLoad = CodeLoadState();
-        g_Running = true;
+        Code_SetRunning(true);
         g_call = {};
     }
     void TearDown() override
     {
         Code_Free();
-        g_Running = false;
+        Code_SetRunning(false);
     }
     void Compiled()
     {
@@ -192,7 +192,7 @@ TEST_F(CodeTableTest, CompiledEntriesRunWithTheirShape)
     EXPECT_NE(g_call.result, nullptr);
 
     // Nothing runs while the engine is not running.
-    g_Running = false;
+    Code_SetRunning(false);
     g_call = {};
     EXPECT_TRUE(Code_Execute(m_self, m_other, &flagged, nullptr, 0));
     EXPECT_EQ(g_call.scriptCalls, 0);

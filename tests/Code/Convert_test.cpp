@@ -57,10 +57,10 @@ TEST(Parsing, ScriptNumberTextWithPrefixesAndSeparators)
     EXPECT_TRUE(ParseReal(" 2.5", &d));
     EXPECT_EQ(d, 2.5);
     EXPECT_FALSE(ParseReal("2.5x", &d));
-    g_StrictNumberParsing = false;
+    Code_SetStrictNumberParsing(false);
     EXPECT_TRUE(ParseReal("2.5x", &d));
     EXPECT_EQ(d, 2.5);
-    g_StrictNumberParsing = true;
+    Code_SetStrictNumberParsing(true);
     EXPECT_TRUE(ParseReal("ref 7", &d));
     EXPECT_EQ(d, 7);
     EXPECT_FALSE(ParseReal("ref ds_map 7", &d)); // the printed form does not read back
@@ -81,12 +81,12 @@ TEST(Parsing, ScriptNumberTextWithPrefixesAndSeparators)
     EXPECT_TRUE(ParseInt64("0xFFFFFFFF_FFFFFFFF", &i64));
     EXPECT_EQ(i64, -1);
     EXPECT_FALSE(ParseInt64("5x", &i64));
-    g_StrictNumberParsing = false;
+    Code_SetStrictNumberParsing(false);
     EXPECT_TRUE(ParseInt64("5x", &i64));
     EXPECT_EQ(i64, 5);
     int32_t i32 = 0;
     EXPECT_FALSE(ParseInt32("5x", &i32)); // always the whole text
-    g_StrictNumberParsing = true;
+    Code_SetStrictNumberParsing(true);
 
     // The comparison conversions: the failed byte, the message only when asked, the partial value.
     uint8_t failed = 0;

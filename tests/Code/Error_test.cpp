@@ -84,7 +84,7 @@ class ErrorTest : public ::testing::Test
         Error_ClearShown();
         Error_SetOccurred(false);
         Error_SetLastValue(nullptr);
-        Run_PendingRoom = ROOM_CODE_NONE;
+        Run_SetPendingRoom(ROOM_CODE_NONE);
     }
 
     // The exception struct that KQError throws (fails the test when it throws none).

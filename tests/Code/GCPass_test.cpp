@@ -89,13 +89,13 @@ class GCPass : public ::testing::Test
     void SetUp() override { Clean(); }
     void TearDown() override
     {
-        g_RunGameStarted = false;
+        Code_SetGameStarted(false);
         Clean();
     }
     static void Clean()
     {
         GCState& st = g_GCState;
-        g_GCEnabled = true;
+        GC_SetEnabled(true);
         st.automatic = true;
         st.requested = false;
         st.droppedRule = true;
@@ -299,7 +299,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
 {
     Roots roots;
     g_keeper = roots.Keep(NewStruct());
-    g_RunGameStarted = true;
+    Code_SetGameStarted(true);
     const int32_t disposeSlot = Code_Variable_FindOrAdd("@@Dispose@@");
     struct Case
     {
@@ -434,7 +434,7 @@ TEST_F(GCPass, EnabledAutomaticAndRequested)
         st.markBudget = 1'000'000'000;
         const int32_t steps = st.stepCount;
         st.collectedThisFrame = false;
-        g_GCEnabled = c.enabled;
+        GC_SetEnabled(c.enabled);
         st.automatic = c.automatic;
         g_CommandLine.headless = c.headless;
         if (c.request) GC_RequestCollection();
@@ -442,7 +442,7 @@ TEST_F(GCPass, EnabledAutomaticAndRequested)
             GC_CollectFull();
         else
             GC_Step(c.level);
-        g_GCEnabled = true;
+        GC_SetEnabled(true);
         g_CommandLine.headless = false;
         EXPECT_EQ(!Alive(watch), c.collects);
         EXPECT_EQ(st.stepCount - steps, c.collects ? 1 : 0);

@@ -23,6 +23,7 @@
 #include "Code/VM_Exec.h"
 #include "DataFile/CompiledGameLists.h"
 #include "DataFile/DataFileWriter.h"
+#include "EngineReset.h"
 #include "Function/Function_Math.h"
 #include "Instance/Instance.h"
 #include "ObjectCleanup.h"
@@ -122,14 +123,16 @@ class SampleGame : public ::testing::Test
         g_traceNames.clear();
         g_instances.clear();
         g_score = 0;
-        g_MethodCallOption = true;
-        Code_Function_Free();
+        SetUpEngine();
+    }
+    // The sample's built-ins, its fake room, the load hooks and the readers of its chunks, on an
+    // engine just reset.
+    static void SetUpEngine()
+    {
         Code_Function_Add("show_debug_message", ShowDebugMessage, 1);
         Code_Function_Add("method", F_Method, 2);
-        MethodCache_Clear();
-        Variable_BuiltIn_Free();
         Variable_BuiltIn_Add("score", GetScore, SetScore, true);
-        Run_Room = &g_room;
+        Run_SetRoom(&g_room);
 
         RunnerLoadHooks& hooks = Runner_LoadHooks();
         hooks.beginChunkPass = BeginPass;
@@ -137,26 +140,7 @@ class SampleGame : public ::testing::Test
         hooks.applyHeader = ApplyHeader;
         Script_InstallChunkReaders();
         Runner_InstallCodeChunkReaders();
-        g_Running = true;
-    }
-    void TearDown() override
-    {
-        Script_Free();
-        CompiledGame_Free();
-        Code_Free();
-        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SCPT"), nullptr);
-        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("CODE"), nullptr);
-        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("FUNC"), nullptr);
-        Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), nullptr);
-        Runner_LoadHooks() = RunnerLoadHooks{};
-        Runner_ClearGameData();
-        Instances_FreeAll();
-        Run_Room = nullptr;
-        Code_Function_Free();
-        MethodCache_Clear();
-        Variable_BuiltIn_Free();
-        g_Running = false;
-        g_MethodCallOption = true;
+        Code_SetRunning(true);
     }
 
     // Loads a game file; true when the chunk pass and Script_Prepare both succeed.
@@ -192,6 +176,8 @@ class SampleGame : public ::testing::Test
     }
 
     std::vector<uint8_t> m_file;
+    // After the file: the reset at the end runs while the image is still there.
+    EngineReset m_reset;
 };
 
 CompiledFunctionPointer Fn(CompiledScriptFunction f)
@@ -410,7 +396,7 @@ TEST_F(SampleGame, ConstructorsShareOneStaticStructAndMethodValuesCallWithTheRig
                                qfl::Real(sample::IdOf(sample::code::qfl_Script_hurt_all)));
     frame.CallMethod(method);
     EXPECT_EQ(g_log.back(), "bound after, other caller");
-    g_MethodCallOption = false;
+    Code_SetMethodCallOption(false);
     frame.CallMethod(method);
     EXPECT_EQ(g_log.back(), "bound after, other caller_other");
 
@@ -558,9 +544,8 @@ TEST_F(SampleGame, BadCodeIndicesBindNoCodeAndUnresolvedFunctionNamesFailTheLink
         EXPECT_EQ(TextOf(r), "1");
         EXPECT_EQ(TextOf(qfl::Global(sample::glob::events_fired)), "0"); // the valid GLOB entry ran
     }
-    Script_Free();
-    CompiledGame_Free();
-    Code_Free();
+    ResetEngineModules();
+    SetUpEngine();
 
     // A game whose code calls a function that nothing defines.
     static FunctionNameRecord missing = {"no_such_function", 0};

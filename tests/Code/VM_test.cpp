@@ -13,6 +13,7 @@
 
 #include "ByteCodeGame.h"
 #include "Code/Code_Call.h"
+#include "Code/Code_CompiledValues.h"
 #include "Code/Code_Exception.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_StrDup.h"
@@ -500,10 +501,7 @@ struct MathCase
     const char* error; // expected error text, or null
 };
 
-RValue Real(double d)
-{
-    return RValue::MakeReal(d);
-}
+using qfl::Real;
 RValue Int(int32_t i)
 {
     return RValue::MakeInt32(i);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Code/Code_CompiledValues.h"
 #include "ScriptTest.h"
 
 #include <climits>
@@ -25,10 +26,7 @@ RValue NullString()
     return v;
 }
 
-RValue Real(double d)
-{
-    return RValue::MakeReal(d);
-}
+using qfl::Real;
 RValue I32(int32_t i)
 {
     return RValue::MakeInt32(i);
@@ -454,12 +452,12 @@ TEST(ValueArrays, CopyOnWriteSeparatesSharedArrays)
     EXPECT_EQ(original.pArray->length, 1);
 
     // With copy-on-write off the array is shared and written in place.
-    g_ArrayCopyOnWrite = false;
+    Array_SetCopyOnWrite(false);
     RValue alias(original);
     *alias.ArrayElementForWrite(0) = Real(9);
     GC_PopContext(1);
     EXPECT_TRUE(Same(*original[0], Real(9)));
-    g_ArrayCopyOnWrite = true;
+    Array_SetCopyOnWrite(true);
     g_pArrayOwner = nullptr;
 
     // Reading past the end records the index error and gives real 0.

@@ -54,9 +54,9 @@ TEST(VariableSlots, NamesGetOneIdEachAndBuiltInsKeepTheirIndex)
     EXPECT_NE(l1, l2);
     EXPECT_EQ(Code_Variable_FindOrAddLegacy("old_a"), l1);
     EXPECT_EQ(Code_Variable_FindOrAddLegacy("x"), builtin);
-    g_VariableNamesNewFormat = false;
+    Code_Variable_SetNamesNewFormat(false);
     EXPECT_STREQ(Code_Variable_GetName(l2), "old_b");
-    g_VariableNamesNewFormat = true;
+    Code_Variable_SetNamesNewFormat(true);
 
     // An explicit entry.
     Code_Variable_Add("linked", VARIABLE_FIRST_USER_SLOT + 500);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BuiltinCall.h"
+#include "Code/Code_CompiledValues.h"
 #include "ObjectCleanup.h"
 #include "ScriptTest.h"
 
@@ -27,10 +28,7 @@
 
 namespace
 {
-RValue R(double d)
-{
-    return RValue::MakeReal(d);
-}
+constexpr auto R = qfl::Real;
 
 RValue Call(const char* name, std::vector<RValue> args = {})
 {
@@ -90,7 +88,7 @@ class DataStructures : public ::testing::Test
         Quillfire_SetFastVertexFunctions(false);
         DS_DestroyAll();
         MPGrid_FreeAll();
-        g_DSPrecision = 1e-08;
+        DS_SetPrecision(1e-08);
         Code_Function_Free();
         Nursery_Reset();
     }

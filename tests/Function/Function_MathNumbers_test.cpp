@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BuiltinCall.h"
+#include "Code/Code_CompiledValues.h"
 #include "ScriptTest.h"
 
 #include <clocale>
@@ -26,10 +27,7 @@ namespace
 constexpr double kPi = 3.141592653589793;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-RValue R(double d)
-{
-    return RValue::MakeReal(d);
-}
+constexpr auto R = qfl::Real;
 
 RValue Call(const char* name, std::vector<RValue> args)
 {
@@ -55,13 +53,13 @@ class MathNumbers : public ::testing::Test
     {
         Code_Function_Free();
         InitMathFunctions();
-        g_MathEpsilon = 1e-05;
-        g_RandomSeedLocked = false;
+        Code_SetMathEpsilon(1e-05);
+        Rollback_SetRandomSeedLocked(false);
     }
     void TearDown() override
     {
-        g_MathEpsilon = 1e-05;
-        g_RandomSeedLocked = false;
+        Code_SetMathEpsilon(1e-05);
+        Rollback_SetRandomSeedLocked(false);
         Code_Function_Free();
         MethodCache_Clear();
         Nursery_Reset();
@@ -352,7 +350,7 @@ TEST_F(MathNumbers, SeedsAreUnsigned32Bit)
 TEST_F(MathNumbers, TheSeedLockRefusesReseeding)
 {
     double seed = Real("randomize", {});
-    g_RandomSeedLocked = true;
+    Rollback_SetRandomSeedLocked(true);
     for (const char* name : {"random_set_seed", "randomize", "randomise"})
     {
         EXPECT_EQ(ErrorOfCall(name, {R(3)}), "The random number seed is set to be read-only") << name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BuiltinCall.h"
+#include "Code/Code_CompiledValues.h"
 #include "ScriptTest.h"
 
 #include <clocale>
@@ -22,10 +23,7 @@
 
 namespace
 {
-RValue R(double d)
-{
-    return RValue::MakeReal(d);
-}
+constexpr auto R = qfl::Real;
 
 RValue Array(std::vector<RValue> items)
 {

@@ -324,9 +324,9 @@ TEST_F(InstanceTest, SpecialTargetsAndIds)
     for (const Case& c : cases)
         EXPECT_EQ(Walk(c.target, a, b), c.expected) << c.target;
     g_pGlobal = savedGlobal;
-    Run_Room = nullptr;
+    Run_SetRoom(nullptr);
     EXPECT_EQ(Walk(-3), (Objects{}));
-    Run_Room = &m_room;
+    Run_SetRoom(&m_room);
 }
 
 TEST_F(InstanceTest, AnInstanceAppendedDuringAWalkIsReached)

@@ -112,9 +112,9 @@ TEST(WriteBarrier, RemembersAndQueuesAsTheGenerationsAndPassSay)
     // With the collector off the barrier does nothing.
     QFLObject* old = NewStruct(3);
     QFLObject* young = NewStruct(0);
-    g_GCEnabled = false;
+    GC_SetEnabled(false);
     GC_WriteBarrier(old, young);
-    g_GCEnabled = true;
+    GC_SetEnabled(true);
     EXPECT_TRUE(RememberedIn(young).empty());
     // Storing an object value into a member runs the barrier for that member's container.
     old->SetMemberObject("child", young, 7);
@@ -229,9 +229,9 @@ TEST(ContextStack, PushPopAndTheEnabledFlag)
     GC_PopContext(3);
     EXPECT_EQ(g_GCContextStack.count, 0);
     EXPECT_EQ(GC_CurrentContext(), nullptr);
-    g_GCEnabled = false;
+    GC_SetEnabled(false);
     GC_PushContext(a);
-    g_GCEnabled = true;
+    GC_SetEnabled(true);
     EXPECT_EQ(g_GCContextStack.count, 0);
     QFLObject::Free(a, false);
     QFLObject::Free(b, false);

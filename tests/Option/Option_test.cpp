@@ -61,16 +61,16 @@ class Options : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_CommandLine = CommandLineSettings{};
+        CommandLine_Clear();
         Option_Init();
     }
     void TearDown() override
     {
-        g_CommandLine = CommandLineSettings{};
+        CommandLine_Clear();
         Option_Init();
-        g_ArrayCopyOnWrite = true;
-        g_StrictNumberParsing = true;
-        g_IOSOptions = IOSOptions{};
+        Array_SetCopyOnWrite(true);
+        Code_SetStrictNumberParsing(true);
+        Option_ClearIOSOptions();
     }
     host::LogCollector log;
 };
@@ -250,7 +250,7 @@ class OptionsIni : public Options
     void SetUp() override
     {
         Options::SetUp();
-        g_IOSOptions = IOSOptions{};
+        Option_ClearIOSOptions();
         std::filesystem::create_directories(dir.File("bundle/games"));
         std::filesystem::create_directories(dir.File("save/games"));
         host::Folders_Set(host::Folder::Bundle, dir.File("bundle"));
@@ -329,8 +329,8 @@ TEST_F(OptionsIni, DebugAndTraceComeFromTheBundleOnly)
     for (const std::string& path : cases)
     {
         SCOPED_TRACE(path);
-        g_CommandLine = CommandLineSettings{};
-        g_IOSOptions = IOSOptions{};
+        CommandLine_Clear();
+        Option_ClearIOSOptions();
         log.Clear();
         IniFile file(path.c_str(), false);
         Runner_ReadIOSOptions(&file);

@@ -507,13 +507,13 @@ TEST_F(LayerTest, ATargetIndexGivesAPersistentRunningCopyElseTheTemplate)
     EXPECT_EQ(Layer_GetTargetRoom(), Room_Data(0)) << "no running copy: the template";
     StartRoom(1, false);
     ASSERT_NE(Run_GetRunningRoom(1), nullptr);
-    Run_Room = &m_room;
+    Run_SetRoom(&m_room);
     Layer_SetTargetRoom(1);
     EXPECT_EQ(Layer_GetTargetRoom(), Run_GetRunningRoom(1));
     Run_GetRunningRoom(1)->m_persistent = false;
     EXPECT_EQ(Layer_GetTargetRoom(), Room_Data(1)) << "a running copy that is not persistent is not the target";
     Layer_ResetTargetRoom();
     EndGame();
-    Run_Room = &m_room;
+    Run_SetRoom(&m_room);
     Room_ResetForLoad();
 }

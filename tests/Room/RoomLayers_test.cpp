@@ -1,7 +1,7 @@
 // A room's layers from the ROOM chunk, the running room's copies of them, and packed tile words.
 #include <gtest/gtest.h>
 
-#include "RoomLoadHooks.h"
+#include "TestGame.h"
 
 #include <cstring>
 #include <string>
@@ -29,14 +29,12 @@ class RoomLayers : public ::testing::Test
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(InstallRoomLoadHooks());
+        ASSERT_TRUE(testgame::Install(testgame::Rooms));
     }
     void TearDown() override
     {
         Room_Shutdown();
-        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
-        Runner_LoadHooks() = RunnerLoadHooks{};
-        Runner_ClearGameData();
+        testgame::Remove();
     }
 
     bool Load(const std::vector<std::optional<RoomEntry>>& rooms)

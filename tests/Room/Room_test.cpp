@@ -1,7 +1,7 @@
 // The ROOM chunk reader and the room tables.
 #include <gtest/gtest.h>
 
-#include "RoomLoadHooks.h"
+#include "TestGame.h"
 
 #include <functional>
 #include <string>
@@ -21,13 +21,11 @@ namespace
 class RoomLoad : public ::testing::Test
 {
   protected:
-    void SetUp() override { ASSERT_TRUE(InstallRoomLoadHooks()); }
+    void SetUp() override { ASSERT_TRUE(testgame::Install(testgame::Rooms)); }
     void TearDown() override
     {
         Room_Shutdown();
-        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
-        Runner_LoadHooks() = RunnerLoadHooks{};
-        Runner_ClearGameData();
+        testgame::Remove();
     }
 
     // Both passes over a file with the rooms and the room order; the image stays with the test.

@@ -83,9 +83,9 @@ class EventDispatch : public ::testing::Test
         InstanceIdMap_Init();
         m_parent = new Instance(100001, 0);
         m_child = new Instance(100002, 1);
-        Run_Room = &m_room;
-        Run_PendingRoom = ROOM_CODE_NONE;
-        g_Running = true;
+        Run_SetRoom(&m_room);
+        Run_SetPendingRoom(ROOM_CODE_NONE);
+        Code_SetRunning(true);
         g_calls.clear();
         g_recursions = 0;
     }
@@ -93,9 +93,9 @@ class EventDispatch : public ::testing::Test
     {
         QFLObject::Free(m_parent, false);
         QFLObject::Free(m_child, false);
-        Run_Room = nullptr;
-        Run_PendingRoom = ROOM_CODE_NONE;
-        g_Running = false;
+        Run_SetRoom(nullptr);
+        Run_SetPendingRoom(ROOM_CODE_NONE);
+        Code_SetRunning(false);
         Error_ClearMarked();
         ObjectLists_Free();
         Object_FreeAll();
@@ -116,7 +116,7 @@ TEST_F(EventDispatch, PrecedenceAndEventContext)
     g_RunningEvent.type = 42;
     g_RunningEvent.number = 43;
     g_RunningEvent.object = 44;
-    g_ArgumentRelative = true;
+    Event_SetArgumentRelative(true);
     PerformEventOnInstance(m_child, m_child, 3, 0);
     PerformEventOnInstance(m_child, m_child, 7, 0);
     PerformEventOnInstance(m_parent, m_parent, 3, 0);
@@ -131,7 +131,7 @@ TEST_F(EventDispatch, PrecedenceAndEventContext)
     EXPECT_EQ(g_RunningEvent.object, 44);
     EXPECT_TRUE(g_ArgumentRelative);
     g_RunningEvent = RunningEvent{};
-    g_ArgumentRelative = false;
+    Event_SetArgumentRelative(false);
 }
 
 // Which events run: everything with no room change pending; during one only Clean Up, unless the
@@ -157,10 +157,10 @@ TEST_F(EventDispatch, FilterDuringPendingRoomChange)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Run_PendingRoom = c.pending;
+        Run_SetPendingRoom(c.pending);
         m_room.m_persistent = c.roomPersistent;
         m_parent->m_instanceFlags = c.instancePersistent ? INSTANCE_PERSISTENT : 0;
-        Run_Room = c.noRoom ? nullptr : &m_room;
+        Run_SetRoom(c.noRoom ? nullptr : &m_room);
         std::vector<int32_t> ran;
         for (int32_t type : kTypes)
         {
@@ -176,8 +176,8 @@ TEST_F(EventDispatch, FilterDuringPendingRoomChange)
         EXPECT_EQ(ran, c.runs);
         Error_ClearMarked();
     }
-    Run_Room = &m_room;
-    Run_PendingRoom = ROOM_CODE_NONE;
+    Run_SetRoom(&m_room);
+    Run_SetPendingRoom(ROOM_CODE_NONE);
 
     // A non-instance self is refused with a script error; quietly, only the mark is set.
     QFLObject* plain = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
@@ -203,7 +203,7 @@ TEST_F(EventDispatch, RecursionLimitRestoresState)
     g_RunningEvent.type = 5;
     g_RunningEvent.number = 6;
     g_RunningEvent.object = 7;
-    g_ArgumentRelative = true;
+    Event_SetArgumentRelative(true);
     EXPECT_EQ(ErrorOf([&] { PerformEvent(m_parent, m_parent, 0, 7, 11); }),
               "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
     EXPECT_EQ(g_recursions, 32);
@@ -222,7 +222,7 @@ TEST_F(EventDispatch, RecursionLimitRestoresState)
     EXPECT_EQ(g_recursions, 32);
     EXPECT_EQ(g_PerformEventDepth, 0);
     g_RunningEvent = RunningEvent{};
-    g_ArgumentRelative = false;
+    Event_SetArgumentRelative(false);
 }
 
 TEST_F(EventDispatch, EventAndKeyNames)

@@ -1,7 +1,7 @@
 // The frame: its budget, the room codes SwitchRoom acts on, and game and room start.
 #include <gtest/gtest.h>
 
-#include "RoomLoadHooks.h"
+#include "TestGame.h"
 
 #include <vector>
 
@@ -45,19 +45,17 @@ class GameStart : public ::testing::Test
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(InstallRoomLoadHooks());
-        g_Running = false;
-        Run_PendingRoom = ROOM_CODE_NONE;
+        ASSERT_TRUE(testgame::Install(testgame::Rooms));
+        Code_SetRunning(false);
+        Run_SetPendingRoom(ROOM_CODE_NONE);
     }
     void TearDown() override
     {
         EndGame();
-        g_Running = false;
-        Run_PendingRoom = ROOM_CODE_NONE;
+        Code_SetRunning(false);
+        Run_SetPendingRoom(ROOM_CODE_NONE);
         Room_Shutdown();
-        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
-        Runner_LoadHooks() = RunnerLoadHooks{};
-        Runner_ClearGameData();
+        testgame::Remove();
     }
     void Load(std::vector<uint32_t> order, int rooms, int persistentRoom = -1)
     {
@@ -92,13 +90,13 @@ TEST_F(GameStart, TheFirstRoomOfTheOrderIsEnteredAndRoomsSwitch)
     EXPECT_NE(Run_Room, Room_Data(1)) << "the running room is a copy of its template";
     CRoom* persistentCopy = Run_Room;
 
-    Run_PendingRoom = 0;
+    Run_SetPendingRoom(0);
     EXPECT_FALSE(SwitchRoom());
     EXPECT_EQ(Run_PendingRoom, ROOM_CODE_NONE);
     EXPECT_EQ(Run_RoomIndex, 0);
     EXPECT_EQ(Run_GetRunningRoom(1), persistentCopy) << "a persistent room keeps its running copy";
 
-    Run_PendingRoom = 1;
+    Run_SetPendingRoom(1);
     EXPECT_FALSE(SwitchRoom());
     EXPECT_EQ(Run_Room, persistentCopy);
     EXPECT_EQ(Run_GetRunningRoom(0), nullptr) << "a room that is not persistent is freed on leaving";
@@ -110,11 +108,11 @@ TEST_F(GameStart, EndingCodesDropTheRunningFlag)
     {
         SCOPED_TRACE(code);
         Load({0}, 1);
-        g_Running = false;
-        Run_PendingRoom = ROOM_CODE_NONE;
+        Code_SetRunning(false);
+        Run_SetPendingRoom(ROOM_CODE_NONE);
         Run_Start();
         ASSERT_TRUE(g_Running);
-        Run_PendingRoom = code;
+        Run_SetPendingRoom(code);
         EXPECT_TRUE(SwitchRoom());
         EXPECT_FALSE(g_Running);
         EXPECT_EQ(Run_PendingRoom, code) << "the code stays for the end of the run";
@@ -126,10 +124,10 @@ TEST_F(GameStart, ARestartEntersTheFirstRoomAgain)
 {
     Load({0, 1}, 2);
     Run_Start();
-    Run_PendingRoom = 1;
+    Run_SetPendingRoom(1);
     SwitchRoom();
     ASSERT_EQ(Run_RoomIndex, 1);
-    Run_PendingRoom = ROOM_CODE_RESTART;
+    Run_SetPendingRoom(ROOM_CODE_RESTART);
     EXPECT_FALSE(SwitchRoom());
     EXPECT_TRUE(g_Running);
     EXPECT_EQ(Run_RoomIndex, 0);
@@ -147,8 +145,8 @@ TEST_F(GameStart, WithoutARoomToStartInTheGameEndsAtTheFirstFrame)
     {
         SCOPED_TRACE(c.what);
         Load(c.order, 1);
-        g_Running = false;
-        Run_PendingRoom = ROOM_CODE_NONE;
+        Code_SetRunning(false);
+        Run_SetPendingRoom(ROOM_CODE_NONE);
         Run_Start();
         EXPECT_EQ(Run_Room, nullptr);
         EXPECT_EQ(Run_PendingRoom, ROOM_CODE_ABORT);

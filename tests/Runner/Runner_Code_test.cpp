@@ -138,7 +138,7 @@ class CodeChunks : public ::testing::Test
         Code_Variable_Free();
         Script_Free();
         g_VariableChunkCounts = VariableChunkCounts{};
-        g_CommandLine = CommandLineSettings{};
+        CommandLine_Clear();
     }
 
     bool Header(std::vector<uint8_t>& f) { return Runner_ReadGameHeader(f.data(), f.size()); }

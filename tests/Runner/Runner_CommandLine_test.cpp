@@ -24,7 +24,7 @@ class CommandLineTest : public ::testing::Test
     }
     static void Reset()
     {
-        g_CommandLine = CommandLineSettings{};
+        CommandLine_Clear();
         g_PendingGameChange = PendingGameChange{};
         CommandLine_Current() = CommandLine{};
         Runner_ClearGameData();

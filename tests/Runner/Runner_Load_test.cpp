@@ -63,7 +63,7 @@ class RunnerLoad : public ::testing::Test
     {
         g_events.clear();
         g_applied = GameHeader{};
-        g_CommandLine = CommandLineSettings{};
+        CommandLine_Clear();
         Runner_ClearGameData();
         RunnerLoadHooks& h = Runner_LoadHooks();
         h = RunnerLoadHooks{};
@@ -84,7 +84,7 @@ class RunnerLoad : public ::testing::Test
             Runner_SetChunkReader(RunnerPass::Chunks, tag, nullptr);
         Runner_LoadHooks() = RunnerLoadHooks{};
         Runner_ClearGameData();
-        g_CommandLine = CommandLineSettings{};
+        CommandLine_Clear();
         g_NullOutput.SetPrinting(false);
     }
 
@@ -235,7 +235,7 @@ TEST_F(RunnerLoad, NewCodeFormatsSteamAndInAWindowComeFromTheHeader)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.version));
-        g_CommandLine = CommandLineSettings{};
+        CommandLine_Clear();
         g_CommandLine.inAWindow = c.inAWindow;
         Writer w(c.version);
         Gen8Header h = SomeHeader();

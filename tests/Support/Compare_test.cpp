@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Code/Code_CompiledValues.h"
 #include "ScriptTest.h"
 
 #include <algorithm>
@@ -14,10 +15,7 @@
 
 namespace
 {
-RValue Real(double d)
-{
-    return RValue::MakeReal(d);
-}
+using qfl::Real;
 RValue I32(int32_t i)
 {
     return RValue::MakeInt32(i);

@@ -158,10 +158,10 @@ TEST(DsGrid, StatisticsAndSearches)
         for (const std::string& line : log.Lines())
             warnings += line.find("ds_grid_get_max called on grid with mix of strings") != std::string::npos;
         EXPECT_EQ(warnings, 1);
-        g_DSGridCheck = false;
+        DsGrid_SetCheck(false);
         log.Clear();
         grid.GetMax(&out, 0, 0, 2, 0);
-        g_DSGridCheck = true;
+        DsGrid_SetCheck(true);
         EXPECT_TRUE(log.Lines().empty());
     }
     RValue out;

@@ -148,7 +148,7 @@ TEST_F(DsTables, ClearDestroysMarkedContainersOnce)
 TEST_F(DsTables, ContainersKeepTheirValuesForTheCollector)
 {
     const bool enabled = g_GCEnabled;
-    g_GCEnabled = true;
+    GC_SetEnabled(true);
     Pass();
     QFLObject* watchers[3] = {};
     CDsList list;
@@ -184,5 +184,5 @@ TEST_F(DsTables, ContainersKeepTheirValuesForTheCollector)
         EXPECT_FALSE(Alive(w));
         GC_RemoveRoot(w);
     }
-    g_GCEnabled = enabled;
+    GC_SetEnabled(enabled);
 }

@@ -185,10 +185,10 @@ TEST_F(InstanceBuiltIn, IdentityAndAssetsReadAsReferences)
 TEST_F(InstanceBuiltIn, PhysicsVariablesWithoutABody)
 {
     // No current room: the write changes nothing and succeeds.
-    Run_Room = nullptr;
+    Run_SetRoom(nullptr);
     EXPECT_TRUE(Set("phy_position_x", 10));
     EXPECT_EQ(m_self->x, 100);
-    Run_Room = &m_room;
+    Run_SetRoom(&m_room);
     EXPECT_EQ(ErrorOf([&] { Set("phy_position_x", 10); }),
               "Can not set any physics properties as physics has not been in this room.");
     CPhysicsWorld world(0.1f, 30, 0, 10);

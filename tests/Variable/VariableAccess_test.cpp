@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Code/Code_CompiledValues.h"
 #include "ScriptTest.h"
 
 #include <cstdio>
@@ -64,10 +65,7 @@ bool SetRoomSpeed(QFLObject*, int32_t, const RValue* value)
     return true;
 }
 
-RValue Real(double d)
-{
-    return RValue::MakeReal(d);
-}
+using qfl::Real;
 
 QFLObject* NewObject(int32_t kind)
 {

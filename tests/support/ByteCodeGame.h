@@ -105,7 +105,7 @@ class ByteCodeGame : public ::testing::Test
         TestArgs().clear();
         datafile::FreeByteCodeGame();
         Runner_LoadHooks() = RunnerLoadHooks{};
-        g_Running = false;
+        Code_SetRunning(false);
     }
 
     // Builds and loads the game; false when a pass failed.

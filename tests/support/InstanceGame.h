@@ -114,9 +114,9 @@ class InstanceTest : public ::testing::Test
         Event_InstallNameHooks();
         InstanceIdMap_Init();
         Sprite_Add(SquareSprite());
-        Run_Room = &m_room;
-        Run_PendingRoom = ROOM_CODE_NONE;
-        g_Running = true;
+        Run_SetRoom(&m_room);
+        Run_SetPendingRoom(ROOM_CODE_NONE);
+        Code_SetRunning(true);
         EventLog().clear();
         DestroyAgainInDestroy() = false;
         DestroyHook() = nullptr;
@@ -126,8 +126,8 @@ class InstanceTest : public ::testing::Test
         Instances_FreeAll();
         InstanceLists_Free();
         CollisionTree_Reset();
-        Run_Room = nullptr;
-        g_Running = false;
+        Run_SetRoom(nullptr);
+        Code_SetRunning(false);
         Error_ClearMarked();
         Sprite_FreeAll();
         Path_FreeAll();

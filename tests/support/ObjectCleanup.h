@@ -1,8 +1,6 @@
-// At the end of a test program, frees every collected object that is still registered, as the
-// game's final full collection does, so that the leak checker reports only real leaks.
+// Frees every collected object that is still registered, as the game's final full collection does
+// (the test programs do it at the end, so that the leak checker reports only real leaks).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include "Code/GC_ObjectTable.h"
 #include "Object/QFLObject.h"
@@ -16,12 +14,3 @@ inline void FreeAllObjects()
     QFLObject::DrainFreeLists();
     g_GCState.disposeOnFree = dispose;
 }
-
-class ObjectCleanupEnvironment : public ::testing::Environment
-{
-  public:
-    void TearDown() override { FreeAllObjects(); }
-};
-
-inline ::testing::Environment* const g_objectCleanup =
-    ::testing::AddGlobalTestEnvironment(new ObjectCleanupEnvironment);

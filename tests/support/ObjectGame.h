@@ -1,5 +1,5 @@
-// Loads a game data file made by the writer through the header pass and the chunk pass, with the
-// object table's OBJT reader installed and trivial hooks for the other subsystems' work.
+// Game data files of objects made by the writer, loaded through TestGame with the object table's
+// reader.
 #pragma once
 
 #include <cstdint>
@@ -7,23 +7,10 @@
 #include <vector>
 
 #include "DataFile/DataFileWriter.h"
-#include "Object/Object_Main.h"
-#include "Runner/Runner_Load.h"
+#include "TestGame.h"
 
 namespace objectgame
 {
-inline void NoRegistration() {}
-inline bool BeginPass()
-{
-    Object_Init();
-    return true;
-}
-inline bool EndPass()
-{
-    return true;
-}
-inline void NoHeader(const GameHeader&) {}
-
 // The file of a game with the objects (and a header of format `version`).
 inline std::vector<uint8_t> Build(const std::vector<std::optional<datafile::ObjectEntry>>& objects,
                                   uint8_t version = 17, uint64_t featureMask = 0)
@@ -35,18 +22,11 @@ inline std::vector<uint8_t> Build(const std::vector<std::optional<datafile::Obje
     return datafile::Build(game, version);
 }
 
-// Both passes over the file; true when the game loaded. The image must outlive the objects' use.
+// Both passes over the file with the object table's reader; true when the game loaded. The image
+// must outlive the objects' use.
 inline bool Load(const std::vector<uint8_t>& file)
 {
-    Runner_ClearGameData();
-    RunnerLoadHooks& h = Runner_LoadHooks();
-    h = RunnerLoadHooks{};
-    h.registerBuiltins = NoRegistration;
-    h.beginChunkPass = BeginPass;
-    h.endChunkPass = EndPass;
-    h.applyHeader = NoHeader;
-    Object_InstallChunkReader();
-    return Runner_ReadGameHeader(file.data(), file.size()) && Runner_LoadChunks(file.data(), file.size());
+    return testgame::Load(file, testgame::Objects);
 }
 
 // The file offset of the OBJT chunk's body.

@@ -1,4 +1,5 @@
-// Shared helpers for tests of script values and objects.
+// Shared helpers for tests of script values and objects (the set-up they rely on is done once by
+// TestMain.cpp).
 #pragma once
 
 #include <functional>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Code/Code_CompiledValues.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
@@ -13,36 +15,16 @@
 #include "Code/Code_Variable.h"
 #include "Quillfire.h"
 
-// Object code runs on the main thread: the test process's first thread is marked as that.
-[[maybe_unused]] static const bool g_scriptTestMainThread = (Quillfire_MarkMainThread(), true);
-
-// Scripts run once the game's variables are set up: the variable name map exists, so script errors
-// are thrown (before it they go to the error box).
-class ScriptTestEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override
-    {
-        if (!Code_Variable_MapExists()) Code_Variable_Init(0, 0, 0);
-    }
-};
-[[maybe_unused]] static ::testing::Environment* const g_scriptTestEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ScriptTestEnvironment);
-
-// Value makers. Each returned value owns what it holds.
+// Value makers: the game code's (qfl::Real, qfl::Text, qfl::Object ...) under the names the tests
+// use. Each returned value owns what it holds.
 inline RValue Str(const char* text)
 {
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
+    return qfl::Text(text);
 }
 
 inline RValue ObjectValue(QFLObject* object)
 {
-    RValue v;
-    v.pObj = object;
-    v.kind = VALUE_OBJECT;
-    return v;
+    return qfl::Object(object);
 }
 
 // A value of the given kind word with a zero payload.

@@ -9,6 +9,12 @@
 #include "Object/QFLObject.h"
 
 bool g_ArrayCopyOnWrite = true;
+
+void Array_SetCopyOnWrite(bool copyOnWrite)
+{
+    g_ArrayCopyOnWrite = copyOnWrite;
+}
+
 void* g_pArrayOwner = nullptr;
 ArrayIndexError g_ArrayIndexError = {false, 0, 0, 0, -1};
 QFLObject* g_ArrayWriteContainer = nullptr;

@@ -30,6 +30,7 @@ constexpr int32_t ARRAY_INDEX_NONE = static_cast<int32_t>(0x80000000u);
 // While set, array values keep reference counts and owner stamps, and writes through a shared array
 // stamped by another owner copy it first. Set at load from the game options.
 extern bool g_ArrayCopyOnWrite;
+void Array_SetCopyOnWrite(bool copyOnWrite);
 // The current owner stamp, set by the script frames of the calling layer.
 extern void* g_pArrayOwner;
 

@@ -19,6 +19,11 @@
 
 bool g_MethodCallOption = true;
 
+void Code_SetMethodCallOption(bool otherIsSelf)
+{
+    g_MethodCallOption = otherIsSelf;
+}
+
 namespace
 {
 constexpr int32_t kCallRefScript = 0x1000005;

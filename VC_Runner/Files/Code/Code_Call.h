@@ -29,6 +29,7 @@ RValue* KQCallMethod(QFLObject* self, QFLObject* other, RValue* result, int32_t 
 // The method-call option: on (the default, OPTN bit 32 clear) a bound method's other is the
 // caller's self; off, it stays the caller's other. Set by the options reader.
 extern bool g_MethodCallOption;
+void Code_SetMethodCallOption(bool otherIsSelf);
 
 // True for an object value whose object is a method object; for a real, int32, int64 or bool, or a
 // script reference (type 0x1000005), true when its integer is >= 0 and names a built-in (below the

@@ -19,6 +19,17 @@
 
 bool g_Running = false;
 bool g_RunGameStarted = false;
+
+void Code_SetRunning(bool running)
+{
+    g_Running = running;
+}
+
+void Code_SetGameStarted(bool started)
+{
+    g_RunGameStarted = started;
+}
+
 CodeLoadState g_CodeLoad;
 CCode* g_pCodeList = nullptr;
 int32_t g_CodeListCount = 0;

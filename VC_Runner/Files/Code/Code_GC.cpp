@@ -5,6 +5,12 @@
 #include "Platform/MemoryManager.h"
 
 bool g_GCEnabled = true;
+
+void GC_SetEnabled(bool enabled)
+{
+    g_GCEnabled = enabled;
+}
+
 constinit GCState g_GCState{};
 GCContextStack g_GCContextStack = {nullptr, 0, 0};
 GCDirtyList g_GCDirtyList = {nullptr, 0, 0, 0};

@@ -14,6 +14,7 @@ struct RValue;
 // The generational collector is on (from the start). While off, the write barrier does nothing,
 // new objects get no generation bookkeeping and the context stack is not pushed.
 extern bool g_GCEnabled;
+void GC_SetEnabled(bool enabled);
 
 struct GCState
 {

@@ -10,6 +10,11 @@
 
 bool g_StrictNumberParsing = true;
 
+void Code_SetStrictNumberParsing(bool strict)
+{
+    g_StrictNumberParsing = strict;
+}
+
 namespace
 {
 bool IsDigitOfBase(char c, int base)

@@ -5,6 +5,7 @@
 
 // Strict number parsing: the whole text must be a number (off when the game options ask).
 extern bool g_StrictNumberParsing;
+void Code_SetStrictNumberParsing(bool strict);
 
 // Parsers of script number text: 0x.. hexadecimal, 0b.. binary, decimal; underscores separate digit
 // groups (not for reals). True when a number was read (and, when strict, the whole text).

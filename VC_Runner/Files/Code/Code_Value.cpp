@@ -9,6 +9,11 @@
 
 double g_MathEpsilon = 1e-05;
 
+void Code_SetMathEpsilon(double epsilon)
+{
+    g_MathEpsilon = epsilon;
+}
+
 const RValue g_undefinedRV;
 const RValue gs_constTrue = RValue::MakeBool(true);
 const RValue gs_constFalse = RValue::MakeBool(false);

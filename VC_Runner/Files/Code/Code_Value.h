@@ -70,6 +70,7 @@ class QFLNativeObject
 
 // The math epsilon used by the comparison operators (changed by the maths built-ins).
 extern double g_MathEpsilon;
+void Code_SetMathEpsilon(double epsilon);
 
 // Raises "invalid type for <op> lhs=... (type=..), rhs=... (type=..)".
 void RValue_OperatorTypeError(const char* op, const RValue* left, const RValue* right);

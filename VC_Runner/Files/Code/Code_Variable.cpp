@@ -10,6 +10,11 @@
 
 bool g_VariableNamesNewFormat = true;
 
+void Code_Variable_SetNamesNewFormat(bool newFormat)
+{
+    g_VariableNamesNewFormat = newFormat;
+}
+
 uint32_t Hash_String(const char* text)
 {
     if (text == nullptr) text = "";

@@ -10,6 +10,7 @@ constexpr int32_t VARIABLE_FIRST_USER_SLOT = 100000;
 // Newer data-file formats name user slots through the instance name table, older ones through the
 // legacy list (set from the data-file header; newer by default).
 extern bool g_VariableNamesNewFormat;
+void Code_Variable_SetNamesNewFormat(bool newFormat);
 
 // Sizes the global and instance name tables (a count of 0 leaves a table as it is) and makes a new
 // empty name map.

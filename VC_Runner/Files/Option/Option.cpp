@@ -23,6 +23,11 @@
 GameOptions g_GameOptions;
 IOSOptions g_IOSOptions;
 
+void Option_ClearIOSOptions()
+{
+    g_IOSOptions = IOSOptions{};
+}
+
 namespace
 {
 constexpr uint32_t kHeaderSize = 64; // the fixed fields before the constants

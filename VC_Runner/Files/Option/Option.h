@@ -93,6 +93,8 @@ struct IOSOptions
     bool applyOrientations = false;
 };
 extern IOSOptions g_IOSOptions;
+// The platform options back to their defaults (as before any options file was read).
+void Option_ClearIOSOptions();
 
 // The splash, home-indicator and broadcast keys ("tvOS" and "iOS" sections). Null does nothing.
 void Runner_ReadSplashOptions(const IniFile* file);

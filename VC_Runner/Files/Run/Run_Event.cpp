@@ -15,6 +15,11 @@
 int32_t g_PerformEventDepth = 0;
 bool g_ArgumentRelative = false;
 
+void Event_SetArgumentRelative(bool relative)
+{
+    g_ArgumentRelative = relative;
+}
+
 EventMapIds g_EventMaps;
 
 namespace

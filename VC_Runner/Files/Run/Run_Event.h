@@ -27,6 +27,7 @@ extern EventMapIds g_EventMaps;
 extern int32_t g_PerformEventDepth;
 // argument_relative: cleared while an event's code runs.
 extern bool g_ArgumentRelative;
+void Event_SetArgumentRelative(bool relative);
 
 // Performs event (type, subtype) of object `objectIndex` on self: nothing when the object or the
 // event does not exist. Beyond 32 nested dispatches it raises "PerformEvent recursion depth

@@ -19,6 +19,16 @@ int32_t Run_PendingRoom = ROOM_CODE_NONE;
 CRoom* Run_Room = nullptr;
 int32_t Run_RoomIndex = -1;
 
+void Run_SetPendingRoom(int32_t code)
+{
+    Run_PendingRoom = code;
+}
+
+void Run_SetRoom(CRoom* room)
+{
+    Run_Room = room;
+}
+
 int32_t g_Fps = 0;
 int64_t g_DeltaTime = 0;
 int64_t g_FrameCounter = 0;

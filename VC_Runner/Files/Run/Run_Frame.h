@@ -17,9 +17,11 @@ constexpr int32_t ROOM_CODE_ABORT = -400;
 
 // The room switch request that SwitchRoom reads after the frame.
 extern int32_t Run_PendingRoom;
+void Run_SetPendingRoom(int32_t code);
 
 // The current room (null outside a room) and its index.
 extern CRoom* Run_Room;
+void Run_SetRoom(CRoom* room);
 extern int32_t Run_RoomIndex;
 
 // Frame timing (microseconds of the engine clock).

@@ -12,6 +12,12 @@
 #include "Runner/Runner_Load.h"
 
 CommandLineSettings g_CommandLine;
+
+void CommandLine_Clear()
+{
+    g_CommandLine = CommandLineSettings{};
+}
+
 PendingGameChange g_PendingGameChange;
 
 namespace

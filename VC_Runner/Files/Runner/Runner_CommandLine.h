@@ -76,6 +76,8 @@ struct CommandLineSettings
 };
 
 extern CommandLineSettings g_CommandLine;
+// Every setting back to its default (as before any command line was read).
+void CommandLine_Clear();
 
 // Reads the token that starts at *cursor, advancing *cursor past it: separators (bytes at or below
 // 0x20, compared as signed bytes, so 0x80 to 0xFF too) are skipped, a double quote toggles the

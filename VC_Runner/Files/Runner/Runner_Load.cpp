@@ -278,6 +278,15 @@ RunnerLoadHooks& Runner_LoadHooks()
     return g_hooks;
 }
 
+void Runner_ClearLoadSetUp()
+{
+    for (TableEntry& e : g_headerPass)
+        if (e.kind == Entry::Installed) e.reader = nullptr;
+    for (TableEntry& e : g_chunkPass)
+        if (e.kind == Entry::Installed) e.reader = nullptr;
+    g_hooks = RunnerLoadHooks{};
+}
+
 void Runner_ClearGameData()
 {
     g_RunnerData = RunnerGameData{};

@@ -74,6 +74,9 @@ struct RunnerLoadHooks
     bool (*scriptPrepare)() = nullptr;
 };
 RunnerLoadHooks& Runner_LoadHooks();
+// Takes every installed chunk reader out of both passes and clears the hooks (the load set-up back
+// to what it is before any module installs its share).
+void Runner_ClearLoadSetUp();
 
 // The game data as the passes left it. Lists point into the image.
 struct RunnerGameData

@@ -10,6 +10,11 @@
 
 double g_DSPrecision = 0.00000001;
 
+void DS_SetPrecision(double precision)
+{
+    g_DSPrecision = precision;
+}
+
 namespace
 {
 // ---- Dispatch on the pair of kinds ---------------------------------------------------------------

@@ -9,6 +9,7 @@ struct RValue;
 
 // The data-structure precision (ds_set_precision): every container comparison passes it.
 extern double g_DSPrecision;
+void DS_SetPrecision(double precision);
 
 // Compares two values: -1 (first less), 0 (equal), 1 (first greater) or -2 (not ordered: undefined
 // against a number, a boolean, a struct or a reference). Numbers are equal within `precision`;

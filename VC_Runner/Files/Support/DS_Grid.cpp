@@ -17,6 +17,11 @@
 
 bool g_DSGridCheck = true;
 
+void DsGrid_SetCheck(bool check)
+{
+    g_DSGridCheck = check;
+}
+
 namespace
 {
 double GridCellReal(const RValue* v)

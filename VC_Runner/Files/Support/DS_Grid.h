@@ -23,6 +23,7 @@ enum DsGridOp : int32_t
 // While set (the default; the engine's release mode clears it), the maximum and minimum watch for
 // strings mixed with other values and print a warning.
 extern bool g_DSGridCheck;
+void DsGrid_SetCheck(bool check);
 
 // The cell operation on one cell: set, add (strings join; a string or struct on either side
 // replaces the cell) or multiply (strings are left alone); any other code does nothing.

@@ -1,0 +1,58 @@
+// One reset of the engine's modules for tests. Every module a test may leave state in is freed or
+// cleared through its own call, in one order (what refers to others goes first: instances before
+// the objects and rooms, scripts before the code they bind), when the scope starts and again when
+// it ends, so that a test starts from the state of a fresh engine and leaves nothing behind. The
+// variable name map stays: the test program makes it once (TestMain.cpp).
+#pragma once
+
+#include "Code/Code_Call.h"
+#include "Code/Code_Code.h"
+#include "Code/Code_CompiledGame.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Method.h"
+#include "Code/Code_Running.h"
+#include "Code/Code_Script.h"
+#include "Extension/Extension.h"
+#include "Instance/Instance.h"
+#include "Language/Language.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Frame.h"
+#include "Runner/Runner_Load.h"
+#include "Variable/Variable_BuiltIn.h"
+
+inline void ResetEngineModules()
+{
+    // The frame: the instances, the rooms, the run state, the object table.
+    Instances_FreeAll();
+    Room_Shutdown();
+    Run_SetRoom(nullptr);
+    Run_SetPendingRoom(ROOM_CODE_NONE);
+    Code_SetRunning(false);
+    Object_FreeAll();
+    Language_Free();
+    Extension_ClearFunctions();
+    // The runtime: the scripts, the compiled game's link, the code table, the built-in functions
+    // and variables, the method cache and the method-call option.
+    Script_Free();
+    CompiledGame_Free();
+    Code_Free();
+    Code_Function_Free();
+    MethodCache_Clear();
+    Variable_BuiltIn_Free();
+    Code_SetMethodCallOption(true);
+    // The loader: the installed chunk readers and hooks, the game data.
+    Runner_ClearLoadSetUp();
+    Runner_ClearGameData();
+}
+
+// Resets the engine's modules when it is made and when it goes (a test fixture's member, or a block
+// of a test).
+class EngineReset
+{
+  public:
+    EngineReset() { ResetEngineModules(); }
+    ~EngineReset() { ResetEngineModules(); }
+    EngineReset(const EngineReset&) = delete;
+    EngineReset& operator=(const EngineReset&) = delete;
+};

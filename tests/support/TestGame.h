@@ -1,0 +1,84 @@
+// Loads game data files made by the data-file writer with the load hooks and chunk readers a test
+// names: no built-ins are registered, and each named module takes its share of the header and of
+// the chunk pass (the objects their table, the rooms their list, order and the default camera).
+// The fuzz targets load their files through it too, so it needs nothing of the test framework.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Graphics/Graphics_Camera.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Runner/Runner_Header.h"
+#include "Runner/Runner_Load.h"
+
+namespace testgame
+{
+// The modules whose chunk readers and load hooks a test takes (combine with |).
+enum Reader : unsigned
+{
+    Objects = 1u << 0, // OBJT
+    Rooms = 1u << 1,   // ROOM
+};
+
+inline unsigned& InstalledReaders()
+{
+    static unsigned readers = 0;
+    return readers;
+}
+
+inline bool BeginChunkPass()
+{
+    const unsigned readers = InstalledReaders();
+    if (readers & Objects) Object_Init();
+    if (readers & Rooms)
+    {
+        Room_ResetForLoad();
+        CCameraManager::FreeAll();
+        Room_CreateDefaultCamera();
+    }
+    return true;
+}
+
+inline void ApplyHeader(const GameHeader& header)
+{
+    if (InstalledReaders() & Rooms) Room_SetOrder(header.roomOrder);
+}
+
+// Clears the loaded game data and installs the hooks and the readers of `readers`; false when a
+// reader cannot be installed.
+inline bool Install(unsigned readers)
+{
+    Runner_ClearGameData();
+    InstalledReaders() = readers;
+    RunnerLoadHooks& h = Runner_LoadHooks();
+    h = RunnerLoadHooks{};
+    h.registerBuiltins = [] {};
+    h.beginChunkPass = BeginChunkPass;
+    h.endChunkPass = [] { return true; };
+    h.applyHeader = ApplyHeader;
+    bool installed = true;
+    if (readers & Objects) Object_InstallChunkReader();
+    if (readers & Rooms) installed = Room_InstallChunkReader() && installed;
+    return installed;
+}
+
+// Installs `readers` and runs both passes over the file; true when the game loaded. The image must
+// outlive the use of what was loaded.
+inline bool Load(const std::vector<uint8_t>& file, unsigned readers)
+{
+    return Install(readers) && Runner_ReadGameHeader(file.data(), file.size()) &&
+           Runner_LoadChunks(file.data(), file.size());
+}
+// Takes back what Install put in place: the readers, the hooks and the loaded game data.
+inline void Remove()
+{
+    const unsigned readers = InstalledReaders();
+    if (readers & Objects) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("OBJT"), nullptr);
+    if (readers & Rooms) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
+    InstalledReaders() = 0;
+    Runner_LoadHooks() = RunnerLoadHooks{};
+    Runner_ClearGameData();
+}
+} // namespace testgame
