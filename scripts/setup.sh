@@ -13,6 +13,7 @@ PACKAGES=(
     libopenal-dev
     liblua5.4-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth libpng-dev
+    libjpeg62-turbo-dev libgif-dev libbz2-dev libastcenc-dev
 )
 
 missing=()
