@@ -6,7 +6,7 @@
 // Every read is bounded by the bytes given: a header field is read only when its bytes are
 // present, and a size from a header is checked against the largest texture size before anything
 // is allocated. A decoder that fails returns null (and -1 for a size it reports) and frees what
-// it made. All decoders but LoadPNGFile run on any thread.
+// it made. Every decoder runs on any thread.
 #pragma once
 
 #include <cstdint>
