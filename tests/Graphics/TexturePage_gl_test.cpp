@@ -58,20 +58,28 @@ TEST_F(TexturePage, RunTimeSlotsAreReusedAndTxtrSlotsKept)
     EXPECT_EQ(GR_Texture_Find(7), nullptr);
     EXPECT_EQ(Solid(2, 2), 7);
 
-    TextureGroup group;
-    group.name = "level";
-    group.pages = {0};
-    TextureGroup_Add(group);
+    TextureGroup level;
+    level.name = "level";
+    level.pages = {0, 5};
+    TextureGroup_Add(level);
+    TextureGroup fonts;
+    fonts.name = "__KQ__fonts";
+    fonts.pages = {1};
+    TextureGroup_Add(fonts);
     datafile::Writer w;
     w.GEN8({});
     datafile::TextureEntry entry;
     entry.image = datafile::EncodePNG(datafile::SolidRGBA(4, 4, 0xFF0000FFu), 4, 4);
     w.TPAG({});
-    w.TXTR({entry});
+    w.TXTR({entry, entry});
     const std::vector<uint8_t> file = w.Finish();
     ASSERT_TRUE(testgame::Load(file, testgame::Textures));
     const int32_t txtrPage = GR_Texture_PageOfTXTR(0);
     EXPECT_EQ(txtrPage, 9) << "the first free slot";
+    // The groups' lists now name pages; a value past the TXTR entries stays as it is.
+    EXPECT_EQ(TextureGroup_Get(0)->pages, (std::vector<int32_t>{9, 5}));
+    EXPECT_TRUE(GR_Texture_Find(GR_Texture_PageOfTXTR(1))->internalGroup);
+    EXPECT_FALSE(GR_Texture_Find(txtrPage)->internalGroup);
     ASSERT_EQ(GR_Texture_Find(txtrPage)->group, 0);
     EXPECT_TRUE(TextureGroup_Get(0)->loaded);
     GR_Texture_Free(txtrPage);
