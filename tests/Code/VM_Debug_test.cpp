@@ -52,7 +52,8 @@ void StepFromHere(int32_t mode)
         depth += t->depth + 1;
     g_DebugStepState.mode = mode;
     g_DebugStepState.source = s->source;
-    g_DebugStepState.line = VM_GetLineInfo(VM_FindLineEntry(s->lineInfo, s->currentInstruction), s->source, nullptr);
+    g_DebugStepState.line =
+        VM_GetLineInfo(VM_FindLineEntry(s->lineInfo, s->currentInstruction), s->source, nullptr);
     g_DebugStepState.depth = depth;
 }
 
@@ -101,7 +102,8 @@ class VMDebug : public ByteCodeGame
     {
         CCode* code = Script_GetRecord(Script_Find(script))->m_code;
         code->m_pText = source;
-        code->m_pDebugInfo = new VMBuffer(reinterpret_cast<const uint8_t*>(table), static_cast<int32_t>(bytes), 0, 0);
+        code->m_pDebugInfo =
+            new VMBuffer(reinterpret_cast<const uint8_t*>(table), static_cast<int32_t>(bytes), 0, 0);
     }
 };
 

@@ -2,6 +2,7 @@
 // of callable values and `with` blocks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Method.h"
 #include "Code/VM_Exec.h"
+#include "Code/VM_Internal.h"
 #include "Extension/Extension.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Access.h"
@@ -105,14 +107,15 @@ TEST_F(VMTargets, ReadsAndWritesByTarget)
     {
         const char* what;
         std::string text;
-        double value;        // the number returned when no error
-        const char* error;   // the start of the error text, or null
+        double value;      // the number returned when no error
+        const char* error; // the start of the error text, or null
     };
     const Case cases[] = {
         {"instance id", "push.i 100002\npush.v $hp$\nret.v\n", 2, nullptr},
         {"dead id", "push.i 100003\npush.v $hp$\nret.v\n", 0,
          "Unable to find any instance for object index '100003' name '<undefined>'"},
-        {"deactivated id", "push.i 100004\npush.v $hp$\nret.v\n", 0, "Unable to find any instance for object index '100004'"},
+        {"deactivated id", "push.i 100004\npush.v $hp$\nret.v\n", 0,
+         "Unable to find any instance for object index '100004'"},
         {"object index", "push.i 1\npush.v $hp$\nret.v\n", 2, nullptr},
         {"parent object's first usable", "push.i 0\npush.v $hp$\nret.v\n", 1, nullptr},
         {"object without instances", "push.i 2\npush.v $hp$\nret.v\n", 0,
@@ -129,25 +132,30 @@ TEST_F(VMTargets, ReadsAndWritesByTarget)
         {"-9 undefined", Arg(1) + "push.v #-9 $hp$\nret.v\n", 0, "Variable undefined.hp("},
         {"-10 struct key", "push.s \"hp\"\nconv.s.v\n" + Arg(0) + "pushv.v #-10\nret.v\n", 5, nullptr},
         {"-10 array", "push.i 1\nconv.i.v\n" + Arg(2) + "pushv.v #-10\nret.v\n", 20, nullptr},
-        {"-10 number names an instance", "push.s \"hp\"\nconv.s.v\npush.i 100002\nconv.i.v\npushv.v #-10\nret.v\n", 2,
+        {"-10 struct, number key as text", "push.i 1\nconv.i.v\n" + Arg(0) + "pushv.v #-10\nret.v\n", 11,
          nullptr},
+        {"-10 number names an instance",
+         "push.s \"hp\"\nconv.s.v\npush.i 100002\nconv.i.v\npushv.v #-10\nret.v\n", 2, nullptr},
         {"-10 undefined container", "push.s \"hp\"\nconv.s.v\n" + Arg(1) + "pushv.v #-10\nret.v\n", 0,
          "Variable undefined.hp(-1, "},
         {"-13 own argument beyond the count", "push.v #-13 $@3$\nret.v\n", -1000, nullptr},
         {"-13 write beyond the count ignored",
          "push.d 4.0\nconv.d.v\npop.v.v #-13 $@3$\npush.v #-13 $@3$\nret.v\n", -1000, nullptr},
         {"-16 static", "push.d 3.0\nconv.d.v\npop.v.v #-16 $hp$\npush.v #-16 $hp$\nret.v\n", 3, nullptr},
-        {"write instance id", "push.d 8.0\nconv.d.v\npush.i 100002\npop.v.v $hp$\npush.i 100002\npush.v $hp$\nret.v\n",
-         8, nullptr},
+        {"write instance id",
+         "push.d 8.0\nconv.d.v\npush.i 100002\npop.v.v $hp$\npush.i 100002\npush.v $hp$\nret.v\n", 8,
+         nullptr},
         {"write all", "push.d 8.0\nconv.d.v\npop.v.v #-3 $hp$\n", 0,
          "Pop :: Execution Error - Variable references invalid object (-3).hp"},
         {"write noone", "push.d 8.0\nconv.d.v\npop.v.v #-4 $hp$\n", 0,
          "Pop :: Execution Error - Variable references invalid object (-4).hp"},
-        {"write -10 struct", "push.d 6.0\nconv.d.v\npush.s \"hp\"\nconv.s.v\n" + Arg(0) +
-                                 "popv.v.v #-10\npush.s \"hp\"\nconv.s.v\n" + Arg(0) + "pushv.v #-10\nret.v\n",
+        {"write -10 struct",
+         "push.d 6.0\nconv.d.v\npush.s \"hp\"\nconv.s.v\n" + Arg(0) +
+             "popv.v.v #-10\npush.s \"hp\"\nconv.s.v\n" + Arg(0) + "pushv.v #-10\nret.v\n",
          6, nullptr},
-        {"write -9 number", "push.d 4.0\nconv.d.v\npush.i 100002\nconv.i.v\npop.v.v #-9 $hp$\npush.i 100002\n"
-                            "push.v $hp$\nret.v\n",
+        {"write -9 number",
+         "push.d 4.0\nconv.d.v\npush.i 100002\nconv.i.v\npop.v.v #-9 $hp$\npush.i 100002\n"
+         "push.v $hp$\nret.v\n",
          4, nullptr},
     };
     datafile::AssembledGame game;
@@ -165,6 +173,7 @@ TEST_F(VMTargets, ReadsAndWritesByTarget)
     Array_SetOrAssign(&array, &ten, nullptr, 0);
     Array_SetOrAssign(&array, &twenty, nullptr, 1);
     TestArgs() = {Struct(5), RValue(), array};
+    TestArgs()[0].pObj->SetMemberReal("1", 11, 7);
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         const Case& c = cases[i];
@@ -179,7 +188,8 @@ TEST_F(VMTargets, ReadsAndWritesByTarget)
         }
     }
     // The not-set message names self's object.
-    EXPECT_TRUE(StartsWith(ErrorOfRun("unset_self", nullptr, m_a), "Variable o_parent.never(")) << ErrorOfRun("unset_self", nullptr, m_a);
+    EXPECT_TRUE(StartsWith(ErrorOfRun("unset_self", nullptr, m_a), "Variable o_parent.never("))
+        << ErrorOfRun("unset_self", nullptr, m_a);
 
     // An object-index write reaches every usable instance of the object and its children.
     datafile::AssembledGame writes;
@@ -194,19 +204,22 @@ TEST_F(VMTargets, ReadsAndWritesByTarget)
 
 TEST_F(VMTargets, BadReferencesDeletesAndReadOnlyBuiltIns)
 {
-    const int32_t readOnly = Variable_BuiltIn_Add("test_readonly", [](QFLObject*, int32_t, RValue* out)
-                                                  {
-                                                      out->SetReal(1);
-                                                      return true;
-                                                  },
-                                                  nullptr, false);
+    const int32_t readOnly = Variable_BuiltIn_Add(
+        "test_readonly",
+        [](QFLObject*, int32_t, RValue* out)
+        {
+            out->SetReal(1);
+            return true;
+        },
+        nullptr, false);
     datafile::AssembledGame game;
     game.functions = {
         {"qfl_Script_member_of_undefined", Arg(1) + "push.v #-9 $hp$\nret.v\n"},
         {"qfl_Script_delete_member", "push.s \"hp\"\nconv.s.v\n" + Arg(0) + "popv.v.~ #-10\n"},
         {"qfl_Script_delete_unset", TryTo("caught") + "push.s \"hp\"\nconv.s.v\n" + Arg(3) +
                                         "popv.v.~ #-10\npush.i.e 0\nconv.i.v\nret.v\ncaught:\n" + kCaught},
-        {"qfl_Script_set_read_only", "push.d 1.0\nconv.d.v\npop.v.v #-6 $@" + std::to_string(readOnly) + "$\n"},
+        {"qfl_Script_set_read_only",
+         "push.d 1.0\nconv.d.v\npop.v.v #-6 $@" + std::to_string(readOnly) + "$\n"},
     };
     ASSERT_TRUE(Load(game));
     MakeRoom();
@@ -247,20 +260,24 @@ TEST_F(VMStack, IndexChecksArraysDupAndReferences)
         {"chkindex 32000", "push.i 32000\nchkindex\nconv.i.v\nret.v\n", 0, "Array index must be < 32000"},
         {"chkindex -1", "push.i -1\nchkindex\nconv.i.v\nret.v\n", 0, "Array index must be positive"},
         // a[0] = 5; a[0][1] = 7 through pushac and popaf; read back a[0][1].
-        {"pushac over a number", "push.d 5.0\nconv.d.v\npush.i 0\npop.v.v #-7 $a$[]\n"
-                                 "push.d 7.0\nconv.d.v\npush.v #-7 $a$\npush.i 0\npushac\npush.i 1\npopaf\n"
-                                 "push.v #-7 $a$\npush.i 0\npushaf\npush.i 1\npushaf\nret.v\n",
+        {"pushac over a number",
+         "push.d 5.0\nconv.d.v\npush.i 0\npop.v.v #-7 $a$[]\n"
+         "push.d 7.0\nconv.d.v\npush.v #-7 $a$\npush.i 0\npushac\npush.i 1\npopaf\n"
+         "push.v #-7 $a$\npush.i 0\npushaf\npush.i 1\npushaf\nret.v\n",
          7, nullptr},
         // A, B, C = 1, 2, 3 (A on top) become B, C, A: (B + C) * 10 + A.
-        {"dup swap", "push.i 3\npush.i 2\npush.i 1\ndup.i #0x9001\nadd.i.i\npush.i 10\nmul.i.i\nadd.i.i\nconv.i.v\nret.v\n",
+        {"dup swap",
+         "push.i 3\npush.i 2\npush.i 1\ndup.i #0x9001\nadd.i.i\npush.i "
+         "10\nmul.i.i\nadd.i.i\nconv.i.v\nret.v\n",
          51, nullptr},
         {"isnullish undefined", Arg(0) + "isnullish\nconv.i.v\nret.v\n", 1, nullptr},
         {"isnullish null pointer", Arg(1) + "isnullish\nconv.i.v\nret.v\n", 1, nullptr},
         {"isnullish number", Arg(2) + "isnullish\nconv.i.v\nret.v\n", 0, nullptr},
         {"isstaticok before", "isstaticok\nconv.i.v\nret.v\n", 0, nullptr},
         {"setstatic then isstaticok", "setstatic\nisstaticok\nconv.i.v\nret.v\n", 1, nullptr},
-        {"pop.e rotates", "push.i 3\npush.i 2\npush.i 1\npop.e.i #0x0002\nadd.i.i\npush.i 10\nmul.i.i\nadd.i.i\n"
-                          "conv.i.v\nret.v\n",
+        {"pop.e rotates",
+         "push.i 3\npush.i 2\npush.i 1\npop.e.i #0x0002\nadd.i.i\npush.i 10\nmul.i.i\nadd.i.i\n"
+         "conv.i.v\nret.v\n",
          51, nullptr},
     };
     datafile::AssembledGame game;
@@ -288,6 +305,70 @@ TEST_F(VMStack, IndexChecksArraysDupAndReferences)
     EXPECT_EQ(ref.v64, (int64_t{0x4000001} << 32) | 5);
     ref = Run("asset_ref");
     EXPECT_EQ(ref.v64, (int64_t{0x1000001} << 32) | 3);
+}
+
+TEST_F(VMStack, PopzOfAStringFreesTheRecordAndOnlyOwnedText)
+{
+    static char fixed[] = "fixed";
+    const int64_t before = MemoryManager::TotalTracked();
+    auto* record = static_cast<QFLString*>(MEM_ALLOC(sizeof(QFLString)));
+    record->text = fixed;
+    record->refCount = 1;
+    record->length = 5 | QFLSTRING_CONSTANT;
+    RValue owned;
+    RValue_SetString(&owned, "owned");
+    for (QFLString* r : {record, owned.pString})
+    {
+        alignas(8) uint8_t stack[8];
+        std::memcpy(stack, &r, sizeof(r));
+        EXPECT_EQ(VM_DoPopz(0x9E060000u, stack, nullptr, nullptr), stack + 8);
+    }
+    owned.kind = VALUE_UNDEFINED;
+    EXPECT_EQ(MemoryManager::TotalTracked(), before);
+    EXPECT_STREQ(fixed, "fixed");
+}
+
+TEST_F(VMStack, ArgumentTargets)
+{
+    int32_t base = Variable_BuiltIn_Find("argument_relative");
+    if (base < 0)
+    {
+        base = Variable_BuiltIn_Add("argument_relative", nullptr, nullptr, false);
+        for (const char* name : {"argument", "argument0", "argument1"})
+            Variable_BuiltIn_Add(name, nullptr, nullptr, false);
+    }
+    ASSERT_EQ(Variable_BuiltIn_Find("argument1"), base + 3);
+    const std::string array = "$@" + std::to_string(base + 1) + "$";
+    const std::string arg0 = "$@" + std::to_string(base + 2) + "$",
+                      arg1 = "$@" + std::to_string(base + 3) + "$";
+    datafile::AssembledGame game;
+    game.functions = {
+        {"qfl_Script_second", "push.v #-15 " + arg1 + "\nret.v\n", 0, 2},
+        {"qfl_Script_by_index", "push.i 1\npush.v #-15 " + array + "[]\nret.v\n", 0, 2},
+        {"qfl_Script_write_first",
+         "push.d 9.0\nconv.d.v\npop.v.v #-15 " + arg0 + "\npush.v #-15 " + arg0 + "\nret.v\n", 0, 2},
+        {"qfl_Script_beyond",
+         "push.d 9.0\nconv.d.v\npush.i 5\npop.v.v #-15 " + array +
+             "[]\npush.i 5\n"
+             "push.v #-15 " +
+             array + "[]\nret.v\n",
+         0, 2},
+        {"qfl_Script_scoped", "push.v #-13 $@1$\nret.v\n", 0, 2},
+    };
+    ASSERT_TRUE(Load(game));
+    auto run = [&](const char* name)
+    {
+        // The engine's script call takes the arguments: fresh ones each time.
+        RValue args[] = {RValue::MakeReal(3), RValue::MakeReal(4)};
+        RValue result;
+        Script_Perform(Script_FindId(name), m_self, m_self, 2, &result, args);
+        return result;
+    };
+    EXPECT_EQ(run("second").val, 4);
+    EXPECT_EQ(run("by_index").val, 4);
+    EXPECT_EQ(run("write_first").val, 9);
+    EXPECT_EQ(run("beyond").kind & KIND_MASK, VALUE_UNDEFINED);
+    EXPECT_EQ(run("scoped").val, 4);
 }
 
 TEST_F(VMStack, CopyStaticGivesTheParentsStaticStructAsPrototype)
@@ -354,8 +435,8 @@ TEST_F(VMCalls, CallableValues)
         {"qfl_Script_by_number", "push.i -1\nconv.i.v\npush.i 100000\nconv.i.v\ncall.v #0\nret.v\n"},
         {"qfl_Script_value", callArg1},
         {"qfl_Script_with_one", "push.s \"x\"\nconv.s.v\n" + Arg(1) + Arg(0) + "call.v #1\nret.v\n"},
-        {"qfl_Script_balanced", "push.d 5.0\nconv.d.v\npush.d 1.0\nconv.d.v\n" + Arg(1) + Arg(0) +
-                                    "call.v #1\npopz.v\nret.v\n"},
+        {"qfl_Script_balanced",
+         "push.d 5.0\nconv.d.v\npush.d 1.0\nconv.d.v\n" + Arg(1) + Arg(0) + "call.v #1\npopz.v\nret.v\n"},
         {"qfl_Script_calls_ctor", "call.i ctor #0\nret.v\n"},
         {"qfl_Script_missing", "call.i 100077 #0\nret.v\n"},
         {"qfl_Script_extension", "push.d 4.0\nconv.d.v\ncall.i 500003 #1\nret.v\n"},
@@ -441,7 +522,8 @@ TEST_F(VMCalls, CallableValues)
 
     // A constructor without new; a script that does not exist.
     Script_GetRecord(Script_Find("ctor"))->m_code->m_flags |= static_cast<int32_t>(0x80000000u);
-    EXPECT_EQ(ErrorOfRun("calls_ctor"), "calling a constructor directly - constructors should only be called using new");
+    EXPECT_EQ(ErrorOfRun("calls_ctor"),
+              "calling a constructor directly - constructors should only be called using new");
     EXPECT_EQ(ErrorOfRun("missing"), "call to non-existent script\n");
 
     // An extension function through the call table.
@@ -458,7 +540,8 @@ namespace
 // r = r * 10 + self.hp for each visit, over `target` pushed by `push`; returns r.
 std::string WithOver(const std::string& push, const std::string& extra = "")
 {
-    return "push.d 0.0\nconv.d.v\npop.v.v #-7 $r$\n" + push + "pushenv end" + extra + "\nstart:\n"
+    return "push.d 0.0\nconv.d.v\npop.v.v #-7 $r$\n" + push + "pushenv end" + extra +
+           "\nstart:\n"
            "push.v #-7 $r$\npush.d 10.0\nmul.d.v\npush.v #-1 $hp$\nadd.v.v\npop.v.v #-7 $r$\n"
            "end:\npopenv start\npush.v #-7 $r$\nret.v\n";
 }
@@ -476,9 +559,11 @@ TEST_F(VMWith, VisitsTargetsInOrderAndRestores)
         {"qfl_Script_global", WithOver("push.i -5\n"), 1},
         {"qfl_Script_local", WithOver("push.i -7\n"), 1},
         {"qfl_Script_struct", WithOver(Arg(0), " #0x800000"), 1},
-        {"qfl_Script_self_after", "push.i 0\npushenv end\nstart:\nend:\npopenv start\ncall.i @@This@@ #0\nret.v\n"},
-        {"qfl_Script_leave_early", "push.i 0\npushenv end\nstart:\ncall.i test_count #0\npopz.v\n"
-                                   "popenv #0xF00000\nb after\nend:\npopenv start\nafter:\ncall.i @@This@@ #0\nret.v\n"},
+        {"qfl_Script_self_after",
+         "push.i 0\npushenv end\nstart:\nend:\npopenv start\ncall.i @@This@@ #0\nret.v\n"},
+        {"qfl_Script_leave_early",
+         "push.i 0\npushenv end\nstart:\ncall.i test_count #0\npopz.v\n"
+         "popenv #0xF00000\nb after\nend:\npopenv start\nafter:\ncall.i @@This@@ #0\nret.v\n"},
     };
     ASSERT_TRUE(Load(game));
     Instance* a = Make(100001, kParent);

@@ -35,8 +35,9 @@ class ByteCodeInstances : public ::testing::Test
     {
         Quillfire_MarkMainThread();
         datafile::FreeByteCodeGame();
-        m_objects = objectgame::Build({objectgame::Object("o_parent", -1), objectgame::Object("o_child", kParent),
-                                       objectgame::Object("o_other", -1)});
+        m_objects =
+            objectgame::Build({objectgame::Object("o_parent", -1), objectgame::Object("o_child", kParent),
+                               objectgame::Object("o_other", -1)});
         ASSERT_TRUE(objectgame::Load(m_objects));
         Event_InstallNameHooks();
         InstanceIdMap_Init();

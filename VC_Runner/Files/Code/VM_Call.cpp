@@ -118,7 +118,8 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
 
 } // namespace
 
-uint8_t* VM_EnterScript(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLObject* locals, bool localsGiven)
+uint8_t* VM_EnterScript(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLObject* locals,
+                        bool localsGiven)
 {
     CScript* script = Script_GetRecord(id - FUNCTION_ID_SCRIPT);
     if (script == nullptr)
@@ -135,7 +136,8 @@ namespace
 // Runs a native call on the argc arguments at sp: call(args) with the arguments in place when they
 // are aligned for values, else through an aligned copy. The arguments are released afterwards and
 // the result stored over the last argument's slot (pushed for none); returns the new stack pointer.
-template <typename F> uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushContext, F&& call)
+template <typename F>
+uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushContext, F&& call)
 {
     RValue result;
     {
@@ -144,7 +146,8 @@ template <typename F> uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_
         RValue* copy = nullptr;
         if ((reinterpret_cast<uintptr_t>(sp) & 7) != 0 && argc > 0)
         {
-            copy = argc <= 8 ? local : static_cast<RValue*>(MEM_ALLOC(static_cast<size_t>(argc) * sizeof(RValue)));
+            copy = argc <= 8 ? local
+                             : static_cast<RValue*>(MEM_ALLOC(static_cast<size_t>(argc) * sizeof(RValue)));
             std::memcpy(static_cast<void*>(copy), sp, static_cast<size_t>(argc) * sizeof(RValue));
             args = copy;
         }
@@ -191,7 +194,8 @@ template <typename F> uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_
 uint8_t* CallBuiltinOnStack(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
 {
     StackTraceScope trace(g_BuiltinFunctions[id].name, -1);
-    return CallNativeOnStack(s, sp, argc, true, [&](RValue* result, RValue* args)
+    return CallNativeOnStack(s, sp, argc, true,
+                             [&](RValue* result, RValue* args)
                              { Code_Function_Call(id, result, s->self, s->other, argc, args); });
 }
 
@@ -202,8 +206,10 @@ uint8_t* CallExtension(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
         VM_Error(s, "extension function %d is not part of this build", id - FUNCTION_ID_EXTENSION);
         return s->aborted ? sp : VM_YieldUndefined(sp, 16 * argc, argc);
     }
-    return CallNativeOnStack(s, sp, argc, false, [&](RValue* result, RValue* args)
-                             { g_vmExtensionCaller(s->self, s->other, id - FUNCTION_ID_EXTENSION, argc, args, result); });
+    return CallNativeOnStack(
+        s, sp, argc, false,
+        [&](RValue* result, RValue* args)
+        { g_vmExtensionCaller(s->self, s->other, id - FUNCTION_ID_EXTENSION, argc, args, result); });
 }
 
 uint8_t* CallById(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
@@ -232,7 +238,8 @@ uint8_t* CallById(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
         first.SetUndefined();
         return VM_EnterScript(s, sp + 16, script, argc - 1, nullptr, false);
     }
-    if (id >= FUNCTION_ID_SCRIPT && id <= FUNCTION_ID_EXTENSION) return VM_EnterScript(s, sp, id, argc, nullptr, false);
+    if (id >= FUNCTION_ID_SCRIPT && id <= FUNCTION_ID_EXTENSION)
+        return VM_EnterScript(s, sp, id, argc, nullptr, false);
     return CallExtension(s, sp, id, argc);
 }
 
@@ -245,7 +252,8 @@ uint32_t KindOfCallValue(const RValue& v)
 
 bool IsMethodValue(const RValue& v)
 {
-    return KindOfCallValue(v) == VALUE_OBJECT && v.pObj != nullptr && v.pObj->m_objectKind == OBJECT_KIND_METHOD;
+    return KindOfCallValue(v) == VALUE_OBJECT && v.pObj != nullptr &&
+           v.pObj->m_objectKind == OBJECT_KIND_METHOD;
 }
 
 // The self value of a call, resolved: an object is used directly, a reference names an instance
@@ -256,7 +264,8 @@ QFLObject* ResolveCallSelf(VMState* s, const RValue& value, bool* resolved)
     *resolved = true;
     switch (KindOfCallValue(value))
     {
-        case VALUE_OBJECT: return value.pObj;
+        case VALUE_OBJECT:
+            return value.pObj;
         case VALUE_REF:
         {
             QFLObject* found = JS_FindInstance(s->self, s->other, value.v32);
@@ -264,8 +273,11 @@ QFLObject* ResolveCallSelf(VMState* s, const RValue& value, bool* resolved)
         }
         case VALUE_REAL:
         case VALUE_INT32:
-        case VALUE_INT64: return s->self;
-        default: *resolved = false; return nullptr;
+        case VALUE_INT64:
+            return s->self;
+        default:
+            *resolved = false;
+            return nullptr;
     }
 }
 
@@ -281,7 +293,8 @@ CCode* ByteCodeBody(const QFLMethod* method)
 CompiledFunction CompiledBody(const QFLMethod* method)
 {
     if (method->m_compiled != nullptr) return method->m_compiled;
-    if (method->m_script != nullptr && method->m_script->m_code == nullptr && method->m_script->m_compiled != nullptr)
+    if (method->m_script != nullptr && method->m_script->m_code == nullptr &&
+        method->m_script->m_compiled != nullptr)
         return reinterpret_cast<CompiledFunction>(method->m_script->m_compiled->function);
     return nullptr;
 }
@@ -361,7 +374,8 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
         argc += k;
     }
     const bool optionClear = g_MethodCallOption;
-    const bool isBound = KindOfCallValue(method->m_boundSelf) == VALUE_OBJECT && method->m_boundSelf.pObj != nullptr;
+    const bool isBound =
+        KindOfCallValue(method->m_boundSelf) == VALUE_OBJECT && method->m_boundSelf.pObj != nullptr;
 
     if (CCode* code = ByteCodeBody(method))
     {
@@ -380,7 +394,8 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
         // Pad to the method's "length".
         if (g_vmLengthSlot < 0) g_vmLengthSlot = Code_Variable_FindOrAdd("length");
         const RValue* lengthCell = method->FindOwnMember(g_vmLengthSlot);
-        const int32_t length = lengthCell != nullptr && lengthCell->IsNumber() ? RValue_ToInt32(lengthCell) : 0;
+        const int32_t length =
+            lengthCell != nullptr && lengthCell->IsNumber() ? RValue_ToInt32(lengthCell) : 0;
         if (length > argc && length <= 0xFFFF)
         {
             const int32_t missing = length - argc;
@@ -439,8 +454,11 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
         {
             case VALUE_REAL:
             case VALUE_INT32:
-            case VALUE_INT64: break;
-            case VALUE_OBJECT: self = selfValue.pObj; break;
+            case VALUE_INT64:
+                break;
+            case VALUE_OBJECT:
+                self = selfValue.pObj;
+                break;
             case VALUE_REF:
                 self = JS_FindInstance(s->self, s->other, selfValue.v32);
                 if (self == nullptr)
@@ -450,7 +468,9 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
                     return out;
                 }
                 break;
-            default: other = s->other; break;
+            default:
+                other = s->other;
+                break;
         }
     }
     if (isBound || KindOfCallValue(selfValue) == VALUE_REAL || KindOfCallValue(selfValue) == VALUE_INT32 ||
@@ -458,17 +478,20 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
         KindOfCallValue(selfValue) == VALUE_REF)
         other = s->self;
     // With no arguments the result takes the self value's slot, just above `args`.
-    return CallNativeOnStack(s, args, argc, true, [&](RValue* result, RValue* values) {
-        if (native != nullptr)
-        {
-            native(result, self, other, argc, values);
-            return;
-        }
-        RValue** pointers = static_cast<RValue**>(alloca(sizeof(RValue*) * static_cast<size_t>(argc)));
-        for (int32_t i = 0; i < argc; ++i)
-            pointers[i] = &values[i];
-        compiled(self, other, result, argc, pointers);
-    });
+    return CallNativeOnStack(s, args, argc, true,
+                             [&](RValue* result, RValue* values)
+                             {
+                                 if (native != nullptr)
+                                 {
+                                     native(result, self, other, argc, values);
+                                     return;
+                                 }
+                                 RValue** pointers = static_cast<RValue**>(
+                                     alloca(sizeof(RValue*) * static_cast<size_t>(argc)));
+                                 for (int32_t i = 0; i < argc; ++i)
+                                     pointers[i] = &values[i];
+                                 compiled(self, other, result, argc, pointers);
+                             });
 }
 } // namespace
 
@@ -479,7 +502,8 @@ uint8_t* VM_HandlerCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operan
 
 uint8_t* VM_HandlerCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
 {
-    return VM_EnterScript(s, sp, VM_Read<int32_t>(operand), static_cast<int32_t>(word & 0xFFFF), nullptr, false);
+    return VM_EnterScript(s, sp, VM_Read<int32_t>(operand), static_cast<int32_t>(word & 0xFFFF), nullptr,
+                          false);
 }
 
 uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
@@ -513,7 +537,8 @@ void PushWithRecord(VMState* s, const VMWithRecord& record)
     if (s->withCount == s->withCapacity)
     {
         const int32_t capacity = s->withCapacity == 0 ? 8 : s->withCapacity * 2;
-        auto* grown = static_cast<VMWithRecord*>(MEM_ALLOC(sizeof(VMWithRecord) * static_cast<size_t>(capacity)));
+        auto* grown =
+            static_cast<VMWithRecord*>(MEM_ALLOC(sizeof(VMWithRecord) * static_cast<size_t>(capacity)));
         if (s->withCount > 0)
             std::memcpy(grown, s->withRecords, sizeof(VMWithRecord) * static_cast<size_t>(s->withCount));
         MEM_FREE(s->withRecords);
@@ -524,7 +549,8 @@ void PushWithRecord(VMState* s, const VMWithRecord& record)
 }
 
 // A single frame: the pending instance (or none), then the saved other and self.
-uint8_t* PushSingleWith(VMState* s, uint8_t* sp, QFLObject* savedSelf, QFLObject* savedOther, QFLObject* pending)
+uint8_t* PushSingleWith(VMState* s, uint8_t* sp, QFLObject* savedSelf, QFLObject* savedOther,
+                        QFLObject* pending)
 {
     VM_EnsureStack(s, &sp, kWithSingleBytes);
     sp -= kWithSingleBytes;
@@ -553,9 +579,7 @@ void CollectWithInstances(int32_t target, std::vector<QFLObject*>* out)
 uint8_t* SkipWith(VMState* s, uint8_t* sp, uint32_t word, QFLObject* savedSelf, QFLObject* savedOther)
 {
     sp = PushSingleWith(s, sp, savedSelf, savedOther, nullptr);
-    const uint32_t field = word & 0x7FFFFFu;
-    const int32_t offset = (field & 0x400000u) != 0 ? static_cast<int32_t>(field) - 0x800000 : static_cast<int32_t>(field);
-    VM_Jump(s, s->currentInstruction + 4 * offset);
+    VM_Jump(s, VM_BranchTarget(s, word));
     return sp;
 }
 
@@ -646,8 +670,11 @@ uint8_t* VM_DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
             case VALUE_INT64:
             case VALUE_BOOL:
             case VALUE_REF:
-            case VALUE_STRING: target = RValue_ToInt32(&v); break;
-            case VALUE_UNDEFINED: return SkipWith(s, sp, word, savedSelf, savedOther);
+            case VALUE_STRING:
+                target = RValue_ToInt32(&v);
+                break;
+            case VALUE_UNDEFINED:
+                return SkipWith(s, sp, word, savedSelf, savedOther);
             case VALUE_OBJECT:
                 if (v.pObj != nullptr)
                 {
@@ -681,12 +708,14 @@ uint8_t* VM_DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
         case VARIABLE_TARGET_LOCAL:
             VM_Error(s, "Cannot use local in with statement");
             return s->aborted ? sp : SkipWith(s, sp, word, savedSelf, savedOther);
-        default: break;
+        default:
+            break;
     }
     if (target >= VARIABLE_TARGET_FIRST_INSTANCE_ID)
     {
         QFLObject* instance = Variable_FindInstance(target);
-        if (instance == nullptr || g_VariableInstanceHooks.active == nullptr || !g_VariableInstanceHooks.active(instance))
+        if (instance == nullptr || g_VariableInstanceHooks.active == nullptr ||
+            !g_VariableInstanceHooks.active(instance))
             return SkipWith(s, sp, word, savedSelf, savedOther);
         s->self = instance;
         s->other = savedSelf;
@@ -709,7 +738,8 @@ uint8_t* VM_DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
     }
     VMWithRecord& record = s->withRecords[s->withCount - 1];
     const int32_t bytes = record.list != nullptr ? kWithListBytes : kWithSingleBytes;
-    auto finish = [&]() {
+    auto finish = [&]()
+    {
         MEM_FREE(record.list);
         s->self = record.savedSelf;
         s->other = record.savedOther;
@@ -718,9 +748,7 @@ uint8_t* VM_DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
     };
     // Type byte 0xF0: the block is left early.
     if (((word >> 16) & 0xFF) == 0xF0) return finish();
-    const uint32_t field = word & 0x7FFFFFu;
-    const int32_t offset = (field & 0x400000u) != 0 ? static_cast<int32_t>(field) - 0x800000 : static_cast<int32_t>(field);
-    const int32_t back = s->currentInstruction + 4 * offset;
+    const int32_t back = VM_BranchTarget(s, word);
     if (record.list != nullptr)
     {
         if (record.cursor > record.list) --record.cursor;

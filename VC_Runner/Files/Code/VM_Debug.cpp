@@ -49,7 +49,8 @@ bool StepStops(VMState* s)
     bool stop = false;
     if (step->mode >= 0 && s->source != nullptr)
     {
-        const int32_t line = VM_GetLineInfo(VM_FindLineEntry(s->lineInfo, s->currentInstruction), s->source, nullptr);
+        const int32_t line =
+            VM_GetLineInfo(VM_FindLineEntry(s->lineInfo, s->currentInstruction), s->source, nullptr);
         int32_t depth = 0;
         for (const VMState* t = s; t != nullptr; t = t->outer)
             depth += t->depth + 1;

@@ -233,26 +233,19 @@ uint8_t* VM_PopFrame(VMState* s)
 
 namespace
 {
-int32_t BranchTarget(const VMState* s, uint32_t word)
-{
-    const uint32_t field = word & 0x7FFFFFu;
-    const int32_t offset = (field & 0x400000u) != 0 ? static_cast<int32_t>(field) - 0x800000 : static_cast<int32_t>(field);
-    return s->currentInstruction + 4 * offset;
-}
-
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
 {
-    VM_Jump(s, BranchTarget(s, word));
+    VM_Jump(s, VM_BranchTarget(s, word));
     return sp;
 }
 uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
 {
-    if (VM_Read<int32_t>(sp) != 0) VM_Jump(s, BranchTarget(s, word));
+    if (VM_Read<int32_t>(sp) != 0) VM_Jump(s, VM_BranchTarget(s, word));
     return sp + 4;
 }
 uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
 {
-    if (VM_Read<int32_t>(sp) == 0) VM_Jump(s, BranchTarget(s, word));
+    if (VM_Read<int32_t>(sp) == 0) VM_Jump(s, VM_BranchTarget(s, word));
     return sp + 4;
 }
 

@@ -206,6 +206,13 @@ void VM_EnsureStack(VMState* state, uint8_t** sp, int64_t bytes);
 void VM_DropWithRecords(VMState* state, const uint8_t* sp);
 // Unwinds the running call (as `ret` without a value) and returns the caller's stack pointer.
 uint8_t* VM_PopFrame(VMState* state);
+// The target of a branch-form word at the current instruction (a signed word offset in bits 0-22).
+inline int32_t VM_BranchTarget(const VMState* state, uint32_t word)
+{
+    const uint32_t field = word & 0x7FFFFFu;
+    const int32_t offset = (field & 0x400000u) != 0 ? static_cast<int32_t>(field) - 0x800000 : static_cast<int32_t>(field);
+    return state->currentInstruction + 4 * offset;
+}
 // Jumps to the code offset.
 inline void VM_Jump(VMState* state, int32_t target)
 {

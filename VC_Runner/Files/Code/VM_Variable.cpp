@@ -144,8 +144,10 @@ bool IsTargetNumber(const RValue& v)
         case VALUE_INT32:
         case VALUE_INT64:
         case VALUE_BOOL:
-        case VALUE_REF: return true;
-        default: return false;
+        case VALUE_REF:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -153,7 +155,8 @@ bool IsTargetNumber(const RValue& v)
 QFLObject* UsableInstance(int32_t id)
 {
     QFLObject* instance = Variable_FindInstance(id);
-    if (instance == nullptr || g_VariableInstanceHooks.usable == nullptr || !g_VariableInstanceHooks.usable(instance))
+    if (instance == nullptr || g_VariableInstanceHooks.usable == nullptr ||
+        !g_VariableInstanceHooks.usable(instance))
         return nullptr;
     return instance;
 }
@@ -165,7 +168,8 @@ QFLObject* FirstUsableOfObject(int32_t objectIndex)
     Variable_WalkTarget(objectIndex, false,
                         [&](QFLObject* o, int32_t)
                         {
-                            if (g_VariableInstanceHooks.usable != nullptr && g_VariableInstanceHooks.usable(o))
+                            if (g_VariableInstanceHooks.usable != nullptr &&
+                                g_VariableInstanceHooks.usable(o))
                             {
                                 found = o;
                                 return false;
@@ -188,7 +192,8 @@ QFLObject* ObjectOfNumber(VMState* s, int32_t n)
 const char* ObjectNameOf(int32_t target)
 {
     const char* name = nullptr;
-    if (target >= 0 && target < VARIABLE_TARGET_FIRST_INSTANCE_ID && g_VariableInstanceHooks.objectName != nullptr)
+    if (target >= 0 && target < VARIABLE_TARGET_FIRST_INSTANCE_ID &&
+        g_VariableInstanceHooks.objectName != nullptr)
         name = g_VariableInstanceHooks.objectName(target);
     return name != nullptr ? name : "<undefined>";
 }
@@ -414,8 +419,12 @@ bool ReadVariable(VMState* s, const VariableRef& r, RefExtras* x, RValue* out)
                 ok = ReadMember(first, r.slot, r.index, out);
             break;
         }
-        case -4: ok = false; break;
-        case -5: ok = Variable_Global_Get(r.slot, r.index, out); break;
+        case -4:
+            ok = false;
+            break;
+        case -5:
+            ok = Variable_Global_Get(r.slot, r.index, out);
+            break;
         case -6:
             if (Variable_IsDeclaredGlobal(r.slot))
                 ok = Variable_Global_Get(r.slot, r.index, out);
@@ -464,12 +473,14 @@ bool ReadVariable(VMState* s, const VariableRef& r, RefExtras* x, RValue* out)
             if (ok && KindOf(*out) == VALUE_UNSET)
             {
                 VM_Error(s, "Variable %s.%s(%d, %d) not set before reading it.",
-                         Variable_GetTargetName(VARIABLE_TARGET_SELF, o, o), NameOfSlot(r.slot), r.slot, r.index);
+                         Variable_GetTargetName(VARIABLE_TARGET_SELF, o, o), NameOfSlot(r.slot), r.slot,
+                         r.index);
                 return false;
             }
             break;
         }
-        case -10: return ReadComputedMember(s, r, x, out);
+        case -10:
+            return ReadComputedMember(s, r, x, out);
         case -13:
         {
             uint8_t* args = nullptr;
@@ -483,7 +494,9 @@ bool ReadVariable(VMState* s, const VariableRef& r, RefExtras* x, RValue* out)
                 out->SetUndefined();
             return true;
         }
-        case -14: *out = RValue::MakeUnset(); return true;
+        case -14:
+            *out = RValue::MakeUnset();
+            return true;
         case -15:
         {
             const int32_t n = ArgumentNumber(r.slot, r.index);
@@ -522,7 +535,8 @@ bool ReadVariable(VMState* s, const VariableRef& r, RefExtras* x, RValue* out)
     }
     if (missingInstance)
     {
-        VM_Error(s, "Unable to find any instance for object index '%d' name '%s'", r.target, ObjectNameOf(r.target));
+        VM_Error(s, "Unable to find any instance for object index '%d' name '%s'", r.target,
+                 ObjectNameOf(r.target));
         return false;
     }
     if (!ok)
@@ -531,7 +545,8 @@ bool ReadVariable(VMState* s, const VariableRef& r, RefExtras* x, RValue* out)
         {
             g_ArrayIndexError.pending = false;
             VM_Error(s, "Push :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
-                     g_ArrayIndexError.index, g_ArrayIndexError.bound, r.target, NameOfSlot(r.slot), r.slot, r.index);
+                     g_ArrayIndexError.index, g_ArrayIndexError.bound, r.target, NameOfSlot(r.slot), r.slot,
+                     r.index);
             return false;
         }
         const int32_t shown = r.target == -1 && s->self != nullptr && g_VariableInstanceHooks.id != nullptr &&
@@ -551,7 +566,8 @@ bool ReadVariable(VMState* s, const VariableRef& r, RefExtras* x, RValue* out)
                      r.slot);
         else
             VM_Error(s, "Variable %s.%s(%d, %d) not set before reading it.",
-                     Variable_GetTargetName(r.target, s->self, s->other), NameOfSlot(r.slot), r.slot, r.index);
+                     Variable_GetTargetName(r.target, s->self, s->other), NameOfSlot(r.slot), r.slot,
+                     r.index);
         return false;
     }
     return true;
@@ -581,7 +597,8 @@ bool WriteComputedMember(VMState* s, const VariableRef& r, RefExtras* x, const R
         {
             g_ArrayIndexError.pending = false;
             VM_Error(s, "Pop :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
-                     g_ArrayIndexError.index, g_ArrayIndexError.bound, r.target, "<element>", r.slot, r.index);
+                     g_ArrayIndexError.index, g_ArrayIndexError.bound, r.target, "<element>", r.slot,
+                     r.index);
             return false;
         }
         return true;
@@ -593,8 +610,9 @@ bool WriteComputedMember(VMState* s, const VariableRef& r, RefExtras* x, const R
         if (!g_IgnoreBadRefs)
         {
             const char* name = KeyName(x->key, &text);
-            VM_Error(s, "Variable %s[%s](%d, %d) cannot be resolved.", KindOf(c) == VALUE_UNSET ? "<unset>" : "undefined",
-                     name != nullptr ? name : "<key>", r.slot, r.index);
+            VM_Error(s, "Variable %s[%s](%d, %d) cannot be resolved.",
+                     KindOf(c) == VALUE_UNSET ? "<unset>" : "undefined", name != nullptr ? name : "<key>",
+                     r.slot, r.index);
             text.Release();
             return false;
         }
@@ -677,7 +695,9 @@ bool WriteVariable(VMState* s, const VariableRef& r, RefExtras* x, const RValue*
             ok = object != nullptr && Variable_SetValue(object, r.slot, r.index, value);
             break;
         }
-        case -5: ok = Variable_Global_Set(r.slot, r.index, value); break;
+        case -5:
+            ok = Variable_Global_Set(r.slot, r.index, value);
+            break;
         case -6:
         case -8:
             if (Variable_IsDeclaredGlobal(r.slot))
@@ -710,13 +730,15 @@ bool WriteVariable(VMState* s, const VariableRef& r, RefExtras* x, const RValue*
             else
             {
                 if (g_IgnoreBadRefs) return true;
-                VM_Error(s, "Variable %s.%s(%d, %d) cannot be resolved.", KindOf(v) == VALUE_UNSET ? "<unset>" : "undefined",
-                         NameOfSlot(r.slot), r.slot, r.index);
+                VM_Error(s, "Variable %s.%s(%d, %d) cannot be resolved.",
+                         KindOf(v) == VALUE_UNSET ? "<unset>" : "undefined", NameOfSlot(r.slot), r.slot,
+                         r.index);
                 return false;
             }
             break;
         }
-        case -10: return WriteComputedMember(s, r, x, value);
+        case -10:
+            return WriteComputedMember(s, r, x, value);
         case -13:
         {
             uint8_t* args = nullptr;
@@ -772,10 +794,12 @@ bool WriteVariable(VMState* s, const VariableRef& r, RefExtras* x, const RValue*
         {
             g_ArrayIndexError.pending = false;
             VM_Error(s, "Pop :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
-                     g_ArrayIndexError.index, g_ArrayIndexError.bound, r.target, NameOfSlot(r.slot), r.slot, r.index);
+                     g_ArrayIndexError.index, g_ArrayIndexError.bound, r.target, NameOfSlot(r.slot), r.slot,
+                     r.index);
             return false;
         }
-        VM_Error(s, "Pop :: Execution Error - Variable set failed %s - read only variable?", NameOfSlot(r.slot));
+        VM_Error(s, "Pop :: Execution Error - Variable set failed %s - read only variable?",
+                 NameOfSlot(r.slot));
         return false;
     }
     return true;
@@ -792,21 +816,34 @@ bool StackToValue(uint32_t type, uint8_t* p, RValue* out)
 {
     switch (type)
     {
-        case 0: out->SetReal(VM_Read<double>(p)); return true;
-        case 1: out->SetReal(VM_Read<float>(p)); return true;
-        case 2: out->SetReal(VM_Read<int32_t>(p)); return true;
-        case 3: out->SetInt64(VM_Read<int64_t>(p)); return true;
+        case 0:
+            out->SetReal(VM_Read<double>(p));
+            return true;
+        case 1:
+            out->SetReal(VM_Read<float>(p));
+            return true;
+        case 2:
+            out->SetReal(VM_Read<int32_t>(p));
+            return true;
+        case 3:
+            out->SetInt64(VM_Read<int64_t>(p));
+            return true;
         case 4:
             out->val = VM_Read<int32_t>(p) != 0 ? 1.0 : 0.0;
             out->kind = VALUE_BOOL;
             return true;
-        case 5: VM_Load(p, out); return true;
+        case 5:
+            VM_Load(p, out);
+            return true;
         case 6:
             out->pString = VM_Read<QFLString*>(p);
             out->kind = VALUE_STRING;
             return true;
-        case 9: *out = RValue::MakeUnset(); return true;
-        default: return false;
+        case 9:
+            *out = RValue::MakeUnset();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -856,7 +893,8 @@ uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* 
         {
             // A string of the debugger expression being evaluated (an empty one for a missing entry).
             const int32_t index = VM_Read<int32_t>(operand);
-            const char* text = index >= 0 && index < g_vmExpressionStringCount ? g_vmExpressionStrings[index] : nullptr;
+            const char* text =
+                index >= 0 && index < g_vmExpressionStringCount ? g_vmExpressionStrings[index] : nullptr;
             RValue v;
             RValue_SetString(&v, text != nullptr ? text : "");
             sp -= 8;
@@ -874,7 +912,8 @@ uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* 
             v.kind = VALUE_UNDEFINED;
             return sp;
         }
-        case 5: return PushVariable(word, sp, operand, s, 0);
+        case 5:
+            return PushVariable(word, sp, operand, s, 0);
         default:
             VM_Error(s, "push of type %u is not part of this build", type);
             sp -= 8;
@@ -916,7 +955,8 @@ uint8_t* VM_DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
     const int32_t index = static_cast<int32_t>(VM_Read<uint32_t>(operand) & 0x7FFFFFFu);
     RValue value;
     if (index >= Variable_BuiltIn_Count())
-        VM_Error(s, "DoPushBuiltin :: variable index is out of range %d max is %d", index, Variable_BuiltIn_Count());
+        VM_Error(s, "DoPushBuiltin :: variable index is out of range %d max is %d", index,
+                 Variable_BuiltIn_Count());
     else if (!Variable_BuiltIn_Get(nullptr, index, ARRAY_INDEX_NONE, &value))
         value.SetUndefined();
     sp -= 16;
@@ -930,8 +970,6 @@ uint8_t* VM_DoPushImmediate(uint32_t word, uint8_t* sp, const uint8_t*, VMState*
     VM_Write<int32_t>(sp, static_cast<int16_t>(word & 0xFFFF));
     return sp;
 }
-
-
 
 namespace
 {
@@ -1029,7 +1067,6 @@ uint8_t* VM_HandlerLocalStore(uint32_t word, uint8_t* sp, const uint8_t* operand
     return sp + 16;
 }
 
-
 // ---- Stack operations ----------------------------------------------------------------------------
 
 uint8_t* VM_DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
@@ -1119,15 +1156,16 @@ uint8_t* VM_DoPopz(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
             return sp + 8;
         }
         case 0:
-        case 3: return sp + 8;
+        case 3:
+            return sp + 8;
         case 1:
         case 2:
-        case 4: return sp + 4;
-        default: return sp;
+        case 4:
+            return sp + 4;
+        default:
+            return sp;
     }
 }
-
-
 
 // ---- break ---------------------------------------------------------------------------------------
 
@@ -1237,7 +1275,8 @@ uint8_t* VM_DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState*
         {
             QFLObject* statics = StaticsOf(s, false);
             sp -= 4;
-            VM_Write<int32_t>(sp, statics != nullptr && statics->FindOwnMember(kStaticInitialisedSlot) != nullptr ? 1 : 0);
+            VM_Write<int32_t>(
+                sp, statics != nullptr && statics->FindOwnMember(kStaticInitialisedSlot) != nullptr ? 1 : 0);
             return sp;
         }
         case -7: // setstatic
@@ -1246,7 +1285,9 @@ uint8_t* VM_DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState*
             if (statics != nullptr) *statics->GetOrCreateMember(kStaticInitialisedSlot) = RValue::MakeReal(1);
             return sp;
         }
-        case -8: g_vmSavedArrayOwner = g_pArrayOwner; return sp;
+        case -8:
+            g_vmSavedArrayOwner = g_pArrayOwner;
+            return sp;
         case -9:
             g_pArrayOwner = g_vmSavedArrayOwner;
             g_vmSavedArrayOwner = nullptr;
@@ -1264,15 +1305,20 @@ uint8_t* VM_DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState*
         }
         case -11: // pushref: the operand names an instance (type 14) or an asset
         {
-            const uint32_t bits = (word & 0x40000000u) != 0 && VM_OperandSize(word) == 4 ? VM_Read<uint32_t>(operand) : 0;
+            const uint32_t bits =
+                (word & 0x40000000u) != 0 && VM_OperandSize(word) == 4 ? VM_Read<uint32_t>(operand) : 0;
             const int32_t index = static_cast<int32_t>(bits & 0xFFFFFFu);
             const uint32_t type = bits >> 24;
-            RValue ref = RValue::MakeRef(type == 14 ? kInstanceRefType : static_cast<int32_t>(0x1000000u + type), index);
+            RValue ref = RValue::MakeRef(
+                type == 14 ? kInstanceRefType : static_cast<int32_t>(0x1000000u + type), index);
             sp -= 16;
             VM_MoveToStack(sp, &ref);
             return sp;
         }
-        case 0: return VM_DoBreakpoint(word, sp, operand, s);
-        default: VM_Error(s, "Unhandled break instruction %08x", word); return sp;
+        case 0:
+            return VM_DoBreakpoint(word, sp, operand, s);
+        default:
+            VM_Error(s, "Unhandled break instruction %08x", word);
+            return sp;
     }
 }
