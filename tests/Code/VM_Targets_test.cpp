@@ -559,6 +559,12 @@ TEST_F(VMWith, VisitsTargetsInOrderAndRestores)
         {"qfl_Script_global", WithOver("push.i -5\n"), 1},
         {"qfl_Script_local", WithOver("push.i -7\n"), 1},
         {"qfl_Script_struct", WithOver(Arg(0), " #0x800000"), 1},
+        {"qfl_Script_undefined_value",
+         "push.d 0.0\nconv.d.v\npop.v.v #-7 $r$\n" + Arg(1) +
+             "push.i -9\npushenv end\nstart:\ncall.i test_count #0\npopz.v\n"
+             "end:\npopenv start\npush.v #-7 $r$\nret.v\n",
+         1},
+        {"qfl_Script_stray_popenv", "start:\npush.i 0\npush.i 0\npopenv start\nret.i\n"},
         {"qfl_Script_self_after",
          "push.i 0\npushenv end\nstart:\nend:\npopenv start\ncall.i @@This@@ #0\nret.v\n"},
         {"qfl_Script_leave_early",
@@ -582,6 +588,13 @@ TEST_F(VMWith, VisitsTargetsInOrderAndRestores)
     EXPECT_EQ(ErrorOfRun("local"), "Cannot use local in with statement");
     TestArgs() = {Struct(5)};
     EXPECT_EQ(Run("struct").val, 5);
+
+    // An undefined value (-9) skips the block; a popenv with no block of its own is refused.
+    TestArgs() = {Struct(5), RValue()};
+    TestCalls() = 0;
+    EXPECT_EQ(Run("undefined_value").val, 0);
+    EXPECT_EQ(TestCalls(), 0);
+    EXPECT_EQ(ErrorOfRun("stray_popenv"), "popenv without a matching pushenv");
 
     RValue r = Run("self_after");
     EXPECT_EQ(r.pObj, m_self);
