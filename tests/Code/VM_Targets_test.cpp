@@ -130,6 +130,7 @@ TEST_F(VMTargets, ReadsAndWritesByTarget)
         {"-9 number", "push.i 100002\nconv.i.v\npush.v #-9 $hp$\nret.v\n", 2, nullptr},
         {"-9 struct", Arg(0) + "push.v #-9 $hp$\nret.v\n", 5, nullptr},
         {"-9 undefined", Arg(1) + "push.v #-9 $hp$\nret.v\n", 0, "Variable undefined.hp("},
+        {"-9 array", Arg(2) + "push.v #-9 $hp$\nret.v\n", 0, "Unable to get object for index -2147483648"},
         {"-10 struct key", "push.s \"hp\"\nconv.s.v\n" + Arg(0) + "pushv.v #-10\nret.v\n", 5, nullptr},
         {"-10 array", "push.i 1\nconv.i.v\n" + Arg(2) + "pushv.v #-10\nret.v\n", 20, nullptr},
         {"-10 struct, number key as text", "push.i 1\nconv.i.v\n" + Arg(0) + "pushv.v #-10\nret.v\n", 11,

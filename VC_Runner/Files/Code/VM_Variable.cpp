@@ -274,7 +274,8 @@ QFLObject* ObjectOfValue(VMState* s, const RValue& v, const char** error, int32_
         if (o == nullptr) *error = "Unable to find instance for object index %d";
         return o;
     }
-    *number = KindOf(v) == VALUE_REF ? v.v32 : -1;
+    // Any other kind names no id (pointer values are element references here, never objects).
+    *number = static_cast<int32_t>(0x80000000u);
     QFLObject* o = JS_FindInstance(s->self, s->other, *number);
     if (o == nullptr) *error = "Unable to get object for index %d\n";
     return o;
