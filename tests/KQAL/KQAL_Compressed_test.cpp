@@ -8,6 +8,29 @@
 
 namespace
 {
+// One frame: the workers make their 16 ms pass, the device mixes 16 ms, the library ticks.
+std::vector<float> DecodeAndMixFrame(KQALTestLibrary& lib)
+{
+    DecoderPool* pool = AudioEngineState::Get()->Decoders();
+    uint64_t before[DecoderPool::kWorkers];
+    for (int i = 0; i < DecoderPool::kWorkers; ++i) before[i] = pool->Worker(i)->Passes();
+    lib.clock.Advance(16000);
+    for (int i = 0; i < DecoderPool::kWorkers; ++i)
+        EXPECT_TRUE(WaitUntil([&] { return pool->Worker(i)->Passes() > before[i]; }, 10));
+    std::vector<float> out = KQALTestLibrary::Render(768);
+    KQAL_Tick();
+    return out;
+}
+
+// A data block of the library: the byte count, then the Ogg file.
+std::vector<uint8_t> OggBlock(const std::vector<uint8_t>& ogg)
+{
+    std::vector<uint8_t> block;
+    RiffWriter::U32(block, static_cast<uint32_t>(ogg.size()));
+    block.insert(block.end(), ogg.begin(), ogg.end());
+    return block;
+}
+
 // The library on the manual device with "snd_tone" (uncompressed) and two compressed sounds of
 // 0.2 s of 440 Hz stereo at 44.1 kHz.
 class KQALCompressedTest : public ::testing::Test
@@ -17,27 +40,13 @@ class KQALCompressedTest : public ::testing::Test
     {
         tone = lib.Tone("snd_tone", 3.0);
         static const std::vector<uint8_t> ogg = ogg_fixture::Encode(ogg_fixture::Sine(8820, 2, 440.0), 2);
-        std::vector<uint8_t> block;
-        RiffWriter::U32(block, static_cast<uint32_t>(ogg.size()));
-        block.insert(block.end(), ogg.begin(), ogg.end());
+        const std::vector<uint8_t> block = OggBlock(ogg);
         music = lib.Sound("snd_music", block, 0, 102, 0.2f);
         other = lib.Sound("snd_other", block, 0, 102, 0.2f);
         lib.Start();
     }
-    static DecoderPool* Pool() { return AudioEngineState::Get()->Decoders(); }
     static size_t FreeQueues() { return AudioEngineState::Get()->BufferQueues()->FreeCount(); }
-    // One frame: the workers make their 16 ms pass, the device mixes 16 ms, the library ticks.
-    std::vector<float> Frame()
-    {
-        uint64_t before[DecoderPool::kWorkers];
-        for (int i = 0; i < DecoderPool::kWorkers; ++i) before[i] = Pool()->Worker(i)->Passes();
-        lib.clock.Advance(16000);
-        for (int i = 0; i < DecoderPool::kWorkers; ++i)
-            EXPECT_TRUE(WaitUntil([&] { return Pool()->Worker(i)->Passes() > before[i]; }, 10));
-        std::vector<float> out = KQALTestLibrary::Render(768);
-        KQAL_Tick();
-        return out;
-    }
+    std::vector<float> Frame() { return DecodeAndMixFrame(lib); }
     static bool Playing(int32_t instance)
     {
         bool playing = false;
@@ -183,4 +192,56 @@ TEST_F(KQALCompressedTest, AStreamFromAFilePlaysItsFile)
     float position = 0.0f;
     ASSERT_EQ(KQAL_AudioGetPlaybackPosition(id, &position), KQAL_OK);
     EXPECT_NEAR(position, 0.3, 0.05);
+}
+
+TEST(KQALCompressedGroupTest, AGroupsDataBlockGoesBackOnlyOnceNoTaskDecodesFromIt)
+{
+    KQALTestLibrary lib;
+    lib.DefaultGroup();
+    int32_t music = -1;
+    ASSERT_EQ(KQAL_GroupCreate("audiogroup_music", &music), KQAL_OK);
+    const int32_t sound =
+        lib.Sound("snd_theme", OggBlock(ogg_fixture::Encode(ogg_fixture::Sine(22050, 2, 330.0), 2)), music, 102, 0.5f);
+    lib.Start();
+    int32_t finished = -1;
+    while (KQAL_GroupPopFinished(&finished) == KQAL_OK)
+    {
+    }
+    const void* request = nullptr;
+    while (KQAL_GroupPopRequest(&request) == KQAL_OK)
+    {
+    }
+    const uint8_t groupBlock[4] = {1, 2, 3, 4};
+    ASSERT_EQ(KQAL_GroupLoadData(music, groupBlock), KQAL_OK);
+    ASSERT_TRUE(WaitUntil([&] {
+        KQAL_Tick();
+        int32_t state = -1;
+        KQAL_GroupGetLoadState(music, &state);
+        return state == 2;
+    }));
+    const int32_t id = KQALTestLibrary::Play(sound, 0.0, true);
+    ASSERT_GT(id, 400000);
+    DecodeAndMixFrame(lib);
+    DecodeAndMixFrame(lib);
+    ASSERT_EQ(KQAL_GroupUnload(music), KQAL_OK);
+    // The voice fades out and stops while no worker has stepped: its task still reads the block.
+    for (int pass = 0; pass < 10; ++pass)
+    {
+        KQALTestLibrary::Render(768);
+        KQAL_Tick();
+    }
+    bool playing = true;
+    KQAL_AudioIsPlaying(id, &playing);
+    ASSERT_FALSE(playing);
+    int32_t state = -1;
+    KQAL_GroupGetLoadState(music, &state);
+    EXPECT_EQ(state, 3);
+    EXPECT_EQ(KQAL_GroupPopRequest(&request), KQAL_NO_MORE_ITEMS);
+    // The task closes at its next step and goes at the tick; the block follows.
+    DecodeAndMixFrame(lib);
+    KQAL_Tick();
+    ASSERT_EQ(KQAL_GroupPopRequest(&request), KQAL_OK);
+    EXPECT_EQ(request, groupBlock);
+    KQAL_GroupGetLoadState(music, &state);
+    EXPECT_EQ(state, 0);
 }
