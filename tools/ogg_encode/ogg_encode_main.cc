@@ -11,13 +11,6 @@
 #include <ctime>
 #include <vector>
 
-// The reference encoder keeps some set-up memory for good when it encodes more than two channels;
-// a sanitised build of the tool must not fail for that.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace
 {
 bool WritePage(FILE* out, const ogg_page& page)

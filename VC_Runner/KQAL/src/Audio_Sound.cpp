@@ -199,6 +199,9 @@ void Audio_StopAllNoises()
 
 void Audio_FreeNoises()
 {
+    // The queues forget their reserved voices, which go now.
+    for (SoundAsset* asset : Audio_AssetTable(2))
+        if (asset != nullptr) asset->queueVoice = nullptr;
     for (AudioNoise* voice : g_voices)
     {
         GainFade_Forget(&voice->gain);
