@@ -70,6 +70,10 @@ void BM_VorbisMemoryStream(benchmark::State& state)
 {
     const std::vector<uint8_t>& file = VorbisBenchFile();
     std::vector<uint8_t> memory(16384);
+    // One block used over and over, as a queue's blocks are.
+    DecodeBlock block;
+    block.data = memory.data();
+    block.capacity = memory.size();
     int64_t bytes = 0;
     for (auto _ : state)
     {
@@ -77,9 +81,7 @@ void BM_VorbisMemoryStream(benchmark::State& state)
         stream.Open();
         while (stream.GetState() == StreamState_Open)
         {
-            DecodeBlock block;
-            block.data = memory.data();
-            block.capacity = memory.size();
+            block.Clear();
             stream.Decode(&block);
             bytes += static_cast<int64_t>(block.filled);
         }
@@ -218,8 +220,13 @@ int main(int argc, char** argv)
 {
     ItemsPerSecondReporter reporter;
     if (!Bench_RunAll(argc, argv, reporter)) return 1;
-    const double ours = reporter.NsPerItem("BM_VorbisMemoryStream");
-    const double plain = reporter.NsPerItem("BM_PlainTremorLoop");
+    // With repetitions the medians stand for the runs.
+    const auto nsPerByte = [&](const std::string& name) {
+        const double median = reporter.NsPerItem(name + "_median");
+        return median > 0 ? median : reporter.NsPerItem(name);
+    };
+    const double ours = nsPerByte("BM_VorbisMemoryStream");
+    const double plain = nsPerByte("BM_PlainTremorLoop");
     if (ours > 0 && plain > 0)
         std::printf("\nPCM decoded: blocks of 16384 bytes %.1f MB/s, plain ov_read loop %.1f MB/s; time ratio %.3f (aim: at most 1.1)\n",
                     1e3 / ours, 1e3 / plain, ours / plain);
