@@ -24,6 +24,7 @@
 #include "Code/Code_Exception.h"
 #include "Function/Function_Data_Structures.h"
 #include "Graphics/Graphics_Primitives.h"
+#include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -215,6 +216,7 @@ void Quillfire_InstallGameLoaders()
     Language_InstallChunkReader();
     Object_InstallChunkReader();
     Room_InstallChunkReader();
+    GR_Texture_InstallChunkReader();
     Room_InstallRefValidator();
     Event_InstallNameHooks();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
@@ -237,6 +239,7 @@ void Quillfire_SetCompiledGame(CompiledGameRegisterFunction registerGame)
 void Quillfire_EndGame()
 {
     GR_D3D_ReleaseResources();
+    GR_Texture_FreeAll();
     GR_D3D_Shutdown();
     // The threads end before the process does: the collector thread and the job workers.
     GC_StopThread();

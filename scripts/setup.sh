@@ -14,6 +14,7 @@ PACKAGES=(
     libogg-dev libvorbisidec-dev libvorbis-dev
     liblua5.4-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth libpng-dev
+    libjpeg62-turbo-dev libgif-dev libbz2-dev libastcenc-dev
 )
 
 missing=()

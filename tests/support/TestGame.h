@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_TexturePage.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Header.h"
@@ -20,6 +21,7 @@ enum Reader : unsigned
 {
     Objects = 1u << 0, // OBJT
     Rooms = 1u << 1,   // ROOM
+    Textures = 1u << 2, // TXTR (over the TPAG records)
 };
 
 inline unsigned& InstalledReaders()
@@ -61,6 +63,7 @@ inline bool Install(unsigned readers)
     bool installed = true;
     if (readers & Objects) Object_InstallChunkReader();
     if (readers & Rooms) installed = Room_InstallChunkReader() && installed;
+    if (readers & Textures) installed = GR_Texture_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -77,6 +80,7 @@ inline void Remove()
     const unsigned readers = InstalledReaders();
     if (readers & Objects) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("OBJT"), nullptr);
     if (readers & Rooms) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
+    if (readers & Textures) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TXTR"), nullptr);
     InstalledReaders() = 0;
     Runner_LoadHooks() = RunnerLoadHooks{};
     Runner_ClearGameData();

@@ -1,6 +1,7 @@
 #include "DataFileSamples.h"
 
 #include "DataFileWriter.h"
+#include "ImageEncoders.h"
 
 namespace datafile
 {
@@ -126,6 +127,34 @@ std::vector<uint8_t> OddChunks()
     w.GLOB({});
     return w.Finish();
 }
+// Texture pages of every image kind, an external page and items pointing at them.
+std::vector<uint8_t> Textures()
+{
+    Writer w(17);
+    w.GEN8(Header());
+    const std::vector<uint8_t> pixels = GradientRGBA(4, 4);
+    std::vector<TextureEntry> pages;
+    for (std::vector<uint8_t> image :
+         {EncodePNG(pixels, 4, 4), EncodeQOI(pixels, 4, 4), PackQOI(EncodeQOI(pixels, 4, 4)),
+          EncodeJPEG(pixels, 4, 4, 3), MakeRawImage(4, 4, 0, pixels), EncodeASTC(pixels, 4, 4, 4, 4)})
+    {
+        TextureEntry e;
+        e.image = image;
+        e.flags = 1;
+        pages.push_back(e);
+    }
+    TextureEntry external;
+    external.external = true;
+    external.width = 64;
+    external.height = 32;
+    pages.push_back(external);
+    std::vector<TexturePageItem> items(3);
+    items[1].page = 6;
+    items[2].page = 9; // no such entry
+    w.TPAG(items);
+    w.TXTR(pages);
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
@@ -133,7 +162,7 @@ std::vector<SampleFile> SampleFiles()
     return {
         {"complete_v17", Complete(17)}, {"complete_v14", Complete(14)}, {"complete_v8", Complete(8)},
         {"header_v7", HeaderOnly(7)},   {"header_v10", HeaderOnly(10)}, {"header_v13", HeaderOnly(13)},
-        {"odd_chunks", OddChunks()},    {"rooms", Rooms()},
+        {"odd_chunks", OddChunks()},    {"rooms", Rooms()}, {"textures", Textures()},
     };
 }
 } // namespace datafile

@@ -611,6 +611,67 @@ ChunkInfo Writer::TMLN(const std::vector<std::optional<TimelineEntry>>& timeline
     return EndChunk();
 }
 
+ChunkInfo Writer::TPAG(const std::vector<TexturePageItem>& items)
+{
+    BeginChunk("TPAG");
+    std::vector<Label> labels(items.size());
+    U32(static_cast<uint32_t>(items.size()));
+    for (Label& l : labels)
+    {
+        l = NewLabel();
+        RefField(Ref::To(l));
+    }
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const TexturePageItem& t = items[i];
+        Place(labels[i]);
+        for (int16_t v : {t.sourceX, t.sourceY, t.sourceWidth, t.sourceHeight, t.targetX, t.targetY, t.targetWidth,
+                          t.targetHeight, t.boundingWidth, t.boundingHeight, t.page})
+            U16(static_cast<uint16_t>(v));
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::TXTR(const std::vector<TextureEntry>& entries)
+{
+    BeginChunk("TXTR");
+    std::vector<Label> records(entries.size()), images(entries.size());
+    U32(static_cast<uint32_t>(entries.size()));
+    for (Label& l : records)
+    {
+        l = NewLabel();
+        RefField(Ref::To(l));
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const TextureEntry& e = entries[i];
+        Place(records[i]);
+        U32(e.flags);
+        U32(e.mipCount);
+        U32(e.byteCount.value_or(static_cast<uint32_t>(e.image.size())));
+        U32(e.width);
+        U32(e.height);
+        U32(e.fileNumber);
+        if (e.dataOffset)
+            U32(*e.dataOffset);
+        else if (e.external)
+            U32(0);
+        else
+        {
+            images[i] = NewLabel();
+            RefField(Ref::To(images[i]));
+        }
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (!images[i].Valid()) continue;
+        Align(4);
+        Place(images[i]);
+        Bytes(entries[i].image);
+    }
+    return EndChunk();
+}
+
 // --- reference site chains ------------------------------------------------------------------
 
 void Writer::SiteChain(const std::vector<Site>& sites, uint32_t firstAddend, uint32_t linkBits)

@@ -397,6 +397,28 @@ struct RoomEntry
     std::vector<int32_t> sequences; // sequence indices
 };
 
+// TPAG: a texture page item (all fields signed 16-bit); `page` is the TXTR entry index.
+struct TexturePageItem
+{
+    int16_t sourceX = 0, sourceY = 0, sourceWidth = 1, sourceHeight = 1;
+    int16_t targetX = 0, targetY = 0, targetWidth = 1, targetHeight = 1;
+    int16_t boundingWidth = 1, boundingHeight = 1;
+    int16_t page = 0;
+};
+// TXTR: one texture page. The image bytes follow the entries in the chunk; an external entry (an
+// image kept in a separate file) has data offset 0 and the width and height given.
+struct TextureEntry
+{
+    uint32_t flags = 0; // bit 0: scalable
+    uint32_t mipCount = 0;
+    std::vector<uint8_t> image;
+    bool external = false;
+    uint32_t width = 0, height = 0;
+    uint32_t fileNumber = 0;
+    std::optional<uint32_t> byteCount; // written instead of the image's size
+    std::optional<uint32_t> dataOffset; // written instead of the image's place
+};
+
 class Writer
 {
   public:
@@ -456,6 +478,9 @@ class Writer
     ChunkInfo OBJT(const std::vector<std::optional<ObjectEntry>>& objects);
     ChunkInfo TMLN(const std::vector<std::optional<TimelineEntry>>& timelines);
     ChunkInfo ROOM(const std::vector<std::optional<RoomEntry>>& rooms);
+    // TPAG must come before TXTR: the TXTR reader points the items at their pages.
+    ChunkInfo TPAG(const std::vector<TexturePageItem>& items);
+    ChunkInfo TXTR(const std::vector<TextureEntry>& entries);
 
     // --- malformed output -----------------------------------------------------------------
     // Writes `size` as the FORM size instead of the file size minus 8.

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 
 namespace
 {
@@ -51,12 +53,12 @@ uint32_t PrimAlphaByte(double alpha)
 
 GRVertex24* PrimAlloc24(int32_t type, int32_t count)
 {
-    return static_cast<GRVertex24*>(GR_Batch_AllocVerts(type, nullptr, 24, count));
+    return static_cast<GRVertex24*>(GR_Batch_AllocVerts(type, GR_GetWhitePageTexture(), 24, count));
 }
 
 GRVertex16* PrimAlloc16(int32_t type, int32_t count)
 {
-    return static_cast<GRVertex16*>(GR_Batch_AllocVerts(type, nullptr, 16, count));
+    return static_cast<GRVertex16*>(GR_Batch_AllocVerts(type, GR_GetWhitePageTexture(), 16, count));
 }
 
 void PrimPut(GRVertex24& v, float x, float y, uint32_t colour)

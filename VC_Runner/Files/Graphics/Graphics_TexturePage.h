@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+class CBitmap32;
 class CGLTexture;
+struct DataChunk;
 
 struct CTexturePage
 {
@@ -38,19 +40,88 @@ struct TPageEntry
 #pragma pack(pop)
 static_assert(sizeof(TPageEntry) == 22);
 
-// A page over pixels of `format` (byte count = width x height x bytes per pixel); -1 otherwise.
+// --- page creation (each takes the first free slot and returns the page id) --------------------
+
+// A page for one TXTR entry: over its encoded bytes (not copied), or, with null bytes (an image
+// kept in a separate file), a 1 x 1 page without texture. `scalable`: bit 0 of the entry's flags.
+int32_t GR_Texture_AddFromTXTR(const uint8_t* bytes, uint32_t byteCount, uint32_t scalable);
+// A page over an encoded image in a memory-manager block, which the texture takes over.
+int32_t GR_Texture_AddImage(uint8_t* bytes, uint32_t byteCount);
+// Raw pixels when byteCount = width x height x bytes per pixel of `format`, otherwise an encoded
+// image (copied); -1 when neither can make a texture.
 int32_t GR_Texture_Create(int32_t width, int32_t height, const uint8_t* data, uint32_t byteCount, int32_t format,
                           uint32_t creationFlags);
+// A page with a blank texture: a render target (with the second flag too: creation flag 0x8), a
+// depth buffer for formats 7 and 8, else a plain texture with CPU pixels.
+int32_t GR_Texture_CreateBlank(int32_t width, int32_t height, bool renderTarget, bool second, int32_t format);
+// A page of the bitmap's pixels; -1 for a null or invalid bitmap.
+int32_t GR_Texture_CreateFromBitmap32(const CBitmap32* bitmap);
+// White pixels with the given alpha bytes; -1 when the page cannot be made or filled.
+int32_t GR_Texture_CreateFromAlpha8(int32_t width, int32_t height, const uint8_t* alpha);
+
+// --- lookup and release -------------------------------------------------------------------------
+
 // The record when the id is in range and the slot in use.
 CTexturePage* GR_Texture_Find(int32_t page);
-// The record with a texture to draw with (null when there is none).
+// The record with a texture to draw with: its own, or a replacement while it loads (substitute
+// flag); null for a bad id or when no texture can be found.
 CTexturePage* GR_Texture_GetPage(int32_t page, int32_t force, int32_t request, int32_t immediate, int32_t groupMode);
-// The page exists and its texture is there.
-bool GR_Texture_CheckLoaded(int32_t page, int32_t force, int32_t request, int32_t immediate, int32_t groupMode);
+// The page's own GL-side texture; null when there is none or it shows a substitute.
+CGLTexture* GR_Texture_GetGLTexture(int32_t page);
+// Deletes the page's own texture and clears its group's loaded flag; a run-time page gives its
+// slot back, a TXTR page keeps it.
 void GR_Texture_Free(int32_t page);
 // Empties the table without touching the textures (device start-up).
 void GR_Texture_ClearPages();
+// Every page freed as GR_Texture_Free does, then the table (engine shutdown).
+void GR_Texture_FreeAll();
 int32_t GR_Texture_GetCount();
+bool GR_Texture_IsFormatSupported(int32_t format);
+// The part of the texture the page covers (1.0 for page -1 or a missing page).
+double GR_Texture_GetTexelWidth(int32_t page);
+double GR_Texture_GetTexelHeight(int32_t page);
+void GR_Texture_Preload(int32_t page);
+void GR_Texture_SetPriority(int32_t page);
+
+// --- the data file ------------------------------------------------------------------------------
+
+// TXTR: one page per entry (its image bytes checked against the file), then the page field of
+// every TPAG record rewritten from the TXTR index to the page id; the records become live items.
+bool TXTR_Load(const DataChunk& chunk);
+bool GR_Texture_InstallChunkReader();
+// The page made for TXTR entry `index`, -1 when there is none.
+int32_t GR_Texture_PageOfTXTR(int32_t index);
+int32_t GR_Texture_GetTXTRCount();
+
+// --- drawing (true when something was drawn or the call was valid) ------------------------------
+
+bool GR_Texture_Draw(int32_t page, uint32_t colour, float xOrigin, float yOrigin, float x, float y, float xScale,
+                     float yScale, float angle, double alpha);
+bool GR_Texture_DrawItem(TPageEntry* item, uint32_t colour, float xOrigin, float yOrigin, float x, float y,
+                         float xScale, float yScale, float angle, double alpha);
+bool GR_Texture_DrawSimple(int32_t page, float x, float y);
+bool GR_Texture_DrawItemSimple(TPageEntry* item, float x, float y);
+bool GR_Texture_DrawItemPos(const TPageEntry* item, uint32_t colour, float x1, float y1, float x2, float y2, float x3,
+                            float y3, float x4, float y4, double alpha);
+bool GR_Texture_DrawPart(int32_t page, uint32_t colour, float left, float top, float width, float height, float x,
+                         float y, float xScale, float yScale, float angle, double alpha);
+bool GR_Texture_DrawItemPart(TPageEntry* item, uint32_t colour, float left, float top, float width, float height,
+                             float x, float y, float xScale, float yScale, float angle, double alpha);
+bool GR_Texture_DrawGeneral(int32_t page, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top,
+                            float width, float height, float x, float y, float xScale, float yScale, float angle,
+                            double alpha);
+bool GR_Texture_DrawItemGeneral(TPageEntry* item, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left,
+                                float top, float width, float height, float x, float y, float xScale, float yScale,
+                                float angle, double alpha);
+bool GR_Texture_DrawTiled(int32_t page, bool horizontal, bool vertical, uint32_t colour, float xOrigin, float yOrigin,
+                          float x, float y, float xScale, float yScale, float areaLeft, float areaTop, float areaWidth,
+                          float areaHeight, double alpha);
+// Tiles over the current cull rectangle; tiling is kept only under an orthographic projection.
+bool GR_Texture_DrawItemTiled(TPageEntry* item, bool horizontal, bool vertical, uint32_t colour, float xOrigin,
+                              float yOrigin, float x, float y, float xScale, float yScale, double alpha);
+// An explicit quad; positions are (x, y) pairs top-left, top-right, bottom-right, bottom-left.
+bool GR_Texture_DrawQuad(CGLTexture* texture, const uint32_t colours[4], const float positions[8], float leftU,
+                         float topV, float rightU, float bottomV);
 
 // Items drawing accepts as values: registered while they live.
 void GR_TPE_Register(const TPageEntry* item);

@@ -8,6 +8,7 @@
 
 #include "App/OS_Paths.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Support_Directory.h"
 
 namespace
 {
@@ -104,4 +105,33 @@ uint8_t* LoadSave_ReadFile(const char* path, int32_t* length)
     block[size] = 0;
     if (length != nullptr) *length = static_cast<int32_t>(size);
     return block;
+}
+
+bool File_CreateParentDirectories(const char* path)
+{
+    if (path == nullptr) return false;
+    std::string folder(path);
+    size_t cut = folder.rfind('\\');
+    if (cut == std::string::npos) cut = folder.rfind('/');
+    if (cut == std::string::npos || cut == 0) return true;
+    folder.resize(cut);
+    return Support_CreateDirectoryTree(folder.c_str());
+}
+
+bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length)
+{
+    char path[2048];
+    if (!LoadSave_SaveFileName(path, sizeof path, name)) return false;
+    File_CreateParentDirectories(path);
+    std::FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    size_t written = 0;
+    while (length > 0 && written < static_cast<size_t>(length))
+    {
+        const size_t n = std::fwrite(bytes + written, 1, static_cast<size_t>(length) - written, f);
+        if (n == 0) break;
+        written += n;
+    }
+    std::fclose(f);
+    return true;
 }

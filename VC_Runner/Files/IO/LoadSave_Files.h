@@ -22,3 +22,10 @@ bool LoadSave_BundleFileName(char* out, size_t size, const char* name);
 // zero byte after its bytes; its length goes to *length. Null (and length 0) when it cannot be read
 // or is not a regular file, or is larger than the 32-bit length can say.
 uint8_t* LoadSave_ReadFile(const char* path, int32_t* length);
+
+// Creates the folders of a real path's directory part (cut at its last '\\', else its last '/');
+// nothing for a path without either. False when a folder cannot be made.
+bool File_CreateParentDirectories(const char* path);
+// Writes the bytes to the save-area mapping of `name` (missing folders made, an existing file
+// truncated). True whenever the file could be opened, also when a write fell short.
+bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length);

@@ -62,6 +62,8 @@ struct DeviceState
     GRCapabilities caps;
 };
 DeviceState g_device;
+// The 1 x 1 white page the primitives draw with; -1 until the device start makes it.
+int32_t g_whitePage = -1;
 
 // The GL y of a rectangle: flipped for the back buffer, whose rows run bottom-up.
 int32_t DeviceFlipY(int32_t y, int32_t h)
@@ -304,9 +306,15 @@ bool GR_D3D_Init(void* window, int32_t width, int32_t height, uint32_t options)
     g_device.backBufferWidth = width >= displayWidth ? displayWidth : width;
     g_device.backBufferHeight = height >= displayHeight ? displayHeight : height;
     GR_Transform_Reset();
+    // The page table starts empty, but for the white page (a page of an earlier start goes with
+    // the table). The page is made before the device is set up, so that its texture uploads at its
+    // first bind rather than now, in the middle of the start, on whatever stage is active.
+    if (g_whitePage != -1) GR_Texture_Free(g_whitePage);
+    GR_Texture_ClearPages();
+    const uint32_t white = 0xFFFFFFFFu;
+    g_whitePage = GR_Texture_Create(1, 1, reinterpret_cast<const uint8_t*>(&white), 4, 6, 0);
     if (!GR_D3D_SetupDevice(options)) return false;
     GR_Transform_SetMatrix(MATRIX_WORLD, Matrix_Identity());
-    GR_Texture_ClearPages();
     g_RenderStateManager.Init();
     GR_ResetRenderState();
     // The whole display is the reference for the clear below and for later ones.
@@ -322,6 +330,17 @@ bool GR_D3D_Init(void* window, int32_t width, int32_t height, uint32_t options)
     GR_View_Apply2D(0, 0, static_cast<float>(displayWidth), static_cast<float>(displayHeight), 0);
     DebugOverlay_Reset();
     return true;
+}
+
+int32_t GR_GetWhitePage()
+{
+    return g_whitePage;
+}
+
+CGLTexture* GR_GetWhitePageTexture()
+{
+    const CTexturePage* page = GR_Texture_Find(g_whitePage);
+    return page != nullptr ? page->texture : nullptr;
 }
 
 bool GR_D3D_SetupDevice(uint32_t options)
@@ -758,7 +777,11 @@ bool GR_ShadersSupported()
     return g_GraphicsApi == 1;
 }
 
-void GR_D3D_ReleaseResources() {}
+void GR_D3D_ReleaseResources()
+{
+    GR_Texture_Free(g_whitePage);
+    g_whitePage = -1;
+}
 
 void GR_D3D_Shutdown()
 {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class CGLTexture;
+
 // The graphics back-end kind; 1 is the OpenGL ES renderer with the shader pipeline.
 extern int32_t g_GraphicsApi;
 // Cleared when a frame begins, set when it is presented; the platform view shows a frame only
@@ -59,6 +61,10 @@ int32_t GR_GetDisplayHeight();
 // a full clear, the whole-display viewport and the default 2-D view. The window handle is unused.
 bool GR_D3D_Init(void* window, int32_t width, int32_t height, uint32_t options);
 bool GR_D3D_SetupDevice(uint32_t options);
+// The 1 x 1 white texture page GR_D3D_Init makes (its single pixel 0xFFFFFFFF), and its texture;
+// the primitives draw with it. -1 and null before the start and after GR_D3D_ReleaseResources.
+int32_t GR_GetWhitePage();
+CGLTexture* GR_GetWhitePageTexture();
 // Reads the version, GLSL and extension strings and logs what the device supports.
 void GR_OpenGL_DetectCapabilities();
 

@@ -7,6 +7,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Graphics_API/CommonOpenGL/TexturesM_RenderTarget.h"
+#include "Graphics_API/CommonOpenGL/TexturesM_Upload.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 #include "host/GLTable.h"
@@ -55,9 +56,11 @@ void TextureForgetStageBindings(const CGLTexture* texture)
         }
 }
 
+} // namespace
+
 // Binding a new GL texture changes what the active stage shows: the white texture is recorded (and
 // bound) there first, and the caller marks the stage dirty after its own bind.
-void TextureBindWhiteFirst()
+void Texture_BindWhiteFirst()
 {
     CGLTexture* white = g_textures.white;
     if (white == nullptr) return;
@@ -73,7 +76,7 @@ void TextureBindWhiteFirst()
     ApplyTextureSampler();
 }
 
-void TextureGenerateAndBind(CGLTexture* texture)
+void Texture_GenerateAndBind(CGLTexture* texture)
 {
     GLuint name = 0;
     g_GL.GenTextures(1, &name);
@@ -83,7 +86,7 @@ void TextureGenerateAndBind(CGLTexture* texture)
 }
 
 // After an RGBA8 level 0: mips when the mode asks for them.
-void TextureMipStep(CGLTexture* texture, int32_t mipMode, const uint8_t* pixels)
+void Texture_MipStep(CGLTexture* texture, int32_t mipMode, const uint8_t* pixels)
 {
     texture->flags |= TEXTURE_FLAG_RGBA_SOURCE;
     if ((mipMode == 1 && (texture->flags & TEXTURE_FLAG_OWN_MIPS) == 0) ||
@@ -91,6 +94,17 @@ void TextureMipStep(CGLTexture* texture, int32_t mipMode, const uint8_t* pixels)
         GenerateMipMaps(texture, texture->width, texture->height, 4, pixels);
 }
 
+CGLTexture* Texture_NewRecord(int32_t format)
+{
+    CGLTexture* texture = new CGLTexture;
+    texture->format = format;
+    texture->next = g_textures.list;
+    g_textures.list = texture;
+    return texture;
+}
+
+namespace
+{
 void TextureSelectStageOnly(int32_t stage)
 {
     if (stage == g_textures.activeStage) return;
@@ -208,14 +222,10 @@ bool GetGLFormat(int32_t format, uint32_t* internalFormat, uint32_t* glFormat, u
 }
 
 CGLTexture* AllocateTexture(int32_t width, int32_t height, int32_t mipLevels, uint32_t creationFlags,
-                            int32_t format, const uint8_t* astcImage)
+                            int32_t format, const uint8_t* astcImage, uint32_t astcBytes)
 {
-    (void)astcImage; // compressed file images are the image decoders' (not part of this build)
-    CGLTexture* texture = new CGLTexture;
-    texture->format = format;
+    CGLTexture* texture = Texture_NewRecord(format);
     texture->mipLevels = mipLevels;
-    texture->next = g_textures.list;
-    g_textures.list = texture;
     if (width == 0 || height == 0)
     {
         texture->width = width;
@@ -235,14 +245,19 @@ CGLTexture* AllocateTexture(int32_t width, int32_t height, int32_t mipLevels, ui
     }
     texture->width = width;
     texture->height = height;
-    if (GR_IsDeviceReady()) TextureBindWhiteFirst();
+    if (GR_IsDeviceReady()) Texture_BindWhiteFirst();
 
-    if ((creationFlags & TEXTURE_CREATE_DEPTH) != 0)
+    if ((creationFlags & TEXTURE_CREATE_ASTC) != 0)
+    {
+        if (GR_IsDeviceReady() && Texture_UploadASTC(texture, astcImage, astcBytes))
+            texture->flags |= TEXTURE_FLAG_UPLOADED;
+    }
+    else if ((creationFlags & TEXTURE_CREATE_DEPTH) != 0)
     {
         texture->flags |= TEXTURE_FLAG_DEPTH;
         if (caps.depthTextures || caps.packedDepthStencil)
         {
-            TextureGenerateAndBind(texture);
+            Texture_GenerateAndBind(texture);
             if (caps.packedDepthStencil)
                 g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_STENCIL_OES, width, height, 0, GL_DEPTH_STENCIL_OES,
                                 GL_UNSIGNED_INT_24_8_OES, nullptr);
@@ -271,7 +286,7 @@ CGLTexture* AllocateTexture(int32_t width, int32_t height, int32_t mipLevels, ui
     }
     else if ((creationFlags & TEXTURE_CREATE_RENDER_TARGET) != 0)
     {
-        TextureGenerateAndBind(texture);
+        Texture_GenerateAndBind(texture);
         uint32_t internalFormat, glFormat, type;
         GetGLFormat(format, &internalFormat, &glFormat, &type);
         g_GL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, glFormat, type,
@@ -301,7 +316,7 @@ CGLTexture* CreateTextureFromPixels(const uint8_t* pixels, uint32_t byteCount, i
         info->reserved = 0;
         info->format = format;
     }
-    CGLTexture* texture = AllocateTexture(width, height, 0, creationFlags, format, pixels);
+    CGLTexture* texture = AllocateTexture(width, height, 0, creationFlags, format, pixels, byteCount);
     if ((creationFlags & TEXTURE_CREATE_ASTC) == 0)
         Graphics::CopySurface(texture, width, height, pixels, byteCount, format);
     return texture;
@@ -317,6 +332,7 @@ void DeleteTexture(CGLTexture* texture)
     texture->flags &= ~TEXTURE_FLAG_UPLOADED;
     TextureDeleteGLObjects(texture);
     if (texture->pixelBlock != nullptr) MemoryManager::Free(texture->pixelBlock);
+    if (texture->ownsEncoded) MemoryManager::Free(const_cast<uint8_t*>(texture->encoded));
     for (CGLTexture** link = &g_textures.list; *link != nullptr; link = &(*link)->next)
         if (*link == texture)
         {
@@ -511,7 +527,7 @@ void ApplyTextureSampler()
 void BindWhiteTexture()
 {
     if (!GR_IsDeviceReady()) return;
-    TextureBindWhiteFirst();
+    Texture_BindWhiteFirst();
 }
 
 void MarkActiveStageDirty()
@@ -612,7 +628,7 @@ bool UpdateTextureRegion(CGLTexture* texture, int32_t x, int32_t y, int32_t widt
     for (int32_t row = 0; row < h; ++row)
         std::memcpy(block + row * w * b, texture->pixels + ((y0 + row) * texture->width + x0) * b,
                     static_cast<size_t>(w * b));
-    TextureBindWhiteFirst();
+    Texture_BindWhiteFirst();
     g_GL.BindTexture(GL_TEXTURE_2D, texture->glName);
     MarkActiveStageDirty();
     uint32_t internalFormat, glFormat, type;
@@ -627,50 +643,54 @@ void UploadTexture(CGLTexture* texture, bool bindWhiteFirst, int32_t mipMode, co
 {
     if (texture == nullptr || !GR_IsDeviceReady()) return;
     // The white texture's own upload has nothing to bind first.
-    if (bindWhiteFirst && texture != g_textures.white) TextureBindWhiteFirst();
-    if (texture->encoded == nullptr)
+    if (bindWhiteFirst && texture != g_textures.white) Texture_BindWhiteFirst();
+    bool uploaded = true;
+    if (pixels != nullptr)
     {
-        if (pixels != nullptr)
-        {
-            // Pixels handed in (decoded on a worker) replace the texture's own.
-            texture->width = width;
-            texture->height = height;
-            texture->format = 6;
-            TextureGenerateAndBind(texture);
-            g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-            TextureMipStep(texture, mipMode, pixels);
-        }
-        else if (texture->pixels != nullptr)
-        {
-            uint32_t internalFormat, glFormat, type;
-            GetGLFormat(texture->format, &internalFormat, &glFormat, &type);
-            TextureGenerateAndBind(texture);
-            g_GL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), texture->width, texture->height, 0,
-                            glFormat, type, texture->pixels);
-            if (texture->format == 6) TextureMipStep(texture, mipMode, texture->pixels);
-        }
-        else
-        {
-            // A render target whose GL objects were released comes back cleared.
-            uint32_t internalFormat, glFormat, type;
-            GetGLFormat(texture->format, &internalFormat, &glFormat, &type);
-            TextureGenerateAndBind(texture);
-            g_GL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), texture->width, texture->height, 0,
-                            glFormat, type, nullptr);
-            CreateTexture(texture, texture->width, texture->height);
-        }
+        // Pixels handed in (decoded on a worker) replace the texture's own source.
+        texture->width = width;
+        texture->height = height;
+        texture->format = 6;
+        Texture_GenerateAndBind(texture);
+        g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        Texture_MipStep(texture, mipMode, pixels);
+    }
+    else if (texture->encoded != nullptr)
+        uploaded = Texture_UploadEncoded(texture, mipMode);
+    else if (texture->pixels != nullptr)
+    {
+        uint32_t internalFormat, glFormat, type;
+        GetGLFormat(texture->format, &internalFormat, &glFormat, &type);
+        Texture_GenerateAndBind(texture);
+        g_GL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), texture->width, texture->height, 0,
+                        glFormat, type, texture->pixels);
+        if (texture->format == 6) Texture_MipStep(texture, mipMode, texture->pixels);
     }
     else
     {
-        uint32_t magic = 0;
-        if (texture->encodedBytes >= 4) std::memcpy(&magic, texture->encoded, 4);
-        g_ConsoleOutput.Output("FAILED: Unknown texture format. %08x\n", magic);
+        // A render target whose GL objects were released comes back cleared.
+        uint32_t internalFormat, glFormat, type;
+        GetGLFormat(texture->format, &internalFormat, &glFormat, &type);
+        Texture_GenerateAndBind(texture);
+        g_GL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), texture->width, texture->height, 0,
+                        glFormat, type, nullptr);
+        CreateTexture(texture, texture->width, texture->height);
     }
-    texture->flags |= TEXTURE_FLAG_UPLOADED;
+    // An image that could not be made into a GL texture is not counted as uploaded.
+    if (uploaded) texture->flags |= TEXTURE_FLAG_UPLOADED;
     if (!TextureIsPowerOfTwo(texture->width) || !TextureIsPowerOfTwo(texture->height))
         texture->flags |= TEXTURE_FLAG_NOT_REPEATABLE;
     texture->samplerRefresh = true;
     texture->samplerCounter = -1;
+}
+
+void PrefetchTextureWithPixels(CGLTexture* texture, const uint8_t* pixels, int32_t width, int32_t height)
+{
+    if (texture == nullptr || !GR_IsDeviceReady()) return;
+    const uint32_t mipEnable = g_RenderStateManager.GetAppliedSamplerState(0, SS_MIPENABLE);
+    if (!TextureNeedsUpload(texture, mipEnable)) return;
+    ReleaseTextureGL(texture);
+    UploadTexture(texture, true, static_cast<int32_t>(mipEnable), pixels, width, height);
 }
 
 void GenerateMipMaps(CGLTexture* texture, int32_t width, int32_t height, int32_t bytesPerPixel,

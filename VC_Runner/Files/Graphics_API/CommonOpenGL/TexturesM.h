@@ -48,6 +48,9 @@ class CGLTexture
     uint8_t* pixels = nullptr;
     const uint8_t* encoded = nullptr;
     uint32_t encodedBytes = 0;
+    // The encoded bytes are the texture's to free (an image loaded at run time); bytes inside the
+    // game data file or the embedded resources belong to those.
+    bool ownsEncoded = false;
     CGLTexture* next = nullptr;
 
     bool HasGLTexture() const { return glName != TEXTURE_NO_NAME; }
@@ -69,8 +72,9 @@ int32_t Texture_BytesPerPixel(int32_t format);
 // the device lacks what it needs.
 bool GetGLFormat(int32_t format, uint32_t* internalFormat, uint32_t* glFormat, uint32_t* type);
 
+// With TEXTURE_CREATE_ASTC the data is an ASTC file image of `astcBytes` bytes, uploaded at once.
 CGLTexture* AllocateTexture(int32_t width, int32_t height, int32_t mipLevels, uint32_t creationFlags,
-                            int32_t format, const uint8_t* astcImage);
+                            int32_t format, const uint8_t* astcImage, uint32_t astcBytes = 0);
 CGLTexture* CreateTextureFromPixels(const uint8_t* pixels, uint32_t byteCount, int32_t width, int32_t height,
                                     TextureInfo* info, int32_t format, uint32_t creationFlags);
 void DeleteTexture(CGLTexture* texture);
@@ -104,6 +108,9 @@ void Texture_RebindDirtyStages(int32_t stageCount);
 // Binds made through SetTexture so far (the overlay's statistic).
 uint32_t Texture_GetBindCounter();
 void PrefetchTexture(CGLTexture* texture);
+// The same test; an upload sends the given RGBA8 pixels (decoded on a worker) instead of the kept
+// source, and the texture becomes format 6 of that size.
+void PrefetchTextureWithPixels(CGLTexture* texture, const uint8_t* pixels, int32_t width, int32_t height);
 // The stage table and the list forgotten without GL calls (device start after a lost context).
 void Texture_ResetStageTable();
 
@@ -121,6 +128,14 @@ bool UpdateTextureRegion(CGLTexture* texture, int32_t x, int32_t y, int32_t widt
 // 1 on, 2 only marked textures, -1 no stage).
 void UploadTexture(CGLTexture* texture, bool bindWhiteFirst, int32_t mipMode, const uint8_t* pixels,
                    int32_t width, int32_t height);
+// What the image upload (TexturesM_Upload) shares with this layer: a new record linked into the
+// list (no GL object, no pixels), the white-first step, a new GL texture bound on the active stage
+// (marked dirty), and the mip step after an RGBA8 level 0.
+CGLTexture* Texture_NewRecord(int32_t format);
+void Texture_BindWhiteFirst();
+void Texture_GenerateAndBind(CGLTexture* texture);
+void Texture_MipStep(CGLTexture* texture, int32_t mipMode, const uint8_t* pixels);
+
 // Builds and uploads the mip chain of the bound RGBA8 level 0 down to 1 x 1.
 void GenerateMipMaps(CGLTexture* texture, int32_t width, int32_t height, int32_t bytesPerPixel,
                      const uint8_t* pixels);
