@@ -478,6 +478,34 @@ RValue* QFLObject::FindOwnMember(int32_t slot) const
     return m_members != nullptr ? MemberLookup(m_members, slot) : nullptr;
 }
 
+bool QFLObject::RemoveMemberEntry(QFLMemberHash* hash, int32_t slot)
+{
+    if (hash == nullptr || hash->entries == nullptr) return false;
+    const uint32_t h = SlotHash(slot);
+    const uint32_t mask = static_cast<uint32_t>(hash->mask);
+    uint32_t bucket = h & mask;
+    for (uint32_t i = 0;; ++i)
+    {
+        const QFLMemberEntry& e = hash->entries[bucket];
+        if (e.hash == 0) return false;
+        if (e.hash == h && e.slot == static_cast<uint32_t>(slot)) break;
+        if (i > ((bucket - (e.hash & mask)) & mask)) return false;
+        bucket = (bucket + 1) & mask;
+    }
+    // Backward shift: each following entry of the run moves one bucket back until one sits in its
+    // home bucket.
+    uint32_t next = (bucket + 1) & mask;
+    while (hash->entries[next].hash != 0 && ((next - (hash->entries[next].hash & mask)) & mask) != 0)
+    {
+        hash->entries[bucket] = hash->entries[next];
+        bucket = next;
+        next = (next + 1) & mask;
+    }
+    hash->entries[bucket] = QFLMemberEntry{nullptr, 0, 0};
+    --hash->count;
+    return true;
+}
+
 RValue* QFLObject::FindOwnSlot(int32_t slot) const
 {
     if (m_fixed != nullptr && static_cast<uint32_t>(slot) < static_cast<uint32_t>(m_fixedCount))
