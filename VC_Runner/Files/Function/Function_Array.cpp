@@ -24,6 +24,15 @@ ArrayOwnerScope::~ArrayOwnerScope()
     g_pArrayOwner = m_previous;
 }
 
+QFLArray* Array_NewResult(RValue* result)
+{
+    QFLArray* array = Array_Create();
+    array->owner = g_pArrayOwner;
+    result->Clear();
+    RValue_SetArray(result, array);
+    return array;
+}
+
 ArrayRange Array_RangeOf(int32_t n, double o, double l)
 {
     ArrayRange range;
@@ -107,16 +116,6 @@ bool ArrayReportIndexError(const char* format)
     g_ArrayIndexError.pending = false;
     KQError(format, g_ArrayIndexError.index, g_ArrayIndexError.bound);
     return true;
-}
-
-// A new array stamped with the current owner, held by the result.
-QFLArray* ArrayNewResult(RValue* result)
-{
-    QFLArray* array = Array_Create();
-    array->owner = g_pArrayOwner;
-    result->Clear();
-    RValue_SetArray(result, array);
-    return array;
 }
 
 // Element i as an index of up to 31 bits (larger positions are refused by the element writes).
@@ -344,7 +343,7 @@ void F_ArrayEquals(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue*
 
 void F_ArrayCreate(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
 {
-    ArrayNewResult(result);
+    Array_NewResult(result);
     if (argc < 1) return;
     const int32_t size = KQGetInt32(args, 0);
     if (size <= 0) return;

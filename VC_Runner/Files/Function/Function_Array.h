@@ -45,6 +45,9 @@ struct ArraySortEntry
 };
 extern std::vector<ArraySortEntry> g_ArraySortStack;
 
+// Makes the result a new empty array stamped with the current owner (the old value released).
+QFLArray* Array_NewResult(RValue* result);
+
 // Sets the array owner stamp for a scope and restores the previous one on every way out.
 class ArrayOwnerScope
 {

@@ -56,16 +56,6 @@ int32_t AlgoIndex(const ArrayRange& range, int32_t v)
     return range.start + v * range.step;
 }
 
-// A new array stamped with the current owner, held by the result.
-QFLArray* AlgoNewResult(RValue* result)
-{
-    QFLArray* array = Array_Create();
-    array->owner = g_pArrayOwner;
-    result->Clear();
-    RValue_SetArray(result, array);
-    return array;
-}
-
 // The first `count` elements are kept; the rest released.
 void AlgoTrim(RValue* result, int32_t count)
 {
@@ -275,7 +265,7 @@ void F_ArrayShuffle(RValue* result, QFLObject* self, QFLObject*, int32_t argc, R
     if (array == nullptr) return;
     const ArrayRange range = AlgoRange(array, argc, args, kAlgoRangeAfterArray);
     const int32_t first = AlgoFirstIndex(range);
-    AlgoNewResult(result);
+    Array_NewResult(result);
     AlgoPresize(result, self, range.count);
     for (int32_t i = 0; i < range.count; ++i)
         Array_SetElement(result, &array->items[first + i], self, i);
@@ -499,7 +489,7 @@ void F_ArrayReduce(RValue* result, QFLObject* self, QFLObject* other, int32_t ar
 // first false.
 void AlgoFilterInto(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args, bool whileTrue)
 {
-    AlgoNewResult(result);
+    Array_NewResult(result);
     AlgoVisit visit;
     if (!AlgoTake(&visit, args, self, other, false)) return;
     const ArrayRange range = AlgoRange(visit.array, argc, args, kAlgoRangeAfterF);
@@ -554,7 +544,7 @@ void F_ArrayFilterExt(RValue* result, QFLObject* self, QFLObject* other, int32_t
 
 void F_ArrayCreateExt(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
 {
-    AlgoNewResult(result);
+    Array_NewResult(result);
     if (argc < 1) return;
     const int32_t size = KQGetInt32(args, 0);
     RValue* method = KQGetMethod(args, 1, self, other);
@@ -573,7 +563,7 @@ void F_ArrayCreateExt(RValue* result, QFLObject* self, QFLObject* other, int32_t
 
 void F_ArrayMap(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
 {
-    AlgoNewResult(result);
+    Array_NewResult(result);
     if (argc < 2)
     {
         KQError("array_map : requires at least 2 arguments");
@@ -619,7 +609,7 @@ void F_ArrayMapExt(RValue* result, QFLObject* self, QFLObject* other, int32_t ar
 
 void F_ArrayUnique(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
 {
-    AlgoNewResult(result);
+    Array_NewResult(result);
     const QFLArray* array = KQGetArray(args, 0, false);
     if (array == nullptr) return;
     const ArrayRange range = AlgoRange(array, argc, args, kAlgoRangeAfterArray);
@@ -652,9 +642,18 @@ void F_ArrayUniqueExt(RValue* result, QFLObject* self, QFLObject*, int32_t argc,
     result->SetReal(static_cast<double>(kept.size()));
 }
 
-// The arrays of a set operation; false when one is not an array (after its getter's message).
-bool AlgoTakeAll(int32_t argc, RValue* args, std::vector<const QFLArray*>* arrays)
+// The arguments of a set operation: fewer than two report `message` and leave the result as it is;
+// otherwise the result is a new array and every argument must be an array (a non-array stops the
+// operation with the result left empty). False when the operation stops.
+bool AlgoTakeAll(RValue* result, int32_t argc, RValue* args, const char* message,
+                 std::vector<const QFLArray*>* arrays)
 {
+    if (argc < 2)
+    {
+        KQErrorText(message);
+        return false;
+    }
+    Array_NewResult(result);
     for (int32_t i = 0; i < argc; ++i)
     {
         const QFLArray* array = KQGetArray(args, i, false);
@@ -666,14 +665,8 @@ bool AlgoTakeAll(int32_t argc, RValue* args, std::vector<const QFLArray*>* array
 
 void F_ArrayUnion(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
 {
-    if (argc < 2)
-    {
-        KQError("array_union :: needs at least 2 arguments to operate on");
-        return;
-    }
-    AlgoNewResult(result);
     std::vector<const QFLArray*> arrays;
-    if (!AlgoTakeAll(argc, args, &arrays)) return;
+    if (!AlgoTakeAll(result, argc, args, "array_union :: needs at least 2 arguments to operate on", &arrays)) return;
     std::unordered_set<uint64_t> seen;
     std::vector<RValue> values;
     for (const QFLArray* array : arrays)
@@ -685,14 +678,8 @@ void F_ArrayUnion(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RVa
 
 void F_ArrayIntersection(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
 {
-    if (argc < 2)
-    {
-        KQError("array_intersection :: needs at least 2 arguments to operate on");
-        return;
-    }
-    AlgoNewResult(result);
     std::vector<const QFLArray*> arrays;
-    if (!AlgoTakeAll(argc, args, &arrays)) return;
+    if (!AlgoTakeAll(result, argc, args, "array_intersection :: needs at least 2 arguments to operate on", &arrays)) return;
     std::unordered_map<uint64_t, int32_t> counters;
     int32_t shortest = INT32_MAX;
     for (size_t a = 1; a < arrays.size(); ++a)
@@ -720,14 +707,8 @@ void F_ArrayIntersection(RValue* result, QFLObject* self, QFLObject*, int32_t ar
 
 void F_ArrayConcat(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
 {
-    if (argc < 2)
-    {
-        KQError("array_concat :: needs at least 2 arguments to operate on");
-        return;
-    }
-    AlgoNewResult(result);
     std::vector<const QFLArray*> arrays;
-    if (!AlgoTakeAll(argc, args, &arrays)) return;
+    if (!AlgoTakeAll(result, argc, args, "array_concat :: needs at least 2 arguments to operate on", &arrays)) return;
     int64_t total = 0;
     for (const QFLArray* array : arrays)
         total += array->length;
@@ -744,7 +725,7 @@ void F_ArrayConcat(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RV
 
 void F_ArrayReverse(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
 {
-    AlgoNewResult(result);
+    Array_NewResult(result);
     const QFLArray* array = KQGetArray(args, 0, false);
     if (array == nullptr) return;
     const ArrayRange range = AlgoRange(array, argc, args, kAlgoRangeAfterArray);
