@@ -152,6 +152,20 @@ TEST_F(Clones, ConstructedStructsDepthsAndSharedKinds)
     }
     EXPECT_EQ(walk.pObj, chain[3].pObj);
 
+    // The default depth is 128: a chain of 130 is copied for 128 links.
+    std::vector<RValue> longChain(130);
+    for (RValue& link : longChain)
+        link = NewStruct();
+    for (size_t i = 0; i + 1 < longChain.size(); ++i)
+        Set(longChain[i], "next", longChain[i + 1]);
+    walk = Call("variable_clone", {longChain[0]});
+    for (int level = 0; level < 128; ++level)
+    {
+        ASSERT_NE(walk.pObj, longChain[level].pObj) << level;
+        walk = Get(walk, "next");
+    }
+    EXPECT_EQ(walk.pObj, longChain[128].pObj);
+
     // Weak references and data-structure references are shared; null and iterator members are
     // stored unset.
     RValue holder = NewStruct();
@@ -161,11 +175,19 @@ TEST_F(Clones, ConstructedStructsDepthsAndSharedKinds)
     RValue nothing;
     nothing.kind = VALUE_NULL;
     Set(holder, "n", nothing);
+    RValue iterator;
+    iterator.kind = VALUE_ITERATOR;
+    Set(holder, "it", iterator);
     ConsoleCapture capture;
     RValue held = Call("variable_clone", {holder});
     EXPECT_EQ(Get(held, "w").pObj, weak.pObj);
     EXPECT_EQ(Get(held, "ref").v64, RValue::MakeRef(0x2000002, 3).v64);
-    EXPECT_EQ(held.pObj->FindOwnMember(Code_Variable_Find("n"))->kind, VALUE_UNSET);
+    for (const char* name : {"n", "it"})
+    {
+        const RValue* member = held.pObj->FindOwnMember(Code_Variable_Find(name));
+        ASSERT_NE(member, nullptr) << name;
+        EXPECT_EQ(member->kind, VALUE_UNSET) << name;
+    }
     EXPECT_NE(ConsoleCapture::Text().find("object will only be shallow copied"), std::string::npos);
 
     RValue prototype;

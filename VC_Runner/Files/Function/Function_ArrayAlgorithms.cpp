@@ -304,9 +304,10 @@ void F_ArrayGetIndex(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValu
     result->SetReal(-1);
     const QFLArray* array = KQGetArray(args, 0, false);
     if (array == nullptr) return;
+    const RValue* value = argc > 1 ? &args[1] : &g_undefinedRV;
     const ArrayRange range = AlgoRange(array, argc, args, kAlgoRangeAfterF);
     for (int32_t v = 0; v < range.count; ++v)
-        if (AlgoEqual(&array->items[AlgoIndex(range, v)], &args[1]))
+        if (AlgoEqual(&array->items[AlgoIndex(range, v)], value))
         {
             result->SetReal(AlgoIndex(range, v));
             return;
@@ -318,9 +319,10 @@ void F_ArrayContains(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValu
     *result = RValue::MakeBool(false);
     const QFLArray* array = KQGetArray(args, 0, false);
     if (array == nullptr) return;
+    const RValue* value = argc > 1 ? &args[1] : &g_undefinedRV;
     const ArrayRange range = AlgoRange(array, argc, args, kAlgoRangeAfterF);
     for (int32_t v = 0; v < range.count; ++v)
-        if (AlgoEqual(&array->items[AlgoIndex(range, v)], &args[1]))
+        if (AlgoEqual(&array->items[AlgoIndex(range, v)], value))
         {
             *result = RValue::MakeBool(true);
             return;
