@@ -1055,6 +1055,12 @@ void* MemoryManager::Reallocate(void* p, size_t size, const char* file, int line
     return moved;
 }
 
+size_t MemoryManager::BlockSize(void* p)
+{
+    size_t size = 0;
+    return p != nullptr && OldSize(p, &size) ? size : 0;
+}
+
 void* MemoryManager::Reallocate(void* p, size_t size)
 {
     return Reallocate(p, size, __FILE__, __LINE__);

@@ -108,6 +108,9 @@ class MemoryManager
     static void Free(void* p, bool alreadyLocked = false);
     static void* Reallocate(void* p, size_t size, const char* file, int line);
     static void* Reallocate(void* p, size_t size);
+    // The bytes a block of this manager holds (a pool item: its class size; a tracked block: the
+    // size asked for); 0 for null and for a pointer the manager did not hand out.
+    static size_t BlockSize(void* p);
     // Reallocates the block that *pp holds and stores the result back in *pp (a failed
     // reallocation leaves *pp holding the old block).
     static void ReallocateInto(void** pp, size_t size, const char* file, int line);

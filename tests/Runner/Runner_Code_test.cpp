@@ -428,10 +428,17 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
                   "Interaction..", "3D..",          "Particle..", "Misc..",    "Time..",       "DS..",
                   "Sound..",       "Physics..",     "Gamepad..",  "Buffers..", "Networking..", "Shaders..",
                   "Kelquo..",      "Multiplayer..", "Fini"}));
-    // The families this build has register through their group: `method` is the first built-in.
+    // The families this build has register through their group: the type tests of "Math.." come
+    // first, the struct built-ins of "Misc.." after the strings and before the data structures.
     int32_t id;
-    ASSERT_TRUE(Code_Function_Find("method", &id));
+    ASSERT_TRUE(Code_Function_Find("is_bool", &id));
     EXPECT_EQ(id, 0);
+    int32_t lastString, firstMisc, firstDs;
+    ASSERT_TRUE(Code_Function_Find("string_foreach", &lastString));
+    ASSERT_TRUE(Code_Function_Find("variable_global_exists", &firstMisc));
+    ASSERT_TRUE(Code_Function_Find("ds_list_create", &firstDs));
+    EXPECT_EQ(firstMisc, lastString + 1);
+    EXPECT_LT(firstMisc, firstDs);
     // The platform family registers the internal built-ins last.
     int32_t internal;
     ASSERT_TRUE(Code_Function_Find("@@NewObject@@", &internal));

@@ -59,6 +59,12 @@ void NewScriptMethod(RValue* result, CScript* record, QFLObject* context)
         method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
     if (context != nullptr) Bind(method, context);
     method->m_script = record;
+    // A script without a code object runs its compiled entry, which every caller of a method
+    // (not only KQCallMethod) then finds on the method itself.
+    if (record->m_code == nullptr && record->m_compiled != nullptr)
+        method->m_compiled = reinterpret_cast<CompiledFunction>(record->m_compiled->function);
+    method->m_constructPrototype = Script_GetStaticStruct(record);
+    GC_WriteBarrier(method, method->m_constructPrototype);
 }
 } // namespace
 
@@ -111,9 +117,7 @@ void F_Method(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, R
             return;
         }
         if ((i & 0x1000000) != 0) return;
-        // Code indices (below 100000) name scripts through their code objects, which do not exist yet.
-        CScript* record =
-            index >= FUNCTION_ID_SCRIPT ? Script_GetRecord(index - FUNCTION_ID_SCRIPT) : nullptr;
+        CScript* record = Method_ScriptOfIndex(i);
         if (record == nullptr) return;
         NewScriptMethod(result, record, bound);
         if (bound == nullptr)
@@ -127,13 +131,52 @@ void F_Method(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, R
     // 3. A method object.
     QFLObject* object = function->pObj;
     if (object == nullptr || object->m_objectKind != OBJECT_KIND_METHOD) return;
-    CScript* record = static_cast<QFLMethod*>(object)->m_script;
+    CScript* record = Method_ScriptOf(static_cast<QFLMethod*>(object));
     if (record == nullptr)
     {
         *result = *function;
         return;
     }
     NewScriptMethod(result, record, bound);
+}
+
+CScript* Method_ScriptOfIndex(int32_t index)
+{
+    const int32_t i = index & 0xFFFFFF;
+    return i < FUNCTION_ID_SCRIPT ? Script_FindByCodeIndex(i) : Script_GetRecord(index - FUNCTION_ID_SCRIPT);
+}
+
+CScript* Method_ScriptOf(const QFLMethod* method)
+{
+    if (method->m_script != nullptr) return method->m_script;
+    if (method->m_compiled == nullptr) return nullptr;
+    return Script_FindByFunction(reinterpret_cast<CompiledFunctionPointer>(method->m_compiled));
+}
+
+int32_t Method_GetIndex(const RValue* value)
+{
+    if ((value->kind & KIND_MASK) != VALUE_OBJECT || value->pObj == nullptr ||
+        value->pObj->m_objectKind != OBJECT_KIND_METHOD)
+        return -1;
+    const QFLMethod* method = static_cast<const QFLMethod*>(value->pObj);
+    if (method->m_script != nullptr || method->m_compiled != nullptr)
+    {
+        const auto compiled = reinterpret_cast<CompiledFunctionPointer>(method->m_compiled);
+        for (int32_t i = Script_GetCount() - 1; i >= 0; --i)
+        {
+            const CScript* record = Script_GetRecord(i);
+            if (record == nullptr) continue;
+            bool match = record == method->m_script;
+            if (!match && record->m_code == nullptr && compiled != nullptr)
+                match = record->m_compiled != nullptr && record->m_compiled->function == compiled;
+            if (match) return FUNCTION_ID_SCRIPT + i;
+        }
+        return -1;
+    }
+    if (method->m_native == nullptr) return -1;
+    for (int32_t i = Code_Function_Count() - 1; i >= 0; --i)
+        if (g_BuiltinFunctions[i].implementation == method->m_native) return i;
+    return -1;
 }
 
 QFLObject* MethodCache_Find(int32_t key)

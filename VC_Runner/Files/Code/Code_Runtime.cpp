@@ -35,6 +35,11 @@ QFLObject* RecordStaticStruct(CScript* record)
 }
 } // namespace
 
+QFLObject* Script_GetStaticStruct(CScript* record)
+{
+    return record != nullptr ? RecordStaticStruct(record) : nullptr;
+}
+
 QFLObject* RValue_NewStruct(RValue* value)
 {
     QFLObject* object = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);

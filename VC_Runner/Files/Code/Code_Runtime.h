@@ -37,6 +37,9 @@ void Code_ConstructorPrologue(QFLObject* object, QFLObject* staticStruct);
 // that of the code object whose index is the script index, made on first use. Null for ids below
 // 100000 and for an index that names neither. Answers (null ones too) are cached.
 QFLObject* Code_GetStaticStruct(int32_t id);
+// A script record's static struct (the shared function object of its methods), made on first use
+// and shared with the record's code object.
+QFLObject* Script_GetStaticStruct(CScript* record);
 // Forgets the static-struct cache (game end: the script table and code objects go).
 void Code_ClearStaticStructs();
 

@@ -1,6 +1,8 @@
 #include "Function/Function_Math.h"
 
+#include "Function/Function_Array.h"
 #include "Function/Function_Internal.h"
+#include "Function/Function_Types.h"
 #include "Support/Support_UTF8.h"
 
 #include <algorithm>
@@ -1656,7 +1658,8 @@ double QFL_string_byte_at(const char* text, int32_t position)
 
 void InitMathFunctions()
 {
-    Code_Function_Add("method", F_Method, 2);
+    InitTypeFunctions();
+    InitArrayFunctions();
 
     // Numbers, random numbers and geometry.
     Code_Function_Add("random", F_Random, 1);

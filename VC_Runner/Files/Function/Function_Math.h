@@ -1,6 +1,5 @@
-// The "Math.." family: type tests and methods (so far the built-in `method`, which lives with the
-// method values in Code/Code_Method.h), numbers, random numbers and geometry, and the string
-// built-ins.
+// The "Math.." family: type tests and methods (Function_Types.h), arrays (Function_Array.h),
+// numbers, random numbers and geometry, and the string built-ins.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +9,9 @@
 struct RValue;
 class QFLObject;
 
-// The "Math.." family's registration: adds this file's built-ins to the built-in function table:
-// `method`, then the numbers, random numbers and geometry, the string values and formatting, and
+// The "Math.." family's registration: adds the family's built-ins to the built-in function table:
+// the type tests and method built-ins (Function_Types.h), the array built-ins (Function_Array.h),
+// then this file's numbers, random numbers and geometry, the string values and formatting, and
 // the string manipulation built-ins.
 void InitMathFunctions();
 

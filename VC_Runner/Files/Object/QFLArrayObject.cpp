@@ -1,5 +1,6 @@
 #include "Object/QFLArrayObject.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Code/Code_GCFreeBatch.h"
@@ -72,20 +73,27 @@ void Array_Resize(QFLArray* array, int32_t length)
     if (length < old)
         for (int32_t i = length; i < old; ++i)
             array->items[i].Clear();
+    const size_t need = static_cast<size_t>(length) * sizeof(RValue);
+    const size_t have = MemoryManager::BlockSize(array->items);
     if (length == 0)
     {
         MEM_FREE(array->items);
         array->items = nullptr;
     }
-    else
+    else if (need > have || need < have / 4)
     {
-        void* items = MemoryManager::Reallocate(array->items, static_cast<size_t>(length) * sizeof(RValue),
-                                                __FILE__, __LINE__);
+        // Growth leaves room for half as many again, so that growing one element at a time (a
+        // push per call) copies the elements a bounded number of times; a block four times too
+        // large is given back.
+        size_t size = need;
+        if (need > have && length > old) size = std::max(need, have + have / 2);
+        size = std::min(size, static_cast<size_t>(INT32_MAX) * sizeof(RValue));
+        void* items = MemoryManager::Reallocate(array->items, size, __FILE__, __LINE__);
         if (items == nullptr) return; // allocation failure already reported; the array is unchanged
         array->items = static_cast<RValue*>(items);
-        if (length > old)
-            std::memset(static_cast<void*>(array->items + old), 0,
-                        static_cast<size_t>(length - old) * sizeof(RValue));
     }
+    if (length > old)
+        std::memset(static_cast<void*>(array->items + old), 0,
+                    static_cast<size_t>(length - old) * sizeof(RValue));
     array->length = length;
 }

@@ -55,7 +55,8 @@ void FreeMemberHash(QFLMemberHash* hash)
     MEM_FREE(hash);
 }
 
-inline RValue* MemberLookup(const QFLMemberHash* hash, int32_t slot)
+// The bucket that holds `slot`, or -1.
+inline int32_t MemberBucket(const QFLMemberHash* hash, int32_t slot)
 {
     const uint32_t h = SlotHash(slot);
     const uint32_t mask = static_cast<uint32_t>(hash->mask);
@@ -63,11 +64,17 @@ inline RValue* MemberLookup(const QFLMemberHash* hash, int32_t slot)
     for (uint32_t i = 0;; ++i)
     {
         const QFLMemberEntry& e = hash->entries[bucket];
-        if (e.hash == 0) return nullptr;
-        if (e.hash == h && e.slot == static_cast<uint32_t>(slot)) return e.cell;
-        if (i > ((bucket - (e.hash & mask)) & mask)) return nullptr;
+        if (e.hash == 0) return -1;
+        if (e.hash == h && e.slot == static_cast<uint32_t>(slot)) return static_cast<int32_t>(bucket);
+        if (i > ((bucket - (e.hash & mask)) & mask)) return -1;
         bucket = (bucket + 1) & mask;
     }
+}
+
+inline RValue* MemberLookup(const QFLMemberHash* hash, int32_t slot)
+{
+    const int32_t bucket = MemberBucket(hash, slot);
+    return bucket >= 0 ? hash->entries[bucket].cell : nullptr;
 }
 
 void MemberPlace(QFLMemberHash* hash, QFLMemberEntry entry)
@@ -476,6 +483,27 @@ RValue* QFLObject::NewMemberCell(int32_t slot)
 RValue* QFLObject::FindOwnMember(int32_t slot) const
 {
     return m_members != nullptr ? MemberLookup(m_members, slot) : nullptr;
+}
+
+bool QFLObject::RemoveMemberEntry(QFLMemberHash* hash, int32_t slot)
+{
+    if (hash == nullptr || hash->entries == nullptr) return false;
+    const int32_t found = MemberBucket(hash, slot);
+    if (found < 0) return false;
+    const uint32_t mask = static_cast<uint32_t>(hash->mask);
+    uint32_t bucket = static_cast<uint32_t>(found);
+    // Backward shift: each following entry of the run moves one bucket back until one sits in its
+    // home bucket.
+    uint32_t next = (bucket + 1) & mask;
+    while (hash->entries[next].hash != 0 && ((next - (hash->entries[next].hash & mask)) & mask) != 0)
+    {
+        hash->entries[bucket] = hash->entries[next];
+        bucket = next;
+        next = (next + 1) & mask;
+    }
+    hash->entries[bucket] = QFLMemberEntry{nullptr, 0, 0};
+    --hash->count;
+    return true;
 }
 
 RValue* QFLObject::FindOwnSlot(int32_t slot) const

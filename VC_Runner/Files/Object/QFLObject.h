@@ -141,6 +141,9 @@ class QFLObject
     RValue* GetOrCreateMember(int32_t slot);
     // Own hash lookup only.
     RValue* FindOwnMember(int32_t slot) const;
+    // Deletes the entry of `slot` from a member hash (backward-shift removal); the cell it pointed
+    // at is the caller's. False when the hash has no such entry.
+    static bool RemoveMemberEntry(QFLMemberHash* hash, int32_t slot);
     // Own member by slot: the fixed entry when the slot is within the fixed members, else the hash.
     // Every lookup by slot or name goes through this rule (the global object's variables included),
     // so compiled code, the variable access layer and the by-name setters see one storage.

@@ -4,6 +4,7 @@
 #include "Code/Code_Convert.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Math.h"
+#include "Function/Function_Misc.h"
 #include "Function/Function_Resource.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
@@ -32,7 +33,7 @@ const Group kGroups[] = {
     {"Interaction..", {}},
     {"3D..", {}},
     {"Particle..", {}},
-    {"Misc..", {}},
+    {"Misc..", {InitMiscFunctions}},
     {"Time..", {}},
     {"DS..", {InitDSFunctions}},
     {"Sound..", {}},

@@ -1,0 +1,7 @@
+#include "Function/Function_Misc.h"
+
+void InitMiscFunctions()
+{
+    InitStructFunctions();
+    InitCloneFunctions();
+}
