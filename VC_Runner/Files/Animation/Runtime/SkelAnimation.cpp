@@ -23,7 +23,8 @@ float AnimationBezier(float p0, float p1, float p2, float p3, float s)
     return r * r * r * p0 + 3 * r * r * s * p1 + 3 * r * s * s * p2 + s * s * s * p3;
 }
 
-void AnimationSetScale(float* value, float setup, float keyed, float alpha, SkelMixBlend blend)
+// Moves a bone value toward `keyed` by the blend.
+void AnimationMixValue(float* value, float setup, float keyed, float alpha, SkelMixBlend blend)
 {
     switch (blend)
     {
@@ -105,20 +106,9 @@ void AnimationApplyBone(const SkelTimeline* t, SkelBone* bone, float time, float
             for (int axis = 0; axis < 2; ++axis)
             {
                 if (!(t->channelMask & (1 << axis))) continue;
-                float v = t->Value(frame, channel++, time);
-                switch (blend)
-                {
-                    case SKEL_MIX_SETUP:
-                        *values[axis] = setups[axis] + v * alpha;
-                        break;
-                    case SKEL_MIX_FIRST:
-                    case SKEL_MIX_REPLACE:
-                        *values[axis] += (setups[axis] + v - *values[axis]) * alpha;
-                        break;
-                    case SKEL_MIX_ADD:
-                        *values[axis] += v * alpha;
-                        break;
-                }
+                // Keys give offsets from the setup position.
+                AnimationMixValue(values[axis], setups[axis], setups[axis] + t->Value(frame, channel++, time), alpha,
+                                  blend);
             }
             break;
         }
@@ -126,10 +116,10 @@ void AnimationApplyBone(const SkelTimeline* t, SkelBone* bone, float time, float
         {
             int channel = 0;
             if (t->channelMask & SKEL_CHANNEL_X)
-                AnimationSetScale(&bone->scaleX, setup->scaleX, t->Value(frame, channel++, time) * setup->scaleX,
+                AnimationMixValue(&bone->scaleX, setup->scaleX, t->Value(frame, channel++, time) * setup->scaleX,
                                   alpha, blend);
             if (t->channelMask & SKEL_CHANNEL_Y)
-                AnimationSetScale(&bone->scaleY, setup->scaleY, t->Value(frame, channel++, time) * setup->scaleY,
+                AnimationMixValue(&bone->scaleY, setup->scaleY, t->Value(frame, channel++, time) * setup->scaleY,
                                   alpha, blend);
             break;
         }
