@@ -5,6 +5,7 @@
 // ratio, and the runtime's allocations per update in steady state.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -173,9 +174,10 @@ void BareCompositions(benchmark::State& s)
         turn += 0.01f;
         for (BareBone& bone : bones)
         {
-            float rx = (bone.rotation + turn) * 0.017453292f, ry = rx + 1.5707964f;
-            float la = std::cos(rx) * bone.scaleX, lb = std::cos(ry) * bone.scaleY;
-            float lc = std::sin(rx) * bone.scaleX, ld = std::sin(ry) * bone.scaleY;
+            // The Y axis is the X axis turned a quarter: (-sin, cos).
+            float rx = (bone.rotation + turn) * 0.017453292f, cosine = std::cos(rx), sine = std::sin(rx);
+            float la = cosine * bone.scaleX, lb = -sine * bone.scaleY;
+            float lc = sine * bone.scaleX, ld = cosine * bone.scaleY;
             if (bone.parent < 0)
             {
                 bone.a = la, bone.b = lb, bone.c = lc, bone.d = ld, bone.worldX = bone.x, bone.worldY = bone.y;
@@ -194,8 +196,13 @@ void BareCompositions(benchmark::State& s)
     s.SetItemsProcessed(s.iterations());
 }
 
-BENCHMARK(SkeletonUpdate);
-BENCHMARK(BareCompositions);
+// Five runs each; the fastest of each is compared, which keeps the ratio steady on a busy machine.
+double SkelBenchFastest(const std::vector<double>& rates)
+{
+    return *std::max_element(rates.begin(), rates.end());
+}
+BENCHMARK(SkeletonUpdate)->Repetitions(5)->ComputeStatistics("fastest", SkelBenchFastest);
+BENCHMARK(BareCompositions)->Repetitions(5)->ComputeStatistics("fastest", SkelBenchFastest);
 } // namespace
 
 int main(int argc, char** argv)
@@ -203,7 +210,8 @@ int main(int argc, char** argv)
     Skel_SetAllocator(SkelBenchAllocate, nullptr, SkelBenchReallocate);
     ItemsPerSecondReporter reporter;
     if (!Bench_RunAll(argc, argv, reporter)) return 1;
-    double update = reporter.NsPerItem("SkeletonUpdate") / 1000, bare = reporter.NsPerItem("BareCompositions") / 1000;
+    double update = reporter.NsPerItem("SkeletonUpdate/repeats:5_fastest") / 1000;
+    double bare = reporter.NsPerItem("BareCompositions/repeats:5_fastest") / 1000;
     if (update > 0 && bare > 0)
         std::printf("\nSkeleton update (advance, apply, world transform; 50 bones, 30 slots, two crossfading tracks): "
                     "%.2f us; the bare 50 compositions: %.2f us; ratio %.2f\n",

@@ -7,13 +7,11 @@
 
 namespace
 {
-// The shortest turn that takes `from` degrees to `to` degrees, in -180..180.
+// The same turn as `degrees`, in -180..180 (the shortest way round).
 float AnimationWrapDegrees(float degrees)
 {
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180) degrees -= 360;
-    if (degrees < -180) degrees += 360;
-    return degrees;
+    if (degrees >= -180 && degrees <= 180) return degrees;
+    return degrees - 360 * std::floor((degrees + 180) / 360);
 }
 
 // One of a cubic Bezier's coordinates at parameter s.
@@ -82,7 +80,8 @@ void AnimationApplyBone(const SkelTimeline* t, SkelBone* bone, float time, float
     {
         case SKEL_TIMELINE_ROTATE:
         {
-            float r = t->Value(frame, 0, time);
+            float r;
+            t->Values(frame, time, &r);
             switch (blend)
             {
                 case SKEL_MIX_SETUP:
@@ -100,27 +99,24 @@ void AnimationApplyBone(const SkelTimeline* t, SkelBone* bone, float time, float
         }
         case SKEL_TIMELINE_TRANSLATE:
         {
+            float v[2];
+            t->Values(frame, time, v);
             int channel = 0;
-            float* values[2] = {&bone->x, &bone->y};
-            float setups[2] = {setup->x, setup->y};
-            for (int axis = 0; axis < 2; ++axis)
-            {
-                if (!(t->channelMask & (1 << axis))) continue;
-                // Keys give offsets from the setup position.
-                AnimationMixValue(values[axis], setups[axis], setups[axis] + t->Value(frame, channel++, time), alpha,
-                                  blend);
-            }
+            // Keys give offsets from the setup position.
+            if (t->channelMask & SKEL_CHANNEL_X) AnimationMixValue(&bone->x, setup->x, setup->x + v[channel++], alpha, blend);
+            if (t->channelMask & SKEL_CHANNEL_Y) AnimationMixValue(&bone->y, setup->y, setup->y + v[channel], alpha, blend);
             break;
         }
         case SKEL_TIMELINE_SCALE:
         {
+            float v[2];
+            t->Values(frame, time, v);
             int channel = 0;
+            // Keys give factors of the setup scale.
             if (t->channelMask & SKEL_CHANNEL_X)
-                AnimationMixValue(&bone->scaleX, setup->scaleX, t->Value(frame, channel++, time) * setup->scaleX,
-                                  alpha, blend);
+                AnimationMixValue(&bone->scaleX, setup->scaleX, v[channel++] * setup->scaleX, alpha, blend);
             if (t->channelMask & SKEL_CHANNEL_Y)
-                AnimationMixValue(&bone->scaleY, setup->scaleY, t->Value(frame, channel++, time) * setup->scaleY,
-                                  alpha, blend);
+                AnimationMixValue(&bone->scaleY, setup->scaleY, v[channel] * setup->scaleY, alpha, blend);
             break;
         }
         default:
@@ -163,11 +159,13 @@ void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float
             for (int i = 0; i < 3; ++i) *dark[i] += (darkSetup[i] - *dark[i]) * a;
         return;
     }
+    float values[8];
+    t->Values(frame, time, values);
     int channel = 0;
     for (int i = 0; i < 4; ++i)
     {
         if (!(t->channelMask & (1 << i))) continue;
-        float v = t->Value(frame, channel++, time);
+        float v = values[channel++];
         if (alpha == 1 && blend != SKEL_MIX_ADD)
             *light[i] = v;
         else
@@ -176,7 +174,7 @@ void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float
     if (t->type == SKEL_TIMELINE_TWO_COLOR)
         for (int i = 0; i < 3; ++i)
         {
-            float v = t->Value(frame, channel++, time);
+            float v = values[channel++];
             if (alpha == 1 && blend != SKEL_MIX_ADD)
                 *dark[i] = v;
             else
@@ -194,11 +192,21 @@ uint32_t SkelTimeline::PropertyId() const
 int SkelTimeline::SearchFrame(float time) const
 {
     if (frameCount == 0 || !(time >= FrameTime(0))) return -1;
+    if (time >= FrameTime(frameCount - 1)) return frameCount - 1;
+    int stride = channels + 1;
+    const float* times = frames.Data();
+    if (frameCount <= 16)
+    {
+        // Few keys: count those at or before the time, without a branch to mispredict.
+        int count = 0;
+        for (int i = 1; i < frameCount - 1; ++i) count += times[i * stride] <= time;
+        return count;
+    }
     int low = 0, high = frameCount - 1;
     while (low < high)
     {
         int mid = (low + high + 1) / 2;
-        if (FrameTime(mid) <= time)
+        if (times[mid * stride] <= time)
             low = mid;
         else
             high = mid - 1;
@@ -206,32 +214,41 @@ int SkelTimeline::SearchFrame(float time) const
     return low;
 }
 
-float SkelTimeline::Value(int frame, int channel, float time) const
+void SkelTimeline::Values(int frame, float time, float* out) const
 {
     int stride = channels + 1;
     const float* key = &frames[frame * stride];
-    float v0 = key[1 + channel];
-    if (frame + 1 >= frameCount) return v0;
-    SkelCurveType curve = curveTypes[frame];
-    if (curve == SKEL_CURVE_STEPPED) return v0;
+    SkelCurveType curve = frame + 1 < frameCount ? curveTypes[frame] : SKEL_CURVE_STEPPED;
     const float* next = key + stride;
-    float t0 = key[0], t1 = next[0], v1 = next[1 + channel];
-    if (!(t1 > t0)) return v0;
-    if (curve == SKEL_CURVE_LINEAR) return v0 + (v1 - v0) * (time - t0) / (t1 - t0);
+    float t0 = key[0], t1 = curve != SKEL_CURVE_STEPPED ? next[0] : t0;
+    if (curve == SKEL_CURVE_STEPPED || !(t1 > t0))
+    {
+        for (int ch = 0; ch < channels; ++ch) out[ch] = key[1 + ch];
+        return;
+    }
+    if (curve == SKEL_CURVE_LINEAR)
+    {
+        float f = (time - t0) / (t1 - t0);
+        for (int ch = 0; ch < channels; ++ch) out[ch] = key[1 + ch] + (next[1 + ch] - key[1 + ch]) * f;
+        return;
+    }
     // Bezier: find the curve parameter whose time is `time` (the curve's time only grows once the
     // control points lie within the keys' times), then that parameter's value.
-    const float* c = &curves[(frame * channels + channel) * 4];
-    float cx1 = std::fmin(std::fmax(c[0], t0), t1), cx2 = std::fmin(std::fmax(c[2], t0), t1);
-    float low = 0, high = 1;
-    for (int i = 0; i < 24; ++i)
+    for (int ch = 0; ch < channels; ++ch)
     {
-        float mid = (low + high) / 2;
-        if (AnimationBezier(t0, cx1, cx2, t1, mid) < time)
-            low = mid;
-        else
-            high = mid;
+        const float* c = &curves[(frame * channels + ch) * 4];
+        float cx1 = std::fmin(std::fmax(c[0], t0), t1), cx2 = std::fmin(std::fmax(c[2], t0), t1);
+        float low = 0, high = 1;
+        for (int i = 0; i < 24; ++i)
+        {
+            float mid = (low + high) / 2;
+            if (AnimationBezier(t0, cx1, cx2, t1, mid) < time)
+                low = mid;
+            else
+                high = mid;
+        }
+        out[ch] = AnimationBezier(key[1 + ch], c[1], c[3], next[1 + ch], (low + high) / 2);
     }
-    return AnimationBezier(v0, c[1], c[3], v1, (low + high) / 2);
 }
 
 SkelAnimation* SkelAnimation::Create(const char* name, float duration)

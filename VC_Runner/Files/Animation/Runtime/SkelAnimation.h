@@ -67,8 +67,8 @@ struct SkelTimeline
     uint32_t PropertyId() const;
     // The index of the last key at or before `time` (-1 before the first key).
     int SearchFrame(float time) const;
-    // Channel `channel`'s value at `time` (time at or after the first key).
-    float Value(int frame, int channel, float time) const;
+    // Every channel's value at `time` (at or after key `frame`'s time, before the next key's).
+    void Values(int frame, float time, float* out) const;
 };
 
 struct SkelAnimation

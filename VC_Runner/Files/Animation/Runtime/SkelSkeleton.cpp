@@ -19,9 +19,15 @@ void SkelBone::SetToSetupPose()
 void SkelBone::UpdateWorldTransform()
 {
     ax = x, ay = y, arotation = rotation, ascaleX = scaleX, ascaleY = scaleY, ashearX = shearX, ashearY = shearY;
-    float rx = (rotation + shearX) * SKEL_DEG_RAD, ry = (rotation + 90 + shearY) * SKEL_DEG_RAD;
-    float la = std::cos(rx) * scaleX, lb = std::cos(ry) * scaleY;
-    float lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
+    // The local X axis at rotation + shear x, the Y axis a quarter turn on (plus the shear y).
+    float rx = (rotation + shearX) * SKEL_DEG_RAD;
+    float cosX = std::cos(rx), sinX = std::sin(rx), cosY = -sinX, sinY = cosX;
+    if (shearY != shearX)
+    {
+        float ry = (rotation + 90 + shearY) * SKEL_DEG_RAD;
+        cosY = std::cos(ry), sinY = std::sin(ry);
+    }
+    float la = cosX * scaleX, lb = cosY * scaleY, lc = sinX * scaleX, ld = sinY * scaleY;
     if (parent == nullptr)
     {
         // The root takes the skeleton's scale and position; y down flips the skeleton's y axis.
