@@ -29,6 +29,9 @@ TEST_F(SkelJsonTest, ReadsByLengthFromAnUnterminatedBuffer)
     SkelSkeletonData* again = json_->ReadSkeletonData(buffer.data(), buffer.size());
     ASSERT_NE(again, nullptr) << json_->error;
     SkelSkeletonData::Dispose(again);
+    // A length that ends before the value's last byte reads nothing past it, though more follows.
+    EXPECT_EQ(json_->ReadSkeletonData(buffer.data(), length - 1), nullptr);
+    EXPECT_STREQ(json_->error, "Invalid JSON: the text ends inside the value");
 }
 
 TEST_F(SkelJsonTest, ReadsBoneAndSlotData)

@@ -107,7 +107,7 @@ void StateQueueEvents(SkelAnimationState* state, SkelTrackEntry* entry)
             if (t->type == SKEL_TIMELINE_EVENT)
                 for (int i = 0; i < t->frameCount; ++i)
                     if (inRange(t->FrameTime(i))) state->Queue(SKEL_EVENT_EVENT, entry, t->events[i]);
-        if (inRange(duration) || (fresh && duration <= 0 && high >= 0)) state->Queue(SKEL_EVENT_COMPLETE, entry);
+        if (inRange(duration)) state->Queue(SKEL_EVENT_COMPLETE, entry);
         return;
     }
     if (high - low > duration)
