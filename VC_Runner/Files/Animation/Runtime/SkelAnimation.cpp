@@ -1,0 +1,307 @@
+#include "SkelAnimation.h"
+
+#include <cmath>
+
+#include "SkelSkeleton.h"
+#include "SkelSkeletonData.h"
+
+namespace
+{
+// The same turn as `degrees`, in -180..180 (the shortest way round).
+float AnimationWrapDegrees(float degrees)
+{
+    if (degrees >= -180 && degrees <= 180) return degrees;
+    return degrees - 360 * std::floor((degrees + 180) / 360);
+}
+
+// One of a cubic Bezier's coordinates at parameter s.
+float AnimationBezier(float p0, float p1, float p2, float p3, float s)
+{
+    float r = 1 - s;
+    return r * r * r * p0 + 3 * r * r * s * p1 + 3 * r * s * s * p2 + s * s * s * p3;
+}
+
+// Moves a bone value toward `keyed` by the blend.
+void AnimationMixValue(float* value, float setup, float keyed, float alpha, SkelMixBlend blend)
+{
+    switch (blend)
+    {
+        case SKEL_MIX_SETUP:
+            *value = setup + (keyed - setup) * alpha;
+            break;
+        case SKEL_MIX_FIRST:
+        case SKEL_MIX_REPLACE:
+            *value += (keyed - *value) * alpha;
+            break;
+        case SKEL_MIX_ADD:
+            *value += (keyed - setup) * alpha;
+            break;
+    }
+}
+
+// Moves a colour channel toward `keyed`.
+void AnimationSetChannel(float* value, float setup, float keyed, float alpha, SkelMixBlend blend)
+{
+    if (blend == SKEL_MIX_SETUP) *value = setup;
+    if (blend == SKEL_MIX_ADD)
+        *value += keyed * alpha;
+    else
+        *value += (keyed - *value) * alpha;
+}
+
+void AnimationApplyBone(const SkelTimeline* t, SkelBone* bone, float time, float alpha, SkelMixBlend blend)
+{
+    const SkelBoneData* setup = bone->data;
+    int frame = t->SearchFrame(time);
+    if (frame < 0)
+    {
+        // Before the first key: the setup pose, or (first) back toward it.
+        if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
+        float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
+        switch (t->type)
+        {
+            case SKEL_TIMELINE_ROTATE:
+                bone->rotation += AnimationWrapDegrees(setup->rotation - bone->rotation) * a;
+                break;
+            case SKEL_TIMELINE_TRANSLATE:
+                if (t->channelMask & SKEL_CHANNEL_X) bone->x += (setup->x - bone->x) * a;
+                if (t->channelMask & SKEL_CHANNEL_Y) bone->y += (setup->y - bone->y) * a;
+                break;
+            case SKEL_TIMELINE_SCALE:
+                if (t->channelMask & SKEL_CHANNEL_X) bone->scaleX += (setup->scaleX - bone->scaleX) * a;
+                if (t->channelMask & SKEL_CHANNEL_Y) bone->scaleY += (setup->scaleY - bone->scaleY) * a;
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    switch (t->type)
+    {
+        case SKEL_TIMELINE_ROTATE:
+        {
+            float r;
+            t->Values(frame, time, &r);
+            switch (blend)
+            {
+                case SKEL_MIX_SETUP:
+                    bone->rotation = setup->rotation + r * alpha;
+                    break;
+                case SKEL_MIX_FIRST:
+                case SKEL_MIX_REPLACE:
+                    bone->rotation += AnimationWrapDegrees(setup->rotation + r - bone->rotation) * alpha;
+                    break;
+                case SKEL_MIX_ADD:
+                    bone->rotation += r * alpha;
+                    break;
+            }
+            break;
+        }
+        case SKEL_TIMELINE_TRANSLATE:
+        {
+            float v[2];
+            t->Values(frame, time, v);
+            int channel = 0;
+            // Keys give offsets from the setup position.
+            if (t->channelMask & SKEL_CHANNEL_X) AnimationMixValue(&bone->x, setup->x, setup->x + v[channel++], alpha, blend);
+            if (t->channelMask & SKEL_CHANNEL_Y) AnimationMixValue(&bone->y, setup->y, setup->y + v[channel], alpha, blend);
+            break;
+        }
+        case SKEL_TIMELINE_SCALE:
+        {
+            float v[2];
+            t->Values(frame, time, v);
+            int channel = 0;
+            // Keys give factors of the setup scale.
+            if (t->channelMask & SKEL_CHANNEL_X)
+                AnimationMixValue(&bone->scaleX, setup->scaleX, v[channel++] * setup->scaleX, alpha, blend);
+            if (t->channelMask & SKEL_CHANNEL_Y)
+                AnimationMixValue(&bone->scaleY, setup->scaleY, v[channel] * setup->scaleY, alpha, blend);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float alpha, SkelMixBlend blend,
+                        bool out)
+{
+    const SkelSlotData* setup = slot->data;
+    SkelSkeleton* skeleton = slot->bone->skeleton;
+    int frame = t->SearchFrame(time);
+    if (t->type == SKEL_TIMELINE_ATTACHMENT)
+    {
+        const char* name = nullptr;
+        if (out && blend == SKEL_MIX_SETUP)
+            name = setup->attachmentName;
+        else if (frame < 0)
+        {
+            if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
+            name = setup->attachmentName;
+        }
+        else
+            name = t->attachmentNames[frame];
+        slot->SetAttachment(name != nullptr ? skeleton->GetAttachment(setup->index, name) : nullptr);
+        return;
+    }
+    float* light[4] = {&slot->color.r, &slot->color.g, &slot->color.b, &slot->color.a};
+    const float lightSetup[4] = {setup->color.r, setup->color.g, setup->color.b, setup->color.a};
+    float* dark[3] = {&slot->darkColor.r, &slot->darkColor.g, &slot->darkColor.b};
+    const float darkSetup[3] = {setup->darkColor.r, setup->darkColor.g, setup->darkColor.b};
+    if (frame < 0)
+    {
+        if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
+        float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
+        for (int i = 0; i < 4; ++i)
+            if (t->channelMask & (1 << i)) *light[i] += (lightSetup[i] - *light[i]) * a;
+        if (t->type == SKEL_TIMELINE_TWO_COLOR)
+            for (int i = 0; i < 3; ++i) *dark[i] += (darkSetup[i] - *dark[i]) * a;
+        return;
+    }
+    float values[8];
+    t->Values(frame, time, values);
+    int channel = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (!(t->channelMask & (1 << i))) continue;
+        float v = values[channel++];
+        if (alpha == 1 && blend != SKEL_MIX_ADD)
+            *light[i] = v;
+        else
+            AnimationSetChannel(light[i], lightSetup[i], v, alpha, blend);
+    }
+    if (t->type == SKEL_TIMELINE_TWO_COLOR)
+        for (int i = 0; i < 3; ++i)
+        {
+            float v = values[channel++];
+            if (alpha == 1 && blend != SKEL_MIX_ADD)
+                *dark[i] = v;
+            else
+                AnimationSetChannel(dark[i], darkSetup[i], v, alpha, blend);
+        }
+}
+} // namespace
+
+uint32_t SkelTimeline::PropertyId() const
+{
+    return static_cast<uint32_t>(type) << 24 | static_cast<uint32_t>(channelMask & 0xF) << 20 |
+           static_cast<uint32_t>(target & 0xFFFFF);
+}
+
+int SkelTimeline::SearchFrame(float time) const
+{
+    if (frameCount == 0 || !(time >= FrameTime(0))) return -1;
+    if (time >= FrameTime(frameCount - 1)) return frameCount - 1;
+    int stride = channels + 1;
+    const float* times = frames.Data();
+    if (frameCount <= 16)
+    {
+        // Few keys: count those at or before the time, without a branch to mispredict.
+        int count = 0;
+        for (int i = 1; i < frameCount - 1; ++i) count += times[i * stride] <= time;
+        return count;
+    }
+    int low = 0, high = frameCount - 1;
+    while (low < high)
+    {
+        int mid = (low + high + 1) / 2;
+        if (times[mid * stride] <= time)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
+void SkelTimeline::Values(int frame, float time, float* out) const
+{
+    int stride = channels + 1;
+    const float* key = &frames[frame * stride];
+    SkelCurveType curve = frame + 1 < frameCount ? curveTypes[frame] : SKEL_CURVE_STEPPED;
+    const float* next = key + stride;
+    float t0 = key[0], t1 = curve != SKEL_CURVE_STEPPED ? next[0] : t0;
+    if (curve == SKEL_CURVE_STEPPED || !(t1 > t0))
+    {
+        for (int ch = 0; ch < channels; ++ch) out[ch] = key[1 + ch];
+        return;
+    }
+    if (curve == SKEL_CURVE_LINEAR)
+    {
+        float f = (time - t0) / (t1 - t0);
+        for (int ch = 0; ch < channels; ++ch) out[ch] = key[1 + ch] + (next[1 + ch] - key[1 + ch]) * f;
+        return;
+    }
+    // Bezier: find the curve parameter whose time is `time` (the curve's time only grows once the
+    // control points lie within the keys' times), then that parameter's value.
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float* c = &curves[(frame * channels + ch) * 4];
+        float cx1 = std::fmin(std::fmax(c[0], t0), t1), cx2 = std::fmin(std::fmax(c[2], t0), t1);
+        float low = 0, high = 1;
+        for (int i = 0; i < 24; ++i)
+        {
+            float mid = (low + high) / 2;
+            if (AnimationBezier(t0, cx1, cx2, t1, mid) < time)
+                low = mid;
+            else
+                high = mid;
+        }
+        out[ch] = AnimationBezier(key[1 + ch], c[1], c[3], next[1 + ch], (low + high) / 2);
+    }
+}
+
+SkelAnimation* SkelAnimation::Create(const char* name, float duration)
+{
+    SkelAnimation* animation = SkelNew<SkelAnimation>();
+    animation->name = Skel_CopyString(name != nullptr ? name : "");
+    animation->duration = duration;
+    return animation;
+}
+
+void SkelAnimation::Dispose(SkelAnimation* animation)
+{
+    if (animation == nullptr) return;
+    for (SkelTimeline* t : animation->timelines)
+    {
+        for (char* name : t->attachmentNames)
+            Skel_Free(name);
+        for (SkelEvent* event : t->events)
+        {
+            Skel_Free(event->stringValue);
+            SkelDelete(event);
+        }
+        SkelDelete(t);
+    }
+    Skel_Free(animation->name);
+    SkelDelete(animation);
+}
+
+bool SkelAnimation::HasTimeline(uint32_t propertyId) const
+{
+    for (const SkelTimeline* t : timelines)
+        if (t->type != SKEL_TIMELINE_EVENT && t->PropertyId() == propertyId) return true;
+    return false;
+}
+
+void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
+                        SkelMixBlend blend, bool out)
+{
+    switch (timeline->type)
+    {
+        case SKEL_TIMELINE_ROTATE:
+        case SKEL_TIMELINE_TRANSLATE:
+        case SKEL_TIMELINE_SCALE:
+            if (timeline->target < skeleton->bones.Size())
+                AnimationApplyBone(timeline, skeleton->bones[timeline->target], time, alpha, blend);
+            break;
+        case SKEL_TIMELINE_ATTACHMENT:
+        case SKEL_TIMELINE_COLOR:
+        case SKEL_TIMELINE_TWO_COLOR:
+            if (timeline->target < skeleton->slots.Size())
+                AnimationApplySlot(timeline, skeleton->slots[timeline->target], time, alpha, blend, out);
+            break;
+        case SKEL_TIMELINE_EVENT:
+            break;
+    }
+}

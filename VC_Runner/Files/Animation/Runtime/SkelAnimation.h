@@ -1,0 +1,89 @@
+// Animations: timelines of keys that change bones (rotation, translation, scale) and slots
+// (attachment, colour) over time, and fire events. Applying one at a time mixes its values into the
+// skeleton's current pose by an alpha and a blend:
+//   setup   - from the setup pose (the current pose is ignored),
+//   first   - like replace, and before the first key the property returns toward its setup value,
+//   replace - from the current pose,
+//   add     - added to the current pose.
+// Between keys a value moves linearly, holds (stepped) or follows a cubic Bezier curve whose control
+// points are kept in absolute (time, value) coordinates for each channel.
+#pragma once
+
+#include <cstdint>
+
+#include "SkelMemory.h"
+
+struct SkelSkeleton;
+struct SkelEvent;
+
+enum SkelTimelineType
+{
+    SKEL_TIMELINE_ROTATE,
+    SKEL_TIMELINE_TRANSLATE, // channels x, y (or one of them)
+    SKEL_TIMELINE_SCALE,     // channels x, y (or one of them)
+    SKEL_TIMELINE_ATTACHMENT,
+    SKEL_TIMELINE_COLOR,     // channels r, g, b, a (or a subset)
+    SKEL_TIMELINE_TWO_COLOR, // channels r, g, b, a, dark r, dark g, dark b (or without a)
+    SKEL_TIMELINE_EVENT,
+};
+
+enum SkelMixBlend
+{
+    SKEL_MIX_SETUP,
+    SKEL_MIX_FIRST,
+    SKEL_MIX_REPLACE,
+    SKEL_MIX_ADD,
+};
+
+enum SkelCurveType : uint8_t
+{
+    SKEL_CURVE_LINEAR,
+    SKEL_CURVE_STEPPED,
+    SKEL_CURVE_BEZIER,
+};
+
+// Channel masks of the translate and scale timelines, and of the colour timelines.
+constexpr int SKEL_CHANNEL_X = 1, SKEL_CHANNEL_Y = 2;
+constexpr int SKEL_CHANNEL_R = 1, SKEL_CHANNEL_G = 2, SKEL_CHANNEL_B = 4, SKEL_CHANNEL_A = 8;
+
+struct SkelTimeline
+{
+    SkelTimelineType type = SKEL_TIMELINE_ROTATE;
+    int target = 0;      // bone index or slot index; unused by the event timeline
+    int channelMask = 0; // which values the keys carry (translate, scale, colour)
+    int channels = 0;    // values per key
+    int frameCount = 0;
+    // Per key: time, then `channels` values.
+    SkelArray<float> frames;
+    // Per key but the last: how the values move to the next key; for Bezier keys 4 floats per
+    // channel in `curves` (x1, y1, x2, y2 of the two inner control points).
+    SkelArray<SkelCurveType> curveTypes;
+    SkelArray<float> curves;
+    SkelArray<char*> attachmentNames; // per key (null: no attachment)
+    SkelArray<SkelEvent*> events;     // per key, in key order
+
+    float FrameTime(int frame) const { return frames[frame * (channels + 1)]; }
+    // The id of the property it sets: two timelines of the same id fight over one value.
+    uint32_t PropertyId() const;
+    // The index of the last key at or before `time` (-1 before the first key).
+    int SearchFrame(float time) const;
+    // Every channel's value at `time` (at or after key `frame`'s time, before the next key's).
+    void Values(int frame, float time, float* out) const;
+};
+
+struct SkelAnimation
+{
+    char* name = nullptr;
+    float duration = 0;
+    SkelArray<SkelTimeline*> timelines;
+
+    static SkelAnimation* Create(const char* name, float duration);
+    static void Dispose(SkelAnimation* animation);
+
+    bool HasTimeline(uint32_t propertyId) const;
+};
+
+// Applies one timeline (any kind but events, which the animation state fires) at `time`; out is true
+// while the animation mixes out.
+void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
+                        SkelMixBlend blend, bool out);

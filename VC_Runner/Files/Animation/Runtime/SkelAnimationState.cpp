@@ -1,0 +1,493 @@
+#include "SkelAnimationState.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "SkelAnimation.h"
+#include "SkelSkeleton.h"
+#include "SkelSkeletonData.h"
+
+namespace
+{
+// How an entry's timeline mixes while the entry mixes out:
+//   subsequent - a lower track or an older entry keys the property too: mix over the pose;
+//   first      - the first to key it: mix from the setup pose;
+//   hold       - the entry mixing in keys it too: hold this value at full strength under it (hold
+//                mix: until an entry further along, which does not key it, has mixed in).
+enum StateTimelineMode : uint8_t
+{
+    STATE_MODE_SUBSEQUENT,
+    STATE_MODE_FIRST,
+    STATE_MODE_HOLD_SUBSEQUENT,
+    STATE_MODE_HOLD_FIRST,
+    STATE_MODE_HOLD_MIX,
+};
+
+constexpr int kStateMaxTracks = 1024;
+
+void StateFreeChain(SkelTrackEntry* entry)
+{
+    while (entry != nullptr)
+    {
+        SkelTrackEntry* from = entry->mixingFrom;
+        SkelDelete(entry);
+        entry = from;
+    }
+}
+
+void StateComputeHold(SkelAnimationState* state, SkelTrackEntry* entry)
+{
+    SkelTrackEntry* to = entry->mixingTo;
+    const SkelArray<SkelTimeline*>& timelines = entry->animation->timelines;
+    int n = timelines.Size();
+    entry->timelineMode.Resize(n);
+    entry->timelineHoldMix.Resize(n);
+    for (int i = 0; i < n; ++i)
+    {
+        const SkelTimeline* t = timelines[i];
+        entry->timelineHoldMix[i] = nullptr;
+        if (t->type == SKEL_TIMELINE_EVENT)
+        {
+            entry->timelineMode[i] = STATE_MODE_FIRST;
+            continue;
+        }
+        uint32_t id = t->PropertyId();
+        bool added = state->propertyIds.IndexOf(id) < 0;
+        if (added) state->propertyIds.Push(id);
+        uint8_t mode;
+        if (!added)
+            mode = STATE_MODE_SUBSEQUENT;
+        else if (to == nullptr || t->type == SKEL_TIMELINE_ATTACHMENT || !to->animation->HasTimeline(id))
+            mode = STATE_MODE_FIRST;
+        else
+        {
+            mode = STATE_MODE_HOLD_FIRST;
+            for (SkelTrackEntry* next = to->mixingTo; next != nullptr; next = next->mixingTo)
+            {
+                if (next->animation->HasTimeline(id)) continue;
+                if (next->mixDuration > 0)
+                {
+                    mode = STATE_MODE_HOLD_MIX;
+                    entry->timelineHoldMix[i] = next;
+                }
+                break;
+            }
+        }
+        entry->timelineMode[i] = mode;
+    }
+}
+
+void StateComputeModes(SkelAnimationState* state)
+{
+    state->propertyIds.Clear();
+    for (SkelTrackEntry* entry : state->tracks)
+    {
+        if (entry == nullptr) continue;
+        while (entry->mixingFrom != nullptr) entry = entry->mixingFrom;
+        for (; entry != nullptr; entry = entry->mixingTo) StateComputeHold(state, entry);
+    }
+    state->animationsChanged = false;
+}
+
+// Queues the entry's events keyed in (trackLast, trackTime] of its track time (from its start on
+// the first application) and a completion at each loop's end or at the animation's end; a long
+// step fires at most one loop's worth. Nothing fires when the track time went back.
+void StateQueueEvents(SkelAnimationState* state, SkelTrackEntry* entry)
+{
+    const SkelAnimation* animation = entry->animation;
+    bool fresh = !entry->applied;
+    double high = entry->trackTime, low = fresh ? 0 : entry->trackLast;
+    if (!std::isfinite(high) || !std::isfinite(low) || (!fresh && !(high > low))) return;
+    double duration = animation->duration;
+    bool inclusive = fresh;
+    if (!entry->loop || duration <= 0)
+    {
+        auto inRange = [&](double t) { return (inclusive ? t >= low : t > low) && t <= high; };
+        for (const SkelTimeline* t : animation->timelines)
+            if (t->type == SKEL_TIMELINE_EVENT)
+                for (int i = 0; i < t->frameCount; ++i)
+                    if (inRange(t->FrameTime(i))) state->Queue(SKEL_EVENT_EVENT, entry, t->events[i]);
+        if (inRange(duration)) state->Queue(SKEL_EVENT_COMPLETE, entry);
+        return;
+    }
+    if (high - low > duration)
+    {
+        low = high - duration;
+        inclusive = false;
+    }
+    auto inRange = [&](double t) { return (inclusive ? t >= low : t > low) && t <= high; };
+    double first = std::floor(low / duration), last = std::floor(high / duration);
+    for (double k = first < 0 ? 0 : first; k <= last && k <= first + 2; ++k)
+    {
+        double base = k * duration;
+        for (const SkelTimeline* t : animation->timelines)
+            if (t->type == SKEL_TIMELINE_EVENT)
+                for (int i = 0; i < t->frameCount; ++i)
+                    if (inRange(base + t->FrameTime(i))) state->Queue(SKEL_EVENT_EVENT, entry, t->events[i]);
+        if (inRange(base + duration)) state->Queue(SKEL_EVENT_COMPLETE, entry);
+    }
+}
+
+void StateMarkApplied(SkelTrackEntry* entry)
+{
+    entry->trackLast = entry->trackTime;
+    entry->applied = true;
+}
+
+// Applies the entries `to` mixes from (oldest first) and answers how far `to` has mixed in.
+float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSkeleton* skeleton, SkelMixBlend blend)
+{
+    SkelTrackEntry* from = to->mixingFrom;
+    if (from->mixingFrom != nullptr) StateApplyMixingFrom(state, from, skeleton, blend);
+    float mix;
+    if (to->mixDuration <= 0)
+    {
+        mix = 1;
+        if (blend == SKEL_MIX_FIRST) blend = SKEL_MIX_SETUP;
+    }
+    else
+    {
+        mix = to->mixTime / to->mixDuration;
+        mix = mix > 1 ? 1 : mix < 0 ? 0 : mix;
+        if (blend != SKEL_MIX_FIRST) blend = SKEL_MIX_REPLACE;
+    }
+    float time = from->AnimationTime();
+    float alphaHold = from->alpha * to->interruptAlpha, alphaMix = alphaHold * (1 - mix);
+    const SkelArray<SkelTimeline*>& timelines = from->animation->timelines;
+    from->totalAlpha = 0;
+    for (int i = 0; i < timelines.Size(); ++i)
+    {
+        const SkelTimeline* t = timelines[i];
+        if (t->type == SKEL_TIMELINE_EVENT) continue;
+        SkelMixBlend timelineBlend;
+        float alpha;
+        switch (from->timelineMode[i])
+        {
+            case STATE_MODE_SUBSEQUENT:
+                // An older entry's attachments give way at once to what is mixing in.
+                if (t->type == SKEL_TIMELINE_ATTACHMENT) continue;
+                timelineBlend = blend, alpha = alphaMix;
+                break;
+            case STATE_MODE_FIRST:
+                timelineBlend = SKEL_MIX_SETUP, alpha = alphaMix;
+                break;
+            case STATE_MODE_HOLD_SUBSEQUENT:
+                timelineBlend = blend, alpha = alphaHold;
+                break;
+            case STATE_MODE_HOLD_FIRST:
+                timelineBlend = SKEL_MIX_SETUP, alpha = alphaHold;
+                break;
+            default:
+            {
+                const SkelTrackEntry* holdMix = from->timelineHoldMix[i];
+                float held = holdMix->mixDuration > 0 ? 1 - holdMix->mixTime / holdMix->mixDuration : 0;
+                timelineBlend = SKEL_MIX_SETUP, alpha = alphaHold * (held > 0 ? held : 0);
+                break;
+            }
+        }
+        from->totalAlpha += alpha;
+        SkelTimeline_Apply(t, skeleton, time, alpha, timelineBlend, true);
+    }
+    StateMarkApplied(from);
+    if (mix >= 1) from->appliedAtFullMix = true;
+    return mix;
+}
+
+// Advances the entries `to` mixes from; true when the oldest of them has mixed out completely.
+bool StateUpdateMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, float delta)
+{
+    SkelTrackEntry* from = to->mixingFrom;
+    if (from == nullptr) return true;
+    bool finished = StateUpdateMixingFrom(state, from, delta);
+    // The mix is over once `from` has been applied with `to` fully in.
+    if (to->mixTime >= to->mixDuration && from->appliedAtFullMix)
+    {
+        // An entry in the middle of a chain that no longer shows goes at once.
+        if (from->totalAlpha == 0 || to->mixDuration <= 0)
+        {
+            to->mixingFrom = from->mixingFrom;
+            if (from->mixingFrom != nullptr) from->mixingFrom->mixingTo = to;
+            to->interruptAlpha = from->interruptAlpha;
+            from->mixingFrom = nullptr;
+            state->Queue(SKEL_EVENT_END, from);
+            state->animationsChanged = true;
+        }
+        return finished;
+    }
+    from->trackTime += delta * from->timeScale;
+    to->mixTime += delta;
+    return false;
+}
+
+SkelTrackEntry* StateExpandToIndex(SkelAnimationState* state, int index)
+{
+    if (index >= state->tracks.Size()) state->tracks.Resize(index + 1);
+    return state->tracks[index];
+}
+
+void StateSetCurrent(SkelAnimationState* state, int index, SkelTrackEntry* entry, bool interrupt)
+{
+    SkelTrackEntry* from = StateExpandToIndex(state, index);
+    state->tracks[index] = entry;
+    if (from != nullptr)
+    {
+        if (interrupt) state->Queue(SKEL_EVENT_INTERRUPT, from);
+        entry->mixingFrom = from;
+        from->mixingTo = entry;
+        entry->mixTime = 0;
+        // An entry that interrupts a mix keeps the share the interrupted mix had reached.
+        if (from->mixingFrom != nullptr && from->mixDuration > 0)
+            entry->interruptAlpha *= std::fmin(1.0f, from->mixTime / from->mixDuration);
+    }
+    state->Queue(SKEL_EVENT_START, entry);
+    state->animationsChanged = true;
+}
+
+void StateDisposeNow(SkelAnimationState* state)
+{
+    for (SkelTrackEntry* entry : state->tracks)
+        StateFreeChain(entry);
+    // Entries that have left their tracks wait in the queue for their end notification.
+    for (const SkelAnimationState::QueuedNotification& n : state->queue)
+        if (n.type == SKEL_EVENT_END) SkelDelete(n.entry);
+    SkelAnimation::Dispose(state->emptyAnimation);
+    SkelDelete(state);
+}
+} // namespace
+
+float SkelTrackEntry::AnimationTime() const
+{
+    float duration = animation->duration;
+    if (loop && duration > 0)
+    {
+        float t = std::fmod(trackTime, duration);
+        return t < 0 ? t + duration : t;
+    }
+    return trackTime < duration ? trackTime : duration;
+}
+
+SkelAnimationStateData* SkelAnimationStateData::Create(SkelSkeletonData* skeletonData)
+{
+    SkelAnimationStateData* data = SkelNew<SkelAnimationStateData>();
+    data->skeletonData = skeletonData;
+    return data;
+}
+
+void SkelAnimationStateData::Dispose(SkelAnimationStateData* data)
+{
+    SkelDelete(data);
+}
+
+void SkelAnimationStateData::SetMix(SkelAnimation* from, SkelAnimation* to, float duration)
+{
+    if (from == nullptr || to == nullptr) return;
+    for (SkelMix& mix : mixes)
+        if (mix.from == from && mix.to == to)
+        {
+            mix.duration = duration;
+            return;
+        }
+    mixes.Push({from, to, duration});
+}
+
+bool SkelAnimationStateData::SetMixByName(const char* from, const char* to, float duration)
+{
+    SkelAnimation* a = skeletonData != nullptr ? skeletonData->FindAnimation(from) : nullptr;
+    SkelAnimation* b = skeletonData != nullptr ? skeletonData->FindAnimation(to) : nullptr;
+    if (a == nullptr || b == nullptr) return false;
+    SetMix(a, b, duration);
+    return true;
+}
+
+float SkelAnimationStateData::GetMix(const SkelAnimation* from, const SkelAnimation* to) const
+{
+    for (const SkelMix& mix : mixes)
+        if (mix.from == from && mix.to == to) return mix.duration;
+    return defaultMix;
+}
+
+SkelAnimationState* SkelAnimationState::Create(SkelAnimationStateData* data)
+{
+    if (data == nullptr) return nullptr;
+    SkelAnimationState* state = SkelNew<SkelAnimationState>();
+    state->data = data;
+    state->timeScale = 1;
+    state->emptyAnimation = SkelAnimation::Create("<empty>", 0);
+    return state;
+}
+
+void SkelAnimationState::Dispose(SkelAnimationState* state)
+{
+    if (state == nullptr) return;
+    if (state->draining)
+    {
+        state->disposeAfterDrain = true;
+        return;
+    }
+    StateDisposeNow(state);
+}
+
+void SkelAnimationState::Queue(SkelEventType type, SkelTrackEntry* entry, SkelEvent* event)
+{
+    queue.Push({type, entry, event});
+}
+
+void SkelAnimationState::Drain()
+{
+    if (draining) return;
+    draining = true;
+    // The listener may queue more; they are delivered in this same round.
+    for (int i = 0; i < queue.Size(); ++i)
+    {
+        QueuedNotification n = queue[i];
+        if (listener != nullptr) listener(this, n.type, n.entry, n.event);
+        if (n.type == SKEL_EVENT_END)
+        {
+            if (listener != nullptr) listener(this, SKEL_EVENT_DISPOSE, n.entry, nullptr);
+            SkelDelete(n.entry);
+        }
+    }
+    queue.Clear();
+    draining = false;
+    if (disposeAfterDrain) StateDisposeNow(this);
+}
+
+void SkelAnimationState::Update(float delta)
+{
+    delta *= timeScale;
+    for (int i = 0; i < tracks.Size(); ++i)
+    {
+        SkelTrackEntry* current = tracks[i];
+        if (current == nullptr) continue;
+        if (current->applied && current->trackLast >= current->trackEnd && current->mixingFrom == nullptr)
+        {
+            tracks[i] = nullptr;
+            Queue(SKEL_EVENT_END, current);
+            animationsChanged = true;
+            continue;
+        }
+        if (current->mixingFrom != nullptr && StateUpdateMixingFrom(this, current, delta))
+        {
+            // Every entry it mixed from has mixed out.
+            SkelTrackEntry* from = current->mixingFrom;
+            current->mixingFrom = nullptr;
+            if (from != nullptr) from->mixingTo = nullptr;
+            while (from != nullptr)
+            {
+                SkelTrackEntry* older = from->mixingFrom;
+                from->mixingFrom = nullptr;
+                Queue(SKEL_EVENT_END, from);
+                from = older;
+            }
+            animationsChanged = true;
+        }
+        current->trackTime += delta * current->timeScale;
+    }
+    Drain();
+}
+
+bool SkelAnimationState::Apply(SkelSkeleton* skeleton)
+{
+    if (skeleton == nullptr) return false;
+    if (animationsChanged) StateComputeModes(this);
+    bool applied = false;
+    for (int i = 0; i < tracks.Size(); ++i)
+    {
+        SkelTrackEntry* current = tracks[i];
+        if (current == nullptr) continue;
+        applied = true;
+        SkelMixBlend blend = i == 0 ? SKEL_MIX_FIRST : SKEL_MIX_REPLACE;
+        float mix = current->alpha;
+        if (current->mixingFrom != nullptr)
+            mix *= StateApplyMixingFrom(this, current, skeleton, blend);
+        else if (current->trackTime >= current->trackEnd)
+            mix = 0;
+        float time = current->AnimationTime();
+        const SkelArray<SkelTimeline*>& timelines = current->animation->timelines;
+        for (int t = 0; t < timelines.Size(); ++t)
+        {
+            const SkelTimeline* timeline = timelines[t];
+            if (timeline->type == SKEL_TIMELINE_EVENT) continue;
+            SkelMixBlend timelineBlend = blend;
+            if (!(i == 0 && mix == 1) && current->timelineMode[t] != STATE_MODE_SUBSEQUENT)
+                timelineBlend = SKEL_MIX_SETUP;
+            SkelTimeline_Apply(timeline, skeleton, time, mix, timelineBlend, false);
+        }
+        StateQueueEvents(this, current);
+        StateMarkApplied(current);
+    }
+    Drain();
+    return applied;
+}
+
+SkelTrackEntry* SkelAnimationState::SetAnimation(int trackIndex, SkelAnimation* animation, bool loop)
+{
+    if (animation == nullptr || trackIndex < 0 || trackIndex >= kStateMaxTracks) return nullptr;
+    bool interrupt = true;
+    SkelTrackEntry* current = StateExpandToIndex(this, trackIndex);
+    if (current != nullptr && !current->applied)
+    {
+        // Never shown: it is dropped rather than mixed from.
+        tracks[trackIndex] = current->mixingFrom;
+        if (current->mixingFrom != nullptr) current->mixingFrom->mixingTo = nullptr;
+        current->mixingFrom = nullptr;
+        Queue(SKEL_EVENT_INTERRUPT, current);
+        Queue(SKEL_EVENT_END, current);
+        current = tracks[trackIndex];
+        interrupt = false;
+    }
+    SkelTrackEntry* entry = SkelNew<SkelTrackEntry>();
+    entry->animation = animation;
+    entry->trackIndex = trackIndex;
+    entry->loop = loop;
+    entry->timeScale = 1;
+    entry->alpha = 1;
+    entry->interruptAlpha = 1;
+    entry->trackLast = -1;
+    entry->trackEnd = FLT_MAX;
+    entry->mixDuration = current != nullptr ? data->GetMix(current->animation, animation) : 0;
+    StateSetCurrent(this, trackIndex, entry, interrupt);
+    return entry;
+}
+
+SkelTrackEntry* SkelAnimationState::SetAnimationByName(int trackIndex, const char* name, bool loop)
+{
+    SkelAnimation* animation = data->skeletonData != nullptr ? data->skeletonData->FindAnimation(name) : nullptr;
+    return SetAnimation(trackIndex, animation, loop);
+}
+
+SkelTrackEntry* SkelAnimationState::SetEmptyAnimation(int trackIndex, float mixDuration)
+{
+    SkelTrackEntry* entry = SetAnimation(trackIndex, emptyAnimation, false);
+    if (entry == nullptr) return nullptr;
+    entry->mixDuration = mixDuration;
+    entry->trackEnd = mixDuration;
+    return entry;
+}
+
+void SkelAnimationState::ClearTrack(int trackIndex)
+{
+    if (trackIndex < 0 || trackIndex >= tracks.Size() || tracks[trackIndex] == nullptr) return;
+    SkelTrackEntry* entry = tracks[trackIndex];
+    tracks[trackIndex] = nullptr;
+    while (entry != nullptr)
+    {
+        SkelTrackEntry* from = entry->mixingFrom;
+        entry->mixingFrom = nullptr;
+        entry->mixingTo = nullptr;
+        Queue(SKEL_EVENT_END, entry);
+        entry = from;
+    }
+    animationsChanged = true;
+}
+
+void SkelAnimationState::ClearTracks()
+{
+    for (int i = 0; i < tracks.Size(); ++i) ClearTrack(i);
+    tracks.Clear();
+}
+
+SkelTrackEntry* SkelAnimationState::GetCurrent(int trackIndex) const
+{
+    return trackIndex >= 0 && trackIndex < tracks.Size() ? tracks[trackIndex] : nullptr;
+}

@@ -1,0 +1,109 @@
+// Attachments: what a slot shows (a textured region, a mesh) or marks (a bounding box, a clipping
+// polygon). They are shared by reference count: a skin that holds one retains it, and the last
+// release frees it. The atlas loader makes them and finds their images in an atlas.
+#pragma once
+
+#include <cstdint>
+
+#include "SkelMemory.h"
+
+struct SkelAtlas;
+struct SkelAtlasRegion;
+struct SkelBone;
+struct SkelSlot;
+struct SkelSlotData;
+struct SkelSkin;
+
+enum SkelAttachmentType
+{
+    SKEL_ATTACHMENT_REGION,
+    SKEL_ATTACHMENT_BOUNDING_BOX,
+    SKEL_ATTACHMENT_MESH,
+    SKEL_ATTACHMENT_CLIPPING,
+};
+
+struct SkelAttachment
+{
+    char* name = nullptr;
+    SkelAttachmentType type = SKEL_ATTACHMENT_REGION;
+    int refCount = 1;
+    SkelColor color;
+};
+
+// Region corners, in this order in `offset`, `uvs` and the world vertices: bottom-left, top-left,
+// top-right, bottom-right of the image (y up in the attachment's own space).
+struct SkelRegionAttachment : SkelAttachment
+{
+    char* path = nullptr;
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, width = 32, height = 32;
+    void* rendererObject = nullptr; // the atlas region
+    float regionOffsetX = 0, regionOffsetY = 0;
+    float regionWidth = 0, regionHeight = 0;
+    float regionOriginalWidth = 0, regionOriginalHeight = 0;
+    float offset[8] = {};
+    float uvs[8] = {};
+
+    void SetUVs(float u, float v, float u2, float v2, bool rotate);
+    // Recomputes the corner offsets from the size, scale, rotation, position and the region.
+    void UpdateOffset();
+    // The four corners placed by `bone`, `stride` floats apart from out[offset].
+    void ComputeWorldVertices(const SkelBone* bone, float* out, int offset, int stride) const;
+};
+
+// Vertices placed by one bone (the slot's) or weighted over several: `bones` then holds, per vertex,
+// the bone count followed by that many bone indices, and `vertices` x, y, weight per bone.
+struct SkelVertexAttachment : SkelAttachment
+{
+    SkelArray<int> bones;
+    SkelArray<float> vertices;
+    int worldVerticesLength = 0; // two floats per vertex
+
+    // Writes world x, y of `count` floats' worth of vertices starting at float `start`.
+    void ComputeWorldVertices(const SkelSlot* slot, int start, int count, float* out, int offset,
+                              int stride) const;
+};
+
+struct SkelMeshAttachment : SkelVertexAttachment
+{
+    char* path = nullptr;
+    void* rendererObject = nullptr; // the atlas region
+    SkelArray<float> regionUVs;     // as the data gives them, 0..1 over the region
+    SkelArray<float> uvs;           // on the page
+    SkelArray<uint16_t> triangles;
+    SkelArray<int> edges;
+    int hullLength = 0;
+    float width = 0, height = 0;
+    float regionU = 0, regionV = 0, regionU2 = 0, regionV2 = 0;
+    bool regionRotate = false;
+
+    void UpdateUVs();
+};
+
+struct SkelBoundingBoxAttachment : SkelVertexAttachment
+{
+};
+
+struct SkelClippingAttachment : SkelVertexAttachment
+{
+    SkelSlotData* endSlot = nullptr;
+};
+
+void SkelAttachment_Retain(SkelAttachment* attachment);
+// Drops one reference; the last one frees the attachment.
+void SkelAttachment_Release(SkelAttachment* attachment);
+
+// Makes attachments over an atlas. A new attachment holds one reference, its caller's. A region or
+// mesh whose path names no region of the atlas gives null and the loader's error text.
+struct SkelAtlasAttachmentLoader
+{
+    SkelAtlas* atlas = nullptr;
+    char error[256] = {};
+
+    static SkelAtlasAttachmentLoader* Create(SkelAtlas* atlas);
+    static void Dispose(SkelAtlasAttachmentLoader* loader);
+
+    SkelRegionAttachment* NewRegionAttachment(SkelSkin* skin, const char* name, const char* path);
+    SkelMeshAttachment* NewMeshAttachment(SkelSkin* skin, const char* name, const char* path);
+    SkelBoundingBoxAttachment* NewBoundingBoxAttachment(SkelSkin* skin, const char* name);
+    SkelClippingAttachment* NewClippingAttachment(SkelSkin* skin, const char* name);
+};

@@ -1,0 +1,28 @@
+// The skeleton JSON reader: builds skeleton data from a skeleton JSON text, resolving the images of
+// region and mesh attachments through an atlas attachment loader. The text is read by its length
+// (it needs no terminator; bytes after the JSON value are not read). Every name, count and index
+// the text gives is checked against what it refers to; a text that fails a check gives no data, the
+// reader's error text and the runtime's current error text. Constraints, deform, draw-order, shear
+// and path timelines, linked meshes, path and point attachments are read over and left out.
+#pragma once
+
+#include <cstddef>
+
+struct SkelAtlas;
+struct SkelAtlasAttachmentLoader;
+struct SkelSkeletonData;
+
+struct SkelJson
+{
+    SkelAtlasAttachmentLoader* loader = nullptr;
+    bool ownsLoader = false;
+    float scale = 1; // positions, lengths and sizes are multiplied by it
+    char error[512] = {};
+
+    // A reader whose own loader finds images in `atlas`.
+    static SkelJson* Create(SkelAtlas* atlas);
+    static SkelJson* CreateWithLoader(SkelAtlasAttachmentLoader* loader);
+    static void Dispose(SkelJson* json);
+
+    SkelSkeletonData* ReadSkeletonData(const char* text, size_t length);
+};

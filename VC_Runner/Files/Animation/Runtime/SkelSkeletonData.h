@@ -1,0 +1,106 @@
+// Skeleton data: the setup pose and everything a skeleton is made from, shared read-only by every
+// skeleton made from it: bones, slots, skins, events and animations, in the order the data lists
+// them. Read by the JSON reader; setup values may be written by the embedder.
+#pragma once
+
+#include "SkelMemory.h"
+
+struct SkelAttachment;
+struct SkelAnimation;
+
+struct SkelBoneData
+{
+    int index = 0;
+    char* name = nullptr;
+    SkelBoneData* parent = nullptr;
+    float length = 0, x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+};
+
+enum SkelBlendMode
+{
+    SKEL_BLEND_NORMAL,
+    SKEL_BLEND_ADDITIVE,
+    SKEL_BLEND_MULTIPLY,
+    SKEL_BLEND_SCREEN,
+};
+
+struct SkelSlotData
+{
+    int index = 0;
+    char* name = nullptr;
+    SkelBoneData* boneData = nullptr;
+    char* attachmentName = nullptr; // the setup attachment; null for none
+    SkelColor color;
+    SkelColor darkColor; // alpha unused
+    bool hasDarkColor = false;
+    SkelBlendMode blendMode = SKEL_BLEND_NORMAL;
+};
+
+struct SkelEventData
+{
+    char* name = nullptr;
+    int intValue = 0;
+    float floatValue = 0;
+    char* stringValue = nullptr;
+    char* audioPath = nullptr;
+    float volume = 1, balance = 0;
+};
+
+// One fired event: the key of an event timeline, with the values its key gives (the event data's
+// defaults where the key gives none).
+struct SkelEvent
+{
+    SkelEventData* data = nullptr;
+    float time = 0;
+    int intValue = 0;
+    float floatValue = 0;
+    char* stringValue = nullptr;
+    float volume = 1, balance = 0;
+};
+
+// A named set of attachments, each for a slot index and a name. The skin holds a reference to each.
+struct SkelSkinEntry
+{
+    int slotIndex;
+    char* name;
+    SkelAttachment* attachment;
+};
+
+struct SkelSkin
+{
+    char* name = nullptr;
+    SkelArray<SkelSkinEntry> entries; // in the order they were set
+
+    static SkelSkin* Create(const char* name);
+    static void Dispose(SkelSkin* skin);
+
+    // Puts the attachment under (slot index, name), replacing (and releasing) what was there.
+    void SetAttachment(int slotIndex, const char* name, SkelAttachment* attachment);
+    SkelAttachment* GetAttachment(int slotIndex, const char* name) const;
+    // Adds every entry of `other` (each one replaces an entry of the same slot index and name).
+    void AddSkin(const SkelSkin* other);
+    int EntryCount() const { return entries.Size(); }
+    const SkelSkinEntry& Entry(int i) const { return entries[i]; }
+};
+
+struct SkelSkeletonData
+{
+    char* version = nullptr; // the producer's version text, "" when the data gives none
+    char* hash = nullptr;
+    float x = 0, y = 0, width = 0, height = 0;
+    SkelArray<SkelBoneData*> bones;
+    SkelArray<SkelSlotData*> slots;
+    SkelArray<SkelSkin*> skins;
+    SkelSkin* defaultSkin = nullptr; // the skin named "default", also in `skins`; null when none
+    SkelArray<SkelEventData*> events;
+    SkelArray<SkelAnimation*> animations;
+
+    static SkelSkeletonData* Create();
+    static void Dispose(SkelSkeletonData* data);
+
+    SkelBoneData* FindBone(const char* name) const;
+    SkelSlotData* FindSlot(const char* name) const;
+    SkelSkin* FindSkin(const char* name) const;
+    SkelEventData* FindEvent(const char* name) const;
+    SkelAnimation* FindAnimation(const char* name) const;
+};

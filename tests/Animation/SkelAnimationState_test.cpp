@@ -1,0 +1,429 @@
+// The skeletal-animation runtime's animations and animation state: every timeline kind at and
+// between keys (linear, stepped, Bezier in both key forms), looping, crossfades, the empty
+// animation, clearing tracks, rewinding through written times, the mixes set, the listener's
+// notifications and listeners that change the state while being notified.
+#include <string>
+#include <vector>
+
+#include "Animation/Runtime/SkelAnimation.h"
+#include "Animation/Runtime/SkelAnimationState.h"
+#include "Animation/Runtime/SkelAttachment.h"
+#include "Animation/Runtime/SkelSkeleton.h"
+#include "SkelRuntimeTest.h"
+
+namespace
+{
+// What a listener saw, one line per notification: "type animation [event int float string]".
+struct StateLog
+{
+    std::vector<std::string> lines;
+    // Run from inside the notification of the event of this name (once).
+    const char* actOn = nullptr;
+    void (*action)(SkelAnimationState*, SkelTrackEntry*) = nullptr;
+    SkelSkeleton* skeleton = nullptr;
+};
+StateLog g_StateLog;
+
+const char* const kStateTypeNames[] = {"start", "interrupt", "end", "complete", "dispose", "event"};
+
+void StateTestListener(SkelAnimationState* state, SkelEventType type, SkelTrackEntry* entry, SkelEvent* event)
+{
+    std::string line = std::string(kStateTypeNames[type]) + " " + entry->animation->name;
+    if (event != nullptr)
+    {
+        char values[96];
+        std::snprintf(values, sizeof(values), " %s %d %g %s", event->data->name, event->intValue, event->floatValue,
+                      event->stringValue != nullptr ? event->stringValue : "-");
+        line += values;
+    }
+    g_StateLog.lines.push_back(line);
+    if (event != nullptr && g_StateLog.actOn != nullptr && std::strcmp(event->data->name, g_StateLog.actOn) == 0)
+    {
+        g_StateLog.actOn = nullptr;
+        g_StateLog.action(state, entry);
+    }
+}
+
+class SkelAnimationStateTest : public SkelRuntimeTest
+{
+  protected:
+    void SetUp() override
+    {
+        SkelRuntimeTest::SetUp();
+        g_StateLog = {};
+        Start(skeleton_samples::kSkeleton);
+    }
+    void Start(const std::string& text)
+    {
+        Stop();
+        ASSERT_NE(ReadData(text), nullptr) << json_->error;
+        skeleton_ = SkelSkeleton::Create(data_);
+        stateData_ = SkelAnimationStateData::Create(data_);
+        state_ = SkelAnimationState::Create(stateData_);
+        state_->listener = StateTestListener;
+        g_StateLog.skeleton = skeleton_;
+    }
+    void Stop()
+    {
+        SkelAnimationState::Dispose(state_);
+        SkelAnimationStateData::Dispose(stateData_);
+        SkelSkeleton::Dispose(skeleton_);
+        state_ = nullptr, stateData_ = nullptr, skeleton_ = nullptr;
+    }
+    void TearDown() override
+    {
+        Stop();
+        SkelRuntimeTest::TearDown();
+    }
+    void Step(float seconds)
+    {
+        state_->Update(seconds);
+        state_->Apply(skeleton_);
+    }
+    SkelBone* Hip() const { return skeleton_->FindBone("hip"); }
+    SkelSlot* Slot(const char* name) const { return skeleton_->FindSlot(name); }
+
+    SkelSkeleton* skeleton_ = nullptr;
+    SkelAnimationStateData* stateData_ = nullptr;
+    SkelAnimationState* state_ = nullptr;
+};
+
+TEST_F(SkelAnimationStateTest, EachTimelineKindAtAndBetweenKeys)
+{
+    SkelAttachment* head = data_->defaultSkin->GetAttachment(1, "head");
+    const struct
+    {
+        float time;
+        float rotation, x, y, scaleX, scaleY, armRotation;
+        bool headShown;
+        float light, darkRed;
+    } cases[] = {
+        // Setup: hip at (10, 20) turned 30; arm turned 45. Keys: rotate 0 -> 90 (0.5, then stepped)
+        // -> 0 (1); translate to (10, -20) and scale to (2, 0.5) over 1; the arm eases 0 -> 40;
+        // the head shows nothing from 0.25 to 0.75; colours fade over 1.
+        {0, 30, 10, 20, 1, 1, 45, true, 1, 0},
+        {0.25f, 75, 12.5f, 15, 1.25f, 0.875f, -1, false, 0.75f, 0.25f},
+        {0.5f, 120, 15, 10, 1.5f, 0.75f, 65, false, 0.5f, 0.5f},
+        {0.6f, 120, 16, 8, 1.6f, 0.7f, -1, false, 0.4f, 0.6f},
+        {0.75f, 120, 17.5f, 5, 1.75f, 0.625f, -1, true, 0.25f, 0.75f},
+        {1, 30, 20, 0, 2, 0.5f, 85, true, 0, 1},
+    };
+    SkelTrackEntry* entry = state_->SetAnimationByName(0, "walk", false);
+    ASSERT_NE(entry, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        entry->trackTime = c.time;
+        state_->Apply(skeleton_);
+        EXPECT_NEAR(Hip()->rotation, c.rotation, 1e-3);
+        EXPECT_NEAR(Hip()->x, c.x, 1e-4);
+        EXPECT_NEAR(Hip()->y, c.y, 1e-4);
+        EXPECT_NEAR(Hip()->scaleX, c.scaleX, 1e-4);
+        EXPECT_NEAR(Hip()->scaleY, c.scaleY, 1e-4);
+        // The arm's curve eases in and out symmetrically: half way is half the change.
+        if (c.armRotation >= 0)
+        {
+            EXPECT_NEAR(skeleton_->FindBone("arm")->rotation, c.armRotation, 1e-3);
+        }
+        EXPECT_EQ(Slot("head")->attachment, c.headShown ? head : nullptr);
+        EXPECT_NEAR(Slot("body")->color.g, c.light, 1e-4);
+        EXPECT_NEAR(Slot("body")->color.a, c.light, 1e-4);
+        EXPECT_NEAR(Slot("body")->darkColor.r, c.darkRed, 1e-4);
+    }
+    // Eased: a quarter of the way in time is less than a quarter of the change.
+    entry->trackTime = 0.25f;
+    state_->Apply(skeleton_);
+    EXPECT_LT(skeleton_->FindBone("arm")->rotation, 45 + 10);
+    EXPECT_GT(skeleton_->FindBone("arm")->rotation, 45);
+}
+
+TEST_F(SkelAnimationStateTest, NewerKeyFormWithAbsoluteCurves)
+{
+    Start(skeleton_samples::kSkeletonNewer);
+    const struct
+    {
+        float time, rotation, x, scaleY, red, blue;
+    } cases[] = {
+        {0, 0, 3, 1, 1, 0},
+        {0.5f, 50, 5, 1, 0.5f, 0.5f},
+        {1, 100, 7, 3, 0, 1},
+        {2, 100, 11, 3, 0, 1},
+    };
+    SkelTrackEntry* entry = state_->SetAnimationByName(0, "wag", false);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FLOAT_EQ(entry->animation->duration, 2);
+    SkelBone* tail = skeleton_->FindBone("tail");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        entry->trackTime = c.time;
+        state_->Apply(skeleton_);
+        EXPECT_NEAR(tail->rotation, c.rotation, 1e-3);
+        EXPECT_NEAR(tail->x, c.x, 1e-4);
+        EXPECT_NEAR(tail->scaleY, c.scaleY, 1e-4);
+        EXPECT_NEAR(Slot("tip")->color.r, c.red, 1e-4);
+        EXPECT_NEAR(Slot("tip")->color.b, c.blue, 1e-4);
+        // The alpha timeline keeps the alpha at 1 over the colour's.
+        EXPECT_FLOAT_EQ(Slot("tip")->color.a, 1);
+    }
+    // The curve's control points (0.25, 0) and (0.75, 100) ease the turn at the start.
+    entry->trackTime = 0.25f;
+    state_->Apply(skeleton_);
+    EXPECT_LT(tail->rotation, 25);
+}
+
+TEST_F(SkelAnimationStateTest, LoopingAndNonLoopingPastTheDuration)
+{
+    for (bool loop : {true, false})
+    {
+        SCOPED_TRACE(loop ? "loop" : "no loop");
+        SkelTrackEntry* entry = state_->SetAnimationByName(0, "walk", loop);
+        entry->trackTime = 2.25f;
+        state_->Apply(skeleton_);
+        EXPECT_FLOAT_EQ(entry->AnimationTime(), loop ? 0.25f : 1);
+        EXPECT_NEAR(Hip()->rotation, loop ? 75 : 30, 1e-3);
+        EXPECT_NEAR(Hip()->x, loop ? 12.5f : 20, 1e-4);
+    }
+}
+
+TEST_F(SkelAnimationStateTest, CrossfadeGivesTheBlendedPoseAtHalfTheMix)
+{
+    ASSERT_TRUE(stateData_->SetMixByName("walk", "jump", 0.2f));
+    state_->SetAnimationByName(0, "walk", true);
+    Step(0.25f);
+    EXPECT_NEAR(Hip()->rotation, 75, 1e-3);
+    SkelTrackEntry* jump = state_->SetAnimationByName(0, "jump", true);
+    EXPECT_FLOAT_EQ(jump->mixDuration, 0.2f);
+    Step(0.1f);
+    EXPECT_EQ(jump->mixingFrom->animation, data_->FindAnimation("walk"));
+    // Both key the rotation: half of walk at 0.35 (30 + 63) and half of jump (30 + 60).
+    EXPECT_NEAR(Hip()->rotation, 0.5f * 93 + 0.5f * 90, 1e-3);
+    // Only walk keys the position: half way from walk's (13.5, 13) back to the setup (10, 20).
+    EXPECT_NEAR(Hip()->x, 11.75f, 1e-4);
+    EXPECT_NEAR(Hip()->y, 16.5f, 1e-4);
+    Step(0.1f);
+    EXPECT_NEAR(Hip()->rotation, 90, 1e-3);
+    EXPECT_NEAR(Hip()->x, 10, 1e-4);
+    Step(0.1f);
+    EXPECT_EQ(jump->mixingFrom, nullptr);
+    EXPECT_EQ(g_StateLog.lines.back(), "dispose walk");
+}
+
+TEST_F(SkelAnimationStateTest, EmptyAnimationMixesOutToTheSetupPoseAndEmptiesTheTrack)
+{
+    state_->SetAnimationByName(0, "walk", false);
+    Step(0.25f);
+    SkelTrackEntry* empty = state_->SetEmptyAnimation(0, 0.5f);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FLOAT_EQ(empty->mixDuration, 0.5f);
+    Step(0.25f);
+    // Walk at 0.5 keys 90 and x 5: half of each over the setup pose.
+    EXPECT_NEAR(Hip()->rotation, 30 + 45, 1e-3);
+    EXPECT_NEAR(Hip()->x, 12.5f, 1e-4);
+    Step(0.25f);
+    EXPECT_NEAR(Hip()->rotation, 30, 1e-3);
+    EXPECT_NEAR(Hip()->x, 10, 1e-4);
+    for (int i = 0; i < 3 && state_->GetCurrent(0) != nullptr; ++i) Step(0.25f);
+    EXPECT_EQ(state_->GetCurrent(0), nullptr);
+    EXPECT_NEAR(Hip()->rotation, 30, 1e-3);
+    EXPECT_FALSE(state_->Apply(skeleton_));
+}
+
+TEST_F(SkelAnimationStateTest, ClearingATrackEndsItsEntriesAndKeepsThePose)
+{
+    state_->SetAnimationByName(0, "walk", false);
+    state_->SetAnimationByName(1, "jump", false);
+    Step(0.25f);
+    state_->ClearTrack(1);
+    state_->ClearTrack(5);
+    EXPECT_EQ(state_->GetCurrent(1), nullptr);
+    EXPECT_NE(state_->GetCurrent(0), nullptr);
+    g_StateLog.lines.clear();
+    Step(0.25f);
+    EXPECT_EQ(g_StateLog.lines, (std::vector<std::string>{"end jump", "dispose jump"}));
+    EXPECT_NEAR(Hip()->rotation, 120, 1e-3);
+}
+
+TEST_F(SkelAnimationStateTest, WrittenTimesReapplyTheEarlierPose)
+{
+    ASSERT_TRUE(stateData_->SetMixByName("walk", "jump", 0.2f));
+    SkelTrackEntry* walk = state_->SetAnimationByName(0, "walk", true);
+    Step(0.75f);
+    EXPECT_NEAR(Hip()->rotation, 120, 1e-3);
+    size_t seen = g_StateLog.lines.size();
+    walk->trackTime = 0.25f;
+    Step(0);
+    EXPECT_NEAR(Hip()->rotation, 75, 1e-3);
+    // Going back fires nothing.
+    EXPECT_EQ(g_StateLog.lines.size(), seen);
+    SkelTrackEntry* jump = state_->SetAnimationByName(0, "jump", true);
+    Step(0.1f);
+    EXPECT_NEAR(Hip()->rotation, 0.5f * 93 + 0.5f * 90, 1e-3);
+    jump->mixTime = 0;
+    Step(0);
+    EXPECT_NEAR(Hip()->rotation, 93, 1e-3);
+}
+
+TEST_F(SkelAnimationStateTest, MixWalkGivesEverySetMix)
+{
+    EXPECT_TRUE(stateData_->SetMixByName("walk", "jump", 0.2f));
+    EXPECT_TRUE(stateData_->SetMixByName("jump", "walk", 0.3f));
+    EXPECT_TRUE(stateData_->SetMixByName("walk", "jump", 0.25f));
+    EXPECT_FALSE(stateData_->SetMixByName("walk", "run", 1));
+    std::vector<std::string> mixes;
+    for (int i = 0; i < stateData_->MixCount(); ++i)
+    {
+        const SkelMix& m = stateData_->Mix(i);
+        mixes.push_back(std::string(m.from->name) + ">" + m.to->name + " " + std::to_string(m.duration));
+    }
+    EXPECT_EQ(mixes, (std::vector<std::string>{"walk>jump 0.250000", "jump>walk 0.300000"}));
+    stateData_->defaultMix = 0.5f;
+    EXPECT_FLOAT_EQ(stateData_->GetMix(data_->FindAnimation("jump"), data_->FindAnimation("jump")), 0.5f);
+}
+
+TEST_F(SkelAnimationStateTest, ListenerGetsEachNotificationOncePerCrossing)
+{
+    state_->SetAnimationByName(0, "walk", true);
+    // Steps of an eighth of a second, exact in binary, to 1.375 s: across the loop's end.
+    for (int i = 0; i <= 11; ++i) Step(i == 0 ? 0 : 0.125f);
+    // One step over the wrap: from 1.375 to 1.875 and on over 2 to 2.25.
+    Step(0.5f);
+    Step(0.375f);
+    state_->SetAnimationByName(0, "jump", false);
+    Step(0);
+    Step(0);
+    EXPECT_EQ(g_StateLog.lines, (std::vector<std::string>{
+                                    "start walk",
+                                    "event walk step 3 0.5 left",
+                                    "event walk step 7 1.5 right",
+                                    "event walk shout 0 0 -",
+                                    "complete walk",
+                                    "event walk step 3 0.5 left",
+                                    "event walk step 7 1.5 right",
+                                    "event walk shout 0 0 -",
+                                    "complete walk",
+                                    "event walk step 3 0.5 left",
+                                    "interrupt walk",
+                                    "start jump",
+                                    "end walk",
+                                    "dispose walk",
+                                }));
+}
+
+TEST_F(SkelAnimationStateTest, NonLoopingEntryCompletesOnceAndEventsAtTheStartFire)
+{
+    Start(SkelReplaced(skeleton_samples::kSkeleton, "{\"time\": 0.2, \"name\": \"step\"}",
+                       "{\"time\": 0, \"name\": \"step\"}"));
+    state_->SetAnimationByName(0, "walk", false);
+    Step(0);
+    Step(3);
+    Step(1);
+    EXPECT_EQ(g_StateLog.lines, (std::vector<std::string>{"start walk", "event walk step 3 0.5 left",
+                                                          "event walk step 7 1.5 right", "event walk shout 0 0 -",
+                                                          "complete walk"}));
+}
+
+// Listeners that change the state or the skeleton from inside an event notification.
+void StateSetJump(SkelAnimationState* state, SkelTrackEntry*)
+{
+    state->SetAnimationByName(0, "jump", false);
+}
+void StateClear(SkelAnimationState* state, SkelTrackEntry* entry)
+{
+    state->ClearTrack(entry->trackIndex);
+}
+void StateHideHead(SkelAnimationState*, SkelTrackEntry*)
+{
+    g_StateLog.skeleton->SetAttachment("head", nullptr);
+    g_StateLog.skeleton->SetSkinByName("red");
+}
+void StateDispose(SkelAnimationState* state, SkelTrackEntry*)
+{
+    SkelAnimationState::Dispose(state);
+}
+
+TEST_F(SkelAnimationStateTest, ListenersMayChangeTheStateWhileNotified)
+{
+    const struct
+    {
+        const char* what;
+        void (*action)(SkelAnimationState*, SkelTrackEntry*);
+        std::vector<std::string> lines;
+    } cases[] = {
+        // The step at 0.6 was queued in the same round as the one at 0.2 and still arrives, for a
+        // live entry; what the listener did follows.
+        {"sets a new animation", StateSetJump,
+         {"start walk", "event walk step 3 0.5 left", "event walk step 7 1.5 right", "interrupt walk", "start jump"}},
+        {"clears the track", StateClear,
+         {"start walk", "event walk step 3 0.5 left", "event walk step 7 1.5 right", "end walk", "dispose walk"}},
+        {"changes attachments", StateHideHead,
+         {"start walk", "event walk step 3 0.5 left", "event walk step 7 1.5 right"}},
+        {"disposes the state", StateDispose,
+         {"start walk", "event walk step 3 0.5 left", "event walk step 7 1.5 right"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Start(skeleton_samples::kSkeleton);
+        g_StateLog.lines.clear();
+        g_StateLog.actOn = "step";
+        g_StateLog.action = c.action;
+        state_->SetAnimationByName(0, "walk", true);
+        Step(0);
+        Step(0.7f);
+        EXPECT_EQ(g_StateLog.lines, c.lines);
+        if (c.action == StateDispose)
+        {
+            state_ = nullptr;
+            continue;
+        }
+        // The state goes on from what the listener left.
+        Step(0.1f);
+        Step(0.1f);
+        if (c.action == StateSetJump)
+        {
+            EXPECT_EQ(state_->GetCurrent(0)->animation, data_->FindAnimation("jump"));
+        }
+        if (c.action == StateClear)
+        {
+            EXPECT_EQ(state_->GetCurrent(0), nullptr);
+        }
+        if (c.action == StateHideHead)
+        {
+            EXPECT_EQ(skeleton_->skin, data_->FindSkin("red"));
+        }
+    }
+}
+
+TEST_F(SkelAnimationStateTest, EveryBlockGoesThroughTheHooks)
+{
+    long before = g_SkelHookCounts.allocations;
+    state_->SetAnimationByName(0, "walk", true);
+    state_->SetAnimationByName(1, "jump", true);
+    Step(0.5f);
+    EXPECT_GT(g_SkelHookCounts.allocations, before);
+    Stop();
+    SkelJson::Dispose(json_);
+    SkelSkeletonData::Dispose(data_);
+    SkelAtlas::Dispose(atlas_);
+    json_ = nullptr, data_ = nullptr, atlas_ = nullptr;
+    EXPECT_EQ(g_SkelHookCounts.live, 0);
+}
+
+TEST_F(SkelAnimationStateTest, SteadyUpdatesAllocateNothing)
+{
+    ASSERT_TRUE(stateData_->SetMixByName("walk", "jump", 10));
+    state_->SetAnimationByName(0, "walk", true);
+    Step(0.1f);
+    state_->SetAnimationByName(0, "jump", true);
+    state_->SetAnimationByName(1, "walk", true);
+    for (int i = 0; i < 5; ++i) Step(0.1f);
+    long before = g_SkelHookCounts.allocations;
+    for (int i = 0; i < 50; ++i)
+    {
+        Step(1 / 60.f);
+        skeleton_->UpdateWorldTransform();
+    }
+    EXPECT_EQ(g_SkelHookCounts.allocations, before);
+}
+} // namespace
