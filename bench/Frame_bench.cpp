@@ -16,6 +16,7 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
 #include "Instance/Instance_Lists.h"
+#include "Object/Object_Class.h"
 #include "Object/Object_Lists.h"
 #include "Platform/MainThread.h"
 #include "Platform/MemoryManager.h"
