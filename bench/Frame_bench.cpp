@@ -79,17 +79,9 @@ void StartBenchGame(LoadedBenchGame* game, int32_t n)
     datafile::ObjectEntry o;
     o.name = "o_bench";
     o.events.resize(9);
-    auto event = [](int32_t subtype, int32_t code) {
-        datafile::EventEntry e;
-        e.subtype = subtype;
-        datafile::Action a;
-        a.codeIndex = code;
-        e.actions.push_back(a);
-        return e;
-    };
-    o.events[EVENT_STEP].push_back(event(0, 0));
-    o.events[EVENT_ALARM].push_back(event(0, 1));
-    o.events[EVENT_DRAW].push_back(event(0, 2));
+    o.events[EVENT_STEP].push_back(datafile::SingleActionEvent(0, 0));
+    o.events[EVENT_ALARM].push_back(datafile::SingleActionEvent(0, 1));
+    o.events[EVENT_DRAW].push_back(datafile::SingleActionEvent(0, 2));
     g.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
     datafile::RoomEntry r;
     r.name = "rm_bench";

@@ -1,3 +1,5 @@
+#include <array>
+
 #include "DataFile/CompiledGameLists.h"
 #include "DataFile/DataFileWriter.h"
 #include "SampleGame.h"
@@ -6,16 +8,6 @@ namespace sample
 {
 namespace
 {
-datafile::EventEntry SampleEvent(int32_t subtype, int32_t code)
-{
-    datafile::EventEntry e;
-    e.subtype = subtype;
-    datafile::Action a;
-    a.codeIndex = code;
-    e.actions.push_back(a);
-    return e;
-}
-
 // An object with events {type, subtype, code index}.
 datafile::ObjectEntry SampleObject(const char* name, std::vector<std::array<int32_t, 3>> events)
 {
@@ -24,7 +16,7 @@ datafile::ObjectEntry SampleObject(const char* name, std::vector<std::array<int3
     for (const auto& e : events)
     {
         if (o.events.size() <= static_cast<size_t>(e[0])) o.events.resize(static_cast<size_t>(e[0]) + 1);
-        o.events[static_cast<size_t>(e[0])].push_back(SampleEvent(e[1], e[2]));
+        o.events[static_cast<size_t>(e[0])].push_back(datafile::SingleActionEvent(e[1], e[2]));
     }
     return o;
 }
