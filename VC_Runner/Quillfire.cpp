@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Code/GC_Bookkeeping.h"
 #include "Code/VM_Exec.h"
 #include "Object/QFLObject.h"
+#include "Instance/Instance.h"
 #include "Object/JS_Object.h"
 #include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
@@ -138,12 +140,42 @@ bool Quillfire_Setup()
 
 namespace
 {
-// The compiled game's registration function (null: no compiled game is linked into the program).
+// The compiled game's registration function (null: no compiled game is linked into the program),
+// and the further games chosen by the game id of the file.
 CompiledGameRegisterFunction g_compiledGame = nullptr;
+std::vector<std::pair<uint32_t, CompiledGameRegisterFunction>>& CompiledGamesById()
+{
+    static std::vector<std::pair<uint32_t, CompiledGameRegisterFunction>> games;
+    return games;
+}
+
+// The game id of a loaded image's GEN8 chunk (word 5 of its body); false when it has none.
+bool ImageGameId(const uint8_t* image, size_t size, uint32_t* id)
+{
+    for (size_t at = 8; image != nullptr && at + 8 <= size;)
+    {
+        uint32_t chunkSize = 0;
+        std::memcpy(&chunkSize, image + at + 4, 4);
+        if (std::memcmp(image + at, "GEN8", 4) == 0)
+        {
+            if (chunkSize < 24 || at + 8 + 24 > size) return false;
+            std::memcpy(id, image + at + 8 + 20, 4);
+            return true;
+        }
+        if (chunkSize > size - at - 8) return false;
+        at += 8 + static_cast<size_t>(chunkSize);
+    }
+    return false;
+}
 
 void ReadCompiledGameInfo()
 {
-    if (g_compiledGame == nullptr || !CompiledGame_Register(g_compiledGame)) return;
+    CompiledGameRegisterFunction chosen = g_compiledGame;
+    uint32_t id = 0;
+    if (ImageGameId(Runner_GameImage(), Runner_GameImageSize(), &id))
+        for (const auto& [gameId, registerGame] : CompiledGamesById())
+            if (gameId == id) chosen = registerGame;
+    if (chosen == nullptr || !CompiledGame_Register(chosen)) return;
     g_ConsoleOutput.Output("Compiled game: %d functions\n", g_pCompiledGameInfo->functionCount);
 }
 
@@ -236,8 +268,39 @@ void Quillfire_SetCompiledGame(CompiledGameRegisterFunction registerGame)
     g_compiledGame = registerGame;
 }
 
+void Quillfire_AddCompiledGame(uint32_t gameId, CompiledGameRegisterFunction registerGame)
+{
+    CompiledGamesById().emplace_back(gameId, registerGame);
+}
+
+std::string Quillfire_RunSummary()
+{
+    int32_t live = 0;
+    uint32_t checksum = 0x811C9DC5u;
+    auto mix = [&checksum](const void* bytes, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            checksum = (checksum ^ static_cast<const uint8_t*>(bytes)[i]) * 0x01000193u;
+    };
+    if (Run_Room != nullptr)
+        for (const Instance* i = Run_Room->m_activeInstances.first; i != nullptr; i = i->nextActive)
+        {
+            if ((i->m_instanceFlags & INSTANCE_DEAD) != 0) continue;
+            ++live;
+            mix(&i->m_id, sizeof(i->m_id));
+            mix(&i->x, sizeof(i->x));
+            mix(&i->y, sizeof(i->y));
+        }
+    char line[256];
+    std::snprintf(line, sizeof(line), "summary: frames %lld, room %s, instances %d, checksum %08x",
+                  static_cast<long long>(g_FrameCounter), Run_Room != nullptr ? Room_GetName(Run_RoomIndex) : "none",
+                  live, checksum);
+    return line;
+}
+
 void Quillfire_EndGame()
 {
+    EndGame();
+    Run_FreePersistent();
     GR_D3D_ReleaseResources();
     GR_Texture_FreeAll();
     GR_D3D_Shutdown();

@@ -1,6 +1,7 @@
 // The top of the engine: the entry points that the platform layer calls.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ bool Runner_InitGraphics();
 // One tick: Run_Tick, unless a step is in progress. Returns Run_Tick's frame rate, 0 when skipped.
 double Quillfire_Step();
 
-// Ends a run: the graphics device's resources are released and it shuts down, the collector
-// thread and the job workers stop.
+// Ends a run: the game ends (EndGame: its last room's end events, the rooms freed), the travelling
+// instances are freed, the graphics device's resources are released and it shuts down, the
+// collector thread and the job workers stop.
 void Quillfire_EndGame();
 
 // The engine's release-mode switch: with `release` set the grid-check switch goes off and the
@@ -46,6 +48,14 @@ void Quillfire_SetFastVertexFunctions(bool release);
 // loads (null: none).
 using QuillfireCompiledGameRegister = bool (*)(struct CompiledGameInfo* info);
 void Quillfire_SetCompiledGame(QuillfireCompiledGameRegister registerGame);
+
+// A further compiled game linked into the program: it is the one registered when the loaded data
+// file's header carries its game id (else the game of Quillfire_SetCompiledGame).
+void Quillfire_AddCompiledGame(uint32_t gameId, QuillfireCompiledGameRegister registerGame);
+
+// The line that ends a run: frames, the current room, the live instances and a checksum of their
+// ids and positions.
+std::string Quillfire_RunSummary();
 
 // The running flag: the platform layer steps while it is set.
 bool Quillfire_IsRunning();

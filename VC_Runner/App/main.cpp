@@ -5,7 +5,9 @@
 // --headless, which keeps the window closed even when a display is present; --size WxH, the
 // display size (else the size the game asks for); --dump-frames DIR [--every N], which writes every
 // N-th presented frame as a PNG into DIR; --dump-window DIR, which writes what the window shows
-// after each frame. Every other argument is passed to the engine's command line after its -game
+// after each frame; --test-clock, which runs the engine on the host's settable clock (each frame's
+// wait advances it by the frame's budget instead of sleeping). A run ends with one summary line:
+// frames, current room, live instances and a checksum of their positions. Every other argument is passed to the engine's command line after its -game
 // switch.
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
+#include "host/Clock.h"
 #include "host/Folders.h"
 #include "host/Window.h"
 
@@ -75,6 +78,7 @@ int main(int argc, char** argv)
 
     long long frameCap = -1; // no cap
     bool headless = false;
+    bool testClock = false;
     int width = 0, height = 0;
     std::string dumpFolder;
     std::string windowDumpFolder;
@@ -86,6 +90,11 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--headless") == 0)
         {
             headless = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--test-clock") == 0)
+        {
+            testClock = true;
             continue;
         }
         if (std::strcmp(argv[i], "--size") == 0 || std::strcmp(argv[i], "--dump-frames") == 0 ||
@@ -143,6 +152,7 @@ int main(int argc, char** argv)
         EAGLView_AddSink(dumper.get());
     }
 
+    if (testClock) host::Clock_SetTestTime(0);
     Quillfire_SetHostArguments(engineArguments);
     int status = Quillfire_InitEntry();
     host::WindowSink windowSink;
@@ -174,6 +184,8 @@ int main(int argc, char** argv)
             if (windowOpened && !host::Window_PumpEvents()) break;
         }
         status = 0;
+        std::printf("%s\n", Quillfire_RunSummary().c_str());
+        std::fflush(stdout);
     }
     Quillfire_EndGame();
     EAGLView_RemoveSink(windowDumper.get());

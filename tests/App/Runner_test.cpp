@@ -197,16 +197,18 @@ TEST(Runner, AGameInTheSaveAreaIsLoadedAndValidatedLikeOneInTheBundle)
     }
 }
 
-TEST(Runner, ARoomThisBuildCannotFillEndsTheGameAtTheEndOfTheFirstFrame)
+TEST(Runner, ARoomWithAnInstanceEntryIsEnteredWithItsInstance)
 {
     TempDir root;
     datafile::GameFile game = SmallGame();
     (*game.rooms)[0]->instances.resize(1);
+    (*game.rooms)[0]->instances[0].id = 100001;
     WriteFile(root.File("bundle/games/game.ios"), datafile::Build(game));
-    RunResult r = RunRunner(Folders(root) + " --frames 100000");
+    RunResult r = RunRunner(Folders(root) + " --frames 3");
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(Find(r.output, "room instances are not part of this build"), std::string::npos) << r.output;
+    EXPECT_EQ(Find(r.output, "not part of this build"), std::string::npos) << r.output;
     EXPECT_NE(Find(r.output, "Entering main loop."), std::string::npos) << r.output;
+    EXPECT_NE(Find(r.output, "instances 1"), std::string::npos) << r.output;
 }
 
 TEST(Runner, TheFrameCapNeedsACount)

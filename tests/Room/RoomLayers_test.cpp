@@ -348,7 +348,7 @@ TEST_F(RoomLayers, RunningRoomCopiesKeepIdsAndDecodeTilemaps)
     const CRoom* source = Room_Data(0);
 
     CRoom running;
-    running.CreateFromTemplate(*source);
+    running.CreateFromTemplate(source, false, false);
     const std::vector<CLayer*> from = LayersOf(*source), to = LayersOf(running);
     ASSERT_EQ(to.size(), 2u);
     for (size_t i = 0; i < 2; ++i)

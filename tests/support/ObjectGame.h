@@ -50,12 +50,7 @@ inline void SetWord(std::vector<uint8_t>& file, uint32_t at, uint32_t v)
 // An event whose single action runs code `codeIndex` (-1: an action without code).
 inline datafile::EventEntry Event(int32_t subtype, int32_t codeIndex)
 {
-    datafile::EventEntry e;
-    e.subtype = subtype;
-    datafile::Action a;
-    a.codeIndex = codeIndex;
-    e.actions.push_back(a);
-    return e;
+    return datafile::SingleActionEvent(subtype, codeIndex);
 }
 
 // An object entry with events: {type, subtype, code index}.

@@ -214,6 +214,16 @@ struct EventEntry
     int32_t subtype = 0;
     std::vector<Action> actions;
 };
+// An event whose single action runs code `codeIndex` (-1: an action without code).
+inline EventEntry SingleActionEvent(int32_t subtype, int32_t codeIndex)
+{
+    EventEntry e;
+    e.subtype = subtype;
+    Action a;
+    a.codeIndex = codeIndex;
+    e.actions.push_back(a);
+    return e;
+}
 
 // OBJT: the physics block is written from format 6 on, friction, awake and kinematic from 9 on
 // (the format is the writer's version).

@@ -18,6 +18,13 @@ struct CollisionLists
 };
 CollisionLists g_collisionLists;
 
+struct CollisionTreeState
+{
+    bool exists = true;
+    int32_t rebuilds = 0;
+};
+CollisionTreeState g_collisionTrees;
+
 void UnlinkCollisionLink(InstanceListLink& link)
 {
     if (link.owner == nullptr) return;
@@ -71,4 +78,25 @@ void CollisionTree_Reset()
     for (InstanceListLink* head : {&g_collisionLists.pending, &g_collisionLists.moved})
         while (head->next != head)
             UnlinkCollisionLink(*head->next);
+}
+
+void CollisionTree_Destroy()
+{
+    g_collisionTrees.exists = false;
+}
+
+void CollisionTree_Rebuild()
+{
+    g_collisionTrees.exists = true;
+    ++g_collisionTrees.rebuilds;
+}
+
+bool CollisionTree_Exists()
+{
+    return g_collisionTrees.exists;
+}
+
+int32_t CollisionTree_RebuildCount()
+{
+    return g_collisionTrees.rebuilds;
 }

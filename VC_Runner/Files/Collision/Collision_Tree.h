@@ -23,3 +23,14 @@ bool CollisionTree_IsPending(const Instance* instance);
 bool CollisionTree_IsMoved(const Instance* instance);
 // Empties both lists.
 void CollisionTree_Reset();
+
+// When this many instances die in one pass, the trees are dropped and made again instead of each
+// instance being taken out of them.
+constexpr int32_t COLLISION_TREE_REBUILD_DEATHS = 251;
+// Drops the trees: removals do not touch them until they are made again.
+void CollisionTree_Destroy();
+// Makes the trees again, empty (the instances are inserted as their boxes are next updated).
+void CollisionTree_Rebuild();
+// Whether the trees exist, and how many times they were made again.
+bool CollisionTree_Exists();
+int32_t CollisionTree_RebuildCount();

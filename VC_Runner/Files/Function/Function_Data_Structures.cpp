@@ -109,15 +109,6 @@ void DS_SetGridAccessors(bool checked)
     Code_Function_Replace("ds_grid_get", checked ? F_DsGridGet : F_DsGridGetUnchecked);
 }
 
-void DsMap_Destroy(int32_t index)
-{
-    DsMutexScope lock;
-    CDsMap* map = DsTable_Get(&g_DsMapTable, index);
-    if (map == nullptr) return;
-    g_DsMapTable.items[index] = nullptr;
-    delete map;
-}
-
 void DS_DestroyAll()
 {
     DsMutexScope lock;

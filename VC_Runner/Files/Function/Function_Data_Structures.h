@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Code/Code_Value.h"
+#include "Support/DS_EventMaps.h"
 #include "Support/DS_Grid.h"
 #include "Support/DS_Tables.h"
 
@@ -16,8 +17,6 @@ void InitDSFunctions();
 // Puts the checked (flag set) or unchecked ds_grid_set and ds_grid_get into the built-in table.
 void DS_SetGridAccessors(bool checked);
 
-// Destroys the map at the index, as ds_map_destroy, when the index names a map.
-void DsMap_Destroy(int32_t index);
 // Destroys every structure of every kind (maps and lists as their destroy built-ins do) and sets
 // async_load to -1.
 void DS_DestroyAll();

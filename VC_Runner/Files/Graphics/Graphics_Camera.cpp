@@ -80,3 +80,19 @@ int32_t CCameraManager::Count()
         n += camera != nullptr ? 1 : 0;
     return n;
 }
+
+void CCameraManager::StartRoom(CRoom* room)
+{
+    (void)room;
+}
+
+void CCameraManager::EndRoom(CRoom* room, bool persistent)
+{
+    if (room == nullptr || persistent) return;
+    CameraSlots& c = g_cameraSlots;
+    for (CRoomView& view : room->m_views)
+    {
+        if (view.cameraID >= 0 && view.cameraID < static_cast<int32_t>(c.slots.size())) c.slots[view.cameraID].reset();
+        view.cameraID = -1;
+    }
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct CRoomView;
+class CRoom;
 
 struct CCamera
 {
@@ -35,4 +36,9 @@ class CCameraManager
     // Frees every camera; slot searches start at 0 again.
     static void FreeAll();
     static int32_t Count();
+    // A room starts: its views' cameras are the ones it uses.
+    static void StartRoom(CRoom* room);
+    // A room ends: its views' cameras survive it exactly when the room is persistent; the others are
+    // freed and the views forget them.
+    static void EndRoom(CRoom* room, bool persistent);
 };

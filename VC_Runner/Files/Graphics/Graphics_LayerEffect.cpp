@@ -12,3 +12,7 @@ bool FX_IsEffect(const RValue* value)
 {
     return value->Kind() == VALUE_OBJECT && value->pObj != nullptr && value->pObj->m_objectKind == OBJECT_KIND_FX_OBJECT;
 }
+
+void EffectsManager::Step()
+{
+}

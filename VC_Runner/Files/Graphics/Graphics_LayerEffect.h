@@ -9,3 +9,11 @@ struct RValue;
 void FX_SetLayerEffect(CLayer* layer, const RValue* value);
 // True when the value is an effect object.
 bool FX_IsEffect(const RValue* value);
+
+// The layer effects of the current room.
+class EffectsManager
+{
+  public:
+    // The "step" callbacks of the room's layer filters and effects, once per frame.
+    static void Step();
+};

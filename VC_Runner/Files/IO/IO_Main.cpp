@@ -7,6 +7,10 @@ void IO_Clear()
     // No input state is kept yet: the key and button tables arrive with the input update.
 }
 
+void IO_StartStep()
+{
+}
+
 namespace
 {
 // A shown error report clears the input state.

@@ -106,6 +106,12 @@ void Instance::LeaveIdMap()
     idMapNode = nullptr;
 }
 
+void Instance::EnterIdMap()
+{
+    if (idMapNode != nullptr) return;
+    idMapNode = InstanceIdMap_Add(m_id, this);
+}
+
 bool Instance::Mark(uint32_t* bitmap, int32_t bits)
 {
     if (!QFLObject::Mark(bitmap, bits)) return false;

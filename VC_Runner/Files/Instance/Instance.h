@@ -112,8 +112,9 @@ class Instance : public QFLObject
     // Joins the current object's lists (leaving others); leaves whatever object's lists hold it.
     void JoinObjectLists();
     void LeaveObjectLists();
-    // Leaves the instance id map.
+    // Leaves the instance id map; enters it again under the instance's id.
     void LeaveIdMap();
+    void EnterIdMap();
 
     // ---- Activation -------------------------------------------------------------------------------
     // The room moves the instance between its active and inactive lists at the next list update.

@@ -19,6 +19,18 @@ void InstanceList::Append(Instance* instance)
     ++count;
 }
 
+void InstanceList::Prepend(Instance* instance)
+{
+    instance->prevActive = nullptr;
+    instance->nextActive = first;
+    if (first != nullptr)
+        first->prevActive = instance;
+    else
+        last = instance;
+    first = instance;
+    ++count;
+}
+
 bool InstanceList::Contains(const Instance* instance) const
 {
     if (instance == nullptr) return false;

@@ -17,6 +17,7 @@ struct InstanceList
     int32_t count = 0;
 
     void Append(Instance* instance);
+    void Prepend(Instance* instance);
     // True when the instance is in this list (a constant-time test of its links).
     bool Contains(const Instance* instance) const;
     // Unlinks the instance; false when it is not in this list.

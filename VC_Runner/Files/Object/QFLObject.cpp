@@ -1,5 +1,7 @@
 #include "Object/QFLObject.h"
 
+#include "Support/Support_Timing.h"
+
 #include <cstring>
 #include <exception>
 #include <typeinfo>
@@ -397,6 +399,24 @@ void QFLObject::DrainFreeLists()
         }
         g_pendingTails[kind] = nullptr;
     }
+}
+
+int64_t QFLObject::ReleaseFreeListsWithin(int64_t start, int64_t budget)
+{
+    int64_t released = 0;
+    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind)
+    {
+        QFLObject*& list = g_freeLists[kind];
+        while (list != nullptr)
+        {
+            QFLObject* next = list->m_freeNext;
+            delete list;
+            list = next;
+            if (list != nullptr) list->m_freePrev = nullptr;
+            if ((++released & 7) == 0 && Timing_GetTime() - start > budget) return released;
+        }
+    }
+    return released;
 }
 
 QFLObject* QFLObject::FreeListHead(int32_t objectKind)

@@ -131,6 +131,10 @@ class QFLObject
     static void SplicePendingFreeLists();
     // Deletes every object waiting on the free lists.
     static void DrainFreeLists();
+    // The frame wait's share: deletes objects of the free lists in kind order until more than
+    // `budget` microseconds have passed since `start` (the clock is read after every 8); the rest of
+    // the current list stays for a later frame. Returns the number deleted.
+    static int64_t ReleaseFreeListsWithin(int64_t start, int64_t budget);
     // The head of a kind's free list and its length (diagnostics and tests).
     static QFLObject* FreeListHead(int32_t objectKind);
     static int32_t FreeListLength(int32_t objectKind);

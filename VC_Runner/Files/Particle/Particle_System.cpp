@@ -4,3 +4,7 @@ bool ParticleSystem_AssetExists(int32_t)
 {
     return false;
 }
+
+void ParticleSystem_UpdateAll()
+{
+}

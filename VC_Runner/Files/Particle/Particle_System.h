@@ -6,3 +6,5 @@
 
 // True when `ps` names a particle system asset.
 bool ParticleSystem_AssetExists(int32_t ps);
+// Advances every running particle system by one frame.
+void ParticleSystem_UpdateAll();

@@ -342,9 +342,16 @@ void Layer_RemoveInstance(CRoom* room, Instance* instance);
 void Layer_RemoveInstanceElement(CRoom* room, CLayer* layer, Instance* instance);
 void Layer_RemoveInstanceById(CRoom* room, CLayer* layer, int32_t instanceId);
 void Layer_PlaceInstance(CRoom* room, Instance* instance);
+// A room's elements at its start: every element not yet set up is set up, every instance of the id
+// map is placed, instance elements left unbound are freed (a dynamic layer emptied so goes), and
+// the elements of deactivated instances move to the end of their layer.
+void Layer_SetupRoomElements(CRoom* room);
 void Layer_UpdateInstanceDepth(CRoom* room, Instance* instance);
 void Layer_UpdateInstanceActivation(CRoom* room, Instance* instance);
 int32_t Layer_GetInstanceLayerID(CRoom* room, int32_t instanceId);
 void Layer_BindInstanceElement(CRoom* room, CLayer* layer, CLayerInstanceElement* element);
+// The frames a layer element cycles through for a sprite (Room_Step.cpp): 0 for a missing sprite, a
+// skeleton sprite without skeleton data 1, else its frame count.
+int32_t Sprite_LayerFrameCount(int32_t spriteIndex);
 // Sets the instance's layer id and layer flags from the layer; with null, clears them.
 void Layer_AttachInstance(Instance* instance, const CLayer* layer);

@@ -193,3 +193,53 @@ void Layer_BindInstanceElement(CRoom* room, CLayer* layer, CLayerInstanceElement
     Layer_AttachInstance(instance, layer);
     element->setUp = true;
 }
+
+void Layer_SetupRoomElements(CRoom* room)
+{
+    if (room == nullptr) return;
+    for (CLayer* layer = room->m_firstLayer; layer != nullptr; layer = layer->next)
+        for (CLayerElement* e = layer->firstElement; e != nullptr;)
+        {
+            CLayerElement* next = e->next;
+            if (!e->setUp && e->type >= LAYER_ELEMENT_BACKGROUND && e->type < LAYER_ELEMENT_KIND_COUNT)
+                Layer_SetupElement(room, layer, e);
+            e = next;
+        }
+    InstanceIdMap_ForEach([room](QFLObject* object) {
+        if (Instance* instance = Instance_From(object)) Layer_PlaceInstance(room, instance);
+    });
+    for (CLayer* layer = room->m_firstLayer; layer != nullptr;)
+    {
+        CLayer* nextLayer = layer->next;
+        bool freed = false;
+        for (CLayerElement* e = layer->firstElement; e != nullptr;)
+        {
+            CLayerElement* next = e->next;
+            if (e->type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(e)->instance == nullptr)
+            {
+                Layer_FreeElement(room, layer, e, false);
+                freed = true;
+            }
+            e = next;
+        }
+        if (freed && layer->dynamic && layer->elementCount == 0) Layer_Destroy(room, layer->id);
+        layer = nextLayer;
+    }
+    for (CLayer* layer = room->m_firstLayer; layer != nullptr; layer = layer->next)
+    {
+        for (CLayerElement* e = layer->lastElement; e != nullptr;)
+        {
+            CLayerElement* previous = e->prev;
+            if (e->type == LAYER_ELEMENT_INSTANCE)
+            {
+                Instance* instance = static_cast<CLayerInstanceElement*>(e)->instance;
+                if (instance != nullptr && (instance->m_instanceFlags & INSTANCE_DEACTIVATED) != 0 && e != layer->lastElement)
+                {
+                    Layer_UnlinkElement(e);
+                    Layer_LinkElementAfter(layer, e, layer->lastElement);
+                }
+            }
+            e = previous;
+        }
+    }
+}

@@ -116,21 +116,60 @@ class CRoom
     int32_t AddInstanceEntry(int32_t objectIndex, float x, float y);
     // Forgets the entries, freeing them unless they lie in the game data (room_instance_clear).
     void FreeInstanceEntries();
-    // Makes this room a running copy of a template: its fields, views and instance entries (shared)
-    // and copies of its layers and elements.
-    void CreateFromTemplate(const CRoom& source);
+    // Makes this room a running copy of a template (cleared first with `clear`; nothing more for a
+    // null template): its fields, views (each with a clone of its camera), instance entries (a
+    // run-time copy owns copies of them), copies of its layers and elements; with `createInstances`
+    // an instance for every entry whose object index is not negative and whose id no persistent
+    // instance holds (listed in m_created, in entry order); then copies of the template's own
+    // instances.
+    void CreateFromTemplate(const CRoom* source, bool clear, bool createInstances);
     // Appends a layer id to the effect-layer list.
     void AddEffectLayer(int32_t layerId);
 
+    // A new instance of `objectIndex` at (x, y) with the next instance id: rooted, in the active
+    // list and the id map, in its object's lists, on a layer, its box up to date.
+    Instance* CreateInstance(int32_t objectIndex, float x, float y);
+    // As CreateInstance, the depth set before the instance is placed.
+    Instance* CreateInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y);
+    // As CreateInstanceAtDepth at the layer's depth, on that layer; null for a null layer.
+    Instance* CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y);
     // Appends an instance to the active list (rooted with the collector while it is on).
     void AddInstance(Instance* instance);
+    // Takes an instance out of the room: off its layer (with `final` or `fromLayer`), out of the id
+    // map, the collision lists and its object's lists, unrooted with `final`, unlinked from its list
+    // (searched first with `checkMembership`); deleted when the collector is off.
+    void RemoveInstance(Instance* instance, bool final, bool fromLayer, bool checkMembership);
+    // As RemoveInstance (not final, membership checked) for an instance that lives on: it keeps its
+    // object link and is not deleted.
+    void RemoveKeepingObject(Instance* instance, bool fromLayer);
     // Unlinks the instance from whichever list holds it.
     void RemoveInstanceFromLists(Instance* instance);
     // Moves instances whose deactivated flag changed between the two lists: activated ones to the end
     // of the active list (rejoining their object's lists), deactivated ones to the end of the
-    // inactive list (leaving them).
+    // inactive list (leaving them); their layer elements are re-placed.
     void UpdateActivation();
-    // Removes every dead instance of both lists: out of the id map and the lists, unrooted (collected
-    // later) while the collector is on, else deleted. The dead count becomes 0.
-    void RemoveDeadInstances();
+    // Finishes the deferred destroys due by now, then removes every dead instance of both lists;
+    // 251 or more dead drop the collision trees and rebuild them afterwards. The dead count becomes 0.
+    // `currentFrame`: the deferred destroys of the current frame are due too.
+    void RemoveDeadInstances(bool currentFrame = true);
+    // Clean Up on every active persistent instance (the game ends).
+    void CleanUpPersistentInstances();
+    // The layer pass of a frame: layers move by their speeds; backgrounds, sprites and tilemaps
+    // animate.
+    void PreStep();
+    // The instances made from the instance entries, in entry order, with the code-table slots of
+    // their creation and pre-creation code (-1: none), run when the room starts.
+    struct CreatedInstance
+    {
+        int32_t id;
+        int32_t creationCode;
+        int32_t preCreationCode;
+    };
+    std::vector<CreatedInstance> m_created;
+    // The room's layer state stored while a persistent room is not current.
+    bool m_layersStored = false;
+
+  private:
+    void CreateEntryInstances();
+    void CopyTemplateInstances(const CRoom& source);
 };

@@ -1,10 +1,20 @@
+#include <cmath>
+
+#include "Code/Code_Error.h"
+#include "Code/GC_Bookkeeping.h"
+#include "Collision/Collision_Tree.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
 #include "Instance/Instance_Lists.h"
-#include "Code/GC_Bookkeeping.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Main.h"
 #include "Physics/Physics_World.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Event.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_Game.h"
 
 namespace
 {
@@ -22,12 +32,141 @@ void FreeListedInstance(CRoom* room, InstanceList* list, Instance* instance)
     else
         QFLObject::Free(instance, false);
 }
+
+// The object is marked as colliding when it or an ancestor has collision events.
+void PropagateRoomCollisionFlag(Instance* instance)
+{
+    CObject* object = instance->objectRecord;
+    if (object == nullptr || (object->m_flags & OBJECT_COLLISION) != 0) return;
+    for (const CObject* o = object->m_pParent; o != nullptr; o = o->m_pParent)
+        if ((o->m_flags & OBJECT_COLLISION) != 0)
+        {
+            object->m_flags |= OBJECT_COLLISION;
+            return;
+        }
+}
+
+// What every new or added instance of a room gets: root, active list, layer, collision flag, box.
+void EnterRoomInstance(CRoom* room, Instance* instance)
+{
+    room->AddInstance(instance);
+    if (instance->idMapNode == nullptr) instance->EnterIdMap();
+    Layer_PlaceInstance(room, instance);
+    PropagateRoomCollisionFlag(instance);
+    Compute_BoundingBox(instance, true);
+}
 } // namespace
+
+Instance* CRoom::CreateInstance(int32_t objectIndex, float x, float y)
+{
+    Room_SetNextInstanceId(Room_GetNextInstanceId() + 1);
+    auto* instance = new Instance(static_cast<int32_t>(Room_GetNextInstanceId()), objectIndex, true, x, y);
+    EnterRoomInstance(this, instance);
+    return instance;
+}
+
+Instance* CRoom::CreateInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y)
+{
+    Room_SetNextInstanceId(Room_GetNextInstanceId() + 1);
+    auto* instance = new Instance(static_cast<int32_t>(Room_GetNextInstanceId()), objectIndex, true, x, y);
+    instance->depth = static_cast<float>(depth);
+    EnterRoomInstance(this, instance);
+    return instance;
+}
+
+Instance* CRoom::CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y)
+{
+    if (layer == nullptr) return nullptr;
+    Room_SetNextInstanceId(Room_GetNextInstanceId() + 1);
+    auto* instance = new Instance(static_cast<int32_t>(Room_GetNextInstanceId()), objectIndex, true, x, y);
+    instance->depth = static_cast<float>(layer->depth);
+    Layer_AddInstance(this, layer, instance);
+    EnterRoomInstance(this, instance);
+    return instance;
+}
+
+void CRoom::CreateEntryInstances()
+{
+    m_created.clear();
+    if (m_instanceEntries.empty()) return;
+    m_created.reserve(m_instanceEntries.size());
+    for (const uint8_t* record : m_instanceEntries)
+    {
+        if (record == nullptr) continue;
+        const RoomInstanceEntry e = Room_ReadInstanceEntry(record);
+        if (e.objectIndex < 0 || Run_IsPersistentInstanceId(e.id)) continue;
+        auto* instance = new Instance(e.id, e.objectIndex, true, static_cast<float>(e.x), static_cast<float>(e.y));
+        instance->SetImageXScale(e.xscale);
+        instance->SetImageYScale(e.yscale);
+        instance->image_speed = e.imageSpeed;
+        instance->image_index = static_cast<float>(e.imageIndex);
+        instance->sequenceFrame[0] = instance->sequenceFrame[1] = instance->image_index;
+        instance->image_blend = e.colour & 0xFFFFFF;
+        instance->image_alpha = static_cast<float>(e.colour >> 24) / 255.0f;
+        const bool untransformed = e.xscale == 1 && e.yscale == 1 && instance->image_blend == 0xFFFFFF &&
+                                   e.angle == 0 && instance->image_alpha == 1;
+        if (untransformed)
+            instance->m_instanceFlags |= INSTANCE_UNTRANSFORMED;
+        else
+            instance->m_instanceFlags &= ~INSTANCE_UNTRANSFORMED;
+        instance->SetImageAngle(e.angle);
+
+        RunningEvent context = g_RunningEvent;
+        context.object = e.objectIndex;
+        g_RunningEvent = context;
+        if (CLayer* layer = Layer_GetFromID(this, Layer_GetInstanceLayerID(this, e.id)))
+            Layer_AddInstance(this, layer, instance);
+        AddInstance(instance);
+        Compute_BoundingBox(instance, true);
+        m_created.push_back({e.id, e.creationCode, e.preCreationCode});
+    }
+}
+
+void CRoom::CopyTemplateInstances(const CRoom& source)
+{
+    for (const InstanceList* list : {&source.m_activeInstances, &source.m_inactiveInstances})
+        for (Instance* from = list->first; from != nullptr; from = from->nextActive)
+        {
+            auto* copy = new Instance(from->m_id, Object_InternalIndex);
+            copy->CopyFrom(from, false);
+            if (g_GCEnabled) GC_AddRoot(copy);
+            if (list == &source.m_activeInstances)
+                m_activeInstances.Append(copy);
+            else
+            {
+                copy->m_instanceFlags |= INSTANCE_IN_INACTIVE_LIST;
+                m_inactiveInstances.Append(copy);
+            }
+        }
+}
 
 void CRoom::AddInstance(Instance* instance)
 {
     if (g_GCEnabled) GC_AddRoot(instance);
     m_activeInstances.Append(instance);
+}
+
+void CRoom::RemoveInstance(Instance* instance, bool final, bool fromLayer, bool checkMembership)
+{
+    if (final || fromLayer) Layer_RemoveInstance(this, instance);
+    instance->LeaveIdMap();
+    InstanceList& list = (instance->m_instanceFlags & INSTANCE_DEACTIVATED) != 0 ? m_inactiveInstances : m_activeInstances;
+    if (checkMembership && !list.Contains(instance))
+    {
+        instance->Unlink();
+        return;
+    }
+    instance->Unlink();
+    if (final && g_GCEnabled) GC_RemoveRoot(instance);
+    list.Remove(instance);
+    if (!g_GCEnabled && final) QFLObject::Free(instance, false);
+}
+
+void CRoom::RemoveKeepingObject(Instance* instance, bool fromLayer)
+{
+    CObject* object = instance->objectRecord;
+    RemoveInstance(instance, false, fromLayer, true);
+    instance->objectRecord = object;
 }
 
 void CRoom::RemoveInstanceFromLists(Instance* instance)
@@ -47,6 +186,7 @@ void CRoom::UpdateActivation()
             m_activeInstances.Append(i);
             i->m_instanceFlags &= ~INSTANCE_IN_INACTIVE_LIST;
             i->JoinObjectLists();
+            Layer_UpdateInstanceActivation(this, i);
         }
         i = next;
     }
@@ -59,13 +199,17 @@ void CRoom::UpdateActivation()
             m_inactiveInstances.Append(i);
             i->LeaveObjectLists();
             i->m_instanceFlags |= INSTANCE_IN_INACTIVE_LIST;
+            Layer_UpdateInstanceActivation(this, i);
         }
         i = next;
     }
 }
 
-void CRoom::RemoveDeadInstances()
+void CRoom::RemoveDeadInstances(bool currentFrame)
 {
+    (void)currentFrame;
+    const bool dropTrees = g_InstanceLists.deadCount >= COLLISION_TREE_REBUILD_DEATHS;
+    if (dropTrees) CollisionTree_Destroy();
     if (g_InstanceLists.deadCount > 0)
         for (InstanceList* list : {&m_activeInstances, &m_inactiveInstances})
             for (Instance* i = list->first; i != nullptr;)
@@ -74,7 +218,45 @@ void CRoom::RemoveDeadInstances()
                 if ((i->m_instanceFlags & INSTANCE_DEAD) != 0) FreeListedInstance(this, list, i);
                 i = next;
             }
+    if (dropTrees) CollisionTree_Rebuild();
     g_InstanceLists.deadCount = 0;
+}
+
+void CRoom::CleanUpPersistentInstances()
+{
+    for (Instance* i = m_activeInstances.first; i != nullptr;)
+    {
+        Instance* next = i->nextActive;
+        if ((i->m_instanceFlags & INSTANCE_PERSISTENT) != 0) PerformEventOnInstance(i, i, EVENT_CLEANUP, 0);
+        i = next;
+    }
+}
+
+CRoom::~CRoom()
+{
+    CRoom* previous = Run_Room;
+    Run_SetRoom(this);
+    for (InstanceList* list : {&m_activeInstances, &m_inactiveInstances})
+        for (Instance* i = list->first; i != nullptr;)
+        {
+            Instance* next = i->nextActive;
+            uint32_t skip = INSTANCE_DEAD | INSTANCE_PERSISTENT;
+            if (list == &m_activeInstances) skip |= INSTANCE_DEACTIVATED;
+            if ((i->m_instanceFlags & skip) == 0)
+            {
+                i->m_instanceFlags |= INSTANCE_DESTROY_STARTED;
+                PerformEventOnInstance(i, i, EVENT_CLEANUP, 0);
+            }
+            i = next;
+        }
+    for (int32_t n = 0; n < Run_PersistentCount(); ++n)
+    {
+        Instance* traveller = Run_PersistentAt(n);
+        if (m_activeInstances.Contains(traveller) || m_inactiveInstances.Contains(traveller))
+            RemoveKeepingObject(traveller, true);
+    }
+    Clear();
+    Run_SetRoom(previous == this ? nullptr : previous);
 }
 
 void CRoom::Clear()
@@ -105,6 +287,7 @@ void CRoom::Clear()
         view = CRoomView{};
     m_dataEntry = 0;
     FreeInstanceEntries();
+    m_created.clear();
     m_physicsWorldFlag = false;
     m_physicsGravityX = m_physicsGravityY = 0;
     m_physicsPixToMeters = 0;

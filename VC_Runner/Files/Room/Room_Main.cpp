@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Code/Code_Code.h"
@@ -103,43 +104,73 @@ void Room_WriteInstanceEntry(uint8_t* record, const RoomInstanceEntry& entry)
 
 // ---- CRoom ---------------------------------------------------------------------------------------
 
-CRoom::~CRoom()
-{
-    ClearLayers();
-    delete m_physicsWorld;
-}
-
 void CRoom::AddEffectLayer(int32_t layerId)
 {
     m_effectLayers.push_back(layerId);
 }
 
-void CRoom::CreateFromTemplate(const CRoom& source)
+void CRoom::CreateFromTemplate(const CRoom* source, bool clear, bool createInstances)
 {
-    m_caption = source.m_caption;
-    m_speed = source.m_speed;
-    m_width = source.m_width;
-    m_height = source.m_height;
-    m_persistent = source.m_persistent;
-    m_colour = source.m_colour;
-    m_showColour = source.m_showColour;
-    m_enableViews = source.m_enableViews;
-    m_clearViewportBackground = source.m_clearViewportBackground;
-    m_clearDisplayBuffer = source.m_clearDisplayBuffer;
+    if (clear) Clear();
+    if (source == nullptr) return;
+    m_caption = source->m_caption;
+    m_speed = source->m_speed;
+    m_width = source->m_width;
+    m_height = source->m_height;
+    m_persistent = source->m_persistent;
+    m_colour = source->m_colour;
+    m_showColour = source->m_showColour;
+    m_enableViews = source->m_enableViews;
+    m_clearViewportBackground = source->m_clearViewportBackground;
+    m_clearDisplayBuffer = source->m_clearDisplayBuffer;
     for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v)
-        m_views[v] = source.m_views[v];
-    m_creationCodeIndex = source.m_creationCodeIndex;
-    m_codeTableIndex = source.m_codeTableIndex;
-    m_instanceEntries = source.m_instanceEntries;
-    m_instanceEntryCount = source.m_instanceEntryCount;
-    m_instanceListOffset = source.m_instanceListOffset;
-    m_dataEntry = source.m_dataEntry;
-    m_name = source.m_name;
-    m_physicsWorldFlag = source.m_physicsWorldFlag;
-    m_physicsGravityX = source.m_physicsGravityX;
-    m_physicsGravityY = source.m_physicsGravityY;
-    m_physicsPixToMeters = source.m_physicsPixToMeters;
-    Layer_BuildRoomLayers(this, &source);
+    {
+        m_views[v] = source->m_views[v];
+        m_views[v].surfaceId = -1;
+        m_views[v].cameraID = CCameraManager::CloneCamera(source->m_views[v].cameraID);
+    }
+    m_creationCodeIndex = source->m_creationCodeIndex;
+    m_codeTableIndex = source->m_codeTableIndex;
+    m_name = source->m_name;
+    m_physicsWorldFlag = source->m_physicsWorldFlag;
+    m_physicsGravityX = source->m_physicsGravityX;
+    m_physicsGravityY = source->m_physicsGravityY;
+    m_physicsPixToMeters = source->m_physicsPixToMeters;
+    if (source->m_physicsWorld != nullptr)
+        m_physicsWorld = new CPhysicsWorld(m_physicsPixToMeters, TruncateToInt32(g_GameHeader.gameSpeed),
+                                           static_cast<float>(m_physicsGravityX),
+                                           static_cast<float>(m_physicsGravityY));
+    Layer_BuildRoomLayers(this, source);
+
+    FreeInstanceEntries();
+    if (m_runtimeCopy)
+    {
+        // A run-time copy owns its entries: the template's may go with the template.
+        const size_t count = source->m_instanceEntries.size();
+        if (count != 0)
+        {
+            m_ownedInstanceRecords.reset(new uint8_t[count * ROOM_INSTANCE_RECORD_SIZE]());
+            m_instanceEntries.assign(count, nullptr);
+            for (size_t i = 0; i < count; ++i)
+            {
+                if (source->m_instanceEntries[i] == nullptr) continue;
+                m_instanceEntries[i] = m_ownedInstanceRecords.get() + i * ROOM_INSTANCE_RECORD_SIZE;
+                std::memcpy(m_instanceEntries[i], source->m_instanceEntries[i], ROOM_INSTANCE_RECORD_SIZE);
+            }
+        }
+        m_instanceEntryCount = static_cast<uint32_t>(m_instanceEntries.size());
+        m_dataEntry = 0;
+    }
+    else
+    {
+        m_instanceEntries = source->m_instanceEntries;
+        m_instanceEntryCount = source->m_instanceEntryCount;
+        m_instanceListOffset = source->m_instanceListOffset;
+        m_dataEntry = source->m_dataEntry;
+    }
+
+    if (createInstances) CreateEntryInstances();
+    CopyTemplateInstances(*source);
 }
 
 bool CRoom::LoadFromData(const DataChunk& chunk, int32_t index, uint32_t entry)
@@ -424,6 +455,31 @@ int32_t Room_Add()
     room->m_name = name;
     g_roomTables.rooms.insert(g_roomTables.rooms.begin() + index, std::move(room));
     return index;
+}
+
+int32_t Room_Duplicate(int32_t index)
+{
+    const CRoom* source = Room_Data(index);
+    if (source == nullptr) return -1;
+    const int32_t copy = Room_Add();
+    CRoom* room = Room_Data(copy);
+    const std::string name = room->m_name;
+    room->m_runtimeCopy = true;
+    room->CreateFromTemplate(source, false, false);
+    room->m_name = name;
+    return copy;
+}
+
+int32_t Room_Assign(int32_t index, int32_t source)
+{
+    if (index < 0 || source < 0 || index >= Room_GetCount() || source >= Room_GetCount()) return 0;
+    const CRoom* from = Room_Data(source);
+    if (from == nullptr || Room_Data(index) == nullptr) return 0;
+    auto room = std::make_unique<CRoom>();
+    room->CreateFromTemplate(from, false, true);
+    room->m_name = Room_GetName(index);
+    g_roomTables.rooms[static_cast<size_t>(index)] = std::move(room);
+    return 1;
 }
 
 bool Room_Prepare()

@@ -49,6 +49,13 @@ int32_t Room_CountExisting();
 void Room_ListIndices(std::vector<int32_t>* indices);
 // A new empty room at the end of the table, named "__newroom<index>"; returns its index.
 int32_t Room_Add();
+// room_duplicate's core: a new room "__newroom<index>" at the end of the table, a run-time copy of
+// the template (its own copies of the instance entries, no instances); -1 for a missing room.
+int32_t Room_Duplicate(int32_t index);
+// room_assign's core: a new room replaces the template at `index`, built as a copy of the template
+// at `source` with its instances created in it. 1, or 0 when either index is negative, out of range
+// or empty.
+int32_t Room_Assign(int32_t index, int32_t source);
 bool Room_Exists(int32_t index);
 // The template at the index, or null.
 CRoom* Room_Data(int32_t index);

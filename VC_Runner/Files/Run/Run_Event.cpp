@@ -132,6 +132,19 @@ void PerformEventOnInstance(QFLObject* instance, QFLObject* other, int32_t type,
     }
 }
 
+void PerformEventOnAll(int32_t type, int32_t subtype)
+{
+    if (Run_PendingRoom != ROOM_CODE_NONE || Run_Room == nullptr) return;
+    for (Instance* i = Run_Room->m_activeInstances.first; i != nullptr;)
+    {
+        Instance* next = i->nextActive;
+        if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) == 0 && Event_Allowed(i, type))
+            PerformEvent(i, i, i->m_objectIndex, type, subtype);
+        if (Run_Room == nullptr) return;
+        i = next;
+    }
+}
+
 // ---- Names ---------------------------------------------------------------------------------------
 
 const char* Event_KeyName(int32_t code)

@@ -11,6 +11,20 @@
 class QFLObject;
 struct CEvent;
 
+// Other-event subtypes (type 7) that the frame and the room start and end perform.
+constexpr int32_t EVENT_OTHER_OUTSIDE_ROOM = 0;
+constexpr int32_t EVENT_OTHER_INTERSECT_BOUNDARY = 1;
+constexpr int32_t EVENT_OTHER_GAME_START = 2;
+constexpr int32_t EVENT_OTHER_GAME_END = 3;
+constexpr int32_t EVENT_OTHER_ROOM_START = 4;
+constexpr int32_t EVENT_OTHER_ROOM_END = 5;
+constexpr int32_t EVENT_OTHER_NO_MORE_LIVES = 6;
+constexpr int32_t EVENT_OTHER_ANIMATION_END = 7;
+constexpr int32_t EVENT_OTHER_END_OF_PATH = 8;
+constexpr int32_t EVENT_OTHER_NO_MORE_HEALTH = 9;
+constexpr int32_t EVENT_OTHER_OUTSIDE_VIEW = 40;  // + view
+constexpr int32_t EVENT_OTHER_BOUNDARY_VIEW = 50; // + view
+
 // The nesting limit of PerformEvent.
 constexpr int32_t EVENT_MAX_DEPTH = 32;
 
@@ -41,6 +55,11 @@ void PerformEventForObject(QFLObject* self, QFLObject* other, int32_t objectInde
 // The dispatch filter, then PerformEvent with the instance's own object index; nothing for null.
 // An exception that leaves the event is reported as uncaught (which ends the program).
 void PerformEventOnInstance(QFLObject* instance, QFLObject* other, int32_t type, int32_t subtype);
+// Performs the event on every active instance of the current room (self = other = the instance),
+// unless a room change is pending: dead, deactivated and deferred-destroy instances are skipped, the
+// filter applies to each, and each instance's successor is read before its event runs, so an event
+// may destroy its own instance. Exceptions pass through.
+void PerformEventOnAll(int32_t type, int32_t subtype);
 // Runs one event's code on self and other, with argument_relative cleared.
 void Event_Execute(const CEvent* event, QFLObject* self, QFLObject* other);
 

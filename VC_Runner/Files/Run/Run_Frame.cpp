@@ -3,21 +3,44 @@
 #include <cmath>
 
 #include "Code/Code_Error.h"
+#include "Code/Code_Exception.h"
 #include "Code/Code_GCPass.h"
 #include "Code/Code_Nursery.h"
+#include "Collision/Collision_Events.h"
+#include "Debug/Debug_Remote.h"
+#include "Graphics/Graphics_LayerEffect.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_Pause.h"
+#include "IO/IO_VirtualKey.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_Lists.h"
+#include "Networking/Networking.h"
+#include "Object/QFLObject.h"
+#include "Particle/Particle_System.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/JobManager.h"
 #include "Platform/Mutex.h"
+#include "Room/Layer.h"
+#include "Room/Room.h"
+#include "Room/Room_Draw.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Async.h"
 #include "Run/Run_Game.h"
+#include "Run/Run_Input.h"
+#include "Run/Run_Phases.h"
 #include "Runner/Runner_CommandLine.h"
+#include "Runner/Runner_Load.h"
+#include "Sequence/Sequence_Manager.h"
+#include "Sound/Sound_Frame.h"
 #include "Support/Support_FrameRate.h"
 #include "Support/Support_Timing.h"
 
 int32_t Run_PendingRoom = ROOM_CODE_NONE;
 CRoom* Run_Room = nullptr;
 int32_t Run_RoomIndex = -1;
+int32_t g_RunTransitionKind = 0;
 
 void Run_SetPendingRoom(int32_t code)
 {
@@ -32,6 +55,8 @@ void Run_SetRoom(CRoom* room)
 int32_t g_Fps = 0;
 int64_t g_DeltaTime = 0;
 int64_t g_FrameCounter = 0;
+RunFrameSettings g_RunFrame;
+RunFrameCounters g_RunCounters;
 
 namespace
 {
@@ -45,21 +70,59 @@ const bool kFrameErrorHookInstalled = (Error_SetGameEndHook(EndGameOnError), tru
 // The frame lock; buffers take it from other threads.
 Mutex g_bufferMutex{"g_pBufferMutex"};
 
-int64_t g_tickStart = 0;
-int64_t g_lastWaitEnd = 0;
-int64_t g_secondStart = 0;
-int32_t g_framesThisSecond = 0;
-int64_t g_lastStepStart = 0;
+struct FrameTimes
+{
+    int64_t tickStart = 0;
+    int64_t lastWaitEnd = 0;
+    int64_t secondStart = 0;
+    int32_t framesThisSecond = 0;
+    int64_t lastStepStart = 0;
+};
+FrameTimes g_frameTimes;
+
+struct FrameHookState
+{
+    RunFrameHook hook = nullptr;
+    alignas(16) unsigned char data[256] = {};
+    int64_t rollbackFrame = 0;
+    int64_t rollbackConfirmedFrame = 0;
+    bool rollbackActive = false;
+};
+FrameHookState g_frameHook;
+
+// The wait: main-thread jobs first, then releasing pooled script objects, then sleeping out what is
+// left of the budget.
+void WaitOutFrameBudget(int64_t budget)
+{
+    if (g_JobManager != nullptr) budget = g_JobManager->RunMainThreadJobs(budget);
+    g_RunCounters.lastReleased = 0;
+    if (budget <= 0)
+    {
+        Timing_Sleep(0);
+        return;
+    }
+    const int64_t start = Timing_GetTime();
+    g_RunCounters.lastReleased = QFLObject::ReleaseFreeListsWithin(start, budget);
+    const int64_t left = start + budget - Timing_GetTime();
+    Timing_Sleep(left > 0 ? left : 0);
+}
+
+// After a phase: the deferred changes are applied, and a pending room change ends the step.
+bool PhaseEndsStep()
+{
+    UpdateActiveLists();
+    return Run_PendingRoom != ROOM_CODE_NONE;
+}
 } // namespace
 
 void Run_ResetFrameTiming()
 {
     const int64_t now = Timing_GetTime();
-    g_lastWaitEnd = now;
-    g_secondStart = now;
+    g_frameTimes.lastWaitEnd = now;
+    g_frameTimes.secondStart = now;
     g_Fps = 0;
-    g_framesThisSecond = 0;
-    g_lastStepStart = now;
+    g_frameTimes.framesThisSecond = 0;
+    g_frameTimes.lastStepStart = now;
 }
 
 int64_t Run_FrameBudget(double target, int64_t sinceWait)
@@ -74,13 +137,156 @@ int64_t Run_FrameBudget(double target, int64_t sinceWait)
     return static_cast<int64_t>(budget);
 }
 
-void DoAStep()
+int64_t Run_DisplayCycleBudget(int64_t budget, double target)
+{
+    if (g_RunFrame.timingMethod != RUN_TIMING_DISPLAY_CYCLE || !g_RunFrame.displayCycleActive || !(target > 0))
+        return budget;
+    const int32_t speed = target < 2147483647.0 ? static_cast<int32_t>(target) : 2147483647;
+    if (speed <= 0) return budget;
+    const double ratio = static_cast<double>(g_RunFrame.displayFrequency) / speed;
+    const double whole = std::round(ratio);
+    return std::fabs(ratio - whole) < 0.1 && whole <= 4 ? 0 : budget;
+}
+
+// ---- The frame pieces ----------------------------------------------------------------------------
+
+void Run_FrameBegin()
 {
     const int64_t now = Timing_GetTime();
-    g_DeltaTime = now - g_lastStepStart;
-    g_lastStepStart = now;
+    g_DeltaTime = now - g_frameTimes.lastStepStart;
+    g_frameTimes.lastStepStart = now;
     g_RenderStateManager.FlushAll();
+}
+
+void Run_ProcessIO()
+{
+    IO_StartStep();
+    OS_PauseLatchStep();
+}
+
+void Run_UpdateThunk()
+{
+    Run_Update();
+}
+
+void Run_DrawThunk()
+{
+    Run_Draw();
+}
+
+void Run_CollectGarbage()
+{
     if (Run_PendingRoom == ROOM_CODE_NONE) GC_Step(-1);
+}
+
+bool Run_SwitchRoomThunk()
+{
+    return SwitchRoom();
+}
+
+void DoAStep()
+{
+    if (g_frameHook.hook != nullptr)
+    {
+        g_frameHook.hook(g_frameHook.data);
+        return;
+    }
+    Run_FrameBegin();
+    Run_ProcessIO();
+    Run_Update();
+    Run_Draw();
+    Run_CollectGarbage();
+}
+
+void Run_Update()
+{
+    CRoom* room = Run_Room;
+    if (room == nullptr) return;
+
+    bool anyTimeline = false;
+    bool anyPath = false;
+    for (Instance* i = room->m_activeInstances.first; i != nullptr;)
+    {
+        Instance* next = i->nextActive;
+        i->xprevious = i->x;
+        i->yprevious = i->y;
+        if (i->pathState != nullptr)
+        {
+            i->pathState->path_positionprevious = i->pathState->path_position;
+            if (i->pathState->path_index >= 0) anyPath = true;
+        }
+        if ((i->m_instanceFlags & INSTANCE_TIMELINE_RUNNING) != 0) anyTimeline = true;
+        Run_AnimateInstance(i);
+        i = next;
+    }
+
+    room->PreStep();
+    Sequence_CallRoomHooks(room, EVENT_STEP, EVENT_STEP_BEGIN);
+    HandleStep(EVENT_STEP_BEGIN);
+    if (PhaseEndsStep()) return;
+    Network_Update();
+    if (PhaseEndsStep()) return;
+    if (anyTimeline) Run_Timelines();
+    if (PhaseEndsStep()) return;
+    Run_TimeSources();
+    if (PhaseEndsStep()) return;
+    HandleAlarm();
+    if (PhaseEndsStep()) return;
+    Run_HandleKeyboard();
+    if (PhaseEndsStep()) return;
+    Run_EmptyStep();
+    if (PhaseEndsStep()) return;
+    HandleMouse();
+    if (PhaseEndsStep()) return;
+    EffectsManager::Step();
+    Sequence_UpdateRoom(room);
+    Sequence_CallRoomHooks(room, EVENT_STEP, EVENT_STEP_NORMAL);
+    if (PhaseEndsStep()) return;
+    HandleStep(EVENT_STEP_NORMAL);
+    if (PhaseEndsStep()) return;
+    Sequence_DispatchSpriteMessageEvents();
+    const bool physicsMoved = HandleInstanceMovement(anyPath);
+    if (PhaseEndsStep()) return;
+    HandleOther();
+    if (PhaseEndsStep()) return;
+    Run_ProcessAsync();
+    if (PhaseEndsStep()) return;
+    if (!physicsMoved) HandleCollision();
+    if (PhaseEndsStep()) return;
+    Sequence_CallRoomHooks(room, EVENT_STEP, EVENT_STEP_END);
+    HandleStep(EVENT_STEP_END);
+    if (PhaseEndsStep()) return;
+    ParticleSystem_UpdateAll();
+}
+
+void Run_Draw()
+{
+    if (Run_PendingRoom != ROOM_CODE_NONE) return;
+    if (Run_Room != nullptr) Run_Room->RemoveDeadInstances(true);
+    if (g_RunFrame.drawEnabled)
+    {
+        DrawRoom();
+        UpdateActiveLists();
+    }
+    UpdateActiveLists();
+    ++g_RunCounters.drawnFrames;
+}
+
+void UpdateActiveLists()
+{
+    InstanceListState& lists = g_InstanceLists;
+    CRoom* room = Run_Room;
+    if (lists.activationChanges.count != 0 && room != nullptr) room->UpdateActivation();
+    lists.activationChanges.Clear();
+    // An object change re-links the instance; the list may not change while it is walked.
+    for (int32_t n = 0; n < lists.objectChanges.count; ++n)
+        lists.objectChanges.items[n]->ApplyObjectChange();
+    lists.objectChanges.Clear();
+    if (room != nullptr)
+        for (int32_t n = 0; n < lists.layerChanges.count; ++n)
+            Layer_UpdateInstanceDepth(room, lists.layerChanges.items[n]);
+    lists.layerChanges.Clear();
+    Audio_SubTick();
 }
 
 bool SwitchRoom()
@@ -101,6 +307,7 @@ bool SwitchRoom()
             EndGame();
             Run_PendingRoom = ROOM_CODE_NONE;
             StartGame();
+            Debug_RestoreBreakpointsAfterRestart();
             return false;
         default:
             if (Run_PendingRoom < 0)
@@ -111,8 +318,10 @@ bool SwitchRoom()
             }
             {
                 const int32_t next = Run_PendingRoom;
+                Run_QueueRoomSwitchMessage(next);
                 EndRoom(false);
                 StartRoom(next, false);
+                Debug_RestoreBreakpointsAfterRestart();
             }
             return false;
     }
@@ -123,47 +332,98 @@ double Run_Tick()
     Nursery_Reset();
 
     const int64_t now = Timing_GetTime();
-    g_tickStart = now;
-    if (g_lastWaitEnd > now) g_lastWaitEnd = now;
+    g_frameTimes.tickStart = now;
+    if (g_frameTimes.lastWaitEnd > now) g_frameTimes.lastWaitEnd = now;
     g_FrameRate.Tick();
 
-    int64_t budget = Run_FrameBudget(g_FrameRate.target.load(), now - g_lastWaitEnd);
-    if (g_JobManager != nullptr) budget = g_JobManager->RunMainThreadJobs(budget);
-    if (budget > 0)
+    const double target = g_FrameRate.target.load();
+    int64_t budget = Run_FrameBudget(target, now - g_frameTimes.lastWaitEnd);
+    budget = Run_DisplayCycleBudget(budget, target);
+    g_RunCounters.lastBudget = 0;
+    if (g_RunFrame.timingEnabled && g_RunFrame.timingMethod != RUN_TIMING_DISPLAY_CYCLE_NO_WAIT)
     {
-        const int64_t start = Timing_GetTime();
-        const int64_t left = start + budget - Timing_GetTime();
-        Timing_Sleep(left > 0 ? left : 0);
+        g_RunCounters.lastBudget = budget;
+        WaitOutFrameBudget(budget);
     }
-    else
-        Timing_Sleep(0);
 
-    g_lastWaitEnd = Timing_GetTime();
-    if (g_lastWaitEnd / 1000000 > g_secondStart / 1000000)
+    g_frameTimes.lastWaitEnd = Timing_GetTime();
+    if (g_frameTimes.lastWaitEnd / 1000000 > g_frameTimes.secondStart / 1000000)
     {
-        g_Fps = g_framesThisSecond;
-        g_framesThisSecond = 0;
-        g_secondStart = g_lastWaitEnd;
+        g_Fps = g_frameTimes.framesThisSecond;
+        g_frameTimes.framesThisSecond = 0;
+        g_frameTimes.secondStart = g_frameTimes.lastWaitEnd;
     }
-    ++g_framesThisSecond;
+    ++g_frameTimes.framesThisSecond;
 
+    try
     {
         MutexLock lock(g_bufferMutex);
-        // display_reset's countdown: the last step resets the device before the frame starts.
-        if (g_DeviceResetCountdown >= 2)
-            --g_DeviceResetCountdown;
-        else if (g_DeviceResetCountdown == 1)
+        Audio_Tick();
+        if (!g_RunFrame.debuggerPause)
         {
-            GR_D3D_ResetDevice();
-            g_DeviceResetCountdown = 0;
+            // display_reset's countdown: the last step resets the device before the frame starts.
+            if (g_DeviceResetCountdown >= 2)
+                --g_DeviceResetCountdown;
+            else if (g_DeviceResetCountdown == 1)
+            {
+                GR_D3D_ResetDevice();
+                g_DeviceResetCountdown = 0;
+            }
+            Start_Frame();
+            DoAStep();
+            End_Frame(Run_PendingRoom < 0 && g_RunFrame.drawEnabled ? 1 : 0);
+            if (g_PendingGameChange.pending) Run_PendingRoom = ROOM_CODE_ABORT;
+            if (SwitchRoom()) return 60;
         }
-        Start_Frame();
-        DoAStep();
-        End_Frame(Run_PendingRoom < 0 ? 1 : 0);
-        if (g_PendingGameChange.pending) Run_PendingRoom = ROOM_CODE_ABORT;
-        if (SwitchRoom()) return 60;
+        VirtualKey_Draw();
+    }
+    catch (KQQFLException& e)
+    {
+        Script_ReportUncaughtException(&e.Value());
     }
     ++g_FrameCounter;
     JobManager_SetFrameCounter(g_FrameCounter);
     return g_FrameRate.Get();
+}
+
+// ---- The frame hook and the rollback frame numbers -----------------------------------------------
+
+void Run_SetFrameHook(RunFrameHook hook)
+{
+    g_frameHook.hook = hook;
+}
+
+void* Run_GetFrameHookData()
+{
+    return g_frameHook.data;
+}
+
+void Run_SetRollbackFrame(int64_t frame)
+{
+    g_frameHook.rollbackFrame = frame;
+}
+
+int64_t Run_GetRollbackFrame()
+{
+    return g_frameHook.rollbackActive ? g_frameHook.rollbackFrame : g_FrameCounter;
+}
+
+void Run_SetRollbackConfirmedFrame(int64_t frame)
+{
+    g_frameHook.rollbackConfirmedFrame = frame;
+}
+
+int64_t Run_GetRollbackConfirmedFrame()
+{
+    return g_frameHook.rollbackActive ? g_frameHook.rollbackConfirmedFrame : g_FrameCounter;
+}
+
+void Run_SetRollbackActive(bool active)
+{
+    g_frameHook.rollbackActive = active;
+}
+
+bool Run_GetRollbackActive()
+{
+    return g_frameHook.rollbackActive;
 }

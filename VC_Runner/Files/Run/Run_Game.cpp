@@ -1,52 +1,274 @@
 #include "Run/Run_Game.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "Code/Code_Code.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_GCPass.h"
+#include "Code/GC_Bookkeeping.h"
+#include "Collision/Collision_Tree.h"
+#include "Debug/Debug_Remote.h"
+#include "Graphics/Graphics_Camera.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_VirtualKey.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_IdMap.h"
+#include "Instance/Instance_Lists.h"
+#include "Object/Object_Class.h"
 #include "Object/Object_Lists.h"
+#include "Object/QFLObject.h"
 #include "Option/Option.h"
 #include "Platform/ConsoleOutput.h"
+#include "Room/Layer.h"
 #include "Room/Room.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
+#include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
 #include "Support/Support_FrameRate.h"
 
 namespace
 {
-std::vector<std::unique_ptr<CRoom>> g_runningRooms;
-
-// What a room needs that this build cannot build; the game ends at the end of the frame.
-bool CannotEnter(int32_t index, const CRoom& room)
+struct RunGameState
 {
-    if (room.m_instanceEntryCount != 0)
+    std::vector<std::unique_ptr<CRoom>> runningRooms;
+    // The instances travelling to the next room, with the name of the named layer each was on.
+    std::vector<Instance*> persistent;
+    std::vector<std::string> persistentLayers;
+    std::vector<bool> persistentLayerNamed;
+    bool roomStarted = false;
+};
+RunGameState g_runGame;
+
+void ResetPersistentLists()
+{
+    g_runGame.persistent.clear();
+    g_runGame.persistent.reserve(10);
+    g_runGame.persistentLayers.clear();
+    g_runGame.persistentLayerNamed.clear();
+}
+
+// Drops a travelling instance that no room takes: the collector frees it, or it goes now.
+void DropTraveller(Instance* instance)
+{
+    if (g_GCEnabled)
     {
-        g_ConsoleOutput.Output(
-            "StartRoom: room %s lists %u instances; room instances are not part of this build\n",
-            room.m_name.c_str(), room.m_instanceEntryCount);
-        return true;
+        if (GC_IsRoot(instance)) GC_RemoveRoot(instance);
     }
-    if (room.m_codeTableIndex >= 0)
+    else
+        delete instance;
+}
+
+// Runs a code-table slot's code on self and other (nothing for -1 or an empty slot).
+void RunRoomCode(QFLObject* self, int32_t codeTableIndex)
+{
+    CCode* code = codeTableIndex >= 0 ? Code_GetObject(codeTableIndex) : nullptr;
+    if (code == nullptr) return;
+    RValue result;
+    Code_ExecuteWrapper(self, self, code, &result, 1);
+    result.Release();
+}
+
+void RemoveDeadOfCurrentRoom()
+{
+    if (Run_Room != nullptr) Run_Room->RemoveDeadInstances(true);
+}
+
+// A persistent room entered again: its instances return to their object lists, the id map and the
+// collision bookkeeping.
+void ResumeRoomInstances(CRoom* room)
+{
+    for (Instance* i = room->m_activeInstances.first; i != nullptr; i = i->nextActive)
     {
-        g_ConsoleOutput.Output(
-            "StartRoom: room %s has creation code; running room creation code is not part of this "
-            "build\n",
-            room.m_name.c_str());
-        return true;
+        i->JoinObjectLists();
+        i->EnterIdMap();
+        i->m_instanceFlags &= ~INSTANCE_IN_TREE;
+        i->m_instanceFlags |= INSTANCE_BBOX_DIRTY;
+        Instance_QueueCollisionUpdate(i);
     }
-    (void)index;
-    return false;
+    for (Instance* i = room->m_inactiveInstances.first; i != nullptr; i = i->nextActive)
+        i->m_instanceFlags &= ~INSTANCE_IN_TREE;
+    room->m_layersStored = false;
+}
+
+constexpr uint32_t kTravelClearFlags = INSTANCE_ON_LAYER | INSTANCE_TREE_1 | INSTANCE_TREE_2 | INSTANCE_IN_TREE;
+
+// The layer a traveller joins: its named layer in the new room, else one at its depth (null).
+CLayer* TravellerLayer(CRoom* room, size_t n)
+{
+    if (!g_runGame.persistentLayerNamed[n]) return nullptr;
+    return Layer_FindByName(room, g_runGame.persistentLayers[n].c_str());
+}
+
+void PlaceTraveller(CRoom* room, Instance* instance, CLayer* layer)
+{
+    if (layer != nullptr)
+    {
+        instance->depth = static_cast<float>(layer->depth);
+        Layer_AddInstance(room, layer, instance);
+    }
+    else
+        Layer_PlaceInstance(room, instance);
+}
+
+// The travellers join the room: a persistent room's copy of the same id takes the traveller's
+// state, else the traveller itself joins.
+void JoinTravellers(CRoom* room)
+{
+    for (size_t n = 0; n < g_runGame.persistent.size(); ++n)
+    {
+        Instance* traveller = g_runGame.persistent[n];
+        CLayer* layer = TravellerLayer(room, n);
+        Instance* copy = Instance_From(InstanceIdMap_Find(traveller->m_id));
+        if (copy != nullptr && copy != traveller)
+        {
+            Layer_RemoveInstance(room, copy);
+            copy->CopyFrom(traveller, true);
+            copy->depth = traveller->depth;
+            copy->m_instanceFlags &= ~kTravelClearFlags;
+            PlaceTraveller(room, copy, layer);
+            copy->m_instanceFlags |= INSTANCE_ROOM_START_PENDING;
+            // The copy carries on; the traveller itself is not needed any more.
+            DropTraveller(traveller);
+            continue;
+        }
+        traveller->JoinObjectLists();
+        traveller->m_instanceFlags |= INSTANCE_BBOX_DIRTY;
+        Instance_QueueCollisionUpdate(traveller);
+        room->m_activeInstances.Prepend(traveller);
+        if (g_GCEnabled && !GC_IsRoot(traveller)) GC_AddRoot(traveller);
+        traveller->EnterIdMap();
+        traveller->m_instanceFlags &= ~kTravelClearFlags;
+        PlaceTraveller(room, traveller, layer);
+        traveller->m_instanceFlags |= INSTANCE_ROOM_START_PENDING;
+        if (CObject* object = traveller->objectRecord)
+            for (const CObject* o = object; o != nullptr; o = o->m_pParent)
+                if ((o->m_flags & OBJECT_COLLISION) != 0)
+                {
+                    object->m_flags |= OBJECT_COLLISION;
+                    break;
+                }
+    }
+    ResetPersistentLists();
+}
+
+// PreCreate, pre-creation code, created flag, Create and creation code of each instance made from
+// the room's entries; a traveller that took an entry's place only loses its pending flag.
+void CreateRoomInstances(CRoom* room)
+{
+    const std::vector<CRoom::CreatedInstance> created = room->m_created;
+    for (const CRoom::CreatedInstance& c : created)
+    {
+        Instance* instance = Instance_From(InstanceIdMap_Find(c.id));
+        if (instance == nullptr) continue;
+        if ((instance->m_instanceFlags & INSTANCE_ROOM_START_PENDING) != 0)
+        {
+            instance->m_instanceFlags &= ~INSTANCE_ROOM_START_PENDING;
+            continue;
+        }
+        if ((instance->m_instanceFlags & (INSTANCE_DEAD | INSTANCE_DEFERRED_DESTROY)) != 0) continue;
+        PerformEventOnInstance(instance, instance, EVENT_PRECREATE, 0);
+        RunRoomCode(instance, c.preCreationCode);
+        instance->m_instanceFlags |= INSTANCE_CREATED;
+        PerformEventOnInstance(instance, instance, EVENT_CREATE, 0);
+        RunRoomCode(instance, c.creationCode);
+    }
+    room->m_created.clear();
+}
+
+// The room's creation code, on a fresh script object, named (-1, -2, -1) in reports.
+void RunRoomCreationCode(CRoom* room)
+{
+    if (room->m_codeTableIndex < 0) return;
+    RunningEvent context = g_RunningEvent;
+    context.object = -1;
+    context.type = -2;
+    context.number = -1;
+    RunningEventScope running(context);
+    QFLObject* scratch = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    GC_AddRoot(scratch);
+    try
+    {
+        RunRoomCode(scratch, room->m_codeTableIndex);
+    }
+    catch (...)
+    {
+        GC_RemoveRoot(scratch);
+        throw;
+    }
+    GC_RemoveRoot(scratch);
+}
+
+// The room's end work: instances that travel are set aside with their named layers.
+void CollectTravellers(CRoom* room)
+{
+    ResetPersistentLists();
+    for (Instance* i = room->m_activeInstances.first; i != nullptr; i = i->nextActive)
+    {
+        if ((i->m_instanceFlags & (INSTANCE_DEFERRED_DESTROY | INSTANCE_PERSISTENT | INSTANCE_DEACTIVATED |
+                                    INSTANCE_DEAD)) != INSTANCE_PERSISTENT)
+            continue;
+        const CLayer* layer = (i->m_instanceFlags & INSTANCE_ON_LAYER) != 0 ? Layer_GetFromID(room, i->layer) : nullptr;
+        const bool named = layer != nullptr && !layer->dynamic && layer->name != nullptr;
+        g_runGame.persistent.push_back(i);
+        g_runGame.persistentLayers.emplace_back(named ? layer->name : "");
+        g_runGame.persistentLayerNamed.push_back(named);
+    }
 }
 } // namespace
 
 CRoom* Run_GetRunningRoom(int32_t index)
 {
-    return index >= 0 && index < Run_RunningRoomCount() ? g_runningRooms[index].get() : nullptr;
+    return index >= 0 && index < Run_RunningRoomCount() ? g_runGame.runningRooms[index].get() : nullptr;
 }
 
 int32_t Run_RunningRoomCount()
 {
-    return static_cast<int32_t>(g_runningRooms.size());
+    return static_cast<int32_t>(g_runGame.runningRooms.size());
+}
+
+int32_t Run_PersistentCount()
+{
+    return static_cast<int32_t>(g_runGame.persistent.size());
+}
+
+Instance* Run_PersistentAt(int32_t n)
+{
+    return n >= 0 && n < Run_PersistentCount() ? g_runGame.persistent[n] : nullptr;
+}
+
+bool Run_IsPersistentInstanceId(int32_t id)
+{
+    for (const Instance* i : g_runGame.persistent)
+        if (i->m_id == id) return true;
+    return false;
+}
+
+void Run_FreePersistent()
+{
+    for (Instance* i : g_runGame.persistent)
+        if (!g_GCEnabled || i->m_gcIndex < 0)
+            delete i;
+        else if (GC_IsRoot(i))
+            GC_RemoveRoot(i);
+    ResetPersistentLists();
+}
+
+void Run_ClearChangeLists()
+{
+    g_InstanceLists.objectChanges.Clear();
+    g_InstanceLists.layerChanges.Clear();
+}
+
+void Run_QueueRoomSwitchMessage(int32_t next)
+{
+    if (g_GameHeader.noDebug != 0) return;
+    char text[512];
+    std::snprintf(text, sizeof(text), "Room switch from %s to %s", Room_GetName(Run_RoomIndex), Room_GetName(next));
+    Debug_AddMessage(text, DEBUG_MESSAGE_GAME_FLOW);
 }
 
 bool Game_Prepare()
@@ -59,47 +281,130 @@ bool Game_Prepare()
 void StartRoom(int32_t index, bool starting)
 {
     Run_PendingRoom = ROOM_CODE_NONE;
+    if (starting) IO_Clear();
     const CRoom* source = Room_Data(index);
-    if (source == nullptr)
+    if (source == nullptr && Run_GetRunningRoom(index) == nullptr)
     {
         g_ConsoleOutput.Output("StartRoom: there is no room %d\n", index);
         Run_PendingRoom = ROOM_CODE_ABORT;
         return;
     }
-    if (index >= Run_RunningRoomCount()) g_runningRooms.resize(static_cast<size_t>(index) + 1);
+    if (index >= Run_RunningRoomCount()) g_runGame.runningRooms.resize(static_cast<size_t>(index) + 1);
     Run_RoomIndex = index;
-    std::unique_ptr<CRoom>& slot = g_runningRooms[index];
-    if (slot == nullptr)
+    g_RunningEvent.room = index;
+    std::unique_ptr<CRoom>& slot = g_runGame.runningRooms[index];
+    const bool resumed = slot != nullptr;
+    if (resumed)
     {
-        if (CannotEnter(index, *source))
-        {
-            Run_Room = nullptr;
-            Run_RoomIndex = -1;
-            Run_PendingRoom = ROOM_CODE_ABORT;
-            return;
-        }
-        slot = std::make_unique<CRoom>();
-        slot->CreateFromTemplate(*source);
+        Run_SetRoom(slot.get());
+        ResumeRoomInstances(slot.get());
     }
-    Run_Room = slot.get();
-    (void)starting; // Game Start and Room Start have no instances to run on
+    else
+    {
+        slot = std::make_unique<CRoom>();
+        Run_SetRoom(slot.get());
+        slot->CreateFromTemplate(source, false, true);
+    }
+    CRoom* room = slot.get();
+
+    CollisionTree_Reset();
+    CCameraManager::StartRoom(room);
+    Layer_SetupRoomElements(room);
+    JoinTravellers(room);
+
+    if (resumed)
+        UpdateActiveLists();
+    else
+    {
+        CreateRoomInstances(room);
+        UpdateActiveLists();
+    }
+    RemoveDeadOfCurrentRoom();
+
+    if (starting)
+    {
+        PerformEventOnAll(EVENT_OTHER, EVENT_OTHER_GAME_START);
+        UpdateActiveLists();
+        RemoveDeadOfCurrentRoom();
+    }
+    if (!resumed && Run_Room == room) RunRoomCreationCode(room);
+    PerformEventOnAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    UpdateActiveLists();
+    RemoveDeadOfCurrentRoom();
+    g_runGame.roomStarted = true;
 }
 
 void EndRoom(bool endingGame)
 {
-    (void)endingGame;
-    if (Run_Room == nullptr) return;
-    if (!Run_Room->m_persistent && Run_RoomIndex >= 0 && Run_RoomIndex < Run_RunningRoomCount())
-        g_runningRooms[Run_RoomIndex].reset();
-    Run_Room = nullptr;
+    CRoom* room = Run_Room;
+    if (room == nullptr) return;
+    CCameraManager::EndRoom(room, room->m_persistent);
+    UpdateActiveLists();
+    room->RemoveDeadInstances(true);
+
+    {
+        const int32_t saved = Run_PendingRoom;
+        Run_PendingRoom = ROOM_CODE_NONE;
+        PerformEventOnAll(EVENT_OTHER, EVENT_OTHER_ROOM_END);
+        UpdateActiveLists();
+        room->RemoveDeadInstances(true);
+        if (endingGame)
+        {
+            PerformEventOnAll(EVENT_OTHER, EVENT_OTHER_GAME_END);
+            room->CleanUpPersistentInstances();
+            UpdateActiveLists();
+            room->RemoveDeadInstances(true);
+        }
+        Run_PendingRoom = saved;
+    }
+
+    VirtualKey_ClearAll();
+    room->UpdateActivation();
+    g_InstanceLists.activationChanges.Clear();
+
+    CollectTravellers(room);
+    if (room->m_persistent)
+        for (Instance* traveller : g_runGame.persistent)
+            room->RemoveKeepingObject(traveller, true);
+    UpdateActiveLists();
+    room->RemoveDeadInstances(true);
+
+    const bool slotHoldsRoom = Run_RoomIndex >= 0 && Run_RoomIndex < Run_RunningRoomCount() &&
+                               g_runGame.runningRooms[Run_RoomIndex].get() == room;
+    if (room->m_persistent)
+    {
+        for (Instance* i = room->m_activeInstances.first; i != nullptr; i = i->nextActive)
+        {
+            if ((i->m_instanceFlags & (INSTANCE_DEFERRED_DESTROY | INSTANCE_PERSISTENT | INSTANCE_DEACTIVATED |
+                                        INSTANCE_DEAD)) != 0)
+                continue;
+            i->LeaveObjectLists();
+            i->LeaveIdMap();
+        }
+        room->m_layersStored = true;
+        CollisionTree_Reset();
+    }
+    else if (slotHoldsRoom)
+        g_runGame.runningRooms[Run_RoomIndex].reset();
+    g_InstanceLists.activationChanges.Clear();
+    Run_SetRoom(nullptr);
 }
 
 void StartGame()
 {
     ObjectLists();
     g_ConsoleOutput.Output("Done ObjectLists\n");
-    g_runningRooms.clear();
-    g_runningRooms.resize(static_cast<size_t>(Room_GetCount()));
+    g_runGame.runningRooms.clear();
+    g_runGame.runningRooms.resize(static_cast<size_t>(Room_GetCount()));
+
+    if (!g_runGame.persistent.empty())
+    {
+        g_ConsoleOutput.Output("Doing Persistent Instances\n");
+        for (Instance* i : g_runGame.persistent)
+            DropTraveller(i);
+        g_ConsoleOutput.Output("Done Persistent Instances\n");
+    }
+    ResetPersistentLists();
 
     if (Run_PendingRoom == ROOM_CODE_END || Run_PendingRoom == ROOM_CODE_ABORT)
     {
@@ -121,6 +426,7 @@ void StartGame()
     if (Run_PendingRoom >= 0)
     {
         const int32_t next = Run_PendingRoom;
+        Run_QueueRoomSwitchMessage(next);
         EndRoom(false);
         StartRoom(next, false);
     }
@@ -129,9 +435,19 @@ void StartGame()
 void EndGame()
 {
     EndRoom(true);
-    g_runningRooms.clear();
-    Run_Room = nullptr;
+    // A room may be left current by a failed start; its instances go with it.
+    g_runGame.runningRooms.clear();
+    Run_SetRoom(nullptr);
     Run_RoomIndex = -1;
+    CollisionTree_Reset();
+    GC_Step(4);
+}
+
+void Run_RollbackRoomSwitch(int32_t index)
+{
+    Run_QueueRoomSwitchMessage(index);
+    EndRoom(false);
+    StartRoom(index, false);
 }
 
 void Run_Start()
@@ -142,6 +458,7 @@ void Run_Start()
         g_RunGameStarted = true;
         StartGame();
     }
+    g_RunFrame.debuggerPause = false;
     Run_ResetFrameTiming();
     g_ConsoleOutput.Output("**********************************.\n");
     g_ConsoleOutput.Output("Entering main loop.\n");

@@ -66,7 +66,6 @@ bool RunnerLoadGame()
 {
     const std::string& game = g_CommandLine.gamePath;
     g_NullOutput.Output("RunnerLoadGame: %s\n", game.c_str());
-    if (Runner_LoadHooks().readCompiledGameInfo != nullptr) Runner_LoadHooks().readCompiledGameInfo();
 
     Runner_FreeGameData();
     if (game.empty())
@@ -107,6 +106,8 @@ bool RunnerLoadGame()
     g_GameFile.image = image;
     g_GameFile.imageSize = static_cast<size_t>(length);
     g_NullOutput.Output("Loaded File %s(%d)\n", g_GameFile.path.c_str(), length);
+    // The compiled game may be chosen by what the file says of itself.
+    if (Runner_LoadHooks().readCompiledGameInfo != nullptr) Runner_LoadHooks().readCompiledGameInfo();
     return true;
 }
 

@@ -64,6 +64,15 @@ int32_t DsMap_CreateFromTriples(int32_t n, ...)
     return slot;
 }
 
+void DsMap_Destroy(int32_t index)
+{
+    DsMutexScope lock;
+    CDsMap* map = DsTable_Get(&g_DsMapTable, index);
+    if (map == nullptr) return;
+    g_DsMapTable.items[index] = nullptr;
+    delete map;
+}
+
 CDsMap* DS_GetMap(int32_t index)
 {
     QF_ASSERT(DsMutex_HeldHere());

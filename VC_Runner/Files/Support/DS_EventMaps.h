@@ -15,6 +15,9 @@ class CDsMap;
 // grow.
 int32_t DsMap_CreateFromTriples(int32_t n, ...);
 
+// Destroys the map at the index, as ds_map_destroy, when the index names a map (under "DsMutex").
+void DsMap_Destroy(int32_t index);
+
 // The map at the index, null when none. The caller holds "DsMutex" for as long as it uses the map
 // (asserted): a map handed out unlocked could be destroyed by another thread meanwhile.
 CDsMap* DS_GetMap(int32_t index);

@@ -1,0 +1,51 @@
+// Background requests and the network phase: the request list whose records the asynchronous
+// phase delivers (HTTP_REQ_CONTEXT), guarded by "HttpMutex", and the per-frame network update.
+#pragma once
+
+#include <cstdint>
+
+class Mutex;
+
+// Request states.
+constexpr int32_t HTTP_REQ_IN_PROGRESS = 3;
+constexpr int32_t HTTP_REQ_FINISHED = 7;
+
+struct HTTP_REQ_CONTEXT;
+// Turns a finished record into its event: may put a ds_map id into *mapId; returns the event
+// subtype (below 60: no event).
+using HttpProcessCallback = int32_t (*)(HTTP_REQ_CONTEXT* record, void* buffer, int32_t* mapId);
+using HttpRecordCallback = void (*)(HTTP_REQ_CONTEXT* record);
+
+// One background request. Producers on other threads change `state` and the byte counts under
+// "HttpMutex" only.
+struct HTTP_REQ_CONTEXT
+{
+    HTTP_REQ_CONTEXT* next = nullptr;
+    void* buffer = nullptr;
+    char* url = nullptr; // owned
+    HttpProcessCallback process = nullptr;
+    HttpRecordCallback cleanup = nullptr;
+    HttpRecordCallback perFrame = nullptr;
+    bool active = true;
+    int32_t state = HTTP_REQ_IN_PROGRESS;
+    int32_t id = 0;
+    int32_t downloaded = 0;
+    int32_t contentLength = 0;
+
+    HTTP_REQ_CONTEXT(const char* url, int32_t id);
+    virtual ~HTTP_REQ_CONTEXT();
+    HTTP_REQ_CONTEXT(const HTTP_REQ_CONTEXT&) = delete;
+    HTTP_REQ_CONTEXT& operator=(const HTTP_REQ_CONTEXT&) = delete;
+};
+
+// "HttpMutex", made on first use.
+Mutex& Http_Mutex();
+// Appends a record to the list (under the lock); the list owns it from then on.
+void Http_AddRequest(HTTP_REQ_CONTEXT* record);
+// The head of the list; the caller holds "HttpMutex".
+HTTP_REQ_CONTEXT*& Http_RequestListHead();
+// Deletes every record (under the lock).
+void Http_FreeAll();
+
+// The network phase of the frame: socket events for the game.
+void Network_Update();

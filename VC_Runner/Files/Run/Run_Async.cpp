@@ -1,0 +1,161 @@
+#include "Run/Run_Async.h"
+
+#include <string>
+#include <vector>
+
+#include "Code/Code_Call.h"
+#include "Code/Code_String.h"
+#include "Code/Code_Value.h"
+#include "Networking/Networking.h"
+#include "Object/JS_Object.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Lists.h"
+#include "Object/Object_Main.h"
+#include "Platform/Mutex.h"
+#include "Room/Room.h"
+#include "Run/Run_Event.h"
+#include "Run/Run_Frame.h"
+#include "Instance/Instance.h"
+#include "Sequence/Sequence_Manager.h"
+#include "Support/DS_EventMaps.h"
+
+namespace
+{
+struct QueuedMethodCall
+{
+    RValue method;
+    RValue argument;
+};
+std::vector<QueuedMethodCall> g_methodCalls;
+
+// What an in-progress request reports, copied under the lock.
+struct RequestProgress
+{
+    int32_t id;
+    std::string url;
+    int32_t contentLength;
+    int32_t downloaded;
+};
+
+void RunQueuedMethodCalls()
+{
+    std::vector<QueuedMethodCall> calls;
+    calls.swap(g_methodCalls);
+    for (QueuedMethodCall& call : calls)
+    {
+        RValue result;
+        RValue* args[1] = {&call.argument};
+        KQCallMethod(g_pGlobal, g_pGlobal, &result, 1, &call.method, args);
+        result.Release();
+        call.method.Release();
+        call.argument.Release();
+    }
+}
+
+// A finished record's event, outside the lock: the process callback's subtype (60 or more) is
+// delivered with the map it made, which goes afterwards; then the record's clean-up and deletion.
+void DeliverFinishedRequest(HTTP_REQ_CONTEXT* record)
+{
+    g_EventMaps.asyncLoad = -1;
+    if (record->process != nullptr)
+    {
+        const int32_t subtype = record->process(record, record->buffer, &g_EventMaps.asyncLoad);
+        if (subtype >= 60) Run_PerformAsyncEvent(subtype);
+        if (g_EventMaps.asyncLoad >= 0) DsMap_Destroy(g_EventMaps.asyncLoad);
+        g_EventMaps.asyncLoad = -1;
+    }
+    if (record->cleanup != nullptr) record->cleanup(record);
+    delete record;
+}
+
+void DeliverProgress(const RequestProgress& p)
+{
+    g_EventMaps.asyncLoad = DsMap_CreateFromTriples(5, "id", static_cast<double>(p.id), nullptr, "status", 1.0,
+                                                    nullptr, "url", 0.0, p.url.c_str(), "contentLength",
+                                                    static_cast<double>(p.contentLength), nullptr, "sizeDownloaded",
+                                                    static_cast<double>(p.downloaded), nullptr);
+    Run_PerformAsyncEvent(62);
+    if (g_EventMaps.asyncLoad >= 0) DsMap_Destroy(g_EventMaps.asyncLoad);
+    g_EventMaps.asyncLoad = -1;
+}
+} // namespace
+
+void Run_QueueMethodCall(const RValue* method, const char* text)
+{
+    QueuedMethodCall call;
+    RValue_CopyConstruct(&call.method, method);
+    if (text != nullptr) RValue_SetString(&call.argument, text);
+    g_methodCalls.push_back(call);
+}
+
+void Run_ClearMethodCalls()
+{
+    for (QueuedMethodCall& call : g_methodCalls)
+    {
+        call.method.Release();
+        call.argument.Release();
+    }
+    g_methodCalls.clear();
+}
+
+void Run_ProcessAsync()
+{
+    RunQueuedMethodCalls();
+
+    // Producers post under "HttpMutex"; the events run after it is released, so that event code may
+    // wait for a producer without a deadlock.
+    std::vector<HTTP_REQ_CONTEXT*> finished;
+    std::vector<RequestProgress> progress;
+    {
+        MutexLock lock(Http_Mutex());
+        HTTP_REQ_CONTEXT** link = &Http_RequestListHead();
+        while (*link != nullptr)
+        {
+            HTTP_REQ_CONTEXT* record = *link;
+            if (!record->active)
+            {
+                link = &record->next;
+                continue;
+            }
+            if (record->perFrame != nullptr) record->perFrame(record);
+            if (record->state == HTTP_REQ_FINISHED)
+            {
+                *link = record->next;
+                record->next = nullptr;
+                finished.push_back(record);
+                continue;
+            }
+            if (record->state == HTTP_REQ_IN_PROGRESS && record->process != nullptr)
+                progress.push_back({record->id, record->url != nullptr ? record->url : "", record->contentLength,
+                                    record->downloaded});
+            link = &record->next;
+        }
+    }
+    for (HTTP_REQ_CONTEXT* record : finished)
+        DeliverFinishedRequest(record);
+    for (const RequestProgress& p : progress)
+        DeliverProgress(p);
+}
+
+void Run_PerformAsyncEvent(int32_t subtype)
+{
+    const int32_t bit = subtype - 60;
+    if (bit < 0 || bit > 20 || ((RUN_ASYNC_SUBTYPE_MASK >> bit) & 1) == 0) return;
+    Sequence_CallRoomHooks(Run_Room, EVENT_OTHER, subtype);
+    const int64_t stamp = Instance_TakePassStamp();
+    const ObjectEventList& list = ObjectLists_Get(EVENT_OTHER, subtype);
+    for (int32_t n = 0; n < list.count; ++n)
+    {
+        const CObject* object = Object_Get(list.items[n]);
+        if (object == nullptr) continue;
+        for (auto* node = object->m_instances.first; node != nullptr;)
+        {
+            auto* next = node->next;
+            Instance* i = node->item;
+            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) == 0 && !Instance_CreatedDuringPass(i, stamp) &&
+                Event_Allowed(i, EVENT_OTHER))
+                PerformEvent(i, i, i->m_objectIndex, EVENT_OTHER, subtype);
+            node = next;
+        }
+    }
+}

@@ -1,0 +1,9 @@
+#include "Run/Run_Input.h"
+
+void Run_HandleKeyboard()
+{
+}
+
+void HandleMouse()
+{
+}

@@ -1,0 +1,41 @@
+// The event phases of the frame that walk instances: animation, alarms, the three steps, motion
+// and path ends, the room and view boundary events, timelines and time sources. Each pass takes a
+// pass stamp, so instances created while it runs get no event from it, and skips dead,
+// deactivated and deferred-destroy instances.
+#pragma once
+
+#include <cstdint>
+
+class Instance;
+
+// Advances one instance's animation by its image speed (the sprite's speed per game frame or per
+// second) and performs Animation End (7/7) when the image index wraps, at most once a frame.
+void Run_AnimateInstance(Instance* instance);
+// Alarms 0..11: an alarm of 0 or more counts down and fires (2/i) when it reaches exactly 0.
+void HandleAlarm();
+// Step subtype 0 Step, 1 Begin Step, 2 End Step.
+void HandleStep(int32_t subtype);
+// Friction and gravity, path following (End Of Path, 7/8, at a path's end) and the speeds. True
+// when the room's physics world moved the instances instead.
+bool HandleInstanceMovement(bool anyPath);
+// Outside Room (7/0, once per exit), Intersect Boundary (7/1, every frame while not inside), and,
+// when the room's views are enabled, Outside View (7/40+v) and Boundary View (7/50+v) against each
+// visible view's camera rectangle, rotated about its centre.
+void HandleOther();
+// The timelines of the instances that run one.
+void Run_Timelines();
+// The time sources: the global source, the deferred-call root and the game source.
+void Run_TimeSources();
+// A phase with nothing in it, kept in its place of the order.
+void Run_EmptyStep();
+
+// The camera rectangle of a view for the view events: corners C + F - E, C + E + F, C + E - F,
+// C - E - F (C the centre, E and F the half-axes along the width and height, rotated by the
+// angle), and the truncated bounds of the corners.
+struct RunViewArea
+{
+    float cornerX[4], cornerY[4];
+    int32_t left, top, right, bottom;
+    bool hasCamera;
+};
+RunViewArea Run_ViewArea(float x, float y, float w, float h, float angle);

@@ -1,0 +1,13 @@
+#include "Sound/Sound_Frame.h"
+
+#include "KQAL/src/KQAL.h"
+
+void Audio_Tick()
+{
+    KQAL_Tick();
+}
+
+void Audio_SubTick()
+{
+    KQAL_SubTick();
+}

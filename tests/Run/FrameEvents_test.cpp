@@ -1,0 +1,339 @@
+// The event phases of the frame: alarms, the steps and the pass stamps, animation, path ends, the
+// room and view boundary events, and the asynchronous phase with its request list.
+#include "FrameGame.h"
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Code/Code_Runtime.h"
+#include "Graphics/Graphics_Camera.h"
+#include "Object/JS_Object.h"
+#include "Run/Run_Phases.h"
+#include "ScriptTest.h"
+#include "Support/DS_EventMaps.h"
+#include "Support/DS_Map.h"
+#include "Support/DS_Tables.h"
+
+using namespace framegame;
+
+namespace
+{
+constexpr int32_t kFirst = 100001;
+
+class FrameEvents : public FrameTest
+{
+  protected:
+    void OneRoom(std::vector<datafile::RoomInstance> instances, int32_t width = 640, int32_t height = 480)
+    {
+        datafile::RoomEntry r;
+        r.name = "rm_events";
+        r.width = width;
+        r.height = height;
+        r.instances = std::move(instances);
+        m_room = r;
+        m_game.rooms = std::vector<std::optional<datafile::RoomEntry>>{r};
+    }
+    std::optional<datafile::RoomEntry> m_room;
+};
+
+TEST_F(FrameEvents, AlarmOneFiresInTheNextFrameAndAlarmZeroNever)
+{
+    datafile::ObjectEntry o = Object("o_alarms", {{EVENT_CREATE, 0, "create",
+                                                   [](Instance* s, Instance*) {
+                                                       s->SetAlarm(0, 1);
+                                                       s->SetAlarm(1, 0);
+                                                   }},
+                                                  {EVENT_ALARM, 0, "alarm 0"},
+                                                  {EVENT_ALARM, 1, "alarm 1"}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    Frames(1);
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"alarm 0 100001"});
+    Frames(3);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_EQ(Find(kFirst)->GetAlarm(0), -1);
+    EXPECT_EQ(Find(kFirst)->GetAlarm(1), -1);
+}
+
+TEST_F(FrameEvents, AnInstanceCreatedInStepGetsEndStepButNotStep)
+{
+    datafile::ObjectEntry maker = Object("o_maker", {{EVENT_STEP, EVENT_STEP_NORMAL, "maker step",
+                                                      [](Instance*, Instance*) {
+                                                          if (Instance_From(InstanceIdMap_Find(200001)) == nullptr)
+                                                              Command_InstanceCreateDepth(1, 0, nullptr, nullptr, 0, 0);
+                                                      }}});
+    datafile::ObjectEntry made = Object("o_made", {{EVENT_STEP, EVENT_STEP_NORMAL, "step"},
+                                                   {EVENT_STEP, EVENT_STEP_END, "end step"}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{maker, made};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    Frames(1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"maker step 100001", "end step 200001"}));
+    Frames(1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"maker step 100001", "step 200001", "end step 200001"}));
+}
+
+TEST_F(FrameEvents, AnimationEndFiresWhenTheImageWrapsEitherWay)
+{
+    struct Case
+    {
+        const char* what;
+        float speed;
+        std::vector<bool> endsPerFrame;
+    };
+    const Case cases[] = {
+        {"forwards through 2 frames", 1, {false, true, false, true}},
+        {"backwards from frame 0", -1, {true, false, true, false}},
+        {"half speed through 2 frames", 0.5f, {false, false, false, true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Sprite_Add(Square(2, 1));
+        const float speed = c.speed;
+        datafile::ObjectEntry o = Object(
+            "o_anim", {{EVENT_CREATE, 0, "create", [speed](Instance* s, Instance*) { s->image_speed = speed; }},
+                       {EVENT_OTHER, EVENT_OTHER_ANIMATION_END, "animation end"}});
+        o.sprite = 0;
+        m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+        OneRoom({Placed(0, kFirst)});
+        ASSERT_TRUE(Start());
+        for (size_t f = 0; f < c.endsPerFrame.size(); ++f)
+        {
+            Frames(1);
+            EXPECT_EQ(!TakeLog().empty(), c.endsPerFrame[f]) << "frame " << f + 1;
+        }
+        const float index = Find(kFirst)->image_index;
+        EXPECT_TRUE(index >= 0 && index < 2) << index;
+    }
+}
+
+TEST_F(FrameEvents, EndOfPathFiresWhenThePathIsDone)
+{
+    const int32_t path = Path_Add();
+    Path_Data(path)->SetClosed(false);
+    Path_Data(path)->AddPoint(0, 0, 100);
+    Path_Data(path)->AddPoint(10, 0, 100);
+    datafile::ObjectEntry o = Object(
+        "o_walker", {{EVENT_CREATE, 0, "create", [path](Instance* s, Instance*) { s->StartPath(path, false, 0, 4, 1, 0); }},
+                     {EVENT_OTHER, EVENT_OTHER_END_OF_PATH, "end of path"}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    Frames(2);
+    EXPECT_TRUE(TakeLog().empty()) << "4 and 8 of 10 pixels";
+    Frames(1);
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"end of path 100001"});
+    Frames(2);
+    EXPECT_TRUE(TakeLog().empty()) << "a stopped path ends once";
+}
+
+TEST_F(FrameEvents, OutsideRoomFiresOncePerExitAndIntersectBoundaryEveryFrameWhileStraddling)
+{
+    Sprite_Add(Square(1, 0));
+    // o_runner starts inside, moves right 12 a frame; 16 wide in a room 40 wide.
+    datafile::ObjectEntry o = Object(
+        "o_runner", {{EVENT_CREATE, 0, "create", [](Instance* s, Instance*) { s->SetHSpeed(12); }},
+                     {EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, "outside"},
+                     {EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, "boundary"}});
+    o.sprite = 0;
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst, 4, 4)}, 40, 40);
+    ASSERT_TRUE(Start());
+    // x after each frame: 16 (inside), 28 (straddles), 40 (straddles: box right 55 > 40, left 40 <= 40),
+    // 52 (outside), 64 (outside).
+    const std::vector<std::vector<std::string>> expected = {
+        {}, {"boundary 100001"}, {"boundary 100001"}, {"outside 100001", "boundary 100001"}, {"boundary 100001"}};
+    for (size_t f = 0; f < expected.size(); ++f)
+    {
+        Frames(1);
+        EXPECT_EQ(TakeLog(), expected[f]) << "frame " << f + 1;
+    }
+    // Back inside, then out again: a second Outside Room.
+    Find(kFirst)->SetHSpeed(0);
+    Find(kFirst)->SetPosition(4, 4);
+    Frames(1);
+    TakeLog();
+    Find(kFirst)->SetPosition(100, 4);
+    Frames(1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"outside 100001", "boundary 100001"}));
+}
+
+TEST_F(FrameEvents, TheViewEventsFollowARotatedView)
+{
+    // View 0 shows (0, 0, 100, 100) turned by 45 degrees about its centre (50, 50). Three 16 x 16
+    // boxes: across the unturned square's corner (-8, -8), at the centre, across its right edge.
+    Sprite_Add(Square(1, 0));
+    datafile::ObjectEntry o = Object("o_seen", {{EVENT_OTHER, EVENT_OTHER_OUTSIDE_VIEW, "outside view 0"},
+                                                {EVENT_OTHER, EVENT_OTHER_BOUNDARY_VIEW, "boundary view 0"}});
+    o.sprite = 0;
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    datafile::RoomEntry r;
+    r.name = "rm_view";
+    r.flags |= 1;
+    datafile::RoomView v;
+    v.enabled = 1;
+    v.viewWidth = v.viewHeight = 100;
+    r.views = {v};
+    r.instances = {Placed(0, kFirst, -8, -8), Placed(0, kFirst + 1, 42, 42), Placed(0, kFirst + 2, 100, 42)};
+    m_game.rooms = std::vector<std::optional<datafile::RoomEntry>>{r};
+    ASSERT_TRUE(Start());
+    CCamera* camera = CCameraManager::GetCamera(Run_Room->m_views[0].cameraID);
+    ASSERT_NE(camera, nullptr);
+
+    Frames(1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"outside view 0 100003", "boundary view 0 100001"}))
+        << "unturned: the corner box straddles the view, the edge box touches it from outside";
+    camera->angle = 45;
+    Frames(1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"outside view 0 100001", "boundary view 0 100003"}))
+        << "turned: the corner box lies beyond an edge, the edge box straddles one";
+}
+
+TEST(RunViewArea, ARotatedViewsCornersAndBounds)
+{
+    const RunViewArea plain = Run_ViewArea(0, 0, 100, 50, 0);
+    EXPECT_EQ(plain.left, 0);
+    EXPECT_EQ(plain.top, 0);
+    EXPECT_EQ(plain.right, 100);
+    EXPECT_EQ(plain.bottom, 50);
+    const RunViewArea turned = Run_ViewArea(0, 0, 100, 100, 90);
+    // A quarter turn of a square maps it onto itself: the corner at the left of the bottom edge
+    // (0, 100) comes to (0, 0).
+    EXPECT_NEAR(turned.cornerX[0], 0, 1e-3);
+    EXPECT_NEAR(turned.cornerY[0], 0, 1e-3);
+    EXPECT_EQ(turned.right, 100);
+    const RunViewArea diamond = Run_ViewArea(0, 0, 100, 100, 45);
+    EXPECT_EQ(diamond.left, -20);
+    EXPECT_EQ(diamond.right, 120);
+}
+
+// ---- The asynchronous phase ----------------------------------------------------------------------
+
+class AsyncPhase : public FrameEvents
+{
+  protected:
+    void SetUp() override
+    {
+        FrameEvents::SetUp();
+        datafile::ObjectEntry o = Object("o_listener", {{EVENT_OTHER, 62, "http",
+                                                         [this](Instance*, Instance*) {
+                                                             m_status.push_back(MapReal("status"));
+                                                         }},
+                                                        {EVENT_OTHER, 60, "async 60"},
+                                                        {EVENT_OTHER, 64, "async 64"},
+                                                        {EVENT_OTHER, 65, "async 65"},
+                                                        {EVENT_OTHER, 76, "async 76"},
+                                                        {EVENT_OTHER, 80, "async 80"}});
+        m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+        OneRoom({Placed(0, kFirst)});
+        ASSERT_TRUE(Start());
+    }
+    // The real under the key of the map that async_load names; NaN without one.
+    static double MapReal(const char* key)
+    {
+        DsMutexScope lock;
+        CDsMap* map = DS_GetMap(g_EventMaps.asyncLoad);
+        if (map == nullptr) return std::nan("");
+        RValue k;
+        RValue_SetString(&k, key);
+        const DsMapEntry* e = map->Find(&k);
+        k.Release();
+        return e != nullptr ? e->value.val : std::nan("");
+    }
+    std::vector<double> m_status;
+};
+
+struct RecordCalls
+{
+    static int& Cleanups()
+    {
+        static int n = 0;
+        return n;
+    }
+};
+
+TEST_F(AsyncPhase, AFinishedRequestBelowSixtyIsRemovedWithItsCleanUpAndNoEvent)
+{
+    RecordCalls::Cleanups() = 0;
+    auto* request = new HTTP_REQ_CONTEXT("http://example.invalid/a", 1);
+    request->state = HTTP_REQ_FINISHED;
+    request->process = [](HTTP_REQ_CONTEXT*, void*, int32_t* map) {
+        *map = DsMap_CreateFromTriples(1, "status", 0.0, nullptr);
+        return 50;
+    };
+    request->cleanup = [](HTTP_REQ_CONTEXT*) { ++RecordCalls::Cleanups(); };
+    Http_AddRequest(request);
+    Frames(1);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_EQ(RecordCalls::Cleanups(), 1);
+    EXPECT_EQ(Http_RequestListHead(), nullptr);
+    EXPECT_EQ(g_EventMaps.asyncLoad, -1);
+}
+
+TEST_F(AsyncPhase, ARequestInProgressGivesHttpEveryFrameWithStatusOne)
+{
+    auto* request = new HTTP_REQ_CONTEXT("http://example.invalid/b", 2);
+    request->process = [](HTTP_REQ_CONTEXT*, void*, int32_t*) { return 62; };
+    request->contentLength = 100;
+    Http_AddRequest(request);
+    Frames(3);
+    EXPECT_EQ(TakeLog().size(), 3u);
+    EXPECT_EQ(m_status, (std::vector<double>{1, 1, 1}));
+    EXPECT_EQ(g_EventMaps.asyncLoad, -1) << "the map lives only during its event";
+    EXPECT_EQ(Http_RequestListHead(), request) << "it stays listed while it runs";
+}
+
+TEST_F(AsyncPhase, OnlyTheDeliveredSubtypesArePerformed)
+{
+    for (int32_t subtype : {60, 64, 65, 76, 80})
+        Run_PerformAsyncEvent(subtype);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"async 60 100001", "async 64 100001", "async 80 100001"}));
+}
+
+TEST_F(AsyncPhase, EventCodeMayWaitForAWorkerThatPostsUnderTheRequestLock)
+{
+    auto* request = new HTTP_REQ_CONTEXT("http://example.invalid/c", 3);
+    request->state = HTTP_REQ_FINISHED;
+    request->process = [](HTTP_REQ_CONTEXT*, void*, int32_t*) {
+        // A worker posting a new request takes "HttpMutex"; this waits for it.
+        std::thread worker([] { Http_AddRequest(new HTTP_REQ_CONTEXT("http://example.invalid/d", 4)); });
+        worker.join();
+        return 60;
+    };
+    Http_AddRequest(request);
+    Frames(1);
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"async 60 100001"});
+    ASSERT_NE(Http_RequestListHead(), nullptr);
+    EXPECT_EQ(Http_RequestListHead()->id, 4);
+}
+
+QFLObject* g_methodSelf = nullptr;
+RValue* RecordMethodSelf(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue**)
+{
+    g_methodSelf = self;
+    return result;
+}
+
+TEST_F(AsyncPhase, QueuedMethodCallsRunWithTheGlobalObjectAsSelf)
+{
+    QFLObject* saved = g_pGlobal;
+    g_pGlobal = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    RValue method;
+    RValue_NewMethod(&method, RecordMethodSelf, nullptr);
+    g_methodSelf = nullptr;
+    Run_QueueMethodCall(&method, "payload");
+    Run_ProcessAsync();
+    EXPECT_EQ(g_methodSelf, g_pGlobal);
+    g_methodSelf = nullptr;
+    Run_ProcessAsync();
+    EXPECT_EQ(g_methodSelf, nullptr) << "the queue is empty after one phase";
+    method.Release();
+    g_pGlobal = saved;
+}
+} // namespace
