@@ -120,10 +120,10 @@ const BuiltinFunctionEntry kDrawThing{"draw_thing", nullptr, 2};
 class ArgumentGetters : public ::testing::Test
 {
   protected:
-    void SetUp() override { g_pCurrentBuiltin = &kDrawThing; }
+    void SetUp() override { Code_Function_SetCurrent(&kDrawThing); }
     void TearDown() override
     {
-        g_pCurrentBuiltin = nullptr;
+        Code_Function_SetCurrent(nullptr);
         Nursery_Reset();
     }
 };
@@ -259,7 +259,7 @@ TEST_F(ArgumentGetters, ConversionsMessagesAndQuietResults)
     RValue noRecord = Kind(VALUE_STRING);
     EXPECT_STREQ(KQGetString(&noRecord, 0), "");
     // Without a current built-in the messages name "Unknown Function".
-    g_pCurrentBuiltin = nullptr;
+    Code_Function_SetCurrent(nullptr);
     EXPECT_EQ(ErrorOf([&] { KQGetBool(&text, 0); }),
               "Unknown Function argument 1 incorrect type (string) expecting a Boolean (KQGB)");
 }

@@ -336,9 +336,9 @@ TEST_F(VMLoop, TraceSwitchPrintsEveryEntry)
 {
     ASSERT_TRUE(LoadScript("traced", "push.i.e 1\nconv.i.v\nret.v\n"));
     host::LogCollector log;
-    g_VMScriptTrace = true;
+    VM_SetScriptTrace(true);
     Run("traced");
-    g_VMScriptTrace = false;
+    VM_SetScriptTrace(false);
     EXPECT_TRUE(log.Contains("script = qfl_Script_traced")) << log.Text();
 }
 

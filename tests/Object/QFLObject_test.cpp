@@ -199,9 +199,9 @@ TEST(ObjectRetirement, DisposeRunsOnceWhileTheSettingIsOn)
         o->SetMemberValue("dispose", &dispose, 7);
         g_calls = 0;
         g_lastSelf = nullptr;
-        g_GCState.disposeOnFree = c.setting;
+        GC_SetDisposeOnFree(c.setting);
         QFLObject::Free(o, false);
-        g_GCState.disposeOnFree = true;
+        GC_SetDisposeOnFree(true);
         EXPECT_EQ(g_calls, c.calls);
         if (c.calls)
         {
