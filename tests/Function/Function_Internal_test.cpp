@@ -21,6 +21,7 @@
 #include "Object/QFLObject.h"
 #include "ObjectCleanup.h"
 #include "host/Log.h"
+#include "EngineReset.h"
 
 namespace
 {
@@ -105,24 +106,17 @@ class Internal : public ::testing::Test
   protected:
     void SetUp() override
     {
-        Reset();
         JS_RegisterInternalFunctions();
         m_savedGlobal = g_pGlobal;
-        g_pGlobal = NewStruct();
+        JS_SetGlobal(NewStruct());
         g_seen = Construction{};
     }
     void TearDown() override
     {
-        g_pGlobal = m_savedGlobal;
-        Reset();
+        JS_SetGlobal(m_savedGlobal);
         Nursery_Reset();
     }
-    static void Reset()
-    {
-        Code_Function_Free();
-        Script_Free();
-        MethodCache_Clear();
-    }
+    EngineReset m_reset;
     QFLObject* m_savedGlobal = nullptr;
 };
 } // namespace
@@ -226,12 +220,12 @@ TEST_F(Internal, StructLiteralsTakeNameValuePairs)
 TEST_F(Internal, ArrayLiteralsHoldTheirArgumentsInOrder)
 {
     void* owner = reinterpret_cast<void*>(0x1234);
-    g_pArrayOwner = owner;
+    Array_SetOwner(owner);
     RValue text = Str("x");
     QFLObject* object = NewStruct();
     RValue array = Call("@@NewQFLArray@@", {RValue::MakeReal(1), text, ObjectValue(object)});
     EXPECT_EQ(g_pArrayOwner, owner);
-    g_pArrayOwner = nullptr;
+    Array_SetOwner(nullptr);
     ASSERT_EQ(array.kind, VALUE_ARRAY);
     ASSERT_EQ(array.pArray->length, 3);
     EXPECT_EQ(array.pArray->items[0].val, 1.0);

@@ -21,6 +21,7 @@
 #include "Platform/Random.h"
 #include "Room/Room_Main.h"
 #include "multiplayer/Rollback_State.h"
+#include "EngineReset.h"
 
 namespace
 {
@@ -51,7 +52,6 @@ class MathNumbers : public ::testing::Test
   protected:
     void SetUp() override
     {
-        Code_Function_Free();
         InitMathFunctions();
         Code_SetMathEpsilon(1e-05);
         Rollback_SetRandomSeedLocked(false);
@@ -60,10 +60,9 @@ class MathNumbers : public ::testing::Test
     {
         Code_SetMathEpsilon(1e-05);
         Rollback_SetRandomSeedLocked(false);
-        Code_Function_Free();
-        MethodCache_Clear();
         Nursery_Reset();
     }
+    EngineReset m_reset;
 };
 
 TEST_F(MathNumbers, NumericResults)

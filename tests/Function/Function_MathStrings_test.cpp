@@ -20,6 +20,7 @@
 #include "Support/Support_UTF8.h"
 #include "Object/QFLArrayObject.h"
 #include "ObjectCleanup.h"
+#include "EngineReset.h"
 
 namespace
 {
@@ -85,18 +86,13 @@ class MathStrings : public ::testing::Test
     void SetUp() override
     {
         std::setlocale(LC_CTYPE, "C.UTF-8");
-        Code_Function_Free();
         InitMathFunctions();
         Code_Function_Add("test_collect", Collect, 2);
         m_collect = Code_Function_Count() - 1;
         g_visits.clear();
     }
-    void TearDown() override
-    {
-        Code_Function_Free();
-        MethodCache_Clear();
-        Nursery_Reset();
-    }
+    void TearDown() override { Nursery_Reset(); }
+    EngineReset m_reset;
     int32_t m_collect = -1;
 };
 
