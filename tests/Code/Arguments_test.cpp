@@ -20,9 +20,6 @@
 
 namespace
 {
-constexpr int32_t kRefDsList = 0x2000001;
-constexpr int32_t kRefDsMap = 0x2000002;
-constexpr int32_t kRefScript = 0x1000005;
 
 RValue BoolBits(double payload)
 {

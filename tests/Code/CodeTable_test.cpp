@@ -68,7 +68,7 @@ CompiledFunctionEntry g_table[] = {
 constexpr int32_t kTableCount = sizeof(g_table) / sizeof(g_table[0]);
 
 // A data file image built in memory: CODE entries, their names and byte code.
-struct DataFile
+struct CodeChunkImage
 {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(16, 0xEE); // offset 0 is "no string"
     std::vector<uint8_t> offsets;
@@ -224,7 +224,7 @@ TEST_F(CodeTableTest, CompiledIndexOutsideTheTableIsNoCode)
 // from the entry offset (these bytes are no program, which it reports), an empty block nothing.
 TEST_F(CodeTableTest, ByteCodeEntriesAreReadAndRefusedToRun)
 {
-    DataFile file;
+    CodeChunkImage file;
     uint32_t name = file.PutString("gml_Script_jump");
     uint32_t first = file.AddNewEntry(name, 12, 3, 2u | (5u << 13), 8);
     file.AddNewEntry(name, 0, 0, 0, 0);
@@ -297,7 +297,7 @@ TEST_F(CodeTableTest, ByteCodeEntriesAreReadAndRefusedToRun)
 // The older CODE format has its byte code right after the name and length, and no counts.
 TEST_F(CodeTableTest, OlderFormatEntries)
 {
-    DataFile file;
+    CodeChunkImage file;
     uint32_t name = file.PutString("gml_Object_o_Ball_Step_0");
     uint32_t at = file.Put32(name);
     file.Put32(8);

@@ -43,13 +43,6 @@ const char* TestTimelineName(int32_t)
     return "tl_intro";
 }
 
-RValue NewNativeMethod(BuiltinFunction entry)
-{
-    RValue v;
-    QFLObject* m = RValue_NewMethodObject(&v);
-    static_cast<QFLMethod*>(m)->m_native = entry;
-    return v;
-}
 void ErrorText(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
 {
     RValue_SetString(result, "Error: oops");

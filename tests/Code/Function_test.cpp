@@ -22,8 +22,6 @@
 
 namespace
 {
-constexpr int32_t kRefScript = 0x1000005;
-constexpr int32_t kRefDsMap = 0x2000002;
 
 void Nothing(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}
 void Other(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}

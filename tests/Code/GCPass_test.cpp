@@ -36,14 +36,6 @@ QFLObject* NewStruct()
     return o;
 }
 
-RValue NewNativeMethod(BuiltinFunction entry)
-{
-    RValue v;
-    QFLObject* m = RValue_NewMethodObject(&v);
-    static_cast<QFLMethod*>(m)->m_native = entry;
-    return v;
-}
-
 void SetUndefined(QFLObject* o, const char* name)
 {
     RValue undefined;
@@ -102,30 +94,30 @@ class GCPass : public ::testing::Test
     }
 };
 
-int g_calls = 0;
+int g_disposeCalls = 0;
 QFLObject* g_keeper = nullptr;
 
 void CountCall(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
 {
-    ++g_calls;
+    ++g_disposeCalls;
 }
 
 // At its first call, stores its self in the keeper: the dying struct becomes reachable again.
 void Resurrect(RValue*, QFLObject* self, QFLObject*, int32_t, RValue*)
 {
-    if (++g_calls == 1) g_keeper->SetMemberObject("back", self, 7);
+    if (++g_disposeCalls == 1) g_keeper->SetMemberObject("back", self, 7);
 }
 
 // At its first call, stores the other one of a pair in the keeper.
 QFLObject* g_pair[2] = {nullptr, nullptr};
 void ResurrectOther(RValue*, QFLObject* self, QFLObject*, int32_t, RValue*)
 {
-    if (++g_calls == 1) g_keeper->SetMemberObject("back", self == g_pair[0] ? g_pair[1] : g_pair[0], 7);
+    if (++g_disposeCalls == 1) g_keeper->SetMemberObject("back", self == g_pair[0] ? g_pair[1] : g_pair[0], 7);
 }
 
 void FailCall(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
 {
-    ++g_calls;
+    ++g_disposeCalls;
     KQError("dispose failed");
 }
 } // namespace
@@ -307,7 +299,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        g_calls = 0;
+        g_disposeCalls = 0;
         RValue method = NewNativeMethod(c.method);
         QFLObject* dying = NewStruct();
         QFLObject* child = NewStruct();
@@ -321,7 +313,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
         WeakRef* watchChild = roots.Watch(child);
 
         Pass(0);
-        EXPECT_EQ(g_calls, 1);
+        EXPECT_EQ(g_disposeCalls, 1);
         EXPECT_EQ(Alive(watch), c.survivesFirstPass);
         EXPECT_EQ(Alive(watchChild), c.survivesFirstPass);
         if (c.atDisposeSlot)
@@ -332,7 +324,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
         GC_EndPass();
         Pass(0);
         EXPECT_EQ(Alive(watch), c.survivesSecondPass);
-        EXPECT_EQ(g_calls, 1);
+        EXPECT_EQ(g_disposeCalls, 1);
         if (c.survivesSecondPass)
         {
             EXPECT_EQ(TextOf(*child->FindMember("name")), "child");
@@ -342,7 +334,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
         Pass(0);
         GC_EndPass();
         Pass(0);
-        EXPECT_EQ(g_calls, c.survivesSecondPass ? 2 : 1);
+        EXPECT_EQ(g_disposeCalls, c.survivesSecondPass ? 2 : 1);
         EXPECT_FALSE(Alive(watch));
         EXPECT_FALSE(Alive(watchChild));
     }
@@ -351,7 +343,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
     for (bool atDisposeSlot : {true, false})
     {
         SCOPED_TRACE(atDisposeSlot ? "@@Dispose@@ pair" : "dispose member pair");
-        g_calls = 0;
+        g_disposeCalls = 0;
         RValue method = NewNativeMethod(ResurrectOther);
         WeakRef* watches[2];
         for (int i = 0; i < 2; ++i)
@@ -366,18 +358,18 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
         Pass(0);
         GC_EndPass();
         Pass(0);
-        EXPECT_EQ(g_calls, 1);
+        EXPECT_EQ(g_disposeCalls, 1);
         EXPECT_NE(Alive(watches[0]), Alive(watches[1]));
         SetUndefined(g_keeper, "back");
         Pass(0);
         GC_EndPass();
         Pass(0);
-        EXPECT_EQ(g_calls, 2);
+        EXPECT_EQ(g_disposeCalls, 2);
         EXPECT_FALSE(Alive(watches[0]) || Alive(watches[1]));
     }
 
     // A failing dispose is reported once the pass has finished its work.
-    g_calls = 0;
+    g_disposeCalls = 0;
     RValue failing = NewNativeMethod(FailCall);
     QFLObject* first = NewStruct();
     QFLObject* second = NewStruct();
@@ -386,7 +378,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
     WeakRef* watchFirst = roots.Watch(first);
     WeakRef* watchSecond = roots.Watch(second);
     EXPECT_EQ(ErrorOf([] { Pass(0); }), "dispose failed");
-    EXPECT_EQ(g_calls, 2);
+    EXPECT_EQ(g_disposeCalls, 2);
     EXPECT_EQ(g_GCState.passState, 0);
     EXPECT_FALSE(Alive(watchFirst));
     EXPECT_FALSE(Alive(watchSecond));

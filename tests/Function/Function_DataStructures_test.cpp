@@ -29,18 +29,6 @@
 
 namespace
 {
-constexpr auto R = qfl::Real;
-
-RValue Call(const char* name, std::vector<RValue> args = {})
-{
-    return CallBuiltinNamed(name, std::move(args));
-}
-
-std::string ErrorOfCall(const char* name, std::vector<RValue> args)
-{
-    return ErrorOf([&] { Call(name, std::move(args)); });
-}
-
 int32_t IndexOf(const RValue& reference)
 {
     return static_cast<int32_t>(reference.v64);

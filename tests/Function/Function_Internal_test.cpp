@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "BuiltinCall.h"
+
 #include "ScriptTest.h"
 
 #include <iterator>
@@ -43,22 +45,6 @@ QFLObject* NewStruct()
 QFLMethod* NewMethod(RValue* value)
 {
     return static_cast<QFLMethod*>(RValue_NewMethodObject(value));
-}
-
-// Calls the internal built-in `name` with exactly these arguments (a block of that size).
-RValue Call(const char* name, std::vector<RValue> args, QFLObject* self = nullptr, QFLObject* other = nullptr)
-{
-    int32_t id = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-    RValue result;
-    Code_Function_Call(id, &result, self, other, static_cast<int32_t>(args.size()),
-                       args.empty() ? nullptr : args.data());
-    return result;
-}
-
-std::string ErrorOfCall(const char* name, std::vector<RValue> args)
-{
-    return ErrorOf([&] { Call(name, std::move(args)); });
 }
 
 // What the test constructors saw.

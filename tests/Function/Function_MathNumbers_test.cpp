@@ -28,23 +28,11 @@ namespace
 constexpr double kPi = 3.141592653589793;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-constexpr auto R = qfl::Real;
-
-RValue Call(const char* name, std::vector<RValue> args)
-{
-    return CallBuiltinNamed(name, std::move(args));
-}
-
 double Real(const char* name, std::vector<RValue> args)
 {
     RValue r = Call(name, std::move(args));
     EXPECT_EQ(r.Kind(), VALUE_REAL) << name;
     return r.val;
-}
-
-std::string ErrorOfCall(const char* name, std::vector<RValue> args)
-{
-    return ErrorOf([&] { Call(name, std::move(args)); });
 }
 
 class MathNumbers : public ::testing::Test

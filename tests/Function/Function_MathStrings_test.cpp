@@ -24,8 +24,6 @@
 
 namespace
 {
-constexpr auto R = qfl::Real;
-
 RValue Array(std::vector<RValue> items)
 {
     RValue v;
@@ -46,11 +44,6 @@ RValue Bytes(const std::string& bytes)
     return v;
 }
 
-RValue Call(const char* name, std::vector<RValue> args)
-{
-    return CallBuiltinNamed(name, std::move(args));
-}
-
 std::string Text(const char* name, std::vector<RValue> args)
 {
     RValue r = Call(name, std::move(args));
@@ -65,11 +58,6 @@ std::vector<std::string> Elements(const RValue& array)
     for (int32_t i = 0; i < array.pArray->length; ++i)
         out.push_back(TextOf(array.pArray->items[i]));
     return out;
-}
-
-std::string ErrorOfCall(const char* name, std::vector<RValue> args)
-{
-    return ErrorOf([&] { Call(name, std::move(args)); });
 }
 
 // What string_foreach's callback saw.

@@ -35,14 +35,6 @@ void CountingMethod(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue
     *result = RValue::MakeReal(1);
 }
 
-RValue NewNativeMethod(BuiltinFunction entry)
-{
-    RValue v;
-    QFLObject* m = RValue_NewMethodObject(&v);
-    static_cast<QFLMethod*>(m)->m_native = entry;
-    return v;
-}
-
 // A property getter that reads the owner's member "base" and doubles it.
 RValue* DoubleBase(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue**)
 {
