@@ -13,6 +13,7 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/GC_Bookkeeping.h"
+#include "Code/VM_Exec.h"
 #include "Object/QFLObject.h"
 #include "Object/JS_Object.h"
 #include "Code/Code_Prototype.h"
@@ -286,12 +287,13 @@ int InitGame()
             g_ConsoleOutput.Output("Init Graphics: the graphics device did not start\n");
             return 1;
         }
-        // Input, the splash frames, the particle textures, the remote debugger, the byte-code
-        // machine's tables and the wallpaper link belong to subsystems that are not part of this
-        // build.
+        // Input, the splash frames, the particle textures, the remote debugger and the wallpaper
+        // link belong to subsystems that are not part of this build.
         g_NullOutput.Output("Process Messages\n");
         g_NullOutput.Output("Start Frame\n");
         Start_Frame();
+        g_NullOutput.Output("VM Init\n");
+        VM_Init();
         g_NullOutput.Output("Create Load Form\n");
         g_NullOutput.Output("Do The Work\n");
         if (!LoadGame()) return 1;

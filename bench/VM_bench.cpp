@@ -1,6 +1,8 @@
-// The byte-code machine against Lua 5.4 on four programs run in the same process: a 10-million
+// The byte-code machine against Lua 5.4 on six programs run in the same process: a 10-million
 // iteration counting loop with an addition, recursive fib(27), a 100,000-character string built by
-// concatenation, and filling then summing a 1-million-element array. The byte code is assembled and
+// concatenation, filling then summing a 1-million-element array, 1 million calls of a bound method
+// value with two arguments (a method call on a Lua table), and a `with` loop over 1,000 instances,
+// 1,000 times, reading and writing x (a loop over a Lua array of 1,000 tables). The byte code is assembled and
 // loaded through the data file (CODE, VARI, FUNC); the Lua programs are the same algorithms as
 // source text. Prints each time and the ratio ours / Lua, and the allocations per call of a small
 // script in steady state (the stack blocks are pooled).
@@ -18,17 +20,26 @@ extern "C"
 #include <lualib.h>
 }
 
+#include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_Exec.h"
 #include "DataFile/ByteCodeAssembler.h"
 #include "DataFile/ByteCodeLoad.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_IdMap.h"
 #include "Object/JS_Object.h"
+#include "Object/Object_Main.h"
+#include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
+#include "Room/Room.h"
+#include "Run/Run_Frame.h"
+#include "Variable/Variable_BuiltIn.h"
 
 namespace
 {
@@ -38,9 +49,20 @@ void BenchArg(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args
     const int32_t n = argc > 0 ? static_cast<int32_t>(args[0].val) : 0;
     if (n >= 0 && n < g_VMArgumentCount) *result = g_pVMArguments[n];
 }
+RValue& BenchMethod()
+{
+    static RValue method;
+    return method;
+}
+// bench_method(): the bound method value the call program calls.
+void BenchMethodValue(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    *result = BenchMethod();
+}
 void RegisterBench()
 {
     Code_Function_Add("arg", BenchArg, 1);
+    Code_Function_Add("bench_method", BenchMethodValue, 0);
 }
 
 const char* const kLoop = "push.i 0\nconv.i.v\npop.v.v #-7 $i$\n"
@@ -87,6 +109,32 @@ const char* const kArray = "push.i 999999\nconv.i.v\npop.v.v #-7 $i$\n"
                            "b next\n"
                            "end:\n"
                            "push.l.v $s$\nret.v\n";
+// add2(a, b) = a + b, reading its arguments through the argument target.
+const char* const kAdd2 = "push.v #-13 $@0$\npush.v #-13 $@1$\nadd.v.v\nret.v\n";
+// s += m(i, 1) for a bound method value m, 1,000,000 times.
+const char* const kCalls = "call.i bench_method #0\npop.v.v #-7 $m$\n"
+                           "push.i 0\nconv.i.v\npop.v.v #-7 $s$\n"
+                           "push.i 0\nconv.i.v\npop.v.v #-7 $i$\n"
+                           "loop:\n"
+                           "push.l.v $i$\npush.i 1000000\nset.i.v #lt\nbf end\n"
+                           "push.l.v $s$\n"
+                           "push.i 1\nconv.i.v\npush.l.v $i$\npush.i -1\nconv.i.v\npush.l.v $m$\ncall.v #2\n"
+                           "add.v.v\npop.v.v #-7 $s$\n"
+                           "push.l.v $i$\npush.i.e 1\nadd.i.v\npop.v.v #-7 $i$\n"
+                           "b loop\n"
+                           "end:\n"
+                           "push.l.v $s$\nret.v\n";
+// with (object 0) x = x + 1, 1,000 times over its 1,000 instances; returns the last instance's x.
+const char* const kWith = "push.i 0\nconv.i.v\npop.v.v #-7 $i$\n"
+                          "loop:\n"
+                          "push.l.v $i$\npush.i 1000\nset.i.v #lt\nbf end\n"
+                          "push.i 0\npushenv done\nstart:\n"
+                          "push.v #-1 $x$\npush.i.e 1\nadd.i.v\npop.v.v #-1 $x$\n"
+                          "done:\npopenv start\n"
+                          "push.l.v $i$\npush.i.e 1\nadd.i.v\npop.v.v #-7 $i$\n"
+                          "b loop\n"
+                          "end:\n"
+                          "push.i 100001\npush.v $x$\nret.v\n";
 const char* const kSmall = "push.d 1.0\nconv.d.v\npush.d 2.0\nconv.d.v\nadd.v.v\nret.v\n";
 
 std::vector<uint8_t>& GameFile()
@@ -100,9 +148,35 @@ bool LoadGame()
     datafile::AssembledGame game;
     game.functions = {{"qfl_Script_loop", kLoop, 2},     {"qfl_Script_fib", kFib, 1, 1},
                       {"qfl_Script_fib27", kFib27},      {"qfl_Script_concat", kConcat, 2},
-                      {"qfl_Script_array", kArray, 3},   {"qfl_Script_small", kSmall}};
+                      {"qfl_Script_array", kArray, 3},   {"qfl_Script_small", kSmall},
+                      {"qfl_Script_add2", kAdd2, 0, 2},  {"qfl_Script_calls", kCalls, 3},
+                      {"qfl_Script_with", kWith, 1}};
     GameFile() = game.Build();
-    return datafile::LoadByteCodeGame(GameFile(), RegisterBench);
+    if (!datafile::LoadByteCodeGame(GameFile(), RegisterBench)) return false;
+    // The bound method: add2 bound to a struct.
+    RValue bound;
+    JS_NewObject(&bound);
+    auto* method = static_cast<QFLMethod*>(RValue_NewMethodObject(&BenchMethod()));
+    method->m_script = Script_GetRecord(Script_Find("add2"));
+    method->m_boundSelf = bound;
+    return true;
+}
+
+// One object and a current room with 1,000 of its instances, ids 100001 on.
+void MakeInstances()
+{
+    Object_Init();
+    const int32_t object = Object_AddInternalObject();
+    Object_LinkAll();
+    InstanceIdMap_Init();
+    static CRoom room;
+    Run_SetRoom(&room);
+    for (int32_t i = 0; i < 1000; ++i)
+    {
+        auto* instance = new Instance(100001 + i, object, true, 0, 0);
+        instance->m_instanceFlags |= INSTANCE_CREATED;
+        room.AddInstance(instance);
+    }
 }
 
 RValue RunScript(const char* name)
@@ -121,6 +195,11 @@ const char* const kLuaFib = "local function fib(n) if n < 2 then return n end re
 const char* const kLuaConcat = "local s = '' local i = 0 while i < 100000 do s = s .. 'a' i = i + 1 end return #s";
 const char* const kLuaArray = "local a = {} local i = 0 while i < 1000000 do a[i] = i i = i + 1 end "
                               "local s = 0 i = 0 while i < 1000000 do s = s + a[i] i = i + 1 end return s";
+const char* const kLuaCalls = "local o = {} function o:add(a, b) return a + b end "
+                              "local s = 0 local i = 0 while i < 1000000 do s = s + o:add(i, 1) i = i + 1 end return s";
+const char* const kLuaWith = "local list = {} for k = 1, 1000 do list[k] = {x = 0} end "
+                             "for i = 1, 1000 do for k = 1, #list do local t = list[k] t.x = t.x + 1 end end "
+                             "return list[1].x";
 
 lua_State* Lua()
 {
@@ -155,7 +234,10 @@ struct Program
 const Program kPrograms[] = {{"Loop", "loop", kLuaLoop},
                              {"Fib27", "fib27", kLuaFib},
                              {"Concat", "concat", kLuaConcat},
-                             {"Array", "array", kLuaArray}};
+                             {"Array", "array", kLuaArray},
+                             {"Calls", "calls", kLuaCalls},
+                             {"With", "with", kLuaWith}};
+constexpr int kProgramCount = static_cast<int>(sizeof(kPrograms) / sizeof(kPrograms[0]));
 
 void BM_VM(benchmark::State& state)
 {
@@ -180,8 +262,8 @@ void BM_Lua(benchmark::State& state)
     }
     state.SetLabel(std::string(p.name) + " = " + std::to_string(value));
 }
-BENCHMARK(BM_VM)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Lua)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_VM)->DenseRange(0, kProgramCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Lua)->DenseRange(0, kProgramCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -201,6 +283,8 @@ int main(int argc, char** argv)
 {
     MemoryManager_Init();
     Quillfire_MarkMainThread();
+    Variable_BuiltIn_Init();
+    MakeInstances();
     if (!LoadGame())
     {
         std::fprintf(stderr, "VM bench: the byte-code game did not load\n");
@@ -211,7 +295,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nbyte code / Lua 5.4 (aim: at or below 1.0x)\n");
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kProgramCount; ++i)
     {
         const std::string suffix = "/" + std::to_string(i);
         const double ours = reporter.milliseconds["BM_VM" + suffix];

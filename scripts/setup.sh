@@ -11,6 +11,7 @@ PACKAGES=(
     libjson-c-dev
     libsdl2-dev
     libopenal-dev
+    libogg-dev libvorbisidec-dev libvorbis-dev
     liblua5.4-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth libpng-dev
 )

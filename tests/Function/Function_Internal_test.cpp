@@ -151,8 +151,8 @@ TEST_F(Internal, TheEntriesAreRegisteredInOrder)
         EXPECT_NE(g_BuiltinFunctions[i].implementation, nullptr) << entries[i].name;
     }
 
-    // The exception layer's entries are its own built-ins; the try hooks do nothing outside the
-    // byte-code machine; what is not built is refused, not pretended.
+    // The exception layer's entries are its own built-ins; the try hooks and the static-struct
+    // entries do nothing outside the byte-code machine.
     EXPECT_EQ(ErrorOfCall("exception_unhandled_handler", {Str("f")}), "argument needs to be callable");
     EXPECT_EQ(ErrorOfCall("@@throw@@", {RValue::MakeReal(5)}), "Unable to find a handler for exception 5\n");
     EXPECT_EQ(ErrorOfCall("@@finish_catch@@", {}), "");
@@ -160,7 +160,7 @@ TEST_F(Internal, TheEntriesAreRegisteredInOrder)
     EXPECT_EQ(ErrorOfCall("@@try_hook@@", {RValue::MakeReal(8), RValue::MakeReal(-1)}), "");
     EXPECT_EQ(ErrorOfCall("@@try_unhook@@", {}), "");
     for (const char* name : {"@@CopyStatic@@", "@@SetStatic@@"})
-        EXPECT_EQ(ErrorOfCall(name, {}), std::string(name) + " is not part of this build");
+        EXPECT_EQ(ErrorOfCall(name, {RValue::MakeReal(100000)}), "") << name;
 }
 
 TEST_F(Internal, StructLiteralsTakeNameValuePairs)

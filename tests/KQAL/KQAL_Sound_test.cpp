@@ -396,8 +396,17 @@ TEST_F(KQALSoundTest, AssetKindsAndTheAssetQueries)
         {
             EXPECT_STREQ(path, c.path);
         }
-        // Compressed and streamed sounds need the decoders; nothing here has data to play.
-        EXPECT_EQ(KQALTestLibrary::Play(slot), -1);
+        // Nothing here has data to play: an uncompressed sound does not start; a compressed or
+        // streamed one starts and fails in its decoding task.
+        const int32_t instance = KQALTestLibrary::Play(slot);
+        if (Audio_FindAsset(slot)->NeedsDecoding())
+        {
+            EXPECT_GT(instance, 400000);
+        }
+        else
+        {
+            EXPECT_EQ(instance, -1);
+        }
         int32_t found = -1;
         ASSERT_EQ(KQAL_Find(c.name, &found), KQAL_OK);
         EXPECT_EQ(found, slot);

@@ -130,7 +130,7 @@ TEST_F(SyncGroupTest, AFailedPlayGivesTheEarlierTracksVoicesBack)
         2, "Error: Failed to play sync group - playback configuration was invalid\n"));
     for (const AudioNoise* voice : Audio_Voices()) EXPECT_FALSE(voice->active);
 
-    // So does a compressed track, until the decoders exist.
+    // A compressed track plays through a decoding task beside the uncompressed one.
     const AudioAssetDesc vorbis = {"snd_vorbis", nullptr, 102, 1.0f, 0, 40, 1.0f};
     int32_t compressed = -1;
     ASSERT_EQ(KQAL_AssetCreate(&vorbis, &compressed), KQAL_OK);
@@ -138,7 +138,9 @@ TEST_F(SyncGroupTest, AFailedPlayGivesTheEarlierTracksVoicesBack)
     third->AddTrack(tone);
     third->AddTrack(compressed);
     third->Play();
-    EXPECT_TRUE(AudioTestLog::Get().Has(2, "Error: Playing compressed or streamed sounds is not part of this build\n"));
-    EXPECT_EQ(third->GetState(), SyncGroup_Stopped);
-    for (const AudioNoise* voice : Audio_Voices()) EXPECT_FALSE(voice->active);
+    EXPECT_EQ(third->GetState(), SyncGroup_Playing);
+    int decoded = 0;
+    for (const AudioNoise* voice : Audio_Voices()) decoded += voice->active && voice->decoded ? 1 : 0;
+    EXPECT_EQ(decoded, 1);
+    third->ForceStop();
 }

@@ -44,6 +44,7 @@ struct Line
     std::string operand; // the operand text
     bool hasImmediate = false;
     bool branch = false;
+    uint32_t rawBits = 0; // a branch form's #bits
     uint32_t firstType = 0;
     int32_t size = 4;
 };
@@ -170,14 +171,17 @@ Parsed Parse(const std::string& where, const std::string& text)
         uint8_t opcode = 0;
         bool known = false;
         int16_t breakSub = 1;
-        for (int i = 0; i < 12; ++i)
-            if (head == kBreakNames[i])
+        for (int i = 0; i < 12 && !known; ++i)
+        {
+            const size_t n = std::strlen(kBreakNames[i]);
+            if (head.compare(0, n, kBreakNames[i]) == 0 && (head.size() == n || head[n] == '.'))
             {
                 opcode = 0xFF;
                 breakSub = static_cast<int16_t>(-i);
                 known = true;
-                head.clear();
+                head = head.substr(n); // a type suffix gives an operand (pushref.i)
             }
+        }
         // "push.l", "push.b" and "push.i" alone are a push of that type; with a type after them
         // they are the local, built-in and immediate pushes.
         if (head == "push.l" || head == "push.b" || head == "push.i")
@@ -259,6 +263,7 @@ Parsed Parse(const std::string& where, const std::string& text)
         }
         const bool branchForm = (opcode & 0x20) != 0 && (opcode & 0x40) == 0;
         line.branch = branchForm && opcode != 0xFF;
+        if (line.branch) line.rawBits = static_cast<uint32_t>(immediate) & 0xFFFFFFu;
         line.firstType = first;
         if (!line.branch && (opcode == 0x84 || first == 15))
         {
@@ -296,16 +301,19 @@ std::vector<uint8_t> Emit(Writer& writer, const std::string& where, const Parsed
         const uint8_t opcode = static_cast<uint8_t>(word >> 24);
         if (line.branch)
         {
-            int64_t target;
+            int64_t target = at;
             auto it = p.labels.find(line.operand);
             if (it != p.labels.end())
                 target = it->second;
-            else if (line.operand.empty())
+            else if (line.operand.empty() && !line.hasImmediate)
                 Fail(where, line.number, "a branch needs a target");
-            else
+            else if (!line.operand.empty())
                 target = ParseInteger(where, line.number, line.operand);
             const int64_t distance = (target - at) / 4;
             word |= static_cast<uint32_t>(distance) & 0x7FFFFFu;
+            // #bits on a branch form: raw bits of the word above the offset (pushenv's 0x800000,
+            // the early-leaving popenv's 0xF00000).
+            if (line.hasImmediate) word |= line.operand.empty() ? line.rawBits : line.rawBits & 0x800000u;
             Put32(out, word);
             continue;
         }
@@ -368,6 +376,14 @@ std::vector<uint8_t> Emit(Writer& writer, const std::string& where, const Parsed
                 uint32_t bits = 0;
                 if (!indexed) bits |= 0x80000000u;
                 if (line.hasImmediate) bits |= 0x20000000u;
+                if (name[1] == '@')
+                {
+                    // $@n$: slot number n as it is (argument and built-in targets), no VARI site.
+                    bits |= static_cast<uint32_t>(ParseInteger(where, line.number, name.substr(2, name.size() - 3))) &
+                            0x7FFFFFFu;
+                    Put32(out, bits);
+                    break;
+                }
                 variables->emplace_back(name.substr(1, name.size() - 2), at);
                 Put32(out, bits);
                 break;

@@ -13,10 +13,12 @@
 //
 // `#n` sets the instruction's 16-bit immediate (the listing does not print it): a variable's
 // instance target (-1 self, -5 global, -7 local ...; without it the target is popped), a call's
-// argument count, a comparison kind (also #lt #le #eq #ne #ge #gt), dup's count, pop.e's distances.
+// argument count, a comparison kind (also #lt #le #eq #ne #ge #gt), dup's count, pop.e's distances;
+// on pushenv and popenv the raw bits above the offset (#0x800000 the value form, #0xF00000 leaving
+// the block early, which needs no target).
 // Operands by first type: .d .f numbers, .i an integer (for call a function name, resolved through
 // FUNC, or a number), .l an integer, .b true or false, .v $name$ (a variable, resolved through VARI;
-// "[]" after it pops an array index), .s a "quoted" string (added to the string table), .e the
+// "[]" after it pops an array index; $@n$ is slot number n itself), .s a "quoted" string (added to the string table), .e the
 // immediate. break's sub-operations are mnemonics of their own (chkindex, pushaf, ...).
 //
 // Mistakes raise std::invalid_argument naming the function and the line.

@@ -285,6 +285,20 @@ void F_Throw(RValue&, QFLObject*, QFLObject*, int argc, RValue* args)
     VM_UnwindToHandler();
 }
 
+void JS_ThrowReferenceError(const char* message)
+{
+    RValue error;
+    JS_NewObject(&error);
+    QFLObject* object = error.pObj;
+    object->m_prototype = nullptr;
+    object->m_className = "Error";
+    object->SetMemberString("name", "ReferenceError", 7);
+    object->SetMemberString("message", message != nullptr ? message : "", 7);
+    RValue result;
+    F_Throw(result, nullptr, nullptr, 1, &error);
+    result.Release();
+}
+
 void F_FinishCatch(RValue&, QFLObject*, QFLObject*, int, RValue*)
 {
     g_thrown = false;

@@ -59,6 +59,10 @@ void Exception_RaiseUnhandled();
 // the value becomes the thrown value, the error marks are cleared, and the machine unwinds to it.
 void VM_ThrowValue(const RValue& value);
 
+// Throws an "Error" object named "ReferenceError" (no prototype) with the message, as "@@throw@@"
+// throws its argument.
+void JS_ThrowReferenceError(const char* message);
+
 // The internal built-ins "@@throw@@" (one argument: throws it), "@@finish_catch@@" (ends a catch
 // block) and "@@finish_finally@@" (ends a finally block; a value still in flight is thrown on and
 // becomes the result).

@@ -572,3 +572,18 @@ void VM_ClearLineMaps()
         delete e.value;
     cache.Clear();
 }
+
+bool VMBuffer_IsInstructionStart(const uint8_t* address)
+{
+    if (address == nullptr) return false;
+    for (PrepareCache::Entry& e : Cache())
+    {
+        const Prepared& p = e.value;
+        if (e.hash == 0 || p.handlers == nullptr || p.offsetMap == nullptr) continue;
+        const uint8_t* code = e.key;
+        if (address < code || address >= code + p.length) continue;
+        const ptrdiff_t offset = address - code;
+        return offset % 4 == 0 && p.offsetMap[offset / 4] >= 0;
+    }
+    return false;
+}

@@ -39,6 +39,9 @@ class VMBuffer
 // count. A malformed buffer is reported ("Error: byte code of <name> ...") and marked invalid; false
 // then. `name` names the code in the report (null: "<unknown>").
 bool VMBuffer_Prepare(VMBuffer* buffer, const char* name = nullptr);
+// True when the address is the start of an instruction inside byte code that some buffer has been
+// prepared for (and still holds its arrays).
+bool VMBuffer_IsInstructionStart(const uint8_t* address);
 // Frees the handler array and offset map when this buffer owns them (another buffer on the same
 // byte code keeps them otherwise).
 void VMBuffer_FreeDebugInfo(VMBuffer* buffer);

@@ -62,6 +62,21 @@ struct VMFrame
 };
 #pragma pack(pop)
 
+// One open `with` block of an entry, kept beside its frame on the machine stack (which holds the
+// same entries for the debugger's eyes): the frame's position (back from the top), its instance list
+// (null for a single frame) and cursor, the pending instance of a single frame, and the saved self
+// and other. `popenv` acts only on the frame its record names, and the lists of frames that an
+// exception or a return left behind are freed from here.
+struct VMWithRecord
+{
+    int32_t offset;
+    QFLObject** list;
+    QFLObject** cursor;
+    QFLObject* pending;
+    QFLObject* savedSelf;
+    QFLObject* savedOther;
+};
+
 // The state of one entry into the machine (on the native stack of VM_ExecuteCode).
 struct VMState
 {
@@ -93,6 +108,9 @@ struct VMState
     int32_t entryFrame;     // the entry frame record, back from the top
     bool aborted;           // a recorded-only error ended the run
     uint8_t* sp;            // the stack pointer between handlers (kept for growth and unwinding)
+    VMWithRecord* withRecords; // the open `with` blocks, oldest first
+    int32_t withCount;
+    int32_t withCapacity;
 
     uint8_t* Top() const { return stackBlock + stackLength; }
     int32_t FromTop(const void* p) const { return static_cast<int32_t>(Top() - static_cast<const uint8_t*>(p)); }
@@ -144,6 +162,27 @@ template <typename T> inline void VM_Write(uint8_t* p, T v)
 }
 // Releases a 16-byte value on the stack (what it owns loses its reference).
 void VM_ReleaseAt(uint8_t* p);
+// Moves a value out of a local RValue onto the stack without touching its reference.
+inline void VM_MoveToStack(uint8_t* p, RValue* v)
+{
+    VM_Store(p, v);
+    v->kind = VALUE_UNDEFINED;
+}
+// A bit copy of a value on the stack that owns nothing (the stack keeps the reference).
+struct VMBorrowed
+{
+    explicit VMBorrowed(const uint8_t* p) { VM_Load(p, &v); }
+    ~VMBorrowed() { v.kind = VALUE_UNDEFINED; }
+    VMBorrowed(const VMBorrowed&) = delete;
+    VMBorrowed& operator=(const VMBorrowed&) = delete;
+    RValue v;
+};
+inline void VM_WriteUndefined(uint8_t* p, int32_t count)
+{
+    RValue u;
+    for (int32_t i = 0; i < count; ++i)
+        VM_Store(p + 16 * i, &u);
+}
 
 // The stack size of a value of type t (0 for the markers and the unused codes).
 inline int32_t VM_TypeSize(uint32_t t)
@@ -162,8 +201,18 @@ double VM_StringToReal(QFLString* record, VMState* state, const char* message);
 
 // Makes sure at least `bytes` more can be pushed below *sp (growing the stack; *sp rebased).
 void VM_EnsureStack(VMState* state, uint8_t** sp, int64_t bytes);
+// Frees the records (and lists) of every open `with` block whose frame lies below `sp` (left
+// behind); with sp null, of all of them.
+void VM_DropWithRecords(VMState* state, const uint8_t* sp);
 // Unwinds the running call (as `ret` without a value) and returns the caller's stack pointer.
 uint8_t* VM_PopFrame(VMState* state);
+// The target of a branch-form word at the current instruction (a signed word offset in bits 0-22).
+inline int32_t VM_BranchTarget(const VMState* state, uint32_t word)
+{
+    const uint32_t field = word & 0x7FFFFFu;
+    const int32_t offset = (field & 0x400000u) != 0 ? static_cast<int32_t>(field) - 0x800000 : static_cast<int32_t>(field);
+    return state->currentInstruction + 4 * offset;
+}
 // Jumps to the code offset.
 inline void VM_Jump(VMState* state, int32_t target)
 {
@@ -171,12 +220,50 @@ inline void VM_Jump(VMState* state, int32_t target)
     state->nextIndex = state->indexOfOffset[target / 4];
 }
 
+// Loads the running function's buffer into the state's fast fields.
+void VM_LoadBuffer(VMState* s, VMBuffer* buffer);
+// Publishes the running function's arguments as the current argument block.
+void VM_PublishArguments(VMState* s);
+// The code's name for reports ("<unknown>" without one).
+const char* VM_CodeName(const CCode* code);
+
+// A failed call leaves one undefined value in place of what it consumed (`consumed` bytes at sp, of
+// which the first releaseCount 16-byte values are released).
+uint8_t* VM_YieldUndefined(uint8_t* sp, int32_t consumed, int32_t releaseCount);
+// Enters script `id` (100000 + index) with argc arguments at sp (locals: the given object when
+// `localsGiven`); returns the new stack pointer.
+uint8_t* VM_EnterScript(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLObject* locals, bool localsGiven);
+// Raises a script ReferenceError with the message (a recorded-only error while errors are quiet).
+void VM_ReferenceError(VMState* s, const char* message);
+
 // The handler table by operation number and the specialised handlers of the buffer preparation.
 extern const VMHandler g_VMHandlerTable[32];
 uint8_t* VM_HandlerLocalStore(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 uint8_t* VM_HandlerConvIntToVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 uint8_t* VM_HandlerCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 uint8_t* VM_HandlerCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
+
+// The handlers that move values (VM_Variable.cpp).
+uint8_t* VM_DoPush(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoPushLocal(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoPushGlobal(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoPushBuiltin(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoPushImmediate(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoPop(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoDup(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoPopz(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoBreak(uint32_t, uint8_t*, const uint8_t*, VMState*);
+// Calls and with blocks (VM_Call.cpp).
+uint8_t* VM_DoCall(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoPushEnv(uint32_t, uint8_t*, const uint8_t*, VMState*);
+uint8_t* VM_DoPopEnv(uint32_t, uint8_t*, const uint8_t*, VMState*);
+// The breakpoint (`break` sub-operation 0) and the debug loop (VM_Debug.cpp).
+uint8_t* VM_DoBreakpoint(uint32_t, uint8_t*, const uint8_t*, VMState*);
+// Runs one instruction of the debug loop (stepping and pause requests first): decodes it from the
+// code bytes and dispatches it through the handler table.
+uint8_t* VM_DebugStep(VMState* s, uint8_t* sp);
+// True while a debug server exists: the run loop takes the debug form.
+bool VM_DebuggerPresent();
 
 // The arithmetic, comparison and conversion handlers (VM_Math.cpp).
 uint8_t* VM_DoMul(uint32_t, uint8_t*, const uint8_t*, VMState*);

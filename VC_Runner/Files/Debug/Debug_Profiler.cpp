@@ -8,3 +8,18 @@ bool Profiler_IsOn()
 void Profiler_BeginScope(int32_t, int32_t, const char*) {}
 
 void Profiler_EndScope() {}
+
+namespace
+{
+bool g_profilerPaused = false;
+} // namespace
+
+void Profiler::SetPaused(bool paused)
+{
+    g_profilerPaused = paused;
+}
+
+bool Profiler::IsPaused()
+{
+    return g_profilerPaused;
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Code/Code_Arguments.h"
+#include "Code/Code_Code.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Exception.h"
@@ -11,6 +12,8 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "Code/GC_Bookkeeping.h"
+#include "Code/VM_Exec.h"
 #include "Function/Function_Math.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
@@ -405,6 +408,30 @@ void F_ExceptionUnhandledHandlerEntry(RValue* result, QFLObject* self, QFLObject
 {
     F_ExceptionUnhandledHandler(*result, self, other, argc, args);
 }
+// "@@CopyStatic@@"(script id): the running byte-code function's static struct (made when missing)
+// inherits from the static struct of that script's code, when it has one.
+void F_CopyStatic(RValue*, QFLObject*, QFLObject*, int32_t argc, RValue* args)
+{
+    CCode* running = VM_RunningCode();
+    if (running == nullptr) return;
+    QFLObject* statics = VM_GetStaticStruct(running, true);
+    int32_t id = argc > 0 ? KQGetInt32(&args[0], 0) : -1;
+    if (id >= FUNCTION_ID_SCRIPT) id -= FUNCTION_ID_SCRIPT;
+    CScript* parent = Script_GetRecord(id);
+    if (parent == nullptr || parent->m_code == nullptr || parent->m_code->m_pStaticStruct == nullptr) return;
+    statics->m_prototype = parent->m_code->m_pStaticStruct;
+    GC_WriteBarrier(statics, statics->m_prototype);
+}
+
+// "@@SetStatic@@": self's prototype becomes the running byte-code function's static struct.
+void F_SetStatic(RValue*, QFLObject* self, QFLObject*, int32_t, RValue*)
+{
+    CCode* running = VM_RunningCode();
+    if (running == nullptr || self == nullptr) return;
+    self->m_prototype = VM_GetStaticStruct(running, true);
+    GC_WriteBarrier(self, self->m_prototype);
+}
+
 } // namespace
 
 void JS_RegisterInternalFunctions()
@@ -435,6 +462,6 @@ void JS_RegisterInternalFunctions()
     Code_Function_Add("@@GlobalScope@@", F_Global, 0, true);
     Code_Function_Add("@@NewObject@@", F_NewObject, 0, true);
     Code_Function_Add("@@NewProperty@@", F_NewProperty, 0, true);
-    Code_Function_Add("@@CopyStatic@@", Code_Function_NotInThisBuild, 1, true);
-    Code_Function_Add("@@SetStatic@@", Code_Function_NotInThisBuild, 1, true);
+    Code_Function_Add("@@CopyStatic@@", F_CopyStatic, 1, true);
+    Code_Function_Add("@@SetStatic@@", F_SetStatic, 1, true);
 }

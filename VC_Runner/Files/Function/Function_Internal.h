@@ -31,9 +31,9 @@ class QFLObject;
 //   "@@NewObject@@" [0]     struct literal from name and value pairs (attributes 7); a last name
 //                           without a value gets undefined
 //   "@@NewProperty@@" [0]   accessor pair (setter, getter)
-//   "@@CopyStatic@@" [1], "@@SetStatic@@" [1]  static structs of byte-code functions
-// The throw, finish and handler entries are the exception layer's (Code/Code_Exception). The try
-// records and static structs belong to the byte-code machine: in this build "@@try_hook@@",
-// "@@try_unhook@@", "@@CopyStatic@@" and "@@SetStatic@@" raise "%s is not part of this build" with
-// the entry's name.
+//   "@@CopyStatic@@" [1]    (script id): the running byte-code function's static struct (made when
+//                           missing) takes the static struct of that script's code as prototype
+//   "@@SetStatic@@" [1]     self's prototype := the running byte-code function's static struct
+// The throw, finish and handler entries are the exception layer's (Code/Code_Exception); the try
+// records belong to the byte-code machine (Code/VM_Try).
 void JS_RegisterInternalFunctions();

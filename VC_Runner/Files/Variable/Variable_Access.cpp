@@ -14,6 +14,8 @@
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Code/GC_Bookkeeping.h"
+#include "Code/Code_Code.h"
+#include "Code/VM_Exec.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
@@ -259,11 +261,15 @@ bool Variable_GetValue(QFLObject* object, int32_t slot, int32_t arrayIndex, RVal
         out->Clear();
         return entry->getter(object, arrayIndex, out);
     }
-    // Own members, then the prototype chain. (Byte code would continue at its code object's owner
-    // when the object has no prototype; byte code does not run in this build.)
+    // Own members, then the prototype chain; an object without a prototype read by running byte
+    // code continues at the owner object of the running code.
     QFLObject* owner = object;
     RValue* cell = object->FindOwnSlot(slot);
-    for (QFLObject* p = object->m_prototype; cell == nullptr && p != nullptr; p = p->m_prototype)
+    QFLObject* chain = object->m_prototype;
+    if (chain == nullptr)
+        if (CCode* running = VM_RunningCode(); running != nullptr && running->m_pOwner != object)
+            chain = static_cast<QFLObject*>(running->m_pOwner);
+    for (QFLObject* p = chain; cell == nullptr && p != nullptr; p = p->m_prototype)
     {
         cell = p->FindOwnSlot(slot);
         owner = p;

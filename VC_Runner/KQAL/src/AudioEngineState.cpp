@@ -37,16 +37,67 @@ void AudioEngineState::Destroy()
 AudioEngineState::~AudioEngineState()
 {
     for (SyncGroup* group : syncGroups) delete group;
+    delete decoders;
+    delete bufferQueues;
+}
+
+void AudioEngineState::StartDecoding()
+{
+    if (bufferQueues == nullptr) bufferQueues = new BufferQueuePool();
+    if (decoders == nullptr)
+    {
+        decoders = new DecoderPool();
+        if (IsSuspended()) decoders->Suspend();
+    }
 }
 
 void AudioEngineState::Suspend()
 {
-    if (!IsSuspended()) running.store(0, std::memory_order_release);
+    if (IsSuspended()) return;
+    running.store(0, std::memory_order_release);
+    if (decoders != nullptr) decoders->Suspend();
 }
 
 void AudioEngineState::Resume()
 {
-    if (IsSuspended()) running.store(1, std::memory_order_release);
+    if (!IsSuspended()) return;
+    if (decoders != nullptr) decoders->Resume();
+    running.store(1, std::memory_order_release);
+}
+
+size_t AudioEngineState::QueuePoolSizeFor(uint64_t n)
+{
+    if (n >= 64) return static_cast<size_t>(n / 2);
+    if (n >= 32) return 32;
+    return static_cast<size_t>(n);
+}
+
+void AudioEngineState::SetVoiceCount(uint64_t n)
+{
+    StartDecoding();
+    delete decoders;
+    decoders = nullptr;
+    bufferQueues->Resize(QueuePoolSizeFor(n));
+    StartDecoding();
+    voiceCount = n;
+}
+
+BufferQueue* AudioEngineState::AcquireBufferQueue()
+{
+    StartDecoding();
+    return bufferQueues->Acquire();
+}
+
+void AudioEngineState::AddDecodingTask(DecodingTask* task)
+{
+    StartDecoding();
+    decoders->AddTask(task);
+}
+
+void AudioEngineState::PostDecoderMessage(int32_t soundId, uint64_t command, DecodeValue value)
+{
+    StartDecoding();
+    decoders->PostMessage(soundId, command, value);
 }
 
 int32_t AudioEngineState::CreateSyncGroup(int32_t loop)

@@ -67,6 +67,27 @@ void PushEmitterPositions()
     }
 }
 
+// Failed tasks stop their voices; every finished task is destroyed, which gives its queue back.
+void HandleFailedDecodingTasks(AudioEngineState* state)
+{
+    if (state->Decoders() == nullptr) return;
+    for (DecodingTask* task : state->Decoders()->CollectFinished())
+    {
+        if (task->GetState() == DecodingTask_Failed)
+        {
+            Audio_Log(2, "Error: %s", task->GetStream()->GetErrorText().c_str());
+            if (AudioNoise* voice = Audio_FindNoise(task->GetSoundId()))
+            {
+                if (BufferEventChannel* events = Audio_GetBufferEvents()) events->MarkStopped(voice->sourceIndex);
+                kqalSourceStop(Audio_NoiseSource(voice));
+                AUDIO_CHECK_AL("Stopping source");
+                Audio_ReleaseNoise(voice);
+            }
+        }
+        delete task;
+    }
+}
+
 int32_t DebugStateCode(ALint state)
 {
     switch (state)
@@ -96,7 +117,8 @@ int KQAL_Init()
     kqalcMakeContextCurrent(context);
     AudioEngineState* state = AudioEngineState::Get();
     state->voiceCount = 128;
-    state->running.store(1, std::memory_order_release);
+    state->Resume();
+    state->StartDecoding();
     Audio_CreateMixer();
     Audio_CreateListener();
     Audio_ResetInstanceIds();
@@ -148,6 +170,7 @@ int KQAL_Quit()
     AudioGroup_DestroyAll();
     Audio_FreeEmitters();
     Audio_FreeAssets();
+    Audio_ClearQueueEvents();
     Audio_FreeNoises();
     kqalcMakeContextCurrent(nullptr);
     kqalcDestroyContext(context);
@@ -167,11 +190,11 @@ int KQAL_Tick()
     Audio_RecordTickTime();
     TickAudioGroups();
     if (AudioListener* listener = Audio_GetListener()) listener->Update();
-    // Failed decoding tasks are handled here once the decoder pool exists.
+    HandleFailedDecodingTasks(state);
     GainFade_UpdateActive();
     PushNoiseGains();
     PushEmitterPositions();
-    // Finished queue buffers are processed here once audio queues exist.
+    Audio_ProcessQueues();
     return KQAL_OK;
 }
 

@@ -3,6 +3,7 @@
 #include "Audio_Main.h"
 #include "Audio_Sound.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -87,6 +88,11 @@ bool AudioGroup::HasPlayingVoice() const
     return false;
 }
 
+bool AudioGroup::HasDecodingTask() const
+{
+    return std::any_of(assets.begin(), assets.end(), [](const SoundAsset* asset) { return asset->decodingTasks > 0; });
+}
+
 void AudioGroup::ReleaseBuffers()
 {
     for (SoundAsset* asset : assets) FreeALBuffer(asset);
@@ -164,7 +170,7 @@ void TickAudioGroups()
         {
             group->SetState(AudioGroup_Loaded);
         }
-        else if (group->state == AudioGroup_Unloading && !group->HasPlayingVoice())
+        else if (group->state == AudioGroup_Unloading && !group->HasPlayingVoice() && !group->HasDecodingTask())
         {
             group->ReleaseBuffers();
             if (group->data != nullptr) g_groups.released.push_back(group->data);

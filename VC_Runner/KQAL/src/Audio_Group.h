@@ -36,6 +36,9 @@ class AudioGroup
     void JoinLoader();
     // Whether an active voice plays an asset of the group.
     bool HasPlayingVoice() const;
+    // Whether a decoding task still reads an asset's data in the group's block: the block goes
+    // back to the host only once none does.
+    bool HasDecodingTask() const;
     void ReleaseBuffers();
 
     AudioGroupState state = AudioGroup_Unloaded;

@@ -294,7 +294,10 @@ void Audio_ClearState()
 {
     Audio_DeleteSources();
     Audio_DestroyMixer();
-    g_audioState = AudioLibraryState{};
+    g_audioState.mixer = nullptr;
+    g_audioState.sourceNames.clear();
+    g_audioState.firstTickNs = 0;
+    g_audioState.latestTickNs = 0;
 }
 
 void Audio_RecordTickTime()

@@ -5,6 +5,7 @@
 
 #include "KQAL.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -61,8 +62,9 @@ struct AudioLibraryState
 {
     AudioMixer* mixer = nullptr;
     std::vector<uint32_t> sourceNames; // device source of voice i; empty while none are generated
-    int64_t firstTickNs = 0;
-    int64_t latestTickNs = 0;
+    // Written by the tick, read by the mixing thread.
+    std::atomic<int64_t> firstTickNs{0};
+    std::atomic<int64_t> latestTickNs{0};
 };
 AudioLibraryState& Audio_State();
 // Forgets the library state: deletes the device sources, destroys the mixer, clears the tick times.

@@ -2,6 +2,7 @@
 // the configuration of its device source and its loop operations.
 #include "Audio_Noise.h"
 
+#include "AudioEngineState.h"
 #include "AudioMixer.h"
 #include "Audio_Emitter.h"
 #include "Audio_Group.h"
@@ -81,6 +82,8 @@ void InitNoiseFromRequest(AudioNoise* voice, const AudioPlayRequest& request)
     voice->emitter = request.emitter;
     voice->loopStart = request.asset != nullptr ? request.asset->loopStart : 0.0;
     voice->loopEnd = request.asset != nullptr ? request.asset->loopEnd : 0.0;
+    // The pitch limit of the source configuration depends on it.
+    voice->decoded = request.asset != nullptr && request.asset->NeedsDecoding();
     if (request.type == 2 && request.emitter != nullptr) request.emitter->AddNoise(voice);
     ConfigureSource(voice, request);
 }
@@ -235,8 +238,12 @@ void SetLoopState(AudioNoise* voice, bool flag)
 {
     if (!NoiseIsLive(voice)) return;
     voice->loop = flag;
-    // A decoded voice loops in its decoding task, which comes with the decoder pool.
-    if (voice->decoded) return;
+    // A decoded voice loops in its decoding task.
+    if (voice->decoded)
+    {
+        AudioEngineState::Get()->PostDecoderMessage(voice->soundInstanceId, DecodeCommand_LoopState, DecodeFlag(flag));
+        return;
+    }
     kqalSourcei(Audio_NoiseSource(voice), AL_LOOPING, flag ? 1 : 0);
     AUDIO_CHECK_AL("Setting source loop state");
 }
@@ -281,7 +288,11 @@ void SetLoopStart(AudioNoise* voice, double s)
     if (!NoiseIsLive(voice)) return;
     const double a = ClipLoopStart(s, voice->loopEnd, AssetDuration(voice));
     voice->loopStart = a;
-    if (voice->decoded) return;
+    if (voice->decoded)
+    {
+        AudioEngineState::Get()->PostDecoderMessage(voice->soundInstanceId, DecodeCommand_LoopStart, DecodeSeconds(a));
+        return;
+    }
     kqalSourced(Audio_NoiseSource(voice), AL_LOOP_START_SECONDS, a);
     AUDIO_CHECK_AL("Setting source loop start");
 }
@@ -296,7 +307,11 @@ void SetLoopEnd(AudioNoise* voice, double s)
     if (!NoiseIsLive(voice)) return;
     const double e = ClipLoopEnd(s, voice->loopStart, AssetDuration(voice));
     voice->loopEnd = e;
-    if (voice->decoded) return;
+    if (voice->decoded)
+    {
+        AudioEngineState::Get()->PostDecoderMessage(voice->soundInstanceId, DecodeCommand_LoopEnd, DecodeSeconds(e));
+        return;
+    }
     kqalSourced(Audio_NoiseSource(voice), AL_LOOP_END_SECONDS, e);
     AUDIO_CHECK_AL("Setting source loop end");
 }

@@ -44,6 +44,8 @@ struct SoundAsset
     AudioNoise* queueVoice = nullptr;
     bool isQueue = false;
     bool queueEvents = false;
+    // Decoding tasks that read the asset's data in memory (library thread only).
+    int32_t decodingTasks = 0;
 
     // Played through a decoding task.
     bool NeedsDecoding() const { return streamedFromFile || compressed; }

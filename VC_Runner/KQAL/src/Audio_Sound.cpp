@@ -7,6 +7,7 @@
 #include "Audio_Main.h"
 #include "Audio_Wav.h"
 #include "BufferEventChannel.h"
+#include "DecoderPool.h"
 #include "KQOpenAL/KQOpenAL.h"
 
 #include <cstring>
@@ -126,11 +127,9 @@ bool Audio_StartSoundNoise(SoundAsset* asset, AudioNoise* voice)
     }
     else if (asset->NeedsDecoding())
     {
-        // Compressed and streamed sounds play through decoding tasks, which come with the decoder
-        // pool; until then they do not start.
-        Audio_Log(2, "Error: Playing compressed or streamed sounds is not part of this build\n");
-        if (voice->emitter != nullptr) voice->emitter->RemoveNoise(voice);
-        return false;
+        AudioEngineState::Get()->AddDecodingTask(new DecodingTask(asset, voice));
+        kqalSourcePlay(source);
+        AUDIO_CHECK_AL("Playing source");
     }
     else
     {
@@ -171,7 +170,8 @@ void Audio_StopSoundNoise(AudioNoise* voice, bool immediate)
     {
         if (!isQueue)
             if (BufferEventChannel* events = Audio_GetBufferEvents()) events->MarkStopped(voice->sourceIndex);
-        // A decoding task would get its Close command here; decoding tasks come with the decoder pool.
+        if (voice->decoded)
+            AudioEngineState::Get()->PostDecoderMessage(voice->soundInstanceId, DecodeCommand_Close, DecodeFlag(true));
         if (!immediate)
         {
             bool stoppedAtOnce = true;
@@ -199,6 +199,9 @@ void Audio_StopAllNoises()
 
 void Audio_FreeNoises()
 {
+    // The queues forget their reserved voices, which go now.
+    for (SoundAsset* asset : Audio_AssetTable(2))
+        if (asset != nullptr) asset->queueVoice = nullptr;
     for (AudioNoise* voice : g_voices)
     {
         GainFade_Forget(&voice->gain);
@@ -218,8 +221,7 @@ void Prepare(SoundAsset* asset)
     {
         asset->encodedData = bytes;
         asset->encodedSize = static_cast<int32_t>(size);
-        // The whole-stream Vorbis decode comes with the decoders; the asset keeps no buffer.
-        Audio_Log(2, "Error: Decoding %s on load is not part of this build\n", asset->name.c_str());
+        DecodeMemoryStream(asset);
         return;
     }
     if (!asset->compressed)
@@ -231,6 +233,26 @@ void Prepare(SoundAsset* asset)
     }
     asset->encodedData = bytes;
     asset->encodedSize = static_cast<int32_t>(size);
+}
+
+void DecodeMemoryStream(SoundAsset* asset)
+{
+    Audio_Log(4, "Decoding %s...\n", asset->name.c_str());
+    DecodeBlock block;
+    if (!DecodeWholeMemoryStream(asset->encodedData, asset->encodedSize, &block)) return;
+    ALuint buffer = 0;
+    kqalGenBuffers(1, &buffer);
+    AUDIO_CHECK_AL("Generating buffer");
+    kqalBufferData(buffer, block.format, block.data, static_cast<ALsizei>(block.filled), block.rate);
+    if (AUDIO_CHECK_AL("Buffering data") != AL_NO_ERROR || buffer == 0)
+    {
+        if (buffer != 0) kqalDeleteBuffers(1, &buffer);
+        Audio_Free(block.data);
+        return;
+    }
+    // The buffer owns the decoded samples from here on.
+    kqalBufferSetOwnsData(buffer);
+    asset->buffer = static_cast<int32_t>(buffer);
 }
 
 void FreeALBuffer(SoundAsset* asset)

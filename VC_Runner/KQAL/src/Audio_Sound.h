@@ -43,7 +43,14 @@ void Audio_FreeNoises();
 
 // Builds the asset's device buffer from its bound data (or records the encoded data).
 void Prepare(SoundAsset* asset);
+// Decodes the asset's in-memory Ogg Vorbis file whole into a device buffer that owns the samples;
+// on failure (logged) the asset keeps no buffer.
+void DecodeMemoryStream(SoundAsset* asset);
 // Deletes the asset's device buffer when the device layer knows it; the field becomes -1.
 void FreeALBuffer(SoundAsset* asset);
+// Every audio queue with a voice hands its finished buffers on as queue events (the tick).
+void Audio_ProcessQueues();
+// Forgets the pending queue events (shut-down).
+void Audio_ClearQueueEvents();
 // Frees every asset record of the four tables and the name index.
 void Audio_FreeAssets();

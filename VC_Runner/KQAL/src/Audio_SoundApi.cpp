@@ -542,12 +542,13 @@ int KQAL_AudioSetPlaybackPosition(int32_t id, float seconds)
     SoundAsset* asset = nullptr;
     if (int result = InstanceAsset(id, &voice, &asset); result != KQAL_OK) return result;
     if (SourceState(voice) == AL_PENDING) voice->offset = seconds;
-    // A decoded voice would send its decoding task a Seek; decoding tasks come with the decoder pool.
-    if (!asset->NeedsDecoding())
+    if (asset->NeedsDecoding())
     {
-        kqalSourcef(Audio_NoiseSource(voice), AL_SEC_OFFSET, seconds);
-        AUDIO_CHECK_AL("Setting source offset");
+        AudioEngineState::Get()->PostDecoderMessage(voice->soundInstanceId, DecodeCommand_Seek, DecodeSeconds(seconds));
+        return KQAL_OK;
     }
+    kqalSourcef(Audio_NoiseSource(voice), AL_SEC_OFFSET, seconds);
+    AUDIO_CHECK_AL("Setting source offset");
     return KQAL_OK;
 }
 

@@ -242,6 +242,28 @@ int KQAL_GroupStopAll(int32_t id);
 int KQAL_GroupPopFinished(int32_t* out);
 int KQAL_GroupPopRequest(const void** out);
 
+// Buffer sounds (ids from 100000), audio queues (from 200000) and audio streams (from 300000).
+// Channel layouts: 0 mono, 1 stereo, 2 three-dimensional (mono). A buffer sound copies its bytes.
+struct KQAL_QueueEvent
+{
+    int32_t queueId;
+    int32_t hostBufferId; // -1 when the finished buffer matched no buffer sound
+    bool shutdown;        // the queue was being freed
+};
+int KQAL_BufferSoundCreate(const void* data, int32_t hostBufferId, int32_t bytesPerSample, int32_t sampleRate,
+                           int32_t offset, int32_t length, int32_t layout, int32_t* outId);
+int KQAL_BufferSoundFree(int32_t id, int32_t* outHostBufferId);
+int KQAL_QueueCreate(int32_t bytesPerSample, int32_t sampleRate, int32_t layout, bool queueEvents, int32_t* outId);
+int KQAL_QueueBuffer(int32_t queueId, const void* data, int32_t hostBufferId, int32_t offset, int32_t length,
+                     int32_t* outInstance);
+int KQAL_QueueFree(int32_t queueId);
+int KQAL_GetQueueEventCount(int32_t* out);
+// Copies every pending event, oldest first, and empties the list; `out` holds the count's worth.
+int KQAL_GetQueueEvents(KQAL_QueueEvent* out);
+// Returns 0 also when the file cannot be opened (the duration stays -1).
+int KQAL_StreamCreate(const char* path, int32_t* outId);
+int KQAL_StreamFree(int32_t id);
+
 // Buses and effects. Bus 0 is the main bus of the first session; parameters 0 bypass, 1 gain;
 // slots 0..7. Effect types and parameter blocks are those of CreateAudioEffect.
 int KQAL_BusCreate(int32_t* outHandle);

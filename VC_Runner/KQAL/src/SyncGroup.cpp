@@ -1,5 +1,6 @@
 #include "SyncGroup.h"
 
+#include "AudioEngineState.h"
 #include "Audio_Main.h"
 #include "Audio_Noise.h"
 #include "Audio_Sound.h"
@@ -87,10 +88,6 @@ void SyncGroup::Play()
         AudioNoise* voice = nullptr;
         if (ValidatePlayRequest(request))
             failure = "Error: Failed to play sync group - playback configuration was invalid\n";
-        else if (request.asset->NeedsDecoding())
-            // Tracks of compressed or streamed sounds play through decoding tasks, which come
-            // with the decoder pool; until then the group does not start.
-            failure = "Error: Playing compressed or streamed sounds is not part of this build\n";
         else if ((voice = Audio_GetSoundSourceToPlay(track.assetId, kSyncGroupPriority)) == nullptr)
             failure = "Error: Failed to play sync group - could not acquire voice for channel\n";
         if (failure != nullptr)
@@ -105,12 +102,19 @@ void SyncGroup::Play()
         sources.push_back(source);
         kqalSourcei(source, AL_SYNC_MASTER, static_cast<ALint>(sources.front()));
         InitNoiseFromRequest(voice, request);
-        voice->decoded = false;
+        voice->decoded = request.asset->NeedsDecoding();
         voice->active = true;
         track.voice = voice;
         track.instanceId = voice->soundInstanceId;
-        kqalBufferSetName(static_cast<ALuint>(request.asset->buffer), request.asset->name.c_str());
-        AUDIO_CHECK_AL("Setting source buffer name");
+        if (voice->decoded)
+        {
+            AudioEngineState::Get()->AddDecodingTask(new DecodingTask(request.asset, voice));
+        }
+        else
+        {
+            kqalBufferSetName(static_cast<ALuint>(request.asset->buffer), request.asset->name.c_str());
+            AUDIO_CHECK_AL("Setting source buffer name");
+        }
         if (BufferEventChannel* events = Audio_GetBufferEvents())
             events->RegisterPlay(voice->sourceIndex, voice->soundInstanceId, voice->assetId);
     }

@@ -5,11 +5,14 @@
 
 #include "KQOpenAL.h"
 
+#include "../DecodeBlock.h"
+
 #include <atomic>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+class BufferQueue;
 class MixerBus;
 
 constexpr int AL_SPEAKER_COUNT = 9;
@@ -47,6 +50,8 @@ struct ALbuffer
     bool ownsData = false;
     ALuint id = 0;
     std::string name;
+    // Where stream positions start inside the data (a copy of its decode block's markers).
+    std::vector<DecodeMarker> markers;
 };
 
 // 9 output channel gains and the pitch factor of one mix pass.
@@ -60,7 +65,7 @@ struct ALsource
 {
     ALbuffer* queueHead = nullptr;
     ALbuffer* queueTail = nullptr;
-    void* bufferQueue = nullptr;
+    BufferQueue* bufferQueue = nullptr;
     int32_t buffersQueued = 0;
     int32_t buffersProcessed = 0;
     bool notify = false;

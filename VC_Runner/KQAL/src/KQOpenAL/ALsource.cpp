@@ -3,6 +3,7 @@
 #include "ALinternal.h"
 
 #include "../Audio_Main.h"
+#include "../BufferQueue.h"
 
 #include <algorithm>
 #include <atomic>
@@ -68,6 +69,22 @@ bool ALBufferQueued(ALCcontext* context, const ALbuffer* buffer)
     return false;
 }
 
+// The playback position in seconds: in a streamed buffer, from the last marker at or before the
+// position, which says where in the stream its frames begin.
+double ALStreamSeconds(const ALsource* source, const ALbuffer* buffer)
+{
+    const double position = static_cast<double>(source->positionFrames);
+    const uint64_t frameBytes = static_cast<uint64_t>(FormatChannels(buffer->format) * FormatBytes(buffer->format));
+    if (source->sourceType == AL_STATIC || buffer->markers.empty() || frameBytes == 0)
+        return position / buffer->frequency;
+    const DecodeMarker* used = nullptr;
+    for (const DecodeMarker& marker : buffer->markers)
+        if (marker.byteOffset / frameBytes <= source->positionFrames) used = &marker;
+    if (used == nullptr) return position / buffer->frequency;
+    const double markerFrame = static_cast<double>(used->byteOffset / frameBytes);
+    return (static_cast<double>(used->position) + position - markerFrame) / buffer->frequency;
+}
+
 void FreeALBuffer(ALbuffer* buffer)
 {
     if (buffer->ownsData) Audio_Free(const_cast<void*>(buffer->data));
@@ -91,6 +108,10 @@ void PlayALSource(ALCcontext* context, ALsource* source)
     {
     case AL_INITIAL:
     case AL_STOPPED:
+        // A stop not yet reported by a mix pass was the earlier play's, which its stopper has
+        // reported: left in the list, it would count as the new play's end.
+        context->stoppedIds.erase(std::remove(context->stoppedIds.begin(), context->stoppedIds.end(), source->id),
+                                  context->stoppedIds.end());
         source->state = AL_PENDING;
         source->targetState = AL_PLAYING;
         arm();
@@ -531,6 +552,18 @@ void kqalBufferData(ALuint id, ALenum format, const void* data, ALsizei size, AL
         buffer->frequency = frequency;
         buffer->length = buffer->loopEnd = static_cast<uint32_t>(size / frameBytes);
         buffer->loopStart = 0;
+        buffer->markers.clear();
+    });
+}
+
+void kqalBufferDataFromBlock(const DecodeBlock* block)
+{
+    WithALContext([&](ALCcontext* context) {
+        kqalBufferData(static_cast<ALuint>(block->buffer), block->format, block->data,
+                       static_cast<ALsizei>(block->filled), block->rate);
+        if (g_alError.load(std::memory_order_relaxed) != AL_NO_ERROR) return;
+        if (ALbuffer* buffer = FindALBuffer(context, static_cast<ALuint>(block->buffer)))
+            buffer->markers = block->markers;
     });
 }
 
@@ -796,9 +829,9 @@ void kqalSourcep(ALuint id, ALenum param, void* pointer)
         }
         else if (param == AL_SOURCE_BUFFER_QUEUE)
         {
-            // Streaming feeds come with the stream buffering; until then no queue is taken on.
-            Audio_Log(2, "Error: AL_SOURCE_BUFFER_QUEUE is not part of this build\n");
-            SetALError(AL_INVALID_ENUM);
+            // The source's reference goes when it stops; null only clears the link.
+            source->bufferQueue = static_cast<BufferQueue*>(pointer);
+            if (source->bufferQueue != nullptr) source->bufferQueue->AddRef();
         }
         else
         {
@@ -933,7 +966,7 @@ void kqalGetSourcef(ALuint id, ALenum param, ALfloat* out)
                 source->state == AL_STOPPED || source->state == AL_STOPPING)
                 *out = 0.0f;
             else
-                *out = static_cast<float>(static_cast<double>(source->positionFrames) / buffer->frequency);
+                *out = static_cast<float>(ALStreamSeconds(source, buffer));
             break;
         case AL_SAMPLE_OFFSET:
             *out = (source->state == AL_PLAYING || source->state == AL_PAUSED)
@@ -1034,7 +1067,9 @@ void AL_StopSource(ALCcontext* context, ALsource* source)
     {
         source->buffersProcessed = source->buffersQueued;
         AL_ReleaseProcessedBuffers(context, source);
+        BufferQueue* queue = source->bufferQueue;
         source->bufferQueue = nullptr;
+        if (queue != nullptr) queue->Release();
     }
     else
     {
@@ -1067,6 +1102,7 @@ void AL_ReleaseProcessedBuffers(ALCcontext* context, ALsource* source)
         if (source->current == head) source->current = nullptr;
         --source->buffersQueued;
         --source->buffersProcessed;
+        if (source->bufferQueue != nullptr) source->bufferQueue->OnBufferProcessed(static_cast<int32_t>(head->id));
         if (source->notify)
         {
             auto it = std::find_if(context->queueEvents.begin(), context->queueEvents.end(),
@@ -1084,6 +1120,22 @@ void AL_ReleaseProcessedBuffers(ALCcontext* context, ALsource* source)
 
 void BufferNewData(ALCcontext* context, ALsource* source)
 {
+    if (source->bufferQueue != nullptr)
+    {
+        while (DecodeBlock* block = source->bufferQueue->PopFilledBlock())
+        {
+            kqalBufferDataFromBlock(block);
+            if (Audio_CheckALError("Buffering data", "ALsource", "BufferNewData", __LINE__) != AL_NO_ERROR)
+            {
+                // A block the device cannot take goes back to the decoder rather than being lost.
+                source->bufferQueue->ReturnFreeBlock(block);
+                continue;
+            }
+            const ALuint id = static_cast<ALuint>(block->buffer);
+            kqalSourceQueueBuffers(source->id, 1, &id);
+            Audio_CheckALError("Queueing buffer", "ALsource", "BufferNewData", __LINE__);
+        }
+    }
     if (source->syncMaster != nullptr || !source->followers.empty())
     {
         if (ALSourceReady(source) && source->syncMaster != nullptr) StartSyncedSources(context, source->syncMaster);

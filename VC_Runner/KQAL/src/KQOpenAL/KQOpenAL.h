@@ -148,6 +148,10 @@ void kqalDeleteBuffers(ALsizei count, const ALuint* ids);
 bool kqalIsBuffer(ALuint id);
 void kqalBufferData(ALuint id, ALenum format, const void* data, ALsizei size, ALsizei frequency);
 void kqalBufferSetOwnsData(ALuint id);
+struct DecodeBlock;
+// kqalBufferData of the block's buffer with its data, filled bytes, format and rate; the buffer
+// keeps the block's markers.
+void kqalBufferDataFromBlock(const DecodeBlock* block);
 void kqalBufferSetName(ALuint id, const char* name);
 
 // Sources.

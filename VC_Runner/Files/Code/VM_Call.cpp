@@ -1,0 +1,770 @@
+// The byte-code machine's calls: built-ins, byte-code scripts, extension functions and callable
+// values (methods, bound or not, with byte-code or native bodies), and the `with` blocks of
+// `pushenv` and `popenv`.
+#include <alloca.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Code/Code_Arguments.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Code.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_GC.h"
+#include "Code/Code_Method.h"
+#include "Code/Code_Runtime.h"
+#include "Code/Code_Script.h"
+#include "Code/Code_Variable.h"
+#include "Code/VM_Buffer.h"
+#include "Code/VM_Exec.h"
+#include "Code/VM_Internal.h"
+#include "Object/QFLObject.h"
+#include "Platform/ConsoleOutput.h"
+#include "Platform/MemoryManager.h"
+#include "Variable/Variable_Access.h"
+
+namespace
+{
+VMExtensionCaller g_vmExtensionCaller = nullptr;
+constexpr int32_t kCallFrameBytes = static_cast<int32_t>(sizeof(VMFrame));
+} // namespace
+
+void VM_SetExtensionCaller(VMExtensionCaller caller)
+{
+    g_vmExtensionCaller = caller;
+}
+
+uint8_t* VM_YieldUndefined(uint8_t* sp, int32_t consumed, int32_t releaseCount)
+{
+    for (int32_t i = 0; i < releaseCount; ++i)
+        VM_ReleaseAt(sp + 16 * i);
+    uint8_t* out = sp + consumed - 16;
+    RValue u;
+    VM_Store(out, &u);
+    return out;
+}
+
+namespace
+{
+// Enters the script's byte code with argc arguments at sp; returns the new stack pointer.
+uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t argc, QFLObject* locals,
+                           bool localsGiven)
+{
+    CCode* code = script->m_code;
+    if (code == nullptr || code->m_pCode == nullptr || code->m_pCode->m_length <= 0 ||
+        !VMBuffer_Prepare(code->m_pCode, code->m_pName))
+        return VM_YieldUndefined(sp, 16 * argc, argc);
+    if (g_VMScriptTrace) g_ConsoleOutput.Output("script call = %s\n", VM_CodeName(code));
+    if ((static_cast<uint32_t>(code->m_flags) & 0x80000000u) != 0 && g_PendingNewCount <= 0)
+    {
+        VM_Error(s, "calling a constructor directly - constructors should only be called using new");
+        if (s->aborted) return sp;
+    }
+    const int32_t declared = code->m_argCount;
+    const int32_t missing = declared > argc ? declared - argc : 0;
+    // Room for the padding and the frame before anything is written.
+    VM_EnsureStack(s, &sp, 16 * int64_t{missing} + kCallFrameBytes);
+    if (missing > 0)
+    {
+        std::memmove(sp - 16 * missing, sp, static_cast<size_t>(16 * argc));
+        sp -= 16 * missing;
+        VM_WriteUndefined(sp + 16 * argc, missing);
+        argc = declared;
+    }
+    auto* frame = reinterpret_cast<VMFrame*>(sp - kCallFrameBytes);
+    frame->canary = VM_FRAME_CANARY;
+    frame->pc = s->pc;
+    frame->argc = s->argc;
+    frame->previousFrame = s->frame != nullptr ? s->FromTop(s->frame) : -1;
+    frame->localsOwnedByCaller = s->localsOwnedByCaller;
+    frame->args = s->FromTop(s->args);
+    frame->self = s->self;
+    frame->other = s->other;
+    frame->code = s->code;
+    frame->buffer = s->buffer;
+    frame->lineInfo = s->lineInfo;
+    frame->source = s->source;
+    frame->tryRecord = nullptr;
+    frame->locals = s->locals;
+
+    s->frame = frame;
+    s->code = code;
+    s->lineInfo = code->m_pDebugInfo;
+    s->source = code->m_pText;
+    VM_LoadBuffer(s, code->m_pCode);
+    const int32_t entry = code->m_scriptFlag;
+    s->pc = entry > 0 && entry < s->codeLength && s->indexOfOffset[entry / 4] >= 0 ? entry : 0;
+    s->nextIndex = s->indexOfOffset[s->pc / 4];
+    s->args = sp;
+    s->argc = argc;
+    VM_PublishArguments(s);
+    g_pArrayOwner = s->self;
+    if (localsGiven)
+    {
+        s->locals = locals;
+        s->localsOwnedByCaller = 0;
+    }
+    else if ((code->m_flags & 4) != 0)
+        s->localsOwnedByCaller = 1; // the caller's locals serve
+    else
+    {
+        s->locals = Locals_Create(code->m_localCount);
+        s->localsOwnedByCaller = 0;
+    }
+    ++s->depth;
+    return reinterpret_cast<uint8_t*>(frame);
+}
+
+} // namespace
+
+uint8_t* VM_EnterScript(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLObject* locals,
+                        bool localsGiven)
+{
+    CScript* script = Script_GetRecord(id - FUNCTION_ID_SCRIPT);
+    if (script == nullptr)
+    {
+        VM_Error(s, "call to non-existent script\n");
+        if (s->aborted) return sp;
+        return VM_YieldUndefined(sp, 16 * argc, argc);
+    }
+    return EnterScriptRecord(s, sp, script, argc, locals, localsGiven);
+}
+
+namespace
+{
+// Runs a native call on the argc arguments at sp: call(args) with the arguments in place when they
+// are aligned for values, else through an aligned copy. The arguments are released afterwards and
+// the result stored over the last argument's slot (pushed for none); returns the new stack pointer.
+template <typename F>
+uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushContext, F&& call)
+{
+    RValue result;
+    {
+        alignas(16) RValue local[8];
+        RValue* args = reinterpret_cast<RValue*>(sp);
+        RValue* copy = nullptr;
+        if ((reinterpret_cast<uintptr_t>(sp) & 7) != 0 && argc > 0)
+        {
+            copy = argc <= 8 ? local
+                             : static_cast<RValue*>(MEM_ALLOC(static_cast<size_t>(argc) * sizeof(RValue)));
+            std::memcpy(static_cast<void*>(copy), sp, static_cast<size_t>(argc) * sizeof(RValue));
+            args = copy;
+        }
+        uint8_t* savedCall = g_VMCallArguments;
+        g_VMCallArguments = sp;
+        const int32_t contexts = g_GCContextStack.count;
+        if (pushContext) GC_PushContext(nullptr);
+        try
+        {
+            call(&result, args);
+        }
+        catch (...)
+        {
+            if (g_GCContextStack.count > contexts) GC_PopContext(g_GCContextStack.count - contexts);
+            g_VMCallArguments = savedCall;
+            VM_CurrentFrame = s;
+            if (copy != nullptr && copy != local) MEM_FREE(copy);
+            // The call consumed its arguments, whoever takes the exception.
+            for (int32_t i = 0; i < argc; ++i)
+                VM_ReleaseAt(sp + 16 * i);
+            throw;
+        }
+        if (g_GCContextStack.count > contexts) GC_PopContext(g_GCContextStack.count - contexts);
+        g_VMCallArguments = savedCall;
+        if (copy != nullptr)
+        {
+            std::memcpy(sp, static_cast<void*>(copy), static_cast<size_t>(argc) * sizeof(RValue));
+            for (int32_t i = 0; i < argc; ++i)
+                copy[i].SetUndefined();
+            if (copy != local) MEM_FREE(copy);
+        }
+    }
+    VM_CurrentFrame = s;
+    if (s->aborted) return sp;
+    for (int32_t i = 0; i < argc; ++i)
+        VM_ReleaseAt(sp + 16 * i);
+    if (g_VMPendingUnwind) return sp;
+    uint8_t* out = sp + 16 * argc - 16;
+    VM_MoveToStack(out, &result);
+    return out;
+}
+
+// Calls built-in `id` with argc arguments at sp; returns the new stack pointer.
+uint8_t* CallBuiltinOnStack(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
+{
+    StackTraceScope trace(g_BuiltinFunctions[id].name, -1);
+    return CallNativeOnStack(s, sp, argc, true,
+                             [&](RValue* result, RValue* args)
+                             { Code_Function_Call(id, result, s->self, s->other, argc, args); });
+}
+
+uint8_t* CallExtension(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
+{
+    if (g_vmExtensionCaller == nullptr)
+    {
+        VM_Error(s, "extension function %d is not part of this build", id - FUNCTION_ID_EXTENSION);
+        return s->aborted ? sp : VM_YieldUndefined(sp, 16 * argc, argc);
+    }
+    return CallNativeOnStack(
+        s, sp, argc, false,
+        [&](RValue* result, RValue* args)
+        { g_vmExtensionCaller(s->self, s->other, id - FUNCTION_ID_EXTENSION, argc, args, result); });
+}
+
+uint8_t* CallById(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
+{
+    if (id >= 0 && id < FUNCTION_ID_SCRIPT)
+    {
+        if (id >= Code_Function_Count())
+        {
+            VM_Error(s, "call of unknown built-in function %d", id);
+            return s->aborted ? sp : VM_YieldUndefined(sp, 16 * argc, argc);
+        }
+        return CallBuiltinOnStack(s, sp, id, argc);
+    }
+    if (id == VM_SCRIPT_BY_ARGUMENT)
+    {
+        if (argc < 1)
+        {
+            VM_Error(s, "call to non-existent script\n");
+            return s->aborted ? sp : VM_YieldUndefined(sp, 0, 0);
+        }
+        // The first argument (on top) names the script and leaves the block.
+        RValue first;
+        VM_Load(sp, &first);
+        const int32_t script = KQGetInt32(&first, 0);
+        first.Release();
+        first.SetUndefined();
+        return VM_EnterScript(s, sp + 16, script, argc - 1, nullptr, false);
+    }
+    if (id >= FUNCTION_ID_SCRIPT && id <= FUNCTION_ID_EXTENSION)
+        return VM_EnterScript(s, sp, id, argc, nullptr, false);
+    return CallExtension(s, sp, id, argc);
+}
+
+// ---- Callable values ------------------------------------------------------------------------------
+
+uint32_t KindOfCallValue(const RValue& v)
+{
+    return v.kind & KIND_MASK;
+}
+
+bool IsMethodValue(const RValue& v)
+{
+    return KindOfCallValue(v) == VALUE_OBJECT && v.pObj != nullptr &&
+           v.pObj->m_objectKind == OBJECT_KIND_METHOD;
+}
+
+// The self value of a call, resolved: an object is used directly, a reference names an instance
+// (the caller's self when none), a number gives the caller's self. `resolved` is false for any other
+// kind. (Pointer values are element references of the array operations here, never objects.)
+QFLObject* ResolveCallSelf(VMState* s, const RValue& value, bool* resolved)
+{
+    *resolved = true;
+    switch (KindOfCallValue(value))
+    {
+        case VALUE_OBJECT:
+            return value.pObj;
+        case VALUE_REF:
+        {
+            QFLObject* found = JS_FindInstance(s->self, s->other, value.v32);
+            return found != nullptr ? found : s->self;
+        }
+        case VALUE_REAL:
+        case VALUE_INT32:
+        case VALUE_INT64:
+            return s->self;
+        default:
+            *resolved = false;
+            return nullptr;
+    }
+}
+
+// The code object of a method's byte-code body (null when the body is not byte code).
+CCode* ByteCodeBody(const QFLMethod* method)
+{
+    if (method->m_compiled != nullptr || method->m_script == nullptr) return nullptr;
+    CCode* code = method->m_script->m_code;
+    return code != nullptr && code->m_pCode != nullptr ? code : nullptr;
+}
+
+// The compiled function of a method (its own, or its script's).
+CompiledFunction CompiledBody(const QFLMethod* method)
+{
+    if (method->m_compiled != nullptr) return method->m_compiled;
+    if (method->m_script != nullptr && method->m_script->m_code == nullptr &&
+        method->m_script->m_compiled != nullptr)
+        return reinterpret_cast<CompiledFunction>(method->m_script->m_compiled->function);
+    return nullptr;
+}
+
+int32_t g_vmLengthSlot = -1;
+int32_t g_vmBoundArgsSlot = -1;
+
+// `call` 153: the callee on top, the self value below it, then argc arguments.
+uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
+{
+    const int32_t consumed = 32 + 16 * argc;
+    VMBorrowed borrowedCallee(sp);
+    const RValue& callee = borrowedCallee.v;
+    RValue made;
+    if (KindOfCallValue(callee) == VALUE_REAL || KindOfCallValue(callee) == VALUE_INT32 ||
+        KindOfCallValue(callee) == VALUE_INT64 || KindOfCallValue(callee) == VALUE_BOOL ||
+        (KindOfCallValue(callee) == VALUE_REF && (callee.v64 >> 32) == 0x1000005))
+    {
+        const int32_t n = RValue_ToInt32(&callee);
+        if (KQIsCallable(&callee))
+        {
+            RValue methodArgs[2];
+            methodArgs[1] = RValue::MakeReal(n);
+            F_Method(&made, s->self, s->other, 2, methodArgs);
+        }
+        else
+        {
+            VM_Error(s, "attempting to call invalid function with script index %d", n);
+            if (s->aborted) return sp;
+        }
+    }
+    const RValue& target = KindOfCallValue(made) == VALUE_OBJECT ? made : callee;
+    if (!IsMethodValue(target))
+    {
+        const bool unset = KindOfCallValue(callee) == VALUE_UNSET;
+        uint8_t* out = VM_YieldUndefined(sp, consumed, argc + 2);
+        if (!g_IgnoreBadRefs)
+        {
+            if (unset)
+                VM_ReferenceError(s, "Invalid callv target");
+            else
+                VM_Error(s, "Invalid callv target #2");
+        }
+        return out;
+    }
+    auto* method = static_cast<QFLMethod*>(target.pObj);
+    VMBorrowed borrowedSelf(sp + 16);
+    const RValue& selfValue = borrowedSelf.v;
+    bool resolved = false;
+    QFLObject* resolvedSelf = ResolveCallSelf(s, selfValue, &resolved);
+    // The callee and the self value leave the stack (the method stays reachable through `made` or
+    // the collector's roots for the call).
+    VM_ReleaseAt(sp);
+    VM_ReleaseAt(sp + 16);
+    uint8_t* args = sp + 32;
+
+    // Bound arguments go in front of the given ones.
+    if (g_vmBoundArgsSlot < 0) g_vmBoundArgsSlot = Code_Variable_FindOrAdd("[[BoundArgs]]");
+    const RValue* bound = method->FindOwnMember(g_vmBoundArgsSlot);
+    if (bound != nullptr && KindOfCallValue(*bound) == VALUE_ARRAY && bound->pArray != nullptr &&
+        bound->pArray->length > 0)
+    {
+        const int32_t k = bound->pArray->length;
+        if (k > 2)
+        {
+            const int32_t offset = s->FromTop(args);
+            VM_EnsureStack(s, &sp, 16 * int64_t{k});
+            args = s->AtTop(offset);
+            bound = method->FindOwnMember(g_vmBoundArgsSlot);
+        }
+        args -= 16 * k;
+        for (int32_t i = 0; i < k; ++i)
+        {
+            RValue copy(bound->pArray->items[i]);
+            VM_MoveToStack(args + 16 * i, &copy);
+        }
+        argc += k;
+    }
+    const bool optionClear = g_MethodCallOption;
+    const bool isBound =
+        KindOfCallValue(method->m_boundSelf) == VALUE_OBJECT && method->m_boundSelf.pObj != nullptr;
+
+    if (CCode* code = ByteCodeBody(method))
+    {
+        QFLObject* newSelf;
+        QFLObject* newOther;
+        if (isBound)
+        {
+            newSelf = method->m_boundSelf.pObj;
+            newOther = optionClear ? (resolved ? resolvedSelf : s->other) : s->other;
+        }
+        else
+        {
+            newSelf = resolved ? resolvedSelf : nullptr;
+            newOther = optionClear ? s->self : s->other;
+        }
+        // Pad to the method's "length".
+        if (g_vmLengthSlot < 0) g_vmLengthSlot = Code_Variable_FindOrAdd("length");
+        const RValue* lengthCell = method->FindOwnMember(g_vmLengthSlot);
+        const int32_t length =
+            lengthCell != nullptr && lengthCell->IsNumber() ? RValue_ToInt32(lengthCell) : 0;
+        if (length > argc && length <= 0xFFFF)
+        {
+            const int32_t missing = length - argc;
+            const int32_t offset = s->FromTop(args);
+            VM_EnsureStack(s, &sp, 16 * int64_t{missing} + kCallFrameBytes);
+            args = s->AtTop(offset);
+            std::memmove(args - 16 * missing, args, static_cast<size_t>(16 * argc));
+            args -= 16 * missing;
+            VM_WriteUndefined(args + 16 * argc, missing);
+            argc = length;
+        }
+        QFLObject* locals = nullptr;
+        const bool ownLocals = (code->m_flags & 4) == 0;
+        if (ownLocals)
+        {
+            locals = Locals_Create(code->m_localCount);
+            if (locals != nullptr && KindOfCallValue(method->m_closureScope) == VALUE_OBJECT &&
+                method->m_closureScope.pObj != nullptr)
+            {
+                locals->m_prototype = method->m_closureScope.pObj;
+                GC_WriteBarrier(locals, locals->m_prototype);
+            }
+        }
+        const int32_t depth = s->depth;
+        uint8_t* out = EnterScriptRecord(s, args, method->m_script, argc, locals, ownLocals);
+        if (s->depth == depth)
+        {
+            // Not entered: the locals were never handed over.
+            if (locals != nullptr) Locals_Free(locals);
+            return out;
+        }
+        // With code flag bit 1 the locals outlive the call (the collector keeps them).
+        if (ownLocals && (code->m_flags & 2) != 0) s->localsOwnedByCaller = 1;
+        s->self = newSelf;
+        s->other = newOther;
+        g_pArrayOwner = newSelf;
+        return out;
+    }
+
+    // A native (or compiled) body.
+    BuiltinFunction native = method->m_native;
+    CompiledFunction compiled = CompiledBody(method);
+    if (native == nullptr && compiled == nullptr)
+    {
+        uint8_t* out = VM_YieldUndefined(args, 16 * argc, argc);
+        VM_Error(s, "Invalid callv target #1");
+        return out;
+    }
+    QFLObject* self = s->self;
+    QFLObject* other = s->other;
+    if (isBound)
+        self = method->m_boundSelf.pObj;
+    else
+    {
+        switch (KindOfCallValue(selfValue))
+        {
+            case VALUE_REAL:
+            case VALUE_INT32:
+            case VALUE_INT64:
+                break;
+            case VALUE_OBJECT:
+                self = selfValue.pObj;
+                break;
+            case VALUE_REF:
+                self = JS_FindInstance(s->self, s->other, selfValue.v32);
+                if (self == nullptr)
+                {
+                    uint8_t* out = VM_YieldUndefined(args, 16 * argc, argc);
+                    VM_Error(s, "Unable to get object for index %d\n", selfValue.v32);
+                    return out;
+                }
+                break;
+            default:
+                other = s->other;
+                break;
+        }
+    }
+    if (isBound || KindOfCallValue(selfValue) == VALUE_REAL || KindOfCallValue(selfValue) == VALUE_INT32 ||
+        KindOfCallValue(selfValue) == VALUE_INT64 || KindOfCallValue(selfValue) == VALUE_OBJECT ||
+        KindOfCallValue(selfValue) == VALUE_REF)
+        other = s->self;
+    // With no arguments the result takes the self value's slot, just above `args`.
+    return CallNativeOnStack(s, args, argc, true,
+                             [&](RValue* result, RValue* values)
+                             {
+                                 if (native != nullptr)
+                                 {
+                                     native(result, self, other, argc, values);
+                                     return;
+                                 }
+                                 RValue** pointers = static_cast<RValue**>(
+                                     alloca(sizeof(RValue*) * static_cast<size_t>(argc)));
+                                 for (int32_t i = 0; i < argc; ++i)
+                                     pointers[i] = &values[i];
+                                 compiled(self, other, result, argc, pointers);
+                             });
+}
+} // namespace
+
+uint8_t* VM_HandlerCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
+{
+    return CallBuiltinOnStack(s, sp, VM_Read<int32_t>(operand), static_cast<int32_t>(word & 0xFFFF));
+}
+
+uint8_t* VM_HandlerCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
+{
+    return VM_EnterScript(s, sp, VM_Read<int32_t>(operand), static_cast<int32_t>(word & 0xFFFF), nullptr,
+                          false);
+}
+
+uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
+{
+    const int32_t argc = static_cast<int32_t>(word & 0xFFFF);
+    const uint32_t type = (word >> 16) & 0xF;
+    if (type == 2 && (word & 0x40000000u) != 0) return CallById(s, sp, VM_Read<int32_t>(operand), argc);
+    if (type == 5) return CallValue(s, sp, argc);
+    VM_Error(s, "DoCall :: Execution Engine type error");
+    return sp;
+}
+
+// ---- with blocks ----------------------------------------------------------------------------------
+
+namespace
+{
+constexpr int32_t kWithSingleBytes = 24;
+constexpr int32_t kWithListBytes = 40;
+
+void WriteWithEntry(uint8_t* p, uint64_t v)
+{
+    VM_Write<uint64_t>(p, v);
+}
+uint64_t PointerEntry(const void* p)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+void PushWithRecord(VMState* s, const VMWithRecord& record)
+{
+    if (s->withCount == s->withCapacity)
+    {
+        const int32_t capacity = s->withCapacity == 0 ? 8 : s->withCapacity * 2;
+        auto* grown =
+            static_cast<VMWithRecord*>(MEM_ALLOC(sizeof(VMWithRecord) * static_cast<size_t>(capacity)));
+        if (s->withCount > 0)
+            std::memcpy(grown, s->withRecords, sizeof(VMWithRecord) * static_cast<size_t>(s->withCount));
+        MEM_FREE(s->withRecords);
+        s->withRecords = grown;
+        s->withCapacity = capacity;
+    }
+    s->withRecords[s->withCount++] = record;
+}
+
+// A single frame: the pending instance (or none), then the saved other and self.
+uint8_t* PushSingleWith(VMState* s, uint8_t* sp, QFLObject* savedSelf, QFLObject* savedOther,
+                        QFLObject* pending)
+{
+    VM_EnsureStack(s, &sp, kWithSingleBytes);
+    sp -= kWithSingleBytes;
+    WriteWithEntry(sp, PointerEntry(pending));
+    WriteWithEntry(sp + 8, PointerEntry(savedOther));
+    WriteWithEntry(sp + 16, PointerEntry(savedSelf));
+    VM_DropWithRecords(s, sp + kWithSingleBytes);
+    PushWithRecord(s, VMWithRecord{s->FromTop(sp), nullptr, nullptr, pending, savedSelf, savedOther});
+    return sp;
+}
+
+// The active instances of "all" or of an object index, each once, in the order collected.
+void CollectWithInstances(int32_t target, std::vector<QFLObject*>* out)
+{
+    Variable_WalkTarget(target, true,
+                        [&](QFLObject* o, int32_t)
+                        {
+                            if (Variable_IsInstance(o) && g_VariableInstanceHooks.active != nullptr &&
+                                g_VariableInstanceHooks.active(o))
+                                out->push_back(o);
+                            return true;
+                        });
+}
+
+// Skips the block: a frame with nothing pending, then on to the `popenv`.
+uint8_t* SkipWith(VMState* s, uint8_t* sp, uint32_t word, QFLObject* savedSelf, QFLObject* savedOther)
+{
+    sp = PushSingleWith(s, sp, savedSelf, savedOther, nullptr);
+    VM_Jump(s, VM_BranchTarget(s, word));
+    return sp;
+}
+
+// Visits the instances found: one directly, two first then second, more through a list frame from
+// the last collected to the first.
+uint8_t* VisitWithInstances(VMState* s, uint8_t* sp, uint32_t word, const std::vector<QFLObject*>& found,
+                            QFLObject* savedSelf, QFLObject* savedOther)
+{
+    const size_t n = found.size();
+    if (n == 0) return SkipWith(s, sp, word, savedSelf, savedOther);
+    s->other = savedSelf;
+    if (n <= 2)
+    {
+        s->self = found[0];
+        return PushSingleWith(s, sp, savedSelf, savedOther, n == 2 ? found[1] : nullptr);
+    }
+    auto* list = static_cast<QFLObject**>(MEM_ALLOC(sizeof(QFLObject*) * (n + 1)));
+    list[0] = nullptr;
+    for (size_t i = 0; i < n; ++i)
+        list[i + 1] = found[i];
+    // The cursor starts one past the last element; the first visit steps it back once.
+    QFLObject** cursor = list + n;
+    s->self = *cursor;
+    VM_EnsureStack(s, &sp, kWithListBytes);
+    sp -= kWithListBytes;
+    WriteWithEntry(sp, ~uint64_t{0});
+    WriteWithEntry(sp + 8, PointerEntry(cursor));
+    WriteWithEntry(sp + 16, PointerEntry(list));
+    WriteWithEntry(sp + 24, PointerEntry(savedOther));
+    WriteWithEntry(sp + 32, PointerEntry(savedSelf));
+    VM_DropWithRecords(s, sp + kWithListBytes);
+    PushWithRecord(s, VMWithRecord{s->FromTop(sp), list, cursor, nullptr, savedSelf, savedOther});
+    return sp;
+}
+
+} // namespace
+
+void VM_DropWithRecords(VMState* s, const uint8_t* sp)
+{
+    const int32_t limit = sp != nullptr ? s->FromTop(sp) : -1;
+    while (s->withCount > 0 && (sp == nullptr || s->withRecords[s->withCount - 1].offset > limit))
+    {
+        MEM_FREE(s->withRecords[s->withCount - 1].list);
+        --s->withCount;
+    }
+    if (sp == nullptr)
+    {
+        MEM_FREE(s->withRecords);
+        s->withRecords = nullptr;
+        s->withCapacity = 0;
+    }
+}
+
+uint8_t* VM_DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
+{
+    QFLObject* savedSelf = s->self;
+    QFLObject* savedOther = s->other;
+    if ((word & 0x800000u) != 0)
+    {
+        // The target is the value on top.
+        RValue v;
+        VM_Load(sp, &v);
+        sp += 16;
+        if (KindOfCallValue(v) == VALUE_OBJECT && v.pObj != nullptr)
+        {
+            s->self = v.pObj;
+            s->other = savedSelf;
+            v.Release();
+            v.SetUndefined();
+            return PushSingleWith(s, sp, savedSelf, savedOther, nullptr);
+        }
+        v.Release();
+        v.SetUndefined();
+        VM_Error(s, "FOo");
+        return s->aborted ? sp : SkipWith(s, sp, word, savedSelf, savedOther);
+    }
+    int32_t target = VM_Read<int32_t>(sp);
+    sp += 4;
+    if (target == -9)
+    {
+        RValue v;
+        VM_Load(sp, &v);
+        sp += 16;
+        switch (KindOfCallValue(v))
+        {
+            case VALUE_REAL:
+            case VALUE_INT32:
+            case VALUE_INT64:
+            case VALUE_BOOL:
+            case VALUE_REF:
+            case VALUE_STRING:
+                target = RValue_ToInt32(&v);
+                break;
+            case VALUE_UNDEFINED:
+                return SkipWith(s, sp, word, savedSelf, savedOther);
+            case VALUE_OBJECT:
+                if (v.pObj != nullptr)
+                {
+                    s->self = v.pObj;
+                    s->other = savedSelf;
+                    return PushSingleWith(s, sp, savedSelf, savedOther, nullptr);
+                }
+                [[fallthrough]];
+            default:
+                v.Release();
+                v.SetUndefined();
+                VM_Error(s, "invalid with reference");
+                return s->aborted ? sp : SkipWith(s, sp, word, savedSelf, savedOther);
+        }
+        v.Release();
+        v.SetUndefined();
+    }
+    switch (target)
+    {
+        case VARIABLE_TARGET_SELF:
+        case VARIABLE_TARGET_SELF_ALIAS:
+            s->other = savedSelf;
+            return PushSingleWith(s, sp, savedSelf, savedOther, nullptr);
+        case VARIABLE_TARGET_OTHER:
+            s->self = savedOther;
+            s->other = savedSelf;
+            return PushSingleWith(s, sp, savedSelf, savedOther, nullptr);
+        case VARIABLE_TARGET_GLOBAL:
+            VM_Error(s, "Cannot use global in with statement");
+            return s->aborted ? sp : SkipWith(s, sp, word, savedSelf, savedOther);
+        case VARIABLE_TARGET_LOCAL:
+            VM_Error(s, "Cannot use local in with statement");
+            return s->aborted ? sp : SkipWith(s, sp, word, savedSelf, savedOther);
+        default:
+            break;
+    }
+    if (target >= VARIABLE_TARGET_FIRST_INSTANCE_ID)
+    {
+        QFLObject* instance = Variable_FindInstance(target);
+        if (instance == nullptr || g_VariableInstanceHooks.active == nullptr ||
+            !g_VariableInstanceHooks.active(instance))
+            return SkipWith(s, sp, word, savedSelf, savedOther);
+        s->self = instance;
+        s->other = savedSelf;
+        return PushSingleWith(s, sp, savedSelf, savedOther, nullptr);
+    }
+    if (target < 0 && target != VARIABLE_TARGET_ALL) return SkipWith(s, sp, word, savedSelf, savedOther);
+    std::vector<QFLObject*> found;
+    CollectWithInstances(target, &found);
+    return VisitWithInstances(s, sp, word, found, savedSelf, savedOther);
+}
+
+uint8_t* VM_DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
+{
+    // Only the frame of the innermost open block of this function is taken.
+    VM_DropWithRecords(s, sp);
+    if (s->withCount == 0 || s->withRecords[s->withCount - 1].offset != s->FromTop(sp))
+    {
+        VM_Error(s, "popenv without a matching pushenv");
+        return sp;
+    }
+    VMWithRecord& record = s->withRecords[s->withCount - 1];
+    const int32_t bytes = record.list != nullptr ? kWithListBytes : kWithSingleBytes;
+    auto finish = [&]()
+    {
+        MEM_FREE(record.list);
+        s->self = record.savedSelf;
+        s->other = record.savedOther;
+        --s->withCount;
+        return sp + bytes;
+    };
+    // Type byte 0xF0: the block is left early.
+    if (((word >> 16) & 0xFF) == 0xF0) return finish();
+    const int32_t back = VM_BranchTarget(s, word);
+    if (record.list != nullptr)
+    {
+        if (record.cursor > record.list) --record.cursor;
+        WriteWithEntry(sp + 8, PointerEntry(record.cursor));
+        if (*record.cursor == nullptr) return finish();
+        s->self = *record.cursor;
+        VM_Jump(s, back);
+        return sp;
+    }
+    if (record.pending != nullptr)
+    {
+        s->self = record.pending;
+        record.pending = nullptr;
+        WriteWithEntry(sp, 0);
+        VM_Jump(s, back);
+        return sp;
+    }
+    return finish();
+}
