@@ -52,6 +52,7 @@ bool VM_HasEnclosingHandler();
 // "VMBadRefsCrash", and the debugger around its watch evaluations): while set, an undefined or unset
 // value met where a variable's container or a call target is expected gives undefined silently.
 extern bool g_IgnoreBadRefs;
+void VM_SetIgnoreBadRefs(bool ignore);
 
 class VMBuffer;
 
