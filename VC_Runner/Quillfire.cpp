@@ -189,7 +189,7 @@ bool CreateGlobalObject()
     CompiledGame_LinkGlobals();
     RValue global;
     JS_NewObject(&global);
-    g_pGlobal = global.pObj;
+    JS_SetGlobal(global.pObj);
     RValue container;
     QFLObject* objectContainer = RValue_NewStruct(&container);
     Struct_InitPlain(objectContainer);

@@ -4,5 +4,5 @@
 
 void RunnerViewController_Layout()
 {
-    g_FrameReady = false;
+    GR_SetFrameReady(false);
 }

@@ -20,9 +20,6 @@
 
 namespace
 {
-constexpr int32_t kRefDsList = 0x2000001;
-constexpr int32_t kRefDsMap = 0x2000002;
-constexpr int32_t kRefScript = 0x1000005;
 
 RValue BoolBits(double payload)
 {
@@ -120,10 +117,10 @@ const BuiltinFunctionEntry kDrawThing{"draw_thing", nullptr, 2};
 class ArgumentGetters : public ::testing::Test
 {
   protected:
-    void SetUp() override { g_pCurrentBuiltin = &kDrawThing; }
+    void SetUp() override { Code_Function_SetCurrent(&kDrawThing); }
     void TearDown() override
     {
-        g_pCurrentBuiltin = nullptr;
+        Code_Function_SetCurrent(nullptr);
         Nursery_Reset();
     }
 };
@@ -259,7 +256,7 @@ TEST_F(ArgumentGetters, ConversionsMessagesAndQuietResults)
     RValue noRecord = Kind(VALUE_STRING);
     EXPECT_STREQ(KQGetString(&noRecord, 0), "");
     // Without a current built-in the messages name "Unknown Function".
-    g_pCurrentBuiltin = nullptr;
+    Code_Function_SetCurrent(nullptr);
     EXPECT_EQ(ErrorOf([&] { KQGetBool(&text, 0); }),
               "Unknown Function argument 1 incorrect type (string) expecting a Boolean (KQGB)");
 }

@@ -76,11 +76,11 @@ class ArrayTest : public ::testing::Test
     void SetUp() override
     {
         Array_SetCopyOnWrite(true);
-        g_pArrayOwner = nullptr;
-        g_ArrayIndexError = {false, 0, 0, 0, -1};
+        Array_SetOwner(nullptr);
+        Array_ClearIndexError();
         g_calls = {};
     }
-    void TearDown() override { g_pArrayOwner = nullptr; }
+    void TearDown() override { Array_SetOwner(nullptr); }
 };
 
 using WriteOp = std::function<void(RValue& variable, const RValue& value, int32_t index)>;
@@ -163,9 +163,9 @@ TEST_F(ArrayTest, CopyOnWriteCopiesArraysOfAnotherOwner)
     for (const auto& [op, copies] : rows)
     {
         SCOPED_TRACE(op.name);
-        g_pArrayOwner = &frameA;
+        Array_SetOwner(&frameA);
         RValue original = ArrayOf({1});
-        g_pArrayOwner = &frameB;
+        Array_SetOwner(&frameB);
         RValue shared(original);
         ASSERT_EQ(original.pArray->refCount, 2);
         op.write(shared, Real(2), 0);
@@ -204,10 +204,10 @@ TEST_F(ArrayTest, ImmutableArraysAreNeverWritten)
             for (bool quiet : {false, true})
             {
                 SCOPED_TRACE(std::string(op.name) + (shared ? " shared" : " own") + (quiet ? " quiet" : ""));
-                g_pArrayOwner = &frameA;
+                Array_SetOwner(&frameA);
                 RValue original = ArrayOf({1});
                 original.pArray->flags |= QFLARRAY_IMMUTABLE;
-                if (shared) g_pArrayOwner = &frameB;
+                if (shared) Array_SetOwner(&frameB);
                 RValue variable(original);
                 std::string message;
                 {
@@ -288,7 +288,7 @@ TEST_F(ArrayTest, IndexErrorsAreRecordedForTheCaller)
     {
         SCOPED_TRACE(c.name);
         RValue array = ArrayOf({1, 2, 3});
-        g_ArrayIndexError = {false, 0, 0, 0, 0};
+        Array_ClearIndexError();
         EXPECT_FALSE(c.op(array));
         EXPECT_TRUE(g_ArrayIndexError.pending);
         EXPECT_EQ(g_ArrayIndexError.index, c.index);

@@ -68,7 +68,7 @@ CompiledFunctionEntry g_table[] = {
 constexpr int32_t kTableCount = sizeof(g_table) / sizeof(g_table[0]);
 
 // A data file image built in memory: CODE entries, their names and byte code.
-struct DataFile
+struct CodeChunkImage
 {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(16, 0xEE); // offset 0 is "no string"
     std::vector<uint8_t> offsets;
@@ -110,12 +110,8 @@ struct DataFile
     }
     void Install(bool newFormat)
     {
-        g_CodeLoad.hasCodeChunk = true;
-        g_CodeLoad.newFormat = newFormat;
-        g_CodeLoad.data = bytes.data();
-        g_CodeLoad.dataSize = bytes.size();
-        g_CodeLoad.entryOffsets = offsets.data();
-        g_CodeLoad.entryCount = static_cast<int32_t>(offsets.size() / 4);
+        Code_SetCodeChunk(bytes.data(), bytes.size(), newFormat, offsets.data(),
+                          static_cast<int32_t>(offsets.size() / 4));
     }
 };
 
@@ -124,7 +120,7 @@ class CodeTableTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_CodeLoad = CodeLoadState();
+        Code_ClearLoad();
         Code_SetRunning(true);
         g_call = {};
     }
@@ -135,10 +131,8 @@ class CodeTableTest : public ::testing::Test
     }
     void Compiled()
     {
-        g_CodeLoad.compiled = true;
-        g_CodeLoad.compiledTable = g_table;
-        g_CodeLoad.compiledCount = kTableCount;
-        g_CodeLoad.entryCount = kTableCount;
+        Code_SetCompiledTable(g_table, kTableCount);
+        Code_SetEntryCount(kTableCount);
     }
     QFLObject* m_self = reinterpret_cast<QFLObject*>(0x1000);
     QFLObject* m_other = reinterpret_cast<QFLObject*>(0x2000);
@@ -230,7 +224,7 @@ TEST_F(CodeTableTest, CompiledIndexOutsideTheTableIsNoCode)
 // from the entry offset (these bytes are no program, which it reports), an empty block nothing.
 TEST_F(CodeTableTest, ByteCodeEntriesAreReadAndRefusedToRun)
 {
-    DataFile file;
+    CodeChunkImage file;
     uint32_t name = file.PutString("gml_Script_jump");
     uint32_t first = file.AddNewEntry(name, 12, 3, 2u | (5u << 13), 8);
     file.AddNewEntry(name, 0, 0, 0, 0);
@@ -240,12 +234,10 @@ TEST_F(CodeTableTest, ByteCodeEntriesAreReadAndRefusedToRun)
     file.AddEntry(static_cast<uint32_t>(file.bytes.size()) - 6); // an entry cut by the end of the file
     file.Install(true);
     const char* texts[] = {"jump()", nullptr};
-    g_CodeLoad.sourceTexts = texts;
-    g_CodeLoad.sourceTextCount = 2;
+    Code_SetSourceTexts(texts, 2);
     uint8_t lineTable[4 + 16] = {2};
     const uint8_t* debugBlocks[] = {lineTable};
-    g_CodeLoad.debugBlocks = debugBlocks;
-    g_CodeLoad.debugBlockCount = 1;
+    Code_SetDebugBlocks(debugBlocks, 1);
 
     CCode code(0, 0);
     ASSERT_NE(code.m_pCode, nullptr);
@@ -305,7 +297,7 @@ TEST_F(CodeTableTest, ByteCodeEntriesAreReadAndRefusedToRun)
 // The older CODE format has its byte code right after the name and length, and no counts.
 TEST_F(CodeTableTest, OlderFormatEntries)
 {
-    DataFile file;
+    CodeChunkImage file;
     uint32_t name = file.PutString("gml_Object_o_Ball_Step_0");
     uint32_t at = file.Put32(name);
     file.Put32(8);
@@ -342,7 +334,7 @@ TEST_F(CodeTableTest, ConstantCodeYieldsItsValue)
 TEST_F(CodeTableTest, TableSlotsAndGrowth)
 {
     Compiled();
-    g_CodeLoad.entryCount = 2;
+    Code_SetEntryCount(2);
     const int32_t liveBefore = g_CodeListCount;
     struct Case
     {

@@ -43,13 +43,6 @@ const char* TestTimelineName(int32_t)
     return "tl_intro";
 }
 
-RValue NewNativeMethod(BuiltinFunction entry)
-{
-    RValue v;
-    QFLObject* m = RValue_NewMethodObject(&v);
-    static_cast<QFLMethod*>(m)->m_native = entry;
-    return v;
-}
 void ErrorText(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
 {
     RValue_SetString(result, "Error: oops");
@@ -60,8 +53,8 @@ class ErrorTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_pStackTrace = nullptr;
-        g_RunningEvent = RunningEvent{};
+        Error_ClearStackTrace();
+        Error_SetRunningEvent(RunningEvent{});
         ErrorNameHooks hooks;
         hooks.eventName = TestEventName;
         hooks.objectName = TestObjectName;
@@ -122,10 +115,7 @@ class ErrorTest : public ::testing::Test
 // A mistyped argument in o_Player's create event, two compiled functions and a built-in deep.
 TEST_F(ErrorTest, ReportNamesTheEventAndListsTheStackInnermostFirst)
 {
-    g_RunningEvent.type = 0;
-    g_RunningEvent.number = 0;
-    g_RunningEvent.action = 0;
-    g_RunningEvent.object = 3;
+    Error_SetRunningEvent(RunningEvent{.type = 0, .number = 0, .action = 0, .object = 3});
     host::LogCollector log;
     StackTraceScope a("qfl_Script_a", 12);
     StackTraceScope b("qfl_Script_b", 40);
@@ -234,7 +224,7 @@ TEST_F(ErrorTest, QuietModeOnlyMarks)
 // game loop is asked to end.
 TEST_F(ErrorTest, BeforeTheVariablesExistTheReportGoesToTheErrorBoxOnce)
 {
-    g_RunningEvent.object = 3;
+    Error_SetRunningEvent(RunningEvent{.object = 3});
     Code_Variable_Free();
     host::LogCollector log;
     EXPECT_EQ(ErrorOf([] { KQError("no game data %d", 1); }), ""); // returns, nothing thrown
@@ -535,7 +525,7 @@ TEST_F(ErrorTest, UncaughtReportText)
 {
     StackTraceScope a("qfl_Script_a", 12);
     StackTraceScope b("qfl_Script_b", 40);
-    g_RunningEvent.object = 3;
+    Error_SetRunningEvent(RunningEvent{.object = 3});
     RValue e = ThrownStruct([] { KQError("boom"); });
     EXPECT_EQ(Script_UncaughtReportText(&e),
               kSeparator + "ERROR in action number 1\nof Create Event for object o_Player:\nboom\n" +

@@ -18,11 +18,10 @@
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "ObjectCleanup.h"
+#include "EngineReset.h"
 
 namespace
 {
-constexpr int32_t kRefScript = 0x1000005;
-constexpr int32_t kRefDsMap = 0x2000002;
 
 void Nothing(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}
 void Other(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}
@@ -35,19 +34,8 @@ void FortyTwo(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
 class Functions : public ::testing::Test
 {
   protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override
-    {
-        Reset();
-        Nursery_Reset();
-    }
-    static void Reset()
-    {
-        Code_Function_Free();
-        Script_Free();
-        Extension_ClearFunctions();
-        MethodCache_Clear();
-    }
+    void TearDown() override { Nursery_Reset(); }
+    EngineReset m_reset;
 };
 } // namespace
 
@@ -296,7 +284,7 @@ TEST_F(Functions, GetMethodMakesTheSharedUnboundMethodOfAFunctionIndex)
     }
 
     const BuiltinFunctionEntry caller{"array_sort", nullptr, 2};
-    g_pCurrentBuiltin = &caller;
+    Code_Function_SetCurrent(&caller);
     // A function index: a native function object for that built-in, cached and a root.
     RValue args[2] = {RValue::MakeReal(5), RValue::MakeReal(1)};
     RValue* method = KQGetMethod(args, 1, nullptr, nullptr);
@@ -357,5 +345,5 @@ TEST_F(Functions, GetMethodMakesTheSharedUnboundMethodOfAFunctionIndex)
     EXPECT_EQ(ErrorOf([&] { F_Method(&none, nullptr, nullptr, 2, nobody); }),
               "Unable to find instance for id 3");
     EXPECT_EQ(none.kind, VALUE_UNDEFINED);
-    g_pCurrentBuiltin = nullptr;
+    Code_Function_SetCurrent(nullptr);
 }

@@ -36,14 +36,6 @@ QFLObject* NewStruct()
     return o;
 }
 
-RValue NewNativeMethod(BuiltinFunction entry)
-{
-    RValue v;
-    QFLObject* m = RValue_NewMethodObject(&v);
-    static_cast<QFLMethod*>(m)->m_native = entry;
-    return v;
-}
-
 void SetUndefined(QFLObject* o, const char* name)
 {
     RValue undefined;
@@ -79,7 +71,7 @@ bool Alive(WeakRef* weak)
 
 int32_t Pass(int32_t level, int32_t flags = GC_COLLECT_FINISH)
 {
-    return GC_Collect(level, g_GCState.passCounter++, flags);
+    return GC_CollectNext(level, flags);
 }
 
 // Every test starts from a clean collector: nothing left over from earlier tests, records reset.
@@ -94,48 +86,38 @@ class GCPass : public ::testing::Test
     }
     static void Clean()
     {
-        GCState& st = g_GCState;
         GC_SetEnabled(true);
-        st.automatic = true;
-        st.requested = false;
-        st.droppedRule = true;
-        st.disposeOnFree = true;
-        st.markBudget = 100;
-        st.passState = 0;
+        GC_Clear();
         Pass(4);
         Pass(4); // what dispose calls postponed
-        GC_Reset();
-        st.allocationEstimate = 0.0f;
-        st.previousCount = -1;
-        st.disposeSlot = -1;
-        g_GCDroppedMark = -1;
+        GC_Clear();
     }
 };
 
-int g_calls = 0;
+int g_disposeCalls = 0;
 QFLObject* g_keeper = nullptr;
 
 void CountCall(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
 {
-    ++g_calls;
+    ++g_disposeCalls;
 }
 
 // At its first call, stores its self in the keeper: the dying struct becomes reachable again.
 void Resurrect(RValue*, QFLObject* self, QFLObject*, int32_t, RValue*)
 {
-    if (++g_calls == 1) g_keeper->SetMemberObject("back", self, 7);
+    if (++g_disposeCalls == 1) g_keeper->SetMemberObject("back", self, 7);
 }
 
 // At its first call, stores the other one of a pair in the keeper.
 QFLObject* g_pair[2] = {nullptr, nullptr};
 void ResurrectOther(RValue*, QFLObject* self, QFLObject*, int32_t, RValue*)
 {
-    if (++g_calls == 1) g_keeper->SetMemberObject("back", self == g_pair[0] ? g_pair[1] : g_pair[0], 7);
+    if (++g_disposeCalls == 1) g_keeper->SetMemberObject("back", self == g_pair[0] ? g_pair[1] : g_pair[0], 7);
 }
 
 void FailCall(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
 {
-    ++g_calls;
+    ++g_disposeCalls;
     KQError("dispose failed");
 }
 } // namespace
@@ -205,9 +187,9 @@ TEST_F(GCPass, GenerationsAndRememberedSets)
 {
     Roots roots;
     QFLObject* keeper = roots.Keep(NewStruct());
-    g_GCState.currentLevel = 3;
+    GC_SetGeneration(3);
     QFLObject* old = NewStruct();
-    g_GCState.currentLevel = 0;
+    GC_SetGeneration(0);
     QFLObject* young = NewStruct();
     ASSERT_EQ(old->m_generation, 3);
     ASSERT_EQ(young->m_generation, 0);
@@ -230,9 +212,9 @@ TEST_F(GCPass, GenerationsAndRememberedSets)
 
     // Promotion takes the remembered objects up with their generation: after a pass at level 3 the
     // container (1 -> 2) still finds the object it refers to (0 -> 1) in a pass at level 1.
-    g_GCState.currentLevel = 1;
+    GC_SetGeneration(1);
     QFLObject* container = NewStruct();
-    g_GCState.currentLevel = 0;
+    GC_SetGeneration(0);
     QFLObject* object = NewStruct();
     keeper->SetMemberObject("container", container, 7);
     container->SetMemberObject("object", object, 7);
@@ -317,7 +299,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        g_calls = 0;
+        g_disposeCalls = 0;
         RValue method = NewNativeMethod(c.method);
         QFLObject* dying = NewStruct();
         QFLObject* child = NewStruct();
@@ -331,7 +313,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
         WeakRef* watchChild = roots.Watch(child);
 
         Pass(0);
-        EXPECT_EQ(g_calls, 1);
+        EXPECT_EQ(g_disposeCalls, 1);
         EXPECT_EQ(Alive(watch), c.survivesFirstPass);
         EXPECT_EQ(Alive(watchChild), c.survivesFirstPass);
         if (c.atDisposeSlot)
@@ -339,10 +321,10 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
             EXPECT_EQ(g_GCState.passState, 2);
             EXPECT_EQ(g_GCState.rangeEnd - g_GCState.rangeStart, 0);
         }
-        g_GCState.passState = 0;
+        GC_EndPass();
         Pass(0);
         EXPECT_EQ(Alive(watch), c.survivesSecondPass);
-        EXPECT_EQ(g_calls, 1);
+        EXPECT_EQ(g_disposeCalls, 1);
         if (c.survivesSecondPass)
         {
             EXPECT_EQ(TextOf(*child->FindMember("name")), "child");
@@ -350,9 +332,9 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
         // Dead again: disposed again, then freed.
         SetUndefined(g_keeper, "back");
         Pass(0);
-        g_GCState.passState = 0;
+        GC_EndPass();
         Pass(0);
-        EXPECT_EQ(g_calls, c.survivesSecondPass ? 2 : 1);
+        EXPECT_EQ(g_disposeCalls, c.survivesSecondPass ? 2 : 1);
         EXPECT_FALSE(Alive(watch));
         EXPECT_FALSE(Alive(watchChild));
     }
@@ -361,7 +343,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
     for (bool atDisposeSlot : {true, false})
     {
         SCOPED_TRACE(atDisposeSlot ? "@@Dispose@@ pair" : "dispose member pair");
-        g_calls = 0;
+        g_disposeCalls = 0;
         RValue method = NewNativeMethod(ResurrectOther);
         WeakRef* watches[2];
         for (int i = 0; i < 2; ++i)
@@ -374,20 +356,20 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
             watches[i] = roots.Watch(g_pair[i]);
         }
         Pass(0);
-        g_GCState.passState = 0;
+        GC_EndPass();
         Pass(0);
-        EXPECT_EQ(g_calls, 1);
+        EXPECT_EQ(g_disposeCalls, 1);
         EXPECT_NE(Alive(watches[0]), Alive(watches[1]));
         SetUndefined(g_keeper, "back");
         Pass(0);
-        g_GCState.passState = 0;
+        GC_EndPass();
         Pass(0);
-        EXPECT_EQ(g_calls, 2);
+        EXPECT_EQ(g_disposeCalls, 2);
         EXPECT_FALSE(Alive(watches[0]) || Alive(watches[1]));
     }
 
     // A failing dispose is reported once the pass has finished its work.
-    g_calls = 0;
+    g_disposeCalls = 0;
     RValue failing = NewNativeMethod(FailCall);
     QFLObject* first = NewStruct();
     QFLObject* second = NewStruct();
@@ -396,7 +378,7 @@ TEST_F(GCPass, DisposeCallsBeforeObjectsDie)
     WeakRef* watchFirst = roots.Watch(first);
     WeakRef* watchSecond = roots.Watch(second);
     EXPECT_EQ(ErrorOf([] { Pass(0); }), "dispose failed");
-    EXPECT_EQ(g_calls, 2);
+    EXPECT_EQ(g_disposeCalls, 2);
     EXPECT_EQ(g_GCState.passState, 0);
     EXPECT_FALSE(Alive(watchFirst));
     EXPECT_FALSE(Alive(watchSecond));
@@ -430,20 +412,20 @@ TEST_F(GCPass, EnabledAutomaticAndRequested)
         SCOPED_TRACE(c.what);
         Roots roots;
         WeakRef* watch = roots.Watch(NewStruct());
-        GCState& st = g_GCState;
-        st.markBudget = 1'000'000'000;
+        GC_Clear();
+        GC_SetMarkBudget(1'000'000'000);
+        const GCState& st = g_GCState;
         const int32_t steps = st.stepCount;
-        st.collectedThisFrame = false;
         GC_SetEnabled(c.enabled);
-        st.automatic = c.automatic;
-        g_CommandLine.headless = c.headless;
+        GC_SetAutomatic(c.automatic);
+        if (c.headless) CommandLine_ParseTokens({"-headless"});
         if (c.request) GC_RequestCollection();
         if (c.level == -2)
             GC_CollectFull();
         else
             GC_Step(c.level);
         GC_SetEnabled(true);
-        g_CommandLine.headless = false;
+        CommandLine_Clear();
         EXPECT_EQ(!Alive(watch), c.collects);
         EXPECT_EQ(st.stepCount - steps, c.collects ? 1 : 0);
         EXPECT_EQ(st.collectedThisFrame, c.collects);
@@ -453,8 +435,7 @@ TEST_F(GCPass, EnabledAutomaticAndRequested)
         {
             EXPECT_EQ(st.lastLevel, 3);
         }
-        st.requested = false;
-        st.automatic = true;
+        GC_SetAutomatic(true);
     }
 }
 
@@ -496,13 +477,13 @@ TEST_F(GCPass, StepsStayWithinTheirBudget)
         keeper->SetMemberObject(("o" + std::to_string(i)).c_str(), objects.back(), 7);
     }
     WeakRef* watch = roots.Watch(objects.back());
-    GCState& st = g_GCState;
+    const GCState& st = g_GCState;
     constexpr int64_t kOverrun = 32 * 5; // at most one clock-check interval past the budget
     for (int64_t budget : {100, 1000})
     {
         SCOPED_TRACE("budget " + std::to_string(budget));
-        st.markBudget = budget;
-        st.allocationEstimate = 0.0f;
+        GC_SetMarkBudget(budget);
+        GC_ResetAllocationEstimate();
         GC_Step(-1);
         ASSERT_EQ(st.passState, 1);
         const uint32_t epoch = st.epoch;
@@ -525,7 +506,7 @@ TEST_F(GCPass, StepsStayWithinTheirBudget)
         EXPECT_GE(g_GCGenerations[level].passTime, 1000 * 5);
     }
     // An explicit level runs to completion in one step whatever the budget.
-    st.markBudget = 100;
+    GC_SetMarkBudget(100);
     GC_Step(0);
     EXPECT_EQ(st.passState, 0);
     EXPECT_TRUE(Alive(watch));
@@ -618,11 +599,12 @@ TEST(GCThreadPacing, DeadlineAndPause)
 // prototypes, which then go like any other object.
 TEST_F(GCPass, ResetAndShutdown)
 {
+    Code_Variable_FindOrAdd("@@Dispose@@"); // the passes learn its slot
     Roots roots;
     QFLObject* keeper = roots.Keep(NewStruct());
-    g_GCState.currentLevel = 3;
+    GC_SetGeneration(3);
     QFLObject* old = NewStruct();
-    g_GCState.currentLevel = 0;
+    GC_SetGeneration(0);
     QFLObject* young = NewStruct();
     keeper->SetMemberObject("old", old, 7);
     old->SetMemberObject("young", young, 7);
@@ -642,10 +624,9 @@ TEST_F(GCPass, ResetAndShutdown)
 
     QFLObject* global = NewStruct();
     GC_AddRoot(global);
-    g_pGlobal = global;
+    JS_SetGlobal(global);
     QFLObject* structPrototype = Struct_GetPrototype();
     WeakRef* watchGlobal = roots.Watch(global);
-    g_GCState.disposeSlot = 5;
     GC_Shutdown();
     EXPECT_EQ(g_pGlobal, nullptr);
     EXPECT_EQ(g_pObjectPrototype, nullptr);

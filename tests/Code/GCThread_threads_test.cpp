@@ -98,10 +98,9 @@ class GCThread : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(GC_StartThread());
-        GCState& st = g_GCState;
-        st.threadedFree = st.threadedFreeRequested = true;
-        st.automatic = true;
-        st.markBudget = 1'000'000'000; // automatic passes finish in one step, and are not forced
+        GC_SetThreadedFree(true);
+        GC_SetAutomatic(true);
+        GC_SetMarkBudget(1'000'000'000); // automatic passes finish in one step, and are not forced
         GC_CollectFull();
         GC_Reset();
     }
@@ -198,7 +197,7 @@ TEST_F(GCThread, WhenTheThreadIsNotUsed)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        g_GCState.threadedFreeRequested = c.requested;
+        GC_SetThreadedFree(c.requested);
         GC_Step(4); // the setting takes effect at the end of a pass
         if (c.stopThread) GC_StopThread();
         EXPECT_EQ(GC_ThreadRunning(), !c.stopThread);
@@ -209,7 +208,7 @@ TEST_F(GCThread, WhenTheThreadIsNotUsed)
         for (WeakRef* w : watches)
             EXPECT_FALSE(Alive(w));
         Unroot(watches);
-        g_GCState.threadedFree = g_GCState.threadedFreeRequested = true;
+        GC_SetThreadedFree(true);
         ASSERT_TRUE(GC_StartThread());
     }
 }

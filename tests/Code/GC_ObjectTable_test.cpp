@@ -35,11 +35,10 @@ TEST(ObjectTable, RegistrationGrowsAndAvoidsTheCollectedRange)
         GCObjectTable_Init(&table, c.capacity);
         for (int i = 0; i < c.registered; ++i)
             EXPECT_EQ(GC_RegisterObject(&table, fake(i)), i);
-        g_GCState.rangeStart = c.rangeStart;
-        g_GCState.rangeEnd = c.rangeEnd;
+        GC_SetCollectedRange(c.rangeStart, c.rangeEnd);
         EXPECT_EQ(GC_RegisterObject(&table, fake(199)), c.expectedIndex);
         EXPECT_EQ(table.capacity, c.expectedCapacity);
-        g_GCState.rangeStart = g_GCState.rangeEnd = 0;
+        GC_SetCollectedRange(0, 0);
         // A returned index is handed out again first.
         GC_ReleaseIndex(&table, c.expectedIndex);
         EXPECT_EQ(table.slots[c.expectedIndex], nullptr);

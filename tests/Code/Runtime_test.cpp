@@ -57,12 +57,12 @@ class Runtime : public ::testing::Test
             if (i == 0) record->m_flags = static_cast<int32_t>(0x80000000u);
             Script_Add(record);
         }
-        g_PendingNewCount = 0;
+        Code_ClearPendingNew();
     }
     void TearDown() override
     {
         Script_Free();
-        g_PendingNewCount = 0;
+        Code_ClearPendingNew();
         Error_ClearMarked();
     }
 };

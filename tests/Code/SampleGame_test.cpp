@@ -95,7 +95,7 @@ bool BeginPass()
     CompiledGame_LinkGlobals();
     if (g_pGlobal == nullptr)
     {
-        g_pGlobal = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        JS_SetGlobal(QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
         GC_AddRoot(g_pGlobal);
     }
     return true;
@@ -317,8 +317,7 @@ TEST_F(SampleGame, ScriptPerformRunsScriptsWithTheGivenBlockAndMissingArgumentsA
     ASSERT_TRUE(LoadSample());
     QFLObject* self = NewStruct("caller");
     RValue previous[1];
-    g_pVMArguments = previous;
-    g_VMArgumentCount = 1;
+    VM_SetArguments(previous, 1);
 
     // Fewer arguments than the script reads: amount is undefined, so 1 is added to score.
     RValue args[2] = {qfl::Text("boom"), qfl::Real(5)};
@@ -341,8 +340,7 @@ TEST_F(SampleGame, ScriptPerformRunsScriptsWithTheGivenBlockAndMissingArgumentsA
         EXPECT_FALSE(Script_Perform(id, self, self, 2, &result, args)) << id;
         EXPECT_EQ(g_pVMArguments, previous) << id;
     }
-    g_pVMArguments = nullptr;
-    g_VMArgumentCount = 0;
+    VM_SetArguments(nullptr, 0);
 }
 
 TEST_F(SampleGame, ConstructorsShareOneStaticStructAndMethodValuesCallWithTheRightSelfAndOther)
@@ -628,8 +626,7 @@ TEST_F(SampleGame, ScriptPerformRunsABuiltinByIdWithExactlyTheGivenBlock)
     ASSERT_TRUE(Load(game));
     QFLObject* self = NewStruct("caller");
     RValue previous[1];
-    g_pVMArguments = previous;
-    g_VMArgumentCount = 1;
+    VM_SetArguments(previous, 1);
     RValue args[2] = {qfl::Text("boom"), qfl::Real(5)};
     RValue result = qfl::Real(-1);
     for (int32_t id : {100002, Code_Function_Count()})
@@ -664,8 +661,7 @@ TEST_F(SampleGame, ScriptPerformRunsABuiltinByIdWithExactlyTheGivenBlock)
     EXPECT_EQ(TextOf(result), "42");
     EXPECT_EQ(g_pStackTrace, nullptr);
     EXPECT_EQ(g_pVMArguments, previous);
-    g_pVMArguments = nullptr;
-    g_VMArgumentCount = 0;
+    VM_SetArguments(nullptr, 0);
 }
 
 TEST_F(SampleGame, KQCallBuiltinPassesBitCopiesAndPadsToTheRegisteredCount)

@@ -50,11 +50,12 @@ void StepFromHere(int32_t mode)
     int32_t depth = 0;
     for (const VMState* t = s; t != nullptr; t = t->outer)
         depth += t->depth + 1;
-    g_DebugStepState.mode = mode;
-    g_DebugStepState.source = s->source;
-    g_DebugStepState.line =
-        VM_GetLineInfo(VM_FindLineEntry(s->lineInfo, s->currentInstruction), s->source, nullptr);
-    g_DebugStepState.depth = depth;
+    DebugStepState step = g_DebugStepState;
+    step.mode = mode;
+    step.source = s->source;
+    step.line = VM_GetLineInfo(VM_FindLineEntry(s->lineInfo, s->currentInstruction), s->source, nullptr);
+    step.depth = depth;
+    Debug_SetStepState(step);
 }
 
 const char kSourceA[] = "a1\na2\na3\n";
@@ -73,8 +74,8 @@ class VMDebug : public ByteCodeGame
         VM_Init();
         Stops().clear();
         AtFirstStop() = nullptr;
-        g_DebugStepState = DebugStepState{};
-        g_DebugServer = &g_server;
+        Debug_SetStepState(DebugStepState{});
+        Debug_SetServer(&g_server);
         Debug_SetPauseLoopHook(RecordStop);
         Profiler::SetPaused(false);
     }
@@ -82,9 +83,9 @@ class VMDebug : public ByteCodeGame
     {
         VM_RemoveBreakpoints();
         VM_ClearBreakpoints();
-        g_DebugServer = nullptr;
+        Debug_SetServer(nullptr);
         Debug_SetPauseLoopHook(nullptr);
-        g_DebugStepState = DebugStepState{};
+        Debug_SetStepState(DebugStepState{});
         ByteCodeGame::TearDown();
     }
     VMBuffer* Buffer(const char* script)
@@ -216,7 +217,9 @@ TEST_F(VMDebug, SteppingAndPauseRequests)
     // A pause request breaks before the next instruction, once.
     Stops().clear();
     AtFirstStop() = nullptr;
-    g_DebugStepState.pauseRequest = 1;
+    DebugStepState pause = g_DebugStepState;
+    pause.pauseRequest = 1;
+    Debug_SetStepState(pause);
     Run("a");
     ASSERT_EQ(Stops().size(), 1u);
     EXPECT_EQ(Stops()[0].offset, 0);

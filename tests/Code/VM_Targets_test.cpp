@@ -2,6 +2,8 @@
 // of callable values and `with` blocks.
 #include <gtest/gtest.h>
 
+#include "ScriptTest.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,19 +25,6 @@ using bytecodegame::TestCalls;
 
 namespace
 {
-RValue String(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
-RValue ObjectValue(QFLObject* o)
-{
-    RValue v;
-    v.pObj = o;
-    v.kind = VALUE_OBJECT;
-    return v;
-}
 int32_t Slot(const char* name)
 {
     return Code_Variable_FindOrAdd(name);
@@ -225,11 +214,11 @@ TEST_F(VMTargets, BadReferencesDeletesAndReadOnlyBuiltIns)
     ASSERT_TRUE(Load(game));
     MakeRoom();
     TestArgs() = {Struct(5), RValue(), RValue(), RValue::MakeUnset()};
-    g_IgnoreBadRefs = true;
+    VM_SetIgnoreBadRefs(true);
     RValue r;
     EXPECT_EQ(ErrorOfRun("member_of_undefined", &r), "");
     EXPECT_EQ(r.kind & KIND_MASK, VALUE_UNDEFINED);
-    g_IgnoreBadRefs = false;
+    VM_SetIgnoreBadRefs(false);
 
     EXPECT_EQ(ErrorOfRun("delete_member"), "");
     EXPECT_FALSE(TestArgs()[0].pObj->HasMember("hp"));
@@ -456,11 +445,11 @@ TEST_F(VMCalls, CallableValues)
     // Unset and other non-methods: the errors, and one value left in place of the call.
     TestArgs() = {RValue::MakeUnset(), RValue::MakeReal(-1)};
     EXPECT_NE(ErrorOfRun("value").find("Invalid callv target"), std::string::npos);
-    TestArgs() = {String("no"), RValue::MakeReal(-1)};
+    TestArgs() = {Str("no"), RValue::MakeReal(-1)};
     EXPECT_EQ(ErrorOfRun("value"), "Invalid callv target #2");
-    g_IgnoreBadRefs = true;
+    VM_SetIgnoreBadRefs(true);
     EXPECT_EQ(Run("balanced").val, 5);
-    g_IgnoreBadRefs = false;
+    VM_SetIgnoreBadRefs(false);
 
     // Self and other of byte-code bodies: bound or not, the kind of self value, the option bit.
     struct SelfCase

@@ -3,6 +3,8 @@
 // comparison and conversion, and the entry points that reach the machine.
 #include <gtest/gtest.h>
 
+#include "ScriptTest.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -54,12 +56,6 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words)
     return bytes;
 }
 
-RValue String(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
 
 std::string Collapse(const std::string& s)
 {
@@ -336,9 +332,9 @@ TEST_F(VMLoop, TraceSwitchPrintsEveryEntry)
 {
     ASSERT_TRUE(LoadScript("traced", "push.i.e 1\nconv.i.v\nret.v\n"));
     host::LogCollector log;
-    g_VMScriptTrace = true;
+    VM_SetScriptTrace(true);
     Run("traced");
-    g_VMScriptTrace = false;
+    VM_SetScriptTrace(false);
     EXPECT_TRUE(log.Contains("script = qfl_Script_traced")) << log.Text();
 }
 
@@ -542,7 +538,7 @@ TEST_F(VMMath, OperationsOverOperandKinds)
         {"i+d raw", I(2), D("0.5"), "add", ".d", Real(2.5), nullptr},
         {"l+i raw", L(1LL << 40), I(1), "add", ".l", Long((1LL << 40) + 1), nullptr},
         {"wrap", I(2147483647), I(1), "add", ".i", Int(-2147483647 - 1), nullptr},
-        {"s+s", S("ab"), S("cd"), "add", ".s", String("abcd"), nullptr},
+        {"s+s", S("ab"), S("cd"), "add", ".s", Str("abcd"), nullptr},
         {"\"3\"+4", S("3"), I(4), "add", ".s", RValue(), "DoAdd :: Execution Error"},
         {"4+\"3\"", I(4), S("3"), "add", ".i", Int(7), nullptr},
         {"4.5+\"2.9\"", D("4.5"), S("2.9"), "add", ".d", Real(6.5), nullptr},
@@ -554,7 +550,7 @@ TEST_F(VMMath, OperationsOverOperandKinds)
         {"sub undefined", V(4), D("1.0"), "sub", ".v", RValue(), "DoSub :2: undefined value"},
         {"sub string", D("5.0"), S("2"), "sub", ".d", Real(3), nullptr},
         {"sub bad string", D("5.0"), S("x"), "sub", ".d", RValue(), "unable to convert string \"x\" to float"},
-        {"3 x \"ab\"", I(3), S("ab"), "mul", ".s", String("ababab"), nullptr},
+        {"3 x \"ab\"", I(3), S("ab"), "mul", ".s", Str("ababab"), nullptr},
         {"\"ab\" x 3", S("ab"), I(3), "mul", ".s", RValue(), "DoMul :: Execution Error"},
         {"mul array", V(5), I(3), "mul", ".v", RValue(), "illegal array use"},
         {"mul undefined", I(3), V(4), "mul", ".v", RValue(), "undefined value"},
@@ -663,19 +659,19 @@ TEST_F(VMMath, Conversions)
         RValue expected;
         const char* error;
     };
-    TestArgs() = {RValue(), String("true"), RValue::MakeUnset()};
+    TestArgs() = {RValue(), Str("true"), RValue::MakeUnset()};
     const Case cases[] = {
         {"int32 5 to variable", "push.i 5\nconv.i.v\nret.v\n", Real(5), nullptr},
         {"int32 -1 to bool", "push.i -1\nconv.i.b\nret.b\n", Bool(false), nullptr},
         {"int32 2 to bool", "push.i 2\nconv.i.b\nret.b\n", Bool(true), nullptr},
         {"double 0.5 to bool", "push.d 0.5\nconv.d.b\nret.b\n", Bool(false), nullptr},
         {"double to int saturates", "push.d 1e30\nconv.d.i\nret.i\n", Int(INT32_MAX), nullptr},
-        {"double to text", "push.d 2.5\nconv.d.s\nret.s\n", String("2.5"), nullptr},
+        {"double to text", "push.d 2.5\nconv.d.s\nret.s\n", Str("2.5"), nullptr},
         {"int64 to variable", "push.l 7\nconv.l.v\nret.v\n", Long(7), nullptr},
-        {"bool to text", "push.b true\nconv.b.s\nret.s\n", String("true"), nullptr},
+        {"bool to text", "push.b true\nconv.b.s\nret.s\n", Str("true"), nullptr},
         {"string to real", "push.s \"12.5\"\nconv.s.d\nret.d\n", Real(12.5), nullptr},
-        {"string to variable", "push.s \"x\"\nconv.s.v\nret.v\n", String("x"), nullptr},
-        {"variable string to s", "push.i.e 1\nconv.i.v\ncall.i test_arg #1\nconv.v.s\nret.s\n", String("true"),
+        {"string to variable", "push.s \"x\"\nconv.s.v\nret.v\n", Str("x"), nullptr},
+        {"variable string to s", "push.i.e 1\nconv.i.v\ncall.i test_arg #1\nconv.v.s\nret.s\n", Str("true"),
          nullptr},
         {"undefined to bool", "push.i.e 0\nconv.i.v\ncall.i test_arg #1\nconv.v.b\nret.b\n", Bool(false), nullptr},
         {"undefined to real", "push.i.e 0\nconv.i.v\ncall.i test_arg #1\nconv.v.d\nret.d\n", RValue(),

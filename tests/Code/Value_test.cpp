@@ -82,92 +82,85 @@ TEST(ValueOperators, InPlaceArithmeticByKind)
     struct Case
     {
         const char* what;
-        std::function<RValue()> left;
+        RValue left;
         Op op;
-        std::function<RValue()> right;
-        std::function<RValue()> expected; // null when an error is expected
+        RValue right;
+        RValue expected; // unset when an error is expected
         const char* error;
     };
     const Case cases[] = {
-        {"int32 max += 1 wraps", [] { return I32(INT32_MAX); }, add, [] { return I32(1); },
-         [] { return I32(INT32_MIN); }, ""},
-        {"int32 += int64", [] { return I32(5); }, add, [] { return I64(1); }, [] { return I64(6); }, ""},
-        {"int32 += real", [] { return I32(5); }, add, [] { return Real(0.5); }, [] { return Real(5.5); }, ""},
-        {"int32 += bool stays int32", [] { return I32(5); }, add, [] { return gs_constTrue; },
-         [] { return I32(6); }, ""},
-        {"bool += 1", [] { return gs_constTrue; }, addInt, [] { return I32(1); }, [] { return Real(2.0); },
-         ""},
-        {"bool += real", [] { return gs_constTrue; }, add, [] { return Real(1); }, [] { return Real(2.0); },
-         ""},
-        {"int64 += real", [] { return I64(2); }, add, [] { return Real(0.25); }, [] { return Real(2.25); },
-         ""},
-        {"int64 max += int32 wraps", [] { return I64(INT64_MAX); }, add, [] { return I32(1); },
-         [] { return I64(INT64_MIN); }, ""},
-        {"int32 += double", [] { return I32(1); }, addDouble, [] { return Real(0.5); },
-         [] { return Real(1.5); }, ""},
-        {"string + string", [] { return Str("a"); }, add, [] { return Str("b"); }, [] { return Str("ab"); },
-         ""},
-        {"string += number", [] { return Str("a"); }, add, [] { return Real(1); }, nullptr,
-         "unable to add a number to string"},
-        {"string += int", [] { return Str("a"); }, addInt, [] { return I32(1); }, nullptr,
-         "unable to add a number to string"},
-        {"undefined += 1", [] { return RValue(); }, add, [] { return Real(1); }, nullptr,
+        {"int32 max += 1 wraps", I32(INT32_MAX), add, I32(1), I32(INT32_MIN), ""},
+        {"int32 += int64", I32(5), add, I64(1), I64(6), ""},
+        {"int32 += real", I32(5), add, Real(0.5), Real(5.5), ""},
+        {"int32 += bool stays int32", I32(5), add, gs_constTrue, I32(6), ""},
+        {"bool += 1", gs_constTrue, addInt, I32(1), Real(2.0), ""},
+        {"bool += real", gs_constTrue, add, Real(1), Real(2.0), ""},
+        {"int64 += real", I64(2), add, Real(0.25), Real(2.25), ""},
+        {"int64 max += int32 wraps", I64(INT64_MAX), add, I32(1), I64(INT64_MIN), ""},
+        {"int32 += double", I32(1), addDouble, Real(0.5), Real(1.5), ""},
+        {"string + string", Str("a"), add, Str("b"), Str("ab"), ""},
+        {"string += number", Str("a"), add, Real(1), {}, "unable to add a number to string"},
+        {"string += int", Str("a"), addInt, I32(1), {}, "unable to add a number to string"},
+        {"undefined += 1",
+         RValue(),
+         add,
+         Real(1),
+         {},
          "invalid type for += lhs=undefined (type=5), rhs=1 (type=0)"},
-        {"string - number", [] { return Str("3"); }, sub, [] { return Real(1); }, [] { return Real(2); }, ""},
-        {"int32 - int64", [] { return I32(1); }, sub, [] { return I64(3); }, [] { return I64(-2); }, ""},
-        {"number * string repeats", [] { return Real(3); }, mul, [] { return Str("ab"); },
-         [] { return Str("ababab"); }, ""},
-        {"0 * string is empty", [] { return I32(0); }, mul, [] { return Str("ab"); }, [] { return Str(""); },
-         ""},
-        {"string * number", [] { return Str("ab"); }, mul, [] { return Real(3); }, nullptr,
+        {"string - number", Str("3"), sub, Real(1), Real(2), ""},
+        {"int32 - int64", I32(1), sub, I64(3), I64(-2), ""},
+        {"number * string repeats", Real(3), mul, Str("ab"), Str("ababab"), ""},
+        {"0 * string is empty", I32(0), mul, Str("ab"), Str(""), ""},
+        {"string * number",
+         Str("ab"),
+         mul,
+         Real(3),
+         {},
          "invalid type for *= lhs=ab (type=1), rhs=3 (type=0)"},
-        {"int32 * int32 wraps", [] { return I32(0x10000); }, mul, [] { return I32(0x10000); },
-         [] { return I32(0); }, ""},
-        {"int32 * real", [] { return I32(3); }, mul, [] { return Real(0.5); }, [] { return Real(1.5); }, ""},
-        {"7 / 2", [] { return I32(7); }, div, [] { return I32(2); }, [] { return I32(3); }, ""},
-        {"-7 / 2", [] { return I32(-7); }, div, [] { return I32(2); }, [] { return I32(-3); }, ""},
-        {"int32 min / -1", [] { return I32(INT32_MIN); }, div, [] { return I32(-1); },
-         [] { return I32(INT32_MIN); }, ""},
-        {"7 / 0", [] { return I32(7); }, div, [] { return I32(0); }, nullptr, "divide by zero"},
-        {"int64 / int32 0", [] { return I64(7); }, div, [] { return I32(0); }, nullptr, "divide by zero"},
-        {"int32 / real", [] { return I32(7); }, div, [] { return Real(2); }, [] { return Real(3.5); }, ""},
-        {"real / 0.0 is infinite", [] { return Real(1); }, div, [] { return Real(0); },
-         [] { return Real(INFINITY); }, ""},
-        {"int64 / ptr", [] { return I64(7); }, div, [] { return RValue::MakePtr(nullptr); }, nullptr,
-         "invalid type for /="},
-        {"7 % 0 silently", [] { return I32(7); }, mod, [] { return I32(0); }, [] { return I32(7); }, ""},
-        {"-7 % 2", [] { return I32(-7); }, mod, [] { return I32(2); }, [] { return I32(-1); }, ""},
-        {"int32 min % -1", [] { return I32(INT32_MIN); }, mod, [] { return I32(-1); }, [] { return I32(0); },
-         ""},
-        {"int64 % int32", [] { return I64(6); }, mod, [] { return I32(4); }, [] { return I64(2); }, ""},
-        {"7.0 % 0", [] { return Real(7); }, mod, [] { return Real(0); }, nullptr, "unable to mod by 0"},
-        {"int32 % real 0", [] { return I32(7); }, mod, [] { return Real(0); }, nullptr, "unable to mod by 0"},
-        {"7.5 % 2", [] { return Real(7.5); }, mod, [] { return I32(2); }, [] { return Real(1.5); }, ""},
-        {"6.7 |= 1", [] { return Real(6.7); }, orInt, [] { return I32(1); }, [] { return Real(7.0); }, ""},
-        {"int64 |= -1", [] { return I64(4); }, orInt, [] { return I32(-1); }, [] { return I64(-1); }, ""},
-        {"++ string", [] { return Str("4"); }, inc, [] { return RValue(); }, [] { return Real(5); }, ""},
-        {"-- int32 min wraps", [] { return I32(INT32_MIN); }, dec, [] { return RValue(); },
-         [] { return I32(INT32_MAX); }, ""},
-        {"++ undefined", [] { return RValue(); }, inc, [] { return RValue(); }, nullptr,
+        {"int32 * int32 wraps", I32(0x10000), mul, I32(0x10000), I32(0), ""},
+        {"int32 * real", I32(3), mul, Real(0.5), Real(1.5), ""},
+        {"7 / 2", I32(7), div, I32(2), I32(3), ""},
+        {"-7 / 2", I32(-7), div, I32(2), I32(-3), ""},
+        {"int32 min / -1", I32(INT32_MIN), div, I32(-1), I32(INT32_MIN), ""},
+        {"7 / 0", I32(7), div, I32(0), {}, "divide by zero"},
+        {"int64 / int32 0", I64(7), div, I32(0), {}, "divide by zero"},
+        {"int32 / real", I32(7), div, Real(2), Real(3.5), ""},
+        {"real / 0.0 is infinite", Real(1), div, Real(0), Real(INFINITY), ""},
+        {"int64 / ptr", I64(7), div, RValue::MakePtr(nullptr), {}, "invalid type for /="},
+        {"7 % 0 silently", I32(7), mod, I32(0), I32(7), ""},
+        {"-7 % 2", I32(-7), mod, I32(2), I32(-1), ""},
+        {"int32 min % -1", I32(INT32_MIN), mod, I32(-1), I32(0), ""},
+        {"int64 % int32", I64(6), mod, I32(4), I64(2), ""},
+        {"7.0 % 0", Real(7), mod, Real(0), {}, "unable to mod by 0"},
+        {"int32 % real 0", I32(7), mod, Real(0), {}, "unable to mod by 0"},
+        {"7.5 % 2", Real(7.5), mod, I32(2), Real(1.5), ""},
+        {"6.7 |= 1", Real(6.7), orInt, I32(1), Real(7.0), ""},
+        {"int64 |= -1", I64(4), orInt, I32(-1), I64(-1), ""},
+        {"++ string", Str("4"), inc, RValue(), Real(5), ""},
+        {"-- int32 min wraps", I32(INT32_MIN), dec, RValue(), I32(INT32_MAX), ""},
+        {"++ undefined",
+         RValue(),
+         inc,
+         RValue(),
+         {},
          "invalid type for ++ lhs=undefined (type=5), rhs=undefined (type=5)"},
-        {"string - text", [] { return Str("x"); }, sub, [] { return Real(1); }, nullptr,
-         "unable to convert string \"x\" to number"},
+        {"string - text", Str("x"), sub, Real(1), {}, "unable to convert string \"x\" to number"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        RValue left = c.left();
-        RValue right = c.right();
+        RValue left = c.left;
+        RValue right = c.right;
         std::string error = ErrorOf([&] { c.op(left, right); });
-        if (c.expected)
+        if (c.error[0] == '\0')
         {
             EXPECT_EQ(error, "");
-            EXPECT_TRUE(Same(left, c.expected()));
+            EXPECT_TRUE(Same(left, c.expected));
         }
         else
         {
             EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
-            EXPECT_TRUE(Same(left, c.left()));
+            EXPECT_TRUE(Same(left, c.left));
         }
     }
 }
@@ -339,7 +332,7 @@ TEST(ValueLifetime, CopiesAndAssignmentsCountReferences)
 
     // Arrays count references and take the owner stamp while copy-on-write is on.
     int ownerA = 0;
-    g_pArrayOwner = &ownerA;
+    Array_SetOwner(&ownerA);
     RValue array;
     ASSERT_NE(array.ArrayElementForWrite(2), nullptr);
     GC_PopContext(1);
@@ -351,7 +344,7 @@ TEST(ValueLifetime, CopiesAndAssignmentsCountReferences)
         EXPECT_EQ(a->owner, &ownerA);
     }
     EXPECT_EQ(a->refCount, 1);
-    g_pArrayOwner = nullptr;
+    Array_SetOwner(nullptr);
 }
 
 TEST(ValueLifetime, UndefinedOverAnObjectNotesTheDroppedReference)
@@ -359,11 +352,11 @@ TEST(ValueLifetime, UndefinedOverAnObjectNotesTheDroppedReference)
     RValue object;
     QFLObject* o = RValue_NewStruct(&object);
     o->m_generation = 3;
-    g_GCDroppedMark = -1;
+    GC_ClearDroppedMark();
     object = g_undefinedRV;
     EXPECT_EQ(g_GCDroppedMark, 3);
 
-    g_GCDroppedMark = -1;
+    GC_ClearDroppedMark();
     RValue nullArray;
     nullArray.kind = VALUE_ARRAY;
     nullArray = g_undefinedRV;
@@ -420,12 +413,12 @@ TEST(ValueArrays, CopyOnWriteSeparatesSharedArrays)
 {
     int frameA = 0;
     int frameB = 0;
-    g_pArrayOwner = &frameA;
+    Array_SetOwner(&frameA);
     RValue original;
     *original.ArrayElementForWrite(0) = Real(1);
     GC_PopContext(1);
 
-    g_pArrayOwner = &frameB;
+    Array_SetOwner(&frameB);
     RValue shared(original);
     EXPECT_EQ(shared.pArray, original.pArray);
     *shared.ArrayElementForWrite(0) = Real(2);
@@ -458,11 +451,11 @@ TEST(ValueArrays, CopyOnWriteSeparatesSharedArrays)
     GC_PopContext(1);
     EXPECT_TRUE(Same(*original[0], Real(9)));
     Array_SetCopyOnWrite(true);
-    g_pArrayOwner = nullptr;
+    Array_SetOwner(nullptr);
 
     // Reading past the end records the index error and gives real 0.
     RValue out;
-    g_ArrayIndexError.pending = false;
+    Array_ClearIndexError();
     EXPECT_FALSE(Array_GetElement(&out, &original, nullptr, 1, false, false));
     EXPECT_TRUE(g_ArrayIndexError.pending);
     EXPECT_EQ(g_ArrayIndexError.index, 1);

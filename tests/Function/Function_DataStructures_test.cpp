@@ -25,21 +25,10 @@
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
 #include "host/Log.h"
+#include "EngineReset.h"
 
 namespace
 {
-constexpr auto R = qfl::Real;
-
-RValue Call(const char* name, std::vector<RValue> args = {})
-{
-    return CallBuiltinNamed(name, std::move(args));
-}
-
-std::string ErrorOfCall(const char* name, std::vector<RValue> args)
-{
-    return ErrorOf([&] { Call(name, std::move(args)); });
-}
-
 int32_t IndexOf(const RValue& reference)
 {
     return static_cast<int32_t>(reference.v64);
@@ -79,7 +68,6 @@ class DataStructures : public ::testing::Test
   protected:
     void SetUp() override
     {
-        Code_Function_Free();
         InitDSFunctions();
         DS_DestroyAll();
     }
@@ -89,9 +77,9 @@ class DataStructures : public ::testing::Test
         DS_DestroyAll();
         MPGrid_FreeAll();
         DS_SetPrecision(1e-08);
-        Code_Function_Free();
         Nursery_Reset();
     }
+    EngineReset m_reset;
 };
 
 // Runs first in the process, before any table has a slot.
@@ -439,7 +427,7 @@ TEST_F(DataStructures, EventMapHelpers)
     Call("ds_queue_create");
     Call("ds_stack_create");
     Call("ds_list_create");
-    g_EventMaps.asyncLoad = event;
+    Event_SetAsyncLoadMap(event);
     DS_DestroyAll();
     EXPECT_EQ(g_EventMaps.asyncLoad, -1);
     using Stats = int32_t (*)(int32_t*, int32_t*);

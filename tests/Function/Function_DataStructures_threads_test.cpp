@@ -45,12 +45,12 @@ TEST(DataStructuresThreads, EventMapsBuiltBesideTheMapBuiltins)
         });
     for (int i = 0; i < kMaps; ++i)
     {
-        RValue map = CallBuiltinNamed("ds_map_create");
+        RValue map = Call("ds_map_create");
         RValue key;
         RValue_SetString(&key, "k");
-        CallBuiltinNamed("ds_map_add", {map, key, RValue::MakeReal(i)});
-        if (CallBuiltinNamed("ds_map_find_value", {map, key}).val != i) failed = true;
-        CallBuiltinNamed("ds_map_destroy", {map});
+        Call("ds_map_add", {map, key, RValue::MakeReal(i)});
+        if (Call("ds_map_find_value", {map, key}).val != i) failed = true;
+        Call("ds_map_destroy", {map});
     }
     for (std::thread& worker : workers)
         worker.join();

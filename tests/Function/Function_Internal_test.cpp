@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "BuiltinCall.h"
+
 #include "ScriptTest.h"
 
 #include <iterator>
@@ -21,6 +23,7 @@
 #include "Object/QFLObject.h"
 #include "ObjectCleanup.h"
 #include "host/Log.h"
+#include "EngineReset.h"
 
 namespace
 {
@@ -42,22 +45,6 @@ QFLObject* NewStruct()
 QFLMethod* NewMethod(RValue* value)
 {
     return static_cast<QFLMethod*>(RValue_NewMethodObject(value));
-}
-
-// Calls the internal built-in `name` with exactly these arguments (a block of that size).
-RValue Call(const char* name, std::vector<RValue> args, QFLObject* self = nullptr, QFLObject* other = nullptr)
-{
-    int32_t id = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-    RValue result;
-    Code_Function_Call(id, &result, self, other, static_cast<int32_t>(args.size()),
-                       args.empty() ? nullptr : args.data());
-    return result;
-}
-
-std::string ErrorOfCall(const char* name, std::vector<RValue> args)
-{
-    return ErrorOf([&] { Call(name, std::move(args)); });
 }
 
 // What the test constructors saw.
@@ -105,24 +92,17 @@ class Internal : public ::testing::Test
   protected:
     void SetUp() override
     {
-        Reset();
         JS_RegisterInternalFunctions();
         m_savedGlobal = g_pGlobal;
-        g_pGlobal = NewStruct();
+        JS_SetGlobal(NewStruct());
         g_seen = Construction{};
     }
     void TearDown() override
     {
-        g_pGlobal = m_savedGlobal;
-        Reset();
+        JS_SetGlobal(m_savedGlobal);
         Nursery_Reset();
     }
-    static void Reset()
-    {
-        Code_Function_Free();
-        Script_Free();
-        MethodCache_Clear();
-    }
+    EngineReset m_reset;
     QFLObject* m_savedGlobal = nullptr;
 };
 } // namespace
@@ -226,12 +206,12 @@ TEST_F(Internal, StructLiteralsTakeNameValuePairs)
 TEST_F(Internal, ArrayLiteralsHoldTheirArgumentsInOrder)
 {
     void* owner = reinterpret_cast<void*>(0x1234);
-    g_pArrayOwner = owner;
+    Array_SetOwner(owner);
     RValue text = Str("x");
     QFLObject* object = NewStruct();
     RValue array = Call("@@NewQFLArray@@", {RValue::MakeReal(1), text, ObjectValue(object)});
     EXPECT_EQ(g_pArrayOwner, owner);
-    g_pArrayOwner = nullptr;
+    Array_SetOwner(nullptr);
     ASSERT_EQ(array.kind, VALUE_ARRAY);
     ASSERT_EQ(array.pArray->length, 3);
     EXPECT_EQ(array.pArray->items[0].val, 1.0);

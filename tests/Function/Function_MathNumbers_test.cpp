@@ -21,18 +21,12 @@
 #include "Platform/Random.h"
 #include "Room/Room_Main.h"
 #include "multiplayer/Rollback_State.h"
+#include "EngineReset.h"
 
 namespace
 {
 constexpr double kPi = 3.141592653589793;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-constexpr auto R = qfl::Real;
-
-RValue Call(const char* name, std::vector<RValue> args)
-{
-    return CallBuiltinNamed(name, std::move(args));
-}
 
 double Real(const char* name, std::vector<RValue> args)
 {
@@ -41,17 +35,11 @@ double Real(const char* name, std::vector<RValue> args)
     return r.val;
 }
 
-std::string ErrorOfCall(const char* name, std::vector<RValue> args)
-{
-    return ErrorOf([&] { Call(name, std::move(args)); });
-}
-
 class MathNumbers : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        Code_Function_Free();
         InitMathFunctions();
         Code_SetMathEpsilon(1e-05);
         Rollback_SetRandomSeedLocked(false);
@@ -60,10 +48,9 @@ class MathNumbers : public ::testing::Test
     {
         Code_SetMathEpsilon(1e-05);
         Rollback_SetRandomSeedLocked(false);
-        Code_Function_Free();
-        MethodCache_Clear();
         Nursery_Reset();
     }
+    EngineReset m_reset;
 };
 
 TEST_F(MathNumbers, NumericResults)

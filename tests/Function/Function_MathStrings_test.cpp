@@ -20,11 +20,10 @@
 #include "Support/Support_UTF8.h"
 #include "Object/QFLArrayObject.h"
 #include "ObjectCleanup.h"
+#include "EngineReset.h"
 
 namespace
 {
-constexpr auto R = qfl::Real;
-
 RValue Array(std::vector<RValue> items)
 {
     RValue v;
@@ -45,11 +44,6 @@ RValue Bytes(const std::string& bytes)
     return v;
 }
 
-RValue Call(const char* name, std::vector<RValue> args)
-{
-    return CallBuiltinNamed(name, std::move(args));
-}
-
 std::string Text(const char* name, std::vector<RValue> args)
 {
     RValue r = Call(name, std::move(args));
@@ -66,11 +60,6 @@ std::vector<std::string> Elements(const RValue& array)
     return out;
 }
 
-std::string ErrorOfCall(const char* name, std::vector<RValue> args)
-{
-    return ErrorOf([&] { Call(name, std::move(args)); });
-}
-
 // What string_foreach's callback saw.
 std::vector<std::pair<std::string, double>> g_visits;
 
@@ -85,18 +74,13 @@ class MathStrings : public ::testing::Test
     void SetUp() override
     {
         std::setlocale(LC_CTYPE, "C.UTF-8");
-        Code_Function_Free();
         InitMathFunctions();
         Code_Function_Add("test_collect", Collect, 2);
         m_collect = Code_Function_Count() - 1;
         g_visits.clear();
     }
-    void TearDown() override
-    {
-        Code_Function_Free();
-        MethodCache_Clear();
-        Nursery_Reset();
-    }
+    void TearDown() override { Nursery_Reset(); }
+    EngineReset m_reset;
     int32_t m_collect = -1;
 };
 

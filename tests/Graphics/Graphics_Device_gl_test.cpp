@@ -19,11 +19,6 @@ using host::GLCall;
 
 namespace
 {
-double Enum(GLenum e)
-{
-    return static_cast<double>(e);
-}
-
 bool VersionOverriddenTo20()
 {
     const char* value = std::getenv("MESA_GLES_VERSION_OVERRIDE");

@@ -23,11 +23,6 @@ RenderStateManager& States()
     return g_RenderStateManager;
 }
 
-double Enum(GLenum e)
-{
-    return static_cast<double>(e);
-}
-
 class RenderStates : public GLTest
 {
 };

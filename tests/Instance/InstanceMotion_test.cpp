@@ -36,7 +36,7 @@ class InstanceMotion : public InstanceTest
   protected:
     void TearDown() override
     {
-        g_GameOptions.wholePixelCollisions = false;
+        Option_SetWholePixelCollisions(false);
         InstanceTest::TearDown();
     }
 };
@@ -68,7 +68,7 @@ TEST_F(InstanceMotion, BoxFollowsSpriteScaleAngleAndTheWholePixelOption)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        g_GameOptions.wholePixelCollisions = c.wholePixel;
+        Option_SetWholePixelCollisions(c.wholePixel);
         Instance* i = Make(id++, kSolid, 100, 50);
         i->SetImageXScale(c.xscale);
         i->SetImageYScale(c.yscale);

@@ -238,8 +238,7 @@ TEST_F(InstanceTest, DestroyRunsDestroyAndCleanUpOnceThenMarksDead)
     {
         SCOPED_TRACE(fromOwnDestroy ? "destroyed again from its Destroy event" : "destroyed twice");
         EventLog().clear();
-        g_InstanceLists.deadCount = 0;
-        g_InstanceLists.activeListDirty = false;
+        InstanceLists_ClearMarks();
         DestroyAgainInDestroy() = fromOwnDestroy;
         Instance* i = Make(fromOwnDestroy ? 100002 : 100001, kChild);
         Command_InstanceDestroy(i);
@@ -252,10 +251,10 @@ TEST_F(InstanceTest, DestroyRunsDestroyAndCleanUpOnceThenMarksDead)
         EXPECT_TRUE(m_room.m_activeInstances.Contains(i)); // until the dead are removed
     }
     // A deactivated instance marks the other list.
-    g_InstanceLists.inactiveListDirty = false;
+    InstanceLists_ClearMarks();
     Instance* off = Make(100003, kParent);
     off->SetDeactivated(true);
-    g_InstanceLists.inactiveListDirty = false;
+    InstanceLists_ClearMarks();
     Command_InstanceDestroy(off);
     EXPECT_TRUE(g_InstanceLists.inactiveListDirty);
 
@@ -313,7 +312,7 @@ TEST_F(InstanceTest, SpecialTargetsAndIds)
     Instance* b = Make(100002, kSolid);
     QFLObject* global = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     QFLObject* savedGlobal = g_pGlobal;
-    g_pGlobal = global;
+    JS_SetGlobal(global);
     struct Case
     {
         int32_t target;
@@ -323,7 +322,7 @@ TEST_F(InstanceTest, SpecialTargetsAndIds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Walk(c.target, a, b), c.expected) << c.target;
-    g_pGlobal = savedGlobal;
+    JS_SetGlobal(savedGlobal);
     Run_SetRoom(nullptr);
     EXPECT_EQ(Walk(-3), (Objects{}));
     Run_SetRoom(&m_room);

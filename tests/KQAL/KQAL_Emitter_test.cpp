@@ -6,7 +6,7 @@
 
 namespace
 {
-int32_t PlayOn(int32_t emitter, int32_t sound)
+int32_t EmitterPlayOn(int32_t emitter, int32_t sound)
 {
     AudioPlayParams params;
     params.type = 2;
@@ -36,7 +36,7 @@ TEST_F(KQALEmitterTest, FreedEmitterSlotsAreReusedWithDefaults)
     ASSERT_EQ(KQAL_EmitterSetGain(3, 0.25), KQAL_OK);
     ASSERT_EQ(KQAL_EmitterSetPosition(3, 1, 2, 3), KQAL_OK);
     ASSERT_EQ(KQAL_EmitterSetFalloff(3, 1, 2, 3), KQAL_OK);
-    const int32_t voice = PlayOn(3, tone);
+    const int32_t voice = EmitterPlayOn(3, tone);
     ASSERT_GE(voice, 400001);
     KQALTestLibrary::Render();
     ASSERT_EQ(KQAL_EmitterFree(3), KQAL_OK);
@@ -83,7 +83,7 @@ TEST_F(KQALEmitterTest, GainPitchAndPositionReachTheSources)
 {
     int32_t emitter = -1;
     ASSERT_EQ(KQAL_EmitterCreate(&emitter), KQAL_OK);
-    const int32_t voice = PlayOn(emitter, tone);
+    const int32_t voice = EmitterPlayOn(emitter, tone);
     ALsource* source = SourceOfInstance(voice);
     ASSERT_NE(source, nullptr);
     std::vector<float> heard = KQALTestLibrary::Render();
@@ -147,7 +147,7 @@ TEST_F(KQALEmitterTest, FalloffModelAndGlobalMask)
     int32_t far = -1;
     ASSERT_EQ(KQAL_EmitterCreate(&far), KQAL_OK);
     ASSERT_EQ(KQAL_EmitterSetPosition(far, 0, 0, 5000), KQAL_OK);
-    int32_t id = PlayOn(far, tone);
+    int32_t id = EmitterPlayOn(far, tone);
     EXPECT_FLOAT_EQ(KQALTestLibrary::Peak(KQALTestLibrary::Render()), plain);
     EXPECT_EQ(SourceOfInstance(id)->distanceModel, AL_NONE);
     KQAL_AudioStop(id);
@@ -158,7 +158,7 @@ TEST_F(KQALEmitterTest, FalloffModelAndGlobalMask)
     EXPECT_STREQ(KQAL_GetLastError(), "Value does not map to an audio falloff model\n");
     EXPECT_EQ(KQAL_EngineSetFalloffModel(-1), KQAL_ERROR_INVALID_VALUE);
     EXPECT_EQ(Audio_FalloffModel(), 1);
-    id = PlayOn(far, tone);
+    id = EmitterPlayOn(far, tone);
     EXPECT_EQ(SourceOfInstance(id)->distanceModel, AL_INVERSE_DISTANCE);
     EXPECT_LT(KQALTestLibrary::Peak(KQALTestLibrary::Render()), plain * 0.1f);
 
@@ -170,7 +170,7 @@ TEST_F(KQALEmitterTest, FalloffModelAndGlobalMask)
     EXPECT_EQ(mask, 2u);
     int32_t late = -1;
     ASSERT_EQ(KQAL_EmitterCreate(&late), KQAL_OK);
-    const int32_t newVoice = PlayOn(late, tone);
+    const int32_t newVoice = EmitterPlayOn(late, tone);
     ASSERT_EQ(KQAL_AudioGetListenerMask(newVoice, &mask), KQAL_OK);
     EXPECT_EQ(mask, 2u);
     KQALTestLibrary::Render();

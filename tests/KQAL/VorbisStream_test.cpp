@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int kRate = 44100;
+constexpr int kStreamRate = 44100;
 
 class VorbisStreamTest : public ::testing::Test
 {
@@ -28,7 +28,7 @@ class VorbisStreamTest : public ::testing::Test
     // 1 s of 440 Hz, stereo, 44.1 kHz (made once).
     static const std::vector<uint8_t>& Sine440()
     {
-        static const std::vector<uint8_t> bytes = ogg_fixture::Encode(ogg_fixture::Sine(kRate, 2, 440.0), 2);
+        static const std::vector<uint8_t> bytes = ogg_fixture::Encode(ogg_fixture::Sine(kStreamRate, 2, 440.0), 2);
         return bytes;
     }
 };
@@ -53,7 +53,7 @@ std::vector<uint8_t> DecodeAll(VorbisStream& stream, std::vector<uint64_t>* fill
 // The magnitude of `hz` in the first channel of interleaved 16-bit samples (Goertzel).
 double Magnitude(const int16_t* samples, size_t frames, int channels, double hz)
 {
-    const double w = 2.0 * M_PI * hz / kRate;
+    const double w = 2.0 * M_PI * hz / kStreamRate;
     double s1 = 0.0, s2 = 0.0;
     for (size_t i = 0; i < frames; ++i)
     {
@@ -97,18 +97,18 @@ TEST_F(VorbisStreamTest, WholeStreamDecodeGivesFourBytesPerStereoFrameAndThe440H
 {
     DecodeBlock block;
     ASSERT_TRUE(DecodeWholeMemoryStream(Sine440().data(), static_cast<int64_t>(Sine440().size()), &block));
-    EXPECT_EQ(block.filled, 4u * kRate);
-    EXPECT_EQ(block.capacity, 4u * kRate);
+    EXPECT_EQ(block.filled, 4u * kStreamRate);
+    EXPECT_EQ(block.capacity, 4u * kStreamRate);
     EXPECT_EQ(block.format, AL_FORMAT_STEREO16);
-    EXPECT_EQ(block.rate, kRate);
+    EXPECT_EQ(block.rate, kStreamRate);
     EXPECT_FALSE(AudioTestLog::Get().Has(3, "Warning: Memory stream did not finish where expected\n"));
 
     const auto* samples = reinterpret_cast<const int16_t*>(block.data);
-    const double at440 = Magnitude(samples, kRate, 2, 440.0);
-    for (double hz : {220.0, 400.0, 430.0, 450.0, 480.0, 880.0}) EXPECT_GT(at440, 10.0 * Magnitude(samples, kRate, 2, hz)) << hz;
-    std::vector<float> listen(static_cast<size_t>(kRate) * 2);
+    const double at440 = Magnitude(samples, kStreamRate, 2, 440.0);
+    for (double hz : {220.0, 400.0, 430.0, 450.0, 480.0, 880.0}) EXPECT_GT(at440, 10.0 * Magnitude(samples, kStreamRate, 2, hz)) << hz;
+    std::vector<float> listen(static_cast<size_t>(kStreamRate) * 2);
     for (size_t i = 0; i < listen.size(); ++i) listen[i] = samples[i] / 32768.0f;
-    WriteAudioTestWav("vorbis_sine440.wav", listen, 2, kRate);
+    WriteAudioTestWav("vorbis_sine440.wav", listen, 2, kStreamRate);
     Audio_Free(block.data);
 }
 
@@ -163,7 +163,7 @@ TEST_F(VorbisStreamTest, LoopPointsClipToTheStream)
 {
     VorbisMemoryStream stream(Sine440().data(), static_cast<int64_t>(Sine440().size()));
     stream.Open();
-    ASSERT_EQ(stream.GetTotal(), kRate);
+    ASSERT_EQ(stream.GetTotal(), kStreamRate);
     struct Case
     {
         const char* what;
@@ -171,11 +171,11 @@ TEST_F(VorbisStreamTest, LoopPointsClipToTheStream)
         int64_t wantStart, wantEnd;
     };
     const Case cases[] = {
-        {"a loop end of 0 s is the whole stream", 0.0, 0.0, 0, kRate},
-        {"a loop end past the end is the whole stream", 0.0, 5.0, 0, kRate},
-        {"a loop start past the end clips to the last frame", 5.0, 0.0, kRate - 1, kRate},
-        {"a negative loop start is 0", -1.0, 0.5, 0, kRate / 2},
-        {"a loop end at or before the start is one frame after it", 0.5, 0.25, kRate / 2, kRate / 2 + 1},
+        {"a loop end of 0 s is the whole stream", 0.0, 0.0, 0, kStreamRate},
+        {"a loop end past the end is the whole stream", 0.0, 5.0, 0, kStreamRate},
+        {"a loop start past the end clips to the last frame", 5.0, 0.0, kStreamRate - 1, kStreamRate},
+        {"a negative loop start is 0", -1.0, 0.5, 0, kStreamRate / 2},
+        {"a loop end at or before the start is one frame after it", 0.5, 0.25, kStreamRate / 2, kStreamRate / 2 + 1},
         {"a negative loop end is frame 1", 0.0, -1.0, 0, 1},
     };
     for (const Case& c : cases)
@@ -193,27 +193,27 @@ TEST_F(VorbisStreamTest, SeeksMoveTheDecodePositionAndReopenAnEndedStream)
     VorbisMemoryStream stream(Sine440().data(), static_cast<int64_t>(Sine440().size()));
     stream.Open();
     std::vector<uint64_t> fills;
-    EXPECT_EQ(DecodeAll(stream, &fills).size(), 4u * kRate);
+    EXPECT_EQ(DecodeAll(stream, &fills).size(), 4u * kStreamRate);
     ASSERT_EQ(stream.GetState(), StreamState_Ended);
-    ASSERT_EQ(stream.GetPosition(), kRate);
+    ASSERT_EQ(stream.GetPosition(), kStreamRate);
 
     // Seeking to the current frame does nothing: the stream stays Ended.
     stream.Seek(1.0);
     EXPECT_EQ(stream.GetState(), StreamState_Ended);
-    EXPECT_EQ(stream.GetPosition(), kRate);
+    EXPECT_EQ(stream.GetPosition(), kStreamRate);
 
     // Back before the end: Open again, and decoding goes on from there.
     stream.Seek(0.5);
     EXPECT_EQ(stream.GetState(), StreamState_Open);
-    EXPECT_EQ(stream.GetPosition(), kRate / 2);
+    EXPECT_EQ(stream.GetPosition(), kStreamRate / 2);
     std::vector<uint8_t> memory(400);
     DecodeBlock block;
     block.data = memory.data();
     block.capacity = memory.size();
     stream.Decode(&block);
     ASSERT_FALSE(block.markers.empty());
-    EXPECT_EQ(block.markers[0].position, kRate / 2);
-    EXPECT_EQ(stream.GetPosition(), kRate / 2 + 100);
+    EXPECT_EQ(block.markers[0].position, kStreamRate / 2);
+    EXPECT_EQ(stream.GetPosition(), kStreamRate / 2 + 100);
 
     // Turning the loop on over the end's frames reopens an Ended stream too.
     DecodeAll(stream, nullptr);
@@ -254,7 +254,7 @@ TEST_F(VorbisStreamTest, ChannelCountsWhoseFrameDoesNotDivideTheBlockDecodeToThe
         std::vector<uint8_t> memory(64);
         block.data = memory.data();
         block.capacity = memory.size();
-        block.SetFormat(kRate, c.channels, 2);
+        block.SetFormat(kStreamRate, c.channels, 2);
         EXPECT_EQ(block.format, c.format);
         EXPECT_EQ(AudioTestLog::Get().Has(2, "Error: Failed to set buffer format\n"), c.format == -1) << c.channels;
     }
@@ -264,7 +264,7 @@ TEST_F(VorbisStreamTest, TheWholeStreamDecodeRefusesATotalThatDoesNotFitABuffer)
 {
     // A last page that claims 2^30 frames: 4 GiB of stereo PCM.
     const std::vector<uint8_t> file =
-        WithLastGranule(ogg_fixture::Encode(ogg_fixture::Noise(2 * kRate, 2), 2), uint64_t{1} << 30);
+        WithLastGranule(ogg_fixture::Encode(ogg_fixture::Noise(2 * kStreamRate, 2), 2), uint64_t{1} << 30);
     const int allocations = AudioTestAllocations::Count();
     DecodeBlock block;
     EXPECT_FALSE(DecodeWholeMemoryStream(file.data(), static_cast<int64_t>(file.size()), &block));
@@ -277,11 +277,11 @@ TEST_F(VorbisStreamTest, ProbesFillDurationRateAndChannels)
 {
     TempDir dir;
     const std::string path = dir.File("tone.ogg");
-    ASSERT_TRUE(ogg_fixture::EncodeFile(ogg_fixture::Sine(kRate / 2, 1, 440.0), 1, kRate, path));
+    ASSERT_TRUE(ogg_fixture::EncodeFile(ogg_fixture::Sine(kStreamRate / 2, 1, 440.0), 1, kStreamRate, path));
     StreamInfo info;
     ProbeFileStreamInfo(path.c_str(), &info);
     EXPECT_DOUBLE_EQ(info.duration, 0.5);
-    EXPECT_EQ(info.sampleRate, kRate);
+    EXPECT_EQ(info.sampleRate, kStreamRate);
     EXPECT_EQ(info.channels, 1);
 
     StreamInfo memory;
@@ -361,7 +361,7 @@ TEST_F(VorbisStreamTest, AFileStreamStaysOpeningUntilTheHostAnswers)
     ASSERT_EQ(KQAL_SetFilesystem(&late), KQAL_OK);
     TempDir dir;
     const std::string path = dir.File("tone.ogg");
-    ASSERT_TRUE(ogg_fixture::EncodeFile(ogg_fixture::Sine(4410, 2, 440.0), 2, kRate, path));
+    ASSERT_TRUE(ogg_fixture::EncodeFile(ogg_fixture::Sine(4410, 2, 440.0), 2, kStreamRate, path));
     {
         VorbisFileStream stream(path.c_str());
         stream.Open();

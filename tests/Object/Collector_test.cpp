@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Code/Code_GC.h"
+#include "Code/Code_GCPass.h"
 #include "Code/Code_Value.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Code/GC_ObjectTable.h"
@@ -41,11 +42,7 @@ std::vector<int> RememberedIn(QFLObject* o)
 // Collector state back to idle with empty records.
 void ResetCollector()
 {
-    g_GCState.passState = 0;
-    g_GCState.rangeStart = g_GCState.rangeEnd = 0;
-    g_GCState.maxGeneration = 0;
-    g_GCState.forceMark = false;
-    GC_ClearDirtyList();
+    GC_Clear();
     for (GC_Generation& g : g_GCGenerations)
         g.Reset();
 }
@@ -87,12 +84,9 @@ TEST(WriteBarrier, RemembersAndQueuesAsTheGenerationsAndPassSay)
         QFLObject* object = NewStruct(c.objectGen);
         if (c.range != kIdle)
         {
-            g_GCState.passState = 1;
-            g_GCState.maxGeneration = 4;
             int lo = c.range == kBoth ? std::min(container->m_gcIndex, object->m_gcIndex) : object->m_gcIndex;
             int hi = c.range == kBoth ? std::max(container->m_gcIndex, object->m_gcIndex) : object->m_gcIndex;
-            g_GCState.rangeStart = lo;
-            g_GCState.rangeEnd = hi + 1;
+            GC_BeginMarking(lo, hi + 1, 4);
         }
         if (c.containerMarked) container->m_lastMarkedEpoch = g_GCState.epoch;
 
@@ -138,7 +132,7 @@ TEST(Marking, OncePerEpochWithinTheGenerationLimit)
     QFLObject* parent = NewStruct(0);
     QFLObject* child = NewStruct(0);
     parent->SetMemberObject("child", child, 7);
-    g_GCState.epoch += 1;
+    GC_NextEpoch();
     ASSERT_LT(parent->m_gcIndex, bits);
 
     EXPECT_TRUE(parent->Mark(bitmap, bits));
@@ -149,12 +143,12 @@ TEST(Marking, OncePerEpochWithinTheGenerationLimit)
     // Above the generation being collected only a forced mark counts; the force is used up.
     QFLObject* old = NewStruct(2);
     EXPECT_FALSE(old->Mark(bitmap, bits));
-    g_GCState.forceMark = true;
+    GC_ForceNextMark();
     EXPECT_TRUE(old->Mark(bitmap, bits));
     EXPECT_FALSE(g_GCState.forceMark);
 
     // The shallow mark marks only the object itself.
-    g_GCState.epoch += 1;
+    GC_NextEpoch();
     EXPECT_TRUE(parent->MarkChildren(bitmap, bits));
     EXPECT_EQ(child->m_lastMarkedEpoch, g_GCState.epoch);
     EXPECT_FALSE(child->MarkShallow(bitmap, bits));

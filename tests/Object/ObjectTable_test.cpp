@@ -31,16 +31,14 @@ class ObjectTable : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_CodeLoad = CodeLoadState();
-        g_CodeLoad.compiled = true;
-        g_CodeLoad.compiledTable = g_table;
-        g_CodeLoad.compiledCount = 4;
+        Code_ClearLoad();
+        Code_SetCompiledTable(g_table, 4);
     }
     void TearDown() override
     {
         ObjectLists_Free();
         Object_FreeAll();
-        g_CodeLoad = CodeLoadState();
+        Code_ClearLoad();
     }
     static CEvent* Find(int32_t object, int32_t type, int32_t subtype)
     {

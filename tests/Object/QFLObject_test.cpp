@@ -35,14 +35,6 @@ void CountingMethod(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue
     *result = RValue::MakeReal(1);
 }
 
-RValue NewNativeMethod(BuiltinFunction entry)
-{
-    RValue v;
-    QFLObject* m = RValue_NewMethodObject(&v);
-    static_cast<QFLMethod*>(m)->m_native = entry;
-    return v;
-}
-
 // A property getter that reads the owner's member "base" and doubles it.
 RValue* DoubleBase(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue**)
 {
@@ -199,9 +191,9 @@ TEST(ObjectRetirement, DisposeRunsOnceWhileTheSettingIsOn)
         o->SetMemberValue("dispose", &dispose, 7);
         g_calls = 0;
         g_lastSelf = nullptr;
-        g_GCState.disposeOnFree = c.setting;
+        GC_SetDisposeOnFree(c.setting);
         QFLObject::Free(o, false);
-        g_GCState.disposeOnFree = true;
+        GC_SetDisposeOnFree(true);
         EXPECT_EQ(g_calls, c.calls);
         if (c.calls)
         {

@@ -113,8 +113,7 @@ TEST_F(Options, ConstantsSetTheDrawColourSleepMarginAndVersionAndTheRestAreKept)
     EXPECT_EQ(g_GameOptions.sleepMargin, OPTION_DEFAULT_SLEEP_MARGIN);
     EXPECT_EQ(g_GameOptions.windowColour, OPTION_DEFAULT_WINDOW_COLOUR);
     EXPECT_TRUE(g_GameOptions.constants.empty());
-    g_CommandLine.hasSleepMargin = true;
-    g_CommandLine.sleepMargin = 3;
+    CommandLine_ParseTokens({"-sleepmargin", "3"});
     Option_Init();
     EXPECT_EQ(g_GameOptions.sleepMargin, 3); // the switch survives the reset
 }
@@ -142,8 +141,11 @@ TEST_F(Options, FlagsReachTheModulesThatHoldThem)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.flags);
-        g_CommandLine.inAWindow = c.inAWindow;
-        g_CommandLine.wallpaper = c.wallpaper;
+        std::vector<std::string> switches;
+        if (c.inAWindow) switches.push_back("-inawindow");
+        if (c.wallpaper) switches.push_back("-wallpaper");
+        CommandLine_Clear();
+        CommandLine_ParseTokens(switches);
         Option_Init();
         EXPECT_FALSE(g_ArrayCopyOnWrite);
         OptionsChunk o;

@@ -195,7 +195,7 @@ constexpr int64_t k64BlockBytes = 524368;
 constexpr int64_t k64BlockItemBytes = 8191 * 64;
 
 // Lets the test thread look at the memory manager while a worker is parked.
-struct Gate
+struct ReleaseGate
 {
     std::mutex mutex;
     std::condition_variable changed;
@@ -225,7 +225,7 @@ TEST(MemoryManagerThreads, AnExitingThreadReturnsItsCachedItemsToThePools)
     const int64_t poolBytes = MemoryManager::PoolBytes();
     const int64_t cached = MemoryManager::CachedBytes();
 
-    Gate gate;
+    ReleaseGate gate;
     std::thread worker(
         [&]
         {

@@ -34,7 +34,8 @@ TEST(Random, SeedingFillsSmallWordsAndTheStaticStateIsSeedZero)
 
     for (uint32_t seed : {1u, 12345u, 0x80000000u, 0xFFFFFFFFu})
     {
-        g_RandomState.index = 7;
+        for (int i = 0; i < 7; ++i)
+            Random_NextUInt32();
         Random_SetSeed(seed);
         EXPECT_EQ(g_RandomState.seed, seed);
         EXPECT_EQ(g_RandomState.index, 0u);

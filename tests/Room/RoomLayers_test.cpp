@@ -1,6 +1,7 @@
 // A room's layers from the ROOM chunk, the running room's copies of them, and packed tile words.
 #include <gtest/gtest.h>
 
+#include "EngineReset.h"
 #include "TestGame.h"
 
 #include <cstring>
@@ -31,11 +32,7 @@ class RoomLayers : public ::testing::Test
     {
         ASSERT_TRUE(testgame::Install(testgame::Rooms));
     }
-    void TearDown() override
-    {
-        Room_Shutdown();
-        testgame::Remove();
-    }
+    void TearDown() override { testgame::Remove(); }
 
     bool Load(const std::vector<std::optional<RoomEntry>>& rooms)
     {
@@ -44,13 +41,13 @@ class RoomLayers : public ::testing::Test
         game.header->roomOrder = {0};
         game.rooms = rooms;
         m_file = datafile::Build(game, 17);
-        return Runner_ReadGameHeader(m_file.data(), m_file.size()) &&
-               Runner_LoadChunks(m_file.data(), m_file.size());
+        return datafile::LoadGameFile(m_file);
     }
     std::string Error() const { return g_RunnerData.data.Error(); }
 
     std::vector<uint8_t> m_file;
     ConsoleCapture m_console;
+    EngineReset m_reset;
 };
 
 RoomEntry Room(std::vector<RoomLayer> layers)

@@ -1,6 +1,7 @@
 // The ROOM chunk reader and the room tables.
 #include <gtest/gtest.h>
 
+#include "EngineReset.h"
 #include "TestGame.h"
 
 #include <functional>
@@ -22,11 +23,7 @@ class RoomLoad : public ::testing::Test
 {
   protected:
     void SetUp() override { ASSERT_TRUE(testgame::Install(testgame::Rooms)); }
-    void TearDown() override
-    {
-        Room_Shutdown();
-        testgame::Remove();
-    }
+    void TearDown() override { testgame::Remove(); }
 
     // Both passes over a file with the rooms and the room order; the image stays with the test.
     bool Load(const std::vector<std::optional<RoomEntry>>& rooms, std::vector<uint32_t> order = {0},
@@ -37,12 +34,12 @@ class RoomLoad : public ::testing::Test
         game.header->roomOrder = std::move(order);
         game.rooms = rooms;
         m_file = datafile::Build(game, version);
-        return Runner_ReadGameHeader(m_file.data(), m_file.size()) &&
-               Runner_LoadChunks(m_file.data(), m_file.size());
+        return datafile::LoadGameFile(m_file);
     }
     std::string Error() const { return g_RunnerData.data.Error(); }
 
     std::vector<uint8_t> m_file;
+    EngineReset m_reset;
 };
 
 RoomEntry Room(const char* name)

@@ -69,10 +69,8 @@ class EventDispatch : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_CodeLoad = CodeLoadState();
-        g_CodeLoad.compiled = true;
-        g_CodeLoad.compiledTable = g_table;
-        g_CodeLoad.compiledCount = 3;
+        Code_ClearLoad();
+        Code_SetCompiledTable(g_table, 3);
         std::vector<EventDef> events;
         for (int32_t t : kTypes)
             events.push_back({t, 0, 0});
@@ -99,7 +97,7 @@ class EventDispatch : public ::testing::Test
         Error_ClearMarked();
         ObjectLists_Free();
         Object_FreeAll();
-        g_CodeLoad = CodeLoadState();
+        Code_ClearLoad();
     }
     std::vector<uint8_t> m_file;
     CRoom m_room;
@@ -113,9 +111,7 @@ class EventDispatch : public ::testing::Test
 TEST_F(EventDispatch, PrecedenceAndEventContext)
 {
     EXPECT_EQ(InstanceIdMap_Find(100002), m_child);
-    g_RunningEvent.type = 42;
-    g_RunningEvent.number = 43;
-    g_RunningEvent.object = 44;
+    Error_SetRunningEvent(RunningEvent{.type = 42, .number = 43, .object = 44});
     Event_SetArgumentRelative(true);
     PerformEventOnInstance(m_child, m_child, 3, 0);
     PerformEventOnInstance(m_child, m_child, 7, 0);
@@ -130,7 +126,7 @@ TEST_F(EventDispatch, PrecedenceAndEventContext)
     EXPECT_EQ(g_RunningEvent.number, 43);
     EXPECT_EQ(g_RunningEvent.object, 44);
     EXPECT_TRUE(g_ArgumentRelative);
-    g_RunningEvent = RunningEvent{};
+    Error_SetRunningEvent(RunningEvent{});
     Event_SetArgumentRelative(false);
 }
 
@@ -200,9 +196,7 @@ TEST_F(EventDispatch, FilterDuringPendingRoomChange)
 // has left all of them.
 TEST_F(EventDispatch, RecursionLimitRestoresState)
 {
-    g_RunningEvent.type = 5;
-    g_RunningEvent.number = 6;
-    g_RunningEvent.object = 7;
+    Error_SetRunningEvent(RunningEvent{.type = 5, .number = 6, .object = 7});
     Event_SetArgumentRelative(true);
     EXPECT_EQ(ErrorOf([&] { PerformEvent(m_parent, m_parent, 0, 7, 11); }),
               "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
@@ -221,7 +215,7 @@ TEST_F(EventDispatch, RecursionLimitRestoresState)
     }
     EXPECT_EQ(g_recursions, 32);
     EXPECT_EQ(g_PerformEventDepth, 0);
-    g_RunningEvent = RunningEvent{};
+    Error_SetRunningEvent(RunningEvent{});
     Event_SetArgumentRelative(false);
 }
 

@@ -1,6 +1,7 @@
 // The frame: its budget, the room codes SwitchRoom acts on, and game and room start.
 #include <gtest/gtest.h>
 
+#include "EngineReset.h"
 #include "TestGame.h"
 
 #include <vector>
@@ -46,15 +47,10 @@ class GameStart : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(testgame::Install(testgame::Rooms));
-        Code_SetRunning(false);
-        Run_SetPendingRoom(ROOM_CODE_NONE);
     }
     void TearDown() override
     {
         EndGame();
-        Code_SetRunning(false);
-        Run_SetPendingRoom(ROOM_CODE_NONE);
-        Room_Shutdown();
         testgame::Remove();
     }
     void Load(std::vector<uint32_t> order, int rooms, int persistentRoom = -1)
@@ -72,10 +68,10 @@ class GameStart : public ::testing::Test
         }
         game.rooms = entries;
         m_file = datafile::Build(game);
-        ASSERT_TRUE(Runner_ReadGameHeader(m_file.data(), m_file.size()) &&
-                    Runner_LoadChunks(m_file.data(), m_file.size()));
+        ASSERT_TRUE(datafile::LoadGameFile(m_file));
     }
     std::vector<uint8_t> m_file;
+    EngineReset m_reset;
 };
 } // namespace
 

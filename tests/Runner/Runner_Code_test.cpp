@@ -12,6 +12,8 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_Variable.h"
 #include "DataFile/DataFileWriter.h"
+#include "DataFile/GameLoad.h"
+#include "EngineReset.h"
 #include "Platform/ConsoleOutput.h"
 #include "Quillfire.h"
 #include "Runner/Runner_Builtins.h"
@@ -92,12 +94,6 @@ bool ReadScripts(const DataChunk& chunk)
     }
     return true;
 }
-bool Succeed()
-{
-    return true;
-}
-void IgnoreHeader(const GameHeader&) {}
-void NoBuiltins() {}
 
 void TestBuiltin(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}
 
@@ -108,25 +104,14 @@ class CodeChunks : public ::testing::Test
     {
         Quillfire_MarkMainThread();
         Reset();
-        RunnerLoadHooks& h = Runner_LoadHooks();
-        h.registerBuiltins = NoBuiltins;
-        h.beginChunkPass = Succeed;
-        h.endChunkPass = Succeed;
-        h.applyHeader = IgnoreHeader;
+        datafile::InstallLoadHooks(datafile::LoadHooks{});
         Runner_InstallCodeChunkReaders();
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SCPT"), ReadScripts);
         Code_Function_Add("test_builtin", TestBuiltin, 1);
     }
     void TearDown() override
     {
-        for (const char* tag : {"CODE", "FUNC", "SCPT"})
-        {
-            char t[5];
-            std::memcpy(t, tag, 5);
-            Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag(t), nullptr);
-        }
-        Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), nullptr);
-        Runner_LoadHooks() = RunnerLoadHooks{};
+        ResetEngineModules();
         Reset();
         g_NullOutput.SetPrinting(false);
     }
@@ -137,7 +122,7 @@ class CodeChunks : public ::testing::Test
         Code_Function_Free();
         Code_Variable_Free();
         Script_Free();
-        g_VariableChunkCounts = VariableChunkCounts{};
+        Runner_ClearVariableChunkCounts();
         CommandLine_Clear();
     }
 

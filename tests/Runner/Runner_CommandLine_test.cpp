@@ -25,7 +25,7 @@ class CommandLineTest : public ::testing::Test
     static void Reset()
     {
         CommandLine_Clear();
-        g_PendingGameChange = PendingGameChange{};
+        CommandLine_ClearGameChange();
         CommandLine_Current() = CommandLine{};
         Runner_ClearGameData();
     }
@@ -239,7 +239,7 @@ TEST_F(CommandLineTest, AGameChangeCarriesItsValuesAsTokens)
         SCOPED_TRACE(c.file);
         Reset();
         CommandLine_Current() = CommandLine_ForGame("/bundle/games/game.ios");
-        g_PendingGameChange = PendingGameChange{true, c.file, c.parameters};
+        CommandLine_RequestGameChange(c.file, c.parameters);
         testing::internal::CaptureStdout();
         Quillfire_BuildNextCommandLine();
         std::string out = testing::internal::GetCapturedStdout();
@@ -264,8 +264,10 @@ TEST_F(CommandLineTest, AGameChangeCarriesItsValuesAsTokens)
 TEST_F(CommandLineTest, TheEndOfAChildGameReturnsToTheExitGame)
 {
     CommandLine_Current() = CommandLine_ForGame("/games/child.ios");
-    g_CommandLine.exitPath = "/games/parent game.ios";
-    g_GameHeader.projectName = "Child";
+    CommandLine_ParseTokens({"-exit", "/games/parent game.ios"});
+    GameHeader child;
+    child.projectName = "Child";
+    Runner_SetGameHeader(child);
     Quillfire_BuildNextCommandLine();
     EXPECT_EQ(CommandLine_Current().text, "-game \"/games/parent game.ios\"");
     EXPECT_TRUE(g_CommandLine.exitPath.empty());
@@ -274,8 +276,8 @@ TEST_F(CommandLineTest, TheEndOfAChildGameReturnsToTheExitGame)
     EXPECT_EQ(g_CommandLine.gamePath, "/games/parent game.ios");
 
     // A pending game change wins over the exit game.
-    g_CommandLine.exitPath = "/games/parent.ios";
-    g_PendingGameChange = PendingGameChange{true, "/games/third.ios", ""};
+    CommandLine_ParseTokens({"-exit", "/games/parent.ios"});
+    CommandLine_RequestGameChange("/games/third.ios", "");
     Quillfire_BuildNextCommandLine();
     EXPECT_EQ(CommandLine_Current().text, "-game \"/games/third.ios\"");
     EXPECT_EQ(g_CommandLine.exitPath, "/games/parent.ios");

@@ -235,8 +235,13 @@ TEST_F(RunnerLoad, NewCodeFormatsSteamAndInAWindowComeFromTheHeader)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.version));
-        CommandLine_Clear();
-        g_CommandLine.inAWindow = c.inAWindow;
+        // -inawindow is read by both passes; -steam stays off until the header sets it.
+        auto commandLine = [&]
+        {
+            CommandLine_Clear();
+            if (c.inAWindow) CommandLine_ParseTokens({"-inawindow"});
+        };
+        commandLine();
         Writer w(c.version);
         Gen8Header h = SomeHeader();
         h.optionFlags = c.flags;
@@ -247,8 +252,8 @@ TEST_F(RunnerLoad, NewCodeFormatsSteamAndInAWindowComeFromTheHeader)
         EXPECT_EQ(g_GameHeader.optionFlags, c.stored);
         EXPECT_EQ(g_CommandLine.steam, c.steam);
         // The chunk pass reads the header again with the same result.
-        g_GameHeader = GameHeader{};
-        g_CommandLine.steam = false;
+        Runner_SetGameHeader(GameHeader{});
+        commandLine();
         ASSERT_TRUE(Chunks(f)) << log.Text();
         EXPECT_EQ(g_GameHeader.optionFlags, c.stored);
         EXPECT_EQ(g_applied.optionFlags, c.stored);

@@ -62,7 +62,7 @@ class DsTables : public ::testing::Test
 
 int32_t Pass()
 {
-    return GC_Collect(4, g_GCState.passCounter++, GC_COLLECT_FINISH);
+    return GC_CollectNext(4, GC_COLLECT_FINISH);
 }
 
 bool Alive(QFLObject* weak)

@@ -83,7 +83,7 @@ class VariableAccess : public ::testing::Test
         Code_Function_Free();
         xSlot = Variable_BuiltIn_Add("x", GetX, SetX, false);
         idSlot = Variable_BuiltIn_Add("id", GetId, nullptr, true);
-        g_InstanceVariableCount = Variable_BuiltIn_Count();
+        Variable_BuiltIn_EndInstance();
         roomSpeedSlot = Variable_BuiltIn_Add("room_speed", GetRoomSpeed, SetRoomSpeed, false);
         Code_Variable_Init(0, 0, 0);
         score = Code_Variable_FindOrAdd("score");
@@ -91,11 +91,11 @@ class VariableAccess : public ::testing::Test
         g_x.clear();
         g_xReads = 0;
         g_roomSpeed = 60;
-        g_ArrayIndexError.pending = false;
+        Array_ClearIndexError();
     }
     void TearDown() override
     {
-        g_pGlobal = nullptr;
+        JS_SetGlobal(nullptr);
         InstanceIdMap_Clear();
         Variable_BuiltIn_Free();
         Code_Function_Free();
@@ -399,7 +399,7 @@ TEST_F(VariableAccess, ReadsThroughValuesReportTheirFailuresWithoutStaleFlags)
     EXPECT_STREQ(Variable_GetTargetName(VARIABLE_TARGET_OTHER, plain, method), "function");
     plain->m_className = "___struct___12";
     EXPECT_STREQ(Variable_GetTargetName(VARIABLE_TARGET_SELF, plain, method), "struct");
-    g_VariableMissingInstance = false;
+    Variable_ClearLookupFlags();
     EXPECT_STREQ(Variable_GetTargetName(VARIABLE_TARGET_GLOBAL, plain, method), "<unknown_object>");
     EXPECT_TRUE(g_VariableMissingInstance);
 }
@@ -417,7 +417,7 @@ TEST_F(VariableAccess, GlobalVariablesLiveInTheMemberHashWhateverTheFixedCount)
     for (int32_t fixed : {4, 0})
     {
         SCOPED_TRACE(fixed);
-        g_pGlobal = QFLObject::AllocPooled(fixed, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+        JS_SetGlobal(QFLObject::AllocPooled(fixed, VALUE_UNSET, OBJECT_KIND_STRUCT, true));
         RValue seven = Real(7);
         EXPECT_TRUE(Variable_Global_Set(score, ARRAY_INDEX_NONE, &seven));
         ASSERT_NE(g_pGlobal->FindOwnMember(score), nullptr);
@@ -476,7 +476,7 @@ void PutValue(IBuffer& buffer, const RValue& v)
 
 TEST_F(VariableAccess, SavedGlobalsRoundTripAndAnotherFormatIsRefused)
 {
-    g_pGlobal = QFLObject::AllocPooled(2, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+    JS_SetGlobal(QFLObject::AllocPooled(2, VALUE_UNSET, OBJECT_KIND_STRUCT, true));
     g_pGlobal->m_fixed[1] = Real(5);
     RValue seven = Real(7);
     RValue text;

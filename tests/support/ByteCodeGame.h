@@ -27,6 +27,7 @@
 #include "Code/Code_Parse.h"
 #include "DataFile/ByteCodeAssembler.h"
 #include "DataFile/ByteCodeLoad.h"
+#include "DataFile/GameLoad.h"
 #include "Function/Function_Internal.h"
 #include "Object/JS_Object.h"
 #include "Quillfire.h"
@@ -104,7 +105,7 @@ class ByteCodeGame : public ::testing::Test
     {
         TestArgs().clear();
         datafile::FreeByteCodeGame();
-        Runner_LoadHooks() = RunnerLoadHooks{};
+        datafile::RemoveLoadHooks();
         Code_SetRunning(false);
     }
 

@@ -45,7 +45,7 @@ void GLTest::StartDevice(int32_t width, int32_t height, int32_t backWidth, int32
 void GLTest::TearDown()
 {
     GR_D3D_Shutdown();
-    g_FrameReady = true;
+    GR_SetFrameReady(true);
 }
 
 host::FrameImage GLTest_ReadBack()

@@ -24,6 +24,12 @@ class GLTestEnvironment : public testing::Environment
 inline testing::Environment* const g_GLTestEnvironment =
     testing::AddGlobalTestEnvironment(new GLTestEnvironment);
 
+// A GL enum as the number a script passes for it.
+inline double Enum(uint32_t e)
+{
+    return static_cast<double>(e);
+}
+
 // Starts the device on a fresh state for every case; tears it down afterwards.
 class GLTest : public testing::Test
 {

@@ -95,10 +95,8 @@ class InstanceTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_CodeLoad = CodeLoadState();
-        g_CodeLoad.compiled = true;
-        g_CodeLoad.compiledTable = EventTable();
-        g_CodeLoad.compiledCount = 2;
+        Code_ClearLoad();
+        Code_SetCompiledTable(EventTable(), 2);
         datafile::ObjectEntry parent = objectgame::Object("o_parent", -1, {{1, 0, 0}, {12, 0, 1}});
         datafile::ObjectEntry child = objectgame::Object("o_child", 0);
         datafile::ObjectEntry solid = objectgame::Object("o_solid", -1);
@@ -132,7 +130,7 @@ class InstanceTest : public ::testing::Test
         Sprite_FreeAll();
         Path_FreeAll();
         Object_FreeAll();
-        g_CodeLoad = CodeLoadState();
+        Code_ClearLoad();
     }
 
     // A new instance of the object at (x, y) in the current room, in its object's lists.

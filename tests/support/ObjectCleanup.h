@@ -7,10 +7,8 @@
 
 inline void FreeAllObjects()
 {
-    bool dispose = g_GCState.disposeOnFree;
-    g_GCState.disposeOnFree = false;
+    GCDisposeOffScope disposeOff;
     for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i)
         if (QFLObject* o = g_GCObjectTable.slots[i]) QFLObject::Free(o, false);
     QFLObject::DrainFreeLists();
-    g_GCState.disposeOnFree = dispose;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DataFile/GameLoad.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Object/Object_Main.h"
@@ -52,14 +53,11 @@ inline void ApplyHeader(const GameHeader& header)
 // reader cannot be installed.
 inline bool Install(unsigned readers)
 {
-    Runner_ClearGameData();
+    datafile::LoadHooks hooks;
+    hooks.beginChunkPass = BeginChunkPass;
+    hooks.applyHeader = ApplyHeader;
+    datafile::InstallLoadHooks(hooks);
     InstalledReaders() = readers;
-    RunnerLoadHooks& h = Runner_LoadHooks();
-    h = RunnerLoadHooks{};
-    h.registerBuiltins = [] {};
-    h.beginChunkPass = BeginChunkPass;
-    h.endChunkPass = [] { return true; };
-    h.applyHeader = ApplyHeader;
     bool installed = true;
     if (readers & Objects) Object_InstallChunkReader();
     if (readers & Rooms) installed = Room_InstallChunkReader() && installed;
@@ -71,8 +69,7 @@ inline bool Install(unsigned readers)
 // outlive the use of what was loaded.
 inline bool Load(const std::vector<uint8_t>& file, unsigned readers)
 {
-    return Install(readers) && Runner_ReadGameHeader(file.data(), file.size()) &&
-           Runner_LoadChunks(file.data(), file.size());
+    return Install(readers) && datafile::LoadGameFile(file);
 }
 // Takes back what Install put in place: the readers, the hooks and the loaded game data.
 inline void Remove()
@@ -82,7 +79,6 @@ inline void Remove()
     if (readers & Rooms) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
     if (readers & Textures) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TXTR"), nullptr);
     InstalledReaders() = 0;
-    Runner_LoadHooks() = RunnerLoadHooks{};
-    Runner_ClearGameData();
+    datafile::RemoveLoadHooks();
 }
 } // namespace testgame

@@ -1,5 +1,7 @@
 #include "DataFile/ByteCodeLoad.h"
 
+#include "DataFile/GameLoad.h"
+
 #include "Code/Code_Code.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Running.h"
@@ -28,32 +30,24 @@ bool MakeGlobal()
     {
         RValue global;
         JS_NewObject(&global);
-        g_pGlobal = global.pObj;
+        JS_SetGlobal(global.pObj);
     }
     return true;
 }
-bool Succeed()
-{
-    return true;
-}
-void IgnoreHeader(const GameHeader&) {}
 } // namespace
 
 bool LoadByteCodeGame(const std::vector<uint8_t>& file, void (*registerBuiltins)())
 {
     FreeByteCodeGame();
     g_register = registerBuiltins;
-    RunnerLoadHooks& h = Runner_LoadHooks();
-    h = RunnerLoadHooks{};
-    h.registerBuiltins = Register;
-    h.beginChunkPass = MakeGlobal;
-    h.endChunkPass = Succeed;
-    h.applyHeader = IgnoreHeader;
+    LoadHooks hooks;
+    hooks.registerBuiltins = Register;
+    hooks.beginChunkPass = MakeGlobal;
+    InstallLoadHooks(hooks);
     Runner_InstallCodeChunkReaders();
     Script_InstallChunkReaders();
-    g_Running = true;
-    return Runner_ReadGameHeader(file.data(), file.size()) && Runner_LoadChunks(file.data(), file.size()) &&
-           Script_BindAll();
+    Code_SetRunning(true);
+    return LoadGameFile(file) && Script_BindAll();
 }
 
 void FreeByteCodeGame()

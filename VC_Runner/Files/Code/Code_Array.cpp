@@ -17,6 +17,16 @@ void Array_SetCopyOnWrite(bool copyOnWrite)
 
 void* g_pArrayOwner = nullptr;
 ArrayIndexError g_ArrayIndexError = {false, 0, 0, 0, -1};
+
+void Array_SetOwner(void* owner)
+{
+    g_pArrayOwner = owner;
+}
+
+void Array_ClearIndexError()
+{
+    g_ArrayIndexError = ArrayIndexError{};
+}
 QFLObject* g_ArrayWriteContainer = nullptr;
 QFLArrayObject* g_ArrayLastWriteHolder = nullptr;
 

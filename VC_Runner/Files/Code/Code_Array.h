@@ -33,6 +33,20 @@ extern bool g_ArrayCopyOnWrite;
 void Array_SetCopyOnWrite(bool copyOnWrite);
 // The current owner stamp, set by the script frames of the calling layer.
 extern void* g_pArrayOwner;
+void Array_SetOwner(void* owner);
+// Sets the owner stamp for the life of the scope, then puts the previous one back (also when an
+// exception leaves the scope).
+class ArrayOwnerScope
+{
+  public:
+    explicit ArrayOwnerScope(void* owner) : m_saved(g_pArrayOwner) { Array_SetOwner(owner); }
+    ~ArrayOwnerScope() { Array_SetOwner(m_saved); }
+    ArrayOwnerScope(const ArrayOwnerScope&) = delete;
+    ArrayOwnerScope& operator=(const ArrayOwnerScope&) = delete;
+
+  private:
+    void* m_saved;
+};
 
 // The index error that element reads record instead of raising (callers report it).
 struct ArrayIndexError
@@ -44,6 +58,8 @@ struct ArrayIndexError
     int32_t extra;
 };
 extern ArrayIndexError g_ArrayIndexError;
+// No index error pending, every field 0.
+void Array_ClearIndexError();
 
 // The container the write barrier uses when a variable of the global object becomes an array
 // (null: the global object), and the holder of the element last handed out for writing.

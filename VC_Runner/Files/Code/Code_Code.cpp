@@ -274,13 +274,57 @@ void Locals_Free(QFLObject* locals)
 {
     if (locals == nullptr) return;
     locals->m_prototype = nullptr;
-    const bool dispose = g_GCState.disposeOnFree;
-    g_GCState.disposeOnFree = false;
+    GCDisposeOffScope disposeOff;
     QFLObject::Free(locals, false);
-    g_GCState.disposeOnFree = dispose;
 }
 
 void Code_Init() {}
+
+void Code_ClearLoad()
+{
+    g_CodeLoad = CodeLoadState();
+}
+
+void Code_SetCodeChunk(const uint8_t* data, size_t dataSize, bool newFormat, const uint8_t* entryOffsets,
+                       int32_t entryCount)
+{
+    g_CodeLoad.hasCodeChunk = true;
+    g_CodeLoad.newFormat = newFormat;
+    g_CodeLoad.data = data;
+    g_CodeLoad.dataSize = dataSize;
+    g_CodeLoad.entryOffsets = entryOffsets;
+    g_CodeLoad.entryCount = entryCount;
+}
+
+void Code_SetEntryCount(int32_t entryCount)
+{
+    g_CodeLoad.entryCount = entryCount;
+}
+
+void Code_SetStringTable(const uint8_t* stringOffsets, int32_t count)
+{
+    g_CodeLoad.stringOffsets = stringOffsets;
+    g_CodeLoad.stringCount = count;
+}
+
+void Code_SetCompiledTable(const CompiledFunctionEntry* table, int32_t count)
+{
+    g_CodeLoad.compiled = table != nullptr;
+    g_CodeLoad.compiledTable = table;
+    g_CodeLoad.compiledCount = table != nullptr ? count : 0;
+}
+
+void Code_SetSourceTexts(const char* const* texts, int32_t count)
+{
+    g_CodeLoad.sourceTexts = texts;
+    g_CodeLoad.sourceTextCount = count;
+}
+
+void Code_SetDebugBlocks(const uint8_t* const* blocks, int32_t count)
+{
+    g_CodeLoad.debugBlocks = blocks;
+    g_CodeLoad.debugBlockCount = count;
+}
 
 void Code_Free()
 {
@@ -289,5 +333,5 @@ void Code_Free()
         delete g_CodeTable.items[i];
     MEM_FREE(g_CodeTable.items);
     g_CodeTable = {nullptr, 0, 0};
-    g_CodeLoad = CodeLoadState();
+    Code_ClearLoad();
 }

@@ -83,6 +83,21 @@ struct CodeLoadState
     int32_t stringCount = 0;
 };
 extern CodeLoadState g_CodeLoad;
+// What the loader and the compiled game's registration give the code module (Code_Free clears it
+// all, Code_ClearLoad only this).
+void Code_ClearLoad();
+// The CODE chunk: its entries' offsets (`entryCount` little-endian u32 offsets into `data`).
+void Code_SetCodeChunk(const uint8_t* data, size_t dataSize, bool newFormat, const uint8_t* entryOffsets,
+                       int32_t entryCount);
+// The number of CODE entries (the compiled game's function count when it has no CODE chunk).
+void Code_SetEntryCount(int32_t entryCount);
+// The string table: `count` u32 offsets into the data of the strings' length words.
+void Code_SetStringTable(const uint8_t* stringOffsets, int32_t count);
+// The compiled function table (null: none).
+void Code_SetCompiledTable(const CompiledFunctionEntry* table, int32_t count);
+// The source text and the debug-symbol block of each code index (null: none).
+void Code_SetSourceTexts(const char* const* texts, int32_t count);
+void Code_SetDebugBlocks(const uint8_t* const* blocks, int32_t count);
 
 // The global list of live code objects.
 extern CCode* g_pCodeList;

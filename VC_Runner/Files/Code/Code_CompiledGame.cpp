@@ -17,10 +17,8 @@ bool CompiledGame_Register(CompiledGameRegisterFunction registerGame)
     registerGame(g_pCompiledGameInfo);
     const CompiledGameInfo& info = *g_pCompiledGameInfo;
     const int32_t count = info.functionCount > 0 ? info.functionCount : 0;
-    g_CodeLoad.compiled = info.functionTable != nullptr;
-    g_CodeLoad.compiledTable = info.functionTable;
-    g_CodeLoad.compiledCount = info.functionTable != nullptr ? count : 0;
-    g_CodeLoad.entryCount = g_CodeLoad.compiledCount;
+    Code_SetCompiledTable(info.functionTable, count);
+    Code_SetEntryCount(g_CodeLoad.compiledCount);
     return true;
 }
 
@@ -29,9 +27,7 @@ void CompiledGame_Free()
     if (g_pCompiledGameInfo == nullptr) return;
     if (g_CodeLoad.compiledTable == g_pCompiledGameInfo->functionTable)
     {
-        g_CodeLoad.compiled = false;
-        g_CodeLoad.compiledTable = nullptr;
-        g_CodeLoad.compiledCount = 0;
+        Code_SetCompiledTable(nullptr, 0);
     }
     MEM_FREE(g_pCompiledGameInfo);
     g_pCompiledGameInfo = nullptr;

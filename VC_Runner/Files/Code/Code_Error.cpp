@@ -23,7 +23,17 @@
 static_assert(sizeof(RValue) == 16 && alignof(RValue) <= 8, "the exception holds one 16-byte value");
 
 StackTraceRecord* g_pStackTrace = nullptr;
+
+void Error_ClearStackTrace()
+{
+    g_pStackTrace = nullptr;
+}
 RunningEvent g_RunningEvent;
+
+void Error_SetRunningEvent(const RunningEvent& context)
+{
+    g_RunningEvent = context;
+}
 
 namespace
 {

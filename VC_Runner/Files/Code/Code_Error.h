@@ -57,6 +57,8 @@ struct StackTraceRecord
 
 // The innermost record; null while no compiled code runs.
 extern StackTraceRecord* g_pStackTrace;
+// Forgets the whole stack trace (no function is running).
+void Error_ClearStackTrace();
 
 // Pushes a record for the life of the scope and pops it on every way out, exceptions included.
 class StackTraceScope
@@ -132,6 +134,7 @@ struct RunningEvent
     bool pixelShader = false; // set for a pixel-stage shader
 };
 extern RunningEvent g_RunningEvent;
+void Error_SetRunningEvent(const RunningEvent& context);
 
 // Sets the context for the life of the scope and restores the previous one.
 class RunningEventScope
@@ -139,9 +142,9 @@ class RunningEventScope
   public:
     explicit RunningEventScope(const RunningEvent& context) : m_saved(g_RunningEvent)
     {
-        g_RunningEvent = context;
+        Error_SetRunningEvent(context);
     }
-    ~RunningEventScope() { g_RunningEvent = m_saved; }
+    ~RunningEventScope() { Error_SetRunningEvent(m_saved); }
     RunningEventScope(const RunningEventScope&) = delete;
     RunningEventScope& operator=(const RunningEventScope&) = delete;
 

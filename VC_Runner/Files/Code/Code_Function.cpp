@@ -11,6 +11,11 @@ BuiltinFunctionEntry* g_BuiltinFunctions = nullptr;
 int32_t g_BuiltinFunctionCount = 0;
 int32_t g_BuiltinFunctionCapacity = 0;
 const BuiltinFunctionEntry* g_pCurrentBuiltin = nullptr;
+
+void Code_Function_SetCurrent(const BuiltinFunctionEntry* entry)
+{
+    g_pCurrentBuiltin = entry;
+}
 BuiltinCallArguments g_BuiltinCallArguments = {nullptr, 0};
 
 namespace

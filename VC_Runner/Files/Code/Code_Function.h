@@ -39,6 +39,7 @@ extern int32_t g_BuiltinFunctionCapacity;
 // The entry of the built-in now running (set by the calls below and by the calling layer; null or
 // stale outside a built-in call).
 extern const BuiltinFunctionEntry* g_pCurrentBuiltin;
+void Code_Function_SetCurrent(const BuiltinFunctionEntry* entry);
 
 // Appends an entry (capacity first grows by 500 when full). Names are not checked for duplicates:
 // every lookup finds the first. The fourth argument is ignored.

@@ -27,6 +27,41 @@ int32_t GC_GetGeneration()
     return g_GCState.currentLevel;
 }
 
+void GC_SetGeneration(int32_t level)
+{
+    g_GCState.currentLevel = level;
+}
+
+void GC_SetDisposeOnFree(bool dispose)
+{
+    g_GCState.disposeOnFree = dispose;
+}
+
+void GC_NextEpoch()
+{
+    ++g_GCState.epoch;
+}
+
+void GC_ForceNextMark()
+{
+    g_GCState.forceMark = true;
+}
+
+void GC_BeginMarking(int32_t rangeStart, int32_t rangeEnd, int32_t maxGeneration)
+{
+    GC_SetCollectedRange(rangeStart, rangeEnd);
+    GC_ClearDirtyList();
+    g_GCState.passState = 1;
+    g_GCState.markedCount = 0;
+    g_GCState.maxGeneration = maxGeneration;
+}
+
+void GC_SetCollectedRange(int32_t start, int32_t end)
+{
+    g_GCState.rangeStart = start;
+    g_GCState.rangeEnd = end;
+}
+
 namespace
 {
 bool ShouldQueue(const QFLObject* object, bool force)

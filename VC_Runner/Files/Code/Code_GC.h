@@ -83,8 +83,34 @@ class GCContextScope
     int32_t m_count;
 };
 
-// The generation new objects are given.
+// The generation new objects are given, and setting it (the pass chooses it after each pass).
 int32_t GC_GetGeneration();
+void GC_SetGeneration(int32_t level);
+
+// Whether freeing a plain struct calls its "dispose" member (on from the start).
+void GC_SetDisposeOnFree(bool dispose);
+// Frees without "dispose" calls for the life of the scope, then puts the setting back.
+class GCDisposeOffScope
+{
+  public:
+    GCDisposeOffScope() : m_saved(g_GCState.disposeOnFree) { GC_SetDisposeOnFree(false); }
+    ~GCDisposeOffScope() { GC_SetDisposeOnFree(m_saved); }
+    GCDisposeOffScope(const GCDisposeOffScope&) = delete;
+    GCDisposeOffScope& operator=(const GCDisposeOffScope&) = delete;
+
+  private:
+    bool m_saved;
+};
+
+// Starts a new marking epoch: every object counts as unmarked again.
+void GC_NextEpoch();
+// The next QFLObject::Mark ignores the generation limit (the force is used up by that mark).
+void GC_ForceNextMark();
+// Marking begins over collector indices [rangeStart, rangeEnd) for generations 0..maxGeneration:
+// the dirty list is emptied and the marked count starts again (a pass starts so).
+void GC_BeginMarking(int32_t rangeStart, int32_t rangeEnd, int32_t maxGeneration);
+// The collector indices [start, end) being collected (none: both 0).
+void GC_SetCollectedRange(int32_t start, int32_t end);
 
 // The dirty list: objects (and values) queued for marking.
 struct GCDirtyEntry

@@ -6,7 +6,6 @@
 #include "Code/Code_Value.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
-#include "Platform/MemoryManager.h"
 
 void GCFreeBatch::LinkCell(RValue* cell)
 {
@@ -24,61 +23,39 @@ bool GCFreeBatch::DeferRelease(const RValue* value)
     return true;
 }
 
+// Out of memory an entry is dropped: what it held stays unreleased (a leak, never a double release).
 void GCFreeBatch::AddPending(RValue* cell, bool recycle)
 {
-    if (pendingCount == pendingCapacity)
-    {
-        int32_t capacity = pendingCapacity == 0 ? 1 : pendingCapacity * 2;
-        pending = static_cast<RValue**>(MemoryManager::Reallocate(
-            pending, static_cast<size_t>(capacity) * sizeof(RValue*), __FILE__, __LINE__));
-        pendingRecycle = static_cast<uint8_t*>(
-            MemoryManager::Reallocate(pendingRecycle, static_cast<size_t>(capacity), __FILE__, __LINE__));
-        pendingCapacity = capacity;
-    }
-    pending[pendingCount] = cell;
-    pendingRecycle[pendingCount] = recycle ? 1 : 0;
-    ++pendingCount;
+    static_cast<void>(pending.Push(PendingCell{cell, recycle}));
 }
 
 void GCFreeBatch::AddDelete(QFLObject* object)
 {
-    if (deleteCount == deleteCapacity)
-    {
-        int32_t capacity = deleteCapacity == 0 ? 1 : deleteCapacity * 2;
-        deleteList = static_cast<QFLObject**>(MemoryManager::Reallocate(
-            deleteList, static_cast<size_t>(capacity) * sizeof(QFLObject*), __FILE__, __LINE__));
-        deleteCapacity = capacity;
-    }
-    deleteList[deleteCount++] = object;
+    static_cast<void>(deleteList.Push(object));
 }
 
 void GCFreeBatch::Finish()
 {
-    for (int32_t i = pendingCount - 1; i >= 0; --i)
+    for (int32_t i = pending.Count() - 1; i >= 0; --i)
     {
-        RValue* cell = pending[i];
+        RValue* cell = pending[i].cell;
         uint32_t k = cell->kind & KIND_MASK;
         if (k != VALUE_STRING && k != VALUE_ARRAY)
             g_ConsoleOutput.Output("Invalid rval found in decref list\n");
         cell->DropForRetire();
-        if (pendingRecycle[i]) GC_LinkFreeValue(cell);
+        if (pending[i].recycle) GC_LinkFreeValue(cell);
     }
-    pendingCount = 0;
+    pending.count = 0;
     if (cellHead != nullptr) GC_SpliceFreeValues(cellHead, cellTail, cellCount);
     cellHead = cellTail = nullptr;
     cellCount = 0;
-    for (int32_t i = 0; i < deleteCount; ++i)
+    for (int32_t i = 0; i < deleteList.Count(); ++i)
         delete deleteList[i];
-    deleteCount = 0;
+    deleteList.count = 0;
 }
 
 void GCFreeBatch::Free()
 {
-    MEM_FREE(pending);
-    MEM_FREE(pendingRecycle);
-    MEM_FREE(deleteList);
-    pending = nullptr;
-    pendingRecycle = nullptr;
-    deleteList = nullptr;
-    pendingCount = pendingCapacity = deleteCount = deleteCapacity = 0;
+    pending.Free();
+    deleteList.Free();
 }

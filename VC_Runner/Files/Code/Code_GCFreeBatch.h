@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "Platform/MemArray.h"
+
 struct RValue;
 class QFLObject;
 
@@ -11,16 +13,16 @@ class QFLObject;
 // delete once those releases are done.
 struct GCFreeBatch
 {
+    struct PendingCell
+    {
+        RValue* cell;
+        bool recycle;
+    };
     RValue* cellHead = nullptr;
     RValue* cellTail = nullptr;
     int32_t cellCount = 0;
-    RValue** pending = nullptr;
-    uint8_t* pendingRecycle = nullptr;
-    int32_t pendingCount = 0;
-    int32_t pendingCapacity = 0;
-    QFLObject** deleteList = nullptr;
-    int32_t deleteCount = 0;
-    int32_t deleteCapacity = 0;
+    MemArray<PendingCell> pending;
+    MemArray<QFLObject*> deleteList;
 
     void LinkCell(RValue* cell);
     void AddPending(RValue* cell, bool recycle);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "Code/Code_GCThread.h"
@@ -131,17 +132,9 @@ void StartPass(int32_t s)
     }
     if (highest >= g_GCObjectTable.capacity) highest = g_GCObjectTable.capacity - 1;
     if (highest < 0 || lowest > highest)
-        st.rangeStart = st.rangeEnd = 0;
+        GC_BeginMarking(0, 0, s);
     else
-    {
-        st.rangeStart = lowest;
-        st.rangeEnd = highest + 1;
-    }
-
-    GC_ClearDirtyList();
-    st.passState = 1;
-    st.markedCount = 0;
-    st.maxGeneration = s;
+        GC_BeginMarking(lowest, highest + 1, s);
 
     g_maxEpochDistance = 0;
     for (auto& entry : g_GCGenerations[s].remembered)
@@ -275,8 +268,8 @@ int32_t Sweep(int32_t s, bool threaded, int32_t* markedInRange)
     int32_t freed = 0;
     int32_t marked = 0;
     // The dispose members have run: retirement must not call them again.
-    const bool disposeSetting = st.disposeOnFree;
-    st.disposeOnFree = false;
+    std::optional<GCDisposeOffScope> disposeOff;
+    disposeOff.emplace();
     for (int32_t i = st.rangeStart; i < st.rangeEnd; ++i)
     {
         if (Marked(i))
@@ -320,7 +313,7 @@ int32_t Sweep(int32_t s, bool threaded, int32_t* markedInRange)
         }
         ++freed;
     }
-    st.disposeOnFree = disposeSetting;
+    disposeOff.reset();
     if (threaded) GC_HandOverToThread();
     *markedInRange = marked;
     return freed;
@@ -558,7 +551,7 @@ void GC_Step(int32_t level)
             int32_t dropped = g_GCDroppedMark + 1;
             if (dropped > 3) dropped = 3;
             if (dropped > st.currentLevel) st.currentLevel = dropped;
-            g_GCDroppedMark = -1;
+            GC_ClearDroppedMark();
         }
         ShrinkRememberedSets(st.currentLevel);
     }
@@ -638,6 +631,44 @@ void GC_CollectFull()
     st.automatic = true;
     GC_Step(4);
     FinishThreadWork();
+}
+
+void GC_EndPass()
+{
+    EndPass();
+}
+
+void GC_Clear()
+{
+    FinishThreadWork();
+    EndPass();
+    // Objects remember the epoch they were last marked in: it goes on counting.
+    const uint32_t epoch = g_GCState.epoch;
+    g_GCState = GCState{};
+    g_GCState.epoch = epoch;
+    GC_ClearDroppedMark();
+    for (GC_Generation& gen : g_GCGenerations)
+        ResetStatistics(gen);
+}
+
+void GC_SetAutomatic(bool automatic)
+{
+    g_GCState.automatic = automatic;
+}
+
+void GC_ResetAllocationEstimate()
+{
+    g_GCState.allocationEstimate = 0.0f;
+}
+
+void GC_SetThreadedFree(bool threaded)
+{
+    g_GCState.threadedFreeRequested = threaded;
+}
+
+int32_t GC_CollectNext(int32_t level, int32_t flags)
+{
+    return GC_Collect(level, g_GCState.passCounter++, flags);
 }
 
 void GC_Reset()

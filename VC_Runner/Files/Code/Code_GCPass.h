@@ -30,6 +30,21 @@ void GC_CollectFull();
 // Installs the question whether the engine runs headless (the command line's module answers it);
 // with none installed it is not.
 void GC_SetHeadlessQuery(bool (*query)());
+// GC_Collect with the next pass counter.
+int32_t GC_CollectNext(int32_t level, int32_t flags);
+// Ends the pass in progress: no pass, no collected range, an empty dirty list.
+void GC_EndPass();
+// Finishes pending work and puts the collector's state, settings and every generation's statistics
+// back to their start values (the remembered sets and index ranges stay, as for GC_Reset; so does
+// the marking epoch, which objects remember).
+void GC_Clear();
+// gc_enable: whether the per-frame step collects by itself.
+void GC_SetAutomatic(bool automatic);
+// Forgets the new objects counted so far: the marking a budgeted call does regardless of its budget
+// starts again from none.
+void GC_ResetAllocationEstimate();
+// Whether dead objects are freed on the collector thread (taking effect at the end of a pass).
+void GC_SetThreadedFree(bool threaded);
 // Finishes pending work, abandons a pass in progress and resets level, pass counter and every
 // generation's statistics. The remembered sets and index ranges stay: they describe live objects.
 void GC_Reset();

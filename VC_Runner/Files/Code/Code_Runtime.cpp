@@ -81,13 +81,18 @@ void Code_BeginNew()
     ++g_PendingNewCount;
 }
 
+void Code_ClearPendingNew()
+{
+    g_PendingNewCount = 0;
+}
+
 void Code_ConstructorPrologue(QFLObject* object, QFLObject* staticStruct)
 {
     if (g_PendingNewCount > 0)
         --g_PendingNewCount;
     else
     {
-        g_PendingNewCount = 0;
+        Code_ClearPendingNew();
         KQError("calling a constructor directly - constructors should only be called using new\n");
     }
     if (object == nullptr) return;

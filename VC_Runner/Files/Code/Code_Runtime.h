@@ -29,6 +29,8 @@ QFLObject* RValue_NewMethod(RValue* value, CompiledScriptFunction function, QFLO
 extern int32_t g_PendingNewCount;
 // Pending-new count + 1.
 void Code_BeginNew();
+// No constructor call pending.
+void Code_ClearPendingNew();
 // The first step of every compiled constructor: consumes one pending `new`, or raises "calling a
 // constructor directly - constructors should only be called using new\n" and leaves the count at 0;
 // then (also after the error in quiet-error mode) the struct's prototype becomes the static struct.

@@ -97,14 +97,9 @@ class ArgumentBlockScope
   public:
     ArgumentBlockScope(RValue* args, int32_t argc) : m_args(g_pVMArguments), m_count(g_VMArgumentCount)
     {
-        g_pVMArguments = args;
-        g_VMArgumentCount = argc;
+        VM_SetArguments(args, argc);
     }
-    ~ArgumentBlockScope()
-    {
-        g_pVMArguments = m_args;
-        g_VMArgumentCount = m_count;
-    }
+    ~ArgumentBlockScope() { VM_SetArguments(m_args, m_count); }
     ArgumentBlockScope(const ArgumentBlockScope&) = delete;
     ArgumentBlockScope& operator=(const ArgumentBlockScope&) = delete;
 

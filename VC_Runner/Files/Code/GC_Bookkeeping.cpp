@@ -14,6 +14,11 @@
 GC_Generation g_GCGenerations[GC_GENERATION_COUNT];
 int32_t g_GCDroppedMark = -1;
 
+void GC_ClearDroppedMark()
+{
+    g_GCDroppedMark = -1;
+}
+
 namespace
 {
 // The value-cell pool: 16-byte cells carved 65535 at a time from blocks of a little over 1 MB.

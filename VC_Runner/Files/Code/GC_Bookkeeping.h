@@ -64,6 +64,7 @@ extern GC_Generation g_GCGenerations[GC_GENERATION_COUNT];
 // The highest generation of an object that lost a reference by being overwritten with undefined
 // since the last collection step; -1 when none.
 extern int32_t g_GCDroppedMark;
+void GC_ClearDroppedMark();
 
 // The write barrier: `object` is being stored into `container` (null: no container known).
 void GC_WriteBarrierSlow(QFLObject* container, QFLObject* object);

@@ -31,6 +31,18 @@ int32_t g_VMArgumentCount = 0;
 RValue* g_pVMArguments = nullptr;
 bool g_VMPendingUnwind = false;
 bool g_VMScriptTrace = false;
+
+void VM_SetArguments(RValue* args, int32_t count)
+{
+    g_pVMArguments = args;
+    g_VMArgumentCount = count;
+}
+
+void VM_SetScriptTrace(bool trace)
+{
+    g_VMScriptTrace = trace;
+}
+
 VMState* VM_CurrentFrame = nullptr;
 VMUnwind g_VMUnwind = {};
 uint8_t* g_VMCallArguments = nullptr;

@@ -16,6 +16,7 @@ struct RValue;
 // the engine and by the machine, read by byte code.
 extern int32_t g_VMArgumentCount;
 extern RValue* g_pVMArguments;
+void VM_SetArguments(RValue* args, int32_t count);
 
 // Set while a byte-code exception is being delivered to a handler of the machine; the object
 // model's calls return 2 while it is set so that their callers return at once.
@@ -24,6 +25,7 @@ extern bool g_VMPendingUnwind;
 // The script-call trace switch (the command line's -trace, the options' "Trace" key): each entry
 // into the machine prints "script = <name>" and each byte-code script call "script call = <name>".
 extern bool g_VMScriptTrace;
+void VM_SetScriptTrace(bool trace);
 
 // The machine's stack blocks: 32768-byte items, 32 to a block, counted by the memory manager's pool
 // statistics (registered at start-up).
@@ -50,6 +52,7 @@ bool VM_HasEnclosingHandler();
 // "VMBadRefsCrash", and the debugger around its watch evaluations): while set, an undefined or unset
 // value met where a variable's container or a call target is expected gives undefined silently.
 extern bool g_IgnoreBadRefs;
+void VM_SetIgnoreBadRefs(bool ignore);
 
 class VMBuffer;
 

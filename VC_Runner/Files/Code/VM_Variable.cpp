@@ -23,6 +23,11 @@
 
 bool g_IgnoreBadRefs = false;
 
+void VM_SetIgnoreBadRefs(bool ignore)
+{
+    g_IgnoreBadRefs = ignore;
+}
+
 namespace
 {
 const char* const* g_vmExpressionStrings = nullptr;

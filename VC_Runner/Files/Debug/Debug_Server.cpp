@@ -6,6 +6,16 @@
 #include "Debug/Debug_Profiler.h"
 
 void* g_DebugServer = nullptr;
+
+void Debug_SetServer(void* server)
+{
+    g_DebugServer = server;
+}
+
+void Debug_SetStepState(const DebugStepState& state)
+{
+    g_DebugStepState = state;
+}
 DebugStepState g_DebugStepState;
 
 namespace

@@ -10,11 +10,14 @@
 
 // Non-null while a debug server exists; the machine then runs its debug loop.
 extern void* g_DebugServer;
+void Debug_SetServer(void* server);
 
 // The debugger's step state (step mode, reference source, line and call depth, pause request,
 // breakpoints suspended): written by the debugger, read and cleared by the machine.
 using DebugStepState = VMStepState;
 extern DebugStepState g_DebugStepState;
+// What the debugger asks of the machine's next steps.
+void Debug_SetStepState(const DebugStepState& state);
 
 // Runs a breakpoint's condition (its byte code, `length` bytes) as a debugger expression: the bytes
 // are wrapped in a buffer of their own, checked and prepared like any byte code, and run through

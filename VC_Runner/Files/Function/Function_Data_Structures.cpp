@@ -121,5 +121,5 @@ void DS_DestroyAll()
     DeleteAll(&g_DsQueueTable);
     DeleteAll(&g_DsGridTable);
     DeleteAll(&g_DsPriorityTable);
-    g_EventMaps.asyncLoad = -1;
+    Event_SetAsyncLoadMap(-1);
 }

@@ -228,25 +228,12 @@ void F_NewObject(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* a
     }
 }
 
-// Restores the array owner stamp when the fill ends, also by exception.
-class ArrayOwnerScope
-{
-  public:
-    ArrayOwnerScope() : m_saved(g_pArrayOwner) { g_pArrayOwner = nullptr; }
-    ~ArrayOwnerScope() { g_pArrayOwner = m_saved; }
-    ArrayOwnerScope(const ArrayOwnerScope&) = delete;
-    ArrayOwnerScope& operator=(const ArrayOwnerScope&) = delete;
-
-  private:
-    void* m_saved;
-};
-
 // "@@NewQFLArray@@" (values...): an array literal. The last element is written first, so the array
 // is sized once.
 void F_NewQFLArray(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
 {
     RValue_SetArray(result, Array_Create());
-    ArrayOwnerScope owner;
+    ArrayOwnerScope owner(nullptr);
     GCContextScope context(self);
     for (int32_t i = argc - 1; i >= 0; --i)
         Array_SetElement(result, &args[i], self, i);

@@ -101,6 +101,12 @@ void InstanceLists_Free()
     s.activationChanges.Free();
     s.objectChanges.Free();
     s.layerChanges.Free();
+    InstanceLists_ClearMarks();
+}
+
+void InstanceLists_ClearMarks()
+{
+    InstanceListState& s = g_InstanceLists;
     s.deadCount = 0;
     s.activeListDirty = s.inactiveListDirty = false;
 }

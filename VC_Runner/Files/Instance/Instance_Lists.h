@@ -56,3 +56,5 @@ extern InstanceListState g_InstanceLists;
 void Run_ForgetInstance(Instance* instance);
 // Frees the pending lists and zeroes the count and the dirty bytes.
 void InstanceLists_Free();
+// Zeroes the dead count and the dirty bytes (the pending lists stay).
+void InstanceLists_ClearMarks();

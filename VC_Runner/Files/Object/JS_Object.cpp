@@ -19,6 +19,11 @@
 QFLObject* g_pObjectPrototype = nullptr;
 QFLObject* g_pGlobal = nullptr;
 
+void JS_SetGlobal(QFLObject* global)
+{
+    g_pGlobal = global;
+}
+
 namespace
 {
 constexpr uint32_t kAttributesAll = VALUE_FLAG_ENUMERABLE | VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE;

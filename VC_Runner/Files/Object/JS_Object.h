@@ -37,6 +37,8 @@ constexpr int32_t JS_STATIC_INIT_SLOT = 99999;
 // The root "Object" prototype (made by JS_CreateObjectPrototype) and the global object.
 extern QFLObject* g_pObjectPrototype;
 extern QFLObject* g_pGlobal;
+// The global object (start-up makes it; JS_FreePrototypes forgets it).
+void JS_SetGlobal(QFLObject* global);
 
 // A new root "Object" prototype: object kind 29, class name "Object", extensible, no prototype, the
 // three default hooks, and one member "toString" (attributes 6) holding a native function object

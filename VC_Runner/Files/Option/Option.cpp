@@ -190,6 +190,11 @@ namespace
 bool (*g_optionFirstStartQuery)() = nullptr;
 } // namespace
 
+void Option_SetWholePixelCollisions(bool wholePixel)
+{
+    g_GameOptions.wholePixelCollisions = wholePixel;
+}
+
 void Option_SetFirstStartQuery(bool (*query)())
 {
     g_optionFirstStartQuery = query;
@@ -230,7 +235,7 @@ void Runner_ReadIOSOptions(const IniFile* file)
             g_CommandLine.debug = false;
     }
     if (trace != nullptr) g_CommandLine.trace = IniFile_ToInt(trace->value.c_str()) != 0;
-    g_VMScriptTrace = g_CommandLine.trace;
+    VM_SetScriptTrace(g_CommandLine.trace);
 }
 
 bool Option_IsBundleFile(const std::string& path)

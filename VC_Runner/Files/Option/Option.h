@@ -108,6 +108,8 @@ void Runner_ReadIOSOptions(const IniFile* file);
 // Installs the question whether this is the engine's first start (the orientations apply at once
 // only on a restart); with none installed every start is the first.
 void Option_SetFirstStartQuery(bool (*query)());
+// Whether bounding boxes and collisions work in whole pixels (the options chunk's bit 27).
+void Option_SetWholePixelCollisions(bool wholePixel);
 
 // True when the file at the path lies in the application bundle and not in the save area, after
 // resolving links and "..".

@@ -22,6 +22,11 @@ void Event_SetArgumentRelative(bool relative)
 
 EventMapIds g_EventMaps;
 
+void Event_SetAsyncLoadMap(int32_t map)
+{
+    g_EventMaps.asyncLoad = map;
+}
+
 namespace
 {
 // Counts one nesting level for its life.

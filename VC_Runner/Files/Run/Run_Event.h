@@ -36,6 +36,8 @@ struct EventMapIds
     int32_t eventData = -1;
 };
 extern EventMapIds g_EventMaps;
+// The ds_map async_load reads (-1: none).
+void Event_SetAsyncLoadMap(int32_t map);
 
 // The nesting counter of PerformEvent.
 extern int32_t g_PerformEventDepth;

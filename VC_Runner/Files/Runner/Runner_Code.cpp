@@ -201,9 +201,14 @@ bool ReadCode(const DataChunk& chunk)
 }
 } // namespace
 
-bool VARI_Load(const DataChunk& chunk, const CodeSiteArea& code, bool newFormat)
+void Runner_ClearVariableChunkCounts()
 {
     g_VariableChunkCounts = VariableChunkCounts{};
+}
+
+bool VARI_Load(const DataChunk& chunk, const CodeSiteArea& code, bool newFormat)
+{
+    Runner_ClearVariableChunkCounts();
     // Old records are 12 bytes without a header: a short body still holds whole records.
     if (!newFormat) return VARI_LoadOld(chunk, code);
     if (chunk.size < 32)
@@ -375,17 +380,12 @@ void Runner_BindCodeEntries()
 {
     if (!g_RunnerData.hasCode) return;
     const DataFile& file = g_RunnerData.data;
-    g_CodeLoad.hasCodeChunk = true;
-    g_CodeLoad.newFormat = g_RunnerData.newCodeFormats;
-    g_CodeLoad.entryCount = static_cast<int32_t>(g_RunnerData.codeTable.count);
-    g_CodeLoad.entryOffsets = file.Base() + g_RunnerData.codeTable.itemsOffset;
-    g_CodeLoad.data = file.Base();
-    g_CodeLoad.dataSize = file.Size();
+    Code_SetCodeChunk(file.Base(), file.Size(), g_RunnerData.newCodeFormats,
+                      file.Base() + g_RunnerData.codeTable.itemsOffset,
+                      static_cast<int32_t>(g_RunnerData.codeTable.count));
     if (g_RunnerData.stringTable.file == &file)
-    {
-        g_CodeLoad.stringOffsets = file.Base() + g_RunnerData.stringTable.itemsOffset;
-        g_CodeLoad.stringCount = static_cast<int32_t>(g_RunnerData.stringTable.count);
-    }
+        Code_SetStringTable(file.Base() + g_RunnerData.stringTable.itemsOffset,
+                            static_cast<int32_t>(g_RunnerData.stringTable.count));
 }
 
 void Runner_InstallCodeChunkReaders()

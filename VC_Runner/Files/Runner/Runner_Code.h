@@ -24,6 +24,7 @@ struct VariableChunkCounts
     int32_t localCount = 0;
 };
 extern VariableChunkCounts g_VariableChunkCounts;
+void Runner_ClearVariableChunkCounts();
 
 // The bytes reference sites may patch: the CODE chunk's body (empty when the file has no CODE).
 struct CodeSiteArea

@@ -20,6 +20,16 @@ void CommandLine_Clear()
 
 PendingGameChange g_PendingGameChange;
 
+void CommandLine_RequestGameChange(const std::string& file, const std::string& parameters)
+{
+    g_PendingGameChange = PendingGameChange{true, file, parameters};
+}
+
+void CommandLine_ClearGameChange()
+{
+    g_PendingGameChange = PendingGameChange{};
+}
+
 namespace
 {
 // The collector skips full collections when the engine runs headless.
@@ -164,7 +174,7 @@ void CommandLine_ParseTokens(const std::vector<std::string>& tokens)
         else if (t == "-trace")
         {
             s.trace = true;
-            g_VMScriptTrace = true;
+            VM_SetScriptTrace(true);
         }
         else if (t == "-vmtrace")
             s.vmTrace = true;
@@ -295,7 +305,7 @@ void Quillfire_BuildNextCommandLine()
             std::fflush(stdout);
         }
         g_current = std::move(next);
-        g_PendingGameChange = PendingGameChange{};
+        CommandLine_ClearGameChange();
     }
     else if (!g_CommandLine.exitPath.empty())
     {

@@ -126,6 +126,10 @@ struct PendingGameChange
     std::string parameters;
 };
 extern PendingGameChange g_PendingGameChange;
+// game_change: the run ends and the next start loads `file` with `parameters`.
+void CommandLine_RequestGameChange(const std::string& file, const std::string& parameters);
+// No game change pending.
+void CommandLine_ClearGameChange();
 
 // At the end of a run: a pending game change makes the command line `-game FILE -exit PARAMETERS`
 // (or `-game FILE` without parameters) and is cleared; otherwise, when this run was started with

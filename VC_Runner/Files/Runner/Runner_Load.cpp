@@ -193,7 +193,7 @@ bool ReadHeaderHeaderPass(const DataChunk& chunk)
                                 chunk.headerOffset);
     GameHeader header;
     if (!Runner_ParseGameHeader(chunk, g_CommandLine.inAWindow, &header)) return false;
-    g_GameHeader = header;
+    Runner_SetGameHeader(header);
     g_RunnerData.headerRead = true;
     g_RunnerData.newCodeFormats = header.version > 14;
     if (header.SteamFlag()) g_CommandLine.steam = true;
@@ -287,16 +287,21 @@ void Runner_ClearLoadSetUp()
     g_hooks = RunnerLoadHooks{};
 }
 
+void Runner_SetGameHeader(const GameHeader& header)
+{
+    g_GameHeader = header;
+}
+
 void Runner_ClearGameData()
 {
     g_RunnerData = RunnerGameData{};
-    g_GameHeader = GameHeader{};
+    Runner_SetGameHeader(GameHeader{});
 }
 
 bool Runner_ReadGameHeader(const uint8_t* base, size_t size)
 {
     g_RunnerData = RunnerGameData{};
-    g_GameHeader = GameHeader{};
+    Runner_SetGameHeader(GameHeader{});
     g_RunnerData.data = DataFile(base, size);
     const DataFile& file = g_RunnerData.data;
     if (!Runner_CheckForm(file))
@@ -442,7 +447,7 @@ bool GEN8_Load(const DataChunk& chunk)
 {
     GameHeader header;
     if (!Runner_ParseGameHeader(chunk, g_CommandLine.inAWindow, &header)) return false;
-    g_GameHeader = header;
+    Runner_SetGameHeader(header);
     if (header.SteamFlag()) g_CommandLine.steam = true;
     if (g_hooks.applyHeader == nullptr)
         ReportMissing(

@@ -100,6 +100,8 @@ struct RunnerGameData
 extern RunnerGameData g_RunnerData;
 // The header record (both passes fill it).
 extern GameHeader g_GameHeader;
+// The header record as a header pass leaves it.
+void Runner_SetGameHeader(const GameHeader& header);
 
 // Forgets the game data, the header and this module's tables (part of freeing a run's game data).
 void Runner_ClearGameData();

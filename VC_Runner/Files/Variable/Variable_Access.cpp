@@ -51,6 +51,12 @@ void Variable_InstallInstanceHooks(const VariableInstanceHooks& hooks)
 }
 bool g_VariableMissingInstance = false;
 
+void Variable_ClearLookupFlags()
+{
+    g_VariableMissingInstance = false;
+    g_ArrayIndexError.pending = false;
+}
+
 namespace
 {
 uint8_t* g_globalFlags = nullptr;
@@ -154,12 +160,6 @@ const BuiltinVariableEntry* InstanceBuiltIn(const QFLObject* object, int32_t slo
     if (slot < 0 || slot >= BUILTIN_VARIABLE_SLOT_LIMIT || slot >= g_InstanceVariableCount) return nullptr;
     if (!Variable_IsInstance(object)) return nullptr;
     return Variable_BuiltIn_Entry(slot);
-}
-
-void ClearLookupFlags()
-{
-    g_VariableMissingInstance = false;
-    g_ArrayIndexError.pending = false;
 }
 
 void SetUnset(RValue* out)
@@ -320,7 +320,7 @@ bool Variable_SetValue(QFLObject* object, int32_t slot, int32_t arrayIndex, cons
 bool Variable_GetOfTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out, bool create,
                           bool reserved)
 {
-    ClearLookupFlags();
+    Variable_ClearLookupFlags();
     QFLObject* instance = nullptr;
     if (target == VARIABLE_TARGET_ALL)
         instance = FirstUsableActive();
@@ -350,7 +350,7 @@ void Variable_ReportGetFailure(int32_t target, int32_t slot, int32_t arrayIndex)
 bool Variable_GetOfId(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out, bool create,
                       bool reserved)
 {
-    ClearLookupFlags();
+    Variable_ClearLookupFlags();
     bool ok = false;
     if (target >= VARIABLE_TARGET_FIRST_INSTANCE_ID)
     {
@@ -390,7 +390,7 @@ bool KQGetVariable(const RValue* value, int32_t slot, int32_t arrayIndex, RValue
     if (!IsObjectValue(value))
         return Variable_GetOfId(TargetOf(value), slot, arrayIndex, out, create, reserved);
     QFLObject* object = value->pObj;
-    ClearLookupFlags();
+    Variable_ClearLookupFlags();
     if (Variable_GetValue(object, slot, arrayIndex, out, create, reserved)) return true;
     const int32_t objectIndex = ObjectIndexOf(object);
     if (g_ArrayIndexError.pending)
@@ -416,7 +416,7 @@ bool KQGetVariableOfTarget(const RValue* value, int32_t slot, int32_t arrayIndex
                         : target == VARIABLE_TARGET_OTHER ? other
                                                           : nullptr;
     if (object == nullptr) return Variable_GetOfTargetChecked(target, slot, arrayIndex, out);
-    ClearLookupFlags();
+    Variable_ClearLookupFlags();
     if (Variable_GetValue(object, slot, arrayIndex, out, false, false)) return true;
     Variable_ReportGetFailure(target, slot, arrayIndex);
     return false;

@@ -92,6 +92,8 @@ extern QFLObject* g_VariableReadOwner;
 // Set by target reads that found no instance; consulted, with the array index error of the array
 // reads (g_ArrayIndexError), to choose the failure message.
 extern bool g_VariableMissingInstance;
+// Clears both before a lookup.
+void Variable_ClearLookupFlags();
 
 // Reads variable `slot` of `object` into `out`. An instance's instance built-ins go to their getters;
 // otherwise the own member, else the first prototype that has it (element `arrayIndex` unless

@@ -37,8 +37,13 @@ void Variable_BuiltIn_Init()
     Variable_BuiltIn_Free();
     Names();
     Variable_BuiltIn_InitInstance();
-    g_InstanceVariableCount = g_count;
+    Variable_BuiltIn_EndInstance();
     Variable_BuiltIn_InitGlobal();
+}
+
+void Variable_BuiltIn_EndInstance()
+{
+    g_InstanceVariableCount = g_count;
 }
 
 int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,

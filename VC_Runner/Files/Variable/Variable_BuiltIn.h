@@ -29,6 +29,8 @@ struct BuiltinVariableEntry
 // The number of entries registered before the first global built-in: entries below it are the
 // instance variables, which only instances (object kind 1) see as built-ins.
 extern int32_t g_InstanceVariableCount;
+// The entries registered so far are the instance variables; the next are global.
+void Variable_BuiltIn_EndInstance();
 
 // Makes the name map, clears all entries, registers the instance variables, sets the instance
 // built-in count, then registers the global variables. Called once by start-up before the built-in

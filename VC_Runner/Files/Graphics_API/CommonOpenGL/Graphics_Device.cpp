@@ -27,6 +27,11 @@ using host::g_GL;
 
 int32_t g_GraphicsApi = 1;
 bool g_FrameReady = true;
+
+void GR_SetFrameReady(bool ready)
+{
+    g_FrameReady = ready;
+}
 int32_t g_DeviceResetCountdown = 0;
 
 namespace

@@ -14,6 +14,7 @@ extern int32_t g_GraphicsApi;
 // Cleared when a frame begins, set when it is presented; the platform view shows a frame only
 // while it is set.
 extern bool g_FrameReady;
+void GR_SetFrameReady(bool ready);
 // Armed by display_reset; the frame tick counts it down and resets the device on its last step.
 extern int32_t g_DeviceResetCountdown;
 
