@@ -21,18 +21,7 @@
 
 namespace
 {
-constexpr auto R = qfl::Real;
-
-RValue Arr(std::vector<RValue> values)
-{
-    RValue array;
-    RValue_SetArray(&array, Array_Create());
-    for (size_t i = 0; i < values.size(); ++i)
-        Array_SetElement(&array, &values[i], nullptr, static_cast<int32_t>(i));
-    return array;
-}
-
-std::vector<std::string> Items(const RValue& array)
+std::vector<std::string> ArrayItems(const RValue& array)
 {
     std::vector<std::string> out;
     if (array.Kind() != VALUE_ARRAY || array.pArray == nullptr) return {"<not an array>"};
@@ -46,20 +35,10 @@ std::vector<std::string> Items(const RValue& array)
 
 using Strings = std::vector<std::string>;
 
-RValue Call(const char* name, std::vector<RValue> args)
-{
-    return CallBuiltinNamed(name, std::move(args));
-}
-
-std::string ErrorOfCall(const char* name, std::vector<RValue> args)
-{
-    return ErrorOf([&] { Call(name, std::move(args)); });
-}
-
 // The array the callbacks below change, and what they were called with.
 RValue* g_visited = nullptr;
 int32_t g_calls = 0;
-std::vector<std::string> g_seen;
+std::vector<std::string> g_arraySeen;
 
 double Num(const RValue& v)
 {
@@ -89,16 +68,16 @@ void Subtract(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
     ++g_calls;
     result->SetReal(Num(args[0]) - Num(args[1]));
 }
-void Nothing(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}
+void ArrayNothing(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}
 void Index(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
 {
-    g_seen.push_back(TextOf(args[0]));
+    g_arraySeen.push_back(TextOf(args[0]));
     result->SetReal(10 * Num(args[0]));
 }
 // Records (element, index) and answers true.
 void Record(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
 {
-    g_seen.push_back(TextOf(args[0]) + "@" + TextOf(args[1]));
+    g_arraySeen.push_back(TextOf(args[0]) + "@" + TextOf(args[1]));
     *result = RValue::MakeBool(true);
 }
 // Comparators that change the array being sorted.
@@ -124,7 +103,7 @@ void SortOtherWhileSorting(RValue* result, QFLObject*, QFLObject*, int32_t, RVal
 // A callback that pops the visited array.
 void PopVisited(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
 {
-    g_seen.push_back(TextOf(args[0]));
+    g_arraySeen.push_back(TextOf(args[0]));
     Call("array_pop", {*g_visited});
     *result = RValue::MakeBool(true);
 }
@@ -143,7 +122,7 @@ class Arrays : public ::testing::Test
         m_double = Register("t_double", Double);
         m_subtract = Register("t_subtract", Subtract);
         g_subtractIndex = static_cast<int32_t>(m_subtract.val);
-        m_nothing = Register("t_nothing", Nothing);
+        m_nothing = Register("t_nothing", ArrayNothing);
         m_index = Register("t_index", Index);
         m_record = Register("t_record", Record);
         m_push = Register("t_push", PushWhileSorting);
@@ -152,7 +131,7 @@ class Arrays : public ::testing::Test
         m_pop = Register("t_pop", PopVisited);
         Code_SetMathEpsilon(1e-05);
         g_calls = 0;
-        g_seen.clear();
+        g_arraySeen.clear();
     }
     void TearDown() override
     {
@@ -234,7 +213,7 @@ TEST_F(Arrays, Mutations)
         std::vector<RValue> args{c.array};
         args.insert(args.end(), c.rest.begin(), c.rest.end());
         Call(c.name, args);
-        EXPECT_EQ(Items(c.array), c.expected) << c.name << " " << TextOf(c.rest.empty() ? R(0) : c.rest[0]);
+        EXPECT_EQ(ArrayItems(c.array), c.expected) << c.name << " " << TextOf(c.rest.empty() ? R(0) : c.rest[0]);
     }
 }
 
@@ -243,13 +222,13 @@ TEST_F(Arrays, PopShiftCreateAndLengths)
     RValue a = Arr({Str("a"), R(2), R(3)});
     EXPECT_EQ(TextOf(Call("array_pop", {a})), "3");
     EXPECT_EQ(TextOf(Call("array_shift", {a})), "a");
-    EXPECT_EQ(Items(a), (Strings{"2"}));
+    EXPECT_EQ(ArrayItems(a), (Strings{"2"}));
     RValue empty = Arr({});
     EXPECT_EQ(Call("array_pop", {empty}).kind, VALUE_UNDEFINED);
     EXPECT_EQ(Call("array_shift", {empty}).kind, VALUE_UNDEFINED);
 
-    EXPECT_EQ(Items(Call("array_create", {R(3)})), (Strings{"0", "0", "0"}));
-    EXPECT_EQ(Items(Call("array_create", {R(-2), Str("x")})), (Strings{}));
+    EXPECT_EQ(ArrayItems(Call("array_create", {R(3)})), (Strings{"0", "0", "0"}));
+    EXPECT_EQ(ArrayItems(Call("array_create", {R(-2), Str("x")})), (Strings{}));
     RValue b = Arr({R(1)});
     RValue twice = Call("array_create", {R(2), b});
     EXPECT_EQ(twice.pArray->items[0].pArray, b.pArray);
@@ -291,7 +270,7 @@ TEST_F(Arrays, ElementReadsAndWritesReportIndexErrors)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ErrorOfCall(c.name, c.args), c.message) << c.name;
-    EXPECT_EQ(Items(a), (Strings{"1", "2", "3"}));
+    EXPECT_EQ(ArrayItems(a), (Strings{"1", "2", "3"}));
 
     // Inside a try the read gives the number 0.
     {
@@ -307,12 +286,12 @@ TEST_F(Arrays, ElementReadsAndWritesReportIndexErrors)
     RValue row = Call("array_get", {a, R(1), gs_constTrue});
     ASSERT_EQ(row.kind, VALUE_PTR);
     Call("array_set", {row, R(2), Str("w")});
-    EXPECT_EQ(Items(a), (Strings{"1", "[ 0,0,\"w\" ]", "3"}));
+    EXPECT_EQ(ArrayItems(a), (Strings{"1", "[ 0,0,\"w\" ]", "3"}));
     EXPECT_EQ(TextOf(Call("array_get_2D", {a, R(1), R(2)})), "w");
     RValue old = Call("array_set_2D_post", {a, R(1), R(2), R(8)});
     EXPECT_EQ(TextOf(old), "w");
     EXPECT_EQ(Call("array_set_2D_pre", {a, R(1), R(0), R(6)}).val, 6);
-    EXPECT_EQ(Items(a), (Strings{"1", "[ 6,0,8 ]", "3"}));
+    EXPECT_EQ(ArrayItems(a), (Strings{"1", "[ 6,0,8 ]", "3"}));
 }
 
 TEST_F(Arrays, EveryMutatingBuiltInRefusesAnImmutableArray)
@@ -337,7 +316,7 @@ TEST_F(Arrays, EveryMutatingBuiltInRefusesAnImmutableArray)
                     error == "Unable to write to immutable array")
             << name << ": " << error;
     }
-    EXPECT_EQ(Items(a), (Strings{"3", "1", "2"}));
+    EXPECT_EQ(ArrayItems(a), (Strings{"3", "1", "2"}));
 }
 
 TEST_F(Arrays, DeepEquality)
@@ -417,9 +396,9 @@ TEST_F(Arrays, Algorithms)
     for (const Case& c : cases)
     {
         g_calls = 0;
-        g_seen.clear();
+        g_arraySeen.clear();
         RValue r = Call(c.name, c.args);
-        Strings got = r.Kind() == VALUE_ARRAY ? Items(r) : Strings{TextOf(r)};
+        Strings got = r.Kind() == VALUE_ARRAY ? ArrayItems(r) : Strings{TextOf(r)};
         EXPECT_EQ(got, c.expected) << c.name;
         if (c.calls >= 0)
         {
@@ -430,18 +409,18 @@ TEST_F(Arrays, Algorithms)
     // The in-place forms leave the rest of the range as it was.
     RValue a = Arr({R(1), R(2), R(3), R(4)});
     Call("array_filter_ext", {a, m_even});
-    EXPECT_EQ(Items(a), (Strings{"2", "4", "3", "4"}));
+    EXPECT_EQ(ArrayItems(a), (Strings{"2", "4", "3", "4"}));
     RValue u = Arr({R(1), R(1), R(2), R(2)});
     Call("array_unique_ext", {u});
-    EXPECT_EQ(Items(u), (Strings{"1", "2", "2", "2"}));
+    EXPECT_EQ(ArrayItems(u), (Strings{"1", "2", "2", "2"}));
     RValue v = Arr({R(1), R(2), R(3), R(4)});
     Call("array_reverse_ext", {v, R(1), R(2)});
-    EXPECT_EQ(Items(v), (Strings{"1", "3", "2", "4"}));
+    EXPECT_EQ(ArrayItems(v), (Strings{"1", "3", "2", "4"}));
 
     // The reduce of an offset -1, length -3 range starts at the last element.
-    g_seen.clear();
+    g_arraySeen.clear();
     Call("array_foreach", {Arr({R(5), R(6), R(7)}), m_record, R(-1), R(-3)});
-    EXPECT_EQ(g_seen, (Strings{"7@2", "6@1", "5@0"}));
+    EXPECT_EQ(g_arraySeen, (Strings{"7@2", "6@1", "5@0"}));
 
     const struct
     {
@@ -471,33 +450,33 @@ TEST_F(Arrays, SortingOrders)
 {
     RValue mixed = Arr({R(3), Str("b"), R(1), Str("a")});
     Call("array_sort", {mixed, gs_constTrue});
-    EXPECT_EQ(Items(mixed), (Strings{"1", "3", "\"a\"", "\"b\""}));
+    EXPECT_EQ(ArrayItems(mixed), (Strings{"1", "3", "\"a\"", "\"b\""}));
     Call("array_sort", {mixed, gs_constFalse});
-    EXPECT_EQ(Items(mixed), (Strings{"\"b\"", "\"a\"", "3", "1"}));
+    EXPECT_EQ(ArrayItems(mixed), (Strings{"\"b\"", "\"a\"", "3", "1"}));
 
     const double nan = std::nan("");
     RValue reals = Arr({R(2), R(nan), R(-1), R(0.5)});
     Call("array_sort", {reals, gs_constTrue});
-    EXPECT_EQ(Items(reals), (Strings{"-1", "0.50", "2", "NaN"}));
+    EXPECT_EQ(ArrayItems(reals), (Strings{"-1", "0.50", "2", "NaN"}));
 
     // A number 1 is a function index, not an order: here the comparator registered at index 1.
     Code_Function_Free();
     MethodCache_Clear();
-    Code_Function_Add("t_nothing", Nothing, 2);
+    Code_Function_Add("t_nothing", ArrayNothing, 2);
     Code_Function_Add("t_subtract", Subtract, 2);
     InitMathFunctions();
     RValue numbers = Arr({R(3), R(1), R(2)});
     g_calls = 0;
     Call("array_sort", {numbers, R(1)});
     EXPECT_GT(g_calls, 0);
-    EXPECT_EQ(Items(numbers), (Strings{"1", "2", "3"}));
+    EXPECT_EQ(ArrayItems(numbers), (Strings{"1", "2", "3"}));
 }
 
 TEST_F(Arrays, SortWithAComparator)
 {
     RValue a = Arr({R(5), R(3), R(9), R(1)});
     Call("array_sort", {a, m_subtract});
-    EXPECT_EQ(Items(a), (Strings{"1", "3", "5", "9"}));
+    EXPECT_EQ(ArrayItems(a), (Strings{"1", "3", "5", "9"}));
     EXPECT_TRUE(g_ArraySortStack.empty());
 
     // A comparator that sorts another array inside each comparison.
@@ -505,8 +484,8 @@ TEST_F(Arrays, SortWithAComparator)
     g_inner = &inner;
     RValue outer = Arr({R(1), R(3), R(2)});
     Call("array_sort", {outer, m_sortOther});
-    EXPECT_EQ(Items(outer), (Strings{"3", "2", "1"}));
-    EXPECT_EQ(Items(inner), (Strings{"1", "2"}));
+    EXPECT_EQ(ArrayItems(outer), (Strings{"3", "2", "1"}));
+    EXPECT_EQ(ArrayItems(inner), (Strings{"1", "2"}));
     EXPECT_TRUE(g_ArraySortStack.empty());
 
     // A comparator that raises leaves the stack as it was.
@@ -521,12 +500,12 @@ TEST_F(Arrays, CallbacksThatChangeTheArrayStayInBounds)
     g_visited = &grown;
     Call("array_sort", {grown, m_push});
     ASSERT_GE(grown.pArray->length, 8);
-    const Strings items = Items(grown);
+    const Strings items = ArrayItems(grown);
     EXPECT_EQ(Strings(items.begin(), items.begin() + 8), (Strings{"0", "1", "2", "3", "4", "5", "6", "7"}));
     RValue emptied = Arr({R(4), R(2), R(3), R(1), R(5), R(0), R(7), R(6)});
     g_visited = &emptied;
     Call("array_sort", {emptied, m_empty});
-    EXPECT_EQ(Items(emptied), (Strings{"0", "1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(ArrayItems(emptied), (Strings{"0", "1", "2", "3", "4", "5", "6", "7"}));
 
     // Visits that pop: the positions past the new end are passed over.
     for (const char* name : {"array_foreach", "array_filter", "array_map", "array_filter_ext", "array_map_ext",
@@ -534,9 +513,9 @@ TEST_F(Arrays, CallbacksThatChangeTheArrayStayInBounds)
     {
         RValue a = Arr({Str("a"), Str("b"), Str("c"), Str("d")});
         g_visited = &a;
-        g_seen.clear();
+        g_arraySeen.clear();
         Call(name, {a, m_pop});
-        EXPECT_LE(g_seen.size(), 4u) << name;
+        EXPECT_LE(g_arraySeen.size(), 4u) << name;
         EXPECT_LE(a.pArray->length, 4) << name;
     }
 }
@@ -548,24 +527,24 @@ TEST_F(Arrays, ShuffleRepeatsUnderOneSeed)
     RValue first = Call("array_shuffle", {a});
     Random_SetSeed(42);
     RValue second = Call("array_shuffle", {a});
-    EXPECT_EQ(Items(first), Items(second));
-    EXPECT_EQ(Items(a), (Strings{"0", "1", "2", "3", "4", "5", "6", "7"}));
-    Strings sorted = Items(first);
+    EXPECT_EQ(ArrayItems(first), ArrayItems(second));
+    EXPECT_EQ(ArrayItems(a), (Strings{"0", "1", "2", "3", "4", "5", "6", "7"}));
+    Strings sorted = ArrayItems(first);
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, Items(a));
+    EXPECT_EQ(sorted, ArrayItems(a));
 
     // Offset 2, length -2: the two elements ending at index 2.
     RValue b = Arr({R(0), R(1), R(2), R(3)});
     for (int seed = 0; seed < 8; ++seed)
     {
         Random_SetSeed(seed);
-        Strings part = Items(Call("array_shuffle", {b, R(2), R(-2)}));
+        Strings part = ArrayItems(Call("array_shuffle", {b, R(2), R(-2)}));
         std::sort(part.begin(), part.end());
         EXPECT_EQ(part, (Strings{"1", "2"}));
         RValue c = Arr({R(0), R(1), R(2), R(3)});
         Random_SetSeed(seed);
         Call("array_shuffle_ext", {c, R(2), R(-2)});
-        Strings inPlace = Items(c);
+        Strings inPlace = ArrayItems(c);
         EXPECT_EQ(inPlace.front(), "0");
         EXPECT_EQ(inPlace.back(), "3");
     }
@@ -578,7 +557,7 @@ TEST_F(Arrays, DirectCallForms)
     QFL_array_get(&r, &a, 1, false);
     EXPECT_EQ(r.val, 2);
     QFL_array_set(&a, 3, &r);
-    EXPECT_EQ(Items(a), (Strings{"1", "2", "0", "2"}));
+    EXPECT_EQ(ArrayItems(a), (Strings{"1", "2", "0", "2"}));
     RValue notArray = R(1);
     QFL_array_get(&r, &notArray, 0, false);
     EXPECT_EQ(r.kind, VALUE_UNDEFINED);

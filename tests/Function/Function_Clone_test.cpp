@@ -25,30 +25,7 @@
 
 namespace
 {
-constexpr auto R = qfl::Real;
-
-RValue Call(const char* name, std::vector<RValue> args)
-{
-    return CallBuiltinNamed(name, std::move(args));
-}
-
-RValue NewStruct()
-{
-    RValue s;
-    Struct_InitPlain(RValue_NewStruct(&s));
-    return s;
-}
-
-RValue Arr(std::vector<RValue> values)
-{
-    RValue array;
-    RValue_SetArray(&array, Array_Create());
-    for (size_t i = 0; i < values.size(); ++i)
-        Array_SetElement(&array, &values[i], nullptr, static_cast<int32_t>(i));
-    return array;
-}
-
-void Nothing(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}
+void CloneNothing(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}
 
 class Clones : public instancegame::InstanceTest
 {
@@ -59,7 +36,7 @@ class Clones : public instancegame::InstanceTest
         Code_Function_Free();
         InitMathFunctions();
         InitMiscFunctions();
-        Code_Function_Add("t_nothing", Nothing, 0);
+        Code_Function_Add("t_nothing", CloneNothing, 0);
         m_nothing = R(Code_Function_Count() - 1);
         Script_Add(new CScript("qfl_Script_m"));
     }
@@ -78,9 +55,9 @@ class Clones : public instancegame::InstanceTest
 
 TEST_F(Clones, SharedContainersCyclesAndMethods)
 {
-    RValue s = NewStruct();
+    RValue s = NewPlainStruct();
     Set(s, "self", s);
-    RValue shared = NewStruct();
+    RValue shared = NewPlainStruct();
     Set(shared, "v", R(1));
     Set(s, "pair", Arr({shared, shared}));
     RValue bound = Call("method", {s, R(100000)});
@@ -120,7 +97,7 @@ TEST_F(Clones, ConstructedStructsDepthsAndSharedKinds)
 {
     QFLObject* staticStruct = Method_CreateObject();
     staticStruct->m_className = "qfl_Script_Point";
-    RValue point = NewStruct();
+    RValue point = NewPlainStruct();
     point.pObj->m_prototype = staticStruct;
     point.pObj->m_className = "qfl_Script_Point";
     RValue copy = Call("variable_clone", {point});
@@ -128,7 +105,7 @@ TEST_F(Clones, ConstructedStructsDepthsAndSharedKinds)
     EXPECT_STREQ(copy.pObj->m_className, "qfl_Script_Point");
 
     RValue inner = Arr({R(1)});
-    RValue outer = NewStruct();
+    RValue outer = NewPlainStruct();
     Set(outer, "a", inner);
     EXPECT_EQ(Call("variable_clone", {outer, R(0)}).pObj, outer.pObj);
     RValue depth1 = Call("variable_clone", {outer, R(1)});
@@ -140,7 +117,7 @@ TEST_F(Clones, ConstructedStructsDepthsAndSharedKinds)
     // Ten structs in a chain at depth 3: three copies, the fourth shared.
     std::vector<RValue> chain(10);
     for (RValue& link : chain)
-        link = NewStruct();
+        link = NewPlainStruct();
     for (size_t i = 0; i + 1 < chain.size(); ++i)
         Set(chain[i], "next", chain[i + 1]);
     RValue c = Call("variable_clone", {chain[0], R(3)});
@@ -155,7 +132,7 @@ TEST_F(Clones, ConstructedStructsDepthsAndSharedKinds)
     // The default depth is 128: a chain of 130 is copied for 128 links.
     std::vector<RValue> longChain(130);
     for (RValue& link : longChain)
-        link = NewStruct();
+        link = NewPlainStruct();
     for (size_t i = 0; i + 1 < longChain.size(); ++i)
         Set(longChain[i], "next", longChain[i + 1]);
     walk = Call("variable_clone", {longChain[0]});
@@ -168,7 +145,7 @@ TEST_F(Clones, ConstructedStructsDepthsAndSharedKinds)
 
     // Weak references and data-structure references are shared; null and iterator members are
     // stored unset.
-    RValue holder = NewStruct();
+    RValue holder = NewPlainStruct();
     RValue weak = Call("weak_ref_create", {point});
     Set(holder, "w", weak);
     Set(holder, "ref", RValue::MakeRef(0x2000002, 3));
@@ -200,12 +177,12 @@ TEST_F(Clones, ConstructedStructsDepthsAndSharedKinds)
 TEST_F(Clones, ALongChainNeedsNoNativeStack)
 {
     constexpr int32_t kLinks = 100000;
-    RValue head = NewStruct();
+    RValue head = NewPlainStruct();
     RValue tail = head;
     const int32_t next = Code_Variable_FindOrAdd("next");
     for (int32_t i = 1; i < kLinks; ++i)
     {
-        RValue link = NewStruct();
+        RValue link = NewPlainStruct();
         tail.pObj->SetMemberValueBySlot(next, &link, 0);
         tail = link;
     }

@@ -26,14 +26,7 @@
 
 namespace
 {
-constexpr auto R = qfl::Real;
-
-RValue Call(const char* name, std::vector<RValue> args)
-{
-    return CallBuiltinNamed(name, std::move(args));
-}
-
-std::vector<std::string> Items(const RValue& array)
+std::vector<std::string> StructItems(const RValue& array)
 {
     std::vector<std::string> out;
     for (int32_t i = 0; array.Kind() == VALUE_ARRAY && i < array.pArray->length; ++i)
@@ -41,21 +34,14 @@ std::vector<std::string> Items(const RValue& array)
     return out;
 }
 
-RValue NewStruct()
-{
-    RValue s;
-    Struct_InitPlain(RValue_NewStruct(&s));
-    return s;
-}
-
 // What struct_foreach's callback saw; it may also add and remove members of g_walked.
-std::vector<std::string> g_visits;
+std::vector<std::string> g_structVisits;
 RValue* g_walked = nullptr;
 bool g_grow = false;
 
 void Visit(RValue*, QFLObject*, QFLObject*, int32_t, RValue* args)
 {
-    g_visits.push_back(TextOf(args[0]) + "=" + TextOf(args[1]));
+    g_structVisits.push_back(TextOf(args[0]) + "=" + TextOf(args[1]));
     if (!g_grow || g_walked == nullptr) return;
     g_grow = false;
     for (int i = 0; i < 100; ++i)
@@ -74,7 +60,7 @@ class Structs : public instancegame::InstanceTest
         InitMiscFunctions();
         Code_Function_Add("t_visit", Visit, 2);
         m_visit = R(Code_Function_Count() - 1);
-        g_visits.clear();
+        g_structVisits.clear();
         g_walked = nullptr;
         g_grow = false;
     }
@@ -90,10 +76,10 @@ class Structs : public instancegame::InstanceTest
 
 TEST_F(Structs, NamesInBucketOrderAndCounts)
 {
-    RValue s = NewStruct();
+    RValue s = NewPlainStruct();
     EXPECT_EQ(Call("struct_names_count", {s}).val, 0);
     EXPECT_EQ(Call("struct_names_count", {R(123456)}).val, -1);
-    EXPECT_EQ(Items(Call("struct_get_names", {R(123456)})), (std::vector<std::string>{}));
+    EXPECT_EQ(StructItems(Call("struct_get_names", {R(123456)})), (std::vector<std::string>{}));
     std::vector<std::string> names = {"zz_first", "aa_second", "mm_third"};
     for (const std::string& name : names)
         Call("variable_struct_set", {s, Str(name.c_str()), R(1)});
@@ -106,13 +92,13 @@ TEST_F(Structs, NamesInBucketOrderAndCounts)
     std::vector<std::string> expected;
     for (const auto& [bucket, name] : bySlot)
         expected.push_back(name);
-    EXPECT_EQ(Items(Call("struct_get_names", {s})), expected);
-    EXPECT_EQ(Items(Call("variable_instance_get_names", {s})), expected);
+    EXPECT_EQ(StructItems(Call("struct_get_names", {s})), expected);
+    EXPECT_EQ(StructItems(Call("variable_instance_get_names", {s})), expected);
 }
 
 TEST_F(Structs, HashesReadsWritesAndRefusedNames)
 {
-    RValue s = NewStruct();
+    RValue s = NewPlainStruct();
     EXPECT_EQ(Call("variable_get_hash", {Str("@@Dispose@@")}).val, -1);
     const int32_t before = Code_Variable_Find("never_used_before_name");
     EXPECT_EQ(before, -1);
@@ -161,9 +147,9 @@ TEST_F(Structs, HashesReadsWritesAndRefusedNames)
 
 TEST_F(Structs, StaticStructMembersExistButAreNotRemoved)
 {
-    RValue base = NewStruct();
+    RValue base = NewPlainStruct();
     Call("struct_set", {base, Str("shared"), R(4)});
-    RValue s = NewStruct();
+    RValue s = NewPlainStruct();
     Call("static_set", {s, base});
     EXPECT_EQ(Call("static_get", {s}).pObj, base.pObj);
     EXPECT_EQ(Call("variable_struct_exists", {s, Str("shared")}).val, 1);
@@ -178,7 +164,7 @@ TEST_F(Structs, StaticStructMembersExistButAreNotRemoved)
     EXPECT_EQ(Call("struct_names_count", {s}).val, 0);
 
     // A prototype loop is refused and changes nothing.
-    RValue a = NewStruct(), b = NewStruct();
+    RValue a = NewPlainStruct(), b = NewPlainStruct();
     Call("static_set", {a, b});
     QFLObject* before = b.pObj->m_prototype;
     EXPECT_EQ(ErrorOf([&] { Call("static_set", {b, a}); }), "static_set :: infinite loop detected, unable to set");
@@ -192,18 +178,18 @@ TEST_F(Structs, TheMemberWalk)
 {
     EXPECT_EQ(ErrorOf([&] { Call("struct_foreach", {R(1), m_visit}); }),
               "struct_foreach :: argument 0 should be of type struct");
-    RValue empty = NewStruct();
+    RValue empty = NewPlainStruct();
     Call("struct_foreach", {empty, m_visit});
-    EXPECT_TRUE(g_visits.empty());
+    EXPECT_TRUE(g_structVisits.empty());
 
-    RValue s = NewStruct();
+    RValue s = NewPlainStruct();
     for (const char* name : {"m_a", "m_b", "m_c", "m_d"})
         Call("struct_set", {s, Str(name), R(1)});
     g_walked = &s;
     g_grow = true;
     Call("struct_foreach", {s, m_visit});
-    EXPECT_GE(g_visits.size(), 1u);
-    EXPECT_LE(g_visits.size(), 104u);
+    EXPECT_GE(g_structVisits.size(), 1u);
+    EXPECT_LE(g_structVisits.size(), 104u);
     EXPECT_EQ(Call("struct_names_count", {s}).val, 101);
 }
 
@@ -224,7 +210,7 @@ TEST_F(Structs, InstanceTargetsAndGlobals)
     EXPECT_EQ(Call("variable_instance_get", {parentValue, Str("x")}).val, 12);
     EXPECT_EQ(Call("variable_instance_exists", {parentValue, Str("x")}).val, 1);
     EXPECT_TRUE(Variable_Exists(parent, "x"));
-    for (const std::string& name : Items(Call("variable_instance_get_names", {parentValue})))
+    for (const std::string& name : StructItems(Call("variable_instance_get_names", {parentValue})))
         EXPECT_NE(name, "x");
 
     // Globals: an instance built-in name is no global.

@@ -27,23 +27,8 @@
 
 namespace
 {
-constexpr auto R = qfl::Real;
 constexpr int32_t kRefScript = 0x01000005;
 constexpr int32_t kRefInstance = 0x04000001;
-
-RValue Call(const char* name, std::vector<RValue> args)
-{
-    return CallBuiltinNamed(name, std::move(args));
-}
-
-RValue Arr(std::vector<RValue> values)
-{
-    RValue array;
-    RValue_SetArray(&array, Array_Create());
-    for (size_t i = 0; i < values.size(); ++i)
-        Array_SetElement(&array, &values[i], nullptr, static_cast<int32_t>(i));
-    return array;
-}
 
 std::vector<std::string> g_arguments;
 

@@ -20,7 +20,6 @@ using namespace framegame;
 
 namespace
 {
-constexpr int32_t kFirst = 100001;
 
 class FrameEvents : public FrameTest
 {

@@ -12,7 +12,6 @@ using namespace framegame;
 
 namespace
 {
-constexpr int32_t kFirst = 100001;
 
 class FrameOrder : public FrameTest
 {

@@ -10,7 +10,6 @@ using namespace framegame;
 
 namespace
 {
-constexpr int32_t kFirst = 100001;
 
 class RoomStart : public FrameTest
 {

@@ -15,7 +15,6 @@ using namespace framegame;
 
 namespace
 {
-constexpr int32_t kFirst = 100001;
 
 class RunCommand : public FrameTest
 {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Code/Code_Array.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Prototype.h"
+#include "Code/Code_Runtime.h"
 #include "Code/Code_Value.h"
 #include "ScriptTest.h"
 
@@ -30,4 +33,22 @@ inline RValue Call(const char* name, std::vector<RValue> args = {}, QFLObject* s
 inline std::string ErrorOfCall(const char* name, std::vector<RValue> args)
 {
     return ErrorOf([&] { Call(name, std::move(args)); });
+}
+
+// An array value holding copies of `values`.
+inline RValue Arr(std::vector<RValue> values)
+{
+    RValue array;
+    RValue_SetArray(&array, Array_Create());
+    for (size_t i = 0; i < values.size(); ++i)
+        Array_SetElement(&array, &values[i], nullptr, static_cast<int32_t>(i));
+    return array;
+}
+
+// A new plain struct value.
+inline RValue NewPlainStruct()
+{
+    RValue s;
+    Struct_InitPlain(RValue_NewStruct(&s));
+    return s;
 }

@@ -41,6 +41,8 @@
 namespace framegame
 {
 constexpr int32_t kCodeSlots = 64;
+// The id the first placed instance of a test room gets.
+constexpr int32_t kFirst = 100001;
 
 using Action = std::function<void(Instance* self, Instance* other)>;
 struct CodeSlot

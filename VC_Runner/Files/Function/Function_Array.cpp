@@ -14,16 +14,6 @@
 #include "Code/Code_Value.h"
 #include "Object/QFLArrayObject.h"
 
-ArrayOwnerScope::ArrayOwnerScope(void* owner) : m_previous(g_pArrayOwner)
-{
-    g_pArrayOwner = owner;
-}
-
-ArrayOwnerScope::~ArrayOwnerScope()
-{
-    g_pArrayOwner = m_previous;
-}
-
 QFLArray* Array_NewResult(RValue* result)
 {
     QFLArray* array = Array_Create();

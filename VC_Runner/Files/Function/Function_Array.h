@@ -48,19 +48,6 @@ extern std::vector<ArraySortEntry> g_ArraySortStack;
 // Makes the result a new empty array stamped with the current owner (the old value released).
 QFLArray* Array_NewResult(RValue* result);
 
-// Sets the array owner stamp for a scope and restores the previous one on every way out.
-class ArrayOwnerScope
-{
-  public:
-    explicit ArrayOwnerScope(void* owner);
-    ~ArrayOwnerScope();
-    ArrayOwnerScope(const ArrayOwnerScope&) = delete;
-    ArrayOwnerScope& operator=(const ArrayOwnerScope&) = delete;
-
-  private:
-    void* m_previous;
-};
-
 // Direct-call forms for compiled code. The array value may be a pointer value naming an element
 // slot (from a for-write read), which stands for that slot.
 // Element `index` into `result` (for writing: a pointer value to the element, the element made an
