@@ -19,8 +19,10 @@ run_ctest() {
     log="$(mktemp)"
     local preset="$1"
     shift
-    "${RUN_PREFIX[@]}" ctest --preset "$preset" -j "$JOBS" "$@" 2>&1 | tee "$log" || true
-    local rc=${PIPESTATUS[0]}
+    # The status is ctest's, read in the same list as the pipeline (after "|| true" it would be
+    # true's, and a failed test would leave the script passing).
+    local rc=0
+    "${RUN_PREFIX[@]}" ctest --preset "$preset" -j "$JOBS" "$@" 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
     local total fails
     total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)
     fails=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
@@ -29,7 +31,7 @@ run_ctest() {
     fails=${fails:-0}
     passed=$((passed + total - fails))
     failed=$((failed + fails))
-    [ "$rc" -eq 0 ] || status=1
+    [ "$rc" -eq 0 ] && [ "$fails" -eq 0 ] || status=1
 }
 
 # Wall time of each stage, printed at the end so that growth shows in every log.
