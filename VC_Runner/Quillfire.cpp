@@ -321,7 +321,7 @@ int InitGame()
     {
         Quillfire_MarkMainThread();
         g_NullOutput.Output("Create Error Form\n");
-        if (g_JobManager == nullptr) g_JobManager = new JobManager();
+        JobManager_Start();
         // The texture loader ("TextureLoadMutex") belongs to the graphics, not part of this build.
         g_NullOutput.Output(
             "\n***************************************\n*     Kelquo Games Runner v%d.%d(%d)[r%d]    "

@@ -14,6 +14,12 @@
 
 JobManager* g_JobManager = nullptr;
 
+JobManager* JobManager_Start()
+{
+    if (g_JobManager == nullptr) g_JobManager = new JobManager();
+    return g_JobManager;
+}
+
 namespace
 {
 std::atomic<int64_t> g_nextJobId{0};

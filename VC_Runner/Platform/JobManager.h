@@ -156,6 +156,8 @@ class JobManager
 
 // The game's job manager (made at game start-up); null until then.
 extern JobManager* g_JobManager;
+// Makes the game's job manager when there is none yet; gives it (deleting it clears g_JobManager).
+JobManager* JobManager_Start();
 
 // The frame counter that RunMainThreadJobs uses to pick the worker it reaps; the frame loop sets
 // it every frame.

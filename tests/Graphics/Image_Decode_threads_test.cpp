@@ -45,12 +45,11 @@ class ImageJobs : public testing::Test
     void SetUp() override
     {
         ASSERT_EQ(g_JobManager, nullptr);
-        g_JobManager = new JobManager();
+        JobManager_Start();
     }
     void TearDown() override
     {
         delete g_JobManager;
-        g_JobManager = nullptr;
         Texture_SetGlobalScale(1);
     }
 };

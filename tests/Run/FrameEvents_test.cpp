@@ -322,7 +322,7 @@ RValue* RecordMethodSelf(QFLObject* self, QFLObject*, RValue* result, int32_t, R
 TEST_F(AsyncPhase, QueuedMethodCallsRunWithTheGlobalObjectAsSelf)
 {
     QFLObject* saved = g_pGlobal;
-    g_pGlobal = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    JS_SetGlobal(QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     RValue method;
     RValue_NewMethod(&method, RecordMethodSelf, nullptr);
     g_methodSelf = nullptr;
@@ -333,6 +333,6 @@ TEST_F(AsyncPhase, QueuedMethodCallsRunWithTheGlobalObjectAsSelf)
     Run_ProcessAsync();
     EXPECT_EQ(g_methodSelf, nullptr) << "the queue is empty after one phase";
     method.Release();
-    g_pGlobal = saved;
+    JS_SetGlobal(saved);
 }
 } // namespace

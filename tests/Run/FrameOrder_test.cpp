@@ -152,7 +152,7 @@ class FrameTiming : public FrameTest
     }
     void TearDown() override
     {
-        g_RunFrame = m_saved;
+        Run_SetFrameSettings(m_saved);
         FrameTest::TearDown();
     }
     // The clock's advance over one frame, and the frame's budget.
@@ -189,9 +189,11 @@ TEST_F(FrameTiming, TheTargetAndTheDisplayCycleDecideTheWait)
     {
         SCOPED_TRACE(c.what);
         g_FrameRate.Init(c.target);
-        g_RunFrame.timingMethod = c.method;
-        g_RunFrame.displayCycleActive = c.cycleActive;
-        g_RunFrame.displayFrequency = c.display;
+        RunFrameSettings settings = m_saved;
+        settings.timingMethod = c.method;
+        settings.displayCycleActive = c.cycleActive;
+        settings.displayFrequency = c.display;
+        Run_SetFrameSettings(settings);
         TimedFrame();
         const int64_t advanced = TimedFrame();
         if (c.waits)
@@ -216,7 +218,9 @@ TEST_F(FrameTiming, TheWaitReleasesPooledObjectsBeforeItSleeps)
         for (QFLObject* o : objects)
             QFLObject::Free(o, false);
     };
-    g_RunFrame.timingMethod = RUN_TIMING_TIMER;
+    RunFrameSettings settings = g_RunFrame;
+    settings.timingMethod = RUN_TIMING_TIMER;
+    Run_SetFrameSettings(settings);
     g_FrameRate.Init(0);
     retire();
     TimedFrame();

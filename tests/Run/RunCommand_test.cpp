@@ -197,12 +197,14 @@ TEST_F(RunCommand, TheGameEndCodeRunsOnceAndNeverFromItself)
     (void)code;
     uint32_t words[1] = {static_cast<uint32_t>(code)};
     DataFile file(reinterpret_cast<const uint8_t*>(words), sizeof(words));
-    g_RunnerData.gameEndList.file = &file;
-    g_RunnerData.gameEndList.count = 1;
-    g_RunnerData.gameEndList.itemsOffset = 0;
+    DataList gameEnd;
+    gameEnd.file = &file;
+    gameEnd.count = 1;
+    gameEnd.itemsOffset = 0;
+    Runner_SetGameEndList(gameEnd);
     Command_RunGameEndScripts();
     Command_RunGameEndScripts();
     EXPECT_EQ(runs, 1);
-    g_RunnerData.gameEndList = DataList{};
+    Runner_SetGameEndList(DataList{});
 }
 } // namespace

@@ -134,10 +134,8 @@ class FrameTest : public ::testing::Test
         Slots().clear();
         Log().clear();
         Slots().reserve(kCodeSlots);
-        g_CodeLoad = CodeLoadState();
-        g_CodeLoad.compiled = true;
-        g_CodeLoad.compiledTable = CodeTable();
-        g_CodeLoad.compiledCount = kCodeSlots;
+        Code_ClearLoad();
+        Code_SetCompiledTable(CodeTable(), kCodeSlots);
         InstanceIdMap_Init();
         Event_InstallNameHooks();
         Run_SetPendingRoom(ROOM_CODE_NONE);
@@ -167,7 +165,7 @@ class FrameTest : public ::testing::Test
         Run_ClearMethodCalls();
         Command_ResetGameEnd();
         testgame::Remove();
-        g_CodeLoad = CodeLoadState();
+        Code_ClearLoad();
         g_FrameRate.Init(0);
         Slots().clear();
         Log().clear();

@@ -58,6 +58,11 @@ int64_t g_FrameCounter = 0;
 RunFrameSettings g_RunFrame;
 RunFrameCounters g_RunCounters;
 
+void Run_SetFrameSettings(const RunFrameSettings& settings)
+{
+    g_RunFrame = settings;
+}
+
 namespace
 {
 // A game-ending error report ends the game at the next frame.

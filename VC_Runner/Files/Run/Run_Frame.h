@@ -50,6 +50,7 @@ struct RunFrameSettings
     bool debuggerPause = false;
 };
 extern RunFrameSettings g_RunFrame;
+void Run_SetFrameSettings(const RunFrameSettings& settings);
 
 // Counters of what the frame did, for the summary of a run and for tests.
 struct RunFrameCounters

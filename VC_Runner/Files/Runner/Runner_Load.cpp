@@ -17,6 +17,11 @@
 #include "Support/Support_FrameRate.h"
 
 RunnerGameData g_RunnerData;
+
+void Runner_SetGameEndList(const DataList& list)
+{
+    g_RunnerData.gameEndList = list;
+}
 GameHeader g_GameHeader;
 
 namespace

@@ -98,6 +98,8 @@ struct RunnerGameData
     DataList texturePageItems;         // TPAG: references to texture page items (read by TXTR)
 };
 extern RunnerGameData g_RunnerData;
+// Replaces the list of code ids run at game end (the QFEN chunk gives it at load).
+void Runner_SetGameEndList(const DataList& list);
 // The header record (both passes fill it).
 extern GameHeader g_GameHeader;
 // The header record as a header pass leaves it.
