@@ -86,6 +86,17 @@ void Texture_GenerateAndBind(CGLTexture* texture)
 }
 
 // After an RGBA8 level 0: mips when the mode asks for them.
+void Texture_UploadRGBA8(CGLTexture* texture, int32_t mipMode, const uint8_t* pixels, int32_t width,
+                         int32_t height)
+{
+    texture->width = width;
+    texture->height = height;
+    texture->format = 6;
+    Texture_GenerateAndBind(texture);
+    g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    Texture_MipStep(texture, mipMode, pixels);
+}
+
 void Texture_MipStep(CGLTexture* texture, int32_t mipMode, const uint8_t* pixels)
 {
     texture->flags |= TEXTURE_FLAG_RGBA_SOURCE;
@@ -648,12 +659,7 @@ void UploadTexture(CGLTexture* texture, bool bindWhiteFirst, int32_t mipMode, co
     if (pixels != nullptr)
     {
         // Pixels handed in (decoded on a worker) replace the texture's own source.
-        texture->width = width;
-        texture->height = height;
-        texture->format = 6;
-        Texture_GenerateAndBind(texture);
-        g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        Texture_MipStep(texture, mipMode, pixels);
+        Texture_UploadRGBA8(texture, mipMode, pixels, width, height);
     }
     else if (texture->encoded != nullptr)
         uploaded = Texture_UploadEncoded(texture, mipMode);

@@ -135,6 +135,9 @@ CGLTexture* Texture_NewRecord(int32_t format);
 void Texture_BindWhiteFirst();
 void Texture_GenerateAndBind(CGLTexture* texture);
 void Texture_MipStep(CGLTexture* texture, int32_t mipMode, const uint8_t* pixels);
+// RGBA8 pixels of that size as the texture's level 0 (a new GL texture, format 6), then the mip step.
+void Texture_UploadRGBA8(CGLTexture* texture, int32_t mipMode, const uint8_t* pixels, int32_t width,
+                         int32_t height);
 
 // Builds and uploads the mip chain of the bound RGBA8 level 0 down to 1 x 1.
 void GenerateMipMaps(CGLTexture* texture, int32_t width, int32_t height, int32_t bytesPerPixel,

@@ -84,12 +84,7 @@ bool UploadDecoded(CGLTexture* texture, int32_t mipMode, uint8_t* pixels, int32_
         return false;
     }
     Texture_BindWhiteFirst();
-    texture->width = width;
-    texture->height = height;
-    texture->format = 6;
-    Texture_GenerateAndBind(texture);
-    g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    Texture_MipStep(texture, mipMode, pixels);
+    Texture_UploadRGBA8(texture, mipMode, pixels, width, height);
     release(pixels);
     return true;
 }
