@@ -544,16 +544,15 @@ TEST(GCLevelChoice, FromThePassStatistics)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        for (GC_Generation& g : g_GCGenerations)
-            g.Reset();
-        GC_Generation& g = g_GCGenerations[c.level];
-        g.markedCount = c.marked;
-        g.freedCount = c.freed;
-        g.passTime = c.time;
-        g.baselineMarked = c.baselineMarked;
-        g.baselineFreed = c.baselineFreed;
-        g.runningRatio = c.ratio;
-        if (c.level > 0) g_GCGenerations[c.level - 1].passTime = c.timeBelow;
+        GC_ResetGenerations();
+        GC_SetPassStatistics(c.level, {c.marked, c.freed, c.time, c.baselineMarked, c.baselineFreed, c.ratio});
+        if (c.level > 0)
+        {
+            GC_PassStatistics below;
+            below.passTime = c.timeBelow;
+            GC_SetPassStatistics(c.level - 1, below);
+        }
+        const GC_Generation& g = g_GCGenerations[c.level];
         EXPECT_EQ(GC_ChooseNextLevel(c.level), c.next);
         EXPECT_FLOAT_EQ(g.runningRatio, c.ratioAfter);
         if (c.level >= 3 && c.next == 3)
@@ -562,8 +561,7 @@ TEST(GCLevelChoice, FromThePassStatistics)
         }
     }
     EXPECT_EQ(GC_ChooseNextLevel(7), 0);
-    for (GC_Generation& g : g_GCGenerations)
-        g.Reset();
+    GC_ResetGenerations();
 }
 
 // The collector thread's pacing: one frame of the game speed, never more than 40 ms.

@@ -43,8 +43,7 @@ std::vector<int> RememberedIn(QFLObject* o)
 void ResetCollector()
 {
     GC_Clear();
-    for (GC_Generation& g : g_GCGenerations)
-        g.Reset();
+    GC_ResetGenerations();
 }
 } // namespace
 
@@ -169,7 +168,8 @@ TEST(Marking, OncePerEpochWithinTheGenerationLimit)
 TEST(RememberedSets, GrowAtTheEleventhObject)
 {
     ResetCollector();
-    GC_Generation& g = g_GCGenerations[1];
+    GC_Generation g; // a record of its own: the collector's generations are left alone
+    g.Init();
     std::vector<QFLObject*> objects;
     for (int i = 0; i < 11; ++i)
     {

@@ -53,8 +53,7 @@ TEST(WriteBarrierThreads, StoreFromAWorkerReportsAndDoesNoBookkeeping)
     GC_WriteBarrier(container, object);
     EXPECT_FALSE(log.Contains("THREAD SAFETY ERROR"));
     EXPECT_TRUE(g_GCGenerations[0].IsRemembered(object));
-    for (GC_Generation& g : g_GCGenerations)
-        g.Reset();
+    GC_ResetGenerations();
     QFLObject::Free(container, false);
     QFLObject::Free(object, false);
 }

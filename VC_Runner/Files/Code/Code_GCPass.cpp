@@ -569,6 +569,18 @@ void GC_Step(int32_t level)
     FinishStep();
 }
 
+void GC_SetPassStatistics(int32_t level, const GC_PassStatistics& statistics)
+{
+    if (level < 0 || level >= GC_GENERATION_COUNT) return;
+    GC_Generation& gen = g_GCGenerations[level];
+    gen.markedCount = statistics.marked;
+    gen.freedCount = statistics.freed;
+    gen.passTime = statistics.passTime;
+    gen.baselineMarked = statistics.baselineMarked;
+    gen.baselineFreed = statistics.baselineFreed;
+    gen.runningRatio = statistics.runningRatio;
+}
+
 int32_t GC_ChooseNextLevel(int32_t level)
 {
     if (level < 0 || level >= GC_GENERATION_COUNT) return 0;

@@ -53,6 +53,20 @@ void GC_Shutdown();
 // Removes the object from the remembered sets of generations 0 up to its own.
 void GC_RemoveObject(QFLObject* object);
 
+// The statistics of a generation's last pass that choose the level of the next one.
+struct GC_PassStatistics
+{
+    int32_t marked = 0;
+    int32_t freed = 0;
+    int64_t passTime = 0;
+    int32_t baselineMarked = 0;
+    int32_t baselineFreed = 0;
+    float runningRatio = 0.0f;
+};
+// Replaces a generation's pass statistics (as a finished pass of that level would leave them);
+// nothing for a level out of range.
+void GC_SetPassStatistics(int32_t level, const GC_PassStatistics& statistics);
+
 // gc_collect: the next step collects generations 0..3 from scratch, to completion.
 void GC_RequestCollection();
 // gc_target_frame_time: the marking budget in microseconds (negative values become 0).

@@ -121,6 +121,12 @@ void GC_Generation::Reset()
     Init();
 }
 
+void GC_ResetGenerations()
+{
+    for (GC_Generation& gen : g_GCGenerations)
+        gen.Reset();
+}
+
 void GC_Generation::Remember(QFLObject* object)
 {
     if (object == nullptr) return;

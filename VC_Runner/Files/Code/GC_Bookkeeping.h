@@ -60,6 +60,8 @@ struct GC_Generation
 };
 
 extern GC_Generation g_GCGenerations[GC_GENERATION_COUNT];
+// Empties every generation's remembered set and resets its indices and statistics.
+void GC_ResetGenerations();
 
 // The highest generation of an object that lost a reference by being overwritten with undefined
 // since the last collection step; -1 when none.
