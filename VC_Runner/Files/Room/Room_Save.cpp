@@ -344,7 +344,7 @@ bool CRoom::CheckSerialised(IBuffer* buffer)
     BufferRecordReader r(buffer);
     std::string text;
     r.String(&text);
-    SkipRoomWords(r, 5);
+    SkipRoomWords(r, 6);
     r.String(&text);
     r.S32();
     if (!r.Fits(ROOM_VIEW_COUNT, kViewRecordBytes)) return false;
