@@ -137,7 +137,10 @@ TEST_F(RoomSave, AReadBackRoomWritesTheSameRecordWithFreshElementIds)
         {
             EXPECT_GT(e->id, highestOldId);
             EXPECT_TRUE(e->setUp);
-            if (e->type == LAYER_ELEMENT_SPRITE) EXPECT_EQ(static_cast<CLayerSpriteElement*>(e)->image_index, 0);
+            if (e->type == LAYER_ELEMENT_SPRITE)
+            {
+                EXPECT_EQ(static_cast<CLayerSpriteElement*>(e)->image_index, 0);
+            }
         }
     EXPECT_EQ(elements, 4);
 }

@@ -24,13 +24,14 @@ namespace
 {
 // Bytes of the fixed parts of the records (every value is 4 bytes; a string at least its zero).
 constexpr int64_t kViewRecordBytes = 17 * 4;
-constexpr int64_t kLayerRecordMinBytes = 13 * 4 + 1 + 4 * 4;
+// Twelve values, the name and the four element counts.
+constexpr int64_t kLayerRecordMinBytes = 12 * 4 + 1 + 4 * 4;
 constexpr int64_t kBackgroundRecordBytes = 13 * 4;
-constexpr int64_t kTilemapRecordMinBytes = 7 * 4 + 1 + 4;
+constexpr int64_t kTilemapRecordMinBytes = 7 * 4 + 1;
 constexpr int64_t kSpriteRecordBytes = 10 * 4;
 constexpr int64_t kLegacyTileRecordBytes = 13 * 4;
 // An instance record is at least its fixed fields, the path flag, the layer and the variable count.
-constexpr int64_t kInstanceRecordMinBytes = 48 * 4;
+constexpr int64_t kInstanceRecordMinBytes = 47 * 4;
 // Values an instance record holds after its object index and before the path flag, and the path
 // and timeline state's values.
 constexpr int32_t kInstanceFixedWords = 41;

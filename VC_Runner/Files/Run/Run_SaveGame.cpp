@@ -7,6 +7,7 @@
 #include "Buffer/Buffer_Record.h"
 #include "Buffer/Buffer_Table.h"
 #include "Code/Code_GCPass.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Collision/Collision_Tree.h"
 #include "Debug/Debug_Remote.h"
 #include "Graphics/Graphics_Camera.h"
@@ -149,8 +150,9 @@ bool CheckSaveGame(IBuffer* buffer, SaveLayout* layout, IBuffer* cameraSnapshot,
     return IO_CheckState(buffer);
 }
 
-// Every instance of the running game goes: the current room's lists are emptied and each instance
-// of the id map is deleted, which takes it out of its object's lists.
+// Every instance of the running game goes: the current room's lists are emptied, and each instance
+// of the id map leaves its object's lists, the pending lists and the map and is freed (handed to the
+// collector while it runs).
 void DropRunningInstances()
 {
     if (Run_Room != nullptr)
@@ -159,7 +161,21 @@ void DropRunningInstances()
         Run_Room->ClearInactiveForLoad();
     }
     Layer_DropScriptHost();
-    Instances_FreeAll();
+    std::vector<Instance*> all;
+    InstanceIdMap_ForEach(
+        [&](QFLObject* object)
+        {
+            if (Instance* i = Instance_From(object)) all.push_back(i);
+        });
+    for (Instance* i : all)
+    {
+        i->Free();
+        if (!g_GCEnabled)
+            QFLObject::Free(i, false);
+        else if (GC_IsRoot(i))
+            GC_RemoveRoot(i);
+    }
+    InstanceIdMap_Clear();
 }
 
 void ApplySaveGame(IBuffer* buffer, const SaveLayout& layout)
