@@ -78,7 +78,6 @@ class GlobalBuiltIn : public framegame::FrameTest
     {
         VM_SetArguments(nullptr, 0);
         Run_ResetGlobals();
-        Variable_FreeWorkingDirectory();
         CompiledGame_Free();
         Variable_BuiltIn_Free();
         FrameTest::TearDown();

@@ -181,9 +181,6 @@ void DropRunningInstances()
 void ApplySaveGame(IBuffer* buffer, const SaveLayout& layout)
 {
     ApplySaveHeader(layout.header);
-    buffer->Seek(0, layout.globals);
-    Variable_Global_Load(buffer);
-
     DropRunningInstances();
     Room_SetNextInstanceId(layout.firstInstanceId);
     Room_SetNextTileId(layout.secondIdCounter);
@@ -217,6 +214,10 @@ void ApplySaveGame(IBuffer* buffer, const SaveLayout& layout)
     buffer->Seek(0, layout.input);
     IO_Clear();
     IO_LoadState(buffer);
+    // Last: a global member count other than the running game's raises "Save game format has
+    // changed", and by then the rooms are whole.
+    buffer->Seek(0, layout.globals);
+    Variable_Global_Load(buffer);
 }
 
 void FreeTemporaryLoadBuffer()

@@ -3,6 +3,7 @@
 #include "Code/Code_String.h"
 #include "Room/Room_ApplicationSurface.h"
 #include "Run/Run_Frame.h"
+#include "Variable/Variable_BuiltIn.h"
 
 RunState g_RunState;
 
@@ -27,6 +28,7 @@ void Run_InitState()
 
 void Run_ResetGlobals()
 {
+    Variable_FreeWorkingDirectory();
     g_RunState.captionScore.Clear();
     g_RunState.captionLives.Clear();
     g_RunState.captionHealth.Clear();

@@ -29,7 +29,7 @@ extern RunState g_RunState;
 // shown, lives -1, health 100, transition kind 0, view 0, no cursor sprite, drawing enabled, the
 // application surface not made.
 void Run_InitState();
-// Frees the captions (they read as empty afterwards).
+// Frees the captions (they read as empty afterwards) and forgets the working directory.
 void Run_ResetGlobals();
 // A caption's text; "" while it has none.
 const char* Run_CaptionText(const RValue* caption);
