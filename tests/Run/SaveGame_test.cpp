@@ -62,6 +62,8 @@ class SaveGame : public framegame::FrameTest
         m_textSlot = Code_Variable_FindOrAdd("save_text");
         m_arraySlot = Code_Variable_FindOrAdd("save_array");
         m_globalSlot = Code_Variable_FindOrAdd("save_global");
+        m_int64Slot = Code_Variable_FindOrAdd("save_int64");
+        m_boolSlot = Code_Variable_FindOrAdd("save_bool");
     }
     void TearDown() override
     {
@@ -185,8 +187,8 @@ class SaveGame : public framegame::FrameTest
                                                     static_cast<std::streamsize>(bytes.size()));
     }
 
-    // Instance and global variable slots with names, as saved records need.
-    int32_t m_realSlot = 0, m_textSlot = 0, m_arraySlot = 0, m_globalSlot = 0;
+    // Named instance and global variable slots, as saved records need.
+    int32_t m_realSlot = 0, m_textSlot = 0, m_arraySlot = 0, m_globalSlot = 0, m_int64Slot = 0, m_boolSlot = 0;
     QFLObject* m_savedGlobal = nullptr;
     TempDir m_dir;
 };
@@ -198,6 +200,8 @@ TEST_F(SaveGame, ASavedGameLoadsBackTheRunningGame)
     mover->x = 90;
     *mover->GetOrCreateMember(m_realSlot) = RValue::MakeReal(2.25);
     *mover->GetOrCreateMember(m_textSlot) = Str("words");
+    *mover->GetOrCreateMember(m_int64Slot) = RValue::MakeInt64(int64_t{1} << 40);
+    *mover->GetOrCreateMember(m_boolSlot) = RValue::MakeBool(true);
     // The array lives only in the instance: the collector may free it once the instance goes.
     RValue* list = mover->GetOrCreateMember(m_arraySlot);
     RValue_SetArray(list, Array_Create());
@@ -243,6 +247,10 @@ TEST_F(SaveGame, ASavedGameLoadsBackTheRunningGame)
     EXPECT_EQ(restored->x, 90);
     EXPECT_EQ(RValue_ToReal(restored->GetOrCreateMember(m_realSlot)), 2.25);
     EXPECT_STREQ(RValue_StringText(restored->GetOrCreateMember(m_textSlot)), "words");
+    const RValue* big = restored->GetOrCreateMember(m_int64Slot);
+    EXPECT_EQ(big->Kind(), VALUE_INT64);
+    EXPECT_EQ(big->v64, int64_t{1} << 40);
+    EXPECT_EQ(restored->GetOrCreateMember(m_boolSlot)->Kind(), VALUE_BOOL);
     RValue element;
     Array_GetElement(&element, restored->GetOrCreateMember(m_arraySlot), nullptr, 1, false, false);
     EXPECT_EQ(RValue_ToReal(&element), 7);
@@ -441,5 +449,30 @@ TEST_F(SaveGame, DamagedSavesLeaveTheRunningGameUntouched)
     ASSERT_TRUE(Run_QueueLoadGame(index));
     Frames(1);
     EXPECT_EQ(BuiltIn("score"), 77) << "the undamaged save still loads";
+}
+
+TEST_F(SaveGame, OnlyARoomChangeAskedForBeforeTheSaveFollowsTheLoad)
+{
+    struct Case
+    {
+        int32_t pendingAtSave;
+        int32_t roomAfterLoad;
+    };
+    const Case cases[] = {{0, 0}, {ROOM_CODE_END, 1}, {ROOM_CODE_LOAD, 1}, {7, 1}};
+    StartTwoRoomGame();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pendingAtSave);
+        Command_RoomGoto(1);
+        Frames(1);
+        ASSERT_EQ(Run_RoomIndex, 1);
+        Run_SetPendingRoom(c.pendingAtSave);
+        const int32_t save = BufferOf(SavedBytes());
+        Run_SetPendingRoom(ROOM_CODE_NONE);
+        ASSERT_TRUE(Run_QueueLoadGame(save));
+        Frames(1);
+        EXPECT_EQ(Run_RoomIndex, c.roomAfterLoad);
+        EXPECT_TRUE(g_Running);
+    }
 }
 } // namespace

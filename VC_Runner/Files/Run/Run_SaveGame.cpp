@@ -105,7 +105,7 @@ void ApplySaveHeader(const SaveHeader& h)
 struct SaveLayout
 {
     SaveHeader header;
-    int32_t globals = 0, cameras = 0, rooms = 0;
+    int32_t globals = 0;
     int32_t slotCount = 0;
     uint32_t firstInstanceId = 0, secondIdCounter = 0;
     std::vector<int32_t> roomStarts; // -1: the slot holds no room
@@ -120,7 +120,6 @@ bool CheckSaveGame(IBuffer* buffer, SaveLayout* layout, IBuffer* cameraSnapshot,
     if (!ReadSaveHeaderRows(buffer, &layout->header)) return false;
     layout->globals = buffer->m_position;
     if (!Variable_Global_Check(buffer)) return false;
-    layout->cameras = buffer->m_position;
     CCameraManager::Serialise(cameraSnapshot);
     if (!CCameraManager::Deserialise(buffer)) return false;
     *camerasRead = true;
@@ -210,7 +209,9 @@ void ApplySaveGame(IBuffer* buffer, const SaveLayout& layout)
         i->m_instanceFlags |= INSTANCE_BBOX_DIRTY;
         Instance_QueueCollisionUpdate(i);
     }
-    Run_PendingRoom = ROOM_CODE_NONE;
+    // A room change asked for before the save follows the load; any other code is not carried over.
+    const int32_t pending = layout.header.pendingRoom;
+    Run_PendingRoom = pending >= 0 && Room_Exists(pending) ? pending : ROOM_CODE_NONE;
     buffer->Seek(0, layout.input);
     IO_Clear();
     IO_LoadState(buffer);
