@@ -42,7 +42,8 @@ std::vector<uint8_t> SavedRoomBytes(CRoom& room)
 // A buffer holding a copy of the bytes (the check and the read never write it).
 struct RoomSaveInput
 {
-    explicit RoomSaveInput(const std::vector<uint8_t>& b) : bytes(b), buffer(bytes.data(), static_cast<int32_t>(bytes.size()), buffer_fixed, 1, false)
+    explicit RoomSaveInput(const std::vector<uint8_t>& b)
+        : bytes(b), buffer(bytes.data(), static_cast<int32_t>(bytes.size()), buffer_fixed, 1, false)
     {
         buffer.m_usedSize = static_cast<int32_t>(bytes.size());
     }
@@ -103,7 +104,20 @@ TEST_F(RoomSave, TheExampleRoomWritesItsRecordByteForByte)
     expected.S32(0x7FFFFFFF).S32(0).S32(0);
     expected.S32(m_backLayerId).Text("Back").S32(100).F32(0).F32(0).F32(0).F32(0).S32(1).S32(0);
     expected.S32(-1).S32(-1).S32(-1).S32(-1);
-    expected.S32(1).S32(1).S32(0).S32(3).S32(0).S32(0).F32(1).F32(1).S32(0).S32(0xFFFFFF).F32(1).F32(0).F32(1).S32(0);
+    expected.S32(1)
+        .S32(1)
+        .S32(0)
+        .S32(3)
+        .S32(0)
+        .S32(0)
+        .F32(1)
+        .F32(1)
+        .S32(0)
+        .S32(0xFFFFFF)
+        .F32(1)
+        .F32(0)
+        .F32(1)
+        .S32(0);
     expected.S32(0).S32(0).S32(0);
     expected.S32(0).S32(0);
     EXPECT_EQ(SavedRoomBytes(room), expected.bytes);
@@ -193,9 +207,9 @@ TEST_F(RoomSave, DamagedRecordsAreRefusedBeforeAnythingIsBuilt)
     struct Case
     {
         const char* name;
-        size_t at;       // the s32 overwritten (npos: none)
+        size_t at; // the s32 overwritten (npos: none)
         int32_t value;
-        size_t keep;     // the bytes kept of the record
+        size_t keep; // the bytes kept of the record
     };
     const size_t all = saved.size();
     const size_t none = std::string::npos;

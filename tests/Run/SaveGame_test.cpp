@@ -177,18 +177,19 @@ class SaveGame : public framegame::FrameTest
     }
     int32_t BufferOf(const std::vector<uint8_t>& bytes)
     {
-        return Buffer_CreateFromMemory(const_cast<uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), false,
-                                       buffer_grow, 1);
+        return Buffer_CreateFromMemory(const_cast<uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()),
+                                       false, buffer_grow, 1);
     }
     void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
     {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     // Named instance and global variable slots, as saved records need.
-    int32_t m_realSlot = 0, m_textSlot = 0, m_arraySlot = 0, m_globalSlot = 0, m_int64Slot = 0, m_boolSlot = 0;
+    int32_t m_realSlot = 0, m_textSlot = 0, m_arraySlot = 0, m_globalSlot = 0, m_int64Slot = 0,
+            m_boolSlot = 0;
     QFLObject* m_savedGlobal = nullptr;
     TempDir m_dir;
 };
@@ -354,8 +355,9 @@ TEST_F(SaveGame, FileLoadsThatCannotBeQueuedWarn)
     EXPECT_FALSE(Run_LoadGameFile("a.sav"));
     const int32_t other = BufferOf(SavedBytes());
     EXPECT_FALSE(Run_QueueLoadGame(other));
-    EXPECT_EQ(console.Text(), std::string("WARNING: Load game being ignored due to load game already queued\n") +
-                                  "WARNING: Load game being ignored due to load game already queued\n");
+    EXPECT_EQ(console.Text(),
+              std::string("WARNING: Load game being ignored due to load game already queued\n") +
+                  "WARNING: Load game being ignored due to load game already queued\n");
 }
 
 TEST_F(SaveGame, GameLoadGoesThroughThePendingRoomCode)
@@ -430,8 +432,9 @@ TEST_F(SaveGame, DamagedSavesLeaveTheRunningGameUntouched)
         damaged.emplace_back(p.name, bytes);
     }
     for (size_t keep = 0; keep < good.size(); keep += 7)
-        damaged.emplace_back("cut at " + std::to_string(keep),
-                             std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep)));
+        damaged.emplace_back(
+            "cut at " + std::to_string(keep),
+            std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep)));
 
     for (const auto& [name, bytes] : damaged)
     {

@@ -22,14 +22,44 @@
 namespace
 {
 const char* const kGlobalNames[] = {
-    "argument",        "argument0",      "argument1",       "argument_count",  "debug_mode",
-    "NaN",             "infinity",       "room",            "transition_kind", "score",
-    "lives",           "health",         "game_display_name", "working_directory", "game_save_id",
-    "program_directory", "instance_count", "instance_id",   "room_width",      "room_caption",
-    "room_speed",      "view_xview",     "view_xport",      "mouse_button",    "keyboard_key",
-    "keyboard_lastkey", "keyboard_lastchar", "keyboard_string", "caption_score", "error_occurred",
-    "error_last",      "show_score",     "application_surface", "font_texture_page_size", "audio_bus_main",
-    "view_current",    "room_persistent", "current_month",
+    "argument",
+    "argument0",
+    "argument1",
+    "argument_count",
+    "debug_mode",
+    "NaN",
+    "infinity",
+    "room",
+    "transition_kind",
+    "score",
+    "lives",
+    "health",
+    "game_display_name",
+    "working_directory",
+    "game_save_id",
+    "program_directory",
+    "instance_count",
+    "instance_id",
+    "room_width",
+    "room_caption",
+    "room_speed",
+    "view_xview",
+    "view_xport",
+    "mouse_button",
+    "keyboard_key",
+    "keyboard_lastkey",
+    "keyboard_lastchar",
+    "keyboard_string",
+    "caption_score",
+    "error_occurred",
+    "error_last",
+    "show_score",
+    "application_surface",
+    "font_texture_page_size",
+    "audio_bus_main",
+    "view_current",
+    "room_persistent",
+    "current_month",
 };
 constexpr int32_t kGlobalNameCount = sizeof(kGlobalNames) / sizeof(kGlobalNames[0]);
 
@@ -89,8 +119,8 @@ class GlobalBuiltIn : public framegame::FrameTest
         m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{
             framegame::Object("o_player", {{EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES, "no more lives"},
                                            {EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH, "no more health"}})};
-        datafile::RoomEntry room = RoomOf("rm_one", {framegame::Placed(0, framegame::kFirst),
-                                                     framegame::Placed(0, framegame::kFirst + 1)});
+        datafile::RoomEntry room = RoomOf(
+            "rm_one", {framegame::Placed(0, framegame::kFirst), framegame::Placed(0, framegame::kFirst + 1)});
         room.caption = "The caption";
         room.width = 320;
         Rooms({room, RoomOf("rm_two", {})});
@@ -147,10 +177,12 @@ TEST_F(GlobalBuiltIn, ArgumentsOutsideTheCallAreUndefinedOrRaise)
     EXPECT_EQ(Get("argument1").Kind(), VALUE_UNDEFINED);
 
     const std::string missing = "illegal access of argument, argument is not provided to script";
-    EXPECT_EQ(ErrorOf([&] {
-                  RValue out;
-                  Variable_BuiltIn_Get(nullptr, Slot("argument"), 1, &out);
-              }),
+    EXPECT_EQ(ErrorOf(
+                  [&]
+                  {
+                      RValue out;
+                      Variable_BuiltIn_Get(nullptr, Slot("argument"), 1, &out);
+                  }),
               missing);
     // A write at an argument the call was not given would land past the argument block.
     EXPECT_EQ(ErrorOf([&] { Set("argument", 5.0, 1); }), missing);
@@ -251,7 +283,8 @@ TEST_F(GlobalBuiltIn, WritesAreRoundedCheckedOrIgnoredAsEachVariableSays)
 {
     ConsoleCapture console;
     EXPECT_TRUE(Set("transition_kind", 3.0));
-    EXPECT_NE(console.Text().find("BUG: Room transitions don't function well - setting to 0"), std::string::npos);
+    EXPECT_NE(console.Text().find("BUG: Room transitions don't function well - setting to 0"),
+              std::string::npos);
     EXPECT_EQ(Real("transition_kind"), 0);
 
     EXPECT_EQ(ErrorOf([&] { Set("room_speed", 0.4); }), "Trying to set the room speed to a value <= 0.");

@@ -65,9 +65,7 @@ void IO_Clear()
     }
 }
 
-void IO_StartStep()
-{
-}
+void IO_StartStep() {}
 
 int32_t IO_GetLastChar()
 {

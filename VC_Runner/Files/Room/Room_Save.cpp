@@ -79,7 +79,8 @@ void ReadRoomView(BufferRecordReader& r, CRoomView* v)
     for (int32_t* i : {&v->xport, &v->yport, &v->wport, &v->hport})
         *i = r.S32();
     v->angle = r.F32();
-    for (int32_t* i : {&v->hborder, &v->vborder, &v->hspeed, &v->vspeed, &v->object, &v->surfaceId, &v->cameraID})
+    for (int32_t* i :
+         {&v->hborder, &v->vborder, &v->hspeed, &v->vspeed, &v->object, &v->surfaceId, &v->cameraID})
         *i = r.S32();
 }
 
@@ -205,17 +206,21 @@ void ReadLegacyTile(BufferRecordReader& r, CLayerTileElement* e)
     e->yo = r.S32();
 }
 
-constexpr int32_t kSavedElementKinds[] = {LAYER_ELEMENT_BACKGROUND, LAYER_ELEMENT_TILEMAP, LAYER_ELEMENT_SPRITE,
-                                          LAYER_ELEMENT_TILE};
+constexpr int32_t kSavedElementKinds[] = {LAYER_ELEMENT_BACKGROUND, LAYER_ELEMENT_TILEMAP,
+                                          LAYER_ELEMENT_SPRITE, LAYER_ELEMENT_TILE};
 
 int64_t SavedElementMinBytes(int32_t kind)
 {
     switch (kind)
     {
-        case LAYER_ELEMENT_BACKGROUND: return kBackgroundRecordBytes;
-        case LAYER_ELEMENT_TILEMAP: return kTilemapRecordMinBytes;
-        case LAYER_ELEMENT_SPRITE: return kSpriteRecordBytes;
-        default: return kLegacyTileRecordBytes;
+        case LAYER_ELEMENT_BACKGROUND:
+            return kBackgroundRecordBytes;
+        case LAYER_ELEMENT_TILEMAP:
+            return kTilemapRecordMinBytes;
+        case LAYER_ELEMENT_SPRITE:
+            return kSpriteRecordBytes;
+        default:
+            return kLegacyTileRecordBytes;
     }
 }
 
@@ -325,9 +330,15 @@ void CRoom::Serialise(IBuffer* buffer)
                     case LAYER_ELEMENT_BACKGROUND:
                         WriteBackground(w, *static_cast<const CLayerBackgroundElement*>(e));
                         break;
-                    case LAYER_ELEMENT_TILEMAP: WriteTilemap(w, *static_cast<const CLayerTilemapElement*>(e)); break;
-                    case LAYER_ELEMENT_SPRITE: WriteSprite(w, *static_cast<const CLayerSpriteElement*>(e)); break;
-                    default: WriteLegacyTile(w, *static_cast<const CLayerTileElement*>(e)); break;
+                    case LAYER_ELEMENT_TILEMAP:
+                        WriteTilemap(w, *static_cast<const CLayerTilemapElement*>(e));
+                        break;
+                    case LAYER_ELEMENT_SPRITE:
+                        WriteSprite(w, *static_cast<const CLayerSpriteElement*>(e));
+                        break;
+                    default:
+                        WriteLegacyTile(w, *static_cast<const CLayerTileElement*>(e));
+                        break;
                 }
             }
         }
@@ -432,7 +443,8 @@ bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
                         e->tileset_index = r.S32();
                         std::string elementName;
                         r.String(&elementName);
-                        e->name = elementName == kMissingStringText ? nullptr : RoomSaveElementName(elementName);
+                        e->name =
+                            elementName == kMissingStringText ? nullptr : RoomSaveElementName(elementName);
                         e->x = r.F32();
                         e->y = r.F32();
                         const int32_t width = r.S32();
@@ -457,8 +469,12 @@ bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
                         e->data_mask = r.U32();
                         break;
                     }
-                    case LAYER_ELEMENT_SPRITE: ReadSprite(r, static_cast<CLayerSpriteElement*>(element)); break;
-                    default: ReadLegacyTile(r, static_cast<CLayerTileElement*>(element)); break;
+                    case LAYER_ELEMENT_SPRITE:
+                        ReadSprite(r, static_cast<CLayerSpriteElement*>(element));
+                        break;
+                    default:
+                        ReadLegacyTile(r, static_cast<CLayerTileElement*>(element));
+                        break;
                 }
                 element->id = Layer_NextElementId();
                 // Appended, so that the elements keep the order they were saved in.

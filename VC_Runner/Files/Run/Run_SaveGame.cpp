@@ -29,13 +29,14 @@
 namespace
 {
 constexpr int32_t kSaveBufferBytes = 131072;
-constexpr const char* kLoadQueuedWarning = "WARNING: Load game being ignored due to load game already queued\n";
+constexpr const char* kLoadQueuedWarning =
+    "WARNING: Load game being ignored due to load game already queued\n";
 
 struct SaveGameState
 {
-    IBuffer* queued = nullptr;   // the buffer the next step loads
-    int32_t temporary = -1;      // the buffer index a file load made
-    std::string pendingFile;     // game_load's file name
+    IBuffer* queued = nullptr; // the buffer the next step loads
+    int32_t temporary = -1;    // the buffer index a file load made
+    std::string pendingFile;   // game_load's file name
     bool hasPendingFile = false;
 };
 SaveGameState g_saveGame;
@@ -312,7 +313,8 @@ bool Run_LoadGameFile(const char* name)
     }
     std::vector<char> path(std::string(name).size() + 4096);
     bool found = LoadSave_SaveFileExists(name, 0) && LoadSave_SaveFileName(path.data(), path.size(), name);
-    if (!found) found = LoadSave_BundleFileExists(name) && LoadSave_BundleFileName(path.data(), path.size(), name);
+    if (!found)
+        found = LoadSave_BundleFileExists(name) && LoadSave_BundleFileName(path.data(), path.size(), name);
     if (!found)
     {
         g_ConsoleOutput.Output("WARNING: Game load failed, %s not found\n", name);

@@ -205,8 +205,9 @@ bool GetTransitionKind(QFLObject*, int32_t, RValue* out)
 bool SetTransitionKind(QFLObject*, int32_t, const RValue* value)
 {
     g_RunTransitionKind = Rounded(value);
-    g_ConsoleOutput.Output("BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn "
-                           "SV_TransitionKind() .\n");
+    g_ConsoleOutput.Output(
+        "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn "
+        "SV_TransitionKind() .\n");
     g_RunTransitionKind = 0;
     return true;
 }
@@ -598,7 +599,9 @@ struct GlobalVariableRow
     BuiltinVariableSetter setter;
 };
 
+// clang-format off
 #define QF_ARGUMENT(n) {"argument" #n, &GetArgumentN<n>, &SetArgumentN<n>}
+// clang-format on
 
 const GlobalVariableRow kGlobalVariables[] = {
     {"argument_relative", &GetArgumentRelative, nullptr},
