@@ -41,6 +41,7 @@
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Game.h"
+#include "Run/Run_State.h"
 #include "Runner/Runner_Builtins.h"
 #include "Runner/Runner_Code.h"
 #include "Runner/Runner_GameFile.h"
@@ -129,6 +130,7 @@ bool Quillfire_Setup()
         std::setlocale(LC_NUMERIC, "C");
         std::setlocale(LC_TIME, "");
         Variable_BuiltIn_Init();
+        Run_InitState();
         Code_Init();
         return true;
     }

@@ -13,23 +13,6 @@ namespace
 
 class RoomStart : public FrameTest
 {
-  protected:
-    datafile::RoomEntry RoomOf(const char* name, std::vector<datafile::RoomInstance> instances, bool persistent = false)
-    {
-        datafile::RoomEntry r;
-        r.name = name;
-        r.persistent = persistent;
-        r.instances = std::move(instances);
-        return r;
-    }
-    void Rooms(std::vector<datafile::RoomEntry> rooms)
-    {
-        std::vector<std::optional<datafile::RoomEntry>> entries(rooms.begin(), rooms.end());
-        m_game.rooms = entries;
-        m_game.header->roomOrder.clear();
-        for (uint32_t i = 0; i < rooms.size(); ++i)
-            m_game.header->roomOrder.push_back(i);
-    }
 };
 
 TEST_F(RoomStart, TheCreationEventsRunInTheirOrder)

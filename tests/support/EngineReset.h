@@ -5,6 +5,7 @@
 // variable name map stays: the test program makes it once (TestMain.cpp).
 #pragma once
 
+#include "Buffer/Buffer_Table.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_CompiledGame.h"
@@ -18,6 +19,8 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
+#include "Run/Run_SaveGame.h"
+#include "Run/Run_State.h"
 #include "Runner/Runner_Load.h"
 #include "Variable/Variable_BuiltIn.h"
 
@@ -28,6 +31,9 @@ inline void ResetEngineModules()
     Room_Shutdown();
     Run_SetRoom(nullptr);
     Run_SetPendingRoom(ROOM_CODE_NONE);
+    Run_ClearQueuedLoad();
+    Run_ResetGlobals();
+    Buffer_FreeAll();
     Code_SetRunning(false);
     Object_FreeAll();
     Language_Free();

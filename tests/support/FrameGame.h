@@ -195,6 +195,23 @@ class FrameTest : public ::testing::Test
         return log;
     }
     Instance* Find(int32_t id) { return Instance_From(InstanceIdMap_Find(id)); }
+    datafile::RoomEntry RoomOf(const char* name, std::vector<datafile::RoomInstance> instances, bool persistent = false)
+    {
+        datafile::RoomEntry r;
+        r.name = name;
+        r.persistent = persistent;
+        r.instances = std::move(instances);
+        return r;
+    }
+    // The game's rooms, in this order also the room order.
+    void Rooms(std::vector<datafile::RoomEntry> rooms)
+    {
+        std::vector<std::optional<datafile::RoomEntry>> entries(rooms.begin(), rooms.end());
+        m_game.rooms = entries;
+        m_game.header->roomOrder.clear();
+        for (uint32_t i = 0; i < rooms.size(); ++i)
+            m_game.header->roomOrder.push_back(i);
+    }
 
     host::TestClock m_clock;
     datafile::GameFile m_game;

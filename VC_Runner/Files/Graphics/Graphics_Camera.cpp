@@ -96,3 +96,22 @@ void CCameraManager::EndRoom(CRoom* room, bool persistent)
         view.cameraID = -1;
     }
 }
+
+int32_t CCameraManager::SlotCount()
+{
+    return static_cast<int32_t>(g_cameraSlots.slots.size());
+}
+
+void CCameraManager::SetSlot(int32_t id, const CCamera* camera)
+{
+    CameraSlots& c = g_cameraSlots;
+    if (id < 0) return;
+    if (id >= static_cast<int32_t>(c.slots.size())) c.slots.resize(static_cast<size_t>(id) + 1);
+    c.slots[id] = camera != nullptr ? std::make_unique<CCamera>(*camera) : nullptr;
+    if (camera != nullptr) c.slots[id]->id = id;
+}
+
+void CCameraManager::SetSlotCount(int32_t count)
+{
+    g_cameraSlots.slots.resize(static_cast<size_t>(count < 0 ? 0 : count));
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class IBuffer;
 struct CRoomView;
 class CRoom;
 
@@ -41,4 +42,18 @@ class CCameraManager
     // A room ends: its views' cameras survive it exactly when the room is persistent; the others are
     // freed and the views forget them.
     static void EndRoom(CRoom* room, bool persistent);
+
+    // The number of slots, used or not.
+    static int32_t SlotCount();
+    // The camera block of a saved game (Graphics_CameraSave.cpp): every slot in order.
+    static void Serialise(IBuffer* buffer);
+    // Reads the block back and replaces every camera; false when the block is damaged, and nothing
+    // changed then.
+    static bool Deserialise(IBuffer* buffer);
+
+  private:
+    // Puts a copy of the camera into slot `id` (growing the table; null empties the slot), and cuts
+    // the table to `count` slots.
+    static void SetSlot(int32_t id, const CCamera* camera);
+    static void SetSlotCount(int32_t count);
 };

@@ -1,5 +1,7 @@
 #include "Graphics/Graphics_Window.h"
 
+#include "IO/IO_Main.h"
+
 namespace
 {
 struct WindowRecord
@@ -67,4 +69,14 @@ void GR_Window_SetColour(uint32_t colour)
 uint32_t GR_Window_GetColour()
 {
     return g_windowRecord.colour & 0xFFFFFF;
+}
+
+int32_t Window_GetDeviceMouseRoomX(int32_t device)
+{
+    return device >= 0 && device < IO_DEVICE_COUNT ? Device_GetRawX(device) : 0;
+}
+
+int32_t Window_GetDeviceMouseRoomY(int32_t device)
+{
+    return device >= 0 && device < IO_DEVICE_COUNT ? Device_GetRawY(device) : 0;
 }

@@ -18,3 +18,8 @@ int32_t GR_Window_GetCreatedHeight();
 // Stored with an opaque alpha byte; read back without it.
 void GR_Window_SetColour(uint32_t colour);
 uint32_t GR_Window_GetColour();
+
+// Pointer device 0..9's position in room coordinates (0 for other devices). With no views mapping
+// window to room, the device's raw window position.
+int32_t Window_GetDeviceMouseRoomX(int32_t device);
+int32_t Window_GetDeviceMouseRoomY(int32_t device);

@@ -10,6 +10,7 @@
 #include "Room/Room_IdMap.h"
 
 class CPhysicsWorld;
+class IBuffer;
 struct CLayer;
 struct CLayerElement;
 
@@ -166,6 +167,23 @@ class CRoom
         int32_t preCreationCode;
     };
     std::vector<CreatedInstance> m_created;
+    // ---- Saved games (Room_Save.cpp) ----
+    // Writes the room record: fields, views, layers with their backgrounds, tilemaps, sprites and
+    // legacy tiles, then both instance lists. A room with a physics world raises "ERROR: game_save
+    // unavailable for rooms using physics" first; when that returns the record is still written.
+    void Serialise(IBuffer* buffer);
+    // Reads a record into this freshly constructed room. The current room's elements are set up and
+    // its instances join their object lists, the id map and their layers; another room's stay out
+    // of them until it is entered. False when the record is damaged.
+    bool Deserialise(IBuffer* buffer, bool isCurrentRoom);
+    // Walks a record without building anything: false when a count, a string, a tilemap's cells or
+    // an instance record (its object, its variables) does not fit what the buffer holds.
+    static bool CheckSerialised(IBuffer* buffer);
+    // Take every instance out of the active / inactive list (and off its layer) before a load,
+    // freeing none of them.
+    void ClearActiveForLoad();
+    void ClearInactiveForLoad();
+
     // The room's layer state stored while a persistent room is not current.
     bool m_layersStored = false;
 

@@ -404,6 +404,11 @@ void Room_SetNextTileId(uint32_t id)
     g_roomTables.nextTileId = id;
 }
 
+uint32_t Room_GetNextTileId()
+{
+    return g_roomTables.nextTileId;
+}
+
 int32_t Room_GetCount()
 {
     return static_cast<int32_t>(g_roomTables.rooms.size());

@@ -41,6 +41,7 @@ uint32_t Room_GetNextInstanceId();
 // counter (the last id given out; new instances take the counter plus one).
 void Room_InstallRefValidator();
 void Room_SetNextTileId(uint32_t id);
+uint32_t Room_GetNextTileId();
 
 int32_t Room_GetCount();
 // The number of slots that hold a room.

@@ -30,6 +30,7 @@
 #include "Run/Run_Game.h"
 #include "Run/Run_Input.h"
 #include "Run/Run_Phases.h"
+#include "Run/Run_SaveGame.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
 #include "Sequence/Sequence_Manager.h"
@@ -191,6 +192,7 @@ bool Run_SwitchRoomThunk()
 
 void DoAStep()
 {
+    Run_LoadPending();
     if (g_frameHook.hook != nullptr)
     {
         g_frameHook.hook(g_frameHook.data);
@@ -305,8 +307,10 @@ bool SwitchRoom()
         case ROOM_CODE_NONE:
             return false;
         case ROOM_CODE_LOAD:
-            g_ConsoleOutput.Output("SwitchRoom: loading a saved game is not part of this build\n");
+            // The file is read and queued now; the load itself runs at the start of the next step.
             Run_PendingRoom = ROOM_CODE_NONE;
+            Run_LoadGameFile(Run_GetPendingLoadFile());
+            Run_SetPendingLoadFile(nullptr);
             return false;
         case ROOM_CODE_RESTART:
             EndGame();

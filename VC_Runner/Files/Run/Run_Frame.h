@@ -71,7 +71,7 @@ void Run_ResetFrameTiming();
 // (SwitchRoom). Returns the frame rate for the next tick, or 60 when the game ended in this frame.
 // An exception out of the frame is reported as uncaught.
 double Run_Tick();
-// The step of one frame: the frame hook when one is installed, else delta_time, the render-state
+// The step of one frame: a queued saved game is loaded first; then the frame hook when one is installed, else delta_time, the render-state
 // flush, the input update and the pause latch, Run_Update, Run_Draw and, when no room change is
 // pending, a collection step.
 void DoAStep();
@@ -85,7 +85,8 @@ void Run_Draw();
 // layer changes; the lists are emptied; then the audio sub-tick.
 void UpdateActiveLists();
 // Acts on the pending room code: -100 and -400 clear the running flag and return true; -200
-// restarts the game; a room index switches rooms; -1 does nothing.
+// restarts the game; -300 reads and queues the pending saved-game file; a room index switches
+// rooms; -1 does nothing.
 bool SwitchRoom();
 
 // The frame budget in microseconds for a frame-rate target (0 or less: none) when `sinceWait`

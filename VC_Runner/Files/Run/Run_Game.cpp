@@ -230,6 +230,17 @@ int32_t Run_RunningRoomCount()
     return static_cast<int32_t>(g_runGame.runningRooms.size());
 }
 
+void Run_ResizeRunningRooms(int32_t count)
+{
+    g_runGame.runningRooms.resize(static_cast<size_t>(count < 0 ? 0 : count));
+}
+
+void Run_SetRunningRoom(int32_t index, std::unique_ptr<CRoom> room)
+{
+    if (index < 0 || index >= Run_RunningRoomCount()) return;
+    g_runGame.runningRooms[static_cast<size_t>(index)] = std::move(room);
+}
+
 int32_t Run_PersistentCount()
 {
     return static_cast<int32_t>(g_runGame.persistent.size());

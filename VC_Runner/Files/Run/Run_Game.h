@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class CRoom;
 class Instance;
@@ -40,6 +41,10 @@ void Run_RollbackRoomSwitch(int32_t index);
 // The running copy at an index of the running-room table, or null.
 CRoom* Run_GetRunningRoom(int32_t index);
 int32_t Run_RunningRoomCount();
+// A loaded game's running rooms: the table gets `count` slots (slots beyond it are freed), and a
+// slot's room is replaced (the old one freed).
+void Run_ResizeRunningRooms(int32_t count);
+void Run_SetRunningRoom(int32_t index, std::unique_ptr<CRoom> room);
 
 // The travelling persistent instances, between EndRoom and the next StartRoom.
 int32_t Run_PersistentCount();

@@ -11,6 +11,7 @@
 #include "Platform/MemoryManager.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
+#include "Variable/Variable_BuiltIn.h"
 
 namespace
 {
@@ -75,6 +76,7 @@ bool RunnerLoadGame()
         return false;
     }
     g_GameFile.workingDirectory = ReplaceFromLastSeparator(game, "/");
+    Variable_GetWorkingDirectory(game.c_str());
 
     std::vector<char> full(game.size() + 4096);
     const bool inBundle = LoadSave_BundleFileExists(game.c_str());

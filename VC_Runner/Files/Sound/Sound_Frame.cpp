@@ -11,3 +11,8 @@ void Audio_SubTick()
 {
     KQAL_SubTick();
 }
+
+QFLObject* Audio_BusGetMain()
+{
+    return nullptr;
+}

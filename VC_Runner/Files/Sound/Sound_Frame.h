@@ -6,3 +6,7 @@
 void Audio_Tick();
 // The audio library's sub-tick, once it runs.
 void Audio_SubTick();
+
+class QFLObject;
+// The struct that wraps the main audio bus; null while the audio engine has made none.
+QFLObject* Audio_BusGetMain();

@@ -754,6 +754,35 @@ bool Variable_Global_Load(IBuffer* buffer)
     return true;
 }
 
+bool Variable_Global_Check(IBuffer* buffer)
+{
+    if (buffer == nullptr) return false;
+    int32_t declared = 0;
+    if (!ReadS32(buffer, &declared) || declared != Variable_Global_DeclaredCount()) return false;
+    for (int32_t i = 0; i < declared; ++i)
+    {
+        RValue value;
+        RValue_Deserialise(&value, buffer);
+    }
+    int32_t flagCount = 0;
+    if (!ReadS32(buffer, &flagCount) || !PlausibleCount(buffer, flagCount, 4)) return false;
+    for (int32_t i = 0; i < flagCount; ++i)
+    {
+        RValue flag;
+        if (buffer->Read(eBuffer_S32, &flag) != BUFFER_OK) return false;
+    }
+    int32_t memberCount = 0;
+    if (!ReadS32(buffer, &memberCount) || !PlausibleCount(buffer, memberCount, 8)) return false;
+    for (int32_t i = 0; i < memberCount; ++i)
+    {
+        int32_t slot = 0;
+        if (!ReadS32(buffer, &slot)) return false;
+        RValue value;
+        RValue_Deserialise(&value, buffer);
+    }
+    return true;
+}
+
 bool Variable_GetOfTargetChecked(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out)
 {
     if (Variable_GetOfTarget(target, slot, arrayIndex, out)) return true;

@@ -193,3 +193,7 @@ bool Variable_Global_Save(IBuffer* buffer);
 // be (negative, or more than the remaining bytes could hold) and a count or slot id cut short raise it
 // as well and give false. A value that cannot be read back (a pointer) reads as undefined.
 bool Variable_Global_Load(IBuffer* buffer);
+// Walks that form without storing anything: false when Variable_Global_Load would refuse it (a
+// declared count other than the current one, a count that cannot be, a count or slot id cut short).
+// Raises nothing.
+bool Variable_Global_Check(IBuffer* buffer);

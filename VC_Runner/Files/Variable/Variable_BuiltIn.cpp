@@ -1,9 +1,12 @@
 #include "Variable/Variable_BuiltIn.h"
 
+#include <string>
+
 #include "Code/Code_Error.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "Platform/ConsoleOutput.h"
 #include "Platform/HashMap.h"
 #include "Variable/Variable_Access.h"
 
@@ -30,6 +33,13 @@ struct BuiltInCleanup
     ~BuiltInCleanup() { Variable_BuiltIn_Free(); }
 };
 BuiltInCleanup g_builtInCleanup;
+
+struct WorkingDirectory
+{
+    std::string text;
+    bool set = false;
+};
+WorkingDirectory g_workingDirectory;
 } // namespace
 
 void Variable_BuiltIn_Init()
@@ -121,4 +131,28 @@ void Variable_BuiltIn_Free()
     g_count = 0;
     g_InstanceVariableCount = 0;
     Variable_Global_FreeFlags();
+}
+
+void Variable_GetWorkingDirectory(const char* dataFilePath)
+{
+    if (g_workingDirectory.set) return;
+    g_workingDirectory.set = true;
+    const std::string path = dataFilePath != nullptr ? dataFilePath : "";
+    size_t cut = path.rfind('/');
+    if (cut == std::string::npos) cut = path.rfind('\\');
+    g_workingDirectory.text = cut != std::string::npos ? path.substr(0, cut + 1) : std::string();
+    const char* line = "#########################################################################\n";
+    g_NullOutput.Output("%s", line);
+    g_NullOutput.Output("####!!!!$$$$$$ pwd - %s\n", g_workingDirectory.text.c_str());
+    g_NullOutput.Output("%s", line);
+}
+
+const char* Variable_WorkingDirectory()
+{
+    return g_workingDirectory.text.c_str();
+}
+
+void Variable_FreeWorkingDirectory()
+{
+    g_workingDirectory = WorkingDirectory{};
 }

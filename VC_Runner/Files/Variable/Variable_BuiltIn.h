@@ -60,3 +60,12 @@ bool Variable_BuiltIn_Set(QFLObject* self, int32_t index, int32_t arrayIndex, co
 // Frees every name and the name map, empties the table (count and instance count 0) and frees the
 // declared-global flags. Called when the engine shuts down for a restart.
 void Variable_BuiltIn_Free();
+
+// The working directory: the first call takes the data file's path up to and including its last
+// "/" (else its last "\\"; empty without either) and writes a banner with it to the silent console
+// output; later calls change nothing.
+void Variable_GetWorkingDirectory(const char* dataFilePath);
+// The working directory text ("" before the game loaded).
+const char* Variable_WorkingDirectory();
+// Forgets it (engine shutdown), so that the next game load sets it again.
+void Variable_FreeWorkingDirectory();

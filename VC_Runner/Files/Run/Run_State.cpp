@@ -1,0 +1,55 @@
+#include "Run/Run_State.h"
+
+#include "Code/Code_String.h"
+#include "Room/Room_ApplicationSurface.h"
+#include "Run/Run_Frame.h"
+#include "Variable/Variable_BuiltIn.h"
+
+RunState g_RunState;
+
+void Run_InitState()
+{
+    Run_ResetGlobals();
+    RunState& s = g_RunState;
+    s.score = 0;
+    s.showScore = true;
+    s.scoreCaptionMark = false;
+    s.lives = -1;
+    s.showLives = false;
+    s.health = 100.0;
+    s.showHealth = false;
+    s.cursorSprite = -1;
+    s.viewCurrent = 0;
+    Run_SetCaptionText(&s.captionHealth, "Health: ");
+    g_RunTransitionKind = 0;
+    g_RunFrame.drawEnabled = true;
+    ApplicationSurface_Reset();
+}
+
+void Run_ResetGlobals()
+{
+    Variable_FreeWorkingDirectory();
+    g_RunState.captionScore.Clear();
+    g_RunState.captionLives.Clear();
+    g_RunState.captionHealth.Clear();
+}
+
+const char* Run_CaptionText(const RValue* caption)
+{
+    if (caption->Kind() != VALUE_STRING) return "";
+    return RValue_StringText(caption);
+}
+
+void Run_SetCaption(RValue* caption, const RValue* value)
+{
+    if (value->Kind() == VALUE_STRING)
+        *caption = *value;
+    else
+        caption->Clear();
+}
+
+void Run_SetCaptionText(RValue* caption, const char* text)
+{
+    caption->Clear();
+    RValue_SetString(caption, text);
+}
