@@ -289,6 +289,9 @@ CLayer* Layer_CreateDynamic(CRoom* room, int32_t depth);
 void Layer_Destroy(CRoom* room, int32_t layerId);
 CLayer* Layer_GetFromID(CRoom* room, int32_t id);
 CLayer* Layer_FindByName(CRoom* room, const char* name);
+// True when the two names are equal ignoring ASCII case (what every layer and element name lookup
+// compares).
+bool Layer_NameMatches(const char* a, const char* b);
 CLayer* Layer_FindByDepth(CRoom* room, int32_t depth, bool dynamicOnly);
 void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
 // Links a layer into the room by depth (after the layers of equal depth) and enters it in the map.
@@ -329,6 +332,14 @@ void Layer_DropScriptHost();
 CRoom* Layer_GetTargetRoom();
 void Layer_SetTargetRoom(int32_t roomIndex);
 void Layer_ResetTargetRoom();
+// The value layer_set_target_room stored (-1 after a reset), whatever room it resolves to.
+int32_t Layer_GetTargetRoomIndex();
+
+// The forced draw depth: while forced, every layer draws at `depth` instead of its own. Off and 0 at
+// start; survives room changes.
+void Layer_SetForcedDepth(bool forced, float depth);
+bool Layer_IsDepthForced();
+float Layer_GetForcedDepth();
 
 // ---- Room data (Layer_Load.cpp) ------------------------------------------------------------------
 
