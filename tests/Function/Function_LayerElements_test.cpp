@@ -11,8 +11,8 @@
 
 using instancegame::kParent;
 using layerbuiltins::LayerBuiltinTest;
-using layerbuiltins::LayerRef;
 using layerbuiltins::LayerNum;
+using layerbuiltins::LayerRef;
 
 namespace
 {
@@ -49,11 +49,20 @@ TEST_F(LayerElementFunctions, MissingElementsGiveEachGettersDefault)
         double fallback;
     };
     const Case cases[] = {
-        {"layer_background_get_visible", 1}, {"layer_background_get_htiled", 0}, {"layer_background_get_index", -1},
-        {"layer_background_get_xscale", 1},  {"layer_background_get_blend", 0},  {"layer_background_get_sprite", -1},
-        {"layer_sprite_get_xscale", 1},      {"layer_sprite_get_index", -1},     {"layer_sprite_get_x", 0},
-        {"layer_tile_get_xscale", 1},        {"layer_tile_get_x", 0},            {"layer_tile_get_sprite", -1},
-        {"layer_tile_get_visible", 0},       {"layer_tile_get_alpha", 0},
+        {"layer_background_get_visible", 1},
+        {"layer_background_get_htiled", 0},
+        {"layer_background_get_index", -1},
+        {"layer_background_get_xscale", 1},
+        {"layer_background_get_blend", 0},
+        {"layer_background_get_sprite", -1},
+        {"layer_sprite_get_xscale", 1},
+        {"layer_sprite_get_index", -1},
+        {"layer_sprite_get_x", 0},
+        {"layer_tile_get_xscale", 1},
+        {"layer_tile_get_x", 0},
+        {"layer_tile_get_sprite", -1},
+        {"layer_tile_get_visible", 0},
+        {"layer_tile_get_alpha", 0},
     };
     const double sprite = Create("layer_sprite_create", {R(0), R(0), R(0)});
     const double background = Create("layer_background_create", {R(0)});
@@ -78,11 +87,13 @@ TEST_F(LayerElementFunctions, BackgroundsStartWhiteAndSettersKeepToTheirKind)
     Call("layer_background_htiled", {R(b), RValue::MakeBool(true)});
     Call("layer_background_change", {R(b), R(3)});
     EXPECT_EQ(LayerNum(Call("layer_background_get_htiled", {R(b)})), 1);
-    EXPECT_EQ(LayerNum(Call("layer_background_get_sprite", {R(b)})), 3) << "change is sprite under a second name";
+    EXPECT_EQ(LayerNum(Call("layer_background_get_sprite", {R(b)})), 3)
+        << "change is sprite under a second name";
 
     const double s = Create("layer_sprite_create", {R(10), R(20), R(0)});
     EXPECT_EQ(LayerNum(Call("layer_background_xscale", {R(s), R(5)})), -1);
-    EXPECT_EQ(LayerNum(Call("layer_sprite_get_xscale", {R(s)})), 1) << "a setter of the other kind changes nothing";
+    EXPECT_EQ(LayerNum(Call("layer_sprite_get_xscale", {R(s)})), 1)
+        << "a setter of the other kind changes nothing";
     EXPECT_EQ(LayerNum(Call("layer_sprite_get_x", {R(s)})), 10);
     EXPECT_EQ(LayerNum(Call("layer_sprite_get_blend", {R(s)})), 4294967295.0);
 
@@ -105,7 +116,8 @@ TEST_F(LayerElementFunctions, DestroyingTheLastElementOfADynamicLayerDestroysIt)
     CLayer* dynamic = Layer_CreateDynamic(&m_room, 70);
     const int32_t id = dynamic->id;
     const double a = LayerNum(Call("layer_sprite_create", {LayerRef(id), R(0), R(0), R(0)}));
-    const double b = LayerNum(Call("layer_tile_create", {LayerRef(id), R(0), R(0), R(0), R(0), R(0), R(8), R(8)}));
+    const double b =
+        LayerNum(Call("layer_tile_create", {LayerRef(id), R(0), R(0), R(0), R(0), R(0), R(8), R(8)}));
     Call("layer_sprite_destroy", {R(a)});
     ASSERT_NE(LayerById(id), nullptr);
     Call("layer_tile_destroy", {R(b)});
@@ -123,15 +135,18 @@ TEST_F(LayerElementFunctions, FrameIndicesWrapToTheSpritesFrames)
         double index;
         double stored;
     };
-    const Case cases[] = {{fiveFrames, 7, 2}, {fiveFrames, -1, 4}, {fiveFrames, 3.5, 3.5}, {777, 7, 7}, {777, -1, -1}};
+    const Case cases[] = {
+        {fiveFrames, 7, 2}, {fiveFrames, -1, 4}, {fiveFrames, 3.5, 3.5}, {777, 7, 7}, {777, -1, -1}};
     for (const Case& c : cases)
     {
         const double b = Create("layer_background_create", {R(c.sprite)});
         Call("layer_background_index", {R(b), R(c.index)});
-        EXPECT_EQ(LayerNum(Call("layer_background_get_index", {R(b)})), c.stored) << c.sprite << " " << c.index;
+        EXPECT_EQ(LayerNum(Call("layer_background_get_index", {R(b)})), c.stored)
+            << c.sprite << " " << c.index;
         const double s = Create("layer_sprite_create", {R(0), R(0), R(c.sprite)});
         EXPECT_EQ(LayerNum(Call("layer_sprite_index", {R(s), R(c.index)})), 0) << "returns 0, not -1";
-        EXPECT_EQ(LayerNum(Call("layer_sprite_get_index", {R(s)})), c.index) << "no frame sequence: unchanged";
+        EXPECT_EQ(LayerNum(Call("layer_sprite_get_index", {R(s)})), c.index)
+            << "no frame sequence: unchanged";
     }
 }
 
@@ -175,9 +190,11 @@ TEST_F(LayerElementFunctions, NamedElementsAreFoundOnlyByTheirFirstNameMatch)
 
     EXPECT_EQ(LayerNum(Call("layer_background_get_id", {Str("things")})), background->id);
     EXPECT_EQ(LayerNum(Call("layer_sprite_get_id", {LayerRef(m_layer), Str("star")})), named->id);
-    EXPECT_EQ(LayerNum(Call("layer_sprite_get_id", {LayerRef(m_layer), Str("things")})), -1) << "the first match is a background";
+    EXPECT_EQ(LayerNum(Call("layer_sprite_get_id", {LayerRef(m_layer), Str("things")})), -1)
+        << "the first match is a background";
     const double made = Create("layer_sprite_create", {R(0), R(0), R(0)});
-    EXPECT_EQ(LayerNum(Call("layer_sprite_get_id", {LayerRef(m_layer), Str("")})), -1) << "an element made at run time has no name";
+    EXPECT_EQ(LayerNum(Call("layer_sprite_get_id", {LayerRef(m_layer), Str("")})), -1)
+        << "an element made at run time has no name";
     EXPECT_NE(made, -1);
     CLayer* unnamed = Layer_Create(&m_room, 0, nullptr);
     EXPECT_EQ(LayerNum(Call("layer_background_get_id", {LayerRef(unnamed->id)})), -1);
@@ -205,7 +222,8 @@ TEST_F(LayerElementFunctions, LegacyTilesAndTheirExistenceTests)
     for (double id : {sprite, static_cast<double>(map)})
     {
         EXPECT_EQ(LayerNum(Call("layer_tile_exists", {R(id)})), 1) << "one argument: any element";
-        EXPECT_EQ(LayerNum(Call("layer_tile_exists", {LayerRef(m_layer), R(id)})), 0) << "with its layer: tiles only";
+        EXPECT_EQ(LayerNum(Call("layer_tile_exists", {LayerRef(m_layer), R(id)})), 0)
+            << "with its layer: tiles only";
     }
     EXPECT_EQ(LayerNum(Call("layer_tile_exists", {LayerRef(m_layer), R(tile)})), 1);
     EXPECT_EQ(LayerNum(Call("layer_tile_exists", {R(999), R(tile)})), 0) << "a missing layer, silently";
@@ -244,7 +262,8 @@ TEST_F(LayerElementFunctions, ElementListsKindsAndMoves)
                                                "layer_get_all_elements() - can't find specified layer\n");
     Run_SetRoom(nullptr);
     Call("layer_get_element_layer", {R(sprite)});
-    EXPECT_EQ(Console().substr(before.size()).find("layer_get_element_layer() - room is invalid\n") != std::string::npos,
+    EXPECT_EQ(Console().substr(before.size()).find("layer_get_element_layer() - room is invalid\n") !=
+                  std::string::npos,
               true);
     Run_SetRoom(&m_room);
 }

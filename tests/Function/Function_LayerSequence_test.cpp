@@ -8,8 +8,8 @@
 
 using instancegame::kParent;
 using layerbuiltins::LayerBuiltinTest;
-using layerbuiltins::LayerRef;
 using layerbuiltins::LayerNum;
+using layerbuiltins::LayerRef;
 using layerbuiltins::LayerTruth;
 using layerbuiltins::RefIndexOf;
 using layerbuiltins::RefTypeOf;
@@ -35,12 +35,14 @@ class LayerSequenceFunctions : public LayerBuiltinTest
     }
     CSequenceInstance* InstanceOf(double element)
     {
-        auto* e = static_cast<CLayerSequenceElement*>(Layer_FindElement(&m_room, static_cast<int32_t>(element), nullptr));
+        auto* e = static_cast<CLayerSequenceElement*>(
+            Layer_FindElement(&m_room, static_cast<int32_t>(element), nullptr));
         return e != nullptr ? SequenceManager::GetInstance(e->instanceIndex) : nullptr;
     }
     uint64_t MaskOf(double element)
     {
-        return static_cast<CLayerSequenceElement*>(Layer_FindElement(&m_room, static_cast<int32_t>(element), nullptr))
+        return static_cast<CLayerSequenceElement*>(
+                   Layer_FindElement(&m_room, static_cast<int32_t>(element), nullptr))
             ->overrideMask;
     }
     int32_t m_layer = -1;
@@ -82,7 +84,8 @@ TEST_F(LayerSequenceFunctions, CreatingFindsTheSequenceByNameObjectOrIndex)
     EXPECT_EQ(Call("layer_sequence_get_instance", {R(byName)}).pObj, instance);
 
     const double byObject = LayerNum(Call("layer_sequence_create", {LayerRef(m_layer), R(0), R(0), object}));
-    const double byIndex = LayerNum(Call("layer_sequence_create", {LayerRef(m_layer), R(0), R(0), R(m_sequence)}));
+    const double byIndex =
+        LayerNum(Call("layer_sequence_create", {LayerRef(m_layer), R(0), R(0), R(m_sequence)}));
     EXPECT_NE(InstanceOf(byObject), nullptr);
     EXPECT_NE(InstanceOf(byIndex), nullptr);
     EXPECT_TRUE(LayerTruth(Call("sequence_instance_exists", {R(m_sequence)})));
@@ -114,7 +117,8 @@ TEST_F(LayerSequenceFunctions, HeadPositionDirectionAndPlay)
         EXPECT_EQ(i->lastHeadPosition, c.head) << c.value;
     }
     EXPECT_EQ(MaskOf(e), 0x1000000000000ull);
-    static_cast<CLayerSequenceElement*>(Layer_FindElement(&m_room, static_cast<int32_t>(e), nullptr))->overrideMask = 0;
+    static_cast<CLayerSequenceElement*>(Layer_FindElement(&m_room, static_cast<int32_t>(e), nullptr))
+        ->overrideMask = 0;
     Call("layer_sequence_headpos", {R(e), R(12.5)});
     EXPECT_EQ(MaskOf(e), 0u) << "the value it already has leaves the mask alone";
     EXPECT_EQ(LayerNum(Call("layer_sequence_get_headpos", {R(e)})), 12.5);
@@ -165,13 +169,15 @@ TEST_F(LayerSequenceFunctions, PlacementSettersSetTheirMaskBitsAndReportBadEleme
     const double text = LayerNum(Call("layer_text_create", {LayerRef(m_layer), R(0), R(0), R(0), Str("t")}));
     for (const Case& c : cases)
     {
-        static_cast<CLayerSequenceElement*>(Layer_FindElement(&m_room, static_cast<int32_t>(e), nullptr))->overrideMask = 0;
+        static_cast<CLayerSequenceElement*>(Layer_FindElement(&m_room, static_cast<int32_t>(e), nullptr))
+            ->overrideMask = 0;
         EXPECT_EQ(LayerNum(Call(c.setter, {R(e), R(7)})), -1);
         EXPECT_EQ(LayerNum(Call(c.getter, {R(e)})), 7) << c.setter;
         EXPECT_EQ(MaskOf(e), c.bit) << c.setter;
         ConsoleCapture::Text().clear();
         Call(c.setter, {R(text), R(1)});
-        EXPECT_EQ(Console(), std::string(c.setter) + "() - invalid sequence element specified") << "no line end";
+        EXPECT_EQ(Console(), std::string(c.setter) + "() - invalid sequence element specified")
+            << "no line end";
         EXPECT_EQ(LayerNum(Call(c.getter, {R(text)})), -1);
     }
     EXPECT_EQ(LayerNum(Call("layer_sequence_exists", {LayerRef(m_layer), RValue()})), 0);
@@ -194,11 +200,12 @@ TEST_F(LayerSequenceFunctions, DestroyRunsTheEventAndFindsTheElementAgainAfterIt
     const double e = NewElement();
     const int32_t instanceId = InstanceOf(e)->id;
     g_sequenceSelfRemoving = e; // the event removes the element itself, and a text element
-    g_sequenceNeighbour = LayerNum(Call("layer_text_create", {LayerRef(m_layer), R(0), R(0), R(0), Str("n")}));
+    g_sequenceNeighbour =
+        LayerNum(Call("layer_text_create", {LayerRef(m_layer), R(0), R(0), R(0), Str("n")}));
     const int32_t before = LayerById(m_layer)->elementCount;
     Call("layer_sequence_destroy", {R(e)});
     EXPECT_EQ(LayerSequenceEvents(), (std::vector<std::string>{"create " + std::to_string(instanceId),
-                                                                "destroy " + std::to_string(instanceId)}));
+                                                               "destroy " + std::to_string(instanceId)}));
     EXPECT_EQ(LayerById(m_layer)->elementCount, before - 2);
     EXPECT_EQ(SequenceManager::GetInstance(instanceId), nullptr) << "the instance went with its element";
     EXPECT_TRUE(m_room.m_sequenceElements.empty());
@@ -236,9 +243,9 @@ TEST_F(LayerSequenceFunctions, TextItemsTheirFieldsAndAlignment)
         const char* getter;
         double fallback;
     };
-    for (const Case& c : {Case{"layer_text_get_blend", 16777215}, Case{"layer_text_get_xscale", 1},
-                          Case{"layer_text_get_framew", -1}, Case{"layer_text_get_alpha", 1},
-                          Case{"layer_text_get_wrap", 0}})
+    for (const Case& c :
+         {Case{"layer_text_get_blend", 16777215}, Case{"layer_text_get_xscale", 1},
+          Case{"layer_text_get_framew", -1}, Case{"layer_text_get_alpha", 1}, Case{"layer_text_get_wrap", 0}})
     {
         EXPECT_EQ(LayerNum(Call(c.getter, {R(t)})), c.fallback) << c.getter << " of a new text";
         EXPECT_EQ(LayerNum(Call(c.getter, {R(9999)})), c.fallback) << c.getter << " of no text";

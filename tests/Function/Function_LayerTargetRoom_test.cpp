@@ -7,8 +7,8 @@
 #include "LayerLists.h"
 
 using namespace framegame;
-using layerbuiltins::LayerRef;
 using layerbuiltins::LayerNum;
+using layerbuiltins::LayerRef;
 using layerbuiltins::RefIndexOf;
 
 namespace
@@ -63,7 +63,8 @@ TEST_F(LayerTargetRoom, ChangesToATemplateAppearWhenTheRoomStarts)
     ASSERT_NE(target, running);
     const int32_t layer = RefIndexOf(Call("layer_create", {R(5), Str("Later")}));
     const double background = LayerNum(Call("layer_background_create", {LayerRef(layer), R(0)}));
-    const double sequenceLayerSprite = LayerNum(Call("layer_sprite_create", {Str("later"), R(1), R(2), R(0)}));
+    const double sequenceLayerSprite =
+        LayerNum(Call("layer_sprite_create", {Str("later"), R(1), R(2), R(0)}));
     CLayerElement* made = Layer_FindElement(target, static_cast<int32_t>(background), nullptr);
     ASSERT_NE(made, nullptr);
     EXPECT_FALSE(made->setUp) << "no set-up in a room that is not running";

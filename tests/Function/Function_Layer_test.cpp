@@ -18,8 +18,8 @@
 using instancegame::kChild;
 using instancegame::kParent;
 using layerbuiltins::LayerBuiltinTest;
-using layerbuiltins::LayerRef;
 using layerbuiltins::LayerNum;
+using layerbuiltins::LayerRef;
 using layerbuiltins::LayerTruth;
 using layerbuiltins::RefIndexOf;
 using layerbuiltins::RefTypeOf;
@@ -54,8 +54,10 @@ std::string LayerCountMessage(const std::string& name)
     };
     if (auto it = odd.find(name); it != odd.end()) return it->second;
     const bool quoted = name.rfind("layer_tile_", 0) == 0 && name != "layer_tile_create" &&
-                        name != "layer_tile_destroy" && name != "layer_tile_region" && name != "layer_tile_get_region";
-    return quoted ? "\"" + name + "\"() - wrong number of arguments" : name + "() - wrong number of arguments";
+                        name != "layer_tile_destroy" && name != "layer_tile_region" &&
+                        name != "layer_tile_get_region";
+    return quoted ? "\"" + name + "\"() - wrong number of arguments"
+                  : name + "() - wrong number of arguments";
 }
 } // namespace
 
@@ -70,11 +72,16 @@ TEST_F(LayerFunctions, EveryWrongCountRaisesItsTextAndLeavesTheDefault)
         {"layer_get_id_at_depth", "undefined"}, // a correct call gives [-1]
         {"layer_get_all", "-1"},                // a correct call lists the room's layers
         {"layer_text_get_xscale", "-1"},        // text getters: -1 on a wrong count
-        {"layer_text_get_yscale", "-1"},        {"layer_text_get_alpha", "-1"},
-        {"layer_text_get_blend", "-1"},         {"layer_text_get_x", "-1"},
-        {"layer_text_get_y", "-1"},             {"layer_text_get_angle", "-1"},
-        {"layer_text_get_xorigin", "-1"},       {"layer_text_get_yorigin", "-1"},
-        {"layer_text_get_charspacing", "-1"},   {"layer_text_get_linespacing", "-1"},
+        {"layer_text_get_yscale", "-1"},
+        {"layer_text_get_alpha", "-1"},
+        {"layer_text_get_blend", "-1"},
+        {"layer_text_get_x", "-1"},
+        {"layer_text_get_y", "-1"},
+        {"layer_text_get_angle", "-1"},
+        {"layer_text_get_xorigin", "-1"},
+        {"layer_text_get_yorigin", "-1"},
+        {"layer_text_get_charspacing", "-1"},
+        {"layer_text_get_linespacing", "-1"},
         {"layer_text_get_wrap", "-1"},
     };
     int32_t checked = 0;
@@ -86,7 +93,8 @@ TEST_F(LayerFunctions, EveryWrongCountRaisesItsTextAndLeavesTheDefault)
         {
             const std::string name = table[n].name;
             if (unchecked.count(name) != 0) continue;
-            const int32_t wrong = name == "layer_create" ? 0 : table[n].argc + (name == "layer_tile_exists" ? 1 : 1);
+            const int32_t wrong =
+                name == "layer_create" ? 0 : table[n].argc + (name == "layer_tile_exists" ? 1 : 1);
             std::vector<RValue> wrongArgs(static_cast<size_t>(wrong), R(-12345));
             EXPECT_EQ(ErrorOfCall(name.c_str(), wrongArgs), LayerCountMessage(name)) << name;
 
@@ -96,7 +104,8 @@ TEST_F(LayerFunctions, EveryWrongCountRaisesItsTextAndLeavesTheDefault)
             else
             {
                 ErrorQuietScope quiet;
-                expected = TextOf(Call(name.c_str(), std::vector<RValue>(static_cast<size_t>(table[n].argc), R(-12345))));
+                expected = TextOf(
+                    Call(name.c_str(), std::vector<RValue>(static_cast<size_t>(table[n].argc), R(-12345))));
             }
             ErrorQuietScope quiet;
             EXPECT_EQ(TextOf(Call(name.c_str(), wrongArgs)), expected) << name;
@@ -195,8 +204,8 @@ TEST_F(LayerFunctions, DestroyingALayerOrItsInstancesRunsTheirDestroyEvents)
     const double sprite = LayerNum(Call("layer_sprite_create", {LayerRef(id), R(0), R(0), R(0)}));
 
     Call("layer_destroy_instances", {LayerRef(id)});
-    EXPECT_EQ(instancegame::EventLog(),
-              (std::vector<std::string>{"destroy 100002", "cleanup 100002", "destroy 100001", "cleanup 100001"}));
+    EXPECT_EQ(instancegame::EventLog(), (std::vector<std::string>{"destroy 100002", "cleanup 100002",
+                                                                  "destroy 100001", "cleanup 100001"}));
     ASSERT_NE(LayerById(id), nullptr) << "the layer stays";
     EXPECT_EQ(ElementsOf(LayerById(id)).size(), 1u);
     EXPECT_EQ(ElementsOf(LayerById(id))[0]->id, sprite) << "and so do its other elements";
@@ -227,8 +236,8 @@ TEST_F(LayerFunctions, DestroyEventsThatFreeAndAddElementsOfTheLayer)
     };
     Call("layer_destroy_instances", {LayerRef(id)});
     EXPECT_EQ(instancegame::EventLog(),
-              (std::vector<std::string>{"destroy 100003", "destroy 100002", "cleanup 100002", "destroy 100001",
-                                        "cleanup 100001", "cleanup 100003"}))
+              (std::vector<std::string>{"destroy 100003", "destroy 100002", "cleanup 100002",
+                                        "destroy 100001", "cleanup 100001", "cleanup 100003"}))
         << "the first event destroyed the layer with the other instances; the walk stops";
     EXPECT_EQ(LayerById(id), nullptr);
 
@@ -243,8 +252,8 @@ TEST_F(LayerFunctions, DestroyEventsThatFreeAndAddElementsOfTheLayer)
         if (i->m_id == 100006) Layer_RemoveInstanceById(Run_Room, Layer_GetFromID(Run_Room, s_layer), 100005);
     };
     Call("layer_destroy_instances", {LayerRef(second)});
-    EXPECT_EQ(instancegame::EventLog(), (std::vector<std::string>{"destroy 100006", "cleanup 100006", "destroy 100004",
-                                                                   "cleanup 100004"}))
+    EXPECT_EQ(instancegame::EventLog(), (std::vector<std::string>{"destroy 100006", "cleanup 100006",
+                                                                  "destroy 100004", "cleanup 100004"}))
         << "the freed neighbour is skipped";
     EXPECT_EQ(LayerById(second)->elementCount, 2) << "the two sprites the events added";
 }
@@ -330,7 +339,8 @@ TEST_F(LayerFunctions, ScriptsAreCheckedAndMakeTheHostOnlyWhenItRunsThem)
 
     EXPECT_EQ(ErrorOfCall("layer_script_begin", {LayerRef(id), NewPlainStruct()}),
               "layer_script_begin :: invalid script reference");
-    EXPECT_EQ(ErrorOfCall("layer_script_end", {LayerRef(id), Str("scr")}), "layer_script_end :: invalid script reference");
+    EXPECT_EQ(ErrorOfCall("layer_script_end", {LayerRef(id), Str("scr")}),
+              "layer_script_end :: invalid script reference");
 
     Call("layer_script_begin", {LayerRef(id), R(-1)});
     EXPECT_EQ(LayerNum(Call("layer_get_script_begin", {LayerRef(id)})), -1);

@@ -20,9 +20,9 @@
 
 namespace layerbuiltins
 {
-constexpr LayerFamily kAllFamilies[] = {LayerFamily::General,    LayerFamily::Background, LayerFamily::Sprite,
-                                        LayerFamily::Activation, LayerFamily::LegacyTile, LayerFamily::Sequence,
-                                        LayerFamily::Text};
+constexpr LayerFamily kAllFamilies[] = {
+    LayerFamily::General,    LayerFamily::Background, LayerFamily::Sprite, LayerFamily::Activation,
+    LayerFamily::LegacyTile, LayerFamily::Sequence,   LayerFamily::Text};
 
 // The reference types the layer built-ins hand out.
 constexpr int32_t kRefLayer = 0x8000006;
@@ -83,7 +83,8 @@ class LayerBuiltinTest : public instancegame::InstanceTest
     // A layer made by layer_create; its id.
     int32_t NewLayer(int32_t depth, const char* name = nullptr)
     {
-        const RValue handle = name != nullptr ? Call("layer_create", {R(depth), Str(name)}) : Call("layer_create", {R(depth)});
+        const RValue handle =
+            name != nullptr ? Call("layer_create", {R(depth), Str(name)}) : Call("layer_create", {R(depth)});
         return RefIndexOf(handle);
     }
     CLayer* LayerById(int32_t id) { return Layer_GetFromID(&m_room, id); }

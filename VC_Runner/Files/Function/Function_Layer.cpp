@@ -81,7 +81,8 @@ void F_LayerGetDepth(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValu
 {
     LayerFn_Real(result, -1);
     if (!LayerFn_Argc(argc, 1, "layer_get_depth")) return;
-    if (CLayer* l = LayerGeneralArg(Layer_GetTargetRoom(), args, "layer_get_depth() - layer not found in current room\n"))
+    if (CLayer* l = LayerGeneralArg(Layer_GetTargetRoom(), args,
+                                    "layer_get_depth() - layer not found in current room\n"))
         LayerFn_Real(result, l->depth);
 }
 
@@ -146,7 +147,8 @@ void F_LayerDestroyInstances(RValue* result, QFLObject*, QFLObject*, int32_t arg
         if (Layer_GetFromID(room, layerId) != layer) return;
         CLayer* owner = nullptr;
         CLayerElement* e = Layer_FindElement(room, id, &owner);
-        if (e != nullptr && owner == layer && e->type == LAYER_ELEMENT_INSTANCE) Layer_FreeElement(room, layer, e, true);
+        if (e != nullptr && owner == layer && e->type == LAYER_ELEMENT_INSTANCE)
+            Layer_FreeElement(room, layer, e, true);
     }
 }
 
@@ -194,8 +196,9 @@ void F_LayerHasInstance(RValue* result, QFLObject*, QFLObject*, int32_t argc, RV
 {
     *result = RValue::MakeBool(false);
     if (!LayerFn_Argc(argc, 2, "layer_has_instance")) return;
-    CLayer* layer = LayerGeneralArg(Layer_GetTargetRoom(), args,
-                                    "layer_has_instance() - could not find specified layer in current room\n");
+    CLayer* layer =
+        LayerGeneralArg(Layer_GetTargetRoom(), args,
+                        "layer_has_instance() - could not find specified layer in current room\n");
     if (layer == nullptr) return;
     const int32_t n = KQGetInt32(args, 1);
     if (n > kLayerObjectIdLimit)
@@ -206,7 +209,8 @@ void F_LayerHasInstance(RValue* result, QFLObject*, QFLObject*, int32_t argc, RV
             g_ConsoleOutput.Output("layer_has_instance() - could not find specified instance\n");
             return;
         }
-        *result = RValue::MakeBool((instance->m_instanceFlags & INSTANCE_ON_LAYER) != 0 && instance->layer == layer->id);
+        *result = RValue::MakeBool((instance->m_instanceFlags & INSTANCE_ON_LAYER) != 0 &&
+                                   instance->layer == layer->id);
         return;
     }
     for (CLayerElement* e = layer->firstElement; e != nullptr; e = e->next)
@@ -250,24 +254,26 @@ template <float CLayer::*Field> struct LayerGeneralFloat
     {
         LayerFn_Real(result, -1);
         if (!LayerFn_Argc(argc, 2, name)) return;
-        if (CLayer* l = LayerGeneralArg(Layer_GetTargetRoom(), args, nullptr)) l->*Field = KQGetFloat(args, 1);
+        if (CLayer* l = LayerGeneralArg(Layer_GetTargetRoom(), args, nullptr))
+            l->*Field = KQGetFloat(args, 1);
     }
     static void Get(RValue* result, int32_t argc, RValue* args, const char* name)
     {
         LayerFn_Real(result, 0);
         if (!LayerFn_Argc(argc, 1, name)) return;
-        if (CLayer* l = LayerGeneralArg(Layer_GetTargetRoom(), args, nullptr)) LayerFn_Real(result, l->*Field);
+        if (CLayer* l = LayerGeneralArg(Layer_GetTargetRoom(), args, nullptr))
+            LayerFn_Real(result, l->*Field);
     }
 };
 
-#define LAYER_GENERAL_FLOAT_PAIR(setter, getter, field)                                                              \
-    void F_Layer_##setter(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)                       \
-    {                                                                                                                \
-        LayerGeneralFloat<&CLayer::field>::Set(result, argc, args, "layer_" #setter);                                \
-    }                                                                                                                \
-    void F_Layer_##getter(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)                       \
-    {                                                                                                                \
-        LayerGeneralFloat<&CLayer::field>::Get(result, argc, args, "layer_" #getter);                                \
+#define LAYER_GENERAL_FLOAT_PAIR(setter, getter, field)                                                      \
+    void F_Layer_##setter(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)                \
+    {                                                                                                        \
+        LayerGeneralFloat<&CLayer::field>::Set(result, argc, args, "layer_" #setter);                        \
+    }                                                                                                        \
+    void F_Layer_##getter(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)                \
+    {                                                                                                        \
+        LayerGeneralFloat<&CLayer::field>::Get(result, argc, args, "layer_" #getter);                        \
     }
 LAYER_GENERAL_FLOAT_PAIR(x, get_x, xoffset)
 LAYER_GENERAL_FLOAT_PAIR(y, get_y, yoffset)
@@ -311,7 +317,8 @@ void LayerGeneralGetScript(RValue* result, int32_t argc, RValue* args, bool begi
 {
     LayerFn_Real(result, -1);
     if (!LayerFn_Argc(argc, 1, begin ? "layer_get_script_begin" : "layer_get_script_end")) return;
-    if (CLayer* l = LayerGeneralArg(Layer_GetTargetRoom(), args, nullptr)) *result = begin ? l->beginScript : l->endScript;
+    if (CLayer* l = LayerGeneralArg(Layer_GetTargetRoom(), args, nullptr))
+        *result = begin ? l->beginScript : l->endScript;
 }
 
 void F_LayerGetScriptBegin(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)

@@ -7,7 +7,6 @@
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
 
-
 CLayer* LayerFn_FindLayer(CRoom* room, const RValue* args, int32_t i)
 {
     if (room == nullptr) return nullptr;
@@ -70,13 +69,20 @@ const LayerBuiltin* Layer_FunctionFamily(LayerFamily family, int32_t* count)
 {
     switch (family)
     {
-        case LayerFamily::General: return LayerFn_GeneralTable(count);
-        case LayerFamily::Background: return LayerFn_BackgroundTable(count);
-        case LayerFamily::Sprite: return LayerFn_SpriteTable(count);
-        case LayerFamily::Activation: return LayerFn_ActivationTable(count);
-        case LayerFamily::LegacyTile: return LayerFn_LegacyTileTable(count);
-        case LayerFamily::Sequence: return LayerFn_SequenceTable(count);
-        case LayerFamily::Text: return LayerFn_TextTable(count);
+        case LayerFamily::General:
+            return LayerFn_GeneralTable(count);
+        case LayerFamily::Background:
+            return LayerFn_BackgroundTable(count);
+        case LayerFamily::Sprite:
+            return LayerFn_SpriteTable(count);
+        case LayerFamily::Activation:
+            return LayerFn_ActivationTable(count);
+        case LayerFamily::LegacyTile:
+            return LayerFn_LegacyTileTable(count);
+        case LayerFamily::Sequence:
+            return LayerFn_SequenceTable(count);
+        case LayerFamily::Text:
+            return LayerFn_TextTable(count);
     }
     *count = 0;
     return nullptr;

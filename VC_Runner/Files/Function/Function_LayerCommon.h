@@ -17,10 +17,11 @@ inline RValue LayerFn_Handle(int32_t id)
     return RValue::MakeRef(LAYER_REF_TYPE, id);
 }
 
-// Sets *result to the real `value`.
+// Sets *result to the real `value`. The calling layer hands a built-in an undefined result, and the
+// layer built-ins store only reals before their final value, so nothing needs releasing.
 inline void LayerFn_Real(RValue* result, double value)
 {
-    *result = RValue::MakeReal(value);
+    result->SetReal(value);
 }
 
 // The layer argument i of the room: a string names the first layer of that name ignoring case;

@@ -46,7 +46,8 @@ double LayerElementsColour(int32_t v)
 
 CBackgroundBlock* LayerElementsBackground(const RValue* args)
 {
-    auto* e = LayerFn_Element<CLayerBackgroundElement>(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_BACKGROUND);
+    auto* e =
+        LayerFn_Element<CLayerBackgroundElement>(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_BACKGROUND);
     return e != nullptr ? e->background : nullptr;
 }
 
@@ -55,33 +56,34 @@ CLayerSpriteElement* LayerElementsSprite(const RValue* args)
     return LayerFn_Element<CLayerSpriteElement>(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_SPRITE);
 }
 
-#define LAYER_BACKGROUND_SETTER(name, field)                                                                         \
-    void F_LayerBackground_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)              \
-    {                                                                                                                \
-        LayerFn_Real(result, -1);                                                                                    \
-        if (!LayerFn_Argc(argc, 2, "layer_background_" #name)) return;                                               \
-        if (CBackgroundBlock* b = LayerElementsBackground(args)) LayerElementsStore(&b->field, args);                \
+#define LAYER_BACKGROUND_SETTER(name, field)                                                                 \
+    void F_LayerBackground_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)        \
+    {                                                                                                        \
+        LayerFn_Real(result, -1);                                                                            \
+        if (!LayerFn_Argc(argc, 2, "layer_background_" #name)) return;                                       \
+        if (CBackgroundBlock* b = LayerElementsBackground(args)) LayerElementsStore(&b->field, args);        \
     }
-#define LAYER_BACKGROUND_GETTER(name, field, fallback, shown)                                                        \
-    void F_LayerBackground_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)              \
-    {                                                                                                                \
-        LayerFn_Real(result, fallback);                                                                              \
-        if (!LayerFn_Argc(argc, 1, "layer_background_" #name)) return;                                               \
-        if (const CBackgroundBlock* b = LayerElementsBackground(args)) LayerFn_Real(result, shown(b->field));        \
+#define LAYER_BACKGROUND_GETTER(name, field, fallback, shown)                                                \
+    void F_LayerBackground_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)        \
+    {                                                                                                        \
+        LayerFn_Real(result, fallback);                                                                      \
+        if (!LayerFn_Argc(argc, 1, "layer_background_" #name)) return;                                       \
+        if (const CBackgroundBlock* b = LayerElementsBackground(args))                                       \
+            LayerFn_Real(result, shown(b->field));                                                           \
     }
-#define LAYER_SPRITE_SETTER(name, field)                                                                             \
-    void F_LayerSprite_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)                  \
-    {                                                                                                                \
-        LayerFn_Real(result, -1);                                                                                    \
-        if (!LayerFn_Argc(argc, 2, "layer_sprite_" #name)) return;                                                   \
-        if (CLayerSpriteElement* e = LayerElementsSprite(args)) LayerElementsStore(&e->field, args);                 \
+#define LAYER_SPRITE_SETTER(name, field)                                                                     \
+    void F_LayerSprite_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)            \
+    {                                                                                                        \
+        LayerFn_Real(result, -1);                                                                            \
+        if (!LayerFn_Argc(argc, 2, "layer_sprite_" #name)) return;                                           \
+        if (CLayerSpriteElement* e = LayerElementsSprite(args)) LayerElementsStore(&e->field, args);         \
     }
-#define LAYER_SPRITE_GETTER(name, field, fallback, shown)                                                            \
-    void F_LayerSprite_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)                  \
-    {                                                                                                                \
-        LayerFn_Real(result, fallback);                                                                              \
-        if (!LayerFn_Argc(argc, 1, "layer_sprite_" #name)) return;                                                   \
-        if (const CLayerSpriteElement* e = LayerElementsSprite(args)) LayerFn_Real(result, shown(e->field));         \
+#define LAYER_SPRITE_GETTER(name, field, fallback, shown)                                                    \
+    void F_LayerSprite_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)            \
+    {                                                                                                        \
+        LayerFn_Real(result, fallback);                                                                      \
+        if (!LayerFn_Argc(argc, 1, "layer_sprite_" #name)) return;                                           \
+        if (const CLayerSpriteElement* e = LayerElementsSprite(args)) LayerFn_Real(result, shown(e->field)); \
     }
 
 LAYER_BACKGROUND_SETTER(visible, visible)
@@ -136,7 +138,8 @@ void F_LayerBackground_index(RValue* result, QFLObject*, QFLObject*, int32_t arg
     if (!LayerFn_Argc(argc, 2, "layer_background_index")) return;
     CBackgroundBlock* b = LayerElementsBackground(args);
     if (b == nullptr) return;
-    b->image_index = WrapFloat(KQGetFloat(args, 1), static_cast<float>(Sprite_LayerFrameCount(b->sprite_index)));
+    b->image_index =
+        WrapFloat(KQGetFloat(args, 1), static_cast<float>(Sprite_LayerFrameCount(b->sprite_index)));
 }
 
 void F_LayerSprite_index(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
@@ -148,7 +151,8 @@ void F_LayerSprite_index(RValue* result, QFLObject*, QFLObject*, int32_t argc, R
     float index = KQGetFloat(args, 1);
     const CSprite* sprite = Sprite_Data(e->sprite_index);
     const CSequence* frames = sprite != nullptr ? sprite->frameSequence : nullptr;
-    const SequenceTrack* track = frames != nullptr && !frames->tracks.empty() ? frames->tracks.front().get() : nullptr;
+    const SequenceTrack* track =
+        frames != nullptr && !frames->tracks.empty() ? frames->tracks.front().get() : nullptr;
     const int32_t keys = track != nullptr && track->type == SEQUENCE_TRACK_SPRITE_FRAMES
                              ? SequenceTrack::GetKeyframeCount(track)
                              : 0;
@@ -157,7 +161,8 @@ void F_LayerSprite_index(RValue* result, QFLObject*, QFLObject*, int32_t argc, R
         index = WrapFloat(index, static_cast<float>(keys));
         int32_t k = static_cast<int32_t>(index);
         if (k >= keys) k = keys - 1;
-        const SequenceKeyframe& key = SequenceTrack::GetKeyframeStore(track)->keyframes[static_cast<size_t>(k)];
+        const SequenceKeyframe& key =
+            SequenceTrack::GetKeyframeStore(track)->keyframes[static_cast<size_t>(k)];
         e->headPosition = key.key + (index - static_cast<float>(k)) * key.length;
     }
     e->image_index = index;
@@ -249,7 +254,8 @@ void F_LayerSprite_exists(RValue* result, QFLObject*, QFLObject*, int32_t argc, 
 void F_LayerBackground_destroy(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerFn_Real(result, -1);
-    if (LayerFn_Argc(argc, 1, "layer_background_destroy")) LayerFn_RemoveElement(Layer_GetTargetRoom(), args, 0);
+    if (LayerFn_Argc(argc, 1, "layer_background_destroy"))
+        LayerFn_RemoveElement(Layer_GetTargetRoom(), args, 0);
 }
 
 void F_LayerSprite_destroy(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)

@@ -77,14 +77,16 @@ void LayerSequenceElementGet(RValue* result, int32_t argc, RValue* args, const c
     if (const CLayerSequenceElement* e = LayerSequenceElement(args)) LayerFn_Real(result, e->*field);
 }
 
-#define LAYER_SEQUENCE_PLACEMENT(name, field, bit)                                                                   \
-    void F_LayerSequence_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)                \
-    {                                                                                                                \
-        LayerSequencePlacement(result, argc, args, "layer_sequence_" #name, &CLayerSequenceElement::field, bit);     \
-    }                                                                                                                \
-    void F_LayerSequence_get_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)            \
-    {                                                                                                                \
-        LayerSequenceElementGet(result, argc, args, "layer_sequence_get_" #name, &CLayerSequenceElement::field);     \
+#define LAYER_SEQUENCE_PLACEMENT(name, field, bit)                                                           \
+    void F_LayerSequence_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)          \
+    {                                                                                                        \
+        LayerSequencePlacement(result, argc, args, "layer_sequence_" #name, &CLayerSequenceElement::field,   \
+                               bit);                                                                         \
+    }                                                                                                        \
+    void F_LayerSequence_get_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)      \
+    {                                                                                                        \
+        LayerSequenceElementGet(result, argc, args, "layer_sequence_get_" #name,                             \
+                                &CLayerSequenceElement::field);                                              \
     }
 LAYER_SEQUENCE_PLACEMENT(x, x, kSequenceOverridePosition)
 LAYER_SEQUENCE_PLACEMENT(y, y, kSequenceOverridePosition)
@@ -157,7 +159,8 @@ void F_LayerSequence_play(RValue* result, QFLObject*, QFLObject*, int32_t argc, 
 
 // A getter of the element's sequence instance (default -1, or `fallback`).
 template <typename Read>
-void LayerSequenceInstanceGet(RValue* result, int32_t argc, RValue* args, const char* name, double fallback, Read read)
+void LayerSequenceInstanceGet(RValue* result, int32_t argc, RValue* args, const char* name, double fallback,
+                              Read read)
 {
     LayerFn_Real(result, fallback);
     if (!LayerFn_Argc(argc, 1, name)) return;
@@ -265,7 +268,8 @@ void F_LayerSequence_destroy(RValue* result, QFLObject*, QFLObject*, int32_t arg
     if (room == nullptr) return;
     const int32_t id = KQGetInt32(args, 0);
     if (CLayerSequenceElement* e = LayerSequenceElement(args))
-        SequenceInstance_PerformEvent(nullptr, SequenceManager::GetInstance(e->instanceIndex), SEQUENCE_EVENT_DESTROY);
+        SequenceInstance_PerformEvent(nullptr, SequenceManager::GetInstance(e->instanceIndex),
+                                      SEQUENCE_EVENT_DESTROY);
     Layer_RemoveElement(room, id, true, false);
 }
 
@@ -302,7 +306,8 @@ void F_LayerInstanceGetInstance(RValue* result, QFLObject*, QFLObject*, int32_t 
 {
     LayerFn_Real(result, -4);
     if (!LayerFn_Argc(argc, 1, "layer_instance_get_instance")) return;
-    if (const auto* e = LayerFn_Element<CLayerInstanceElement>(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_INSTANCE))
+    if (const auto* e =
+            LayerFn_Element<CLayerInstanceElement>(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_INSTANCE))
         *result = RValue::MakeRef(kSequenceRefInstance, e->inst_id);
 }
 
@@ -310,8 +315,8 @@ void F_LayerInstanceGetInstance(RValue* result, QFLObject*, QFLObject*, int32_t 
 
 int32_t LayerSequenceFontArgument(const RValue* args, int32_t i)
 {
-    return KQGetRef(args, i, kSequenceRefFont, g_NumberOfFonts, reinterpret_cast<void* const*>(g_Fonts), false,
-                    false);
+    return KQGetRef(args, i, kSequenceRefFont, g_NumberOfFonts, reinterpret_cast<void* const*>(g_Fonts),
+                    false, false);
 }
 
 void LayerSequenceReplaceText(CLayerTextElement* e, const char* text)
@@ -389,19 +394,19 @@ RValue LayerTextShown(bool v)
     return RValue::MakeReal(v ? 1 : 0);
 }
 
-#define LAYER_TEXT_PAIR(name, field, fallback)                                                                       \
-    void F_LayerText_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)                    \
-    {                                                                                                                \
-        LayerFn_Real(result, -1);                                                                                    \
-        if (!LayerFn_Argc(argc, 2, "layer_text_" #name)) return;                                                     \
-        if (CLayerTextElement* e = LayerSequenceText(args)) LayerTextStore(&e->field, args);                         \
-    }                                                                                                                \
-    void F_LayerText_get_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)                \
-    {                                                                                                                \
-        LayerFn_Real(result, -1);                                                                                    \
-        if (!LayerFn_Argc(argc, 1, "layer_text_get_" #name)) return;                                                 \
-        LayerFn_Real(result, fallback);                                                                              \
-        if (const CLayerTextElement* e = LayerSequenceText(args)) *result = LayerTextShown(e->field);                \
+#define LAYER_TEXT_PAIR(name, field, fallback)                                                               \
+    void F_LayerText_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)              \
+    {                                                                                                        \
+        LayerFn_Real(result, -1);                                                                            \
+        if (!LayerFn_Argc(argc, 2, "layer_text_" #name)) return;                                             \
+        if (CLayerTextElement* e = LayerSequenceText(args)) LayerTextStore(&e->field, args);                 \
+    }                                                                                                        \
+    void F_LayerText_get_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)          \
+    {                                                                                                        \
+        LayerFn_Real(result, -1);                                                                            \
+        if (!LayerFn_Argc(argc, 1, "layer_text_get_" #name)) return;                                         \
+        LayerFn_Real(result, fallback);                                                                      \
+        if (const CLayerTextElement* e = LayerSequenceText(args)) *result = LayerTextShown(e->field);        \
     }
 LAYER_TEXT_PAIR(x, x, 0)
 LAYER_TEXT_PAIR(y, y, 0)
@@ -421,13 +426,15 @@ LAYER_TEXT_PAIR(wrap, wrap, 0)
 
 // The font, text and alignment setters return 0; so do their getters by default and on a wrong
 // argument count.
-template <typename Apply> void LayerTextSet(RValue* result, int32_t argc, RValue* args, const char* name, Apply apply)
+template <typename Apply>
+void LayerTextSet(RValue* result, int32_t argc, RValue* args, const char* name, Apply apply)
 {
     LayerFn_Real(result, 0);
     if (!LayerFn_Argc(argc, 2, name)) return;
     if (CLayerTextElement* e = LayerSequenceText(args)) apply(e);
 }
-template <typename Read> void LayerTextGet(RValue* result, int32_t argc, RValue* args, const char* name, Read read)
+template <typename Read>
+void LayerTextGet(RValue* result, int32_t argc, RValue* args, const char* name, Read read)
 {
     LayerFn_Real(result, 0);
     if (!LayerFn_Argc(argc, 1, name)) return;
@@ -443,7 +450,8 @@ void F_LayerText_font(RValue* result, QFLObject*, QFLObject*, int32_t argc, RVal
 void F_LayerText_get_font(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerTextGet(result, argc, args, "layer_text_get_font",
-                 [&](const CLayerTextElement* e) { *result = RValue::MakeRef(kSequenceRefFont, e->font_index); });
+                 [&](const CLayerTextElement* e)
+                 { *result = RValue::MakeRef(kSequenceRefFont, e->font_index); });
 }
 
 void F_LayerText_text(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
@@ -455,7 +463,8 @@ void F_LayerText_text(RValue* result, QFLObject*, QFLObject*, int32_t argc, RVal
 void F_LayerText_get_text(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerTextGet(result, argc, args, "layer_text_get_text",
-                 [&](const CLayerTextElement* e) { RValue_SetString(result, e->text != nullptr ? e->text : ""); });
+                 [&](const CLayerTextElement* e)
+                 { RValue_SetString(result, e->text != nullptr ? e->text : ""); });
 }
 
 void F_LayerText_halign(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
@@ -489,7 +498,8 @@ void F_LayerText_get_halign(RValue* result, QFLObject*, QFLObject*, int32_t argc
 void F_LayerText_get_valign(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerTextGet(result, argc, args, "layer_text_get_valign",
-                 [&](const CLayerTextElement* e) { *result = RValue::MakeInt32((e->alignment >> 8) & 0xFF); });
+                 [&](const CLayerTextElement* e)
+                 { *result = RValue::MakeInt32((e->alignment >> 8) & 0xFF); });
 }
 
 const LayerBuiltin kLayerSequenceTable[] = {

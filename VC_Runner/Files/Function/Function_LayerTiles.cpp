@@ -55,19 +55,19 @@ double LayerTilesShownUnsigned(int32_t v)
     return static_cast<uint32_t>(v);
 }
 
-#define LAYER_TILE_SETTER(name, field)                                                                               \
-    void F_LayerTile_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)                    \
-    {                                                                                                                \
-        LayerFn_Real(result, -1);                                                                                    \
-        if (!LayerTilesArgc(argc, 2, "layer_tile_" #name)) return;                                                   \
-        if (CLayerTileElement* t = LayerTilesTile(args)) LayerTilesStore(&t->field, args);                           \
+#define LAYER_TILE_SETTER(name, field)                                                                       \
+    void F_LayerTile_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)              \
+    {                                                                                                        \
+        LayerFn_Real(result, -1);                                                                            \
+        if (!LayerTilesArgc(argc, 2, "layer_tile_" #name)) return;                                           \
+        if (CLayerTileElement* t = LayerTilesTile(args)) LayerTilesStore(&t->field, args);                   \
     }
-#define LAYER_TILE_GETTER(name, field, fallback, shown)                                                              \
-    void F_LayerTile_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)                    \
-    {                                                                                                                \
-        LayerFn_Real(result, fallback);                                                                              \
-        if (!LayerTilesArgc(argc, 1, "layer_tile_" #name)) return;                                                   \
-        if (const CLayerTileElement* t = LayerTilesTile(args)) LayerFn_Real(result, shown(t->field));                \
+#define LAYER_TILE_GETTER(name, field, fallback, shown)                                                      \
+    void F_LayerTile_##name(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)              \
+    {                                                                                                        \
+        LayerFn_Real(result, fallback);                                                                      \
+        if (!LayerTilesArgc(argc, 1, "layer_tile_" #name)) return;                                           \
+        if (const CLayerTileElement* t = LayerTilesTile(args)) LayerFn_Real(result, shown(t->field));        \
     }
 LAYER_TILE_SETTER(change, sprite_index)
 LAYER_TILE_SETTER(xscale, image_xscale)

@@ -121,7 +121,8 @@ int32_t SequenceManager::AddSequence(CSequence* sequence)
 CSequence* SequenceManager::GetSequence(int32_t index)
 {
     const auto& table = g_sequenceTables.sequences;
-    return index >= 0 && static_cast<size_t>(index) < table.size() ? table[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < table.size() ? table[static_cast<size_t>(index)]
+                                                                   : nullptr;
 }
 
 CSequence* SequenceManager::FindSequence(const char* name)
@@ -218,6 +219,4 @@ void Sequence_UpdateRoom(CRoom* room)
     (void)room;
 }
 
-void Sequence_DispatchSpriteMessageEvents()
-{
-}
+void Sequence_DispatchSpriteMessageEvents() {}
