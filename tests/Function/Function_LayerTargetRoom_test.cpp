@@ -77,6 +77,10 @@ TEST_F(LayerTargetRoom, ChangesToATemplateAppearWhenTheRoomStarts)
     EXPECT_EQ(static_cast<CLayerInstanceElement*>(target->m_instanceMap.Find(kFirst))->instance, nullptr);
     Call("instance_deactivate_layer", {LayerRef(layer)});
     EXPECT_EQ(Find(kFirst)->m_instanceFlags & INSTANCE_DEACTIVATED, 0u) << "id-only elements are skipped";
+    Find(kFirst)->SetDeactivated(true);
+    Call("instance_activate_layer", {LayerRef(layer)});
+    EXPECT_NE(Find(kFirst)->m_instanceFlags & INSTANCE_DEACTIVATED, 0u) << "by either walk";
+    Find(kFirst)->SetDeactivated(false);
     ConsoleCapture console;
     EXPECT_EQ(ErrorOfCall("layer_add_instance", {LayerRef(layer), R(kFirst)}), "");
     EXPECT_EQ(Layer_GetFromID(target, layer)->elementCount, 3) << "the id's old element is replaced";
