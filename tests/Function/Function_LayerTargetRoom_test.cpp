@@ -31,6 +31,13 @@ class LayerTargetRoom : public FrameTest
         first.instances = {Placed(0, kFirst)};
         datafile::RoomEntry second;
         second.name = "rm_second";
+        datafile::RoomLayer tiles;
+        tiles.name = "Tiles";
+        tiles.id = 50;
+        tiles.type = 4; // a tilemap layer
+        tiles.depth = 100;
+        tiles.tilemap = {0, 2, 2, datafile::PackTiles({7, 7, 7, 9})};
+        second.layers = {tiles};
         m_game.rooms = std::vector<std::optional<datafile::RoomEntry>>{first, second};
         m_game.header->roomOrder = {0, 1};
     }
@@ -96,4 +103,22 @@ TEST_F(LayerTargetRoom, ChangesToATemplateAppearWhenTheRoomStarts)
     CLayerElement* copy = Layer_FindElement(Run_Room, static_cast<int32_t>(background), nullptr);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->setUp) << "set up when the room started";
+}
+
+TEST_F(LayerTargetRoom, ListingATemplateLayerUnpacksItsTilemap)
+{
+    ASSERT_TRUE(Start());
+    Call("layer_set_target_room", {R(1)});
+    CLayer* tiles = Layer_GetFromID(Layer_GetTargetRoom(), 50);
+    ASSERT_NE(tiles, nullptr);
+    const auto* map = static_cast<const CLayerTilemapElement*>(tiles->firstElement);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(WAD_Contains(map->tiles));
+    const RValue ids = Call("layer_get_all_elements", {Str("tiles")});
+    ASSERT_EQ(ids.Kind(), VALUE_ARRAY);
+    ASSERT_EQ(ids.pArray->length, 1);
+    EXPECT_EQ(LayerNum(ids.pArray->items[0]), map->id);
+    ASSERT_FALSE(WAD_Contains(map->tiles)) << "the template's tilemap now owns its words";
+    EXPECT_EQ(map->tiles[2], 7u);
+    EXPECT_EQ(map->tiles[3], 9u);
 }

@@ -21,6 +21,7 @@
 #include "Instance/Instance_Lists.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
+#include "Room/Layer_Load.h"
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
 
@@ -383,6 +384,8 @@ void F_LayerGetAllElements(RValue* result, QFLObject*, QFLObject*, int32_t argc,
     std::vector<RValue> ids;
     for (CLayerElement* e = layer->firstElement; e != nullptr; e = e->next)
     {
+        // A tilemap of a template room still holds the packed words of the game data.
+        if (e->type == LAYER_ELEMENT_TILEMAP) Tilemap_UnpackTiles(static_cast<CLayerTilemapElement*>(e));
         if (const Instance* i = LayerGeneralBound(e))
             if ((i->m_instanceFlags & (INSTANCE_DEAD | INSTANCE_DEFERRED_DESTROY)) != 0) continue;
         ids.push_back(RValue::MakeReal(e->id));
