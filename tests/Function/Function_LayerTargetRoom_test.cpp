@@ -91,6 +91,14 @@ TEST_F(LayerTargetRoom, ChangesToATemplateAppearWhenTheRoomStarts)
     ConsoleCapture console;
     EXPECT_EQ(ErrorOfCall("layer_add_instance", {LayerRef(layer), R(kFirst)}), "");
     EXPECT_EQ(Layer_GetFromID(target, layer)->elementCount, 3) << "the id's old element is replaced";
+    // Onto the dynamic layer whose only element is the id's own: the layer outlives the move.
+    const int32_t dynamic = Layer_CreateDynamic(target, 9)->id;
+    Call("layer_add_instance", {LayerRef(dynamic), R(kFirst)});
+    Call("layer_add_instance", {LayerRef(dynamic), R(kFirst)});
+    ASSERT_NE(Layer_GetFromID(target, dynamic), nullptr);
+    EXPECT_EQ(Layer_GetFromID(target, dynamic)->elementCount, 1);
+    EXPECT_TRUE(Layer_GetFromID(target, dynamic)->dynamic);
+    EXPECT_EQ(Layer_GetFromID(target, layer)->elementCount, 2);
     Call("layer_reset_target_room");
 
     Command_RoomGoto(1);
