@@ -282,14 +282,6 @@ LAYER_GENERAL_FLOAT_PAIR(hspeed, get_hspeed, hspeed)
 LAYER_GENERAL_FLOAT_PAIR(vspeed, get_vspeed, vspeed)
 #undef LAYER_GENERAL_FLOAT_PAIR
 
-// True when the stored script value is run on the layer-script host instance: a method, or a
-// number, bool or script reference that reads as 0 or more.
-bool LayerGeneralScriptNeedsHost(const RValue* value)
-{
-    if (value->Kind() == VALUE_OBJECT) return value->pObj != nullptr && value->pObj->IsMethod();
-    return KQGetInt32(value, 0) >= 0;
-}
-
 void LayerGeneralSetScript(RValue* result, int32_t argc, RValue* args, bool begin)
 {
     const char* name = begin ? "layer_script_begin" : "layer_script_end";
@@ -301,7 +293,7 @@ void LayerGeneralSetScript(RValue* result, int32_t argc, RValue* args, bool begi
         Layer_SetBeginScript(layer, &args[1]);
     else
         Layer_SetEndScript(layer, &args[1]);
-    if (LayerGeneralScriptNeedsHost(&args[1])) Layer_EnsureScriptHost();
+    if (Layer_ScriptNeedsHost(&args[1])) Layer_EnsureScriptHost();
 }
 
 void F_LayerScriptBegin(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)

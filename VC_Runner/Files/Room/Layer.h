@@ -320,7 +320,8 @@ void Layer_CreateSequenceInstance(CRoom* room, CLayerSequenceElement* element);
 // reference), else the script error "%s :: invalid script reference".
 void Layer_SetBeginScript(CLayer* layer, const RValue* value);
 void Layer_SetEndScript(CLayer* layer, const RValue* value);
-// True for a script index of 0 or more, or a method: what the layer-script host instance runs.
+// True for a script index of 0 or more (a number or a script reference), or a method: what the
+// layer-script host instance runs.
 bool Layer_ScriptNeedsHost(const RValue* value);
 // The engine-wide instance that layer scripts given as script indices run on; null until needed.
 Instance* Layer_ScriptHost();

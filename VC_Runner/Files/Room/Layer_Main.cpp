@@ -587,6 +587,8 @@ void Layer_SetEndScript(CLayer* layer, const RValue* value)
 bool Layer_ScriptNeedsHost(const RValue* value)
 {
     if (value->Kind() == VALUE_OBJECT) return value->pObj != nullptr && value->pObj->IsMethod();
+    if (value->Kind() == VALUE_REF)
+        return static_cast<int32_t>(static_cast<uint64_t>(value->v64) & 0xFFFFFFFFu) >= 0;
     return value->IsNumber() && RValue_ToReal(value) >= 0;
 }
 
