@@ -17,7 +17,10 @@
 #include "Instance/Instance.h"
 #include "Language/Language.h"
 #include "Object/Object_Main.h"
+#include "Room/Layer.h"
 #include "Room/Room_Main.h"
+#include "Sequence/Sequence_Manager.h"
+#include "Sprite/Sprite_Font.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_SaveGame.h"
 #include "Run/Run_State.h"
@@ -26,6 +29,12 @@
 
 inline void ResetEngineModules()
 {
+    // The layer module's run-wide state (its script host is an instance), the sequences, the fonts.
+    Layer_DropScriptHost();
+    Layer_ResetTargetRoom();
+    Layer_SetForcedDepth(false, 0);
+    SequenceManager::FreeAll();
+    Font_FreeAll();
     // The frame: the instances, the rooms, the run state, the object table.
     Instances_FreeAll();
     Room_Shutdown();

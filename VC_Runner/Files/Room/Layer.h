@@ -289,6 +289,9 @@ CLayer* Layer_CreateDynamic(CRoom* room, int32_t depth);
 void Layer_Destroy(CRoom* room, int32_t layerId);
 CLayer* Layer_GetFromID(CRoom* room, int32_t id);
 CLayer* Layer_FindByName(CRoom* room, const char* name);
+// True when the two names are equal ignoring ASCII case (what every layer and element name lookup
+// compares).
+bool Layer_NameMatches(const char* a, const char* b);
 CLayer* Layer_FindByDepth(CRoom* room, int32_t depth, bool dynamicOnly);
 void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
 // Links a layer into the room by depth (after the layers of equal depth) and enters it in the map.
@@ -317,7 +320,8 @@ void Layer_CreateSequenceInstance(CRoom* room, CLayerSequenceElement* element);
 // reference), else the script error "%s :: invalid script reference".
 void Layer_SetBeginScript(CLayer* layer, const RValue* value);
 void Layer_SetEndScript(CLayer* layer, const RValue* value);
-// True for a script index of 0 or more, or a method: what the layer-script host instance runs.
+// True for a script index of 0 or more (a number or a script reference), or a method: what the
+// layer-script host instance runs.
 bool Layer_ScriptNeedsHost(const RValue* value);
 // The engine-wide instance that layer scripts given as script indices run on; null until needed.
 Instance* Layer_ScriptHost();
@@ -329,6 +333,14 @@ void Layer_DropScriptHost();
 CRoom* Layer_GetTargetRoom();
 void Layer_SetTargetRoom(int32_t roomIndex);
 void Layer_ResetTargetRoom();
+// The value layer_set_target_room stored (-1 after a reset), whatever room it resolves to.
+int32_t Layer_GetTargetRoomIndex();
+
+// The forced draw depth: while forced, every layer draws at `depth` instead of its own. Off and 0 at
+// start; survives room changes.
+void Layer_SetForcedDepth(bool forced, float depth);
+bool Layer_IsDepthForced();
+float Layer_GetForcedDepth();
 
 // ---- Room data (Layer_Load.cpp) ------------------------------------------------------------------
 

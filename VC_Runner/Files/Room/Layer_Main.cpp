@@ -5,7 +5,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_StrDup.h"
 #include "Code/GC_Bookkeeping.h"
-#include "Code/Code_RefValid.h"
+#include "Graphics/Graphics_ScriptReference.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
 #include "Object/Object_Main.h"
@@ -27,6 +27,8 @@ struct LayerModuleState
 {
     int32_t targetRoom = -1;
     Instance* scriptHost = nullptr;
+    bool depthForced = false;
+    float forcedDepth = 0;
 };
 LayerModuleState g_layerModule;
 
@@ -96,34 +98,9 @@ void FreeLayerRecord(CRoom* room, CLayer* layer)
     Layer_ReleaseLayer(layer);
 }
 
-bool AsciiEqualIgnoringCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        const unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-        const unsigned char lx = x >= 'A' && x <= 'Z' ? x + 32 : x, ly = y >= 'A' && y <= 'Z' ? y + 32 : y;
-        if (lx != ly) return false;
-        if (x == 0) return true;
-    }
-}
-
-bool IsScriptReference(const RValue* value)
-{
-    if (value->IsNumber()) return true;
-    if (value->Kind() == VALUE_OBJECT) return value->pObj != nullptr && value->pObj->IsMethod();
-    if (value->Kind() == VALUE_REF)
-        return Ref_GroupOf(static_cast<int32_t>(static_cast<uint64_t>(value->v64) >> 32)) == REF_GROUP_ASSET;
-    return false;
-}
-
 void SetScriptSlot(CLayer* layer, RValue* slot, const RValue* value, const char* builtin)
 {
-    if (!IsScriptReference(value))
-    {
-        KQError("%s :: invalid script reference", builtin);
-        return;
-    }
-    Layer_StoreSlotValue(layer, slot, value);
+    if (CheckScriptReference(value, builtin)) Layer_StoreSlotValue(layer, slot, value);
 }
 
 void ExpandTileBlock(CLayerDataElement* e)
@@ -183,6 +160,17 @@ void ReleaseTileChunks(CLayerDataElement* e)
     e->tileCount = 0;
 }
 } // namespace
+
+bool Layer_NameMatches(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        const unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        const unsigned char lx = x >= 'A' && x <= 'Z' ? x + 32 : x, ly = y >= 'A' && y <= 'Z' ? y + 32 : y;
+        if (lx != ly) return false;
+        if (x == 0) return true;
+    }
+}
 
 // ---- Layers --------------------------------------------------------------------------------------
 
@@ -255,7 +243,7 @@ CLayer* Layer_FindByName(CRoom* room, const char* name)
 {
     if (room == nullptr || name == nullptr) return nullptr;
     for (CLayer* l = room->m_firstLayer; l != nullptr; l = l->next)
-        if (l->name != nullptr && AsciiEqualIgnoringCase(l->name, name)) return l;
+        if (l->name != nullptr && Layer_NameMatches(l->name, name)) return l;
     return nullptr;
 }
 
@@ -422,6 +410,10 @@ void Layer_FreeElement(CRoom* room, CLayer* layer, CLayerElement* element, bool 
     // Teardown forgets the bound instance; the instance element still needs it below.
     Instance* bound = element->type == LAYER_ELEMENT_INSTANCE ? LiveBoundInstance(element) : nullptr;
     Layer_TeardownElement(room, element);
+    // Off its layer before a Destroy event runs: the event may free the rest of the layer, or the
+    // layer itself, and must never reach this record again.
+    Layer_UnlinkElement(element);
+    element->layer = nullptr;
     switch (element->type)
     {
         case LAYER_ELEMENT_BACKGROUND:
@@ -475,11 +467,8 @@ void Layer_FreeElement(CRoom* room, CLayer* layer, CLayerElement* element, bool 
             // The record belongs to no pool; it still leaves its layer, so the list never points at
             // an element the maps no longer know.
             KQError("Trying to remove layer element of unknown type: %d\n", element->type);
-            Layer_UnlinkElement(element);
-            element->layer = nullptr;
             return;
     }
-    Layer_UnlinkElement(element);
     (void)layer;
     Layer_ReleaseElement(element);
 }
@@ -543,7 +532,9 @@ void Layer_TeardownElement(CRoom* room, CLayerElement* element)
                     list.erase(it);
                     break;
                 }
-            static_cast<CLayerSequenceElement*>(element)->instanceIndex = -1;
+            auto* e = static_cast<CLayerSequenceElement*>(element);
+            SequenceManager::FreeInstance(e->instanceIndex);
+            e->instanceIndex = -1;
             break;
         }
         case LAYER_ELEMENT_TILE_BLOCK:
@@ -565,14 +556,20 @@ void Layer_TeardownElement(CRoom* room, CLayerElement* element)
 void Layer_CreateSequenceInstance(CRoom* room, CLayerSequenceElement* element)
 {
     if (room == nullptr || element == nullptr) return;
-    QFLObject* instance = SequenceManager::GetNewInstance();
+    CSequenceInstance* instance = SequenceManager::GetNewInstance();
     if (instance == nullptr)
     {
         g_ConsoleOutput.Output("Couldn't create new sequence instance for layer element\n");
         return;
     }
+    instance->sequence = element->seq_id;
+    instance->headPosition = instance->lastHeadPosition = element->head_position;
+    if (const CSequence* sequence = SequenceManager::GetSequence(element->seq_id))
+        instance->speedScale = sequence->playbackSpeed;
     room->m_sequenceElements.push_back(element->id);
+    element->instanceIndex = instance->id;
     element->setUp = true;
+    SequenceInstance_PerformEvent(nullptr, instance, SEQUENCE_EVENT_CREATE);
 }
 
 // ---- Scripts -------------------------------------------------------------------------------------
@@ -590,6 +587,8 @@ void Layer_SetEndScript(CLayer* layer, const RValue* value)
 bool Layer_ScriptNeedsHost(const RValue* value)
 {
     if (value->Kind() == VALUE_OBJECT) return value->pObj != nullptr && value->pObj->IsMethod();
+    if (value->Kind() == VALUE_REF)
+        return static_cast<int32_t>(static_cast<uint64_t>(value->v64) & 0xFFFFFFFFu) >= 0;
     return value->IsNumber() && RValue_ToReal(value) >= 0;
 }
 
@@ -658,4 +657,25 @@ void Layer_SetTargetRoom(int32_t roomIndex)
 void Layer_ResetTargetRoom()
 {
     g_layerModule.targetRoom = -1;
+}
+
+int32_t Layer_GetTargetRoomIndex()
+{
+    return g_layerModule.targetRoom;
+}
+
+void Layer_SetForcedDepth(bool forced, float depth)
+{
+    g_layerModule.depthForced = forced;
+    g_layerModule.forcedDepth = depth;
+}
+
+bool Layer_IsDepthForced()
+{
+    return g_layerModule.depthForced;
+}
+
+float Layer_GetForcedDepth()
+{
+    return g_layerModule.forcedDepth;
 }

@@ -1,5 +1,6 @@
 #include "Sprite/Sprite_Main.h"
 
+#include <cmath>
 #include <utility>
 
 #include "Platform/MemoryManager.h"
@@ -59,4 +60,12 @@ void Sprite_FreeAll()
     g_Sprites = nullptr;
     g_NumberOfSprites = 0;
     g_spriteCapacity = 0;
+}
+
+float WrapFloat(float value, float n)
+{
+    if (n <= 0 || (value >= 0 && value < n)) return value;
+    const float wrapped = std::fmod(std::fmod(value, n) + n, n);
+    // fmod of a value just below zero can round up to n itself.
+    return wrapped < n ? wrapped : 0.0f;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CSkeletonSprite;
+class CSequence;
 
 // Sprite types.
 constexpr int32_t SPRITE_TYPE_BITMAP = 0;
@@ -37,6 +38,9 @@ class CSprite
     bool nineSliceEnabled = false;
     // Skeleton data of a skeleton sprite; null when the sprite carries none.
     CSkeletonSprite* skeleton = nullptr;
+    // The sequence that gives the sprite's frames (its first track the frame track), one of the
+    // sequence table's; null when the frames are the images in order.
+    CSequence* frameSequence = nullptr;
 };
 
 // The sprite table for reference checks (KQGetRef): g_Sprites[i] for i below g_NumberOfSprites.
@@ -50,3 +54,7 @@ bool Sprite_Exists(int32_t index);
 CSprite* Sprite_Data(int32_t index);
 // Frees every sprite and the table.
 void Sprite_FreeAll();
+
+// A frame position wrapped into [0, n): unchanged when n <= 0 or already inside, else
+// fmod(fmod(value, n) + n, n).
+float WrapFloat(float value, float n);
