@@ -179,6 +179,18 @@ void CollisionTree_UpdateInstance(Instance* instance, const float oldBox[4])
     instance->m_instanceFlags |= INSTANCE_IN_TREE;
 }
 
+void CollisionTree_Admit(Instance* instance)
+{
+    if ((instance->m_instanceFlags & INSTANCE_IN_TREE) != 0) return;
+    if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(instance, false);
+    const int32_t index = CollisionTree_IndexFor(instance);
+    CollisionTree* tree = CollisionTree_Get(index);
+    if (tree->searching) return;
+    CollisionTree_Insert(tree, NormalisedCollisionBox(instance->bbox), instance);
+    instance->collisionTree = index;
+    instance->m_instanceFlags |= INSTANCE_IN_TREE;
+}
+
 void Instance_UpdateBBoxNow(Instance* instance)
 {
     Compute_BoundingBox(instance, true);

@@ -121,6 +121,9 @@ void CollisionTree_FlushPending();
 // the admission rule holds (nothing while a tree concerned is being searched). The entry leaves the
 // tree it was inserted into, whatever the instance's class is now.
 void CollisionTree_UpdateInstance(Instance* instance, const float oldBox[4]);
+// Enters an instance that is in no tree into the tree of its class (its box computed first when out
+// of date); used when a query makes an object a collision target.
+void CollisionTree_Admit(Instance* instance);
 // Compute_BoundingBox with the tree update, then onto the moved list when the object has collision
 // events.
 void Instance_UpdateBBoxNow(Instance* instance);
