@@ -154,6 +154,8 @@ void HandleCollision()
     {
         CollisionTree_UnlinkMoved(mover);
         if ((mover->m_instanceFlags & INSTANCE_SKIP_MASK) != 0) continue;
+        // Under rollback play the pair walk below finds a managed instance's collisions.
+        if (g_RollbackGameOn && (mover->m_instanceFlags & INSTANCE_MANAGED) != 0) continue;
         CollisionTree* tree = CollisionTree_Get(CollisionTree_IndexFor(mover));
         const float* b = mover->bbox;
         const CollisionRect box{std::min(b[0], b[2]), std::min(b[1], b[3]), std::max(b[0], b[2]),
