@@ -229,14 +229,6 @@ Instance* CollisionTree_FirstMoved()
     return head.next == &head ? nullptr : head.next->instance;
 }
 
-int32_t CollisionTree_MovedCount()
-{
-    int32_t n = 0;
-    for (const InstanceListLink* l = g_collisionTree.moved.next; l != &g_collisionTree.moved; l = l->next)
-        ++n;
-    return n;
-}
-
 void CollisionTree_PushMoved(Instance* instance)
 {
     PushCollisionLink(g_collisionTree.moved, instance->collisionLinks[kMovedLink]);

@@ -134,16 +134,16 @@ bool CollisionTree_Holds(const Instance* instance);
 // Whether the instance is on the pending-update list or the moved list.
 bool CollisionTree_IsPending(const Instance* instance);
 bool CollisionTree_IsMoved(const Instance* instance);
-// The moved list's head: the instance there, null when the list is empty; and its length.
+// The moved list's head: the instance there, null when the list is empty.
 Instance* CollisionTree_FirstMoved();
-int32_t CollisionTree_MovedCount();
-// Puts the instance at the head of the moved list.
+// Puts the instance at the head of the moved list; takes it off.
 void CollisionTree_PushMoved(Instance* instance);
 void CollisionTree_UnlinkMoved(Instance* instance);
-// Empties the moved list into nothing, or moves its instances onto the head of another of the
-// module's lists (the keep list of the collision phase).
+// The collision phase's keep list (through the instances' third collision link): instances whose
+// shape can change without a move wait there during the phase and go back on the moved list after.
 void CollisionTree_PushKept(Instance* instance);
 void CollisionTree_RestoreKept();
+// Empties the moved list.
 void CollisionTree_ClearMoved();
 
 // Deletes and remakes the three trees and empties both lists, inserting nothing; clears the

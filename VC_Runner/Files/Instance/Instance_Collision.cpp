@@ -61,7 +61,7 @@ bool QuadAxesSeparate(const float quad[8], const float* points, int32_t count)
     return false;
 }
 
-// Both boxes' corners in room coordinates, or false when the instance has no sprite.
+// The separating-axis test of both instances' turned boxes.
 bool CollisionRotatedBoxesOverlap(Instance* a, Instance* b)
 {
     float qa[8], qb[8];
@@ -258,7 +258,8 @@ bool Instance_CollidesWithPoint(Instance* instance, bool precise, float x, float
     {
         float quad[8];
         instance->GetRotatedCorners(quad);
-        if (!Collision_QuadContainsPoint(quad, x, y) || !precise) return Collision_QuadContainsPoint(quad, x, y);
+        const bool inside = Collision_QuadContainsPoint(quad, x, y);
+        if (!inside || !precise) return inside;
     }
     else if (!precise)
         return true;
