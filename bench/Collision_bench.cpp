@@ -289,9 +289,9 @@ int main(int argc, char** argv)
         const int slot = n >= 10000 ? 1 : 0;
         const double tree = reporter.NsPerItem("BM_CollisionPhase/n:" + std::to_string(n) + "/linear:0") / 1000;
         const double linear = reporter.NsPerItem("BM_CollisionPhase/n:" + std::to_string(n) + "/linear:1") / 1000;
-        std::printf("  %5d instances: tree %.1f µs, linear %.1f µs, linear/tree %.1fx; pairs per phase %.0f / %.0f; "
-                    "allocations per phase %.2f / %.2f\n",
-                    n, tree, linear, tree > 0 ? linear / tree : 0, g_pairsPerPhase[slot][0], g_pairsPerPhase[slot][1],
+        std::printf("  %5d instances: tree %.1f µs, linear %.1f µs, linear/tree %.1fx; pairs collected per tree phase "
+                    "%.0f; allocations per phase tree %.2f, linear %.2f\n",
+                    n, tree, linear, tree > 0 ? linear / tree : 0, g_pairsPerPhase[slot][0],
                     g_allocationsPerPhase[slot][0], g_allocationsPerPhase[slot][1]);
     }
     std::printf("\nTree moves + rectangle queries per frame against b2DynamicTree, µs (aim: at most 3x):\n");

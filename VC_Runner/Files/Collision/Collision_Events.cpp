@@ -146,7 +146,7 @@ void Command_ProcessCollisionPair(Instance* mover, Instance* found)
 void HandleCollision()
 {
     const bool profiling = Profiler_IsOn();
-    if (profiling) Profiler_BeginScope(6, 0, "Collision");
+    if (profiling) Profiler_BeginScope(6, 0, "HandleCollision");
     CollisionPhaseState& s = g_collisionPhase;
     s.count = 0;
     CollisionTree_FlushPending();
