@@ -21,7 +21,7 @@ struct MaskedSprite
     }
 };
 
-MaskedSprite SolidSquare()
+MaskedSprite MaskSolidSquare()
 {
     return {collisionscene::BoxSprite(16, 16, SPRITE_COLLISION_PRECISE),
             collisionscene::MaskBits(16, 16, [](int32_t, int32_t) { return true; })};
@@ -62,7 +62,7 @@ TEST(SpriteMask, MasksAreFoundAndReadInTheirLayout)
 
 TEST(SpriteMask, TheSpriteTestsCases)
 {
-    MaskedSprite a = SolidSquare(), b = SolidSquare();
+    MaskedSprite a = MaskSolidSquare(), b = MaskSolidSquare();
     const CSprite& s = a.sprite;
     struct PairCase
     {

@@ -74,7 +74,7 @@ void MoveBackForCollision(Instance* instance)
     if (instance->pathState != nullptr) instance->pathState->path_position = instance->pathState->path_positionprevious;
 }
 
-bool EitherSolid(const Instance* a, const Instance* b)
+bool CollisionEitherSolid(const Instance* a, const Instance* b)
 {
     return ((a->m_instanceFlags | b->m_instanceFlags) & INSTANCE_SOLID) != 0;
 }
@@ -83,14 +83,14 @@ bool EitherSolid(const Instance* a, const Instance* b)
 // a solid pair then takes its step again and goes back once more when it still collides.
 void PerformCollisionEvents(Instance* a, Instance* b)
 {
-    if (EitherSolid(a, b))
+    if (CollisionEitherSolid(a, b))
     {
         MoveBackForCollision(a);
         MoveBackForCollision(b);
     }
     PerformEventOnInstance(a, b, EVENT_COLLISION, b->m_objectIndex);
     PerformEventOnInstance(b, a, EVENT_COLLISION, a->m_objectIndex);
-    if (!g_GameOptions.wholePixelCollisions || !EitherSolid(a, b)) return;
+    if (!g_GameOptions.wholePixelCollisions || !CollisionEitherSolid(a, b)) return;
     for (Instance* i : {a, b})
     {
         i->FollowPath();

@@ -12,7 +12,7 @@ namespace
 {
 constexpr float kCollisionPi = 3.1415927f;
 constexpr uint32_t kCollisionGone = INSTANCE_DEAD | INSTANCE_DEFERRED_DESTROY;
-constexpr int32_t kKindRotated = 2;
+constexpr int32_t kCollisionKindRotated = 2;
 
 bool CollisionGone(const Instance* instance)
 {
@@ -35,7 +35,7 @@ int32_t CollisionFrameOf(const Instance* instance)
 }
 
 // The projection interval of the corners on an axis.
-void ProjectCorners(const float* points, int32_t count, float ax, float ay, float* low, float* high)
+void CollisionProjectCorners(const float* points, int32_t count, float ax, float ay, float* low, float* high)
 {
     *low = *high = points[0] * ax + points[1] * ay;
     for (int32_t i = 1; i < count; ++i)
@@ -47,15 +47,15 @@ void ProjectCorners(const float* points, int32_t count, float ax, float ay, floa
 }
 
 // True when the edge normals of `quad` separate the two point sets.
-bool QuadAxesSeparate(const float quad[8], const float* points, int32_t count)
+bool CollisionQuadAxesSeparate(const float quad[8], const float* points, int32_t count)
 {
     for (int32_t e = 0; e < 4; ++e)
     {
         const int32_t n = (e + 1) % 4;
         const float ax = -(quad[2 * n + 1] - quad[2 * e + 1]), ay = quad[2 * n] - quad[2 * e];
         float l0, h0, l1, h1;
-        ProjectCorners(quad, 4, ax, ay, &l0, &h0);
-        ProjectCorners(points, count, ax, ay, &l1, &h1);
+        CollisionProjectCorners(quad, 4, ax, ay, &l0, &h0);
+        CollisionProjectCorners(points, count, ax, ay, &l1, &h1);
         if (h1 < l0 || h0 < l1) return true;
     }
     return false;
@@ -125,23 +125,23 @@ void Instance::GetRotatedCorners(float corners[8])
 
 bool Collision_QuadsOverlap(const float a[8], const float b[8])
 {
-    return !QuadAxesSeparate(a, b, 4) && !QuadAxesSeparate(b, a, 4);
+    return !CollisionQuadAxesSeparate(a, b, 4) && !CollisionQuadAxesSeparate(b, a, 4);
 }
 
 bool Collision_QuadContainsPoint(const float quad[8], float x, float y)
 {
     const float p[2] = {x, y};
-    return !QuadAxesSeparate(quad, p, 1);
+    return !CollisionQuadAxesSeparate(quad, p, 1);
 }
 
 bool Collision_QuadMeetsSegment(const float quad[8], float x1, float y1, float x2, float y2)
 {
     const float seg[4] = {x1, y1, x2, y2};
-    if (QuadAxesSeparate(quad, seg, 2)) return false;
+    if (CollisionQuadAxesSeparate(quad, seg, 2)) return false;
     const float ax = -(y2 - y1), ay = x2 - x1;
     float l0, h0, l1, h1;
-    ProjectCorners(quad, 4, ax, ay, &l0, &h0);
-    ProjectCorners(seg, 2, ax, ay, &l1, &h1);
+    CollisionProjectCorners(quad, 4, ax, ay, &l0, &h0);
+    CollisionProjectCorners(seg, 2, ax, ay, &l1, &h1);
     return !(h1 < l0 || h0 < l1);
 }
 
@@ -172,7 +172,7 @@ bool Collision_QuadMeetsEllipse(const float quad[8], float left, float top, floa
         ax /= len;
         ay /= len;
         float l0, h0;
-        ProjectCorners(scaled, 4, ax, ay, &l0, &h0);
+        CollisionProjectCorners(scaled, 4, ax, ay, &l0, &h0);
         const float c = cx * ax + cy * ay;
         if (c + ry < l0 || h0 < c - ry) return false;
     }
@@ -226,7 +226,7 @@ bool Collision_Instance(Instance* a, Instance* b, bool refresh)
     if (!CollisionHasFrames(sa) || !CollisionHasFrames(sb)) return false;
     const bool preciseA = sa->collisionKind == SPRITE_COLLISION_PRECISE;
     const bool preciseB = sb->collisionKind == SPRITE_COLLISION_PRECISE;
-    const bool rotated = sa->collisionKind == kKindRotated || sb->collisionKind == kKindRotated;
+    const bool rotated = sa->collisionKind == kCollisionKindRotated || sb->collisionKind == kCollisionKindRotated;
     const bool angled = a->image_angle != 0 || b->image_angle != 0;
     if ((rotated || ((preciseA || preciseB) && angled)) && !CollisionRotatedBoxesOverlap(a, b)) return false;
     if (preciseA || preciseB)
@@ -254,7 +254,7 @@ bool Instance_CollidesWithPoint(Instance* instance, bool precise, float x, float
     if (CollisionGone(instance)) return false;
     const CSprite* s = CollisionSpriteOf(instance);
     if (!CollisionHasFrames(s)) return false;
-    if (s->collisionKind == kKindRotated)
+    if (s->collisionKind == kCollisionKindRotated)
     {
         float quad[8];
         instance->GetRotatedCorners(quad);
@@ -286,7 +286,7 @@ bool Instance_CollidesWithRectangle(Instance* instance, bool precise, float x1, 
         return false;
     const CSprite* s = CollisionSpriteOf(instance);
     if (!CollisionHasFrames(s)) return false;
-    if (s->collisionKind == kKindRotated)
+    if (s->collisionKind == kCollisionKindRotated)
     {
         float quad[8];
         instance->GetRotatedCorners(quad);
@@ -333,7 +333,7 @@ bool Instance_CollidesWithLine(Instance* instance, bool precise, float x1, float
     if (whole ? (y1 >= box[3] + 1 && y2 >= box[3] + 1) : (y1 > box[3] && y2 > box[3])) return false;
     const CSprite* s = CollisionSpriteOf(instance);
     if (!CollisionHasFrames(s)) return false;
-    if (s->collisionKind == kKindRotated)
+    if (s->collisionKind == kCollisionKindRotated)
     {
         float quad[8];
         instance->GetRotatedCorners(quad);
@@ -379,7 +379,7 @@ bool Instance_CollidesWithEllipse(Instance* instance, bool precise, float x1, fl
     }
     const CSprite* s = CollisionSpriteOf(instance);
     if (!CollisionHasFrames(s)) return false;
-    if (s->collisionKind == kKindRotated)
+    if (s->collisionKind == kCollisionKindRotated)
     {
         float quad[8];
         instance->GetRotatedCorners(quad);
