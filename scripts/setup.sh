@@ -15,6 +15,7 @@ PACKAGES=(
     liblua5.4-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth libpng-dev
     libjpeg62-turbo-dev libgif-dev libbz2-dev libastcenc-dev
+    libbox2d-dev
 )
 
 missing=()

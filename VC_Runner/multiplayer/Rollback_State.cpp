@@ -6,3 +6,10 @@ void Rollback_SetRandomSeedLocked(bool locked)
 {
     g_RandomSeedLocked = locked;
 }
+
+bool g_RollbackGameOn = false;
+
+void Rollback_SetGameOn(bool on)
+{
+    g_RollbackGameOn = on;
+}

@@ -11,6 +11,7 @@
 #include "Instance/Instance_Lists.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Platform/Assert.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
@@ -78,7 +79,7 @@ Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, fl
     creationStamp = g_InstanceCreationCounter;
     std::fill(std::begin(alarm), std::end(alarm), -1);
     for (InstanceListLink& link : collisionLinks)
-        link = InstanceListLink{&link, &link, nullptr};
+        link = InstanceListLink{&link, &link, nullptr, this};
     SetObjectIndex(objectIndex, joinLists);
     m_id = id;
     x = xstart = xprevious = px;
@@ -94,6 +95,7 @@ Instance::~Instance()
     // A root left behind would point at freed memory.
     if (GC_IsRoot(this)) GC_RemoveRoot(this);
     Free();
+    QF_ASSERT(!CollisionTree_Holds(this));
     delete pathState;
     pathState = nullptr;
     sequence_instance = nullptr;
@@ -165,6 +167,7 @@ void Instance::SetObjectIndex(int32_t objectIndex, bool joinLists)
 
 void Instance::ChangeObject(int32_t objectIndex)
 {
+    CollisionTree_Remove(this);
     g_InstanceLists.objectChanges.Add(this);
     m_objectIndex = objectIndex;
     m_instanceFlags |= INSTANCE_OBJECT_CHANGE_PENDING;
@@ -223,7 +226,11 @@ void Instance::Deactivate()
     if ((m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) == 0) g_InstanceLists.activationChanges.Add(this);
     const bool was = (m_instanceFlags & INSTANCE_DEACTIVATED) != 0;
     m_instanceFlags |= INSTANCE_DEACTIVATED;
-    if (!was) MarkBothListsDirty();
+    if (!was)
+    {
+        CollisionTree_Remove(this);
+        MarkBothListsDirty();
+    }
 }
 
 void Instance::SetDeactivated(bool deactivated)

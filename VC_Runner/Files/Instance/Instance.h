@@ -72,6 +72,8 @@ struct InstanceListLink
     InstanceListLink* prev;
     InstanceListLink* next;
     void* owner;
+    // The instance the link belongs to (null in a list head).
+    class Instance* instance = nullptr;
 };
 
 // The event pass counter: a new instance takes its value as its creation stamp, and every event
@@ -165,6 +167,9 @@ class Instance : public QFLObject
     CSkeletonInstance* GetCollisionSkeleton();
     float GetCollisionFrame(bool consume);
     bool IsSkeletonCollision() const;
+    // The collision sprite's box turned by image_angle about the position: four corners in order
+    // (left-top, right-top, right-bottom, left-bottom of the unturned box), {x0, y0, ..., x3, y3}.
+    void GetRotatedCorners(float corners[8]);
     // Recomputes the box when it is out of date (or a skeleton's pose changed).
     void RefreshCollisionBox(bool updateTree);
     void CreatePhysicsShapeFromSprite();
@@ -234,6 +239,9 @@ class Instance : public QFLObject
     float depth = 0;
     float skeletonFrameCount = -1;
     int32_t collisionStamp = -1;
+    // The collision tree (class 0..2) that holds the instance's entry, -1 when none does; the entry
+    // leaves that tree even after a layer move changed the instance's class.
+    int32_t collisionTree = -1;
     // This instance's node in the instance id map (null once it left the map).
     void* idMapNode = nullptr;
     // The object whose instance lists hold the instance; null when none does.

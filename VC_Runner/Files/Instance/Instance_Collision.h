@@ -1,9 +1,31 @@
-// Collision tests of one instance against a point.
+// The collision tests of one instance: against another instance, a point, a rectangle, a line
+// segment and an ellipse. Each rejects by bounding box first and then refines by the collision kind
+// of the sprites (0 box, 1 per-pixel masks, 2 rotated box, 3 skeleton); the whole-pixel option
+// (g_GameOptions.wholePixelCollisions) switches to inclusive whole-pixel ranges. Dead and
+// deferred-destroy instances collide with nothing. Main thread only.
 #pragma once
 
 class Instance;
 
-// True when the point lies inside the instance's bounding box (recomputed first when out of date);
-// false for an instance with neither a sprite nor a mask. `precise` asks for the mask's pixels
-// where the instance has precise collisions; the box decides here.
-bool Instance_CollidesWithPoint(Instance* instance, float x, float y, bool precise);
+// Instance against instance; never an instance with itself. With `refresh` out-of-date boxes are
+// recomputed first (b, then a).
+bool Collision_Instance(Instance* a, Instance* b, bool refresh);
+// `precise` asks for the rotated-box, skeleton and mask stages beyond the box.
+bool Instance_CollidesWithPoint(Instance* instance, bool precise, float x, float y);
+bool Instance_CollidesWithRectangle(Instance* instance, bool precise, float x1, float y1, float x2, float y2);
+bool Instance_CollidesWithLine(Instance* instance, bool precise, float x1, float y1, float x2, float y2);
+// The ellipse inscribed in the rectangle.
+bool Instance_CollidesWithEllipse(Instance* instance, bool precise, float x1, float y1, float x2, float y2);
+
+// Orders the segment by x and clips it to left <= x <= right + tolerance, moving y along it. False
+// when the segment lies wholly left or right of that range; a vertical segment inside is its own clip.
+bool Collision_ClipSegmentToBox(const float box[4], float tolerance, float* x1, float* y1, float* x2, float* y2);
+
+// Separating-axis tests on rotated boxes given as four corners {x0, y0, x1, y1, x2, y2, x3, y3} in
+// order around the box: box-box, box-point, box-segment, box-rectangle and box-ellipse (the ellipse
+// inscribed in the rectangle).
+bool Collision_QuadsOverlap(const float a[8], const float b[8]);
+bool Collision_QuadContainsPoint(const float quad[8], float x, float y);
+bool Collision_QuadMeetsSegment(const float quad[8], float x1, float y1, float x2, float y2);
+bool Collision_QuadMeetsRectangle(const float quad[8], float left, float top, float right, float bottom);
+bool Collision_QuadMeetsEllipse(const float quad[8], float left, float top, float right, float bottom);

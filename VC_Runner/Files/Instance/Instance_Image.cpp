@@ -288,6 +288,7 @@ void Instance::RefreshCollisionBox(bool updateTree)
 
 void Compute_BoundingBox(Instance* instance, bool updateTree)
 {
+    const float oldBox[4] = {instance->bbox[0], instance->bbox[1], instance->bbox[2], instance->bbox[3]};
     const CSprite* s = Sprite_Data(instance->CollisionSpriteIndex());
     if (instance->GetCollisionSkeleton() != nullptr)
         SetPointBox(instance); // the skeleton's pose gives no box without skeleton data
@@ -316,9 +317,7 @@ void Compute_BoundingBox(Instance* instance, bool updateTree)
                     instance->m_id, instance->m_objectIndex, b[1], b[3], b[0], b[2]);
         return;
     }
-    // The collision tree takes the new box with the tree's own work; until then the box itself is
-    // what queries read.
-    (void)updateTree;
+    if (updateTree) CollisionTree_UpdateInstance(instance, oldBox);
 }
 
 void Instance::CreatePhysicsShapeFromSprite()

@@ -110,7 +110,7 @@ template <typename F> void ForEachInstanceAtPoint(float x, float y, F&& f)
     for (Instance* i = room->m_activeInstances.first; i != nullptr;)
     {
         Instance* next = i->nextActive;
-        if (Instance_CollidesWithPoint(i, x, y, true)) f(i);
+        if (Instance_CollidesWithPoint(i, true, x, y)) f(i);
         i = next;
     }
 }

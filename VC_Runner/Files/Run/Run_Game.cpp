@@ -318,7 +318,7 @@ void StartRoom(int32_t index, bool starting)
     }
     CRoom* room = slot.get();
 
-    CollisionTree_Reset();
+    CollisionTree_Rebuild(true);
     CCameraManager::StartRoom(room);
     Layer_SetupRoomElements(room);
     JoinTravellers(room);

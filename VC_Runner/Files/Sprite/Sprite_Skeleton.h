@@ -15,6 +15,17 @@ class CSkeletonInstance
     static CSkeletonInstance* Create(const CSprite* sprite);
     CSkeletonInstance* Clone() const;
 
+    // Collision tests against the pose's bounding attachments. The state holds no attachments of its
+    // own, so it has no bounds and every test answers no contact.
+    bool HasBounds() const { return false; }
+    bool CollidePoint(float x, float y) const;
+    bool CollideLine(float x1, float y1, float x2, float y2) const;
+    bool CollideRectangle(float x1, float y1, float x2, float y2) const;
+    bool CollideEllipse(float left, float top, float right, float bottom) const;
+    bool CollideSkeleton(const CSkeletonInstance* other) const;
+    bool CollideMask(const CSprite* other, const uint8_t* mask, const float* box, int32_t frame, float x, float y,
+                     float xscale, float yscale, float angle) const;
+
     // The skeleton data the state was built from.
     const CSkeletonSprite* data = nullptr;
     float frame = 0;
