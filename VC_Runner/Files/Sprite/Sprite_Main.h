@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CSkeletonSprite;
+struct TPageEntry;
 
 // Sprite types.
 constexpr int32_t SPRITE_TYPE_BITMAP = 0;
@@ -37,6 +39,10 @@ class CSprite
     bool nineSliceEnabled = false;
     // Skeleton data of a skeleton sprite; null when the sprite carries none.
     CSkeletonSprite* skeleton = nullptr;
+    // The frames: texture-page items (in the game data file), or, for a sprite made of whole
+    // pages, the page ids.
+    std::vector<TPageEntry*> frameItems;
+    std::vector<int32_t> framePages;
 };
 
 // The sprite table for reference checks (KQGetRef): g_Sprites[i] for i below g_NumberOfSprites.
