@@ -227,6 +227,22 @@ TEST_F(TextureGroupLoad, ExplicitModeKeepsTheFallbackButInternalGroupsLoad)
     EXPECT_EQ(GR_Texture_GetGLTexture(Page(0)), nullptr) << "a substitute is not the page's own texture";
 }
 
+// A file that is no image: the page stays without texture, and the group's load ends instead of
+// waiting for a page that will not come, so that it can be asked for again.
+TEST_F(TextureGroupLoad, UnreadableImageEndsTheGroupLoad)
+{
+    m_folders.Bundle("tex/bg_3.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+    for (bool upload : {false, true})
+    {
+        ASSERT_TRUE(m_manager->LoadGroup(0, upload, true)) << upload;
+        EXPECT_GE(Settle(), 0) << upload;
+        EXPECT_EQ(Record(0)->texture, nullptr) << upload;
+        EXPECT_EQ(Record(0)->loadFailed, 0) << "the file was read";
+        EXPECT_TRUE(OwnTexture(1)) << upload;
+        EXPECT_EQ(GR_TextureGroup_GetStatus(0), TEXTURE_GROUP_STATUS_UNLOADED) << upload;
+    }
+}
+
 TEST_F(TextureGroupLoad, ImmediateGroupLoadEndsAndReportsAPageWithoutTexture)
 {
     EXPECT_FALSE(m_manager->LoadGroup(3, true, false)) << "page 99 does not exist: the load ends, failed";

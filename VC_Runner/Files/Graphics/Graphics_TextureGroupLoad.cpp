@@ -141,6 +141,14 @@ bool TextureLoadDecodesUnderWay(const TexturePageRequest* head)
         if (r->state.load() == PAGE_REQUEST_DECODING) return true;
     return false;
 }
+// A page request for some page of the group is still listed.
+bool TextureLoadGroupPagesPending(const TexturePageRequest* head, const TextureGroup& group)
+{
+    for (const TexturePageRequest* r = head; r != nullptr; r = r->next)
+        for (int32_t page : group.pages)
+            if (r->page == page) return true;
+    return false;
+}
 } // namespace
 
 // --- requests -----------------------------------------------------------------------------------
@@ -667,9 +675,9 @@ bool TextureLoadManager::ProcessGroupRequest(TextureGroupRequest* r, bool queued
                     r->state.store(GROUP_REQUEST_FAILED);
                 else if (complete)
                     r->state.store(GROUP_REQUEST_DONE);
-                else if (!queued)
-                    // Run at once, every page request has ended already: a page that ended without
-                    // its texture will not get it by waiting.
+                else if (!queued || !TextureLoadGroupPagesPending(m_pageHead, *group))
+                    // Every page request of the group has ended (run at once, they all have): a page
+                    // that ended without its texture will not get it by waiting.
                     r->state.store(GROUP_REQUEST_FAILED);
                 else
                     stepped = false;
