@@ -14,6 +14,7 @@
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Platform/JobManager.h"
+#include "Sprite/Sprite_Main.h"
 #include "TestGame.h"
 #include "TextureGroupGame.h"
 #include "WaitUntil.h"
@@ -27,7 +28,8 @@ constexpr uint32_t kLoadBlue = 0xFFFF0000u;
 // Group 0 "bg" (dynamic, folder "tex", ".png") of TXTR pages 0 and 1 (files 3 and 4); group 1
 // "Default" (default) of page 2, the red fallback texture's page (item 0); group 2 "__KQ__ui"
 // (dynamic, no folder) of page 3 (file 5); group 3 "broken" (dynamic) of page 4 (file 6) and a
-// page id that does not exist. Item 1 lies on page 0, item 2 on page 3.
+// page id that does not exist; page 5 (blue) belongs to no group. Item 1 lies on page 0, item 2 on
+// page 3.
 class TextureGroupLoad : public DrawTest
 {
   protected:
@@ -44,7 +46,7 @@ class TextureGroupLoad : public DrawTest
                        {"__KQ__ui", std::nullopt, ".png", 1, {3}, {}, {}, {}},
                        {"broken", "tex", ".png", 1, {4, 99}, {}, {}, {}}};
         game.pages = {texgroup::External(3), texgroup::External(4), texgroup::Inside(kLoadRed), texgroup::External(5),
-                      texgroup::External(6)};
+                      texgroup::External(6), texgroup::Inside(kLoadBlue)};
         game.items.resize(3);
         for (datafile::TexturePageItem& item : game.items)
             item.sourceWidth = item.sourceHeight = item.targetWidth = item.targetHeight = item.boundingWidth =
@@ -241,6 +243,23 @@ TEST_F(TextureGroupLoad, UnreadableImageEndsTheGroupLoad)
         EXPECT_TRUE(OwnTexture(1)) << upload;
         EXPECT_EQ(GR_TextureGroup_GetStatus(0), TEXTURE_GROUP_STATUS_UNLOADED) << upload;
     }
+}
+
+TEST_F(TextureGroupLoad, TheDefaultSpritesFirstFrameStandsInForALoadingPage)
+{
+    ConsoleCapture console;
+    TextureLoadManager_SetMode(false, false, 40);
+    EXPECT_TRUE(console.Contains("texturegroup_mode: Specified sprite 40 does not exist, switching back to default\n"));
+    EXPECT_EQ(m_manager->defaultSprite, -1);
+    CSprite sprite;
+    sprite.framePages = {Page(5)};
+    const int32_t index = Sprite_Add(sprite);
+    TextureLoadManager_SetMode(false, false, index);
+    EXPECT_EQ(Drawn(ItemAt(1)), kLoadBlue) << "the default sprite's first frame, not the fallback";
+    EXPECT_TRUE(Record(0)->substitute);
+    EXPECT_GE(Settle(), 0);
+    EXPECT_EQ(Drawn(ItemAt(1)), kLoadGreen);
+    Sprite_FreeAll();
 }
 
 TEST_F(TextureGroupLoad, ImmediateGroupLoadEndsAndReportsAPageWithoutTexture)

@@ -182,6 +182,19 @@ TEST_F(TextureGroupTables, PageFileNamesAreBuiltFromCheckedParts)
     }
 }
 
+// Completions whose request is gone free what they bring (ASan reports a leak otherwise).
+TEST(TextureLoadCompletions, AnUnknownRequestTakesNothingAndLeaksNothing)
+{
+    TextureLoadManager* manager = TextureLoadManager_Create();
+    manager->OnFileLoaded(static_cast<uint8_t*>(MemoryManager::Allocate(8, __FILE__, __LINE__, true)), 8, 4242);
+    manager->OnImageDecoded(static_cast<uint8_t*>(MemoryManager::Allocate(16, __FILE__, __LINE__, true)), 2, 2, 4242);
+    EXPECT_EQ(manager->PageRequestCount(), 0);
+    // A posted event that is never delivered takes its map with it.
+    AsyncEvent_PostMap(DsMap_CreateFromTriples(1, "status", 1.0, nullptr), TEXTURE_LOAD_IMAGE_EVENT);
+    Http_FreeAll();
+    TextureLoadManager_Destroy();
+}
+
 // --- sprite-add requests ------------------------------------------------------------------------
 
 struct PostedEvent

@@ -559,7 +559,7 @@ bool TextureLoadManager::RunPageStep(TexturePageRequest* r, bool queued, bool* r
         case PAGE_REQUEST_BAD_PAGE:
         case PAGE_REQUEST_FILE_FAILED:
         case PAGE_REQUEST_DECODE_FAILED:
-        case PAGE_REQUEST_FAILED_14:
+        case PAGE_REQUEST_START_FAILED:
             GR_TextureGroup_UpdateStatusForPage(r->page);
             r->state.store(PAGE_REQUEST_FINISHED);
             *result = false;
@@ -657,6 +657,8 @@ bool TextureLoadManager::ProcessGroupRequest(TextureGroupRequest* r, bool queued
                     ProcessPageRequest(p, queued);
                     if (!queued) delete p;
                 }
+                // A group without pages is complete as it is.
+                if (pages.empty()) GR_TextureGroup_UpdateStatus(r->group);
                 r->state.store(GROUP_REQUEST_WAIT);
                 if (queued)
                 {
