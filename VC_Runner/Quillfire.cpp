@@ -26,8 +26,11 @@
 #include "Code/Code_Exception.h"
 #include "Function/Function_Data_Structures.h"
 #include "Graphics/Graphics_Primitives.h"
+#include "Graphics/Graphics_TextureGroup.h"
+#include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
+#include "Graphics/Graphics_VertexFormat.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Language/Language.h"
@@ -209,6 +212,7 @@ bool BeginChunkPass()
 {
     Object_Init();
     Room_ResetForLoad();
+    TextureGroup_Clear();
     CCameraManager::FreeAll();
     Room_CreateDefaultCamera();
     Option_Init();
@@ -251,6 +255,7 @@ void Quillfire_InstallGameLoaders()
     Object_InstallChunkReader();
     Room_InstallChunkReader();
     GR_Texture_InstallChunkReader();
+    GR_TextureGroup_InstallChunkReaders();
     Room_InstallRefValidator();
     Event_InstallNameHooks();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
@@ -303,6 +308,7 @@ void Quillfire_EndGame()
 {
     EndGame();
     Run_FreePersistent();
+    VertexFormat_FreeAll();
     GR_D3D_ReleaseResources();
     GR_Texture_FreeAll();
     GR_D3D_Shutdown();
@@ -324,7 +330,7 @@ int InitGame()
         Quillfire_MarkMainThread();
         g_NullOutput.Output("Create Error Form\n");
         JobManager_Start();
-        // The texture loader ("TextureLoadMutex") belongs to the graphics, not part of this build.
+        TextureLoadManager_Create();
         g_NullOutput.Output(
             "\n***************************************\n*     Kelquo Games Runner v%d.%d(%d)[r%d]    "
             "*\n***************************************\t \n",

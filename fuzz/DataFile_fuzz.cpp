@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the game data file's container reader: the FORM check, the chunk walk,
 // the header record, the string, record and list reads, the lister, and both chunk passes with the
-// room reader (rooms, their layers and elements) and the texture pages' reader (TXTR, TPAG). Each input is also tried with its FORM size made
+// room reader (rooms, their layers and elements), the texture pages' reader (TXTR, TPAG) and the
+// texture groups' and embedded images' readers (TGIN, EMBI). Each input is also tried with its FORM size made
 // right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
@@ -17,6 +18,7 @@
 #include "DataFile/DataFileSamples.h"
 #include "datafile_list/DataFile_List.h"
 #include "Code/Code_Code.h"
+#include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Container.h"
@@ -67,7 +69,7 @@ void InstallReaders()
 {
     // The rooms' and the texture pages' readers with their share of the load; the other chunks are
     // read as plain lists.
-    testgame::Install(testgame::Rooms | testgame::Textures);
+    testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
@@ -130,6 +132,7 @@ void Exercise(const uint8_t* data, size_t size)
     // The rooms' code objects and the code module's view of this image go with it.
     Room_ResetForLoad();
     GR_Texture_FreeAll();
+    TextureGroup_Clear();
     Code_Free();
     Runner_ClearGameData();
 }

@@ -9,6 +9,7 @@
 
 #include "DataFile/GameLoad.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
@@ -23,6 +24,7 @@ enum Reader : unsigned
     Objects = 1u << 0, // OBJT
     Rooms = 1u << 1,   // ROOM
     Textures = 1u << 2, // TXTR (over the TPAG records)
+    TextureGroups = 1u << 3, // TGIN and EMBI
 };
 
 inline unsigned& InstalledReaders()
@@ -35,6 +37,7 @@ inline bool BeginChunkPass()
 {
     const unsigned readers = InstalledReaders();
     if (readers & Objects) Object_Init();
+    if (readers & TextureGroups) TextureGroup_Clear();
     if (readers & Rooms)
     {
         Room_ResetForLoad();
@@ -62,6 +65,7 @@ inline bool Install(unsigned readers)
     if (readers & Objects) Object_InstallChunkReader();
     if (readers & Rooms) installed = Room_InstallChunkReader() && installed;
     if (readers & Textures) installed = GR_Texture_InstallChunkReader() && installed;
+    if (readers & TextureGroups) installed = GR_TextureGroup_InstallChunkReaders() && installed;
     return installed;
 }
 
@@ -78,6 +82,11 @@ inline void Remove()
     if (readers & Objects) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("OBJT"), nullptr);
     if (readers & Rooms) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
     if (readers & Textures) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TXTR"), nullptr);
+    if (readers & TextureGroups)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TGIN"), nullptr);
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("EMBI"), nullptr);
+    }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();
 }

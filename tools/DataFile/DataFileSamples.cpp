@@ -155,6 +155,30 @@ std::vector<uint8_t> Textures()
     w.TXTR(pages);
     return w.Finish();
 }
+
+// Texture groups (a default, a dynamic, an internal one) and embedded images over the items.
+std::vector<uint8_t> TextureGroups()
+{
+    Writer w(17);
+    w.GEN8(Header());
+    TextureEntry inside;
+    inside.image = EncodePNG(GradientRGBA(4, 4), 4, 4);
+    TextureEntry external;
+    external.external = true;
+    external.width = 16;
+    external.height = 16;
+    external.fileNumber = 3;
+    TextureGroupEntry level{"level", "tex", ".png", 1, {1, 7}, {0}, {}, {2}};
+    TextureGroupEntry plain{"Default", std::nullopt, std::nullopt, 0, {0}, {}, {1}, {}};
+    TextureGroupEntry internal{"__KQ__embedded", "", ".png", 0, {0}, {}, {}, {}};
+    w.TGIN({level, plain, internal});
+    w.EMBI({{"fallbacktexture", w.ItemRef(0)}, {"pt_shape_disk", w.ItemRef(1)}, {std::nullopt, Ref::None()}});
+    std::vector<TexturePageItem> items(2);
+    items[1].page = 1;
+    w.TPAG(items);
+    w.TXTR({inside, external});
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
@@ -163,6 +187,7 @@ std::vector<SampleFile> SampleFiles()
         {"complete_v17", Complete(17)}, {"complete_v14", Complete(14)}, {"complete_v8", Complete(8)},
         {"header_v7", HeaderOnly(7)},   {"header_v10", HeaderOnly(10)}, {"header_v13", HeaderOnly(13)},
         {"odd_chunks", OddChunks()},    {"rooms", Rooms()}, {"textures", Textures()},
+        {"texture_groups", TextureGroups()},
     };
 }
 } // namespace datafile

@@ -616,10 +616,10 @@ ChunkInfo Writer::TPAG(const std::vector<TexturePageItem>& items)
     BeginChunk("TPAG");
     std::vector<Label> labels(items.size());
     U32(static_cast<uint32_t>(items.size()));
-    for (Label& l : labels)
+    for (size_t i = 0; i < items.size(); ++i)
     {
-        l = NewLabel();
-        RefField(Ref::To(l));
+        labels[i] = ItemRef(i).label;
+        RefField(Ref::To(labels[i]));
     }
     for (size_t i = 0; i < items.size(); ++i)
     {
@@ -668,6 +668,67 @@ ChunkInfo Writer::TXTR(const std::vector<TextureEntry>& entries)
         Align(4);
         Place(images[i]);
         Bytes(entries[i].image);
+    }
+    return EndChunk();
+}
+
+Ref Writer::ItemRef(size_t index)
+{
+    while (m_itemLabels.size() <= index)
+        m_itemLabels.push_back(NewLabel());
+    return Ref::To(m_itemLabels[index]);
+}
+
+ChunkInfo Writer::TGIN(const std::vector<TextureGroupEntry>& groups, uint32_t version)
+{
+    BeginChunk("TGIN");
+    U32(version);
+    U32(static_cast<uint32_t>(groups.size()));
+    std::vector<Label> entries(groups.size());
+    for (Label& l : entries)
+    {
+        l = NewLabel();
+        RefField(Ref::To(l));
+    }
+    std::vector<std::array<Label, 4>> lists(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i)
+    {
+        const TextureGroupEntry& g = groups[i];
+        Place(entries[i]);
+        RefField(StringOrNone(g.name));
+        RefField(StringOrNone(g.directory));
+        RefField(StringOrNone(g.extension));
+        U32(g.loadType);
+        for (Label& l : lists[i])
+        {
+            l = NewLabel();
+            RefField(Ref::To(l));
+        }
+    }
+    for (size_t i = 0; i < groups.size(); ++i)
+    {
+        const TextureGroupEntry& g = groups[i];
+        const std::vector<uint32_t>* values[4] = {&g.pages, &g.sprites, &g.fonts, &g.tilesets};
+        for (size_t k = 0; k < 4; ++k)
+        {
+            Place(lists[i][k]);
+            U32(static_cast<uint32_t>(values[k]->size()));
+            for (uint32_t v : *values[k])
+                U32(v);
+        }
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::EMBI(const std::vector<EmbeddedImageEntry>& images, uint32_t version)
+{
+    BeginChunk("EMBI");
+    U32(version);
+    U32(static_cast<uint32_t>(images.size()));
+    for (const EmbeddedImageEntry& image : images)
+    {
+        RefField(StringOrNone(image.name));
+        RefField(image.item);
     }
     return EndChunk();
 }

@@ -429,6 +429,22 @@ struct TextureEntry
     std::optional<uint32_t> dataOffset; // written instead of the image's place
 };
 
+// TGIN: one texture group. Page values are TXTR entry indices; the others asset indices.
+struct TextureGroupEntry
+{
+    std::optional<std::string> name;
+    std::optional<std::string> directory;
+    std::optional<std::string> extension;
+    uint32_t loadType = 0; // 0 default, 1 dynamic
+    std::vector<uint32_t> pages, sprites, fonts, tilesets;
+};
+// EMBI: one embedded image: its name and its texture page item (Writer::ItemRef), or none.
+struct EmbeddedImageEntry
+{
+    std::optional<std::string> name;
+    Ref item;
+};
+
 class Writer
 {
   public:
@@ -491,6 +507,11 @@ class Writer
     // TPAG must come before TXTR: the TXTR reader points the items at their pages.
     ChunkInfo TPAG(const std::vector<TexturePageItem>& items);
     ChunkInfo TXTR(const std::vector<TextureEntry>& entries);
+    // TGIN comes before TXTR: the TXTR reader turns the page lists into page ids.
+    ChunkInfo TGIN(const std::vector<TextureGroupEntry>& groups, uint32_t version = 1);
+    ChunkInfo EMBI(const std::vector<EmbeddedImageEntry>& images, uint32_t version = 1);
+    // A reference to TPAG record `index` (written by TPAG, before or after the reference).
+    Ref ItemRef(size_t index);
 
     // --- malformed output -----------------------------------------------------------------
     // Writes `size` as the FORM size instead of the file size minus 8.
@@ -548,6 +569,7 @@ class Writer
     std::vector<Patch> m_patches;
     std::vector<SiteLink> m_siteLinks;
     std::optional<uint32_t> m_formSize;
+    std::vector<Label> m_itemLabels; // TPAG records, by index
 };
 
 // The chunks of a whole game data file, written by WriteGame in the default order: GEN8, OPTN,

@@ -7,6 +7,7 @@
 
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_TextureGroup.h"
+#include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM_Upload.h"
@@ -160,10 +161,13 @@ CTexturePage* GR_Texture_GetPage(int32_t page, int32_t force, int32_t request, i
         g_ConsoleOutput.Output("State error for texture %d\n", page);
         return record;
     }
-    // A page that is not loaded shows a replacement while it loads; the sources of replacements
-    // (the default sprite, the embedded fallback image) belong to the texture groups.
-    if (record->substitute && record->texture != nullptr) return record;
-    return nullptr;
+    // A page that is not loaded shows a replacement while it loads: the default sprite's first
+    // frame or the embedded fallback image.
+    CGLTexture* replacement = GR_TextureGroup_ReplacementTexture(force, request);
+    if (replacement == nullptr) return nullptr;
+    record->texture = replacement;
+    record->substitute = true;
+    return record;
 }
 
 CGLTexture* GR_Texture_GetGLTexture(int32_t page)

@@ -135,3 +135,35 @@ bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length)
     std::fclose(f);
     return true;
 }
+
+namespace
+{
+uint8_t* LoadSaveReadMapped(bool save, const char* name, int32_t* size)
+{
+    if (size != nullptr) *size = 0;
+    char path[2048];
+    const bool mapped =
+        save ? LoadSave_SaveFileName(path, sizeof path, name) : LoadSave_BundleFileName(path, sizeof path, name);
+    return mapped ? LoadSave_ReadFile(path, size) : nullptr;
+}
+} // namespace
+
+uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size, int)
+{
+    return LoadSaveReadMapped(true, name, size);
+}
+
+uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* size)
+{
+    return LoadSaveReadMapped(false, name, size);
+}
+
+bool LoadSave_LoadFileWithCallback(const char* name, LoadSaveFileCallback callback, void* userData)
+{
+    if (callback == nullptr) return false;
+    int32_t size = 0;
+    uint8_t* bytes = LoadSave_ReadBundleFile(name, &size);
+    if (bytes == nullptr) return false;
+    callback(bytes, static_cast<uint32_t>(size), userData);
+    return true;
+}

@@ -29,3 +29,14 @@ bool File_CreateParentDirectories(const char* path);
 // Writes the bytes to the save-area mapping of `name` (missing folders made, an existing file
 // truncated). True whenever the file could be opened, also when a write fell short.
 bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length);
+
+// The whole file `name` of the save area / of the bundle (mapped as above) in a new memory-manager
+// block with one extra zero byte; its length goes to *size. Null (size 0) when it cannot be read.
+// The flag is reserved (callers pass 0).
+uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size, int flag = 0);
+uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* size);
+
+// Reads the bundle file `name` whole and hands (bytes, size, user data) to the callback before
+// returning; the callback owns the block. False, without a call, when the file cannot be read.
+using LoadSaveFileCallback = void (*)(uint8_t* bytes, uint32_t size, void* userData);
+bool LoadSave_LoadFileWithCallback(const char* name, LoadSaveFileCallback callback, void* userData);

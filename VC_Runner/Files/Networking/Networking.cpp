@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/Mutex.h"
+#include "Support/DS_EventMaps.h"
 
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* text, int32_t requestId) : id(requestId)
 {
@@ -58,4 +59,36 @@ void Http_FreeAll()
 
 void Network_Update()
 {
+}
+
+namespace
+{
+// A posted event: finished at once; its process callback hands over the map and the kind.
+struct PostedMapEvent : HTTP_REQ_CONTEXT
+{
+    PostedMapEvent(int32_t mapIndex, int32_t eventKind)
+        : HTTP_REQ_CONTEXT(nullptr, -1), map(mapIndex), kind(eventKind)
+    {
+        state = HTTP_REQ_FINISHED;
+        process = [](HTTP_REQ_CONTEXT* record, void*, int32_t* mapId) -> int32_t
+        {
+            PostedMapEvent* posted = static_cast<PostedMapEvent*>(record);
+            *mapId = posted->map;
+            posted->map = -1;
+            return posted->kind;
+        };
+    }
+    // A record freed undelivered takes its map with it.
+    ~PostedMapEvent() override
+    {
+        if (map >= 0) DsMap_Destroy(map);
+    }
+    int32_t map;
+    int32_t kind;
+};
+} // namespace
+
+void AsyncEvent_PostMap(int32_t map, int32_t kind)
+{
+    Http_AddRequest(new PostedMapEvent(map, kind));
 }

@@ -47,5 +47,9 @@ HTTP_REQ_CONTEXT*& Http_RequestListHead();
 // Deletes every record (under the lock).
 void Http_FreeAll();
 
+// Posts an asynchronous event of `kind` (60 and up) carrying the ds_map `map`: a finished record on
+// the request list, delivered by the next asynchronous phase, which destroys the map afterwards.
+void AsyncEvent_PostMap(int32_t map, int32_t kind);
+
 // The network phase of the frame: socket events for the game.
 void Network_Update();

@@ -9,6 +9,7 @@
 #include "Collision/Collision_Events.h"
 #include "Debug/Debug_Remote.h"
 #include "Graphics/Graphics_LayerEffect.h"
+#include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "IO/IO_Main.h"
@@ -269,6 +270,7 @@ void Run_Update()
 void Run_Draw()
 {
     if (Run_PendingRoom != ROOM_CODE_NONE) return;
+    if (TextureLoadManager* loader = TextureLoadManager_Get()) loader->Update();
     if (Run_Room != nullptr) Run_Room->RemoveDeadInstances(true);
     if (g_RunFrame.drawEnabled)
     {

@@ -6,6 +6,7 @@
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Resource.h"
+#include "Function/Function_VertexFormat.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
 
@@ -41,7 +42,7 @@ const Group kGroups[] = {
     {"Gamepad..", {}},
     {"Buffers..", {}},
     {"Networking..", {}},
-    {"Shaders..", {}},
+    {"Shaders..", {InitVertexFormatFunctions}},
     {"Kelquo..", {InitKelquoFunctions}},
     {"Multiplayer..", {}},
 };

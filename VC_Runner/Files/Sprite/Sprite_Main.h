@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CSkeletonSprite;
 class CSequence;
+struct TPageEntry;
 
 // Sprite types.
 constexpr int32_t SPRITE_TYPE_BITMAP = 0;
@@ -91,6 +93,10 @@ class CSprite
     // The sequence that gives the sprite's frames (its first track the frame track), one of the
     // sequence table's; null when the frames are the images in order.
     CSequence* frameSequence = nullptr;
+    // The frames: texture-page items (in the game data file), or, for a sprite made of whole
+    // pages, the page ids.
+    std::vector<TPageEntry*> frameItems;
+    std::vector<int32_t> framePages;
 };
 
 // The sprite table for reference checks (KQGetRef): g_Sprites[i] for i below g_NumberOfSprites.

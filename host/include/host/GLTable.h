@@ -117,7 +117,12 @@
     X(void, VertexAttribPointer,                                                                             \
       (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer),    \
       (index, size, type, normalized, stride, pointer))                                                      \
-    X(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
+    X(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))              \
+    X(void, BindBuffer, (GLenum target, GLuint buffer), (target, buffer))                                    \
+    X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),                    \
+      (target, size, data, usage))                                                                           \
+    X(void, DeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))                                 \
+    X(void, GenBuffers, (GLsizei n, GLuint * buffers), (n, buffers))
 
 namespace host
 {

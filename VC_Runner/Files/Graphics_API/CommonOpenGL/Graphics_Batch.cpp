@@ -1,5 +1,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 
+#include "Graphics/Graphics_VertexFormat.h"
+
 #include <cstring>
 
 #include "Graphics_API/CommonOpenGL/Graphics_DefaultShaders.h"
@@ -81,9 +83,7 @@ void BatchCompleteJoin()
 
 int32_t GR_Batch_GetStride(uint32_t layout)
 {
-    if ((layout & BATCH_LAYOUT_FORMAT_BIT) == 0) return static_cast<int32_t>(layout);
-    g_ConsoleOutput.Output("Invalid vertex format: 0x%x\n", layout);
-    return 1;
+    return VertexFormat_Stride(layout);
 }
 
 void* GR_Batch_AllocVerts(int32_t type, CGLTexture* texture, uint32_t layout, int32_t count)

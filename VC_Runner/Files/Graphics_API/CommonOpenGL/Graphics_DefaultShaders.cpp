@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Graphics/Graphics_Lights.h"
+#include "Graphics/Graphics_VertexFormat.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
@@ -229,6 +230,99 @@ void DefaultShadersEnable(GLint location)
     g_defaultShaders.enabled[g_defaultShaders.enabledCount++] = static_cast<GLuint>(location);
 }
 
+// What a registered format feeds: position bit 0, colour bit 1, texture coordinate bit 2, normal
+// bit 3 (an unknown format feeds nothing).
+uint32_t DefaultShadersFormatNeeds(const VertexFormat* format)
+{
+    if (format == nullptr) return 0;
+    uint32_t needs = 0;
+    if ((format->usageMask & 1u << VERTEX_USAGE_POSITION) != 0) needs |= 1;
+    if ((format->usageMask & 1u << VERTEX_USAGE_COLOUR) != 0) needs |= 2;
+    if ((format->usageMask & 1u << VERTEX_USAGE_TEXCOORD) != 0) needs |= 4;
+    if ((format->usageMask & 1u << VERTEX_USAGE_NORMAL) != 0) needs |= 8;
+    return needs;
+}
+
+// The element of a format that feeds a usage and usage index; -1 when none.
+int32_t DefaultShadersFormatElement(const VertexFormat* format, int32_t usage, int32_t usageIndex)
+{
+    for (int32_t i = 0; i < format->elementCount; ++i)
+        if (format->elements[i].usage == usage && format->attribs[i].usageIndex == usageIndex) return i;
+    return -1;
+}
+
+// A program with an attribute table: by usage and usage index when it knows its attributes'
+// usages, else attribute i for element i.
+void DefaultShadersEnableFormat(const GLProgram* program, const VertexFormat* format)
+{
+    const int32_t attributes = static_cast<int32_t>(program->attributeLocations.size());
+    const bool byUsage = program->attributeUsages.size() == program->attributeLocations.size();
+    for (int32_t i = 0; i < attributes; ++i)
+    {
+        const bool fed = byUsage ? DefaultShadersFormatElement(format, program->attributeUsages[static_cast<size_t>(i)],
+                                                               program->attributeUsageIndices.size() > static_cast<size_t>(i)
+                                                                   ? program->attributeUsageIndices[static_cast<size_t>(i)]
+                                                                   : 0) >= 0
+                                 : i < format->elementCount;
+        if (fed) DefaultShadersEnable(program->attributeLocations[static_cast<size_t>(i)]);
+    }
+}
+
+// An attribute pointer `offset` bytes from `data` (a client array) or into the bound GL buffer.
+void DefaultShadersPointer(GLint location, GLint components, GLenum type, GLboolean normalised, GLsizei stride,
+                           const void* data, uintptr_t offset)
+{
+    if (location < 0) return;
+    g_GL.VertexAttribPointer(static_cast<GLuint>(location), components, type, normalised, stride,
+                             reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(data) + offset));
+}
+
+void DefaultShadersFormatPointers(const GLProgram* program, const VertexFormat* format, const void* data)
+{
+    const GLsizei stride = format->byteSize;
+    auto point = [&](GLint location, int32_t element)
+    {
+        if (element < 0) return;
+        const VertexAttrib& a = format->attribs[element];
+        DefaultShadersPointer(location, a.components, a.glType, a.normalised ? GL_TRUE : GL_FALSE, stride, data,
+                              static_cast<uintptr_t>(format->elements[element].offset));
+    };
+    const int32_t attributes = static_cast<int32_t>(program->attributeLocations.size());
+    if (attributes == 0)
+    {
+        // By name; from the last element to the first, so the first of a usage wins.
+        for (int32_t i = format->elementCount - 1; i >= 0; --i)
+            switch (format->elements[i].usage)
+            {
+                case VERTEX_USAGE_POSITION:
+                    point(program->positionLocation, i);
+                    break;
+                case VERTEX_USAGE_COLOUR:
+                    point(program->colourLocation, i);
+                    break;
+                case VERTEX_USAGE_NORMAL:
+                    point(program->normalLocation, i);
+                    break;
+                case VERTEX_USAGE_TEXCOORD:
+                    point(program->texCoordLocation, i);
+                    break;
+                default:
+                    break;
+            }
+        return;
+    }
+    const bool byUsage = program->attributeUsages.size() == program->attributeLocations.size();
+    for (int32_t i = 0; i < attributes; ++i)
+    {
+        const size_t k = static_cast<size_t>(i);
+        const int32_t element =
+            byUsage ? DefaultShadersFormatElement(format, program->attributeUsages[k],
+                                                  program->attributeUsageIndices.size() > k ? program->attributeUsageIndices[k] : 0)
+                    : (i < format->elementCount ? i : -1);
+        point(program->attributeLocations[k], element);
+    }
+}
+
 void DefaultShadersFeedStates(GLProgram* program)
 {
     const GRShaderStateInputs& in = GR_GetShaderStateInputs();
@@ -294,8 +388,11 @@ GLProgram* GR_Batch_PrepareProgram(uint32_t layout)
 {
     DefaultShaderState& s = g_defaultShaders;
     s.lastEntry = -1;
-    // Registered vertex formats have no elements in this build, so they need nothing.
-    const uint32_t needs = (layout & 0x1000000) != 0 ? 0u : layout == 16 ? 3u : layout == 24 ? 7u : 15u;
+    const VertexFormat* format = (layout & VERTEX_FORMAT_ID_BIT) != 0 ? VertexFormat_Get(layout) : nullptr;
+    const uint32_t needs = (layout & VERTEX_FORMAT_ID_BIT) != 0 ? DefaultShadersFormatNeeds(format)
+                           : layout == 16                       ? 3u
+                           : layout == 24                       ? 7u
+                                                                : 15u;
     const GRShaderStateInputs& in = GR_GetShaderStateInputs();
     GLProgram* program = nullptr;
     CShader* user = Shader_GetCurrent();
@@ -340,6 +437,11 @@ GLProgram* GR_Batch_PrepareProgram(uint32_t layout)
     }
     DefaultShadersFeedStates(program);
     s.enabledCount = 0;
+    if (format != nullptr && !program->attributeLocations.empty())
+    {
+        DefaultShadersEnableFormat(program, format);
+        return program;
+    }
     if ((needs & 1) != 0) DefaultShadersEnable(program->positionLocation);
     if ((needs & 8) != 0) DefaultShadersEnable(program->normalLocation);
     if ((needs & 2) != 0) DefaultShadersEnable(program->colourLocation);
@@ -411,36 +513,35 @@ void GR_Batch_DrawArrays(int32_t type, int32_t count, int32_t first, const void*
     GLProgram* program = GR_Batch_PrepareProgram(layout);
     if (program == nullptr) return;
     DefaultShaderState& s = g_defaultShaders;
-    if ((layout & 0x1000000) == 0)
+    const VertexFormat* format = (layout & VERTEX_FORMAT_ID_BIT) != 0 ? VertexFormat_Get(layout) : nullptr;
+    if ((layout & VERTEX_FORMAT_ID_BIT) == 0)
     {
-        const uint8_t* base = static_cast<const uint8_t*>(data);
+        const GLint pos = program->positionLocation, col = program->colourLocation;
+        const GLint tex = program->texCoordLocation, nrm = program->normalLocation;
         if (layout == 24)
         {
-            if (program->positionLocation >= 0)
-                g_GL.VertexAttribPointer(program->positionLocation, 3, GL_FLOAT, GL_FALSE, 24, base);
-            if (program->colourLocation >= 0)
-                g_GL.VertexAttribPointer(program->colourLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, base + 12);
-            if (program->texCoordLocation >= 0)
-                g_GL.VertexAttribPointer(program->texCoordLocation, 2, GL_FLOAT, GL_FALSE, 24, base + 16);
+            DefaultShadersPointer(pos, 3, GL_FLOAT, GL_FALSE, 24, data, 0);
+            DefaultShadersPointer(col, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, data, 12);
+            DefaultShadersPointer(tex, 2, GL_FLOAT, GL_FALSE, 24, data, 16);
         }
         else if (layout == 16)
         {
-            if (program->positionLocation >= 0)
-                g_GL.VertexAttribPointer(program->positionLocation, 3, GL_FLOAT, GL_FALSE, 16, base);
-            if (program->colourLocation >= 0)
-                g_GL.VertexAttribPointer(program->colourLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16, base + 12);
+            DefaultShadersPointer(pos, 3, GL_FLOAT, GL_FALSE, 16, data, 0);
+            DefaultShadersPointer(col, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16, data, 12);
         }
         else
         {
-            if (program->positionLocation >= 0)
-                g_GL.VertexAttribPointer(program->positionLocation, 3, GL_FLOAT, GL_FALSE, 36, base);
-            if (program->normalLocation >= 0)
-                g_GL.VertexAttribPointer(program->normalLocation, 3, GL_FLOAT, GL_FALSE, 36, base + 12);
-            if (program->colourLocation >= 0)
-                g_GL.VertexAttribPointer(program->colourLocation, 4, GL_UNSIGNED_BYTE, GL_TRUE, 36, base + 24);
-            if (program->texCoordLocation >= 0)
-                g_GL.VertexAttribPointer(program->texCoordLocation, 2, GL_FLOAT, GL_FALSE, 36, base + 28);
+            DefaultShadersPointer(pos, 3, GL_FLOAT, GL_FALSE, 36, data, 0);
+            DefaultShadersPointer(nrm, 3, GL_FLOAT, GL_FALSE, 36, data, 12);
+            DefaultShadersPointer(col, 4, GL_UNSIGNED_BYTE, GL_TRUE, 36, data, 24);
+            DefaultShadersPointer(tex, 2, GL_FLOAT, GL_FALSE, 36, data, 28);
         }
+        Texture_RebindDirtyStages(static_cast<int32_t>(program->samplers.size()));
+        g_GL.DrawArrays(mode, first, count);
+    }
+    else if (format != nullptr && format->attribs != nullptr)
+    {
+        DefaultShadersFormatPointers(program, format, data);
         Texture_RebindDirtyStages(static_cast<int32_t>(program->samplers.size()));
         g_GL.DrawArrays(mode, first, count);
     }

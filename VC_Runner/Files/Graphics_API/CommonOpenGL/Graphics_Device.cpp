@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Debug/Debug_Overlay.h"
+#include "Graphics/Graphics_VertexFormat.h"
 #include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
@@ -784,6 +785,7 @@ bool GR_ShadersSupported()
 
 void GR_D3D_ReleaseResources()
 {
+    VertexBuffer_FreeAllGL();
     GR_Texture_Free(g_whitePage);
     g_whitePage = -1;
 }
