@@ -41,6 +41,7 @@
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Game.h"
+#include "Run/Run_TimeSource.h"
 #include "Runner/Runner_Builtins.h"
 #include "Runner/Runner_Code.h"
 #include "Runner/Runner_GameFile.h"
@@ -49,6 +50,7 @@
 #include "Support/DS_Grid.h"
 #include "Support/Support_Directory.h"
 #include "Support/Support_Timing.h"
+#include "TimeLine/TimeLine.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "Platform/ConsoleOutput.h"
@@ -211,6 +213,7 @@ bool BeginChunkPass()
     Room_CreateDefaultCamera();
     Option_Init();
     Script_Init();
+    TimeLine_Init();
     return CreateGlobalObject();
 }
 
@@ -251,6 +254,8 @@ void Quillfire_InstallGameLoaders()
     GR_Texture_InstallChunkReader();
     Room_InstallRefValidator();
     Event_InstallNameHooks();
+    TimeLine_InstallChunkReader();
+    TimeLine_InstallNameHook();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;
@@ -301,6 +306,8 @@ void Quillfire_EndGame()
 {
     EndGame();
     Run_FreePersistent();
+    TimeLine_FreeAll();
+    TimeSource_FreeAll();
     GR_D3D_ReleaseResources();
     GR_Texture_FreeAll();
     GR_D3D_Shutdown();

@@ -18,7 +18,9 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
+#include "Run/Run_TimeSource.h"
 #include "Runner/Runner_Load.h"
+#include "TimeLine/TimeLine.h"
 #include "Variable/Variable_BuiltIn.h"
 
 inline void ResetEngineModules()
@@ -30,6 +32,8 @@ inline void ResetEngineModules()
     Run_SetPendingRoom(ROOM_CODE_NONE);
     Code_SetRunning(false);
     Object_FreeAll();
+    TimeLine_FreeAll();
+    TimeSource_FreeAll();
     Language_Free();
     Extension_ClearFunctions();
     // The runtime: the scripts, the compiled game's link, the code table, the built-in functions

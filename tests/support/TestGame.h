@@ -14,6 +14,7 @@
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
+#include "TimeLine/TimeLine.h"
 
 namespace testgame
 {
@@ -23,6 +24,7 @@ enum Reader : unsigned
     Objects = 1u << 0, // OBJT
     Rooms = 1u << 1,   // ROOM
     Textures = 1u << 2, // TXTR (over the TPAG records)
+    Timelines = 1u << 3, // TMLN
 };
 
 inline unsigned& InstalledReaders()
@@ -41,6 +43,7 @@ inline bool BeginChunkPass()
         CCameraManager::FreeAll();
         Room_CreateDefaultCamera();
     }
+    if (readers & Timelines) TimeLine_Init();
     return true;
 }
 
@@ -62,6 +65,7 @@ inline bool Install(unsigned readers)
     if (readers & Objects) Object_InstallChunkReader();
     if (readers & Rooms) installed = Room_InstallChunkReader() && installed;
     if (readers & Textures) installed = GR_Texture_InstallChunkReader() && installed;
+    if (readers & Timelines) TimeLine_InstallChunkReader();
     return installed;
 }
 
@@ -78,6 +82,7 @@ inline void Remove()
     if (readers & Objects) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("OBJT"), nullptr);
     if (readers & Rooms) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
     if (readers & Textures) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TXTR"), nullptr);
+    if (readers & Timelines) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TMLN"), nullptr);
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();
 }

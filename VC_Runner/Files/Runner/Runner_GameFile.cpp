@@ -11,6 +11,7 @@
 #include "Platform/MemoryManager.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
+#include "TimeLine/TimeLine.h"
 
 namespace
 {
@@ -138,6 +139,7 @@ const IniFile* Runner_OptionsFile()
 
 void Runner_FreeGameData()
 {
+    TimeLine_FreeAll();
     Runner_ClearGameData();
     if (g_GameFile.image != nullptr) MEM_FREE(g_GameFile.image);
     g_GameFile.image = nullptr;

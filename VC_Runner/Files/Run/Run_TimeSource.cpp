@@ -1,0 +1,741 @@
+#include "Run/Run_TimeSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_GC.h"
+#include "Code/Code_GCFreeBatch.h"
+#include "Code/GC_Bookkeeping.h"
+#include "Object/JS_Object.h"
+#include "Object/QFLArrayObject.h"
+#include "Object/QFLObject.h"
+#include "Platform/ConsoleOutput.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_Phases.h"
+
+namespace
+{
+// The longest period that converts to int64 microseconds.
+constexpr double kTimeSourceMaxPeriod = 9.223372036854775e18;
+
+// Keeps a method callback alive: a collector root whose mark queues the method.
+class TimeSourceMethodHolder final : public QFLObject
+{
+  public:
+    explicit TimeSourceMethodHolder(QFLObject* method) : QFLObject(0, VALUE_UNSET), m_method(method)
+    {
+        Register();
+        m_objectKind = OBJECT_KIND_HOLDER;
+        GC_WriteBarrier(this, method);
+        GC_AddRoot(this);
+    }
+    bool Mark(uint32_t* bitmap, int32_t bits) override
+    {
+        if (!QFLObject::Mark(bitmap, bits)) return false;
+        if (m_method != nullptr) GC_MarkDirty(m_method, 0);
+        return true;
+    }
+    void FreeMembers(bool keepHash) override
+    {
+        ClearMembers(keepHash, nullptr);
+        delete this;
+    }
+    void FreeMembersInto(bool keepHash, GCFreeBatch* batch) override
+    {
+        ClearMembers(keepHash, batch);
+        if (batch == nullptr)
+            delete this;
+        else
+            batch->AddDelete(this);
+    }
+
+  private:
+    QFLObject* m_method;
+};
+
+TimeSourceNode* LookUpTimeSource(int32_t id)
+{
+    TimeSourceNode* node = TimeSource_Table().Find(id);
+    if (node == nullptr)
+        g_ConsoleOutput.Output("Error: Index %d does not correspond to an existing time source\n", id);
+    return node;
+}
+
+TimeSource* LookUpUserTimeSource(int32_t id)
+{
+    TimeSourceNode* node = LookUpTimeSource(id);
+    return node != nullptr && node->IsUserKind() ? static_cast<TimeSource*>(node) : nullptr;
+}
+
+// Calls f(node) for the node and every node below it, depth first.
+template <typename F> void ForEachInTimeSourceTree(TimeSourceNode* node, F&& f)
+{
+    f(node);
+    for (TimeSourceNode* child : node->m_children)
+        ForEachInTimeSourceTree(child, f);
+}
+
+void SetTimeSourceTreeState(TimeSourceNode* node, int32_t state)
+{
+    ForEachInTimeSourceTree(node, [state](TimeSourceNode* n) {
+        if (n->m_kind != TIMESOURCE_KIND_STATELESS_ROOT) n->m_state = state;
+    });
+}
+
+void UnregisterTimeSourceTree(TimeSourceNode* node)
+{
+    ForEachInTimeSourceTree(node, [](TimeSourceNode* n) {
+        if (n->m_id != TIMESOURCE_GLOBAL && n->m_id != TIMESOURCE_GAME) TimeSource_Table().ids.Remove(n->m_id);
+    });
+}
+
+// Destroys a user source after the checks: marked while a callback in its subtree runs (the expiry
+// pass removes it), else removed by its parent at once.
+void RemoveOrMarkTimeSource(TimeSourceNode* node, bool tree)
+{
+    if (node->FindRunning() != nullptr)
+        node->MarkDestroyed(tree);
+    else
+        node->Parent()->RemoveChild(node);
+}
+
+TimeSourceNode* FindTimeSourceInTree(TimeSourceNode* node, int32_t id)
+{
+    for (TimeSourceNode* child : node->m_children)
+    {
+        if (child->m_id == id) return child;
+        if (TimeSourceNode* found = FindTimeSourceInTree(child, id)) return found;
+    }
+    return nullptr;
+}
+
+// The live child of `parent` with that id, or null. Children are in ascending id order; `cursor`
+// is where the previous look-up ended, which is where the next id sits unless the list changed.
+TimeSourceNode* FindTimeSourceChild(TimeSourceNode* parent, int32_t id, size_t* cursor)
+{
+    std::vector<TimeSourceNode*>& children = parent->m_children;
+    size_t at = *cursor;
+    if (at >= children.size() || children[at]->m_id != id)
+        at = static_cast<size_t>(
+            std::lower_bound(children.begin(), children.end(), id,
+                             [](const TimeSourceNode* n, int32_t wanted) { return n->m_id < wanted; }) -
+            children.begin());
+    if (at >= children.size() || children[at]->m_id != id) return nullptr;
+    *cursor = at + 1;
+    return children[at];
+}
+
+// The expiry pass over a node's children: it walks a copy of their ids, so that a child that a
+// callback deleted is never read, and removes the children that are (or became) destroy-pending.
+void ExpireTimeSourceChildren(TimeSourceNode* node)
+{
+    TimeSourceTableState& table = TimeSource_Table();
+    const size_t depth = static_cast<size_t>(table.expiryDepth);
+    // The copies of deeper levels may move this level's vector (never its items): it is looked up
+    // by depth again after every child.
+    if (depth >= table.expiryCopies.size()) table.expiryCopies.emplace_back();
+    table.expiryCopies[depth].clear();
+    for (const TimeSourceNode* child : node->m_children)
+        table.expiryCopies[depth].push_back(child->m_id);
+
+    struct DepthScope
+    {
+        int32_t& depth;
+        explicit DepthScope(int32_t& d) : depth(d) { ++depth; }
+        ~DepthScope() { --depth; }
+    } scope(table.expiryDepth);
+
+    size_t cursor = 0;
+    for (size_t k = 0; k < table.expiryCopies[depth].size(); ++k)
+    {
+        TimeSourceNode* child = FindTimeSourceChild(node, table.expiryCopies[depth][k], &cursor);
+        if (child == nullptr) continue;
+        if (!child->DestroyPending())
+        {
+            auto* source = static_cast<TimeSource*>(child);
+            if (child->IsUserKind() && source->m_state == TIMESOURCE_STATE_ACTIVE && source->Expired()) source->Fire();
+            // A callback deletes no node whose callback, or whose descendant's, runs: the child is
+            // still there.
+            ExpireTimeSourceChildren(child);
+        }
+        if (child->DestroyPending())
+        {
+            node->RemoveChild(child);
+            if (cursor > 0) --cursor;
+        }
+    }
+}
+
+// A root hands its accumulated time to its children and starts again from 0.
+void PassRootTime(TimeSourceNode* root)
+{
+    const int64_t delta = root->m_frameDelta;
+    root->m_frameDelta = 0;
+    for (TimeSourceNode* child : root->m_children)
+        child->Tick(delta);
+}
+} // namespace
+
+// ---- Nodes ---------------------------------------------------------------------------------------
+
+TimeSourceNode::~TimeSourceNode()
+{
+    std::vector<TimeSourceNode*> children;
+    children.swap(m_children);
+    for (TimeSourceNode* child : children)
+        delete child;
+}
+
+void TimeSourceNode::RemoveChild(TimeSourceNode* child)
+{
+    if (child == this)
+    {
+        std::vector<TimeSourceNode*> children;
+        children.swap(m_children);
+        for (TimeSourceNode* c : children)
+            delete c;
+        return;
+    }
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end()) return;
+    m_children.erase(it);
+    delete child;
+}
+
+TimeSourceNode* TimeSourceNode::FindRunning()
+{
+    for (TimeSourceNode* child : m_children)
+        if (TimeSourceNode* running = child->FindRunning()) return running;
+    return nullptr;
+}
+
+void TimeSourceNode::MarkDestroyed(bool recursive)
+{
+    if (!recursive) return;
+    for (TimeSourceNode* child : m_children)
+        child->MarkDestroyed(true);
+}
+
+void TimeSourceNode::Start()
+{
+    SetTimeSourceTreeState(this, TIMESOURCE_STATE_ACTIVE);
+}
+
+TimeSource::TimeSource(int32_t kind, int32_t id, TimeSourceNode* parent)
+    : TimeSourceNode(kind, id, TIMESOURCE_STATE_INITIAL), m_parent(parent)
+{
+}
+
+TimeSource::~TimeSource()
+{
+    m_inCallback = 0;
+    for (const TimeSourceCall& call : m_retired)
+        ReleaseCall(call);
+    ReleaseCall(m_call);
+    m_callback.Release();
+}
+
+void TimeSource::ReleaseCall(const TimeSourceCall& call)
+{
+    if (m_inCallback != 0)
+    {
+        m_retired.push_back(call);
+        return;
+    }
+    if (call.methodHolder != nullptr) GC_RemoveRoot(call.methodHolder);
+    if (call.arguments != nullptr) GC_RemoveRoot(call.arguments->holder);
+    if (call.argumentPointers != nullptr) MEM_FREE(call.argumentPointers);
+}
+
+void TimeSource::Tick(int64_t delta)
+{
+    m_frameDelta = delta;
+    if (m_state == TIMESOURCE_STATE_ACTIVE) m_elapsed += m_units == TIMESOURCE_UNITS_FRAMES ? 1 : delta;
+    for (TimeSourceNode* child : m_children)
+        child->Tick(delta);
+}
+
+TimeSourceNode* TimeSource::FindRunning()
+{
+    return m_inCallback != 0 ? this : TimeSourceNode::FindRunning();
+}
+
+void TimeSource::MarkDestroyed(bool recursive)
+{
+    m_destroyPending = true;
+    TimeSourceNode::MarkDestroyed(recursive);
+}
+
+void TimeSource::Start()
+{
+    if (m_repetitionsRemaining == 0)
+    {
+        m_state = TIMESOURCE_STATE_INITIAL;
+        m_elapsed = 0;
+        m_repetitionsRemaining = m_repetitions;
+    }
+    TimeSourceNode::Start();
+}
+
+bool TimeSource::Expired() const
+{
+    if (m_elapsed >= m_period) return true;
+    if (m_units != TIMESOURCE_UNITS_SECONDS || m_expiry != TIMESOURCE_EXPIRY_NEAREST) return false;
+    // Firing now is nearer the exact expiry than firing in the next frame.
+    const int64_t remaining = m_period - m_elapsed;
+    return remaining < m_frameDelta / 2 + (m_frameDelta % 2);
+}
+
+void TimeSource::Fire()
+{
+    ++m_repetitionsCompleted;
+    if (m_repetitionsRemaining > 0) --m_repetitionsRemaining;
+    if (m_repetitionsRemaining != 0)
+        // An early, nearest firing carries its debt into the next period.
+        m_elapsed = m_elapsed < m_period ? m_elapsed - m_period : m_elapsed % m_period;
+    else
+    {
+        m_elapsed = m_period;
+        if (m_kind == TIMESOURCE_KIND_SCRIPT)
+            m_state = TIMESOURCE_STATE_STOPPED;
+        else
+            m_destroyPending = true;
+    }
+
+    // The call works on its own copies: a callback that reconfigures, resets or destroys this
+    // source retires the configuration it replaces, which is released once the call returns.
+    const RValue callee = m_callback;
+    const TimeSourceCall call = m_call;
+    struct CallScope
+    {
+        TimeSource& source;
+        explicit CallScope(TimeSource& s) : source(s) { source.m_inCallback = 1; }
+        ~CallScope()
+        {
+            source.m_inCallback = 0;
+            std::vector<TimeSourceCall> retired;
+            retired.swap(source.m_retired);
+            for (const TimeSourceCall& c : retired)
+                source.ReleaseCall(c);
+        }
+    } scope(*this);
+    RValue result;
+    KQCallMethod(g_pGlobal, g_pGlobal, &result, call.argumentCount, &callee, call.argumentPointers);
+}
+
+void TimeSource::Configure(int32_t units, const RValue* callback, const RValue* arguments, int64_t repetitions,
+                           int32_t expiry, int64_t period)
+{
+    m_units = units;
+    m_period = period;
+    m_repetitions = repetitions;
+    m_expiry = expiry;
+
+    ReleaseCall(m_call);
+    m_call = TimeSourceCall{};
+    if (callback->Kind() == VALUE_OBJECT && callback->pObj != nullptr && callback->pObj->IsMethod())
+        m_call.methodHolder = new TimeSourceMethodHolder(callback->pObj);
+    m_callback = *callback;
+
+    if (arguments == nullptr) return;
+    QFLArray* source = arguments->pArray;
+    // The copy takes the caller's reference while copy-on-write is on; the caller keeps its own.
+    if (g_ArrayCopyOnWrite) ++source->refCount;
+    QFLArray* copy = Array_CopySlice(source, g_pArrayOwner, 0, 0x7FFFFFFF);
+    GC_AddRoot(copy->holder);
+    m_call.arguments = copy;
+    m_call.argumentCount = copy->length;
+    if (copy->length > 0)
+    {
+        m_call.argumentPointers =
+            static_cast<RValue**>(MEM_ALLOC_ZERO(sizeof(RValue*) * static_cast<size_t>(copy->length)));
+        for (int32_t i = 0; i < copy->length; ++i)
+            m_call.argumentPointers[i] = &copy->items[i];
+    }
+}
+
+void TimeSource::Reset()
+{
+    SetTimeSourceTreeState(this, TIMESOURCE_STATE_INITIAL);
+    m_elapsed = 0;
+    m_repetitionsRemaining = m_repetitions;
+    m_repetitionsCompleted = 0;
+}
+
+// ---- The table -----------------------------------------------------------------------------------
+
+namespace
+{
+TimeSourceTableState g_timeSources;
+} // namespace
+
+TimeSourceNode* TimeSourceTableState::Find(int32_t id)
+{
+    if (id == TIMESOURCE_GLOBAL) return &global;
+    if (id == TIMESOURCE_GAME) return &game;
+    TimeSourceNode** node = ids.Find(id);
+    return node != nullptr ? *node : nullptr;
+}
+
+TimeSourceTableState& TimeSource_Table()
+{
+    return g_timeSources;
+}
+
+bool TimeSource_Validate(int32_t units, const RValue* callback, const RValue* arguments, int64_t repetitions,
+                         int32_t expiry, double period, int64_t* storedPeriod)
+{
+    bool valid = true;
+    if (units != TIMESOURCE_UNITS_SECONDS && units != TIMESOURCE_UNITS_FRAMES)
+    {
+        KQError("Illegal time source unit type: %d", units);
+        valid = false;
+    }
+
+    // A NaN period is too low like any other that is not at least the minimum.
+    double clipped = period;
+    if (units == TIMESOURCE_UNITS_FRAMES)
+    {
+        if (!(period >= 1))
+        {
+            g_ConsoleOutput.Output("Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
+            clipped = 1;
+        }
+        else if (period != std::floor(period) && std::isfinite(period))
+            g_ConsoleOutput.Output(
+                "Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
+    }
+    else if (units == TIMESOURCE_UNITS_SECONDS)
+    {
+        if (!(period >= 1e-6))
+        {
+            g_ConsoleOutput.Output("Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n");
+            clipped = 1e-6;
+        }
+        clipped *= 1000000.0;
+    }
+    else
+    {
+        g_ConsoleOutput.Output("Error: Time source units were invalid and so the period could not be validated.\n");
+        KQError("Illegal time source unit type: %d", units);
+        valid = false;
+    }
+    clipped = std::min(std::max(clipped, 1.0), kTimeSourceMaxPeriod);
+    if (storedPeriod != nullptr) *storedPeriod = static_cast<int64_t>(clipped);
+
+    if (callback == nullptr || !KQIsCallable(callback))
+    {
+        KQError("Time source callback must be a method or function");
+        valid = false;
+    }
+    if (arguments != nullptr &&
+        (arguments->kind != VALUE_ARRAY || arguments->pArray == nullptr ||
+         (arguments->pArray->length > 0 && arguments->pArray->items == nullptr)))
+    {
+        KQError("Time source callback arguments must be an array");
+        valid = false;
+    }
+    if (repetitions == 0 || repetitions < -1)
+    {
+        KQError("Illegal time source repetition value: %lld", static_cast<long long>(repetitions));
+        valid = false;
+    }
+    if (expiry != TIMESOURCE_EXPIRY_NEAREST && expiry != TIMESOURCE_EXPIRY_AFTER)
+    {
+        KQError("Illegal time source expiry type: %d", expiry);
+        valid = false;
+    }
+    return valid;
+}
+
+namespace
+{
+TimeSource* MakeTimeSource(int32_t kind, TimeSourceNode* parent, int32_t units, const RValue* callback,
+                           const RValue* arguments, int64_t repetitions, int32_t expiry, double period)
+{
+    int64_t stored = 1;
+    if (!TimeSource_Validate(units, callback, arguments, repetitions, expiry, period, &stored)) return nullptr;
+    TimeSourceTableState& table = TimeSource_Table();
+    auto* source = new TimeSource(kind, table.nextId++, parent);
+    source->Configure(units, callback, arguments, repetitions, expiry, stored);
+    source->m_repetitionsRemaining = repetitions;
+    source->m_repetitionsCompleted = 0;
+    parent->m_children.push_back(source);
+    return source;
+}
+} // namespace
+
+int32_t TimeSource_Create(int32_t parent, int32_t units, const RValue* callback, const RValue* arguments,
+                          int64_t repetitions, int32_t expiry, double period)
+{
+    TimeSourceNode* parentNode = LookUpTimeSource(parent);
+    if (parentNode == nullptr) return -1;
+    TimeSource* source = MakeTimeSource(TIMESOURCE_KIND_SCRIPT, parentNode, units, callback, arguments,
+                                        repetitions, expiry, period);
+    if (source == nullptr) return -1;
+    TimeSource_Table().ids.Insert(source->m_id, source);
+    return source->m_id;
+}
+
+void TimeSource_Destroy(int32_t id)
+{
+    TimeSourceNode* node = LookUpTimeSource(id);
+    if (node == nullptr) return;
+    if (!node->IsUserKind())
+    {
+        g_ConsoleOutput.Output("Error: Cannot destroy a built-in time source\n");
+        return;
+    }
+    if (!node->m_children.empty())
+    {
+        g_ConsoleOutput.Output(
+            "Error: Cannot destroy the time source (index %d) until its children have been destroyed\n", id);
+        return;
+    }
+    TimeSource_Table().ids.Remove(id);
+    RemoveOrMarkTimeSource(node, false);
+}
+
+void TimeSource_DestroyTree(int32_t id)
+{
+    TimeSourceNode* node = LookUpTimeSource(id);
+    if (node == nullptr) return;
+    UnregisterTimeSourceTree(node);
+    if (node->FindRunning() != nullptr)
+        node->MarkDestroyed(true);
+    else
+        node->Parent()->RemoveChild(node);
+}
+
+void TimeSource_Start(int32_t id)
+{
+    TimeSourceNode* node = LookUpTimeSource(id);
+    if (node == nullptr) return;
+    if (!node->IsStateful())
+    {
+        g_ConsoleOutput.Output("Error: Cannot change the state of a stateless built-in time source\n");
+        return;
+    }
+    node->Start();
+}
+
+void TimeSource_Stop(int32_t id)
+{
+    TimeSourceNode* node = LookUpTimeSource(id);
+    if (node == nullptr) return;
+    if (!node->IsUserKind())
+    {
+        g_ConsoleOutput.Output("Error: Cannot stop a built-in time source\n");
+        return;
+    }
+    ForEachInTimeSourceTree(node, [](TimeSourceNode* n) {
+        auto* s = static_cast<TimeSource*>(n);
+        if (s->m_state == TIMESOURCE_STATE_INITIAL || s->m_repetitionsRemaining == 0) return;
+        s->m_state = TIMESOURCE_STATE_STOPPED;
+        s->m_elapsed = 0;
+    });
+}
+
+namespace
+{
+void ChangeTimeSourceTreeState(int32_t id, int32_t from, int32_t to)
+{
+    TimeSourceNode* node = LookUpTimeSource(id);
+    if (node == nullptr) return;
+    if (!node->IsStateful())
+    {
+        g_ConsoleOutput.Output("Error: Cannot change the state of a stateless built-in time source\n");
+        return;
+    }
+    ForEachInTimeSourceTree(node, [from, to](TimeSourceNode* n) {
+        if (n->m_kind != TIMESOURCE_KIND_STATELESS_ROOT && n->m_state == from) n->m_state = to;
+    });
+}
+} // namespace
+
+void TimeSource_Pause(int32_t id)
+{
+    ChangeTimeSourceTreeState(id, TIMESOURCE_STATE_ACTIVE, TIMESOURCE_STATE_PAUSED);
+}
+
+void TimeSource_Resume(int32_t id)
+{
+    ChangeTimeSourceTreeState(id, TIMESOURCE_STATE_PAUSED, TIMESOURCE_STATE_ACTIVE);
+}
+
+void TimeSource_Reset(int32_t id)
+{
+    TimeSourceNode* node = LookUpTimeSource(id);
+    if (node == nullptr) return;
+    if (!node->IsUserKind())
+    {
+        g_ConsoleOutput.Output("Error: Cannot reset a built-in time source\n");
+        return;
+    }
+    static_cast<TimeSource*>(node)->Reset();
+}
+
+void TimeSource_Reconfigure(int32_t id, int32_t units, const RValue* callback, const RValue* arguments,
+                            int64_t repetitions, int32_t expiry, double period)
+{
+    TimeSourceNode* node = LookUpTimeSource(id);
+    if (node == nullptr) return;
+    if (!node->IsUserKind())
+    {
+        g_ConsoleOutput.Output("Error: Cannot reset a built-in time source\n");
+        return;
+    }
+    int64_t stored = 1;
+    if (!TimeSource_Validate(units, callback, arguments, repetitions, expiry, period, &stored)) return;
+    auto* source = static_cast<TimeSource*>(node);
+    source->Configure(units, callback, arguments, repetitions, expiry, stored);
+    source->Reset();
+}
+
+double TimeSource_GetPeriod(int32_t id)
+{
+    const TimeSource* s = LookUpUserTimeSource(id);
+    if (s == nullptr) return -1;
+    const double period = static_cast<double>(s->m_period);
+    return s->m_units == TIMESOURCE_UNITS_FRAMES ? period : period / 1000000.0;
+}
+
+int64_t TimeSource_GetRepsCompleted(int32_t id)
+{
+    const TimeSource* s = LookUpUserTimeSource(id);
+    return s != nullptr ? s->m_repetitionsCompleted : -1;
+}
+
+int64_t TimeSource_GetRepsRemaining(int32_t id)
+{
+    const TimeSource* s = LookUpUserTimeSource(id);
+    return s != nullptr ? s->m_repetitionsRemaining : -1;
+}
+
+int32_t TimeSource_GetUnits(int32_t id)
+{
+    const TimeSource* s = LookUpUserTimeSource(id);
+    return s != nullptr ? s->m_units : -1;
+}
+
+double TimeSource_GetTimeRemaining(int32_t id)
+{
+    const TimeSource* s = LookUpUserTimeSource(id);
+    if (s == nullptr) return -1;
+    const double left = static_cast<double>(std::max<int64_t>(s->m_period - s->m_elapsed, 0));
+    return s->m_units == TIMESOURCE_UNITS_FRAMES ? left : left / 1000000.0;
+}
+
+int32_t TimeSource_GetState(int32_t id)
+{
+    const TimeSourceNode* node = LookUpTimeSource(id);
+    return node != nullptr && node->IsStateful() ? node->m_state : -1;
+}
+
+int32_t TimeSource_GetParent(int32_t id)
+{
+    TimeSource* s = LookUpUserTimeSource(id);
+    return s != nullptr ? s->Parent()->m_id : -1;
+}
+
+const std::vector<TimeSourceNode*>* TimeSource_GetChildren(int32_t id)
+{
+    const TimeSourceNode* node = LookUpTimeSource(id);
+    return node != nullptr ? &node->m_children : nullptr;
+}
+
+bool TimeSource_Exists(int32_t id)
+{
+    return TimeSource_Table().Find(id) != nullptr;
+}
+
+int32_t TimeSource_CallLater(int32_t units, const RValue* callback, bool repeat, double period)
+{
+    TimeSourceTableState& table = TimeSource_Table();
+    TimeSource* call = MakeTimeSource(TIMESOURCE_KIND_DEFERRED, &table.deferred, units, callback, nullptr,
+                                      repeat ? -1 : 1, TIMESOURCE_EXPIRY_AFTER, period);
+    if (call == nullptr) return -1;
+    call->m_state = TIMESOURCE_STATE_ACTIVE;
+    return call->m_id;
+}
+
+void TimeSource_CallCancel(int32_t id)
+{
+    TimeSourceNode* node = FindTimeSourceInTree(&TimeSource_Table().deferred, id);
+    if (node == nullptr)
+    {
+        g_ConsoleOutput.Output("Error: Index %d does not correspond to an existing time source\n", id);
+        return;
+    }
+    RemoveOrMarkTimeSource(node, false);
+}
+
+int32_t TimeSource_Count()
+{
+    TimeSourceTableState& table = TimeSource_Table();
+    int32_t deferred = 0;
+    for (TimeSourceNode* child : table.deferred.m_children)
+        ForEachInTimeSourceTree(child, [&deferred](TimeSourceNode*) { ++deferred; });
+    return deferred + table.ids.Count();
+}
+
+void TimeSource_FreeAll()
+{
+    TimeSourceTableState& table = TimeSource_Table();
+    for (TimeSourceNode* root : {&table.global, &table.deferred, &table.game})
+    {
+        UnregisterTimeSourceTree(root);
+        // A callback that ends everything only marks its own tree; the expiry pass removes it.
+        if (root->FindRunning() != nullptr)
+            root->MarkDestroyed(true);
+        else
+            root->RemoveChild(root);
+        root->m_frameDelta = 0;
+    }
+    table.game.m_state = TIMESOURCE_STATE_ACTIVE;
+}
+
+void TimeSource_DeleteDeferredCalls()
+{
+    TimeSourceNode& root = TimeSource_Table().deferred;
+    if (root.FindRunning() != nullptr)
+        root.MarkDestroyed(true);
+    else
+        root.RemoveChild(&root);
+}
+
+void TimeSource_AdvanceRealTime(int64_t micros)
+{
+    TimeSourceTableState& table = TimeSource_Table();
+    table.global.Tick(micros);
+    table.deferred.Tick(micros);
+}
+
+double Time_SecondsToBpm(double x)
+{
+    return x > 0 ? 60.0 / x : std::numeric_limits<double>::infinity();
+}
+
+double Time_BpmToSeconds(double x)
+{
+    return Time_SecondsToBpm(x);
+}
+
+// ---- The frame's phase ---------------------------------------------------------------------------
+
+void Run_TimeSources()
+{
+    TimeSourceTableState& table = TimeSource_Table();
+    PassRootTime(&table.global);
+    PassRootTime(&table.deferred);
+    table.game.Tick(g_DeltaTime);
+    PassRootTime(&table.game);
+    ExpireTimeSourceChildren(&table.global);
+    ExpireTimeSourceChildren(&table.deferred);
+    ExpireTimeSourceChildren(&table.game);
+}
