@@ -276,6 +276,39 @@ TEST_F(TimeSources, DestroyingAndIds)
     EXPECT_GT(next, later) << "ids are never reused";
 }
 
+TEST_F(TimeSources, ADeferredCallRunsOnTheRealTimeBetweenTicksAndGoesAfterItsCall)
+{
+    const int64_t start = m_clock.Now();
+    TimeSource_CallLater(TIMESOURCE_UNITS_SECONDS, &m_callback, false, 0.05);
+    int32_t due = 0;
+    for (int32_t f = 1; f <= 10; ++f)
+    {
+        // A tick hands over the time since the previous tick began (Run_Start for the first).
+        if (due == 0 && m_clock.Now() - start >= 50000) due = f;
+        Run(1);
+    }
+    ASSERT_GT(due, 1);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"-1 f" + std::to_string(due)});
+    EXPECT_EQ(TimeSource_Count(), 0);
+}
+
+TEST_F(TimeSources, TheGameEndDeletesThePendingDeferredCallsAndFreeAllEverySource)
+{
+    const int32_t source = Make(1, TIMESOURCE_UNITS_FRAMES, 1);
+    TimeSource_CallLater(TIMESOURCE_UNITS_FRAMES, &m_callback, true, 1);
+    TimeSource_CallLater(TIMESOURCE_UNITS_SECONDS, &m_callback, false, 1);
+    EXPECT_EQ(TimeSource_Count(), 3);
+    EndGame();
+    EXPECT_EQ(TimeSource_Count(), 1);
+    EXPECT_TRUE(TimeSource_Exists(source));
+    TimeSource_Pause(TIMESOURCE_GAME);
+    TimeSource_FreeAll();
+    EXPECT_EQ(TimeSource_Count(), 0);
+    EXPECT_FALSE(TimeSource_Exists(source));
+    EXPECT_TRUE(TimeSource_Exists(TIMESOURCE_GLOBAL));
+    EXPECT_EQ(TimeSource_GetState(TIMESOURCE_GAME), TIMESOURCE_STATE_ACTIVE) << "a new game's time runs";
+}
+
 TEST_F(TimeSources, ASourceDestroyedFromItsOwnCallbackGoesAtTheEndOfThePhase)
 {
     const int32_t self = Make(5, TIMESOURCE_UNITS_FRAMES, 1);

@@ -313,6 +313,7 @@ void StepInstanceTimeline(Instance* instance)
     }
 
     InstancePathState* state = instance->pathState;
+    if (state == nullptr) return;
     state->timelinePrevious = position;
     if (state->timeline_position == position) state->timeline_position = position + speed;
     if ((instance->m_instanceFlags & INSTANCE_TIMELINE_LOOP) == 0) return;

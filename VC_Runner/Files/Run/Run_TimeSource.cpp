@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
@@ -13,6 +14,7 @@
 #include "Object/JS_Object.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
+#include "Platform/Assert.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Frame.h"
@@ -114,20 +116,12 @@ TimeSourceNode* FindTimeSourceInTree(TimeSourceNode* node, int32_t id)
     return nullptr;
 }
 
-// The live child of `parent` with that id, or null. Children are in ascending id order; `cursor`
-// is where the previous look-up ended, which is where the next id sits unless the list changed.
-TimeSourceNode* FindTimeSourceChild(TimeSourceNode* parent, int32_t id, size_t* cursor)
+// The index of the live child with that id, or -1 (the ids are ascending).
+int32_t FindTimeSourceChildIndex(const TimeSourceNode* parent, int32_t id)
 {
-    std::vector<TimeSourceNode*>& children = parent->m_children;
-    size_t at = *cursor;
-    if (at >= children.size() || children[at]->m_id != id)
-        at = static_cast<size_t>(
-            std::lower_bound(children.begin(), children.end(), id,
-                             [](const TimeSourceNode* n, int32_t wanted) { return n->m_id < wanted; }) -
-            children.begin());
-    if (at >= children.size() || children[at]->m_id != id) return nullptr;
-    *cursor = at + 1;
-    return children[at];
+    const std::vector<int32_t>& ids = parent->m_childIds;
+    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+    return at != ids.end() && *at == id ? static_cast<int32_t>(at - ids.begin()) : -1;
 }
 
 // The expiry pass over a node's children: it walks a copy of their ids, so that a child that a
@@ -139,9 +133,7 @@ void ExpireTimeSourceChildren(TimeSourceNode* node)
     // The copies of deeper levels may move this level's vector (never its items): it is looked up
     // by depth again after every child.
     if (depth >= table.expiryCopies.size()) table.expiryCopies.emplace_back();
-    table.expiryCopies[depth].clear();
-    for (const TimeSourceNode* child : node->m_children)
-        table.expiryCopies[depth].push_back(child->m_id);
+    table.expiryCopies[depth].assign(node->m_childIds.begin(), node->m_childIds.end());
 
     struct DepthScope
     {
@@ -150,23 +142,32 @@ void ExpireTimeSourceChildren(TimeSourceNode* node)
         ~DepthScope() { --depth; }
     } scope(table.expiryDepth);
 
-    size_t cursor = 0;
+    // While nothing but this pass removed children, entry k of the copy is child k - removed.
+    uint32_t removals = node->m_childRemovals;
+    size_t removed = 0;
     for (size_t k = 0; k < table.expiryCopies[depth].size(); ++k)
     {
-        TimeSourceNode* child = FindTimeSourceChild(node, table.expiryCopies[depth][k], &cursor);
-        if (child == nullptr) continue;
-        if (!child->DestroyPending())
+        int32_t at = static_cast<int32_t>(k - removed);
+        if (node->m_childRemovals != removals)
+            at = FindTimeSourceChildIndex(node, table.expiryCopies[depth][k]);
+        if (at < 0) continue;
+        auto* source = static_cast<TimeSource*>(node->m_children[static_cast<size_t>(at)]);
+        if (!source->m_destroyPending)
         {
-            auto* source = static_cast<TimeSource*>(child);
-            if (child->IsUserKind() && source->m_state == TIMESOURCE_STATE_ACTIVE && source->Expired()) source->Fire();
+            if (source->m_state == TIMESOURCE_STATE_ACTIVE && source->Expired()) source->Fire();
             // A callback deletes no node whose callback, or whose descendant's, runs: the child is
             // still there.
-            ExpireTimeSourceChildren(child);
+            if (!source->m_children.empty()) ExpireTimeSourceChildren(source);
         }
-        if (child->DestroyPending())
+        if (source->m_destroyPending)
         {
-            node->RemoveChild(child);
-            if (cursor > 0) --cursor;
+            const bool onlyThisPass = node->m_childRemovals == removals;
+            node->RemoveChild(source);
+            if (onlyThisPass)
+            {
+                removals = node->m_childRemovals;
+                ++removed;
+            }
         }
     }
 }
@@ -177,7 +178,7 @@ void PassRootTime(TimeSourceNode* root)
     const int64_t delta = root->m_frameDelta;
     root->m_frameDelta = 0;
     for (TimeSourceNode* child : root->m_children)
-        child->Tick(delta);
+        static_cast<TimeSource*>(child)->Tick(delta);
 }
 } // namespace
 
@@ -191,18 +192,28 @@ TimeSourceNode::~TimeSourceNode()
         delete child;
 }
 
+void TimeSourceNode::AddChild(TimeSourceNode* child)
+{
+    QF_ASSERT(m_childIds.empty() || m_childIds.back() < child->m_id);
+    m_children.push_back(child);
+    m_childIds.push_back(child->m_id);
+}
+
 void TimeSourceNode::RemoveChild(TimeSourceNode* child)
 {
+    ++m_childRemovals;
     if (child == this)
     {
         std::vector<TimeSourceNode*> children;
         children.swap(m_children);
+        m_childIds.clear();
         for (TimeSourceNode* c : children)
             delete c;
         return;
     }
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it == m_children.end()) return;
+    m_childIds.erase(m_childIds.begin() + (it - m_children.begin()));
     m_children.erase(it);
     delete child;
 }
@@ -224,6 +235,70 @@ void TimeSourceNode::MarkDestroyed(bool recursive)
 void TimeSourceNode::Start()
 {
     SetTimeSourceTreeState(this, TIMESOURCE_STATE_ACTIVE);
+}
+
+namespace
+{
+// Script sources and deferred calls come from blocks of nodes handed out in address order and
+// reused through a free list, so that the frame's walks over thousands of sources read memory in
+// order; the blocks go when the last node does. Sanitizer builds take every node from the global
+// allocator instead, so that a read of a freed node is caught.
+constexpr size_t kTimeSourceBlockNodes = 256;
+struct TimeSourceNodePool
+{
+    std::vector<void*> blocks;
+    void* freeList = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+    size_t live = 0;
+};
+[[maybe_unused]] TimeSourceNodePool g_timeSourcePool;
+} // namespace
+
+void* TimeSource::operator new(size_t size)
+{
+#ifdef QF_SANITIZER_BUILD
+    return ::operator new(size);
+#else
+    QF_ASSERT(size == sizeof(TimeSource));
+    TimeSourceNodePool& pool = g_timeSourcePool;
+    ++pool.live;
+    if (pool.freeList != nullptr)
+    {
+        void* node = pool.freeList;
+        pool.freeList = *static_cast<void**>(node);
+        return node;
+    }
+    if (pool.next == pool.end)
+    {
+        void* block = MEM_ALLOC(kTimeSourceBlockNodes * sizeof(TimeSource));
+        if (block == nullptr) throw std::bad_alloc();
+        pool.blocks.push_back(block);
+        pool.next = static_cast<char*>(block);
+        pool.end = pool.next + kTimeSourceBlockNodes * sizeof(TimeSource);
+    }
+    void* node = pool.next;
+    pool.next += sizeof(TimeSource);
+    return node;
+#endif
+}
+
+void TimeSource::operator delete(void* node)
+{
+#ifdef QF_SANITIZER_BUILD
+    ::operator delete(node);
+#else
+    if (node == nullptr) return;
+    TimeSourceNodePool& pool = g_timeSourcePool;
+    *static_cast<void**>(node) = pool.freeList;
+    pool.freeList = node;
+    if (--pool.live > 0) return;
+    for (void* block : pool.blocks)
+        MEM_FREE(block);
+    pool.blocks.clear();
+    pool.freeList = nullptr;
+    pool.next = pool.end = nullptr;
+#endif
 }
 
 TimeSource::TimeSource(int32_t kind, int32_t id, TimeSourceNode* parent)
@@ -257,7 +332,7 @@ void TimeSource::Tick(int64_t delta)
     m_frameDelta = delta;
     if (m_state == TIMESOURCE_STATE_ACTIVE) m_elapsed += m_units == TIMESOURCE_UNITS_FRAMES ? 1 : delta;
     for (TimeSourceNode* child : m_children)
-        child->Tick(delta);
+        static_cast<TimeSource*>(child)->Tick(delta);
 }
 
 TimeSourceNode* TimeSource::FindRunning()
@@ -465,7 +540,7 @@ TimeSource* MakeTimeSource(int32_t kind, TimeSourceNode* parent, int32_t units, 
     source->Configure(units, callback, arguments, repetitions, expiry, stored);
     source->m_repetitionsRemaining = repetitions;
     source->m_repetitionsCompleted = 0;
-    parent->m_children.push_back(source);
+    parent->AddChild(source);
     return source;
 }
 } // namespace

@@ -6,6 +6,7 @@
 // the console and changes nothing. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,8 @@ class TimeSourceNode
     TimeSourceNode(const TimeSourceNode&) = delete;
     TimeSourceNode& operator=(const TimeSourceNode&) = delete;
 
+    // Appends a new child (its id above every child's).
+    void AddChild(TimeSourceNode* child);
     // The node itself: deletes every child and empties the list; else deletes that child and
     // closes the gap.
     void RemoveChild(TimeSourceNode* child);
@@ -63,7 +66,6 @@ class TimeSourceNode
     virtual void MarkDestroyed(bool recursive);
     // Stateful kinds: state 1 on the node and its whole subtree.
     virtual void Start();
-    virtual bool DestroyPending() const { return false; }
     bool IsUserKind() const { return m_kind >= TIMESOURCE_KIND_SCRIPT; }
     bool IsStateful() const { return m_kind == TIMESOURCE_KIND_GAME_ROOT || m_kind == TIMESOURCE_KIND_SCRIPT; }
 
@@ -72,6 +74,11 @@ class TimeSourceNode
     int32_t m_kind;
     int32_t m_id;
     int32_t m_state;
+    bool m_destroyPending = false; // user kinds: removed by the expiry pass
+    // The children's ids, in the same order, and a count of the removals from the list: the expiry
+    // pass copies the ids and finds the children again without reading a node it did not see alive.
+    uint32_t m_childRemovals = 0;
+    std::vector<int32_t> m_childIds;
 };
 
 // What a callback call is made of: the callee, the collector holder of a method callee, the private
@@ -85,13 +92,16 @@ struct TimeSourceCall
     int32_t argumentCount = 0;
 };
 
-// A script time source (kind 2) or a deferred call (kind 3).
-class TimeSource : public TimeSourceNode
+// A script time source (kind 2) or a deferred call (kind 3). Every child of a node is one.
+class TimeSource final : public TimeSourceNode
 {
   public:
     TimeSource(int32_t kind, int32_t id, TimeSourceNode* parent);
     // Releases the callback and the argument copy, then deletes the subtree.
     ~TimeSource() override;
+    // The nodes come from blocks that hand them out in address order (see the pool).
+    static void* operator new(size_t size);
+    static void operator delete(void* node);
 
     TimeSourceNode* Parent() override { return m_parent; }
     // The frame delta becomes the time; an active source counts a frame or the microseconds; each
@@ -101,7 +111,6 @@ class TimeSource : public TimeSourceNode
     void MarkDestroyed(bool recursive) override;
     // A finished source is reset first.
     void Start() override;
-    bool DestroyPending() const override { return m_destroyPending; }
     // Whether the source fires in this frame's expiry pass.
     bool Expired() const;
     // Counts the repetition, moves the period on (a script source stops, a deferred call is marked
@@ -114,18 +123,18 @@ class TimeSource : public TimeSourceNode
     // State 0 on the subtree; elapsed 0, the repetitions counted from the start.
     void Reset();
 
+    // What every frame reads comes first.
     int64_t m_elapsed = 0;
     int64_t m_period = 1;
-    bool m_destroyPending = false;
+    int32_t m_units = TIMESOURCE_UNITS_SECONDS;
+    int32_t m_expiry = TIMESOURCE_EXPIRY_AFTER;
+    int32_t m_inCallback = 0;
     TimeSourceNode* m_parent;
     RValue m_callback = RValue::MakeUnset();
     TimeSourceCall m_call;
-    int32_t m_units = TIMESOURCE_UNITS_SECONDS;
     int64_t m_repetitions = 1;
     int64_t m_repetitionsRemaining = 1;
     int64_t m_repetitionsCompleted = 0;
-    int32_t m_expiry = TIMESOURCE_EXPIRY_AFTER;
-    int32_t m_inCallback = 0;
 
   private:
     // Releases a call set, or keeps it for the end of the running call.
