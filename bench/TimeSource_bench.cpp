@@ -70,8 +70,8 @@ void BM_TimeSourcePhase(benchmark::State& state)
                                            TIMESOURCE_EXPIRY_AFTER, kPeriod));
     // Staggered: source i fires when its frame count reaches the period, i % 10 frames from now.
     int32_t i = 0;
-    for (TimeSourceNode* node : TimeSource_Table().game.m_children)
-        static_cast<TimeSource*>(node)->m_elapsed = i++ % kPeriod;
+    for (TimeSourceNode* node : TimeSource_Table().game.Children())
+        static_cast<TimeSource*>(node)->SetElapsed(i++ % kPeriod);
     MeasureFrames(state, 0, [] { Run_TimeSources(); });
     TimeSource_FreeAll();
 }

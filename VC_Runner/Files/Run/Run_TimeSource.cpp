@@ -78,14 +78,17 @@ TimeSource* LookUpUserTimeSource(int32_t id)
 template <typename F> void ForEachInTimeSourceTree(TimeSourceNode* node, F&& f)
 {
     f(node);
-    for (TimeSourceNode* child : node->m_children)
+    for (TimeSourceNode* child : node->Children())
         ForEachInTimeSourceTree(child, f);
 }
 
 void SetTimeSourceTreeState(TimeSourceNode* node, int32_t state)
 {
     ForEachInTimeSourceTree(node, [state](TimeSourceNode* n) {
-        if (n->m_kind != TIMESOURCE_KIND_STATELESS_ROOT) n->m_state = state;
+        if (n->IsUserKind())
+            static_cast<TimeSource*>(n)->SetState(state);
+        else if (n->m_kind == TIMESOURCE_KIND_GAME_ROOT)
+            n->m_state = state;
     });
 }
 
@@ -108,7 +111,7 @@ void RemoveOrMarkTimeSource(TimeSourceNode* node, bool tree)
 
 TimeSourceNode* FindTimeSourceInTree(TimeSourceNode* node, int32_t id)
 {
-    for (TimeSourceNode* child : node->m_children)
+    for (TimeSourceNode* child : node->Children())
     {
         if (child->m_id == id) return child;
         if (TimeSourceNode* found = FindTimeSourceInTree(child, id)) return found;
@@ -119,21 +122,23 @@ TimeSourceNode* FindTimeSourceInTree(TimeSourceNode* node, int32_t id)
 // The index of the live child with that id, or -1 (the ids are ascending).
 int32_t FindTimeSourceChildIndex(const TimeSourceNode* parent, int32_t id)
 {
-    const std::vector<int32_t>& ids = parent->m_childIds;
+    const std::vector<int32_t>& ids = parent->m_childList->ids;
     const auto at = std::lower_bound(ids.begin(), ids.end(), id);
     return at != ids.end() && *at == id ? static_cast<int32_t>(at - ids.begin()) : -1;
 }
 
 // The expiry pass over a node's children: it walks a copy of their ids, so that a child that a
 // callback deleted is never read, and removes the children that are (or became) destroy-pending.
-void ExpireTimeSourceChildren(TimeSourceNode* node)
+void ExpireTimeSourceChildren(TimeSourceNode* node, const TimeSourceClock& clock)
 {
+    TimeSourceChildren* children = node->m_childList;
+    if (children == nullptr) return;
     TimeSourceTableState& table = TimeSource_Table();
     const size_t depth = static_cast<size_t>(table.expiryDepth);
     // The copies of deeper levels may move this level's vector (never its items): it is looked up
     // by depth again after every child.
     if (depth >= table.expiryCopies.size()) table.expiryCopies.emplace_back();
-    table.expiryCopies[depth].assign(node->m_childIds.begin(), node->m_childIds.end());
+    table.expiryCopies[depth].assign(children->ids.begin(), children->ids.end());
 
     struct DepthScope
     {
@@ -143,84 +148,95 @@ void ExpireTimeSourceChildren(TimeSourceNode* node)
     } scope(table.expiryDepth);
 
     // While nothing but this pass removed children, entry k of the copy is child k - removed.
-    uint32_t removals = node->m_childRemovals;
+    uint32_t removals = children->removals;
     size_t removed = 0;
     for (size_t k = 0; k < table.expiryCopies[depth].size(); ++k)
     {
         int32_t at = static_cast<int32_t>(k - removed);
-        if (node->m_childRemovals != removals)
+        if (children->removals != removals)
             at = FindTimeSourceChildIndex(node, table.expiryCopies[depth][k]);
         if (at < 0) continue;
-        auto* source = static_cast<TimeSource*>(node->m_children[static_cast<size_t>(at)]);
+        auto* source = static_cast<TimeSource*>(children->nodes[static_cast<size_t>(at)]);
         if (!source->m_destroyPending)
         {
-            if (source->m_state == TIMESOURCE_STATE_ACTIVE && source->Expired()) source->Fire();
-            // A callback deletes no node whose callback, or whose descendant's, runs: the child is
-            // still there.
-            if (!source->m_children.empty()) ExpireTimeSourceChildren(source);
+            if (source->m_state == TIMESOURCE_STATE_ACTIVE && source->Expired(clock)) source->Fire(clock);
+            // A callback deletes no node whose callback, or whose descendant's, runs: the child and
+            // its child list are still there.
+            if (source->HasChildren()) ExpireTimeSourceChildren(source, clock);
         }
         if (source->m_destroyPending)
         {
-            const bool onlyThisPass = node->m_childRemovals == removals;
+            const bool onlyThisPass = children->removals == removals;
             node->RemoveChild(source);
             if (onlyThisPass)
             {
-                removals = node->m_childRemovals;
+                removals = children->removals;
                 ++removed;
             }
         }
     }
 }
 
-// A root hands its accumulated time to its children and starts again from 0.
-void PassRootTime(TimeSourceNode* root)
-{
-    const int64_t delta = root->m_frameDelta;
-    root->m_frameDelta = 0;
-    for (TimeSourceNode* child : root->m_children)
-        static_cast<TimeSource*>(child)->Tick(delta);
-}
 } // namespace
 
 // ---- Nodes ---------------------------------------------------------------------------------------
 
 TimeSourceNode::~TimeSourceNode()
 {
-    std::vector<TimeSourceNode*> children;
-    children.swap(m_children);
-    for (TimeSourceNode* child : children)
+    TimeSourceChildren* children = m_childList;
+    m_childList = nullptr;
+    if (children == nullptr) return;
+    for (TimeSourceNode* child : children->nodes)
         delete child;
+    delete children;
+}
+
+const std::vector<TimeSourceNode*>& TimeSourceNode::Children() const
+{
+    static const std::vector<TimeSourceNode*> kNoTimeSourceChildren;
+    return m_childList != nullptr ? m_childList->nodes : kNoTimeSourceChildren;
 }
 
 void TimeSourceNode::AddChild(TimeSourceNode* child)
 {
-    QF_ASSERT(m_childIds.empty() || m_childIds.back() < child->m_id);
-    m_children.push_back(child);
-    m_childIds.push_back(child->m_id);
+    if (m_childList == nullptr) m_childList = new TimeSourceChildren();
+    QF_ASSERT(m_childList->ids.empty() || m_childList->ids.back() < child->m_id);
+    m_childList->nodes.push_back(child);
+    m_childList->ids.push_back(child->m_id);
 }
 
 void TimeSourceNode::RemoveChild(TimeSourceNode* child)
 {
-    ++m_childRemovals;
+    TimeSourceChildren* list = m_childList;
+    if (list == nullptr) return;
+    ++list->removals;
     if (child == this)
     {
         std::vector<TimeSourceNode*> children;
-        children.swap(m_children);
-        m_childIds.clear();
+        children.swap(list->nodes);
+        list->ids.clear();
         for (TimeSourceNode* c : children)
             delete c;
         return;
     }
-    auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it == m_children.end()) return;
-    m_childIds.erase(m_childIds.begin() + (it - m_children.begin()));
-    m_children.erase(it);
+    auto it = std::find(list->nodes.begin(), list->nodes.end(), child);
+    if (it == list->nodes.end()) return;
+    list->ids.erase(list->ids.begin() + (it - list->nodes.begin()));
+    list->nodes.erase(it);
     delete child;
+}
+
+void TimeSourceRoot::PassTime()
+{
+    m_clock.micros += m_frameDelta;
+    m_clock.frames += 1;
+    m_clock.lastDelta = m_frameDelta;
+    m_frameDelta = 0;
 }
 
 TimeSourceNode* TimeSourceNode::FindRunning()
 {
-    for (TimeSourceNode* child : m_children)
+    for (TimeSourceNode* child : Children())
         if (TimeSourceNode* running = child->FindRunning()) return running;
     return nullptr;
 }
@@ -228,7 +244,7 @@ TimeSourceNode* TimeSourceNode::FindRunning()
 void TimeSourceNode::MarkDestroyed(bool recursive)
 {
     if (!recursive) return;
-    for (TimeSourceNode* child : m_children)
+    for (TimeSourceNode* child : Children())
         child->MarkDestroyed(true);
 }
 
@@ -258,7 +274,7 @@ struct TimeSourceNodePool
 void* TimeSource::operator new(size_t size)
 {
 #ifdef QF_SANITIZER_BUILD
-    return ::operator new(size);
+    return ::operator new(size, std::align_val_t(alignof(TimeSource)));
 #else
     QF_ASSERT(size == sizeof(TimeSource));
     TimeSourceNodePool& pool = g_timeSourcePool;
@@ -271,10 +287,11 @@ void* TimeSource::operator new(size_t size)
     }
     if (pool.next == pool.end)
     {
-        void* block = MEM_ALLOC(kTimeSourceBlockNodes * sizeof(TimeSource));
+        void* block = MEM_ALLOC(kTimeSourceBlockNodes * sizeof(TimeSource) + alignof(TimeSource));
         if (block == nullptr) throw std::bad_alloc();
         pool.blocks.push_back(block);
-        pool.next = static_cast<char*>(block);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+        pool.next = static_cast<char*>(block) + (alignof(TimeSource) - at % alignof(TimeSource)) % alignof(TimeSource);
         pool.end = pool.next + kTimeSourceBlockNodes * sizeof(TimeSource);
     }
     void* node = pool.next;
@@ -286,7 +303,7 @@ void* TimeSource::operator new(size_t size)
 void TimeSource::operator delete(void* node)
 {
 #ifdef QF_SANITIZER_BUILD
-    ::operator delete(node);
+    ::operator delete(node, std::align_val_t(alignof(TimeSource)));
 #else
     if (node == nullptr) return;
     TimeSourceNodePool& pool = g_timeSourcePool;
@@ -327,12 +344,21 @@ void TimeSource::ReleaseCall(const TimeSourceCall& call)
     if (call.argumentPointers != nullptr) MEM_FREE(call.argumentPointers);
 }
 
-void TimeSource::Tick(int64_t delta)
+const TimeSourceClock& TimeSource::Clock() const
 {
-    m_frameDelta = delta;
-    if (m_state == TIMESOURCE_STATE_ACTIVE) m_elapsed += m_units == TIMESOURCE_UNITS_FRAMES ? 1 : delta;
-    for (TimeSourceNode* child : m_children)
-        static_cast<TimeSource*>(child)->Tick(delta);
+    const TimeSourceNode* node = m_parent;
+    while (node->IsUserKind())
+        node = static_cast<const TimeSource*>(node)->m_parent;
+    return static_cast<const TimeSourceRoot*>(node)->m_clock;
+}
+
+void TimeSource::SetState(int32_t state)
+{
+    if (state == m_state) return;
+    const TimeSourceClock& clock = Clock();
+    const int64_t elapsed = Elapsed(clock);
+    m_state = state;
+    SetElapsed(elapsed, clock);
 }
 
 TimeSourceNode* TimeSource::FindRunning()
@@ -350,34 +376,26 @@ void TimeSource::Start()
 {
     if (m_repetitionsRemaining == 0)
     {
-        m_state = TIMESOURCE_STATE_INITIAL;
-        m_elapsed = 0;
+        SetState(TIMESOURCE_STATE_INITIAL);
+        SetElapsed(0);
         m_repetitionsRemaining = m_repetitions;
     }
     TimeSourceNode::Start();
 }
 
-bool TimeSource::Expired() const
-{
-    if (m_elapsed >= m_period) return true;
-    if (m_units != TIMESOURCE_UNITS_SECONDS || m_expiry != TIMESOURCE_EXPIRY_NEAREST) return false;
-    // Firing now is nearer the exact expiry than firing in the next frame.
-    const int64_t remaining = m_period - m_elapsed;
-    return remaining < m_frameDelta / 2 + (m_frameDelta % 2);
-}
-
-void TimeSource::Fire()
+void TimeSource::Fire(const TimeSourceClock& clock)
 {
     ++m_repetitionsCompleted;
     if (m_repetitionsRemaining > 0) --m_repetitionsRemaining;
+    const int64_t elapsed = Elapsed(clock);
     if (m_repetitionsRemaining != 0)
         // An early, nearest firing carries its debt into the next period.
-        m_elapsed = m_elapsed < m_period ? m_elapsed - m_period : m_elapsed % m_period;
+        SetElapsed(elapsed < m_period ? elapsed - m_period : elapsed % m_period, clock);
     else
     {
-        m_elapsed = m_period;
+        SetElapsed(m_period, clock);
         if (m_kind == TIMESOURCE_KIND_SCRIPT)
-            m_state = TIMESOURCE_STATE_STOPPED;
+            SetState(TIMESOURCE_STATE_STOPPED);
         else
             m_destroyPending = true;
     }
@@ -406,7 +424,9 @@ void TimeSource::Fire()
 void TimeSource::Configure(int32_t units, const RValue* callback, const RValue* arguments, int64_t repetitions,
                            int32_t expiry, int64_t period)
 {
+    const int64_t elapsed = Elapsed();
     m_units = units;
+    SetElapsed(elapsed);
     m_period = period;
     m_repetitions = repetitions;
     m_expiry = expiry;
@@ -437,7 +457,7 @@ void TimeSource::Configure(int32_t units, const RValue* callback, const RValue* 
 void TimeSource::Reset()
 {
     SetTimeSourceTreeState(this, TIMESOURCE_STATE_INITIAL);
-    m_elapsed = 0;
+    SetElapsed(0);
     m_repetitionsRemaining = m_repetitions;
     m_repetitionsCompleted = 0;
 }
@@ -566,7 +586,7 @@ void TimeSource_Destroy(int32_t id)
         g_ConsoleOutput.Output("Error: Cannot destroy a built-in time source\n");
         return;
     }
-    if (!node->m_children.empty())
+    if (node->HasChildren())
     {
         g_ConsoleOutput.Output(
             "Error: Cannot destroy the time source (index %d) until its children have been destroyed\n", id);
@@ -611,8 +631,8 @@ void TimeSource_Stop(int32_t id)
     ForEachInTimeSourceTree(node, [](TimeSourceNode* n) {
         auto* s = static_cast<TimeSource*>(n);
         if (s->m_state == TIMESOURCE_STATE_INITIAL || s->m_repetitionsRemaining == 0) return;
-        s->m_state = TIMESOURCE_STATE_STOPPED;
-        s->m_elapsed = 0;
+        s->SetState(TIMESOURCE_STATE_STOPPED);
+        s->SetElapsed(0);
     });
 }
 
@@ -628,7 +648,11 @@ void ChangeTimeSourceTreeState(int32_t id, int32_t from, int32_t to)
         return;
     }
     ForEachInTimeSourceTree(node, [from, to](TimeSourceNode* n) {
-        if (n->m_kind != TIMESOURCE_KIND_STATELESS_ROOT && n->m_state == from) n->m_state = to;
+        if (n->m_state != from) return;
+        if (n->IsUserKind())
+            static_cast<TimeSource*>(n)->SetState(to);
+        else if (n->m_kind == TIMESOURCE_KIND_GAME_ROOT)
+            n->m_state = to;
     });
 }
 } // namespace
@@ -702,7 +726,7 @@ double TimeSource_GetTimeRemaining(int32_t id)
 {
     const TimeSource* s = LookUpUserTimeSource(id);
     if (s == nullptr) return -1;
-    const double left = static_cast<double>(std::max<int64_t>(s->m_period - s->m_elapsed, 0));
+    const double left = static_cast<double>(std::max<int64_t>(s->m_period - s->Elapsed(), 0));
     return s->m_units == TIMESOURCE_UNITS_FRAMES ? left : left / 1000000.0;
 }
 
@@ -721,7 +745,7 @@ int32_t TimeSource_GetParent(int32_t id)
 const std::vector<TimeSourceNode*>* TimeSource_GetChildren(int32_t id)
 {
     const TimeSourceNode* node = LookUpTimeSource(id);
-    return node != nullptr ? &node->m_children : nullptr;
+    return node != nullptr ? &node->Children() : nullptr;
 }
 
 bool TimeSource_Exists(int32_t id)
@@ -735,7 +759,7 @@ int32_t TimeSource_CallLater(int32_t units, const RValue* callback, bool repeat,
     TimeSource* call = MakeTimeSource(TIMESOURCE_KIND_DEFERRED, &table.deferred, units, callback, nullptr,
                                       repeat ? -1 : 1, TIMESOURCE_EXPIRY_AFTER, period);
     if (call == nullptr) return -1;
-    call->m_state = TIMESOURCE_STATE_ACTIVE;
+    call->SetState(TIMESOURCE_STATE_ACTIVE);
     return call->m_id;
 }
 
@@ -754,7 +778,7 @@ int32_t TimeSource_Count()
 {
     TimeSourceTableState& table = TimeSource_Table();
     int32_t deferred = 0;
-    for (TimeSourceNode* child : table.deferred.m_children)
+    for (TimeSourceNode* child : table.deferred.Children())
         ForEachInTimeSourceTree(child, [&deferred](TimeSourceNode*) { ++deferred; });
     return deferred + table.ids.Count();
 }
@@ -762,7 +786,7 @@ int32_t TimeSource_Count()
 void TimeSource_FreeAll()
 {
     TimeSourceTableState& table = TimeSource_Table();
-    for (TimeSourceNode* root : {&table.global, &table.deferred, &table.game})
+    for (TimeSourceRoot* root : {&table.global, &table.deferred, &table.game})
     {
         UnregisterTimeSourceTree(root);
         // A callback that ends everything only marks its own tree; the expiry pass removes it.
@@ -806,11 +830,11 @@ double Time_BpmToSeconds(double x)
 void Run_TimeSources()
 {
     TimeSourceTableState& table = TimeSource_Table();
-    PassRootTime(&table.global);
-    PassRootTime(&table.deferred);
+    table.global.PassTime();
+    table.deferred.PassTime();
     table.game.Tick(g_DeltaTime);
-    PassRootTime(&table.game);
-    ExpireTimeSourceChildren(&table.global);
-    ExpireTimeSourceChildren(&table.deferred);
-    ExpireTimeSourceChildren(&table.game);
+    table.game.PassTime();
+    ExpireTimeSourceChildren(&table.global, table.global.m_clock);
+    ExpireTimeSourceChildren(&table.deferred, table.deferred.m_clock);
+    ExpireTimeSourceChildren(&table.game, table.game.m_clock);
 }

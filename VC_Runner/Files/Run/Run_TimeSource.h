@@ -40,8 +40,30 @@ constexpr int32_t TIMESOURCE_UNITS_FRAMES = 1;
 constexpr int32_t TIMESOURCE_EXPIRY_NEAREST = 0;
 constexpr int32_t TIMESOURCE_EXPIRY_AFTER = 1;
 
-// A node of the tree. A node owns its children, kept in creation order (and so in ascending id
-// order, ids never being reused).
+class TimeSourceNode;
+
+// The time a root has handed to its tree. Every node below a root receives the same time in a
+// frame, so a source keeps the reading at which its elapsed time was last set rather than being
+// ticked one by one: its elapsed time is that value plus what the clock gained since while it is
+// active.
+struct TimeSourceClock
+{
+    int64_t micros = 0;    // handed over so far
+    int64_t frames = 0;    // phases so far
+    int64_t lastDelta = 0; // the time of the current frame: the frame delta of every node below
+};
+
+// A node's children in creation order (and so in ascending id order, ids never being reused), their
+// ids beside them and a count of the removals: the expiry pass copies the ids and finds the
+// children again without reading a node it did not see alive.
+struct TimeSourceChildren
+{
+    std::vector<TimeSourceNode*> nodes;
+    std::vector<int32_t> ids;
+    uint32_t removals = 0;
+};
+
+// A node of the tree; it owns its children.
 class TimeSourceNode
 {
   public:
@@ -51,6 +73,8 @@ class TimeSourceNode
     TimeSourceNode(const TimeSourceNode&) = delete;
     TimeSourceNode& operator=(const TimeSourceNode&) = delete;
 
+    const std::vector<TimeSourceNode*>& Children() const;
+    bool HasChildren() const { return m_childList != nullptr && !m_childList->nodes.empty(); }
     // Appends a new child (its id above every child's).
     void AddChild(TimeSourceNode* child);
     // The node itself: deletes every child and empties the list; else deletes that child and
@@ -58,8 +82,8 @@ class TimeSourceNode
     void RemoveChild(TimeSourceNode* child);
     // The parent; a root is its own.
     virtual TimeSourceNode* Parent() { return this; }
-    // A root adds the time to its frame delta.
-    virtual void Tick(int64_t delta) { m_frameDelta += delta; }
+    // A root adds the time to its frame delta; a source reads its time from its root's clock.
+    virtual void Tick(int64_t) {}
     // The first node of the subtree (depth first, children in order) whose callback runs, or null.
     virtual TimeSourceNode* FindRunning();
     // Marks the node destroyed (a root has no mark); with `recursive`, every node below it too.
@@ -69,16 +93,24 @@ class TimeSourceNode
     bool IsUserKind() const { return m_kind >= TIMESOURCE_KIND_SCRIPT; }
     bool IsStateful() const { return m_kind == TIMESOURCE_KIND_GAME_ROOT || m_kind == TIMESOURCE_KIND_SCRIPT; }
 
-    int64_t m_frameDelta = 0; // the microseconds this node received in the current frame
-    std::vector<TimeSourceNode*> m_children;
+    TimeSourceChildren* m_childList = nullptr; // made with the first child
     int32_t m_kind;
     int32_t m_id;
     int32_t m_state;
     bool m_destroyPending = false; // user kinds: removed by the expiry pass
-    // The children's ids, in the same order, and a count of the removals from the list: the expiry
-    // pass copies the ids and finds the children again without reading a node it did not see alive.
-    uint32_t m_childRemovals = 0;
-    std::vector<int32_t> m_childIds;
+};
+
+// One of the three roots: what Run_Tick and the step hand it this frame, and its clock.
+class TimeSourceRoot final : public TimeSourceNode
+{
+  public:
+    using TimeSourceNode::TimeSourceNode;
+    void Tick(int64_t delta) override { m_frameDelta += delta; }
+    // The frame delta goes to the tree: the clock gains it and one frame.
+    void PassTime();
+
+    int64_t m_frameDelta = 0;
+    TimeSourceClock m_clock;
 };
 
 // What a callback call is made of: the callee, the collector holder of a method callee, the private
@@ -92,8 +124,9 @@ struct TimeSourceCall
     int32_t argumentCount = 0;
 };
 
-// A script time source (kind 2) or a deferred call (kind 3). Every child of a node is one.
-class TimeSource final : public TimeSourceNode
+// A script time source (kind 2) or a deferred call (kind 3). Every child of a node is one. What
+// the frame's pass reads of it fills its first cache line.
+class alignas(64) TimeSource final : public TimeSourceNode
 {
   public:
     TimeSource(int32_t kind, int32_t id, TimeSourceNode* parent);
@@ -104,30 +137,54 @@ class TimeSource final : public TimeSourceNode
     static void operator delete(void* node);
 
     TimeSourceNode* Parent() override { return m_parent; }
-    // The frame delta becomes the time; an active source counts a frame or the microseconds; each
-    // child is ticked with the same time whatever this source's state.
-    void Tick(int64_t delta) override;
     TimeSourceNode* FindRunning() override;
     void MarkDestroyed(bool recursive) override;
     // A finished source is reset first.
     void Start() override;
+
+    // The clock of the root above the source.
+    const TimeSourceClock& Clock() const;
+    // Time accumulated in the current period (microseconds or frames): an active source gains the
+    // clock's time, or a frame a phase.
+    int64_t Elapsed(const TimeSourceClock& clock) const
+    {
+        return m_state == TIMESOURCE_STATE_ACTIVE ? m_elapsedBase + (Reading(clock) - m_clockMark) : m_elapsedBase;
+    }
+    int64_t Elapsed() const { return Elapsed(Clock()); }
+    void SetElapsed(int64_t elapsed, const TimeSourceClock& clock)
+    {
+        m_elapsedBase = elapsed;
+        m_clockMark = Reading(clock);
+    }
+    void SetElapsed(int64_t elapsed) { SetElapsed(elapsed, Clock()); }
+    // Changes the state, keeping the elapsed time.
+    void SetState(int32_t state);
+
     // Whether the source fires in this frame's expiry pass.
-    bool Expired() const;
+    bool Expired(const TimeSourceClock& clock) const
+    {
+        const int64_t elapsed = Elapsed(clock);
+        if (elapsed >= m_period) return true;
+        if (m_units != TIMESOURCE_UNITS_SECONDS || m_expiry != TIMESOURCE_EXPIRY_NEAREST) return false;
+        // Firing now is nearer the exact expiry than firing in the next frame: 2r < delta.
+        const int64_t remaining = m_period - elapsed;
+        return remaining < clock.lastDelta / 2 + clock.lastDelta % 2;
+    }
     // Counts the repetition, moves the period on (a script source stops, a deferred call is marked
     // destroyed, after the last one) and calls the callback with the global object as self and
     // other.
-    void Fire();
+    void Fire(const TimeSourceClock& clock);
     // Stores a validated configuration (the period already in microseconds or frames).
     void Configure(int32_t units, const RValue* callback, const RValue* arguments, int64_t repetitions,
                    int32_t expiry, int64_t period);
     // State 0 on the subtree; elapsed 0, the repetitions counted from the start.
     void Reset();
 
-    // What every frame reads comes first.
-    int64_t m_elapsed = 0;
-    int64_t m_period = 1;
     int32_t m_units = TIMESOURCE_UNITS_SECONDS;
     int32_t m_expiry = TIMESOURCE_EXPIRY_AFTER;
+    int64_t m_elapsedBase = 0; // the elapsed time at the clock reading below
+    int64_t m_clockMark = 0;
+    int64_t m_period = 1;
     int32_t m_inCallback = 0;
     TimeSourceNode* m_parent;
     RValue m_callback = RValue::MakeUnset();
@@ -137,6 +194,10 @@ class TimeSource final : public TimeSourceNode
     int64_t m_repetitionsCompleted = 0;
 
   private:
+    int64_t Reading(const TimeSourceClock& clock) const
+    {
+        return m_units == TIMESOURCE_UNITS_FRAMES ? clock.frames : clock.micros;
+    }
     // Releases a call set, or keeps it for the end of the running call.
     void ReleaseCall(const TimeSourceCall& call);
     std::vector<TimeSourceCall> m_retired; // sets replaced while the callback ran
@@ -147,9 +208,9 @@ class TimeSource final : public TimeSourceNode
 // map holds the script sources. Made by static initialisation, which allocates nothing.
 struct TimeSourceTableState
 {
-    TimeSourceNode global{TIMESOURCE_KIND_STATELESS_ROOT, TIMESOURCE_GLOBAL, TIMESOURCE_STATE_INITIAL};
-    TimeSourceNode game{TIMESOURCE_KIND_GAME_ROOT, TIMESOURCE_GAME, TIMESOURCE_STATE_ACTIVE};
-    TimeSourceNode deferred{TIMESOURCE_KIND_STATELESS_ROOT, TIMESOURCE_DEFERRED_ROOT, TIMESOURCE_STATE_INITIAL};
+    TimeSourceRoot global{TIMESOURCE_KIND_STATELESS_ROOT, TIMESOURCE_GLOBAL, TIMESOURCE_STATE_INITIAL};
+    TimeSourceRoot game{TIMESOURCE_KIND_GAME_ROOT, TIMESOURCE_GAME, TIMESOURCE_STATE_ACTIVE};
+    TimeSourceRoot deferred{TIMESOURCE_KIND_STATELESS_ROOT, TIMESOURCE_DEFERRED_ROOT, TIMESOURCE_STATE_INITIAL};
     HashMap<int32_t, TimeSourceNode*> ids{64};
     int32_t nextId = 3;
     std::vector<std::vector<int32_t>> expiryCopies;
