@@ -91,15 +91,17 @@ void BM_FlatArray(benchmark::State& state)
     const RValue callback = BenchCallback();
     for (int32_t i = 0; i < kSources; ++i)
         entries.push_back({i % kPeriod, kPeriod, callback});
-    MeasureFrames(state, 1, [&entries] {
-        for (Entry& e : entries)
-        {
-            if (++e.elapsed < e.period) continue;
-            e.elapsed %= e.period;
-            RValue result;
-            KQCallMethod(g_pGlobal, g_pGlobal, &result, 0, &e.callback, nullptr);
-        }
-    });
+    MeasureFrames(state, 1,
+                  [&entries]
+                  {
+                      for (Entry& e : entries)
+                      {
+                          if (++e.elapsed < e.period) continue;
+                          e.elapsed %= e.period;
+                          RValue result;
+                          KQCallMethod(g_pGlobal, g_pGlobal, &result, 0, &e.callback, nullptr);
+                      }
+                  });
 }
 BENCHMARK(BM_FlatArray)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -188,7 +188,8 @@ TEST_F(TimeSources, StartRestartsAStoppedOrFinishedSourceFromZero)
     const Case cases[] = {
         {"finished", [this](int32_t) { Run(2); }, 0},
         {"stopped",
-         [this](int32_t id) {
+         [this](int32_t id)
+         {
              Run(1);
              TimeSource_Stop(id);
          },
@@ -268,7 +269,8 @@ TEST_F(TimeSources, DestroyingAndIds)
     EXPECT_EQ(console.Text(), "Error: Index " + std::to_string(later) +
                                   " does not correspond to an existing time source\n"
                                   "Error: Index " +
-                                  std::to_string(later) + " does not correspond to an existing time source\n");
+                                  std::to_string(later) +
+                                  " does not correspond to an existing time source\n");
     TimeSource_CallCancel(later);
     EXPECT_EQ(TimeSource_Count(), 0);
 
@@ -315,7 +317,8 @@ TEST_F(TimeSources, ASourceDestroyedFromItsOwnCallbackGoesAtTheEndOfThePhase)
     const int32_t sibling = Make(6, TIMESOURCE_UNITS_FRAMES, 1);
     bool knownDuringCallback = true;
     std::vector<int32_t> childrenDuringCallback;
-    g_calls.actions[5] = [&](int32_t, RValue**) {
+    g_calls.actions[5] = [&](int32_t, RValue**)
+    {
         TimeSource_Destroy(self);
         knownDuringCallback = TimeSource_Exists(self);
         childrenDuringCallback = ChildIds(TIMESOURCE_GAME);
@@ -339,7 +342,8 @@ TEST_F(TimeSources, CallbacksMayReconfigureThemselvesAndDestroySiblingsAndTheirP
     const int32_t d = Make(5, TIMESOURCE_UNITS_FRAMES, 1, -1, TIMESOURCE_EXPIRY_AFTER, p);
     for (int32_t id : {a, b, c, p, d})
         TimeSource_Start(id);
-    g_calls.actions[1] = [&](int32_t, RValue**) {
+    g_calls.actions[1] = [&](int32_t, RValue**)
+    {
         // A new callback value, new arguments and a new period: the running call keeps its own,
         // through a collection too.
         {
@@ -378,13 +382,12 @@ TEST_F(TimeSources, MisuseLeavesEverythingUnchangedWithItsMessage)
     const Case cases[] = {
         {"destroy the global source", [] { TimeSource_Destroy(TIMESOURCE_GLOBAL); },
          "Error: Cannot destroy a built-in time source\n"},
-        {"stop the game source", [] { TimeSource_Stop(TIMESOURCE_GAME); }, "Error: Cannot stop a built-in time source\n"},
+        {"stop the game source", [] { TimeSource_Stop(TIMESOURCE_GAME); },
+         "Error: Cannot stop a built-in time source\n"},
         {"reset the game source", [] { TimeSource_Reset(TIMESOURCE_GAME); },
          "Error: Cannot reset a built-in time source\n"},
         {"reconfigure the global source",
-         [this] {
-             TimeSource_Reconfigure(TIMESOURCE_GLOBAL, 1, &m_callback, nullptr, 1, 1, 1);
-         },
+         [this] { TimeSource_Reconfigure(TIMESOURCE_GLOBAL, 1, &m_callback, nullptr, 1, 1, 1); },
          "Error: Cannot reset a built-in time source\n"},
         {"start the global source", [] { TimeSource_Start(TIMESOURCE_GLOBAL); }, stateless},
         {"pause the global source", [] { TimeSource_Pause(TIMESOURCE_GLOBAL); }, stateless},
@@ -396,7 +399,8 @@ TEST_F(TimeSources, MisuseLeavesEverythingUnchangedWithItsMessage)
          [this] { EXPECT_EQ(TimeSource_Create(999, 1, &m_callback, nullptr, 1, 1, 1), -1); }, unknown},
         {"cancel an unknown id", [] { TimeSource_CallCancel(999); }, unknown},
         {"the getters of an unknown id",
-         [] {
+         []
+         {
              EXPECT_EQ(TimeSource_GetPeriod(999), -1);
              EXPECT_EQ(TimeSource_GetRepsCompleted(999), -1);
              EXPECT_EQ(TimeSource_GetState(999), -1);
@@ -404,7 +408,8 @@ TEST_F(TimeSources, MisuseLeavesEverythingUnchangedWithItsMessage)
          },
          unknown + unknown + unknown + unknown},
         {"the getters of a built-in source",
-         [] {
+         []
+         {
              EXPECT_EQ(TimeSource_GetPeriod(TIMESOURCE_GAME), -1);
              EXPECT_EQ(TimeSource_GetUnits(TIMESOURCE_GAME), -1);
              EXPECT_EQ(TimeSource_GetParent(TIMESOURCE_GAME), -1);
@@ -443,16 +448,20 @@ TEST_F(TimeSources, ValidationErrorsAreThrownOrMarkedAndWarningsClipThePeriod)
         std::string warnings; // the console's lines
         double storedPeriod;  // when created
     };
-    const std::string framesLow = "Warning: Frame-based time source period was too low and will be clipped (min: 1).\n";
+    const std::string framesLow =
+        "Warning: Frame-based time source period was too low and will be clipped (min: 1).\n";
     const std::string secondsLow =
         "Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n";
     const Case cases[] = {
         {"units", 2, &m_callback, &args, 1, 1, 1, "Illegal time source unit type: 2",
          "Error: Time source units were invalid and so the period could not be validated.\n", 0},
-        {"callback", 1, &notCallable, &args, 1, 1, 1, "Time source callback must be a method or function", "", 0},
-        {"arguments", 1, &m_callback, &notAnArray, 1, 1, 1, "Time source callback arguments must be an array", "", 0},
+        {"callback", 1, &notCallable, &args, 1, 1, 1, "Time source callback must be a method or function", "",
+         0},
+        {"arguments", 1, &m_callback, &notAnArray, 1, 1, 1, "Time source callback arguments must be an array",
+         "", 0},
         {"repetitions 0", 1, &m_callback, &args, 0, 1, 1, "Illegal time source repetition value: 0", "", 0},
-        {"repetitions -2", 1, &m_callback, &args, -2, 1, 1, "Illegal time source repetition value: -2", "", 0},
+        {"repetitions -2", 1, &m_callback, &args, -2, 1, 1, "Illegal time source repetition value: -2", "",
+         0},
         {"expiry", 1, &m_callback, &args, 1, 2, 1, "Illegal time source expiry type: 2", "", 0},
         {"seconds below a microsecond", 0, &m_callback, &args, 1, 1, 1e-7, "", secondsLow, 1e-6},
         {"NaN seconds", 0, &m_callback, &args, 1, 1, std::nan(""), "", secondsLow, 1e-6},
@@ -468,10 +477,12 @@ TEST_F(TimeSources, ValidationErrorsAreThrownOrMarkedAndWarningsClipThePeriod)
         const int32_t count = TimeSource_Count();
         int32_t id = -1;
         ConsoleCapture console;
-        const std::string thrown = ErrorOf([&] {
-            id = TimeSource_Create(TIMESOURCE_GAME, c.units, c.callback, c.arguments, c.repetitions, c.expiry,
-                                   c.period);
-        });
+        const std::string thrown = ErrorOf(
+            [&]
+            {
+                id = TimeSource_Create(TIMESOURCE_GAME, c.units, c.callback, c.arguments, c.repetitions,
+                                       c.expiry, c.period);
+            });
         EXPECT_EQ(thrown, c.error);
         if (c.error.empty())
         {
@@ -486,8 +497,8 @@ TEST_F(TimeSources, ValidationErrorsAreThrownOrMarkedAndWarningsClipThePeriod)
         ErrorQuietScope quiet;
         Error_ClearMarked();
         console.Text().clear();
-        EXPECT_EQ(TimeSource_Create(TIMESOURCE_GAME, c.units, c.callback, c.arguments, c.repetitions, c.expiry,
-                                    c.period),
+        EXPECT_EQ(TimeSource_Create(TIMESOURCE_GAME, c.units, c.callback, c.arguments, c.repetitions,
+                                    c.expiry, c.period),
                   -1);
         EXPECT_TRUE(Error_IsMarked());
         EXPECT_NE(console.Text().find(c.warnings), std::string::npos) << console.Text();

@@ -124,7 +124,7 @@ TEST(TimeLineMoments, LookUpsAtAndBeyondBothEnds)
         int32_t atOrAfter, atOrBefore, exact;
     };
     const Case cases[] = {
-        {INT32_MIN, 0, -1, -1}, {9, 0, -1, -1}, {10, 0, 0, 0},  {15, 1, 0, -1},
+        {INT32_MIN, 0, -1, -1}, {9, 0, -1, -1}, {10, 0, 0, 0},         {15, 1, 0, -1},
         {20, 1, 1, 1},          {21, 2, 1, -1}, {INT32_MAX, 2, 1, -1},
     };
     for (const Case& c : cases)
@@ -147,7 +147,8 @@ TEST(TimeLineMoments, LookUpsAtAndBeyondBothEnds)
 
 TEST_F(TimeLineTable, SlotsNamesAddAndDelete)
 {
-    ASSERT_TRUE(Load({datafile::TimelineEntry{"tl_a", {}}, std::nullopt, datafile::TimelineEntry{"tl_c", {}}}));
+    ASSERT_TRUE(
+        Load({datafile::TimelineEntry{"tl_a", {}}, std::nullopt, datafile::TimelineEntry{"tl_c", {}}}));
     EXPECT_EQ(TimeLine_Count(), 3);
     EXPECT_EQ(TimeLine_CountFilled(), 2);
     EXPECT_FALSE(TimeLine_Exists(1));
@@ -306,9 +307,8 @@ TEST_F(TimeLineFrames, AStepRunsTheMomentsItPassesWithTheTimelineAsTheEvent)
 {
     RunningEvent during;
     Game({std::nullopt, datafile::TimelineEntry{"tl_walk",
-                                                {MomentAt(10, Code("moment 10", [&](Instance*, Instance*) {
-                                                     during = g_RunningEvent;
-                                                 })),
+                                                {MomentAt(10, Code("moment 10", [&](Instance*, Instance*)
+                                                                   { during = g_RunningEvent; })),
                                                  MomentAt(20, Code("moment 20"))}}});
     ASSERT_TRUE(Start());
     EXPECT_FALSE(TimeLine_Exists(0));
@@ -405,7 +405,8 @@ TEST_F(TimeLineFrames, MomentCodeThatChangesItsTimelineEndsTheWalkSafely)
         {"clear", [] { TimeLine_Data(0)->Clear(); }, {"change 100001"}},
         {"delete", [] { TimeLine_Delete(0); }, {"change 100001"}},
         {"delete and add",
-         [] {
+         []
+         {
              TimeLine_Delete(0);
              TimeLine_Add();
          },
@@ -421,9 +422,10 @@ TEST_F(TimeLineFrames, MomentCodeThatChangesItsTimelineEndsTheWalkSafely)
             TearDown();
             SetUp();
         }
-        Game({datafile::TimelineEntry{"tl_change",
-                                      {MomentAt(10, Code("change", [&](Instance*, Instance*) { c.change(); })),
-                                       MomentAt(11, Code("m11")), MomentAt(12, Code("m12"))}}});
+        Game(
+            {datafile::TimelineEntry{"tl_change",
+                                     {MomentAt(10, Code("change", [&](Instance*, Instance*) { c.change(); })),
+                                      MomentAt(11, Code("m11")), MomentAt(12, Code("m12"))}}});
         ASSERT_TRUE(Start());
         InstancePathState* state = Run(kFirst, 0, 10, 3);
         Frames(1);
@@ -445,8 +447,8 @@ TEST_F(TimeLineFrames, AScriptMomentIsACallWithoutArguments)
 {
     Game({datafile::TimelineEntry{"tl_script", {MomentAt(10, Code("m10"))}}});
     ASSERT_TRUE(Start());
-    static const CompiledFunctionEntry entry{"qfl_Script_moment", reinterpret_cast<CompiledFunctionPointer>(TimeLineScript),
-                                             nullptr};
+    static const CompiledFunctionEntry entry{
+        "qfl_Script_moment", reinterpret_cast<CompiledFunctionPointer>(TimeLineScript), nullptr};
     Script_Add(new CScript("unused"));
     auto* script = new CScript("qfl_Script_moment");
     script->m_compiled = &entry;
@@ -459,16 +461,16 @@ TEST_F(TimeLineFrames, AScriptMomentIsACallWithoutArguments)
     g_timeLineScriptCalls.clear();
     Run(kFirst, 0, 5, 6);
     Frames(1);
-    EXPECT_EQ(g_timeLineScriptCalls, (std::vector<std::string>{"script argc 0 self 100001", "script argc 0 self 100001"}))
+    EXPECT_EQ(g_timeLineScriptCalls,
+              (std::vector<std::string>{"script argc 0 self 100001", "script argc 0 self 100001"}))
         << "a script given by index or by id";
     EXPECT_EQ(TakeLog(), std::vector<std::string>{"m10 100001"});
 }
 
 TEST_F(TimeLineFrames, AnErrorInAMomentNamesTheTimelineAndStepAndRestoresTheContext)
 {
-    Game({datafile::TimelineEntry{"tl_fail", {MomentAt(20, Code("failing", [](Instance*, Instance*) {
-                                                  KQError("oops");
-                                              }))}}});
+    Game({datafile::TimelineEntry{
+        "tl_fail", {MomentAt(20, Code("failing", [](Instance*, Instance*) { KQError("oops"); }))}}});
     ASSERT_TRUE(Start());
     Instance* instance = Find(kFirst);
     RunningEvent context = g_RunningEvent;

@@ -84,19 +84,24 @@ template <typename F> void ForEachInTimeSourceTree(TimeSourceNode* node, F&& f)
 
 void SetTimeSourceTreeState(TimeSourceNode* node, int32_t state)
 {
-    ForEachInTimeSourceTree(node, [state](TimeSourceNode* n) {
-        if (n->IsUserKind())
-            static_cast<TimeSource*>(n)->SetState(state);
-        else if (n->m_kind == TIMESOURCE_KIND_GAME_ROOT)
-            n->m_state = state;
-    });
+    ForEachInTimeSourceTree(node,
+                            [state](TimeSourceNode* n)
+                            {
+                                if (n->IsUserKind())
+                                    static_cast<TimeSource*>(n)->SetState(state);
+                                else if (n->m_kind == TIMESOURCE_KIND_GAME_ROOT)
+                                    n->m_state = state;
+                            });
 }
 
 void UnregisterTimeSourceTree(TimeSourceNode* node)
 {
-    ForEachInTimeSourceTree(node, [](TimeSourceNode* n) {
-        if (n->m_id != TIMESOURCE_GLOBAL && n->m_id != TIMESOURCE_GAME) TimeSource_Table().ids.Remove(n->m_id);
-    });
+    ForEachInTimeSourceTree(node,
+                            [](TimeSourceNode* n)
+                            {
+                                if (n->m_id != TIMESOURCE_GLOBAL && n->m_id != TIMESOURCE_GAME)
+                                    TimeSource_Table().ids.Remove(n->m_id);
+                            });
 }
 
 // Destroys a user source after the checks: marked while a callback in its subtree runs (the expiry
@@ -153,8 +158,7 @@ void ExpireTimeSourceChildren(TimeSourceNode* node, const TimeSourceClock& clock
     for (size_t k = 0; k < table.expiryCopies[depth].size(); ++k)
     {
         int32_t at = static_cast<int32_t>(k - removed);
-        if (children->removals != removals)
-            at = FindTimeSourceChildIndex(node, table.expiryCopies[depth][k]);
+        if (children->removals != removals) at = FindTimeSourceChildIndex(node, table.expiryCopies[depth][k]);
         if (at < 0) continue;
         auto* source = static_cast<TimeSource*>(children->nodes[static_cast<size_t>(at)]);
         if (!source->m_destroyPending)
@@ -291,7 +295,8 @@ void* TimeSource::operator new(size_t size)
         if (block == nullptr) throw std::bad_alloc();
         pool.blocks.push_back(block);
         const uintptr_t at = reinterpret_cast<uintptr_t>(block);
-        pool.next = static_cast<char*>(block) + (alignof(TimeSource) - at % alignof(TimeSource)) % alignof(TimeSource);
+        pool.next = static_cast<char*>(block) +
+                    (alignof(TimeSource) - at % alignof(TimeSource)) % alignof(TimeSource);
         pool.end = pool.next + kTimeSourceBlockNodes * sizeof(TimeSource);
     }
     void* node = pool.next;
@@ -421,8 +426,8 @@ void TimeSource::Fire(const TimeSourceClock& clock)
     KQCallMethod(g_pGlobal, g_pGlobal, &result, call.argumentCount, &callee, call.argumentPointers);
 }
 
-void TimeSource::Configure(int32_t units, const RValue* callback, const RValue* arguments, int64_t repetitions,
-                           int32_t expiry, int64_t period)
+void TimeSource::Configure(int32_t units, const RValue* callback, const RValue* arguments,
+                           int64_t repetitions, int32_t expiry, int64_t period)
 {
     const int64_t elapsed = Elapsed();
     m_units = units;
@@ -498,25 +503,28 @@ bool TimeSource_Validate(int32_t units, const RValue* callback, const RValue* ar
     {
         if (!(period >= 1))
         {
-            g_ConsoleOutput.Output("Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
+            g_ConsoleOutput.Output(
+                "Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
             clipped = 1;
         }
         else if (period != std::floor(period) && std::isfinite(period))
-            g_ConsoleOutput.Output(
-                "Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
+            g_ConsoleOutput.Output("Warning: Non-integral period for a frame-based time source will be "
+                                   "converted to an integer.\n");
     }
     else if (units == TIMESOURCE_UNITS_SECONDS)
     {
         if (!(period >= 1e-6))
         {
-            g_ConsoleOutput.Output("Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n");
+            g_ConsoleOutput.Output(
+                "Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n");
             clipped = 1e-6;
         }
         clipped *= 1000000.0;
     }
     else
     {
-        g_ConsoleOutput.Output("Error: Time source units were invalid and so the period could not be validated.\n");
+        g_ConsoleOutput.Output(
+            "Error: Time source units were invalid and so the period could not be validated.\n");
         KQError("Illegal time source unit type: %d", units);
         valid = false;
     }
@@ -528,9 +536,8 @@ bool TimeSource_Validate(int32_t units, const RValue* callback, const RValue* ar
         KQError("Time source callback must be a method or function");
         valid = false;
     }
-    if (arguments != nullptr &&
-        (arguments->kind != VALUE_ARRAY || arguments->pArray == nullptr ||
-         (arguments->pArray->length > 0 && arguments->pArray->items == nullptr)))
+    if (arguments != nullptr && (arguments->kind != VALUE_ARRAY || arguments->pArray == nullptr ||
+                                 (arguments->pArray->length > 0 && arguments->pArray->items == nullptr)))
     {
         KQError("Time source callback arguments must be an array");
         valid = false;
@@ -554,7 +561,8 @@ TimeSource* MakeTimeSource(int32_t kind, TimeSourceNode* parent, int32_t units, 
                            const RValue* arguments, int64_t repetitions, int32_t expiry, double period)
 {
     int64_t stored = 1;
-    if (!TimeSource_Validate(units, callback, arguments, repetitions, expiry, period, &stored)) return nullptr;
+    if (!TimeSource_Validate(units, callback, arguments, repetitions, expiry, period, &stored))
+        return nullptr;
     TimeSourceTableState& table = TimeSource_Table();
     auto* source = new TimeSource(kind, table.nextId++, parent);
     source->Configure(units, callback, arguments, repetitions, expiry, stored);
@@ -628,12 +636,15 @@ void TimeSource_Stop(int32_t id)
         g_ConsoleOutput.Output("Error: Cannot stop a built-in time source\n");
         return;
     }
-    ForEachInTimeSourceTree(node, [](TimeSourceNode* n) {
-        auto* s = static_cast<TimeSource*>(n);
-        if (s->m_state == TIMESOURCE_STATE_INITIAL || s->m_repetitionsRemaining == 0) return;
-        s->SetState(TIMESOURCE_STATE_STOPPED);
-        s->SetElapsed(0);
-    });
+    ForEachInTimeSourceTree(node,
+                            [](TimeSourceNode* n)
+                            {
+                                auto* s = static_cast<TimeSource*>(n);
+                                if (s->m_state == TIMESOURCE_STATE_INITIAL || s->m_repetitionsRemaining == 0)
+                                    return;
+                                s->SetState(TIMESOURCE_STATE_STOPPED);
+                                s->SetElapsed(0);
+                            });
 }
 
 namespace
@@ -647,13 +658,15 @@ void ChangeTimeSourceTreeState(int32_t id, int32_t from, int32_t to)
         g_ConsoleOutput.Output("Error: Cannot change the state of a stateless built-in time source\n");
         return;
     }
-    ForEachInTimeSourceTree(node, [from, to](TimeSourceNode* n) {
-        if (n->m_state != from) return;
-        if (n->IsUserKind())
-            static_cast<TimeSource*>(n)->SetState(to);
-        else if (n->m_kind == TIMESOURCE_KIND_GAME_ROOT)
-            n->m_state = to;
-    });
+    ForEachInTimeSourceTree(node,
+                            [from, to](TimeSourceNode* n)
+                            {
+                                if (n->m_state != from) return;
+                                if (n->IsUserKind())
+                                    static_cast<TimeSource*>(n)->SetState(to);
+                                else if (n->m_kind == TIMESOURCE_KIND_GAME_ROOT)
+                                    n->m_state = to;
+                            });
 }
 } // namespace
 

@@ -91,7 +91,10 @@ class TimeSourceNode
     // Stateful kinds: state 1 on the node and its whole subtree.
     virtual void Start();
     bool IsUserKind() const { return m_kind >= TIMESOURCE_KIND_SCRIPT; }
-    bool IsStateful() const { return m_kind == TIMESOURCE_KIND_GAME_ROOT || m_kind == TIMESOURCE_KIND_SCRIPT; }
+    bool IsStateful() const
+    {
+        return m_kind == TIMESOURCE_KIND_GAME_ROOT || m_kind == TIMESOURCE_KIND_SCRIPT;
+    }
 
     TimeSourceChildren* m_childList = nullptr; // made with the first child
     int32_t m_kind;
@@ -148,7 +151,8 @@ class alignas(64) TimeSource final : public TimeSourceNode
     // clock's time, or a frame a phase.
     int64_t Elapsed(const TimeSourceClock& clock) const
     {
-        return m_state == TIMESOURCE_STATE_ACTIVE ? m_elapsedBase + (Reading(clock) - m_clockMark) : m_elapsedBase;
+        return m_state == TIMESOURCE_STATE_ACTIVE ? m_elapsedBase + (Reading(clock) - m_clockMark)
+                                                  : m_elapsedBase;
     }
     int64_t Elapsed() const { return Elapsed(Clock()); }
     void SetElapsed(int64_t elapsed, const TimeSourceClock& clock)
@@ -210,7 +214,8 @@ struct TimeSourceTableState
 {
     TimeSourceRoot global{TIMESOURCE_KIND_STATELESS_ROOT, TIMESOURCE_GLOBAL, TIMESOURCE_STATE_INITIAL};
     TimeSourceRoot game{TIMESOURCE_KIND_GAME_ROOT, TIMESOURCE_GAME, TIMESOURCE_STATE_ACTIVE};
-    TimeSourceRoot deferred{TIMESOURCE_KIND_STATELESS_ROOT, TIMESOURCE_DEFERRED_ROOT, TIMESOURCE_STATE_INITIAL};
+    TimeSourceRoot deferred{TIMESOURCE_KIND_STATELESS_ROOT, TIMESOURCE_DEFERRED_ROOT,
+                            TIMESOURCE_STATE_INITIAL};
     HashMap<int32_t, TimeSourceNode*> ids{64};
     int32_t nextId = 3;
     std::vector<std::vector<int32_t>> expiryCopies;

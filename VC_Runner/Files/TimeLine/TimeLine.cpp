@@ -135,7 +135,8 @@ bool ReadTimeLineEntry(const DataChunk& chunk, uint32_t entryOffset, int32_t ind
         chunk.ReadI32(at + 8 + m * 8, &time);
         chunk.ReadU32(at + 12 + m * 8, &listOffset);
         uint32_t listAt = 0;
-        if (!TimeLineRecordInBody(chunk, listOffset, 4, &listAt, "a moment's action list", index)) return false;
+        if (!TimeLineRecordInBody(chunk, listOffset, 4, &listAt, "a moment's action list", index))
+            return false;
         CEvent* event = nullptr;
         if (!ReadMomentEvent(chunk, listAt, index, time, &event)) return false;
         timeline->AppendMoment(time, event);
