@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -24,6 +25,8 @@ namespace
 {
 // The longest period that converts to int64 microseconds.
 constexpr double kTimeSourceMaxPeriod = 9.223372036854775e18;
+// How many children ahead the expiry pass asks for.
+constexpr size_t kTimeSourcePrefetchAhead = 16;
 
 // Keeps a method callback alive: a collector root whose mark queues the method.
 class TimeSourceMethodHolder final : public QFLObject
@@ -160,6 +163,9 @@ void ExpireTimeSourceChildren(TimeSourceNode* node, const TimeSourceClock& clock
         int32_t at = static_cast<int32_t>(k - removed);
         if (children->removals != removals) at = FindTimeSourceChildIndex(node, table.expiryCopies[depth][k]);
         if (at < 0) continue;
+        // The walk reads thousands of nodes one after another: the next ones are fetched ahead.
+        if (static_cast<size_t>(at) + kTimeSourcePrefetchAhead < children->nodes.size())
+            __builtin_prefetch(children->nodes[static_cast<size_t>(at) + kTimeSourcePrefetchAhead]);
         auto* source = static_cast<TimeSource*>(children->nodes[static_cast<size_t>(at)]);
         if (!source->m_destroyPending)
         {
@@ -406,8 +412,11 @@ void TimeSource::Fire(const TimeSourceClock& clock)
     }
 
     // The call works on its own copies: a callback that reconfigures, resets or destroys this
-    // source retires the configuration it replaces, which is released once the call returns.
-    const RValue callee = m_callback;
+    // source retires the configuration it replaces, which is released once the call returns. The
+    // callee is copied bit for bit: a callable holds no counted reference (a method is kept alive by
+    // its holder, which stays a root until the call has returned).
+    RValue callee;
+    std::memcpy(static_cast<void*>(&callee), &m_callback, sizeof(RValue));
     const TimeSourceCall call = m_call;
     struct CallScope
     {
