@@ -45,6 +45,7 @@
 #include "Run/Run_Frame.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_State.h"
+#include "Run/Run_TimeSource.h"
 #include "Runner/Runner_Builtins.h"
 #include "Runner/Runner_Code.h"
 #include "Runner/Runner_GameFile.h"
@@ -53,6 +54,7 @@
 #include "Support/DS_Grid.h"
 #include "Support/Support_Directory.h"
 #include "Support/Support_Timing.h"
+#include "TimeLine/TimeLine.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "Platform/ConsoleOutput.h"
@@ -217,6 +219,7 @@ bool BeginChunkPass()
     Room_CreateDefaultCamera();
     Option_Init();
     Script_Init();
+    TimeLine_Init();
     return CreateGlobalObject();
 }
 
@@ -258,6 +261,8 @@ void Quillfire_InstallGameLoaders()
     GR_TextureGroup_InstallChunkReaders();
     Room_InstallRefValidator();
     Event_InstallNameHooks();
+    TimeLine_InstallChunkReader();
+    TimeLine_InstallNameHook();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;
@@ -309,6 +314,8 @@ void Quillfire_EndGame()
     EndGame();
     Run_FreePersistent();
     VertexFormat_FreeAll();
+    TimeLine_FreeAll();
+    TimeSource_FreeAll();
     GR_D3D_ReleaseResources();
     GR_Texture_FreeAll();
     GR_D3D_Shutdown();

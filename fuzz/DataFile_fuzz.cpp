@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the game data file's container reader: the FORM check, the chunk walk,
 // the header record, the string, record and list reads, the lister, and both chunk passes with the
 // room reader (rooms, their layers and elements), the texture pages' reader (TXTR, TPAG) and the
-// texture groups' and embedded images' readers (TGIN, EMBI). Each input is also tried with its FORM size made
+// texture groups' and embedded images' readers (TGIN, EMBI) and the timeline reader (TMLN). Each
+// input is also tried with its FORM size made
 // right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
@@ -25,6 +26,7 @@
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
 #include "TestGame.h"
+#include "TimeLine/TimeLine.h"
 #include "host/Log.h"
 
 namespace
@@ -67,13 +69,13 @@ bool ReadLeadingList(const DataChunk& chunk)
 
 void InstallReaders()
 {
-    // The rooms' and the texture pages' readers with their share of the load; the other chunks are
-    // read as plain lists.
-    testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups);
+    // The readers of the rooms, the texture pages, the texture groups and the timelines with their
+    // share of the load; the other chunks are read as plain lists.
+    testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
-                         Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("TMLN"), Runner_Tag("SPRT"), Runner_Tag("FONT"), Runner_Tag("SOND")})
+                         Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("SPRT"), Runner_Tag("FONT"), Runner_Tag("SOND")})
         Runner_SetChunkReader(RunnerPass::Chunks, tag, ReadLeadingList);
 }
 
@@ -127,10 +129,16 @@ void Exercise(const uint8_t* data, size_t size)
     // The room reader writes a few words of the image in place, as the engine's loaded copy allows.
     std::vector<uint8_t> image(data, data + size);
     if (Runner_LoadChunks(image.data(), image.size()))
+    {
         for (const char* f : g_RunnerData.features)
             CheckText(g_RunnerData.data, f);
-    // The rooms' code objects and the code module's view of this image go with it.
+        for (int32_t t = 0; t < TimeLine_Count(); ++t)
+            if (TimeLine_Exists(t) && std::strcmp(TimeLine_GetName(t), "<undefined>") != 0)
+                CheckText(g_RunnerData.data, TimeLine_GetName(t));
+    }
+    // The rooms' and the timelines' code objects and the code module's view of this image go with it.
     Room_ResetForLoad();
+    TimeLine_FreeAll();
     GR_Texture_FreeAll();
     TextureGroup_Clear();
     Code_Free();

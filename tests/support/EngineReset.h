@@ -19,12 +19,14 @@
 #include "Object/Object_Main.h"
 #include "Room/Layer.h"
 #include "Room/Room_Main.h"
-#include "Sequence/Sequence_Manager.h"
-#include "Sprite/Sprite_Font.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_SaveGame.h"
 #include "Run/Run_State.h"
+#include "Run/Run_TimeSource.h"
 #include "Runner/Runner_Load.h"
+#include "Sequence/Sequence_Manager.h"
+#include "Sprite/Sprite_Font.h"
+#include "TimeLine/TimeLine.h"
 #include "Variable/Variable_BuiltIn.h"
 
 inline void ResetEngineModules()
@@ -45,6 +47,8 @@ inline void ResetEngineModules()
     Buffer_FreeAll();
     Code_SetRunning(false);
     Object_FreeAll();
+    TimeLine_FreeAll();
+    TimeSource_FreeAll();
     Language_Free();
     Extension_ClearFunctions();
     // The runtime: the scripts, the compiled game's link, the code table, the built-in functions

@@ -1,7 +1,8 @@
-// A game for frame tests: objects and rooms made by the data-file writer whose event and room code
-// are numbered code slots of one compiled table. Each slot logs "<label> <instance id>" when it
-// runs and then runs the test's action, so a test writes what its game does next to what it
-// expects. The fixture loads the file, starts the game on the test clock and cleans up after.
+// A game for frame tests: objects, rooms and timelines made by the data-file writer whose event,
+// moment and room code are numbered code slots of one compiled table. Each slot logs
+// "<label> <instance id>" when it runs and then runs the test's action, so a test writes what its
+// game does next to what it expects. The fixture loads the file, starts the game on the test clock
+// and cleans up after.
 #pragma once
 
 #include <functional>
@@ -32,10 +33,12 @@
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Game.h"
+#include "Run/Run_TimeSource.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_Tileset.h"
 #include "Support/Support_FrameRate.h"
 #include "TestGame.h"
+#include "TimeLine/TimeLine.h"
 #include "host/Clock.h"
 
 namespace framegame
@@ -161,6 +164,8 @@ class FrameTest : public ::testing::Test
         Path_FreeAll();
         ObjectLists_Free();
         Object_FreeAll();
+        TimeLine_FreeAll();
+        TimeSource_FreeAll();
         Http_FreeAll();
         Run_ClearMethodCalls();
         Command_ResetGameEnd();
@@ -175,7 +180,7 @@ class FrameTest : public ::testing::Test
     bool Start()
     {
         m_file = datafile::Build(m_game);
-        if (!testgame::Load(m_file, testgame::Objects | testgame::Rooms)) return false;
+        if (!testgame::Load(m_file, testgame::Objects | testgame::Rooms | testgame::Timelines)) return false;
         Room_SetNextInstanceId(200000);
         g_FrameRate.Init(60);
         Run_Start();

@@ -29,12 +29,17 @@ inline bool Load(const std::vector<uint8_t>& file)
     return testgame::Load(file, testgame::Objects);
 }
 
+// The file offset of the body of the first chunk tagged `tag` (four letters), 0 when none.
+inline uint32_t ChunkBody(const std::vector<uint8_t>& file, const char* tag)
+{
+    for (size_t i = 8; i + 8 <= file.size(); ++i)
+        if (std::memcmp(&file[i], tag, 4) == 0) return static_cast<uint32_t>(i + 8);
+    return 0;
+}
 // The file offset of the OBJT chunk's body.
 inline uint32_t ObjtBody(const std::vector<uint8_t>& file)
 {
-    for (size_t i = 8; i + 8 <= file.size(); ++i)
-        if (std::memcmp(&file[i], "OBJT", 4) == 0) return static_cast<uint32_t>(i + 8);
-    return 0;
+    return ChunkBody(file, "OBJT");
 }
 inline uint32_t WordAt(const std::vector<uint8_t>& file, uint32_t at)
 {

@@ -15,6 +15,7 @@
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
+#include "TimeLine/TimeLine.h"
 
 namespace testgame
 {
@@ -25,6 +26,7 @@ enum Reader : unsigned
     Rooms = 1u << 1,   // ROOM
     Textures = 1u << 2, // TXTR (over the TPAG records)
     TextureGroups = 1u << 3, // TGIN and EMBI
+    Timelines = 1u << 4, // TMLN
 };
 
 inline unsigned& InstalledReaders()
@@ -44,6 +46,7 @@ inline bool BeginChunkPass()
         CCameraManager::FreeAll();
         Room_CreateDefaultCamera();
     }
+    if (readers & Timelines) TimeLine_Init();
     return true;
 }
 
@@ -66,6 +69,7 @@ inline bool Install(unsigned readers)
     if (readers & Rooms) installed = Room_InstallChunkReader() && installed;
     if (readers & Textures) installed = GR_Texture_InstallChunkReader() && installed;
     if (readers & TextureGroups) installed = GR_TextureGroup_InstallChunkReaders() && installed;
+    if (readers & Timelines) TimeLine_InstallChunkReader();
     return installed;
 }
 
@@ -87,6 +91,7 @@ inline void Remove()
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TGIN"), nullptr);
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("EMBI"), nullptr);
     }
+    if (readers & Timelines) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TMLN"), nullptr);
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();
 }

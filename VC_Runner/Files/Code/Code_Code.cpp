@@ -285,6 +285,14 @@ void Code_ClearLoad()
     g_CodeLoad = CodeLoadState();
 }
 
+int32_t Code_BindableIndexCount()
+{
+    int32_t limit = 0;
+    if (g_CodeLoad.hasCodeChunk) limit = g_CodeLoad.entryCount;
+    if (g_CodeLoad.compiled && g_CodeLoad.compiledCount > limit) limit = g_CodeLoad.compiledCount;
+    return limit;
+}
+
 void Code_SetCodeChunk(const uint8_t* data, size_t dataSize, bool newFormat, const uint8_t* entryOffsets,
                        int32_t entryCount)
 {

@@ -86,6 +86,9 @@ extern CodeLoadState g_CodeLoad;
 // What the loader and the compiled game's registration give the code module (Code_Free clears it
 // all, Code_ClearLoad only this).
 void Code_ClearLoad();
+// The number of code indices an event or moment of the data file can bind: the CODE entries, or
+// the compiled table when it is longer; 0 when the game has neither (its actions make no code).
+int32_t Code_BindableIndexCount();
 // The CODE chunk: its entries' offsets (`entryCount` little-endian u32 offsets into `data`).
 void Code_SetCodeChunk(const uint8_t* data, size_t dataSize, bool newFormat, const uint8_t* entryOffsets,
                        int32_t entryCount);

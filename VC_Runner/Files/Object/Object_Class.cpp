@@ -20,15 +20,6 @@ bool InBody(const DataChunk& chunk, uint32_t fileOffset, uint32_t length, uint32
     return true;
 }
 
-// The number of code indices the game's code can bind: the CODE entries, or the compiled table.
-int32_t CodeIndexLimit()
-{
-    int32_t limit = 0;
-    if (g_CodeLoad.hasCodeChunk) limit = g_CodeLoad.entryCount;
-    if (g_CodeLoad.compiled && g_CodeLoad.compiledCount > limit) limit = g_CodeLoad.compiledCount;
-    return limit;
-}
-
 void DeleteEvent(CEvent* event)
 {
     if (event == nullptr) return;
@@ -184,9 +175,9 @@ bool CObject::LoadFromData(const DataChunk& chunk, uint32_t entryOffset, uint8_t
             CCode* code = nullptr;
             if (codeIndex != -1 && makesCode)
             {
-                if (codeIndex < 0 || codeIndex >= CodeIndexLimit())
+                if (codeIndex < 0 || codeIndex >= Code_BindableIndexCount())
                     return chunk.file->Fail("OBJT: object %d event %u/%d names code index %d of %d", m_index,
-                                            t, subtype, codeIndex, CodeIndexLimit());
+                                            t, subtype, codeIndex, Code_BindableIndexCount());
                 code = new CCode(codeIndex, 0);
             }
             CEvent* event = new CEvent{code, m_index};

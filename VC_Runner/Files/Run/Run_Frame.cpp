@@ -32,6 +32,7 @@
 #include "Run/Run_Input.h"
 #include "Run/Run_Phases.h"
 #include "Run/Run_SaveGame.h"
+#include "Run/Run_TimeSource.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
 #include "Sequence/Sequence_Manager.h"
@@ -130,6 +131,7 @@ void Run_ResetFrameTiming()
     g_Fps = 0;
     g_frameTimes.framesThisSecond = 0;
     g_frameTimes.lastStepStart = now;
+    g_frameTimes.tickStart = now;
 }
 
 int64_t Run_FrameBudget(double target, int64_t sinceWait)
@@ -343,8 +345,10 @@ double Run_Tick()
     Nursery_Reset();
 
     const int64_t now = Timing_GetTime();
+    const int64_t previousTickStart = g_frameTimes.tickStart;
     g_frameTimes.tickStart = now;
     if (g_frameTimes.lastWaitEnd > now) g_frameTimes.lastWaitEnd = now;
+    TimeSource_AdvanceRealTime(now - previousTickStart);
     g_FrameRate.Tick();
 
     const double target = g_FrameRate.target.load();

@@ -26,6 +26,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
+#include "Run/Run_TimeSource.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
 #include "Support/Support_FrameRate.h"
@@ -451,6 +452,7 @@ void EndGame()
     Run_SetRoom(nullptr);
     Run_RoomIndex = -1;
     CollisionTree_Reset();
+    TimeSource_DeleteDeferredCalls();
     GC_Step(4);
 }
 

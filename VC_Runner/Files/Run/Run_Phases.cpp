@@ -1,6 +1,7 @@
 #include "Run/Run_Phases.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Graphics/Graphics_Camera.h"
@@ -13,6 +14,7 @@
 #include "Run/Run_Frame.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/Support_FrameRate.h"
+#include "TimeLine/TimeLine.h"
 
 namespace
 {
@@ -264,12 +266,80 @@ void HandleOther()
     BoundaryViewEvents(room);
 }
 
-void Run_Timelines()
+namespace
 {
+// The timeline step that a position falls in.
+int32_t TimelineStepOf(float position)
+{
+    if (!(position > -2147483648.0f)) return INT32_MIN; // NaN and below the range
+    if (!(position < 2147483648.0f)) return INT32_MAX;
+    return static_cast<int32_t>(std::floor(position));
 }
 
-void Run_TimeSources()
+// One instance's timeline step: the moments it passes (forwards the steps in [P, P + s), backwards
+// those in (P + s, P]), then the position moves on unless a moment moved it. The timeline is looked
+// up again before each moment, as moment code may clear, delete or replace it.
+void StepInstanceTimeline(Instance* instance)
 {
+    const int32_t index = instance->pathState->timeline_index;
+    const CTimeLine* timeline = TimeLine_Data(index);
+    if (timeline == nullptr || timeline->GetMomentCount() == 0) return;
+    const float position = instance->pathState->timeline_position;
+    const float speed = instance->pathState->timeline_speed;
+    const int32_t from = TimelineStepOf(position);
+    const int32_t to = TimelineStepOf(position + speed);
+    int32_t first = 0, last = -1, step = 1;
+    if (speed > 0)
+    {
+        first = timeline->FirstMomentAtOrAfter(from);
+        last = timeline->FirstMomentAtOrAfter(to) - 1;
+    }
+    else if (speed < 0)
+    {
+        first = timeline->LastMomentAtOrBefore(from);
+        last = timeline->LastMomentAtOrBefore(to) + 1;
+        step = -1;
+    }
+    else
+    {
+        first = timeline->FirstMomentAtOrAfter(TimelineStepOf(instance->pathState->timelinePrevious));
+        last = timeline->FirstMomentAtOrAfter(from) - 1;
+    }
+    for (int32_t moment = first; step > 0 ? moment <= last : moment >= last; moment += step)
+    {
+        const CTimeLine* now = TimeLine_Data(index);
+        if (now == nullptr || moment < 0 || moment >= now->GetMomentCount()) break;
+        PerformTimelineMoment(instance, instance, index, moment);
+    }
+
+    InstancePathState* state = instance->pathState;
+    if (state == nullptr) return;
+    state->timelinePrevious = position;
+    if (state->timeline_position == position) state->timeline_position = position + speed;
+    if ((instance->m_instanceFlags & INSTANCE_TIMELINE_LOOP) == 0) return;
+    const CTimeLine* now = TimeLine_Data(index);
+    if (now == nullptr || now->GetMomentCount() == 0) return;
+    const float lastTime = static_cast<float>(now->GetMomentTime(now->GetMomentCount() - 1));
+    if (speed > 0 && state->timeline_position > lastTime)
+        state->timeline_position = 0;
+    else if (speed < 0 && state->timeline_position < 0)
+        state->timeline_position = lastTime;
+}
+} // namespace
+
+void Run_Timelines()
+{
+    CRoom* room = Run_Room;
+    if (room == nullptr) return;
+    const int64_t stamp = Instance_TakePassStamp();
+    for (Instance* i = room->m_activeInstances.first; i != nullptr;)
+    {
+        Instance* next = i->nextActive;
+        if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) == 0 && !Instance_CreatedDuringPass(i, stamp) &&
+            (i->m_instanceFlags & INSTANCE_TIMELINE_RUNNING) != 0 && i->pathState != nullptr)
+            StepInstanceTimeline(i);
+        i = next;
+    }
 }
 
 void Run_EmptyStep()

@@ -12,6 +12,7 @@
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "TimeLine/TimeLine.h"
 
 namespace
 {
@@ -140,6 +141,7 @@ const IniFile* Runner_OptionsFile()
 
 void Runner_FreeGameData()
 {
+    TimeLine_FreeAll();
     Runner_ClearGameData();
     if (g_GameFile.image != nullptr) MEM_FREE(g_GameFile.image);
     g_GameFile.image = nullptr;

@@ -15,6 +15,7 @@
 #include "Runner/Runner_Code.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Support/Support_FrameRate.h"
+#include "TimeLine/TimeLine.h"
 
 RunnerGameData g_RunnerData;
 
@@ -507,8 +508,12 @@ bool PrepareGame()
         ShowErrorMessage("Failed to compile the scripts.");
         return false;
     }
-    // Timelines cannot reach this point: a file with a TMLN chunk fails the chunk pass while the
-    // timeline reader is not part of this build, so there is nothing to prepare.
+    g_ConsoleOutput.Output("TimeLine_Prepare() \n");
+    if (!TimeLine_Prepare())
+    {
+        ShowErrorMessage("Failed to compile the actions in the time lines.");
+        return false;
+    }
     g_ConsoleOutput.Output("Object_Prepare() \n");
     if (!Object_Prepare())
     {
