@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "App/Device_Input.h"
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
 #include "Code/Code_Code.h"
@@ -24,10 +25,12 @@
 #include "Code/Code_GCThread.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Exception.h"
+#include "Function/Function_Camera.h"
 #include "Function/Function_Data_Structures.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
+#include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Language/Language.h"
@@ -116,9 +119,8 @@ bool Quillfire_Setup()
 {
     try
     {
-        // The embedded resource block, view slots, particles, paths, high scores,
-        // the change lists and the camera built-ins belong to subsystems that are not part of this
-        // build; their set-up is left out here.
+        // The embedded resource block, particles, paths, high scores and the change lists belong
+        // to subsystems that are not part of this build; their set-up is left out here.
         Timing_Init();
         CRC32_InitTable();
         GR_InitCircleTable();
@@ -130,6 +132,9 @@ bool Quillfire_Setup()
         std::setlocale(LC_TIME, "");
         Variable_BuiltIn_Init();
         Code_Init();
+        GR_View_Init();
+        Device_InstallPointerSource();
+        InitCameraFunctions();
         return true;
     }
     catch (const KQQFLException& e)

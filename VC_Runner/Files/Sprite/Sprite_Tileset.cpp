@@ -1,5 +1,6 @@
 #include "Sprite/Sprite_Tileset.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace
