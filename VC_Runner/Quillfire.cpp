@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "App/Device_Input.h"
+#include "App/Display_Functions.h"
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
 #include "Code/Code_Code.h"
@@ -135,6 +136,7 @@ bool Quillfire_Setup()
         GR_View_Init();
         Device_InstallPointerSource();
         InitCameraFunctions();
+        InitDisplayFunctions();
         return true;
     }
     catch (const KQQFLException& e)

@@ -7,6 +7,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Script.h"
+#include "Code/Code_GC.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Transform.h"
@@ -35,6 +36,13 @@ struct CameraManagerState
     int32_t lastFound = -1;
     CCamera* defaultCamera = nullptr;
     int32_t scriptDefault = -1;
+
+    // Program exit frees the cameras that are left.
+    ~CameraManagerState()
+    {
+        for (CCamera* camera : slots)
+            delete camera;
+    }
 };
 CameraManagerState g_cameraManager;
 
@@ -86,11 +94,26 @@ void CameraForget(CCamera* camera)
         if (entry == camera) entry = nullptr;
 }
 
+// Not a real instance: it stays out of the id map, and the collector keeps it while it serves.
+void CameraMakeScriptInstance()
+{
+    CameraManagerState& c = g_cameraManager;
+    if (c.scriptInstance != nullptr) return;
+    c.scriptInstance = new Instance(0, Object_Count, false, 0, 0);
+    c.scriptInstance->LeaveIdMap();
+    if (g_GCEnabled) GC_AddRoot(c.scriptInstance);
+}
+
 void CameraFreeScriptInstance()
 {
     CameraManagerState& c = g_cameraManager;
-    delete c.scriptInstance;
+    Instance* instance = c.scriptInstance;
+    if (instance == nullptr) return;
     c.scriptInstance = nullptr;
+    if (g_GCEnabled)
+        GC_RemoveRoot(instance);
+    else
+        QFLObject::Free(instance, false);
 }
 } // namespace
 
@@ -113,7 +136,7 @@ void CCamera::Release()
 {
     for (RValue* slot : {&m_beginScript, &m_endScript, &m_updateScript})
     {
-        if (CameraIsMethod(*slot)) GC_RemoveRoot(slot->pObj);
+        if (CameraIsMethod(*slot) && g_GCEnabled) GC_RemoveRoot(slot->pObj);
         slot->Release();
         slot->SetUndefined();
     }
@@ -218,9 +241,9 @@ bool CCamera::CallScript(const RValue& value)
 
 void CCamera::StoreScript(RValue* slot, const RValue& value)
 {
-    if (CameraIsMethod(*slot)) GC_RemoveRoot(slot->pObj);
+    if (CameraIsMethod(*slot) && g_GCEnabled) GC_RemoveRoot(slot->pObj);
     *slot = value;
-    if (CameraIsMethod(*slot)) GC_AddRoot(slot->pObj);
+    if (CameraIsMethod(*slot) && g_GCEnabled) GC_AddRoot(slot->pObj);
 }
 
 bool CCamera::SetBeginScript(const RValue& value, const char* builtinName)
@@ -457,8 +480,7 @@ void CCameraManager::RefreshCache()
 void CCameraManager::StartRoom(CRoom* room)
 {
     (void)room;
-    CameraManagerState& c = g_cameraManager;
-    if (c.scriptInstance == nullptr) c.scriptInstance = new Instance(0, Object_Count, false, 0, 0);
+    CameraMakeScriptInstance();
     RefreshCache();
 }
 
@@ -478,10 +500,20 @@ void CCameraManager::EndRoom()
 void CCameraManager::FreeAll()
 {
     CameraManagerState& c = g_cameraManager;
-    for (CCamera* camera : c.slots)
+    for (CCamera*& camera : c.slots)
+    {
         delete camera;
+        camera = nullptr;
+    }
     CameraFreeScriptInstance();
-    c = CameraManagerState{};
+    c.slots.assign(1, nullptr);
+    for (CCamera*& entry : c.cache)
+        entry = nullptr;
+    c.active = nullptr;
+    c.defaultCamera = nullptr;
+    c.firstUserSlot = 0;
+    c.lastFound = -1;
+    c.scriptDefault = -1;
 }
 
 int32_t CCameraManager::Count()

@@ -799,6 +799,8 @@ bool GR_ShadersSupported()
 
 void GR_D3D_ReleaseResources()
 {
+    GR_Surface_FreeAll();
+    GR_Surface_ResetStack();
     GR_Texture_Free(g_whitePage);
     g_whitePage = -1;
 }
