@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Code/Code_Arguments.h"
+#include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Script.h"
@@ -225,7 +225,9 @@ bool CCamera::CallScript(const RValue& value)
     }
     else
     {
-        const int32_t index = KQGetInt32(&value, 0);
+        const int32_t index = value.IsNumber()                ? RValue_ToInt32(&value)
+                              : value.Kind() == VALUE_REF ? static_cast<int32_t>(value.v64 & 0xFFFFFFFF)
+                                                          : -1;
         if (index == -1)
             ran = false;
         else if (c.scriptInstance != nullptr)

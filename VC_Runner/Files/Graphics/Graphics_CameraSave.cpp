@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Buffer/IBuffer.h"
-#include "Code/Code_Arguments.h"
+#include "Code/Code_Convert.h"
 #include "Graphics/Graphics_Camera.h"
 
 namespace
@@ -31,8 +31,8 @@ void CameraSaveF32(IBuffer* buffer, float value)
 
 int32_t CameraSaveScriptIndex(const RValue& script)
 {
-    if (script.Kind() == VALUE_OBJECT || script.Kind() == VALUE_UNDEFINED) return -1;
-    return KQGetInt32(&script, 0);
+    if (!script.IsNumber()) return -1;
+    return RValue_ToInt32(&script);
 }
 
 // Reads typed elements; any failed read marks the block as damaged.
@@ -43,8 +43,12 @@ struct CameraSaveReader
     double Next(int32_t type)
     {
         RValue v;
-        if (buffer->Read(type, &v) != BUFFER_OK) ok = false;
-        return v.Kind() == VALUE_REAL ? v.val : 0.0;
+        if (buffer->Read(type, &v) != BUFFER_OK || !v.IsNumber())
+        {
+            ok = false;
+            return 0.0;
+        }
+        return RValue_ToReal(&v);
     }
     int32_t S32() { return static_cast<int32_t>(Next(eBuffer_S32)); }
     float F32() { return static_cast<float>(Next(eBuffer_F32)); }
