@@ -152,7 +152,7 @@ TEST_F(Surface, ResizingASurfaceInUseIsRefusedAndChangesNothing)
 TEST_F(Surface, TheApplicationSurfaceIsOnlyFreedByForce)
 {
     const int32_t id = GR_Surface_Create(20, 10, -1, 6);
-    g_ApplicationSurface.id = id;
+    AppSurface_SetId(id);
     AppSurface_SetCachedSize(20, 10);
     GR_Surface_Free(id, false);
     EXPECT_TRUE(GR_Surface_Exists(id));

@@ -71,6 +71,11 @@ void AppSurface_Reset()
     g_ApplicationSurface = ApplicationSurfaceState{};
 }
 
+void AppSurface_SetId(int32_t id)
+{
+    g_ApplicationSurface.id = id;
+}
+
 void AppSurface_SetCachedSize(int32_t width, int32_t height)
 {
     g_ApplicationSurface.width = width;

@@ -29,6 +29,8 @@ extern ApplicationSurfaceState g_ApplicationSurface;
 
 // Every field back to its start value (game start and restart).
 void AppSurface_Reset();
+// Which surface is the application surface (APPLICATION_SURFACE_NONE: none).
+void AppSurface_SetId(int32_t id);
 // The size of the surface (set when it is created or re-created).
 void AppSurface_SetCachedSize(int32_t width, int32_t height);
 // The size wanted for the surface before it exists (the game start-up's window size).
