@@ -209,6 +209,18 @@ TEST_F(Surface, TargetFailuresLeaveBothStacksInStep)
         EXPECT_FALSE(GR_Surface_IsInUse(id));
     }
     EXPECT_TRUE(GR_Surface_Resize(id, 9, 9)) << "nothing holds the surface";
+
+    // A framebuffer the device refuses: neither stack keeps an entry.
+    CGLTexture* texture = TextureOf(id);
+    ConsoleCapture console;
+    host::g_GL.DeleteFramebuffers(1, &texture->framebuffer);
+    EXPECT_FALSE(GR_Surface_SetTarget(0, id, -1));
+    EXPECT_TRUE(console.Contains("surface_set_target failing as SetRenderTarget failed 0"));
+    EXPECT_EQ(GR_Surface_GetStackDepth(), 0);
+    EXPECT_EQ(RenderTarget_GetTop(), 0);
+    EXPECT_EQ(GR_Surface_GetTarget(), -1);
+    EXPECT_EQ(ErrorOf([] { GR_Surface_ResetTarget(); }),
+              "Unbalanced surface stack. you are trying to pop a surface that has not been set.");
 }
 
 TEST_F(Surface, AResetRestoresViewportCameraAndMatrices)
