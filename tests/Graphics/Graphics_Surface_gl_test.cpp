@@ -210,11 +210,19 @@ TEST_F(Surface, TargetFailuresLeaveBothStacksInStep)
     }
     EXPECT_TRUE(GR_Surface_Resize(id, 9, 9)) << "nothing holds the surface";
 
-    // A framebuffer the device refuses: neither stack keeps an entry.
-    CGLTexture* texture = TextureOf(id);
+    // A framebuffer the device refuses (one without attachments): neither stack keeps an entry.
+    GR_Surface_SetDepthDisable(true);
+    const int32_t bare = GR_Surface_Create(8, 8, -1, 6);
+    GR_Surface_SetDepthDisable(false);
+    CGLTexture* texture = TextureOf(bare);
+    const uint32_t own = texture->framebuffer;
+    GLuint empty = 0;
+    host::g_GL.GenFramebuffers(1, &empty);
+    texture->framebuffer = empty;
     ConsoleCapture console;
-    host::g_GL.DeleteFramebuffers(1, &texture->framebuffer);
-    EXPECT_FALSE(GR_Surface_SetTarget(0, id, -1));
+    EXPECT_FALSE(GR_Surface_SetTarget(0, bare, -1));
+    texture->framebuffer = own;
+    host::g_GL.DeleteFramebuffers(1, &empty);
     EXPECT_TRUE(console.Contains("surface_set_target failing as SetRenderTarget failed 0"));
     EXPECT_EQ(GR_Surface_GetStackDepth(), 0);
     EXPECT_EQ(RenderTarget_GetTop(), 0);
