@@ -255,3 +255,29 @@ TEST_F(Camera, ScriptsMustBeScriptReferences)
     EXPECT_TRUE(camera->CallScript(camera->GetUpdateScript())) << "counts as run without a script instance";
 }
 } // namespace
+
+namespace
+{
+TEST_F(Camera, ARoomsEndDestroysItsClonesUnlessKept)
+{
+    const int32_t dataFile = CCameraManager::CreateCamera();
+    CCameraManager::SetFirstUserSlotToLastFound();
+    CCameraManager::GetCamera(dataFile)->keep = true;
+    const int32_t kept = CCameraManager::CloneCamera(dataFile);
+    const int32_t dropped = CCameraManager::CloneCamera(dataFile);
+    CCameraManager::GetCamera(dropped)->keep = false;
+    const int32_t script = CCameraManager::CreateCamera();
+    EXPECT_TRUE(CCameraManager::GetCamera(kept)->madeForRoom);
+    EXPECT_TRUE(CCameraManager::GetCamera(kept)->keep) << "keep comes from the template camera";
+    EXPECT_EQ(CCameraManager::CloneCamera(77), -1);
+
+    CCameraManager::StartRoom(&m_room);
+    EXPECT_NE(CCameraManager::GetScriptInstance(), nullptr);
+    CCameraManager::EndRoom();
+    EXPECT_EQ(CCameraManager::GetScriptInstance(), nullptr);
+    EXPECT_NE(CCameraManager::GetCamera(dataFile), nullptr);
+    EXPECT_NE(CCameraManager::GetCamera(kept), nullptr);
+    EXPECT_EQ(CCameraManager::GetCamera(dropped), nullptr);
+    EXPECT_NE(CCameraManager::GetCamera(script), nullptr) << "cameras made by scripts live on";
+}
+} // namespace

@@ -1,6 +1,5 @@
 #include "Runner/Runner_Builtins.h"
 
-#include "App/Display_Functions.h"
 #include "App/OS_Functions.h"
 #include "Code/Code_Convert.h"
 #include "Function/Function_Data_Structures.h"
@@ -28,7 +27,7 @@ const Group kGroups[] = {
     {"HighScore..", {}},
     {"Game..", {}},
     {"Math..", {InitMathFunctions}},
-    {"Graphic..", {InitDisplayFunctions}},
+    {"Graphic..", {}},
     {"File..", {}},
     {"Resource..", {}},
     {"Interaction..", {}},
