@@ -59,6 +59,7 @@ class Surface : public DrawTest
         GR_Surface_FreeAll();
         GR_Surface_ResetStack();
         AppSurface_Reset();
+        GUI_Reset();
         CameraCache_Clear();
         CCameraManager::FreeAll();
         GR_Texture_FreeAll();
@@ -180,6 +181,13 @@ TEST_F(Surface, TheStackHoldsSeventeenAndEachEntryOnce)
     EXPECT_EQ(GR_Surface_GetTarget(), -1);
     EXPECT_EQ(ErrorOf([] { EXPECT_FALSE(GR_Surface_ResetTarget()); }),
               "Unbalanced surface stack. you are trying to pop a surface that has not been set.");
+
+    // Freeing the current target pops its level first.
+    ASSERT_TRUE(GR_Surface_SetTarget(0, id, -1));
+    GR_Surface_Free(id, false);
+    EXPECT_EQ(GR_Surface_GetStackDepth(), 0);
+    EXPECT_EQ(RenderTarget_GetTop(), 0);
+    EXPECT_EQ(GR_GetRenderTargetFlip(), 1);
 }
 
 TEST_F(Surface, TargetFailuresLeaveBothStacksInStep)

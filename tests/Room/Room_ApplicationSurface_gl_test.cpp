@@ -37,8 +37,7 @@ class AppSurface : public DrawTest
     void TearDown() override
     {
         Run_SetRoom(nullptr);
-        GUI_SetSize(-1, -1);
-        GUI_ClearMaximise();
+        GUI_Reset();
         GR_Surface_FreeAll();
         GR_Surface_ResetStack();
         AppSurface_Reset();
@@ -202,5 +201,33 @@ TEST_F(AppSurface, TheGuiInverseUndoesTheGuiMatrix)
     float sx, sy, ox, oy;
     GUI_BuildMatrices(nullptr, nullptr, &sx, &sy, &ox, &oy);
     EXPECT_EQ((std::vector<float>{sx, sy, ox, oy}), (std::vector<float>{2, 3, -500, -300}));
+}
+TEST_F(AppSurface, TheWindowIsSizedForTheRoom)
+{
+    Restart(1000, 600, 0);
+    GR_Window_Create(1000, 600);
+    CRoom room;
+    room.m_width = 640;
+    room.m_height = 480;
+    Run_SetRoom(&room);
+    int32_t w = 0, h = 0;
+    Room_UpdateWindowSize();
+    GR_D3D_GetBackBufferSize(&w, &h);
+    EXPECT_EQ((std::vector<int32_t>{w, h}), (std::vector<int32_t>{640, 480})) << "views off: the room";
+    room.m_enableViews = true;
+    room.m_views[0] = CRoomView{};
+    room.m_views[0].visible = true;
+    room.m_views[0].wport = 300, room.m_views[0].hport = 200;
+    room.m_views[1].visible = true;
+    room.m_views[1].xport = 100, room.m_views[1].yport = 50, room.m_views[1].wport = 400, room.m_views[1].hport = 100;
+    room.m_views[2].visible = false;
+    room.m_views[2].wport = 900;
+    Room_UpdateWindowSize();
+    GR_D3D_GetBackBufferSize(&w, &h);
+    EXPECT_EQ((std::vector<int32_t>{w, h}), (std::vector<int32_t>{500, 200})) << "the box of the visible ports";
+    room.m_views[1].wport = 5000;
+    Room_UpdateWindowSize();
+    GR_D3D_GetBackBufferSize(&w, &h);
+    EXPECT_EQ((std::vector<int32_t>{w, h}), (std::vector<int32_t>{1000, 200})) << "clamped to the display";
 }
 } // namespace

@@ -322,6 +322,11 @@ void Room_DrawApplicationSurface(int32_t surface, float x, float y, float w, flo
 
 // --- GUI matrices ---------------------------------------------------------------------------------
 
+void GUI_Reset()
+{
+    g_guiState = GuiState{};
+}
+
 void GUI_SetDrawing(bool drawing)
 {
     g_guiState.drawing = drawing;

@@ -72,6 +72,8 @@ int32_t CameraCache_SlotOf(float x, float y, float w, float h, float angle);
 
 // --- GUI matrices ---------------------------------------------------------------------------------
 
+// The GUI settings back to their start values (no size, no maximise, not drawing).
+void GUI_Reset();
 // True only during the GUI pass.
 void GUI_SetDrawing(bool drawing);
 bool GUI_IsDrawing();
