@@ -43,16 +43,9 @@ uint32_t WordAt(const uint8_t* rgba, int32_t width, int32_t x, int32_t y)
     return w;
 }
 
-class Surface : public DrawTest
+class Surface : public TextureDrawTest
 {
   protected:
-    void SetUp() override
-    {
-        DrawTest::SetUp();
-        g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 0);
-        GR_Texture_SetInterpolation(0);
-        GR_Batch_Flush();
-    }
     void TearDown() override
     {
         GR_Batch_Flush();

@@ -348,18 +348,11 @@ void CCamera::CopyFrom(const CCamera& other)
 
 void CCamera::CopyTransforms(const CCamera& other)
 {
-    viewX = other.viewX;
-    viewY = other.viewY;
-    viewWidth = other.viewWidth;
-    viewHeight = other.viewHeight;
+    CopyFrom(other);
     speedX = other.speedX;
     speedY = other.speedY;
     borderX = other.borderX;
     borderY = other.borderY;
-    angle = other.angle;
-    m_view = other.m_view;
-    m_projection = other.m_projection;
-    Recompute();
 }
 
 // --- manager --------------------------------------------------------------------------------------

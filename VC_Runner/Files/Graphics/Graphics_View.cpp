@@ -88,6 +88,20 @@ float ViewPointer(PointerPositionSource source, int32_t device)
 {
     return source != nullptr ? source(device) : 0.0f;
 }
+
+// Device 0..9 in room coordinates (its window position while no room runs); 0, 0 for others.
+void ViewDeviceToRoom(int32_t device, int32_t* x, int32_t* y)
+{
+    if (device < 0 || device >= POINTER_DEVICE_COUNT) return;
+    const float wx = ViewPointer(g_viewState.pointerX, device), wy = ViewPointer(g_viewState.pointerY, device);
+    if (Run_Room == nullptr)
+    {
+        *x = static_cast<int32_t>(wx);
+        *y = static_cast<int32_t>(wy);
+        return;
+    }
+    GR_WindowToRoom(wx, wy, x, y);
+}
 } // namespace
 
 void GR_View_Init()
@@ -248,22 +262,16 @@ int32_t Window_GetMouseY()
 
 int32_t Window_GetDeviceMouseRoomX(int32_t device)
 {
-    if (device < 0 || device >= POINTER_DEVICE_COUNT) return 0;
-    const float wx = ViewPointer(g_viewState.pointerX, device), wy = ViewPointer(g_viewState.pointerY, device);
-    if (Run_Room == nullptr) return static_cast<int32_t>(wx);
-    int32_t rx = 0, ry = 0;
-    GR_WindowToRoom(wx, wy, &rx, &ry);
-    return rx;
+    int32_t x = 0, y = 0;
+    ViewDeviceToRoom(device, &x, &y);
+    return x;
 }
 
 int32_t Window_GetDeviceMouseRoomY(int32_t device)
 {
-    if (device < 0 || device >= POINTER_DEVICE_COUNT) return 0;
-    const float wx = ViewPointer(g_viewState.pointerX, device), wy = ViewPointer(g_viewState.pointerY, device);
-    if (Run_Room == nullptr) return static_cast<int32_t>(wy);
-    int32_t rx = 0, ry = 0;
-    GR_WindowToRoom(wx, wy, &rx, &ry);
-    return ry;
+    int32_t x = 0, y = 0;
+    ViewDeviceToRoom(device, &x, &y);
+    return y;
 }
 
 int32_t Window_GetViewMouseX(int32_t slot)
