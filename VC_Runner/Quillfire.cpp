@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "App/Device_Input.h"
+#include "App/Display_Functions.h"
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
 #include "Code/Code_Code.h"
@@ -24,6 +26,7 @@
 #include "Code/Code_GCThread.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Exception.h"
+#include "Function/Function_Camera.h"
 #include "Function/Function_Data_Structures.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_TextureGroup.h"
@@ -31,6 +34,7 @@
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics/Graphics_VertexFormat.h"
+#include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Language/Language.h"
@@ -122,9 +126,8 @@ bool Quillfire_Setup()
 {
     try
     {
-        // The embedded resource block, view slots, particles, paths, high scores,
-        // the change lists and the camera built-ins belong to subsystems that are not part of this
-        // build; their set-up is left out here.
+        // The embedded resource block, particles, paths, high scores and the change lists belong
+        // to subsystems that are not part of this build; their set-up is left out here.
         Timing_Init();
         CRC32_InitTable();
         GR_InitCircleTable();
@@ -137,6 +140,10 @@ bool Quillfire_Setup()
         Variable_BuiltIn_Init();
         Run_InitState();
         Code_Init();
+        GR_View_Init();
+        Device_InstallPointerSource();
+        InitCameraFunctions();
+        InitDisplayFunctions();
         return true;
     }
     catch (const KQQFLException& e)

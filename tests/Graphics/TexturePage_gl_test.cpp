@@ -23,16 +23,9 @@ namespace
 {
 using Pixels = std::vector<uint8_t>;
 
-class TexturePage : public DrawTest
+class TexturePage : public TextureDrawTest
 {
   protected:
-    void SetUp() override
-    {
-        DrawTest::SetUp();
-        g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 0);
-        GR_Texture_SetInterpolation(0);
-        GR_Batch_Flush();
-    }
     void TearDown() override
     {
         GR_Batch_Flush();

@@ -22,16 +22,9 @@ namespace
 {
 using Pixels = std::vector<uint8_t>;
 
-class TextureUpload : public DrawTest
+class TextureUpload : public TextureDrawTest
 {
   protected:
-    void SetUp() override
-    {
-        DrawTest::SetUp();
-        g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 0);
-        GR_Texture_SetInterpolation(0);
-        GR_Batch_Flush();
-    }
     void TearDown() override
     {
         GR_Batch_Flush();

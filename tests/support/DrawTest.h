@@ -11,6 +11,7 @@
 #include "GLTest.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Platform/ConsoleOutput.h"
 #include "host/Frame.h"
 
@@ -47,6 +48,19 @@ class DrawTest : public GLTest
         GR_SetAlpha(1.0);
         GR_SetColour(0);
         GR_SetCornerIdOption(false);
+        GR_Batch_Flush();
+    }
+};
+
+// Textures drawn exactly as stored: blending off, point sampling.
+class TextureDrawTest : public DrawTest
+{
+  protected:
+    void SetUp() override
+    {
+        DrawTest::SetUp();
+        g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 0);
+        GR_Texture_SetInterpolation(0);
         GR_Batch_Flush();
     }
 };

@@ -1,7 +1,5 @@
 #include "Graphics/Graphics_Window.h"
 
-#include "IO/IO_Main.h"
-
 namespace
 {
 struct WindowRecord
@@ -13,6 +11,10 @@ struct WindowRecord
     int32_t createdWidth = 640;
     int32_t createdHeight = 480;
     uint32_t colour = 0xFF000000;
+    bool hasCaption = false;
+    std::string caption;
+    int32_t cursor = 0;
+    int32_t minWidth = -1, maxWidth = -1, minHeight = -1, maxHeight = -1;
 };
 WindowRecord g_windowRecord;
 } // namespace
@@ -71,12 +73,43 @@ uint32_t GR_Window_GetColour()
     return g_windowRecord.colour & 0xFFFFFF;
 }
 
-int32_t Window_GetDeviceMouseRoomX(int32_t device)
+void GR_Window_SetCaption(const char* text)
 {
-    return device >= 0 && device < IO_DEVICE_COUNT ? Device_GetRawX(device) : 0;
+    g_windowRecord.caption = text != nullptr ? text : "";
+    g_windowRecord.hasCaption = true;
 }
 
-int32_t Window_GetDeviceMouseRoomY(int32_t device)
+const char* GR_Window_GetCaption()
 {
-    return device >= 0 && device < IO_DEVICE_COUNT ? Device_GetRawY(device) : 0;
+    return g_windowRecord.hasCaption ? g_windowRecord.caption.c_str() : nullptr;
+}
+
+void GR_Window_SetCursor(int32_t value)
+{
+    g_windowRecord.cursor = value;
+}
+
+int32_t GR_Window_GetCursor()
+{
+    return g_windowRecord.cursor;
+}
+
+void GR_Window_SetMinWidth(int32_t value)
+{
+    g_windowRecord.minWidth = value;
+}
+
+void GR_Window_SetMaxWidth(int32_t value)
+{
+    g_windowRecord.maxWidth = value;
+}
+
+void GR_Window_SetMinHeight(int32_t value)
+{
+    g_windowRecord.minHeight = value;
+}
+
+void GR_Window_SetMaxHeight(int32_t value)
+{
+    g_windowRecord.maxHeight = value;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The "Create Window" step: the client size and the created size become (width, height).
 void GR_Window_Create(int32_t width, int32_t height);
@@ -18,8 +19,13 @@ int32_t GR_Window_GetCreatedHeight();
 // Stored with an opaque alpha byte; read back without it.
 void GR_Window_SetColour(uint32_t colour);
 uint32_t GR_Window_GetColour();
-
-// Pointer device 0..9's position in room coordinates (0 for other devices). With no views mapping
-// window to room, the device's raw window position.
-int32_t Window_GetDeviceMouseRoomX(int32_t device);
-int32_t Window_GetDeviceMouseRoomY(int32_t device);
+// The caption is kept (an empty text for null); the platform shows none. Null until set.
+void GR_Window_SetCaption(const char* text);
+const char* GR_Window_GetCaption();
+void GR_Window_SetCursor(int32_t value);
+int32_t GR_Window_GetCursor();
+// Stored and read by nothing on this platform (-1 until set).
+void GR_Window_SetMinWidth(int32_t value);
+void GR_Window_SetMaxWidth(int32_t value);
+void GR_Window_SetMinHeight(int32_t value);
+void GR_Window_SetMaxHeight(int32_t value);

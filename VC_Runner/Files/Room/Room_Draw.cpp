@@ -6,6 +6,8 @@
 #include "Object/Object_Main.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
+#include "Room/Room_ApplicationSurface.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
 
@@ -66,6 +68,7 @@ void DrawRoom()
 {
     CRoom* room = Run_Room;
     if (room == nullptr) return;
+    Room_PrepareApplicationSurface();
     PerformDrawEvent(DRAW_EVENT_PRE);
     if (room->m_enableViews)
     {
@@ -80,7 +83,10 @@ void DrawRoom()
     else
         DrawRoomView(room);
     PerformDrawEvent(DRAW_EVENT_POST);
+    GUI_SetDrawing(true);
+    if (GR_IsDeviceReady()) GUI_SetupMatrices();
     PerformDrawEvent(DRAW_EVENT_GUI_BEGIN);
     PerformDrawEvent(DRAW_EVENT_GUI);
     PerformDrawEvent(DRAW_EVENT_GUI_END);
+    GUI_SetDrawing(false);
 }

@@ -23,6 +23,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
+#include "Room/Room_ApplicationSurface.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
@@ -321,6 +322,7 @@ void StartRoom(int32_t index, bool starting)
 
     CollisionTree_Rebuild(true);
     CCameraManager::StartRoom(room);
+    Room_UpdateWindowSize();
     Layer_SetupRoomElements(room);
     JoinTravellers(room);
 
@@ -350,7 +352,10 @@ void EndRoom(bool endingGame)
 {
     CRoom* room = Run_Room;
     if (room == nullptr) return;
-    CCameraManager::EndRoom(room, room->m_persistent);
+    for (const CRoomView& view : room->m_views)
+        if (view.cameraID != -1)
+            if (CCamera* camera = CCameraManager::GetCamera(view.cameraID)) camera->keep = room->m_persistent;
+    CCameraManager::EndRoom();
     UpdateActiveLists();
     room->RemoveDeadInstances(true);
 

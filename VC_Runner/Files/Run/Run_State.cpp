@@ -23,7 +23,7 @@ void Run_InitState()
     Run_SetCaptionText(&s.captionHealth, "Health: ");
     g_RunTransitionKind = 0;
     g_RunFrame.drawEnabled = true;
-    ApplicationSurface_Reset();
+    AppSurface_Reset();
 }
 
 void Run_ResetGlobals()

@@ -17,6 +17,7 @@
 #include "Function/Function_Date.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_Transform.h"
+#include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_Window.h"
 #include "IO/IO_Main.h"
 #include "Instance/Instance.h"
@@ -570,7 +571,7 @@ bool SetErrorLast(QFLObject*, int32_t, const RValue* value)
 }
 bool GetApplicationSurface(QFLObject*, int32_t, RValue* out)
 {
-    return Ref(out, kRefSurface, g_ApplicationSurface.surfaceId);
+    return Ref(out, kRefSurface, g_ApplicationSurface.id);
 }
 bool GetFontTexturePageSize(QFLObject*, int32_t, RValue* out)
 {

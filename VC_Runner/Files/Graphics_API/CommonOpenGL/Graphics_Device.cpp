@@ -1,13 +1,15 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "Debug/Debug_Overlay.h"
-#include "Graphics/Graphics_VertexFormat.h"
 #include "Debug/Debug_Profiler.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
+#include "Graphics/Graphics_VertexFormat.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/Graphics_DefaultShaders.h"
@@ -711,6 +713,19 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, double depth)
 void GR_Draw_Clear(uint32_t colour)
 {
     GR_Batch_Flush();
+    // A surface whose texture is larger than itself gets the texels just outside cleared too.
+    const CSurface* surface = GR_Surface_Get(GR_Surface_GetTarget());
+    const CGLTexture* texture = surface != nullptr ? GR_Texture_GetGLTexture(surface->colourPage) : nullptr;
+    const DeviceRecord viewport = g_device.viewport;
+    if (texture != nullptr && viewport.x == 0 && viewport.y == 0 && viewport.w == surface->width &&
+        viewport.h == surface->height && (texture->width > surface->width || texture->height > surface->height))
+    {
+        GR_D3D_SetViewport(0, 0, std::min(surface->width + 1, texture->width),
+                           std::min(surface->height + 1, texture->height));
+        GR_Clear(colour, 0, 7, 1.0);
+        GR_D3D_SetViewport(viewport.x, viewport.y, viewport.w, viewport.h);
+        return;
+    }
     GR_Clear(colour, 0, 7, 1.0);
 }
 
@@ -786,6 +801,8 @@ bool GR_ShadersSupported()
 void GR_D3D_ReleaseResources()
 {
     VertexBuffer_FreeAllGL();
+    GR_Surface_FreeAll();
+    GR_Surface_ResetStack();
     GR_Texture_Free(g_whitePage);
     g_whitePage = -1;
 }
