@@ -26,6 +26,7 @@
 #include "Code/Code_Exception.h"
 #include "Function/Function_Data_Structures.h"
 #include "Graphics/Graphics_Primitives.h"
+#include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics/Graphics_Window.h"
@@ -249,6 +250,7 @@ void Quillfire_InstallGameLoaders()
     Object_InstallChunkReader();
     Room_InstallChunkReader();
     GR_Texture_InstallChunkReader();
+    Shader_InstallChunkReader();
     Room_InstallRefValidator();
     Event_InstallNameHooks();
     RunnerLoadHooks& hooks = Runner_LoadHooks();

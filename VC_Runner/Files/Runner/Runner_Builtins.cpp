@@ -2,10 +2,12 @@
 
 #include "App/OS_Functions.h"
 #include "Code/Code_Convert.h"
+#include "Function/Function_3D.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Resource.h"
+#include "Function/Function_Shader.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
 
@@ -31,7 +33,7 @@ const Group kGroups[] = {
     {"File..", {}},
     {"Resource..", {}},
     {"Interaction..", {}},
-    {"3D..", {}},
+    {"3D..", {Init3DFunctions}},
     {"Particle..", {}},
     {"Misc..", {InitMiscFunctions}},
     {"Time..", {}},
@@ -41,7 +43,7 @@ const Group kGroups[] = {
     {"Gamepad..", {}},
     {"Buffers..", {}},
     {"Networking..", {}},
-    {"Shaders..", {}},
+    {"Shaders..", {InitShaderFunctions}},
     {"Kelquo..", {InitKelquoFunctions}},
     {"Multiplayer..", {}},
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 class CGLTexture;
+class CDsMap;
 
 // The graphics back-end kind; 1 is the OpenGL ES renderer with the shader pipeline.
 extern int32_t g_GraphicsApi;
@@ -114,6 +115,9 @@ int32_t GR_Display_GetMouseY();
 void GR_Display_SetMouse(int32_t x, int32_t y);
 void GR_BeforeDialog(const char* text);
 bool GR_ShadersSupported();
+// Adds the GL version, vendor, renderer, extension and shading-language strings and the largest
+// texture size to the map (nothing for a null map), under "DsMutex".
+void GR_GetDeviceInfo(CDsMap* map);
 
 void GR_D3D_ReleaseResources();
 // After the teardown the device is not ready: nothing calls into a context that may be gone.
