@@ -1,40 +1,17 @@
 // The engine's main program, run as a subprocess.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "DataFile/DataFileWriter.h"
+#include "RunnerProcess.h"
 #include "TempDir.h"
 
 namespace
 {
-struct RunResult
-{
-    int status = -1;
-    std::string output;
-};
-
-RunResult RunRunner(const std::string& args)
-{
-    RunResult r;
-    std::string cmd = std::string(QF_RUNNER_PATH) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
-
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -78,7 +55,7 @@ size_t Find(const std::string& output, const std::string& text, size_t from = 0)
 TEST(Runner, WithoutAGameFilePrintsTheBannerAndFailsWithStatus1)
 {
     TempDir bundle;
-    RunResult r = RunRunner("--bundle " + bundle.Path() + " --save " + bundle.File("save"));
+    RunnerProcessResult r = RunnerProcess_Run("--bundle " + bundle.Path() + " --save " + bundle.File("save"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("iPad Runner V0.1"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("CommandLine: -game \"" + bundle.Path() + "/games/game.ios\""), std::string::npos)
@@ -90,7 +67,7 @@ TEST(Runner, WithoutAGameFilePrintsTheBannerAndFailsWithStatus1)
 
 TEST(Runner, AFolderSwitchWithoutItsValueIsRejected)
 {
-    RunResult r = RunRunner("--bundle");
+    RunnerProcessResult r = RunnerProcess_Run("--bundle");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("--bundle needs a folder"), std::string::npos) << r.output;
 }
@@ -99,7 +76,7 @@ TEST(Runner, ABundlePathWithBlanksAndQuotesArrivesWhole)
 {
     TempDir root;
     const std::string bundle = root.File("my \"quoted\" bundle -debug");
-    RunResult r = RunRunner("--bundle '" + bundle + "' --save " + root.File("save"));
+    RunnerProcessResult r = RunnerProcess_Run("--bundle '" + bundle + "' --save " + root.File("save"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("Unable to find game!!: " + bundle + "/games/game.ios"), std::string::npos)
         << r.output;
@@ -109,7 +86,7 @@ TEST(Runner, AGeneratedGameEntersItsMainLoopAndStopsAfterTheFrameCap)
 {
     TempDir root;
     WriteFile(root.File("bundle/games/game.ios"), datafile::Build(SmallGame()));
-    RunResult r = RunRunner(Folders(root) + " --frames 3");
+    RunnerProcessResult r = RunnerProcess_Run(Folders(root) + " --frames 3");
     EXPECT_EQ(r.status, 0) << r.output;
     const size_t entering = Find(r.output, "Entering main loop.");
     EXPECT_NE(entering, std::string::npos) << r.output;
@@ -124,7 +101,7 @@ TEST(Runner, DebugOutputPrintsTheLoadStepsAndTheBuiltinFamiliesInOrder)
     TempDir root;
     WriteFile(root.File("bundle/games/game.ios"), datafile::Build(SmallGame()));
     WriteText(root.File("bundle/games/options.ini"), "[iOS]\nLandscape=1\n");
-    RunResult r = RunRunner(Folders(root) + " --frames 1 -debugoutput log.txt");
+    RunnerProcessResult r = RunnerProcess_Run(Folders(root) + " --frames 1 -debugoutput log.txt");
     EXPECT_EQ(r.status, 0) << r.output;
     const std::string game = root.File("bundle") + "/games/game.ios";
     EXPECT_NE(Find(r.output, "RunnerLoadGame() - " + game), std::string::npos) << r.output;
@@ -190,7 +167,7 @@ TEST(Runner, AGameInTheSaveAreaIsLoadedAndValidatedLikeOneInTheBundle)
         if (!c.intact) file.push_back(0);
         WriteFile(root.File("save/games/game.ios"), file);
         std::filesystem::create_directories(root.File("bundle"));
-        RunResult r = RunRunner(Folders(root) + " --frames 2 -debugoutput x -game games/game.ios");
+        RunnerProcessResult r = RunnerProcess_Run(Folders(root) + " --frames 2 -debugoutput x -game games/game.ios");
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(Find(r.output, "not in bundle"), std::string::npos) << r.output;
         EXPECT_NE(Find(r.output, c.expected), std::string::npos) << r.output;
@@ -204,7 +181,7 @@ TEST(Runner, ARoomWithAnInstanceEntryIsEnteredWithItsInstance)
     (*game.rooms)[0]->instances.resize(1);
     (*game.rooms)[0]->instances[0].id = 100001;
     WriteFile(root.File("bundle/games/game.ios"), datafile::Build(game));
-    RunResult r = RunRunner(Folders(root) + " --frames 3");
+    RunnerProcessResult r = RunnerProcess_Run(Folders(root) + " --frames 3");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(Find(r.output, "not part of this build"), std::string::npos) << r.output;
     EXPECT_NE(Find(r.output, "Entering main loop."), std::string::npos) << r.output;
@@ -216,7 +193,7 @@ TEST(Runner, TheFrameCapNeedsACount)
     for (const char* args : {"--frames", "--frames x", "--frames=-1", "--frames 3z"})
     {
         SCOPED_TRACE(args);
-        RunResult r = RunRunner(args);
+        RunnerProcessResult r = RunnerProcess_Run(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(Find(r.output, "--frames needs a count"), std::string::npos) << r.output;
     }

@@ -2,36 +2,17 @@
 // it and registers it at start-up, and runs a data file made from its lists.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "Code/Code_Script.h"
 #include "Game.h"
 #include "GameContent.h"
 #include "ObjectCleanup.h"
+#include "RunnerProcess.h"
 #include "ScriptTest.h"
 #include "TempDir.h"
-
-namespace
-{
-std::string RunProgram(const std::string& args, int* status)
-{
-    std::string output;
-    FILE* p = popen((std::string(QF_RUNNER_PATH) + " " + args + " 2>&1").c_str(), "r");
-    if (p == nullptr) return output;
-    std::array<char, 4096> buffer{};
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0)
-        output.append(buffer.data(), n);
-    const int raw = pclose(p);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-}
-} // namespace
 
 TEST(Game, TheMainProgramRegistersTheGameAndRunsAFileMadeFromItsLists)
 {
@@ -41,10 +22,10 @@ TEST(Game, TheMainProgramRegistersTheGameAndRunsAFileMadeFromItsLists)
     const std::vector<uint8_t> bytes = content::GameDataFile();
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    int status = -1;
-    const std::string output = RunProgram(
-        "--bundle " + root.File("bundle") + " --save " + root.File("save") + " --frames 2", &status);
-    EXPECT_EQ(status, 0) << output;
+    const RunnerProcessResult run =
+        RunnerProcess_Run("--bundle " + root.File("bundle") + " --save " + root.File("save") + " --frames 2");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
     const size_t registered =
         output.find("Compiled game: " + std::to_string(game::code::kCount) + " functions");
     const size_t entering = output.find("Entering main loop.");

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,7 +20,9 @@ struct RunnerProcessResult
 };
 
 // Runs the main program with `args` (stdout and stderr together); `environment` is prefixed to
-// the command as given ("env -u DISPLAY" and the like).
+// the command as given ("env -u DISPLAY" and the like). Under the address sanitizer the program
+// unwinds allocation stacks fully, so that the leak suppressions, which name the library a leak
+// came from, can see past frames of code built without frame pointers (the GL driver's).
 RunnerProcessResult RunnerProcess_Run(const std::string& args, const std::string& environment = "");
 
 // Writes a game of one object and one room whose window is `width` × `height` into
@@ -29,8 +32,11 @@ std::string RunnerProcess_WriteSmallGame(const TempDir& root, int width, int hei
 inline RunnerProcessResult RunnerProcess_Run(const std::string& args, const std::string& environment)
 {
     RunnerProcessResult r;
-    const std::string cmd =
-        environment + (environment.empty() ? "" : " ") + QF_RUNNER_PATH + " " + args + " 2>&1";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string unwind = std::string("ASAN_OPTIONS='") + (asan != nullptr ? asan : "") +
+                               (asan != nullptr && *asan != '\0' ? ":" : "") + "fast_unwind_on_malloc=0' ";
+    const std::string cmd = unwind + environment + (environment.empty() ? "" : " ") + QF_RUNNER_PATH +
+                            " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return r;
     std::array<char, 4096> buf{};
