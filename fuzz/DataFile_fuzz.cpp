@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the game data file's container reader: the FORM check, the chunk walk,
 // the header record, the string, record and list reads, the lister, and both chunk passes with the
-// room reader (rooms, their layers and elements) and the texture pages' reader (TXTR, TPAG). Each input is also tried with its FORM size made
+// room reader (rooms, their layers and elements), the texture pages' reader (TXTR, TPAG) and the
+// shaders' reader (SHDR). Each input is also tried with its FORM size made
 // right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
@@ -17,6 +18,7 @@
 #include "DataFile/DataFileSamples.h"
 #include "datafile_list/DataFile_List.h"
 #include "Code/Code_Code.h"
+#include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Container.h"
@@ -65,9 +67,9 @@ bool ReadLeadingList(const DataChunk& chunk)
 
 void InstallReaders()
 {
-    // The rooms' and the texture pages' readers with their share of the load; the other chunks are
+    // The rooms', the texture pages' and the shaders' readers with their share of the load; the other chunks are
     // read as plain lists.
-    testgame::Install(testgame::Rooms | testgame::Textures);
+    testgame::Install(testgame::Rooms | testgame::Textures | testgame::Shaders);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
@@ -127,6 +129,17 @@ void Exercise(const uint8_t* data, size_t size)
     if (Runner_LoadChunks(image.data(), image.size()))
         for (const char* f : g_RunnerData.features)
             CheckText(g_RunnerData.data, f);
+    // Every text of a loaded shader ends inside the image.
+    for (int32_t i = 0; i < Shader_Count(); ++i)
+        if (const CShader* shader = Shader_Data(i))
+        {
+            CheckText(g_RunnerData.data, shader->name);
+            CheckText(g_RunnerData.data, shader->vertexSource);
+            CheckText(g_RunnerData.data, shader->fragmentSource);
+            for (const char* name : shader->attributeNames)
+                CheckText(g_RunnerData.data, name);
+        }
+    Shader_FreeAll();
     // The rooms' code objects and the code module's view of this image go with it.
     Room_ResetForLoad();
     GR_Texture_FreeAll();

@@ -9,6 +9,7 @@
 
 #include "DataFile/GameLoad.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
@@ -23,6 +24,7 @@ enum Reader : unsigned
     Objects = 1u << 0, // OBJT
     Rooms = 1u << 1,   // ROOM
     Textures = 1u << 2, // TXTR (over the TPAG records)
+    Shaders = 1u << 3,  // SHDR
 };
 
 inline unsigned& InstalledReaders()
@@ -62,6 +64,7 @@ inline bool Install(unsigned readers)
     if (readers & Objects) Object_InstallChunkReader();
     if (readers & Rooms) installed = Room_InstallChunkReader() && installed;
     if (readers & Textures) installed = GR_Texture_InstallChunkReader() && installed;
+    if (readers & Shaders) installed = Shader_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -78,6 +81,11 @@ inline void Remove()
     if (readers & Objects) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("OBJT"), nullptr);
     if (readers & Rooms) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
     if (readers & Textures) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TXTR"), nullptr);
+    if (readers & Shaders)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SHDR"), nullptr);
+        Shader_FreeAll();
+    }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();
 }

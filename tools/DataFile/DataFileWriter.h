@@ -429,6 +429,23 @@ struct TextureEntry
     std::optional<uint32_t> dataOffset; // written instead of the image's place
 };
 
+// SHDR: one shader entry; an empty slot is nullopt. Texts go into the string pool (a missing text
+// is offset 0). With `extended` the entry ends with the block version and, from version 1, four
+// precompiled blocks (an empty block is offset 0), written after the entries.
+struct ShaderEntry
+{
+    std::string name;
+    uint32_t type = 1;
+    std::optional<std::string> vertex;
+    std::optional<std::string> fragment;
+    std::array<std::optional<std::string>, 6> otherSources{};
+    std::vector<std::string> attributes;
+    std::optional<int32_t> attributeCount; // written instead of the list's size
+    bool extended = false;
+    int32_t blockVersion = 1;
+    std::array<std::vector<uint8_t>, 4> blocks{};
+};
+
 class Writer
 {
   public:
@@ -491,6 +508,7 @@ class Writer
     // TPAG must come before TXTR: the TXTR reader points the items at their pages.
     ChunkInfo TPAG(const std::vector<TexturePageItem>& items);
     ChunkInfo TXTR(const std::vector<TextureEntry>& entries);
+    ChunkInfo SHDR(const std::vector<std::optional<ShaderEntry>>& shaders);
 
     // --- malformed output -----------------------------------------------------------------
     // Writes `size` as the FORM size instead of the file size minus 8.

@@ -143,6 +143,8 @@ bool Shader_Load(CShader* shader)
         g_ConsoleOutput.Output("NOGL2!!! Shader_Load\n");
         return false;
     }
+    // Nothing reaches GL before the device is up (a file read without one builds no program).
+    if (!GR_IsDeviceReady()) return false;
     shader->programIndex =
         ShaderManager_Add(shader->vertexSource, shader->fragmentSource, &shader->error,
                           static_cast<int32_t>(shader->attributeNames.size()), shader->attributeNames.data());
