@@ -424,6 +424,13 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     ASSERT_TRUE(Code_Function_Find("ds_list_create", &firstDs));
     EXPECT_EQ(firstMisc, lastString + 1);
     EXPECT_LT(firstMisc, firstDs);
+    // "3D.." comes between the strings and "Misc..", "Shaders.." after the data structures.
+    int32_t firstMatrix, firstShader;
+    ASSERT_TRUE(Code_Function_Find("matrix_get", &firstMatrix));
+    ASSERT_TRUE(Code_Function_Find("shader_set", &firstShader));
+    EXPECT_EQ(firstMatrix, lastString + 1);
+    EXPECT_EQ(firstMisc, firstMatrix + 127);
+    EXPECT_GT(firstShader, firstDs);
     // The platform family registers the internal built-ins last.
     int32_t internal;
     ASSERT_TRUE(Code_Function_Find("@@NewObject@@", &internal));
