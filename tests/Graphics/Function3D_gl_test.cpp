@@ -229,6 +229,22 @@ TEST_F(Functions3D, StateMapRoundTrip)
     EXPECT_EQ(ErrorOfCall("gpu_set_state", {R(odd)}), "gpu_set_state() - ds_map index is invalid");
 }
 
+TEST_F(Functions3D, DeviceInfoFillsAMap)
+{
+    GR_GetDeviceInfo(nullptr);
+    const int32_t index = Ext_DsMapCreate();
+    {
+        DsMutexScope lock;
+        GR_GetDeviceInfo(DS_GetMap(index));
+        const CDsMap* map = DS_GetMap(index);
+        EXPECT_EQ(map->Size(), 6);
+        const RValue version = Str("GL_VERSION"), size = Str("GL_MAX_TEXTURE_SIZE");
+        EXPECT_NE(TextOf(map->Find(&version)->value).find("OpenGL ES"), std::string::npos);
+        EXPECT_EQ(map->Find(&size)->value.val, GR_GetCapabilities().maxTextureSize);
+    }
+    DsMap_Destroy(index);
+}
+
 TEST_F(Functions3D, PushPopScissorDepthAndCulling)
 {
     Call("gpu_set_zfunc", {R(3)});

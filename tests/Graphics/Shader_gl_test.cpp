@@ -69,6 +69,21 @@ void main()
 }
 )";
 
+// Reads the fog and alpha-test uniforms that the draw call feeds to game shaders too.
+constexpr const char* kShaderTestStates = R"(precision mediump float;
+varying vec4 v_colour;
+varying vec2 v_uv;
+uniform bool qf_AlphaTestEnabled;
+uniform float qf_AlphaRefValue;
+uniform vec4 qf_FogColour;
+uniform bool qf_PS_FogEnabled;
+void main()
+{
+    if (qf_AlphaTestEnabled && v_colour.a <= qf_AlphaRefValue) discard;
+    gl_FragColor = qf_PS_FogEnabled ? qf_FogColour : v_colour;
+}
+)";
+
 // Noise and mask only: no base texture, so the batch binds its texture on no stage.
 constexpr const char* kShaderTestNoiseMask = R"(precision mediump float;
 varying vec4 v_colour;
@@ -251,6 +266,24 @@ TEST_F(Shaders, FailedAndBaselessShadersDrawAsTheyShould)
         EXPECT_NE(g_RenderStateManager.GetStageTexture(static_cast<uint32_t>(stage)), texture)
             << "a base-texture stage of -1 binds the batch texture nowhere (stage " << stage << ")";
     EXPECT_TRUE(GLTest_RegionIs(frame, 0, 0, kWidth, kHeight, 0xFF00FF00u));
+}
+
+TEST_F(Shaders, GameShadersReceiveFogAndAlphaTest)
+{
+    Load({ShaderTestEntry("states", kShaderTestStates)});
+    Call("gpu_set_alphatestenable", {R(1)});
+    Call("gpu_set_alphatestref", {R(128)});
+    Call("shader_set", {R(0)});
+    ShaderTestQuad(nullptr, 0x40FFFFFFu);
+    EXPECT_TRUE(GLTest_RegionIs(DrawTest_Frame(), 0, 0, kWidth, kHeight, 0))
+        << "alpha 0x40 is at most 128/255: discarded";
+    EXPECT_NEAR(UniformValues(0, "qf_AlphaRefValue", 1)[0], 128.0f / 255.0f, 1e-6);
+
+    Call("gpu_set_alphatestenable", {R(0)});
+    Call("gpu_set_fog", {R(1), R(0x00FF00), R(0), R(10)});
+    ShaderTestQuad(nullptr, 0xFFFFFFFFu);
+    EXPECT_TRUE(GLTest_RegionIs(DrawTest_Frame(), 0, 0, kWidth, kHeight, 0xFF00FF00u)) << "the fog colour reaches it";
+    Call("gpu_set_fog", {R(0), R(0), R(0), R(0)});
 }
 
 TEST_F(Shaders, UniformsReachTheShaderJustSet)
