@@ -189,6 +189,10 @@ TEST_F(Shaders, ChunkEntriesSlotsAndFailedShaders)
     EXPECT_EQ(ext->data[0], nullptr);
     EXPECT_TRUE(ext->error.empty());
     EXPECT_EQ(Shader_FindByName("noise"), 5) << "the entries after the extended one are read in place";
+    EXPECT_EQ(Shader_FindByName("nois"), -1);
+    std::vector<int32_t> ids;
+    Shader_ListIds(&ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 2, 3, 4, 5}));
 
     EXPECT_TRUE(console.Contains("Invalid shader (is it marked as incompatible type for this target?) \"empty\":\n"));
     EXPECT_EQ(Shader_Data(3)->error, "Invalid shader");
@@ -292,8 +296,12 @@ TEST_F(Shaders, UniformsReachTheShaderJustSet)
     Call("shader_set", {R(1)});
     Call("shader_set_uniform_f", {R(Handle(1, "u_tint")), R(1), R(2), R(3), R(4)});
     EXPECT_EQ(UniformValues(1, "u_tint"), (std::vector<float>{1, 2, 3, 4}));
+    Call("shader_set_uniform_f", {R(Handle(1, "u_tint")), R(9), R(9)});
+    EXPECT_EQ(UniformValues(1, "u_tint"), (std::vector<float>{1, 2, 3, 4})) << "GL refuses a vec2 for a vec4";
     Call("shader_set_uniform_i", {R(Handle(1, "u_count")), R(7.9)});
     EXPECT_EQ(UniformValues(1, "u_count", 1)[0], 7.0f) << "integers truncate";
+    Call("shader_set_uniform_i_array", {R(Handle(1, "u_count")), Arr({R(-3.7), R(5)})});
+    EXPECT_EQ(UniformValues(1, "u_count", 1)[0], -3.0f) << "values past a uniform that is no array are dropped";
 
     EXPECT_EQ(Handle(1, "u_arr"), Handle(1, "u_arr[0]"));
     EXPECT_EQ(Handle(1, "no_such"), -1);

@@ -28,12 +28,19 @@ const GLUniform* ShaderUniformAt(int32_t handle)
     return &program->uniforms[static_cast<size_t>(handle)];
 }
 
+// At most the uniform's own elements: GL refuses a count above 1 for a uniform that is no array,
+// which would leave it unset.
+int32_t ShaderUniformCapped(const GLUniform& u, int32_t elements)
+{
+    return std::min(elements, std::max(u.arraySize, 1));
+}
+
 // Elements a plain (non-matrix) array upload covers.
 int32_t ShaderUniformElements(const GLUniform& u, int32_t count)
 {
     int32_t elements = count / u.components;
     if (count < u.components * u.columns * u.arraySize && count % u.components != 0) ++elements;
-    return elements;
+    return ShaderUniformCapped(u, elements);
 }
 
 // The values padded with zeros to whole elements.
@@ -77,7 +84,7 @@ bool Shader_SetUniformFloatArray(int32_t handle, int32_t count, const float* val
     if (u == nullptr || values == nullptr || count <= 0) return false;
     if (u->columns >= 2)
     {
-        const int32_t matrices = count / u->floatsPerElement;
+        const int32_t matrices = ShaderUniformCapped(*u, count / u->floatsPerElement);
         if (matrices < 1) return false;
         ShaderManager_UniformMatrixFv(u->location, u->columns, matrices, values);
         return true;
@@ -95,7 +102,7 @@ bool Shader_SetUniformIntArray(int32_t handle, int32_t count, const int32_t* val
     if (u == nullptr || values == nullptr || count <= 0) return false;
     if (u->columns >= 2)
     {
-        const int32_t matrices = count / u->floatsPerElement;
+        const int32_t matrices = ShaderUniformCapped(*u, count / u->floatsPerElement);
         if (matrices < 1) return false;
         std::vector<float> floats(values, values + matrices * u->floatsPerElement);
         ShaderManager_UniformMatrixFv(u->location, u->columns, matrices, floats.data());
@@ -112,7 +119,7 @@ bool Shader_SetUniformMatrix(int32_t handle, int32_t count, const float* values)
 {
     const GLUniform* u = ShaderUniformAt(handle);
     if (u == nullptr || values == nullptr || count < 1 || u->components != 4) return false;
-    ShaderManager_UniformMatrixFv(u->location, 4, count, values);
+    ShaderManager_UniformMatrixFv(u->location, 4, ShaderUniformCapped(*u, count), values);
     return true;
 }
 
