@@ -11,6 +11,7 @@
 #include "BuiltinCall.h"
 #include "DrawTest.h"
 #include "Code/Code_Function.h"
+#include "Debug/Debug_Remote.h"
 #include "Function/Function_3D.h"
 #include "Function/Function_Shader.h"
 #include "Graphics/Graphics_Lights.h"
@@ -275,7 +276,12 @@ TEST_F(Functions3D, PushPopScissorDepthAndCulling)
     EXPECT_TRUE(GR_GetSpriteCullOff());
     EXPECT_EQ(Call("gpu_get_sprite_cull").val, 0);
     EXPECT_EQ(Call("draw_flush").val, 0);
+    Debug_TakeMessages();
     EXPECT_EQ(Call("draw_texture_flush").val, 0);
+    const std::vector<DebugMessage> messages = Debug_TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Flushed all textures");
+    EXPECT_EQ(messages[0].category, DEBUG_MESSAGE_GRAPHICS);
 }
 
 TEST_F(Functions3D, WrongCountsAndValues)

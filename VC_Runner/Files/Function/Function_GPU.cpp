@@ -17,6 +17,7 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Debug/Debug_Remote.h"
 #include "Function/Function_Graphic.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
@@ -849,6 +850,7 @@ void F_DrawTextureFlush(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*
 {
     GR_Batch_Flush();
     ReleaseAllTexturesGL();
+    Debug_AddMessage("Flushed all textures", DEBUG_MESSAGE_GRAPHICS);
     result->SetReal(0);
 }
 
