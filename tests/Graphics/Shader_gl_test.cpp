@@ -19,10 +19,12 @@
 #include "Function/Function_Shader.h"
 #include "Graphics/Graphics_Lights.h"
 #include "Graphics/Graphics_ShaderAssets.h"
+#include "Graphics/Graphics_ShaderUniforms.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
@@ -136,6 +138,7 @@ class Shaders : public DrawTest
     }
     void TearDown() override
     {
+        GR_SetGraphicsApi(1);
         GR_Batch_Flush();
         Shader_Reset();
         testgame::Remove();
@@ -212,6 +215,21 @@ TEST_F(Shaders, ChunkEntriesSlotsAndFailedShaders)
     EXPECT_EQ(Shader_Data(5)->baseTextureStage, -1);
     EXPECT_EQ(Shader_GetSamplerIndex(Shader_Data(5), "u_noise"), 0);
     EXPECT_EQ(Shader_GetSamplerIndex(Shader_Data(5), "u_mask"), 1);
+}
+
+TEST_F(Shaders, WithoutTheShaderPipelineNothingBuildsOrSets)
+{
+    GR_SetGraphicsApi(0);
+    ConsoleCapture console;
+    Load({ShaderTestEntry("plain")});
+    EXPECT_TRUE(console.Contains("NOGL2!!! Shader_Load\n"));
+    EXPECT_EQ(Shader_Data(0)->programIndex, -1);
+    EXPECT_EQ(Call("shader_is_compiled", {R(0)}).val, 0);
+    EXPECT_EQ(Call("shaders_are_supported").val, 0);
+    Call("shader_set", {R(0)});
+    EXPECT_EQ(Call("shader_get_uniform", {R(0), Str("u_tint")}).val, -1);
+    const double values[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(Shader_SetUniformFloats(0, 4, values));
 }
 
 TEST_F(Shaders, DamagedEntriesFailTheLoad)

@@ -785,6 +785,11 @@ bool GR_ShadersSupported()
     return g_GraphicsApi == 1;
 }
 
+void GR_SetGraphicsApi(int32_t level)
+{
+    g_GraphicsApi = level;
+}
+
 void GR_GetDeviceInfo(CDsMap* map)
 {
     if (map == nullptr) return;

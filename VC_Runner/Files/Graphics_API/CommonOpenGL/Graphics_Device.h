@@ -12,6 +12,7 @@ class CDsMap;
 
 // The graphics back-end kind; 1 is the OpenGL ES renderer with the shader pipeline.
 extern int32_t g_GraphicsApi;
+void GR_SetGraphicsApi(int32_t level);
 // Cleared when a frame begins, set when it is presented; the platform view shows a frame only
 // while it is set.
 extern bool g_FrameReady;
