@@ -284,7 +284,7 @@ TEST_F(Functions3D, PushPopScissorDepthAndCulling)
     EXPECT_EQ(messages[0].category, DEBUG_MESSAGE_GRAPHICS);
 }
 
-TEST_F(Functions3D, WrongCountsAndValues)
+TEST_F(Functions3D, RefusedValuesAndArrays)
 {
     struct Case
     {
@@ -295,33 +295,10 @@ TEST_F(Functions3D, WrongCountsAndValues)
     const Case cases[] = {
         {"gpu_set_stencil_func", {R(0)}, "Invalid argument cmp_func - should be one of the cmpfunc_* constants"},
         {"gpu_set_stencil_fail", {R(9)}, "Invalid argument stencil_op - should be one of the stencilop_* constants"},
-        {"gpu_set_stencil_enable", {}, "gpu_set_stencil_enable() - should be passed a single parameter"},
-        {"gpu_set_stencil_ref", {}, "gpu_set_stencil_ref() - should be given a single parameter"},
-        {"gpu_set_blendenable", {}, "gpu_set_blendenable() - wrong number of parameters (takes a single true/false parameter)"},
-        {"gpu_set_alphatestref", {},
-         "gpu_set_alphatestref() - wrong number of parameters (takes a single alpha value (0-255) parameter)"},
-        {"gpu_set_fog", {R(1), R(2)}, "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))"},
         {"gpu_set_fog", {Arr({R(1), R(2), R(3)})}, "gpu_set_fog() - invalid array (must be 4 values)"},
-        {"gpu_set_blendmode", {}, "gpu_set_blendmode() - should be passed a single parameter"},
-        {"gpu_set_blendmode_ext", {R(1), R(2), R(3)}, "gpu_set_blendmode_ext() - should be passed two parameters"},
         {"gpu_set_blendmode_ext", {R(1)}, "gpu_set_blendmode_ext() - invalid array (must be 2 values)"},
         {"gpu_set_blendmode_ext_sepalpha", {R(1)}, "gpu_set_blendmode_ext_sepalpha() - invalid array (must be 4 values)"},
-        {"gpu_set_blendmode_ext_sepalpha", {R(1), R(2)}, "gpu_set_blendmode_ext_sepalpha() - should be passed four parameters"},
-        {"gpu_set_blendequation_sepalpha", {R(1)}, "gpu_set_blendequation() - should be passed two parameters"},
         {"gpu_set_colorwriteenable", {R(1)}, "gpu_set_colourwriteenable() - invalid array (must be 4 values)"},
-        {"gpu_set_colorwriteenable", {R(1), R(1)}, "gpu_set_colourwriteenable() - should be passed four parameters"},
-        {"gpu_set_tex_mip_filter", {}, "gpu_set_texmipfilter() - should be passed a single parameter"},
-        {"gpu_set_tex_repeat_ext", {R(1)}, "gpu_set_texrepeat_ext() - incorrect number of parameters, should be (stage,repeat)"},
-        {"gpu_set_tex_max_aniso_ext", {R(1)},
-         "gpu_set_texmaxaniso_ext() - incorrect number of parameters, should be (stage,maxaniso)"},
-        {"gpu_get_zfunc", {R(1)}, "gpu_get_zfunc() - shouldn't take any arguments"},
-        {"gpu_get_colourwriteenable", {R(1)}, "gpu_get_colorwriteenable_r() - shouldn't take any arguments"},
-        {"gpu_get_blendmode", {R(1)}, "gpu_get_blendmode() - shouldn't take any arguments"},
-        {"gpu_get_tex_mip_bias", {R(1)}, "gpu_get_texmipbias() - shouldn't take any parameters"},
-        {"gpu_get_tex_filter_ext", {}, "gpu_get_texfilter_ext() - wrong number of arguments - should take stage index"},
-        {"gpu_get_tex_max_mip_ext", {}, "gpu_get_texmaxmip_ext() - should take stage index"},
-        {"gpu_set_sprite_cull", {}, "gpu_set_sprite_cull() - should be given a single parameter"},
-        {"gpu_set_depth", {}, "gpu_set_depth() - wrong number of parameters (takes a single numeric parameter)"},
         {"gpu_set_state", {R(-3)}, "gpu_set_state() - ds_map index is invalid"},
     };
     const RenderStateManager before = g_RenderStateManager;
@@ -330,6 +307,123 @@ TEST_F(Functions3D, WrongCountsAndValues)
     for (uint32_t state = 1; state < RENDERSTATE_COUNT; ++state)
         EXPECT_EQ(State(state), before.GetRenderState(state)) << "a refused call changes nothing: " << state;
     EXPECT_EQ(ErrorOfCall("gpu_set_zfunc", {R(0)}), "");
+}
+
+TEST_F(Functions3D, EveryWrongCountHasItsMessage)
+{
+    // Some texts name another function of the family, as the scripts see them.
+    struct Case
+    {
+        const char* call;
+        int32_t argc;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"gpu_set_stencil_enable", 0, "gpu_set_stencil_enable() - should be passed a single parameter"},
+        {"gpu_set_stencil_func", 0, "gpu_set_stencil_func() - should be given a single parameter"},
+        {"gpu_set_stencil_ref", 0, "gpu_set_stencil_ref() - should be given a single parameter"},
+        {"gpu_set_stencil_read_mask", 0, "gpu_set_stencil_read_mask() - should be given a single parameter"},
+        {"gpu_set_stencil_write_mask", 0, "gpu_set_stencil_write_mask() - should be given a single parameter"},
+        {"gpu_set_stencil_fail", 0, "gpu_set_stencil_fail() - should be passed a single parameter"},
+        {"gpu_set_stencil_depth_fail", 0, "gpu_set_stencil_depth_fail() - should be passed a single parameter"},
+        {"gpu_set_stencil_pass", 0, "gpu_set_stencil_pass() - should be passed a single parameter"},
+        {"gpu_set_blendenable", 0, "gpu_set_blendenable() - wrong number of parameters (takes a single true/false parameter)"},
+        {"gpu_set_ztestenable", 0, "gpu_set_ztestenable() - wrong number of parameters (takes a single true/false parameter)"},
+        {"gpu_set_zwriteenable", 0, "gpu_set_zwriteenable() - wrong number of parameters (takes a single true/false parameter)"},
+        {"gpu_set_alphatestenable", 0, "gpu_set_alphatestenable() - wrong number of parameters (takes a single true/false parameter)"},
+        {"gpu_set_zfunc", 0, "gpu_set_zfunc() - should be passed a single parameter"},
+        {"gpu_set_cullmode", 0, "gpu_set_cullmode() - should be passed a single parameter"},
+        {"gpu_set_blendmode", 0, "gpu_set_blendmode() - should be passed a single parameter"},
+        {"gpu_set_blendequation", 0, "gpu_set_blendequation() - should be passed a single parameter"},
+        {"gpu_set_alphatestref", 0, "gpu_set_alphatestref() - wrong number of parameters (takes a single alpha value (0-255) parameter)"},
+        {"gpu_set_fog", 2, "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))"},
+        {"gpu_set_blendmode_ext", 0, "gpu_set_blendmode_ext() - should be passed two parameters"},
+        {"gpu_set_blendmode_ext", 3, "gpu_set_blendmode_ext() - should be passed two parameters"},
+        {"gpu_set_blendmode_ext_sepalpha", 3, "gpu_set_blendmode_ext_sepalpha() - should be passed four parameters"},
+        {"gpu_set_blendequation_sepalpha", 1, "gpu_set_blendequation() - should be passed two parameters"},
+        {"gpu_set_colorwriteenable", 3, "gpu_set_colourwriteenable() - should be passed four parameters"},
+        {"gpu_set_colourwriteenable", 3, "gpu_set_colourwriteenable() - should be passed four parameters"},
+        {"gpu_set_texfilter", 0, "gpu_set_texfilter() - should be passed a single parameter"},
+        {"gpu_set_tex_filter", 0, "gpu_set_texfilter() - should be passed a single parameter"},
+        {"gpu_set_texfilter_ext", 1, "gpu_set_texfilter_ext() - incorrect number of parameters, should be (stage,linear)"},
+        {"gpu_set_tex_filter_ext", 1, "gpu_set_texfilter_ext() - incorrect number of parameters, should be (stage,linear)"},
+        {"gpu_set_texrepeat", 0, "gpu_set_texrepeat() - should be passed a single parameter"},
+        {"gpu_set_tex_repeat", 0, "gpu_set_texrepeat() - should be passed a single parameter"},
+        {"gpu_set_texrepeat_ext", 1, "gpu_set_texrepeat_ext() - incorrect number of parameters, should be (stage,repeat)"},
+        {"gpu_set_tex_repeat_ext", 1, "gpu_set_texrepeat_ext() - incorrect number of parameters, should be (stage,repeat)"},
+        {"gpu_set_tex_mip_filter", 0, "gpu_set_texmipfilter() - should be passed a single parameter"},
+        {"gpu_set_tex_mip_filter_ext", 1, "gpu_set_texmipfilter_ext() - incorrect number of parameters, should be (stage,filter)"},
+        {"gpu_set_tex_mip_bias", 0, "gpu_set_texmipbias() - should be passed a single parameter"},
+        {"gpu_set_tex_mip_bias_ext", 1, "gpu_set_texmipbias_ext() - incorrect number of parameters, should be (stage,bias)"},
+        {"gpu_set_tex_min_mip", 0, "gpu_set_texminmip() - should be passed a single parameter"},
+        {"gpu_set_tex_min_mip_ext", 1, "gpu_set_texminmip_ext() - incorrect number of parameters, should be (stage,minmip)"},
+        {"gpu_set_tex_max_mip", 0, "gpu_set_texmaxmip() - should be passed a single parameter"},
+        {"gpu_set_tex_max_mip_ext", 1, "gpu_set_texmaxmip_ext() - incorrect number of parameters, should be (stage,maxmip)"},
+        {"gpu_set_tex_max_aniso", 0, "gpu_set_texmaxaniso() - should be passed a single parameter"},
+        {"gpu_set_tex_max_aniso_ext", 1, "gpu_set_texmaxaniso_ext() - incorrect number of parameters, should be (stage,maxaniso)"},
+        {"gpu_set_tex_mip_enable", 0, "gpu_set_texmipenable() - should be passed a single parameter"},
+        {"gpu_set_tex_mip_enable_ext", 1, "gpu_set_texmipenable_ext() - incorrect number of parameters, should be (stage,mipenable)"},
+        {"gpu_get_stencil_enable", 1, "gpu_get_stencil_enable() - shouldn't take any arguments"},
+        {"gpu_get_stencil_func", 1, "gpu_get_stencil_func() - shouldn't take any arguments"},
+        {"gpu_get_stencil_ref", 1, "gpu_get_stencil_func() - shouldn't take any arguments"},
+        {"gpu_get_stencil_read_mask", 1, "gpu_get_stencil_func() - shouldn't take any arguments"},
+        {"gpu_get_stencil_write_mask", 1, "gpu_get_stencil_func() - shouldn't take any arguments"},
+        {"gpu_get_stencil_fail", 1, "gpu_get_stencil_func() - shouldn't take any arguments"},
+        {"gpu_get_stencil_depth_fail", 1, "gpu_get_stencil_func() - shouldn't take any arguments"},
+        {"gpu_get_stencil_pass", 1, "gpu_get_stencil_func() - shouldn't take any arguments"},
+        {"gpu_get_blendenable", 1, "gpu_get_blendenable() - shouldn't take any arguments"},
+        {"gpu_get_ztestenable", 1, "gpu_get_blendenable() - shouldn't take any arguments"},
+        {"gpu_get_zwriteenable", 1, "gpu_get_blendenable() - shouldn't take any arguments"},
+        {"gpu_get_alphatestenable", 1, "gpu_get_blendenable() - shouldn't take any arguments"},
+        {"gpu_get_zfunc", 1, "gpu_get_zfunc() - shouldn't take any arguments"},
+        {"gpu_get_cullmode", 1, "gpu_get_zfunc() - shouldn't take any arguments"},
+        {"gpu_get_alphatestref", 1, "gpu_get_zfunc() - shouldn't take any arguments"},
+        {"gpu_get_depth", 1, "gpu_get_depth() - shouldn't take any arguments"},
+        {"gpu_get_sprite_cull", 1, "gpu_get_sprite_cull() - shouldn't take any arguments"},
+        {"gpu_get_blendmode", 1, "gpu_get_blendmode() - shouldn't take any arguments"},
+        {"gpu_get_blendmode_ext", 1, "gpu_get_blendmode_ext() - shouldn't take any arguments"},
+        {"gpu_get_blendmode_ext_sepalpha", 1, "gpu_get_blendmode_ext_sepalpha() - shouldn't take any arguments"},
+        {"gpu_get_blendequation", 1, "gpu_get_blendequation() - shouldn't take any arguments"},
+        {"gpu_get_blendequation_sepalpha", 1, "gpu_get_blendequation_sepalpha() - shouldn't take any arguments"},
+        {"gpu_get_blendmode_src", 1, "gpu_get_blendmode_src() - shouldn't take any arguments"},
+        {"gpu_get_blendmode_dest", 1, "gpu_get_blendmode_src() - shouldn't take any arguments"},
+        {"gpu_get_blendmode_srcalpha", 1, "gpu_get_blendmode_src() - shouldn't take any arguments"},
+        {"gpu_get_blendmode_destalpha", 1, "gpu_get_blendmode_src() - shouldn't take any arguments"},
+        {"gpu_get_colorwriteenable", 1, "gpu_get_colorwriteenable_r() - shouldn't take any arguments"},
+        {"gpu_get_colourwriteenable", 1, "gpu_get_colorwriteenable_r() - shouldn't take any arguments"},
+        {"gpu_get_texfilter", 1, "gpu_get_texfilter() - shouldn't take any arguments"},
+        {"gpu_get_tex_filter", 1, "gpu_get_texfilter() - shouldn't take any arguments"},
+        {"gpu_get_texfilter_ext", 0, "gpu_get_texfilter_ext() - wrong number of arguments - should take stage index"},
+        {"gpu_get_tex_filter_ext", 0, "gpu_get_texfilter_ext() - wrong number of arguments - should take stage index"},
+        {"gpu_get_texrepeat", 1, "gpu_get_texrepeat() - shouldn't take any arguments"},
+        {"gpu_get_tex_repeat", 1, "gpu_get_texrepeat() - shouldn't take any arguments"},
+        {"gpu_get_texrepeat_ext", 0, "gpu_get_texrepeat_ext() - wrong number of arguments - should take stage index"},
+        {"gpu_get_tex_repeat_ext", 0, "gpu_get_texrepeat_ext() - wrong number of arguments - should take stage index"},
+        {"gpu_get_tex_mip_filter", 1, "gpu_get_texmipfilter() - shouldn't take any arguments"},
+        {"gpu_get_tex_mip_filter_ext", 0, "gpu_get_texmipfilter_ext() - incorrect number of parameters, should take stage index"},
+        {"gpu_get_tex_mip_bias", 1, "gpu_get_texmipbias() - shouldn't take any parameters"},
+        {"gpu_get_tex_mip_bias_ext", 0, "gpu_get_texmipbias_ext() - incorrect number of parameters, should take stage index"},
+        {"gpu_get_tex_min_mip", 1, "gpu_get_texminmip() - shouldn't take any parameters"},
+        {"gpu_get_tex_min_mip_ext", 0, "gpu_get_texminmip_ext() - incorrect number of parameters, should take stage index"},
+        {"gpu_get_tex_max_mip", 1, "gpu_get_texmaxmip() - shouldn't take any parameters"},
+        {"gpu_get_tex_max_mip_ext", 0, "gpu_get_texmaxmip_ext() - should take stage index"},
+        {"gpu_get_tex_max_aniso", 1, "gpu_get_texmaxaniso() - shouldn't take any parameters"},
+        {"gpu_get_tex_max_aniso_ext", 0, "gpu_get_texmaxaniso_ext() - should take stage index"},
+        {"gpu_get_tex_mip_enable", 1, "gpu_get_texmipenable() - shouldn't take any parameters"},
+        {"gpu_get_tex_mip_enable_ext", 0, "gpu_get_texmipenable_ext() - should take stage index"},
+        {"gpu_set_sprite_cull", 0, "gpu_set_sprite_cull() - should be given a single parameter"},
+        {"gpu_set_depth", 0, "gpu_set_depth() - wrong number of parameters (takes a single numeric parameter)"},
+    };
+    const RenderStateManager before = g_RenderStateManager;
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorOfCall(c.call, std::vector<RValue>(static_cast<size_t>(c.argc), R(1))), c.message)
+            << c.call << " with " << c.argc;
+    for (uint32_t state = 1; state < RENDERSTATE_COUNT; ++state)
+        EXPECT_EQ(State(state), before.GetRenderState(state)) << "a refused call changes nothing: " << state;
+    for (uint32_t stage = 0; stage < 8; ++stage)
+        for (uint32_t state = 0; state < RENDERSTATE_SAMPLER_COUNT; ++state)
+            EXPECT_EQ(Sampler(stage, state), before.GetSamplerState(stage, state)) << stage << "/" << state;
+    EXPECT_FALSE(GR_GetSpriteCullOff());
 }
 
 TEST_F(Functions3D, MatrixBuilders)

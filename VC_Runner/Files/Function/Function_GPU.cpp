@@ -463,34 +463,35 @@ struct GpuRenderGetter
     const char* message;
 };
 
+// Each group of getters raises one text, the group's first name in it.
 constexpr GpuRenderGetter kGpuRenderGetters[] = {
     {"gpu_get_stencil_enable", RS_STENCILENABLE, true, "gpu_get_stencil_enable() - shouldn't take any arguments"},
     {"gpu_get_stencil_func", RS_STENCILFUNC, false, "gpu_get_stencil_func() - shouldn't take any arguments"},
-    {"gpu_get_stencil_ref", RS_STENCILREF, false, "gpu_get_stencil_ref() - shouldn't take any arguments"},
+    {"gpu_get_stencil_ref", RS_STENCILREF, false, "gpu_get_stencil_func() - shouldn't take any arguments"},
     {"gpu_get_stencil_read_mask", RS_STENCILREADMASK, false,
-     "gpu_get_stencil_read_mask() - shouldn't take any arguments"},
+     "gpu_get_stencil_func() - shouldn't take any arguments"},
     {"gpu_get_stencil_write_mask", RS_STENCILWRITEMASK, false,
-     "gpu_get_stencil_write_mask() - shouldn't take any arguments"},
-    {"gpu_get_stencil_fail", RS_STENCILFAIL, false, "gpu_get_stencil_fail() - shouldn't take any arguments"},
+     "gpu_get_stencil_func() - shouldn't take any arguments"},
+    {"gpu_get_stencil_fail", RS_STENCILFAIL, false, "gpu_get_stencil_func() - shouldn't take any arguments"},
     {"gpu_get_stencil_depth_fail", RS_STENCILZFAIL, false,
-     "gpu_get_stencil_depth_fail() - shouldn't take any arguments"},
-    {"gpu_get_stencil_pass", RS_STENCILPASS, false, "gpu_get_stencil_pass() - shouldn't take any arguments"},
+     "gpu_get_stencil_func() - shouldn't take any arguments"},
+    {"gpu_get_stencil_pass", RS_STENCILPASS, false, "gpu_get_stencil_func() - shouldn't take any arguments"},
     {"gpu_get_blendenable", RS_BLENDENABLE, true, "gpu_get_blendenable() - shouldn't take any arguments"},
-    {"gpu_get_ztestenable", RS_ZTESTENABLE, true, "gpu_get_ztestenable() - shouldn't take any arguments"},
-    {"gpu_get_zwriteenable", RS_ZWRITEENABLE, true, "gpu_get_zwriteenable() - shouldn't take any arguments"},
-    {"gpu_get_alphatestenable", RS_ALPHATESTENABLE, true, "gpu_get_alphatestenable() - shouldn't take any arguments"},
+    {"gpu_get_ztestenable", RS_ZTESTENABLE, true, "gpu_get_blendenable() - shouldn't take any arguments"},
+    {"gpu_get_zwriteenable", RS_ZWRITEENABLE, true, "gpu_get_blendenable() - shouldn't take any arguments"},
+    {"gpu_get_alphatestenable", RS_ALPHATESTENABLE, true, "gpu_get_blendenable() - shouldn't take any arguments"},
     {"gpu_get_zfunc", RS_ZFUNC, false, "gpu_get_zfunc() - shouldn't take any arguments"},
-    {"gpu_get_cullmode", RS_CULLMODE, false, "gpu_get_cullmode() - shouldn't take any arguments"},
-    {"gpu_get_alphatestref", RS_ALPHATESTREF, false, "gpu_get_alphatestref() - shouldn't take any arguments"},
+    {"gpu_get_cullmode", RS_CULLMODE, false, "gpu_get_zfunc() - shouldn't take any arguments"},
+    {"gpu_get_alphatestref", RS_ALPHATESTREF, false, "gpu_get_zfunc() - shouldn't take any arguments"},
 };
 // The blend-factor getters come later in the family's order.
 constexpr GpuRenderGetter kGpuBlendGetters[] = {
     {"gpu_get_blendmode_src", RS_SRCBLEND, false, "gpu_get_blendmode_src() - shouldn't take any arguments"},
-    {"gpu_get_blendmode_dest", RS_DESTBLEND, false, "gpu_get_blendmode_dest() - shouldn't take any arguments"},
+    {"gpu_get_blendmode_dest", RS_DESTBLEND, false, "gpu_get_blendmode_src() - shouldn't take any arguments"},
     {"gpu_get_blendmode_srcalpha", RS_SRCBLENDALPHA, false,
-     "gpu_get_blendmode_srcalpha() - shouldn't take any arguments"},
+     "gpu_get_blendmode_src() - shouldn't take any arguments"},
     {"gpu_get_blendmode_destalpha", RS_DESTBLENDALPHA, false,
-     "gpu_get_blendmode_destalpha() - shouldn't take any arguments"},
+     "gpu_get_blendmode_src() - shouldn't take any arguments"},
 };
 
 // True when the call has no argument; else the message, with the default already in the result.
