@@ -29,6 +29,7 @@
 #include "Function/Function_Camera.h"
 #include "Function/Function_Data_Structures.h"
 #include "Graphics/Graphics_Primitives.h"
+#include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics/Graphics_TexturePage.h"
@@ -266,6 +267,7 @@ void Quillfire_InstallGameLoaders()
     Room_InstallChunkReader();
     GR_Texture_InstallChunkReader();
     GR_TextureGroup_InstallChunkReaders();
+    Shader_InstallChunkReader();
     Room_InstallRefValidator();
     Event_InstallNameHooks();
     TimeLine_InstallChunkReader();

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the game data file's container reader: the FORM check, the chunk walk,
 // the header record, the string, record and list reads, the lister, and both chunk passes with the
 // room reader (rooms, their layers and elements), the texture pages' reader (TXTR, TPAG) and the
-// texture groups' and embedded images' readers (TGIN, EMBI) and the timeline reader (TMLN). Each
-// input is also tried with its FORM size made
+// texture groups' and embedded images' readers (TGIN, EMBI), the timeline reader (TMLN) and the
+// shaders' reader (SHDR). Each input is also tried with its FORM size made
 // right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
@@ -19,6 +19,7 @@
 #include "DataFile/DataFileSamples.h"
 #include "datafile_list/DataFile_List.h"
 #include "Code/Code_Code.h"
+#include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Room/Room_Main.h"
@@ -69,9 +70,10 @@ bool ReadLeadingList(const DataChunk& chunk)
 
 void InstallReaders()
 {
-    // The readers of the rooms, the texture pages, the texture groups and the timelines with their
-    // share of the load; the other chunks are read as plain lists.
-    testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines);
+    // The readers of the rooms, the texture pages, the texture groups, the timelines and the
+    // shaders with their share of the load; the other chunks are read as plain lists.
+    testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines |
+                      testgame::Shaders);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
@@ -136,7 +138,19 @@ void Exercise(const uint8_t* data, size_t size)
             if (TimeLine_Exists(t) && std::strcmp(TimeLine_GetName(t), "<undefined>") != 0)
                 CheckText(g_RunnerData.data, TimeLine_GetName(t));
     }
-    // The rooms' and the timelines' code objects and the code module's view of this image go with it.
+    // Every text of a loaded shader ends inside the image.
+    for (int32_t i = 0; i < Shader_Count(); ++i)
+        if (const CShader* shader = Shader_Data(i))
+        {
+            CheckText(g_RunnerData.data, shader->name);
+            CheckText(g_RunnerData.data, shader->vertexSource);
+            CheckText(g_RunnerData.data, shader->fragmentSource);
+            for (const char* name : shader->attributeNames)
+                CheckText(g_RunnerData.data, name);
+        }
+    Shader_FreeAll();
+    // The rooms', the timelines' and the shaders' code objects and the code module's view of this
+    // image go with it.
     Room_ResetForLoad();
     TimeLine_FreeAll();
     GR_Texture_FreeAll();

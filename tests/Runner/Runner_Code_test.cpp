@@ -414,7 +414,8 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
                   "Sound..",       "Physics..",     "Gamepad..",  "Buffers..", "Networking..", "Shaders..",
                   "Kelquo..",      "Multiplayer..", "Fini"}));
     // The families this build has register through their group: the type tests of "Math.." come
-    // first, the struct built-ins of "Misc.." after the strings and before the data structures.
+    // first, the struct built-ins of "Misc.." after the strings and the "3D.." family and before the
+    // data structures.
     int32_t id;
     ASSERT_TRUE(Code_Function_Find("is_bool", &id));
     EXPECT_EQ(id, 0);
@@ -422,8 +423,15 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     ASSERT_TRUE(Code_Function_Find("string_foreach", &lastString));
     ASSERT_TRUE(Code_Function_Find("variable_global_exists", &firstMisc));
     ASSERT_TRUE(Code_Function_Find("ds_list_create", &firstDs));
-    EXPECT_EQ(firstMisc, lastString + 1);
     EXPECT_LT(firstMisc, firstDs);
+    // "3D.." comes between the strings and "Misc.." (all 127 of it), "Shaders.." after the data
+    // structures.
+    int32_t firstMatrix, firstShader;
+    ASSERT_TRUE(Code_Function_Find("matrix_get", &firstMatrix));
+    ASSERT_TRUE(Code_Function_Find("shader_set", &firstShader));
+    EXPECT_EQ(firstMatrix, lastString + 1);
+    EXPECT_EQ(firstMisc, firstMatrix + 127);
+    EXPECT_GT(firstShader, firstDs);
     // The platform family registers the internal built-ins last.
     int32_t internal;
     ASSERT_TRUE(Code_Function_Find("@@NewObject@@", &internal));

@@ -9,6 +9,7 @@
 
 #include "DataFile/GameLoad.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Object/Object_Main.h"
@@ -27,6 +28,7 @@ enum Reader : unsigned
     Textures = 1u << 2, // TXTR (over the TPAG records)
     TextureGroups = 1u << 3, // TGIN and EMBI
     Timelines = 1u << 4, // TMLN
+    Shaders = 1u << 5,  // SHDR
 };
 
 inline unsigned& InstalledReaders()
@@ -70,6 +72,7 @@ inline bool Install(unsigned readers)
     if (readers & Textures) installed = GR_Texture_InstallChunkReader() && installed;
     if (readers & TextureGroups) installed = GR_TextureGroup_InstallChunkReaders() && installed;
     if (readers & Timelines) TimeLine_InstallChunkReader();
+    if (readers & Shaders) installed = Shader_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -92,6 +95,11 @@ inline void Remove()
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("EMBI"), nullptr);
     }
     if (readers & Timelines) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TMLN"), nullptr);
+    if (readers & Shaders)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SHDR"), nullptr);
+        Shader_FreeAll();
+    }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();
 }

@@ -179,6 +179,33 @@ std::vector<uint8_t> TextureGroups()
     w.TXTR({inside, external});
     return w.Finish();
 }
+
+// Shader slots: a plain entry, an empty slot, an extended entry with precompiled blocks, one of
+// block version 0 and one without a fragment source.
+std::vector<uint8_t> Shaders()
+{
+    Writer w(17);
+    w.GEN8(Header());
+    ShaderEntry plain;
+    plain.name = "sh_plain";
+    plain.vertex = "attribute vec3 in_Position;\nvoid main() { gl_Position = vec4(in_Position, 1.0); }\n";
+    plain.fragment = "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+    plain.attributes = {"in_Position", "in_Colour"};
+    ShaderEntry extended = plain;
+    extended.name = "sh_extended";
+    extended.extended = true;
+    extended.blocks[0] = {1, 2, 3, 4};
+    extended.blocks[2] = {5, 6};
+    ShaderEntry version0 = plain;
+    version0.name = "sh_version0";
+    version0.extended = true;
+    version0.blockVersion = 0;
+    ShaderEntry empty = plain;
+    empty.name = "sh_empty";
+    empty.fragment = "";
+    w.SHDR({plain, std::nullopt, extended, version0, empty});
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
@@ -188,6 +215,7 @@ std::vector<SampleFile> SampleFiles()
         {"header_v7", HeaderOnly(7)},   {"header_v10", HeaderOnly(10)}, {"header_v13", HeaderOnly(13)},
         {"odd_chunks", OddChunks()},    {"rooms", Rooms()}, {"textures", Textures()},
         {"texture_groups", TextureGroups()},
+        {"shaders", Shaders()},
     };
 }
 } // namespace datafile

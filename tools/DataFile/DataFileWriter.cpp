@@ -632,6 +632,61 @@ ChunkInfo Writer::TPAG(const std::vector<TexturePageItem>& items)
     return EndChunk();
 }
 
+ChunkInfo Writer::SHDR(const std::vector<std::optional<ShaderEntry>>& shaders)
+{
+    BeginChunk("SHDR");
+    std::vector<Label> records(shaders.size());
+    U32(static_cast<uint32_t>(shaders.size()));
+    for (size_t i = 0; i < shaders.size(); ++i)
+    {
+        if (!shaders[i])
+        {
+            U32(0);
+            continue;
+        }
+        records[i] = NewLabel();
+        RefField(Ref::To(records[i]));
+    }
+    std::vector<std::array<Label, 4>> blocks(shaders.size());
+    for (size_t i = 0; i < shaders.size(); ++i)
+    {
+        if (!shaders[i]) continue;
+        const ShaderEntry& e = *shaders[i];
+        Place(records[i]);
+        RefField(String(e.name));
+        U32(e.extended ? e.type | 0x80000000u : e.type);
+        RefField(StringOrNone(e.vertex));
+        RefField(StringOrNone(e.fragment));
+        for (const std::optional<std::string>& text : e.otherSources)
+            RefField(StringOrNone(text));
+        I32(e.attributeCount.value_or(static_cast<int32_t>(e.attributes.size())));
+        for (const std::string& attribute : e.attributes)
+            RefField(String(attribute));
+        if (!e.extended) continue;
+        I32(e.blockVersion);
+        if (e.blockVersion < 1) continue;
+        for (size_t b = 0; b < 4; ++b)
+        {
+            if (e.blocks[b].empty())
+                U32(0);
+            else
+            {
+                blocks[i][b] = NewLabel();
+                RefField(Ref::To(blocks[i][b]));
+            }
+            I32(static_cast<int32_t>(e.blocks[b].size()));
+        }
+    }
+    for (size_t i = 0; i < shaders.size(); ++i)
+        for (size_t b = 0; b < 4; ++b)
+            if (blocks[i][b].Valid())
+            {
+                Place(blocks[i][b]);
+                Bytes(shaders[i]->blocks[b]);
+            }
+    return EndChunk();
+}
+
 ChunkInfo Writer::TXTR(const std::vector<TextureEntry>& entries)
 {
     BeginChunk("TXTR");

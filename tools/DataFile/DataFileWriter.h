@@ -445,6 +445,23 @@ struct EmbeddedImageEntry
     Ref item;
 };
 
+// SHDR: one shader entry; an empty slot is nullopt. Texts go into the string pool (a missing text
+// is offset 0). With `extended` the entry ends with the block version and, from version 1, four
+// precompiled blocks (an empty block is offset 0), written after the entries.
+struct ShaderEntry
+{
+    std::string name;
+    uint32_t type = 1;
+    std::optional<std::string> vertex;
+    std::optional<std::string> fragment;
+    std::array<std::optional<std::string>, 6> otherSources{};
+    std::vector<std::string> attributes;
+    std::optional<int32_t> attributeCount; // written instead of the list's size
+    bool extended = false;
+    int32_t blockVersion = 1;
+    std::array<std::vector<uint8_t>, 4> blocks{};
+};
+
 class Writer
 {
   public:
@@ -512,6 +529,7 @@ class Writer
     ChunkInfo EMBI(const std::vector<EmbeddedImageEntry>& images, uint32_t version = 1);
     // A reference to TPAG record `index` (written by TPAG, before or after the reference).
     Ref ItemRef(size_t index);
+    ChunkInfo SHDR(const std::vector<std::optional<ShaderEntry>>& shaders);
 
     // --- malformed output -----------------------------------------------------------------
     // Writes `size` as the FORM size instead of the file size minus 8.

@@ -235,6 +235,24 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
     return BUFFER_OK;
 }
 
+int32_t IBuffer::Peek(int32_t offset, int32_t type, RValue* out)
+{
+    if (offset < 0)
+    {
+        out->Clear();
+        out->SetReal(BUFFER_READ_PAST_END);
+        return BUFFER_BAD_TYPE;
+    }
+    const int32_t position = m_position, alignment = m_alignment, phase = m_phase;
+    m_position = offset;
+    m_alignment = 1;
+    const int32_t status = Read(type, out);
+    m_position = position;
+    m_alignment = alignment;
+    m_phase = phase;
+    return status;
+}
+
 int32_t IBuffer::Read(int32_t type, RValue* out)
 {
     out->Clear();

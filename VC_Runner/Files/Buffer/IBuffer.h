@@ -64,6 +64,9 @@ class IBuffer
     // Reads one element at the (aligned) seek position into `out` (released first). At or past
     // the end: the real -3 and -1.
     virtual int32_t Read(int32_t type, RValue* out);
+    // Reads one element at the byte offset (no alignment) into `out` without moving the seek
+    // position; an offset outside the block reads as Read does past the end.
+    int32_t Peek(int32_t offset, int32_t type, RValue* out);
     // Base 0: from the start (no upper bound), 1: relative (wrap buffers wrap), 2: back from the
     // end. Any other base changes nothing. Returns the new position.
     virtual int32_t Seek(int32_t base, int32_t offset);

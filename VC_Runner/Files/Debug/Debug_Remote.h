@@ -8,6 +8,7 @@
 
 // Message categories.
 constexpr int32_t DEBUG_MESSAGE_GAME_FLOW = 2;
+constexpr int32_t DEBUG_MESSAGE_GRAPHICS = 4;
 
 struct DebugMessage
 {

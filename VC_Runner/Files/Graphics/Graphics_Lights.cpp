@@ -1,10 +1,14 @@
 #include "Graphics/Graphics_Lights.h"
 
+#include <cassert>
+#include <cstring>
+
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 
 namespace
 {
 GRDeviceLights g_deviceLights;
+GRScriptLights g_scriptLights;
 
 void LightsColour(uint32_t word, float* out)
 {
@@ -18,6 +22,47 @@ void LightsColour(uint32_t word, float* out)
 const GRDeviceLights& Lights_GetDevice()
 {
     return g_deviceLights;
+}
+
+const GRScriptLights& Lights_GetScript()
+{
+    return g_scriptLights;
+}
+
+void Lights_SetScriptAmbient(uint32_t colour)
+{
+    g_scriptLights.ambient = colour;
+}
+
+void Lights_SetScriptLighting(bool on)
+{
+    g_scriptLights.lighting = on;
+}
+
+void Lights_SetScriptDirection(int32_t light, const float direction[4], const float colour[4])
+{
+    assert(light >= 0 && light < LIGHTS_COUNT);
+    GRScriptLights& s = g_scriptLights;
+    std::memcpy(s.direction[light], direction, sizeof s.direction[light]);
+    std::memset(s.posRange[light], 0, sizeof s.posRange[light]);
+    std::memcpy(s.colour[light], colour, sizeof s.colour[light]);
+    s.type[light] = 0;
+}
+
+void Lights_SetScriptPoint(int32_t light, const float posRange[4], const float colour[4])
+{
+    assert(light >= 0 && light < LIGHTS_COUNT);
+    GRScriptLights& s = g_scriptLights;
+    std::memset(s.direction[light], 0, sizeof s.direction[light]);
+    std::memcpy(s.posRange[light], posRange, sizeof s.posRange[light]);
+    std::memcpy(s.colour[light], colour, sizeof s.colour[light]);
+    s.type[light] = 1;
+}
+
+void Lights_SetScriptEnabled(int32_t light, bool on)
+{
+    assert(light >= 0 && light < LIGHTS_COUNT);
+    g_scriptLights.enabled[light] = on ? 1.0f : 0.0f;
 }
 
 void Lights_SetAmbient(uint32_t colour)
@@ -63,4 +108,5 @@ void Lights_Enable(int32_t light, bool on)
 void Lights_Reset()
 {
     g_deviceLights = GRDeviceLights{};
+    g_scriptLights = GRScriptLights{};
 }

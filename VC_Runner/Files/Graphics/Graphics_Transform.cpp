@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "Graphics/Graphics_ShaderUniforms.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 
 namespace
@@ -26,6 +28,14 @@ struct TransformState
     GRRoomSizeSource roomSize = nullptr;
 };
 TransformState g_transform;
+
+// A user shader sees every matrix change at once.
+void TransformUploadToShader()
+{
+    const CShader* shader = Shader_GetCurrent();
+    if (g_GraphicsApi != 1 || shader == nullptr) return;
+    Shader_SetUniformMatrix(shader->cachedUniforms[SHADER_CACHED_MATRICES], 5, &g_transform.matrices[0].m[0]);
+}
 
 void TransformRecomputeWorldView()
 {
@@ -107,6 +117,7 @@ void GR_Transform_SetMatrix(int32_t slot, const Matrix& matrix)
         TransformRecomputeWorldView();
         TransformRecomputeWorldViewProjection();
     }
+    TransformUploadToShader();
     ++g_transform.changeCounter;
     if (slot == MATRIX_VIEW || slot == MATRIX_PROJECTION) g_transform.frustumDirty = true;
 }
@@ -122,6 +133,7 @@ void GR_Transform_SetMatrices(const Matrix* world, const Matrix* view, const Mat
     if (world != nullptr || view != nullptr) TransformRecomputeWorldView();
     TransformRecomputeWorldViewProjection();
     if (projection != nullptr) TransformReapplyCullMode();
+    TransformUploadToShader();
     ++g_transform.changeCounter;
 }
 
@@ -179,6 +191,11 @@ float GR_ClampDepth(float z)
 void GR_SetDepth(float z)
 {
     g_transform.depth = GR_ClampDepth(z);
+}
+
+void GR_SetDepthUnclamped(float z)
+{
+    g_transform.depth = z;
 }
 
 float GR_GetDepth()

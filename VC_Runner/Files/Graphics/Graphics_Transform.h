@@ -47,6 +47,8 @@ uint32_t GR_Transform_GetChangeCounter();
 
 float GR_ClampDepth(float z);
 void GR_SetDepth(float z);
+// The depth as given, without the clamp (gpu_set_depth).
+void GR_SetDepthUnclamped(float z);
 float GR_GetDepth();
 
 void GR_View_Apply2D(float x, float y, float w, float h, float angle);

@@ -2,10 +2,12 @@
 
 #include "App/OS_Functions.h"
 #include "Code/Code_Convert.h"
+#include "Function/Function_3D.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Resource.h"
+#include "Function/Function_Shader.h"
 #include "Function/Function_VertexFormat.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
@@ -32,7 +34,7 @@ const Group kGroups[] = {
     {"File..", {}},
     {"Resource..", {}},
     {"Interaction..", {}},
-    {"3D..", {}},
+    {"3D..", {Init3DFunctions}},
     {"Particle..", {}},
     {"Misc..", {InitMiscFunctions}},
     {"Time..", {}},
@@ -42,7 +44,7 @@ const Group kGroups[] = {
     {"Gamepad..", {}},
     {"Buffers..", {}},
     {"Networking..", {}},
-    {"Shaders..", {InitVertexFormatFunctions}},
+    {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},
     {"Kelquo..", {InitKelquoFunctions}},
     {"Multiplayer..", {}},
 };

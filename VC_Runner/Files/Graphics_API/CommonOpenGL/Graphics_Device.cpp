@@ -6,6 +6,7 @@
 
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Profiler.h"
+#include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
@@ -19,6 +20,8 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM_RenderTarget.h"
 #include "Platform/ConsoleOutput.h"
+#include "Support/DS_Map.h"
+#include "Support/DS_Tables.h"
 #include "Support/Support_Timing.h"
 #include "host/GLTable.h"
 
@@ -798,6 +801,30 @@ bool GR_ShadersSupported()
     return g_GraphicsApi == 1;
 }
 
+void GR_SetGraphicsApi(int32_t level)
+{
+    g_GraphicsApi = level;
+}
+
+void GR_GetDeviceInfo(CDsMap* map)
+{
+    if (map == nullptr) return;
+    auto text = [](GLenum name)
+    {
+        const GLubyte* value = g_GL.GetString != nullptr ? g_GL.GetString(name) : nullptr;
+        return value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    };
+    DsMutexScope lock;
+    map->AddKeyValue("GL_VERSION", text(GL_VERSION), 0);
+    map->AddKeyValue("GL_VENDOR", text(GL_VENDOR), 0);
+    map->AddKeyValue("GL_RENDERER", text(GL_RENDERER), 0);
+    map->AddKeyValue("GL_EXTENSIONS", text(GL_EXTENSIONS), 0);
+    map->AddKeyValue("GL_SHADING_LANGUAGE_VERSION", g_GraphicsApi == 1 ? text(GL_SHADING_LANGUAGE_VERSION) : "0", 0);
+    GLint size = 1024;
+    if (g_GL.GetIntegerv != nullptr) g_GL.GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    map->AddKeyValue("GL_MAX_TEXTURE_SIZE", nullptr, size);
+}
+
 void GR_D3D_ReleaseResources()
 {
     VertexBuffer_FreeAllGL();
@@ -818,8 +845,11 @@ void GR_D3D_Shutdown()
         ReleaseAllTexturesGL();
     }
     GR_ResetDefaultShaders();
-    ShaderManager_Clear();
+    // The shader assets go with their programs: a later device numbers its programs afresh, and a
+    // kept asset would name another program.
     Shader_ResetCurrent();
+    Shader_FreeAll();
+    ShaderManager_Clear();
     g_device.ready = false;
     g_device.inFrame = false;
 }

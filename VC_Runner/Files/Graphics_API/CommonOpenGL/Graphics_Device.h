@@ -8,9 +8,11 @@
 #include <string>
 
 class CGLTexture;
+class CDsMap;
 
 // The graphics back-end kind; 1 is the OpenGL ES renderer with the shader pipeline.
 extern int32_t g_GraphicsApi;
+void GR_SetGraphicsApi(int32_t level);
 // Cleared when a frame begins, set when it is presented; the platform view shows a frame only
 // while it is set.
 extern bool g_FrameReady;
@@ -114,6 +116,9 @@ int32_t GR_Display_GetMouseY();
 void GR_Display_SetMouse(int32_t x, int32_t y);
 void GR_BeforeDialog(const char* text);
 bool GR_ShadersSupported();
+// Adds the GL version, vendor, renderer, extension and shading-language strings and the largest
+// texture size to the map (nothing for a null map), under "DsMutex".
+void GR_GetDeviceInfo(CDsMap* map);
 
 void GR_D3D_ReleaseResources();
 // After the teardown the device is not ready: nothing calls into a context that may be gone.

@@ -1,5 +1,6 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
 
+#include "Graphics/Graphics_ShaderUniforms.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -38,15 +39,11 @@ void Shader_Commit()
         return;
     }
     s.baseTextureStage = s.current->baseTextureStage;
-    // Bind the newly selected program before its matrices go to it.
+    // Bind the newly selected program before its matrices and lights go to it.
     GR_Batch_Flush();
-    GLProgram* program = ShaderManager_Get(s.current->programIndex);
-    if (program != nullptr)
-    {
-        ShaderManager_UniformMatrixFv(program->uniformLocations[GLU_MATRICES], 4, 5,
-                                      &GR_Transform_GetMatrixBlock()[0].m[0]);
-        program->matrixStamp = static_cast<int32_t>(GR_Transform_GetChangeCounter());
-    }
+    Shader_SetUniformMatrix(s.current->cachedUniforms[SHADER_CACHED_MATRICES], 5,
+                            &GR_Transform_GetMatrixBlock()[0].m[0]);
+    Shader_UploadLights();
 }
 
 void Shader_SelectProgram(CShader* shader)

@@ -5,15 +5,42 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// A shader asset (an entry of the game's shader list); the asset loader fills it.
+// The uniforms whose handles a shader asset caches when it builds, in this order.
+enum CShaderCachedUniform : int32_t
+{
+    SHADER_CACHED_MATRICES,
+    SHADER_CACHED_LIGHTS_DIRECTION,
+    SHADER_CACHED_LIGHTS_POSRANGE,
+    SHADER_CACHED_LIGHTS_COLOUR,
+    SHADER_CACHED_AMBIENT_COLOUR,
+    SHADER_CACHED_LIGHTING_ENABLED,
+    SHADER_CACHED_COUNT
+};
+
+// A shader asset: an entry of the game's SHDR chunk. Texts point into the loaded game data.
 struct CShader
 {
     int32_t id = 0;
     const char* name = nullptr;
+    int32_t type = 1;
+    const char* vertexSource = nullptr;
+    const char* fragmentSource = nullptr;
+    // Source pairs for other targets, carried but not compiled here.
+    const char* otherSources[6] = {};
+    // The precompiled blocks of the extended entry, carried but not used here.
+    const uint8_t* data[4] = {};
+    int32_t dataSize[4] = {};
+    // The first compile or link error, or "Invalid shader"; empty while the shader is usable.
+    std::string error;
+    std::vector<const char*> attributeNames;
     int32_t programIndex = -1;
-    // The stage of its "qf_BaseTexture" sampler, -1 when it has none.
-    int32_t baseTextureStage = -1;
+    // The stage of its "qf_BaseTexture" sampler, -1 when it has none (0 when it failed to build).
+    int32_t baseTextureStage = 0;
+    // Uniform handles, -1 when not in the program (0 when it failed to build).
+    int32_t cachedUniforms[SHADER_CACHED_COUNT] = {};
 };
 
 void Shader_SetPending(CShader* shader);

@@ -1,0 +1,243 @@
+#include "Graphics/Graphics_ShaderAssets.h"
+
+#include <cstring>
+
+#include "Code/Code_Error.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
+#include "Platform/ConsoleOutput.h"
+#include "Runner/Runner_Load.h"
+#include "host/GLTable.h"
+
+using host::g_GL;
+
+namespace
+{
+constexpr uint32_t kShaderEntryBytes = 44;
+constexpr uint32_t kShaderExtendedBit = 0x80000000u;
+
+constexpr const char* kShaderCachedNames[SHADER_CACHED_COUNT] = {
+    "qf_Matrices", "qf_Lights_Direction", "qf_Lights_PosRange", "qf_Lights_Colour", "qf_AmbientColour",
+    "qf_LightingEnabled",
+};
+
+struct ShaderTableState
+{
+    std::vector<CShader*> shaders;
+};
+ShaderTableState g_shaderTable;
+
+// A text offset: 0 is none; anything else must start a NUL-terminated text inside the file.
+bool ShaderReadText(const DataFile& file, uint64_t field, const char** text, uint32_t slot)
+{
+    uint32_t offset = 0;
+    if (!file.ReadU32(field, &offset)) return false;
+    *text = nullptr;
+    if (offset == 0) return true;
+    if (offset >= file.Size() ||
+        std::memchr(file.Base() + offset, 0, static_cast<size_t>(file.Size() - offset)) == nullptr)
+        return file.Fail("shader %u: a text at %u lies outside the file", slot, offset);
+    *text = reinterpret_cast<const char*>(file.Base() + offset);
+    return true;
+}
+
+// One entry at `at` into `shader`.
+bool ShaderReadEntry(const DataFile& file, uint32_t at, uint32_t slot, CShader* shader)
+{
+    if (!file.Contains(at, kShaderEntryBytes)) return file.Fail("shader %u lies outside the file", slot);
+    uint32_t typeWord = 0;
+    int32_t attributes = 0;
+    if (!ShaderReadText(file, at, &shader->name, slot) || !file.ReadU32(at + 4, &typeWord) ||
+        !ShaderReadText(file, at + 8, &shader->vertexSource, slot) ||
+        !ShaderReadText(file, at + 12, &shader->fragmentSource, slot) || !file.ReadI32(at + 40, &attributes))
+        return false;
+    for (uint32_t i = 0; i < 6; ++i)
+        if (!ShaderReadText(file, at + 16 + 4 * i, &shader->otherSources[i], slot)) return false;
+    shader->type = static_cast<int32_t>(typeWord & ~kShaderExtendedBit);
+    const uint64_t names = static_cast<uint64_t>(at) + kShaderEntryBytes;
+    if (attributes < 0 || !file.Contains(names, 4 * static_cast<uint64_t>(attributes)))
+        return file.Fail("shader %u: its %d attribute names lie outside the file", slot, attributes);
+    shader->attributeNames.assign(static_cast<size_t>(attributes), nullptr);
+    for (int32_t i = 0; i < attributes; ++i)
+        if (!ShaderReadText(file, names + 4 * static_cast<uint64_t>(i), &shader->attributeNames[static_cast<size_t>(i)],
+                            slot))
+            return false;
+    if ((typeWord & kShaderExtendedBit) == 0) return true;
+    const uint64_t block = names + 4 * static_cast<uint64_t>(attributes);
+    int32_t version = 0;
+    if (!file.ReadI32(block, &version)) return file.Fail("shader %u: its extended block lies outside the file", slot);
+    if (version < 1) return true;
+    if (!file.Contains(block + 4, 32)) return file.Fail("shader %u: its extended block lies outside the file", slot);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        uint32_t offset = 0;
+        int32_t size = 0;
+        file.ReadU32(block + 4 + 8 * i, &offset);
+        file.ReadI32(block + 8 + 8 * i, &size);
+        if (offset != 0 && (size < 0 || !file.Contains(offset, static_cast<uint64_t>(size))))
+            return file.Fail("shader %u: its precompiled block %u lies outside the file", slot, i);
+        shader->data[i] = offset != 0 ? file.Base() + offset : nullptr;
+        shader->dataSize[i] = offset != 0 ? size : 0;
+    }
+    return true;
+}
+} // namespace
+
+bool SHDR_Load(const DataChunk& chunk)
+{
+    const DataFile& file = *chunk.file;
+    Shader_FreeAll();
+    DataList list;
+    if (!chunk.ReadList(0, &list)) return false;
+    g_shaderTable.shaders.assign(list.count, nullptr);
+    for (uint32_t i = 0; i < list.count; ++i)
+    {
+        const uint32_t at = list.At(i);
+        if (at == 0) continue;
+        CShader* shader = new CShader;
+        shader->id = static_cast<int32_t>(i);
+        if (!ShaderReadEntry(file, at, i, shader))
+        {
+            delete shader;
+            Shader_FreeAll();
+            return false;
+        }
+        g_shaderTable.shaders[i] = shader;
+        if (!Shader_Build(shader) && shader->error.empty())
+        {
+            g_ConsoleOutput.Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
+                                   shader->name != nullptr ? shader->name : "");
+            shader->error = "Invalid shader";
+        }
+    }
+    return true;
+}
+
+bool Shader_InstallChunkReader()
+{
+    return Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SHDR"), SHDR_Load);
+}
+
+void Shader_FreeAll()
+{
+    // The current-shader state must not keep pointing at a freed record.
+    CShader* current = Shader_GetCurrent();
+    CShader* pending = Shader_GetPending();
+    for (CShader* shader : g_shaderTable.shaders)
+        if (shader != nullptr && (shader == current || shader == pending))
+        {
+            Shader_SetPending(nullptr);
+            Shader_Commit();
+            break;
+        }
+    for (CShader* shader : g_shaderTable.shaders)
+        delete shader;
+    g_shaderTable.shaders.clear();
+}
+
+bool Shader_Load(CShader* shader)
+{
+    if (g_GraphicsApi != 1)
+    {
+        g_ConsoleOutput.Output("NOGL2!!! Shader_Load\n");
+        return false;
+    }
+    // Nothing reaches GL before the device is up (a file read without one builds no program).
+    if (!GR_IsDeviceReady()) return false;
+    shader->programIndex =
+        ShaderManager_Add(shader->vertexSource, shader->fragmentSource, &shader->error,
+                          static_cast<int32_t>(shader->attributeNames.size()), shader->attributeNames.data());
+    return shader->programIndex != -1;
+}
+
+bool Shader_Build(CShader* shader)
+{
+    if (!Shader_Load(shader)) return false;
+    shader->baseTextureStage = Shader_GetSamplerIndex(shader, "qf_BaseTexture");
+    for (int32_t i = 0; i < SHADER_CACHED_COUNT; ++i)
+        shader->cachedUniforms[i] = Shader_GetUniformIndex(shader, kShaderCachedNames[i]);
+    return true;
+}
+
+int32_t Shader_Count()
+{
+    return static_cast<int32_t>(g_shaderTable.shaders.size());
+}
+
+CShader* Shader_Data(int32_t index)
+{
+    if (index < 0 || index >= Shader_Count()) return nullptr;
+    return g_shaderTable.shaders[static_cast<size_t>(index)];
+}
+
+bool Shader_Exists(int32_t index)
+{
+    return Shader_Data(index) != nullptr;
+}
+
+const char* Shader_GetName(int32_t index)
+{
+    const CShader* shader = Shader_Data(index);
+    return shader != nullptr && shader->name != nullptr ? shader->name : "<undefined>";
+}
+
+int32_t Shader_FindByName(const char* name)
+{
+    if (name == nullptr) return -1;
+    for (const CShader* shader : g_shaderTable.shaders)
+        if (shader != nullptr && shader->name != nullptr && std::strcmp(shader->name, name) == 0) return shader->id;
+    return -1;
+}
+
+void Shader_ListIds(std::vector<int32_t>* ids)
+{
+    for (const CShader* shader : g_shaderTable.shaders)
+        if (shader != nullptr) ids->push_back(shader->id);
+}
+
+int32_t Shader_GetUniformIndex(const CShader* shader, const char* name)
+{
+    if (g_GraphicsApi != 1 || shader == nullptr || name == nullptr) return -1;
+    const GLProgram* program = ShaderManager_Get(shader->programIndex);
+    if (program == nullptr || program->uniforms.empty()) return -1;
+    const GLint location = g_GL.GetUniformLocation(program->program, name);
+    if (location < 0) return -1;
+    for (size_t i = 0; i < program->uniforms.size(); ++i)
+        if (program->uniforms[i].location == location) return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t Shader_GetSamplerIndex(const CShader* shader, const char* name)
+{
+    if (shader == nullptr || name == nullptr) return -1;
+    const GLProgram* program = ShaderManager_Get(shader->programIndex);
+    if (program == nullptr) return -1;
+    for (const GLSampler& sampler : program->samplers)
+        if (sampler.name == name) return sampler.stage;
+    return -1;
+}
+
+void Shader_Set(int32_t index)
+{
+    if (index != -1 && (index < 0 || index >= Shader_Count()))
+    {
+        KQError("Illegal shader handle");
+        return;
+    }
+    CShader* shader = Shader_Data(index);
+    if (shader != Shader_GetPending())
+    {
+        Shader_SetPending(shader);
+        if (shader == Shader_GetCurrent()) return;
+    }
+    else if (!Shader_IsChangePending())
+        return;
+    Shader_Commit();
+}
+
+void Shader_Reset()
+{
+    GR_Batch_Flush();
+    Shader_Set(-1);
+}

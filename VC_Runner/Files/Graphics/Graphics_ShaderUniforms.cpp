@@ -1,0 +1,169 @@
+#include "Graphics/Graphics_ShaderUniforms.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Code/Code_Arguments.h"
+#include "Code/Code_Value.h"
+#include "Graphics/Graphics_Lights.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
+
+namespace
+{
+// The uniform record at the handle on the current shader's program, null when a setter must do
+// nothing.
+const GLUniform* ShaderUniformAt(int32_t handle)
+{
+    if (g_GraphicsApi != 1 || handle < 0) return nullptr;
+    CShader* shader = Shader_GetCurrent();
+    if (shader == nullptr) return nullptr;
+    GLProgram* program = ShaderManager_Get(shader->programIndex);
+    if (program == nullptr || handle >= static_cast<int32_t>(program->uniforms.size())) return nullptr;
+    // glUniform writes into the program in use: make sure it is this one (a cached no-op when the
+    // flush already bound it).
+    ShaderManager_UseProgram(program->program);
+    return &program->uniforms[static_cast<size_t>(handle)];
+}
+
+// At most the uniform's own elements: GL refuses a count above 1 for a uniform that is no array,
+// which would leave it unset.
+int32_t ShaderUniformCapped(const GLUniform& u, int32_t elements)
+{
+    return std::min(elements, std::max(u.arraySize, 1));
+}
+
+// Elements a plain (non-matrix) array upload covers.
+int32_t ShaderUniformElements(const GLUniform& u, int32_t count)
+{
+    int32_t elements = count / u.components;
+    if (count < u.components * u.columns * u.arraySize && count % u.components != 0) ++elements;
+    return ShaderUniformCapped(u, elements);
+}
+
+// The values padded with zeros to whole elements.
+template <typename T> std::vector<T> ShaderUniformPadded(const T* values, int32_t count, int32_t total)
+{
+    std::vector<T> padded(static_cast<size_t>(total), T{});
+    std::copy(values, values + std::min(count, total), padded.begin());
+    return padded;
+}
+} // namespace
+
+bool Shader_SetUniformInts(int32_t handle, int32_t n, const double values[4])
+{
+    const GLUniform* u = ShaderUniformAt(handle);
+    if (u == nullptr) return false;
+    const int32_t k = std::min(u->components, n);
+    if (k < 1 || k > 4) return false;
+    int32_t ints[4];
+    for (int32_t i = 0; i < k; ++i)
+        ints[i] = static_cast<int32_t>(values[i]);
+    ShaderManager_UniformIv(u->location, k, 1, ints);
+    return true;
+}
+
+bool Shader_SetUniformFloats(int32_t handle, int32_t n, const double values[4])
+{
+    const GLUniform* u = ShaderUniformAt(handle);
+    if (u == nullptr) return false;
+    const int32_t k = std::min(u->components, n);
+    if (k < 1 || k > 4) return false;
+    float floats[4];
+    for (int32_t i = 0; i < k; ++i)
+        floats[i] = static_cast<float>(values[i]);
+    ShaderManager_UniformFv(u->location, k, 1, floats);
+    return true;
+}
+
+bool Shader_SetUniformFloatArray(int32_t handle, int32_t count, const float* values)
+{
+    const GLUniform* u = ShaderUniformAt(handle);
+    if (u == nullptr || values == nullptr || count <= 0) return false;
+    if (u->columns >= 2)
+    {
+        const int32_t matrices = ShaderUniformCapped(*u, count / u->floatsPerElement);
+        if (matrices < 1) return false;
+        ShaderManager_UniformMatrixFv(u->location, u->columns, matrices, values);
+        return true;
+    }
+    const int32_t elements = ShaderUniformElements(*u, count);
+    if (elements < 1) return false;
+    const std::vector<float> padded = ShaderUniformPadded(values, count, elements * u->components);
+    ShaderManager_UniformFv(u->location, u->components, elements, padded.data());
+    return true;
+}
+
+bool Shader_SetUniformIntArray(int32_t handle, int32_t count, const int32_t* values)
+{
+    const GLUniform* u = ShaderUniformAt(handle);
+    if (u == nullptr || values == nullptr || count <= 0) return false;
+    if (u->columns >= 2)
+    {
+        const int32_t matrices = ShaderUniformCapped(*u, count / u->floatsPerElement);
+        if (matrices < 1) return false;
+        std::vector<float> floats(values, values + matrices * u->floatsPerElement);
+        ShaderManager_UniformMatrixFv(u->location, u->columns, matrices, floats.data());
+        return true;
+    }
+    const int32_t elements = ShaderUniformElements(*u, count);
+    if (elements < 1) return false;
+    const std::vector<int32_t> padded = ShaderUniformPadded(values, count, elements * u->components);
+    ShaderManager_UniformIv(u->location, u->components, elements, padded.data());
+    return true;
+}
+
+bool Shader_SetUniformMatrix(int32_t handle, int32_t count, const float* values)
+{
+    const GLUniform* u = ShaderUniformAt(handle);
+    if (u == nullptr || values == nullptr || count < 1 || u->components != 4) return false;
+    ShaderManager_UniformMatrixFv(u->location, 4, ShaderUniformCapped(*u, count), values);
+    return true;
+}
+
+void Shader_UploadLights()
+{
+    CShader* shader = Shader_GetCurrent();
+    if (shader == nullptr) return;
+    const GRScriptLights& lights = Lights_GetScript();
+    const int32_t* handles = shader->cachedUniforms;
+    float ambient[4];
+    for (int32_t i = 0; i < 4; ++i)
+        ambient[i] = static_cast<float>((lights.ambient >> (8 * i)) & 0xFF) / 255.0f;
+    Shader_SetUniformFloatArray(handles[SHADER_CACHED_AMBIENT_COLOUR], 4, ambient);
+    float direction[LIGHTS_COUNT][4], posRange[LIGHTS_COUNT][4];
+    for (int32_t i = 0; i < LIGHTS_COUNT; ++i)
+    {
+        for (int32_t c = 0; c < 3; ++c)
+        {
+            direction[i][c] = lights.direction[i][c];
+            posRange[i][c] = lights.posRange[i][c];
+        }
+        direction[i][3] = lights.direction[i][3] * lights.enabled[i];
+        posRange[i][3] = lights.posRange[i][3] * lights.enabled[i];
+    }
+    Shader_SetUniformFloatArray(handles[SHADER_CACHED_LIGHTS_DIRECTION], 4 * LIGHTS_COUNT, &direction[0][0]);
+    Shader_SetUniformFloatArray(handles[SHADER_CACHED_LIGHTS_COLOUR], 4 * LIGHTS_COUNT, &lights.colour[0][0]);
+    Shader_SetUniformFloatArray(handles[SHADER_CACHED_LIGHTS_POSRANGE], 4 * LIGHTS_COUNT, &posRange[0][0]);
+    const double on[4] = {lights.lighting ? 1.0 : 0.0, 0, 0, 0};
+    Shader_SetUniformInts(handles[SHADER_CACHED_LIGHTING_ENABLED], 1, on);
+}
+
+void Shader_PrepareUniformSet()
+{
+    GR_Batch_Flush();
+    if (Shader_IsChangePending()) Shader_Commit();
+}
+
+void Shader_SetUniformF(int32_t argc, const RValue* args)
+{
+    if (argc < 1) return;
+    Shader_PrepareUniformSet();
+    double values[4] = {};
+    const int32_t n = std::min(argc - 1, 4);
+    for (int32_t i = 0; i < n; ++i)
+        values[i] = KQGetReal(args, i + 1);
+    Shader_SetUniformFloats(KQGetInt32(args, 0), n, values);
+}

@@ -1,0 +1,58 @@
+// The buffer table (slots handed out lowest free first, unknown kinds refused) and peeking at a
+// byte offset without moving the seek position.
+#include <gtest/gtest.h>
+
+#include "ScriptTest.h"
+
+#include <cstdint>
+
+#include "Buffer/Buffer_Table.h"
+#include "Buffer/IBuffer.h"
+#include "Code/Code_CompiledValues.h"
+
+TEST(BufferTable, SlotsAreReusedAndUnknownKindsRefused)
+{
+    const int32_t a = Buffer_Create(8, buffer_fixed, 1);
+    const int32_t b = Buffer_Create(4, buffer_grow, 4);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(Buffer_Data(b)->m_size, 4);
+    Buffer_Free(a);
+    EXPECT_EQ(Buffer_Data(a), nullptr);
+    EXPECT_EQ(Buffer_Data(-1), nullptr);
+    EXPECT_EQ(Buffer_Data(b + 1), nullptr);
+    uint8_t* bytes = new uint8_t[3]{1, 2, 3};
+    const int32_t c = Buffer_CreateFromMemory(bytes, 3, false, buffer_fixed, 1);
+    EXPECT_EQ(c, a) << "the lowest free slot";
+    EXPECT_EQ(Buffer_Data(c)->m_usedSize, 3);
+    for (int32_t kind : {-1, 5})
+        EXPECT_EQ(ErrorOf([&] { Buffer_Create(4, kind, 1); }),
+                  "Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
+                  "buffer_vbuffer")
+            << kind;
+    EXPECT_EQ(Buffer_Create(1, buffer_wrap, 1), b + 1) << "a refused kind takes no slot";
+    Buffer_FreeAll();
+    delete[] bytes;
+    EXPECT_EQ(Buffer_Data(b), nullptr);
+}
+
+TEST(BufferPeek, ReadsAtAnyOffsetAndKeepsThePosition)
+{
+    IBuffer buffer(12, buffer_fixed, 4);
+    for (float f : {1.5f, -2.0f, 8.25f})
+    {
+        const RValue v = qfl::Real(f);
+        buffer.Write(eBuffer_F32, &v);
+    }
+    buffer.Seek(0, 4);
+    RValue out;
+    EXPECT_EQ(buffer.Peek(8, eBuffer_F32, &out), BUFFER_OK);
+    EXPECT_EQ(out.val, 8.25);
+    EXPECT_EQ(buffer.Peek(1, eBuffer_U8, &out), BUFFER_OK) << "no alignment";
+    EXPECT_EQ(buffer.m_position, 4);
+    for (int32_t offset : {-4, 12, 10})
+    {
+        EXPECT_EQ(buffer.Peek(offset, eBuffer_F32, &out), BUFFER_BAD_TYPE) << offset;
+        EXPECT_EQ(out.val, BUFFER_READ_PAST_END) << offset;
+    }
+    EXPECT_EQ(buffer.m_position, 4);
+}
