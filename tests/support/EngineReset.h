@@ -5,6 +5,7 @@
 // variable name map stays: the test program makes it once (TestMain.cpp).
 #pragma once
 
+#include "Buffer/Buffer_Table.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_CompiledGame.h"
@@ -44,6 +45,7 @@ inline void ResetEngineModules()
     // The loader: the installed chunk readers and hooks, the game data.
     Runner_ClearLoadSetUp();
     Runner_ClearGameData();
+    Buffer_FreeAll();
 }
 
 // Resets the engine's modules when it is made and when it goes (a test fixture's member, or a block
