@@ -36,7 +36,7 @@ struct BulkRange
 
 // The part of the used bytes that Save, Base64Encode and Compress take. An empty buffer gives an
 // empty part before the offset is clamped (clamping into "used size - 1" would give -1).
-BulkRange UsedPart(int32_t usedSize, int32_t offset, int32_t count)
+BulkRange BulkUsedPart(int32_t usedSize, int32_t offset, int32_t count)
 {
     BulkRange r;
     if (usedSize <= 0) return r;
@@ -48,7 +48,7 @@ BulkRange UsedPart(int32_t usedSize, int32_t offset, int32_t count)
 
 // The range of the digests, over the size: a wrap buffer may run over its start (count is not cut);
 // other kinds are clamped to the block.
-BulkRange DigestRange(const IBuffer* b, int32_t offset, int32_t count)
+BulkRange BulkDigestRange(const IBuffer* b, int32_t offset, int32_t count)
 {
     BulkRange r;
     if (b->m_size <= 0 || b->m_data == nullptr) return r;
@@ -145,7 +145,7 @@ bool IBuffer::Save(const char* name, int32_t offset, int32_t count)
         g_ConsoleOutput.Output("Buffer save of %s: the file layer is not installed\n", name);
         return false;
     }
-    const BulkRange part = UsedPart(m_usedSize, offset, count);
+    const BulkRange part = BulkUsedPart(m_usedSize, offset, count);
     static const uint8_t kNoBytes[1] = {0};
     const uint8_t* bytes = part.count > 0 ? m_data + part.offset : kNoBytes;
     return g_BufferBulk.files.write(name, bytes, static_cast<int32_t>(part.count));
@@ -170,7 +170,7 @@ int32_t IBuffer::Load(const char* name, int32_t srcOffset, int32_t count, int32_
 
 void IBuffer::Base64Encode(RValue* out, int32_t offset, int32_t count)
 {
-    const BulkRange part = UsedPart(m_usedSize, offset, count);
+    const BulkRange part = BulkUsedPart(m_usedSize, offset, count);
     const int64_t capacity = (part.count + 2) / 3 * 4 + 1;
     char* text = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(capacity)));
     text[0] = 0;
@@ -200,7 +200,7 @@ void IBuffer::MD5(RValue* out, int32_t offset, int32_t count)
     if (m_size <= 0) return;
     MD5Context context;
     MD5_Init(&context);
-    ForEachDigestPiece(this, DigestRange(this, offset, count),
+    ForEachDigestPiece(this, BulkDigestRange(this, offset, count),
                        [&](const uint8_t* bytes, size_t n) { MD5_Update(&context, bytes, n); });
     MD5_Final(&context);
     char hex[33];
@@ -213,7 +213,7 @@ void IBuffer::SHA1(RValue* out, int32_t offset, int32_t count)
 {
     SHA1Context context;
     SHA1_Reset(&context);
-    ForEachDigestPiece(this, DigestRange(this, offset, count),
+    ForEachDigestPiece(this, BulkDigestRange(this, offset, count),
                        [&](const uint8_t* bytes, size_t n) { SHA1_Input(&context, bytes, n); });
     SHA1_Result(&context);
     char hex[41];
@@ -224,7 +224,7 @@ void IBuffer::SHA1(RValue* out, int32_t offset, int32_t count)
 
 void IBuffer::CRC32(RValue* out, int32_t offset, int32_t count)
 {
-    const BulkRange range = DigestRange(this, offset, count);
+    const BulkRange range = BulkDigestRange(this, offset, count);
     uint32_t crc = 0xFFFFFFFFu;
     ForEachDigestPiece(this, range,
                        [&](const uint8_t* bytes, size_t n) { crc = CRC32_Update(crc, bytes, static_cast<int32_t>(n)); });
@@ -340,7 +340,7 @@ bool IBuffer::SetSurfaceDepth(int32_t, int32_t)
 uint8_t* IBuffer::Compress(int32_t offset, int32_t count, int32_t* length)
 {
     if (length != nullptr) *length = 0;
-    const BulkRange part = UsedPart(m_usedSize, offset, count);
+    const BulkRange part = BulkUsedPart(m_usedSize, offset, count);
     if (part.count <= 0) return nullptr;
     uLongf capacity = compressBound(static_cast<uLong>(part.count));
     auto* block = static_cast<uint8_t*>(MEM_ALLOC(capacity));
