@@ -94,34 +94,36 @@ bool LoadSaveUnder(const std::string& path, const std::string& folder)
     return path == folder || (LoadSaveStartsWith(path, folder) && path[folder.size()] == '/');
 }
 
-// Under the root both as written and with the links resolved, so that a link inside the root that
-// points out of it does not count as inside.
-bool LoadSaveUnderRoot(const std::string& path, const std::string& resolved, const char* root)
+// Whether the path lies in one of the allowed locations: the save root, for reads also the bundle
+// root, and the listed folders and files.
+bool LoadSaveInLocations(const std::string& path, LoadSaveAccess access, bool resolveRoots)
 {
-    const std::string folder = LoadSaveRoot(root);
-    return LoadSaveUnder(path, folder) && LoadSaveUnder(resolved, LoadSaveResolveLinks(folder));
-}
-
-bool LoadSaveInList(const AllowedPath* list, const std::string& path, const std::string& resolved)
-{
-    for (const AllowedPath* entry = list; entry != nullptr; entry = entry->next)
+    auto root = [&](const char* r)
     {
-        if (entry->path == nullptr || (entry->path[0] != '/' && entry->path[0] != '\\')) continue;
-        const std::string allowed = LoadSaveRoot(entry->path);
-        const std::string allowedResolved = LoadSaveResolveLinks(allowed);
-        if (entry->directory ? LoadSaveUnder(path, allowed) && LoadSaveUnder(resolved, allowedResolved)
-                             : path == allowed && resolved == allowedResolved)
-            return true;
-    }
-    return false;
+        const std::string folder = LoadSaveRoot(r);
+        return resolveRoots ? LoadSaveResolveLinks(folder) : folder;
+    };
+    auto inList = [&](const AllowedPath* list)
+    {
+        for (const AllowedPath* entry = list; entry != nullptr; entry = entry->next)
+        {
+            if (entry->path == nullptr || (entry->path[0] != '/' && entry->path[0] != '\\')) continue;
+            const std::string allowed = root(entry->path);
+            if (entry->directory ? LoadSaveUnder(path, allowed) : path == allowed) return true;
+        }
+        return false;
+    };
+    if (LoadSaveUnder(path, root(OS_GetSavePath()))) return true;
+    if (access == LoadSaveAccess::Write) return inList(g_WritablePaths);
+    return LoadSaveUnder(path, root(OS_GetBundlePath())) || inList(g_ReadablePaths);
 }
 
+// Allowed both as written and with the links resolved, so that a link inside the areas that points
+// out of them does not count as inside (a link from one area into another does).
 bool LoadSaveAllowed(const std::string& path, LoadSaveAccess access)
 {
-    const std::string resolved = LoadSaveResolveLinks(path);
-    if (LoadSaveUnderRoot(path, resolved, OS_GetSavePath())) return true;
-    if (access == LoadSaveAccess::Write) return LoadSaveInList(g_WritablePaths, path, resolved);
-    return LoadSaveUnderRoot(path, resolved, OS_GetBundlePath()) || LoadSaveInList(g_ReadablePaths, path, resolved);
+    return LoadSaveInLocations(path, access, false) &&
+           LoadSaveInLocations(LoadSaveResolveLinks(path), access, true);
 }
 
 // The save-area mapping: refused for names outside every allowed location.
