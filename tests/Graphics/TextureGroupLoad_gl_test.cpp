@@ -59,7 +59,8 @@ class TextureGroupLoad : public DrawTest
         ASSERT_TRUE(testgame::Load(m_file, testgame::Textures | testgame::TextureGroups));
         m_folders.Bundle("tex/bg_3.png", texgroup::Png(kLoadGreen));
         m_folders.Bundle("tex/bg_4.png", texgroup::Png(kLoadGreen));
-        m_folders.Bundle("__KQ__ui_5.png", texgroup::Png(kLoadBlue));
+        // Bundle files are stored under their lower-case names (the bundle mapping lowers them).
+        m_folders.Bundle("__kq__ui_5.png", texgroup::Png(kLoadBlue));
         m_folders.Bundle("tex/broken_6.png", texgroup::Png(kLoadBlue));
     }
     void TearDown() override
