@@ -58,10 +58,11 @@ class BufferRecordReader
         m_buffer->Seek(1, static_cast<int32_t>(out->size()) + 1);
         return true;
     }
-    // The bytes between the position and the end of the buffer (0 when the position is past it).
+    // The bytes between the position and the end of the buffer's used part (0 when the position is
+    // past it): what follows there was never written.
     int64_t Remaining() const
     {
-        const int64_t left = static_cast<int64_t>(m_buffer->m_size) - m_buffer->m_position;
+        const int64_t left = static_cast<int64_t>(m_buffer->m_usedSize) - m_buffer->m_position;
         return left > 0 ? left : 0;
     }
     // True when `count` items of at least `bytesEach` bytes can still follow (counted in 64 bits).

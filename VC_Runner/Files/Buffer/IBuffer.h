@@ -193,15 +193,16 @@ struct BufferFileAccess
 };
 void Buffer_SetFileAccess(const BufferFileAccess& access);
 
-// What the buffers need of the surfaces, installed by the graphics side. `read` fills the size and
-// format of an existing surface (false when there is none) and, when `pixels` is asked for, a new
-// memory-manager block of its colour pixels, rows top first, width x bytes-per-pixel bytes each.
-// `write` uploads width x height pixels of the surface's format at (0, 0).
+// What the buffers need of the surfaces, installed by the graphics side. `read` fills the size,
+// format and bytes per pixel of an existing surface (false when there is none) and, when `pixels` is
+// asked for, a new memory-manager block of its colour pixels, rows top first, width x bytes-per-pixel
+// bytes each. `write` uploads width x height pixels of the surface's format at (0, 0).
 struct BufferSurfacePixels
 {
     int32_t width = 0;
     int32_t height = 0;
     int32_t format = 0;
+    int32_t bytesPerPixel = 4;
     uint8_t* pixels = nullptr;
 };
 struct BufferSurfaceAccess
@@ -214,9 +215,6 @@ void Buffer_SetSurfaceAccess(const BufferSurfaceAccess& access);
 bool Buffer_SurfaceAccessInstalled();
 // True when the surface exists (false with no access installed).
 bool Buffer_SurfaceExists(int32_t surface);
-// Bytes per pixel of a surface format: 6 gives 4, 9 2, 11 2, 12 1, 13 2, 14 8, 15 16, ...; 1 for
-// unknown formats.
-int32_t Buffer_SurfaceBytesPerPixel(int32_t format);
 
 // The most bytes Decompress produces (a stream that inflates further is refused): 256 MiB unless
 // set. Values < 1 restore the default.

@@ -106,27 +106,6 @@ bool Buffer_SurfaceExists(int32_t surface)
     return Buffer_SurfaceAccessInstalled() && g_BufferBulk.surfaces.read(surface, &info, false);
 }
 
-int32_t Buffer_SurfaceBytesPerPixel(int32_t format)
-{
-    switch (format)
-    {
-        case 6:
-        case 8:
-        case 10:
-            return 4;
-        case 9:
-        case 11:
-        case 13:
-            return 2;
-        case 14:
-            return 8;
-        case 15:
-            return 16;
-        default:
-            return 1;
-    }
-}
-
 void Buffer_SetDecompressLimit(int32_t bytes)
 {
     g_BufferBulk.decompressLimit = bytes < 1 ? kBulkDefaultDecompressLimit : bytes;
@@ -301,7 +280,7 @@ void IBuffer::GetSurface(int32_t surface)
     }
     BufferSurfacePixels image;
     if (!g_BufferBulk.surfaces.read(surface, &image, true) || image.pixels == nullptr) return;
-    const int64_t row = static_cast<int64_t>(image.width) * Buffer_SurfaceBytesPerPixel(image.format);
+    const int64_t row = static_cast<int64_t>(image.width) * image.bytesPerPixel;
     if (row > 0 && row <= INT32_MAX)
     {
         for (int32_t y = 0; y < image.height; ++y)
@@ -327,7 +306,7 @@ void IBuffer::SetSurface(int32_t surface, int32_t offset)
     // A negative offset would upload the heap before the block; the product is taken in 64 bits.
     if (offset < 0 || image.width <= 0 || image.height <= 0 || m_data == nullptr) return;
     const int64_t bytes =
-        static_cast<int64_t>(image.width) * image.height * Buffer_SurfaceBytesPerPixel(image.format);
+        static_cast<int64_t>(image.width) * image.height * image.bytesPerPixel;
     if (static_cast<int64_t>(offset) + bytes > m_size) return;
     g_BufferBulk.surfaces.write(surface, m_data + offset, image.width, image.height);
 }

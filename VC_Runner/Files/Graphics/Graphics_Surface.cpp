@@ -595,6 +595,7 @@ bool SurfaceBufferRead(int32_t id, BufferSurfacePixels* out, bool wantPixels)
     out->width = surface->width;
     out->height = surface->height;
     out->format = texture->format;
+    out->bytesPerPixel = Texture_BytesPerPixel(texture->format);
     out->pixels = nullptr;
     if (!wantPixels) return true;
     if (!GR_IsDeviceReady()) return false;

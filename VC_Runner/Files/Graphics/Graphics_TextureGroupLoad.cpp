@@ -308,52 +308,49 @@ void TextureLoadManager::Update()
     ServiceGroupRequests();
 }
 
-void TextureLoadManager::ServicePageRequests()
+namespace
 {
-    MutexLock lock(*m_mutex);
-    for (TexturePageRequest* r = m_pageHead; r != nullptr;)
+// One service pass over a request list: each request is processed as a queued one, and those that
+// finished leave the list and are deleted (the next one is taken first, so the walk survives that).
+template <class Request, class Process, class Remove>
+void TextureLoadServiceList(Request* head, int32_t finished, Process process, Remove remove)
+{
+    for (Request* r = head; r != nullptr;)
     {
-        TexturePageRequest* next = r->next;
-        ProcessPageRequest(r, true);
-        if (r->state.load() == PAGE_REQUEST_FINISHED)
+        Request* next = r->next;
+        process(r);
+        if (r->state.load() == finished)
         {
-            RemovePage(r);
+            remove(r);
             delete r;
         }
         r = next;
     }
+}
+} // namespace
+
+void TextureLoadManager::ServicePageRequests()
+{
+    MutexLock lock(*m_mutex);
+    TextureLoadServiceList(
+        m_pageHead, PAGE_REQUEST_FINISHED, [this](TexturePageRequest* r) { ProcessPageRequest(r, true); },
+        [this](TexturePageRequest* r) { RemovePage(r); });
 }
 
 void TextureLoadManager::ServiceSpriteRequests()
 {
     MutexLock lock(*m_mutex);
-    for (SpriteAddRequest* r = m_spriteHead; r != nullptr;)
-    {
-        SpriteAddRequest* next = r->next;
-        ProcessSpriteRequest(r, true);
-        if (r->state.load() == SPRITE_REQUEST_FINISHED)
-        {
-            RemoveSprite(r);
-            delete r;
-        }
-        r = next;
-    }
+    TextureLoadServiceList(
+        m_spriteHead, SPRITE_REQUEST_FINISHED, [this](SpriteAddRequest* r) { ProcessSpriteRequest(r, true); },
+        [this](SpriteAddRequest* r) { RemoveSprite(r); });
 }
 
 void TextureLoadManager::ServiceGroupRequests()
 {
     MutexLock lock(*m_mutex);
-    for (TextureGroupRequest* r = m_groupHead; r != nullptr;)
-    {
-        TextureGroupRequest* next = r->next;
-        ProcessGroupRequest(r, true);
-        if (r->state.load() == GROUP_REQUEST_FINISHED)
-        {
-            RemoveGroup(r);
-            delete r;
-        }
-        r = next;
-    }
+    TextureLoadServiceList(
+        m_groupHead, GROUP_REQUEST_FINISHED, [this](TextureGroupRequest* r) { ProcessGroupRequest(r, true); },
+        [this](TextureGroupRequest* r) { RemoveGroup(r); });
 }
 
 // --- page requests ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // An instance's record in a saved game: the engine fields in a fixed order of typed buffer
 // elements, the path and timeline state when the instance has one, the layer, and the instance
 // variables by slot id with their values. The record has no header or length of its own.
+#include "Buffer/Buffer_Record.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Serialise.h"
@@ -15,56 +16,12 @@ constexpr uint32_t kFiledFlags = INSTANCE_ON_LAYER | INSTANCE_IN_TREE | INSTANCE
                                  INSTANCE_IN_INACTIVE_LIST | INSTANCE_DEFERRED_DESTROY;
 // The fewest bytes one variable takes: its slot id and a value's kind word.
 constexpr int32_t kSavedVariableMinBytes = 8;
-
-class RecordWriter
-{
-  public:
-    explicit RecordWriter(IBuffer* buffer) : m_buffer(buffer) {}
-    void S32(int32_t v) { Put(eBuffer_S32, RValue::MakeReal(v)); }
-    void U32(uint32_t v) { Put(eBuffer_U32, RValue::MakeReal(v)); }
-    void F32(float v) { Put(eBuffer_F32, RValue::MakeReal(v)); }
-    bool ok = true;
-    IBuffer* m_buffer;
-
-  private:
-    void Put(int32_t type, const RValue& v)
-    {
-        if (m_buffer->Write(type, &v) != BUFFER_OK) ok = false;
-    }
-};
-
-// Reads stop at the first failure: every later read gives 0 and the record is refused.
-class RecordReader
-{
-  public:
-    explicit RecordReader(IBuffer* buffer) : m_buffer(buffer) {}
-    int32_t S32() { return static_cast<int32_t>(Get(eBuffer_S32)); }
-    uint32_t U32() { return static_cast<uint32_t>(Get(eBuffer_U32)); }
-    float F32() { return static_cast<float>(Get(eBuffer_F32)); }
-    int32_t Remaining() const { return m_buffer->m_usedSize - m_buffer->m_position; }
-    bool ok = true;
-    IBuffer* m_buffer;
-
-  private:
-    double Get(int32_t type)
-    {
-        if (!ok) return 0;
-        RValue v;
-        if (m_buffer->Read(type, &v) != BUFFER_OK)
-        {
-            ok = false;
-            return 0;
-        }
-        return RValue_ToReal(&v);
-    }
-};
-
 } // namespace
 
 bool Instance::Serialise(IBuffer* buffer)
 {
     if ((m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(this, true);
-    RecordWriter w(buffer);
+    BufferRecordWriter w(buffer);
     w.S32(m_id);
     w.U32(m_instanceFlags);
     w.S32(m_objectIndex);
@@ -114,7 +71,7 @@ bool Instance::Serialise(IBuffer* buffer)
 
 bool Instance::Deserialise(IBuffer* buffer, bool joinLists)
 {
-    RecordReader r(buffer);
+    BufferRecordReader r(buffer); // reads stop at the first failure: the record is refused
     m_id = r.S32();
     const uint32_t flags = r.U32();
     const int32_t objectIndex = r.S32();
