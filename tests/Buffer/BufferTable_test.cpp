@@ -23,9 +23,9 @@ TEST_F(BufferTable, AFreedIndexIsReusedAndNamesNothingUntilThen)
     const int32_t b = Buffer_Create(16, buffer_fixed, 4);
     EXPECT_NE(a, b);
     EXPECT_EQ(Buffer_Data(b)->m_kind, buffer_fixed);
-    EXPECT_TRUE(Buffer_Free(a));
+    Buffer_Free(a);
     EXPECT_EQ(Buffer_Data(a), nullptr);
-    EXPECT_FALSE(Buffer_Free(a));
+    Buffer_Free(a); // an empty slot: nothing
     EXPECT_EQ(Buffer_Count(), 1);
     EXPECT_EQ(Buffer_Create(8, buffer_grow, 1), a);
 }
@@ -43,7 +43,8 @@ TEST_F(BufferTable, MemoryIsCopiedOrTakenOver)
     std::memcpy(block, bytes, 4);
     const int32_t taken = Buffer_CreateFromMemory(block, 4, true, buffer_grow, 1);
     EXPECT_EQ(Buffer_Data(taken)->m_data, block);
-    EXPECT_TRUE(Buffer_Free(taken));
+    Buffer_Free(taken);
+    EXPECT_EQ(Buffer_Data(taken), nullptr);
 }
 
 TEST_F(BufferTable, RequestsThatNameNoBlockAreRefused)
