@@ -139,7 +139,7 @@ int32_t FindTimeSourceChildIndex(const TimeSourceNode* parent, int32_t id)
 // is only a filter: the child it lets through still checks Expired itself.
 struct TimeSourceWakeLimits
 {
-    int64_t limit[3];
+    int64_t limit[TIMESOURCE_WAKE_CLOCKS];
 
     explicit TimeSourceWakeLimits(const TimeSourceClock& clock)
     {
@@ -174,24 +174,38 @@ void ExpireTimeSourceChildren(TimeSourceNode* node, const TimeSourceClock& clock
         const uint8_t* wakeClock = children->wakeClock.data();
         uint32_t* due = children->due.data();
         size_t dueCount = 0;
-        for (size_t i = from; i < count; ++i)
+        // Mostly every child of a list reads the same clock.
+        const uint8_t only = children->OnlyWakeClock();
+        if (only != TIMESOURCE_WAKE_CLOCKS)
         {
-            due[dueCount] = static_cast<uint32_t>(i);
-            dueCount += wakeAt[i] <= wake.limit[wakeClock[i]] ? 1 : 0;
+            const int64_t limit = wake.limit[only];
+            for (size_t i = from; i < count; ++i)
+            {
+                due[dueCount] = static_cast<uint32_t>(i);
+                dueCount += wakeAt[i] <= limit ? 1 : 0;
+            }
         }
+        else
+            for (size_t i = from; i < count; ++i)
+            {
+                due[dueCount] = static_cast<uint32_t>(i);
+                dueCount += wakeAt[i] <= wake.limit[wakeClock[i]] ? 1 : 0;
+            }
+        // A callback that adds a child may move the lists: they are read through `children`.
         size_t k = 0;
         for (; k < dueCount; ++k)
         {
-            const size_t at = due[k];
-            const int32_t id = children->ids[at];
+            const size_t at = children->due[k];
+            auto* source = static_cast<TimeSource*>(children->nodes[at]);
+            const int32_t id = source->m_id;
             if (id > lastId) return;
             if (k + kTimeSourceFetchAhead < dueCount)
             {
-                const char* next = reinterpret_cast<const char*>(children->nodes[due[k + kTimeSourceFetchAhead]]);
+                const char* next =
+                    reinterpret_cast<const char*>(children->nodes[children->due[k + kTimeSourceFetchAhead]]);
                 for (size_t line = 0; line < sizeof(TimeSource); line += 64)
                     __builtin_prefetch(next + line);
             }
-            auto* source = static_cast<TimeSource*>(children->nodes[at]);
             // A refresh of a later sibling's wake time (a callback started or reset it, say) makes
             // the gathered list stale.
             children->watchAfter = at;
@@ -260,6 +274,7 @@ void TimeSourceNode::AddChild(TimeSourceNode* child)
     list.ids.push_back(child->m_id);
     list.wakeAt.push_back(std::numeric_limits<int64_t>::min());
     list.wakeClock.push_back(TIMESOURCE_WAKE_FRAMES);
+    ++list.wakeClockCounts[TIMESOURCE_WAKE_FRAMES];
     if (list.due.size() < list.ids.size()) list.due.resize(list.ids.size());
     auto* source = static_cast<TimeSource*>(child);
     source->m_slot = static_cast<uint32_t>(list.ids.size() - 1);
@@ -279,6 +294,8 @@ void TimeSourceNode::RemoveChild(TimeSourceNode* child)
         list->ids.clear();
         list->wakeAt.clear();
         list->wakeClock.clear();
+        for (uint32_t& n : list->wakeClockCounts)
+            n = 0;
         for (TimeSourceNode* c : children)
             delete c;
         RefreshTimeSourceParentWake(this);
@@ -289,6 +306,7 @@ void TimeSourceNode::RemoveChild(TimeSourceNode* child)
     const auto at = it - list->nodes.begin();
     list->ids.erase(list->ids.begin() + at);
     list->wakeAt.erase(list->wakeAt.begin() + at);
+    --list->wakeClockCounts[list->wakeClock[static_cast<size_t>(at)]];
     list->wakeClock.erase(list->wakeClock.begin() + at);
     list->nodes.erase(it);
     delete child;
@@ -427,7 +445,7 @@ void TimeSource::RefreshWake()
     TimeSourceChildren* list = m_parent->m_childList;
     if (list == nullptr) return;
     size_t at = m_slot;
-    if (at >= list->ids.size() || list->ids[at] != m_id)
+    if (at >= list->nodes.size() || list->nodes[at] != this)
     {
         const int32_t found = FindTimeSourceChildIndex(m_parent, m_id);
         if (found < 0) return;
@@ -448,9 +466,15 @@ void TimeSource::RefreshWake()
     }
     list->wakeAt[at] = wakeAt;
     if (at > list->watchAfter) list->watchHit = true;
-    list->wakeClock[at] = m_units == TIMESOURCE_UNITS_FRAMES       ? TIMESOURCE_WAKE_FRAMES
-                          : m_expiry == TIMESOURCE_EXPIRY_NEAREST ? TIMESOURCE_WAKE_MICROS_NEAREST
-                                                                   : TIMESOURCE_WAKE_MICROS;
+    const uint8_t wakeClock = m_units == TIMESOURCE_UNITS_FRAMES       ? TIMESOURCE_WAKE_FRAMES
+                              : m_expiry == TIMESOURCE_EXPIRY_NEAREST ? TIMESOURCE_WAKE_MICROS_NEAREST
+                                                                       : TIMESOURCE_WAKE_MICROS;
+    if (wakeClock != list->wakeClock[at])
+    {
+        --list->wakeClockCounts[list->wakeClock[at]];
+        ++list->wakeClockCounts[wakeClock];
+        list->wakeClock[at] = wakeClock;
+    }
 }
 
 void TimeSource::SetState(int32_t state)
@@ -520,6 +544,7 @@ void TimeSource::Fire(const TimeSourceClock& clock)
         ~CallScope()
         {
             source.m_inCallback = 0;
+            if (source.m_retired.empty()) return;
             std::vector<TimeSourceCall> retired;
             retired.swap(source.m_retired);
             for (const TimeSourceCall& c : retired)

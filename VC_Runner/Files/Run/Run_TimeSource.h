@@ -58,6 +58,7 @@ struct TimeSourceClock
 constexpr uint8_t TIMESOURCE_WAKE_FRAMES = 0;
 constexpr uint8_t TIMESOURCE_WAKE_MICROS = 1;
 constexpr uint8_t TIMESOURCE_WAKE_MICROS_NEAREST = 2;
+constexpr uint8_t TIMESOURCE_WAKE_CLOCKS = 3;
 
 // A node's children in creation order (and so in ascending id order, ids never being reused), their
 // ids beside them and a count of the removals: the expiry pass finds its place again by id after a
@@ -72,6 +73,7 @@ struct TimeSourceChildren
     std::vector<int32_t> ids;
     std::vector<int64_t> wakeAt;
     std::vector<uint8_t> wakeClock;
+    uint32_t wakeClockCounts[TIMESOURCE_WAKE_CLOCKS] = {}; // how many children read each
     uint32_t removals = 0;
     // The pass's room for the positions of the due children (never smaller than the list), and the
     // position of the child whose turn it is: a refresh of a later one's wake time marks what the
@@ -79,6 +81,14 @@ struct TimeSourceChildren
     std::vector<uint32_t> due;
     size_t watchAfter = SIZE_MAX;
     bool watchHit = false;
+
+    // The wake clock every child reads, or TIMESOURCE_WAKE_CLOCKS when they differ.
+    uint8_t OnlyWakeClock() const
+    {
+        for (uint8_t c = 0; c < TIMESOURCE_WAKE_CLOCKS; ++c)
+            if (wakeClockCounts[c] == ids.size()) return c;
+        return TIMESOURCE_WAKE_CLOCKS;
+    }
 };
 
 // A node of the tree; it owns its children.
