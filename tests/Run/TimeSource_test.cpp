@@ -367,6 +367,53 @@ TEST_F(TimeSources, CallbacksMayReconfigureThemselvesAndDestroySiblingsAndTheirP
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"2 f2", "11 f3", "2 f3"}));
 }
 
+TEST_F(TimeSources, CallbacksThatEndStartOrMakeSourcesLeaveThePassSound)
+{
+    // A fires and ends every source: B (not due), C (due) and P with its child D come after it; the
+    // pass removes them all and calls nothing more.
+    const int32_t a = Make(1, TIMESOURCE_UNITS_FRAMES, 1);
+    const int32_t b = Make(2, TIMESOURCE_UNITS_FRAMES, 50);
+    const int32_t c = Make(3, TIMESOURCE_UNITS_FRAMES, 1);
+    const int32_t p = Make(4, TIMESOURCE_UNITS_FRAMES, 50);
+    const int32_t d = Make(5, TIMESOURCE_UNITS_FRAMES, 1, -1, TIMESOURCE_EXPIRY_AFTER, p);
+    for (int32_t id : {a, b, c, p, d})
+        TimeSource_Start(id);
+    g_calls.actions[1] = [](int32_t, RValue**) { TimeSource_FreeAll(); };
+    Run(1);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"1 f1"}));
+    EXPECT_TRUE(ChildIds(TIMESOURCE_GAME).empty());
+    EXPECT_EQ(TimeSource_Count(), 0);
+
+    // E's callback makes many running sources beside it (the child list grows well past its
+    // room); they wait for the next frame, while F after E still fires in this one.
+    // With no source left nothing kept the method alive: the rest takes a new one.
+    g_calls.actions.clear();
+    m_callback = Callback();
+    const int32_t e = Make(6, TIMESOURCE_UNITS_FRAMES, 1, 1);
+    const int32_t f = Make(7, TIMESOURCE_UNITS_FRAMES, 1, 1);
+    TimeSource_Start(e);
+    TimeSource_Start(f);
+    constexpr int kMade = 200;
+    g_calls.actions[6] = [this](int32_t, RValue**)
+    {
+        for (int i = 0; i < kMade; ++i)
+            TimeSource_Start(Make(8, TIMESOURCE_UNITS_FRAMES, 1, 1));
+    };
+    Run(1);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"6 f2", "7 f2"}));
+    Run(1);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>(kMade, "8 f3"));
+
+    // G's callback starts H, a microsecond source that fires in the nearest frame: H comes after G
+    // and fires in the same frame.
+    const int32_t g = Make(9, TIMESOURCE_UNITS_FRAMES, 1, 1);
+    const int32_t h = Make(10, TIMESOURCE_UNITS_SECONDS, 1e-6, 1, TIMESOURCE_EXPIRY_NEAREST);
+    TimeSource_Start(g);
+    g_calls.actions[9] = [h](int32_t, RValue**) { TimeSource_Start(h); };
+    Run(1);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"9 f4", "10 f4"}));
+}
+
 TEST_F(TimeSources, MisuseLeavesEverythingUnchangedWithItsMessage)
 {
     const int32_t deferred = TimeSource_CallLater(TIMESOURCE_UNITS_FRAMES, &m_callback, true, 1);

@@ -25,8 +25,8 @@ namespace
 {
 // The longest period that converts to int64 microseconds.
 constexpr double kTimeSourceMaxPeriod = 9.223372036854775e18;
-// How many children ahead the expiry pass asks for.
-constexpr size_t kTimeSourcePrefetchAhead = 16;
+// How many of the children due next the expiry pass fetches ahead of the one it handles.
+constexpr int32_t kTimeSourceFetchAhead = 4;
 
 // Keeps a method callback alive: a collector root whose mark queues the method.
 class TimeSourceMethodHolder final : public QFLObject
@@ -135,55 +135,104 @@ int32_t FindTimeSourceChildIndex(const TimeSourceNode* parent, int32_t id)
     return at != ids.end() && *at == id ? static_cast<int32_t>(at - ids.begin()) : -1;
 }
 
-// The expiry pass over a node's children: it walks a copy of their ids, so that a child that a
-// callback deleted is never read, and removes the children that are (or became) destroy-pending.
-void ExpireTimeSourceChildren(TimeSourceNode* node, const TimeSourceClock& clock)
+// Per wake clock, the highest wake time that has come at a root's clock this frame; a wake time
+// is only a filter: the child it lets through still checks Expired itself.
+struct TimeSourceWakeLimits
+{
+    int64_t limit[TIMESOURCE_WAKE_CLOCKS];
+
+    explicit TimeSourceWakeLimits(const TimeSourceClock& clock)
+    {
+        limit[TIMESOURCE_WAKE_FRAMES] = clock.frames;
+        limit[TIMESOURCE_WAKE_MICROS] = clock.micros;
+        // A nearest source fires when what remains is under half the frame, rounded up.
+        const int64_t early = clock.lastDelta / 2 + clock.lastDelta % 2;
+        int64_t nearest = clock.micros;
+        if (early > 1 && __builtin_add_overflow(clock.micros, early - 1, &nearest))
+            nearest = std::numeric_limits<int64_t>::max();
+        limit[TIMESOURCE_WAKE_MICROS_NEAREST] = nearest;
+    }
+};
+
+// The expiry pass over a node's children, in id order: it reads only the children whose wake time
+// has come, and after any removal finds its place again by the last id it handled, so that a child
+// that a callback deleted is never read. Children added while it runs (ids above the last one at
+// the start) wait for the next frame. It removes the children that are (or became) destroy-pending.
+void ExpireTimeSourceChildren(TimeSourceNode* node, const TimeSourceClock& clock,
+                              const TimeSourceWakeLimits& wake)
 {
     TimeSourceChildren* children = node->m_childList;
-    if (children == nullptr) return;
-    TimeSourceTableState& table = TimeSource_Table();
-    const size_t depth = static_cast<size_t>(table.expiryDepth);
-    // The copies of deeper levels may move this level's vector (never its items): it is looked up
-    // by depth again after every child.
-    if (depth >= table.expiryCopies.size()) table.expiryCopies.emplace_back();
-    table.expiryCopies[depth].assign(children->ids.begin(), children->ids.end());
-
-    struct DepthScope
-    {
-        int32_t& depth;
-        explicit DepthScope(int32_t& d) : depth(d) { ++depth; }
-        ~DepthScope() { --depth; }
-    } scope(table.expiryDepth);
-
-    // While nothing but this pass removed children, entry k of the copy is child k - removed.
+    if (children == nullptr || children->ids.empty()) return;
+    const int32_t lastId = children->ids.back();
     uint32_t removals = children->removals;
-    size_t removed = 0;
-    for (size_t k = 0; k < table.expiryCopies[depth].size(); ++k)
+    size_t from = 0; // where the list of due children is gathered from
+    for (;;)
     {
-        int32_t at = static_cast<int32_t>(k - removed);
-        if (children->removals != removals) at = FindTimeSourceChildIndex(node, table.expiryCopies[depth][k]);
-        if (at < 0) continue;
-        // The walk reads thousands of nodes one after another: the next ones are fetched ahead.
-        if (static_cast<size_t>(at) + kTimeSourcePrefetchAhead < children->nodes.size())
-            __builtin_prefetch(children->nodes[static_cast<size_t>(at) + kTimeSourcePrefetchAhead]);
-        auto* source = static_cast<TimeSource*>(children->nodes[static_cast<size_t>(at)]);
-        if (!source->m_destroyPending)
+        // The due children from `from` on, gathered without a branch per child.
+        const size_t count = children->ids.size();
+        const int64_t* wakeAt = children->wakeAt.data();
+        const uint8_t* wakeClock = children->wakeClock.data();
+        uint32_t* due = children->due.data();
+        size_t dueCount = 0;
+        // Mostly every child of a list reads the same clock.
+        const uint8_t only = children->OnlyWakeClock();
+        if (only != TIMESOURCE_WAKE_CLOCKS)
         {
-            if (source->m_state == TIMESOURCE_STATE_ACTIVE && source->Expired(clock)) source->Fire(clock);
-            // A callback deletes no node whose callback, or whose descendant's, runs: the child and
-            // its child list are still there.
-            if (source->HasChildren()) ExpireTimeSourceChildren(source, clock);
-        }
-        if (source->m_destroyPending)
-        {
-            const bool onlyThisPass = children->removals == removals;
-            node->RemoveChild(source);
-            if (onlyThisPass)
+            const int64_t limit = wake.limit[only];
+            for (size_t i = from; i < count; ++i)
             {
-                removals = children->removals;
-                ++removed;
+                due[dueCount] = static_cast<uint32_t>(i);
+                dueCount += wakeAt[i] <= limit ? 1 : 0;
             }
         }
+        else
+            for (size_t i = from; i < count; ++i)
+            {
+                due[dueCount] = static_cast<uint32_t>(i);
+                dueCount += wakeAt[i] <= wake.limit[wakeClock[i]] ? 1 : 0;
+            }
+        // A callback that adds a child may move the lists: they are read through `children`.
+        size_t k = 0;
+        for (; k < dueCount; ++k)
+        {
+            const size_t at = children->due[k];
+            auto* source = static_cast<TimeSource*>(children->nodes[at]);
+            const int32_t id = source->m_id;
+            if (id > lastId) return;
+            if (k + kTimeSourceFetchAhead < dueCount)
+            {
+                const char* next =
+                    reinterpret_cast<const char*>(children->nodes[children->due[k + kTimeSourceFetchAhead]]);
+                for (size_t line = 0; line < sizeof(TimeSource); line += 64)
+                    __builtin_prefetch(next + line);
+            }
+            // A refresh of a later sibling's wake time (a callback started or reset it, say) makes
+            // the gathered list stale.
+            children->watchAfter = at;
+            children->watchHit = false;
+            if (!source->m_destroyPending)
+            {
+                if (source->m_state == TIMESOURCE_STATE_ACTIVE && source->Expired(clock)) source->Fire(clock);
+                // A callback deletes no node whose callback, or whose descendant's, runs: the child
+                // and its child list are still there.
+                if (source->HasChildren()) ExpireTimeSourceChildren(source, clock, wake);
+            }
+            if (source->m_destroyPending) node->RemoveChild(source);
+            children->watchAfter = SIZE_MAX;
+            if (children->removals != removals)
+            {
+                removals = children->removals;
+                const std::vector<int32_t>& ids = children->ids;
+                from = static_cast<size_t>(std::upper_bound(ids.begin(), ids.end(), id) - ids.begin());
+                break;
+            }
+            if (children->watchHit)
+            {
+                from = at + 1;
+                break;
+            }
+        }
+        if (k == dueCount) return;
     }
 }
 
@@ -207,12 +256,30 @@ const std::vector<TimeSourceNode*>& TimeSourceNode::Children() const
     return m_childList != nullptr ? m_childList->nodes : kNoTimeSourceChildren;
 }
 
+namespace
+{
+// A user node's own wake time depends on whether it has children.
+void RefreshTimeSourceParentWake(TimeSourceNode* node)
+{
+    if (node->IsUserKind()) static_cast<TimeSource*>(node)->RefreshWake();
+}
+} // namespace
+
 void TimeSourceNode::AddChild(TimeSourceNode* child)
 {
     if (m_childList == nullptr) m_childList = new TimeSourceChildren();
-    QF_ASSERT(m_childList->ids.empty() || m_childList->ids.back() < child->m_id);
-    m_childList->nodes.push_back(child);
-    m_childList->ids.push_back(child->m_id);
+    TimeSourceChildren& list = *m_childList;
+    QF_ASSERT(list.ids.empty() || list.ids.back() < child->m_id);
+    list.nodes.push_back(child);
+    list.ids.push_back(child->m_id);
+    list.wakeAt.push_back(std::numeric_limits<int64_t>::min());
+    list.wakeClock.push_back(TIMESOURCE_WAKE_FRAMES);
+    ++list.wakeClockCounts[TIMESOURCE_WAKE_FRAMES];
+    if (list.due.size() < list.ids.size()) list.due.resize(list.ids.size());
+    auto* source = static_cast<TimeSource*>(child);
+    source->m_slot = static_cast<uint32_t>(list.ids.size() - 1);
+    source->RefreshWake();
+    if (list.nodes.size() == 1) RefreshTimeSourceParentWake(this);
 }
 
 void TimeSourceNode::RemoveChild(TimeSourceNode* child)
@@ -225,15 +292,25 @@ void TimeSourceNode::RemoveChild(TimeSourceNode* child)
         std::vector<TimeSourceNode*> children;
         children.swap(list->nodes);
         list->ids.clear();
+        list->wakeAt.clear();
+        list->wakeClock.clear();
+        for (uint32_t& n : list->wakeClockCounts)
+            n = 0;
         for (TimeSourceNode* c : children)
             delete c;
+        RefreshTimeSourceParentWake(this);
         return;
     }
     auto it = std::find(list->nodes.begin(), list->nodes.end(), child);
     if (it == list->nodes.end()) return;
-    list->ids.erase(list->ids.begin() + (it - list->nodes.begin()));
+    const auto at = it - list->nodes.begin();
+    list->ids.erase(list->ids.begin() + at);
+    list->wakeAt.erase(list->wakeAt.begin() + at);
+    --list->wakeClockCounts[list->wakeClock[static_cast<size_t>(at)]];
+    list->wakeClock.erase(list->wakeClock.begin() + at);
     list->nodes.erase(it);
     delete child;
+    if (list->nodes.empty()) RefreshTimeSourceParentWake(this);
 }
 
 void TimeSourceRoot::PassTime()
@@ -363,6 +440,43 @@ const TimeSourceClock& TimeSource::Clock() const
     return static_cast<const TimeSourceRoot*>(node)->m_clock;
 }
 
+void TimeSource::RefreshWake()
+{
+    TimeSourceChildren* list = m_parent->m_childList;
+    if (list == nullptr) return;
+    size_t at = m_slot;
+    if (at >= list->nodes.size() || list->nodes[at] != this)
+    {
+        const int32_t found = FindTimeSourceChildIndex(m_parent, m_id);
+        if (found < 0) return;
+        at = static_cast<size_t>(found);
+        m_slot = static_cast<uint32_t>(at);
+    }
+    // An active source may fire once its clock reaches the reading at which the elapsed time
+    // reaches the period. One the pass must look at (or whose wake time does not fit) wakes at once.
+    int64_t wakeAt = std::numeric_limits<int64_t>::max();
+    if (m_destroyPending || HasChildren())
+        wakeAt = std::numeric_limits<int64_t>::min();
+    else if (m_state == TIMESOURCE_STATE_ACTIVE)
+    {
+        int64_t left = 0;
+        if (__builtin_sub_overflow(m_period, m_elapsedBase, &left) ||
+            __builtin_add_overflow(m_clockMark, left, &wakeAt))
+            wakeAt = std::numeric_limits<int64_t>::min();
+    }
+    list->wakeAt[at] = wakeAt;
+    if (at > list->watchAfter) list->watchHit = true;
+    const uint8_t wakeClock = m_units == TIMESOURCE_UNITS_FRAMES       ? TIMESOURCE_WAKE_FRAMES
+                              : m_expiry == TIMESOURCE_EXPIRY_NEAREST ? TIMESOURCE_WAKE_MICROS_NEAREST
+                                                                       : TIMESOURCE_WAKE_MICROS;
+    if (wakeClock != list->wakeClock[at])
+    {
+        --list->wakeClockCounts[list->wakeClock[at]];
+        ++list->wakeClockCounts[wakeClock];
+        list->wakeClock[at] = wakeClock;
+    }
+}
+
 void TimeSource::SetState(int32_t state)
 {
     if (state == m_state) return;
@@ -380,6 +494,7 @@ TimeSourceNode* TimeSource::FindRunning()
 void TimeSource::MarkDestroyed(bool recursive)
 {
     m_destroyPending = true;
+    RefreshWake();
     TimeSourceNode::MarkDestroyed(recursive);
 }
 
@@ -400,15 +515,19 @@ void TimeSource::Fire(const TimeSourceClock& clock)
     if (m_repetitionsRemaining > 0) --m_repetitionsRemaining;
     const int64_t elapsed = Elapsed(clock);
     if (m_repetitionsRemaining != 0)
-        // An early, nearest firing carries its debt into the next period.
-        SetElapsed(elapsed < m_period ? elapsed - m_period : elapsed % m_period, clock);
+        // An early, nearest firing carries its debt into the next period; a firing less than a
+        // period late (nearly all) keeps the excess without a division.
+        SetElapsed(elapsed - m_period < m_period ? elapsed - m_period : elapsed % m_period, clock);
     else
     {
         SetElapsed(m_period, clock);
         if (m_kind == TIMESOURCE_KIND_SCRIPT)
             SetState(TIMESOURCE_STATE_STOPPED);
         else
+        {
             m_destroyPending = true;
+            RefreshWake();
+        }
     }
 
     // The call works on its own copies: a callback that reconfigures, resets or destroys this
@@ -425,6 +544,7 @@ void TimeSource::Fire(const TimeSourceClock& clock)
         ~CallScope()
         {
             source.m_inCallback = 0;
+            if (source.m_retired.empty()) return;
             std::vector<TimeSourceCall> retired;
             retired.swap(source.m_retired);
             for (const TimeSourceCall& c : retired)
@@ -444,6 +564,7 @@ void TimeSource::Configure(int32_t units, const RValue* callback, const RValue* 
     m_period = period;
     m_repetitions = repetitions;
     m_expiry = expiry;
+    RefreshWake();
 
     ReleaseCall(m_call);
     m_call = TimeSourceCall{};
@@ -856,7 +977,6 @@ void Run_TimeSources()
     table.deferred.PassTime();
     table.game.Tick(g_DeltaTime);
     table.game.PassTime();
-    ExpireTimeSourceChildren(&table.global, table.global.m_clock);
-    ExpireTimeSourceChildren(&table.deferred, table.deferred.m_clock);
-    ExpireTimeSourceChildren(&table.game, table.game.m_clock);
+    for (TimeSourceRoot* root : {&table.global, &table.deferred, &table.game})
+        ExpireTimeSourceChildren(root, root->m_clock, TimeSourceWakeLimits(root->m_clock));
 }

@@ -53,14 +53,42 @@ struct TimeSourceClock
     int64_t lastDelta = 0; // the time of the current frame: the frame delta of every node below
 };
 
+// Which clock reading a child's wake time is compared with: frames, microseconds, or microseconds
+// less the half frame by which a nearest source may fire early.
+constexpr uint8_t TIMESOURCE_WAKE_FRAMES = 0;
+constexpr uint8_t TIMESOURCE_WAKE_MICROS = 1;
+constexpr uint8_t TIMESOURCE_WAKE_MICROS_NEAREST = 2;
+constexpr uint8_t TIMESOURCE_WAKE_CLOCKS = 3;
+
 // A node's children in creation order (and so in ascending id order, ids never being reused), their
-// ids beside them and a count of the removals: the expiry pass copies the ids and finds the
-// children again without reading a node it did not see alive.
+// ids beside them and a count of the removals: the expiry pass finds its place again by id after a
+// removal, without reading a node it did not see alive. Beside each child is its wake time, the
+// earliest reading of its clock at which it may fire: the lowest value when the pass must look at
+// the child every frame (it has children or is to be removed), the highest when it cannot fire. The
+// pass scans these and reads a child only when its wake time has come. Every change to a child's
+// state, timing, destroy mark or children refreshes its entry.
 struct TimeSourceChildren
 {
     std::vector<TimeSourceNode*> nodes;
     std::vector<int32_t> ids;
+    std::vector<int64_t> wakeAt;
+    std::vector<uint8_t> wakeClock;
+    uint32_t wakeClockCounts[TIMESOURCE_WAKE_CLOCKS] = {}; // how many children read each
     uint32_t removals = 0;
+    // The pass's room for the positions of the due children (never smaller than the list), and the
+    // position of the child whose turn it is: a refresh of a later one's wake time marks what the
+    // pass gathered stale.
+    std::vector<uint32_t> due;
+    size_t watchAfter = SIZE_MAX;
+    bool watchHit = false;
+
+    // The wake clock every child reads, or TIMESOURCE_WAKE_CLOCKS when they differ.
+    uint8_t OnlyWakeClock() const
+    {
+        for (uint8_t c = 0; c < TIMESOURCE_WAKE_CLOCKS; ++c)
+            if (wakeClockCounts[c] == ids.size()) return c;
+        return TIMESOURCE_WAKE_CLOCKS;
+    }
 };
 
 // A node of the tree; it owns its children.
@@ -127,8 +155,9 @@ struct TimeSourceCall
     int32_t argumentCount = 0;
 };
 
-// A script time source (kind 2) or a deferred call (kind 3). Every child of a node is one. What
-// the frame's pass reads of it fills its first cache line.
+// A script time source (kind 2) or a deferred call (kind 3). Every child of a node is one. Its
+// state, timing and destroy mark are written through the members below, which keep its wake time
+// in its parent's list.
 class alignas(64) TimeSource final : public TimeSourceNode
 {
   public:
@@ -159,6 +188,7 @@ class alignas(64) TimeSource final : public TimeSourceNode
     {
         m_elapsedBase = elapsed;
         m_clockMark = Reading(clock);
+        RefreshWake();
     }
     void SetElapsed(int64_t elapsed) { SetElapsed(elapsed, Clock()); }
     // Changes the state, keeping the elapsed time.
@@ -178,6 +208,9 @@ class alignas(64) TimeSource final : public TimeSourceNode
     // destroyed, after the last one) and calls the callback with the global object as self and
     // other.
     void Fire(const TimeSourceClock& clock);
+    // Writes the source's wake time into its parent's child list (nothing while it is not there).
+    // Every change to what Expired reads, to the destroy mark or to the children calls it.
+    void RefreshWake();
     // Stores a validated configuration (the period already in microseconds or frames).
     void Configure(int32_t units, const RValue* callback, const RValue* arguments, int64_t repetitions,
                    int32_t expiry, int64_t period);
@@ -190,6 +223,7 @@ class alignas(64) TimeSource final : public TimeSourceNode
     int64_t m_clockMark = 0;
     int64_t m_period = 1;
     int32_t m_inCallback = 0;
+    uint32_t m_slot = 0; // where the source last was in its parent's list
     TimeSourceNode* m_parent;
     RValue m_callback = RValue::MakeUnset();
     TimeSourceCall m_call;
@@ -207,8 +241,7 @@ class alignas(64) TimeSource final : public TimeSourceNode
     std::vector<TimeSourceCall> m_retired; // sets replaced while the callback ran
 };
 
-// The roots, the id registry, the id counter and the expiry pass's reused copies of the child
-// lists (one per tree depth). Ids 0 and 1 name the global and the game source from start-up; the
+// The roots, the id registry and the id counter. Ids 0 and 1 name the global and the game source from start-up; the
 // map holds the script sources. Made by static initialisation, which allocates nothing.
 struct TimeSourceTableState
 {
@@ -218,8 +251,6 @@ struct TimeSourceTableState
                             TIMESOURCE_STATE_INITIAL};
     HashMap<int32_t, TimeSourceNode*> ids{64};
     int32_t nextId = 3;
-    std::vector<std::vector<int32_t>> expiryCopies;
-    int32_t expiryDepth = 0;
 
     // The node registered under the id, or null.
     TimeSourceNode* Find(int32_t id);
