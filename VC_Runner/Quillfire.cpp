@@ -32,6 +32,7 @@
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics/Graphics_VertexFormat.h"
@@ -142,6 +143,7 @@ bool Quillfire_Setup()
         Run_InitState();
         Code_Init();
         GR_View_Init();
+        GR_Surface_InstallBufferAccess();
         Device_InstallPointerSource();
         InitCameraFunctions();
         InitDisplayFunctions();

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "host/Folders.h"
 
 const char* OS_GetBundlePath()
@@ -30,4 +34,37 @@ bool OS_DirectoryExists(const char* path)
     {
     };
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool OS_StandardisePath(const char* path, char* out, size_t capacity)
+{
+    if (out == nullptr || capacity == 0) return false;
+    out[0] = 0;
+    if (path == nullptr) return false;
+    std::string whole = path[0] == '/' ? std::string(path) : std::string(OS_GetBundlePath()) + "/" + path;
+    // Components, with "." dropped and ".." taking the one before it back (at the root it stays).
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= whole.size())
+    {
+        size_t end = whole.find('/', at);
+        if (end == std::string::npos) end = whole.size();
+        std::string part = whole.substr(at, end - at);
+        if (part == "..")
+        {
+            if (!parts.empty()) parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+        {
+            parts.push_back(std::move(part));
+        }
+        at = end + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts)
+        result += "/" + part;
+    if (result.empty()) result = "/";
+    if (result.size() + 1 > capacity) return false;
+    std::memcpy(out, result.c_str(), result.size() + 1);
+    return true;
 }

@@ -1,6 +1,8 @@
 // The platform's folders.
 #pragma once
 
+#include <cstddef>
+
 // The bundle resource path, with a trailing '/'.
 const char* OS_GetBundlePath();
 // The save area (the documents folder), with a trailing '/'.
@@ -11,3 +13,8 @@ const char* OS_GetTempPath();
 const char* OS_GetCachesSavePath();
 // True when a directory exists at the path.
 bool OS_DirectoryExists(const char* path);
+// The absolute, standardised form of a path: a path not starting with '/' is appended to the
+// bundle path as a component; "." and ".." components and repeated separators are resolved (".." at
+// the root stays there). Symbolic links are not followed. False, with an empty text, when the result
+// does not fit in `capacity` bytes with its terminator (nothing is cut).
+bool OS_StandardisePath(const char* path, char* out, size_t capacity);

@@ -1,52 +1,32 @@
 #include "Platform/CRC32.h"
 
-namespace
-{
-uint32_t g_table[256];
+#include <zlib.h>
 
-inline uint32_t Step(uint32_t reg, unsigned char b)
-{
-    return g_table[(reg ^ b) & 0xFF] ^ (reg >> 8);
-}
+#include <cstring>
 
-bool BuildTable()
-{
-    for (uint32_t n = 0; n < 256; ++n)
-    {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        g_table[n] = c;
-    }
-    return true;
-}
-} // namespace
-
-// Maps for asynchronous events are made on other threads too: the table is built once, by whichever
-// thread comes first, and the others wait for it.
+// zlib's tables are built once, by whichever thread comes first (maps for asynchronous events are
+// made on other threads too).
 void CRC32_InitTable()
 {
-    static const bool built = BuildTable();
+    static const bool built = (get_crc_table() != nullptr);
     (void)built;
+}
+
+uint32_t CRC32_Update(uint32_t reg, const void* bytes, int32_t n)
+{
+    if (n <= 0 || bytes == nullptr) return reg;
+    // zlib's crc32 keeps the complemented register of the same reflected polynomial, several bytes
+    // at a time.
+    return ~static_cast<uint32_t>(crc32(~reg, static_cast<const Bytef*>(bytes), static_cast<uInt>(n)));
 }
 
 uint32_t CRC32_Buffer(const void* bytes, int32_t n)
 {
-    uint32_t reg = 0xFFFFFFFFu;
-    if (n <= 0 || bytes == nullptr) return reg;
-    CRC32_InitTable();
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    for (int32_t i = 0; i < n; ++i)
-        reg = Step(reg, p[i]);
-    return reg;
+    return CRC32_Update(0xFFFFFFFFu, bytes, n);
 }
 
 uint32_t CRC32_String(const char* text)
 {
-    uint32_t reg = 0xFFFFFFFFu;
-    if (text == nullptr || *text == '\0') return reg;
-    CRC32_InitTable();
-    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        reg = Step(reg, *p);
-    return reg;
+    if (text == nullptr) return 0xFFFFFFFFu;
+    return CRC32_Update(0xFFFFFFFFu, text, static_cast<int32_t>(std::strlen(text)));
 }

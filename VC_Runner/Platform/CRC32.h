@@ -7,6 +7,8 @@
 // Builds the table; later calls do nothing. Start-up calls it before any hashing, and the hashing
 // functions build it themselves if it is missing.
 void CRC32_InitTable();
+// The register `reg` carried on over the n bytes (n <= 0 or no bytes: unchanged).
+uint32_t CRC32_Update(uint32_t reg, const void* bytes, int32_t n);
 // The register after the n bytes; n <= 0 (or no bytes) gives 0xFFFFFFFF.
 uint32_t CRC32_Buffer(const void* bytes, int32_t n);
 // The register after the text's bytes up to its NUL; a null or empty text gives 0xFFFFFFFF.

@@ -23,17 +23,23 @@ TEST_F(BufferTable, AFreedIndexIsReusedAndNamesNothingUntilThen)
     const int32_t b = Buffer_Create(16, buffer_fixed, 4);
     EXPECT_NE(a, b);
     EXPECT_EQ(Buffer_Data(b)->m_kind, buffer_fixed);
-    EXPECT_TRUE(Buffer_Free(a));
+    Buffer_Free(a);
     EXPECT_EQ(Buffer_Data(a), nullptr);
-    EXPECT_FALSE(Buffer_Free(a));
+    Buffer_Free(a); // an empty slot: nothing
     EXPECT_EQ(Buffer_Count(), 1);
     EXPECT_EQ(Buffer_Create(8, buffer_grow, 1), a);
 }
 
-TEST_F(BufferTable, MemoryIsCopiedOrTakenOver)
+TEST_F(BufferTable, MemoryIsBorrowedTakenOverOrCopiedIntoAFastBuffer)
 {
     const uint8_t bytes[] = {1, 2, 3, 4};
-    const int32_t copied = Buffer_CreateFromMemory(const_cast<uint8_t*>(bytes), 4, false, buffer_grow, 1);
+    const int32_t borrowed = Buffer_CreateFromMemory(const_cast<uint8_t*>(bytes), 4, false, buffer_grow, 1);
+    ASSERT_NE(Buffer_Data(borrowed), nullptr);
+    EXPECT_EQ(Buffer_Data(borrowed)->m_data, bytes);
+    EXPECT_EQ(Buffer_Data(borrowed)->m_usedSize, 4);
+    Buffer_Free(borrowed); // the memory stays the caller's
+
+    const int32_t copied = Buffer_CreateFromMemory(const_cast<uint8_t*>(bytes), 4, false, buffer_fast, 1);
     ASSERT_NE(Buffer_Data(copied), nullptr);
     EXPECT_NE(Buffer_Data(copied)->m_data, bytes);
     EXPECT_EQ(std::memcmp(Buffer_Data(copied)->m_data, bytes, 4), 0);
@@ -43,7 +49,8 @@ TEST_F(BufferTable, MemoryIsCopiedOrTakenOver)
     std::memcpy(block, bytes, 4);
     const int32_t taken = Buffer_CreateFromMemory(block, 4, true, buffer_grow, 1);
     EXPECT_EQ(Buffer_Data(taken)->m_data, block);
-    EXPECT_TRUE(Buffer_Free(taken));
+    Buffer_Free(taken);
+    EXPECT_EQ(Buffer_Data(taken), nullptr);
 }
 
 TEST_F(BufferTable, RequestsThatNameNoBlockAreRefused)

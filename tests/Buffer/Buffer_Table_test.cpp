@@ -10,7 +10,7 @@
 #include "Buffer/IBuffer.h"
 #include "Code/Code_CompiledValues.h"
 
-TEST(BufferTable, SlotsAreReusedAndUnknownKindsRefused)
+TEST(BufferSlots, SlotsAreReusedAndUnknownKindsRefused)
 {
     const int32_t a = Buffer_Create(8, buffer_fixed, 1);
     const int32_t b = Buffer_Create(4, buffer_grow, 4);
@@ -45,14 +45,16 @@ TEST(BufferPeek, ReadsAtAnyOffsetAndKeepsThePosition)
     }
     buffer.Seek(0, 4);
     RValue out;
-    EXPECT_EQ(buffer.Peek(8, eBuffer_F32, &out), BUFFER_OK);
+    buffer.Peek(8, eBuffer_F32, &out);
     EXPECT_EQ(out.val, 8.25);
-    EXPECT_EQ(buffer.Peek(1, eBuffer_U8, &out), BUFFER_OK) << "no alignment";
+    buffer.Peek(1, eBuffer_U8, &out);
+    EXPECT_EQ(out.val, 0.0) << "no alignment: the second byte of 1.5f";
     EXPECT_EQ(buffer.m_position, 4);
     for (int32_t offset : {-4, 12, 10})
     {
-        EXPECT_EQ(buffer.Peek(offset, eBuffer_F32, &out), BUFFER_BAD_TYPE) << offset;
-        EXPECT_EQ(out.val, BUFFER_READ_PAST_END) << offset;
+        out = qfl::Real(77.0);
+        buffer.Peek(offset, eBuffer_F32, &out);
+        EXPECT_EQ(out.val, 77.0) << "an element that does not fit reads nothing: " << offset;
     }
     EXPECT_EQ(buffer.m_position, 4);
 }

@@ -16,6 +16,7 @@
 #include "Graphics_API/Image_Decode.h"
 #include "Platform/TBitmap.h"
 #include "TempDir.h"
+#include "host/Folders.h"
 
 namespace
 {
@@ -164,6 +165,8 @@ TEST(Bitmap32, ColourAndTextHelpers)
 TEST(Bitmap32, WritePngRoundTrips)
 {
     TempDir dir;
+    // Files are written only inside the save area.
+    host::Folders_Set(host::Folder::Save, dir.Path());
     const uint8_t pixels[8] = {1, 2, 3, 4, 250, 251, 252, 253};
     const std::string path = dir.File("shots/two.png");
     ASSERT_TRUE(write_png_file(path.c_str(), pixels, 2, 1));
@@ -179,5 +182,6 @@ TEST(Bitmap32, WritePngRoundTrips)
     // A folder that is a file cannot take it.
     std::ofstream(dir.File("blocker")) << "x";
     EXPECT_FALSE(write_png_file(dir.File("blocker/inside.png").c_str(), pixels, 2, 1));
+    host::Folders_Set(host::Folder::Save, "");
 }
 } // namespace

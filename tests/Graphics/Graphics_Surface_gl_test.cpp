@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Buffer/IBuffer.h"
 #include "DataFile/ImageEncoders.h"
 #include "DrawTest.h"
 #include "Graphics/Graphics_Camera.h"
@@ -538,3 +539,29 @@ TEST_F(Surface, FormatSupportFollowsTheCapabilities)
     }
 }
 } // namespace
+
+// Binary buffers reach surface pixels through the access the surfaces install: a buffer's bytes
+// uploaded into a 16 x 16 surface read back the same, top row first, and a negative offset or a
+// part past the buffer's end uploads nothing.
+TEST_F(Surface, BufferPixelsRoundTripThroughASurface)
+{
+    GR_Surface_InstallBufferAccess();
+    const int32_t id = Filled(16, 16, 0xFF000000u);
+    IBuffer source(16 * 16 * 4 + 8, buffer_fixed, 1);
+    for (int32_t i = 0; i < source.m_size; ++i)
+        source.m_data[i] = static_cast<uint8_t>(i * 13 + 1);
+    const Pixels before = Read(id);
+    source.SetSurface(id, -4);
+    source.SetSurface(id, 9);
+    EXPECT_EQ(Read(id), before) << "nothing uploaded from outside the buffer";
+
+    source.SetSurface(id, 8);
+    const Pixels expected(source.m_data + 8, source.m_data + 8 + 16 * 16 * 4);
+    EXPECT_EQ(Read(id), expected);
+
+    IBuffer copy(0, buffer_grow, 1);
+    copy.GetSurface(id);
+    ASSERT_EQ(copy.m_usedSize, 16 * 16 * 4);
+    EXPECT_EQ(Pixels(copy.m_data, copy.m_data + copy.m_usedSize), expected);
+    Buffer_SetSurfaceAccess({});
+}

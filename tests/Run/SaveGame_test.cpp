@@ -18,6 +18,7 @@
 #include "Graphics/Graphics_Camera.h"
 #include "IO/IO_Main.h"
 #include "Object/JS_Object.h"
+#include "Platform/MemoryManager.h"
 #include "Room/Layer.h"
 #include "Run/Run_SaveGame.h"
 #include "Run/Run_State.h"
@@ -177,8 +178,14 @@ class SaveGame : public framegame::FrameTest
     }
     int32_t BufferOf(const std::vector<uint8_t>& bytes)
     {
-        return Buffer_CreateFromMemory(const_cast<uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()),
-                                       false, buffer_grow, 1);
+        // The table's buffer owns a copy: a buffer over outside memory would outlive the vector.
+        uint8_t* block = nullptr;
+        if (!bytes.empty())
+        {
+            block = static_cast<uint8_t*>(MEM_ALLOC(bytes.size()));
+            std::memcpy(block, bytes.data(), bytes.size());
+        }
+        return Buffer_CreateFromMemory(block, static_cast<int32_t>(bytes.size()), true, buffer_grow, 1);
     }
     void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
     {

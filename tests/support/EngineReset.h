@@ -63,6 +63,7 @@ inline void ResetEngineModules()
     // The loader: the installed chunk readers and hooks, the game data.
     Runner_ClearLoadSetUp();
     Runner_ClearGameData();
+    Buffer_FreeAll();
 }
 
 // Resets the engine's modules when it is made and when it goes (a test fixture's member, or a block

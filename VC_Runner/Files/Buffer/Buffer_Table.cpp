@@ -1,83 +1,254 @@
 #include "Buffer/Buffer_Table.h"
 
-#include <cstring>
-#include <vector>
+#include <atomic>
 
 #include "Buffer/IBuffer.h"
+#include "Code/Code_Error.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Mutex.h"
+
+Mutex* g_pBufferMutex = nullptr;
 
 namespace
 {
+// Chunk 0 holds slots [0, 32); chunk k >= 1 holds [32 * 2^(k-1), 32 * 2^k), so the capacity after k
+// growths is 32 * 2^k and no slot ever moves.
+constexpr int32_t kBufferTableChunks = 22;
+
+using BufferSlot = std::atomic<IBuffer*>;
+
 struct BufferTable
 {
-    std::vector<IBuffer*> slots;
-    ~BufferTable() { Buffer_FreeAll(); }
+    std::atomic<BufferSlot*> chunks[kBufferTableChunks] = {};
+    std::atomic<int32_t> capacity{0};
+    int32_t firstFree = 0; // no free slot below it (under the lock)
 };
-BufferTable g_bufferTable;
+BufferTable g_BufferTable;
+Mutex g_BufferAllocMutex("Buffer_Alloc");
 
-int32_t StoreInBufferTable(IBuffer* buffer)
+// Marks a slot taken while its buffer is being built; lookups see it as empty.
+char g_BufferReservedMark;
+IBuffer* const kBufferReserved = reinterpret_cast<IBuffer*>(&g_BufferReservedMark);
+
+int32_t BufferChunkOf(int32_t index, int32_t* offset)
 {
-    std::vector<IBuffer*>& slots = g_bufferTable.slots;
-    for (size_t i = 0; i < slots.size(); ++i)
-        if (slots[i] == nullptr)
+    if (index < BUFFER_TABLE_FIRST_CAPACITY)
+    {
+        *offset = index;
+        return 0;
+    }
+    int32_t chunk = 1;
+    int32_t start = BUFFER_TABLE_FIRST_CAPACITY;
+    while (index >= start * 2)
+    {
+        start *= 2;
+        ++chunk;
+    }
+    *offset = index - start;
+    return chunk;
+}
+
+int32_t BufferChunkSize(int32_t chunk)
+{
+    return chunk == 0 ? BUFFER_TABLE_FIRST_CAPACITY : BUFFER_TABLE_FIRST_CAPACITY << (chunk - 1);
+}
+
+BufferSlot* BufferSlotAt(int32_t index)
+{
+    int32_t offset = 0;
+    const int32_t chunk = BufferChunkOf(index, &offset);
+    BufferSlot* slots = g_BufferTable.chunks[chunk].load(std::memory_order_acquire);
+    return slots != nullptr ? slots + offset : nullptr;
+}
+
+// Under the lock: the first free slot, marked reserved; the capacity doubles (a new chunk, or one
+// kept from before a Buffer_FreeAll) when none is free.
+int32_t ReserveBufferSlot()
+{
+    MutexLock lock(g_BufferAllocMutex);
+    const int32_t capacity = g_BufferTable.capacity.load(std::memory_order_relaxed);
+    for (int32_t i = g_BufferTable.firstFree; i < capacity; ++i)
+    {
+        BufferSlot* slot = BufferSlotAt(i);
+        if (slot->load(std::memory_order_relaxed) == nullptr)
         {
-            slots[i] = buffer;
-            return static_cast<int32_t>(i);
+            slot->store(kBufferReserved, std::memory_order_relaxed);
+            g_BufferTable.firstFree = i + 1;
+            return i;
         }
-    slots.push_back(buffer);
-    return static_cast<int32_t>(slots.size()) - 1;
+    }
+    int32_t offset = 0;
+    const int32_t chunk = capacity == 0 ? 0 : BufferChunkOf(capacity, &offset);
+    if (chunk >= kBufferTableChunks) return -1;
+    if (g_BufferTable.chunks[chunk].load(std::memory_order_relaxed) == nullptr)
+    {
+        const int32_t count = BufferChunkSize(chunk);
+        auto* slots = static_cast<BufferSlot*>(MEM_ALLOC_ZERO(sizeof(BufferSlot) * static_cast<size_t>(count)));
+        for (int32_t i = 0; i < count; ++i)
+            new (slots + i) BufferSlot(nullptr);
+        g_BufferTable.chunks[chunk].store(slots, std::memory_order_release);
+    }
+    const int32_t index = capacity;
+    BufferSlotAt(index)->store(kBufferReserved, std::memory_order_relaxed);
+    g_BufferTable.capacity.store(capacity + BufferChunkSize(chunk), std::memory_order_release);
+    g_BufferTable.firstFree = index + 1;
+    return index;
+}
+
+void ReleaseBufferSlot(int32_t index)
+{
+    BufferSlotAt(index)->store(nullptr, std::memory_order_release);
+    if (index < g_BufferTable.firstFree) g_BufferTable.firstFree = index;
+}
+
+int32_t StoreInNewBufferSlot(IBuffer* buffer)
+{
+    const int32_t index = ReserveBufferSlot();
+    if (index < 0)
+    {
+        delete buffer;
+        KQError("Too many buffers");
+        return -1;
+    }
+    BufferSlotAt(index)->store(buffer, std::memory_order_release);
+    return index;
 }
 } // namespace
 
 int32_t Buffer_Create(int32_t size, int32_t kind, int32_t alignment)
 {
-    if (size < 0) return -1;
-    return StoreInBufferTable(new IBuffer(size, kind, alignment));
+    if (kind < buffer_fixed || kind > buffer_vbuffer)
+    {
+        KQError("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
+                "buffer_vbuffer");
+        return -1;
+    }
+    if (size < 0) return -1; // the built-ins refuse it with their own message first
+    const int32_t index = ReserveBufferSlot();
+    if (index < 0)
+    {
+        KQError("Too many buffers");
+        return -1;
+    }
+    // The buffer is built outside the lock, then stored.
+    IBuffer* buffer = kind == buffer_fast ? static_cast<IBuffer*>(new CFastBuffer(size, alignment))
+                                          : static_cast<IBuffer*>(new CBuffer(size, kind, alignment));
+    BufferSlotAt(index)->store(buffer, std::memory_order_release);
+    return index;
 }
 
 int32_t Buffer_CreateFromMemory(void* bytes, int32_t size, bool owns, int32_t kind, int32_t alignment)
 {
+    // A block that is not there, or of no size, names no buffer.
     if (size < 0 || (bytes == nullptr && size > 0)) return -1;
-    IBuffer* buffer = nullptr;
-    if (owns)
-        buffer = new IBuffer(bytes, size, kind, alignment, true);
+    IBuffer* buffer;
+    if (kind == buffer_fast)
+    {
+        buffer = new CFastBuffer(size, alignment);
+        buffer->WriteArray(eBuffer_U8, static_cast<const uint8_t*>(bytes), size);
+    }
     else
     {
-        buffer = new IBuffer(size, kind, alignment);
-        if (size > 0) std::memcpy(buffer->m_data, bytes, static_cast<size_t>(size));
+        buffer = new CBuffer(bytes, size, kind, alignment, owns);
     }
-    buffer->m_usedSize = size;
-    return StoreInBufferTable(buffer);
+    buffer->m_usedSize = buffer->m_size;
+    return StoreInNewBufferSlot(buffer);
+}
+
+int32_t Buffer_Adopt(IBuffer* buffer)
+{
+    if (buffer == nullptr) return -1;
+    return StoreInNewBufferSlot(buffer);
 }
 
 IBuffer* Buffer_Data(int32_t index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= g_bufferTable.slots.size()) return nullptr;
-    return g_bufferTable.slots[static_cast<size_t>(index)];
+    if (index < 0 || index >= g_BufferTable.capacity.load(std::memory_order_acquire)) return nullptr;
+    BufferSlot* slot = BufferSlotAt(index);
+    IBuffer* buffer = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
+    return buffer == kBufferReserved ? nullptr : buffer;
 }
 
-bool Buffer_Free(int32_t index)
+void Buffer_Free(int32_t index)
+{
+    MutexLock lock(g_BufferAllocMutex);
+    IBuffer* buffer = Buffer_Data(index);
+    if (buffer == nullptr) return;
+    ReleaseBufferSlot(index);
+    delete buffer;
+}
+
+int32_t Buffer_Delete(int32_t index)
+{
+    MutexLock lock(g_BufferAllocMutex);
+    IBuffer* buffer = Buffer_Data(index);
+    if (buffer == nullptr) return 0;
+    if (buffer->m_users >= 1) return buffer->m_users;
+    ReleaseBufferSlot(index);
+    delete buffer;
+    return 0;
+}
+
+int32_t Buffer_Write(int32_t index, int32_t type, const RValue* value)
 {
     IBuffer* buffer = Buffer_Data(index);
-    if (buffer == nullptr) return false;
-    g_bufferTable.slots[static_cast<size_t>(index)] = nullptr;
-    delete buffer;
-    return true;
+    if (buffer == nullptr)
+    {
+        KQError("Illegal Buffer Index %d", index);
+        return -1;
+    }
+    return buffer->Write(type, value);
+}
+
+int32_t Buffer_WriteArray(int32_t index, const uint8_t* bytes, int32_t count)
+{
+    IBuffer* buffer = Buffer_Data(index);
+    if (buffer == nullptr)
+    {
+        KQError("Illegal Buffer Index %d", index);
+        return -1;
+    }
+    return buffer->WriteArray(eBuffer_U8, bytes, count);
+}
+
+int32_t Buffer_Count(int32_t* highest, int32_t* capacity)
+{
+    const int32_t total = Buffer_Capacity();
+    int32_t live = 0;
+    int32_t last = -1;
+    for (int32_t i = 0; i < total; ++i)
+    {
+        if (Buffer_Data(i) != nullptr)
+        {
+            ++live;
+            last = i;
+        }
+    }
+    if (highest != nullptr) *highest = last;
+    if (capacity != nullptr) *capacity = total;
+    return live;
+}
+
+int32_t Buffer_Capacity()
+{
+    return g_BufferTable.capacity.load(std::memory_order_acquire);
 }
 
 void Buffer_FreeAll()
 {
-    for (IBuffer*& buffer : g_bufferTable.slots)
+    MutexLock lock(g_BufferAllocMutex);
+    const int32_t capacity = g_BufferTable.capacity.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < capacity; ++i)
     {
-        delete buffer;
-        buffer = nullptr;
+        BufferSlot* slot = BufferSlotAt(i);
+        IBuffer* buffer = slot->exchange(nullptr, std::memory_order_acq_rel);
+        if (buffer != nullptr && buffer != kBufferReserved) delete buffer;
     }
-    g_bufferTable.slots.clear();
+    g_BufferTable.capacity.store(0, std::memory_order_release);
+    g_BufferTable.firstFree = 0;
 }
 
-int32_t Buffer_Count()
+void Buffer_CreateFrameMutex()
 {
-    int32_t count = 0;
-    for (const IBuffer* buffer : g_bufferTable.slots)
-        if (buffer != nullptr) ++count;
-    return count;
+    if (g_pBufferMutex == nullptr) g_pBufferMutex = new Mutex("g_pBufferMutex");
 }

@@ -64,7 +64,102 @@ const char* ElementText(const RValue* value, StringBuilder* printed, int64_t* le
     *length = printed->length;
     return printed->Text();
 }
+
+// The value of a numeric element's bytes (type 1 to 12), as Read gives it.
+void DecodeBufferElement(int32_t type, const uint8_t* bytes, int32_t length, RValue* out)
+{
+    const uint64_t raw = ByteOrder_LoadLE(bytes, length);
+    switch (type)
+    {
+        case eBuffer_U8:
+        case eBuffer_U16:
+        case eBuffer_Bool:
+            out->SetInt32(static_cast<int32_t>(raw));
+            break;
+        case eBuffer_S8:
+            out->SetInt32(static_cast<int8_t>(raw));
+            break;
+        case eBuffer_S16:
+            out->SetInt32(static_cast<int16_t>(raw));
+            break;
+        case eBuffer_U32:
+            out->SetInt64(static_cast<int64_t>(raw));
+            break;
+        case eBuffer_S32:
+            out->SetInt32(static_cast<int32_t>(static_cast<uint32_t>(raw)));
+            break;
+        case eBuffer_F16:
+            out->SetReal(HalfToFloat(static_cast<uint16_t>(raw)));
+            break;
+        case eBuffer_F32:
+            out->SetReal(BitsFloat(static_cast<uint32_t>(raw)));
+            break;
+        case eBuffer_F64:
+        {
+            double d;
+            std::memcpy(&d, &raw, sizeof d);
+            out->SetReal(d);
+            break;
+        }
+        default: // u64
+            out->SetInt64(static_cast<int64_t>(raw));
+            break;
+    }
+}
 } // namespace
+
+// The bytes of one element as Write, Poke and Fill store them: `source` points at `length` bytes
+// (the element's own, or a string's text) and `stored` counts the zero byte of a string element.
+bool IBuffer_EncodeElement(int32_t type, const RValue* value, StringBuilder* printed, IBufferElement* e)
+{
+    e->source = e->bytes;
+    e->length = type == eBuffer_String || type == eBuffer_Text ? 0 : kElementSizes[type - 1];
+    uint8_t* bytes = e->bytes;
+    switch (type)
+    {
+        case eBuffer_U8:
+        case eBuffer_S8:
+            bytes[0] = static_cast<uint8_t>(ToLow32(value));
+            break;
+        case eBuffer_U16:
+        case eBuffer_S16:
+            ByteOrder_StoreLE(bytes, ToLow32(value), 2);
+            break;
+        case eBuffer_U32:
+        case eBuffer_S32:
+            ByteOrder_StoreLE(bytes, ToLow32(value), 4);
+            break;
+        case eBuffer_F16:
+            ByteOrder_StoreLE(bytes, FloatToHalf(Real_ToFloat(RValue_ToReal(value))), 2);
+            break;
+        case eBuffer_F32:
+            ByteOrder_StoreLE(bytes, FloatBits(Real_ToFloat(RValue_ToReal(value))), 4);
+            break;
+        case eBuffer_F64:
+        {
+            double d = RValue_ToReal(value);
+            uint64_t u;
+            std::memcpy(&u, &d, sizeof u);
+            ByteOrder_StoreLE(bytes, u, 8);
+            break;
+        }
+        case eBuffer_Bool:
+            bytes[0] = RValue_ToBool(value) ? 1 : 0;
+            break;
+        case eBuffer_U64:
+            ByteOrder_StoreLE(bytes, static_cast<uint64_t>(RValue_ToInt64(value)), 8);
+            break;
+        default: // string, text
+        {
+            const char* text = ElementText(value, printed, &e->length);
+            if (text == nullptr) return false;
+            e->source = reinterpret_cast<const uint8_t*>(text);
+            break;
+        }
+    }
+    e->stored = type == eBuffer_String ? e->length + 1 : e->length;
+    return true;
+}
 
 IBuffer::IBuffer()
     : m_block(nullptr), m_blockSize(0), m_data(nullptr), m_size(0), m_alignment(1), m_kind(buffer_grow),
@@ -138,58 +233,16 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
     if (m_position >= m_size && m_kind != buffer_grow) return BUFFER_NO_ROOM;
     if (type < eBuffer_U8 || type > eBuffer_Text) return BUFFER_BAD_TYPE;
 
-    uint8_t bytes[8];
-    const uint8_t* source = bytes;
-    int64_t length = type == eBuffer_String || type == eBuffer_Text ? 0 : kElementSizes[type - 1];
     StringBuilder printed;
-    switch (type)
+    IBufferElement element;
+    if (!IBuffer_EncodeElement(type, value, &printed, &element))
     {
-        case eBuffer_U8:
-        case eBuffer_S8:
-            bytes[0] = static_cast<uint8_t>(ToLow32(value));
-            break;
-        case eBuffer_U16:
-        case eBuffer_S16:
-            ByteOrder_StoreLE(bytes, ToLow32(value), 2);
-            break;
-        case eBuffer_U32:
-        case eBuffer_S32:
-            ByteOrder_StoreLE(bytes, ToLow32(value), 4);
-            break;
-        case eBuffer_F16:
-            ByteOrder_StoreLE(bytes, FloatToHalf(Real_ToFloat(RValue_ToReal(value))), 2);
-            break;
-        case eBuffer_F32:
-            ByteOrder_StoreLE(bytes, FloatBits(Real_ToFloat(RValue_ToReal(value))), 4);
-            break;
-        case eBuffer_F64:
-        {
-            double d = RValue_ToReal(value);
-            uint64_t u;
-            std::memcpy(&u, &d, sizeof u);
-            ByteOrder_StoreLE(bytes, u, 8);
-            break;
-        }
-        case eBuffer_Bool:
-            bytes[0] = RValue_ToBool(value) ? 1 : 0;
-            break;
-        case eBuffer_U64:
-            ByteOrder_StoreLE(bytes, static_cast<uint64_t>(RValue_ToInt64(value)), 8);
-            break;
-        default: // string, text
-        {
-            const char* text = ElementText(value, &printed, &length);
-            if (text == nullptr)
-            {
-                StringBuilder_Free(&printed);
-                return BUFFER_BAD_TYPE;
-            }
-            source = reinterpret_cast<const uint8_t*>(text);
-            break;
-        }
+        StringBuilder_Free(&printed);
+        return BUFFER_BAD_TYPE;
     }
-    // A string element is its text and the zero byte after it.
-    const int64_t copied = type == eBuffer_String ? length + 1 : length;
+    const uint8_t* source = element.source;
+    const int64_t length = element.length;
+    const int64_t copied = element.stored;
     const int64_t need = static_cast<int64_t>(m_position) + copied;
     if (need > m_size)
     {
@@ -214,7 +267,7 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
 
     if (type == eBuffer_U8 || type == eBuffer_S8)
     {
-        m_data[m_position++] = bytes[0];
+        m_data[m_position++] = source[0];
     }
     else if (m_kind == buffer_wrap)
     {
@@ -233,24 +286,6 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
     StringBuilder_Free(&printed);
     m_usedSize = std::min(std::max(m_usedSize, m_position), m_size);
     return BUFFER_OK;
-}
-
-int32_t IBuffer::Peek(int32_t offset, int32_t type, RValue* out)
-{
-    if (offset < 0)
-    {
-        out->Clear();
-        out->SetReal(BUFFER_READ_PAST_END);
-        return BUFFER_BAD_TYPE;
-    }
-    const int32_t position = m_position, alignment = m_alignment, phase = m_phase;
-    m_position = offset;
-    m_alignment = 1;
-    const int32_t status = Read(type, out);
-    m_position = position;
-    m_alignment = alignment;
-    m_phase = phase;
-    return status;
 }
 
 int32_t IBuffer::Read(int32_t type, RValue* out)
@@ -297,43 +332,7 @@ int32_t IBuffer::Read(int32_t type, RValue* out)
         m_position += length;
     }
 
-    const uint64_t raw = ByteOrder_LoadLE(bytes, length);
-    switch (type)
-    {
-        case eBuffer_U8:
-        case eBuffer_U16:
-        case eBuffer_Bool:
-            out->SetInt32(static_cast<int32_t>(raw));
-            break;
-        case eBuffer_S8:
-            out->SetInt32(static_cast<int8_t>(raw));
-            break;
-        case eBuffer_S16:
-            out->SetInt32(static_cast<int16_t>(raw));
-            break;
-        case eBuffer_U32:
-            out->SetInt64(static_cast<int64_t>(raw));
-            break;
-        case eBuffer_S32:
-            out->SetInt32(static_cast<int32_t>(static_cast<uint32_t>(raw)));
-            break;
-        case eBuffer_F16:
-            out->SetReal(HalfToFloat(static_cast<uint16_t>(raw)));
-            break;
-        case eBuffer_F32:
-            out->SetReal(BitsFloat(static_cast<uint32_t>(raw)));
-            break;
-        case eBuffer_F64:
-        {
-            double d;
-            std::memcpy(&d, &raw, sizeof d);
-            out->SetReal(d);
-            break;
-        }
-        default: // u64
-            out->SetInt64(static_cast<int64_t>(raw));
-            break;
-    }
+    DecodeBufferElement(type, bytes, length, out);
     return BUFFER_OK;
 }
 
@@ -496,6 +495,190 @@ int32_t IBuffer::ReadRaw(void* bytes, int32_t elementSize, int32_t count)
     std::memcpy(destination, m_data + m_position, static_cast<size_t>(n));
     m_position += static_cast<int32_t>(n);
     return static_cast<int32_t>(n);
+}
+
+void IBuffer::CoverUsed(int64_t end)
+{
+    m_usedSize = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(m_usedSize, end), m_size));
+}
+
+int32_t IBuffer::WriteArray(int32_t type, const uint8_t* bytes, int32_t count)
+{
+    if (type != eBuffer_U8) return BUFFER_BYTES_ONLY;
+    if (count <= 0) return BUFFER_OK;
+    if (bytes == nullptr) return BUFFER_BAD_TYPE;
+    const int64_t need = static_cast<int64_t>(m_position) + count;
+    if (need > m_size)
+    {
+        if (m_kind != buffer_grow || need > INT32_MAX - m_alignment) return BUFFER_NO_ROOM;
+        Resize(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(2 * static_cast<int64_t>(m_size), need),
+                                                      INT32_MAX - m_alignment)));
+    }
+    std::memcpy(m_data + m_position, bytes, static_cast<size_t>(count));
+    m_position += count;
+    CoverUsed(m_position);
+    return BUFFER_OK;
+}
+
+void IBuffer::Peek(int32_t offset, int32_t type, RValue* out)
+{
+    // An empty buffer holds nothing to take an offset modulo of.
+    if (offset < 0 || m_size <= 0) return;
+    if (type < eBuffer_U8 || type > eBuffer_Text)
+    {
+        out->Clear();
+        out->SetReal(0.0);
+        return;
+    }
+    int64_t at = offset;
+    if (m_kind == buffer_wrap) at %= m_size;
+    if (type == eBuffer_String || type == eBuffer_Text)
+    {
+        // The text must start inside the block: data[size] lies past it.
+        if (at >= m_size) return;
+        const uint8_t* start = m_data + at;
+        const void* zero = std::memchr(start, 0, static_cast<size_t>(m_size - at));
+        int64_t length = zero != nullptr ? static_cast<const uint8_t*>(zero) - start : m_size - at;
+        out->Clear();
+        RValue_SetStringLength(out, reinterpret_cast<const char*>(start), length);
+        return;
+    }
+    const int32_t length = kElementSizes[type - 1];
+    uint8_t bytes[8] = {};
+    if (m_kind == buffer_wrap)
+    {
+        for (int32_t i = 0; i < length; ++i)
+            bytes[i] = m_data[(at + i) % m_size];
+    }
+    else
+    {
+        if (at > static_cast<int64_t>(m_size) - length) return;
+        std::memcpy(bytes, m_data + at, static_cast<size_t>(length));
+    }
+    out->Clear();
+    DecodeBufferElement(type, bytes, length, out);
+}
+
+void IBuffer::Poke(int32_t offset, int32_t type, const RValue* value)
+{
+    if (offset < 0 || m_size <= 0 || type < eBuffer_U8 || type > eBuffer_Text) return;
+    StringBuilder printed;
+    IBufferElement element;
+    if (IBuffer_EncodeElement(type, value, &printed, &element))
+    {
+        int64_t at = offset;
+        if (m_kind == buffer_wrap)
+        {
+            at %= m_size;
+            for (int64_t i = 0; i < element.stored; ++i)
+                m_data[(at + i) % m_size] = i < element.length ? element.source[i] : 0;
+            CoverUsed(at + element.stored);
+        }
+        else if (at <= static_cast<int64_t>(m_size) - element.stored)
+        {
+            if (element.length > 0) std::memcpy(m_data + at, element.source, static_cast<size_t>(element.length));
+            if (element.stored > element.length) m_data[at + element.length] = 0;
+            CoverUsed(at + element.stored);
+        }
+    }
+    StringBuilder_Free(&printed);
+}
+
+int32_t IBuffer::CopyMemory(IBuffer* destination, const uint8_t* source, int32_t sourceLength, int32_t sourceOffset,
+                            int32_t count, int32_t destOffset, bool mayGrow, bool destWraps, bool sourceWraps)
+{
+    if (destination == nullptr || source == nullptr || sourceLength <= 0) return -1;
+    // Offsets and counts are worked in 64 bits: offset + count may pass the 32-bit range.
+    int64_t n = count < 0 ? sourceLength : count;
+    int64_t s = sourceOffset;
+    if (sourceWraps)
+    {
+        s = ((s % sourceLength) + sourceLength) % sourceLength;
+    }
+    else
+    {
+        s = std::clamp<int64_t>(s, 0, sourceLength - 1);
+        n = std::min<int64_t>(n, sourceLength - s);
+    }
+    int64_t d = std::max<int64_t>(destOffset, 0);
+    IBuffer* dest = destination;
+    if (mayGrow && dest->m_kind == buffer_grow)
+    {
+        if (n + d > dest->m_size)
+        {
+            if (n + d > INT32_MAX - dest->m_alignment) return -1;
+            dest->Resize(static_cast<int32_t>(n + d));
+        }
+    }
+    else
+    {
+        if (dest->m_size <= 0) return -1;
+        if (destWraps)
+            d %= dest->m_size;
+        else
+        {
+            if (d >= dest->m_size) return -1;
+            n = std::min<int64_t>(n, dest->m_size - d);
+        }
+    }
+    const int64_t destSize = dest->m_size;
+    while (n > 0)
+    {
+        int64_t piece = std::min<int64_t>(n, destSize - d);
+        if (sourceWraps) piece = std::min<int64_t>(piece, sourceLength - s);
+        std::memmove(dest->m_data + d, source + s, static_cast<size_t>(piece));
+        n -= piece;
+        d += piece;
+        s += piece;
+        dest->CoverUsed(d);
+        if (d >= destSize && destWraps) d = 0;
+        if (sourceWraps && s >= sourceLength) s = 0;
+        if (d >= destSize) break;
+    }
+    return static_cast<int32_t>(d);
+}
+
+void IBuffer::Copy(int32_t srcOffset, int32_t count, IBuffer* destination, int32_t destOffset)
+{
+    if (destination == nullptr) return;
+    const int64_t rest = m_usedSize - std::min<int64_t>(m_usedSize, srcOffset);
+    if (std::min<int64_t>(rest, count) == 0) return;
+    CopyMemory(destination, m_data, m_size, srcOffset, count, destOffset,
+               destination->m_kind == buffer_grow || destination->m_size == 0, destination->m_kind == buffer_wrap,
+               m_kind == buffer_wrap);
+}
+
+int32_t CFastBuffer::Write(int32_t type, const RValue* value)
+{
+    if (type != eBuffer_U8) return BUFFER_BYTES_ONLY;
+    if (m_position >= m_size) return BUFFER_NO_ROOM;
+    m_data[m_position] = static_cast<uint8_t>(ToLow32(value));
+    if (m_position >= m_usedSize) m_usedSize = m_position + 1;
+    ++m_position;
+    return BUFFER_OK;
+}
+
+int32_t CFastBuffer::Read(int32_t type, RValue* out)
+{
+    out->Clear();
+    out->SetReal(0.0);
+    if (type != eBuffer_U8) return BUFFER_BYTES_ONLY;
+    if (m_position >= m_size) return BUFFER_NO_ROOM;
+    out->SetReal(m_data[m_position++]);
+    return BUFFER_OK;
+}
+
+void CFastBuffer::Peek(int32_t offset, int32_t, RValue* out)
+{
+    out->Clear();
+    out->SetReal(offset >= 0 && offset < m_size ? m_data[offset] : 0.0);
+}
+
+void CFastBuffer::Poke(int32_t offset, int32_t, const RValue* value)
+{
+    if (offset < 0 || offset >= m_size) return;
+    m_data[offset] = static_cast<uint8_t>(ToLow32(value));
+    CoverUsed(static_cast<int64_t>(offset) + 1);
 }
 
 int32_t IBuffer_SizeOf(int32_t type)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_TexturePage.h"
@@ -580,4 +581,37 @@ TBitmap* GR_Surface_Screenshot_Part(int32_t id, int32_t x, int32_t y, int32_t wi
         std::memcpy(bitmap->ScanLine(row), block + static_cast<size_t>(row) * width * 4, static_cast<size_t>(width) * 4);
     MEM_FREE(block);
     return bitmap;
+}
+
+// --- buffer access --------------------------------------------------------------------------------
+
+namespace
+{
+bool SurfaceBufferRead(int32_t id, BufferSurfacePixels* out, bool wantPixels)
+{
+    const CSurface* surface = GR_Surface_Get(id);
+    CGLTexture* texture = SurfaceColourTexture(surface);
+    if (texture == nullptr) return false;
+    out->width = surface->width;
+    out->height = surface->height;
+    out->format = texture->format;
+    out->pixels = nullptr;
+    if (!wantPixels) return true;
+    if (!GR_IsDeviceReady()) return false;
+    out->pixels = GR_Surface_ReadPixels(texture, 0, 0, surface->width, surface->height);
+    return out->pixels != nullptr;
+}
+
+bool SurfaceBufferWrite(int32_t id, const uint8_t* pixels, int32_t width, int32_t height)
+{
+    CGLTexture* texture = SurfaceColourTexture(GR_Surface_Get(id));
+    if (texture == nullptr || pixels == nullptr || !GR_IsDeviceReady()) return false;
+    GR_Texture_UploadSubImage(pixels, texture, 0, 0, width, height);
+    return true;
+}
+} // namespace
+
+void GR_Surface_InstallBufferAccess()
+{
+    Buffer_SetSurfaceAccess({SurfaceBufferRead, SurfaceBufferWrite});
 }

@@ -83,3 +83,7 @@ void GR_Surface_DrawTiled(int32_t id, bool horizontal, bool vertical, uint32_t c
 
 // A new 32-bit bitmap of the rectangle (parts outside the surface transparent black), or null.
 TBitmap* GR_Surface_Screenshot_Part(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Gives the binary buffers their access to surface pixels (buffer_get_surface, buffer_set_surface):
+// a surface's size and format, its colour pixels top row first, and an upload of a whole surface.
+void GR_Surface_InstallBufferAccess();

@@ -6,6 +6,7 @@
 
 #include "App/OS_Paths.h"
 #include "IO/LoadSave_Files.h"
+#include "Platform/MemoryManager.h"
 
 namespace
 {
@@ -14,19 +15,16 @@ bool IniIsAbsolute(const char* name)
     return name[0] == '/' || name[0] == '\\';
 }
 
-// The whole file, or false when it cannot be read.
+// The whole file, or false when it cannot be read: through the file layer, which refuses paths
+// outside the save area, the bundle and the listed locations.
 bool ReadWholeFile(const std::string& path, std::string* out)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    out->clear();
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-        out->append(buffer, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    int32_t length = 0;
+    uint8_t* block = LoadSave_ReadSaveFile(path.c_str(), &length);
+    if (block == nullptr) return false;
+    out->assign(reinterpret_cast<const char*>(block), static_cast<size_t>(length));
+    MEM_FREE(block);
+    return true;
 }
 
 // The parser's cursor over the text. Every read is bounded by the length.

@@ -1,83 +1,278 @@
 #include "IO/LoadSave_Files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "App/OS_Paths.h"
+#include "Buffer/IBuffer.h"
+#include "IO/LoadSave_Sandbox.h"
+#include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Directory.h"
 
 namespace
 {
-bool IsAbsolute(const char* name)
+struct LoadSaveState
 {
-    return name[0] == '/' || name[0] == '\\';
+    std::string workingDirectory; // '\\' already turned into '/'
+};
+LoadSaveState g_LoadSave;
+
+enum class LoadSaveAccess
+{
+    Read,
+    Write,
+};
+
+std::string LoadSaveSlashes(const char* name)
+{
+    std::string s(name);
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
 }
 
-std::string MapName(const char* root, const char* name)
+bool LoadSaveStartsWith(const std::string& s, const std::string& prefix)
 {
-    std::string path = IsAbsolute(name) ? std::string(name) : std::string(root ? root : "") + name;
-    for (char& c : path)
-        if (c == '\\') c = '/';
+    return !prefix.empty() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The standardised absolute form; false when it does not fit the path buffers.
+bool LoadSaveStandardise(const std::string& path, std::string* out)
+{
+    char buffer[LOADSAVE_PATH_MAX];
+    if (!OS_StandardisePath(path.c_str(), buffer, sizeof buffer)) return false;
+    *out = buffer;
+    return true;
+}
+
+std::string LoadSaveRoot(const char* root)
+{
+    std::string out;
+    if (root == nullptr || *root == 0 || !LoadSaveStandardise(LoadSaveSlashes(root), &out)) return std::string();
+    return out;
+}
+
+// The path with the symbolic links of its longest existing part resolved (the rest appended).
+std::string LoadSaveResolveLinks(const std::string& path)
+{
+    std::string head = path;
+    std::string tail;
+    while (!head.empty())
+    {
+        char resolved[PATH_MAX];
+        if (realpath(head.c_str(), resolved) != nullptr)
+        {
+            std::string out(resolved);
+            if (!tail.empty()) out += (out == "/" ? "" : "/") + tail;
+            return out;
+        }
+        const size_t cut = head.rfind('/');
+        if (cut == std::string::npos) break;
+        tail = tail.empty() ? head.substr(cut + 1) : head.substr(cut + 1) + "/" + tail;
+        head.resize(cut);
+        if (head.empty()) head = "/";
+        if (head == "/" && tail.empty()) break;
+    }
     return path;
 }
 
-bool WriteMapped(char* out, size_t size, const char* root, const char* name)
+// The path is the folder or lies inside it (both standardised, without a trailing '/').
+bool LoadSaveUnder(const std::string& path, const std::string& folder)
+{
+    if (folder.empty()) return false;
+    if (folder == "/") return true;
+    return path == folder || (LoadSaveStartsWith(path, folder) && path[folder.size()] == '/');
+}
+
+// Whether the path lies in one of the allowed locations: the save root, for reads also the bundle
+// root, and the listed folders and files.
+bool LoadSaveInLocations(const std::string& path, LoadSaveAccess access, bool resolveRoots)
+{
+    auto root = [&](const char* r)
+    {
+        const std::string folder = LoadSaveRoot(r);
+        return resolveRoots ? LoadSaveResolveLinks(folder) : folder;
+    };
+    auto inList = [&](const AllowedPath* list)
+    {
+        for (const AllowedPath* entry = list; entry != nullptr; entry = entry->next)
+        {
+            if (entry->path == nullptr || (entry->path[0] != '/' && entry->path[0] != '\\')) continue;
+            const std::string allowed = root(entry->path);
+            if (entry->directory ? LoadSaveUnder(path, allowed) : path == allowed) return true;
+        }
+        return false;
+    };
+    if (LoadSaveUnder(path, root(OS_GetSavePath()))) return true;
+    if (access == LoadSaveAccess::Write) return inList(g_WritablePaths);
+    return LoadSaveUnder(path, root(OS_GetBundlePath())) || inList(g_ReadablePaths);
+}
+
+// Allowed both as written and with the links resolved, so that a link inside the areas that points
+// out of them does not count as inside (a link from one area into another does).
+bool LoadSaveAllowed(const std::string& path, LoadSaveAccess access)
+{
+    return LoadSaveInLocations(path, access, false) &&
+           LoadSaveInLocations(LoadSaveResolveLinks(path), access, true);
+}
+
+// The save-area mapping: refused for names outside every allowed location.
+bool LoadSaveMapSave(const char* name, std::string* out)
+{
+    out->clear();
+    if (name == nullptr || *name == 0 || std::strlen(name) >= LOADSAVE_PATH_MAX) return false;
+    const std::string s = LoadSaveSlashes(name);
+    const std::string& wd = g_LoadSave.workingDirectory;
+    const std::string saveRoot = OS_GetSavePath();
+    std::string full;
+    if (s[0] != '/')
+        full = saveRoot + s;
+    else if (LoadSaveStartsWith(s, wd))
+        full = saveRoot + s.substr(wd.size());
+    else
+        full = s;
+    std::string path;
+    if (!LoadSaveStandardise(full, &path)) return false;
+    if (!LoadSaveAllowed(path, LoadSaveAccess::Read) && !LoadSaveAllowed(path, LoadSaveAccess::Write)) return false;
+    *out = path;
+    return true;
+}
+
+// The bundle's own spelling: lower case, blanks as '_'.
+std::string LoadSaveBundleSpelling(const std::string& part)
+{
+    std::string out(part);
+    for (char& c : out)
+    {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c == ' ') c = '_';
+    }
+    return out;
+}
+
+bool LoadSaveMapBundle(const char* name, std::string* out)
+{
+    out->clear();
+    if (name == nullptr || *name == 0 || std::strlen(name) >= LOADSAVE_PATH_MAX) return false;
+    const std::string s = LoadSaveSlashes(name);
+    const std::string& wd = g_LoadSave.workingDirectory;
+    std::string bundleRoot = OS_GetBundlePath();
+    if (!bundleRoot.empty() && bundleRoot.back() != '/') bundleRoot += '/';
+    const std::string base = wd.empty() ? bundleRoot : wd;
+    std::string absolute;
+    if (!LoadSaveStandardise(s[0] == '/' ? s : base + (base.back() == '/' ? "" : "/") + s, &absolute)) return false;
+    std::string path;
+    if (LoadSaveStartsWith(absolute, bundleRoot))
+    {
+        if (wd.empty())
+            path = bundleRoot + LoadSaveBundleSpelling(absolute.substr(bundleRoot.size()));
+        else if (LoadSaveStartsWith(absolute, wd))
+            path = wd + LoadSaveBundleSpelling(absolute.substr(wd.size()));
+        else
+            path = wd + (wd.back() == '/' ? "" : "/") + LoadSaveBundleSpelling(absolute.substr(bundleRoot.size()));
+    }
+    else if (LoadSaveStartsWith(absolute, wd))
+    {
+        path = wd + LoadSaveBundleSpelling(absolute.substr(wd.size()));
+    }
+    else
+    {
+        return false; // no file of that name can be in the bundle
+    }
+    if (path.size() >= LOADSAVE_PATH_MAX || !LoadSaveAllowed(path, LoadSaveAccess::Read)) return false;
+    *out = path;
+    return true;
+}
+
+bool LoadSaveCopyOut(char* out, size_t size, bool mapped, const std::string& path)
 {
     if (out == nullptr || size == 0) return false;
     out[0] = 0;
-    if (name == nullptr || *name == 0) return false;
-    std::string path = MapName(root, name);
-    if (path.size() + 1 > size) return false;
+    if (!mapped || path.size() + 1 > size) return false;
     std::memcpy(out, path.c_str(), path.size() + 1);
     return true;
 }
 
-bool CanOpen(const char* root, const char* name)
+bool LoadSaveIsFile(const std::string& path)
 {
-    if (name == nullptr || *name == 0) return false;
-    std::string path = MapName(root, name);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return false;
     // A folder opens for reading too, but it is not a file.
     struct stat st
     {
     };
-    bool isFile = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
+    const bool isFile = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
     std::fclose(f);
     return isFile;
 }
+
+// The buffers' file access: a whole file of the save area, else of the bundle.
+uint8_t* LoadSaveBufferRead(const char* name, int32_t* length)
+{
+    if (LoadSave_SaveFileExists(name)) return LoadSave_ReadSaveFile(name, length);
+    if (LoadSave_BundleFileExists(name)) return LoadSave_ReadBundleFile(name, length);
+    return nullptr;
+}
+
+const bool kLoadSaveBufferAccessInstalled = (Buffer_SetFileAccess({LoadSaveBufferRead, LoadSave_WriteFile}), true);
 } // namespace
+
+void LoadSave_SetWorkingDirectory(const char* directory)
+{
+    g_LoadSave.workingDirectory = directory != nullptr ? LoadSaveSlashes(directory) : std::string();
+}
+
+const char* LoadSave_WorkingDirectory()
+{
+    return g_LoadSave.workingDirectory.c_str();
+}
 
 bool LoadSave_SaveFileExists(const char* name, int)
 {
-    return CanOpen(OS_GetSavePath(), name);
+    std::string path;
+    return LoadSaveMapSave(name, &path) && LoadSaveAllowed(path, LoadSaveAccess::Read) && LoadSaveIsFile(path);
 }
 
 bool LoadSave_BundleFileExists(const char* name)
 {
-    return CanOpen(OS_GetBundlePath(), name);
+    std::string path;
+    return LoadSaveMapBundle(name, &path) && LoadSaveIsFile(path);
 }
 
 bool LoadSave_SaveFileName(char* out, size_t size, const char* name)
 {
-    return WriteMapped(out, size, OS_GetSavePath(), name);
+    std::string path;
+    const bool mapped = LoadSaveMapSave(name, &path);
+    return LoadSaveCopyOut(out, size, mapped, path);
 }
 
 bool LoadSave_BundleFileName(char* out, size_t size, const char* name)
 {
-    return WriteMapped(out, size, OS_GetBundlePath(), name);
+    std::string path;
+    const bool mapped = LoadSaveMapBundle(name, &path);
+    return LoadSaveCopyOut(out, size, mapped, path);
 }
 
 uint8_t* LoadSave_ReadFile(const char* path, int32_t* length)
 {
     if (length != nullptr) *length = 0;
-    if (path == nullptr || *path == 0) return nullptr;
+    if (path == nullptr) return nullptr;
     std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return nullptr;
+    if (f == nullptr)
+    {
+        g_ConsoleOutput.Output("Unable to open file %s (%s)\n", path, std::strerror(errno));
+        return nullptr;
+    }
     struct stat st
     {
     };
@@ -107,6 +302,27 @@ uint8_t* LoadSave_ReadFile(const char* path, int32_t* length)
     return block;
 }
 
+uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* length, int)
+{
+    if (length != nullptr) *length = 0;
+    std::string path;
+    if (!LoadSaveMapSave(name, &path) || !LoadSaveAllowed(path, LoadSaveAccess::Read)) return nullptr;
+    return LoadSave_ReadFile(path.c_str(), length);
+}
+
+uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* length)
+{
+    if (length != nullptr) *length = 0;
+    std::string path;
+    if (!LoadSaveMapBundle(name, &path))
+    {
+        // No file of that name can be in the bundle.
+        g_ConsoleOutput.Output("Unable to open file %s (%s)\n", "", std::strerror(ENOENT));
+        return nullptr;
+    }
+    return LoadSave_ReadFile(path.c_str(), length);
+}
+
 bool File_CreateParentDirectories(const char* path)
 {
     if (path == nullptr) return false;
@@ -120,43 +336,42 @@ bool File_CreateParentDirectories(const char* path)
 
 bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length)
 {
-    char path[2048];
-    if (!LoadSave_SaveFileName(path, sizeof path, name)) return false;
-    File_CreateParentDirectories(path);
-    std::FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
+    if (length < 0 || (bytes == nullptr && length > 0)) return false;
+    std::string path;
+    if (!LoadSaveMapSave(name, &path) || !LoadSaveAllowed(path, LoadSaveAccess::Write)) return false;
+    if (!File_CreateParentDirectories(path.c_str())) return false;
+    // The folders now exist: a link among them that leads out is refused before anything is written.
+    if (!LoadSaveAllowed(path, LoadSaveAccess::Write)) return false;
+    const size_t cut = path.rfind('/');
+    std::string temporary = path.substr(0, cut + 1) + "." + path.substr(cut + 1) + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    bool ok = true;
     size_t written = 0;
-    while (length > 0 && written < static_cast<size_t>(length))
+    while (ok && written < static_cast<size_t>(length))
     {
-        const size_t n = std::fwrite(bytes + written, 1, static_cast<size_t>(length) - written, f);
-        if (n == 0) break;
-        written += n;
+        const ssize_t n = write(fd, bytes + written, static_cast<size_t>(length) - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            written += static_cast<size_t>(n);
     }
-    std::fclose(f);
-    return true;
+    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    return ok;
 }
 
-namespace
+bool LoadSave_DeleteFile(const char* name)
 {
-uint8_t* LoadSaveReadMapped(bool save, const char* name, int32_t* size)
-{
-    if (size != nullptr) *size = 0;
-    char path[2048];
-    const bool mapped =
-        save ? LoadSave_SaveFileName(path, sizeof path, name) : LoadSave_BundleFileName(path, sizeof path, name);
-    return mapped ? LoadSave_ReadFile(path, size) : nullptr;
-}
-} // namespace
-
-uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size, int)
-{
-    return LoadSaveReadMapped(true, name, size);
+    std::string path;
+    if (!LoadSaveMapSave(name, &path) || !LoadSaveAllowed(path, LoadSaveAccess::Write)) return false;
+    return std::remove(path.c_str()) == 0;
 }
 
-uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* size)
-{
-    return LoadSaveReadMapped(false, name, size);
-}
+void LoadSave_ApplyOptions(const IniFile*) {}
 
 bool LoadSave_LoadFileWithCallback(const char* name, LoadSaveFileCallback callback, void* userData)
 {

@@ -1,40 +1,62 @@
-// Existence tests for files of the save area and of the application bundle.
+// The save-area file layer: maps the names that scripts and engine modules give into real paths in
+// the save area or the bundle, and reads, writes, tests and deletes whole files there. Every name
+// is confined: '\\' counts as '/', "." and ".." are resolved, and a result (with the symbolic links
+// of its folders resolved) must lie under the save root or a listed writable location to be
+// written or deleted, and under the save root, the bundle or a listed readable location to be read.
+// Writes are atomic: a temporary file in the same folder is renamed over the target.
 #pragma once
-
-// True when the file (not a folder) can be opened for reading in the save area: a relative name lies under
-// the save folder, an absolute name is used as it is. The flag is reserved (callers pass 0).
-bool LoadSave_SaveFileExists(const char* name, int flag = 0);
-// True when the file (not a folder) can be opened for reading in the bundle: a relative name lies under the
-// bundle folder, an absolute name is used as it is.
-bool LoadSave_BundleFileExists(const char* name);
 
 #include <cstddef>
 #include <cstdint>
 
-// Maps a file name into the save area / the bundle: a relative name goes under the folder, an
-// absolute name is used as it is; '\\' becomes '/'. Writes the path with its NUL into `out`. False,
-// with an empty text in `out` (when it has room for one), when the path does not fit in `size`
-// bytes or the name is null or empty.
+class IniFile;
+
+// The longest mapped path, with its terminator.
+constexpr size_t LOADSAVE_PATH_MAX = 2048;
+
+// The working directory: the game data file's folder with its trailing '/' (empty: none). Absolute
+// names under it belong to the save area (save mapping) or are looked for there (bundle mapping).
+void LoadSave_SetWorkingDirectory(const char* directory);
+const char* LoadSave_WorkingDirectory();
+
+// True when the file (not a folder) can be opened for reading in the save area / the bundle
+// mapping of the name. The flag is reserved (callers pass 0).
+bool LoadSave_SaveFileExists(const char* name, int flag = 0);
+bool LoadSave_BundleFileExists(const char* name);
+
+// Maps a name into the save area: a relative name goes under the save root, an absolute name under
+// the working directory is re-rooted there, another absolute name stays as it is. Writes the path
+// with its NUL into `out`. False, with an empty text in `out` (when it has room for one), for a
+// null name, a path that does not fit in `size` bytes, or one that lies outside every allowed
+// location.
 bool LoadSave_SaveFileName(char* out, size_t size, const char* name);
+// Maps a name into the bundle: made absolute against the working directory (the bundle root
+// without one) and standardised; a result under the bundle is looked for in the working directory,
+// the part after it lower-cased with blanks as '_'. Names outside the bundle (and the working
+// directory) give false and an empty text.
 bool LoadSave_BundleFileName(char* out, size_t size, const char* name);
 
-// The whole file at the path in a new memory-manager block (writable, MEM_FREE), with one extra
+// The whole file at the real path in a new memory-manager block (writable, MEM_FREE), with one extra
 // zero byte after its bytes; its length goes to *length. Null (and length 0) when it cannot be read
-// or is not a regular file, or is larger than the 32-bit length can say.
+// or is not a regular file, or is larger than the 32-bit length can say; a file that cannot be
+// opened prints "Unable to open file %s (%s)\n".
 uint8_t* LoadSave_ReadFile(const char* path, int32_t* length);
+// LoadSave_ReadFile of the save-area / bundle mapping of the name (null for a refused name). The
+// flag is reserved (callers pass 0).
+uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* length, int flag = 0);
+uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* length);
 
-// Creates the folders of a real path's directory part (cut at its last '\\', else its last '/');
-// nothing for a path without either. False when a folder cannot be made.
+// Creates the folders of a real path's directory part (cut at its last '\\', else its last '/')
+// with mode 0755; nothing for a path without either. False when a folder cannot be made.
 bool File_CreateParentDirectories(const char* path);
-// Writes the bytes to the save-area mapping of `name` (missing folders made, an existing file
-// truncated). True whenever the file could be opened, also when a write fell short.
+// Writes the bytes to the save-area mapping of `name` (missing folders made). The old file stays
+// whole until the new one is complete: false, with the old file kept, when any write, flush or
+// close fails or the name is refused.
 bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length);
-
-// The whole file `name` of the save area / of the bundle (mapped as above) in a new memory-manager
-// block with one extra zero byte; its length goes to *size. Null (size 0) when it cannot be read.
-// The flag is reserved (callers pass 0).
-uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size, int flag = 0);
-uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* size);
+// Removes the save-area mapping of `name`; true when it was removed.
+bool LoadSave_DeleteFile(const char* name);
+// The options file's settings for this layer: none on this platform.
+void LoadSave_ApplyOptions(const IniFile* options);
 
 // Reads the bundle file `name` whole and hands (bytes, size, user data) to the callback before
 // returning; the callback owns the block. False, without a call, when the file cannot be read.

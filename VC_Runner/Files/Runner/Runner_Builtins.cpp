@@ -3,6 +3,7 @@
 #include "App/OS_Functions.h"
 #include "Code/Code_Convert.h"
 #include "Function/Function_3D.h"
+#include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
@@ -42,7 +43,7 @@ const Group kGroups[] = {
     {"Sound..", {}},
     {"Physics..", {}},
     {"Gamepad..", {}},
-    {"Buffers..", {}},
+    {"Buffers..", {InitBufferFunctions}},
     {"Networking..", {}},
     {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},
     {"Kelquo..", {InitKelquoFunctions}},

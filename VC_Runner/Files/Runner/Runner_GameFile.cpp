@@ -109,6 +109,8 @@ bool RunnerLoadGame()
     g_GameFile.image = image;
     g_GameFile.imageSize = static_cast<size_t>(length);
     g_NullOutput.Output("Loaded File %s(%d)\n", g_GameFile.path.c_str(), length);
+    // The game's files are looked for beside the data file from now on.
+    LoadSave_SetWorkingDirectory(ReplaceFromLastSeparator(g_GameFile.path, "/").c_str());
     // The compiled game may be chosen by what the file says of itself.
     if (Runner_LoadHooks().readCompiledGameInfo != nullptr) Runner_LoadHooks().readCompiledGameInfo();
     return true;
@@ -143,6 +145,7 @@ void Runner_FreeGameData()
 {
     TimeLine_FreeAll();
     Runner_ClearGameData();
+    LoadSave_SetWorkingDirectory(nullptr);
     if (g_GameFile.image != nullptr) MEM_FREE(g_GameFile.image);
     g_GameFile.image = nullptr;
     g_GameFile.imageSize = 0;
