@@ -71,9 +71,9 @@ struct InputBenchGame
     std::vector<uint8_t> file;
 };
 
-// One object (16 x 16 sprite; Mouse 0, 10, 11 and the global tap) and one 640 x 480 room holding
-// n of its instances on a grid.
-void StartInputBenchGame(InputBenchGame* game, int32_t n)
+// One object (16 x 16 sprite; Mouse 0, 10 and 11, or the global tap alone) and one 640 x 480 room
+// holding n of its instances on a grid.
+void StartInputBenchGame(InputBenchGame* game, int32_t n, bool gestures)
 {
     g_CodeLoad = CodeLoadState();
     g_CodeLoad.compiled = true;
@@ -91,10 +91,16 @@ void StartInputBenchGame(InputBenchGame* game, int32_t n)
     o.name = "o_bench";
     o.sprite = 0;
     o.events.resize(14);
-    o.events[EVENT_MOUSE].push_back(datafile::SingleActionEvent(0, 0));
-    o.events[EVENT_MOUSE].push_back(datafile::SingleActionEvent(10, 1));
-    o.events[EVENT_MOUSE].push_back(datafile::SingleActionEvent(11, 2));
-    o.events[EVENT_GESTURE].push_back(datafile::SingleActionEvent(64, 3));
+    if (gestures)
+    {
+        o.events[EVENT_GESTURE].push_back(datafile::SingleActionEvent(64, 3));
+    }
+    else
+    {
+        o.events[EVENT_MOUSE].push_back(datafile::SingleActionEvent(0, 0));
+        o.events[EVENT_MOUSE].push_back(datafile::SingleActionEvent(10, 1));
+        o.events[EVENT_MOUSE].push_back(datafile::SingleActionEvent(11, 2));
+    }
     g.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
     datafile::RoomEntry r;
     r.name = "rm_bench";
@@ -152,7 +158,7 @@ double g_mouseAllocations = -1, g_gestureAllocations = -1;
 void BM_MousePhase(benchmark::State& state)
 {
     InputBenchGame game;
-    StartInputBenchGame(&game, kInputBenchInstances);
+    StartInputBenchGame(&game, kInputBenchInstances, false);
     int64_t frame = 0;
     for (int i = 0; i < 3; ++i)
     {
@@ -181,7 +187,7 @@ BENCHMARK(BM_MousePhase)->Unit(benchmark::kMicrosecond);
 void BM_PlainBoxes(benchmark::State& state)
 {
     InputBenchGame game;
-    StartInputBenchGame(&game, kInputBenchInstances);
+    StartInputBenchGame(&game, kInputBenchInstances, false);
     struct Box
     {
         float left, top, right, bottom;
@@ -215,19 +221,17 @@ void BM_PlainBoxes(benchmark::State& state)
 }
 BENCHMARK(BM_PlainBoxes)->Unit(benchmark::kMicrosecond);
 
-// Ten fingers down, each moving a little every frame.
+// Ten fingers held down (steady state: their drags have started and post nothing while still).
 void BM_GestureUpdate(benchmark::State& state)
 {
     InputBenchGame game;
-    StartInputBenchGame(&game, 1);
-    int64_t frame = 0;
-    auto fingers = [&frame] {
+    StartInputBenchGame(&game, 1, true);
+    auto fingers = [] {
         for (int32_t d = 0; d < 10; ++d)
         {
-            host::Input_SetPosition(d, 40 + d * 60 + static_cast<int32_t>(frame % 3), 200 + static_cast<int32_t>(frame % 5));
+            host::Input_SetPosition(d, 40 + d * 60, 200);
             host::Input_SetButtons(d, 1);
         }
-        ++frame;
         host::Clock_AdvanceTestTime(16667);
         IO_StartStep();
     };

@@ -206,6 +206,35 @@ TEST_F(InputEvents, EnterAndLeaveRunOncePerCrossing)
     EXPECT_TRUE(TakeLog().empty());
 }
 
+TEST_F(InputEvents, EnterAndLeaveGoByObjectOrderAcrossObjectsWithOneOrBothEvents)
+{
+    SquareSprite();
+    datafile::ObjectEntry leaveOnly = Object("o_leave", {{EVENT_MOUSE, 11, "leave"}});
+    datafile::ObjectEntry both = Object("o_both", {{EVENT_MOUSE, 10, "enter"}, {EVENT_MOUSE, 11, "leave"}});
+    datafile::ObjectEntry enterOnly = Object("o_enter", {{EVENT_MOUSE, 10, "enter",
+                                                          [](Instance*, Instance*) {
+                                                              // Destroying a leaving instance in an enter
+                                                              // event keeps it from its leave.
+                                                              if (Instance* i = Instance_From(InstanceIdMap_Find(kFirst + 3)))
+                                                                  Command_InstanceDestroy(i);
+                                                          }}});
+    leaveOnly.sprite = both.sprite = enterOnly.sprite = 0;
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{leaveOnly, both, enterOnly};
+    OneRoom({Placed(2, kFirst, 100, 100), Placed(1, kFirst + 1, 100, 100), Placed(0, kFirst + 2, 100, 100),
+             Placed(0, kFirst + 3, 300, 300)});
+    ASSERT_TRUE(Start());
+    Pointer(0, 305, 305, 0);
+    Frames(1);
+    Pointer(0, 105, 105, 0);
+    Frames(1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"enter 100002", "enter 100001"}))
+        << "enters by object: o_both, then o_enter";
+    Pointer(0, 500, 400, 0);
+    Frames(1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"leave 100003", "leave 100002"}))
+        << "leaves by object: o_leave, then o_both";
+}
+
 TEST_F(InputEvents, APressThatDestroysTheOtherInstancesUnderTheMouse)
 {
     SquareSprite();

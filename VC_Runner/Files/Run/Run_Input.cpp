@@ -1,11 +1,16 @@
 #include "Run/Run_Input.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_View.h"
 #include "IO/IO_Main.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Collision.h"
+#include "Instance/Instance_IdMap.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Gesture.h"
 #include "Run/Run_Phases.h"
@@ -24,6 +29,19 @@ struct MousePoint
     float roomX = 0, roomY = 0, guiX = 0, guiY = 0;
 };
 MousePoint g_mousePoint;
+
+// The instances that the enter and leave walks will perform on this frame (storage kept).
+struct InputHoverCandidate
+{
+    int32_t object;
+    int32_t id;
+};
+struct InputHoverCandidates
+{
+    std::vector<InputHoverCandidate> entering, leaving;
+    std::vector<InputHoverCandidate> leavingBoth, leavingOnly; // objects with both events, with leave only
+};
+InputHoverCandidates g_hoverCandidates;
 
 bool InputMouseHits(Instance* i)
 {
@@ -108,17 +126,55 @@ void Run_MouseEventHit(int32_t subtype)
 void Run_MouseEnterLeave()
 {
     constexpr int32_t kEnter = 10, kLeave = 11;
+    const ObjectEventList& enters = ObjectLists_Get(EVENT_MOUSE, kEnter);
+    const ObjectEventList& leaves = ObjectLists_Get(EVENT_MOUSE, kLeave);
+    InputHoverCandidates& c = g_hoverCandidates;
+    c.entering.clear();
+    c.leavingBoth.clear();
+    c.leavingOnly.clear();
+
+    // Every instance of the objects with either event is checked once; the instances whose check
+    // gave an enter or a leave are noted in the order the event walks would meet them.
     const int64_t stamp = Instance_TakePassStamp();
-    ForEachListedInstance(EVENT_MOUSE, kEnter, INSTANCE_SKIP_MASK, stamp,
-                          [stamp](Instance* i) { InputUpdateHover(i, stamp); });
-    ForEachListedInstance(EVENT_MOUSE, kLeave, INSTANCE_SKIP_MASK, stamp,
-                          [stamp](Instance* i) { InputUpdateHover(i, stamp); });
-    ForEachListedInstance(EVENT_MOUSE, kEnter, INSTANCE_SKIP_MASK, Instance_TakePassStamp(), [](Instance* i) {
-        if ((i->hoverState & 5) == 5) PerformEventOnInstance(i, i, EVENT_MOUSE, kEnter);
-    });
-    ForEachListedInstance(EVENT_MOUSE, kLeave, INSTANCE_SKIP_MASK, Instance_TakePassStamp(), [](Instance* i) {
-        if ((i->hoverState & 10) == 10) PerformEventOnInstance(i, i, EVENT_MOUSE, kLeave);
-    });
+    auto check = [stamp](int32_t objectIndex, std::vector<InputHoverCandidate>* entering,
+                         std::vector<InputHoverCandidate>* leaving) {
+        const CObject* object = Object_Get(objectIndex);
+        if (object == nullptr) return;
+        for (auto* node = object->m_instances.first; node != nullptr; node = node->next)
+        {
+            Instance* i = node->item;
+            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp) continue;
+            InputUpdateHover(i, stamp);
+            if (entering != nullptr && (i->hoverState & 5) == 5) entering->push_back({objectIndex, i->m_id});
+            if (leaving != nullptr && (i->hoverState & 10) == 10) leaving->push_back({objectIndex, i->m_id});
+        }
+    };
+    auto listed = [](const ObjectEventList& list, int32_t objectIndex) {
+        return std::binary_search(list.items, list.items + list.count, objectIndex);
+    };
+    for (int32_t n = 0; n < enters.count; ++n)
+        check(enters.items[n], &c.entering, listed(leaves, enters.items[n]) ? &c.leavingBoth : nullptr);
+    for (int32_t n = 0; n < leaves.count; ++n)
+        if (!listed(enters, leaves.items[n])) check(leaves.items[n], nullptr, &c.leavingOnly);
+    // The leave walk goes by ascending object index, as its list does: both notes are ascending.
+    c.leaving.clear();
+    std::merge(c.leavingBoth.begin(), c.leavingBoth.end(), c.leavingOnly.begin(), c.leavingOnly.end(),
+               std::back_inserter(c.leaving),
+               [](const InputHoverCandidate& a, const InputHoverCandidate& b) { return a.object < b.object; });
+
+    // Each event walk skips what its own events destroyed, deactivated or created.
+    auto perform = [](const std::vector<InputHoverCandidate>& candidates, int32_t subtype) {
+        const int64_t pass = Instance_TakePassStamp();
+        for (size_t n = 0; n < candidates.size(); ++n)
+        {
+            Instance* i = Instance_From(InstanceIdMap_Find(candidates[n].id));
+            if (i == nullptr || i->m_objectIndex != candidates[n].object) continue;
+            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || Instance_CreatedDuringPass(i, pass)) continue;
+            PerformEventOnInstance(i, i, EVENT_MOUSE, subtype);
+        }
+    };
+    perform(c.entering, kEnter);
+    perform(c.leaving, kLeave);
 }
 
 void HandleMouse()
