@@ -145,6 +145,7 @@ bool Quillfire_Setup()
         GR_View_Init();
         GR_Surface_InstallBufferAccess();
         Device_InstallPointerSource();
+        IO_Init();
         InitCameraFunctions();
         InitDisplayFunctions();
         return true;

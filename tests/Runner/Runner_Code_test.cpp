@@ -424,12 +424,16 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     ASSERT_TRUE(Code_Function_Find("variable_global_exists", &firstMisc));
     ASSERT_TRUE(Code_Function_Find("ds_list_create", &firstDs));
     EXPECT_LT(firstMisc, firstDs);
-    // "3D.." comes between the strings and "Misc.." (all 127 of it), "Shaders.." after the data
-    // structures.
-    int32_t firstMatrix, firstShader;
+    // "Interaction.." (the 22 gesture settings) and "3D.." come between the strings and "Misc.."
+    // (all 127 of it), "Shaders.." after the data structures.
+    int32_t firstGesture, lastGesture, firstMatrix, firstShader;
+    ASSERT_TRUE(Code_Function_Find("gesture_drag_time", &firstGesture));
+    ASSERT_TRUE(Code_Function_Find("gesture_get_tap_count", &lastGesture));
     ASSERT_TRUE(Code_Function_Find("matrix_get", &firstMatrix));
     ASSERT_TRUE(Code_Function_Find("shader_set", &firstShader));
-    EXPECT_EQ(firstMatrix, lastString + 1);
+    EXPECT_EQ(firstGesture, lastString + 1);
+    EXPECT_EQ(lastGesture, firstGesture + 21);
+    EXPECT_EQ(firstMatrix, lastGesture + 1);
     EXPECT_EQ(firstMisc, firstMatrix + 127);
     EXPECT_GT(firstShader, firstDs);
     // The platform family registers the internal built-ins last.

@@ -38,3 +38,13 @@ const DebugOverlayFrameStats& DebugOverlay_GetFrameStats()
 {
     return g_debugOverlay.frame;
 }
+
+bool DebugOverlay_WantsKeyboard()
+{
+    return false;
+}
+
+bool DebugOverlay_WantsMouse()
+{
+    return false;
+}

@@ -23,3 +23,7 @@ void DebugOverlay_CountClear();
 void DebugOverlay_BeginTiming(const char* name, uint32_t colour);
 void DebugOverlay_EndTiming();
 const DebugOverlayFrameStats& DebugOverlay_GetFrameStats();
+// Whether the shown overlay takes the keyboard or the mouse from the game: never while the overlay
+// is not in this build.
+bool DebugOverlay_WantsKeyboard();
+bool DebugOverlay_WantsMouse();

@@ -287,3 +287,37 @@ int32_t Window_GetViewMouseY(int32_t slot)
     GR_View_WindowToRoom(slot, ViewPointer(g_viewState.pointerX, 0), ViewPointer(g_viewState.pointerY, 0), &rx, &ry);
     return ry;
 }
+
+void Display_ToGUI(float windowX, float windowY, float* guiX, float* guiY)
+{
+    GUI_WindowToGUI(windowX, windowY, guiX, guiY);
+}
+
+float Display_ToGUIX(float windowX, float windowY)
+{
+    float x = 0, y = 0;
+    Display_ToGUI(windowX, windowY, &x, &y);
+    return x;
+}
+
+float Display_ToGUIY(float windowX, float windowY)
+{
+    float x = 0, y = 0;
+    Display_ToGUI(windowX, windowY, &x, &y);
+    return y;
+}
+
+namespace
+{
+int32_t g_windowVisible = 1;
+}
+
+int32_t Window_GetVisible()
+{
+    return g_windowVisible;
+}
+
+void Window_SetVisible(int32_t visible)
+{
+    g_windowVisible = visible;
+}

@@ -47,3 +47,12 @@ int32_t Window_GetDeviceMouseRoomX(int32_t device);
 int32_t Window_GetDeviceMouseRoomY(int32_t device);
 int32_t Window_GetViewMouseX(int32_t slot);
 int32_t Window_GetViewMouseY(int32_t slot);
+
+// A window position in GUI coordinates (through the GUI matrices).
+void Display_ToGUI(float windowX, float windowY, float* guiX, float* guiY);
+float Display_ToGUIX(float windowX, float windowY);
+float Display_ToGUIY(float windowX, float windowY);
+
+// The window-visible flag (1 at start): the mouse phase runs only while it is set.
+int32_t Window_GetVisible();
+void Window_SetVisible(int32_t visible);

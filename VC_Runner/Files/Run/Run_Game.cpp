@@ -26,6 +26,7 @@
 #include "Room/Room_ApplicationSurface.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Event.h"
+#include "Run/Run_Gesture.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_TimeSource.h"
 #include "Runner/Runner_Header.h"
@@ -457,6 +458,7 @@ void EndGame()
     Run_SetRoom(nullptr);
     Run_RoomIndex = -1;
     CollisionTree_Reset();
+    Run_FreeGestures();
     TimeSource_DeleteDeferredCalls();
     GC_Step(4);
 }

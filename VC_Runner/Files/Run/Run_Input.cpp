@@ -1,9 +1,223 @@
 #include "Run/Run_Input.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "Debug/Debug_Overlay.h"
+#include "Debug/Debug_Profiler.h"
+#include "Graphics/Graphics_View.h"
+#include "IO/IO_Main.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_Collision.h"
+#include "Instance/Instance_IdMap.h"
+#include "Run/Run_Event.h"
+#include "Run/Run_Gesture.h"
+#include "Run/Run_Phases.h"
+
+namespace
+{
+void InputDispatch(int32_t type, int32_t subtype)
+{
+    ForEachListedInstance(type, subtype, INSTANCE_SKIP_MASK, Instance_TakePassStamp(),
+                          [type, subtype](Instance* i) { PerformEventOnInstance(i, i, type, subtype); });
+}
+
+// The mouse point of the running phase, read once per phase.
+struct MousePoint
+{
+    float roomX = 0, roomY = 0, guiX = 0, guiY = 0;
+};
+MousePoint g_mousePoint;
+
+// The instances that the enter and leave walks will perform on this frame (storage kept).
+struct InputHoverCandidate
+{
+    int32_t object;
+    int32_t id;
+};
+struct InputHoverCandidates
+{
+    std::vector<InputHoverCandidate> entering, leaving;
+    std::vector<InputHoverCandidate> leavingBoth, leavingOnly; // objects with both events, with leave only
+};
+InputHoverCandidates g_hoverCandidates;
+
+bool InputMouseHits(Instance* i)
+{
+    return Run_PointHitsInstance(i, g_mousePoint.roomX, g_mousePoint.roomY, g_mousePoint.guiX, g_mousePoint.guiY);
+}
+
+// Mouse-over word: bit 0 inside, bit 1 outside at the last check; bits 2 and 3 mark a change of
+// bit 0 and bit 1 at that check.
+void InputUpdateHover(Instance* i, int64_t stamp)
+{
+    if (i->creationStamp >= stamp) return;
+    i->creationStamp = stamp;
+    const uint16_t f = InputMouseHits(i) ? 1 : 2;
+    i->hoverState = static_cast<int16_t>((((i->hoverState & 3) ^ f) << 2) | f);
+}
+} // namespace
+
+bool Run_PointHitsInstance(Instance* instance, float roomX, float roomY, float guiX, float guiY)
+{
+    if ((instance->m_instanceFlags & INSTANCE_TREE_2) != 0)
+        return Instance_CollidesWithPoint(instance, true, guiX, guiY);
+    return Instance_CollidesWithPoint(instance, true, roomX, roomY);
+}
+
+void Run_KeyboardEvent(int32_t subtype)
+{
+    InputDispatch(EVENT_KEYBOARD, subtype);
+}
+
+void Run_KeyPressEvent(int32_t subtype)
+{
+    InputDispatch(EVENT_KEYPRESS, subtype);
+}
+
+void Run_KeyReleaseEvent(int32_t subtype)
+{
+    InputDispatch(EVENT_KEYRELEASE, subtype);
+}
+
 void Run_HandleKeyboard()
 {
+    if (DebugOverlay_WantsKeyboard()) return;
+    bool anyPress = IO_AnyKeyOutOfRangePressed();
+    bool anyRelease = IO_AnyKeyOutOfRangeReleased();
+    bool anyHeld = IO_AnyKeyOutOfRangeHeld() || anyPress;
+    for (int32_t key = 8; key <= 255; ++key)
+    {
+        const bool pressed = IO_KeyPressed(key);
+        if (IO_KeyDown(key) || pressed)
+        {
+            Run_KeyboardEvent(key);
+            if (pressed)
+            {
+                Run_KeyPressEvent(key);
+                anyPress = true;
+            }
+            anyHeld = true;
+        }
+        if (IO_KeyReleased(key))
+        {
+            Run_KeyReleaseEvent(key);
+            anyRelease = true;
+        }
+    }
+    Run_KeyboardEvent(anyHeld ? 1 : 0);
+    Run_KeyPressEvent(anyPress ? 1 : 0);
+    Run_KeyReleaseEvent(anyRelease ? 1 : 0);
+}
+
+void Run_MouseEventAll(int32_t subtype)
+{
+    InputDispatch(EVENT_MOUSE, subtype);
+}
+
+void Run_MouseEventHit(int32_t subtype)
+{
+    ForEachListedInstance(EVENT_MOUSE, subtype, INSTANCE_SKIP_MASK, Instance_TakePassStamp(), [subtype](Instance* i) {
+        if (InputMouseHits(i)) PerformEventOnInstance(i, i, EVENT_MOUSE, subtype);
+    });
+}
+
+void Run_MouseEnterLeave()
+{
+    constexpr int32_t kEnter = 10, kLeave = 11;
+    const ObjectEventList& enters = ObjectLists_Get(EVENT_MOUSE, kEnter);
+    const ObjectEventList& leaves = ObjectLists_Get(EVENT_MOUSE, kLeave);
+    InputHoverCandidates& c = g_hoverCandidates;
+    c.entering.clear();
+    c.leavingBoth.clear();
+    c.leavingOnly.clear();
+
+    // Every instance of the objects with either event is checked once; the instances whose check
+    // gave an enter or a leave are noted in the order the event walks would meet them.
+    const int64_t stamp = Instance_TakePassStamp();
+    auto check = [stamp](int32_t objectIndex, std::vector<InputHoverCandidate>* entering,
+                         std::vector<InputHoverCandidate>* leaving) {
+        const CObject* object = Object_Get(objectIndex);
+        if (object == nullptr) return;
+        for (auto* node = object->m_instances.first; node != nullptr; node = node->next)
+        {
+            Instance* i = node->item;
+            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp) continue;
+            InputUpdateHover(i, stamp);
+            if (entering != nullptr && (i->hoverState & 5) == 5) entering->push_back({objectIndex, i->m_id});
+            if (leaving != nullptr && (i->hoverState & 10) == 10) leaving->push_back({objectIndex, i->m_id});
+        }
+    };
+    auto listed = [](const ObjectEventList& list, int32_t objectIndex) {
+        return std::binary_search(list.items, list.items + list.count, objectIndex);
+    };
+    for (int32_t n = 0; n < enters.count; ++n)
+        check(enters.items[n], &c.entering, listed(leaves, enters.items[n]) ? &c.leavingBoth : nullptr);
+    for (int32_t n = 0; n < leaves.count; ++n)
+        if (!listed(enters, leaves.items[n])) check(leaves.items[n], nullptr, &c.leavingOnly);
+    // The leave walk goes by ascending object index, as its list does: both notes are ascending.
+    c.leaving.clear();
+    std::merge(c.leavingBoth.begin(), c.leavingBoth.end(), c.leavingOnly.begin(), c.leavingOnly.end(),
+               std::back_inserter(c.leaving),
+               [](const InputHoverCandidate& a, const InputHoverCandidate& b) { return a.object < b.object; });
+
+    // Each event walk skips what its own events destroyed, deactivated or created.
+    auto perform = [](const std::vector<InputHoverCandidate>& candidates, int32_t subtype) {
+        const int64_t pass = Instance_TakePassStamp();
+        for (size_t n = 0; n < candidates.size(); ++n)
+        {
+            Instance* i = Instance_From(InstanceIdMap_Find(candidates[n].id));
+            if (i == nullptr || i->m_objectIndex != candidates[n].object) continue;
+            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || Instance_CreatedDuringPass(i, pass)) continue;
+            PerformEventOnInstance(i, i, EVENT_MOUSE, subtype);
+        }
+    };
+    perform(c.entering, kEnter);
+    perform(c.leaving, kLeave);
 }
 
 void HandleMouse()
 {
+    if (Window_GetVisible() == 0) return;
+    if (DebugOverlay_WantsMouse()) return;
+    if (Profiler_IsOn()) Profiler_BeginScope(6, 9, "HandleMouse");
+    Run_UpdateGestures();
+
+    g_mousePoint.roomX = static_cast<float>(Window_GetDeviceMouseRoomX(0));
+    g_mousePoint.roomY = static_cast<float>(Window_GetDeviceMouseRoomY(0));
+    const float wx = static_cast<float>(Window_GetMouseX()), wy = static_cast<float>(Window_GetMouseY());
+    Display_ToGUI(wx, wy, &g_mousePoint.guiX, &g_mousePoint.guiY);
+
+    for (int32_t b = 0; b < 3; ++b)
+        if (IO_ButtonPressed(b + 1, 0))
+        {
+            Run_MouseEventHit(4 + b);
+            Run_MouseEventAll(53 + b);
+        }
+    bool anyHeld = false;
+    for (int32_t b = 0; b < 3; ++b)
+    {
+        const bool held = IO_ButtonDown(b + 1, 0) || IO_ButtonPressed(b + 1, 0);
+        if (held)
+        {
+            Run_MouseEventHit(b);
+            Run_MouseEventAll(50 + b);
+            anyHeld = true;
+        }
+        else if (b == 2 && !anyHeld)
+        {
+            Run_MouseEventHit(3);
+        }
+    }
+    for (int32_t b = 0; b < 3; ++b)
+        if (IO_ButtonReleased(b + 1, 0))
+        {
+            Run_MouseEventHit(7 + b);
+            Run_MouseEventAll(56 + b);
+        }
+    Run_MouseEnterLeave();
+    if (IO_WheelUp(0)) Run_MouseEventAll(60);
+    if (IO_WheelDown(0)) Run_MouseEventAll(61);
+    if (Profiler_IsOn()) Profiler_EndScope();
 }

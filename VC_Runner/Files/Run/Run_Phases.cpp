@@ -21,26 +21,6 @@ namespace
 // The boundary and view events also skip the instances held by collision tree 1.
 constexpr uint32_t kBoundarySkipMask = INSTANCE_SKIP_MASK | INSTANCE_TREE_1;
 
-// Calls f(instance) for every instance of every object of the (type, subtype) list that the pass
-// of `stamp` may visit; the list's length is read again after each object, since events change it.
-template <typename F> void ForEachListedInstance(int32_t type, int32_t subtype, uint32_t skipMask, int64_t stamp, F&& f)
-{
-    const ObjectEventList& list = ObjectLists_Get(type, subtype);
-    for (int32_t n = 0; n < list.count; ++n)
-    {
-        const CObject* object = Object_Get(list.items[n]);
-        if (object == nullptr) continue;
-        for (auto* node = object->m_instances.first; node != nullptr;)
-        {
-            auto* next = node->next;
-            Instance* instance = node->item;
-            if ((instance->m_instanceFlags & skipMask) == 0 && !Instance_CreatedDuringPass(instance, stamp))
-                f(instance);
-            node = next;
-        }
-    }
-}
-
 // The shape the boundary events test: the box when the instance has a sprite or a mask, else its
 // position as a point.
 struct PhaseShape

@@ -6,7 +6,30 @@
 
 #include <cstdint>
 
-class Instance;
+#include "Instance/Instance.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Lists.h"
+#include "Object/Object_Main.h"
+
+// Calls f(instance) for every instance of every object of the (type, subtype) list that the pass
+// of `stamp` may visit; the list's length is read again after each object, since events change it.
+template <typename F> void ForEachListedInstance(int32_t type, int32_t subtype, uint32_t skipMask, int64_t stamp, F&& f)
+{
+    const ObjectEventList& list = ObjectLists_Get(type, subtype);
+    for (int32_t n = 0; n < list.count; ++n)
+    {
+        const CObject* object = Object_Get(list.items[n]);
+        if (object == nullptr) continue;
+        for (auto* node = object->m_instances.first; node != nullptr;)
+        {
+            auto* next = node->next;
+            Instance* instance = node->item;
+            if ((instance->m_instanceFlags & skipMask) == 0 && !Instance_CreatedDuringPass(instance, stamp))
+                f(instance);
+            node = next;
+        }
+    }
+}
 
 // Advances one instance's animation by its image speed (the sprite's speed per game frame or per
 // second) and performs Animation End (7/7) when the image index wraps, at most once a frame.

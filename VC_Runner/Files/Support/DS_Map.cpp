@@ -1,5 +1,6 @@
 #include "Support/DS_Map.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -122,7 +123,12 @@ void MapLegacyValue(RValue* out, const std::string& field, bool isString)
 
 CDsMap::CDsMap() : CDsMap(kDefaultMapBuckets) {}
 
-CDsMap::CDsMap(int32_t bucketCount)
+namespace
+{
+std::atomic<uint64_t> g_dsMapSerial{0};
+}
+
+CDsMap::CDsMap(int32_t bucketCount) : m_serial(++g_dsMapSerial)
 {
     CRC32_InitTable();
     m_table = new Table(bucketCount < 1 ? kDefaultMapBuckets : bucketCount, Table::ExactSize{});

@@ -80,12 +80,15 @@ class CDsMap
     void MarkValues() const;
     bool BeingDestroyed() const { return m_destroyStamp != 0; }
     int32_t BucketCount() const { return m_table->BucketCount(); }
+    // A number no other map of the run had: tells this map from a later one at the same address.
+    uint64_t Serial() const { return m_serial; }
 
     Table* m_table;
     uint32_t m_destroyStamp = 0; // non-zero while a clear or destruction runs
     DsCollectorHolder* m_holder = nullptr;
 
   private:
+    uint64_t m_serial;
     struct IndexSlot
     {
         Node* node; // null: never used; the tombstone marks a removed entry
