@@ -80,36 +80,39 @@ bool Score_Changed()
     return g_scoreChanged;
 }
 
+void Score_ReadHighscores(const uint8_t* bytes, int64_t length)
+{
+    int32_t declared = 0;
+    // Every read below is bounded by the bytes given; the size word only has to agree with them.
+    if (bytes == nullptr || length < 8 || std::memcmp(bytes, "HISC", 4) != 0 ||
+        !ScoreGetWord(bytes, length, 4, &declared) || declared < 0 || declared > length)
+        return;
+    int64_t at = 8;
+    for (ScoreEntry& entry : g_scoreTable)
+    {
+        int32_t nameLength = 0;
+        if (!ScoreGetWord(bytes, length, at, &nameLength) || nameLength < 0 || nameLength > SCORE_MAX_NAME) break;
+        at += 4;
+        const int64_t padded = (nameLength + 3) / 4 * 4;
+        int32_t value = 0;
+        if (!ScoreGetWord(bytes, length, at + padded, &value)) break;
+        if (nameLength > 0)
+            entry.name.assign(reinterpret_cast<const char*>(bytes + at), static_cast<size_t>(nameLength));
+        else
+            entry.name.clear();
+        entry.hasName = nameLength > 0;
+        entry.value = value;
+        at += padded + 4;
+    }
+}
+
 void Score_LoadHighscores()
 {
     g_scoreChanged = false;
     if (!LoadSave_SaveFileExists(kScoreFileName)) return;
     int32_t length = 0;
     uint8_t* bytes = LoadSave_ReadSaveFile(kScoreFileName, &length);
-    if (bytes == nullptr) return;
-    int32_t declared = 0;
-    // Every read below is bounded by the bytes actually read; the size word only has to agree.
-    if (length >= 8 && std::memcmp(bytes, "HISC", 4) == 0 && ScoreGetWord(bytes, length, 4, &declared) &&
-        declared >= 0 && declared <= length)
-    {
-        int64_t at = 8;
-        for (ScoreEntry& entry : g_scoreTable)
-        {
-            int32_t nameLength = 0;
-            if (!ScoreGetWord(bytes, length, at, &nameLength) || nameLength < 0 || nameLength > SCORE_MAX_NAME) break;
-            at += 4;
-            const int64_t padded = (nameLength + 3) / 4 * 4;
-            int32_t value = 0;
-            if (!ScoreGetWord(bytes, length, at + padded, &value)) break;
-            if (nameLength > 0)
-                entry.name.assign(reinterpret_cast<const char*>(bytes + at), static_cast<size_t>(nameLength));
-            else
-                entry.name.clear();
-            entry.hasName = nameLength > 0;
-            entry.value = value;
-            at += padded + 4;
-        }
-    }
+    Score_ReadHighscores(bytes, length);
     MemoryManager::Free(bytes);
 }
 

@@ -24,6 +24,8 @@ int32_t Score_GetHighscoreValue(int32_t place);
 const char* Score_GetHighscoreName(int32_t place);
 // Reads "hiscore.dat": a missing, foreign or short file changes nothing. Always clears the mark.
 void Score_LoadHighscores();
+// Takes the entries of a "hiscore.dat" image (as the load does, without touching the mark).
+void Score_ReadHighscores(const uint8_t* bytes, int64_t length);
 // Writes "hiscore.dat" when the table changed since the last load or save. The file is replaced
 // whole or not at all; a failed write keeps the table marked changed.
 void Score_SaveHighscores();
