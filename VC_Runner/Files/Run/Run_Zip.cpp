@@ -9,7 +9,14 @@
 #include <strings.h>
 #include <vector>
 
+#include "Buffer/Buffer_Async.h"
+#include "Buffer/Buffer_Table.h"
+#include "Buffer/IBuffer.h"
+#include "Code/Code_Error.h"
 #include "IO/LoadSave_Files.h"
+#include "Networking/Networking.h"
+#include "Platform/JobManager.h"
+#include "Support/DS_EventMaps.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 
@@ -189,4 +196,218 @@ int32_t Command_Unzip(const char* archive, const char* directory, int32_t nameLi
     const int32_t count = Zip_ExtractEntries(bytes, length, archive, directory, nameLimit, nameStride, names, sink);
     MEM_FREE(bytes);
     return std::max(count, 0);
+}
+
+// ---- The asynchronous form ------------------------------------------------------------------------
+//
+// Main thread: the archive load completes, a pointer to its bytes is taken and the buffer is held
+// (a user) while a worker extracts. Worker: reads the entries into plain memory; it touches no
+// buffer-table slot and posts nothing. Main thread again: lets go of the archive, wraps each file in
+// a buffer, starts their saves, and posts the one completion event.
+
+namespace
+{
+struct ZipJobItem
+{
+    std::string path;
+    std::vector<uint8_t> bytes; // until wrapped in the buffer
+    int32_t buffer = -1;
+    int32_t done = 0;
+};
+
+struct ZipJob
+{
+    int32_t requestId = -1;
+    std::string archive;
+    std::string directory;
+    int32_t buffer = -1;
+    const uint8_t* data = nullptr; // the archive's bytes, taken on the main thread
+    int64_t length = 0;
+    std::atomic<int32_t> pendingWrites{0};
+    std::atomic<int32_t> status{0};
+    std::vector<ZipJobItem> items;
+};
+
+void ZipPostStatus(int32_t requestId, int32_t status)
+{
+    const int32_t map = DsMap_CreateFromTriples(2, "id", static_cast<double>(requestId), nullptr, "status",
+                                                static_cast<double>(status), nullptr);
+    if (map >= 0) AsyncEvent_PostMap(map, ZIP_ASYNC_EVENT);
+}
+
+// Drops one user of the buffer (main thread); false when the buffer no longer exists.
+bool ZipDropBufferUser(int32_t index)
+{
+    IBuffer* buffer = Buffer_Data(index);
+    if (buffer == nullptr) return false;
+    if (buffer->m_users <= 0)
+        g_ConsoleOutput.Output("Decrementing buffer ref count to less than zero\n");
+    else
+        --buffer->m_users;
+    return true;
+}
+
+void ZipFreeJob(ZipJob* job)
+{
+    for (ZipJobItem& item : job->items)
+        if (item.buffer != -1) Buffer_Delete(item.buffer);
+    if (job->buffer != -1) Buffer_Delete(job->buffer);
+    delete job;
+}
+
+void ZipFinish(ZipJob* job)
+{
+    ZipPostStatus(job->requestId, job->status.load());
+    ZipFreeJob(job);
+}
+
+void ZipSaveComplete(int32_t, int32_t bufferIndex, bool ok, void* userData)
+{
+    auto* job = static_cast<ZipJob*>(userData);
+    ZipJobItem* item = nullptr;
+    for (ZipJobItem& candidate : job->items)
+        if (candidate.buffer == bufferIndex && candidate.done == 0) item = &candidate;
+    const char* path = item != nullptr ? item->path.c_str() : "";
+    const bool exists = ZipDropBufferUser(bufferIndex);
+    if (!ok)
+    {
+        if (exists)
+            g_ConsoleOutput.Output("Couldn't write file: %s\n", path);
+        else
+            g_ConsoleOutput.Output("Couldn't write file: %s - buffer %d no longer exists\n", path, bufferIndex);
+        job->status.store(-1);
+    }
+    else if (!exists)
+    {
+        g_ConsoleOutput.Output("File %s written, but buffer %d no longer exists\n", path, bufferIndex);
+        job->status.store(-1);
+    }
+    if (item != nullptr) item->done = 1;
+    if (job->pendingWrites.fetch_sub(1) == 1) ZipFinish(job);
+}
+
+// The write step (main thread).
+void ZipWriteStep(void* userData)
+{
+    auto* job = static_cast<ZipJob*>(userData);
+    ZipDropBufferUser(job->buffer);
+    Buffer_Delete(job->buffer);
+    job->buffer = -1;
+    job->data = nullptr;
+    std::vector<ZipJobItem*> saving;
+    for (ZipJobItem& item : job->items)
+    {
+        const int32_t size = static_cast<int32_t>(item.bytes.size());
+        void* memory = MEM_ALLOC(static_cast<size_t>(size));
+        if (memory != nullptr) std::memcpy(memory, item.bytes.data(), static_cast<size_t>(size));
+        item.buffer = memory != nullptr ? Buffer_CreateFromMemory(memory, size, true, buffer_fixed, 1) : -1;
+        std::vector<uint8_t>().swap(item.bytes);
+        if (item.buffer < 0)
+        {
+            if (memory != nullptr && item.buffer < 0) MEM_FREE(memory);
+            item.buffer = -1;
+            g_ConsoleOutput.Output("Couldn't allocate buffer for file %s in zip %s\n", item.path.c_str(),
+                                   job->archive.c_str());
+            job->status.store(-1);
+            continue;
+        }
+        ++Buffer_Data(item.buffer)->m_users;
+        saving.push_back(&item);
+    }
+    if (saving.empty())
+    {
+        ZipFinish(job);
+        return;
+    }
+    job->pendingWrites.store(static_cast<int32_t>(saving.size()));
+    for (ZipJobItem* item : saving)
+        if (Buffer_SaveAsync(item->buffer, item->path.c_str(), 0, -1, ZipSaveComplete, job) < 0)
+        {
+            // Never started: counted as a failed save.
+            ++Buffer_Data(item->buffer)->m_users;
+            ZipSaveComplete(-1, item->buffer, false, job);
+        }
+}
+
+// A main-thread record that runs the write step, for when the job manager cannot take it.
+struct ZipWriteStepRecord : HTTP_REQ_CONTEXT
+{
+    explicit ZipWriteStepRecord(ZipJob* zipJob) : HTTP_REQ_CONTEXT(nullptr, -1), job(zipJob)
+    {
+        state = HTTP_REQ_FINISHED;
+        process = [](HTTP_REQ_CONTEXT* record, void*, int32_t*) -> int32_t {
+            ZipWriteStep(static_cast<ZipWriteStepRecord*>(record)->job);
+            return 0;
+        };
+    }
+    ZipJob* job;
+};
+
+// The extraction (worker thread).
+void ZipExtractJob(void* userData)
+{
+    auto* job = static_cast<ZipJob*>(userData);
+    ZipEntrySink sink;
+    sink.extracted = [job](const std::string& path, std::vector<uint8_t>* bytes) {
+        ZipJobItem item;
+        item.path = path;
+        item.bytes.swap(*bytes);
+        job->items.push_back(std::move(item));
+    };
+    sink.failed = [job](const std::string&) { job->status.store(-1); };
+    if (Zip_ExtractEntries(job->data, job->length, job->archive.c_str(), job->directory.c_str(), 0, 0, nullptr,
+                           sink) < 0)
+        job->status.store(-1);
+    if (g_JobManager == nullptr || g_JobManager->AddJob(ZipWriteStep, job, -1, nullptr, 0, true) < 0)
+    {
+        g_ConsoleOutput.Output("Unable to start job to write files from zip %s\n", job->archive.c_str());
+        Http_AddRequest(new ZipWriteStepRecord(job));
+    }
+}
+
+void ZipLoadComplete(int32_t requestId, int32_t bufferIndex, bool ok, void* userData)
+{
+    auto* job = static_cast<ZipJob*>(userData);
+    job->requestId = requestId;
+    IBuffer* buffer = Buffer_Data(bufferIndex);
+    if (ok && buffer != nullptr)
+    {
+        job->buffer = bufferIndex;
+        job->data = buffer->m_data;
+        job->length = buffer->m_usedSize;
+        ++buffer->m_users; // held while the worker reads it
+        JobManager* jobs = g_JobManager != nullptr ? g_JobManager : JobManager_Start();
+        if (jobs != nullptr && jobs->AddJob(ZipExtractJob, job) >= 0) return;
+        --buffer->m_users;
+    }
+    else if (!ok)
+        g_ConsoleOutput.Output("Couldn't load zip file: %s\n", job->archive.c_str());
+    if (buffer == nullptr)
+        g_ConsoleOutput.Output("Couldn't load zip file: %s, as buffer %d no longer exists\n", job->archive.c_str(),
+                               bufferIndex);
+    job->buffer = buffer != nullptr ? bufferIndex : -1;
+    job->status.store(-1);
+    ZipFinish(job);
+}
+} // namespace
+
+int32_t Command_UnzipAsync(const char* archive, const char* directory)
+{
+    if (Buffer_AsyncGroupOpen())
+    {
+        KQError("zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
+        return -1;
+    }
+    if (archive == nullptr || directory == nullptr) return -1;
+    auto* job = new ZipJob;
+    job->archive = archive;
+    job->directory = directory;
+    const int32_t buffer = Buffer_Create(0, buffer_grow, 1);
+    const int32_t id = buffer >= 0 ? Buffer_LoadAsync(buffer, archive, 0, -1, ZipLoadComplete, job) : -1;
+    if (id < 0)
+    {
+        if (buffer >= 0) Buffer_Delete(buffer);
+        delete job;
+    }
+    return id;
 }

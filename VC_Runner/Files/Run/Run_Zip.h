@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+// The asynchronous event kind of saves and loads.
+constexpr int32_t ZIP_ASYNC_EVENT = 72;
 // The longest full path an entry may have ("folder/name"); longer ones are skipped, never cut.
 constexpr int32_t ZIP_PATH_MAX = 1023;
 // The default caps on the uncompressed bytes of one entry and of one whole archive.
@@ -42,3 +44,9 @@ struct ZipEntrySink
 // Touches nothing of the engine but the console, so it may run on any thread.
 int32_t Zip_ExtractEntries(const uint8_t* data, int64_t length, const char* archiveName, const char* directory,
                            int32_t nameLimit, int32_t nameStride, char* names, const ZipEntrySink& sink);
+
+// Starts extracting the archive asynchronously: the archive is loaded by an asynchronous buffer load,
+// extracted on a job-manager worker, and its files written by asynchronous buffer saves. Exactly one
+// asynchronous event 72 ends it, with the map {"id": the request id, "status": 0, or -1 when anything
+// failed}. The request id, or -1 after a script error inside an asynchronous buffer group.
+int32_t Command_UnzipAsync(const char* archive, const char* directory);
