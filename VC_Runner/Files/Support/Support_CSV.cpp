@@ -91,37 +91,44 @@ bool Support_FillGridFromCSV(char** lines, int32_t lineCount, int32_t gridIndex)
     {
         const char* at = lines[row];
         if (at == nullptr) break;
-        int32_t column = 0;
-        bool quoted = false;
-        cell.clear();
-        for (;; ++at)
+        for (int32_t column = 0; column < grid->m_width; ++column)
         {
-            const char c = *at;
-            if (c == '\0' || (c == ',' && !quoted))
+            // A piece without quotes is taken as it stands; one with quotes is unquoted into `cell`.
+            const char* start = at;
+            while (*at != '\0' && *at != ',' && *at != '"')
+                ++at;
+            const char* text = start;
+            int64_t length = at - start;
+            if (*at == '"')
             {
-                if (column < grid->m_width)
+                cell.assign(start, static_cast<size_t>(length));
+                bool quoted = false;
+                for (; *at != '\0' && (quoted || *at != ','); ++at)
                 {
-                    RValue value;
-                    RValue_SetStringLength(&value, cell.data(), static_cast<int64_t>(cell.size()));
-                    DsGrid_Set(gridIndex, column, row, &value);
+                    if (*at != '"')
+                        cell.push_back(*at);
+                    else if (quoted && at[1] == '"')
+                    {
+                        cell.push_back('"');
+                        ++at;
+                    }
+                    else
+                        quoted = !quoted;
                 }
-                ++column;
-                cell.clear();
-                if (c == '\0' || column >= grid->m_width) break;
-                continue;
+                text = cell.data();
+                length = static_cast<int64_t>(cell.size());
             }
-            if (c == '"')
+            RValue* slot = grid->Cell(column, row);
+            if ((slot->kind & KIND_MASK) == VALUE_REAL)
+                RValue_SetStringLength(slot, text, length); // a number holds nothing to release
+            else
             {
-                if (quoted && at[1] == '"')
-                {
-                    cell.push_back('"');
-                    ++at;
-                }
-                else
-                    quoted = !quoted;
-                continue;
+                RValue value;
+                RValue_SetStringLength(&value, text, length);
+                DsGrid_Set(gridIndex, column, row, &value);
             }
-            cell.push_back(c);
+            if (*at == '\0') break;
+            ++at; // the comma
         }
     }
     return true;
