@@ -12,7 +12,10 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_String.h"
 #include "ConsoleCapture.h"
+#include "Code/Code_Variable.h"
 #include "Debug/Debug_Export.h"
+#include "EngineReset.h"
+#include "Instance/Instance.h"
 #include "Support/DS_Grid.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
@@ -389,4 +392,101 @@ TEST(DebugCallstack, RunningScriptFunctionsInnermostFirst)
     EXPECT_EQ(call({RValue::MakeReal(1)}), (Texts{"qfl_Script_inner:10", "<0.000000>"}));
     EXPECT_EQ(call({RValue::MakeReal(2)}), (Texts{"qfl_Script_inner:10", "show_debug_message", "<0.000000>"}));
     EXPECT_EQ(call({RValue::MakeReal(-4)}), (Texts{"<0.000000>"}));
+}
+
+namespace
+{
+// The u32 (or f32 bits) of item n (1-based) of an instance record's fixed part.
+uint32_t DebugItem(const std::string& bytes, int n)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + 4 * (n - 1), 4);
+    return word;
+}
+uint32_t DebugF32Bits(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+class DebugObjects : public ::testing::Test
+{
+  protected:
+    ~DebugObjects() override { Debug_SetNamesSent(0); }
+    EngineReset m_reset;
+};
+} // namespace
+
+TEST_F(DebugObjects, InstanceRecordInOrder)
+{
+    auto* instance = new Instance(100123, -1);
+    instance->x = 1.5f;
+    instance->gravity_direction = 90;
+    instance->SetAlarm(11, 42);
+    instance->mask_index = -1;
+    instance->m_instanceFlags = INSTANCE_VISIBLE | INSTANCE_PERSISTENT;
+    // The names went out after debug_early was made, before debug_late.
+    const int32_t early = Code_Variable_FindOrAdd("debug_early");
+    Debug_SetNamesSent(early - DEBUG_GLOBAL_SLOT_BASE + 1);
+    const int32_t late = Code_Variable_FindOrAdd("debug_late");
+    ASSERT_GE(late, Debug_NamesSentLimit());
+    instance->SetMemberRealBySlot(early, 3, 0);
+    instance->SetMemberRealBySlot(late, 4, 0);
+    DebugReply reply;
+    Debug_WriteInstance(&reply.buffer, instance);
+    const std::string bytes = reply.Bytes();
+    ASSERT_GE(bytes.size(), 80u * 4 + 4 + 4);
+    struct Item
+    {
+        int n;
+        uint32_t word;
+    } items[] = {
+        {1, 100123},           {2, static_cast<uint32_t>(instance->m_objectIndex)},        {3, DebugF32Bits(1.5f)},  {8, DebugF32Bits(90)},
+        {14, 0xFFFFFFFFu},     {15, DebugF32Bits(1)},   {17, 0xFFFFFF},           {34, 42},
+        {35, 0xFFFFFFFFu},     {36, 0},                 {39, DebugF32Bits(1)},    {44, 1},
+        {46, 1},               {47, 0xFFFFFFFFu},       {48, 0},                  {53, 0},
+        {75, 0xFFFFFFFFu},     {76, 0},                 {77, DebugF32Bits(-1)},   {78, DebugF32Bits(-1)},
+        {80, DebugF32Bits(-1)},
+    };
+    for (const Item& item : items)
+        EXPECT_EQ(DebugItem(bytes, item.n), item.word) << "item " << item.n;
+    for (int n = 57; n <= 74; ++n)
+        EXPECT_EQ(DebugItem(bytes, n), 0u) << "physics item " << n;
+    // 81: sequence_instance (undefined); 82: the variables, the late one by name.
+    const std::string rest = bytes.substr(80 * 4);
+    const std::string earlyEntry = DebugBytes().U32(static_cast<uint32_t>(early)).Real(3).bytes;
+    const std::string lateEntry = DebugBytes().U32(0xFFFFFFFFu).Text("debug_late").Real(4).bytes;
+    EXPECT_EQ(rest.substr(0, 4), DebugBytes().U32(VALUE_UNDEFINED).bytes);
+    EXPECT_EQ(rest.substr(4, 4), DebugBytes().U32(2).bytes);
+    const std::string entries = rest.substr(8);
+    EXPECT_TRUE(entries == earlyEntry + lateEntry || entries == lateEntry + earlyEntry) << entries.size();
+    delete instance;
+}
+
+TEST_F(DebugObjects, AnInstanceAsAStructListsItsOwnMembers)
+{
+    const int32_t own = Code_Variable_FindOrAdd("debug_own");
+    const int32_t shared = Code_Variable_FindOrAdd("debug_shared");
+    auto* prototype = new QFLObject();
+    prototype->m_className = "[[Instance]]";
+    prototype->SetMemberRealBySlot(shared, 9, 0);
+    auto* instance = new Instance(100200, -1);
+    instance->m_prototype = prototype;
+    instance->SetMemberRealBySlot(own, 5, 0);
+    DebugReply reply;
+    Debug_WriteStruct(&reply.buffer, instance, true);
+    EXPECT_EQ(reply.Bytes(), DebugBytes().U32(1).Text("debug_own").Real(5).bytes);
+
+    // A plain prototype is walked after the struct's own members.
+    prototype->m_className = "parent";
+    DebugReply chain;
+    Debug_WriteStruct(&chain.buffer, instance, true);
+    EXPECT_EQ(chain.Bytes(), DebugBytes().U32(2).Text("debug_own").Real(5).Text("debug_shared").Real(9).bytes);
+    DebugReply cleared;
+    Debug_WriteStruct(&cleared.buffer, instance, false);
+    EXPECT_EQ(cleared.Bytes(), DebugBytes().U32(0).bytes);
+    instance->m_prototype = nullptr;
+    delete instance;
+    delete prototype;
 }

@@ -19,6 +19,7 @@
 #include "Object/JS_Object.h"
 #include "Platform/ConsoleOutput.h"
 #include "Room/Room.h"
+#include "Sprite/Sprite_Main.h"
 #include "Run/Run_Frame.h"
 #include "Support/DS_Grid.h"
 #include "Support/DS_List.h"
@@ -211,6 +212,77 @@ void Debug_WriteInstanceVariables(IBuffer* buffer, QFLObject* object, bool flag)
         Debug_WriteRValue(entry.cell, buffer);
         list.Add();
     });
+}
+
+void Debug_WriteInstance(IBuffer* buffer, Instance* instance)
+{
+    auto f32 = [buffer](double value) {
+        RValue v = RValue::MakeReal(value);
+        buffer->Write(eBuffer_F32, &v);
+    };
+    auto u32 = [buffer](int64_t value) { DebugPutU32(buffer, static_cast<uint32_t>(value)); };
+    auto flag = [instance](uint32_t bit) { return (instance->m_instanceFlags & bit) != 0 ? 1 : 0; };
+    const InstancePathState* rec = instance->pathState;
+    u32(instance->m_id);
+    u32(instance->m_objectIndex);
+    for (float value : {instance->x, instance->y, instance->direction, instance->friction, instance->gravity,
+                        instance->gravity_direction, instance->hspeed, instance->vspeed, instance->speed,
+                        instance->xprevious, instance->yprevious})
+        f32(value);
+    u32(instance->sprite_index);
+    f32(instance->image_alpha);
+    f32(instance->image_angle);
+    u32(instance->image_blend);
+    f32(instance->GetImageIndex());
+    u32(instance->GetImageNumber());
+    f32(instance->image_speed);
+    f32(instance->image_xscale);
+    f32(instance->image_yscale);
+    for (int32_t n = 0; n < 12; ++n)
+        u32(instance->GetAlarm(n));
+    u32(rec != nullptr ? rec->path_index : -1);
+    f32(rec != nullptr ? rec->path_position : 0);
+    f32(rec != nullptr ? rec->path_positionprevious : 0);
+    u32(rec != nullptr ? rec->path_endaction : 0);
+    f32(rec != nullptr ? rec->path_scale : 1);
+    f32(rec != nullptr ? rec->path_speed : 0);
+    f32(rec != nullptr ? rec->path_orientation : 0);
+    f32(instance->xstart);
+    f32(instance->ystart);
+    u32(flag(INSTANCE_PERSISTENT));
+    f32(instance->depth);
+    u32(flag(INSTANCE_VISIBLE));
+    DebugPutS32(buffer, instance->mask_index);
+    u32(flag(INSTANCE_SOLID));
+    if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(instance, true);
+    f32(instance->bbox[1]); // top, bottom, left, right
+    f32(instance->bbox[3]);
+    f32(instance->bbox[0]);
+    f32(instance->bbox[2]);
+    const CSprite* sprite = Sprite_Data(instance->sprite_index);
+    f32(sprite != nullptr ? instance->image_xscale * static_cast<float>(sprite->width) : 0);
+    f32(sprite != nullptr ? instance->image_yscale * static_cast<float>(sprite->height) : 0);
+    f32(sprite != nullptr ? instance->image_xscale * static_cast<float>(sprite->xOrigin) : 0);
+    f32(sprite != nullptr ? instance->image_yscale * static_cast<float>(sprite->yOrigin) : 0);
+    // The physics block: the physics world is not part of this build, so an instance never has a
+    // body to report and the block is the 18 zero words of an instance without one.
+    for (int32_t n = 0; n < 18; ++n)
+        u32(0);
+    u32(rec != nullptr ? rec->timeline_index : -1);
+    u32(flag(INSTANCE_TIMELINE_RUNNING));
+    f32(rec != nullptr ? rec->timeline_speed : -1);
+    f32(rec != nullptr ? rec->timeline_position : -1);
+    u32(flag(INSTANCE_TIMELINE_LOOP));
+    f32(instance->layer);
+    RValue sequence;
+    if (instance->sequence_instance != nullptr)
+    {
+        sequence.kind = VALUE_OBJECT;
+        sequence.pObj = instance->sequence_instance;
+    }
+    Debug_WriteRValue(&sequence, buffer);
+    sequence.kind = VALUE_UNDEFINED; // no reference was taken
+    Debug_WriteInstanceVariables(buffer, instance, true);
 }
 
 void Debug_WriteStruct(IBuffer* buffer, QFLObject* object, bool flag)

@@ -47,6 +47,9 @@ void Debug_WriteMembers(IBuffer* buffer, QFLObject* object, bool flag);
 // Counted list of the object's own set variables: s32 slot (below the names-sent limit) or s32 -1
 // and the name, then the value record.
 void Debug_WriteInstanceVariables(IBuffer* buffer, QFLObject* object, bool flag);
+// The instance record: 81 fixed items (motion, image, alarms, path and timeline state, flags, box,
+// sprite extent, the physics block, layer, sequence instance), then its variables.
+void Debug_WriteInstance(IBuffer* buffer, Instance* instance);
 // Counted list of {name, value record} over the struct and its prototype chain, skipping the shared
 // instance prototype and methods' prototypes.
 void Debug_WriteStruct(IBuffer* buffer, QFLObject* object, bool flag);
