@@ -16,6 +16,7 @@
 #include "Debug/Debug_Export.h"
 #include "EngineReset.h"
 #include "Instance/Instance.h"
+#include "Object/JS_Object.h"
 #include "Support/DS_Grid.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
@@ -489,4 +490,29 @@ TEST_F(DebugObjects, AnInstanceAsAStructListsItsOwnMembers)
     instance->m_prototype = nullptr;
     delete instance;
     delete prototype;
+}
+
+TEST_F(DebugObjects, GlobalsSkipUnsetValuesMethodsAndLowSlots)
+{
+    QFLObject* saved = g_pGlobal;
+    auto* global = new QFLObject();
+    auto* method = new QFLObject();
+    method->m_objectKind = OBJECT_KIND_METHOD;
+    global->SetMemberRealBySlot(DEBUG_GLOBAL_SLOT_BASE + 7, 70, 0);
+    global->SetMemberRealBySlot(12, 1, 0); // below the global slots
+    RValue unset = RValue::MakeUnset();
+    global->SetMemberValueBySlot(DEBUG_GLOBAL_SLOT_BASE + 8, &unset, 0);
+    global->SetMemberObjectBySlot(DEBUG_GLOBAL_SLOT_BASE + 9, method, 0);
+    global->SetMemberObjectBySlot(DEBUG_GLOBAL_SLOT_BASE + 10, nullptr, 0);
+    JS_SetGlobal(global);
+    Debug_SetNamesSent(1000); // every slot here is known by number
+    DebugReply reply;
+    Debug_WriteGlobals(&reply.buffer, true);
+    EXPECT_EQ(reply.Bytes(), DebugBytes().U32(1).U32(7).Real(70).bytes);
+    DebugReply cleared;
+    Debug_WriteGlobals(&cleared.buffer, false);
+    EXPECT_EQ(cleared.Bytes(), DebugBytes().U32(0).bytes);
+    JS_SetGlobal(saved);
+    delete global;
+    delete method;
 }

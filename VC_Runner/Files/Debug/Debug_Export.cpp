@@ -326,7 +326,7 @@ void Debug_WriteGlobals(IBuffer* buffer, bool flag)
              value->pObj->m_objectKind == OBJECT_KIND_HOLDER))
             return;
         const char* name = slot >= limit ? Code_Variable_GetName(slot - DEBUG_GLOBAL_SLOT_BASE) : nullptr;
-        if (name != nullptr)
+        if (name != nullptr && std::strcmp(name, "<unknown variable>") != 0)
         {
             DebugPutS32(buffer, -1);
             IBuffer_WriteCountedString(buffer, name);
