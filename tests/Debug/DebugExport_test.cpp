@@ -15,6 +15,7 @@
 #include "Code/Code_Variable.h"
 #include "Debug/Debug_Export.h"
 #include "EngineReset.h"
+#include "Function/Function_Misc.h"
 #include "Instance/Instance.h"
 #include "Object/JS_Object.h"
 #include "Support/DS_Grid.h"
@@ -373,6 +374,11 @@ TEST(DebugState, FullStateWithoutAnInterpreterState)
 
 TEST(DebugCallstack, RunningScriptFunctionsInnermostFirst)
 {
+    EngineReset reset;
+    InitMiscFunctions();
+    int32_t id = -1;
+    EXPECT_TRUE(Code_Function_Find("debug_get_callstack", &id)); // a "Misc.." built-in
+
     StackTraceScope outer("qfl_Script_outer", 4);
     StackTraceScope builtin("show_debug_message", -1);
     StackTraceScope inner("qfl_Script_inner", 9);
