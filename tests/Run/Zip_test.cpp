@@ -138,3 +138,29 @@ TEST_F(ZipExtract, ALinkInTheWayIsReplacedNotFollowed)
     EXPECT_FALSE(std::filesystem::is_symlink(m_area.SavePath("out/a.txt")));
     EXPECT_EQ(SaveArea::Contents(m_area.SavePath("out/a.txt")), "new");
 }
+
+TEST_F(ZipExtract, EntriesAreReadByIndexAndCheckedWhole)
+{
+    // Two names that differ only in case each keep their own bytes.
+    MakeArchive({{"A.txt", "upper"}, {"a.txt", "lower"}});
+    EXPECT_EQ(Command_Unzip("a.zip", "case", 0, 0, nullptr), 2);
+    EXPECT_EQ(SaveArea::Contents(m_area.SavePath("case/A.txt")), "upper");
+    EXPECT_EQ(SaveArea::Contents(m_area.SavePath("case/a.txt")), "lower");
+
+    // A damaged entry is not written; the others are.
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "line " + std::to_string(i * 7919 % 1000) + "\n";
+    MakeArchive({{"damaged.txt", text}, {"fine.txt", "fine"}}, "b.zip");
+    std::string archive = SaveArea::Contents(m_area.SavePath("b.zip"));
+    // The first entry's data follows its 30-byte local header and its name.
+    const size_t data = 30 + std::string("damaged.txt").size();
+    for (size_t at = data + 20; at < data + 60; ++at)
+        archive[at] = static_cast<char>(archive[at] ^ 0x5A);
+    SaveArea::Put(m_area.SavePath("b.zip"), archive);
+    ConsoleCapture console;
+    EXPECT_EQ(Command_Unzip("b.zip", "bad", 0, 0, nullptr), 2);
+    EXPECT_EQ(SaveArea::Contents(m_area.SavePath("bad/damaged.txt")), "<missing>");
+    EXPECT_EQ(SaveArea::Contents(m_area.SavePath("bad/fine.txt")), "fine");
+    EXPECT_NE(console.Text().find("UNZIP: Unable to read zip entry bad/damaged.txt"), std::string::npos) << console.Text();
+}

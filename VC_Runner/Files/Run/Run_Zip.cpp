@@ -103,13 +103,17 @@ static bool Zip_ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
         if (n <= 0) break;
         got += static_cast<zip_uint64_t>(n);
     }
+    // One more read must find the end: it is where the entry's checksum is tested, and bytes beyond
+    // the declared size mean the size lied.
+    uint8_t beyond = 0;
+    const bool ended = got == size && zip_fread(file, &beyond, 1) == 0;
     zip_fclose(file);
     if (got < size)
     {
         g_ConsoleOutput.Output("read underflow detected\n");
         return false;
     }
-    return true;
+    return ended;
 }
 
 int32_t Zip_ExtractEntries(const uint8_t* data, int64_t length, const char* archiveName, const char* directory,
