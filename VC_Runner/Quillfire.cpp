@@ -50,6 +50,7 @@
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Game.h"
+#include "Run/Run_Score.h"
 #include "Run/Run_State.h"
 #include "Run/Run_TimeSource.h"
 #include "Runner/Runner_Builtins.h"
@@ -128,9 +129,10 @@ bool Quillfire_Setup()
 {
     try
     {
-        // The embedded resource block, particles, paths, high scores and the change lists belong
-        // to subsystems that are not part of this build; their set-up is left out here.
+        // The embedded resource block, particles, paths and the change lists belong to subsystems
+        // that are not part of this build; their set-up is left out here.
         Timing_Init();
+        Score_ClearHighscores();
         CRC32_InitTable();
         GR_InitCircleTable();
         Support_InitTempDirectory();
@@ -324,6 +326,7 @@ std::string Quillfire_RunSummary()
 void Quillfire_EndGame()
 {
     EndGame();
+    Score_SaveHighscores();
     Run_FreePersistent();
     VertexFormat_FreeAll();
     TimeLine_FreeAll();

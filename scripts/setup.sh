@@ -16,6 +16,7 @@ PACKAGES=(
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth libpng-dev
     libjpeg62-turbo-dev libgif-dev libbz2-dev libastcenc-dev
     libbox2d-dev
+    libzip-dev
 )
 
 missing=()

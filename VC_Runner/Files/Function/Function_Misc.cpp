@@ -1,7 +1,11 @@
 #include "Function/Function_Misc.h"
 
+#include "Code/Code_Function.h"
+#include "Debug/Debug_Export.h"
+
 void InitMiscFunctions()
 {
     InitStructFunctions();
     InitCloneFunctions();
+    Code_Function_Add("debug_get_callstack", F_DebugGetCallstack, -1);
 }

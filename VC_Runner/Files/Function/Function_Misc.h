@@ -5,7 +5,8 @@
 struct RValue;
 class QFLObject;
 
-// The "Misc.." family's registration: the struct and variable built-ins, then variable_clone.
+// The "Misc.." family's registration: the struct and variable built-ins, variable_clone, then
+// debug_get_callstack.
 void InitMiscFunctions();
 // The two groups alone (called by InitMiscFunctions).
 void InitStructFunctions();

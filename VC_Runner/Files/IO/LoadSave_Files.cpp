@@ -1,5 +1,7 @@
 #include "IO/LoadSave_Files.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -334,6 +336,16 @@ bool File_CreateParentDirectories(const char* path)
     return Support_CreateDirectoryTree(folder.c_str());
 }
 
+namespace
+{
+std::atomic<int64_t> g_loadSaveWriteByteLimit{-1};
+} // namespace
+
+void LoadSave_SetWriteByteLimit(int64_t bytes)
+{
+    g_loadSaveWriteByteLimit.store(bytes < 0 ? -1 : bytes);
+}
+
 bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length)
 {
     if (length < 0 || (bytes == nullptr && length > 0)) return false;
@@ -348,9 +360,12 @@ bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length)
     if (fd < 0) return false;
     bool ok = true;
     size_t written = 0;
+    const int64_t limit = g_loadSaveWriteByteLimit.load();
     while (ok && written < static_cast<size_t>(length))
     {
-        const ssize_t n = write(fd, bytes + written, static_cast<size_t>(length) - written);
+        size_t ask = static_cast<size_t>(length) - written;
+        if (limit >= 0) ask = std::min(ask, static_cast<size_t>(std::max<int64_t>(limit - static_cast<int64_t>(written), 0)));
+        const ssize_t n = ask == 0 ? 0 : write(fd, bytes + written, ask);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
             ok = false;

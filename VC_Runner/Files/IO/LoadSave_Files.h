@@ -53,6 +53,9 @@ bool File_CreateParentDirectories(const char* path);
 // whole until the new one is complete: false, with the old file kept, when any write, flush or
 // close fails or the name is refused.
 bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length);
+// A stand-in for a full disk: while set (>= 0), LoadSave_WriteFile writes at most this many bytes
+// of a file and then fails as a short write does. -1 (the default) lifts it.
+void LoadSave_SetWriteByteLimit(int64_t bytes);
 // Removes the save-area mapping of `name`; true when it was removed.
 bool LoadSave_DeleteFile(const char* name);
 // The options file's settings for this layer: none on this platform.

@@ -1,5 +1,6 @@
 #include "Networking/Networking.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Platform/Mutex.h"
@@ -88,7 +89,18 @@ struct PostedMapEvent : HTTP_REQ_CONTEXT
 };
 } // namespace
 
+namespace
+{
+std::atomic<AsyncEventPostObserver> g_asyncEventPostObserver{nullptr};
+} // namespace
+
 void AsyncEvent_PostMap(int32_t map, int32_t kind)
 {
+    if (AsyncEventPostObserver observer = g_asyncEventPostObserver.load()) observer(map, kind);
     Http_AddRequest(new PostedMapEvent(map, kind));
+}
+
+void AsyncEvent_SetPostObserver(AsyncEventPostObserver observer)
+{
+    g_asyncEventPostObserver.store(observer);
 }

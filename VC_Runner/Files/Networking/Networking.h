@@ -50,6 +50,10 @@ void Http_FreeAll();
 // Posts an asynchronous event of `kind` (60 and up) carrying the ds_map `map`: a finished record on
 // the request list, delivered by the next asynchronous phase, which destroys the map afterwards.
 void AsyncEvent_PostMap(int32_t map, int32_t kind);
+// Called with every posted map and kind as it is posted, on the posting thread (the debugger's
+// event log and tests watch through it); null for none.
+using AsyncEventPostObserver = void (*)(int32_t map, int32_t kind);
+void AsyncEvent_SetPostObserver(AsyncEventPostObserver observer);
 
 // The network phase of the frame: socket events for the game.
 void Network_Update();

@@ -12,6 +12,7 @@
 #include "Function/Function_Shader.h"
 #include "Function/Function_VertexFormat.h"
 #include "Platform/ConsoleOutput.h"
+#include "Run/Run_Score.h"
 #include "Runner/Runner_Load.h"
 
 namespace
@@ -27,9 +28,9 @@ struct Group
 };
 
 // Groups whose families are all missing keep their label. The high-score group loads the table
-// rather than registering built-ins; the high-score table is not part of this build yet.
+// rather than registering built-ins.
 const Group kGroups[] = {
-    {"HighScore..", {}},
+    {"HighScore..", {Score_LoadHighscores}},
     {"Game..", {}},
     {"Math..", {InitMathFunctions}},
     {"Graphic..", {}},

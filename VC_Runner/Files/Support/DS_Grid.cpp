@@ -14,6 +14,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
 #include "Support/DS_Compare.h"
+#include "Support/DS_Tables.h"
 
 bool g_DSGridCheck = true;
 
@@ -471,4 +472,27 @@ void CDsGrid::MarkValues() const
     if (m_cells == nullptr) return;
     for (int64_t i = 0; i < cells; ++i)
         GC_MarkValueDirty(&m_cells[i]);
+}
+
+int32_t DsGrid_CreateSlot(int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0 || static_cast<int64_t>(width) * height > DS_GRID_MAX_CELLS) return -1;
+    const int32_t slot = DsTable_Alloc(&g_DsGridTable);
+    if (slot < 0) return -1;
+    CDsGrid* grid = new CDsGrid(0, 0);
+    if (!grid->SetSize(width, height))
+    {
+        delete grid;
+        return -1;
+    }
+    g_DsGridTable.items[slot] = grid;
+    return slot;
+}
+
+bool DsGrid_Set(int32_t index, int32_t x, int32_t y, const RValue* value)
+{
+    CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
+    if (grid == nullptr || !grid->Contains(x, y)) return false;
+    grid->SetCell(x, y, value);
+    return true;
 }

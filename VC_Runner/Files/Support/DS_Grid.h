@@ -120,3 +120,11 @@ class CDsGrid
     void Search(RValue* out, const Area& area, const RValue* value, int32_t what) const;
     void Store(RValue* cell, int32_t op, const RValue* value);
 };
+
+// The grid table's side of ds_grid_create: a new width x height grid of real 0 cells in the first
+// free grid slot; its index, or -1 (no slot kept) for a negative size, more cells than a grid may
+// hold (counted in 64 bits) or a table or block that cannot grow.
+int32_t DsGrid_CreateSlot(int32_t width, int32_t height);
+// Stores the value in cell (x, y) of the grid at the index as a cell write; false, with nothing
+// changed, when the index names no grid or the cell lies outside it.
+bool DsGrid_Set(int32_t index, int32_t x, int32_t y, const RValue* value);

@@ -1,0 +1,33 @@
+// Feeds arbitrary text to the comma-separated reader: counting, splitting and filling a grid of the
+// counted size never reach outside the text or the grid.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Platform/MemoryManager.h"
+#include "Support/DS_Grid.h"
+#include "Support/DS_Tables.h"
+#include "Support/Support_CSV.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<char> text(data, data + size);
+    text.push_back('\0');
+    const int64_t length = static_cast<int64_t>(size);
+    int32_t rows = 0;
+    int32_t columns = 0;
+    Support_CountCSV(text.data(), length, &rows, &columns);
+    if (rows <= 0) return 0;
+    if (columns < 1 || rows > length) __builtin_trap();
+    char** lines = Support_SplitCSVLines(text.data(), rows, length);
+    if (lines == nullptr) return 0;
+    const int32_t grid = DsGrid_CreateSlot(columns, rows);
+    if (grid >= 0)
+    {
+        Support_FillGridFromCSV(lines, rows, grid);
+        delete g_DsGridTable.items[grid];
+        g_DsGridTable.items[grid] = nullptr;
+    }
+    MEM_FREE(lines);
+    return 0;
+}

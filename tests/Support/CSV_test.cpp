@@ -1,0 +1,115 @@
+// Comma-separated files into grids: quoting, line ends, rows and columns, where the file is read
+// from, and files that give no grid.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Code/Code_String.h"
+#include "Support/DS_Grid.h"
+#include "Support/DS_Tables.h"
+#include "Support/Support_CSV.h"
+#include "SaveArea.h"
+
+namespace
+{
+using CsvRows = std::vector<std::vector<std::string>>;
+
+// The grid's cells row by row ("<0>" for a cell left at the real 0), then the grid is destroyed.
+CsvRows CsvTakeGrid(int32_t index)
+{
+    CsvRows rows;
+    CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
+    if (grid == nullptr) return rows;
+    for (int32_t y = 0; y < grid->m_height; ++y)
+    {
+        rows.emplace_back();
+        for (int32_t x = 0; x < grid->m_width; ++x)
+        {
+            const RValue* cell = grid->Cell(x, y);
+            rows.back().push_back((cell->kind & KIND_MASK) == VALUE_STRING ? RValue_StringText(cell) : "<0>");
+            if ((cell->kind & KIND_MASK) == VALUE_STRING) EXPECT_EQ(cell->pString->refCount, 1);
+        }
+    }
+    delete grid;
+    g_DsGridTable.items[index] = nullptr;
+    return rows;
+}
+
+class CsvFiles : public ::testing::Test
+{
+  protected:
+    int32_t Load(const std::string& text)
+    {
+        SaveArea::Put(m_area.SavePath("t.csv"), text);
+        return Support_LoadCSV("t.csv");
+    }
+    SaveArea m_area;
+};
+} // namespace
+
+TEST_F(CsvFiles, CellsRowsAndQuoting)
+{
+    struct Case
+    {
+        const char* text;
+        CsvRows rows;
+    } cases[] = {
+        {"a,b,c\n1,2,3", {{"a", "b", "c"}, {"1", "2", "3"}}},
+        {"\"x,y\",z", {{"x,y", "z"}}},
+        {"\"he said, \"\"hi\"\"\"", {{"he said, \"hi\""}}},
+        {"a\n\n\nb", {{"a"}, {"b"}}},
+        {"\"a\nb\",c\nd", {{"a\nb", "c"}, {"d", "<0>"}}},
+        {"\"only\"", {{"only"}}},
+        {"a\"b,c\"d,e", {{"ab,cd", "e"}}},
+        {"a,b\n1,2,3\n4", {{"a", "b"}, {"1", "2"}, {"4", "<0>"}}},
+        {"a,\n,", {{"a", ""}, {"", ""}}}, // the piece after the last comma is a cell
+        // The three line ends, and a break at the end.
+        {"a,b\nc,d\n", {{"a", "b"}, {"c", "d"}}},
+        {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+        {"a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},
+        {"\r\n\r\na\r\r\n", {{"a"}}},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t grid = Load(c.text);
+        ASSERT_GE(grid, 0) << c.text;
+        EXPECT_EQ(CsvTakeGrid(grid), c.rows) << c.text;
+    }
+}
+
+TEST_F(CsvFiles, FilesWithoutAGrid)
+{
+    for (const char* text : {"", "\n", "\r\n\r\n\r"})
+        EXPECT_EQ(Load(text), -1) << text;
+    EXPECT_EQ(Support_LoadCSV("missing.csv"), -1);
+    // 65536 columns x 65537 rows: the cell count wraps to 65536 in 32 bits.
+    std::string huge(65535, ',');
+    for (int i = 0; i < 65536; ++i)
+        huge += "\nx";
+    EXPECT_EQ(Load(huge), -1);
+}
+
+TEST_F(CsvFiles, TheSaveAreaWinsOverTheBundle)
+{
+    SaveArea::Put(m_area.Bundle() + "/both.csv", "bundle");
+    SaveArea::Put(m_area.Bundle() + "/bundle.csv", "only,bundle");
+    SaveArea::Put(m_area.SavePath("both.csv"), "save");
+    EXPECT_EQ(CsvTakeGrid(Support_LoadCSV("both.csv")), (CsvRows{{"save"}}));
+    EXPECT_EQ(CsvTakeGrid(Support_LoadCSV("bundle.csv")), (CsvRows{{"only", "bundle"}}));
+}
+
+TEST(CsvLines, SplittingRecordsRowsAndEndsThem)
+{
+    char text[] = "a,\"b\nc\"\r\n\nd\re";
+    char** lines = Support_SplitCSVLines(text, 2, sizeof text - 1);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_STREQ(lines[0], "a,\"b\nc\"");
+    EXPECT_STREQ(lines[1], "d");
+    MEM_FREE(lines);
+    EXPECT_EQ(Support_SplitCSVLines(nullptr, 2, 0), nullptr);
+    EXPECT_EQ(Support_SplitCSVLines(text, 0, sizeof text - 1), nullptr);
+    char empty[] = "";
+    EXPECT_EQ(Support_SplitCSVLines(empty, 1, 0), nullptr);
+    EXPECT_FALSE(Support_FillGridFromCSV(nullptr, 0, 12345));
+}
