@@ -301,40 +301,46 @@ Instance* Command_CollisionEllipse(QFLObject* caller, int32_t target, bool preci
     return list != nullptr ? nullptr : q.found;
 }
 
+namespace
+{
+// A rectangle or line query between two points, through the trees or (`linear`) the instance list.
+Instance* CollisionQueryTwoPoints(QueryShape shape, QFLObject* caller, int32_t collisionClass, int32_t target,
+                                  bool precise, bool notme, CDsList* list, float x1, float y1, float x2, float y2,
+                                  bool linear)
+{
+    CollisionQuery q{shape, target, Instance_From(caller), notme, precise, true, collisionClass};
+    q.list = list;
+    q.x1 = x1, q.y1 = y1, q.x2 = x2, q.y2 = y2;
+    return RunShapeQuery(q, linear);
+}
+} // namespace
+
 Instance* Collision_LinearRectangle(QFLObject* caller, int32_t collisionClass, int32_t target, bool precise,
                                     bool notme, CDsList* list, float x1, float y1, float x2, float y2)
 {
-    CollisionQuery q{QueryShape::Rectangle, target, Instance_From(caller), notme, precise, true, collisionClass};
-    q.list = list;
-    q.x1 = x1, q.y1 = y1, q.x2 = x2, q.y2 = y2;
-    return RunShapeQuery(q, true);
+    return CollisionQueryTwoPoints(QueryShape::Rectangle, caller, collisionClass, target, precise, notme, list, x1, y1,
+                                   x2, y2, true);
 }
 
 Instance* Command_CollisionRectangle(QFLObject* caller, int32_t collisionClass, int32_t target, bool precise,
                                      bool notme, CDsList* list, float x1, float y1, float x2, float y2)
 {
-    CollisionQuery q{QueryShape::Rectangle, target, Instance_From(caller), notme, precise, true, collisionClass};
-    q.list = list;
-    q.x1 = x1, q.y1 = y1, q.x2 = x2, q.y2 = y2;
-    return RunShapeQuery(q, false);
+    return CollisionQueryTwoPoints(QueryShape::Rectangle, caller, collisionClass, target, precise, notme, list, x1, y1,
+                                   x2, y2, false);
 }
 
 Instance* Collision_LinearLine(QFLObject* caller, int32_t collisionClass, int32_t target, bool precise, bool notme,
                                CDsList* list, float x1, float y1, float x2, float y2)
 {
-    CollisionQuery q{QueryShape::Line, target, Instance_From(caller), notme, precise, true, collisionClass};
-    q.list = list;
-    q.x1 = x1, q.y1 = y1, q.x2 = x2, q.y2 = y2;
-    return RunShapeQuery(q, true);
+    return CollisionQueryTwoPoints(QueryShape::Line, caller, collisionClass, target, precise, notme, list, x1, y1, x2,
+                                   y2, true);
 }
 
 Instance* Command_CollisionLine(QFLObject* caller, int32_t collisionClass, int32_t target, bool precise, bool notme,
                                 CDsList* list, float x1, float y1, float x2, float y2)
 {
-    CollisionQuery q{QueryShape::Line, target, Instance_From(caller), notme, precise, true, collisionClass};
-    q.list = list;
-    q.x1 = x1, q.y1 = y1, q.x2 = x2, q.y2 = y2;
-    return RunShapeQuery(q, false);
+    return CollisionQueryTwoPoints(QueryShape::Line, caller, collisionClass, target, precise, notme, list, x1, y1, x2,
+                                   y2, false);
 }
 
 Instance* Command_InstancePosition(int32_t collisionClass, int32_t target, CDsList* list, float x, float y)

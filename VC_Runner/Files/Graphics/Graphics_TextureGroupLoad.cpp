@@ -310,6 +310,23 @@ void TextureLoadManager::Update()
 
 namespace
 {
+// Runs a request's steps: a queued request takes one step per service pass; one run at once steps
+// until it finishes or a step cannot go on. The result is what the last step reported.
+template <class Request, class Step>
+bool TextureLoadRunSteps(Request* r, bool queued, int32_t finished, Step step)
+{
+    bool result = false;
+    if (queued)
+    {
+        step(r, true, &result);
+        return result;
+    }
+    while (r->state.load() != finished && step(r, false, &result))
+    {
+    }
+    return result;
+}
+
 // One service pass over a request list: each request is processed as a queued one, and those that
 // finished leave the list and are deleted (the next one is taken first, so the walk survives that).
 template <class Request, class Process, class Remove>
@@ -569,16 +586,8 @@ bool TextureLoadManager::RunPageStep(TexturePageRequest* r, bool queued, bool* r
 bool TextureLoadManager::ProcessPageRequest(TexturePageRequest* r, bool queued)
 {
     MutexLock lock(*m_mutex);
-    bool result = false;
-    if (queued)
-    {
-        RunPageStep(r, true, &result);
-        return result;
-    }
-    while (r->state.load() != PAGE_REQUEST_FINISHED && RunPageStep(r, false, &result))
-    {
-    }
-    return result;
+    return TextureLoadRunSteps(r, queued, PAGE_REQUEST_FINISHED,
+                               [this](TexturePageRequest* q, bool once, bool* result) { return RunPageStep(q, once, result); });
 }
 
 void TextureLoadManager::OnFileLoaded(uint8_t* bytes, uint32_t size, int32_t requestId)
@@ -920,16 +929,8 @@ bool TextureLoadManager::RunSpriteStep(SpriteAddRequest* r, bool queued, bool* r
 bool TextureLoadManager::ProcessSpriteRequest(SpriteAddRequest* r, bool queued)
 {
     MutexLock lock(*m_mutex);
-    bool result = false;
-    if (queued)
-    {
-        RunSpriteStep(r, true, &result);
-        return result;
-    }
-    while (r->state.load() != SPRITE_REQUEST_FINISHED && RunSpriteStep(r, false, &result))
-    {
-    }
-    return result;
+    return TextureLoadRunSteps(r, queued, SPRITE_REQUEST_FINISHED,
+                               [this](SpriteAddRequest* q, bool once, bool* result) { return RunSpriteStep(q, once, result); });
 }
 
 // --- the game's loader --------------------------------------------------------------------------
