@@ -28,6 +28,7 @@
 #include "Code/Code_Exception.h"
 #include "Function/Function_Camera.h"
 #include "Function/Function_Data_Structures.h"
+#include "Function/Function_File.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
@@ -327,6 +328,7 @@ void Quillfire_EndGame()
 {
     EndGame();
     Score_SaveHighscores();
+    File_CloseAll();
     Run_FreePersistent();
     VertexFormat_FreeAll();
     TimeLine_FreeAll();

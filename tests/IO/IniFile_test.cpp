@@ -1,11 +1,15 @@
 // The INI reader: the text rules, damaged and extreme input, and where named files are read from.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "IO/IniFile.h"
+#include "IO/LoadSave_Files.h"
+#include "Platform/MemoryManager.h"
+#include "SaveArea.h"
 #include "TempDir.h"
 #include "host/Folders.h"
 
@@ -50,6 +54,11 @@ TEST(IniFile, TextRules)
         {"unclosed header has no section", "[s]\nk=1\n[t\nj=2\n", "t", "j", "<none>"},
         {"no =, no key", "[s]\njust text", "s", "just text", "<none>"},
         {"NUL inside the text ends it", std::string("[s]\nk=1\0j=2", 11), "s", "j", "<none>"},
+        {"LF-only: a key after a comment keeps its first character", "[s]\n; note\nkey=1\n", "s", "key", "1"},
+        {"LF-only: a key after a hash comment", "[s]\n#note\nkey=1", "s", "key", "1"},
+        {"# ends an unquoted value", "[s]\nk=a#b\n", "s", "k", "a"},
+        {"# inside quotes is kept", "[s]\nk=\"a#b\"\n", "s", "k", "a#b"},
+        {"a section text without line ends", "[s]k=1 j=2", "s", "k", "1 j=2"},
     };
     for (const Case& c : cases)
     {
@@ -130,4 +139,103 @@ TEST(IniFile, NamedFilesComeFromTheSaveAreaElseTheBundle)
 
     host::Folders_Set(host::Folder::Bundle, "");
     host::Folders_Set(host::Folder::Save, "");
+}
+
+namespace
+{
+// The INI's text, as Serialise gives it (its length checked against the terminator).
+std::string Written(IniFile& ini)
+{
+    int32_t length = -1;
+    char* text = ini.Serialise(true, &length);
+    std::string s(text, static_cast<size_t>(length));
+    EXPECT_EQ(std::strlen(text), static_cast<size_t>(length));
+    MEM_FREE(text);
+    return s;
+}
+} // namespace
+
+TEST(IniFile, WritingKeepsInsertionOrderAndQuotesValues)
+{
+    IniFile example;
+    example.LoadFromString("[a]\r\nx=1\r\n; a comment\r\ny = \"two words\" trailing\r\n");
+    EXPECT_EQ(Value(example, "a", "y"), "two words");
+    EXPECT_EQ(Written(example), "[a]\r\nx=\"1\"\r\ny=\"two words\"\r\n");
+
+    // Keys of one section are written together; a deleted key written again goes last.
+    IniFile ini;
+    EXPECT_TRUE(ini.SetKey("s", "k", "1"));
+    EXPECT_TRUE(ini.SetKey("t", "z", "2"));
+    EXPECT_TRUE(ini.SetKey("s", "m", "3"));
+    EXPECT_TRUE(ini.SetKey("s", "k", "4"));
+    EXPECT_EQ(Written(ini), "[s]\r\nk=\"4\"\r\nm=\"3\"\r\n[t]\r\nz=\"2\"\r\n");
+    EXPECT_TRUE(ini.DeleteKey("s", "k"));
+    EXPECT_FALSE(ini.DeleteKey("s", "k"));
+    EXPECT_TRUE(ini.SetKey("s", "k", nullptr));
+    EXPECT_TRUE(ini.DeleteSection("t"));
+    EXPECT_FALSE(ini.DeleteSection("t"));
+    EXPECT_EQ(Written(ini), "[s]\r\nm=\"3\"\r\nk=\"\"\r\n");
+    EXPECT_FALSE(ini.SetKey(nullptr, "k", "v"));
+    EXPECT_FALSE(ini.SetKey("s", nullptr, "v"));
+    IniFile empty;
+    EXPECT_EQ(Written(empty), "");
+}
+
+TEST(IniFile, WritesThatWouldNotReadBackAreRefused)
+{
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+    } refused[] = {
+        {"s", "k", "say \"hi\""}, {"s", "k", "a\r\n[x]"}, {"s", "k", "a\nb=c"},   {"s]", "k", "v"},
+        {"s\n", "k", "v"},       {"s", "k=j", "v"},       {"s", "k\r", "v"},      {"s", "[k", "v"},
+        {"s", ";k", "v"},         {"s", "#k", "v"},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key + " / " + c.value);
+        IniFile ini;
+        EXPECT_FALSE(ini.SetKey(c.section, c.key, c.value));
+        EXPECT_EQ(ini.GetKey(c.section, c.key), nullptr);
+        EXPECT_EQ(Written(ini), "");
+    }
+    // What is allowed reads back as it was written.
+    IniFile ini;
+    EXPECT_TRUE(ini.SetKey("a b[", "k ; # x", "v;#'= [x]"));
+    IniFile back;
+    back.LoadFromString(Written(ini).c_str());
+    EXPECT_EQ(Value(back, "a b[", "k ; # x"), "v;#'= [x]");
+}
+
+TEST(IniFile, TheFileIsWrittenWhenDirtyAndStaysDirtyWhenTheWriteFails)
+{
+    SaveArea area;
+    IniFile ini("prefs.ini", false);
+    EXPECT_FALSE(ini.Dirty());
+    ini.SetKey("s", "k", "v");
+    EXPECT_EQ(SaveArea::Contents(area.SavePath("prefs.ini")), "<missing>");
+
+    LoadSave_SetWriteByteLimit(2);
+    Written(ini);
+    EXPECT_TRUE(ini.Dirty());
+    EXPECT_EQ(SaveArea::Contents(area.SavePath("prefs.ini")), "<missing>");
+    LoadSave_SetWriteByteLimit(-1);
+    Written(ini);
+    EXPECT_FALSE(ini.Dirty());
+    EXPECT_EQ(SaveArea::Contents(area.SavePath("prefs.ini")), "[s]\r\nk=\"v\"\r\n");
+
+    // The flush command writes at once and stores nothing; other commands store nothing either.
+    ini.SetKey("s", "j", "w");
+    EXPECT_TRUE(ini.SetKey("SYSTEM_COMMAND", "OTHER", "NOW"));
+    EXPECT_TRUE(ini.Dirty());
+    EXPECT_TRUE(ini.SetKey("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW"));
+    EXPECT_FALSE(ini.Dirty());
+    EXPECT_EQ(ini.GetSection("SYSTEM_COMMAND"), nullptr);
+    EXPECT_EQ(SaveArea::Contents(area.SavePath("prefs.ini")), "[s]\r\nk=\"v\"\r\nj=\"w\"\r\n");
+    // A clean INI is not written again.
+    std::filesystem::remove(area.SavePath("prefs.ini"));
+    Written(ini);
+    EXPECT_EQ(SaveArea::Contents(area.SavePath("prefs.ini")), "<missing>");
 }

@@ -14,6 +14,7 @@
 #include "Code/Code_Running.h"
 #include "Code/Code_Script.h"
 #include "Extension/Extension.h"
+#include "Function/Function_File.h"
 #include "Instance/Instance.h"
 #include "Language/Language.h"
 #include "Object/Object_Main.h"
@@ -45,6 +46,7 @@ inline void ResetEngineModules()
     Run_ClearQueuedLoad();
     Run_ResetGlobals();
     Buffer_FreeAll();
+    File_CloseAll();
     Code_SetRunning(false);
     Object_FreeAll();
     TimeLine_FreeAll();

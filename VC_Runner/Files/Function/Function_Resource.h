@@ -1,4 +1,6 @@
-// The asset directory of the resource family: finding an asset by its name.
+// The asset directory of the resource family: finding an asset by its name, and an asset's name.
+// Kinds join the directory as their tables are built: objects, scripts, timelines, rooms, shaders
+// and sequences are in it now; the others find nothing and have no names yet.
 #pragma once
 
 #include <cstdint>
@@ -27,3 +29,6 @@ enum AssetType : int32_t
 // sprite, sound, tileset, path, font, timeline, script (as script id 100000 + index), room, shader,
 // sequence, animation curve, particle system.
 int32_t Asset_FindByName(const char* name, int32_t* type);
+// The name of the asset of that type and index, when the index names an existing asset of a kind
+// in the directory; null otherwise (type 12, tilemaps, always).
+const char* Asset_GetName(int32_t index, int32_t type);

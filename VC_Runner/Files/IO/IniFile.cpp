@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 #include "App/OS_Paths.h"
 #include "IO/LoadSave_Files.h"
+#include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 
 namespace
@@ -269,4 +272,139 @@ int32_t IniFile_ToInt(const char* text)
     if (v > INT32_MAX) return INT32_MAX;
     if (v < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(v);
+}
+
+namespace
+{
+bool IniHasAny(const char* text, const char* bytes)
+{
+    return std::strpbrk(text, bytes) != nullptr;
+}
+
+// Why the write would not read back as written; null when it would.
+const char* IniRefusal(const char* section, const char* key, const char* value)
+{
+    if (IniHasAny(section, "]\r\n")) return "section name holds ']', CR or LF";
+    if (IniHasAny(key, "=\r\n")) return "key name holds '=', CR or LF";
+    if (key[0] == '[' || key[0] == ';' || key[0] == '#') return "key name starts with '[', ';' or '#'";
+    if (IniHasAny(value, "\"\r\n")) return "value holds '\"', CR or LF";
+    return nullptr;
+}
+
+template <typename Record>
+std::vector<const Record*> IniByInsertion(const std::map<std::string, Record, std::less<>>& records)
+{
+    std::vector<const Record*> ordered;
+    ordered.reserve(records.size());
+    for (const auto& entry : records)
+        ordered.push_back(&entry.second);
+    std::sort(ordered.begin(), ordered.end(), [](const Record* a, const Record* b) { return a->id < b->id; });
+    return ordered;
+}
+} // namespace
+
+bool IniFile::SetKey(const char* section, const char* key, const char* value)
+{
+    m_dirty = true;
+    if (section != nullptr && std::strcmp(section, "SYSTEM_COMMAND") == 0)
+    {
+        if (key != nullptr && value != nullptr && std::strcmp(key, "INI_FILE_FLUSH") == 0 &&
+            std::strcmp(value, "NOW") == 0)
+        {
+            char* text = Serialise(true);
+            MEM_FREE(text);
+            return !m_dirty;
+        }
+        return true;
+    }
+    if (section == nullptr || key == nullptr) return false;
+    if (value == nullptr) value = "";
+    if (const char* why = IniRefusal(section, key, value))
+    {
+        g_ConsoleOutput.Output("INI write refused ([%s] %s): %s\n", section, key, why);
+        return false;
+    }
+    auto [sit, newSection] = m_sections.try_emplace(section);
+    IniSection& s = sit->second;
+    if (newSection)
+    {
+        s.name = section;
+        s.id = m_nextSectionId++;
+    }
+    auto [kit, newKey] = s.keys.try_emplace(key);
+    if (newKey)
+    {
+        kit->second.name = key;
+        kit->second.id = s.nextKeyId++;
+    }
+    kit->second.value = value;
+    return true;
+}
+
+bool IniFile::DeleteKey(const char* section, const char* key)
+{
+    if (section == nullptr || key == nullptr) return false;
+    auto sit = m_sections.find(std::string_view(section));
+    if (sit == m_sections.end()) return false;
+    auto kit = sit->second.keys.find(std::string_view(key));
+    if (kit == sit->second.keys.end()) return false;
+    sit->second.keys.erase(kit);
+    m_dirty = true;
+    return true;
+}
+
+bool IniFile::DeleteSection(const char* section)
+{
+    if (section == nullptr) return false;
+    auto sit = m_sections.find(std::string_view(section));
+    if (sit == m_sections.end()) return false;
+    m_sections.erase(sit);
+    m_dirty = true;
+    return true;
+}
+
+char* IniFile::Serialise(bool /*ordered*/, int32_t* length)
+{
+    size_t size = 0;
+    for (const auto& [name, section] : m_sections)
+    {
+        size += name.size() + 4;
+        for (const auto& [keyName, key] : section.keys)
+            size += keyName.size() + key.value.size() + 5;
+    }
+    char* text = static_cast<char*>(MEM_ALLOC(size + 1));
+    char* at = text;
+    auto put = [&at](const std::string& part)
+    {
+        std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    };
+    for (const IniSection* section : IniByInsertion(m_sections))
+    {
+        *at++ = '[';
+        put(section->name);
+        std::memcpy(at, "]\r\n", 3);
+        at += 3;
+        for (const IniKey* key : IniByInsertion(section->keys))
+        {
+            put(key->name);
+            *at++ = '=';
+            *at++ = '"';
+            put(key->value);
+            std::memcpy(at, "\"\r\n", 3);
+            at += 3;
+        }
+    }
+    *at = 0;
+    if (length != nullptr) *length = static_cast<int32_t>(size);
+    if (m_dirty)
+    {
+        if (m_name.empty())
+            m_dirty = false;
+        else if (LoadSave_WriteFile(m_name.c_str(), reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(size)))
+            m_dirty = false;
+        else
+            g_ConsoleOutput.Output("INI file %s could not be written; its changes are kept\n", m_name.c_str());
+    }
+    return text;
 }

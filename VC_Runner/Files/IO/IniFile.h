@@ -1,5 +1,5 @@
-// INI text: named sections holding named string values. Only reading is here: the engine reads the
-// game's options.ini with it at start-up.
+// INI text: named sections holding named string values. The engine reads the game's options.ini
+// with it at start-up; the script INI built-ins read, edit and write one INI at a time through it.
 //
 // A named file is read from the save area when it exists there, else from the bundle (an absolute
 // name is used as it is). The parser works on the text's length, not on line buffers, so lines of
@@ -43,6 +43,28 @@ class IniFile
     // The value as a number (IniFile_ToInt), or the default when the key is absent.
     int32_t ReadInt(const char* section, const char* key, int32_t defaultValue) const;
 
+    // Stores the value under section and key (both made when missing, at the end of the write
+    // order) and marks the INI dirty. The section "SYSTEM_COMMAND" stores nothing: its key
+    // "INI_FILE_FLUSH" with the value "NOW" writes the file at once. A missing section or key
+    // name stores nothing. So that the written text reads back as the same sections and keys, a
+    // value holding '"', CR or LF, a name holding CR or LF, a section name holding ']', a key name
+    // holding '=' or starting with '[', ';' or '#' is refused with a console line. False when
+    // nothing was stored (or the flush failed).
+    bool SetKey(const char* section, const char* key, const char* value);
+    // Removes the key / the section with its keys; true (and dirty) when something was removed.
+    // Ids are not reused: a key written again after its deletion goes to the end of its section.
+    bool DeleteKey(const char* section, const char* key);
+    bool DeleteSection(const char* section);
+    // The whole INI as text in a new memory-manager block (size + 1 bytes, NUL-terminated, freed
+    // with MEM_FREE; its length without the NUL in *length when given): each section as
+    // "[name]" CR LF and each key as name="value" CR LF, sections and keys in first-insertion
+    // order. When dirty and named, the text is written to the save area under the name; the dirty
+    // flag is cleared only when that write succeeded (a failed write keeps it and prints a
+    // console line). An unnamed INI is never written and comes out clean. The ordered flag is
+    // kept for the callers; the order is always the insertion order.
+    char* Serialise(bool ordered, int32_t* length = nullptr);
+
+    bool Dirty() const { return m_dirty; }
     const std::string& Name() const { return m_name; }
     // The path the text was read from; empty when no file was read.
     const std::string& LoadedPath() const { return m_loadedPath; }
@@ -54,6 +76,7 @@ class IniFile
     std::string m_name;
     std::string m_loadedPath;
     std::string m_text;
+    bool m_dirty = false;
     int32_t m_nextSectionId = 0;
     std::map<std::string, IniSection, std::less<>> m_sections;
 };

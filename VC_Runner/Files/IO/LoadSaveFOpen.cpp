@@ -1,20 +1,16 @@
 #include "IO/LoadSaveFOpen.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "Buffer/IBuffer.h"
+#include "Code/Code_StrDup.h"
 #include "IO/LoadSave_Files.h"
 #include "Platform/MemoryManager.h"
-
-struct LoadSaveFile
-{
-    std::vector<uint8_t> buffer;
-    size_t position = 0;
-    std::string fileName;
-    bool writable = false;
-    bool textMode = false;
-};
 
 namespace
 {
@@ -23,17 +19,38 @@ bool LoadSaveModeHas(const char* mode, char letter)
     return mode != nullptr && std::strchr(mode, letter) != nullptr;
 }
 
-// The existing content: the bundle's copy first, then the save area's.
-bool LoadSaveReadExisting(const char* name, std::vector<uint8_t>* out)
+// The existing content as a buffer that owns the read block: the bundle's copy first, then the
+// save area's. Null when neither can be read.
+IBuffer* LoadSaveReadExisting(const char* name)
 {
-    char path[2048];
     int32_t length = 0;
     uint8_t* block = nullptr;
-    if (LoadSave_BundleFileName(path, sizeof path, name)) block = LoadSave_ReadFile(path, &length);
-    if (block == nullptr && LoadSave_SaveFileName(path, sizeof path, name)) block = LoadSave_ReadFile(path, &length);
-    if (block == nullptr) return false;
-    out->assign(block, block + length);
-    MemoryManager::Free(block);
+    if (LoadSave_BundleFileExists(name))
+        block = LoadSave_ReadBundleFile(name, &length);
+    else if (LoadSave_SaveFileExists(name))
+        block = LoadSave_ReadSaveFile(name, &length);
+    if (block == nullptr) return nullptr;
+    IBuffer* buffer = new IBuffer(block, length, buffer_grow, 1, true);
+    buffer->m_usedSize = length;
+    return buffer;
+}
+
+// The end of the data.
+int32_t LoadSaveEnd(const LoadSaveFile* file)
+{
+    return file->buffer->m_usedSize;
+}
+
+// Makes room for `need` bytes, doubling so that byte-wise writers stay linear.
+bool LoadSaveReserve(IBuffer* buffer, int64_t need)
+{
+    if (need <= buffer->m_size) return true;
+    if (need > INT32_MAX - 1) return false;
+    const int64_t grown = std::min<int64_t>(std::max<int64_t>({need, static_cast<int64_t>(buffer->m_size) * 2, 256}),
+                                            INT32_MAX - 1);
+    const int32_t position = buffer->m_position;
+    buffer->Resize(static_cast<int32_t>(grown));
+    buffer->m_position = position;
     return true;
 }
 } // namespace
@@ -43,40 +60,169 @@ LoadSaveFile* LoadSave_fopen(const char* name, const char* mode)
     if (name == nullptr || *name == 0) return nullptr;
     const bool read = LoadSaveModeHas(mode, 'r'), append = LoadSaveModeHas(mode, 'a');
     const bool writes = append || LoadSaveModeHas(mode, 'w') || LoadSaveModeHas(mode, '+');
+    IBuffer* buffer = (read || append) ? LoadSaveReadExisting(name) : nullptr;
+    if (buffer == nullptr && !writes) return nullptr;
     LoadSaveFile* file = new LoadSaveFile;
     file->textMode = LoadSaveModeHas(mode, 't');
-    const bool found = (read || append) && LoadSaveReadExisting(name, &file->buffer);
-    if (found && file->textMode && file->buffer.size() > 2 && file->buffer[0] == 0xEF && file->buffer[1] == 0xBB &&
-        file->buffer[2] == 0xBF)
-        file->position = 3;
-    if (!writes)
+    if (buffer != nullptr)
     {
-        if (found) return file;
-        delete file;
-        return nullptr;
+        if (file->textMode && buffer->m_usedSize > 2 && buffer->m_data[0] == 0xEF && buffer->m_data[1] == 0xBB &&
+            buffer->m_data[2] == 0xBF)
+            buffer->m_position = 3;
+        if (append) buffer->m_position = buffer->m_usedSize;
     }
-    if (append) file->position = file->buffer.size();
-    file->fileName = name;
-    file->writable = true;
+    else
+        buffer = new IBuffer();
+    file->buffer = buffer;
+    if (writes)
+    {
+        file->fileName = VM_StrDup(name);
+        file->writable = true;
+    }
     return file;
 }
 
-size_t LoadSave_fwrite(const void* source, size_t size, size_t count, LoadSaveFile* file)
+LoadSaveFile* LoadSave_fopenBytes(const uint8_t* bytes, int32_t length)
 {
-    if (file == nullptr || source == nullptr) return 0;
-    const size_t bytes = size * count;
-    if (file->position + bytes > file->buffer.size()) file->buffer.resize(file->position + bytes);
-    std::memcpy(file->buffer.data() + file->position, source, bytes);
-    file->position += bytes;
-    return bytes;
+    LoadSaveFile* file = new LoadSaveFile;
+    file->buffer = new IBuffer(std::max(length, 0), buffer_grow, 1);
+    if (bytes != nullptr && length > 0) std::memcpy(file->buffer->m_data, bytes, static_cast<size_t>(length));
+    file->buffer->m_usedSize = std::max(length, 0);
+    return file;
 }
 
 bool LoadSave_fclose(LoadSaveFile* file)
 {
     if (file == nullptr) return false;
     bool ok = false;
-    if (file->writable && !file->fileName.empty())
-        ok = LoadSave_WriteFile(file->fileName.c_str(), file->buffer.data(), static_cast<int32_t>(file->buffer.size()));
+    if (file->writable && file->fileName != nullptr)
+        ok = LoadSave_WriteFile(file->fileName, file->buffer->m_data, file->buffer->m_usedSize);
+    if (file->fileName != nullptr) MemoryManager::Free(file->fileName);
+    delete file->buffer;
     delete file;
     return ok;
+}
+
+int32_t LoadSave_ftell(const LoadSaveFile* file)
+{
+    return file == nullptr ? 0 : file->buffer->m_position;
+}
+
+int32_t LoadSave_fseek(LoadSaveFile* file, int32_t offset, int32_t origin)
+{
+    if (file == nullptr) return 0;
+    int64_t p = file->buffer->m_position;
+    const int64_t end = LoadSaveEnd(file);
+    switch (origin)
+    {
+        case 0: p = std::max<int64_t>(offset, 0); break;
+        case 1: p = std::max<int64_t>(p + offset, 0); break;
+        case 2: p = std::clamp<int64_t>(end - offset, 0, end); break;
+        default: break;
+    }
+    file->buffer->m_position = static_cast<int32_t>(std::min<int64_t>(p, INT32_MAX - 1));
+    return file->buffer->m_position;
+}
+
+int32_t LoadSave_fsize(const LoadSaveFile* file)
+{
+    return file == nullptr ? 0 : LoadSaveEnd(file);
+}
+
+bool LoadSave_feof(const LoadSaveFile* file)
+{
+    return file == nullptr || file->buffer->m_position >= LoadSaveEnd(file);
+}
+
+bool LoadSave_feoln(const LoadSaveFile* file)
+{
+    if (LoadSave_feof(file)) return true;
+    const uint8_t c = file->buffer->m_data[file->buffer->m_position];
+    return c == '\r' || c == '\n';
+}
+
+int32_t LoadSave_fgetc(LoadSaveFile* file)
+{
+    if (file == nullptr) return -1;
+    IBuffer* b = file->buffer;
+    if (b->m_position >= LoadSaveEnd(file))
+    {
+        if (b->m_position < INT32_MAX - 1) ++b->m_position;
+        return -1;
+    }
+    return static_cast<int8_t>(b->m_data[b->m_position++]);
+}
+
+int32_t LoadSave_freadreal(LoadSaveFile* file, double* value)
+{
+    *value = 0.0;
+    if (file == nullptr) return 0;
+    IBuffer* b = file->buffer;
+    const int32_t end = LoadSaveEnd(file);
+    int32_t p = std::max(b->m_position, 0);
+    while (p < end && std::isspace(b->m_data[p]))
+        ++p;
+    b->m_position = std::max(b->m_position, p);
+    if (p >= end) return 0;
+    // The conversion works on a terminated copy, so it never reads past the data.
+    char text[512];
+    const size_t n = std::min<size_t>(sizeof text - 1, static_cast<size_t>(end - p));
+    std::memcpy(text, b->m_data + p, n);
+    text[n] = 0;
+    char* stop = text;
+    const double v = std::strtod(text, &stop);
+    const int32_t used = static_cast<int32_t>(stop - text);
+    if (used == 0) return 0;
+    *value = v;
+    b->m_position = p + used;
+    return used;
+}
+
+size_t LoadSave_fread(void* destination, size_t size, size_t count, LoadSaveFile* file)
+{
+    if (file == nullptr || destination == nullptr || size == 0 || count == 0) return 0;
+    IBuffer* b = file->buffer;
+    const int64_t end = LoadSaveEnd(file);
+    if (b->m_position >= end) return 0;
+    const size_t n = static_cast<size_t>(
+        std::min<unsigned long long>(static_cast<unsigned long long>(size) * count,
+                                     static_cast<unsigned long long>(end - b->m_position)));
+    std::memcpy(destination, b->m_data + b->m_position, n);
+    b->m_position += static_cast<int32_t>(n);
+    return n;
+}
+
+size_t LoadSave_fwrite(const void* source, size_t size, size_t count, LoadSaveFile* file)
+{
+    if (file == nullptr || source == nullptr || size == 0 || count == 0) return 0;
+    if (count > static_cast<size_t>(INT32_MAX) / size) return 0;
+    IBuffer* b = file->buffer;
+    const int64_t n = static_cast<int64_t>(size * count);
+    if (!LoadSaveReserve(b, b->m_position + n)) return 0;
+    std::memcpy(b->m_data + b->m_position, source, static_cast<size_t>(n));
+    b->m_position += static_cast<int32_t>(n);
+    b->m_usedSize = std::max(b->m_usedSize, b->m_position);
+    return static_cast<size_t>(n);
+}
+
+size_t LoadSave_fputsLength(LoadSaveFile* file, const char* text, size_t length)
+{
+    if (file == nullptr || text == nullptr || length == 0) return 0;
+    size_t needCr = 0;
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++needCr;
+    if (needCr == 0) return LoadSave_fwrite(text, 1, length, file);
+    std::string converted;
+    converted.reserve(length + needCr);
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) converted.push_back('\r');
+        converted.push_back(text[i]);
+    }
+    return LoadSave_fwrite(converted.data(), 1, converted.size(), file);
+}
+
+size_t LoadSave_fputs(LoadSaveFile* file, const char* text)
+{
+    return text == nullptr ? 0 : LoadSave_fputsLength(file, text, std::strlen(text));
 }

@@ -5,6 +5,7 @@
 #include "Function/Function_3D.h"
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
+#include "Function/Function_File.h"
 #include "Function/Function_Gesture.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
@@ -34,7 +35,7 @@ const Group kGroups[] = {
     {"Game..", {}},
     {"Math..", {InitMathFunctions}},
     {"Graphic..", {}},
-    {"File..", {}},
+    {"File..", {InitFileFunctions}},
     {"Resource..", {}},
     {"Interaction..", {Gesture_RegisterFunctions}},
     {"3D..", {Init3DFunctions}},
