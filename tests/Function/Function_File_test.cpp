@@ -272,6 +272,8 @@ TEST_F(FileFunctions, FileNames)
         {"filename_change_ext", "a", ".png", "a.png"},
         {"filename_change_ext", "a.txt", "png", "apng"},
         {"filename_change_ext", "a", "", "a"},
+        {"filename_change_ext", "dir.d/file", ".png", "dir.d/file.png"},
+        {"filename_change_ext", "dir.d\\f.txt", ".png", "dir.d\\f.png"},
         {"filename_ext", "dir.d/file", nullptr, ""},
         {"filename_ext", "dir\\x.tar.gz", nullptr, ".gz"},
         {"filename_ext", "noext", nullptr, ""},

@@ -683,8 +683,10 @@ FILE_BUILTIN(F_FilenameChangeExt)
     const char* ext = KQGetString(args, 1);
     if (name == nullptr) return RValue_SetString(result, "");
     if (ext == nullptr) ext = "";
+    // The dot is looked for in the last component only, so a dotted folder keeps its name.
+    const char* after = FileAfterSeparator(name);
     std::string changed;
-    if (const char* dot = std::strrchr(name, '.'))
+    if (const char* dot = std::strrchr(after != nullptr ? after : name, '.'))
         changed = std::string(name, static_cast<size_t>(dot - name)) + ext;
     else
         changed = std::string(name) + (*ext != 0 && *ext != '.' ? "." : "") + ext;
