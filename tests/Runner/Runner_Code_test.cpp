@@ -424,14 +424,18 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     ASSERT_TRUE(Code_Function_Find("variable_global_exists", &firstMisc));
     ASSERT_TRUE(Code_Function_Find("ds_list_create", &firstDs));
     EXPECT_LT(firstMisc, firstDs);
-    // "Interaction.." (the 22 gesture settings) and "3D.." come between the strings and "Misc.."
-    // (all 127 of it), "Shaders.." after the data structures.
-    int32_t firstGesture, lastGesture, firstMatrix, firstShader;
+    // "File.." (all 70 of it), "Interaction.." (the 22 gesture settings) and "3D.." come between
+    // the strings and "Misc.." (all 127 of it), "Shaders.." after the data structures.
+    int32_t firstFile, lastFile, firstGesture, lastGesture, firstMatrix, firstShader;
+    ASSERT_TRUE(Code_Function_Find("file_bin_open", &firstFile));
+    ASSERT_TRUE(Code_Function_Find("load_csv", &lastFile));
     ASSERT_TRUE(Code_Function_Find("gesture_drag_time", &firstGesture));
     ASSERT_TRUE(Code_Function_Find("gesture_get_tap_count", &lastGesture));
     ASSERT_TRUE(Code_Function_Find("matrix_get", &firstMatrix));
     ASSERT_TRUE(Code_Function_Find("shader_set", &firstShader));
-    EXPECT_EQ(firstGesture, lastString + 1);
+    EXPECT_EQ(firstFile, lastString + 1);
+    EXPECT_EQ(lastFile, firstFile + 69);
+    EXPECT_EQ(firstGesture, lastFile + 1);
     EXPECT_EQ(lastGesture, firstGesture + 21);
     EXPECT_EQ(firstMatrix, lastGesture + 1);
     EXPECT_EQ(firstMisc, firstMatrix + 127);

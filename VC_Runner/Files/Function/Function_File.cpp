@@ -430,8 +430,13 @@ FILE_BUILTIN(F_FileTextWriteString)
     if (file == nullptr) return;
     size_t length = 0;
     const char* text = FileStringBytes(args, 1, &length);
-    if (text == nullptr) text = KQGetString(args, 1), length = text != nullptr ? std::strlen(text) : 0;
-    if (text != nullptr) LoadSave_fputsLength(file, text, length);
+    if (text == nullptr)
+    {
+        // Another kind of value is written as its text.
+        text = KQGetString(args, 1);
+        length = text != nullptr ? std::strlen(text) : 0;
+    }
+    LoadSave_fputsLength(file, text, length);
 }
 
 FILE_BUILTIN(F_FileTextWriteReal)
