@@ -77,7 +77,7 @@ TEST_F(FileFunctions, EachTableHoldsThirtyOneFiles)
     EXPECT_EQ(FileNum(Call("file_bin_open", {Str("y"), R(1)})), 1);
 }
 
-TEST_F(FileFunctions, TextIsWrittenWithCrLfAndReadBackLineByLine)
+TEST_F(FileFunctions, TextRoundTripsWithCrLfLineEnds)
 {
     const int32_t out = static_cast<int32_t>(FileNum(Call("file_text_open_write", {Str("lines.txt")})));
     Call("file_text_write_string", {R(out), Str("a\nb")});
@@ -111,7 +111,7 @@ TEST_F(FileFunctions, TextIsWrittenWithCrLfAndReadBackLineByLine)
     Call("file_text_close", {R(in)});
 }
 
-TEST_F(FileFunctions, ReadingKeepsEveryByteAndStopsAtTheData)
+TEST_F(FileFunctions, ReadingKeepsEveryByteWithinTheData)
 {
     // A byte-order mark is passed over in files; a text opened from a string is taken as it is.
     SaveArea::Put(m_area.SavePath("bom.txt"), "\xEF\xBB\xBFhi");
@@ -159,7 +159,7 @@ TEST_F(FileFunctions, SaveDataRoundTripsByteForByte)
     EXPECT_EQ(FileNum(Call("file_text_eof", {R(in)})), 1);
 }
 
-TEST_F(FileFunctions, BinaryFilesReadWriteAndClose)
+TEST_F(FileFunctions, BinaryFiles)
 {
     const int32_t out = static_cast<int32_t>(FileNum(Call("file_bin_open", {Str("sub/data.bin"), R(1)})));
     for (int b : {1, 2, 0x1FF})

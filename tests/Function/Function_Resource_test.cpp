@@ -10,7 +10,7 @@
 #include "Room/Room_Main.h"
 #include "TimeLine/TimeLine.h"
 
-TEST(AssetDirectory, NamesAndIndicesOfEachKind)
+TEST(AssetDirectory, LookupsOfEachKind)
 {
     EngineReset reset;
     const int32_t room = Room_Add();

@@ -155,7 +155,7 @@ std::string Written(IniFile& ini)
 }
 } // namespace
 
-TEST(IniFile, WritingKeepsInsertionOrderAndQuotesValues)
+TEST(IniFile, WritingFollowsInsertionOrderWithQuotedValues)
 {
     IniFile example;
     example.LoadFromString("[a]\r\nx=1\r\n; a comment\r\ny = \"two words\" trailing\r\n");
@@ -209,7 +209,7 @@ TEST(IniFile, WritesThatWouldNotReadBackAreRefused)
     EXPECT_EQ(Value(back, "a b[", "k ; # x"), "v;#'= [x]");
 }
 
-TEST(IniFile, TheFileIsWrittenWhenDirtyAndStaysDirtyWhenTheWriteFails)
+TEST(IniFile, AFailedWriteKeepsTheChanges)
 {
     SaveArea area;
     IniFile ini("prefs.ini", false);

@@ -21,7 +21,7 @@ std::string Rest(LoadSaveFile* file)
 }
 } // namespace
 
-TEST(LoadSaveFOpen, ContentComesFromTheBundleFirstAndGoesBackToTheSaveArea)
+TEST(LoadSaveFOpen, ClosingWritesBackToTheSaveArea)
 {
     SaveArea area;
     SaveArea::Put(area.Bundle() + "/both.txt", "bundle");
@@ -61,7 +61,7 @@ TEST(LoadSaveFOpen, ContentComesFromTheBundleFirstAndGoesBackToTheSaveArea)
     EXPECT_EQ(SaveArea::Contents(area.SavePath("rw.bin")), "ab23456789");
 }
 
-TEST(LoadSaveFOpen, TextConversionsAndTheEdgesOfTheData)
+TEST(LoadSaveFOpen, ConversionsAtTheEdgesOfTheData)
 {
     SaveArea area;
     SaveArea::Put(area.SavePath("bom.txt"), "\xEF\xBB\xBFtext");

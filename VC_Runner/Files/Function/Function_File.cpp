@@ -65,9 +65,14 @@ struct FileSearch
     bool active = false;
 };
 
-FileBinarySlot g_FileBinary[kFileSlots];
-FileTextSlot g_FileText[kFileSlots];
-FileSearch g_FileSearch;
+// The family's state: both file tables and the search.
+struct FileState
+{
+    FileBinarySlot binary[kFileSlots];
+    FileTextSlot text[kFileSlots];
+    FileSearch search;
+};
+FileState g_Files;
 
 // The save-area / bundle mapping of a name; empty when it is refused or too long.
 std::string FileSavePath(const char* name)
@@ -98,7 +103,7 @@ std::string FileOpenPath(const char* name, bool* found)
 int32_t FileFreeSlot(bool binary)
 {
     for (int32_t i = 1; i < kFileSlots; ++i)
-        if (binary ? !g_FileBinary[i].inUse : g_FileText[i].state == eFileText_Closed) return i;
+        if (binary ? !g_Files.binary[i].inUse : g_Files.text[i].state == eFileText_Closed) return i;
     return -1;
 }
 
@@ -112,23 +117,23 @@ int32_t FileSlotArg(const RValue* args)
 FileBinarySlot* FileBinaryArg(const RValue* args)
 {
     const int32_t slot = FileSlotArg(args);
-    if (slot < 0 || !g_FileBinary[slot].inUse || g_FileBinary[slot].handle == nullptr)
+    if (slot < 0 || !g_Files.binary[slot].inUse || g_Files.binary[slot].handle == nullptr)
     {
         KQError("File is not opened.");
         return nullptr;
     }
-    return &g_FileBinary[slot];
+    return &g_Files.binary[slot];
 }
 
 LoadSaveFile* FileTextArg(const RValue* args, int32_t state)
 {
     const int32_t slot = FileSlotArg(args);
-    if (slot < 0 || g_FileText[slot].state != state || g_FileText[slot].handle == nullptr)
+    if (slot < 0 || g_Files.text[slot].state != state || g_Files.text[slot].handle == nullptr)
     {
         KQError(state == eFileText_Read ? "File is not opened for reading." : "File not opened for writing.");
         return nullptr;
     }
-    return g_FileText[slot].handle;
+    return g_Files.text[slot].handle;
 }
 
 bool FileCloseBinary(FileBinarySlot& s)
@@ -194,7 +199,7 @@ FILE_BUILTIN(F_FileBinOpen)
         g_ConsoleOutput.Output("Error opening binary file %s\n", name);
         return;
     }
-    FileBinarySlot& s = g_FileBinary[slot];
+    FileBinarySlot& s = g_Files.binary[slot];
     s.inUse = true;
     s.name = path;
     s.mode = mode;
@@ -205,12 +210,12 @@ FILE_BUILTIN(F_FileBinOpen)
 FILE_BUILTIN(F_FileBinRewrite)
 {
     const int32_t slot = FileSlotArg(args);
-    if (slot < 0 || !g_FileBinary[slot].inUse)
+    if (slot < 0 || !g_Files.binary[slot].inUse)
     {
         KQError("Trying to rewrite unopened file.");
         return;
     }
-    FileBinarySlot& s = g_FileBinary[slot];
+    FileBinarySlot& s = g_Files.binary[slot];
     if (s.handle != nullptr) LoadSave_fclose(s.handle);
     s.handle = LoadSave_fopen(s.name.c_str(), "wb+");
     LoadSave_fseek(s.handle, 0, 0);
@@ -221,12 +226,12 @@ FILE_BUILTIN(F_FileBinClose)
 {
     result->SetReal(0.0);
     const int32_t slot = FileSlotArg(args);
-    if (slot < 0 || !g_FileBinary[slot].inUse)
+    if (slot < 0 || !g_Files.binary[slot].inUse)
     {
         KQError("Trying to close unopened file.");
         return;
     }
-    result->SetReal(FileCloseBinary(g_FileBinary[slot]) ? 1.0 : 0.0);
+    result->SetReal(FileCloseBinary(g_Files.binary[slot]) ? 1.0 : 0.0);
 }
 
 FILE_BUILTIN(F_FileBinPosition)
@@ -278,7 +283,7 @@ int32_t FileTextTakeSlot()
 
 void FileTextSetSlot(RValue* result, int32_t slot, const std::string& name, LoadSaveFile* handle, int32_t state)
 {
-    FileTextSlot& s = g_FileText[slot];
+    FileTextSlot& s = g_Files.text[slot];
     s.name = name;
     s.handle = handle;
     s.state = state;
@@ -373,7 +378,7 @@ FILE_BUILTIN(F_FileTextClose)
         KQError("Trying to close text file that has not been opened.");
         return;
     }
-    result->SetReal(FileCloseText(g_FileText[slot]) ? 1.0 : 0.0);
+    result->SetReal(FileCloseText(g_Files.text[slot]) ? 1.0 : 0.0);
 }
 
 // The bytes from the position up to the next CR or LF, which is left unread. The end of the data is
@@ -542,7 +547,7 @@ FILE_BUILTIN(F_FileAttributes)
 
 void FileSearchClear()
 {
-    g_FileSearch = FileSearch();
+    g_Files.search = FileSearch();
 }
 
 // Appends the file-name parts of the pattern's matches that are not "." or ".." or already listed.
@@ -558,9 +563,9 @@ void FileSearchCollect(const std::string& pattern)
             const char* slash = std::strrchr(path, '/');
             const std::string name = slash != nullptr ? slash + 1 : path;
             if (name == "." || name == "..") continue;
-            if (std::find(g_FileSearch.names.begin(), g_FileSearch.names.end(), name) != g_FileSearch.names.end())
+            if (std::find(g_Files.search.names.begin(), g_Files.search.names.end(), name) != g_Files.search.names.end())
                 continue;
-            g_FileSearch.names.push_back(name);
+            g_Files.search.names.push_back(name);
         }
     globfree(&matches);
 }
@@ -572,20 +577,20 @@ FILE_BUILTIN(F_FileFindFirst)
     FileSearchClear();
     FileSearchCollect(FileSavePath(mask));
     FileSearchCollect(FileBundlePath(mask));
-    g_FileSearch.active = !g_FileSearch.names.empty();
-    FileResultText(result, g_FileSearch.active ? g_FileSearch.names[0] : std::string());
+    g_Files.search.active = !g_Files.search.names.empty();
+    FileResultText(result, g_Files.search.active ? g_Files.search.names[0] : std::string());
 }
 
 FILE_BUILTIN(F_FileFindNext)
 {
-    if (g_FileSearch.active) ++g_FileSearch.index;
-    const bool left = g_FileSearch.active && g_FileSearch.index < static_cast<int32_t>(g_FileSearch.names.size());
-    FileResultText(result, left ? g_FileSearch.names[static_cast<size_t>(g_FileSearch.index)] : std::string());
+    if (g_Files.search.active) ++g_Files.search.index;
+    const bool left = g_Files.search.active && g_Files.search.index < static_cast<int32_t>(g_Files.search.names.size());
+    FileResultText(result, left ? g_Files.search.names[static_cast<size_t>(g_Files.search.index)] : std::string());
 }
 
 FILE_BUILTIN(F_FileFindClose)
 {
-    if (g_FileSearch.active) FileSearchClear();
+    if (g_Files.search.active) FileSearchClear();
 }
 
 // ---- file names
@@ -732,9 +737,9 @@ char* GetParameterString(int32_t index)
 
 void File_CloseAll()
 {
-    for (FileBinarySlot& s : g_FileBinary)
+    for (FileBinarySlot& s : g_Files.binary)
         if (s.inUse || s.handle != nullptr) FileCloseBinary(s);
-    for (FileTextSlot& s : g_FileText)
+    for (FileTextSlot& s : g_Files.text)
         if (s.state != eFileText_Closed || s.handle != nullptr) FileCloseText(s);
     FileSearchClear();
     File_FreeScriptIni();
@@ -742,10 +747,8 @@ void File_CloseAll()
 
 void InitFileFunctions()
 {
-    for (FileBinarySlot& s : g_FileBinary)
-        s = FileBinarySlot();
-    for (FileTextSlot& s : g_FileText)
-        s = FileTextSlot();
+    // Handles left from an earlier registration are closed rather than dropped.
+    File_CloseAll();
     Code_Function_Add("file_bin_open", F_FileBinOpen, 2);
     Code_Function_Add("file_bin_rewrite", F_FileBinRewrite, 1);
     Code_Function_Add("file_bin_close", F_FileBinClose, 1);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// Clears both file tables and registers the family's 70 built-ins in their fixed order.
+// Clears both file tables (closing what is still open) and registers the family's 70 built-ins in their fixed order.
 void InitFileFunctions();
 
 // At game end or restart: every open binary and text file is closed as its close built-in closes
