@@ -6,6 +6,7 @@
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Gesture.h"
+#include "Function/Function_JSON.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Resource.h"
@@ -34,7 +35,7 @@ const Group kGroups[] = {
     {"Game..", {}},
     {"Math..", {InitMathFunctions}},
     {"Graphic..", {}},
-    {"File..", {}},
+    {"File..", {InitJSONFunctions}},
     {"Resource..", {}},
     {"Interaction..", {Gesture_RegisterFunctions}},
     {"3D..", {Init3DFunctions}},
