@@ -1,6 +1,6 @@
 // json_stringify and json_parse of a struct shaped like the game's save record, and of 10x and 100x
 // that, against json-c alone on the same text in the same run (json_object_to_json_string_ext of the
-// parsed tree, json_tokener_parse of the text). Reading a 1,000-key INI text is reported beside.
+// text's tree, its numbers made anew; json_tokener_parse of the text). Reading a 1,000-key INI text is reported beside.
 // Prints the ratios (the aim: the built-ins at or below 1.5x of json-c alone).
 #include <benchmark/benchmark.h>
 
@@ -45,10 +45,41 @@ void Stringify(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The parsed tree with its numbers made anew: the tokener keeps each number's text and prints that
+// back, which would leave the peer no number to format.
+json_object* JsonBenchFreshNumbers(json_object* node)
+{
+    switch (json_object_get_type(node))
+    {
+        case json_type_double:
+            return json_object_new_double(json_object_get_double(node));
+        case json_type_int:
+            return json_object_new_int64(json_object_get_int64(node));
+        case json_type_array:
+        {
+            json_object* array = json_object_new_array();
+            for (size_t i = 0; i < json_object_array_length(node); ++i)
+                json_object_array_add(array, JsonBenchFreshNumbers(json_object_array_get_idx(node, i)));
+            return array;
+        }
+        case json_type_object:
+        {
+            json_object* object = json_object_new_object();
+            json_object_object_foreach(node, key, child)
+                json_object_object_add(object, key, JsonBenchFreshNumbers(child));
+            return object;
+        }
+        default:
+            return json_object_get(node);
+    }
+}
+
 void JsonCPrint(benchmark::State& state)
 {
     JsonBenchData& data = g_JsonBench[state.range(0)];
-    json_object* tree = json_tokener_parse(data.text.c_str());
+    json_object* parsed = json_tokener_parse(data.text.c_str());
+    json_object* tree = JsonBenchFreshNumbers(parsed);
+    json_object_put(parsed);
     for (auto _ : state)
         // json-c prints the tree anew on each call (into the node's reused buffer).
         benchmark::DoNotOptimize(json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN));

@@ -17,7 +17,9 @@
 #include "SaveDataStruct.h"
 #include "ScriptTest.h"
 
+#include "Code/Code_Convert.h"
 #include "Code/Code_Nursery.h"
+#include "Code/Code_RefValid.h"
 #include "Code/Code_String.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_JSON.h"
@@ -330,6 +332,39 @@ TEST_F(Json, ReferencesTravelAsMarkers)
     EXPECT_EQ(back.v64, map.v64);
     // An index that names no map reads as undefined.
     EXPECT_EQ(Call("json_parse", {Str("\"@ref ds_map(42)\"")}).Kind(), static_cast<uint32_t>(VALUE_UNDEFINED));
+
+    // Assets travel by name: found by the asset directory, and valid, they come back by index; an
+    // asset of another kind, or one the directory refuses, comes back with index -1.
+    JSON_SetAssetNamer([](int32_t type, int32_t index) -> const char* {
+        return type == 1 && index == 3 ? "spr_player" : nullptr;
+    });
+    Code_SetAssetFinder([](const char* name, int32_t* type) -> int32_t {
+        if (std::string(name) != "spr_player") return -1;
+        *type = 1;
+        return 3;
+    });
+    Ref_SetValidator(REF_GROUP_ASSET, [](int32_t, int32_t index) { return index == 3; });
+    struct Case
+    {
+        RValue value;
+        const char* text;
+        int64_t back; // the reference read back
+    };
+    const Case cases[] = {
+        {RValue::MakeRef(0x01000001, 3), "\"@ref sprite(spr_player)\"", (0x01000001LL << 32) | 3},
+        {RValue::MakeRef(0x01000001, 4), "\"@ref sprite(-1)\"", (0x01000001LL << 32) | 0xFFFFFFFFLL},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string written = Stringify(c.value);
+        EXPECT_EQ(written, c.text);
+        EXPECT_EQ(Call("json_parse", {Str(written.c_str())}).v64, c.back) << written;
+    }
+    const RValue otherKind = Call("json_parse", {Str("\"@ref sound(spr_player)\"")});
+    EXPECT_EQ(otherKind.v64, (0x01000002LL << 32) | 0xFFFFFFFFLL);
+    Ref_SetValidator(REF_GROUP_ASSET, nullptr);
+    Code_SetAssetFinder(nullptr);
+    JSON_SetAssetNamer(nullptr);
 }
 
 TEST_F(Json, ParsingIsRefusedOffTheMainThread)

@@ -431,7 +431,11 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     ASSERT_TRUE(Code_Function_Find("gesture_get_tap_count", &lastGesture));
     ASSERT_TRUE(Code_Function_Find("matrix_get", &firstMatrix));
     ASSERT_TRUE(Code_Function_Find("shader_set", &firstShader));
-    EXPECT_EQ(firstGesture, lastString + 1);
+    // "File.." (so far its four JSON built-ins) comes between the strings and the gestures.
+    int32_t firstJson;
+    ASSERT_TRUE(Code_Function_Find("json_stringify", &firstJson));
+    EXPECT_EQ(firstJson, lastString + 1);
+    EXPECT_EQ(firstGesture, firstJson + 4);
     EXPECT_EQ(lastGesture, firstGesture + 21);
     EXPECT_EQ(firstMatrix, lastGesture + 1);
     EXPECT_EQ(firstMisc, firstMatrix + 127);
