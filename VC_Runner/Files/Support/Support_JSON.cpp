@@ -36,6 +36,13 @@ JsonAssetNamer g_JsonAssetNamer = nullptr;
 // Containers open on the writer's road.
 thread_local int32_t t_JsonNesting = 0;
 
+// An element's name, its index in decimal; only a callback sees it, so without one it stays "".
+void JsonIndexName(char (&name)[16], int32_t index, const RValue* callback)
+{
+    name[0] = 0;
+    if (callback != nullptr) std::snprintf(name, sizeof(name), "%d", index);
+}
+
 // Keeps a container in the visited list (and one level deeper) while it is converted.
 class JsonVisitedScope
 {
@@ -136,7 +143,7 @@ json_object* JsonFromDsList(const CDsList* list)
     for (int32_t i = 0; i < list->Size(); ++i)
     {
         char name[16];
-        std::snprintf(name, sizeof(name), "%d", i);
+        JsonIndexName(name, i, g_JsonCallbacks.filter);
         json_object* element = nullptr;
         try
         {
@@ -321,7 +328,7 @@ void JsonToArray(RValue* result, json_object* node)
     for (int32_t i = count - 1; i >= 0; --i)
     {
         char name[16];
-        std::snprintf(name, sizeof(name), "%d", i);
+        JsonIndexName(name, i, g_JsonCallbacks.reviver);
         RValue element;
         JSON_ToRValue(&element, name, json_object_array_get_idx(node, static_cast<size_t>(i)));
         Array_SetElement(&made, &element, nullptr, i);
@@ -431,7 +438,7 @@ json_object* JSON_FromArray(QFLArray* array)
     for (int32_t i = 0; i < array->length; ++i)
     {
         char name[16];
-        std::snprintf(name, sizeof(name), "%d", i);
+        JsonIndexName(name, i, g_JsonCallbacks.filter);
         json_object* element = nullptr;
         try
         {
