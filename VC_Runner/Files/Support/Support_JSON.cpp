@@ -64,6 +64,9 @@ class JsonVisitedScope
     const void* m_p;
 };
 
+// The value of one node, its children converted (and revived) first.
+void JsonNodeToValue(RValue* result, json_object* node);
+
 // A container that may be written: not null, not on the road already, not too deep.
 bool JsonCanEnter(const void* p)
 {
@@ -137,26 +140,32 @@ int32_t JsonMarkedSlot(const RValue* value)
     return RValue_ToInt32(&index);
 }
 
-json_object* JsonFromDsList(const CDsList* list)
+// A JSON array of count elements, element(i) giving each value, each converted under its index.
+template <typename Element> json_object* JsonArrayOf(int32_t count, Element element)
 {
     json_object* json = json_object_new_array();
-    for (int32_t i = 0; i < list->Size(); ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         char name[16];
         JsonIndexName(name, i, g_JsonCallbacks.filter);
-        json_object* element = nullptr;
+        json_object* converted = nullptr;
         try
         {
-            element = JSON_FromRValue(name, list->GetItem(i));
+            converted = JSON_FromRValue(name, element(i));
         }
         catch (...)
         {
             json_object_put(json);
             throw;
         }
-        json_object_array_add(json, element);
+        json_object_array_add(json, converted);
     }
     return json;
+}
+
+json_object* JsonFromDsList(const CDsList* list)
+{
+    return JsonArrayOf(list->Size(), [list](int32_t i) { return list->GetItem(i); });
 }
 
 json_object* JsonFromMarked(const RValue* value)
@@ -433,25 +442,8 @@ void JSON_SetAssetNamer(JsonAssetNamer namer)
 
 json_object* JSON_FromArray(QFLArray* array)
 {
-    json_object* json = json_object_new_array();
-    if (array == nullptr || array->items == nullptr) return json;
-    for (int32_t i = 0; i < array->length; ++i)
-    {
-        char name[16];
-        JsonIndexName(name, i, g_JsonCallbacks.filter);
-        json_object* element = nullptr;
-        try
-        {
-            element = JSON_FromRValue(name, array->GetElement(i));
-        }
-        catch (...)
-        {
-            json_object_put(json);
-            throw;
-        }
-        json_object_array_add(json, element);
-    }
-    return json;
+    if (array == nullptr || array->items == nullptr) return json_object_new_array();
+    return JsonArrayOf(array->length, [array](int32_t i) { return array->GetElement(i); });
 }
 
 json_object* JSON_FromDsMap(const CDsMap* map)
@@ -555,6 +547,20 @@ bool JSON_ParseText(RValue* result, const char* text)
 void JSON_ToRValue(RValue* result, const char* name, json_object* node)
 {
     *result = RValue();
+    JsonNodeToValue(result, node);
+    // The reviver runs without "DsMutex": it is script code.
+    if (JsonCallable(g_JsonCallbacks.reviver))
+    {
+        RValue revived;
+        JsonCall(g_JsonCallbacks.reviver, name, result, &revived);
+        *result = revived;
+    }
+}
+
+namespace
+{
+void JsonNodeToValue(RValue* result, json_object* node)
+{
     DsMutexScope lock;
     switch (json_object_get_type(node))
     {
@@ -586,13 +592,8 @@ void JSON_ToRValue(RValue* result, const char* name, json_object* node)
                                  static_cast<size_t>(json_object_get_string_len(node)), !g_JsonCallbacks.noMarkers);
             break;
     }
-    if (JsonCallable(g_JsonCallbacks.reviver))
-    {
-        RValue revived;
-        JsonCall(g_JsonCallbacks.reviver, name, result, &revived);
-        *result = revived;
-    }
 }
+} // namespace
 
 // ---- The data-structure flavour ----------------------------------------------------------------
 
