@@ -307,6 +307,10 @@ TEST_F(Json, DataStructureFlavour)
     EXPECT_STREQ(RValue_StringText(&encoded), RValue_StringText(&again));
     EXPECT_NE(std::string(RValue_StringText(&encoded)).find("3000000000"), std::string::npos);
     EXPECT_EQ(JsonText(Call("json_encode", {R(999)})), "");
+    // A map that holds itself is written with null where it recurs.
+    const RValue self = Call("ds_map_create");
+    Call("ds_map_add_map", {self, Str("self"), self});
+    EXPECT_EQ(JsonText(Call("json_encode", {self})), "{\"self\":null}");
 
     // The map texts: a new map, or entries added to a live one (keys present keep their values).
     char* text = nullptr;

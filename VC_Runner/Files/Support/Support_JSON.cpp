@@ -174,9 +174,7 @@ json_object* JsonFromMarked(const RValue* value)
     if ((value->kind & DS_MARK_MAP) != 0)
     {
         const CDsMap* map = DsTable_Get(&g_DsMapTable, slot);
-        if (!JsonCanEnter(map)) return nullptr;
-        JsonVisitedScope visited(map);
-        return JSON_FromDsMap(map);
+        return JsonCanEnter(map) ? JSON_FromDsMap(map) : nullptr;
     }
     const CDsList* list = DsTable_Get(&g_DsListTable, slot);
     if (!JsonCanEnter(list)) return nullptr;
@@ -448,6 +446,8 @@ json_object* JSON_FromArray(QFLArray* array)
 
 json_object* JSON_FromDsMap(const CDsMap* map)
 {
+    DsMutexScope lock;
+    JsonVisitedScope visited(map);
     json_object* json = json_object_new_object();
     for (const DsMapEntry* entry = map->FindFirst(); entry != nullptr; entry = map->FindNext(&entry->key))
     {
@@ -605,7 +605,6 @@ void DsMap_ToJSONText(int32_t mapIndex, char** text)
     json_object* json = nullptr;
     {
         JsonCallbackScope plain(JsonCallbacks{});
-        JsonVisitedScope visited(map);
         json = JSON_FromDsMap(map);
     }
     const char* printed = json_object_to_json_string_ext(json, JSON_C_TO_STRING_SPACED);
