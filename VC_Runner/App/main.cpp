@@ -20,6 +20,7 @@
 
 #include "App/EAGLView.h"
 #include "App/ES2Renderer.h"
+#include "Function/Function_DS_Secure.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     MemoryManager_Init();
     host::Folders_SetExecutablePath(argv[0]);
     std::string error;
-    if (!host::Folders_ParseArgs(argc, argv, &error))
+    if (!host::Folders_ParseArgs(argc, argv, &error) || !DsMap_ParseSecureKeyArgs(argc, argv, &error))
     {
         std::fprintf(stderr, "quillfire: %s\n", error.c_str());
         return 2;

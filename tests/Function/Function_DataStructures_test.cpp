@@ -499,6 +499,5 @@ TEST_F(DataStructures, Registration)
             EXPECT_EQ(registered, argc) << name;
         }
     EXPECT_EQ(n, 137);
-    EXPECT_EQ(ErrorOfCall("ds_map_secure_load", {Str("f")}), "ds_map_secure_load is not part of this build");
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "Code/Code_String.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Code/Code_Convert.h"
@@ -157,6 +158,18 @@ void StringBuilder_AppendText(StringBuilder* builder, const char* text)
     char* at = StringBuilder_Reserve(builder, length + 1);
     std::memcpy(at, text, static_cast<size_t>(length) + 1);
     builder->length += length;
+}
+
+void StringBuilder_Append(StringBuilder* builder, const char* text)
+{
+    if (text != nullptr) StringBuilder_AppendText(builder, text);
+}
+
+void StringBuilder_AppendInt(StringBuilder* builder, int32_t value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%d", value);
+    StringBuilder_AppendText(builder, digits);
 }
 
 void StringBuilder_AppendValue(StringBuilder* builder, const RValue* value)

@@ -60,5 +60,9 @@ char* StringBuilder_Reserve(StringBuilder* builder, int32_t n);
 void StringBuilder_AppendValue(StringBuilder* builder, const RValue* value);
 // Appends a plain text.
 void StringBuilder_AppendText(StringBuilder* builder, const char* text);
+// Appends a text (null: nothing), growing the block by half again when it does not fit.
+void StringBuilder_Append(StringBuilder* builder, const char* text);
+// Appends the decimal text of a 32-bit integer.
+void StringBuilder_AppendInt(StringBuilder* builder, int32_t value);
 // Frees the text and clears the record.
 void StringBuilder_Free(StringBuilder* builder);

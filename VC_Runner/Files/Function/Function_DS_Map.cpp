@@ -304,15 +304,6 @@ void DS_RegisterMapFunctions()
     Code_Function_Add("ds_map_read", F_DsMapRead, 2);
 }
 
-// The secure save and load of maps hold their places in the table.
-void DS_RegisterSecureMapFunctions()
-{
-    Code_Function_Add("ds_map_secure_save", Code_Function_NotInThisBuild, 2);
-    Code_Function_Add("ds_map_secure_load", Code_Function_NotInThisBuild, 1);
-    Code_Function_Add("ds_map_secure_load_buffer", Code_Function_NotInThisBuild, 1);
-    Code_Function_Add("ds_map_secure_save_buffer", Code_Function_NotInThisBuild, 2);
-}
-
 bool QFL_ds_map_add(int32_t index, const RValue* key, const RValue* value)
 {
     DsMutexScope lock;

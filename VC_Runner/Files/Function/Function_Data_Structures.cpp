@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Code/Code_Function.h"
+#include "Code/Code_RefValid.h"
 #include "Code/Code_String.h"
 #include "Function/Function_DS_Internal.h"
 #include "Platform/MemoryManager.h"
@@ -49,6 +50,14 @@ DsExistsTable ExistsTableOfCode(int32_t code)
     }
 }
 
+// A data-structure reference is valid while its table's slot holds a structure.
+bool DsRefExists(int32_t type, int32_t index)
+{
+    DsMutexScope lock;
+    const DsExistsTable table = ExistsTableOfCode(Ref_DsKindCode(type));
+    return table.type == type && index >= 0 && index < table.count && table.items[index] != nullptr;
+}
+
 DS_BUILTIN(F_DsSetPrecision)
 {
     g_DSPrecision = std::fabs(KQGetReal(args, 0));
@@ -92,6 +101,7 @@ void DsResult_TakeText(RValue* result, char* text)
 
 void InitDSFunctions()
 {
+    Ref_SetValidator(REF_GROUP_DS, DsRefExists);
     Code_Function_Add("ds_set_precision", F_DsSetPrecision, 1);
     Code_Function_Add("ds_exists", F_DsExists, 2);
     DS_RegisterStackFunctions();

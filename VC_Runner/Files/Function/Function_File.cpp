@@ -16,6 +16,7 @@
 #include "Code/Code_StrDup.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_JSON.h"
 #include "IO/LoadSaveFOpen.h"
 #include "IO/LoadSave_Files.h"
 #include "Platform/ConsoleOutput.h"
@@ -165,11 +166,6 @@ const char* FileStringBytes(const RValue* args, int32_t i, size_t* length)
 void FileResultText(RValue* result, const std::string& text)
 {
     RValue_SetStringLength(result, text.data(), static_cast<int64_t>(text.size()));
-}
-
-FILE_BUILTIN(F_FileNotInBuild)
-{
-    KQError("%s is not part of this build", Code_Function_GetName(g_pCurrentBuiltin));
 }
 
 // ---- binary files
@@ -792,24 +788,21 @@ void InitFileFunctions()
     Code_Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1);
     File_RegisterIniFunctions();
     // HTTP requests.
-    Code_Function_Add("http_get", F_FileNotInBuild, 1);
-    Code_Function_Add("http_post_string", F_FileNotInBuild, 2);
-    Code_Function_Add("http_get_file", F_FileNotInBuild, 2);
-    Code_Function_Add("http_request", F_FileNotInBuild, 4);
-    Code_Function_Add("http_get_connect_timeout", F_FileNotInBuild, 0);
-    Code_Function_Add("http_set_connect_timeout", F_FileNotInBuild, 1);
-    Code_Function_Add("http_get_request_crossorigin", F_FileNotInBuild, 0);
-    Code_Function_Add("http_set_request_crossorigin", F_FileNotInBuild, 1);
+    Code_Function_Add("http_get", Code_Function_NotInThisBuild, 1);
+    Code_Function_Add("http_post_string", Code_Function_NotInThisBuild, 2);
+    Code_Function_Add("http_get_file", Code_Function_NotInThisBuild, 2);
+    Code_Function_Add("http_request", Code_Function_NotInThisBuild, 4);
+    Code_Function_Add("http_get_connect_timeout", Code_Function_NotInThisBuild, 0);
+    Code_Function_Add("http_set_connect_timeout", Code_Function_NotInThisBuild, 1);
+    Code_Function_Add("http_get_request_crossorigin", Code_Function_NotInThisBuild, 0);
+    Code_Function_Add("http_set_request_crossorigin", Code_Function_NotInThisBuild, 1);
     // JSON.
-    Code_Function_Add("json_stringify", F_FileNotInBuild, -1);
-    Code_Function_Add("json_parse", F_FileNotInBuild, 1);
-    Code_Function_Add("json_encode", F_FileNotInBuild, -1);
-    Code_Function_Add("json_decode", F_FileNotInBuild, 1);
+    InitJSONFunctions();
     // Zip archives and CSV.
-    Code_Function_Add("zip_unzip", F_FileNotInBuild, 2);
-    Code_Function_Add("zip_unzip_async", F_FileNotInBuild, 2);
-    Code_Function_Add("zip_create", F_FileNotInBuild, -1);
-    Code_Function_Add("zip_add_file", F_FileNotInBuild, 3);
-    Code_Function_Add("zip_save", F_FileNotInBuild, 2);
-    Code_Function_Add("load_csv", F_FileNotInBuild, 1);
+    Code_Function_Add("zip_unzip", Code_Function_NotInThisBuild, 2);
+    Code_Function_Add("zip_unzip_async", Code_Function_NotInThisBuild, 2);
+    Code_Function_Add("zip_create", Code_Function_NotInThisBuild, -1);
+    Code_Function_Add("zip_add_file", Code_Function_NotInThisBuild, 3);
+    Code_Function_Add("zip_save", Code_Function_NotInThisBuild, 2);
+    Code_Function_Add("load_csv", Code_Function_NotInThisBuild, 1);
 }

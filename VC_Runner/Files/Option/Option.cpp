@@ -19,6 +19,7 @@
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Load.h"
+#include "Support/Support_JSON.h"
 
 GameOptions g_GameOptions;
 IOSOptions g_IOSOptions;
@@ -77,6 +78,7 @@ void Option_Init()
     Error_SetDisplayEnabled(true);
     Error_SetAbortOption(false);
     g_ArrayCopyOnWrite = false;
+    JSON_SetTrailingCheck(true);
     Language_Free();
 }
 
@@ -115,6 +117,7 @@ bool OPTN_Load(const DataChunk& chunk)
     o.wholePixelCollisions = (flags & OPTION_WHOLE_PIXEL) != 0;
     g_ArrayCopyOnWrite = (flags & OPTION_COPY_ON_WRITE) != 0;
     o.jsonTrailingCheck = (flags & OPTION_NO_JSON_TRAILING_CHECK) == 0;
+    JSON_SetTrailingCheck(o.jsonTrailingCheck);
     g_StrictNumberParsing = (flags & OPTION_LOOSE_NUMBERS) == 0;
     o.methodCallOtherIsSelf = (flags & OPTION_METHOD_CALL) == 0;
     g_MethodCallOption = o.methodCallOtherIsSelf;

@@ -15,6 +15,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Run/Run_Score.h"
 #include "Runner/Runner_Load.h"
+#include "Support/Support_JSON.h"
 
 namespace
 {
@@ -69,4 +70,5 @@ void Runner_InstallBuiltinRegistration()
 {
     Runner_LoadHooks().registerBuiltins = InitQFLFunctions;
     Code_SetAssetFinder(Asset_FindByName);
+    JSON_SetAssetNamer(Asset_GetName);
 }

@@ -1,103 +1,200 @@
 #include "Support/Support_JSON.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include <json-c/json.h>
 
+#include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
 #include "Code/Code_Convert.h"
-#include "Code/Code_Visited.h"
+#include "Code/Code_RefValid.h"
+#include "Code/Code_Runtime.h"
+#include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Code/Code_Visited.h"
+#include "Code/Code_Prototype.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
+#include "Platform/MainThread.h"
+#include "Platform/MemoryManager.h"
+#include "Support/DS_Container.h"
+#include "Support/DS_List.h"
+#include "Support/DS_Map.h"
+#include "Support/DS_Tables.h"
 
 namespace
 {
-// Keeps a container in the visited list while it is converted.
-class VisitedScope
+JsonCallbacks g_JsonCallbacks;
+const char* g_JsonParseError = "";
+bool g_JsonTrailingCheck = true;
+JsonAssetNamer g_JsonAssetNamer = nullptr;
+// Containers open on the writer's road.
+thread_local int32_t t_JsonNesting = 0;
+
+// An element's name, its index in decimal; only a callback sees it, so without one it stays "".
+void JsonIndexName(char (&name)[16], int32_t index, const RValue* callback)
+{
+    name[0] = 0;
+    if (callback != nullptr) std::snprintf(name, sizeof(name), "%d", index);
+}
+
+// Keeps a container in the visited list (and one level deeper) while it is converted.
+class JsonVisitedScope
 {
   public:
-    explicit VisitedScope(const void* p) : m_p(p) { Code_VisitedAdd(p); }
-    ~VisitedScope() { Code_VisitedRemove(m_p); }
-    VisitedScope(const VisitedScope&) = delete;
-    VisitedScope& operator=(const VisitedScope&) = delete;
+    explicit JsonVisitedScope(const void* p) : m_p(p)
+    {
+        Code_VisitedAdd(p);
+        ++t_JsonNesting;
+    }
+    ~JsonVisitedScope()
+    {
+        --t_JsonNesting;
+        Code_VisitedRemove(m_p);
+    }
+    JsonVisitedScope(const JsonVisitedScope&) = delete;
+    JsonVisitedScope& operator=(const JsonVisitedScope&) = delete;
 
   private:
     const void* m_p;
 };
 
-json_object* FromReal(double d)
+// The value of one node, its children converted (and revived) first.
+void JsonNodeToValue(RValue* result, json_object* node);
+
+// A container that may be written: not null, not on the road already, not too deep.
+bool JsonCanEnter(const void* p)
+{
+    return p != nullptr && !Code_IsVisited(p) && t_JsonNesting < JSON_MAX_NESTING;
+}
+
+json_object* JsonFromReal(double d)
 {
     if (std::isnan(d)) return json_object_new_string("@@nan$$");
     if (std::isinf(d)) return json_object_new_string(d > 0 ? "@@infinity$$" : "@@-infinity$$");
     return json_object_new_double(d);
 }
 
-json_object* FromInt64(int64_t v)
+// A double holds the int64 exactly (and converts back without overflow).
+bool JsonInt64FitsDouble(int64_t v)
+{
+    const double d = static_cast<double>(v);
+    return d >= -9.2233720368547758e18 && d < 9.2233720368547758e18 && static_cast<int64_t>(d) == v;
+}
+
+json_object* JsonFromInt64(int64_t v)
 {
     if (v >= -2147483647LL && v <= 2147483646LL) return json_object_new_int64(v);
-    const double d = static_cast<double>(v);
-    if (d >= -9.2233720368547758e18 && d < 9.2233720368547758e18 && static_cast<int64_t>(d) == v)
-        return json_object_new_double(d);
+    if (JsonInt64FitsDouble(v)) return json_object_new_double(static_cast<double>(v));
     char text[48];
     std::snprintf(text, sizeof(text), "@i64@%llx$i64$", static_cast<unsigned long long>(v));
     return json_object_new_string(text);
 }
 
-json_object* FromReference(int64_t payload)
+// The group byte of a reference type: 0x01 assets, 0x02 data structures, 0x04 runtime objects,
+// 0x08 handles.
+int32_t JsonTypeGroup(int32_t type)
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(type) >> 24) & 0xFF);
+}
+
+json_object* JsonFromReference(int64_t payload)
 {
     const int32_t type = static_cast<int32_t>(static_cast<uint64_t>(payload) >> 32);
     const int32_t index = static_cast<int32_t>(payload & 0xFFFFFFFF);
-    const uint32_t group = (static_cast<uint32_t>(type) >> 24) & 0xFF;
-    char text[160];
+    const int32_t group = JsonTypeGroup(type);
+    StringBuilder text;
+    StringBuilder_Append(&text, "@ref ");
+    StringBuilder_Append(&text, Ref_TypeName(type));
     if (group == 0x01)
-        // Asset types name the asset; no asset table is loaded in the engine yet, so none has one.
-        std::snprintf(text, sizeof(text), "@ref %s(-1)", Ref_TypeName(type));
+    {
+        const char* asset = g_JsonAssetNamer != nullptr ? g_JsonAssetNamer(index, type & 0xFFFF) : nullptr;
+        StringBuilder_Append(&text, "(");
+        StringBuilder_Append(&text, asset != nullptr ? asset : "-1");
+        StringBuilder_Append(&text, ")");
+    }
     else if (group == 0x02 || group == 0x04 || group == 0x08)
-        std::snprintf(text, sizeof(text), "@ref %s(%d)", Ref_TypeName(type), index);
-    else
-        std::snprintf(text, sizeof(text), "@ref %s", Ref_TypeName(type));
-    return json_object_new_string(text);
+    {
+        StringBuilder_Append(&text, "(");
+        StringBuilder_AppendInt(&text, index);
+        StringBuilder_Append(&text, ")");
+    }
+    json_object* json = json_object_new_string(text.Text());
+    StringBuilder_Free(&text);
+    return json;
 }
-} // namespace
 
-json_object* JSON_FromArray(QFLArray* array)
+// The slot a marked value names (only numbers and references name one).
+int32_t JsonMarkedSlot(const RValue* value)
+{
+    RValue index = *value;
+    index.kind &= KIND_MASK;
+    if (!index.IsNumber() && index.kind != VALUE_REF) return -1;
+    if (index.kind == VALUE_REAL) return std::isfinite(index.val) ? Real_TruncToInt32(index.val) : -1;
+    if (index.kind == VALUE_REF) return static_cast<int32_t>(index.v64 & 0xFFFFFFFF);
+    return RValue_ToInt32(&index);
+}
+
+// A JSON array of count elements, element(i) giving each value, each converted under its index.
+template <typename Element> json_object* JsonArrayOf(int32_t count, Element element)
 {
     json_object* json = json_object_new_array();
-    if (array == nullptr || array->items == nullptr) return json;
-    for (int32_t i = 0; i < array->length; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         char name[16];
-        std::snprintf(name, sizeof(name), "%d", i);
-        json_object* element = nullptr;
+        JsonIndexName(name, i, g_JsonCallbacks.filter);
+        json_object* converted = nullptr;
         try
         {
-            element = JSON_FromRValue(name, array->GetElement(i));
+            converted = JSON_FromRValue(name, element(i));
         }
         catch (...)
         {
             json_object_put(json);
             throw;
         }
-        json_object_array_add(json, element);
+        json_object_array_add(json, converted);
     }
     return json;
 }
 
-json_object* JSON_FromRValue(const char* /*name*/, const RValue* value)
+json_object* JsonFromDsList(const CDsList* list)
 {
-    // Values marked as a ds_map (bit 31) or ds_list (bit 30) name a data structure by index; no
-    // data-structure table exists yet, so none is live and the value has no JSON form.
-    if ((value->kind & 0xC0000000u) != 0) return nullptr;
+    return JsonArrayOf(list->Size(), [list](int32_t i) { return list->GetItem(i); });
+}
+
+json_object* JsonFromMarked(const RValue* value)
+{
+    const int32_t slot = JsonMarkedSlot(value);
+    if ((value->kind & DS_MARK_MAP) != 0)
+    {
+        const CDsMap* map = DsTable_Get(&g_DsMapTable, slot);
+        return JsonCanEnter(map) ? JSON_FromDsMap(map) : nullptr;
+    }
+    const CDsList* list = DsTable_Get(&g_DsListTable, slot);
+    if (!JsonCanEnter(list)) return nullptr;
+    JsonVisitedScope visited(list);
+    return JsonFromDsList(list);
+}
+
+json_object* JsonFromPlainValue(const RValue* value)
+{
+    if ((value->kind & DS_MARKS) != 0) return JsonFromMarked(value);
     switch (value->kind & KIND_MASK)
     {
         case VALUE_REAL:
-            return FromReal(value->val);
+            return JsonFromReal(value->val);
         case VALUE_STRING:
             return json_object_new_string(RValue_StringText(value));
         case VALUE_ARRAY:
         {
-            if (value->pArray == nullptr || Code_IsVisited(value->pArray)) return nullptr;
-            VisitedScope visited(value->pArray);
+            if (!JsonCanEnter(value->pArray)) return nullptr;
+            JsonVisitedScope visited(value->pArray);
             return JSON_FromArray(value->pArray);
         }
         case VALUE_PTR:
@@ -109,19 +206,472 @@ json_object* JSON_FromRValue(const char* /*name*/, const RValue* value)
         }
         case VALUE_OBJECT:
         {
-            if (value->pObj == nullptr || Code_IsVisited(value->pObj)) return nullptr;
-            VisitedScope visited(value->pObj);
+            if (!JsonCanEnter(value->pObj)) return nullptr;
+            JsonVisitedScope visited(value->pObj);
             return JS_StructToJSON(value->pObj);
         }
         case VALUE_INT32:
             return json_object_new_int(value->v32);
         case VALUE_INT64:
-            return FromInt64(value->v64);
+            return JsonFromInt64(value->v64);
         case VALUE_BOOL:
             return json_object_new_boolean(value->v64 != 0);
         case VALUE_REF:
-            return FromReference(value->v64);
+            return JsonFromReference(value->v64);
         default:
             return nullptr;
+    }
+}
+
+bool JsonCallable(const RValue* callback)
+{
+    if (callback == nullptr) return false;
+    const uint32_t kind = callback->kind & KIND_MASK;
+    if (kind == VALUE_UNDEFINED || kind == VALUE_NULL || kind == VALUE_UNSET) return false;
+    return KQIsCallable(callback);
+}
+
+// result = callback(name, value) with self the global object.
+void JsonCall(const RValue* callback, const char* name, RValue* value, RValue* result)
+{
+    RValue arguments[2];
+    RValue_SetString(&arguments[0], name != nullptr ? name : "");
+    arguments[1] = *value;
+    RValue* pointers[2] = {&arguments[0], &arguments[1]};
+    KQCallMethod(g_pGlobal, g_pGlobal, result, 2, callback, pointers);
+}
+
+// ---- Reading -------------------------------------------------------------------------------------
+
+void JsonParseRefMarker(RValue* result, const char* text)
+{
+    *result = RValue();
+    const char* open = std::strchr(text, '(');
+    if (open == nullptr) return;
+    const char* close = std::strchr(open + 1, ')');
+    std::string typeName(text, static_cast<size_t>(open - text));
+    std::string payload = close != nullptr ? std::string(open + 1, static_cast<size_t>(close - open - 1))
+                                           : std::string(open + 1);
+    const int32_t type = Ref_TypeFromName(typeName.c_str());
+    if (type == -1) return;
+    const int32_t group = JsonTypeGroup(type);
+    if (group == 0x01)
+    {
+        RValue found;
+        int32_t index = -1;
+        if (Code_AssetRefFromName(payload.c_str(), &found) && found.Kind() == VALUE_REF)
+        {
+            const int32_t foundType = static_cast<int32_t>(static_cast<uint64_t>(found.v64) >> 32);
+            const int32_t foundIndex = static_cast<int32_t>(found.v64 & 0xFFFFFFFF);
+            if (foundType == type && Ref_IsValid(type, foundIndex)) index = foundIndex;
+        }
+        *result = RValue::MakeRef(type, index);
+    }
+    else if (group == 0x02 || group == 0x04 || group == 0x08)
+    {
+        const int32_t index = std::atoi(payload.c_str());
+        if (Ref_IsValid(type, index)) *result = RValue::MakeRef(type, index);
+    }
+}
+
+// A string node's value: its marker's value, or the string itself.
+void JsonFromMarkerString(RValue* result, const char* text, size_t length, bool markers)
+{
+    if (markers && length > 0 && text[0] == '@')
+    {
+        if (std::strncmp(text, "@ref ", 5) == 0)
+        {
+            JsonParseRefMarker(result, text + 5);
+            return;
+        }
+        if (length >= 11 && std::strncmp(text, "@i64@", 5) == 0 && std::strcmp(text + length - 5, "$i64$") == 0)
+        {
+            unsigned long long bits = 0;
+            if (std::sscanf(text, "@i64@%llx", &bits) == 1)
+            {
+                *result = RValue::MakeInt64(static_cast<int64_t>(bits));
+                return;
+            }
+        }
+        if (std::strcmp(text, "@@nan$$") == 0)
+        {
+            *result = RValue::MakeReal(std::nan(""));
+            return;
+        }
+        if (std::strcmp(text, "@@infinity$$") == 0)
+        {
+            *result = RValue::MakeReal(INFINITY);
+            return;
+        }
+        if (std::strcmp(text, "@@-infinity$$") == 0)
+        {
+            *result = RValue::MakeReal(-INFINITY);
+            return;
+        }
+    }
+    RValue_SetStringLength(result, text, static_cast<int64_t>(length));
+}
+
+void JsonToStruct(RValue* result, json_object* node)
+{
+    RValue made;
+    QFLObject* object = RValue_NewStruct(&made);
+    Struct_InitPlain(object);
+    object->m_className = "___struct___";
+    json_object_object_foreach(node, key, child)
+    {
+        RValue member;
+        JSON_ToRValue(&member, key, child);
+        object->SetMemberValue(key, &member, 0);
+    }
+    *result = made;
+}
+
+void JsonToArray(RValue* result, json_object* node)
+{
+    RValue made;
+    RValue_SetArray(&made, Array_Create());
+    const int32_t count = static_cast<int32_t>(json_object_array_length(node));
+    for (int32_t i = count - 1; i >= 0; --i)
+    {
+        char name[16];
+        JsonIndexName(name, i, g_JsonCallbacks.reviver);
+        RValue element;
+        JSON_ToRValue(&element, name, json_object_array_get_idx(node, static_cast<size_t>(i)));
+        Array_SetElement(&made, &element, nullptr, i);
+    }
+    *result = made;
+}
+
+// ---- The data-structure flavour ----------------------------------------------------------------
+
+// The value a JSON node gives inside a map or a list.
+void JsonDsValue(RValue* out, json_object* node)
+{
+    *out = RValue();
+    switch (json_object_get_type(node))
+    {
+        case json_type_null:
+            break;
+        case json_type_object:
+        {
+            *out = RValue::MakeReal(DsMap_CreateFromJSON(node));
+            out->kind |= DS_MARK_MAP;
+            break;
+        }
+        case json_type_array:
+        {
+            DsMutexScope lock;
+            const int32_t slot = DS_AllocListSlot();
+            if (slot < 0) break;
+            CDsList* list = new CDsList;
+            g_DsListTable.items[slot] = list;
+            DsList_FillFromJSON(node, nullptr, list);
+            *out = RValue::MakeReal(slot);
+            out->kind |= DS_MARK_LIST;
+            break;
+        }
+        case json_type_boolean:
+            *out = RValue::MakeReal(json_object_get_boolean(node) ? 1.0 : 0.0);
+            break;
+        case json_type_double:
+            *out = RValue::MakeReal(json_object_get_double(node));
+            break;
+        case json_type_int:
+        {
+            // The 64-bit reading: the 32-bit one clamps beyond its range.
+            const int64_t v = json_object_get_int64(node);
+            *out = JsonInt64FitsDouble(v) ? RValue::MakeReal(static_cast<double>(v)) : RValue::MakeInt64(v);
+            break;
+        }
+        case json_type_string:
+            JsonFromMarkerString(out, json_object_get_string(node),
+                                 static_cast<size_t>(json_object_get_string_len(node)), true);
+            break;
+    }
+}
+
+json_object* JsonParseWhole(const char* text, enum json_tokener_error* error, size_t* end)
+{
+    json_tokener* tokener = json_tokener_new_ex(JSON_PARSE_DEPTH);
+    if (tokener == nullptr)
+    {
+        *error = json_tokener_error_size; // no tokener: out of memory
+        *end = 0;
+        return nullptr;
+    }
+    // -1: the whole text and its terminator, which ends a number at the end of the text.
+    json_object* node = json_tokener_parse_ex(tokener, text, -1);
+    *error = json_tokener_get_error(tokener);
+    // A text that ends inside a value is an error, not a wait for more.
+    if (node == nullptr && *error == json_tokener_continue) *error = json_tokener_error_parse_eof;
+    *end = json_tokener_get_parse_end(tokener);
+    json_tokener_free(tokener);
+    return node;
+}
+} // namespace
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+JsonCallbackScope::JsonCallbackScope(const JsonCallbacks& callbacks) : m_saved(g_JsonCallbacks)
+{
+    g_JsonCallbacks = callbacks;
+}
+
+JsonCallbackScope::~JsonCallbackScope()
+{
+    g_JsonCallbacks = m_saved;
+}
+
+void JSON_SetTrailingCheck(bool on)
+{
+    g_JsonTrailingCheck = on;
+}
+
+bool JSON_TrailingCheck()
+{
+    return g_JsonTrailingCheck;
+}
+
+void JSON_SetAssetNamer(JsonAssetNamer namer)
+{
+    g_JsonAssetNamer = namer;
+}
+
+json_object* JSON_FromArray(QFLArray* array)
+{
+    if (array == nullptr || array->items == nullptr) return json_object_new_array();
+    return JsonArrayOf(array->length, [array](int32_t i) { return array->GetElement(i); });
+}
+
+json_object* JSON_FromDsMap(const CDsMap* map)
+{
+    DsMutexScope lock;
+    JsonVisitedScope visited(map);
+    json_object* json = json_object_new_object();
+    for (const DsMapEntry* entry = map->FindFirst(); entry != nullptr; entry = map->FindNext(&entry->key))
+    {
+        const char* text = (entry->key.kind & KIND_MASK) == VALUE_STRING ? RValue_StringTextOrNull(&entry->key)
+                                                                          : nullptr;
+        char* owned = nullptr;
+        if (text == nullptr)
+        {
+            int32_t capacity = 64;
+            size_t length = 0;
+            owned = RValue_ToNewText(&entry->key, &capacity, &length);
+            text = owned != nullptr ? owned : "";
+        }
+        json_object* value = nullptr;
+        try
+        {
+            value = JSON_FromRValue(text, &entry->value);
+        }
+        catch (...)
+        {
+            MEM_FREE(owned);
+            json_object_put(json);
+            throw;
+        }
+        json_object_object_add(json, text, value);
+        MEM_FREE(owned);
+    }
+    return json;
+}
+
+json_object* JSON_FromRValue(const char* name, const RValue* value)
+{
+    if (JsonCallable(g_JsonCallbacks.filter))
+    {
+        RValue copy = *value;
+        RValue filtered;
+        JsonCall(g_JsonCallbacks.filter, name, &copy, &filtered);
+        DsMutexScope lock;
+        return JsonFromPlainValue(&filtered);
+    }
+    DsMutexScope lock;
+    return JsonFromPlainValue(value);
+}
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+const char* JSON_LastParseError()
+{
+    return g_JsonParseError;
+}
+
+bool JSON_ParseText(RValue* result, const char* text)
+{
+    *result = RValue();
+    if (!Quillfire_IsMainThread())
+    {
+        // Parsing builds structs and arrays, which only the main thread may make.
+        g_JsonParseError = "JSON can only be parsed on the main thread";
+        return false;
+    }
+    if (text == nullptr) return true;
+    enum json_tokener_error error = json_tokener_success;
+    size_t end = 0;
+    json_object* node = JsonParseWhole(text, &error, &end);
+    if (node != nullptr)
+    {
+        const size_t length = std::strlen(text);
+        size_t at = end < length ? end : length;
+        while (at < length && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        if (g_JsonTrailingCheck && at < length)
+        {
+            json_object_put(node);
+            g_JsonParseError = "extra characters at the end of JSON";
+            return false;
+        }
+        try
+        {
+            JSON_ToRValue(result, "", node);
+        }
+        catch (...)
+        {
+            json_object_put(node);
+            throw;
+        }
+        json_object_put(node);
+        return true;
+    }
+    if (error != json_tokener_success)
+    {
+        g_JsonParseError = error == json_tokener_error_size ? "out of memory" : json_tokener_error_desc(error);
+        return false;
+    }
+    return true;
+}
+
+void JSON_ToRValue(RValue* result, const char* name, json_object* node)
+{
+    *result = RValue();
+    JsonNodeToValue(result, node);
+    // The reviver runs without "DsMutex": it is script code.
+    if (JsonCallable(g_JsonCallbacks.reviver))
+    {
+        RValue revived;
+        JsonCall(g_JsonCallbacks.reviver, name, result, &revived);
+        *result = revived;
+    }
+}
+
+namespace
+{
+void JsonNodeToValue(RValue* result, json_object* node)
+{
+    DsMutexScope lock;
+    switch (json_object_get_type(node))
+    {
+        case json_type_null:
+            break;
+        case json_type_boolean:
+            *result = RValue::MakeBool(json_object_get_boolean(node) != 0);
+            break;
+        case json_type_double:
+            *result = RValue::MakeReal(json_object_get_double(node));
+            break;
+        case json_type_int:
+        {
+            const int64_t v = json_object_get_int64(node);
+            if (v > -2147483648LL && v < 2147483648LL)
+                *result = RValue::MakeReal(static_cast<double>(v));
+            else
+                *result = RValue::MakeInt64(v);
+            break;
+        }
+        case json_type_object:
+            JsonToStruct(result, node);
+            break;
+        case json_type_array:
+            JsonToArray(result, node);
+            break;
+        case json_type_string:
+            JsonFromMarkerString(result, json_object_get_string(node),
+                                 static_cast<size_t>(json_object_get_string_len(node)), !g_JsonCallbacks.noMarkers);
+            break;
+    }
+}
+} // namespace
+
+// ---- The data-structure flavour ----------------------------------------------------------------
+
+void DsMap_ToJSONText(int32_t mapIndex, char** text)
+{
+    DsMutexScope lock;
+    const CDsMap* map = DsTable_Get(&g_DsMapTable, mapIndex);
+    if (map == nullptr) return;
+    json_object* json = nullptr;
+    {
+        JsonCallbackScope plain(JsonCallbacks{});
+        json = JSON_FromDsMap(map);
+    }
+    const char* printed = json_object_to_json_string_ext(json, JSON_C_TO_STRING_SPACED);
+    const size_t length = std::strlen(printed);
+    char* copy = static_cast<char*>(MEM_ALLOC(length + 1));
+    std::memcpy(copy, printed, length + 1);
+    json_object_put(json);
+    MEM_FREE(*text);
+    *text = copy;
+}
+
+int32_t DsMap_FromJSONText(const char* text, int32_t mapIndex)
+{
+    if (text == nullptr) return -1;
+    json_object* json = json_tokener_parse(text);
+    if (json == nullptr) return -1;
+    int32_t made = -1;
+    if (json_object_get_type(json) == json_type_object)
+    {
+        if (mapIndex < 0)
+            made = DsMap_CreateFromJSON(json);
+        else
+        {
+            DsMutexScope lock;
+            if (CDsMap* map = DsTable_Get(&g_DsMapTable, mapIndex)) DsMap_FillFromJSON(json, map);
+        }
+    }
+    json_object_put(json);
+    return made;
+}
+
+int32_t DsMap_CreateFromJSON(json_object* object)
+{
+    DsMutexScope lock;
+    const int32_t slot = DS_AllocMapSlot();
+    if (slot < 0) return -1;
+    CDsMap* map = new CDsMap;
+    g_DsMapTable.items[slot] = map;
+    DsMap_FillFromJSON(object, map);
+    return slot;
+}
+
+void DsMap_FillFromJSON(json_object* object, CDsMap* map)
+{
+    if (json_object_get_type(object) != json_type_object) return;
+    DsMutexScope lock;
+    json_object_object_foreach(object, key, child)
+    {
+        RValue name;
+        RValue_SetString(&name, key);
+        RValue value;
+        JsonDsValue(&value, child);
+        if (!map->Add(&name, &value)) DS_DestroyMarked(&value);
+    }
+}
+
+void DsList_FillFromJSON(json_object* object, const char* key, CDsList* list)
+{
+    json_object* array = object;
+    if (key != nullptr && !json_object_object_get_ex(object, key, &array)) return;
+    if (json_object_get_type(array) != json_type_array) return;
+    DsMutexScope lock;
+    const size_t count = json_object_array_length(array);
+    for (size_t i = 0; i < count; ++i)
+    {
+        RValue value;
+        JsonDsValue(&value, json_object_array_get_idx(array, i));
+        list->Add(&value);
     }
 }

@@ -38,6 +38,7 @@
 #include "Support/Support_FrameRate.h"
 #include "Support/Support_Timing.h"
 #include "Support/Support_UTF8.h"
+#include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "host/Folders.h"
 
