@@ -71,6 +71,15 @@ bool Window_IsOpen()
     return g_window.window != nullptr && !g_window.closed;
 }
 
+int32_t Window_RefreshRate()
+{
+    if (g_window.window == nullptr) return 0;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(g_window.window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 void Window_Show(const FrameImage& frame)
 {
     if (!Window_IsOpen() || frame.width <= 0 || frame.height <= 0) return;
