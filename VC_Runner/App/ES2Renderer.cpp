@@ -19,6 +19,7 @@
 #include "Support/Support_Timing.h"
 #include "host/GLHost.h"
 #include "host/GLTable.h"
+#include "host/Window.h"
 
 using host::g_GL;
 
@@ -53,6 +54,10 @@ void ES2RendererSetSizes(int32_t width, int32_t height)
 {
     GR_SetDisplaySize(width, height);
     GR_Window_SetDrawableSize(width, height);
+    // The window on screen follows the drawable.
+    std::string error;
+    if (host::Window_IsOpen() && !host::Window_SetSize(width, height, &error))
+        g_ConsoleOutput.Output("Window resize: %s\n", error.c_str());
 }
 
 void ES2RendererForgetSplash()
