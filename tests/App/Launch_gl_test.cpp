@@ -1,12 +1,23 @@
-// The main program's launch, headless: the launch image from the bundle drawn over the background
-// colour its Info.json gives, the engine started on the third tick, and a fresh engine after the
-// game ended, without the image.
+// The launch: the main program headless, with the launch image from the bundle drawn over the
+// background colour its Info.json gives and the engine started on the third tick; and in this
+// process a fresh engine after the game ended, without the image.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "App/EAGLView.h"
+#include "App/ES2Renderer.h"
+#include "ConsoleCapture.h"
+#include "EngineReset.h"
 #include "LaunchBundle.h"
+#include "Quillfire.h"
+#include "Run/Run_Frame.h"
+#include "Runner/Runner_CommandLine.h"
+#include "host/Clock.h"
+#include "host/Folders.h"
+#include "host/GLHost.h"
 #include "RunnerProcess.h"
 #include "TempDir.h"
 #include "GLTest.h"
@@ -61,4 +72,57 @@ TEST(Launch, TheLaunchImageIsDrawnOverTheInfoListBackgroundAndShownUntilTheEngin
     EXPECT_LT(drawn, freed) << r.output;
     EXPECT_LT(freed, banner) << r.output;
     EXPECT_LT(loop, notShown) << r.output;
+}
+
+// The engine started and restarted in this process through the game view's ticks.
+TEST(Launch, AfterTheGameEndedTheNextTickStartsAFreshEngineWithoutTheLaunchImage)
+{
+    EngineReset reset;
+    TempDir root;
+    RunnerProcess_WriteSmallGame(root, 32, 64);
+    host::Folders_Set(host::Folder::Bundle, root.File("bundle"));
+    host::Folders_Set(host::Folder::Save, root.File("save"));
+    LaunchBundle_WriteImage(root.File("bundle/launchscreen-landscape.png"), 4, 4, 0xFF00FF00u);
+    host::TestClock clock;
+    ConsoleCapture console;
+    std::string error;
+    std::unique_ptr<EAGLView> view = EAGLView::Create(60, &error);
+    ASSERT_NE(view, nullptr) << error;
+    EAGLView_Set(view.get());
+    host::FrameCapture capture;
+    view->AddSink(&capture);
+
+    for (int tick = 0; tick < 4; ++tick)
+        view->DrawRect();
+    EXPECT_EQ(ES2Renderer_GetSceneState(), SCENE_RUNNING);
+    EXPECT_EQ(view->Renderer()->EngineFrames(), 1);
+    EXPECT_TRUE(Quillfire_IsFirstStart());
+    const std::string firstCommandLine = CommandLine_Current().text;
+
+    // What game_end asks for: the game ends in the next frame, and the tick after starts again.
+    Run_SetPendingRoom(ROOM_CODE_END);
+    view->DrawRect();
+    EXPECT_EQ(ES2Renderer_GetSceneState(), SCENE_INIT_RUNNER);
+    EXPECT_FALSE(Quillfire_IsRunning());
+    EXPECT_FALSE(Quillfire_IsFirstStart());
+    const int64_t shown = capture.Count();
+    console.Text().clear();
+    view->DrawRect();
+    EXPECT_EQ(ES2Renderer_GetSceneState(), SCENE_RUNNING);
+    EXPECT_TRUE(Quillfire_IsRunning());
+    EXPECT_EQ(CommandLine_Current().text, firstCommandLine);
+    EXPECT_NE(console.Text().find("InitRunner\nFreeSplash\nFreePNGFile()\nFreeSplash - finished\n"), std::string::npos);
+    EXPECT_NE(console.Text().find("Entering main loop."), std::string::npos) << console.Text();
+    EXPECT_EQ(console.Text().find("ES2 rendering"), std::string::npos) << "no launch image on a restart";
+    view->DrawRect();
+    EXPECT_EQ(capture.Count(), shown + 1) << "the fresh engine's frame is presented";
+    EXPECT_NE(capture.Last().Pixel(16, 32), 0xFF00FF00u);
+
+    Quillfire_EndGame();
+    view.reset();
+    EAGLView_Set(nullptr);
+    ES2Renderer_ResetScene();
+    host::Folders_Set(host::Folder::Bundle, "");
+    host::Folders_Set(host::Folder::Save, "");
+    ASSERT_TRUE(host::GLHost_Resize(GLTest::kDrawableWidth, GLTest::kDrawableHeight, &error)) << error;
 }
