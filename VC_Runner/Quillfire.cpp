@@ -68,6 +68,11 @@
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 #include "Runner/Runner_CommandLine.h"
+#include "Buffer/Buffer_Table.h"
+#include "Code/Code_CompiledGame.h"
+#include "Code/Code_Function.h"
+#include "Sprite/Sprite_Font.h"
+#include "Sprite/Sprite_Main.h"
 
 namespace
 {
@@ -324,21 +329,65 @@ std::string Quillfire_RunSummary()
     return line;
 }
 
+void Quillfire_ClearFirstStart()
+{
+    g_firstStart = false;
+}
+
+namespace
+{
+// Closes what the run's input and profiling left open: the input state (input recording and the
+// profiler dump are not part of this build).
+void Quillfire_ShutdownIO()
+{
+    IO_End();
+}
+
+// Frees every table of the run, the ones that refer to others first, so the next start begins
+// from a fresh engine.
+void Quillfire_FreeAll()
+{
+    Score_SaveHighscores();
+    File_CloseAll();
+    Code_Function_Free();
+    Instances_FreeAll();
+    Room_Shutdown();
+    Run_SetRoom(nullptr);
+    Run_SetPendingRoom(ROOM_CODE_NONE);
+    Run_FreePersistent();
+    Object_FreeAll();
+    Sprite_FreeAll();
+    VertexFormat_FreeAll();
+    GR_D3D_ReleaseResources();
+    GR_Texture_FreeAll();
+    TextureGroup_Clear();
+    Script_Free();
+    CompiledGame_Free();
+    Code_Free();
+    Variable_BuiltIn_Free();
+    Font_FreeAll();
+    TimeLine_FreeAll();
+    TimeSource_FreeAll();
+    Language_Free();
+    Runner_FreeGameData();
+    Runner_ClearGameData();
+    Runner_ClearLoadSetUp();
+    Buffer_FreeAll();
+}
+} // namespace
+
 void Quillfire_EndGame()
 {
     EndGame();
-    Score_SaveHighscores();
-    File_CloseAll();
-    Run_FreePersistent();
-    VertexFormat_FreeAll();
-    TimeLine_FreeAll();
-    TimeSource_FreeAll();
-    GR_D3D_ReleaseResources();
-    GR_Texture_FreeAll();
+    Quillfire_ShutdownIO();
+    Quillfire_FreeAll();
     GR_D3D_Shutdown();
-    // The threads end before the process does: the collector thread and the job workers.
+    // The threads end before the next start makes them again (or the process ends): the collector
+    // thread and the job workers.
     GC_StopThread();
     if (g_JobManager != nullptr) g_JobManager->Shutdown();
+    Quillfire_BuildNextCommandLine();
+    Run_ResetGlobals();
 }
 
 void Quillfire_SetFastVertexFunctions(bool release)

@@ -34,9 +34,10 @@ bool Runner_InitGraphics();
 // One tick: Run_Tick, unless a step is in progress. Returns Run_Tick's frame rate, 0 when skipped.
 double Quillfire_Step();
 
-// Ends a run: the game ends (EndGame: its last room's end events, the rooms freed), the travelling
-// instances are freed, the graphics device's resources are released and it shuts down, the
-// collector thread and the job workers stop.
+// Ends a run: the game ends (EndGame: its last room's end events, the rooms freed), every table of
+// the run is freed (the high scores written back first), the graphics device shuts down, the
+// collector thread and the job workers stop, the next run's command line is built and the run's
+// globals are reset, so that the next Quillfire_InitEntry starts a fresh engine.
 void Quillfire_EndGame();
 
 // The engine's release-mode switch: with `release` set the grid-check switch goes off and the
@@ -66,3 +67,5 @@ const char* Quillfire_GetSavePath();
 
 // The first-start flag: set until the renderer ends the first run of the engine; clear on restarts.
 bool Quillfire_IsFirstStart();
+// The renderer clears it after it ended a run, so the next start reuses the command line built.
+void Quillfire_ClearFirstStart();

@@ -1,12 +1,24 @@
 #include "App/OS_Paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/Folders.h"
+
+const char* OS_GetExecutablePath()
+{
+    static char path[2048] = {};
+    if (path[0] == 0)
+    {
+        const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+        path[n > 0 ? n : 0] = 0;
+    }
+    return path;
+}
 
 const char* OS_GetBundlePath()
 {

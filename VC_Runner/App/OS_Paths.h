@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+// The running executable's path (/proc/self/exe resolved), empty when it cannot be read.
+const char* OS_GetExecutablePath();
 // The bundle resource path, with a trailing '/'.
 const char* OS_GetBundlePath();
 // The save area (the documents folder), with a trailing '/'.

@@ -5,10 +5,11 @@
 // --headless, which keeps the window closed even when a display is present; --size WxH, the
 // display size (else the size the game asks for); --dump-frames DIR [--every N], which writes every
 // N-th presented frame as a PNG into DIR; --dump-window DIR, which writes what the window shows
-// after each frame; --test-clock, which runs the engine on the host's settable clock (each frame's
-// wait advances it by the frame's budget instead of sleeping). A run ends with one summary line:
-// frames, current room, live instances and a checksum of their positions. Every other argument is passed to the engine's command line after its -game
-// switch.
+// after each frame; --virtual-clock (or --test-clock), which runs the host clock on test time and
+// moves it by one tick's period per tick instead of sleeping. Ticks follow the game speed. A run
+// that got the engine going ends with one summary line: frames, current room, live instances and a
+// checksum of their positions. Every other argument is passed to the engine's command line after
+// its -game switch.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,15 +19,12 @@
 
 #include <memory>
 
-#include "App/EAGLView.h"
 #include "App/ES2Renderer.h"
+#include "App/iPad_RunnerAppDelegate.h"
 #include "Function/Function_DS_Secure.h"
-#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
-#include "host/Clock.h"
 #include "host/Folders.h"
-#include "host/Window.h"
 
 namespace
 {
@@ -50,20 +48,6 @@ bool ParseSize(const char* text, int* width, int* height)
            *height > 0;
 }
 
-// Writes what the window shows after each frame (the window sink shows it first).
-class WindowReadbackSink : public host::FrameSink
-{
-  public:
-    explicit WindowReadbackSink(const std::string& folder) : m_writer(folder, 1, "window_") {}
-    void ShowFrame(const host::FrameImage&) override
-    {
-        host::FrameImage shown;
-        if (host::Window_ReadPixels(&shown)) m_writer.ShowFrame(shown);
-    }
-
-  private:
-    host::FramePngWriter m_writer;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,7 +77,7 @@ int main(int argc, char** argv)
             headless = true;
             continue;
         }
-        if (std::strcmp(argv[i], "--test-clock") == 0)
+        if (std::strcmp(argv[i], "--test-clock") == 0 || std::strcmp(argv[i], "--virtual-clock") == 0)
         {
             testClock = true;
             continue;
@@ -146,58 +130,14 @@ int main(int argc, char** argv)
     }
 
     ES2Renderer_SetDisplaySizeOverride(width, height);
-    std::unique_ptr<host::FramePngWriter> dumper;
-    if (!dumpFolder.empty())
-    {
-        dumper = std::make_unique<host::FramePngWriter>(dumpFolder, static_cast<int32_t>(every));
-        EAGLView_AddSink(dumper.get());
-    }
-
-    if (testClock) host::Clock_SetTestTime(0);
     Quillfire_SetHostArguments(engineArguments);
-    int status = Quillfire_InitEntry();
-    host::WindowSink windowSink;
-    std::unique_ptr<WindowReadbackSink> windowDumper;
-    bool windowOpened = false;
-    if (status < 0)
-    {
-        // The window opens once the game has said how large its display is.
-        if (!headless && host::Window_DisplayAvailable())
-        {
-            std::string error;
-            if (host::Window_Open(GR_GetDisplayWidth(), GR_GetDisplayHeight(), "Quillfire", &error))
-            {
-                windowOpened = true;
-                EAGLView_AddSink(&windowSink);
-                if (!windowDumpFolder.empty())
-                {
-                    windowDumper = std::make_unique<WindowReadbackSink>(windowDumpFolder);
-                    EAGLView_AddSink(windowDumper.get());
-                }
-            }
-            else
-                std::fprintf(stderr, "quillfire: no window (%s), running headless\n", error.c_str());
-        }
-        for (long long frame = 0; Quillfire_IsRunning() && (frameCap < 0 || frame < frameCap); ++frame)
-        {
-            Quillfire_Step();
-            EAGLView_Draw();
-            if (windowOpened && !host::Window_PumpEvents()) break;
-        }
-        status = 0;
-        std::printf("%s\n", Quillfire_RunSummary().c_str());
-        std::fflush(stdout);
-    }
-    Quillfire_EndGame();
-    EAGLView_RemoveSink(windowDumper.get());
-    EAGLView_RemoveSink(&windowSink);
-    EAGLView_RemoveSink(dumper.get());
-    host::Window_Close();
-    ES2Renderer_Shutdown();
-    if (dumper != nullptr && !dumper->Error().empty())
-    {
-        std::fprintf(stderr, "quillfire: %s\n", dumper->Error().c_str());
-        if (status == 0) status = 1;
-    }
-    return status;
+    RunnerAppOptions options;
+    options.frameCap = frameCap;
+    options.headless = headless;
+    options.virtualClock = testClock;
+    options.dumpFolder = dumpFolder;
+    options.every = every;
+    options.windowDumpFolder = windowDumpFolder;
+    iPad_RunnerAppDelegate delegate;
+    return delegate.Run(options);
 }

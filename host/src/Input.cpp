@@ -22,6 +22,11 @@ void Input_SetButtons(int32_t device, uint32_t buttons)
     if (InputDeviceInRange(device)) g_pendingInput.buttons[device] = buttons;
 }
 
+uint32_t Input_PeekButtons(int32_t device)
+{
+    return InputDeviceInRange(device) ? g_pendingInput.buttons[device] : 0;
+}
+
 void Input_SetPosition(int32_t device, int32_t x, int32_t y)
 {
     if (!InputDeviceInRange(device)) return;

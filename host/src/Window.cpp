@@ -71,6 +71,32 @@ bool Window_IsOpen()
     return g_window.window != nullptr && !g_window.closed;
 }
 
+bool Window_SetSize(int32_t width, int32_t height, std::string* error)
+{
+    if (g_window.window == nullptr) return true;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_window.window, &w, &h);
+    if (w == width && h == height) return true;
+    // The software renderer draws into the window's surface of the old size: it is made again.
+    if (g_window.texture != nullptr) SDL_DestroyTexture(g_window.texture);
+    g_window.texture = nullptr;
+    if (g_window.renderer != nullptr) SDL_DestroyRenderer(g_window.renderer);
+    SDL_SetWindowSize(g_window.window, width, height);
+    SDL_PumpEvents();
+    g_window.renderer = SDL_CreateRenderer(g_window.window, -1, SDL_RENDERER_SOFTWARE);
+    if (g_window.renderer == nullptr) return WindowError(error, "SDL_CreateRenderer");
+    return true;
+}
+
+int32_t Window_RefreshRate()
+{
+    if (g_window.window == nullptr) return 0;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(g_window.window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 void Window_Show(const FrameImage& frame)
 {
     if (!Window_IsOpen() || frame.width <= 0 || frame.height <= 0) return;

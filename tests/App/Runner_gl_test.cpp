@@ -54,13 +54,20 @@ TEST(RunnerGL, DumpedFramesHaveTheWindowSize)
     const RunnerProcessResult r =
         RunnerProcess_Run(folders + " --dump-frames " + dump + " --every 2 --frames 4", kNoDisplay);
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(CountPngs(dump), 2);
+    // Presented: the two launch ticks (the view's first drawable), then the four engine frames;
+    // the engine's start tick finishes no frame.
+    EXPECT_EQ(CountPngs(dump), 3);
     host::FrameImage frame;
     std::string error;
     ASSERT_TRUE(host::Png_Read(dump + "/frame_000000.png", &frame, &error)) << error;
-    EXPECT_EQ(frame.width, 320);
-    EXPECT_EQ(frame.height, 200);
-    EXPECT_TRUE(std::filesystem::exists(dump + "/frame_000002.png"));
+    EXPECT_EQ(frame.width, 1024);
+    EXPECT_EQ(frame.height, 768);
+    for (const char* name : {"/frame_000002.png", "/frame_000004.png"})
+    {
+        ASSERT_TRUE(host::Png_Read(dump + name, &frame, &error)) << error;
+        EXPECT_EQ(frame.width, 320) << name;
+        EXPECT_EQ(frame.height, 200) << name;
+    }
 
     // --size overrides the game's window size.
     const std::string sized = root.File("sized");

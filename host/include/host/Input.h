@@ -37,6 +37,8 @@ struct InputSnapshot
 void Input_PostKey(bool down, int32_t key, int32_t character);
 // The button word of a device (devices outside 0..9 are ignored).
 void Input_SetButtons(int32_t device, uint32_t buttons);
+// The button word a device has now (0 for devices outside 0..9).
+uint32_t Input_PeekButtons(int32_t device);
 // The device's position in window pixels.
 void Input_SetPosition(int32_t device, int32_t x, int32_t y);
 // Wheel movement, accumulated until taken (positive: up).

@@ -15,6 +15,12 @@ bool Window_DisplayAvailable();
 // Opens a window of `width` × `height` pixels. False with a message in `error`.
 bool Window_Open(int32_t width, int32_t height, const char* title, std::string* error);
 bool Window_IsOpen();
+// Gives the open window a new size in pixels (frames are then shown at that size). False with a
+// message in `error`; nothing happens without a window.
+bool Window_SetSize(int32_t width, int32_t height, std::string* error);
+// The refresh rate of the window's display in frames per second; 0 when it is not known or no
+// window is open.
+int32_t Window_RefreshRate();
 // Shows `frame` (scaled to the window when the sizes differ).
 void Window_Show(const FrameImage& frame);
 // Handles pending window events; false once the window was closed (or is not open).

@@ -39,6 +39,14 @@ void GR_SetFrameReady(bool ready)
     g_FrameReady = ready;
 }
 int32_t g_DeviceResetCountdown = 0;
+int32_t g_WindowWidth[2] = {640, 1024};
+int32_t g_WindowHeight[2] = {480, 768};
+
+void GR_SetWindowSize(int32_t width, int32_t height)
+{
+    g_WindowWidth[0] = g_WindowWidth[1] = width;
+    g_WindowHeight[0] = g_WindowHeight[1] = height;
+}
 
 namespace
 {

@@ -19,6 +19,11 @@ extern bool g_FrameReady;
 void GR_SetFrameReady(bool ready);
 // Armed by display_reset; the frame tick counts it down and resets the device on its last step.
 extern int32_t g_DeviceResetCountdown;
+// The window size the GL back end works with, in two pairs ([0] starts at 640 × 480, [1] at
+// 1024 × 768); the platform renderer writes both with its framebuffer's size.
+extern int32_t g_WindowWidth[2];
+extern int32_t g_WindowHeight[2];
+void GR_SetWindowSize(int32_t width, int32_t height);
 
 struct GRCapabilities
 {

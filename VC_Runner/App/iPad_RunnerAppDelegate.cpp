@@ -1,0 +1,228 @@
+#include "App/iPad_RunnerAppDelegate.h"
+
+#include <json-c/json.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "App/EAGLView.h"
+#include "App/ES2Renderer.h"
+#include "App/OS_Paths.h"
+#include "App/RunnerViewController.h"
+#include "Platform/ConsoleOutput.h"
+#include "Quillfire.h"
+#include "host/Clock.h"
+#include "host/Window.h"
+
+namespace
+{
+json_object* g_infoList = nullptr;
+bool g_infoListRead = false;
+iPad_RunnerAppDelegate* g_delegate = nullptr;
+
+json_object* InfoListValue(const char* key)
+{
+    if (!g_infoListRead)
+    {
+        g_infoListRead = true;
+        const std::string path = std::string(OS_GetBundlePath()) + "Info.json";
+        json_object* list = json_object_from_file(path.c_str());
+        if (list != nullptr && !json_object_is_type(list, json_type_object))
+        {
+            json_object_put(list);
+            list = nullptr;
+        }
+        g_infoList = list;
+    }
+    json_object* value = nullptr;
+    if (g_infoList == nullptr || !json_object_object_get_ex(g_infoList, key, &value)) return nullptr;
+    return value;
+}
+
+// Shows what the window shows after each frame, written as PNGs (the window sink shows it first).
+class RunnerAppWindowReadbackSink : public host::FrameSink
+{
+  public:
+    explicit RunnerAppWindowReadbackSink(const std::string& folder) : m_writer(folder, 1, "window_") {}
+    void ShowFrame(const host::FrameImage&) override
+    {
+        host::FrameImage shown;
+        if (host::Window_ReadPixels(&shown)) m_writer.ShowFrame(shown);
+    }
+
+  private:
+    host::FramePngWriter m_writer;
+};
+} // namespace
+
+bool InfoList_GetFloat(const char* key, float* out)
+{
+    json_object* value = InfoListValue(key);
+    if (value == nullptr) return false;
+    if (json_object_is_type(value, json_type_double) || json_object_is_type(value, json_type_int))
+    {
+        *out = static_cast<float>(json_object_get_double(value));
+        return true;
+    }
+    if (json_object_is_type(value, json_type_string))
+    {
+        const char* text = json_object_get_string(value);
+        char* end = nullptr;
+        const float number = std::strtof(text, &end);
+        if (end == text || *end != 0) return false;
+        *out = number;
+        return true;
+    }
+    return false;
+}
+
+bool InfoList_GetString(const char* key, std::string* out)
+{
+    json_object* value = InfoListValue(key);
+    if (value == nullptr || !json_object_is_type(value, json_type_string)) return false;
+    *out = json_object_get_string(value);
+    return true;
+}
+
+bool InfoList_GetStrings(const char* key, std::vector<std::string>* out)
+{
+    json_object* value = InfoListValue(key);
+    if (value == nullptr || !json_object_is_type(value, json_type_array)) return false;
+    out->clear();
+    const size_t count = json_object_array_length(value);
+    for (size_t i = 0; i < count; ++i)
+    {
+        json_object* entry = json_object_array_get_idx(value, i);
+        if (entry != nullptr && json_object_is_type(entry, json_type_string))
+            out->emplace_back(json_object_get_string(entry));
+    }
+    return true;
+}
+
+void InfoList_Reset()
+{
+    if (g_infoList != nullptr) json_object_put(g_infoList);
+    g_infoList = nullptr;
+    g_infoListRead = false;
+}
+
+int32_t InfoList_OrientationMask()
+{
+    std::vector<std::string> entries;
+    if (!InfoList_GetStrings("UISupportedInterfaceOrientations", &entries)) return 0;
+    int32_t mask = 0;
+    for (const std::string& entry : entries)
+    {
+        if (entry == "UIInterfaceOrientationLandscapeRight") mask |= 1;
+        if (entry == "UIInterfaceOrientationLandscapeLeft") mask |= 2;
+        if (entry == "UIInterfaceOrientationPortrait") mask |= 4;
+        if (entry == "UIInterfaceOrientationPortraitUpsideDown") mask |= 8;
+    }
+    return mask;
+}
+
+iPad_RunnerAppDelegate* RunnerApp_GetDelegate()
+{
+    return g_delegate;
+}
+
+bool iPad_RunnerAppDelegate::DidFinishLaunchingWithOptions()
+{
+    g_delegate = this;
+    RunnerViewController_SetOrientationMask(InfoList_OrientationMask());
+    g_ConsoleOutput.Output(" * * * * * * Register  audio Interruption callback * * * *\n");
+    return true;
+}
+
+int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
+{
+    if (options.virtualClock) host::Clock_SetTestTime(0);
+    int32_t width = 0, height = 0;
+    ES2Renderer_GetInitialDrawableSize(&width, &height);
+
+    host::WindowSink windowSink;
+    std::unique_ptr<RunnerAppWindowReadbackSink> windowDumper;
+    std::unique_ptr<host::FramePngWriter> dumper;
+    bool windowOpened = false;
+    if (!options.headless && host::Window_DisplayAvailable())
+    {
+        std::string error;
+        windowOpened = host::Window_Open(width, height, "Quillfire", &error);
+        if (!windowOpened) std::fprintf(stderr, "quillfire: no window (%s), running headless\n", error.c_str());
+    }
+    const int32_t refresh = windowOpened ? host::Window_RefreshRate() : 0;
+
+    std::string error;
+    std::unique_ptr<EAGLView> view = EAGLView::Create(refresh > 0 ? refresh : 60, &error);
+    if (view == nullptr)
+    {
+        g_ConsoleOutput.Output("Create Window: %s\n", error.c_str());
+        host::Window_Close();
+        return 1;
+    }
+    EAGLView_Set(view.get());
+    DidFinishLaunchingWithOptions();
+    if (!options.dumpFolder.empty())
+    {
+        dumper = std::make_unique<host::FramePngWriter>(options.dumpFolder, static_cast<int32_t>(options.every));
+        view->AddSink(dumper.get());
+    }
+    if (windowOpened)
+    {
+        view->AddSink(&windowSink);
+        if (!options.windowDumpFolder.empty())
+        {
+            windowDumper = std::make_unique<RunnerAppWindowReadbackSink>(options.windowDumpFolder);
+            view->AddSink(windowDumper.get());
+        }
+    }
+
+    int status = 0;
+    int64_t deadline = host::Clock_NowMicros();
+    while (true)
+    {
+        view->DispatchHostEvents();
+        if (view->QuitRequested()) break;
+        view->DrawRect();
+        if (view->Renderer()->ExitStatus() >= 0)
+        {
+            status = view->Renderer()->ExitStatus();
+            break;
+        }
+        if (options.frameCap >= 0 && view->Renderer()->EngineFrames() >= options.frameCap) break;
+        const int64_t interval = view->TickIntervalMicros();
+        if (options.virtualClock)
+        {
+            host::Clock_AdvanceTestTime(interval);
+            continue;
+        }
+        deadline += interval;
+        const int64_t now = host::Clock_NowMicros();
+        if (deadline > now)
+            host::Clock_SleepMicros(deadline - now);
+        else if (now - deadline > interval)
+            deadline = now; // far behind: start counting again from now
+    }
+
+    if (ES2Renderer_GetSceneState() == SCENE_RUNNING)
+    {
+        std::printf("%s\n", Quillfire_RunSummary().c_str());
+        std::fflush(stdout);
+        Quillfire_EndGame();
+    }
+    view->RemoveSink(windowDumper.get());
+    view->RemoveSink(&windowSink);
+    view->RemoveSink(dumper.get());
+    EAGLView_Set(nullptr);
+    view.reset();
+    host::Window_Close();
+    ES2Renderer_Shutdown();
+    InfoList_Reset();
+    if (dumper != nullptr && !dumper->Error().empty())
+    {
+        std::fprintf(stderr, "quillfire: %s\n", dumper->Error().c_str());
+        if (status == 0) status = 1;
+    }
+    return status;
+}
