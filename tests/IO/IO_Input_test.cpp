@@ -8,7 +8,6 @@
 
 #include "IO/IO_Main.h"
 #include "host/Clock.h"
-#include "host/Input.h"
 
 namespace
 {
@@ -64,11 +63,10 @@ class InputState : public ::testing::Test
     }
     void Touch(int32_t device, bool down)
     {
-        host::Input_SetButtons(device, down ? 1u | host::INPUT_BUTTON_TOUCH : 0u);
+        IO_SetDeviceButtonWord(device, down ? 1u | IO_BUTTON_TOUCH : 0u);
     }
 
     host::TestClock m_clock;
-    host::InputTestScope m_input;
 };
 
 TEST_F(InputState, ScriptedSteps)
@@ -81,27 +79,27 @@ TEST_F(InputState, ScriptedSteps)
     const Case cases[] = {
         {"a key down and up in one step are seen in two steps",
          {{[] {
-               host::Input_PostKey(true, 65, 'A');
-               host::Input_PostKey(false, 65, 'A');
+               IO_PostKeyEvent(0, 65, 'A');
+               IO_PostKeyEvent(1, 65, 'A');
            },
            "k65+ k65p"},
           {{}, "k65r"},
           {{}, ""}}},
         {"a code above 255 sets only the out-of-range marks",
-         {{[] { host::Input_PostKey(true, 300, 0); }, "out+ outp"},
+         {{[] { IO_PostKeyEvent(0, 300, 0); }, "out+ outp"},
           {{}, ""},
-          {[] { host::Input_PostKey(false, 300, 0); }, "outr"}}},
+          {[] { IO_PostKeyEvent(1, 300, 0); }, "outr"}}},
         {"a button word change is pressed or released for one step",
-         {{[] { host::Input_SetButtons(0, 1); }, "d0b1+ d0b1p"},
+         {{[] { IO_SetDeviceButtonWord(0, 1); }, "d0b1+ d0b1p"},
           {{}, "d0b1+"},
-          {[] { host::Input_SetButtons(0, 0); }, "d0b1r"},
+          {[] { IO_SetDeviceButtonWord(0, 0); }, "d0b1r"},
           {{}, ""}}},
         {"a wheel delta is wheel up or down for one step",
-         {{[] { host::Input_AddWheel(1); }, "wu"},
+         {{[] { IO_AddWheelDelta(1); }, "wu"},
           {{}, ""},
           {[] {
-               host::Input_AddWheel(-2);
-               host::Input_AddWheel(0.5f);
+               IO_AddWheelDelta(-2);
+               IO_AddWheelDelta(0.5f);
            },
            "wd"}}},
         {"a second touch within 300 ms is a right press",
@@ -119,9 +117,9 @@ TEST_F(InputState, ScriptedSteps)
            },
            "d3b1+ d3b1p"}}},
         {"a mouse press that is no touch is never converted",
-         {{[] { host::Input_SetButtons(3, 1); }, "d3b1+ d3b1p"},
-          {[] { host::Input_SetButtons(3, 0); }, "d3b1r"},
-          {[] { host::Input_SetButtons(3, 1); }, "d3b1+ d3b1p"}}},
+         {{[] { IO_SetDeviceButtonWord(3, 1); }, "d3b1+ d3b1p"},
+          {[] { IO_SetDeviceButtonWord(3, 0); }, "d3b1r"},
+          {[] { IO_SetDeviceButtonWord(3, 1); }, "d3b1+ d3b1p"}}},
         {"with the rule off a second touch stays a left press",
          {{[this] {
                IO_SetDbClickEnabled(false);
@@ -136,9 +134,9 @@ TEST_F(InputState, ScriptedSteps)
            "d3b1+ d3b1p"}}},
         {"IO_Clear clears the keys and device 0 only",
          {{[] {
-               host::Input_PostKey(true, 65, 'A');
-               host::Input_SetButtons(0, 1);
-               host::Input_SetButtons(3, 1);
+               IO_PostKeyEvent(0, 65, 'A');
+               IO_SetDeviceButtonWord(0, 1);
+               IO_SetDeviceButtonWord(3, 1);
            },
            "k65+ k65p d0b1+ d0b1p d3b1+ d3b1p"},
           {[] { IO_Clear(); }, "d3b1+ d3b1p", false},
@@ -148,16 +146,15 @@ TEST_F(InputState, ScriptedSteps)
     {
         SCOPED_TRACE(c.what);
         IO_Init();
-        host::Input_Reset();
         Run(c.steps);
     }
 }
 
 TEST_F(InputState, ValuesOutsideTheirRangesGiveNothing)
 {
-    host::Input_SetButtons(0, 0x1f);
-    host::Input_SetButtons(12, 1);
-    host::Input_PostKey(true, 0, 0);
+    IO_SetDeviceButtonWord(0, 0x1f);
+    IO_SetDeviceButtonWord(12, 1);
+    IO_PostKeyEvent(0, 0, 0);
     IO_StartStep();
     for (int32_t b = 1; b <= 5; ++b)
         EXPECT_TRUE(IO_ButtonDown(b, 0)) << b;
@@ -173,23 +170,24 @@ TEST_F(InputState, ValuesOutsideTheirRangesGiveNothing)
     EXPECT_EQ(IO_GetMouseButton(0), 5) << "the highest button pressed last";
 }
 
-TEST_F(InputState, ShiftFollowsEitherSideAndPositionsAndDpiComeFromTheHost)
+TEST_F(InputState, ShiftFollowsEitherSideAndPositionsAndDpiAreKept)
 {
-    host::Input_PostKey(true, 160, 0);
-    host::Input_PostKey(true, 161, 0);
-    host::Input_SetPosition(4, 120, -7);
-    host::Input_SetDPI(326, 0);
+    IO_PostKeyEvent(0, 160, 0);
+    IO_PostKeyEvent(0, 161, 0);
+    Device_SetRawPosition(4, 120, -7);
+    Display_SetDPI(326, 0);
     IO_StartStep();
     EXPECT_TRUE(IO_KeyPressed(16));
     EXPECT_EQ(Device_GetRawX(4), 120);
     EXPECT_EQ(Device_GetRawY(4), -7);
     EXPECT_EQ(Display_GetDPIX(), 326);
-    EXPECT_EQ(Display_GetDPIY(), host::INPUT_DEFAULT_DPI) << "0 leaves the value";
-    host::Input_PostKey(false, 160, 0);
+    EXPECT_EQ(Display_GetDPIY(), IO_DEFAULT_DPI) << "0 leaves the value";
+    Display_SetDPI(IO_DEFAULT_DPI, IO_DEFAULT_DPI);
+    IO_PostKeyEvent(1, 160, 0);
     IO_StartStep();
     EXPECT_TRUE(IO_KeyDown(16));
     EXPECT_FALSE(IO_KeyReleased(16)) << "161 still held";
-    host::Input_PostKey(false, 161, 0);
+    IO_PostKeyEvent(1, 161, 0);
     IO_StartStep();
     EXPECT_TRUE(IO_KeyReleased(16));
     EXPECT_FALSE(IO_KeyDown(16));

@@ -17,7 +17,8 @@ bool Window_Open(int32_t width, int32_t height, const char* title, std::string* 
 bool Window_IsOpen();
 // Shows `frame` (scaled to the window when the sizes differ).
 void Window_Show(const FrameImage& frame);
-// Handles pending window events; false once the window was closed (or is not open).
+// Takes the pending window events into the input stream (host/Input.h); false once the window was
+// closed (or is not open).
 bool Window_PumpEvents();
 // What the window shows now, as RGBA8 rows top-down.
 bool Window_ReadPixels(FrameImage* out);
