@@ -157,7 +157,6 @@ int main(int argc, char** argv)
     int status = Quillfire_InitEntry();
     host::WindowSink windowSink;
     std::unique_ptr<WindowReadbackSink> windowDumper;
-    bool windowOpened = false;
     if (status < 0)
     {
         // The window opens once the game has said how large its display is.
@@ -166,7 +165,6 @@ int main(int argc, char** argv)
             std::string error;
             if (host::Window_Open(GR_GetDisplayWidth(), GR_GetDisplayHeight(), "Quillfire", &error))
             {
-                windowOpened = true;
                 EAGLView_AddSink(&windowSink);
                 if (!windowDumpFolder.empty())
                 {
@@ -177,11 +175,17 @@ int main(int argc, char** argv)
             else
                 std::fprintf(stderr, "quillfire: no window (%s), running headless\n", error.c_str());
         }
+        EAGLView view;
+        Touch_ClearSlots();
         for (long long frame = 0; Quillfire_IsRunning() && (frameCap < 0 || frame < frameCap); ++frame)
         {
+            // The user's input first, into the touch slots and the key queue; the slot pass at the
+            // start of the tick.
+            view.DispatchHostEvents();
+            if (view.QuitRequested()) break;
+            Touch_ProcessSlots();
             Quillfire_Step();
             EAGLView_Draw();
-            if (windowOpened && !host::Window_PumpEvents()) break;
         }
         status = 0;
         std::printf("%s\n", Quillfire_RunSummary().c_str());

@@ -116,6 +116,20 @@ TEST_F(InputState, ScriptedSteps)
                Touch(3, true);
            },
            "d3b1+ d3b1p"}}},
+        {"a third touch within 300 ms of the first counted one is converted too",
+         {{[this] { Touch(3, true); }, "d3b1+ d3b1p"},
+          {[this] { Touch(3, false); }, "d3b1r"},
+          {[this] {
+               m_clock.Advance(100000);
+               Touch(3, true);
+           },
+           "d3b2+ d3b2p"},
+          {[this] { Touch(3, false); }, "d3b2r"},
+          {[this] {
+               m_clock.Advance(150000);
+               Touch(3, true);
+           },
+           "d3b2+ d3b2p"}}},
         {"a mouse press that is no touch is never converted",
          {{[] { IO_SetDeviceButtonWord(3, 1); }, "d3b1+ d3b1p"},
           {[] { IO_SetDeviceButtonWord(3, 0); }, "d3b1r"},
@@ -168,6 +182,153 @@ TEST_F(InputState, ValuesOutsideTheirRangesGiveNothing)
     EXPECT_TRUE(IO_AnyKeyOutOfRangePressed());
     EXPECT_FALSE(IO_WheelUp(10));
     EXPECT_EQ(IO_GetMouseButton(0), 5) << "the highest button pressed last";
+
+    // Setters outside their ranges change nothing.
+    IO_SetDeviceButtonWord(10, 1);
+    IO_SetDeviceButtonWord(-1, 1);
+    EXPECT_EQ(IO_GetDeviceButtonWord(10), 0u);
+    IO_SetMouseButton(10, 1);
+    IO_SetMouseButton(0, 6);
+    EXPECT_EQ(IO_GetMouseButton(0), 5);
+    EXPECT_EQ(IO_GetMouseButton(10), 0);
+    IO_SetCurrentKey(256);
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
+    IO_SetKeyMap(300, 1);
+    IO_SetKeyMap(-1, 1);
+    EXPECT_EQ(IO_GetKeyMap(300), 300);
+    EXPECT_EQ(IO_GetKeyMap(-1), -1);
+    IO_KeyClear(300);
+    IO_ButtonClear(6, 0);
+    IO_ButtonClear(1, 10);
+    EXPECT_TRUE(IO_ButtonDown(1, 0));
+    Device_SetRawPosition(10, 5, 5);
+    EXPECT_EQ(Device_GetRawX(10), 0);
+}
+
+struct KeyEventCase
+{
+    int32_t kind;
+    int32_t key;
+    int32_t character;
+};
+
+void QueueKeys(const std::vector<KeyEventCase>& events)
+{
+    for (const KeyEventCase& e : events)
+        IO_QueueKeyEvent(e.kind, e.key, e.character);
+}
+
+TEST_F(InputState, KeyEventsEditTheKeyboardText)
+{
+    struct Case
+    {
+        const char* what;
+        const char* initial;
+        std::vector<std::vector<KeyEventCase>> steps; // the events queued before each step
+        const char* expected;
+        int32_t lastChar;
+    };
+    const Case cases[] = {
+        {"backspace on an empty text leaves it empty", "", {{{0, 8, 8}}}, "", 8},
+        {"characters are added and the backspace key takes the last off",
+         "",
+         {{{0, 65, 'a'}, {0, 66, 'b'}}, {{0, 8, 0}}},
+         "a",
+         0},
+        {"a control character other than backspace changes nothing", "x", {{{0, 9, 9}}}, "x", 9},
+        {"a keystroke types once: its release carries nothing", "", {{{0, 65, 65}, {1, 65, 65}}, {}}, "A", 65},
+        {"a backspace keystroke takes one character off", "abc", {{{0, 8, 8}, {1, 8, 8}}, {}}, "ab", 8},
+        {"multi-byte characters", "", {{{0, 0, 0xE9}}, {{0, 0, 0x1F600}}}, "\xC3\xA9\xF0\x9F\x98\x80", 0x1F600},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        IO_Init();
+        IO_SetKeyboardString(c.initial);
+        for (const std::vector<KeyEventCase>& step : c.steps)
+        {
+            QueueKeys(step);
+            IO_StartStep();
+        }
+        EXPECT_STREQ(IO_GetKeyboardString(), c.expected);
+        EXPECT_EQ(IO_GetLastChar(), c.lastChar);
+    }
+}
+
+TEST_F(InputState, AFullTextTakesNothingButBackspace)
+{
+    const std::string full(1023, 'a');
+    IO_SetKeyboardString(full.c_str());
+    QueueKeys({{0, 66, 'b'}});
+    IO_StartStep();
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), full + "b") << "the 1,024th character fits";
+    QueueKeys({{0, 67, 'c'}});
+    IO_StartStep();
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), full + "b") << "a full text keeps what it holds";
+    EXPECT_EQ(IO_GetLastChar(), 'c');
+    QueueKeys({{0, 8, 8}});
+    IO_StartStep();
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), full);
+
+    IO_SetKeyboardString(std::string(2000, 'z').c_str());
+    EXPECT_EQ(std::string(IO_GetKeyboardString()).size(), 1024u) << "a set text is cut at 1,024";
+}
+
+TEST_F(InputState, TheCurrentKeyIsTheLatestKeyStillHeld)
+{
+    struct Step
+    {
+        std::vector<KeyEventCase> events;
+        int32_t currentKey;
+        int32_t lastKey;
+    };
+    const Step steps[] = {
+        {{{0, 65, 'a'}}, 65, 65},
+        {{{0, 66, 'b'}}, 66, 66},
+        {{{1, 66, 0}}, 65, 66},
+        {{{0, 67, 'c'}, {1, 65, 0}}, 67, 67},
+        {{{1, 67, 0}}, 0, 67},
+    };
+    for (size_t n = 0; n < std::size(steps); ++n)
+    {
+        QueueKeys(steps[n].events);
+        IO_StartStep();
+        EXPECT_EQ(IO_GetCurrentKey(), steps[n].currentKey) << "step " << n + 1;
+        EXPECT_EQ(IO_GetLastKey(), steps[n].lastKey) << "step " << n + 1;
+    }
+    IO_SetCurrentKey(70);
+    IO_StartStep();
+    EXPECT_EQ(IO_GetCurrentKey(), 70) << "a script's value stays until a key says otherwise";
+}
+
+TEST_F(InputState, TheKeyMapTranslatesAtQueueTime)
+{
+    IO_SetKeyMap(65, 90);
+    EXPECT_EQ(IO_GetKeyMap(65), 90);
+    QueueKeys({{0, 65, 'a'}});
+    IO_ResetKeyMap();
+    QueueKeys({{0, 66, 'b'}});
+    IO_StartStep();
+    EXPECT_TRUE(IO_KeyPressed(90)) << "mapped when queued, before the reset";
+    EXPECT_FALSE(IO_KeyDown(65));
+    EXPECT_TRUE(IO_KeyPressed(66));
+    EXPECT_EQ(IO_GetKeyMap(65), 65);
+}
+
+TEST_F(InputState, TheOnScreenKeyboardTextShowsAtTheNextEventPass)
+{
+    IO_SetKeyboardString("old");
+    const uint32_t text[] = {'h', 0xE9};
+    IO_SetKeyboardText(text, 2);
+    EXPECT_STREQ(IO_GetKeyboardString(), "old");
+    EXPECT_EQ(IO_GetLastChar(), 0xE9);
+    EXPECT_EQ(IO_GetLastKey(), 0xE9);
+    IO_StartStep();
+    EXPECT_STREQ(IO_GetKeyboardString(), "h\xC3\xA9");
+    IO_SetKeyboardText(text, 0);
+    IO_StartStep();
+    EXPECT_STREQ(IO_GetKeyboardString(), "");
+    EXPECT_EQ(IO_GetLastChar(), 0xE9) << "an empty text changes nothing else";
 }
 
 TEST_F(InputState, ShiftFollowsEitherSideAndPositionsAndDpiAreKept)

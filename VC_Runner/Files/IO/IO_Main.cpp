@@ -530,6 +530,8 @@ void IO_SetKeyboardString(const char* text)
 
 void IO_SetKeyboardText(const uint32_t* codepoints, int32_t count)
 {
+    // The edited text is the on-screen keyboard's from now on: the first pass must not replace it.
+    g_input.editingTaken = true;
     g_input.editing.Clear();
     if (count < 1 || codepoints == nullptr) return;
     g_input.editing.Assign(codepoints, count);
