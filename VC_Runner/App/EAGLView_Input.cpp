@@ -77,7 +77,7 @@ int32_t TouchPixels(double points, float scale)
     return static_cast<int32_t>(static_cast<float>(static_cast<int32_t>(points)) * scale);
 }
 
-struct KeyMapRow
+struct TouchKeyMapRow
 {
     int32_t firstUsage, lastUsage;
     int32_t firstKey;
@@ -85,7 +85,7 @@ struct KeyMapRow
 };
 
 // HID usages to engine key codes (ranges map in order).
-constexpr KeyMapRow kKeyMapRows[] = {
+constexpr TouchKeyMapRow kTouchKeyMapRows[] = {
     {4, 29, 65, -1},     // A..Z
     {30, 38, 49, -1},    // 1..9
     {39, 39, 48, -1},    // 0
@@ -147,7 +147,7 @@ bool TouchPostPresses(const std::vector<ViewPress>& presses, int32_t kind)
 
 bool EAGLView_MapKey(int32_t usage, int32_t keyCharacter, int32_t* engineKey, int32_t* character)
 {
-    for (const KeyMapRow& row : kKeyMapRows)
+    for (const TouchKeyMapRow& row : kTouchKeyMapRows)
     {
         if (usage < row.firstUsage || usage > row.lastUsage) continue;
         *engineKey = row.firstKey + (usage - row.firstUsage);

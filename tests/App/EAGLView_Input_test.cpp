@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "IO/IO_VirtualKey.h"
 #include "TouchStep.h"
 
 namespace
@@ -14,7 +13,7 @@ namespace
 class ViewInput : public ::testing::Test, public touchstep::TouchStepTest
 {
   protected:
-    static PendingTouchRecord Record(int32_t n) { return VirtualKey_PendingTouchRecords()[n]; }
+    PendingTouchRecord Record(size_t n) const { return n < Records().size() ? Records()[n] : PendingTouchRecord{}; }
 };
 
 TEST_F(ViewInput, ElevenFingersTakeTenDevicesAndTheEleventhASlotWithoutOne)
@@ -34,6 +33,7 @@ TEST_F(ViewInput, ElevenFingersTakeTenDevicesAndTheEleventhASlotWithoutOne)
     }
     EXPECT_EQ(Record(10).device, -1);
     EXPECT_EQ(Record(10).x, 110);
+    EXPECT_EQ(VirtualKey_PendingTouchRecords()[0].state, 0) << "the input step took the records";
     EXPECT_TRUE(Touch_GetSlot(10).hasTouch);
 
     ASSERT_EQ(Step(), 11);

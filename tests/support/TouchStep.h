@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "App/EAGLView.h"
 #include "IO/IO_Main.h"
+#include "IO/IO_VirtualKey.h"
 #include "host/Input.h"
 
 namespace touchstep
@@ -22,14 +24,18 @@ class TouchStepTest
     TouchStepTest(const TouchStepTest&) = delete;
     TouchStepTest& operator=(const TouchStepTest&) = delete;
 
-    // One pass; the number of touch records the slot pass wrote.
+    // One pass; the number of touch records the slot pass wrote (kept in Records(), as the pass
+    // wrote them: the input step takes them).
     int32_t Step()
     {
         m_view.DispatchHostEvents();
-        const int32_t records = Touch_ProcessSlots();
+        const int32_t written = Touch_ProcessSlots();
+        const PendingTouchRecord* records = VirtualKey_PendingTouchRecords();
+        m_records.assign(records, records + written);
         IO_StartStep();
-        return records;
+        return written;
     }
+    const std::vector<PendingTouchRecord>& Records() const { return m_records; }
     EAGLView& View() { return m_view; }
     // Everything back to its start: no events, free slots and devices, a fresh view and input state.
     void Reset()
@@ -38,9 +44,11 @@ class TouchStepTest
         Touch_ClearSlots();
         IO_Init();
         m_view = EAGLView{};
+        m_records.clear();
     }
 
   private:
     EAGLView m_view;
+    std::vector<PendingTouchRecord> m_records;
 };
 } // namespace touchstep

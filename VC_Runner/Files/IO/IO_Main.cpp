@@ -368,6 +368,7 @@ void IO_StartStep()
 void IO_Update()
 {
     if (IO_DbClickEnabled) InputDoubleTap();
+    VirtualKey_Process();
     IO_ProcessEvents();
 }
 

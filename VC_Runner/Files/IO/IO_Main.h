@@ -29,7 +29,7 @@ void IO_End();
 void IO_Clear();
 // The input update at the start of a step: the per-step tables cleared, then IO_Update.
 void IO_StartStep();
-// The live update: the double-tap rule, then the event pass.
+// The live update: the double-tap rule, the virtual key pass, then the event pass.
 void IO_Update();
 // The event pass: the queued key events into the key tables and the keyboard text, shift, control
 // and alt from their sides, the button words into the button tables, the wheel.

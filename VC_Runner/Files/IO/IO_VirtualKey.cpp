@@ -24,3 +24,9 @@ void VirtualKey_ClearPendingTouches()
 {
     std::memset(g_pendingTouchRecords, 0, sizeof g_pendingTouchRecords);
 }
+
+void VirtualKey_Process()
+{
+    for (PendingTouchRecord& r : g_pendingTouchRecords)
+        r.state = 0;
+}

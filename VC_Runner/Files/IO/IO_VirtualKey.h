@@ -23,3 +23,6 @@ constexpr int32_t VK_PENDING_TOUCH_RECORDS = 128;
 PendingTouchRecord* VirtualKey_PendingTouchRecords();
 // Every record back to zero (input start-up).
 void VirtualKey_ClearPendingTouches();
+// The hit test of the step, before the key events: this build makes no virtual keys, so every
+// pending record is taken (its state word cleared) and hits nothing.
+void VirtualKey_Process();
