@@ -287,7 +287,10 @@ TEST_F(InputState, TheCurrentKeyIsTheLatestKeyStillHeld)
         {{{0, 66, 'b'}}, 66, 66},
         {{{1, 66, 0}}, 65, 66},
         {{{0, 67, 'c'}, {1, 65, 0}}, 67, 67},
-        {{{1, 67, 0}}, 0, 67},
+        {{{0, 65, 'a'}}, 65, 65},
+        {{{0, 67, 'c'}}, 67, 67}, // a held key repeating is the latest again
+        {{{1, 67, 0}}, 65, 67},
+        {{{1, 65, 0}}, 0, 67},
     };
     for (size_t n = 0; n < std::size(steps); ++n)
     {

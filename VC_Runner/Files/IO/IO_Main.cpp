@@ -286,11 +286,8 @@ void InputKeyEventPass()
             }
             else
             {
-                if (!g_input.keyHeld[e.key])
-                {
-                    g_input.keyPressed[e.key] = 1;
-                    g_input.keyDownOrder[e.key] = ++g_input.keyDownCount;
-                }
+                if (!g_input.keyHeld[e.key]) g_input.keyPressed[e.key] = 1;
+                g_input.keyDownOrder[e.key] = ++g_input.keyDownCount;
                 g_input.lastKey = e.key;
                 g_input.currentKey = e.key;
                 g_input.keyHeld[e.key] = 1;
