@@ -227,4 +227,70 @@ TEST_F(ViewInput, KeysReachTheKeyTablesAndTypeOnceAKeystroke)
     EXPECT_FALSE(View().pressesBegan({ViewPress{false, 4, 'a'}})) << "a press without a key goes on";
     EXPECT_TRUE(View().pressesBegan({ViewPress{true, 135, 0}})) << "a press with a key is consumed";
 }
+
+// Any mix of fingers, clicks and taps leaves the devices and slots consistent, and once everything
+// is up every slot and device is free again.
+TEST_F(ViewInput, MixedInputNeverLeaksASlotOrADevice)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    bool fingerDown[16] = {};
+    bool mouseDown[6] = {};
+    for (int32_t step = 0; step < 400; ++step)
+    {
+        for (uint32_t events = next(4); events > 0; --events)
+        {
+            const uint32_t what = next(10);
+            const double x = next(640), y = next(480);
+            if (what < 5)
+            {
+                const int64_t finger = next(16);
+                const bool down = !fingerDown[finger];
+                fingerDown[finger] = down;
+                host::Input_InjectFinger(down ? host::HostInputType::FingerDown : host::HostInputType::FingerUp,
+                                         finger, x, y);
+            }
+            else if (what < 7)
+                host::Input_InjectFinger(host::HostInputType::FingerMove, next(16), x, y);
+            else if (what < 9)
+            {
+                const int32_t button = 1 + static_cast<int32_t>(next(5));
+                mouseDown[button] = !mouseDown[button];
+                host::Input_InjectMouseButton(mouseDown[button], button, x, y);
+            }
+            else
+                host::Input_InjectTap(x, y);
+        }
+        Step();
+        for (int32_t d = 0; d < IO_DEVICE_COUNT; ++d)
+        {
+            const int32_t slot = Touch_GetDeviceSlot(d);
+            if (slot < 0) continue;
+            const TouchSlotInfo info = Touch_GetSlot(slot);
+            ASSERT_TRUE(info.hasTouch || (info.flags & TOUCH_SLOT_TAP) != 0) << "step " << step << " device " << d;
+            for (int32_t other = d + 1; other < IO_DEVICE_COUNT; ++other)
+                ASSERT_NE(Touch_GetDeviceSlot(other), slot) << "step " << step;
+        }
+    }
+    for (int64_t finger = 0; finger < 16; ++finger)
+        if (fingerDown[finger]) host::Input_InjectFinger(host::HostInputType::FingerUp, finger, 0, 0);
+    for (int32_t button = 1; button <= 5; ++button)
+        if (mouseDown[button]) host::Input_InjectMouseButton(false, button, 0, 0);
+    Step();
+    Step();
+    for (int32_t d = 0; d < IO_DEVICE_COUNT; ++d)
+    {
+        EXPECT_EQ(Touch_GetDeviceSlot(d), -1) << d;
+        EXPECT_EQ(IO_GetDeviceButtonWord(d) & IO_BUTTONS_HELD, 0u) << d;
+    }
+    for (int32_t slot = 0; slot < TOUCH_SLOT_COUNT; ++slot)
+    {
+        const TouchSlotInfo info = Touch_GetSlot(slot);
+        EXPECT_FALSE(info.hasTouch) << slot;
+        EXPECT_EQ(info.flags & TOUCH_SLOT_TAP, 0u) << slot;
+    }
+}
 } // namespace
