@@ -16,7 +16,7 @@ class ViewInput : public ::testing::Test, public touchstep::TouchStepTest
     PendingTouchRecord Record(size_t n) const { return n < Records().size() ? Records()[n] : PendingTouchRecord{}; }
 };
 
-TEST_F(ViewInput, ElevenFingersTakeTenDevicesAndTheEleventhASlotWithoutOne)
+TEST_F(ViewInput, TheEleventhFingerGetsASlotWithoutADevice)
 {
     for (int64_t finger = 1; finger <= 11; ++finger)
         host::Input_InjectFinger(host::HostInputType::FingerDown, finger, 10.0 * finger, 20.0);
@@ -100,7 +100,7 @@ TEST_F(ViewInput, PointerClicks)
     EXPECT_TRUE(IO_ButtonReleased(2, 0));
 }
 
-TEST_F(ViewInput, ATapIsHeldForOnePassAndOnlyWhenNothingElseIs)
+TEST_F(ViewInput, ATapIsHeldForOnePassWhenNoTouchIs)
 {
     host::Input_InjectTap(5, 6);
     ASSERT_EQ(Step(), 1);
@@ -128,7 +128,22 @@ TEST_F(ViewInput, ATapIsHeldForOnePassAndOnlyWhenNothingElseIs)
     EXPECT_EQ(Touch_GetDeviceSlot(0), 0);
 }
 
-TEST_F(ViewInput, AStillTouchCountsStationaryFramesAndPositionsAreScaled)
+TEST_F(ViewInput, AStillTouchCountsStationaryFrames)
+{
+    host::Input_InjectFinger(host::HostInputType::FingerDown, 7, 100, 50);
+    Step();
+    EXPECT_EQ(Touch_GetSlot(0).stationaryFrames, 0);
+    Step();
+    Step();
+    EXPECT_EQ(Touch_GetSlot(0).stationaryFrames, 2);
+    host::Input_InjectFinger(host::HostInputType::FingerMove, 7, 110, 60);
+    Step();
+    EXPECT_EQ(Touch_GetSlot(0).stationaryFrames, 0) << "a move resets the count";
+    Step();
+    EXPECT_EQ(Touch_GetSlot(0).stationaryFrames, 1);
+}
+
+TEST_F(ViewInput, PositionsInPointsAreScaledToPixels)
 {
     EAGLView_SetContentScale(3.0f);
     host::Input_InjectFinger(host::HostInputType::FingerDown, 7, 100.4, 50.6);
@@ -136,38 +151,39 @@ TEST_F(ViewInput, AStillTouchCountsStationaryFramesAndPositionsAreScaled)
     EXPECT_EQ(Device_GetRawX(0), 301);
     EXPECT_EQ(Device_GetRawY(0), 151);
     EXPECT_EQ(Record(0).x, 300) << "records scale the whole points";
-    EXPECT_EQ(Touch_GetSlot(0).stationaryFrames, 0);
-    Step();
-    Step();
-    EXPECT_EQ(Touch_GetSlot(0).stationaryFrames, 2);
+    EXPECT_EQ(Record(0).y, 150);
     host::Input_InjectFinger(host::HostInputType::FingerMove, 7, 110.9, 60.2);
     Step();
-    EXPECT_EQ(Touch_GetSlot(0).stationaryFrames, 0) << "a move resets the count";
-    EXPECT_EQ(Device_GetRawX(0), 330);
+    EXPECT_EQ(Device_GetRawX(0), 330) << "a move scales the whole points";
     EXPECT_EQ(Device_GetRawY(0), 180);
-    Step();
-    EXPECT_EQ(Touch_GetSlot(0).stationaryFrames, 1);
 }
 
-TEST_F(ViewInput, HoverMovesDeviceZeroAndTheWheelScrolls)
+TEST_F(ViewInput, HoverMovesDeviceZero)
 {
     host::Input_InjectMouseMove(40, 41);
-    host::Input_InjectWheel(0, 1);
     Step();
     EXPECT_EQ(Device_GetRawX(0), 40);
     EXPECT_EQ(Device_GetRawY(0), 41);
     EXPECT_FALSE(IO_ButtonDown(1, 0)) << "hover presses nothing";
-    EXPECT_TRUE(IO_WheelUp(0));
-    host::Input_InjectWheel(0, -1);
-    Step();
-    EXPECT_TRUE(IO_WheelDown(0));
-    EXPECT_FALSE(IO_WheelUp(0));
 
     host::Input_InjectMouseButton(true, host::HOST_MOUSE_LEFT, 40, 41);
     host::Input_InjectMouseMove(60, 70);
     Step();
     EXPECT_EQ(Device_GetRawX(0), 60) << "a drag moves the primary touch";
     EXPECT_TRUE(IO_ButtonDown(1, 0));
+}
+
+TEST_F(ViewInput, TheWheelScrollsForOneStep)
+{
+    host::Input_InjectWheel(0, 1);
+    Step();
+    EXPECT_TRUE(IO_WheelUp(0));
+    host::Input_InjectWheel(0, -1);
+    Step();
+    EXPECT_TRUE(IO_WheelDown(0));
+    EXPECT_FALSE(IO_WheelUp(0));
+    Step();
+    EXPECT_FALSE(IO_WheelDown(0));
 }
 
 TEST(ViewKeyMap, HidUsagesToEngineKeys)
@@ -208,7 +224,7 @@ TEST(ViewKeyMap, HidUsagesToEngineKeys)
     }
 }
 
-TEST_F(ViewInput, KeysReachTheKeyTablesAndTypeOnceAKeystroke)
+TEST_F(ViewInput, AKeystrokeThroughTheKeyMapTypesOnce)
 {
     host::Input_InjectKey(true, 93, '5');
     Step();

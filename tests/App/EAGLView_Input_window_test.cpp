@@ -116,7 +116,7 @@ TEST_F(ViewInputWindow, SdlKeysAndClicksReachTheTablesInjectedOnesReach)
     }
 }
 
-TEST_F(ViewInputWindow, FingersAreTouchesAndSdlsMadeUpMouseEventsAreDropped)
+TEST_F(ViewInputWindow, SdlFingersAreTouchesWithoutTheMouseEventsMadeUpForThem)
 {
     Step();
     Reset();
