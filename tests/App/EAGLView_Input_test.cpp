@@ -230,12 +230,12 @@ TEST_F(ViewInput, AKeystrokeThroughTheKeyMapTypesOnce)
     Step();
     EXPECT_TRUE(IO_KeyPressed(101));
     EXPECT_EQ(IO_GetLastChar(), '5');
-    EXPECT_EQ(IO_GetCurrentKey(), 101);
+    EXPECT_EQ(IO_GetKey(), 101);
     host::Input_InjectKey(false, 93, '5');
     Step();
     EXPECT_TRUE(IO_KeyReleased(101));
     EXPECT_STREQ(IO_GetKeyboardString(), "5") << "the release types nothing";
-    EXPECT_EQ(IO_GetCurrentKey(), 0);
+    EXPECT_EQ(IO_GetKey(), 0);
 
     host::Input_InjectKey(true, 135, 0);
     Step();

@@ -181,18 +181,18 @@ TEST_F(InputState, ValuesOutsideTheirRangesGiveNothing)
     EXPECT_FALSE(IO_KeyDown(0)) << "code 0 sets the out-of-range marks";
     EXPECT_TRUE(IO_AnyKeyOutOfRangePressed());
     EXPECT_FALSE(IO_WheelUp(10));
-    EXPECT_EQ(IO_GetMouseButton(0), 5) << "the highest button pressed last";
+    EXPECT_EQ(IO_GetButton(0), 5) << "the highest button pressed last";
 
     // Setters outside their ranges change nothing.
     IO_SetDeviceButtonWord(10, 1);
     IO_SetDeviceButtonWord(-1, 1);
     EXPECT_EQ(IO_GetDeviceButtonWord(10), 0u);
-    IO_SetMouseButton(10, 1);
-    IO_SetMouseButton(0, 6);
-    EXPECT_EQ(IO_GetMouseButton(0), 5);
-    EXPECT_EQ(IO_GetMouseButton(10), 0);
-    IO_SetCurrentKey(256);
-    EXPECT_EQ(IO_GetCurrentKey(), 0);
+    IO_SetButton(1, 10);
+    IO_SetButton(6, 0);
+    EXPECT_EQ(IO_GetButton(0), 5);
+    EXPECT_EQ(IO_GetButton(10), 0);
+    IO_SetKey(256);
+    EXPECT_EQ(IO_GetKey(), 0);
     IO_SetKeyMap(300, 1);
     IO_SetKeyMap(-1, 1);
     EXPECT_EQ(IO_GetKeyMap(300), 300);
@@ -296,12 +296,12 @@ TEST_F(InputState, TheCurrentKeyIsTheLatestKeyStillHeld)
     {
         QueueKeys(steps[n].events);
         IO_StartStep();
-        EXPECT_EQ(IO_GetCurrentKey(), steps[n].currentKey) << "step " << n + 1;
+        EXPECT_EQ(IO_GetKey(), steps[n].currentKey) << "step " << n + 1;
         EXPECT_EQ(IO_GetLastKey(), steps[n].lastKey) << "step " << n + 1;
     }
-    IO_SetCurrentKey(70);
+    IO_SetKey(70);
     IO_StartStep();
-    EXPECT_EQ(IO_GetCurrentKey(), 70) << "a script's value stays until a key says otherwise";
+    EXPECT_EQ(IO_GetKey(), 70) << "a script's value stays until a key says otherwise";
 }
 
 TEST_F(InputState, TheKeyMapTranslatesAtQueueTime)

@@ -493,12 +493,12 @@ void IO_SetLastChar(int32_t c)
     g_input.lastChar = c;
 }
 
-int32_t IO_GetCurrentKey()
+int32_t IO_GetKey()
 {
     return g_input.currentKey;
 }
 
-void IO_SetCurrentKey(int32_t key)
+void IO_SetKey(int32_t key)
 {
     if (key >= 0 && key <= 255) g_input.currentKey = key;
 }
@@ -539,22 +539,22 @@ void IO_SetKeyboardText(const uint32_t* codepoints, int32_t count)
     g_input.currentKey = last;
 }
 
-int32_t IO_GetMouseButton(int32_t device)
+int32_t IO_GetButton(int32_t device)
 {
     return InputDeviceValid(device) ? g_input.devices[device].button : 0;
 }
 
-void IO_SetMouseButton(int32_t device, int32_t button)
+void IO_SetButton(int32_t button, int32_t device)
 {
     if (InputDeviceValid(device) && button >= 1 && button <= 5) g_input.devices[device].button = button;
 }
 
-int32_t IO_GetLastMouseButton(int32_t device)
+int32_t IO_GetLastButton(int32_t device)
 {
     return InputDeviceValid(device) ? g_input.devices[device].lastButton : 0;
 }
 
-void IO_SetLastMouseButton(int32_t device, int32_t button)
+void IO_SetLastButton(int32_t button, int32_t device)
 {
     if (InputDeviceValid(device) && button >= 1 && button <= 5) g_input.devices[device].lastButton = button;
 }

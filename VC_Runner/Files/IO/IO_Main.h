@@ -90,8 +90,8 @@ int32_t IO_GetLastChar();
 void IO_SetLastChar(int32_t c);
 // The current key: the latest key pressed that is still held (0 when none is); setting it ignores
 // codes outside 0..255.
-int32_t IO_GetCurrentKey();
-void IO_SetCurrentKey(int32_t key);
+int32_t IO_GetKey();
+void IO_SetKey(int32_t key);
 int32_t IO_GetLastKey();
 void IO_SetLastKey(int32_t key);
 // The keyboard string as UTF-8 text (valid until the next call); set from UTF-8 text (null: empty),
@@ -104,10 +104,10 @@ void IO_SetKeyboardString(const char* text);
 void IO_SetKeyboardText(const uint32_t* codepoints, int32_t count);
 // A device's current and last mouse button; a set ignores devices outside 0..9 and buttons outside
 // 1..5, a get gives 0 for a device outside 0..9.
-int32_t IO_GetMouseButton(int32_t device);
-void IO_SetMouseButton(int32_t device, int32_t button);
-int32_t IO_GetLastMouseButton(int32_t device);
-void IO_SetLastMouseButton(int32_t device, int32_t button);
+int32_t IO_GetButton(int32_t device);
+void IO_SetButton(int32_t button, int32_t device);
+int32_t IO_GetLastButton(int32_t device);
+void IO_SetLastButton(int32_t button, int32_t device);
 // A device's raw window position (0 outside 0..9); the platform layer sets it.
 int32_t Device_GetRawX(int32_t device);
 int32_t Device_GetRawY(int32_t device);
