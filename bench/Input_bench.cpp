@@ -33,7 +33,6 @@
 #include "Support/Support_FrameRate.h"
 #include "TestGame.h"
 #include "host/Clock.h"
-#include "host/Input.h"
 
 namespace
 {
