@@ -33,7 +33,6 @@
 #include "Support/Support_FrameRate.h"
 #include "TestGame.h"
 #include "host/Clock.h"
-#include "host/Input.h"
 
 namespace
 {
@@ -124,7 +123,6 @@ void StartInputBenchGame(InputBenchGame* game, int32_t n, bool gestures)
     g_FrameRate.Init(0);
     Run_Start();
     GR_Window_SetDrawableSize(640, 480);
-    host::Input_SetWindowSize(640, 480);
     Device_InstallPointerSource();
 }
 
@@ -140,7 +138,6 @@ void StopInputBenchGame()
     testgame::Remove();
     g_CodeLoad = CodeLoadState();
     Code_SetRunning(false);
-    host::Input_Reset();
     IO_Init();
 }
 
@@ -149,8 +146,8 @@ void InputBenchPointer(int64_t frame)
 {
     const int32_t x = static_cast<int32_t>((frame * 5) % 640);
     const int32_t y = static_cast<int32_t>((frame * 3) % 480);
-    host::Input_SetPosition(0, x, y);
-    host::Input_SetButtons(0, 1);
+    Device_SetRawPosition(0, x, y);
+    IO_SetDeviceButtonWord(0, 1);
 }
 
 double g_mouseAllocations = -1, g_gestureAllocations = -1;
@@ -229,8 +226,8 @@ void BM_GestureUpdate(benchmark::State& state)
     auto fingers = [] {
         for (int32_t d = 0; d < 10; ++d)
         {
-            host::Input_SetPosition(d, 40 + d * 60, 200);
-            host::Input_SetButtons(d, 1);
+            Device_SetRawPosition(d, 40 + d * 60, 200);
+            IO_SetDeviceButtonWord(d, 1);
         }
         host::Clock_AdvanceTestTime(16667);
         IO_StartStep();

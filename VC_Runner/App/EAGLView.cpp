@@ -90,6 +90,7 @@ void BasicMetalRenderer::DrawToMTKView(EAGLView* view, uint32_t framebuffer)
 std::unique_ptr<EAGLView> EAGLView::Create(int64_t maxFramesPerSecond, std::string* error)
 {
     std::unique_ptr<EAGLView> view(new EAGLView());
+    Touch_ClearSlots();
     if (g_GraphicsApi == 1)
     {
         int32_t width = 0, height = 0;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "InputSDL.h"
+
 namespace host
 {
 namespace
@@ -63,6 +65,8 @@ bool Window_Open(int32_t width, int32_t height, const char* title, std::string* 
         return false;
     }
     g_window.closed = false;
+    // Key-downs get their characters from SDL's text events.
+    SDL_StartTextInput();
     return true;
 }
 
@@ -121,13 +125,18 @@ void Window_Show(const FrameImage& frame)
 bool Window_PumpEvents()
 {
     if (g_window.window == nullptr) return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_window.window, &w, &h);
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
         if (event.type == SDL_QUIT) g_window.closed = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
             g_window.closed = true;
+        // Everything else the user does goes into the input stream.
+        Input_TranslateSDLEvent(event, w, h);
     }
+    Input_EndSDLEvents();
     return !g_window.closed;
 }
 

@@ -116,9 +116,18 @@ TEST_F(GameViewTest, TheSplashVideoEndsOnATouchOrItsEndThenThePostVideoImageFade
         m_view->DrawRect();
         EXPECT_EQ(ES2Renderer_GetSceneState(), SCENE_SPLASH_VIDEO) << "the video plays on";
 
-        if (c.touch) host::Input_SetButtons(0, host::INPUT_BUTTON_TOUCH | 1);
+        if (c.touch)
+        {
+            host::Input_InjectFinger(host::HostInputType::FingerDown, 1, 2, 2);
+            m_view->DispatchHostEvents();
+        }
         FakePlayerPaused() = c.paused;
         m_view->DrawRect();
+        if (c.touch)
+        {
+            host::Input_InjectFinger(host::HostInputType::FingerUp, 1, 2, 2);
+            m_view->DispatchHostEvents();
+        }
         host::Input_Reset();
         ASSERT_EQ(ES2Renderer_GetSceneState(), SCENE_POST_VIDEO_IMAGE);
         EXPECT_EQ(CentreRed(), 255) << "drawn once at full alpha";

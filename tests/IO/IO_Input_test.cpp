@@ -8,7 +8,6 @@
 
 #include "IO/IO_Main.h"
 #include "host/Clock.h"
-#include "host/Input.h"
 
 namespace
 {
@@ -64,11 +63,10 @@ class InputState : public ::testing::Test
     }
     void Touch(int32_t device, bool down)
     {
-        host::Input_SetButtons(device, down ? 1u | host::INPUT_BUTTON_TOUCH : 0u);
+        IO_SetDeviceButtonWord(device, down ? 1u | IO_BUTTON_TOUCH : 0u);
     }
 
     host::TestClock m_clock;
-    host::InputTestScope m_input;
 };
 
 TEST_F(InputState, ScriptedSteps)
@@ -81,27 +79,27 @@ TEST_F(InputState, ScriptedSteps)
     const Case cases[] = {
         {"a key down and up in one step are seen in two steps",
          {{[] {
-               host::Input_PostKey(true, 65, 'A');
-               host::Input_PostKey(false, 65, 'A');
+               IO_PostKeyEvent(0, 65, 'A');
+               IO_PostKeyEvent(1, 65, 'A');
            },
            "k65+ k65p"},
           {{}, "k65r"},
           {{}, ""}}},
         {"a code above 255 sets only the out-of-range marks",
-         {{[] { host::Input_PostKey(true, 300, 0); }, "out+ outp"},
+         {{[] { IO_PostKeyEvent(0, 300, 0); }, "out+ outp"},
           {{}, ""},
-          {[] { host::Input_PostKey(false, 300, 0); }, "outr"}}},
+          {[] { IO_PostKeyEvent(1, 300, 0); }, "outr"}}},
         {"a button word change is pressed or released for one step",
-         {{[] { host::Input_SetButtons(0, 1); }, "d0b1+ d0b1p"},
+         {{[] { IO_SetDeviceButtonWord(0, 1); }, "d0b1+ d0b1p"},
           {{}, "d0b1+"},
-          {[] { host::Input_SetButtons(0, 0); }, "d0b1r"},
+          {[] { IO_SetDeviceButtonWord(0, 0); }, "d0b1r"},
           {{}, ""}}},
         {"a wheel delta is wheel up or down for one step",
-         {{[] { host::Input_AddWheel(1); }, "wu"},
+         {{[] { IO_AddWheelDelta(1); }, "wu"},
           {{}, ""},
           {[] {
-               host::Input_AddWheel(-2);
-               host::Input_AddWheel(0.5f);
+               IO_AddWheelDelta(-2);
+               IO_AddWheelDelta(0.5f);
            },
            "wd"}}},
         {"a second touch within 300 ms is a right press",
@@ -118,10 +116,24 @@ TEST_F(InputState, ScriptedSteps)
                Touch(3, true);
            },
            "d3b1+ d3b1p"}}},
+        {"a third touch within 300 ms of the first counted one is converted too",
+         {{[this] { Touch(3, true); }, "d3b1+ d3b1p"},
+          {[this] { Touch(3, false); }, "d3b1r"},
+          {[this] {
+               m_clock.Advance(100000);
+               Touch(3, true);
+           },
+           "d3b2+ d3b2p"},
+          {[this] { Touch(3, false); }, "d3b2r"},
+          {[this] {
+               m_clock.Advance(150000);
+               Touch(3, true);
+           },
+           "d3b2+ d3b2p"}}},
         {"a mouse press that is no touch is never converted",
-         {{[] { host::Input_SetButtons(3, 1); }, "d3b1+ d3b1p"},
-          {[] { host::Input_SetButtons(3, 0); }, "d3b1r"},
-          {[] { host::Input_SetButtons(3, 1); }, "d3b1+ d3b1p"}}},
+         {{[] { IO_SetDeviceButtonWord(3, 1); }, "d3b1+ d3b1p"},
+          {[] { IO_SetDeviceButtonWord(3, 0); }, "d3b1r"},
+          {[] { IO_SetDeviceButtonWord(3, 1); }, "d3b1+ d3b1p"}}},
         {"with the rule off a second touch stays a left press",
          {{[this] {
                IO_SetDbClickEnabled(false);
@@ -136,9 +148,9 @@ TEST_F(InputState, ScriptedSteps)
            "d3b1+ d3b1p"}}},
         {"IO_Clear clears the keys and device 0 only",
          {{[] {
-               host::Input_PostKey(true, 65, 'A');
-               host::Input_SetButtons(0, 1);
-               host::Input_SetButtons(3, 1);
+               IO_PostKeyEvent(0, 65, 'A');
+               IO_SetDeviceButtonWord(0, 1);
+               IO_SetDeviceButtonWord(3, 1);
            },
            "k65+ k65p d0b1+ d0b1p d3b1+ d3b1p"},
           {[] { IO_Clear(); }, "d3b1+ d3b1p", false},
@@ -148,16 +160,15 @@ TEST_F(InputState, ScriptedSteps)
     {
         SCOPED_TRACE(c.what);
         IO_Init();
-        host::Input_Reset();
         Run(c.steps);
     }
 }
 
 TEST_F(InputState, ValuesOutsideTheirRangesGiveNothing)
 {
-    host::Input_SetButtons(0, 0x1f);
-    host::Input_SetButtons(12, 1);
-    host::Input_PostKey(true, 0, 0);
+    IO_SetDeviceButtonWord(0, 0x1f);
+    IO_SetDeviceButtonWord(12, 1);
+    IO_PostKeyEvent(0, 0, 0);
     IO_StartStep();
     for (int32_t b = 1; b <= 5; ++b)
         EXPECT_TRUE(IO_ButtonDown(b, 0)) << b;
@@ -170,26 +181,177 @@ TEST_F(InputState, ValuesOutsideTheirRangesGiveNothing)
     EXPECT_FALSE(IO_KeyDown(0)) << "code 0 sets the out-of-range marks";
     EXPECT_TRUE(IO_AnyKeyOutOfRangePressed());
     EXPECT_FALSE(IO_WheelUp(10));
-    EXPECT_EQ(IO_GetMouseButton(0), 5) << "the highest button pressed last";
+    EXPECT_EQ(IO_GetButton(0), 5) << "the highest button pressed last";
+
+    // Setters outside their ranges change nothing.
+    IO_SetDeviceButtonWord(10, 1);
+    IO_SetDeviceButtonWord(-1, 1);
+    EXPECT_EQ(IO_GetDeviceButtonWord(10), 0u);
+    IO_SetButton(1, 10);
+    IO_SetButton(6, 0);
+    EXPECT_EQ(IO_GetButton(0), 5);
+    EXPECT_EQ(IO_GetButton(10), 0);
+    IO_SetKey(256);
+    EXPECT_EQ(IO_GetKey(), 0);
+    IO_SetKeyMap(300, 1);
+    IO_SetKeyMap(-1, 1);
+    EXPECT_EQ(IO_GetKeyMap(300), 300);
+    EXPECT_EQ(IO_GetKeyMap(-1), -1);
+    IO_KeyClear(300);
+    IO_ButtonClear(6, 0);
+    IO_ButtonClear(1, 10);
+    EXPECT_TRUE(IO_ButtonDown(1, 0));
+    Device_SetRawPosition(10, 5, 5);
+    EXPECT_EQ(Device_GetRawX(10), 0);
 }
 
-TEST_F(InputState, ShiftFollowsEitherSideAndPositionsAndDpiComeFromTheHost)
+struct KeyEventCase
 {
-    host::Input_PostKey(true, 160, 0);
-    host::Input_PostKey(true, 161, 0);
-    host::Input_SetPosition(4, 120, -7);
-    host::Input_SetDPI(326, 0);
+    int32_t kind;
+    int32_t key;
+    int32_t character;
+};
+
+void QueueKeys(const std::vector<KeyEventCase>& events)
+{
+    for (const KeyEventCase& e : events)
+        IO_QueueKeyEvent(e.kind, e.key, e.character);
+}
+
+TEST_F(InputState, KeyEventsEditTheKeyboardText)
+{
+    struct Case
+    {
+        const char* what;
+        const char* initial;
+        std::vector<std::vector<KeyEventCase>> steps; // the events queued before each step
+        const char* expected;
+        int32_t lastChar;
+    };
+    const Case cases[] = {
+        {"backspace on an empty text leaves it empty", "", {{{0, 8, 8}}}, "", 8},
+        {"characters are added and the backspace key takes the last off",
+         "",
+         {{{0, 65, 'a'}, {0, 66, 'b'}}, {{0, 8, 0}}},
+         "a",
+         0},
+        {"a control character other than backspace changes nothing", "x", {{{0, 9, 9}}}, "x", 9},
+        {"a keystroke types once: its release carries nothing", "", {{{0, 65, 65}, {1, 65, 65}}, {}}, "A", 65},
+        {"a backspace keystroke takes one character off", "abc", {{{0, 8, 8}, {1, 8, 8}}, {}}, "ab", 8},
+        {"multi-byte characters", "", {{{0, 0, 0xE9}}, {{0, 0, 0x1F600}}}, "\xC3\xA9\xF0\x9F\x98\x80", 0x1F600},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        IO_Init();
+        IO_SetKeyboardString(c.initial);
+        for (const std::vector<KeyEventCase>& step : c.steps)
+        {
+            QueueKeys(step);
+            IO_StartStep();
+        }
+        EXPECT_STREQ(IO_GetKeyboardString(), c.expected);
+        EXPECT_EQ(IO_GetLastChar(), c.lastChar);
+    }
+}
+
+TEST_F(InputState, AFullTextTakesNothingButBackspace)
+{
+    const std::string full(1023, 'a');
+    IO_SetKeyboardString(full.c_str());
+    QueueKeys({{0, 66, 'b'}});
+    IO_StartStep();
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), full + "b") << "the 1,024th character fits";
+    QueueKeys({{0, 67, 'c'}});
+    IO_StartStep();
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), full + "b") << "a full text keeps what it holds";
+    EXPECT_EQ(IO_GetLastChar(), 'c');
+    QueueKeys({{0, 8, 8}});
+    IO_StartStep();
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), full);
+
+    IO_SetKeyboardString(std::string(2000, 'z').c_str());
+    EXPECT_EQ(std::string(IO_GetKeyboardString()).size(), 1024u) << "a set text is cut at 1,024";
+}
+
+TEST_F(InputState, TheCurrentKeyIsTheLatestKeyStillHeld)
+{
+    struct Step
+    {
+        std::vector<KeyEventCase> events;
+        int32_t currentKey;
+        int32_t lastKey;
+    };
+    const Step steps[] = {
+        {{{0, 65, 'a'}}, 65, 65},
+        {{{0, 66, 'b'}}, 66, 66},
+        {{{1, 66, 0}}, 65, 66},
+        {{{0, 67, 'c'}, {1, 65, 0}}, 67, 67},
+        {{{0, 65, 'a'}}, 65, 65},
+        {{{0, 67, 'c'}}, 67, 67}, // a held key repeating is the latest again
+        {{{1, 67, 0}}, 65, 67},
+        {{{1, 65, 0}}, 0, 67},
+    };
+    for (size_t n = 0; n < std::size(steps); ++n)
+    {
+        QueueKeys(steps[n].events);
+        IO_StartStep();
+        EXPECT_EQ(IO_GetKey(), steps[n].currentKey) << "step " << n + 1;
+        EXPECT_EQ(IO_GetLastKey(), steps[n].lastKey) << "step " << n + 1;
+    }
+    IO_SetKey(70);
+    IO_StartStep();
+    EXPECT_EQ(IO_GetKey(), 70) << "a script's value stays until a key says otherwise";
+}
+
+TEST_F(InputState, TheKeyMapTranslatesAtQueueTime)
+{
+    IO_SetKeyMap(65, 90);
+    EXPECT_EQ(IO_GetKeyMap(65), 90);
+    QueueKeys({{0, 65, 'a'}});
+    IO_ResetKeyMap();
+    QueueKeys({{0, 66, 'b'}});
+    IO_StartStep();
+    EXPECT_TRUE(IO_KeyPressed(90)) << "mapped when queued, before the reset";
+    EXPECT_FALSE(IO_KeyDown(65));
+    EXPECT_TRUE(IO_KeyPressed(66));
+    EXPECT_EQ(IO_GetKeyMap(65), 65);
+}
+
+TEST_F(InputState, TheOnScreenKeyboardTextShowsAtTheNextEventPass)
+{
+    IO_SetKeyboardString("old");
+    const uint32_t text[] = {'h', 0xE9};
+    IO_SetKeyboardText(text, 2);
+    EXPECT_STREQ(IO_GetKeyboardString(), "old");
+    EXPECT_EQ(IO_GetLastChar(), 0xE9);
+    EXPECT_EQ(IO_GetLastKey(), 0xE9);
+    IO_StartStep();
+    EXPECT_STREQ(IO_GetKeyboardString(), "h\xC3\xA9");
+    IO_SetKeyboardText(text, 0);
+    IO_StartStep();
+    EXPECT_STREQ(IO_GetKeyboardString(), "");
+    EXPECT_EQ(IO_GetLastChar(), 0xE9) << "an empty text changes nothing else";
+}
+
+TEST_F(InputState, ShiftFollowsEitherSideAndPositionsAndDpiAreKept)
+{
+    IO_PostKeyEvent(0, 160, 0);
+    IO_PostKeyEvent(0, 161, 0);
+    Device_SetRawPosition(4, 120, -7);
+    Display_SetDPI(326, 0);
     IO_StartStep();
     EXPECT_TRUE(IO_KeyPressed(16));
     EXPECT_EQ(Device_GetRawX(4), 120);
     EXPECT_EQ(Device_GetRawY(4), -7);
     EXPECT_EQ(Display_GetDPIX(), 326);
-    EXPECT_EQ(Display_GetDPIY(), host::INPUT_DEFAULT_DPI) << "0 leaves the value";
-    host::Input_PostKey(false, 160, 0);
+    EXPECT_EQ(Display_GetDPIY(), IO_DEFAULT_DPI) << "0 leaves the value";
+    Display_SetDPI(IO_DEFAULT_DPI, IO_DEFAULT_DPI);
+    IO_PostKeyEvent(1, 160, 0);
     IO_StartStep();
     EXPECT_TRUE(IO_KeyDown(16));
     EXPECT_FALSE(IO_KeyReleased(16)) << "161 still held";
-    host::Input_PostKey(false, 161, 0);
+    IO_PostKeyEvent(1, 161, 0);
     IO_StartStep();
     EXPECT_TRUE(IO_KeyReleased(16));
     EXPECT_FALSE(IO_KeyDown(16));

@@ -22,10 +22,16 @@ class InputEvents : public inputframe::InputFrameTest
 
 TEST_F(InputEvents, KeyboardDispatchOrder)
 {
+    struct KeyPress
+    {
+        bool down;
+        int32_t key;
+        int32_t character;
+    };
     struct Case
     {
         const char* what;
-        std::vector<host::InputKeyEvent> keys;
+        std::vector<KeyPress> keys;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
@@ -53,8 +59,8 @@ TEST_F(InputEvents, KeyboardDispatchOrder)
         m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
         OneRoom({Placed(0, kFirst)});
         ASSERT_TRUE(Start());
-        for (const host::InputKeyEvent& k : c.keys)
-            host::Input_PostKey(k.down, k.key, k.character);
+        for (const KeyPress& k : c.keys)
+            IO_PostKeyEvent(k.down ? 0 : 1, k.key, k.character);
         Frames(1);
         std::vector<std::string> expected;
         for (const std::string& line : c.expected)
@@ -74,8 +80,8 @@ TEST_F(InputEvents, AKeyReleasedRunsKeyReleaseAndAnInstanceMadeByKeyPressWaits)
     m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{maker, made};
     OneRoom({Placed(0, kFirst)});
     ASSERT_TRUE(Start());
-    host::Input_PostKey(true, 65, 'A');
-    host::Input_PostKey(false, 65, 'A');
+    IO_PostKeyEvent(0, 65, 'A');
+    IO_PostKeyEvent(1, 65, 'A');
     Frames(1);
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"maker press 100001", "made any 200001"}));
     Frames(1);
@@ -125,7 +131,7 @@ TEST_F(InputEvents, ButtonEventsRunOnTheInstancesUnderTheMouseThenGlobally)
     {
         SCOPED_TRACE(f.what);
         Pointer(0, 105, 105, f.buttons);
-        if (f.wheel != 0) host::Input_AddWheel(f.wheel);
+        if (f.wheel != 0) IO_AddWheelDelta(f.wheel);
         Frames(1);
         EXPECT_EQ(TakeLog(), f.expected);
     }

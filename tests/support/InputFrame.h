@@ -1,7 +1,7 @@
-// Frame tests driven by host input: the fixture resets the host input and the engine's input
-// state, installs the pointer source of the platform layer and gives the window the room's size,
-// so window pixels are room pixels unless a test sizes them apart. Input set between frames is
-// taken at the start of the next one.
+// Frame tests driven by the input state as the game view leaves it: the fixture resets the engine's
+// input state, installs the pointer source of the platform layer and gives the window the room's
+// size, so window pixels are room pixels unless a test sizes them apart. Input set between frames
+// is taken at the start of the next one.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 #include "Graphics/Graphics_Window.h"
 #include "IO/IO_Main.h"
 #include "Run/Run_Gesture.h"
-#include "host/Input.h"
 
 namespace inputframe
 {
@@ -36,13 +35,11 @@ class InputFrameTest : public framegame::FrameTest
         FrameTest::TearDown();
         Run_FreeGestures();
         Gesture_ResetSettings();
-        host::Input_Reset();
         IO_Init();
         GR_Window_SetDrawableSize(m_savedWidth, m_savedHeight);
     }
     void Window(int32_t width, int32_t height)
     {
-        host::Input_SetWindowSize(width, height);
         GR_Window_SetDrawableSize(width, height);
     }
     // One room of the given size holding the instances.
@@ -57,11 +54,10 @@ class InputFrameTest : public framegame::FrameTest
     }
     static void Pointer(int32_t device, int32_t x, int32_t y, uint32_t buttons)
     {
-        host::Input_SetPosition(device, x, y);
-        host::Input_SetButtons(device, buttons);
+        Device_SetRawPosition(device, x, y);
+        IO_SetDeviceButtonWord(device, buttons);
     }
 
-    host::InputTestScope m_input;
     int32_t m_savedWidth = 0, m_savedHeight = 0;
 };
 } // namespace inputframe

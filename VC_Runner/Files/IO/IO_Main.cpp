@@ -6,24 +6,20 @@
 
 #include "Buffer/Buffer_Record.h"
 #include "Code/Code_Error.h"
-#include "Graphics/Graphics_Window.h"
+#include "IO/IO_VirtualKey.h"
 #include "Support/Support_Timing.h"
 #include "Support/Support_UTF8.h"
-#include "host/Input.h"
 
 namespace
 {
-constexpr int32_t IO_KEY_COUNT = 256;
 constexpr int32_t IO_BUTTON_COUNT = 5;
-constexpr uint32_t IO_WORD_TOUCH = 0x40000000u;
-constexpr uint32_t IO_WORD_CONVERTED = 0x80000000u;
 
 struct InputDevice
 {
     int32_t button = 0;
     int32_t lastButton = 0;
     int32_t rawX = 0, rawY = 0;
-    uint32_t word = 0;         // the button word of this step
+    uint32_t word = 0;         // the button word the game view left
     uint32_t previousWord = 0; // as the last event pass left it
     uint8_t held[IO_BUTTON_COUNT] = {};
     uint8_t pressed[IO_BUTTON_COUNT] = {};
@@ -36,8 +32,28 @@ struct InputDevice
 struct KeyEvent
 {
     int32_t kind; // 0 down, 1 up
-    int32_t key;
+    int32_t key;  // already through the key map
     int32_t character;
+};
+
+// A text of code points, kept terminated.
+struct KeyboardText
+{
+    uint32_t chars[IO_KEYBOARD_STRING_MAX + 1] = {};
+    int32_t length = 0;
+
+    void Clear()
+    {
+        length = 0;
+        chars[0] = 0;
+    }
+    void Assign(const uint32_t* from, int32_t count)
+    {
+        length = count < 0 ? 0 : (count > IO_KEYBOARD_STRING_MAX ? IO_KEYBOARD_STRING_MAX : count);
+        for (int32_t i = 0; i < length; ++i)
+            chars[i] = from[i];
+        chars[length] = 0;
+    }
 };
 
 struct KeyboardMouseState
@@ -45,21 +61,27 @@ struct KeyboardMouseState
     int32_t lastChar = 0;
     int32_t currentKey = 0;
     int32_t lastKey = 0;
-    std::string keyboardString; // UTF-8
+    KeyboardText shown;   // what keyboard_string reads
+    KeyboardText editing; // what the event pass edits
+    bool editingTaken = false; // the first pass takes the shown text over
     InputDevice devices[IO_DEVICE_COUNT];
     uint8_t keyHeld[IO_KEY_COUNT] = {};
     uint8_t keyPressed[IO_KEY_COUNT] = {};
     uint8_t keyReleased[IO_KEY_COUNT] = {};
     uint8_t keySeen[IO_KEY_COUNT] = {};
+    // When each held key went down (a running count), for the current key.
+    uint64_t keyDownOrder[IO_KEY_COUNT] = {};
+    uint64_t keyDownCount = 0;
+    int32_t keyMap[IO_KEY_COUNT] = {};
     // Key events outside 1..255: held and pressed marks (key down), released mark (key up).
     bool outHeld = false, outPressed = false, outReleased = false;
     std::vector<KeyEvent> queue;   // waiting for the next event pass
     std::vector<KeyEvent> working; // the pass's events (storage kept between passes)
     float wheelDelta = 0;
-    float dpiX = host::INPUT_DEFAULT_DPI, dpiY = host::INPUT_DEFAULT_DPI;
-    host::InputSnapshot snapshot; // storage kept between steps
 };
 KeyboardMouseState g_input;
+// The display is no input state: it keeps its values over IO_Init.
+float g_displayDpiX = IO_DEFAULT_DPI, g_displayDpiY = IO_DEFAULT_DPI;
 
 bool InputKeyValid(int32_t key)
 {
@@ -76,21 +98,31 @@ bool InputDeviceValid(int32_t device)
     return device >= 0 && device < IO_DEVICE_COUNT;
 }
 
-// The text cut after `limit` characters, invalid sequences decoded as the decoder reads them.
-std::string KeyboardTextCut(const char* text, int32_t limit)
+void InputResetKeyMap()
 {
-    std::string out;
-    if (text == nullptr) return out;
+    for (int32_t k = 0; k < IO_KEY_COUNT; ++k)
+        g_input.keyMap[k] = k;
+}
+
+// UTF-8 text decoded into at most IO_KEYBOARD_STRING_MAX code points, invalid sequences decoded as
+// the decoder reads them.
+void KeyboardTextDecode(const char* text, KeyboardText* out)
+{
+    out->Clear();
+    if (text == nullptr) return;
     const char* cursor = text;
-    for (int32_t n = 0; n < limit && *cursor != '\0'; ++n)
-    {
-        const uint32_t c = UTF8_DecodeChar(&cursor);
-        char encoded[8];
-        char* end = encoded;
-        UTF8_EncodeChar(&end, c);
-        out.append(encoded, static_cast<size_t>(end - encoded));
-    }
-    return out;
+    while (out->length < IO_KEYBOARD_STRING_MAX && *cursor != '\0')
+        out->chars[out->length++] = UTF8_DecodeChar(&cursor);
+    out->chars[out->length] = 0;
+}
+
+// The text as UTF-8 into `out` (room for four bytes a character and the terminator).
+void KeyboardTextEncode(const KeyboardText& text, char* out)
+{
+    char* end = out;
+    for (int32_t i = 0; i < text.length; ++i)
+        UTF8_EncodeChar(&end, text.chars[i]);
+    *end = '\0';
 }
 
 // A shown error report clears the input state.
@@ -106,8 +138,25 @@ void IO_SetDbClickEnabled(bool enabled)
 
 void IO_Init()
 {
+    std::vector<KeyEvent> queue, working;
+    queue.swap(g_input.queue);
+    working.swap(g_input.working);
     g_input = KeyboardMouseState{};
+    // The event storage is kept for reuse.
+    queue.clear();
+    working.clear();
+    g_input.queue.swap(queue);
+    g_input.working.swap(working);
+    InputResetKeyMap();
     IO_DbClickEnabled = true;
+    VirtualKey_ClearPendingTouches();
+}
+
+void IO_End()
+{
+    IO_Init();
+    std::vector<KeyEvent>().swap(g_input.queue);
+    std::vector<KeyEvent>().swap(g_input.working);
 }
 
 void IO_Clear()
@@ -115,7 +164,8 @@ void IO_Clear()
     g_input.lastChar = 0;
     g_input.currentKey = 0;
     g_input.lastKey = 0;
-    g_input.keyboardString.clear();
+    g_input.shown.Clear();
+    g_input.editing.Clear();
     g_input.outHeld = g_input.outPressed = g_input.outReleased = false;
     std::memset(g_input.keyHeld, 0, sizeof g_input.keyHeld);
     std::memset(g_input.keyPressed, 0, sizeof g_input.keyPressed);
@@ -129,28 +179,23 @@ void IO_Clear()
     d.wheelUp = d.wheelDown = false;
 }
 
-namespace
+void IO_SetDeviceButtonWord(int32_t device, uint32_t word)
 {
-void InputTakeHost()
-{
-    host::InputSnapshot& in = g_input.snapshot;
-    host::Input_Take(&in);
-    for (const host::InputKeyEvent& k : in.keys)
-        IO_PostKeyEvent(k.down ? 0 : 1, k.key, k.character);
-    for (int32_t d = 0; d < IO_DEVICE_COUNT; ++d)
-    {
-        g_input.devices[d].word = in.buttons[d];
-        g_input.devices[d].rawX = in.x[d];
-        g_input.devices[d].rawY = in.y[d];
-    }
-    g_input.wheelDelta += in.wheel;
-    g_input.dpiX = in.dpiX;
-    g_input.dpiY = in.dpiY;
-    if (in.windowWidth > 0 && in.windowHeight > 0 &&
-        (in.windowWidth != GR_Window_GetWidth() || in.windowHeight != GR_Window_GetHeight()))
-        GR_Window_SetDrawableSize(in.windowWidth, in.windowHeight);
+    if (InputDeviceValid(device)) g_input.devices[device].word = word;
 }
 
+uint32_t IO_GetDeviceButtonWord(int32_t device)
+{
+    return InputDeviceValid(device) ? g_input.devices[device].word : 0;
+}
+
+void IO_AddWheelDelta(float delta)
+{
+    g_input.wheelDelta += delta;
+}
+
+namespace
+{
 // A second touch press of button 1 soon after the last counted one becomes a right press.
 void InputDoubleTap()
 {
@@ -158,13 +203,13 @@ void InputDoubleTap()
     {
         const uint32_t changed = d.word ^ d.tapWord;
         d.tapWord = d.word;
-        if ((d.word & 1u) == 0 || (d.word & IO_WORD_TOUCH) == 0 || (changed & 1u) == 0) continue;
+        if ((d.word & 1u) == 0 || (d.word & IO_BUTTON_TOUCH) == 0 || (changed & 1u) == 0) continue;
         const int64_t now = Timing_GetTime();
         const int64_t since = now - d.lastTap;
         if (since < 0 || since >= IO_DOUBLE_TAP_MICROS)
             d.lastTap = now;
         else
-            d.word = (d.word & ~(1u | 2u | IO_WORD_CONVERTED)) | 2u | IO_WORD_CONVERTED;
+            d.word = (d.word & ~(1u | 2u | IO_BUTTON_CONVERTED)) | 2u | IO_BUTTON_CONVERTED;
     }
 }
 
@@ -177,7 +222,40 @@ void InputMergeModifier(int32_t key, int32_t left, int32_t right)
     g_input.keyReleased[key] = (g_input.keyReleased[left] || g_input.keyReleased[right]) && !held;
 }
 
-void InputProcessEvents()
+// The current key after `key` went up: the held key that went down last, or 0.
+void InputCurrentKeyAfterRelease(int32_t key)
+{
+    if (g_input.currentKey != key) return;
+    int32_t latest = 0;
+    uint64_t order = 0;
+    for (int32_t k = 1; k < IO_KEY_COUNT; ++k)
+        if (g_input.keyHeld[k] && g_input.keyDownOrder[k] > order)
+        {
+            order = g_input.keyDownOrder[k];
+            latest = k;
+        }
+    g_input.currentKey = latest;
+}
+
+// A key-down's character edits the text: backspace (as the character or the key) takes the last
+// character off, a character of 32 or more is added while there is room (a full text takes
+// nothing but backspace), other control characters change nothing.
+void InputEditText(const KeyEvent& e)
+{
+    KeyboardText& t = g_input.editing;
+    if (e.character == 8 || e.key == 8)
+    {
+        if (t.length > 0) t.chars[--t.length] = 0;
+    }
+    else if (e.character >= 32 && t.length < IO_KEYBOARD_STRING_MAX)
+    {
+        t.chars[t.length++] = static_cast<uint32_t>(e.character);
+        t.chars[t.length] = 0;
+    }
+    g_input.lastChar = e.character;
+}
+
+void InputKeyEventPass()
 {
     std::memset(g_input.keySeen, 0, sizeof g_input.keySeen);
     g_input.outHeld = g_input.outPressed = g_input.outReleased = false;
@@ -204,21 +282,29 @@ void InputProcessEvents()
             {
                 if (g_input.keyHeld[e.key]) g_input.keyReleased[e.key] = 1;
                 g_input.keyHeld[e.key] = 0;
+                InputCurrentKeyAfterRelease(e.key);
             }
             else
             {
                 if (!g_input.keyHeld[e.key]) g_input.keyPressed[e.key] = 1;
+                g_input.keyDownOrder[e.key] = ++g_input.keyDownCount;
                 g_input.lastKey = e.key;
+                g_input.currentKey = e.key;
                 g_input.keyHeld[e.key] = 1;
             }
             g_input.keySeen[e.key] = 1;
         }
-        g_input.lastChar = e.character;
+        // Only a key going down types: its release would type it a second time.
+        if (e.kind == 0) InputEditText(e);
     }
     InputMergeModifier(16, 160, 161);
     InputMergeModifier(17, 162, 163);
     InputMergeModifier(18, 164, 165);
+    g_input.shown = g_input.editing;
+}
 
+void InputButtonPass()
+{
     for (InputDevice& d : g_input.devices)
     {
         for (int32_t b = 0; b < IO_BUTTON_COUNT; ++b)
@@ -252,6 +338,17 @@ void InputProcessEvents()
 }
 } // namespace
 
+void IO_ProcessEvents()
+{
+    if (!g_input.editingTaken)
+    {
+        g_input.editing = g_input.shown;
+        g_input.editingTaken = true;
+    }
+    InputKeyEventPass();
+    InputButtonPass();
+}
+
 void IO_StartStep()
 {
     std::memset(g_input.keyPressed, 0, sizeof g_input.keyPressed);
@@ -262,24 +359,39 @@ void IO_StartStep()
         std::memset(d.released, 0, sizeof d.released);
         d.wheelUp = d.wheelDown = false;
     }
-    InputTakeHost();
     IO_Update();
 }
 
 void IO_Update()
 {
     if (IO_DbClickEnabled) InputDoubleTap();
-    InputProcessEvents();
+    VirtualKey_Process();
+    IO_ProcessEvents();
 }
 
 void IO_QueueKeyEvent(int32_t kind, int32_t key, int32_t character)
 {
-    g_input.queue.push_back({kind, key, character});
+    g_input.queue.push_back({kind, IO_GetKeyMap(key), character});
 }
 
 void IO_PostKeyEvent(int32_t kind, int32_t key, int32_t character)
 {
     IO_QueueKeyEvent(kind, key, character);
+}
+
+int32_t IO_GetKeyMap(int32_t key)
+{
+    return InputKeyValid(key) ? g_input.keyMap[key] : key;
+}
+
+void IO_SetKeyMap(int32_t key, int32_t value)
+{
+    if (InputKeyValid(key)) g_input.keyMap[key] = value;
+}
+
+void IO_ResetKeyMap()
+{
+    InputResetKeyMap();
 }
 
 bool IO_KeyDown(int32_t key)
@@ -357,12 +469,18 @@ bool IO_WheelDown(int32_t device)
 
 float Display_GetDPIX()
 {
-    return g_input.dpiX;
+    return g_displayDpiX;
 }
 
 float Display_GetDPIY()
 {
-    return g_input.dpiY;
+    return g_displayDpiY;
+}
+
+void Display_SetDPI(float x, float y)
+{
+    if (x > 0) g_displayDpiX = x;
+    if (y > 0) g_displayDpiY = y;
 }
 
 int32_t IO_GetLastChar()
@@ -375,12 +493,12 @@ void IO_SetLastChar(int32_t c)
     g_input.lastChar = c;
 }
 
-int32_t IO_GetCurrentKey()
+int32_t IO_GetKey()
 {
     return g_input.currentKey;
 }
 
-void IO_SetCurrentKey(int32_t key)
+void IO_SetKey(int32_t key)
 {
     if (key >= 0 && key <= 255) g_input.currentKey = key;
 }
@@ -397,30 +515,46 @@ void IO_SetLastKey(int32_t key)
 
 const char* IO_GetKeyboardString()
 {
-    return g_input.keyboardString.c_str();
+    static char s_keyboardUtf8[IO_KEYBOARD_STRING_MAX * 4 + 1];
+    KeyboardTextEncode(g_input.shown, s_keyboardUtf8);
+    return s_keyboardUtf8;
 }
 
 void IO_SetKeyboardString(const char* text)
 {
-    g_input.keyboardString = KeyboardTextCut(text, IO_KEYBOARD_STRING_MAX);
+    KeyboardTextDecode(text, &g_input.shown);
+    g_input.editing = g_input.shown;
 }
 
-int32_t IO_GetMouseButton(int32_t device)
+void IO_SetKeyboardText(const uint32_t* codepoints, int32_t count)
+{
+    // The edited text is the on-screen keyboard's from now on: the first pass must not replace it.
+    g_input.editingTaken = true;
+    g_input.editing.Clear();
+    if (count < 1 || codepoints == nullptr) return;
+    g_input.editing.Assign(codepoints, count);
+    const int32_t last = static_cast<int32_t>(g_input.editing.chars[g_input.editing.length - 1]);
+    g_input.lastChar = last;
+    g_input.lastKey = last;
+    g_input.currentKey = last;
+}
+
+int32_t IO_GetButton(int32_t device)
 {
     return InputDeviceValid(device) ? g_input.devices[device].button : 0;
 }
 
-void IO_SetMouseButton(int32_t device, int32_t button)
+void IO_SetButton(int32_t button, int32_t device)
 {
     if (InputDeviceValid(device) && button >= 1 && button <= 5) g_input.devices[device].button = button;
 }
 
-int32_t IO_GetLastMouseButton(int32_t device)
+int32_t IO_GetLastButton(int32_t device)
 {
     return InputDeviceValid(device) ? g_input.devices[device].lastButton : 0;
 }
 
-void IO_SetLastMouseButton(int32_t device, int32_t button)
+void IO_SetLastButton(int32_t button, int32_t device)
 {
     if (InputDeviceValid(device) && button >= 1 && button <= 5) g_input.devices[device].lastButton = button;
 }
@@ -440,8 +574,6 @@ void Device_SetRawPosition(int32_t device, int32_t x, int32_t y)
     if (!InputDeviceValid(device)) return;
     g_input.devices[device].rawX = x;
     g_input.devices[device].rawY = y;
-    // The host keeps it for the next steps too.
-    host::Input_SetPosition(device, x, y);
 }
 
 bool IO_SaveState(IBuffer* buffer)
@@ -450,7 +582,7 @@ bool IO_SaveState(IBuffer* buffer)
     w.S32(g_input.currentKey);
     w.S32(g_input.lastKey);
     w.S32(g_input.lastChar);
-    w.String(g_input.keyboardString.c_str());
+    w.String(IO_GetKeyboardString());
     w.S32(g_input.devices[0].button);
     w.S32(g_input.devices[0].lastButton);
     return w.ok;
@@ -485,7 +617,7 @@ bool IO_LoadState(IBuffer* buffer)
     g_input.currentKey = saved.currentKey;
     g_input.lastKey = saved.lastKey;
     g_input.lastChar = saved.lastChar;
-    g_input.keyboardString = KeyboardTextCut(saved.keyboardString.c_str(), IO_KEYBOARD_STRING_MAX);
+    IO_SetKeyboardString(saved.keyboardString.c_str());
     g_input.devices[0].button = saved.button;
     g_input.devices[0].lastButton = saved.lastButton;
     return true;

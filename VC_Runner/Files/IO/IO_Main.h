@@ -8,27 +8,50 @@
 class IBuffer;
 
 constexpr int32_t IO_DEVICE_COUNT = 10;
+constexpr int32_t IO_KEY_COUNT = 256;
 // The keyboard string holds at most this many characters.
 constexpr int32_t IO_KEYBOARD_STRING_MAX = 1024;
+// Bits of a device's button word: bits 0..4 buttons 1..5 held; a press that came from a touch; a
+// press the double-tap rule turned into a right press.
+constexpr uint32_t IO_BUTTON_TOUCH = 0x40000000u;
+constexpr uint32_t IO_BUTTON_CONVERTED = 0x80000000u;
+constexpr uint32_t IO_BUTTONS_HELD = 0x1Fu;
+constexpr float IO_DEFAULT_DPI = 160.0f;
 
-// Engine start: every device, key table, queued key event and double-tap record cleared, the
-// double-tap rule on, 160 DPI.
+// Engine start: every device, key table, queued key event and double-tap record cleared, the key
+// map the identity, the double-tap rule on.
 void IO_Init();
+// Engine shut-down: the queued key events and their storage go.
+void IO_End();
 // Clears the keyboard text, the last key and character, the out-of-range key marks, the key tables
 // and device 0's pointer state (buttons, button tables, wheel); other devices keep theirs. Called
 // after an error report is shown, at room start and before a saved game loads.
 void IO_Clear();
-// The input update at the start of a step: the per-step tables cleared, the host's input taken
-// (key events queued, button words, positions, wheel, DPI), then IO_Update.
+// The input update at the start of a step: the per-step tables cleared, then IO_Update.
 void IO_StartStep();
-// The live update: the double-tap rule, the event pass, the button tables and the wheel.
+// The live update: the double-tap rule, the virtual key pass, then the event pass.
 void IO_Update();
+// The event pass: the queued key events into the key tables and the keyboard text, shift, control
+// and alt from their sides, the button words into the button tables, the wheel.
+void IO_ProcessEvents();
+
+// A device's button word as the game view leaves it (devices outside 0..9: ignored, 0).
+void IO_SetDeviceButtonWord(int32_t device, uint32_t word);
+uint32_t IO_GetDeviceButtonWord(int32_t device);
+// Wheel movement, accumulated until the next event pass (positive: up).
+void IO_AddWheelDelta(float delta);
 
 // The double-tap rule: a second touch press of button 1 within 300 ms of the last counted one
 // becomes a right-button press. On at start.
 extern bool IO_DbClickEnabled;
 void IO_SetDbClickEnabled(bool enabled);
 constexpr int64_t IO_DOUBLE_TAP_MICROS = 300000;
+
+// The key map: a queued event's code goes through it (identity at start). Codes above 255 map to
+// themselves; a set outside 0..255 is ignored.
+int32_t IO_GetKeyMap(int32_t key);
+void IO_SetKeyMap(int32_t key, int32_t value);
+void IO_ResetKeyMap();
 
 // Queue a key event (kind 0 down, 1 up) for the next event pass. The built-ins queue with
 // IO_QueueKeyEvent, the platform with IO_PostKeyEvent; both wait for the next pass.
@@ -56,27 +79,35 @@ uint32_t IO_GetButtonWord(int32_t device);
 bool IO_WheelUp(int32_t device);
 bool IO_WheelDown(int32_t device);
 
-// The display's dots per inch as the host last reported them (160 until then).
+// The display's dots per inch as the platform reported them (160 until then; values of 0 or less
+// leave a value as it is).
 float Display_GetDPIX();
 float Display_GetDPIY();
+void Display_SetDPI(float x, float y);
 
 // The last character (a code point).
 int32_t IO_GetLastChar();
 void IO_SetLastChar(int32_t c);
-// The current key; setting it ignores codes outside 0..255.
-int32_t IO_GetCurrentKey();
-void IO_SetCurrentKey(int32_t key);
+// The current key: the latest key pressed that is still held (0 when none is); setting it ignores
+// codes outside 0..255.
+int32_t IO_GetKey();
+void IO_SetKey(int32_t key);
 int32_t IO_GetLastKey();
 void IO_SetLastKey(int32_t key);
-// The keyboard string as UTF-8 text; set from UTF-8 text (null: empty), cut at 1024 characters.
+// The keyboard string as UTF-8 text (valid until the next call); set from UTF-8 text (null: empty),
+// cut at 1024 characters, at once for both the shown and the edited text.
 const char* IO_GetKeyboardString();
 void IO_SetKeyboardString(const char* text);
+// The on-screen keyboard's text (at most 1024 code points) replaces the edited text; the last code
+// point becomes the last character, the last key and the current key. The shown text follows at the
+// next event pass. A count below 1 only empties the edited text.
+void IO_SetKeyboardText(const uint32_t* codepoints, int32_t count);
 // A device's current and last mouse button; a set ignores devices outside 0..9 and buttons outside
 // 1..5, a get gives 0 for a device outside 0..9.
-int32_t IO_GetMouseButton(int32_t device);
-void IO_SetMouseButton(int32_t device, int32_t button);
-int32_t IO_GetLastMouseButton(int32_t device);
-void IO_SetLastMouseButton(int32_t device, int32_t button);
+int32_t IO_GetButton(int32_t device);
+void IO_SetButton(int32_t button, int32_t device);
+int32_t IO_GetLastButton(int32_t device);
+void IO_SetLastButton(int32_t button, int32_t device);
 // A device's raw window position (0 outside 0..9); the platform layer sets it.
 int32_t Device_GetRawX(int32_t device);
 int32_t Device_GetRawY(int32_t device);

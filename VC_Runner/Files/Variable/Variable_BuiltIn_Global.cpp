@@ -428,29 +428,29 @@ bool GetMouseY(QFLObject*, int32_t, RValue* out)
 }
 bool GetMouseButton(QFLObject*, int32_t, RValue* out)
 {
-    return Real(out, IO_GetMouseButton(0));
+    return Real(out, IO_GetButton(0));
 }
 bool SetMouseButton(QFLObject*, int32_t, const RValue* value)
 {
-    IO_SetMouseButton(0, Rounded(value));
+    IO_SetButton(Rounded(value), 0);
     return true;
 }
 bool GetMouseLastButton(QFLObject*, int32_t, RValue* out)
 {
-    return Real(out, IO_GetLastMouseButton(0));
+    return Real(out, IO_GetLastButton(0));
 }
 bool SetMouseLastButton(QFLObject*, int32_t, const RValue* value)
 {
-    IO_SetLastMouseButton(0, Rounded(value));
+    IO_SetLastButton(Rounded(value), 0);
     return true;
 }
 bool GetKeyboardKey(QFLObject*, int32_t, RValue* out)
 {
-    return Real(out, IO_GetCurrentKey());
+    return Real(out, IO_GetKey());
 }
 bool SetKeyboardKey(QFLObject*, int32_t, const RValue* value)
 {
-    IO_SetCurrentKey(Rounded(value));
+    IO_SetKey(Rounded(value));
     return true;
 }
 bool GetKeyboardLastKey(QFLObject*, int32_t, RValue* out)

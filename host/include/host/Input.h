@@ -1,60 +1,71 @@
-// The platform's raw input as it arrives: key events in order, one button word and one window
-// position per pointer device, the wheel delta, the display's dots per inch and the window size.
-// The platform (or a test) posts; the engine takes everything once per step. Knows nothing of the
-// engine. Main thread only.
+// The platform's input as one stream of events: fingers, mouse buttons and motion, the wheel, keys
+// with their scancode and character, and window events. The SDL window's pump translates SDL's
+// events into it; headless, the injection functions below push the same events, so injected input
+// takes the path windowed input takes. The game view drains the stream once per loop pass. Knows
+// nothing of the engine. Main thread only.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace host
 {
-constexpr int32_t INPUT_DEVICE_COUNT = 10;
-// Bits of a button word: bits 0..4 buttons 1..5 held; this bit marks a press that came from a touch.
-constexpr uint32_t INPUT_BUTTON_TOUCH = 0x40000000u;
-constexpr float INPUT_DEFAULT_DPI = 160.0f;
-
-struct InputKeyEvent
+enum class HostInputType : int32_t
 {
-    bool down;
-    int32_t key;
-    int32_t character; // code point, 0 for none
+    FingerDown,
+    FingerMove,
+    FingerUp,
+    MouseDown, // `button` went down; `buttons` holds every button held after it
+    MouseUp,
+    MouseMove,
+    Wheel,
+    KeyDown,
+    KeyUp,
+    Tap,           // a recognised single tap at (x, y)
+    WindowResized, // `width` × `height` pixels
+    Quit,          // the window was closed
 };
 
-// Everything the engine takes in one step.
-struct InputSnapshot
+// Mouse buttons in the order of a pointer's button mask: bit 0 primary (left), bit 1 secondary
+// (right), bit 2 middle, bits 3 and 4 the extra buttons.
+constexpr int32_t HOST_MOUSE_LEFT = 1;
+constexpr int32_t HOST_MOUSE_RIGHT = 2;
+constexpr int32_t HOST_MOUSE_MIDDLE = 3;
+constexpr int32_t HOST_MOUSE_X1 = 4;
+constexpr int32_t HOST_MOUSE_X2 = 5;
+
+struct HostInputEvent
 {
-    std::vector<InputKeyEvent> keys; // in posting order
-    uint32_t buttons[INPUT_DEVICE_COUNT] = {};
-    int32_t x[INPUT_DEVICE_COUNT] = {};
-    int32_t y[INPUT_DEVICE_COUNT] = {};
-    float wheel = 0;
-    float dpiX = INPUT_DEFAULT_DPI, dpiY = INPUT_DEFAULT_DPI;
-    int32_t windowWidth = 0, windowHeight = 0;
+    HostInputType type = HostInputType::Quit;
+    int64_t finger = 0;    // fingers: the finger's id, unique while it is down
+    double x = 0, y = 0;   // fingers, mouse and taps: the position in points in the window
+    int32_t button = 0;    // MouseDown/MouseUp: HOST_MOUSE_*
+    uint32_t buttons = 0;  // mouse events: the buttons held after the event (bit b = button b + 1)
+    float wheelX = 0, wheelY = 0; // Wheel: positive y is up
+    int32_t scancode = 0;  // keys: the USB HID usage of the key
+    int32_t character = 0; // KeyDown: the first code point of the text the key typed, 0 for none
+    int32_t width = 0, height = 0; // WindowResized
 };
 
-// A key going down or up, queued in order.
-void Input_PostKey(bool down, int32_t key, int32_t character);
-// The button word of a device (devices outside 0..9 are ignored).
-void Input_SetButtons(int32_t device, uint32_t buttons);
-// The button word a device has now (0 for devices outside 0..9).
-uint32_t Input_PeekButtons(int32_t device);
-// The device's position in window pixels.
-void Input_SetPosition(int32_t device, int32_t x, int32_t y);
-// Wheel movement, accumulated until taken (positive: up).
-void Input_AddWheel(float delta);
-// Dots per inch of the display (160 until set; values of 0 or less are ignored).
-void Input_SetDPI(float x, float y);
-void Input_SetWindowSize(int32_t width, int32_t height);
-
-// The engine's drain: copies the devices, the DPI and the window size into `out` and moves the
-// queued key events and the wheel delta there (the queue and the delta are empty afterwards). `out`
-// keeps its key vector's storage.
-void Input_Take(InputSnapshot* out);
-// Everything back to its start: no keys queued, buttons up, positions 0, no wheel, 160 DPI.
+// Takes the oldest event; false when the stream is empty.
+bool Host_PollInputEvent(HostInputEvent* out);
+// Appends an event at the end of the stream.
+void Host_PushInputEvent(const HostInputEvent& event);
+// Events waiting in the stream.
+int32_t Host_PendingInputEvents();
+// Drops every waiting event.
 void Input_Reset();
 
-// For tests: resets the input when made and when it goes.
+// Injection (tests, headless drivers): each pushes one event as the window would.
+void Input_InjectFinger(HostInputType type, int64_t finger, double x, double y);
+void Input_InjectMouseButton(bool down, int32_t button, double x, double y);
+void Input_InjectMouseMove(double x, double y);
+void Input_InjectWheel(float x, float y);
+// A key with its HID usage; a key-down's character is `character` (0 for none).
+void Input_InjectKey(bool down, int32_t scancode, int32_t character);
+void Input_InjectTap(double x, double y);
+void Input_InjectWindowResized(int32_t width, int32_t height);
+
+// For tests: an empty stream when made and when it goes.
 class InputTestScope
 {
   public:

@@ -23,7 +23,8 @@ bool Window_SetSize(int32_t width, int32_t height, std::string* error);
 int32_t Window_RefreshRate();
 // Shows `frame` (scaled to the window when the sizes differ).
 void Window_Show(const FrameImage& frame);
-// Handles pending window events; false once the window was closed (or is not open).
+// Takes the pending window events into the input stream (host/Input.h); false once the window was
+// closed (or is not open).
 bool Window_PumpEvents();
 // What the window shows now, as RGBA8 rows top-down.
 bool Window_ReadPixels(FrameImage* out);
