@@ -22,8 +22,6 @@ constexpr int32_t kBufferSoundInputChannels = 0;
 // The mapped path of a stream.
 constexpr size_t kBufferSoundStreamPathSize = 1024;
 
-std::vector<int32_t> g_AudioInputHandles;
-
 bool BufferSoundRateSupported(int32_t rate)
 {
     return rate >= AUDIO_BUFFER_MIN_RATE && rate <= AUDIO_BUFFER_MAX_RATE;
@@ -235,8 +233,10 @@ int32_t Audio_InputStart(int32_t device)
 {
     int32_t handle = -1;
     if (!Audio_CallAllowed(__func__)) return handle;
-    if (Audio_CheckResult(KQAL_InputStart(device, &handle)) == KQAL_OK && handle != -1)
-        g_AudioInputHandles.push_back(handle);
+    const int32_t code = KQAL_InputStart(device, &handle);
+    // Reported before the policy, which may raise.
+    if (code == KQAL_OK && handle != -1) Audio_InputHandleOpened(handle);
+    Audio_CheckResult(code);
     return handle;
 }
 
@@ -246,7 +246,7 @@ int32_t Audio_InputStop(int32_t handle)
     const int32_t code = KQAL_InputStop(handle);
     // A handle the library no longer knows is taken back as well: nothing can be read from it.
     // Before the policy, which may raise.
-    if (code == KQAL_OK || code == KQAL_ERROR_INVALID_HANDLE) std::erase(g_AudioInputHandles, handle);
+    if (code == KQAL_OK || code == KQAL_ERROR_INVALID_HANDLE) Audio_InputHandleClosed(handle);
     return Audio_CheckResult(code) == KQAL_OK ? 0 : -1;
 }
 
@@ -265,14 +265,4 @@ int32_t Audio_InputGetInfo(int32_t device)
                                    "data_format", double(kBufferSoundInputFormat), nullptr, "sample_rate",
                                    double(kBufferSoundInputRate), nullptr, "channels",
                                    double(kBufferSoundInputChannels), nullptr);
-}
-
-const std::vector<int32_t>& Audio_InputOpenHandles()
-{
-    return g_AudioInputHandles;
-}
-
-void Audio_InputClearHandles()
-{
-    g_AudioInputHandles.clear();
 }

@@ -131,14 +131,13 @@ uint32_t Audio_InputGetCount();                  // 0
 // A new ds map of "name", "index", "data_format" 4, "sample_rate" 16000, "channels" 0; -1 unless
 // the library answered with exactly 0.
 int32_t Audio_InputGetInfo(int32_t device);
-// The recording handles handed out by Audio_InputStart and not yet taken back by Audio_InputStop,
-// in the order they were handed out.
-const std::vector<int32_t>& Audio_InputOpenHandles();
-// Forgets the recording handles (shutdown: the library frees every input).
-void Audio_InputClearHandles();
 // Takes one user from the buffer (a sound or queued block made of it is gone); nothing when the
 // index names no buffer. A count already at 0 or below is still lowered, with "Decrementing
 // buffer ref count to less than zero\n".
 void Audio_BufferReleaseUser(int32_t buffer);
-// Reports the finished queue blocks (frame tick).
+
+// ---- Start-up, frame tick and shutdown (the parts the wrappers above call)
+
 void Audio_GenerateQueueEvents();
+void Audio_InputHandleOpened(int32_t handle);
+void Audio_InputHandleClosed(int32_t handle);
