@@ -58,6 +58,7 @@
 #include "Runner/Runner_GameFile.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Scripts.h"
+#include "Sound/Audio_Interface.h"
 #include "Support/DS_Grid.h"
 #include "Support/Support_Directory.h"
 #include "Support/Support_Timing.h"
@@ -273,6 +274,7 @@ void Quillfire_InstallGameLoaders()
     GR_Texture_InstallChunkReader();
     GR_TextureGroup_InstallChunkReaders();
     Shader_InstallChunkReader();
+    Audio_InstallChunkReaders();
     Room_InstallRefValidator();
     Event_InstallNameHooks();
     TimeLine_InstallChunkReader();
@@ -337,6 +339,7 @@ void Quillfire_EndGame()
     // The threads end before the process does: the collector thread and the job workers.
     GC_StopThread();
     if (g_JobManager != nullptr) g_JobManager->Shutdown();
+    Audio_Quit();
 }
 
 void Quillfire_SetFastVertexFunctions(bool release)
