@@ -12,15 +12,6 @@ namespace
 
 constexpr double kSmallestNormal = 2.2250738585072014e-308;
 
-// What the stand-in logged for the play: the record's fields as text.
-std::string PlayRecordOf(const AudioPlayParams& p)
-{
-    int32_t instance = -1;
-    KQALFake::Reset();
-    KQAL_AudioPlay(&p, &instance);
-    return KQALFake::ArgsOf("KQAL_AudioPlay").at(0);
-}
-
 } // namespace
 
 using AudioPlayParamsTest = AudioPlayTest;
@@ -57,10 +48,10 @@ TEST_F(AudioPlayParamsTest, MembersAreReadWithTheirLimits)
         SCOPED_TRACE(c.label);
         AudioPlayParams expected = Audio_DefaultPlayParams();
         c.expect(expected);
-        EXPECT_EQ(PlayRecordOf(Audio_ParsePlayParams(Struct(c.members))), PlayRecordOf(expected));
+        EXPECT_EQ(KQALFake::PlayRecordText(Audio_ParsePlayParams(Struct(c.members))), KQALFake::PlayRecordText(expected));
     }
     AudioPlayParams defaults = Audio_DefaultPlayParams();
-    EXPECT_EQ(PlayRecordOf(defaults), "type=0 sound=-1 priority=0 loop=0 gain=1 offset=-1 pitch=1 mask=1 x=0 y=0 z=0 "
+    EXPECT_EQ(KQALFake::PlayRecordText(defaults), "type=0 sound=-1 priority=0 loop=0 gain=1 offset=-1 pitch=1 mask=1 x=0 y=0 z=0 "
                                       "ref=0 max=0 fac=1 emitter=-1");
 }
 
@@ -156,11 +147,12 @@ TEST_F(AudioSoundWrappersTest, QueriesGiveTheirDefaultWhenTheLibraryFails)
         const char* function;
         std::function<double()> query;
         double preset;
+        double found = 3; // flags give 1
     };
     const Case cases[] = {
-        {"KQAL_AudioIsPlaying", [] { return double(Audio_SoundIsPlaying(400001)); }, 0},
-        {"KQAL_AudioIsPaused", [] { return double(Audio_SoundIsPaused(400001)); }, 0},
-        {"KQAL_AudioExists", [] { return double(Audio_SoundExists(400001)); }, 0},
+        {"KQAL_AudioIsPlaying", [] { return double(Audio_SoundIsPlaying(400001)); }, 0, 1},
+        {"KQAL_AudioIsPaused", [] { return double(Audio_SoundIsPaused(400001)); }, 0, 1},
+        {"KQAL_AudioExists", [] { return double(Audio_SoundExists(400001)); }, 0, 1},
         {"KQAL_AudioGetType", [] { return double(Audio_SoundGetType(400001)); }, -1},
         {"KQAL_AudioGetDuration", [] { return double(Audio_SoundGetDuration(400001)); }, -1},
         {"KQAL_AudioGetGroupId", [] { return double(Audio_SoundGetGroupId(400001)); }, -1},
@@ -169,7 +161,7 @@ TEST_F(AudioSoundWrappersTest, QueriesGiveTheirDefaultWhenTheLibraryFails)
         {"KQAL_AudioGetPitch", [] { return double(Audio_SoundGetPitch(400001)); }, 1},
         {"KQAL_AudioGetPlaybackPosition", [] { return double(Audio_SoundGetPlaybackPosition(400001)); }, 0},
         {"KQAL_AudioGetListenerMask", [] { return double(Audio_SoundGetListenerMask(400001)); }, 0},
-        {"KQAL_LoopGetState", [] { return double(Audio_LoopGetState(400001)); }, 0},
+        {"KQAL_LoopGetState", [] { return double(Audio_LoopGetState(400001)); }, 0, 1},
         {"KQAL_LoopGetStart", [] { return Audio_LoopGetStart(400001); }, 0},
         {"KQAL_LoopGetEnd", [] { return Audio_LoopGetEnd(400001); }, 0},
     };
@@ -178,7 +170,7 @@ TEST_F(AudioSoundWrappersTest, QueriesGiveTheirDefaultWhenTheLibraryFails)
         SCOPED_TRACE(c.function);
         ConsoleCapture::Text().clear();
         KQALFake::SetOutput(c.function, 3);
-        EXPECT_EQ(c.query(), 3) << "the library's value";
+        EXPECT_EQ(c.query(), c.found) << "the library's value";
         KQALFake::SetResult(c.function, 6, "Invalid sound instance\n");
         EXPECT_EQ(c.query(), c.preset);
         EXPECT_EQ(Console(), "Error: Invalid sound instance\n");

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct AudioPlayParams;
+
 namespace KQALFake
 {
 // Matches any first argument.
@@ -52,6 +54,10 @@ void PushGroupRequest(const void* block);
 std::vector<const void*> HeldGroupBlocks();
 // Captured bytes waiting on an input handle; KQAL_InputRead fills with (handle + 1) bytes.
 void SetInputAvailable(int32_t handle, int32_t bytes);
+
+// The play record as KQAL_AudioPlay logs it: "type=%d sound=%d priority=%g loop=%d gain=%g
+// offset=%g pitch=%g mask=%u x=%g y=%g z=%g ref=%g max=%g fac=%g emitter=%d" (KQALFake_Play.cpp).
+std::string PlayRecordText(const AudioPlayParams& params);
 
 // ---- For the fake's own entry points (KQALFake.cpp, KQALFake_Play.cpp).
 

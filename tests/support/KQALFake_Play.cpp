@@ -27,7 +27,7 @@ template <typename T> int PlayFakeKeyedQuery(const char* function, int32_t key, 
 }
 
 // A new id on success: the scripted one, else `first` + the number of calls before this one.
-int PlayFakeCreate(const char* function, int32_t key, const std::string& args, int32_t first, int32_t* out)
+int PlayFakeCreate(const char* function, int64_t key, const std::string& args, int32_t first, int32_t* out)
 {
     const int code = Enter(function, key, args);
     if (code != 0 || out == nullptr) return code;
@@ -48,6 +48,15 @@ int PlayFakeTriple(const char* function, int32_t key, float* out)
 }
 } // namespace
 
+std::string KQALFake::PlayRecordText(const AudioPlayParams& p)
+{
+    return Format("type=%d sound=%d priority=%g loop=%d gain=%g offset=%g pitch=%g mask=%u x=%g y=%g z=%g ref=%g "
+                  "max=%g fac=%g emitter=%d",
+                  p.type, p.soundId, p.priority, p.loop ? 1 : 0, p.gain, p.offset, p.pitch, p.listenerMask,
+                  double(p.x), double(p.y), double(p.z), double(p.falloffReference), double(p.falloffMax),
+                  double(p.falloffFactor), p.emitterIndex);
+}
+
 // ---- Playback and sound control
 
 // The scripted text (streamed sounds), else nothing written.
@@ -61,14 +70,7 @@ int KQAL_AssetGetPath(int32_t id, const char** out)
 int KQAL_AudioPlay(const AudioPlayParams* p, int32_t* outInstance)
 {
     if (p == nullptr) return Enter("KQAL_AudioPlay", kAnyKey, "null");
-    return PlayFakeCreate("KQAL_AudioPlay", p->soundId,
-                          Format("type=%d sound=%d priority=%g loop=%d gain=%g offset=%g pitch=%g mask=%u x=%g y=%g "
-                                 "z=%g ref=%g max=%g fac=%g emitter=%d",
-                                 p->type, p->soundId, p->priority, p->loop ? 1 : 0, p->gain, p->offset, p->pitch,
-                                 p->listenerMask, double(p->x), double(p->y), double(p->z),
-                                 double(p->falloffReference), double(p->falloffMax), double(p->falloffFactor),
-                                 p->emitterIndex),
-                          400001, outInstance);
+    return PlayFakeCreate("KQAL_AudioPlay", p->soundId, KQALFake::PlayRecordText(*p), 400001, outInstance);
 }
 int KQAL_AudioStop(int32_t id)
 {
