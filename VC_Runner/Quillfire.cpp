@@ -342,6 +342,18 @@ void Quillfire_EndGame()
     Audio_Quit();
 }
 
+void Quillfire_SetInterrupted(bool suspend)
+{
+    Audio_SoundPauseAll();
+    if (suspend) Audio_Suspend();
+}
+
+void Quillfire_Resume()
+{
+    Audio_Unsuspend();
+    Audio_SoundResumeAll();
+}
+
 void Quillfire_SetFastVertexFunctions(bool release)
 {
     g_DSGridCheck = !release;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "AudioPlayTest.h"
+#include "Run/Run_Game.h"
 #include "SaveArea.h"
 
 namespace
@@ -243,4 +244,27 @@ TEST_F(AudioSoundWrappersTest, FindAndListGiveIds)
     Audio_SoundList(ids);
     EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2, 9, 9}));
     EXPECT_EQ(Console(), "");
+}
+
+TEST_F(AudioSoundWrappersTest, TheGameEndAndInterruptionsReachEverySound)
+{
+    EndGame();
+    EXPECT_EQ(KQALFake::ArgsOf("KQAL_AudioStopAll"), std::vector<std::string>{"1"});
+
+    const auto callNames = [] {
+        std::vector<std::string> names;
+        for (const KQALFake::Call& call : KQALFake::Calls()) names.push_back(call.name);
+        return names;
+    };
+    for (bool suspend : {false, true})
+    {
+        SCOPED_TRACE(suspend);
+        KQALFake::Reset();
+        Quillfire_SetInterrupted(suspend);
+        Quillfire_Resume();
+        std::vector<std::string> expected = {"KQAL_AudioPauseAll"};
+        if (suspend) expected.push_back("KQAL_Suspend");
+        expected.insert(expected.end(), {"KQAL_Unsuspend", "KQAL_AudioResumeAll"});
+        EXPECT_EQ(callNames(), expected);
+    }
 }
