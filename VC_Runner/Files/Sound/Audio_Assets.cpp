@@ -93,6 +93,8 @@ bool AudioAssetsReadSound(const uint8_t* file, size_t fileSize, uint32_t offset,
     const uint8_t* entry = file + offset;
     const char* fileName = nullptr;
     if (!AudioAssetsText(file, fileSize, AudioAssetsU32(entry), &desc->name)) return false;
+    // The library refuses a sound without a name, which would shift the ids of the sounds after it.
+    if (desc->name == nullptr) desc->name = "";
     desc->kind = static_cast<int32_t>(AudioAssetsU32(entry + 4));
     std::memcpy(&desc->gain, entry + 20, sizeof(float));
     std::memcpy(&desc->groupId, entry + 28, sizeof(int32_t));
@@ -200,11 +202,16 @@ bool Audio_InstallChunkReaders()
 
 // ---- Group files
 
-bool Audio_GroupFileIsValid(const uint8_t* block, size_t size)
+bool Audio_BindGroupFile(const uint8_t* block, size_t size, int32_t group)
 {
-    return block != nullptr && size >= kAudioAssetsGroupHeader && AudioAssetsU32(block + 8) == kAudioAssetsAudoTag &&
-           AudioAssetsU32(block + 12) != 0 &&
-           AudioAssetsCount(block + kAudioAssetsGroupHeader, size - kAudioAssetsGroupHeader, "Audio_LoadAudioChunk") >= 0;
+    if (block == nullptr || size < kAudioAssetsGroupHeader || AudioAssetsU32(block + 8) != kAudioAssetsAudoTag ||
+        AudioAssetsU32(block + 12) == 0)
+        return false;
+    const uint8_t* list = block + kAudioAssetsGroupHeader;
+    const int64_t count = AudioAssetsCount(list, size - kAudioAssetsGroupHeader, "Audio_LoadAudioChunk");
+    if (count < 0) return false;
+    AudioAssetsBindEntries(list, count, block, size, group, "Audio_LoadAudioChunk");
+    return true;
 }
 
 bool Audio_LoadGroupFile(AudioGroupLoadRequest* request)
@@ -246,13 +253,9 @@ void Audio_LoadAudioChunk()
         char fileName[128];
         std::snprintf(fileName, sizeof(fileName), "%s", request->fileName);
         AudioAssetsFreeRequest(request);
-        if (Audio_GroupFileIsValid(block, size))
-        {
-            // The entries are bound in place: from here on the block is the library's.
-            const uint8_t* list = block + kAudioAssetsGroupHeader;
-            AudioAssetsBindEntries(list, AudioAssetsU32(list), block, size, group, "Audio_LoadAudioChunk");
+        // The entries are bound in place: from here on the block is the library's.
+        if (Audio_BindGroupFile(block, size, group))
             Audio_CheckResult(KQAL_GroupLoadData(group, block));
-        }
         else
         {
             const uint32_t id = size >= 12 ? AudioAssetsU32(block + 8) : 0;

@@ -68,8 +68,10 @@ extern AudioGroupLoadRequest* g_AudioGroupRequests;
 bool Audio_LoadGroupFile(AudioGroupLoadRequest* request);
 // Binds every request whose file has been read.
 void Audio_LoadAudioChunk();
-// True when a group file's bytes are an audio data chunk whose entries all lie inside the file.
-bool Audio_GroupFileIsValid(const uint8_t* block, size_t size);
+// Binds the audio entries of a group file's bytes to the group (entries that run past the file are
+// bound as none, with a console line). False, binding nothing, when the bytes are no audio data
+// chunk ("AUDO" at byte 8, a size other than 0, the offsets inside the file).
+bool Audio_BindGroupFile(const uint8_t* block, size_t size, int32_t group);
 
 bool Audio_GroupLoad(int32_t group);
 bool Audio_GroupUnload(int32_t group);
