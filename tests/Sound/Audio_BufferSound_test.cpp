@@ -259,11 +259,7 @@ TEST_F(AudioBufferSoundTest, StreamsPreferTheSaveArea)
 TEST_F(AudioBufferSoundTest, RecordingHandlesAndDeviceInfo)
 {
     KQALFake::SetTextOutput("KQAL_InputGetInfo", "Built-in microphone", 1);
-    EXPECT_EQ(MapOf(Audio_InputGetInfo(1)), (std::map<std::string, std::string>{{"name", "Built-in microphone"},
-                                                                                {"index", "1"},
-                                                                                {"data_format", "4"},
-                                                                                {"sample_rate", "16000"},
-                                                                                {"channels", "0"}}));
+    EXPECT_EQ(MapOf(Audio_InputGetInfo(1)), "channels=0 data_format=4 index=1 name=Built-in microphone sample_rate=16000");
     Audio_SetThrowOnError(false);
     KQALFake::SetResult("KQAL_InputGetInfo", 5, "Index did not map to an existing audio input device\n", 2);
     EXPECT_EQ(Audio_InputGetInfo(2), -1);

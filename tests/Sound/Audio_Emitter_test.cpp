@@ -60,17 +60,13 @@ TEST_F(AudioEmitterTest, AMissingEmitterGivesTheDefaultsAfterTheError)
 TEST_F(AudioEmitterTest, ListenerMapsAreMadeOnlyOnSuccess)
 {
     const int32_t data = Audio_ListenerGetData(0);
-    EXPECT_EQ(MapOf(data), (std::map<std::string, std::string>{
-                               {"x", "1"}, {"y", "2"}, {"z", "3"}, {"vx", "4"}, {"vy", "5"}, {"vz", "6"},
-                               {"lookat_x", "7"}, {"lookat_y", "8"}, {"lookat_z", "9"}, {"up_x", "10"},
-                               {"up_y", "11"}, {"up_z", "12"}}));
+    EXPECT_EQ(MapOf(data), "lookat_x=7 lookat_y=8 lookat_z=9 up_x=10 up_y=11 up_z=12 vx=4 vy=5 vz=6 x=1 y=2 z=3");
     const int32_t info = Audio_ListenerGetInfo(0);
-    EXPECT_EQ(MapOf(info), (std::map<std::string, std::string>{{"name", "default"}, {"mask", "1"}, {"index", "0"}}));
+    EXPECT_EQ(MapOf(info), "index=0 mask=1 name=default");
     // The library gives name and mask only; the index is the one asked for.
     KQALFake::SetTextOutput("KQAL_ListenerGetInfo", "second", 2);
     const int32_t second = Audio_ListenerGetInfo(2);
-    EXPECT_EQ(MapOf(second),
-              (std::map<std::string, std::string>{{"name", "second"}, {"mask", "1"}, {"index", "2"}}));
+    EXPECT_EQ(MapOf(second), "index=2 mask=1 name=second");
 
     // A listener the library does not know: -1 and no map (the next map takes the next slot).
     Audio_SetThrowOnError(false);

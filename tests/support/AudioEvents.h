@@ -51,15 +51,8 @@ class AudioEventWatch
         return maps;
     }
 
-  private:
-    static std::string Text(const RValue& value)
-    {
-        if (value.Kind() == VALUE_STRING) return RValue_StringText(&value);
-        char number[64];
-        std::snprintf(number, sizeof(number), "%.17g", value.val);
-        return number;
-    }
-    static void Observe(int32_t map, int32_t kind)
+    // A map's entries as "key=value ..." sorted by key ("" for no map).
+    static std::string MapText(int32_t map)
     {
         DsMutexScope lock;
         std::vector<std::string> entries;
@@ -70,6 +63,20 @@ class AudioEventWatch
         std::string text;
         for (const std::string& entry : entries)
             text += (text.empty() ? "" : " ") + entry;
+        return text;
+    }
+
+  private:
+    static std::string Text(const RValue& value)
+    {
+        if (value.Kind() == VALUE_STRING) return RValue_StringText(&value);
+        char number[64];
+        std::snprintf(number, sizeof(number), "%.17g", value.val);
+        return number;
+    }
+    static void Observe(int32_t map, int32_t kind)
+    {
+        const std::string text = MapText(map);
         Events().push_back({kind, text});
     }
 };
