@@ -204,16 +204,16 @@ int32_t Audio_StreamCreate(const char* name)
     int32_t id = -1;
     if (!Audio_CallAllowed(__func__)) return id;
 
+    // The save area wins over the bundle. A name whose path does not fit counts as not found.
     char path[kBufferSoundStreamPathSize];
-    if (LoadSave_SaveFileExists(name))
-        LoadSave_SaveFileName(path, sizeof(path), name);
-    else if (!LoadSave_BundleFileExists(name))
+    const bool mapped = LoadSave_SaveFileExists(name) ? LoadSave_SaveFileName(path, sizeof(path), name)
+                                                      : LoadSave_BundleFileExists(name) &&
+                                                            LoadSave_BundleFileName(path, sizeof(path), name);
+    if (!mapped)
     {
         KQError("audio_create_stream: could not find file '%s'\n", name != nullptr ? name : "");
         return id;
     }
-    else
-        LoadSave_BundleFileName(path, sizeof(path), name);
 
     if (Audio_CheckResult(KQAL_StreamCreate(path, &id)) == KQAL_OK) Audio_VerifiedStreamAdd(id);
     return id;
