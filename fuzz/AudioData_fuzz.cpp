@@ -3,17 +3,41 @@
 // read as a whole file and as a chunk body 8 bytes in (after a tag and a size), so that the
 // counts, entry offsets, texts and lengths it holds are tried against both ends; nothing may be
 // read past the input. The library's sound and group tables are emptied after each input.
+//
+// Started with an empty corpus folder, it first writes the data-file writer's audio samples (a game
+// file with the three chunks, a group file) into it as seeds.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
+
+#include "DataFile/DataFileSamples.h"
 
 #include "KQAL/src/KQAL.h"
 #include "Sound/Audio_Interface.h"
 #include "host/Log.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace
+{
+void WriteAudioSeeds(const std::filesystem::path& dir)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec) || !std::filesystem::is_empty(dir, ec)) return;
+    for (const datafile::SampleFile& s : datafile::SampleFiles())
+    {
+        if (s.name != "sounds" && s.name != "audio_group") continue;
+        std::ofstream f(dir / s.name, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(s.bytes.data()), static_cast<std::streamsize>(s.bytes.size()));
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     host::Log_SetCapture([](std::string_view) {});
+    for (int i = 1; i < *argc; ++i)
+        if ((*argv)[i][0] != '-') WriteAudioSeeds((*argv)[i]);
     // Library errors are logged, never raised: no script runs here.
     Audio_SetThrowOnError(false);
     return 0;
