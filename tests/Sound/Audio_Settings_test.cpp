@@ -48,6 +48,7 @@ TEST_F(AudioSettings, TheSystemStatusEventSaysWhetherAudioRuns)
         Audio_PostSystemStatus();
         EXPECT_EQ(AudioEventWatch::MapsOf(75),
                   (std::vector<std::string>{std::string("event_type=audio_system_status status=") + c.status}));
+        EXPECT_EQ(Console(), "");
     }
     Audio_SetDisabled(false);
 }

@@ -1,6 +1,8 @@
-// A recording stand-in for the audio library. A test program that uses anything declared here links
-// KQALFake.cpp, whose KQAL_ functions then take the place of the real library's for every call the
-// engine makes (the engine library calls them through its symbol table). Each call is logged with
+// A recording stand-in for the audio library. The unit test programs of the folders that
+// tests/CMakeLists.txt lists in QF_KQAL_FAKE_FOLDERS link KQALFake*.cpp; their KQAL_ functions then
+// take the place of the real library's for every call the engine makes (the engine library calls
+// them through its symbol table). Other programs, and the threads programs of those folders, run
+// the real library. Each call is logged with
 // its arguments; its result code, error text and output values come from a script the test writes;
 // the notification lists (ended sounds, queue blocks, finished groups, released group blocks,
 // captured input) are queues the test fills.

@@ -84,7 +84,9 @@ int32_t Audio_GetSystem()
 
 void Audio_PostSystemStatus()
 {
-    const bool available = Audio_EngineIsAvailable();
+    // Not started (or switched off): unavailable, without the guard's warning: the status is news
+    // for the game, not a call into the library.
+    const bool available = g_AudioInitialised && Audio_EngineIsAvailable();
     const int32_t map = DsMap_CreateFromTriples(2, "event_type", 0.0, "audio_system_status", "status", 0.0,
                                                 available ? "available" : "unavailable");
     AsyncEvent_PostMap(map, kAudioSettingsEventSystemStatus);
