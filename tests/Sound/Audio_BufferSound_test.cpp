@@ -274,8 +274,15 @@ TEST_F(AudioBufferSoundTest, RecordingHandlesAndDeviceInfo)
     EXPECT_EQ(Audio_InputStop(0), 0);
     KQALFake::SetResult("KQAL_InputStop", 1, "Failed to close audio input device\n", 7);
     EXPECT_EQ(Audio_InputStop(7), -1);
+    // A handle the library no longer knows is not read again either.
+    KQALFake::SetResult("KQAL_InputStart", 0);
+    KQALFake::SetOutput("KQAL_InputStart", 3);
+    EXPECT_EQ(Audio_InputStart(2), 3);
+    KQALFake::SetResult("KQAL_InputStop", 5, "Handle did not map to an active audio input\n", 3);
+    EXPECT_EQ(Audio_InputStop(3), -1);
     KQALFake::SetInputAvailable(1, 4);
     KQALFake::SetInputAvailable(2, 4);
+    KQALFake::SetInputAvailable(3, 4);
     Audio_Tick();
     EXPECT_EQ(KQALFake::ArgsOf("KQAL_InputGetAvailable"), std::vector<std::string>{"1"});
 }
