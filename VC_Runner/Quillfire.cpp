@@ -59,6 +59,7 @@
 #include "Runner/Runner_GameFile.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Scripts.h"
+#include "Sound/Audio_Interface.h"
 #include "Support/DS_Grid.h"
 #include "Support/Support_Directory.h"
 #include "Support/Support_Timing.h"
@@ -279,6 +280,7 @@ void Quillfire_InstallGameLoaders()
     GR_Texture_InstallChunkReader();
     GR_TextureGroup_InstallChunkReaders();
     Shader_InstallChunkReader();
+    Audio_InstallChunkReaders();
     Room_InstallRefValidator();
     Event_InstallNameHooks();
     TimeLine_InstallChunkReader();
@@ -349,6 +351,8 @@ void Quillfire_FreeAll()
 {
     Score_SaveHighscores();
     File_CloseAll();
+    // The audio library stops its threads and frees its sounds before the buffers they play go.
+    Audio_Quit();
     Code_Function_Free();
     Instances_FreeAll();
     Room_Shutdown();
@@ -388,6 +392,18 @@ void Quillfire_EndGame()
     if (g_JobManager != nullptr) g_JobManager->Shutdown();
     Quillfire_BuildNextCommandLine();
     Run_ResetGlobals();
+}
+
+void Quillfire_SetInterrupted(bool suspend)
+{
+    Audio_SoundPauseAll();
+    if (suspend) Audio_Suspend();
+}
+
+void Quillfire_Resume()
+{
+    Audio_Unsuspend();
+    Audio_SoundResumeAll();
 }
 
 void Quillfire_SetFastVertexFunctions(bool release)

@@ -40,6 +40,12 @@ double Quillfire_Step();
 // globals are reset, so that the next Quillfire_InitEntry starts a fresh engine.
 void Quillfire_EndGame();
 
+// An interruption of the application (an audio-session interruption) begins: every sound pauses,
+// and with `suspend` the audio library's background decoding stops too.
+void Quillfire_SetInterrupted(bool suspend);
+// The interruption has ended: the decoding restarts, then every sound resumes.
+void Quillfire_Resume();
+
 // The engine's release-mode switch: with `release` set the grid-check switch goes off and the
 // unchecked ds_grid_set and ds_grid_get stand in the built-in table; cleared, the checks and the
 // checked accessors return.

@@ -77,7 +77,8 @@ void InstallReaders()
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
-                         Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("SPRT"), Runner_Tag("FONT"), Runner_Tag("SOND")})
+                         Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("SPRT"), Runner_Tag("FONT"), Runner_Tag("SOND"),
+                         Runner_Tag("AGRP"), Runner_Tag("AUDO")})
         Runner_SetChunkReader(RunnerPass::Chunks, tag, ReadLeadingList);
 }
 

@@ -16,6 +16,7 @@
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
+#include "Sound/Audio_Interface.h"
 #include "TimeLine/TimeLine.h"
 
 namespace testgame
@@ -29,6 +30,7 @@ enum Reader : unsigned
     TextureGroups = 1u << 3, // TGIN and EMBI
     Timelines = 1u << 4, // TMLN
     Shaders = 1u << 5,  // SHDR
+    Sounds = 1u << 6,   // SOND, AGRP and AUDO
 };
 
 inline unsigned& InstalledReaders()
@@ -73,6 +75,7 @@ inline bool Install(unsigned readers)
     if (readers & TextureGroups) installed = GR_TextureGroup_InstallChunkReaders() && installed;
     if (readers & Timelines) TimeLine_InstallChunkReader();
     if (readers & Shaders) installed = Shader_InstallChunkReader() && installed;
+    if (readers & Sounds) installed = Audio_InstallChunkReaders() && installed;
     return installed;
 }
 
@@ -100,6 +103,9 @@ inline void Remove()
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SHDR"), nullptr);
         Shader_FreeAll();
     }
+    if (readers & Sounds)
+        for (uint32_t tag : {Runner_Tag("SOND"), Runner_Tag("AGRP"), Runner_Tag("AUDO")})
+            Runner_SetChunkReader(RunnerPass::Chunks, tag, nullptr);
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();
 }

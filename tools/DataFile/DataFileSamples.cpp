@@ -206,6 +206,21 @@ std::vector<uint8_t> Shaders()
     w.SHDR({plain, std::nullopt, extended, version0, empty});
     return w.Finish();
 }
+// Sounds, audio groups and group 0's audio data: a plain sound, an empty slot, a streamed sound
+// with its file name, a nameless one; two groups and an empty group slot; two audio entries and an
+// empty one. Its audio chunk laid out alone is also a group file.
+std::vector<uint8_t> Sounds()
+{
+    Writer w(17);
+    w.GEN8(Header());
+    w.AGRP({AudioGroupEntry{"audiogroup_default"}, std::nullopt, AudioGroupEntry{"music"}});
+    w.SOND({SoundEntry{"snd_hit", 101, std::nullopt, 0.5f, 0, 0, 0.25f}, std::nullopt,
+            SoundEntry{"snd_theme", 100, "Music/Theme.ogg", 1.0f, 2, 0, 60.0f},
+            SoundEntry{std::nullopt, 102, std::nullopt, 1.0f, 0, 1, 1.0f}});
+    const std::vector<uint8_t> wave = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    w.AUDO({wave, std::nullopt, std::vector<uint8_t>{1, 2, 3}});
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
@@ -216,6 +231,8 @@ std::vector<SampleFile> SampleFiles()
         {"odd_chunks", OddChunks()},    {"rooms", Rooms()}, {"textures", Textures()},
         {"texture_groups", TextureGroups()},
         {"shaders", Shaders()},
+        {"sounds", Sounds()},
+        {"audio_group", AudioGroupFile({std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0}, std::nullopt})},
     };
 }
 } // namespace datafile

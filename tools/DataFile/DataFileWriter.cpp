@@ -1170,6 +1170,97 @@ void Writer::RoomLayers(Label at, const std::vector<RoomLayer>& layers)
     }
 }
 
+ChunkInfo Writer::SOND(const std::vector<std::optional<SoundEntry>>& sounds)
+{
+    BeginChunk("SOND");
+    std::vector<Label> records(sounds.size());
+    U32(static_cast<uint32_t>(sounds.size()));
+    for (size_t i = 0; i < sounds.size(); ++i)
+    {
+        if (!sounds[i])
+        {
+            U32(0);
+            continue;
+        }
+        records[i] = NewLabel();
+        RefField(Ref::To(records[i]));
+    }
+    for (size_t i = 0; i < sounds.size(); ++i)
+    {
+        if (!sounds[i]) continue;
+        const SoundEntry& e = *sounds[i];
+        Place(records[i]);
+        RefField(StringOrNone(e.name));
+        U32(e.kind);
+        U32(0);
+        RefField(StringOrNone(e.fileName));
+        U32(0);
+        F32(e.volume);
+        U32(0);
+        I32(e.group);
+        I32(e.audioIndex);
+        F32(e.duration);
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::AGRP(const std::vector<std::optional<AudioGroupEntry>>& groups)
+{
+    BeginChunk("AGRP");
+    std::vector<Label> records(groups.size());
+    U32(static_cast<uint32_t>(groups.size()));
+    for (size_t i = 0; i < groups.size(); ++i)
+    {
+        if (!groups[i])
+        {
+            U32(0);
+            continue;
+        }
+        records[i] = NewLabel();
+        RefField(Ref::To(records[i]));
+    }
+    for (size_t i = 0; i < groups.size(); ++i)
+    {
+        if (!groups[i]) continue;
+        Place(records[i]);
+        RefField(StringOrNone(groups[i]->name));
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::AUDO(const std::vector<AudioDataEntry>& entries)
+{
+    BeginChunk("AUDO");
+    std::vector<Label> records(entries.size());
+    U32(static_cast<uint32_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (!entries[i])
+        {
+            U32(0);
+            continue;
+        }
+        records[i] = NewLabel();
+        RefField(Ref::To(records[i]));
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (!entries[i]) continue;
+        Align(4);
+        Place(records[i]);
+        U32(static_cast<uint32_t>(entries[i]->size()));
+        Bytes(*entries[i]);
+    }
+    return EndChunk();
+}
+
+std::vector<uint8_t> AudioGroupFile(const std::vector<AudioDataEntry>& entries)
+{
+    Writer w;
+    w.AUDO(entries);
+    return w.Finish();
+}
+
 void WriteGame(Writer& w, const GameFile& g)
 {
     if (g.header) w.GEN8(*g.header);

@@ -462,6 +462,27 @@ struct ShaderEntry
     std::array<std::vector<uint8_t>, 4> blocks{};
 };
 
+// SOND: one sound entry; an empty slot is nullopt. The file name is written only when given.
+struct SoundEntry
+{
+    std::optional<std::string> name;
+    uint32_t kind = 101;
+    std::optional<std::string> fileName;
+    float volume = 1.0f;
+    int32_t group = 0;
+    int32_t audioIndex = 0;
+    float duration = 0.0f;
+};
+
+// AGRP: one audio group entry; an empty slot is nullopt, a group without a name has no `name`.
+struct AudioGroupEntry
+{
+    std::optional<std::string> name;
+};
+
+// AUDO: one audio entry's sound file image; an empty slot is nullopt.
+using AudioDataEntry = std::optional<std::vector<uint8_t>>;
+
 class Writer
 {
   public:
@@ -530,6 +551,10 @@ class Writer
     // A reference to TPAG record `index` (written by TPAG, before or after the reference).
     Ref ItemRef(size_t index);
     ChunkInfo SHDR(const std::vector<std::optional<ShaderEntry>>& shaders);
+    ChunkInfo SOND(const std::vector<std::optional<SoundEntry>>& sounds);
+    ChunkInfo AGRP(const std::vector<std::optional<AudioGroupEntry>>& groups);
+    // Entry offsets count from the file's first byte (in a game data file and in a group file).
+    ChunkInfo AUDO(const std::vector<AudioDataEntry>& entries);
 
     // --- malformed output -----------------------------------------------------------------
     // Writes `size` as the FORM size instead of the file size minus 8.
@@ -610,6 +635,9 @@ struct GameFile
     std::optional<std::vector<int32_t>> gameEnd;
     std::optional<std::vector<std::optional<RoomEntry>>> rooms;
 };
+// An audio group file ("audiogroup%d.dat"): the FORM header and one AUDO chunk of the entries.
+std::vector<uint8_t> AudioGroupFile(const std::vector<AudioDataEntry>& entries);
+
 // Writes the game's chunks into the writer (labels in the records must be the writer's).
 void WriteGame(Writer& writer, const GameFile& game);
 // A new writer of format version `version`, the game's chunks, and the finished file.

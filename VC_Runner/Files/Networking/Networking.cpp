@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Buffer/Buffer_Table.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_EventMaps.h"
 
@@ -87,6 +88,22 @@ struct PostedMapEvent : HTTP_REQ_CONTEXT
     int32_t map;
     int32_t kind;
 };
+
+// A posted event that carries an engine buffer, freed with the record.
+struct PostedMapBufferEvent : PostedMapEvent
+{
+    PostedMapBufferEvent(int32_t mapIndex, int32_t eventKind, int32_t bufferIndex)
+        : PostedMapEvent(mapIndex, eventKind), bufferIndex(bufferIndex), data(Buffer_Data(bufferIndex))
+    {
+    }
+    // Only the buffer posted: one the game deleted in the event may have left its slot to another.
+    ~PostedMapBufferEvent() override
+    {
+        if (data != nullptr && Buffer_Data(bufferIndex) == data) Buffer_Free(bufferIndex);
+    }
+    int32_t bufferIndex;
+    IBuffer* data;
+};
 } // namespace
 
 namespace
@@ -98,6 +115,12 @@ void AsyncEvent_PostMap(int32_t map, int32_t kind)
 {
     if (AsyncEventPostObserver observer = g_asyncEventPostObserver.load()) observer(map, kind);
     Http_AddRequest(new PostedMapEvent(map, kind));
+}
+
+void AsyncEvent_PostMapWithBuffer(int32_t map, int32_t kind, int32_t buffer)
+{
+    if (AsyncEventPostObserver observer = g_asyncEventPostObserver.load()) observer(map, kind);
+    Http_AddRequest(new PostedMapBufferEvent(map, kind, buffer));
 }
 
 void AsyncEvent_SetPostObserver(AsyncEventPostObserver observer)

@@ -50,6 +50,9 @@ void Http_FreeAll();
 // Posts an asynchronous event of `kind` (60 and up) carrying the ds_map `map`: a finished record on
 // the request list, delivered by the next asynchronous phase, which destroys the map afterwards.
 void AsyncEvent_PostMap(int32_t map, int32_t kind);
+// AsyncEvent_PostMap with an engine buffer attached: the event owns the buffer from now on and frees
+// it (Buffer_Free) with its map once the game has handled it, or when it is dropped undelivered.
+void AsyncEvent_PostMapWithBuffer(int32_t map, int32_t kind, int32_t buffer);
 // Called with every posted map and kind as it is posted, on the posting thread (the debugger's
 // event log and tests watch through it); null for none.
 using AsyncEventPostObserver = void (*)(int32_t map, int32_t kind);

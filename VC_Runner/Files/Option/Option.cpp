@@ -20,6 +20,7 @@
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Load.h"
 #include "Support/Support_JSON.h"
+#include "Sound/Audio_Interface.h"
 
 GameOptions g_GameOptions;
 IOSOptions g_IOSOptions;
@@ -122,6 +123,7 @@ bool OPTN_Load(const DataChunk& chunk)
     o.methodCallOtherIsSelf = (flags & OPTION_METHOD_CALL) == 0;
     g_MethodCallOption = o.methodCallOtherIsSelf;
     o.audioErrorsThrow = (flags & OPTION_NO_AUDIO_ERRORS) == 0;
+    Audio_SetThrowOnError(o.audioErrorsThrow);
     o.windowColour = windowColour;
 
     // First pass: the two settings; each takes one place off the table.

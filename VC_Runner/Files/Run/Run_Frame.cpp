@@ -36,7 +36,7 @@
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
 #include "Sequence/Sequence_Manager.h"
-#include "Sound/Sound_Frame.h"
+#include "Sound/Audio_Interface.h"
 #include "Support/Support_FrameRate.h"
 #include "Support/Support_Timing.h"
 

@@ -31,6 +31,7 @@
 #include "Run/Run_TimeSource.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
+#include "Sound/Audio_Interface.h"
 #include "Support/Support_FrameRate.h"
 
 namespace
@@ -457,6 +458,7 @@ void EndGame()
     g_runGame.runningRooms.clear();
     Run_SetRoom(nullptr);
     Run_RoomIndex = -1;
+    Audio_SoundStopAll(true);
     CollisionTree_Reset();
     Run_FreeGestures();
     TimeSource_DeleteDeferredCalls();

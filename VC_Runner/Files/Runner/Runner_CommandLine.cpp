@@ -10,6 +10,7 @@
 #include "Code/VM_Exec.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
+#include "Sound/Audio_Interface.h"
 
 CommandLineSettings g_CommandLine;
 
@@ -63,6 +64,7 @@ void ResetPerParse()
     s.playback = false;
     s.oldExec = false;
     s.audioEnabled = true;
+    Audio_SetDisabled(false);
     s.inAWindow = false;
     s.debugOverlayFlags = 0;
 }
@@ -185,7 +187,10 @@ void CommandLine_ParseTokens(const std::vector<std::string>& tokens)
         else if (t == "-oldexec")
             s.oldExec = true;
         else if (t == "-noaudio")
+        {
             s.audioEnabled = false;
+            Audio_SetDisabled(true);
+        }
         else if (t == "-inawindow")
             s.inAWindow = true;
         else if (t == "-minidump")

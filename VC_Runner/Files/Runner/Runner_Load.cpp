@@ -14,6 +14,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Code.h"
 #include "Runner/Runner_CommandLine.h"
+#include "Sound/Audio_Interface.h"
 #include "Support/Support_FrameRate.h"
 #include "TimeLine/TimeLine.h"
 
@@ -488,11 +489,13 @@ bool LoadGame()
     if (!g_hooks.prepareGame()) return false;
     g_ConsoleOutput.Output("Run_Start\n");
     g_hooks.runStart();
+    Audio_PostSystemStatus();
     return true;
 }
 
 bool PrepareGame()
 {
+    Audio_Init();
     g_ConsoleOutput.Output("Game_Prepare()\n");
     if (!Game_Prepare()) return false;
 

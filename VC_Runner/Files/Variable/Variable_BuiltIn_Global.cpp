@@ -32,7 +32,7 @@
 #include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
 #include "Runner/Runner_Load.h"
-#include "Sound/Sound_Frame.h"
+#include "Sound/Audio_Interface.h"
 #include "Support/Support_Directory.h"
 #include "Support/Support_FileName.h"
 #include "Support/Support_FrameRate.h"

@@ -112,6 +112,8 @@ int32_t DebugStateCode(ALint state)
 
 int KQAL_Init()
 {
+    // The mixer exists before the device starts: the null device's thread mixes from its start.
+    Audio_CreateMixer();
     ALCdevice* device = kqalcOpenDevice();
     ALCcontext* context = kqalcCreateContext(device);
     kqalcMakeContextCurrent(context);
@@ -119,7 +121,6 @@ int KQAL_Init()
     state->voiceCount = 128;
     state->Resume();
     state->StartDecoding();
-    Audio_CreateMixer();
     Audio_CreateListener();
     Audio_ResetInstanceIds();
     Audio_CreateSources(128);
