@@ -112,6 +112,9 @@ int32_t DebugStateCode(ALint state)
 
 int KQAL_Init()
 {
+    // The mixer exists before the output device: a device with a thread of its own (the silent
+    // device) mixes from the moment it opens.
+    Audio_CreateMixer();
     ALCdevice* device = kqalcOpenDevice();
     ALCcontext* context = kqalcCreateContext(device);
     kqalcMakeContextCurrent(context);
@@ -119,7 +122,6 @@ int KQAL_Init()
     state->voiceCount = 128;
     state->Resume();
     state->StartDecoding();
-    Audio_CreateMixer();
     Audio_CreateListener();
     Audio_ResetInstanceIds();
     Audio_CreateSources(128);
