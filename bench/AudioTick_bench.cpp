@@ -5,6 +5,7 @@
 // (aim: at or below 1.3).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "BenchRatio.h"
@@ -83,6 +84,46 @@ void BM_AudioTickDirect(benchmark::State& state)
     KQALFake::Reset();
 }
 
+// The two arms in alternating blocks of frames, so that a loaded machine slows both alike: the
+// seconds each arm spent on `frames` frames with `pending` ended sounds each.
+struct AudioTickBenchPair
+{
+    double tick = 0;
+    double direct = 0;
+};
+
+AudioTickBenchPair AudioTickBenchInterleaved(int pending, int blocks, int framesPerBlock)
+{
+    using Clock = std::chrono::steady_clock;
+    AudioTickBenchPair seconds;
+    Audio_SetDisabled(false);
+    Audio_Init();
+    for (int b = 0; b < blocks; ++b)
+        for (int arm = 0; arm < 2; ++arm)
+        {
+            KQALFake::Reset();
+            Http_FreeAll();
+            double spent = 0;
+            for (int f = 0; f < framesPerBlock; ++f)
+            {
+                for (int i = 0; i < pending; ++i)
+                    KQALFake::PushEndOfPlayback(400001 + i, i, (i & 1) != 0);
+                const Clock::time_point start = Clock::now();
+                if (arm == 0)
+                    Audio_Tick();
+                else
+                    AudioTickBenchDirect();
+                spent += std::chrono::duration<double>(Clock::now() - start).count();
+                if (pending > 0) Http_FreeAll();
+            }
+            (arm == 0 ? seconds.tick : seconds.direct) += spent;
+        }
+    Audio_Quit();
+    Http_FreeAll();
+    KQALFake::Reset();
+    return seconds;
+}
+
 BENCHMARK(BM_AudioTick)->Arg(0)->Arg(100);
 BENCHMARK(BM_AudioTickDirect)->Arg(0)->Arg(100);
 } // namespace
@@ -98,6 +139,12 @@ int main(int argc, char** argv)
         const double direct = reporter.NsPerItem(std::string("BM_AudioTickDirect/") + pending);
         std::printf("  %3s pending: tick %9.1f ns  direct %9.1f ns  ratio %.2f\n", pending, tick, direct,
                     direct > 0 ? tick / direct : 0.0);
+    }
+    std::printf("Interleaved blocks (both arms through the same load):\n");
+    for (int pending : {0, 100})
+    {
+        const AudioTickBenchPair s = AudioTickBenchInterleaved(pending, 50, pending == 0 ? 200 : 20);
+        std::printf("  %3d pending: tick / direct ratio %.2f\n", pending, s.direct > 0 ? s.tick / s.direct : 0.0);
     }
     return 0;
 }

@@ -147,7 +147,7 @@ TEST_F(AudioAssets, EntriesRunningPastTheirDataAreRefused)
         if (c.reader == Sounds)
         {
             AudioAssetsImage image = AudioAssetsWrite(
-                [](datafile::Writer& w) { return w.SOND({datafile::SoundEntry{"snd", 101}}); });
+                [](datafile::Writer& w) { return w.SOND({datafile::SoundEntry{"snd", 101, std::nullopt}}); });
             const uint32_t entry = [&] {
                 uint32_t at;
                 std::memcpy(&at, image.Body() + 4, 4);
@@ -163,8 +163,10 @@ TEST_F(AudioAssets, EntriesRunningPastTheirDataAreRefused)
             }
             read = Audio_LoadSounds(image.Body(), image.BodySize(), image.bytes.data(), image.bytes.size());
             if (!c.chunkRefused)
+            {
                 EXPECT_EQ(KQALFake::ArgsOf("KQAL_AssetCreate"),
                           (std::vector<std::string>{"name=unused path=null kind=102 gain=1 group=-1 index=-1 duration=-1"}));
+            }
         }
         else if (c.reader == Groups)
         {
@@ -173,7 +175,10 @@ TEST_F(AudioAssets, EntriesRunningPastTheirDataAreRefused)
             if (what == "group count") image.PutU32(image.chunk.bodyOffset, 0x40000000u);
             if (what == "group entry offset") image.PutU32(image.chunk.bodyOffset + 4, static_cast<uint32_t>(image.bytes.size() - 2));
             read = Audio_LoadGroups(image.Body(), image.BodySize(), image.bytes.data(), image.bytes.size());
-            if (!c.chunkRefused) EXPECT_EQ(KQALFake::ArgsOf("KQAL_GroupCreate"), (std::vector<std::string>{"unused"}));
+            if (!c.chunkRefused)
+            {
+                EXPECT_EQ(KQALFake::ArgsOf("KQAL_GroupCreate"), (std::vector<std::string>{"unused"}));
+            }
         }
         else if (c.reader == Data)
         {
@@ -185,7 +190,10 @@ TEST_F(AudioAssets, EntriesRunningPastTheirDataAreRefused)
             if (what == "audio entry length") image.PutU32(entry, 0xFFFFFFF0u);
             if (what == "audio entry offset") image.PutU32(image.chunk.bodyOffset + 4, static_cast<uint32_t>(image.bytes.size() - 2));
             read = Audio_LoadAudioData(image.Body(), image.BodySize(), image.bytes.data(), image.bytes.size(), 0);
-            if (!c.chunkRefused) EXPECT_EQ(KQALFake::ArgsOf("KQAL_AssetSetData"), (std::vector<std::string>{"0 0 null"}));
+            if (!c.chunkRefused)
+            {
+                EXPECT_EQ(KQALFake::ArgsOf("KQAL_AssetSetData"), (std::vector<std::string>{"0 0 null"}));
+            }
         }
         else
         {
@@ -203,11 +211,17 @@ TEST_F(AudioAssets, EntriesRunningPastTheirDataAreRefused)
                 std::memcpy(file.data() + entry, &length, 4);
             }
             read = Audio_BindGroupFile(file.data(), file.size(), 2);
-            if (!c.chunkRefused) EXPECT_EQ(KQALFake::ArgsOf("KQAL_AssetSetData"), (std::vector<std::string>{"2 0 null"}));
+            if (!c.chunkRefused)
+            {
+                EXPECT_EQ(KQALFake::ArgsOf("KQAL_AssetSetData"), (std::vector<std::string>{"2 0 null"}));
+            }
         }
         EXPECT_EQ(read, !c.chunkRefused);
         EXPECT_EQ(Console().rfind(c.line, 0), 0u) << Console();
-        if (c.chunkRefused) EXPECT_TRUE(KQALFake::Calls().empty());
+        if (c.chunkRefused)
+        {
+            EXPECT_TRUE(KQALFake::Calls().empty());
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 #include "Run/Run_TimeSource.h"
 #include "Runner/Runner_Load.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_Font.h"
 #include "TimeLine/TimeLine.h"
 #include "Variable/Variable_BuiltIn.h"
@@ -65,6 +66,8 @@ inline void ResetEngineModules()
     // The loader: the installed chunk readers and hooks, the game data.
     Runner_ClearLoadSetUp();
     Runner_ClearGameData();
+    // The audio library, when a game start started it.
+    if (g_AudioInitialised) Audio_Quit();
     Buffer_FreeAll();
 }
 

@@ -19,8 +19,8 @@
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Load.h"
-#include "Support/Support_JSON.h"
 #include "Sound/Audio_Interface.h"
+#include "Support/Support_JSON.h"
 
 GameOptions g_GameOptions;
 IOSOptions g_IOSOptions;

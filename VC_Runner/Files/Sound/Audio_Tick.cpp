@@ -28,9 +28,11 @@ std::vector<int32_t> g_audioTickInputHandles;
 
 // ---- Host tables
 
+// The library allocates on its mixing and decoding threads too, where a raised allocation error
+// could not be caught: a refusal is a null block, which the library handles.
 void* AudioTickHostAlloc(size_t size)
 {
-    return MemoryManager::Allocate(size, __FILE__, __LINE__, true);
+    return MemoryManager::AllocateBlock(size, true);
 }
 
 void* AudioTickHostAllocAligned(size_t alignment, size_t size)

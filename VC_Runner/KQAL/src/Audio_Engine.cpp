@@ -112,7 +112,8 @@ int32_t DebugStateCode(ALint state)
 
 int KQAL_Init()
 {
-    // The mixer exists before the device starts: the null device's thread mixes from its start.
+    // The mixer exists before the output device: a device with a thread of its own (the silent
+    // device) mixes from the moment it opens.
     Audio_CreateMixer();
     ALCdevice* device = kqalcOpenDevice();
     ALCcontext* context = kqalcCreateContext(device);
