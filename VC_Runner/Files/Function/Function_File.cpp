@@ -16,6 +16,7 @@
 #include "Code/Code_StrDup.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_Zip.h"
 #include "IO/LoadSaveFOpen.h"
 #include "IO/LoadSave_Files.h"
 #include "Platform/ConsoleOutput.h"
@@ -806,10 +807,10 @@ void InitFileFunctions()
     Code_Function_Add("json_encode", F_FileNotInBuild, -1);
     Code_Function_Add("json_decode", F_FileNotInBuild, 1);
     // Zip archives and CSV.
-    Code_Function_Add("zip_unzip", F_FileNotInBuild, 2);
-    Code_Function_Add("zip_unzip_async", F_FileNotInBuild, 2);
-    Code_Function_Add("zip_create", F_FileNotInBuild, -1);
-    Code_Function_Add("zip_add_file", F_FileNotInBuild, 3);
-    Code_Function_Add("zip_save", F_FileNotInBuild, 2);
-    Code_Function_Add("load_csv", F_FileNotInBuild, 1);
+    Code_Function_Add("zip_unzip", F_ZipUnzip, 2);
+    Code_Function_Add("zip_unzip_async", F_ZipUnzipAsync, 2);
+    Code_Function_Add("zip_create", F_ZipCreate, -1);
+    Code_Function_Add("zip_add_file", F_ZipAddFile, 3);
+    Code_Function_Add("zip_save", F_ZipSave, 2);
+    Code_Function_Add("load_csv", F_LoadCsv, 1);
 }
