@@ -374,33 +374,40 @@ TEST_F(FileFunctions, GameEndWritesOpenFiles)
 
 TEST_F(FileFunctions, RegistrationOrder)
 {
-    const char* order[] = {
-        "file_bin_open", "file_bin_rewrite", "file_bin_close", "file_bin_position", "file_bin_size",
-        "file_bin_seek", "file_bin_read_byte", "file_bin_write_byte", "file_text_open_from_string",
-        "file_text_open_read", "file_text_open_write", "file_text_open_append", "file_text_close",
-        "file_text_read_string", "file_text_read_real", "file_text_readln", "file_text_eof", "file_text_eoln",
-        "file_text_write_string", "file_text_write_real", "file_text_writeln", "file_exists", "file_delete",
-        "file_rename", "file_copy", "directory_exists", "directory_create", "directory_destroy",
-        "file_find_first", "file_find_next", "file_find_close", "file_attributes", "filename_name",
-        "filename_path", "filename_dir", "filename_drive", "filename_ext", "filename_change_ext",
-        "parameter_count", "parameter_string", "environment_get_variable", "ini_open", "ini_open_from_string",
-        "ini_close", "ini_read_string", "ini_read_real", "ini_write_string", "ini_write_real", "ini_key_exists",
-        "ini_section_exists", "ini_key_delete", "ini_section_delete", "http_get", "http_post_string",
-        "http_get_file", "http_request", "http_get_connect_timeout", "http_set_connect_timeout",
-        "http_get_request_crossorigin", "http_set_request_crossorigin", "json_stringify", "json_parse",
-        "json_encode", "json_decode", "zip_unzip", "zip_unzip_async", "zip_create", "zip_add_file", "zip_save",
-        "load_csv",
+    const std::pair<const char*, int32_t> order[] = {
+        {"file_bin_open", 2}, {"file_bin_rewrite", 1}, {"file_bin_close", 1}, {"file_bin_position", 1},
+        {"file_bin_size", 1}, {"file_bin_seek", 2}, {"file_bin_read_byte", 1}, {"file_bin_write_byte", 2},
+        {"file_text_open_from_string", 1}, {"file_text_open_read", 1}, {"file_text_open_write", 1},
+        {"file_text_open_append", 1}, {"file_text_close", 1}, {"file_text_read_string", 1},
+        {"file_text_read_real", 1}, {"file_text_readln", 1}, {"file_text_eof", 1}, {"file_text_eoln", 1},
+        {"file_text_write_string", 2}, {"file_text_write_real", 2}, {"file_text_writeln", 1}, {"file_exists", 1},
+        {"file_delete", 1}, {"file_rename", 2}, {"file_copy", 2}, {"directory_exists", 1},
+        {"directory_create", 1}, {"directory_destroy", 1}, {"file_find_first", 2}, {"file_find_next", 0},
+        {"file_find_close", 0}, {"file_attributes", 2}, {"filename_name", 1}, {"filename_path", 1},
+        {"filename_dir", 1}, {"filename_drive", 1}, {"filename_ext", 1}, {"filename_change_ext", 2},
+        {"parameter_count", 0}, {"parameter_string", 1}, {"environment_get_variable", 1}, {"ini_open", 1},
+        {"ini_open_from_string", 1}, {"ini_close", 0}, {"ini_read_string", 3}, {"ini_read_real", 3},
+        {"ini_write_string", 3}, {"ini_write_real", 3}, {"ini_key_exists", 2}, {"ini_section_exists", 1},
+        {"ini_key_delete", 2}, {"ini_section_delete", 1}, {"http_get", 1}, {"http_post_string", 2},
+        {"http_get_file", 2}, {"http_request", 4}, {"http_get_connect_timeout", 0},
+        {"http_set_connect_timeout", 1}, {"http_get_request_crossorigin", 0}, {"http_set_request_crossorigin", 1},
+        {"json_stringify", -1}, {"json_parse", 1}, {"json_encode", -1}, {"json_decode", 1}, {"zip_unzip", 2},
+        {"zip_unzip_async", 2}, {"zip_create", -1}, {"zip_add_file", 3}, {"zip_save", 2}, {"load_csv", 1},
     };
     ASSERT_EQ(std::size(order), 70u);
     int32_t first = -1;
-    ASSERT_TRUE(Code_Function_Find(order[0], &first));
+    ASSERT_TRUE(Code_Function_Find(order[0].first, &first));
     for (size_t i = 0; i < std::size(order); ++i)
     {
         int32_t id = -1;
-        EXPECT_TRUE(Code_Function_Find(order[i], &id)) << order[i];
-        EXPECT_EQ(id, first + static_cast<int32_t>(i)) << order[i];
+        EXPECT_TRUE(Code_Function_Find(order[i].first, &id)) << order[i].first;
+        EXPECT_EQ(id, first + static_cast<int32_t>(i)) << order[i].first;
+        int32_t argc = -2;
+        Code_Function_GetEntry(id, nullptr, nullptr, &argc);
+        EXPECT_EQ(argc, order[i].second) << order[i].first;
     }
-    for (const char* stub : {"http_get", "zip_create", "load_csv"})
-        EXPECT_EQ(ErrorOfCall(stub, {Str("x")}),
-                  std::string(stub) + " is not part of this build");
+    // The zip and CSV built-ins have their bodies.
+    for (const char* name : {"zip_unzip", "zip_create", "zip_add_file", "zip_save", "load_csv"})
+        EXPECT_EQ(ErrorOfCall(name, {Str("x")}).find("is not part of this build"), std::string::npos) << name;
+    EXPECT_EQ(ErrorOfCall("http_get", {Str("x")}), "http_get is not part of this build");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AsyncEventLog.h"
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Table.h"
 #include "Code/Code_Error.h"
@@ -23,58 +24,12 @@
 
 namespace
 {
-struct ZipAsyncEvent
-{
-    int32_t kind;
-    double id;
-    double status;
-};
-
-std::vector<ZipAsyncEvent>& ZipAsyncEvents()
-{
-    static std::vector<ZipAsyncEvent> events;
-    return events;
-}
-
-double ZipAsyncMapReal(CDsMap* map, const char* key)
-{
-    RValue k;
-    RValue_SetString(&k, key);
-    DsMapEntry* entry = map->Find(&k);
-    return entry != nullptr ? entry->value.val : -999;
-}
-
-void ZipAsyncObserve(int32_t map, int32_t kind)
-{
-    DsMutexScope lock;
-    CDsMap* m = DS_GetMap(map);
-    ZipAsyncEvents().push_back({kind, ZipAsyncMapReal(m, "id"), ZipAsyncMapReal(m, "status")});
-}
-
 class ZipAsync : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        ZipAsyncEvents().clear();
-        AsyncEvent_SetPostObserver(ZipAsyncObserve);
-        JobManager_Start();
-    }
-    void TearDown() override
-    {
-        AsyncEvent_SetPostObserver(nullptr);
-        Buffer_SetAsyncGroupActive(false);
-        Http_FreeAll();
-    }
-    // Runs the asynchronous phase and the main-thread jobs until an event was posted.
-    bool RunUntilEvent()
-    {
-        return WaitUntil([] {
-            Run_ProcessAsync();
-            g_JobManager->RunMainThreadJobs(1000);
-            return !ZipAsyncEvents().empty();
-        });
-    }
+    void TearDown() override { Buffer_SetAsyncGroupActive(false); }
+    static std::vector<AsyncEventRecord>& ZipAsyncEvents() { return AsyncEventLog::Events(); }
+    static bool RunUntilEvent() { return AsyncEventLog::RunUntilEvent(); }
     // After the event: every buffer of the request is gone.
     void ExpectNoBuffersLeft()
     {
@@ -83,6 +38,7 @@ class ZipAsync : public ::testing::Test
     }
     EngineReset m_reset;
     SaveArea m_area;
+    AsyncEventLog m_events;
 };
 } // namespace
 
@@ -119,8 +75,7 @@ TEST_F(ZipAsync, OneEventEndsEachRequest)
         // No second event follows.
         for (int i = 0; i < 5; ++i)
         {
-            Run_ProcessAsync();
-            g_JobManager->RunMainThreadJobs(1000);
+            AsyncEventLog::Step();
         }
         ASSERT_EQ(ZipAsyncEvents().size(), 1u);
         EXPECT_EQ(ZipAsyncEvents()[0].kind, 72);

@@ -17,6 +17,7 @@
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Function/Function_JSON.h"
+#include "Function/Function_Zip.h"
 #include "IO/LoadSaveFOpen.h"
 #include "IO/LoadSave_Files.h"
 #include "Platform/ConsoleOutput.h"
@@ -799,10 +800,10 @@ void InitFileFunctions()
     // JSON.
     InitJSONFunctions();
     // Zip archives and CSV.
-    Code_Function_Add("zip_unzip", Code_Function_NotInThisBuild, 2);
-    Code_Function_Add("zip_unzip_async", Code_Function_NotInThisBuild, 2);
-    Code_Function_Add("zip_create", Code_Function_NotInThisBuild, -1);
-    Code_Function_Add("zip_add_file", Code_Function_NotInThisBuild, 3);
-    Code_Function_Add("zip_save", Code_Function_NotInThisBuild, 2);
-    Code_Function_Add("load_csv", Code_Function_NotInThisBuild, 1);
+    Code_Function_Add("zip_unzip", F_ZipUnzip, 2);
+    Code_Function_Add("zip_unzip_async", F_ZipUnzipAsync, 2);
+    Code_Function_Add("zip_create", F_ZipCreate, -1);
+    Code_Function_Add("zip_add_file", F_ZipAddFile, 3);
+    Code_Function_Add("zip_save", F_ZipSave, 2);
+    Code_Function_Add("load_csv", F_LoadCsv, 1);
 }

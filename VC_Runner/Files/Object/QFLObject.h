@@ -33,6 +33,7 @@ enum QFLObjectKind : int32_t
     OBJECT_KIND_SKIN = 23,
     OBJECT_KIND_AUDIO_BUS = 26,
     OBJECT_KIND_AUDIO_EFFECT = 27,
+    OBJECT_KIND_ZIP_FILE = 28,
     OBJECT_KIND_PROTOTYPE = 29, // class prototypes and the root "Object" prototype
     OBJECT_KIND_COUNT = 30,
 };
