@@ -400,7 +400,7 @@ TEST_F(FileFunctions, RegistrationOrder)
         EXPECT_TRUE(Code_Function_Find(order[i], &id)) << order[i];
         EXPECT_EQ(id, first + static_cast<int32_t>(i)) << order[i];
     }
-    for (const char* stub : {"http_get", "zip_create", "load_csv"})
+    for (const char* stub : {"zip_create", "load_csv"})
         EXPECT_EQ(ErrorOfCall(stub, {Str("x")}),
                   std::string(stub) + " is not part of this build");
 }

@@ -792,14 +792,7 @@ void InitFileFunctions()
     Code_Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1);
     File_RegisterIniFunctions();
     // HTTP requests.
-    Code_Function_Add("http_get", F_FileNotInBuild, 1);
-    Code_Function_Add("http_post_string", F_FileNotInBuild, 2);
-    Code_Function_Add("http_get_file", F_FileNotInBuild, 2);
-    Code_Function_Add("http_request", F_FileNotInBuild, 4);
-    Code_Function_Add("http_get_connect_timeout", F_FileNotInBuild, 0);
-    Code_Function_Add("http_set_connect_timeout", F_FileNotInBuild, 1);
-    Code_Function_Add("http_get_request_crossorigin", F_FileNotInBuild, 0);
-    Code_Function_Add("http_set_request_crossorigin", F_FileNotInBuild, 1);
+    File_RegisterHttpFunctions();
     // JSON.
     Code_Function_Add("json_stringify", F_FileNotInBuild, -1);
     Code_Function_Add("json_parse", F_FileNotInBuild, 1);
