@@ -267,13 +267,23 @@ TEST_F(HttpBuiltins, GetFileWritesOnlyASuccessfulBody)
     }
 }
 
-TEST_F(HttpBuiltins, ALaterAnswerArrivesInTheFrameAfterIt)
+TEST_F(HttpBuiltins, ProgressEventsRunUntilTheAnswerArrivesInTheFrameAfterIt)
 {
     m_transport.answer.reset();
     const double id = Call("http_get", {HttpText("http://a.test/later")}).val;
-    EXPECT_TRUE(EventsOfFrames(2).empty());
+    EXPECT_TRUE(EventsOfFrames(2).empty()) << "no progress before bytes arrive";
+    HTTP_Progress(static_cast<int32_t>(id), 4, 10);
+    HTTP_Progress(static_cast<int32_t>(id), 3, 10);
+    const std::vector<asyncgame::AsyncEvent> progress = EventsOfFrames(2);
+    ASSERT_EQ(progress.size(), 2u) << "one progress event a frame";
+    EXPECT_EQ(progress[1].entries, (asyncgame::Entries{{"contentLength", "10"},
+                                                       {"id", std::to_string(static_cast<int>(id))},
+                                                       {"sizeDownloaded", "7"},
+                                                       {"status", "1"},
+                                                       {"url", "http://a.test/later"}}));
     asyncgame::RecordingTransport::Reply(static_cast<int32_t>(id), {false, 200, "", "done"});
     const std::vector<asyncgame::AsyncEvent> events = EventsOfFrames(1);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].Text("result"), "done");
+    EXPECT_EQ(events[0].Real("status"), 0);
 }

@@ -183,6 +183,19 @@ void HTTP_Complete(const uint8_t* body, bool success, int32_t status, const char
     }
 }
 
+void HTTP_Progress(int32_t id, int32_t bytes, int32_t contentLength)
+{
+    MutexLock lock(Http_Mutex());
+    for (HTTP_REQ_CONTEXT* r = Http_RequestListHead(); r != nullptr; r = r->next)
+        if (r->id == id && r->state != HTTP_REQ_FINISHED)
+        {
+            r->state = HTTP_REQ_IN_PROGRESS;
+            r->downloaded += bytes;
+            r->contentLength = contentLength;
+            return;
+        }
+}
+
 void HTTP_Fail(int32_t id, int32_t status, const char* description, const char* headers, const char* finalUrl)
 {
     const char* text = description != nullptr ? description : "";

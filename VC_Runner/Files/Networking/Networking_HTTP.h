@@ -55,6 +55,10 @@ int32_t HTTP_Request(const char* url, const char* method, const char* headers, c
 // data. Nothing when no request has the id.
 void HTTP_Complete(const uint8_t* body, bool success, int32_t status, const char* headers, int32_t id,
                    int32_t length, const char* finalUrl);
+// Bytes arriving for a request: the first listed request with the id is receiving from now on (each
+// asynchronous phase then posts a progress event 62 with "status" 1), its received count grows by
+// `bytes` and the announced length is stored.
+void HTTP_Progress(int32_t id, int32_t bytes, int32_t contentLength);
 // The failure path: status 200 counts as 500 (with a console line), the description (with its
 // terminating zero) becomes the body, success 0.
 void HTTP_Fail(int32_t id, int32_t status, const char* description, const char* headers, const char* finalUrl);
