@@ -155,7 +155,8 @@ TEST_F(BufferBuiltins, ArgumentChecksRaiseTheirMessages)
         {"buffer_compress", {R(9), R(0), R(-1)}, "Error in buffer_compress(): Illegal Buffer Index"},
         {"buffer_decompress", {R(9)}, "Error in buffer_decompress(): Illegal Buffer Index"},
         {"buffer_get_surface", {R(0), R(1), R(0)}, "buffer_get_surface is not part of this build"},
-        {"buffer_load_async", {R(0), qfl::Text("x"), R(0), R(-1)}, "buffer_load_async is not part of this build"},
+        {"buffer_load_async", {R(5), qfl::Text("x"), R(0), R(-1)}, "Illegal Buffer Index 5"},
+        {"buffer_save_async", {R(5), qfl::Text("x"), R(0), R(-1)}, "Illegal Buffer Index 5"},
     };
     BuiltinsCreate(0, buffer_fixed); // 0
     BuiltinsCreate(4, buffer_grow);  // 1

@@ -406,8 +406,7 @@ TEST_F(FileFunctions, RegistrationOrder)
         Code_Function_GetEntry(id, nullptr, nullptr, &argc);
         EXPECT_EQ(argc, order[i].second) << order[i].first;
     }
-    // The zip and CSV built-ins have their bodies.
-    for (const char* name : {"zip_unzip", "zip_create", "zip_add_file", "zip_save", "load_csv"})
+    // The zip, CSV and HTTP built-ins have their bodies.
+    for (const char* name : {"zip_unzip", "zip_create", "zip_add_file", "zip_save", "load_csv", "http_get"})
         EXPECT_EQ(ErrorOfCall(name, {Str("x")}).find("is not part of this build"), std::string::npos) << name;
-    EXPECT_EQ(ErrorOfCall("http_get", {Str("x")}), "http_get is not part of this build");
 }

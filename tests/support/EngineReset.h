@@ -5,6 +5,7 @@
 // variable name map stays: the test program makes it once (TestMain.cpp).
 #pragma once
 
+#include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Table.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Code.h"
@@ -17,6 +18,7 @@
 #include "Function/Function_File.h"
 #include "Instance/Instance.h"
 #include "Language/Language.h"
+#include "Networking/Networking_HTTP.h"
 #include "Object/Object_Main.h"
 #include "Room/Layer.h"
 #include "Room/Room_Main.h"
@@ -46,6 +48,10 @@ inline void ResetEngineModules()
     Run_SetPendingRoom(ROOM_CODE_NONE);
     Run_ClearQueuedLoad();
     Run_ResetGlobals();
+    // The request list and the HTTP settings, the asynchronous buffer group (before the buffers).
+    Http_FreeAll();
+    Http_ResetSettings();
+    Buffer_SetAsyncGroupActive(false);
     Buffer_FreeAll();
     File_CloseAll();
     Code_SetRunning(false);

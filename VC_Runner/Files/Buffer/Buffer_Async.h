@@ -24,4 +24,25 @@ int32_t Buffer_SaveAsync(int32_t bufferIndex, const char* name, int32_t offset, 
 // The group state: true between the group's begin and end.
 extern bool g_BufferAsyncGroupActive;
 bool Buffer_AsyncGroupOpen();
+// Opens (true) or closes (false) the group; closing drops its pending requests, giving back the
+// buffers its loads held.
 void Buffer_SetAsyncGroupActive(bool active);
+
+// The script's jobs (buffer_save_async, buffer_load_async and the groups). Each request or group
+// becomes one job, run at the next asynchronous phase, that posts event 72 {"id", "status" (1: every
+// file done, 0: one failed), "error" (0)}. Outside a group a request is a job of its own in the
+// group folder "default"; inside one it joins the group (result -1) and the group's end makes the
+// job, in the group's folder. A save copies its bytes at once; a load raises the buffer's user count
+// until its event. Errors raise script errors and give -1.
+int32_t Buffer_SaveAsyncJob(int32_t bufferIndex, const char* name, int32_t offset, int32_t size);
+int32_t Buffer_LoadAsyncJob(int32_t bufferIndex, const char* name, int32_t offset, int32_t size);
+// Opens the group (script errors for a second open group and for a name that holds blanks, slashes,
+// or is "." or "..").
+void Buffer_AsyncGroupBegin(const char* name);
+// Closes the group into one job; its id, or -1 after a script error (no open group, nothing in it,
+// or a load group that mixes bundle and save-area files; that one is dropped, its buffers freed for
+// deletion again).
+int32_t Buffer_AsyncGroupEnd();
+// Adds a folder as a writable location; only a folder inside the save area is taken (false and a
+// console line otherwise).
+bool Buffer_AsyncAddWritableLocation(const char* folder);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Table.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Arguments.h"
@@ -575,12 +576,80 @@ BUFFER_BUILTIN(F_BufferDecompress)
     BufferResultFromBlock(result, buffer, block, length);
 }
 
-// The built-ins whose machinery lives elsewhere (vertex buffers, asynchronous jobs) and is not in
-// this build.
+// The built-ins whose machinery lives elsewhere (vertex buffers) and is not in this build.
 BUFFER_BUILTIN(F_BufferNotBuilt)
 {
     *result = RValue::MakeReal(-1);
     KQError("%s is not part of this build", BufferBuiltinName());
+}
+
+// ---- asynchronous saves and loads
+
+// The buffer index of argument 0 for the asynchronous requests (-1 after the getter's error).
+int32_t BufferAsyncIndexArg(const RValue* args)
+{
+    return KQGetRef(args, 0, BUFFER_REF_TYPE, Buffer_Capacity(), nullptr, false, false);
+}
+
+BUFFER_BUILTIN(F_BufferSaveAsync)
+{
+    *result = RValue::MakeReal(-1);
+    const int32_t index = BufferAsyncIndexArg(args);
+    if (index < 0) return;
+    const char* name = KQGetString(args, 1);
+    *result = RValue::MakeReal(Buffer_SaveAsyncJob(index, name, KQGetInt32(args, 2), KQGetInt32(args, 3)));
+}
+
+BUFFER_BUILTIN(F_BufferLoadAsync)
+{
+    *result = RValue::MakeReal(-1);
+    const int32_t index = BufferAsyncIndexArg(args);
+    if (index < 0) return;
+    const char* name = KQGetString(args, 1);
+    *result = RValue::MakeReal(Buffer_LoadAsyncJob(index, name, KQGetInt32(args, 2), KQGetInt32(args, 3)));
+}
+
+BUFFER_BUILTIN(F_BufferAsyncGroupBegin)
+{
+    *result = RValue::MakeUnset();
+    Buffer_AsyncGroupBegin(KQGetString(args, 0));
+}
+
+BUFFER_BUILTIN(F_BufferAsyncGroupEnd)
+{
+    *result = RValue::MakeReal(Buffer_AsyncGroupEnd());
+}
+
+// The options have no reader on this platform but "temprloc"; each answers as its kind does.
+BUFFER_BUILTIN(F_BufferAsyncGroupOption)
+{
+    *result = RValue::MakeReal(0);
+    const char* option = KQGetString(args, 0);
+    if (option == nullptr) return;
+    static const char* const kTextOptions[] = {"subtitle",        "slottitle",   "ps4_titleid",
+                                               "ps4_fingerprint", "ps5_titleid", "ps5_fingerprint"};
+    static const char* const kNumberOptions[] = {"savepadindex",       "saveslotsize",       "vita_outofspace_msg",
+                                                 "accountindex",       "ps_create_backup",   "ps5_nospace_dialog",
+                                                 "ps5_retrysavewhennospace"};
+    for (const char* name : kTextOptions)
+        if (std::strcmp(option, name) == 0)
+        {
+            *result = RValue::MakeReal(1);
+            return;
+        }
+    if (std::strcmp(option, "showdialog") == 0)
+    {
+        *result = RValue::MakeReal(1);
+        return;
+    }
+    if (std::strcmp(option, "temprloc") == 0)
+    {
+        Buffer_AsyncAddWritableLocation(KQGetString(args, 1));
+        return;
+    }
+    for (const char* name : kNumberOptions)
+        if (std::strcmp(option, name) == 0) return;
+    g_ConsoleOutput.Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option);
 }
 
 struct BufferBuiltin
@@ -630,11 +699,11 @@ const BufferBuiltin kBufferBuiltins[] = {
     {"buffer_create_from_vertex_buffer", F_BufferNotBuilt, 3},
     {"buffer_create_from_vertex_buffer_ext", F_BufferNotBuilt, 5},
     {"buffer_copy_from_vertex_buffer", F_BufferNotBuilt, 5},
-    {"buffer_save_async", F_BufferNotBuilt, 4},
-    {"buffer_load_async", F_BufferNotBuilt, 4},
-    {"buffer_async_group_begin", F_BufferNotBuilt, 1},
-    {"buffer_async_group_option", F_BufferNotBuilt, 2},
-    {"buffer_async_group_end", F_BufferNotBuilt, 0},
+    {"buffer_save_async", F_BufferSaveAsync, 4},
+    {"buffer_load_async", F_BufferLoadAsync, 4},
+    {"buffer_async_group_begin", F_BufferAsyncGroupBegin, 1},
+    {"buffer_async_group_option", F_BufferAsyncGroupOption, 2},
+    {"buffer_async_group_end", F_BufferAsyncGroupEnd, 0},
 };
 static_assert(sizeof kBufferBuiltins / sizeof kBufferBuiltins[0] == 44);
 } // namespace

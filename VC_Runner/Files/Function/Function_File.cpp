@@ -789,14 +789,7 @@ void InitFileFunctions()
     Code_Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1);
     File_RegisterIniFunctions();
     // HTTP requests.
-    Code_Function_Add("http_get", Code_Function_NotInThisBuild, 1);
-    Code_Function_Add("http_post_string", Code_Function_NotInThisBuild, 2);
-    Code_Function_Add("http_get_file", Code_Function_NotInThisBuild, 2);
-    Code_Function_Add("http_request", Code_Function_NotInThisBuild, 4);
-    Code_Function_Add("http_get_connect_timeout", Code_Function_NotInThisBuild, 0);
-    Code_Function_Add("http_set_connect_timeout", Code_Function_NotInThisBuild, 1);
-    Code_Function_Add("http_get_request_crossorigin", Code_Function_NotInThisBuild, 0);
-    Code_Function_Add("http_set_request_crossorigin", Code_Function_NotInThisBuild, 1);
+    File_RegisterHttpFunctions();
     // JSON.
     InitJSONFunctions();
     // Zip archives and CSV.

@@ -21,5 +21,7 @@ char* GetParameterString(int32_t index);
 
 // The INI built-ins, registered by InitFileFunctions in their place (Function_FileIni.cpp).
 void File_RegisterIniFunctions();
+// The eight HTTP built-ins, registered by InitFileFunctions in their place (Function_Http.cpp).
+void File_RegisterHttpFunctions();
 // Frees the script INI at game end without writing it (an INI that is not closed is not written).
 void File_FreeScriptIni();

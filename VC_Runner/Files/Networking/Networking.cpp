@@ -1,11 +1,15 @@
 #include "Networking/Networking.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "Buffer/Buffer_Table.h"
+#include "Platform/ConsoleOutput.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_EventMaps.h"
+#include "Support/DS_Tables.h"
 
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* text, int32_t requestId) : id(requestId)
 {
@@ -20,6 +24,44 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* text, int32_t requestId) : id(req
 HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
 {
     delete[] url;
+    if (headerMap >= 0) DsMap_Destroy(headerMap);
+}
+
+void HTTP_REQ_CONTEXT::SetResponseHeaders(const char* text)
+{
+    if (text == nullptr) return;
+    DsMutexScope lock;
+    if (headerMap < 0 || DS_GetMap(headerMap) == nullptr)
+    {
+        g_ConsoleOutput.Output("Unable to find ResponseHeaders map\n");
+        return;
+    }
+    const std::string copy(text);
+    size_t at = 0;
+    while (at < copy.size())
+    {
+        const size_t end = std::min(copy.find_first_of("\r\n", at), copy.size());
+        const std::string line = copy.substr(at, end - at);
+        at = end + 1;
+        const size_t colon = line.find(": ");
+        if (line.empty() || colon == std::string::npos) continue;
+        DsMap_AddString(headerMap, line.substr(0, colon).c_str(), line.c_str() + colon + 2);
+    }
+}
+
+namespace
+{
+std::atomic<int32_t> g_HttpRequestCounter{0};
+} // namespace
+
+int32_t Http_TakeRequestId()
+{
+    return g_HttpRequestCounter.fetch_add(1);
+}
+
+int32_t Http_PeekRequestId()
+{
+    return g_HttpRequestCounter.load();
 }
 
 namespace

@@ -7,6 +7,7 @@
 class Mutex;
 
 // Request states.
+constexpr int32_t HTTP_REQ_CREATED = 1;
 constexpr int32_t HTTP_REQ_IN_PROGRESS = 3;
 constexpr int32_t HTTP_REQ_FINISHED = 7;
 
@@ -31,12 +32,23 @@ struct HTTP_REQ_CONTEXT
     int32_t id = 0;
     int32_t downloaded = 0;
     int32_t contentLength = 0;
+    bool success = false;     // set when a transfer finished, clear when it failed
+    int32_t httpStatus = 200; // the response status once one arrived
+    int32_t headerMap = -1;   // ds_map of the response headers (-1: none); destroyed with the record
 
     HTTP_REQ_CONTEXT(const char* url, int32_t id);
     virtual ~HTTP_REQ_CONTEXT();
+    // Adds the "name: value" lines of the text (lines cut at CR and LF, empty ones and ones without
+    // ": " skipped) to the header map; a name seen twice keeps its first value. Nothing for null.
+    void SetResponseHeaders(const char* text);
     HTTP_REQ_CONTEXT(const HTTP_REQ_CONTEXT&) = delete;
     HTTP_REQ_CONTEXT& operator=(const HTTP_REQ_CONTEXT&) = delete;
 };
+
+// The request ids: each request record takes the counter's value and the counter moves on, so a
+// caller that reads it just before starting a request knows the id the request will get.
+int32_t Http_TakeRequestId();
+int32_t Http_PeekRequestId();
 
 // "HttpMutex", made on first use.
 Mutex& Http_Mutex();
