@@ -5,6 +5,7 @@
 // Prints the time ratio built-in / direct per argument count (aim: at or below 1.5).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -60,29 +61,39 @@ void SoundBenchTrimLog(benchmark::State& state, int64_t play)
     state.ResumeTiming();
 }
 
-void BM_SoundPlayBuiltin(benchmark::State& state)
+// The registered built-in and the argument block a game's call passes it.
+struct SoundBenchCall
 {
-    const int32_t argc = static_cast<int32_t>(state.range(0));
-    Code_Function_Free();
-    InitSoundFunctions();
-    int32_t index = -1;
-    Code_Function_Find("audio_play_sound", &index);
     RValue values[7] = {RValue::MakeRef(kSoundBenchRefSound, 3), RValue::MakeReal(5), RValue::MakeBool(true),
                         RValue::MakeReal(0.5), RValue::MakeReal(1.5), RValue::MakeReal(1.25),
                         RValue::MakeReal(3)};
     RValue* pointers[7];
-    for (int32_t i = 0; i < 7; ++i) pointers[i] = &values[i];
-    SoundBenchStart();
+    int32_t index = -1;
     RValue result;
+
+    SoundBenchCall()
+    {
+        for (int32_t i = 0; i < 7; ++i) pointers[i] = &values[i];
+        Code_Function_Free();
+        InitSoundFunctions();
+        Code_Function_Find("audio_play_sound", &index);
+    }
+    ~SoundBenchCall() { Code_Function_Free(); }
+    double Play(int32_t argc) { return KQCallBuiltin(nullptr, nullptr, &result, argc, index, pointers)->val; }
+};
+
+void BM_SoundPlayBuiltin(benchmark::State& state)
+{
+    const int32_t argc = static_cast<int32_t>(state.range(0));
+    SoundBenchCall call;
+    SoundBenchStart();
     int64_t play = 0;
     for (auto _ : state)
     {
         SoundBenchTrimLog(state, play++);
-        KQCallBuiltin(nullptr, nullptr, &result, argc, index, pointers);
-        benchmark::DoNotOptimize(result.val);
+        benchmark::DoNotOptimize(call.Play(argc));
     }
     SoundBenchEnd(state);
-    Code_Function_Free();
 }
 
 void BM_SoundPlayDirect(benchmark::State& state)
@@ -97,6 +108,37 @@ void BM_SoundPlayDirect(benchmark::State& state)
         benchmark::DoNotOptimize(Audio_SoundPlay(params));
     }
     SoundBenchEnd(state);
+}
+
+// The two arms in alternating blocks of plays (the log emptied before each block, untimed), so that
+// a loaded machine slows both alike: built-in seconds / direct seconds.
+double SoundBenchInterleaved(int32_t argc, int blocks, int playsPerBlock)
+{
+    using Clock = std::chrono::steady_clock;
+    SoundBenchCall call;
+    const AudioPlayParams record = SoundBenchRecord(argc);
+    double seconds[2] = {0, 0};
+    SoundBenchStart();
+    for (int b = 0; b < blocks; ++b)
+        for (int arm = 0; arm < 2; ++arm)
+        {
+            KQALFake::Reset();
+            const Clock::time_point start = Clock::now();
+            for (int i = 0; i < playsPerBlock; ++i)
+            {
+                if (arm == 0)
+                    benchmark::DoNotOptimize(call.Play(argc));
+                else
+                {
+                    AudioPlayParams params = record;
+                    benchmark::DoNotOptimize(Audio_SoundPlay(params));
+                }
+            }
+            seconds[arm] += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+    Audio_Quit();
+    KQALFake::Reset();
+    return seconds[1] > 0 ? seconds[0] / seconds[1] : 0.0;
 }
 
 BENCHMARK(BM_SoundPlayBuiltin)->Arg(3)->Arg(7);
@@ -115,5 +157,8 @@ int main(int argc, char** argv)
         std::printf("  %s arguments: built-in %9.1f ns  direct %9.1f ns  ratio %.2f\n", count, builtin, direct,
                     direct > 0 ? builtin / direct : 0.0);
     }
+    std::printf("Interleaved blocks (both arms through the same load):\n");
+    for (int32_t count : {3, 7})
+        std::printf("  %d arguments: built-in / direct ratio %.2f\n", count, SoundBenchInterleaved(count, 200, 200));
     return 0;
 }
