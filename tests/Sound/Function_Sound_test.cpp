@@ -11,6 +11,7 @@
 #include "BuiltinCall.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Sound.h"
+#include "Runner/Runner_CommandLine.h"
 
 namespace
 {
@@ -328,4 +329,62 @@ TEST_F(SoundBuiltins, MusicFunctionsOnlyLogTheirDeprecation)
         else
             EXPECT_EQ(KindOf(result), VALUE_UNDEFINED);
     }
+}
+
+TEST_F(SoundBuiltins, ArgumentsReachTheLibraryInTheWrappersOrder)
+{
+    struct Case
+    {
+        const char* builtin;
+        std::vector<RValue> args;
+        const char* call;
+        const char* callArgs;
+    };
+    const std::vector<Case> cases = {
+        // The fade time is read third but comes first.
+        {"audio_sound_gain", {R(7), R(0.5), R(250)}, "KQAL_AudioSetGain", "7 250 0.5"},
+        {"audio_group_set_gain", {R(2), R(0.25), R(100)}, "KQAL_GroupSetGain", "2 100 0.25"},
+        // The listener-less forms speak to listener 0.
+        {"audio_listener_position", {R(1), R(2), R(3)}, "KQAL_ListenerSetPosition", "0 1 2 3"},
+        {"audio_listener_set_position", {R(2), R(1), R(2), R(3)}, "KQAL_ListenerSetPosition", "2 1 2 3"},
+        {"audio_listener_orientation", {R(1), R(2), R(3), R(4), R(5), R(6)}, "KQAL_ListenerSetOrientation",
+         "0 1 2 3 4 5 6"},
+        {"audio_listener_set_orientation", {R(1), R(1), R(2), R(3), R(4), R(5), R(6)},
+         "KQAL_ListenerSetOrientation", "1 1 2 3 4 5 6"},
+        {"audio_master_gain", {R(0.5)}, "KQAL_ListenerSetGain", "0 0.5"},
+        {"audio_set_master_gain", {R(3), R(0.5)}, "KQAL_ListenerSetGain", "3 0.5"},
+        {"audio_emitter_falloff", {R(4), R(10), R(200), R(1.5)}, "KQAL_EmitterSetFalloff", "4 10 200 1.5"},
+        {"audio_sound_set_listener_mask", {R(5), R(6)}, "KQAL_AudioSetListenerMask", "5 6"},
+        // Scripts always ask for the queue's events (format 4, buffer_s16, is two bytes a sample).
+        {"audio_create_play_queue", {R(4), R(22050), R(1)}, "KQAL_QueueCreate", "bps=2 rate=22050 layout=1 report=1"},
+        {"audio_play_in_sync_group", {R(2), SoundRef(9), R(0), R(0)}, "KQAL_SyncGroupAddSound", "2 9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.builtin);
+        KQALFake::Reset();
+        EXPECT_EQ(ErrorOf([&] { Call(c.builtin, c.args); }), "");
+        EXPECT_EQ(KQALFake::ArgsOf(c.call), std::vector<std::string>({c.callArgs}));
+    }
+    // A looping sync group is one of a positive argument.
+    for (const auto& [arg, looping] : std::vector<std::pair<double, const char*>>{{2, "1"}, {0, "0"}, {-1, "0"}})
+    {
+        KQALFake::Reset();
+        Call("audio_create_sync_group", {R(arg)});
+        EXPECT_EQ(KQALFake::ArgsOf("KQAL_SyncGroupCreate").size(), 1u) << arg;
+        EXPECT_EQ(KQALFake::Calls().back().args.substr(0, 1), looping) << arg;
+    }
+}
+
+TEST_F(SoundBuiltins, ALiveWallpaperCountsNoRecorders)
+{
+    KQALFake::SetOutput("KQAL_InputGetCount", 2);
+    EXPECT_EQ(Call("audio_get_recorder_count").v32, 2);
+    CommandLine_Parse("-wallpaper");
+    KQALFake::Reset();
+    const RValue count = Call("audio_get_recorder_count");
+    CommandLine_Clear();
+    EXPECT_EQ(KindOf(count), VALUE_INT32);
+    EXPECT_EQ(count.v32, 0);
+    EXPECT_EQ(KQALFake::CallCount("KQAL_InputGetCount"), 0);
 }
