@@ -440,6 +440,14 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     EXPECT_EQ(firstMatrix, lastGesture + 1);
     EXPECT_EQ(firstMisc, firstMatrix + 127);
     EXPECT_GT(firstShader, firstDs);
+    // "Sound.." (all 117 of it) after the data structures and before the buffers.
+    int32_t firstSound, lastSound, firstBuffer;
+    ASSERT_TRUE(Code_Function_Find("audio_listener_position", &firstSound));
+    ASSERT_TRUE(Code_Function_Find("db_to_lin", &lastSound));
+    ASSERT_TRUE(Code_Function_Find("buffer_create", &firstBuffer));
+    EXPECT_GT(firstSound, firstDs);
+    EXPECT_EQ(lastSound, firstSound + 116);
+    EXPECT_LT(lastSound, firstBuffer);
     // The platform family registers the internal built-ins last.
     int32_t internal;
     ASSERT_TRUE(Code_Function_Find("@@NewObject@@", &internal));

@@ -11,6 +11,7 @@
 #include "Function/Function_Misc.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Shader.h"
+#include "Function/Function_Sound.h"
 #include "Function/Function_VertexFormat.h"
 #include "Platform/ConsoleOutput.h"
 #include "Run/Run_Score.h"
@@ -44,7 +45,7 @@ const Group kGroups[] = {
     {"Misc..", {InitMiscFunctions}},
     {"Time..", {}},
     {"DS..", {InitDSFunctions}},
-    {"Sound..", {}},
+    {"Sound..", {InitSoundFunctions}},
     {"Physics..", {}},
     {"Gamepad..", {}},
     {"Buffers..", {InitBufferFunctions}},

@@ -88,6 +88,11 @@ std::vector<int32_t> Audio_GroupGetAssetIds(int32_t group);
 
 // Every field at its default: plain, sound -1, gain and pitch 1, offset -1 (none), mask 1.
 AudioPlayParams Audio_DefaultPlayParams();
+// The limits of the play record's values, NaN giving the floor: gain at least 0; offset -1 (none)
+// kept, else at least 0; pitch at least the smallest normal double.
+double Audio_PlayGain(double gain);
+double Audio_PlayOffset(double offset);
+double Audio_PlayPitch(double pitch);
 // The defaults overwritten by the members the struct has: "sound", "priority", "loop", "gain"
 // (at least 0), "offset" (-1 kept, else at least 0), "pitch" (at least the smallest normal
 // double), "emitter" (kind 2 and the emitter's listener mask) or else "position" (kind 1 and the

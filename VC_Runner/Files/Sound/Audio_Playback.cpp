@@ -75,6 +75,21 @@ void PlaybackReadPosition(QFLObject* position, AudioPlayParams& params)
 
 } // namespace
 
+double Audio_PlayGain(double gain)
+{
+    return PlaybackAtLeast(gain, 0.0);
+}
+
+double Audio_PlayOffset(double offset)
+{
+    return offset == -1.0 ? offset : PlaybackAtLeast(offset, 0.0);
+}
+
+double Audio_PlayPitch(double pitch)
+{
+    return PlaybackAtLeast(pitch, std::numeric_limits<double>::min());
+}
+
 AudioPlayParams Audio_DefaultPlayParams()
 {
     return AudioPlayParams{};
@@ -88,14 +103,9 @@ AudioPlayParams Audio_ParsePlayParams(QFLObject* object)
     if (PlaybackMember m(object, "sound"); m.Present()) params.soundId = m.Int();
     if (PlaybackMember m(object, "priority"); m.Present()) params.priority = m.Real();
     if (PlaybackMember m(object, "loop"); m.Present()) params.loop = m.Truth();
-    if (PlaybackMember m(object, "gain"); m.Present()) params.gain = PlaybackAtLeast(m.Real(), 0.0);
-    if (PlaybackMember m(object, "offset"); m.Present())
-    {
-        const double offset = m.Real();
-        params.offset = offset == -1.0 ? offset : PlaybackAtLeast(offset, 0.0);
-    }
-    if (PlaybackMember m(object, "pitch"); m.Present())
-        params.pitch = PlaybackAtLeast(m.Real(), std::numeric_limits<double>::min());
+    if (PlaybackMember m(object, "gain"); m.Present()) params.gain = Audio_PlayGain(m.Real());
+    if (PlaybackMember m(object, "offset"); m.Present()) params.offset = Audio_PlayOffset(m.Real());
+    if (PlaybackMember m(object, "pitch"); m.Present()) params.pitch = Audio_PlayPitch(m.Real());
 
     if (PlaybackMember emitter(object, "emitter"); emitter.Present())
     {
