@@ -327,6 +327,8 @@ void AudioBus_RunDeferredReleases()
         if (g_audioBusDeferred.empty()) return;
         work.swap(g_audioBusDeferred);
     }
+    // These releases belong to no script call: a refusal is only logged.
+    AudioResultLogOnlyScope logOnly;
     for (const AudioBusDeferredRelease& release : work)
     {
         if (release.isBus)
