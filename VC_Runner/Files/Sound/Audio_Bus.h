@@ -106,10 +106,10 @@ class AudioEffectStruct : public QFLObject
 };
 
 // The composite equaliser: eight band structs, each a full effect struct of its own.
-class EQEffect : public AudioEffectStruct
+class EQEffectStruct : public AudioEffectStruct
 {
   public:
-    explicit EQEffect(QFLObject* init);
+    explicit EQEffectStruct(QFLObject* init);
     // Marks the bands too (they live as long as the EQ).
     bool Mark(uint32_t* bitmap, int32_t bits) override;
     // The EQ's library effect, then one per band attached to it.

@@ -143,7 +143,7 @@ template <int32_t Index> RValue* EffectSetParam(QFLObject* self, QFLObject*, RVa
 
 template <int32_t Band> RValue* EffectGetBand(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue**)
 {
-    EQEffect* eq = dynamic_cast<EQEffect*>(AudioEffectStruct_Of(self));
+    EQEffectStruct* eq = dynamic_cast<EQEffectStruct*>(AudioEffectStruct_Of(self));
     if (eq == nullptr) return result;
     result->pObj = eq->GetBand(Band);
     result->flags = 0;
@@ -333,13 +333,13 @@ AudioEffectStruct* AudioEffectStruct_Of(QFLObject* object)
 AudioEffectStruct* AudioEffectStruct_Create(int32_t type, QFLObject* init)
 {
     if (type < 0 || type >= AUDIO_EFFECT_TYPE_COUNT) return nullptr;
-    if (type == AUDIO_EFFECT_TYPE_EQ) return new EQEffect(init);
+    if (type == AUDIO_EFFECT_TYPE_EQ) return new EQEffectStruct(init);
     return new AudioEffectStruct(type, init);
 }
 
 // ---- The equaliser
 
-EQEffect::EQEffect(QFLObject* init) : AudioEffectStruct(EQTag{})
+EQEffectStruct::EQEffectStruct(QFLObject* init) : AudioEffectStruct(EQTag{})
 {
     SetParamFromStruct(init, 0);
     QFLObject* bandInit[AUDIO_EQ_BAND_COUNT] = {};
@@ -377,7 +377,7 @@ EQEffect::EQEffect(QFLObject* init) : AudioEffectStruct(EQTag{})
         GC_WriteBarrier(this, band);
 }
 
-bool EQEffect::Mark(uint32_t* bitmap, int32_t bits)
+bool EQEffectStruct::Mark(uint32_t* bitmap, int32_t bits)
 {
     if (!QFLObject::Mark(bitmap, bits)) return false;
     for (AudioEffectStruct* band : m_bands)
@@ -385,7 +385,7 @@ bool EQEffect::Mark(uint32_t* bitmap, int32_t bits)
     return true;
 }
 
-int32_t EQEffect::CreateLibraryEffect()
+int32_t EQEffectStruct::CreateLibraryEffect()
 {
     const size_t before = m_libraryEffects.size();
     const int32_t handle = AudioEffectStruct::CreateLibraryEffect();
@@ -395,7 +395,7 @@ int32_t EQEffect::CreateLibraryEffect()
     return handle;
 }
 
-AudioEffectStruct* EQEffect::GetBand(int32_t band) const
+AudioEffectStruct* EQEffectStruct::GetBand(int32_t band) const
 {
     return static_cast<uint32_t>(band) < AUDIO_EQ_BAND_COUNT ? m_bands[band] : nullptr;
 }
