@@ -80,6 +80,7 @@ void Reset()
         MemoryManager::Free(const_cast<void*>(block));
     s.heldBlocks.clear();
     s.inputAvailable.clear();
+    ResetBusSlots();
 }
 
 void SetResult(const std::string& function, int code, const std::string& error, int64_t key)

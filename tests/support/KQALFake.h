@@ -61,6 +61,11 @@ void SetInputAvailable(int32_t handle, int32_t bytes);
 // offset=%g pitch=%g mask=%u x=%g y=%g z=%g ref=%g max=%g fac=%g emitter=%d" (KQALFake_Play.cpp).
 std::string PlayRecordText(const AudioPlayParams& params);
 
+// The effects the fake's bus slots hold ("bus slot" -> effect), as KQAL_BusSetEffect and
+// KQAL_BusClearEffect left them (KQALFake_Bus.cpp); Reset empties them.
+int32_t BusSlotEffect(int32_t bus, int32_t slot);
+void ResetBusSlots();
+
 // ---- For the fake's own entry points (KQALFake.cpp, KQALFake_Play.cpp).
 
 // Logs the call and returns its scripted code (the error text is stored for KQAL_GetLastError).

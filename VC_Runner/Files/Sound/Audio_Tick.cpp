@@ -11,6 +11,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
+#include "Sound/Audio_Bus.h"
 #include "Sound/Audio_Interface.h"
 #include "Support/DS_EventMaps.h"
 
@@ -253,14 +254,17 @@ void Audio_Init()
     Audio_CheckResult(KQAL_SetThreadFunctions(&kAudioTickThreads));
     Audio_CheckResult(KQAL_Init());
     g_AudioInitialised = true;
+    AudioBus_CreateMain();
 }
 
 void Audio_Quit()
 {
     if (!Audio_CallAllowed("Audio_Quit")) return;
     AudioResultLogOnlyScope logOnly;
+    AudioBus_RunDeferredReleases();
     Audio_CheckResult(KQAL_Quit());
     g_AudioInitialised = false;
+    AudioBus_ReleaseMain();
     g_audioTickInputHandles.clear();
     Audio_ClearVerifiedStreams();
 }
@@ -269,6 +273,7 @@ void Audio_Tick()
 {
     if (!Audio_CallAllowed("Audio_Tick")) return;
     AudioResultLogOnlyScope logOnly;
+    AudioBus_RunDeferredReleases();
     Audio_CheckResult(KQAL_Tick());
     AudioTickEndOfPlayback();
     if (g_AudioDisabled) return;
@@ -343,7 +348,3 @@ void Audio_InputHandleClosed(int32_t handle)
     std::erase(g_audioTickInputHandles, handle);
 }
 
-QFLObject* Audio_BusGetMain()
-{
-    return nullptr;
-}
