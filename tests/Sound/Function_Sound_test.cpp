@@ -117,10 +117,14 @@ TEST_F(SoundBuiltins, RegistersTheFamilyInOrderWithItsCounts)
     Code_Function_GetEntry(117, &after, &unused, &argc);
     EXPECT_EQ(after, nullptr);
 
-    // The bus and effect built-ins are registered in their places but say they are missing.
-    for (const char* name : {"audio_emitter_get_bus", "audio_emitter_bus", "audio_bus_create", "audio_effect_create",
-                             "audio_bus_get_emitters", "audio_bus_clear_emitters"})
-        EXPECT_EQ(ErrorOfCall(name, {R(0), R(0)}), std::string(name) + " is not part of this build") << name;
+    // Every row has its body, the bus and effect built-ins included.
+    for (int32_t n = 0; n < 117; ++n)
+    {
+        const char* name = nullptr;
+        BuiltinFunction implementation = nullptr;
+        Code_Function_GetEntry(n, &name, &implementation, &argc);
+        EXPECT_NE(implementation, &Code_Function_NotInThisBuild) << name;
+    }
 }
 
 TEST_F(SoundBuiltins, PlayArgumentsFillThePlayRecord)

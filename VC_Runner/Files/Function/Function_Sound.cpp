@@ -412,8 +412,8 @@ void InitSoundFunctions()
     Code_Function_Add("audio_emitter_get_listener_mask", F_SoundOfIndex<Audio_EmitterGetListenerMask, SR::Int32>, 1);
     Code_Function_Add("audio_emitter_set_listener_mask",
                       F_SoundSetIndexed<Audio_EmitterSetListenerMask, KQGetUint32>, 2);
-    Code_Function_Add("audio_emitter_get_bus", Code_Function_NotInThisBuild, 1);
-    Code_Function_Add("audio_emitter_bus", Code_Function_NotInThisBuild, 2);
+    Code_Function_Add("audio_emitter_get_bus", F_AudioEmitterGetBus, 1);
+    Code_Function_Add("audio_emitter_bus", F_AudioEmitterBus, 2);
     Code_Function_Add("audio_system", F_SoundOfNone<Audio_GetSystem, SR::Int32>, 0);
     Code_Function_Add("audio_play_sound", F_AudioPlaySound, -1);
     Code_Function_Add("audio_play_sound_on", F_AudioPlaySoundOn, -1);
@@ -503,10 +503,10 @@ void InitSoundFunctions()
     Code_Function_Add("audio_sync_group_is_paused", F_SoundOfIndex<Audio_SyncGroupIsPaused, SR::Bool>, 1);
     Code_Function_Add("audio_create_stream", F_AudioCreateStream, 1);
     Code_Function_Add("audio_destroy_stream", F_SoundOfIndex<Audio_StreamFree, SR::Real>, 1);
-    Code_Function_Add("audio_bus_create", Code_Function_NotInThisBuild, 0);
-    Code_Function_Add("audio_effect_create", Code_Function_NotInThisBuild, -1);
-    Code_Function_Add("audio_bus_get_emitters", Code_Function_NotInThisBuild, 1);
-    Code_Function_Add("audio_bus_clear_emitters", Code_Function_NotInThisBuild, 1);
+    Code_Function_Add("audio_bus_create", F_AudioBusCreate, 0);
+    Code_Function_Add("audio_effect_create", F_AudioEffectCreate, -1);
+    Code_Function_Add("audio_bus_get_emitters", F_AudioBusGetEmitters, 1);
+    Code_Function_Add("audio_bus_clear_emitters", F_AudioBusClearEmitters, 1);
     Code_Function_Add("audio_debug", F_SoundSet<Audio_EngineDebug, KQGetBool>, 1);
     Code_Function_Add("audio_throw_on_error", F_SoundSet<Audio_SetThrowOnError, KQGetBool>, 1);
     Code_Function_Add("lin_to_db", F_SoundRealOfReal<Audio_LinToDb>, 1);
