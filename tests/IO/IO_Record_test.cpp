@@ -20,6 +20,7 @@
 #include "Networking/Networking.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
+#include "Runner/Runner_CommandLine.h"
 #include "SaveArea.h"
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
@@ -146,6 +147,25 @@ TEST_F(RawInputFileTest, ALastPartialRecordIsNeverApplied)
         EXPECT_EQ(Device_GetRawX(0), 300) << step;
         EXPECT_STREQ(IO_GetKeyboardString(), "AB") << step;
     }
+}
+
+TEST_F(RawInputFileTest, TheCommandLineChoosesTheFile)
+{
+    CommandLine_Parse(("-game x.ios -record " + m_path).c_str());
+    IO_Init();
+    IO_PostKeyEvent(0, 65, 65);
+    IO_StartStep();
+    IO_End();
+    EXPECT_EQ(SaveArea::Contents(m_path).size(), static_cast<size_t>(IO_RAW_FRAME_BYTES));
+    // Both switches: the file is played back and not written.
+    CommandLine_Parse(("-record " + m_path + " -playback " + m_path).c_str());
+    IO_Init();
+    EXPECT_FALSE(IO_RawInputRecording());
+    IO_StartStep();
+    EXPECT_TRUE(IO_KeyPressed(65));
+    IO_End();
+    EXPECT_EQ(SaveArea::Contents(m_path).size(), static_cast<size_t>(IO_RAW_FRAME_BYTES));
+    CommandLine_Parse("");
 }
 
 TEST_F(RawInputFileTest, AFileThatCannotBeOpenedLeavesTheLiveInput)

@@ -173,7 +173,11 @@ bool VirtualKey_Serialise(IBuffer* buffer)
     return w.ok;
 }
 
-bool VirtualKey_Deserialise(IBuffer* buffer)
+namespace
+{
+// The block at the position read into a full table of slots; false (the position back where it
+// was) for another marker, a count outside 0..128 or a block cut short.
+bool VirtualKeyReadBlock(IBuffer* buffer, std::vector<VirtualKey>* slots)
 {
     const int32_t start = buffer->m_position;
     BufferRecordReader r(buffer);
@@ -185,12 +189,12 @@ bool VirtualKey_Deserialise(IBuffer* buffer)
         buffer->Seek(0, start);
         return false;
     }
-    std::vector<VirtualKey> slots(VK_SLOT_COUNT);
+    slots->assign(VK_SLOT_COUNT, VirtualKey{});
     for (int32_t i = 0; i < VK_SLOT_COUNT; ++i)
-        slots[static_cast<size_t>(i)].index = static_cast<uint16_t>(i);
+        (*slots)[static_cast<size_t>(i)].index = static_cast<uint16_t>(i);
     for (int32_t i = 0; i < count; ++i)
     {
-        VirtualKey& k = slots[static_cast<size_t>(i)];
+        VirtualKey& k = (*slots)[static_cast<size_t>(i)];
         k.flags = static_cast<uint16_t>(r.S16());
         // A slot keeps its own position whatever the save says: handles are positions.
         r.S16();
@@ -205,11 +209,22 @@ bool VirtualKey_Deserialise(IBuffer* buffer)
         k.keyCode = r.S32();
         k.button = r.S32();
     }
-    if (!r.ok)
-    {
-        buffer->Seek(0, start);
-        return false;
-    }
+    if (r.ok) return true;
+    buffer->Seek(0, start);
+    return false;
+}
+} // namespace
+
+bool VirtualKey_CheckSerialised(IBuffer* buffer)
+{
+    std::vector<VirtualKey> slots;
+    return VirtualKeyReadBlock(buffer, &slots);
+}
+
+bool VirtualKey_Deserialise(IBuffer* buffer)
+{
+    std::vector<VirtualKey> slots;
+    if (!VirtualKeyReadBlock(buffer, &slots)) return false;
     g_virtualKeys.slots.swap(slots);
     g_virtualKeys.hit.reset();
     g_virtualKeys.lastHit.reset();

@@ -55,6 +55,8 @@ bool VirtualKey_Serialise(IBuffer* buffer);
 // Reads the block back: false, with nothing changed, when it does not start with 853, the stored
 // count lies outside 0..128 or it is cut short (the position then stays where it was).
 bool VirtualKey_Deserialise(IBuffer* buffer);
+// Reads past such a block without storing it; false as the read would be.
+bool VirtualKey_CheckSerialised(IBuffer* buffer);
 
 // What the game view's touch pass reports of one touch for the virtual key hit test: the slot's
 // state word (bit 31 set: waiting to be tested), the position in window pixels and the pointer

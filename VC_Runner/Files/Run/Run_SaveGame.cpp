@@ -148,7 +148,9 @@ bool CheckSaveGame(IBuffer* buffer, SaveLayout* layout, IBuffer* cameraSnapshot,
     }
     if (layout->roomStarts[static_cast<size_t>(current)] < 0) return false;
     layout->input = buffer->m_position;
-    return IO_CheckState(buffer);
+    if (!IO_CheckState(buffer)) return false;
+    // The virtual key block: a save made before it had none; one that is there must be whole.
+    return buffer->m_position >= buffer->m_usedSize || VirtualKey_CheckSerialised(buffer);
 }
 
 // Every instance of the running game goes: the current room's lists are emptied, and each instance
