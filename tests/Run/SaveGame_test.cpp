@@ -385,7 +385,7 @@ TEST_F(SaveGame, GameLoadGoesThroughThePendingRoomCode)
 TEST_F(SaveGame, TheVirtualKeysTravelWithTheSavedGame)
 {
     StartTwoRoomGame();
-    VirtualKey_ClearAll();
+    IO_Init(); // the engine's start makes the slots
     ASSERT_EQ(VirtualKey_Add(10, 20, 30, 40, 65), 1);
     VirtualKey_SetShown(0, true);
     const std::vector<uint8_t> bytes = SavedBytes();

@@ -16,7 +16,6 @@ namespace
 // The recording's header: version, seed, index, 16 state words, spare, frame count, flags, then the
 // label (at least its zero byte).
 constexpr int32_t kRecorderHeaderBytes = 22 * 4;
-constexpr int32_t kRecorderFrameCountOffset = 20 * 4;
 constexpr int32_t kRecorderDeviceValues = 21;
 constexpr int32_t kRecorderKeyboardValues = 2 + 3 * IO_KEY_COUNT + 3;
 
