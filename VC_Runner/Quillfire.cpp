@@ -11,6 +11,7 @@
 
 #include "App/Device_Input.h"
 #include "App/Display_Functions.h"
+#include "App/VirtualKey_Functions.h"
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
 #include "Code/Code_Code.h"
@@ -157,6 +158,7 @@ bool Quillfire_Setup()
         IO_Init();
         InitCameraFunctions();
         InitDisplayFunctions();
+        InitVirtualKeyFunctions();
         return true;
     }
     catch (const KQQFLException& e)

@@ -17,6 +17,7 @@
 #include "ConsoleCapture.h"
 #include "Graphics/Graphics_Camera.h"
 #include "IO/IO_Main.h"
+#include "IO/IO_VirtualKey.h"
 #include "Object/JS_Object.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Layer.h"
@@ -379,6 +380,38 @@ TEST_F(SaveGame, GameLoadGoesThroughThePendingRoomCode)
     EXPECT_EQ(BuiltIn("score"), 6) << "the file is queued after the frame";
     Frames(1);
     EXPECT_EQ(BuiltIn("score"), 5);
+}
+
+TEST_F(SaveGame, TheVirtualKeysTravelWithTheSavedGame)
+{
+    StartTwoRoomGame();
+    IO_Init(); // the engine's start makes the slots
+    ASSERT_EQ(VirtualKey_Add(10, 20, 30, 40, 65), 1);
+    VirtualKey_SetShown(0, true);
+    const std::vector<uint8_t> bytes = SavedBytes();
+    const size_t block = 8 + VK_SLOT_COUNT * 44;
+    ASSERT_GT(bytes.size(), block);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> save;
+        int32_t keyAfter; // slot 0's key code after the load
+    };
+    const Case cases[] = {
+        {"whole save", bytes, 65},
+        // A save of before the block: the game loads, the current keys stay.
+        {"save without the block", std::vector<uint8_t>(bytes.begin(), bytes.end() - static_cast<long>(block)), 90},
+    };
+    for (const Case& c : cases)
+    {
+        VirtualKey_ClearAll();
+        ASSERT_EQ(VirtualKey_Add(0, 0, 5, 5, 90), 1) << c.name;
+        ASSERT_TRUE(Run_QueueLoadGame(BufferOf(c.save))) << c.name;
+        Frames(1);
+        EXPECT_EQ(Run_RoomIndex, 1) << c.name;
+        EXPECT_EQ(VirtualKey_Slot(0)->keyCode, c.keyAfter) << c.name;
+        EXPECT_EQ(VirtualKey_Slot(0)->flags & VK_FLAG_SHOWN, c.keyAfter == 65 ? VK_FLAG_SHOWN : 0) << c.name;
+    }
 }
 
 TEST_F(SaveGame, Marker852LoadsNothingAndFreesOnlyTheTemporaryBuffer)

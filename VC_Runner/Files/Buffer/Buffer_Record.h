@@ -16,6 +16,7 @@ class BufferRecordWriter
 {
   public:
     explicit BufferRecordWriter(IBuffer* buffer) : m_buffer(buffer) {}
+    void S16(int16_t v) { Put(eBuffer_S16, RValue::MakeReal(v)); }
     void S32(int32_t v) { Put(eBuffer_S32, RValue::MakeReal(v)); }
     void U32(uint32_t v) { Put(eBuffer_U32, RValue::MakeReal(v)); }
     void F32(float v) { Put(eBuffer_F32, RValue::MakeReal(v)); }
@@ -40,6 +41,7 @@ class BufferRecordReader
 {
   public:
     explicit BufferRecordReader(IBuffer* buffer) : m_buffer(buffer) {}
+    int16_t S16() { return static_cast<int16_t>(Get(eBuffer_S16)); }
     int32_t S32() { return static_cast<int32_t>(Get(eBuffer_S32)); }
     uint32_t U32() { return static_cast<uint32_t>(Get(eBuffer_U32)); }
     float F32() { return static_cast<float>(Get(eBuffer_F32)); }

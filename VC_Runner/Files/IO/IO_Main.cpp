@@ -6,6 +6,7 @@
 
 #include "Buffer/Buffer_Record.h"
 #include "Code/Code_Error.h"
+#include "IO/IO_Record.h"
 #include "IO/IO_VirtualKey.h"
 #include "Support/Support_Timing.h"
 #include "Support/Support_UTF8.h"
@@ -136,7 +137,10 @@ void IO_SetDbClickEnabled(bool enabled)
     IO_DbClickEnabled = enabled;
 }
 
-void IO_Init()
+namespace
+{
+// Every input value back to its start; the event storage is kept.
+void InputResetState()
 {
     std::vector<KeyEvent> queue, working;
     queue.swap(g_input.queue);
@@ -151,10 +155,21 @@ void IO_Init()
     IO_DbClickEnabled = true;
     VirtualKey_ClearPendingTouches();
 }
+} // namespace
+
+void IO_Init()
+{
+    InputResetState();
+    IO_RawInputOpen();
+    VirtualKey_CreateSlots();
+}
 
 void IO_End()
 {
-    IO_Init();
+    InputResetState();
+    IO_RawInputClose();
+    InputRecorder_Reset();
+    VirtualKey_FreeSlots();
     std::vector<KeyEvent>().swap(g_input.queue);
     std::vector<KeyEvent>().swap(g_input.working);
 }
@@ -359,7 +374,12 @@ void IO_StartStep()
         std::memset(d.released, 0, sizeof d.released);
         d.wheelUp = d.wheelDown = false;
     }
-    IO_Update();
+    // A raw playback replaces the live update: at its end the state keeps its values.
+    if (IO_RawInputPlaying())
+        IO_RawInputReadFrame();
+    else
+        IO_Update();
+    if (IO_RawInputRecording()) IO_RawInputWriteFrame();
 }
 
 void IO_Update()
@@ -367,6 +387,10 @@ void IO_Update()
     if (IO_DbClickEnabled) InputDoubleTap();
     VirtualKey_Process();
     IO_ProcessEvents();
+    if (InputRecorder_IsRecording())
+        InputRecorder_RecordFrame();
+    else if (InputRecorder_IsPlaying())
+        InputRecorder_PlayFrame();
 }
 
 void IO_QueueKeyEvent(int32_t kind, int32_t key, int32_t character)
@@ -627,4 +651,179 @@ bool IO_CheckState(IBuffer* buffer)
 {
     SavedInputState saved;
     return ReadSavedInputState(buffer, &saved);
+}
+
+namespace
+{
+// Sequential little-endian copies into and out of a raw frame image.
+struct RawFrameCursor
+{
+    uint8_t* write = nullptr;
+    const uint8_t* read = nullptr;
+
+    void Bytes(const void* from, size_t n)
+    {
+        std::memcpy(write, from, n);
+        write += n;
+    }
+    void S32(int32_t v)
+    {
+        uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 24)};
+        Bytes(b, 4);
+    }
+    void Take(void* to, size_t n)
+    {
+        std::memcpy(to, read, n);
+        read += n;
+    }
+    int32_t TakeS32()
+    {
+        const uint32_t v = static_cast<uint32_t>(read[0]) | static_cast<uint32_t>(read[1]) << 8 |
+                           static_cast<uint32_t>(read[2]) << 16 | static_cast<uint32_t>(read[3]) << 24;
+        read += 4;
+        return static_cast<int32_t>(v);
+    }
+};
+} // namespace
+
+void IO_WriteRawFrame(uint8_t* out)
+{
+    RawFrameCursor c{out, nullptr};
+    c.S32(g_input.lastChar);
+    for (uint32_t ch : g_input.shown.chars)
+        c.S32(static_cast<int32_t>(ch));
+    c.S32(g_input.lastKey);
+    c.S32(g_input.currentKey);
+    c.Bytes(g_input.keyHeld, IO_KEY_COUNT);
+    c.Bytes(g_input.keyReleased, IO_KEY_COUNT);
+    c.Bytes(g_input.keyPressed, IO_KEY_COUNT);
+    for (const InputDevice& d : g_input.devices)
+        c.S32(d.lastButton);
+    for (const InputDevice& d : g_input.devices)
+        c.S32(d.button);
+    for (const InputDevice& d : g_input.devices)
+        c.Bytes(d.held, IO_BUTTON_COUNT);
+    for (const InputDevice& d : g_input.devices)
+        c.Bytes(d.released, IO_BUTTON_COUNT);
+    for (const InputDevice& d : g_input.devices)
+        c.Bytes(d.pressed, IO_BUTTON_COUNT);
+    for (const InputDevice& d : g_input.devices)
+        *c.write++ = d.wheelUp ? 1 : 0;
+    for (const InputDevice& d : g_input.devices)
+        *c.write++ = d.wheelDown ? 1 : 0;
+    c.S32(0);
+    c.S32(0);
+    c.S32(g_input.devices[0].rawX);
+    c.S32(g_input.devices[0].rawY);
+}
+
+void IO_ReadRawFrame(const uint8_t* in)
+{
+    RawFrameCursor c{nullptr, in};
+    g_input.lastChar = c.TakeS32();
+    KeyboardText& t = g_input.shown;
+    for (uint32_t& ch : t.chars)
+        ch = static_cast<uint32_t>(c.TakeS32());
+    // The text ends at its first zero; the last slot stays the terminator whatever the file says.
+    t.chars[IO_KEYBOARD_STRING_MAX] = 0;
+    t.length = 0;
+    while (t.chars[t.length] != 0)
+        ++t.length;
+    g_input.editing = t;
+    g_input.lastKey = c.TakeS32();
+    g_input.currentKey = c.TakeS32();
+    c.Take(g_input.keyHeld, IO_KEY_COUNT);
+    c.Take(g_input.keyReleased, IO_KEY_COUNT);
+    c.Take(g_input.keyPressed, IO_KEY_COUNT);
+    for (InputDevice& d : g_input.devices)
+        d.lastButton = c.TakeS32();
+    for (InputDevice& d : g_input.devices)
+        d.button = c.TakeS32();
+    for (InputDevice& d : g_input.devices)
+        c.Take(d.held, IO_BUTTON_COUNT);
+    for (InputDevice& d : g_input.devices)
+        c.Take(d.released, IO_BUTTON_COUNT);
+    for (InputDevice& d : g_input.devices)
+        c.Take(d.pressed, IO_BUTTON_COUNT);
+    for (InputDevice& d : g_input.devices)
+        d.wheelUp = *c.read++ != 0;
+    for (InputDevice& d : g_input.devices)
+        d.wheelDown = *c.read++ != 0;
+    c.read += 8;
+    const int32_t x = c.TakeS32();
+    const int32_t y = c.TakeS32();
+    Device_SetRawPosition(0, x, y);
+}
+
+void IO_GetDeviceImage(int32_t device, IODeviceImage* out)
+{
+    if (!InputDeviceValid(device) || out == nullptr) return;
+    const InputDevice& d = g_input.devices[device];
+    out->rawX = d.rawX;
+    out->rawY = d.rawY;
+    out->lastButton = d.lastButton;
+    out->button = d.button;
+    std::memcpy(out->held, d.held, sizeof d.held);
+    std::memcpy(out->released, d.released, sizeof d.released);
+    std::memcpy(out->pressed, d.pressed, sizeof d.pressed);
+    out->wheelUp = d.wheelUp;
+    out->wheelDown = d.wheelDown;
+}
+
+void IO_SetDeviceImage(int32_t device, const IODeviceImage& image)
+{
+    if (!InputDeviceValid(device)) return;
+    InputDevice& d = g_input.devices[device];
+    d.rawX = image.rawX;
+    d.rawY = image.rawY;
+    d.lastButton = image.lastButton;
+    d.button = image.button;
+    std::memcpy(d.held, image.held, sizeof d.held);
+    std::memcpy(d.released, image.released, sizeof d.released);
+    std::memcpy(d.pressed, image.pressed, sizeof d.pressed);
+    d.wheelUp = image.wheelUp;
+    d.wheelDown = image.wheelDown;
+}
+
+void IO_GetKeyboardImage(IOKeyboardImage* out)
+{
+    if (out == nullptr) return;
+    out->lastKey = g_input.lastKey;
+    out->currentKey = g_input.currentKey;
+    std::memcpy(out->held, g_input.keyHeld, IO_KEY_COUNT);
+    std::memcpy(out->released, g_input.keyReleased, IO_KEY_COUNT);
+    std::memcpy(out->pressed, g_input.keyPressed, IO_KEY_COUNT);
+    out->outHeld = g_input.outHeld;
+    out->outReleased = g_input.outReleased;
+    out->outPressed = g_input.outPressed;
+}
+
+void IO_SetKeyboardImage(const IOKeyboardImage& image)
+{
+    g_input.lastKey = image.lastKey;
+    g_input.currentKey = image.currentKey;
+    std::memcpy(g_input.keyHeld, image.held, IO_KEY_COUNT);
+    std::memcpy(g_input.keyReleased, image.released, IO_KEY_COUNT);
+    std::memcpy(g_input.keyPressed, image.pressed, IO_KEY_COUNT);
+    g_input.outHeld = image.outHeld;
+    g_input.outReleased = image.outReleased;
+    g_input.outPressed = image.outPressed;
+}
+
+void IO_MarkKey(int32_t key, bool held, bool pressed, bool released)
+{
+    if (!InputKeyValid(key)) return;
+    g_input.keyHeld[key] = held ? 1 : 0;
+    if (pressed) g_input.keyPressed[key] = 1;
+    if (released) g_input.keyReleased[key] = 1;
+}
+
+void IO_MarkButton(int32_t button, int32_t device, bool held, bool pressed, bool released)
+{
+    if (!InputButtonValid(button, device)) return;
+    InputDevice& d = g_input.devices[device];
+    if (held) d.held[button - 1] = 1;
+    if (pressed) d.pressed[button - 1] = 1;
+    if (released) d.released[button - 1] = 1;
 }

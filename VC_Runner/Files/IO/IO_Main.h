@@ -19,17 +19,22 @@ constexpr uint32_t IO_BUTTONS_HELD = 0x1Fu;
 constexpr float IO_DEFAULT_DPI = 160.0f;
 
 // Engine start: every device, key table, queued key event and double-tap record cleared, the key
-// map the identity, the double-tap rule on.
+// map the identity, the double-tap rule on; the raw input file the command line chose is opened and
+// the virtual key slots are made.
 void IO_Init();
-// Engine shut-down: the queued key events and their storage go.
+// Engine shut-down: the queued key events and their storage go, the raw input file is closed, the
+// input recorder goes back to idle and the virtual keys are freed.
 void IO_End();
 // Clears the keyboard text, the last key and character, the out-of-range key marks, the key tables
 // and device 0's pointer state (buttons, button tables, wheel); other devices keep theirs. Called
 // after an error report is shown, at room start and before a saved game loads.
 void IO_Clear();
-// The input update at the start of a step: the per-step tables cleared, then IO_Update.
+// The input update at the start of a step: the per-step tables cleared, then IO_Update, or while
+// the raw input file plays back its next image instead; while it records, the step's image is
+// appended.
 void IO_StartStep();
-// The live update: the double-tap rule, the virtual key pass, then the event pass.
+// The live update: the double-tap rule, the virtual key pass, the event pass, then the input
+// recorder (a frame recorded or played).
 void IO_Update();
 // The event pass: the queued key events into the key tables and the keyboard text, shift, control
 // and alt from their sides, the button words into the button tables, the wheel.
@@ -120,3 +125,43 @@ bool IO_SaveState(IBuffer* buffer);
 bool IO_LoadState(IBuffer* buffer);
 // Reads past that form without storing it; false when it is cut short.
 bool IO_CheckState(IBuffer* buffer);
+
+// --- Frame images, for the input recordings ---------------------------------------------------
+
+// The whole input state of one step as the raw input file keeps it: little-endian images of the
+// last character, the shown text (1025 code points), the last and current key, the key tables
+// (held, released, pressed), per device the last and current button, the button tables (held,
+// released, pressed), the wheel flags, two zero words and device 0's window position.
+constexpr int32_t IO_RAW_FRAME_BYTES = 5146;
+void IO_WriteRawFrame(uint8_t* out);
+// Puts such an image back: the shown and edited text both become its text.
+void IO_ReadRawFrame(const uint8_t* in);
+
+// One pointer device as the input recorder keeps it.
+struct IODeviceImage
+{
+    int32_t rawX = 0, rawY = 0;
+    int32_t lastButton = 0, button = 0;
+    uint8_t held[5] = {}, released[5] = {}, pressed[5] = {};
+    bool wheelUp = false, wheelDown = false;
+};
+// The keyboard as the input recorder keeps it; the out-of-range marks in the order down (held),
+// up (released), down (pressed).
+struct IOKeyboardImage
+{
+    int32_t lastKey = 0, currentKey = 0;
+    uint8_t held[IO_KEY_COUNT] = {}, released[IO_KEY_COUNT] = {}, pressed[IO_KEY_COUNT] = {};
+    bool outHeld = false, outReleased = false, outPressed = false;
+};
+// Devices outside 0..9: the get leaves `out` as it is, the set does nothing.
+void IO_GetDeviceImage(int32_t device, IODeviceImage* out);
+void IO_SetDeviceImage(int32_t device, const IODeviceImage& image);
+void IO_GetKeyboardImage(IOKeyboardImage* out);
+void IO_SetKeyboardImage(const IOKeyboardImage& image);
+
+// The virtual key pass drives keys and buttons directly. A key's held state becomes `held`; its
+// pressed and released marks are set when asked (never cleared here). Codes outside 0..255 are
+// ignored.
+void IO_MarkKey(int32_t key, bool held, bool pressed, bool released);
+// A button's held, pressed and released marks are set when asked (never cleared here).
+void IO_MarkButton(int32_t button, int32_t device, bool held, bool pressed, bool released);

@@ -344,6 +344,12 @@ void GUI_SetSize(float width, float height)
     if (g_guiState.drawing) GUI_RefreshMatrices();
 }
 
+void GUI_GetSize(float* width, float* height)
+{
+    if (width != nullptr) *width = g_guiState.width > 0 ? g_guiState.width : -1;
+    if (height != nullptr) *height = g_guiState.height > 0 ? g_guiState.height : -1;
+}
+
 void GUI_SetMaximise(float xScale, float yScale, float xOffset, float yOffset)
 {
     GuiState& g = g_guiState;

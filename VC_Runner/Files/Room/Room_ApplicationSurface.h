@@ -79,6 +79,8 @@ void GUI_SetDrawing(bool drawing);
 bool GUI_IsDrawing();
 // display_set_gui_size: a size of 0 or less in either direction is unset (the surface's size).
 void GUI_SetSize(float width, float height);
+// The size display_set_gui_size set (each -1 while unset).
+void GUI_GetSize(float* width, float* height);
 // display_set_gui_maximise: on with these scales and offsets (2147483648.0 offset: unset).
 void GUI_SetMaximise(float xScale, float yScale, float xOffset, float yOffset);
 void GUI_ClearMaximise();

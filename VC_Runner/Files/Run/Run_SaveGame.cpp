@@ -12,6 +12,7 @@
 #include "Debug/Debug_Remote.h"
 #include "Graphics/Graphics_Camera.h"
 #include "IO/IO_Main.h"
+#include "IO/IO_VirtualKey.h"
 #include "IO/LoadSave_Files.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
@@ -147,7 +148,9 @@ bool CheckSaveGame(IBuffer* buffer, SaveLayout* layout, IBuffer* cameraSnapshot,
     }
     if (layout->roomStarts[static_cast<size_t>(current)] < 0) return false;
     layout->input = buffer->m_position;
-    return IO_CheckState(buffer);
+    if (!IO_CheckState(buffer)) return false;
+    // The virtual key block: a save made before it had none; one that is there must be whole.
+    return buffer->m_position >= buffer->m_usedSize || VirtualKey_CheckSerialised(buffer);
 }
 
 // Every instance of the running game goes: the current room's lists are emptied, and each instance
@@ -215,7 +218,8 @@ void ApplySaveGame(IBuffer* buffer, const SaveLayout& layout)
     Run_PendingRoom = pending >= 0 && Room_Exists(pending) ? pending : ROOM_CODE_NONE;
     buffer->Seek(0, layout.input);
     IO_Clear();
-    IO_LoadState(buffer);
+    // The virtual keys follow the input state; a save without their block keeps the current ones.
+    if (IO_LoadState(buffer)) VirtualKey_Deserialise(buffer);
     // Last: a global member count other than the running game's raises "Save game format has
     // changed", and by then the rooms are whole.
     buffer->Seek(0, layout.globals);
@@ -272,6 +276,7 @@ bool Run_SaveGame(int32_t bufferIndex)
         if (room != nullptr) room->Serialise(buffer);
     }
     IO_SaveState(buffer);
+    VirtualKey_Serialise(buffer);
     if (g_GameHeader.noDebug == 0) Debug_AddMessage("Save game", DEBUG_MESSAGE_GAME_FLOW);
     return true;
 }

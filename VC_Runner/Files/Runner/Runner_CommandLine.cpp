@@ -8,6 +8,7 @@
 
 #include "Code/Code_GCPass.h"
 #include "Code/VM_Exec.h"
+#include "IO/IO_Record.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
 #include "Sound/Audio_Interface.h"
@@ -276,6 +277,7 @@ void CommandLine_ParseTokens(const std::vector<std::string>& tokens)
             }
         }
     }
+    IO_SetRawInputFile(s.record, s.playback, s.recordFile.c_str());
 }
 
 const std::vector<std::string>& CommandLine_Arguments()
