@@ -160,6 +160,8 @@ TEST_F(RuntimeSprites, AddExtOutcomes)
     m_folders.Bundle("text.png", {'t', 'e', 'x', 't'});
     m_folders.Bundle("empty.png", {});
     m_folders.Bundle("shape.kqs", {1});
+    m_folders.Bundle("hero.json", {'{', '}'});
+    m_folders.Bundle("narrow.png", datafile::EncodePNG(Columns(2, 2, {0, 1}), 2, 2));
     struct Case
     {
         const char* name;
@@ -175,6 +177,8 @@ TEST_F(RuntimeSprites, AddExtOutcomes)
         {"text.png", -5, true, nullptr},
         {"broken.png", -5, true, nullptr},
         {"huge.png", -5, true, "cannot be read or is too large"},
+        {"hero.json", -6, true, "hero.json: skeleton data is not part of this build"},
+        {"narrow.png", 0, true, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -218,6 +222,11 @@ TEST_F(RuntimeSprites, AddExtOutcomes)
     }
     EXPECT_EQ((std::vector<float>{good->bboxLeft, good->bboxTop, good->bboxRight, good->bboxBottom}),
               (std::vector<float>{0, 0, 7, 3}));
+    // Three frames of a 2-pixel image: as many frames as columns.
+    const CSprite* narrow = Sprite_Data(Sprite_Find("__newsprite6"));
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(narrow->frameCount, 2);
+    EXPECT_EQ(narrow->width, 1);
 }
 
 TEST_F(RuntimeSprites, AddExtDeletedDuringItsLoadReportsMinusTwo)

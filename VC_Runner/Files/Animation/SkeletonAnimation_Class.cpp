@@ -21,3 +21,8 @@ CSkeletonSprite::CSkeletonSprite(const uint8_t* data, uint32_t json, uint32_t at
 {
     SkeletonClassNotBuilt();
 }
+
+CSkeletonSprite::CSkeletonSprite(const char*, int32_t)
+{
+    SkeletonClassNotBuilt();
+}

@@ -21,6 +21,9 @@ class CSkeletonSprite
     // From an SPRT skeleton block of version 0 or 1 (one embedded atlas texture).
     CSkeletonSprite(const uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, uint32_t texture0,
                     uint32_t texture1, uint32_t texture2);
+    // From files: `path` names the skeleton JSON file (its atlas beside it); for texture load
+    // request `requestId`, or at once when it is negative.
+    CSkeletonSprite(const char* path, int32_t requestId);
     CSkeletonSprite(const CSkeletonSprite&) = delete;
     CSkeletonSprite& operator=(const CSkeletonSprite&) = delete;
 

@@ -2,9 +2,12 @@
 // sprite_add_ext, whose image is read or downloaded and decoded in the background and applied by
 // the texture loader on the main thread.
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <strings.h>
 
+#include "Animation/Runtime/SkelMemory.h"
+#include "Animation/SkeletonAnimation_Class.h"
 #include "Collision/Collision_Tree.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
@@ -466,6 +469,22 @@ bool CSprite::ApplyLoadRequest(SpriteAddRequest* r)
     Clear();
     index = keepIndex;
     name = keepName;
+    if (RuntimeHasExtension(r->fileName.c_str(), ".json"))
+    {
+        CSkeletonSprite* loaded = new CSkeletonSprite(r->fileName.c_str(), r->id);
+        if (!loaded->IsValid())
+        {
+            g_ConsoleOutput.Output("sprite_add_ext(): %s: %s\n", r->fileName.c_str(), Skel_GetError());
+            delete loaded;
+            return false;
+        }
+        skeleton = loaded;
+        frameCount = INT32_MAX;
+        type = SPRITE_TYPE_SKELETON;
+        bboxMode = 1;
+        collisionKind = 0;
+        return true;
+    }
     uint8_t* bytes = r->fileBytes.exchange(nullptr);
     const uint32_t size = r->fileSize.exchange(0);
     if (bytes == nullptr || r->frameEntries.empty()) return false;
@@ -575,10 +594,11 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t
     const int32_t id = r->id;
     manager->ProcessSpriteRequest(r, true);
     Sprite_EnterName(index);
-    if (RuntimeHasExtension(name, ".json"))
+    if (name[0] != 0 && std::strlen(name) >= 5 && RuntimeHasExtension(name, ".json"))
     {
-        g_ConsoleOutput.Output("sprite_add_ext(): skeleton files are not part of this build (%s)\n", name);
-        RuntimeOnExtFileData(nullptr, 0, id);
+        // A skeleton: its files are read when the request is applied.
+        MutexLock lock(manager->GetMutex());
+        if (SpriteAddRequest* q = manager->FindRequest(id)) q->state.store(SPRITE_REQUEST_BUILD);
         return index;
     }
     int32_t size = 0;
