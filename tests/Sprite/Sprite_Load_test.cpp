@@ -26,7 +26,7 @@ class SpriteChunk : public testing::Test
 
     // Loads TPAG items of source widths 10, 20, 30 (so that a frame names its item) and the sprites.
     bool Load(const std::vector<std::optional<SpriteEntry>>& sprites,
-              void (*patch)(datafile::Writer&, const datafile::ChunkInfo&) = nullptr)
+              void (*patch)(std::vector<uint8_t>& file, const datafile::ChunkInfo& chunk) = nullptr)
     {
         datafile::Writer w;
         w.GEN8({});
@@ -41,8 +41,8 @@ class SpriteChunk : public testing::Test
                 for (Ref& f : e->frames)
                     if (f.kind == Ref::Kind::Raw && f.raw >= 1 && f.raw <= 3) f = m_items[f.raw - 1];
         const datafile::ChunkInfo info = w.SPRT(resolved);
-        if (patch != nullptr) patch(w, info);
         m_file = w.Finish();
+        if (patch != nullptr) patch(m_file, info);
         return testgame::Load(m_file, testgame::Sprites);
     }
     static int32_t WidthOf(const TPageEntry* e) { return e != nullptr ? e->sourceWidth : -1; }
@@ -59,6 +59,18 @@ class SpriteChunk : public testing::Test
     std::vector<Ref> m_items;
     std::vector<uint8_t> m_file;
 };
+
+uint32_t Word(const std::vector<uint8_t>& file, uint32_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, file.data() + at, 4);
+    return v;
+}
+
+void PutWord(std::vector<uint8_t>& file, uint32_t at, uint32_t v)
+{
+    std::memcpy(file.data() + at, &v, 4);
+}
 
 SpriteEntry Entry(const char* name, std::vector<Ref> frames)
 {
@@ -184,12 +196,17 @@ TEST_F(SpriteChunk, SkeletonAndOtherTypesKeepTheirTypeAndReportWhatIsMissing)
     oldSkeleton.skeletonVersion = 0;
     SpriteEntry unknown = Entry("spr_unknown", {});
     unknown.type = 7;
+    SpriteEntry nine = Entry("spr_nine", {Item(1)});
+    nine.nineSlice = std::array<int32_t, 10>{4, 4, 4, 4, 1, 0, 0, 0, 0, 0};
+    SpriteEntry nineOff = nine;
+    nineOff.name = "spr_nine_off";
+    nineOff.nineSlice = std::array<int32_t, 10>{4, 4, 4, 4, 0, 0, 0, 0, 0, 0};
     SpriteEntry sequenced = Entry("spr_sequenced", {Item(1)});
     sequenced.version = 2;
     sequenced.xOrigin = 5;
     sequenced.sequence = std::vector<uint8_t>(8, 0);
     ConsoleCapture console;
-    ASSERT_TRUE(Load({skeleton, oldSkeleton, unknown, sequenced}));
+    ASSERT_TRUE(Load({skeleton, oldSkeleton, unknown, sequenced, nine, nineOff}));
 
     const std::string bar(77, '!');
     for (const char* name : {"spr_hero", "spr_old"})
@@ -218,6 +235,8 @@ TEST_F(SpriteChunk, SkeletonAndOtherTypesKeepTheirTypeAndReportWhatIsMissing)
     // Without a sequence reader the entry's origin stays, and the console says so.
     EXPECT_EQ(Sprite_Data(3)->xOrigin, 5);
     EXPECT_NE(console.Text().find("Sprite spr_sequenced: sequences are not part of this build"), std::string::npos);
+    EXPECT_TRUE(Sprite_Data(4)->nineSliceEnabled);
+    EXPECT_FALSE(Sprite_Data(5)->nineSliceEnabled);
 }
 
 // Each damaged entry is skipped with a line naming it; the good entry after it still loads.
@@ -227,7 +246,7 @@ TEST_F(SpriteChunk, DamagedEntriesAreSkippedWithALine)
     {
         const char* what;
         SpriteEntry bad;
-        void (*patch)(datafile::Writer&, const datafile::ChunkInfo&);
+        void (*patch)(std::vector<uint8_t>&, const datafile::ChunkInfo&);
         const char* line;
     };
     auto with = [](void (*change)(SpriteEntry&))
@@ -254,8 +273,15 @@ TEST_F(SpriteChunk, DamagedEntriesAreSkippedWithALine)
              e.skeletonJsonLength = 0xFFFFFF00u;
          }),
          nullptr, "skeleton texts of"},
+        {"a nine-slice block outside the file", with([](SpriteEntry& e) { e.nineSlice = std::array<int32_t, 10>{}; }),
+         [](std::vector<uint8_t>& file, const datafile::ChunkInfo& info)
+         {
+             // The nine-slice offset is the last word of the version 3 header, at entry offset 80.
+             PutWord(file, Word(file, info.bodyOffset + 4) + 80, 0xFFFFFF00u);
+         },
+         "its nine-slice data lies outside the file"},
         {"an entry outside the file", with([](SpriteEntry&) {}),
-         [](datafile::Writer& w, const datafile::ChunkInfo& info) { w.PatchU32(info.bodyOffset + 4, 0xFFFFFFF0u); },
+         [](std::vector<uint8_t>& file, const datafile::ChunkInfo& info) { PutWord(file, info.bodyOffset + 4, 0xFFFFFFF0u); },
          "its header lies outside the file"},
     };
     for (const Case& c : cases)
@@ -278,7 +304,7 @@ TEST_F(SpriteChunk, ACountBeyondTheChunkReadsTheOffsetsThatFit)
 {
     ConsoleCapture console;
     ASSERT_TRUE(Load({Entry("spr_a", {Item(1)})},
-                     [](datafile::Writer& w, const datafile::ChunkInfo& info) { w.PatchU32(info.bodyOffset, 1000); }));
+                     [](std::vector<uint8_t>& file, const datafile::ChunkInfo& info) { PutWord(file, info.bodyOffset, 1000); }));
     EXPECT_NE(console.Text().find("SPRT: 1000 sprites do not fit the chunk"), std::string::npos);
     EXPECT_EQ(Sprite_Find("spr_a"), 0);
 }
