@@ -16,6 +16,8 @@
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
+#include "Sprite/Sprite_Load.h"
+#include "Sprite/Sprite_Main.h"
 #include "TimeLine/TimeLine.h"
 
 namespace testgame
@@ -29,6 +31,7 @@ enum Reader : unsigned
     TextureGroups = 1u << 3, // TGIN and EMBI
     Timelines = 1u << 4, // TMLN
     Shaders = 1u << 5,  // SHDR
+    Sprites = 1u << 6,  // SPRT
 };
 
 inline unsigned& InstalledReaders()
@@ -49,6 +52,7 @@ inline bool BeginChunkPass()
         Room_CreateDefaultCamera();
     }
     if (readers & Timelines) TimeLine_Init();
+    if (readers & Sprites) Sprite_Init();
     return true;
 }
 
@@ -73,6 +77,7 @@ inline bool Install(unsigned readers)
     if (readers & TextureGroups) installed = GR_TextureGroup_InstallChunkReaders() && installed;
     if (readers & Timelines) TimeLine_InstallChunkReader();
     if (readers & Shaders) installed = Shader_InstallChunkReader() && installed;
+    if (readers & Sprites) installed = Sprite_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -99,6 +104,11 @@ inline void Remove()
     {
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SHDR"), nullptr);
         Shader_FreeAll();
+    }
+    if (readers & Sprites)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SPRT"), nullptr);
+        Sprite_FreeAll();
     }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();
