@@ -1,7 +1,6 @@
 #include "Sprite/Sprite_Main.h"
 
 #include <cmath>
-#include <utility>
 
 #include "Platform/MemoryManager.h"
 
@@ -12,21 +11,6 @@ namespace
 {
 int32_t g_spriteCapacity = 0;
 } // namespace
-
-bool CSprite::GetScaledBoundingBox(float xscale, float yscale, float* left, float* top, float* right,
-                                   float* bottom) const
-{
-    if (!nineSliceEnabled) return false;
-    // A nine-slice sprite stretches its frame instead of scaling its pixels: the box covers the
-    // whole scaled frame about the origin.
-    *left = -static_cast<float>(xOrigin) * xscale;
-    *top = -static_cast<float>(yOrigin) * yscale;
-    *right = static_cast<float>(width - xOrigin) * xscale;
-    *bottom = static_cast<float>(height - yOrigin) * yscale;
-    if (*left > *right) std::swap(*left, *right);
-    if (*top > *bottom) std::swap(*top, *bottom);
-    return true;
-}
 
 int32_t Sprite_Add(const CSprite& sprite)
 {
