@@ -234,6 +234,18 @@ TEST(SpriteMasks, StoredMasksKeepTheBoxTheyWereMadeFor)
     EXPECT_TRUE(s.MaskBit(15, 1, s.GetMaskData(0)));
     EXPECT_TRUE(s.MaskBit(1, 1, s.GetMaskData(1)));
     EXPECT_FALSE(s.MaskBit(0, 5, s.GetMaskData(0))) << "below the masks' box";
+
+    // Run-time masks too: built for an 8 x 1 manual box, read as such after a mode change grew the
+    // box to the frame.
+    MaskSpriteFixture f(16, 16, {[](int32_t x, int32_t y) { return x == 7 && y == 0 ? 255u : 0u; }});
+    f.sprite.bboxMode = 2;
+    f.sprite.SetBoundingBox({0, 0, 7, 0});
+    ASSERT_EQ(f.sprite.runtimeMasks.size(), 1u);
+    EXPECT_EQ(f.sprite.runtimeMasks[0], std::vector<uint8_t>{0x01});
+    f.sprite.SetBoundingBoxMode(1);
+    EXPECT_EQ(f.Box(), (std::vector<float>{0, 0, 15, 15}));
+    EXPECT_TRUE(f.sprite.MaskBit(7, 0, f.sprite.GetMaskData(0)));
+    EXPECT_FALSE(f.sprite.MaskBit(7, 9, f.sprite.GetMaskData(0)));
 }
 
 TEST(SpriteMasks, ManualBoxesAreOrderedAndKeptInTheFrame)

@@ -170,6 +170,22 @@ TEST_F(NineSliceDraw, StretchedGridsKeepTheirBordersAtEverySize)
     EXPECT_TRUE(GLTest_RegionIs(frame, 10, 28, 8, 34, green));
     EXPECT_TRUE(GLTest_RegionIs(frame, 18, 28, 84, 34, blue));
     GLTest_WritePng(frame, "100x50");
+
+    // Turned by 90 degrees about the position: the width runs up the screen, the height to the right.
+    GR_Batch_Flush();
+    Draw(100, 150, 100, 50, 90);
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const GRVertex24& v : DrawTest_Pending<GRVertex24>())
+    {
+        x0 = std::min(x0, v.x);
+        x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y);
+        y1 = std::max(y1, v.y);
+    }
+    EXPECT_NEAR(x0, 100, 1e-3);
+    EXPECT_NEAR(x1, 150, 1e-3);
+    EXPECT_NEAR(y0, 50, 1e-3);
+    EXPECT_NEAR(y1, 150, 1e-3);
 }
 
 TEST_F(NineSliceDraw, RepeatedAndMirroredCentresTileTheSourceCell)
@@ -209,6 +225,20 @@ TEST_F(NineSliceDraw, RepeatedAndMirroredCentresTileTheSourceCell)
     Draw(0, 0, 72, 32);
     EXPECT_NE(nine->positions[0], 1000) << "a new size rebuilds";
     EXPECT_EQ(nine->cacheWidth, 72);
+}
+
+TEST_F(NineSliceDraw, LargeTiledMeshesGoToTheBatchInWholeTriangleChunks)
+{
+    // 249 x 249 centre tiles and 249 on each edge: far more vertices than one allocation takes.
+    nine->tileModes[NINESLICE_CENTRE] = NINESLICE_REPEAT;
+    nine->tileModes[NINESLICE_TOP] = nine->tileModes[NINESLICE_BOTTOM] = NINESLICE_REPEAT;
+    nine->tileModes[NINESLICE_LEFT] = nine->tileModes[NINESLICE_RIGHT] = NINESLICE_REPEAT;
+    GR_Batch_Flush();
+    const int32_t before = GR_Batch_GetStats().primitiveVertices;
+    Draw(0, 0, 4000, 4000);
+    GR_Batch_Flush();
+    EXPECT_EQ(nine->vertexCount, 6 * (249 * 249 + 4 * 249 + 4));
+    EXPECT_EQ(GR_Batch_GetStats().primitiveVertices - before, nine->vertexCount);
 }
 
 TEST_F(NineSliceDraw, NegativeSizesMirrorAboutTheOriginAndKeepTheWinding)
