@@ -25,7 +25,8 @@ struct MaskSpriteFixture
     std::vector<std::unique_ptr<CBitmap32>> owned;
     std::vector<CBitmap32*> table;
 
-    MaskSpriteFixture(int32_t w, int32_t h, const std::vector<std::function<uint32_t(int32_t, int32_t)>>& frames)
+    MaskSpriteFixture(int32_t w, int32_t h,
+                      const std::vector<std::function<uint32_t(int32_t, int32_t)>>& frames)
     {
         sprite.width = w;
         sprite.height = h;
@@ -59,9 +60,11 @@ struct MaskSpriteFixture
         const uint8_t* mask = sprite.GetMaskData(frame);
         if (mask == nullptr) return "none";
         std::string text;
-        for (int32_t y = static_cast<int32_t>(sprite.bboxTop); y <= static_cast<int32_t>(sprite.bboxBottom); ++y)
+        for (int32_t y = static_cast<int32_t>(sprite.bboxTop); y <= static_cast<int32_t>(sprite.bboxBottom);
+             ++y)
         {
-            for (int32_t x = static_cast<int32_t>(sprite.bboxLeft); x <= static_cast<int32_t>(sprite.bboxRight); ++x)
+            for (int32_t x = static_cast<int32_t>(sprite.bboxLeft);
+                 x <= static_cast<int32_t>(sprite.bboxRight); ++x)
                 text += sprite.MaskBit(x, y, mask) ? '#' : '.';
             text += '/';
         }
@@ -87,10 +90,8 @@ TEST(SpriteMasks, KindsShapeTheMaskOverTheBox)
         const char* picture;
         int32_t collisionKind;
     } cases[] = {
-        {2, ".##./####/####/.##./", 1},
-        {3, "..../.##./.##./..../", 1},
-        {0, "####/####/####/####/", 1},
-        {1, "none", 0},
+        {2, ".##./####/####/.##./", 1}, {3, "..../.##./.##./..../", 1},
+        {0, "####/####/####/####/", 1}, {1, "none", 0},
         {4, "..../..../..../..../", 1}, // not a bitmap kind: empty masks
     };
     for (const Case& c : cases)
@@ -169,8 +170,9 @@ TEST(SpriteMasks, FramesGetTheirOwnMaskOrOneUnionForAll)
 
 TEST(SpriteMasks, AutomaticBoxTrimsOwnFrameEntriesTheSameEveryTime)
 {
-    MaskSpriteFixture f(8, 8, {[](int32_t x, int32_t y) { return x >= 2 && x <= 5 && y >= 3 && y <= 4 ? 255u : 0u; },
-                               MaskClear});
+    MaskSpriteFixture f(
+        8, 8,
+        {[](int32_t x, int32_t y) { return x >= 2 && x <= 5 && y >= 3 && y <= 4 ? 255u : 0u; }, MaskClear});
     TPageEntry entries[2] = {{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}, {8, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}};
     f.sprite.frameItems = {&entries[0], &entries[1]};
     f.sprite.ownsFrames = true;
@@ -179,8 +181,8 @@ TEST(SpriteMasks, AutomaticBoxTrimsOwnFrameEntriesTheSameEveryTime)
         f.sprite.GenerateCollisionMask(true, 0, {}, 0, 0);
         EXPECT_EQ(f.Box(), (std::vector<float>{2, 3, 5, 4}));
         const TPageEntry& a = entries[0];
-        EXPECT_EQ((std::vector<int16_t>{a.sourceX, a.sourceY, a.sourceWidth, a.sourceHeight, a.targetX, a.targetY,
-                                        a.targetWidth, a.targetHeight}),
+        EXPECT_EQ((std::vector<int16_t>{a.sourceX, a.sourceY, a.sourceWidth, a.sourceHeight, a.targetX,
+                                        a.targetY, a.targetWidth, a.targetHeight}),
                   (std::vector<int16_t>{2, 3, 4, 2, 2, 3, 4, 2}))
             << "pass " << pass;
         const TPageEntry& b = entries[1];

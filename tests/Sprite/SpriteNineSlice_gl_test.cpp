@@ -27,15 +27,15 @@ struct NineSliceQuad
     float u0, u1, v0, v1;
     bool operator==(const NineSliceQuad& o) const
     {
-        return x0 == o.x0 && x1 == o.x1 && y0 == o.y0 && y1 == o.y1 && u0 == o.u0 && u1 == o.u1 && v0 == o.v0 &&
-               v1 == o.v1;
+        return x0 == o.x0 && x1 == o.x1 && y0 == o.y0 && y1 == o.y1 && u0 == o.u0 && u1 == o.u1 &&
+               v0 == o.v0 && v1 == o.v1;
     }
 };
 
 std::ostream& operator<<(std::ostream& out, const NineSliceQuad& q)
 {
-    return out << "[x " << q.x0 << ".." << q.x1 << " y " << q.y0 << ".." << q.y1 << " u " << q.u0 << ".." << q.u1
-               << " v " << q.v0 << ".." << q.v1 << "]";
+    return out << "[x " << q.x0 << ".." << q.x1 << " y " << q.y0 << ".." << q.y1 << " u " << q.u0 << ".."
+               << q.u1 << " v " << q.v0 << ".." << q.v1 << "]";
 }
 
 float NineSliceSignedArea(const GRVertex24& a, const GRVertex24& b, const GRVertex24& c)
@@ -138,12 +138,15 @@ TEST_F(NineSliceDraw, StretchedGridsKeepTheirBordersAtEverySize)
         std::vector<NineSliceQuad> quads;
     } cases[] = {
         // Columns 8, 84, 8; rows 8, 34, 8.
-        {100, 50,
+        {100,
+         50,
          {Q{10, 18, 20, 28, 0, 8, 0, 8}, Q{18, 102, 20, 28, 8, 24, 0, 8}, Q{102, 110, 20, 28, 24, 32, 0, 8},
-          Q{10, 18, 28, 62, 0, 8, 8, 24}, Q{18, 102, 28, 62, 8, 24, 8, 24}, Q{102, 110, 28, 62, 24, 32, 8, 24},
-          Q{10, 18, 62, 70, 0, 8, 24, 32}, Q{18, 102, 62, 70, 8, 24, 24, 32}, Q{102, 110, 62, 70, 24, 32, 24, 32}}},
+          Q{10, 18, 28, 62, 0, 8, 8, 24}, Q{18, 102, 28, 62, 8, 24, 8, 24},
+          Q{102, 110, 28, 62, 24, 32, 8, 24}, Q{10, 18, 62, 70, 0, 8, 24, 32},
+          Q{18, 102, 62, 70, 8, 24, 24, 32}, Q{102, 110, 62, 70, 24, 32, 24, 32}}},
         // Left 8, right the first 4 pixels of its border, no centre.
-        {12, 12,
+        {12,
+         12,
          {Q{10, 18, 20, 28, 0, 8, 0, 8}, Q{18, 22, 20, 28, 24, 28, 0, 8}, Q{10, 18, 28, 32, 0, 8, 24, 28},
           Q{18, 22, 28, 32, 24, 28, 24, 28}}},
         // Only the top-left cell, cut.
@@ -196,8 +199,10 @@ TEST_F(NineSliceDraw, RepeatedAndMirroredCentresTileTheSourceCell)
         int32_t mode;
         std::vector<NineSliceQuad> centre;
     } cases[] = {
-        {NINESLICE_REPEAT, {Q{8, 24, 8, 24, 8, 24, 8, 24}, Q{24, 40, 8, 24, 8, 24, 8, 24}, Q{40, 48, 8, 24, 8, 16, 8, 24}}},
-        {NINESLICE_MIRROR, {Q{8, 24, 8, 24, 8, 24, 8, 24}, Q{24, 40, 8, 24, 24, 8, 8, 24}, Q{40, 48, 8, 24, 8, 16, 8, 24}}},
+        {NINESLICE_REPEAT,
+         {Q{8, 24, 8, 24, 8, 24, 8, 24}, Q{24, 40, 8, 24, 8, 24, 8, 24}, Q{40, 48, 8, 24, 8, 16, 8, 24}}},
+        {NINESLICE_MIRROR,
+         {Q{8, 24, 8, 24, 8, 24, 8, 24}, Q{24, 40, 8, 24, 24, 8, 8, 24}, Q{40, 48, 8, 24, 8, 16, 8, 24}}},
         {NINESLICE_BLANK, {Q{8, 24, 8, 24, 8, 24, 8, 24}}},
         {NINESLICE_HIDE, {}},
     };
@@ -353,7 +358,8 @@ TEST_F(NineSliceDraw, FrameBitmapsAreReadBackFromRGBA8PagesOnly)
     TPageEntry foreign{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, static_cast<int16_t>(other)};
     sprite.frameItems = {&foreign};
     const std::string error = ErrorOf([&] { delete sprite.GenerateBitmapDataForFrame(0); });
-    EXPECT_NE(error.find("GenerateBitmapDataForFrame() - can't use texture with format surface_"), std::string::npos)
+    EXPECT_NE(error.find("GenerateBitmapDataForFrame() - can't use texture with format surface_"),
+              std::string::npos)
         << error;
     EXPECT_NE(error.find(", must be surface_rgba8unorm"), std::string::npos) << error;
 }

@@ -34,7 +34,8 @@ RValue NineSliceRead(CNineSliceData* n, const char* name, int32_t index = ARRAY_
     return out;
 }
 
-void NineSliceWrite(CNineSliceData* n, const char* name, const RValue& value, int32_t index = ARRAY_INDEX_NONE)
+void NineSliceWrite(CNineSliceData* n, const char* name, const RValue& value,
+                    int32_t index = ARRAY_INDEX_NONE)
 {
     Variable_SetValue(n, NineSliceSlot(name), index, &value);
 }
@@ -126,10 +127,14 @@ TEST_F(NineSliceCollector, BadPropertyAccessRaisesTheScriptErrors)
         std::function<void()> access;
         const char* error;
     } cases[] = {
-        {"indexed read", [&] { NineSliceRead(n, "left", 0); }, "trying to index a property which is not an array"},
+        {"indexed read", [&] { NineSliceRead(n, "left", 0); },
+         "trying to index a property which is not an array"},
         {"indexed write", [&] { NineSliceWrite(n, "enabled", RValue::MakeReal(1), 1); },
          "trying to index a property which is not an array"},
-        {"short array", [&] { NineSliceWrite(n, "tilemode", NineSliceArray({1, 1, 1, 1})); },
+        {"short array",
+         [&] {
+             NineSliceWrite(n, "tilemode", NineSliceArray({1, 1, 1, 1}));
+         },
          "Array passed to tilemode property is too small - should have 5 elements"},
         {"empty array", [&] { NineSliceWrite(n, "tilemode", NineSliceArray({})); },
          "Array passed to tilemode property is too small - should have 5 elements"},
@@ -158,7 +163,8 @@ TEST_F(NineSliceCollector, ChunkWordsBecomeTheSettings)
     std::memcpy(bytes, words, sizeof(words));
     CNineSliceData* n = NineSlice_ReadFromChunk(bytes, sizeof(bytes));
     ASSERT_NE(n, nullptr);
-    EXPECT_EQ((std::vector<int32_t>{n->left, n->top, n->right, n->bottom}), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ((std::vector<int32_t>{n->left, n->top, n->right, n->bottom}),
+              (std::vector<int32_t>{1, 2, 3, 4}));
     EXPECT_TRUE(n->enabled);
     EXPECT_EQ(NineSliceModes(n), (std::vector<int32_t>{0, 1, 2, 3, 4}));
     EXPECT_TRUE(n->geometryChanged);

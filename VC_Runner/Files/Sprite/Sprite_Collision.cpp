@@ -200,7 +200,8 @@ const uint8_t* CSprite::GetMaskData(int32_t frame) const
     if (!runtimeMasks.empty())
     {
         const int32_t count = static_cast<int32_t>(runtimeMasks.size());
-        const std::vector<uint8_t>& mask = runtimeMasks[static_cast<size_t>(maskPerFrame ? MaskWrap(frame, count) : 0)];
+        const std::vector<uint8_t>& mask =
+            runtimeMasks[static_cast<size_t>(maskPerFrame ? MaskWrap(frame, count) : 0)];
         return mask.empty() ? nullptr : mask.data();
     }
     if (maskData == nullptr || maskCount <= 0) return nullptr;
@@ -457,10 +458,9 @@ constexpr int32_t kMaskFormatRGBA8 = 6;
 // the rest of the scaled size.
 float MaskNineSliceEdge(float e, float scaledSize, int32_t first, int32_t last, int32_t frameSize)
 {
-    const int32_t size = std::max(frameSize, 0);
-    const float bl = static_cast<float>(std::clamp(first, 0, size));
-    const float br = static_cast<float>(std::clamp(last, 0, size - static_cast<int32_t>(bl)));
-    const float w = static_cast<float>(size);
+    float bl, br;
+    NineSlice_LimitBorders(first, last, frameSize, &bl, &br);
+    const float w = static_cast<float>(std::max(frameSize, 0));
     const float d = std::min(scaledSize, bl);
     const float c = scaledSize >= bl + br ? scaledSize - (bl + br) : 0;
     float moved;
@@ -546,7 +546,8 @@ void CSprite::ComputeBoundingRadius()
         for (int32_t dy : {yOrigin, height - yOrigin})
         {
             const int64_t squares = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
-            largest = std::max(largest, static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(squares)))));
+            largest =
+                std::max(largest, static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(squares)))));
         }
     boundingRadius = largest;
 }
@@ -611,7 +612,8 @@ void CSprite::SetBoundingBox(const SpriteRect& rect)
 {
     if (bboxMode != 2) return;
     // In order and within the frame, so that the masks sized from it cover real pixels.
-    const float maxX = static_cast<float>(std::max(width - 1, 0)), maxY = static_cast<float>(std::max(height - 1, 0));
+    const float maxX = static_cast<float>(std::max(width - 1, 0)),
+                maxY = static_cast<float>(std::max(height - 1, 0));
     const float l = std::clamp(std::min(rect.left, rect.right), 0.0f, maxX);
     const float r = std::clamp(std::max(rect.left, rect.right), 0.0f, maxX);
     const float t = std::clamp(std::min(rect.top, rect.bottom), 0.0f, maxY);
@@ -644,7 +646,8 @@ void CSprite::BuildRuntimeMasks()
     const int32_t size = MaskSizeOf(runtimeMaskBox);
     runtimeMasks.assign(static_cast<size_t>(frameCount), std::vector<uint8_t>(static_cast<size_t>(size), 0));
     for (int32_t j = 0; j < frameCount && j < bitmapCount; ++j)
-        if (bitmaps[j] != nullptr) MakeMask(nullptr, runtimeMasks[static_cast<size_t>(j)].data(), bitmaps[j], 0, 0);
+        if (bitmaps[j] != nullptr)
+            MakeMask(nullptr, runtimeMasks[static_cast<size_t>(j)].data(), bitmaps[j], 0, 0);
 }
 
 void CSprite::MakeMask(const uint8_t* unionMask, uint8_t* target, const CBitmap32* bitmap, int32_t kind,
@@ -654,7 +657,8 @@ void CSprite::MakeMask(const uint8_t* unionMask, uint8_t* target, const CBitmap3
     const int32_t rowBytes = MaskRowBytesOf(box), rows = MaskRowsOf(box), size = MaskSizeOf(box);
     if (target == nullptr || size == 0) return;
     std::vector<uint8_t> mask(static_cast<size_t>(size), 0);
-    const int32_t left = static_cast<int32_t>(std::trunc(bboxLeft)), top = static_cast<int32_t>(std::trunc(bboxTop));
+    const int32_t left = static_cast<int32_t>(std::trunc(bboxLeft)),
+                  top = static_cast<int32_t>(std::trunc(bboxTop));
     if (kind == kMaskKindPrecise)
     {
         const int32_t boxWidth = static_cast<int32_t>(std::trunc(bboxRight - bboxLeft + 1));
@@ -662,7 +666,8 @@ void CSprite::MakeMask(const uint8_t* unionMask, uint8_t* target, const CBitmap3
         if (pixels != nullptr)
             for (int32_t r = 0; r < rows; ++r)
                 for (int32_t cx = 0; cx < boxWidth; ++cx)
-                    if (MaskAlphaWord(pixels, bitmap->GetWidth(), bitmap->GetHeight(), left + cx, top + r) > tolerance)
+                    if (MaskAlphaWord(pixels, bitmap->GetWidth(), bitmap->GetHeight(), left + cx, top + r) >
+                        tolerance)
                         MaskSetBit(&mask, rowBytes, cx, r);
     }
     else if (kind == kMaskKindEllipse || kind == kMaskKindDiamond)
@@ -673,7 +678,8 @@ void CSprite::MakeMask(const uint8_t* unionMask, uint8_t* target, const CBitmap3
             for (int32_t y = top; y <= static_cast<int32_t>(std::trunc(bboxBottom)); ++y)
                 for (int32_t x = left; x <= static_cast<int32_t>(std::trunc(bboxRight)); ++x)
                 {
-                    const float ex = (static_cast<float>(x) - cx) / rx, ey = (static_cast<float>(y) - cy) / ry;
+                    const float ex = (static_cast<float>(x) - cx) / rx,
+                                ey = (static_cast<float>(y) - cy) / ry;
                     const bool inside =
                         kind == kMaskKindEllipse ? ex * ex + ey * ey < 1 : std::fabs(ex) + std::fabs(ey) < 1;
                     if (inside)
@@ -779,8 +785,9 @@ void CSprite::GenerateCollisionMask(bool separateMasks, int32_t mode, const Spri
                         fb = std::max(fb, y);
                     }
                 }
-            TPageEntry* item = trim && i < static_cast<int32_t>(frameItems.size()) ? frameItems[static_cast<size_t>(i)]
-                                                                                    : nullptr;
+            TPageEntry* item = trim && i < static_cast<int32_t>(frameItems.size())
+                                   ? frameItems[static_cast<size_t>(i)]
+                                   : nullptr;
             if (item == nullptr) continue;
             // The source rectangle moves from where the last trim left it, so trimming twice lands
             // on the same pixels.
@@ -820,8 +827,8 @@ void CSprite::GenerateCollisionMask(bool separateMasks, int32_t mode, const Spri
     {
         runtimeMasks.assign(static_cast<size_t>(frameCount), std::vector<uint8_t>(size, 0));
         for (int32_t i = 0; i < frameCount; ++i)
-            MakeMask(nullptr, runtimeMasks[static_cast<size_t>(i)].data(), frames[static_cast<size_t>(i)], maskKind,
-                     tolerance);
+            MakeMask(nullptr, runtimeMasks[static_cast<size_t>(i)].data(), frames[static_cast<size_t>(i)],
+                     maskKind, tolerance);
         return;
     }
     // One mask for every frame: the union of the frames' masks.
@@ -829,7 +836,8 @@ void CSprite::GenerateCollisionMask(bool separateMasks, int32_t mode, const Spri
     std::vector<uint8_t> frameMask(size, 0);
     for (int32_t i = 0; i < frameCount; ++i)
     {
-        MakeMask(runtimeMasks[0].data(), frameMask.data(), frames[static_cast<size_t>(i)], maskKind, tolerance);
+        MakeMask(runtimeMasks[0].data(), frameMask.data(), frames[static_cast<size_t>(i)], maskKind,
+                 tolerance);
         runtimeMasks[0].swap(frameMask);
     }
 }
@@ -853,8 +861,7 @@ CBitmap32* CSprite::GenerateBitmapDataForFrame(int32_t frame) const
         item->targetHeight <= 0)
         return nullptr;
     CTexturePage* page = GR_Texture_GetPage(item->texturePage, 1, 0, 1, 1);
-    if (page == nullptr || page->substitute || page->texture == nullptr)
-        return nullptr;
+    if (page == nullptr || page->substitute || page->texture == nullptr) return nullptr;
     if (page->texture->format != kMaskFormatRGBA8)
     {
         KQError("GenerateBitmapDataForFrame() - can't use texture with format %s, must be %s",
@@ -864,7 +871,8 @@ CBitmap32* CSprite::GenerateBitmapDataForFrame(int32_t frame) const
     uint8_t* read = GR_Texture_ReadPixels(page->texture, item->sourceX, item->sourceY, item->sourceWidth,
                                           item->sourceHeight);
     if (read == nullptr) return nullptr;
-    const int32_t tw = item->targetWidth, th = item->targetHeight, sw = item->sourceWidth, sh = item->sourceHeight;
+    const int32_t tw = item->targetWidth, th = item->targetHeight, sw = item->sourceWidth,
+                  sh = item->sourceHeight;
     const float rx = static_cast<float>(tw) / sw, ry = static_cast<float>(th) / sh;
     const int32_t w = std::max(tw, static_cast<int32_t>(std::trunc(rx * item->boundingWidth)));
     const int32_t h = std::max(th, static_cast<int32_t>(std::trunc(ry * item->boundingHeight)));
@@ -888,7 +896,9 @@ CBitmap32* CSprite::GenerateBitmapDataForFrame(int32_t frame) const
             const int32_t dx = x0 + j, dy = y0 + i;
             if (dx < 0 || dy < 0 || dx >= w || dy >= h) continue;
             uint32_t pixel;
-            std::memcpy(&pixel, source + static_cast<size_t>(row) * static_cast<size_t>(sw) + static_cast<size_t>(col),
+            std::memcpy(&pixel,
+                        source + static_cast<size_t>(row) * static_cast<size_t>(sw) +
+                            static_cast<size_t>(col),
                         sizeof(pixel));
             out[static_cast<size_t>(dy) * static_cast<size_t>(w) + static_cast<size_t>(dx)] = pixel;
         }

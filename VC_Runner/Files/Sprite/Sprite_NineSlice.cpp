@@ -52,14 +52,16 @@ int32_t* NineSliceBorder(CNineSliceData* n, int32_t which)
     return borders[which];
 }
 
-template <int32_t Which> RValue* NineSliceGetBorder(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+template <int32_t Which>
+RValue* NineSliceGetBorder(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
 {
     if (NineSliceRefuseIndex(NineSliceIndexArg(args, 0))) return result;
     *result = RValue::MakeReal(*NineSliceBorder(static_cast<CNineSliceData*>(self), Which));
     return result;
 }
 
-template <int32_t Which> RValue* NineSliceSetBorder(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+template <int32_t Which>
+RValue* NineSliceSetBorder(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
 {
     if (NineSliceRefuseIndex(NineSliceIndexArg(args, 1))) return result;
     auto* n = static_cast<CNineSliceData*>(self);
@@ -125,7 +127,8 @@ RValue* NineSliceSetTileMode(QFLObject* self, QFLObject*, RValue* result, int32_
     const QFLArray* array = value->pArray;
     if (array == nullptr || array->length < NINESLICE_MODE_COUNT)
     {
-        KQError("Array passed to tilemode property is too small - should have %d elements", NINESLICE_MODE_COUNT);
+        KQError("Array passed to tilemode property is too small - should have %d elements",
+                NINESLICE_MODE_COUNT);
         return result;
     }
     if (array->items == nullptr)
@@ -139,7 +142,8 @@ RValue* NineSliceSetTileMode(QFLObject* self, QFLObject*, RValue* result, int32_
         if (mode < 0 || mode >= NINESLICE_MODE_COUNT)
         {
             g_ConsoleOutput.Output(
-                "Invalid mode (%d) passed to tilemode property in nineslice, defaulting to stretch mode\n", mode);
+                "Invalid mode (%d) passed to tilemode property in nineslice, defaulting to stretch mode\n",
+                mode);
             mode = NINESLICE_STRETCH;
         }
         n->tileModes[i] = mode;
@@ -167,14 +171,12 @@ struct NineSliceAxis
     float source[3][2];
 };
 
-// Borders are limited to the frame (the last one to what the first leaves), so a script cannot ask
-// for cells outside it.
+// Borders are limited to the frame, so a script cannot ask for cells outside it.
 void NineSliceLayout(float t, int32_t first, int32_t last, int32_t frameSize, NineSliceAxis* axis)
 {
-    const int32_t size = std::max(frameSize, 0);
-    const float l = static_cast<float>(std::clamp(first, 0, size));
-    const float r = static_cast<float>(std::clamp(last, 0, size - static_cast<int32_t>(l)));
-    const float w = static_cast<float>(size);
+    float l, r;
+    NineSlice_LimitBorders(first, last, frameSize, &l, &r);
+    const float w = static_cast<float>(std::max(frameSize, 0));
     const float firstWidth = std::min(t, l);
     const float lastWidth = t < l ? 0 : (t < l + r ? t - l : r);
     const float centreWidth = t >= l + r ? t - l - r : 0;
@@ -433,6 +435,15 @@ CNineSliceData* CNineSliceData::Copy() const
     return copy;
 }
 
+void NineSlice_LimitBorders(int32_t first, int32_t last, int32_t frameSize, float* limitedFirst,
+                            float* limitedLast)
+{
+    const int32_t size = std::max(frameSize, 0);
+    const int32_t l = std::clamp(first, 0, size);
+    *limitedFirst = static_cast<float>(l);
+    *limitedLast = static_cast<float>(std::clamp(last, 0, size - l));
+}
+
 CNineSliceData* NineSlice_ReadFromChunk(const uint8_t* data, size_t size)
 {
     if (data == nullptr || size < sizeof(int32_t) * kNineSliceWordCount) return nullptr;
@@ -452,8 +463,8 @@ CNineSliceData* NineSlice_ReadFromChunk(const uint8_t* data, size_t size)
 // ---- drawing ------------------------------------------------------------------------------------------
 
 void CNineSliceData::Draw(CNineSliceData* n, uint32_t colour, int32_t frame, const CSprite* sprite,
-                          bool ignoreOrigin, float x, float y, float targetWidth, float targetHeight, float angle,
-                          float alpha)
+                          bool ignoreOrigin, float x, float y, float targetWidth, float targetHeight,
+                          float angle, float alpha)
 {
     if (n == nullptr || !NineSliceDrawable(sprite)) return;
     frame = NineSliceWrapFrame(frame, sprite->frameCount);
@@ -461,8 +472,9 @@ void CNineSliceData::Draw(CNineSliceData* n, uint32_t colour, int32_t frame, con
                                    [](int32_t mode) { return mode != NINESLICE_STRETCH; });
     if (tiled)
     {
-        const bool cached = !n->geometryChanged && n->cacheWidth == targetWidth && n->cacheHeight == targetHeight &&
-                            n->cacheSprite == sprite->index && n->cacheFrame == frame;
+        const bool cached = !n->geometryChanged && n->cacheWidth == targetWidth &&
+                            n->cacheHeight == targetHeight && n->cacheSprite == sprite->index &&
+                            n->cacheFrame == frame;
         if (!cached) BuildMesh(n, frame, sprite, targetWidth, targetHeight);
         DrawMesh(n, colour, frame, sprite, ignoreOrigin, x, y, angle, alpha);
         return;
@@ -482,8 +494,9 @@ void CNineSliceData::Draw(CNineSliceData* n, uint32_t colour, int32_t frame, con
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t column = 0; column < 3; ++column)
         {
-            NineSlicePiece piece{columns.target[column][0], columns.target[column][1], rows.target[row][0],
-                                 rows.target[row][1],       columns.source[column][0], columns.source[column][1],
+            NineSlicePiece piece{columns.target[column][0], columns.target[column][1],
+                                 rows.target[row][0],       rows.target[row][1],
+                                 columns.source[column][0], columns.source[column][1],
                                  rows.source[row][0],       rows.source[row][1]};
             float positions[12], coords[12];
             // A cell with no source or nothing stored keeps its six vertices on one point.
@@ -508,7 +521,8 @@ void CNineSliceData::BuildMesh(CNineSliceData* n, int32_t frame, const CSprite* 
     n->cacheSprite = sprite->index;
     n->cacheFrame = frame;
     n->geometryChanged = false;
-    n->originOffset[0] = sprite->width > 0 ? static_cast<float>(sprite->xOrigin) * targetWidth / sprite->width : 0;
+    n->originOffset[0] =
+        sprite->width > 0 ? static_cast<float>(sprite->xOrigin) * targetWidth / sprite->width : 0;
     n->originOffset[1] =
         sprite->height > 0 ? static_cast<float>(sprite->yOrigin) * targetHeight / sprite->height : 0;
     NineSliceFrameMap map;
@@ -558,13 +572,14 @@ void CNineSliceData::DrawMesh(CNineSliceData* n, uint32_t colour, int32_t frame,
     if (!NineSliceMapFrame(sprite, frame, &map) || n->vertexCount == 0) return;
     const uint32_t word = NineSliceColourWord(colour, alpha);
     const float z = GR_GetDepth();
-    const NineSlicePlacement place(x, y, ignoreOrigin ? 0 : n->originOffset[0], ignoreOrigin ? 0 : n->originOffset[1],
-                                   angle);
+    const NineSlicePlacement place(x, y, ignoreOrigin ? 0 : n->originOffset[0],
+                                   ignoreOrigin ? 0 : n->originOffset[1], angle);
     const int32_t perAllocation = std::min(GR_Batch_GetMaxVerts(), GR_Batch_GetMaxBytes() / 24) / 3 * 3;
     for (int32_t start = 0; start < n->vertexCount; start += perAllocation)
     {
         const int32_t count = std::min(perAllocation, n->vertexCount - start);
-        auto* out = static_cast<GRVertex24*>(GR_Batch_AllocVerts(kNineSliceTriangleList, map.texture, 24, count));
+        auto* out =
+            static_cast<GRVertex24*>(GR_Batch_AllocVerts(kNineSliceTriangleList, map.texture, 24, count));
         for (int32_t k = 0; k < count; ++k)
         {
             const int32_t i = start + k;

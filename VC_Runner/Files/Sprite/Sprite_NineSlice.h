@@ -63,6 +63,11 @@ class CNineSliceData : public QFLObject
     float* texCoords = nullptr; // (u, v) pairs
 };
 
+// Borders of one axis limited to a frame of `frameSize` pixels: the first to 0..size, the last to
+// what the first leaves, so that no cell reaches outside the frame.
+void NineSlice_LimitBorders(int32_t first, int32_t last, int32_t frameSize, float* limitedFirst,
+                            float* limitedLast);
+
 // The setting stored in the sprite chunk: ten 32-bit words (left, top, right, bottom, enabled and
 // the five modes). Null when fewer than 40 bytes are given.
 CNineSliceData* NineSlice_ReadFromChunk(const uint8_t* data, size_t size);
