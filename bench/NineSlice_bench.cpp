@@ -1,8 +1,10 @@
 // Nine-slice panels through the vertex batch: a frame of stretched panels drawn by the nine-slice
 // draw (54 vertices in one allocation, nothing built) beside the same grids drawn as nine item-part
 // quads by the texture-page draw; and a frame of tiled panels drawn from the cached mesh beside the
-// same panels with the mesh rebuilt on every draw. Both sides flush and finish the GL work of the
-// frame. Prints microseconds per panel and the ratios nine-slice / item parts and cached / rebuilt.
+// same panels with the mesh rebuilt on every draw. The panels lie left of the display, so the frame
+// costs the vertices and their draw calls, not the fill; both sides flush and finish the GL work of
+// the frame. Prints microseconds per panel and the ratios nine-slice / item parts and cached /
+// rebuilt.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Platform/MainThread.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_NineSlice.h"
@@ -29,6 +32,9 @@ CSprite g_sprite;
 TPageEntry g_item{};
 CNineSliceData* g_nine = nullptr;
 
+// Left of the display: clipped before any pixel is filled.
+constexpr float kPanelX = -4000;
+
 float PanelSize(int32_t i)
 {
     return static_cast<float>(40 + (i * 13) % 200);
@@ -43,7 +49,7 @@ void Finish()
 void NineSliceFrame()
 {
     for (int32_t i = 0; i < kPanels; ++i)
-        CNineSliceData::Draw(g_nine, 0xFFFFFF, 0, &g_sprite, false, static_cast<float>(i % 100),
+        CNineSliceData::Draw(g_nine, 0xFFFFFF, 0, &g_sprite, false, kPanelX + static_cast<float>(i % 100),
                              static_cast<float>(i % 60), PanelSize(i), PanelSize(i + 7), 0, 1);
     Finish();
 }
@@ -53,7 +59,7 @@ void ItemPartFrame()
 {
     for (int32_t i = 0; i < kPanels; ++i)
     {
-        const float x = static_cast<float>(i % 100), y = static_cast<float>(i % 60);
+        const float x = kPanelX + static_cast<float>(i % 100), y = static_cast<float>(i % 60);
         const float w = PanelSize(i), h = PanelSize(i + 7);
         const float cols[3] = {8, w - 16, 8}, rows[3] = {8, h - 16, 8};
         const float src[3] = {0, 8, 24}, size[3] = {8, 16, 8};
@@ -78,7 +84,7 @@ void TiledFrame(bool rebuild)
     for (int32_t i = 0; i < kPanels; ++i)
     {
         if (rebuild) g_nine->geometryChanged = true;
-        CNineSliceData::Draw(g_nine, 0xFFFFFF, 0, &g_sprite, false, static_cast<float>(i % 100),
+        CNineSliceData::Draw(g_nine, 0xFFFFFF, 0, &g_sprite, false, kPanelX + static_cast<float>(i % 100),
                              static_cast<float>(i % 60), 120, 72, 0, 1);
     }
     Finish();
@@ -112,6 +118,7 @@ void Compare(const char* what, const char* mine, const char* peer, void (*a)(), 
 int main()
 {
     MemoryManager_Init();
+    Quillfire_MarkMainThread();
     std::string error;
     if (!ES2Renderer_CreateSurface(kWidth, kHeight, &error))
     {

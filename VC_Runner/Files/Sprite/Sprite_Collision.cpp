@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "Animation/Runtime/SkelAttachment.h"
+#include "Animation/Runtime/SkelSkeleton.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Value.h"
 #include "Graphics/Graphics_Bitmap32.h"
@@ -938,4 +940,46 @@ void CSprite::SetMasksFromChunk(const uint8_t* masks, int32_t count, int32_t wid
     storedMaskTop = static_cast<int32_t>(std::trunc(bboxTop));
     storedMaskWidth = std::max(width_, 0);
     storedMaskHeight = std::max(height_, 0);
+}
+
+bool Skeleton_GetBounds(const SkelSkeleton* skeleton, float bounds[4])
+{
+    float minX = 2147483648.0f, minY = 2147483648.0f, maxX = -2147483648.0f, maxY = -2147483648.0f;
+    bool found = false;
+    std::vector<float> world;
+    if (skeleton != nullptr)
+        for (int i = 0; i < skeleton->slots.Size(); ++i)
+        {
+            const SkelSlot* slot = skeleton->slots[i];
+            const SkelAttachment* attachment = slot != nullptr ? slot->attachment : nullptr;
+            if (attachment == nullptr) continue;
+            if (attachment->type == SKEL_ATTACHMENT_REGION)
+            {
+                world.resize(8);
+                static_cast<const SkelRegionAttachment*>(attachment)->ComputeWorldVertices(slot->bone, world.data(), 0,
+                                                                                         2);
+            }
+            else if (attachment->type == SKEL_ATTACHMENT_MESH)
+            {
+                const auto* mesh = static_cast<const SkelMeshAttachment*>(attachment);
+                world.resize(static_cast<size_t>(std::max(mesh->worldVerticesLength, 0)));
+                mesh->ComputeWorldVertices(slot, 0, mesh->worldVerticesLength, world.data(), 0, 2);
+            }
+            else
+                continue;
+            for (size_t k = 0; k + 1 < world.size(); k += 2)
+            {
+                const float x = std::trunc(world[k]), y = std::trunc(world[k + 1]);
+                minX = std::min(minX, x);
+                minY = std::min(minY, y);
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+                found = true;
+            }
+        }
+    bounds[0] = minX;
+    bounds[1] = minY;
+    bounds[2] = maxX;
+    bounds[3] = maxY;
+    return found;
 }

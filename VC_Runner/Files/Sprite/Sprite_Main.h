@@ -175,6 +175,11 @@ CSprite* Sprite_Data(int32_t index);
 // Frees every sprite and the table.
 void Sprite_FreeAll();
 
+struct SkelSkeleton;
+// The box {min x, min y, max x, max y} of the posed skeleton's region and mesh attachments (world
+// coordinates truncated toward zero); false when no attachment gave one.
+bool Skeleton_GetBounds(const SkelSkeleton* skeleton, float bounds[4]);
+
 // A frame position wrapped into [0, n): unchanged when n <= 0 or already inside, else
 // fmod(fmod(value, n) + n, n).
 float WrapFloat(float value, float n);
