@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleCapture.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Option/Option.h"
@@ -102,6 +103,17 @@ TEST(SpriteMasks, KindsShapeTheMaskOverTheBox)
         EXPECT_EQ(f.sprite.collisionKind, c.collisionKind) << "kind " << c.kind;
         EXPECT_EQ(f.Box(), (std::vector<float>{0, 0, 3, 3}));
     }
+}
+
+TEST(SpriteMasks, ShapesFarLargerThanAnyMaskKeepOnlyTheirBox)
+{
+    MaskSpriteFixture f(4, 4, {[](int32_t, int32_t) { return 255u; }});
+    ConsoleCapture console;
+    f.sprite.GenerateCollisionMask(true, 2, {-3e9f, -3e9f, 3e9f, 3e9f}, 2, 0);
+    EXPECT_EQ(f.Box(), (std::vector<float>{-3e9f, -3e9f, 3e9f, 3e9f})) << "the ellipse's box as passed";
+    EXPECT_TRUE(f.sprite.runtimeMasks.empty());
+    EXPECT_EQ(f.sprite.GetMaskData(0), nullptr);
+    EXPECT_NE(ConsoleCapture::Text().find("too large for a mask"), std::string::npos);
 }
 
 TEST(SpriteMasks, AutomaticBoxFollowsAlphaAboveTheTolerance)

@@ -19,6 +19,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Option/Option.h"
+#include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_NineSlice.h"
@@ -139,6 +140,17 @@ void MaskCompatPixel(const MaskPlacement& place, bool plain, float i, float j, i
     *fx = static_cast<int32_t>(MaskFloor(u));
     *fy = static_cast<int32_t>(MaskFloor(v));
 }
+// Masks of boxes beyond these sizes are not made: the box alone then stands for the shape.
+constexpr float kMaskMaxSide = 65536;
+constexpr int64_t kMaskMaxBytes = int64_t{1} << 26;
+
+// Pixels from low to high inclusive (whole part), 0 for an inverted or unusable range.
+int32_t MaskExtent(float low, float high)
+{
+    const float n = std::trunc(high - low + 1);
+    return n > 0 ? static_cast<int32_t>(std::min(n, kMaskMaxSide)) : 0;
+}
+
 // The box a frame's mask was made for: the run-time masks', the stored masks' when the reader
 // gave it, else the current box.
 void MaskBoxOf(const CSprite* sprite, float box[4])
@@ -165,18 +177,18 @@ void MaskBoxOf(const CSprite* sprite, float box[4])
 
 int32_t CSprite::MaskRowBytesOf(const float* box)
 {
-    return (static_cast<int32_t>(std::trunc(box[2] - box[0] + 1)) + 7) / 8;
+    return (MaskExtent(box[0], box[2]) + 7) / 8;
 }
 
 int32_t CSprite::MaskRowsOf(const float* box)
 {
-    return static_cast<int32_t>(std::trunc(box[3] - box[1] + 1));
+    return MaskExtent(box[1], box[3]);
 }
 
 int32_t CSprite::MaskSizeOf(const float* box)
 {
-    const int32_t rows = MaskRowsOf(box), bytes = MaskRowBytesOf(box);
-    return rows > 0 && bytes > 0 ? rows * bytes : 0;
+    const int64_t size = static_cast<int64_t>(MaskRowsOf(box)) * MaskRowBytesOf(box);
+    return size <= kMaskMaxBytes ? static_cast<int32_t>(size) : 0;
 }
 
 int32_t CSprite::MaskRowBytes() const
@@ -824,6 +836,13 @@ void CSprite::GenerateCollisionMask(bool separateMasks, int32_t mode, const Spri
     runtimeMaskBox[2] = bboxRight;
     runtimeMaskBox[3] = bboxBottom;
     const size_t size = static_cast<size_t>(MaskSizeOf(runtimeMaskBox));
+    if (size == 0)
+    {
+        g_ConsoleOutput.Output("sprite_collision_mask: the box (%g, %g, %g, %g) is too large for a mask, its "
+                               "rectangle stands for the shape\n",
+                               bboxLeft, bboxTop, bboxRight, bboxBottom);
+        return;
+    }
     const int32_t maskKind = kind == kMaskKindSkeleton ? -1 : kind;
     if (separateMasks)
     {
@@ -956,8 +975,8 @@ bool Skeleton_GetBounds(const SkelSkeleton* skeleton, float bounds[4])
             if (attachment->type == SKEL_ATTACHMENT_REGION)
             {
                 world.resize(8);
-                static_cast<const SkelRegionAttachment*>(attachment)->ComputeWorldVertices(slot->bone, world.data(), 0,
-                                                                                         2);
+                static_cast<const SkelRegionAttachment*>(attachment)
+                    ->ComputeWorldVertices(slot->bone, world.data(), 0, 2);
             }
             else if (attachment->type == SKEL_ATTACHMENT_MESH)
             {
