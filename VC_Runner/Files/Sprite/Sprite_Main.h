@@ -71,7 +71,6 @@ class CSprite
     bool LineInMaskCompat(int32_t frame, const float* box, float x, float y, float x1, float y1, float x2, float sx,
                           float sy, float angle, float y2) const;
 
-
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0; // frame pixels, inclusive
     int32_t frameCount = 0;
     int32_t width = 0, height = 0;
