@@ -57,11 +57,14 @@ TEST_F(SpriteCopies, ADuplicateOfHalfSizePagesDrawsAtFullSizeAgain)
     const CSprite* c = Sprite_Data(copy);
     ASSERT_EQ(c->bitmaps.size(), 1u);
     EXPECT_TRUE(c->ownsFrames);
-    EXPECT_EQ(c->bitmaps[0]->GetWidth(), 32);
+    // The frame is read back at the size it is drawn at.
+    EXPECT_EQ(c->bitmaps[0]->GetWidth(), 64);
+    EXPECT_EQ(c->bitmaps[0]->GetHeight(), 32);
     EXPECT_EQ(c->bitmaps[0]->GetPixelBuffer()[5], kCopyColour) << "the frame's pixels were read back";
+    EXPECT_EQ(c->bitmaps[0]->GetPixelBuffer()[31 * 64 + 63], kCopyColour) << "the last pixel too";
     ASSERT_EQ(c->frameItems.size(), 1u);
     const TPageEntry* entry = c->frameItems[0];
-    EXPECT_EQ(entry->sourceWidth, 32);
+    EXPECT_EQ(entry->sourceWidth, 64);
     EXPECT_EQ(entry->targetWidth, 64);
     EXPECT_EQ(entry->targetHeight, 32);
     EXPECT_EQ(entry->boundingWidth, 64);

@@ -12,6 +12,7 @@
 #include "DataFile/DataFileWriter.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Sprite/Sprite_Main.h"
+#include "Sprite/Sprite_NineSlice.h"
 #include "TestGame.h"
 
 namespace
@@ -197,7 +198,7 @@ TEST_F(SpriteChunk, SkeletonAndOtherTypesKeepTheirTypeAndReportWhatIsMissing)
     SpriteEntry unknown = Entry("spr_unknown", {});
     unknown.type = 7;
     SpriteEntry nine = Entry("spr_nine", {Item(1)});
-    nine.nineSlice = std::array<int32_t, 10>{4, 4, 4, 4, 1, 0, 0, 0, 0, 0};
+    nine.nineSlice = std::array<int32_t, 10>{3, 5, 7, 9, 1, 1, 2, 0, 0, 4};
     SpriteEntry nineOff = nine;
     nineOff.name = "spr_nine_off";
     nineOff.nineSlice = std::array<int32_t, 10>{4, 4, 4, 4, 0, 0, 0, 0, 0, 0};
@@ -235,8 +236,20 @@ TEST_F(SpriteChunk, SkeletonAndOtherTypesKeepTheirTypeAndReportWhatIsMissing)
     // Without a sequence reader the entry's origin stays, and the console says so.
     EXPECT_EQ(Sprite_Data(3)->xOrigin, 5);
     EXPECT_NE(console.Text().find("Sprite spr_sequenced: sequences are not part of this build"), std::string::npos);
-    EXPECT_TRUE(Sprite_Data(4)->nineSliceEnabled);
-    EXPECT_FALSE(Sprite_Data(5)->nineSliceEnabled);
+    EXPECT_TRUE(Sprite_Data(4)->NineSliceEnabled());
+    EXPECT_FALSE(Sprite_Data(5)->NineSliceEnabled());
+    // The stored setting carries the borders and modes of the entry.
+    const CNineSliceData* stored = Sprite_Data(4)->m_pNineSlice;
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->left, 3);
+    EXPECT_EQ(stored->top, 5);
+    EXPECT_EQ(stored->right, 7);
+    EXPECT_EQ(stored->bottom, 9);
+    EXPECT_EQ(stored->tileModes[NINESLICE_LEFT], NINESLICE_REPEAT);
+    EXPECT_EQ(stored->tileModes[NINESLICE_TOP], NINESLICE_MIRROR);
+    EXPECT_EQ(stored->tileModes[NINESLICE_CENTRE], NINESLICE_HIDE);
+    EXPECT_TRUE(stored->geometryChanged);
+    ASSERT_NE(Sprite_Data(5)->m_pNineSlice, nullptr) << "a disabled setting is kept too";
 }
 
 // Each damaged entry is skipped with a line naming it; the good entry after it still loads.

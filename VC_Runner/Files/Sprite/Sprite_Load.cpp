@@ -12,6 +12,7 @@
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Load.h"
 #include "Sprite/Sprite_Main.h"
+#include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Table.h"
 
 namespace
@@ -93,8 +94,7 @@ bool SprtReadBitmap(const SprtFile& f, uint64_t at, CSprite* s)
     s->frameCount = static_cast<int32_t>(count > INT32_MAX ? INT32_MAX : count);
     uint32_t masks = 0;
     if (!f.U32(next, &masks)) return f.Fail("its mask count lies outside the file");
-    s->maskCount = static_cast<int32_t>(masks > INT32_MAX ? INT32_MAX : masks);
-    s->maskData = nullptr;
+    const int32_t maskCount = static_cast<int32_t>(masks > INT32_MAX ? INT32_MAX : masks);
     if (masks >= 1)
     {
         if (s->bboxRight < s->bboxLeft || s->bboxBottom < s->bboxTop)
@@ -103,9 +103,11 @@ bool SprtReadBitmap(const SprtFile& f, uint64_t at, CSprite* s)
         if (!f.Fits(next + 4, maskBytes * masks))
             return f.Fail("its %u masks of %llu bytes do not fit the file", masks,
                           static_cast<unsigned long long>(maskBytes));
-        s->maskData = f.base + next + 4;
-        s->maskPerFrame = masks == count;
     }
+    // The masks were made for the entry's box.
+    s->SetMasksFromChunk(masks >= 1 ? f.base + next + 4 : nullptr, maskCount,
+                         static_cast<int32_t>(s->bboxRight - s->bboxLeft) + 1,
+                         static_cast<int32_t>(s->bboxBottom - s->bboxTop) + 1);
     s->boundingRadius = CSprite::BoundingRadiusOf(s->width, s->height, s->xOrigin, s->yOrigin);
     return true;
 }
@@ -242,11 +244,13 @@ bool CSprite::LoadFromChunk(const uint8_t* base, uint32_t fileSize, uint32_t ent
                                spriteName, xOrigin, yOrigin);
     if (ok && nineSliceOffset != 0)
     {
-        uint32_t enabled = 0;
-        if (!f.Fits(nineSliceOffset, 40) || !f.U32(nineSliceOffset + 16ull, &enabled))
+        CNineSliceData* nineSlice =
+            nineSliceOffset < f.size ? NineSlice_ReadFromChunk(f.base + nineSliceOffset, f.size - nineSliceOffset)
+                                     : nullptr;
+        if (nineSlice == nullptr)
             ok = f.Fail("its nine-slice data lies outside the file");
         else
-            nineSliceEnabled = enabled != 0;
+            SetNineSlice(nineSlice);
     }
     if (!ok)
     {

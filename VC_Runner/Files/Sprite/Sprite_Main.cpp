@@ -1,12 +1,13 @@
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_Table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "Animation/SkeletonAnimation_Class.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_Variable.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
@@ -16,6 +17,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
+#include "Sprite/Sprite_NineSlice.h"
 
 CSprite** g_Sprites = nullptr;
 int32_t g_NumberOfSprites = 0;
@@ -120,6 +122,15 @@ void CSprite::Clear()
     skeleton = nullptr;
     SpriteFreeOwnedEntries(this);
     bitmaps.Free();
+    // The collector holder leaves the root set; the nine-slice belongs to the collector while it
+    // runs, else to the sprite.
+    if (collectorHolder != nullptr)
+    {
+        collectorHolder->Detach();
+        collectorHolder = nullptr;
+    }
+    if (!g_GCEnabled) delete m_pNineSlice;
+    m_pNineSlice = nullptr;
     FreeTextures();
     ownsTextures = false;
     framePages.clear();
@@ -134,6 +145,7 @@ void CSprite::Clear()
     bboxMode = 0;
     collisionKind = SPRITE_COLLISION_PRECISE;
     xOrigin = yOrigin = 0;
+    FreeRuntimeMasks();
     name = nullptr;
     index = 0;
     type = SPRITE_TYPE_BITMAP;
@@ -141,14 +153,13 @@ void CSprite::Clear()
 
 int32_t CSprite::BoundingRadiusOf(int32_t w, int32_t h, int32_t x, int32_t y)
 {
-    const float dxs[2] = {static_cast<float>(x), static_cast<float>(w - x)};
-    const float dys[2] = {static_cast<float>(y), static_cast<float>(h - y)};
     int32_t radius = 0;
-    for (float dx : dxs)
-        for (float dy : dys)
+    for (int32_t dx : {x, w - x})
+        for (int32_t dy : {y, h - y})
         {
-            const int32_t r = static_cast<int32_t>(std::ceil(std::sqrt(dx * dx + dy * dy)));
-            if (r > radius) radius = r;
+            // Integer squares, the root in single precision.
+            const int64_t squares = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
+            radius = std::max(radius, static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(squares)))));
         }
     return radius;
 }
@@ -224,7 +235,6 @@ void CSprite::Assign(const CSprite* source)
     yOrigin = source->yOrigin;
     frameCount = source->frameCount;
     boundingRadius = source->boundingRadius;
-    nineSliceEnabled = source->nineSliceEnabled;
     if (!source->ownsFrames)
     {
         // Borrowed entries (the game data file's) are shared, not copied.
@@ -269,11 +279,15 @@ void CSprite::Assign(const CSprite* source)
         }
         ownsFrames = true;
         ownsTextures = true;
-        return;
     }
-    bitmaps = source->bitmaps;
-    CreateTextures(false);
-    CreateFrameEntries();
+    if (!source->ownsFrames || !source->bitmaps.empty())
+    {
+        bitmaps = source->bitmaps;
+        CreateTextures(false);
+        CreateFrameEntries();
+    }
+    BuildRuntimeMasks();
+    if (source->m_pNineSlice != nullptr) SetNineSlice(source->m_pNineSlice->Copy());
 }
 
 intptr_t CSprite::GetTexture(int32_t frame) const
@@ -303,21 +317,6 @@ void CSprite::GetFrameBounds(int32_t frame, float out[4]) const
     }
     if (static_cast<size_t>(frame) < bitmaps.size() && bitmaps[frame] != nullptr)
         bitmaps[frame]->GetAlphaBounds(&out[0], &out[1], &out[2], &out[3]);
-}
-
-bool CSprite::GetScaledBoundingBox(float xscale, float yscale, float* left, float* top, float* right,
-                                   float* bottom) const
-{
-    if (!nineSliceEnabled) return false;
-    // A nine-slice sprite stretches its frame instead of scaling its pixels: the box covers the
-    // whole scaled frame about the origin.
-    *left = -static_cast<float>(xOrigin) * xscale;
-    *top = -static_cast<float>(yOrigin) * yscale;
-    *right = static_cast<float>(width - xOrigin) * xscale;
-    *bottom = static_cast<float>(height - yOrigin) * yscale;
-    if (*left > *right) std::swap(*left, *right);
-    if (*top > *bottom) std::swap(*top, *bottom);
-    return true;
 }
 
 // --- the table ------------------------------------------------------------------------------------
@@ -357,6 +356,10 @@ int32_t Sprite_Add(const CSprite& sprite)
 {
     CSprite* copy = new CSprite(sprite);
     copy->skeleton = nullptr; // the record keeps its skeleton data
+    // The record keeps its nine-slice; the copy gets one of its own.
+    copy->m_pNineSlice = nullptr;
+    copy->collectorHolder = nullptr;
+    if (sprite.m_pNineSlice != nullptr) copy->SetNineSlice(sprite.m_pNineSlice->Copy());
     return SpriteAppend(copy, true);
 }
 
@@ -447,6 +450,42 @@ bool Sprite_Delete(int32_t index)
     return true;
 }
 
+namespace
+{
+// A copy without CPU frames (its source's frames are on texture pages) reads every frame back and
+// gets textures and entries of its own. A frame whose page was stored smaller than it is drawn
+// keeps drawing at its full size. When a frame cannot be read back the copy keeps what it shares.
+void SpriteOwnFramesFromPages(CSprite* copy)
+{
+    if (!copy->GenerateAllBitmapData())
+    {
+        copy->bitmaps.Free();
+        return;
+    }
+    std::vector<TPageEntry> kept;
+    for (const TPageEntry* e : copy->frameItems)
+        kept.push_back(e != nullptr ? *e : TPageEntry{});
+    copy->frameItems.clear();
+    copy->CreateTextures(false);
+    copy->CreateFrameEntries();
+    for (size_t i = 0; i < kept.size() && i < copy->frameItems.size(); ++i)
+    {
+        TPageEntry* e = copy->frameItems[i];
+        if (kept[i].sourceWidth <= 0 || e->sourceWidth <= 0) continue;
+        // The bitmaps are read back at the frame's size already; only a frame still smaller than
+        // its entry's target grows.
+        const int32_t factor = static_cast<int32_t>(static_cast<float>(kept[i].targetWidth) / e->sourceWidth);
+        if (factor > 1)
+        {
+            e->targetWidth = static_cast<int16_t>(e->targetWidth * factor);
+            e->targetHeight = static_cast<int16_t>(e->targetHeight * factor);
+        }
+        e->boundingWidth = e->targetWidth;
+        e->boundingHeight = e->targetHeight;
+    }
+}
+} // namespace
+
 int32_t Sprite_Duplicate(int32_t index)
 {
     const CSprite* source = Sprite_Data(index);
@@ -456,7 +495,7 @@ int32_t Sprite_Duplicate(int32_t index)
     const int32_t at = SpriteAppend(copy, true);
     copy->Assign(source);
     if (copy->bitmaps.empty() && copy->type == SPRITE_TYPE_BITMAP && !copy->frameItems.empty() && !copy->ownsFrames)
-        Sprite_CopyFramesFromPages(copy);
+        SpriteOwnFramesFromPages(copy);
     copy->index = at;
     copy->name = g_spriteNames[at];
     return at;

@@ -9,8 +9,10 @@
 #include <vector>
 
 class CBitmap32;
+class CNineSliceData;
 class CSkeletonSprite;
 class CSequence;
+class NineSliceHolder;
 struct SpriteAddRequest;
 struct TPageEntry;
 
@@ -137,11 +139,6 @@ class CSprite
     bool LineInMaskCompat(int32_t frame, const float* box, float x, float y, float x1, float y1, float x2, float sx,
                           float sy, float angle, float y2) const;
 
-    // The nine-slice box of the sprite drawn at the scales: left, top, right, bottom relative to the
-    // origin. False without an enabled nine-slice.
-    bool GetScaledBoundingBox(float xscale, float yscale, float* left, float* top, float* right,
-                              float* bottom) const;
-
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0; // frame pixels, inclusive
     int32_t frameCount = 0;
     int32_t width = 0, height = 0;
@@ -151,7 +148,6 @@ class CSprite
     int32_t playbackSpeedType = 0; // 0 frames per second, 1 frames per game frame
     int32_t type = SPRITE_TYPE_BITMAP;
     int32_t collisionKind = 0;
-    bool nineSliceEnabled = false;
     // Stored masks: maskCount masks of MaskSize() bytes end to end (inside the game data, not owned);
     // maskPerFrame when there is one per frame.
     const uint8_t* maskData = nullptr;
@@ -173,8 +169,8 @@ class CSprite
     // The name the table owns (not a copy); null for a record not in the table.
     const char* name = nullptr;
     int32_t bboxMode = 0; // 0 automatic, 1 full image, 2 manual
-    int32_t boundingRadius = 0;
-    bool transparent = false;
+    int32_t boundingRadius = 0; // culling radius
+    bool transparent = true;    // the box and masks follow the alpha channel
     bool smooth = false;
     bool preload = false;
     bool fromDataFile = false;
@@ -182,6 +178,64 @@ class CSprite
     // sprites); else they are borrowed from the game data file or from another sprite.
     SpriteOwnership ownsFrames;
     SpriteOwnership ownsTextures;
+
+    // nine-slice, bounding box and masks ------------------------------------------------------------
+    // (Sprite_Collision.cpp, Sprite_NineSlice.cpp)
+
+    // The box of the sprite drawn at the scales as offsets from the instance position: left, top,
+    // right, bottom (right and bottom one less with whole-pixel collisions). True when the
+    // nine-slice stretch moved the edges, false when the box was simply scaled.
+    bool GetScaledBoundingBox(float xscale, float yscale, float* left, float* top, float* right,
+                              float* bottom) const;
+    // boundingRadius from the size and origin (BoundingRadiusOf).
+    void ComputeBoundingRadius();
+    // The bounding radius, then the box for the mode (0 automatic from the alpha of the frames,
+    // 1 the full frame, 2 manual: kept).
+    void ComputeBoundingBox();
+    // Ignored above 2 or when unchanged; else stored and the box recomputed.
+    void SetBoundingBoxMode(int32_t mode);
+    // Manual mode only: the rectangle, put in order and limited to the frame, becomes the box; the
+    // run-time masks are rebuilt when it changed.
+    void SetBoundingBox(const SpriteRect& rect);
+    // One precise mask per frame from the CPU bitmaps (collision kind 1, transparent, own frames).
+    void BuildRuntimeMasks();
+    void FreeRuntimeMasks();
+    // Mask kinds: 0 precise (alpha above the tolerance), 1 rectangle (no masks), 2 ellipse,
+    // 3 diamond, 4 the skeleton kind (no masks for bitmap sprites). `tolerance` is 0..255 in the top
+    // byte of the word. Sets collisionKind (0 for the rectangle, else 1) for bitmap sprites.
+    void GenerateCollisionMask(bool separateMasks, int32_t mode, const SpriteRect& rect, int32_t kind,
+                               uint32_t tolerance);
+    // Fills `target` (a mask of the current box) from `bitmap` for the kind; ORs `unionMask` in.
+    void MakeMask(const uint8_t* unionMask, uint8_t* target, const CBitmap32* bitmap, int32_t kind,
+                  uint32_t tolerance) const;
+    // A new bitmap of frame n read back from its texture page (RGBA8 pages only: another format
+    // raises a script error), or null.
+    CBitmap32* GenerateBitmapDataForFrame(int32_t frame) const;
+    // Fills `bitmaps` frame by frame; true when every frame got one.
+    bool GenerateAllBitmapData();
+    // Stored masks handed over by the sprite reader: `count` masks of a `width` x `height` box (the
+    // box the entry had when they were made), end to end, inside the game data.
+    void SetMasksFromChunk(const uint8_t* masks, int32_t count, int32_t width, int32_t height);
+    // Stores the nine-slice setting (null clears). With the collector on it belongs to the
+    // collector and the sprite's NineSliceHolder keeps it reachable; with it off the previous one
+    // is deleted here.
+    void SetNineSlice(CNineSliceData* nineSlice);
+    // True when a nine-slice setting is attached and enabled.
+    bool NineSliceEnabled() const;
+
+    // The mask geometry of a box {left, top, right, bottom}: (width + 7) / 8 bytes a row.
+    static int32_t MaskRowBytesOf(const float* box);
+    static int32_t MaskRowsOf(const float* box);
+    static int32_t MaskSizeOf(const float* box);
+
+    // Run-time masks (one per frame, or one for all), each of the box they were built for, which
+    // takes precedence over the stored masks.
+    std::vector<std::vector<uint8_t>> runtimeMasks;
+    float runtimeMaskBox[4] = {0, 0, 0, 0};
+    // The box the stored masks were made for; width 0: the current box.
+    int32_t storedMaskLeft = 0, storedMaskTop = 0, storedMaskWidth = 0, storedMaskHeight = 0;
+    CNineSliceData* m_pNineSlice = nullptr;
+    NineSliceHolder* collectorHolder = nullptr;
 };
 
 // The sprite table for reference checks (KQGetRef): g_Sprites[i] for i below g_NumberOfSprites.
@@ -239,6 +293,11 @@ constexpr int32_t SPRITE_MAX_IMAGE_SIDE = 32767;
 
 // Marks every instance showing the sprite (as its sprite or mask) as needing a new bounding box.
 void Sprite_InvalidateInstanceBBoxes(int32_t index);
+
+struct SkelSkeleton;
+// The box {min x, min y, max x, max y} of the posed skeleton's region and mesh attachments (world
+// coordinates truncated toward zero); false when no attachment gave one.
+bool Skeleton_GetBounds(const SkelSkeleton* skeleton, float bounds[4]);
 
 // A frame position wrapped into [0, n): unchanged when n <= 0 or already inside, else
 // fmod(fmod(value, n) + n, n).

@@ -618,44 +618,6 @@ void Sprite_InitTextures()
         }
 }
 
-bool Sprite_CopyFramesFromPages(CSprite* copy)
-{
-    SpriteBitmaps frames;
-    for (const TPageEntry* e : copy->frameItems)
-    {
-        CTexturePage* page = e != nullptr ? GR_Texture_GetPage(e->texturePage, 1, 0, 1, 0) : nullptr;
-        if (page == nullptr || page->texture == nullptr || page->substitute || e->sourceWidth <= 0 ||
-            e->sourceHeight <= 0)
-            return false;
-        uint8_t* pixels = GR_Texture_ReadPixels(page->texture, e->sourceX, e->sourceY, e->sourceWidth, e->sourceHeight);
-        if (pixels == nullptr) return false;
-        CBitmap32* b = new CBitmap32(e->sourceWidth, e->sourceHeight, 0);
-        int32_t bytes = 0;
-        std::memcpy(b->GetPixelBuffer(&bytes), pixels, static_cast<size_t>(e->sourceWidth) * e->sourceHeight * 4);
-        MemoryManager::Free(pixels);
-        frames.push_back(b);
-    }
-    std::vector<TPageEntry> kept;
-    for (const TPageEntry* e : copy->frameItems)
-        kept.push_back(*e);
-    copy->frameItems.clear();
-    copy->framePages.clear();
-    copy->bitmaps = frames;
-    copy->CreateTextures(false);
-    copy->CreateFrameEntries();
-    for (size_t i = 0; i < kept.size() && i < copy->frameItems.size(); ++i)
-    {
-        TPageEntry* e = copy->frameItems[i];
-        const float scale = static_cast<float>(kept[i].targetWidth) / static_cast<float>(kept[i].sourceWidth);
-        const int32_t factor = static_cast<int32_t>(scale);
-        e->targetWidth = static_cast<int16_t>(e->targetWidth * factor);
-        e->targetHeight = static_cast<int16_t>(e->targetHeight * factor);
-        e->boundingWidth = e->targetWidth;
-        e->boundingHeight = e->targetHeight;
-    }
-    return true;
-}
-
 void Sprite_SetMaxDownloadBytes(uint32_t bytes)
 {
     g_spriteMaxDownloadBytes.store(bytes);

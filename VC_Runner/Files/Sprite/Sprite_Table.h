@@ -15,9 +15,5 @@ void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name);
 void Sprite_EnterName(int32_t index);
 // Gives up the slot appended last (a failed load): sprite and name freed, the count lowered.
 void Sprite_DropLastSlot(int32_t index);
-// A duplicate of a data-file sprite gets CPU frames read back from its pages, then textures and
-// entries of its own at the size the pages were drawn at. False (the copy keeps sharing the
-// pages) when a frame cannot be read back.
-bool Sprite_CopyFramesFromPages(CSprite* copy);
 // Takes the slot's name out of the map (the slot keeps it).
 void Sprite_DropNameFromMap(int32_t index);
