@@ -19,6 +19,7 @@
 #include "DataFile/DataFileSamples.h"
 #include "datafile_list/DataFile_List.h"
 #include "Code/Code_Code.h"
+#include "Code/Code_GC.h"
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
@@ -185,6 +186,9 @@ void WriteSeeds(const std::filesystem::path& dir)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     host::Log_SetCapture([](std::string_view) {});
+    // No collector passes run here: the objects the readers make (nine-slice settings) belong to
+    // their records and go when the tables are freed after each input.
+    GC_SetEnabled(false);
     InstallReaders();
     for (int i = 1; i < *argc; ++i)
         if ((*argv)[i][0] != '-') WriteSeeds((*argv)[i]);

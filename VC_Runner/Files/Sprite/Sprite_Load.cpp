@@ -1,5 +1,6 @@
 #include "Sprite/Sprite_Load.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -105,9 +106,13 @@ bool SprtReadBitmap(const SprtFile& f, uint64_t at, CSprite* s)
                           static_cast<unsigned long long>(maskBytes));
     }
     // The masks were made for the entry's box.
+    const auto boxSide = [](float from, float to)
+    {
+        const double side = static_cast<double>(to) - static_cast<double>(from) + 1.0;
+        return static_cast<int32_t>(std::clamp(side, 0.0, static_cast<double>(INT32_MAX)));
+    };
     s->SetMasksFromChunk(masks >= 1 ? f.base + next + 4 : nullptr, maskCount,
-                         static_cast<int32_t>(s->bboxRight - s->bboxLeft) + 1,
-                         static_cast<int32_t>(s->bboxBottom - s->bboxTop) + 1);
+                         boxSide(s->bboxLeft, s->bboxRight), boxSide(s->bboxTop, s->bboxBottom));
     s->boundingRadius = CSprite::BoundingRadiusOf(s->width, s->height, s->xOrigin, s->yOrigin);
     return true;
 }
@@ -138,7 +143,8 @@ bool SprtReadSkeleton(const SprtFile& f, uint64_t at, CSprite* s, const char* sp
     {
         // Formatted into a buffer of its own: the runtime's error text is one of the arguments.
         char message[1024];
-        std::snprintf(message, sizeof message, "Spine Error Detected: %s - %s\n", spriteName, Skel_GetError());
+        std::snprintf(message, sizeof message, "Spine Error Detected: %s - %s\n", spriteName,
+                      Skel_GetError());
         Skel_SetError("%s", message);
         char bar[78];
         std::memset(bar, '!', 77);
@@ -168,7 +174,8 @@ bool SprtReadVector(const SprtFile& f, uint64_t at, CSprite* s, const char* spri
 }
 } // namespace
 
-bool CSprite::LoadFromChunk(const uint8_t* base, uint32_t fileSize, uint32_t entry, char* error, size_t errorBytes)
+bool CSprite::LoadFromChunk(const uint8_t* base, uint32_t fileSize, uint32_t entry, char* error,
+                            size_t errorBytes)
 {
     const SprtFile f{base, fileSize, error, errorBytes};
     Clear();
@@ -216,8 +223,7 @@ bool CSprite::LoadFromChunk(const uint8_t* base, uint32_t fileSize, uint32_t ent
             dataAt += 4;
         }
         frameCount = 0;
-        if (ok)
-            switch (type)
+        if (ok) switch (type)
             {
                 case SPRITE_TYPE_BITMAP:
                     ok = SprtReadBitmap(f, dataAt, this);
@@ -245,8 +251,9 @@ bool CSprite::LoadFromChunk(const uint8_t* base, uint32_t fileSize, uint32_t ent
     if (ok && nineSliceOffset != 0)
     {
         CNineSliceData* nineSlice =
-            nineSliceOffset < f.size ? NineSlice_ReadFromChunk(f.base + nineSliceOffset, f.size - nineSliceOffset)
-                                     : nullptr;
+            nineSliceOffset < f.size
+                ? NineSlice_ReadFromChunk(f.base + nineSliceOffset, f.size - nineSliceOffset)
+                : nullptr;
         if (nineSlice == nullptr)
             ok = f.Fail("its nine-slice data lies outside the file");
         else
@@ -275,8 +282,8 @@ bool SPRT_Load(const DataChunk& chunk)
     const uint32_t fits = (chunk.size - 4) / 4;
     if (count > fits)
     {
-        g_ConsoleOutput.Output("SPRT: %u sprites do not fit the chunk of %u bytes; %u are read\n", count, chunk.size,
-                               fits);
+        g_ConsoleOutput.Output("SPRT: %u sprites do not fit the chunk of %u bytes; %u are read\n", count,
+                               chunk.size, fits);
         count = fits;
     }
     Sprite_SetCount(static_cast<int32_t>(count));

@@ -2,6 +2,7 @@
 #include "Sprite/Sprite_Table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,8 +51,10 @@ void SpriteResize(int32_t count)
         int32_t capacity = g_spriteCapacity == 0 ? 8 : g_spriteCapacity;
         while (capacity < count)
             capacity *= 2;
-        g_Sprites = static_cast<CSprite**>(MEM_REALLOC(g_Sprites, sizeof(CSprite*) * static_cast<size_t>(capacity)));
-        g_spriteNames = static_cast<char**>(MEM_REALLOC(g_spriteNames, sizeof(char*) * static_cast<size_t>(capacity)));
+        g_Sprites =
+            static_cast<CSprite**>(MEM_REALLOC(g_Sprites, sizeof(CSprite*) * static_cast<size_t>(capacity)));
+        g_spriteNames =
+            static_cast<char**>(MEM_REALLOC(g_spriteNames, sizeof(char*) * static_cast<size_t>(capacity)));
         g_spriteCapacity = capacity;
     }
     for (int32_t i = g_NumberOfSprites; i < count; ++i)
@@ -153,15 +156,18 @@ void CSprite::Clear()
 
 int32_t CSprite::BoundingRadiusOf(int32_t w, int32_t h, int32_t x, int32_t y)
 {
-    int32_t radius = 0;
-    for (int32_t dx : {x, w - x})
-        for (int32_t dy : {y, h - y})
+    // Integer squares, the root in single precision; sizes and origins from the file may be far
+    // apart, so the sides are 64-bit and the radius is capped.
+    double radius = 0;
+    const int64_t x64 = x, y64 = y;
+    for (int64_t dx : {x64, int64_t{w} - x64})
+        for (int64_t dy : {y64, int64_t{h} - y64})
         {
-            // Integer squares, the root in single precision.
-            const int64_t squares = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
-            radius = std::max(radius, static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(squares)))));
+            const double squares = static_cast<double>(dx) * static_cast<double>(dx) +
+                                   static_cast<double>(dy) * static_cast<double>(dy);
+            radius = std::max(radius, static_cast<double>(std::ceil(std::sqrt(static_cast<float>(squares)))));
         }
-    return radius;
+    return static_cast<int32_t>(std::min(radius, static_cast<double>(INT32_MAX)));
 }
 
 void CSprite::FreeTextures()
@@ -208,8 +214,10 @@ void CSprite::CreateFrameEntries()
     {
         const CBitmap32* b = bitmaps[i];
         TPageEntry e{};
-        e.sourceWidth = e.targetWidth = e.boundingWidth = static_cast<int16_t>(b != nullptr ? b->GetWidth() : 0);
-        e.sourceHeight = e.targetHeight = e.boundingHeight = static_cast<int16_t>(b != nullptr ? b->GetHeight() : 0);
+        e.sourceWidth = e.targetWidth = e.boundingWidth =
+            static_cast<int16_t>(b != nullptr ? b->GetWidth() : 0);
+        e.sourceHeight = e.targetHeight = e.boundingHeight =
+            static_cast<int16_t>(b != nullptr ? b->GetHeight() : 0);
         e.texturePage = static_cast<int16_t>(i < framePages.size() ? framePages[i] : -1);
         frameItems.push_back(SpriteNewEntry(e));
     }
@@ -274,7 +282,8 @@ void CSprite::Assign(const CSprite* source)
                     break;
                 }
             if (!found)
-                g_ConsoleOutput.Output("CSprite::Assign() Error duplicating TPE data for sprite %d\n", source->index);
+                g_ConsoleOutput.Output("CSprite::Assign() Error duplicating TPE data for sprite %d\n",
+                                       source->index);
             frameItems.push_back(SpriteNewEntry(copy));
         }
         ownsFrames = true;
@@ -494,7 +503,8 @@ int32_t Sprite_Duplicate(int32_t index)
     copy->Clear();
     const int32_t at = SpriteAppend(copy, true);
     copy->Assign(source);
-    if (copy->bitmaps.empty() && copy->type == SPRITE_TYPE_BITMAP && !copy->frameItems.empty() && !copy->ownsFrames)
+    if (copy->bitmaps.empty() && copy->type == SPRITE_TYPE_BITMAP && !copy->frameItems.empty() &&
+        !copy->ownsFrames)
         SpriteOwnFramesFromPages(copy);
     copy->index = at;
     copy->name = g_spriteNames[at];
