@@ -65,6 +65,8 @@
 #include "Support/Support_Directory.h"
 #include "Support/Support_Timing.h"
 #include "TimeLine/TimeLine.h"
+#include "Sprite/Sprite_Load.h"
+#include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "Platform/ConsoleOutput.h"
@@ -242,6 +244,7 @@ bool BeginChunkPass()
     Option_Init();
     Script_Init();
     TimeLine_Init();
+    Sprite_Init();
     return CreateGlobalObject();
 }
 
@@ -267,8 +270,11 @@ bool Runner_InitGraphics()
     g_NullOutput.Output("GR_D3D_Init()\n");
     GR_View_SetRoomSizeSource(CurrentRoomSize);
     GR_SetClearByQuad(g_CommandLine.intel);
-    return GR_D3D_Init(nullptr, static_cast<int32_t>(g_GameHeader.windowWidth),
-                       static_cast<int32_t>(g_GameHeader.windowHeight), g_GameHeader.optionFlags);
+    if (!GR_D3D_Init(nullptr, static_cast<int32_t>(g_GameHeader.windowWidth),
+                     static_cast<int32_t>(g_GameHeader.windowHeight), g_GameHeader.optionFlags))
+        return false;
+    Sprite_InitTextures();
+    return true;
 }
 
 void Quillfire_InstallGameLoaders()
@@ -287,6 +293,7 @@ void Quillfire_InstallGameLoaders()
     Event_InstallNameHooks();
     TimeLine_InstallChunkReader();
     TimeLine_InstallNameHook();
+    Sprite_InstallChunkReader();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the game data file's container reader: the FORM check, the chunk walk,
 // the header record, the string, record and list reads, the lister, and both chunk passes with the
 // room reader (rooms, their layers and elements), the texture pages' reader (TXTR, TPAG) and the
-// texture groups' and embedded images' readers (TGIN, EMBI), the timeline reader (TMLN) and the
-// shaders' reader (SHDR). Each input is also tried with its FORM size made
+// texture groups' and embedded images' readers (TGIN, EMBI), the timeline reader (TMLN), the
+// shaders' reader (SHDR) and the sprites' reader (SPRT). Each input is also tried with its FORM size made
 // right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
@@ -19,6 +19,7 @@
 #include "DataFile/DataFileSamples.h"
 #include "datafile_list/DataFile_List.h"
 #include "Code/Code_Code.h"
+#include "Code/Code_GC.h"
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
@@ -26,6 +27,7 @@
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
+#include "Sprite/Sprite_Main.h"
 #include "TestGame.h"
 #include "TimeLine/TimeLine.h"
 #include "host/Log.h"
@@ -73,11 +75,11 @@ void InstallReaders()
     // The readers of the rooms, the texture pages, the texture groups, the timelines and the
     // shaders with their share of the load; the other chunks are read as plain lists.
     testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines |
-                      testgame::Shaders);
+                      testgame::Shaders | testgame::Sprites);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
-                         Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("SPRT"), Runner_Tag("FONT"), Runner_Tag("SOND"),
+                         Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("FONT"), Runner_Tag("SOND"),
                          Runner_Tag("AGRP"), Runner_Tag("AUDO")})
         Runner_SetChunkReader(RunnerPass::Chunks, tag, ReadLeadingList);
 }
@@ -150,6 +152,16 @@ void Exercise(const uint8_t* data, size_t size)
                 CheckText(g_RunnerData.data, name);
         }
     Shader_FreeAll();
+    // A sprite's stored mask block lies inside the image.
+    for (int32_t i = 0; i < g_NumberOfSprites; ++i)
+        if (const CSprite* sprite = Sprite_Data(i))
+        {
+            if (sprite->maskData != nullptr)
+                Check(sprite->maskData >= g_RunnerData.data.Base() &&
+                      sprite->maskData + static_cast<uint64_t>(sprite->MaskSize()) * sprite->maskCount <=
+                          g_RunnerData.data.Base() + g_RunnerData.data.Size());
+        }
+    Sprite_FreeAll();
     // The rooms', the timelines' and the shaders' code objects and the code module's view of this
     // image go with it.
     Room_ResetForLoad();
@@ -175,6 +187,9 @@ void WriteSeeds(const std::filesystem::path& dir)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     host::Log_SetCapture([](std::string_view) {});
+    // No collector passes run here: the objects the readers make (nine-slice settings) belong to
+    // their records and go when the tables are freed after each input.
+    GC_SetEnabled(false);
     InstallReaders();
     for (int i = 1; i < *argc; ++i)
         if ((*argv)[i][0] != '-') WriteSeeds((*argv)[i]);

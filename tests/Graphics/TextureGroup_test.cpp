@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AsyncEvents.h"
 #include "ConsoleCapture.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
@@ -196,52 +197,6 @@ TEST(TextureLoadCompletions, AnUnknownRequestTakesNothingAndLeaksNothing)
 }
 
 // --- sprite-add requests ------------------------------------------------------------------------
-
-struct PostedEvent
-{
-    int32_t kind;
-    double status;
-    double sprite;
-    std::string file;
-};
-
-// Takes the posted events off the request list, oldest first.
-std::vector<PostedEvent> TakePostedEvents()
-{
-    std::vector<PostedEvent> events;
-    std::vector<HTTP_REQ_CONTEXT*> records;
-    {
-        MutexLock lock(Http_Mutex());
-        for (HTTP_REQ_CONTEXT* r = Http_RequestListHead(); r != nullptr; r = r->next)
-            records.push_back(r);
-        Http_RequestListHead() = nullptr;
-    }
-    for (HTTP_REQ_CONTEXT* record : records)
-    {
-        int32_t map = -1;
-        PostedEvent e{record->process(record, record->buffer, &map), 0, 0, ""};
-        {
-            DsMutexScope lock;
-            CDsMap* m = DS_GetMap(map);
-            auto get = [&](const char* key) -> const RValue*
-            {
-                RValue k;
-                RValue_SetString(&k, key);
-                const DsMapEntry* entry = m != nullptr ? m->Find(&k) : nullptr;
-                k.Release();
-                return entry != nullptr ? &entry->value : nullptr;
-            };
-            if (const RValue* v = get("status")) e.status = v->val;
-            if (const RValue* v = get("id")) e.sprite = v->val;
-            if (const RValue* v = get("filename"); v != nullptr && v->Kind() == VALUE_STRING)
-                e.file = v->pString->text != nullptr ? v->pString->text : "";
-        }
-        DsMap_Destroy(map);
-        events.push_back(e);
-        delete record;
-    }
-    return events;
-}
 
 uint8_t* Block(size_t n)
 {

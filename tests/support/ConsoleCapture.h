@@ -23,6 +23,8 @@ class ConsoleCapture
         static std::string text;
         return text;
     }
+    const std::string& Output() const { return Text(); }
+    bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
 
   private:
     static void Append(const char* text) { Text() += text; }

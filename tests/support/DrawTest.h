@@ -8,35 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleCapture.h"
 #include "GLTest.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Platform/ConsoleOutput.h"
 #include "host/Frame.h"
-
-// Collects the console lines while it lives.
-class ConsoleCapture
-{
-  public:
-    ConsoleCapture()
-    {
-        Text().clear();
-        ConsoleOutput_SetCaptureSink([](const char* text) { Text() += text; });
-    }
-    ~ConsoleCapture() { ConsoleOutput_SetCaptureSink(nullptr); }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-    const std::string& Output() const { return Text(); }
-    bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
-
-  private:
-    static std::string& Text()
-    {
-        static std::string text;
-        return text;
-    }
-};
 
 class DrawTest : public GLTest
 {

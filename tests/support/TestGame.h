@@ -17,6 +17,8 @@
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
 #include "Sound/Audio_Interface.h"
+#include "Sprite/Sprite_Load.h"
+#include "Sprite/Sprite_Main.h"
 #include "TimeLine/TimeLine.h"
 
 namespace testgame
@@ -31,6 +33,7 @@ enum Reader : unsigned
     Timelines = 1u << 4, // TMLN
     Shaders = 1u << 5,  // SHDR
     Sounds = 1u << 6,   // SOND, AGRP and AUDO
+    Sprites = 1u << 7,  // SPRT
 };
 
 inline unsigned& InstalledReaders()
@@ -51,6 +54,7 @@ inline bool BeginChunkPass()
         Room_CreateDefaultCamera();
     }
     if (readers & Timelines) TimeLine_Init();
+    if (readers & Sprites) Sprite_Init();
     return true;
 }
 
@@ -76,6 +80,7 @@ inline bool Install(unsigned readers)
     if (readers & Timelines) TimeLine_InstallChunkReader();
     if (readers & Shaders) installed = Shader_InstallChunkReader() && installed;
     if (readers & Sounds) installed = Audio_InstallChunkReaders() && installed;
+    if (readers & Sprites) installed = Sprite_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -106,6 +111,11 @@ inline void Remove()
     if (readers & Sounds)
         for (uint32_t tag : {Runner_Tag("SOND"), Runner_Tag("AGRP"), Runner_Tag("AUDO")})
             Runner_SetChunkReader(RunnerPass::Chunks, tag, nullptr);
+    if (readers & Sprites)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SPRT"), nullptr);
+        Sprite_FreeAll();
+    }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();
 }

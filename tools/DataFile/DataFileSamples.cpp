@@ -221,6 +221,52 @@ std::vector<uint8_t> Sounds()
     w.AUDO({wave, std::nullopt, std::vector<uint8_t>{1, 2, 3}});
     return w.Finish();
 }
+// Sprites of every entry form: legacy (both count places), bitmap versions 1 to 3 with masks, a
+// sequence and a nine-slice block, an empty slot, a skeleton, a vector entry and an unknown type.
+std::vector<uint8_t> Sprites()
+{
+    Writer w(17);
+    w.GEN8(Header());
+    w.TPAG(std::vector<TexturePageItem>(3));
+    SpriteEntry legacy;
+    legacy.name = "spr_legacy";
+    legacy.legacy = true;
+    legacy.frames = {w.ItemRef(0), Ref::None()};
+    SpriteEntry legacy60 = legacy;
+    legacy60.name = "spr_legacy60";
+    legacy60.legacyCountAt60 = true;
+    SpriteEntry masked;
+    masked.name = "spr_masked";
+    masked.width = 16;
+    masked.height = 8;
+    masked.bboxRight = 8;
+    masked.bboxBottom = 3;
+    masked.frames = {w.ItemRef(0), w.ItemRef(1)};
+    masked.masks = {std::vector<uint8_t>(8, 0xF0), std::vector<uint8_t>(8, 0x0F)};
+    masked.sequence = std::vector<uint8_t>(16, 0);
+    masked.nineSlice = std::array<int32_t, 10>{2, 2, 2, 2, 1, 0, 1, 2, 3, 4};
+    SpriteEntry v1 = masked;
+    v1.name = "spr_v1";
+    v1.version = 1;
+    SpriteEntry skeleton;
+    skeleton.name = "spr_skeleton";
+    skeleton.type = 2;
+    skeleton.frames = {w.ItemRef(2)};
+    skeleton.skeletonJson = "{}";
+    skeleton.skeletonAtlas = "page.png\n";
+    skeleton.skeletonPages = 1;
+    SpriteEntry vector;
+    vector.name = "spr_vector";
+    vector.type = 3;
+    vector.vectorVersion = 1;
+    vector.frames = {w.ItemRef(1)};
+    vector.vectorPayload = {1, 2, 3, 4};
+    SpriteEntry unknown;
+    unknown.name = "spr_unknown";
+    unknown.type = 9;
+    w.SPRT({legacy, legacy60, masked, std::nullopt, v1, skeleton, vector, unknown});
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
@@ -233,6 +279,7 @@ std::vector<SampleFile> SampleFiles()
         {"shaders", Shaders()},
         {"sounds", Sounds()},
         {"audio_group", AudioGroupFile({std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0}, std::nullopt})},
+        {"sprites", Sprites()},
     };
 }
 } // namespace datafile

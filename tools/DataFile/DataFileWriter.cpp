@@ -1,5 +1,7 @@
 #include "DataFileWriter.h"
 
+#include "Animation/SkeletonAnimation_Class.h"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -784,6 +786,116 @@ ChunkInfo Writer::EMBI(const std::vector<EmbeddedImageEntry>& images, uint32_t v
     {
         RefField(StringOrNone(image.name));
         RefField(image.item);
+    }
+    return EndChunk();
+}
+
+std::vector<uint8_t> ScrambleSkeletonText(std::string_view text, uint8_t seed)
+{
+    std::vector<uint8_t> out(text.size());
+    uint8_t k = seed;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        out[i] = static_cast<uint8_t>(static_cast<uint8_t>(text[i]) + k);
+        k = static_cast<uint8_t>(k + k * k);
+    }
+    return out;
+}
+
+ChunkInfo Writer::SPRT(const std::vector<std::optional<SpriteEntry>>& sprites)
+{
+    BeginChunk("SPRT");
+    U32(static_cast<uint32_t>(sprites.size()));
+    std::vector<Label> labels(sprites.size());
+    for (size_t i = 0; i < sprites.size(); ++i)
+    {
+        if (!sprites[i])
+        {
+            U32(0);
+            continue;
+        }
+        labels[i] = NewLabel();
+        RefField(Ref::To(labels[i]));
+    }
+    auto frameList = [&](const SpriteEntry& e, bool withCount)
+    {
+        if (withCount) U32(e.frameCount.value_or(static_cast<uint32_t>(e.frames.size())));
+        for (const Ref& frame : e.frames)
+            RefField(frame);
+    };
+    for (size_t i = 0; i < sprites.size(); ++i)
+    {
+        if (!sprites[i]) continue;
+        const SpriteEntry& e = *sprites[i];
+        Place(labels[i]);
+        RefField(StringOrNone(e.name));
+        for (int32_t v : {e.width, e.height, e.bboxLeft, e.bboxRight, e.bboxBottom, e.bboxTop})
+            I32(v);
+        for (uint32_t v : {e.transparent, e.smooth, e.preload})
+            U32(v);
+        for (int32_t v : {e.bboxMode, e.collisionKind, e.xOrigin, e.yOrigin})
+            I32(v);
+        Label sequence = NewLabel(), nineSlice = NewLabel();
+        if (e.legacy)
+        {
+            const uint32_t count = e.frameCount.value_or(static_cast<uint32_t>(e.frames.size()));
+            if (e.legacyCountAt60) U32(0);
+            U32(count);
+            frameList(e, false);
+        }
+        else
+        {
+            I32(-1);
+            U32(e.version);
+            I32(e.type);
+            F32(e.playbackSpeed);
+            I32(e.playbackSpeedType);
+            if (e.version >= 2) RefField(e.sequence ? Ref::To(sequence) : Ref::None());
+            if (e.version >= 3) RefField(e.nineSlice ? Ref::To(nineSlice) : Ref::None());
+            if (e.type == 1 || e.type == 3)
+            {
+                U32(e.vectorVersion);
+                if (e.type == 1 ? e.vectorVersion >= 8 : e.vectorVersion >= 1) frameList(e, true);
+                Bytes(e.vectorPayload);
+            }
+            else if (e.type == 2)
+            {
+                frameList(e, true);
+                U32(e.skeletonVersion);
+                U32(0);
+                U32(e.skeletonJsonLength.value_or(static_cast<uint32_t>(e.skeletonJson.size())));
+                U32(static_cast<uint32_t>(e.skeletonAtlas.size()));
+                if (e.skeletonVersion <= 1)
+                    for (uint32_t v : e.skeletonTexture)
+                        U32(v);
+                else
+                    U32(e.skeletonPages);
+                Bytes(ScrambleSkeletonText(e.skeletonJson, SKELETON_TEXT_SEED));
+                Bytes(ScrambleSkeletonText(e.skeletonAtlas, SKELETON_TEXT_SEED));
+            }
+            else if (e.type == 0)
+                frameList(e, true);
+        }
+        if (e.legacy || e.type == 0)
+        {
+            U32(e.maskCount.value_or(static_cast<uint32_t>(e.masks.size())));
+            for (const std::vector<uint8_t>& mask : e.masks)
+                Bytes(mask);
+        }
+        Align(4);
+        if (e.sequence)
+        {
+            Place(sequence);
+            U32(0);
+            Bytes(*e.sequence);
+            Align(4);
+        }
+        if (e.nineSlice)
+        {
+            Place(nineSlice);
+            for (int32_t v : *e.nineSlice)
+                I32(v);
+        }
     }
     return EndChunk();
 }

@@ -483,6 +483,45 @@ struct AudioGroupEntry
 // AUDO: one audio entry's sound file image; an empty slot is nullopt.
 using AudioDataEntry = std::optional<std::vector<uint8_t>>;
 
+// SPRT: one sprite entry. The extended form (word 56 = -1) writes `version` and the fields it has
+// (the sequence offset from version 2, the nine-slice offset from version 3); the legacy form
+// writes the frame count at 56, or 0 there and the count at 60 with `legacyCountAt60`.
+struct SpriteEntry
+{
+    std::optional<std::string> name;
+    int32_t width = 1, height = 1;
+    int32_t bboxLeft = 0, bboxRight = 0, bboxBottom = 0, bboxTop = 0; // the file's order
+    uint32_t transparent = 1, smooth = 0, preload = 1;
+    int32_t bboxMode = 0, collisionKind = 1, xOrigin = 0, yOrigin = 0;
+    bool legacy = false;
+    bool legacyCountAt60 = false;
+    uint32_t version = 3;
+    int32_t type = 0; // 0 bitmap, 1 vector, 2 skeleton, 3 vector (second form)
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    std::vector<Ref> frames;                 // TPAG references (Ref::None: a null frame)
+    std::optional<uint32_t> frameCount;      // written instead of the list's size
+    std::vector<std::vector<uint8_t>> masks; // each the bounding box's rows
+    std::optional<uint32_t> maskCount;       // written instead of the number of masks
+    // The sequence (the bytes after the skipped word) and the ten nine-slice words, or none.
+    std::optional<std::vector<uint8_t>> sequence;
+    std::optional<std::array<int32_t, 10>> nineSlice;
+    // Type 2: the skeleton block. Versions 0 and 1 write the three texture words, 2 and 3 the page
+    // count; the texts are scrambled with the engine's seed.
+    uint32_t skeletonVersion = 2;
+    std::string skeletonJson, skeletonAtlas;
+    std::array<uint32_t, 3> skeletonTexture{};
+    uint32_t skeletonPages = 0;
+    std::optional<uint32_t> skeletonJsonLength; // written instead of the text's length
+    // Types 1 and 3: the format version and the payload after the frame list.
+    uint32_t vectorVersion = 0;
+    std::vector<uint8_t> vectorPayload;
+};
+
+// The stored form of a skeleton text: each byte plus a key byte that starts at the seed and
+// becomes k + k * k after each byte (the reader subtracts the same keys).
+std::vector<uint8_t> ScrambleSkeletonText(std::string_view text, uint8_t seed);
+
 class Writer
 {
   public:
@@ -555,6 +594,9 @@ class Writer
     ChunkInfo AGRP(const std::vector<std::optional<AudioGroupEntry>>& groups);
     // Entry offsets count from the file's first byte (in a game data file and in a group file).
     ChunkInfo AUDO(const std::vector<AudioDataEntry>& entries);
+    // SPRT: an empty slot is nullopt (entry offset 0). Entries, then their sequence and nine-slice
+    // blocks, follow the offset table.
+    ChunkInfo SPRT(const std::vector<std::optional<SpriteEntry>>& sprites);
 
     // --- malformed output -----------------------------------------------------------------
     // Writes `size` as the FORM size instead of the file size minus 8.

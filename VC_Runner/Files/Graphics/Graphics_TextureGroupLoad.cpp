@@ -170,6 +170,7 @@ SpriteAddRequest::~SpriteAddRequest()
 {
     for (uint8_t* block : decoded)
         if (block != nullptr) MemoryManager::Free(block);
+    if (keptPixels != nullptr) MemoryManager::Free(keptPixels);
     // After success the files belong to the sprite.
     if (eventPosted) return;
     TextureLoadFree(fileBytes);

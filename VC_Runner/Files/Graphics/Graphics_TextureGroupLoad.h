@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Graphics/Graphics_TexturePage.h"
 #include "Platform/Mutex.h"
 
 struct CTexturePage;
@@ -144,6 +145,13 @@ struct SpriteAddRequest
     bool quietCancel = false;
     bool cancelledByDeletion = false;
     bool eventPosted = false;
+    // What a single-image decode of the sprite code leaves for the build step: one frame entry per
+    // frame, the sprite's box {left, top, right, bottom}, the image size and, with prefetch, the
+    // pixels (a memory-manager block, freed with the request).
+    std::vector<TPageEntry> frameEntries;
+    float box[4] = {0, 0, 0, 0};
+    int32_t imageWidth = 0, imageHeight = 0;
+    uint8_t* keptPixels = nullptr;
     SpriteAddRequest* next = nullptr;
     SpriteAddRequest* previous = nullptr;
 };

@@ -28,6 +28,7 @@ enum QFLObjectKind : int32_t
     OBJECT_KIND_WEAKREF = 6,
     OBJECT_KIND_HOLDER = 7, // root set and other holder objects (the layer wrapper uses it too)
     OBJECT_KIND_SEQUENCE = 8,
+    OBJECT_KIND_NINESLICE = 20,
     OBJECT_KIND_FILTER_HOST = 21,
     OBJECT_KIND_FX_OBJECT = 22,
     OBJECT_KIND_SKIN = 23,

@@ -1,11 +1,28 @@
 // The per-pixel collision tests of a sprite placed like an instance: masks against masks, and
 // points, rectangles, ellipses and segments against a mask, in the whole-pixel and the pixel-centre
-// forms.
+// forms; the boxes and masks they read: the bounding box in its three modes, the scaled box of an
+// instance, stored masks from the game data and run-time masks built from the CPU bitmaps or from
+// the texture pages read back.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
+#include <vector>
 
+#include "Animation/Runtime/SkelAttachment.h"
+#include "Animation/Runtime/SkelSkeleton.h"
+#include "Code/Code_Error.h"
 #include "Code/Code_Value.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_TexturePage.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Option/Option.h"
+#include "Platform/ConsoleOutput.h"
+#include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Main.h"
+#include "Sprite/Sprite_NineSlice.h"
 
 namespace
 {
@@ -123,39 +140,100 @@ void MaskCompatPixel(const MaskPlacement& place, bool plain, float i, float j, i
     *fx = static_cast<int32_t>(MaskFloor(u));
     *fy = static_cast<int32_t>(MaskFloor(v));
 }
+// Masks of boxes beyond these sizes are not made: the box alone then stands for the shape.
+constexpr float kMaskMaxSide = 65536;
+constexpr int64_t kMaskMaxBytes = int64_t{1} << 26;
+
+// Pixels from low to high inclusive (whole part), 0 for an inverted or unusable range.
+int32_t MaskExtent(float low, float high)
+{
+    const float n = std::trunc(high - low + 1);
+    return n > 0 ? static_cast<int32_t>(std::min(n, kMaskMaxSide)) : 0;
+}
+
+// The box a frame's mask was made for: the run-time masks', the stored masks' when the reader
+// gave it, else the current box.
+void MaskBoxOf(const CSprite* sprite, float box[4])
+{
+    if (!sprite->runtimeMasks.empty())
+    {
+        std::copy(sprite->runtimeMaskBox, sprite->runtimeMaskBox + 4, box);
+        return;
+    }
+    if (sprite->maskData != nullptr && sprite->storedMaskWidth > 0)
+    {
+        box[0] = static_cast<float>(sprite->storedMaskLeft);
+        box[1] = static_cast<float>(sprite->storedMaskTop);
+        box[2] = static_cast<float>(sprite->storedMaskLeft + sprite->storedMaskWidth - 1);
+        box[3] = static_cast<float>(sprite->storedMaskTop + sprite->storedMaskHeight - 1);
+        return;
+    }
+    box[0] = sprite->bboxLeft;
+    box[1] = sprite->bboxTop;
+    box[2] = sprite->bboxRight;
+    box[3] = sprite->bboxBottom;
+}
 } // namespace
+
+int32_t CSprite::MaskRowBytesOf(const float* box)
+{
+    return (MaskExtent(box[0], box[2]) + 7) / 8;
+}
+
+int32_t CSprite::MaskRowsOf(const float* box)
+{
+    return MaskExtent(box[1], box[3]);
+}
+
+int32_t CSprite::MaskSizeOf(const float* box)
+{
+    const int64_t size = static_cast<int64_t>(MaskRowsOf(box)) * MaskRowBytesOf(box);
+    return size <= kMaskMaxBytes ? static_cast<int32_t>(size) : 0;
+}
 
 int32_t CSprite::MaskRowBytes() const
 {
-    return (static_cast<int32_t>(std::trunc(bboxRight - bboxLeft + 1)) + 7) / 8;
+    const float box[4] = {bboxLeft, bboxTop, bboxRight, bboxBottom};
+    return MaskRowBytesOf(box);
 }
 
 int32_t CSprite::MaskRows() const
 {
-    return static_cast<int32_t>(std::trunc(bboxBottom - bboxTop + 1));
+    const float box[4] = {bboxLeft, bboxTop, bboxRight, bboxBottom};
+    return MaskRowsOf(box);
 }
 
 int32_t CSprite::MaskSize() const
 {
-    const int32_t rows = MaskRows(), bytes = MaskRowBytes();
-    return rows > 0 && bytes > 0 ? rows * bytes : 0;
+    const float box[4] = {bboxLeft, bboxTop, bboxRight, bboxBottom};
+    return MaskSizeOf(box);
 }
 
 const uint8_t* CSprite::GetMaskData(int32_t frame) const
 {
+    if (!runtimeMasks.empty())
+    {
+        const int32_t count = static_cast<int32_t>(runtimeMasks.size());
+        const std::vector<uint8_t>& mask =
+            runtimeMasks[static_cast<size_t>(maskPerFrame ? MaskWrap(frame, count) : 0)];
+        return mask.empty() ? nullptr : mask.data();
+    }
     if (maskData == nullptr || maskCount <= 0) return nullptr;
     const int32_t n = maskPerFrame ? MaskWrap(frame, maskCount) : 0;
-    return maskData + static_cast<size_t>(n) * static_cast<size_t>(MaskSize());
+    float box[4];
+    MaskBoxOf(this, box);
+    return maskData + static_cast<size_t>(n) * static_cast<size_t>(MaskSizeOf(box));
 }
 
 bool CSprite::MaskBit(int32_t x, int32_t y, const uint8_t* mask) const
 {
     if (mask == nullptr) return true;
-    const int32_t left = static_cast<int32_t>(bboxLeft), top = static_cast<int32_t>(bboxTop);
-    if (x < left || y < top || x > static_cast<int32_t>(bboxRight) || y > static_cast<int32_t>(bboxBottom))
-        return false;
+    float box[4];
+    MaskBoxOf(this, box);
+    const int32_t left = static_cast<int32_t>(box[0]), top = static_cast<int32_t>(box[1]);
+    if (x < left || y < top || x > static_cast<int32_t>(box[2]) || y > static_cast<int32_t>(box[3])) return false;
     const int32_t cx = x - left;
-    return (mask[(y - top) * MaskRowBytes() + cx / 8] >> (7 - cx % 8) & 1) != 0;
+    return (mask[(y - top) * MaskRowBytesOf(box) + cx / 8] >> (7 - cx % 8) & 1) != 0;
 }
 
 bool CSprite::PreciseCollision(int32_t frameA, const float* boxA, const CSprite* b, int32_t frameB,
@@ -377,4 +455,532 @@ bool CSprite::LineInMaskCompat(int32_t frame, const float* box, float x, float y
         if (MaskPixelInBox(this, fx, fy) && MaskBit(fx, fy, mask)) return true;
     }
     return false;
+}
+
+// ---- boxes -------------------------------------------------------------------------------------------
+
+namespace
+{
+constexpr int32_t kMaskKindPrecise = 0;
+constexpr int32_t kMaskKindRectangle = 1;
+constexpr int32_t kMaskKindEllipse = 2;
+constexpr int32_t kMaskKindDiamond = 3;
+constexpr int32_t kMaskKindSkeleton = 4;
+constexpr int32_t kMaskFormatRGBA8 = 6;
+
+// An edge moved by the nine-slice stretch of one axis: borders keep their pixels, the centre takes
+// the rest of the scaled size.
+float MaskNineSliceEdge(float e, float scaledSize, int32_t first, int32_t last, int32_t frameSize)
+{
+    float bl, br;
+    NineSlice_LimitBorders(first, last, frameSize, &bl, &br);
+    const float w = static_cast<float>(std::max(frameSize, 0));
+    const float d = std::min(scaledSize, bl);
+    const float c = scaledSize >= bl + br ? scaledSize - (bl + br) : 0;
+    float moved;
+    if (e <= bl)
+        moved = e;
+    else if (e >= w - br)
+        moved = e - (w - br) + d + c;
+    else
+        moved = d + c * (e - bl) / (w - bl - br);
+    return std::min(moved, scaledSize);
+}
+
+uint32_t MaskAlphaWord(const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y)
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFF000000u;
+}
+
+void MaskSetBit(std::vector<uint8_t>* mask, int32_t rowBytes, int32_t cx, int32_t cy)
+{
+    if (cx < 0 || cy < 0) return;
+    const size_t byte = static_cast<size_t>(cy) * static_cast<size_t>(rowBytes) + static_cast<size_t>(cx / 8);
+    if (cx / 8 < rowBytes && byte < mask->size()) (*mask)[byte] |= static_cast<uint8_t>(0x80u >> (cx % 8));
+}
+
+// Bitmaps made for one computation, deleted with it.
+struct MaskTemporaryBitmaps
+{
+    std::vector<CBitmap32*> bitmaps;
+    ~MaskTemporaryBitmaps()
+    {
+        for (CBitmap32* b : bitmaps)
+            delete b;
+    }
+};
+} // namespace
+
+bool CSprite::GetScaledBoundingBox(float xscale, float yscale, float* left, float* top, float* right,
+                                   float* bottom) const
+{
+    const float c = g_GameOptions.wholePixelCollisions ? 1.0f : 0.0f;
+    const float sx = std::fabs(xscale), sy = std::fabs(yscale);
+    const float ox = static_cast<float>(xOrigin), oy = static_cast<float>(yOrigin);
+    const bool nine = NineSliceEnabled();
+    float a, b, ay, by;
+    if (nine)
+    {
+        const CNineSliceData* n = m_pNineSlice;
+        const float sw = sx * static_cast<float>(width), sh = sy * static_cast<float>(height);
+        a = MaskNineSliceEdge(bboxLeft, sw, n->left, n->right, width) - sx * ox;
+        b = MaskNineSliceEdge(bboxRight + 1, sw, n->left, n->right, width) - sx * ox;
+        ay = MaskNineSliceEdge(bboxTop, sh, n->top, n->bottom, height) - sy * oy;
+        by = MaskNineSliceEdge(bboxBottom + 1, sh, n->top, n->bottom, height) - sy * oy;
+    }
+    else
+    {
+        a = sx * (bboxLeft - ox);
+        b = sx * (bboxRight + 1 - ox);
+        ay = sy * (bboxTop - oy);
+        by = sy * (bboxBottom + 1 - oy);
+    }
+    if (xscale < 0)
+    {
+        a = -a;
+        b = -b;
+    }
+    if (yscale < 0)
+    {
+        ay = -ay;
+        by = -by;
+    }
+    *left = std::min(a, b);
+    *right = std::max(a, b) - c;
+    *top = std::min(ay, by);
+    *bottom = std::max(ay, by) - c;
+    return nine;
+}
+
+void CSprite::ComputeBoundingRadius()
+{
+    boundingRadius = BoundingRadiusOf(width, height, xOrigin, yOrigin);
+}
+
+void CSprite::ComputeBoundingBox()
+{
+    ComputeBoundingRadius();
+    if (bboxMode == 2) return;
+    // Skeleton sprites take their box from the skeleton's attachments, which the skeleton module
+    // answers; until it does, their box stays as it is.
+    if (type == SPRITE_TYPE_SKELETON) return;
+    if (!transparent || bboxMode == 1)
+    {
+        bboxLeft = bboxTop = 0;
+        bboxRight = static_cast<float>(width - 1);
+        bboxBottom = static_cast<float>(height - 1);
+    }
+    if (frameCount == 0) bboxLeft = bboxTop = bboxRight = bboxBottom = 0;
+    // Vector sprites take their box from their shapes; without shape data there is nothing to do.
+    if (type == SPRITE_TYPE_VECTOR || type == SPRITE_TYPE_SVG) return;
+    if (bboxMode == 1 || type != SPRITE_TYPE_BITMAP) return;
+    MaskTemporaryBitmaps temporary;
+    const CBitmap32* const* frames = bitmaps.data();
+    int32_t available = static_cast<int32_t>(bitmaps.size());
+    if (bitmaps.empty())
+    {
+        for (int32_t i = 0; i < frameCount; ++i)
+        {
+            CBitmap32* made = GenerateBitmapDataForFrame(i);
+            if (made == nullptr) break;
+            temporary.bitmaps.push_back(made);
+        }
+        frames = temporary.bitmaps.data();
+        available = static_cast<int32_t>(temporary.bitmaps.size());
+    }
+    if (available == 0) return;
+    float l = static_cast<float>(width - 1), t = static_cast<float>(height - 1), r = 0, b = 0;
+    for (int32_t i = 0; i < available; ++i)
+    {
+        if (frames[i] == nullptr) continue;
+        float fl, ft, fr, fb;
+        frames[i]->GetAlphaBounds(&fl, &ft, &fr, &fb);
+        l = std::min(l, fl);
+        t = std::min(t, ft);
+        r = std::max(r, fr);
+        b = std::max(b, fb);
+    }
+    bboxLeft = l;
+    bboxTop = t;
+    bboxRight = r;
+    bboxBottom = b;
+}
+
+void CSprite::SetBoundingBoxMode(int32_t mode)
+{
+    if (mode < 0 || mode > 2 || mode == bboxMode) return;
+    bboxMode = mode;
+    ComputeBoundingBox();
+}
+
+void CSprite::SetBoundingBox(const SpriteRect& rect)
+{
+    if (bboxMode != 2) return;
+    // In order and within the frame, so that the masks sized from it cover real pixels.
+    const float maxX = static_cast<float>(std::max(width - 1, 0)),
+                maxY = static_cast<float>(std::max(height - 1, 0));
+    const float l = std::clamp(std::min(rect.left, rect.right), 0.0f, maxX);
+    const float r = std::clamp(std::max(rect.left, rect.right), 0.0f, maxX);
+    const float t = std::clamp(std::min(rect.top, rect.bottom), 0.0f, maxY);
+    const float b = std::clamp(std::max(rect.top, rect.bottom), 0.0f, maxY);
+    if (l == bboxLeft && t == bboxTop && r == bboxRight && b == bboxBottom) return;
+    bboxLeft = l;
+    bboxTop = t;
+    bboxRight = r;
+    bboxBottom = b;
+    BuildRuntimeMasks();
+}
+
+void CSprite::FreeRuntimeMasks()
+{
+    runtimeMasks.clear();
+    runtimeMasks.shrink_to_fit();
+}
+
+void CSprite::BuildRuntimeMasks()
+{
+    FreeRuntimeMasks();
+    if (collisionKind != SPRITE_COLLISION_PRECISE || !transparent || frameCount == 0 ||
+        type != SPRITE_TYPE_BITMAP || bitmaps.empty())
+        return;
+    if (!frameItems.empty() && !ownsFrames) return;
+    runtimeMaskBox[0] = bboxLeft;
+    runtimeMaskBox[1] = bboxTop;
+    runtimeMaskBox[2] = bboxRight;
+    runtimeMaskBox[3] = bboxBottom;
+    const int32_t size = MaskSizeOf(runtimeMaskBox);
+    runtimeMasks.assign(static_cast<size_t>(frameCount), std::vector<uint8_t>(static_cast<size_t>(size), 0));
+    for (int32_t j = 0; j < frameCount && j < static_cast<int32_t>(bitmaps.size()); ++j)
+        if (bitmaps[j] != nullptr)
+            MakeMask(nullptr, runtimeMasks[static_cast<size_t>(j)].data(), bitmaps[j], 0, 0);
+}
+
+void CSprite::MakeMask(const uint8_t* unionMask, uint8_t* target, const CBitmap32* bitmap, int32_t kind,
+                       uint32_t tolerance) const
+{
+    const float box[4] = {bboxLeft, bboxTop, bboxRight, bboxBottom};
+    const int32_t rowBytes = MaskRowBytesOf(box), rows = MaskRowsOf(box), size = MaskSizeOf(box);
+    if (target == nullptr || size == 0) return;
+    std::vector<uint8_t> mask(static_cast<size_t>(size), 0);
+    const int32_t left = static_cast<int32_t>(std::trunc(bboxLeft)),
+                  top = static_cast<int32_t>(std::trunc(bboxTop));
+    if (kind == kMaskKindPrecise)
+    {
+        const int32_t boxWidth = static_cast<int32_t>(std::trunc(bboxRight - bboxLeft + 1));
+        const uint32_t* pixels = bitmap != nullptr && bitmap->IsValid() ? bitmap->GetPixelBuffer() : nullptr;
+        if (pixels != nullptr)
+            for (int32_t r = 0; r < rows; ++r)
+                for (int32_t cx = 0; cx < boxWidth; ++cx)
+                    if (MaskAlphaWord(pixels, bitmap->GetWidth(), bitmap->GetHeight(), left + cx, top + r) >
+                        tolerance)
+                        MaskSetBit(&mask, rowBytes, cx, r);
+    }
+    else if (kind == kMaskKindEllipse || kind == kMaskKindDiamond)
+    {
+        const float cx = (bboxLeft + bboxRight) / 2, cy = (bboxTop + bboxBottom) / 2;
+        const float rx = cx - bboxLeft + 0.5f, ry = cy - bboxTop + 0.5f;
+        if (rx > 0 && ry > 0)
+            for (int32_t y = top; y <= static_cast<int32_t>(std::trunc(bboxBottom)); ++y)
+                for (int32_t x = left; x <= static_cast<int32_t>(std::trunc(bboxRight)); ++x)
+                {
+                    const float ex = (static_cast<float>(x) - cx) / rx,
+                                ey = (static_cast<float>(y) - cy) / ry;
+                    const bool inside =
+                        kind == kMaskKindEllipse ? ex * ex + ey * ey < 1 : std::fabs(ex) + std::fabs(ey) < 1;
+                    if (inside)
+                        MaskSetBit(&mask, rowBytes, static_cast<int32_t>(static_cast<float>(x) - bboxLeft),
+                                   static_cast<int32_t>(static_cast<float>(y) - bboxTop));
+                }
+    }
+    if (unionMask != nullptr)
+        for (int32_t i = 0; i < size; ++i)
+            mask[static_cast<size_t>(i)] |= unionMask[i];
+    std::copy(mask.begin(), mask.end(), target);
+}
+
+void CSprite::GenerateCollisionMask(bool separateMasks, int32_t mode, const SpriteRect& rect, int32_t kind,
+                                    uint32_t tolerance)
+{
+    if (frameCount == 0) return;
+    SpriteRect sorted{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+                      std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
+    if (type == SPRITE_TYPE_SKELETON)
+    {
+        if ((mode != 1 && mode != 2) || (kind != kMaskKindRectangle && kind != kMaskKindSkeleton)) return;
+        SetBoundingBoxMode(mode);
+        SetBoundingBox(sorted);
+        ComputeBoundingBox();
+        collisionKind = kind == kMaskKindRectangle ? 0 : SPRITE_COLLISION_SKELETON;
+        return;
+    }
+    if (type != SPRITE_TYPE_BITMAP) return;
+    collisionKind = kind == kMaskKindRectangle ? 0 : SPRITE_COLLISION_PRECISE;
+    FreeRuntimeMasks();
+    // Sprites of the game data keep their box and stored masks.
+    if (!frameItems.empty() && !ownsFrames) return;
+    MaskTemporaryBitmaps temporary;
+    std::vector<const CBitmap32*> frames(static_cast<size_t>(frameCount), nullptr);
+    const bool own = !bitmaps.empty();
+    if (own)
+    {
+        for (int32_t i = 0; i < frameCount && i < static_cast<int32_t>(bitmaps.size()); ++i)
+            frames[static_cast<size_t>(i)] = bitmaps[i];
+    }
+    else if (mode == 0 || kind != kMaskKindRectangle)
+        for (int32_t i = 0; i < frameCount; ++i)
+        {
+            CBitmap32* made = GenerateBitmapDataForFrame(i);
+            temporary.bitmaps.push_back(made);
+            frames[static_cast<size_t>(i)] = made;
+        }
+    bboxMode = mode;
+    if (mode == 2)
+    {
+        if (kind == kMaskKindEllipse || kind == kMaskKindDiamond)
+        {
+            bboxLeft = sorted.left;
+            bboxTop = sorted.top;
+            bboxRight = sorted.right;
+            bboxBottom = sorted.bottom;
+        }
+        else
+        {
+            const float maxX = static_cast<float>(std::max(width - 1, 0));
+            const float maxY = static_cast<float>(std::max(height - 1, 0));
+            bboxLeft = std::clamp(sorted.left, 0.0f, maxX);
+            bboxRight = std::clamp(sorted.right, 0.0f, maxX);
+            bboxTop = std::clamp(sorted.top, 0.0f, maxY);
+            bboxBottom = std::clamp(sorted.bottom, 0.0f, maxY);
+        }
+    }
+    else if (mode == 1)
+    {
+        bboxLeft = bboxTop = 0;
+        bboxRight = static_cast<float>(width - 1);
+        bboxBottom = static_cast<float>(height - 1);
+    }
+    else
+    {
+        constexpr float kFar = 3.4028235e38f;
+        float l = kFar, t = kFar, r = -kFar, b = -kFar;
+        const bool trim = own && ownsFrames;
+        for (int32_t i = 0; i < frameCount; ++i)
+        {
+            const CBitmap32* bitmap = frames[static_cast<size_t>(i)];
+            if (bitmap == nullptr || !bitmap->IsValid()) continue;
+            const uint32_t* pixels = bitmap->GetPixelBuffer();
+            const int32_t w = bitmap->GetWidth(), h = bitmap->GetHeight();
+            int32_t fl = w, ft = h, fr = -1, fb = -1; // the frame's pixels with alpha not 0
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                {
+                    const uint32_t alpha = MaskAlphaWord(pixels, w, h, x, y);
+                    if (alpha > tolerance)
+                    {
+                        l = std::min(l, static_cast<float>(x));
+                        r = std::max(r, static_cast<float>(x));
+                        t = std::min(t, static_cast<float>(y));
+                        b = std::max(b, static_cast<float>(y));
+                    }
+                    if (alpha != 0)
+                    {
+                        fl = std::min(fl, x);
+                        fr = std::max(fr, x);
+                        ft = std::min(ft, y);
+                        fb = std::max(fb, y);
+                    }
+                }
+            TPageEntry* item = trim && i < static_cast<int32_t>(frameItems.size())
+                                   ? frameItems[static_cast<size_t>(i)]
+                                   : nullptr;
+            if (item == nullptr) continue;
+            // The source rectangle moves from where the last trim left it, so trimming twice lands
+            // on the same pixels.
+            const int32_t baseX = item->sourceX - item->targetX, baseY = item->sourceY - item->targetY;
+            if (fr < 0)
+            {
+                item->targetX = item->targetY = 0;
+                item->targetWidth = item->targetHeight = 1;
+                item->sourceX = static_cast<int16_t>(baseX);
+                item->sourceY = static_cast<int16_t>(baseY);
+                item->sourceWidth = item->sourceHeight = 1;
+                continue;
+            }
+            item->targetX = static_cast<int16_t>(fl);
+            item->targetY = static_cast<int16_t>(ft);
+            item->targetWidth = static_cast<int16_t>(fr - fl + 1);
+            item->targetHeight = static_cast<int16_t>(fb - ft + 1);
+            item->sourceX = static_cast<int16_t>(baseX + fl);
+            item->sourceY = static_cast<int16_t>(baseY + ft);
+            item->sourceWidth = item->targetWidth;
+            item->sourceHeight = item->targetHeight;
+        }
+        if (l == kFar && t == kFar && r == -kFar && b == -kFar) l = t = r = b = 0;
+        bboxLeft = l;
+        bboxTop = t;
+        bboxRight = r;
+        bboxBottom = b;
+    }
+    if (kind == kMaskKindRectangle) return;
+    runtimeMaskBox[0] = bboxLeft;
+    runtimeMaskBox[1] = bboxTop;
+    runtimeMaskBox[2] = bboxRight;
+    runtimeMaskBox[3] = bboxBottom;
+    const size_t size = static_cast<size_t>(MaskSizeOf(runtimeMaskBox));
+    if (size == 0)
+    {
+        g_ConsoleOutput.Output("sprite_collision_mask: the box (%g, %g, %g, %g) is too large for a mask, its "
+                               "rectangle stands for the shape\n",
+                               bboxLeft, bboxTop, bboxRight, bboxBottom);
+        return;
+    }
+    const int32_t maskKind = kind == kMaskKindSkeleton ? -1 : kind;
+    if (separateMasks)
+    {
+        runtimeMasks.assign(static_cast<size_t>(frameCount), std::vector<uint8_t>(size, 0));
+        for (int32_t i = 0; i < frameCount; ++i)
+            MakeMask(nullptr, runtimeMasks[static_cast<size_t>(i)].data(), frames[static_cast<size_t>(i)],
+                     maskKind, tolerance);
+        return;
+    }
+    // One mask for every frame: the union of the frames' masks.
+    runtimeMasks.assign(1, std::vector<uint8_t>(size, 0));
+    std::vector<uint8_t> frameMask(size, 0);
+    for (int32_t i = 0; i < frameCount; ++i)
+    {
+        MakeMask(runtimeMasks[0].data(), frameMask.data(), frames[static_cast<size_t>(i)], maskKind,
+                 tolerance);
+        runtimeMasks[0].swap(frameMask);
+    }
+}
+
+CBitmap32* CSprite::GenerateBitmapDataForFrame(int32_t frame) const
+{
+    if (frame < 0 || frame >= frameCount || type != SPRITE_TYPE_BITMAP) return nullptr;
+    TPageEntry whole{};
+    const TPageEntry* item = nullptr;
+    if (frame < static_cast<int32_t>(frameItems.size()))
+        item = frameItems[static_cast<size_t>(frame)];
+    else if (frame < static_cast<int32_t>(framePages.size()))
+    {
+        // A frame that is a whole page.
+        whole.sourceWidth = whole.targetWidth = whole.boundingWidth = static_cast<int16_t>(width);
+        whole.sourceHeight = whole.targetHeight = whole.boundingHeight = static_cast<int16_t>(height);
+        whole.texturePage = static_cast<int16_t>(framePages[static_cast<size_t>(frame)]);
+        item = &whole;
+    }
+    if (item == nullptr || item->sourceWidth <= 0 || item->sourceHeight <= 0 || item->targetWidth <= 0 ||
+        item->targetHeight <= 0)
+        return nullptr;
+    CTexturePage* page = GR_Texture_GetPage(item->texturePage, 1, 0, 1, 1);
+    if (page == nullptr || page->substitute || page->texture == nullptr) return nullptr;
+    if (page->texture->format != kMaskFormatRGBA8)
+    {
+        KQError("GenerateBitmapDataForFrame() - can't use texture with format %s, must be %s",
+                GR_Surface_FormatName(page->texture->format), GR_Surface_FormatName(kMaskFormatRGBA8));
+        return nullptr;
+    }
+    uint8_t* read = GR_Texture_ReadPixels(page->texture, item->sourceX, item->sourceY, item->sourceWidth,
+                                          item->sourceHeight);
+    if (read == nullptr) return nullptr;
+    const int32_t tw = item->targetWidth, th = item->targetHeight, sw = item->sourceWidth,
+                  sh = item->sourceHeight;
+    const float rx = static_cast<float>(tw) / sw, ry = static_cast<float>(th) / sh;
+    // The bounding size and the offsets are frame pixels already (a page stored smaller than the
+    // frame only shrinks the source rectangle), so the bitmap is the whole frame.
+    const int32_t w = std::max(tw, static_cast<int32_t>(item->boundingWidth));
+    const int32_t h = std::max(th, static_cast<int32_t>(item->boundingHeight));
+    auto* bitmap = new CBitmap32(w, h, 0);
+    uint32_t* out = bitmap->GetPixelBuffer();
+    std::fill(out, out + static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+    const int32_t x0 = std::min(static_cast<int32_t>(item->targetX), w - tw);
+    const int32_t y0 = std::min(static_cast<int32_t>(item->targetY), h - th);
+    const auto* source = reinterpret_cast<const uint32_t*>(read);
+    for (int32_t i = 0; i < th; ++i)
+        for (int32_t j = 0; j < tw; ++j)
+        {
+            int32_t col = j, row = i;
+            if (tw != sw || th != sh)
+            {
+                col = std::min(static_cast<int32_t>(std::trunc(static_cast<float>(j) / rx)), sw - 1);
+                row = std::min(static_cast<int32_t>(std::trunc(static_cast<float>(i) / ry)), sh - 1);
+            }
+            const int32_t dx = x0 + j, dy = y0 + i;
+            if (dx < 0 || dy < 0 || dx >= w || dy >= h) continue;
+            uint32_t pixel;
+            std::memcpy(&pixel,
+                        source + static_cast<size_t>(row) * static_cast<size_t>(sw) +
+                            static_cast<size_t>(col),
+                        sizeof(pixel));
+            out[static_cast<size_t>(dy) * static_cast<size_t>(w) + static_cast<size_t>(dx)] = pixel;
+        }
+    MEM_FREE(read);
+    return bitmap;
+}
+
+bool CSprite::GenerateAllBitmapData()
+{
+    if (type != SPRITE_TYPE_BITMAP) return false;
+    bitmaps.Free();
+    for (int32_t i = 0; i < frameCount; ++i)
+    {
+        CBitmap32* made = GenerateBitmapDataForFrame(i);
+        if (made == nullptr) return false;
+        bitmaps.push_back(made);
+    }
+    return true;
+}
+
+void CSprite::SetMasksFromChunk(const uint8_t* masks, int32_t count, int32_t width_, int32_t height_)
+{
+    maskData = count > 0 ? masks : nullptr;
+    maskCount = std::max(count, 0);
+    maskPerFrame = count == frameCount;
+    storedMaskLeft = static_cast<int32_t>(std::trunc(bboxLeft));
+    storedMaskTop = static_cast<int32_t>(std::trunc(bboxTop));
+    storedMaskWidth = std::max(width_, 0);
+    storedMaskHeight = std::max(height_, 0);
+}
+
+bool Skeleton_GetBounds(const SkelSkeleton* skeleton, float bounds[4])
+{
+    float minX = 2147483648.0f, minY = 2147483648.0f, maxX = -2147483648.0f, maxY = -2147483648.0f;
+    bool found = false;
+    std::vector<float> world;
+    if (skeleton != nullptr)
+        for (int i = 0; i < skeleton->slots.Size(); ++i)
+        {
+            const SkelSlot* slot = skeleton->slots[i];
+            const SkelAttachment* attachment = slot != nullptr ? slot->attachment : nullptr;
+            if (attachment == nullptr) continue;
+            if (attachment->type == SKEL_ATTACHMENT_REGION)
+            {
+                world.resize(8);
+                static_cast<const SkelRegionAttachment*>(attachment)
+                    ->ComputeWorldVertices(slot->bone, world.data(), 0, 2);
+            }
+            else if (attachment->type == SKEL_ATTACHMENT_MESH)
+            {
+                const auto* mesh = static_cast<const SkelMeshAttachment*>(attachment);
+                world.resize(static_cast<size_t>(std::max(mesh->worldVerticesLength, 0)));
+                mesh->ComputeWorldVertices(slot, 0, mesh->worldVerticesLength, world.data(), 0, 2);
+            }
+            else
+                continue;
+            for (size_t k = 0; k + 1 < world.size(); k += 2)
+            {
+                const float x = std::trunc(world[k]), y = std::trunc(world[k + 1]);
+                minX = std::min(minX, x);
+                minY = std::min(minY, y);
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+                found = true;
+            }
+        }
+    bounds[0] = minX;
+    bounds[1] = minY;
+    bounds[2] = maxX;
+    bounds[3] = maxY;
+    return found;
 }

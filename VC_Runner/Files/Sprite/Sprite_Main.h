@@ -1,13 +1,19 @@
 // The sprite table: sprite index -> CSprite, with the size, origin, bounding box, frames, type,
-// collision kind, playback speed and nine-slice setting that instances read. Sprites are added
-// through Sprite_Add; the SPRT chunk reader and the images come with the sprite module's own work.
+// collision kind, playback speed and nine-slice setting that instances read, and the name map.
+// Sprites come from the SPRT chunk (Sprite_Load.cpp), from image files and downloads at run time
+// (Sprite_Add, Sprite_AddExt), and as copies of others (Sprite_Duplicate, Sprite_Assign).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+class CBitmap32;
+class CNineSliceData;
 class CSkeletonSprite;
 class CSequence;
+class NineSliceHolder;
+struct SpriteAddRequest;
 struct TPageEntry;
 
 // Sprite types.
@@ -26,9 +32,74 @@ struct SpriteRect
     float left, top, right, bottom;
 };
 
+// The CPU frames of a sprite: owned bitmaps, copied with the list.
+struct SpriteBitmaps : std::vector<CBitmap32*>
+{
+    SpriteBitmaps() = default;
+    SpriteBitmaps(const SpriteBitmaps& other);
+    SpriteBitmaps& operator=(const SpriteBitmaps& other);
+    ~SpriteBitmaps();
+    void Free();
+};
+
+// An ownership flag that a copy does not inherit: a copied sprite borrows what its source owns.
+struct SpriteOwnership
+{
+    bool value = false;
+    SpriteOwnership() = default;
+    SpriteOwnership(const SpriteOwnership&) {}
+    SpriteOwnership& operator=(const SpriteOwnership&) { return *this; }
+    SpriteOwnership& operator=(bool v)
+    {
+        value = v;
+        return *this;
+    }
+    operator bool() const { return value; }
+};
+
 class CSprite
 {
   public:
+    CSprite() = default;
+    // Clear: what the sprite owns goes with it. A copy (a record built in code and added with
+    // Sprite_Add) gets the bitmaps copied and borrows the frame entries and textures of its source.
+    virtual ~CSprite();
+    CSprite(const CSprite&) = default;
+
+    // ---- Record, chunk and copies (Sprite_Main.cpp, Sprite_Load.cpp) -----------------------------
+    // Releases what the sprite owns and restores the defaults: size 1 x 1, box 0, transparent,
+    // preload, collision kind 1, no frames. The playback speed, fromDataFile, the stored masks and
+    // the bounding radius stay.
+    void Clear();
+    // Fills the sprite from the SPRT entry at `entryOffset` of the loaded file (`base`, `fileSize`
+    // bytes). False, with the reason in `error` (at most `errorBytes`), when the entry or anything it
+    // points at lies outside the file; the sprite is then cleared again.
+    bool LoadFromChunk(const uint8_t* base, uint32_t fileSize, uint32_t entryOffset, char* error, size_t errorBytes);
+    // (Re)creates one texture per bitmap (raw: from the pixels with creation flag 0x80); nothing for
+    // a sprite whose frames are borrowed.
+    void CreateTextures(bool raw);
+    // (Re)creates the owned frame entries, one per bitmap, on the textures.
+    void CreateFrameEntries();
+    // Frees every texture the sprite made; the slots become -1.
+    void FreeTextures();
+    // Makes this sprite a copy of a bitmap sprite; other types change nothing.
+    void Assign(const CSprite* source);
+    // The frame's entry (as a pointer value), its texture id without entries, or -1; the frame wraps.
+    intptr_t GetTexture(int32_t frame) const;
+    // The visible rectangle of frame `frame` (no wrapping): left, top, right, bottom; zeros outside.
+    void GetFrameBounds(int32_t frame, float out[4]) const;
+    // The largest distance from the origin to a frame corner, rounded up.
+    static int32_t BoundingRadiusOf(int32_t width, int32_t height, int32_t xOrigin, int32_t yOrigin);
+    // Fills the sprite from decoded RGBA pixels split into `frames` strips of equal width: one
+    // bitmap, texture and entry per strip (the image loads of Sprite_Add and Sprite_Replace).
+    bool LoadFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t frames, bool precise,
+                        bool removeBackground, bool smoothEdges, int32_t xOrigin, int32_t yOrigin);
+    // Decodes a PNG, GIF or JPEG image and loads it as LoadFromPixels does; false for anything else.
+    bool LoadFromImageData(const uint8_t* bytes, uint32_t size, int32_t frames, bool precise, bool removeBackground,
+                           bool smoothEdges, int32_t xOrigin, int32_t yOrigin);
+    // Applies a decoded sprite_add_ext request (main thread): the request's page and entries.
+    bool ApplyLoadRequest(SpriteAddRequest* request);
+
     // ---- Collision masks and tests (Sprite_Collision.cpp) ----------------------------------------
     // A mask covers the bounding box: one row per box row, each row (box width + 7) / 8 bytes, box
     // column 8k + i in bit 7 - i of byte k.
@@ -68,11 +139,6 @@ class CSprite
     bool LineInMaskCompat(int32_t frame, const float* box, float x, float y, float x1, float y1, float x2, float sx,
                           float sy, float angle, float y2) const;
 
-    // The nine-slice box of the sprite drawn at the scales: left, top, right, bottom relative to the
-    // origin. False without an enabled nine-slice.
-    bool GetScaledBoundingBox(float xscale, float yscale, float* left, float* top, float* right,
-                              float* bottom) const;
-
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0; // frame pixels, inclusive
     int32_t frameCount = 0;
     int32_t width = 0, height = 0;
@@ -82,7 +148,6 @@ class CSprite
     int32_t playbackSpeedType = 0; // 0 frames per second, 1 frames per game frame
     int32_t type = SPRITE_TYPE_BITMAP;
     int32_t collisionKind = 0;
-    bool nineSliceEnabled = false;
     // Stored masks: maskCount masks of MaskSize() bytes end to end (inside the game data, not owned);
     // maskPerFrame when there is one per frame.
     const uint8_t* maskData = nullptr;
@@ -97,19 +162,142 @@ class CSprite
     // pages, the page ids.
     std::vector<TPageEntry*> frameItems;
     std::vector<int32_t> framePages;
+
+    // ---- record, table and copies ----------------------------------------------------------------
+    // CPU copies of the frames of run-time sprites (owned), one per frame.
+    SpriteBitmaps bitmaps;
+    // The name the table owns (not a copy); null for a record not in the table.
+    const char* name = nullptr;
+    int32_t bboxMode = 0; // 0 automatic, 1 full image, 2 manual
+    int32_t boundingRadius = 0; // culling radius
+    bool transparent = true;    // the box and masks follow the alpha channel
+    bool smooth = false;
+    bool preload = false;
+    bool fromDataFile = false;
+    // The entries of frameItems, and the textures of framePages, belong to the sprite (run-time
+    // sprites); else they are borrowed from the game data file or from another sprite.
+    SpriteOwnership ownsFrames;
+    SpriteOwnership ownsTextures;
+
+    // nine-slice, bounding box and masks ------------------------------------------------------------
+    // (Sprite_Collision.cpp, Sprite_NineSlice.cpp)
+
+    // The box of the sprite drawn at the scales as offsets from the instance position: left, top,
+    // right, bottom (right and bottom one less with whole-pixel collisions). True when the
+    // nine-slice stretch moved the edges, false when the box was simply scaled.
+    bool GetScaledBoundingBox(float xscale, float yscale, float* left, float* top, float* right,
+                              float* bottom) const;
+    // boundingRadius from the size and origin (BoundingRadiusOf).
+    void ComputeBoundingRadius();
+    // The bounding radius, then the box for the mode (0 automatic from the alpha of the frames,
+    // 1 the full frame, 2 manual: kept).
+    void ComputeBoundingBox();
+    // Ignored above 2 or when unchanged; else stored and the box recomputed.
+    void SetBoundingBoxMode(int32_t mode);
+    // Manual mode only: the rectangle, put in order and limited to the frame, becomes the box; the
+    // run-time masks are rebuilt when it changed.
+    void SetBoundingBox(const SpriteRect& rect);
+    // One precise mask per frame from the CPU bitmaps (collision kind 1, transparent, own frames).
+    void BuildRuntimeMasks();
+    void FreeRuntimeMasks();
+    // Mask kinds: 0 precise (alpha above the tolerance), 1 rectangle (no masks), 2 ellipse,
+    // 3 diamond, 4 the skeleton kind (no masks for bitmap sprites). `tolerance` is 0..255 in the top
+    // byte of the word. Sets collisionKind (0 for the rectangle, else 1) for bitmap sprites.
+    void GenerateCollisionMask(bool separateMasks, int32_t mode, const SpriteRect& rect, int32_t kind,
+                               uint32_t tolerance);
+    // Fills `target` (a mask of the current box) from `bitmap` for the kind; ORs `unionMask` in.
+    void MakeMask(const uint8_t* unionMask, uint8_t* target, const CBitmap32* bitmap, int32_t kind,
+                  uint32_t tolerance) const;
+    // A new bitmap of frame n read back from its texture page (RGBA8 pages only: another format
+    // raises a script error), or null.
+    CBitmap32* GenerateBitmapDataForFrame(int32_t frame) const;
+    // Fills `bitmaps` frame by frame; true when every frame got one.
+    bool GenerateAllBitmapData();
+    // Stored masks handed over by the sprite reader: `count` masks of a `width` x `height` box (the
+    // box the entry had when they were made), end to end, inside the game data.
+    void SetMasksFromChunk(const uint8_t* masks, int32_t count, int32_t width, int32_t height);
+    // Stores the nine-slice setting (null clears). With the collector on it belongs to the
+    // collector and the sprite's NineSliceHolder keeps it reachable; with it off the previous one
+    // is deleted here.
+    void SetNineSlice(CNineSliceData* nineSlice);
+    // True when a nine-slice setting is attached and enabled.
+    bool NineSliceEnabled() const;
+
+    // The mask geometry of a box {left, top, right, bottom}: (width + 7) / 8 bytes a row.
+    static int32_t MaskRowBytesOf(const float* box);
+    static int32_t MaskRowsOf(const float* box);
+    static int32_t MaskSizeOf(const float* box);
+
+    // Run-time masks (one per frame, or one for all), each of the box they were built for, which
+    // takes precedence over the stored masks.
+    std::vector<std::vector<uint8_t>> runtimeMasks;
+    float runtimeMaskBox[4] = {0, 0, 0, 0};
+    // The box the stored masks were made for; width 0: the current box.
+    int32_t storedMaskLeft = 0, storedMaskTop = 0, storedMaskWidth = 0, storedMaskHeight = 0;
+    CNineSliceData* m_pNineSlice = nullptr;
+    NineSliceHolder* collectorHolder = nullptr;
 };
 
 // The sprite table for reference checks (KQGetRef): g_Sprites[i] for i below g_NumberOfSprites.
 extern CSprite** g_Sprites;
 extern int32_t g_NumberOfSprites;
 
-// Appends a copy of `sprite` and returns its index.
+// Appends a copy of `sprite` (a record built in code) and returns its index; the slot is named
+// "__newsprite%d".
 int32_t Sprite_Add(const CSprite& sprite);
 bool Sprite_Exists(int32_t index);
 // The sprite at the index, null when none.
 CSprite* Sprite_Data(int32_t index);
-// Frees every sprite and the table.
+// Frees every sprite, every name and the table, and empties the name map.
 void Sprite_FreeAll();
+
+// ---- The table and its names -------------------------------------------------------------------
+
+// Before the chunks are read: every sprite and name freed, the name map emptied.
+void Sprite_Init();
+// The slot's name, "<undefined>" for an index out of range or an empty slot.
+const char* Sprite_GetName(int32_t index);
+// The index of the sprite with that name, -1 when none.
+int32_t Sprite_Find(const char* name);
+int32_t Sprite_CountLoaded();
+void Sprite_GetIds(std::vector<int32_t>* ids);
+// Appends an empty sprite named "__newsprite%d"; returns its index.
+int32_t Sprite_CreateNew();
+// Empties the slot (cancelling its image loads) and removes its name; the count stays. False for
+// an index out of range or an empty slot.
+bool Sprite_Delete(int32_t index);
+// A copy of the sprite in a new slot; -1 for a missing source.
+int32_t Sprite_Duplicate(int32_t index);
+bool Sprite_Assign(int32_t destination, int32_t source);
+
+// ---- Run-time sprites --------------------------------------------------------------------------
+
+// sprite_add: a local image file (save area first, then bundle) loaded at once, or an http(s) URL
+// downloaded in the background (the sprite is 1 x 1 until then; event 60 reports the download).
+// -1 when the name is null or the local file is missing or cannot be loaded: nothing is left
+// behind and no event is posted.
+int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBackground, bool smoothEdges,
+                   int32_t xOrigin, int32_t yOrigin, bool placeholder);
+// sprite_add_ext: the image is read (or downloaded) and decoded in the background by the texture
+// loader, which posts event 60 with the outcome. -1 (with an event for a missing or unreadable
+// file) when nothing was started.
+int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch);
+// Graphics start-up: the textures and frame entries of the run-time sprites.
+void Sprite_InitTextures();
+// The largest downloaded body that is handed to the image decoders (bytes); larger bodies are
+// refused as undecodable. 64 MiB unless set.
+void Sprite_SetMaxDownloadBytes(uint32_t bytes);
+uint32_t Sprite_GetMaxDownloadBytes();
+// Images wider or higher than this are refused (the frame entries hold 16-bit fields).
+constexpr int32_t SPRITE_MAX_IMAGE_SIDE = 32767;
+
+// Marks every instance showing the sprite (as its sprite or mask) as needing a new bounding box.
+void Sprite_InvalidateInstanceBBoxes(int32_t index);
+
+struct SkelSkeleton;
+// The box {min x, min y, max x, max y} of the posed skeleton's region and mesh attachments (world
+// coordinates truncated toward zero); false when no attachment gave one.
+bool Skeleton_GetBounds(const SkelSkeleton* skeleton, float bounds[4]);
 
 // A frame position wrapped into [0, n): unchanged when n <= 0 or already inside, else
 // fmod(fmod(value, n) + n, n).

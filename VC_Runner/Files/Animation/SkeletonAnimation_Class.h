@@ -1,0 +1,38 @@
+// The skeletal-animation data of a skeleton sprite. This build keeps the stored block of an SPRT
+// entry as it is: the atlas and skeleton readers that turn it into skeleton data are not part of
+// it, so every skeleton reports itself not valid with the runtime's error text saying so.
+#pragma once
+
+#include <cstdint>
+
+class CSprite;
+
+// The one-byte seed of the descrambling of the stored skeleton texts: each text byte has a key
+// byte subtracted, the key starting at the seed and becoming k + k * k after each byte.
+constexpr uint8_t SKELETON_TEXT_SEED = 0x5B;
+
+class CSkeletonSprite
+{
+  public:
+    // From an SPRT skeleton block of version 2 or 3: `data` points at the JSON text, the atlas text
+    // follows it, then `pageCount` page records; the pages are `sprite`'s frame entries.
+    CSkeletonSprite(const uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, int32_t pageCount,
+                    CSprite* sprite);
+    // From an SPRT skeleton block of version 0 or 1 (one embedded atlas texture).
+    CSkeletonSprite(const uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, uint32_t texture0,
+                    uint32_t texture1, uint32_t texture2);
+    // From files: `path` names the skeleton JSON file (its atlas beside it); for texture load
+    // request `requestId`, or at once when it is negative.
+    CSkeletonSprite(const char* path, int32_t requestId);
+    CSkeletonSprite(const CSkeletonSprite&) = delete;
+    CSkeletonSprite& operator=(const CSkeletonSprite&) = delete;
+
+    // True once the texts were read into skeleton data and an atlas; never in this build.
+    bool IsValid() const { return false; }
+
+    const uint8_t* block = nullptr; // the JSON text in the loaded file
+    uint32_t jsonLength = 0;
+    uint32_t atlasLength = 0;
+    int32_t pageCount = 0;
+    CSprite* owner = nullptr;
+};
