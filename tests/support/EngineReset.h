@@ -29,6 +29,8 @@
 #include "Sprite/Sprite_Font.h"
 #include "TimeLine/TimeLine.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "IO/IO_Gamepad.h"
+#include "IO/IO_GamepadMapping.h"
 
 inline void ResetEngineModules()
 {
@@ -66,6 +68,10 @@ inline void ResetEngineModules()
     Runner_ClearLoadSetUp();
     Runner_ClearGameData();
     Buffer_FreeAll();
+    // The gamepad slots, their source and the mapping list.
+    Gamepad_Quit();
+    Gamepad_SetSource(nullptr);
+    ControllerMapping_FreeList();
 }
 
 // Resets the engine's modules when it is made and when it goes (a test fixture's member, or a block

@@ -6,7 +6,9 @@
 
 #include "Buffer/Buffer_Record.h"
 #include "Code/Code_Error.h"
+#include "IO/IO_Gamepad.h"
 #include "IO/IO_VirtualKey.h"
+#include "IO/IniFile.h"
 #include "Support/Support_Timing.h"
 #include "Support/Support_UTF8.h"
 
@@ -154,6 +156,7 @@ void IO_Init()
 
 void IO_End()
 {
+    Gamepad_Quit();
     IO_Init();
     std::vector<KeyEvent>().swap(g_input.queue);
     std::vector<KeyEvent>().swap(g_input.working);
@@ -366,6 +369,7 @@ void IO_Update()
 {
     if (IO_DbClickEnabled) InputDoubleTap();
     VirtualKey_Process();
+    Gamepad_Update();
     IO_ProcessEvents();
 }
 
@@ -627,4 +631,26 @@ bool IO_CheckState(IBuffer* buffer)
 {
     SavedInputState saved;
     return ReadSavedInputState(buffer, &saved);
+}
+
+namespace
+{
+bool g_inputClickOnTap = false;
+} // namespace
+
+void IO_ReadIniOptions(const IniFile* file)
+{
+    if (file == nullptr) return;
+    if (const IniKey* k = file->GetKey("IPAD_OPTIONS", "CLICK_ON_TAP"))
+        g_inputClickOnTap = IniFile_ToInt(k->value.c_str()) != 0 || k->value == "True";
+}
+
+bool IO_GetClickOnTap()
+{
+    return g_inputClickOnTap;
+}
+
+void IO_SetClickOnTap(bool enabled)
+{
+    g_inputClickOnTap = enabled;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class IBuffer;
+class IniFile;
 
 constexpr int32_t IO_DEVICE_COUNT = 10;
 constexpr int32_t IO_KEY_COUNT = 256;
@@ -120,3 +121,9 @@ bool IO_SaveState(IBuffer* buffer);
 bool IO_LoadState(IBuffer* buffer);
 // Reads past that form without storing it; false when it is cut short.
 bool IO_CheckState(IBuffer* buffer);
+
+// Key "CLICK_ON_TAP" of section "IPAD_OPTIONS" of options.ini: stored, and consulted by nothing
+// (the tap gesture always clicks here). Null, or a file without the key, leaves the setting.
+void IO_ReadIniOptions(const IniFile* file);
+bool IO_GetClickOnTap();
+void IO_SetClickOnTap(bool enabled);

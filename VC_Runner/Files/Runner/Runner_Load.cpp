@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "Code/Code_Error.h"
+#include "IO/IO_Gamepad.h"
 #include "Object/Object_Main.h"
 #include "Option/Option.h"
 #include "Platform/CRC32.h"
@@ -493,6 +494,7 @@ bool LoadGame()
 
 bool PrepareGame()
 {
+    Gamepad_Init();
     g_ConsoleOutput.Output("Game_Prepare()\n");
     if (!Game_Prepare()) return false;
 
