@@ -255,3 +255,27 @@ TEST_F(ViewControllerTest, KeyboardStatusEventsHeightAndText)
     IO_ProcessEvents();
     EXPECT_STREQ(IO_GetKeyboardString(), "abc\xC3\xA9");
 }
+
+TEST_F(ViewControllerTest, ClickOnTapIsReadAndKept)
+{
+    struct Case
+    {
+        const char* text;
+        bool before, after;
+    } cases[] = {
+        {"[IPAD_OPTIONS]\nCLICK_ON_TAP=1\n", false, true},
+        {"[IPAD_OPTIONS]\nCLICK_ON_TAP=0\n", true, false},
+        {"[iOS]\nCLICK_ON_TAP=1\n", false, false}, // another section's key
+        {"[IPAD_OPTIONS]\n", true, true},           // no key: the setting stays
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        IO_SetClickOnTap(c.before);
+        Options(c.text);
+        IO_ReadIniOptions(g_OptionsFile);
+        EXPECT_EQ(IO_GetClickOnTap(), c.after);
+    }
+    IO_ReadIniOptions(nullptr);
+    IO_SetClickOnTap(false);
+}
