@@ -19,6 +19,13 @@ constexpr int32_t kKeyboardSystemEvent = 75;
 
 std::unique_ptr<RunnerKeyboardController> g_keyboardController;
 
+void KeyboardStringSet(const char* utf8)
+{
+    Keyboard_SetText(utf8);
+}
+// keyboard_string's setter reaches the text field.
+const bool kKeyboardStringSinkInstalled = (IO_SetKeyboardStringSink(KeyboardStringSet), true);
+
 // The window's height in points: its pixels (headless, the display's) over the content scale.
 double KeyboardWindowHeight()
 {

@@ -19,7 +19,9 @@
 #include "PostedEvents.h"
 #include "Quillfire.h"
 #include "Runner/Runner_GameFile.h"
+#include "ScriptTest.h"
 #include "TempDir.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "host/Folders.h"
 #include "host/Input.h"
 
@@ -249,11 +251,22 @@ TEST_F(ViewControllerTest, KeyboardStatusEventsHeightAndText)
     view.DispatchHostEvents();
     IO_ProcessEvents();
     EXPECT_STREQ(IO_GetKeyboardString(), "abc\xC3\xA9");
+    // The script's keyboard_string becomes the text field's text, which typing then extends.
+    Variable_BuiltIn_Init();
+    const RValue text = Str("x\xC3\xA9");
+    ASSERT_TRUE(Variable_BuiltIn_Set(nullptr, Variable_BuiltIn_Find("keyboard_string"), ARRAY_INDEX_NONE, &text));
+    EXPECT_EQ(k->Text(), (std::vector<uint32_t>{'x', 0xE9}));
+    host::Input_InjectText("y");
+    view.DispatchHostEvents();
+    IO_ProcessEvents();
+    EXPECT_STREQ(IO_GetKeyboardString(), "x\xC3\xA9y");
+    Variable_BuiltIn_Free();
+
     Keyboard_Toggle(false, 0, 0, 0, false, nullptr, 0);
     host::Input_InjectText("z");
     view.DispatchHostEvents();
     IO_ProcessEvents();
-    EXPECT_STREQ(IO_GetKeyboardString(), "abc\xC3\xA9");
+    EXPECT_STREQ(IO_GetKeyboardString(), "x\xC3\xA9y");
 }
 
 TEST_F(ViewControllerTest, ClickOnTapIsReadAndKept)

@@ -636,7 +636,18 @@ bool IO_CheckState(IBuffer* buffer)
 namespace
 {
 bool g_inputClickOnTap = false;
+IOKeyboardStringSink g_inputKeyboardStringSink = nullptr;
 } // namespace
+
+void IO_SetKeyboardStringSink(IOKeyboardStringSink sink)
+{
+    g_inputKeyboardStringSink = sink;
+}
+
+void IO_SendKeyboardStringToPlatform(const char* utf8)
+{
+    if (g_inputKeyboardStringSink != nullptr) g_inputKeyboardStringSink(utf8);
+}
 
 void IO_ReadIniOptions(const IniFile* file)
 {

@@ -99,6 +99,11 @@ void IO_SetLastKey(int32_t key);
 // cut at 1024 characters, at once for both the shown and the edited text.
 const char* IO_GetKeyboardString();
 void IO_SetKeyboardString(const char* text);
+// The setter of the built-in variable keyboard_string also hands the text to the platform's
+// on-screen keyboard through the installed sink (none: nothing happens).
+using IOKeyboardStringSink = void (*)(const char* utf8);
+void IO_SetKeyboardStringSink(IOKeyboardStringSink sink);
+void IO_SendKeyboardStringToPlatform(const char* utf8);
 // The on-screen keyboard's text (at most 1024 code points) replaces the edited text; the last code
 // point becomes the last character, the last key and the current key. The shown text follows at the
 // next event pass. A count below 1 only empties the edited text.
