@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "App/RunnerViewController.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Platform/ConsoleOutput.h"
 #include "Run/Run_Frame.h"
@@ -193,6 +194,7 @@ void EAGLView::DrawView()
         SetFrameTimer();
     }
     if (GameSpeed() != m_currentRoomSpeed) SetFrameTimer();
+    RunnerViewController_ServeRequests();
     if (m_renderer != nullptr) m_renderer->Render();
 }
 

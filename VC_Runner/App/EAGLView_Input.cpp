@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "App/EAGLView.h"
+#include "App/RunnerKeyboardController.h"
 #include "Graphics/Graphics_Window.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_VirtualKey.h"
@@ -451,6 +452,9 @@ void EAGLView::DispatchHostEvents()
             break;
         case host::HostInputType::Quit:
             m_quitRequested = true;
+            break;
+        case host::HostInputType::Text:
+            Keyboard_TextTyped(e.text);
             break;
         }
     }

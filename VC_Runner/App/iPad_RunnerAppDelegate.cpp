@@ -10,6 +10,7 @@
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
 #include "App/RunnerViewController.h"
+#include "IO/IO_Gamepad.h"
 #include "Platform/ConsoleOutput.h"
 #include "Quillfire.h"
 #include "host/Clock.h"
@@ -152,12 +153,21 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
         if (!windowOpened) std::fprintf(stderr, "quillfire: no window (%s), running headless\n", error.c_str());
     }
     const int32_t refresh = windowOpened ? host::Window_RefreshRate() : 0;
+    // With a window the platform's game controllers feed the gamepad slots.
+    std::unique_ptr<HostControllerSource> controllers;
+    if (windowOpened)
+    {
+        controllers = std::make_unique<HostControllerSource>();
+        Gamepad_SetSource(controllers.get());
+    }
 
     std::string error;
     std::unique_ptr<EAGLView> view = EAGLView::Create(refresh > 0 ? refresh : 60, &error);
     if (view == nullptr)
     {
         g_ConsoleOutput.Output("Create Window: %s\n", error.c_str());
+        Gamepad_SetSource(nullptr);
+        controllers.reset();
         host::Window_Close();
         return 1;
     }
@@ -216,6 +226,8 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
     view->RemoveSink(dumper.get());
     EAGLView_Set(nullptr);
     view.reset();
+    if (Gamepad_GetSource() == controllers.get()) Gamepad_SetSource(nullptr);
+    controllers.reset();
     host::Window_Close();
     ES2Renderer_Shutdown();
     InfoList_Reset();

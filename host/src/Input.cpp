@@ -1,5 +1,6 @@
 #include "host/Input.h"
 
+#include <cstring>
 #include <deque>
 
 #include "InputSDL.h"
@@ -17,6 +18,7 @@ struct InputStream
     // SDL: a key-down waits for the text SDL sends right after it.
     bool keyDownWaiting = false;
     HostInputEvent keyDown;
+    bool textEvents = false; // SDL text as Text events (the on-screen keyboard is shown)
 };
 InputStream g_inputStream;
 
@@ -174,8 +176,23 @@ void Input_InjectWindowResized(int32_t width, int32_t height)
     Host_PushInputEvent(e);
 }
 
+void Input_InjectText(const char* utf8)
+{
+    HostInputEvent e;
+    e.type = HostInputType::Text;
+    size_t n = utf8 != nullptr ? std::strlen(utf8) : 0;
+    if (n >= sizeof(e.text))
+    {
+        n = sizeof(e.text) - 1;
+        while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+    }
+    if (n > 0) std::memcpy(e.text, utf8, n);
+    Host_PushInputEvent(e);
+}
+
 void Input_TranslateSDLEvent(const SDL_Event& event, int32_t windowWidth, int32_t windowHeight)
 {
+
     InputStream& s = g_inputStream;
     if (s.keyDownWaiting)
     {
@@ -184,6 +201,7 @@ void Input_TranslateSDLEvent(const SDL_Event& event, int32_t windowWidth, int32_
         {
             s.keyDown.character = InputFirstCodePoint(event.text.text);
             Host_PushInputEvent(s.keyDown);
+            if (s.textEvents) Input_InjectText(event.text.text);
             return;
         }
         Host_PushInputEvent(s.keyDown);
@@ -194,6 +212,9 @@ void Input_TranslateSDLEvent(const SDL_Event& event, int32_t windowWidth, int32_
     case SDL_QUIT:
         e.type = HostInputType::Quit;
         break;
+    case SDL_TEXTINPUT:
+        if (s.textEvents) Input_InjectText(event.text.text);
+        return;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             e.type = HostInputType::Quit;
@@ -265,6 +286,11 @@ void Input_TranslateSDLEvent(const SDL_Event& event, int32_t windowWidth, int32_
         return;
     }
     Host_PushInputEvent(e);
+}
+
+void Input_SetTextEvents(bool on)
+{
+    g_inputStream.textEvents = on;
 }
 
 void Input_EndSDLEvents()

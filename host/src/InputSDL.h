@@ -13,4 +13,8 @@ namespace host
 void Input_TranslateSDLEvent(const SDL_Event& event, int32_t windowWidth, int32_t windowHeight);
 // The end of a pump: a key-down still held back goes out without a character.
 void Input_EndSDLEvents();
+// SDL's text goes into the stream as Text events while on (key characters are taken either way).
+void Input_SetTextEvents(bool on);
+// A controller attached or detached: opened or closed when the controllers are started.
+void Controllers_TranslateSDLEvent(const SDL_Event& event);
 } // namespace host

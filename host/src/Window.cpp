@@ -75,6 +75,29 @@ bool Window_IsOpen()
     return g_window.window != nullptr && !g_window.closed;
 }
 
+bool Window_GetSize(int32_t* width, int32_t* height)
+{
+    if (g_window.window == nullptr) return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_window.window, &w, &h);
+    *width = w;
+    *height = h;
+    return true;
+}
+
+void Window_StartTextInput()
+{
+    if (g_window.window == nullptr) return;
+    SDL_StartTextInput();
+    Input_SetTextEvents(true);
+}
+
+void Window_StopTextInput()
+{
+    // SDL's text input stays on: the keys' characters come from it.
+    Input_SetTextEvents(false);
+}
+
 bool Window_SetSize(int32_t width, int32_t height, std::string* error)
 {
     if (g_window.window == nullptr) return true;
@@ -133,6 +156,7 @@ bool Window_PumpEvents()
         if (event.type == SDL_QUIT) g_window.closed = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
             g_window.closed = true;
+        Controllers_TranslateSDLEvent(event);
         // Everything else the user does goes into the input stream.
         Input_TranslateSDLEvent(event, w, h);
     }

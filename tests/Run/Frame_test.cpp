@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineReset.h"
+#include "FakeControllerSource.h"
+#include "PostedEvents.h"
 #include "TestGame.h"
 
 #include <vector>
@@ -127,6 +129,25 @@ TEST_F(GameStart, ARestartEntersTheFirstRoomAgain)
     EXPECT_FALSE(SwitchRoom());
     EXPECT_TRUE(g_Running);
     EXPECT_EQ(Run_RoomIndex, 0);
+}
+
+TEST_F(GameStart, ARestartReannouncesTheConnectedGamepads)
+{
+    Load({0}, 1);
+    Run_Start();
+    Gamepad_Init();
+    FakeControllerSource source;
+    source.Connect(7);
+    source.Connect(8);
+    Gamepad_Update();
+    PostedEvents events;
+    Run_SetPendingRoom(ROOM_CODE_RESTART);
+    EXPECT_FALSE(SwitchRoom());
+    EXPECT_EQ(PostedEvents::Strings("event_type"), std::vector<std::string>(2, "gamepad discovered"));
+    ASSERT_EQ(PostedEvents::List().size(), 2u);
+    EXPECT_EQ(PostedEvents::List()[0].reals.at("pad_index"), 1);
+    EXPECT_EQ(PostedEvents::List()[1].reals.at("pad_index"), 2);
+    EXPECT_TRUE(Gamepad_Get(1)->IsConnected()) << "a restart keeps the slots";
 }
 
 TEST_F(GameStart, WithoutARoomToStartInTheGameEndsAtTheFirstFrame)

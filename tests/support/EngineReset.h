@@ -32,6 +32,8 @@
 #include "Sprite/Sprite_Font.h"
 #include "TimeLine/TimeLine.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "IO/IO_Gamepad.h"
+#include "IO/IO_GamepadMapping.h"
 
 inline void ResetEngineModules()
 {
@@ -75,6 +77,10 @@ inline void ResetEngineModules()
     // The audio library, when a game start started it.
     if (g_AudioInitialised) Audio_Quit();
     Buffer_FreeAll();
+    // The gamepad slots, their source and the mapping list.
+    Gamepad_Quit();
+    Gamepad_SetSource(nullptr);
+    ControllerMapping_FreeList();
 }
 
 // Resets the engine's modules when it is made and when it goes (a test fixture's member, or a block

@@ -6,8 +6,10 @@
 
 #include "Buffer/Buffer_Record.h"
 #include "Code/Code_Error.h"
+#include "IO/IO_Gamepad.h"
 #include "IO/IO_Record.h"
 #include "IO/IO_VirtualKey.h"
+#include "IO/IniFile.h"
 #include "Support/Support_Timing.h"
 #include "Support/Support_UTF8.h"
 
@@ -166,6 +168,7 @@ void IO_Init()
 
 void IO_End()
 {
+    Gamepad_Quit();
     InputResetState();
     IO_RawInputClose();
     InputRecorder_Reset();
@@ -386,6 +389,7 @@ void IO_Update()
 {
     if (IO_DbClickEnabled) InputDoubleTap();
     VirtualKey_Process();
+    Gamepad_Update();
     IO_ProcessEvents();
     if (InputRecorder_IsRecording())
         InputRecorder_RecordFrame();
@@ -826,4 +830,33 @@ void IO_MarkButton(int32_t button, int32_t device, bool held, bool pressed, bool
     if (held) d.held[button - 1] = 1;
     if (pressed) d.pressed[button - 1] = 1;
     if (released) d.released[button - 1] = 1;
+bool g_inputClickOnTap = false;
+IOKeyboardStringSink g_inputKeyboardStringSink = nullptr;
+} // namespace
+
+void IO_SetKeyboardStringSink(IOKeyboardStringSink sink)
+{
+    g_inputKeyboardStringSink = sink;
+}
+
+void IO_SendKeyboardStringToPlatform(const char* utf8)
+{
+    if (g_inputKeyboardStringSink != nullptr) g_inputKeyboardStringSink(utf8);
+}
+
+void IO_ReadIniOptions(const IniFile* file)
+{
+    if (file == nullptr) return;
+    if (const IniKey* k = file->GetKey("IPAD_OPTIONS", "CLICK_ON_TAP"))
+        g_inputClickOnTap = IniFile_ToInt(k->value.c_str()) != 0 || k->value == "True";
+}
+
+bool IO_GetClickOnTap()
+{
+    return g_inputClickOnTap;
+}
+
+void IO_SetClickOnTap(bool enabled)
+{
+    g_inputClickOnTap = enabled;
 }

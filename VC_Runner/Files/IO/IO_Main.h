@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class IBuffer;
+class IniFile;
 
 constexpr int32_t IO_DEVICE_COUNT = 10;
 constexpr int32_t IO_KEY_COUNT = 256;
@@ -103,6 +104,11 @@ void IO_SetLastKey(int32_t key);
 // cut at 1024 characters, at once for both the shown and the edited text.
 const char* IO_GetKeyboardString();
 void IO_SetKeyboardString(const char* text);
+// The setter of the built-in variable keyboard_string also hands the text to the platform's
+// on-screen keyboard through the installed sink (none: nothing happens).
+using IOKeyboardStringSink = void (*)(const char* utf8);
+void IO_SetKeyboardStringSink(IOKeyboardStringSink sink);
+void IO_SendKeyboardStringToPlatform(const char* utf8);
 // The on-screen keyboard's text (at most 1024 code points) replaces the edited text; the last code
 // point becomes the last character, the last key and the current key. The shown text follows at the
 // next event pass. A count below 1 only empties the edited text.
@@ -165,3 +171,9 @@ void IO_SetKeyboardImage(const IOKeyboardImage& image);
 void IO_MarkKey(int32_t key, bool held, bool pressed, bool released);
 // A button's held, pressed and released marks are set when asked (never cleared here).
 void IO_MarkButton(int32_t button, int32_t device, bool held, bool pressed, bool released);
+
+// Key "CLICK_ON_TAP" of section "IPAD_OPTIONS" of options.ini: stored, and consulted by nothing
+// (the tap gesture always clicks here). Null, or a file without the key, leaves the setting.
+void IO_ReadIniOptions(const IniFile* file);
+bool IO_GetClickOnTap();
+void IO_SetClickOnTap(bool enabled);

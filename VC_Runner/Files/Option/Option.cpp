@@ -172,6 +172,16 @@ bool Option_InstallChunkReader()
     return Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("OPTN"), OPTN_Load);
 }
 
+namespace
+{
+OptionPlatformHooks g_optionPlatformHooks;
+} // namespace
+
+void Option_SetPlatformHooks(const OptionPlatformHooks& hooks)
+{
+    g_optionPlatformHooks = hooks;
+}
+
 void Runner_ReadSplashOptions(const IniFile* file)
 {
     if (file == nullptr) return;
@@ -186,7 +196,11 @@ void Runner_ReadSplashOptions(const IniFile* file)
         s.splashTime = static_cast<int64_t>(IniFile_ToInt(k->value.c_str())) * 1000000;
 
     if (const IniKey* k = file->GetKey("iOS", "iosHomeIndicatorDefer"))
+    {
         s.homeIndicatorDefer = IniFile_ToInt(k->value.c_str()) != 0;
+        if (g_optionPlatformHooks.setHomeIndicatorDefer != nullptr)
+            g_optionPlatformHooks.setHomeIndicatorDefer(s.homeIndicatorDefer);
+    }
     if (const IniKey* k = file->GetKey("iOS", "BroadcastEnabled")) s.broadcastEnabled = k->value == "True";
 }
 
@@ -215,7 +229,13 @@ void Runner_ReadIOSOptions(const IniFile* file)
     ReadOrientation(file, "OrientPortrait", &s.portrait);
     ReadOrientation(file, "OrientLandscapeFlipped", &s.landscapeFlipped);
     ReadOrientation(file, "OrientPortraitFlipped", &s.portraitFlipped);
-    if (g_optionFirstStartQuery != nullptr && !g_optionFirstStartQuery()) s.applyOrientations = true;
+    if (g_optionPlatformHooks.setOrientations != nullptr)
+        g_optionPlatformHooks.setOrientations(s.landscape, s.portrait, s.landscapeFlipped, s.portraitFlipped);
+    if (g_optionFirstStartQuery != nullptr && !g_optionFirstStartQuery())
+    {
+        s.applyOrientations = true;
+        if (g_optionPlatformHooks.applyOrientations != nullptr) g_optionPlatformHooks.applyOrientations();
+    }
 
     const IniKey* debug = file->GetKey("iOS", "Debug");
     const IniKey* trace = file->GetKey("iOS", "Trace");

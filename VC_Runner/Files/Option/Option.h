@@ -105,6 +105,17 @@ void Runner_ReadSplashOptions(const IniFile* file);
 // tracing on. SetupExtensions, which comes between the splash keys and the orientations, belongs to
 // the extension subsystem and is called by the game loader.
 void Runner_ReadIOSOptions(const IniFile* file);
+// What the platform does with the device switches as they are read; each may be null (the switch
+// is then only stored). The orientations go in the order landscape, portrait, landscape flipped,
+// portrait flipped; the enforce request follows them on a restart; the home-indicator deferral goes
+// when its key is present.
+struct OptionPlatformHooks
+{
+    void (*setOrientations)(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped) = nullptr;
+    void (*applyOrientations)() = nullptr;
+    void (*setHomeIndicatorDefer)(bool defer) = nullptr;
+};
+void Option_SetPlatformHooks(const OptionPlatformHooks& hooks);
 // Installs the question whether this is the engine's first start (the orientations apply at once
 // only on a restart); with none installed every start is the first.
 void Option_SetFirstStartQuery(bool (*query)());

@@ -12,6 +12,7 @@
 #include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
+#include "IO/IO_Gamepad.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Pause.h"
 #include "IO/IO_VirtualKey.h"
@@ -318,6 +319,7 @@ bool SwitchRoom()
             return false;
         case ROOM_CODE_RESTART:
             EndGame();
+            Gamepad_AnnounceConnected();
             Run_PendingRoom = ROOM_CODE_NONE;
             StartGame();
             Debug_RestoreBreakpointsAfterRestart();

@@ -6,6 +6,7 @@
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_File.h"
+#include "Function/Function_Gamepad.h"
 #include "Function/Function_Gesture.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
@@ -47,7 +48,7 @@ const Group kGroups[] = {
     {"DS..", {InitDSFunctions}},
     {"Sound..", {InitSoundFunctions}},
     {"Physics..", {}},
-    {"Gamepad..", {}},
+    {"Gamepad..", {InitGamepadFunctions}},
     {"Buffers..", {InitBufferFunctions}},
     {"Networking..", {}},
     {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},

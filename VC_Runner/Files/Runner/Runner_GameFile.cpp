@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "IO/IO_Main.h"
 #include "IO/IniFile.h"
 #include "IO/LoadSave_Files.h"
 #include "Option/Option.h"
@@ -51,9 +52,10 @@ void ReadOptionsFile(const std::string& gamePath)
             g_GameFile.options = std::make_unique<IniFile>(iniPath.c_str(), true);
         }
     }
-    // The input options of section "IPAD_OPTIONS" belong to the platform's input layer, which is
-    // not part of this build.
-    Runner_ReadIOSOptions(g_GameFile.options.get());
+    g_OptionsFile = g_GameFile.options.get();
+    // CLICK_ON_TAP of section "IPAD_OPTIONS" is read into a setting that nothing consults.
+    IO_ReadIniOptions(g_OptionsFile);
+    Runner_ReadIOSOptions(g_OptionsFile);
 }
 
 // "Unable to find game!!: %s" through the error message box.
@@ -136,9 +138,17 @@ size_t Runner_GameImageSize()
     return g_GameFile.imageSize;
 }
 
+const IniFile* g_OptionsFile = nullptr;
+
 const IniFile* Runner_OptionsFile()
 {
     return g_GameFile.options.get();
+}
+
+void Runner_SetOptionsFile(std::unique_ptr<IniFile> file)
+{
+    g_GameFile.options = std::move(file);
+    g_OptionsFile = g_GameFile.options.get();
 }
 
 void Runner_FreeGameData()
@@ -150,6 +160,7 @@ void Runner_FreeGameData()
     g_GameFile.image = nullptr;
     g_GameFile.imageSize = 0;
     g_GameFile.options.reset();
+    g_OptionsFile = nullptr;
     g_GameFile.path.clear();
     g_GameFile.workingDirectory.clear();
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class IniFile;
@@ -22,5 +23,9 @@ const uint8_t* Runner_GameImage();
 size_t Runner_GameImageSize();
 // The options.ini of this run (null when the game path has no folder separator, or none exists).
 const IniFile* Runner_OptionsFile();
+// The same file under the name the platform layer reads it by (Info_GetSetting); null without one.
+extern const IniFile* g_OptionsFile;
+// Replaces the run's options file (tests; null forgets it).
+void Runner_SetOptionsFile(std::unique_ptr<IniFile> file);
 // Frees the loaded image and the options file and forgets the game data.
 void Runner_FreeGameData();

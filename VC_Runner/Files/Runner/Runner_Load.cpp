@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "Code/Code_Error.h"
+#include "IO/IO_Gamepad.h"
 #include "Object/Object_Main.h"
 #include "Option/Option.h"
 #include "Platform/CRC32.h"
@@ -496,6 +497,7 @@ bool LoadGame()
 bool PrepareGame()
 {
     Audio_Init();
+    Gamepad_Init();
     g_ConsoleOutput.Output("Game_Prepare()\n");
     if (!Game_Prepare()) return false;
 

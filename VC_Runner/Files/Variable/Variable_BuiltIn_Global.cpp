@@ -483,6 +483,7 @@ bool GetKeyboardString(QFLObject*, int32_t, RValue* out)
 bool SetKeyboardString(QFLObject*, int32_t, const RValue* value)
 {
     IO_SetKeyboardString(value->Kind() == VALUE_STRING ? RValue_StringTextOrNull(value) : nullptr);
+    IO_SendKeyboardStringToPlatform(IO_GetKeyboardString());
     return true;
 }
 

@@ -23,6 +23,7 @@ enum class HostInputType : int32_t
     Tap,           // a recognised single tap at (x, y)
     WindowResized, // `width` × `height` pixels
     Quit,          // the window was closed
+    Text,          // text typed while text input is on (`text`, UTF-8)
 };
 
 // Mouse buttons in the order of a pointer's button mask: bit 0 primary (left), bit 1 secondary
@@ -44,6 +45,7 @@ struct HostInputEvent
     int32_t scancode = 0;  // keys: the USB HID usage of the key
     int32_t character = 0; // KeyDown: the first code point of the text the key typed, 0 for none
     int32_t width = 0, height = 0; // WindowResized
+    char text[32] = {};            // Text: zero-terminated UTF-8
 };
 
 // Takes the oldest event; false when the stream is empty.
@@ -64,6 +66,8 @@ void Input_InjectWheel(float x, float y);
 void Input_InjectKey(bool down, int32_t scancode, int32_t character);
 void Input_InjectTap(double x, double y);
 void Input_InjectWindowResized(int32_t width, int32_t height);
+// Typed text (cut at 31 bytes, at a character boundary).
+void Input_InjectText(const char* utf8);
 
 // For tests: an empty stream when made and when it goes.
 class InputTestScope

@@ -18,6 +18,12 @@ bool Window_IsOpen();
 // Gives the open window a new size in pixels (frames are then shown at that size). False with a
 // message in `error`; nothing happens without a window.
 bool Window_SetSize(int32_t width, int32_t height, std::string* error);
+// The open window's size in pixels; false (outputs untouched) without a window.
+bool Window_GetSize(int32_t* width, int32_t* height);
+// SDL's text input (the on-screen keyboard's stand-in): typed text arrives as Text events of the
+// input stream while it is on. Nothing happens without a window.
+void Window_StartTextInput();
+void Window_StopTextInput();
 // The refresh rate of the window's display in frames per second; 0 when it is not known or no
 // window is open.
 int32_t Window_RefreshRate();

@@ -1,0 +1,66 @@
+// Records every asynchronous event posted while it lives: its kind and its map's string and real
+// entries, read at posting time.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Code/Code_String.h"
+#include "Networking/Networking.h"
+#include "Support/DS_EventMaps.h"
+#include "Support/DS_Map.h"
+#include "Support/DS_Tables.h"
+
+struct PostedEvent
+{
+    int32_t kind = 0;
+    std::map<std::string, std::string> strings;
+    std::map<std::string, double> reals;
+};
+
+class PostedEvents
+{
+  public:
+    PostedEvents()
+    {
+        List().clear();
+        AsyncEvent_SetPostObserver(Observe);
+    }
+    ~PostedEvents() { AsyncEvent_SetPostObserver(nullptr); }
+    PostedEvents(const PostedEvents&) = delete;
+    PostedEvents& operator=(const PostedEvents&) = delete;
+
+    static std::vector<PostedEvent>& List()
+    {
+        static std::vector<PostedEvent> events;
+        return events;
+    }
+    // The value of `key` of each event, in order ("" where an event has none).
+    static std::vector<std::string> Strings(const char* key)
+    {
+        std::vector<std::string> out;
+        for (const PostedEvent& e : List()) out.push_back(e.strings.count(key) != 0 ? e.strings.at(key) : "");
+        return out;
+    }
+    static void Clear() { List().clear(); }
+
+  private:
+    static void Observe(int32_t map, int32_t kind)
+    {
+        PostedEvent event;
+        event.kind = kind;
+        DsMutexScope lock;
+        CDsMap* m = DS_GetMap(map);
+        for (DsMapEntry* e = m != nullptr ? m->FindFirst() : nullptr; e != nullptr; e = m->FindNext(&e->key))
+        {
+            if (e->key.Kind() != VALUE_STRING) continue;
+            const char* k = RValue_StringText(&e->key);
+            if (e->value.Kind() == VALUE_STRING)
+                event.strings[k] = RValue_StringText(&e->value);
+            else
+                event.reals[k] = e->value.val;
+        }
+        List().push_back(std::move(event));
+    }
+};
