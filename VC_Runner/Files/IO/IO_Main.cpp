@@ -830,6 +830,10 @@ void IO_MarkButton(int32_t button, int32_t device, bool held, bool pressed, bool
     if (held) d.held[button - 1] = 1;
     if (pressed) d.pressed[button - 1] = 1;
     if (released) d.released[button - 1] = 1;
+}
+
+namespace
+{
 bool g_inputClickOnTap = false;
 IOKeyboardStringSink g_inputKeyboardStringSink = nullptr;
 } // namespace
