@@ -8,6 +8,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_SoundBus.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_CommandLine.h"
