@@ -1,6 +1,7 @@
-// Sprite images on the device: merging a sprite whose frames exist only as textures scales its
+// Sprite images on the device: sprites made from surfaces read back, merging a sprite whose frames exist only as textures scales its
 // entries to this sprite, and an ASTC sprite's page uploads the compressed blocks.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,12 @@
 #include "DataFile/ImageEncoders.h"
 #include "GLTest.h"
 #include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/TBitmap.h"
 #include "Sprite/Sprite_Main.h"
 #include "TextureGroupGame.h"
 
@@ -107,5 +110,53 @@ TEST_F(SpriteImagePages, AnASTCSpritesPageUploadsTheCompressedBlocks)
     EXPECT_EQ(page->width, 16);
     EXPECT_EQ(page->height, 8);
     EXPECT_EQ(s->bitmaps[0]->GetPixelBuffer()[16 * 8 - 1], 0xFFFFFFFFu) << "the CPU copy is decoded";
+}
+
+TEST_F(SpriteImagePages, SurfacesReadBackBecomeFramesStretchedToTheSprite)
+{
+    // Two surfaces of gradients: red = x, green = y, blue tells them apart.
+    auto surface = [](int32_t side, uint8_t blue)
+    {
+        const int32_t id = GR_Surface_Create(side, side, -1, 6);
+        std::vector<uint8_t> rgba(static_cast<size_t>(side * side * 4));
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x)
+            {
+                uint8_t* p = &rgba[static_cast<size_t>((y * side + x) * 4)];
+                p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = blue, p[3] = 255;
+            }
+        GR_Texture_UploadSubImage(rgba.data(), GR_Texture_GetGLTexture(GR_Surface_GetTexture(id)), 0, 0, side,
+                                  side);
+        return id;
+    };
+    const int32_t big = surface(100, 1), small = surface(50, 2);
+    CSprite* s = Sprite_Data(Sprite_CreateNew());
+    std::unique_ptr<TBitmap> whole(GR_Surface_Screenshot_Part(big, 0, 0, 100, 100));
+    ASSERT_NE(whole, nullptr);
+    ASSERT_TRUE(s->LoadFromBitmap(whole.get(), SPRITE_COLLISION_PRECISE, false, false, true, 3, 4, true));
+    EXPECT_EQ(s->width, 100);
+    EXPECT_EQ(s->xOrigin, 3);
+    EXPECT_EQ(s->bitmaps[0]->GetPixelBuffer()[99 * 100 + 10], 0xFF016300u | 10) << "rows top-down";
+    std::unique_ptr<TBitmap> part(GR_Surface_Screenshot_Part(small, 0, 0, 50, 50));
+    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(s->AddFrameFromBitmap(part.get(), false, false, true));
+    EXPECT_EQ(s->frameCount, 2);
+    const CBitmap32* added = s->bitmaps[1];
+    ASSERT_EQ(added->GetWidth(), 100);
+    ASSERT_EQ(added->GetHeight(), 100);
+    // Pixel (x, y) of the new frame is pixel (x / 2, y / 2) of the small surface.
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{99, 0}, std::pair{41, 99}, std::pair{57, 13}})
+        EXPECT_EQ(added->GetPixelBuffer()[y * 100 + x],
+                  0xFF020000u | static_cast<uint32_t>(y / 2) << 8 | static_cast<uint32_t>(x / 2))
+            << x << "," << y;
+    // The new frame's texture holds the stretched pixels.
+    CTexturePage* page = GR_Texture_GetPage(s->framePages[1], 1, 0, 1, 0);
+    ASSERT_NE(page, nullptr);
+    uint8_t* pixels = GR_Texture_ReadPixels(page->texture, 0, 0, 100, 100);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(std::memcmp(pixels, added->GetPixelBuffer(), 100 * 100 * 4), 0);
+    MEM_FREE(pixels);
+    GR_Surface_Free(big, false);
+    GR_Surface_Free(small, false);
 }
 } // namespace
