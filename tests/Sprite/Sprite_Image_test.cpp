@@ -217,6 +217,37 @@ TEST_F(SpriteImages, FilesLoadByTheirFirstBytesAndDamagedOnesLeaveNothing)
         EXPECT_GE(s->framePages[0], 0);
     }
     EXPECT_EQ(Sprite_Add("missing.png", 1, false, false, false, 0, 0, false), -1);
+
+    // A sprite given a file that does not load keeps what it had.
+    CSprite* kept = Sprite_Data(Sprite_Add("a.png", 1, true, false, false, 0, 0, false));
+    ASSERT_NE(kept, nullptr);
+    const CBitmap32* frame = kept->bitmaps[0];
+    const int32_t page = kept->framePages[0];
+    for (const Case& c : cases)
+        if (!c.loads)
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_FALSE(kept->LoadFromFile(c.name, 1, 0, false, false, 0, 0, true));
+            EXPECT_EQ(kept->bitmaps[0], frame);
+            EXPECT_EQ(kept->framePages[0], page);
+            EXPECT_EQ(kept->frameCount, 1);
+        }
+}
+
+TEST_F(SpriteImages, TheSaveAreaComesBeforeTheBundleAndAStripWithoutAnImageSaysSo)
+{
+    m_folders.Bundle("both.png", datafile::EncodePNG(ImageFill(3, 3, kImageRed), 3, 3));
+    m_folders.Save("both.png", datafile::EncodePNG(ImageFill(2, 2, kImageRed), 2, 2));
+    const CSprite* s = Sprite_Data(Sprite_Add("both.png", 1, false, false, false, 0, 0, false));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width, 2);
+
+    CSprite* strip = FromPixels(ImageFill(4, 4, kImageRed), 4, 4);
+    ConsoleCapture console;
+    strip->LoadStrip(nullptr, false, false, 2, true);
+    EXPECT_EQ(console.Text(), "CSprite::LoadStrip :: Unable to load sprite data\n");
+    EXPECT_EQ(strip->frameCount, 0);
+    EXPECT_TRUE(strip->bitmaps.empty());
 }
 
 TEST_F(SpriteImages, AnASTCSpriteKeepsADecodedCopyForBoxesMasksAndCopies)
