@@ -82,7 +82,7 @@ TEST_F(SpriteCopies, AssigningASpriteOfTexturesRemapsItsEntries)
     for (size_t i = 0; i < rgba.size(); i += 4)
         rgba[i] = rgba[i + 3] = 255;
     CSprite* s = Sprite_Data(source);
-    ASSERT_TRUE(s->LoadFromPixels(rgba.data(), 8, 4, 2, false, false, false, 0, 0));
+    ASSERT_TRUE(s->LoadFromPixels(rgba.data(), 8, 4, 2, 0, false, false, 0, 0, true));
     s->bitmaps.Free(); // frames that exist only as textures
     s->frameItems[1]->texturePage = 999; // a page the sprite does not hold
     const int32_t destination = Sprite_CreateNew();

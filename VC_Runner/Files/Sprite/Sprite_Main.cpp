@@ -252,18 +252,7 @@ void CSprite::Assign(const CSprite* source)
     else if (source->bitmaps.empty())
     {
         // Frames that exist only as textures: copy each texture from its pixels read back.
-        framePages.assign(source->framePages.size(), -1);
-        ownsTextures = true;
-        for (size_t i = 0; i < source->framePages.size(); ++i)
-        {
-            CTexturePage* page = GR_Texture_GetPage(source->framePages[i], 1, 0, 1, 0);
-            if (page == nullptr || page->substitute || page->texture == nullptr) continue;
-            uint8_t* pixels = GR_Texture_ReadPixels(page->texture, 0, 0, page->width, page->height);
-            if (pixels == nullptr) continue;
-            framePages[i] = GR_Texture_Create(page->width, page->height, pixels,
-                                              static_cast<uint32_t>(page->width) * page->height * 4, 6, 0);
-            MEM_FREE(pixels);
-        }
+        const size_t first = AppendTextureCopies(source);
         for (const TPageEntry* e : source->frameItems)
         {
             if (e == nullptr)
@@ -272,18 +261,7 @@ void CSprite::Assign(const CSprite* source)
                 continue;
             }
             TPageEntry copy = *e;
-            copy.texturePage = -1;
-            bool found = false;
-            for (size_t k = 0; k < source->framePages.size(); ++k)
-                if (source->framePages[k] == e->texturePage)
-                {
-                    copy.texturePage = static_cast<int16_t>(framePages[k]);
-                    found = true;
-                    break;
-                }
-            if (!found)
-                g_ConsoleOutput.Output("CSprite::Assign() Error duplicating TPE data for sprite %d\n",
-                                       source->index);
+            copy.texturePage = CopiedPageOf(source, e->texturePage, first, "CSprite::Assign()");
             frameItems.push_back(SpriteNewEntry(copy));
         }
         ownsFrames = true;

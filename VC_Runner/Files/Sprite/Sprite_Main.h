@@ -9,6 +9,8 @@
 #include <vector>
 
 class CBitmap32;
+class TBitmap;
+class TBitmapImage;
 class CNineSliceData;
 class CSkeletonSprite;
 class CSequence;
@@ -90,15 +92,63 @@ class CSprite
     void GetFrameBounds(int32_t frame, float out[4]) const;
     // The largest distance from the origin to a frame corner, rounded up.
     static int32_t BoundingRadiusOf(int32_t width, int32_t height, int32_t xOrigin, int32_t yOrigin);
-    // Fills the sprite from decoded RGBA pixels split into `frames` strips of equal width: one
-    // bitmap, texture and entry per strip (the image loads of Sprite_Add and Sprite_Replace).
-    bool LoadFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t frames, bool precise,
-                        bool removeBackground, bool smoothEdges, int32_t xOrigin, int32_t yOrigin);
-    // Decodes a PNG, GIF or JPEG image and loads it as LoadFromPixels does; false for anything else.
-    bool LoadFromImageData(const uint8_t* bytes, uint32_t size, int32_t frames, bool precise, bool removeBackground,
-                           bool smoothEdges, int32_t xOrigin, int32_t yOrigin);
     // Applies a decoded sprite_add_ext request (main thread): the request's page and entries.
     bool ApplyLoadRequest(SpriteAddRequest* request);
+
+    // ---- run-time images (Sprite_Image.cpp) ------------------------------------------------------
+    // The load options: `frames` images side by side in a strip (below 1: one); the collision kind
+    // (0 box only, 1 precise); remove background (the bottom-left pixel's colour becomes
+    // transparent) and smooth edges; keep alpha: the image's own alpha is kept and neither option
+    // applies, else alpha is forced to 255 before they do. Each load ends with the textures, frame
+    // entries, bounding box and run-time masks made again. On failure the sprite is as it was.
+
+    // A skeleton ".json" (when it is a valid skeleton), else the file's bytes, save area first,
+    // then bundle: ASTC, GIF, PNG or JPEG by the first bytes; false for anything else.
+    bool LoadFromFile(const char* path, int32_t frames, int32_t kind, bool removeBackground, bool smoothEdges,
+                      int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    // Decodes the image and loads it as LoadFromPixels does; false when decoding fails.
+    bool LoadFromJPEGData(const uint8_t* bytes, uint32_t size, int32_t frames, int32_t kind, bool removeBackground,
+                          bool smoothEdges, int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    bool LoadFromGIFData(const uint8_t* bytes, uint32_t size, int32_t frames, int32_t kind, bool removeBackground,
+                         bool smoothEdges, int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    bool LoadFromPNGData(const uint8_t* bytes, uint32_t size, int32_t frames, int32_t kind, bool removeBackground,
+                         bool smoothEdges, int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    // PNG, GIF or JPEG by the first bytes (a first byte FF not followed by D8 FF is no JPEG).
+    bool LoadFromImageData(const uint8_t* bytes, uint32_t size, int32_t frames, int32_t kind, bool removeBackground,
+                           bool smoothEdges, int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    // Decoded RGBA pixels cut into a strip of frames. False for a size a frame entry cannot hold.
+    bool LoadFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t frames, int32_t kind,
+                        bool removeBackground, bool smoothEdges, int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    // Image 0 cut into `frames` frames of width / frames (columns left over are not used; never
+    // more frames than columns). The sprite is cleared first; no image: a console line.
+    void LoadStrip(const TBitmapImage* image, bool removeBackground, bool smoothEdges, int32_t frames,
+                   bool keepAlpha);
+    // One frame per image of an animated image (alpha forced to 255).
+    void LoadFromImageFrames(const TBitmapImage* image, bool removeBackground, bool smoothEdges);
+    // An ASTC file: the CPU frame is the image decoded to RGBA, the texture the compressed blocks.
+    // False for a header that does not match the bytes or blocks that do not decode.
+    bool LoadFromASTC(const uint8_t* bytes, uint32_t size, int32_t kind, int32_t xOrigin, int32_t yOrigin);
+    // One frame of the bitmap (a surface read back); name and index stay.
+    bool LoadFromBitmap(TBitmap* bitmap, int32_t kind, bool removeBackground, bool smoothEdges, bool preloadTexture,
+                        int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    // Appends the bitmap as a frame scaled to the sprite's size; false without CPU bitmaps.
+    bool AddFrameFromBitmap(TBitmap* bitmap, bool removeBackground, bool smoothEdges, bool keepAlpha);
+    // Appends the source's frames (sprite_merge); a data-file sprite raises a script error.
+    void AddFromSprite(const CSprite* source);
+    // Each pixel's alpha becomes min(alpha, grey of the source pixel) of source frame i modulo its
+    // count; both need CPU bitmaps of their own, else a script error.
+    void SetAlphaFromSprite(const CSprite* source);
+    // Appends one copy per source texture page, read back (-1 where a page cannot be read), and
+    // returns where the copies start in framePages.
+    size_t AppendTextureCopies(const CSprite* source);
+    // The page of this sprite's copy of the source's page `sourcePage`, or -1 (with the console
+    // line of `who`) when the source does not hold it; the copies start at `first`.
+    int16_t CopiedPageOf(const CSprite* source, int32_t sourcePage, size_t first, const char* who) const;
+    // A skeleton from its ".json" file (for texture load request `requestId`, or -1); false, with
+    // the sprite unchanged, when it is no valid skeleton.
+    bool LoadSkeletonFile(const char* path, int32_t requestId);
+    // True when every frame has a CPU bitmap of this sprite's own.
+    bool HasOwnBitmaps() const;
 
     // ---- Collision masks and tests (Sprite_Collision.cpp) ----------------------------------------
     // A mask covers the bounding box: one row per box row, each row (box width + 7) / 8 bytes, box

@@ -104,17 +104,6 @@ int32_t RuntimeAppendSlot()
     return index;
 }
 
-// A local file's bytes, save area first; null when it is in neither place or unreadable.
-uint8_t* RuntimeReadLocal(const char* name, int32_t* size, bool* found)
-{
-    *size = 0;
-    *found = true;
-    if (LoadSave_SaveFileExists(name, 0)) return LoadSave_ReadSaveFile(name, size, 0);
-    if (LoadSave_BundleFileExists(name)) return LoadSave_ReadBundleFile(name, size);
-    *found = false;
-    return nullptr;
-}
-
 // --- sprite_add downloads -----------------------------------------------------------------------
 
 struct RuntimeDownload
@@ -142,8 +131,9 @@ int32_t RuntimeOnDownload(HttpGetContext* request, void* userData, int32_t* asyn
         const char* name = s->name;
         if (request->body.size() <= Sprite_GetMaxDownloadBytes())
             decoded = s->LoadFromImageData(request->body.data(), static_cast<uint32_t>(request->body.size()),
-                                           d->frames, (d->flags & 1) != 0, (d->flags & 2) != 0, (d->flags & 4) != 0,
-                                           d->xOrigin, d->yOrigin);
+                                           d->frames, (d->flags & 1) != 0 ? SPRITE_COLLISION_PRECISE : 0,
+                                           (d->flags & 2) != 0, (d->flags & 4) != 0, d->xOrigin, d->yOrigin,
+                                           (d->flags & 2) == 0);
         if (!decoded) g_ConsoleOutput.Output("Failed to decode data in Sprite_Add %s\n", url);
         s->index = index;
         s->name = name;
@@ -393,75 +383,6 @@ void RuntimeInstallBuild()
 
 // --- the loads ------------------------------------------------------------------------------------
 
-bool CSprite::LoadFromPixels(const uint8_t* pixels, int32_t w, int32_t h, int32_t frames, bool precise,
-                             bool removeBackground, bool smoothEdges, int32_t x, int32_t y)
-{
-    if (pixels == nullptr || w <= 0 || h <= 0 || w > SPRITE_MAX_IMAGE_SIDE || h > SPRITE_MAX_IMAGE_SIDE) return false;
-    const int32_t keepIndex = index;
-    const char* keepName = name;
-    Clear();
-    index = keepIndex;
-    name = keepName;
-    if (frames < 1) frames = 1;
-    if (frames > w) frames = w;
-    const int32_t fw = w / frames;
-    for (int32_t i = 0; i < frames; ++i)
-    {
-        TBitmap strip;
-        strip.SetWidth(fw);
-        strip.SetHeight(h);
-        strip.SetPixelFormat(7);
-        for (int32_t row = 0; row < h; ++row)
-            std::memcpy(strip.ScanLine(row),
-                        pixels + (static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(i * fw)) * 4,
-                        static_cast<size_t>(fw) * 4);
-        bitmaps.push_back(CBitmap32::CreateFromBitmap(&strip, removeBackground, smoothEdges, !removeBackground));
-    }
-    frameCount = frames;
-    width = fw;
-    height = h;
-    xOrigin = x;
-    yOrigin = y;
-    transparent = removeBackground;
-    smooth = smoothEdges;
-    preload = false;
-    collisionKind = precise ? SPRITE_COLLISION_PRECISE : 0;
-    boundingRadius = BoundingRadiusOf(width, height, xOrigin, yOrigin);
-    // The box over the visible pixels of every frame.
-    bool any = false;
-    for (const CBitmap32* b : bitmaps)
-    {
-        float l, t, r, btm;
-        if (b == nullptr) continue;
-        b->GetAlphaBounds(&l, &t, &r, &btm);
-        if (r < l) continue;
-        if (!any || l < bboxLeft) bboxLeft = l;
-        if (!any || t < bboxTop) bboxTop = t;
-        if (!any || r > bboxRight) bboxRight = r;
-        if (!any || btm > bboxBottom) bboxBottom = btm;
-        any = true;
-    }
-    CreateTextures(false);
-    CreateFrameEntries();
-    return true;
-}
-
-bool CSprite::LoadFromImageData(const uint8_t* bytes, uint32_t size, int32_t frames, bool precise,
-                                bool removeBackground, bool smoothEdges, int32_t x, int32_t y)
-{
-    const RuntimeFormat format = RuntimeFormatOf(bytes, size);
-    if (format == RuntimeFormat::None || format == RuntimeFormat::QOI) return false;
-    if (!RuntimeImageSizeAllowed(format, bytes, size)) return false;
-    int32_t w = -1, h = -1;
-    uint8_t* pixels = format == RuntimeFormat::PNG   ? LoadPNGFile(bytes, size, &w, &h, false)
-                      : format == RuntimeFormat::GIF ? ReadGIF(bytes, size, &w, &h, false)
-                                                     : ReadJPEG(bytes, size, &w, &h);
-    if (pixels == nullptr) return false;
-    const bool loaded = LoadFromPixels(pixels, w, h, frames, precise, removeBackground, smoothEdges, x, y);
-    MemoryManager::Free(pixels);
-    return loaded;
-}
-
 bool CSprite::ApplyLoadRequest(SpriteAddRequest* r)
 {
     const int32_t keepIndex = index;
@@ -471,19 +392,9 @@ bool CSprite::ApplyLoadRequest(SpriteAddRequest* r)
     name = keepName;
     if (RuntimeHasExtension(r->fileName.c_str(), ".json"))
     {
-        CSkeletonSprite* loaded = new CSkeletonSprite(r->fileName.c_str(), r->id);
-        if (!loaded->IsValid())
-        {
-            g_ConsoleOutput.Output("sprite_add_ext(): %s: %s\n", r->fileName.c_str(), Skel_GetError());
-            delete loaded;
-            return false;
-        }
-        skeleton = loaded;
-        frameCount = INT32_MAX;
-        type = SPRITE_TYPE_SKELETON;
-        bboxMode = 1;
-        collisionKind = 0;
-        return true;
+        if (LoadSkeletonFile(r->fileName.c_str(), r->id)) return true;
+        g_ConsoleOutput.Output("sprite_add_ext(): %s: %s\n", r->fileName.c_str(), Skel_GetError());
+        return false;
     }
     uint8_t* bytes = r->fileBytes.exchange(nullptr);
     const uint32_t size = r->fileSize.exchange(0);
@@ -540,16 +451,12 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBa
         Sprite_EnterName(index);
         return index;
     }
-    int32_t size = 0;
-    bool found = false;
-    uint8_t* bytes = RuntimeReadLocal(name, &size, &found);
     bool loaded = false;
-    if (bytes != nullptr && !RuntimeHasExtension(name, ".kqs"))
-        loaded = Sprite_Data(index)->LoadFromImageData(bytes, static_cast<uint32_t>(size), frames, precise,
-                                                      removeBackground, smoothEdges, xOrigin, yOrigin);
-    else if (bytes != nullptr)
+    if (!RuntimeHasExtension(name, ".kqs"))
+        loaded = Sprite_Data(index)->LoadFromFile(name, frames, precise ? SPRITE_COLLISION_PRECISE : 0,
+                                                  removeBackground, smoothEdges, xOrigin, yOrigin, !removeBackground);
+    else if (LoadSave_SaveFileExists(name, 0) || LoadSave_BundleFileExists(name))
         g_ConsoleOutput.Output("sprite_add(): vector sprite files are not part of this build (%s)\n", name);
-    if (bytes != nullptr) MemoryManager::Free(bytes);
     if (!loaded)
     {
         Sprite_DropLastSlot(index);
