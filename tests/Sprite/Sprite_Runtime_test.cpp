@@ -36,7 +36,10 @@ std::map<std::string, Answer>& Answers()
 class TableTransport : public HttpTransport
 {
   public:
-    void Start(const HttpTransportRequest& request) override { m_pending.push_back({request.id, request.url}); }
+    void Start(const HttpTransportRequest& request) override
+    {
+        m_pending.push_back({request.id, request.url});
+    }
     void AnswerPending()
     {
         for (auto it = m_pending.begin(); it != m_pending.end();)
@@ -47,8 +50,11 @@ class TableTransport : public HttpTransport
                 ++it;
                 continue;
             }
-            HTTP_Complete(answer->second.body.data(), true, answer->second.status, nullptr, it->first,
-                          static_cast<int32_t>(answer->second.body.size()), nullptr);
+            // An empty body is still a body (a null one would leave the request's data as it was).
+            static const uint8_t kNoBytes = 0;
+            const std::vector<uint8_t>& body = answer->second.body;
+            HTTP_Complete(body.empty() ? &kNoBytes : body.data(), true, answer->second.status, nullptr,
+                          it->first, static_cast<int32_t>(body.size()), nullptr);
             it = m_pending.erase(it);
         }
     }
@@ -158,7 +164,8 @@ TEST_F(RuntimeSprites, ADownloadReturnsAtOnceAndReportsItsOutcome)
         EXPECT_EQ(events[0].status, c.status);
         EXPECT_EQ(Sprite_Data(index)->width, c.width);
         const bool decodeFailed = c.answer.status == 200 && !c.answer.body.empty() && c.status != 0;
-        EXPECT_EQ(console.Text().find("Failed to decode data in Sprite_Add") != std::string::npos, decodeFailed);
+        EXPECT_EQ(console.Text().find("Failed to decode data in Sprite_Add") != std::string::npos,
+                  decodeFailed);
     }
 }
 
