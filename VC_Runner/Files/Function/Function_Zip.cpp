@@ -25,8 +25,8 @@
 
 namespace
 {
-#define ZIP_BUILTIN_ARGS                                                                                   \
-    [[maybe_unused]] RValue *result, [[maybe_unused]] QFLObject *self, [[maybe_unused]] QFLObject *other, \
+#define ZIP_BUILTIN_ARGS                                                                                     \
+    [[maybe_unused]] RValue *result, [[maybe_unused]] QFLObject *self, [[maybe_unused]] QFLObject *other,    \
         [[maybe_unused]] int32_t argc, [[maybe_unused]] RValue *args
 
 // ---- buffers queued by destruction off the main thread
@@ -69,8 +69,8 @@ bool ZipDropUser(int32_t index)
 
 void ZipPostSaveEvent(int32_t id, int32_t status)
 {
-    const int32_t map =
-        DsMap_CreateFromTriples(2, "id", static_cast<double>(id), nullptr, "status", static_cast<double>(status), nullptr);
+    const int32_t map = DsMap_CreateFromTriples(2, "id", static_cast<double>(id), nullptr, "status",
+                                                static_cast<double>(status), nullptr);
     if (map >= 0) AsyncEvent_PostMap(map, ZIP_ASYNC_EVENT);
 }
 
@@ -134,7 +134,8 @@ bool ZipBuildInMemory(ZipBuildJob* job)
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* archive = source != nullptr ? zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+    zip_t* archive =
+        source != nullptr ? zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
     zip_error_fini(&error);
     if (archive == nullptr)
     {
@@ -182,8 +183,8 @@ void ZipArchiveWritten(int32_t, int32_t bufferIndex, bool ok, void* userData)
         if (exists)
             g_ConsoleOutput.Output("Couldn't write file: %s\n", zip->m_outputPath.c_str());
         else
-            g_ConsoleOutput.Output("Couldn't write file: %s - buffer %d no longer exists\n", zip->m_outputPath.c_str(),
-                                   bufferIndex);
+            g_ConsoleOutput.Output("Couldn't write file: %s - buffer %d no longer exists\n",
+                                   zip->m_outputPath.c_str(), bufferIndex);
         zip->m_status.store(-1);
     }
     else if (!exists)
@@ -240,21 +241,6 @@ void ZipWriteArchive(void* userData)
     }
 }
 
-// The write step as a request record, for when the main-thread queue cannot take it: the next
-// asynchronous phase runs it.
-struct ZipWriteArchiveRecord : HTTP_REQ_CONTEXT
-{
-    explicit ZipWriteArchiveRecord(ZipBuildJob* buildJob) : HTTP_REQ_CONTEXT(nullptr, -1), job(buildJob)
-    {
-        state = HTTP_REQ_FINISHED;
-        process = [](HTTP_REQ_CONTEXT* record, void*, int32_t*) -> int32_t {
-            ZipWriteArchive(static_cast<ZipWriteArchiveRecord*>(record)->job);
-            return 0;
-        };
-    }
-    ZipBuildJob* job;
-};
-
 // Worker thread.
 void ZipBuildArchive(void* userData)
 {
@@ -263,7 +249,7 @@ void ZipBuildArchive(void* userData)
     if (g_JobManager == nullptr || g_JobManager->AddJob(ZipWriteArchive, job, -1, nullptr, 0, true) < 0)
     {
         g_ConsoleOutput.Output("Unable to start job to write zip file %s\n", job->zip->m_outputPath.c_str());
-        Http_AddRequest(new ZipWriteArchiveRecord(job));
+        Http_RunInAsyncPhase(ZipWriteArchive, job);
     }
 }
 
@@ -276,7 +262,8 @@ void ZipStartBuild(ZipFileObject* zip)
     {
         const IBuffer* buffer = Buffer_Data(entry.buffer);
         if (buffer == nullptr) continue;
-        job->parts.push_back({entry.destination, buffer->m_data, static_cast<zip_uint64_t>(buffer->m_usedSize)});
+        job->parts.push_back(
+            {entry.destination, buffer->m_data, static_cast<zip_uint64_t>(buffer->m_usedSize)});
     }
     JobManager* jobs = g_JobManager != nullptr ? g_JobManager : JobManager_Start();
     if (jobs == nullptr || jobs->AddJob(ZipBuildArchive, job) < 0)
@@ -294,8 +281,10 @@ void ZipFileLoaded(int32_t, int32_t bufferIndex, bool ok, void* userData)
         if (candidate.buffer == bufferIndex) entry = &candidate;
     const char* file = entry != nullptr ? entry->source.c_str() : "<unknown>";
     const bool exists = Buffer_Data(bufferIndex) != nullptr;
-    if (!ok) g_ConsoleOutput.Output("Couldn't load file: %s to add to zip: %s\n", file, zip->m_outputPath.c_str());
-    if (!exists) g_ConsoleOutput.Output("Couldn't load file: %s, as buffer %d no longer exists\n", file, bufferIndex);
+    if (!ok)
+        g_ConsoleOutput.Output("Couldn't load file: %s to add to zip: %s\n", file, zip->m_outputPath.c_str());
+    if (!exists)
+        g_ConsoleOutput.Output("Couldn't load file: %s, as buffer %d no longer exists\n", file, bufferIndex);
     if (!ok || !exists) zip->m_status.store(-1);
     if (zip->m_pendingLoads.fetch_sub(1) != 1) return;
     if (zip->m_status.load() == 0)
@@ -398,9 +387,10 @@ void F_ZipCreate(ZIP_BUILTIN_ARGS)
         level = KQGetInt32(args, 0);
         if (level < 0 || level > 9)
         {
-            g_ConsoleOutput.Output("zip_create() - compression level must be between 0 and 9 but specified value was "
-                                   "%d - reverting to default\n",
-                                   level);
+            g_ConsoleOutput.Output(
+                "zip_create() - compression level must be between 0 and 9 but specified value was "
+                "%d - reverting to default\n",
+                level);
             level = 0;
         }
     }
@@ -418,7 +408,8 @@ void F_ZipAddFile(ZIP_BUILTIN_ARGS)
     if (zip == nullptr) return KQError("zip_add_file() - first argument should be zip file object");
     if (!ZipIsString(args[1]))
         return KQError("zip_add_file() - second argument should be path to destination location in zip file");
-    if (!ZipIsString(args[2])) return KQError("zip_add_file() - third argument should be path to source file");
+    if (!ZipIsString(args[2]))
+        return KQError("zip_add_file() - third argument should be path to source file");
     if (zip->m_saving.load())
         return KQError("zip_add_file() - can't add new file as specified zip file is currently being saved");
     ZipFileEntry entry;
@@ -433,13 +424,15 @@ void F_ZipSave(ZIP_BUILTIN_ARGS)
 {
     result->SetReal(-1.0);
     if (Buffer_AsyncGroupOpen())
-        return KQError("zip_save() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
+        return KQError(
+            "zip_save() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
     if (argc != 2) return KQError("zip_save() - wrong number of arguments passed to function");
     ZipFileObject* zip = Zip_ObjectOf(&args[0]);
     if (zip == nullptr) return KQError("zip_save() - first argument should be zip file object");
     if (!ZipIsString(args[1])) return KQError("zip_save() - second argument should be output path");
     if (zip->m_saving.load())
-        return KQError("zip_save() - can't trigger save as a save of the specified zip file is currently in progress");
+        return KQError(
+            "zip_save() - can't trigger save as a save of the specified zip file is currently in progress");
     if (zip->m_entries.empty()) return;
 
     // What an earlier save left goes first.
@@ -468,9 +461,9 @@ void F_ZipSave(ZIP_BUILTIN_ARGS)
     for (ZipFileEntry& entry : zip->m_entries)
     {
         entry.buffer = Buffer_Create(0, buffer_grow, 1);
-        const int32_t id = entry.buffer >= 0
-                               ? Buffer_LoadAsync(entry.buffer, entry.source.c_str(), 0, -1, ZipFileLoaded, zip)
-                               : -1;
+        const int32_t id = entry.buffer >= 0 ? Buffer_LoadAsync(entry.buffer, entry.source.c_str(), 0, -1,
+                                                                ZipFileLoaded, zip)
+                                             : -1;
         if (id < 0)
         {
             // The archive would lack this file: the save fails, the other loads still end it.

@@ -75,6 +75,31 @@ Mutex& Http_Mutex()
     return mutex;
 }
 
+namespace
+{
+struct HttpAsyncStepRecord : HTTP_REQ_CONTEXT
+{
+    HttpAsyncStepRecord(void (*stepFunction)(void*), void* stepData)
+        : HTTP_REQ_CONTEXT(nullptr, -1), step(stepFunction), data(stepData)
+    {
+        state = HTTP_REQ_FINISHED;
+        process = [](HTTP_REQ_CONTEXT* record, void*, int32_t*) -> int32_t
+        {
+            auto* self = static_cast<HttpAsyncStepRecord*>(record);
+            self->step(self->data);
+            return 0;
+        };
+    }
+    void (*step)(void*);
+    void* data;
+};
+} // namespace
+
+void Http_RunInAsyncPhase(void (*step)(void*), void* data)
+{
+    Http_AddRequest(new HttpAsyncStepRecord(step, data));
+}
+
 void Http_AddRequest(HTTP_REQ_CONTEXT* record)
 {
     MutexLock lock(Http_Mutex());
@@ -101,9 +126,7 @@ void Http_FreeAll()
     }
 }
 
-void Network_Update()
-{
-}
+void Network_Update() {}
 
 namespace
 {

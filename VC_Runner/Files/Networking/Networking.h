@@ -54,6 +54,9 @@ int32_t Http_PeekRequestId();
 Mutex& Http_Mutex();
 // Appends a record to the list (under the lock); the list owns it from then on.
 void Http_AddRequest(HTTP_REQ_CONTEXT* record);
+// Runs `step(data)` on the main thread in the next asynchronous phase (a finished record that posts
+// no event): for work whose job could not be started.
+void Http_RunInAsyncPhase(void (*step)(void*), void* data);
 // The head of the list; the caller holds "HttpMutex".
 HTTP_REQ_CONTEXT*& Http_RequestListHead();
 // Deletes every record (under the lock).

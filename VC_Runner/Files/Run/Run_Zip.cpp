@@ -116,8 +116,9 @@ static bool Zip_ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
     return ended;
 }
 
-int32_t Zip_ExtractEntries(const uint8_t* data, int64_t length, const char* archiveName, const char* directory,
-                           int32_t nameLimit, int32_t nameStride, char* names, const ZipEntrySink& sink)
+int32_t Zip_ExtractEntries(const uint8_t* data, int64_t length, const char* archiveName,
+                           const char* directory, int32_t nameLimit, int32_t nameStride, char* names,
+                           const ZipEntrySink& sink)
 {
     ZipArchiveReader reader(data, length);
     zip_t* archive = reader.Archive();
@@ -150,7 +151,8 @@ int32_t Zip_ExtractEntries(const uint8_t* data, int64_t length, const char* arch
         }
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
+            (stat.valid & ZIP_STAT_SIZE) == 0)
         {
             g_ConsoleOutput.Output("UNZIP: Unable to read zip entry %s\n", full.c_str());
             sink.failed(full);
@@ -160,8 +162,8 @@ int32_t Zip_ExtractEntries(const uint8_t* data, int64_t length, const char* arch
         if (stat.size > static_cast<zip_uint64_t>(entryLimit) ||
             static_cast<int64_t>(stat.size) > archiveLimit - total)
         {
-            g_ConsoleOutput.Output("UNZIP: Zip entry %s is too large (%llu bytes) and will be ignored\n", full.c_str(),
-                                   static_cast<unsigned long long>(stat.size));
+            g_ConsoleOutput.Output("UNZIP: Zip entry %s is too large (%llu bytes) and will be ignored\n",
+                                   full.c_str(), static_cast<unsigned long long>(stat.size));
             sink.failed(full);
             continue;
         }
@@ -177,7 +179,8 @@ int32_t Zip_ExtractEntries(const uint8_t* data, int64_t length, const char* arch
     return static_cast<int32_t>(std::min<zip_int64_t>(count, INT32_MAX));
 }
 
-int32_t Command_Unzip(const char* archive, const char* directory, int32_t nameLimit, int32_t nameStride, char* names)
+int32_t Command_Unzip(const char* archive, const char* directory, int32_t nameLimit, int32_t nameStride,
+                      char* names)
 {
     if (archive == nullptr || directory == nullptr) return 0;
     int32_t length = 0;
@@ -192,12 +195,14 @@ int32_t Command_Unzip(const char* archive, const char* directory, int32_t nameLi
         return 0;
     }
     ZipEntrySink sink;
-    sink.extracted = [](const std::string& path, std::vector<uint8_t>* bytes) {
+    sink.extracted = [](const std::string& path, std::vector<uint8_t>* bytes)
+    {
         if (!LoadSave_WriteFile(path.c_str(), bytes->data(), static_cast<int32_t>(bytes->size())))
             g_ConsoleOutput.Output("UNZIP: Failed to write compressed file entry :o\n");
     };
     sink.failed = [](const std::string&) {};
-    const int32_t count = Zip_ExtractEntries(bytes, length, archive, directory, nameLimit, nameStride, names, sink);
+    const int32_t count =
+        Zip_ExtractEntries(bytes, length, archive, directory, nameLimit, nameStride, names, sink);
     MEM_FREE(bytes);
     return std::max(count, 0);
 }
@@ -278,7 +283,8 @@ void ZipSaveComplete(int32_t, int32_t bufferIndex, bool ok, void* userData)
         if (exists)
             g_ConsoleOutput.Output("Couldn't write file: %s\n", path);
         else
-            g_ConsoleOutput.Output("Couldn't write file: %s - buffer %d no longer exists\n", path, bufferIndex);
+            g_ConsoleOutput.Output("Couldn't write file: %s - buffer %d no longer exists\n", path,
+                                   bufferIndex);
         job->status.store(-1);
     }
     else if (!exists)
@@ -333,39 +339,26 @@ void ZipWriteStep(void* userData)
         }
 }
 
-// A main-thread record that runs the write step, for when the job manager cannot take it.
-struct ZipWriteStepRecord : HTTP_REQ_CONTEXT
-{
-    explicit ZipWriteStepRecord(ZipJob* zipJob) : HTTP_REQ_CONTEXT(nullptr, -1), job(zipJob)
-    {
-        state = HTTP_REQ_FINISHED;
-        process = [](HTTP_REQ_CONTEXT* record, void*, int32_t*) -> int32_t {
-            ZipWriteStep(static_cast<ZipWriteStepRecord*>(record)->job);
-            return 0;
-        };
-    }
-    ZipJob* job;
-};
-
 // The extraction (worker thread).
 void ZipExtractJob(void* userData)
 {
     auto* job = static_cast<ZipJob*>(userData);
     ZipEntrySink sink;
-    sink.extracted = [job](const std::string& path, std::vector<uint8_t>* bytes) {
+    sink.extracted = [job](const std::string& path, std::vector<uint8_t>* bytes)
+    {
         ZipJobItem item;
         item.path = path;
         item.bytes.swap(*bytes);
         job->items.push_back(std::move(item));
     };
     sink.failed = [job](const std::string&) { job->status.store(-1); };
-    if (Zip_ExtractEntries(job->data, job->length, job->archive.c_str(), job->directory.c_str(), 0, 0, nullptr,
-                           sink) < 0)
+    if (Zip_ExtractEntries(job->data, job->length, job->archive.c_str(), job->directory.c_str(), 0, 0,
+                           nullptr, sink) < 0)
         job->status.store(-1);
     if (g_JobManager == nullptr || g_JobManager->AddJob(ZipWriteStep, job, -1, nullptr, 0, true) < 0)
     {
         g_ConsoleOutput.Output("Unable to start job to write files from zip %s\n", job->archive.c_str());
-        Http_AddRequest(new ZipWriteStepRecord(job));
+        Http_RunInAsyncPhase(ZipWriteStep, job);
     }
 }
 
@@ -387,8 +380,8 @@ void ZipLoadComplete(int32_t requestId, int32_t bufferIndex, bool ok, void* user
     else if (!ok)
         g_ConsoleOutput.Output("Couldn't load zip file: %s\n", job->archive.c_str());
     if (buffer == nullptr)
-        g_ConsoleOutput.Output("Couldn't load zip file: %s, as buffer %d no longer exists\n", job->archive.c_str(),
-                               bufferIndex);
+        g_ConsoleOutput.Output("Couldn't load zip file: %s, as buffer %d no longer exists\n",
+                               job->archive.c_str(), bufferIndex);
     job->buffer = buffer != nullptr ? bufferIndex : -1;
     job->status.store(-1);
     ZipFinish(job);
@@ -399,7 +392,8 @@ int32_t Command_UnzipAsync(const char* archive, const char* directory)
 {
     if (Buffer_AsyncGroupOpen())
     {
-        KQError("zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
+        KQError("zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() "
+                "block");
         return -1;
     }
     if (archive == nullptr || directory == nullptr) return -1;
