@@ -15,6 +15,7 @@
 #include "DrawTest.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
+#include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Instance/Instance.h"
 #include "ScriptTest.h"
 #include "Sequence/Sequence_Manager.h"
@@ -367,6 +368,37 @@ TEST_F(SpriteDraw, DrawingInstanceIsGivenBackWhenTheSkeletonDrawRaises)
     Sprite_SetSkeletonDraw(SpriteDrawThrowingSkeleton);
     EXPECT_EQ(ErrorOf([&] { sprite.DrawInstance(instance); }), "skeleton draw failed");
     EXPECT_EQ(g_DrawingInstance, nullptr);
+}
+
+TEST_F(SpriteDraw, StateGuardRestoresTheStatesAScriptErrorUnwindsThrough)
+{
+    const uint32_t states[] = {RS_STENCILREF,  RS_STENCILENABLE,    RS_STENCILFUNC,
+                               RS_STENCILPASS, RS_COLORWRITEENABLE, RS_ZWRITEENABLE};
+    std::vector<uint32_t> before;
+    for (uint32_t state : states)
+        before.push_back(g_RenderStateManager.GetRenderState(state));
+    const uint32_t addressU = g_RenderStateManager.GetSamplerState(0, SS_ADDRESSU);
+    const uint32_t addressV = g_RenderStateManager.GetSamplerState(0, SS_ADDRESSV);
+    const std::string error = ErrorOf(
+        [&]
+        {
+            SpriteDrawStateGuard guard;
+            for (uint32_t state : states)
+                g_RenderStateManager.SetRenderState(state, g_RenderStateManager.GetRenderState(state) + 3);
+            g_RenderStateManager.SetSamplerState(0, SS_ADDRESSU, addressU + 1);
+            g_RenderStateManager.SetSamplerState(0, SS_ADDRESSV, addressV + 1);
+            g_RenderStateManager.Flush();
+            KQErrorText("thrown mid-draw");
+        });
+    EXPECT_EQ(error, "thrown mid-draw");
+    g_RenderStateManager.Flush();
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        EXPECT_EQ(g_RenderStateManager.GetRenderState(states[i]), before[i]) << "state " << states[i];
+        EXPECT_EQ(g_RenderStateManager.GetAppliedRenderState(states[i]), before[i]) << "state " << states[i];
+    }
+    EXPECT_EQ(g_RenderStateManager.GetSamplerState(0, SS_ADDRESSU), addressU);
+    EXPECT_EQ(g_RenderStateManager.GetSamplerState(0, SS_ADDRESSV), addressV);
 }
 
 TEST_F(SpriteDraw, VectorSpritesDrawNothingAndSaySo)

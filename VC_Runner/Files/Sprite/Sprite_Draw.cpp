@@ -10,6 +10,7 @@
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
+#include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Instance/Instance.h"
 #include "Platform/ConsoleOutput.h"
 #include "Sprite/Sprite_Main.h"
@@ -23,6 +24,10 @@ constexpr uint32_t kSpriteDrawWhite = 0xFFFFFFFF;
 constexpr float kSpriteDrawDegToRad = 3.1415927f / 180.0f;
 
 SpriteSkeletonDraw g_spriteSkeletonDraw = nullptr;
+
+constexpr uint32_t kSpriteDrawGuardedSamplers[2] = {SS_ADDRESSU, SS_ADDRESSV};
+constexpr uint32_t kSpriteDrawGuardedStates[6] = {RS_STENCILREF,  RS_STENCILENABLE,    RS_STENCILFUNC,
+                                                  RS_STENCILPASS, RS_COLORWRITEENABLE, RS_ZWRITEENABLE};
 
 // The failure lines, by number (0: the unnumbered line of Draw).
 void SpriteDrawFailed(const CSprite* sprite, int32_t number)
@@ -176,6 +181,22 @@ bool SpriteDrawRefuseNineSlice(const CSprite* sprite)
     return true;
 }
 } // namespace
+
+SpriteDrawStateGuard::SpriteDrawStateGuard()
+{
+    for (int32_t i = 0; i < 2; ++i)
+        m_samplers[i] = g_RenderStateManager.GetSamplerState(0, kSpriteDrawGuardedSamplers[i]);
+    for (int32_t i = 0; i < 6; ++i)
+        m_states[i] = g_RenderStateManager.GetRenderState(kSpriteDrawGuardedStates[i]);
+}
+
+SpriteDrawStateGuard::~SpriteDrawStateGuard()
+{
+    for (int32_t i = 0; i < 2; ++i)
+        g_RenderStateManager.SetSamplerState(0, kSpriteDrawGuardedSamplers[i], m_samplers[i]);
+    for (int32_t i = 0; i < 6; ++i)
+        g_RenderStateManager.SetRenderState(kSpriteDrawGuardedStates[i], m_states[i]);
+}
 
 bool Frustum_SphereVisible(const float (*planes)[4], float x, float y, float z, float radius)
 {

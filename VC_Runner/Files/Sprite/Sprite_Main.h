@@ -358,6 +358,22 @@ using SpriteSkeletonDraw = void (*)(CSprite* sprite, uint32_t colour, float imag
                                     float xscale, float yscale, float angle, float alpha);
 void Sprite_SetSkeletonDraw(SpriteSkeletonDraw draw);
 
+// The states a vector draw changes, saved when the guard is made and set back when it goes, also
+// when a script error thrown by a draw unwinds through it: sampler states 2 and 3 of stage 0, and
+// the stencil reference, enable, function and pass operation, colour write mask and depth write.
+class SpriteDrawStateGuard
+{
+  public:
+    SpriteDrawStateGuard();
+    ~SpriteDrawStateGuard();
+    SpriteDrawStateGuard(const SpriteDrawStateGuard&) = delete;
+    SpriteDrawStateGuard& operator=(const SpriteDrawStateGuard&) = delete;
+
+  private:
+    uint32_t m_samplers[2];
+    uint32_t m_states[6];
+};
+
 // The frame an image index selects: floor, wrapped into [0, count) (count above 0).
 int32_t Sprite_FrameOfIndex(float imageIndex, int32_t count);
 
