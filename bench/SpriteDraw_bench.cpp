@@ -185,13 +185,17 @@ bool RawSetUp(const std::vector<uint32_t>& pixels)
     g_rawProgram = g_GL.CreateProgram();
     g_GL.AttachShader(g_rawProgram, RawShader(GL_VERTEX_SHADER, vertex));
     g_GL.AttachShader(g_rawProgram, RawShader(GL_FRAGMENT_SHADER, fragment));
-    g_GL.BindAttribLocation(g_rawProgram, 0, "a_Position");
-    g_GL.BindAttribLocation(g_rawProgram, 1, "a_Colour");
-    g_GL.BindAttribLocation(g_rawProgram, 2, "a_Texcoord");
     g_GL.LinkProgram(g_rawProgram);
     GLint linked = 0;
     g_GL.GetProgramiv(g_rawProgram, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) return false;
+    // The loop below uses locations 0, 1 and 2, which the linker gives these attributes.
+    if (g_GL.GetAttribLocation(g_rawProgram, "a_Position") != 0 || g_GL.GetAttribLocation(g_rawProgram, "a_Colour") != 1 ||
+        g_GL.GetAttribLocation(g_rawProgram, "a_Texcoord") != 2)
+    {
+        std::fprintf(stderr, "bench_SpriteDraw: unexpected attribute locations\n");
+        return false;
+    }
     g_GL.UseProgram(g_rawProgram);
     // Room pixels to clip space, y down.
     const float matrix[16] = {2.0f / kWidth, 0, 0, 0, 0, -2.0f / kHeight, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};

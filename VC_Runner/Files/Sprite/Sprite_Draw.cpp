@@ -66,6 +66,7 @@ int32_t SpriteDrawReduce(double whole, int32_t count)
 
 int32_t SpriteDrawTruncFrame(float imageIndex, int32_t count)
 {
+    if (imageIndex >= 0 && imageIndex < static_cast<float>(count)) return static_cast<int32_t>(imageIndex);
     return SpriteDrawReduce(std::trunc(static_cast<double>(imageIndex)), count);
 }
 
@@ -207,6 +208,8 @@ bool Frustum_SphereVisible(const float (*planes)[4], float x, float y, float z, 
 
 int32_t Sprite_FrameOfIndex(float imageIndex, int32_t count)
 {
+    // The common case: an index inside the frame range, where floor is truncation.
+    if (imageIndex >= 0 && imageIndex < static_cast<float>(count)) return static_cast<int32_t>(imageIndex);
     return SpriteDrawReduce(std::floor(static_cast<double>(imageIndex)), count);
 }
 
