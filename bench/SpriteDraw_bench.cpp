@@ -141,7 +141,8 @@ void RawFrame(Kind kind)
             const float us[4] = {0, 1.0f / 32, 3.0f / 32, u1};
             for (int32_t r = 0; r < 3; ++r)
                 for (int32_t col = 0; col < 3; ++col)
-                    RawRect(&v, xs[col], ys[r], xs[col + 1], ys[r + 1], us[col], us[r], us[col + 1], us[r + 1]);
+                    RawRect(&v, xs[col], ys[r], xs[col + 1], ys[r + 1], us[col], us[r], us[col + 1],
+                            us[r + 1]);
         }
     }
     g_GL.UseProgram(g_rawProgram);
@@ -179,9 +180,10 @@ bool RawSetUp(const std::vector<uint32_t>& pixels)
                          "attribute vec2 a_Texcoord;\nvarying vec4 v_Colour;\nvarying vec2 v_Texcoord;\n"
                          "void main() { gl_Position = u_Matrix * vec4(a_Position, 1.0); v_Colour = a_Colour; "
                          "v_Texcoord = a_Texcoord; }\n";
-    const char* fragment = "precision mediump float;\nuniform sampler2D u_Texture;\nvarying vec4 v_Colour;\n"
-                           "varying vec2 v_Texcoord;\nvoid main() { gl_FragColor = v_Colour * texture2D(u_Texture, "
-                           "v_Texcoord); }\n";
+    const char* fragment =
+        "precision mediump float;\nuniform sampler2D u_Texture;\nvarying vec4 v_Colour;\n"
+        "varying vec2 v_Texcoord;\nvoid main() { gl_FragColor = v_Colour * texture2D(u_Texture, "
+        "v_Texcoord); }\n";
     g_rawProgram = g_GL.CreateProgram();
     g_GL.AttachShader(g_rawProgram, RawShader(GL_VERTEX_SHADER, vertex));
     g_GL.AttachShader(g_rawProgram, RawShader(GL_FRAGMENT_SHADER, fragment));
@@ -190,7 +192,8 @@ bool RawSetUp(const std::vector<uint32_t>& pixels)
     g_GL.GetProgramiv(g_rawProgram, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) return false;
     // The loop below uses locations 0, 1 and 2, which the linker gives these attributes.
-    if (g_GL.GetAttribLocation(g_rawProgram, "a_Position") != 0 || g_GL.GetAttribLocation(g_rawProgram, "a_Colour") != 1 ||
+    if (g_GL.GetAttribLocation(g_rawProgram, "a_Position") != 0 ||
+        g_GL.GetAttribLocation(g_rawProgram, "a_Colour") != 1 ||
         g_GL.GetAttribLocation(g_rawProgram, "a_Texcoord") != 2)
     {
         std::fprintf(stderr, "bench_SpriteDraw: unexpected attribute locations\n");
@@ -270,7 +273,8 @@ int main()
                 mine = std::min(mine, CpuSecondsPerFrame([kind] { SpriteFrame(kind); }, 8));
                 raw = std::min(raw, CpuSecondsPerFrame([kind] { RawFrame(kind); }, 8));
             }
-            std::printf("%d sprites a frame, %s, culling %s\n", kSprites, KindName(kind), cullOff ? "off" : "on");
+            std::printf("%d sprites a frame, %s, culling %s\n", kSprites, KindName(kind),
+                        cullOff ? "off" : "on");
             std::printf("  sprite draw: %.1f us CPU per frame\n", mine * 1e6);
             std::printf("  raw GL:      %.1f us CPU per frame\n", raw * 1e6);
             std::printf("  ratio sprite draw / raw GL: %.2f\n", mine / raw);

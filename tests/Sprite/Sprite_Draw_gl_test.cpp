@@ -42,7 +42,8 @@ std::vector<SpriteDrawSkeletonCall>& SpriteDrawSkeletonCalls()
 void SpriteDrawRecordSkeleton(CSprite* sprite, uint32_t colour, float index, float x, float y, float xscale,
                               float yscale, float angle, float alpha)
 {
-    SpriteDrawSkeletonCalls().push_back({sprite, colour, index, x, y, xscale, yscale, angle, alpha, g_DrawingInstance});
+    SpriteDrawSkeletonCalls().push_back(
+        {sprite, colour, index, x, y, xscale, yscale, angle, alpha, g_DrawingInstance});
 }
 
 void SpriteDrawThrowingSkeleton(CSprite*, uint32_t, float, float, float, float, float, float, float)
@@ -77,7 +78,8 @@ class SpriteDraw : public TextureDrawTest
                                    static_cast<uint32_t>(pixels.size() * 4), 6, 0);
         ASSERT_GE(m_page, 0);
         for (int16_t f = 0; f < 4; ++f)
-            m_items[f] = {static_cast<int16_t>(32 * f), 0, 32, 16, 0, 0, 32, 16, 32, 16, static_cast<int16_t>(m_page)};
+            m_items[f] = {static_cast<int16_t>(32 * f), 0, 32, 16, 0, 0, 32, 16, 32, 16,
+                          static_cast<int16_t>(m_page)};
         sprite = Bitmap("spr_draw");
         for (TPageEntry& item : m_items)
             sprite.frameItems.push_back(&item);
@@ -169,10 +171,12 @@ TEST_F(SpriteDraw, PlacesSelectsAndStretchesFrames)
     {
         const char* what;
         std::function<void(SpriteDraw&)> draw;
-        int32_t frame; // -1: nothing drawn
+        int32_t frame;         // -1: nothing drawn
         SpriteDrawQuad extent; // checked when x1 > x0
     } cases[] = {
-        {"index -0.5 floors to frame 3", [](SpriteDraw& t) { t.sprite.Draw(0xFFFFFF, -0.5f, 50, 50, 1, 1, 0, 1); }, 3,
+        {"index -0.5 floors to frame 3",
+         [](SpriteDraw& t) { t.sprite.Draw(0xFFFFFF, -0.5f, 50, 50, 1, 1, 0, 1); },
+         3,
          {50, 50, 82, 66, 0}},
         {"index -0.5 truncates to frame 0 untransformed",
          [](SpriteDraw& t)
@@ -181,15 +185,20 @@ TEST_F(SpriteDraw, PlacesSelectsAndStretchesFrames)
              t.instance->x = t.instance->y = 50;
              t.sprite.DrawInstanceSimple(t.instance);
          },
-         0, {50, 50, 82, 66, 0}},
-        {"index 4 wraps to frame 0", [](SpriteDraw& t) { t.sprite.Draw(0xFFFFFF, 4, 50, 50, 1, 1, 0, 1); }, 0, {}},
+         0,
+         {50, 50, 82, 66, 0}},
+        {"index 4 wraps to frame 0",
+         [](SpriteDraw& t) { t.sprite.Draw(0xFFFFFF, 4, 50, 50, 1, 1, 0, 1); },
+         0,
+         {}},
         {"index 4 wraps to frame 0 untransformed",
          [](SpriteDraw& t)
          {
              t.instance->image_index = 4;
              t.sprite.DrawInstanceSimple(t.instance);
          },
-         0, {}},
+         0,
+         {}},
         {"index 7.9 gives frame 3", [](SpriteDraw& t) { t.sprite.DrawSimple(7.9f, 50, 50); }, 3, {}},
         {"stretched to 64 x 64 ignores the origin",
          [](SpriteDraw& t)
@@ -198,10 +207,16 @@ TEST_F(SpriteDraw, PlacesSelectsAndStretchesFrames)
              t.sprite.yOrigin = 7;
              t.sprite.DrawStretched(0xFFFFFF, 1, 10, 20, 64, 64, 1);
          },
-         1, {10, 20, 74, 84, 0}},
-        {"stretched to width 0", [](SpriteDraw& t) { t.sprite.DrawStretched(0xFFFFFF, 0, 10, 20, 0, 64, 1); }, -1, {}},
+         1,
+         {10, 20, 74, 84, 0}},
+        {"stretched to width 0",
+         [](SpriteDraw& t) { t.sprite.DrawStretched(0xFFFFFF, 0, 10, 20, 0, 64, 1); },
+         -1,
+         {}},
         {"stretched to a negative height",
-         [](SpriteDraw& t) { t.sprite.DrawStretched(0xFFFFFF, 0, 10, 20, 64, -1, 1); }, -1, {}},
+         [](SpriteDraw& t) { t.sprite.DrawStretched(0xFFFFFF, 0, 10, 20, 64, -1, 1); },
+         -1,
+         {}},
         {"simple subtracts the origin",
          [](SpriteDraw& t)
          {
@@ -209,7 +224,8 @@ TEST_F(SpriteDraw, PlacesSelectsAndStretchesFrames)
              t.sprite.yOrigin = 8;
              t.sprite.DrawSimple(2, 100, 100);
          },
-         2, {84, 92, 116, 108, 0}},
+         2,
+         {84, 92, 116, 108, 0}},
         {"instance draw takes the instance's scales",
          [](SpriteDraw& t)
          {
@@ -220,7 +236,8 @@ TEST_F(SpriteDraw, PlacesSelectsAndStretchesFrames)
              t.instance->image_index = 1;
              t.sprite.DrawInstance(t.instance);
          },
-         1, {100, 40, 164, 88, 0}},
+         1,
+         {100, 40, 164, 88, 0}},
     };
     for (const Case& c : cases)
     {
@@ -263,7 +280,8 @@ TEST_F(SpriteDraw, SequenceFramesSkipNegativeIndicesOutsideTheInstanceDraws)
         [&] { sprite.DrawSimple(-1, 50, 50); },
         [&] { sprite.DrawStretched(0xFFFFFF, -1, 50, 50, 10, 10, 1); },
         [&] { sprite.DrawPart(0xFFFFFF, -1, 0, 0, 8, 8, 50, 50, 1, 1, 1); },
-        [&] { sprite.DrawGeneral(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, -1, 0, 0, 8, 8, 50, 50, 1, 1, 0, 1); },
+        [&]
+        { sprite.DrawGeneral(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, -1, 0, 0, 8, 8, 50, 50, 1, 1, 0, 1); },
         [&] { sprite.DrawPos(0xFFFFFF, -1, 0, 0, 8, 0, 8, 8, 0, 8, 1); },
         [&] { sprite.DrawTiled(true, false, 0xFFFFFF, -1, 0, 0, 1, 1, 0, 0, 320, 180, 1); },
     };
@@ -432,9 +450,11 @@ TEST_F(SpriteDraw, CullingDropsSpritesOutsideTheViewSilently)
         {"scaled into view", [](CSprite& s) { s.Draw(0xFFFFFF, 0, -200, 50, 20, 1, 0, 1); }, true},
         {"below the view", [](CSprite& s) { s.DrawSimple(0, 50, 400); }, false},
         {"general part left of the view",
-         [](CSprite& s) { s.DrawGeneral(0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 32, 16, -80, 50, 1, 1, 0, 1); }, false},
+         [](CSprite& s) { s.DrawGeneral(0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 32, 16, -80, 50, 1, 1, 0, 1); },
+         false},
         {"general part reaching into the view",
-         [](CSprite& s) { s.DrawGeneral(0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 32, 16, -16, 50, 1, 1, 0, 1); }, true},
+         [](CSprite& s) { s.DrawGeneral(0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 32, 16, -16, 50, 1, 1, 0, 1); },
+         true},
     };
     for (const Case& c : cases)
         for (bool cullOff : {false, true})
@@ -468,23 +488,34 @@ TEST_F(SpriteDraw, FailuresPrintTheLineOfTheirEntryPointAndRoad)
         {"draw, page", true, [](CSprite& s, Instance*) { s.Draw(0xFFFFFF, 0, 9, 9, 1, 1, 0, 1); }, ""},
         {"instance, entry", false, [](CSprite& s, Instance* i) { s.DrawInstance(i); }, "(3) "},
         {"instance, page", true, [](CSprite& s, Instance* i) { s.DrawInstance(i); }, "(4) "},
-        {"pos, entry", false, [](CSprite& s, Instance*) { s.DrawPos(0xFF, 0, 0, 0, 8, 0, 8, 8, 0, 8, 1); }, "(5) "},
+        {"pos, entry", false, [](CSprite& s, Instance*) { s.DrawPos(0xFF, 0, 0, 0, 8, 0, 8, 8, 0, 8, 1); },
+         "(5) "},
         {"simple, page", true, [](CSprite& s, Instance*) { s.DrawSimple(0, 9, 9); }, "(6) "},
         {"simple, entry", false, [](CSprite& s, Instance*) { s.DrawSimple(0, 9, 9); }, "(7) "},
         {"instance simple, page", true, [](CSprite& s, Instance* i) { s.DrawInstanceSimple(i); }, "(8) "},
         {"instance simple, entry", false, [](CSprite& s, Instance* i) { s.DrawInstanceSimple(i); }, "(9) "},
-        {"stretched, entry", false, [](CSprite& s, Instance*) { s.DrawStretched(0xFF, 0, 9, 9, 8, 8, 1); }, "(10) "},
-        {"stretched, page", true, [](CSprite& s, Instance*) { s.DrawStretched(0xFF, 0, 9, 9, 8, 8, 1); }, "(11) "},
-        {"part, entry", false, [](CSprite& s, Instance*) { s.DrawPart(0xFF, 0, 0, 0, 8, 8, 9, 9, 1, 1, 1); }, "(12) "},
-        {"part, page", true, [](CSprite& s, Instance*) { s.DrawPart(0xFF, 0, 0, 0, 8, 8, 9, 9, 1, 1, 1); }, "(13) "},
+        {"stretched, entry", false, [](CSprite& s, Instance*) { s.DrawStretched(0xFF, 0, 9, 9, 8, 8, 1); },
+         "(10) "},
+        {"stretched, page", true, [](CSprite& s, Instance*) { s.DrawStretched(0xFF, 0, 9, 9, 8, 8, 1); },
+         "(11) "},
+        {"part, entry", false, [](CSprite& s, Instance*) { s.DrawPart(0xFF, 0, 0, 0, 8, 8, 9, 9, 1, 1, 1); },
+         "(12) "},
+        {"part, page", true, [](CSprite& s, Instance*) { s.DrawPart(0xFF, 0, 0, 0, 8, 8, 9, 9, 1, 1, 1); },
+         "(13) "},
         {"general, entry", false,
-         [](CSprite& s, Instance*) { s.DrawGeneral(0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 8, 8, 9, 9, 1, 1, 0, 1); }, "(14) "},
+         [](CSprite& s, Instance*)
+         { s.DrawGeneral(0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 8, 8, 9, 9, 1, 1, 0, 1); },
+         "(14) "},
         {"general, page", true,
-         [](CSprite& s, Instance*) { s.DrawGeneral(0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 8, 8, 9, 9, 1, 1, 0, 1); }, "(15) "},
+         [](CSprite& s, Instance*)
+         { s.DrawGeneral(0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 8, 8, 9, 9, 1, 1, 0, 1); },
+         "(15) "},
         {"tiled, entry", false,
-         [](CSprite& s, Instance*) { s.DrawTiled(true, true, 0xFF, 0, 0, 0, 1, 1, 0, 0, 320, 180, 1); }, "(16) "},
+         [](CSprite& s, Instance*) { s.DrawTiled(true, true, 0xFF, 0, 0, 0, 1, 1, 0, 0, 320, 180, 1); },
+         "(16) "},
         {"tiled, page", true,
-         [](CSprite& s, Instance*) { s.DrawTiled(true, true, 0xFF, 0, 0, 0, 1, 1, 0, 0, 320, 180, 1); }, "(17) "},
+         [](CSprite& s, Instance*) { s.DrawTiled(true, true, 0xFF, 0, 0, 0, 1, 1, 0, 0, 320, 180, 1); },
+         "(17) "},
     };
     instance->x = instance->y = 9;
     for (const Case& c : cases)
@@ -538,7 +569,8 @@ TEST_F(SpriteDraw, NineSliceSpritesAreRefusedWhereThereIsNoNineSliceRoad)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(ErrorOf(c.draw), "This function can't be used to draw sprites that have nine-slice drawing enabled")
+        EXPECT_EQ(ErrorOf(c.draw),
+                  "This function can't be used to draw sprites that have nine-slice drawing enabled")
             << c.what;
         EXPECT_TRUE(Pending().empty()) << c.what;
     }
@@ -548,7 +580,7 @@ TEST_F(SpriteDraw, NineSliceSpritesAreRefusedWhereThereIsNoNineSliceRoad)
 
 TEST_F(SpriteDraw, FramesReachTheDisplay)
 {
-    sprite.Draw(0xFFFFFF, 0, 20, 20, 1, 1, 0, 1);   // red, 20..52 x 20..36
+    sprite.Draw(0xFFFFFF, 0, 20, 20, 1, 1, 0, 1);    // red, 20..52 x 20..36
     sprite.Draw(0xFFFFFF, 1, 100, 100, 1, 1, 90, 1); // green, turned: 100..116 x 68..100
     CSprite panel = sprite;
     AddNineSlice(&panel);
@@ -558,7 +590,8 @@ TEST_F(SpriteDraw, FramesReachTheDisplay)
     EXPECT_TRUE(GLTest_RegionIs(frame, 21, 21, 30, 14, 0xFF0000FF));
     EXPECT_TRUE(GLTest_RegionIs(frame, 101, 69, 14, 30, 0xFF00FF00));
     EXPECT_TRUE(GLTest_RegionIs(frame, 201, 41, 62, 46, 0xFFFF0000));
-    EXPECT_TRUE(GLTest_RegionIs(frame, 53, 20, 10, 16, frame.Pixel(319, 179))) << "nothing right of the plain frame";
+    EXPECT_TRUE(GLTest_RegionIs(frame, 53, 20, 10, 16, frame.Pixel(319, 179)))
+        << "nothing right of the plain frame";
     panel.SetNineSlice(nullptr);
 }
 } // namespace

@@ -80,12 +80,13 @@ bool SpriteDrawNothing(const CSprite* sprite, float imageIndex)
 TPageEntry* SpriteDrawItem(const CSprite* sprite, int32_t frame)
 {
     return frame >= 0 && static_cast<size_t>(frame) < sprite->frameItems.size() ? sprite->frameItems[frame]
-                                                                                 : nullptr;
+                                                                                : nullptr;
 }
 
 int32_t SpriteDrawPage(const CSprite* sprite, int32_t frame)
 {
-    return frame >= 0 && static_cast<size_t>(frame) < sprite->framePages.size() ? sprite->framePages[frame] : -1;
+    return frame >= 0 && static_cast<size_t>(frame) < sprite->framePages.size() ? sprite->framePages[frame]
+                                                                                : -1;
 }
 
 // True when the sphere of `radius` (before the world scale) about (x, y, depth) can be seen; always
@@ -111,8 +112,8 @@ bool SpriteDrawVisibleScaled(const CSprite* sprite, float x, float y, float xsca
     return SpriteDrawVisible(x, y, std::max(std::fabs(r * xscale), std::fabs(r * yscale)));
 }
 
-void SpriteDrawSkeletonRoad(CSprite* sprite, uint32_t colour, float imageIndex, float x, float y, float xscale,
-                            float yscale, float angle, float alpha)
+void SpriteDrawSkeletonRoad(CSprite* sprite, uint32_t colour, float imageIndex, float x, float y,
+                            float xscale, float yscale, float angle, float alpha)
 {
     if (g_spriteSkeletonDraw != nullptr)
         g_spriteSkeletonDraw(sprite, colour, imageIndex, x, y, xscale, yscale, angle, alpha);
@@ -136,8 +137,8 @@ class SpriteDrawingInstanceScope
 };
 
 // The skeleton road of the instance draws: the wrapped frames join the index and are cleared.
-void SpriteDrawInstanceSkeleton(CSprite* sprite, Instance* instance, uint32_t colour, float xscale, float yscale,
-                                float angle, float alpha)
+void SpriteDrawInstanceSkeleton(CSprite* sprite, Instance* instance, uint32_t colour, float xscale,
+                                float yscale, float angle, float alpha)
 {
     const float index = instance->GetImageIndex() + instance->frameWrapCount;
     instance->frameWrapCount = 0;
@@ -153,10 +154,12 @@ void SpriteDrawFrame(const CSprite* sprite, int32_t frame, uint32_t colour, floa
     const float xo = static_cast<float>(sprite->xOrigin), yo = static_cast<float>(sprite->yOrigin);
     if (!sprite->frameItems.empty())
     {
-        if (!GR_Texture_DrawItem(SpriteDrawItem(sprite, frame), colour, xo, yo, x, y, xscale, yscale, radians, alpha))
+        if (!GR_Texture_DrawItem(SpriteDrawItem(sprite, frame), colour, xo, yo, x, y, xscale, yscale, radians,
+                                 alpha))
             SpriteDrawFailed(sprite, itemLine);
     }
-    else if (!GR_Texture_Draw(SpriteDrawPage(sprite, frame), colour, xo, yo, x, y, xscale, yscale, radians, alpha))
+    else if (!GR_Texture_Draw(SpriteDrawPage(sprite, frame), colour, xo, yo, x, y, xscale, yscale, radians,
+                              alpha))
         SpriteDrawFailed(sprite, pageLine);
 }
 
@@ -167,7 +170,8 @@ void SpriteDrawSimpleFrame(const CSprite* sprite, int32_t frame, float x, float 
     const float px = x - static_cast<float>(sprite->xOrigin), py = y - static_cast<float>(sprite->yOrigin);
     if (!sprite->frameItems.empty())
     {
-        if (!GR_Texture_DrawItemSimple(SpriteDrawItem(sprite, frame), px, py)) SpriteDrawFailed(sprite, itemLine);
+        if (!GR_Texture_DrawItemSimple(SpriteDrawItem(sprite, frame), px, py))
+            SpriteDrawFailed(sprite, itemLine);
     }
     else if (!GR_Texture_DrawSimple(SpriteDrawPage(sprite, frame), px, py))
         SpriteDrawFailed(sprite, pageLine);
@@ -218,8 +222,8 @@ void Sprite_SetSkeletonDraw(SpriteSkeletonDraw draw)
     g_spriteSkeletonDraw = draw;
 }
 
-void CSprite::Draw(uint32_t colour, float imageIndex, float x, float y, float xscale, float yscale, float angle,
-                   float alpha)
+void CSprite::Draw(uint32_t colour, float imageIndex, float x, float y, float xscale, float yscale,
+                   float angle, float alpha)
 {
     if (SpriteDrawNothing(this, imageIndex)) return;
     if (type == SPRITE_TYPE_SKELETON)
@@ -235,8 +239,9 @@ void CSprite::Draw(uint32_t colour, float imageIndex, float x, float y, float xs
     }
     const int32_t frame = Sprite_FrameOfIndex(imageIndex, frameCount);
     if (NineSliceEnabled())
-        CNineSliceData::Draw(m_pNineSlice, colour, frame, this, false, x, y, static_cast<float>(width) * xscale,
-                             static_cast<float>(height) * yscale, angle, alpha);
+        CNineSliceData::Draw(m_pNineSlice, colour, frame, this, false, x, y,
+                             static_cast<float>(width) * xscale, static_cast<float>(height) * yscale, angle,
+                             alpha);
     else
         SpriteDrawFrame(this, frame, colour, x, y, xscale, yscale, angle, alpha, 0, 0);
 }
@@ -250,7 +255,8 @@ void CSprite::DrawInstance(Instance* instance)
                                    instance->image_yscale, instance->image_angle, instance->image_alpha);
         return;
     }
-    if (!SpriteDrawVisibleScaled(this, instance->x, instance->y, instance->image_xscale, instance->image_yscale))
+    if (!SpriteDrawVisibleScaled(this, instance->x, instance->y, instance->image_xscale,
+                                 instance->image_yscale))
         return;
     if (SpriteDrawIsVector(this))
     {
@@ -259,8 +265,8 @@ void CSprite::DrawInstance(Instance* instance)
     }
     const int32_t frame = Sprite_FrameOfIndex(instance->GetImageIndex(), frameCount);
     if (NineSliceEnabled())
-        CNineSliceData::Draw(m_pNineSlice, instance->image_blend, frame, this, false, instance->x, instance->y,
-                             static_cast<float>(width) * instance->image_xscale,
+        CNineSliceData::Draw(m_pNineSlice, instance->image_blend, frame, this, false, instance->x,
+                             instance->y, static_cast<float>(width) * instance->image_xscale,
                              static_cast<float>(height) * instance->image_yscale, instance->image_angle,
                              instance->image_alpha);
     else
@@ -286,8 +292,9 @@ void CSprite::DrawInstanceSimple(Instance* instance)
     if (NineSliceEnabled())
     {
         const float wrapped = WrapFloat(index, static_cast<float>(frameCount));
-        CNineSliceData::Draw(m_pNineSlice, kSpriteDrawWhite, SpriteDrawTruncFrame(wrapped, frameCount), this, false,
-                             instance->x, instance->y, static_cast<float>(width), static_cast<float>(height), 0, 1);
+        CNineSliceData::Draw(m_pNineSlice, kSpriteDrawWhite, SpriteDrawTruncFrame(wrapped, frameCount), this,
+                             false, instance->x, instance->y, static_cast<float>(width),
+                             static_cast<float>(height), 0, 1);
     }
     else
         SpriteDrawSimpleFrame(this, SpriteDrawTruncFrame(index, frameCount), instance->x, instance->y, 9, 8);
@@ -309,8 +316,8 @@ void CSprite::DrawSimple(float imageIndex, float x, float y)
     }
     const int32_t frame = Sprite_FrameOfIndex(imageIndex, frameCount);
     if (NineSliceEnabled())
-        CNineSliceData::Draw(m_pNineSlice, kSpriteDrawWhite, frame, this, false, x, y, static_cast<float>(width),
-                             static_cast<float>(height), 0, 1);
+        CNineSliceData::Draw(m_pNineSlice, kSpriteDrawWhite, frame, this, false, x, y,
+                             static_cast<float>(width), static_cast<float>(height), 0, 1);
     else
         SpriteDrawSimpleFrame(this, frame, x, y, 7, 6);
 }
@@ -320,8 +327,8 @@ void CSprite::DrawStretched(uint32_t colour, float imageIndex, float x, float y,
 {
     // A skeleton sprite's frames are its atlas pages under a frame count of 2147483647: no frame of
     // them is a picture of the sprite.
-    if (!(targetWidth > 0) || !(targetHeight > 0) || width < 1 || height < 1 || SpriteDrawNothing(this, imageIndex) ||
-        type == SPRITE_TYPE_SKELETON)
+    if (!(targetWidth > 0) || !(targetHeight > 0) || width < 1 || height < 1 ||
+        SpriteDrawNothing(this, imageIndex) || type == SPRITE_TYPE_SKELETON)
         return;
     if (SpriteDrawIsVector(this))
     {
@@ -331,10 +338,12 @@ void CSprite::DrawStretched(uint32_t colour, float imageIndex, float x, float y,
     const int32_t frame = Sprite_FrameOfIndex(imageIndex, frameCount);
     if (NineSliceEnabled())
     {
-        CNineSliceData::Draw(m_pNineSlice, colour, frame, this, true, x, y, targetWidth, targetHeight, 0, alpha);
+        CNineSliceData::Draw(m_pNineSlice, colour, frame, this, true, x, y, targetWidth, targetHeight, 0,
+                             alpha);
         return;
     }
-    const float xscale = targetWidth / static_cast<float>(width), yscale = targetHeight / static_cast<float>(height);
+    const float xscale = targetWidth / static_cast<float>(width),
+                yscale = targetHeight / static_cast<float>(height);
     if (!frameItems.empty())
     {
         if (!GR_Texture_DrawItem(SpriteDrawItem(this, frame), colour, 0, 0, x, y, xscale, yscale, 0, alpha))
@@ -344,59 +353,62 @@ void CSprite::DrawStretched(uint32_t colour, float imageIndex, float x, float y,
         SpriteDrawFailed(this, 11);
 }
 
-void CSprite::DrawPart(uint32_t colour, float imageIndex, float left, float top, float partWidth, float partHeight,
-                       float x, float y, float xscale, float yscale, float alpha)
+void CSprite::DrawPart(uint32_t colour, float imageIndex, float left, float top, float partWidth,
+                       float partHeight, float x, float y, float xscale, float yscale, float alpha)
 {
-    if (SpriteDrawNothing(this, imageIndex) || !SpriteDrawIsBitmap(this) || SpriteDrawRefuseNineSlice(this)) return;
+    if (SpriteDrawNothing(this, imageIndex) || !SpriteDrawIsBitmap(this) || SpriteDrawRefuseNineSlice(this))
+        return;
     const int32_t frame = Sprite_FrameOfIndex(imageIndex, frameCount);
     if (!frameItems.empty())
     {
-        if (!GR_Texture_DrawItemPart(SpriteDrawItem(this, frame), colour, left, top, partWidth, partHeight, x, y,
-                                     xscale, yscale, 0, alpha))
+        if (!GR_Texture_DrawItemPart(SpriteDrawItem(this, frame), colour, left, top, partWidth, partHeight, x,
+                                     y, xscale, yscale, 0, alpha))
             SpriteDrawFailed(this, 12);
     }
-    else if (!GR_Texture_DrawPart(SpriteDrawPage(this, frame), colour, left, top, partWidth, partHeight, x, y, xscale,
-                                  yscale, 0, alpha))
+    else if (!GR_Texture_DrawPart(SpriteDrawPage(this, frame), colour, left, top, partWidth, partHeight, x, y,
+                                  xscale, yscale, 0, alpha))
         SpriteDrawFailed(this, 13);
 }
 
-void CSprite::DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float imageIndex, float left, float top,
-                          float partWidth, float partHeight, float x, float y, float xscale, float yscale, float angle,
-                          float alpha)
+void CSprite::DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float imageIndex, float left,
+                          float top, float partWidth, float partHeight, float x, float y, float xscale,
+                          float yscale, float angle, float alpha)
 {
     if (SpriteDrawNothing(this, imageIndex) || !SpriteDrawIsBitmap(this)) return;
     const float radians = angle * kSpriteDrawDegToRad;
     const float w = partWidth * xscale, h = partHeight * yscale;
     const float c = std::cos(radians), s = std::sin(radians);
-    if (!SpriteDrawVisible(x + 0.5f * (w * c + h * s), y + 0.5f * (h * c - w * s), 0.5f * std::sqrt(w * w + h * h)))
+    if (!SpriteDrawVisible(x + 0.5f * (w * c + h * s), y + 0.5f * (h * c - w * s),
+                           0.5f * std::sqrt(w * w + h * h)))
         return;
     if (SpriteDrawRefuseNineSlice(this)) return;
     const int32_t frame = Sprite_FrameOfIndex(imageIndex, frameCount);
     if (!frameItems.empty())
     {
-        if (!GR_Texture_DrawItemGeneral(SpriteDrawItem(this, frame), c1, c2, c3, c4, left, top, partWidth, partHeight,
-                                        x, y, xscale, yscale, radians, alpha))
+        if (!GR_Texture_DrawItemGeneral(SpriteDrawItem(this, frame), c1, c2, c3, c4, left, top, partWidth,
+                                        partHeight, x, y, xscale, yscale, radians, alpha))
             SpriteDrawFailed(this, 14);
     }
-    else if (!GR_Texture_DrawGeneral(SpriteDrawPage(this, frame), c1, c2, c3, c4, left, top, partWidth, partHeight, x,
-                                     y, xscale, yscale, radians, alpha))
+    else if (!GR_Texture_DrawGeneral(SpriteDrawPage(this, frame), c1, c2, c3, c4, left, top, partWidth,
+                                     partHeight, x, y, xscale, yscale, radians, alpha))
         SpriteDrawFailed(this, 15);
 }
 
-void CSprite::DrawPos(uint32_t colour, float imageIndex, float x1, float y1, float x2, float y2, float x3, float y3,
-                      float x4, float y4, float alpha)
+void CSprite::DrawPos(uint32_t colour, float imageIndex, float x1, float y1, float x2, float y2, float x3,
+                      float y3, float x4, float y4, float alpha)
 {
     // Only bitmap frames: the entries of a skeleton sprite are its atlas pages.
     if (SpriteDrawNothing(this, imageIndex) || SpriteDrawRefuseNineSlice(this) || frameItems.empty() ||
         !SpriteDrawIsBitmap(this))
         return;
-    if (!GR_Texture_DrawItemPos(SpriteDrawItem(this, Sprite_FrameOfIndex(imageIndex, frameCount)), colour, x1, y1, x2,
-                                y2, x3, y3, x4, y4, alpha))
+    if (!GR_Texture_DrawItemPos(SpriteDrawItem(this, Sprite_FrameOfIndex(imageIndex, frameCount)), colour, x1,
+                                y1, x2, y2, x3, y3, x4, y4, alpha))
         SpriteDrawFailed(this, 5);
 }
 
-void CSprite::DrawTiled(bool across, bool down, uint32_t colour, float imageIndex, float x, float y, float xscale,
-                        float yscale, float left, float top, float areaWidth, float areaHeight, float alpha)
+void CSprite::DrawTiled(bool across, bool down, uint32_t colour, float imageIndex, float x, float y,
+                        float xscale, float yscale, float left, float top, float areaWidth, float areaHeight,
+                        float alpha)
 {
     if (SpriteDrawNothing(this, imageIndex)) return;
     if (SpriteDrawIsVector(this))
@@ -410,11 +422,11 @@ void CSprite::DrawTiled(bool across, bool down, uint32_t colour, float imageInde
     const float xo = static_cast<float>(xOrigin), yo = static_cast<float>(yOrigin);
     if (!frameItems.empty())
     {
-        if (!GR_Texture_DrawItemTiled(SpriteDrawItem(this, frame), across, down, colour, xo, yo, x, y, xscale, yscale,
-                                      alpha))
+        if (!GR_Texture_DrawItemTiled(SpriteDrawItem(this, frame), across, down, colour, xo, yo, x, y, xscale,
+                                      yscale, alpha))
             SpriteDrawFailed(this, 16);
     }
-    else if (!GR_Texture_DrawTiled(SpriteDrawPage(this, frame), across, down, colour, xo, yo, x, y, xscale, yscale,
-                                   left, top, areaWidth, areaHeight, alpha))
+    else if (!GR_Texture_DrawTiled(SpriteDrawPage(this, frame), across, down, colour, xo, yo, x, y, xscale,
+                                   yscale, left, top, areaWidth, areaHeight, alpha))
         SpriteDrawFailed(this, 17);
 }
