@@ -74,9 +74,9 @@ float SpriteAngle(int32_t i)
     return static_cast<float>(i % 360);
 }
 
-void SpriteFrame(Kind kind)
+void SpriteBuild(Kind kind, int32_t first, int32_t last)
 {
-    for (int32_t i = 0; i < kSprites; ++i)
+    for (int32_t i = first; i < last; ++i)
     {
         float x, y;
         SpritePlace(i, &x, &y);
@@ -87,8 +87,24 @@ void SpriteFrame(Kind kind)
         else
             g_panel.Draw(0xFFFFFF, 0, x, y, 2, 2, 0, 1);
     }
+}
+
+void SpriteFrame(Kind kind)
+{
+    SpriteBuild(kind, 0, kSprites);
     GR_Batch_Flush();
     g_GL.Finish();
+}
+
+// The vertices only: the batch is emptied undrawn before it fills up.
+void SpriteBuildOnly(Kind kind)
+{
+    const int32_t step = std::max(1, GR_Batch_GetMaxVerts() / 54 - 1);
+    for (int32_t first = 0; first < kSprites; first += step)
+    {
+        SpriteBuild(kind, first, std::min(kSprites, first + step));
+        GR_Batch_Reset();
+    }
 }
 
 GRVertex24* RawQuad(GRVertex24* v, const float c[8], float u0, float v0, float u1, float v1)
@@ -109,7 +125,7 @@ void RawRect(GRVertex24** v, float x0, float y0, float x1, float y1, float u0, f
     *v = RawQuad(*v, c, u0, v0, u1, v1);
 }
 
-void RawFrame(Kind kind)
+void RawBuild(Kind kind)
 {
     const size_t perSprite = kind == Kind::NineSlice ? 54 : 6;
     g_rawVertices.resize(kSprites * perSprite);
@@ -145,6 +161,11 @@ void RawFrame(Kind kind)
                             us[r + 1]);
         }
     }
+}
+
+void RawFrame(Kind kind)
+{
+    RawBuild(kind);
     g_GL.UseProgram(g_rawProgram);
     const uint8_t* base = reinterpret_cast<const uint8_t*>(g_rawVertices.data());
     for (GLuint a = 0; a < 3; ++a)
@@ -279,6 +300,17 @@ int main()
             std::printf("  raw GL:      %.1f us CPU per frame\n", raw * 1e6);
             std::printf("  ratio sprite draw / raw GL: %.2f\n", mine / raw);
             worst = std::max(worst, mine / raw);
+            // Without the GL work: the CPU cost of the vertices alone.
+            {
+                double mineBuild = 1e9, rawBuild = 1e9;
+                for (int32_t run = 0; run < 5; ++run)
+                {
+                    mineBuild = std::min(mineBuild, CpuSecondsPerFrame([kind] { SpriteBuildOnly(kind); }, 8));
+                    rawBuild = std::min(rawBuild, CpuSecondsPerFrame([kind] { RawBuild(kind); }, 8));
+                }
+                std::printf("  vertices only: %.1f us / %.1f us, ratio %.2f\n", mineBuild * 1e6,
+                            rawBuild * 1e6, mineBuild / rawBuild);
+            }
         }
     std::printf("largest ratio: %.2f (aim: at most 1.10)\n", worst);
     GR_SetSpriteCullOff(false);
