@@ -14,6 +14,7 @@ class TBitmapImage;
 class CNineSliceData;
 class CSkeletonSprite;
 class CSequence;
+class Instance;
 class NineSliceHolder;
 struct SpriteAddRequest;
 struct TPageEntry;
@@ -273,6 +274,43 @@ class CSprite
     // True when a nine-slice setting is attached and enabled.
     bool NineSliceEnabled() const;
 
+    // drawing (Sprite_Draw.cpp) -------------------------------------------------------------------
+    // Each entry point draws one frame chosen from a real image index (floor, wrapped into the frame
+    // range) and draws nothing for a sprite without frames, or for a negative index while a sequence
+    // gives the frames (the two instance draws excepted). Draw failures are console lines naming the
+    // sprite, never script errors; culled sprites draw and report nothing. Bitmap frames go to the
+    // texture-quad draws, nine-slice frames to CNineSliceData::Draw; skeleton sprites go to their
+    // skeleton road, and vector sprites draw nothing with a console line. Colours are 0xBBGGRR,
+    // angles degrees (counter-clockwise on screen), alpha 0..1.
+    void Draw(uint32_t colour, float imageIndex, float x, float y, float xscale, float yscale, float angle,
+              float alpha);
+    // The default draw of the instance's own sprite, with its position, scales, angle, blend and alpha.
+    void DrawInstance(Instance* instance);
+    // The draw of an instance flagged untransformed: white, the draw alpha, translated only; the
+    // frame is the index truncated toward zero.
+    void DrawInstanceSimple(Instance* instance);
+    // Untransformed at (x, y) less the origin, white with the draw alpha.
+    void DrawSimple(float imageIndex, float x, float y);
+    // The full frame's top-left at (x, y), scaled to width x height (the origin plays no part);
+    // nothing for a size that is not positive.
+    void DrawStretched(uint32_t colour, float imageIndex, float x, float y, float width, float height, float alpha);
+    // The rectangle (left, top, width, height) of the full frame, clipped to the stored image, with
+    // its top-left at (x, y). Bitmap sprites only; nine-slice sprites raise a script error.
+    void DrawPart(uint32_t colour, float imageIndex, float left, float top, float width, float height, float x,
+                  float y, float xscale, float yscale, float alpha);
+    // DrawPart turned by `angle` about (x, y), with a colour per corner (top-left, top-right,
+    // bottom-right, bottom-left).
+    void DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float imageIndex, float left, float top,
+                     float width, float height, float x, float y, float xscale, float yscale, float angle,
+                     float alpha);
+    // The frame's stored image mapped onto the quadrilateral (x1, y1) .. (x4, y4), clockwise from
+    // the top-left; frame-entry sprites only.
+    void DrawPos(uint32_t colour, float imageIndex, float x1, float y1, float x2, float y2, float x3, float y3,
+                 float x4, float y4, float alpha);
+    // Copies across and/or down: over the view for frame entries, over the rectangle for pages.
+    void DrawTiled(bool across, bool down, uint32_t colour, float imageIndex, float x, float y, float xscale,
+                   float yscale, float left, float top, float width, float height, float alpha);
+
     // The mask geometry of a box {left, top, right, bottom}: (width + 7) / 8 bytes a row.
     static int32_t MaskRowBytesOf(const float* box);
     static int32_t MaskRowsOf(const float* box);
@@ -352,3 +390,45 @@ bool Skeleton_GetBounds(const SkelSkeleton* skeleton, float bounds[4]);
 // A frame position wrapped into [0, n): unchanged when n <= 0 or already inside, else
 // fmod(fmod(value, n) + n, n).
 float WrapFloat(float value, float n);
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+// The instance whose skeleton state a skeleton draw animates: set around the draws of an
+// instance's own sprite, null otherwise.
+extern Instance* g_DrawingInstance;
+
+// The sphere test of the sprite culling: false when the sphere lies wholly behind one of the six
+// planes (a, b, c, d), normalised, of the current view and projection.
+bool Frustum_SphereVisible(const float (*planes)[4], float x, float y, float z, float radius);
+
+// The skeleton road of the draws: colour, image index (unchanged, plus the wrapped frames for the
+// instance draws), x, y, scales, angle in degrees, alpha. The skeleton module installs its draw;
+// until one is installed skeleton sprites draw nothing.
+using SpriteSkeletonDraw = void (*)(CSprite* sprite, uint32_t colour, float imageIndex, float x, float y,
+                                    float xscale, float yscale, float angle, float alpha);
+void Sprite_SetSkeletonDraw(SpriteSkeletonDraw draw);
+
+// The states a vector draw changes, saved when the guard is made and set back when it goes, also
+// when a script error thrown by a draw unwinds through it: sampler states 2 and 3 of stage 0, and
+// the stencil reference, enable, function and pass operation, colour write mask and depth write.
+class SpriteDrawStateGuard
+{
+  public:
+    SpriteDrawStateGuard();
+    ~SpriteDrawStateGuard();
+    SpriteDrawStateGuard(const SpriteDrawStateGuard&) = delete;
+    SpriteDrawStateGuard& operator=(const SpriteDrawStateGuard&) = delete;
+
+  private:
+    uint32_t m_samplers[2];
+    uint32_t m_states[6];
+};
+
+// The frame an image index selects: floor, wrapped into [0, count) (count above 0).
+int32_t Sprite_FrameOfIndex(float imageIndex, int32_t count);
+
+// The line a vector sprite draw prints in this build.
+constexpr const char* SPRITE_VECTOR_NOT_BUILT = "Vector sprites are not part of this build: %s\n";
+// The script error of the draws that cannot draw a nine-slice sprite.
+constexpr const char* SPRITE_NINESLICE_REFUSED =
+    "This function can't be used to draw sprites that have nine-slice drawing enabled";
