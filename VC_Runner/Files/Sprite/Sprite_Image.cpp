@@ -78,6 +78,23 @@ bool ImageDecodeASTC(const ImageASTCHeader& header, const uint8_t* blocks, size_
     astcenc_context_free(context);
     return ok;
 }
+// Sizes the encoded image, refuses a side out of range before decoding, decodes it and loads the
+// pixels into the sprite as LoadFromPixels does; the three image loaders share it.
+template <typename Sizer, typename Decoder, typename Releaser>
+bool SpriteImageLoadDecoded(CSprite* sprite, const uint8_t* bytes, uint32_t size, Sizer sizer, Decoder decoder,
+                            Releaser releaser, int32_t frames, int32_t kind, bool removeBackground, bool smoothEdges,
+                            int32_t x, int32_t y, bool keepAlpha)
+{
+    int32_t w = -1, h = -1;
+    const bool sized = sizer(bytes, size, &w, &h);
+    if (!ImageSideAllowed(sized, w, h)) return false;
+    uint8_t* pixels = decoder(bytes, size, &w, &h);
+    if (pixels == nullptr) return false;
+    const bool loaded =
+        sprite->LoadFromPixels(pixels, w, h, frames, kind, removeBackground, smoothEdges, x, y, keepAlpha);
+    releaser(pixels);
+    return loaded;
+}
 } // namespace
 
 bool CSprite::HasOwnBitmaps() const
@@ -156,40 +173,26 @@ bool CSprite::LoadFromImageData(const uint8_t* bytes, uint32_t size, int32_t fra
 bool CSprite::LoadFromPNGData(const uint8_t* bytes, uint32_t size, int32_t frames, int32_t kind,
                               bool removeBackground, bool smoothEdges, int32_t x, int32_t y, bool keepAlpha)
 {
-    int32_t w = -1, h = -1;
-    const bool sized = GetPNGSize(bytes, size, &w, &h);
-    if (!ImageSideAllowed(sized, w, h)) return false;
-    uint8_t* pixels = LoadPNGFile(bytes, size, &w, &h, false);
-    if (pixels == nullptr) return false;
-    const bool loaded = LoadFromPixels(pixels, w, h, frames, kind, removeBackground, smoothEdges, x, y, keepAlpha);
-    FreePNGFile(pixels);
-    return loaded;
+    return SpriteImageLoadDecoded(
+        this, bytes, size, GetPNGSize,
+        [](const uint8_t* b, uint32_t n, int32_t* w, int32_t* h) { return LoadPNGFile(b, n, w, h, false); },
+        FreePNGFile, frames, kind, removeBackground, smoothEdges, x, y, keepAlpha);
 }
 
 bool CSprite::LoadFromGIFData(const uint8_t* bytes, uint32_t size, int32_t frames, int32_t kind,
                               bool removeBackground, bool smoothEdges, int32_t x, int32_t y, bool keepAlpha)
 {
-    int32_t w = -1, h = -1;
-    const bool sized = GetGIFSize(bytes, size, &w, &h);
-    if (!ImageSideAllowed(sized, w, h)) return false;
-    uint8_t* pixels = ReadGIF(bytes, size, &w, &h, false);
-    if (pixels == nullptr) return false;
-    const bool loaded = LoadFromPixels(pixels, w, h, frames, kind, removeBackground, smoothEdges, x, y, keepAlpha);
-    FreeGIF(pixels);
-    return loaded;
+    return SpriteImageLoadDecoded(
+        this, bytes, size, GetGIFSize,
+        [](const uint8_t* b, uint32_t n, int32_t* w, int32_t* h) { return ReadGIF(b, n, w, h, false); },
+        FreeGIF, frames, kind, removeBackground, smoothEdges, x, y, keepAlpha);
 }
 
 bool CSprite::LoadFromJPEGData(const uint8_t* bytes, uint32_t size, int32_t frames, int32_t kind,
                                bool removeBackground, bool smoothEdges, int32_t x, int32_t y, bool keepAlpha)
 {
-    int32_t w = -1, h = -1;
-    const bool sized = GetJPEGSize(bytes, size, &w, &h);
-    if (!ImageSideAllowed(sized, w, h)) return false;
-    uint8_t* pixels = ReadJPEG(bytes, size, &w, &h);
-    if (pixels == nullptr) return false;
-    const bool loaded = LoadFromPixels(pixels, w, h, frames, kind, removeBackground, smoothEdges, x, y, keepAlpha);
-    FreeJPEG(pixels);
-    return loaded;
+    return SpriteImageLoadDecoded(this, bytes, size, GetJPEGSize, ReadJPEG, FreeJPEG, frames, kind,
+                                  removeBackground, smoothEdges, x, y, keepAlpha);
 }
 
 bool CSprite::LoadFromPixels(const uint8_t* pixels, int32_t w, int32_t h, int32_t frames, int32_t kind,
