@@ -42,8 +42,12 @@ for i in "${!targets[@]}"; do
     rc=0
     wait "${pids[$i]}" || rc=$?
     executions=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | tail -1)
-    artifacts=(build/fuzz/artifacts/"$name"/*)
-    crashes=${#artifacts[@]}
+    # A slow unit is only a note (a busy machine makes any input slow); crashes, leaks, time-outs
+    # and out-of-memory inputs fail the run.
+    crashes=0
+    for a in build/fuzz/artifacts/"$name"/*; do
+        case "$(basename "$a")" in slow-unit-*) ;; *) crashes=$((crashes + 1)) ;; esac
+    done
     if [ "$rc" -ne 0 ] && [ "$crashes" -eq 0 ]; then crashes=1; fi
     if [ "$crashes" -ne 0 ] || [ -z "$executions" ]; then
         cat "$log"
