@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "ConsoleCapture.h"
+#include "DataFile/DataFileSamples.h"
 #include "DataFile/DataFileWriter.h"
+#include "DataFile/ImageEncoders.h"
 #include "DataFile/VectorPayload.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "SaveArea.h"
@@ -334,6 +336,33 @@ TEST_F(VectorLoad, DataFileEntriesKeepTheirBoxAndOrigin)
         << console.Text();
 }
 
+// The data-file sample the fuzz target starts from loads whole, without a line.
+TEST_F(VectorLoad, TheVectorSampleLoadsWhole)
+{
+    std::vector<uint8_t> file;
+    for (const datafile::SampleFile& sample : datafile::SampleFiles())
+        if (sample.name == "vector_sprites") file = sample.bytes;
+    ASSERT_FALSE(file.empty());
+    ConsoleCapture console;
+    ASSERT_TRUE(testgame::Load(file, testgame::Sprites));
+    EXPECT_EQ(console.Text(), "");
+    ASSERT_EQ(g_NumberOfSprites, 3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(Sprite_Data(i), nullptr) << i;
+        EXPECT_NE(Sprite_Data(i)->vectorData, nullptr) << i;
+    }
+    const SpriteVectorData& swf = *Sprite_Data(0)->vectorData;
+    EXPECT_EQ(swf.swfTimeline->frames.size(), 2u);
+    EXPECT_EQ(swf.swfItems.at(1)->groups.at(0).fillStyles.at(2)->bitmapItem, 0);
+    // The entry's box (20 x 10: rows of 3 bytes) sizes the masks.
+    ASSERT_EQ(Sprite_Data(0)->runtimeMasks.size(), 2u);
+    EXPECT_EQ(Sprite_Data(0)->runtimeMasks[0], std::vector<uint8_t>(30, 0xFF));
+    const SpriteVectorData& old = *Sprite_Data(1)->vectorData;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(old.swfItems.at(i)->type, SWF_ITEM_BITMAP) << i;
+}
+
 // A payload cut anywhere fails and leaves the sprite without vector data; so do counts that run
 // past the payload (checked before anything is allocated for them).
 TEST_F(VectorLoad, PayloadsCutShortOrCountingPastTheirBytesFail)
@@ -437,6 +466,17 @@ TEST_F(VectorLoad, IndicesPalettesAndBitmapLengthsAreChecked)
              p.items.push_back(b);
          },
          "bitmap 0 (kind 7) does not decode"},
+        {"an inflated alpha plane shorter than the pixels",
+         [](SWFPayload& p)
+         {
+             datafile::SWFItemData b;
+             b.type = 2;
+             b.bitmapKind = 2;
+             b.dataA = datafile::EncodeJPEG(std::vector<uint8_t>(16, 0x40), 2, 2, 3);
+             b.dataB = datafile::VectorDeflate({1, 2, 3});
+             p.items.push_back(b);
+         },
+         "bitmap 0 (kind 2) does not decode"},
         {"a frame index past the frames",
          [](SWFPayload& p)
          {
@@ -468,8 +508,16 @@ TEST_F(VectorLoad, IndicesPalettesAndBitmapLengthsAreChecked)
             << console.Text();
         EXPECT_EQ(s->vectorData->swfTimeline->frames.size(), 1u);
     }
-    // A palette and an inflated alpha that fit decode.
+    // What fits decodes: a palette, a JPEG with its alpha plane, and a JPEG split into the shared
+    // tables and the image (the end and start markers between them fall away).
+    const std::vector<uint8_t> jpeg = datafile::EncodeJPEG(std::vector<uint8_t>(4 * 3 * 2, 0x40), 3, 2, 3);
+    size_t scan = 2;
+    while (scan + 1 < jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA))
+        scan += 2 + (static_cast<size_t>(jpeg[scan + 2]) << 8 | jpeg[scan + 3]);
+    ASSERT_LT(scan, jpeg.size());
     SWFPayload p = VectorOneShape(6);
+    p.jpegTables.assign(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(scan));
+    p.jpegTables.insert(p.jpegTables.end(), {0xFF, 0xD9});
     datafile::SWFItemData b;
     b.type = 2;
     b.bitmapKind = 8;
@@ -477,12 +525,26 @@ TEST_F(VectorLoad, IndicesPalettesAndBitmapLengthsAreChecked)
     b.height = 2;
     b.dataA = {1, 0, 0, 0, 0, 1, 0, 0};
     b.palette = {1, 2, 3, 4, 5, 6, 7, 8};
-    p.items.push_back(b);
-    CSprite* s = NewSprite("spr_palette");
+    datafile::SWFItemData alpha = b;
+    alpha.bitmapKind = 2;
+    alpha.dataA = datafile::EncodeJPEG(std::vector<uint8_t>(16, 0x40), 2, 2, 3);
+    alpha.dataB = datafile::VectorDeflate({0, 64, 128, 255});
+    datafile::SWFItemData split = b;
+    split.bitmapKind = 0;
+    split.dataA = {0xFF, 0xD8};
+    split.dataA.insert(split.dataA.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(scan), jpeg.end());
+    p.items.insert(p.items.end(), {b, alpha, split});
+    ConsoleCapture console;
+    CSprite* s = NewSprite("spr_bitmaps");
     ASSERT_TRUE(LoadSWF(s, datafile::SWFPayloadBytes(p)));
-    const SWFItem* item = s->vectorData->swfItems.at(1);
-    EXPECT_EQ(item->type, SWF_ITEM_BITMAP);
-    EXPECT_EQ(item->width, 2);
-    EXPECT_GE(item->texture, 0);
+    EXPECT_EQ(console.Text(), "");
+    const int32_t widths[] = {2, 2, 3};
+    for (size_t i = 1; i <= 3; ++i)
+    {
+        const SWFItem* item = s->vectorData->swfItems.at(i);
+        EXPECT_EQ(item->type, SWF_ITEM_BITMAP) << i;
+        EXPECT_EQ(item->width, widths[i - 1]) << i;
+        EXPECT_GE(item->texture, 0) << i;
+    }
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "VectorPayload.h"
 
+#include <zlib.h>
+
 #include <cstring>
 
 namespace datafile
@@ -239,6 +241,15 @@ std::vector<uint8_t> VectorMaskRuns(const std::vector<bool>& bits)
         i += n;
     }
     return runs;
+}
+
+std::vector<uint8_t> VectorDeflate(const std::vector<uint8_t>& bytes)
+{
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::vector<uint8_t> out(size);
+    if (compress(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())) != Z_OK) return {};
+    out.resize(size);
+    return out;
 }
 
 VectorMeshData VectorRectangleMesh(float x0, float y0, float x1, float y1)

@@ -102,6 +102,9 @@ std::vector<uint8_t> SVGPayloadBytes(const SVGPayload& payload);
 // bit 7 the value, bits 0..6 the run length less one.
 std::vector<uint8_t> VectorMaskRuns(const std::vector<bool>& bits);
 
+// The bytes as one zlib stream (the alpha plane of a JPEG bitmap with alpha).
+std::vector<uint8_t> VectorDeflate(const std::vector<uint8_t>& bytes);
+
 // A mesh of one axis-aligned rectangle (two fill triangles) with a fill fringe of its four edges
 // pointing outwards; fill style 0, no line.
 VectorMeshData VectorRectangleMesh(float x0, float y0, float x1, float y1);
