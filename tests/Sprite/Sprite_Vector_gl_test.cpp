@@ -193,6 +193,46 @@ TEST_F(VectorDraw, EntryPointsPlaceTheShapeLikeABitmapFrame)
     EXPECT_TRUE(Pending16().empty());
 }
 
+// The frame of the timeline: floor of the index for the transformed draws, wrapped by the
+// timeline's own frame count; the whole index for the stretched draw.
+TEST_F(VectorDraw, FramesComeFromTheTimeline)
+{
+    SWFPayload p;
+    p.items = {VectorRectItem(1, 0, 0, 10, 5, datafile::VectorSolidFill(0xFF0000FF))};
+    p.bounds = {0, 200, 0, 100};
+    // Frame k shows the rectangle moved right by 100 k pixels.
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        datafile::SWFObjectData o = VectorObject(0, 1);
+        o.matrix[2] = 2000.0f * k;
+        p.frames.push_back(datafile::SWFFrameData{{}, {o}});
+    }
+    CSprite s;
+    LoadSWF(&s, p);
+    ASSERT_EQ(s.frameCount, 3);
+    struct Case
+    {
+        const char* what;
+        void (*draw)(CSprite& s);
+        float x;
+    };
+    const Case cases[] = {
+        {"index 1.9", [](CSprite& s) { s.Draw(0xFFFFFF, 1.9f, 0, 0, 1, 1, 0, 1); }, 100},
+        {"index -0.5 is frame 2", [](CSprite& s) { s.Draw(0xFFFFFF, -0.5f, 0, 0, 1, 1, 0, 1); }, 200},
+        {"index 4 wraps to frame 1", [](CSprite& s) { s.DrawSimple(4, 0, 0); }, 100},
+        {"stretched: the whole index, wrapped by the timeline", [](CSprite& s)
+         { s.DrawStretched(0xFFFFFF, 5.7f, 0, 0, 10, 5, 1); }, 200},
+    };
+    for (const Case& c : cases)
+    {
+        c.draw(s);
+        const std::vector<GRVertex16> v = Pending16();
+        ASSERT_EQ(v.size(), 6u) << c.what;
+        EXPECT_NEAR(v[0].x, c.x, 1e-3) << c.what;
+        GR_Batch_Reset();
+    }
+}
+
 // 65536 fill vertices draw; 65537 print the line and draw neither fill nor line; the count's top
 // bit is a flag and not counted; too many fringe offsets have their own line.
 TEST_F(VectorDraw, TheVertexLimitCountsWithoutTheFlag)
