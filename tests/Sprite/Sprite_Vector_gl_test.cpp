@@ -332,6 +332,50 @@ TEST_F(VectorDraw, GradientAndBitmapFillsUseTheirTextures)
         EXPECT_EQ(g_RenderStateManager.GetSamplerState(0, SS_ADDRESSU), addressBefore);
         GR_Batch_Flush();
     }
+    // From format 8 a ramp or a bitmap can be a frame entry: (4, 0) 8 x 4 on a 16 x 4 page.
+    const std::vector<uint32_t> pixels(16 * 4, 0xFFFFFFFF);
+    const int32_t page = GR_Texture_Create(16, 4, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                           static_cast<uint32_t>(pixels.size() * 4), 6, 0);
+    ASSERT_GE(page, 0);
+    TPageEntry entry{4, 0, 8, 4, 0, 0, 8, 4, 8, 4, static_cast<int16_t>(page)};
+    struct EntryCase
+    {
+        const char* what;
+        datafile::VectorFill fill;
+        float u2, v2; // at the shape's bottom-right corner
+    };
+    datafile::VectorFill prepared = datafile::VectorGradientFill(0, 0, {});
+    prepared.matrix = toGradient;
+    const EntryCase entryCases[] = {
+        // The fill's matrix, the base, then (size - 1) / page size and the entry's offset.
+        {"prepared ramp", prepared, 1.0f * 7 / 16 + 4.0f / 16, 1.0f * 3 / 4},
+        // Bitmap pixel (2, 2) of the entry's 8 x 4 (bounding 8 x 4) image.
+        {"bitmap in a frame entry", datafile::VectorBitmapFill(6, 1, toBitmap), (4 + 2.0f) / 16, 2.0f / 4},
+    };
+    for (const EntryCase& c : entryCases)
+    {
+        SCOPED_TRACE(c.what);
+        SWFPayload p;
+        p.version = 8;
+        datafile::SWFItemData bitmap;
+        bitmap.type = 2;
+        bitmap.id = 6;
+        bitmap.frameIndex = 0;
+        p.items = {bitmap, VectorRectItem(1, 0, 0, 10, 5, c.fill)};
+        p.frames = {datafile::SWFFrameData{{0, 0, 0, 0}, {VectorObject(1, 1)}}};
+        CSprite s;
+        s.frameItems = {&entry};
+        LoadSWF(&s, p);
+        s.Draw(0xFFFFFF, 0, 0, 0, 1, 1, 0, 1);
+        const std::vector<GRVertex24> v = Pending24();
+        ASSERT_EQ(v.size(), 6u);
+        EXPECT_NEAR(v[0].u, 4.0f / 16, 1e-4);
+        EXPECT_NEAR(v[0].v, 0, 1e-4);
+        EXPECT_NEAR(v[2].u, c.u2, 1e-4);
+        EXPECT_NEAR(v[2].v, c.v2, 1e-4);
+        GR_Batch_Flush();
+    }
+
     datafile::SVGPayload svg;
     svg.bounds = {0, 10, 0, 5};
     svg.groups = {VectorGroup{{datafile::VectorBitmapFill(5, 0, toBitmap)}, {}, {datafile::VectorRectangleMesh(0, 0, 10, 5)}}};
