@@ -2,6 +2,8 @@
 // lists, stored masks) and the SVG form (one shape, stored masks), the embedded bitmap decoders,
 // gradient ramps, the run-length masks and ".kqs" files. Every count and index is checked against
 // the payload: a payload cut short fails the load, an item whose indices leave its data is dropped.
+#include <zlib.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -18,7 +20,6 @@
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_Vector.h"
-#include "Support/Support_Stream.h"
 
 bool g_SWFAntiAlias = false;
 bool g_SVGAntiAlias = false;
@@ -398,6 +399,26 @@ bool VectorDecodeJPEG(const uint8_t* bytes, uint32_t length, std::vector<uint8_t
     return VectorTakePixels(ReadJPEG(bytes, length, &width, &height), width, height, VectorFreeJPEG, out, w, h);
 }
 
+// The first `count` bytes a zlib stream inflates to; false when it gives fewer or is damaged. The
+// output never grows past `count`, whatever the stream would give.
+bool VectorInflateExactly(const uint8_t* bytes, uint32_t length, size_t count, std::vector<uint8_t>* out)
+{
+    if (bytes == nullptr || length == 0) return false;
+    out->assign(count, 0);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(bytes);
+    z.avail_in = length;
+    z.next_out = out->data();
+    z.avail_out = static_cast<uInt>(count);
+    int result = Z_OK;
+    while (result == Z_OK && z.avail_out > 0)
+        result = inflate(&z, Z_NO_FLUSH);
+    const bool full = z.avail_out == 0 && (result == Z_OK || result == Z_STREAM_END || result == Z_BUF_ERROR);
+    inflateEnd(&z);
+    return full;
+}
+
 // The SWF payload after its first words: dictionary, timeline and masks into `data`.
 struct VectorLoaded
 {
@@ -733,12 +754,11 @@ bool SWFBitmap_Decode(SWFItem* item, int32_t kind, int32_t width, int32_t height
             ok = VectorDecodeJPEG(dataA, lengthA, &pixels, &w, &h);
             if (!ok) break;
             // One alpha byte per pixel, inflated; fewer than that fails the bitmap.
-            SupportStream source(const_cast<uint8_t*>(dataB), lengthB);
-            SupportStream alpha;
             const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-            ok = lengthB > 0 && source.Inflate(&alpha) == 0 && static_cast<size_t>(alpha.position) >= count;
+            std::vector<uint8_t> alpha;
+            ok = VectorInflateExactly(dataB, lengthB, count, &alpha);
             for (size_t i = 0; ok && i < count; ++i)
-                pixels[i * 4 + 3] = alpha.data[i];
+                pixels[i * 4 + 3] = alpha[i];
             break;
         }
         case 3:
