@@ -3,7 +3,10 @@
 // off; beside them plain GLES2 in the same EGL context drawing the same quads (the corners worked
 // out on the CPU into one interleaved client array, one draw call per 16,380 vertices, the largest
 // whole number of quads within 16,384). Both sides finish the GL work of every frame. Prints the
-// main thread's CPU microseconds per frame and the ratio sprite draw / raw GL.
+// main thread's CPU microseconds per frame and the ratio sprite draw / raw GL. Then one vector sprite
+// whose shape has 10,000 fill vertices (a 100 x 100 grid, 19,602 triangles) drawn once a frame,
+// beside plain GLES2 transforming the same triangles into one interleaved client array of position
+// and colour, one draw call per 16,383 vertices (the batch's whole triangles within 16,384).
 #include <time.h>
 
 #include <algorithm>
@@ -24,6 +27,8 @@
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_NineSlice.h"
+#include "Sprite/Sprite_Vector.h"
+#include "DataFile/VectorPayload.h"
 #include "host/GLTable.h"
 
 namespace
@@ -234,6 +239,116 @@ bool RawSetUp(const std::vector<uint32_t>& pixels)
     return true;
 }
 
+// --- the vector case --------------------------------------------------------------------------------
+
+constexpr int32_t kVectorGrid = 100;
+constexpr int32_t kRawTriangleCallVertices = 16383;
+CSprite g_vector;
+std::vector<float> g_vectorPositions; // twips, three per triangle
+std::vector<GRVertex16> g_rawTriangles;
+GLuint g_rawColourProgram = 0;
+
+bool VectorSetUp()
+{
+    datafile::VectorMeshData mesh;
+    mesh.fillStyle = 0;
+    for (int32_t r = 0; r < kVectorGrid; ++r)
+        for (int32_t c = 0; c < kVectorGrid; ++c)
+        {
+            mesh.fillVertices.push_back(20.0f * (10 + 3.0f * c));
+            mesh.fillVertices.push_back(20.0f * (5 + 1.7f * r));
+        }
+    for (int32_t r = 0; r + 1 < kVectorGrid; ++r)
+        for (int32_t c = 0; c + 1 < kVectorGrid; ++c)
+        {
+            const uint32_t a = static_cast<uint32_t>(r * kVectorGrid + c), b = a + 1, d = a + kVectorGrid, e = d + 1;
+            mesh.fillTriangles.insert(mesh.fillTriangles.end(), {a, b, e, a, e, d});
+        }
+    for (uint32_t index : mesh.fillTriangles)
+    {
+        g_vectorPositions.push_back(mesh.fillVertices[2 * index]);
+        g_vectorPositions.push_back(mesh.fillVertices[2 * index + 1]);
+    }
+    datafile::SWFPayload payload;
+    datafile::SWFItemData shape;
+    shape.groups = {datafile::VectorGroup{{datafile::VectorSolidFill(0xFF808080)}, {}, {mesh}}};
+    payload.items = {shape};
+    payload.bounds = {0, 320 * 20, 0, 180 * 20};
+    payload.frames = {datafile::SWFFrameData{{0, 320 * 20, 0, 180 * 20}, {datafile::SWFObjectData{}}}};
+    const std::vector<uint8_t> bytes = datafile::SWFPayloadBytes(payload);
+    g_vector.name = "spr_vector_bench";
+    g_vector.type = SPRITE_TYPE_VECTOR;
+    if (!g_vector.LoadSWF(bytes.data(), static_cast<uint32_t>(bytes.size()), 0, 0)) return false;
+
+    const char* vertex = "uniform mat4 u_Matrix;\nattribute vec3 a_Position;\nattribute vec4 a_Colour;\n"
+                         "varying vec4 v_Colour;\n"
+                         "void main() { gl_Position = u_Matrix * vec4(a_Position, 1.0); v_Colour = a_Colour; }\n";
+    const char* fragment = "precision mediump float;\nvarying vec4 v_Colour;\nvoid main() { gl_FragColor = v_Colour; }\n";
+    g_rawColourProgram = g_GL.CreateProgram();
+    g_GL.AttachShader(g_rawColourProgram, RawShader(GL_VERTEX_SHADER, vertex));
+    g_GL.AttachShader(g_rawColourProgram, RawShader(GL_FRAGMENT_SHADER, fragment));
+    g_GL.LinkProgram(g_rawColourProgram);
+    GLint linked = 0;
+    g_GL.GetProgramiv(g_rawColourProgram, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) return false;
+    // The loop below uses locations 0 and 1, which the linker gives these attributes.
+    if (g_GL.GetAttribLocation(g_rawColourProgram, "a_Position") != 0 ||
+        g_GL.GetAttribLocation(g_rawColourProgram, "a_Colour") != 1)
+    {
+        std::fprintf(stderr, "bench_SpriteDraw: unexpected attribute locations\n");
+        return false;
+    }
+    g_GL.UseProgram(g_rawColourProgram);
+    const float matrix[16] = {2.0f / kWidth, 0, 0, 0, 0, -2.0f / kHeight, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+    g_GL.UniformMatrix4fv(g_GL.GetUniformLocation(g_rawColourProgram, "u_Matrix"), 1, GL_FALSE, matrix);
+    g_GL.UseProgram(ShaderManager_GetProgramInUse());
+    return true;
+}
+
+void VectorFrame()
+{
+    g_vector.Draw(0xFFFFFF, 0, 0, 0, 1, 1, 0, 1);
+    GR_Batch_Flush();
+    g_GL.Finish();
+}
+
+void VectorBuildOnly()
+{
+    g_vector.Draw(0xFFFFFF, 0, 0, 0, 1, 1, 0, 1);
+    GR_Batch_Reset();
+}
+
+// The same triangles through the same matrix (twips to pixels), with the fill colour.
+void RawTrianglesBuild()
+{
+    const size_t count = g_vectorPositions.size() / 2;
+    g_rawTriangles.resize(count);
+    const float m0 = 0.05f, m5 = 0.05f, m4 = 0, m1 = 0, m12 = 0, m13 = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float x = g_vectorPositions[2 * i], y = g_vectorPositions[2 * i + 1];
+        g_rawTriangles[i] = {m0 * x + m4 * y + m12, m1 * x + m5 * y + m13, 0, 0xFE7F7F7Fu};
+    }
+}
+
+void RawTrianglesFrame()
+{
+    RawTrianglesBuild();
+    g_GL.UseProgram(g_rawColourProgram);
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(g_rawTriangles.data());
+    for (GLuint a = 0; a < 2; ++a)
+        g_GL.EnableVertexAttribArray(a);
+    g_GL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 16, base);
+    g_GL.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16, base + 12);
+    const int32_t count = static_cast<int32_t>(g_rawTriangles.size());
+    for (int32_t first = 0; first < count; first += kRawTriangleCallVertices)
+        g_GL.DrawArrays(GL_TRIANGLES, first, std::min(kRawTriangleCallVertices, count - first));
+    for (GLuint a = 0; a < 2; ++a)
+        g_GL.DisableVertexAttribArray(a);
+    g_GL.UseProgram(ShaderManager_GetProgramInUse());
+    g_GL.Finish();
+}
+
 double ThreadSeconds()
 {
     timespec t{};
@@ -313,6 +428,26 @@ int main()
             }
         }
     std::printf("largest ratio: %.2f (aim: at most 1.10)\n", worst);
+    if (!VectorSetUp()) return 1;
+    {
+        double mine = 1e9, raw = 1e9, mineBuild = 1e9, rawBuild = 1e9;
+        for (int32_t run = 0; run < 5; ++run)
+        {
+            mine = std::min(mine, CpuSecondsPerFrame([] { VectorFrame(); }, 20));
+            raw = std::min(raw, CpuSecondsPerFrame([] { RawTrianglesFrame(); }, 20));
+            mineBuild = std::min(mineBuild, CpuSecondsPerFrame([] { VectorBuildOnly(); }, 20));
+            rawBuild = std::min(rawBuild, CpuSecondsPerFrame([] { RawTrianglesBuild(); }, 20));
+        }
+        std::printf("one vector sprite of %d fill vertices (%zu triangle vertices) a frame\n",
+                    kVectorGrid * kVectorGrid, g_vectorPositions.size() / 2);
+        std::printf("  vector draw: %.1f us CPU per frame\n", mine * 1e6);
+        std::printf("  raw GL:      %.1f us CPU per frame\n", raw * 1e6);
+        std::printf("  ratio vector draw / raw GL: %.2f\n", mine / raw);
+        // One sprite's triangles do not fit the batch's buffer: the batch draws once on the way.
+        std::printf("  vertices only (the batch draws once when its buffer fills): %.1f us / %.1f us, ratio %.2f\n",
+                    mineBuild * 1e6, rawBuild * 1e6, mineBuild / rawBuild);
+    }
+    g_vector.Clear();
     GR_SetSpriteCullOff(false);
     g_panel.SetNineSlice(nullptr);
     GR_Texture_FreeAll();

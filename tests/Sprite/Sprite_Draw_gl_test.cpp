@@ -419,7 +419,7 @@ TEST_F(SpriteDraw, StateGuardRestoresTheStatesAScriptErrorUnwindsThrough)
     EXPECT_EQ(g_RenderStateManager.GetSamplerState(0, SS_ADDRESSV), addressV);
 }
 
-TEST_F(SpriteDraw, VectorSpritesDrawNothingAndSaySo)
+TEST_F(SpriteDraw, VectorSpritesWithoutShapesDrawNothingSilently)
 {
     for (int32_t type : {SPRITE_TYPE_VECTOR, SPRITE_TYPE_SVG})
     {
@@ -427,13 +427,11 @@ TEST_F(SpriteDraw, VectorSpritesDrawNothingAndSaySo)
         ConsoleCapture console;
         sprite.Draw(0xFFFFFF, 0, 50, 50, 1, 1, 0, 1);
         sprite.DrawSimple(0, 50, 50);
+        sprite.DrawStretched(0xFFFFFF, 0, 50, 50, 10, 10, 1);
         sprite.DrawTiled(true, true, 0xFFFFFF, 0, 0, 0, 1, 1, 0, 0, 320, 180, 1);
         sprite.DrawPart(0xFFFFFF, 0, 0, 0, 8, 8, 50, 50, 1, 1, 1);
-        EXPECT_TRUE(Pending().empty());
-        EXPECT_EQ(console.Output(), "Vector sprites are not part of this build: spr_draw\n"
-                                    "Vector sprites are not part of this build: spr_draw\n"
-                                    "Vector sprites are not part of this build: spr_draw\n")
-            << "type " << type << ": the part draw passes vector sprites by silently";
+        EXPECT_TRUE(Pending().empty()) << "type " << type;
+        EXPECT_EQ(console.Output(), "") << "type " << type;
     }
 }
 

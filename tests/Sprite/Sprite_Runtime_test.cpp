@@ -212,7 +212,7 @@ TEST_F(RuntimeSprites, AddExtOutcomes)
         {"good.png", 0, true, nullptr},
         {"missing.png", -3, false, nullptr},
         {"empty.png", -4, true, nullptr},
-        {"shape.kqs", -4, false, "vector sprite files are not part of this build"},
+        {"shape.kqs", -4, false, "the vector data is cut short"},
         {"text.png", -5, true, nullptr},
         {"broken.png", -5, true, nullptr},
         {"huge.png", -5, true, "cannot be read or is too large"},

@@ -2,6 +2,7 @@
 
 #include "DataFileWriter.h"
 #include "ImageEncoders.h"
+#include "VectorPayload.h"
 
 namespace datafile
 {
@@ -267,6 +268,117 @@ std::vector<uint8_t> Sprites()
     w.SPRT({legacy, legacy60, masked, std::nullopt, v1, skeleton, vector, unknown});
     return w.Finish();
 }
+
+// Vector sprites: an SWF entry of format 8 (a frame-entry bitmap, raw, palette and PNG bitmaps,
+// a shape of solid, gradient and bitmap fills with lines and fringes, two frames with a clip layer,
+// masks), a version 4 payload without its version word, and an SVG entry with masks.
+std::vector<uint8_t> VectorSprites()
+{
+    Writer w(17);
+    w.GEN8(Header());
+    w.TPAG(std::vector<TexturePageItem>(2));
+    SWFPayload swf;
+    swf.version = 8;
+    swf.jpegTables = {0xFF, 0xD8, 0xFF, 0xD9};
+    SWFItemData frameBitmap;
+    frameBitmap.type = 2;
+    frameBitmap.id = 3;
+    frameBitmap.frameIndex = 1;
+    VectorMeshData mesh = VectorRectangleMesh(0, 0, 400, 200);
+    mesh.lineStyle = 0;
+    mesh.lineVertices = {0, 0, 40, 0, 0, 40};
+    mesh.lineTriangles = {0, 1, 2};
+    mesh.lineFringeEdges = {0, 1};
+    mesh.lineFringeOffsets = {0, -1, 0, -1, -1, 0};
+    VectorMeshData second = mesh;
+    second.fillStyle = 1;
+    VectorMeshData third = mesh;
+    third.fillStyle = 2;
+    third.vertexCountFlag = 0x80000000u;
+    SWFItemData shape;
+    shape.id = 4;
+    shape.groups = {VectorGroup{{VectorSolidFill(0xFF0000FF), VectorGradientFill(1, -1, {{0, 0xFF0000FF}, {255, 0x00FF0000}}),
+                                 VectorBitmapFill(3, 1, kVectorIdentity)},
+                                {0xFF00FF00},
+                                {mesh, second, third}}};
+    swf.items = {frameBitmap, shape};
+    swf.bounds = {0, 400, 0, 200};
+    SWFObjectData clip;
+    clip.item = 1;
+    clip.depth = 1;
+    clip.clipDepth = 3;
+    SWFObjectData body;
+    body.item = 1;
+    body.depth = 2;
+    body.add = {1, 2, 3, 4};
+    swf.frames = {SWFFrameData{{0, 400, 0, 200}, {clip, body}}, SWFFrameData{{0, 20, 0, 20}, {body}}};
+    swf.maskWidth = 20;
+    swf.maskHeight = 10;
+    swf.masks = {VectorMaskRuns(std::vector<bool>(24 * 10, true)), {0x85, 0x7F, 0x01}};
+    SpriteEntry a;
+    a.name = "spr_swf";
+    a.type = 1;
+    a.vectorVersion = 8;
+    a.frames = {w.ItemRef(0), w.ItemRef(1)};
+    a.bboxRight = 19;
+    a.bboxBottom = 9;
+    a.vectorPayload = SWFPayloadBytes(swf);
+
+    SWFPayload old;
+    old.versionWord = false;
+    SWFItemData raw;
+    raw.type = 2;
+    raw.id = 1;
+    raw.bitmapKind = 6;
+    raw.width = raw.height = 2;
+    raw.dataA.assign(16, 0x80);
+    SWFItemData palette = raw;
+    palette.id = 2;
+    palette.bitmapKind = 5;
+    palette.dataA = {0, 1, 0, 0, 1, 0, 0, 0};
+    palette.palette = {1, 2, 3, 4, 5, 6, 7, 8};
+    SWFItemData png = raw;
+    png.id = 5;
+    png.bitmapKind = 3;
+    png.dataA = EncodePNG(std::vector<uint8_t>(16, 0xFF), 2, 2);
+    SWFItemData oldShape;
+    oldShape.id = 6;
+    oldShape.groups = {VectorGroup{{VectorBitmapFill(1, 0, kVectorIdentity)}, {}, {VectorRectangleMesh(0, 0, 40, 40)}}};
+    SWFItemData jpeg = raw;
+    jpeg.id = 7;
+    jpeg.bitmapKind = 2;
+    jpeg.dataA = EncodeJPEG(std::vector<uint8_t>(16, 0x40), 2, 2, 3);
+    jpeg.dataB = VectorDeflate({0, 64, 128, 255});
+    old.items = {raw, palette, png, jpeg, oldShape};
+    old.bounds = {0, 40, 0, 40};
+    SWFObjectData shown;
+    shown.item = 4;
+    old.frames = {SWFFrameData{{0, 40, 0, 40}, {shown}}};
+    SpriteEntry b;
+    b.name = "spr_swf_old";
+    b.type = 1;
+    b.vectorPayload = SWFPayloadBytes(old);
+
+    SVGPayload svg;
+    svg.bounds = {0, 16, 0, 8};
+    svg.groups = {VectorGroup{{VectorSolidFill(0xFFFFFFFF), VectorGradientFill(0, 0, {{0, 0xFF000000}}),
+                               VectorBitmapFill(1, 0, kVectorIdentity)},
+                              {0xFF0000FF},
+                              {VectorRectangleMesh(0, 0, 16, 8), second}}};
+    svg.maskWidth = 16;
+    svg.maskHeight = 8;
+    svg.masks = {{0xFF, 0xFF, 0x80}};
+    SpriteEntry c;
+    c.name = "spr_svg";
+    c.type = 3;
+    c.vectorVersion = 1;
+    c.frames = {w.ItemRef(0)};
+    c.bboxRight = 15;
+    c.bboxBottom = 7;
+    c.vectorPayload = SVGPayloadBytes(svg);
+    w.SPRT({a, b, c});
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
@@ -280,6 +392,7 @@ std::vector<SampleFile> SampleFiles()
         {"sounds", Sounds()},
         {"audio_group", AudioGroupFile({std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0}, std::nullopt})},
         {"sprites", Sprites()},
+        {"vector_sprites", VectorSprites()},
     };
 }
 } // namespace datafile

@@ -1,7 +1,9 @@
 // The draw entry points of CSprite: frame selection, the common early outs, view culling, and the
-// dispatch of a frame to the texture-quad draws, the nine-slice draw or the skeleton road, with the
+// dispatch of a frame to the texture-quad draws, the nine-slice draw, the vector draws or the
+// skeleton road, with the
 // numbered console line of each entry point and road when a frame cannot be drawn.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -37,11 +39,6 @@ void SpriteDrawFailed(const CSprite* sprite, int32_t number)
         g_ConsoleOutput.Output("Error attempting to draw sprite %s\n", name);
     else
         g_ConsoleOutput.Output("Error attempting to draw sprite (%d) %s\n", number, name);
-}
-
-void SpriteDrawVectorNotBuilt(const CSprite* sprite)
-{
-    g_ConsoleOutput.Output(SPRITE_VECTOR_NOT_BUILT, sprite->name != nullptr ? sprite->name : "");
 }
 
 bool SpriteDrawIsVector(const CSprite* sprite)
@@ -217,6 +214,13 @@ int32_t Sprite_FrameOfIndex(float imageIndex, int32_t count)
     return SpriteDrawReduce(std::floor(static_cast<double>(imageIndex)), count);
 }
 
+int32_t Sprite_WholeIndex(float imageIndex)
+{
+    if (!std::isfinite(imageIndex)) return 0;
+    const double whole = std::trunc(static_cast<double>(imageIndex));
+    return static_cast<int32_t>(std::clamp(whole, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+}
+
 void Sprite_SetSkeletonDraw(SpriteSkeletonDraw draw)
 {
     g_spriteSkeletonDraw = draw;
@@ -232,13 +236,13 @@ void CSprite::Draw(uint32_t colour, float imageIndex, float x, float y, float xs
         return;
     }
     if (!SpriteDrawVisibleScaled(this, x, y, xscale, yscale)) return;
-    if (SpriteDrawIsVector(this))
-    {
-        SpriteDrawVectorNotBuilt(this);
-        return;
-    }
     const int32_t frame = Sprite_FrameOfIndex(imageIndex, frameCount);
-    if (NineSliceEnabled())
+    const float xo = static_cast<float>(xOrigin), yo = static_cast<float>(yOrigin);
+    if (type == SPRITE_TYPE_VECTOR)
+        DrawSWF(frame, colour, xo, yo, x, y, xscale, yscale, angle, alpha);
+    else if (type == SPRITE_TYPE_SVG)
+        DrawSVG(colour, xo, yo, x, y, xscale, yscale, angle, alpha);
+    else if (NineSliceEnabled())
         CNineSliceData::Draw(m_pNineSlice, colour, frame, this, false, x, y,
                              static_cast<float>(width) * xscale, static_cast<float>(height) * yscale, angle,
                              alpha);
@@ -258,13 +262,15 @@ void CSprite::DrawInstance(Instance* instance)
     if (!SpriteDrawVisibleScaled(this, instance->x, instance->y, instance->image_xscale,
                                  instance->image_yscale))
         return;
-    if (SpriteDrawIsVector(this))
-    {
-        SpriteDrawVectorNotBuilt(this);
-        return;
-    }
     const int32_t frame = Sprite_FrameOfIndex(instance->GetImageIndex(), frameCount);
-    if (NineSliceEnabled())
+    const float xo = static_cast<float>(xOrigin), yo = static_cast<float>(yOrigin);
+    if (type == SPRITE_TYPE_VECTOR)
+        DrawSWF(frame, instance->image_blend, xo, yo, instance->x, instance->y, instance->image_xscale,
+                instance->image_yscale, instance->image_angle, instance->image_alpha);
+    else if (type == SPRITE_TYPE_SVG)
+        DrawSVG(instance->image_blend, xo, yo, instance->x, instance->y, instance->image_xscale,
+                instance->image_yscale, instance->image_angle, instance->image_alpha);
+    else if (NineSliceEnabled())
         CNineSliceData::Draw(m_pNineSlice, instance->image_blend, frame, this, false, instance->x,
                              instance->y, static_cast<float>(width) * instance->image_xscale,
                              static_cast<float>(height) * instance->image_yscale, instance->image_angle,
@@ -283,13 +289,14 @@ void CSprite::DrawInstanceSimple(Instance* instance)
         return;
     }
     if (!SpriteDrawVisible(instance->x, instance->y, static_cast<float>(boundingRadius))) return;
-    if (SpriteDrawIsVector(this))
-    {
-        SpriteDrawVectorNotBuilt(this);
-        return;
-    }
     const float index = instance->GetImageIndex();
-    if (NineSliceEnabled())
+    const float xo = static_cast<float>(xOrigin), yo = static_cast<float>(yOrigin);
+    if (type == SPRITE_TYPE_SVG)
+        DrawSVG(kSpriteDrawWhite, xo, yo, instance->x, instance->y, 1, 1, 0, 1);
+    else if (type == SPRITE_TYPE_VECTOR)
+        DrawSWF(SpriteDrawTruncFrame(index, frameCount), kSpriteDrawWhite, xo, yo, instance->x, instance->y, 1, 1,
+                0, 1);
+    else if (NineSliceEnabled())
     {
         const float wrapped = WrapFloat(index, static_cast<float>(frameCount));
         CNineSliceData::Draw(m_pNineSlice, kSpriteDrawWhite, SpriteDrawTruncFrame(wrapped, frameCount), this,
@@ -309,13 +316,13 @@ void CSprite::DrawSimple(float imageIndex, float x, float y)
         return;
     }
     if (!SpriteDrawVisible(x, y, static_cast<float>(boundingRadius))) return;
-    if (SpriteDrawIsVector(this))
-    {
-        SpriteDrawVectorNotBuilt(this);
-        return;
-    }
     const int32_t frame = Sprite_FrameOfIndex(imageIndex, frameCount);
-    if (NineSliceEnabled())
+    const float xo = static_cast<float>(xOrigin), yo = static_cast<float>(yOrigin);
+    if (type == SPRITE_TYPE_VECTOR)
+        DrawSWF(frame, kSpriteDrawWhite, xo, yo, x, y, 1, 1, 0, 1);
+    else if (type == SPRITE_TYPE_SVG)
+        DrawSVG(kSpriteDrawWhite, xo, yo, x, y, 1, 1, 0, 1);
+    else if (NineSliceEnabled())
         CNineSliceData::Draw(m_pNineSlice, kSpriteDrawWhite, frame, this, false, x, y,
                              static_cast<float>(width), static_cast<float>(height), 0, 1);
     else
@@ -330,9 +337,16 @@ void CSprite::DrawStretched(uint32_t colour, float imageIndex, float x, float y,
     if (!(targetWidth > 0) || !(targetHeight > 0) || width < 1 || height < 1 ||
         SpriteDrawNothing(this, imageIndex) || type == SPRITE_TYPE_SKELETON)
         return;
-    if (SpriteDrawIsVector(this))
+    const float xscale = targetWidth / static_cast<float>(width),
+                yscale = targetHeight / static_cast<float>(height);
+    if (type == SPRITE_TYPE_SVG)
     {
-        SpriteDrawVectorNotBuilt(this);
+        DrawSVG(colour, 0, 0, x, y, xscale, yscale, 0, alpha);
+        return;
+    }
+    if (type == SPRITE_TYPE_VECTOR)
+    {
+        DrawSWF(Sprite_WholeIndex(imageIndex), colour, 0, 0, x, y, xscale, yscale, 0, alpha);
         return;
     }
     const int32_t frame = Sprite_FrameOfIndex(imageIndex, frameCount);
@@ -342,8 +356,6 @@ void CSprite::DrawStretched(uint32_t colour, float imageIndex, float x, float y,
                              alpha);
         return;
     }
-    const float xscale = targetWidth / static_cast<float>(width),
-                yscale = targetHeight / static_cast<float>(height);
     if (!frameItems.empty())
     {
         if (!GR_Texture_DrawItem(SpriteDrawItem(this, frame), colour, 0, 0, x, y, xscale, yscale, 0, alpha))
@@ -411,9 +423,15 @@ void CSprite::DrawTiled(bool across, bool down, uint32_t colour, float imageInde
                         float alpha)
 {
     if (SpriteDrawNothing(this, imageIndex)) return;
-    if (SpriteDrawIsVector(this))
+    if (type == SPRITE_TYPE_SVG)
     {
-        SpriteDrawVectorNotBuilt(this);
+        DrawTiledSVG(across, down, colour, x, y, xscale, yscale, left, top, areaWidth, areaHeight, alpha);
+        return;
+    }
+    if (type == SPRITE_TYPE_VECTOR)
+    {
+        DrawTiledSWF(Sprite_WholeIndex(imageIndex), across, down, colour, x, y, xscale, yscale, left, top,
+                     areaWidth, areaHeight, alpha);
         return;
     }
     // See DrawStretched: no frame of a skeleton sprite can be tiled.

@@ -163,14 +163,23 @@ bool SprtReadVector(const SprtFile& f, uint64_t at, CSprite* s, const char* spri
     uint32_t version = 0;
     if (!f.U32(at, &version)) return f.Fail("its vector data lies outside the file");
     const bool withFrames = s->type == SPRITE_TYPE_VECTOR ? version >= 8 : version >= 1;
+    uint64_t next = at + 4;
     if (withFrames)
     {
         uint32_t count = 0;
-        uint64_t next = 0;
         if (!SprtReadFrames(f, at + 4, s, &count, &next)) return false;
     }
-    g_ConsoleOutput.Output("Sprite %s: vector shapes are not part of this build\n", spriteName);
-    return true;
+    // The payload carries no length of its own: the reader is bounded by the end of the file.
+    if (next > f.size) return f.Fail("its vector data lies outside the file");
+    const uint8_t* payload = f.base + next;
+    const uint32_t length = static_cast<uint32_t>(f.size - next);
+    // The reader's console lines name the sprite; the table names it afterwards.
+    const char* const tableName = s->name;
+    s->name = spriteName;
+    const bool loaded = s->type == SPRITE_TYPE_VECTOR ? s->LoadSWF(payload, length, s->xOrigin, s->yOrigin)
+                                                      : s->LoadSVG(payload, length, s->xOrigin, s->yOrigin);
+    s->name = tableName;
+    return loaded || f.Fail("its vector data does not read");
 }
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_NineSlice.h"
+#include "Sprite/Sprite_Vector.h"
 
 CSprite** g_Sprites = nullptr;
 int32_t g_NumberOfSprites = 0;
@@ -121,6 +122,9 @@ void SpriteBitmaps::Free()
 
 void CSprite::Clear()
 {
+    if (type == SPRITE_TYPE_VECTOR) FreeVectorData();
+    if (type == SPRITE_TYPE_SVG) FreeVectorData3();
+    vectorData.reset();
     delete skeleton;
     skeleton = nullptr;
     SpriteFreeOwnedEntries(this);
@@ -291,6 +295,24 @@ void CSprite::GetFrameBounds(int32_t frame, float out[4]) const
 {
     out[0] = out[1] = out[2] = out[3] = 0;
     if (frame < 0 || frame >= frameCount) return;
+    if (type == SPRITE_TYPE_VECTOR || type == SPRITE_TYPE_SVG)
+    {
+        // Vector boxes are kept as (min x, max x, min y, max y).
+        const float* box = nullptr;
+        if (vectorData != nullptr && type == SPRITE_TYPE_SVG && vectorData->svgShape != nullptr)
+            box = vectorData->svgShape->bounds;
+        else if (vectorData != nullptr && type == SPRITE_TYPE_VECTOR && vectorData->swfTimeline != nullptr &&
+                 static_cast<size_t>(frame) < vectorData->swfTimeline->frames.size())
+            box = vectorData->swfTimeline->frames[static_cast<size_t>(frame)].bounds;
+        if (box != nullptr)
+        {
+            out[0] = box[0];
+            out[1] = box[2];
+            out[2] = box[1];
+            out[3] = box[3];
+        }
+        return;
+    }
     if (static_cast<size_t>(frame) < frameItems.size())
     {
         if (const TPageEntry* e = frameItems[frame])

@@ -6,9 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CBitmap32;
+class CGLTexture;
+struct Matrix;
+struct SWFDisplayObject;
+struct SWFItem;
+struct SpriteVectorData;
 class TBitmap;
 class TBitmapImage;
 class CNineSliceData;
@@ -280,7 +286,7 @@ class CSprite
     // gives the frames (the two instance draws excepted). Draw failures are console lines naming the
     // sprite, never script errors; culled sprites draw and report nothing. Bitmap frames go to the
     // texture-quad draws, nine-slice frames to CNineSliceData::Draw; skeleton sprites go to their
-    // skeleton road, and vector sprites draw nothing with a console line. Colours are 0xBBGGRR,
+    // skeleton road, and vector sprites to DrawSWF and DrawSVG. Colours are 0xBBGGRR,
     // angles degrees (counter-clockwise on screen), alpha 0..1.
     void Draw(uint32_t colour, float imageIndex, float x, float y, float xscale, float yscale, float angle,
               float alpha);
@@ -310,6 +316,44 @@ class CSprite
     // Copies across and/or down: over the view for frame entries, over the rectangle for pages.
     void DrawTiled(bool across, bool down, uint32_t colour, float imageIndex, float x, float y, float xscale,
                    float yscale, float left, float top, float width, float height, float alpha);
+
+    // ---- vector sprites (Sprite_VectorLoad.cpp, Sprite_VectorDraw.cpp) ---------------------------
+    // The payloads of types 1 and 3 (`length` bytes; the reader never reads past them). False, with
+    // a console line, for a null payload or one that is cut short or whose counts run past it; the
+    // sprite's vector data is then unchanged. On success the size, box, frame count, radius and
+    // (for a sprite not from the data file) origin, collision kind and masks come from the payload.
+    bool LoadSWF(const uint8_t* payload, uint32_t length, int32_t xOrigin, int32_t yOrigin);
+    bool LoadSVG(const uint8_t* payload, uint32_t length, int32_t xOrigin, int32_t yOrigin);
+    // A ".kqs" file (an SWF payload), save area first, then bundle; the sprite becomes type 1.
+    bool LoadVectorFile(const char* path, int32_t xOrigin, int32_t yOrigin);
+    // Stored run-length masks of the bounding box (collision kind 1 only); run-time masks are freed
+    // first.
+    void LoadVectorMasks(const uint8_t* const* masks, const uint32_t* lengths, int32_t count);
+    // The type-1 and the type-3 data (a copy of the sprite keeps what it shares).
+    void FreeVectorData();
+    void FreeVectorData3();
+    // One frame of the timeline (reduced modulo its frame count), with its clip layers; the render
+    // and sampler states are as found afterwards, also when a script error unwinds through it.
+    void DrawSWF(int32_t frame, uint32_t colour, float xOrigin, float yOrigin, float x, float y, float xscale,
+                 float yscale, float angle, float alpha);
+    void DrawSVG(uint32_t colour, float xOrigin, float yOrigin, float x, float y, float xscale, float yscale,
+                 float angle, float alpha);
+    // Copies over the rectangle on the tiled axes, one copy at (x, y) on the others.
+    void DrawTiledSWF(int32_t frame, bool across, bool down, uint32_t colour, float x, float y, float xscale,
+                      float yscale, float left, float top, float areaWidth, float areaHeight, float alpha);
+    void DrawTiledSVG(bool across, bool down, uint32_t colour, float x, float y, float xscale, float yscale,
+                      float left, float top, float areaWidth, float areaHeight, float alpha);
+    // One display object under the parent matrix; body and fringe colours are {r, g, b, a} 0..255.
+    void DrawSWFItem(const SWFDisplayObject* object, const Matrix& parent, const Matrix& gradientBase,
+                     const int32_t body[4], const int32_t fringe[4], bool antiAlias);
+    void DrawVectorShape(const SWFItem* shape, const Matrix& matrix, bool antiAlias, bool shader,
+                         const Matrix& gradientBase, const int32_t body[4], const int32_t fringe[4],
+                         float fringeWidth, float u, float v, const int32_t multiply[4], const int32_t add[4],
+                         const int32_t fringeAdd[4], CGLTexture* texture);
+    void DrawSVGShape(const Matrix& matrix, const Matrix& gradientBase, const int32_t body[4],
+                      const int32_t fringe[4], bool antiAlias);
+    // The shapes, bitmaps and timeline of a vector sprite; shared by its copies.
+    std::shared_ptr<SpriteVectorData> vectorData;
 
     // The mask geometry of a box {left, top, right, bottom}: (width + 7) / 8 bytes a row.
     static int32_t MaskRowBytesOf(const float* box);
@@ -427,8 +471,8 @@ class SpriteDrawStateGuard
 // The frame an image index selects: floor, wrapped into [0, count) (count above 0).
 int32_t Sprite_FrameOfIndex(float imageIndex, int32_t count);
 
-// The line a vector sprite draw prints in this build.
-constexpr const char* SPRITE_VECTOR_NOT_BUILT = "Vector sprites are not part of this build: %s\n";
+// The whole part of an image index as a frame number (0 when not finite, limited to int32).
+int32_t Sprite_WholeIndex(float imageIndex);
 // The script error of the draws that cannot draw a nine-slice sprite.
 constexpr const char* SPRITE_NINESLICE_REFUSED =
     "This function can't be used to draw sprites that have nine-slice drawing enabled";

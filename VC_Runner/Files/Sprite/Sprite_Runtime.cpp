@@ -455,8 +455,8 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBa
     if (!RuntimeHasExtension(name, ".kqs"))
         loaded = Sprite_Data(index)->LoadFromFile(name, frames, precise ? SPRITE_COLLISION_PRECISE : 0,
                                                   removeBackground, smoothEdges, xOrigin, yOrigin, !removeBackground);
-    else if (LoadSave_SaveFileExists(name, 0) || LoadSave_BundleFileExists(name))
-        g_ConsoleOutput.Output("sprite_add(): vector sprite files are not part of this build (%s)\n", name);
+    else
+        loaded = Sprite_Data(index)->LoadVectorFile(name, xOrigin, yOrigin);
     if (!loaded)
     {
         Sprite_DropLastSlot(index);
@@ -492,7 +492,12 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t
     }
     if (RuntimeHasExtension(name, ".kqs"))
     {
-        g_ConsoleOutput.Output("sprite_add_ext(): vector sprite files are not part of this build (%s)\n", name);
+        // Vector files load at once; only a failure posts an event.
+        if (Sprite_Data(index)->LoadVectorFile(name, xOrigin, yOrigin))
+        {
+            Sprite_EnterName(index);
+            return index;
+        }
         RuntimePostEvent(name, -1, 0, -4);
         Sprite_DropLastSlot(index);
         return -1;
