@@ -93,7 +93,8 @@ void FontUploadArea(CTexturePage* page, int32_t x, int32_t y, int32_t w, int32_t
     for (int32_t row = 0; row < h; ++row)
         std::memcpy(block.data() + static_cast<size_t>(row) * w, pixels + static_cast<size_t>(y + row) * tw + x,
                     static_cast<size_t>(w) * 4);
-    GR_Texture_UploadSubImage(reinterpret_cast<const uint8_t*>(block.data()), page->texture, x, y, w, h);
+    // Pending quads never sample this cell (one drawn this frame was flushed before its reuse).
+    GR_Texture_UploadSubImageKeepBatch(reinterpret_cast<const uint8_t*>(block.data()), page->texture, x, y, w, h);
 }
 
 uint8_t FontCoverage(const FT_Bitmap& bitmap, const uint8_t* row, uint32_t column)

@@ -20,6 +20,11 @@ bool GR_Text_IsSpace(uint32_t c)
 
 int32_t g_FontTexturePageSize = GR_FONT_TEXTURE_PAGE_SIZE_DEFAULT;
 
+void GR_Text_SetFontTexturePageSize(int32_t size)
+{
+    g_FontTexturePageSize = size;
+}
+
 namespace
 {
 constexpr int32_t kTextNoWrap = 10000000;

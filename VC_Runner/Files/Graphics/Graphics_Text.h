@@ -15,6 +15,8 @@ bool GR_Text_IsSpace(uint32_t codePoint);
 // The glyph-cache texture page size fonts size their pages by (font_texture_page_size).
 extern int32_t g_FontTexturePageSize;
 constexpr int32_t GR_FONT_TEXTURE_PAGE_SIZE_DEFAULT = 1024;
+// Fonts added from now on size their glyph cache from it.
+void GR_Text_SetFontTexturePageSize(int32_t size);
 
 // One line of a TStringList: its code points (zero-terminated inside the list's buffer) and, for
 // text elements, its place, width, word count and justification gap.
