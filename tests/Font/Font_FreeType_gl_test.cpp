@@ -22,6 +22,8 @@
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "SaveArea.h"
+#include "ScriptTest.h"
+#include "Code/Code_Error.h"
 
 namespace
 {
@@ -460,5 +462,28 @@ TEST_F(SDFFonts, ADropShadowIsDrawnFirstAtItsOffset)
         }
     EXPECT_GT(glyphOnTop, 20);
     EXPECT_GT(shadowSeen, 10);
+}
+// A script error raised while a pass has the distance-field shader set puts the shader and the
+// sampler states back as the pass's end would.
+TEST_F(SDFFonts, AScriptErrorInAPassRestoresTheShaderState)
+{
+    const uint32_t stage = static_cast<uint32_t>(Shader_GetBaseTextureStage());
+    g_RenderStateManager.SetSamplerState(stage, 0, 0);
+    g_RenderStateManager.SetSamplerState(stage, 1, 0);
+    const std::string error = ErrorOf(
+        [&]
+        {
+            FontSDFShaderScope scope(font, false, nullptr);
+            EXPECT_EQ(Font_GetSDFShaderKind(), 0);
+            EXPECT_NE(Shader_GetCurrent(), nullptr);
+            EXPECT_EQ(g_RenderStateManager.GetSamplerState(stage, 0), 1u);
+            KQErrorText("raised in a pass");
+        });
+    EXPECT_NE(error.find("raised in a pass"), std::string::npos) << error;
+    EXPECT_EQ(Font_GetSDFShaderKind(), -1);
+    EXPECT_EQ(Shader_GetCurrent(), nullptr);
+    EXPECT_EQ(g_RenderStateManager.GetSamplerState(stage, 0), 0u);
+    EXPECT_EQ(g_RenderStateManager.GetSamplerState(stage, 1), 0u);
+    Error_ClearMarked();
 }
 } // namespace
