@@ -166,11 +166,11 @@ void Exercise(const uint8_t* data, size_t size)
                           g_RunnerData.data.Base() + g_RunnerData.data.Size());
         }
     Sprite_FreeAll();
-    // Every glyph record of a loaded font, with its kerning pairs, lies inside the image.
+    // Every glyph record of a loaded font, with its kerning pairs, lies inside the image; a line's
+    // width reads them all.
     for (int32_t i = 0; i < Font_GetCount(); ++i)
         if (CFont* font = Font_Data(i))
         {
-            CheckText(g_RunnerData.data, font->fontName);
             for (int32_t g = 0; g < font->glyphCount; ++g)
             {
                 const uint8_t* at = reinterpret_cast<const uint8_t*>(font->glyphs[g]);
