@@ -76,45 +76,34 @@ intptr_t CFont::GetTexture() const
     return texture;
 }
 
-int32_t CFont::GlyphIndex(const FontGlyph* glyph) const
+int32_t CFont::SearchGlyph(uint32_t c) const
 {
-    for (int32_t i = 0; i < glyphCount; ++i)
-        if (glyphs[i] == glyph) return i;
-    return -1;
-}
-
-FontGlyph* CFont::SearchGlyph(uint32_t c) const
-{
-    if (glyphCount <= 0 || glyphs == nullptr || c > 0xFFFF) return nullptr;
+    if (glyphCount <= 0 || glyphs == nullptr || c > 0xFFFF) return -1;
     int32_t low = 0, high = glyphCount - 1;
     while (low <= high)
     {
         const int32_t middle = low + (high - low) / 2;
         const uint32_t at = glyphs[middle]->character;
-        if (at == c) return glyphs[middle];
+        if (at == c) return middle;
         if (at < c)
             low = middle + 1;
         else
             high = middle - 1;
     }
-    return nullptr;
+    return -1;
 }
 
 FontGlyph* CFont::FindGlyph(uint32_t c, bool cacheIt)
 {
-    FontGlyph* glyph = SearchGlyph(c);
-    if (glyph == nullptr && c != kMissingGlyphBox) glyph = SearchGlyph(kMissingGlyphBox);
-    if (glyph == nullptr) return nullptr;
+    int32_t index = SearchGlyph(c);
+    if (index < 0 && c != kMissingGlyphBox) index = SearchGlyph(kMissingGlyphBox);
+    if (index < 0) return nullptr;
+    FontGlyph* glyph = glyphs[index];
     if (cacheIt && IsFreeType() && glyph->width > 0 && glyph->height > 0)
     {
         const int32_t frame = static_cast<int32_t>(GR_GetFrameCounter());
-        const int32_t index = GlyphIndex(glyph);
-        if (glyph->x == -1 && glyph->y == -1)
-        {
-            FontGlyphCacheCell* cell = cache.CacheGlyph(glyph, frame, antiAlias != 0);
-            if (index >= 0) cacheCells[index] = cell;
-        }
-        if (index >= 0 && cacheCells[index] != nullptr) cacheCells[index]->lastUsedFrame = frame;
+        if (glyph->x == -1 && glyph->y == -1) cacheCells[index] = cache.CacheGlyph(glyph, frame, antiAlias != 0);
+        if (cacheCells[index] != nullptr) cacheCells[index]->lastUsedFrame = frame;
     }
     return glyph;
 }

@@ -201,9 +201,6 @@ class CFont
     void DrawElement(const uint32_t* line, uint32_t colour, bool baseline, float x, float y, double alpha,
                      int32_t characterSpacing, float spaceExtra);
 
-    // The glyph's position in the sorted array, -1 without it (cache cells are kept by position).
-    int32_t GlyphIndex(const FontGlyph* glyph) const;
-
     char* fontName = nullptr;
     TPageEntry* textureItem = nullptr;
     FontGlyph** glyphs = nullptr;
@@ -235,7 +232,8 @@ class CFont
 
   private:
     bool LoadFreeType();
-    FontGlyph* SearchGlyph(uint32_t codePoint) const;
+    // The position of the code point's glyph in the sorted array, -1.
+    int32_t SearchGlyph(uint32_t codePoint) const;
     void SpriteGlyphs(const CSprite* spriteRecord, const uint32_t* map, int32_t count, bool proportional,
                       int32_t separation);
 };

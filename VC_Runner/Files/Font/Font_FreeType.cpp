@@ -50,6 +50,8 @@ struct FontFreeTypeState
     int32_t kindInUse = -1;
     int32_t savedStage = 0;
     uint32_t savedMin = 0, savedMag = 0;
+    // The packed pixels of the cell being uploaded.
+    std::vector<uint32_t> uploadBlock;
 };
 FontFreeTypeState g_fontFT;
 
@@ -89,7 +91,8 @@ void FontUploadArea(CTexturePage* page, int32_t x, int32_t y, int32_t w, int32_t
 {
     const uint32_t* pixels = reinterpret_cast<const uint32_t*>(page->texture->pixels);
     const int32_t tw = page->texture->width;
-    std::vector<uint32_t> block(static_cast<size_t>(w) * static_cast<size_t>(h));
+    std::vector<uint32_t>& block = g_fontFT.uploadBlock;
+    block.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int32_t row = 0; row < h; ++row)
         std::memcpy(block.data() + static_cast<size_t>(row) * w, pixels + static_cast<size_t>(y + row) * tw + x,
                     static_cast<size_t>(w) * 4);
