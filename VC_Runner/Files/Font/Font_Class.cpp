@@ -76,6 +76,13 @@ intptr_t CFont::GetTexture() const
     return texture;
 }
 
+int32_t CFont::GlyphIndex(const FontGlyph* glyph) const
+{
+    if (glyph == nullptr) return -1;
+    const int32_t index = SearchGlyph(glyph->character);
+    return index >= 0 && glyphs[index] == glyph ? index : -1;
+}
+
 int32_t CFont::SearchGlyph(uint32_t c) const
 {
     if (glyphCount <= 0 || glyphs == nullptr || c > 0xFFFF) return -1;

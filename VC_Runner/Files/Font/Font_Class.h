@@ -201,6 +201,9 @@ class CFont
     void DrawElement(const uint32_t* line, uint32_t colour, bool baseline, float x, float y, double alpha,
                      int32_t characterSpacing, float spaceExtra);
 
+    // The glyph's position in the sorted array, -1 when it is not one of this font's.
+    int32_t GlyphIndex(const FontGlyph* glyph) const;
+
     char* fontName = nullptr;
     TPageEntry* textureItem = nullptr;
     FontGlyph** glyphs = nullptr;
