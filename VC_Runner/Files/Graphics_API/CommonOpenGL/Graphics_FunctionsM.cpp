@@ -197,6 +197,12 @@ void GR_Texture_UploadSubImage(const uint8_t* pixels, CGLTexture* texture, int32
                                int32_t height)
 {
     GR_Batch_Flush();
+    GR_Texture_UploadSubImageKeepBatch(pixels, texture, x, y, width, height);
+}
+
+void GR_Texture_UploadSubImageKeepBatch(const uint8_t* pixels, CGLTexture* texture, int32_t x, int32_t y,
+                                        int32_t width, int32_t height)
+{
     if (pixels == nullptr || texture == nullptr || !texture->HasGLTexture()) return;
     PixelsRect r;
     if (!PixelsClip(x, y, width, height, texture->width, texture->height, &r)) return;

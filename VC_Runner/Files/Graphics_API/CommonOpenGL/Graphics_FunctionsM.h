@@ -27,6 +27,10 @@ bool GR_Surface_SetCPUPixels(CGLTexture* texture, const uint8_t* pixels);
 // Writes width x height pixels (the texture's format) at (x, y), clipped to the texture.
 void GR_Texture_UploadSubImage(const uint8_t* pixels, CGLTexture* texture, int32_t x, int32_t y, int32_t width,
                                int32_t height);
+// The same without drawing what is pending first: for a region that no pending vertex samples (a
+// glyph-cache cell not drawn since the batch began), so the batch goes on across the upload.
+void GR_Texture_UploadSubImageKeepBatch(const uint8_t* pixels, CGLTexture* texture, int32_t x, int32_t y,
+                                        int32_t width, int32_t height);
 // Draws the source rectangle into the destination at (x, y); matrices, viewport, scissor and the
 // render target are as they were afterwards.
 void GR_Surface_CopyPart(CGLTexture* destination, int32_t x, int32_t y, CGLTexture* source, int32_t sourceX,
