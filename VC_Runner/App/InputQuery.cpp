@@ -33,6 +33,7 @@ struct InputQueryState
 {
     std::deque<int32_t> queue; // ids, oldest first
     int32_t current = -1;
+    bool autoAnswer = false;
 };
 InputQueryState g_inputQuery;
 
@@ -71,11 +72,35 @@ void InputQueryShowNext()
                 s.queue.pop_front();
         }
     }
+    if (!shown) return;
     // What the user would read; a login dialog shows only its (empty) title.
-    if (shown && shown->kind != INPUTQUERY_KIND_LOGIN)
+    if (shown->kind != INPUTQUERY_KIND_LOGIN)
     {
         if (shown->kind != INPUTQUERY_KIND_STRING && !shown->caption.empty()) OS_Log(shown->caption.c_str());
         OS_Log(shown->text.c_str());
+    }
+    if (!s.autoAnswer) return;
+    switch (shown->kind)
+    {
+        case INPUTQUERY_KIND_STRING:
+        {
+            std::string fallback;
+            {
+                MutexLock lock(Http_Mutex());
+                if (DialogRequest* d = InputQueryFind(shown->id)) fallback = d->text3.value_or("");
+            }
+            InputQuery_Complete(shown->id, 1, fallback.c_str());
+            break;
+        }
+        case INPUTQUERY_KIND_QUESTION:
+            InputQuery_Complete(shown->id, 0, "0");
+            break;
+        case INPUTQUERY_KIND_MESSAGE:
+            InputQuery_Complete(shown->id, 0, "OK");
+            break;
+        default:
+            InputQuery_CompleteLogin(shown->id, 0, "");
+            break;
     }
 }
 
@@ -211,6 +236,11 @@ void InputQuery_CompleteLogin(int32_t id, int32_t userLength, const char* text)
         if (static_cast<size_t>(d->userLength) < d->answer.size()) d->answer[static_cast<size_t>(d->userLength)] = '\0';
         d->status = d->userLength + 1;
     }
+}
+
+void InputQuery_SetAutoAnswer(bool on)
+{
+    g_inputQuery.autoAnswer = on;
 }
 
 int32_t InputQuery_CurrentId()

@@ -29,6 +29,11 @@ void InputQuery_Complete(int32_t id, int32_t status, const char* text);
 // `userLength` (0 for a cancelled login); the status becomes that length plus one, or 0.
 void InputQuery_CompleteLogin(int32_t id, int32_t userLength, const char* text);
 
+// With the auto-answer on, each dialog is answered as soon as it is shown, with the choice that
+// changes least: a message "OK", a question "no", a text entry its default text, a login cancelled.
+// For runs without a user (headless); off at start.
+void InputQuery_SetAutoAnswer(bool on);
+
 // The id of the dialog on screen, -1 when none.
 int32_t InputQuery_CurrentId();
 // A pending dialog as the user would see it.

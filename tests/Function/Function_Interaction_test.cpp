@@ -135,6 +135,21 @@ TEST_F(InteractionFunctions, EachDialogGivesARequestIdAndItsAnswerArrivesAsEvent
     EXPECT_EQ(InputQuery_CurrentId(), -1);
 }
 
+TEST_F(InteractionFunctions, TheAutoAnswerTakesTheChoiceThatChangesLeast)
+{
+    InputQuery_SetAutoAnswer(true);
+    const int32_t question = static_cast<int32_t>(Call("show_question_async", {Str("quit?")}).val);
+    const int32_t text = static_cast<int32_t>(Call("get_string_async", {Str("name"), Str("bob")}).val);
+    const int32_t login = static_cast<int32_t>(Call("get_login_async", {Str("me"), Str("pw")}).val);
+    Frames(3);
+    const auto id = [](int32_t n) { return "id=" + std::to_string(n); };
+    EXPECT_EQ(DialogMaps(), (std::vector<std::vector<std::string>>{
+                                {id(question), "result=0", "status=0", "value=0"},
+                                {id(text), "result=bob", "status=1", "value=0"},
+                                {id(login), "password=", "status=0", "username="},
+                            }));
+}
+
 TEST_F(InteractionFunctions, ASynchronousDialogQueuesTheNoticeOfItsReplacement)
 {
     EXPECT_EQ(Call("show_message", {Str("ignored")}).Kind(), static_cast<uint32_t>(VALUE_UNDEFINED));
