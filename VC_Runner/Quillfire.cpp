@@ -75,7 +75,9 @@
 #include "Buffer/Buffer_Table.h"
 #include "Code/Code_CompiledGame.h"
 #include "Code/Code_Function.h"
-#include "Sprite/Sprite_Font.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_Text.h"
+#include "Tags/TagManager.h"
 #include "Sprite/Sprite_Main.h"
 
 namespace
@@ -245,7 +247,16 @@ bool BeginChunkPass()
     Script_Init();
     TimeLine_Init();
     Sprite_Init();
+    Font_Init();
     return CreateGlobalObject();
+}
+
+// Chunk pass, after the walk: the distance-field shaders of the fonts, then the compiled game's
+// names.
+bool EndChunkPass()
+{
+    Font_InitSDFShaders();
+    return CompiledGame_LinkNames();
 }
 
 // GEN8_Load's hand-over to the room module.
@@ -294,10 +305,12 @@ void Quillfire_InstallGameLoaders()
     TimeLine_InstallChunkReader();
     TimeLine_InstallNameHook();
     Sprite_InstallChunkReader();
+    Font_InstallChunkReader();
+    TagManager_InstallChunkReader();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;
-    hooks.endChunkPass = CompiledGame_LinkNames;
+    hooks.endChunkPass = EndChunkPass;
     hooks.variableGlobalInit = Variable_Global_Init;
     hooks.prepareGame = PrepareGame;
     hooks.runStart = Run_Start;
@@ -370,6 +383,10 @@ void Quillfire_FreeAll()
     Run_FreePersistent();
     Object_FreeAll();
     Sprite_FreeAll();
+    // The fonts' textures go before the texture table.
+    GR_Text_Free();
+    Font_Free();
+    Font_ForgetSDFShaders();
     VertexFormat_FreeAll();
     GR_D3D_ReleaseResources();
     GR_Texture_FreeAll();
@@ -378,7 +395,7 @@ void Quillfire_FreeAll()
     CompiledGame_Free();
     Code_Free();
     Variable_BuiltIn_Free();
-    Font_FreeAll();
+    TagManager_Free();
     TimeLine_FreeAll();
     TimeSource_FreeAll();
     Language_Free();

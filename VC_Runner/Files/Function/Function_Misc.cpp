@@ -25,6 +25,7 @@
 #include "Debug/Debug_Remote.h"
 #include "Extension/ExternalFunction.h"
 #include "Extension/Extension_Package.h"
+#include "Font/Font_Main.h"
 #include "Function/Function_Date.h"
 #include "Function/Function_Math.h"
 #include "Graphics/Graphics_Surface.h"
@@ -44,7 +45,6 @@
 #include "Run/Run_TimeSource.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
-#include "Sprite/Sprite_Font.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
@@ -398,14 +398,6 @@ struct MiscResourceRow
     int32_t n, highest, size;
 };
 
-int32_t MiscCountFonts()
-{
-    int32_t n = 0;
-    for (int32_t i = 0; i < g_NumberOfFonts; ++i)
-        if (g_Fonts != nullptr && g_Fonts[i] != nullptr) ++n;
-    return n;
-}
-
 void MiscCountMPGrids(int32_t* n, int32_t* highest, int32_t* size)
 {
     *n = 0;
@@ -467,7 +459,7 @@ void MiscResourceCounts(QFLObject* s, bool quiet)
         {"timeSourceCount", "Time Sources: %d\n", TimeSource_Count()},
         {"spriteCount", "Sprites: %d\n", Sprite_CountLoaded()},
         {"pathCount", "Paths: %d\n", Path_Count()},
-        {"fontCount", "Fonts: %d\n", MiscCountFonts()},
+        {"fontCount", "Fonts: %d\n", Font_CountValid()},
         {"roomCount", "Rooms: %d\n", Room_GetCount()},
         {"timelineCount", "Timelines: %d\n", TimeLine_Count()},
     };
