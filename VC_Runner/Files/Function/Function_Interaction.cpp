@@ -11,6 +11,7 @@
 #include "Code/Code_Value.h"
 #include "Debug/Debug_Remote.h"
 #include "Function/Function_Gesture.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_Window.h"
 #include "IO/IO_Main.h"
 #include "Platform/ConsoleOutput.h"
@@ -168,9 +169,26 @@ void F_HighscoreName(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* ar
     RValue_SetString(result, name != nullptr ? name : "");
 }
 
-void F_DrawHighscore(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
+// The ten places from (x1, y1) down in steps of a tenth of the height: each name with its left
+// edge at x1, each score ending at x2.
+void F_DrawHighscore(RValue*, QFLObject*, QFLObject*, int32_t, RValue* args)
 {
-    KQError("draw_highscore is not part of this build");
+    const int32_t x1 = KQGetInt32(args, 0);
+    const int32_t y1 = KQGetInt32(args, 1);
+    const int32_t x2 = KQGetInt32(args, 2);
+    const int32_t y2 = KQGetInt32(args, 3);
+    const int32_t step = (y2 - y1) / SCORE_PLACES;
+    int32_t y = y1;
+    for (int32_t place = 1; place <= SCORE_PLACES; ++place)
+    {
+        const char* name = Score_GetHighscoreName(place);
+        GR_Text_Draw(name != nullptr ? name : "", -1, -1, static_cast<float>(x1), static_cast<float>(y));
+        char score[16];
+        std::snprintf(score, sizeof(score), "%d", Score_GetHighscoreValue(place));
+        const int32_t width = GR_Text_StringWidth(score, -1);
+        GR_Text_Draw(score, -1, -1, static_cast<float>(x2 - width), static_cast<float>(y));
+        y += step;
+    }
 }
 
 // ---- Keyboard and mouse --------------------------------------------------------------------------
