@@ -9,6 +9,7 @@
 #include "BuiltinCall.h"
 #include "ConsoleCapture.h"
 #include "Code/Code_GCPass.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Debug/Debug_Overlay.h"
 #include "Extension/Extension_Package.h"
 #include "Function/Function_Misc.h"
@@ -176,6 +177,8 @@ TEST_F(MiscFunctions, DebugEventCommands)
 
 TEST_F(MiscFunctions, CollectorControlsAndStatistics)
 {
+    // Earlier tests free their instances by hand, which leaves them in the remembered sets.
+    GC_ResetGenerations();
     GC_Clear();
     {
         // (The values are gone before the frame collects: locals are no roots.)

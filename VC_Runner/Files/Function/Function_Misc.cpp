@@ -168,7 +168,8 @@ void F_ExternalDefine(RValue* result, QFLObject*, QFLObject*, int32_t argc, RVal
     const std::string name = KQGetString(args, 1);
     const int32_t callType = KQGetInt32(args, 2);
     const bool returnsString = KQGetInt32(args, 3) == 1;
-    const int32_t id = ExternalFunction_Define(library.c_str(), name.c_str(), callType, n, kinds.data(), returnsString);
+    const int32_t id =
+        ExternalFunction_Define(library.c_str(), name.c_str(), callType, n, kinds.data(), returnsString);
     if (id < 0)
     {
         KQError("Error defining an external function.");
@@ -411,26 +412,34 @@ void MiscResourceCounts(QFLObject* s, bool quiet)
 {
     if (!quiet) g_ConsoleOutput.Output("Resource Counts\n");
     std::vector<MiscResourceRow> rows = {
-        {"listCount", "listMaxIndex", "listArrayAllocatedSize", "DS Lists: %d (Max Index %d Allocated Size %d)\n"},
-        {"mapCount", "mapMaxIndex", "mapArrayAllocatedSize", "DS Maps: %d (Max Index %d Allocated Size %d)\n"},
-        {"queueCount", "queueMaxIndex", "queueArrayAllocatedSize", "DS Queues: %d (Max Index %d Allocated Size %d)\n"},
-        {"gridCount", "gridMaxIndex", "gridArrayAllocatedSize", "DS Grids: %d (Max Index %d Allocated Size %d)\n"},
+        {"listCount", "listMaxIndex", "listArrayAllocatedSize",
+         "DS Lists: %d (Max Index %d Allocated Size %d)\n", 0, 0, 0},
+        {"mapCount", "mapMaxIndex", "mapArrayAllocatedSize", "DS Maps: %d (Max Index %d Allocated Size %d)\n",
+         0, 0, 0},
+        {"queueCount", "queueMaxIndex", "queueArrayAllocatedSize",
+         "DS Queues: %d (Max Index %d Allocated Size %d)\n", 0, 0, 0},
+        {"gridCount", "gridMaxIndex", "gridArrayAllocatedSize",
+         "DS Grids: %d (Max Index %d Allocated Size %d)\n", 0, 0, 0},
         {"priorityCount", "priorityMaxIndex", "priorityArrayAllocatedSize",
-         "DS Priority: %d (Max Index %d Allocated Size %d)\n"},
-        {"stackCount", "stackMaxIndex", "stackArrayAllocatedSize", "DS Stacks: %d (Max Index %d Allocated Size %d)\n"},
-        {"mpGridCount", "mpGridMaxIndex", "mpGridArrayAllocatedSize", "MPGrids : %d (Max Index %d Allocated Size %d)\n"},
-        {"bufferCount", "bufferMaxIndex", "bufferArrayAllocatedSize", "Buffers : %d (Max Index %d Allocated Size %d)\n"},
+         "DS Priority: %d (Max Index %d Allocated Size %d)\n", 0, 0, 0},
+        {"stackCount", "stackMaxIndex", "stackArrayAllocatedSize",
+         "DS Stacks: %d (Max Index %d Allocated Size %d)\n", 0, 0, 0},
+        {"mpGridCount", "mpGridMaxIndex", "mpGridArrayAllocatedSize",
+         "MPGrids : %d (Max Index %d Allocated Size %d)\n", 0, 0, 0},
+        {"bufferCount", "bufferMaxIndex", "bufferArrayAllocatedSize",
+         "Buffers : %d (Max Index %d Allocated Size %d)\n", 0, 0, 0},
     };
     {
         DsMutexScope lock;
-        int32_t (*const ds[])(int32_t*, int32_t*) = {DS_ListStats,  DS_MapStats,      DS_QueueStats,
-                                                    DS_GridStats,  DS_PriorityStats, DS_StackStats};
+        int32_t (*const ds[])(int32_t*, int32_t*) = {DS_ListStats, DS_MapStats,      DS_QueueStats,
+                                                     DS_GridStats, DS_PriorityStats, DS_StackStats};
         for (size_t i = 0; i < 6; ++i)
             rows[i].n = ds[i](&rows[i].highest, &rows[i].size);
     }
     MiscCountMPGrids(&rows[6].n, &rows[6].highest, &rows[6].size);
     rows[7].n = Buffer_Count(&rows[7].highest, &rows[7].size);
-    auto emit = [&](const MiscResourceRow& r) {
+    auto emit = [&](const MiscResourceRow& r)
+    {
         s->SetMemberReal(r.count, r.n, 0);
         s->SetMemberReal(r.maxIndex, r.highest, 0);
         s->SetMemberReal(r.allocated, r.size, 0);
@@ -484,7 +493,8 @@ void MiscDumpInstances()
     {
         const CObject* object = Object_Get(instance->m_objectIndex);
         if (object != nullptr)
-            g_ConsoleOutput.Output("Instance %d of type %s\n", i, object->m_pName != nullptr ? object->m_pName : "");
+            g_ConsoleOutput.Output("Instance %d of type %s\n", i,
+                                   object->m_pName != nullptr ? object->m_pName : "");
         else
             g_ConsoleOutput.Output("Instance %d of unknown type \n", i);
     }
@@ -546,7 +556,8 @@ void F_GcGetStats(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
     for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i)
     {
         const QFLObject* o = g_GCObjectTable.slots != nullptr ? g_GCObjectTable.slots[i] : nullptr;
-        if (o != nullptr && o->m_generation >= 0 && o->m_generation < GC_GENERATION_COUNT) ++counts[o->m_generation];
+        if (o != nullptr && o->m_generation >= 0 && o->m_generation < GC_GENERATION_COUNT)
+            ++counts[o->m_generation];
     }
     QFLObject* s = MiscNewStruct(result);
     const int32_t level = g_GCState.lastLevel;
