@@ -1,17 +1,268 @@
 #include "App/InputQuery.h"
 
-#include "App/OS_Log.h"
-#include "Code/Code_Error.h"
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <optional>
 
-int32_t InputQuery_ShowMessage(const char* caption, const char* message)
-{
-    if (caption != nullptr && caption[0] != '\0') OS_Log(caption);
-    OS_Log(message != nullptr ? message : "");
-    return -1;
-}
+#include "App/OS_Log.h"
+#include "App/RunnerKeyboardController.h"
+#include "Code/Code_Error.h"
+#include "Function/Function_Interaction.h"
+#include "Networking/Networking.h"
+#include "Platform/Mutex.h"
+#include "Support/DS_EventMaps.h"
 
 namespace
 {
-// The error box shows its text in the message box.
-const bool kInputQueryErrorHookInstalled = (Error_SetMessageBoxHook(InputQuery_ShowMessage), true);
+// A dialog request on the request list. Its texts are owned copies; the answer is written by the
+// completers under "HttpMutex".
+struct DialogRequest final : HTTP_REQ_CONTEXT
+{
+    DialogRequest(int32_t dialogKind, const char* a, const char* b, const char* c);
+    ~DialogRequest() override;
+
+    int32_t kind;
+    std::optional<std::string> text1, text2, text3;
+    int32_t status = 0;
+    std::string answer;
+    int32_t userLength = 0;
+};
+
+struct InputQueryState
+{
+    std::deque<int32_t> queue; // ids, oldest first
+    int32_t current = -1;
+    bool autoAnswer = false;
+};
+InputQueryState g_inputQuery;
+
+std::optional<std::string> InputQueryCopy(const char* text)
+{
+    if (text == nullptr) return std::nullopt;
+    return std::string(text);
+}
+
+// The dialog of that id on the request list (unanswered only, unless `answered` too); the caller
+// holds "HttpMutex".
+DialogRequest* InputQueryFind(int32_t id, bool answered = false)
+{
+    for (HTTP_REQ_CONTEXT* r = Http_RequestListHead(); r != nullptr; r = r->next)
+        if (r->id == id && (r->state == HTTP_REQ_CREATED || answered))
+            if (auto* dialog = dynamic_cast<DialogRequest*>(r)) return dialog;
+    return nullptr;
+}
+
+void InputQueryShowNext()
+{
+    InputQueryState& s = g_inputQuery;
+    std::optional<InputQueryDialog> shown;
+    {
+        MutexLock lock(Http_Mutex());
+        // Requests dropped from the request list undelivered leave the queue too.
+        while (!s.queue.empty() && !shown)
+        {
+            const int32_t id = s.queue.front();
+            if (DialogRequest* d = InputQueryFind(id, true))
+            {
+                s.current = id;
+                shown = InputQueryDialog{id, d->kind, d->text1.value_or(""), d->text2.value_or(""), ""};
+            }
+            else
+                s.queue.pop_front();
+        }
+    }
+    if (!shown) return;
+    // What the user would read; a login dialog shows only its (empty) title.
+    if (shown->kind != INPUTQUERY_KIND_LOGIN)
+    {
+        if (shown->kind != INPUTQUERY_KIND_STRING && !shown->caption.empty()) OS_Log(shown->caption.c_str());
+        OS_Log(shown->text.c_str());
+    }
+    if (!s.autoAnswer) return;
+    switch (shown->kind)
+    {
+        case INPUTQUERY_KIND_STRING:
+        {
+            std::string fallback;
+            {
+                MutexLock lock(Http_Mutex());
+                if (DialogRequest* d = InputQueryFind(shown->id)) fallback = d->text3.value_or("");
+            }
+            InputQuery_Complete(shown->id, 1, fallback.c_str());
+            break;
+        }
+        case INPUTQUERY_KIND_QUESTION:
+            InputQuery_Complete(shown->id, 0, "0");
+            break;
+        case INPUTQUERY_KIND_MESSAGE:
+            InputQuery_Complete(shown->id, 0, "OK");
+            break;
+        default:
+            InputQuery_CompleteLogin(shown->id, 0, "");
+            break;
+    }
+}
+
+// The delivered request leaves the queue and the next one is shown.
+void InputQueryDelivered(int32_t id)
+{
+    InputQueryState& s = g_inputQuery;
+    s.queue.erase(std::remove(s.queue.begin(), s.queue.end(), id), s.queue.end());
+    if (s.current == id) s.current = -1;
+    InputQueryShowNext();
+}
+
+int32_t InputQueryProcess(HTTP_REQ_CONTEXT* record, void*, int32_t* mapId)
+{
+    auto* d = static_cast<DialogRequest*>(record);
+    const double id = d->id;
+    switch (d->kind)
+    {
+        case INPUTQUERY_KIND_MESSAGE:
+            *mapId = DsMap_CreateFromTriples(2, "id", id, nullptr, "status", static_cast<double>(d->status), nullptr);
+            break;
+        case INPUTQUERY_KIND_LOGIN:
+        {
+            // The answer holds the user name, a zero byte, then the password.
+            const size_t n = std::min(static_cast<size_t>(d->userLength), d->answer.size());
+            const std::string user = d->answer.substr(0, n);
+            const std::string password = n + 1 < d->answer.size() ? d->answer.substr(n + 1) : std::string();
+            *mapId = DsMap_CreateFromTriples(4, "id", id, nullptr, "username", 0.0, user.c_str(), "password", 0.0,
+                                             password.c_str(), "status", static_cast<double>(d->status), nullptr);
+            break;
+        }
+        default:
+            *mapId = DsMap_CreateFromTriples(4, "id", id, nullptr, "result", 0.0, d->answer.c_str(), "value",
+                                             std::atof(d->answer.c_str()), nullptr, "status",
+                                             static_cast<double>(d->status), nullptr);
+            break;
+    }
+    InputQueryDelivered(d->id);
+    return 63;
+}
+
+DialogRequest::DialogRequest(int32_t dialogKind, const char* a, const char* b, const char* c)
+    : HTTP_REQ_CONTEXT(nullptr, Http_TakeRequestId()), kind(dialogKind), text1(InputQueryCopy(a)),
+      text2(InputQueryCopy(b)), text3(InputQueryCopy(c))
+{
+    state = HTTP_REQ_CREATED;
+    process = InputQueryProcess;
+}
+
+DialogRequest::~DialogRequest()
+{
+    // The login's password and answer do not outlive the request.
+    std::fill(answer.begin(), answer.end(), '\0');
+    if (text2) std::fill(text2->begin(), text2->end(), '\0');
+}
+
+int32_t InputQueryQueue(int32_t kind, const char* a, const char* b, const char* c)
+{
+    auto* request = new DialogRequest(kind, a, b, c);
+    const int32_t id = request->id;
+    Http_AddRequest(request);
+    InputQueryState& s = g_inputQuery;
+    const bool wasEmpty = s.queue.empty();
+    s.queue.push_back(id);
+    if (wasEmpty) InputQueryShowNext();
+    return id;
+}
+
+int32_t InputQueryRunnerKeyboardHeight()
+{
+    return Keyboard_GetHeight();
+}
+
+// The error box shows its text in the message box; the dialog built-ins reach the platform's
+// dialogs and on-screen keyboard through the interaction family's slots.
+const bool kInputQueryHooksInstalled = [] {
+    Error_SetMessageBoxHook(InputQuery_ShowMessage);
+    InteractionPlatform platform;
+    platform.getString = InputQuery_GetString;
+    platform.showQuestion = InputQuery_ShowQuestion;
+    platform.showMessage = InputQuery_ShowMessage;
+    platform.getLogin = InputQuery_GetLogin;
+    platform.keyboardToggle = Keyboard_Toggle;
+    platform.keyboardStatus = Keyboard_GetStatus;
+    platform.keyboardHeight = InputQueryRunnerKeyboardHeight;
+    Interaction_SetPlatform(platform);
+    return true;
+}();
 } // namespace
+
+int32_t InputQuery_GetString(const char* caption, const char* prompt, const char* defaultText)
+{
+    return InputQueryQueue(INPUTQUERY_KIND_STRING, caption, prompt, defaultText);
+}
+
+int32_t InputQuery_ShowQuestion(const char* caption, const char* prompt)
+{
+    return InputQueryQueue(INPUTQUERY_KIND_QUESTION, caption, prompt, nullptr);
+}
+
+int32_t InputQuery_ShowMessage(const char* caption, const char* message)
+{
+    return InputQueryQueue(INPUTQUERY_KIND_MESSAGE, caption, message, nullptr);
+}
+
+int32_t InputQuery_GetLogin(const char* defaultUser, const char* defaultPassword)
+{
+    return InputQueryQueue(INPUTQUERY_KIND_LOGIN, defaultUser, defaultPassword, nullptr);
+}
+
+void InputQuery_Complete(int32_t id, int32_t status, const char* text)
+{
+    MutexLock lock(Http_Mutex());
+    DialogRequest* d = InputQueryFind(id);
+    if (d == nullptr) return;
+    d->state = HTTP_REQ_FINISHED;
+    d->status = status;
+    d->answer = text != nullptr ? text : "";
+}
+
+void InputQuery_CompleteLogin(int32_t id, int32_t userLength, const char* text)
+{
+    MutexLock lock(Http_Mutex());
+    DialogRequest* d = InputQueryFind(id);
+    if (d == nullptr) return;
+    d->state = HTTP_REQ_FINISHED;
+    d->answer = text != nullptr ? text : "";
+    d->userLength = std::clamp(userLength, 0, static_cast<int32_t>(d->answer.size()));
+    d->status = d->userLength;
+    if (d->userLength != 0)
+    {
+        // The separator the form put after the user name ends it.
+        if (static_cast<size_t>(d->userLength) < d->answer.size()) d->answer[static_cast<size_t>(d->userLength)] = '\0';
+        d->status = d->userLength + 1;
+    }
+}
+
+void InputQuery_SetAutoAnswer(bool on)
+{
+    g_inputQuery.autoAnswer = on;
+}
+
+int32_t InputQuery_CurrentId()
+{
+    return g_inputQuery.current;
+}
+
+std::vector<InputQueryDialog> InputQuery_Pending()
+{
+    std::vector<InputQueryDialog> out;
+    MutexLock lock(Http_Mutex());
+    for (int32_t id : g_inputQuery.queue)
+        if (DialogRequest* d = InputQueryFind(id))
+        {
+            InputQueryDialog dialog{id, d->kind, d->text1.value_or(""), "", d->text3.value_or("")};
+            if (d->kind != INPUTQUERY_KIND_LOGIN) dialog.text = d->text2.value_or("");
+            out.push_back(dialog);
+        }
+    return out;
+}
+
+void InputQuery_Free()
+{
+    g_inputQuery = InputQueryState{};
+}

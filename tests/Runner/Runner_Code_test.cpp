@@ -413,29 +413,40 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
                   "Interaction..", "3D..",          "Particle..", "Misc..",    "Time..",       "DS..",
                   "Sound..",       "Physics..",     "Gamepad..",  "Buffers..", "Networking..", "Shaders..",
                   "Kelquo..",      "Multiplayer..", "Fini"}));
-    // The families this build has register through their group: the type tests of "Math.." come
-    // first, the struct built-ins of "Misc.." after the strings and the "3D.." family and before the
-    // data structures.
-    int32_t id;
+    // The families this build has register through their group: "Game.." (42 rows) first, then the
+    // type tests of "Math..".
+    int32_t firstGame, lastGame, id;
+    ASSERT_TRUE(Code_Function_Find("instance_find", &firstGame));
+    ASSERT_TRUE(Code_Function_Find("rectangle_in_circle", &lastGame));
     ASSERT_TRUE(Code_Function_Find("is_bool", &id));
-    EXPECT_EQ(id, 0);
-    int32_t lastString, firstMisc, firstDs;
+    EXPECT_EQ(firstGame, 0);
+    EXPECT_EQ(lastGame, 41);
+    EXPECT_EQ(id, lastGame + 1);
+    int32_t lastString, firstMisc, firstStruct, lastMisc, firstTime, firstDs;
     ASSERT_TRUE(Code_Function_Find("string_foreach", &lastString));
-    ASSERT_TRUE(Code_Function_Find("variable_global_exists", &firstMisc));
+    ASSERT_TRUE(Code_Function_Find("event_inherited", &firstMisc));
+    ASSERT_TRUE(Code_Function_Find("variable_global_exists", &firstStruct));
+    ASSERT_TRUE(Code_Function_Find("debug_get_callstack", &lastMisc));
+    ASSERT_TRUE(Code_Function_Find("time_source_create", &firstTime));
     ASSERT_TRUE(Code_Function_Find("ds_list_create", &firstDs));
-    EXPECT_LT(firstMisc, firstDs);
-    // "File.." (all 70 of it), "Interaction.." (the 22 gesture settings) and "3D.." come between
-    // the strings and "Misc.." (all 127 of it), "Shaders.." after the data structures.
-    int32_t firstFile, lastFile, firstGesture, lastGesture, firstMatrix, firstShader;
+    EXPECT_LT(firstMisc, firstStruct);
+    EXPECT_LT(firstStruct, lastMisc);
+    EXPECT_EQ(firstTime, lastMisc + 1) << "\"Time..\" follows \"Misc..\"";
+    EXPECT_LT(firstTime, firstDs);
+    // "File.." (all 70 of it), "Interaction.." (46 rows, then the 22 gesture settings) and "3D.." come
+    // between the strings and "Misc.." (127 rows of "3D.."), "Shaders.." after the data structures.
+    int32_t firstFile, lastFile, firstInteraction, firstGesture, lastGesture, firstMatrix, firstShader;
     ASSERT_TRUE(Code_Function_Find("file_bin_open", &firstFile));
     ASSERT_TRUE(Code_Function_Find("load_csv", &lastFile));
+    ASSERT_TRUE(Code_Function_Find("show_message_async", &firstInteraction));
     ASSERT_TRUE(Code_Function_Find("gesture_drag_time", &firstGesture));
     ASSERT_TRUE(Code_Function_Find("gesture_get_tap_count", &lastGesture));
     ASSERT_TRUE(Code_Function_Find("matrix_get", &firstMatrix));
     ASSERT_TRUE(Code_Function_Find("shader_set", &firstShader));
     EXPECT_EQ(firstFile, lastString + 1);
     EXPECT_EQ(lastFile, firstFile + 69);
-    EXPECT_EQ(firstGesture, lastFile + 1);
+    EXPECT_EQ(firstInteraction, lastFile + 1);
+    EXPECT_EQ(firstGesture, firstInteraction + 46);
     EXPECT_EQ(lastGesture, firstGesture + 21);
     EXPECT_EQ(firstMatrix, lastGesture + 1);
     EXPECT_EQ(firstMisc, firstMatrix + 127);

@@ -14,7 +14,14 @@
 #include "Code/Code_Method.h"
 #include "Code/Code_Running.h"
 #include "Code/Code_Script.h"
+#include "App/InputQuery.h"
+#include "Debug/Debug_Overlay.h"
 #include "Extension/Extension.h"
+#include "Extension/Extension_Package.h"
+#include "Function/Function_Date.h"
+#include "Function/Function_Game.h"
+#include "Instance/Instance_Snapshot.h"
+#include "multiplayer/Rollback_State.h"
 #include "Function/Function_File.h"
 #include "Instance/Instance.h"
 #include "Language/Language.h"
@@ -67,6 +74,15 @@ inline void ResetEngineModules()
     TimeSource_FreeAll();
     Language_Free();
     Extension_ClearFunctions();
+    Extension_ClearPackages();
+    // The game and interaction families' state: the activation snapshots, the exit code, the dialog
+    // queue, the overlay switches, the date mode and the managed read-only guard.
+    Instance_FreeSnapshots();
+    Game_ResetExitCode();
+    InputQuery_Free();
+    DebugOverlay_ResetSwitches();
+    Date_SetTimezoneLocal(true);
+    Rollback_ResetManagedReadOnly();
     // The runtime: the scripts, the compiled game's link, the code table, the built-in functions
     // and variables, the method cache and the method-call option.
     Script_Free();

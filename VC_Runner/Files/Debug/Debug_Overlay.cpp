@@ -48,3 +48,16 @@ bool DebugOverlay_WantsMouse()
 {
     return false;
 }
+
+uint32_t g_DebugFlags = 0;
+uint32_t g_DebugCollapsedFlags = 0;
+float DebugOverlayScale = 1.0f;
+float DebugOverlayAlpha = 0.8f;
+
+void DebugOverlay_ResetSwitches()
+{
+    g_DebugFlags = 0;
+    g_DebugCollapsedFlags = 0;
+    DebugOverlayScale = 1.0f;
+    DebugOverlayAlpha = 0.8f;
+}

@@ -4,6 +4,19 @@
 
 #include <cstdint>
 
+// The overlay's switches: the open windows (bit 30 the overlay is shown, then one bit per window:
+// 0x2 the main window, 0x4 the log), the collapsed windows with the same bits, the scale of the
+// whole overlay (0.5 to 4) and the windows' background alpha (0 to 1).
+constexpr uint32_t DEBUG_OVERLAY_SHOWN = 0x40000000u;
+constexpr uint32_t DEBUG_OVERLAY_MAIN = 0x2u;
+constexpr uint32_t DEBUG_OVERLAY_LOG = 0x4u;
+extern uint32_t g_DebugFlags;
+extern uint32_t g_DebugCollapsedFlags;
+extern float DebugOverlayScale;
+extern float DebugOverlayAlpha;
+// Back to the start values: nothing open or collapsed, scale 1, alpha 0.8.
+void DebugOverlay_ResetSwitches();
+
 struct DebugOverlayFrameStats
 {
     int32_t batches = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 // Message categories.
+constexpr int32_t DEBUG_MESSAGE_SCRIPT = 1; // debug output and error notes of scripts
 constexpr int32_t DEBUG_MESSAGE_GAME_FLOW = 2;
 constexpr int32_t DEBUG_MESSAGE_GRAPHICS = 4;
 

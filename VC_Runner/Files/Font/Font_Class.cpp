@@ -1,6 +1,7 @@
 #include "Font/Font_Class.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

@@ -934,17 +934,7 @@ template <typename Keep> void StrFilter(RValue* result, RValue* args, Keep keep)
 
 void F_String(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
-    std::string out;
-    if (argc >= 2 && args[0].Kind() == VALUE_STRING)
-    {
-        std::vector<std::string> texts(static_cast<size_t>(argc - 1));
-        for (int32_t i = 1; i < argc; ++i)
-            StrAppendValue(texts[static_cast<size_t>(i - 1)], &args[i]);
-        out = StrFormatPlaceholders(RValue_StringText(&args[0]), texts);
-    }
-    else if (argc >= 1)
-        StrAppendValue(out, &args[0]);
-    StrSetResult(result, out);
+    StrSetResult(result, String_FormatArguments(argc, args));
 }
 
 void F_StringExt(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
@@ -959,18 +949,7 @@ void F_StringExt(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
         KQError("string_ext :: argument 1 is not an array");
         return;
     }
-    std::vector<std::string> texts;
-    QFLArray* array = args[1].pArray;
-    if (array != nullptr && array->items != nullptr)
-    {
-        texts.resize(static_cast<size_t>(array->length));
-        for (int32_t i = 0; i < array->length && i < static_cast<int32_t>(texts.size()); ++i)
-        {
-            RValue element(array->items[i]);
-            StrAppendValue(texts[static_cast<size_t>(i)], &element);
-        }
-    }
-    StrSetResult(result, StrFormatPlaceholders(RValue_StringText(&args[0]), texts));
+    StrSetResult(result, String_FormatArray(RValue_StringText(&args[0]), args[1].pArray));
 }
 
 // Texts longer than this are refused rather than built.
@@ -1646,6 +1625,36 @@ void F_StringForeach(RValue* result, QFLObject* self, QFLObject* other, int32_t 
     }
 }
 } // namespace
+
+std::string String_FormatArguments(int32_t argc, const RValue* args)
+{
+    std::string out;
+    if (argc >= 2 && args[0].Kind() == VALUE_STRING)
+    {
+        std::vector<std::string> texts(static_cast<size_t>(argc - 1));
+        for (int32_t i = 1; i < argc; ++i)
+            StrAppendValue(texts[static_cast<size_t>(i - 1)], &args[i]);
+        out = StrFormatPlaceholders(RValue_StringText(&args[0]), texts);
+    }
+    else if (argc >= 1)
+        StrAppendValue(out, &args[0]);
+    return out;
+}
+
+std::string String_FormatArray(const char* format, const QFLArray* array)
+{
+    std::vector<std::string> texts;
+    if (array != nullptr && array->items != nullptr)
+    {
+        texts.resize(static_cast<size_t>(array->length));
+        for (int32_t i = 0; i < array->length && i < static_cast<int32_t>(texts.size()); ++i)
+        {
+            RValue element(array->items[i]);
+            StrAppendValue(texts[static_cast<size_t>(i)], &element);
+        }
+    }
+    return StrFormatPlaceholders(format, texts);
+}
 
 double QFL_string_byte_at(const char* text, int32_t position)
 {

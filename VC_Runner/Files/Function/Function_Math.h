@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Code/Code_Method.h"
 
 struct RValue;
+struct QFLArray;
 class QFLObject;
 
 // The "Math.." family's registration: adds the family's built-ins to the built-in function table:
@@ -14,6 +16,12 @@ class QFLObject;
 // then this file's numbers, random numbers and geometry, the string values and formatting, and
 // the string manipulation built-ins.
 void InitMathFunctions();
+
+// The text `string` builds: with two or more arguments and a string first, the first with its {0},
+// {1}... placeholders replaced by the other arguments' texts; otherwise the first argument's text.
+std::string String_FormatArguments(int32_t argc, const RValue* args);
+// The placeholders of `format` replaced by the array's element texts (`string_ext`).
+std::string String_FormatArray(const char* format, const QFLArray* array);
 
 // Direct-call forms for compiled code: typed arguments, no argument getters; each computes what
 // its built-in computes.

@@ -77,6 +77,8 @@ Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, fl
     : QFLObject(0, VALUE_UNSET)
 {
     creationStamp = g_InstanceCreationCounter;
+    // The active snapshot must not miss an instance created after its last rebuild.
+    g_InstanceLists.activeListDirty = true;
     std::fill(std::begin(alarm), std::end(alarm), -1);
     for (InstanceListLink& link : collisionLinks)
         link = InstanceListLink{&link, &link, nullptr, this};

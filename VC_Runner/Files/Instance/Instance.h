@@ -48,6 +48,9 @@ constexpr uint32_t INSTANCE_SKIP_MASK = INSTANCE_DEAD | INSTANCE_DEACTIVATED | I
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 
+// The reference type of instance values (an instance id as index).
+constexpr int32_t INSTANCE_REF_TYPE = 0x4000001;
+
 // The path and timeline state of an instance, made on first use.
 struct InstancePathState
 {

@@ -85,6 +85,8 @@ void InstancePendingList::Free()
 void Run_ForgetInstance(Instance* instance)
 {
     InstanceListState& s = g_InstanceLists;
+    // Neither activation snapshot may keep the instance once its memory goes.
+    s.activeListDirty = s.inactiveListDirty = true;
     if (s.activationChanges.count != 0)
     {
         s.activationChanges.Remove(instance);

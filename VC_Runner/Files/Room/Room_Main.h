@@ -26,6 +26,9 @@ bool Room_InstallChunkReader();
 // data). A count of 0 empties the order.
 void Room_SetOrder(const DataList& order);
 int32_t Room_OrderCount();
+// The reference type of room values.
+constexpr int32_t ROOM_REF_TYPE = 0x1000003;
+
 // The first and the last room of the order; -1 when the order is empty.
 int32_t Room_First();
 int32_t Room_Last();

@@ -16,6 +16,9 @@
 struct QFLArray;
 class QFLObject;
 
+// The reference type of time-source values.
+constexpr int32_t TIMESOURCE_REF_TYPE = 0x8000005;
+
 // The ids of the roots; the deferred-call root is not registered.
 constexpr int32_t TIMESOURCE_GLOBAL = 0;
 constexpr int32_t TIMESOURCE_GAME = 1;

@@ -6,13 +6,15 @@
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_File.h"
+#include "Function/Function_Game.h"
 #include "Function/Function_Gamepad.h"
-#include "Function/Function_Gesture.h"
+#include "Function/Function_Interaction.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Shader.h"
 #include "Function/Function_Sound.h"
+#include "Function/Function_Time.h"
 #include "Function/Function_VertexFormat.h"
 #include "Platform/ConsoleOutput.h"
 #include "Run/Run_Score.h"
@@ -35,16 +37,16 @@ struct Group
 // rather than registering built-ins.
 const Group kGroups[] = {
     {"HighScore..", {Score_LoadHighscores}},
-    {"Game..", {}},
+    {"Game..", {InitGameFunctions}},
     {"Math..", {InitMathFunctions}},
     {"Graphic..", {}},
     {"File..", {InitFileFunctions}},
     {"Resource..", {}},
-    {"Interaction..", {Gesture_RegisterFunctions}},
+    {"Interaction..", {InitInteractionFunctions}},
     {"3D..", {Init3DFunctions}},
     {"Particle..", {}},
     {"Misc..", {InitMiscFunctions}},
-    {"Time..", {}},
+    {"Time..", {InitTimeFunctions}},
     {"DS..", {InitDSFunctions}},
     {"Sound..", {InitSoundFunctions}},
     {"Physics..", {}},
