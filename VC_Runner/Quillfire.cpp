@@ -30,6 +30,7 @@
 #include "Function/Function_Camera.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_File.h"
+#include "Function/Function_VertexBuffer.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
@@ -73,6 +74,7 @@
 #include "Platform/MemoryManager.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Buffer/Buffer_Table.h"
+#include "Buffer/Buffer_Vertex.h"
 #include "Code/Code_CompiledGame.h"
 #include "Code/Code_Function.h"
 #include "Sprite/Sprite_Font.h"
@@ -370,6 +372,7 @@ void Quillfire_FreeAll()
     Run_FreePersistent();
     Object_FreeAll();
     Sprite_FreeAll();
+    VertexBuffer_FreeAll();
     VertexFormat_FreeAll();
     GR_D3D_ReleaseResources();
     GR_Texture_FreeAll();
@@ -419,6 +422,7 @@ void Quillfire_SetFastVertexFunctions(bool release)
 {
     g_DSGridCheck = !release;
     DS_SetGridAccessors(!release);
+    Vertex_SetCheckedFunctions(!release);
 }
 
 int InitGame()

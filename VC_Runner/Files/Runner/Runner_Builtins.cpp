@@ -13,6 +13,7 @@
 #include "Function/Function_Resource.h"
 #include "Function/Function_Shader.h"
 #include "Function/Function_Sound.h"
+#include "Function/Function_VertexBuffer.h"
 #include "Function/Function_VertexFormat.h"
 #include "Platform/ConsoleOutput.h"
 #include "Run/Run_Score.h"
@@ -49,7 +50,7 @@ const Group kGroups[] = {
     {"Sound..", {InitSoundFunctions}},
     {"Physics..", {}},
     {"Gamepad..", {InitGamepadFunctions}},
-    {"Buffers..", {InitBufferFunctions}},
+    {"Buffers..", {InitBufferFunctions, InitVertexBufferFunctions}},
     {"Networking..", {}},
     {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},
     {"Kelquo..", {InitKelquoFunctions}},

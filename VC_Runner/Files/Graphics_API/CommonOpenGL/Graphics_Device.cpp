@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "Buffer/Buffer_Vertex.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_ShaderAssets.h"
@@ -835,7 +836,7 @@ void GR_GetDeviceInfo(CDsMap* map)
 
 void GR_D3D_ReleaseResources()
 {
-    VertexBuffer_FreeAllGL();
+    VertexBuffer_ReleaseAllGL();
     GR_Surface_FreeAll();
     GR_Surface_ResetStack();
     GR_Texture_Free(g_whitePage);
@@ -848,6 +849,7 @@ void GR_D3D_Shutdown()
     {
         GR_Batch_Flush();
         GR_Batch_Reset();
+        VertexBuffer_ReleaseAllGL();
         ShaderManager_DeleteGLObjects();
         FreeWhiteTexture();
         ReleaseAllTexturesGL();
