@@ -14,6 +14,7 @@
 #include "App/VirtualKey_Functions.h"
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
+#include "App/RunnerViewController.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/GC_Bookkeeping.h"
@@ -159,6 +160,7 @@ bool Quillfire_Setup()
         GR_View_Init();
         GR_Surface_InstallBufferAccess();
         Device_InstallPointerSource();
+        OS_InstallDisplayPlatform();
         IO_Init();
         InitCameraFunctions();
         InitDisplayFunctions();

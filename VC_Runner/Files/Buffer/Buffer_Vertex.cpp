@@ -25,8 +25,8 @@ int32_t VertexBufferChunkOf(int32_t type, int32_t vertexSize)
     return chunk;
 }
 
-void VertexBufferDrawBatched(CVertexBuffer* buffer, const VertexFormat* format, int32_t type, CGLTexture* texture,
-                             int32_t first, int32_t n)
+void VertexBufferDrawBatched(CVertexBuffer* buffer, const VertexFormat* format, int32_t type,
+                             CGLTexture* texture, int32_t first, int32_t n)
 {
     const int64_t size = format->byteSize;
     const uint8_t* source = buffer->bytes.data() + static_cast<int64_t>(first) * size;
@@ -143,7 +143,8 @@ void VertexBuffer_Submit(int32_t index, int32_t type, CGLTexture* texture, int32
     }
     if (first < 0 || type < 1 || type > 6) return;
     int64_t n = count < 0 ? buffer->vertexCount - static_cast<int64_t>(first) : count;
-    if (static_cast<int64_t>(first) + n > buffer->vertexCount) n = buffer->vertexCount - static_cast<int64_t>(first);
+    if (static_cast<int64_t>(first) + n > buffer->vertexCount)
+        n = buffer->vertexCount - static_cast<int64_t>(first);
     if (n < 1) return;
     const VertexFormat* format = VertexFormat_Get(static_cast<uint32_t>(buffer->format));
     if (format == nullptr || format->byteSize <= 0)
@@ -170,8 +171,9 @@ void VertexBuffer_ReleaseAllGL()
     VertexBuffer_FreeAllGL();
 }
 
-int64_t Memory_CopyWrapped(uint8_t* destination, int64_t destLength, const uint8_t* source, int64_t sourceLength,
-                           int64_t sourceOffset, int64_t count, int64_t destOffset, bool destWraps, bool sourceWraps)
+int64_t Memory_CopyWrapped(uint8_t* destination, int64_t destLength, const uint8_t* source,
+                           int64_t sourceLength, int64_t sourceOffset, int64_t count, int64_t destOffset,
+                           bool destWraps, bool sourceWraps)
 {
     if (destination == nullptr || source == nullptr || destLength < 1 || sourceLength < 1) return -1;
     int64_t n = count < 0 ? sourceLength : count;

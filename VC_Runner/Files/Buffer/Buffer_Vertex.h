@@ -78,5 +78,6 @@ bool VertexBuffer_Reserve(CVertexBuffer* buffer, uint32_t need);
 // `sourceOffset` to `destOffset`, offsets wrapped (when that side wraps) or clamped, the copy cut at
 // the end of a side that does not wrap. The destination position after the last byte; -1 for null
 // pointers or lengths below 1.
-int64_t Memory_CopyWrapped(uint8_t* destination, int64_t destLength, const uint8_t* source, int64_t sourceLength,
-                           int64_t sourceOffset, int64_t count, int64_t destOffset, bool destWraps, bool sourceWraps);
+int64_t Memory_CopyWrapped(uint8_t* destination, int64_t destLength, const uint8_t* source,
+                           int64_t sourceLength, int64_t sourceOffset, int64_t count, int64_t destOffset,
+                           bool destWraps, bool sourceWraps);

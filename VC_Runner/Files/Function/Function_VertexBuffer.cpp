@@ -19,9 +19,10 @@
 
 namespace
 {
-#define VERTEX_BUILTIN(name)                                                                           \
-    void name([[maybe_unused]] RValue* result, [[maybe_unused]] QFLObject* self,                       \
-              [[maybe_unused]] QFLObject* other, [[maybe_unused]] int32_t argc, [[maybe_unused]] RValue* args)
+#define VERTEX_BUILTIN(name)                                                                                 \
+    void name([[maybe_unused]] RValue* result, [[maybe_unused]] QFLObject* self,                             \
+              [[maybe_unused]] QFLObject* other, [[maybe_unused]] int32_t argc,                              \
+              [[maybe_unused]] RValue* args)
 
 // The vertex-buffer index of argument i (a "vertex_buffer" reference or a number); -1 after the
 // getter's type error. The slot is not checked: each built-in reports a missing buffer its own way.
@@ -97,7 +98,8 @@ VERTEX_BUILTIN(F_VertexDeleteBuffer)
         KQErrorText("vertex_delete_buffer: Illegal argument count");
         return;
     }
-    if (!VertexBuffer_Delete(VertexIndexArg(args, 0))) KQErrorText("vertex_delete_buffer: Invalid vertex buffer specified");
+    if (!VertexBuffer_Delete(VertexIndexArg(args, 0)))
+        KQErrorText("vertex_delete_buffer: Invalid vertex buffer specified");
 }
 
 VERTEX_BUILTIN(F_VertexBegin)
@@ -181,7 +183,8 @@ void VertexWriteChecked(int32_t argc, int32_t registered, const RValue* args, co
         KQErrorText("VERTEX BUILDER: vertex format invalid\n\n");
         return;
     }
-    if (buffer->writtenMask == 0 && !VertexBuffer_Reserve(buffer, static_cast<uint32_t>(format->byteSize))) return;
+    if (buffer->writtenMask == 0 && !VertexBuffer_Reserve(buffer, static_cast<uint32_t>(format->byteSize)))
+        return;
     int32_t chosen = -1;
     bool anyOfKind = false;
     for (int32_t e = 0; e < format->elementCount; ++e)
@@ -197,16 +200,18 @@ void VertexWriteChecked(int32_t argc, int32_t registered, const RValue* args, co
     }
     if (chosen < 0)
     {
-        KQErrorText(anyOfKind ? "VERTEX BUILDER: element already written, must write the whole vertex first\n\n"
-                              : "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
+        KQErrorText(anyOfKind
+                        ? "VERTEX BUILDER: element already written, must write the whole vertex first\n\n"
+                        : "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
         return;
     }
     if (value.usage != 0)
         for (int32_t e = 0; e < chosen; ++e)
             if ((buffer->writtenMask & format->elements[e].slotBit) == 0)
-                g_ConsoleOutput.Output("warning - %s - vertex buffer is being filled out of order, should be filled in "
-                                       "same order as format declaration\n",
-                                       Code_Function_GetName(g_pCurrentBuiltin));
+                g_ConsoleOutput.Output(
+                    "warning - %s - vertex buffer is being filled out of order, should be filled in "
+                    "same order as format declaration\n",
+                    Code_Function_GetName(g_pCurrentBuiltin));
     const VertexElement& element = format->elements[chosen];
     std::memcpy(buffer->bytes.data() + buffer->usedBytes + element.offset, value.words,
                 sizeof(uint32_t) * static_cast<size_t>(value.wordCount));
@@ -231,7 +236,8 @@ void VertexWriteFast(const RValue* args, const VertexElementValue& value)
         return;
     }
     const uint32_t size = sizeof(uint32_t) * static_cast<uint32_t>(value.wordCount);
-    if (buffer->bytes.size() < static_cast<uint64_t>(buffer->usedBytes) + std::max(size, buffer->vertexSize) &&
+    if (buffer->bytes.size() <
+            static_cast<uint64_t>(buffer->usedBytes) + std::max(size, buffer->vertexSize) &&
         !VertexBuffer_Reserve(buffer, std::max(size, buffer->vertexSize)))
         return;
     std::memcpy(buffer->bytes.data() + buffer->usedBytes, value.words, size);
@@ -283,16 +289,16 @@ VertexElementValue VertexUbyte4Value(const RValue* args)
 }
 
 // Each writer once checked and once unchecked, from the value its arguments make.
-#define VERTEX_WRITER(name, registered, valueExpr)                                                     \
-    VERTEX_BUILTIN(F_##name)                                                                           \
-    {                                                                                                  \
-        *result = RValue::MakeReal(0);                                                                 \
-        VertexWriteChecked(argc, registered, args, valueExpr);                                         \
-    }                                                                                                  \
-    VERTEX_BUILTIN(F_##name##Fast)                                                                     \
-    {                                                                                                  \
-        *result = RValue::MakeReal(0);                                                                 \
-        VertexWriteFast(args, valueExpr);                                                              \
+#define VERTEX_WRITER(name, registered, valueExpr)                                                           \
+    VERTEX_BUILTIN(F_##name)                                                                                 \
+    {                                                                                                        \
+        *result = RValue::MakeReal(0);                                                                       \
+        VertexWriteChecked(argc, registered, args, valueExpr);                                               \
+    }                                                                                                        \
+    VERTEX_BUILTIN(F_##name##Fast)                                                                           \
+    {                                                                                                        \
+        *result = RValue::MakeReal(0);                                                                       \
+        VertexWriteFast(args, valueExpr);                                                                    \
     }
 
 VERTEX_WRITER(VertexPosition, 3, VertexFloats(args, 2, VERTEX_USAGE_POSITION))
@@ -543,8 +549,9 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt)
         const int64_t bytes = count * size;
         if (bytes > source->m_size)
         {
-            KQError("vertex_create_buffer_from_buffer_ext: %lld vertices need %lld bytes, the buffer holds %d",
-                    static_cast<long long>(count), static_cast<long long>(bytes), source->m_size);
+            KQError(
+                "vertex_create_buffer_from_buffer_ext: %lld vertices need %lld bytes, the buffer holds %d",
+                static_cast<long long>(count), static_cast<long long>(bytes), source->m_size);
             return;
         }
         index = VertexCreateFromBytes(format, source->m_data, 0, static_cast<int32_t>(count));
@@ -552,8 +559,8 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt)
         buffer->bytes.assign(static_cast<size_t>(bytes), 0);
         buffer->usedBytes = static_cast<uint32_t>(bytes);
         if (bytes > 0)
-            Memory_CopyWrapped(buffer->bytes.data(), bytes, source->m_data, source->m_size, offset, bytes, 0, false,
-                               source->m_kind == buffer_wrap);
+            Memory_CopyWrapped(buffer->bytes.data(), bytes, source->m_data, source->m_size, offset, bytes, 0,
+                               false, source->m_kind == buffer_wrap);
     }
     else
     {
@@ -574,7 +581,8 @@ bool VertexOnComponent(const VertexFormat* format, int64_t offset)
     {
         const VertexElement& element = format->elements[e];
         const int64_t start = element.offset;
-        if (r >= start && r < start + VertexFormat_TypeSize(element.type) && (r - start) % 4 == 0) return true;
+        if (r >= start && r < start + VertexFormat_TypeSize(element.type) && (r - start) % 4 == 0)
+            return true;
     }
     return false;
 }
@@ -593,7 +601,8 @@ void VertexCopyIn(CVertexBuffer* buffer, const VertexFormat* format, int64_t des
     if (static_cast<int64_t>(buffer->bytes.size()) < end) buffer->bytes.resize(static_cast<size_t>(end), 0);
     std::memmove(buffer->bytes.data() + destOffset, bytes, static_cast<size_t>(count));
     buffer->usedBytes = std::max(buffer->usedBytes, static_cast<uint32_t>(end));
-    buffer->vertexCount = std::max<int32_t>(buffer->vertexCount, static_cast<int32_t>(end / format->byteSize));
+    buffer->vertexCount =
+        std::max<int32_t>(buffer->vertexCount, static_cast<int32_t>(end / format->byteSize));
     VertexSetFinished(buffer, format);
 }
 
@@ -646,7 +655,8 @@ VERTEX_BUILTIN(F_VertexUpdateBufferFromBuffer)
     if (bytes <= 0) return;
     if (!VertexOnComponent(format, destOffset))
     {
-        KQErrorText("vertex_update_buffer_from_buffer: destination offset must be aligned to a vertex element");
+        KQErrorText(
+            "vertex_update_buffer_from_buffer: destination offset must be aligned to a vertex element");
         return;
     }
     if (!VertexOnComponent(format, destOffset + bytes))
@@ -686,7 +696,8 @@ VERTEX_BUILTIN(F_VertexUpdateBufferFromVertex)
     }
     if (sourceIndex == destIndex)
     {
-        KQErrorText("vertex_update_buffer_from_vertex: source and destination cannot be the same vertex buffer");
+        KQErrorText(
+            "vertex_update_buffer_from_vertex: source and destination cannot be the same vertex buffer");
         return;
     }
     if (dest->frozen)
@@ -708,8 +719,9 @@ VERTEX_BUILTIN(F_VertexUpdateBufferFromVertex)
     const VertexFormat* destFormat = VertexFinishedFormat(dest);
     if (destFormat != nullptr && !VertexFormat_Equal(destFormat, format))
     {
-        KQErrorText("vertex_update_buffer_from_vertex: source and destination vertex buffers must use the same "
-                    "vertex format");
+        KQErrorText(
+            "vertex_update_buffer_from_vertex: source and destination vertex buffers must use the same "
+            "vertex format");
         return;
     }
     const int64_t srcVertex = argc > 3 ? KQGetInt32(args, 3) : 0;
@@ -721,7 +733,8 @@ VERTEX_BUILTIN(F_VertexUpdateBufferFromVertex)
     int64_t count = argc > 4 ? KQGetInt32(args, 4) : -1;
     if (count < 0) count = source->vertexCount;
     const int64_t size = format->byteSize;
-    const int64_t bytes = std::min(count * size, static_cast<int64_t>(source->vertexCount) * size - srcVertex * size);
+    const int64_t bytes =
+        std::min(count * size, static_cast<int64_t>(source->vertexCount) * size - srcVertex * size);
     if (bytes <= 0) return;
     VertexCopyIn(dest, format, destVertex * size, source->bytes.data() + srcVertex * size, bytes);
 }
@@ -770,7 +783,8 @@ static_assert(sizeof kVertexBuiltins / sizeof kVertexBuiltins[0] == 26);
 
 // The checks every conversion to a byte buffer shares, in their order, with its message prefix:
 // the vertex buffer exists, is not frozen and holds finished vertices.
-CVertexBuffer* VertexSourceForBuffer(const RValue* args, const char* prefix, const char* missing, const char* verb)
+CVertexBuffer* VertexSourceForBuffer(const RValue* args, const char* prefix, const char* missing,
+                                     const char* verb)
 {
     CVertexBuffer* buffer = VertexArg(args, 0);
     if (buffer == nullptr)
@@ -808,8 +822,8 @@ void VertexToNewBuffer(RValue* result, const CVertexBuffer* buffer, const Vertex
         KQError("%s: Error occurred created buffer", prefix);
         return;
     }
-    IBuffer::CopyMemory(target, buffer->bytes.data() + start * format->byteSize, static_cast<int32_t>(bytes), 0,
-                        static_cast<int32_t>(bytes), 0, false, false, false);
+    IBuffer::CopyMemory(target, buffer->bytes.data() + start * format->byteSize, static_cast<int32_t>(bytes),
+                        0, static_cast<int32_t>(bytes), 0, false, false, false);
     *result = RValue::MakeRef(BUFFER_REF_TYPE, index);
 }
 } // namespace
@@ -870,8 +884,8 @@ void F_BufferCreateFromVertexBufferExt(RValue* result, QFLObject*, QFLObject*, i
         KQError("%s: vertex format is invalid.", kPrefix);
         return;
     }
-    VertexToNewBuffer(result, buffer, format, start, std::min(count, buffer->vertexCount - start), kind, alignment,
-                      kPrefix);
+    VertexToNewBuffer(result, buffer, format, start, std::min(count, buffer->vertexCount - start), kind,
+                      alignment, kPrefix);
 }
 
 void F_BufferCopyFromVertexBuffer(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
@@ -882,7 +896,8 @@ void F_BufferCopyFromVertexBuffer(RValue* result, QFLObject*, QFLObject*, int32_
     const int64_t count = KQGetInt32(args, 2);
     IBuffer* target = VertexByteBufferArg(args, 3);
     const int64_t destOffset = KQGetInt32(args, 4);
-    const CVertexBuffer* buffer = VertexSourceForBuffer(args, kPrefix, "Illegal Vertex Buffer Index", "copy from");
+    const CVertexBuffer* buffer =
+        VertexSourceForBuffer(args, kPrefix, "Illegal Vertex Buffer Index", "copy from");
     if (buffer == nullptr) return;
     if (count <= 0)
     {
@@ -907,9 +922,10 @@ void F_BufferCopyFromVertexBuffer(RValue* result, QFLObject*, QFLObject*, int32_
     }
     const int64_t n = std::min(count, buffer->vertexCount - start);
     const int64_t bytes = n * format->byteSize;
-    IBuffer::CopyMemory(target, buffer->bytes.data() + start * format->byteSize, static_cast<int32_t>(bytes), 0,
-                        static_cast<int32_t>(bytes), static_cast<int32_t>(destOffset),
-                        target->m_kind == buffer_grow || target->m_size == 0, target->m_kind == buffer_wrap, false);
+    IBuffer::CopyMemory(target, buffer->bytes.data() + start * format->byteSize, static_cast<int32_t>(bytes),
+                        0, static_cast<int32_t>(bytes), static_cast<int32_t>(destOffset),
+                        target->m_kind == buffer_grow || target->m_size == 0, target->m_kind == buffer_wrap,
+                        false);
 }
 
 void InitVertexBufferFunctions()

@@ -15,7 +15,9 @@ void InitVertexBufferFunctions();
 void Vertex_SetCheckedFunctions(bool checked);
 
 // The byte-buffer side of the conversions, registered by InitBufferFunctions.
-void F_BufferCreateFromVertexBuffer(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args);
+void F_BufferCreateFromVertexBuffer(RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
+                                    RValue* args);
 void F_BufferCreateFromVertexBufferExt(RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
                                        RValue* args);
-void F_BufferCopyFromVertexBuffer(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args);
+void F_BufferCopyFromVertexBuffer(RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
+                                  RValue* args);

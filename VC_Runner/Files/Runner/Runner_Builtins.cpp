@@ -8,6 +8,7 @@
 #include "Function/Function_File.h"
 #include "Function/Function_Gamepad.h"
 #include "Function/Function_Gesture.h"
+#include "Function/Function_Graphic.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Resource.h"
@@ -38,7 +39,7 @@ const Group kGroups[] = {
     {"HighScore..", {Score_LoadHighscores}},
     {"Game..", {}},
     {"Math..", {InitMathFunctions}},
-    {"Graphic..", {}},
+    {"Graphic..", {InitGraphicFunctions}},
     {"File..", {InitFileFunctions}},
     {"Resource..", {}},
     {"Interaction..", {Gesture_RegisterFunctions}},

@@ -775,7 +775,12 @@ uint32_t GR_GetLastClearColour()
 
 void GR_D3D_ResetDevice()
 {
+    // Every surface goes (the targets reset first); the room drawing makes the application
+    // surface again.
+    GR_Surface_FreeAll();
+    GR_Surface_ResetStack();
     GR_Clear(0, 0, 7, 1.0);
+    Texture_ResetStageTable();
     if (GR_IsDeviceReady()) g_RenderStateManager.FlushAll();
 }
 
