@@ -16,40 +16,23 @@ struct VertexBufferTable
 };
 VertexBufferTable g_vertexBufferTable;
 
-// Vertices per batch chunk of a list type: whole points, lines or triangles.
-int32_t VertexBufferChunkOf(int32_t type, int32_t vertexSize)
-{
-    int32_t chunk = std::min(BATCH_MAX_BYTES / std::max(vertexSize, 1), BATCH_MAX_VERTS);
-    if (type == 2) chunk -= chunk % 2;
-    if (type == 4) chunk -= chunk % 3;
-    return chunk;
-}
-
 void VertexBufferDrawBatched(CVertexBuffer* buffer, const VertexFormat* format, int32_t type,
                              CGLTexture* texture, int32_t first, int32_t n)
 {
-    const int64_t size = format->byteSize;
-    const uint8_t* source = buffer->bytes.data() + static_cast<int64_t>(first) * size;
-    if (static_cast<int64_t>(n) * size < BATCH_MAX_BYTES && n < BATCH_MAX_VERTS)
-    {
-        void* out = GR_Batch_AllocVerts(type, texture, format->id, n);
-        if (out != nullptr) std::memcpy(out, source, static_cast<size_t>(n * size));
-        return;
-    }
-    if (type != 1 && type != 2 && type != 4)
+    const std::vector<int32_t> chunks = VertexBuffer_SubmitChunks(type, format->byteSize, n);
+    if (chunks.empty())
     {
         g_ConsoleOutput.Output("vertex_submit()::size exceeds maximum allowable size\n");
         return;
     }
-    const int32_t chunk = VertexBufferChunkOf(type, format->byteSize);
-    if (chunk < 1) return;
-    for (int32_t done = 0; done < n;)
+    const int64_t size = format->byteSize;
+    const uint8_t* source = buffer->bytes.data() + static_cast<int64_t>(first) * size;
+    for (const int32_t piece : chunks)
     {
-        const int32_t piece = std::min(chunk, n - done);
         void* out = GR_Batch_AllocVerts(type, texture, format->id, piece);
         if (out == nullptr) return;
-        std::memcpy(out, source + static_cast<int64_t>(done) * size, static_cast<size_t>(piece * size));
-        done += piece;
+        std::memcpy(out, source, static_cast<size_t>(piece * size));
+        source += piece * size;
     }
 }
 } // namespace
@@ -164,6 +147,25 @@ void VertexBuffer_Submit(int32_t index, int32_t type, CGLTexture* texture, int32
         return;
     }
     VertexBufferDrawBatched(buffer, format, type, texture, first, static_cast<int32_t>(n));
+}
+
+std::vector<int32_t> VertexBuffer_SubmitChunks(int32_t type, int32_t vertexSize, int32_t count)
+{
+    std::vector<int32_t> chunks;
+    if (count < 1 || vertexSize < 1) return chunks;
+    if (static_cast<int64_t>(count) * vertexSize < BATCH_MAX_BYTES && count < BATCH_MAX_VERTS)
+    {
+        chunks.push_back(count);
+        return chunks;
+    }
+    if (type != 1 && type != 2 && type != 4) return chunks;
+    int32_t chunk = std::min(BATCH_MAX_BYTES / vertexSize, BATCH_MAX_VERTS);
+    if (type == 2) chunk -= chunk % 2;
+    if (type == 4) chunk -= chunk % 3;
+    if (chunk < 1) return chunks;
+    for (int32_t done = 0; done < count; done += chunk)
+        chunks.push_back(std::min(chunk, count - done));
+    return chunks;
 }
 
 void VertexBuffer_ReleaseAllGL()

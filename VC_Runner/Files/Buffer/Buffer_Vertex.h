@@ -65,6 +65,11 @@ int32_t VertexBuffer_Freeze(CVertexBuffer* buffer);
 // index".
 class CGLTexture;
 void VertexBuffer_Submit(int32_t index, int32_t type, CGLTexture* texture, int32_t first, int32_t count);
+// The batch allocations a submission of `count` vertices of `vertexSize` bytes makes: one when it
+// fits the batch limits (fewer than 16,384 vertices and 589,824 bytes), else, for point, line and
+// triangle lists, chunks of min(589,824 / size, 16,384) vertices cut to whole primitives; none
+// for a strip or fan that does not fit.
+std::vector<int32_t> VertexBuffer_SubmitChunks(int32_t type, int32_t vertexSize, int32_t count);
 // Deletes every vertex buffer's GL buffer (the device tears down); frozen buffers stay frozen and
 // get a new GL buffer at their next submit.
 void VertexBuffer_ReleaseAllGL();

@@ -156,35 +156,42 @@ struct VertexElementValue
     int32_t usage;
 };
 
-// The checked write: the argument count, the buffer and the builder are checked, the block is
-// enlarged at the start of a vertex, and the element is the first not yet written of the writer's
-// kind in declaration order.
-void VertexWriteChecked(int32_t argc, int32_t registered, const RValue* args, const VertexElementValue& value)
+// The checked writer's target: the argument count, the buffer and the builder are checked and
+// the block is enlarged at the start of a vertex. Null after a refusal.
+CVertexBuffer* VertexCheckedTarget(int32_t argc, int32_t registered, const RValue* args,
+                                   const VertexFormat** format)
 {
     if (argc != registered)
     {
         KQErrorText("VERTEX BUILDER: Illegal argument count");
-        return;
+        return nullptr;
     }
     CVertexBuffer* buffer = VertexArg(args, 0);
     if (buffer == nullptr || buffer->frozen)
     {
         KQErrorText("VERTEX BUILDER: Illegal vertex buffer specified.");
-        return;
+        return nullptr;
     }
     if (buffer->buildingFormat == -1)
     {
         KQErrorText("VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
-        return;
+        return nullptr;
     }
-    const VertexFormat* format = VertexFormat_Get(static_cast<uint32_t>(buffer->buildingFormat));
-    if (format == nullptr)
+    *format = VertexFormat_Get(static_cast<uint32_t>(buffer->buildingFormat));
+    if (*format == nullptr)
     {
         KQErrorText("VERTEX BUILDER: vertex format invalid\n\n");
-        return;
+        return nullptr;
     }
-    if (buffer->writtenMask == 0 && !VertexBuffer_Reserve(buffer, static_cast<uint32_t>(format->byteSize)))
-        return;
+    if (buffer->writtenMask == 0 && !VertexBuffer_Reserve(buffer, static_cast<uint32_t>((*format)->byteSize)))
+        return nullptr;
+    return buffer;
+}
+
+// The checked store: the element is the first not yet written of the writer's kind in
+// declaration order.
+void VertexStoreChecked(CVertexBuffer* buffer, const VertexFormat* format, const VertexElementValue& value)
+{
     int32_t chosen = -1;
     bool anyOfKind = false;
     for (int32_t e = 0; e < format->elementCount; ++e)
@@ -227,14 +234,15 @@ void VertexWriteChecked(int32_t argc, int32_t registered, const RValue* args, co
 // The unchecked write: the values go at the used bytes, which grow by the element. Only the
 // buffer index and the room for the element are checked, so a wrong script cannot write outside
 // the block.
-void VertexWriteFast(const RValue* args, const VertexElementValue& value)
+CVertexBuffer* VertexFastTarget(const RValue* args)
 {
     CVertexBuffer* buffer = VertexArg(args, 0);
-    if (buffer == nullptr)
-    {
-        KQErrorText("VERTEX BUILDER: Illegal vertex buffer specified.");
-        return;
-    }
+    if (buffer == nullptr) KQErrorText("VERTEX BUILDER: Illegal vertex buffer specified.");
+    return buffer;
+}
+
+void VertexWriteFast(CVertexBuffer* buffer, const VertexElementValue& value)
+{
     const uint32_t size = sizeof(uint32_t) * static_cast<uint32_t>(value.wordCount);
     if (buffer->bytes.size() <
             static_cast<uint64_t>(buffer->usedBytes) + std::max(size, buffer->vertexSize) &&
@@ -293,12 +301,15 @@ VertexElementValue VertexUbyte4Value(const RValue* args)
     VERTEX_BUILTIN(F_##name)                                                                                 \
     {                                                                                                        \
         *result = RValue::MakeReal(0);                                                                       \
-        VertexWriteChecked(argc, registered, args, valueExpr);                                               \
+        const VertexFormat* format = nullptr;                                                                \
+        CVertexBuffer* buffer = VertexCheckedTarget(argc, registered, args, &format);                        \
+        if (buffer != nullptr) VertexStoreChecked(buffer, format, valueExpr);                                \
     }                                                                                                        \
     VERTEX_BUILTIN(F_##name##Fast)                                                                           \
     {                                                                                                        \
         *result = RValue::MakeReal(0);                                                                       \
-        VertexWriteFast(args, valueExpr);                                                                    \
+        CVertexBuffer* buffer = VertexFastTarget(args);                                                      \
+        if (buffer != nullptr) VertexWriteFast(buffer, valueExpr);                                           \
     }
 
 VERTEX_WRITER(VertexPosition, 3, VertexFloats(args, 2, VERTEX_USAGE_POSITION))
