@@ -15,6 +15,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_GC.h"
 #include "Function/Function_Graphic.h"
+#include "Graphics/Graphics_Display.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
@@ -440,6 +441,9 @@ TEST_F(GraphicBuiltins, DisplaySettings)
     Call("window_set_colour", {R(16777215)});
     EXPECT_EQ(Real(Call("window_get_colour")), 16777215);
     EXPECT_EQ(Real(Call("window_view_mouse_get_x", {R(40)})), 0);
+    EXPECT_EQ(Real(Call("display_set_ui_visibility", {R(1)})), 0);
+    EXPECT_TRUE(GR_Display_GetStatusBarHidden());
     g_RunFrame = saved;
+    GR_Display_Reset();
 }
 } // namespace

@@ -236,7 +236,13 @@ void VertexStoreChecked(CVertexBuffer* buffer, const VertexFormat* format, const
 // the block.
 CVertexBuffer* VertexFastTarget(const RValue* args)
 {
-    CVertexBuffer* buffer = VertexArg(args, 0);
+    // A "vertex_buffer" reference is taken as it is; anything else goes through the getter.
+    const RValue& value = args[0];
+    const int32_t index =
+        value.kind == VALUE_REF && static_cast<int32_t>(value.v64 >> 32) == VERTEX_BUFFER_REF_TYPE
+            ? static_cast<int32_t>(value.v64 & 0xFFFFFFFF)
+            : VertexIndexArg(args, 0);
+    CVertexBuffer* buffer = VertexBuffer_Get(index);
     if (buffer == nullptr) KQErrorText("VERTEX BUILDER: Illegal vertex buffer specified.");
     return buffer;
 }
@@ -244,9 +250,9 @@ CVertexBuffer* VertexFastTarget(const RValue* args)
 void VertexWriteFast(CVertexBuffer* buffer, const VertexElementValue& value)
 {
     const uint32_t size = sizeof(uint32_t) * static_cast<uint32_t>(value.wordCount);
-    if (buffer->bytes.size() <
-            static_cast<uint64_t>(buffer->usedBytes) + std::max(size, buffer->vertexSize) &&
-        !VertexBuffer_Reserve(buffer, std::max(size, buffer->vertexSize)))
+    const uint32_t need = std::max(size, buffer->vertexSize);
+    if (buffer->bytes.size() < static_cast<uint64_t>(buffer->usedBytes) + need &&
+        !VertexBuffer_Reserve(buffer, need))
         return;
     std::memcpy(buffer->bytes.data() + buffer->usedBytes, value.words, size);
     buffer->usedBytes += size;
@@ -257,72 +263,84 @@ void VertexWriteFast(CVertexBuffer* buffer, const VertexElementValue& value)
     }
 }
 
-uint32_t VertexFloatWord(const RValue* args, int32_t i)
+// The argument getters of the writers. The unchecked forms take a real as it is (the call block
+// always holds the registered count) and leave every other kind to the getters, so both forms
+// store the same values.
+template <bool Fast> float VertexFloatArg(const RValue* args, int32_t i)
 {
-    const float f = KQGetFloat(args, i);
-    uint32_t word;
-    std::memcpy(&word, &f, sizeof word);
-    return word;
+    if (Fast && args[i].kind == VALUE_REAL) return static_cast<float>(args[i].val);
+    return KQGetFloat(args, i);
 }
 
-VertexElementValue VertexFloats(const RValue* args, int32_t count, int32_t usage)
+template <bool Fast> uint32_t VertexUintArg(const RValue* args, int32_t i)
+{
+    if (Fast && args[i].kind == VALUE_REAL && args[i].val >= 0 && args[i].val < 4294967296.0)
+        return static_cast<uint32_t>(args[i].val);
+    return KQGetUint32(args, i);
+}
+
+template <bool Fast> VertexElementValue VertexFloats(const RValue* args, int32_t count, int32_t usage)
 {
     VertexElementValue v{{}, count, count, usage};
     for (int32_t i = 0; i < count; ++i)
-        v.words[i] = VertexFloatWord(args, i + 1);
+    {
+        const float f = VertexFloatArg<Fast>(args, i + 1);
+        std::memcpy(&v.words[i], &f, sizeof f);
+    }
     return v;
 }
 
-VertexElementValue VertexColourValue(const RValue* args)
+template <bool Fast> VertexElementValue VertexColourValue(const RValue* args)
 {
-    const uint32_t colour = KQGetUint32(args, 1);
-    const double scaled = std::trunc(static_cast<double>(KQGetFloat(args, 2)) * 255.0);
+    const uint32_t colour = VertexUintArg<Fast>(args, 1);
+    const double scaled = std::trunc(static_cast<double>(VertexFloatArg<Fast>(args, 2)) * 255.0);
     const uint32_t alpha = std::isnan(scaled) ? 0 : static_cast<uint32_t>(std::clamp(scaled, 0.0, 255.0));
     return {{(colour & 0xFFFFFFu) | (alpha << 24)}, 1, VERTEX_TYPE_COLOUR, VERTEX_USAGE_COLOUR};
 }
 
-VertexElementValue VertexArgbValue(const RValue* args)
+template <bool Fast> VertexElementValue VertexArgbValue(const RValue* args)
 {
-    const uint32_t argb = KQGetUint32(args, 1);
+    const uint32_t argb = VertexUintArg<Fast>(args, 1);
     const uint32_t abgr = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
     return {{abgr}, 1, VERTEX_TYPE_COLOUR, VERTEX_USAGE_COLOUR};
 }
 
-VertexElementValue VertexUbyte4Value(const RValue* args)
+template <bool Fast> VertexElementValue VertexUbyte4Value(const RValue* args)
 {
     uint32_t word = 0;
     for (int32_t i = 0; i < 4; ++i)
-        word |= (KQGetUint32(args, i + 1) & 0xFFu) << (8 * i);
+        word |= (VertexUintArg<Fast>(args, i + 1) & 0xFFu) << (8 * i);
     return {{word}, 1, VERTEX_TYPE_UBYTE4, 0};
 }
 
-// Each writer once checked and once unchecked, from the value its arguments make.
-#define VERTEX_WRITER(name, registered, valueExpr)                                                           \
+// Each writer once checked and once unchecked, from the value its builder makes of the arguments.
+#define VERTEX_WRITER(name, registered, builder, ...)                                                        \
     VERTEX_BUILTIN(F_##name)                                                                                 \
     {                                                                                                        \
         *result = RValue::MakeReal(0);                                                                       \
         const VertexFormat* format = nullptr;                                                                \
         CVertexBuffer* buffer = VertexCheckedTarget(argc, registered, args, &format);                        \
-        if (buffer != nullptr) VertexStoreChecked(buffer, format, valueExpr);                                \
+        if (buffer != nullptr)                                                                               \
+            VertexStoreChecked(buffer, format, builder<false>(args __VA_OPT__(, ) __VA_ARGS__));             \
     }                                                                                                        \
     VERTEX_BUILTIN(F_##name##Fast)                                                                           \
     {                                                                                                        \
         *result = RValue::MakeReal(0);                                                                       \
         CVertexBuffer* buffer = VertexFastTarget(args);                                                      \
-        if (buffer != nullptr) VertexWriteFast(buffer, valueExpr);                                           \
+        if (buffer != nullptr) VertexWriteFast(buffer, builder<true>(args __VA_OPT__(, ) __VA_ARGS__));      \
     }
 
-VERTEX_WRITER(VertexPosition, 3, VertexFloats(args, 2, VERTEX_USAGE_POSITION))
-VERTEX_WRITER(VertexPosition3D, 4, VertexFloats(args, 3, VERTEX_USAGE_POSITION))
-VERTEX_WRITER(VertexColour, 3, VertexColourValue(args))
-VERTEX_WRITER(VertexArgb, 2, VertexArgbValue(args))
-VERTEX_WRITER(VertexTexcoord, 3, VertexFloats(args, 2, VERTEX_USAGE_TEXCOORD))
-VERTEX_WRITER(VertexNormal, 4, VertexFloats(args, 3, VERTEX_USAGE_NORMAL))
-VERTEX_WRITER(VertexFloat1, 2, VertexFloats(args, 1, 0))
-VERTEX_WRITER(VertexFloat2, 3, VertexFloats(args, 2, 0))
-VERTEX_WRITER(VertexFloat3, 4, VertexFloats(args, 3, 0))
-VERTEX_WRITER(VertexFloat4, 5, VertexFloats(args, 4, 0))
-VERTEX_WRITER(VertexUbyte4, 5, VertexUbyte4Value(args))
+VERTEX_WRITER(VertexPosition, 3, VertexFloats, 2, VERTEX_USAGE_POSITION)
+VERTEX_WRITER(VertexPosition3D, 4, VertexFloats, 3, VERTEX_USAGE_POSITION)
+VERTEX_WRITER(VertexColour, 3, VertexColourValue)
+VERTEX_WRITER(VertexArgb, 2, VertexArgbValue)
+VERTEX_WRITER(VertexTexcoord, 3, VertexFloats, 2, VERTEX_USAGE_TEXCOORD)
+VERTEX_WRITER(VertexNormal, 4, VertexFloats, 3, VERTEX_USAGE_NORMAL)
+VERTEX_WRITER(VertexFloat1, 2, VertexFloats, 1, 0)
+VERTEX_WRITER(VertexFloat2, 3, VertexFloats, 2, 0)
+VERTEX_WRITER(VertexFloat3, 4, VertexFloats, 3, 0)
+VERTEX_WRITER(VertexFloat4, 5, VertexFloats, 4, 0)
+VERTEX_WRITER(VertexUbyte4, 5, VertexUbyte4Value)
 
 // ---- submission and freezing -----------------------------------------------------------------
 
