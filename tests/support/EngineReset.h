@@ -30,7 +30,9 @@
 #include "Runner/Runner_Load.h"
 #include "Sequence/Sequence_Manager.h"
 #include "Sound/Audio_Interface.h"
-#include "Sprite/Sprite_Font.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_Text.h"
+#include "Tags/TagManager.h"
 #include "TimeLine/TimeLine.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "IO/IO_Gamepad.h"
@@ -43,7 +45,10 @@ inline void ResetEngineModules()
     Layer_ResetTargetRoom();
     Layer_SetForcedDepth(false, 0);
     SequenceManager::FreeAll();
-    Font_FreeAll();
+    GR_Text_Free();
+    Font_Free();
+    Font_ForgetSDFShaders();
+    TagManager_Free();
     // The frame: the instances, the rooms, the run state, the object table.
     Instances_FreeAll();
     Room_Shutdown();
