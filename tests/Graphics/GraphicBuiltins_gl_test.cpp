@@ -10,6 +10,7 @@
 
 #include "BuiltinCall.h"
 #include "DrawTest.h"
+#include "FontFixture.h"
 #include "SaveArea.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -100,6 +101,7 @@ TEST_F(GraphicBuiltins, ColourArithmeticAndTheDrawAlpha)
         {"make_colour_hsv", {40, 0, 128}, 8421504},
         {"merge_colour", {0, 255, 0.5}, 128},
         {"merge_colour", {0, 255, 2}, 254},
+        {"merge_colour", {0, 255, 1e30}, 0},
         {"colour_get_hue", {65280}, 85},
         {"color_get_hue", {16711680}, 170},
         {"colour_get_hue", {255 + 128 * 256 + 64 * 65536}, 14.240839004516602},
@@ -446,4 +448,55 @@ TEST_F(GraphicBuiltins, DisplaySettings)
     g_RunFrame = saved;
     GR_Display_Reset();
 }
+TEST_F(GraphicBuiltins, TextStateMeasurementAndDrawing)
+{
+    fonttest::LoadedFonts fonts;
+    ASSERT_TRUE(fonts.Load({fonttest::MonoFont("fnt_10", 10, 20)}));
+    Call("draw_set_font", {R(0)});
+    EXPECT_EQ(Real(Call("string_height", {Str("")})), 0);
+    EXPECT_EQ(Real(Call("string_height", {Str("a\nb")})), 40);
+    EXPECT_EQ(Real(Call("string_height_ext", {Str("a\nb"), R(5), R(-1)})), 25);
+    EXPECT_EQ(Real(Call("string_width", {Str("aaa\nbb")})), 30);
+    EXPECT_EQ(Real(Call("string_width_ext", {Str("aaa bbb"), R(0), R(49.6)})), 30);
+    EXPECT_EQ(Real(Call("string_width_ext", {Str("aaa bbb"), R(0), R(-2.5)})), 70) << "-3: no wrapping";
+    EXPECT_EQ(ErrorOfCall("draw_set_font", {RValue::MakeRef(0x1000001, 0)}),
+              "draw_set_font argument 1 incorrect type (sprite) expecting a font")
+        << "the message names the reference's own type";
+
+    // An index naming no font selects the built-in font, read back as index -1.
+    Call("draw_set_font", {R(5)});
+    const RValue font = Call("draw_get_font");
+    EXPECT_EQ(font.Kind(), static_cast<uint32_t>(VALUE_REF));
+    EXPECT_EQ(static_cast<int32_t>(font.v64 & 0xFFFFFFFF), -1);
+    EXPECT_EQ(static_cast<uint32_t>(static_cast<uint64_t>(font.v64) >> 32), 0x1000006u);
+
+    Call("draw_set_halign", {R(7)});
+    EXPECT_EQ(Real(Call("draw_get_halign")), 0);
+    Call("draw_set_valign", {R(2)});
+    EXPECT_EQ(Real(Call("draw_get_valign")), 2);
+    Call("draw_set_valign", {R(0)});
+    QFL_draw_set_halign(1);
+    EXPECT_EQ(Real(Call("draw_get_halign")), 1);
+    QFL_draw_set_halign(0);
+
+    // The built-in font's glyphs reach the pixels through draw_text and its colour form.
+    Call("draw_clear", {R(0)});
+    Call("draw_set_colour", {R(16777215)});
+    Call("draw_text", {R(20), R(30), Str("HI")});
+    Call("draw_text_colour", {R(20), R(60), Str("H"), R(255), R(255), R(255), R(255), R(1)});
+    GR_Batch_Flush();
+    const host::FrameImage frame = DrawTest_Frame();
+    int32_t white = 0, red = 0;
+    for (int32_t y = 30; y < 51; ++y)
+        for (int32_t x = 20; x < 38; ++x)
+            white += (frame.Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+    for (int32_t y = 60; y < 81; ++y)
+        for (int32_t x = 20; x < 29; ++x)
+            red += (frame.Pixel(x, y) & 0xFFFFFF) == 0x0000FF ? 1 : 0;
+    EXPECT_GT(white, 10);
+    EXPECT_GT(red, 5);
+    EXPECT_TRUE(GLTest_RegionIs(frame, 40, 30, 20, 21, 0xFF000000));
+    GR_Text_Free();
+}
+
 } // namespace

@@ -26,9 +26,12 @@ int32_t QFL_make_colour_rgb(int32_t r, int32_t g, int32_t b);
 int32_t QFL_colour_get_red(int32_t colour);
 int32_t QFL_colour_get_green(int32_t colour);
 int32_t QFL_colour_get_blue(int32_t colour);
+void QFL_draw_set_font(int32_t font);
+void QFL_draw_set_halign(int32_t alignment);
+void QFL_draw_set_valign(int32_t alignment);
 void QFL_draw_sprite(QFLObject* self, int32_t sprite, float subimg, float x, float y);
-void QFL_draw_sprite_ext(QFLObject* self, int32_t sprite, float subimg, float x, float y, float xscale, float yscale,
-                         float angle, int32_t colour, float alpha);
+void QFL_draw_sprite_ext(QFLObject* self, int32_t sprite, float subimg, float x, float y, float xscale,
+                         float yscale, float angle, int32_t colour, float alpha);
 void QFL_draw_sprite_part(QFLObject* self, int32_t sprite, float subimg, float left, float top, float width,
                           float height, float x, float y);
 bool QFL_surface_set_target(int32_t surface, int32_t depthSurface);

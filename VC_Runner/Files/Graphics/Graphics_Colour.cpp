@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Extension/Extension_Colour.h"
+
 uint8_t Colour_FloatToByte(double x)
 {
     if (!(x > 0)) return 0;
@@ -16,19 +18,7 @@ uint32_t Colour_WithAlpha(uint32_t colour, uint32_t alpha)
 
 uint32_t GR_Colour_Merge(uint32_t a, uint32_t b, double t)
 {
-    const float amount = static_cast<float>(t);
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const float c1 = static_cast<float>((a >> shift) & 255), c2 = static_cast<float>((b >> shift) & 255);
-        const float mixed = std::fma(c2, amount, c1 * (1.0f - amount));
-        const float rounded = std::nearbyint(mixed);
-        // Far outside the byte range only the low bits matter; NaN gives 0.
-        const int64_t whole =
-            std::isfinite(rounded) && std::fabs(rounded) < 9.0e18f ? static_cast<int64_t>(rounded) : 0;
-        out |= (static_cast<uint32_t>(whole) & 255u) << shift;
-    }
-    return out;
+    return Colour_Merge(a, b, static_cast<float>(t));
 }
 
 float Colour_Clamp255(float x)

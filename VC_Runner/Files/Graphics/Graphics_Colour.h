@@ -6,9 +6,8 @@
 // x clamped to [0, 1] (NaN gives 0), times 255, truncated.
 uint8_t Colour_FloatToByte(double x);
 uint32_t Colour_WithAlpha(uint32_t colour, uint32_t alpha);
-// Per colour byte a (1 - t) + b t in single precision (one fused multiply-add), rounded to the
-// nearest with halves to even, its low 8 bits kept (t is not clamped: outside 0..1 the channels
-// extrapolate and wrap); the alpha byte is 0.
+// Colour_Merge (Extension/Extension_Colour.h) with a double amount: per colour byte a (1 - t) +
+// b t in single precision, halves to even, low 8 bits kept; the alpha byte is 0.
 uint32_t GR_Colour_Merge(uint32_t a, uint32_t b, double t);
 // x held to [0, 255] (NaN gives 0).
 float Colour_Clamp255(float x);
