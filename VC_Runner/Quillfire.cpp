@@ -14,6 +14,7 @@
 #include "App/VirtualKey_Functions.h"
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
+#include "App/RunnerViewController.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/GC_Bookkeeping.h"
@@ -30,6 +31,7 @@
 #include "Function/Function_Camera.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_File.h"
+#include "Function/Function_VertexBuffer.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
@@ -73,6 +75,7 @@
 #include "Platform/MemoryManager.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Buffer/Buffer_Table.h"
+#include "Buffer/Buffer_Vertex.h"
 #include "Code/Code_CompiledGame.h"
 #include "Code/Code_Function.h"
 #include "Font/Font_Main.h"
@@ -159,6 +162,7 @@ bool Quillfire_Setup()
         GR_View_Init();
         GR_Surface_InstallBufferAccess();
         Device_InstallPointerSource();
+        OS_InstallDisplayPlatform();
         IO_Init();
         InitCameraFunctions();
         InitDisplayFunctions();
@@ -383,6 +387,7 @@ void Quillfire_FreeAll()
     Run_FreePersistent();
     Object_FreeAll();
     Sprite_FreeAll();
+    VertexBuffer_FreeAll();
     // The fonts' textures go before the texture table.
     GR_Text_Free();
     Font_Free();
@@ -436,6 +441,7 @@ void Quillfire_SetFastVertexFunctions(bool release)
 {
     g_DSGridCheck = !release;
     DS_SetGridAccessors(!release);
+    Vertex_SetCheckedFunctions(!release);
 }
 
 int InitGame()

@@ -1,6 +1,7 @@
 #include "App/RunnerViewController.h"
 
 #include "App/iPad_RunnerAppDelegate.h"
+#include "Graphics/Graphics_Display.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "IO/IniFile.h"
 #include "Option/Option.h"
@@ -22,6 +23,8 @@ struct ViewControllerState
     bool enforceOrientation = false;
     bool homeIndicatorDefer = false;
     float tilt[3] = {};
+    int32_t headlessOrientation = 0;
+    bool statusBarHidden = false;
 };
 ViewControllerState g_viewController;
 
@@ -192,6 +195,44 @@ void RunnerViewController_SetTilt(float x, float y, float z)
 float RunnerViewController_GetTilt(int32_t axis)
 {
     return axis >= 0 && axis < 3 ? g_viewController.tilt[axis] : 0.0f;
+}
+
+int32_t OS_GetDisplayOrientation()
+{
+    int32_t w = 0, h = 0;
+    const int32_t orientation =
+        host::Window_GetSize(&w, &h) ? RunnerViewController_StatusBarOrientation() : g_viewController.headlessOrientation;
+    switch (orientation)
+    {
+    case INTERFACE_PORTRAIT: return 1;
+    case INTERFACE_PORTRAIT_UPSIDE_DOWN: return 3;
+    case INTERFACE_LANDSCAPE_RIGHT: return 2;
+    case INTERFACE_LANDSCAPE_LEFT: return 0;
+    default: return -1;
+    }
+}
+
+void OS_SetHeadlessInterfaceOrientation(int32_t orientation)
+{
+    g_viewController.headlessOrientation = orientation;
+}
+
+void OS_SetStatusBarHidden(bool hidden)
+{
+    g_viewController.statusBarHidden = hidden;
+}
+
+bool OS_GetStatusBarHidden()
+{
+    return g_viewController.statusBarHidden;
+}
+
+void OS_InstallDisplayPlatform()
+{
+    GRDisplayPlatform platform;
+    platform.getOrientation = OS_GetDisplayOrientation;
+    platform.setStatusBarHidden = OS_SetStatusBarHidden;
+    GR_Display_SetPlatform(platform);
 }
 
 bool RunnerViewController_PrefersStatusBarHidden()

@@ -59,6 +59,17 @@ void RunnerViewController_ServeRequests();
 void RunnerViewController_SetTilt(float x, float y, float z);
 float RunnerViewController_GetTilt(int32_t axis);
 
+// The display orientation as the engine codes it, from the interface orientation: portrait 1,
+// portrait upside down 3, landscape right 2, landscape left 0, anything else -1. Without a window
+// (headless) the interface orientation is the one tests set (0 at start: unknown, so -1).
+int32_t OS_GetDisplayOrientation();
+void OS_SetHeadlessInterfaceOrientation(int32_t orientation);
+// The status bar's hidden switch, with the fade animation on a device; only stored here.
+void OS_SetStatusBarHidden(bool hidden);
+bool OS_GetStatusBarHidden();
+// Gives the display built-ins the two calls above.
+void OS_InstallDisplayPlatform();
+
 // The status bar is hidden; the home indicator hides unless deferral is set, which also defers the
 // system's edge gestures on all four edges (15). Both are stored only: this host shows neither.
 bool RunnerViewController_PrefersStatusBarHidden();

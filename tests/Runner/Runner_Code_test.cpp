@@ -434,7 +434,7 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     EXPECT_EQ(firstTime, lastMisc + 1) << "\"Time..\" follows \"Misc..\"";
     EXPECT_LT(firstTime, firstDs);
     // "File.." (all 70 of it), "Interaction.." (46 rows, then the 22 gesture settings) and "3D.." come
-    // between the strings and "Misc.." (127 rows of "3D.."), "Shaders.." after the data structures.
+    // between "Graphic.." and "Misc.." (127 rows of "3D.."), "Shaders.." after the data structures.
     int32_t firstFile, lastFile, firstInteraction, firstGesture, lastGesture, firstMatrix, firstShader;
     ASSERT_TRUE(Code_Function_Find("file_bin_open", &firstFile));
     ASSERT_TRUE(Code_Function_Find("load_csv", &lastFile));
@@ -443,7 +443,13 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     ASSERT_TRUE(Code_Function_Find("gesture_get_tap_count", &lastGesture));
     ASSERT_TRUE(Code_Function_Find("matrix_get", &firstMatrix));
     ASSERT_TRUE(Code_Function_Find("shader_set", &firstShader));
-    EXPECT_EQ(firstFile, lastString + 1);
+    // "Graphic.." (all 313 of it) comes between the strings and "File..".
+    int32_t firstGraphic, lastGraphic;
+    ASSERT_TRUE(Code_Function_Find("display_get_width", &firstGraphic));
+    ASSERT_TRUE(Code_Function_Find("is_keyboard_used_debug_overlay", &lastGraphic));
+    EXPECT_EQ(firstGraphic, lastString + 1);
+    EXPECT_EQ(lastGraphic, firstGraphic + 312);
+    EXPECT_EQ(firstFile, lastGraphic + 1);
     EXPECT_EQ(lastFile, firstFile + 69);
     EXPECT_EQ(firstInteraction, lastFile + 1);
     EXPECT_EQ(firstGesture, firstInteraction + 46);

@@ -7,6 +7,7 @@
 
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Table.h"
+#include "Buffer/Buffer_Vertex.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_CompiledGame.h"
@@ -67,6 +68,7 @@ inline void ResetEngineModules()
     Http_ResetSettings();
     Buffer_SetAsyncGroupActive(false);
     Buffer_FreeAll();
+    VertexBuffer_FreeAll();
     File_CloseAll();
     Code_SetRunning(false);
     Object_FreeAll();
@@ -98,6 +100,7 @@ inline void ResetEngineModules()
     // The audio library, when a game start started it.
     if (g_AudioInitialised) Audio_Quit();
     Buffer_FreeAll();
+    VertexBuffer_FreeAll();
     // The gamepad slots, their source and the mapping list.
     Gamepad_Quit();
     Gamepad_SetSource(nullptr);

@@ -1,4 +1,5 @@
 #include "Function/Function_Buffer.h"
+#include "Function/Function_VertexBuffer.h"
 
 #include <algorithm>
 #include <climits>
@@ -576,13 +577,6 @@ BUFFER_BUILTIN(F_BufferDecompress)
     BufferResultFromBlock(result, buffer, block, length);
 }
 
-// The built-ins whose machinery lives elsewhere (vertex buffers) and is not in this build.
-BUFFER_BUILTIN(F_BufferNotBuilt)
-{
-    *result = RValue::MakeReal(-1);
-    KQError("%s is not part of this build", BufferBuiltinName());
-}
-
 // ---- asynchronous saves and loads
 
 // The buffer index of argument 0 for the asynchronous requests (-1 after the getter's error).
@@ -696,9 +690,9 @@ const BufferBuiltin kBufferBuiltins[] = {
     {"buffer_set_surface_depth", F_BufferSetSurfaceDepth, 3},
     {"buffer_compress", F_BufferCompress, 3},
     {"buffer_decompress", F_BufferDecompress, 1},
-    {"buffer_create_from_vertex_buffer", F_BufferNotBuilt, 3},
-    {"buffer_create_from_vertex_buffer_ext", F_BufferNotBuilt, 5},
-    {"buffer_copy_from_vertex_buffer", F_BufferNotBuilt, 5},
+    {"buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3},
+    {"buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5},
+    {"buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5},
     {"buffer_save_async", F_BufferSaveAsync, 4},
     {"buffer_load_async", F_BufferLoadAsync, 4},
     {"buffer_async_group_begin", F_BufferAsyncGroupBegin, 1},

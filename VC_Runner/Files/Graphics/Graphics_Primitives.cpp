@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
@@ -47,8 +48,7 @@ uint32_t PrimWithAlpha(uint32_t colour)
 
 uint32_t PrimAlphaByte(double alpha)
 {
-    const double clamped = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha;
-    return static_cast<uint32_t>(clamped * 255.0);
+    return Colour_FloatToByte(alpha);
 }
 
 GRVertex24* PrimAlloc24(int32_t type, int32_t count)

@@ -253,7 +253,6 @@ bool VertexBuffer_InitGL(CVertexBuffer* buffer, uint32_t layout, uint32_t size, 
     buffer->stride = VertexFormat_Stride(layout);
     buffer->usageFlags = usageFlags;
     buffer->glBytes = 0;
-    buffer->vertexCount = 0;
     (void)size;
     if (!VertexBuffersSupported()) return false;
     VertexBuffer_DeleteGL(buffer);

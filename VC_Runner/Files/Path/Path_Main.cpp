@@ -3,6 +3,10 @@
 #include <cmath>
 #include <memory>
 
+#include "Graphics/Graphics_Primitives.h"
+#include "Graphics/Graphics_Transform.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+
 namespace
 {
 std::vector<std::unique_ptr<CPath>> g_paths;
@@ -19,6 +23,26 @@ void CPath::SetClosed(bool value)
 {
     closed = value;
     Rebuild();
+}
+
+void CPath::Draw(bool absolute, float x, float y) const
+{
+    int32_t steps = static_cast<int32_t>(std::nearbyint(length / 4.0f));
+    if (steps <= 0) return;
+    if (closed) ++steps;
+    float startX = 0, startY = 0, speed = 0;
+    Path_GetPosition(this, 0, &startX, &startY, &speed);
+    const float dx = absolute ? 0 : x - startX, dy = absolute ? 0 : y - startY;
+    auto* v = static_cast<GRVertex16*>(GR_Batch_AllocVerts(3, nullptr, 16, steps));
+    if (v == nullptr) return;
+    const uint32_t colour = GR_GetColour();
+    const float depth = GR_GetDepth();
+    for (int32_t k = 0; k < steps; ++k)
+    {
+        float px = 0, py = 0;
+        Path_GetPosition(this, static_cast<float>(k) / static_cast<float>(steps), &px, &py, &speed);
+        v[k] = GRVertex16{px + dx, py + dy, depth, colour};
+    }
 }
 
 void CPath::Rebuild()

@@ -22,6 +22,10 @@ class CPath
     // Appends a control point and rebuilds; returns its index.
     int32_t AddPoint(float x, float y, float speed);
     void SetClosed(bool closed);
+    // A line strip of round(length / 4) points (one more for a closed path) along the path, in
+    // the draw colour at the current depth: at the path's own coordinates when `absolute`, else
+    // moved so that its start lies at (x, y). Nothing for a path shorter than 2 pixels.
+    void Draw(bool absolute, float x, float y) const;
 
     int32_t GetCount() const { return static_cast<int32_t>(points.size()); }
     bool GetClosed() const { return closed; }

@@ -8,6 +8,8 @@
 #include "Function/Function_File.h"
 #include "Function/Function_Game.h"
 #include "Function/Function_Gamepad.h"
+#include "Function/Function_Gesture.h"
+#include "Function/Function_Graphic.h"
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
@@ -15,6 +17,7 @@
 #include "Function/Function_Shader.h"
 #include "Function/Function_Sound.h"
 #include "Function/Function_Time.h"
+#include "Function/Function_VertexBuffer.h"
 #include "Function/Function_VertexFormat.h"
 #include "Platform/ConsoleOutput.h"
 #include "Run/Run_Score.h"
@@ -39,7 +42,7 @@ const Group kGroups[] = {
     {"HighScore..", {Score_LoadHighscores}},
     {"Game..", {InitGameFunctions}},
     {"Math..", {InitMathFunctions}},
-    {"Graphic..", {}},
+    {"Graphic..", {InitGraphicFunctions}},
     {"File..", {InitFileFunctions}},
     {"Resource..", {}},
     {"Interaction..", {InitInteractionFunctions}},
@@ -51,7 +54,7 @@ const Group kGroups[] = {
     {"Sound..", {InitSoundFunctions}},
     {"Physics..", {}},
     {"Gamepad..", {InitGamepadFunctions}},
-    {"Buffers..", {InitBufferFunctions}},
+    {"Buffers..", {InitBufferFunctions, InitVertexBufferFunctions}},
     {"Networking..", {}},
     {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},
     {"Kelquo..", {InitKelquoFunctions}},

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "Buffer/Buffer_Vertex.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_ShaderAssets.h"
@@ -774,7 +775,12 @@ uint32_t GR_GetLastClearColour()
 
 void GR_D3D_ResetDevice()
 {
+    // Every surface goes (the targets reset first); the room drawing makes the application
+    // surface again.
+    GR_Surface_FreeAll();
+    GR_Surface_ResetStack();
     GR_Clear(0, 0, 7, 1.0);
+    Texture_ResetStageTable();
     if (GR_IsDeviceReady()) g_RenderStateManager.FlushAll();
 }
 
@@ -835,7 +841,7 @@ void GR_GetDeviceInfo(CDsMap* map)
 
 void GR_D3D_ReleaseResources()
 {
-    VertexBuffer_FreeAllGL();
+    VertexBuffer_ReleaseAllGL();
     GR_Surface_FreeAll();
     GR_Surface_ResetStack();
     GR_Texture_Free(g_whitePage);
@@ -848,6 +854,7 @@ void GR_D3D_Shutdown()
     {
         GR_Batch_Flush();
         GR_Batch_Reset();
+        VertexBuffer_ReleaseAllGL();
         ShaderManager_DeleteGLObjects();
         FreeWhiteTexture();
         ReleaseAllTexturesGL();
