@@ -28,6 +28,7 @@
 #include "Room/Room_Draw.h"
 #include "Run/Run_Frame.h"
 #include "Sprite/Sprite_Main.h"
+#include "Sprite/Sprite_Vector.h"
 
 namespace
 {
@@ -447,6 +448,7 @@ TEST_F(GraphicBuiltins, DisplaySettings)
     EXPECT_TRUE(GR_Display_GetStatusBarHidden());
     g_RunFrame = saved;
     GR_Display_Reset();
+    Vector_ResetSettings();
 }
 TEST_F(GraphicBuiltins, TextStateMeasurementAndDrawing)
 {

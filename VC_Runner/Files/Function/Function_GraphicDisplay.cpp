@@ -15,6 +15,7 @@
 #include "Option/Option.h"
 #include "Platform/ConsoleOutput.h"
 #include "Run/Run_Frame.h"
+#include "Sprite/Sprite_Vector.h"
 
 namespace
 {
@@ -101,32 +102,32 @@ GRAPHIC_BUILTIN(F_DisplayGetSleepMargin)
 
 GRAPHIC_BUILTIN(F_DrawEnableSwfAA)
 {
-    GR_Display_SetVectorAA(KQGetBool(args, 0));
+    Vector_SetSWFAntiAlias(KQGetBool(args, 0));
 }
 
 GRAPHIC_BUILTIN(F_DrawSetSwfAALevel)
 {
-    GR_Display_SetVectorAALevel(KQGetFloat(args, 0));
+    Vector_SetSWFFringeLevel(KQGetFloat(args, 0));
 }
 
 GRAPHIC_BUILTIN(F_DrawGetSwfAALevel)
 {
-    *result = RValue::MakeReal(GR_Display_GetVectorAALevel());
+    *result = RValue::MakeReal(Vector_GetSWFFringeLevel());
 }
 
 GRAPHIC_BUILTIN(F_DrawEnableSvgAA)
 {
-    GR_Display_SetSvgAA(KQGetBool(args, 0));
+    Vector_SetSVGAntiAlias(KQGetBool(args, 0));
 }
 
 GRAPHIC_BUILTIN(F_DrawSetSvgAALevel)
 {
-    GR_Display_SetSvgAALevel(KQGetFloat(args, 0));
+    Vector_SetSVGFringeLevel(KQGetFloat(args, 0));
 }
 
 GRAPHIC_BUILTIN(F_DrawGetSvgAALevel)
 {
-    *result = RValue::MakeReal(GR_Display_GetSvgAALevel());
+    *result = RValue::MakeReal(Vector_GetSVGFringeLevel());
 }
 
 // ---- the window --------------------------------------------------------------------------------

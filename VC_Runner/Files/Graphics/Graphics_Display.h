@@ -1,6 +1,6 @@
 // The display settings that the display and window built-ins keep and the platform layer answers:
 // the orientation and the status bar (through functions the platform installs), the window mode
-// that decides whether captions are kept, and the anti-aliasing of vector and SVG sprites.
+// that decides whether captions are kept. The vector sprites' anti-aliasing is the sprite module's.
 #pragma once
 
 #include <cstdint>
@@ -22,17 +22,6 @@ bool GR_Display_GetStatusBarHidden();
 constexpr int32_t GR_WINDOW_MODE_DEFAULT = 3;
 void GR_Display_SetWindowMode(int32_t mode);
 int32_t GR_Display_GetWindowMode();
-
-// Anti-aliasing of vector (SWF) and SVG sprites: a switch (off at start) and a level in [0, 1]
-// (1 at start; the setters clamp, NaN gives 0).
-void GR_Display_SetVectorAA(bool on);
-bool GR_Display_GetVectorAA();
-void GR_Display_SetVectorAALevel(float level);
-float GR_Display_GetVectorAALevel();
-void GR_Display_SetSvgAA(bool on);
-bool GR_Display_GetSvgAA();
-void GR_Display_SetSvgAALevel(float level);
-float GR_Display_GetSvgAALevel();
 
 // Game end: every setting back to its start value (the installed platform stays).
 void GR_Display_Reset();
