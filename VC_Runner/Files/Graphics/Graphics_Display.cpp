@@ -1,7 +1,5 @@
 #include "Graphics/Graphics_Display.h"
 
-#include <cmath>
-
 namespace
 {
 struct DisplayState
