@@ -16,6 +16,7 @@
 #include "Code/Code_Script.h"
 #include "Extension/Extension.h"
 #include "Function/Function_File.h"
+#include "Function/Function_FlexPanel.h"
 #include "Instance/Instance.h"
 #include "Language/Language.h"
 #include "Networking/Networking_HTTP.h"
@@ -60,6 +61,7 @@ inline void ResetEngineModules()
     Object_FreeAll();
     TimeLine_FreeAll();
     TimeSource_FreeAll();
+    FlexPanel_FreeAll();
     Language_Free();
     Extension_ClearFunctions();
     // The runtime: the scripts, the compiled game's link, the code table, the built-in functions

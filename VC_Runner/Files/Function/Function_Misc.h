@@ -5,7 +5,7 @@
 struct RValue;
 class QFLObject;
 
-// The "Misc.." family's registration: the struct and variable built-ins, variable_clone, then
+// The "Misc.." family's registration: the flex panels (Function_FlexPanel.h) first, the struct and variable built-ins, variable_clone, then
 // debug_get_callstack.
 void InitMiscFunctions();
 // The two groups alone (called by InitMiscFunctions).
