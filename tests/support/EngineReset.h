@@ -17,6 +17,7 @@
 #include "Extension/Extension.h"
 #include "Function/Function_File.h"
 #include "Function/Function_FlexPanel.h"
+#include "Function/Function_Gif.h"
 #include "Instance/Instance.h"
 #include "Language/Language.h"
 #include "Networking/Networking_HTTP.h"
@@ -62,6 +63,7 @@ inline void ResetEngineModules()
     TimeLine_FreeAll();
     TimeSource_FreeAll();
     FlexPanel_FreeAll();
+    Gif_FreeAll();
     Language_Free();
     Extension_ClearFunctions();
     // The runtime: the scripts, the compiled game's link, the code table, the built-in functions

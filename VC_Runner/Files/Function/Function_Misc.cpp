@@ -3,11 +3,16 @@
 #include "Code/Code_Function.h"
 #include "Debug/Debug_Export.h"
 #include "Function/Function_FlexPanel.h"
+#include "Function/Function_Gif.h"
 
 void InitMiscFunctions()
 {
     InitFlexPanelFunctions();
     InitStructFunctions();
     InitCloneFunctions();
+    Code_Function_Add("gif_open", F_GifOpen, -1);
+    Code_Function_Add("gif_add_surface", F_GifAddSurface, 3);
+    Code_Function_Add("gif_save", F_GifSave, 2);
+    Code_Function_Add("gif_save_buffer", F_GifSaveBuffer, 1);
     Code_Function_Add("debug_get_callstack", F_DebugGetCallstack, -1);
 }
