@@ -10,6 +10,7 @@
 #include "Function/Function_Gesture.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
+#include "Function/Function_NotSupported.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Shader.h"
 #include "Function/Function_Sound.h"
@@ -52,7 +53,7 @@ const Group kGroups[] = {
     {"Buffers..", {InitBufferFunctions}},
     {"Networking..", {}},
     {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},
-    {"Kelquo..", {InitKelquoFunctions}},
+    {"Kelquo..", {InitKelquoFunctions, InitNotSupportedFunctions}},
     {"Multiplayer..", {}},
 };
 } // namespace
