@@ -258,11 +258,7 @@ void F_GifAddSurface(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValu
         quantiser->Learn(frame.data(), static_cast<int32_t>(count), kGifSampleFactor);
         for (int32_t i = 0; i < 256; ++i)
             quantiser->Colour(i, &palette[i].Red, &palette[i].Green, &palette[i].Blue);
-        for (int64_t k = 0; k < count; ++k)
-        {
-            const uint8_t* p = &frame[static_cast<size_t>(k) * 4];
-            raster[k] = static_cast<GifByteType>(quantiser->Map(p[0], p[1], p[2]));
-        }
+        quantiser->MapAll(frame.data(), count, raster);
     }
 
     // giflib owns what the saved image holds from here on (freed when the GIF is written).

@@ -258,3 +258,20 @@ int32_t CGifQuantiser::Map(int32_t r, int32_t g, int32_t b) const
     }
     return best;
 }
+
+void CGifQuantiser::MapAll(const uint8_t* rgba, int64_t count, uint8_t* indices) const
+{
+    uint32_t last = 0;
+    uint8_t lastIndex = 0;
+    for (int64_t k = 0; k < count; ++k)
+    {
+        const uint8_t* p = rgba + k * 4;
+        const uint32_t colour = static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) | 0x1000000u;
+        if (colour != last)
+        {
+            last = colour;
+            lastIndex = static_cast<uint8_t>(Map(p[0], p[1], p[2]));
+        }
+        indices[k] = lastIndex;
+    }
+}
