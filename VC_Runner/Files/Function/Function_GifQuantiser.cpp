@@ -106,25 +106,34 @@ bool CGifQuantiser::Learn(const uint8_t* rgba, int32_t count, int32_t sampleFact
 
 void CGifQuantiser::Contest(double b, double g, double r, int32_t* best)
 {
+    // Three passes over the neurons (distances, the two best, then the frequency and bias decay) do
+    // what one pass of the published loop does: each biased distance uses the bias before its decay.
+    double distance[GIFQUANT_NET_SIZE];
+    for (int32_t i = kQuantSpecials; i < GIFQUANT_NET_SIZE; ++i)
+    {
+        const double* n = m_network[i];
+        distance[i] = std::fabs(n[0] - b) + std::fabs(n[1] - g) + std::fabs(n[2] - r);
+    }
     double bestDistance = DBL_MAX;
     double bestBiasDistance = DBL_MAX;
     int32_t bestPos = kQuantSpecials;
     int32_t bestBiasPos = kQuantSpecials;
     for (int32_t i = kQuantSpecials; i < GIFQUANT_NET_SIZE; ++i)
     {
-        const double* n = m_network[i];
-        const double distance = std::fabs(n[0] - b) + std::fabs(n[1] - g) + std::fabs(n[2] - r);
-        if (distance < bestDistance)
+        if (distance[i] < bestDistance)
         {
-            bestDistance = distance;
+            bestDistance = distance[i];
             bestPos = i;
         }
-        const double biasDistance = distance - m_bias[i];
+        const double biasDistance = distance[i] - m_bias[i];
         if (biasDistance < bestBiasDistance)
         {
             bestBiasDistance = biasDistance;
             bestBiasPos = i;
         }
+    }
+    for (int32_t i = kQuantSpecials; i < GIFQUANT_NET_SIZE; ++i)
+    {
         m_freq[i] -= kQuantBeta * m_freq[i];
         m_bias[i] += kQuantBetaGamma * m_freq[i];
     }
