@@ -426,7 +426,7 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     ASSERT_TRUE(Code_Function_Find("string_foreach", &lastString));
     ASSERT_TRUE(Code_Function_Find("event_inherited", &firstMisc));
     ASSERT_TRUE(Code_Function_Find("variable_global_exists", &firstStruct));
-    ASSERT_TRUE(Code_Function_Find("debug_get_callstack", &lastMisc));
+    ASSERT_TRUE(Code_Function_Find("clipboard_set_text", &lastMisc));
     ASSERT_TRUE(Code_Function_Find("time_source_create", &firstTime));
     ASSERT_TRUE(Code_Function_Find("ds_list_create", &firstDs));
     EXPECT_LT(firstMisc, firstStruct);
@@ -455,7 +455,12 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     EXPECT_EQ(firstGesture, firstInteraction + 46);
     EXPECT_EQ(lastGesture, firstGesture + 21);
     EXPECT_EQ(firstMatrix, lastGesture + 1);
-    EXPECT_EQ(firstMisc, firstMatrix + 127);
+    // "Misc.." opens with the 66 flex panel rows.
+    int32_t firstFlex;
+    ASSERT_TRUE(Code_Function_Find("flexpanel_create_node", &firstFlex));
+    EXPECT_EQ(firstFlex, firstMatrix + 127);
+    EXPECT_EQ(firstMisc, firstFlex + 66);
+    EXPECT_EQ(lastMisc, firstFlex + 114 + 66 - 1) << "\"Misc..\" holds 114 rows after the flex panels";
     EXPECT_GT(firstShader, firstDs);
     // "Sound.." (all 117 of it) after the data structures and before the buffers.
     int32_t firstSound, lastSound, firstBuffer;
@@ -465,6 +470,13 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     EXPECT_GT(firstSound, firstDs);
     EXPECT_EQ(lastSound, firstSound + 116);
     EXPECT_LT(lastSound, firstBuffer);
+    // "Kelquo.." ends with the 54 other-platform stubs, after its own family.
+    int32_t firstStub, lastStub, kelquo;
+    ASSERT_TRUE(Code_Function_Find("win8_livetile_tile_notification", &firstStub));
+    ASSERT_TRUE(Code_Function_Find("uwp_device_touchscreen_available", &lastStub));
+    ASSERT_TRUE(Code_Function_Find("@@NewObject@@", &kelquo));
+    EXPECT_EQ(lastStub, firstStub + 53);
+    EXPECT_GT(firstStub, kelquo);
     // The platform family registers the internal built-ins last.
     int32_t internal;
     ASSERT_TRUE(Code_Function_Find("@@NewObject@@", &internal));

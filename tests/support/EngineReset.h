@@ -24,6 +24,8 @@
 #include "Instance/Instance_Snapshot.h"
 #include "multiplayer/Rollback_State.h"
 #include "Function/Function_File.h"
+#include "Function/Function_FlexPanel.h"
+#include "Function/Function_Gif.h"
 #include "Instance/Instance.h"
 #include "Language/Language.h"
 #include "Networking/Networking_HTTP.h"
@@ -74,6 +76,8 @@ inline void ResetEngineModules()
     Object_FreeAll();
     TimeLine_FreeAll();
     TimeSource_FreeAll();
+    FlexPanel_FreeAll();
+    Gif_FreeAll();
     Language_Free();
     Extension_ClearFunctions();
     Extension_ClearPackages();

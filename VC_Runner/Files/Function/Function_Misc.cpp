@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "App/OS_Clipboard.h"
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
@@ -27,6 +28,8 @@
 #include "Extension/Extension_Package.h"
 #include "Font/Font_Main.h"
 #include "Function/Function_Date.h"
+#include "Function/Function_FlexPanel.h"
+#include "Function/Function_Gif.h"
 #include "Function/Function_Math.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Instance/Instance.h"
@@ -603,6 +606,7 @@ void QFL_event_user(QFLObject* self, QFLObject* other, int32_t n)
 
 void InitMiscFunctions()
 {
+    InitFlexPanelFunctions();
     Code_Function_Add("event_inherited", F_EventInherited, 0);
     Code_Function_Add("event_perform", F_EventPerform, 2);
     Code_Function_Add("event_perform_object", F_EventPerformObject, 3);
@@ -641,6 +645,13 @@ void InitMiscFunctions()
     Code_Function_Add("gc_get_target_frame_time", F_GcGetTargetFrameTime, 1);
     InitStructFunctions();
     InitCloneFunctions();
+    Code_Function_Add("gif_open", F_GifOpen, -1);
+    Code_Function_Add("gif_add_surface", F_GifAddSurface, 3);
+    Code_Function_Add("gif_save", F_GifSave, 2);
+    Code_Function_Add("gif_save_buffer", F_GifSaveBuffer, 1);
     InitDateFunctions();
     Code_Function_Add("debug_get_callstack", F_DebugGetCallstack, -1);
+    Code_Function_Add("clipboard_has_text", F_ClipboardHasText, 0);
+    Code_Function_Add("clipboard_get_text", F_ClipboardGetText, 0);
+    Code_Function_Add("clipboard_set_text", F_ClipboardSetText, 1);
 }

@@ -8,10 +8,11 @@
 struct RValue;
 class QFLObject;
 
-// The "Misc.." family's registration: event dispatch, native functions (not in sandboxed mode) and
-// debug output, window_handle and window_device, alarms, game speed and extension queries,
-// debug_event and the collector, the struct and variable built-ins, variable_clone, the dates, then
-// debug_get_callstack.
+// The "Misc.." family's registration: the flex panels (Function_FlexPanel.h), event dispatch,
+// native functions (not in sandboxed mode) and debug output, window_handle and window_device,
+// alarms, game speed and extension queries, debug_event and the collector, the struct and variable
+// built-ins, variable_clone, the GIF writer (Function_Gif.h), the dates, debug_get_callstack and the
+// clipboard.
 void InitMiscFunctions();
 // Direct-call forms of event_inherited and event_user(n).
 void QFL_event_inherited(QFLObject* self, QFLObject* other);

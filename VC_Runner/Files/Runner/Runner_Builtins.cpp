@@ -13,6 +13,7 @@
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
+#include "Function/Function_NotSupported.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Shader.h"
 #include "Function/Function_Sound.h"
@@ -57,7 +58,7 @@ const Group kGroups[] = {
     {"Buffers..", {InitBufferFunctions, InitVertexBufferFunctions}},
     {"Networking..", {}},
     {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},
-    {"Kelquo..", {InitKelquoFunctions}},
+    {"Kelquo..", {InitKelquoFunctions, InitNotSupportedFunctions}},
     {"Multiplayer..", {}},
 };
 } // namespace

@@ -1,0 +1,41 @@
+// The colour quantiser of the animated GIF writer: NeuQuant neural-network quantisation (A. Dekker,
+// 1994), floating-point variant with three reserved colours (black, white and the first sampled
+// pixel as the background), learning a 256-colour palette from an RGBA image and mapping colours
+// to it through a green-sorted index.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+constexpr int32_t GIFQUANT_NET_SIZE = 256;
+// The fewest pixels the quantiser learns from.
+constexpr int32_t GIFQUANT_MIN_PIXELS = 503;
+
+class CGifQuantiser
+{
+  public:
+    // Learns from `count` RGBA pixels (alpha ignored), sampling every `sampleFactor`-th (1..30).
+    // False, learning nothing, for a factor outside 1..30 or fewer than GIFQUANT_MIN_PIXELS pixels;
+    // callers report those.
+    bool Learn(const uint8_t* rgba, int32_t count, int32_t sampleFactor);
+    // The palette entry at sorted position i (after Learn).
+    void Colour(int32_t i, uint8_t* r, uint8_t* g, uint8_t* b) const;
+    // The sorted position of the closest palette entry.
+    int32_t Map(int32_t r, int32_t g, int32_t b) const;
+    // Map of `count` RGBA pixels into `indices` (a run of one colour is searched once).
+    void MapAll(const uint8_t* rgba, int64_t count, uint8_t* indices) const;
+
+  private:
+    void Contest(double b, double g, double r, int32_t* best);
+    void AlterSingle(double alpha, int32_t i, double b, double g, double r);
+    void AlterNeighbours(double alpha, int32_t radius, int32_t i, double b, double g, double r);
+    void Fix();
+    void BuildIndex();
+
+    double m_network[GIFQUANT_NET_SIZE][3] = {}; // blue, green, red
+    double m_freq[GIFQUANT_NET_SIZE] = {};
+    double m_bias[GIFQUANT_NET_SIZE] = {};
+    int32_t m_colours[GIFQUANT_NET_SIZE][4] = {}; // blue, green, red, network index
+    int32_t m_index[256] = {};
+    std::vector<uint8_t> m_pixels;
+};
