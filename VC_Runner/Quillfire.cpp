@@ -14,6 +14,7 @@
 #include "App/VirtualKey_Functions.h"
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
+#include "Background/Background_Main.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/GC_Bookkeeping.h"
@@ -245,6 +246,7 @@ bool BeginChunkPass()
     Script_Init();
     TimeLine_Init();
     Sprite_Init();
+    Background_Reset();
     return CreateGlobalObject();
 }
 
@@ -370,6 +372,7 @@ void Quillfire_FreeAll()
     Run_FreePersistent();
     Object_FreeAll();
     Sprite_FreeAll();
+    Background_Free();
     VertexFormat_FreeAll();
     GR_D3D_ReleaseResources();
     GR_Texture_FreeAll();

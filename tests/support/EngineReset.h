@@ -5,6 +5,7 @@
 // variable name map stays: the test program makes it once (TestMain.cpp).
 #pragma once
 
+#include "Background/Background_Main.h"
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Table.h"
 #include "Code/Code_Call.h"
@@ -20,6 +21,7 @@
 #include "Language/Language.h"
 #include "Networking/Networking_HTTP.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_System.h"
 #include "Room/Layer.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
@@ -37,12 +39,15 @@
 
 inline void ResetEngineModules()
 {
-    // The layer module's run-wide state (its script host is an instance), the sequences, the fonts.
+    // The layer module's run-wide state (its script host is an instance), the sequences, the fonts,
+    // the tilesets and the particle systems.
     Layer_DropScriptHost();
     Layer_ResetTargetRoom();
     Layer_SetForcedDepth(false, 0);
     SequenceManager::FreeAll();
     Font_FreeAll();
+    Background_Free();
+    ParticleSystem_DestroyAll();
     // The frame: the instances, the rooms, the run state, the object table.
     Instances_FreeAll();
     Room_Shutdown();

@@ -8,6 +8,7 @@
 #include "Function/Function_File.h"
 #include "Function/Function_Gamepad.h"
 #include "Function/Function_Gesture.h"
+#include "Function/Function_Layer.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Resource.h"
@@ -52,7 +53,7 @@ const Group kGroups[] = {
     {"Buffers..", {InitBufferFunctions}},
     {"Networking..", {}},
     {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},
-    {"Kelquo..", {InitKelquoFunctions}},
+    {"Kelquo..", {InitKelquoFunctions, Layer_RegisterFunctions}},
     {"Multiplayer..", {}},
 };
 } // namespace
