@@ -75,6 +75,13 @@ void RoomDrawEffectHook(const CLayer* layer, const char* name, int32_t type, int
     if (RoomDrawLayerHasEffect(layer)) Layer_CallEffectHook(layer, name, type, subtype);
 }
 
+// The window colour clears opaque: frames dumped from the window would otherwise show the
+// letterbox bars and the unpainted window as transparent.
+void RoomDrawClearWindow()
+{
+    GR_Draw_Clear(GR_Window_GetColour() | 0xFF000000u);
+}
+
 void RoomDrawViewport(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     GR_D3D_SetViewport(x, y, w, h);
@@ -147,7 +154,7 @@ void RoomDrawPerform(Instance* instance, int32_t type, int32_t subtype, bool* cl
     {
         *clear = false;
         *cleared = true;
-        GR_Draw_Clear(GR_Window_GetColour());
+        RoomDrawClearWindow();
     }
     PerformEventOnInstance(instance, instance, type, subtype);
 }
@@ -242,7 +249,7 @@ GRCullRect RoomDrawRect(float left, float top, float right, float bottom)
 // The views of the room, each into its port (or its surface) through its camera.
 void RoomDrawViews(CRoom* room)
 {
-    if (room->m_clearViewportBackground) GR_Draw_Clear(GR_Window_GetColour());
+    if (room->m_clearViewportBackground) RoomDrawClearWindow();
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i)
     {
         g_DrawViewCurrent = i;
@@ -519,7 +526,7 @@ void DrawRoom()
         if (surfaceInUse)
             clearLater = true;
         else
-            GR_Draw_Clear(GR_Window_GetColour());
+            RoomDrawClearWindow();
     }
     const bool onSurface = surfaceInUse && GR_Surface_SetTarget(0, a.id, -1);
 
@@ -534,7 +541,7 @@ void DrawRoom()
     GR_View_Apply2D(0, 0, ww, wh, 0);
     const float savedX = g_RoomDraw.portScaleX, savedY = g_RoomDraw.portScaleY;
     g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1;
-    if (clearLater) GR_Draw_Clear(GR_Window_GetColour());
+    if (clearLater) RoomDrawClearWindow();
 
     Room_PerformDrawEvent(RoomDrawRect(0, 0, ww, wh), EVENT_DRAW, DRAW_EVENT_POST, LAYER_PASS_ROOM | LAYER_PASS_GUI);
     UpdateActiveLists();
