@@ -128,6 +128,16 @@ TEST_F(TilemapBuiltins, SettingCellsChecksTheMapAndTheTileset)
 
     Call("tilemap_clear", {R(m_map), R(2)});
     EXPECT_EQ(Num("tilemap_get", {R(m_map), R(3), R(2)}), 2);
+
+    ConsoleCapture::Text().clear();
+    Call("draw_tile", {R(77), R(1), R(0), R(0), R(0)});
+    EXPECT_EQ(Console(), "draw_tile() - couldn't find specified tilemap\n");
+    ConsoleCapture::Text().clear();
+    Call("draw_tile", {R(m_tileset), R(4), R(0), R(0), R(0)});
+    EXPECT_EQ(Console(), "draw_tile() - tile index outside tile set count\n");
+    ConsoleCapture::Text().clear();
+    Call("draw_tilemap", {R(99999), R(0), R(0)});
+    EXPECT_EQ(Console(), "draw_tilemap() - couldn't find specified tilemap\n");
 }
 
 TEST_F(TilemapBuiltins, ResizingKeepsTheOverlap)

@@ -483,6 +483,8 @@ void Room_UpdateViews()
 void DrawTheRoom(const GRCullRect& rect)
 {
     CRoom* room = Run_Room;
+    if (room == nullptr) return;
+    Profiler_BeginScope(0, 0, "DrawTheRoom");
     GR_View_SetCullRectTo(rect);
     GR_View_SetChanged();
     if (room->m_showColour)
@@ -496,6 +498,7 @@ void DrawTheRoom(const GRCullRect& rect)
     UpdateActiveLists();
     Room_PerformDrawEvent(cull, EVENT_DRAW, DRAW_EVENT_END, LAYER_PASS_ROOM | LAYER_PASS_GUI);
     UpdateActiveLists();
+    Profiler_EndScope();
 }
 
 void DrawRoom()
