@@ -76,7 +76,9 @@
 #include "Buffer/Buffer_Table.h"
 #include "Code/Code_CompiledGame.h"
 #include "Code/Code_Function.h"
-#include "Sprite/Sprite_Font.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_Text.h"
+#include "Tags/TagManager.h"
 #include "Sprite/Sprite_Main.h"
 
 namespace
@@ -247,7 +249,16 @@ bool BeginChunkPass()
     TimeLine_Init();
     Sprite_Init();
     Background_Reset();
+    Font_Init();
     return CreateGlobalObject();
+}
+
+// Chunk pass, after the walk: the distance-field shaders of the fonts, then the compiled game's
+// names.
+bool EndChunkPass()
+{
+    Font_InitSDFShaders();
+    return CompiledGame_LinkNames();
 }
 
 // GEN8_Load's hand-over to the room module.
@@ -296,10 +307,12 @@ void Quillfire_InstallGameLoaders()
     TimeLine_InstallChunkReader();
     TimeLine_InstallNameHook();
     Sprite_InstallChunkReader();
+    Font_InstallChunkReader();
+    TagManager_InstallChunkReader();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;
-    hooks.endChunkPass = CompiledGame_LinkNames;
+    hooks.endChunkPass = EndChunkPass;
     hooks.variableGlobalInit = Variable_Global_Init;
     hooks.prepareGame = PrepareGame;
     hooks.runStart = Run_Start;
@@ -373,6 +386,10 @@ void Quillfire_FreeAll()
     Object_FreeAll();
     Sprite_FreeAll();
     Background_Free();
+    // The fonts' textures go before the texture table.
+    GR_Text_Free();
+    Font_Free();
+    Font_ForgetSDFShaders();
     VertexFormat_FreeAll();
     GR_D3D_ReleaseResources();
     GR_Texture_FreeAll();
@@ -381,7 +398,7 @@ void Quillfire_FreeAll()
     CompiledGame_Free();
     Code_Free();
     Variable_BuiltIn_Free();
-    Font_FreeAll();
+    TagManager_Free();
     TimeLine_FreeAll();
     TimeSource_FreeAll();
     Language_Free();

@@ -2,11 +2,13 @@
 // the header record, the string, record and list reads, the lister, and both chunk passes with the
 // room reader (rooms, their layers and elements), the texture pages' reader (TXTR, TPAG) and the
 // texture groups' and embedded images' readers (TGIN, EMBI), the timeline reader (TMLN), the
-// shaders' reader (SHDR) and the sprites' reader (SPRT). Each input is also tried with its FORM size made
+// shaders' reader (SHDR), the sprites' reader (SPRT), the fonts' reader (FONT) and the asset tags'
+// reader (TAGS). Each input is also tried with its FORM size made
 // right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
 // it as seeds.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "DataFile/DataFileSamples.h"
+#include "Font/Font_Main.h"
+#include "Tags/TagManager.h"
 #include "datafile_list/DataFile_List.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_GC.h"
@@ -75,11 +79,11 @@ void InstallReaders()
     // The readers of the rooms, the texture pages, the texture groups, the timelines and the
     // shaders with their share of the load; the other chunks are read as plain lists.
     testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines |
-                      testgame::Shaders | testgame::Sprites);
+                      testgame::Shaders | testgame::Sprites | testgame::Fonts | testgame::Tags);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
-                         Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("FONT"), Runner_Tag("SOND"),
+                         Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("SOND"),
                          Runner_Tag("AGRP"), Runner_Tag("AUDO")})
         Runner_SetChunkReader(RunnerPass::Chunks, tag, ReadLeadingList);
 }
@@ -162,6 +166,21 @@ void Exercise(const uint8_t* data, size_t size)
                           g_RunnerData.data.Base() + g_RunnerData.data.Size());
         }
     Sprite_FreeAll();
+    // Every glyph record of a loaded font, with its kerning pairs, lies inside the image.
+    for (int32_t i = 0; i < Font_GetCount(); ++i)
+        if (CFont* font = Font_Data(i))
+        {
+            CheckText(g_RunnerData.data, font->fontName);
+            for (int32_t g = 0; g < font->glyphCount; ++g)
+            {
+                const uint8_t* at = reinterpret_cast<const uint8_t*>(font->glyphs[g]);
+                Check(at >= image.data() && at + sizeof(FontGlyph) + 4ull * font->glyphs[g]->kerningCount <=
+                                                image.data() + image.size());
+            }
+            font->TextWidth(std::array<uint32_t, 3>{'A', 'V', 0}.data(), 1);
+        }
+    Font_Free();
+    TagManager_Free();
     // The rooms', the timelines' and the shaders' code objects and the code module's view of this
     // image go with it.
     Room_ResetForLoad();

@@ -17,6 +17,7 @@ PACKAGES=(
     libjpeg62-turbo-dev libgif-dev libbz2-dev libastcenc-dev
     libbox2d-dev
     libzip-dev
+    libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

@@ -24,9 +24,7 @@ class LayerSequenceFunctions : public LayerBuiltinTest
         LayerBuiltinTest::SetUp();
         m_layer = NewLayer(0, "Seq");
         m_sequence = NewSequence("seq_walk", 60);
-        CFontGM font;
-        font.name = "fnt_main";
-        Font_Add(font);
+        Font_Append(new CFont());
     }
     // A sequence element of the test sequence in the current room, and its instance.
     double NewElement()
@@ -229,9 +227,7 @@ TEST_F(LayerSequenceFunctions, InstanceOfAnInstanceElement)
 
 TEST_F(LayerSequenceFunctions, TextItemsTheirFieldsAndAlignment)
 {
-    CFontGM font;
-    font.name = "fnt_second";
-    Font_Add(font);
+    Font_Append(new CFont());
     const double t = LayerNum(Call("layer_text_create", {LayerRef(m_layer), R(3), R(4), R(1), Str("hello")}));
     EXPECT_EQ(TextOf(Call("layer_text_get_text", {R(t)})), "hello");
     const RValue f = Call("layer_text_get_font", {R(t)});

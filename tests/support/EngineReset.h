@@ -31,7 +31,9 @@
 #include "Runner/Runner_Load.h"
 #include "Sequence/Sequence_Manager.h"
 #include "Sound/Audio_Interface.h"
-#include "Sprite/Sprite_Font.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_Text.h"
+#include "Tags/TagManager.h"
 #include "TimeLine/TimeLine.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "IO/IO_Gamepad.h"
@@ -45,7 +47,10 @@ inline void ResetEngineModules()
     Layer_ResetTargetRoom();
     Layer_SetForcedDepth(false, 0);
     SequenceManager::FreeAll();
-    Font_FreeAll();
+    GR_Text_Free();
+    Font_Free();
+    Font_ForgetSDFShaders();
+    TagManager_Free();
     Background_Free();
     ParticleSystem_DestroyAll();
     // The frame: the instances, the rooms, the run state, the object table.

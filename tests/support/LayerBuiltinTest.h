@@ -16,7 +16,7 @@
 #include "Room/Layer.h"
 #include "Room/Room.h"
 #include "Sequence/Sequence_Manager.h"
-#include "Sprite/Sprite_Font.h"
+#include "Font/Font_Main.h"
 
 namespace layerbuiltins
 {
@@ -35,7 +35,7 @@ inline void ResetLayerModuleState()
     Layer_SetForcedDepth(false, 0);
     Layer_DropScriptHost();
     SequenceManager::FreeAll();
-    Font_FreeAll();
+    Font_Free();
 }
 
 // The reference's type and index.

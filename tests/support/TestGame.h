@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataFile/GameLoad.h"
+#include "Font/Font_Main.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
@@ -19,6 +20,7 @@
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_Load.h"
 #include "Sprite/Sprite_Main.h"
+#include "Tags/TagManager.h"
 #include "TimeLine/TimeLine.h"
 
 namespace testgame
@@ -34,6 +36,8 @@ enum Reader : unsigned
     Shaders = 1u << 5,  // SHDR
     Sounds = 1u << 6,   // SOND, AGRP and AUDO
     Sprites = 1u << 7,  // SPRT
+    Fonts = 1u << 8,    // FONT
+    Tags = 1u << 9,     // TAGS
 };
 
 inline unsigned& InstalledReaders()
@@ -55,6 +59,7 @@ inline bool BeginChunkPass()
     }
     if (readers & Timelines) TimeLine_Init();
     if (readers & Sprites) Sprite_Init();
+    if (readers & Fonts) Font_Init();
     return true;
 }
 
@@ -81,6 +86,8 @@ inline bool Install(unsigned readers)
     if (readers & Shaders) installed = Shader_InstallChunkReader() && installed;
     if (readers & Sounds) installed = Audio_InstallChunkReaders() && installed;
     if (readers & Sprites) installed = Sprite_InstallChunkReader() && installed;
+    if (readers & Fonts) installed = Font_InstallChunkReader() && installed;
+    if (readers & Tags) installed = TagManager_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -115,6 +122,16 @@ inline void Remove()
     {
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SPRT"), nullptr);
         Sprite_FreeAll();
+    }
+    if (readers & Fonts)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("FONT"), nullptr);
+        Font_Free();
+    }
+    if (readers & Tags)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TAGS"), nullptr);
+        TagManager_Free();
     }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();

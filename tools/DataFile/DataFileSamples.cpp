@@ -267,6 +267,32 @@ std::vector<uint8_t> Sprites()
     w.SPRT({legacy, legacy60, masked, std::nullopt, v1, skeleton, vector, unknown});
     return w.Finish();
 }
+// Fonts in the layout of format `version` (an empty slot, glyphs with kerning, a texture item) and
+// asset tags (names shared, an asset naming its tags at copies of its own).
+std::vector<uint8_t> FontsAndTags(uint8_t version)
+{
+    Writer w(version);
+    w.GEN8(Header());
+    w.TPAG(std::vector<TexturePageItem>(1));
+    FontEntry font;
+    font.name = "fnt_sample";
+    font.fontName = "Sample Sans";
+    font.size = -11.0f;
+    font.range = 32u | (3u << 24);
+    font.textureItem = w.ItemRef(0);
+    font.sdfSpread = version > 16 ? 4 : 0;
+    font.glyphs = {FontGlyphEntry{'A', 0, 0, 7, 9, 8, 0, 0, {}, std::nullopt},
+                   FontGlyphEntry{'V', 8, 0, 7, 9, 8, 0, 0, {{'A', -2}}, std::nullopt},
+                   FontGlyphEntry{0x25AF, 16, 0, 6, 9, 7, 1, 0, {}, std::nullopt}};
+    FontEntry empty;
+    empty.name = "fnt_empty";
+    w.FONT({font, std::nullopt, empty});
+    TagsChunk tags;
+    tags.tags = {"enemy", "boss"};
+    tags.assets = {TaggedAsset{(1u << 24) | 3u, {"enemy"}, false}, TaggedAsset{(6u << 24) | 0u, {"boss", "enemy"}, true}};
+    w.TAGS(tags);
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
@@ -280,6 +306,8 @@ std::vector<SampleFile> SampleFiles()
         {"sounds", Sounds()},
         {"audio_group", AudioGroupFile({std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0}, std::nullopt})},
         {"sprites", Sprites()},
+        {"fonts_tags_v17", FontsAndTags(17)},
+        {"fonts_tags_v16", FontsAndTags(16)},
     };
 }
 } // namespace datafile

@@ -2,6 +2,7 @@
 
 #include "Animation/SkeletonAnimation_Class.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -896,6 +897,125 @@ ChunkInfo Writer::SPRT(const std::vector<std::optional<SpriteEntry>>& sprites)
             for (int32_t v : *e.nineSlice)
                 I32(v);
         }
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::FONT(const std::vector<std::optional<FontEntry>>& fonts)
+{
+    BeginChunk("FONT");
+    U32(static_cast<uint32_t>(fonts.size()));
+    std::vector<Label> labels(fonts.size());
+    for (size_t i = 0; i < fonts.size(); ++i)
+    {
+        if (!fonts[i])
+        {
+            U32(0);
+            continue;
+        }
+        labels[i] = NewLabel();
+        RefField(Ref::To(labels[i]));
+    }
+    const bool legacy = m_version <= 16;
+    for (size_t i = 0; i < fonts.size(); ++i)
+    {
+        if (!fonts[i]) continue;
+        const FontEntry& e = *fonts[i];
+        std::vector<FontGlyphEntry> glyphs = e.glyphs;
+        std::stable_sort(glyphs.begin(), glyphs.end(),
+                         [](const FontGlyphEntry& a, const FontGlyphEntry& b) { return a.character < b.character; });
+        std::vector<Label> glyphLabels(glyphs.size());
+        for (Label& label : glyphLabels)
+            label = NewLabel();
+        Align(4);
+        Place(labels[i]);
+        RefField(StringOrNone(e.name));
+        RefField(StringOrNone(e.fontName));
+        if (legacy)
+            I32(static_cast<int32_t>(e.size));
+        else
+            F32(e.size);
+        U32(e.bold);
+        U32(e.italic);
+        U32(e.range);
+        U32(e.last);
+        RefField(e.textureItem);
+        F32(e.scaleX);
+        F32(e.scaleY);
+        if (!legacy)
+            for (int32_t v : {e.ascenderOffset, e.ascender, e.sdfSpread, e.lineHeight})
+                I32(v);
+        if (e.glyphRefs)
+        {
+            U32(static_cast<uint32_t>(e.glyphRefs->size()));
+            for (const Ref& ref : *e.glyphRefs)
+                RefField(ref);
+        }
+        else
+        {
+            U32(static_cast<uint32_t>(glyphs.size()));
+            for (const Label& label : glyphLabels)
+                RefField(Ref::To(label));
+        }
+        for (size_t g = 0; g < glyphs.size(); ++g)
+        {
+            const FontGlyphEntry& glyph = glyphs[g];
+            Align(4);
+            Place(glyphLabels[g]);
+            U16(glyph.character);
+            for (int16_t v : {glyph.x, glyph.y, glyph.width, glyph.height, glyph.shift, glyph.offset, glyph.yOffset})
+                U16(static_cast<uint16_t>(v));
+            U16(glyph.kerningCount.value_or(static_cast<uint16_t>(glyph.kerning.size())));
+            for (const auto& [character, amount] : glyph.kerning)
+            {
+                U16(static_cast<uint16_t>(character));
+                U16(static_cast<uint16_t>(amount));
+            }
+        }
+    }
+    return EndChunk();
+}
+
+ChunkInfo Writer::TAGS(const TagsChunk& tags)
+{
+    BeginChunk("TAGS");
+    U32(tags.version);
+    U32(static_cast<uint32_t>(tags.tags.size()));
+    for (const std::string& tag : tags.tags)
+        RefField(String(tag));
+    U32(static_cast<uint32_t>(tags.assets.size()));
+    std::vector<Label> labels(tags.assets.size());
+    for (Label& label : labels)
+    {
+        label = NewLabel();
+        RefField(Ref::To(label));
+    }
+    std::vector<std::pair<Label, std::string>> copies;
+    for (size_t i = 0; i < tags.assets.size(); ++i)
+    {
+        const TaggedAsset& asset = tags.assets[i];
+        Place(labels[i]);
+        U32(asset.key);
+        U32(static_cast<uint32_t>(asset.tags.size()));
+        for (const std::string& tag : asset.tags)
+        {
+            if (!asset.separateNames)
+            {
+                RefField(String(tag));
+                continue;
+            }
+            copies.emplace_back(NewLabel(), tag);
+            RefField(Ref::To(copies.back().first));
+        }
+    }
+    // A separate copy is a string record of its own: its length word, then the text.
+    for (const auto& [label, text] : copies)
+    {
+        U32(static_cast<uint32_t>(text.size()));
+        Place(label);
+        Bytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        U8(0);
+        Align(4);
     }
     return EndChunk();
 }

@@ -518,6 +518,48 @@ struct SpriteEntry
     std::vector<uint8_t> vectorPayload;
 };
 
+// FONT: one font entry; an empty slot is nullopt. The writer's format version picks the layout:
+// up to 16 the legacy entry (integer size, no ascender, spread or line height), above 16 the newer
+// one. Glyph records follow the entries, 4-aligned, sorted by character, each with its kerning.
+struct FontGlyphEntry
+{
+    uint16_t character = 0;
+    int16_t x = 0, y = 0, width = 0, height = 0, shift = 0, offset = 0, yOffset = 0;
+    std::vector<std::pair<int16_t, int16_t>> kerning; // {preceding character, amount}
+    std::optional<uint16_t> kerningCount;             // written instead of the list's size
+};
+struct FontEntry
+{
+    std::optional<std::string> name;
+    std::optional<std::string> fontName;
+    float size = 12.0f; // legacy: written as an integer
+    uint32_t bold = 0, italic = 0;
+    uint32_t range = 32;  // bits 0-15 first character, bits 24-31 anti-aliasing plus 1
+    uint32_t last = 127;
+    Ref textureItem;      // Writer::ItemRef, or none
+    float scaleX = 1.0f, scaleY = 1.0f;
+    int32_t ascenderOffset = 0, ascender = 0, sdfSpread = 0, lineHeight = 0; // newer layout
+    std::vector<FontGlyphEntry> glyphs;
+    // Written instead of the glyph records' offsets (the records are still written).
+    std::optional<std::vector<Ref>> glyphRefs;
+};
+
+// TAGS: the tag names, then each tagged asset's key ((type << 24) | index) and tag names. Names
+// are pooled strings (one offset per name); `separateNames` writes an asset's names as copies
+// of their own inside the chunk instead, at other offsets than the tag list's.
+struct TaggedAsset
+{
+    uint32_t key = 0;
+    std::vector<std::string> tags;
+    bool separateNames = false;
+};
+struct TagsChunk
+{
+    uint32_t version = 1;
+    std::vector<std::string> tags;
+    std::vector<TaggedAsset> assets;
+};
+
 // The stored form of a skeleton text: each byte plus a key byte that starts at the seed and
 // becomes k + k * k after each byte (the reader subtracts the same keys).
 std::vector<uint8_t> ScrambleSkeletonText(std::string_view text, uint8_t seed);
@@ -597,6 +639,8 @@ class Writer
     // SPRT: an empty slot is nullopt (entry offset 0). Entries, then their sequence and nine-slice
     // blocks, follow the offset table.
     ChunkInfo SPRT(const std::vector<std::optional<SpriteEntry>>& sprites);
+    ChunkInfo FONT(const std::vector<std::optional<FontEntry>>& fonts);
+    ChunkInfo TAGS(const TagsChunk& tags);
 
     // --- malformed output -----------------------------------------------------------------
     // Writes `size` as the FORM size instead of the file size minus 8.

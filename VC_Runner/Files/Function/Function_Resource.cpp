@@ -1,10 +1,12 @@
 #include "Function/Function_Resource.h"
 
 #include "Code/Code_Script.h"
+#include "Font/Font_Main.h"
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Tags/TagManager.h"
 #include "TimeLine/TimeLine.h"
 
 namespace
@@ -23,10 +25,13 @@ struct AssetKind
 };
 
 const AssetKind kAssetKinds[] = {
-    {eAsset_Object, Object_Find},         {eAsset_Timeline, TimeLine_Find},  {eAsset_Script, Script_FindId},
+    {eAsset_Object, Object_Find},         {eAsset_Font, Font_Find},          {eAsset_Timeline, TimeLine_Find},  {eAsset_Script, Script_FindId},
     {eAsset_Room, Room_Find},             {eAsset_Shader, Shader_FindByName}, {eAsset_Sequence, AssetSequenceFind},
 };
 } // namespace
+
+// The tag store names the assets it lists through the directory.
+const bool kAssetTagNamerInstalled = (TagManager_SetAssetNamer(Asset_GetName), true);
 
 int32_t Asset_FindByName(const char* name, int32_t* type)
 {
@@ -48,6 +53,7 @@ const char* Asset_GetName(int32_t index, int32_t type)
     switch (type)
     {
         case eAsset_Object: return Object_Exists(index) ? Object_GetName(index) : nullptr;
+        case eAsset_Font: return Font_Exists(index) ? Font_GetName(index) : nullptr;
         case eAsset_Script: return Script_Exists(index) ? Script_GetName(index) : nullptr;
         case eAsset_Timeline: return TimeLine_Exists(index) ? TimeLine_GetName(index) : nullptr;
         case eAsset_Room: return Room_Exists(index) ? Room_GetName(index) : nullptr;

@@ -1,6 +1,6 @@
 // The asset directory of the resource family: finding an asset by its name, and an asset's name.
-// Kinds join the directory as their tables are built: objects, scripts, timelines, rooms, shaders
-// and sequences are in it now; the others find nothing and have no names yet.
+// Kinds join the directory as their tables are built: objects, fonts, scripts, timelines, rooms,
+// shaders and sequences are in it now; the others find nothing and have no names yet.
 #pragma once
 
 #include <cstdint>
