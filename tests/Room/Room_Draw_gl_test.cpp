@@ -15,6 +15,7 @@
 #include "EngineReset.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -431,5 +432,71 @@ TEST_F(RoomDrawGL, ASurfaceLeftSetRaisesTheUnbalancedStackAndSkipsTheGUIPass)
         GR_Surface_ResetStack();
         GR_Surface_FreeAll();
     }
+}
+} // namespace
+
+namespace
+{
+class TextElementDraw : public TextureDrawTest
+{
+  protected:
+    void SetUp() override
+    {
+        TextureDrawTest::SetUp();
+        GR_View_Apply2D(0, 0, kWidth, kHeight, 0);
+        m_text.text = "MMMMMMMM MMMMMMMM MMMMMMMM MMMMMMMM MMMMMMMM";
+        m_text.x = 10, m_text.y = 10;
+        m_text.wrap = true;
+        m_text.frame_width = 20, m_text.frame_height = 12;
+    }
+    void TearDown() override
+    {
+        GR_Text_Free();
+        TextureDrawTest::TearDown();
+    }
+    // Lit pixels of the frame inside the rectangle.
+    static int32_t Lit(const host::FrameImage& frame, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x)
+                n += (frame.Pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+        return n;
+    }
+    host::FrameImage Draw()
+    {
+        GR_Clear(0xFF000000u, 0, 7, 1.0);
+        Layer_DrawText(&m_text);
+        return DrawTest_Frame();
+    }
+    CLayerTextElement m_text;
+};
+
+TEST_F(TextElementDraw, WrappedTextThatFitsTouchesNoStencil)
+{
+    m_text.text = "hi";
+    m_text.frame_width = 200, m_text.frame_height = 100;
+    host::GLRecorder recorder;
+    const host::FrameImage frame = Draw();
+    EXPECT_EQ(recorder.Count("StencilFunc") + recorder.Count("StencilOp"), 0u);
+    EXPECT_GT(Lit(frame, 10, 10, 60, 40), 0);
+    EXPECT_EQ(TextClip_Depth(), 0);
+}
+
+TEST_F(TextElementDraw, OverflowingWrappedTextIsClippedToItsFrame)
+{
+    m_text.wrap = false;
+    host::FrameImage frame = Draw();
+    EXPECT_GT(Lit(frame, 40, 10, 300, 40), 0) << "without wrap: drawn whole";
+    m_text.wrap = true;
+    host::GLRecorder recorder;
+    frame = Draw();
+    EXPECT_GT(recorder.Count("StencilFunc") + recorder.Count("StencilOp"), 0u);
+    EXPECT_GT(recorder.Count("ColorMask"), 0u) << "the frame is marked without colour";
+    EXPECT_GT(Lit(frame, 10, 10, 31, 23), 0) << "inside the frame";
+    EXPECT_EQ(Lit(frame, 32, 0, kWidth, kHeight), 0) << "right of the frame";
+    EXPECT_EQ(Lit(frame, 0, 24, kWidth, kHeight), 0) << "below the frame";
+    EXPECT_EQ(TextClip_Depth(), 0);
+    EXPECT_EQ(g_RenderStateManager.GetRenderState(RS_STENCILENABLE), 0u) << "the saved states are back";
 }
 } // namespace

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "Code/Code_Error.h"
 #include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Primitives.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -89,7 +92,151 @@ void LayerDrawTilePart(const GRCullRect& rect, const CLayer* layer, int32_t spri
     s->DrawPart(blend, 0, sourceX, sourceY, width, height, x + layer->xoffset, y + layer->yoffset, xscale, yscale,
                 alpha);
 }
+constexpr uint32_t kTextClipStates[TEXT_CLIP_STATES] = {RS_STENCILREF,        RS_STENCILENABLE, RS_STENCILFUNC,
+                                                         RS_STENCILPASS,       RS_COLORWRITEENABLE, RS_ZWRITEENABLE,
+                                                         RS_ALPHATESTENABLE, RS_ALPHATESTREF,  RS_ALPHATESTFUNC};
+enum TextClipSlot
+{
+    kClipStencilRef,
+    kClipStencilEnable,
+    kClipStencilFunc,
+    kClipStencilPass,
+    kClipColourWrite,
+    kClipDepthWrite,
+    kClipAlphaTest,
+    kClipAlphaRef,
+    kClipAlphaFunc,
+};
+
+// The open clip levels and the states saved when the first one opened; made once and reused.
+struct TextClipState
+{
+    std::deque<TextClipRecord> levels;
+    TextClipRecord saved;
+};
+TextClipState g_TextClip;
+
+void TextClipSet(TextClipSlot slot, uint32_t value)
+{
+    g_RenderStateManager.SetRenderState(kTextClipStates[slot], value);
+}
+
+// The frame (0, 0) .. (width + 1, height + 1) drawn untextured into the stencil buffer.
+void TextClipFrame(int32_t width, int32_t height)
+{
+    auto* v = static_cast<GRVertex16*>(GR_Batch_AllocVerts(5, nullptr, 16, 4));
+    if (v != nullptr)
+    {
+        const float z = GR_GetDepth();
+        const auto w = static_cast<float>(width + 1), h = static_cast<float>(height + 1);
+        v[0] = GRVertex16{0, 0, z, 0xFFFFFFFFu};
+        v[1] = GRVertex16{0, h, z, 0xFFFFFFFFu};
+        v[2] = GRVertex16{w, 0, z, 0xFFFFFFFFu};
+        v[3] = GRVertex16{w, h, z, 0xFFFFFFFFu};
+    }
+    GR_Batch_Flush();
+}
+
+bool TextClipSavedAlphaTestOff()
+{
+    return g_TextClip.saved.values[kClipAlphaTest] == 0;
+}
+
+void TextClipOpen(int32_t width, int32_t height)
+{
+    TextClipState& c = g_TextClip;
+    if (c.levels.empty())
+    {
+        for (int32_t i = 0; i < TEXT_CLIP_STATES; ++i)
+            c.saved.values[i] = g_RenderStateManager.GetRenderState(kTextClipStates[i]);
+        TextClipSet(kClipStencilEnable, 1);
+    }
+    TextClipRecord level;
+    level.values[kClipStencilRef] = static_cast<uint32_t>(c.levels.size()) + 1;
+    level.values[kClipStencilFunc] = 5;
+    level.values[kClipStencilPass] = 3;
+    level.values[kClipColourWrite] = 0;
+    level.values[kClipDepthWrite] = 0;
+    c.levels.push_back(level);
+    TextClip_ApplyStates(level);
+    if (TextClipSavedAlphaTestOff())
+    {
+        TextClipSet(kClipAlphaTest, 1);
+        TextClipSet(kClipAlphaRef, 0);
+        TextClipSet(kClipAlphaFunc, 5);
+    }
+    TextClipFrame(width, height);
+    const bool first = c.levels.size() == 1;
+    TextClipSet(kClipStencilPass, 7);
+    TextClipSet(kClipStencilFunc, first ? 4 : 3);
+    TextClipSet(kClipColourWrite, first ? c.saved.values[kClipColourWrite] : 0);
+    TextClipSet(kClipDepthWrite, first ? c.saved.values[kClipDepthWrite] : 0);
+    if (TextClipSavedAlphaTestOff())
+    {
+        TextClipSet(kClipAlphaTest, 0);
+        TextClipSet(kClipAlphaRef, c.saved.values[kClipAlphaRef]);
+        TextClipSet(kClipAlphaFunc, c.saved.values[kClipAlphaFunc]);
+    }
+}
+
+void TextClipClose(int32_t width, int32_t height)
+{
+    TextClipState& c = g_TextClip;
+    if (TextClipSavedAlphaTestOff())
+    {
+        TextClipSet(kClipAlphaTest, 1);
+        TextClipSet(kClipAlphaRef, 0);
+        TextClipSet(kClipAlphaFunc, 5);
+    }
+    TextClipSet(kClipStencilPass, 2);
+    TextClipSet(kClipStencilFunc, 3);
+    TextClipSet(kClipColourWrite, 0);
+    TextClipSet(kClipDepthWrite, 0);
+    TextClipFrame(width, height);
+    if (c.levels.empty()) return;
+    const TextClipRecord first = c.levels.front();
+    c.levels.pop_front();
+    TextClip_ApplyStates(first);
+    if (c.levels.empty()) TextClip_ApplyStates(c.saved);
+}
 } // namespace
+
+void TextClip_ApplyStates(const TextClipRecord& record)
+{
+    for (int32_t i = 0; i < TEXT_CLIP_STATES; ++i)
+        if (record.values[i] != TEXT_CLIP_KEEP) g_RenderStateManager.SetRenderState(kTextClipStates[i], record.values[i]);
+}
+
+int32_t TextClip_Depth()
+{
+    return static_cast<int32_t>(g_TextClip.levels.size());
+}
+
+void Layer_DrawTextItem(const char* text, int32_t font, uint32_t colour, uint32_t alignment, bool wrap,
+                        const FontEffectParams* effects, bool effectFlag, float alpha, int32_t frameWidth,
+                        int32_t frameHeight, float characterSpacing, float lineSpacing, float paragraphSpacing)
+{
+    const int32_t savedFont = GR_Text_GetFont();
+    const uint32_t savedColour = GR_GetColour();
+    const double savedAlpha = GR_GetAlpha();
+    GR_Text_SetFont(font);
+    GR_Text_SelectFont();
+    GR_SetColour(colour);
+    GR_SetAlpha(std::clamp(alpha, 0.0f, 1.0f));
+    TStringList lines;
+    float width = 0, height = 0;
+    const auto spacing = static_cast<int32_t>(characterSpacing);
+    GR_Text_LayoutElement(text, &lines, static_cast<float>(frameWidth), static_cast<float>(frameHeight), alignment,
+                          wrap, &width, &height, spacing, lineSpacing, paragraphSpacing);
+    const bool clip = wrap && (width > static_cast<float>(frameWidth) + 2 || height > static_cast<float>(frameHeight) + 2);
+    if (clip) TextClipOpen(frameWidth, frameHeight);
+    GR_Text_DrawElement(&lines, effects, effectFlag, 0, 0, spacing);
+    if (clip) TextClipClose(frameWidth, frameHeight);
+    GR_Text_SetFont(savedFont);
+    GR_Text_SelectFont();
+    GR_SetColour(savedColour);
+    GR_SetAlpha(savedAlpha);
+}
 
 void Layer_DrawBackground(const GRCullRect& rect, const CLayer* layer, CLayerBackgroundElement* element)
 {
@@ -191,8 +338,36 @@ void Layer_DrawParticleSystem(const CLayerParticleElement* element)
     GR_Transform_SetMatrix(MATRIX_WORLD, saved);
 }
 
-void Layer_DrawText(const CLayerTextElement*)
+void Layer_DrawText(const CLayerTextElement* element)
 {
+    if (element->text == nullptr) return;
+    Matrix product = Matrix_Identity();
+    bool transformed = false;
+    auto then = [&](const Matrix& m)
+    {
+        product = Matrix_Multiply(product, m);
+        transformed = true;
+    };
+    if (element->xorigin != 0 || element->yorigin != 0) then(LayerDrawTranslation(-element->xorigin, -element->yorigin));
+    if (element->xscale != 1 || element->yscale != 1) then(LayerDrawScale(element->xscale, element->yscale));
+    if (element->angle != 0)
+    {
+        Matrix rotation;
+        Matrix_BuildRotationZ(&rotation, element->angle);
+        then(rotation);
+    }
+    if (element->x != 0 || element->y != 0) then(LayerDrawTranslation(element->x, element->y));
+    Matrix saved;
+    if (transformed)
+    {
+        GR_Transform_GetMatrix(MATRIX_WORLD, &saved);
+        GR_Transform_SetMatrix(MATRIX_WORLD, Matrix_Multiply(product, saved));
+    }
+    Layer_DrawTextItem(element->text, element->font_index, static_cast<uint32_t>(element->blend),
+                       static_cast<uint32_t>(element->alignment), element->wrap, nullptr, false, element->alpha,
+                       static_cast<int32_t>(element->frame_width), static_cast<int32_t>(element->frame_height),
+                       element->char_spacing, element->line_spacing, 0);
+    if (transformed) GR_Transform_SetMatrix(MATRIX_WORLD, saved);
 }
 
 void Layer_DrawElements(const GRCullRect& rect, CLayer* layer)

@@ -27,3 +27,25 @@ void Layer_DrawTileBlock(const GRCullRect& rect, const CLayer* layer, const CLay
 void Layer_DrawTile(const GRCullRect& rect, const CLayer* layer, const CLayerTileElement* element);
 void Layer_DrawParticleSystem(const CLayerParticleElement* element);
 void Layer_DrawText(const CLayerTextElement* element);
+
+struct FontEffectParams;
+// Lays out and draws text at (0, 0) of the current world transform with the font, colour and alpha
+// given (the previous ones restored after); with wrap on, text overflowing the frame by more than
+// 2 pixels is clipped to it through the stencil buffer.
+void Layer_DrawTextItem(const char* text, int32_t font, uint32_t colour, uint32_t alignment, bool wrap,
+                        const FontEffectParams* effects, bool effectFlag, float alpha, int32_t frameWidth,
+                        int32_t frameHeight, float characterSpacing, float lineSpacing, float paragraphSpacing);
+
+// The nine render states a text clip level sets, in this order: stencil reference, stencil enable,
+// stencil function, stencil pass operation, colour write mask, depth write, alpha test, alpha
+// reference, alpha function. TEXT_CLIP_KEEP leaves a state alone.
+constexpr uint32_t TEXT_CLIP_KEEP = 0xCAFEBABE;
+constexpr int32_t TEXT_CLIP_STATES = 9;
+struct TextClipRecord
+{
+    uint32_t values[TEXT_CLIP_STATES] = {TEXT_CLIP_KEEP, TEXT_CLIP_KEEP, TEXT_CLIP_KEEP, TEXT_CLIP_KEEP, TEXT_CLIP_KEEP,
+                                         TEXT_CLIP_KEEP, TEXT_CLIP_KEEP, TEXT_CLIP_KEEP, TEXT_CLIP_KEEP};
+};
+void TextClip_ApplyStates(const TextClipRecord& record);
+// The clip levels open (0 outside clipped text drawing).
+int32_t TextClip_Depth();
