@@ -15,6 +15,7 @@
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
 #include "App/RunnerViewController.h"
+#include "Background/Background_Main.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/GC_Bookkeeping.h"
@@ -251,6 +252,7 @@ bool BeginChunkPass()
     Script_Init();
     TimeLine_Init();
     Sprite_Init();
+    Background_Reset();
     Font_Init();
     return CreateGlobalObject();
 }
@@ -388,6 +390,7 @@ void Quillfire_FreeAll()
     Object_FreeAll();
     Sprite_FreeAll();
     VertexBuffer_FreeAll();
+    Background_Free();
     // The fonts' textures go before the texture table.
     GR_Text_Free();
     Font_Free();

@@ -87,3 +87,21 @@ TEST(RunnerGL, BadDisplaySwitchesAreRejected)
         EXPECT_EQ(r.status, 2) << args << ": " << r.output;
     }
 }
+
+TEST(RunnerGL, AGeneratedRoomIsDrawnIntoTheDumpedFrames)
+{
+    TempDir root;
+    const std::string folders = RunnerProcess_WriteDrawnGame(root, 160, 120);
+    const std::string dump = root.File("frames");
+    const RunnerProcessResult r = RunnerProcess_Run(folders + " --dump-frames " + dump + " --frames 3", kNoDisplay);
+    ASSERT_EQ(r.status, 0) << r.output;
+    host::FrameImage frame;
+    std::string error;
+    ASSERT_TRUE(host::Png_Read(dump + "/frame_000004.png", &frame, &error)) << error;
+    ASSERT_EQ(frame.width, 160);
+    EXPECT_EQ(frame.Pixel(8, 8), RUNNER_DRAWN_SPRITE_PIXEL);
+    EXPECT_EQ(frame.Pixel(23, 23), RUNNER_DRAWN_SPRITE_PIXEL);
+    // Read back with red in the low byte, as the script colour has it.
+    EXPECT_EQ(frame.Pixel(100, 100), 0xFF000000u | RUNNER_DRAWN_ROOM_COLOUR);
+    EXPECT_EQ(frame.Pixel(24, 8), 0xFF000000u | RUNNER_DRAWN_ROOM_COLOUR);
+}

@@ -34,3 +34,19 @@ TEST(RunnerWindow, TheWindowShowsTheCapturedFrame)
         EXPECT_EQ(differing, 0) << "frame " << index;
     }
 }
+
+TEST(RunnerWindow, TheWindowShowsTheDrawnRoom)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests run under xvfb-run";
+    TempDir root;
+    const std::string folders = RunnerProcess_WriteDrawnGame(root, 160, 120);
+    const std::string window = root.File("window");
+    const RunnerProcessResult r = RunnerProcess_Run(folders + " --dump-window " + window + " --frames 3");
+    ASSERT_EQ(r.status, 0) << r.output;
+    host::FrameImage shown;
+    std::string error;
+    ASSERT_TRUE(host::Png_Read(window + "/window_000004.png", &shown, &error)) << error;
+    // The window has no alpha channel: colours only.
+    EXPECT_EQ(shown.Pixel(10, 10) & 0xFFFFFF, RUNNER_DRAWN_SPRITE_PIXEL & 0xFFFFFF);
+    EXPECT_EQ(shown.Pixel(100, 100) & 0xFFFFFF, RUNNER_DRAWN_ROOM_COLOUR);
+}

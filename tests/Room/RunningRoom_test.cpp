@@ -103,9 +103,16 @@ TEST_F(RunningRoom, TheLayerPassMovesLayersAndAnimatesBackgroundsAndTilemaps)
     element->background->speed_type = 0;
     Layer_AddElement(room, back, element, true);
     // Tilesets: one animating 4 frames of 1/15 s, one with no frame length, one with no frames.
-    const int32_t animated = Tileset_Add({66666, 4});
-    const int32_t noLength = Tileset_Add({0, 4});
-    const int32_t noFrames = Tileset_Add({66666, 0});
+    auto tileset = [](uint64_t frameLength, int32_t frames)
+    {
+        auto* t = new CBackground;
+        t->frameLengthMicros = frameLength;
+        t->framesPerTile = frames;
+        return Background_Add(t, "ts");
+    };
+    const int32_t animated = tileset(66666, 4);
+    const int32_t noLength = tileset(0, 4);
+    const int32_t noFrames = tileset(66666, 0);
     CLayerTilemapElement* maps[3];
     const int32_t tilesets[3] = {animated, noLength, noFrames};
     for (int k = 0; k < 3; ++k)

@@ -436,6 +436,8 @@ TEST_F(SaveGame, DamagedSavesLeaveTheRunningGameUntouched)
     const std::vector<uint8_t> good = SavedBytes();
     SetBuiltIn("score", RValue::MakeReal(78));
     Find(kMover)->x = 5;
+    // The first drawn frame makes the frame's default camera; it is made here so the count holds it.
+    CCameraManager::GetDefaultCamera();
     const int32_t cameras = CCameraManager::Count();
 
     // Offsets of the fields the patches below change.

@@ -5,6 +5,7 @@
 // variable name map stays: the test program makes it once (TestMain.cpp).
 #pragma once
 
+#include "Background/Background_Main.h"
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Table.h"
 #include "Buffer/Buffer_Vertex.h"
@@ -30,6 +31,7 @@
 #include "Language/Language.h"
 #include "Networking/Networking_HTTP.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_System.h"
 #include "Room/Layer.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
@@ -49,7 +51,8 @@
 
 inline void ResetEngineModules()
 {
-    // The layer module's run-wide state (its script host is an instance), the sequences, the fonts.
+    // The layer module's run-wide state (its script host is an instance), the sequences, the fonts,
+    // the tilesets and the particle systems.
     Layer_DropScriptHost();
     Layer_ResetTargetRoom();
     Layer_SetForcedDepth(false, 0);
@@ -58,6 +61,8 @@ inline void ResetEngineModules()
     Font_Free();
     Font_ForgetSDFShaders();
     TagManager_Free();
+    Background_Free();
+    ParticleSystem_DestroyAll();
     // The frame: the instances, the rooms, the run state, the object table.
     Instances_FreeAll();
     Room_Shutdown();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Background/Background_Main.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_CompiledGame.h"
 #include "Code/Code_Error.h"
@@ -35,7 +36,6 @@
 #include "Run/Run_Game.h"
 #include "Run/Run_TimeSource.h"
 #include "Sprite/Sprite_Main.h"
-#include "Sprite/Sprite_Tileset.h"
 #include "Support/Support_FrameRate.h"
 #include "TestGame.h"
 #include "TimeLine/TimeLine.h"
@@ -160,7 +160,7 @@ class FrameTest : public ::testing::Test
         Code_SetRunning(false);
         Error_ClearMarked();
         Sprite_FreeAll();
-        Tileset_FreeAll();
+        Background_Free();
         Path_FreeAll();
         ObjectLists_Free();
         Object_FreeAll();

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include "DataFile/DataFileWriter.h"
+#include "DataFile/ImageEncoders.h"
 #include "TempDir.h"
 
 struct RunnerProcessResult
@@ -20,21 +21,33 @@ struct RunnerProcessResult
 };
 
 // Runs the main program with `args` (stdout and stderr together); `environment` is prefixed to
-// the command as given ("env -u DISPLAY" and the like). Under the address sanitizer the program
-// unwinds allocation stacks fully, so that the leak suppressions, which name the library a leak
-// came from, can see past frames of code built without frame pointers (the GL driver's).
+// the command as given ("env -u DISPLAY" and the like). Under the address sanitizer with leak checks
+// the program unwinds allocation stacks fully, so that the leak suppressions, which name the library
+// a leak came from, can see past frames of code built without frame pointers (the GL driver's).
 RunnerProcessResult RunnerProcess_Run(const std::string& args, const std::string& environment = "");
 
 // Writes a game of one object and one room whose window is `width` × `height` into
 // "<root>/bundle/games/game.ios" and returns the folder switches that point at it.
 std::string RunnerProcess_WriteSmallGame(const TempDir& root, int width, int height);
 
+// As RunnerProcess_WriteSmallGame, the room of colour RUNNER_DRAWN_ROOM_COLOUR (0xBBGGRR) holding
+// a layer with a 16 x 16 sprite of RUNNER_DRAWN_SPRITE_PIXEL at (8, 8).
+constexpr uint32_t RUNNER_DRAWN_ROOM_COLOUR = 0x4080C0;
+constexpr uint32_t RUNNER_DRAWN_SPRITE_PIXEL = 0xFF0000FFu; // red, alpha in the top byte
+std::string RunnerProcess_WriteDrawnGame(const TempDir& root, int width, int height);
+
 inline RunnerProcessResult RunnerProcess_Run(const std::string& args, const std::string& environment)
 {
     RunnerProcessResult r;
     const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string unwind = std::string("ASAN_OPTIONS='") + (asan != nullptr ? asan : "") +
-                               (asan != nullptr && *asan != '\0' ? ":" : "") + "fast_unwind_on_malloc=0' ";
+    // Only a leak check needs the full stacks. The slow unwinder deadlocks in the software
+    // rasteriser's shader compiler (its code registers unwind tables while the unwinder's lock is
+    // held), so a run that checks no leaks keeps the fast one.
+    const bool checksLeaks = asan == nullptr || std::string(asan).find("detect_leaks=0") == std::string::npos;
+    const std::string unwind = !checksLeaks ? std::string()
+                                            : std::string("ASAN_OPTIONS='") + (asan != nullptr ? asan : "") +
+                                                  (asan != nullptr && *asan != '\0' ? ":" : "") +
+                                                  "fast_unwind_on_malloc=0' ";
     const std::string cmd = unwind + environment + (environment.empty() ? "" : " ") + QF_RUNNER_PATH +
                             " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
@@ -65,6 +78,52 @@ inline std::string RunnerProcess_WriteSmallGame(const TempDir& root, int width, 
     const std::string path = root.File("bundle/games/game.ios");
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     const std::vector<uint8_t> bytes = datafile::Build(game);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return "--bundle " + root.File("bundle") + " --save " + root.File("save");
+}
+
+inline std::string RunnerProcess_WriteDrawnGame(const TempDir& root, int width, int height)
+{
+    datafile::Writer w;
+    datafile::TexturePageItem item;
+    item.sourceWidth = item.sourceHeight = item.targetWidth = item.targetHeight = 16;
+    item.boundingWidth = item.boundingHeight = 16;
+    w.TPAG({item});
+    datafile::SpriteEntry sprite;
+    sprite.name = "spr_block";
+    sprite.width = sprite.height = 16;
+    sprite.bboxRight = sprite.bboxBottom = 15;
+    sprite.frames = {w.ItemRef(0)};
+    w.SPRT({sprite});
+    datafile::TextureEntry page;
+    page.image = datafile::EncodePNG(datafile::SolidRGBA(16, 16, RUNNER_DRAWN_SPRITE_PIXEL), 16, 16);
+    w.TXTR({page});
+    datafile::GameFile game;
+    game.header = datafile::Gen8Header{};
+    game.header->roomOrder = {0};
+    game.header->gameSpeed = 1000.0f;
+    game.header->windowWidth = static_cast<uint32_t>(width);
+    game.header->windowHeight = static_cast<uint32_t>(height);
+    game.objects = std::vector<std::optional<datafile::ObjectEntry>>{};
+    datafile::RoomEntry room;
+    room.name = "rm_drawn";
+    room.width = width, room.height = height;
+    room.colour = RUNNER_DRAWN_ROOM_COLOUR;
+    datafile::RoomLayer layer;
+    layer.name = "blocks";
+    layer.id = 1;
+    layer.type = 3;
+    datafile::RoomSprite block;
+    block.spriteIndex = 0;
+    block.x = block.y = 8;
+    layer.assets.sprites = std::vector<datafile::RoomSprite>{block};
+    room.layers = {layer};
+    game.rooms = std::vector<std::optional<datafile::RoomEntry>>{room};
+    datafile::WriteGame(w, game);
+    const std::string path = root.File("bundle/games/game.ios");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::vector<uint8_t> bytes = w.Finish();
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return "--bundle " + root.File("bundle") + " --save " + root.File("save");

@@ -77,6 +77,8 @@ const LayerBuiltin* Layer_FunctionFamily(LayerFamily family, int32_t* count)
             return LayerFn_SpriteTable(count);
         case LayerFamily::Activation:
             return LayerFn_ActivationTable(count);
+        case LayerFamily::Tilemap:
+            return LayerFn_TilemapTable(count);
         case LayerFamily::LegacyTile:
             return LayerFn_LegacyTileTable(count);
         case LayerFamily::Sequence:
@@ -94,4 +96,12 @@ void Layer_AddFunctionFamily(LayerFamily family)
     const LayerBuiltin* table = Layer_FunctionFamily(family, &count);
     for (int32_t n = 0; n < count; ++n)
         Code_Function_Add(table[n].name, table[n].implementation, table[n].argc, true);
+}
+
+void Layer_RegisterFunctions()
+{
+    for (LayerFamily family : {LayerFamily::General, LayerFamily::Background, LayerFamily::Sprite,
+                               LayerFamily::Activation, LayerFamily::Tilemap, LayerFamily::LegacyTile,
+                               LayerFamily::Sequence, LayerFamily::Text})
+        Layer_AddFunctionFamily(family);
 }

@@ -556,6 +556,17 @@ int32_t Camera_GetScriptDefault()
     return g_cameraManager.scriptDefault;
 }
 
+int32_t Camera_GetDefaultSlot()
+{
+    const CCamera* camera = g_cameraManager.defaultCamera;
+    return camera != nullptr ? camera->id : -1;
+}
+
+void Camera_SetDefaultSlot(int32_t id)
+{
+    g_cameraManager.defaultCamera = CCameraManager::GetCamera(id);
+}
+
 void Camera_SetScriptDefault(int32_t id)
 {
     if (id == -1 || CCameraManager::GetCamera(id) != nullptr) g_cameraManager.scriptDefault = id;

@@ -160,3 +160,7 @@ class CCameraManager
 // The script default camera id of camera_set_default (-1 none); only ids that name a camera stick.
 int32_t Camera_GetScriptDefault();
 void Camera_SetScriptDefault(int32_t id);
+// The slot of the frame's default camera, -1 when none is made yet (asking makes none).
+int32_t Camera_GetDefaultSlot();
+// The default camera becomes the one in the slot (none for a slot that holds none).
+void Camera_SetDefaultSlot(int32_t id);

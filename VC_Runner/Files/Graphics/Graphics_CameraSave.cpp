@@ -149,6 +149,8 @@ bool CCameraManager::Deserialise(IBuffer* buffer)
         return false;
     }
 
+    // The frame's default camera stays the default when its slot comes back.
+    const int32_t defaultSlot = Camera_GetDefaultSlot();
     for (int32_t slot = 0; slot < Capacity(); ++slot)
         DestroyCamera(slot);
     for (const CameraSaveRecord& r : records)
@@ -173,5 +175,6 @@ bool CCameraManager::Deserialise(IBuffer* buffer)
         if (r.rebuild) camera->SetRebuild();
         AddCamera(camera, r.id);
     }
+    Camera_SetDefaultSlot(defaultSlot);
     return true;
 }

@@ -2,6 +2,9 @@
 // definition, or undefined).
 #pragma once
 
+#include <cstdint>
+
+class QFLObject;
 struct CLayer;
 struct RValue;
 
@@ -9,6 +12,12 @@ struct RValue;
 void FX_SetLayerEffect(CLayer* layer, const RValue* value);
 // True when the value is an effect object.
 bool FX_IsEffect(const RValue* value);
+// The struct an effect value's hooks run on; null when the value is no effect object or its effect
+// has no host.
+QFLObject* FX_GetHost(const RValue* value);
+// Calls the host's member function `name` with the arguments (nothing when it has none); false
+// when nothing was called.
+bool FX_CallMethod(QFLObject* host, const char* name, int32_t argc, RValue* args);
 
 // The layer effects of the current room.
 class EffectsManager

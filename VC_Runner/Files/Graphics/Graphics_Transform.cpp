@@ -304,6 +304,11 @@ const GRProjectionRecord& GR_View_GetProjectionRecord()
     return g_transform.projection;
 }
 
+void GR_View_SetCullRectTo(const GRCullRect& rect)
+{
+    g_transform.cull = rect;
+}
+
 const GRCullRect& GR_View_GetCullRect()
 {
     return g_transform.cull;

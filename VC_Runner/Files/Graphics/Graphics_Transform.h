@@ -65,6 +65,8 @@ bool GR_View_GetChanged();
 const GRViewRecord& GR_View_GetRecord();
 const GRProjectionRecord& GR_View_GetProjectionRecord();
 const GRCullRect& GR_View_GetCullRect();
+// The cull rectangle as given (the room drawing's passes set it directly).
+void GR_View_SetCullRectTo(const GRCullRect& rect);
 // Sprite culling switched off by the rectangle set-up of surface copies.
 bool GR_GetSpriteCullOff();
 void GR_SetSpriteCullOff(bool off);

@@ -2,11 +2,11 @@
 // element frames, tilemap animation frames.
 #include <cmath>
 
+#include "Background/Background_Main.h"
 #include "Instance/Instance.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
 #include "Sprite/Sprite_Main.h"
-#include "Sprite/Sprite_Tileset.h"
 #include "Support/Support_FrameRate.h"
 
 namespace
@@ -50,11 +50,10 @@ void StepSpriteElement(CLayerSpriteElement* e, double fps)
 // A tileset without a frame length or without animation frames does not animate.
 void StepTilemap(CLayerTilemapElement* e, double fps)
 {
-    const CTileset* tileset = Tileset_Data(e->tileset_index);
-    if (tileset == nullptr || tileset->frameLengthMicros <= 0 || tileset->animationFrameCount <= 0 || fps == 0)
-        return;
+    const CBackground* tileset = Background_Data(e->tileset_index);
+    if (tileset == nullptr || tileset->frameLengthMicros == 0 || tileset->framesPerTile <= 0 || fps == 0) return;
     const double advance = 1000000.0 / static_cast<double>(tileset->frameLengthMicros) / fps;
-    e->frame = static_cast<float>(std::fmod(e->frame + advance, static_cast<double>(tileset->animationFrameCount)));
+    e->frame = static_cast<float>(std::fmod(e->frame + advance, static_cast<double>(tileset->framesPerTile)));
 }
 } // namespace
 

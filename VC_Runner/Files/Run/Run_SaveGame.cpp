@@ -353,6 +353,7 @@ void Run_LoadPending()
     SaveLayout layout;
     IBuffer cameraSnapshot;
     bool camerasRead = false;
+    const int32_t defaultCamera = Camera_GetDefaultSlot();
     if (CheckSaveGame(buffer, &layout, &cameraSnapshot, &camerasRead))
         ApplySaveGame(buffer, layout);
     else
@@ -362,6 +363,7 @@ void Run_LoadPending()
         {
             cameraSnapshot.Seek(0, 0);
             CCameraManager::Deserialise(&cameraSnapshot);
+            Camera_SetDefaultSlot(defaultCamera);
         }
     }
     FreeTemporaryLoadBuffer();

@@ -11,6 +11,7 @@
 #include "Function/Function_Gesture.h"
 #include "Function/Function_Graphic.h"
 #include "Function/Function_Interaction.h"
+#include "Function/Function_Layer.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_NotSupported.h"
@@ -58,7 +59,7 @@ const Group kGroups[] = {
     {"Buffers..", {InitBufferFunctions, InitVertexBufferFunctions}},
     {"Networking..", {}},
     {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},
-    {"Kelquo..", {InitKelquoFunctions, InitNotSupportedFunctions}},
+    {"Kelquo..", {InitKelquoFunctions, InitNotSupportedFunctions, Layer_RegisterFunctions}},
     {"Multiplayer..", {}},
 };
 } // namespace
