@@ -21,9 +21,7 @@ struct RunnerProcessResult
 };
 
 // Runs the main program with `args` (stdout and stderr together); `environment` is prefixed to
-// the command as given ("env -u DISPLAY" and the like). Under the address sanitizer with leak checks
-// the program unwinds allocation stacks fully, so that the leak suppressions, which name the library
-// a leak came from, can see past frames of code built without frame pointers (the GL driver's).
+// the command as given ("env -u DISPLAY" and the like). The program runs without the leak check.
 RunnerProcessResult RunnerProcess_Run(const std::string& args, const std::string& environment = "");
 
 // Writes a game of one object and one room whose window is `width` × `height` into
@@ -39,16 +37,15 @@ std::string RunnerProcess_WriteDrawnGame(const TempDir& root, int width, int hei
 inline RunnerProcessResult RunnerProcess_Run(const std::string& args, const std::string& environment)
 {
     RunnerProcessResult r;
+    // The main program draws through Mesa's software rasteriser, which leaves allocations at exit
+    // that the leak checker reports without a usable stack (the driver is unloaded by then): as in
+    // the GL tests, its processes run without the leak check. Full stacks for the suppressions are
+    // no way out: the slow unwinder deadlocks in the rasteriser's shader compiler, whose code
+    // registers unwind tables while the unwinder's lock is held.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    // Only a leak check needs the full stacks. The slow unwinder deadlocks in the software
-    // rasteriser's shader compiler (its code registers unwind tables while the unwinder's lock is
-    // held), so a run that checks no leaks keeps the fast one.
-    const bool checksLeaks = asan == nullptr || std::string(asan).find("detect_leaks=0") == std::string::npos;
-    const std::string unwind = !checksLeaks ? std::string()
-                                            : std::string("ASAN_OPTIONS='") + (asan != nullptr ? asan : "") +
-                                                  (asan != nullptr && *asan != '\0' ? ":" : "") +
-                                                  "fast_unwind_on_malloc=0' ";
-    const std::string cmd = unwind + environment + (environment.empty() ? "" : " ") + QF_RUNNER_PATH +
+    const std::string sanitizer = std::string("ASAN_OPTIONS='") + (asan != nullptr ? asan : "") +
+                               (asan != nullptr && *asan != '\0' ? ":" : "") + "detect_leaks=0' ";
+    const std::string cmd = sanitizer + environment + (environment.empty() ? "" : " ") + QF_RUNNER_PATH +
                             " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return r;

@@ -46,6 +46,25 @@ IBuffer* VertexByteBufferArg(const RValue* args, int32_t i)
     return Buffer_Data(KQGetRefValidated(args, i, BUFFER_REF_TYPE, nullptr, true, false));
 }
 
+// The source buffer and vertex format of the two from-buffer forms (`name` is the built-in's):
+// false after the error naming what is missing.
+bool VertexFromBufferArgs(const char* name, const RValue* args, const IBuffer** source, const VertexFormat** format)
+{
+    *source = VertexByteBufferArg(args, 0);
+    if (*source == nullptr)
+    {
+        KQError("%s: specified buffer doesn't exists", name);
+        return false;
+    }
+    *format = VertexFormatArg(args, 1);
+    if (*format == nullptr || (*format)->byteSize <= 0)
+    {
+        KQError("%s: specified vertex format doesn't exist", name);
+        return false;
+    }
+    return true;
+}
+
 const VertexFormat* VertexFinishedFormat(const CVertexBuffer* buffer)
 {
     return buffer->format == -1 ? nullptr : VertexFormat_Get(static_cast<uint32_t>(buffer->format));
@@ -529,18 +548,9 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBuffer)
         KQErrorText("vertex_create_buffer_from_buffer: Illegal argument count");
         return;
     }
-    const IBuffer* source = VertexByteBufferArg(args, 0);
-    if (source == nullptr)
-    {
-        KQErrorText("vertex_create_buffer_from_buffer: specified buffer doesn't exists");
-        return;
-    }
-    const VertexFormat* format = VertexFormatArg(args, 1);
-    if (format == nullptr || format->byteSize <= 0)
-    {
-        KQErrorText("vertex_create_buffer_from_buffer: specified vertex format doesn't exist");
-        return;
-    }
+    const IBuffer* source = nullptr;
+    const VertexFormat* format = nullptr;
+    if (!VertexFromBufferArgs("vertex_create_buffer_from_buffer", args, &source, &format)) return;
     const uint64_t used = static_cast<uint64_t>(std::max(source->m_usedSize, 0));
     const int32_t index =
         VertexCreateFromBytes(format, source->m_data, used, static_cast<int32_t>(used / format->byteSize));
@@ -555,18 +565,9 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt)
         KQErrorText("vertex_create_buffer_from_buffer_ext: Illegal argument count");
         return;
     }
-    const IBuffer* source = VertexByteBufferArg(args, 0);
-    if (source == nullptr)
-    {
-        KQErrorText("vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists");
-        return;
-    }
-    const VertexFormat* format = VertexFormatArg(args, 1);
-    if (format == nullptr || format->byteSize <= 0)
-    {
-        KQErrorText("vertex_create_buffer_from_buffer_ext: specified vertex format doesn't exist");
-        return;
-    }
+    const IBuffer* source = nullptr;
+    const VertexFormat* format = nullptr;
+    if (!VertexFromBufferArgs("vertex_create_buffer_from_buffer_ext", args, &source, &format)) return;
     const int64_t offset = KQGetInt32(args, 2);
     const int64_t count = KQGetInt32(args, 3);
     const int64_t used = std::max(source->m_usedSize, 0);

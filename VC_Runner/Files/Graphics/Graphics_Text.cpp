@@ -295,7 +295,12 @@ int32_t GR_Text_StringHeight(const char* text, int32_t separation, int32_t wrapW
 
 // ---- drawing -----------------------------------------------------------------------------------
 
-void GR_Text_Draw(const char* text, int32_t separation, int32_t wrapWidth, float x, float y)
+namespace
+{
+// The untransformed draws. The plain one aligns vertically by the line height and the steps
+// between lines, the coloured one by whole steps; `colours` is null for the plain one.
+void TextDrawStraight(const char* text, int32_t separation, int32_t wrapWidth, const uint32_t* colours, float x,
+                      float y, double alpha)
 {
     CFont* font = GR_Text_SelectFont();
     TStringList lines;
@@ -304,11 +309,11 @@ void GR_Text_Draw(const char* text, int32_t separation, int32_t wrapWidth, float
     const int32_t step = TextStep(font, separation), count = lines.count, lh = font->GetLineHeight();
     float top = y;
     if (g_text.vAlign == 1)
-        top -= static_cast<float>(lh / 2) + static_cast<float>(step * (count - 1) / 2);
+        top -= colours == nullptr ? static_cast<float>(lh / 2) + static_cast<float>(step * (count - 1) / 2)
+                                  : static_cast<float>(step * count / 2);
     else if (g_text.vAlign == 2)
-        top -= static_cast<float>(lh + step * (count - 1));
+        top -= colours == nullptr ? static_cast<float>(lh + step * (count - 1)) : static_cast<float>(step * count);
     const uint32_t colour = GR_GetColour();
-    const double alpha = GR_GetAlpha();
     const int32_t passes = TextPassCount(font, nullptr);
     for (int32_t pass = 0; pass < passes; ++pass)
     {
@@ -326,45 +331,26 @@ void GR_Text_Draw(const char* text, int32_t separation, int32_t wrapWidth, float
             if (line->text[0] == 0) continue;
             const int32_t w = font->TextWidth(line->text, 0);
             const int32_t dx = g_text.hAlign == 1 ? -(w / 2) : (g_text.hAlign == 2 ? -w : 0);
-            font->Draw(line->text, colour, px + static_cast<float>(dx), py + static_cast<float>(i * step), alpha);
+            const float lx = px + static_cast<float>(dx), ly = py + static_cast<float>(i * step);
+            if (colours == nullptr)
+                font->Draw(line->text, colour, lx, ly, alpha);
+            else
+                font->DrawColour(line->text, colours[0], colours[1], colours[2], colours[3], lx, ly, alpha);
         }
     }
+}
+} // namespace
+
+void GR_Text_Draw(const char* text, int32_t separation, int32_t wrapWidth, float x, float y)
+{
+    TextDrawStraight(text, separation, wrapWidth, nullptr, x, y, GR_GetAlpha());
 }
 
 void GR_Text_DrawColour(const char* text, int32_t separation, int32_t wrapWidth, uint32_t c1, uint32_t c2,
                         uint32_t c3, uint32_t c4, float x, float y, double alpha)
 {
-    CFont* font = GR_Text_SelectFont();
-    TStringList lines;
-    GR_Text_SplitLines(text, wrapWidth, &lines);
-    if (lines.count == 0) return;
-    const int32_t step = TextStep(font, separation), count = lines.count;
-    float top = y;
-    if (g_text.vAlign == 1)
-        top -= static_cast<float>(step * count / 2);
-    else if (g_text.vAlign == 2)
-        top -= static_cast<float>(step * count);
-    const int32_t passes = TextPassCount(font, nullptr);
-    for (int32_t pass = 0; pass < passes; ++pass)
-    {
-        const bool shadow = passes == 2 && pass == 0;
-        FontSDFShaderScope scope(font, shadow, nullptr);
-        float px = x, py = top;
-        if (shadow)
-        {
-            px += font->effects.dropShadowOffsetX;
-            py += font->effects.dropShadowOffsetY;
-        }
-        int32_t i = 0;
-        for (const TStringLine* line = lines.head; line != nullptr; line = line->next, ++i)
-        {
-            if (line->text[0] == 0) continue;
-            const int32_t w = font->TextWidth(line->text, 0);
-            const int32_t dx = g_text.hAlign == 1 ? -(w / 2) : (g_text.hAlign == 2 ? -w : 0);
-            font->DrawColour(line->text, c1, c2, c3, c4, px + static_cast<float>(dx), py + static_cast<float>(i * step),
-                             alpha);
-        }
-    }
+    const uint32_t colours[4] = {c1, c2, c3, c4};
+    TextDrawStraight(text, separation, wrapWidth, colours, x, y, alpha);
 }
 
 namespace
