@@ -6,6 +6,9 @@
 set -euo pipefail
 
 YOGA_VERSION=1.9.3
+# The SHA-512 of that tarball (the registry's integrity string in hex), kept here so that a changed
+# package is refused before any of its code is compiled.
+YOGA_SHA512="0c5374abd20693f30e92fe7f610bab6e359a136380cd6ccce672a75854e2268404a3fece674ef0b4e5ee51b6659d2c5bc2a061b46738c763c3e0aa815e856f0e"
 YOGA_DIR="${QF_YOGA_DIR:-$HOME/.cache/yoga-layout-$YOGA_VERSION}"
 
 if [ -f "$YOGA_DIR/lib/libyoga.a" ] && [ -f "$YOGA_DIR/include/yoga/Yoga.h" ] &&
@@ -29,6 +32,11 @@ trap 'rm -rf "$work"' EXIT
 echo "yoga: fetching yoga-layout@$YOGA_VERSION"
 # npm pack only downloads the package tarball; it runs none of the package's scripts.
 (cd "$work" && npm pack --silent "yoga-layout@$YOGA_VERSION" >/dev/null)
+got="$(sha512sum "$work/yoga-layout-$YOGA_VERSION.tgz" | cut -d' ' -f1)"
+if [ "$got" != "$YOGA_SHA512" ]; then
+    echo "yoga: yoga-layout-$YOGA_VERSION.tgz does not match its recorded integrity ($got)" >&2
+    exit 1
+fi
 tar -xzf "$work/yoga-layout-$YOGA_VERSION.tgz" -C "$work"
 
 mkdir -p "$work/out/include/yoga" "$work/out/lib" "$work/obj"
