@@ -70,6 +70,25 @@ const VertexFormat* VertexFinishedFormat(const CVertexBuffer* buffer)
     return buffer->format == -1 ? nullptr : VertexFormat_Get(static_cast<uint32_t>(buffer->format));
 }
 
+// The finished format of `buffer` when `count` vertices from `start` can be copied out of it; null
+// after the error (`prefix` is the built-in's name) when the count, the start or the format is wrong.
+const VertexFormat* VertexRangeFormat(const char* prefix, const CVertexBuffer* buffer, int64_t start, int64_t count)
+{
+    if (count <= 0)
+    {
+        KQError("%s: Specified number of verts invalid.", prefix);
+        return nullptr;
+    }
+    if (start < 0 || start >= buffer->vertexCount)
+    {
+        KQError("%s: Specified start vertex out of range.", prefix);
+        return nullptr;
+    }
+    const VertexFormat* format = VertexFinishedFormat(buffer);
+    if (format == nullptr) KQError("%s: vertex format is invalid.", prefix);
+    return format;
+}
+
 // The builder's fields after a copy made the contents: finished, no vertex under way.
 void VertexSetFinished(CVertexBuffer* buffer, const VertexFormat* format)
 {
@@ -898,22 +917,8 @@ void F_BufferCreateFromVertexBufferExt(RValue* result, QFLObject*, QFLObject*, i
     }
     const int64_t start = KQGetInt32(args, 3);
     const int64_t count = KQGetInt32(args, 4);
-    if (count <= 0)
-    {
-        KQError("%s: Specified number of verts invalid.", kPrefix);
-        return;
-    }
-    if (start < 0 || start >= buffer->vertexCount)
-    {
-        KQError("%s: Specified start vertex out of range.", kPrefix);
-        return;
-    }
-    const VertexFormat* format = VertexFinishedFormat(buffer);
-    if (format == nullptr)
-    {
-        KQError("%s: vertex format is invalid.", kPrefix);
-        return;
-    }
+    const VertexFormat* format = VertexRangeFormat(kPrefix, buffer, start, count);
+    if (format == nullptr) return;
     VertexToNewBuffer(result, buffer, format, start, std::min(count, buffer->vertexCount - start), kind,
                       alignment, kPrefix);
 }
@@ -929,22 +934,8 @@ void F_BufferCopyFromVertexBuffer(RValue* result, QFLObject*, QFLObject*, int32_
     const CVertexBuffer* buffer =
         VertexSourceForBuffer(args, kPrefix, "Illegal Vertex Buffer Index", "copy from");
     if (buffer == nullptr) return;
-    if (count <= 0)
-    {
-        KQError("%s: Specified number of verts invalid.", kPrefix);
-        return;
-    }
-    if (start < 0 || start >= buffer->vertexCount)
-    {
-        KQError("%s: Specified start vertex out of range.", kPrefix);
-        return;
-    }
-    const VertexFormat* format = VertexFinishedFormat(buffer);
-    if (format == nullptr)
-    {
-        KQError("%s: vertex format is invalid.", kPrefix);
-        return;
-    }
+    const VertexFormat* format = VertexRangeFormat(kPrefix, buffer, start, count);
+    if (format == nullptr) return;
     if (target == nullptr)
     {
         KQError("%s: Illegal Destination Buffer Index", kPrefix);
