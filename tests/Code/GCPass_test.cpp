@@ -78,16 +78,19 @@ int32_t Pass(int32_t level, int32_t flags = GC_COLLECT_FINISH)
 class GCPass : public ::testing::Test
 {
   protected:
-    void SetUp() override { Clean(); }
+    // What earlier tests left is freed without its dispose members: their slots belong to the name
+    // map those tests had.
+    void SetUp() override { Clean(false); }
     void TearDown() override
     {
         Code_SetGameStarted(false);
-        Clean();
+        Clean(true);
     }
-    static void Clean()
+    static void Clean(bool dispose)
     {
         GC_SetEnabled(true);
         GC_Clear();
+        GC_SetDisposeOnFree(dispose);
         Pass(4);
         Pass(4); // what dispose calls postponed
         GC_Clear();

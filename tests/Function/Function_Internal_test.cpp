@@ -200,7 +200,8 @@ TEST_F(Internal, StructLiteralsTakeNameValuePairs)
 
     RValue empty = Call("@@NewObject@@", {});
     ASSERT_EQ(empty.kind, VALUE_OBJECT);
-    EXPECT_EQ(empty.pObj->m_members, nullptr);
+    // No members (a struct taken from the free pool may keep its emptied hash).
+    EXPECT_TRUE(empty.pObj->m_members == nullptr || empty.pObj->m_members->count == 0);
 }
 
 TEST_F(Internal, ArrayLiteralsHoldTheirArgumentsInOrder)

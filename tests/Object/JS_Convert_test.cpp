@@ -284,7 +284,10 @@ TEST(JSToString, KindsAndObjects)
     RValue other = ObjectValue(ConvertibleStruct(nullptr, nullptr));
     EXPECT_EQ(StringOf(ObjectValue(ConvertibleStruct("toString", &seven))), "7");
     QFLObject* onlyValueOf = ConvertibleStruct("valueOf", &three);
-    EXPECT_EQ(StringOf(ObjectValue(onlyValueOf)), "{ answer : 3, valueOf : function }");
+    // Members are listed in their hash order, which follows the names' slots.
+    const std::string listed = StringOf(ObjectValue(onlyValueOf));
+    EXPECT_TRUE(listed == "{ answer : 3, valueOf : function }" || listed == "{ valueOf : function, answer : 3 }")
+        << listed;
     onlyValueOf->m_prototype = nullptr;
     EXPECT_EQ(StringOf(ObjectValue(onlyValueOf)), "3");
     EXPECT_EQ(StringOf(ObjectValue(ConvertibleStruct("toString", &other))), "<status 1>");

@@ -18,6 +18,7 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Code/Code_Running.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_String.h"
@@ -107,6 +108,12 @@ class ByteCodeGame : public ::testing::Test
         datafile::FreeByteCodeGame();
         datafile::RemoveLoadHooks();
         Code_SetRunning(false);
+        // The game's global object goes with it (it is a collector root).
+        GC_RemoveRoot(g_pGlobal);
+        JS_SetGlobal(nullptr);
+        // Freeing the game freed the variable name map too; the tests after this one take it for
+        // granted (without it script errors go to the error box instead of being thrown).
+        if (!Code_Variable_MapExists()) Code_Variable_Init(0, 0, 0);
     }
 
     // Builds and loads the game; false when a pass failed.

@@ -16,6 +16,7 @@
 #include "Code/Code_Method.h"
 #include "Code/Code_Running.h"
 #include "Code/Code_Script.h"
+#include "Code/GC_Bookkeeping.h"
 #include "App/InputQuery.h"
 #include "Debug/Debug_Overlay.h"
 #include "Extension/Extension.h"
@@ -30,6 +31,7 @@
 #include "Instance/Instance.h"
 #include "Language/Language.h"
 #include "Networking/Networking_HTTP.h"
+#include "Object/JS_Object.h"
 #include "Object/Object_Main.h"
 #include "Particle/Particle_System.h"
 #include "Room/Layer.h"
@@ -94,9 +96,12 @@ inline void ResetEngineModules()
     DebugOverlay_ResetSwitches();
     Date_SetTimezoneLocal(true);
     Rollback_ResetManagedReadOnly();
-    // The runtime: the scripts, the compiled game's link, the code table, the built-in functions
+    // The runtime: the scripts, the global object, the compiled game's link, the code table, the built-in functions
     // and variables, the method cache and the method-call option.
     Script_Free();
+    // The global object and its variables: the next load makes a fresh one.
+    GC_RemoveRoot(g_pGlobal);
+    JS_SetGlobal(nullptr);
     CompiledGame_Free();
     Code_Free();
     Code_Function_Free();
