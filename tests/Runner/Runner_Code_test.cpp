@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Quillfire.h"
 #include "Runner/Runner_Builtins.h"
 #include "Runner/Runner_Code.h"
+#include "Runner/Runner_Header.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
 #include "host/Log.h"
@@ -114,6 +116,8 @@ class CodeChunks : public ::testing::Test
         ResetEngineModules();
         Reset();
         g_NullOutput.SetPrinting(false);
+        // The tests after these take the name map for granted.
+        Code_Variable_Init(0, 0, 0);
     }
     static void Reset()
     {
@@ -481,4 +485,108 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     int32_t internal;
     ASSERT_TRUE(Code_Function_Find("@@NewObject@@", &internal));
     EXPECT_GT(internal, id);
+}
+
+// The core families as a whole: each holds its rows in one run of the table, the aliases share one
+// implementation, no name of them is registered twice, and the sandboxed mode leaves the native
+// function calls out.
+TEST_F(CodeChunks, TheCoreFamiliesHoldTheirRowsAliasesShareOneImplementationAndNoNameRepeats)
+{
+    const auto registerWith = [&](uint32_t optionFlags)
+    {
+        ResetEngineModules();
+        Reset();
+        Code_Variable_Init(0, 0, 0);
+        CommandLine_Clear();
+        Runner_InstallBuiltinRegistration();
+        Writer w(17);
+        Gen8Header header;
+        header.optionFlags = optionFlags;
+        w.GEN8(header);
+        std::vector<uint8_t> f = w.Finish();
+        return Header(f);
+    };
+    ASSERT_TRUE(registerWith(2)) << log.Text();
+    const auto idOf = [](const char* name)
+    {
+        int32_t id = -1;
+        Code_Function_Find(name, &id);
+        return id;
+    };
+
+    struct Family
+    {
+        const char* label;
+        const char* first;
+        const char* last;
+        int32_t rows;
+    };
+    const Family families[] = {
+        {"Game..", "place_empty", "rectangle_in_circle", 99},
+        {"Math..", "is_bool", "string_foreach", 178},
+        {"Interaction..", "show_message_async", "gesture_get_tap_count", 46 + 22},
+        {"Misc..", "flexpanel_create_node", "clipboard_set_text", 66 + 114},
+        {"Time..", "time_source_create", "call_cancel", 21},
+        {"Kelquo.. stubs", "win8_livetile_tile_notification", "uwp_device_touchscreen_available", 54},
+    };
+    EXPECT_EQ(idOf("place_empty"), 0) << "\"Game..\" is the first family that registers rows";
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    for (const Family& family : families)
+    {
+        const int32_t first = idOf(family.first), last = idOf(family.last);
+        ASSERT_GE(first, 0) << family.label;
+        ASSERT_GE(last, 0) << family.label;
+        EXPECT_EQ(last - first + 1, family.rows) << family.label;
+        ranges.emplace_back(first, last);
+    }
+    EXPECT_EQ(ranges[1].first, ranges[0].second + 1) << "\"Math..\" follows \"Game..\"";
+    EXPECT_EQ(ranges[4].first, ranges[3].second + 1) << "\"Time..\" follows \"Misc..\"";
+
+    // No name of these families appears twice anywhere in the table.
+    std::map<std::string, int32_t> uses;
+    for (int32_t n = 0; n < g_BuiltinFunctionCount; ++n)
+    {
+        const char* name = nullptr;
+        Code_Function_GetEntry(n, &name, nullptr, nullptr);
+        ++uses[name];
+    }
+    for (const auto& [first, last] : ranges)
+        for (int32_t n = first; n <= last; ++n)
+        {
+            const char* name = nullptr;
+            Code_Function_GetEntry(n, &name, nullptr, nullptr);
+            EXPECT_EQ(uses[name], 1) << name;
+        }
+
+    const std::vector<std::vector<const char*>> aliases = {
+        {"randomize", "randomise"},
+        {"dot_product_normalised", "dot_product_normalized"},
+        {"dot_product_3d_normalised", "dot_product_3d_normalized"},
+        {"array_length", "array_length_1d"},
+        {"struct_exists", "variable_instance_exists", "variable_struct_exists"},
+        {"struct_get", "variable_instance_get", "variable_struct_get"},
+        {"struct_set", "variable_instance_set", "variable_struct_set"},
+        {"struct_remove", "variable_struct_remove"},
+        {"struct_names_count", "variable_instance_names_count", "variable_struct_names_count"},
+        {"struct_get_names", "variable_instance_get_names", "variable_struct_get_names"},
+    };
+    for (const std::vector<const char*>& names : aliases)
+    {
+        BuiltinFunction shared = nullptr;
+        Code_Function_GetEntry(idOf(names[0]), nullptr, &shared, nullptr);
+        ASSERT_NE(shared, nullptr) << names[0];
+        for (const char* name : names)
+        {
+            BuiltinFunction implementation = nullptr;
+            Code_Function_GetEntry(idOf(name), nullptr, &implementation, nullptr);
+            EXPECT_EQ(implementation, shared) << name << " and " << names[0];
+        }
+    }
+
+    // Native functions exist unless the header asks for the sandboxed mode.
+    EXPECT_GE(idOf("external_define"), 0);
+    ASSERT_TRUE(registerWith(2 | GAMEHEADER_OPTION_STEAM)) << log.Text();
+    for (const char* name : {"external_define", "external_call", "external_free"})
+        EXPECT_EQ(idOf(name), -1) << name;
+    EXPECT_GE(idOf("show_debug_message"), 0);
 }
