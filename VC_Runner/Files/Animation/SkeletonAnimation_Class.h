@@ -29,6 +29,11 @@ class CSkeletonSprite
 
     // True once the texts were read into skeleton data and an atlas; never in this build.
     bool IsValid() const { return false; }
+    // The atlas: its page count, the texture page id of page n (-1 when none) and whether its
+    // pages hold premultiplied alpha. No atlas is read in this build.
+    int32_t GetAtlasPageCount() const { return 0; }
+    int32_t GetAtlasPageTexture(int32_t) const { return -1; }
+    bool IsPremultiplied() const { return false; }
 
     const uint8_t* block = nullptr; // the JSON text in the loaded file
     uint32_t jsonLength = 0;

@@ -156,6 +156,9 @@ class CSprite
     bool LoadSkeletonFile(const char* path, int32_t requestId);
     // True when every frame has a CPU bitmap of this sprite's own.
     bool HasOwnBitmaps() const;
+    // A new copy of frame `frame`'s CPU bitmap (the caller deletes it); null for a frame outside
+    // 0 .. frameCount - 1, a frame without a bitmap, or a sprite that is not a bitmap sprite.
+    CBitmap32* GetFrameBitmap(int32_t frame) const;
 
     // ---- Collision masks and tests (Sprite_Collision.cpp) ----------------------------------------
     // A mask covers the bounding box: one row per box row, each row (box width + 7) / 8 bytes, box
@@ -414,6 +417,12 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBa
 // loader, which posts event 60 with the outcome. -1 (with an event for a missing or unreadable
 // file) when nothing was started.
 int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch);
+// sprite_replace: slot `index` reloaded from a local image file (save area first, then bundle),
+// its name and index kept and the instances showing it invalidated: 1 when loaded, 0 when the file
+// is missing or cannot be loaded (the sprite is then as it was). An http(s) URL starts a download
+// into the slot (event 60 reports it) and gives 0.
+int32_t Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool removeBackground,
+                       bool smoothEdges, bool placeholder, int32_t xOrigin, int32_t yOrigin);
 // Graphics start-up: the textures and frame entries of the run-time sprites.
 void Sprite_InitTextures();
 // The largest downloaded body that is handed to the image decoders (bytes); larger bodies are

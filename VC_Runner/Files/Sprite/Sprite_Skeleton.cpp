@@ -2,6 +2,8 @@
 
 #include "Sprite/Sprite_Main.h"
 
+bool g_SkeletonBlendModes = false;
+
 CSkeletonInstance* CSkeletonInstance::Create(const CSprite* sprite)
 {
     if (sprite == nullptr || sprite->skeleton == nullptr) return nullptr;

@@ -31,3 +31,7 @@ class CSkeletonInstance
     float frame = 0;
     int32_t frameCount = 0;
 };
+
+// Skeleton drawing applies each slot's own blend mode (and restores the blend states afterwards)
+// while this is set; off at start.
+extern bool g_SkeletonBlendModes;
