@@ -84,8 +84,7 @@ TEST_F(GraphicBuiltins, RegistersTheFamilyInOrderWithTheMissingRowsRaising)
     EXPECT_EQ(first, 0);
     EXPECT_EQ(reset, 4);
     EXPECT_EQ(overlay, 312);
-    EXPECT_EQ(ErrorOfCall("skeleton_animation_get", {}), "skeleton_animation_get is not part of this build");
-    EXPECT_EQ(ErrorOfCall("sprite_get_uvs", {R(0), R(0)}), "sprite_get_uvs is not part of this build");
+    EXPECT_EQ(ErrorOfCall("dbg_section", {}), "dbg_section is not part of this build");
 }
 
 TEST_F(GraphicBuiltins, ColourArithmeticAndTheDrawAlpha)

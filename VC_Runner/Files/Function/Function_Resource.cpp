@@ -3,7 +3,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "Code/Code_Error.h"
 #include "Code/Code_Script.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_ShaderAssets.h"
@@ -73,12 +72,6 @@ const char* Asset_GetName(int32_t index, int32_t type)
 
 namespace
 {
-// The rows whose built-ins are not part of this build.
-void F_ResourceNotBuilt(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
-{
-    KQError("%s is not part of this build", Code_Function_GetName(g_pCurrentBuiltin));
-}
-
 struct ResourceRow
 {
     const char* name;
@@ -292,6 +285,6 @@ void InitResourceFunctions()
     for (const ResourceRow& row : kResourceRows)
     {
         const auto found = implementations.find(row.name);
-        Code_Function_Add(row.name, found != implementations.end() ? found->second : F_ResourceNotBuilt, row.argc);
+        Code_Function_Add(row.name, found != implementations.end() ? found->second : Code_Function_NotInThisBuild, row.argc);
     }
 }
