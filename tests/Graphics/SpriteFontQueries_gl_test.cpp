@@ -5,8 +5,6 @@
 // families.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "BuiltinCall.h"
 #include "DrawTest.h"
 #include "FontFixture.h"
+#include "PngRead.h"
 #include "SaveArea.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Error.h"
@@ -25,6 +24,7 @@
 #include "Function/Function_Graphic.h"
 #include "Function/Function_Layer.h"
 #include "Function/Function_Resource.h"
+#include "Function/Function_Tileset.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/Image_Decode.h"
@@ -65,6 +65,7 @@ std::vector<std::string> QuerySorted(std::vector<std::string> keys)
     return keys;
 }
 
+
 class SpriteFontQueries : public TextureDrawTest
 {
   protected:
@@ -73,7 +74,7 @@ class SpriteFontQueries : public TextureDrawTest
         kPaged = 0,   // three 64 x 32 frames on a 1024 x 1024 page, no CPU bitmaps
         kVector = 1,  // a vector sprite
         kSkeleton = 2,// a skeleton sprite without skeleton data
-        kPixels = 3,  // two 4 x 2 frames with CPU bitmaps
+        kPixels = 3,  // two 16 x 12 frames with CPU bitmaps
         kEmpty = 4,   // no frames
     };
 
@@ -106,10 +107,10 @@ class SpriteFontQueries : public TextureDrawTest
         skeleton.frameCount = 1;
         ASSERT_EQ(Sprite_Add(skeleton), kSkeleton);
         ASSERT_EQ(Sprite_CreateNew(), kPixels);
-        std::vector<uint32_t> rgba(8 * 2);
+        std::vector<uint32_t> rgba(32 * 12);
         for (size_t i = 0; i < rgba.size(); ++i)
             rgba[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x10203);
-        ASSERT_TRUE(Sprite_Data(kPixels)->LoadFromPixels(reinterpret_cast<const uint8_t*>(rgba.data()), 8, 2, 2, 0,
+        ASSERT_TRUE(Sprite_Data(kPixels)->LoadFromPixels(reinterpret_cast<const uint8_t*>(rgba.data()), 32, 12, 2, 0,
                                                          false, false, 0, 0, true));
         m_pixels = rgba;
         ASSERT_EQ(Sprite_CreateNew(), kEmpty);
@@ -387,5 +388,198 @@ TEST_F(SpriteFontQueries, FontInfoSdfAndEffects)
     EXPECT_EQ(QueryReals(Call("font_get_uvs", {FontRef(0)})), (std::vector<double>{0, 0, 1, 1}));
     const RValue glyph = Call("font_cache_glyph", {FontRef(0), R('B')});
     EXPECT_EQ(QueryKeys(glyph), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST_F(SpriteFontQueries, AssetArgumentsAtTheirStrictnessLevels)
+{
+    const RValue past = SpriteRef(g_NumberOfSprites + 3);
+    struct Case
+    {
+        const char* name;
+        RValue argument;
+        double result;     // when no error
+        const char* error; // a part of the error raised, or null
+    };
+    const Case cases[] = {
+        {"sprite_get_width", past, -1, nullptr},  // unchecked range: the index is passed on
+        {"sprite_get_number", past, -1, nullptr},
+        {"sprite_get_height", past, 0, "invalid reference to (sprite)"},
+        {"sprite_get_xoffset", past, 0, "invalid reference to (sprite)"},
+        {"sprite_get_width", FontRef(0), 0, "incorrect type"},
+        {"sprite_exists", RValue(), 0, nullptr}, // lenient: no error
+        {"sprite_exists", FontRef(0), 0, nullptr},
+        {"sprite_exists", R(kPaged), 1, nullptr},
+        {"sprite_exists", SpriteRef(kPixels), 1, nullptr},
+        {"sprite_get_height", SpriteRef(kPixels), 12, nullptr},
+        {"font_exists", SpriteRef(0), 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " " + TextOf(c.argument));
+        RValue result;
+        const std::string error = CallKeeping(c.name, {c.argument}, &result);
+        if (c.error != nullptr)
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        else
+        {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(Real(result), c.result);
+        }
+    }
+    EXPECT_EQ(TextOf(Call("sprite_get_name", {past})), "<undefined>");
+
+    // Fonts: strict past the end, -1 for an empty slot in range.
+    fonttest::LoadedFonts fonts;
+    ASSERT_TRUE(fonts.Load({fonttest::MonoFont("a", 5), fonttest::MonoFont("b", 6)}));
+    ASSERT_EQ(Font_Delete(1), 1);
+    EXPECT_NE(ErrorOfCall("font_get_first", {FontRef(5)}).find("invalid reference to (font)"), std::string::npos);
+    EXPECT_EQ(Real(Call("font_get_first", {FontRef(1)})), -1);
+    EXPECT_EQ(Real(Call("font_get_first", {FontRef(0)})), 32);
+    RValue replaced;
+    EXPECT_EQ(CallKeeping("font_replace_sprite", {FontRef(0), R(99), R(32), R(1), R(0)}, &replaced),
+              "Trying to replace font from non-existing sprite.");
+    EXPECT_TRUE(CallMarked("font_replace_sprite", {FontRef(0), R(99), R(32), R(1), R(0)}, &replaced));
+    EXPECT_EQ(replaced.Kind(), VALUE_REAL);
+    EXPECT_EQ(Real(replaced), 0);
+    EXPECT_EQ(Real(Call("font_replace_sprite", {FontRef(0), R(kPixels), R('a'), R(1), R(0)})), 1);
+    EXPECT_EQ(Font_Data(0)->sprite, kPixels);
+    EXPECT_EQ(ErrorOfCall("font_add_sprite", {R(99), R(32), R(1), R(0)}), "Trying to create font from non-existing sprite.");
+    RValue deleted;
+    EXPECT_TRUE(CallMarked("font_delete", {FontRef(1)}, &deleted));
+    EXPECT_EQ(Real(deleted), 0);
+}
+
+TEST_F(SpriteFontQueries, BoundingBoxesMasksAndSurfaces)
+{
+    // The box is put in order; the collision kind follows the mask kind.
+    Call("sprite_collision_mask", {SpriteRef(kPixels), R(0), R(2), R(10), R(8), R(2), R(1), R(1), R(0)});
+    const CSprite* pixels = Sprite_Data(kPixels);
+    EXPECT_EQ(pixels->bboxLeft, 2);
+    EXPECT_EQ(pixels->bboxRight, 10);
+    EXPECT_EQ(pixels->bboxTop, 1);
+    EXPECT_EQ(pixels->bboxBottom, 8);
+    const std::pair<int32_t, int32_t> kinds[] = {{1, 0}, {0, 1}, {2, 1}, {3, 1}};
+    for (const auto& [kind, collision] : kinds)
+    {
+        Call("sprite_collision_mask", {SpriteRef(kPixels), R(0), R(0), R(0), R(0), R(0), R(0), R(kind), R(0)});
+        EXPECT_EQ(pixels->collisionKind, collision) << kind;
+    }
+    RValue none;
+    EXPECT_TRUE(CallMarked("sprite_collision_mask",
+                           {SpriteRef(kPixels), R(0), R(0), R(0), R(0), R(0), R(0), R(4), R(0)}, &none));
+    EXPECT_EQ(pixels->collisionKind, 1) << "goes on as a precise mask";
+    EXPECT_EQ(ErrorOfCall("sprite_collision_mask",
+                          {SpriteRef(kVector), R(0), R(0), R(0), R(0), R(0), R(0), R(1), R(0)}),
+              "sprite_collision_mask: not supported for this sprite type");
+    EXPECT_EQ(ErrorOfCall("sprite_collision_mask",
+                          {SpriteRef(kSkeleton), R(0), R(0), R(0), R(0), R(0), R(0), R(1), R(0)}),
+              "sprite_collision_mask: bboxmode must be bboxmode_fullimage or bboxmode_manual for Spine sprites");
+    EXPECT_EQ(ErrorOfCall("sprite_collision_mask",
+                          {SpriteRef(kSkeleton), R(0), R(2), R(0), R(0), R(0), R(0), R(0), R(0)}),
+              "sprite_collision_mask: kind must be bboxkind_rectangular or bboxkind_spine for Spine sprites");
+    Call("sprite_collision_mask", {SpriteRef(kSkeleton), R(0), R(2), R(0), R(0), R(0), R(0), R(4), R(0)});
+    EXPECT_EQ(Sprite_Data(kSkeleton)->collisionKind, SPRITE_COLLISION_SKELETON);
+
+    // A skeleton sprite takes the full-image and manual modes only.
+    EXPECT_EQ(ErrorOfCall("sprite_set_bbox_mode", {SpriteRef(kSkeleton), R(0)}),
+              "sprite_set_bbox_mode: bboxmode_automatic cannot be set on Spine sprites (except via the IDE)");
+    for (const int32_t mode : {1, 2})
+    {
+        Call("sprite_set_bbox_mode", {SpriteRef(kSkeleton), R(mode)});
+        EXPECT_EQ(Real(Call("sprite_get_bbox_mode", {SpriteRef(kSkeleton)})), mode);
+    }
+    Call("sprite_set_offset", {SpriteRef(kPixels), R(3), R(4)});
+    EXPECT_EQ(Real(Call("sprite_get_xoffset", {SpriteRef(kPixels)})), 3);
+    EXPECT_EQ(pixels->boundingRadius, CSprite::BoundingRadiusOf(16, 12, 3, 4));
+
+    // From a surface: no size makes no sprite; a valid size makes one.
+    const int32_t count = g_NumberOfSprites;
+    const RValue none0 = Call("sprite_create_from_surface", {R(0), R(0), R(0), R(0), R(8), R(0), R(0), R(0), R(0)});
+    EXPECT_EQ(none0.Kind(), VALUE_REF);
+    EXPECT_EQ(static_cast<int32_t>(none0.v64), -1);
+    EXPECT_EQ(g_NumberOfSprites, count);
+    const int32_t surface = GR_Surface_Create(8, 8, -1, 6);
+    ASSERT_GE(surface, 0);
+    const RValue made = Call("sprite_create_from_surface",
+                             {RValue::MakeRef(0x8000004, surface), R(0), R(0), R(8), R(4), R(0), R(0), R(1), R(2)});
+    const CSprite* fromSurface = Sprite_Data(static_cast<int32_t>(made.v64));
+    ASSERT_NE(fromSurface, nullptr);
+    EXPECT_EQ(fromSurface->width, 8);
+    EXPECT_EQ(fromSurface->height, 4);
+    EXPECT_EQ(fromSurface->xOrigin, 1);
+    GR_Surface_Free(surface, false);
+}
+
+TEST_F(SpriteFontQueries, ReloadsSavesAndStrips)
+{
+    SaveArea area;
+    std::vector<uint8_t> rgba(6 * 5 * 4, 0x80);
+    const std::vector<uint8_t> png = datafile::EncodePNG(rgba, 6, 5);
+    SaveArea::Put(area.SavePath("six.png"), std::string(png.begin(), png.end()));
+
+    // sprite_replace reports success as a real, and keeps the slot's name.
+    const std::string name = Sprite_GetName(kPixels);
+    RValue replaced = Call("sprite_replace", {SpriteRef(kEmpty), Str("six.png"), R(1), R(0), R(0), R(0), R(0)});
+    EXPECT_EQ(replaced.Kind(), VALUE_REAL);
+    EXPECT_EQ(Real(replaced), 1);
+    EXPECT_EQ(Sprite_Data(kEmpty)->width, 6);
+    EXPECT_EQ(Real(Call("sprite_replace", {SpriteRef(kPixels), Str("gone.png"), R(1), R(0), R(0), R(0), R(0)})), 0);
+    EXPECT_EQ(Sprite_Data(kPixels)->width, 16) << "a failed reload leaves the sprite";
+    EXPECT_EQ(Sprite_GetName(kPixels), name);
+
+    // sprite_save: frame 1's pixels.
+    Call("sprite_save", {SpriteRef(kPixels), R(1), Str("frame.png")});
+    const PngPixels frame = ReadPngPixels(area.SavePath("frame.png"));
+    ASSERT_EQ(frame.width, 16);
+    ASSERT_EQ(frame.height, 12);
+    for (int32_t y = 0; y < 12; y += 5)
+        for (int32_t x = 0; x < 16; x += 7)
+            EXPECT_EQ(frame.pixels[static_cast<size_t>(y * 16 + x)], m_pixels[static_cast<size_t>(y * 32 + 16 + x)])
+                << x << "," << y;
+    // The strip puts the frames side by side: the image it was cut from.
+    Call("sprite_save_strip", {SpriteRef(kPixels), Str("strip.png")});
+    const PngPixels strip = ReadPngPixels(area.SavePath("strip.png"));
+    ASSERT_EQ(strip.width, 32);
+    EXPECT_EQ(strip.pixels, m_pixels);
+
+    // Frames held only on texture pages have no bitmaps to save.
+    ConsoleCapture console;
+    Call("sprite_save_strip", {SpriteRef(kPaged), Str("paged.png")});
+    Call("sprite_save", {SpriteRef(kPaged), R(0), Str("paged0.png")});
+    Call("sprite_save", {SpriteRef(kPixels), R(2), Str("past.png")});
+    EXPECT_TRUE(console.Contains("sprite_save_strip() failed - Missing bitmap data\n"));
+    EXPECT_TRUE(console.Contains("sprite_save() failed - no bitmap data available\n"));
+    for (const char* file : {"paged.png", "paged0.png", "past.png"})
+        EXPECT_FALSE(std::filesystem::exists(area.SavePath(file))) << file;
+    EXPECT_EQ(ErrorOfCall("sprite_save", {SpriteRef(kVector), R(0), Str("v.png")}),
+              "sprite_save: not supported for vector sprites");
+}
+
+TEST_F(SpriteFontQueries, TilesetInfoListsOnlyAnimatedTiles)
+{
+    static const uint32_t kStill[] = {0, 0, 1, 0, 2, 2};
+    static const uint32_t kAnimated[] = {0, 0, 1, 2, 2, 0};
+    auto add = [](const uint32_t* frames, const char* name)
+    {
+        auto* tileset = new CBackground();
+        tileset->tileCount = 3;
+        tileset->framesPerTile = 2;
+        tileset->frames = frames;
+        tileset->frameLengthMicros = 250000;
+        return Background_Add(tileset, name);
+    };
+    const int32_t still = add(kStill, "still"), animated = add(kAnimated, "animated");
+    RValue info;
+    RValue index = R(still);
+    F_TilesetGetInfo(&info, nullptr, nullptr, 1, &index);
+    ASSERT_EQ(info.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Real(*info.pObj->FindMember("frame_length_ms")), 250);
+    EXPECT_EQ(QueryKeys(*info.pObj->FindMember("frames")), std::vector<std::string>{});
+    index = R(animated);
+    F_TilesetGetInfo(&info, nullptr, nullptr, 1, &index);
+    RValue* frames = info.pObj->FindMember("frames");
+    EXPECT_EQ(QueryKeys(*frames), std::vector<std::string>{"1"});
+    EXPECT_EQ(QueryReals(*frames->pObj->FindMember("1")), (std::vector<double>{1, 2}));
+    Background_Reset();
 }
 } // namespace
