@@ -16,6 +16,7 @@
 #include "FontFixture.h"
 #include "PngRead.h"
 #include "SaveArea.h"
+#include "Animation/SkeletonAnimation_Class.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -29,6 +30,8 @@
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/Image_Decode.h"
 #include "Instance/Instance.h"
+#include "Instance/Instance_IdMap.h"
+#include "Support/DS_Tables.h"
 #include "Object/QFLObject.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -581,5 +584,88 @@ TEST_F(SpriteFontQueries, TilesetInfoListsOnlyAnimatedTiles)
     EXPECT_EQ(QueryKeys(*frames), std::vector<std::string>{"1"});
     EXPECT_EQ(QueryReals(*frames->pObj->FindMember("1")), (std::vector<double>{1, 2}));
     Background_Reset();
+}
+TEST_F(SpriteFontQueries, SkeletonBuiltinsCheckTheirCallerAndKeepTheirPresets)
+{
+    // Outside an instance the instance built-ins refuse; a bitmap sprite's instance has no state.
+    EXPECT_EQ(ErrorOfCall("skeleton_animation_set", {Str("run")}),
+              "skeleton_animation_set() must be called in an instance context");
+    instance->sprite_index = kPaged;
+    instance->image_index = 1.5f;
+    struct Preset
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* text; // the result as text
+    };
+    const Preset presets[] = {
+        {"skeleton_animation_set", {Str("run")}, "0"},
+        {"skeleton_animation_set_ext", {Str("run"), R(1)}, "-1"},
+        {"skeleton_animation_get", {}, ""},
+        {"skeleton_animation_get_frame", {R(0)}, "-1"},
+        {"skeleton_animation_is_looping", {R(0)}, "0"},
+        {"skeleton_animation_get_event_frames", {Str("a"), Str("e")}, "[ -1 ]"},
+        {"skeleton_slot_colour_get", {Str("slot")}, "-1"},
+        {"skeleton_get_minmax", {}, "[ 0,0,0,0 ]"},
+        {"skeleton_get_bounds", {R(3)}, "[ 0,\"\" ]"},
+        {"skeleton_skin_get", {}, ""},
+    };
+    for (const Preset& p : presets)
+        EXPECT_EQ(TextOf(Call(p.name, p.args, instance)), p.text) << p.name;
+    EXPECT_EQ(instance->image_index, 1.5f) << "nothing changed";
+    EXPECT_EQ(Call("skeleton_animation_is_finished", {R(0)}, instance).Kind(), VALUE_BOOL);
+
+    // A skeleton sprite's instance has a state; this build's skeleton data has no animations,
+    // slots or bounds.
+    Sprite_Data(kSkeleton)->skeleton = new CSkeletonSprite("none.json", -1);
+    instance->sprite_index = kSkeleton;
+    EXPECT_EQ(Real(Call("skeleton_animation_set", {Str("nothing")}, instance)), 1);
+    EXPECT_EQ(instance->image_index, 0) << "an animation change without mixing starts over";
+    EXPECT_EQ(Real(Call("skeleton_slot_colour_get", {Str("missing")}, instance)), 4294967295.0);
+    EXPECT_EQ(Real(Call("skeleton_slot_alpha_get", {Str("missing")}, instance)), 1);
+    EXPECT_EQ(TextOf(Call("skeleton_get_bounds", {R(5)}, instance)), "[ 0,\"\" ]");
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(Real(Call("skeleton_animation_get_duration", {Str("walk")}, instance)), 0);
+        EXPECT_TRUE(console.Contains("WARNING: Could not find animation \"walk\"\n"));
+    }
+
+    // skeleton_skin_create takes an array of strings.
+    RValue skin;
+    EXPECT_EQ(CallKeeping("skeleton_skin_create", {Str("mix"), R(3)}, &skin, instance),
+              "skeleton_skin_create argument 2 incorrect type (number) expecting an Array");
+    EXPECT_EQ(skin.Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(CallKeeping("skeleton_skin_create", {Str("mix"), Arr({Str("a"), R(2)})}, &skin, instance),
+              "skeleton_skin_create argument 2 [array element 1] incorrect type (number) expecting a String");
+
+    // The sprite lists refuse sprites that are not skeletons and lists that do not exist.
+    EXPECT_EQ(ErrorOfCall("skeleton_animation_list", {SpriteRef(kPaged), R(0)}),
+              "skeleton_animation_list: Sprite is not a Skeleton");
+    EXPECT_EQ(ErrorOfCall("skeleton_slot_data", {SpriteRef(kPaged), R(0)}), "skeleton_slot_map: Sprite is not a Skeleton");
+    EXPECT_EQ(ErrorOfCall("skeleton_bone_list", {SpriteRef(kSkeleton), R(12345)}),
+              "Data structure with index does not exist.");
+
+    // draw_skeleton_instance: registered with 4 arguments, the others take their defaults.
+    ConsoleCapture console;
+    EXPECT_EQ(ErrorOfCall("draw_skeleton_instance", {R(424242), Str("a"), Str("b"), R(0)}), "");
+    EXPECT_TRUE(console.Contains("skeleton_draw_instance: could not find specified instance 424242\n"));
+    instance->sprite_index = kPaged;
+    InstanceIdMap_Add(100001, instance);
+    EXPECT_EQ(ErrorOfCall("draw_skeleton_instance", {R(100001), RValue(), RValue(), RValue()}), "");
+    EXPECT_TRUE(console.Contains("skeleton_draw_instance: specified instance 100001 does not have skeleton data\n"));
+    InstanceIdMap_Remove(100001);
+    instance->sprite_index = kSkeleton;
+    EXPECT_EQ(ErrorOfCall("draw_skeleton_instance", {R(100001), RValue(), RValue(), RValue()}), "");
+
+    Call("draw_enable_skeleton_blendmodes", {R(1)});
+    EXPECT_EQ(Real(Call("draw_get_enable_skeleton_blendmodes")), 1);
+    Call("draw_enable_skeleton_blendmodes", {R(0)});
+}
+
+TEST(SkeletonPosition, PositionsWrapIntoTheAnimation)
+{
+    const std::pair<float, int32_t> cases[] = {{1.25f, 10}, {-0.25f, 30}, {1.0f, 0}, {0.999999f, 39}, {0, 0}};
+    for (const auto& [position, frame] : cases)
+        EXPECT_EQ(Skeleton_FrameOfPosition(position, 40), frame) << position;
 }
 } // namespace

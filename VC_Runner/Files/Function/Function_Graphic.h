@@ -26,6 +26,11 @@ void Array_PushValue(RValue* array, const RValue* value);
 // an item or a page.
 bool Graphic_ItemUVs(const TPageEntry* item, double uvs[8]);
 
+// The frame skeleton_animation_set_position selects: the position's fraction (its whole part
+// dropped, a negative one counted from the end) of `count` frames, truncated and kept within
+// 0 .. count - 1; `count` above 0.
+int32_t Skeleton_FrameOfPosition(float position, int32_t count);
+
 // Decodes one pixel of a surface format into result (first set to the real 0): formats 6, 11, 12
 // and 13 as an unsigned number (6 with alpha in bits 24-31), 9 and 10 as [value, 0, 0, 0], 14 and
 // 15 as their four channels. 1 when decoded, -1 for another format, 0 for no bytes.
