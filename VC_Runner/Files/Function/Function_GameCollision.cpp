@@ -365,3 +365,379 @@ int64_t Collision_PlaceHandle(QFLObject* caller, const RValue* handle, float x, 
     });
     return found;
 }
+
+// ---- Built-ins -----------------------------------------------------------------------------------
+
+namespace
+{
+// The caller's own tree for the queries that keep to it.
+int32_t CollideClass(QFLObject* self)
+{
+    return CollisionTree_ClassOfCaller(self);
+}
+
+// notme applies only to an instance caller.
+bool CollideNotMe(QFLObject* self, bool notme)
+{
+    return notme && Instance_From(self) != nullptr;
+}
+
+void CollideSetInstance(RValue* result, const Instance* instance)
+{
+    if (instance != nullptr)
+        *result = RValue::MakeRef(INSTANCE_REF_TYPE, instance->m_id);
+    else
+        result->SetReal(-4.0);
+}
+
+// The single form of a query: the tilemap test `tile(id)` for tilemaps, `find(target)` for the
+// rest; the result is the first hit (the tilemap value itself for a tilemap) or -4.
+template <typename Tile, typename Find>
+void CollideSingle(RValue* result, const RValue* handle, const char* name, Tile&& tile, Find&& find)
+{
+    result->SetReal(-4.0);
+    CollideEach(handle, name, [&](const CollideHandle& h, const RValue& value) {
+        if (h.tilemap)
+        {
+            if (!tile(h.value)) return false;
+            *result = value;
+            return true;
+        }
+        const Instance* hit = find(h.value);
+        if (hit == nullptr) return false;
+        CollideSetInstance(result, hit);
+        return true;
+    });
+}
+
+// One ordering record of a collected entry.
+struct CollideOrdered
+{
+    RValue value;
+    float distance;
+};
+
+// The element's own position (not offset by its layer), (0, 0) when it cannot be found.
+void CollideTilemapPosition(int32_t id, float* x, float* y)
+{
+    *x = *y = 0;
+    CRoom* room = Layer_GetTargetRoom();
+    CLayer* layer = nullptr;
+    const CLayerElement* element = room != nullptr ? Layer_FindElement(room, id, &layer) : nullptr;
+    if (element == nullptr || element->type != LAYER_ELEMENT_TILEMAP) return;
+    *x = static_cast<const CLayerTilemapElement*>(element)->x;
+    *y = static_cast<const CLayerTilemapElement*>(element)->y;
+}
+
+// Moves what the temporary list collected into the script's list (appended after its contents),
+// nearer first when ordered; the count collected.
+int32_t Collision_CollectToList(const CDsList& collected, CDsList* list, bool ordered, float x, float y)
+{
+    const int32_t n = collected.Size();
+    std::vector<CollideOrdered> records;
+    records.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const RValue& entry = *collected.GetItem(i);
+        float ex = 0, ey = 0;
+        RValue value;
+        if (entry.Kind() == VALUE_PTR)
+        {
+            const auto* instance = static_cast<const Instance*>(entry.ptr);
+            value = RValue::MakeRef(INSTANCE_REF_TYPE, instance != nullptr ? instance->m_id : -1);
+            if (instance != nullptr) ex = instance->x, ey = instance->y;
+        }
+        else if (entry.Kind() == VALUE_REF)
+        {
+            value = entry;
+            if (ordered) CollideTilemapPosition(static_cast<int32_t>(entry.v64), &ex, &ey);
+        }
+        else
+            continue;
+        const float dx = ex - x, dy = ey - y;
+        records.push_back({value, dx * dx + dy * dy});
+    }
+    // A NaN distance has no place among the others: such entries go last.
+    if (ordered)
+        std::stable_sort(records.begin(), records.end(), [](const CollideOrdered& a, const CollideOrdered& b) {
+            const bool an = std::isnan(a.distance), bn = std::isnan(b.distance);
+            if (an != bn) return bn;
+            return !an && a.distance < b.distance;
+        });
+    for (const CollideOrdered& r : records)
+        list->Add(&r.value);
+    return n;
+}
+
+// The list form of a query: every value of the handle runs into a temporary list, which is then
+// moved into the list argument. Nothing happens (and no result is set) for a bad list.
+template <typename Tile, typename Find>
+void CollideList(RValue* result, const RValue* handle, const char* name, const RValue* listArg, bool ordered, float ox,
+                 float oy, Tile&& tile, Find&& find)
+{
+    CDsList* list = DS_GetList(RValue_ToInt32(listArg));
+    if (list == nullptr) return;
+    CDsList collected;
+    CollideEach(handle, name, [&](const CollideHandle& h, const RValue&) {
+        if (h.tilemap)
+            tile(h.value, &collected);
+        else
+            find(h.value, &collected);
+        return false;
+    });
+    result->SetReal(Collision_CollectToList(collected, list, ordered, ox, oy));
+}
+
+// A plain -1 or -2 (a real) becomes the caller's or the other instance's id, on a copy.
+RValue CollideOwnTarget(const RValue& handle, QFLObject* self, QFLObject* other)
+{
+    RValue copy = handle;
+    if (handle.Kind() != VALUE_REAL) return copy;
+    const Instance* who = handle.val == -1 ? Instance_From(self) : handle.val == -2 ? Instance_From(other) : nullptr;
+    if (who != nullptr) copy.SetReal(who->m_id);
+    return copy;
+}
+
+void F_PlaceEmpty(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
+    if (argc < 3)
+    {
+        result->SetReal(Command_PlaceEmpty(self, -3, x, y) ? 1.0 : 0.0);
+        return;
+    }
+    result->SetReal(Collision_PlaceHandle(self, &args[2], x, y) == -1 ? 1.0 : 0.0);
+}
+
+void F_PlaceFree(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
+    result->SetReal(Command_PlaceFree(self, x, y) ? 1.0 : 0.0);
+}
+
+void F_PlaceMeeting(RValue* result, QFLObject* self, QFLObject* other, int32_t, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
+    const RValue handle = CollideOwnTarget(args[2], self, other);
+    result->SetReal(Collision_PlaceHandle(self, &handle, x, y) != -1 ? 1.0 : 0.0);
+}
+
+// On the grid when |v - step * q| < 0.001 for q = v / step rounded to nearest (ties to even).
+bool CollideOnGrid(double v, double step)
+{
+    if (!(step > 0)) return true;
+    const double q = std::nearbyint(v / step);
+    const double whole = std::isnan(q) ? 0.0 : std::clamp(q, -2147483648.0, 2147483647.0);
+    return std::fabs(v - step * whole) < 0.001;
+}
+
+void F_PlaceSnapped(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const double hsnap = KQGetReal(args, 0), vsnap = KQGetReal(args, 1);
+    const Instance* instance = Instance_From(self);
+    const bool snapped = instance != nullptr && CollideOnGrid(instance->x, hsnap) && CollideOnGrid(instance->y, vsnap);
+    result->SetReal(snapped ? 1.0 : 0.0);
+}
+
+void F_InstancePlace(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
+    const int64_t found = Collision_PlaceHandle(self, &args[2], x, y);
+    if (found == -1)
+    {
+        result->SetReal(-4.0);
+        return;
+    }
+    RValue ref;
+    ref.v64 = found;
+    ref.kind = VALUE_REF;
+    *result = ref;
+}
+
+void F_InstancePlaceList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
+    const bool ordered = KQGetBool(args, 4);
+    Instance* instance = Instance_From(self);
+    CollideList(result, &args[2], "instance_place_list", &args[3], ordered, x, y,
+        [&](int32_t id, CDsList* list) {
+            if (instance == nullptr)
+                KQErrorText(kCollideNotInstance);
+            else
+                Tilemap_InstancePlace(id, list, instance, true, x, y);
+        },
+        [&](int32_t target, CDsList* list) { Command_InstancePlace(self, target, list, x, y); });
+}
+
+void F_InstancePosition(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
+    const int32_t cls = CollideClass(self);
+    CollideSingle(result, &args[2], "instance_position", [&](int32_t id) { return Tilemap_PointPlace(id, nullptr, x, y); },
+                  [&](int32_t target) { return Command_InstancePosition(cls, target, nullptr, x, y); });
+}
+
+void F_InstancePositionList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
+    const bool ordered = KQGetBool(args, 4);
+    const int32_t cls = CollideClass(self);
+    CollideList(result, &args[2], "instance_position_list", &args[3], ordered, x, y,
+                [&](int32_t id, CDsList* list) { Tilemap_PointPlace(id, list, x, y); },
+                [&](int32_t target, CDsList* list) { Command_InstancePosition(cls, target, list, x, y); });
+}
+
+void F_PositionMeeting(RValue* result, QFLObject* self, QFLObject* other, int32_t, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
+    const RValue handle = CollideOwnTarget(args[2], self, other);
+    RValue found;
+    CollideSingle(&found, &handle, "position_meeting", [&](int32_t id) { return Tilemap_PointPlace(id, nullptr, x, y); },
+                  [&](int32_t target) { return Command_CollisionPoint(self, target, true, false, nullptr, x, y); });
+    result->SetReal(found.Kind() == VALUE_REAL && found.val == -4.0 ? 0.0 : 1.0);
+}
+
+void F_CollisionPoint(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
+    const bool prec = KQGetBool(args, 3), notme = CollideNotMe(self, KQGetBool(args, 4));
+    CollideSingle(result, &args[2], "collision_point", [&](int32_t id) { return Tilemap_PointPlace(id, nullptr, x, y); },
+                  [&](int32_t target) { return Command_CollisionPoint(self, target, prec, notme, nullptr, x, y); });
+}
+
+void F_CollisionPointList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
+    const bool prec = KQGetBool(args, 3), notme = CollideNotMe(self, KQGetBool(args, 4));
+    const bool ordered = KQGetBool(args, 6);
+    CollideList(result, &args[2], "collision_point_list", &args[5], ordered, x, y,
+                [&](int32_t id, CDsList* list) { Tilemap_PointPlace(id, list, x, y); },
+                [&](int32_t target, CDsList* list) { Command_CollisionPoint(self, target, prec, notme, list, x, y); });
+}
+
+void F_CollisionRectangle(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const bool prec = KQGetBool(args, 5), notme = CollideNotMe(self, KQGetBool(args, 6));
+    const int32_t cls = CollideClass(self);
+    CollideSingle(result, &args[4], "collision_rectangle",
+                  [&](int32_t id) { return Tilemap_CollisionRect(id, nullptr, prec, x1, y1, x2, y2); },
+                  [&](int32_t target) {
+                      return Command_CollisionRectangle(self, cls, target, prec, notme, nullptr, x1, y1, x2, y2);
+                  });
+}
+
+void F_CollisionRectangleList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const bool prec = KQGetBool(args, 5), notme = CollideNotMe(self, KQGetBool(args, 6));
+    const bool ordered = KQGetBool(args, 8);
+    const int32_t cls = CollideClass(self);
+    CollideList(result, &args[4], "collision_rectangle_list", &args[7], ordered, (x1 + x2) / 2, (y1 + y2) / 2,
+                [&](int32_t id, CDsList* list) { Tilemap_CollisionRect(id, list, prec, x1, y1, x2, y2); },
+                [&](int32_t target, CDsList* list) {
+                    Command_CollisionRectangle(self, cls, target, prec, notme, list, x1, y1, x2, y2);
+                });
+}
+
+// The shared cores of the circle and ellipse queries.
+void Collision_EllipseQuery(QFLObject* self, const RValue* handle, bool prec, bool notme, RValue* result, float x1,
+                            float y1, float x2, float y2)
+{
+    CollideSingle(result, handle, "Collision test",
+                  [&](int32_t id) { return Tilemap_CollisionEllipse(id, nullptr, prec, x1, y1, x2, y2); },
+                  [&](int32_t target) {
+                      return Command_CollisionEllipse(self, target, prec, notme, nullptr, x1, y1, x2, y2);
+                  });
+}
+
+void Collision_EllipseListQuery(QFLObject* self, const RValue* handle, bool prec, bool notme, RValue* result,
+                                const RValue* listArg, bool ordered, float x1, float y1, float x2, float y2, float ox,
+                                float oy)
+{
+    CollideList(result, handle, "Collision test", listArg, ordered, ox, oy,
+                [&](int32_t id, CDsList* list) { Tilemap_CollisionEllipse(id, list, prec, x1, y1, x2, y2); },
+                [&](int32_t target, CDsList* list) {
+                    Command_CollisionEllipse(self, target, prec, notme, list, x1, y1, x2, y2);
+                });
+}
+
+void F_CollisionCircle(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1), r = KQGetFloat(args, 2);
+    const bool prec = KQGetBool(args, 4), notme = CollideNotMe(self, KQGetBool(args, 5));
+    Collision_EllipseQuery(self, &args[3], prec, notme, result, x - r, y - r, x + r, y + r);
+}
+
+void F_CollisionCircleList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1), r = KQGetFloat(args, 2);
+    const bool prec = KQGetBool(args, 4), notme = CollideNotMe(self, KQGetBool(args, 5));
+    const bool ordered = KQGetBool(args, 7);
+    Collision_EllipseListQuery(self, &args[3], prec, notme, result, &args[6], ordered, x - r, y - r, x + r, y + r, x, y);
+}
+
+void F_CollisionEllipse(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const bool prec = KQGetBool(args, 5), notme = KQGetBool(args, 6);
+    Collision_EllipseQuery(self, &args[4], prec, notme, result, x1, y1, x2, y2);
+}
+
+void F_CollisionEllipseList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const bool prec = KQGetBool(args, 5), notme = KQGetBool(args, 6);
+    const bool ordered = KQGetBool(args, 8);
+    Collision_EllipseListQuery(self, &args[4], prec, notme, result, &args[7], ordered, x1, y1, x2, y2, (x1 + x2) / 2,
+                               (y1 + y2) / 2);
+}
+
+void F_CollisionLine(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const bool prec = KQGetBool(args, 5), notme = CollideNotMe(self, KQGetBool(args, 6));
+    const int32_t cls = CollideClass(self);
+    CollideSingle(result, &args[4], "collision_line",
+                  [&](int32_t id) { return Tilemap_CollisionLine(id, nullptr, prec, x1, y1, x2, y2); },
+                  [&](int32_t target) {
+                      return Command_CollisionLine(self, cls, target, prec, notme, nullptr, x1, y1, x2, y2);
+                  });
+}
+
+void F_CollisionLineList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const bool prec = KQGetBool(args, 5), notme = CollideNotMe(self, KQGetBool(args, 6));
+    const bool ordered = KQGetBool(args, 8);
+    const int32_t cls = CollideClass(self);
+    CollideList(result, &args[4], "collision_line_list", &args[7], ordered, x1, y1,
+                [&](int32_t id, CDsList* list) { Tilemap_CollisionLine(id, list, prec, x1, y1, x2, y2); },
+                [&](int32_t target, CDsList* list) {
+                    Command_CollisionLine(self, cls, target, prec, notme, list, x1, y1, x2, y2);
+                });
+}
+} // namespace
+
+void Game_RegisterCollisionFunctions()
+{
+    Code_Function_Add("place_empty", F_PlaceEmpty, 2);
+    Code_Function_Add("place_free", F_PlaceFree, 2);
+    Code_Function_Add("place_meeting", F_PlaceMeeting, 3);
+    Code_Function_Add("place_snapped", F_PlaceSnapped, 2);
+    Code_Function_Add("instance_place", F_InstancePlace, 3);
+    Code_Function_Add("instance_place_list", F_InstancePlaceList, 5);
+    Code_Function_Add("instance_position", F_InstancePosition, 3);
+    Code_Function_Add("instance_position_list", F_InstancePositionList, 4);
+    Code_Function_Add("position_meeting", F_PositionMeeting, 3);
+    Code_Function_Add("collision_point", F_CollisionPoint, 5);
+    Code_Function_Add("collision_point_list", F_CollisionPointList, 7);
+    Code_Function_Add("collision_rectangle", F_CollisionRectangle, 7);
+    Code_Function_Add("collision_rectangle_list", F_CollisionRectangleList, 9);
+    Code_Function_Add("collision_circle", F_CollisionCircle, 6);
+    Code_Function_Add("collision_circle_list", F_CollisionCircleList, 8);
+    Code_Function_Add("collision_ellipse", F_CollisionEllipse, 7);
+    Code_Function_Add("collision_ellipse_list", F_CollisionEllipseList, 9);
+    Code_Function_Add("collision_line", F_CollisionLine, 7);
+    Code_Function_Add("collision_line_list", F_CollisionLineList, 9);
+}

@@ -34,3 +34,6 @@ bool Tilemap_InstancePlace(int32_t tilemap, CDsList* list, Instance* instance, b
 // reference of another type raises "Collision test being called with handle that isn't a tilemap,
 // instance or object %d\n" and (inside a try) goes on as an instance target.
 int64_t Collision_PlaceHandle(QFLObject* caller, const RValue* handle, float x, float y);
+
+// The family's collision rows, in the family's order; InitGameFunctions adds them first.
+void Game_RegisterCollisionFunctions();
