@@ -88,6 +88,12 @@ bool MaskScaleZero(float sx, float sy)
     return sx == 0 || sy == 0;
 }
 
+// A rectangle with a NaN edge covers nothing.
+bool MaskRectIsNumber(float left, float top, float right, float bottom)
+{
+    return !std::isnan(left) && !std::isnan(top) && !std::isnan(right) && !std::isnan(bottom);
+}
+
 int32_t MaskWrap(int32_t value, int32_t count)
 {
     const int32_t r = value % count;
@@ -442,11 +448,11 @@ bool CSprite::RectInMask(int32_t frame, const float* box, const SpriteRect& rect
     for (int32_t k = 0; k < cols.count; ++k)
     {
         const float px = cols.At(k);
-        if (px < rect.left || px > rect.right) continue;
+        if (!(px >= rect.left && px <= rect.right)) continue;
         for (int32_t m = 0; m < rows.count; ++m)
         {
             const float py = rows.At(m);
-            if (py < rect.top || py > rect.bottom) continue;
+            if (!(py >= rect.top && py <= rect.bottom)) continue;
             float u, v;
             place.Map(px - x, py - y, &u, &v);
             if (MaskSampleInside(this, mask, u, v)) return true;
@@ -461,6 +467,7 @@ bool CSprite::RectInMaskCompat(int32_t frame, const float* box, float x, float y
     if (frameCount < 1 || MaskScaleZero(sx, sy)) return false;
     const uint8_t* mask = GetMaskData(frame);
     if (mask == nullptr) return true;
+    if (!MaskRectIsNumber(rect.left, rect.top, rect.right, rect.bottom)) return false;
     const bool plain = sx == 1 && sy == 1 && std::fabs(angle) < kMaskAngleEpsilon;
     const MaskPlacement place(this, x, y, sx, sy, angle, !plain);
     const MaskWhole cols(std::fmax(box[0], rect.left), std::fmin(box[2], rect.right));
@@ -610,7 +617,7 @@ bool CSprite::RectAgainstTile(const uint8_t* tileMask, const SpriteTileCell& cel
                               float left, float top, float right, float bottom) const
 {
     const MaskTileMapping tile(cell, quad);
-    if (!tile.usable) return false;
+    if (!tile.usable || !MaskRectIsNumber(left, top, right, bottom)) return false;
     const MaskCentres cols(std::fmax(left, tile.left), std::fmin(right, tile.right));
     const MaskCentres rows(std::fmax(top, tile.top), std::fmin(bottom, tile.bottom));
     for (int32_t k = 0; k < cols.count; ++k)
