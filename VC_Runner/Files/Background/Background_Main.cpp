@@ -57,7 +57,10 @@ uint32_t CBackground::FrameEntry(uint32_t tile, int32_t frame) const
     if (frames == nullptr || framesPerTile <= 0 || frame < 0 || frame >= framesPerTile) return 0;
     const uint64_t at = static_cast<uint64_t>(tile) * static_cast<uint64_t>(framesPerTile) + static_cast<uint64_t>(frame);
     if (at >= static_cast<uint64_t>(tileCount) * static_cast<uint64_t>(framesPerTile)) return 0;
-    return frames[at];
+    // The table lies in the game data, where nothing aligns it to its words.
+    uint32_t entry;
+    std::memcpy(&entry, reinterpret_cast<const uint8_t*>(frames) + at * 4, 4);
+    return entry;
 }
 
 int32_t Background_Add(CBackground* tileset, const char* name)
@@ -201,11 +204,6 @@ bool CBackground::LoadFromChunk(const uint8_t* base, uint32_t fileSize, uint32_t
         {
             BackgroundFail(error, errorBytes, "its tile table of %d x %d words does not fit the chunk", loaded.tileCount,
                            loaded.framesPerTile);
-            return false;
-        }
-        if (reinterpret_cast<uintptr_t>(table) % alignof(uint32_t) != 0)
-        {
-            BackgroundFail(error, errorBytes, "its tile table at %u is not word-aligned", entry + BGND_ENTRY_TILE_TABLE);
             return false;
         }
         loaded.frames = reinterpret_cast<const uint32_t*>(table);

@@ -56,7 +56,8 @@ class CBackground
     int32_t tileCount = 0;
     int32_t collisionSprite = -1;
     uint64_t frameLengthMicros = 0; // 0: the tiles do not animate
-    // tileCount x framesPerTile entries (inside the game data, or the owner's block).
+    // tileCount x framesPerTile entries (inside the game data, or the owner's block); read through
+    // FrameEntry, as the data gives no alignment.
     const uint32_t* frames = nullptr;
 };
 
