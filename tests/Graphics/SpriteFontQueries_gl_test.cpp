@@ -650,10 +650,9 @@ TEST_F(SpriteFontQueries, SkeletonBuiltinsCheckTheirCallerAndKeepTheirPresets)
     EXPECT_EQ(ErrorOfCall("draw_skeleton_instance", {R(424242), Str("a"), Str("b"), R(0)}), "");
     EXPECT_TRUE(console.Contains("skeleton_draw_instance: could not find specified instance 424242\n"));
     instance->sprite_index = kPaged;
-    InstanceIdMap_Add(100001, instance);
+    ASSERT_EQ(InstanceIdMap_Find(100001), instance);
     EXPECT_EQ(ErrorOfCall("draw_skeleton_instance", {R(100001), RValue(), RValue(), RValue()}), "");
     EXPECT_TRUE(console.Contains("skeleton_draw_instance: specified instance 100001 does not have skeleton data\n"));
-    InstanceIdMap_Remove(100001);
     instance->sprite_index = kSkeleton;
     EXPECT_EQ(ErrorOfCall("draw_skeleton_instance", {R(100001), RValue(), RValue(), RValue()}), "");
 
