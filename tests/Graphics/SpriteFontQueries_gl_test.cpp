@@ -53,7 +53,8 @@ std::vector<double> QueryReals(const RValue& value)
 std::vector<std::string> QueryKeys(const RValue& value)
 {
     std::vector<std::string> keys;
-    if (value.Kind() != VALUE_OBJECT || value.pObj == nullptr || value.pObj->m_members == nullptr) return keys;
+    if (value.Kind() != VALUE_OBJECT || value.pObj == nullptr || value.pObj->m_members == nullptr)
+        return keys;
     const QFLMemberHash* members = value.pObj->m_members;
     for (int32_t b = 0; b < members->capacity; ++b)
         if (members->entries[b].hash != 0)
@@ -68,17 +69,16 @@ std::vector<std::string> QuerySorted(std::vector<std::string> keys)
     return keys;
 }
 
-
 class SpriteFontQueries : public TextureDrawTest
 {
   protected:
     enum : int32_t
     {
-        kPaged = 0,   // three 64 x 32 frames on a 1024 x 1024 page, no CPU bitmaps
-        kVector = 1,  // a vector sprite
-        kSkeleton = 2,// a skeleton sprite without skeleton data
-        kPixels = 3,  // two 16 x 12 frames with CPU bitmaps
-        kEmpty = 4,   // no frames
+        kPaged = 0,    // three 64 x 32 frames on a 1024 x 1024 page, no CPU bitmaps
+        kVector = 1,   // a vector sprite
+        kSkeleton = 2, // a skeleton sprite without skeleton data
+        kPixels = 3,   // two 16 x 12 frames with CPU bitmaps
+        kEmpty = 4,    // no frames
     };
 
     void SetUp() override
@@ -96,7 +96,8 @@ class SpriteFontQueries : public TextureDrawTest
         paged.height = 32;
         for (int16_t f = 0; f < 3; ++f)
         {
-            m_items[f] = {static_cast<int16_t>(64 * f), 0, 64, 32, 0, 0, 64, 32, 64, 32, static_cast<int16_t>(m_page)};
+            m_items[f] = {static_cast<int16_t>(64 * f), 0, 64, 32, 0, 0, 64, 32, 64, 32,
+                          static_cast<int16_t>(m_page)};
             GR_TPE_Register(&m_items[f]);
             paged.frameItems.push_back(&m_items[f]);
         }
@@ -113,8 +114,8 @@ class SpriteFontQueries : public TextureDrawTest
         std::vector<uint32_t> rgba(32 * 12);
         for (size_t i = 0; i < rgba.size(); ++i)
             rgba[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x10203);
-        ASSERT_TRUE(Sprite_Data(kPixels)->LoadFromPixels(reinterpret_cast<const uint8_t*>(rgba.data()), 32, 12, 2, 0,
-                                                         false, false, 0, 0, true));
+        ASSERT_TRUE(Sprite_Data(kPixels)->LoadFromPixels(reinterpret_cast<const uint8_t*>(rgba.data()), 32,
+                                                         12, 2, 0, false, false, 0, 0, true));
         m_pixels = rgba;
         ASSERT_EQ(Sprite_CreateNew(), kEmpty);
         instance = new Instance(100001, -1);
@@ -146,7 +147,8 @@ class SpriteFontQueries : public TextureDrawTest
             });
     }
     // The same inside a script `try`: the error is only marked and the built-in goes on.
-    static bool CallMarked(const char* name, std::vector<RValue> args, RValue* result, QFLObject* self = nullptr)
+    static bool CallMarked(const char* name, std::vector<RValue> args, RValue* result,
+                           QFLObject* self = nullptr)
     {
         ErrorQuietScope quiet;
         Error_ClearMarked();
@@ -179,12 +181,17 @@ TEST_F(SpriteFontQueries, RegistersBothFamiliesInOrderWithTheirCounts)
         int32_t argc;
     };
     const Row rows[] = {
-        {"display_get_width", 0, 0},          {"sprite_get_uvs", 142, 2},
-        {"texture_get_uvs", 159, 1},          {"skeleton_animation_set", 229, 1},
-        {"draw_skeleton_instance", 257, 4},   {"skeleton_find_slot", 282, 3},
+        {"display_get_width", 0, 0},
+        {"sprite_get_uvs", 142, 2},
+        {"texture_get_uvs", 159, 1},
+        {"skeleton_animation_set", 229, 1},
+        {"draw_skeleton_instance", 257, 4},
+        {"skeleton_find_slot", 282, 3},
         {"is_keyboard_used_debug_overlay", 312, -1},
-        {"sprite_exists", 313, 1},            {"sprite_collision_mask", 325, 9},
-        {"font_exists", 313 + 55, 1},         {"font_delete", 313 + 70, 1},
+        {"sprite_exists", 313, 1},
+        {"sprite_collision_mask", 325, 9},
+        {"font_exists", 313 + 55, 1},
+        {"font_delete", 313 + 70, 1},
         {"asset_clear_tags", 313 + 191, 1},
     };
     for (const Row& row : rows)
@@ -242,7 +249,10 @@ TEST_F(SpriteFontQueries, UvsTexturesAndTextureValues)
         {"subimg -1 uses floor(image_index)", "sprite_get_uvs", {SpriteRef(kPaged), R(-1)}, instance, frame2},
         {"subimg -1 without an instance is 0", "sprite_get_uvs", {SpriteRef(kPaged), R(-1)}, nullptr, frame0},
         {"frames wrap", "sprite_get_uvs", {SpriteRef(kPaged), R(5)}, nullptr, frame2},
-        {"an item pointer", "texture_get_uvs", {RValue::MakePtr(reinterpret_cast<void*>(ItemValue(2)))}, nullptr,
+        {"an item pointer",
+         "texture_get_uvs",
+         {RValue::MakePtr(reinterpret_cast<void*>(ItemValue(2)))},
+         nullptr,
          frame2},
         {"-1 is no texture", "texture_get_uvs", {R(-1)}, nullptr, defaults},
         {"a page number", "texture_get_uvs", {R(m_page)}, nullptr, defaults},
@@ -272,7 +282,8 @@ TEST_F(SpriteFontQueries, UvsTexturesAndTextureValues)
               "sprite_get_uvs: not supported for vector sprites");
     const int32_t empty = Sprite_CreateNew();
     Sprite_Delete(empty);
-    EXPECT_NE(ErrorOfCall("sprite_get_uvs", {SpriteRef(empty), R(0)}).find("invalid reference"), std::string::npos);
+    EXPECT_NE(ErrorOfCall("sprite_get_uvs", {SpriteRef(empty), R(0)}).find("invalid reference"),
+              std::string::npos);
     RValue direct;
     QFL_sprite_get_texture(&direct, kPaged, 1);
     EXPECT_EQ(reinterpret_cast<intptr_t>(direct.ptr), ItemValue(1));
@@ -284,7 +295,8 @@ TEST_F(SpriteFontQueries, UvsTexturesAndTextureValues)
     EXPECT_EQ(Real(Call("texture_get_width", {R(-1)})), 1);
     EXPECT_EQ(Real(Call("texture_get_height", {R(987654321)})), 1);
     EXPECT_EQ(Real(Call("texture_get_width", {R(m_page)})), share);
-    EXPECT_EQ(Real(Call("texture_get_width", {RValue::MakePtr(reinterpret_cast<void*>(ItemValue(0)))})), share);
+    EXPECT_EQ(Real(Call("texture_get_width", {RValue::MakePtr(reinterpret_cast<void*>(ItemValue(0)))})),
+              share);
 
     // The global scale takes positive powers of two only.
     for (const int32_t bad : {3, 0, -4})
@@ -303,10 +315,10 @@ TEST_F(SpriteFontQueries, SpriteInfoHoldsItsKeysAndFrames)
     const RValue info = Call("sprite_get_info", {SpriteRef(kPaged)});
     const std::vector<std::string> keys = QueryKeys(info);
     const std::vector<std::string> expected = {
-        "width",      "height",     "xoffset",       "yoffset",     "transparent", "smooth",
-        "preload",    "type",       "bbox_left",     "bbox_top",    "bbox_right",  "bbox_bottom",
-        "name",       "num_subimages", "frame_speed", "frame_type", "use_mask",    "rotated_bounds",
-        "num_masks",  "frames",     "nineslice",     "frame_info",  "messages"};
+        "width",     "height",        "xoffset",     "yoffset",    "transparent", "smooth",
+        "preload",   "type",          "bbox_left",   "bbox_top",   "bbox_right",  "bbox_bottom",
+        "name",      "num_subimages", "frame_speed", "frame_type", "use_mask",    "rotated_bounds",
+        "num_masks", "frames",        "nineslice",   "frame_info", "messages"};
     EXPECT_EQ(keys, QuerySorted(expected));
     QFLObject* s = info.pObj;
     EXPECT_EQ(Real(*s->FindMember("num_subimages")), 3);
@@ -327,16 +339,17 @@ TEST_F(SpriteFontQueries, SpriteInfoHoldsItsKeysAndFrames)
 TEST_F(SpriteFontQueries, FontInfoSdfAndEffects)
 {
     fonttest::LoadedFonts fonts;
-    datafile::FontEntry entry = fonttest::Font("f", {fonttest::Glyph('A', 7, 10, {{'V', -2}}), fonttest::Glyph('B', 6)});
+    datafile::FontEntry entry =
+        fonttest::Font("f", {fonttest::Glyph('A', 7, 10, {{'V', -2}}), fonttest::Glyph('B', 6)});
     ASSERT_TRUE(fonts.Load({entry}));
     const int32_t spriteFont = Font_AddSprite(kPixels, 'a', true, 1);
     ASSERT_GE(spriteFont, 0);
 
     // font_get_info: the glyphs keyed by their characters; a sprite font's glyph holds its code.
     const RValue info = Call("font_get_info", {FontRef(0)});
-    EXPECT_EQ(QueryKeys(info),
-              QuerySorted({"ascenderOffset", "ascender", "size", "spriteIndex", "texture", "name", "bold", "italic",
-                           "freetype", "sdfSpread", "sdfEnabled", "effectsEnabled", "effectParams", "glyphs"}));
+    EXPECT_EQ(QueryKeys(info), QuerySorted({"ascenderOffset", "ascender", "size", "spriteIndex", "texture",
+                                            "name", "bold", "italic", "freetype", "sdfSpread", "sdfEnabled",
+                                            "effectsEnabled", "effectParams", "glyphs"}));
     RValue* glyphs = info.pObj->FindMember("glyphs");
     EXPECT_EQ(QueryKeys(*glyphs), (std::vector<std::string>{"A", "B"}));
     QFLObject* a = glyphs->pObj->FindMember("A")->pObj;
@@ -350,11 +363,13 @@ TEST_F(SpriteFontQueries, FontInfoSdfAndEffects)
     EXPECT_EQ(Real(*first->FindMember("char")), 'a') << "the code, not the frame index";
 
     // SDF switches only for run-time fonts; the spread range is a console notice.
-    EXPECT_EQ(ErrorOfCall("font_enable_sdf", {FontRef(0), R(1)}),
-              "font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for freetype fonts "
-              "added using font_add()");
-    EXPECT_EQ(ErrorOfCall("font_sdf_spread", {FontRef(0), R(8)}),
-              "font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()");
+    EXPECT_EQ(
+        ErrorOfCall("font_enable_sdf", {FontRef(0), R(1)}),
+        "font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for freetype fonts "
+        "added using font_add()");
+    EXPECT_EQ(
+        ErrorOfCall("font_sdf_spread", {FontRef(0), R(8)}),
+        "font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()");
     EXPECT_NE(ErrorOfCall("font_get_sdf_spread", {FontRef(spriteFont + 5)}).find("invalid reference"),
               std::string::npos);
     CFont* font = Font_Data(0);
@@ -404,7 +419,7 @@ TEST_F(SpriteFontQueries, AssetArgumentsAtTheirStrictnessLevels)
         const char* error; // a part of the error raised, or null
     };
     const Case cases[] = {
-        {"sprite_get_width", past, -1, nullptr},  // unchecked range: the index is passed on
+        {"sprite_get_width", past, -1, nullptr}, // unchecked range: the index is passed on
         {"sprite_get_number", past, -1, nullptr},
         {"sprite_get_height", past, 0, "invalid reference to (sprite)"},
         {"sprite_get_xoffset", past, 0, "invalid reference to (sprite)"},
@@ -435,7 +450,8 @@ TEST_F(SpriteFontQueries, AssetArgumentsAtTheirStrictnessLevels)
     fonttest::LoadedFonts fonts;
     ASSERT_TRUE(fonts.Load({fonttest::MonoFont("a", 5), fonttest::MonoFont("b", 6)}));
     ASSERT_EQ(Font_Delete(1), 1);
-    EXPECT_NE(ErrorOfCall("font_get_first", {FontRef(5)}).find("invalid reference to (font)"), std::string::npos);
+    EXPECT_NE(ErrorOfCall("font_get_first", {FontRef(5)}).find("invalid reference to (font)"),
+              std::string::npos);
     EXPECT_EQ(Real(Call("font_get_first", {FontRef(1)})), -1);
     EXPECT_EQ(Real(Call("font_get_first", {FontRef(0)})), 32);
     RValue replaced;
@@ -446,7 +462,8 @@ TEST_F(SpriteFontQueries, AssetArgumentsAtTheirStrictnessLevels)
     EXPECT_EQ(Real(replaced), 0);
     EXPECT_EQ(Real(Call("font_replace_sprite", {FontRef(0), R(kPixels), R('a'), R(1), R(0)})), 1);
     EXPECT_EQ(Font_Data(0)->sprite, kPixels);
-    EXPECT_EQ(ErrorOfCall("font_add_sprite", {R(99), R(32), R(1), R(0)}), "Trying to create font from non-existing sprite.");
+    EXPECT_EQ(ErrorOfCall("font_add_sprite", {R(99), R(32), R(1), R(0)}),
+              "Trying to create font from non-existing sprite.");
     RValue deleted;
     EXPECT_TRUE(CallMarked("font_delete", {FontRef(1)}, &deleted));
     EXPECT_EQ(Real(deleted), 0);
@@ -464,7 +481,8 @@ TEST_F(SpriteFontQueries, BoundingBoxesMasksAndSurfaces)
     const std::pair<int32_t, int32_t> kinds[] = {{1, 0}, {0, 1}, {2, 1}, {3, 1}};
     for (const auto& [kind, collision] : kinds)
     {
-        Call("sprite_collision_mask", {SpriteRef(kPixels), R(0), R(0), R(0), R(0), R(0), R(0), R(kind), R(0)});
+        Call("sprite_collision_mask",
+             {SpriteRef(kPixels), R(0), R(0), R(0), R(0), R(0), R(0), R(kind), R(0)});
         EXPECT_EQ(pixels->collisionKind, collision) << kind;
     }
     RValue none;
@@ -474,9 +492,10 @@ TEST_F(SpriteFontQueries, BoundingBoxesMasksAndSurfaces)
     EXPECT_EQ(ErrorOfCall("sprite_collision_mask",
                           {SpriteRef(kVector), R(0), R(0), R(0), R(0), R(0), R(0), R(1), R(0)}),
               "sprite_collision_mask: not supported for this sprite type");
-    EXPECT_EQ(ErrorOfCall("sprite_collision_mask",
-                          {SpriteRef(kSkeleton), R(0), R(0), R(0), R(0), R(0), R(0), R(1), R(0)}),
-              "sprite_collision_mask: bboxmode must be bboxmode_fullimage or bboxmode_manual for Spine sprites");
+    EXPECT_EQ(
+        ErrorOfCall("sprite_collision_mask",
+                    {SpriteRef(kSkeleton), R(0), R(0), R(0), R(0), R(0), R(0), R(1), R(0)}),
+        "sprite_collision_mask: bboxmode must be bboxmode_fullimage or bboxmode_manual for Spine sprites");
     EXPECT_EQ(ErrorOfCall("sprite_collision_mask",
                           {SpriteRef(kSkeleton), R(0), R(2), R(0), R(0), R(0), R(0), R(0), R(0)}),
               "sprite_collision_mask: kind must be bboxkind_rectangular or bboxkind_spine for Spine sprites");
@@ -497,14 +516,15 @@ TEST_F(SpriteFontQueries, BoundingBoxesMasksAndSurfaces)
 
     // From a surface: no size makes no sprite; a valid size makes one.
     const int32_t count = g_NumberOfSprites;
-    const RValue none0 = Call("sprite_create_from_surface", {R(0), R(0), R(0), R(0), R(8), R(0), R(0), R(0), R(0)});
+    const RValue none0 =
+        Call("sprite_create_from_surface", {R(0), R(0), R(0), R(0), R(8), R(0), R(0), R(0), R(0)});
     EXPECT_EQ(none0.Kind(), VALUE_REF);
     EXPECT_EQ(static_cast<int32_t>(none0.v64), -1);
     EXPECT_EQ(g_NumberOfSprites, count);
     const int32_t surface = GR_Surface_Create(8, 8, -1, 6);
     ASSERT_GE(surface, 0);
-    const RValue made = Call("sprite_create_from_surface",
-                             {RValue::MakeRef(0x8000004, surface), R(0), R(0), R(8), R(4), R(0), R(0), R(1), R(2)});
+    const RValue made = Call("sprite_create_from_surface", {RValue::MakeRef(0x8000004, surface), R(0), R(0),
+                                                            R(8), R(4), R(0), R(0), R(1), R(2)});
     const CSprite* fromSurface = Sprite_Data(static_cast<int32_t>(made.v64));
     ASSERT_NE(fromSurface, nullptr);
     EXPECT_EQ(fromSurface->width, 8);
@@ -522,11 +542,13 @@ TEST_F(SpriteFontQueries, ReloadsSavesAndStrips)
 
     // sprite_replace reports success as a real, and keeps the slot's name.
     const std::string name = Sprite_GetName(kPixels);
-    RValue replaced = Call("sprite_replace", {SpriteRef(kEmpty), Str("six.png"), R(1), R(0), R(0), R(0), R(0)});
+    RValue replaced =
+        Call("sprite_replace", {SpriteRef(kEmpty), Str("six.png"), R(1), R(0), R(0), R(0), R(0)});
     EXPECT_EQ(replaced.Kind(), VALUE_REAL);
     EXPECT_EQ(Real(replaced), 1);
     EXPECT_EQ(Sprite_Data(kEmpty)->width, 6);
-    EXPECT_EQ(Real(Call("sprite_replace", {SpriteRef(kPixels), Str("gone.png"), R(1), R(0), R(0), R(0), R(0)})), 0);
+    EXPECT_EQ(
+        Real(Call("sprite_replace", {SpriteRef(kPixels), Str("gone.png"), R(1), R(0), R(0), R(0), R(0)})), 0);
     EXPECT_EQ(Sprite_Data(kPixels)->width, 16) << "a failed reload leaves the sprite";
     EXPECT_EQ(Sprite_GetName(kPixels), name);
 
@@ -537,7 +559,8 @@ TEST_F(SpriteFontQueries, ReloadsSavesAndStrips)
     ASSERT_EQ(frame.height, 12);
     for (int32_t y = 0; y < 12; y += 5)
         for (int32_t x = 0; x < 16; x += 7)
-            EXPECT_EQ(frame.pixels[static_cast<size_t>(y * 16 + x)], m_pixels[static_cast<size_t>(y * 32 + 16 + x)])
+            EXPECT_EQ(frame.pixels[static_cast<size_t>(y * 16 + x)],
+                      m_pixels[static_cast<size_t>(y * 32 + 16 + x)])
                 << x << "," << y;
     // The strip puts the frames side by side: the image it was cut from.
     Call("sprite_save_strip", {SpriteRef(kPixels), Str("strip.png")});
@@ -641,7 +664,8 @@ TEST_F(SpriteFontQueries, SkeletonBuiltinsCheckTheirCallerAndKeepTheirPresets)
     // The sprite lists refuse sprites that are not skeletons and lists that do not exist.
     EXPECT_EQ(ErrorOfCall("skeleton_animation_list", {SpriteRef(kPaged), R(0)}),
               "skeleton_animation_list: Sprite is not a Skeleton");
-    EXPECT_EQ(ErrorOfCall("skeleton_slot_data", {SpriteRef(kPaged), R(0)}), "skeleton_slot_map: Sprite is not a Skeleton");
+    EXPECT_EQ(ErrorOfCall("skeleton_slot_data", {SpriteRef(kPaged), R(0)}),
+              "skeleton_slot_map: Sprite is not a Skeleton");
     EXPECT_EQ(ErrorOfCall("skeleton_bone_list", {SpriteRef(kSkeleton), R(12345)}),
               "Data structure with index does not exist.");
 
@@ -652,7 +676,8 @@ TEST_F(SpriteFontQueries, SkeletonBuiltinsCheckTheirCallerAndKeepTheirPresets)
     instance->sprite_index = kPaged;
     ASSERT_EQ(InstanceIdMap_Find(100001), instance);
     EXPECT_EQ(ErrorOfCall("draw_skeleton_instance", {R(100001), RValue(), RValue(), RValue()}), "");
-    EXPECT_TRUE(console.Contains("skeleton_draw_instance: specified instance 100001 does not have skeleton data\n"));
+    EXPECT_TRUE(
+        console.Contains("skeleton_draw_instance: specified instance 100001 does not have skeleton data\n"));
     instance->sprite_index = kSkeleton;
     EXPECT_EQ(ErrorOfCall("draw_skeleton_instance", {R(100001), RValue(), RValue(), RValue()}), "");
 

@@ -36,8 +36,8 @@ constexpr const char* kQueryNoFont = "trying to get texture from non-existing fo
 
 int32_t QuerySpriteArg(const RValue* args)
 {
-    return KQGetRef(args, 0, kQuerySpriteRef, g_NumberOfSprites, reinterpret_cast<void* const*>(g_Sprites), false,
-                    false);
+    return KQGetRef(args, 0, kQuerySpriteRef, g_NumberOfSprites, reinterpret_cast<void* const*>(g_Sprites),
+                    false, false);
 }
 
 CFont* QueryFontArg(const RValue* args)
@@ -369,13 +369,15 @@ GRAPHIC_BUILTIN(F_SpriteGetInfo)
                              (sprite->frameItems.empty() || sprite->frameItems.front() == nullptr);
     info->SetMemberRealFromInt("num_subimages", noFirstItem ? 0 : sprite->frameCount, 0);
     const CSequence* sequence = sprite->frameSequence;
-    info->SetMemberReal("frame_speed", sequence != nullptr ? sequence->playbackSpeed : sprite->playbackSpeed, 0);
+    info->SetMemberReal("frame_speed", sequence != nullptr ? sequence->playbackSpeed : sprite->playbackSpeed,
+                        0);
     // A sequence keeps no speed type of its own: the sprite's.
     info->SetMemberRealFromInt("frame_type", sprite->playbackSpeedType, 0);
     info->SetMemberBool("use_mask", sprite->collisionKind == 1, 0);
     info->SetMemberBool("rotated_bounds", sprite->collisionKind == 2, 0);
     info->SetMemberRealFromInt(
-        "num_masks", sprite->runtimeMasks.empty() ? sprite->maskCount : static_cast<int32_t>(sprite->runtimeMasks.size()),
+        "num_masks",
+        sprite->runtimeMasks.empty() ? sprite->maskCount : static_cast<int32_t>(sprite->runtimeMasks.size()),
         0);
     if (sprite->type == SPRITE_TYPE_SKELETON && sprite->skeleton != nullptr && sprite->skeleton->IsValid())
         QueryAddSkeleton(info, sprite->skeleton);
@@ -436,8 +438,8 @@ GRAPHIC_BUILTIN(F_FontGetInfo)
     info->SetMemberRealFromInt("ascender", font->ascender, 0);
     info->SetMemberReal("size", font->size, 0);
     info->SetMemberRealFromInt("spriteIndex", font->sprite, 0);
-    info->SetMemberRealFromInt("texture", font->textureItem != nullptr ? font->textureItem->texturePage : font->texture,
-                               0);
+    info->SetMemberRealFromInt(
+        "texture", font->textureItem != nullptr ? font->textureItem->texturePage : font->texture, 0);
     info->SetMemberString("name", font->fontName != nullptr ? font->fontName : "", 0);
     info->SetMemberBool("bold", font->bold, 0);
     info->SetMemberBool("italic", font->italic, 0);
@@ -466,7 +468,8 @@ GRAPHIC_BUILTIN(F_FontEnableSdf)
     }
     if (!font->IsFreeType())
     {
-        KQError("font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for freetype fonts "
+        KQError("font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for "
+                "freetype fonts "
                 "added using font_add()");
         return;
     }
@@ -498,13 +501,15 @@ GRAPHIC_BUILTIN(F_FontSdfSpread)
     }
     if (!font->IsFreeType())
     {
-        KQError("font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()");
+        KQError("font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using "
+                "font_add()");
         return;
     }
     if (spread < kQuerySpreadMin || spread > kQuerySpreadMax)
     {
-        g_ConsoleOutput.Output("font_sdf_spread() - specified spread value %d out of range (must be between %d and %d)\n",
-                               spread, kQuerySpreadMin, kQuerySpreadMax);
+        g_ConsoleOutput.Output(
+            "font_sdf_spread() - specified spread value %d out of range (must be between %d and %d)\n",
+            spread, kQuerySpreadMin, kQuerySpreadMax);
         return;
     }
     font->SetSDFSpread(spread);

@@ -33,7 +33,8 @@ constexpr uint32_t kSkeletonWhite = 0xFFFFFF;
 
 Instance* SkeletonSelf(QFLObject* self)
 {
-    return self != nullptr && self->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<Instance*>(self) : nullptr;
+    return self != nullptr && self->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<Instance*>(self)
+                                                                         : nullptr;
 }
 
 // The calling instance's skeleton state: raises outside an instance; null without state.
@@ -106,7 +107,8 @@ GRAPHIC_BUILTIN(F_SkeletonAnimationSetExt)
     const char* name = KQGetString(args, 0);
     const int32_t track = KQGetInt32(args, 1);
     const bool loop = argc >= 3 ? KQGetBool(args, 2) : true;
-    if (!state->SetAnimationExt(name, track, loop, instance) && track == 0) SkeletonRestartTrack0(instance, state);
+    if (!state->SetAnimationExt(name, track, loop, instance) && track == 0)
+        SkeletonRestartTrack0(instance, state);
     SkeletonReal(result, 1);
 }
 
@@ -199,7 +201,7 @@ GRAPHIC_BUILTIN(F_SkeletonAnimationGetPosition)
     SkeletonReal(result, std::clamp(position, 0.0, 1.0));
 }
 
-}  // namespace
+} // namespace
 
 // The frame a position (a fraction of the animation, its whole part dropped) selects on `count`
 // frames; `count` above 0.
@@ -279,7 +281,8 @@ GRAPHIC_BUILTIN(F_SkeletonAttachmentSet)
         if (sprite == nullptr) return;
         const char* name = Sprite_GetName(index);
         if (state->FindAttachment(slot, name, false) == nullptr)
-            state->CreateAttachmentFromSprite(name, sprite, 0, 0xFFFFFFFFu, false, static_cast<float>(sprite->xOrigin),
+            state->CreateAttachmentFromSprite(name, sprite, 0, 0xFFFFFFFFu, false,
+                                              static_cast<float>(sprite->xOrigin),
                                               static_cast<float>(sprite->yOrigin), 1, 1, 0, 1);
         state->SetAttachment(slot, name, false);
     }
@@ -295,7 +298,8 @@ GRAPHIC_BUILTIN(F_SkeletonAttachmentGet)
 }
 
 // The create and replace forms, with or without a colour.
-void SkeletonAttachmentCreate(RValue* result, QFLObject* self, const RValue* args, bool replace, bool coloured)
+void SkeletonAttachmentCreate(RValue* result, QFLObject* self, const RValue* args, bool replace,
+                              bool coloured)
 {
     SkeletonReal(result, -1);
     CSkeletonInstance* state = SkeletonState(self);
@@ -308,8 +312,9 @@ void SkeletonAttachmentCreate(RValue* result, QFLObject* self, const RValue* arg
     if (sprite == nullptr || subimg < 0) return;
     if (sprite->type != SPRITE_TYPE_BITMAP)
     {
-        g_ConsoleOutput.Output("ERROR: Sprite '%s' is not valid for use as an attachment (must be a bitmap)\n",
-                               Sprite_GetName(index));
+        g_ConsoleOutput.Output(
+            "ERROR: Sprite '%s' is not valid for use as an attachment (must be a bitmap)\n",
+            Sprite_GetName(index));
         return;
     }
     const float xOrigin = KQGetFloat(args, 3), yOrigin = KQGetFloat(args, 4);
@@ -347,8 +352,8 @@ GRAPHIC_BUILTIN(F_SkeletonAttachmentDestroy)
     if (state == nullptr) return;
     const char* name = KQGetString(args, 0);
     if (!state->DestroyAttachment(name))
-        g_ConsoleOutput.Output("skeleton_attachment_destroy: Attempted to destroy non-existant attachment '%s'\n",
-                               name);
+        g_ConsoleOutput.Output(
+            "skeleton_attachment_destroy: Attempted to destroy non-existant attachment '%s'\n", name);
 }
 
 GRAPHIC_BUILTIN(F_SkeletonAttachmentExists)
@@ -388,7 +393,8 @@ GRAPHIC_BUILTIN(F_SkeletonSkinCreate)
     RValue* skins = &args[1];
     if (skins->Kind() != VALUE_ARRAY || skins->pArray == nullptr)
     {
-        KQError("skeleton_skin_create argument 2 incorrect type (%s) expecting an Array", RValue_KindName(skins));
+        KQError("skeleton_skin_create argument 2 incorrect type (%s) expecting an Array",
+                RValue_KindName(skins));
         return;
     }
     std::vector<const char*> names;
@@ -397,8 +403,9 @@ GRAPHIC_BUILTIN(F_SkeletonSkinCreate)
         RValue* element = skins->pArray->GetElement(i);
         if (element->Kind() != VALUE_STRING)
         {
-            KQError("skeleton_skin_create argument 2 [array element %d] incorrect type (%s) expecting a String", i,
-                    RValue_KindName(element));
+            KQError(
+                "skeleton_skin_create argument 2 [array element %d] incorrect type (%s) expecting a String",
+                i, RValue_KindName(element));
             continue;
         }
         names.push_back(KQGetString(element, 0));
@@ -415,7 +422,8 @@ GRAPHIC_BUILTIN(F_SkeletonSkinCreate)
 
 // ---- bones, slots and bounds ---------------------------------------------------------------------
 
-template <typename Operation> void SkeletonBone(RValue* result, QFLObject* self, const RValue* args, Operation op)
+template <typename Operation>
+void SkeletonBone(RValue* result, QFLObject* self, const RValue* args, Operation op)
 {
     SkeletonReal(result, -1);
     CSkeletonInstance* state = SkeletonState(self);
@@ -428,24 +436,28 @@ template <typename Operation> void SkeletonBone(RValue* result, QFLObject* self,
 GRAPHIC_BUILTIN(F_SkeletonBoneDataGet)
 {
     SkeletonBone(result, self, args,
-                 [](CSkeletonInstance* s, Instance*, const char* bone, int32_t map) { return s->GetBoneData(bone, map); });
+                 [](CSkeletonInstance* s, Instance*, const char* bone, int32_t map)
+                 { return s->GetBoneData(bone, map); });
 }
 
 GRAPHIC_BUILTIN(F_SkeletonBoneDataSet)
 {
     SkeletonBone(result, self, args,
-                 [](CSkeletonInstance* s, Instance*, const char* bone, int32_t map) { return s->SetBoneData(bone, map); });
+                 [](CSkeletonInstance* s, Instance*, const char* bone, int32_t map)
+                 { return s->SetBoneData(bone, map); });
 }
 
 GRAPHIC_BUILTIN(F_SkeletonBoneStateGet)
 {
-    SkeletonBone(result, self, args, [](CSkeletonInstance* s, Instance* i, const char* bone, int32_t map)
+    SkeletonBone(result, self, args,
+                 [](CSkeletonInstance* s, Instance* i, const char* bone, int32_t map)
                  { return s->GetBoneState(i, bone, map); });
 }
 
 GRAPHIC_BUILTIN(F_SkeletonBoneStateSet)
 {
-    SkeletonBone(result, self, args, [](CSkeletonInstance* s, Instance* i, const char* bone, int32_t map)
+    SkeletonBone(result, self, args,
+                 [](CSkeletonInstance* s, Instance* i, const char* bone, int32_t map)
                  { return s->SetBoneState(i, bone, map); });
 }
 
@@ -502,7 +514,8 @@ GRAPHIC_BUILTIN(F_SkeletonFindSlot)
     float frame = instance->image_index;
     if (state != nullptr) frame = WrapFloat(frame, state->GetAnimationFrameCount(sprite, 0));
     sprite->skeleton->FindSlotsAtPoint(instance, nullptr, nullptr, list, frame, instance->x, instance->y,
-                                       instance->image_xscale, instance->image_yscale, instance->image_angle, x, y);
+                                       instance->image_xscale, instance->image_yscale, instance->image_angle,
+                                       x, y);
 }
 
 GRAPHIC_BUILTIN(F_SkeletonGetMinmax)
@@ -628,10 +641,11 @@ GRAPHIC_BUILTIN(F_SkeletonSlotData)
 // The skeleton sprite of argument 0; null (nothing is drawn) for a missing or other sprite.
 CSprite* SkeletonDrawSprite(const RValue* args, int32_t* index)
 {
-    *index = KQGetRef(args, 0, kSkeletonSpriteRef, g_NumberOfSprites, reinterpret_cast<void* const*>(g_Sprites),
-                      false, false);
+    *index = KQGetRef(args, 0, kSkeletonSpriteRef, g_NumberOfSprites,
+                      reinterpret_cast<void* const*>(g_Sprites), false, false);
     CSprite* sprite = Sprite_Data(*index);
-    return sprite != nullptr && sprite->type == SPRITE_TYPE_SKELETON && sprite->skeleton != nullptr ? sprite : nullptr;
+    return sprite != nullptr && sprite->type == SPRITE_TYPE_SKELETON && sprite->skeleton != nullptr ? sprite
+                                                                                                    : nullptr;
 }
 
 GRAPHIC_BUILTIN(F_DrawSkeleton)
@@ -648,7 +662,8 @@ GRAPHIC_BUILTIN(F_DrawSkeleton)
     const float alpha = KQGetFloat(args, 10);
     Instance* instance = SkeletonSelf(self);
     if (instance != nullptr && instance->sprite_index != index) instance = nullptr;
-    sprite->skeleton->DrawSkeleton(animation, skin, colour, instance, sprite, frame, x, y, xscale, yscale, rot, alpha);
+    sprite->skeleton->DrawSkeleton(animation, skin, colour, instance, sprite, frame, x, y, xscale, yscale,
+                                   rot, alpha);
 }
 
 GRAPHIC_BUILTIN(F_DrawSkeletonTime)
@@ -685,7 +700,8 @@ GRAPHIC_BUILTIN(F_DrawSkeletonInstance)
     const CSprite* sprite = Sprite_Data(instance->sprite_index);
     if (state == nullptr || sprite == nullptr || sprite->skeleton == nullptr)
     {
-        g_ConsoleOutput.Output("skeleton_draw_instance: specified instance %d does not have skeleton data\n", id);
+        g_ConsoleOutput.Output("skeleton_draw_instance: specified instance %d does not have skeleton data\n",
+                               id);
         return;
     }
     const char* animation = SkeletonOptionalName(args, argc, 1);
@@ -694,7 +710,8 @@ GRAPHIC_BUILTIN(F_DrawSkeletonInstance)
                 y = SkeletonFloatOr(args, argc, 5, 0);
     const float xscale = SkeletonFloatOr(args, argc, 6, 1), yscale = SkeletonFloatOr(args, argc, 7, 1),
                 rot = SkeletonFloatOr(args, argc, 8, 0);
-    const auto colour = static_cast<uint32_t>(SkeletonIntOr(args, argc, 9, static_cast<int32_t>(kSkeletonWhite)));
+    const auto colour =
+        static_cast<uint32_t>(SkeletonIntOr(args, argc, 9, static_cast<int32_t>(kSkeletonWhite)));
     const float alpha = SkeletonFloatOr(args, argc, 10, 1);
     sprite->skeleton->DrawInstance(state, animation, skin, colour, frame, x, y, xscale, yscale, rot, alpha);
 }

@@ -185,7 +185,8 @@ RESOURCE_BUILTIN(F_SpriteSetBboxMode)
     if (sprite == nullptr) return;
     if (sprite->type == SPRITE_TYPE_SKELETON && mode == 0)
     {
-        KQError("sprite_set_bbox_mode: bboxmode_automatic cannot be set on Spine sprites (except via the IDE)");
+        KQError(
+            "sprite_set_bbox_mode: bboxmode_automatic cannot be set on Spine sprites (except via the IDE)");
         return;
     }
     sprite->SetBoundingBoxMode(mode);
@@ -222,12 +223,14 @@ RESOURCE_BUILTIN(F_SpriteCollisionMask)
     {
         if (mode != 1 && mode != 2)
         {
-            KQError("sprite_collision_mask: bboxmode must be bboxmode_fullimage or bboxmode_manual for Spine sprites");
+            KQError("sprite_collision_mask: bboxmode must be bboxmode_fullimage or bboxmode_manual for Spine "
+                    "sprites");
             return;
         }
         if (kind != kMaskRectangle && kind != kMaskSkeleton)
         {
-            KQError("sprite_collision_mask: kind must be bboxkind_rectangular or bboxkind_spine for Spine sprites");
+            KQError("sprite_collision_mask: kind must be bboxkind_rectangular or bboxkind_spine for Spine "
+                    "sprites");
             return;
         }
         sprite->GenerateCollisionMask(separate, mode, box, kind, alphaThreshold);
@@ -239,7 +242,8 @@ RESOURCE_BUILTIN(F_SpriteCollisionMask)
         KQError("sprite_collision_mask: not supported for this sprite type");
         return;
     }
-    if (kind == kMaskSkeleton) KQError("sprite_collision_mask: kind cannot be bboxkind_spine for bitmap sprites");
+    if (kind == kMaskSkeleton)
+        KQError("sprite_collision_mask: kind cannot be bboxkind_spine for bitmap sprites");
     sprite->GenerateCollisionMask(separate, mode, box, kind, alphaThreshold);
 }
 
@@ -250,14 +254,16 @@ RESOURCE_BUILTIN(F_SpriteSetAlphaFromSprite)
     if (destination == nullptr || source == nullptr) return;
     if (destination->type != SPRITE_TYPE_BITMAP)
     {
-        KQError("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector "
-                "sprite");
+        KQError(
+            "sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector "
+            "sprite");
         return;
     }
     if (source->type != SPRITE_TYPE_BITMAP)
     {
-        KQError("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to derive transparency "
-                "from is a vector sprite");
+        KQError(
+            "sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to derive transparency "
+            "from is a vector sprite");
         return;
     }
     destination->SetAlphaFromSprite(source);
@@ -282,8 +288,8 @@ RESOURCE_BUILTIN(F_SpriteCreateFromSurface)
     std::unique_ptr<TBitmap> bitmap(GR_Surface_Screenshot_Part(surface, x, y, width, height));
     CSprite* sprite = Sprite_Data(index);
     if (bitmap == nullptr || sprite == nullptr) return;
-    sprite->LoadFromBitmap(bitmap.get(), SPRITE_COLLISION_PRECISE, removeBack > 0, smooth > 0, false, xOrigin, yOrigin,
-                           removeBack < 1);
+    sprite->LoadFromBitmap(bitmap.get(), SPRITE_COLLISION_PRECISE, removeBack > 0, smooth > 0, false, xOrigin,
+                           yOrigin, removeBack < 1);
 }
 
 RESOURCE_BUILTIN(F_SpriteAddFromSurface)
@@ -305,7 +311,8 @@ RESOURCE_BUILTIN(F_SpriteAddFromSurface)
     const int32_t width = KQGetInt32(args, 4), height = KQGetInt32(args, 5);
     const int32_t removeBack = KQGetInt32(args, 6), smooth = KQGetInt32(args, 7);
     std::unique_ptr<TBitmap> bitmap(GR_Surface_Screenshot_Part(surface, x, y, width, height));
-    if (bitmap != nullptr) sprite->AddFrameFromBitmap(bitmap.get(), removeBack > 0, smooth > 0, removeBack < 1);
+    if (bitmap != nullptr)
+        sprite->AddFrameFromBitmap(bitmap.get(), removeBack > 0, smooth > 0, removeBack < 1);
 }
 
 RESOURCE_BUILTIN(F_SpriteAdd)
@@ -314,7 +321,8 @@ RESOURCE_BUILTIN(F_SpriteAdd)
     const int32_t frames = KQGetInt32(args, 1);
     const int32_t removeBack = KQGetInt32(args, 2), smooth = KQGetInt32(args, 3);
     const int32_t xOrigin = KQGetInt32(args, 4), yOrigin = KQGetInt32(args, 5);
-    AssetSpriteRef(result, Sprite_Add(name, frames, true, removeBack > 0, smooth > 0, xOrigin, yOrigin, false));
+    AssetSpriteRef(result,
+                   Sprite_Add(name, frames, true, removeBack > 0, smooth > 0, xOrigin, yOrigin, false));
 }
 
 RESOURCE_BUILTIN(F_SpriteAddExt)
@@ -340,7 +348,8 @@ RESOURCE_BUILTIN(F_SpriteReplace)
         AssetReal(result, -1);
         return;
     }
-    AssetReal(result, Sprite_Replace(index, name, frames, true, removeBack > 0, smooth > 0, true, xOrigin, yOrigin));
+    AssetReal(result,
+              Sprite_Replace(index, name, frames, true, removeBack > 0, smooth > 0, true, xOrigin, yOrigin));
 }
 
 RESOURCE_BUILTIN(F_SpriteDelete)
@@ -392,7 +401,8 @@ bool AssetPairAccepted(const char* verb, const CSprite* destination, const CSpri
     }
     if (destination->type == SPRITE_TYPE_SKELETON)
     {
-        KQError("%s: not supported for skeleton based sprites - destination sprite is a skeleton sprite", name);
+        KQError("%s: not supported for skeleton based sprites - destination sprite is a skeleton sprite",
+                name);
         return false;
     }
     if (source->type == SPRITE_TYPE_SKELETON)
@@ -437,7 +447,8 @@ RESOURCE_BUILTIN(F_SpriteSave)
     }
     const uint32_t* pixels = bitmap->GetPixelBuffer();
     if (pixels != nullptr)
-        write_png_file(name, reinterpret_cast<const uint8_t*>(pixels), bitmap->GetWidth(), bitmap->GetHeight());
+        write_png_file(name, reinterpret_cast<const uint8_t*>(pixels), bitmap->GetWidth(),
+                       bitmap->GetHeight());
 }
 
 RESOURCE_BUILTIN(F_SpriteSaveStrip)
