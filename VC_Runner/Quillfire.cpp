@@ -291,6 +291,8 @@ bool Runner_InitGraphics()
                      static_cast<int32_t>(g_GameHeader.windowHeight), g_GameHeader.optionFlags))
         return false;
     Sprite_InitTextures();
+    g_NullOutput.Output("Tileset_InitTextures()\n");
+    Tileset_InitTextures();
     return true;
 }
 
@@ -311,6 +313,7 @@ void Quillfire_InstallGameLoaders()
     TimeLine_InstallChunkReader();
     TimeLine_InstallNameHook();
     Sprite_InstallChunkReader();
+    Background_InstallChunkReader();
     Font_InstallChunkReader();
     TagManager_InstallChunkReader();
     RunnerLoadHooks& hooks = Runner_LoadHooks();

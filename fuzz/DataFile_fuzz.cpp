@@ -2,8 +2,8 @@
 // the header record, the string, record and list reads, the lister, and both chunk passes with the
 // room reader (rooms, their layers and elements), the texture pages' reader (TXTR, TPAG) and the
 // texture groups' and embedded images' readers (TGIN, EMBI), the timeline reader (TMLN), the
-// shaders' reader (SHDR), the sprites' reader (SPRT), the fonts' reader (FONT) and the asset tags'
-// reader (TAGS). Each input is also tried with its FORM size made
+// shaders' reader (SHDR), the sprites' reader (SPRT), the tilesets' reader (BGND), the fonts' reader
+// (FONT) and the asset tags' reader (TAGS). Each input is also tried with its FORM size made
 // right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Background/Background_Main.h"
 #include "DataFile/DataFileSamples.h"
 #include "Font/Font_Main.h"
 #include "Tags/TagManager.h"
@@ -79,7 +80,8 @@ void InstallReaders()
     // The readers of the rooms, the texture pages, the texture groups, the timelines and the
     // shaders with their share of the load; the other chunks are read as plain lists.
     testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines |
-                      testgame::Shaders | testgame::Sprites | testgame::Fonts | testgame::Tags);
+                      testgame::Shaders | testgame::Sprites | testgame::Fonts | testgame::Tags |
+                      testgame::Backgrounds);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
@@ -166,6 +168,29 @@ void Exercise(const uint8_t* data, size_t size)
                           g_RunnerData.data.Base() + g_RunnerData.data.Size());
         }
     Sprite_FreeAll();
+    // A tileset's tile table and texture item lie inside the image; every entry of the table reads.
+    for (int32_t i = 0; i < Background_Count(); ++i)
+        if (const CBackground* tileset = Background_Data(i))
+        {
+            const uint8_t* begin = image.data();
+            const uint8_t* end = begin + image.size();
+            if (tileset->frames != nullptr)
+            {
+                const auto* table = reinterpret_cast<const uint8_t*>(tileset->frames);
+                Check(table >= begin && table + 4ull * tileset->tileCount * tileset->framesPerTile <= end);
+            }
+            if (tileset->textureItem != nullptr)
+            {
+                const auto* item = reinterpret_cast<const uint8_t*>(tileset->textureItem);
+                Check(item >= begin && item + sizeof(TPageEntry) <= end);
+            }
+            uint32_t sum = 0;
+            for (int32_t t = 0; t < tileset->tileCount && t < 64; ++t)
+                for (int32_t f = 0; f < tileset->framesPerTile && f < 64; ++f)
+                    sum += tileset->FrameEntry(static_cast<uint32_t>(t), f);
+            (void)sum;
+        }
+    Background_Free();
     // Every glyph record of a loaded font, with its kerning pairs, lies inside the image; a line's
     // width reads them all.
     for (int32_t i = 0; i < Font_GetCount(); ++i)

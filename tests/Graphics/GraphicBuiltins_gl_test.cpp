@@ -2,8 +2,6 @@
 // sprite drawing with its direct-call forms, surfaces with their saves, and the display settings.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "BuiltinCall.h"
 #include "DrawTest.h"
 #include "FontFixture.h"
+#include "PngRead.h"
 #include "SaveArea.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -84,8 +83,7 @@ TEST_F(GraphicBuiltins, RegistersTheFamilyInOrderWithTheMissingRowsRaising)
     EXPECT_EQ(first, 0);
     EXPECT_EQ(reset, 4);
     EXPECT_EQ(overlay, 312);
-    EXPECT_EQ(ErrorOfCall("skeleton_animation_get", {}), "skeleton_animation_get is not part of this build");
-    EXPECT_EQ(ErrorOfCall("sprite_get_uvs", {R(0), R(0)}), "sprite_get_uvs is not part of this build");
+    EXPECT_EQ(ErrorOfCall("dbg_section", {}), "dbg_section is not part of this build");
 }
 
 TEST_F(GraphicBuiltins, ColourArithmeticAndTheDrawAlpha)
@@ -299,26 +297,6 @@ TEST_F(GraphicSprites, DirectCallFormsDrawTheSamePixels)
     EXPECT_EQ(ErrorOf([] { QFL_draw_sprite(nullptr, 9, 0, 0, 0); }), "Unable to render sprite 9\n");
 }
 
-// The rows of a PNG file, read with libpng; empty when it cannot be read.
-struct GraphicPng
-{
-    int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-};
-
-GraphicPng GraphicReadPng(const std::string& path)
-{
-    GraphicPng out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return out;
-    image.format = PNG_FORMAT_RGBA;
-    out.pixels.resize(static_cast<size_t>(image.width) * image.height);
-    if (png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) == 0) return {};
-    out.width = static_cast<int32_t>(image.width);
-    out.height = static_cast<int32_t>(image.height);
-    return out;
-}
 
 TEST_F(GraphicBuiltins, SurfacesCheckSizesFormatsAndTheStack)
 {
@@ -392,7 +370,7 @@ TEST_F(GraphicBuiltins, SurfacePixelsAndSaves)
 
     // Clipped saves: the part of the rectangle inside the surface, nothing for an empty one.
     Call("surface_save_part", {surface, Str("part.png"), R(-4), R(6), R(8), R(8)});
-    const GraphicPng part = GraphicReadPng(area.SavePath("part.png"));
+    const PngPixels part = ReadPngPixels(area.SavePath("part.png"));
     EXPECT_EQ(part.width, 4);
     EXPECT_EQ(part.height, 2);
     Call("surface_save_part", {surface, Str("none.png"), R(20), R(0), R(8), R(8)});
@@ -400,7 +378,7 @@ TEST_F(GraphicBuiltins, SurfacePixelsAndSaves)
 
     Call("draw_clear", {R(255)});
     Call("screen_save_part", {Str("shot.png"), R(-10), R(0), R(20), R(6)});
-    const GraphicPng shot = GraphicReadPng(area.SavePath("shot.png"));
+    const PngPixels shot = ReadPngPixels(area.SavePath("shot.png"));
     EXPECT_EQ(shot.width, 10);
     EXPECT_EQ(shot.height, 6);
     ASSERT_FALSE(shot.pixels.empty());

@@ -455,7 +455,13 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     EXPECT_EQ(lastGraphic, firstGraphic + 312);
     EXPECT_EQ(firstFile, lastGraphic + 1);
     EXPECT_EQ(lastFile, firstFile + 69);
-    EXPECT_EQ(firstInteraction, lastFile + 1);
+    // "Resource.." (all 192 of it) follows "File..".
+    int32_t firstResource, lastResource;
+    ASSERT_TRUE(Code_Function_Find("sprite_exists", &firstResource));
+    ASSERT_TRUE(Code_Function_Find("asset_clear_tags", &lastResource));
+    EXPECT_EQ(firstResource, lastFile + 1);
+    EXPECT_EQ(lastResource, firstResource + 191);
+    EXPECT_EQ(firstInteraction, lastResource + 1);
     EXPECT_EQ(firstGesture, firstInteraction + 46);
     EXPECT_EQ(lastGesture, firstGesture + 21);
     EXPECT_EQ(firstMatrix, lastGesture + 1);

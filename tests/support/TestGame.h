@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Background/Background_Main.h"
 #include "DataFile/GameLoad.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Camera.h"
@@ -38,6 +39,7 @@ enum Reader : unsigned
     Sprites = 1u << 7,  // SPRT
     Fonts = 1u << 8,    // FONT
     Tags = 1u << 9,     // TAGS
+    Backgrounds = 1u << 10, // BGND
 };
 
 inline unsigned& InstalledReaders()
@@ -60,6 +62,7 @@ inline bool BeginChunkPass()
     if (readers & Timelines) TimeLine_Init();
     if (readers & Sprites) Sprite_Init();
     if (readers & Fonts) Font_Init();
+    if (readers & Backgrounds) Background_Reset();
     return true;
 }
 
@@ -88,6 +91,7 @@ inline bool Install(unsigned readers)
     if (readers & Sprites) installed = Sprite_InstallChunkReader() && installed;
     if (readers & Fonts) installed = Font_InstallChunkReader() && installed;
     if (readers & Tags) installed = TagManager_InstallChunkReader() && installed;
+    if (readers & Backgrounds) installed = Background_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -132,6 +136,11 @@ inline void Remove()
     {
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TAGS"), nullptr);
         TagManager_Free();
+    }
+    if (readers & Backgrounds)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("BGND"), nullptr);
+        Background_Free();
     }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();

@@ -379,6 +379,44 @@ std::vector<uint8_t> VectorSprites()
     w.SPRT({a, b, c});
     return w.Finish();
 }
+// Tilesets: a version-1 entry without tile data, an empty slot, an animated tileset with its tile
+// table and collision sprite, and one whose texture item is missing.
+std::vector<uint8_t> Tilesets()
+{
+    Writer w(17);
+    w.GEN8(Header());
+    w.TPAG(std::vector<TexturePageItem>(1));
+    TilesetEntry old;
+    old.name = "ts_old";
+    old.version = 1;
+    old.textureItem = w.ItemRef(0);
+    TilesetEntry animated;
+    animated.name = "ts_animated";
+    animated.textureItem = w.ItemRef(0);
+    animated.tileWidth = 8;
+    animated.tileHeight = 8;
+    animated.separatorX = 1;
+    animated.columns = 4;
+    animated.frameCount = 2;
+    animated.tileCount = 4;
+    animated.collisionSprite = 0;
+    animated.frameLength = 100000;
+    animated.tiles = {0, 0, 1, 2, 2, 3, 3, 1};
+    TilesetEntry bare;
+    bare.name = "ts_bare";
+    bare.tiles = {0};
+    SpriteEntry sprite;
+    sprite.name = "spr_tiles";
+    sprite.width = 32;
+    sprite.height = 8;
+    sprite.bboxRight = 31;
+    sprite.bboxBottom = 7;
+    sprite.frames = {w.ItemRef(0)};
+    sprite.masks = {std::vector<uint8_t>(32, 0xF0)};
+    w.SPRT({sprite});
+    w.BGND({old, std::nullopt, animated, bare});
+    return w.Finish();
+}
 // Fonts in the layout of format `version` (an empty slot, glyphs with kerning, a texture item) and
 // asset tags (names shared, an asset naming its tags at copies of its own).
 std::vector<uint8_t> FontsAndTags(uint8_t version)
@@ -418,6 +456,7 @@ std::vector<SampleFile> SampleFiles()
         {"sounds", Sounds()},
         {"audio_group", AudioGroupFile({std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0}, std::nullopt})},
         {"sprites", Sprites()},
+        {"tilesets", Tilesets()},
         {"vector_sprites", VectorSprites()},
         {"fonts_tags_v17", FontsAndTags(17)},
         {"fonts_tags_v16", FontsAndTags(16)},

@@ -901,6 +901,48 @@ ChunkInfo Writer::SPRT(const std::vector<std::optional<SpriteEntry>>& sprites)
     return EndChunk();
 }
 
+ChunkInfo Writer::BGND(const std::vector<std::optional<TilesetEntry>>& tilesets)
+{
+    BeginChunk("BGND");
+    U32(static_cast<uint32_t>(tilesets.size()));
+    std::vector<Label> labels(tilesets.size());
+    for (size_t i = 0; i < tilesets.size(); ++i)
+    {
+        if (!tilesets[i])
+        {
+            U32(0);
+            continue;
+        }
+        labels[i] = NewLabel();
+        RefField(Ref::To(labels[i]));
+    }
+    for (size_t i = 0; i < tilesets.size(); ++i)
+    {
+        if (!tilesets[i]) continue;
+        const TilesetEntry& e = *tilesets[i];
+        Place(labels[i]);
+        RefField(StringOrNone(e.name));
+        U32(e.transparent);
+        U32(e.smooth);
+        U32(e.preload);
+        RefField(e.textureItem);
+        U32(e.version);
+        if (e.version <= 1) continue;
+        I32(e.tileWidth);
+        I32(e.tileHeight);
+        I32(e.separatorX);
+        I32(e.separatorY);
+        I32(e.columns);
+        I32(e.frameCount);
+        I32(e.tileCount);
+        I32(e.collisionSprite);
+        U64(e.frameLength);
+        for (uint32_t word : e.tiles)
+            U32(word);
+    }
+    return EndChunk();
+}
+
 ChunkInfo Writer::FONT(const std::vector<std::optional<FontEntry>>& fonts)
 {
     BeginChunk("FONT");

@@ -518,6 +518,21 @@ struct SpriteEntry
     std::vector<uint8_t> vectorPayload;
 };
 
+// BGND: one tileset entry; an empty slot is nullopt. Version 1 writes the first six words only;
+// above 1 the tile fields follow, then `tiles` as given (tile t's frames one after another, tile
+// count x frame count words for a well-formed entry).
+struct TilesetEntry
+{
+    std::optional<std::string> name;
+    uint32_t transparent = 0, smooth = 0, preload = 1;
+    Ref textureItem; // Writer::ItemRef, or none
+    uint32_t version = 2;
+    int32_t tileWidth = 16, tileHeight = 16, separatorX = 0, separatorY = 0;
+    int32_t columns = 1, frameCount = 1, tileCount = 1, collisionSprite = -1;
+    uint64_t frameLength = 0; // microseconds
+    std::vector<uint32_t> tiles;
+};
+
 // FONT: one font entry; an empty slot is nullopt. The writer's format version picks the layout:
 // up to 16 the legacy entry (integer size, no ascender, spread or line height), above 16 the newer
 // one. Glyph records follow the entries, 4-aligned, sorted by character, each with its kerning.
@@ -639,6 +654,8 @@ class Writer
     // SPRT: an empty slot is nullopt (entry offset 0). Entries, then their sequence and nine-slice
     // blocks, follow the offset table.
     ChunkInfo SPRT(const std::vector<std::optional<SpriteEntry>>& sprites);
+    // BGND: an empty slot is nullopt (entry offset 0); the entries follow the offset table.
+    ChunkInfo BGND(const std::vector<std::optional<TilesetEntry>>& tilesets);
     ChunkInfo FONT(const std::vector<std::optional<FontEntry>>& fonts);
     ChunkInfo TAGS(const TagsChunk& tags);
 

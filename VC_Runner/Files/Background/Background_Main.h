@@ -2,9 +2,17 @@
 // tiles with their animation frames, and the asset names. An empty slot holds null.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
+struct DataChunk;
 struct TPageEntry;
+
+// The words of a BGND entry: the first six in every version, the tile fields from version 2, the
+// tile table after them.
+constexpr uint32_t BGND_ENTRY_V1_BYTES = 24;
+constexpr uint32_t BGND_ENTRY_TILE_TABLE = 64;
 
 class CBackground
 {
@@ -13,6 +21,14 @@ class CBackground
     ~CBackground();
     CBackground(const CBackground&) = delete;
     CBackground& operator=(const CBackground&) = delete;
+
+    // Fills the record from the BGND entry at file offset `entry` of the loaded file (`base`,
+    // `fileSize` bytes); the entry and its tile table must end by `end` (the chunk's end). Every
+    // field is reset first. False, with the reason in `error` (at most `errorBytes`), when the entry,
+    // its texture item or its tile table lies outside, or a count is negative; the record is then
+    // reset again.
+    bool LoadFromChunk(const uint8_t* base, uint32_t fileSize, uint32_t entry, uint32_t end, char* error,
+                       size_t errorBytes);
 
     // The image size: the texture item's bounding size, 0 x 0 without an item.
     int32_t GetWidth() const { return width; }
@@ -40,7 +56,8 @@ class CBackground
     int32_t tileCount = 0;
     int32_t collisionSprite = -1;
     uint64_t frameLengthMicros = 0; // 0: the tiles do not animate
-    // tileCount x framesPerTile entries (inside the game data, or the owner's block).
+    // tileCount x framesPerTile entries (inside the game data, or the owner's block); read through
+    // FrameEntry, as the data gives no alignment.
     const uint32_t* frames = nullptr;
 };
 
@@ -54,6 +71,16 @@ const char* Background_GetName(int32_t index);
 // The first filled slot with exactly that name, -1 when none.
 int32_t Background_Find(const char* name);
 int32_t Background_Count();
+// Appends every filled index in ascending order.
+void Background_GetIds(std::vector<int32_t>* ids);
 // Every tileset and name deleted, the table emptied (before a chunk pass, at engine end).
 void Background_Reset();
 void Background_Free();
+
+// The chunk body: u32 count N, N u32 entry offsets (0: an empty slot). The table gets N slots; an
+// entry that does not fit the chunk is reported on the console and leaves its slot empty.
+bool BGND_Load(const DataChunk& chunk);
+bool Background_InstallChunkReader();
+// Graphics start-up: a tileset of the data file draws from its texture item and needs no texture
+// of its own, so nothing changes for it.
+void Tileset_InitTextures();

@@ -37,6 +37,12 @@ void Array_CreateFromRealList(RValue* result, int32_t count, const double* reals
     }
 }
 
+void Array_PushValue(RValue* array, const RValue* value)
+{
+    if (array->Kind() != VALUE_ARRAY || array->pArray == nullptr) return;
+    Array_SetElement(array, value, nullptr, array->pArray->GetLength());
+}
+
 namespace
 {
 // A half float widened.
@@ -474,7 +480,7 @@ void InitGraphicFunctions()
     std::unordered_map<std::string_view, BuiltinFunction> implementations;
     for (const GraphicBuiltinList list :
          {GraphicDisplay_Builtins(), GraphicDraw_Builtins(), GraphicText_Builtins(), GraphicSprite_Builtins(),
-          GraphicSurface_Builtins()})
+          GraphicSurface_Builtins(), GraphicQuery_Builtins(), GraphicSkeleton_Builtins()})
         for (size_t i = 0; i < list.count; ++i)
             implementations.emplace(list.items[i].name, list.items[i].function);
     for (const GraphicRow& row : kGraphicRows)

@@ -43,6 +43,10 @@ GraphicBuiltinList GraphicText_Builtins();
 GraphicBuiltinList GraphicSprite_Builtins();
 // Surfaces and image saving.
 GraphicBuiltinList GraphicSurface_Builtins();
+// Sprite, font and texture queries.
+GraphicBuiltinList GraphicQuery_Builtins();
+// Skeleton animation, attachments, bones, slots, bounds and skeleton drawing.
+GraphicBuiltinList GraphicSkeleton_Builtins();
 
 // The name of the built-in being called.
 const char* Graphic_BuiltinName();

@@ -3,7 +3,10 @@
 // shaders and sequences are in it now; the others find nothing and have no names yet.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "Code/Code_Function.h"
 
 // Asset types, the numbers used by asset references and the asset built-ins.
 enum AssetType : int32_t
@@ -32,3 +35,24 @@ int32_t Asset_FindByName(const char* name, int32_t* type);
 // The name of the asset of that type and index, when the index names an existing asset of a kind
 // in the directory; null otherwise (type 12, tilemaps, always).
 const char* Asset_GetName(int32_t index, int32_t type);
+
+// Registers the 192 built-ins of the "Resource.." family in their fixed order; rows whose
+// built-ins are not part of this build raise "<name> is not part of this build".
+void InitResourceFunctions();
+
+// A file of the family lists its built-ins by name; the registration takes each row's
+// implementation from these lists.
+struct ResourceBuiltin
+{
+    const char* name;
+    BuiltinFunction function;
+};
+
+struct ResourceBuiltinList
+{
+    const ResourceBuiltin* items;
+    size_t count;
+};
+
+// The sprite and font asset built-ins.
+ResourceBuiltinList ResourceSprite_Builtins();

@@ -52,21 +52,8 @@ void F_TilesetGetUvs(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* ar
 {
     const CBackground* tileset = TilesetArg(args);
     if (tileset == nullptr) return;
-    double uvs[8] = {0, 0, 1, 1, 0, 0, 1, 1};
-    const TPageEntry* item = tileset->textureItem;
-    const CTexturePage* page = item != nullptr ? GR_Texture_Find(item->texturePage) : nullptr;
-    if (page != nullptr && page->textureWidth > 0 && page->textureHeight > 0)
-    {
-        const auto w = static_cast<float>(page->textureWidth), h = static_cast<float>(page->textureHeight);
-        uvs[0] = static_cast<float>(item->sourceX) / w;
-        uvs[1] = static_cast<float>(item->sourceY) / h;
-        uvs[2] = static_cast<float>(item->sourceX + item->sourceWidth) / w;
-        uvs[3] = static_cast<float>(item->sourceY + item->sourceHeight) / h;
-        uvs[4] = item->targetX;
-        uvs[5] = item->targetY;
-        uvs[6] = item->boundingWidth != 0 ? static_cast<double>(item->targetWidth) / item->boundingWidth : 1;
-        uvs[7] = item->boundingHeight != 0 ? static_cast<double>(item->targetHeight) / item->boundingHeight : 1;
-    }
+    double uvs[8];
+    Graphic_ItemUVs(tileset->textureItem, uvs);
     Array_CreateFromRealList(result, 8, uvs);
 }
 

@@ -46,7 +46,7 @@ const Group kGroups[] = {
     {"Math..", {InitMathFunctions}},
     {"Graphic..", {InitGraphicFunctions}},
     {"File..", {InitFileFunctions}},
-    {"Resource..", {}},
+    {"Resource..", {InitResourceFunctions}},
     {"Interaction..", {InitInteractionFunctions}},
     {"3D..", {Init3DFunctions}},
     {"Particle..", {}},

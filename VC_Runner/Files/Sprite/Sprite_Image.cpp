@@ -97,6 +97,14 @@ bool SpriteImageLoadDecoded(CSprite* sprite, const uint8_t* bytes, uint32_t size
 }
 } // namespace
 
+CBitmap32* CSprite::GetFrameBitmap(int32_t frame) const
+{
+    if (type != SPRITE_TYPE_BITMAP || frame < 0 || frame >= frameCount || static_cast<size_t>(frame) >= bitmaps.size())
+        return nullptr;
+    const CBitmap32* bitmap = bitmaps[static_cast<size_t>(frame)];
+    return bitmap != nullptr && bitmap->IsValid() ? new CBitmap32(*bitmap) : nullptr;
+}
+
 bool CSprite::HasOwnBitmaps() const
 {
     if (type != SPRITE_TYPE_BITMAP || fromDataFile || (!frameItems.empty() && !ownsFrames)) return false;

@@ -41,6 +41,22 @@ struct SpriteRect
     float left, top, right, bottom;
 };
 
+// The tile tests' view of a tilemap cell: its corners in room coordinates (top-left, top-right,
+// bottom-right, bottom-left), and the points of the tileset sprite's image that go onto them, with
+// the tile's mirror, flip and quarter turns applied.
+struct SpriteTilePoint
+{
+    float x, y;
+};
+struct SpriteTileCell
+{
+    SpriteTilePoint corner[4];
+};
+struct SpriteTileQuad
+{
+    SpriteTilePoint p[4];
+};
+
 // The CPU frames of a sprite: owned bitmaps, copied with the list.
 struct SpriteBitmaps : std::vector<CBitmap32*>
 {
@@ -156,6 +172,9 @@ class CSprite
     bool LoadSkeletonFile(const char* path, int32_t requestId);
     // True when every frame has a CPU bitmap of this sprite's own.
     bool HasOwnBitmaps() const;
+    // A new copy of frame `frame`'s CPU bitmap (the caller deletes it); null for a frame outside
+    // 0 .. frameCount - 1, a frame without a bitmap, or a sprite that is not a bitmap sprite.
+    CBitmap32* GetFrameBitmap(int32_t frame) const;
 
     // ---- Collision masks and tests (Sprite_Collision.cpp) ----------------------------------------
     // A mask covers the bounding box: one row per box row, each row (box width + 7) / 8 bytes, box
@@ -195,6 +214,26 @@ class CSprite
                     float y1, float x2, float y2) const;
     bool LineInMaskCompat(int32_t frame, const float* box, float x, float y, float x1, float y1, float x2, float sx,
                           float sy, float angle, float y2) const;
+
+    // The tile tests. A room point of the cell maps onto the image through the quad; it lies on the
+    // tile when inside the box of P0, P1 and P2 (minimum included, maximum excluded), and with a tile
+    // mask (the tileset sprite's frame-0 mask) its pixel must be set in the tileset sprite's box. A
+    // cell of no width or height meets nothing. The sample walks are those of the shapes above.
+    // This sprite placed like an instance (its frame, box and placement) against the tile of
+    // `tileset`.
+    bool MaskAgainstTile(int32_t frame, const float* box, const SpriteTileCell& cell, const SpriteTileQuad& quad,
+                         const uint8_t* tileMask, const CSprite* tileset, float x, float y, float sx, float sy,
+                         float angle) const;
+    // This sprite is the tileset sprite.
+    bool RectAgainstTile(const uint8_t* tileMask, const SpriteTileCell& cell, const SpriteTileQuad& quad, float left,
+                         float top, float right, float bottom) const;
+    bool EllipseAgainstTile(const uint8_t* tileMask, const SpriteTileCell& cell, const SpriteTileQuad& quad,
+                            float left, float top, float right, float bottom) const;
+    bool SegmentAgainstTile(const uint8_t* tileMask, const SpriteTileCell& cell, const SpriteTileQuad& quad, float x1,
+                            float y1, float x2, float y2) const;
+    // The ellipse inscribed in the box, and the segment, against the cell rectangle alone.
+    static bool EllipseAgainstCell(const SpriteTileCell& cell, float left, float top, float right, float bottom);
+    static bool SegmentAgainstCell(const SpriteTileCell& cell, float x1, float y1, float x2, float y2);
 
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0; // frame pixels, inclusive
     int32_t frameCount = 0;
@@ -414,6 +453,12 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBa
 // loader, which posts event 60 with the outcome. -1 (with an event for a missing or unreadable
 // file) when nothing was started.
 int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch);
+// sprite_replace: slot `index` reloaded from a local image file (save area first, then bundle),
+// its name and index kept and the instances showing it invalidated: 1 when loaded, 0 when the file
+// is missing or cannot be loaded (the sprite is then as it was). An http(s) URL starts a download
+// into the slot (event 60 reports it) and gives 0.
+int32_t Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool removeBackground,
+                       bool smoothEdges, bool placeholder, int32_t xOrigin, int32_t yOrigin);
 // Graphics start-up: the textures and frame entries of the run-time sprites.
 void Sprite_InitTextures();
 // The largest downloaded body that is handed to the image decoders (bytes); larger bodies are

@@ -466,6 +466,34 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBa
     return index;
 }
 
+int32_t Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool removeBackground,
+                       bool smoothEdges, bool placeholder, int32_t xOrigin, int32_t yOrigin)
+{
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr || name == nullptr) return 0;
+    if (RuntimeIsUrl(name))
+    {
+        RuntimeDownload* d = new RuntimeDownload{index, frames, xOrigin, yOrigin,
+                                                 (precise ? 1 : 0) | (removeBackground ? 2 : 0) |
+                                                     (smoothEdges ? 4 : 0) | (placeholder ? 8 : 0)};
+        g_HttpUsed = true;
+        HTTP_Get(name, RuntimeOnDownload, RuntimeFreeDownload, d, g_HttpConnectTimeout);
+        return 0;
+    }
+    const int32_t keepIndex = sprite->index;
+    const char* keepName = sprite->name;
+    const bool loaded =
+        RuntimeHasExtension(name, ".kqs")
+            ? sprite->LoadVectorFile(name, xOrigin, yOrigin)
+            : sprite->LoadFromFile(name, frames, precise ? SPRITE_COLLISION_PRECISE : 0, removeBackground, smoothEdges,
+                                   xOrigin, yOrigin, !removeBackground);
+    sprite->index = keepIndex;
+    sprite->name = keepName;
+    if (!loaded) return 0;
+    Sprite_InvalidateInstanceBBoxes(index);
+    return 1;
+}
+
 int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch)
 {
     if (name == nullptr) return -1;
