@@ -12,6 +12,7 @@
 #include "Code/Code_Value.h"
 #include "Collision/Collision_Query.h"
 #include "Collision/Collision_Tree.h"
+#include "Function/Function_Motion.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Destroy.h"
 #include "Instance/Instance_IdMap.h"
@@ -638,6 +639,7 @@ void Game_ResetExitCode()
 
 void InitGameFunctions()
 {
+    InitMotionFunctions();
     Code_Function_Add("instance_find", F_InstanceFind, 2);
     Code_Function_Add("instance_exists", F_InstanceExists, 1);
     Code_Function_Add("instance_number", F_InstanceNumber, 1);

@@ -25,6 +25,28 @@ void CPath::SetClosed(bool value)
     Rebuild();
 }
 
+void CPath::SetKind(uint32_t value)
+{
+    kind = value <= 1 ? value : 0;
+    Rebuild();
+}
+
+void CPath::Clear()
+{
+    points.clear();
+    points.shrink_to_fit();
+    Rebuild();
+}
+
+void CPath::Assign(const CPath& other)
+{
+    if (&other == this) return;
+    kind = other.kind;
+    closed = other.closed;
+    points = other.points;
+    Rebuild();
+}
+
 void CPath::Draw(bool absolute, float x, float y) const
 {
     int32_t steps = static_cast<int32_t>(std::nearbyint(length / 4.0f));
