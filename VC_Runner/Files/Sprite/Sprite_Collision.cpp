@@ -39,6 +39,55 @@ float MaskCeil(float v)
     return 32768.0f - std::trunc(32768.0f - v);
 }
 
+// Every conversion of a coordinate to a whole number goes through here: truncated toward zero and
+// limited to +-2^30, a NaN to the lower limit (outside every box), so that no coordinate, however
+// large, converts out of range.
+constexpr int32_t kMaskIntLimit = 1 << 30;
+int32_t MaskInt(float v)
+{
+    if (!(v > -static_cast<float>(kMaskIntLimit))) return -kMaskIntLimit;
+    if (v >= static_cast<float>(kMaskIntLimit)) return kMaskIntLimit;
+    return static_cast<int32_t>(v);
+}
+
+// No walk takes more samples than this along one axis.
+constexpr int32_t kMaskMaxSamples = 65536;
+
+// Pixel centres from floor(low) + 0.5 while below ceil(high): counted, so that the walk ends even
+// where adding 1 to a float no longer changes it.
+struct MaskCentres
+{
+    double first = 0;
+    int32_t count = 0;
+    MaskCentres(float low, float high)
+    {
+        const float l = MaskFloor(low), h = MaskCeil(high);
+        if (!(h > l)) return;
+        first = static_cast<double>(l) + 0.5;
+        count = static_cast<int32_t>(std::fmin(static_cast<double>(h) - static_cast<double>(l), kMaskMaxSamples));
+    }
+    float At(int32_t k) const { return static_cast<float>(first + k); }
+};
+
+// Whole numbers from trunc(low) to trunc(high), both included; empty for a NaN end.
+struct MaskWhole
+{
+    int32_t first = 0, last = -1;
+    MaskWhole(float low, float high)
+    {
+        if (std::isnan(low) || std::isnan(high)) return;
+        first = MaskInt(low);
+        const int32_t end = MaskInt(high);
+        last = end >= first ? static_cast<int32_t>(std::min<int64_t>(end, int64_t{first} + kMaskMaxSamples - 1))
+                            : first - 1;
+    }
+};
+
+bool MaskScaleZero(float sx, float sy)
+{
+    return sx == 0 || sy == 0;
+}
+
 int32_t MaskWrap(int32_t value, int32_t count)
 {
     const int32_t r = value % count;
@@ -71,14 +120,13 @@ bool MaskSampleInside(const CSprite* sprite, const uint8_t* mask, float u, float
 {
     if (!(u >= sprite->bboxLeft && u < sprite->bboxRight + 1 && v >= sprite->bboxTop && v < sprite->bboxBottom + 1))
         return false;
-    return mask == nullptr ||
-           sprite->MaskBit(static_cast<int32_t>(std::trunc(u)), static_cast<int32_t>(std::trunc(v)), mask);
+    return mask == nullptr || sprite->MaskBit(MaskInt(u), MaskInt(v), mask);
 }
 
 bool MaskPixelInBox(const CSprite* sprite, int32_t fx, int32_t fy)
 {
-    return fx >= static_cast<int32_t>(sprite->bboxLeft) && fx <= static_cast<int32_t>(sprite->bboxRight) &&
-           fy >= static_cast<int32_t>(sprite->bboxTop) && fy <= static_cast<int32_t>(sprite->bboxBottom);
+    return fx >= MaskInt(sprite->bboxLeft) && fx <= MaskInt(sprite->bboxRight) && fy >= MaskInt(sprite->bboxTop) &&
+           fy <= MaskInt(sprite->bboxBottom);
 }
 
 // The whole-pixel form of one sprite at pixel (i, j).
@@ -89,20 +137,20 @@ struct MaskCompatSide
     MaskPlacement place;
     bool rotated;
     bool identity;
-    float rx, ry;
+    int32_t rx, ry;
 
     bool Accepts(int32_t i, int32_t j) const
     {
         int32_t fx, fy;
         if (identity)
         {
-            fx = i - static_cast<int32_t>(rx) + sprite->xOrigin;
-            fy = j - static_cast<int32_t>(ry) + sprite->yOrigin;
+            fx = static_cast<int32_t>(std::clamp<int64_t>(int64_t{i} - rx + sprite->xOrigin, -kMaskIntLimit, kMaskIntLimit));
+            fy = static_cast<int32_t>(std::clamp<int64_t>(int64_t{j} - ry + sprite->yOrigin, -kMaskIntLimit, kMaskIntLimit));
         }
         else if (!rotated)
         {
-            fx = static_cast<int32_t>(std::trunc((static_cast<float>(i) - place.x) / place.sx + place.ox));
-            fy = static_cast<int32_t>(std::trunc((static_cast<float>(j) - place.y) / place.sy + place.oy));
+            fx = MaskInt((static_cast<float>(i) - place.x) / place.sx + place.ox);
+            fy = MaskInt((static_cast<float>(j) - place.y) / place.sy + place.oy);
         }
         else
         {
@@ -111,8 +159,8 @@ struct MaskCompatSide
             if (!(u >= 0 && u < static_cast<float>(sprite->width) && v >= 0 && v < static_cast<float>(sprite->height)))
                 return false;
             if (mask == nullptr) return true;
-            fx = static_cast<int32_t>(std::trunc(u));
-            fy = static_cast<int32_t>(std::trunc(v));
+            fx = MaskInt(u);
+            fy = MaskInt(v);
             return MaskPixelInBox(sprite, fx, fy) && sprite->MaskBit(fx, fy, mask);
         }
         if (!MaskPixelInBox(sprite, fx, fy)) return false;
@@ -131,15 +179,76 @@ void MaskCompatPixel(const MaskPlacement& place, bool plain, float i, float j, i
 {
     if (plain)
     {
-        *fx = static_cast<int32_t>(std::trunc(i - place.x + 0.5f + place.ox));
-        *fy = static_cast<int32_t>(std::trunc(j - place.y + 0.5f + place.oy));
+        *fx = MaskInt(std::trunc(i - place.x + 0.5f + place.ox));
+        *fy = MaskInt(std::trunc(j - place.y + 0.5f + place.oy));
         return;
     }
     float u, v;
     place.Map(i - place.x + 0.5f, j - place.y + 0.5f, &u, &v);
-    *fx = static_cast<int32_t>(MaskFloor(u));
-    *fy = static_cast<int32_t>(MaskFloor(v));
+    *fx = MaskInt(MaskFloor(u));
+    *fy = MaskInt(MaskFloor(v));
 }
+
+// ((d / r)^2 of one axis of an ellipse; a half-axis of 0 admits its centre line alone.
+float MaskEllipseTerm(float d, float r)
+{
+    if (r > 0) return (d / r) * (d / r);
+    return d == 0 ? 0.0f : HUGE_VALF;
+}
+
+// How a tile test carries a room point inside a cell onto the tileset sprite's image.
+struct MaskTileMapping
+{
+    float left, top, right, bottom;
+    float p0x, p0y, ux, uy, vx, vy; // image = P0 + (q.x - left) * u + (q.y - top) * v
+    float minX, minY, maxX, maxY;   // the tile on the image: the box of P0, P1 and P2
+    bool usable;
+
+    MaskTileMapping(const SpriteTileCell& cell, const SpriteTileQuad& quad)
+        : left(cell.corner[0].x), top(cell.corner[0].y), right(cell.corner[2].x), bottom(cell.corner[2].y),
+          p0x(quad.p[0].x), p0y(quad.p[0].y)
+    {
+        const float w = cell.corner[1].x - cell.corner[0].x, h = cell.corner[3].y - cell.corner[0].y;
+        usable = w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h);
+        ux = usable ? (quad.p[1].x - quad.p[0].x) / w : 0;
+        uy = usable ? (quad.p[1].y - quad.p[0].y) / w : 0;
+        vx = usable ? (quad.p[3].x - quad.p[0].x) / h : 0;
+        vy = usable ? (quad.p[3].y - quad.p[0].y) / h : 0;
+        minX = std::fmin(quad.p[0].x, std::fmin(quad.p[1].x, quad.p[2].x));
+        maxX = std::fmax(quad.p[0].x, std::fmax(quad.p[1].x, quad.p[2].x));
+        minY = std::fmin(quad.p[0].y, std::fmin(quad.p[1].y, quad.p[2].y));
+        maxY = std::fmax(quad.p[0].y, std::fmax(quad.p[1].y, quad.p[2].y));
+    }
+    void Image(float qx, float qy, float* ix, float* iy) const
+    {
+        const float dx = qx - left, dy = qy - top;
+        *ix = p0x + dx * ux + dy * vx;
+        *iy = p0y + dx * uy + dy * vy;
+    }
+    bool OnTile(float ix, float iy) const { return ix >= minX && ix < maxX && iy >= minY && iy < maxY; }
+    // The pixel-centre test of a room point: on the tile and, with a tile mask, on a set bit of the
+    // tileset sprite's box.
+    bool Hits(const CSprite* tileset, const uint8_t* tileMask, float qx, float qy) const
+    {
+        float ix, iy;
+        Image(qx, qy, &ix, &iy);
+        if (!OnTile(ix, iy)) return false;
+        return tileMask == nullptr || tileset->MaskBit(MaskInt(ix), MaskInt(iy), tileMask);
+    }
+    // The point test of a segment: both ends of the tile included, a whole part equal to the
+    // tile's maximum read as the pixel before it.
+    bool HitsPoint(const CSprite* tileset, const uint8_t* tileMask, float qx, float qy) const
+    {
+        float ix, iy;
+        Image(qx, qy, &ix, &iy);
+        if (!(ix >= minX && ix <= maxX && iy >= minY && iy <= maxY)) return false;
+        if (tileMask == nullptr) return true;
+        int32_t px = MaskInt(ix), py = MaskInt(iy);
+        if (px == MaskInt(maxX)) --px;
+        if (py == MaskInt(maxY)) --py;
+        return tileset->MaskBit(px, py, tileMask);
+    }
+};
 // Masks of boxes beyond these sizes are not made: the box alone then stands for the shape.
 constexpr float kMaskMaxSide = 65536;
 constexpr int64_t kMaskMaxBytes = int64_t{1} << 26;
@@ -240,22 +349,26 @@ bool CSprite::PreciseCollision(int32_t frameA, const float* boxA, const CSprite*
                                const float* boxB, float xA, float yA, float sxA, float syA, float angleA, float xB,
                                float yB, float sxB, float syB, float angleB) const
 {
-    if (sxA == 0 || syA == 0 || sxB == 0 || syB == 0 || b == nullptr) return false;
-    const float left = MaskFloor(std::fmax(boxA[0], boxB[0])), right = MaskCeil(std::fmin(boxA[2], boxB[2]));
-    const float top = MaskFloor(std::fmax(boxA[1], boxB[1])), bottom = MaskCeil(std::fmin(boxA[3], boxB[3]));
+    if (MaskScaleZero(sxA, syA) || MaskScaleZero(sxB, syB) || b == nullptr) return false;
+    const MaskCentres cols(std::fmax(boxA[0], boxB[0]), std::fmin(boxA[2], boxB[2]));
+    const MaskCentres rows(std::fmax(boxA[1], boxB[1]), std::fmin(boxA[3], boxB[3]));
     const MaskPlacement pa(this, xA, yA, sxA, syA, angleA, std::fabs(static_cast<double>(angleA)) > g_MathEpsilon);
     const MaskPlacement pb(b, xB, yB, sxB, syB, angleB, std::fabs(static_cast<double>(angleB)) > g_MathEpsilon);
     const uint8_t* maskA = GetMaskData(frameA);
     const uint8_t* maskB = b->GetMaskData(frameB);
-    for (float px = left + 0.5f; px < right; px += 1)
-        for (float py = top + 0.5f; py < bottom; py += 1)
+    for (int32_t k = 0; k < cols.count; ++k)
+    {
+        const float px = cols.At(k);
+        for (int32_t m = 0; m < rows.count; ++m)
         {
+            const float py = rows.At(m);
             float u, v;
             pa.Map(px - xA, py - yA, &u, &v);
             if (!MaskSampleInside(this, maskA, u, v)) continue;
             pb.Map(px - xB, py - yB, &u, &v);
             if (MaskSampleInside(b, maskB, u, v)) return true;
         }
+    }
     return false;
 }
 
@@ -264,12 +377,10 @@ bool CSprite::PreciseCollisionCompat(int32_t frameA, const float* boxA, const CS
                                      float xB, float yB, float sxB, float syB, float angleB) const
 {
     if (b == nullptr || frameCount < 1 || b->frameCount < 1) return false;
-    if (sxA == 0 || syA == 0 || sxB == 0 || syB == 0) return false;
-    const int32_t i0 = static_cast<int32_t>(std::trunc(std::fmax(boxA[0], boxB[0])));
-    const int32_t i1 = static_cast<int32_t>(std::trunc(std::fmin(boxA[2], boxB[2])));
-    const int32_t j0 = static_cast<int32_t>(std::trunc(std::fmax(boxA[1], boxB[1])));
-    const int32_t j1 = static_cast<int32_t>(std::trunc(std::fmin(boxA[3], boxB[3])));
-    if (i0 > i1 || j0 > j1) return false;
+    if (MaskScaleZero(sxA, syA) || MaskScaleZero(sxB, syB)) return false;
+    const MaskWhole cols(std::fmax(boxA[0], boxB[0]), std::fmin(boxA[2], boxB[2]));
+    const MaskWhole rows(std::fmax(boxA[1], boxB[1]), std::fmin(boxA[3], boxB[3]));
+    if (cols.first > cols.last || rows.first > rows.last) return false;
     const double e = g_MathEpsilon;
     const bool identity = MaskScaleIsOne(sxA, e) && MaskScaleIsOne(syA, e) && MaskScaleIsOne(sxB, e) &&
                           MaskScaleIsOne(syB, e) && std::fabs(angleA) <= e && std::fabs(angleB) <= e;
@@ -286,11 +397,11 @@ bool CSprite::PreciseCollisionCompat(int32_t frameA, const float* boxA, const CS
     }
     const bool rotA = std::fabs(angleA) > e, rotB = std::fabs(angleB) > e;
     const MaskCompatSide a{this, maskA, MaskPlacement(this, xA, yA, sxA, syA, angleA, rotA), rotA, identity,
-                           std::nearbyint(xA), std::nearbyint(yA)};
+                           MaskInt(std::nearbyint(xA)), MaskInt(std::nearbyint(yA))};
     const MaskCompatSide sb{b, maskB, MaskPlacement(b, xB, yB, sxB, syB, angleB, rotB), rotB, identity,
-                            std::nearbyint(xB), std::nearbyint(yB)};
-    for (int32_t i = i0; i <= i1; ++i)
-        for (int32_t j = j0; j <= j1; ++j)
+                            MaskInt(std::nearbyint(xB)), MaskInt(std::nearbyint(yB))};
+    for (int32_t i = cols.first; i <= cols.last; ++i)
+        for (int32_t j = rows.first; j <= rows.last; ++j)
             if (a.Accepts(i, j) && sb.Accepts(i, j)) return true;
     return false;
 }
@@ -298,43 +409,43 @@ bool CSprite::PreciseCollisionCompat(int32_t frameA, const float* boxA, const CS
 bool CSprite::PointInMask(int32_t frame, float x, float y, float sx, float sy, float angle, float px,
                           float py) const
 {
-    if (frameCount < 1) return false;
+    if (frameCount < 1 || MaskScaleZero(sx, sy)) return false;
     const uint8_t* mask = GetMaskData(frame);
     if (mask == nullptr) return true;
-    if (sx == 0 || sy == 0) return false;
     const MaskPlacement place(this, x, y, sx, sy, angle, std::fabs(angle) >= kMaskAngleEpsilon);
     float u, v;
     place.Map(px - x, py - y, &u, &v);
-    return MaskBit(static_cast<int32_t>(MaskFloor(u)), static_cast<int32_t>(MaskFloor(v)), mask);
+    return MaskBit(MaskInt(MaskFloor(u)), MaskInt(MaskFloor(v)), mask);
 }
 
 bool CSprite::PointInMaskCompat(int32_t frame, float x, float y, float px, float py, float sx, float sy,
                                 float angle) const
 {
-    if (frameCount < 1) return false;
+    if (frameCount < 1 || MaskScaleZero(sx, sy)) return false;
     const uint8_t* mask = GetMaskData(frame);
     if (mask == nullptr) return true;
-    if (sx == 0 || sy == 0) return false;
     const MaskPlacement place(this, x, y, sx, sy, angle, std::fabs(angle) >= kMaskAngleEpsilon);
     float u, v;
     place.Map(px - (x - 0.5f), py - (y - 0.5f), &u, &v);
-    return MaskBit(static_cast<int32_t>(MaskFloor(u)), static_cast<int32_t>(MaskFloor(v)), mask);
+    return MaskBit(MaskInt(MaskFloor(u)), MaskInt(MaskFloor(v)), mask);
 }
 
 bool CSprite::RectInMask(int32_t frame, const float* box, const SpriteRect& rect, float x, float y, float sx,
                          float sy, float angle) const
 {
-    if (frameCount < 1) return false;
+    if (frameCount < 1 || MaskScaleZero(sx, sy)) return false;
     const uint8_t* mask = GetMaskData(frame);
     if (mask == nullptr) return true;
-    if (sx == 0 || sy == 0) return false;
     const MaskPlacement place(this, x, y, sx, sy, angle, std::fabs(static_cast<double>(angle)) > g_MathEpsilon);
-    const float right = MaskCeil(std::fmin(box[2], rect.right)), bottom = MaskCeil(std::fmin(box[3], rect.bottom));
-    for (float px = MaskFloor(std::fmax(box[0], rect.left)) + 0.5f; px < right; px += 1)
+    const MaskCentres cols(std::fmax(box[0], rect.left), std::fmin(box[2], rect.right));
+    const MaskCentres rows(std::fmax(box[1], rect.top), std::fmin(box[3], rect.bottom));
+    for (int32_t k = 0; k < cols.count; ++k)
     {
+        const float px = cols.At(k);
         if (px < rect.left || px > rect.right) continue;
-        for (float py = MaskFloor(std::fmax(box[1], rect.top)) + 0.5f; py < bottom; py += 1)
+        for (int32_t m = 0; m < rows.count; ++m)
         {
+            const float py = rows.At(m);
             if (py < rect.top || py > rect.bottom) continue;
             float u, v;
             place.Map(px - x, py - y, &u, &v);
@@ -347,17 +458,15 @@ bool CSprite::RectInMask(int32_t frame, const float* box, const SpriteRect& rect
 bool CSprite::RectInMaskCompat(int32_t frame, const float* box, float x, float y, const SpriteRect& rect, float sx,
                                float sy, float angle) const
 {
+    if (frameCount < 1 || MaskScaleZero(sx, sy)) return false;
     const uint8_t* mask = GetMaskData(frame);
     if (mask == nullptr) return true;
-    if (frameCount < 1 || sx == 0 || sy == 0) return false;
     const bool plain = sx == 1 && sy == 1 && std::fabs(angle) < kMaskAngleEpsilon;
     const MaskPlacement place(this, x, y, sx, sy, angle, !plain);
-    const int32_t i0 = static_cast<int32_t>(std::trunc(std::fmax(box[0], rect.left)));
-    const int32_t i1 = static_cast<int32_t>(std::trunc(std::fmin(box[2], rect.right)));
-    const int32_t j0 = static_cast<int32_t>(std::trunc(std::fmax(box[1], rect.top)));
-    const int32_t j1 = static_cast<int32_t>(std::trunc(std::fmin(box[3], rect.bottom)));
-    for (int32_t i = i0; i <= i1; ++i)
-        for (int32_t j = j0; j <= j1; ++j)
+    const MaskWhole cols(std::fmax(box[0], rect.left), std::fmin(box[2], rect.right));
+    const MaskWhole rows(std::fmax(box[1], rect.top), std::fmin(box[3], rect.bottom));
+    for (int32_t i = cols.first; i <= cols.last; ++i)
+        for (int32_t j = rows.first; j <= rows.last; ++j)
         {
             int32_t fx, fy;
             MaskCompatPixel(place, plain, static_cast<float>(i), static_cast<float>(j), &fx, &fy);
@@ -369,28 +478,26 @@ bool CSprite::RectInMaskCompat(int32_t frame, const float* box, float x, float y
 bool CSprite::EllipseInMask(int32_t frame, const float* box, float x, float y, const SpriteRect& ellipse, float sx,
                             float sy, float angle) const
 {
+    if (frameCount < 1 || MaskScaleZero(sx, sy)) return false;
     const uint8_t* mask = GetMaskData(frame);
     if (mask == nullptr) return true;
-    if (frameCount < 1 || sx == 0 || sy == 0) return false;
     const float cx = (ellipse.left + ellipse.right) / 2, cy = (ellipse.top + ellipse.bottom) / 2;
     const float rx = (ellipse.right - ellipse.left) / 2, ry = (ellipse.bottom - ellipse.top) / 2;
     if (!(rx > 0 && ry > 0)) return false;
     const bool plain = sx == 1 && sy == 1 && std::fabs(angle) < kMaskAngleEpsilon;
     const MaskPlacement place(this, x, y, sx, sy, angle, !plain);
-    const int32_t i0 = static_cast<int32_t>(std::trunc(std::fmax(box[0], ellipse.left)));
-    const int32_t i1 = static_cast<int32_t>(std::trunc(std::fmin(box[2], ellipse.right)));
-    const int32_t j0 = static_cast<int32_t>(std::trunc(std::fmax(box[1], ellipse.top)));
-    const int32_t j1 = static_cast<int32_t>(std::trunc(std::fmin(box[3], ellipse.bottom)));
-    for (int32_t i = i0; i <= i1; ++i)
-        for (int32_t j = j0; j <= j1; ++j)
+    const MaskWhole cols(std::fmax(box[0], ellipse.left), std::fmin(box[2], ellipse.right));
+    const MaskWhole rows(std::fmax(box[1], ellipse.top), std::fmin(box[3], ellipse.bottom));
+    for (int32_t i = cols.first; i <= cols.last; ++i)
+        for (int32_t j = rows.first; j <= rows.last; ++j)
         {
             const float ex = (static_cast<float>(i) - cx) / rx, ey = (static_cast<float>(j) - cy) / ry;
             if (ex * ex + ey * ey > 1) continue;
             int32_t fx, fy;
             if (plain)
             {
-                fx = static_cast<int32_t>(static_cast<float>(i) - x + place.ox);
-                fy = static_cast<int32_t>(static_cast<float>(j) - y + place.oy);
+                fx = MaskInt(static_cast<float>(i) - x + place.ox);
+                fy = MaskInt(static_cast<float>(j) - y + place.oy);
             }
             else
                 MaskCompatPixel(place, false, static_cast<float>(i), static_cast<float>(j), &fx, &fy);
@@ -402,9 +509,9 @@ bool CSprite::EllipseInMask(int32_t frame, const float* box, float x, float y, c
 bool CSprite::LineInMask(int32_t frame, const float* box, float x, float y, float sx, float sy, float angle,
                          float x1, float y1, float x2, float y2) const
 {
+    if (frameCount < 1 || MaskScaleZero(sx, sy)) return false;
     const uint8_t* mask = GetMaskData(frame);
-    if (mask == nullptr) return frameCount >= 1;
-    if (frameCount < 1 || sx == 0 || sy == 0) return false;
+    if (mask == nullptr) return true;
     if (x1 == x2 && y1 == y2) return PointInMask(frame, std::trunc(x), std::trunc(y), sx, sy, angle, x1, y1);
     const MaskPlacement place(this, x, y, sx, sy, angle, true);
     const bool alongX = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
@@ -416,13 +523,16 @@ bool CSprite::LineInMask(int32_t frame, const float* box, float x, float y, floa
         std::swap(b0, b1);
     }
     const float low = std::fmax(alongX ? box[0] : box[1], a0), high = std::fmin(alongX ? box[2] : box[3], a1);
+    if (!(high >= low)) return false;
     const float slope = (b1 - b0) / (a1 - a0);
-    for (float a = low; a <= high; a += 1)
+    const auto steps = static_cast<int32_t>(std::fmin(std::floor(static_cast<double>(high) - low), kMaskMaxSamples));
+    for (int32_t k = 0; k <= steps; ++k)
     {
+        const auto a = static_cast<float>(static_cast<double>(low) + k);
         const float b = b0 + (a - a0) * slope;
         float u, v;
         place.Map((alongX ? a : b) - x, (alongX ? b : a) - y, &u, &v);
-        if (MaskBit(static_cast<int32_t>(MaskFloor(u)), static_cast<int32_t>(MaskFloor(v)), mask)) return true;
+        if (MaskBit(MaskInt(MaskFloor(u)), MaskInt(MaskFloor(v)), mask)) return true;
     }
     return false;
 }
@@ -430,9 +540,9 @@ bool CSprite::LineInMask(int32_t frame, const float* box, float x, float y, floa
 bool CSprite::LineInMaskCompat(int32_t frame, const float* box, float x, float y, float x1, float y1, float x2,
                                float sx, float sy, float angle, float y2) const
 {
+    if (frameCount < 1 || MaskScaleZero(sx, sy)) return false;
     const uint8_t* mask = GetMaskData(frame);
     if (mask == nullptr) return true;
-    if (frameCount < 1 || sx == 0 || sy == 0) return false;
     if (x1 == x2 || y1 == y2)
         return RectInMaskCompat(frame, box, x, y, {x1, std::fmin(y1, y2), x2, std::fmax(y1, y2)}, sx, sy, angle);
     const MaskPlacement place(this, x, y, sx, sy, angle, true);
@@ -443,18 +553,173 @@ bool CSprite::LineInMaskCompat(int32_t frame, const float* box, float x, float y
         std::swap(a0, a1);
         std::swap(b0, b1);
     }
-    const int32_t low = static_cast<int32_t>(std::trunc(std::fmax(alongY ? box[1] : box[0], a0)));
-    const int32_t high = static_cast<int32_t>(std::trunc(std::fmin(alongY ? box[3] : box[2], a1)));
+    const MaskWhole walk(std::fmax(alongY ? box[1] : box[0], a0), std::fmin(alongY ? box[3] : box[2], a1));
     const float slope = (b1 - b0) / (a1 - a0);
-    for (int32_t n = low; n <= high; ++n)
+    for (int32_t n = walk.first; n <= walk.last; ++n)
     {
         const float a = static_cast<float>(n), b = b0 + (a - a0) * slope;
         float u, v;
         place.Map((alongY ? b : a) - x + 0.5f, (alongY ? a : b) - y + 0.5f, &u, &v);
-        const int32_t fx = static_cast<int32_t>(MaskFloor(u)), fy = static_cast<int32_t>(MaskFloor(v));
+        const int32_t fx = MaskInt(MaskFloor(u)), fy = MaskInt(MaskFloor(v));
         if (MaskPixelInBox(this, fx, fy) && MaskBit(fx, fy, mask)) return true;
     }
     return false;
+}
+
+// ---- tiles ---------------------------------------------------------------------------------------------
+
+bool CSprite::MaskAgainstTile(int32_t frame, const float* box, const SpriteTileCell& cell, const SpriteTileQuad& quad,
+                              const uint8_t* tileMask, const CSprite* tileset, float x, float y, float sx, float sy,
+                              float angle) const
+{
+    if (tileset == nullptr || frameCount < 1 || MaskScaleZero(sx, sy)) return false;
+    const MaskTileMapping tile(cell, quad);
+    if (!tile.usable) return false;
+    const MaskCentres cols(std::fmax(box[0], tile.left), std::fmin(box[2], tile.right));
+    const MaskCentres rows(std::fmax(box[1], tile.top), std::fmin(box[3], tile.bottom));
+    const MaskPlacement place(this, x, y, sx, sy, angle, std::fabs(static_cast<double>(angle)) > g_MathEpsilon);
+    const uint8_t* mask = GetMaskData(frame);
+    // A precise sprite's samples stay on its image as well as in its box.
+    float uLow = bboxLeft, uHigh = bboxRight + 1, vLow = bboxTop, vHigh = bboxBottom + 1;
+    if (collisionKind == SPRITE_COLLISION_PRECISE)
+    {
+        uLow = std::fmax(uLow, 0.0f), vLow = std::fmax(vLow, 0.0f);
+        uHigh = std::fmin(uHigh, static_cast<float>(width)), vHigh = std::fmin(vHigh, static_cast<float>(height));
+    }
+    for (int32_t k = 0; k < cols.count; ++k)
+    {
+        const float px = cols.At(k);
+        for (int32_t m = 0; m < rows.count; ++m)
+        {
+            const float py = rows.At(m);
+            float u, v;
+            place.Map(px - x, py - y, &u, &v);
+            if (!(u >= uLow && u < uHigh && v >= vLow && v < vHigh)) continue;
+            if (mask != nullptr)
+            {
+                const int32_t fx = MaskInt(u), fy = MaskInt(v);
+                if (!MaskPixelInBox(this, fx, fy) || !MaskBit(fx, fy, mask)) continue;
+            }
+            if (tile.Hits(tileset, tileMask, px, py)) return true;
+        }
+    }
+    return false;
+}
+
+bool CSprite::RectAgainstTile(const uint8_t* tileMask, const SpriteTileCell& cell, const SpriteTileQuad& quad,
+                              float left, float top, float right, float bottom) const
+{
+    const MaskTileMapping tile(cell, quad);
+    if (!tile.usable) return false;
+    const MaskCentres cols(std::fmax(left, tile.left), std::fmin(right, tile.right));
+    const MaskCentres rows(std::fmax(top, tile.top), std::fmin(bottom, tile.bottom));
+    for (int32_t k = 0; k < cols.count; ++k)
+        for (int32_t m = 0; m < rows.count; ++m)
+            if (tile.Hits(this, tileMask, cols.At(k), rows.At(m))) return true;
+    return false;
+}
+
+bool CSprite::EllipseAgainstCell(const SpriteTileCell& cell, float left, float top, float right, float bottom)
+{
+    const float cx = (left + right) / 2, cy = (top + bottom) / 2, rx = (right - left) / 2, ry = (bottom - top) / 2;
+    const MaskWhole cols(MaskFloor(std::fmax(cell.corner[0].x, left)) + 0.5f, MaskCeil(std::fmin(cell.corner[2].x, right)));
+    const MaskWhole rows(MaskFloor(std::fmax(cell.corner[0].y, top)) + 0.5f, MaskCeil(std::fmin(cell.corner[2].y, bottom)));
+    for (int32_t i = cols.first; i <= cols.last; ++i)
+        for (int32_t j = rows.first; j <= rows.last; ++j)
+            if (MaskEllipseTerm(static_cast<float>(i) - cx, rx) + MaskEllipseTerm(static_cast<float>(j) - cy, ry) <= 1)
+                return true;
+    return false;
+}
+
+bool CSprite::EllipseAgainstTile(const uint8_t* tileMask, const SpriteTileCell& cell, const SpriteTileQuad& quad,
+                                 float left, float top, float right, float bottom) const
+{
+    const MaskTileMapping tile(cell, quad);
+    if (!tile.usable) return false;
+    const float cx = (left + right) / 2, cy = (top + bottom) / 2, rx = (right - left) / 2, ry = (bottom - top) / 2;
+    const MaskCentres cols(std::fmax(left, tile.left), std::fmin(right, tile.right));
+    const MaskCentres rows(std::fmax(top, tile.top), std::fmin(bottom, tile.bottom));
+    for (int32_t k = 0; k < cols.count; ++k)
+    {
+        const float px = cols.At(k);
+        for (int32_t m = 0; m < rows.count; ++m)
+        {
+            const float py = rows.At(m);
+            if (MaskEllipseTerm(px - cx, rx) + MaskEllipseTerm(py - cy, ry) > 1) continue;
+            if (tile.Hits(this, tileMask, px, py)) return true;
+        }
+    }
+    return false;
+}
+
+namespace
+{
+// The points of a segment that the segment tests visit: the whole-number steps of the major axis
+// inside the cell's range, the other coordinate interpolated on the segment. `visit` returns true
+// for a hit.
+template <typename Visit>
+bool MaskWalkSegment(const SpriteTileCell& cell, float x1, float y1, float x2, float y2, bool truncateY, Visit&& visit)
+{
+    const float left = cell.corner[0].x, top = cell.corner[0].y;
+    const float right = cell.corner[2].x, bottom = cell.corner[2].y;
+    if (std::fabs(x2 - x1) >= std::fabs(y2 - y1))
+    {
+        if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
+        const float start = std::fmax(left, x1), end = std::fmin(right, x2);
+        // A walk that would start past the cell's far edge meets nothing.
+        if (!(start >= left && start <= right)) return false;
+        const MaskWhole walk(start, end);
+        const float slope = (y2 - y1) / (x2 - x1);
+        for (int32_t n = walk.first; n <= walk.last; ++n)
+        {
+            const auto x = static_cast<float>(n);
+            if (visit(x, y1 + (x - x1) * slope)) return true;
+        }
+        return false;
+    }
+    if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
+    const float start = std::fmax(top, y1), end = std::fmin(bottom, y2);
+    if (!(start >= top && start <= bottom)) return false;
+    const float slope = (x2 - x1) / (y2 - y1);
+    if (truncateY)
+    {
+        const MaskWhole walk(start, end);
+        for (int32_t n = walk.first; n <= walk.last; ++n)
+        {
+            const auto y = static_cast<float>(n);
+            if (visit(x1 + (y - y1) * slope, y)) return true;
+        }
+        return false;
+    }
+    const auto steps = static_cast<int32_t>(std::fmin(std::floor(static_cast<double>(end) - start), kMaskMaxSamples));
+    for (int32_t k = 0; k <= steps; ++k)
+    {
+        const auto y = static_cast<float>(static_cast<double>(start) + k);
+        if (visit(x1 + (y - y1) * slope, y)) return true;
+    }
+    return false;
+}
+} // namespace
+
+bool CSprite::SegmentAgainstCell(const SpriteTileCell& cell, float x1, float y1, float x2, float y2)
+{
+    const float left = cell.corner[0].x, top = cell.corner[0].y;
+    const float right = cell.corner[2].x, bottom = cell.corner[2].y;
+    if (x1 == x2 && y1 == y2) return x1 >= left && x1 < right && y1 >= top && y1 < bottom;
+    const bool alongX = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
+    return MaskWalkSegment(cell, x1, y1, x2, y2, true, [&](float x, float y) {
+        return alongX ? y >= top && y <= bottom : x >= left && x <= right;
+    });
+}
+
+bool CSprite::SegmentAgainstTile(const uint8_t* tileMask, const SpriteTileCell& cell, const SpriteTileQuad& quad,
+                                 float x1, float y1, float x2, float y2) const
+{
+    const MaskTileMapping tile(cell, quad);
+    if (!tile.usable) return false;
+    if (x1 == x2 && y1 == y2) return tile.HitsPoint(this, tileMask, x1, y1);
+    return MaskWalkSegment(cell, x1, y1, x2, y2, false,
+                           [&](float x, float y) { return tile.HitsPoint(this, tileMask, x, y); });
 }
 
 // ---- boxes -------------------------------------------------------------------------------------------

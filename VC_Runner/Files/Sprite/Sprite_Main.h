@@ -41,6 +41,22 @@ struct SpriteRect
     float left, top, right, bottom;
 };
 
+// The tile tests' view of a tilemap cell: its corners in room coordinates (top-left, top-right,
+// bottom-right, bottom-left), and the points of the tileset sprite's image that go onto them, with
+// the tile's mirror, flip and quarter turns applied.
+struct SpriteTilePoint
+{
+    float x, y;
+};
+struct SpriteTileCell
+{
+    SpriteTilePoint corner[4];
+};
+struct SpriteTileQuad
+{
+    SpriteTilePoint p[4];
+};
+
 // The CPU frames of a sprite: owned bitmaps, copied with the list.
 struct SpriteBitmaps : std::vector<CBitmap32*>
 {
@@ -195,6 +211,26 @@ class CSprite
                     float y1, float x2, float y2) const;
     bool LineInMaskCompat(int32_t frame, const float* box, float x, float y, float x1, float y1, float x2, float sx,
                           float sy, float angle, float y2) const;
+
+    // The tile tests. A room point of the cell maps onto the image through the quad; it lies on the
+    // tile when inside the box of P0, P1 and P2 (minimum included, maximum excluded), and with a tile
+    // mask (the tileset sprite's frame-0 mask) its pixel must be set in the tileset sprite's box. A
+    // cell of no width or height meets nothing. The sample walks are those of the shapes above.
+    // This sprite placed like an instance (its frame, box and placement) against the tile of
+    // `tileset`.
+    bool MaskAgainstTile(int32_t frame, const float* box, const SpriteTileCell& cell, const SpriteTileQuad& quad,
+                         const uint8_t* tileMask, const CSprite* tileset, float x, float y, float sx, float sy,
+                         float angle) const;
+    // This sprite is the tileset sprite.
+    bool RectAgainstTile(const uint8_t* tileMask, const SpriteTileCell& cell, const SpriteTileQuad& quad, float left,
+                         float top, float right, float bottom) const;
+    bool EllipseAgainstTile(const uint8_t* tileMask, const SpriteTileCell& cell, const SpriteTileQuad& quad,
+                            float left, float top, float right, float bottom) const;
+    bool SegmentAgainstTile(const uint8_t* tileMask, const SpriteTileCell& cell, const SpriteTileQuad& quad, float x1,
+                            float y1, float x2, float y2) const;
+    // The ellipse inscribed in the box, and the segment, against the cell rectangle alone.
+    static bool EllipseAgainstCell(const SpriteTileCell& cell, float left, float top, float right, float bottom);
+    static bool SegmentAgainstCell(const SpriteTileCell& cell, float x1, float y1, float x2, float y2);
 
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0; // frame pixels, inclusive
     int32_t frameCount = 0;
