@@ -10,6 +10,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Collision/Collision_Query.h"
+#include "Function/Function_GameCollision.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Snapshot.h"
@@ -47,31 +48,6 @@ int32_t MotionToInt32(double v)
 {
     if (std::isnan(v)) return 0;
     return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
-int64_t MotionInstancePayload(const Instance* instance)
-{
-    return (static_cast<int64_t>(INSTANCE_REF_TYPE) << 32) | static_cast<uint32_t>(instance->m_id);
-}
-
-// The place test of one handle: the first instance (as its reference payload) that the caller placed
-// at (x, y) would touch, or -1. Arrays are taken element by element; object and instance references
-// and numbers are targets. Stands in for the collision module's handle dispatch, which also covers
-// tilemaps.
-int64_t MotionPlaceHandle(Instance* self, const RValue& handle, float x, float y)
-{
-    if (handle.Kind() == VALUE_ARRAY)
-    {
-        const QFLArray* array = handle.pArray;
-        for (int32_t i = 0; array != nullptr && i < array->GetLength(); ++i)
-        {
-            const int64_t hit = MotionPlaceHandle(self, array->items[i], x, y);
-            if (hit != -1) return hit;
-        }
-        return -1;
-    }
-    Instance* hit = Command_InstancePlace(self, KQGetInt32(&handle, 0), nullptr, x, y);
-    return hit != nullptr ? MotionInstancePayload(hit) : -1;
 }
 
 RValue MotionRefOfPayload(int64_t payload)
@@ -179,7 +155,7 @@ struct MotionCollide
     {
         if (maxX >= 0) *x = std::clamp(*x, x0 - maxX, x0 + maxX);
         if (maxY >= 0) *y = std::clamp(*y, y0 - maxY, y0 + maxY);
-        const int64_t hit = MotionPlaceHandle(self, handle, static_cast<float>(*x), static_cast<float>(*y));
+        const int64_t hit = Collision_PlaceHandle(self, &handle, static_cast<float>(*x), static_cast<float>(*y));
         if (hit != -1 && std::find(met.begin(), met.end(), hit) == met.end())
         {
             met.push_back(hit);
@@ -236,7 +212,7 @@ void F_MoveAndCollide(RValue* result, QFLObject* self, QFLObject* other, int32_t
         else if (move.handle.val == kMotionTargetNoone)
             return;
     }
-    if (MotionPlaceHandle(instance, move.handle, instance->x, instance->y) != -1) return;
+    if (Collision_PlaceHandle(instance, &move.handle, instance->x, instance->y) != -1) return;
     if (std::fabs(dx) < g_MathEpsilon && std::fabs(dy) < g_MathEpsilon) return;
     const double length = std::sqrt(dx * dx + dy * dy);
     if (!std::isfinite(length)) return;
