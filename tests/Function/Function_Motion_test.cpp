@@ -483,3 +483,48 @@ TEST_F(MotionBuiltins, RecordedPathsPutTheInstanceBack)
     EXPECT_EQ(ball->y, 0);
 }
 } // namespace
+
+namespace
+{
+// Positions, boxes, margins and moves of ±1e30 and NaN: every result stays finite and in the room
+// where the built-in places the instance there.
+TEST_F(MotionBuiltins, BadNumbersStayInBounds)
+{
+    m_room.m_width = 64;
+    m_room.m_height = 48;
+    Instance* ball = Make(kMoverBall, 1e30f, -1e30f);
+    Call("move_random", {R(0), R(0)}, ball);
+    Instance_UpdateBBoxNow(ball);
+    EXPECT_GE(ball->bbox[0], 0);
+    EXPECT_LE(ball->bbox[2], 64);
+    EXPECT_GE(ball->bbox[1], 0);
+    EXPECT_LE(ball->bbox[3], 48);
+
+    // A box far larger than the room: the range is limited before it becomes an integer.
+    ball->SetImageXScale(1e30f);
+    ball->SetImageYScale(-1e30f);
+    Call("move_random", {R(1e30), R(kMoverNaN)}, ball);
+    EXPECT_TRUE(std::isfinite(ball->x));
+    EXPECT_TRUE(std::isfinite(ball->y));
+    ball->SetImageXScale(1);
+    ball->SetImageYScale(1);
+
+    ball->SetPosition(-1, -1);
+    for (const double margin : {kMoverNaN, 1e30, -1e30})
+    {
+        Call("move_wrap", {R(1), R(1), R(margin)}, ball);
+        EXPECT_TRUE(std::isfinite(ball->x)) << margin;
+    }
+
+    // Bad perpendiculars and limits count as none; a huge move is made.
+    ball->SetPosition(0, 0);
+    Call("move_and_collide", {R(1e30), R(0), R(kMoverWall), R(4), R(kMoverNaN), R(1), R(kMoverNaN), R(kMoverNaN)},
+         ball);
+    EXPECT_FLOAT_EQ(ball->x, 1e30f);
+    EXPECT_EQ(ball->y, 0);
+    ball->SetPosition(0, 0);
+    Call("move_and_collide", {R(-1e30), R(1e30), R(kMoverWall), R(2), R(1e30), R(-1e30), R(5), R(1e30)}, ball);
+    EXPECT_FLOAT_EQ(ball->x, -5);
+    EXPECT_FLOAT_EQ(ball->y, 1e30f);
+}
+} // namespace
