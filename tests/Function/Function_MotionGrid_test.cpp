@@ -190,11 +190,13 @@ TEST_F(MotionGridBuiltins, PathAroundAWall)
     // Column 5 blocked but for the bottom row.
     Call("mp_grid_add_rectangle", {grid, R(80), R(0), R(95), R(143)});
     const int32_t path = Path_Add();
+    Path_Data(path)->kind = 1;
     for (const bool diagonal : {false, true})
     {
         EXPECT_EQ(Call("mp_grid_path", {grid, R(path), R(8), R(8), R(152), R(8), R(diagonal)}).val, 1);
         const CPath* p = Path_Data(path);
         EXPECT_FALSE(p->GetClosed());
+        EXPECT_EQ(p->GetKind(), 0u) << "straight";
         // The shortest routes: 27 straight steps, or 20 with diagonals that cut no corner.
         ASSERT_EQ(p->GetCount(), diagonal ? 21 : 28);
         EXPECT_EQ(p->points.front().x, 8);

@@ -438,12 +438,14 @@ TEST_F(MotionBuiltins, PotentialStepsGoAroundAWall)
 TEST_F(MotionBuiltins, RecordedPathsPutTheInstanceBack)
 {
     const int32_t path = Path_Add();
+    Path_Data(path)->kind = 1;
     Instance* ball = Make(kMoverBall, 0, 0);
     ball->SetDirection(33);
     EXPECT_EQ(Call("mp_linear_path", {R(path), R(20), R(0), R(8), R(0)}, ball).val, 1);
     const CPath* p = Path_Data(path);
     ASSERT_EQ(p->GetCount(), 4);
     EXPECT_FALSE(p->GetClosed());
+    EXPECT_EQ(p->GetKind(), 0u);
     const float xs[] = {0, 8, 16, 20};
     for (int32_t i = 0; i < 4; ++i)
     {

@@ -25,19 +25,6 @@ void CPath::SetClosed(bool value)
     Rebuild();
 }
 
-void CPath::SetKind(uint32_t value)
-{
-    kind = value <= 1 ? value : 0;
-    Rebuild();
-}
-
-void CPath::Clear()
-{
-    points.clear();
-    points.shrink_to_fit();
-    Rebuild();
-}
-
 void CPath::Assign(const CPath& other)
 {
     if (&other == this) return;

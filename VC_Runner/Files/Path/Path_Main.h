@@ -22,10 +22,6 @@ class CPath
     // Appends a control point and rebuilds; returns its index.
     int32_t AddPoint(float x, float y, float speed);
     void SetClosed(bool closed);
-    // 0 straight, 1 smooth; any other value stores 0.
-    void SetKind(uint32_t kind);
-    // No points left; rebuilt (no evaluated point).
-    void Clear();
     // The kind, closed flag and points of `other`, rebuilt once.
     void Assign(const CPath& other);
     // A line strip of round(length / 4) points (one more for a closed path) along the path, in
@@ -39,7 +35,7 @@ class CPath
 
     std::vector<PathPoint> points;
     std::vector<PathEvalPoint> evalPoints;
-    uint32_t kind = 0;
+    uint32_t kind = 0; // 0 straight, 1 smooth
     bool closed = true;
     float length = 0;
 
