@@ -1,20 +1,24 @@
 // The motion built-ins: the contact maximum, move_and_collide (zero moves, blocked starts, one
-// instance met many times, a limited axis, the iteration clamp, the caller's handle left alone),
-// move_random inside the room, move_wrap, the distances, path_start and the planners' errors, the
-// step planners and recorded paths, and bad numbers in every converted coordinate.
+// instance or tilemap met many times, a limited axis, the iteration clamp, the caller's handle left
+// alone), move_random inside the room, move_wrap, the distances, path_start and the planners'
+// errors, the step planners and recorded paths, and bad numbers in every converted coordinate.
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "BuiltinCall.h"
+#include "Background/Background_Main.h"
 #include "Collision/Collision_Query.h"
 #include "CollisionScene.h"
+#include "Function/Function_GameCollision.h"
 #include "Function/Function_Motion.h"
 #include "Motion/Motion_Grid.h"
 #include "Motion/Motion_Planning.h"
 #include "Path/Path_Main.h"
 #include "Platform/Random.h"
+#include "Room/Layer.h"
+#include "Room/Layer_Load.h"
 
 namespace
 {
@@ -44,6 +48,7 @@ class MotionBuiltins : public collisionscene::CollisionScene
         MPGrid_FreeAll();
         Path_FreeAll();
         Motion_ResetPotentialSettings();
+        Background_Free();
         CollisionScene::TearDown();
     }
     // A solid wall 16 wide from x, from y -400 to y 400.
@@ -528,5 +533,49 @@ TEST_F(MotionBuiltins, BadNumbersStayInBounds)
     Call("move_and_collide", {R(-1e30), R(1e30), R(kMoverWall), R(2), R(1e30), R(-1e30), R(5), R(1e30)}, ball);
     EXPECT_FLOAT_EQ(ball->x, -5);
     EXPECT_FLOAT_EQ(ball->y, 1e30f);
+}
+} // namespace
+
+namespace
+{
+// The tile words of a 16 x 16 tileset of two tiles: 0 empty, 1 solid.
+constexpr uint32_t kMoverTileFrames[] = {0, 1};
+
+TEST_F(MotionBuiltins, MoveAndCollideListsATilemapOnce)
+{
+    auto* tileset = new CBackground;
+    tileset->tileWidth = tileset->tileHeight = 16;
+    tileset->collisionSprite = AddSprite(collisionscene::BoxSprite(32, 16));
+    tileset->framesPerTile = 1;
+    tileset->tileCount = 2;
+    tileset->frames = kMoverTileFrames;
+    const int32_t tilesetIndex = Background_Add(tileset, "ts_walls");
+    // A column of solid tiles at x 48..64.
+    auto* map = static_cast<CLayerTilemapElement*>(Layer_NewElement(LAYER_ELEMENT_TILEMAP));
+    map->tileset_index = tilesetIndex;
+    map->width = 8;
+    map->height = 8;
+    map->tiles = Tilemap_AllocateCells(8, 8);
+    for (int32_t r = 0; r < 8; ++r)
+        map->tiles[r * 8 + 3] = 1;
+    const int32_t id = Layer_AddElement(&m_room, Layer_Create(&m_room, 0, "tiles"), map, true);
+    const RValue tilemap = RValue::MakeRef(GAME_TILEMAP_REF_TYPE, id);
+
+    Instance* ball = Make(kMoverBall, 0, 100);
+    const RValue met = Call("move_and_collide", {R(100), R(-100), tilemap, R(8)}, ball);
+    ASSERT_EQ(Length(met), 1);
+    EXPECT_EQ(met.pArray->items[0].v64, tilemap.v64);
+    EXPECT_LE(ball->x, 32.0f);
+    EXPECT_LT(ball->y, 0.0f);
+
+    // With the wall too, each is listed in the order first met.
+    Instance* wall = Wall(-40);
+    ball->SetPosition(0, 100);
+    const RValue both = Call("move_and_collide", {R(100), R(-100), Arr({R(kMoverWall), tilemap}), R(8)}, ball);
+    ASSERT_EQ(Length(both), 1) << "the wall is behind";
+    ball->SetPosition(0, 100);
+    const RValue back = Call("move_and_collide", {R(-100), R(-100), Arr({tilemap, R(kMoverWall)}), R(8)}, ball);
+    ASSERT_EQ(Length(back), 1);
+    EXPECT_EQ(back.pArray->items[0].v64, RValue::MakeRef(INSTANCE_REF_TYPE, wall->m_id).v64);
 }
 } // namespace
