@@ -29,6 +29,8 @@
 #include "Function/Function_Gif.h"
 #include "Instance/Instance.h"
 #include "Language/Language.h"
+#include "Motion/Motion_Grid.h"
+#include "Motion/Motion_Planning.h"
 #include "Networking/Networking_HTTP.h"
 #include "Object/Object_Main.h"
 #include "Particle/Particle_System.h"
@@ -81,6 +83,8 @@ inline void ResetEngineModules()
     Object_FreeAll();
     TimeLine_FreeAll();
     TimeSource_FreeAll();
+    MPGrid_FreeAll();
+    Motion_ResetPotentialSettings();
     FlexPanel_FreeAll();
     Gif_FreeAll();
     Language_Free();

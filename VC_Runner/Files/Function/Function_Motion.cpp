@@ -29,7 +29,6 @@ constexpr int32_t kMotionTargetSelf = -1;
 constexpr int32_t kMotionTargetOther = -2;
 constexpr int32_t kMotionTargetNoone = -4;
 constexpr int32_t kMotionPathRefType = 0x1000004;
-constexpr int32_t kMotionRefObject = 0x1000000;
 constexpr int32_t kMotionDefaultIterations = 4;
 constexpr int32_t kMotionRandomTries = 100;
 constexpr double kMotionNoDistance = 1000000.0;
