@@ -45,6 +45,7 @@
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Language/Language.h"
+#include "Motion/Motion_Grid.h"
 #include "Object/Object_Main.h"
 #include "Option/Option.h"
 #include "Platform/CRC32.h"
@@ -409,6 +410,7 @@ void Quillfire_FreeAll()
     TagManager_Free();
     TimeLine_FreeAll();
     TimeSource_FreeAll();
+    MPGrid_FreeAll();
     Language_Free();
     Runner_FreeGameData();
     Runner_ClearGameData();

@@ -30,6 +30,8 @@
 #include "Function/Function_Gif.h"
 #include "Instance/Instance.h"
 #include "Language/Language.h"
+#include "Motion/Motion_Grid.h"
+#include "Motion/Motion_Planning.h"
 #include "Networking/Networking_HTTP.h"
 #include "Object/JS_Object.h"
 #include "Object/Object_Main.h"
@@ -83,6 +85,8 @@ inline void ResetEngineModules()
     Object_FreeAll();
     TimeLine_FreeAll();
     TimeSource_FreeAll();
+    MPGrid_FreeAll();
+    Motion_ResetPotentialSettings();
     FlexPanel_FreeAll();
     Gif_FreeAll();
     Language_Free();

@@ -13,6 +13,7 @@
 #include "Collision/Collision_Query.h"
 #include "Collision/Collision_Tree.h"
 #include "Function/Function_GameCollision.h"
+#include "Function/Function_Motion.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Destroy.h"
 #include "Instance/Instance_IdMap.h"
@@ -640,6 +641,7 @@ void Game_ResetExitCode()
 void InitGameFunctions()
 {
     Game_RegisterCollisionFunctions();
+    InitMotionFunctions();
 
     Code_Function_Add("instance_find", F_InstanceFind, 2);
     Code_Function_Add("instance_exists", F_InstanceExists, 1);

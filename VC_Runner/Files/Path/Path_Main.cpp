@@ -25,6 +25,15 @@ void CPath::SetClosed(bool value)
     Rebuild();
 }
 
+void CPath::Assign(const CPath& other)
+{
+    if (&other == this) return;
+    kind = other.kind;
+    closed = other.closed;
+    points = other.points;
+    Rebuild();
+}
+
 void CPath::Draw(bool absolute, float x, float y) const
 {
     int32_t steps = static_cast<int32_t>(std::nearbyint(length / 4.0f));

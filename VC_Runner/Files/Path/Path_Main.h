@@ -22,6 +22,8 @@ class CPath
     // Appends a control point and rebuilds; returns its index.
     int32_t AddPoint(float x, float y, float speed);
     void SetClosed(bool closed);
+    // The kind, closed flag and points of `other`, rebuilt once.
+    void Assign(const CPath& other);
     // A line strip of round(length / 4) points (one more for a closed path) along the path, in
     // the draw colour at the current depth: at the path's own coordinates when `absolute`, else
     // moved so that its start lies at (x, y). Nothing for a path shorter than 2 pixels.
@@ -29,9 +31,11 @@ class CPath
 
     int32_t GetCount() const { return static_cast<int32_t>(points.size()); }
     bool GetClosed() const { return closed; }
+    uint32_t GetKind() const { return kind; }
 
     std::vector<PathPoint> points;
     std::vector<PathEvalPoint> evalPoints;
+    uint32_t kind = 0; // 0 straight, 1 smooth
     bool closed = true;
     float length = 0;
 
