@@ -312,9 +312,18 @@ bool Tilemap_InstancePlace(int32_t tilemap, CDsList* list, Instance* instance, b
     if (!TileCollisionBegin(tilemap, "Tilemap_InstancePlace", &t)) return false;
 
     if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(instance, true);
-    const float oldX = instance->x, oldY = instance->y;
-    float oldBox[4];
-    std::copy(std::begin(instance->bbox), std::end(instance->bbox), oldBox);
+    // Put back on every way out, a script error from the box of the new position included.
+    struct Restore
+    {
+        Instance* instance;
+        float x, y, box[4];
+        ~Restore()
+        {
+            instance->SetPosition(x, y);
+            std::copy(box, box + 4, instance->bbox);
+            instance->m_instanceFlags &= ~INSTANCE_BBOX_DIRTY;
+        }
+    } restore{instance, instance->x, instance->y, {instance->bbox[0], instance->bbox[1], instance->bbox[2], instance->bbox[3]}};
     instance->SetPosition(x, y);
     if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(instance, false);
     float box[4];
@@ -336,9 +345,6 @@ bool Tilemap_InstancePlace(int32_t tilemap, CDsList* list, Instance* instance, b
                std::floor(std::fmax(box[1], top) + 0.49999f) != std::floor(std::fmin(box[3], bottom) + 0.5f);
     });
 
-    instance->SetPosition(oldX, oldY);
-    std::copy(oldBox, oldBox + 4, instance->bbox);
-    instance->m_instanceFlags &= ~INSTANCE_BBOX_DIRTY;
     return hit && TileHit(tilemap, list);
 }
 
