@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "Background/Background_Main.h"
+#include "BuiltinCall.h"
+#include "Code/Code_Function.h"
 #include "ConsoleCapture.h"
+#include "Function/Function_Layer.h"
+#include "Object/QFLObject.h"
 #include "DataFile/DataFileWriter.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "TestGame.h"
@@ -117,6 +121,15 @@ TEST_F(TilesetChunk, TileTableAndFields)
     EXPECT_EQ(t->FrameEntry(9, 3), 139u);
     EXPECT_EQ(t->FrameEntry(10, 0), 0u);
     EXPECT_EQ(t->FrameEntry(0, 4), 0u);
+    // The info built-in reports the frame length in milliseconds.
+    Code_Function_Free();
+    Layer_AddFunctionFamily(LayerFamily::Tilemap);
+    RValue info = Call("tileset_get_info", {R(0)});
+    ASSERT_EQ(info.Kind(), VALUE_OBJECT);
+    const RValue* ms = info.pObj->FindMember("frame_length_ms");
+    ASSERT_NE(ms, nullptr);
+    EXPECT_EQ(RValue_ToReal(ms), 100);
+    Code_Function_Free();
     const CBackground* b = Background_Data(1);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetWidth(), 0);
