@@ -413,14 +413,17 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
                   "Interaction..", "3D..",          "Particle..", "Misc..",    "Time..",       "DS..",
                   "Sound..",       "Physics..",     "Gamepad..",  "Buffers..", "Networking..", "Shaders..",
                   "Kelquo..",      "Multiplayer..", "Fini"}));
-    // The families this build has register through their group: "Game.." (42 rows) first, then the
-    // type tests of "Math..".
-    int32_t firstGame, lastGame, id;
-    ASSERT_TRUE(Code_Function_Find("instance_find", &firstGame));
+    // The families this build has register through their group: "Game.." first (its collision
+    // queries, then instance management, then rooms and the shape tests), then the type tests of
+    // "Math..".
+    int32_t firstGame, instances, lastGame, id;
+    ASSERT_TRUE(Code_Function_Find("place_empty", &firstGame));
+    ASSERT_TRUE(Code_Function_Find("instance_find", &instances));
     ASSERT_TRUE(Code_Function_Find("rectangle_in_circle", &lastGame));
     ASSERT_TRUE(Code_Function_Find("is_bool", &id));
     EXPECT_EQ(firstGame, 0);
-    EXPECT_EQ(lastGame, 41);
+    EXPECT_GE(instances, 19);
+    EXPECT_EQ(lastGame, instances + 41);
     EXPECT_EQ(id, lastGame + 1);
     int32_t lastString, firstMisc, firstStruct, lastMisc, firstTime, firstDs;
     ASSERT_TRUE(Code_Function_Find("string_foreach", &lastString));
