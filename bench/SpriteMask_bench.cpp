@@ -94,11 +94,13 @@ bool PlainAlphaLoop(const MaskPair& p, const float* box, float angle)
         {
             const float uA = cA * px + sA * py, vA = -sA * px + cA * py;
             if (!(uA >= 0 && uA < kMaskSide && vA >= 0 && vA < kMaskSide)) continue;
-            const size_t atA = static_cast<size_t>(static_cast<int32_t>(vA) * kMaskSide + static_cast<int32_t>(uA));
+            const size_t atA =
+                static_cast<size_t>(static_cast<int32_t>(vA) * kMaskSide + static_cast<int32_t>(uA));
             if ((p.rgbaA[atA] >> 24) == 0) continue;
             const float uB = cB * px + sB * py, vB = -sB * px + cB * py;
             if (!(uB >= 0 && uB < kMaskSide && vB >= 0 && vB < kMaskSide)) continue;
-            const size_t atB = static_cast<size_t>(static_cast<int32_t>(vB) * kMaskSide + static_cast<int32_t>(uB));
+            const size_t atB =
+                static_cast<size_t>(static_cast<int32_t>(vB) * kMaskSide + static_cast<int32_t>(uB));
             if ((p.rgbaB[atB] >> 24) != 0) return true;
         }
     return false;
@@ -201,15 +203,18 @@ int main(int argc, char** argv)
     MemoryManager_Init();
     ItemsPerSecondReporter reporter;
     if (!Bench_RunAll(argc, argv, reporter)) return 1;
-    std::printf("\nMask against mask, 64 x 64, worst case, µs per test (aim: at or below the plain alpha loop):\n");
+    std::printf(
+        "\nMask against mask, 64 x 64, worst case, µs per test (aim: at or below the plain alpha loop):\n");
     for (int32_t angle : {0, 30})
     {
         const std::string at = "BM_MaskAgainstMask/angle:" + std::to_string(angle) + "/mode:";
-        const double centres = reporter.NsPerItem(at + "0") / 1000, whole = reporter.NsPerItem(at + "1") / 1000;
+        const double centres = reporter.NsPerItem(at + "0") / 1000,
+                     whole = reporter.NsPerItem(at + "1") / 1000;
         const double plain = reporter.NsPerItem(at + "2") / 1000;
-        std::printf("  angle %2d: pixel centres %.2f µs (%.2fx the loop), whole pixels %.2f µs (%.2fx), plain loop "
-                    "%.2f µs\n",
-                    angle, centres, plain > 0 ? centres / plain : 0, whole, plain > 0 ? whole / plain : 0, plain);
+        std::printf(
+            "  angle %2d: pixel centres %.2f µs (%.2fx the loop), whole pixels %.2f µs (%.2fx), plain loop "
+            "%.2f µs\n",
+            angle, centres, plain > 0 ? centres / plain : 0, whole, plain > 0 ? whole / plain : 0, plain);
     }
     std::printf("\nTilemap_InstancePlace over 100 x 100 cells: precise %.1f µs, by the box %.1f µs\n",
                 reporter.NsPerItem("BM_TilemapInstancePlace/precise:1") / 1000,

@@ -170,25 +170,30 @@ TEST_F(TilesetChunk, DamagedEntriesAreSkipped)
         const char* message;
     } cases[] = {
         {"tile table past the chunk",
-         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) { PutWord(f, c.bodyOffset + kEntry + 48, 1000); },
+         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+         { PutWord(f, c.bodyOffset + kEntry + 48, 1000); },
          "tile table of 1000 x 2 words does not fit the chunk"},
         {"tile count x frame count overflowing 32 bits",
-         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) {
+         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+         {
              PutWord(f, c.bodyOffset + kEntry + 44, 0x10000);
              PutWord(f, c.bodyOffset + kEntry + 48, 0x10000);
          },
          "does not fit the chunk"},
         {"negative frame count",
-         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) { PutWord(f, c.bodyOffset + kEntry + 44, 0xFFFFFFFF); },
+         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+         { PutWord(f, c.bodyOffset + kEntry + 44, 0xFFFFFFFF); },
          "are negative"},
         {"entry offset past the chunk",
-         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) { PutWord(f, c.bodyOffset + 4, c.bodyOffset + c.size - 8); },
+         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+         { PutWord(f, c.bodyOffset + 4, c.bodyOffset + c.size - 8); },
          "does not fit the chunk"},
         {"entry offset before the chunk",
          [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) { PutWord(f, c.bodyOffset + 4, 8); },
          "lies before the chunk"},
         {"texture item outside the file",
-         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) { PutWord(f, c.bodyOffset + kEntry + 16, 0xFFFFFF00); },
+         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+         { PutWord(f, c.bodyOffset + kEntry + 16, 0xFFFFFF00); },
          "texture item points outside the file"},
     };
     for (const auto& c : cases)
@@ -202,8 +207,7 @@ TEST_F(TilesetChunk, DamagedEntriesAreSkipped)
     }
     // A count larger than the offsets that follow reads what is there.
     ConsoleCapture console;
-    ASSERT_TRUE(Load({Tiles("ts_ok", 1, 1)}, [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) {
-        PutWord(f, c.bodyOffset, Word(f, c.bodyOffset) + 1000);
-    }));
+    ASSERT_TRUE(Load({Tiles("ts_ok", 1, 1)}, [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+                     { PutWord(f, c.bodyOffset, Word(f, c.bodyOffset) + 1000); }));
     EXPECT_TRUE(console.Contains("tilesets do not fit the chunk")) << console.Output();
 }

@@ -87,7 +87,10 @@ class GameCollision : public LayerBuiltinTest
         g_TilemapGlobalMask = TILEMAP_DEFAULT_MASK;
         LayerBuiltinTest::TearDown();
     }
-    void SetCell(int32_t c, int32_t r, uint32_t word) { Call("tilemap_set", {m_mapRef, R(word), R(c), R(r)}); }
+    void SetCell(int32_t c, int32_t r, uint32_t word)
+    {
+        Call("tilemap_set", {m_mapRef, R(word), R(c), R(r)});
+    }
     CLayerTilemapElement* Map()
     {
         CLayer* layer = nullptr;
@@ -156,8 +159,12 @@ TEST_F(GameCollision, EmptyTilesNeverHit)
         const char* name;
         float frame;
         bool hit;
-    } frames[] = {{"frame 0", 0, true}, {"frame 1", 1, false}, {"frame 2 wraps to 0", 2, true},
-                  {"frame 3 wraps to 1", 3, false}, {"frame -1 wraps to 1", -1, false}, {"frame 1e30", 1e30f, true}};
+    } frames[] = {{"frame 0", 0, true},
+                  {"frame 1", 1, false},
+                  {"frame 2 wraps to 0", 2, true},
+                  {"frame 3 wraps to 1", 3, false},
+                  {"frame -1 wraps to 1", -1, false},
+                  {"frame 1e30", 1e30f, true}};
     for (const auto& f : frames)
     {
         Map()->frame = f.frame;
@@ -221,7 +228,8 @@ TEST_F(GameCollision, TilesetsThatCannotCollide)
     {
         const char* name;
         int32_t tileWidth, collisionSprite;
-    } cases[] = {{"tile width 0", 0, 0}, {"sprite narrower than a tile", 64, 0}, {"no collision sprite", 8, -1}};
+    } cases[] = {
+        {"tile width 0", 0, 0}, {"sprite narrower than a tile", 64, 0}, {"no collision sprite", 8, -1}};
     for (const auto& c : cases)
     {
         m_tileset->tileWidth = c.tileWidth;
@@ -242,7 +250,8 @@ TEST_F(GameCollision, MissingTilesetRaisesEachTestsText)
         const char* text;
         std::function<void()> test;
     } cases[] = {
-        {"Tilemap_PointPlace() - could not find tileset for this map", [&] { Tilemap_PointPlace(m_map, nullptr, 1, 1); }},
+        {"Tilemap_PointPlace() - could not find tileset for this map",
+         [&] { Tilemap_PointPlace(m_map, nullptr, 1, 1); }},
         {"Tilemap_CollisionRect() - could not find tileset for this map",
          [&] { Tilemap_CollisionRect(m_map, nullptr, true, 0, 0, 1, 1); }},
         {"Tilemap_CollisionRect() - could not find tileset for this map",
@@ -282,7 +291,8 @@ TEST_F(GameCollision, InstancePlaceRestoresPositionAndBox)
             EXPECT_EQ(self->bbox[k], box[k]) << c.name;
     }
     // A position whose box cannot be formed raises the box's error; the instance is put back.
-    const std::string error = ErrorOf([&] { Tilemap_InstancePlace(m_map, nullptr, self, true, std::nanf(""), 8); });
+    const std::string error =
+        ErrorOf([&] { Tilemap_InstancePlace(m_map, nullptr, self, true, std::nanf(""), 8); });
     EXPECT_NE(error.find("invalid bound"), std::string::npos) << error;
     EXPECT_EQ(self->x, 100);
     for (int k = 0; k < 4; ++k)
@@ -306,9 +316,11 @@ TEST_F(GameCollision, QueriesOverHandlesAndArrays)
     RValue none = Call("collision_point", {R(2), R(4), Arr({}), R(1), R(0)});
     EXPECT_EQ(RValue_ToReal(&none), -4);
     // Both are hit; the tilemap comes first in the array.
-    RValue first = Call("collision_point", {R(20), R(6), Arr({m_mapRef, R(instancegame::kSolid)}), R(1), R(0)});
+    RValue first =
+        Call("collision_point", {R(20), R(6), Arr({m_mapRef, R(instancegame::kSolid)}), R(1), R(0)});
     EXPECT_TRUE(IsTilemap(first, m_map));
-    RValue second = Call("collision_point", {R(20), R(6), Arr({R(instancegame::kSolid), m_mapRef}), R(1), R(0)});
+    RValue second =
+        Call("collision_point", {R(20), R(6), Arr({R(instancegame::kSolid), m_mapRef}), R(1), R(0)});
     EXPECT_TRUE(IsInstance(second, wall->m_id));
     // A tilemap alone on an empty cell.
     RValue empty = Call("instance_position", {R(12), R(12), m_mapRef});
@@ -321,15 +333,27 @@ TEST_F(GameCollision, QueriesOverHandlesAndArrays)
     EXPECT_EQ(self->x, 200);
     // Other reference types raise the built-in's own text; the place cores say "Collision test".
     const RValue sprite = RValue::MakeRef(0x1000001, 0);
-    EXPECT_NE(ErrorOf([&] { Call("collision_point", {R(0), R(0), sprite, R(1), R(0)}); })
-                  .find("collision_point being called with handle that isn't a tilemap, instance or object 16777217\n"),
+    EXPECT_NE(ErrorOf(
+                  [&] {
+                      Call("collision_point", {R(0), R(0), sprite, R(1), R(0)});
+                  })
+                  .find("collision_point being called with handle that isn't a tilemap, instance or object "
+                        "16777217\n"),
               std::string::npos);
-    EXPECT_NE(ErrorOf([&] { Call("place_meeting", {R(0), R(0), sprite}, self); })
-                  .find("Collision test being called with handle that isn't a tilemap, instance or object 16777217\n"),
+    EXPECT_NE(ErrorOf(
+                  [&] {
+                      Call("place_meeting", {R(0), R(0), sprite}, self);
+                  })
+                  .find("Collision test being called with handle that isn't a tilemap, instance or object "
+                        "16777217\n"),
               std::string::npos);
     // A struct caller is no instance.
     RValue st = NewPlainStruct();
-    EXPECT_NE(ErrorOf([&] { Call("place_meeting", {R(0), R(0), m_mapRef}, st.pObj); }).find("current self is not an instance"),
+    EXPECT_NE(ErrorOf(
+                  [&] {
+                      Call("place_meeting", {R(0), R(0), m_mapRef}, st.pObj);
+                  })
+                  .find("current self is not an instance"),
               std::string::npos);
 }
 
@@ -342,7 +366,9 @@ TEST_F(GameCollision, ListsCollectCountAndOrder)
     CDsList* l = ListOf(list);
     ASSERT_NE(l, nullptr);
     // The same object named twice is collected twice.
-    RValue n = Call("instance_place_list", {R(10), R(40), Arr({R(instancegame::kSolid), R(instancegame::kSolid)}), list, R(0)}, self);
+    RValue n =
+        Call("instance_place_list",
+             {R(10), R(40), Arr({R(instancegame::kSolid), R(instancegame::kSolid)}), list, R(0)}, self);
     EXPECT_EQ(RValue_ToReal(&n), 2);
     ASSERT_EQ(l->Size(), 2);
     EXPECT_TRUE(IsInstance(*l->GetItem(1), near->m_id));
@@ -350,7 +376,8 @@ TEST_F(GameCollision, ListsCollectCountAndOrder)
     // Ordered, after what the list held: nearer to the rectangle's centre (50, 40) first.
     const RValue text = qfl::Text("kept");
     l->Add(&text);
-    n = Call("collision_rectangle_list", {R(0), R(30), R(100), R(50), R(instancegame::kSolid), R(0), R(0), list, R(1)});
+    n = Call("collision_rectangle_list",
+             {R(0), R(30), R(100), R(50), R(instancegame::kSolid), R(0), R(0), list, R(1)});
     EXPECT_EQ(RValue_ToReal(&n), 2);
     ASSERT_EQ(l->Size(), 3);
     EXPECT_EQ(l->GetItem(0)->Kind(), VALUE_STRING);
@@ -358,7 +385,8 @@ TEST_F(GameCollision, ListsCollectCountAndOrder)
     EXPECT_TRUE(IsInstance(*l->GetItem(2), near->m_id));
     // Centre (30, 40): the other way round.
     Call("ds_list_clear", {list});
-    Call("collision_rectangle_list", {R(0), R(30), R(60), R(50), R(instancegame::kSolid), R(0), R(0), list, R(1)});
+    Call("collision_rectangle_list",
+         {R(0), R(30), R(60), R(50), R(instancegame::kSolid), R(0), R(0), list, R(1)});
     ASSERT_EQ(l->Size(), 2);
     EXPECT_TRUE(IsInstance(*l->GetItem(0), near->m_id));
     EXPECT_TRUE(IsInstance(*l->GetItem(1), far->m_id));
@@ -368,7 +396,10 @@ TEST_F(GameCollision, ListsCollectCountAndOrder)
     EXPECT_EQ(RValue_ToReal(&n), 2);
     EXPECT_TRUE(IsTilemap(*l->GetItem(1), m_map));
     // A bad list index.
-    EXPECT_NE(ErrorOf([&] { Call("collision_point_list", {R(0), R(0), R(-3), R(1), R(0), R(77), R(0)}); })
+    EXPECT_NE(ErrorOf(
+                  [&] {
+                      Call("collision_point_list", {R(0), R(0), R(-3), R(1), R(0), R(77), R(0)});
+                  })
                   .find("Data structure with index does not exist."),
               std::string::npos);
 }
