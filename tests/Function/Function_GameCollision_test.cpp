@@ -436,6 +436,15 @@ TEST_F(GameCollision, PlaceMeetingAndSnapping)
     EXPECT_EQ(RValue_ToReal(&free), 0);
     free = Call("place_empty", {R(600), R(600), R(instancegame::kSolid)}, self);
     EXPECT_EQ(RValue_ToReal(&free), 1);
+    // A place whose box cannot be formed raises the box's error; the caller stays where it was.
+    for (const char* name : {"place_meeting", "instance_place", "place_empty"})
+    {
+        const std::string error =
+            ErrorOf([&] { Call(name, {R(std::nan("")), R(0), R(instancegame::kSolid)}, self); });
+        EXPECT_NE(error.find("invalid bound"), std::string::npos) << name << ": " << error;
+        EXPECT_EQ(self->x, 0) << name;
+        EXPECT_EQ(self->bbox[0], -8) << name;
+    }
 }
 
 TEST_F(GameCollision, NotMeFromAStructExcludesNothing)
