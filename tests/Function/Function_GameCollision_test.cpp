@@ -322,6 +322,10 @@ TEST_F(GameCollision, QueriesOverHandlesAndArrays)
     RValue second =
         Call("collision_point", {R(20), R(6), Arr({R(instancegame::kSolid), m_mapRef}), R(1), R(0)});
     EXPECT_TRUE(IsInstance(second, wall->m_id));
+    // An element that is no number or reference finds nothing, without an error.
+    RValue skipped =
+        Call("collision_point", {R(20), R(6), Arr({qfl::Text("wall"), R(instancegame::kSolid)}), R(1), R(0)});
+    EXPECT_TRUE(IsInstance(skipped, wall->m_id));
     // A tilemap alone on an empty cell.
     RValue empty = Call("instance_position", {R(12), R(12), m_mapRef});
     EXPECT_EQ(RValue_ToReal(&empty), -4);
@@ -439,8 +443,10 @@ TEST_F(GameCollision, PlaceMeetingAndSnapping)
     // A place whose box cannot be formed raises the box's error; the caller stays where it was.
     for (const char* name : {"place_meeting", "instance_place", "place_empty"})
     {
-        const std::string error =
-            ErrorOf([&] { Call(name, {R(std::nan("")), R(0), R(instancegame::kSolid)}, self); });
+        const std::string error = ErrorOf(
+            [&] {
+                Call(name, {R(std::nan("")), R(0), R(instancegame::kSolid)}, self);
+            });
         EXPECT_NE(error.find("invalid bound"), std::string::npos) << name << ": " << error;
         EXPECT_EQ(self->x, 0) << name;
         EXPECT_EQ(self->bbox[0], -8) << name;

@@ -1,7 +1,6 @@
 #include "Function/Function_GameCollision.h"
 
 #include <algorithm>
-#include <string>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -183,8 +182,6 @@ bool TileWalk(const TileCollision& t, float minX, float minY, float maxX, float 
 
 constexpr int32_t kCollideRefObject = 0x1000000;
 constexpr const char* kCollideNotInstance = "current self is not an instance";
-constexpr const char* kCollideHandleError =
-    " being called with handle that isn't a tilemap, instance or object %d\n";
 
 int64_t CollideInstancePayload(const Instance* instance)
 {
@@ -213,9 +210,11 @@ CollideHandle CollideClassify(const RValue& v, bool strict, const char* name)
         const int32_t type = CollideRefType(v);
         if (type == GAME_TILEMAP_REF_TYPE) return {true, static_cast<int32_t>(v.v64)};
         if (strict && type != kCollideRefObject && type != INSTANCE_REF_TYPE)
-            KQError((std::string(name) + kCollideHandleError).c_str(), type);
+            KQError("%s being called with handle that isn't a tilemap, instance or object %d\n", name, type);
         return {false, static_cast<int32_t>(v.v64)};
     }
+    // An array element that is no number finds nothing, without an error.
+    if (!strict && !v.IsNumber()) return {false, -4};
     return {false, RValue_ToInt32(&v)};
 }
 
