@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "Background/Background_Main.h"
+#include "BuiltinCall.h"
+#include "Code/Code_Function.h"
 #include "ConsoleCapture.h"
+#include "Function/Function_Layer.h"
+#include "Object/QFLObject.h"
 #include "DataFile/DataFileWriter.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "TestGame.h"
@@ -117,6 +121,15 @@ TEST_F(TilesetChunk, TileTableAndFields)
     EXPECT_EQ(t->FrameEntry(9, 3), 139u);
     EXPECT_EQ(t->FrameEntry(10, 0), 0u);
     EXPECT_EQ(t->FrameEntry(0, 4), 0u);
+    // The info built-in reports the frame length in milliseconds.
+    Code_Function_Free();
+    Layer_AddFunctionFamily(LayerFamily::Tilemap);
+    RValue info = Call("tileset_get_info", {R(0)});
+    ASSERT_EQ(info.Kind(), VALUE_OBJECT);
+    const RValue* ms = info.pObj->FindMember("frame_length_ms");
+    ASSERT_NE(ms, nullptr);
+    EXPECT_EQ(RValue_ToReal(ms), 100);
+    Code_Function_Free();
     const CBackground* b = Background_Data(1);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetWidth(), 0);
@@ -157,25 +170,30 @@ TEST_F(TilesetChunk, DamagedEntriesAreSkipped)
         const char* message;
     } cases[] = {
         {"tile table past the chunk",
-         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) { PutWord(f, c.bodyOffset + kEntry + 48, 1000); },
+         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+         { PutWord(f, c.bodyOffset + kEntry + 48, 1000); },
          "tile table of 1000 x 2 words does not fit the chunk"},
         {"tile count x frame count overflowing 32 bits",
-         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) {
+         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+         {
              PutWord(f, c.bodyOffset + kEntry + 44, 0x10000);
              PutWord(f, c.bodyOffset + kEntry + 48, 0x10000);
          },
          "does not fit the chunk"},
         {"negative frame count",
-         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) { PutWord(f, c.bodyOffset + kEntry + 44, 0xFFFFFFFF); },
+         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+         { PutWord(f, c.bodyOffset + kEntry + 44, 0xFFFFFFFF); },
          "are negative"},
         {"entry offset past the chunk",
-         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) { PutWord(f, c.bodyOffset + 4, c.bodyOffset + c.size - 8); },
+         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+         { PutWord(f, c.bodyOffset + 4, c.bodyOffset + c.size - 8); },
          "does not fit the chunk"},
         {"entry offset before the chunk",
          [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) { PutWord(f, c.bodyOffset + 4, 8); },
          "lies before the chunk"},
         {"texture item outside the file",
-         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) { PutWord(f, c.bodyOffset + kEntry + 16, 0xFFFFFF00); },
+         [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+         { PutWord(f, c.bodyOffset + kEntry + 16, 0xFFFFFF00); },
          "texture item points outside the file"},
     };
     for (const auto& c : cases)
@@ -189,8 +207,7 @@ TEST_F(TilesetChunk, DamagedEntriesAreSkipped)
     }
     // A count larger than the offsets that follow reads what is there.
     ConsoleCapture console;
-    ASSERT_TRUE(Load({Tiles("ts_ok", 1, 1)}, [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c) {
-        PutWord(f, c.bodyOffset, Word(f, c.bodyOffset) + 1000);
-    }));
+    ASSERT_TRUE(Load({Tiles("ts_ok", 1, 1)}, [](std::vector<uint8_t>& f, const datafile::ChunkInfo& c)
+                     { PutWord(f, c.bodyOffset, Word(f, c.bodyOffset) + 1000); }));
     EXPECT_TRUE(console.Contains("tilesets do not fit the chunk")) << console.Output();
 }

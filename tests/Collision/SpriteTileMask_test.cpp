@@ -89,17 +89,20 @@ TEST(SpriteTileMask, InstanceMaskMeetsTheTileThroughEachQuadTransform)
         {
             const float x = kCornerX[corner], y = kCornerY[corner];
             const float box[4] = {x, y, x + 2, y + 2};
-            EXPECT_EQ(dot.sprite.MaskAgainstTile(0, box, kCell, c.quad, sheet.Mask(), &sheet.sprite, x, y, 1, 1, 0),
-                      corner == c.solid)
+            EXPECT_EQ(
+                dot.sprite.MaskAgainstTile(0, box, kCell, c.quad, sheet.Mask(), &sheet.sprite, x, y, 1, 1, 0),
+                corner == c.solid)
                 << c.name << " at corner " << corner;
         }
     // Without a tile mask the whole tile is solid.
     const float box[4] = {103, 53, 105, 55};
     EXPECT_TRUE(dot.sprite.MaskAgainstTile(0, box, kCell, kPlain, nullptr, &sheet.sprite, 103, 53, 1, 1, 0));
     // The instance's own mask takes part: a transparent dot meets nothing.
-    const TileMasked hollow{BoxSprite(2, 2, SPRITE_COLLISION_PRECISE), MaskBits(2, 2, [](int32_t, int32_t) { return false; })};
+    const TileMasked hollow{BoxSprite(2, 2, SPRITE_COLLISION_PRECISE),
+                            MaskBits(2, 2, [](int32_t, int32_t) { return false; })};
     const float corner[4] = {100, 50, 102, 52};
-    EXPECT_FALSE(hollow.sprite.MaskAgainstTile(0, corner, kCell, kPlain, sheet.Mask(), &sheet.sprite, 100, 50, 1, 1, 0));
+    EXPECT_FALSE(hollow.sprite.MaskAgainstTile(0, corner, kCell, kPlain, sheet.Mask(), &sheet.sprite, 100, 50,
+                                               1, 1, 0));
 }
 
 TEST(SpriteTileMask, ShapesAgainstTheCellAndTheTile)
@@ -113,32 +116,60 @@ TEST(SpriteTileMask, ShapesAgainstTheCellAndTheTile)
         bool hit;
         std::function<bool()> test;
     } cases[] = {
-        {"rect on the solid corner", true, [&] { return s.RectAgainstTile(mask, kCell, kPlain, 100, 50, 101, 51); }},
-        {"rect on clear pixels", false, [&] { return s.RectAgainstTile(mask, kCell, kPlain, 104, 54, 107, 57); }},
-        {"rect on clear pixels, no tile mask", true, [&] { return s.RectAgainstTile(nullptr, kCell, kPlain, 104, 54, 107, 57); }},
-        {"rect outside the cell", false, [&] { return s.RectAgainstTile(nullptr, kCell, kPlain, 0, 0, 10, 10); }},
-        {"ellipse around the cell's corner", true, [] { return CSprite::EllipseAgainstCell(kCell, 96, 46, 104, 54); }},
-        {"ellipse box touching, curve not", false, [] { return CSprite::EllipseAgainstCell(kCell, 92, 42, 101, 51); }},
-        {"ellipse left of the cell", false, [] { return CSprite::EllipseAgainstCell(kCell, 80, 50, 90, 58); }},
-        {"point-sized ellipse at a whole pixel", true, [] { return CSprite::EllipseAgainstCell(kCell, 103, 53, 103, 53); }},
-        {"ellipse on the solid corner", true, [&] { return s.EllipseAgainstTile(mask, kCell, kPlain, 100, 50, 102, 52); }},
-        {"ellipse on clear pixels", false, [&] { return s.EllipseAgainstTile(mask, kCell, kPlain, 105, 55, 107, 57); }},
-        {"ellipse on clear pixels, no tile mask", true, [&] { return s.EllipseAgainstTile(nullptr, kCell, kPlain, 105, 55, 107, 57); }},
-        {"zero-length segment inside the cell", true, [] { return CSprite::SegmentAgainstCell(kCell, 100, 50, 100, 50); }},
-        {"zero-length segment on the right edge", false, [] { return CSprite::SegmentAgainstCell(kCell, 108, 50, 108, 50); }},
-        {"horizontal segment across", true, [] { return CSprite::SegmentAgainstCell(kCell, 90, 54, 120, 54); }},
-        {"horizontal segment below", false, [] { return CSprite::SegmentAgainstCell(kCell, 90, 60, 120, 60); }},
-        {"vertical segment across", true, [] { return CSprite::SegmentAgainstCell(kCell, 104, 40, 104, 70); }},
-        {"segment starting past the cell", false, [] { return CSprite::SegmentAgainstCell(kCell, 110, 50, 120, 51); }},
+        {"rect on the solid corner", true,
+         [&] { return s.RectAgainstTile(mask, kCell, kPlain, 100, 50, 101, 51); }},
+        {"rect on clear pixels", false,
+         [&] { return s.RectAgainstTile(mask, kCell, kPlain, 104, 54, 107, 57); }},
+        {"rect on clear pixels, no tile mask", true,
+         [&] { return s.RectAgainstTile(nullptr, kCell, kPlain, 104, 54, 107, 57); }},
+        {"rect outside the cell", false,
+         [&] { return s.RectAgainstTile(nullptr, kCell, kPlain, 0, 0, 10, 10); }},
+        {"ellipse around the cell's corner", true,
+         [] { return CSprite::EllipseAgainstCell(kCell, 96, 46, 104, 54); }},
+        {"ellipse box touching, curve not", false,
+         [] { return CSprite::EllipseAgainstCell(kCell, 92, 42, 101, 51); }},
+        {"ellipse left of the cell", false,
+         [] { return CSprite::EllipseAgainstCell(kCell, 80, 50, 90, 58); }},
+        {"point-sized ellipse at a whole pixel", true,
+         [] { return CSprite::EllipseAgainstCell(kCell, 103, 53, 103, 53); }},
+        {"ellipse on the solid corner", true,
+         [&] { return s.EllipseAgainstTile(mask, kCell, kPlain, 100, 50, 102, 52); }},
+        {"ellipse on clear pixels", false,
+         [&] { return s.EllipseAgainstTile(mask, kCell, kPlain, 105, 55, 107, 57); }},
+        {"ellipse on clear pixels, no tile mask", true,
+         [&] { return s.EllipseAgainstTile(nullptr, kCell, kPlain, 105, 55, 107, 57); }},
+        {"zero-length segment inside the cell", true,
+         [] { return CSprite::SegmentAgainstCell(kCell, 100, 50, 100, 50); }},
+        {"zero-length segment on the right edge", false,
+         [] { return CSprite::SegmentAgainstCell(kCell, 108, 50, 108, 50); }},
+        {"horizontal segment across", true,
+         [] { return CSprite::SegmentAgainstCell(kCell, 90, 54, 120, 54); }},
+        {"horizontal segment below", false,
+         [] { return CSprite::SegmentAgainstCell(kCell, 90, 60, 120, 60); }},
+        {"vertical segment across", true,
+         [] { return CSprite::SegmentAgainstCell(kCell, 104, 40, 104, 70); }},
+        {"segment starting past the cell", false,
+         [] { return CSprite::SegmentAgainstCell(kCell, 110, 50, 120, 51); }},
         {"segment across a cell at a fractional x", true,
-         [] { return CSprite::SegmentAgainstCell({{{100.5f, 50}, {108.5f, 50}, {108.5f, 58}, {100.5f, 58}}}, 90, 54, 120, 54); }},
-        {"zero-length segment on the solid corner", true, [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 100.5f, 50.5f, 100.5f, 50.5f); }},
-        {"zero-length segment on a clear pixel", false, [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 105, 55, 105, 55); }},
-        {"zero-length segment at the far corner, no mask", true, [&] { return s.SegmentAgainstTile(nullptr, kCell, kPlain, 108, 58, 108, 58); }},
-        {"zero-length segment at the far corner reads the last pixel", false, [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 108, 58, 108, 58); }},
-        {"segment along the solid rows", true, [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 90, 50.5f, 120, 50.5f); }},
-        {"segment along clear rows", false, [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 90, 55, 120, 55); }},
-        {"steep segment down the solid columns", true, [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 101, 40, 101.2f, 70); }},
+         []
+         {
+             return CSprite::SegmentAgainstCell({{{100.5f, 50}, {108.5f, 50}, {108.5f, 58}, {100.5f, 58}}},
+                                                90, 54, 120, 54);
+         }},
+        {"zero-length segment on the solid corner", true,
+         [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 100.5f, 50.5f, 100.5f, 50.5f); }},
+        {"zero-length segment on a clear pixel", false,
+         [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 105, 55, 105, 55); }},
+        {"zero-length segment at the far corner, no mask", true,
+         [&] { return s.SegmentAgainstTile(nullptr, kCell, kPlain, 108, 58, 108, 58); }},
+        {"zero-length segment at the far corner reads the last pixel", false,
+         [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 108, 58, 108, 58); }},
+        {"segment along the solid rows", true,
+         [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 90, 50.5f, 120, 50.5f); }},
+        {"segment along clear rows", false,
+         [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 90, 55, 120, 55); }},
+        {"steep segment down the solid columns", true,
+         [&] { return s.SegmentAgainstTile(mask, kCell, kPlain, 101, 40, 101.2f, 70); }},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.test(), c.hit) << c.name;
@@ -169,47 +200,77 @@ TEST(SpriteTileMask, ZeroScalesAndWildCoordinatesMeetNothing)
         bool scaled;
         std::function<bool(float c, float s)> test;
     } cases[] = {
-        {"PreciseCollision", true, [&](float c, float s) {
+        {"PreciseCollision", true,
+         [&](float c, float s)
+         {
              const float boxA[4] = {0, 0, 2, 2}, boxB[4] = {c, c, c + 2, c + 2};
              return a.PreciseCollision(0, boxA, &a, 0, boxB, 0, 0, 1, 1, 0, c, c, s, s, 0);
          }},
-        {"PreciseCollisionCompat", true, [&](float c, float s) {
+        {"PreciseCollisionCompat", true,
+         [&](float c, float s)
+         {
              const float boxA[4] = {0, 0, 1, 1}, boxB[4] = {c, c, c + 1, c + 1};
              return a.PreciseCollisionCompat(0, boxA, &a, 0, boxB, 0, 0, 1, 1, 0, c, c, s, s, 0);
          }},
-        {"PointInMask", true, [&](float c, float s) { return a.PointInMask(0, 0, 0, s, s, 0, c + 0.5f, c + 0.5f); }},
-        {"PointInMaskCompat", true, [&](float c, float s) { return a.PointInMaskCompat(0, 0, 0, c, c, s, s, 0); }},
-        {"RectInMask", true, [&](float c, float s) {
+        {"PointInMask", true,
+         [&](float c, float s) { return a.PointInMask(0, 0, 0, s, s, 0, c + 0.5f, c + 0.5f); }},
+        {"PointInMaskCompat", true,
+         [&](float c, float s) { return a.PointInMaskCompat(0, 0, 0, c, c, s, s, 0); }},
+        {"RectInMask", true,
+         [&](float c, float s)
+         {
              const float box[4] = {0, 0, 2, 2};
              return a.RectInMask(0, box, {c, c, c + 1, c + 1}, 0, 0, s, s, 0);
          }},
-        {"RectInMaskCompat", true, [&](float c, float s) {
+        {"RectInMaskCompat", true,
+         [&](float c, float s)
+         {
              const float box[4] = {0, 0, 1, 1};
              return a.RectInMaskCompat(0, box, 0, 0, {c, c, c + 1, c + 1}, s, s, 0);
          }},
-        {"EllipseInMask", true, [&](float c, float s) {
+        {"EllipseInMask", true,
+         [&](float c, float s)
+         {
              const float box[4] = {0, 0, 1, 1};
              return a.EllipseInMask(0, box, 0, 0, {c, c, c + 2, c + 2}, s, s, 0);
          }},
-        {"LineInMask", true, [&](float c, float s) {
+        {"LineInMask", true,
+         [&](float c, float s)
+         {
              const float box[4] = {0, 0, 2, 2};
              return a.LineInMask(0, box, 0, 0, s, s, 0, c, c + 1, c + 2, c + 1);
          }},
-        {"LineInMaskCompat", true, [&](float c, float s) {
+        {"LineInMaskCompat", true,
+         [&](float c, float s)
+         {
              const float box[4] = {0, 0, 1, 1};
              return a.LineInMaskCompat(0, box, 0, 0, c, c, c + 1, s, s, 0, c + 1);
          }},
-        {"MaskAgainstTile", true, [&](float c, float s) {
+        {"MaskAgainstTile", true,
+         [&](float c, float s)
+         {
              const float x = 100 + c, y = 50 + c;
              const float box[4] = {x, y, x + 2, y + 2};
              return a.MaskAgainstTile(0, box, kCell, kPlain, tm, tiles, x, y, s, s, 0);
          }},
-        {"RectAgainstTile", false, [&](float c, float) { return tiles->RectAgainstTile(tm, kCell, kPlain, 100 + c, 50 + c, 101 + c, 51 + c); }},
-        {"EllipseAgainstCell", false, [&](float c, float) { return CSprite::EllipseAgainstCell(kCell, 96 + c, 46 + c, 104 + c, 54 + c); }},
-        {"EllipseAgainstTile", false, [&](float c, float) { return tiles->EllipseAgainstTile(tm, kCell, kPlain, 100 + c, 50 + c, 102 + c, 52 + c); }},
-        {"SegmentAgainstCell", false, [&](float c, float) { return CSprite::SegmentAgainstCell(kCell, 90 + c, 54 + c, 120 + c, 54 + c); }},
-        {"SegmentAgainstTile", false, [&](float c, float) { return tiles->SegmentAgainstTile(tm, kCell, kPlain, 90 + c, 50.5f + c, 120 + c, 50.5f + c); }},
-        {"SegmentAgainstTile, one point", false, [&](float c, float) { return tiles->SegmentAgainstTile(tm, kCell, kPlain, 100.5f + c, 50.5f + c, 100.5f + c, 50.5f + c); }},
+        {"RectAgainstTile", false,
+         [&](float c, float)
+         { return tiles->RectAgainstTile(tm, kCell, kPlain, 100 + c, 50 + c, 101 + c, 51 + c); }},
+        {"EllipseAgainstCell", false,
+         [&](float c, float) { return CSprite::EllipseAgainstCell(kCell, 96 + c, 46 + c, 104 + c, 54 + c); }},
+        {"EllipseAgainstTile", false,
+         [&](float c, float)
+         { return tiles->EllipseAgainstTile(tm, kCell, kPlain, 100 + c, 50 + c, 102 + c, 52 + c); }},
+        {"SegmentAgainstCell", false,
+         [&](float c, float) { return CSprite::SegmentAgainstCell(kCell, 90 + c, 54 + c, 120 + c, 54 + c); }},
+        {"SegmentAgainstTile", false,
+         [&](float c, float)
+         { return tiles->SegmentAgainstTile(tm, kCell, kPlain, 90 + c, 50.5f + c, 120 + c, 50.5f + c); }},
+        {"SegmentAgainstTile, one point", false,
+         [&](float c, float) {
+             return tiles->SegmentAgainstTile(tm, kCell, kPlain, 100.5f + c, 50.5f + c, 100.5f + c,
+                                              50.5f + c);
+         }},
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const auto& c : cases)
@@ -235,6 +296,7 @@ TEST(SpriteTileMask, WalksEndWhereFloatsStopCounting)
     const float x = 1e8f;
     const float box[4] = {x, x, x + 64, x + 64};
     EXPECT_FALSE(dot.sprite.RectInMask(0, box, {x, x, x + 64, x + 64}, x + 1000, x + 1000, 1, 1, 0));
-    EXPECT_FALSE(dot.sprite.PreciseCollision(0, box, &dot.sprite, 0, box, x + 1000, x, 1, 1, 0, x, x + 1000, 1, 1, 0));
+    EXPECT_FALSE(
+        dot.sprite.PreciseCollision(0, box, &dot.sprite, 0, box, x + 1000, x, 1, 1, 0, x, x + 1000, 1, 1, 0));
     EXPECT_FALSE(dot.sprite.LineInMask(0, box, x + 1000, x + 1000, 1, 1, 0, x, x, x + 64, x + 64));
 }

@@ -417,16 +417,19 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
                   "Interaction..", "3D..",          "Particle..", "Misc..",    "Time..",       "DS..",
                   "Sound..",       "Physics..",     "Gamepad..",  "Buffers..", "Networking..", "Shaders..",
                   "Kelquo..",      "Multiplayer..", "Fini"}));
-    // The families this build has register through their group: "Game.." (80 rows: the 38 of motion,
-    // then instance management, rooms and the shape tests) first, then the type tests of "Math..".
-    int32_t firstGame, firstInstance, lastGame, id;
-    ASSERT_TRUE(Code_Function_Find("move_random", &firstGame));
+    // The families this build has register through their group: "Game.." first (its 19 collision
+    // queries, the 38 rows of motion, then instance management, rooms and the shape tests), then the
+    // type tests of "Math..".
+    int32_t firstGame, firstMotion, firstInstance, lastGame, id;
+    ASSERT_TRUE(Code_Function_Find("place_empty", &firstGame));
+    ASSERT_TRUE(Code_Function_Find("move_random", &firstMotion));
     ASSERT_TRUE(Code_Function_Find("instance_find", &firstInstance));
     ASSERT_TRUE(Code_Function_Find("rectangle_in_circle", &lastGame));
     ASSERT_TRUE(Code_Function_Find("is_bool", &id));
     EXPECT_EQ(firstGame, 0);
-    EXPECT_EQ(firstInstance, 38);
-    EXPECT_EQ(lastGame, 79);
+    EXPECT_EQ(firstMotion, 19);
+    EXPECT_EQ(firstInstance, firstMotion + 38);
+    EXPECT_EQ(lastGame, 98);
     EXPECT_EQ(id, lastGame + 1);
     int32_t lastString, firstMisc, firstStruct, lastMisc, firstTime, firstDs;
     ASSERT_TRUE(Code_Function_Find("string_foreach", &lastString));

@@ -189,26 +189,36 @@ Instance* RunShapeQuery(CollisionQuery& q, bool linearOnly)
 void RunPlaceQuery(CollisionQuery& q, float x, float y, CollisionPath path, bool probeUpdatesTree)
 {
     Instance* caller = q.caller;
-    const float oldX = caller->x, oldY = caller->y;
+    // The caller goes back on every way out, a script error from the box at (x, y) included.
+    struct PutBack
+    {
+        Instance* caller;
+        float x, y;
+        bool keepBox = false;
+        float box[4] = {0, 0, 0, 0};
+        ~PutBack()
+        {
+            caller->SetPosition(x, y);
+            if (!keepBox) return;
+            std::copy(box, box + 4, caller->bbox);
+            caller->m_instanceFlags &= ~INSTANCE_BBOX_DIRTY;
+        }
+    } putBack{caller, caller->x, caller->y};
     if (path == CollisionPath::Linear)
     {
         caller->SetPosition(x, y);
         q.refresh = true;
         QueryWalkLinear(q);
-        caller->SetPosition(oldX, oldY);
         return;
     }
     CollisionTree_FlushPending();
     if ((caller->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(caller, true);
-    float oldBox[4];
-    std::copy(std::begin(caller->bbox), std::end(caller->bbox), oldBox);
+    std::copy(std::begin(caller->bbox), std::end(caller->bbox), putBack.box);
+    putBack.keepBox = true;
     caller->SetPosition(x, y);
     if ((caller->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(caller, probeUpdatesTree);
     q.refresh = false;
     QuerySearchTree(q, QueryRect(caller->bbox[0], caller->bbox[1], caller->bbox[2], caller->bbox[3]), nullptr);
-    caller->SetPosition(oldX, oldY);
-    std::copy(oldBox, oldBox + 4, caller->bbox);
-    caller->m_instanceFlags &= ~INSTANCE_BBOX_DIRTY;
 }
 
 bool QueryIsOfObject(const Instance* i, int32_t target)

@@ -1,7 +1,6 @@
 #include "Function/Function_GameCollision.h"
 
 #include <algorithm>
-#include <string>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -50,22 +49,25 @@ struct TileCollision
     // past the tile count and a table entry of 0 are all empty.
     uint32_t ImageTile(int32_t c, int32_t r, uint32_t* word) const
     {
-        *word = map->tiles[static_cast<size_t>(c) + static_cast<size_t>(r) * static_cast<size_t>(map->width)] &
-                map->data_mask & g_TilemapGlobalMask;
+        *word =
+            map->tiles[static_cast<size_t>(c) + static_cast<size_t>(r) * static_cast<size_t>(map->width)] &
+            map->data_mask & g_TilemapGlobalMask;
         const uint32_t index = *word & TILE_INDEX_MASK;
         if (index == 0 || index >= static_cast<uint32_t>(tileset->tileCount)) return 0;
         return tileset->FrameEntry(index, frame);
     }
     SpriteTileCell Cell(int32_t c, int32_t r) const
     {
-        const float left = originX + static_cast<float>(c) * tileWidth, top = originY + static_cast<float>(r) * tileHeight;
+        const float left = originX + static_cast<float>(c) * tileWidth,
+                    top = originY + static_cast<float>(r) * tileHeight;
         const float right = left + tileWidth, bottom = top + tileHeight;
         return {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
     }
     // The image rectangle of image tile t with the tile word's mirror, flip and quarter turns.
     SpriteTileQuad Quad(uint32_t t, uint32_t word, float* srcLeft = nullptr, float* srcTop = nullptr) const
     {
-        const float left = static_cast<float>(t % columns) * tileWidth, top = static_cast<float>(t / columns) * tileHeight;
+        const float left = static_cast<float>(t % columns) * tileWidth,
+                    top = static_cast<float>(t / columns) * tileHeight;
         const float right = left + tileWidth, bottom = top + tileHeight;
         if (srcLeft != nullptr) *srcLeft = left, *srcTop = top;
         SpriteTileQuad q{{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
@@ -73,10 +75,17 @@ struct TileCollision
         if ((word & TILE_FLIP) != 0) q = {{q.p[3], q.p[2], q.p[1], q.p[0]}};
         switch (word >> 30)
         {
-        case 1: q = {{q.p[3], q.p[0], q.p[1], q.p[2]}}; break;
-        case 2: q = {{q.p[2], q.p[3], q.p[0], q.p[1]}}; break;
-        case 3: q = {{q.p[1], q.p[2], q.p[3], q.p[0]}}; break;
-        default: break;
+            case 1:
+                q = {{q.p[3], q.p[0], q.p[1], q.p[2]}};
+                break;
+            case 2:
+                q = {{q.p[2], q.p[3], q.p[0], q.p[1]}};
+                break;
+            case 3:
+                q = {{q.p[1], q.p[2], q.p[3], q.p[0]}};
+                break;
+            default:
+                break;
         }
         return q;
     }
@@ -102,7 +111,8 @@ bool TileCollisionBegin(int32_t id, const char* testName, TileCollision* t)
     const CSprite* sprite = Sprite_Data(tileset->collisionSprite);
     if (sprite == nullptr || sprite->frameCount < 1) return false;
     // A tileset whose tiles cannot be laid out on the sprite never collides.
-    if (tileset->tileWidth <= 0 || tileset->tileHeight <= 0 || sprite->width < tileset->tileWidth) return false;
+    if (tileset->tileWidth <= 0 || tileset->tileHeight <= 0 || sprite->width < tileset->tileWidth)
+        return false;
     if (tileset->framesPerTile <= 0 || tileset->tileCount <= 0 || tileset->frames == nullptr) return false;
     Tilemap_UnpackTiles(map);
     if (map->tiles == nullptr) return false;
@@ -119,7 +129,10 @@ bool TileCollisionBegin(int32_t id, const char* testName, TileCollision* t)
     t->invHeight = 1.0f / t->tileHeight;
     t->columns = static_cast<uint32_t>(sprite->width / tileset->tileWidth);
     const float frame = std::trunc(map->frame);
-    const int32_t whole = std::isfinite(frame) ? static_cast<int32_t>(std::fmod(frame, static_cast<float>(tileset->framesPerTile))) : 0;
+    const int32_t whole =
+        std::isfinite(frame)
+            ? static_cast<int32_t>(std::fmod(frame, static_cast<float>(tileset->framesPerTile)))
+            : 0;
     t->frame = whole < 0 ? whole + tileset->framesPerTile : whole;
     return true;
 }
@@ -169,7 +182,6 @@ bool TileWalk(const TileCollision& t, float minX, float minY, float maxX, float 
 
 constexpr int32_t kCollideRefObject = 0x1000000;
 constexpr const char* kCollideNotInstance = "current self is not an instance";
-constexpr const char* kCollideHandleError = " being called with handle that isn't a tilemap, instance or object %d\n";
 
 int64_t CollideInstancePayload(const Instance* instance)
 {
@@ -198,9 +210,11 @@ CollideHandle CollideClassify(const RValue& v, bool strict, const char* name)
         const int32_t type = CollideRefType(v);
         if (type == GAME_TILEMAP_REF_TYPE) return {true, static_cast<int32_t>(v.v64)};
         if (strict && type != kCollideRefObject && type != INSTANCE_REF_TYPE)
-            KQError((std::string(name) + kCollideHandleError).c_str(), type);
+            KQError("%s being called with handle that isn't a tilemap, instance or object %d\n", name, type);
         return {false, static_cast<int32_t>(v.v64)};
     }
+    // An array element that is no number finds nothing, without an error.
+    if (!strict && !v.IsNumber()) return {false, -4};
     return {false, RValue_ToInt32(&v)};
 }
 
@@ -249,35 +263,46 @@ bool Tilemap_PointPlace(int32_t tilemap, CDsList* list, float x, float y)
     return TileHit(tilemap, list);
 }
 
-bool Tilemap_CollisionRect(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2, float y2)
+bool Tilemap_CollisionRect(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2,
+                           float y2)
 {
     TileCollision t;
     if (!TileCollisionBegin(tilemap, "Tilemap_CollisionRect", &t)) return false;
-    const float minX = std::fmin(x1, x2), maxX = std::fmax(x1, x2), minY = std::fmin(y1, y2), maxY = std::fmax(y1, y2);
+    const float minX = std::fmin(x1, x2), maxX = std::fmax(x1, x2), minY = std::fmin(y1, y2),
+                maxY = std::fmax(y1, y2);
     const bool byMask = precise && t.precise;
-    const bool hit = TileWalk(t, minX, minY, maxX, maxY, [&](int32_t, int32_t, const SpriteTileCell& cell, uint32_t image, uint32_t word) {
-        if (!byMask) return true;
-        if (maxX < cell.corner[0].x || minY >= cell.corner[2].y || maxY < cell.corner[0].y) return false;
-        return t.sprite->RectAgainstTile(t.mask, cell, t.Quad(image, word), minX, minY, maxX, maxY);
-    });
+    const bool hit = TileWalk(
+        t, minX, minY, maxX, maxY,
+        [&](int32_t, int32_t, const SpriteTileCell& cell, uint32_t image, uint32_t word)
+        {
+            if (!byMask) return true;
+            if (maxX < cell.corner[0].x || minY >= cell.corner[2].y || maxY < cell.corner[0].y) return false;
+            return t.sprite->RectAgainstTile(t.mask, cell, t.Quad(image, word), minX, minY, maxX, maxY);
+        });
     return hit && TileHit(tilemap, list);
 }
 
-bool Tilemap_CollisionEllipse(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2, float y2)
+bool Tilemap_CollisionEllipse(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2,
+                              float y2)
 {
     TileCollision t;
     if (!TileCollisionBegin(tilemap, "Tilemap_CollisionRect", &t)) return false;
-    const float minX = std::fmin(x1, x2), maxX = std::fmax(x1, x2), minY = std::fmin(y1, y2), maxY = std::fmax(y1, y2);
+    const float minX = std::fmin(x1, x2), maxX = std::fmax(x1, x2), minY = std::fmin(y1, y2),
+                maxY = std::fmax(y1, y2);
     const bool byMask = precise && t.precise;
-    const bool hit = TileWalk(t, minX, minY, maxX, maxY, [&](int32_t, int32_t, const SpriteTileCell& cell, uint32_t image, uint32_t word) {
-        if (!byMask) return CSprite::EllipseAgainstCell(cell, minX, minY, maxX, maxY);
-        if (maxX < cell.corner[0].x || cell.corner[2].y <= minY || maxY < cell.corner[0].y) return false;
-        return t.sprite->EllipseAgainstTile(t.mask, cell, t.Quad(image, word), minX, minY, maxX, maxY);
-    });
+    const bool hit = TileWalk(
+        t, minX, minY, maxX, maxY,
+        [&](int32_t, int32_t, const SpriteTileCell& cell, uint32_t image, uint32_t word)
+        {
+            if (!byMask) return CSprite::EllipseAgainstCell(cell, minX, minY, maxX, maxY);
+            if (maxX < cell.corner[0].x || cell.corner[2].y <= minY || maxY < cell.corner[0].y) return false;
+            return t.sprite->EllipseAgainstTile(t.mask, cell, t.Quad(image, word), minX, minY, maxX, maxY);
+        });
     return hit && TileHit(tilemap, list);
 }
 
-bool Tilemap_CollisionLine(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2, float y2)
+bool Tilemap_CollisionLine(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2,
+                           float y2)
 {
     TileCollision t;
     if (!TileCollisionBegin(tilemap, "Tilemap_CollisionLine", &t)) return false;
@@ -285,21 +310,25 @@ bool Tilemap_CollisionLine(int32_t tilemap, CDsList* list, bool precise, float x
     if (bx < ax) std::swap(ax, bx), std::swap(ay, by);
     const float minY = std::fmin(ay, by), maxY = std::fmax(ay, by);
     const bool byMask = precise && t.precise;
-    const bool hit = TileWalk(t, ax, minY, bx, maxY, [&](int32_t, int32_t, const SpriteTileCell& cell, uint32_t image, uint32_t word) {
-        if (!byMask) return CSprite::SegmentAgainstCell(cell, ax, ay, bx, by);
-        const float left = cell.corner[0].x, right = cell.corner[2].x, top = cell.corner[0].y, bottom = cell.corner[2].y;
-        if (bx < left || bottom <= minY || maxY < top) return false;
-        // The segment clipped to the cell's column; a vertical one stays whole.
-        float sx = ax, sy = ay, ex = bx, ey = by;
-        if (bx != ax)
-        {
-            const float slope = (by - ay) / (bx - ax);
-            sx = std::fmax(ax, left), sy = ay + (sx - ax) * slope;
-            ex = std::fmin(bx, right), ey = ay + (ex - ax) * slope;
-        }
-        if ((sy < top && ey < top) || (sy >= bottom && ey >= bottom)) return false;
-        return t.sprite->SegmentAgainstTile(t.mask, cell, t.Quad(image, word), sx, sy, ex, ey);
-    });
+    const bool hit =
+        TileWalk(t, ax, minY, bx, maxY,
+                 [&](int32_t, int32_t, const SpriteTileCell& cell, uint32_t image, uint32_t word)
+                 {
+                     if (!byMask) return CSprite::SegmentAgainstCell(cell, ax, ay, bx, by);
+                     const float left = cell.corner[0].x, right = cell.corner[2].x, top = cell.corner[0].y,
+                                 bottom = cell.corner[2].y;
+                     if (bx < left || bottom <= minY || maxY < top) return false;
+                     // The segment clipped to the cell's column; a vertical one stays whole.
+                     float sx = ax, sy = ay, ex = bx, ey = by;
+                     if (bx != ax)
+                     {
+                         const float slope = (by - ay) / (bx - ax);
+                         sx = std::fmax(ax, left), sy = ay + (sx - ax) * slope;
+                         ex = std::fmin(bx, right), ey = ay + (ex - ax) * slope;
+                     }
+                     if ((sy < top && ey < top) || (sy >= bottom && ey >= bottom)) return false;
+                     return t.sprite->SegmentAgainstTile(t.mask, cell, t.Quad(image, word), sx, sy, ex, ey);
+                 });
     return hit && TileHit(tilemap, list);
 }
 
@@ -312,9 +341,21 @@ bool Tilemap_InstancePlace(int32_t tilemap, CDsList* list, Instance* instance, b
     if (!TileCollisionBegin(tilemap, "Tilemap_InstancePlace", &t)) return false;
 
     if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(instance, true);
-    const float oldX = instance->x, oldY = instance->y;
-    float oldBox[4];
-    std::copy(std::begin(instance->bbox), std::end(instance->bbox), oldBox);
+    // Put back on every way out, a script error from the box of the new position included.
+    struct Restore
+    {
+        Instance* instance;
+        float x, y, box[4];
+        ~Restore()
+        {
+            instance->SetPosition(x, y);
+            std::copy(box, box + 4, instance->bbox);
+            instance->m_instanceFlags &= ~INSTANCE_BBOX_DIRTY;
+        }
+    } restore{instance,
+              instance->x,
+              instance->y,
+              {instance->bbox[0], instance->bbox[1], instance->bbox[2], instance->bbox[3]}};
     instance->SetPosition(x, y);
     if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(instance, false);
     float box[4];
@@ -326,19 +367,22 @@ bool Tilemap_InstancePlace(int32_t tilemap, CDsList* list, Instance* instance, b
     // The box's far edges stop at the map's far corner.
     const float farX = t.originX + t.tileWidth * static_cast<float>(t.map->width);
     const float farY = t.originY + t.tileHeight * static_cast<float>(t.map->height);
-    const bool hit = TileWalk(t, box[0], box[1], std::fmin(box[2], farX), std::fmin(box[3], farY),
-                              [&](int32_t, int32_t, const SpriteTileCell& cell, uint32_t imageTile, uint32_t word) {
-        if (precise && (t.precise || ownPrecise))
-            return own->MaskAgainstTile(frame, box, cell, t.Quad(imageTile, word), t.mask, t.sprite, x, y,
-                                        instance->image_xscale, instance->image_yscale, instance->image_angle);
-        const float left = cell.corner[0].x, top = cell.corner[0].y, right = cell.corner[2].x, bottom = cell.corner[2].y;
-        return std::floor(std::fmax(left, box[0]) + 0.49999f) != std::floor(std::fmin(box[2], right) + 0.5f) &&
-               std::floor(std::fmax(box[1], top) + 0.49999f) != std::floor(std::fmin(box[3], bottom) + 0.5f);
-    });
+    const bool hit =
+        TileWalk(t, box[0], box[1], std::fmin(box[2], farX), std::fmin(box[3], farY),
+                 [&](int32_t, int32_t, const SpriteTileCell& cell, uint32_t imageTile, uint32_t word)
+                 {
+                     if (precise && (t.precise || ownPrecise))
+                         return own->MaskAgainstTile(frame, box, cell, t.Quad(imageTile, word), t.mask,
+                                                     t.sprite, x, y, instance->image_xscale,
+                                                     instance->image_yscale, instance->image_angle);
+                     const float left = cell.corner[0].x, top = cell.corner[0].y, right = cell.corner[2].x,
+                                 bottom = cell.corner[2].y;
+                     return std::floor(std::fmax(left, box[0]) + 0.49999f) !=
+                                std::floor(std::fmin(box[2], right) + 0.5f) &&
+                            std::floor(std::fmax(box[1], top) + 0.49999f) !=
+                                std::floor(std::fmin(box[3], bottom) + 0.5f);
+                 });
 
-    instance->SetPosition(oldX, oldY);
-    std::copy(oldBox, oldBox + 4, instance->bbox);
-    instance->m_instanceFlags &= ~INSTANCE_BBOX_DIRTY;
     return hit && TileHit(tilemap, list);
 }
 
@@ -346,23 +390,25 @@ int64_t Collision_PlaceHandle(QFLObject* caller, const RValue* handle, float x, 
 {
     Instance* self = Instance_From(caller);
     int64_t found = -1;
-    CollideEach(handle, "Collision test", [&](const CollideHandle& h, const RValue& value) {
-        if (h.tilemap)
-        {
-            if (self == nullptr)
-            {
-                KQErrorText(kCollideNotInstance);
-                return false;
-            }
-            if (!Tilemap_InstancePlace(h.value, nullptr, self, true, x, y)) return false;
-            found = value.v64;
-            return true;
-        }
-        const Instance* hit = Command_InstancePlace(caller, h.value, nullptr, x, y);
-        if (hit == nullptr) return false;
-        found = CollideInstancePayload(hit);
-        return true;
-    });
+    CollideEach(handle, "Collision test",
+                [&](const CollideHandle& h, const RValue& value)
+                {
+                    if (h.tilemap)
+                    {
+                        if (self == nullptr)
+                        {
+                            KQErrorText(kCollideNotInstance);
+                            return false;
+                        }
+                        if (!Tilemap_InstancePlace(h.value, nullptr, self, true, x, y)) return false;
+                        found = value.v64;
+                        return true;
+                    }
+                    const Instance* hit = Command_InstancePlace(caller, h.value, nullptr, x, y);
+                    if (hit == nullptr) return false;
+                    found = CollideInstancePayload(hit);
+                    return true;
+                });
     return found;
 }
 
@@ -396,18 +442,20 @@ template <typename Tile, typename Find>
 void CollideSingle(RValue* result, const RValue* handle, const char* name, Tile&& tile, Find&& find)
 {
     result->SetReal(-4.0);
-    CollideEach(handle, name, [&](const CollideHandle& h, const RValue& value) {
-        if (h.tilemap)
-        {
-            if (!tile(h.value)) return false;
-            *result = value;
-            return true;
-        }
-        const Instance* hit = find(h.value);
-        if (hit == nullptr) return false;
-        CollideSetInstance(result, hit);
-        return true;
-    });
+    CollideEach(handle, name,
+                [&](const CollideHandle& h, const RValue& value)
+                {
+                    if (h.tilemap)
+                    {
+                        if (!tile(h.value)) return false;
+                        *result = value;
+                        return true;
+                    }
+                    const Instance* hit = find(h.value);
+                    if (hit == nullptr) return false;
+                    CollideSetInstance(result, hit);
+                    return true;
+                });
 }
 
 // One ordering record of a collected entry.
@@ -459,11 +507,13 @@ int32_t Collision_CollectToList(const CDsList& collected, CDsList* list, bool or
     }
     // A NaN distance has no place among the others: such entries go last.
     if (ordered)
-        std::stable_sort(records.begin(), records.end(), [](const CollideOrdered& a, const CollideOrdered& b) {
-            const bool an = std::isnan(a.distance), bn = std::isnan(b.distance);
-            if (an != bn) return bn;
-            return !an && a.distance < b.distance;
-        });
+        std::stable_sort(records.begin(), records.end(),
+                         [](const CollideOrdered& a, const CollideOrdered& b)
+                         {
+                             const bool an = std::isnan(a.distance), bn = std::isnan(b.distance);
+                             if (an != bn) return bn;
+                             return !an && a.distance < b.distance;
+                         });
     for (const CollideOrdered& r : records)
         list->Add(&r.value);
     return n;
@@ -472,19 +522,21 @@ int32_t Collision_CollectToList(const CDsList& collected, CDsList* list, bool or
 // The list form of a query: every value of the handle runs into a temporary list, which is then
 // moved into the list argument. Nothing happens (and no result is set) for a bad list.
 template <typename Tile, typename Find>
-void CollideList(RValue* result, const RValue* handle, const char* name, const RValue* listArg, bool ordered, float ox,
-                 float oy, Tile&& tile, Find&& find)
+void CollideList(RValue* result, const RValue* handle, const char* name, const RValue* listArg, bool ordered,
+                 float ox, float oy, Tile&& tile, Find&& find)
 {
     CDsList* list = DS_GetList(RValue_ToInt32(listArg));
     if (list == nullptr) return;
     CDsList collected;
-    CollideEach(handle, name, [&](const CollideHandle& h, const RValue&) {
-        if (h.tilemap)
-            tile(h.value, &collected);
-        else
-            find(h.value, &collected);
-        return false;
-    });
+    CollideEach(handle, name,
+                [&](const CollideHandle& h, const RValue&)
+                {
+                    if (h.tilemap)
+                        tile(h.value, &collected);
+                    else
+                        find(h.value, &collected);
+                    return false;
+                });
     result->SetReal(Collision_CollectToList(collected, list, ordered, ox, oy));
 }
 
@@ -493,7 +545,9 @@ RValue CollideOwnTarget(const RValue& handle, QFLObject* self, QFLObject* other)
 {
     RValue copy = handle;
     if (handle.Kind() != VALUE_REAL) return copy;
-    const Instance* who = handle.val == -1 ? Instance_From(self) : handle.val == -2 ? Instance_From(other) : nullptr;
+    const Instance* who = handle.val == -1   ? Instance_From(self)
+                          : handle.val == -2 ? Instance_From(other)
+                                             : nullptr;
     if (who != nullptr) copy.SetReal(who->m_id);
     return copy;
 }
@@ -535,7 +589,8 @@ void F_PlaceSnapped(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue
 {
     const double hsnap = KQGetReal(args, 0), vsnap = KQGetReal(args, 1);
     const Instance* instance = Instance_From(self);
-    const bool snapped = instance != nullptr && CollideOnGrid(instance->x, hsnap) && CollideOnGrid(instance->y, vsnap);
+    const bool snapped =
+        instance != nullptr && CollideOnGrid(instance->x, hsnap) && CollideOnGrid(instance->y, vsnap);
     result->SetReal(snapped ? 1.0 : 0.0);
 }
 
@@ -559,8 +614,10 @@ void F_InstancePlaceList(RValue* result, QFLObject* self, QFLObject*, int32_t, R
     const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
     const bool ordered = KQGetBool(args, 4);
     Instance* instance = Instance_From(self);
-    CollideList(result, &args[2], "instance_place_list", &args[3], ordered, x, y,
-        [&](int32_t id, CDsList* list) {
+    CollideList(
+        result, &args[2], "instance_place_list", &args[3], ordered, x, y,
+        [&](int32_t id, CDsList* list)
+        {
             if (instance == nullptr)
                 KQErrorText(kCollideNotInstance);
             else
@@ -573,8 +630,10 @@ void F_InstancePosition(RValue* result, QFLObject* self, QFLObject*, int32_t, RV
 {
     const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
     const int32_t cls = CollideClass(self);
-    CollideSingle(result, &args[2], "instance_position", [&](int32_t id) { return Tilemap_PointPlace(id, nullptr, x, y); },
-                  [&](int32_t target) { return Command_InstancePosition(cls, target, nullptr, x, y); });
+    CollideSingle(
+        result, &args[2], "instance_position",
+        [&](int32_t id) { return Tilemap_PointPlace(id, nullptr, x, y); },
+        [&](int32_t target) { return Command_InstancePosition(cls, target, nullptr, x, y); });
 }
 
 void F_InstancePositionList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
@@ -582,9 +641,10 @@ void F_InstancePositionList(RValue* result, QFLObject* self, QFLObject*, int32_t
     const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
     const bool ordered = KQGetBool(args, 4);
     const int32_t cls = CollideClass(self);
-    CollideList(result, &args[2], "instance_position_list", &args[3], ordered, x, y,
-                [&](int32_t id, CDsList* list) { Tilemap_PointPlace(id, list, x, y); },
-                [&](int32_t target, CDsList* list) { Command_InstancePosition(cls, target, list, x, y); });
+    CollideList(
+        result, &args[2], "instance_position_list", &args[3], ordered, x, y,
+        [&](int32_t id, CDsList* list) { Tilemap_PointPlace(id, list, x, y); },
+        [&](int32_t target, CDsList* list) { Command_InstancePosition(cls, target, list, x, y); });
 }
 
 void F_PositionMeeting(RValue* result, QFLObject* self, QFLObject* other, int32_t, RValue* args)
@@ -592,8 +652,10 @@ void F_PositionMeeting(RValue* result, QFLObject* self, QFLObject* other, int32_
     const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
     const RValue handle = CollideOwnTarget(args[2], self, other);
     RValue found;
-    CollideSingle(&found, &handle, "position_meeting", [&](int32_t id) { return Tilemap_PointPlace(id, nullptr, x, y); },
-                  [&](int32_t target) { return Command_CollisionPoint(self, target, true, false, nullptr, x, y); });
+    CollideSingle(
+        &found, &handle, "position_meeting",
+        [&](int32_t id) { return Tilemap_PointPlace(id, nullptr, x, y); },
+        [&](int32_t target) { return Command_CollisionPoint(self, target, true, false, nullptr, x, y); });
     result->SetReal(found.Kind() == VALUE_REAL && found.val == -4.0 ? 0.0 : 1.0);
 }
 
@@ -601,8 +663,10 @@ void F_CollisionPoint(RValue* result, QFLObject* self, QFLObject*, int32_t, RVal
 {
     const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
     const bool prec = KQGetBool(args, 3), notme = CollideNotMe(self, KQGetBool(args, 4));
-    CollideSingle(result, &args[2], "collision_point", [&](int32_t id) { return Tilemap_PointPlace(id, nullptr, x, y); },
-                  [&](int32_t target) { return Command_CollisionPoint(self, target, prec, notme, nullptr, x, y); });
+    CollideSingle(
+        result, &args[2], "collision_point",
+        [&](int32_t id) { return Tilemap_PointPlace(id, nullptr, x, y); },
+        [&](int32_t target) { return Command_CollisionPoint(self, target, prec, notme, nullptr, x, y); });
 }
 
 void F_CollisionPointList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
@@ -610,56 +674,60 @@ void F_CollisionPointList(RValue* result, QFLObject* self, QFLObject*, int32_t, 
     const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
     const bool prec = KQGetBool(args, 3), notme = CollideNotMe(self, KQGetBool(args, 4));
     const bool ordered = KQGetBool(args, 6);
-    CollideList(result, &args[2], "collision_point_list", &args[5], ordered, x, y,
-                [&](int32_t id, CDsList* list) { Tilemap_PointPlace(id, list, x, y); },
-                [&](int32_t target, CDsList* list) { Command_CollisionPoint(self, target, prec, notme, list, x, y); });
+    CollideList(
+        result, &args[2], "collision_point_list", &args[5], ordered, x, y,
+        [&](int32_t id, CDsList* list) { Tilemap_PointPlace(id, list, x, y); },
+        [&](int32_t target, CDsList* list)
+        { Command_CollisionPoint(self, target, prec, notme, list, x, y); });
 }
 
 void F_CollisionRectangle(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
 {
-    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2),
+                y2 = KQGetFloat(args, 3);
     const bool prec = KQGetBool(args, 5), notme = CollideNotMe(self, KQGetBool(args, 6));
     const int32_t cls = CollideClass(self);
-    CollideSingle(result, &args[4], "collision_rectangle",
-                  [&](int32_t id) { return Tilemap_CollisionRect(id, nullptr, prec, x1, y1, x2, y2); },
-                  [&](int32_t target) {
-                      return Command_CollisionRectangle(self, cls, target, prec, notme, nullptr, x1, y1, x2, y2);
-                  });
+    CollideSingle(
+        result, &args[4], "collision_rectangle",
+        [&](int32_t id) { return Tilemap_CollisionRect(id, nullptr, prec, x1, y1, x2, y2); },
+        [&](int32_t target)
+        { return Command_CollisionRectangle(self, cls, target, prec, notme, nullptr, x1, y1, x2, y2); });
 }
 
 void F_CollisionRectangleList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
 {
-    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2),
+                y2 = KQGetFloat(args, 3);
     const bool prec = KQGetBool(args, 5), notme = CollideNotMe(self, KQGetBool(args, 6));
     const bool ordered = KQGetBool(args, 8);
     const int32_t cls = CollideClass(self);
-    CollideList(result, &args[4], "collision_rectangle_list", &args[7], ordered, (x1 + x2) / 2, (y1 + y2) / 2,
-                [&](int32_t id, CDsList* list) { Tilemap_CollisionRect(id, list, prec, x1, y1, x2, y2); },
-                [&](int32_t target, CDsList* list) {
-                    Command_CollisionRectangle(self, cls, target, prec, notme, list, x1, y1, x2, y2);
-                });
+    CollideList(
+        result, &args[4], "collision_rectangle_list", &args[7], ordered, (x1 + x2) / 2, (y1 + y2) / 2,
+        [&](int32_t id, CDsList* list) { Tilemap_CollisionRect(id, list, prec, x1, y1, x2, y2); },
+        [&](int32_t target, CDsList* list)
+        { Command_CollisionRectangle(self, cls, target, prec, notme, list, x1, y1, x2, y2); });
 }
 
 // The shared cores of the circle and ellipse queries.
-void Collision_EllipseQuery(QFLObject* self, const RValue* handle, bool prec, bool notme, RValue* result, float x1,
-                            float y1, float x2, float y2)
+void Collision_EllipseQuery(QFLObject* self, const RValue* handle, bool prec, bool notme, RValue* result,
+                            float x1, float y1, float x2, float y2)
 {
-    CollideSingle(result, handle, "Collision test",
-                  [&](int32_t id) { return Tilemap_CollisionEllipse(id, nullptr, prec, x1, y1, x2, y2); },
-                  [&](int32_t target) {
-                      return Command_CollisionEllipse(self, target, prec, notme, nullptr, x1, y1, x2, y2);
-                  });
+    CollideSingle(
+        result, handle, "Collision test",
+        [&](int32_t id) { return Tilemap_CollisionEllipse(id, nullptr, prec, x1, y1, x2, y2); },
+        [&](int32_t target)
+        { return Command_CollisionEllipse(self, target, prec, notme, nullptr, x1, y1, x2, y2); });
 }
 
 void Collision_EllipseListQuery(QFLObject* self, const RValue* handle, bool prec, bool notme, RValue* result,
-                                const RValue* listArg, bool ordered, float x1, float y1, float x2, float y2, float ox,
-                                float oy)
+                                const RValue* listArg, bool ordered, float x1, float y1, float x2, float y2,
+                                float ox, float oy)
 {
-    CollideList(result, handle, "Collision test", listArg, ordered, ox, oy,
-                [&](int32_t id, CDsList* list) { Tilemap_CollisionEllipse(id, list, prec, x1, y1, x2, y2); },
-                [&](int32_t target, CDsList* list) {
-                    Command_CollisionEllipse(self, target, prec, notme, list, x1, y1, x2, y2);
-                });
+    CollideList(
+        result, handle, "Collision test", listArg, ordered, ox, oy,
+        [&](int32_t id, CDsList* list) { Tilemap_CollisionEllipse(id, list, prec, x1, y1, x2, y2); },
+        [&](int32_t target, CDsList* list)
+        { Command_CollisionEllipse(self, target, prec, notme, list, x1, y1, x2, y2); });
 }
 
 void F_CollisionCircle(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
@@ -674,48 +742,53 @@ void F_CollisionCircleList(RValue* result, QFLObject* self, QFLObject*, int32_t,
     const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1), r = KQGetFloat(args, 2);
     const bool prec = KQGetBool(args, 4), notme = CollideNotMe(self, KQGetBool(args, 5));
     const bool ordered = KQGetBool(args, 7);
-    Collision_EllipseListQuery(self, &args[3], prec, notme, result, &args[6], ordered, x - r, y - r, x + r, y + r, x, y);
+    Collision_EllipseListQuery(self, &args[3], prec, notme, result, &args[6], ordered, x - r, y - r, x + r,
+                               y + r, x, y);
 }
 
 void F_CollisionEllipse(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
 {
-    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2),
+                y2 = KQGetFloat(args, 3);
     const bool prec = KQGetBool(args, 5), notme = KQGetBool(args, 6);
     Collision_EllipseQuery(self, &args[4], prec, notme, result, x1, y1, x2, y2);
 }
 
 void F_CollisionEllipseList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
 {
-    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2),
+                y2 = KQGetFloat(args, 3);
     const bool prec = KQGetBool(args, 5), notme = KQGetBool(args, 6);
     const bool ordered = KQGetBool(args, 8);
-    Collision_EllipseListQuery(self, &args[4], prec, notme, result, &args[7], ordered, x1, y1, x2, y2, (x1 + x2) / 2,
-                               (y1 + y2) / 2);
+    Collision_EllipseListQuery(self, &args[4], prec, notme, result, &args[7], ordered, x1, y1, x2, y2,
+                               (x1 + x2) / 2, (y1 + y2) / 2);
 }
 
 void F_CollisionLine(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
 {
-    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2),
+                y2 = KQGetFloat(args, 3);
     const bool prec = KQGetBool(args, 5), notme = CollideNotMe(self, KQGetBool(args, 6));
     const int32_t cls = CollideClass(self);
-    CollideSingle(result, &args[4], "collision_line",
-                  [&](int32_t id) { return Tilemap_CollisionLine(id, nullptr, prec, x1, y1, x2, y2); },
-                  [&](int32_t target) {
-                      return Command_CollisionLine(self, cls, target, prec, notme, nullptr, x1, y1, x2, y2);
-                  });
+    CollideSingle(
+        result, &args[4], "collision_line",
+        [&](int32_t id) { return Tilemap_CollisionLine(id, nullptr, prec, x1, y1, x2, y2); },
+        [&](int32_t target)
+        { return Command_CollisionLine(self, cls, target, prec, notme, nullptr, x1, y1, x2, y2); });
 }
 
 void F_CollisionLineList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
 {
-    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2), y2 = KQGetFloat(args, 3);
+    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2),
+                y2 = KQGetFloat(args, 3);
     const bool prec = KQGetBool(args, 5), notme = CollideNotMe(self, KQGetBool(args, 6));
     const bool ordered = KQGetBool(args, 8);
     const int32_t cls = CollideClass(self);
-    CollideList(result, &args[4], "collision_line_list", &args[7], ordered, x1, y1,
-                [&](int32_t id, CDsList* list) { Tilemap_CollisionLine(id, list, prec, x1, y1, x2, y2); },
-                [&](int32_t target, CDsList* list) {
-                    Command_CollisionLine(self, cls, target, prec, notme, list, x1, y1, x2, y2);
-                });
+    CollideList(
+        result, &args[4], "collision_line_list", &args[7], ordered, x1, y1,
+        [&](int32_t id, CDsList* list) { Tilemap_CollisionLine(id, list, prec, x1, y1, x2, y2); },
+        [&](int32_t target, CDsList* list)
+        { Command_CollisionLine(self, cls, target, prec, notme, list, x1, y1, x2, y2); });
 }
 } // namespace
 

@@ -21,12 +21,16 @@ constexpr int32_t GAME_TILEMAP_REF_TYPE = 0x0100000C;
 // false; a missing element, tile data, collision sprite or a tileset whose tiles cannot be laid
 // out (tile size 0, a sprite narrower than a tile) is false without an error.
 bool Tilemap_PointPlace(int32_t tilemap, CDsList* list, float x, float y);
-bool Tilemap_CollisionRect(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2, float y2);
+bool Tilemap_CollisionRect(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2,
+                           float y2);
 // The ellipse inscribed in the rectangle.
-bool Tilemap_CollisionEllipse(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2, float y2);
-bool Tilemap_CollisionLine(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2, float y2);
+bool Tilemap_CollisionEllipse(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2,
+                              float y2);
+bool Tilemap_CollisionLine(int32_t tilemap, CDsList* list, bool precise, float x1, float y1, float x2,
+                           float y2);
 // The instance placed at (x, y) against the tiles; its position and box are as before afterwards.
-bool Tilemap_InstancePlace(int32_t tilemap, CDsList* list, Instance* instance, bool precise, float x, float y);
+bool Tilemap_InstancePlace(int32_t tilemap, CDsList* list, Instance* instance, bool precise, float x,
+                           float y);
 
 // What the caller placed at (x, y) would touch first of the handle (read, never written): the
 // instance's reference payload (id with the instance type in the high word), the tilemap handle's

@@ -94,6 +94,85 @@ bool MaskRectIsNumber(float left, float top, float right, float bottom)
     return !std::isnan(left) && !std::isnan(top) && !std::isnan(right) && !std::isnan(bottom);
 }
 
+void MaskBoxOf(const CSprite* sprite, float box[4]);
+
+// A frame's mask with its geometry worked out once: the box it was made for and its row size.
+// Bit answers as CSprite::MaskBit does.
+struct MaskView
+{
+    const uint8_t* bits;
+    int32_t left = 0, top = 0, right = -1, bottom = -1, rowBytes = 0;
+    MaskView(const CSprite* sprite, const uint8_t* mask) : bits(mask)
+    {
+        if (mask == nullptr) return;
+        float box[4];
+        MaskBoxOf(sprite, box);
+        left = MaskInt(box[0]), top = MaskInt(box[1]), right = MaskInt(box[2]), bottom = MaskInt(box[3]);
+        rowBytes = CSprite::MaskRowBytesOf(box);
+    }
+    // For walks that fix a frame row and column apart: a row's byte offset (-1 outside the mask,
+    // 0 without one) and a column's byte with its bit (bit -1 outside, 0 without a mask).
+    int32_t RowOffset(int32_t y) const
+    {
+        if (bits == nullptr) return 0;
+        return y < top || y > bottom ? -1 : (y - top) * rowBytes;
+    }
+    struct Column
+    {
+        int32_t byte, bit;
+    };
+    Column ColumnOf(int32_t x) const
+    {
+        if (bits == nullptr) return {0, 0};
+        if (x < left || x > right) return {0, -1};
+        return {(x - left) / 8, 0x80 >> ((x - left) % 8)};
+    }
+    bool Hit(int32_t rowOffset, Column c) const
+    {
+        return rowOffset >= 0 && (c.bit == 0 || (bits[rowOffset + c.byte] & c.bit) != 0);
+    }
+    bool Bit(int32_t x, int32_t y) const
+    {
+        if (bits == nullptr) return true;
+        if (x < left || y < top || x > right || y > bottom) return false;
+        const int32_t cx = x - left;
+        return (bits[static_cast<size_t>(y - top) * static_cast<size_t>(rowBytes) + static_cast<size_t>(cx / 8)] >>
+                    (7 - cx % 8) &
+                1) != 0;
+    }
+};
+
+// The frame's whole-pixel bounding box.
+struct MaskIntBox
+{
+    int32_t left, top, right, bottom;
+    explicit MaskIntBox(const CSprite* s)
+        : left(MaskInt(s->bboxLeft)), top(MaskInt(s->bboxTop)), right(MaskInt(s->bboxRight)), bottom(MaskInt(s->bboxBottom))
+    {
+    }
+    bool Column(int32_t fx) const { return fx >= left && fx <= right; }
+    bool Row(int32_t fy) const { return fy >= top && fy <= bottom; }
+};
+
+// The pixel-centre form of one sprite: a frame point inside [bboxLeft, bboxRight + 1) x
+// [bboxTop, bboxBottom + 1) and, with a mask, on a set bit.
+struct MaskSampler
+{
+    MaskView view;
+    float uLow, uHigh, vLow, vHigh;
+    MaskSampler(const CSprite* s, const uint8_t* mask)
+        : view(s, mask), uLow(s->bboxLeft), uHigh(s->bboxRight + 1), vLow(s->bboxTop), vHigh(s->bboxBottom + 1)
+    {
+    }
+    bool InU(float u) const { return u >= uLow && u < uHigh; }
+    bool InV(float v) const { return v >= vLow && v < vHigh; }
+    // Inside the box the point is a frame coordinate, in range for a plain conversion.
+    bool Inside(float u, float v) const
+    {
+        return InU(u) && InV(v) && view.Bit(static_cast<int32_t>(u), static_cast<int32_t>(v));
+    }
+};
+
 int32_t MaskWrap(int32_t value, int32_t count)
 {
     const int32_t r = value % count;
@@ -104,21 +183,35 @@ int32_t MaskWrap(int32_t value, int32_t count)
 struct MaskPlacement
 {
     float x, y, sx, sy, c = 1, s = 0, ox, oy;
+    bool rotated;
     MaskPlacement(const CSprite* sprite, float x_, float y_, float sx_, float sy_, float angle, bool rotate)
         : x(x_), y(y_), sx(sx_), sy(sy_), ox(static_cast<float>(sprite->xOrigin)),
-          oy(static_cast<float>(sprite->yOrigin))
+          oy(static_cast<float>(sprite->yOrigin)), rotated(rotate)
     {
         if (!rotate) return;
         const float a = -angle * kMaskPi / 180.0f;
         c = std::cos(a);
         s = std::sin(a);
     }
+    // Without rotation u follows from the room x alone and v from the room y.
+    float U(float px) const { return (px - x) / sx + ox; }
+    float V(float py) const { return (py - y) / sy + oy; }
     // The frame point of an offset (dx, dy) from the position.
-    void Map(float dx, float dy, float* u, float* v) const
+    void Map(float dx, float dy, float* u, float* v) const { MapParts(c * dx, s * dx, c * dy, s * dy, u, v); }
+    // The same from the four products, for walks that form each once per row or column. Dividing
+    // by a scale of +-1 is multiplying by it, exactly.
+    void MapParts(float cdx, float sdx, float cdy, float sdy, float* u, float* v) const
     {
-        *u = (c * dx + s * dy) / sx + ox;
-        *v = (-s * dx + c * dy) / sy + oy;
+        if (unit)
+        {
+            *u = (cdx + sdy) * sx + ox;
+            *v = (-sdx + cdy) * sy + oy;
+            return;
+        }
+        *u = (cdx + sdy) / sx + ox;
+        *v = (-sdx + cdy) / sy + oy;
     }
+    bool unit = std::fabs(sx) == 1 && std::fabs(sy) == 1;
 };
 
 // The pixel-centre form: inside the frame's box and, with a mask, on a set bit.
@@ -135,42 +228,44 @@ bool MaskPixelInBox(const CSprite* sprite, int32_t fx, int32_t fy)
            fy <= MaskInt(sprite->bboxBottom);
 }
 
-// The whole-pixel form of one sprite at pixel (i, j).
+// The whole-pixel form of one sprite at pixel (i, j). Without rotation the frame column follows
+// from i alone and the row from j (Column, Row, then Accept); with it, Accepts maps the pixel.
 struct MaskCompatSide
 {
     const CSprite* sprite;
-    const uint8_t* mask;
+    MaskView view;
+    MaskIntBox box;
     MaskPlacement place;
     bool rotated;
     bool identity;
     int32_t rx, ry;
 
-    bool Accepts(int32_t i, int32_t j) const
+    MaskCompatSide(const CSprite* s, const uint8_t* mask, const MaskPlacement& p, bool identity_, int32_t rx_, int32_t ry_)
+        : sprite(s), view(s, mask), box(s), place(p), rotated(p.rotated), identity(identity_), rx(rx_), ry(ry_)
     {
-        int32_t fx, fy;
+    }
+    int32_t Column(int32_t i) const
+    {
         if (identity)
-        {
-            fx = static_cast<int32_t>(std::clamp<int64_t>(int64_t{i} - rx + sprite->xOrigin, -kMaskIntLimit, kMaskIntLimit));
-            fy = static_cast<int32_t>(std::clamp<int64_t>(int64_t{j} - ry + sprite->yOrigin, -kMaskIntLimit, kMaskIntLimit));
-        }
-        else if (!rotated)
-        {
-            fx = MaskInt((static_cast<float>(i) - place.x) / place.sx + place.ox);
-            fy = MaskInt((static_cast<float>(j) - place.y) / place.sy + place.oy);
-        }
-        else
-        {
-            float u, v;
-            place.Map(static_cast<float>(i) - place.x, static_cast<float>(j) - place.y, &u, &v);
-            if (!(u >= 0 && u < static_cast<float>(sprite->width) && v >= 0 && v < static_cast<float>(sprite->height)))
-                return false;
-            if (mask == nullptr) return true;
-            fx = MaskInt(u);
-            fy = MaskInt(v);
-            return MaskPixelInBox(sprite, fx, fy) && sprite->MaskBit(fx, fy, mask);
-        }
-        if (!MaskPixelInBox(sprite, fx, fy)) return false;
-        return mask == nullptr || sprite->MaskBit(fx, fy, mask);
+            return static_cast<int32_t>(std::clamp<int64_t>(int64_t{i} - rx + sprite->xOrigin, -kMaskIntLimit, kMaskIntLimit));
+        return MaskInt((static_cast<float>(i) - place.x) / place.sx + place.ox);
+    }
+    int32_t Row(int32_t j) const
+    {
+        if (identity)
+            return static_cast<int32_t>(std::clamp<int64_t>(int64_t{j} - ry + sprite->yOrigin, -kMaskIntLimit, kMaskIntLimit));
+        return MaskInt((static_cast<float>(j) - place.y) / place.sy + place.oy);
+    }
+    // The rotated form from the products of the pixel's offsets (see MaskPlacement::MapParts).
+    bool AcceptsParts(float cdx, float sdx, float cdy, float sdy) const
+    {
+        float u, v;
+        place.MapParts(cdx, sdx, cdy, sdy, &u, &v);
+        if (!(u >= 0 && u < static_cast<float>(sprite->width) && v >= 0 && v < static_cast<float>(sprite->height)))
+            return false;
+        if (view.bits == nullptr) return true;
+        const auto fx = static_cast<int32_t>(u), fy = static_cast<int32_t>(v);
+        return box.Column(fx) && box.Row(fy) && view.Bit(fx, fy);
     }
 };
 
@@ -234,25 +329,24 @@ struct MaskTileMapping
     bool OnTile(float ix, float iy) const { return ix >= minX && ix < maxX && iy >= minY && iy < maxY; }
     // The pixel-centre test of a room point: on the tile and, with a tile mask, on a set bit of the
     // tileset sprite's box.
-    bool Hits(const CSprite* tileset, const uint8_t* tileMask, float qx, float qy) const
+    bool Hits(const MaskView& tileMask, float qx, float qy) const
     {
         float ix, iy;
         Image(qx, qy, &ix, &iy);
-        if (!OnTile(ix, iy)) return false;
-        return tileMask == nullptr || tileset->MaskBit(MaskInt(ix), MaskInt(iy), tileMask);
+        return OnTile(ix, iy) && tileMask.Bit(MaskInt(ix), MaskInt(iy));
     }
     // The point test of a segment: both ends of the tile included, a whole part equal to the
     // tile's maximum read as the pixel before it.
-    bool HitsPoint(const CSprite* tileset, const uint8_t* tileMask, float qx, float qy) const
+    bool HitsPoint(const MaskView& tileMask, float qx, float qy) const
     {
         float ix, iy;
         Image(qx, qy, &ix, &iy);
         if (!(ix >= minX && ix <= maxX && iy >= minY && iy <= maxY)) return false;
-        if (tileMask == nullptr) return true;
+        if (tileMask.bits == nullptr) return true;
         int32_t px = MaskInt(ix), py = MaskInt(iy);
         if (px == MaskInt(maxX)) --px;
         if (py == MaskInt(maxY)) --py;
-        return tileset->MaskBit(px, py, tileMask);
+        return tileMask.Bit(px, py);
     }
 };
 // Masks of boxes beyond these sizes are not made: the box alone then stands for the shape.
@@ -342,13 +436,7 @@ const uint8_t* CSprite::GetMaskData(int32_t frame) const
 
 bool CSprite::MaskBit(int32_t x, int32_t y, const uint8_t* mask) const
 {
-    if (mask == nullptr) return true;
-    float box[4];
-    MaskBoxOf(this, box);
-    const int32_t left = static_cast<int32_t>(box[0]), top = static_cast<int32_t>(box[1]);
-    if (x < left || y < top || x > static_cast<int32_t>(box[2]) || y > static_cast<int32_t>(box[3])) return false;
-    const int32_t cx = x - left;
-    return (mask[(y - top) * MaskRowBytesOf(box) + cx / 8] >> (7 - cx % 8) & 1) != 0;
+    return MaskView(this, mask).Bit(x, y);
 }
 
 bool CSprite::PreciseCollision(int32_t frameA, const float* boxA, const CSprite* b, int32_t frameB,
@@ -360,19 +448,52 @@ bool CSprite::PreciseCollision(int32_t frameA, const float* boxA, const CSprite*
     const MaskCentres rows(std::fmax(boxA[1], boxB[1]), std::fmin(boxA[3], boxB[3]));
     const MaskPlacement pa(this, xA, yA, sxA, syA, angleA, std::fabs(static_cast<double>(angleA)) > g_MathEpsilon);
     const MaskPlacement pb(b, xB, yB, sxB, syB, angleB, std::fabs(static_cast<double>(angleB)) > g_MathEpsilon);
-    const uint8_t* maskA = GetMaskData(frameA);
-    const uint8_t* maskB = b->GetMaskData(frameB);
-    for (int32_t k = 0; k < cols.count; ++k)
+    const MaskSampler sa(this, GetMaskData(frameA)), sb(b, b->GetMaskData(frameB));
+    if (!pa.rotated && !pb.rotated)
     {
-        const float px = cols.At(k);
+        // Without rotation a sample's frame row follows from its room row alone: each row is mapped
+        // once, each column once.
+        std::vector<int32_t> rowA(static_cast<size_t>(rows.count)), rowB(static_cast<size_t>(rows.count));
         for (int32_t m = 0; m < rows.count; ++m)
         {
             const float py = rows.At(m);
+            const float vA = pa.V(py), vB = pb.V(py);
+            rowA[static_cast<size_t>(m)] = sa.InV(vA) ? sa.view.RowOffset(MaskInt(vA)) : -1;
+            rowB[static_cast<size_t>(m)] = sb.InV(vB) ? sb.view.RowOffset(MaskInt(vB)) : -1;
+        }
+        for (int32_t k = 0; k < cols.count; ++k)
+        {
+            const float px = cols.At(k);
+            const float uA = pa.U(px), uB = pb.U(px);
+            if (!sa.InU(uA) || !sb.InU(uB)) continue;
+            const MaskView::Column cA = sa.view.ColumnOf(MaskInt(uA)), cB = sb.view.ColumnOf(MaskInt(uB));
+            if (cA.bit < 0 || cB.bit < 0) continue;
+            for (int32_t m = 0; m < rows.count; ++m)
+                if (sa.view.Hit(rowA[static_cast<size_t>(m)], cA) && sb.view.Hit(rowB[static_cast<size_t>(m)], cB))
+                    return true;
+        }
+        return false;
+    }
+    // Each row's products are formed once.
+    std::vector<float> rowParts(static_cast<size_t>(rows.count) * 4);
+    for (int32_t m = 0; m < rows.count; ++m)
+    {
+        const float py = rows.At(m);
+        float* r = &rowParts[static_cast<size_t>(m) * 4];
+        r[0] = pa.c * (py - yA), r[1] = pa.s * (py - yA), r[2] = pb.c * (py - yB), r[3] = pb.s * (py - yB);
+    }
+    for (int32_t k = 0; k < cols.count; ++k)
+    {
+        const float px = cols.At(k);
+        const float cdxA = pa.c * (px - xA), sdxA = pa.s * (px - xA), cdxB = pb.c * (px - xB), sdxB = pb.s * (px - xB);
+        for (int32_t m = 0; m < rows.count; ++m)
+        {
+            const float* r = &rowParts[static_cast<size_t>(m) * 4];
             float u, v;
-            pa.Map(px - xA, py - yA, &u, &v);
-            if (!MaskSampleInside(this, maskA, u, v)) continue;
-            pb.Map(px - xB, py - yB, &u, &v);
-            if (MaskSampleInside(b, maskB, u, v)) return true;
+            pa.MapParts(cdxA, sdxA, r[0], r[1], &u, &v);
+            if (!sa.Inside(u, v)) continue;
+            pb.MapParts(cdxB, sdxB, r[2], r[3], &u, &v);
+            if (sb.Inside(u, v)) return true;
         }
     }
     return false;
@@ -402,13 +523,62 @@ bool CSprite::PreciseCollisionCompat(int32_t frameA, const float* boxA, const CS
         yB -= syB < 0 ? 1.0f : 0.0f;
     }
     const bool rotA = std::fabs(angleA) > e, rotB = std::fabs(angleB) > e;
-    const MaskCompatSide a{this, maskA, MaskPlacement(this, xA, yA, sxA, syA, angleA, rotA), rotA, identity,
-                           MaskInt(std::nearbyint(xA)), MaskInt(std::nearbyint(yA))};
-    const MaskCompatSide sb{b, maskB, MaskPlacement(b, xB, yB, sxB, syB, angleB, rotB), rotB, identity,
-                            MaskInt(std::nearbyint(xB)), MaskInt(std::nearbyint(yB))};
+    const MaskCompatSide a(this, maskA, MaskPlacement(this, xA, yA, sxA, syA, angleA, rotA), identity,
+                           MaskInt(std::nearbyint(xA)), MaskInt(std::nearbyint(yA)));
+    const MaskCompatSide sb(b, maskB, MaskPlacement(b, xB, yB, sxB, syB, angleB, rotB), identity,
+                            MaskInt(std::nearbyint(xB)), MaskInt(std::nearbyint(yB)));
+    if (!rotA && !rotB)
+    {
+        // Without rotation a pixel's frame row follows from its room row alone.
+        const auto n = static_cast<size_t>(rows.last - rows.first + 1);
+        std::vector<int32_t> rowA(n), rowB(n);
+        for (size_t m = 0; m < n; ++m)
+        {
+            const int32_t j = rows.first + static_cast<int32_t>(m);
+            const int32_t fyA = a.Row(j), fyB = sb.Row(j);
+            rowA[m] = a.box.Row(fyA) ? a.view.RowOffset(fyA) : -1;
+            rowB[m] = sb.box.Row(fyB) ? sb.view.RowOffset(fyB) : -1;
+        }
+        for (int32_t i = cols.first; i <= cols.last; ++i)
+        {
+            const int32_t fxA = a.Column(i), fxB = sb.Column(i);
+            if (!a.box.Column(fxA) || !sb.box.Column(fxB)) continue;
+            const MaskView::Column cA = a.view.ColumnOf(fxA), cB = sb.view.ColumnOf(fxB);
+            if (cA.bit < 0 || cB.bit < 0) continue;
+            for (size_t m = 0; m < n; ++m)
+                if (a.view.Hit(rowA[m], cA) && sb.view.Hit(rowB[m], cB)) return true;
+        }
+        return false;
+    }
+    // Each row's and column's offsets and products are formed once.
+    struct Parts
+    {
+        float c, s;
+    };
+    const auto n = static_cast<size_t>(rows.last - rows.first + 1);
+    std::vector<Parts> rowA(n), rowB(n);
+    for (size_t m = 0; m < n; ++m)
+    {
+        const auto j = static_cast<float>(rows.first + static_cast<int32_t>(m));
+        rowA[m] = {a.place.c * (j - a.place.y), a.place.s * (j - a.place.y)};
+        rowB[m] = {sb.place.c * (j - sb.place.y), sb.place.s * (j - sb.place.y)};
+    }
+    const auto accepts = [](const MaskCompatSide& side, int32_t i, int32_t j, Parts column, Parts row) {
+        if (side.rotated) return side.AcceptsParts(column.c, column.s, row.c, row.s);
+        const int32_t fx = side.Column(i), fy = side.Row(j);
+        return side.box.Column(fx) && side.box.Row(fy) && side.view.Bit(fx, fy);
+    };
     for (int32_t i = cols.first; i <= cols.last; ++i)
-        for (int32_t j = rows.first; j <= rows.last; ++j)
-            if (a.Accepts(i, j) && sb.Accepts(i, j)) return true;
+    {
+        const auto fi = static_cast<float>(i);
+        const Parts colA{a.place.c * (fi - a.place.x), a.place.s * (fi - a.place.x)};
+        const Parts colB{sb.place.c * (fi - sb.place.x), sb.place.s * (fi - sb.place.x)};
+        for (size_t m = 0; m < n; ++m)
+        {
+            const int32_t j = rows.first + static_cast<int32_t>(m);
+            if (accepts(a, i, j, colA, rowA[m]) && accepts(sb, i, j, colB, rowB[m])) return true;
+        }
+    }
     return false;
 }
 
@@ -585,7 +755,8 @@ bool CSprite::MaskAgainstTile(int32_t frame, const float* box, const SpriteTileC
     const MaskCentres cols(std::fmax(box[0], tile.left), std::fmin(box[2], tile.right));
     const MaskCentres rows(std::fmax(box[1], tile.top), std::fmin(box[3], tile.bottom));
     const MaskPlacement place(this, x, y, sx, sy, angle, std::fabs(static_cast<double>(angle)) > g_MathEpsilon);
-    const uint8_t* mask = GetMaskData(frame);
+    const MaskView own(this, GetMaskData(frame)), tiles(tileset, tileMask);
+    const MaskIntBox ownBox(this);
     // A precise sprite's samples stay on its image as well as in its box.
     float uLow = bboxLeft, uHigh = bboxRight + 1, vLow = bboxTop, vHigh = bboxBottom + 1;
     if (collisionKind == SPRITE_COLLISION_PRECISE)
@@ -602,12 +773,12 @@ bool CSprite::MaskAgainstTile(int32_t frame, const float* box, const SpriteTileC
             float u, v;
             place.Map(px - x, py - y, &u, &v);
             if (!(u >= uLow && u < uHigh && v >= vLow && v < vHigh)) continue;
-            if (mask != nullptr)
+            if (own.bits != nullptr)
             {
                 const int32_t fx = MaskInt(u), fy = MaskInt(v);
-                if (!MaskPixelInBox(this, fx, fy) || !MaskBit(fx, fy, mask)) continue;
+                if (!ownBox.Column(fx) || !ownBox.Row(fy) || !own.Bit(fx, fy)) continue;
             }
-            if (tile.Hits(tileset, tileMask, px, py)) return true;
+            if (tile.Hits(tiles, px, py)) return true;
         }
     }
     return false;
@@ -618,11 +789,12 @@ bool CSprite::RectAgainstTile(const uint8_t* tileMask, const SpriteTileCell& cel
 {
     const MaskTileMapping tile(cell, quad);
     if (!tile.usable || !MaskRectIsNumber(left, top, right, bottom)) return false;
+    const MaskView tiles(this, tileMask);
     const MaskCentres cols(std::fmax(left, tile.left), std::fmin(right, tile.right));
     const MaskCentres rows(std::fmax(top, tile.top), std::fmin(bottom, tile.bottom));
     for (int32_t k = 0; k < cols.count; ++k)
         for (int32_t m = 0; m < rows.count; ++m)
-            if (tile.Hits(this, tileMask, cols.At(k), rows.At(m))) return true;
+            if (tile.Hits(tiles, cols.At(k), rows.At(m))) return true;
     return false;
 }
 
@@ -644,6 +816,7 @@ bool CSprite::EllipseAgainstTile(const uint8_t* tileMask, const SpriteTileCell& 
     const MaskTileMapping tile(cell, quad);
     if (!tile.usable) return false;
     const float cx = (left + right) / 2, cy = (top + bottom) / 2, rx = (right - left) / 2, ry = (bottom - top) / 2;
+    const MaskView tiles(this, tileMask);
     const MaskCentres cols(std::fmax(left, tile.left), std::fmin(right, tile.right));
     const MaskCentres rows(std::fmax(top, tile.top), std::fmin(bottom, tile.bottom));
     for (int32_t k = 0; k < cols.count; ++k)
@@ -653,7 +826,7 @@ bool CSprite::EllipseAgainstTile(const uint8_t* tileMask, const SpriteTileCell& 
         {
             const float py = rows.At(m);
             if (MaskEllipseTerm(px - cx, rx) + MaskEllipseTerm(py - cy, ry) > 1) continue;
-            if (tile.Hits(this, tileMask, px, py)) return true;
+            if (tile.Hits(tiles, px, py)) return true;
         }
     }
     return false;
@@ -724,9 +897,10 @@ bool CSprite::SegmentAgainstTile(const uint8_t* tileMask, const SpriteTileCell& 
 {
     const MaskTileMapping tile(cell, quad);
     if (!tile.usable) return false;
-    if (x1 == x2 && y1 == y2) return tile.HitsPoint(this, tileMask, x1, y1);
+    const MaskView tiles(this, tileMask);
+    if (x1 == x2 && y1 == y2) return tile.HitsPoint(tiles, x1, y1);
     return MaskWalkSegment(cell, x1, y1, x2, y2, false,
-                           [&](float x, float y) { return tile.HitsPoint(this, tileMask, x, y); });
+                           [&](float x, float y) { return tile.HitsPoint(tiles, x, y); });
 }
 
 // ---- boxes -------------------------------------------------------------------------------------------
