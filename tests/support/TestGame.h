@@ -10,6 +10,7 @@
 #include "DataFile/GameLoad.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_LayerEffect.h"
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
@@ -38,6 +39,7 @@ enum Reader : unsigned
     Sprites = 1u << 7,  // SPRT
     Fonts = 1u << 8,    // FONT
     Tags = 1u << 9,     // TAGS
+    Effects = 1u << 10, // FEDS
 };
 
 inline unsigned& InstalledReaders()
@@ -88,6 +90,7 @@ inline bool Install(unsigned readers)
     if (readers & Sprites) installed = Sprite_InstallChunkReader() && installed;
     if (readers & Fonts) installed = Font_InstallChunkReader() && installed;
     if (readers & Tags) installed = TagManager_InstallChunkReader() && installed;
+    if (readers & Effects) installed = FX_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -132,6 +135,11 @@ inline void Remove()
     {
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TAGS"), nullptr);
         TagManager_Free();
+    }
+    if (readers & Effects)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("FEDS"), nullptr);
+        FX_FreeDefinitions();
     }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();
