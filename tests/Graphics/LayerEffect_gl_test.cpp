@@ -170,10 +170,11 @@ class LayerEffectGL : public TextureDrawTest
         FX_FreeDefinitions();
         TextureDrawTest::TearDown();
     }
-    // A script effect: the constructor `entry` runs for the script `name`.
-    void AddEffectConstructor(const char* name, BuiltinFunction entry)
+    // A script effect: the constructor `entry` runs for the script `script` (its record keeps the
+    // text), a global `name` holding it.
+    void AddEffectConstructor(const char* script, const char* name, BuiltinFunction entry)
     {
-        Script_Add(new CScript((std::string("qfl_Script_") + name).c_str()));
+        Script_Add(new CScript(script));
         RValue constructor = NewNativeMethod(entry);
         constructor.pObj->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
         g_pGlobal->SetMemberValue(name, &constructor, 0);
@@ -277,7 +278,7 @@ TEST_F(LayerEffectGL, TheSizeUniformsAreTheApplicationSurfacesWhateverTheWindow)
     // (1280, 720) / 2048 and 640 / 1280.
     EXPECT_TRUE(Near(frame.Pixel(100, 100), 0xFF805AA0u, 2)) << std::hex << frame.Pixel(100, 100);
     const FXObject* object = static_cast<FXObject*>(Layer_FindByName(Run_Room, "filter_size")->effect.pObj);
-    EXPECT_EQ(TextOf(Call("fx_get_name", {ObjectValue(const_cast<FXObject*>(object))})), "_filter_size");
+    EXPECT_EQ(object->m_definition->name, "_filter_size");
 }
 
 TEST_F(LayerEffectGL, AFullTargetFilterDrawingIntoTheBackBufferDoesNothing)
@@ -292,8 +293,8 @@ TEST_F(LayerEffectGL, AFullTargetFilterDrawingIntoTheBackBufferDoesNothing)
 
 TEST_F(LayerEffectGL, AScriptEffectsOwnHooksRunWithTheEventVariablesAndTheRoomCalls)
 {
-    AddEffectConstructor("_effect_hooks", FXHooksConstructor);
-    AddEffectConstructor("_effect_plain", FXPlainConstructor);
+    AddEffectConstructor("qfl_Script__effect_hooks", "_effect_hooks", FXHooksConstructor);
+    AddEffectConstructor("qfl_Script__effect_plain", "_effect_plain", FXPlainConstructor);
     Start(RoomWith({LayerOf("effect_hooks", 7, 0, 0, 10), LayerOf("effect_plain", 8, 5, 0, 40)}));
     EXPECT_EQ(Run_Room->m_effectLayers, (std::vector<int32_t>{7, 8}));
     ASSERT_EQ(FXHookCalls().size(), 1u);
