@@ -8,6 +8,8 @@
 //    surface kept in aspect, without and with one full-target filter (two full-screen passes): ms
 //    per frame, draw calls, GL calls, allocations and surfaces made per frame in steady state (aim:
 //    none).
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
 #include "Instance/Instance_Lists.h"
 #include "Object/Object_Lists.h"
@@ -44,6 +47,7 @@
 #include "host/Clock.h"
 #include "host/GLRecorder.h"
 #include "host/GLTable.h"
+#include "host/Log.h"
 
 using host::g_GL;
 
@@ -170,21 +174,33 @@ void EngineFrame()
     g_GL.Finish();
 }
 
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct Figures
 {
-    double seconds = 1e9;
+    double seconds = 1e9, cpuSeconds = 1e9;
     double drawCalls = 0, glCalls = 0, allocations = 0, surfaces = 0;
 };
 
 void Measure(Figures* f, int32_t frames)
 {
+    const double cpu = ThreadSeconds();
     f->seconds = std::min(f->seconds, FrameSeconds(EngineFrame, frames));
+    f->cpuSeconds = std::min(f->cpuSeconds, (ThreadSeconds() - cpu) / (frames + 1));
+    // The recorder's own logging allocates: the engine's allocations are counted without it.
     const int64_t before = MemoryManager::AllocationCount();
     const int32_t surfacesBefore = GR_Surface_Count();
-    host::GLRecorder recorder;
     for (int32_t i = 0; i < frames; ++i)
         EngineFrame();
     f->allocations = static_cast<double>(MemoryManager::AllocationCount() - before) / frames;
+    host::GLRecorder recorder;
+    for (int32_t i = 0; i < frames; ++i)
+        EngineFrame();
     f->drawCalls = static_cast<double>(recorder.Count("DrawArrays") + recorder.Count("DrawElements")) / frames;
     f->glCalls = static_cast<double>(recorder.Total()) / frames;
     f->surfaces =
@@ -286,19 +302,79 @@ bool RawSetUp()
     return true;
 }
 
+// What the raw frame changes of the GL state, put back afterwards so that the engine's caches of it
+// stay true and the two renderers' runs can alternate.
+struct RawSavedState
+{
+    GLint program = 0, texture = 0, activeTexture = 0, arrayBuffer = 0, framebuffer = 0;
+    GLint viewport[4] = {}, blend[4] = {};
+    GLboolean scissor = GL_FALSE, depth = GL_FALSE, blending = GL_FALSE;
+    GLfloat clear[4] = {};
+};
+
+RawSavedState RawSave()
+{
+    RawSavedState s;
+    g_GL.GetIntegerv(GL_CURRENT_PROGRAM, &s.program);
+    g_GL.GetIntegerv(GL_ACTIVE_TEXTURE, &s.activeTexture);
+    g_GL.ActiveTexture(GL_TEXTURE0);
+    g_GL.GetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
+    g_GL.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
+    g_GL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &s.framebuffer);
+    g_GL.GetIntegerv(GL_VIEWPORT, s.viewport);
+    g_GL.GetIntegerv(GL_BLEND_SRC_RGB, &s.blend[0]);
+    g_GL.GetIntegerv(GL_BLEND_DST_RGB, &s.blend[1]);
+    g_GL.GetIntegerv(GL_BLEND_SRC_ALPHA, &s.blend[2]);
+    g_GL.GetIntegerv(GL_BLEND_DST_ALPHA, &s.blend[3]);
+    g_GL.GetFloatv(GL_COLOR_CLEAR_VALUE, s.clear);
+    s.scissor = g_GL.IsEnabled(GL_SCISSOR_TEST);
+    s.depth = g_GL.IsEnabled(GL_DEPTH_TEST);
+    s.blending = g_GL.IsEnabled(GL_BLEND);
+    return s;
+}
+
+void RawEnable(GLenum cap, GLboolean on)
+{
+    if (on)
+        g_GL.Enable(cap);
+    else
+        g_GL.Disable(cap);
+}
+
+void RawRestore(const RawSavedState& s)
+{
+    // The engine enables the arrays each draw needs, at that draw.
+    for (GLint location : {g_raw.position, g_raw.uv, g_raw.colour})
+        g_GL.DisableVertexAttribArray(static_cast<GLuint>(location));
+    g_GL.UseProgram(static_cast<GLuint>(s.program));
+    g_GL.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(s.texture));
+    g_GL.ActiveTexture(static_cast<GLenum>(s.activeTexture));
+    g_GL.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(s.arrayBuffer));
+    g_GL.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.framebuffer));
+    g_GL.Viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    g_GL.BlendFuncSeparate(static_cast<GLenum>(s.blend[0]), static_cast<GLenum>(s.blend[1]),
+                           static_cast<GLenum>(s.blend[2]), static_cast<GLenum>(s.blend[3]));
+    g_GL.ClearColor(s.clear[0], s.clear[1], s.clear[2], s.clear[3]);
+    RawEnable(GL_SCISSOR_TEST, s.scissor);
+    RawEnable(GL_DEPTH_TEST, s.depth);
+    RawEnable(GL_BLEND, s.blending);
+}
+
 // The quads are written again every frame from the instance positions, as the engine does.
 void RawFrame()
 {
+    const RawSavedState saved = RawSave();
     g_GL.BindFramebuffer(GL_FRAMEBUFFER, GR_GetDefaultFramebuffer());
     g_GL.Viewport(0, 0, kWidth, kHeight);
     g_GL.Disable(GL_SCISSOR_TEST);
     g_GL.Disable(GL_DEPTH_TEST);
     g_GL.Enable(GL_BLEND);
-    g_GL.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    g_GL.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     g_GL.ClearColor(0.75f, 0.75f, 0.75f, 1.0f);
     g_GL.Clear(GL_COLOR_BUFFER_BIT);
     g_GL.UseProgram(g_raw.program);
-    g_GL.Uniform2f(g_raw.scale, 2.0f / kWidth, 2.0f / kHeight);
+    const GLfloat scale[2] = {2.0f / kWidth, 2.0f / kHeight};
+    g_GL.Uniform2fv(g_raw.scale, 1, scale);
     g_GL.Uniform1i(g_raw.sampler, 0);
     g_GL.ActiveTexture(GL_TEXTURE0);
     g_GL.BindBuffer(GL_ARRAY_BUFFER, 0);
@@ -330,6 +406,7 @@ void RawFrame()
         g_GL.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
     }
     g_GL.Finish();
+    RawRestore(saved);
 }
 
 // ---- figure 2 ------------------------------------------------------------------------------------
@@ -392,6 +469,7 @@ bool WholeRoomSetUp()
         r.layers[static_cast<size_t>(i % kLayers)].instances.push_back(placed.id);
     }
     g.rooms = std::vector<std::optional<datafile::RoomEntry>>{r};
+    AppSurface_Enable(true);
     AppSurface_SetSize(960, 540);
     if (!StartGame(w, g, 100001 + kInstances)) return false;
 
@@ -436,6 +514,7 @@ void SetFilter(bool on)
         return;
     }
     FXObject* object = FX_Create("_filter_invert");
+    if (object == nullptr) std::fprintf(stderr, "bench_FrameEndToEnd: the filter was not made\n");
     RValue value;
     value.kind = VALUE_OBJECT;
     value.pObj = object;
@@ -445,9 +524,9 @@ void SetFilter(bool on)
 
 void Print(const char* name, const Figures& f)
 {
-    std::printf("  %-22s %8.3f ms per frame, %6.1f draw calls, %7.1f GL calls, %.1f allocations, %.1f surfaces "
-                "made per frame\n",
-                name, f.seconds * 1e3, f.drawCalls, f.glCalls, f.allocations, f.surfaces);
+    std::printf("  %-22s %8.3f ms per frame (main thread %.3f ms), %6.1f draw calls, %7.1f GL calls, %.1f "
+                "allocations, %.1f surfaces made per frame\n",
+                name, f.seconds * 1e3, f.cpuSeconds * 1e3, f.drawCalls, f.glCalls, f.allocations, f.surfaces);
 }
 } // namespace
 
@@ -455,6 +534,8 @@ int main()
 {
     MemoryManager_Init();
     Quillfire_MarkMainThread();
+    // The engine's console lines (start-up, the audio library left off) would bury the figures.
+    host::Log_SetCapture([](std::string_view) {});
     InstanceIdMap_Init();
     host::Clock_SetTestTime(0);
     std::string error;
@@ -467,11 +548,21 @@ int main()
     if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0x10)) return 1;
     GC_SetEnabled(false);
 
-    // The engine's figures come first: the raw renderer's GL calls bypass the engine's state caches.
-    if (!SpriteRoomSetUp()) return 1;
+    // The two renderers alternate, so that a load on the machine falls on both alike.
+    if (!SpriteRoomSetUp() || !RawSetUp()) return 1;
     Figures sprites;
+    double raw = 1e9;
     for (int32_t run = 0; run < 5; ++run)
+    {
         Measure(&sprites, 10);
+        raw = std::min(raw, FrameSeconds(RawFrame, 10));
+    }
+    size_t rawDraws = 0;
+    {
+        host::GLRecorder recorder;
+        RawFrame();
+        rawDraws = recorder.Count("DrawArrays");
+    }
     StopGame();
 
     if (!WholeRoomSetUp()) return 1;
@@ -486,20 +577,11 @@ int main()
     SetFilter(false);
     StopGame();
 
-    if (!RawSetUp()) return 1;
-    double raw = 1e9;
-    for (int32_t run = 0; run < 5; ++run)
-        raw = std::min(raw, FrameSeconds(RawFrame, 10));
-    size_t rawDraws = 0;
-    {
-        host::GLRecorder recorder;
-        RawFrame();
-        rawDraws = recorder.Count("DrawArrays");
-    }
 
     std::printf("%d sprite instances from %d texture pages at %d x %d, to glFinish:\n", kSprites, kPages, kWidth,
                 kHeight);
-    std::printf("  engine:       %8.3f ms per frame, %6.1f draw calls\n", sprites.seconds * 1e3, sprites.drawCalls);
+    std::printf("  engine:       %8.3f ms per frame (main thread %.3f ms), %6.1f draw calls\n", sprites.seconds * 1e3,
+                sprites.cpuSeconds * 1e3, sprites.drawCalls);
     std::printf("  raw GLES2:    %8.3f ms per frame, %6zu draw calls\n", raw * 1e3, rawDraws);
     std::printf("  ratio engine / raw: %.2f (aim: at most 1.1)\n", raw > 0 ? sprites.seconds / raw : 0);
     std::printf("\nWhole room: %d layers, %d instances, a %d x %d tilemap, 2 views, application surface kept in "

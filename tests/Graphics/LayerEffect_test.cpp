@@ -101,6 +101,7 @@ class LayerEffect : public ::testing::Test
     EngineReset m_reset;
     QFLObject* m_savedGlobal = nullptr;
     std::vector<uint8_t> m_file;
+    RValue m_effect;
 };
 } // namespace
 
@@ -269,6 +270,8 @@ TEST_F(LayerEffect, AnEffectWithoutParametersHasNoParameterNames)
 
 TEST_F(LayerEffect, TheBuiltinsCheckTheirArguments)
 {
+    Load({Def("_filter_bare", R"({"name":"_filter_bare","type":"filter"})")}, {"_filter_bare_shader"});
+    m_effect = Call("fx_create", {Str("_filter_bare")});
     struct Case
     {
         const char* name;
@@ -276,15 +279,19 @@ TEST_F(LayerEffect, TheBuiltinsCheckTheirArguments)
         const char* error;
     } cases[] = {
         {"fx_create", {}, "fx_create() - wrong number of arguments"},
-        {"fx_get_name", {R(3)}, "fx_get_name() - argument 1 is not an effect object"},
+        {"fx_get_name", {R(3)}, "fx_get_name() - parameter should be an FX object"},
+        {"fx_get_parameter", {R(3), Str("a")}, "fx_get_parameter() - first parameter should be an FX object"},
         {"fx_set_parameter", {R(3), Str("a")}, "fx_set_parameter() - wrong number of arguments"},
         {"fx_set_parameters", {NewPlainStruct(), NewPlainStruct()},
-         "fx_set_parameters() - argument 1 is not an effect object"},
-        {"layer_set_fx", {R(0), R(1)}, "layer_set_fx() - argument 2 is not an effect object"},
+         "fx_set_parameters() - first parameter should be an FX object"},
+        {"fx_set_parameters", {m_effect, R(2)}, "fx_set_parameters() - second parameter should be a parameter struct"},
+        {"layer_set_fx", {R(0), R(1)}, "layer_set_fx() - second parameter should be an FX object"},
         {"layer_enable_fx", {R(0)}, "layer_enable_fx() - wrong number of arguments"},
+        {"layer_clear_fx", {}, "layer_get_fx() - wrong number of arguments"},
     };
     for (Case& c : cases)
         EXPECT_EQ(ErrorOfCall(c.name, c.args), c.error) << c.name;
+    EXPECT_EQ(Call("layer_fx_is_enabled", {Str("no_such_layer")}).val, 1);
 }
 
 TEST_F(LayerEffect, AScriptEffectIsMadeByItsConstructorOnTheConstructorInstance)

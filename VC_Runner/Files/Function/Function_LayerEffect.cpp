@@ -10,27 +10,25 @@
 #include "Code/Code_Value.h"
 #include "Function/Function_LayerCommon.h"
 #include "Graphics/Graphics_LayerEffect.h"
-#include "Platform/ConsoleOutput.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
 
 namespace
 {
-// The effect object of argument 0; null after raising "<name>() - argument 1 is not an effect object".
-FXObject* LayerEffectFnObject(const RValue* args, const char* name)
+// The effect object of argument 0; null after raising "<name>() - <which> should be an FX object"
+// (`which`: "parameter" for the one-argument queries, "first parameter" for the others).
+FXObject* LayerEffectFnObject(const RValue* args, const char* name, const char* which = "first parameter")
 {
     if (FX_IsEffect(&args[0])) return static_cast<FXObject*>(args[0].pObj);
-    KQError("%s() - argument 1 is not an effect object", name);
+    KQError("%s() - %s should be an FX object", name, which);
     return nullptr;
 }
 
-// The layer of argument 0 in the target room; null after the console line naming the built-in.
-CLayer* LayerEffectFnLayer(const RValue* args, const char* name, CRoom** room)
+// The layer of argument 0 in the target room; null (the built-in does nothing) when not found.
+CLayer* LayerEffectFnLayer(const RValue* args, CRoom** room)
 {
     *room = Layer_GetTargetRoom();
-    CLayer* layer = LayerFn_FindLayer(*room, args, 0);
-    if (layer == nullptr) g_ConsoleOutput.Output("%s() - could not find specified layer in current room\n", name);
-    return layer;
+    return LayerFn_FindLayer(*room, args, 0);
 }
 
 void F_FxCreate(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
@@ -47,7 +45,7 @@ void F_FxGetName(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* a
 {
     result->SetReal(-1);
     if (!LayerFn_Argc(argc, 1, "fx_get_name")) return;
-    FXObject* object = LayerEffectFnObject(args, "fx_get_name");
+    FXObject* object = LayerEffectFnObject(args, "fx_get_name", "parameter");
     if (object != nullptr && object->m_definition != nullptr)
         RValue_SetString(result, object->m_definition->name.c_str());
 }
@@ -56,7 +54,7 @@ void F_FxGetParameterNames(RValue* result, QFLObject*, QFLObject*, int32_t argc,
 {
     result->SetReal(-1);
     if (!LayerFn_Argc(argc, 1, "fx_get_parameter_names")) return;
-    if (FXObject* object = LayerEffectFnObject(args, "fx_get_parameter_names")) FX_GetParameterNames(object, result);
+    if (FXObject* object = LayerEffectFnObject(args, "fx_get_parameter_names", "parameter")) FX_GetParameterNames(object, result);
 }
 
 void F_FxGetParameter(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
@@ -72,7 +70,7 @@ void F_FxGetParameters(RValue* result, QFLObject*, QFLObject*, int32_t argc, RVa
 {
     result->SetReal(-1);
     if (!LayerFn_Argc(argc, 1, "fx_get_parameters")) return;
-    if (FXObject* object = LayerEffectFnObject(args, "fx_get_parameters"))
+    if (FXObject* object = LayerEffectFnObject(args, "fx_get_parameters", "parameter"))
     {
         RValue made;
         if (FX_GetParameters(object, &made) != nullptr) *result = made;
@@ -83,7 +81,7 @@ void F_FxGetSingleLayer(RValue* result, QFLObject*, QFLObject*, int32_t argc, RV
 {
     result->SetReal(0);
     if (!LayerFn_Argc(argc, 1, "fx_get_single_layer")) return;
-    FXObject* object = LayerEffectFnObject(args, "fx_get_single_layer");
+    FXObject* object = LayerEffectFnObject(args, "fx_get_single_layer", "parameter");
     if (object == nullptr) return;
     const RValue* value = FX_GetHostMember(object, "qfAffectsSingleLayerOnly");
     result->SetReal(value != nullptr && KQGetBool(value, 0) ? 1 : 0);
@@ -118,7 +116,12 @@ void F_FxSetParameters(RValue* result, QFLObject*, QFLObject*, int32_t argc, RVa
     if (!LayerFn_Argc(argc, 2, "fx_set_parameters")) return;
     FXObject* object = LayerEffectFnObject(args, "fx_set_parameters");
     if (object == nullptr) return;
-    if (QFLObject* values = KQGetStruct(args, 1)) FX_SetParameters(object, values);
+    if (args[1].Kind() != VALUE_OBJECT || args[1].pObj == nullptr || args[1].pObj->m_objectKind != OBJECT_KIND_STRUCT)
+    {
+        KQError("fx_set_parameters() - second parameter should be a parameter struct");
+        return;
+    }
+    FX_SetParameters(object, args[1].pObj);
 }
 
 void F_FxSetSingleLayer(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
@@ -137,11 +140,11 @@ void F_LayerSetFx(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* 
     if (!LayerFn_Argc(argc, 2, "layer_set_fx")) return;
     if (!FX_IsEffect(&args[1]))
     {
-        KQError("layer_set_fx() - argument 2 is not an effect object");
+        KQError("layer_set_fx() - second parameter should be an FX object");
         return;
     }
     CRoom* room = nullptr;
-    CLayer* layer = LayerEffectFnLayer(args, "layer_set_fx", &room);
+    CLayer* layer = LayerEffectFnLayer(args, &room);
     if (layer == nullptr) return;
     FX_SetLayerEffect(layer, &args[1]);
     // Listed once, so that a layer given a second effect does not get its room calls twice.
@@ -154,16 +157,17 @@ void F_LayerGetFx(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* 
     result->SetReal(-1);
     if (!LayerFn_Argc(argc, 1, "layer_get_fx")) return;
     CRoom* room = nullptr;
-    CLayer* layer = LayerEffectFnLayer(args, "layer_get_fx", &room);
+    CLayer* layer = LayerEffectFnLayer(args, &room);
     if (layer != nullptr && FX_IsEffect(&layer->effect)) *result = layer->effect;
 }
 
 void F_LayerClearFx(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     result->SetReal(-1);
-    if (!LayerFn_Argc(argc, 1, "layer_clear_fx")) return;
+    // The count error names layer_get_fx, as games have always seen it.
+    if (!LayerFn_Argc(argc, 1, "layer_get_fx")) return;
     CRoom* room = nullptr;
-    CLayer* layer = LayerEffectFnLayer(args, "layer_clear_fx", &room);
+    CLayer* layer = LayerEffectFnLayer(args, &room);
     if (layer == nullptr) return;
     const RValue undefined;
     FX_SetLayerEffect(layer, &undefined);
@@ -175,16 +179,15 @@ void F_LayerEnableFx(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValu
     result->SetReal(-1);
     if (!LayerFn_Argc(argc, 2, "layer_enable_fx")) return;
     CRoom* room = nullptr;
-    if (CLayer* layer = LayerEffectFnLayer(args, "layer_enable_fx", &room)) layer->effectToBeEnabled = KQGetBool(args, 1);
+    if (CLayer* layer = LayerEffectFnLayer(args, &room)) layer->effectToBeEnabled = KQGetBool(args, 1);
 }
 
 void F_LayerFxIsEnabled(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
-    result->SetReal(0);
+    result->SetReal(1);
     if (!LayerFn_Argc(argc, 1, "layer_fx_is_enabled")) return;
     CRoom* room = nullptr;
-    if (CLayer* layer = LayerEffectFnLayer(args, "layer_fx_is_enabled", &room))
-        *result = RValue::MakeBool(layer->effectToBeEnabled);
+    if (CLayer* layer = LayerEffectFnLayer(args, &room)) result->SetReal(layer->effectToBeEnabled ? 1 : 0);
 }
 } // namespace
 

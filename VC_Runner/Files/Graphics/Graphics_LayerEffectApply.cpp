@@ -41,6 +41,9 @@ struct EffectsManagerState
     Instance* constructorInstance = nullptr;
     int32_t frameCounter = 0;
     std::vector<FXTempSurface> pool;
+    // The values of array parameters on their way to the shader, kept between frames.
+    std::vector<int32_t> intScratch;
+    std::vector<float> floatScratch;
 };
 EffectsManagerState g_EffectsManager;
 
@@ -142,14 +145,16 @@ void EffectsUploadParameters(FilterHost& host, double t)
             const int32_t n = array->length;
             if (p.type == FX_PARAM_INT || p.type == FX_PARAM_BOOL)
             {
-                std::vector<int32_t> ints(static_cast<size_t>(n));
+                std::vector<int32_t>& ints = g_EffectsManager.intScratch;
+                ints.resize(static_cast<size_t>(n));
                 for (int32_t k = 0; k < n; ++k)
                     ints[static_cast<size_t>(k)] = KQGetInt32(array->GetElement(k), 0);
                 Shader_SetUniformIntArray(location, n, ints.data());
             }
             else if (p.type == FX_PARAM_FLOAT)
             {
-                std::vector<float> floats(static_cast<size_t>(n));
+                std::vector<float>& floats = g_EffectsManager.floatScratch;
+                floats.resize(static_cast<size_t>(n));
                 for (int32_t k = 0; k < n; ++k)
                     floats[static_cast<size_t>(k)] =
                         static_cast<float>(FX_TimeModulate(KQGetReal(array->GetElement(k), 0), p.period, t));
@@ -255,11 +260,10 @@ void EffectsManager::Step(CRoom* room)
     if (room == nullptr) room = Run_Room;
     if (room == nullptr) return;
     const int32_t frame = g_EffectsManager.frameCounter;
-    // The list is copied: a "step" method may change the room's effect layers.
-    const std::vector<int32_t> layers = room->m_effectLayers;
-    for (int32_t id : layers)
+    // By index, read afresh each time: a "step" method may change the room's effect layers.
+    for (size_t n = 0; n < room->m_effectLayers.size(); ++n)
     {
-        CLayer* layer = Layer_GetFromID(room, id);
+        CLayer* layer = Layer_GetFromID(room, room->m_effectLayers[n]);
         if (layer == nullptr) continue;
         layer->effectEnabled = layer->effectToBeEnabled;
         FXObject* object = EffectsObjectOf(layer);
@@ -317,10 +321,9 @@ void FX_CallRoomMethod(const char* name, CRoom* room)
 {
     if (room == nullptr) room = Run_Room;
     if (room == nullptr || name == nullptr) return;
-    const std::vector<int32_t> layers = room->m_effectLayers;
-    for (int32_t id : layers)
+    for (size_t n = 0; n < room->m_effectLayers.size(); ++n)
     {
-        CLayer* layer = Layer_GetFromID(room, id);
+        CLayer* layer = Layer_GetFromID(room, room->m_effectLayers[n]);
         if (layer == nullptr) continue;
         if (QFLObject* host = FX_GetHost(&layer->effect)) FX_CallMethod(host, name, 0, nullptr);
     }
