@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BuiltinCall.h"
+#include "ConsoleCapture.h"
 #include "DrawTest.h"
 #include "EngineReset.h"
 #include "ScriptTest.h"
@@ -295,7 +296,17 @@ TEST_F(LayerEffectGL, AScriptEffectsOwnHooksRunWithTheEventVariablesAndTheRoomCa
 {
     AddEffectConstructor("qfl_Script__effect_hooks", "_effect_hooks", FXHooksConstructor);
     AddEffectConstructor("qfl_Script__effect_plain", "_effect_plain", FXPlainConstructor);
-    Start(RoomWith({LayerOf("effect_hooks", 7, 0, 0, 10), LayerOf("effect_plain", 8, 5, 0, 40)}));
+    datafile::RoomEntry room = RoomWith({LayerOf("effect_hooks", 7, 0, 0, 10), LayerOf("effect_plain", 8, 5, 0, 40)});
+    room.flags = 0x20000 | 1;
+    datafile::RoomView left, right;
+    left.enabled = right.enabled = 1;
+    left.viewWidth = right.viewWidth = 160, left.viewHeight = right.viewHeight = 90;
+    left.portWidth = right.portWidth = 160, left.portHeight = right.portHeight = 90;
+    right.portX = 160, right.portY = 90;
+    room.views = {left, right};
+    ConsoleCapture console;
+    Start(room);
+    EXPECT_TRUE(console.Contains("Done g_EffectsManager.Init()\n"));
     EXPECT_EQ(Run_Room->m_effectLayers, (std::vector<int32_t>{7, 8}));
     ASSERT_EQ(FXHookCalls().size(), 1u);
     EXPECT_EQ(FXHookCalls()[0].hook, "room_start");
@@ -305,9 +316,9 @@ TEST_F(LayerEffectGL, AScriptEffectsOwnHooksRunWithTheEventVariablesAndTheRoomCa
     const host::FrameImage frame = Drawn();
     EXPECT_TRUE(GLTest_RegionIs(frame, 10, 10, 16, 16, kRed)) << "a script effect draws nothing itself";
     EXPECT_TRUE(GLTest_RegionIs(frame, 40, 10, 16, 16, kRed)) << "without hooks nothing happens";
-    ASSERT_EQ(FXHookCalls().size(), 2u);
-    EXPECT_EQ(FXHookCalls()[0].hook, "layer_begin");
-    EXPECT_EQ(FXHookCalls()[1].hook, "layer_end");
+    ASSERT_EQ(FXHookCalls().size(), 4u) << "once per view";
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(FXHookCalls()[i].hook, i % 2 == 0 ? "layer_begin" : "layer_end") << i;
     for (const FXHookCall& call : FXHookCalls())
     {
         EXPECT_EQ(call.object, 7);

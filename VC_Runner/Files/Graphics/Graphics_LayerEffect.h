@@ -201,7 +201,7 @@ struct FXTempSurface
 class EffectsManager
 {
   public:
-    // The template layers' effects (once per game start); the constructor instance.
+    // The template layers' effects (once per game start).
     static void Init();
     // Game end: every room's effects released, the pool's surfaces freed.
     static void Shutdown();
@@ -214,6 +214,6 @@ class EffectsManager
     static bool IsInitialised();
     static int32_t FrameCounter();
     static const std::vector<FXTempSurface>& Pool();
-    // The instance effect constructors run on, null before Init.
+    // The instance effect constructors run on (made at the first call after Init).
     static QFLObject* ConstructorInstance();
 };

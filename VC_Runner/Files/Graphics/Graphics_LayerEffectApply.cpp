@@ -210,6 +210,15 @@ const std::vector<FXTempSurface>& EffectsManager::Pool()
 
 QFLObject* EffectsManager::ConstructorInstance()
 {
+    // Made when the first effect is constructed, not at start-up: it takes an instance id, and a
+    // game without script effects keeps the ids it always had.
+    if (g_EffectsManager.constructorInstance == nullptr)
+    {
+        Room_SetNextInstanceId(Room_GetNextInstanceId() + 1);
+        auto* instance = new Instance(static_cast<int32_t>(Room_GetNextInstanceId()), Object_InternalIndex);
+        if (g_GCEnabled) GC_AddRoot(instance);
+        g_EffectsManager.constructorInstance = instance;
+    }
     return g_EffectsManager.constructorInstance;
 }
 
@@ -217,10 +226,6 @@ void EffectsManager::Init()
 {
     if (g_EffectsManager.initialised) return;
     EffectsDropConstructorInstance();
-    Room_SetNextInstanceId(Room_GetNextInstanceId() + 1);
-    auto* instance = new Instance(static_cast<int32_t>(Room_GetNextInstanceId()), Object_InternalIndex);
-    if (g_GCEnabled) GC_AddRoot(instance);
-    g_EffectsManager.constructorInstance = instance;
     for (int32_t r = 0; r < Room_GetCount(); ++r)
     {
         CRoom* room = Room_Data(r);
