@@ -43,7 +43,7 @@ struct FXDefinitionState
 };
 FXDefinitionState g_fxDefinitions;
 
-constexpr const char* kFXSingleLayerMember = "qfAffectsSingleLayerOnly";
+constexpr const char* kFXSingleLayerMemberName = "qfAffectsSingleLayerOnly";
 
 FXDefinitionMap& FXDefinitionsMap()
 {
@@ -654,7 +654,7 @@ FXObject* FX_Create(const char* name)
     for (const FXParameterInfo& p : definition->parameters)
         if (!p.defaults.empty()) FX_SetHostMember(object, p.name.c_str(), p.type, p.valueCount, p.defaults.data());
     const int32_t zero = 0;
-    FX_SetHostMember(object, kFXSingleLayerMember, FX_PARAM_INT, 1, &zero);
+    FX_SetHostMember(object, kFXSingleLayerMemberName, FX_PARAM_INT, 1, &zero);
     return object;
 }
 
@@ -857,7 +857,7 @@ void FX_SetupLayer(CRoom* room, CLayer* layer)
             FX_SetHostMember(object, p.name, p.type, p.count, p.values);
         }
         const int32_t single = info->singleLayerOnly ? 1 : 0;
-        FX_SetHostMember(object, kFXSingleLayerMember, FX_PARAM_INT, 1, &single);
+        FX_SetHostMember(object, kFXSingleLayerMemberName, FX_PARAM_INT, 1, &single);
         return;
     }
     if (layer->name == nullptr || layer->effect.Kind() != VALUE_UNDEFINED) return;
@@ -869,5 +869,5 @@ void FX_SetupLayer(CRoom* room, CLayer* layer)
     FX_SetLayerEffect(layer, &value);
     room->AddEffectLayer(layer->id);
     const int32_t zero = 0;
-    FX_SetHostMember(object, kFXSingleLayerMember, FX_PARAM_INT, 1, &zero);
+    FX_SetHostMember(object, kFXSingleLayerMemberName, FX_PARAM_INT, 1, &zero);
 }

@@ -47,8 +47,8 @@ struct EffectsManagerState
 };
 EffectsManagerState g_EffectsManager;
 
-constexpr uint32_t kBlendOne = 2, kBlendSourceAlpha = 5, kBlendInverseSourceAlpha = 6,
-                   kBlendInverseDestinationAlpha = 8;
+constexpr uint32_t kEffectsBlendOne = 2, kEffectsBlendSourceAlpha = 5, kEffectsBlendInverseSourceAlpha = 6,
+                   kEffectsBlendInverseDestinationAlpha = 8;
 
 void EffectsDropConstructorInstance()
 {
@@ -368,12 +368,12 @@ void FilterHost::LayerBegin()
     EffectsApplySavedCamera(*this);
     g_RenderStateManager.PushStates();
     if (g_RenderStateManager.GetRenderState(RS_SEPALPHAENABLE) == 0 &&
-        g_RenderStateManager.GetRenderState(RS_SRCBLEND) == kBlendSourceAlpha &&
-        g_RenderStateManager.GetRenderState(RS_DESTBLEND) == kBlendInverseSourceAlpha)
+        g_RenderStateManager.GetRenderState(RS_SRCBLEND) == kEffectsBlendSourceAlpha &&
+        g_RenderStateManager.GetRenderState(RS_DESTBLEND) == kEffectsBlendInverseSourceAlpha)
     {
         g_RenderStateManager.SetRenderState(RS_SEPALPHAENABLE, 1);
-        g_RenderStateManager.SetRenderState(RS_SRCBLENDALPHA, kBlendInverseDestinationAlpha);
-        g_RenderStateManager.SetRenderState(RS_DESTBLENDALPHA, kBlendOne);
+        g_RenderStateManager.SetRenderState(RS_SRCBLENDALPHA, kEffectsBlendInverseDestinationAlpha);
+        g_RenderStateManager.SetRenderState(RS_DESTBLENDALPHA, kEffectsBlendOne);
     }
 }
 
@@ -432,8 +432,8 @@ void FilterHost::LayerEnd()
     {
         g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1);
         g_RenderStateManager.SetRenderState(RS_SEPALPHAENABLE, 0);
-        g_RenderStateManager.SetRenderState(RS_SRCBLEND, kBlendOne);
-        g_RenderStateManager.SetRenderState(RS_DESTBLEND, kBlendInverseSourceAlpha);
+        g_RenderStateManager.SetRenderState(RS_SRCBLEND, kEffectsBlendOne);
+        g_RenderStateManager.SetRenderState(RS_DESTBLEND, kEffectsBlendInverseSourceAlpha);
     }
     GR_SetDepth(0);
     CRoom* room = Run_Room;
