@@ -33,6 +33,7 @@
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_File.h"
 #include "Function/Function_VertexBuffer.h"
+#include "Graphics/Graphics_LayerEffect.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
@@ -308,6 +309,7 @@ void Quillfire_InstallGameLoaders()
     GR_Texture_InstallChunkReader();
     GR_TextureGroup_InstallChunkReaders();
     Shader_InstallChunkReader();
+    FX_InstallChunkReader();
     Audio_InstallChunkReaders();
     Room_InstallRefValidator();
     Event_InstallNameHooks();

@@ -3,8 +3,8 @@
 // room reader (rooms, their layers and elements), the texture pages' reader (TXTR, TPAG) and the
 // texture groups' and embedded images' readers (TGIN, EMBI), the timeline reader (TMLN), the
 // shaders' reader (SHDR), the sprites' reader (SPRT), the tilesets' reader (BGND), the fonts' reader
-// (FONT) and the asset tags' reader (TAGS). Each input is also tried with its FORM size made
-// right, so that the walk goes past the FORM check.
+// (FONT), the asset tags' reader (TAGS) and the filter and effect definitions' reader (FEDS). Each
+// input is also tried with its FORM size made right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
 // it as seeds.
@@ -25,6 +25,7 @@
 #include "datafile_list/DataFile_List.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_GC.h"
+#include "Graphics/Graphics_LayerEffect.h"
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
@@ -81,7 +82,7 @@ void InstallReaders()
     // shaders with their share of the load; the other chunks are read as plain lists.
     testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines |
                       testgame::Shaders | testgame::Sprites | testgame::Fonts | testgame::Tags |
-                      testgame::Backgrounds);
+                      testgame::Backgrounds | testgame::Effects);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
@@ -206,6 +207,8 @@ void Exercise(const uint8_t* data, size_t size)
         }
     Font_Free();
     TagManager_Free();
+    // Every definition read from the image owns its texts.
+    FX_FreeDefinitions();
     // The rooms', the timelines' and the shaders' code objects and the code module's view of this
     // image go with it.
     Room_ResetForLoad();

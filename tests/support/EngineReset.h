@@ -36,6 +36,7 @@
 #include "Object/JS_Object.h"
 #include "Object/Object_Main.h"
 #include "Particle/Particle_System.h"
+#include "Graphics/Graphics_LayerEffect.h"
 #include "Room/Layer.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
@@ -67,6 +68,10 @@ inline void ResetEngineModules()
     TagManager_Free();
     Background_Free();
     ParticleSystem_DestroyAll();
+    // The layer effects (the rooms' effect values, the pool, the constructor instance) and the
+    // definitions, which otherwise live for the whole process.
+    EffectsManager::Shutdown();
+    FX_FreeDefinitions();
     // The frame: the instances, the rooms, the run state, the object table.
     Instances_FreeAll();
     Room_Shutdown();

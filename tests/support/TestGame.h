@@ -11,6 +11,7 @@
 #include "DataFile/GameLoad.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_LayerEffect.h"
 #include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
@@ -40,6 +41,7 @@ enum Reader : unsigned
     Fonts = 1u << 8,    // FONT
     Tags = 1u << 9,     // TAGS
     Backgrounds = 1u << 10, // BGND
+    Effects = 1u << 11,     // FEDS
 };
 
 inline unsigned& InstalledReaders()
@@ -92,6 +94,7 @@ inline bool Install(unsigned readers)
     if (readers & Fonts) installed = Font_InstallChunkReader() && installed;
     if (readers & Tags) installed = TagManager_InstallChunkReader() && installed;
     if (readers & Backgrounds) installed = Background_InstallChunkReader() && installed;
+    if (readers & Effects) installed = FX_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -141,6 +144,11 @@ inline void Remove()
     {
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("BGND"), nullptr);
         Background_Free();
+    }
+    if (readers & Effects)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("FEDS"), nullptr);
+        FX_FreeDefinitions();
     }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();

@@ -207,6 +207,25 @@ std::vector<uint8_t> Shaders()
     w.SHDR({plain, std::nullopt, extended, version0, empty});
     return w.Finish();
 }
+// Filter and effect definitions: a filter with parameters of every type, an effect, an empty slot,
+// an entry without a description, one whose description is not JSON and a nameless filter.
+std::vector<uint8_t> EffectDefinitions()
+{
+    Writer w(17);
+    w.GEN8(Header());
+    const std::string filter =
+        R"({"name":"_filter_glow","type":"filter","parameters":[)"
+        R"({"name":"g_Strength","type":"float","elements":1,"default":0.5,"convertValueToTimeModulated":1},)"
+        R"({"name":"g_Tint","type":"float","elements":2,"arraysize":3,"defaults":[1,2,3,4],"min":0,"max":[9]},)"
+        R"({"name":"g_On","type":"bool","elements":1,"default":true},)"
+        R"({"name":"g_Noise","type":"sampler","elements":1,"default":"spr_noise","options":"repeat|filter"},)"
+        R"(7]})";
+    w.FEDS({EffectDefinitionEntry{"_filter_glow", filter},
+            EffectDefinitionEntry{"_effect_wave", R"({"name":"_effect_wave","type":"effect"})"}, std::nullopt,
+            EffectDefinitionEntry{"no_text", std::nullopt}, EffectDefinitionEntry{"bad_json", "{\"name\":"},
+            EffectDefinitionEntry{"nameless", R"({"type":"filter"})"}});
+    return w.Finish();
+}
 // Sounds, audio groups and group 0's audio data: a plain sound, an empty slot, a streamed sound
 // with its file name, a nameless one; two groups and an empty group slot; two audio entries and an
 // empty one. Its audio chunk laid out alone is also a group file.
@@ -453,6 +472,7 @@ std::vector<SampleFile> SampleFiles()
         {"odd_chunks", OddChunks()},    {"rooms", Rooms()}, {"textures", Textures()},
         {"texture_groups", TextureGroups()},
         {"shaders", Shaders()},
+        {"effect_definitions", EffectDefinitions()},
         {"sounds", Sounds()},
         {"audio_group", AudioGroupFile({std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0}, std::nullopt})},
         {"sprites", Sprites()},

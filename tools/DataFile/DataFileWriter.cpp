@@ -690,6 +690,32 @@ ChunkInfo Writer::SHDR(const std::vector<std::optional<ShaderEntry>>& shaders)
     return EndChunk();
 }
 
+ChunkInfo Writer::FEDS(const std::vector<std::optional<EffectDefinitionEntry>>& entries, uint32_t version)
+{
+    BeginChunk("FEDS");
+    U32(version);
+    U32(static_cast<uint32_t>(entries.size()));
+    std::vector<Label> records(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (!entries[i])
+        {
+            U32(0);
+            continue;
+        }
+        records[i] = NewLabel();
+        RefField(Ref::To(records[i]));
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (!entries[i]) continue;
+        Place(records[i]);
+        RefField(StringOrNone(entries[i]->name));
+        RefField(StringOrNone(entries[i]->description));
+    }
+    return EndChunk();
+}
+
 ChunkInfo Writer::TXTR(const std::vector<TextureEntry>& entries)
 {
     BeginChunk("TXTR");

@@ -462,6 +462,14 @@ struct ShaderEntry
     std::array<std::vector<uint8_t>, 4> blocks{};
 };
 
+// FEDS: one filter or effect definition: its name and its JSON description, both in the string
+// pool (none: offset 0). An empty slot is nullopt (entry offset 0).
+struct EffectDefinitionEntry
+{
+    std::optional<std::string> name;
+    std::optional<std::string> description;
+};
+
 // SOND: one sound entry; an empty slot is nullopt. The file name is written only when given.
 struct SoundEntry
 {
@@ -647,6 +655,7 @@ class Writer
     // A reference to TPAG record `index` (written by TPAG, before or after the reference).
     Ref ItemRef(size_t index);
     ChunkInfo SHDR(const std::vector<std::optional<ShaderEntry>>& shaders);
+    ChunkInfo FEDS(const std::vector<std::optional<EffectDefinitionEntry>>& entries, uint32_t version = 1);
     ChunkInfo SOND(const std::vector<std::optional<SoundEntry>>& sounds);
     ChunkInfo AGRP(const std::vector<std::optional<AudioGroupEntry>>& groups);
     // Entry offsets count from the file's first byte (in a game data file and in a group file).

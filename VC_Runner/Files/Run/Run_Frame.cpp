@@ -249,7 +249,7 @@ void Run_Update()
     if (PhaseEndsStep()) return;
     HandleMouse();
     if (PhaseEndsStep()) return;
-    EffectsManager::Step();
+    EffectsManager::Step(room);
     Sequence_UpdateRoom(room);
     Sequence_CallRoomHooks(room, EVENT_STEP, EVENT_STEP_NORMAL);
     if (PhaseEndsStep()) return;

@@ -11,6 +11,7 @@
 #include "Collision/Collision_Tree.h"
 #include "Debug/Debug_Remote.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_LayerEffect.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_VirtualKey.h"
 #include "Instance/Instance.h"
@@ -345,6 +346,7 @@ void StartRoom(int32_t index, bool starting)
     }
     if (!resumed && Run_Room == room) RunRoomCreationCode(room);
     PerformEventOnAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    FX_CallRoomMethod("room_start", room);
     UpdateActiveLists();
     RemoveDeadOfCurrentRoom();
     g_runGame.roomStarted = true;
@@ -364,6 +366,7 @@ void EndRoom(bool endingGame)
     {
         const int32_t saved = Run_PendingRoom;
         Run_PendingRoom = ROOM_CODE_NONE;
+        FX_CallRoomMethod("room_end", room);
         PerformEventOnAll(EVENT_OTHER, EVENT_OTHER_ROOM_END);
         UpdateActiveLists();
         room->RemoveDeadInstances(true);
@@ -413,6 +416,8 @@ void StartGame()
 {
     ObjectLists();
     g_ConsoleOutput.Output("Done ObjectLists\n");
+    EffectsManager::Init();
+    g_ConsoleOutput.Output("Done g_EffectsManager.Init()\n");
     g_runGame.runningRooms.clear();
     g_runGame.runningRooms.resize(static_cast<size_t>(Room_GetCount()));
 
@@ -454,6 +459,7 @@ void StartGame()
 void EndGame()
 {
     EndRoom(true);
+    EffectsManager::Shutdown();
     // A room may be left current by a failed start; its instances go with it.
     g_runGame.runningRooms.clear();
     Run_SetRoom(nullptr);
