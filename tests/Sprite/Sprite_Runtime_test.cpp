@@ -216,7 +216,7 @@ TEST_F(RuntimeSprites, AddExtOutcomes)
         {"text.png", -5, true, nullptr},
         {"broken.png", -5, true, nullptr},
         {"huge.png", -5, true, "cannot be read or is too large"},
-        {"hero.json", -6, true, "hero.json: skeleton data is not part of this build"},
+        {"hero.json", -6, true, "hero.json: \"hero.atlas\" could not be read"},
         {"narrow.png", 0, true, nullptr},
     };
     for (const Case& c : cases)

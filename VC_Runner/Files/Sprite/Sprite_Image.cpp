@@ -121,8 +121,18 @@ bool CSprite::LoadSkeletonFile(const char* path, int32_t requestId)
     skeleton = loaded;
     frameCount = INT32_MAX;
     type = SPRITE_TYPE_SKELETON;
+    {
+        CSkeletonInstance sizing(loaded);
+        int32_t w = 0, h = 0;
+        if (GetSkeletonSize(&sizing, &w, &h))
+        {
+            width = w;
+            height = h;
+        }
+    }
     bboxMode = 1;
     collisionKind = 0;
+    ComputeBoundingBox();
     return true;
 }
 
