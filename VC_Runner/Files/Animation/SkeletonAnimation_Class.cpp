@@ -27,6 +27,9 @@
 
 namespace
 {
+// Page textures are made of 32-bit RGBA pixels.
+constexpr int32_t kSkeletonPageFormat = 6;
+
 // Where the pages of the atlas being read from SPRT data come from: one frame entry and size per
 // page record. Meaningful only inside one atlas parse on the main thread; a count of 0 means the
 // pages are read from files.
@@ -140,7 +143,7 @@ void SkeletonPageFromFile(SkelAtlasPage* page, const char* path)
     {
         const uint32_t byteCount =
             upload == bytes ? n : static_cast<uint32_t>(static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4);
-        const int32_t texture = GR_Texture_Create(page->width, page->height, upload, byteCount, 0, 0);
+        const int32_t texture = GR_Texture_Create(page->width, page->height, upload, byteCount, kSkeletonPageFormat, 0);
         if (w > 0 && h > 0)
         {
             page->width = w;

@@ -39,8 +39,6 @@ namespace
 constexpr double kDrawPi = 3.14159265358979323846;
 constexpr int32_t kDrawTriangleList = 4;
 constexpr int32_t kDrawLineList = 2;
-// Render states: source and destination blend, source and destination alpha blend.
-constexpr uint32_t kDrawSrcBlend = 6, kDrawDestBlend = 7, kDrawSrcBlendAlpha = 34, kDrawDestBlendAlpha = 35;
 // Whole triangles that fit one batch reservation.
 constexpr int32_t kDrawChunkIndices = BATCH_MAX_VERTS / 3 * 3;
 
@@ -181,7 +179,7 @@ void CSkeletonSprite::Render(SkelSkeleton* skeleton, uint32_t colour, float alph
     if (skeleton == nullptr) return;
     Skel_SetYDown(true);
     uint32_t saved[4] = {0, 0, 0, 0};
-    const uint32_t states[4] = {kDrawSrcBlend, kDrawDestBlend, kDrawSrcBlendAlpha, kDrawDestBlendAlpha};
+    const uint32_t states[4] = {RS_SRCBLEND, RS_DESTBLEND, RS_SRCBLENDALPHA, RS_DESTBLENDALPHA};
     if (g_SkeletonBlendModes)
         for (int i = 0; i < 4; ++i)
             saved[i] = g_RenderStateManager.GetRenderState(states[i]);
@@ -211,10 +209,10 @@ void CSkeletonSprite::Render(SkelSkeleton* skeleton, uint32_t colour, float alph
         {
             uint32_t src, dest;
             SkeletonBlendFactors(slot->data->blendMode, premultiplied, &src, &dest);
-            g_RenderStateManager.SetRenderState(kDrawSrcBlend, src);
-            g_RenderStateManager.SetRenderState(kDrawSrcBlendAlpha, src);
-            g_RenderStateManager.SetRenderState(kDrawDestBlend, dest);
-            g_RenderStateManager.SetRenderState(kDrawDestBlendAlpha, dest);
+            g_RenderStateManager.SetRenderState(RS_SRCBLEND, src);
+            g_RenderStateManager.SetRenderState(RS_SRCBLENDALPHA, src);
+            g_RenderStateManager.SetRenderState(RS_DESTBLEND, dest);
+            g_RenderStateManager.SetRenderState(RS_DESTBLENDALPHA, dest);
         }
         SkelColor ac;
         if (attachment->type == SKEL_ATTACHMENT_REGION || attachment->type == SKEL_ATTACHMENT_MESH)
