@@ -497,7 +497,8 @@ int InitGame()
         g_NullOutput.Output("Do The Work\n");
         if (!LoadGame()) return 1;
         if (SkeletonAnimation_GetLoadErrorCount() > 0)
-            KQError("Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors",
+            KQError("Spine Errors Detected: %d errors found - last error:\n%s\n see console output for "
+                    "further errors",
                     SkeletonAnimation_GetLoadErrorCount(), SkeletonAnimation_GetLastLoadError());
         return -1;
     }

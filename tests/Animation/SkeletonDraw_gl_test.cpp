@@ -77,9 +77,10 @@ CSkeletonSprite* SkeletonDrawSprite(CSprite* sprite, const std::string& json, co
     const std::vector<uint8_t> a = datafile::ScrambleSkeletonText(atlas, SKELETON_TEXT_SEED);
     block.insert(block.end(), a.begin(), a.end());
     const uint32_t record[3] = {64, 64, 0};
-    block.insert(block.end(), reinterpret_cast<const uint8_t*>(record), reinterpret_cast<const uint8_t*>(record + 3));
-    return new CSkeletonSprite(block.data(), static_cast<uint32_t>(json.size()), static_cast<uint32_t>(atlas.size()),
-                               1, sprite);
+    block.insert(block.end(), reinterpret_cast<const uint8_t*>(record),
+                 reinterpret_cast<const uint8_t*>(record + 3));
+    return new CSkeletonSprite(block.data(), static_cast<uint32_t>(json.size()),
+                               static_cast<uint32_t>(atlas.size()), 1, sprite);
 }
 
 class SkeletonDraw : public TextureDrawTest
@@ -119,7 +120,8 @@ class SkeletonDraw : public TextureDrawTest
         SkelSkeleton* s = m_state->skeleton;
         s->SetSlotsToSetupPose();
         for (SkelSlot* slot : s->slots)
-            if (std::find(slots.begin(), slots.end(), slot->data->name) == slots.end()) slot->attachment = nullptr;
+            if (std::find(slots.begin(), slots.end(), slot->data->name) == slots.end())
+                slot->attachment = nullptr;
     }
     void Pose(float x, float y, float angle) { m_state->Update(nullptr, nullptr, 0, x, y, 1, 1, angle); }
     void Render(uint32_t colour = 0xFFFFFF, float alpha = 1, float angle = 0)
@@ -197,10 +199,8 @@ TEST_F(SkeletonDraw, SlotBlendModesFollowTheTableAndTheStatesComeBack)
     };
     const std::vector<Case> cases = {
         {false, false, SKEL_BLEND_ADDITIVE, 0xFF400080u}, // the current blend, whatever the slot says
-        {true, false, SKEL_BLEND_NORMAL, 0xFF400080u},
-        {true, false, SKEL_BLEND_ADDITIVE, 0xFF800080u},
-        {true, true, SKEL_BLEND_NORMAL, 0xFF4000FFu},
-        {true, true, SKEL_BLEND_ADDITIVE, 0xFF8000FFu},
+        {true, false, SKEL_BLEND_NORMAL, 0xFF400080u},    {true, false, SKEL_BLEND_ADDITIVE, 0xFF800080u},
+        {true, true, SKEL_BLEND_NORMAL, 0xFF4000FFu},     {true, true, SKEL_BLEND_ADDITIVE, 0xFF8000FFu},
     };
     for (const Case& c : cases)
     {
@@ -256,9 +256,11 @@ TEST_F(SkeletonDraw, MeshLargerThanOneBatchDrawsWhole)
     std::string triangles;
     for (int i = 0; i < kTriangles; ++i)
         triangles += std::string(i > 0 ? "," : "") + "0,1,2";
-    const std::string json = R"({"bones": [{"name": "root"}], "slots": [{"name": "m", "bone": "root", "attachment": "m"}],
+    const std::string json =
+        R"({"bones": [{"name": "root"}], "slots": [{"name": "m", "bone": "root", "attachment": "m"}],
 "skins": [{"name": "default", "attachments": {"m": {"m": {"type": "mesh", "path": "bar", "uvs": [0, 0, 1, 0, 0, 1],
-"triangles": [)" + triangles + R"(], "vertices": [0, 0, 30, 0, 0, 30], "hull": 3}}}}]})";
+"triangles": [)" +
+        triangles + R"(], "vertices": [0, 0, 30, 0, 0, 30], "hull": 3}}}}]})";
     CSprite big;
     big.frameItems = {&m_entry};
     big.skeleton = SkeletonDrawSprite(&big, json, kSkeletonDrawAtlas);
@@ -311,12 +313,14 @@ TEST_F(SkeletonDraw, FilePairsLoadTheirPagesInEveryForm)
     SaveArea::Put(folders.Bundle() + "/a/raw.bin", bytes(raw));
     SaveArea::Put(folders.Bundle() + "/a/png.png", bytes(datafile::EncodePNG(rgba(kSkeletonRed, 16), 4, 4)));
     SaveArea::Put(folders.Bundle() + "/a/gif.gif", bytes(datafile::EncodeGIF(gif)));
-    SaveArea::Put(folders.Bundle() + "/a/jpg.jpg", bytes(datafile::EncodeJPEG(rgba(kSkeletonRed, 16), 4, 4, 3)));
+    SaveArea::Put(folders.Bundle() + "/a/jpg.jpg",
+                  bytes(datafile::EncodeJPEG(rgba(kSkeletonRed, 16), 4, 4, 3)));
     SaveArea::Put(folders.Bundle() + "/evil.png", bytes(datafile::EncodePNG(rgba(kSkeletonRed, 16), 4, 4)));
     std::string atlas;
     for (const char* page : {"raw.bin", "png.png", "gif.gif", "jpg.jpg", "../evil.png"})
         atlas += std::string(page) + "\nsize: 4, 4\nformat: RGBA8888\n" +
-                 (atlas.empty() ? "bar\n  xy: 0, 0\n  size: 2, 2\ndot\n  xy: 2, 2\n  size: 2, 2\n" : "") + "\n";
+                 (atlas.empty() ? "bar\n  xy: 0, 0\n  size: 2, 2\ndot\n  xy: 2, 2\n  size: 2, 2\n" : "") +
+                 "\n";
     SaveArea::Put(folders.Bundle() + "/a/b.c.atlas", atlas);
     SaveArea::Put(folders.Bundle() + "/a/b.c.json", kSkeletonDrawJson);
     SaveArea::Put(folders.Bundle() + "/hero.atlas", kSkeletonDrawAtlas);

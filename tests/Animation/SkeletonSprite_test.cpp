@@ -102,8 +102,8 @@ CSkeletonSprite* MakeSkeletonSprite(const std::string& json = kSkeletonSpriteJso
     std::vector<uint8_t> block = datafile::ScrambleSkeletonText(json, SKELETON_TEXT_SEED);
     const std::vector<uint8_t> atlasBytes = datafile::ScrambleSkeletonText(atlas, SKELETON_TEXT_SEED);
     block.insert(block.end(), atlasBytes.begin(), atlasBytes.end());
-    return new CSkeletonSprite(block.data(), static_cast<uint32_t>(json.size()), static_cast<uint32_t>(atlas.size()),
-                               0, nullptr);
+    return new CSkeletonSprite(block.data(), static_cast<uint32_t>(json.size()),
+                               static_cast<uint32_t>(atlas.size()), 0, nullptr);
 }
 
 std::vector<std::string> SkeletonListStrings(int32_t list)
@@ -178,7 +178,8 @@ void SkeletonOnEvent(QFLObject* self, QFLObject*)
 }
 
 CompiledFunctionEntry g_skeletonEventTable[] = {
-    {"qfl_Object_o_skel_Other_58", reinterpret_cast<CompiledFunctionPointer>(SkeletonOnAnimationUpdate), nullptr},
+    {"qfl_Object_o_skel_Other_58", reinterpret_cast<CompiledFunctionPointer>(SkeletonOnAnimationUpdate),
+     nullptr},
     {"qfl_Object_o_skel_Other_59", reinterpret_cast<CompiledFunctionPointer>(SkeletonOnEvent), nullptr},
 };
 
@@ -269,7 +270,8 @@ std::vector<uint8_t> SkeletonSpriteFile(const std::string& json)
     e.type = SPRITE_TYPE_SKELETON;
     e.frames = {w.ItemRef(0), w.ItemRef(1)};
     e.skeletonJson = json;
-    e.skeletonAtlas = std::string(kSkeletonSpriteAtlas) + "\npage2.png\nsize: 8, 8\n\npage3.png\nsize: 4, 4\n";
+    e.skeletonAtlas =
+        std::string(kSkeletonSpriteAtlas) + "\npage2.png\nsize: 8, 8\n\npage3.png\nsize: 4, 4\n";
     e.skeletonPages = 2;
     e.skeletonPageRecords = {{64, 32, 0}, {128, 16, 0}};
     w.SPRT({e});
@@ -340,8 +342,9 @@ TEST_F(SkeletonSprite, DataQueriesFillListsAndSortSlotAttachments)
     data->ListSkinNames(list);
     data->ListBoneNames(list);
     data->ListSlotNames(list);
-    EXPECT_EQ(SkeletonListStrings(list), (std::vector<std::string>{"loop", "idle", "empty", "default", "red", "root",
-                                                                   "arm", "back", "front", "box", "hand"}));
+    EXPECT_EQ(SkeletonListStrings(list),
+              (std::vector<std::string>{"loop", "idle", "empty", "default", "red", "root", "arm", "back",
+                                        "front", "box", "hand"}));
     const int32_t slots = SkeletonNewList();
     data->ListSlotData(slots);
     std::vector<std::string> rows;
@@ -582,9 +585,11 @@ TEST_F(SkeletonSprite, CustomAttachmentsReplaceAppendAndDestroy)
 {
     auto s = State();
     s->CreateCustomAttachment("hat", "page", -1, 8, 8, false, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 1, 1, 1);
-    EXPECT_EQ(ErrorOf([&] {
-                  s->CreateCustomAttachment("hat", "page", -1, 8, 8, false, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 1, 1, 1);
-              }),
+    EXPECT_EQ(ErrorOf(
+                  [&] {
+                      s->CreateCustomAttachment("hat", "page", -1, 8, 8, false, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1,
+                                                1, 1, 1);
+                  }),
               "Custom attachment with name 'hat' already exists");
     EXPECT_EQ(s->customCount, 1);
     s->CreateCustomAttachment("cap", "page", -1, 4, 4, true, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 1, 1, 1);

@@ -220,7 +220,8 @@ TEST_F(SpriteChunk, SkeletonAndOtherTypesKeepTheirTypeAndReportWhatIsMissing)
         EXPECT_NE(console.Text().find(banner), std::string::npos) << console.Text();
     }
     // The message was formatted from the error text and then became it.
-    EXPECT_EQ(std::string(Skel_GetError()), std::string("Spine Error Detected: spr_old - ") + kBonesError + "\n");
+    EXPECT_EQ(std::string(Skel_GetError()),
+              std::string("Spine Error Detected: spr_old - ") + kBonesError + "\n");
     EXPECT_EQ(SkeletonAnimation_GetLoadErrorCount(), 2);
     for (int32_t i : {0, 1})
     {

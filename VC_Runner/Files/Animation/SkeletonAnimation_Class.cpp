@@ -15,10 +15,13 @@
 #include "Animation/Runtime/SkelAnimation.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/Image_Decode.h"
 #include "IO/LoadSave_Files.h"
 #include "Platform/ConsoleOutput.h"
+#include "Platform/JobManager.h"
+#include "Platform/Mutex.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/DS_EventMaps.h"
@@ -72,7 +75,8 @@ bool SkeletonPageNameIsSafe(const char* name)
     while (true)
     {
         const char* end = part;
-        while (*end != 0 && *end != '/' && *end != '\\') ++end;
+        while (*end != 0 && *end != '/' && *end != '\\')
+            ++end;
         if (end - part == 2 && part[0] == '.' && part[1] == '.') return false;
         if (*end == 0) return true;
         part = end + 1;
@@ -92,8 +96,9 @@ void SkeletonPageFromFile(SkelAtlasPage* page, const char* path)
 {
     if (!SkeletonPageNameIsSafe(page->name))
     {
-        g_ConsoleOutput.Output("Skeleton atlas page \"%s\" is refused: page names stay inside the atlas folder\n",
-                               page->name != nullptr ? page->name : "");
+        g_ConsoleOutput.Output(
+            "Skeleton atlas page \"%s\" is refused: page names stay inside the atlas folder\n",
+            page->name != nullptr ? page->name : "");
         return;
     }
     int32_t size = 0;
@@ -142,8 +147,10 @@ void SkeletonPageFromFile(SkelAtlasPage* page, const char* path)
     if (upload != nullptr)
     {
         const uint32_t byteCount =
-            upload == bytes ? n : static_cast<uint32_t>(static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4);
-        const int32_t texture = GR_Texture_Create(page->width, page->height, upload, byteCount, kSkeletonPageFormat, 0);
+            upload == bytes ? n
+                            : static_cast<uint32_t>(static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4);
+        const int32_t texture =
+            GR_Texture_Create(page->width, page->height, upload, byteCount, kSkeletonPageFormat, 0);
         if (w > 0 && h > 0)
         {
             page->width = w;
@@ -163,6 +170,18 @@ void SkeletonPageFromFile(SkelAtlasPage* page, const char* path)
 void SkeletonAtlas_CreatePageTexture(SkelAtlasPage* page, const char* path)
 {
     if (page == nullptr) return;
+    // An asynchronous load (on a job worker): the page's file is read and bound later.
+    if (page->atlas != nullptr && page->atlas->rendererObject != nullptr)
+    {
+        auto* r = static_cast<SpriteAddRequest*>(page->atlas->rendererObject);
+        if (r->fileList == nullptr) r->fileList = new SpriteAddFileList();
+        if (SkeletonPageNameIsSafe(page->name))
+            r->fileList->names.emplace_back(path);
+        else
+            r->fileList->names.emplace_back();
+        r->skeletonPages.push_back(page);
+        return;
+    }
     SkeletonPageQueue& q = g_SkeletonPageQueue;
     if (q.count > 0)
     {
@@ -255,11 +274,14 @@ int32_t SkeletonPageTexture_GetTexture(const SkeletonPageTexture* record)
 
 void SkeletonAnimation_Install()
 {
+    SpriteAddHooks hooks = TextureLoadManager_GetSpriteAddHooks();
+    hooks.waitForFiles = SkeletonLoad_WaitPageFilesJob;
+    TextureLoadManager_SetSpriteAddHooks(hooks);
     Skel_SetAllocator(SkeletonAllocate, SkeletonFree, SkeletonReallocate);
     Skel_SetPageHooks(SkeletonAtlas_CreatePageTexture, SkeletonAtlas_DisposePageTexture);
     Sprite_SetSkeletonDraw(
-        [](CSprite* sprite, uint32_t colour, float index, float x, float y, float xscale, float yscale, float angle,
-           float alpha)
+        [](CSprite* sprite, uint32_t colour, float index, float x, float y, float xscale, float yscale,
+           float angle, float alpha)
         {
             if (sprite->skeleton != nullptr)
                 sprite->skeleton->Draw(colour, sprite, index, x, y, xscale, yscale, angle, alpha);
@@ -297,8 +319,8 @@ void CSkeletonSprite::ParseTexts(const char* jsonText, uint32_t jsonLength, cons
     skeletonData = json->ReadSkeletonData(jsonText, jsonLength);
 }
 
-CSkeletonSprite::CSkeletonSprite(const uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, int32_t pageCount,
-                                 CSprite* sprite)
+CSkeletonSprite::CSkeletonSprite(const uint8_t* data, uint32_t jsonLength, uint32_t atlasLength,
+                                 int32_t pageCount, CSprite* sprite)
 {
     const int32_t frames = sprite != nullptr ? static_cast<int32_t>(sprite->frameItems.size()) : 0;
     const uint8_t* records = data + jsonLength + atlasLength;
@@ -330,7 +352,7 @@ CSkeletonSprite::CSkeletonSprite(const uint8_t* data, uint32_t jsonLength, uint3
     ParseTexts(jsonText.data(), jsonLength, atlasText.data(), atlasLength);
 }
 
-CSkeletonSprite::CSkeletonSprite(const char* path, int32_t)
+CSkeletonSprite::CSkeletonSprite(const char* path, int32_t requestId)
 {
     if (path == nullptr) return;
     const char* separator = nullptr;
@@ -341,7 +363,10 @@ CSkeletonSprite::CSkeletonSprite(const char* path, int32_t)
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos) name.resize(dot);
     g_SkeletonPageQueue.count = 0;
-    LoadFromFiles(name.c_str(), directory.c_str());
+    if (requestId < 0)
+        LoadFromFiles(name.c_str(), directory.c_str());
+    else
+        LoadFromFilesAsync(name.c_str(), directory.c_str(), requestId);
 }
 
 bool CSkeletonSprite::LoadFromFiles(const char* name, const char* directory)
@@ -360,20 +385,23 @@ bool CSkeletonSprite::LoadFromFiles(const char* name, const char* directory)
         return false;
     }
     g_SkeletonPageQueue.count = 0;
-    atlas = SkelAtlas::Read(reinterpret_cast<const char*>(atlasText), static_cast<size_t>(std::max(atlasSize, 0)),
-                            directory, nullptr);
+    atlas = SkelAtlas::Read(reinterpret_cast<const char*>(atlasText),
+                            static_cast<size_t>(std::max(atlasSize, 0)), directory, nullptr);
     if (atlas != nullptr)
     {
         if (const SkelAtlasRegion* region = atlas->regions)
-            g_ConsoleOutput.Output("First region name: %s, x: %d, y: %d\n", region->name, region->x, region->y);
+            g_ConsoleOutput.Output("First region name: %s, x: %d, y: %d\n", region->name, region->x,
+                                   region->y);
         if (const SkelAtlasPage* page = atlas->pages)
-            g_ConsoleOutput.Output("First page name: %s, size: %d, %d\n", page->name, page->width, page->height);
+            g_ConsoleOutput.Output("First page name: %s, size: %d, %d\n", page->name, page->width,
+                                   page->height);
         json = SkelJson::Create(atlas);
-        skeletonData =
-            json->ReadSkeletonData(reinterpret_cast<const char*>(jsonText), static_cast<size_t>(std::max(jsonSize, 0)));
+        skeletonData = json->ReadSkeletonData(reinterpret_cast<const char*>(jsonText),
+                                              static_cast<size_t>(std::max(jsonSize, 0)));
         if (skeletonData != nullptr)
-            g_ConsoleOutput.Output("Default skin name: %s\n",
-                                   skeletonData->defaultSkin != nullptr ? skeletonData->defaultSkin->name : "");
+            g_ConsoleOutput.Output("Default skin name: %s\n", skeletonData->defaultSkin != nullptr
+                                                                  ? skeletonData->defaultSkin->name
+                                                                  : "");
         else
             g_ConsoleOutput.Output("Error: %s\n", json->error);
     }
@@ -441,7 +469,8 @@ void CSkeletonSprite::ListSlotData(int32_t list) const
 {
     if (skeletonData == nullptr) return;
     for (const SkelSlotData* s : skeletonData->slots)
-        SkeletonListAddSlotMap(list, s->name, s->boneData != nullptr ? s->boneData->name : "", s->attachmentName);
+        SkeletonListAddSlotMap(list, s->name, s->boneData != nullptr ? s->boneData->name : "",
+                               s->attachmentName);
 }
 
 std::vector<std::string> CSkeletonSprite::GetSlotAttachmentNames(const char* slotName) const
@@ -454,4 +483,165 @@ std::vector<std::string> CSkeletonSprite::GetSlotAttachmentNames(const char* slo
             for (int i = 0; i < skin->EntryCount(); ++i)
                 if (skin->Entry(i).slotIndex == slot->index) names.insert(skin->Entry(i).name);
     return {names.begin(), names.end()};
+}
+
+// ---- asynchronous loads -------------------------------------------------------------------------
+
+namespace
+{
+int32_t SkeletonLoadId(void* data)
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(data));
+}
+void* SkeletonLoadData(int32_t id)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(id));
+}
+
+// Stores a text that arrived into the request (or frees it when the request is gone).
+void SkeletonLoadStoreText(uint8_t* block, int32_t size, int32_t requestId, bool atlasText)
+{
+    TextureLoadManager* manager = TextureLoadManager_Get();
+    if (manager != nullptr)
+    {
+        MutexLock lock(manager->GetMutex());
+        if (SpriteAddRequest* r = manager->FindRequest(requestId))
+        {
+            if (block != nullptr && size > 0)
+            {
+                (atlasText ? r->skeletonAtlasText : r->skeletonJsonText).store(block);
+                (atlasText ? r->skeletonAtlasLength : r->skeletonJsonLength)
+                    .store(static_cast<uint32_t>(size));
+                block = nullptr;
+            }
+            r->pending.fetch_sub(1);
+        }
+    }
+    MemoryManager::Free(block);
+}
+} // namespace
+
+void SkeletonLoad_OnAtlasText(uint8_t* block, int32_t size, int32_t requestId)
+{
+    SkeletonLoadStoreText(block, size, requestId, true);
+}
+
+void SkeletonLoad_OnJsonText(uint8_t* block, int32_t size, int32_t requestId)
+{
+    SkeletonLoadStoreText(block, size, requestId, false);
+}
+
+bool CSkeletonSprite::LoadFromFilesAsync(const char* name, const char* directory, int32_t requestId)
+{
+    TextureLoadManager* manager = TextureLoadManager_Get();
+    if (manager == nullptr) return false;
+    {
+        MutexLock lock(manager->GetMutex());
+        SpriteAddRequest* r = manager->FindRequest(requestId);
+        if (r == nullptr) return false;
+        r->skeleton = this;
+        r->skeletonDirectory = directory;
+        r->pending.store(2);
+    }
+    const std::string atlasPath = std::string(directory) + name + ".atlas";
+    const std::string jsonPath = std::string(directory) + name + ".json";
+    int32_t size = 0;
+    uint8_t* text = SkeletonReadFile(atlasPath.c_str(), &size);
+    SkeletonLoad_OnAtlasText(text, size, requestId);
+    text = SkeletonReadFile(jsonPath.c_str(), &size);
+    SkeletonLoad_OnJsonText(text, size, requestId);
+    if (g_JobManager == nullptr ||
+        g_JobManager->AddJob(SkeletonLoad_ParseJob, SkeletonLoadData(requestId)) < 0)
+    {
+        MutexLock lock(manager->GetMutex());
+        if (SpriteAddRequest* r = manager->FindRequest(requestId)) r->state.store(SPRITE_REQUEST_JOB_FAILED);
+    }
+    return true;
+}
+
+void SkeletonLoad_ParseJob(void* data)
+{
+    TextureLoadManager* manager = TextureLoadManager_Get();
+    if (manager == nullptr) return;
+    MutexLock lock(manager->GetMutex());
+    SpriteAddRequest* r = manager->FindRequest(SkeletonLoadId(data));
+    if (r == nullptr) return;
+    if (r->pending.load() > 0)
+    {
+        if (g_JobManager->AddJob(SkeletonLoad_ParseJob, data) < 0) r->state.store(SPRITE_REQUEST_JOB_FAILED);
+        return;
+    }
+    uint8_t* atlasText = r->skeletonAtlasText.exchange(nullptr);
+    uint8_t* jsonText = r->skeletonJsonText.exchange(nullptr);
+    int32_t state = SPRITE_REQUEST_JOB_FAILED;
+    if (atlasText != nullptr && jsonText != nullptr)
+    {
+        CSkeletonSprite* s = r->skeleton;
+        if (s == nullptr)
+            state = SPRITE_REQUEST_NO_FILES;
+        else
+        {
+            s->atlas = SkelAtlas::Read(reinterpret_cast<const char*>(atlasText),
+                                       r->skeletonAtlasLength.load(), r->skeletonDirectory.c_str(), r);
+            if (s->atlas != nullptr)
+            {
+                s->json = SkelJson::Create(s->atlas);
+                s->skeletonData = s->json->ReadSkeletonData(reinterpret_cast<const char*>(jsonText),
+                                                            r->skeletonJsonLength.load());
+            }
+            if (s->skeletonData != nullptr)
+                state = SPRITE_REQUEST_READ;
+            else
+                g_ConsoleOutput.Output("Error: %s\n", s->json != nullptr ? s->json->error : Skel_GetError());
+        }
+    }
+    MemoryManager::Free(atlasText);
+    MemoryManager::Free(jsonText);
+    r->state.store(state);
+}
+
+void SkeletonLoad_WaitPageFilesJob(void* data)
+{
+    TextureLoadManager* manager = TextureLoadManager_Get();
+    if (manager == nullptr) return;
+    MutexLock lock(manager->GetMutex());
+    SpriteAddRequest* r = manager->FindRequest(SkeletonLoadId(data));
+    if (r == nullptr) return;
+    if (r->pending.load() > 0)
+    {
+        if (g_JobManager->AddJob(SkeletonLoad_WaitPageFilesJob, data) < 0)
+            r->state.store(SPRITE_REQUEST_JOB_FAILED);
+        return;
+    }
+    // The page images are decoded where their textures are made, on the main thread.
+    r->state.store(SPRITE_REQUEST_BUILD);
+}
+
+bool SkeletonLoad_BindPages(SpriteAddRequest* r)
+{
+    if (r == nullptr || r->skeleton == nullptr || r->skeleton->atlas == nullptr ||
+        r->skeleton->atlas->rendererObject != r)
+        return false;
+    for (size_t i = 0; i < r->skeletonPages.size(); ++i)
+    {
+        uint8_t* bytes = i < r->files.size() ? r->files[i] : nullptr;
+        const uint32_t size = i < r->fileSizes.size() ? r->fileSizes[i] : 0;
+        if (bytes == nullptr || size == 0) continue;
+        r->files[i] = nullptr;
+        const int32_t texture = GR_Texture_AddImage(bytes, size);
+        if (texture < 0) continue;
+        auto* record = new SkeletonPageTexture();
+        record->texture = texture;
+        r->skeletonPages[i]->rendererObject = record;
+    }
+    r->skeleton->atlas->rendererObject = nullptr;
+    return true;
+}
+
+bool SkeletonLoad_BindPages(int32_t requestId)
+{
+    TextureLoadManager* manager = TextureLoadManager_Get();
+    if (manager == nullptr) return false;
+    MutexLock lock(manager->GetMutex());
+    return SkeletonLoad_BindPages(manager->FindRequest(requestId));
 }

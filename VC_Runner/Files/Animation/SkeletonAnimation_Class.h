@@ -91,15 +91,19 @@ class CSkeletonSprite
     std::vector<std::string> GetSlotAttachmentNames(const char* slotName) const;
 
     bool LoadFromFiles(const char* name, const char* directory);
+    // For texture load request `requestId`: the texts are read and the parse queued on a job worker;
+    // false when the request is gone.
+    bool LoadFromFilesAsync(const char* name, const char* directory, int32_t requestId);
 
     // ---- drawing (SkeletonAnimation_Draw.cpp); colour 0xBBGGRR, angle degrees, alpha 0..1 ----
     // The sprite draw: the drawing instance's skeleton state, else a temporary skeleton.
     void Draw(uint32_t colour, CSprite* sprite, float frame, float x, float y, float xscale, float yscale,
               float angle, float alpha);
-    void DrawSkeleton(const char* animation, const char* skin, uint32_t colour, Instance* instance, CSprite* sprite,
-                      float frame, float x, float y, float xscale, float yscale, float angle, float alpha);
-    void DrawSkeletonTime(const char* animation, const char* skin, uint32_t colour, float time, float x, float y,
-                          float xscale, float yscale, float angle, float alpha);
+    void DrawSkeleton(const char* animation, const char* skin, uint32_t colour, Instance* instance,
+                      CSprite* sprite, float frame, float x, float y, float xscale, float yscale, float angle,
+                      float alpha);
+    void DrawSkeletonTime(const char* animation, const char* skin, uint32_t colour, float time, float x,
+                          float y, float xscale, float yscale, float angle, float alpha);
     void DrawInstance(CSkeletonInstance* source, const char* animation, const char* skin, uint32_t colour,
                       float frame, float x, float y, float xscale, float yscale, float angle, float alpha);
     void DrawCollision(const char* animation, uint32_t colour, CSprite* sprite, float frame, float x, float y,
@@ -108,8 +112,9 @@ class CSkeletonSprite
     void Render(SkelSkeleton* skeleton, uint32_t colour, float alpha, float angle, float cx, float cy);
     // Clears ds_list `list`, then appends the names of the slots whose attachment covers the point,
     // the slot drawn last first.
-    void FindSlotsAtPoint(Instance* instance, const char* animation, const char* skin, int32_t list, float frame,
-                          float x, float y, float xscale, float yscale, float angle, float px, float py);
+    void FindSlotsAtPoint(Instance* instance, const char* animation, const char* skin, int32_t list,
+                          float frame, float x, float y, float xscale, float yscale, float angle, float px,
+                          float py);
 
     SkelJson* json = nullptr;
     SkelSkeletonData* skeletonData = nullptr;
@@ -120,6 +125,18 @@ class CSkeletonSprite
   private:
     void ParseTexts(const char* jsonText, uint32_t jsonLength, const char* atlasText, uint32_t atlasLength);
 };
+
+// The steps of an asynchronous skeleton load (texture load request by id). The parse runs on a job
+// worker and leaves the request in state 2 (its page files to read), 12 (no skeleton) or 13; once
+// the page files are read the request goes on to its build on the main thread, which binds the
+// pages to textures made from the files and clears the atlas's link to the request.
+struct SpriteAddRequest;
+void SkeletonLoad_OnAtlasText(uint8_t* block, int32_t size, int32_t requestId);
+void SkeletonLoad_OnJsonText(uint8_t* block, int32_t size, int32_t requestId);
+void SkeletonLoad_ParseJob(void* requestId);
+void SkeletonLoad_WaitPageFilesJob(void* requestId);
+bool SkeletonLoad_BindPages(int32_t requestId);
+bool SkeletonLoad_BindPages(SpriteAddRequest* request);
 
 // The outlines of the bounds' box and polygons in the draw colour.
 void Skeleton_DrawBounds(const SkelBounds* bounds);
@@ -167,8 +184,8 @@ class CSkeletonInstance
     void SetFrame(int32_t track, float frame);
     bool IsLooping(int32_t track) const;
     bool IsFinished(int32_t track) const;
-    bool Update(Instance* instance, const CSprite* sprite, float frame, float x, float y, float xscale, float yscale,
-                float angle);
+    bool Update(Instance* instance, const CSprite* sprite, float frame, float x, float y, float xscale,
+                float yscale, float angle);
     bool SyncWithInstance(Instance* instance);
 
     // ---- bounds and collision (SkeletonAnimation_Draw.cpp) ----
@@ -176,19 +193,20 @@ class CSkeletonInstance
     bool GetMinMax(float box[4]);
     int32_t GetBoundsCount();
     bool GetBounds(int32_t index, std::string* name, int32_t* pointCount, std::vector<float>* points);
-    bool CollidePoint(float frame, float x, float y, float xscale, float yscale, float angle, float px, float py);
-    bool CollideLine(float frame, float x, float y, float xscale, float yscale, float angle, float x1, float y1,
-                     float x2, float y2);
-    bool CollideRectangle(float frame, float x, float y, float xscale, float yscale, float angle, float x1, float y1,
-                          float x2, float y2);
-    bool CollideEllipse(float frame, float x, float y, float xscale, float yscale, float angle, float left, float top,
-                        float right, float bottom);
+    bool CollidePoint(float frame, float x, float y, float xscale, float yscale, float angle, float px,
+                      float py);
+    bool CollideLine(float frame, float x, float y, float xscale, float yscale, float angle, float x1,
+                     float y1, float x2, float y2);
+    bool CollideRectangle(float frame, float x, float y, float xscale, float yscale, float angle, float x1,
+                          float y1, float x2, float y2);
+    bool CollideEllipse(float frame, float x, float y, float xscale, float yscale, float angle, float left,
+                        float top, float right, float bottom);
     bool CollideSkeleton(float frame, float x, float y, float xscale, float yscale, float angle,
-                         CSkeletonInstance* other, float otherFrame, float ox, float oy, float oxscale, float oyscale,
-                         float oangle);
-    bool CollideMask(float frame, float x, float y, float xscale, float yscale, float angle, const CSprite* other,
-                     const uint8_t* mask, const float* otherBox, int32_t otherFrame, float ox, float oy,
-                     float oxscale, float oyscale, float oangle);
+                         CSkeletonInstance* other, float otherFrame, float ox, float oy, float oxscale,
+                         float oyscale, float oangle);
+    bool CollideMask(float frame, float x, float y, float xscale, float yscale, float angle,
+                     const CSprite* other, const uint8_t* mask, const float* otherBox, int32_t otherFrame,
+                     float ox, float oy, float oxscale, float oyscale, float oangle);
 
     // ---- skins, attachments, slots, bones (SkeletonAnimation_Skin.cpp) ----
     void SetSkin(const char* name);
@@ -198,13 +216,13 @@ class CSkeletonInstance
     void SetAttachment(const char* slot, const char* attachment, bool customOnly);
     const char* GetAttachment(const char* slot) const;
     const char* FindAttachment(const char* slot, const char* attachment, bool customOnly) const;
-    void CreateAttachmentFromSprite(const char* name, const CSprite* sprite, int32_t subimage, uint32_t colour,
-                                    bool replace, float xOrigin, float yOrigin, float xscale, float yscale,
-                                    float rotation, float alpha);
+    void CreateAttachmentFromSprite(const char* name, const CSprite* sprite, int32_t subimage,
+                                    uint32_t colour, bool replace, float xOrigin, float yOrigin, float xscale,
+                                    float yscale, float rotation, float alpha);
     void CreateCustomAttachment(const char* name, const char* pageName, int32_t texture, int32_t regionWidth,
-                                int32_t regionHeight, bool replace, float u, float v, float u2, float v2, float x,
-                                float y, float xscale, float yscale, float rotation, float r, float g, float b,
-                                float a);
+                                int32_t regionHeight, bool replace, float u, float v, float u2, float v2,
+                                float x, float y, float xscale, float yscale, float rotation, float r,
+                                float g, float b, float a);
     bool DestroyAttachment(const char* name);
     void SetSlotColour(const char* slot, uint32_t colour);
     void SetSlotAlpha(const char* slot, float alpha);

@@ -55,7 +55,8 @@ std::vector<float> g_SkeletonWorld;
 float* SkeletonScratch(int32_t floats)
 {
     size_t want = 4;
-    while (want < static_cast<size_t>(std::max(floats, 4))) want *= 2;
+    while (want < static_cast<size_t>(std::max(floats, 4)))
+        want *= 2;
     if (g_SkeletonWorld.size() < want) g_SkeletonWorld.resize(want);
     return g_SkeletonWorld.data();
 }
@@ -64,11 +65,21 @@ void SkeletonBlendFactors(int32_t mode, bool premultiplied, uint32_t* src, uint3
 {
     switch (mode)
     {
-    case SKEL_BLEND_NORMAL: *src = premultiplied ? 2 : 5, *dest = 6; return;
-    case SKEL_BLEND_ADDITIVE: *src = premultiplied ? 2 : 5, *dest = 2; return;
-    case SKEL_BLEND_MULTIPLY: *src = 9, *dest = 6; return;
-    case SKEL_BLEND_SCREEN: *src = 2, *dest = 4; return;
-    default: *src = 5, *dest = 6; return;
+        case SKEL_BLEND_NORMAL:
+            *src = premultiplied ? 2 : 5, *dest = 6;
+            return;
+        case SKEL_BLEND_ADDITIVE:
+            *src = premultiplied ? 2 : 5, *dest = 2;
+            return;
+        case SKEL_BLEND_MULTIPLY:
+            *src = 9, *dest = 6;
+            return;
+        case SKEL_BLEND_SCREEN:
+            *src = 2, *dest = 4;
+            return;
+        default:
+            *src = 5, *dest = 6;
+            return;
     }
 }
 
@@ -139,7 +150,9 @@ void Skeleton_DrawBounds(const SkelBounds* bounds)
 {
     if (bounds == nullptr) return;
     std::vector<float> lines;
-    const auto line = [&](float x1, float y1, float x2, float y2) { lines.insert(lines.end(), {x1, y1, x2, y2}); };
+    const auto line = [&](float x1, float y1, float x2, float y2) {
+        lines.insert(lines.end(), {x1, y1, x2, y2});
+    };
     line(bounds->minX, bounds->minY, bounds->minX, bounds->maxY);
     line(bounds->minX, bounds->maxY, bounds->maxX, bounds->maxY);
     line(bounds->maxX, bounds->maxY, bounds->maxX, bounds->minY);
@@ -174,7 +187,8 @@ void Skeleton_DrawBounds(const SkelBounds* bounds)
 
 // ---- rendering ---------------------------------------------------------------------------------
 
-void CSkeletonSprite::Render(SkelSkeleton* skeleton, uint32_t colour, float alpha, float angle, float cx, float cy)
+void CSkeletonSprite::Render(SkelSkeleton* skeleton, uint32_t colour, float alpha, float angle, float cx,
+                             float cy)
 {
     if (skeleton == nullptr) return;
     Skel_SetYDown(true);
@@ -188,7 +202,8 @@ void CSkeletonSprite::Render(SkelSkeleton* skeleton, uint32_t colour, float alph
     if (shader != g_SkeletonTint.shader)
     {
         g_SkeletonTint.shader = shader;
-        g_SkeletonTint.uniform = shader != nullptr ? Shader_GetUniformIndex(shader, "qf_SpineTintBlackColour") : -1;
+        g_SkeletonTint.uniform =
+            shader != nullptr ? Shader_GetUniformIndex(shader, "qf_SpineTintBlackColour") : -1;
         shaderChanged = true;
     }
     const float red = (colour & 0xFF) / 255.0f, green = ((colour >> 8) & 0xFF) / 255.0f,
@@ -266,11 +281,12 @@ void CSkeletonSprite::Render(SkelSkeleton* skeleton, uint32_t colour, float alph
             uvs = m->uvs.Data();
             region = static_cast<const SkelAtlasRegion*>(m->rendererObject);
         }
-        const int32_t pageId =
-            region != nullptr && region->page != nullptr
-                ? SkeletonPageTexture_GetTexture(static_cast<const SkeletonPageTexture*>(region->page->rendererObject))
-                : -1;
-        CTexturePage* page = vertices != nullptr && pageId >= 0 ? GR_Texture_GetPage(pageId, 0, 0, 0, 1) : nullptr;
+        const int32_t pageId = region != nullptr && region->page != nullptr
+                                   ? SkeletonPageTexture_GetTexture(static_cast<const SkeletonPageTexture*>(
+                                         region->page->rendererObject))
+                                   : -1;
+        CTexturePage* page =
+            vertices != nullptr && pageId >= 0 ? GR_Texture_GetPage(pageId, 0, 0, 0, 1) : nullptr;
         if (vertices != nullptr && clipper != nullptr && clipper->IsClipping())
         {
             clipper->ClipTriangles(vertices, vertexFloats, indices, indexCount, uvs, 2);
@@ -294,7 +310,8 @@ void CSkeletonSprite::Render(SkelSkeleton* skeleton, uint32_t colour, float alph
             for (int32_t start = 0; start < indexCount; start += kDrawChunkIndices)
             {
                 const int32_t n = std::min(kDrawChunkIndices, indexCount - start);
-                auto* out = static_cast<GRVertex24*>(GR_Batch_AllocVerts(kDrawTriangleList, page->texture, 24, n));
+                auto* out =
+                    static_cast<GRVertex24*>(GR_Batch_AllocVerts(kDrawTriangleList, page->texture, 24, n));
                 if (out == nullptr) break;
                 for (int32_t k = 0; k < n; ++k)
                 {
@@ -319,7 +336,8 @@ void CSkeletonSprite::Draw(uint32_t colour, CSprite* sprite, float frame, float 
                            float yscale, float angle, float alpha)
 {
     Skel_SetYDown(true);
-    CSkeletonInstance* own = g_DrawingInstance != nullptr ? g_DrawingInstance->GetSkeletonInstance() : nullptr;
+    CSkeletonInstance* own =
+        g_DrawingInstance != nullptr ? g_DrawingInstance->GetSkeletonInstance() : nullptr;
     if (own == nullptr)
     {
         DrawSkeleton(nullptr, nullptr, colour, nullptr, sprite, frame, x, y, xscale, yscale, angle, alpha);
@@ -333,9 +351,9 @@ void CSkeletonSprite::Draw(uint32_t colour, CSprite* sprite, float frame, float 
     if (own->drawCollision) Skeleton_DrawBounds(own->bounds);
 }
 
-void CSkeletonSprite::DrawSkeleton(const char* animation, const char* skin, uint32_t colour, Instance* instance,
-                                   CSprite* sprite, float frame, float x, float y, float xscale, float yscale,
-                                   float angle, float alpha)
+void CSkeletonSprite::DrawSkeleton(const char* animation, const char* skin, uint32_t colour,
+                                   Instance* instance, CSprite* sprite, float frame, float x, float y,
+                                   float xscale, float yscale, float angle, float alpha)
 {
     Skel_SetYDown(true);
     CSkeletonInstance* own = instance != nullptr ? instance->GetSkeletonInstance() : nullptr;
@@ -345,7 +363,8 @@ void CSkeletonSprite::DrawSkeleton(const char* animation, const char* skin, uint
     const SkelAnimation* before = si->currentAnimation;
     if (animation != nullptr)
     {
-        if (std::strcmp(si->GetAnimationName(0), animation) != 0) si->SetAnimationExt(animation, 0, true, nullptr);
+        if (std::strcmp(si->GetAnimationName(0), animation) != 0)
+            si->SetAnimationExt(animation, 0, true, nullptr);
     }
     else
         si->SetAnimationExt(nullptr, 0, true, nullptr);
@@ -361,8 +380,8 @@ void CSkeletonSprite::DrawSkeleton(const char* animation, const char* skin, uint
         Render(si->skeleton, colour, alpha, angle, si->skeleton->x, si->skeleton->y);
 }
 
-void CSkeletonSprite::DrawSkeletonTime(const char* animation, const char* skin, uint32_t colour, float time, float x,
-                                       float y, float xscale, float yscale, float angle, float alpha)
+void CSkeletonSprite::DrawSkeletonTime(const char* animation, const char* skin, uint32_t colour, float time,
+                                       float x, float y, float xscale, float yscale, float angle, float alpha)
 {
     Skel_SetYDown(true);
     SkeletonTemporary temporary{new CSkeletonInstance(this), true};
@@ -396,12 +415,13 @@ void CSkeletonSprite::DrawInstance(CSkeletonInstance* source, const char* animat
     copy->Update(nullptr, nullptr, frame, x, y, xscale, yscale, angle);
     if (pin.Dead() || copy->skeleton == nullptr) return;
     for (const SkelSlot* slot : source->skeleton->slots)
-        copy->SetAttachment(slot->data->name, slot->attachment != nullptr ? slot->attachment->name : nullptr, true);
+        copy->SetAttachment(slot->data->name, slot->attachment != nullptr ? slot->attachment->name : nullptr,
+                            true);
     Render(copy->skeleton, colour, alpha, angle, copy->skeleton->x, copy->skeleton->y);
 }
 
-void CSkeletonSprite::DrawCollision(const char* animation, uint32_t, CSprite* sprite, float frame, float x, float y,
-                                    float xscale, float yscale, float angle)
+void CSkeletonSprite::DrawCollision(const char* animation, uint32_t, CSprite* sprite, float frame, float x,
+                                    float y, float xscale, float yscale, float angle)
 {
     Skel_SetYDown(true);
     SkeletonTemporary temporary{new CSkeletonInstance(this), true};
@@ -414,9 +434,9 @@ void CSkeletonSprite::DrawCollision(const char* animation, uint32_t, CSprite* sp
 
 // ---- slot search -------------------------------------------------------------------------------
 
-void CSkeletonSprite::FindSlotsAtPoint(Instance* instance, const char* animation, const char* skin, int32_t list,
-                                       float frame, float x, float y, float xscale, float yscale, float angle,
-                                       float px, float py)
+void CSkeletonSprite::FindSlotsAtPoint(Instance* instance, const char* animation, const char* skin,
+                                       int32_t list, float frame, float x, float y, float xscale,
+                                       float yscale, float angle, float px, float py)
 {
     Skel_SetYDown(true);
     {
@@ -448,9 +468,10 @@ void CSkeletonSprite::FindSlotsAtPoint(Instance* instance, const char* animation
             {
                 const int ia = m->triangles[t], ib = m->triangles[t + 1], ic = m->triangles[t + 2];
                 if (ia >= vc || ib >= vc || ic >= vc) continue;
-                const float ax = world[2 * ia], ay = world[2 * ia + 1], bx = world[2 * ib], by = world[2 * ib + 1],
-                            cx = world[2 * ic], cy = world[2 * ic + 1];
-                covered = SkeletonEdge(px, py, ax, ay, bx, by) < 0 && SkeletonEdge(px, py, bx, by, cx, cy) < 0 &&
+                const float ax = world[2 * ia], ay = world[2 * ia + 1], bx = world[2 * ib],
+                            by = world[2 * ib + 1], cx = world[2 * ic], cy = world[2 * ic + 1];
+                covered = SkeletonEdge(px, py, ax, ay, bx, by) < 0 &&
+                          SkeletonEdge(px, py, bx, by, cx, cy) < 0 &&
                           SkeletonEdge(px, py, cx, cy, ax, ay) < 0;
             }
         }
@@ -464,15 +485,18 @@ void CSkeletonSprite::FindSlotsAtPoint(Instance* instance, const char* animation
             for (int32_t i = 0; covered && i < n; ++i)
             {
                 const int32_t j = (i + 1) % n;
-                covered = SkeletonEdge(px, py, world[2 * i], world[2 * i + 1], world[2 * j], world[2 * j + 1]) > 0;
+                covered =
+                    SkeletonEdge(px, py, world[2 * i], world[2 * i + 1], world[2 * j], world[2 * j + 1]) > 0;
             }
         }
         else if (a->type == SKEL_ATTACHMENT_REGION)
         {
             float w[8];
             static_cast<const SkelRegionAttachment*>(a)->ComputeWorldVertices(slot->bone, w, 0, 2);
-            covered = SkeletonEdge(px, py, w[0], w[1], w[2], w[3]) < 0 && SkeletonEdge(px, py, w[4], w[5], w[6], w[7]) < 0 &&
-                      SkeletonEdge(px, py, w[2], w[3], w[4], w[5]) < 0 && SkeletonEdge(px, py, w[6], w[7], w[0], w[1]) < 0;
+            covered = SkeletonEdge(px, py, w[0], w[1], w[2], w[3]) < 0 &&
+                      SkeletonEdge(px, py, w[4], w[5], w[6], w[7]) < 0 &&
+                      SkeletonEdge(px, py, w[2], w[3], w[4], w[5]) < 0 &&
+                      SkeletonEdge(px, py, w[6], w[7], w[0], w[1]) < 0;
         }
         if (covered) hits.push_back(slot->data->name);
     }
@@ -490,11 +514,12 @@ void CSkeletonSprite::FindSlotsAtPoint(Instance* instance, const char* animation
 
 // ---- bounds queries ----------------------------------------------------------------------------
 
-bool CSkeletonInstance::GetBoundingBox(float frameIn, float x, float y, float xscale, float yscale, float angleIn,
-                                       float box[4])
+bool CSkeletonInstance::GetBoundingBox(float frameIn, float x, float y, float xscale, float yscale,
+                                       float angleIn, float box[4])
 {
     if (skeleton == nullptr) return false;
-    const CSprite* sprite = g_DrawingInstance != nullptr ? Sprite_Data(g_DrawingInstance->sprite_index) : nullptr;
+    const CSprite* sprite =
+        g_DrawingInstance != nullptr ? Sprite_Data(g_DrawingInstance->sprite_index) : nullptr;
     SkeletonInstancePin pin(this);
     Update(nullptr, sprite, frameIn, x, y, xscale, yscale, angleIn);
     if (pin.Dead() || bounds == nullptr || bounds->count == 0) return false;
@@ -524,7 +549,8 @@ int32_t CSkeletonInstance::GetBoundsCount()
     return bounds->count;
 }
 
-bool CSkeletonInstance::GetBounds(int32_t index, std::string* name, int32_t* pointCount, std::vector<float>* points)
+bool CSkeletonInstance::GetBounds(int32_t index, std::string* name, int32_t* pointCount,
+                                  std::vector<float>* points)
 {
     if (skeleton == nullptr || bounds == nullptr) return false;
     RefreshBounds();
@@ -538,23 +564,24 @@ bool CSkeletonInstance::GetBounds(int32_t index, std::string* name, int32_t* poi
 
 // ---- collision ---------------------------------------------------------------------------------
 
-bool CSkeletonInstance::CollidePoint(float f, float x, float y, float xs, float ys, float a, float px, float py)
+bool CSkeletonInstance::CollidePoint(float f, float x, float y, float xs, float ys, float a, float px,
+                                     float py)
 {
     SkeletonInstancePin pin(this);
     Update(nullptr, nullptr, f, x, y, xs, ys, a);
     return !pin.Dead() && SkeletonBoundsContain(bounds, px, py);
 }
 
-bool CSkeletonInstance::CollideLine(float f, float x, float y, float xs, float ys, float a, float x1, float y1, float x2,
-                                    float y2)
+bool CSkeletonInstance::CollideLine(float f, float x, float y, float xs, float ys, float a, float x1,
+                                    float y1, float x2, float y2)
 {
     SkeletonInstancePin pin(this);
     Update(nullptr, nullptr, f, x, y, xs, ys, a);
     return !pin.Dead() && SkeletonBoundsCross(bounds, x1, y1, x2, y2);
 }
 
-bool CSkeletonInstance::CollideRectangle(float f, float x, float y, float xs, float ys, float a, float x1, float y1,
-                                         float x2, float y2)
+bool CSkeletonInstance::CollideRectangle(float f, float x, float y, float xs, float ys, float a, float x1,
+                                         float y1, float x2, float y2)
 {
     SkeletonInstancePin pin(this);
     Update(nullptr, nullptr, f, x, y, xs, ys, a);
@@ -564,8 +591,8 @@ bool CSkeletonInstance::CollideRectangle(float f, float x, float y, float xs, fl
            SkeletonBoundsCross(bounds, x1, y2, x1, y1);
 }
 
-bool CSkeletonInstance::CollideEllipse(float f, float x, float y, float xs, float ys, float a, float l, float t,
-                                       float r, float b)
+bool CSkeletonInstance::CollideEllipse(float f, float x, float y, float xs, float ys, float a, float l,
+                                       float t, float r, float b)
 {
     SkeletonInstancePin pin(this);
     Update(nullptr, nullptr, f, x, y, xs, ys, a);
@@ -601,8 +628,9 @@ bool CSkeletonInstance::CollideEllipse(float f, float x, float y, float xs, floa
     return false;
 }
 
-bool CSkeletonInstance::CollideSkeleton(float f, float x, float y, float xs, float ys, float a, CSkeletonInstance* other,
-                                        float of, float ox, float oy, float oxs, float oys, float oa)
+bool CSkeletonInstance::CollideSkeleton(float f, float x, float y, float xs, float ys, float a,
+                                        CSkeletonInstance* other, float of, float ox, float oy, float oxs,
+                                        float oys, float oa)
 {
     if (other == nullptr) return false;
     SkeletonInstancePin pin(this);
@@ -623,9 +651,9 @@ bool CSkeletonInstance::CollideSkeleton(float f, float x, float y, float xs, flo
     return false;
 }
 
-bool CSkeletonInstance::CollideMask(float f, float x, float y, float xs, float ys, float a, const CSprite* other,
-                                    const uint8_t* mask, const float* box, int32_t, float ox, float oy, float oxs,
-                                    float oys, float oa)
+bool CSkeletonInstance::CollideMask(float f, float x, float y, float xs, float ys, float a,
+                                    const CSprite* other, const uint8_t* mask, const float* box, int32_t,
+                                    float ox, float oy, float oxs, float oys, float oa)
 {
     SkeletonInstancePin pin(this);
     Update(nullptr, nullptr, f, x, y, xs, ys, a);

@@ -54,9 +54,9 @@ void SkeletonInstance_PostEvent(SkelTrackEntry* entry, SkelEvent* event)
     if (target == nullptr || event == nullptr) return;
     const SkelEventData* data = event->data;
     const char* name = data != nullptr && data->name != nullptr ? data->name : "";
-    const char* text = event->stringValue != nullptr                          ? event->stringValue
+    const char* text = event->stringValue != nullptr                     ? event->stringValue
                        : data != nullptr && data->stringValue != nullptr ? data->stringValue
-                                                                           : "";
+                                                                         : "";
     const int32_t map = DsMap_CreateFromTriples(
         5, "name", 0.0, name, "track", static_cast<double>(entry != nullptr ? entry->trackIndex : 0),
         static_cast<const char*>(nullptr), "integer", static_cast<double>(event->intValue),
@@ -114,7 +114,8 @@ void CSkeletonInstance::Destroy(CSkeletonInstance* instance)
 
 CSkeletonInstance::CSkeletonInstance(const CSkeletonSprite* skeletonSprite) : data(skeletonSprite)
 {
-    if (skeletonSprite != nullptr && skeletonSprite->skeletonData != nullptr) Init(skeletonSprite->skeletonData);
+    if (skeletonSprite != nullptr && skeletonSprite->skeletonData != nullptr)
+        Init(skeletonSprite->skeletonData);
 }
 
 CSkeletonInstance* CSkeletonInstance::Create(const CSprite* sprite)
@@ -182,7 +183,8 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* source)
     if (skeleton == nullptr || source->skeleton == nullptr) return;
     if (source->state != nullptr)
         for (int32_t t = 0; t < source->state->TrackCount(); ++t)
-            if (const SkelTrackEntry* e = source->state->GetCurrent(t); e != nullptr && e->animation != nullptr)
+            if (const SkelTrackEntry* e = source->state->GetCurrent(t);
+                e != nullptr && e->animation != nullptr)
                 SetAnimationExt(e->animation->name, t, true, nullptr);
     if (source->customSkin != nullptr)
         SetSkinObject(source->customSkin);
@@ -198,7 +200,8 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* source)
         CreateCustomAttachment(a->name, atlasRegion->page->name, SkeletonPageTexture_GetTexture(record),
                                atlasRegion->width, atlasRegion->height, false, atlasRegion->u, atlasRegion->v,
                                atlasRegion->u2, atlasRegion->v2, region->x, region->y, region->scaleX,
-                               region->scaleY, region->rotation, a->color.r, a->color.g, a->color.b, a->color.a);
+                               region->scaleY, region->rotation, a->color.r, a->color.g, a->color.b,
+                               a->color.a);
     }
     for (const SkelSlotData* slotData : skeletonData->slots)
     {
@@ -214,8 +217,8 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* source)
         }
     drawCollision = source->drawCollision;
     dirty = true;
-    Update(nullptr, nullptr, source->frame, source->skeleton->x, source->skeleton->y, source->skeleton->scaleX,
-           source->skeleton->scaleY, source->angle);
+    Update(nullptr, nullptr, source->frame, source->skeleton->x, source->skeleton->y,
+           source->skeleton->scaleX, source->skeleton->scaleY, source->angle);
     direction = 0;
     dirty = false;
 }
@@ -244,7 +247,8 @@ bool CSkeletonInstance::SetAnimationExt(const char* name, int32_t track, bool lo
     SkelAnimation* animation = name != nullptr ? skeletonData->FindAnimation(name) : nullptr;
     if (animation == nullptr) return false;
     if (const SkelTrackEntry* current = state->GetCurrent(track);
-        current != nullptr && current->animation != nullptr && stateData->GetMix(current->animation, animation) == 0)
+        current != nullptr && current->animation != nullptr &&
+        stateData->GetMix(current->animation, animation) == 0)
     {
         state->SetEmptyAnimation(track, 0);
         if (instance != nullptr && instance->image_speed == 0) AdvanceState(0.001f);
@@ -284,7 +288,8 @@ void CSkeletonInstance::SetMix(const char* from, const char* to, float duration)
 
 double CSkeletonInstance::GetAnimationDuration(const char* name) const
 {
-    const SkelAnimation* a = skeletonData != nullptr && name != nullptr ? skeletonData->FindAnimation(name) : nullptr;
+    const SkelAnimation* a =
+        skeletonData != nullptr && name != nullptr ? skeletonData->FindAnimation(name) : nullptr;
     if (a == nullptr)
     {
         g_ConsoleOutput.Output("WARNING: Could not find animation \"%s\"\n", name != nullptr ? name : "");
@@ -295,7 +300,8 @@ double CSkeletonInstance::GetAnimationDuration(const char* name) const
 
 int32_t CSkeletonInstance::GetAnimationFrames(const char* name) const
 {
-    const SkelAnimation* a = skeletonData != nullptr && name != nullptr ? skeletonData->FindAnimation(name) : nullptr;
+    const SkelAnimation* a =
+        skeletonData != nullptr && name != nullptr ? skeletonData->FindAnimation(name) : nullptr;
     if (a == nullptr)
     {
         g_ConsoleOutput.Output("WARNING: Could not find animation \"%s\"\n", name != nullptr ? name : "");
@@ -337,7 +343,8 @@ std::vector<float> CSkeletonInstance::GetEventFrames(const char* animation, cons
     for (int32_t k = 0; k < events->frameCount && k < events->events.Size(); ++k)
     {
         const SkelEvent* ev = events->events[k];
-        if (ev != nullptr && ev->data != nullptr && ev->data->name != nullptr && std::strcmp(ev->data->name, e) == 0)
+        if (ev != nullptr && ev->data != nullptr && ev->data->name != nullptr &&
+            std::strcmp(ev->data->name, e) == 0)
             frames.push_back(static_cast<float>(ev->time * rate));
     }
     if (frames.empty())
@@ -398,8 +405,8 @@ void CSkeletonInstance::RefreshBounds()
     SkeletonBounds_Rotate(bounds, -angle, skeleton->x, skeleton->y);
 }
 
-bool CSkeletonInstance::Update(Instance* instance, const CSprite* sprite, float frameIn, float x, float y, float xscale,
-                               float yscale, float angleIn)
+bool CSkeletonInstance::Update(Instance* instance, const CSprite* sprite, float frameIn, float x, float y,
+                               float xscale, float yscale, float angleIn)
 {
     if (skeleton == nullptr) return false;
     Skel_SetYDown(true);

@@ -133,8 +133,9 @@ void CSkeletonInstance::SetAttachment(const char* slotName, const char* attachme
 {
     if (skeleton == nullptr)
     {
-        g_ConsoleOutput.Output("Skeleton instance invalid - attempting to set attachment \"%s\" on slot \"%s\"\n",
-                               attachment != nullptr ? attachment : "", slotName != nullptr ? slotName : "");
+        g_ConsoleOutput.Output(
+            "Skeleton instance invalid - attempting to set attachment \"%s\" on slot \"%s\"\n",
+            attachment != nullptr ? attachment : "", slotName != nullptr ? slotName : "");
         return;
     }
     if (skeleton->skin == nullptr)
@@ -173,11 +174,13 @@ void CSkeletonInstance::SetAttachment(const char* slotName, const char* attachme
 
 const char* CSkeletonInstance::GetAttachment(const char* slotName) const
 {
-    const SkelSlot* slot = skeleton != nullptr && slotName != nullptr ? skeleton->FindSlot(slotName) : nullptr;
+    const SkelSlot* slot =
+        skeleton != nullptr && slotName != nullptr ? skeleton->FindSlot(slotName) : nullptr;
     return slot != nullptr && slot->attachment != nullptr ? slot->attachment->name : "";
 }
 
-const char* CSkeletonInstance::FindAttachment(const char* slotName, const char* attachment, bool customOnly) const
+const char* CSkeletonInstance::FindAttachment(const char* slotName, const char* attachment,
+                                              bool customOnly) const
 {
     if (skeletonData == nullptr || attachment == nullptr) return nullptr;
     if (!customOnly)
@@ -193,8 +196,9 @@ const char* CSkeletonInstance::FindAttachment(const char* slotName, const char* 
 }
 
 void CSkeletonInstance::CreateAttachmentFromSprite(const char* name, const CSprite* sprite, int32_t subimage,
-                                                   uint32_t colour, bool replace, float xOrigin, float yOrigin,
-                                                   float xscale, float yscale, float rotation, float alpha)
+                                                   uint32_t colour, bool replace, float xOrigin,
+                                                   float yOrigin, float xscale, float yscale, float rotation,
+                                                   float alpha)
 {
     if (sprite == nullptr) return;
     const char* spriteName = sprite->name != nullptr ? sprite->name : "";
@@ -214,20 +218,23 @@ void CSkeletonInstance::CreateAttachmentFromSprite(const char* name, const CSpri
     }
     const float tw = page->inverseTextureWidth, th = page->inverseTextureHeight;
     const float u = entry->sourceX * tw, v = entry->sourceY * th;
-    const float u2 = (entry->sourceX + entry->sourceWidth) * tw, v2 = (entry->sourceY + entry->sourceHeight) * th;
+    const float u2 = (entry->sourceX + entry->sourceWidth) * tw,
+                v2 = (entry->sourceY + entry->sourceHeight) * th;
     if (entry->sourceWidth != entry->boundingWidth || entry->sourceHeight != entry->boundingHeight)
         g_ConsoleOutput.Output("WARNING: Sprite '%s' is cropped, sprites used by Spine must be uncropped\n",
                                spriteName);
-    CreateCustomAttachment(name, spriteName, entry->texturePage, entry->sourceWidth, entry->sourceHeight, replace, u,
-                           v, u2, v2, xOrigin - entry->targetX, yOrigin - entry->targetY, xscale, yscale, rotation,
-                           SkinClamp01((colour & 0xFF) / 255.0f), SkinClamp01(((colour >> 8) & 0xFF) / 255.0f),
+    CreateCustomAttachment(name, spriteName, entry->texturePage, entry->sourceWidth, entry->sourceHeight,
+                           replace, u, v, u2, v2, xOrigin - entry->targetX, yOrigin - entry->targetY, xscale,
+                           yscale, rotation, SkinClamp01((colour & 0xFF) / 255.0f),
+                           SkinClamp01(((colour >> 8) & 0xFF) / 255.0f),
                            SkinClamp01(((colour >> 16) & 0xFF) / 255.0f), SkinClamp01(alpha));
 }
 
 void CSkeletonInstance::CreateCustomAttachment(const char* name, const char* pageName, int32_t texture,
-                                               int32_t regionWidth, int32_t regionHeight, bool replace, float u,
-                                               float v, float u2, float v2, float x, float y, float xscale,
-                                               float yscale, float rotation, float r, float g, float b, float a)
+                                               int32_t regionWidth, int32_t regionHeight, bool replace,
+                                               float u, float v, float u2, float v2, float x, float y,
+                                               float xscale, float yscale, float rotation, float r, float g,
+                                               float b, float a)
 {
     if (skeleton == nullptr || name == nullptr) return;
     size_t position = customAttachments.size();
@@ -338,7 +345,8 @@ void CSkeletonInstance::SetSlotAlpha(const char* slotName, float alpha)
 
 uint32_t CSkeletonInstance::GetSlotColour(const char* slotName) const
 {
-    const SkelSlot* slot = skeleton != nullptr && slotName != nullptr ? skeleton->FindSlot(slotName) : nullptr;
+    const SkelSlot* slot =
+        skeleton != nullptr && slotName != nullptr ? skeleton->FindSlot(slotName) : nullptr;
     if (slot == nullptr) return 0xFFFFFFFFu;
     const auto byte = [](float c) { return static_cast<uint32_t>(std::trunc(SkinClamp01(c) * 255.0f)); };
     return byte(slot->color.r) + byte(slot->color.g) * 256u + byte(slot->color.b) * 65536u + 0xFF000000u;
@@ -346,7 +354,8 @@ uint32_t CSkeletonInstance::GetSlotColour(const char* slotName) const
 
 float CSkeletonInstance::GetSlotAlpha(const char* slotName) const
 {
-    const SkelSlot* slot = skeleton != nullptr && slotName != nullptr ? skeleton->FindSlot(slotName) : nullptr;
+    const SkelSlot* slot =
+        skeleton != nullptr && slotName != nullptr ? skeleton->FindSlot(slotName) : nullptr;
     return slot != nullptr ? slot->color.a : 1.0f;
 }
 
@@ -362,7 +371,8 @@ void CSkeletonInstance::ListSlotMaps(int32_t list) const
 
 bool CSkeletonInstance::GetBoneData(const char* boneName, int32_t map) const
 {
-    SkelBoneData* bone = skeletonData != nullptr && boneName != nullptr ? skeletonData->FindBone(boneName) : nullptr;
+    SkelBoneData* bone =
+        skeletonData != nullptr && boneName != nullptr ? skeletonData->FindBone(boneName) : nullptr;
     if (bone == nullptr) return false;
     DsMutexScope lock;
     CDsMap* m = DS_GetMap(map);
@@ -380,7 +390,8 @@ bool CSkeletonInstance::GetBoneData(const char* boneName, int32_t map) const
 
 bool CSkeletonInstance::SetBoneData(const char* boneName, int32_t map)
 {
-    SkelBoneData* bone = skeletonData != nullptr && boneName != nullptr ? skeletonData->FindBone(boneName) : nullptr;
+    SkelBoneData* bone =
+        skeletonData != nullptr && boneName != nullptr ? skeletonData->FindBone(boneName) : nullptr;
     if (bone == nullptr) return false;
     DsMutexScope lock;
     const CDsMap* m = DS_GetMap(map);
@@ -396,7 +407,8 @@ bool CSkeletonInstance::SetBoneData(const char* boneName, int32_t map)
 
 bool CSkeletonInstance::GetBoneState(Instance* instance, const char* boneName, int32_t map) const
 {
-    const SkelBone* bone = skeleton != nullptr && boneName != nullptr ? skeleton->FindBone(boneName) : nullptr;
+    const SkelBone* bone =
+        skeleton != nullptr && boneName != nullptr ? skeleton->FindBone(boneName) : nullptr;
     if (bone == nullptr) return false;
     const float imageAngle = instance != nullptr ? instance->image_angle : 0;
     DsMutexScope lock;

@@ -156,7 +156,8 @@ int32_t Instance::GetImageNumber() const
 {
     const CSprite* s = Sprite_Data(sprite_index);
     if (s == nullptr) return 0;
-    if (s->type == SPRITE_TYPE_SKELETON && skeleton != nullptr) return static_cast<int32_t>(skeleton->GetAnimationFrameCount(s, 0));
+    if (s->type == SPRITE_TYPE_SKELETON && skeleton != nullptr)
+        return static_cast<int32_t>(skeleton->GetAnimationFrameCount(s, 0));
     return s->frameCount;
 }
 

@@ -116,6 +116,12 @@ bool CSprite::LoadSkeletonFile(const char* path, int32_t requestId)
         delete loaded;
         return false;
     }
+    SetSkeleton(loaded);
+    return true;
+}
+
+void CSprite::SetSkeleton(CSkeletonSprite* loaded)
+{
     ImageKeepSlot keep(this);
     Clear();
     skeleton = loaded;
@@ -133,7 +139,6 @@ bool CSprite::LoadSkeletonFile(const char* path, int32_t requestId)
     bboxMode = 1;
     collisionKind = 0;
     ComputeBoundingBox();
-    return true;
 }
 
 bool CSprite::LoadFromFile(const char* path, int32_t frames, int32_t kind, bool removeBackground, bool smoothEdges,

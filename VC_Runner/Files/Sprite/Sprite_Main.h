@@ -155,6 +155,8 @@ class CSprite
     // A skeleton from its ".json" file (for texture load request `requestId`, or -1); false, with
     // the sprite unchanged, when it is no valid skeleton.
     bool LoadSkeletonFile(const char* path, int32_t requestId);
+    // Clears the sprite (keeping its slot) and makes it a skeleton sprite of `loaded`, which it takes.
+    void SetSkeleton(CSkeletonSprite* loaded);
     // True when every frame has a CPU bitmap of this sprite's own.
     bool HasOwnBitmaps() const;
 
