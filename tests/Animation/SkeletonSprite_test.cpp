@@ -21,6 +21,7 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Script.h"
+#include "Code/GC_Bookkeeping.h"
 #include "ConsoleCapture.h"
 #include "DataFile/DataFileWriter.h"
 #include "Instance/Instance.h"
@@ -475,15 +476,19 @@ TEST_F(SkeletonSprite, CopyPlaysTheSourcesTracksSkinAttachmentsAndMixes)
     EXPECT_FALSE(copy->dirty);
 
     SkeletonSkinObject* skin = source->CreateSkin("mix", std::vector<const char*>{"red"}.data(), 1);
+    EXPECT_FALSE(GC_IsRoot(skin)) << "made, not yet worn";
     source->SetSkinObject(skin);
     std::unique_ptr<CSkeletonInstance> worn(source->Clone());
     EXPECT_EQ(worn->customSkin, skin);
     EXPECT_EQ(skin->useCount, 2);
+    EXPECT_TRUE(GC_IsRoot(skin));
     worn.reset();
-    source.reset();
+    EXPECT_TRUE(GC_IsRoot(skin)) << "still worn by the source";
+    source->SetSkin("red");
+    EXPECT_EQ(source->customSkin, nullptr);
+    EXPECT_FALSE(GC_IsRoot(skin));
     EXPECT_EQ(skin->useCount, 0);
-    SkelSkin::Dispose(skin->skin);
-    delete skin;
+    QFLObject::Free(skin, false);
 }
 
 TEST_F(SkeletonSprite, EventsReachTheDrawingInstanceAndItsHandlerMayDropTheSkeleton)

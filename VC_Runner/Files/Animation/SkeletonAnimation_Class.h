@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Object/QFLObject.h"
+
 class CSprite;
 class CSkeletonInstance;
 class Instance;
@@ -143,9 +145,18 @@ void Skeleton_DrawBounds(const SkelBounds* bounds);
 // Turns every polygon point by `angle` degrees about (cx, cy) and recomputes the box.
 void SkeletonBounds_Rotate(SkelBounds* bounds, float angle, float cx, float cy);
 
-// A skin made by a script (skeleton_skin_create), worn by any number of skeleton instances.
-struct SkeletonSkinObject
+// A skin made by a script (skeleton_skin_create): a collected object of kind 23, worn by any
+// number of skeleton instances and a root of the collector while any wears it. Freeing its members
+// deletes it; detaching its weak references disposes an owned skin.
+class SkeletonSkinObject : public QFLObject
 {
+  public:
+    SkeletonSkinObject(SkelSkin* skin, bool owned);
+    ~SkeletonSkinObject() override;
+    void FreeMembers(bool keepHash) override;
+    void FreeMembersInto(bool keepHash, GCFreeBatch* batch) override;
+    void DetachWeakRefs() override;
+
     SkelSkin* skin = nullptr;
     bool owned = false;
     int32_t useCount = 0;
@@ -283,6 +294,7 @@ class SkeletonInstancePin
 // Appends a new ds_map {"name", "bone", "attachment"} (null attachment: "(none)") to ds_list `list`.
 void SkeletonListAddSlotMap(int32_t list, const char* name, const char* bone, const char* attachment);
 
-// Skin objects: a collector root while worn. Release at a use count of 0 frees an owned skin.
+// One more skeleton instance wears the object (a collector root from the first), one fewer (no
+// longer a root at 0; the collector frees it once nothing refers to it).
 void SkeletonSkinObject_Wear(SkeletonSkinObject* object);
 void SkeletonSkinObject_Release(SkeletonSkinObject* object);

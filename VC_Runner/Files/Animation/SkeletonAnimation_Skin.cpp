@@ -13,7 +13,9 @@
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_String.h"
+#include "Code/Code_GCFreeBatch.h"
 #include "Code/Code_Value.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Instance/Instance.h"
 #include "Platform/ConsoleOutput.h"
@@ -54,14 +56,50 @@ void SkinBoneRoomPosition(const SkelSkeleton* skeleton, const SkelBone* bone, fl
 }
 } // namespace
 
+SkeletonSkinObject::SkeletonSkinObject(SkelSkin* skinIn, bool ownedIn)
+    : QFLObject(0, VALUE_UNSET), skin(skinIn), owned(ownedIn)
+{
+    Register();
+    m_objectKind = OBJECT_KIND_SKIN;
+}
+
+SkeletonSkinObject::~SkeletonSkinObject()
+{
+    if (owned) SkelSkin::Dispose(skin);
+    skin = nullptr;
+    Unregister();
+}
+
+void SkeletonSkinObject::FreeMembers(bool keepHash)
+{
+    ClearMembers(keepHash, nullptr);
+    delete this;
+}
+
+void SkeletonSkinObject::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
+{
+    ClearMembers(keepHash, batch);
+    if (batch == nullptr)
+        delete this;
+    else
+        batch->AddDelete(this);
+}
+
+void SkeletonSkinObject::DetachWeakRefs()
+{
+    QFLObject::DetachWeakRefs();
+    if (owned) SkelSkin::Dispose(skin);
+    skin = nullptr;
+}
+
 void SkeletonSkinObject_Wear(SkeletonSkinObject* object)
 {
-    if (object != nullptr) ++object->useCount;
+    if (object != nullptr && object->useCount++ == 0) GC_AddRoot(object);
 }
 
 void SkeletonSkinObject_Release(SkeletonSkinObject* object)
 {
-    if (object != nullptr && object->useCount > 0) --object->useCount;
+    if (object != nullptr && object->useCount > 0 && --object->useCount == 0) GC_RemoveRoot(object);
 }
 
 // ---- skins -------------------------------------------------------------------------------------
@@ -121,10 +159,7 @@ SkeletonSkinObject* CSkeletonInstance::CreateSkin(const char* name, const char* 
         else
             g_ConsoleOutput.Output("Skin %s not found in skeleton\n", names[i] != nullptr ? names[i] : "");
     }
-    auto* object = new SkeletonSkinObject();
-    object->skin = skin;
-    object->owned = true;
-    return object;
+    return new SkeletonSkinObject(skin, true);
 }
 
 // ---- attachments ---------------------------------------------------------------------------------
