@@ -17,12 +17,16 @@
 #include "DataFile/DataFileWriter.h"
 #include "DataFile/ImageEncoders.h"
 #include "DrawTest.h"
+#include "Graphics/Graphics_ShaderAssets.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "SaveArea.h"
 #include "Sprite/Sprite_Main.h"
+#include "TestGame.h"
+#include "host/GLTable.h"
 
 namespace
 {
@@ -355,4 +359,75 @@ TEST_F(SkeletonDraw, FilePairsLoadTheirPagesInEveryForm)
     EXPECT_TRUE(root.IsValid());
     CSkeletonSprite missing("nowhere/hero.json", -1);
     EXPECT_FALSE(missing.IsValid());
+}
+
+namespace
+{
+constexpr const char* kSkeletonTintVertex = R"(attribute vec3 in_Position;
+attribute vec4 in_Colour;
+attribute vec2 in_TextureCoord;
+uniform mat4 qf_Matrices[5];
+varying vec4 v_colour;
+varying vec2 v_uv;
+void main()
+{
+    gl_Position = qf_Matrices[4] * vec4(in_Position, 1.0);
+    v_colour = in_Colour;
+    v_uv = in_TextureCoord;
+}
+)";
+constexpr const char* kSkeletonTintFragment = R"(precision mediump float;
+varying vec4 v_colour;
+varying vec2 v_uv;
+uniform sampler2D qf_BaseTexture;
+uniform vec4 qf_SpineTintBlackColour;
+void main()
+{
+    gl_FragColor = texture2D(qf_BaseTexture, v_uv) * v_colour + qf_SpineTintBlackColour * 0.000001;
+}
+)";
+} // namespace
+
+// With a shader that declares the uniform: a slot without a dark colour sends (0, 0, 0, alpha);
+// the batch is flushed for it only when the value changes.
+TEST_F(SkeletonDraw, TintBlackGoesToTheShaderWhenItChanges)
+{
+    datafile::ShaderEntry e;
+    e.name = "sh_tint";
+    e.vertex = kSkeletonTintVertex;
+    e.fragment = kSkeletonTintFragment;
+    e.attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
+    datafile::Writer w;
+    w.GEN8({});
+    w.SHDR({e});
+    const std::vector<uint8_t> file = w.Finish();
+    ASSERT_TRUE(testgame::Load(file, testgame::Shaders));
+    Shader_Set(0);
+    GR_Batch_Flush();
+    ASSERT_NE(Shader_GetCurrent(), nullptr);
+    const auto uniform = [&]
+    {
+        const GLProgram* program = ShaderManager_Get(Shader_Data(0)->programIndex);
+        std::vector<float> values(4, -99.0f);
+        const GLint location = host::g_GL.GetUniformLocation(program->program, "qf_SpineTintBlackColour");
+        EXPECT_GE(location, 0);
+        host::g_GL.GetUniformfv(program->program, location, values.data());
+        return values;
+    };
+    Pose(100, 50, 0);
+    Show({"bar", "inside"});
+    Render(0xFFFFFF, 0.5f);
+    EXPECT_EQ(GR_Batch_GetPendingCount(), 12) << "one value for both slots: no flush between them";
+    EXPECT_EQ(uniform(), (std::vector<float>{0, 0, 0, 0.5f}));
+    SkelSlotData* outside = m_sprite.skeleton->skeletonData->FindSlot("outside");
+    outside->hasDarkColor = true;
+    outside->darkColor = {1, 0.5f, 0, 1};
+    Show({"bar", "outside"});
+    GR_Batch_Flush();
+    Render(0x0000FF, 0.5f);
+    EXPECT_EQ(GR_Batch_GetPendingCount(), 6) << "the dark slot's value flushed the bar";
+    EXPECT_EQ(uniform(), (std::vector<float>{1, 0, 0, 0.5f}));
+    GR_Batch_Flush();
+    Shader_Reset();
+    testgame::Remove();
 }

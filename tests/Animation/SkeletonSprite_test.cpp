@@ -96,7 +96,7 @@ small
   index: -1
 )";
 
-// The skeleton of the texts as an SPRT block without page records (pages read from files).
+// The skeleton of the texts as an SPRT block without page records (its one page bound to no entry).
 CSkeletonSprite* MakeSkeletonSprite(const std::string& json = kSkeletonSpriteJson,
                                     const std::string& atlas = kSkeletonSpriteAtlas)
 {

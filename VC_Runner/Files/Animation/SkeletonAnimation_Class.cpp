@@ -324,14 +324,16 @@ CSkeletonSprite::CSkeletonSprite(const uint8_t* data, uint32_t jsonLength, uint3
 {
     const int32_t frames = sprite != nullptr ? static_cast<int32_t>(sprite->frameItems.size()) : 0;
     const uint8_t* records = data + jsonLength + atlasLength;
-    // Pages beyond the frame entries share the last one; without entries there is nothing to bind.
-    const int32_t queued = std::min(pageCount, frames);
+    // Pages beyond the records share the last one. Stored pages never come from files: a page
+    // without a frame entry (or record) is bound to none and draws nothing.
+    const int32_t queued = std::max(pageCount, 1);
     SkeletonQueuePages(queued);
     for (int32_t i = 0; i < queued; ++i)
     {
-        uint32_t record[3];
-        std::memcpy(record, records + 12 * static_cast<size_t>(i), sizeof record);
-        g_SkeletonPageQueue.entries[static_cast<size_t>(i)] = sprite->frameItems[static_cast<size_t>(i)];
+        uint32_t record[3] = {0, 0, 0};
+        if (i < pageCount) std::memcpy(record, records + 12 * static_cast<size_t>(i), sizeof record);
+        g_SkeletonPageQueue.entries[static_cast<size_t>(i)] =
+            i < frames ? sprite->frameItems[static_cast<size_t>(i)] : nullptr;
         g_SkeletonPageQueue.widths[static_cast<size_t>(i)] = static_cast<int32_t>(record[0]);
         g_SkeletonPageQueue.heights[static_cast<size_t>(i)] = static_cast<int32_t>(record[1]);
     }
