@@ -212,6 +212,8 @@ void CSkeletonSprite::Render(SkelSkeleton* skeleton, uint32_t colour, float alph
     const float s = static_cast<float>(std::sin(theta)), c = static_cast<float>(std::cos(theta));
     const float z = GR_GetDepth();
     static const uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
+    int32_t lastPageId = -1;
+    CTexturePage* lastPage = nullptr;
     for (SkelSlot* slot : skeleton->drawOrder)
     {
         SkelAttachment* attachment = slot->attachment;
@@ -285,8 +287,13 @@ void CSkeletonSprite::Render(SkelSkeleton* skeleton, uint32_t colour, float alph
                                    ? SkeletonPageTexture_GetTexture(static_cast<const SkeletonPageTexture*>(
                                          region->page->rendererObject))
                                    : -1;
-        CTexturePage* page =
-            vertices != nullptr && pageId >= 0 ? GR_Texture_GetPage(pageId, 0, 0, 0, 1) : nullptr;
+        // Slots mostly share a page: it is looked up once per run of the same page.
+        if (vertices != nullptr && pageId != lastPageId)
+        {
+            lastPageId = pageId;
+            lastPage = pageId >= 0 ? GR_Texture_GetPage(pageId, 0, 0, 0, 1) : nullptr;
+        }
+        CTexturePage* page = vertices != nullptr ? lastPage : nullptr;
         if (vertices != nullptr && clipper != nullptr && clipper->IsClipping())
         {
             clipper->ClipTriangles(vertices, vertexFloats, indices, indexCount, uvs, 2);

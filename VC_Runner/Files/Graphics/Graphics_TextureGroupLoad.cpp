@@ -175,13 +175,12 @@ SpriteAddRequest::~SpriteAddRequest()
     delete skeleton;
     MemoryManager::Free(skeletonAtlasText.exchange(nullptr));
     MemoryManager::Free(skeletonJsonText.exchange(nullptr));
-    delete fileList;
-    fileList = nullptr;
     // After success the files belong to the sprite.
     if (eventPosted) return;
     TextureLoadFree(fileBytes);
     for (uint8_t* block : files)
         if (block != nullptr) MemoryManager::Free(block);
+    delete fileList;
 }
 
 void SpriteAddRequest::StoreFile(int32_t file, uint8_t* bytes, uint32_t size)

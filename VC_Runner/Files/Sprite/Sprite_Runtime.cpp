@@ -395,6 +395,9 @@ bool CSprite::ApplyLoadRequest(SpriteAddRequest* r)
         if (!SkeletonLoad_BindPages(r) || !r->skeleton->IsValid()) return false;
         CSkeletonSprite* loaded = r->skeleton;
         r->skeleton = nullptr;
+        // The page names and bytes are used up once the pages are bound.
+        delete r->fileList;
+        r->fileList = nullptr;
         SetSkeleton(loaded);
         return true;
     }
