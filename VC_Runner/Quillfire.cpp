@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Animation/SkeletonAnimation_Class.h"
 #include "App/Device_Input.h"
 #include "App/Display_Functions.h"
 #include "App/VirtualKey_Functions.h"
@@ -502,6 +503,10 @@ int InitGame()
         g_NullOutput.Output("Create Load Form\n");
         g_NullOutput.Output("Do The Work\n");
         if (!LoadGame()) return 1;
+        if (SkeletonAnimation_GetLoadErrorCount() > 0)
+            KQError("Spine Errors Detected: %d errors found - last error:\n%s\n see console output for "
+                    "further errors",
+                    SkeletonAnimation_GetLoadErrorCount(), SkeletonAnimation_GetLastLoadError());
         return -1;
     }
     catch (const KQQFLException& e)

@@ -17,6 +17,8 @@
 
 namespace
 {
+// The reader's error for a skeleton whose "bones" is not a list.
+constexpr char kBonesError[] = "\"bones\" is not an array";
 using datafile::Ref;
 using datafile::SpriteEntry;
 
@@ -189,9 +191,10 @@ TEST_F(SpriteChunk, SkeletonAndOtherTypesKeepTheirTypeAndReportWhatIsMissing)
 {
     SpriteEntry skeleton = Entry("spr_hero", {Item(1)});
     skeleton.type = SPRITE_TYPE_SKELETON;
-    skeleton.skeletonJson = "{\"skeleton\":{}}";
+    skeleton.skeletonJson = "{\"bones\": 5}";
     skeleton.skeletonAtlas = "hero.png\n";
     skeleton.skeletonPages = 1;
+    skeleton.skeletonPageRecords = {{16, 16, 0}};
     SpriteEntry oldSkeleton = skeleton;
     oldSkeleton.name = "spr_old";
     oldSkeleton.skeletonVersion = 0;
@@ -212,13 +215,14 @@ TEST_F(SpriteChunk, SkeletonAndOtherTypesKeepTheirTypeAndReportWhatIsMissing)
     const std::string bar(77, '!');
     for (const char* name : {"spr_hero", "spr_old"})
     {
-        const std::string message =
-            std::string("Spine Error Detected: ") + name + " - skeleton data is not part of this build\n";
+        const std::string message = std::string("Spine Error Detected: ") + name + " - " + kBonesError + "\n";
         const std::string banner = bar + "\n" + bar + "\n" + message + bar + "\n" + bar + "\n";
         EXPECT_NE(console.Text().find(banner), std::string::npos) << console.Text();
     }
     // The message was formatted from the error text and then became it.
-    EXPECT_STREQ(Skel_GetError(), "Spine Error Detected: spr_old - skeleton data is not part of this build\n");
+    EXPECT_EQ(std::string(Skel_GetError()),
+              std::string("Spine Error Detected: spr_old - ") + kBonesError + "\n");
+    EXPECT_EQ(SkeletonAnimation_GetLoadErrorCount(), 2);
     for (int32_t i : {0, 1})
     {
         const CSprite* s = Sprite_Data(i);

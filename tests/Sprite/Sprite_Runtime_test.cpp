@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Animation/Runtime/SkelAtlas.h"
+#include "Animation/SkeletonAnimation_Class.h"
 #include "AsyncEvents.h"
 #include "ConsoleCapture.h"
 #include "DataFile/ImageEncoders.h"
@@ -216,7 +218,7 @@ TEST_F(RuntimeSprites, AddExtOutcomes)
         {"text.png", -5, true, nullptr},
         {"broken.png", -5, true, nullptr},
         {"huge.png", -5, true, "cannot be read or is too large"},
-        {"hero.json", -6, true, "hero.json: skeleton data is not part of this build"},
+        {"hero.json", -4, true, nullptr},
         {"narrow.png", 0, true, nullptr},
     };
     for (const Case& c : cases)
@@ -346,3 +348,51 @@ TEST_F(RuntimeSprites, AddExtFromAUrl)
     EXPECT_EQ(Sprite_Data(index)->width, 5);
 }
 } // namespace
+
+// A skeleton's ".json" loads in the background: the texts are parsed on a worker, the page files
+// read by the loader and bound on the main thread; a missing atlas or bad JSON ends the parse in
+// state 13, which the event reports as -4.
+TEST_F(RuntimeSprites, AddExtOfASkeletonParsesOnAWorkerAndBindsItsPages)
+{
+    JobManager_Start();
+    const std::string json =
+        R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "a"}],
+"skins": [{"name": "default", "attachments": {"s": {"a": {"width": 4, "height": 4}}}}]})";
+    const std::string atlas = "hero.png\nsize: 4, 4\nformat: RGBA8888\na\n  xy: 0, 0\n  size: 4, 4\n";
+    m_folders.Bundle("hero.atlas", std::vector<uint8_t>(atlas.begin(), atlas.end()));
+    m_folders.Bundle("hero.json", std::vector<uint8_t>(json.begin(), json.end()));
+    m_folders.Bundle("hero.png", datafile::EncodePNG(Columns(4, 4, {0, 1, 2, 3}), 4, 4));
+    m_folders.Bundle("lost.json", std::vector<uint8_t>(json.begin(), json.end()));
+    const std::string bad = "{\"bones\": 3}";
+    m_folders.Bundle("bad.atlas", std::vector<uint8_t>(atlas.begin(), atlas.end()));
+    m_folders.Bundle("bad.json", std::vector<uint8_t>(bad.begin(), bad.end()));
+    struct Case
+    {
+        const char* name;
+        double status;
+        const char* line;
+    };
+    for (const Case& c : std::vector<Case>{{"hero.json", 0, nullptr},
+                                           {"lost.json", -4, nullptr},
+                                           {"bad.json", -4, "Error: \"bones\" is not an array\n"}})
+    {
+        SCOPED_TRACE(c.name);
+        ConsoleCapture console;
+        const int32_t index = Sprite_AddExt(c.name, 1, 0, 0, false);
+        ASSERT_GE(index, 0);
+        const std::vector<PostedEvent> events = Run();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].status, c.status);
+        EXPECT_EQ(events[0].sprite, index);
+        if (c.line != nullptr) EXPECT_NE(console.Text().find(c.line), std::string::npos) << console.Text();
+        const CSprite* s = Sprite_Data(index);
+        if (c.status != 0) continue;
+        ASSERT_NE(s->skeleton, nullptr);
+        EXPECT_TRUE(s->skeleton->IsValid());
+        EXPECT_EQ(s->type, SPRITE_TYPE_SKELETON);
+        EXPECT_EQ(s->frameCount, INT32_MAX);
+        EXPECT_EQ(s->width, 4);
+        EXPECT_GE(s->skeleton->GetAtlasPageTexture(0), 0);
+        EXPECT_EQ(s->skeleton->atlas->rendererObject, nullptr);
+    }
+}

@@ -275,6 +275,7 @@ std::vector<uint8_t> Sprites()
     skeleton.skeletonJson = "{}";
     skeleton.skeletonAtlas = "page.png\n";
     skeleton.skeletonPages = 1;
+    skeleton.skeletonPageRecords = {{16, 16, 0}};
     SpriteEntry vector;
     vector.name = "spr_vector";
     vector.type = 3;

@@ -899,6 +899,10 @@ ChunkInfo Writer::SPRT(const std::vector<std::optional<SpriteEntry>>& sprites)
                     U32(e.skeletonPages);
                 Bytes(ScrambleSkeletonText(e.skeletonJson, SKELETON_TEXT_SEED));
                 Bytes(ScrambleSkeletonText(e.skeletonAtlas, SKELETON_TEXT_SEED));
+                if (e.skeletonVersion >= 2)
+                    for (const std::array<uint32_t, 3>& record : e.skeletonPageRecords)
+                        for (uint32_t v : record)
+                            U32(v);
             }
             else if (e.type == 0)
                 frameList(e, true);

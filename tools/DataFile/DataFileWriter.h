@@ -521,6 +521,8 @@ struct SpriteEntry
     std::array<uint32_t, 3> skeletonTexture{};
     uint32_t skeletonPages = 0;
     std::optional<uint32_t> skeletonJsonLength; // written instead of the text's length
+    // Versions 2 and 3: the page records after the texts, {width, height, unused} each.
+    std::vector<std::array<uint32_t, 3>> skeletonPageRecords;
     // Types 1 and 3: the format version and the payload after the frame list.
     uint32_t vectorVersion = 0;
     std::vector<uint8_t> vectorPayload;

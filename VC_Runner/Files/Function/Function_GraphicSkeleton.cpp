@@ -23,7 +23,7 @@
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
 #include "Sprite/Sprite_Main.h"
-#include "Sprite/Sprite_Skeleton.h"
+#include "Animation/SkeletonAnimation_Class.h"
 #include "Support/DS_Tables.h"
 
 namespace

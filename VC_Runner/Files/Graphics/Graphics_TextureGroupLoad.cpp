@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Animation/SkeletonAnimation_Class.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
@@ -171,6 +172,9 @@ SpriteAddRequest::~SpriteAddRequest()
     for (uint8_t* block : decoded)
         if (block != nullptr) MemoryManager::Free(block);
     if (keptPixels != nullptr) MemoryManager::Free(keptPixels);
+    delete skeleton;
+    MemoryManager::Free(skeletonAtlasText.exchange(nullptr));
+    MemoryManager::Free(skeletonJsonText.exchange(nullptr));
     // After success the files belong to the sprite.
     if (eventPosted) return;
     TextureLoadFree(fileBytes);

@@ -17,6 +17,8 @@
 #include "Platform/Mutex.h"
 
 struct CTexturePage;
+class CSkeletonSprite;
+struct SkelAtlasPage;
 
 // Page request states.
 enum : int32_t
@@ -152,6 +154,13 @@ struct SpriteAddRequest
     float box[4] = {0, 0, 0, 0};
     int32_t imageWidth = 0, imageHeight = 0;
     uint8_t* keptPixels = nullptr;
+    // A skeleton's ".json": the skeleton being loaded (owned until the sprite takes it), its folder,
+    // its two texts (memory-manager blocks) and the atlas pages whose files fileList names.
+    CSkeletonSprite* skeleton = nullptr;
+    std::string skeletonDirectory;
+    std::atomic<uint8_t*> skeletonAtlasText{nullptr}, skeletonJsonText{nullptr};
+    std::atomic<uint32_t> skeletonAtlasLength{0}, skeletonJsonLength{0};
+    std::vector<SkelAtlasPage*> skeletonPages;
     SpriteAddRequest* next = nullptr;
     SpriteAddRequest* previous = nullptr;
 };

@@ -15,7 +15,7 @@
 #include "Code/GC_Bookkeeping.h"
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
-#include "Sprite/Sprite_Skeleton.h"
+#include "Animation/SkeletonAnimation_Class.h"
 
 int64_t g_InstanceCreationCounter = 0;
 
@@ -66,9 +66,9 @@ void MarkBothListsDirty()
 
 void FreeInstanceSkeletons(Instance* instance)
 {
-    delete instance->skeleton;
+    CSkeletonInstance::Destroy(instance->skeleton);
     instance->skeleton = nullptr;
-    delete instance->maskSkeleton;
+    CSkeletonInstance::Destroy(instance->maskSkeleton);
     instance->maskSkeleton = nullptr;
 }
 } // namespace

@@ -6,7 +6,7 @@
 #include "Instance/Instance.h"
 #include "Option/Option.h"
 #include "Sprite/Sprite_Main.h"
-#include "Sprite/Sprite_Skeleton.h"
+#include "Animation/SkeletonAnimation_Class.h"
 
 namespace
 {
@@ -85,14 +85,17 @@ bool CollisionSkeletonTest(Instance* s, Instance* o)
     CSkeletonInstance* mine = s->GetCollisionSkeleton();
     if (CSkeletonInstance* theirs = o->GetCollisionSkeleton())
     {
-        s->GetCollisionFrame(true);
-        o->GetCollisionFrame(true);
-        return mine != nullptr && mine->CollideSkeleton(theirs);
+        const float sf = s->GetCollisionFrame(true), of = o->GetCollisionFrame(true);
+        return mine != nullptr &&
+               mine->CollideSkeleton(sf, s->x, s->y, s->image_xscale, s->image_yscale, s->image_angle, theirs,
+                                     of, o->x, o->y, o->image_xscale, o->image_yscale, o->image_angle);
     }
     if (os->collisionKind != SPRITE_COLLISION_PRECISE) return true;
     const int32_t frame = os->collisionKind == SPRITE_COLLISION_SKELETON ? 0 : CollisionFrameOf(o);
-    return mine != nullptr && mine->CollideMask(os, os->GetMaskData(frame), o->bbox, frame, o->x, o->y,
-                                                o->image_xscale, o->image_yscale, o->image_angle);
+    return mine != nullptr &&
+           mine->CollideMask(s->GetCollisionFrame(true), s->x, s->y, s->image_xscale, s->image_yscale,
+                             s->image_angle, os, os->GetMaskData(frame), o->bbox, frame, o->x, o->y,
+                             o->image_xscale, o->image_yscale, o->image_angle);
 }
 
 bool CollisionCoversPixelCentre(float lowA, float lowB, float highA, float highB)
@@ -263,7 +266,10 @@ bool Instance_CollidesWithPoint(Instance* instance, bool precise, float x, float
     }
     else if (!precise)
         return true;
-    if (CSkeletonInstance* skeleton = instance->GetCollisionSkeleton()) return skeleton->CollidePoint(x, y);
+    if (CSkeletonInstance* skeleton = instance->GetCollisionSkeleton())
+        return skeleton->CollidePoint(instance->GetCollisionFrame(true), instance->x, instance->y,
+                                      instance->image_xscale, instance->image_yscale, instance->image_angle,
+                                      x, y);
     if (s->collisionKind != SPRITE_COLLISION_PRECISE) return true;
     const int32_t frame = CollisionFrameOf(instance);
     if (whole)
@@ -295,7 +301,9 @@ bool Instance_CollidesWithRectangle(Instance* instance, bool precise, float x1, 
     if (precise && (instance->m_instanceFlags & INSTANCE_PRECISE) != 0)
     {
         if (CSkeletonInstance* skeleton = instance->GetCollisionSkeleton())
-            return skeleton->CollideRectangle(left, top, right, bottom);
+            return skeleton->CollideRectangle(instance->GetCollisionFrame(true), instance->x, instance->y,
+                                              instance->image_xscale, instance->image_yscale,
+                                              instance->image_angle, left, top, right, bottom);
         const int32_t frame = CollisionFrameOf(instance);
         if (whole)
             return s->RectInMaskCompat(frame, box, std::nearbyint(instance->x), std::nearbyint(instance->y),
@@ -343,7 +351,10 @@ bool Instance_CollidesWithLine(Instance* instance, bool precise, float x1, float
     else if (!precise)
         return true;
     if ((instance->m_instanceFlags & INSTANCE_PRECISE) == 0) return true;
-    if (CSkeletonInstance* skeleton = instance->GetCollisionSkeleton()) return skeleton->CollideLine(x1, y1, x2, y2);
+    if (CSkeletonInstance* skeleton = instance->GetCollisionSkeleton())
+        return skeleton->CollideLine(instance->GetCollisionFrame(true), instance->x, instance->y,
+                                     instance->image_xscale, instance->image_yscale, instance->image_angle,
+                                     x1, y1, x2, y2);
     const int32_t frame = CollisionFrameOf(instance);
     if (whole)
         return s->LineInMaskCompat(frame, box, std::nearbyint(instance->x), std::nearbyint(instance->y),
@@ -390,7 +401,9 @@ bool Instance_CollidesWithEllipse(Instance* instance, bool precise, float x1, fl
         return true;
     if ((instance->m_instanceFlags & INSTANCE_PRECISE) == 0) return true;
     if (CSkeletonInstance* skeleton = instance->GetCollisionSkeleton())
-        return skeleton->CollideEllipse(left, top, right, bottom);
+        return skeleton->CollideEllipse(instance->GetCollisionFrame(true), instance->x, instance->y,
+                                        instance->image_xscale, instance->image_yscale, instance->image_angle,
+                                        left, top, right, bottom);
     return s->EllipseInMask(CollisionFrameOf(instance), box, std::nearbyint(instance->x), std::nearbyint(instance->y),
                             {left, top, right, bottom}, instance->image_xscale, instance->image_yscale,
                             instance->image_angle);

@@ -12,7 +12,7 @@
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
 #include "Sprite/Sprite_Main.h"
-#include "Sprite/Sprite_Skeleton.h"
+#include "Animation/SkeletonAnimation_Class.h"
 
 namespace
 {
@@ -27,7 +27,7 @@ void MarkInstanceBoxDirty(Instance* instance)
 void FreeMaskSkeleton(Instance* instance)
 {
     if (instance->maskSkeleton == nullptr) return;
-    delete instance->maskSkeleton;
+    CSkeletonInstance::Destroy(instance->maskSkeleton);
     instance->maskSkeleton = nullptr;
     MarkInstanceBoxDirty(instance);
 }
@@ -113,7 +113,7 @@ void Instance::SetSpriteIndex(int32_t index)
     if (index == sprite_index) return;
     skeletonFrameCount = -1;
     sprite_index = index;
-    delete skeleton;
+    CSkeletonInstance::Destroy(skeleton);
     skeleton = nullptr;
     const CSprite* s = Sprite_Data(index);
     bool reset;
@@ -140,14 +140,15 @@ float Instance::GetImageIndex()
 {
     const CSprite* s = Sprite_Data(sprite_index);
     if (s == nullptr) return image_index;
-    const int32_t count = skeleton != nullptr ? skeleton->frameCount : s->frameCount;
-    if (count > 0 && skeletonFrameCount > 0 && static_cast<float>(count) != skeletonFrameCount)
+    const float count =
+        skeleton != nullptr ? skeleton->GetAnimationFrameCount(s, 0) : static_cast<float>(s->frameCount);
+    if (count > 0 && skeletonFrameCount > 0 && count != skeletonFrameCount)
     {
-        const float ratio = static_cast<float>(count) / skeletonFrameCount;
+        const float ratio = count / skeletonFrameCount;
         image_index *= ratio;
         if (skeleton != nullptr) skeleton->frame *= ratio;
     }
-    skeletonFrameCount = static_cast<float>(count);
+    skeletonFrameCount = count;
     return image_index;
 }
 
@@ -155,7 +156,8 @@ int32_t Instance::GetImageNumber() const
 {
     const CSprite* s = Sprite_Data(sprite_index);
     if (s == nullptr) return 0;
-    if (s->type == SPRITE_TYPE_SKELETON && skeleton != nullptr) return skeleton->frameCount;
+    if (s->type == SPRITE_TYPE_SKELETON && skeleton != nullptr)
+        return static_cast<int32_t>(skeleton->GetAnimationFrameCount(s, 0));
     return s->frameCount;
 }
 
@@ -222,7 +224,7 @@ CSkeletonInstance* Instance::GetSkeletonInstance()
     const CSprite* s = Sprite_Data(sprite_index);
     if (skeleton != nullptr && (s == nullptr || s->type != SPRITE_TYPE_SKELETON))
     {
-        delete skeleton;
+        CSkeletonInstance::Destroy(skeleton);
         skeleton = nullptr;
     }
     if (skeleton == nullptr && s != nullptr && s->type == SPRITE_TYPE_SKELETON)
@@ -290,8 +292,20 @@ void Compute_BoundingBox(Instance* instance, bool updateTree)
 {
     const float oldBox[4] = {instance->bbox[0], instance->bbox[1], instance->bbox[2], instance->bbox[3]};
     const CSprite* s = Sprite_Data(instance->CollisionSpriteIndex());
-    if (instance->GetCollisionSkeleton() != nullptr)
-        SetPointBox(instance); // the skeleton's pose gives no box without skeleton data
+    float skeletonBox[4];
+    if (CSkeletonInstance* skeleton = instance->GetCollisionSkeleton())
+    {
+        // The box of the pose's bounding-box attachments; a point without any.
+        if (skeleton->GetBoundingBox(instance->GetCollisionFrame(false), instance->x, instance->y,
+                                     instance->image_xscale, instance->image_yscale, instance->image_angle,
+                                     skeletonBox))
+        {
+            std::copy(skeletonBox, skeletonBox + 4, instance->bbox);
+            instance->m_instanceFlags |= INSTANCE_PRECISE;
+        }
+        else
+            SetPointBox(instance);
+    }
     else if (s == nullptr)
         SetPointBox(instance);
     else

@@ -11,6 +11,8 @@
 
 #include "Animation/Runtime/SkelAttachment.h"
 #include "Animation/Runtime/SkelSkeleton.h"
+#include "Animation/Runtime/SkelSkeletonData.h"
+#include "Animation/SkeletonAnimation_Class.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Value.h"
 #include "Graphics/Graphics_Bitmap32.h"
@@ -18,6 +20,7 @@
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Instance/Instance.h"
 #include "Option/Option.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
@@ -1008,9 +1011,11 @@ void CSprite::ComputeBoundingBox()
 {
     ComputeBoundingRadius();
     if (bboxMode == 2) return;
-    // Skeleton sprites take their box from the skeleton's attachments, which the skeleton module
-    // answers; until it does, their box stays as it is.
-    if (type == SPRITE_TYPE_SKELETON) return;
+    if (type == SPRITE_TYPE_SKELETON)
+    {
+        ComputeSkeletonBox();
+        return;
+    }
     if (!transparent || bboxMode == 1)
     {
         bboxLeft = bboxTop = 0;
@@ -1429,4 +1434,63 @@ bool Skeleton_GetBounds(const SkelSkeleton* skeleton, float bounds[4])
     bounds[2] = maxX;
     bounds[3] = maxY;
     return found;
+}
+
+namespace
+{
+// The bounds of the skeleton in its setup pose: its own skin first, then each skin of the data.
+bool SkeletonSetupBounds(CSkeletonInstance* si, float bounds[4])
+{
+    if (si == nullptr || si->skeleton == nullptr) return false;
+    Skel_SetYDown(true);
+    SkelSkeleton* skeleton = si->skeleton;
+    skeleton->SetToSetupPose();
+    skeleton->UpdateWorldTransform();
+    if (Skeleton_GetBounds(skeleton, bounds)) return true;
+    for (SkelSkin* skin : si->skeletonData->skins)
+    {
+        skeleton->SetSkin(skin);
+        skeleton->SetSlotsToSetupPose();
+        skeleton->UpdateWorldTransform();
+        if (Skeleton_GetBounds(skeleton, bounds)) return true;
+    }
+    return false;
+}
+} // namespace
+
+void CSprite::ComputeSkeletonBox()
+{
+    if (skeleton == nullptr) return;
+    CSkeletonInstance temporary(skeleton);
+    float b[4];
+    if (!SkeletonSetupBounds(&temporary, b)) return;
+    // Posed y-down, so the box is in screen order already.
+    bboxLeft = std::min(b[0], b[2]);
+    bboxRight = std::max(b[0], b[2]);
+    bboxTop = std::min(b[1], b[3]);
+    bboxBottom = std::max(b[1], b[3]);
+}
+
+bool CSprite::GetSkeletonSize(CSkeletonInstance* si, int32_t* outWidth, int32_t* outHeight) const
+{
+    float b[4];
+    if (!SkeletonSetupBounds(si, b)) return false;
+    *outWidth = static_cast<int32_t>(std::trunc(b[2] - b[0] + 0.5f));
+    *outHeight = static_cast<int32_t>(std::trunc(b[3] - b[1] + 0.5f));
+    return true;
+}
+
+bool CSprite::FindSkeletonSlots(Instance* instance, int32_t list, float x, float y)
+{
+    if (type != SPRITE_TYPE_SKELETON || skeleton == nullptr || instance == nullptr) return false;
+    CSkeletonInstance* si = instance->GetSkeletonInstance();
+    float frame = instance->GetImageIndex();
+    if (si != nullptr)
+    {
+        const float n = si->GetAnimationFrameCount(this, 0);
+        if (n > 0) frame = WrapFloat(frame, n);
+    }
+    skeleton->FindSlotsAtPoint(instance, nullptr, nullptr, list, frame, instance->x, instance->y,
+                               instance->image_xscale, instance->image_yscale, instance->image_angle, x, y);
+    return true;
 }

@@ -124,14 +124,29 @@ bool CSprite::LoadSkeletonFile(const char* path, int32_t requestId)
         delete loaded;
         return false;
     }
+    SetSkeleton(loaded);
+    return true;
+}
+
+void CSprite::SetSkeleton(CSkeletonSprite* loaded)
+{
     ImageKeepSlot keep(this);
     Clear();
     skeleton = loaded;
     frameCount = INT32_MAX;
     type = SPRITE_TYPE_SKELETON;
+    {
+        CSkeletonInstance sizing(loaded);
+        int32_t w = 0, h = 0;
+        if (GetSkeletonSize(&sizing, &w, &h))
+        {
+            width = w;
+            height = h;
+        }
+    }
     bboxMode = 1;
     collisionKind = 0;
-    return true;
+    ComputeBoundingBox();
 }
 
 bool CSprite::LoadFromFile(const char* path, int32_t frames, int32_t kind, bool removeBackground, bool smoothEdges,

@@ -133,6 +133,10 @@ bool SprtReadSkeleton(const SprtFile& f, uint64_t at, CSprite* s, const char* sp
     next += 4ull * extra;
     if (extra > 0 && !f.Fits(next, static_cast<uint64_t>(jsonLength) + atlasLength))
         return f.Fail("its skeleton texts of %u and %u bytes do not fit the file", jsonLength, atlasLength);
+    if (version >= 2 && version <= 3 &&
+        (static_cast<int32_t>(words[0]) < 0 ||
+         !f.Fits(next + static_cast<uint64_t>(jsonLength) + atlasLength, 12ull * words[0])))
+        return f.Fail("its %u skeleton page records do not fit the file", words[0]);
     const uint8_t* data = f.base + next;
     if (version <= 1)
         s->skeleton = new CSkeletonSprite(data, jsonLength, atlasLength, words[0], words[1], words[2]);
@@ -146,6 +150,7 @@ bool SprtReadSkeleton(const SprtFile& f, uint64_t at, CSprite* s, const char* sp
         std::snprintf(message, sizeof message, "Spine Error Detected: %s - %s\n", spriteName,
                       Skel_GetError());
         Skel_SetError("%s", message);
+        SkeletonAnimation_RecordLoadError(message);
         char bar[78];
         std::memset(bar, '!', 77);
         bar[77] = 0;

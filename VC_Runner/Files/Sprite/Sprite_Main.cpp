@@ -529,6 +529,8 @@ bool Sprite_Assign(int32_t destination, int32_t source)
 void Sprite_Init()
 {
     Sprite_FreeAll();
+    SkeletonAnimation_Install();
+    SkeletonAnimation_ClearLoadErrors();
 }
 
 void Sprite_FreeAll()

@@ -19,6 +19,7 @@ class TBitmap;
 class TBitmapImage;
 class CNineSliceData;
 class CSkeletonSprite;
+class CSkeletonInstance;
 class CSequence;
 class Instance;
 class NineSliceHolder;
@@ -170,6 +171,8 @@ class CSprite
     // A skeleton from its ".json" file (for texture load request `requestId`, or -1); false, with
     // the sprite unchanged, when it is no valid skeleton.
     bool LoadSkeletonFile(const char* path, int32_t requestId);
+    // Clears the sprite (keeping its slot) and makes it a skeleton sprite of `loaded`, which it takes.
+    void SetSkeleton(CSkeletonSprite* loaded);
     // True when every frame has a CPU bitmap of this sprite's own.
     bool HasOwnBitmaps() const;
     // A new copy of frame `frame`'s CPU bitmap (the caller deletes it); null for a frame outside
@@ -293,6 +296,16 @@ class CSprite
     // Manual mode only: the rectangle, put in order and limited to the frame, becomes the box; the
     // run-time masks are rebuilt when it changed.
     void SetBoundingBox(const SpriteRect& rect);
+    // A skeleton sprite's box: the bounds of a temporary skeleton in its setup pose (the default
+    // skin, else the first skin that gives any), posed y-down and kept in order; unchanged when no
+    // skin gives bounds.
+    void ComputeSkeletonBox();
+    // The rounded width and height of the skeleton's bounds (the skins tried in turn as for the box);
+    // false when no attachment gives any.
+    bool GetSkeletonSize(CSkeletonInstance* skeletonInstance, int32_t* outWidth, int32_t* outHeight) const;
+    // skeleton_find_slot: the slots of the instance's pose covering the point into ds_list `list`;
+    // false for a sprite that is not a skeleton sprite, or without an instance.
+    bool FindSkeletonSlots(Instance* instance, int32_t list, float x, float y);
     // One precise mask per frame from the CPU bitmaps (collision kind 1, transparent, own frames).
     void BuildRuntimeMasks();
     void FreeRuntimeMasks();

@@ -392,9 +392,14 @@ bool CSprite::ApplyLoadRequest(SpriteAddRequest* r)
     name = keepName;
     if (RuntimeHasExtension(r->fileName.c_str(), ".json"))
     {
-        if (LoadSkeletonFile(r->fileName.c_str(), r->id)) return true;
-        g_ConsoleOutput.Output("sprite_add_ext(): %s: %s\n", r->fileName.c_str(), Skel_GetError());
-        return false;
+        if (!SkeletonLoad_BindPages(r) || !r->skeleton->IsValid()) return false;
+        CSkeletonSprite* loaded = r->skeleton;
+        r->skeleton = nullptr;
+        // The page names and bytes are used up once the pages are bound.
+        delete r->fileList;
+        r->fileList = nullptr;
+        SetSkeleton(loaded);
+        return true;
     }
     uint8_t* bytes = r->fileBytes.exchange(nullptr);
     const uint32_t size = r->fileSize.exchange(0);
@@ -536,9 +541,11 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t
     Sprite_EnterName(index);
     if (name[0] != 0 && std::strlen(name) >= 5 && RuntimeHasExtension(name, ".json"))
     {
-        // A skeleton: its files are read when the request is applied.
+        // A skeleton: its texts are read now, parsed on a job worker, its pages read by the manager.
+        auto* loading = new CSkeletonSprite(name, id);
         MutexLock lock(manager->GetMutex());
-        if (SpriteAddRequest* q = manager->FindRequest(id)) q->state.store(SPRITE_REQUEST_BUILD);
+        SpriteAddRequest* q = manager->FindRequest(id);
+        if (q == nullptr || q->skeleton != loading) delete loading;
         return index;
     }
     int32_t size = 0;
