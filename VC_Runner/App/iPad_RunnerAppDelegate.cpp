@@ -188,6 +188,11 @@ iPad_RunnerAppDelegate* RunnerApp_GetDelegate()
     return g_delegate;
 }
 
+void RunnerApp_SetDelegate(iPad_RunnerAppDelegate* delegate)
+{
+    g_delegate = delegate;
+}
+
 void RunnerApp_SetAudio(const RunnerAppAudio& audio)
 {
     g_runnerAudio = audio;

@@ -76,5 +76,6 @@ class iPad_RunnerAppDelegate
     int Run(const RunnerAppOptions& options);
 };
 
-// The delegate of the process (null before the launch).
+// The delegate of the process (null before the launch); the launch sets it, tests too.
 iPad_RunnerAppDelegate* RunnerApp_GetDelegate();
+void RunnerApp_SetDelegate(iPad_RunnerAppDelegate* delegate);
