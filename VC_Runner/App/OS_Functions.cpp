@@ -633,8 +633,10 @@ OS_BUILTIN(F_VideoDraw)
         OSVideoFreeSurface();
         OSVideoMakeSurface(width, height);
     }
-    // The player writes the frame at its own size, which the buffer has now.
-    const int32_t copied = v.width == width && v.height == height ? Video_WriteFrame(v.pixels.data()) : 0;
+    // The player writes the frame at its own size, which the buffer has once the video's size is
+    // known (before that the player copies nothing).
+    const bool sized = width == 0 || height == 0 || (v.width == width && v.height == height);
+    const int32_t copied = sized ? Video_WriteFrame(v.pixels.data()) : 0;
     if (copied == 0)
     {
         OSVideoResult(result, -1, -1);
