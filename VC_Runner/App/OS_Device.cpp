@@ -266,8 +266,8 @@ int32_t OS_GetDeviceInfo()
         Ext_DsMapAddReal(map, "totalMemory", pages > 0 ? static_cast<double>(pages) * pageSize : 0.0);
         Ext_DsMapAddReal(map, "userMemory", available > 0 ? static_cast<double>(available) * pageSize : 0.0);
         Ext_DsMapAddReal(map, "maxSocketBufferSize", socketBuffer);
+        GR_GetDeviceInfo(DS_GetMap(map));
     }
-    GR_GetDeviceInfo(DS_GetMap(map));
     return map;
 }
 
