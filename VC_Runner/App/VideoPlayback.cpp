@@ -6,11 +6,13 @@
 #include <cmath>
 #include <vector>
 
+#include "App/ES2Renderer.h"
 #include "App/OS_Log.h"
 #include "App/OS_Paths.h"
 #include "Networking/Networking.h"
 #include "Support/DS_EventMaps.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "host/Clock.h"
 
 namespace
 {
@@ -177,6 +179,24 @@ void VideoObserveStatus()
     }
     OS_LogFormat("Observer called with playeritem status %d", p.itemStatus);
 }
+
+class VideoSplashPlayer final : public SplashVideoPlayer
+{
+  public:
+    explicit VideoSplashPlayer(std::unique_ptr<VideoAsset> asset)
+        : m_asset(std::move(asset)), m_start(host::Clock_NowMicros())
+    {
+    }
+    // Stopped once the movie's time has passed, as a player that reached its end.
+    bool IsPaused() const override
+    {
+        return static_cast<double>(host::Clock_NowMicros() - m_start) / 1e6 >= m_asset->DurationSeconds();
+    }
+
+  private:
+    std::unique_ptr<VideoAsset> m_asset;
+    int64_t m_start;
+};
 
 void VideoReachedEnd()
 {
@@ -364,6 +384,14 @@ void Video_Tick(double seconds)
     if (p.timeControl != kVideoTimePlaying || p.asset == nullptr || !v.ready) return;
     p.time += std::max(0.0, seconds);
     if (p.time >= p.asset->DurationSeconds()) VideoReachedEnd();
+}
+
+std::unique_ptr<SplashVideoPlayer> Video_MakeSplashPlayer(const std::string& path)
+{
+    VideoBackend* backend = g_video.backend != nullptr ? g_video.backend : &g_placeholderBackend;
+    std::unique_ptr<VideoAsset> asset = backend->Open(path);
+    if (asset == nullptr) return nullptr;
+    return std::make_unique<VideoSplashPlayer>(std::move(asset));
 }
 
 void Video_Free()

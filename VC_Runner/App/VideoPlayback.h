@@ -78,5 +78,11 @@ void Video_OnBecomeActive();
 // Moves the player on by `seconds`: a reachable item becomes ready at its first tick, a playing
 // one advances and reaches its end.
 void Video_Tick(double seconds);
+// The splash video before the engine starts, over the same back end: it plays for the movie's
+// duration on the host clock, posts no events and draws nothing of its own. Null when the back end
+// cannot reach the file.
+class SplashVideoPlayer;
+std::unique_ptr<SplashVideoPlayer> Video_MakeSplashPlayer(const std::string& path);
+
 // Closes without posting and forgets the settings (engine reset).
 void Video_Free();

@@ -337,11 +337,14 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
         Gamepad_SetSource(controllers.get());
     }
 
+    // The splash video plays through the video player's back end.
+    ES2Renderer_SetVideoPlayerFactory(Video_MakeSplashPlayer);
     std::string error;
     std::unique_ptr<EAGLView> view = EAGLView::Create(refresh > 0 ? refresh : 60, &error);
     if (view == nullptr)
     {
         g_ConsoleOutput.Output("Create Window: %s\n", error.c_str());
+        ES2Renderer_SetVideoPlayerFactory(nullptr);
         Gamepad_SetSource(nullptr);
         controllers.reset();
         host::Window_Close();
@@ -417,6 +420,7 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
     controllers.reset();
     host::Window_Close();
     ES2Renderer_Shutdown();
+    ES2Renderer_SetVideoPlayerFactory(nullptr);
     InfoList_Reset();
     if (dumper != nullptr && !dumper->Error().empty())
     {

@@ -11,6 +11,8 @@
 #include "EngineReset.h"
 #include "PostedEvents.h"
 #include "SaveArea.h"
+#include "App/ES2Renderer.h"
+#include "host/Clock.h"
 #include "host/Log.h"
 
 namespace
@@ -195,5 +197,18 @@ TEST_F(VideoPlayback, ThePlaceholderPlaysAnyReadableFile)
     std::vector<uint8_t> frame(8 * 4 * 4, 0);
     EXPECT_EQ(Video_WriteFrame(frame.data()), 1);
     EXPECT_EQ(frame[3], 0xFF);
+}
+TEST_F(VideoPlayback, TheSplashPlaysForTheMoviesTimeWithoutEvents)
+{
+    host::TestClock clock(0);
+    std::unique_ptr<SplashVideoPlayer> splash = Video_MakeSplashPlayer("movie.mp4");
+    ASSERT_NE(splash, nullptr);
+    clock.Advance(400000);
+    EXPECT_FALSE(splash->IsPaused());
+    clock.Advance(100000);
+    EXPECT_TRUE(splash->IsPaused()) << "the 0.5 s movie is over";
+    EXPECT_EQ(Video_MakeSplashPlayer("other.mp4"), nullptr);
+    EXPECT_TRUE(Types().empty());
+    EXPECT_EQ(Video_GetState(), 0);
 }
 } // namespace
