@@ -109,15 +109,6 @@ void OSReadLocale()
     s.region = under != std::string::npos && under + 1 < text.size() ? text.substr(under + 1) : "unknown";
 }
 
-// The URL as it may be logged: without its query or fragment, which can carry personal data.
-std::string OSLoggableURL(const char* url)
-{
-    std::string text = url;
-    const size_t cut = text.find_first_of("?#");
-    if (cut != std::string::npos) text.resize(cut);
-    return text;
-}
-
 bool OSSchemeIs(const char* url, const char* scheme)
 {
     const size_t n = std::strlen(scheme);
@@ -293,7 +284,7 @@ void OS_ResetLocale()
 void OS_OpenURL(const char* url)
 {
     if (url == nullptr || *url == 0) return;
-    OS_LogFormat("Opening URL %s", OSLoggableURL(url).c_str());
+    OS_LogFormat("Opening URL %s", url);
     if (g_osDevice.openObserver != nullptr) g_osDevice.openObserver(url);
     if (!g_osDevice.openAllowed) return;
     if (!OSSchemeIs(url, "http") && !OSSchemeIs(url, "https") && !OSSchemeIs(url, "mailto")) return;

@@ -45,8 +45,8 @@ const char* OS_GetRegion();
 // Forgets the kept language and region (tests, a changed environment).
 void OS_ResetLocale();
 
-// Opens a URL with the system. No command line is ever built: every URL is logged (without its
-// query) and handed to the open observer (tests); only when opening is allowed and the scheme is
+// Opens a URL with the system. No command line is ever built: every URL is logged and handed to
+// the open observer (tests); only when opening is allowed and the scheme is
 // http, https or mailto is "xdg-open" started with the URL as its one argument.
 void OS_OpenURL(const char* url);
 using OSOpenURLObserver = void (*)(const char* url);

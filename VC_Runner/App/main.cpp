@@ -9,7 +9,8 @@
 // moves it by one tick's period per tick instead of sleeping; --dialog-answer TEXT (repeatable), the
 // answers of the dialogs in the order they are shown when the run has no window (then every dialog
 // beyond them is answered with its least change: a message "OK", a question "no", a text entry its
-// default, a login cancelled). Ticks follow the game speed. A run
+// default, a login cancelled); --open-urls, which lets url_open start the desktop's opener for http,
+// https and mailto addresses (without it addresses are only logged). Ticks follow the game speed. A run
 // that got the engine going ends with one summary line: frames, current room, live instances and a
 // checksum of their positions. Every other argument is passed to the engine's command line after
 // its -game switch.
@@ -24,6 +25,7 @@
 
 #include "App/ES2Renderer.h"
 #include "App/InputQuery.h"
+#include "App/OS_Device.h"
 #include "App/iPad_RunnerAppDelegate.h"
 #include "Function/Function_DS_Secure.h"
 #include "Platform/MemoryManager.h"
@@ -79,6 +81,11 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--headless") == 0)
         {
             headless = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--open-urls") == 0)
+        {
+            OS_SetOpenURLAllowed(true);
             continue;
         }
         if (std::strcmp(argv[i], "--test-clock") == 0 || std::strcmp(argv[i], "--virtual-clock") == 0)

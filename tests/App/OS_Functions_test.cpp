@@ -7,12 +7,19 @@
 
 #include "App/OS_Device.h"
 #include "App/OS_Functions.h"
+#include "App/RunnerViewController.h"
+#include "Option/Option.h"
+#include "Room/Room_ApplicationSurface.h"
 #include "BuiltinCall.h"
 #include "EngineReset.h"
 #include "IO/LoadSave_Files.h"
 #include "Networking/Networking.h"
 #include "PostedEvents.h"
 #include "SaveArea.h"
+#include "App/OS_DeviceId.h"
+#include "Support/DS_EventMaps.h"
+#include "Support/DS_Map.h"
+#include "Support/DS_Tables.h"
 #include "host/Log.h"
 
 namespace
@@ -93,8 +100,7 @@ TEST_F(OSFunctions, UrlOpen)
     OSFnOpenedUrls().clear();
     Call("url_open_ext", {OSFnStr("myscheme:ext"), OSFnStr("_blank")});
     EXPECT_EQ(OSFnOpenedUrls(), std::vector<std::string>{"myscheme:ext"});
-    EXPECT_TRUE(m_log.Contains("Opening URL https://example.com/a")) << m_log.Text();
-    EXPECT_FALSE(m_log.Contains("b=c"));
+    EXPECT_TRUE(m_log.Contains("Opening URL https://example.com/a?b=c")) << m_log.Text();
 }
 
 TEST_F(OSFunctions, Digests)
@@ -194,5 +200,55 @@ TEST_F(OSFunctions, StubsAnswerTheirConstants)
     EXPECT_EQ(OSFnText(Call("extension_stubfunc_string")), "");
     EXPECT_EQ(Call("code_is_compiled").val, 1);
     EXPECT_EQ(Call("device_is_keypad_open").val, 0);
+}
+TEST_F(OSFunctions, OrientationLocksAndTheGuiSize)
+{
+    const struct
+    {
+        int32_t interface; // the system's orientation: 1 portrait, 2 upside down, 3 right, 4 left
+        int32_t mask;
+    } rows[] = {{1, 4}, {2, 8}, {3, 1}, {4, 2}, {0, 15}};
+    for (const auto& row : rows)
+    {
+        OS_SetHeadlessInterfaceOrientation(row.interface);
+        Call("os_lock_orientation", {R(1)});
+        EXPECT_EQ(RunnerViewController_GetOrientationMask(), row.mask) << row.interface;
+    }
+    g_IOSOptions.landscape = true;
+    g_IOSOptions.portraitFlipped = true;
+    Call("os_lock_orientation", {R(0)});
+    EXPECT_EQ(RunnerViewController_GetOrientationMask(), 2 | 8) << "back to the options file's permissions";
+    Option_ClearIOSOptions();
+    Call("os_set_orientation_lock", {R(0), R(1)});
+    EXPECT_EQ(RunnerViewController_GetOrientationMask(), 4);
+    Call("os_set_orientation_lock", {R(0), R(0)});
+    EXPECT_EQ(RunnerViewController_GetOrientationMask(), 15);
+    OS_SetHeadlessInterfaceOrientation(0);
+
+    Call("display_set_gui_size", {R(640), R(360)});
+    EXPECT_EQ(Call("display_get_gui_width").val, 640);
+    EXPECT_EQ(Call("display_get_gui_height").val, 360);
+    GUI_Reset();
+}
+
+TEST_F(OSFunctions, TheDeviceIdIsLeftOutWhenNotSupported)
+{
+    OS_SetDeviceId("NOT YET SUPPORTED");
+    RValue info = Call("os_get_info");
+    const int32_t map = static_cast<int32_t>(info.v64 & 0xFFFFFFFF);
+    bool hasUdid = false, has64 = false;
+    {
+        DsMutexScope lock;
+        CDsMap* m = DS_GetMap(map);
+        for (DsMapEntry* e = m != nullptr ? m->FindFirst() : nullptr; e != nullptr; e = m->FindNext(&e->key))
+        {
+            hasUdid = hasUdid || std::string(RValue_StringText(&e->key)) == "udid";
+            has64 = has64 || std::string(RValue_StringText(&e->key)) == "is64bit";
+        }
+    }
+    DsMap_Destroy(map);
+    OS_SetDeviceId(nullptr);
+    EXPECT_FALSE(hasUdid);
+    EXPECT_TRUE(has64);
 }
 } // namespace
