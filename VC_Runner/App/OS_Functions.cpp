@@ -9,6 +9,7 @@
 #include "App/Display_Functions.h"
 #include "App/OS_Device.h"
 #include "App/OS_DeviceId.h"
+#include "App/OS_Stubs.h"
 #include "App/RunnerViewController.h"
 #include "App/VideoPlayback.h"
 #include "App/VirtualKey_Functions.h"
@@ -714,17 +715,6 @@ OS_BUILTIN(F_VideoGetVolume)
 
 // ---- The other platforms' functions --------------------------------------------------------------
 
-struct OSStub
-{
-    const char* name;
-    int32_t argc;
-    int32_t result; // 0 or -1
-};
-
-const OSStub kOSStubs[] = {
-#include "OS_Stubs.inc"
-};
-
 struct OSFunction
 {
     const char* name;
@@ -810,8 +800,11 @@ void InitKelquoFunctions()
     for (const OSFunction& f : kOSFunctions) Code_Function_Add(f.name, f.function, f.argc);
     // The application surface and the GUI layer.
     InitDisplayFunctions();
-    for (const OSStub& stub : kOSStubs)
+    for (size_t i = 0; i < g_OSStubFunctionCount; ++i)
+    {
+        const OSStubFunction& stub = g_OSStubFunctions[i];
         Code_Function_Add(stub.name, stub.result == 0 ? F_ReturnZero : F_ReturnMinusOne, stub.argc);
+    }
     JS_RegisterInternalFunctions();
 }
 

@@ -1,3 +1,6 @@
+#include "App/OS_Stubs.h"
+
+const OSStubFunction g_OSStubFunctions[] = {
     {"push_local_notification", 4, 0},
     {"push_get_first_local_notification", 1, 0},
     {"push_get_next_local_notification", 1, 0},
@@ -452,3 +455,6 @@
     {"switch_free_communication_available", 0, -1},
     {"switch_check_profanity", 1, -1},
     {"switch_mask_profanity", 1, -1},
+};
+
+const size_t g_OSStubFunctionCount = sizeof g_OSStubFunctions / sizeof g_OSStubFunctions[0];
