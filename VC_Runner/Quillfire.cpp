@@ -11,8 +11,7 @@
 
 #include "Animation/SkeletonAnimation_Class.h"
 #include "App/Device_Input.h"
-#include "App/Display_Functions.h"
-#include "App/VirtualKey_Functions.h"
+#include "App/OS_Device.h"
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
 #include "App/RunnerViewController.h"
@@ -161,6 +160,7 @@ bool Quillfire_Setup()
         std::setlocale(LC_NUMERIC, "C");
         std::setlocale(LC_TIME, "");
         Variable_BuiltIn_Init();
+        Variable_BuiltIn_InitOS();
         Run_InitState();
         Code_Init();
         GR_View_Init();
@@ -169,8 +169,6 @@ bool Quillfire_Setup()
         OS_InstallDisplayPlatform();
         IO_Init();
         InitCameraFunctions();
-        InitDisplayFunctions();
-        InitVirtualKeyFunctions();
         return true;
     }
     catch (const KQQFLException& e)

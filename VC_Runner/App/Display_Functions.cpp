@@ -80,6 +80,7 @@ void InitDisplayFunctions()
     Code_Function_Add("application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0);
     Code_Function_Add("display_set_gui_size", F_DisplaySetGuiSize, 2);
     Code_Function_Add("display_set_gui_maximise", F_DisplaySetGuiMaximise, -1);
+    Code_Function_Add("display_set_gui_maximize", F_DisplaySetGuiMaximise, -1);
     Code_Function_Add("device_mouse_x_to_gui", F_DeviceMouseXToGui, 1);
     Code_Function_Add("device_mouse_y_to_gui", F_DeviceMouseYToGui, 1);
 }

@@ -11,6 +11,7 @@
 
 #include "App/ES2Renderer.h"
 #include "host/Frame.h"
+#include "host/Input.h"
 
 class EAGLView;
 
@@ -157,6 +158,11 @@ class EAGLView
   private:
     double GameSpeed() const;
     std::shared_ptr<ViewTouch> FindLiveTouch(int64_t id) const;
+    // A window event of the lifecycle to the application delegate: focus lost resigns active,
+    // focus gained becomes active again, minimised goes to the background, restored comes back. A
+    // repeat of the state the application is in (a second focus loss, a restore from maximised) is
+    // not passed on.
+    void DispatchLifecycleEvent(host::HostInputType type);
 
     std::unique_ptr<ES2Renderer> m_renderer;
     std::unique_ptr<BasicMetalRenderer> m_metalRenderer;
@@ -167,6 +173,8 @@ class EAGLView
     double m_currentRoomSpeed = -1;
     std::vector<host::FrameSink*> m_sinks;
     bool m_quitRequested = false;
+    bool m_resigned = false;   // focus lost, not gained back yet
+    bool m_background = false; // minimised, not restored yet
     std::vector<std::shared_ptr<ViewTouch>> m_liveTouches; // the touches down now
 };
 

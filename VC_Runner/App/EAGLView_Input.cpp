@@ -2,6 +2,7 @@
 
 #include "App/EAGLView.h"
 #include "App/RunnerKeyboardController.h"
+#include "App/iPad_RunnerAppDelegate.h"
 #include "Graphics/Graphics_Window.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_VirtualKey.h"
@@ -366,6 +367,36 @@ std::shared_ptr<ViewTouch> EAGLView::FindLiveTouch(int64_t id) const
     return nullptr;
 }
 
+void EAGLView::DispatchLifecycleEvent(host::HostInputType type)
+{
+    iPad_RunnerAppDelegate* app = RunnerApp_GetDelegate();
+    switch (type)
+    {
+    case host::HostInputType::FocusLost:
+        if (m_resigned) return;
+        m_resigned = true;
+        if (app != nullptr) app->applicationWillResignActive();
+        break;
+    case host::HostInputType::FocusGained:
+        if (!m_resigned) return;
+        m_resigned = false;
+        if (app != nullptr) app->applicationDidBecomeActive();
+        break;
+    case host::HostInputType::Minimized:
+        if (m_background) return;
+        m_background = true;
+        if (app != nullptr) app->applicationDidEnterBackground();
+        break;
+    case host::HostInputType::Restored:
+        if (!m_background) return;
+        m_background = false;
+        if (app != nullptr) app->applicationWillEnterForeground();
+        break;
+    default:
+        break;
+    }
+}
+
 void EAGLView::DispatchHostEvents()
 {
     if (host::Window_IsOpen()) host::Window_PumpEvents();
@@ -455,6 +486,12 @@ void EAGLView::DispatchHostEvents()
             break;
         case host::HostInputType::Text:
             Keyboard_TextTyped(e.text);
+            break;
+        case host::HostInputType::FocusLost:
+        case host::HostInputType::FocusGained:
+        case host::HostInputType::Minimized:
+        case host::HostInputType::Restored:
+            DispatchLifecycleEvent(e.type);
             break;
         }
     }

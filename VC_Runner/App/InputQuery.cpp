@@ -5,13 +5,18 @@
 #include <deque>
 #include <optional>
 
+#include <cstdio>
+#include <cstring>
+
 #include "App/OS_Log.h"
 #include "App/RunnerKeyboardController.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_Interaction.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Networking/Networking.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_EventMaps.h"
+#include "host/Window.h"
 
 namespace
 {
@@ -33,7 +38,11 @@ struct InputQueryState
 {
     std::deque<int32_t> queue; // ids, oldest first
     int32_t current = -1;
+    int32_t currentKind = -1;
     bool autoAnswer = false;
+    InputQueryBackend backend = InputQueryBackend::None;
+    std::deque<InputQueryAnswer> answers;
+    std::deque<std::string> answerTexts; // text forms, read by the dialog's kind
 };
 InputQueryState g_inputQuery;
 
@@ -51,6 +60,83 @@ DialogRequest* InputQueryFind(int32_t id, bool answered = false)
         if (r->id == id && (r->state == HTTP_REQ_CREATED || answered))
             if (auto* dialog = dynamic_cast<DialogRequest*>(r)) return dialog;
     return nullptr;
+}
+
+// The answer that changes least: a message "OK", a question "no", a text entry its default, a
+// login cancelled.
+void InputQueryAnswerLeast(int32_t kind, const std::string& defaultText)
+{
+    switch (kind)
+    {
+    case INPUTQUERY_KIND_STRING: InputQuery_AnswerText(defaultText.c_str()); break;
+    case INPUTQUERY_KIND_QUESTION: InputQuery_AnswerQuestion(false); break;
+    case INPUTQUERY_KIND_MESSAGE: InputQuery_AnswerMessage(0); break;
+    default: InputQuery_CancelLogin(); break;
+    }
+}
+
+void InputQueryAnswerWith(int32_t kind, const InputQueryAnswer& answer)
+{
+    switch (kind)
+    {
+    case INPUTQUERY_KIND_STRING: InputQuery_AnswerText(answer.text.c_str()); break;
+    case INPUTQUERY_KIND_QUESTION: InputQuery_AnswerQuestion(answer.yes); break;
+    case INPUTQUERY_KIND_MESSAGE: InputQuery_AnswerMessage(0); break;
+    default:
+        if (answer.cancel)
+            InputQuery_CancelLogin();
+        else
+            InputQuery_AnswerLogin(answer.text.c_str(), answer.password.c_str());
+        break;
+    }
+}
+
+InputQueryAnswer InputQueryReadAnswer(int32_t kind, const std::string& text)
+{
+    InputQueryAnswer answer;
+    answer.text = text;
+    if (kind == INPUTQUERY_KIND_QUESTION) answer.yes = text == "yes" || text == "1" || text == "true";
+    if (kind == INPUTQUERY_KIND_LOGIN)
+    {
+        const size_t colon = text.find(':');
+        answer.cancel = text == "cancel";
+        answer.text = text.substr(0, colon);
+        answer.password = colon != std::string::npos ? text.substr(colon + 1) : std::string();
+    }
+    return answer;
+}
+
+// The window's message boxes ask a message and a question; a text entry and a login have no box
+// and answer their defaults.
+void InputQueryShowWindow(const InputQueryDialog& dialog, const std::string& defaultText)
+{
+    switch (dialog.kind)
+    {
+    case INPUTQUERY_KIND_MESSAGE:
+        InputQuery_AnswerMessage(std::max(0, host::Window_ShowMessageBox(dialog.caption.c_str(), dialog.text.c_str(), {"OK"})));
+        break;
+    case INPUTQUERY_KIND_QUESTION:
+        InputQuery_AnswerQuestion(host::Window_ShowMessageBox(dialog.caption.c_str(), dialog.text.c_str(), {"Yes", "No"}) == 0);
+        break;
+    case INPUTQUERY_KIND_STRING:
+        InputQuery_AnswerText(defaultText.c_str());
+        break;
+    default:
+    {
+        std::string user, password;
+        {
+            MutexLock lock(Http_Mutex());
+            if (DialogRequest* d = InputQueryFind(dialog.id))
+            {
+                user = d->text1.value_or("");
+                password = d->text2.value_or("");
+            }
+        }
+        InputQuery_AnswerLogin(user.c_str(), password.c_str());
+        std::fill(password.begin(), password.end(), '\0');
+        break;
+    }
+    }
 }
 
 void InputQueryShowNext()
@@ -79,28 +165,37 @@ void InputQueryShowNext()
         if (shown->kind != INPUTQUERY_KIND_STRING && !shown->caption.empty()) OS_Log(shown->caption.c_str());
         OS_Log(shown->text.c_str());
     }
-    if (!s.autoAnswer) return;
-    switch (shown->kind)
+    s.currentKind = shown->kind;
+    std::string fallback;
     {
-        case INPUTQUERY_KIND_STRING:
+        MutexLock lock(Http_Mutex());
+        if (DialogRequest* d = InputQueryFind(shown->id))
+            fallback = shown->kind == INPUTQUERY_KIND_LOGIN ? "" : d->text3.value_or("");
+    }
+    switch (s.backend)
+    {
+    case InputQueryBackend::None:
+        if (s.autoAnswer) InputQueryAnswerLeast(shown->kind, fallback);
+        return;
+    case InputQueryBackend::Window:
+        InputQueryShowWindow(*shown, fallback);
+        return;
+    case InputQueryBackend::Scripted:
+        if (!s.answers.empty())
         {
-            std::string fallback;
-            {
-                MutexLock lock(Http_Mutex());
-                if (DialogRequest* d = InputQueryFind(shown->id)) fallback = d->text3.value_or("");
-            }
-            InputQuery_Complete(shown->id, 1, fallback.c_str());
-            break;
+            const InputQueryAnswer answer = s.answers.front();
+            s.answers.pop_front();
+            InputQueryAnswerWith(shown->kind, answer);
         }
-        case INPUTQUERY_KIND_QUESTION:
-            InputQuery_Complete(shown->id, 0, "0");
-            break;
-        case INPUTQUERY_KIND_MESSAGE:
-            InputQuery_Complete(shown->id, 0, "OK");
-            break;
-        default:
-            InputQuery_CompleteLogin(shown->id, 0, "");
-            break;
+        else if (!s.answerTexts.empty())
+        {
+            const std::string text = s.answerTexts.front();
+            s.answerTexts.pop_front();
+            InputQueryAnswerWith(shown->kind, InputQueryReadAnswer(shown->kind, text));
+        }
+        else if (s.autoAnswer)
+            InputQueryAnswerLeast(shown->kind, fallback);
+        return;
     }
 }
 
@@ -109,7 +204,11 @@ void InputQueryDelivered(int32_t id)
 {
     InputQueryState& s = g_inputQuery;
     s.queue.erase(std::remove(s.queue.begin(), s.queue.end(), id), s.queue.end());
-    if (s.current == id) s.current = -1;
+    if (s.current == id)
+    {
+        s.current = -1;
+        s.currentKind = -1;
+    }
     InputQueryShowNext();
 }
 
@@ -159,6 +258,7 @@ DialogRequest::~DialogRequest()
 
 int32_t InputQueryQueue(int32_t kind, const char* a, const char* b, const char* c)
 {
+    GR_BeforeDialog(a);
     auto* request = new DialogRequest(kind, a, b, c);
     const int32_t id = request->id;
     Http_AddRequest(request);
@@ -236,6 +336,86 @@ void InputQuery_CompleteLogin(int32_t id, int32_t userLength, const char* text)
         if (static_cast<size_t>(d->userLength) < d->answer.size()) d->answer[static_cast<size_t>(d->userLength)] = '\0';
         d->status = d->userLength + 1;
     }
+}
+
+void InputQuery_AnswerText(const char* text)
+{
+    InputQueryState& s = g_inputQuery;
+    if (s.current < 0 || s.currentKind != INPUTQUERY_KIND_STRING) return;
+    const int32_t id = s.current;
+    s.current = -1;
+    InputQuery_Complete(id, 1, text != nullptr ? text : "");
+}
+
+void InputQuery_AnswerQuestion(bool yes)
+{
+    InputQueryState& s = g_inputQuery;
+    if (s.current < 0 || s.currentKind != INPUTQUERY_KIND_QUESTION) return;
+    const int32_t id = s.current;
+    s.current = -1;
+    InputQuery_Complete(id, yes ? 1 : 0, yes ? "1" : "0");
+}
+
+void InputQuery_AnswerMessage(int32_t)
+{
+    InputQueryState& s = g_inputQuery;
+    if (s.current < 0 || s.currentKind != INPUTQUERY_KIND_MESSAGE) return;
+    const int32_t id = s.current;
+    s.current = -1;
+    InputQuery_Complete(id, 0, "OK");
+}
+
+void InputQuery_AnswerLogin(const char* user, const char* password)
+{
+    InputQueryState& s = g_inputQuery;
+    if (s.currentKind != INPUTQUERY_KIND_LOGIN) return;
+    const int32_t id = s.current;
+    s.current = -1;
+    const std::string u = user != nullptr ? user : "";
+    std::string text = u + "#" + (password != nullptr ? password : "");
+    InputQuery_CompleteLogin(id, static_cast<int32_t>(u.size()), text.c_str());
+    std::fill(text.begin(), text.end(), '\0');
+}
+
+void InputQuery_CancelLogin()
+{
+    InputQueryState& s = g_inputQuery;
+    if (s.currentKind != INPUTQUERY_KIND_LOGIN) return;
+    const int32_t id = s.current;
+    s.current = -1;
+    InputQuery_CompleteLogin(id, 0, "");
+}
+
+void InputQuery_SetBackend(InputQueryBackend backend)
+{
+    g_inputQuery.backend = backend;
+}
+
+InputQueryBackend InputQuery_GetBackend()
+{
+    return g_inputQuery.backend;
+}
+
+void InputQuery_PushAnswer(const InputQueryAnswer& answer)
+{
+    g_inputQuery.answers.push_back(answer);
+}
+
+void InputQuery_PushAnswerText(const char* text)
+{
+    g_inputQuery.answerTexts.emplace_back(text != nullptr ? text : "");
+}
+
+size_t InputQuery_PendingAnswers()
+{
+    return g_inputQuery.answers.size() + g_inputQuery.answerTexts.size();
+}
+
+int32_t ShowMessage_Sync(const char* text)
+{
+    const int32_t chosen = host::Window_ShowMessageBox("", text != nullptr ? text : "", {"OK"});
+    if (chosen < 0) std::fprintf(stderr, "%s\n", text != nullptr ? text : "");
+    return chosen;
 }
 
 void InputQuery_SetAutoAnswer(bool on)

@@ -1,5 +1,7 @@
 #include "App/OS_Paths.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +78,9 @@ bool OS_StandardisePath(const char* path, char* out, size_t capacity)
     for (const std::string& part : parts)
         result += "/" + part;
     if (result.empty()) result = "/";
-    if (result.size() + 1 > capacity) return false;
-    std::memcpy(out, result.c_str(), result.size() + 1);
-    return true;
+    // A result too long is cut to capacity - 1 bytes; the caller learns of it from the answer.
+    const size_t n = std::min(result.size(), capacity - 1);
+    std::memcpy(out, result.data(), n);
+    out[n] = 0;
+    return n == result.size();
 }

@@ -17,6 +17,7 @@ const char* OS_GetCachesSavePath();
 bool OS_DirectoryExists(const char* path);
 // The absolute, standardised form of a path: a path not starting with '/' is appended to the
 // bundle path as a component; "." and ".." components and repeated separators are resolved (".." at
-// the root stays there). Symbolic links are not followed. False, with an empty text, when the result
-// does not fit in `capacity` bytes with its terminator (nothing is cut).
+// the root stays there). Symbolic links are not followed. A result that does not fit in `capacity`
+// bytes with its terminator is cut to capacity - 1 bytes and the answer is false (callers that need
+// the whole path refuse it).
 bool OS_StandardisePath(const char* path, char* out, size_t capacity);

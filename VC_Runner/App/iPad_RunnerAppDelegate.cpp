@@ -4,15 +4,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "App/EAGLView.h"
 #include "App/ES2Renderer.h"
+#include "App/InputQuery.h"
+#include "App/OS_Device.h"
+#include "App/OS_Log.h"
 #include "App/OS_Paths.h"
 #include "App/RunnerViewController.h"
+#include "App/VideoPlayback.h"
+#include "Extension/Extension_Objects.h"
 #include "IO/IO_Gamepad.h"
+#include "IO/IO_Pause.h"
+#include "Networking/Networking.h"
 #include "Platform/ConsoleOutput.h"
 #include "Quillfire.h"
+#include "Sound/Audio_Interface.h"
+#include "Support/DS_EventMaps.h"
 #include "host/Clock.h"
 #include "host/Window.h"
 
@@ -21,6 +31,56 @@ namespace
 json_object* g_infoList = nullptr;
 bool g_infoListRead = false;
 iPad_RunnerAppDelegate* g_delegate = nullptr;
+
+RunnerAppAudio g_runnerAudio;
+
+RunnerAppAudio RunnerAudio()
+{
+    RunnerAppAudio a = g_runnerAudio;
+    if (a.devicePause == nullptr) a.devicePause = Audio_DevicePause;
+    if (a.deviceResume == nullptr) a.deviceResume = Audio_DeviceResume;
+    if (a.interrupted == nullptr) a.interrupted = Quillfire_SetInterrupted;
+    if (a.resumed == nullptr) a.resumed = Quillfire_Resume;
+    return a;
+}
+
+// The calls that every extension object answering them hears.
+void ForwardToResponders(const char* selector, const std::vector<std::string>& args)
+{
+    // The list is read again after each object: an object may add or remove others.
+    for (size_t i = 0; i < g_ExtensionObjects.size(); ++i)
+    {
+        ExtensionObject* object = g_ExtensionObjects[i];
+        if (object != nullptr && object->RespondsToSelector(selector)) object->Perform(selector, args);
+    }
+}
+
+// The application-delegate calls: not to objects of the delegate's own class, which get them as
+// the delegate.
+void ForwardToNonDelegates(const char* selector, const std::vector<std::string>& args)
+{
+    for (size_t i = 0; i < g_ExtensionObjects.size(); ++i)
+    {
+        ExtensionObject* object = g_ExtensionObjects[i];
+        if (object != nullptr && !object->IsAppDelegateClass() && object->RespondsToSelector(selector))
+            object->Perform(selector, args);
+    }
+}
+
+// The application-delegate calls that only forward.
+const char* const kForwardOnlySelectors[] = {
+    "applicationProtectedDataDidBecomeAvailable:",
+    "applicationProtectedDataWillBecomeUnavailable:",
+    "applicationDidReceiveMemoryWarning:",
+    "applicationSignificantTimeChange:",
+    "application:willEncodeRestorableStateWithCoder:",
+    "application:didDecodeRestorableStateWithCoder:",
+    "application:didUpdateUserActivity:",
+    "application:didFailToContinueUserActivityWithType:error:",
+    "application:handleWatchKitExtensionRequest:reply:",
+    "applicationShouldRequestHealthAuthorization:",
+    "application:userDidAcceptCloudKitShareWithMetadata:",
+};
 
 json_object* InfoListValue(const char* key)
 {
@@ -128,11 +188,127 @@ iPad_RunnerAppDelegate* RunnerApp_GetDelegate()
     return g_delegate;
 }
 
+void RunnerApp_SetDelegate(iPad_RunnerAppDelegate* delegate)
+{
+    g_delegate = delegate;
+}
+
+void RunnerApp_SetAudio(const RunnerAppAudio& audio)
+{
+    g_runnerAudio = audio;
+}
+
+void initAVAudioSession()
+{
+    // No audio session on this platform: the output device is the audio library's own.
+    OS_Log("Audio session: the platform has none, the audio output opens directly");
+}
+
+int32_t AudioSession_SetPlayAndRecord()
+{
+    return 0;
+}
+
+void iPad_RunnerAppDelegate::applicationWillResignActive()
+{
+    OS_RaisePause();
+    ForwardToResponders("onPause", {});
+    Video_OnResignActive();
+}
+
+void iPad_RunnerAppDelegate::applicationDidBecomeActive()
+{
+    const int32_t map = Ext_DsMapCreate();
+    Ext_DsMapAddString(map, "event_type", "onResume");
+    AsyncEvent_PostMap(map, 75);
+    ForwardToResponders("onResume", {});
+    Video_OnBecomeActive();
+}
+
+void iPad_RunnerAppDelegate::applicationWillTerminate()
+{
+    OS_Log("appWillTerminate!");
+    ForwardToResponders("onStop", {});
+}
+
+bool iPad_RunnerAppDelegate::openURL(const std::string& url, const std::string& sourceApplication,
+                                     const std::string& annotation)
+{
+    ForwardToResponders("onOpenURL:sourceApplication:annotation:", {url, sourceApplication, annotation});
+    return true;
+}
+
+void iPad_RunnerAppDelegate::applicationDidEnterBackground()
+{
+    ForwardToNonDelegates("applicationDidEnterBackground:", {"application"});
+    RunnerAudio().devicePause();
+}
+
+void iPad_RunnerAppDelegate::applicationWillEnterForeground()
+{
+    ForwardToNonDelegates("applicationWillEnterForeground:", {"application"});
+    RunnerAudio().deviceResume();
+}
+
+void iPad_RunnerAppDelegate::handleInterruption(int32_t type)
+{
+    type &= 0xFF;
+    OS_LogFormat("Session interrupted > --- %s ---\n", type == 1 ? "Begin Interruption" : "End Interruption");
+    if (type == 1)
+    {
+        RunnerAudio().interrupted(true);
+        OS_Log("AudioPauseAll");
+    }
+    else if (type == 0)
+    {
+        RunnerAudio().deviceResume();
+        OS_Log("AudioResumeAll");
+        RunnerAudio().resumed();
+    }
+}
+
+void iPad_RunnerAppDelegate::handleRouteChange(int32_t reason, const std::string& previousRoute)
+{
+    OS_Log("Route change:");
+    switch (reason & 0xFF)
+    {
+    case 1: OS_Log("     NewDeviceAvailable"); break;
+    case 2: OS_Log("     OldDeviceUnavailable"); break;
+    case 3: OS_Log("     CategoryChange New Category: PlayAndRecord"); break;
+    case 4: OS_Log("     Override"); break;
+    case 6: OS_Log("     WakeFromSleep"); break;
+    case 7: OS_Log("     NoSuitableRouteForCategory"); break;
+    default: OS_Log("     ReasonUnknown"); break;
+    }
+    OS_Log("Previous route:");
+    OS_Log(previousRoute.c_str());
+}
+
+void iPad_RunnerAppDelegate::alertViewClickedButtonAtIndex(int32_t index)
+{
+    if (index != 1) return;
+    const std::string url = OS_TakeRatingAddress();
+    if (!url.empty()) OS_OpenURL(url.c_str());
+}
+
+bool iPad_RunnerAppDelegate::forwardApplicationCall(const char* selector, const std::vector<std::string>& args)
+{
+    for (const char* known : kForwardOnlySelectors)
+        if (selector != nullptr && std::strcmp(selector, known) == 0)
+        {
+            ForwardToNonDelegates(known, args);
+            return true;
+        }
+    return false;
+}
+
 bool iPad_RunnerAppDelegate::DidFinishLaunchingWithOptions()
 {
     g_delegate = this;
     RunnerViewController_SetOrientationMask(InfoList_OrientationMask());
+    OS_ApplyDeviceModel();
     g_ConsoleOutput.Output(" * * * * * * Register  audio Interruption callback * * * *\n");
+    initAVAudioSession();
     return true;
 }
 
@@ -161,18 +337,27 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
         Gamepad_SetSource(controllers.get());
     }
 
+    // The splash video plays through the video player's back end.
+    ES2Renderer_SetVideoPlayerFactory(Video_MakeSplashPlayer);
     std::string error;
     std::unique_ptr<EAGLView> view = EAGLView::Create(refresh > 0 ? refresh : 60, &error);
     if (view == nullptr)
     {
         g_ConsoleOutput.Output("Create Window: %s\n", error.c_str());
+        ES2Renderer_SetVideoPlayerFactory(nullptr);
         Gamepad_SetSource(nullptr);
         controllers.reset();
         host::Window_Close();
         return 1;
     }
     EAGLView_Set(view.get());
+    // The dialogs ask the user in the window; without one the scripted answers give them, and the
+    // least change once those run out, so that a run without a user never waits.
+    InputQuery_SetBackend(windowOpened ? InputQueryBackend::Window : InputQueryBackend::Scripted);
+    InputQuery_SetAutoAnswer(!windowOpened);
     DidFinishLaunchingWithOptions();
+    // The application is active from the start, as a launched application becomes.
+    applicationDidBecomeActive();
     if (!options.dumpFolder.empty())
     {
         dumper = std::make_unique<host::FramePngWriter>(options.dumpFolder, static_cast<int32_t>(options.every));
@@ -193,8 +378,13 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
     while (true)
     {
         view->DispatchHostEvents();
-        if (view->QuitRequested()) break;
+        if (view->QuitRequested())
+        {
+            applicationWillTerminate();
+            break;
+        }
         view->DrawRect();
+        Video_Tick(static_cast<double>(view->TickIntervalMicros()) / 1e6);
         if (view->Renderer()->ExitStatus() >= 0)
         {
             status = view->Renderer()->ExitStatus();
@@ -230,6 +420,7 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
     controllers.reset();
     host::Window_Close();
     ES2Renderer_Shutdown();
+    ES2Renderer_SetVideoPlayerFactory(nullptr);
     InfoList_Reset();
     if (dumper != nullptr && !dumper->Error().empty())
     {

@@ -30,9 +30,43 @@ struct RunnerAppOptions
     std::string windowDumpFolder; // what the window shows after each frame
 };
 
+// What the lifecycle does to the audio output, the engine's wrappers unless set otherwise.
+struct RunnerAppAudio
+{
+    void (*devicePause)() = nullptr;  // Audio_DevicePause
+    void (*deviceResume)() = nullptr; // Audio_DeviceResume
+    void (*interrupted)(bool suspend) = nullptr; // Quillfire_SetInterrupted
+    void (*resumed)() = nullptr;                 // Quillfire_Resume
+};
+// Null members take the engine's wrappers; RunnerAppAudio{} restores them all.
+void RunnerApp_SetAudio(const RunnerAppAudio& audio);
+
+// The audio session: its set-up only notes itself on this platform; play-and-record answers 0.
+void initAVAudioSession();
+int32_t AudioSession_SetPlayAndRecord();
+
 class iPad_RunnerAppDelegate
 {
   public:
+    // The application's lifecycle, mapped from the window's events by the game view: focus lost,
+    // focus gained (also once at launch), minimised, restored, closed. Each handler does its own
+    // steps and forwards the call to the extension objects (g_ExtensionObjects).
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
+    void applicationWillTerminate();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    bool openURL(const std::string& url, const std::string& sourceApplication, const std::string& annotation);
+    // An audio-session interruption: type 1 began, 0 ended (others only log).
+    void handleInterruption(int32_t type);
+    // A route change, logged with its reason and the previous route's description.
+    void handleRouteChange(int32_t reason, const std::string& previousRoute);
+    // The rating alert's button: index 1 opens the kept address.
+    void alertViewClickedButtonAtIndex(int32_t index);
+    // The application-delegate calls that are only forwarded ("applicationDidReceiveMemoryWarning:"
+    // and the others of that kind); false, doing nothing, for a selector that is not one of them.
+    bool forwardApplicationCall(const char* selector, const std::vector<std::string>& args);
+
     // The launch sequence: the orientation mask from the information list, the game view and the
     // audio session note. True.
     bool DidFinishLaunchingWithOptions();
@@ -42,5 +76,6 @@ class iPad_RunnerAppDelegate
     int Run(const RunnerAppOptions& options);
 };
 
-// The delegate of the process (null before the launch).
+// The delegate of the process (null before the launch); the launch sets it, tests too.
 iPad_RunnerAppDelegate* RunnerApp_GetDelegate();
+void RunnerApp_SetDelegate(iPad_RunnerAppDelegate* delegate);

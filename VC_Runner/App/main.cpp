@@ -6,7 +6,11 @@
 // display size (else the size the game asks for); --dump-frames DIR [--every N], which writes every
 // N-th presented frame as a PNG into DIR; --dump-window DIR, which writes what the window shows
 // after each frame; --virtual-clock (or --test-clock), which runs the host clock on test time and
-// moves it by one tick's period per tick instead of sleeping. Ticks follow the game speed. A run
+// moves it by one tick's period per tick instead of sleeping; --dialog-answer TEXT (repeatable), the
+// answers of the dialogs in the order they are shown when the run has no window (then every dialog
+// beyond them is answered with its least change: a message "OK", a question "no", a text entry its
+// default, a login cancelled); --open-urls, which lets url_open start the desktop's opener for http,
+// https and mailto addresses (without it addresses are only logged). Ticks follow the game speed. A run
 // that got the engine going ends with one summary line: frames, current room, live instances and a
 // checksum of their positions. Every other argument is passed to the engine's command line after
 // its -game switch.
@@ -20,6 +24,8 @@
 #include <memory>
 
 #include "App/ES2Renderer.h"
+#include "App/InputQuery.h"
+#include "App/OS_Device.h"
 #include "App/iPad_RunnerAppDelegate.h"
 #include "Function/Function_DS_Secure.h"
 #include "Platform/MemoryManager.h"
@@ -77,13 +83,19 @@ int main(int argc, char** argv)
             headless = true;
             continue;
         }
+        if (std::strcmp(argv[i], "--open-urls") == 0)
+        {
+            OS_SetOpenURLAllowed(true);
+            continue;
+        }
         if (std::strcmp(argv[i], "--test-clock") == 0 || std::strcmp(argv[i], "--virtual-clock") == 0)
         {
             testClock = true;
             continue;
         }
         if (std::strcmp(argv[i], "--size") == 0 || std::strcmp(argv[i], "--dump-frames") == 0 ||
-            std::strcmp(argv[i], "--every") == 0 || std::strcmp(argv[i], "--dump-window") == 0)
+            std::strcmp(argv[i], "--every") == 0 || std::strcmp(argv[i], "--dump-window") == 0 ||
+            std::strcmp(argv[i], "--dialog-answer") == 0)
         {
             if (i + 1 >= argc)
             {
@@ -104,6 +116,7 @@ int main(int argc, char** argv)
             }
             if (std::strcmp(name, "--dump-frames") == 0) dumpFolder = value;
             if (std::strcmp(name, "--dump-window") == 0) windowDumpFolder = value;
+            if (std::strcmp(name, "--dialog-answer") == 0) InputQuery_PushAnswerText(value);
             continue;
         }
         if (std::strcmp(argv[i], "--frames") == 0)

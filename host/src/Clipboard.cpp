@@ -1,6 +1,10 @@
 #include "host/Clipboard.h"
 
+#include <SDL.h>
+
 #include <mutex>
+
+#include "host/Window.h"
 
 namespace host
 {
@@ -22,6 +26,7 @@ ClipboardState& TheClipboard()
 
 bool Clipboard_HasText()
 {
+    if (Window_IsOpen()) return SDL_HasClipboardText() == SDL_TRUE;
     ClipboardState& c = TheClipboard();
     std::lock_guard<std::mutex> hold(c.lock);
     return c.hasText;
@@ -29,6 +34,13 @@ bool Clipboard_HasText()
 
 std::string Clipboard_GetText()
 {
+    if (Window_IsOpen())
+    {
+        char* text = SDL_GetClipboardText();
+        std::string out = text != nullptr ? text : "";
+        SDL_free(text);
+        return out;
+    }
     ClipboardState& c = TheClipboard();
     std::lock_guard<std::mutex> hold(c.lock);
     return c.text;
@@ -36,6 +48,7 @@ std::string Clipboard_GetText()
 
 void Clipboard_SetText(const std::string& text)
 {
+    if (Window_IsOpen()) SDL_SetClipboardText(text.c_str());
     ClipboardState& c = TheClipboard();
     std::lock_guard<std::mutex> hold(c.lock);
     c.text = text;

@@ -176,6 +176,13 @@ void Input_InjectWindowResized(int32_t width, int32_t height)
     Host_PushInputEvent(e);
 }
 
+void Input_InjectWindowEvent(HostInputType type)
+{
+    HostInputEvent e;
+    e.type = type;
+    Host_PushInputEvent(e);
+}
+
 void Input_InjectText(const char* utf8)
 {
     HostInputEvent e;
@@ -224,6 +231,14 @@ void Input_TranslateSDLEvent(const SDL_Event& event, int32_t windowWidth, int32_
             e.width = event.window.data1;
             e.height = event.window.data2;
         }
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            e.type = HostInputType::FocusLost;
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            e.type = HostInputType::FocusGained;
+        else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            e.type = HostInputType::Minimized;
+        else if (event.window.event == SDL_WINDOWEVENT_RESTORED)
+            e.type = HostInputType::Restored;
         else
             return;
         break;

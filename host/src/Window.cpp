@@ -20,6 +20,16 @@ struct WindowState
     bool closed = false;
 };
 WindowState g_window;
+bool g_screenSaverEnabled = true;
+
+void WindowApplyScreenSaver()
+{
+    if (g_window.window == nullptr) return;
+    if (g_screenSaverEnabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
 
 bool WindowError(std::string* error, const char* step)
 {
@@ -65,9 +75,46 @@ bool Window_Open(int32_t width, int32_t height, const char* title, std::string* 
         return false;
     }
     g_window.closed = false;
+    WindowApplyScreenSaver();
     // Key-downs get their characters from SDL's text events.
     SDL_StartTextInput();
     return true;
+}
+
+void Window_SetScreenSaverEnabled(bool enabled)
+{
+    g_screenSaverEnabled = enabled;
+    WindowApplyScreenSaver();
+}
+
+bool Window_ScreenSaverEnabled()
+{
+    return g_screenSaverEnabled;
+}
+
+int32_t Window_ShowMessageBox(const char* title, const char* message, const std::vector<std::string>& buttons)
+{
+    if (g_window.window == nullptr && !Window_DisplayAvailable()) return -1;
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        SDL_MessageBoxButtonData b{};
+        b.flags = i == 0 ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+        if (i + 1 == buttons.size() && i > 0) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        b.buttonid = static_cast<int>(i);
+        b.text = buttons[i].c_str();
+        data.push_back(b);
+    }
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = g_window.window;
+    box.title = title != nullptr ? title : "";
+    box.message = message != nullptr ? message : "";
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return -1;
+    return chosen;
 }
 
 bool Window_IsOpen()

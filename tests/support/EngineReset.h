@@ -18,6 +18,9 @@
 #include "Code/Code_Script.h"
 #include "Code/GC_Bookkeeping.h"
 #include "App/InputQuery.h"
+#include "App/OS_Functions.h"
+#include "App/VideoPlayback.h"
+#include "IO/IO_Pause.h"
 #include "Debug/Debug_Overlay.h"
 #include "Extension/Extension.h"
 #include "Extension/Extension_Package.h"
@@ -102,6 +105,10 @@ inline void ResetEngineModules()
     Instance_FreeSnapshots();
     Game_ResetExitCode();
     InputQuery_Free();
+    // The platform layer: the video player, video_draw's surface and the pause latch.
+    Video_Free();
+    OS_FunctionsFree();
+    OS_ClearPause();
     DebugOverlay_ResetSwitches();
     Date_SetTimezoneLocal(true);
     Rollback_ResetManagedReadOnly();

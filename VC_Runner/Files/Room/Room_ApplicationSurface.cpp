@@ -368,6 +368,28 @@ void GUI_ClearMaximise()
     g_guiState.xOffset = g_guiState.yOffset = GUI_OFFSET_UNSET;
 }
 
+int32_t GUI_GetDisplayWidth()
+{
+    const GuiState& g = g_guiState;
+    const bool noSurface = g_ApplicationSurface.id == APPLICATION_SURFACE_NONE;
+    const double width = g.width >= 0                ? g.width
+                         : g.maximise || noSurface ? GR_Window_GetWidth()
+                                                   : g_ApplicationSurface.width;
+    const double scale = g.maximise && g.xScale != 0 ? g.xScale : 1.0;
+    return static_cast<int32_t>(width / scale);
+}
+
+int32_t GUI_GetDisplayHeight()
+{
+    const GuiState& g = g_guiState;
+    const bool noSurface = g_ApplicationSurface.id == APPLICATION_SURFACE_NONE;
+    const double height = g.height >= 0               ? g.height
+                          : g.maximise || noSurface ? GR_Window_GetHeight()
+                                                    : g_ApplicationSurface.height;
+    const double scale = g.maximise && g.yScale != 0 ? g.yScale : 1.0;
+    return static_cast<int32_t>(height / scale);
+}
+
 void GUI_BuildMatrices(Matrix* view, Matrix* inverse, float* xScale, float* yScale, float* xOffset, float* yOffset)
 {
     const GuiState& g = g_guiState;

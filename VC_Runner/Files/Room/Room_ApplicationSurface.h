@@ -84,6 +84,11 @@ void GUI_GetSize(float* width, float* height);
 // display_set_gui_maximise: on with these scales and offsets (2147483648.0 offset: unset).
 void GUI_SetMaximise(float xScale, float yScale, float xOffset, float yOffset);
 void GUI_ClearMaximise();
+// display_get_gui_width and display_get_gui_height: the GUI size when set; else the window's when
+// maximised or without an application surface, else the surface's; divided by the maximise scale
+// (a scale of 0 counts as 1), truncated.
+int32_t GUI_GetDisplayWidth();
+int32_t GUI_GetDisplayHeight();
 constexpr double GUI_OFFSET_UNSET = 2147483648.0;
 void GUI_BuildMatrices(Matrix* view, Matrix* inverse, float* xScale, float* yScale, float* xOffset, float* yOffset);
 void GUI_SetupMatrices();

@@ -1,5 +1,6 @@
-// The system clipboard's text. In this build the clipboard lives in the process (it starts empty
-// and is shared by every caller); any thread may use it.
+// The system clipboard's text: the desktop's (SDL's) while the window is open, from the main thread;
+// without a window a clipboard in the process (it starts empty and is shared by every caller), which
+// any thread may use.
 #pragma once
 
 #include <string>

@@ -24,6 +24,10 @@ enum class HostInputType : int32_t
     WindowResized, // `width` × `height` pixels
     Quit,          // the window was closed
     Text,          // text typed while text input is on (`text`, UTF-8)
+    FocusLost,     // the window lost the keyboard focus
+    FocusGained,   // the window gained the keyboard focus
+    Minimized,     // the window was minimised (hidden from the screen)
+    Restored,      // the minimised window is back on the screen
 };
 
 // Mouse buttons in the order of a pointer's button mask: bit 0 primary (left), bit 1 secondary
@@ -68,6 +72,8 @@ void Input_InjectTap(double x, double y);
 void Input_InjectWindowResized(int32_t width, int32_t height);
 // Typed text (cut at 31 bytes, at a character boundary).
 void Input_InjectText(const char* utf8);
+// A window event without data (FocusLost, FocusGained, Minimized, Restored, Quit).
+void Input_InjectWindowEvent(HostInputType type);
 
 // For tests: an empty stream when made and when it goes.
 class InputTestScope

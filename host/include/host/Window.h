@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/Frame.h"
 
@@ -27,6 +28,15 @@ void Window_StopTextInput();
 // The refresh rate of the window's display in frames per second; 0 when it is not known or no
 // window is open.
 int32_t Window_RefreshRate();
+// The screen saver (the display's idle timer): on unless switched off. Kept while no window is
+// open and applied when one opens.
+void Window_SetScreenSaverEnabled(bool enabled);
+bool Window_ScreenSaverEnabled();
+// A modal message box with its buttons (the first is the default), over the window when one is open.
+// The index of the button chosen; -1 when no message box can be shown (no display) or it was
+// closed without a choice.
+int32_t Window_ShowMessageBox(const char* title, const char* message, const std::vector<std::string>& buttons);
+
 // Shows `frame` (scaled to the window when the sizes differ).
 void Window_Show(const FrameImage& frame);
 // Takes the pending window events into the input stream (host/Input.h); false once the window was

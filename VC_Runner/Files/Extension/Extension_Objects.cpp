@@ -1,0 +1,3 @@
+#include "Extension/Extension_Objects.h"
+
+std::vector<ExtensionObject*> g_ExtensionObjects;
