@@ -371,7 +371,7 @@ GRAPHIC_BUILTIN(F_SkeletonSkinSet)
     const RValue& skin = args[0];
     if (skin.Kind() == VALUE_OBJECT && skin.pObj != nullptr && skin.pObj->m_objectKind == OBJECT_KIND_SKIN)
     {
-        state->SetSkinObject(skin.pObj);
+        state->SetSkinObject(static_cast<SkeletonSkinObject*>(skin.pObj));
         return;
     }
     state->SetSkin(KQGetString(args, 0));
@@ -495,8 +495,8 @@ GRAPHIC_BUILTIN(F_SkeletonSlotDataInstance)
     SkeletonReal(result, -1);
     CSkeletonInstance* state = SkeletonState(self);
     if (state == nullptr) return;
-    CDsList* list = DS_GetList(KQGetInt32(args, 0));
-    if (list == nullptr) return;
+    const int32_t list = KQGetInt32(args, 0);
+    if (DS_GetList(list) == nullptr) return;
     state->ListSlotMaps(list);
     SkeletonReal(result, 1);
 }
@@ -505,9 +505,9 @@ GRAPHIC_BUILTIN(F_SkeletonFindSlot)
 {
     Code_RequireInstanceContext(self);
     const float x = KQGetFloat(args, 0), y = KQGetFloat(args, 1);
-    CDsList* list = DS_GetList(KQGetInt32(args, 2));
+    const int32_t list = KQGetInt32(args, 2);
     Instance* instance = SkeletonSelf(self);
-    if (list == nullptr || instance == nullptr) return;
+    if (DS_GetList(list) == nullptr || instance == nullptr) return;
     CSprite* sprite = Sprite_Data(instance->sprite_index);
     if (sprite == nullptr || sprite->type != SPRITE_TYPE_SKELETON || sprite->skeleton == nullptr) return;
     CSkeletonInstance* state = instance->GetSkeletonInstance();
@@ -562,9 +562,10 @@ GRAPHIC_BUILTIN(F_SkeletonGetBounds)
     CSkeletonInstance* state = SkeletonState(self);
     if (state == nullptr) return;
     const int32_t index = KQGetInt32(args, 0);
-    const char* name = "";
+    std::string name;
+    int32_t pointCount = 0;
     std::vector<float> points;
-    if (state->GetBounds(index, &name, &points)) SkeletonBoundsArray(result, name, points);
+    if (state->GetBounds(index, &name, &pointCount, &points)) SkeletonBoundsArray(result, name.c_str(), points);
 }
 
 GRAPHIC_BUILTIN(F_SkeletonCollisionDrawSet)
@@ -580,7 +581,7 @@ GRAPHIC_BUILTIN(F_SkeletonCollisionDrawSet)
 
 // The skeleton data of the sprite argument and the list argument; null (after the error of `name`)
 // when the sprite is no skeleton sprite or the list does not exist.
-const CSkeletonSprite* SkeletonListArgs(const char* name, const RValue* args, CDsList** list)
+const CSkeletonSprite* SkeletonListArgs(const char* name, const RValue* args, int32_t* list)
 {
     const int32_t index = KQGetRef(args, 0, kSkeletonSpriteRef, g_NumberOfSprites,
                                    reinterpret_cast<void* const*>(g_Sprites), false, false);
@@ -590,14 +591,14 @@ const CSkeletonSprite* SkeletonListArgs(const char* name, const RValue* args, CD
         KQError("%s: Sprite is not a Skeleton", name);
         return nullptr;
     }
-    *list = DS_GetList(KQGetInt32(args, 1));
-    return *list != nullptr ? sprite->skeleton : nullptr;
+    *list = KQGetInt32(args, 1);
+    return DS_GetList(*list) != nullptr ? sprite->skeleton : nullptr;
 }
 
 GRAPHIC_BUILTIN(F_SkeletonAnimationList)
 {
     SkeletonReal(result, -1);
-    CDsList* list = nullptr;
+    int32_t list = -1;
     if (const CSkeletonSprite* skeleton = SkeletonListArgs("skeleton_animation_list", args, &list))
         skeleton->ListAnimationNames(list);
 }
@@ -605,7 +606,7 @@ GRAPHIC_BUILTIN(F_SkeletonAnimationList)
 GRAPHIC_BUILTIN(F_SkeletonSkinList)
 {
     SkeletonReal(result, -1);
-    CDsList* list = nullptr;
+    int32_t list = -1;
     if (const CSkeletonSprite* skeleton = SkeletonListArgs("skeleton_skin_list", args, &list))
         skeleton->ListSkinNames(list);
 }
@@ -613,7 +614,7 @@ GRAPHIC_BUILTIN(F_SkeletonSkinList)
 GRAPHIC_BUILTIN(F_SkeletonBoneList)
 {
     SkeletonReal(result, -1);
-    CDsList* list = nullptr;
+    int32_t list = -1;
     if (const CSkeletonSprite* skeleton = SkeletonListArgs("skeleton_bone_list", args, &list))
         skeleton->ListBoneNames(list);
 }
@@ -621,7 +622,7 @@ GRAPHIC_BUILTIN(F_SkeletonBoneList)
 GRAPHIC_BUILTIN(F_SkeletonSlotList)
 {
     SkeletonReal(result, -1);
-    CDsList* list = nullptr;
+    int32_t list = -1;
     if (const CSkeletonSprite* skeleton = SkeletonListArgs("skeleton_slot_list", args, &list))
         skeleton->ListSlotNames(list);
 }
@@ -629,7 +630,7 @@ GRAPHIC_BUILTIN(F_SkeletonSlotList)
 GRAPHIC_BUILTIN(F_SkeletonSlotData)
 {
     SkeletonReal(result, -1);
-    CDsList* list = nullptr;
+    int32_t list = -1;
     const CSkeletonSprite* skeleton = SkeletonListArgs("skeleton_slot_map", args, &list);
     if (skeleton == nullptr) return;
     skeleton->ListSlotData(list);
@@ -696,7 +697,7 @@ GRAPHIC_BUILTIN(F_DrawSkeletonInstance)
         g_ConsoleOutput.Output("skeleton_draw_instance: could not find specified instance %d\n", id);
         return;
     }
-    const CSkeletonInstance* state = instance->GetSkeletonInstance();
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
     const CSprite* sprite = Sprite_Data(instance->sprite_index);
     if (state == nullptr || sprite == nullptr || sprite->skeleton == nullptr)
     {
