@@ -17,7 +17,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Script.h"
 #include "Function/Function_Internal.h"
-#include "Function/Function_LayerEffect.h"
+#include "Function/Function_Resource.h"
 #include "Graphics/Graphics_LayerEffect.h"
 #include "Object/JS_Object.h"
 #include "Room/Layer.h"
@@ -61,7 +61,7 @@ class LayerEffect : public ::testing::Test
   protected:
     void SetUp() override
     {
-        InitLayerEffectFunctions();
+        InitResourceFunctions();
         m_savedGlobal = g_pGlobal;
         JS_SetGlobal(NewPlainStruct().pObj);
     }

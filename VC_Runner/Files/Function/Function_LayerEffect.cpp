@@ -191,20 +191,27 @@ void F_LayerFxIsEnabled(RValue* result, QFLObject*, QFLObject*, int32_t argc, RV
 }
 } // namespace
 
-void InitLayerEffectFunctions()
+namespace
 {
-    Code_Function_Add("fx_create", F_FxCreate, 1);
-    Code_Function_Add("fx_get_name", F_FxGetName, 1);
-    Code_Function_Add("fx_get_parameter_names", F_FxGetParameterNames, 1);
-    Code_Function_Add("fx_get_parameter", F_FxGetParameter, 2);
-    Code_Function_Add("fx_get_parameters", F_FxGetParameters, 1);
-    Code_Function_Add("fx_get_single_layer", F_FxGetSingleLayer, 1);
-    Code_Function_Add("fx_set_parameter", F_FxSetParameter, -1);
-    Code_Function_Add("fx_set_parameters", F_FxSetParameters, 2);
-    Code_Function_Add("fx_set_single_layer", F_FxSetSingleLayer, 2);
-    Code_Function_Add("layer_set_fx", F_LayerSetFx, 2);
-    Code_Function_Add("layer_get_fx", F_LayerGetFx, 1);
-    Code_Function_Add("layer_clear_fx", F_LayerClearFx, 1);
-    Code_Function_Add("layer_enable_fx", F_LayerEnableFx, 2);
-    Code_Function_Add("layer_fx_is_enabled", F_LayerFxIsEnabled, 1);
+const ResourceBuiltin kLayerEffectBuiltins[] = {
+    {"fx_create", F_FxCreate},
+    {"fx_get_name", F_FxGetName},
+    {"fx_get_parameter_names", F_FxGetParameterNames},
+    {"fx_get_parameter", F_FxGetParameter},
+    {"fx_get_parameters", F_FxGetParameters},
+    {"fx_get_single_layer", F_FxGetSingleLayer},
+    {"fx_set_parameter", F_FxSetParameter},
+    {"fx_set_parameters", F_FxSetParameters},
+    {"fx_set_single_layer", F_FxSetSingleLayer},
+    {"layer_set_fx", F_LayerSetFx},
+    {"layer_get_fx", F_LayerGetFx},
+    {"layer_clear_fx", F_LayerClearFx},
+    {"layer_enable_fx", F_LayerEnableFx},
+    {"layer_fx_is_enabled", F_LayerFxIsEnabled},
+};
+} // namespace
+
+ResourceBuiltinList LayerEffect_Builtins()
+{
+    return {kLayerEffectBuiltins, sizeof kLayerEffectBuiltins / sizeof kLayerEffectBuiltins[0]};
 }

@@ -4,5 +4,7 @@
 // effect cores.
 #pragma once
 
-// Registers the 14 built-ins.
-void InitLayerEffectFunctions();
+#include "Function/Function_Resource.h"
+
+// The 14 built-ins, by name: the "Resource.." family registers them in its order.
+ResourceBuiltinList LayerEffect_Builtins();

@@ -16,7 +16,6 @@
 #include "Function/Function_Misc.h"
 #include "Function/Function_NotSupported.h"
 #include "Function/Function_Resource.h"
-#include "Function/Function_LayerEffect.h"
 #include "Function/Function_Shader.h"
 #include "Function/Function_Sound.h"
 #include "Function/Function_Time.h"
@@ -59,7 +58,7 @@ const Group kGroups[] = {
     {"Gamepad..", {InitGamepadFunctions}},
     {"Buffers..", {InitBufferFunctions, InitVertexBufferFunctions}},
     {"Networking..", {}},
-    {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions, InitLayerEffectFunctions}},
+    {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},
     {"Kelquo..", {InitKelquoFunctions, InitNotSupportedFunctions, Layer_RegisterFunctions}},
     {"Multiplayer..", {}},
 };
