@@ -16,6 +16,7 @@
 #include "FontFixture.h"
 #include "PngRead.h"
 #include "SaveArea.h"
+#include "SkeletonSpriteFixture.h"
 #include "Animation/SkeletonAnimation_Class.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Error.h"
@@ -31,7 +32,9 @@
 #include "Graphics_API/Image_Decode.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
+#include "Support/DS_List.h"
 #include "Support/DS_Tables.h"
+#include "Support/Support_FrameRate.h"
 #include "Object/QFLObject.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -686,6 +689,202 @@ TEST_F(SpriteFontQueries, SkeletonBuiltinsCheckTheirCallerAndKeepTheirPresets)
     Call("draw_enable_skeleton_blendmodes", {R(1)});
     EXPECT_EQ(Real(Call("draw_get_enable_skeleton_blendmodes")), 1);
     Call("draw_enable_skeleton_blendmodes", {R(0)});
+}
+
+// Replaces the one `from` in `text`.
+void QueriesReplace(std::string* text, const std::string& from, const std::string& to)
+{
+    const size_t at = text->find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text->replace(at, from.size(), to);
+}
+
+// The fixture's skeleton, with one more animation of 1.5 seconds, a dark additive back slot and an
+// arm bone that takes no scale, as the data of the skeleton sprite.
+void QueriesLoadSkeleton(CSprite* sprite)
+{
+    std::string json = skeleton_fixture::kSkeletonSpriteJson;
+    QueriesReplace(&json, "\"empty\": {}",
+                   R"("empty": {}, "walk": {"bones": {"arm": {"rotate": [{"time": 1.5, "angle": 45}]}}})");
+    QueriesReplace(&json, R"("attachment": "square"},)",
+                   R"("attachment": "square", "dark": "336699", "blend": "additive"},)");
+    QueriesReplace(&json, R"("x": 20})", R"("x": 20, "transform": "noScale"})");
+    sprite->skeleton = skeleton_fixture::MakeSkeletonSprite(json);
+    // Frames per game frame: the skeleton runs at the game's rate.
+    sprite->playbackSpeedType = 1;
+}
+
+int32_t QueriesNewList()
+{
+    DsMutexScope lock;
+    const int32_t slot = DS_AllocListSlot();
+    g_DsListTable.items[slot] = new CDsList();
+    return slot;
+}
+
+std::vector<std::string> QueriesListStrings(int32_t list)
+{
+    std::vector<std::string> out;
+    DsMutexScope lock;
+    const CDsList* l = DsTable_Get(&g_DsListTable, list);
+    for (int32_t i = 0; l != nullptr && i < l->Size(); ++i)
+        out.push_back(TextOf(*l->GetItem(i)));
+    return out;
+}
+
+std::vector<std::string> QueriesStrings(const RValue& value)
+{
+    std::vector<std::string> out;
+    if (value.Kind() != VALUE_ARRAY || value.pArray == nullptr) return out;
+    for (int32_t i = 0; i < value.pArray->GetLength(); ++i)
+        out.push_back(TextOf(*value.pArray->GetElement(i)));
+    return out;
+}
+
+// Keeps the game's frame rate of the test's start.
+struct QueriesFrameRateScope
+{
+    double saved = g_FrameRate.target.load();
+    ~QueriesFrameRateScope() { g_FrameRate.Init(saved); }
+};
+
+TEST_F(SpriteFontQueries, SkeletonBuiltinsReachARealSkeletonAndItsInstance)
+{
+    QueriesFrameRateScope rate;
+    g_FrameRate.Init(40);
+    QueriesLoadSkeleton(Sprite_Data(kSkeleton));
+    ASSERT_TRUE(Sprite_Data(kSkeleton)->skeleton->IsValid());
+    instance->sprite_index = kSkeleton;
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    ASSERT_NE(state, nullptr);
+
+    // Track 0 starts with the first animation, "loop" (1 s: 40 frames at 40 frames a second).
+    EXPECT_EQ(TextOf(Call("skeleton_animation_get", {}, instance)), "loop");
+    EXPECT_EQ(TextOf(Call("skeleton_animation_get_ext", {R(0)}, instance)), "loop");
+    EXPECT_EQ(Real(Call("skeleton_animation_set_ext", {Str("idle"), R(1)}, instance)), 1);
+    EXPECT_EQ(TextOf(Call("skeleton_animation_get_ext", {R(1)}, instance)), "idle");
+    EXPECT_EQ(TextOf(Call("skeleton_animation_get_ext", {R(5)}, instance)), "");
+    EXPECT_EQ(TextOf(Call("skeleton_animation_get", {}, instance)), "loop") << "no argument reads track 0";
+    const std::pair<double, float> positions[] = {{1.25, 10}, {-0.25, 30}, {1.0, 0}};
+    for (const auto& [position, frame] : positions)
+    {
+        EXPECT_EQ(Real(Call("skeleton_animation_set_position", {R(0), R(position)}, instance)), 0);
+        EXPECT_FLOAT_EQ(state->GetFrame(0), frame) << position;
+    }
+    g_FrameRate.Init(60);
+    EXPECT_EQ(Real(Call("skeleton_animation_get_frames", {Str("walk")}, instance)), 90);
+    EXPECT_FLOAT_EQ(static_cast<float>(Real(Call("skeleton_animation_get_duration", {Str("walk")}, instance))),
+                    1.5f);
+
+    // Slot colours: "front" is set up as ff7f0040; a missing slot reads white.
+    EXPECT_EQ(Real(Call("skeleton_slot_colour_get", {Str("front")}, instance)), 0xFF007FFFu);
+    EXPECT_NEAR(Real(Call("skeleton_slot_alpha_get", {Str("front")}, instance)), 64.0 / 255, 1e-6);
+    EXPECT_EQ(Real(Call("skeleton_slot_colour_set", {Str("front"), R(0x0000FF), R(0.5)}, instance)), 1);
+    EXPECT_EQ(Real(Call("skeleton_slot_color_get", {Str("front")}, instance)), 0xFF0000FFu);
+    EXPECT_EQ(Real(Call("skeleton_slot_alpha_get", {Str("front")}, instance)), 0.5);
+    EXPECT_EQ(Real(Call("skeleton_slot_colour_get", {Str("nope")}, instance)), 4294967295.0);
+
+    // Skins and attachments by name (each result a string of its own).
+    EXPECT_EQ(TextOf(Call("skeleton_skin_get", {}, instance)), "default");
+    EXPECT_EQ(TextOf(Call("skeleton_attachment_get", {Str("front")}, instance)), "square");
+    EXPECT_EQ(TextOf(Call("skeleton_attachment_get", {Str("hand")}, instance)), "");
+
+    // The one bounding box, at the instance's place, and none past it.
+    EXPECT_EQ(Real(Call("skeleton_get_num_bounds", {}, instance)), 1);
+    const RValue box = Call("skeleton_get_bounds", {R(0)}, instance);
+    ASSERT_EQ(box.Kind(), VALUE_ARRAY);
+    ASSERT_EQ(box.pArray->GetLength(), 10);
+    EXPECT_EQ(Real(*box.pArray->GetElement(0)), 4);
+    EXPECT_EQ(TextOf(*box.pArray->GetElement(1)), "box");
+    std::vector<double> xs, ys;
+    for (int32_t i = 2; i < 10; i += 2)
+    {
+        xs.push_back(Real(*box.pArray->GetElement(i)));
+        ys.push_back(Real(*box.pArray->GetElement(i + 1)));
+    }
+    EXPECT_EQ(*std::min_element(xs.begin(), xs.end()), -10);
+    EXPECT_EQ(*std::max_element(xs.begin(), xs.end()), 30);
+    EXPECT_EQ(*std::min_element(ys.begin(), ys.end()), -10);
+    EXPECT_EQ(*std::max_element(ys.begin(), ys.end()), 10);
+    EXPECT_EQ(QueryReals(Call("skeleton_get_minmax", {}, instance)), (std::vector<double>{-10, -10, 30, 10}));
+    EXPECT_EQ(TextOf(Call("skeleton_get_bounds", {R(1)}, instance)), "[ 0,\"\" ]");
+
+    // The sprite's lists, in data order, appended to the list given.
+    struct ListCase
+    {
+        const char* name;
+        std::vector<std::string> expected;
+    };
+    const ListCase lists[] = {
+        {"skeleton_animation_list", {"loop", "idle", "empty", "walk"}},
+        {"skeleton_skin_list", {"default", "red"}},
+        {"skeleton_bone_list", {"root", "arm"}},
+        {"skeleton_slot_list", {"back", "front", "box", "hand"}},
+    };
+    for (const ListCase& c : lists)
+    {
+        const int32_t list = QueriesNewList();
+        EXPECT_EQ(Real(Call(c.name, {SpriteRef(kSkeleton), R(list)})), -1) << c.name;
+        EXPECT_EQ(QueriesListStrings(list), c.expected) << c.name;
+    }
+}
+
+TEST_F(SpriteFontQueries, SpriteInfoOfASkeletonSpriteDescribesItsData)
+{
+    QueriesLoadSkeleton(Sprite_Data(kSkeleton));
+    const RValue info = Call("sprite_get_info", {SpriteRef(kSkeleton)});
+    ASSERT_EQ(info.Kind(), VALUE_OBJECT);
+    QFLObject* o = info.pObj;
+    EXPECT_EQ(Real(*o->FindMember("num_atlas")), 1);
+    EXPECT_EQ(QueriesStrings(*o->FindMember("animation_names")),
+              (std::vector<std::string>{"loop", "idle", "empty", "walk"}));
+    EXPECT_EQ(QueriesStrings(*o->FindMember("skin_names")), (std::vector<std::string>{"default", "red"}));
+    EXPECT_EQ(o->FindMember("frames"), nullptr) << "a skeleton sprite lists no frames";
+
+    const RValue* bones = o->FindMember("bones");
+    ASSERT_EQ(bones->Kind(), VALUE_ARRAY);
+    ASSERT_EQ(bones->pArray->GetLength(), 2);
+    QFLObject* root = bones->pArray->GetElement(0)->pObj;
+    QFLObject* arm = bones->pArray->GetElement(1)->pObj;
+    EXPECT_EQ(QueryKeys(*bones->pArray->GetElement(1)),
+              QuerySorted({"parent", "name", "index", "length", "x", "y", "rotation", "scale_x", "scale_y",
+                           "shear_x", "shear_y", "transform_mode"}));
+    EXPECT_EQ(root->FindMember("parent")->Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(TextOf(*arm->FindMember("parent")), "root");
+    EXPECT_EQ(TextOf(*arm->FindMember("name")), "arm");
+    EXPECT_EQ(Real(*arm->FindMember("index")), 1);
+    EXPECT_EQ(Real(*arm->FindMember("x")), 20);
+    EXPECT_EQ(Real(*arm->FindMember("scale_x")), 1);
+    EXPECT_EQ(Real(*arm->FindMember("transform_mode")), 3);
+    EXPECT_EQ(Real(*root->FindMember("transform_mode")), 0);
+
+    const RValue* slots = o->FindMember("slots");
+    ASSERT_EQ(slots->Kind(), VALUE_ARRAY);
+    ASSERT_EQ(slots->pArray->GetLength(), 4);
+    QFLObject* front = slots->pArray->GetElement(1)->pObj;
+    EXPECT_EQ(TextOf(*front->FindMember("name")), "front");
+    EXPECT_EQ(Real(*front->FindMember("index")), 1);
+    EXPECT_EQ(TextOf(*front->FindMember("bone")), "root");
+    EXPECT_EQ(TextOf(*front->FindMember("attachment")), "square");
+    EXPECT_EQ(Real(*front->FindMember("red")), 1);
+    EXPECT_NEAR(Real(*front->FindMember("green")), 127.0 / 255, 1e-6);
+    EXPECT_EQ(Real(*front->FindMember("blue")), 0);
+    EXPECT_NEAR(Real(*front->FindMember("alpha")), 64.0 / 255, 1e-6);
+    EXPECT_EQ(Real(*front->FindMember("blend_mode")), 0);
+    EXPECT_EQ(front->FindMember("dark_red"), nullptr) << "no dark colour";
+    EXPECT_EQ(QueriesStrings(*front->FindMember("attachments")),
+              (std::vector<std::string>{"extra", "small", "square"}));
+    QFLObject* back = slots->pArray->GetElement(0)->pObj;
+    EXPECT_EQ(Real(*back->FindMember("blend_mode")), 1);
+    EXPECT_EQ(QueryKeys(*slots->pArray->GetElement(0)),
+              QuerySorted({"name", "index", "bone", "attachment", "red", "green", "blue", "alpha", "blend_mode",
+                           "dark_red", "dark_green", "dark_blue", "dark_alpha", "attachments"}));
+    EXPECT_NEAR(Real(*back->FindMember("dark_red")), 0x33 / 255.0, 1e-6);
+    EXPECT_NEAR(Real(*back->FindMember("dark_blue")), 0x99 / 255.0, 1e-6);
+    QFLObject* hand = slots->pArray->GetElement(3)->pObj;
+    EXPECT_EQ(TextOf(*hand->FindMember("bone")), "arm");
+    EXPECT_EQ(hand->FindMember("attachment")->Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(QueriesStrings(*hand->FindMember("attachments")).empty());
 }
 
 TEST(SkeletonPosition, PositionsWrapIntoTheAnimation)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Code/Code_Arguments.h"
@@ -13,6 +14,8 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Animation/Runtime/SkelAnimation.h"
+#include "Animation/Runtime/SkelSkeletonData.h"
 #include "Animation/SkeletonAnimation_Class.h"
 #include "Font/Font_Main.h"
 #include "Function/Function_Graphic.h"
@@ -301,6 +304,103 @@ void QueryAddFrames(QFLObject* info, const CSprite* sprite)
     QuerySetOwned(info, "frames", &frames);
 }
 
+// An array of the texts, in their order.
+void QuerySetStrings(QFLObject* object, const char* key, const std::vector<const char*>& texts)
+{
+    RValue array;
+    RValue_SetArray(&array, Array_Create());
+    for (const char* text : texts)
+    {
+        RValue element;
+        RValue_SetString(&element, text != nullptr ? text : "");
+        Array_PushValue(&array, &element);
+        element.Release();
+    }
+    QuerySetOwned(object, key, &array);
+}
+
+// Sets `key` to the text, or to undefined for none.
+void QuerySetStringOrUndefined(QFLObject* object, const char* key, const char* text)
+{
+    if (text != nullptr)
+        object->SetMemberString(key, text, 0);
+    else
+        QuerySetUndefined(object, key);
+}
+
+// The loaded skeleton data of a skeleton sprite: its animation and skin names, its bones' and its
+// slots' setup data, each slot with the attachments it can show.
+void QueryAddSkeletonData(QFLObject* info, const CSkeletonSprite* skeleton)
+{
+    const SkelSkeletonData* data = skeleton->skeletonData;
+    std::vector<const char*> names;
+    for (const SkelAnimation* animation : data->animations)
+        names.push_back(animation->name);
+    QuerySetStrings(info, "animation_names", names);
+    names.clear();
+    for (const SkelSkin* skin : data->skins)
+        names.push_back(skin->name);
+    QuerySetStrings(info, "skin_names", names);
+
+    RValue bones;
+    RValue_SetArray(&bones, Array_Create());
+    for (const SkelBoneData* bone : data->bones)
+    {
+        RValue entry;
+        QFLObject* b = QueryNewStruct(&entry);
+        QuerySetStringOrUndefined(b, "parent", bone->parent != nullptr ? bone->parent->name : nullptr);
+        b->SetMemberString("name", bone->name != nullptr ? bone->name : "", 0);
+        b->SetMemberRealFromInt("index", bone->index, 0);
+        b->SetMemberReal("length", bone->length, 0);
+        b->SetMemberReal("x", bone->x, 0);
+        b->SetMemberReal("y", bone->y, 0);
+        b->SetMemberReal("rotation", bone->rotation, 0);
+        b->SetMemberReal("scale_x", bone->scaleX, 0);
+        b->SetMemberReal("scale_y", bone->scaleY, 0);
+        b->SetMemberReal("shear_x", bone->shearX, 0);
+        b->SetMemberReal("shear_y", bone->shearY, 0);
+        b->SetMemberRealFromInt("transform_mode", bone->transformMode, 0);
+        Array_PushValue(&bones, &entry);
+        entry.Release();
+    }
+    QuerySetOwned(info, "bones", &bones);
+
+    RValue slots;
+    RValue_SetArray(&slots, Array_Create());
+    for (const SkelSlotData* slot : data->slots)
+    {
+        RValue entry;
+        QFLObject* o = QueryNewStruct(&entry);
+        o->SetMemberString("name", slot->name != nullptr ? slot->name : "", 0);
+        o->SetMemberRealFromInt("index", slot->index, 0);
+        o->SetMemberString("bone",
+                           slot->boneData != nullptr && slot->boneData->name != nullptr ? slot->boneData->name
+                                                                                        : "(none)",
+                           0);
+        QuerySetStringOrUndefined(o, "attachment", slot->attachmentName);
+        o->SetMemberReal("red", slot->color.r, 0);
+        o->SetMemberReal("green", slot->color.g, 0);
+        o->SetMemberReal("blue", slot->color.b, 0);
+        o->SetMemberReal("alpha", slot->color.a, 0);
+        o->SetMemberRealFromInt("blend_mode", slot->blendMode, 0);
+        if (slot->hasDarkColor)
+        {
+            o->SetMemberReal("dark_red", slot->darkColor.r, 0);
+            o->SetMemberReal("dark_green", slot->darkColor.g, 0);
+            o->SetMemberReal("dark_blue", slot->darkColor.b, 0);
+            o->SetMemberReal("dark_alpha", slot->darkColor.a, 0);
+        }
+        const std::vector<std::string> attachments = skeleton->GetSlotAttachmentNames(slot->name);
+        std::vector<const char*> texts;
+        for (const std::string& name : attachments)
+            texts.push_back(name.c_str());
+        QuerySetStrings(o, "attachments", texts);
+        Array_PushValue(&slots, &entry);
+        entry.Release();
+    }
+    QuerySetOwned(info, "slots", &slots);
+}
+
 void QueryAddSkeleton(QFLObject* info, const CSkeletonSprite* skeleton)
 {
     const int32_t pages = skeleton->GetAtlasPageCount();
@@ -314,6 +414,7 @@ void QueryAddSkeleton(QFLObject* info, const CSkeletonSprite* skeleton)
     }
     QuerySetOwned(info, "atlas_textures", &textures);
     info->SetMemberBool("premultiplied", skeleton->IsPremultiplied(), 0);
+    if (skeleton->skeletonData != nullptr) QueryAddSkeletonData(info, skeleton);
 }
 
 // The sequence part of a sprite's description. The sequence tracks of this build hold no message

@@ -51,6 +51,13 @@ void SkeletonReal(RValue* result, double value)
     *result = RValue::MakeReal(value);
 }
 
+// A new string as the result, releasing the preset.
+void SkeletonString(RValue* result, const char* text)
+{
+    result->Clear();
+    RValue_SetString(result, text);
+}
+
 void SkeletonBool(RValue* result, bool value)
 {
     result->Clear();
@@ -120,7 +127,7 @@ GRAPHIC_BUILTIN(F_SkeletonAnimationGet)
     CSkeletonInstance* state = SkeletonState(self);
     if (state == nullptr) return;
     const int32_t track = argc == 1 ? KQGetInt32(args, 0) : 0;
-    RValue_SetString(result, state->GetAnimationName(track));
+    SkeletonString(result, state->GetAnimationName(track));
 }
 
 GRAPHIC_BUILTIN(F_SkeletonAnimationClear)
@@ -294,7 +301,7 @@ GRAPHIC_BUILTIN(F_SkeletonAttachmentGet)
     RValue_SetString(result, "");
     CSkeletonInstance* state = SkeletonState(self);
     if (state == nullptr) return;
-    RValue_SetString(result, state->GetAttachment(KQGetString(args, 0)));
+    SkeletonString(result, state->GetAttachment(KQGetString(args, 0)));
 }
 
 // The create and replace forms, with or without a colour.
@@ -383,7 +390,7 @@ GRAPHIC_BUILTIN(F_SkeletonSkinGet)
     RValue_SetString(result, "");
     CSkeletonInstance* state = SkeletonState(self);
     if (state == nullptr) return;
-    RValue_SetString(result, state->GetSkinName());
+    SkeletonString(result, state->GetSkinName());
 }
 
 GRAPHIC_BUILTIN(F_SkeletonSkinCreate)

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "SkelAnimation.h"
 #include "SkelAtlas.h"
@@ -171,6 +172,17 @@ bool JsonColor(JsonRead& r, json_object* object, const char* key, SkelColor* col
 
 // ---- bones, slots, events ----
 
+// A bone's "transform" name; an absent or unknown one is the normal mode.
+SkelTransformMode JsonTransformMode(const char* name)
+{
+    if (name == nullptr) return SKEL_TRANSFORM_NORMAL;
+    if (std::strcmp(name, "onlyTranslation") == 0) return SKEL_TRANSFORM_ONLY_TRANSLATION;
+    if (std::strcmp(name, "noRotationOrReflection") == 0) return SKEL_TRANSFORM_NO_ROTATION_OR_REFLECTION;
+    if (std::strcmp(name, "noScale") == 0) return SKEL_TRANSFORM_NO_SCALE;
+    if (std::strcmp(name, "noScaleOrReflection") == 0) return SKEL_TRANSFORM_NO_SCALE_OR_REFLECTION;
+    return SKEL_TRANSFORM_NORMAL;
+}
+
 bool JsonReadBones(JsonRead& r, json_object* root)
 {
     json_object* bones = nullptr;
@@ -197,6 +209,9 @@ bool JsonReadBones(JsonRead& r, json_object* root)
             !JsonFloat(r, map, "shearX", 0, &bone->shearX) || !JsonFloat(r, map, "shearY", 0, &bone->shearY))
             return false;
         bone->length *= s, bone->x *= s, bone->y *= s;
+        const char* transform = nullptr;
+        if (!JsonString(r, map, "transform", &transform)) return false;
+        bone->transformMode = JsonTransformMode(transform);
     }
     return true;
 }

@@ -8,12 +8,24 @@
 struct SkelAttachment;
 struct SkelAnimation;
 
+// How a bone inherits its parent's transform, as the skeleton file names it ("transform"). Kept
+// for the bone's description; the pose takes every bone's whole parent transform.
+enum SkelTransformMode
+{
+    SKEL_TRANSFORM_NORMAL,
+    SKEL_TRANSFORM_ONLY_TRANSLATION,
+    SKEL_TRANSFORM_NO_ROTATION_OR_REFLECTION,
+    SKEL_TRANSFORM_NO_SCALE,
+    SKEL_TRANSFORM_NO_SCALE_OR_REFLECTION,
+};
+
 struct SkelBoneData
 {
     int index = 0;
     char* name = nullptr;
     SkelBoneData* parent = nullptr;
     float length = 0, x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+    SkelTransformMode transformMode = SKEL_TRANSFORM_NORMAL;
 };
 
 enum SkelBlendMode
