@@ -19,6 +19,14 @@ Gen8Header Header()
     return h;
 }
 
+// A writer of format `version` with the header written.
+Writer Headed(uint8_t version)
+{
+    Writer w(version);
+    w.GEN8(Header());
+    return w;
+}
+
 Action Code(int32_t index)
 {
     Action a;
@@ -59,17 +67,14 @@ std::vector<uint8_t> Complete(uint8_t version)
 
 std::vector<uint8_t> HeaderOnly(uint8_t version)
 {
-    Writer w(version);
-    w.GEN8(Header());
-    return w.Finish();
+    return Headed(version).Finish();
 }
 
 // Two rooms: one with a layer of every type (effect rows, all five asset lists, a packed tilemap),
 // an instance and a view; one of an older entry version without layers.
 std::vector<uint8_t> Rooms()
 {
-    Writer w(17);
-    w.GEN8(Header());
+    Writer w = Headed(17);
     RoomEntry level;
     level.name = "rm_level";
     level.flags = 0x30001;
@@ -119,8 +124,7 @@ std::vector<uint8_t> Rooms()
 
 std::vector<uint8_t> OddChunks()
 {
-    Writer w(17);
-    w.GEN8(Header());
+    Writer w = Headed(17);
     w.RawChunk("DAFL", std::vector<uint8_t>{1, 2, 3, 4});
     w.RawChunk("EMPT", {});
     w.RawChunk("NINE", std::vector<uint8_t>{0, 0, 0, 0});
@@ -131,8 +135,7 @@ std::vector<uint8_t> OddChunks()
 // Texture pages of every image kind, an external page and items pointing at them.
 std::vector<uint8_t> Textures()
 {
-    Writer w(17);
-    w.GEN8(Header());
+    Writer w = Headed(17);
     const std::vector<uint8_t> pixels = GradientRGBA(4, 4);
     std::vector<TextureEntry> pages;
     for (std::vector<uint8_t> image :
@@ -160,8 +163,7 @@ std::vector<uint8_t> Textures()
 // Texture groups (a default, a dynamic, an internal one) and embedded images over the items.
 std::vector<uint8_t> TextureGroups()
 {
-    Writer w(17);
-    w.GEN8(Header());
+    Writer w = Headed(17);
     TextureEntry inside;
     inside.image = EncodePNG(GradientRGBA(4, 4), 4, 4);
     TextureEntry external;
@@ -185,8 +187,7 @@ std::vector<uint8_t> TextureGroups()
 // block version 0 and one without a fragment source.
 std::vector<uint8_t> Shaders()
 {
-    Writer w(17);
-    w.GEN8(Header());
+    Writer w = Headed(17);
     ShaderEntry plain;
     plain.name = "sh_plain";
     plain.vertex = "attribute vec3 in_Position;\nvoid main() { gl_Position = vec4(in_Position, 1.0); }\n";
@@ -211,8 +212,7 @@ std::vector<uint8_t> Shaders()
 // an entry without a description, one whose description is not JSON and a nameless filter.
 std::vector<uint8_t> EffectDefinitions()
 {
-    Writer w(17);
-    w.GEN8(Header());
+    Writer w = Headed(17);
     const std::string filter =
         R"({"name":"_filter_glow","type":"filter","parameters":[)"
         R"({"name":"g_Strength","type":"float","elements":1,"default":0.5,"convertValueToTimeModulated":1},)"
@@ -231,8 +231,7 @@ std::vector<uint8_t> EffectDefinitions()
 // empty one. Its audio chunk laid out alone is also a group file.
 std::vector<uint8_t> Sounds()
 {
-    Writer w(17);
-    w.GEN8(Header());
+    Writer w = Headed(17);
     w.AGRP({AudioGroupEntry{"audiogroup_default"}, std::nullopt, AudioGroupEntry{"music"}});
     w.SOND({SoundEntry{"snd_hit", 101, std::nullopt, 0.5f, 0, 0, 0.25f}, std::nullopt,
             SoundEntry{"snd_theme", 100, "Music/Theme.ogg", 1.0f, 2, 0, 60.0f},
@@ -245,8 +244,7 @@ std::vector<uint8_t> Sounds()
 // sequence and a nine-slice block, an empty slot, a skeleton, a vector entry and an unknown type.
 std::vector<uint8_t> Sprites()
 {
-    Writer w(17);
-    w.GEN8(Header());
+    Writer w = Headed(17);
     w.TPAG(std::vector<TexturePageItem>(3));
     SpriteEntry legacy;
     legacy.name = "spr_legacy";
@@ -294,8 +292,7 @@ std::vector<uint8_t> Sprites()
 // masks), a version 4 payload without its version word, and an SVG entry with masks.
 std::vector<uint8_t> VectorSprites()
 {
-    Writer w(17);
-    w.GEN8(Header());
+    Writer w = Headed(17);
     w.TPAG(std::vector<TexturePageItem>(2));
     SWFPayload swf;
     swf.version = 8;
@@ -403,8 +400,7 @@ std::vector<uint8_t> VectorSprites()
 // table and collision sprite, and one whose texture item is missing.
 std::vector<uint8_t> Tilesets()
 {
-    Writer w(17);
-    w.GEN8(Header());
+    Writer w = Headed(17);
     w.TPAG(std::vector<TexturePageItem>(1));
     TilesetEntry old;
     old.name = "ts_old";
@@ -441,8 +437,7 @@ std::vector<uint8_t> Tilesets()
 // asset tags (names shared, an asset naming its tags at copies of its own).
 std::vector<uint8_t> FontsAndTags(uint8_t version)
 {
-    Writer w(version);
-    w.GEN8(Header());
+    Writer w = Headed(version);
     w.TPAG(std::vector<TexturePageItem>(1));
     FontEntry font;
     font.name = "fnt_sample";

@@ -63,6 +63,44 @@ void Writer::Place(Label label)
     m_labels[label.id] = Position();
 }
 
+template <class Present, class WriteEntry>
+void Writer::OffsetList(size_t count, Present&& present, WriteEntry&& write, size_t alignment)
+{
+    std::vector<Label> labels(count);
+    U32(static_cast<uint32_t>(count));
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!present(i))
+        {
+            U32(0);
+            continue;
+        }
+        labels[i] = NewLabel();
+        RefField(Ref::To(labels[i]));
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!present(i)) continue;
+        Align(alignment);
+        Place(labels[i]);
+        write(i);
+    }
+}
+
+template <class WriteEntry> void Writer::OffsetList(size_t count, WriteEntry&& write)
+{
+    auto always = [](size_t) { return true; };
+    OffsetList(count, always, write);
+}
+
+template <class T, class WriteEntry>
+void Writer::OptionalList(const std::vector<std::optional<T>>& entries, WriteEntry&& write, size_t alignment)
+{
+    auto present = [&](size_t i) { return entries[i].has_value(); };
+    auto writeAt = [&](size_t i) { write(*entries[i]); };
+    OffsetList(entries.size(), present, writeAt, alignment);
+}
+
 void Writer::RequireOpen(const char* what) const
 {
     if (m_finished) Misuse(std::string(what) + " after Finish");
@@ -375,25 +413,12 @@ ChunkInfo Writer::FUNC(const std::vector<FunctionRecord>& functions)
 ChunkInfo Writer::SCPT(const std::vector<std::optional<ScriptRecord>>& scripts)
 {
     BeginChunk("SCPT");
-    std::vector<Label> labels(scripts.size());
-    U32(static_cast<uint32_t>(scripts.size()));
-    for (size_t i = 0; i < scripts.size(); ++i)
-    {
-        if (scripts[i])
-        {
-            labels[i] = NewLabel();
-            RefField(Ref::To(labels[i]));
-        }
-        else
-            U32(0);
-    }
-    for (size_t i = 0; i < scripts.size(); ++i)
-    {
-        if (!scripts[i]) continue;
-        Place(labels[i]);
-        RefField(StringOrNone(scripts[i]->name));
-        U32(scripts[i]->codeIndex);
-    }
+    OptionalList(scripts,
+                 [this](const ScriptRecord& script)
+                 {
+                     RefField(StringOrNone(script.name));
+                     U32(script.codeIndex);
+                 });
     return EndChunk();
 }
 
@@ -498,23 +523,8 @@ ChunkInfo Writer::OBJT(const std::vector<std::optional<ObjectEntry>>& objects)
 {
     const uint8_t format = m_version;
     BeginChunk("OBJT");
-    std::vector<Label> labels(objects.size());
-    U32(static_cast<uint32_t>(objects.size()));
-    for (size_t i = 0; i < objects.size(); ++i)
+    auto writeEntry = [&](const ObjectEntry& o)
     {
-        if (objects[i])
-        {
-            labels[i] = NewLabel();
-            RefField(Ref::To(labels[i]));
-        }
-        else
-            U32(0);
-    }
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        if (!objects[i]) continue;
-        const ObjectEntry& o = *objects[i];
-        Place(labels[i]);
         RefField(StringOrNone(o.name));
         I32(o.sprite);
         I32(o.visible);
@@ -548,54 +558,26 @@ ChunkInfo Writer::OBJT(const std::vector<std::optional<ObjectEntry>>& objects)
             }
         }
         // The event table: one list per type, one entry per event, the actions of each entry.
-        std::vector<Label> lists;
-        U32(static_cast<uint32_t>(o.events.size()));
-        for (size_t t = 0; t < o.events.size(); ++t)
-        {
-            lists.push_back(NewLabel());
-            RefField(Ref::To(lists.back()));
-        }
-        for (size_t t = 0; t < o.events.size(); ++t)
-        {
-            Place(lists[t]);
-            std::vector<Label> events;
-            U32(static_cast<uint32_t>(o.events[t].size()));
-            for (size_t e = 0; e < o.events[t].size(); ++e)
-            {
-                events.push_back(NewLabel());
-                RefField(Ref::To(events.back()));
-            }
-            for (size_t e = 0; e < o.events[t].size(); ++e)
-            {
-                Place(events[e]);
-                I32(o.events[t][e].subtype);
-                WriteActionList(o.events[t][e].actions);
-            }
-        }
-    }
+        OffsetList(o.events.size(),
+                   [&](size_t t)
+                   {
+                       OffsetList(o.events[t].size(),
+                                  [&](size_t e)
+                                  {
+                                      I32(o.events[t][e].subtype);
+                                      WriteActionList(o.events[t][e].actions);
+                                  });
+                   });
+    };
+    OptionalList(objects, writeEntry);
     return EndChunk();
 }
 
 ChunkInfo Writer::TMLN(const std::vector<std::optional<TimelineEntry>>& timelines)
 {
     BeginChunk("TMLN");
-    std::vector<Label> labels(timelines.size());
-    U32(static_cast<uint32_t>(timelines.size()));
-    for (size_t i = 0; i < timelines.size(); ++i)
+    auto writeEntry = [&](const TimelineEntry& tl)
     {
-        if (timelines[i])
-        {
-            labels[i] = NewLabel();
-            RefField(Ref::To(labels[i]));
-        }
-        else
-            U32(0);
-    }
-    for (size_t i = 0; i < timelines.size(); ++i)
-    {
-        if (!timelines[i]) continue;
-        const TimelineEntry& tl = *timelines[i];
-        Place(labels[i]);
         RefField(StringOrNone(tl.name));
         U32(static_cast<uint32_t>(tl.moments.size()));
         std::vector<Label> lists;
@@ -610,7 +592,8 @@ ChunkInfo Writer::TMLN(const std::vector<std::optional<TimelineEntry>>& timeline
             Place(lists[m]);
             WriteActionList(tl.moments[m].actions);
         }
-    }
+    };
+    OptionalList(timelines, writeEntry);
     return EndChunk();
 }
 
@@ -638,24 +621,10 @@ ChunkInfo Writer::TPAG(const std::vector<TexturePageItem>& items)
 ChunkInfo Writer::SHDR(const std::vector<std::optional<ShaderEntry>>& shaders)
 {
     BeginChunk("SHDR");
-    std::vector<Label> records(shaders.size());
-    U32(static_cast<uint32_t>(shaders.size()));
-    for (size_t i = 0; i < shaders.size(); ++i)
-    {
-        if (!shaders[i])
-        {
-            U32(0);
-            continue;
-        }
-        records[i] = NewLabel();
-        RefField(Ref::To(records[i]));
-    }
     std::vector<std::array<Label, 4>> blocks(shaders.size());
-    for (size_t i = 0; i < shaders.size(); ++i)
+    auto writeEntry = [&](size_t i)
     {
-        if (!shaders[i]) continue;
         const ShaderEntry& e = *shaders[i];
-        Place(records[i]);
         RefField(String(e.name));
         U32(e.extended ? e.type | 0x80000000u : e.type);
         RefField(StringOrNone(e.vertex));
@@ -665,9 +634,9 @@ ChunkInfo Writer::SHDR(const std::vector<std::optional<ShaderEntry>>& shaders)
         I32(e.attributeCount.value_or(static_cast<int32_t>(e.attributes.size())));
         for (const std::string& attribute : e.attributes)
             RefField(String(attribute));
-        if (!e.extended) continue;
+        if (!e.extended) return;
         I32(e.blockVersion);
-        if (e.blockVersion < 1) continue;
+        if (e.blockVersion < 1) return;
         for (size_t b = 0; b < 4; ++b)
         {
             if (e.blocks[b].empty())
@@ -679,7 +648,9 @@ ChunkInfo Writer::SHDR(const std::vector<std::optional<ShaderEntry>>& shaders)
             }
             I32(static_cast<int32_t>(e.blocks[b].size()));
         }
-    }
+    };
+    auto present = [&](size_t i) { return shaders[i].has_value(); };
+    OffsetList(shaders.size(), present, writeEntry);
     for (size_t i = 0; i < shaders.size(); ++i)
         for (size_t b = 0; b < 4; ++b)
             if (blocks[i][b].Valid())
@@ -694,42 +665,22 @@ ChunkInfo Writer::FEDS(const std::vector<std::optional<EffectDefinitionEntry>>& 
 {
     BeginChunk("FEDS");
     U32(version);
-    U32(static_cast<uint32_t>(entries.size()));
-    std::vector<Label> records(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        if (!entries[i])
-        {
-            U32(0);
-            continue;
-        }
-        records[i] = NewLabel();
-        RefField(Ref::To(records[i]));
-    }
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        if (!entries[i]) continue;
-        Place(records[i]);
-        RefField(StringOrNone(entries[i]->name));
-        RefField(StringOrNone(entries[i]->description));
-    }
+    OptionalList(entries,
+                 [this](const EffectDefinitionEntry& e)
+                 {
+                     RefField(StringOrNone(e.name));
+                     RefField(StringOrNone(e.description));
+                 });
     return EndChunk();
 }
 
 ChunkInfo Writer::TXTR(const std::vector<TextureEntry>& entries)
 {
     BeginChunk("TXTR");
-    std::vector<Label> records(entries.size()), images(entries.size());
-    U32(static_cast<uint32_t>(entries.size()));
-    for (Label& l : records)
-    {
-        l = NewLabel();
-        RefField(Ref::To(l));
-    }
-    for (size_t i = 0; i < entries.size(); ++i)
+    std::vector<Label> images(entries.size());
+    auto writeEntry = [&](size_t i)
     {
         const TextureEntry& e = entries[i];
-        Place(records[i]);
         U32(e.flags);
         U32(e.mipCount);
         U32(e.byteCount.value_or(static_cast<uint32_t>(e.image.size())));
@@ -745,7 +696,8 @@ ChunkInfo Writer::TXTR(const std::vector<TextureEntry>& entries)
             images[i] = NewLabel();
             RefField(Ref::To(images[i]));
         }
-    }
+    };
+    OffsetList(entries.size(), writeEntry);
     for (size_t i = 0; i < entries.size(); ++i)
     {
         if (!images[i].Valid()) continue;
@@ -767,18 +719,10 @@ ChunkInfo Writer::TGIN(const std::vector<TextureGroupEntry>& groups, uint32_t ve
 {
     BeginChunk("TGIN");
     U32(version);
-    U32(static_cast<uint32_t>(groups.size()));
-    std::vector<Label> entries(groups.size());
-    for (Label& l : entries)
-    {
-        l = NewLabel();
-        RefField(Ref::To(l));
-    }
     std::vector<std::array<Label, 4>> lists(groups.size());
-    for (size_t i = 0; i < groups.size(); ++i)
+    auto writeEntry = [&](size_t i)
     {
         const TextureGroupEntry& g = groups[i];
-        Place(entries[i]);
         RefField(StringOrNone(g.name));
         RefField(StringOrNone(g.directory));
         RefField(StringOrNone(g.extension));
@@ -788,7 +732,8 @@ ChunkInfo Writer::TGIN(const std::vector<TextureGroupEntry>& groups, uint32_t ve
             l = NewLabel();
             RefField(Ref::To(l));
         }
-    }
+    };
+    OffsetList(groups.size(), writeEntry);
     for (size_t i = 0; i < groups.size(); ++i)
     {
         const TextureGroupEntry& g = groups[i];
@@ -832,29 +777,14 @@ std::vector<uint8_t> ScrambleSkeletonText(std::string_view text, uint8_t seed)
 ChunkInfo Writer::SPRT(const std::vector<std::optional<SpriteEntry>>& sprites)
 {
     BeginChunk("SPRT");
-    U32(static_cast<uint32_t>(sprites.size()));
-    std::vector<Label> labels(sprites.size());
-    for (size_t i = 0; i < sprites.size(); ++i)
-    {
-        if (!sprites[i])
-        {
-            U32(0);
-            continue;
-        }
-        labels[i] = NewLabel();
-        RefField(Ref::To(labels[i]));
-    }
     auto frameList = [&](const SpriteEntry& e, bool withCount)
     {
         if (withCount) U32(e.frameCount.value_or(static_cast<uint32_t>(e.frames.size())));
         for (const Ref& frame : e.frames)
             RefField(frame);
     };
-    for (size_t i = 0; i < sprites.size(); ++i)
+    auto writeEntry = [&](const SpriteEntry& e)
     {
-        if (!sprites[i]) continue;
-        const SpriteEntry& e = *sprites[i];
-        Place(labels[i]);
         RefField(StringOrNone(e.name));
         for (int32_t v : {e.width, e.height, e.bboxLeft, e.bboxRight, e.bboxBottom, e.bboxTop})
             I32(v);
@@ -927,37 +857,23 @@ ChunkInfo Writer::SPRT(const std::vector<std::optional<SpriteEntry>>& sprites)
             for (int32_t v : *e.nineSlice)
                 I32(v);
         }
-    }
+    };
+    OptionalList(sprites, writeEntry);
     return EndChunk();
 }
 
 ChunkInfo Writer::BGND(const std::vector<std::optional<TilesetEntry>>& tilesets)
 {
     BeginChunk("BGND");
-    U32(static_cast<uint32_t>(tilesets.size()));
-    std::vector<Label> labels(tilesets.size());
-    for (size_t i = 0; i < tilesets.size(); ++i)
+    auto writeEntry = [&](const TilesetEntry& e)
     {
-        if (!tilesets[i])
-        {
-            U32(0);
-            continue;
-        }
-        labels[i] = NewLabel();
-        RefField(Ref::To(labels[i]));
-    }
-    for (size_t i = 0; i < tilesets.size(); ++i)
-    {
-        if (!tilesets[i]) continue;
-        const TilesetEntry& e = *tilesets[i];
-        Place(labels[i]);
         RefField(StringOrNone(e.name));
         U32(e.transparent);
         U32(e.smooth);
         U32(e.preload);
         RefField(e.textureItem);
         U32(e.version);
-        if (e.version <= 1) continue;
+        if (e.version <= 1) return;
         I32(e.tileWidth);
         I32(e.tileHeight);
         I32(e.separatorX);
@@ -969,38 +885,23 @@ ChunkInfo Writer::BGND(const std::vector<std::optional<TilesetEntry>>& tilesets)
         U64(e.frameLength);
         for (uint32_t word : e.tiles)
             U32(word);
-    }
+    };
+    OptionalList(tilesets, writeEntry);
     return EndChunk();
 }
 
 ChunkInfo Writer::FONT(const std::vector<std::optional<FontEntry>>& fonts)
 {
     BeginChunk("FONT");
-    U32(static_cast<uint32_t>(fonts.size()));
-    std::vector<Label> labels(fonts.size());
-    for (size_t i = 0; i < fonts.size(); ++i)
-    {
-        if (!fonts[i])
-        {
-            U32(0);
-            continue;
-        }
-        labels[i] = NewLabel();
-        RefField(Ref::To(labels[i]));
-    }
     const bool legacy = m_version <= 16;
-    for (size_t i = 0; i < fonts.size(); ++i)
+    auto writeEntry = [&](const FontEntry& e)
     {
-        if (!fonts[i]) continue;
-        const FontEntry& e = *fonts[i];
         std::vector<FontGlyphEntry> glyphs = e.glyphs;
         std::stable_sort(glyphs.begin(), glyphs.end(),
                          [](const FontGlyphEntry& a, const FontGlyphEntry& b) { return a.character < b.character; });
         std::vector<Label> glyphLabels(glyphs.size());
         for (Label& label : glyphLabels)
             label = NewLabel();
-        Align(4);
-        Place(labels[i]);
         RefField(StringOrNone(e.name));
         RefField(StringOrNone(e.fontName));
         if (legacy)
@@ -1044,7 +945,8 @@ ChunkInfo Writer::FONT(const std::vector<std::optional<FontEntry>>& fonts)
                 U16(static_cast<uint16_t>(amount));
             }
         }
-    }
+    };
+    OptionalList(fonts, writeEntry, 4);
     return EndChunk();
 }
 
@@ -1170,18 +1072,6 @@ std::vector<uint8_t> Writer::Finish()
 ChunkInfo Writer::ROOM(const std::vector<std::optional<RoomEntry>>& rooms)
 {
     BeginChunk("ROOM");
-    std::vector<Label> entries(rooms.size());
-    U32(static_cast<uint32_t>(rooms.size()));
-    for (size_t i = 0; i < rooms.size(); ++i)
-    {
-        if (rooms[i])
-        {
-            entries[i] = NewLabel();
-            RefField(Ref::To(entries[i]));
-        }
-        else
-            U32(0);
-    }
     auto rawList = [this](Label at, const std::vector<uint32_t>& words)
     {
         Place(at);
@@ -1189,13 +1079,10 @@ ChunkInfo Writer::ROOM(const std::vector<std::optional<RoomEntry>>& rooms)
         for (uint32_t word : words)
             U32(word);
     };
-    for (size_t i = 0; i < rooms.size(); ++i)
+    auto writeEntry = [&](const RoomEntry& r)
     {
-        if (!rooms[i]) continue;
-        const RoomEntry& r = *rooms[i];
         Label backgrounds = NewLabel(), views = NewLabel(), instances = NewLabel(), tiles = NewLabel(),
               layers = NewLabel(), sequences = NewLabel();
-        Place(entries[i]);
         RefField(StringOrNone(r.name));
         RefField(StringOrNone(r.caption));
         I32(r.width);
@@ -1220,47 +1107,34 @@ ChunkInfo Writer::ROOM(const std::vector<std::optional<RoomEntry>>& rooms)
 
         rawList(backgrounds, r.legacyBackgrounds);
         Place(views);
-        std::vector<Label> viewAt(r.views.size());
-        U32(static_cast<uint32_t>(r.views.size()));
-        for (Label& l : viewAt)
-        {
-            l = NewLabel();
-            RefField(Ref::To(l));
-        }
-        for (size_t v = 0; v < r.views.size(); ++v)
-        {
-            const RoomView& view = r.views[v];
-            Place(viewAt[v]);
-            for (int32_t word : {view.enabled, view.viewX, view.viewY, view.viewWidth, view.viewHeight,
-                                 view.portX, view.portY, view.portWidth, view.portHeight, view.borderH,
-                                 view.borderV, view.speedH, view.speedV, view.object})
-                I32(word);
-        }
+        OffsetList(r.views.size(),
+                   [&](size_t v)
+                   {
+                       const RoomView& view = r.views[v];
+                       for (int32_t word :
+                            {view.enabled, view.viewX, view.viewY, view.viewWidth, view.viewHeight,
+                             view.portX, view.portY, view.portWidth, view.portHeight, view.borderH,
+                             view.borderV, view.speedH, view.speedV, view.object})
+                           I32(word);
+                   });
         Place(instances);
-        std::vector<Label> instanceAt(r.instances.size());
-        U32(static_cast<uint32_t>(r.instances.size()));
-        for (Label& l : instanceAt)
-        {
-            l = NewLabel();
-            RefField(Ref::To(l));
-        }
-        for (size_t k = 0; k < r.instances.size(); ++k)
-        {
-            const RoomInstance& in = r.instances[k];
-            Place(instanceAt[k]);
-            I32(in.x);
-            I32(in.y);
-            I32(in.objectIndex);
-            I32(in.id);
-            I32(in.creationCode);
-            F32(in.xscale);
-            F32(in.yscale);
-            F32(in.imageSpeed);
-            I32(in.imageIndex);
-            U32(in.colour);
-            F32(in.angle);
-            I32(in.preCreationCode);
-        }
+        OffsetList(r.instances.size(),
+                   [&](size_t k)
+                   {
+                       const RoomInstance& in = r.instances[k];
+                       I32(in.x);
+                       I32(in.y);
+                       I32(in.objectIndex);
+                       I32(in.id);
+                       I32(in.creationCode);
+                       F32(in.xscale);
+                       F32(in.yscale);
+                       F32(in.imageSpeed);
+                       I32(in.imageIndex);
+                       U32(in.colour);
+                       F32(in.angle);
+                       I32(in.preCreationCode);
+                   });
         rawList(tiles, r.legacyTiles);
         if (r.flags >= 0x20000) RoomLayers(layers, r.layers);
         if (r.flags >= 0x30000)
@@ -1273,7 +1147,8 @@ ChunkInfo Writer::ROOM(const std::vector<std::optional<RoomEntry>>& rooms)
         // Labels that the entry's version does not write are still placed, so the file resolves.
         if (r.flags < 0x20000) Place(layers);
         if (r.flags < 0x30000) Place(sequences);
-    }
+    };
+    OptionalList(rooms, writeEntry);
     return EndChunk();
 }
 
@@ -1312,13 +1187,6 @@ std::vector<uint8_t> PackTiles(const std::vector<uint32_t>& words)
 void Writer::RoomLayers(Label at, const std::vector<RoomLayer>& layers)
 {
     Place(at);
-    std::vector<Label> entries(layers.size());
-    U32(static_cast<uint32_t>(layers.size()));
-    for (Label& l : entries)
-    {
-        l = NewLabel();
-        RefField(Ref::To(l));
-    }
     // The leading fields of sprite, sequence and particle records.
     auto placement = [this](const std::optional<std::string>& name, int32_t index, int32_t x, int32_t y, float xscale,
                             float yscale, uint32_t colour)
@@ -1335,23 +1203,11 @@ void Writer::RoomLayers(Label at, const std::vector<RoomLayer>& layers)
     auto list = [this](Label place, size_t count, auto&& write)
     {
         Place(place);
-        std::vector<Label> records(count);
-        U32(static_cast<uint32_t>(count));
-        for (Label& l : records)
-        {
-            l = NewLabel();
-            RefField(Ref::To(l));
-        }
-        for (size_t i = 0; i < count; ++i)
-        {
-            Place(records[i]);
-            write(i);
-        }
+        OffsetList(count, write);
     };
-    for (size_t n = 0; n < layers.size(); ++n)
+    auto writeEntry = [&](size_t n)
     {
         const RoomLayer& layer = layers[n];
-        Place(entries[n]);
         RefField(StringOrNone(layer.name));
         I32(layer.id);
         I32(layer.type);
@@ -1471,29 +1327,15 @@ void Writer::RoomLayers(Label at, const std::vector<RoomLayer>& layers)
             Bytes(layer.tilemap.packed);
             Align(4);
         }
-    }
+    };
+    OffsetList(layers.size(), writeEntry);
 }
 
 ChunkInfo Writer::SOND(const std::vector<std::optional<SoundEntry>>& sounds)
 {
     BeginChunk("SOND");
-    std::vector<Label> records(sounds.size());
-    U32(static_cast<uint32_t>(sounds.size()));
-    for (size_t i = 0; i < sounds.size(); ++i)
+    auto writeEntry = [this](const SoundEntry& e)
     {
-        if (!sounds[i])
-        {
-            U32(0);
-            continue;
-        }
-        records[i] = NewLabel();
-        RefField(Ref::To(records[i]));
-    }
-    for (size_t i = 0; i < sounds.size(); ++i)
-    {
-        if (!sounds[i]) continue;
-        const SoundEntry& e = *sounds[i];
-        Place(records[i]);
         RefField(StringOrNone(e.name));
         U32(e.kind);
         U32(0);
@@ -1504,57 +1346,29 @@ ChunkInfo Writer::SOND(const std::vector<std::optional<SoundEntry>>& sounds)
         I32(e.group);
         I32(e.audioIndex);
         F32(e.duration);
-    }
+    };
+    OptionalList(sounds, writeEntry);
     return EndChunk();
 }
 
 ChunkInfo Writer::AGRP(const std::vector<std::optional<AudioGroupEntry>>& groups)
 {
     BeginChunk("AGRP");
-    std::vector<Label> records(groups.size());
-    U32(static_cast<uint32_t>(groups.size()));
-    for (size_t i = 0; i < groups.size(); ++i)
-    {
-        if (!groups[i])
-        {
-            U32(0);
-            continue;
-        }
-        records[i] = NewLabel();
-        RefField(Ref::To(records[i]));
-    }
-    for (size_t i = 0; i < groups.size(); ++i)
-    {
-        if (!groups[i]) continue;
-        Place(records[i]);
-        RefField(StringOrNone(groups[i]->name));
-    }
+    OptionalList(groups, [this](const AudioGroupEntry& group) { RefField(StringOrNone(group.name)); });
     return EndChunk();
 }
 
 ChunkInfo Writer::AUDO(const std::vector<AudioDataEntry>& entries)
 {
     BeginChunk("AUDO");
-    std::vector<Label> records(entries.size());
-    U32(static_cast<uint32_t>(entries.size()));
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        if (!entries[i])
+    OptionalList(
+        entries,
+        [this](const std::vector<uint8_t>& bytes)
         {
-            U32(0);
-            continue;
-        }
-        records[i] = NewLabel();
-        RefField(Ref::To(records[i]));
-    }
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        if (!entries[i]) continue;
-        Align(4);
-        Place(records[i]);
-        U32(static_cast<uint32_t>(entries[i]->size()));
-        Bytes(*entries[i]);
-    }
+            U32(static_cast<uint32_t>(bytes.size()));
+            Bytes(bytes);
+        },
+        4);
     return EndChunk();
 }
 

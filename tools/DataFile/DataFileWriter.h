@@ -704,6 +704,15 @@ class Writer
 
     void RequireOpen(const char* what) const;
     void RelativeField(Label target, int64_t addend);
+    // A list of records: the count, one offset per record (0 where `present(i)` is false), then each
+    // present record, aligned to `alignment`, at its offset, written by `write(i)`.
+    template <class Present, class WriteEntry>
+    void OffsetList(size_t count, Present&& present, WriteEntry&& write, size_t alignment = 1);
+    // The same with every record present.
+    template <class WriteEntry> void OffsetList(size_t count, WriteEntry&& write);
+    // The same over optional entries (nullopt: offset 0); `write` gets the entry.
+    template <class T, class WriteEntry>
+    void OptionalList(const std::vector<std::optional<T>>& entries, WriteEntry&& write, size_t alignment = 1);
     void RoomLayers(Label at, const std::vector<RoomLayer>& layers);
     void WriteActionList(const std::vector<Action>& actions);
     void WriteAction(const Action& action);
