@@ -244,6 +244,14 @@ void SkeletonListAddString(int32_t list, const char* text)
     l->Add(&v);
     v.Release();
 }
+
+// Appends the name of every item of the skeleton data's array, in order.
+template <typename Items>
+void SkeletonListAddNames(int32_t list, const Items& items)
+{
+    for (const auto* item : items)
+        SkeletonListAddString(list, item->name);
+}
 } // namespace
 
 void SkeletonListAddSlotMap(int32_t list, const char* name, const char* bone, const char* attachment)
@@ -441,30 +449,22 @@ int32_t CSkeletonSprite::GetAtlasPageTexture(int32_t n) const
 
 void CSkeletonSprite::ListAnimationNames(int32_t list) const
 {
-    if (skeletonData == nullptr) return;
-    for (const SkelAnimation* a : skeletonData->animations)
-        SkeletonListAddString(list, a->name);
+    if (skeletonData != nullptr) SkeletonListAddNames(list, skeletonData->animations);
 }
 
 void CSkeletonSprite::ListSkinNames(int32_t list) const
 {
-    if (skeletonData == nullptr) return;
-    for (const SkelSkin* s : skeletonData->skins)
-        SkeletonListAddString(list, s->name);
+    if (skeletonData != nullptr) SkeletonListAddNames(list, skeletonData->skins);
 }
 
 void CSkeletonSprite::ListBoneNames(int32_t list) const
 {
-    if (skeletonData == nullptr) return;
-    for (const SkelBoneData* b : skeletonData->bones)
-        SkeletonListAddString(list, b->name);
+    if (skeletonData != nullptr) SkeletonListAddNames(list, skeletonData->bones);
 }
 
 void CSkeletonSprite::ListSlotNames(int32_t list) const
 {
-    if (skeletonData == nullptr) return;
-    for (const SkelSlotData* s : skeletonData->slots)
-        SkeletonListAddString(list, s->name);
+    if (skeletonData != nullptr) SkeletonListAddNames(list, skeletonData->slots);
 }
 
 void CSkeletonSprite::ListSlotData(int32_t list) const

@@ -681,20 +681,27 @@ void F_CollisionPointList(RValue* result, QFLObject* self, QFLObject*, int32_t, 
         { Command_CollisionPoint(self, target, prec, notme, list, x, y); });
 }
 
-void F_CollisionRectangle(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+// The shared cores of the rectangle and line queries: both read (x1, y1, x2, y2, handle, prec, notme)
+// and test the caller's collision class against the tiles with `tile` and instances with `find`.
+using CollideBoxTile = bool (*)(int32_t, CDsList*, bool, float, float, float, float);
+using CollideBoxFind = Instance* (*)(QFLObject*, int32_t, int32_t, bool, bool, CDsList*, float, float, float,
+                                     float);
+
+void CollideBoxQuery(RValue* result, QFLObject* self, const RValue* args, const char* name, CollideBoxTile tile,
+                     CollideBoxFind find)
 {
     const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2),
                 y2 = KQGetFloat(args, 3);
     const bool prec = KQGetBool(args, 5), notme = CollideNotMe(self, KQGetBool(args, 6));
     const int32_t cls = CollideClass(self);
     CollideSingle(
-        result, &args[4], "collision_rectangle",
-        [&](int32_t id) { return Tilemap_CollisionRect(id, nullptr, prec, x1, y1, x2, y2); },
-        [&](int32_t target)
-        { return Command_CollisionRectangle(self, cls, target, prec, notme, nullptr, x1, y1, x2, y2); });
+        result, &args[4], name, [&](int32_t id) { return tile(id, nullptr, prec, x1, y1, x2, y2); },
+        [&](int32_t target) { return find(self, cls, target, prec, notme, nullptr, x1, y1, x2, y2); });
 }
 
-void F_CollisionRectangleList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+// The list form orders by distance from the box's centre (`fromCentre`) or from (x1, y1).
+void CollideBoxListQuery(RValue* result, QFLObject* self, const RValue* args, const char* name, bool fromCentre,
+                         CollideBoxTile tile, CollideBoxFind find)
 {
     const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2),
                 y2 = KQGetFloat(args, 3);
@@ -702,10 +709,20 @@ void F_CollisionRectangleList(RValue* result, QFLObject* self, QFLObject*, int32
     const bool ordered = KQGetBool(args, 8);
     const int32_t cls = CollideClass(self);
     CollideList(
-        result, &args[4], "collision_rectangle_list", &args[7], ordered, (x1 + x2) / 2, (y1 + y2) / 2,
-        [&](int32_t id, CDsList* list) { Tilemap_CollisionRect(id, list, prec, x1, y1, x2, y2); },
-        [&](int32_t target, CDsList* list)
-        { Command_CollisionRectangle(self, cls, target, prec, notme, list, x1, y1, x2, y2); });
+        result, &args[4], name, &args[7], ordered, fromCentre ? (x1 + x2) / 2 : x1, fromCentre ? (y1 + y2) / 2 : y1,
+        [&](int32_t id, CDsList* list) { tile(id, list, prec, x1, y1, x2, y2); },
+        [&](int32_t target, CDsList* list) { find(self, cls, target, prec, notme, list, x1, y1, x2, y2); });
+}
+
+void F_CollisionRectangle(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    CollideBoxQuery(result, self, args, "collision_rectangle", Tilemap_CollisionRect, Command_CollisionRectangle);
+}
+
+void F_CollisionRectangleList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
+{
+    CollideBoxListQuery(result, self, args, "collision_rectangle_list", true, Tilemap_CollisionRect,
+                        Command_CollisionRectangle);
 }
 
 // The shared cores of the circle and ellipse queries.
@@ -766,29 +783,13 @@ void F_CollisionEllipseList(RValue* result, QFLObject* self, QFLObject*, int32_t
 
 void F_CollisionLine(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
 {
-    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2),
-                y2 = KQGetFloat(args, 3);
-    const bool prec = KQGetBool(args, 5), notme = CollideNotMe(self, KQGetBool(args, 6));
-    const int32_t cls = CollideClass(self);
-    CollideSingle(
-        result, &args[4], "collision_line",
-        [&](int32_t id) { return Tilemap_CollisionLine(id, nullptr, prec, x1, y1, x2, y2); },
-        [&](int32_t target)
-        { return Command_CollisionLine(self, cls, target, prec, notme, nullptr, x1, y1, x2, y2); });
+    CollideBoxQuery(result, self, args, "collision_line", Tilemap_CollisionLine, Command_CollisionLine);
 }
 
 void F_CollisionLineList(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue* args)
 {
-    const float x1 = KQGetFloat(args, 0), y1 = KQGetFloat(args, 1), x2 = KQGetFloat(args, 2),
-                y2 = KQGetFloat(args, 3);
-    const bool prec = KQGetBool(args, 5), notme = CollideNotMe(self, KQGetBool(args, 6));
-    const bool ordered = KQGetBool(args, 8);
-    const int32_t cls = CollideClass(self);
-    CollideList(
-        result, &args[4], "collision_line_list", &args[7], ordered, x1, y1,
-        [&](int32_t id, CDsList* list) { Tilemap_CollisionLine(id, list, prec, x1, y1, x2, y2); },
-        [&](int32_t target, CDsList* list)
-        { Command_CollisionLine(self, cls, target, prec, notme, list, x1, y1, x2, y2); });
+    CollideBoxListQuery(result, self, args, "collision_line_list", false, Tilemap_CollisionLine,
+                        Command_CollisionLine);
 }
 } // namespace
 

@@ -602,36 +602,33 @@ const CSkeletonSprite* SkeletonListArgs(const char* name, const RValue* args, in
     return DS_GetList(*list) != nullptr ? sprite->skeleton : nullptr;
 }
 
-GRAPHIC_BUILTIN(F_SkeletonAnimationList)
+// The name lists: -1 always; the skeleton's names go into the list argument when both are valid.
+void SkeletonNameList(RValue* result, const char* name, const RValue* args,
+                      void (CSkeletonSprite::*fill)(int32_t) const)
 {
     SkeletonReal(result, -1);
     int32_t list = -1;
-    if (const CSkeletonSprite* skeleton = SkeletonListArgs("skeleton_animation_list", args, &list))
-        skeleton->ListAnimationNames(list);
+    if (const CSkeletonSprite* skeleton = SkeletonListArgs(name, args, &list)) (skeleton->*fill)(list);
+}
+
+GRAPHIC_BUILTIN(F_SkeletonAnimationList)
+{
+    SkeletonNameList(result, "skeleton_animation_list", args, &CSkeletonSprite::ListAnimationNames);
 }
 
 GRAPHIC_BUILTIN(F_SkeletonSkinList)
 {
-    SkeletonReal(result, -1);
-    int32_t list = -1;
-    if (const CSkeletonSprite* skeleton = SkeletonListArgs("skeleton_skin_list", args, &list))
-        skeleton->ListSkinNames(list);
+    SkeletonNameList(result, "skeleton_skin_list", args, &CSkeletonSprite::ListSkinNames);
 }
 
 GRAPHIC_BUILTIN(F_SkeletonBoneList)
 {
-    SkeletonReal(result, -1);
-    int32_t list = -1;
-    if (const CSkeletonSprite* skeleton = SkeletonListArgs("skeleton_bone_list", args, &list))
-        skeleton->ListBoneNames(list);
+    SkeletonNameList(result, "skeleton_bone_list", args, &CSkeletonSprite::ListBoneNames);
 }
 
 GRAPHIC_BUILTIN(F_SkeletonSlotList)
 {
-    SkeletonReal(result, -1);
-    int32_t list = -1;
-    if (const CSkeletonSprite* skeleton = SkeletonListArgs("skeleton_slot_list", args, &list))
-        skeleton->ListSlotNames(list);
+    SkeletonNameList(result, "skeleton_slot_list", args, &CSkeletonSprite::ListSlotNames);
 }
 
 GRAPHIC_BUILTIN(F_SkeletonSlotData)

@@ -368,26 +368,30 @@ void GUI_ClearMaximise()
     g_guiState.xOffset = g_guiState.yOffset = GUI_OFFSET_UNSET;
 }
 
+namespace
+{
+// One axis of the GUI layer: the size set for it, else the window's (maximised or with no application
+// surface) or the application surface's, divided by the axis's scale when maximised.
+int32_t GuiDisplayExtent(float set, float scale, int32_t (*window)(), int32_t surface)
+{
+    const bool maximise = g_guiState.maximise;
+    const bool noSurface = g_ApplicationSurface.id == APPLICATION_SURFACE_NONE;
+    const double extent = set >= 0 ? set : maximise || noSurface ? window() : surface;
+    const double divisor = maximise && scale != 0 ? scale : 1.0;
+    return static_cast<int32_t>(extent / divisor);
+}
+} // namespace
+
 int32_t GUI_GetDisplayWidth()
 {
     const GuiState& g = g_guiState;
-    const bool noSurface = g_ApplicationSurface.id == APPLICATION_SURFACE_NONE;
-    const double width = g.width >= 0                ? g.width
-                         : g.maximise || noSurface ? GR_Window_GetWidth()
-                                                   : g_ApplicationSurface.width;
-    const double scale = g.maximise && g.xScale != 0 ? g.xScale : 1.0;
-    return static_cast<int32_t>(width / scale);
+    return GuiDisplayExtent(g.width, g.xScale, GR_Window_GetWidth, g_ApplicationSurface.width);
 }
 
 int32_t GUI_GetDisplayHeight()
 {
     const GuiState& g = g_guiState;
-    const bool noSurface = g_ApplicationSurface.id == APPLICATION_SURFACE_NONE;
-    const double height = g.height >= 0               ? g.height
-                          : g.maximise || noSurface ? GR_Window_GetHeight()
-                                                    : g_ApplicationSurface.height;
-    const double scale = g.maximise && g.yScale != 0 ? g.yScale : 1.0;
-    return static_cast<int32_t>(height / scale);
+    return GuiDisplayExtent(g.height, g.yScale, GR_Window_GetHeight, g_ApplicationSurface.height);
 }
 
 void GUI_BuildMatrices(Matrix* view, Matrix* inverse, float* xScale, float* yScale, float* xOffset, float* yOffset)
