@@ -29,6 +29,7 @@
 #include "Code/Code_GCThread.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Exception.h"
+#include "Extensions/Extensions.h"
 #include "Function/Function_Camera.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_File.h"
@@ -169,6 +170,7 @@ bool Quillfire_Setup()
         OS_InstallDisplayPlatform();
         IO_Init();
         InitCameraFunctions();
+        Extensions_RegisterClasses();
         return true;
     }
     catch (const KQQFLException& e)

@@ -1,0 +1,6 @@
+// The platform's extension classes: the classes a game's extensions can name, registered with the
+// extension class registry before the game's options are read.
+#pragma once
+
+// Registers every extension class of this platform (again replaces them, so it may run twice).
+void Extensions_RegisterClasses();
