@@ -87,11 +87,13 @@ TEST_F(Surface, IdsOnlyGrowAndResizeKeepsTheIdAsRgba8)
     const int32_t a = GR_Surface_Create(8, 8, -1, 6);
     const int32_t b = GR_Surface_Create(8, 8, -1, 6);
     const int32_t c = GR_Surface_Create(8, 8, -1, 6);
-    EXPECT_EQ((std::vector<int32_t>{a, b, c}), (std::vector<int32_t>{0, 1, 2}));
+    // Ids carry on from surfaces made earlier in the process (freeing them all keeps the count).
+    ASSERT_GE(a, 0);
+    EXPECT_EQ((std::vector<int32_t>{b, c}), (std::vector<int32_t>{a + 1, a + 2}));
     GR_Surface_Free(b, false);
     EXPECT_FALSE(GR_Surface_Exists(b));
     EXPECT_EQ(GR_Surface_GetWidth(b), -1);
-    EXPECT_EQ(GR_Surface_Create(8, 8, -1, 6), 3);
+    EXPECT_EQ(GR_Surface_Create(8, 8, -1, 6), a + 3);
     // An existing id that is not there makes nothing.
     EXPECT_EQ(GR_Surface_Create(8, 8, 99, 6), -1);
 

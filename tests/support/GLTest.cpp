@@ -38,6 +38,10 @@ void GLTest::StartDevice(int32_t width, int32_t height, int32_t backWidth, int32
     GR_Window_SetDrawableSize(width, height);
     GR_SetRenderTargetFlip(1);
     g_RenderStateManager.ClearStack();
+    // The blend equations outlive a device start, as they do a device reset in a game: each case
+    // starts from addition whatever the case before it left.
+    g_RenderStateManager.SetRenderState(RS_BLENDOP, 0);
+    g_RenderStateManager.SetRenderState(RS_BLENDOPALPHA, 0);
     ASSERT_TRUE(GR_D3D_Init(nullptr, backWidth > 0 ? backWidth : width, backHeight > 0 ? backHeight : height,
                             options));
 }
