@@ -82,17 +82,18 @@ class DataStructures : public ::testing::Test
     EngineReset m_reset;
 };
 
-// Runs first in the process, before any table has a slot.
+// No table has an occupied slot after the reset; slots handed out by earlier cases of the process
+// stay handed out, free.
 TEST_F(DataStructures, TablesReferencesAndExists)
 {
     using Stats = int32_t (*)(int32_t*, int32_t*);
     for (Stats stats : {DS_StackStats, DS_QueueStats, DS_PriorityStats, DS_GridStats})
     {
         int32_t highest = 7;
-        int32_t count = 7;
+        int32_t count = -7;
         EXPECT_EQ(stats(&highest, &count), 0);
         EXPECT_EQ(highest, -1);
-        EXPECT_EQ(count, 0);
+        EXPECT_GE(count, 0);
     }
 
     const RValue first = Call("ds_list_create");

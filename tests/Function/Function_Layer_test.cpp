@@ -4,6 +4,8 @@
 
 #include "LayerBuiltinTest.h"
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -137,13 +139,17 @@ TEST_F(LayerFunctions, CreatedLayersAreNamedAndGetTheirPassMask)
     std::snprintf(expected, sizeof(expected), "_layer_%x", RefIndexOf(handle));
     EXPECT_STREQ(LayerById(RefIndexOf(handle))->name, expected);
 
-    // Id 26 is named in lower-case hexadecimal.
-    while (Layer_NextRuntimeLayerId() < 25)
-    {
-    }
+    // Ids are named in lower-case hexadecimal: take ids until the next one ends in the digit a
+    // (26 in a fresh process; earlier cases may have taken more).
+    int32_t taken = 0;
+    do
+        taken = Layer_NextRuntimeLayerId();
+    while ((taken + 1) % 16 != 10);
     const int32_t id = NewLayer(5);
-    ASSERT_EQ(id, 26);
-    EXPECT_STREQ(LayerById(id)->name, "_layer_1a");
+    ASSERT_EQ(id, taken + 1);
+    std::snprintf(expected, sizeof(expected), "_layer_%x", id);
+    EXPECT_EQ(expected[std::strlen(expected) - 1], 'a');
+    EXPECT_STREQ(LayerById(id)->name, expected);
 }
 
 TEST_F(LayerFunctions, LookupsByNameIdAndDepth)
