@@ -2,6 +2,7 @@
 
 #include <json-c/json.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "App/OS_Log.h"
@@ -114,6 +115,14 @@ GameServiceStore ReadGameServiceStore(json_object* root)
     return store;
 }
 
+// Whether only blanks (a hand-edited file's final newline) follow the JSON value.
+bool IsGameServiceBlankTail(const uint8_t* bytes, size_t end, int32_t length)
+{
+    for (size_t i = end; i < static_cast<size_t>(length); ++i)
+        if (std::isspace(bytes[i]) == 0) return false;
+    return true;
+}
+
 void AddGameServiceOptional(json_object* object, const char* key, const std::optional<std::string>& text)
 {
     if (text) json_object_object_add(object, key, json_object_new_string(text->c_str()));
@@ -134,7 +143,7 @@ GameServiceStore GameServiceLocal_Read()
     if (tokener == nullptr)
         reason = "no memory to parse it";
     else if (root == nullptr || json_tokener_get_error(tokener) != json_tokener_success ||
-             json_tokener_get_parse_end(tokener) != static_cast<size_t>(length))
+             !IsGameServiceBlankTail(bytes, json_tokener_get_parse_end(tokener), length))
         reason = "it is not complete JSON";
     else
     {

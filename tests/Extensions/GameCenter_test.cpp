@@ -237,7 +237,8 @@ TEST_F(GameCenterTest, LoadsTakeIdsInTurnAndRankScoresBestFirst)
     // Two other players already on the board.
     SaveArea::Put(m_save.SavePath("gameservice_local.json"), R"({"leaderboards": {"hs": {"title": "High scores",
         "entries": [{"alias": "Low", "displayName": "Low", "gamePlayerID": "p-low", "teamPlayerID": "t-low", "score": 100, "date": 1},
-                    {"displayName": "No alias", "score": 500, "context": 9, "date": 2}]}}})");
+                    {"displayName": "No alias", "score": 500, "context": 9, "date": 2}]}}})"
+                                                                  "\n");
     // A negative context is clamped at 0.
     Call("GameCenter_Leaderboard_Submit:score:dcontext:", {std::string("hs"), 300.0, -5.0});
     EXPECT_EQ(TakeOne().reals.at("success"), 1);
