@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Extension/Extension_ClassRegistry.h"
 #include "Extensions/GameServiceLocal.h"
@@ -75,14 +76,13 @@ class GameCenter : public ExtensionClassObject
     // The state the access point was last presented with (-1 the default), -2 before any.
     int32_t AccessPointPresentedState() const { return m_accessPoint.presentedState; }
 
+  private:
     // What the completions share with the object: the saved games of the last fetch that returned
     // two or more, which a conflict resolution picks from by index.
     struct Shared
     {
         std::vector<GameServiceSavedGame> conflicts;
     };
-
-  private:
     struct AccessPoint
     {
         bool active = false;

@@ -287,10 +287,17 @@ TEST_F(GameCenterTest, LoadsTakeIdsInTurnAndRankScoresBestFirst)
     EXPECT_EQ(events[1].reals.at("entry_rank_0"), 2);
     EXPECT_EQ(events[1].reals.count("entry_rank_1"), 0u);
 
+    // A negative range is clamped at 0: from rank 1, no entries.
+    Call(loadGlobal, {std::string("hs"), 2.0, -3.0, -1.0});
+    const PostedEvent negative = TakeOne();
+    EXPECT_EQ(negative.reals.at("entries"), 0);
+    EXPECT_EQ(negative.reals.at("total_players_count"), 3);
+    EXPECT_EQ(negative.reals.at("local_rank"), 2);
+
     // Friends only: this service knows no friends, so the local player alone.
     Call("GameCenter_Leaderboard_LoadFriendsOnly:timeScope:rangeStart:rangeEnd:", {std::string("hs"), 2.0, 1.0, 10.0});
     const PostedEvent friends = TakeOne();
-    EXPECT_EQ(friends.reals.at("id"), 2);
+    EXPECT_EQ(friends.reals.at("id"), 3);
     EXPECT_EQ(friends.reals.at("player_scope"), 1);
     EXPECT_EQ(friends.reals.at("total_players_count"), 1);
     EXPECT_EQ(friends.reals.at("local_rank"), 1);
@@ -499,4 +506,27 @@ TEST(GameCenterDates, DayNumbersCountFrom1899)
 {
     EXPECT_DOUBLE_EQ(GameCenter_DayNumber(0), 25569 + 0.5 / 86400);
     EXPECT_DOUBLE_EQ(GameCenter_DayNumber(86400 * 10 - 0.5), 25579);
+}
+
+TEST_F(GameCenterTest, AStoreThatCannotBeWrittenFailsTheRequestAndKeepsTheOldFile)
+{
+    Call("GameCenter_SavedGames_Save:data:", {std::string("a"), std::string("kept")});
+    NextFrame();
+    Take();
+    const std::string before = SaveArea::Contents(m_save.SavePath("gameservice_local.json"));
+    LoadSave_SetWriteByteLimit(10);
+    Call("GameCenter_SavedGames_Save:data:", {std::string("a"), std::string("lost")});
+    Call("GameCenter_Leaderboard_Submit:score:dcontext:", {std::string("hs"), 1.0, 0.0});
+    NextFrame();
+    const std::vector<PostedEvent> failed = Take();
+    ASSERT_EQ(failed.size(), 2u);
+    for (const PostedEvent& event : failed)
+    {
+        EXPECT_EQ(event.reals.at("success"), 0) << event.strings.at("type");
+        EXPECT_EQ(event.reals.at("error_code"), GAME_CENTER_ERROR_NOT_WRITTEN) << event.strings.at("type");
+    }
+    LoadSave_SetWriteByteLimit(-1);
+    EXPECT_EQ(SaveArea::Contents(m_save.SavePath("gameservice_local.json")), before);
+    Call("GameCenter_SavedGames_GetData:", {std::string("a")});
+    EXPECT_EQ(TakeOne().strings.at("data"), "kept");
 }
