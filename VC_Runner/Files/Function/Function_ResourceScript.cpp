@@ -54,6 +54,11 @@ uint32_t ScriptKindOf(const RValue& value)
     return value.kind & 0x00FFFFFFu;
 }
 
+bool ScriptIsMethod(const RValue& value)
+{
+    return ScriptKindOf(value) == VALUE_OBJECT && JS_IsCallable(&value);
+}
+
 int32_t ScriptLenient(const RValue* args, int32_t i, int32_t type)
 {
     return static_cast<int32_t>(KQGetRefRaw(args, i, type, true));
@@ -327,7 +332,7 @@ class ScriptPendingNewScope
 // The function of an indirect call: a method value's index, else a script reference or number.
 int32_t ScriptFunctionArg(RValue* args, int32_t argc)
 {
-    if (argc >= 1 && JS_IsCallable(&args[0])) return Method_GetIndex(&args[0]);
+    if (argc >= 1 && ScriptIsMethod(args[0])) return Method_GetIndex(&args[0]);
     return KQGetRef(args, 0, kScriptScriptRef, 0, nullptr, true, false);
 }
 
@@ -368,7 +373,7 @@ const char* ScriptRecordName(const CScript* script)
 
 SCRIPT_BUILTIN(F_ScriptGetName)
 {
-    if (argc >= 1 && JS_IsCallable(&args[0]))
+    if (argc >= 1 && ScriptIsMethod(args[0]))
     {
         const auto* method = static_cast<const QFLMethod*>(args[0].pObj);
         const char* name = nullptr;
@@ -505,7 +510,7 @@ SCRIPT_BUILTIN(F_TimelineMomentAddScript)
 {
     CTimeLine* timeline = TimeLine_Data(TimelineStrictArg(args, 0));
     const int32_t step = KQGetInt32(args, 1);
-    const int32_t script = JS_IsCallable(&args[2]) ? Method_GetIndex(&args[2]) : KQGetInt32(args, 2);
+    const int32_t script = ScriptIsMethod(args[2]) ? Method_GetIndex(&args[2]) : KQGetInt32(args, 2);
     if (timeline == nullptr) return;
     const int32_t moment = timeline->FindMoment(step);
     if (moment < 0)
