@@ -27,7 +27,7 @@ constexpr int32_t kRefPath = 0x1000004;
 constexpr int32_t kRefTimeline = 0x1000007;
 
 // What the recording functions saw, one "a,b,c" line per call.
-std::vector<std::string> g_calls;
+std::vector<std::string> g_resourceCalls;
 int32_t g_pendingNewSeen = -99;
 
 std::string JoinArguments(int32_t argc, RValue* const* pointers, const RValue* values)
@@ -40,7 +40,7 @@ std::string JoinArguments(int32_t argc, RValue* const* pointers, const RValue* v
 
 void RecordBuiltin(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
-    g_calls.push_back(JoinArguments(argc, nullptr, args));
+    g_resourceCalls.push_back(JoinArguments(argc, nullptr, args));
     g_pendingNewSeen = g_PendingNewCount;
     result->SetReal(argc);
 }
@@ -48,13 +48,13 @@ void RecordBuiltin(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue*
 // A built-in of three fixed arguments that reads the third whatever it is given.
 void ThirdArgumentBuiltin(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
 {
-    g_calls.push_back(TextOf(args[2]));
+    g_resourceCalls.push_back(TextOf(args[2]));
     result->SetReal(3);
 }
 
 RValue* RecordScript(QFLObject*, QFLObject*, RValue* result, int32_t argc, RValue** args)
 {
-    g_calls.push_back(JoinArguments(argc, args, nullptr));
+    g_resourceCalls.push_back(JoinArguments(argc, args, nullptr));
     g_pendingNewSeen = g_PendingNewCount;
     result->SetReal(100 + argc);
     return result;
@@ -86,7 +86,7 @@ class ResourceScript : public ::testing::Test
         auto* script = new CScript("qfl_Script_scr_record");
         script->m_compiled = &g_recordEntry;
         m_script = FUNCTION_ID_SCRIPT + Script_Add(script);
-        g_calls.clear();
+        g_resourceCalls.clear();
         g_pendingNewSeen = -99;
     }
     void TearDown() override { testgame::Remove(); }
@@ -122,14 +122,14 @@ TEST_F(ResourceScript, ScriptExecuteExtHandsOnTheChosenElements)
         for (const Case& c : cases)
         {
             SCOPED_TRACE(std::string(c.what) + (function == m_script ? " (script)" : " (built-in)"));
-            g_calls.clear();
+            g_resourceCalls.clear();
             std::vector<RValue> args{function == m_script ? RValue::MakeRef(kRefScript, function) : R(function)};
             args.insert(args.end(), c.rest.begin(), c.rest.end());
             EXPECT_EQ(ErrorOfCall("script_execute_ext", args), c.error);
             if (c.passed == nullptr)
-                EXPECT_TRUE(g_calls.empty());
+                EXPECT_TRUE(g_resourceCalls.empty());
             else
-                EXPECT_EQ(g_calls, std::vector<std::string>{c.passed});
+                EXPECT_EQ(g_resourceCalls, std::vector<std::string>{c.passed});
         }
 }
 
@@ -138,20 +138,20 @@ TEST_F(ResourceScript, ScriptExecuteCallsBuiltinsAndScripts)
     g_PendingNewCount = 0;
     // A built-in gets the rest of the arguments directly.
     RValue result = Call("script_execute", {R(m_record), R(5), Str("a")});
-    EXPECT_EQ(g_calls, std::vector<std::string>{"5,a"});
+    EXPECT_EQ(g_resourceCalls, std::vector<std::string>{"5,a"});
     EXPECT_EQ(result.val, 2);
     EXPECT_EQ(g_pendingNewSeen, 1) << "a constructor may be called this way";
     EXPECT_EQ(g_PendingNewCount, 0);
 
     // A fixed-count built-in given fewer values reads undefined for the missing ones.
-    g_calls.clear();
+    g_resourceCalls.clear();
     Call("script_execute", {R(m_third), R(1)});
-    EXPECT_EQ(g_calls, std::vector<std::string>{"undefined"});
+    EXPECT_EQ(g_resourceCalls, std::vector<std::string>{"undefined"});
 
     // A script gets copies and its result comes back.
-    g_calls.clear();
+    g_resourceCalls.clear();
     result = Call("script_execute", {RValue::MakeRef(kRefScript, m_script), R(7), Str("b")});
-    EXPECT_EQ(g_calls, std::vector<std::string>{"7,b"});
+    EXPECT_EQ(g_resourceCalls, std::vector<std::string>{"7,b"});
     EXPECT_EQ(result.val, 102);
     result = Call("script_execute_ext", {RValue::MakeRef(kRefScript, m_script), Arr({R(1)})});
     EXPECT_EQ(result.val, 101);
