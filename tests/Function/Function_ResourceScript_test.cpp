@@ -164,6 +164,13 @@ TEST_F(ResourceScript, ScriptExecuteCallsBuiltinsAndScripts)
         EXPECT_EQ(g_PendingNewCount, 0);
     }
 
+    // A method value stands for its function.
+    g_resourceCalls.clear();
+    const RValue method = NewNativeMethod(RecordBuiltin);
+    Call("script_execute", {method, R(9)});
+    EXPECT_EQ(g_resourceCalls, std::vector<std::string>{"9"});
+    EXPECT_EQ(TextOf(Call("script_get_name", {method})), "t_record");
+
     // Names: a script id, a built-in index, nothing and a number past the built-ins.
     EXPECT_EQ(TextOf(Call("script_get_name", {RValue::MakeRef(kRefScript, m_script)})), "scr_record");
     EXPECT_EQ(TextOf(Call("script_get_name", {R(m_record)})), "t_record");
