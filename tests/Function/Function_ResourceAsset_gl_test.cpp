@@ -33,7 +33,8 @@ class ResourcePrefetch : public DrawTest
         InitResourceFunctions();
         texgroup::Game game;
         game.groups = {{"main", std::nullopt, std::nullopt, 0, {0, 1}, {0, 2}, {}, {}}};
-        game.pages = {texgroup::Inside(0xFF0000FFu), texgroup::Inside(0xFF00FF00u), texgroup::Inside(0xFFFF0000u)};
+        game.pages = {texgroup::Inside(0xFF0000FFu), texgroup::Inside(0xFF00FF00u),
+                      texgroup::Inside(0xFFFF0000u)};
         m_file = texgroup::Build(game);
         ASSERT_TRUE(testgame::Load(m_file, testgame::Textures | testgame::TextureGroups));
         for (int32_t i = 0; i < 3; ++i)
@@ -75,8 +76,8 @@ class ResourcePrefetch : public DrawTest
     RValue P(int32_t i) const { return R(m_pages[i]); }
     std::string Line(const char* what, const char* group, int32_t i) const
     {
-        return std::string("Texture ") + what + " - Group: " + group + ", Texture ID: " + std::to_string(m_pages[i]) +
-               ", Width: 16, Height 16\n";
+        return std::string("Texture ") + what + " - Group: " + group +
+               ", Texture ID: " + std::to_string(m_pages[i]) + ", Width: 16, Height 16\n";
     }
 
     std::vector<uint8_t> m_file;

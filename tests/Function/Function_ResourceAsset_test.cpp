@@ -73,9 +73,10 @@ TEST_F(ResourceAsset, LookupByNameTypeAndKind)
         std::string name;
         int32_t type, index;
     };
-    for (const Case& c : {Case{"__newsprite0", eAsset_Object, 0}, Case{"__newroom0", eAsset_Script, 100000 + script},
-                          Case{"__newpath" + std::to_string(path), eAsset_Path, path},
-                          Case{"ps_fire", eAsset_ParticleSystem, particles}})
+    for (const Case& c :
+         {Case{"__newsprite0", eAsset_Object, 0}, Case{"__newroom0", eAsset_Script, 100000 + script},
+          Case{"__newpath" + std::to_string(path), eAsset_Path, path},
+          Case{"ps_fire", eAsset_ParticleSystem, particles}})
     {
         SCOPED_TRACE(c.name);
         const RValue found = Call("asset_get_index", {Str(c.name.c_str())});
@@ -150,7 +151,8 @@ TEST_F(ResourceAsset, PrefetchRefusalsAndNineSlice)
     EXPECT_TRUE(console.Contains(
         "Invalid second argument passed to sprite_set_nineslice() - should be a nineslice object\n"));
     EXPECT_NE(Sprite_Data(sprite)->m_pNineSlice, nullptr);
-    EXPECT_NE(ErrorOfCall("sprite_set_nineslice", {R(sprite), Str("x")}), "") << "the number getter refuses it";
+    EXPECT_NE(ErrorOfCall("sprite_set_nineslice", {R(sprite), Str("x")}), "")
+        << "the number getter refuses it";
     EXPECT_EQ(Call("sprite_set_nineslice", {R(sprite), R(-1)}).val, -1);
     EXPECT_EQ(Sprite_Data(sprite)->m_pNineSlice, nullptr);
     const RValue fresh = Call("sprite_nineslice_create");

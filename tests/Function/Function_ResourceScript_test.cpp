@@ -60,8 +60,8 @@ RValue* RecordScript(QFLObject*, QFLObject*, RValue* result, int32_t argc, RValu
     return result;
 }
 
-CompiledFunctionEntry g_recordEntry{"qfl_Script_scr_record", reinterpret_cast<CompiledFunctionPointer>(RecordScript),
-                                    nullptr};
+CompiledFunctionEntry g_recordEntry{"qfl_Script_scr_record",
+                                    reinterpret_cast<CompiledFunctionPointer>(RecordScript), nullptr};
 
 int32_t RefIndex(const RValue& v)
 {
@@ -113,8 +113,14 @@ TEST_F(ResourceScript, ScriptExecuteExtHandsOnTheChosenElements)
         {"whole array", {Arr({R(1), R(2), R(3)})}, "1,2,3", ""},
         {"offset at the end", {Arr({R(1), R(2), R(3)}), R(3)}, "", ""},
         {"only the function", {}, "", ""},
-        {"offset past the end", {Arr({R(1), R(2), R(3)}), R(4)}, nullptr, "array base offset 4 is out of range 0..3"},
-        {"negative offset", {Arr({R(1), R(2), R(3)}), R(-1)}, nullptr, "array base offset -1 is out of range 0..3"},
+        {"offset past the end",
+         {Arr({R(1), R(2), R(3)}), R(4)},
+         nullptr,
+         "array base offset 4 is out of range 0..3"},
+        {"negative offset",
+         {Arr({R(1), R(2), R(3)}), R(-1)},
+         nullptr,
+         "array base offset -1 is out of range 0..3"},
         {"not an array", {R(7)}, nullptr, "script_execute_ext : argument 2 is not an array"},
         {"not an array, offset", {R(7), R(2)}, nullptr, "array base offset 2 is out of range 0..0"},
     };
@@ -123,7 +129,8 @@ TEST_F(ResourceScript, ScriptExecuteExtHandsOnTheChosenElements)
         {
             SCOPED_TRACE(std::string(c.what) + (function == m_script ? " (script)" : " (built-in)"));
             g_resourceCalls.clear();
-            std::vector<RValue> args{function == m_script ? RValue::MakeRef(kRefScript, function) : R(function)};
+            std::vector<RValue> args{function == m_script ? RValue::MakeRef(kRefScript, function)
+                                                          : R(function)};
             args.insert(args.end(), c.rest.begin(), c.rest.end());
             EXPECT_EQ(ErrorOfCall("script_execute_ext", args), c.error);
             if (c.passed == nullptr)
@@ -160,7 +167,8 @@ TEST_F(ResourceScript, ScriptExecuteCallsBuiltinsAndScripts)
     for (const int32_t missing : {m_script + 1, 99999, -1, m_script + FUNCTION_ID_SCRIPT})
     {
         SCOPED_TRACE(missing);
-        EXPECT_EQ(ErrorOfCall("script_execute", {R(missing), R(1)}), "Trying to execute non-existing script.");
+        EXPECT_EQ(ErrorOfCall("script_execute", {R(missing), R(1)}),
+                  "Trying to execute non-existing script.");
         EXPECT_EQ(g_PendingNewCount, 0);
     }
 
@@ -274,8 +282,9 @@ TEST_F(ResourceScript, ObjectPropertiesAndAncestors)
     datafile::ObjectEntry grand = objectgame::Object("o_grand", -1);
     grand.solid = 1;
     grand.sprite = 4;
-    const std::vector<uint8_t> file = objectgame::Build(
-        {grand, objectgame::Object("o_parent", 0), objectgame::Object("o_child", 1), objectgame::Object("o_lone", -1)});
+    const std::vector<uint8_t> file =
+        objectgame::Build({grand, objectgame::Object("o_parent", 0), objectgame::Object("o_child", 1),
+                           objectgame::Object("o_lone", -1)});
     ASSERT_TRUE(objectgame::Load(file));
     const int32_t kGrand = 0, kParent = 1, kChild = 2, kLone = 3;
 
@@ -288,7 +297,8 @@ TEST_F(ResourceScript, ObjectPropertiesAndAncestors)
                           Case{kChild, kChild, 0}, Case{kLone, kGrand, 0}, Case{kGrand, kLone, 0}})
     {
         SCOPED_TRACE(std::to_string(c.object) + " of " + std::to_string(c.ancestor));
-        EXPECT_EQ(Call("object_is_ancestor", {R(c.object), RValue::MakeRef(kRefObject, c.ancestor)}).val, c.expected);
+        EXPECT_EQ(Call("object_is_ancestor", {R(c.object), RValue::MakeRef(kRefObject, c.ancestor)}).val,
+                  c.expected);
     }
 
     const RValue none = Call("object_get_parent", {R(kLone)});
@@ -318,7 +328,8 @@ TEST_F(ResourceScript, ObjectPropertiesAndAncestors)
 TEST_F(ResourceScript, StubsAndTheTpeQuery)
 {
     const int32_t sprite = Sprite_CreateNew();
-    EXPECT_EQ(ErrorOfCall("sprite_get_tpe", {R(sprite), Str("0")}), "sprite_get_tpe argument 1 should be a Real!");
+    EXPECT_EQ(ErrorOfCall("sprite_get_tpe", {R(sprite), Str("0")}),
+              "sprite_get_tpe argument 1 should be a Real!");
     EXPECT_EQ(Call("sprite_get_tpe", {R(sprite), R(0)}).val, 0);
     EXPECT_EQ(Call("sprite_set_cache_size", {R(sprite), R(10)}).val, 0);
     EXPECT_EQ(Call("font_set_cache_size", {R(0), R(10)}).val, 0);

@@ -77,7 +77,8 @@ TEST(PathEvaluation, EditsAndPositions)
     // Rotating a square by 90 degrees about its centre turns the point right of the centre to the
     // point above it (y grows downwards).
     CPath square;
-    for (const auto& p : {PathPoint{10, 0, 1}, PathPoint{0, -10, 1}, PathPoint{-10, 0, 1}, PathPoint{0, 10, 1}})
+    for (const auto& p :
+         {PathPoint{10, 0, 1}, PathPoint{0, -10, 1}, PathPoint{-10, 0, 1}, PathPoint{0, 10, 1}})
         square.AddPoint(p.x, p.y, p.speed);
     square.Rotate(90);
     EXPECT_NEAR(Path_GetPoint(&square, 0).x, 0, 1e-4);

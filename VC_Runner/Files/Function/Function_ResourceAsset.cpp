@@ -52,8 +52,8 @@ uint32_t AssetKindOf(const RValue& value)
 
 int32_t AssetSpriteArg(const RValue* args, int32_t i)
 {
-    return KQGetRef(args, i, kAssetSpriteRefType, g_NumberOfSprites, reinterpret_cast<void* const*>(g_Sprites),
-                    false, false);
+    return KQGetRef(args, i, kAssetSpriteRefType, g_NumberOfSprites,
+                    reinterpret_cast<void* const*>(g_Sprites), false, false);
 }
 
 bool AssetSpriteIsVector(const CSprite* sprite)
@@ -141,7 +141,8 @@ int32_t AssetFramePage(const CSprite* sprite, int32_t i)
 {
     if (!sprite->frameItems.empty())
     {
-        const TPageEntry* item = static_cast<size_t>(i) < sprite->frameItems.size() ? sprite->frameItems[i] : nullptr;
+        const TPageEntry* item =
+            static_cast<size_t>(i) < sprite->frameItems.size() ? sprite->frameItems[i] : nullptr;
         return item != nullptr ? item->texturePage : -1;
     }
     return static_cast<size_t>(i) < sprite->framePages.size() ? sprite->framePages[i] : -1;
@@ -175,7 +176,8 @@ SpriteTextureWalk AssetSpriteTextures(int32_t index, const char* prefix, bool fl
             const int32_t id = sprite->skeleton->GetAtlasPageTexture(n);
             if (id == -1)
             {
-                g_ConsoleOutput.Output("%s: spine sprite atlas texture not valid (sprite id %d)\n", prefix, index);
+                g_ConsoleOutput.Output("%s: spine sprite atlas texture not valid (sprite id %d)\n", prefix,
+                                       index);
                 continue;
             }
             if (flush)
@@ -296,8 +298,8 @@ ASSET_BUILTIN(F_SpriteGetSpeed)
     AssetSpeedQuery(result, args,
                     [](const CSprite* s)
                     {
-                        return static_cast<double>(s->frameSequence != nullptr ? s->frameSequence->playbackSpeed
-                                                                               : s->playbackSpeed);
+                        return static_cast<double>(
+                            s->frameSequence != nullptr ? s->frameSequence->playbackSpeed : s->playbackSpeed);
                     });
 }
 
@@ -306,8 +308,9 @@ ASSET_BUILTIN(F_SpriteGetSpeedType)
     AssetSpeedQuery(result, args,
                     [](const CSprite* s)
                     {
-                        return static_cast<double>(s->frameSequence != nullptr ? s->frameSequence->playbackSpeedType
-                                                                               : s->playbackSpeedType);
+                        return static_cast<double>(s->frameSequence != nullptr
+                                                       ? s->frameSequence->playbackSpeedType
+                                                       : s->playbackSpeedType);
                     });
 }
 
@@ -392,7 +395,8 @@ ASSET_BUILTIN(F_TextureIsReady)
     if (argc >= 1 && AssetKindOf(args[0]) == VALUE_STRING)
     {
         int32_t index = -1;
-        const TextureGroup* group = AssetGroupArg(args, "texture_is_ready(): Texture group %s not found\n", &index);
+        const TextureGroup* group =
+            AssetGroupArg(args, "texture_is_ready(): Texture group %s not found\n", &index);
         if (group == nullptr) return;
         bool ready = true;
         for (const int32_t id : group->pages)
@@ -409,12 +413,14 @@ ASSET_BUILTIN(F_TexturePrefetch)
     if (argc >= 1 && AssetKindOf(args[0]) == VALUE_STRING)
     {
         int32_t index = -1;
-        const TextureGroup* group = AssetGroupArg(args, "texture_prefetch(): Texture group %s not found\n", &index);
+        const TextureGroup* group =
+            AssetGroupArg(args, "texture_prefetch(): Texture group %s not found\n", &index);
         if (group == nullptr) return;
         for (const int32_t id : group->pages)
         {
             CTexturePage* page = GR_Texture_GetPage(id, 1, 1, 0, 0);
-            if (page != nullptr && !page->substitute && page->texture != nullptr) PrefetchTexture(page->texture);
+            if (page != nullptr && !page->substitute && page->texture != nullptr)
+                PrefetchTexture(page->texture);
         }
         GR_TextureGroup_UpdateStatus(index);
         return;
@@ -429,7 +435,8 @@ ASSET_BUILTIN(F_TextureFlush)
     if (argc >= 1 && AssetKindOf(args[0]) == VALUE_STRING)
     {
         int32_t index = -1;
-        const TextureGroup* group = AssetGroupArg(args, "texture_flush(): Texture group %s not found\n", &index);
+        const TextureGroup* group =
+            AssetGroupArg(args, "texture_flush(): Texture group %s not found\n", &index);
         if (group == nullptr) return;
         if (manager != nullptr) manager->CancelGroupRequests(index, true);
         for (const int32_t id : group->pages)
@@ -442,8 +449,8 @@ ASSET_BUILTIN(F_TextureFlush)
 }
 
 // The four group lists: an array of the group's values, empty for a name that is no group.
-template <typename Fill> void AssetGroupList(RValue* result, const RValue* args, int32_t argc, const char* message,
-                                             Fill fill)
+template <typename Fill>
+void AssetGroupList(RValue* result, const RValue* args, int32_t argc, const char* message, Fill fill)
 {
     if (argc != 1)
     {
@@ -520,18 +527,21 @@ ASSET_BUILTIN(F_TexturegroupLoad)
 {
     AssetSetReal(result, -1);
     int32_t index = -1;
-    if (AssetLoadGroupArg(args, argc, "texturegroup_load(): Texture group \"%s\" not found\n", &index) == nullptr)
+    if (AssetLoadGroupArg(args, argc, "texturegroup_load(): Texture group \"%s\" not found\n", &index) ==
+        nullptr)
         return;
     const bool prefetch = argc == 1 ? true : KQGetBool(args, 1);
     TextureLoadManager* manager = TextureLoadManager_Get();
-    if (manager != nullptr && manager->LoadGroup(index, prefetch, manager->asynchronous)) AssetSetReal(result, 0);
+    if (manager != nullptr && manager->LoadGroup(index, prefetch, manager->asynchronous))
+        AssetSetReal(result, 0);
 }
 
 ASSET_BUILTIN(F_TexturegroupUnload)
 {
     AssetSetReal(result, -1);
     int32_t index = -1;
-    if (AssetLoadGroupArg(args, argc, "texturegroup_unload(): Texture group \"%s\" not found\n", &index) == nullptr)
+    if (AssetLoadGroupArg(args, argc, "texturegroup_unload(): Texture group \"%s\" not found\n", &index) ==
+        nullptr)
         return;
     TextureLoadManager* manager = TextureLoadManager_Get();
     if (manager != nullptr && manager->UnloadGroup(index)) AssetSetReal(result, 0);
@@ -541,14 +551,15 @@ ASSET_BUILTIN(F_TexturegroupGetStatus)
 {
     AssetSetReal(result, -1);
     int32_t index = -1;
-    if (AssetLoadGroupArg(args, argc, "texturegroup_get_status(): Texture group \"%s\" not found\n", &index) ==
-        nullptr)
+    if (AssetLoadGroupArg(args, argc, "texturegroup_get_status(): Texture group \"%s\" not found\n",
+                          &index) == nullptr)
         return;
     const int32_t status = GR_TextureGroup_GetStatus(index);
     if (status == TEXTURE_GROUP_STATUS_BAD)
     {
-        g_ConsoleOutput.Output("texturegroup_get_status(): Unable to determine status of texture group \"%s\"\n",
-                               KQGetString(args, 0));
+        g_ConsoleOutput.Output(
+            "texturegroup_get_status(): Unable to determine status of texture group \"%s\"\n",
+            KQGetString(args, 0));
         return;
     }
     AssetSetReal(result, status);

@@ -83,7 +83,8 @@ SCRIPT_BUILTIN(F_PathExists)
 
 SCRIPT_BUILTIN(F_PathGetName)
 {
-    RValue_SetString(result, Path_GetName(KQGetRef(args, 0, kScriptPathRef, Path_Count(), nullptr, true, false)));
+    RValue_SetString(result,
+                     Path_GetName(KQGetRef(args, 0, kScriptPathRef, Path_Count(), nullptr, true, false)));
 }
 
 template <typename Field> void PathQuery(RValue* result, const RValue* args, double none, Field field)
@@ -472,8 +473,8 @@ SCRIPT_BUILTIN(F_TimelineExists)
 
 SCRIPT_BUILTIN(F_TimelineGetName)
 {
-    RValue_SetString(result, TimeLine_GetName(
-                                 KQGetRef(args, 0, kScriptTimelineRef, TimeLine_Count(), nullptr, true, false)));
+    RValue_SetString(result, TimeLine_GetName(KQGetRef(args, 0, kScriptTimelineRef, TimeLine_Count(), nullptr,
+                                                       true, false)));
 }
 
 SCRIPT_BUILTIN(F_TimelineAdd)
@@ -583,7 +584,8 @@ SCRIPT_BUILTIN(F_ObjectGetVisible)
 
 SCRIPT_BUILTIN(F_ObjectGetPersistent)
 {
-    ObjectQuery(result, args, 0, [](const CObject* o) { return (o->m_flags & OBJECT_PERSISTENT) != 0 ? 1 : 0; });
+    ObjectQuery(result, args, 0,
+                [](const CObject* o) { return (o->m_flags & OBJECT_PERSISTENT) != 0 ? 1 : 0; });
 }
 
 SCRIPT_BUILTIN(F_ObjectGetPhysics)
@@ -665,8 +667,8 @@ SCRIPT_BUILTIN(F_SetCacheSize)
 
 SCRIPT_BUILTIN(F_SpriteGetTpe)
 {
-    (void)KQGetRef(args, 0, kScriptSpriteRef, g_NumberOfSprites, reinterpret_cast<void* const*>(g_Sprites), false,
-                   false);
+    (void)KQGetRef(args, 0, kScriptSpriteRef, g_NumberOfSprites, reinterpret_cast<void* const*>(g_Sprites),
+                   false, false);
     ScriptReal(result, 0);
     if (argc < 2 || ScriptKindOf(args[1]) != VALUE_REAL)
         KQError("%s argument %d should be a Real!", Code_Function_GetName(g_pCurrentBuiltin), 1);

@@ -211,7 +211,8 @@ void CPath::Draw(bool absolute, float x, float y) const
 void CPath::Subdivide(uint32_t depth, const PathPoint& a, const PathPoint& b, const PathPoint& c)
 {
     if (depth == 0) return;
-    const PathPoint m{(a.x + 2 * b.x + c.x) / 4, (a.y + 2 * b.y + c.y) / 4, (a.speed + 2 * b.speed + c.speed) / 4};
+    const PathPoint m{(a.x + 2 * b.x + c.x) / 4, (a.y + 2 * b.y + c.y) / 4,
+                      (a.speed + 2 * b.speed + c.speed) / 4};
     if (PathSquaredDistance(a, b) > 16) Subdivide(depth - 1, a, PathMidpoint(a, b), m);
     evalPoints.push_back({m.x, m.y, m.speed, 0});
     if (PathSquaredDistance(b, c) > 16) Subdivide(depth - 1, m, PathMidpoint(b, c), c);
