@@ -39,6 +39,7 @@
 #include "Object/JS_Object.h"
 #include "Object/Object_Main.h"
 #include "Particle/Particle_System.h"
+#include "Path/Path_Main.h"
 #include "Graphics/Graphics_LayerEffect.h"
 #include "Room/Layer.h"
 #include "Room/Room_Main.h"
@@ -71,6 +72,7 @@ inline void ResetEngineModules()
     TagManager_Free();
     Background_Free();
     ParticleSystem_DestroyAll();
+    ParticleSystemAsset_FreeAll();
     // The layer effects (the rooms' effect values, the pool, the constructor instance) and the
     // definitions, which otherwise live for the whole process.
     EffectsManager::Shutdown();
@@ -94,6 +96,7 @@ inline void ResetEngineModules()
     TimeLine_FreeAll();
     TimeSource_FreeAll();
     MPGrid_FreeAll();
+    Path_FreeAll();
     Motion_ResetPotentialSettings();
     FlexPanel_FreeAll();
     Gif_FreeAll();

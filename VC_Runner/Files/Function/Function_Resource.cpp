@@ -2,15 +2,24 @@
 
 #include "Function/Function_LayerEffect.h"
 
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
+#include "Background/Background_Main.h"
 #include "Code/Code_Script.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_ShaderAssets.h"
+#include "Graphics/Graphics_TextureGroup.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_System.h"
+#include "Path/Path_Main.h"
+#include "Platform/ConsoleOutput.h"
 #include "Room/Room_Main.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Sound/Audio_Interface.h"
+#include "Sprite/Sprite_Main.h"
 #include "Tags/TagManager.h"
 #include "TimeLine/TimeLine.h"
 
@@ -22,6 +31,12 @@ int32_t AssetSequenceFind(const char* name)
     return sequence != nullptr ? sequence->index : -1;
 }
 
+// Animation curves are not part of this build: no curve has a name.
+int32_t AssetAnimCurveFind(const char*)
+{
+    return -1;
+}
+
 // One kind of the directory: its lookup by name. The kinds are listed in search order.
 struct AssetKind
 {
@@ -30,13 +45,39 @@ struct AssetKind
 };
 
 const AssetKind kAssetKinds[] = {
-    {eAsset_Object, Object_Find},         {eAsset_Font, Font_Find},          {eAsset_Timeline, TimeLine_Find},  {eAsset_Script, Script_FindId},
-    {eAsset_Room, Room_Find},             {eAsset_Shader, Shader_FindByName}, {eAsset_Sequence, AssetSequenceFind},
+    {eAsset_Object, Object_Find},
+    {eAsset_Sprite, Sprite_Find},
+    {eAsset_Sound, Audio_Find},
+    {eAsset_Tileset, Background_Find},
+    {eAsset_Path, Path_Find},
+    {eAsset_Font, Font_Find},
+    {eAsset_Timeline, TimeLine_Find},
+    {eAsset_Script, Script_FindId},
+    {eAsset_Room, Room_Find},
+    {eAsset_Shader, Shader_FindByName},
+    {eAsset_Sequence, AssetSequenceFind},
+    {eAsset_AnimCurve, AssetAnimCurveFind},
+    {eAsset_ParticleSystem, ParticleSystemAsset_Find},
 };
+
+// The texture code tells of uploads and releases while the debug level is set.
+void AssetLogTexture(const CGLTexture* texture, const char* what)
+{
+    if (texture == nullptr || texture->pageId == -1) return;
+    const TextureGroup* group = GR_TextureGroup_FindByPage(texture->pageId);
+    if (group != nullptr)
+        g_ConsoleOutput.Output("Texture %s - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n", what,
+                               group->name != nullptr ? group->name : "", texture->pageId, texture->width,
+                               texture->height);
+    else if (g_TextureDebugMessages >= 2)
+        g_ConsoleOutput.Output("Texture %s - Group: None, Texture ID: %d, Width: %d, Height %d\n", what,
+                               texture->pageId, texture->width, texture->height);
+}
 } // namespace
 
 // The tag store names the assets it lists through the directory.
 const bool kAssetTagNamerInstalled = (TagManager_SetAssetNamer(Asset_GetName), true);
+const bool kAssetTextureLogInstalled = (Texture_SetLogHooks(Texture_LogUnpacked, Texture_LogFlushed), true);
 
 int32_t Asset_FindByName(const char* name, int32_t* type)
 {
@@ -58,18 +99,89 @@ const char* Asset_GetName(int32_t index, int32_t type)
     switch (type)
     {
         case eAsset_Object: return Object_Exists(index) ? Object_GetName(index) : nullptr;
-        case eAsset_Font: return Font_Exists(index) ? Font_GetName(index) : nullptr;
-        case eAsset_Script: return Script_Exists(index) ? Script_GetName(index) : nullptr;
-        case eAsset_Timeline: return TimeLine_Exists(index) ? TimeLine_GetName(index) : nullptr;
+        case eAsset_Sprite: return Sprite_Exists(index) ? Sprite_GetName(index) : nullptr;
+        case eAsset_Sound: return Audio_SoundExists(index) ? Audio_SoundGetName(index) : nullptr;
         case eAsset_Room: return Room_Exists(index) ? Room_GetName(index) : nullptr;
+        case eAsset_Path: return Path_Exists(index) ? Path_GetName(index) : nullptr;
+        case eAsset_Script: return Script_Exists(index) ? Script_GetName(index) : nullptr;
+        case eAsset_Font: return Font_Exists(index) ? Font_GetName(index) : nullptr;
+        case eAsset_Timeline: return TimeLine_Exists(index) ? TimeLine_GetName(index) : nullptr;
         case eAsset_Shader: return Shader_Exists(index) ? Shader_GetName(index) : nullptr;
         case eAsset_Sequence:
         {
             const CSequence* sequence = SequenceManager::GetSequence(index);
             return sequence != nullptr ? sequence->name.c_str() : nullptr;
         }
-        default: return nullptr;
+        case eAsset_ParticleSystem:
+        {
+            const ParticleSystemAsset* asset = ParticleSystemAsset_Get(index);
+            return asset != nullptr ? asset->name.c_str() : nullptr;
+        }
+        case eAsset_Tileset: return Background_Exists(index) ? Background_GetName(index) : nullptr;
+        default: return nullptr; // animation curves (not in this build), tilemaps, other numbers
     }
+}
+
+void Asset_ListIds(int32_t type, std::vector<int32_t>* ids)
+{
+    switch (type)
+    {
+        case eAsset_Object: Object_GetIndices(*ids); break;
+        case eAsset_Sprite:
+            for (int32_t i = 0; i < g_NumberOfSprites; ++i)
+                if (Sprite_Exists(i)) ids->push_back(i);
+            break;
+        case eAsset_Sound:
+        {
+            std::vector<int32_t> sounds;
+            Audio_SoundList(sounds);
+            ids->insert(ids->end(), sounds.begin(), sounds.end());
+            break;
+        }
+        case eAsset_Room: Room_ListIndices(ids); break;
+        case eAsset_Path: Path_CollectIds(ids); break;
+        case eAsset_Script: Script_ListIds(ids); break;
+        case eAsset_Font:
+            for (int32_t i = 0; i < g_NumberOfFonts; ++i)
+                if (Font_Exists(i)) ids->push_back(i);
+            break;
+        case eAsset_Timeline: TimeLine_GetIndices(ids); break;
+        case eAsset_Shader: Shader_ListIds(ids); break;
+        case eAsset_Sequence:
+            for (int32_t i = 0; i < SequenceManager::SequenceCount(); ++i)
+                if (SequenceManager::GetSequence(i) != nullptr) ids->push_back(i);
+            break;
+        case eAsset_ParticleSystem: ParticleSystemAsset_ListIds(ids); break;
+        case eAsset_Tileset: Background_GetIds(ids); break;
+        default: break; // animation curves (not in this build), tilemaps, other numbers
+    }
+}
+
+int32_t ParticleSystemAsset_Find(const char* name)
+{
+    if (name == nullptr) return -1;
+    for (int32_t i = 0; i < ParticleSystemAsset_Count(); ++i)
+    {
+        const ParticleSystemAsset* asset = ParticleSystemAsset_Get(i);
+        if (asset != nullptr && asset->name == name) return i;
+    }
+    return -1;
+}
+
+void ParticleSystemAsset_ListIds(std::vector<int32_t>* ids)
+{
+    for (int32_t i = 0; i < ParticleSystemAsset_Count(); ++i)
+        if (ParticleSystemAsset_Exists(i)) ids->push_back(i);
+}
+
+void Texture_LogUnpacked(CGLTexture* texture)
+{
+    AssetLogTexture(texture, "unpacked");
+}
+
+void Texture_LogFlushed(CGLTexture* texture)
+{
+    AssetLogTexture(texture, "flushed");
 }
 
 namespace
@@ -281,7 +393,8 @@ static_assert(sizeof kResourceRows / sizeof kResourceRows[0] == 192);
 void InitResourceFunctions()
 {
     std::unordered_map<std::string_view, BuiltinFunction> implementations;
-    for (const ResourceBuiltinList list : {ResourceSprite_Builtins(), LayerEffect_Builtins()})
+    for (const ResourceBuiltinList list :
+         {ResourceSprite_Builtins(), LayerEffect_Builtins(), ResourceScript_Builtins(), ResourceAsset_Builtins()})
         for (size_t i = 0; i < list.count; ++i)
             implementations.emplace(list.items[i].name, list.items[i].function);
     for (const ResourceRow& row : kResourceRows)

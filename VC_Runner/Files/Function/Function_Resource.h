@@ -1,10 +1,10 @@
-// The asset directory of the resource family: finding an asset by its name, and an asset's name.
-// Kinds join the directory as their tables are built: objects, fonts, scripts, timelines, rooms,
-// shaders and sequences are in it now; the others find nothing and have no names yet.
+// The asset directory of the resource family: finding an asset by its name, an asset's name, and
+// the assets of a kind. Animation curves are not part of this build: they find nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Code/Code_Function.h"
 
@@ -36,6 +36,22 @@ int32_t Asset_FindByName(const char* name, int32_t* type);
 // in the directory; null otherwise (type 12, tilemaps, always).
 const char* Asset_GetName(int32_t index, int32_t type);
 
+// Appends the indices of every asset of that type in the kind's list order (scripts as ids 100000 +
+// index); nothing for tilemaps, animation curves and numbers that are no type.
+void Asset_ListIds(int32_t type, std::vector<int32_t>* ids);
+
+// The particle-system assets by name: the first filled slot whose name equals `name` (bytes), -1
+// when none; and the indices of every filled slot, ascending.
+int32_t ParticleSystemAsset_Find(const char* name);
+void ParticleSystemAsset_ListIds(std::vector<int32_t>* ids);
+
+class CGLTexture;
+// The texture debug log, called by the texture code while g_TextureDebugMessages is set: right
+// after a page's texture is uploaded, and right after its GPU copy is released. A texture of a
+// page in a group is named with the group; one without a group only from level 2 on.
+void Texture_LogUnpacked(CGLTexture* texture);
+void Texture_LogFlushed(CGLTexture* texture);
+
 // Registers the 192 built-ins of the "Resource.." family in their fixed order; rows whose
 // built-ins are not part of this build raise "<name> is not part of this build".
 void InitResourceFunctions();
@@ -54,5 +70,14 @@ struct ResourceBuiltinList
     size_t count;
 };
 
+template <size_t N> constexpr ResourceBuiltinList ResourceList(const ResourceBuiltin (&items)[N])
+{
+    return {items, N};
+}
+
 // The sprite and font asset built-ins.
 ResourceBuiltinList ResourceSprite_Builtins();
+// The path, script, timeline and object built-ins.
+ResourceBuiltinList ResourceScript_Builtins();
+// Asset lookup, sprite prefetch and flush, playback speed, nine-slice, textures and texture groups.
+ResourceBuiltinList ResourceAsset_Builtins();

@@ -1,6 +1,7 @@
 #include "Particle/Particle_System.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Room/Layer.h"
@@ -10,6 +11,7 @@
 namespace
 {
 std::vector<ParticleSystem*> g_ParticleSystems;
+std::vector<std::unique_ptr<ParticleSystemAsset>> g_ParticleSystemAssets;
 
 ParticleSystem* ParticleSystemAt(int32_t index)
 {
@@ -18,9 +20,38 @@ ParticleSystem* ParticleSystemAt(int32_t index)
 }
 } // namespace
 
-bool ParticleSystem_AssetExists(int32_t)
+int32_t ParticleSystemAsset_Add(const char* name)
 {
-    return false;
+    auto asset = std::make_unique<ParticleSystemAsset>();
+    asset->name = name != nullptr ? name : "";
+    g_ParticleSystemAssets.push_back(std::move(asset));
+    return static_cast<int32_t>(g_ParticleSystemAssets.size()) - 1;
+}
+
+const ParticleSystemAsset* ParticleSystemAsset_Get(int32_t index)
+{
+    if (index < 0 || index >= ParticleSystemAsset_Count()) return nullptr;
+    return g_ParticleSystemAssets[static_cast<size_t>(index)].get();
+}
+
+int32_t ParticleSystemAsset_Count()
+{
+    return static_cast<int32_t>(g_ParticleSystemAssets.size());
+}
+
+bool ParticleSystemAsset_Exists(int32_t index)
+{
+    return ParticleSystemAsset_Get(index) != nullptr;
+}
+
+void ParticleSystemAsset_FreeAll()
+{
+    g_ParticleSystemAssets.clear();
+}
+
+bool ParticleSystem_AssetExists(int32_t ps)
+{
+    return ParticleSystemAsset_Exists(ps);
 }
 
 int32_t ParticleSystem_Create(int32_t layerId, bool persistent, CLayerParticleElement* element)

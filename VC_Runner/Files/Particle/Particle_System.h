@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct CLayerParticleElement;
 
@@ -24,6 +25,25 @@ struct ParticleSystem
     int32_t elementId = -1;
     bool destroyAtRoomEnd = true;
 };
+
+// A particle-system asset (one per PSYS entry; scripts see them as asset kind 11). Its emitters
+// are not part of this build.
+struct ParticleSystemAsset
+{
+    std::string name;
+    int32_t xOrigin = 0, yOrigin = 0;
+    int32_t drawOrder = 0; // 0 old to new
+    bool globalSpace = false;
+};
+
+// The asset table: slots in load order, an empty slot null. Add appends an asset named `name`
+// and gives its index; FreeAll empties the table.
+int32_t ParticleSystemAsset_Add(const char* name);
+// The asset of a filled slot, null otherwise.
+const ParticleSystemAsset* ParticleSystemAsset_Get(int32_t index);
+int32_t ParticleSystemAsset_Count();
+bool ParticleSystemAsset_Exists(int32_t index);
+void ParticleSystemAsset_FreeAll();
 
 // True when `ps` names a particle system asset.
 bool ParticleSystem_AssetExists(int32_t ps);

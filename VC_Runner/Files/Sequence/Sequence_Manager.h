@@ -64,6 +64,7 @@ class CSequence : public QFLObject
     std::string name;
     float length = 60;       // frames
     float playbackSpeed = 1; // what a new instance's speed scale starts from
+    int32_t playbackSpeedType = 0; // 0 frames per second, 1 frames per game frame
     // The script id (100000 + script index, or a built-in) each event kind runs with the instance
     // as self; -1 for none.
     int32_t eventScripts[SEQUENCE_EVENT_KIND_COUNT] = {-1, -1};

@@ -194,6 +194,13 @@ void CTimeLine::AddScriptMoment(int32_t time, int32_t script)
     m_codes.insert(m_codes.begin() + at, TimeLine_ScriptCode(script));
 }
 
+void CTimeLine::SetMomentScript(int32_t index, int32_t script)
+{
+    if (index < 0 || index >= GetMomentCount()) return;
+    FreeMomentCode(m_codes[index]);
+    m_codes[index] = TimeLine_ScriptCode(script);
+}
+
 void CTimeLine::ClearMoment(int32_t time)
 {
     // FindMoment is -1 for a timeline without moments, where "the last moment" would not exist.

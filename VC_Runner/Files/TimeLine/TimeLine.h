@@ -48,6 +48,9 @@ class CTimeLine
     int32_t LastMomentAtOrBefore(int32_t t) const;
     // Inserts a script moment at its sorted place; nothing when a moment with that time exists.
     void AddScriptMoment(int32_t time, int32_t script);
+    // Makes the script the code of moment `index` (its old code freed); nothing outside
+    // 0..count - 1.
+    void SetMomentScript(int32_t index, int32_t script);
     // Drops the code of the moment with exactly that time: later codes move down one place and the
     // last code entry becomes empty, later times likewise; the moment count does not change (the
     // last entry keeps a time but runs nothing). Nothing when no moment has that time.

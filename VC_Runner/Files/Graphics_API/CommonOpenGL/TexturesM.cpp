@@ -14,6 +14,20 @@
 
 using host::g_GL;
 
+int32_t g_TextureDebugMessages = 0;
+
+namespace
+{
+TextureLogHook g_textureLogUnpacked = nullptr;
+TextureLogHook g_textureLogFlushed = nullptr;
+} // namespace
+
+void Texture_SetLogHooks(TextureLogHook unpacked, TextureLogHook flushed)
+{
+    g_textureLogUnpacked = unpacked;
+    g_textureLogFlushed = flushed;
+}
+
 namespace
 {
 struct TextureLayerState
@@ -356,11 +370,13 @@ void DeleteTexture(CGLTexture* texture)
 void ReleaseTextureGL(CGLTexture* texture)
 {
     if (texture == nullptr) return;
+    const bool hadCopy = texture->glName != TEXTURE_NO_NAME;
     texture->flags &= ~(TEXTURE_FLAG_UPLOADED | TEXTURE_FLAG_HAS_MIPS);
-    if (texture->glName != TEXTURE_NO_NAME) TextureForgetStageBindings(texture);
+    if (hadCopy) TextureForgetStageBindings(texture);
     TextureDeleteGLObjects(texture);
     texture->samplerRefresh = true;
     texture->samplerCounter = -1;
+    if (hadCopy && g_TextureDebugMessages != 0 && g_textureLogFlushed != nullptr) g_textureLogFlushed(texture);
 }
 
 void ReleaseAllTexturesGL()
@@ -684,6 +700,7 @@ void UploadTexture(CGLTexture* texture, bool bindWhiteFirst, int32_t mipMode, co
     }
     // An image that could not be made into a GL texture is not counted as uploaded.
     if (uploaded) texture->flags |= TEXTURE_FLAG_UPLOADED;
+    if (uploaded && g_TextureDebugMessages != 0 && g_textureLogUnpacked != nullptr) g_textureLogUnpacked(texture);
     if (!TextureIsPowerOfTwo(texture->width) || !TextureIsPowerOfTwo(texture->height))
         texture->flags |= TEXTURE_FLAG_NOT_REPEATABLE;
     texture->samplerRefresh = true;

@@ -108,6 +108,13 @@ void Texture_RebindDirtyStages(int32_t stageCount);
 // Binds made through SetTexture so far (the overlay's statistic).
 uint32_t Texture_GetBindCounter();
 void PrefetchTexture(CGLTexture* texture);
+
+// The texture debug level (texture_debug_messages), 0 at start. While it is non-zero the log
+// hooks hear of every texture right after its upload to the GPU (unpacked) and right after its GPU
+// copy is released (flushed). The resource built-ins install the hooks.
+extern int32_t g_TextureDebugMessages;
+using TextureLogHook = void (*)(CGLTexture* texture);
+void Texture_SetLogHooks(TextureLogHook unpacked, TextureLogHook flushed);
 // The same test; an upload sends the given RGBA8 pixels (decoded on a worker) instead of the kept
 // source, and the texture becomes format 6 of that size.
 void PrefetchTextureWithPixels(CGLTexture* texture, const uint8_t* pixels, int32_t width, int32_t height);
