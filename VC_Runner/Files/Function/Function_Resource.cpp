@@ -1,6 +1,8 @@
 #include "Function/Function_Resource.h"
 
 #include "Function/Function_LayerEffect.h"
+#include "Function/Function_ResourceRoom.h"
+#include "Function/Function_ResourceTag.h"
 
 #include <string_view>
 #include <unordered_map>
@@ -281,7 +283,8 @@ static_assert(sizeof kResourceRows / sizeof kResourceRows[0] == 192);
 void InitResourceFunctions()
 {
     std::unordered_map<std::string_view, BuiltinFunction> implementations;
-    for (const ResourceBuiltinList list : {ResourceSprite_Builtins(), LayerEffect_Builtins()})
+    for (const ResourceBuiltinList list :
+         {ResourceSprite_Builtins(), LayerEffect_Builtins(), ResourceRoom_Builtins(), ResourceTag_Builtins()})
         for (size_t i = 0; i < list.count; ++i)
             implementations.emplace(list.items[i].name, list.items[i].function);
     for (const ResourceRow& row : kResourceRows)
