@@ -279,8 +279,7 @@ void RoomInfoElement(RValue* item, const CLayerElement* element, bool withTiles)
             const auto* e = static_cast<const CLayerParticleElement*>(element);
             info->SetMemberReal("x", e->x, 0);
             info->SetMemberReal("y", e->y, 0);
-            // The particle system instance the element runs (-1 until its room has made it).
-            RoomInfoSet(info, "ps", RValue::MakeRef(kRoomParticleSystemRef, e->systemID));
+            RoomInfoSet(info, "ps", RValue::MakeRef(kRoomParticleSystemRef, e->ps));
             info->SetMemberReal("xscale", e->xscale, 0);
             info->SetMemberReal("yscale", e->yscale, 0);
             info->SetMemberReal("angle", e->angle, 0);
