@@ -247,6 +247,11 @@ TEST_F(LayerEffect, ParametersGetTheirDefaultsOnTheHost)
     // More than three arguments set an array.
     Call("fx_set_parameter", {keep, Str("four"), R(1), R(2), R(3), R(4)});
     EXPECT_EQ(TextOf(*FX_GetHostMember(object, "four")), "[ 1,2,3,4 ]");
+    Call("fx_set_parameter", {keep, Str("grid"), R(7), R(8), R(9)});
+    EXPECT_EQ(TextOf(Call("fx_get_parameter", {keep, Str("grid")})), "[ 7,8,9 ]");
+    // Only parameters are read: a host member that is none, and an unknown name, give -1.
+    EXPECT_EQ(TextOf(Call("fx_get_parameter", {keep, Str("qfAffectsSingleLayerOnly")})), "-1");
+    EXPECT_EQ(TextOf(Call("fx_get_parameter", {keep, Str("no_such_parameter")})), "-1");
     RValue names = Call("fx_get_parameter_names", {keep});
     EXPECT_EQ(TextOf(names), "[ \"one\",\"four\",\"grid\",\"on\",\"count\",\"tex\" ]");
     RValue all = Call("fx_get_parameters", {keep});

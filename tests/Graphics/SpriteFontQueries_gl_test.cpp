@@ -229,7 +229,6 @@ TEST_F(SpriteFontQueries, RegistersBothFamiliesInOrderWithTheirCounts)
     // The debug overlay and the rows of other asset kinds are not part of this build.
     EXPECT_EQ(ErrorOfCall("dbg_view", {}), "dbg_view is not part of this build");
     EXPECT_EQ(ErrorOfCall("animcurve_get", {R(0)}), "animcurve_get is not part of this build");
-    EXPECT_EQ(ErrorOfCall("room_get_info", {R(0)}), "room_get_info is not part of this build");
     // The effect rows are the layer effects' own.
     EXPECT_NE(implementation("fx_create"), implementation("animcurve_get"));
 }

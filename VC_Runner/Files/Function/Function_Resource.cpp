@@ -1,6 +1,8 @@
 #include "Function/Function_Resource.h"
 
 #include "Function/Function_LayerEffect.h"
+#include "Function/Function_ResourceRoom.h"
+#include "Function/Function_ResourceTag.h"
 
 #include <cstring>
 #include <string_view>
@@ -394,7 +396,8 @@ void InitResourceFunctions()
 {
     std::unordered_map<std::string_view, BuiltinFunction> implementations;
     for (const ResourceBuiltinList list :
-         {ResourceSprite_Builtins(), LayerEffect_Builtins(), ResourceScript_Builtins(), ResourceAsset_Builtins()})
+         {ResourceSprite_Builtins(), LayerEffect_Builtins(), ResourceScript_Builtins(), ResourceAsset_Builtins(),
+          ResourceRoom_Builtins(), ResourceTag_Builtins()})
         for (size_t i = 0; i < list.count; ++i)
             implementations.emplace(list.items[i].name, list.items[i].function);
     for (const ResourceRow& row : kResourceRows)

@@ -177,8 +177,9 @@ int32_t TagManager_ResolveTags(const char** tags, int32_t count, bool create)
     return out;
 }
 
-std::vector<int32_t> TagManager_GetAssetIds(const char** tags, int32_t count, int32_t type)
+std::vector<int32_t> TagManager_GetAssetIds(const char** tags, int32_t count, int32_t type, std::vector<int32_t>* types)
 {
+    if (types != nullptr) types->clear();
     std::vector<int32_t> ids;
     std::vector<const char*> resolved(tags, tags + count);
     const int32_t n = TagManager_ResolveTags(resolved.data(), count, false);
@@ -191,6 +192,7 @@ std::vector<int32_t> TagManager_GetAssetIds(const char** tags, int32_t count, in
             if (TagListHas(entry.value, resolved[static_cast<size_t>(i)]))
             {
                 ids.push_back(static_cast<int32_t>(entry.key & 0xFFFFFFu));
+                if (types != nullptr) types->push_back(static_cast<int32_t>(entry.key >> 24));
                 break;
             }
     }

@@ -31,8 +31,10 @@ void TagManager_SetAssetNamer(TagAssetNamer namer);
 // Rewrites the array with the interned names, dropping unknown ones (with `create`, a new name
 // that is not empty is interned instead); the number kept.
 int32_t TagManager_ResolveTags(const char** tags, int32_t count, bool create);
-// The indices of the assets of `type` (-1: any) carrying any of the tags, in the map's order.
-std::vector<int32_t> TagManager_GetAssetIds(const char** tags, int32_t count, int32_t type);
+// The indices of the assets of `type` (-1: any) carrying any of the tags, in the map's order; with
+// `types`, each asset's own type beside it.
+std::vector<int32_t> TagManager_GetAssetIds(const char** tags, int32_t count, int32_t type,
+                                            std::vector<int32_t>* types = nullptr);
 // The names of the assets carrying any of the tags (assets without a name left out).
 std::vector<const char*> TagManager_GetAssets(const char** tags, int32_t count);
 // Null when the asset has no entry.
