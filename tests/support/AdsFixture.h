@@ -24,13 +24,28 @@
 #include "host/Clock.h"
 #include "host/Log.h"
 
+// The main-thread queue's turn.
+inline void AdsTest_Drain()
+{
+    if (g_JobManager == nullptr) JobManager_Start();
+    g_JobManager->RunMainThreadJobs(1'000'000);
+}
+// One frame: the services move on, then what they handed to the main queue runs.
+inline void AdsTest_Frame(int32_t count = 1)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        GoogleMobileAdsQF_TickServices();
+        AdsTest_Drain();
+    }
+}
+
 class AdsFixture : public testing::Test
 {
   protected:
     void SetUp() override
     {
         LocalServices_ClearOverrides();
-        if (g_JobManager == nullptr) JobManager_Start();
         Drain();
         m_ads = std::make_unique<GoogleMobileAdsQF>();
         PostedEvents::Clear();
@@ -43,17 +58,8 @@ class AdsFixture : public testing::Test
         EAGLView_SetContentScale(1);
     }
 
-    // The main-thread queue's turn.
-    static void Drain() { g_JobManager->RunMainThreadJobs(1'000'000); }
-    // One frame: the services move on, then what they handed to the main queue runs.
-    static void Frame(int32_t count = 1)
-    {
-        for (int32_t i = 0; i < count; ++i)
-        {
-            GoogleMobileAdsQF_TickServices();
-            Drain();
-        }
-    }
+    static void Drain() { AdsTest_Drain(); }
+    static void Frame(int32_t count = 1) { AdsTest_Frame(count); }
     LocalAdSdk& Sdk() { return static_cast<LocalAdSdk&>(m_ads->Ads()); }
     LocalConsentSdk& ConsentSdk() { return static_cast<LocalConsentSdk&>(m_ads->Consent()); }
     // Start-up, completed.
