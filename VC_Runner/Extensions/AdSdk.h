@@ -95,7 +95,7 @@ class AdBannerDelegate
 };
 
 // A loaded full-screen ad of one format, for one ad-unit id.
-class FullScreenAd
+class FullScreenAd : public std::enable_shared_from_this<FullScreenAd>
 {
   public:
     FullScreenAd(AdFormat format, std::string adUnitId, AdRequest request)

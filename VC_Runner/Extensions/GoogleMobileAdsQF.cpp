@@ -690,7 +690,7 @@ double GoogleMobileAdsQF::AdMob_Banner_Create_Ext(double sizeKind, double bottom
 namespace
 {
 // The height the ad service picks for an adaptive banner of that width, in points.
-double AdaptiveBannerHeight(double width)
+double AdsAdaptiveBannerHeight(double width)
 {
     if (width >= 728) return 90;
     if (width >= 468) return 60;
@@ -719,13 +719,13 @@ double GoogleMobileAdsQF::createBannerAdViewWithSize(double sizeKind, double bot
     {
         const int32_t orientation = RunnerViewController_StatusBarOrientation();
         width = std::floor(orientation == INTERFACE_PORTRAIT || orientation == 0 ? viewWidth : viewHeight);
-        height = AdaptiveBannerHeight(width);
+        height = AdsAdaptiveBannerHeight(width);
         break;
     }
     case 6:
         // No safe-area insets on this platform.
         width = viewWidth;
-        height = AdaptiveBannerHeight(width);
+        height = AdsAdaptiveBannerHeight(width);
         break;
     default: OS_Log("AddBanner illegal banner size type"); break;
     }
@@ -1130,16 +1130,8 @@ void GoogleMobileAdsQF::AdDidDismiss(FullScreenAd& ad)
     const AdCleaner cleaners[] = {&GoogleMobileAdsQF::cleanUpInterstitialAd, &GoogleMobileAdsQF::cleanUpRewardedAd,
                                   &GoogleMobileAdsQF::cleanUpRewardedInterstitialAd, &GoogleMobileAdsQF::cleanUpAppOpenAd};
     // The clean-up holds the ad until it has run, whatever the property holds by then.
-    std::shared_ptr<FullScreenAd>& showing = ShowingProperty(format);
-    std::shared_ptr<FullScreenAd> held = showing.get() == &ad ? showing : nullptr;
-    if (held != nullptr)
-        cleanAd(held, cleaners[static_cast<int32_t>(format)]);
-    else
-    {
-        ad.delegate = nullptr;
-        ad.paidEventHandler = nullptr;
-    }
-    showing = nullptr;
+    cleanAd(ad.shared_from_this(), cleaners[static_cast<int32_t>(format)]);
+    ShowingProperty(format) = nullptr;
     if (format == AdFormat::AppOpen && triggerAppOpenAd) AdMob_AppOpenAd_Load();
     if (unitId.empty()) return;
     const AdEventDictionary data = {{"unit_id", AdEventValue::Text(unitId)}};
