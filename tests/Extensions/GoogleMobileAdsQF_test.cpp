@@ -402,6 +402,42 @@ TEST_F(GoogleMobileAds, QueuedKindsReportLoadAndShowFailures)
     }
 }
 
+TEST_F(GoogleMobileAds, LocalServiceTimingAndFailuresFollowTheSettings)
+{
+    LocalServices_SetOverride("AdsLoadFrames", "3");
+    LocalServices_SetOverride("AdsShowFrames", "2");
+    LocalServices_SetOverride("AdsRewardAmount", "5");
+    LocalServices_SetOverride("AdsRewardType", "coins");
+    Initialize();
+    m_ads->AdMob_RewardedVideo_Set_AdUnit("r");
+    m_ads->AdMob_RewardedVideo_Load();
+    Frame(2);
+    EXPECT_TRUE(Types().empty());
+    Frame();
+    EXPECT_EQ(Types(), std::vector<std::string>{"AdMob_RewardedVideo_OnLoaded"});
+    PostedEvents::Clear();
+    m_ads->AdMob_RewardedVideo_Show();
+    Frame(2);
+    EXPECT_EQ(Types(), std::vector<std::string>{"AdMob_RewardedVideo_OnFullyShown"});
+    Frame();
+    EXPECT_EQ(Types(), (std::vector<std::string>{"AdMob_RewardedVideo_OnFullyShown", "AdMob_RewardedVideo_OnReward",
+                                                 "AdMob_RewardedVideo_OnDismissed"}));
+    const PostedEvent reward = Events("AdMob_RewardedVideo_OnReward").at(0);
+    EXPECT_EQ(reward.reals.at("reward_amount"), 5);
+    EXPECT_EQ(reward.strings.at("reward_type"), "coins");
+
+    // Failures by setting, whatever the unit id.
+    LocalServices_SetOverride("AdsLoadFrames", "1");
+    LocalServices_SetOverride("AdsFail", "load");
+    PostedEvents::Clear();
+    m_ads->AdMob_RewardedVideo_Load();
+    m_ads->AdMob_AppOpenAd_Set_AdUnit("open");
+    m_ads->AdMob_AppOpenAd_Load();
+    Frame();
+    EXPECT_EQ(Types(), (std::vector<std::string>{"AdMob_RewardedVideo_OnLoadFailed", "AdMob_AppOpenAd_OnLoadFailed"}));
+    EXPECT_EQ(PostedEvents::List()[1].strings.at("unit_id"), "open");
+}
+
 TEST_F(GoogleMobileAds, ServerSideVerificationGoesWithRewardedRequestsOnly)
 {
     Initialize();
