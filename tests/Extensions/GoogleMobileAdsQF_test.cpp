@@ -248,32 +248,32 @@ TEST_F(GoogleMobileAds, PaidEventsOnlyForAdsLoadedWhileTheyAreOn)
 
 namespace
 {
-using G = GoogleMobileAdsQF;
+using AdsQF = GoogleMobileAdsQF;
 struct QueuedKindRow
 {
     const char* name;
-    void (G::*setAdUnit)(std::string);
-    void (G::*maxInstances)(double);
-    void (G::*freeInstances)(double);
-    double (G::*load)();
-    double (G::*show)();
-    double (G::*count)();
-    double (G::*isLoaded)();
+    void (AdsQF::*setAdUnit)(std::string);
+    void (AdsQF::*maxInstances)(double);
+    void (AdsQF::*freeInstances)(double);
+    double (AdsQF::*load)();
+    double (AdsQF::*show)();
+    double (AdsQF::*count)();
+    double (AdsQF::*isLoaded)();
     std::string prefix;
     const char* rewardEvent; // null: no reward
 };
 const QueuedKindRow kQueuedKinds[] = {
-    {"interstitial", &G::AdMob_Interstitial_Set_AdUnit, &G::Admob_Interstitial_Max_Instances,
-     &G::Admob_Interstitial_Free_Loaded_Instances, &G::AdMob_Interstitial_Load, &G::AdMob_Interstitial_Show,
-     &G::AdMob_Interstitial_Instances_Count, &G::AdMob_Interstitial_IsLoaded, "AdMob_Interstitial_", nullptr},
-    {"rewarded", &G::AdMob_RewardedVideo_Set_AdUnit, &G::AdMob_RewardedVideo_Max_Instances,
-     &G::AdMob_RewardedVideo_Free_Loaded_Instances, &G::AdMob_RewardedVideo_Load, &G::AdMob_RewardedVideo_Show,
-     &G::AdMob_RewardedVideo_Instances_Count, &G::AdMob_RewardedVideo_IsLoaded, "AdMob_RewardedVideo_",
+    {"interstitial", &AdsQF::AdMob_Interstitial_Set_AdUnit, &AdsQF::Admob_Interstitial_Max_Instances,
+     &AdsQF::Admob_Interstitial_Free_Loaded_Instances, &AdsQF::AdMob_Interstitial_Load, &AdsQF::AdMob_Interstitial_Show,
+     &AdsQF::AdMob_Interstitial_Instances_Count, &AdsQF::AdMob_Interstitial_IsLoaded, "AdMob_Interstitial_", nullptr},
+    {"rewarded", &AdsQF::AdMob_RewardedVideo_Set_AdUnit, &AdsQF::AdMob_RewardedVideo_Max_Instances,
+     &AdsQF::AdMob_RewardedVideo_Free_Loaded_Instances, &AdsQF::AdMob_RewardedVideo_Load, &AdsQF::AdMob_RewardedVideo_Show,
+     &AdsQF::AdMob_RewardedVideo_Instances_Count, &AdsQF::AdMob_RewardedVideo_IsLoaded, "AdMob_RewardedVideo_",
      "AdMob_RewardedVideo_OnReward"},
-    {"rewarded interstitial", &G::AdMob_RewardedInterstitial_Set_AdUnit, &G::AdMob_RewardedInterstitial_Max_Instances,
-     &G::AdMob_RewardedInterstitial_Free_Loaded_Instances, &G::AdMob_RewardedInterstitial_Load,
-     &G::AdMob_RewardedInterstitial_Show, &G::AdMob_RewardedInterstitial_Instances_Count,
-     &G::AdMob_RewardedInterstitial_IsLoaded, "AdMob_RewardedInterstitial_", "AdMob_RewardedInterstitial_OnReward"},
+    {"rewarded interstitial", &AdsQF::AdMob_RewardedInterstitial_Set_AdUnit, &AdsQF::AdMob_RewardedInterstitial_Max_Instances,
+     &AdsQF::AdMob_RewardedInterstitial_Free_Loaded_Instances, &AdsQF::AdMob_RewardedInterstitial_Load,
+     &AdsQF::AdMob_RewardedInterstitial_Show, &AdsQF::AdMob_RewardedInterstitial_Instances_Count,
+     &AdsQF::AdMob_RewardedInterstitial_IsLoaded, "AdMob_RewardedInterstitial_", "AdMob_RewardedInterstitial_OnReward"},
 };
 } // namespace
 

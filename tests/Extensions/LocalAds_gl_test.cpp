@@ -46,7 +46,7 @@ class LocalAdsOverlay : public GLTest
     std::unique_ptr<GoogleMobileAdsQF> m_ads;
 };
 
-constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kAdsOverlayBlack = 0xFF000000u;
 } // namespace
 
 TEST_F(LocalAdsOverlay, BannerAtItsPlaceThenFullScreenAd)
@@ -57,33 +57,33 @@ TEST_F(LocalAdsOverlay, BannerAtItsPlaceThenFullScreenAd)
     host::FrameImage frame = DrawFrame();
     GLTest_WritePng(frame, "banner");
     EXPECT_TRUE(GLTest_RegionIs(frame, 160, 200, 640, 200, LOCAL_ADS_BANNER_COLOUR));
-    EXPECT_TRUE(GLTest_RegionIs(frame, 0, 0, kW, 200, kBlack));
-    EXPECT_TRUE(GLTest_RegionIs(frame, 0, 200, 160, 200, kBlack));
+    EXPECT_TRUE(GLTest_RegionIs(frame, 0, 0, kW, 200, kAdsOverlayBlack));
+    EXPECT_TRUE(GLTest_RegionIs(frame, 0, 200, 160, 200, kAdsOverlayBlack));
 
     // Moved to the top: the old place is free.
     m_ads->AdMob_Banner_Move(0);
     frame = DrawFrame();
     EXPECT_TRUE(GLTest_RegionIs(frame, 160, 0, 640, 200, LOCAL_ADS_BANNER_COLOUR));
-    EXPECT_TRUE(GLTest_RegionIs(frame, 0, 200, kW, 200, kBlack));
+    EXPECT_TRUE(GLTest_RegionIs(frame, 0, 200, kW, 200, kAdsOverlayBlack));
 
     m_ads->AdMob_Banner_Hide();
-    EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 0, 0, kW, kH, kBlack));
+    EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 0, 0, kW, kH, kAdsOverlayBlack));
     m_ads->AdMob_Banner_Show();
     m_ads->AdMob_Banner_Remove();
     EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 160, 0, 640, 200, LOCAL_ADS_BANNER_COLOUR)) << "until detached";
     AdsTest_Drain();
-    EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 0, 0, kW, kH, kBlack));
+    EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 0, 0, kW, kH, kAdsOverlayBlack));
 
     // A full-screen ad covers the frame from its presentation to its dismissal.
     m_ads->AdMob_Interstitial_Set_AdUnit("inter");
     m_ads->AdMob_Interstitial_Load();
     AdsTest_Frame();
     m_ads->AdMob_Interstitial_Show();
-    EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 0, 0, kW, kH, kBlack)) << "presented at the next frame";
+    EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 0, 0, kW, kH, kAdsOverlayBlack)) << "presented at the next frame";
     AdsTest_Drain();
     frame = DrawFrame();
     GLTest_WritePng(frame, "interstitial");
     EXPECT_TRUE(GLTest_RegionIs(frame, 0, 0, kW, kH, LOCAL_ADS_FULLSCREEN_COLOUR));
     AdsTest_Frame();
-    EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 0, 0, kW, kH, kBlack));
+    EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 0, 0, kW, kH, kAdsOverlayBlack));
 }
