@@ -1,6 +1,10 @@
 // The ads drawn over the finished frame: a banner as a filled rectangle at its place on the game
 // view (gone when hidden or removed), a shown full-screen ad over the whole frame.
 #include "AdsFixture.h"
+#include "App/ES2Renderer.h"
+#include "App/iPad_RunnerAppDelegate.h"
+#include "ConsoleCapture.h"
+#include "Extensions/Extensions.h"
 #include "GLTest.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "host/GLTable.h"
@@ -86,4 +90,46 @@ TEST_F(LocalAdsOverlay, BannerAtItsPlaceThenFullScreenAd)
     EXPECT_TRUE(GLTest_RegionIs(frame, 0, 0, kW, kH, LOCAL_ADS_FULLSCREEN_COLOUR));
     AdsTest_Frame();
     EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 0, 0, kW, kH, kAdsOverlayBlack));
+}
+
+// Through the game view: the platform's set-up installs the ads' drawing, and the frame the view
+// shows carries the banner at its place.
+TEST(LocalAdsGameView, TheShownFrameCarriesTheBanner)
+{
+    EngineReset reset;
+    SaveArea save;
+    host::TestClock clock;
+    host::FrameCapture capture;
+    ConsoleCapture console;
+    InfoList_Reset();
+    LocalServices_ClearOverrides();
+    std::string error;
+    std::unique_ptr<EAGLView> view = EAGLView::Create(60, &error);
+    ASSERT_NE(view, nullptr) << error;
+    EAGLView_Set(view.get());
+    view->AddSink(&capture);
+    Extensions_RegisterClasses();
+    {
+        GoogleMobileAdsQF ads;
+        ads.AdMob_Initialize();
+        AdsTest_Frame();
+        ads.AdMob_Banner_Set_AdUnit("banner");
+        ASSERT_EQ(ads.AdMob_Banner_Create(0, 0), 0); // 320 x 50 at the top, centred
+        view->DrawRect();
+        ASSERT_GE(capture.Count(), 1);
+        const host::FrameImage& frame = capture.Last();
+        GLTest_WritePng(frame);
+        // The view's window: the engine window's size in points (content scale 1).
+        const int32_t left = (GR_Window_GetWidth() - 320) / 2;
+        EXPECT_TRUE(GLTest_RegionIs(frame, left, 0, 320, 50, LOCAL_ADS_BANNER_COLOUR));
+        EXPECT_NE(frame.Pixel(left - 1, 10), LOCAL_ADS_BANNER_COLOUR);
+        EXPECT_NE(frame.Pixel(left, 50), LOCAL_ADS_BANNER_COLOUR);
+    }
+    AdsTest_Drain();
+    EAGLView_SetSubviewDrawer(nullptr);
+    ExtensionClassRegistry::Clear();
+    EAGLView_Set(nullptr);
+    view.reset();
+    ES2Renderer_ResetScene();
+    InfoList_Reset();
 }
