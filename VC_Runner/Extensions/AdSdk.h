@@ -1,9 +1,9 @@
 // The two services behind the ads extension: the ad service (start-up, the request configuration,
 // requests, banner views, full-screen ads and their presentation, sound settings) and the consent
 // service (consent information, its update, consent forms). The extension class talks only to these
-// faces; LocalAdSdk.h has the stand-ins that play them on this platform. Completion handlers and
-// delegate calls come from the services' own frame tick (Tick), never from inside the call that
-// asked for them. Main thread only.
+// faces; LocalAdSdk.h has the stand-ins that play them on this platform. Completion handlers come
+// from the services' own frame tick (Tick), never from inside the call that asked for them; a
+// presentation reports to the ad's delegate as it happens. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -164,11 +164,13 @@ class AdSdk
     // The banner's view was taken off the game view and is no longer the service's to report on.
     virtual void ForgetBanner(const std::shared_ptr<AdBannerView>& banner) = 0;
     // Loads a full-screen ad; `done` gets the ad, or null and the error.
-    virtual void LoadFullScreenAd(AdFormat format, const std::string& adUnitId, const AdRequest& request,
-                                  std::function<void(std::shared_ptr<FullScreenAd>, const AdError*)> done) = 0;
+    virtual void
+    LoadFullScreenAd(AdFormat format, const std::string& adUnitId, const AdRequest& request,
+                     std::function<void(std::shared_ptr<FullScreenAd>, const AdError*)> done) = 0;
     // Presents the ad over the game view; `reward` (for the rewarded formats) runs when the user
     // earns it. The ad's delegate hears how it went.
-    virtual void Present(const std::shared_ptr<FullScreenAd>& ad, std::function<void(const AdReward&)> reward) = 0;
+    virtual void Present(const std::shared_ptr<FullScreenAd>& ad,
+                         std::function<void(const AdReward&)> reward) = 0;
     virtual void SetApplicationVolume(float volume) = 0;
     virtual void SetApplicationMuted(bool muted) = 0;
     // The advertising identifier, as a UUID text.
@@ -208,13 +210,15 @@ class ConsentSdk
 {
   public:
     virtual ~ConsentSdk() = default;
-    virtual void RequestInfoUpdate(const ConsentRequestParameters& parameters, std::function<void(const AdError*)> done) = 0;
+    virtual void RequestInfoUpdate(const ConsentRequestParameters& parameters,
+                                   std::function<void(const AdError*)> done) = 0;
     virtual int32_t ConsentStatus() = 0;
     virtual int32_t FormStatus() = 0;
     // Loads a form; `done` gets it, or null and the error.
     virtual void LoadForm(std::function<void(std::shared_ptr<ConsentForm>, const AdError*)> done) = 0;
     // Presents the form; `done` runs when it closes, with the error it reported (null for none).
-    virtual void PresentForm(const std::shared_ptr<ConsentForm>& form, std::function<void(const AdError*)> done) = 0;
+    virtual void PresentForm(const std::shared_ptr<ConsentForm>& form,
+                             std::function<void(const AdError*)> done) = 0;
     virtual void Reset() = 0;
     // The identifier for vendor, as a UUID text.
     virtual std::string IdentifierForVendor() = 0;

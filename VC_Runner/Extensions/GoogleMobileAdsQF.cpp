@@ -35,8 +35,10 @@ int32_t AdsTruncated(double value)
 {
     if (std::isnan(value)) return 0;
     value = std::trunc(value);
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(value);
 }
 
@@ -54,7 +56,8 @@ void RunAdsMainQueueJob(void* data)
 
 AdEventDictionary AdsErrorDictionary(const AdError& error)
 {
-    return {{"errorCode", AdEventValue::Int32(error.code)}, {"errorMessage", AdEventValue::Text(error.message)}};
+    return {{"errorCode", AdEventValue::Int32(error.code)},
+            {"errorMessage", AdEventValue::Text(error.message)}};
 }
 
 std::string AdsMd5Hex(const std::string& text)
@@ -113,26 +116,46 @@ GoogleMobileAdsQF::QueuedKind GoogleMobileAdsQF::Kind(AdFormat format)
 {
     switch (format)
     {
-    case AdFormat::Rewarded:
-        return {AdFormat::Rewarded, &rewardedUnitId, &rewardedAdQueueCapacity, &rewardedAdQueue, &rewardedAd,
-                &GoogleMobileAdsQF::cleanUpRewardedAd, "Rewarded", "AdMob_RewardedVideo_OnLoaded",
-                "AdMob_RewardedVideo_OnLoadFailed", ADS_BLOCK("AdMob_RewardedVideo_Load")};
-    case AdFormat::RewardedInterstitial:
-        return {AdFormat::RewardedInterstitial, &rewardedInterstitialAdUnitId, &rewardedAdInterstitialQueueCapacity,
-                &rewardedInterstitialAdQueue, &rewardedInterstitialAd,
-                &GoogleMobileAdsQF::cleanUpRewardedInterstitialAd, "RewardedInterstitial",
-                "AdMob_RewardedInterstitial_OnLoaded", "AdMob_RewardedInterstitial_OnLoadFailed",
-                ADS_BLOCK("AdMob_RewardedInterstitial_Load")};
-    default:
-        return {AdFormat::Interstitial, &interstitialAdUnitId, &interstitialAdQueueCapacity, &interstitialAdQueue,
-                &interstitialAd, &GoogleMobileAdsQF::cleanUpInterstitialAd, "Interstitial",
-                "AdMob_Interstitial_OnLoaded", "AdMob_Interstitial_OnLoadFailed", ADS_BLOCK("AdMob_Interstitial_Load")};
+        case AdFormat::Rewarded:
+            return {AdFormat::Rewarded,
+                    &rewardedUnitId,
+                    &rewardedAdQueueCapacity,
+                    &rewardedAdQueue,
+                    &rewardedAd,
+                    &GoogleMobileAdsQF::cleanUpRewardedAd,
+                    "Rewarded",
+                    "AdMob_RewardedVideo_OnLoaded",
+                    "AdMob_RewardedVideo_OnLoadFailed",
+                    ADS_BLOCK("AdMob_RewardedVideo_Load")};
+        case AdFormat::RewardedInterstitial:
+            return {AdFormat::RewardedInterstitial,
+                    &rewardedInterstitialAdUnitId,
+                    &rewardedAdInterstitialQueueCapacity,
+                    &rewardedInterstitialAdQueue,
+                    &rewardedInterstitialAd,
+                    &GoogleMobileAdsQF::cleanUpRewardedInterstitialAd,
+                    "RewardedInterstitial",
+                    "AdMob_RewardedInterstitial_OnLoaded",
+                    "AdMob_RewardedInterstitial_OnLoadFailed",
+                    ADS_BLOCK("AdMob_RewardedInterstitial_Load")};
+        default:
+            return {AdFormat::Interstitial,
+                    &interstitialAdUnitId,
+                    &interstitialAdQueueCapacity,
+                    &interstitialAdQueue,
+                    &interstitialAd,
+                    &GoogleMobileAdsQF::cleanUpInterstitialAd,
+                    "Interstitial",
+                    "AdMob_Interstitial_OnLoaded",
+                    "AdMob_Interstitial_OnLoadFailed",
+                    ADS_BLOCK("AdMob_Interstitial_Load")};
     }
 }
 
 // ---- creation, validators, requests and events --------------------------------------------------
 
-GoogleMobileAdsQF::GoogleMobileAdsQF() : GoogleMobileAdsQF(std::make_unique<LocalAdSdk>(), std::make_unique<LocalConsentSdk>())
+GoogleMobileAdsQF::GoogleMobileAdsQF()
+    : GoogleMobileAdsQF(std::make_unique<LocalAdSdk>(), std::make_unique<LocalConsentSdk>())
 {
 }
 
@@ -195,10 +218,8 @@ bool GoogleMobileAdsQF::validateLoadedAdsLimit(LoadedAdQueue& queue, int32_t max
 void GoogleMobileAdsQF::initializeAdUnits()
 {
     const std::pair<const char*, std::string*> options[] = {
-        {"iOS_BANNER", &bannerAdUnitId},
-        {"iOS_INTERSTITIAL", &interstitialAdUnitId},
-        {"iOS_REWARDED", &rewardedUnitId},
-        {"iOS_REWARDED_INTERSTITIAL", &rewardedInterstitialAdUnitId},
+        {"iOS_BANNER", &bannerAdUnitId},     {"iOS_INTERSTITIAL", &interstitialAdUnitId},
+        {"iOS_REWARDED", &rewardedUnitId},   {"iOS_REWARDED_INTERSTITIAL", &rewardedInterstitialAdUnitId},
         {"iOS_OPENAPPAD", &appOpenAdUnitId},
     };
     for (const auto& [key, property] : options)
@@ -223,31 +244,42 @@ void GoogleMobileAdsQF::sendAsyncEvent(const char* eventName, const AdEventDicti
 {
     std::string name = eventName != nullptr ? eventName : "";
     AdEventDictionary data = eventData != nullptr ? *eventData : AdEventDictionary{};
-    DispatchMain([name = std::move(name), data = std::move(data)] {
-        const int32_t map = Ext_DsMapCreate();
-        if (map < 0) return;
-        Ext_DsMapAddString(map, "type", name.c_str());
-        for (const AdEventMapEntry& e : GoogleMobileAds_EventEntries(data))
+    DispatchMain(
+        [name = std::move(name), data = std::move(data)]
         {
-            switch (e.kind)
+            const int32_t map = Ext_DsMapCreate();
+            if (map < 0) return;
+            Ext_DsMapAddString(map, "type", name.c_str());
+            for (const AdEventMapEntry& e : GoogleMobileAds_EventEntries(data))
             {
-            case AdEventMapEntry::Kind::Int: Ext_DsMapAddInt(map, e.key.c_str(), static_cast<int32_t>(e.number)); break;
-            case AdEventMapEntry::Kind::Real: Ext_DsMapAddReal(map, e.key.c_str(), e.number); break;
-            case AdEventMapEntry::Kind::Text: Ext_DsMapAddString(map, e.key.c_str(), e.text.c_str()); break;
+                switch (e.kind)
+                {
+                    case AdEventMapEntry::Kind::Int:
+                        Ext_DsMapAddInt(map, e.key.c_str(), static_cast<int32_t>(e.number));
+                        break;
+                    case AdEventMapEntry::Kind::Real:
+                        Ext_DsMapAddReal(map, e.key.c_str(), e.number);
+                        break;
+                    case AdEventMapEntry::Kind::Text:
+                        Ext_DsMapAddString(map, e.key.c_str(), e.text.c_str());
+                        break;
+                }
             }
-        }
-        AsyncEvent_PostSocial(map);
-    });
+            AsyncEvent_PostSocial(map);
+        });
 }
 
-void GoogleMobileAdsQF::onPaidEventHandler(const AdValue& value, const std::string& adUnitId, const char* adType,
-                                           const AdResponseInfo& info, const std::string* mediationAdapterClassName)
+void GoogleMobileAdsQF::onPaidEventHandler(const AdValue& value, const std::string& adUnitId,
+                                           const char* adType, const AdResponseInfo& info,
+                                           const std::string* mediationAdapterClassName)
 {
     AdEventDictionary data;
-    auto addText = [&data](const char* key, const std::string& text) {
+    auto addText = [&data](const char* key, const std::string& text)
+    {
         if (!text.empty()) data.emplace_back(key, AdEventValue::Text(text));
     };
-    if (mediationAdapterClassName != nullptr) addText("mediation_adapter_class_name", *mediationAdapterClassName);
+    if (mediationAdapterClassName != nullptr)
+        addText("mediation_adapter_class_name", *mediationAdapterClassName);
     addText("unit_id", adUnitId);
     addText("ad_type", adType != nullptr ? adType : "");
     data.emplace_back("micros", AdEventValue::Real(value.amount * 1000000.0));
@@ -264,11 +296,13 @@ void GoogleMobileAdsQF::AttachPaidEventHandler(const std::shared_ptr<FullScreenA
 {
     const std::weak_ptr<int> alive = m_alive;
     const std::weak_ptr<FullScreenAd> weakAd = ad;
-    ad->paidEventHandler = [this, alive, weakAd, adType](const AdValue& value) {
+    ad->paidEventHandler = [this, alive, weakAd, adType](const AdValue& value)
+    {
         const std::shared_ptr<FullScreenAd> strong = weakAd.lock();
         if (alive.expired() || strong == nullptr) return;
         const auto& names = strong->responseInfo.adapterClassNames;
-        onPaidEventHandler(value, strong->AdUnitId(), adType, strong->responseInfo, names.empty() ? nullptr : &names[0]);
+        onPaidEventHandler(value, strong->AdUnitId(), adType, strong->responseInfo,
+                           names.empty() ? nullptr : &names[0]);
     };
 }
 
@@ -313,14 +347,16 @@ double GoogleMobileAdsQF::AdMob_Initialize()
         m_ads->Configuration().testDeviceIdentifiers = {testDeviceId};
         OS_LogFormat("Testing on Real Device: %s", testDeviceId.c_str());
     }
-    m_ads->Start([this](const std::vector<AdapterStatus>& adapters) {
-        for (const AdapterStatus& a : adapters)
-            OS_LogFormat("Adapter Name: %s, Description: %s, Latency: %f", a.name.c_str(), a.description.c_str(),
-                         a.latencySeconds);
-        initializeAdUnits();
-        sendAsyncEvent("AdMob_OnInitialized", nullptr);
-        isInitialized = true;
-    });
+    m_ads->Start(
+        [this](const std::vector<AdapterStatus>& adapters)
+        {
+            for (const AdapterStatus& a : adapters)
+                OS_LogFormat("Adapter Name: %s, Description: %s, Latency: %f", a.name.c_str(),
+                             a.description.c_str(), a.latencySeconds);
+            initializeAdUnits();
+            sendAsyncEvent("AdMob_OnInitialized", nullptr);
+            isInitialized = true;
+        });
     return 0;
 }
 
@@ -375,7 +411,8 @@ double AdsAdaptiveBannerHeight(double width)
 }
 } // namespace
 
-double GoogleMobileAdsQF::createBannerAdViewWithSize(double sizeKind, double bottom, int32_t alignment, const char* method)
+double GoogleMobileAdsQF::createBannerAdViewWithSize(double sizeKind, double bottom, int32_t alignment,
+                                                     const char* method)
 {
     if (!validateInitializedWithCallingMethod(method)) return -1;
     if (!validateAdId(bannerAdUnitId, method)) return -2;
@@ -387,24 +424,37 @@ double GoogleMobileAdsQF::createBannerAdViewWithSize(double sizeKind, double bot
     const int32_t kind = std::isnan(sizeKind) ? -1 : AdsTruncated(sizeKind);
     switch (kind)
     {
-    case 0: width = 320, height = 50; break;
-    case 1: width = 320, height = 100; break;
-    case 2: width = 300, height = 250; break;
-    case 3: width = 468, height = 60; break;
-    case 4: width = 728, height = 90; break;
-    case 5:
-    {
-        const int32_t orientation = RunnerViewController_StatusBarOrientation();
-        width = std::floor(orientation == INTERFACE_PORTRAIT || orientation == 0 ? viewWidth : viewHeight);
-        height = AdsAdaptiveBannerHeight(width);
-        break;
-    }
-    case 6:
-        // No safe-area insets on this platform.
-        width = viewWidth;
-        height = AdsAdaptiveBannerHeight(width);
-        break;
-    default: OS_Log("AddBanner illegal banner size type"); break;
+        case 0:
+            width = 320, height = 50;
+            break;
+        case 1:
+            width = 320, height = 100;
+            break;
+        case 2:
+            width = 300, height = 250;
+            break;
+        case 3:
+            width = 468, height = 60;
+            break;
+        case 4:
+            width = 728, height = 90;
+            break;
+        case 5:
+        {
+            const int32_t orientation = RunnerViewController_StatusBarOrientation();
+            width =
+                std::floor(orientation == INTERFACE_PORTRAIT || orientation == 0 ? viewWidth : viewHeight);
+            height = AdsAdaptiveBannerHeight(width);
+            break;
+        }
+        case 6:
+            // No safe-area insets on this platform.
+            width = viewWidth;
+            height = AdsAdaptiveBannerHeight(width);
+            break;
+        default:
+            OS_Log("AddBanner illegal banner size type");
+            break;
     }
 
     auto banner = std::make_shared<AdBannerView>(width, height, bannerAdUnitId);
@@ -416,7 +466,8 @@ double GoogleMobileAdsQF::createBannerAdViewWithSize(double sizeKind, double bot
     {
         const std::weak_ptr<int> alive = m_alive;
         const std::weak_ptr<AdBannerView> weakBanner = banner;
-        banner->paidEventHandler = [this, alive, weakBanner](const AdValue& value) {
+        banner->paidEventHandler = [this, alive, weakBanner](const AdValue& value)
+        {
             const std::shared_ptr<AdBannerView> strong = weakBanner.lock();
             if (alive.expired() || strong == nullptr) return;
             const auto& names = strong->responseInfo.adapterClassNames;
@@ -429,7 +480,8 @@ double GoogleMobileAdsQF::createBannerAdViewWithSize(double sizeKind, double bot
     return 0;
 }
 
-void GoogleMobileAdsQF::addBannerView(const std::shared_ptr<AdBannerView>& banner, int32_t position, int32_t alignment)
+void GoogleMobileAdsQF::addBannerView(const std::shared_ptr<AdBannerView>& banner, int32_t position,
+                                      int32_t alignment)
 {
     banner->translatesAutoresizingMask = false;
     banner->inSuperview = true;
@@ -531,22 +583,25 @@ void GoogleMobileAdsQF::BannerDidFailToReceiveAd(AdBannerView&, const AdError& e
 
 void GoogleMobileAdsQF::freeLoadedInstances(LoadedAdQueue& queue, double count, AdCleaner cleaner)
 {
-    DispatchMain([this, &queue, count, cleaner] {
-        int32_t n = AdsTruncated(count);
-        if (n < 0) n = queue.size();
-        for (; n > 0; --n)
+    DispatchMain(
+        [this, &queue, count, cleaner]
         {
-            const std::shared_ptr<FullScreenAd> ad = queue.dequeue();
-            if (ad == nullptr) break;
-            (this->*cleaner)(ad);
-        }
-    });
+            int32_t n = AdsTruncated(count);
+            if (n < 0) n = queue.size();
+            for (; n > 0; --n)
+            {
+                const std::shared_ptr<FullScreenAd> ad = queue.dequeue();
+                if (ad == nullptr) break;
+                (this->*cleaner)(ad);
+            }
+        });
 }
 
 void GoogleMobileAdsQF::trimLoadedAdsQueue(LoadedAdQueue& queue, int32_t maxSize, AdCleaner cleaner)
 {
     const int32_t size = queue.size();
-    if (size > maxSize) freeLoadedInstances(queue, static_cast<double>(static_cast<int64_t>(size) - maxSize), cleaner);
+    if (size > maxSize)
+        freeLoadedInstances(queue, static_cast<double>(static_cast<int64_t>(size) - maxSize), cleaner);
 }
 
 void GoogleMobileAdsQF::MaxInstances(AdFormat format, double maximum)
@@ -556,7 +611,8 @@ void GoogleMobileAdsQF::MaxInstances(AdFormat format, double maximum)
     trimLoadedAdsQueue(*k.queue, *k.capacity, k.cleaner);
 }
 
-void GoogleMobileAdsQF::configureServerSideVerification(AdRequest& request, const std::optional<std::string>& userId,
+void GoogleMobileAdsQF::configureServerSideVerification(AdRequest& request,
+                                                        const std::optional<std::string>& userId,
                                                         const std::optional<std::string>& customData)
 {
     const bool hasUser = userId.has_value() && !userId->empty();
@@ -576,21 +632,25 @@ double GoogleMobileAdsQF::LoadQueued(AdFormat format, const char* method)
     if (!validateLoadedAdsLimit(*k.queue, *k.capacity, method)) return -3;
     AdRequest request = buildAdRequest();
     if (format != AdFormat::Interstitial)
-        configureServerSideVerification(request, serverSideVerificationUserId, serverSideVerificationCustomData);
+        configureServerSideVerification(request, serverSideVerificationUserId,
+                                        serverSideVerificationCustomData);
     const std::string adUnitId = *k.adUnitId;
     m_ads->LoadFullScreenAd(format, adUnitId, request,
-                            [this, format, adUnitId](std::shared_ptr<FullScreenAd> ad, const AdError* error) {
+                            [this, format, adUnitId](std::shared_ptr<FullScreenAd> ad, const AdError* error)
+                            {
                                 const QueuedKind kind = Kind(format);
                                 if (ad == nullptr)
                                 {
                                     AdEventDictionary data = {{"unit_id", AdEventValue::Text(adUnitId)}};
                                     const AdError failure = error != nullptr ? *error : AdError{};
-                                    for (auto& entry : AdsErrorDictionary(failure)) data.push_back(std::move(entry));
+                                    for (auto& entry : AdsErrorDictionary(failure))
+                                        data.push_back(std::move(entry));
                                     sendAsyncEvent(kind.onLoadFailed, &data);
                                     return;
                                 }
                                 // The queue may have filled up while the ad was on its way.
-                                if (!validateLoadedAdsLimit(*kind.queue, *kind.capacity, kind.loadCompletion)) return;
+                                if (!validateLoadedAdsLimit(*kind.queue, *kind.capacity, kind.loadCompletion))
+                                    return;
                                 kind.queue->enqueue(ad);
                                 if (triggerOnPaidEvent) AttachPaidEventHandler(ad, kind.typeWord);
                                 const AdEventDictionary data = {{"unit_id", AdEventValue::Text(adUnitId)}};
@@ -606,25 +666,30 @@ double GoogleMobileAdsQF::ShowQueued(AdFormat format, const char* method)
     std::shared_ptr<FullScreenAd> ad = k.queue->dequeue();
     if (ad == nullptr) return -4;
     ad->delegate = this;
-    DispatchMain([this, ad, format] {
-        std::function<void(const AdReward&)> reward;
-        if (format == AdFormat::Rewarded)
-            reward = [this](const AdReward& earned) {
-                AdEventDictionary data;
-                if (rewardedAd != nullptr) data.emplace_back("unit_id", AdEventValue::Text(rewardedAd->AdUnitId()));
-                data.emplace_back("reward_amount", AdEventValue::Real(earned.amount));
-                data.emplace_back("reward_type", AdEventValue::Text(earned.type));
-                sendAsyncEvent("AdMob_RewardedVideo_OnReward", &data);
-            };
-        else if (format == AdFormat::RewardedInterstitial)
-            reward = [this, unitId = ad->AdUnitId()](const AdReward& earned) {
-                const AdEventDictionary data = {{"unit_id", AdEventValue::Text(unitId)},
-                                                {"reward_amount", AdEventValue::Real(earned.amount)},
-                                                {"reward_type", AdEventValue::Text(earned.type)}};
-                sendAsyncEvent("AdMob_RewardedInterstitial_OnReward", &data);
-            };
-        m_ads->Present(ad, std::move(reward));
-    });
+    DispatchMain(
+        [this, ad, format]
+        {
+            std::function<void(const AdReward&)> reward;
+            if (format == AdFormat::Rewarded)
+                reward = [this](const AdReward& earned)
+                {
+                    AdEventDictionary data;
+                    if (rewardedAd != nullptr)
+                        data.emplace_back("unit_id", AdEventValue::Text(rewardedAd->AdUnitId()));
+                    data.emplace_back("reward_amount", AdEventValue::Real(earned.amount));
+                    data.emplace_back("reward_type", AdEventValue::Text(earned.type));
+                    sendAsyncEvent("AdMob_RewardedVideo_OnReward", &data);
+                };
+            else if (format == AdFormat::RewardedInterstitial)
+                reward = [this, unitId = ad->AdUnitId()](const AdReward& earned)
+                {
+                    const AdEventDictionary data = {{"unit_id", AdEventValue::Text(unitId)},
+                                                    {"reward_amount", AdEventValue::Real(earned.amount)},
+                                                    {"reward_type", AdEventValue::Text(earned.type)}};
+                    sendAsyncEvent("AdMob_RewardedInterstitial_OnReward", &data);
+                };
+            m_ads->Present(ad, std::move(reward));
+        });
     *k.showing = std::move(ad);
     isShowingAd = true;
     return 0;
@@ -707,7 +772,8 @@ void GoogleMobileAdsQF::AdMob_RewardedInterstitial_Set_AdUnit(std::string adUnit
 
 void GoogleMobileAdsQF::AdMob_RewardedInterstitial_Free_Loaded_Instances(double count)
 {
-    freeLoadedInstances(rewardedInterstitialAdQueue, count, &GoogleMobileAdsQF::cleanUpRewardedInterstitialAd);
+    freeLoadedInstances(rewardedInterstitialAdQueue, count,
+                        &GoogleMobileAdsQF::cleanUpRewardedInterstitialAd);
 }
 
 void GoogleMobileAdsQF::AdMob_RewardedInterstitial_Max_Instances(double maximum)
@@ -737,7 +803,8 @@ double GoogleMobileAdsQF::AdMob_RewardedInterstitial_Instances_Count()
 
 double GoogleMobileAdsQF::AdMob_ServerSideVerification_Set(std::string userId, std::string customData)
 {
-    if (!validateInitializedWithCallingMethod(ADS_METHOD("AdMob_ServerSideVerification_Set:customData:"))) return -1;
+    if (!validateInitializedWithCallingMethod(ADS_METHOD("AdMob_ServerSideVerification_Set:customData:")))
+        return -1;
     serverSideVerificationUserId = std::move(userId);
     serverSideVerificationCustomData = std::move(customData);
     return 0;
@@ -757,10 +824,14 @@ std::shared_ptr<FullScreenAd>& GoogleMobileAdsQF::ShowingProperty(AdFormat forma
 {
     switch (format)
     {
-    case AdFormat::Rewarded: return rewardedAd;
-    case AdFormat::RewardedInterstitial: return rewardedInterstitialAd;
-    case AdFormat::AppOpen: return appOpenAd;
-    default: return interstitialAd;
+        case AdFormat::Rewarded:
+            return rewardedAd;
+        case AdFormat::RewardedInterstitial:
+            return rewardedInterstitialAd;
+        case AdFormat::AppOpen:
+            return appOpenAd;
+        default:
+            return interstitialAd;
     }
 }
 
@@ -770,10 +841,14 @@ const char* AdsEventPrefix(AdFormat format)
 {
     switch (format)
     {
-    case AdFormat::Rewarded: return "AdMob_RewardedVideo_";
-    case AdFormat::RewardedInterstitial: return "AdMob_RewardedInterstitial_";
-    case AdFormat::AppOpen: return "AdMob_AppOpenAd_";
-    default: return "AdMob_Interstitial_";
+        case AdFormat::Rewarded:
+            return "AdMob_RewardedVideo_";
+        case AdFormat::RewardedInterstitial:
+            return "AdMob_RewardedInterstitial_";
+        case AdFormat::AppOpen:
+            return "AdMob_AppOpenAd_";
+        default:
+            return "AdMob_Interstitial_";
     }
 }
 } // namespace
@@ -796,7 +871,8 @@ void GoogleMobileAdsQF::AdDidFailToPresent(FullScreenAd& ad, const AdError& erro
     if (format == AdFormat::AppOpen && triggerAppOpenAd) AdMob_AppOpenAd_Load();
     if (unitId.empty()) return;
     AdEventDictionary data = {{"unit_id", AdEventValue::Text(unitId)}};
-    for (auto& entry : AdsErrorDictionary(error)) data.push_back(std::move(entry));
+    for (auto& entry : AdsErrorDictionary(error))
+        data.push_back(std::move(entry));
     sendAsyncEvent((std::string(AdsEventPrefix(format)) + "OnShowFailed").c_str(), &data);
 }
 
@@ -804,8 +880,9 @@ void GoogleMobileAdsQF::AdDidDismiss(FullScreenAd& ad)
 {
     const AdFormat format = ad.Format();
     const std::string unitId = format == AdFormat::AppOpen ? appOpenAdUnitId : ad.AdUnitId();
-    const AdCleaner cleaners[] = {&GoogleMobileAdsQF::cleanUpInterstitialAd, &GoogleMobileAdsQF::cleanUpRewardedAd,
-                                  &GoogleMobileAdsQF::cleanUpRewardedInterstitialAd, &GoogleMobileAdsQF::cleanUpAppOpenAd};
+    const AdCleaner cleaners[] = {
+        &GoogleMobileAdsQF::cleanUpInterstitialAd, &GoogleMobileAdsQF::cleanUpRewardedAd,
+        &GoogleMobileAdsQF::cleanUpRewardedInterstitialAd, &GoogleMobileAdsQF::cleanUpAppOpenAd};
     // The clean-up holds the ad until it has run, whatever the property holds by then.
     cleanAd(ad.shared_from_this(), cleaners[static_cast<int32_t>(format)]);
     ShowingProperty(format) = nullptr;
@@ -879,12 +956,14 @@ double GoogleMobileAdsQF::AdMob_AppOpenAd_Load()
     const AdRequest request = buildAdRequest();
     appOpenAdOrientation = RunnerViewController_StatusBarOrientation();
     m_ads->LoadFullScreenAd(AdFormat::AppOpen, adUnitId, request,
-                            [this, adUnitId](std::shared_ptr<FullScreenAd> ad, const AdError* error) {
+                            [this, adUnitId](std::shared_ptr<FullScreenAd> ad, const AdError* error)
+                            {
                                 if (ad == nullptr)
                                 {
                                     AdEventDictionary data = {{"unit_id", AdEventValue::Text(adUnitId)}};
                                     const AdError failure = error != nullptr ? *error : AdError{};
-                                    for (auto& entry : AdsErrorDictionary(failure)) data.push_back(std::move(entry));
+                                    for (auto& entry : AdsErrorDictionary(failure))
+                                        data.push_back(std::move(entry));
                                     sendAsyncEvent("AdMob_AppOpenAd_OnLoadFailed", &data);
                                     return;
                                 }
@@ -893,7 +972,8 @@ double GoogleMobileAdsQF::AdMob_AppOpenAd_Load()
                                 if (triggerOnPaidEvent)
                                 {
                                     const std::weak_ptr<int> alive = m_alive;
-                                    ad->paidEventHandler = [this, alive, adUnitId](const AdValue& value) {
+                                    ad->paidEventHandler = [this, alive, adUnitId](const AdValue& value)
+                                    {
                                         if (alive.expired() || appOpenAd == nullptr) return;
                                         const AdResponseInfo& info = appOpenAd->responseInfo;
                                         const auto& names = info.adapterClassNames;
@@ -913,9 +993,11 @@ double GoogleMobileAdsQF::AdMob_AppOpenAd_Show()
     if (!validateInitializedWithCallingMethod(method)) return -1;
     if (!appOpenAdIsValid(method)) return -4;
     appOpenAd->delegate = this;
-    DispatchMain([this] {
-        if (appOpenAd != nullptr) m_ads->Present(appOpenAd, nullptr);
-    });
+    DispatchMain(
+        [this]
+        {
+            if (appOpenAd != nullptr) m_ads->Present(appOpenAd, nullptr);
+        });
     isShowingAd = true;
     return 0;
 }
@@ -938,7 +1020,8 @@ double GoogleMobileAdsQF::AdMob_Targeting_UnderAge(double flag)
 
 double GoogleMobileAdsQF::AdMob_Targeting_MaxAdContentRating(double rating)
 {
-    if (!validateNotInitializedWithCallingMethod(ADS_METHOD("AdMob_Targeting_MaxAdContentRating:"))) return -6;
+    if (!validateNotInitializedWithCallingMethod(ADS_METHOD("AdMob_Targeting_MaxAdContentRating:")))
+        return -6;
     static const char* const kRatings[] = {"G", "PG", "T", "MA"};
     const int32_t value = AdsTruncated(rating);
     if (value >= 0 && value <= 3) m_ads->Configuration().maxAdContentRating = kRatings[value];
@@ -954,25 +1037,31 @@ void GoogleMobileAdsQF::AdMob_Consent_RequestInfoUpdate(double mode)
         parameters.debugSettings.testDeviceIdentifiers = {m_consent->IdentifierForVendor()};
         parameters.debugSettings.geography = AdsTruncated(mode);
     }
-    m_consent->RequestInfoUpdate(parameters, [this](const AdError* error) {
-        if (error != nullptr)
-        {
-            const AdEventDictionary data = AdsErrorDictionary(*error);
-            sendAsyncEvent("AdMob_Consent_OnRequestInfoUpdateFailed", &data);
-        }
-        else
-            sendAsyncEvent("AdMob_Consent_OnRequestInfoUpdated", nullptr);
-    });
+    m_consent->RequestInfoUpdate(parameters,
+                                 [this](const AdError* error)
+                                 {
+                                     if (error != nullptr)
+                                     {
+                                         const AdEventDictionary data = AdsErrorDictionary(*error);
+                                         sendAsyncEvent("AdMob_Consent_OnRequestInfoUpdateFailed", &data);
+                                     }
+                                     else
+                                         sendAsyncEvent("AdMob_Consent_OnRequestInfoUpdated", nullptr);
+                                 });
 }
 
 double GoogleMobileAdsQF::AdMob_Consent_GetStatus()
 {
     switch (m_consent->ConsentStatus())
     {
-    case CONSENT_STATUS_NOT_REQUIRED: return 1;
-    case CONSENT_STATUS_REQUIRED: return 2;
-    case CONSENT_STATUS_OBTAINED: return 3;
-    default: return 0;
+        case CONSENT_STATUS_NOT_REQUIRED:
+            return 1;
+        case CONSENT_STATUS_REQUIRED:
+            return 2;
+        case CONSENT_STATUS_OBTAINED:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -990,32 +1079,38 @@ double GoogleMobileAdsQF::AdMob_Consent_IsFormAvailable()
 
 void GoogleMobileAdsQF::AdMob_Consent_Load()
 {
-    m_consent->LoadForm([this](std::shared_ptr<ConsentForm> form, const AdError* error) {
-        if (form == nullptr)
+    m_consent->LoadForm(
+        [this](std::shared_ptr<ConsentForm> form, const AdError* error)
         {
-            const AdEventDictionary data = AdsErrorDictionary(error != nullptr ? *error : AdError{});
-            sendAsyncEvent("AdMob_Consent_OnLoadFailed", &data);
-            return;
-        }
-        consentForm = std::move(form);
-        sendAsyncEvent("AdMob_Consent_OnLoaded", nullptr);
-    });
+            if (form == nullptr)
+            {
+                const AdEventDictionary data = AdsErrorDictionary(error != nullptr ? *error : AdError{});
+                sendAsyncEvent("AdMob_Consent_OnLoadFailed", &data);
+                return;
+            }
+            consentForm = std::move(form);
+            sendAsyncEvent("AdMob_Consent_OnLoaded", nullptr);
+        });
 }
 
 void GoogleMobileAdsQF::AdMob_Consent_Show()
 {
     if (consentForm == nullptr) return;
-    m_consent->PresentForm(consentForm, [this](const AdError* error) {
-        const int32_t status = m_consent->ConsentStatus();
-        if (error != nullptr || status != CONSENT_STATUS_OBTAINED)
+    m_consent->PresentForm(
+        consentForm,
+        [this](const AdError* error)
         {
-            AdEventDictionary data = {{"errorCode", AdEventValue::Int32(error != nullptr ? error->code : 0)}};
-            if (error != nullptr) data.emplace_back("errorMessage", AdEventValue::Text(error->message));
-            sendAsyncEvent("AdMob_Consent_OnShown", &data);
-        }
-        else
-            sendAsyncEvent("AdMob_Consent_OnShown", nullptr);
-    });
+            const int32_t status = m_consent->ConsentStatus();
+            if (error != nullptr || status != CONSENT_STATUS_OBTAINED)
+            {
+                AdEventDictionary data = {
+                    {"errorCode", AdEventValue::Int32(error != nullptr ? error->code : 0)}};
+                if (error != nullptr) data.emplace_back("errorMessage", AdEventValue::Text(error->message));
+                sendAsyncEvent("AdMob_Consent_OnShown", &data);
+            }
+            else
+                sendAsyncEvent("AdMob_Consent_OnShown", nullptr);
+        });
 }
 
 void GoogleMobileAdsQF::AdMob_Consent_Reset()
@@ -1081,30 +1176,40 @@ void GoogleMobileAdsQF_Register()
             ExtensionMethodFor<G>("AdMob_Banner_Hide", &G::AdMob_Banner_Hide),
             ExtensionMethodFor<G>("AdMob_Banner_Remove", &G::AdMob_Banner_Remove),
             ExtensionMethodFor<G>("AdMob_Interstitial_Set_AdUnit:", &G::AdMob_Interstitial_Set_AdUnit),
-            ExtensionMethodFor<G>("Admob_Interstitial_Free_Loaded_Instances:", &G::Admob_Interstitial_Free_Loaded_Instances),
+            ExtensionMethodFor<G>("Admob_Interstitial_Free_Loaded_Instances:",
+                                  &G::Admob_Interstitial_Free_Loaded_Instances),
             ExtensionMethodFor<G>("Admob_Interstitial_Max_Instances:", &G::Admob_Interstitial_Max_Instances),
             ExtensionMethodFor<G>("AdMob_Interstitial_Load", &G::AdMob_Interstitial_Load),
             ExtensionMethodFor<G>("AdMob_Interstitial_Show", &G::AdMob_Interstitial_Show),
             ExtensionMethodFor<G>("AdMob_Interstitial_IsLoaded", &G::AdMob_Interstitial_IsLoaded),
-            ExtensionMethodFor<G>("AdMob_Interstitial_Instances_Count", &G::AdMob_Interstitial_Instances_Count),
+            ExtensionMethodFor<G>("AdMob_Interstitial_Instances_Count",
+                                  &G::AdMob_Interstitial_Instances_Count),
             ExtensionMethodFor<G>("AdMob_RewardedVideo_Set_AdUnit:", &G::AdMob_RewardedVideo_Set_AdUnit),
-            ExtensionMethodFor<G>("AdMob_RewardedVideo_Free_Loaded_Instances:", &G::AdMob_RewardedVideo_Free_Loaded_Instances),
-            ExtensionMethodFor<G>("AdMob_RewardedVideo_Max_Instances:", &G::AdMob_RewardedVideo_Max_Instances),
+            ExtensionMethodFor<G>("AdMob_RewardedVideo_Free_Loaded_Instances:",
+                                  &G::AdMob_RewardedVideo_Free_Loaded_Instances),
+            ExtensionMethodFor<G>("AdMob_RewardedVideo_Max_Instances:",
+                                  &G::AdMob_RewardedVideo_Max_Instances),
             ExtensionMethodFor<G>("AdMob_RewardedVideo_Load", &G::AdMob_RewardedVideo_Load),
             ExtensionMethodFor<G>("AdMob_RewardedVideo_Show", &G::AdMob_RewardedVideo_Show),
             ExtensionMethodFor<G>("AdMob_RewardedVideo_IsLoaded", &G::AdMob_RewardedVideo_IsLoaded),
-            ExtensionMethodFor<G>("AdMob_RewardedVideo_Instances_Count", &G::AdMob_RewardedVideo_Instances_Count),
-            ExtensionMethodFor<G>("AdMob_RewardedInterstitial_Set_AdUnit:", &G::AdMob_RewardedInterstitial_Set_AdUnit),
+            ExtensionMethodFor<G>("AdMob_RewardedVideo_Instances_Count",
+                                  &G::AdMob_RewardedVideo_Instances_Count),
+            ExtensionMethodFor<G>("AdMob_RewardedInterstitial_Set_AdUnit:",
+                                  &G::AdMob_RewardedInterstitial_Set_AdUnit),
             ExtensionMethodFor<G>("AdMob_RewardedInterstitial_Free_Loaded_Instances:",
                                   &G::AdMob_RewardedInterstitial_Free_Loaded_Instances),
-            ExtensionMethodFor<G>("AdMob_RewardedInterstitial_Max_Instances:", &G::AdMob_RewardedInterstitial_Max_Instances),
+            ExtensionMethodFor<G>("AdMob_RewardedInterstitial_Max_Instances:",
+                                  &G::AdMob_RewardedInterstitial_Max_Instances),
             ExtensionMethodFor<G>("AdMob_RewardedInterstitial_Load", &G::AdMob_RewardedInterstitial_Load),
             ExtensionMethodFor<G>("AdMob_RewardedInterstitial_Show", &G::AdMob_RewardedInterstitial_Show),
-            ExtensionMethodFor<G>("AdMob_RewardedInterstitial_IsLoaded", &G::AdMob_RewardedInterstitial_IsLoaded),
+            ExtensionMethodFor<G>("AdMob_RewardedInterstitial_IsLoaded",
+                                  &G::AdMob_RewardedInterstitial_IsLoaded),
             ExtensionMethodFor<G>("AdMob_RewardedInterstitial_Instances_Count",
                                   &G::AdMob_RewardedInterstitial_Instances_Count),
-            ExtensionMethodFor<G>("AdMob_ServerSideVerification_Set:customData:", &G::AdMob_ServerSideVerification_Set),
-            ExtensionMethodFor<G>("AdMob_ServerSideVerification_Clear", &G::AdMob_ServerSideVerification_Clear),
+            ExtensionMethodFor<G>("AdMob_ServerSideVerification_Set:customData:",
+                                  &G::AdMob_ServerSideVerification_Set),
+            ExtensionMethodFor<G>("AdMob_ServerSideVerification_Clear",
+                                  &G::AdMob_ServerSideVerification_Clear),
             ExtensionMethodFor<G>("AdMob_AppOpenAd_Set_AdUnit:", &G::AdMob_AppOpenAd_Set_AdUnit),
             ExtensionMethodFor<G>("AdMob_AppOpenAd_Enable:", &G::AdMob_AppOpenAd_Enable),
             ExtensionMethodFor<G>("AdMob_AppOpenAd_Disable", &G::AdMob_AppOpenAd_Disable),
@@ -1114,7 +1219,8 @@ void GoogleMobileAdsQF_Register()
             ExtensionMethodFor<G>("AdMob_AppOpenAd_Show", &G::AdMob_AppOpenAd_Show),
             ExtensionMethodFor<G>("AdMob_Targeting_COPPA:", &G::AdMob_Targeting_COPPA),
             ExtensionMethodFor<G>("AdMob_Targeting_UnderAge:", &G::AdMob_Targeting_UnderAge),
-            ExtensionMethodFor<G>("AdMob_Targeting_MaxAdContentRating:", &G::AdMob_Targeting_MaxAdContentRating),
+            ExtensionMethodFor<G>("AdMob_Targeting_MaxAdContentRating:",
+                                  &G::AdMob_Targeting_MaxAdContentRating),
             ExtensionMethodFor<G>("AdMob_Consent_RequestInfoUpdate:", &G::AdMob_Consent_RequestInfoUpdate),
             ExtensionMethodFor<G>("AdMob_Consent_GetStatus", &G::AdMob_Consent_GetStatus),
             ExtensionMethodFor<G>("AdMob_Consent_GetType", &G::AdMob_Consent_GetType),
@@ -1134,7 +1240,8 @@ void GoogleMobileAdsQF_TickServices()
     const std::vector<GoogleMobileAdsQF*> live = LiveAdsObjects();
     for (GoogleMobileAdsQF* object : live)
     {
-        if (std::find(LiveAdsObjects().begin(), LiveAdsObjects().end(), object) == LiveAdsObjects().end()) continue;
+        if (std::find(LiveAdsObjects().begin(), LiveAdsObjects().end(), object) == LiveAdsObjects().end())
+            continue;
         object->Ads().Tick();
         object->Consent().Tick();
     }

@@ -156,7 +156,8 @@ class GoogleMobileAdsQF : public ExtensionClassObject, private FullScreenAdDeleg
     // Posts the event at the main queue's next turn (null: only "type").
     void sendAsyncEvent(const char* eventName, const AdEventDictionary* eventData);
     void onPaidEventHandler(const AdValue& value, const std::string& adUnitId, const char* adType,
-                            const AdResponseInfo& loadedAdNetworkResponseInfo, const std::string* mediationAdapterClassName);
+                            const AdResponseInfo& loadedAdNetworkResponseInfo,
+                            const std::string* mediationAdapterClassName);
     bool appOpenAdIsValid(const char* method);
 
   private:

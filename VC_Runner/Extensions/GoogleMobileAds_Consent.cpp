@@ -33,7 +33,8 @@ bool AdsAllowedByConsentFor(const std::vector<int32_t>& purposes)
 
 bool tcfFlagIsSet(const std::optional<std::string>& flags, int32_t i)
 {
-    return flags.has_value() && i > 0 && flags->size() >= static_cast<size_t>(i) && (*flags)[static_cast<size_t>(i) - 1] == '1';
+    return flags.has_value() && i > 0 && flags->size() >= static_cast<size_t>(i) &&
+           (*flags)[static_cast<size_t>(i) - 1] == '1';
 }
 
 bool hasConsentFor(const std::vector<int32_t>& purposes, const std::optional<std::string>& purposeConsents,

@@ -22,23 +22,39 @@ void AppendAdsJsonString(const std::string& text, std::string& out)
     {
         switch (c)
         {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20)
-            {
-                char escaped[8];
-                std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
-                out += escaped;
-            }
-            else
-                out += static_cast<char>(c);
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '/':
+                out += "\\/";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (c < 0x20)
+                {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+                    out += escaped;
+                }
+                else
+                    out += static_cast<char>(c);
         }
     }
     out += '"';
@@ -49,20 +65,28 @@ bool AppendAdsJsonNumber(const AdEventValue& value, std::string& out, std::strin
     char buffer[64];
     switch (value.typeCode)
     {
-    case 'B': out += value.signedValue != 0 ? "true" : "false"; return true;
-    case 'Q': out += std::to_string(value.unsignedValue); return true;
-    case 'c':
-    case 'C':
-    case 'i':
-    case 's':
-    case 'I':
-    case 'S':
-    case 'q': out += std::to_string(value.signedValue); return true;
-    default: break;
+        case 'B':
+            out += value.signedValue != 0 ? "true" : "false";
+            return true;
+        case 'Q':
+            out += std::to_string(value.unsignedValue);
+            return true;
+        case 'c':
+        case 'C':
+        case 'i':
+        case 's':
+        case 'I':
+        case 'S':
+        case 'q':
+            out += std::to_string(value.signedValue);
+            return true;
+        default:
+            break;
     }
     if (!std::isfinite(value.real))
     {
-        error = "Invalid number value (" + std::string(std::isnan(value.real) ? "NaN" : "infinite") + ") in JSON write";
+        error = "Invalid number value (" + std::string(std::isnan(value.real) ? "NaN" : "infinite") +
+                ") in JSON write";
         return false;
     }
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value.real);
@@ -74,35 +98,40 @@ bool AppendAdsJson(const AdEventValue& value, std::string& out, std::string& err
 {
     switch (value.kind)
     {
-    case AdEventValue::Kind::Text: AppendAdsJsonString(value.text, out); return true;
-    case AdEventValue::Kind::Number: return AppendAdsJsonNumber(value, out, error);
-    case AdEventValue::Kind::Dictionary:
-        out += '{';
-        for (size_t i = 0; i < value.members.size(); ++i)
-        {
-            if (i > 0) out += ',';
-            AppendAdsJsonString(value.members[i].first, out);
-            out += ':';
-            if (!AppendAdsJson(value.members[i].second, out, error)) return false;
-        }
-        out += '}';
-        return true;
-    case AdEventValue::Kind::Array:
-        out += '[';
-        for (size_t i = 0; i < value.items.size(); ++i)
-        {
-            if (i > 0) out += ',';
-            if (!AppendAdsJson(value.items[i], out, error)) return false;
-        }
-        out += ']';
-        return true;
-    case AdEventValue::Kind::Other: break;
+        case AdEventValue::Kind::Text:
+            AppendAdsJsonString(value.text, out);
+            return true;
+        case AdEventValue::Kind::Number:
+            return AppendAdsJsonNumber(value, out, error);
+        case AdEventValue::Kind::Dictionary:
+            out += '{';
+            for (size_t i = 0; i < value.members.size(); ++i)
+            {
+                if (i > 0) out += ',';
+                AppendAdsJsonString(value.members[i].first, out);
+                out += ':';
+                if (!AppendAdsJson(value.members[i].second, out, error)) return false;
+            }
+            out += '}';
+            return true;
+        case AdEventValue::Kind::Array:
+            out += '[';
+            for (size_t i = 0; i < value.items.size(); ++i)
+            {
+                if (i > 0) out += ',';
+                if (!AppendAdsJson(value.items[i], out, error)) return false;
+            }
+            out += ']';
+            return true;
+        case AdEventValue::Kind::Other:
+            break;
     }
     error = "Invalid type in JSON write (" + value.text + ")";
     return false;
 }
 
-AdEventMapEntry AdsEntry(const std::string& key, AdEventMapEntry::Kind kind, double number, std::string text = "")
+AdEventMapEntry AdsEntry(const std::string& key, AdEventMapEntry::Kind kind, double number,
+                         std::string text = "")
 {
     AdEventMapEntry e;
     e.key = key;
@@ -124,32 +153,37 @@ AdEventMapEntry AdsNumberEntry(const std::string& key, const AdEventValue& v)
     using K = AdEventMapEntry::Kind;
     switch (v.typeCode)
     {
-    case 'B':
-    case 'C': return AdsEntry(key, K::Int, v.signedValue != 0 || v.unsignedValue != 0 ? 1 : 0);
-    case 'i':
-    case 's': return AdsEntry(key, K::Int, static_cast<int32_t>(v.signedValue));
-    case 'I':
-    case 'S': return AdsEntry(key, K::Int, static_cast<int32_t>(static_cast<uint32_t>(v.unsignedValue)));
-    case 'f':
-    case 'd': return AdsEntry(key, K::Real, v.real);
-    case 'q':
-    {
-        const int64_t q = v.signedValue;
-        if (q >= std::numeric_limits<int32_t>::min() && q <= std::numeric_limits<int32_t>::max())
-            return AdsEntry(key, K::Int, static_cast<int32_t>(q));
-        const uint64_t magnitude = q < 0 ? 0 - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
-        if (static_cast<double>(magnitude) > kAdsTwoTo53 || magnitude > (uint64_t(1) << 53))
-            return AdsEntry(key, K::Text, 0, AdsInt64Text(static_cast<uint64_t>(q)));
-        return AdsEntry(key, K::Real, static_cast<double>(q));
-    }
-    case 'Q':
-    {
-        const uint64_t u = v.unsignedValue;
-        if (u < (uint64_t(1) << 31)) return AdsEntry(key, K::Int, static_cast<int32_t>(u));
-        if (u > (uint64_t(1) << 53)) return AdsEntry(key, K::Text, 0, AdsInt64Text(u));
-        return AdsEntry(key, K::Real, static_cast<double>(u));
-    }
-    default: return AdsEntry(key, K::Real, v.real);
+        case 'B':
+        case 'C':
+            return AdsEntry(key, K::Int, v.signedValue != 0 || v.unsignedValue != 0 ? 1 : 0);
+        case 'i':
+        case 's':
+            return AdsEntry(key, K::Int, static_cast<int32_t>(v.signedValue));
+        case 'I':
+        case 'S':
+            return AdsEntry(key, K::Int, static_cast<int32_t>(static_cast<uint32_t>(v.unsignedValue)));
+        case 'f':
+        case 'd':
+            return AdsEntry(key, K::Real, v.real);
+        case 'q':
+        {
+            const int64_t q = v.signedValue;
+            if (q >= std::numeric_limits<int32_t>::min() && q <= std::numeric_limits<int32_t>::max())
+                return AdsEntry(key, K::Int, static_cast<int32_t>(q));
+            const uint64_t magnitude = q < 0 ? 0 - static_cast<uint64_t>(q) : static_cast<uint64_t>(q);
+            if (static_cast<double>(magnitude) > kAdsTwoTo53 || magnitude > (uint64_t(1) << 53))
+                return AdsEntry(key, K::Text, 0, AdsInt64Text(static_cast<uint64_t>(q)));
+            return AdsEntry(key, K::Real, static_cast<double>(q));
+        }
+        case 'Q':
+        {
+            const uint64_t u = v.unsignedValue;
+            if (u < (uint64_t(1) << 31)) return AdsEntry(key, K::Int, static_cast<int32_t>(u));
+            if (u > (uint64_t(1) << 53)) return AdsEntry(key, K::Text, 0, AdsInt64Text(u));
+            return AdsEntry(key, K::Real, static_cast<double>(u));
+        }
+        default:
+            return AdsEntry(key, K::Real, v.real);
     }
 }
 } // namespace
@@ -245,21 +279,28 @@ std::vector<AdEventMapEntry> GoogleMobileAds_EventEntries(const AdEventDictionar
     {
         switch (value.kind)
         {
-        case AdEventValue::Kind::Dictionary:
-        case AdEventValue::Kind::Array:
-        {
-            std::string json, error;
-            if (!AppendAdsJson(value, json, error))
+            case AdEventValue::Kind::Dictionary:
+            case AdEventValue::Kind::Array:
             {
-                OS_LogFormat("JSON serialization failed for key '%s' with error: %s", key.c_str(), error.c_str());
-                json = value.kind == AdEventValue::Kind::Dictionary ? "{}" : "[]";
+                std::string json, error;
+                if (!AppendAdsJson(value, json, error))
+                {
+                    OS_LogFormat("JSON serialization failed for key '%s' with error: %s", key.c_str(),
+                                 error.c_str());
+                    json = value.kind == AdEventValue::Kind::Dictionary ? "{}" : "[]";
+                }
+                entries.push_back(AdsEntry(key, K::Text, 0, json));
+                break;
             }
-            entries.push_back(AdsEntry(key, K::Text, 0, json));
-            break;
-        }
-        case AdEventValue::Kind::Text: entries.push_back(AdsEntry(key, K::Text, 0, value.text)); break;
-        case AdEventValue::Kind::Number: entries.push_back(AdsNumberEntry(key, value)); break;
-        case AdEventValue::Kind::Other: entries.push_back(AdsEntry(key, K::Text, 0, value.text)); break;
+            case AdEventValue::Kind::Text:
+                entries.push_back(AdsEntry(key, K::Text, 0, value.text));
+                break;
+            case AdEventValue::Kind::Number:
+                entries.push_back(AdsNumberEntry(key, value));
+                break;
+            case AdEventValue::Kind::Other:
+                entries.push_back(AdsEntry(key, K::Text, 0, value.text));
+                break;
         }
     }
     return entries;

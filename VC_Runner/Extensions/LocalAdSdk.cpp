@@ -19,7 +19,8 @@ constexpr const char* kLocalAdsFailList = "AdsFail";
 constexpr const char* kLocalAdsAdapterName = "LocalAdNetworkAdapter";
 constexpr int32_t kLocalAdsVendor = 755;
 constexpr const char* kLocalTcfKeys[] = {"IABTCF_PurposeConsents", "IABTCF_VendorConsents",
-                                         "IABTCF_VendorLegitimateInterests", "IABTCF_PurposeLegitimateInterests"};
+                                         "IABTCF_VendorLegitimateInterests",
+                                         "IABTCF_PurposeLegitimateInterests"};
 
 // The services alive now, for the overlay.
 std::vector<LocalAdSdk*>& LiveLocalAdSdks()
@@ -95,8 +96,8 @@ std::string NewLocalAdsUuid()
     std::random_device device;
     std::mt19937_64 generator((static_cast<uint64_t>(device()) << 32) ^ device());
     uint64_t high = generator(), low = generator();
-    high = (high & ~0xF000ull) | 0x4000ull;                              // version 4
-    low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48);                // the RFC variant
+    high = (high & ~0xF000ull) | 0x4000ull;               // version 4
+    low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48); // the RFC variant
     char text[37];
     std::snprintf(text, sizeof(text), "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(high >> 32),
                   static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
@@ -111,8 +112,8 @@ void FillLocalAdsRect(int32_t frameHeight, double x, double y, double w, double 
     const int32_t width = static_cast<int32_t>(std::ceil(w)), height = static_cast<int32_t>(std::ceil(h));
     if (width <= 0 || height <= 0) return;
     host::g_GL.Scissor(left, frameHeight - top - height, width, height);
-    host::g_GL.ClearColor((colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f,
-                    ((colour >> 24) & 0xFF) / 255.0f);
+    host::g_GL.ClearColor((colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
+                          ((colour >> 16) & 0xFF) / 255.0f, ((colour >> 24) & 0xFF) / 255.0f);
     host::g_GL.Clear(GL_COLOR_BUFFER_BIT);
 }
 } // namespace
@@ -149,7 +150,8 @@ void LocalAdSdk::Tick()
         else
             ++it;
     }
-    for (auto& action : due) action();
+    for (auto& action : due)
+        action();
 }
 
 void LocalAdSdk::Start(std::function<void(const std::vector<AdapterStatus>&)> done)
@@ -176,19 +178,21 @@ void LocalAdSdk::LoadBanner(const std::shared_ptr<AdBannerView>& banner, const A
         m_banners.end())
         m_banners.push_back(banner);
     const std::weak_ptr<AdBannerView> weak = banner;
-    After(LocalAdsFrames("AdsLoadFrames"), [weak] {
-        const std::shared_ptr<AdBannerView> view = weak.lock();
-        if (view == nullptr || view->delegate == nullptr) return;
-        if (view->AdUnitId() == "fail-load" || LocalServices_ListHas(kLocalAdsFailList, "load") ||
-            LocalServices_ListHas(kLocalAdsFailList, "banner"))
-        {
-            view->delegate->BannerDidFailToReceiveAd(*view, LocalAdsError());
-            return;
-        }
-        view->responseInfo = LocalAdsResponse();
-        view->delegate->BannerDidReceiveAd(*view);
-        if (view->paidEventHandler) view->paidEventHandler(LocalAdsRevenue());
-    });
+    After(LocalAdsFrames("AdsLoadFrames"),
+          [weak]
+          {
+              const std::shared_ptr<AdBannerView> view = weak.lock();
+              if (view == nullptr || view->delegate == nullptr) return;
+              if (view->AdUnitId() == "fail-load" || LocalServices_ListHas(kLocalAdsFailList, "load") ||
+                  LocalServices_ListHas(kLocalAdsFailList, "banner"))
+              {
+                  view->delegate->BannerDidFailToReceiveAd(*view, LocalAdsError());
+                  return;
+              }
+              view->responseInfo = LocalAdsResponse();
+              view->delegate->BannerDidReceiveAd(*view);
+              if (view->paidEventHandler) view->paidEventHandler(LocalAdsRevenue());
+          });
 }
 
 void LocalAdSdk::ForgetBanner(const std::shared_ptr<AdBannerView>& banner)
@@ -202,23 +206,26 @@ void LocalAdSdk::LoadFullScreenAd(AdFormat format, const std::string& adUnitId, 
                                   std::function<void(std::shared_ptr<FullScreenAd>, const AdError*)> done)
 {
     m_loads.push_back(LoadRecord{format, adUnitId, request});
-    After(LocalAdsFrames("AdsLoadFrames"), [format, adUnitId, request, done = std::move(done)] {
-        if (adUnitId == "fail-load" || LocalServices_ListHas(kLocalAdsFailList, "load"))
-        {
-            const AdError error = LocalAdsError();
-            done(nullptr, &error);
-            return;
-        }
-        auto ad = std::make_shared<FullScreenAd>(format, adUnitId, request);
-        ad->responseInfo = LocalAdsResponse();
-        done(ad, nullptr);
-    });
+    After(LocalAdsFrames("AdsLoadFrames"),
+          [format, adUnitId, request, done = std::move(done)]
+          {
+              if (adUnitId == "fail-load" || LocalServices_ListHas(kLocalAdsFailList, "load"))
+              {
+                  const AdError error = LocalAdsError();
+                  done(nullptr, &error);
+                  return;
+              }
+              auto ad = std::make_shared<FullScreenAd>(format, adUnitId, request);
+              ad->responseInfo = LocalAdsResponse();
+              done(ad, nullptr);
+          });
 }
 
 void LocalAdSdk::Present(const std::shared_ptr<FullScreenAd>& ad, std::function<void(const AdReward&)> reward)
 {
     if (ad == nullptr) return;
-    if (m_presented != nullptr || ad->AdUnitId() == "fail-show" || LocalServices_ListHas(kLocalAdsFailList, "show"))
+    if (m_presented != nullptr || ad->AdUnitId() == "fail-show" ||
+        LocalServices_ListHas(kLocalAdsFailList, "show"))
     {
         AdError error = LocalAdsError();
         if (m_presented != nullptr) error = AdError{18, "Another ad is already being presented."};
@@ -228,17 +235,19 @@ void LocalAdSdk::Present(const std::shared_ptr<FullScreenAd>& ad, std::function<
     m_presented = ad;
     if (ad->delegate != nullptr) ad->delegate->AdDidPresent(*ad);
     if (ad->paidEventHandler) ad->paidEventHandler(LocalAdsRevenue());
-    After(LocalAdsFrames("AdsShowFrames"), [this, ad, reward = std::move(reward)] {
-        if (reward)
-        {
-            AdReward earned;
-            earned.amount = LocalServices_Real("AdsRewardAmount", 1);
-            earned.type = LocalServices_Setting("AdsRewardType", "reward");
-            reward(earned);
-        }
-        if (m_presented == ad) m_presented.reset();
-        if (ad->delegate != nullptr) ad->delegate->AdDidDismiss(*ad);
-    });
+    After(LocalAdsFrames("AdsShowFrames"),
+          [this, ad, reward = std::move(reward)]
+          {
+              if (reward)
+              {
+                  AdReward earned;
+                  earned.amount = LocalServices_Real("AdsRewardAmount", 1);
+                  earned.type = LocalServices_Setting("AdsRewardType", "reward");
+                  reward(earned);
+              }
+              if (m_presented == ad) m_presented.reset();
+              if (ad->delegate != nullptr) ad->delegate->AdDidDismiss(*ad);
+          });
 }
 
 std::string LocalAdSdk::AdvertisingIdentifier()
@@ -266,27 +275,32 @@ void LocalConsentSdk::Tick()
 {
     std::vector<std::function<void()>> due;
     due.swap(m_pending);
-    for (auto& action : due) action();
+    for (auto& action : due)
+        action();
 }
 
-void LocalConsentSdk::RequestInfoUpdate(const ConsentRequestParameters& parameters, std::function<void(const AdError*)> done)
+void LocalConsentSdk::RequestInfoUpdate(const ConsentRequestParameters& parameters,
+                                        std::function<void(const AdError*)> done)
 {
     m_updates.push_back(parameters);
-    After([done = std::move(done)] {
-        if (LocalServices_ListHas(kLocalAdsFailList, "consent_update"))
+    After(
+        [done = std::move(done)]
         {
-            const AdError error = LocalAdsError();
-            done(&error);
-        }
-        else
-            done(nullptr);
-    });
+            if (LocalServices_ListHas(kLocalAdsFailList, "consent_update"))
+            {
+                const AdError error = LocalAdsError();
+                done(&error);
+            }
+            else
+                done(nullptr);
+        });
 }
 
 int32_t LocalConsentSdk::ConsentStatus()
 {
     std::string stored;
-    if (UserDefaults_GetString(kLocalConsentStatusKey, &stored) && stored == "3") return CONSENT_STATUS_OBTAINED;
+    if (UserDefaults_GetString(kLocalConsentStatusKey, &stored) && stored == "3")
+        return CONSENT_STATUS_OBTAINED;
     const double status = LocalServices_Real("ConsentStatus", CONSENT_STATUS_NOT_REQUIRED);
     if (!(status >= 0 && status <= 3)) return CONSENT_STATUS_UNKNOWN;
     return static_cast<int32_t>(status);
@@ -294,49 +308,57 @@ int32_t LocalConsentSdk::ConsentStatus()
 
 int32_t LocalConsentSdk::FormStatus()
 {
-    return ConsentStatus() == CONSENT_STATUS_REQUIRED ? CONSENT_FORM_STATUS_AVAILABLE : CONSENT_FORM_STATUS_UNAVAILABLE;
+    return ConsentStatus() == CONSENT_STATUS_REQUIRED ? CONSENT_FORM_STATUS_AVAILABLE
+                                                      : CONSENT_FORM_STATUS_UNAVAILABLE;
 }
 
 void LocalConsentSdk::LoadForm(std::function<void(std::shared_ptr<ConsentForm>, const AdError*)> done)
 {
-    After([this, done = std::move(done)] {
-        if (LocalServices_ListHas(kLocalAdsFailList, "consent_load"))
+    After(
+        [this, done = std::move(done)]
         {
-            const AdError error = LocalAdsError();
-            done(nullptr, &error);
-        }
-        else if (FormStatus() != CONSENT_FORM_STATUS_AVAILABLE)
-        {
-            const AdError error{7, "No available form can be built."};
-            done(nullptr, &error);
-        }
-        else
-            done(std::make_shared<ConsentForm>(), nullptr);
-    });
+            if (LocalServices_ListHas(kLocalAdsFailList, "consent_load"))
+            {
+                const AdError error = LocalAdsError();
+                done(nullptr, &error);
+            }
+            else if (FormStatus() != CONSENT_FORM_STATUS_AVAILABLE)
+            {
+                const AdError error{7, "No available form can be built."};
+                done(nullptr, &error);
+            }
+            else
+                done(std::make_shared<ConsentForm>(), nullptr);
+        });
 }
 
-void LocalConsentSdk::PresentForm(const std::shared_ptr<ConsentForm>& form, std::function<void(const AdError*)> done)
+void LocalConsentSdk::PresentForm(const std::shared_ptr<ConsentForm>& form,
+                                  std::function<void(const AdError*)> done)
 {
     if (form == nullptr) return;
-    After([done = std::move(done)] {
-        if (LocalServices_ListHas(kLocalAdsFailList, "consent_show"))
+    After(
+        [done = std::move(done)]
         {
-            const AdError error = LocalAdsError();
-            done(&error);
-            return;
-        }
-        std::string strings[4];
-        LocalTcfStrings(LocalServices_Setting("ConsentChoice", "granted"), strings);
-        for (size_t i = 0; i < 4; ++i) UserDefaults_SetString(kLocalTcfKeys[i], strings[i].c_str());
-        UserDefaults_SetString(kLocalConsentStatusKey, "3");
-        done(nullptr);
-    });
+            if (LocalServices_ListHas(kLocalAdsFailList, "consent_show"))
+            {
+                const AdError error = LocalAdsError();
+                done(&error);
+                return;
+            }
+            std::string strings[4];
+            LocalTcfStrings(LocalServices_Setting("ConsentChoice", "granted"), strings);
+            for (size_t i = 0; i < 4; ++i)
+                UserDefaults_SetString(kLocalTcfKeys[i], strings[i].c_str());
+            UserDefaults_SetString(kLocalConsentStatusKey, "3");
+            done(nullptr);
+        });
 }
 
 void LocalConsentSdk::Reset()
 {
     ++m_resets;
-    for (const char* key : kLocalTcfKeys) UserDefaults_Remove(key);
+    for (const char* key : kLocalTcfKeys)
+        UserDefaults_Remove(key);
     UserDefaults_Remove(kLocalConsentStatusKey);
 }
 
@@ -371,9 +393,15 @@ void AdGameView_BannerOrigin(const AdBannerView& banner, double* x, double* y)
     *y = banner.positionCode == 3 ? 0 : viewHeight - banner.Height();
     switch (banner.alignment)
     {
-    case 0: *x = 0; break;
-    case 2: *x = viewWidth - banner.Width(); break;
-    default: *x = (viewWidth - banner.Width()) / 2; break;
+        case 0:
+            *x = 0;
+            break;
+        case 2:
+            *x = viewWidth - banner.Width();
+            break;
+        default:
+            *x = (viewWidth - banner.Width()) / 2;
+            break;
     }
 }
 
@@ -404,7 +432,8 @@ void LocalAds_DrawOverlay(uint32_t framebuffer, int32_t width, int32_t height)
             FillLocalAdsRect(height, x * scale, y * scale, banner->Width() * scale, banner->Height() * scale,
                              LOCAL_ADS_BANNER_COLOUR);
         }
-        if (sdk->Presented() != nullptr) FillLocalAdsRect(height, 0, 0, width, height, LOCAL_ADS_FULLSCREEN_COLOUR);
+        if (sdk->Presented() != nullptr)
+            FillLocalAdsRect(height, 0, 0, width, height, LOCAL_ADS_FULLSCREEN_COLOUR);
     }
 
     host::g_GL.ColorMask(mask[0] != 0, mask[1] != 0, mask[2] != 0, mask[3] != 0);

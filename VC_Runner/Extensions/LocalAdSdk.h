@@ -40,7 +40,8 @@ class LocalAdSdk : public AdSdk
     void ForgetBanner(const std::shared_ptr<AdBannerView>& banner) override;
     void LoadFullScreenAd(AdFormat format, const std::string& adUnitId, const AdRequest& request,
                           std::function<void(std::shared_ptr<FullScreenAd>, const AdError*)> done) override;
-    void Present(const std::shared_ptr<FullScreenAd>& ad, std::function<void(const AdReward&)> reward) override;
+    void Present(const std::shared_ptr<FullScreenAd>& ad,
+                 std::function<void(const AdReward&)> reward) override;
     void SetApplicationVolume(float volume) override { m_volume = volume; }
     void SetApplicationMuted(bool muted) override { m_muted = muted; }
     std::string AdvertisingIdentifier() override;
@@ -85,11 +86,13 @@ class LocalAdSdk : public AdSdk
 class LocalConsentSdk : public ConsentSdk
 {
   public:
-    void RequestInfoUpdate(const ConsentRequestParameters& parameters, std::function<void(const AdError*)> done) override;
+    void RequestInfoUpdate(const ConsentRequestParameters& parameters,
+                           std::function<void(const AdError*)> done) override;
     int32_t ConsentStatus() override;
     int32_t FormStatus() override;
     void LoadForm(std::function<void(std::shared_ptr<ConsentForm>, const AdError*)> done) override;
-    void PresentForm(const std::shared_ptr<ConsentForm>& form, std::function<void(const AdError*)> done) override;
+    void PresentForm(const std::shared_ptr<ConsentForm>& form,
+                     std::function<void(const AdError*)> done) override;
     void Reset() override;
     std::string IdentifierForVendor() override;
     void Tick() override;

@@ -85,7 +85,8 @@ TEST_F(GoogleMobileAds, StartUpGuards)
 {
     m_ads->AdMob_Interstitial_Set_AdUnit("inter");
     EXPECT_EQ(m_ads->AdMob_Interstitial_Load(), -1);
-    EXPECT_TRUE(m_log.Contains("-[GoogleMobileAdsQF AdMob_Interstitial_Load] :: Extension was not initialized."));
+    EXPECT_TRUE(
+        m_log.Contains("-[GoogleMobileAdsQF AdMob_Interstitial_Load] :: Extension was not initialized."));
     EXPECT_EQ(m_ads->AdMob_Banner_Show(), -1);
     EXPECT_EQ(m_ads->AdMob_ServerSideVerification_Clear(), -1);
 
@@ -105,7 +106,8 @@ TEST_F(GoogleMobileAds, StartUpGuards)
 
     m_log.Clear();
     EXPECT_EQ(m_ads->AdMob_SetTestDeviceId(), -6);
-    EXPECT_TRUE(m_log.Contains("-[GoogleMobileAdsQF AdMob_SetTestDeviceId] :: Method cannot be called after initialization."));
+    EXPECT_TRUE(m_log.Contains(
+        "-[GoogleMobileAdsQF AdMob_SetTestDeviceId] :: Method cannot be called after initialization."));
     EXPECT_EQ(m_ads->AdMob_Initialize(), -6);
     EXPECT_EQ(Sdk().Starts(), 2);
 }
@@ -173,7 +175,8 @@ TEST_F(GoogleMobileAds, EventValuesBecomeIntegersRealsOrTexts)
         {"signed 2^53", AdEventValue::Int64(two53), K::Real, 9007199254740992.0, ""},
         {"signed 2^31", AdEventValue::Int64(int64_t(1) << 31), K::Real, 2147483648.0, ""},
         {"unsigned 2^31", AdEventValue::UInt64(uint64_t(1) << 31), K::Real, 2147483648.0, ""},
-        {"unsigned 2^53 + 1", AdEventValue::UInt64((uint64_t(1) << 53) + 1), K::Text, 0, "@i64@20000000000001$i64$"},
+        {"unsigned 2^53 + 1", AdEventValue::UInt64((uint64_t(1) << 53) + 1), K::Text, 0,
+         "@i64@20000000000001$i64$"},
         {"signed 2^31 - 1", AdEventValue::Int64((int64_t(1) << 31) - 1), K::Int, 2147483647.0, ""},
         {"signed -2^31", AdEventValue::Int64(-(int64_t(1) << 31)), K::Int, -2147483648.0, ""},
         {"int", AdEventValue::Int32(-7), K::Int, -7, ""},
@@ -181,10 +184,13 @@ TEST_F(GoogleMobileAds, EventValuesBecomeIntegersRealsOrTexts)
         {"double", AdEventValue::Real(0.25), K::Real, 0.25, ""},
         {"text", AdEventValue::Text("x"), K::Text, 0, "x"},
         {"other object", AdEventValue::Other("<Thing: 0x1>"), K::Text, 0, "<Thing: 0x1>"},
-        {"dictionary", AdEventValue::Dictionary({{"a/b", AdEventValue::Int32(1)}, {"c", AdEventValue::Text("q\"")}}),
+        {"dictionary",
+         AdEventValue::Dictionary({{"a/b", AdEventValue::Int32(1)}, {"c", AdEventValue::Text("q\"")}}),
          K::Text, 0, "{\"a\\/b\":1,\"c\":\"q\\\"\"}"},
-        {"array", AdEventValue::Array({AdEventValue::Real(1.5), AdEventValue::Bool(false)}), K::Text, 0, "[1.5,false]"},
-        {"unwritable dictionary", AdEventValue::Dictionary({{"o", AdEventValue::Other("<Thing>")}}), K::Text, 0, "{}"},
+        {"array", AdEventValue::Array({AdEventValue::Real(1.5), AdEventValue::Bool(false)}), K::Text, 0,
+         "[1.5,false]"},
+        {"unwritable dictionary", AdEventValue::Dictionary({{"o", AdEventValue::Other("<Thing>")}}), K::Text,
+         0, "{}"},
         {"unwritable array", AdEventValue::Array({AdEventValue::Real(NAN)}), K::Text, 0, "[]"},
     };
     for (const auto& c : cases)
@@ -264,16 +270,19 @@ struct QueuedKindRow
 };
 const QueuedKindRow kQueuedKinds[] = {
     {"interstitial", &AdsQF::AdMob_Interstitial_Set_AdUnit, &AdsQF::Admob_Interstitial_Max_Instances,
-     &AdsQF::Admob_Interstitial_Free_Loaded_Instances, &AdsQF::AdMob_Interstitial_Load, &AdsQF::AdMob_Interstitial_Show,
-     &AdsQF::AdMob_Interstitial_Instances_Count, &AdsQF::AdMob_Interstitial_IsLoaded, "AdMob_Interstitial_", nullptr},
+     &AdsQF::Admob_Interstitial_Free_Loaded_Instances, &AdsQF::AdMob_Interstitial_Load,
+     &AdsQF::AdMob_Interstitial_Show, &AdsQF::AdMob_Interstitial_Instances_Count,
+     &AdsQF::AdMob_Interstitial_IsLoaded, "AdMob_Interstitial_", nullptr},
     {"rewarded", &AdsQF::AdMob_RewardedVideo_Set_AdUnit, &AdsQF::AdMob_RewardedVideo_Max_Instances,
-     &AdsQF::AdMob_RewardedVideo_Free_Loaded_Instances, &AdsQF::AdMob_RewardedVideo_Load, &AdsQF::AdMob_RewardedVideo_Show,
-     &AdsQF::AdMob_RewardedVideo_Instances_Count, &AdsQF::AdMob_RewardedVideo_IsLoaded, "AdMob_RewardedVideo_",
-     "AdMob_RewardedVideo_OnReward"},
-    {"rewarded interstitial", &AdsQF::AdMob_RewardedInterstitial_Set_AdUnit, &AdsQF::AdMob_RewardedInterstitial_Max_Instances,
+     &AdsQF::AdMob_RewardedVideo_Free_Loaded_Instances, &AdsQF::AdMob_RewardedVideo_Load,
+     &AdsQF::AdMob_RewardedVideo_Show, &AdsQF::AdMob_RewardedVideo_Instances_Count,
+     &AdsQF::AdMob_RewardedVideo_IsLoaded, "AdMob_RewardedVideo_", "AdMob_RewardedVideo_OnReward"},
+    {"rewarded interstitial", &AdsQF::AdMob_RewardedInterstitial_Set_AdUnit,
+     &AdsQF::AdMob_RewardedInterstitial_Max_Instances,
      &AdsQF::AdMob_RewardedInterstitial_Free_Loaded_Instances, &AdsQF::AdMob_RewardedInterstitial_Load,
      &AdsQF::AdMob_RewardedInterstitial_Show, &AdsQF::AdMob_RewardedInterstitial_Instances_Count,
-     &AdsQF::AdMob_RewardedInterstitial_IsLoaded, "AdMob_RewardedInterstitial_", "AdMob_RewardedInterstitial_OnReward"},
+     &AdsQF::AdMob_RewardedInterstitial_IsLoaded, "AdMob_RewardedInterstitial_",
+     "AdMob_RewardedInterstitial_OnReward"},
 };
 } // namespace
 
@@ -306,7 +315,8 @@ TEST_F(GoogleMobileAds, QueuedKindsKeepToTheirCapacity)
         EXPECT_EQ((ads.*k.count)(), 0);
         PostedEvents::Clear();
         m_log.Clear();
-        for (int i = 0; i < 3; ++i) EXPECT_EQ((ads.*k.load)(), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ((ads.*k.load)(), 0);
         Frame();
         EXPECT_EQ((ads.*k.count)(), 2);
         EXPECT_EQ(Events(k.prefix + "OnLoaded").size(), 2u);
@@ -353,7 +363,8 @@ TEST_F(GoogleMobileAds, QueuedKindsFreeTheOldestAndShowInOrder)
         if (k.rewardEvent != nullptr) expected.push_back(k.rewardEvent);
         expected.push_back(k.prefix + "OnDismissed");
         EXPECT_EQ(Types(), expected);
-        for (const PostedEvent& e : PostedEvents::List()) EXPECT_EQ(e.strings.at("unit_id"), "second");
+        for (const PostedEvent& e : PostedEvents::List())
+            EXPECT_EQ(e.strings.at("unit_id"), "second");
         if (k.rewardEvent != nullptr)
         {
             const PostedEvent reward = Events(k.rewardEvent).at(0);
@@ -420,8 +431,9 @@ TEST_F(GoogleMobileAds, LocalServiceTimingAndFailuresFollowTheSettings)
     Frame(2);
     EXPECT_EQ(Types(), std::vector<std::string>{"AdMob_RewardedVideo_OnFullyShown"});
     Frame();
-    EXPECT_EQ(Types(), (std::vector<std::string>{"AdMob_RewardedVideo_OnFullyShown", "AdMob_RewardedVideo_OnReward",
-                                                 "AdMob_RewardedVideo_OnDismissed"}));
+    EXPECT_EQ(Types(),
+              (std::vector<std::string>{"AdMob_RewardedVideo_OnFullyShown", "AdMob_RewardedVideo_OnReward",
+                                        "AdMob_RewardedVideo_OnDismissed"}));
     const PostedEvent reward = Events("AdMob_RewardedVideo_OnReward").at(0);
     EXPECT_EQ(reward.reals.at("reward_amount"), 5);
     EXPECT_EQ(reward.strings.at("reward_type"), "coins");
@@ -434,7 +446,8 @@ TEST_F(GoogleMobileAds, LocalServiceTimingAndFailuresFollowTheSettings)
     m_ads->AdMob_AppOpenAd_Set_AdUnit("open");
     m_ads->AdMob_AppOpenAd_Load();
     Frame();
-    EXPECT_EQ(Types(), (std::vector<std::string>{"AdMob_RewardedVideo_OnLoadFailed", "AdMob_AppOpenAd_OnLoadFailed"}));
+    EXPECT_EQ(Types(),
+              (std::vector<std::string>{"AdMob_RewardedVideo_OnLoadFailed", "AdMob_AppOpenAd_OnLoadFailed"}));
     EXPECT_EQ(PostedEvents::List()[1].strings.at("unit_id"), "open");
 }
 
@@ -492,7 +505,8 @@ TEST_F(GoogleMobileAds, AppOpenAdExpiresWithAgeAndOrientation)
     m_clock.Advance(1);
     m_log.Clear();
     EXPECT_EQ(m_ads->AdMob_AppOpenAd_Show(), -4);
-    EXPECT_TRUE(m_log.Contains("-[GoogleMobileAdsQF AdMob_AppOpenAd_Show] :: The loaded app open ad expired, reloading..."));
+    EXPECT_TRUE(m_log.Contains(
+        "-[GoogleMobileAdsQF AdMob_AppOpenAd_Show] :: The loaded app open ad expired, reloading..."));
 
     // Loaded in portrait, invalid in landscape.
     EXPECT_EQ(m_ads->AdMob_AppOpenAd_Load(), 0);
@@ -501,14 +515,15 @@ TEST_F(GoogleMobileAds, AppOpenAdExpiresWithAgeAndOrientation)
     ViewSize(600, 300);
     m_log.Clear();
     EXPECT_EQ(m_ads->AdMob_AppOpenAd_Show(), -4);
-    EXPECT_TRUE(m_log.Contains(
-        "-[GoogleMobileAdsQF AdMob_AppOpenAd_Show] :: The loaded app open ad has incorrect orientation, reloading..."));
+    EXPECT_TRUE(m_log.Contains("-[GoogleMobileAdsQF AdMob_AppOpenAd_Show] :: The loaded app open ad has "
+                               "incorrect orientation, reloading..."));
     EXPECT_FALSE(m_ads->isShowingAd);
 
     m_ads->appOpenAd = nullptr;
     m_log.Clear();
     EXPECT_EQ(m_ads->AdMob_AppOpenAd_Show(), -4);
-    EXPECT_TRUE(m_log.Contains("-[GoogleMobileAdsQF AdMob_AppOpenAd_Show] :: There is no app open ad loaded."));
+    EXPECT_TRUE(
+        m_log.Contains("-[GoogleMobileAdsQF AdMob_AppOpenAd_Show] :: There is no app open ad loaded."));
 }
 
 TEST_F(GoogleMobileAds, AutomaticAppOpenAdsWaitOutAnotherAdsResume)
@@ -542,7 +557,8 @@ TEST_F(GoogleMobileAds, AutomaticAppOpenAdsWaitOutAnotherAdsResume)
     Frame();
     EXPECT_EQ(Sdk().Presented(), m_ads->appOpenAd);
     Frame();
-    EXPECT_EQ(Types(), (std::vector<std::string>{"AdMob_AppOpenAd_OnFullyShown", "AdMob_AppOpenAd_OnDismissed"}));
+    EXPECT_EQ(Types(),
+              (std::vector<std::string>{"AdMob_AppOpenAd_OnFullyShown", "AdMob_AppOpenAd_OnDismissed"}));
     EXPECT_EQ(m_ads->appOpenAd, nullptr);
     Frame();
     EXPECT_EQ(Events("AdMob_AppOpenAd_OnLoaded").size(), 1u);
@@ -578,8 +594,9 @@ TEST_F(GoogleMobileAds, BannerSizesPlacesAndAlignments)
     {
         SCOPED_TRACE(c.kind);
         m_log.Clear();
-        const double result = std::isnan(c.alignment) ? m_ads->AdMob_Banner_Create(c.kind, c.bottom)
-                                                      : m_ads->AdMob_Banner_Create_Ext(c.kind, c.bottom, c.alignment);
+        const double result = std::isnan(c.alignment)
+                                  ? m_ads->AdMob_Banner_Create(c.kind, c.bottom)
+                                  : m_ads->AdMob_Banner_Create_Ext(c.kind, c.bottom, c.alignment);
         EXPECT_EQ(result, 0);
         ASSERT_NE(m_ads->bannerView, nullptr);
         EXPECT_EQ(m_ads->bannerView->Width(), c.width);
@@ -678,8 +695,10 @@ TEST_F(GoogleMobileAds, ConsentTypeFromTheConsentStrings)
         {"all granted", "1111111111", vendorSet.c_str(), nullptr, nullptr, 2, nullptr},
         {"only purpose 1", "1000000000", vendorSet.c_str(), nullptr, nullptr, 3,
          "hasConsentOrLegitimateInterestFor: denied for purpose #2"},
-        {"no 3 and 4", "1100001011", vendorSet.c_str(), nullptr, nullptr, 1, "hasConsentFor: denied for purpose #3"},
-        {"2 by legitimate interest", "1011111111", vendorSet.c_str(), vendorSet.c_str(), "0100000000", 2, nullptr},
+        {"no 3 and 4", "1100001011", vendorSet.c_str(), nullptr, nullptr, 1,
+         "hasConsentFor: denied for purpose #3"},
+        {"2 by legitimate interest", "1011111111", vendorSet.c_str(), vendorSet.c_str(), "0100000000", 2,
+         nullptr},
         {"short vendor strings", "1111111111", "1111", "1111", nullptr, 3, nullptr},
         {"no strings", nullptr, nullptr, nullptr, nullptr, 3, "hasConsentFor: denied for purpose #1"},
     };
@@ -687,10 +706,11 @@ TEST_F(GoogleMobileAds, ConsentTypeFromTheConsentStrings)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::pair<const char*, const char*> keys[] = {{"IABTCF_PurposeConsents", c.purposes},
-                                                            {"IABTCF_VendorConsents", c.vendors},
-                                                            {"IABTCF_VendorLegitimateInterests", c.vendorInterests},
-                                                            {"IABTCF_PurposeLegitimateInterests", c.purposeInterests}};
+        const std::pair<const char*, const char*> keys[] = {
+            {"IABTCF_PurposeConsents", c.purposes},
+            {"IABTCF_VendorConsents", c.vendors},
+            {"IABTCF_VendorLegitimateInterests", c.vendorInterests},
+            {"IABTCF_PurposeLegitimateInterests", c.purposeInterests}};
         for (const auto& [key, value] : keys)
             if (value != nullptr)
                 UserDefaults_SetString(key, value);
@@ -723,7 +743,8 @@ TEST_F(GoogleMobileAds, ConsentFlowWritesTheChosenStrings)
         bool debug;
         int32_t geography;
     } modes[] = {{3, false, 0}, {1, true, 1}, {2.7, true, 2}, {3.5, true, 3}};
-    for (const auto& m : modes) m_ads->AdMob_Consent_RequestInfoUpdate(m.mode);
+    for (const auto& m : modes)
+        m_ads->AdMob_Consent_RequestInfoUpdate(m.mode);
     ASSERT_EQ(ConsentSdk().Updates().size(), 4u);
     for (size_t i = 0; i < 4; ++i)
     {
@@ -797,7 +818,8 @@ TEST_F(GoogleMobileAds, TargetingAndRdpMarkLaterRequests)
     m_log.Clear();
     EXPECT_EQ(m_ads->AdMob_Targeting_MaxAdContentRating(0), -6);
     EXPECT_EQ(m_ads->AdMob_Targeting_COPPA(1), -6);
-    EXPECT_TRUE(m_log.Contains("-[GoogleMobileAdsQF AdMob_Targeting_COPPA:] :: Method cannot be called after initialization."));
+    EXPECT_TRUE(m_log.Contains(
+        "-[GoogleMobileAdsQF AdMob_Targeting_COPPA:] :: Method cannot be called after initialization."));
     EXPECT_EQ(Sdk().Configuration().maxAdContentRating, "PG");
 
     m_ads->AdMob_Consent_Set_RDP(1);

@@ -83,7 +83,8 @@ TEST_F(LocalAdsOverlay, BannerAtItsPlaceThenFullScreenAd)
     m_ads->AdMob_Interstitial_Load();
     AdsTest_Frame();
     m_ads->AdMob_Interstitial_Show();
-    EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 0, 0, kW, kH, kAdsOverlayBlack)) << "presented at the next frame";
+    EXPECT_TRUE(GLTest_RegionIs(DrawFrame(), 0, 0, kW, kH, kAdsOverlayBlack))
+        << "presented at the next frame";
     AdsTest_Drain();
     frame = DrawFrame();
     GLTest_WritePng(frame, "interstitial");

@@ -86,8 +86,8 @@ class AdsFixture : public testing::Test
         for (const auto& [name, text] : options)
         {
             char encoded[256] = {};
-            base64_encode(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()), encoded,
-                          sizeof(encoded));
+            base64_encode(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()),
+                          encoded, sizeof(encoded));
             package.options.push_back({name, encoded, EXTENSION_OPTION_STRING});
         }
         Extension_AddPackage(package);
