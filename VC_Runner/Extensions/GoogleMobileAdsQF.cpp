@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "App/OS_Device.h"
@@ -10,7 +9,6 @@
 #include "App/RunnerViewController.h"
 #include "Extension/Extension_Package.h"
 #include "Extensions/LocalAdSdk.h"
-#include "Extensions/UserDefaults.h"
 #include "Graphics/Graphics_Window.h"
 #include "Platform/JobManager.h"
 #include "Support/DS_EventMaps.h"
