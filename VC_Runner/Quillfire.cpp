@@ -523,6 +523,7 @@ double Quillfire_Step()
     try
     {
         rate = Run_Tick();
+        Extensions_Tick();
     }
     catch (const KQQFLException& e)
     {

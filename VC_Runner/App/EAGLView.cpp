@@ -198,9 +198,25 @@ void EAGLView::DrawView()
     if (m_renderer != nullptr) m_renderer->Render();
 }
 
+namespace
+{
+EAGLViewSubviewDrawer g_subviewDrawer = nullptr;
+} // namespace
+
+void EAGLView_SetSubviewDrawer(EAGLViewSubviewDrawer drawer)
+{
+    g_subviewDrawer = drawer;
+}
+
 void EAGLView::DrawRect()
 {
     DrawView();
+    if (g_FrameReady && m_renderer != nullptr && g_subviewDrawer != nullptr)
+    {
+        int32_t width = 0, height = 0;
+        m_metalRenderer->GetInteropTexSize(&width, &height);
+        g_subviewDrawer(m_renderer->Framebuffer(), width, height);
+    }
     if (host::GLHost_IsStarted()) g_GL.Finish();
     if (g_FrameReady && m_renderer != nullptr) m_metalRenderer->DrawToMTKView(this, m_renderer->Framebuffer());
 }

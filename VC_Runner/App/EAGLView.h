@@ -191,6 +191,11 @@ bool Touch_DeviceHeld(int32_t device);
 int32_t Touch_ProcessSlots();
 // Every slot and pointer device free (view creation), the live touches let go.
 void Touch_ClearSlots();
+// What is drawn over each finished frame before it is shown (the views laid over the game view):
+// into the framebuffer the frame is in, of width x height pixels. Null: nothing.
+using EAGLViewSubviewDrawer = void (*)(uint32_t framebuffer, int32_t width, int32_t height);
+void EAGLView_SetSubviewDrawer(EAGLViewSubviewDrawer drawer);
+
 // Pixels per point (1 at start); positions in points are multiplied by it.
 void EAGLView_SetContentScale(float scale);
 float EAGLView_GetContentScale();

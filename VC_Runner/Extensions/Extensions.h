@@ -4,3 +4,6 @@
 
 // Registers every extension class of this platform (again replaces them, so it may run twice).
 void Extensions_RegisterClasses();
+// Moves the local stand-ins of the platform's online services on by one frame (after each engine
+// frame).
+void Extensions_Tick();
