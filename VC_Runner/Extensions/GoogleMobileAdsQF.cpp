@@ -71,29 +71,6 @@ std::string AdsMd5Hex(const std::string& text)
 
 } // namespace
 
-// ---- the loaded-ad queue -----------------------------------------------------------------------
-
-void LoadedAdQueue::enqueue(std::shared_ptr<FullScreenAd> ad)
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_ads.push_back(std::move(ad));
-}
-
-std::shared_ptr<FullScreenAd> LoadedAdQueue::dequeue()
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_ads.empty()) return nullptr;
-    std::shared_ptr<FullScreenAd> ad = std::move(m_ads.front());
-    m_ads.pop_front();
-    return ad;
-}
-
-int32_t LoadedAdQueue::size()
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return static_cast<int32_t>(m_ads.size());
-}
-
 // ---- the queued kinds --------------------------------------------------------------------------
 
 struct GoogleMobileAdsQF::QueuedKind
@@ -208,7 +185,7 @@ bool GoogleMobileAdsQF::validateAdId(const std::string& adUnitId, const char* me
 
 bool GoogleMobileAdsQF::validateLoadedAdsLimit(LoadedAdQueue& queue, int32_t maxSize, const char* method)
 {
-    if (queue.size() < maxSize) return true;
+    if (static_cast<int32_t>(queue.Size()) < maxSize) return true;
     OS_LogFormat("%s :: Maximum number of loaded ads reached.", method);
     return false;
 }
@@ -585,10 +562,10 @@ void GoogleMobileAdsQF::freeLoadedInstances(LoadedAdQueue& queue, double count, 
         [this, &queue, count, cleaner]
         {
             int32_t n = AdsTruncated(count);
-            if (n < 0) n = queue.size();
+            if (n < 0) n = static_cast<int32_t>(queue.Size());
             for (; n > 0; --n)
             {
-                const std::shared_ptr<FullScreenAd> ad = queue.dequeue();
+                const std::shared_ptr<FullScreenAd> ad = queue.Dequeue();
                 if (ad == nullptr) break;
                 (this->*cleaner)(ad);
             }
@@ -597,7 +574,7 @@ void GoogleMobileAdsQF::freeLoadedInstances(LoadedAdQueue& queue, double count, 
 
 void GoogleMobileAdsQF::trimLoadedAdsQueue(LoadedAdQueue& queue, int32_t maxSize, AdCleaner cleaner)
 {
-    const int32_t size = queue.size();
+    const int32_t size = static_cast<int32_t>(queue.Size());
     if (size > maxSize)
         freeLoadedInstances(queue, static_cast<double>(static_cast<int64_t>(size) - maxSize), cleaner);
 }
@@ -649,7 +626,7 @@ double GoogleMobileAdsQF::LoadQueued(AdFormat format, const char* method)
                                 // The queue may have filled up while the ad was on its way.
                                 if (!validateLoadedAdsLimit(*kind.queue, *kind.capacity, kind.loadCompletion))
                                     return;
-                                kind.queue->enqueue(ad);
+                                kind.queue->Enqueue(ad);
                                 if (triggerOnPaidEvent) AttachPaidEventHandler(ad, kind.typeWord);
                                 const AdEventDictionary data = {{"unit_id", AdEventValue::Text(adUnitId)}};
                                 sendAsyncEvent(kind.onLoaded, &data);
@@ -661,7 +638,7 @@ double GoogleMobileAdsQF::ShowQueued(AdFormat format, const char* method)
 {
     const QueuedKind k = Kind(format);
     if (!validateInitializedWithCallingMethod(method)) return -1;
-    std::shared_ptr<FullScreenAd> ad = k.queue->dequeue();
+    std::shared_ptr<FullScreenAd> ad = k.queue->Dequeue();
     if (ad == nullptr) return -4;
     ad->delegate = this;
     DispatchMain(
@@ -725,7 +702,7 @@ double GoogleMobileAdsQF::AdMob_Interstitial_IsLoaded()
 
 double GoogleMobileAdsQF::AdMob_Interstitial_Instances_Count()
 {
-    return interstitialAdQueue.size();
+    return static_cast<int32_t>(interstitialAdQueue.Size());
 }
 
 void GoogleMobileAdsQF::AdMob_RewardedVideo_Set_AdUnit(std::string adUnitId)
@@ -760,7 +737,7 @@ double GoogleMobileAdsQF::AdMob_RewardedVideo_IsLoaded()
 
 double GoogleMobileAdsQF::AdMob_RewardedVideo_Instances_Count()
 {
-    return rewardedAdQueue.size();
+    return static_cast<int32_t>(rewardedAdQueue.Size());
 }
 
 void GoogleMobileAdsQF::AdMob_RewardedInterstitial_Set_AdUnit(std::string adUnitId)
@@ -796,7 +773,7 @@ double GoogleMobileAdsQF::AdMob_RewardedInterstitial_IsLoaded()
 
 double GoogleMobileAdsQF::AdMob_RewardedInterstitial_Instances_Count()
 {
-    return rewardedInterstitialAdQueue.size();
+    return static_cast<int32_t>(rewardedInterstitialAdQueue.Size());
 }
 
 double GoogleMobileAdsQF::AdMob_ServerSideVerification_Set(std::string userId, std::string customData)

@@ -16,23 +16,13 @@
 #include <vector>
 
 #include "Extension/Extension_ClassRegistry.h"
+#include "Extensions/ThreadSafeQueue.h"
 #include "Extensions/AdSdk.h"
 #include "Extensions/GoogleMobileAds_Consent.h"
 #include "Extensions/GoogleMobileAds_Events.h"
 
-// Loaded ads of one kind, oldest first; each operation is atomic.
-class LoadedAdQueue
-{
-  public:
-    void enqueue(std::shared_ptr<FullScreenAd> ad);
-    // The oldest ad, taken out; null when empty.
-    std::shared_ptr<FullScreenAd> dequeue();
-    int32_t size();
-
-  private:
-    std::mutex m_lock;
-    std::deque<std::shared_ptr<FullScreenAd>> m_ads;
-};
+// The loaded ads of a queued kind, oldest first.
+using LoadedAdQueue = ThreadSafeQueue<std::shared_ptr<FullScreenAd>>;
 
 class GoogleMobileAdsQF : public ExtensionClassObject, private FullScreenAdDelegate, private AdBannerDelegate
 {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Sound/Audio_Interface.h"
 #include "BuiltinCall.h"
 #include "ConsoleCapture.h"
 #include "EngineReset.h"
@@ -24,10 +25,13 @@ class ResourceTags : public ::testing::Test
     void SetUp() override
     {
         InitResourceFunctions();
+        // No sound takes part: with audio off, the directory's sound lookup finds nothing quietly.
+        Audio_SetDisabled(true);
         // Rooms are assets the directory finds by name: "__newroom0" and "__newroom1".
         m_tagged = Room_Add();
         m_untagged = Room_Add();
     }
+    void TearDown() override { Audio_SetDisabled(false); }
     static std::string Room(int32_t index) { return "__newroom" + std::to_string(index); }
     // The strings of an array result, in order.
     static std::vector<std::string> Texts(const RValue& array)
