@@ -29,6 +29,7 @@
 #include "Extension/ExternalFunction.h"
 #include "Function/Function_Misc.h"
 #include "Networking/Networking.h"
+#include "Option/Option.h"
 #include "Run/Run_Game.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
@@ -87,10 +88,14 @@ class CallTarget : public CallBase
 
 void RegisterCallClasses()
 {
-    ExtensionClassRegistry::Register({"CallBase", "", [] { return std::make_unique<CallBase>(); },
+    ExtensionClassRegistry::Register({"CallBase",
+                                      "",
+                                      [] { return std::make_unique<CallBase>(); },
                                       {ExtensionMethodFor<CallBase>("BaseOnly:", &CallBase::BaseOnly)}});
     ExtensionClassRegistry::Register(
-        {"CallTarget", "CallBase", [] { return std::make_unique<CallTarget>(); },
+        {"CallTarget",
+         "CallBase",
+         [] { return std::make_unique<CallTarget>(); },
          {ExtensionMethodFor<CallTarget>("GameCenter_PresentView_Achievement:", &CallTarget::PresentOne),
           ExtensionMethodFor<CallTarget>("GameCenter_PresentView_Achievements", &CallTarget::PresentAll),
           ExtensionMethodFor<CallTarget>("Take:", &CallTarget::TakeReal),
@@ -131,7 +136,8 @@ ExtensionFunctionEntry Fn(const char* name, int32_t id, const char* external, st
     return f;
 }
 
-ExtensionPackageEntry Package(const char* name, const char* className, std::vector<std::optional<ExtensionFileEntry>> files,
+ExtensionPackageEntry Package(const char* name, const char* className,
+                              std::vector<std::optional<ExtensionFileEntry>> files,
                               std::vector<std::optional<ExtensionOptionEntry>> options = {})
 {
     ExtensionPackageEntry p;
@@ -206,8 +212,8 @@ class ExtensionTest : public ::testing::Test
         for (RValue& a : args)
             pointers.push_back(&a);
         RValue result = preset;
-        KQCallExtension(nullptr, nullptr, &result, static_cast<int32_t>(args.size()), FUNCTION_ID_EXTENSION + slot,
-                        pointers.data());
+        KQCallExtension(nullptr, nullptr, &result, static_cast<int32_t>(args.size()),
+                        FUNCTION_ID_EXTENSION + slot, pointers.data());
         return result;
     }
 
@@ -223,25 +229,29 @@ TEST_F(ExtensionTest, RecordsDefineSlotsAndAnswerLookups)
     for (int32_t i = 0; i < 20; ++i)
         wide.argTypes.push_back(i % 2 == 0 ? 1 : 2);
     // Options: base64 of "2.5", "0.1", "True" and "true".
-    ASSERT_TRUE(Load({Package("Game", "CallTarget",
-                              {File("game.ext", {Fn("ext_one", 1, "One"), wide}),
-                               File("lib.qflx", {Fn("ext_script", 2, "Script")}),
-                               File("noextension", {Fn("ext_plain", 3, "Plain")})},
-                              {ExtensionOptionEntry{"half", "Mi41", 1}, ExtensionOptionEntry{"tenth", "MC4x", 1},
-                               ExtensionOptionEntry{"yes", "VHJ1ZQ==", 0}, ExtensionOptionEntry{"lower", "dHJ1ZQ==", 0},
-                               ExtensionOptionEntry{"odd", "eA==", 7}}),
-                      std::nullopt,
-                      [] {
-                          ExtensionPackageEntry maker = Package("Maker", "", {File("maker.ext", {Fn("maker_fn", 900, "M")})});
-                          maker.makerTag = EXTENSION_MAKER_TAG;
-                          return maker;
-                      }(),
-                      [] {
-                          ExtensionPackageEntry bare;
-                          bare.name = "Bare";
-                          bare.version = "3.1";
-                          return bare;
-                      }()}));
+    ASSERT_TRUE(
+        Load({Package("Game", "CallTarget",
+                      {File("game.ext", {Fn("ext_one", 1, "One"), wide}),
+                       File("lib.qflx", {Fn("ext_script", 2, "Script")}),
+                       File("noextension", {Fn("ext_plain", 3, "Plain")})},
+                      {ExtensionOptionEntry{"half", "Mi41", 1}, ExtensionOptionEntry{"tenth", "MC4x", 1},
+                       ExtensionOptionEntry{"yes", "VHJ1ZQ==", 0},
+                       ExtensionOptionEntry{"lower", "dHJ1ZQ==", 0}, ExtensionOptionEntry{"odd", "eA==", 7}}),
+              std::nullopt,
+              []
+              {
+                  ExtensionPackageEntry maker =
+                      Package("Maker", "", {File("maker.ext", {Fn("maker_fn", 900, "M")})});
+                  maker.makerTag = EXTENSION_MAKER_TAG;
+                  return maker;
+              }(),
+              []
+              {
+                  ExtensionPackageEntry bare;
+                  bare.name = "Bare";
+                  bare.version = "3.1";
+                  return bare;
+              }()}));
 
     EXPECT_EQ(Extension_MaxId(), 4) << "the maker's id 900 does not size the tables";
     struct SlotCase
@@ -250,7 +260,7 @@ TEST_F(ExtensionTest, RecordsDefineSlotsAndAnswerLookups)
         int32_t id;
         int32_t kind;
     } slots[] = {
-        {"ext_one", 1, EXTENSION_CALL_CLASS}, {"ext_wide", 4, EXTENSION_CALL_CLASS},
+        {"ext_one", 1, EXTENSION_CALL_CLASS},   {"ext_wide", 4, EXTENSION_CALL_CLASS},
         {"ext_script", 2, EXTENSION_CALL_NONE}, // lib.qflx: a script file
         {"ext_plain", 3, EXTENSION_CALL_NONE},  // no '.': skipped
         {"maker_fn", 900, EXTENSION_CALL_NONE}, // found by name, but never called
@@ -281,12 +291,9 @@ TEST_F(ExtensionTest, RecordsDefineSlotsAndAnswerLookups)
         uint32_t kind;
         double value;
     } options[] = {
-        {game, "half", VALUE_REAL, 2.5},
-        {game, "tenth", VALUE_REAL, 0.10000000149011612},
-        {game, "yes", VALUE_BOOL, 1},
-        {game, "lower", VALUE_BOOL, 0},
-        {game, "odd", VALUE_UNDEFINED, 0},
-        {game, "none", VALUE_UNDEFINED, 0},
+        {game, "half", VALUE_REAL, 2.5},   {game, "tenth", VALUE_REAL, 0.10000000149011612},
+        {game, "yes", VALUE_BOOL, 1},      {game, "lower", VALUE_BOOL, 0},
+        {game, "odd", VALUE_UNDEFINED, 0}, {game, "none", VALUE_UNDEFINED, 0},
         {-1, "half", VALUE_UNDEFINED, 0},
     };
     for (const OptionCase& c : options)
@@ -312,9 +319,11 @@ TEST_F(ExtensionTest, RecordsDefineSlotsAndAnswerLookups)
 
 TEST_F(ExtensionTest, DamagedRecordsFailTheLoadNamingTheChunk)
 {
-    const auto withPackage = [](auto change) {
-        ExtensionPackageEntry p = Package("Game", "CallTarget", {File("game.ext", {Fn("ext_one", 1, "One", {2})})},
-                                          {ExtensionOptionEntry{"o", "eA==", 2}});
+    const auto withPackage = [](auto change)
+    {
+        ExtensionPackageEntry p =
+            Package("Game", "CallTarget", {File("game.ext", {Fn("ext_one", 1, "One", {2})})},
+                    {ExtensionOptionEntry{"o", "eA==", 2}});
         change(p);
         return std::vector<std::optional<ExtensionPackageEntry>>{p};
     };
@@ -332,8 +341,9 @@ TEST_F(ExtensionTest, DamagedRecordsFailTheLoadNamingTheChunk)
          "chunk EXTN: package 0 file list"},
         {"function count", withPackage([](auto& p) { p.files[0]->declaredFunctionCount = 0x10000000u; }),
          std::nullopt, "chunk EXTN: package 0 file 0 function list"},
-        {"argument count", withPackage([](auto& p) { p.files[0]->functions[0]->declaredArgCount = 0x7FFFFFFFu; }),
-         std::nullopt, "chunk EXTN: package 0 file 0 function 0 argument types"},
+        {"argument count",
+         withPackage([](auto& p) { p.files[0]->functions[0]->declaredArgCount = 0x7FFFFFFFu; }), std::nullopt,
+         "chunk EXTN: package 0 file 0 function 0 argument types"},
         {"option count", withPackage([](auto& p) { p.declaredOptionCount = 0xFFFFFFFFu; }), std::nullopt,
          "chunk EXTN: package 0 option list"},
     };
@@ -351,7 +361,8 @@ TEST_F(ExtensionTest, DamagedRecordsFailTheLoadNamingTheChunk)
     const datafile::ChunkInfo chunk = w.EXTN(packages);
     std::vector<uint8_t> image = w.Finish();
     const uint32_t package = image[chunk.bodyOffset + 4] | image[chunk.bodyOffset + 5] << 8 |
-                             image[chunk.bodyOffset + 6] << 16 | static_cast<uint32_t>(image[chunk.bodyOffset + 7]) << 24;
+                             image[chunk.bodyOffset + 6] << 16 |
+                             static_cast<uint32_t>(image[chunk.bodyOffset + 7]) << 24;
     std::memset(&image[package + 4], 0xEE, 4);
     Extension_InstallChunkReader();
     ConsoleCapture capture;
@@ -387,8 +398,8 @@ RValue* StartScript(QFLObject* self, QFLObject* other, RValue* result, int32_t, 
 
 TEST_F(ExtensionTest, StartAndEndFunctionsRunScriptsThenClassMethods)
 {
-    const CompiledFunctionEntry entry{"qfl_Script_ext_start", reinterpret_cast<CompiledFunctionPointer>(StartScript),
-                                      nullptr};
+    const CompiledFunctionEntry entry{"qfl_Script_ext_start",
+                                      reinterpret_cast<CompiledFunctionPointer>(StartScript), nullptr};
     auto* script = new CScript("qfl_Script_ext_start");
     script->m_compiled = &entry;
     Script_Add(script);
@@ -409,7 +420,8 @@ TEST_F(ExtensionTest, StartAndEndFunctionsRunScriptsThenClassMethods)
     ASSERT_TRUE(Load({Package("Game", "CallTarget", {File("a.ext", {}, "ext_absent", "ext_gone")})}));
     EXPECT_EQ(ErrorOf([] { EXPECT_FALSE(Extension_Initialize()); }),
               "Could not locate initialization function ext_absent");
-    EXPECT_EQ(ErrorOf([] { EXPECT_FALSE(Extension_Finalize()); }), "Could not locate finalization function ext_gone");
+    EXPECT_EQ(ErrorOf([] { EXPECT_FALSE(Extension_Finalize()); }),
+              "Could not locate finalization function ext_gone");
     ConsoleCapture capture;
     EXPECT_EQ(ErrorOf([] { StartGame(); }), "Could not locate initialization function ext_absent");
     EXPECT_FALSE(capture.Contains("Done Extension_Initialize"));
@@ -420,13 +432,13 @@ TEST_F(ExtensionTest, StartAndEndFunctionsRunScriptsThenClassMethods)
 
 TEST_F(ExtensionTest, ClassCallsFindTheDeclaredMethodByNameArityAndTypes)
 {
-    ASSERT_TRUE(Load({Package("Game", "CallTarget",
-                              {File("game.ext",
-                                    {Fn("gc_present", 0, "GameCenter_PresentView_Achievement", {2}),
-                                     Fn("ext_take", 1, "Take", {1}), Fn("ext_only_real", 2, "OnlyReal", {1}),
-                                     Fn("ext_int", 3, "Int"), Fn("ext_base", 4, "BaseOnly", {1}),
-                                     Fn("ext_nothing", 5, "Nothing"), Fn("ext_text", 6, "Text", {1}, 1)})}),
-                      Package("Other", "NoSuchClass", {File("other.ext", {Fn("ext_other", 7, "Nothing")})})}));
+    ASSERT_TRUE(Load(
+        {Package("Game", "CallTarget",
+                 {File("game.ext", {Fn("gc_present", 0, "GameCenter_PresentView_Achievement", {2}),
+                                    Fn("ext_take", 1, "Take", {1}), Fn("ext_only_real", 2, "OnlyReal", {1}),
+                                    Fn("ext_int", 3, "Int"), Fn("ext_base", 4, "BaseOnly", {1}),
+                                    Fn("ext_nothing", 5, "Nothing"), Fn("ext_text", 6, "Text", {1}, 1)})}),
+         Package("Other", "NoSuchClass", {File("other.ext", {Fn("ext_other", 7, "Nothing")})})}));
     MakeObjects({"CallTarget"});
     const RValue ptr = RValue::MakePtr(&g_CommandLine);
     struct Case
@@ -444,15 +456,33 @@ TEST_F(ExtensionTest, ClassCallsFindTheDeclaredMethodByNameArityAndTypes)
         {"no argument", 0, {}, VALUE_REAL, 2, nullptr, "all", nullptr},
         {"a string skips the 'd' method", 1, {Str("hi")}, VALUE_REAL, 20, nullptr, "text [hi]", nullptr},
         {"a pointer passes no text", 1, {ptr}, VALUE_REAL, 20, nullptr, "text []", nullptr},
-        {"a string never reaches a 'd' parameter", 2, {Str("x")}, VALUE_REAL, 0, nullptr, nullptr,
+        {"a string never reaches a 'd' parameter",
+         2,
+         {Str("x")},
+         VALUE_REAL,
+         0,
+         nullptr,
+         nullptr,
          "Unable to find extension method OnlyReal on class CallTarget"},
         {"int 2.9", 3, {R(2.9)}, VALUE_REAL, 2, nullptr, nullptr, nullptr},
         {"int -2.9", 3, {R(-2.9)}, VALUE_REAL, -2, nullptr, nullptr, nullptr},
-        {"superclass only", 4, {Str("x")}, VALUE_REAL, 0, nullptr, nullptr,
+        {"superclass only",
+         4,
+         {Str("x")},
+         VALUE_REAL,
+         0,
+         nullptr,
+         nullptr,
          "Unable to find extension method BaseOnly on class CallTarget"},
         {"'v' gives 0", 5, {}, VALUE_REAL, 0, nullptr, "nothing", nullptr},
         {"'@' gives a string", 6, {Str("you")}, VALUE_STRING, 0, "got you", nullptr, nullptr},
-        {"no object of the class", 7, {}, VALUE_REAL, 0, nullptr, nullptr,
+        {"no object of the class",
+         7,
+         {},
+         VALUE_REAL,
+         0,
+         nullptr,
+         nullptr,
          "Unable to find extension class for NoSuchClass"},
     };
     for (Case& c : cases)
@@ -483,7 +513,8 @@ TEST_F(ExtensionTest, ClassCallsFindTheDeclaredMethodByNameArityAndTypes)
     {
         ConsoleCapture capture;
         EXPECT_EQ(CallSlot(3, std::vector<RValue>(17, R(1))).val, 0);
-        EXPECT_TRUE(capture.Contains("Extension function ext_int called with 17 arguments: at most 16 can be passed"))
+        EXPECT_TRUE(
+            capture.Contains("Extension function ext_int called with 17 arguments: at most 16 can be passed"))
             << capture.Output();
     }
     // An out-of-range slot leaves the caller's value; without objects nothing is found.
@@ -492,7 +523,8 @@ TEST_F(ExtensionTest, ClassCallsFindTheDeclaredMethodByNameArityAndTypes)
         RValue r = R(-7);
         Extension_CallClassFunction(nullptr, nullptr, 99, 0, nullptr, &r);
         EXPECT_EQ(r.val, -7);
-        EXPECT_TRUE(capture.Contains("Attempting to call extension function with invalid index 99 with max 7"))
+        EXPECT_TRUE(
+            capture.Contains("Attempting to call extension function with invalid index 99 with max 7"))
             << capture.Output();
     }
     Extension_FreeObjects();
@@ -515,13 +547,13 @@ TEST_F(ExtensionTest, SetupExtensionsCreatesOnlyRegisteredClasses)
     Settings()["KQExtensionClass2"] = "CallTarget";
     Settings()["KQExtensionClass3"] = "/tmp/libevil.so";
     ConsoleCapture capture;
-    SetupExtensions();
+    Runner_ReadIOSOptions(nullptr); // the "iOS" section's reading makes the objects
     ASSERT_EQ(g_ExtensionObjects.size(), 2u);
     EXPECT_EQ(dynamic_cast<ExtensionClassObject*>(g_ExtensionObjects[1])->Class()->name, "CallTarget");
-    for (const char* line : {"Expecting 4 extensions", "Attempting to create extension class CallBase",
-                             "Unable to create extension class /tmp/libevil.so", "Created 2 classes ",
-                             "Calling onLaunch for extension 1", "Calling Init for extension 1 ",
-                             "End SetupExtensions "})
+    for (const char* line :
+         {"Expecting 4 extensions", "Attempting to create extension class CallBase",
+          "Unable to create extension class /tmp/libevil.so", "Created 2 classes ",
+          "Calling onLaunch for extension 1", "Calling Init for extension 1 ", "End SetupExtensions "})
         EXPECT_TRUE(capture.Contains(line)) << line << "\n" << capture.Output();
     EXPECT_FALSE(capture.Contains("for extension 0"));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"onLaunch", "Init"}));
@@ -557,8 +589,10 @@ ProbeCall g_probe;
 
 template <class T> std::string ProbeValueText(T v)
 {
-    if constexpr (std::is_same_v<T, const char*>) return std::string("[") + (v != nullptr ? v : "(null)") + "]";
-    else return std::to_string(static_cast<int>(v));
+    if constexpr (std::is_same_v<T, const char*>)
+        return std::string("[") + (v != nullptr ? v : "(null)") + "]";
+    else
+        return std::to_string(static_cast<int>(v));
 }
 
 template <class R, class... A> R Probe(A... a)
@@ -567,8 +601,10 @@ template <class R, class... A> R Probe(A... a)
     g_probe.values.clear();
     ((g_probe.values += ProbeValueText(a) + " "), ...);
     ++g_probe.calls;
-    if constexpr (std::is_same_v<R, const char*>) return "result";
-    else return 7.5;
+    if constexpr (std::is_same_v<R, const char*>)
+        return "result";
+    else
+        return 7.5;
 }
 
 // The probe of exactly the signature the kinds choose.
@@ -611,7 +647,8 @@ void* ProbeFind(void*, const char* function, int32_t* callType, int32_t argc, co
     if (name == "Ext_RegisterCallbacks") return reinterpret_cast<void*>(&ProbeRegisterCallbacks);
     if (name == "missing") return nullptr;
     if (name == "as_builtin") *callType = EXTERNAL_CALL_BUILTIN;
-    if (name == "six") return reinterpret_cast<void*>(&Probe<double, double, double, double, double, double, double>);
+    if (name == "six")
+        return reinterpret_cast<void*>(&Probe<double, double, double, double, double, double, double>);
     const bool returnsString = name.rfind("s_", 0) == 0;
     return returnsString ? ProbeSymbol<const char*>(argc, kinds) : ProbeSymbol<double>(argc, kinds);
 }
@@ -669,7 +706,8 @@ TEST_F(ExtensionTest, NativeExternalsCallEverySignatureAndKeepTheirLimits)
                     values += kinds[j] != 0 ? "[t" + std::to_string(j) + "] " : std::to_string(j + 1) + " ";
                 }
                 const std::string name = (returnsString ? "s_" : "r_") + std::to_string(code);
-                const int32_t index = ExternalFunction_Define("probe.so", name.c_str(), 1, argc, kinds, returnsString);
+                const int32_t index =
+                    ExternalFunction_Define("probe.so", name.c_str(), 1, argc, kinds, returnsString);
                 ASSERT_GE(index, 0) << name;
                 RValue r = CallNative(index, args);
                 SCOPED_TRACE(name);
@@ -686,7 +724,8 @@ TEST_F(ExtensionTest, NativeExternalsCallEverySignatureAndKeepTheirLimits)
     const int32_t stringReal[] = {1, 0}, realString[] = {0, 1};
     CallNative(ExternalFunction_Define("probe.so", "r_a", 1, 2, stringReal, false), {Str("a"), R(1)});
     EXPECT_EQ(g_probe.code, 121);
-    CallNative(ExternalFunction_Define("probe.so", "s_b", 1, 2, realString, true), {R(1), Str("b")}).Release();
+    CallNative(ExternalFunction_Define("probe.so", "s_b", 1, 2, realString, true), {R(1), Str("b")})
+        .Release();
     EXPECT_EQ(g_probe.code, 212);
     // A pointer is never passed as a string; a wrong argument count calls nothing.
     const int32_t realIndex = ExternalFunction_Define("probe.so", "r_c", 1, 2, stringReal, false);
@@ -707,13 +746,17 @@ TEST_F(ExtensionTest, NativeExternalsCallEverySignatureAndKeepTheirLimits)
     ConsoleCapture capture;
     int32_t many[20] = {};
     EXPECT_EQ(ExternalFunction_Define("probe.so", "r_many", 0, 17, many, false), -1);
-    EXPECT_TRUE(capture.Contains("ERROR :: Extension function r_many has too many parameters (limit 16) - has 17"));
+    EXPECT_TRUE(
+        capture.Contains("ERROR :: Extension function r_many has too many parameters (limit 16) - has 17"));
     const int32_t fiveWithText[] = {0, 0, 1, 0, 0};
     EXPECT_EQ(ExternalFunction_Define("probe.so", "r_five", 0, 5, fiveWithText, false), -1);
-    EXPECT_TRUE(capture.Contains("ERROR :: Extension function r_five has more than 4 parameters and they are not all numbers"));
-    EXPECT_GE(ExternalFunction_Define("probe.so", "as_builtin", 0, 17, many, false), 0) << "the built-in form has no limit";
+    EXPECT_TRUE(capture.Contains(
+        "ERROR :: Extension function r_five has more than 4 parameters and they are not all numbers"));
+    EXPECT_GE(ExternalFunction_Define("probe.so", "as_builtin", 0, 17, many, false), 0)
+        << "the built-in form has no limit";
     EXPECT_EQ(ExternalFunction_Define("probe.so", "missing", 0, 2, stringReal, false), -1);
-    EXPECT_TRUE(capture.Contains("Could not find function \"missing\" in \"probe.so\" with argument types [1, 0]."));
+    EXPECT_TRUE(
+        capture.Contains("Could not find function \"missing\" in \"probe.so\" with argument types [1, 0]."));
     EXPECT_EQ(ExternalFunction_Define("probe.so", "r_c", 0, 20, many, false), realIndex);
     EXPECT_EQ(CallNative(realIndex, {R(1), R(2)}).val, 0) << "now declared with 20 arguments";
 

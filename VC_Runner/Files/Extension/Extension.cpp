@@ -59,8 +59,8 @@ void CallExtensionSlotWithoutArguments(int32_t slot)
     if (kind == EXTENSION_CALL_CLASS)
         Extension_CallClassFunction(nullptr, nullptr, slot, 0, nullptr, &result);
     else if (kind == EXTENSION_CALL_NATIVE)
-        Extension_CallNativeFunction(nullptr, nullptr, static_cast<int32_t>(g_extensionCalls.natives[slot]), 0,
-                                     nullptr, &result);
+        Extension_CallNativeFunction(nullptr, nullptr, static_cast<int32_t>(g_extensionCalls.natives[slot]),
+                                     0, nullptr, &result);
     result.Release();
 }
 
@@ -93,7 +93,8 @@ bool RunExtensionStartOrEnd(const ExtensionPackage& package, const std::string& 
     const ExtensionFunction* f = Extension_FindPackageFunction(package, name.c_str());
     if (f == nullptr)
     {
-        KQError(finalising ? "Could not locate finalization function %s" : "Could not locate initialization function %s",
+        KQError(finalising ? "Could not locate finalization function %s"
+                           : "Could not locate initialization function %s",
                 name.c_str());
         return false;
     }
@@ -135,9 +136,10 @@ void Extension_DefineFunctions()
             for (const ExtensionFunction& f : file.functions)
             {
                 if (f.id > EXTENSION_MAX_FUNCTION_ID)
-                    g_ConsoleOutput.Output("Extension function %s has id %d, above the limit of %d: it is not "
-                                           "defined\n",
-                                           f.name.c_str(), f.id, EXTENSION_MAX_FUNCTION_ID);
+                    g_ConsoleOutput.Output(
+                        "Extension function %s has id %d, above the limit of %d: it is not "
+                        "defined\n",
+                        f.name.c_str(), f.id, EXTENSION_MAX_FUNCTION_ID);
                 if (ExtensionIdAccepted(f) && f.id > maxId) maxId = f.id;
             }
     }
@@ -162,9 +164,9 @@ void Extension_DefineFunctions()
                     kinds[k] = f.argTypes[k] == EXTENSION_TYPE_STRING ? 1 : 0;
                 const size_t slot = static_cast<size_t>(f.id);
                 g_extensionCalls.functions[slot] = &f;
-                g_extensionCalls.natives[slot] = static_cast<uint32_t>(
-                    ExternalFunction_DefineWithHandle(library, path, f.externalName.c_str(), f.kind == 12 ? 0 : 1,
-                                                      f.argCount, kinds, f.returnType == EXTENSION_TYPE_STRING));
+                g_extensionCalls.natives[slot] = static_cast<uint32_t>(ExternalFunction_DefineWithHandle(
+                    library, path, f.externalName.c_str(), f.kind == 12 ? 0 : 1, f.argCount, kinds,
+                    f.returnType == EXTENSION_TYPE_STRING));
                 g_extensionCalls.kinds[slot] = EXTENSION_CALL_CLASS;
             }
         }
@@ -178,7 +180,8 @@ int32_t Extension_MaxId()
 
 int32_t Extension_CallKind(int32_t slot)
 {
-    return ExtensionSlotInTables(slot) ? g_extensionCalls.kinds[static_cast<size_t>(slot)] : EXTENSION_CALL_NONE;
+    return ExtensionSlotInTables(slot) ? g_extensionCalls.kinds[static_cast<size_t>(slot)]
+                                       : EXTENSION_CALL_NONE;
 }
 
 const ExtensionFunction* Extension_SlotFunction(int32_t slot)
@@ -218,8 +221,8 @@ bool Extension_CallFunction(QFLObject* self, QFLObject* other, int32_t slot, int
     if (argc > 0 && args != nullptr) copies.assign(args, args + argc);
     RValue* values = copies.empty() ? nullptr : copies.data();
     if (kind == EXTENSION_CALL_NATIVE)
-        Extension_CallNativeFunction(self, other, static_cast<int32_t>(g_extensionCalls.natives[slot]), argc, values,
-                                     result);
+        Extension_CallNativeFunction(self, other, static_cast<int32_t>(g_extensionCalls.natives[slot]), argc,
+                                     values, result);
     else
         Extension_CallClassFunction(self, other, slot, argc, values, result);
     return true;
@@ -231,26 +234,28 @@ RValue* KQCallExtension(QFLObject* self, QFLObject* other, RValue* result, int32
     std::vector<RValue> values(static_cast<size_t>(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i)
         std::memcpy(static_cast<void*>(&values[static_cast<size_t>(i)]), args[i], sizeof(RValue));
-    Extension_CallFunction(self, other, callId - FUNCTION_ID_EXTENSION, argc, values.empty() ? nullptr : values.data(),
-                           result);
+    Extension_CallFunction(self, other, callId - FUNCTION_ID_EXTENSION, argc,
+                           values.empty() ? nullptr : values.data(), result);
     // The bit copies above took no references; the values stay the caller's.
     for (RValue& v : values)
         std::memset(static_cast<void*>(&v), 0, sizeof(RValue));
     return result;
 }
 
-bool Extension_CallById(QFLObject* self, QFLObject* other, int32_t slot, int32_t argc, RValue* args, RValue* result)
+bool Extension_CallById(QFLObject* self, QFLObject* other, int32_t slot, int32_t argc, RValue* args,
+                        RValue* result)
 {
     if (slot < 0 || slot > g_extensionCalls.maxId) return false;
     return Extension_CallFunction(self, other, slot, argc, args, result);
 }
 
-void Extension_CallClassFunction(QFLObject*, QFLObject*, int32_t slot, int32_t argc, RValue* args, RValue* result)
+void Extension_CallClassFunction(QFLObject*, QFLObject*, int32_t slot, int32_t argc, RValue* args,
+                                 RValue* result)
 {
     if (slot < 0 || slot > g_extensionCalls.maxId || !ExtensionSlotInTables(slot))
     {
-        g_ConsoleOutput.Output("Attempting to call extension function with invalid index %d with max %d\n", slot,
-                               g_extensionCalls.maxId);
+        g_ConsoleOutput.Output("Attempting to call extension function with invalid index %d with max %d\n",
+                               slot, g_extensionCalls.maxId);
         return;
     }
     result->Release();
@@ -275,15 +280,20 @@ void Extension_CallClassFunction(QFLObject*, QFLObject*, int32_t slot, int32_t a
             case VALUE_INT32:
             case VALUE_INT64:
             case VALUE_BOOL:
-            case VALUE_REF: reals[i] = RValue_ToReal(&v); break;
+            case VALUE_REF:
+                reals[i] = RValue_ToReal(&v);
+                break;
             // A pointer is not text: it passes none.
-            case VALUE_STRING: texts[i] = RValue_StringText(&v); break;
-            default: break;
+            case VALUE_STRING:
+                texts[i] = RValue_StringText(&v);
+                break;
+            default:
+                break;
         }
     }
     ExtensionCallOutcome outcome;
-    Extension_InvokeClassMethod(f->owner->className.c_str(), f->externalName.c_str(), slot, argc, texts, reals,
-                                f->argTypes, &outcome);
+    Extension_InvokeClassMethod(f->owner->className.c_str(), f->externalName.c_str(), slot, argc, texts,
+                                reals, f->argTypes, &outcome);
     if (outcome.hasText)
         RValue_SetString(result, outcome.text.c_str());
     else

@@ -29,7 +29,8 @@ bool ExtensionOptionsSetting(const char* key, std::string* out)
     const IniKey* k = g_OptionsFile != nullptr ? g_OptionsFile->GetKey("iOS", key) : nullptr;
     if (k == nullptr) return false;
     const std::string& text = k->value;
-    *out = text.size() >= 2 && text.front() == '"' && text.back() == '"' ? text.substr(1, text.size() - 2) : text;
+    *out = text.size() >= 2 && text.front() == '"' && text.back() == '"' ? text.substr(1, text.size() - 2)
+                                                                         : text;
     return true;
 }
 
@@ -46,16 +47,17 @@ bool IsTextEncoding(const std::string& encoding)
 
 // Whether `method` fits the call: argc arguments, a selector beginning with the function's name,
 // and a text parameter exactly where the function declares a string.
-bool ExtensionMethodFits(const ExtensionMethod& method, const char* functionName, size_t nameLength, int32_t argc,
-                         const int32_t* argTypes)
+bool ExtensionMethodFits(const ExtensionMethod& method, const char* functionName, size_t nameLength,
+                         int32_t argc, const int32_t* argTypes)
 {
     if (method.argumentEncodings.size() != static_cast<size_t>(argc)) return false;
-    if (method.selector.compare(0, nameLength, functionName, nameLength) != 0 || method.selector.size() < nameLength)
+    if (method.selector.compare(0, nameLength, functionName, nameLength) != 0 ||
+        method.selector.size() < nameLength)
         return false;
     for (int32_t k = 0; k < argc; ++k)
     {
-        const bool declaredString = (k < EXTENSION_MAX_ARG_TYPES ? argTypes[k] : EXTENSION_TYPE_REAL) ==
-                                    EXTENSION_TYPE_STRING;
+        const bool declaredString =
+            (k < EXTENSION_MAX_ARG_TYPES ? argTypes[k] : EXTENSION_TYPE_REAL) == EXTENSION_TYPE_STRING;
         if (declaredString != IsTextEncoding(method.argumentEncodings[static_cast<size_t>(k)])) return false;
     }
     return true;
@@ -86,7 +88,8 @@ void SetupExtensions()
     if (g_extensionClasses.listMade) return;
     std::string value;
     int32_t n = 0;
-    if (ExtensionSetting("KQNumExtensionClasses", &value)) n = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+    if (ExtensionSetting("KQNumExtensionClasses", &value))
+        n = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
     g_ConsoleOutput.Output("Expecting %d extensions\n", n);
     if (n >= 1)
     {

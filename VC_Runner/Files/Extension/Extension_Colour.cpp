@@ -100,7 +100,8 @@ uint32_t Colour_HSVToRGB(float hue, float saturation, float value)
 
 uint32_t Colour_Pack(int32_t a, int32_t b, int32_t c)
 {
-    return (static_cast<uint32_t>(a) << 16) | ((static_cast<uint32_t>(b) & 255u) << 8) | (static_cast<uint32_t>(c) & 255u);
+    return (static_cast<uint32_t>(a) << 16) | ((static_cast<uint32_t>(b) & 255u) << 8) |
+           (static_cast<uint32_t>(c) & 255u);
 }
 
 uint32_t Colour_FromBytes(const uint8_t* bytes)
@@ -110,7 +111,8 @@ uint32_t Colour_FromBytes(const uint8_t* bytes)
 
 uint32_t Colour_Multiply(uint32_t c1, uint32_t c2)
 {
-    const uint32_t red = static_cast<uint32_t>(std::floor(static_cast<double>(c1 & 255) * (c2 & 255) / 255.0));
+    const uint32_t red =
+        static_cast<uint32_t>(std::floor(static_cast<double>(c1 & 255) * (c2 & 255) / 255.0));
     const uint32_t green = ((c1 >> 8) & 255) * ((c2 >> 8) & 255) / 255;
     const uint32_t blue = ((c1 >> 16) & 255) * ((c2 >> 16) & 255) / 255;
     return red | green << 8 | blue << 16;

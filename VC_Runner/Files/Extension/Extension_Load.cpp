@@ -22,7 +22,9 @@ class ExtnChunkReader
     // Word at file offset `at`.
     bool Word(uint64_t at, uint32_t* out, const std::string& what)
     {
-        if (!m_file.Contains(at, 4)) return Fail(what, "the word at file offset %llu lies outside the file", static_cast<unsigned long long>(at));
+        if (!m_file.Contains(at, 4))
+            return Fail(what, "the word at file offset %llu lies outside the file",
+                        static_cast<unsigned long long>(at));
         return m_file.ReadU32(at, out) || Fail(what, "%s", "unreadable word");
     }
     bool Int(uint64_t at, int32_t* out, const std::string& what)
@@ -44,7 +46,8 @@ class ExtnChunkReader
         {
             const std::string reason = m_file.Error();
             m_file.ClearError();
-            return Fail(what, "the text at file offset %u lies outside the file (%s)", reference, reason.c_str());
+            return Fail(what, "the text at file offset %u lies outside the file (%s)", reference,
+                        reason.c_str());
         }
         *out = text;
         return true;
@@ -60,7 +63,8 @@ class ExtnChunkReader
     bool List(uint32_t offset, uint32_t* count, const std::string& what)
     {
         if (!Word(offset, count, what)) return false;
-        if (m_file.Contains(static_cast<uint64_t>(offset) + 4, static_cast<uint64_t>(*count) * 4)) return true;
+        if (m_file.Contains(static_cast<uint64_t>(offset) + 4, static_cast<uint64_t>(*count) * 4))
+            return true;
         return Fail(what, "a count of %u at file offset %u runs past the end of the file", *count, offset);
     }
 
@@ -132,9 +136,9 @@ bool ReadExtnPackage(ExtnChunkReader& r, uint32_t at, ExtensionPackage* p, const
 {
     if (!r.Record(at, 24, what)) return false;
     uint32_t filesAt = 0, optionsAt = 0;
-    if (!r.Text(at, &p->makerTag, what) || !r.Text(at + 4, &p->name, what) || !r.Text(at + 8, &p->version, what) ||
-        !r.Text(at + 12, &p->className, what) || !r.Word(at + 16, &filesAt, what) ||
-        !r.Word(at + 20, &optionsAt, what))
+    if (!r.Text(at, &p->makerTag, what) || !r.Text(at + 4, &p->name, what) ||
+        !r.Text(at + 8, &p->version, what) || !r.Text(at + 12, &p->className, what) ||
+        !r.Word(at + 16, &filesAt, what) || !r.Word(at + 20, &optionsAt, what))
         return false;
 
     // A list offset of 0 reads as an empty list.

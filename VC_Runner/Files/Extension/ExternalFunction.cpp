@@ -70,8 +70,8 @@ void SetExternalSignature(ExternalFunctionEntry& e, int32_t argc, const int32_t*
 void RunExternalRegisterCallbacks(const ExternalFunctionEntry& e)
 {
     if (e.symbol == nullptr || e.function.find("RegisterCallbacks") == std::string::npos) return;
-    reinterpret_cast<ExternalRegisterCallbacks>(e.symbol)(AsyncEvent_PostMap, DsMap_CreateFromTriples, DsMap_AddReal,
-                                                          DsMap_AddString);
+    reinterpret_cast<ExternalRegisterCallbacks>(e.symbol)(AsyncEvent_PostMap, DsMap_CreateFromTriples,
+                                                          DsMap_AddReal, DsMap_AddString);
 }
 
 // The marshalled arguments of one C call.
@@ -102,8 +102,8 @@ struct ExternalCallResult
 // The call with the C signature the kinds choose, for up to 4 arguments: each argument a double
 // (kind 0) or a C text, the result R.
 template <class R, class... A>
-void CallExternalSignature(void* symbol, const ExternalCallArguments& in, int32_t argc, ExternalCallResult& out,
-                           A... a)
+void CallExternalSignature(void* symbol, const ExternalCallArguments& in, int32_t argc,
+                           ExternalCallResult& out, A... a)
 {
     constexpr int32_t given = static_cast<int32_t>(sizeof...(A));
     if constexpr (given < 4)
@@ -130,7 +130,8 @@ void CallExternalReals(void* symbol, const ExternalCallArguments& in, ExternalCa
     out.Take(reinterpret_cast<R (*)(ExternalDouble<I>...)>(symbol)(in.reals[I]...));
 }
 
-template <class R> void CallExternalC(void* symbol, const ExternalCallArguments& in, int32_t argc, ExternalCallResult& out)
+template <class R>
+void CallExternalC(void* symbol, const ExternalCallArguments& in, int32_t argc, ExternalCallResult& out)
 {
     if (argc <= 4)
     {
@@ -139,19 +140,44 @@ template <class R> void CallExternalC(void* symbol, const ExternalCallArguments&
     }
     switch (argc)
     {
-        case 5: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<5>{}); break;
-        case 6: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<6>{}); break;
-        case 7: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<7>{}); break;
-        case 8: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<8>{}); break;
-        case 9: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<9>{}); break;
-        case 10: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<10>{}); break;
-        case 11: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<11>{}); break;
-        case 12: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<12>{}); break;
-        case 13: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<13>{}); break;
-        case 14: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<14>{}); break;
-        case 15: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<15>{}); break;
-        case 16: CallExternalReals<R>(symbol, in, out, std::make_index_sequence<16>{}); break;
-        default: break;
+        case 5:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<5>{});
+            break;
+        case 6:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<6>{});
+            break;
+        case 7:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<7>{});
+            break;
+        case 8:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<8>{});
+            break;
+        case 9:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<9>{});
+            break;
+        case 10:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<10>{});
+            break;
+        case 11:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<11>{});
+            break;
+        case 12:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<12>{});
+            break;
+        case 13:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<13>{});
+            break;
+        case 14:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<14>{});
+            break;
+        case 15:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<15>{});
+            break;
+        case 16:
+            CallExternalReals<R>(symbol, in, out, std::make_index_sequence<16>{});
+            break;
+        default:
+            break;
     }
 }
 } // namespace
@@ -174,8 +200,9 @@ int32_t ExternalFunction_Define(const char* library, const char* function, int32
     return ExternalFunction_DefineWithHandle(handle, library, function, callType, argc, kinds, returnsString);
 }
 
-int32_t ExternalFunction_DefineWithHandle(void* handle, const char* library, const char* function, int32_t callType,
-                                          int32_t argc, const int32_t* kinds, bool returnsString)
+int32_t ExternalFunction_DefineWithHandle(void* handle, const char* library, const char* function,
+                                          int32_t callType, int32_t argc, const int32_t* kinds,
+                                          bool returnsString)
 {
     if (handle == nullptr) return -1;
     const std::string libraryName = library != nullptr ? library : "";
@@ -199,8 +226,9 @@ int32_t ExternalFunction_DefineWithHandle(void* handle, const char* library, con
     {
         if (argc > EXTERNAL_MAX_ARGS)
         {
-            g_ConsoleOutput.Output("ERROR :: Extension function %s has too many parameters (limit 16) - has %d\n",
-                                   functionName.c_str(), argc);
+            g_ConsoleOutput.Output(
+                "ERROR :: Extension function %s has too many parameters (limit 16) - has %d\n",
+                functionName.c_str(), argc);
             return -1;
         }
         bool allReal = true;
@@ -245,8 +273,8 @@ int32_t ExternalFunction_DefineWithHandle(void* handle, const char* library, con
     return index;
 }
 
-void Extension_CallNativeFunction(QFLObject* self, QFLObject* other, int32_t index, int32_t argc, RValue* args,
-                                  RValue* result)
+void Extension_CallNativeFunction(QFLObject* self, QFLObject* other, int32_t index, int32_t argc,
+                                  RValue* args, RValue* result)
 {
     result->Release();
     result->SetReal(0);
@@ -274,10 +302,15 @@ void Extension_CallNativeFunction(QFLObject* self, QFLObject* other, int32_t ind
             case VALUE_INT32:
             case VALUE_INT64:
             case VALUE_BOOL:
-            case VALUE_REF: in.reals[i] = RValue_ToReal(&v); break;
+            case VALUE_REF:
+                in.reals[i] = RValue_ToReal(&v);
+                break;
             // A pointer's payload is never passed as text: it is not one.
-            case VALUE_STRING: in.texts[i] = RValue_StringText(&v); break;
-            default: break;
+            case VALUE_STRING:
+                in.texts[i] = RValue_StringText(&v);
+                break;
+            default:
+                break;
         }
     }
     if (g_CommandLine.extensionCallsOff) return;

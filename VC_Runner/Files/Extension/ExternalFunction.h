@@ -31,7 +31,8 @@ using ExtensionNativeFunction = void (*)(RValue* result, QFLObject* self, QFLObj
 struct ExternalLibraryProvider
 {
     void* (*open)(const char* name, char* path);
-    void* (*findSymbol)(void* handle, const char* function, int32_t* callType, int32_t argc, const int32_t* kinds);
+    void* (*findSymbol)(void* handle, const char* function, int32_t* callType, int32_t argc,
+                        const int32_t* kinds);
     void (*close)(void* handle);
     void (*canonicalName)(const char* name, char* path);
 };
@@ -61,13 +62,14 @@ int32_t ExternalFunction_Define(const char* library, const char* function, int32
 // prints "Could not find function \"%s\" in \"%s\" with argument types [%s].\n". A function whose
 // name holds "RegisterCallbacks" is called at once with the four engine entry points (post a map
 // event, make a map from triples, add a real, add a string).
-int32_t ExternalFunction_DefineWithHandle(void* handle, const char* library, const char* function, int32_t callType,
-                                          int32_t argc, const int32_t* kinds, bool returnsString);
+int32_t ExternalFunction_DefineWithHandle(void* handle, const char* library, const char* function,
+                                          int32_t callType, int32_t argc, const int32_t* kinds,
+                                          bool returnsString);
 // Calls entry `index`; the result is real 0 unless the call returns something. An index outside the
 // table, an empty or freed entry, or an argc other than the declared one calls nothing; with the
 // "-ext" switch C calls are skipped.
-void Extension_CallNativeFunction(QFLObject* self, QFLObject* other, int32_t index, int32_t argc, RValue* args,
-                                  RValue* result);
+void Extension_CallNativeFunction(QFLObject* self, QFLObject* other, int32_t index, int32_t argc,
+                                  RValue* args, RValue* result);
 // Closes the library (once) and makes every function defined from it uncallable.
 void ExternalFunction_FreeLibrary(const char* library);
 // Puts a built-in-signature function at `index` (the platform bridge's own natives).
@@ -80,4 +82,5 @@ using ExternalPostMapEvent = void (*)(int32_t map, int32_t kind);
 using ExternalCreateMap = int32_t (*)(int32_t n, ...);
 using ExternalAddReal = bool (*)(int32_t map, const char* key, double value);
 using ExternalAddString = bool (*)(int32_t map, const char* key, const char* text);
-using ExternalRegisterCallbacks = void (*)(ExternalPostMapEvent, ExternalCreateMap, ExternalAddReal, ExternalAddString);
+using ExternalRegisterCallbacks = void (*)(ExternalPostMapEvent, ExternalCreateMap, ExternalAddReal,
+                                           ExternalAddString);
