@@ -350,10 +350,15 @@ TEST_F(ExtensionTest, DamagedRecordsFailTheLoadNamingTheChunk)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(withPackage([](auto&) {})));
+        ASSERT_EQ(Extension_CallKind(1), EXTENSION_CALL_CLASS);
         std::string output;
         EXPECT_FALSE(Load(c.packages, c.declaredPackages, &output));
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
         EXPECT_EQ(Extension_PackageCount(), 0);
+        // The slots of the list before are gone with it.
+        EXPECT_EQ(Extension_CallKind(1), EXTENSION_CALL_NONE);
+        EXPECT_EQ(CallSlot(1, {R(1)}).val, -99);
     }
     // A text reference that leaves the file.
     std::vector<std::optional<ExtensionPackageEntry>> packages = withPackage([](auto&) {});

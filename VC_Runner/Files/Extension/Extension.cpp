@@ -204,6 +204,11 @@ void Extension_SetCall(int32_t slot, int32_t kind, int32_t nativeIndex)
     g_extensionCalls.natives[static_cast<size_t>(slot)] = static_cast<uint32_t>(nativeIndex);
 }
 
+void Extension_ResetCallTables()
+{
+    g_extensionCalls = ExtensionCallTables{};
+}
+
 void Extension_ClearFunctions()
 {
     g_extensionCalls = ExtensionCallTables{};

@@ -32,6 +32,8 @@ const ExtensionFunction* Extension_SlotFunction(int32_t slot);
 void Extension_SetCall(int32_t slot, int32_t kind, int32_t nativeIndex);
 // Forgets the call tables and the external function table.
 void Extension_ClearFunctions();
+// Forgets the call tables alone (their function records go with the package list).
+void Extension_ResetCallTables();
 
 // A call by call id from game code: slot = id - 500000; kind 0 goes to the native function of the
 // slot's native index, kind 2 to the class call; a slot outside the tables or of another kind

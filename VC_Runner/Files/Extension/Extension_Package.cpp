@@ -10,6 +10,7 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Extension/Extension.h"
 #include "Object/QFLObject.h"
 #include "Support/Support_Base64.h"
 
@@ -76,11 +77,14 @@ int32_t Extension_AddPackage(const ExtensionPackage& package)
 
 void Extension_SetPackages(std::vector<std::unique_ptr<ExtensionPackage>> packages)
 {
+    // The call tables point at the functions of the list they were defined from.
+    Extension_ResetCallTables();
     g_extensionPackages = std::move(packages);
 }
 
 void Extension_ClearPackages()
 {
+    Extension_ResetCallTables();
     g_extensionPackages.clear();
 }
 

@@ -85,7 +85,7 @@ struct ExtensionPackage
 
 // Appends a package; its index. (A loaded data file fills the list through EXTN_Load.)
 int32_t Extension_AddPackage(const ExtensionPackage& package);
-// Replaces the package list (slots may be null).
+// Replaces the package list (slots may be null). Both forget the call tables, which point into it.
 void Extension_SetPackages(std::vector<std::unique_ptr<ExtensionPackage>> packages);
 // Forgets every package.
 void Extension_ClearPackages();
