@@ -30,6 +30,8 @@
 #include "Code/Code_GC.h"
 #include "Code/Code_Exception.h"
 #include "Extensions/Extensions.h"
+#include "Extension/Extension_Class.h"
+#include "Extension/Extension_Package.h"
 #include "Function/Function_Camera.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_File.h"
@@ -171,6 +173,7 @@ bool Quillfire_Setup()
         IO_Init();
         InitCameraFunctions();
         Extensions_RegisterClasses();
+        Extension_SetSettingLookup(Info_GetSetting);
         return true;
     }
     catch (const KQQFLException& e)
@@ -302,6 +305,7 @@ bool Runner_InitGraphics()
 void Quillfire_InstallGameLoaders()
 {
     Runner_InstallCodeChunkReaders();
+    Extension_InstallChunkReader();
     Runner_InstallBuiltinRegistration();
     Option_InstallChunkReader();
     Language_InstallChunkReader();

@@ -3,8 +3,8 @@
 // room reader (rooms, their layers and elements), the texture pages' reader (TXTR, TPAG) and the
 // texture groups' and embedded images' readers (TGIN, EMBI), the timeline reader (TMLN), the
 // shaders' reader (SHDR), the sprites' reader (SPRT), the tilesets' reader (BGND), the fonts' reader
-// (FONT), the asset tags' reader (TAGS) and the filter and effect definitions' reader (FEDS). Each
-// input is also tried with its FORM size made right, so that the walk goes past the FORM check.
+// (FONT), the extension records' reader (EXTN), the asset tags' reader (TAGS) and the filter and
+// effect definitions' reader (FEDS). Each input is also tried with its FORM size made right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
 // it as seeds.
@@ -20,6 +20,8 @@
 
 #include "Background/Background_Main.h"
 #include "DataFile/DataFileSamples.h"
+#include "Extension/Extension.h"
+#include "Extension/Extension_Package.h"
 #include "Font/Font_Main.h"
 #include "Tags/TagManager.h"
 #include "datafile_list/DataFile_List.h"
@@ -84,7 +86,7 @@ void InstallReaders()
                       testgame::Shaders | testgame::Sprites | testgame::Fonts | testgame::Tags |
                       testgame::Backgrounds | testgame::Effects);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
-    Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), ReadLeadingList);
+    Extension_InstallChunkReader();
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
                          Runner_Tag("LANG"), Runner_Tag("OBJT"), Runner_Tag("SOND"),
                          Runner_Tag("AGRP"), Runner_Tag("AUDO")})
@@ -138,6 +140,16 @@ void Exercise(const uint8_t* data, size_t size)
     if (Runner_ReadGameHeader(data, size))
         for (uint32_t i = 0; i < g_RunnerData.stringTable.count; ++i)
             Check(g_RunnerData.stringTable.itemsOffset + 4ull * i + 4 <= size);
+    // The extension records: every defined slot lies inside the tables, which no id can oversize.
+    Check(Extension_MaxId() >= 0 && Extension_MaxId() <= EXTENSION_MAX_FUNCTION_ID);
+    for (int32_t i = 0; i < Extension_PackageCount(); ++i)
+        if (const ExtensionPackage* p = Extension_PackageAt(i))
+            for (const ExtensionFile& f : p->files)
+                for (const ExtensionFunction& fn : f.functions)
+                    if (fn.owner != nullptr && fn.id >= 0 && fn.id <= EXTENSION_MAX_FUNCTION_ID)
+                        Check(Extension_SlotFunction(fn.id) != nullptr || Extension_CallKind(fn.id) == EXTENSION_CALL_NONE);
+    Extension_ClearPackages();
+    Extension_ClearFunctions();
     // The room reader writes a few words of the image in place, as the engine's loaded copy allows.
     std::vector<uint8_t> image(data, data + size);
     if (Runner_LoadChunks(image.data(), image.size()))

@@ -14,6 +14,7 @@
 #include "Code/Code_Value.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Extension/Extension.h"
+#include "Extension/Extension_Package.h"
 #include "Function/Function_Math.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
@@ -96,11 +97,21 @@ TEST_F(Functions, FindLooksInScriptsThenExtensionsThenBuiltins)
 {
     for (const char* name : {"alpha", "beta", "gamma", "delta"})
         Code_Function_Add(name, Nothing, 0);
-    Extension_AddFunction("beta", 7);
-    Extension_AddFunction("gamma", 3);
-    Extension_AddFunction("delta", -1); // a record without a slot: passed over
-    Extension_AddFunction("epsilon", 4);
-    Extension_AddFunction("epsilon", 9); // the first of a name decides
+    ExtensionPackage package;
+    package.files.resize(1);
+    for (const auto& [name, id] : std::initializer_list<std::pair<const char*, int32_t>>{
+             {"beta", 7},
+             {"gamma", 3},
+             {"delta", -1}, // a record without a slot: passed over
+             {"epsilon", 4},
+             {"epsilon", 9}}) // the first of a name decides
+    {
+        ExtensionFunction f;
+        f.name = name;
+        f.id = id;
+        package.files[0].functions.push_back(f);
+    }
+    Extension_AddPackage(package);
     Script_Add(new CScript("zeta"));
     Script_Add(nullptr); // an empty slot
     Script_Add(new CScript("gamma"));

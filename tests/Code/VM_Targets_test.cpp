@@ -15,6 +15,7 @@
 #include "Code/VM_Exec.h"
 #include "Code/VM_Internal.h"
 #include "Extension/Extension.h"
+#include "Extension/ExternalFunction.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
@@ -393,7 +394,7 @@ void RecordSelf(RValue* result, QFLObject* self, QFLObject* other, int32_t, RVal
     g_nativeOther = other;
     result->SetReal(77);
 }
-void ExtensionNative(QFLObject*, QFLObject*, int32_t argc, RValue* args, RValue* result)
+void ExtensionNative(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     result->SetReal(argc > 0 ? RValue_ToReal(&args[0]) * 2 : -1);
 }

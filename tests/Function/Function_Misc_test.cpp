@@ -134,14 +134,15 @@ TEST_F(MiscFunctions, NativeFunctionsAreCheckedAndNeverLoad)
         ConsoleCapture console;
         EXPECT_EQ(ErrorOfCall("external_define", {Str("lib.so"), Str("fn"), R(0), R(0), R(2), R(1), R(0)}),
                   "Error defining an external function.");
-        EXPECT_EQ(console.Output(), "Could not find function \"fn\" in \"lib.so\" with argument types [1, 0].\n");
+        EXPECT_EQ(console.Output(), "") << "no library opens, so no symbol is looked for";
     }
     {
         ErrorQuietScope quiet;
         EXPECT_EQ(Call("external_define", {Str("lib.so"), Str("fn"), R(0), R(0), R(0)}).val, -1);
         Error_ClearMarked();
     }
-    EXPECT_EQ(Call("external_call", {R(0), R(1)}).val, -1);
+    EXPECT_EQ(Call("external_call", {R(-1), R(1)}).val, -1);
+    EXPECT_EQ(Call("external_call", {R(0), R(1)}).val, 0) << "no function was defined";
 
     // Sandboxed, the three names do not exist.
     CommandLine_Parse("-steam");
@@ -231,10 +232,14 @@ TEST_F(MiscFunctions, AlarmsAndTheGameSpeedInBothUnits)
 TEST_F(MiscFunctions, ExtensionOptionsByTypeAndTheCountCheck)
 {
     // Values are base64 of "true", "True", "0.1" and "hi".
-    Extension_AddPackage({"ext", "1.2", {{"lower", "dHJ1ZQ==", EXTENSION_OPTION_BOOL},
-                                         {"upper", "VHJ1ZQ==", EXTENSION_OPTION_BOOL},
-                                         {"number", "MC4x", EXTENSION_OPTION_REAL},
-                                         {"text", "aGk=", EXTENSION_OPTION_STRING}}});
+    ExtensionPackage package;
+    package.name = "ext";
+    package.version = "1.2";
+    package.options = {{"lower", "dHJ1ZQ==", EXTENSION_OPTION_BOOL},
+                       {"upper", "VHJ1ZQ==", EXTENSION_OPTION_BOOL},
+                       {"number", "MC4x", EXTENSION_OPTION_REAL},
+                       {"text", "aGk=", EXTENSION_OPTION_STRING}};
+    Extension_AddPackage(package);
     const auto option = [](const char* name) { return Call("extension_get_option_value", {Str("ext"), Str(name)}); };
     EXPECT_EQ(option("lower").val, 0) << "only \"True\" is true";
     EXPECT_EQ(option("upper").val, 1);

@@ -23,6 +23,7 @@
 #include "IO/IO_Pause.h"
 #include "Debug/Debug_Overlay.h"
 #include "Extension/Extension.h"
+#include "Extension/Extension_Class.h"
 #include "Extension/Extension_Package.h"
 #include "Function/Function_Date.h"
 #include "Function/Function_Game.h"
@@ -103,6 +104,7 @@ inline void ResetEngineModules()
     Language_Free();
     Extension_ClearFunctions();
     Extension_ClearPackages();
+    Extension_FreeObjects();
     // The game and interaction families' state: the activation snapshots, the exit code, the dialog
     // queue, the overlay switches, the date mode and the managed read-only guard.
     Instance_FreeSnapshots();

@@ -458,6 +458,52 @@ std::vector<uint8_t> FontsAndTags(uint8_t version)
     w.TAGS(tags);
     return w.Finish();
 }
+// Two packages (one of them the maker's) with a script file and a callable file, and an empty slot.
+std::vector<uint8_t> Extensions()
+{
+    Writer w = Headed(17);
+    const auto function = [](const char* name, int32_t id, const char* external, std::vector<int32_t> types)
+    {
+        ExtensionFunctionEntry f;
+        f.name = name;
+        f.id = id;
+        f.externalName = external;
+        f.argTypes = std::move(types);
+        return f;
+    };
+    ExtensionFileEntry callable;
+    callable.fileName = "ext.ext";
+    callable.initFunction = "ext_init";
+    callable.functions = {function("ext_init", 1, "Ext_Init", {}), function("ext_submit", 3, "Ext_Submit", {1, 2}),
+                          std::nullopt};
+    ExtensionFileEntry script;
+    script.fileName = "ext.qfl";
+    script.kind = 5;
+    script.functions = {function("ext_script", 2, "ext_script", {})};
+    ExtensionPackageEntry game;
+    game.makerTag = "temp1";
+    game.name = "ExtSample";
+    game.version = "1.0.0";
+    game.className = "ExtSampleClass";
+    game.files = {callable, script, std::nullopt};
+    ExtensionOptionEntry rate, on;
+    rate.name = "rate";
+    rate.value = "Mi41";
+    rate.type = 1;
+    on.name = "on";
+    on.value = "VHJ1ZQ==";
+    on.type = 0;
+    game.options = {rate, on};
+    ExtensionFileEntry makerFile;
+    makerFile.fileName = "maker.ext";
+    makerFile.functions = {function("maker_fn", 9000, "Maker_Fn", {2})};
+    ExtensionPackageEntry maker;
+    maker.makerTag = "KelquoGames";
+    maker.name = "Maker";
+    maker.files = {makerFile};
+    w.EXTN({game, std::nullopt, maker});
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
@@ -476,6 +522,7 @@ std::vector<SampleFile> SampleFiles()
         {"vector_sprites", VectorSprites()},
         {"fonts_tags_v17", FontsAndTags(17)},
         {"fonts_tags_v16", FontsAndTags(16)},
+        {"extensions", Extensions()},
     };
 }
 } // namespace datafile

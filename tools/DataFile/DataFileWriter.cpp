@@ -1379,12 +1379,95 @@ std::vector<uint8_t> AudioGroupFile(const std::vector<AudioDataEntry>& entries)
     return w.Finish();
 }
 
+ChunkInfo Writer::EXTN(const std::vector<std::optional<ExtensionPackageEntry>>& packages,
+                       std::optional<uint32_t> declaredPackageCount)
+{
+    BeginChunk("EXTN");
+    // A list of record offsets: the count (or the declared one), then one offset per entry (0 for
+    // an absent one); the records follow in order.
+    auto list = [this](size_t count, std::optional<uint32_t> declared, auto&& present, auto&& write)
+    {
+        U32(declared.value_or(static_cast<uint32_t>(count)));
+        std::vector<Label> labels(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (!present(i))
+            {
+                U32(0);
+                continue;
+            }
+            labels[i] = NewLabel();
+            RefField(Ref::To(labels[i]));
+        }
+        for (size_t i = 0; i < count; ++i)
+            if (present(i))
+            {
+                Place(labels[i]);
+                write(i);
+            }
+    };
+    auto writeFunction = [this](const ExtensionFunctionEntry& f)
+    {
+        RefField(StringOrNone(f.name));
+        I32(f.id);
+        I32(f.kind);
+        I32(f.returnType);
+        RefField(StringOrNone(f.externalName));
+        U32(f.declaredArgCount.value_or(static_cast<uint32_t>(f.argTypes.size())));
+        for (int32_t t : f.argTypes)
+            I32(t);
+    };
+    auto writeFile = [&](const ExtensionFileEntry& file)
+    {
+        RefField(StringOrNone(file.fileName));
+        RefField(StringOrNone(file.finalFunction));
+        RefField(StringOrNone(file.initFunction));
+        I32(file.kind);
+        list(
+            file.functions.size(), file.declaredFunctionCount,
+            [&](size_t i) { return file.functions[i].has_value(); },
+            [&](size_t i) { writeFunction(*file.functions[i]); });
+    };
+    auto writePackage = [&](const ExtensionPackageEntry& p)
+    {
+        RefField(StringOrNone(p.makerTag));
+        RefField(StringOrNone(p.name));
+        RefField(StringOrNone(p.version));
+        RefField(StringOrNone(p.className));
+        const Label files = NewLabel(), options = NewLabel();
+        if (p.rawFileList)
+            U32(*p.rawFileList);
+        else
+            RefField(Ref::To(files));
+        RefField(Ref::To(options));
+        Place(files);
+        list(
+            p.files.size(), p.declaredFileCount, [&](size_t i) { return p.files[i].has_value(); },
+            [&](size_t i) { writeFile(*p.files[i]); });
+        Place(options);
+        list(
+            p.options.size(), p.declaredOptionCount, [&](size_t i) { return p.options[i].has_value(); },
+            [&](size_t i)
+            {
+                const ExtensionOptionEntry& o = *p.options[i];
+                RefField(StringOrNone(o.name));
+                RefField(StringOrNone(o.value));
+                I32(o.type);
+            });
+    };
+    list(
+        packages.size(), declaredPackageCount, [&](size_t i) { return packages[i].has_value(); },
+        [&](size_t i) { writePackage(*packages[i]); });
+    return EndChunk();
+}
+
 void WriteGame(Writer& w, const GameFile& g)
 {
     if (g.header) w.GEN8(*g.header);
     if (g.options) w.OPTN(*g.options);
     if (g.languages) w.LANG(*g.languages);
     if (g.features) w.FEAT(*g.features);
+    if (g.extensions) w.EXTN(*g.extensions);
     if (g.code) w.CODE(*g.code);
     if (g.variables) w.VARI(*g.variables);
     if (g.scripts) w.SCPT(*g.scripts);

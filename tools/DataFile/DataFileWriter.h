@@ -589,6 +589,48 @@ struct TagsChunk
 // becomes k + k * k after each byte (the reader subtracts the same keys).
 std::vector<uint8_t> ScrambleSkeletonText(std::string_view text, uint8_t seed);
 
+// EXTN: packages of files (with their functions) and options. Texts are pooled strings; a
+// nullopt text is written as 0. The declared* fields, when set, replace the counts written before
+// a list (damaged chunks: a count that does not match what follows); rawFileList, when set, is
+// written in place of the file list's offset.
+struct ExtensionFunctionEntry
+{
+    std::optional<std::string> name;
+    int32_t id = 0;
+    int32_t kind = 11;
+    int32_t returnType = 2; // 1 string, 2 real
+    std::optional<std::string> externalName;
+    std::vector<int32_t> argTypes; // 1 string, 2 real
+    std::optional<uint32_t> declaredArgCount;
+};
+struct ExtensionFileEntry
+{
+    std::optional<std::string> fileName;
+    std::optional<std::string> finalFunction;
+    std::optional<std::string> initFunction;
+    int32_t kind = 2;
+    std::vector<std::optional<ExtensionFunctionEntry>> functions; // nullopt: a 0 offset
+    std::optional<uint32_t> declaredFunctionCount;
+};
+struct ExtensionOptionEntry
+{
+    std::optional<std::string> name;
+    std::optional<std::string> value; // written as given (the engine reads it as base64)
+    int32_t type = 2;                 // 0 bool, 1 real, 2 string
+};
+struct ExtensionPackageEntry
+{
+    std::optional<std::string> makerTag;
+    std::optional<std::string> name;
+    std::optional<std::string> version;
+    std::optional<std::string> className;
+    std::vector<std::optional<ExtensionFileEntry>> files;
+    std::vector<std::optional<ExtensionOptionEntry>> options;
+    std::optional<uint32_t> declaredFileCount;
+    std::optional<uint32_t> declaredOptionCount;
+    std::optional<uint32_t> rawFileList;
+};
+
 class Writer
 {
   public:
@@ -669,6 +711,9 @@ class Writer
     ChunkInfo BGND(const std::vector<std::optional<TilesetEntry>>& tilesets);
     ChunkInfo FONT(const std::vector<std::optional<FontEntry>>& fonts);
     ChunkInfo TAGS(const TagsChunk& tags);
+    // EXTN: an empty package slot is nullopt (offset 0). `declaredPackageCount` replaces the count.
+    ChunkInfo EXTN(const std::vector<std::optional<ExtensionPackageEntry>>& packages,
+                   std::optional<uint32_t> declaredPackageCount = std::nullopt);
 
     // --- malformed output -----------------------------------------------------------------
     // Writes `size` as the FORM size instead of the file size minus 8.
@@ -739,7 +784,7 @@ class Writer
 };
 
 // The chunks of a whole game data file, written by WriteGame in the default order: GEN8, OPTN,
-// LANG, FEAT, CODE, VARI, SCPT, FUNC, GLOB, OBJT, TMLN, ROOM, QFEN, then STRG. GEN8 comes before VARI
+// LANG, FEAT, EXTN, CODE, VARI, SCPT, FUNC, GLOB, OBJT, TMLN, ROOM, QFEN, then STRG. GEN8 comes before VARI
 // (whose format the header's version selects) and SCPT before FUNC (whose names include the
 // scripts).
 struct GameFile
@@ -748,6 +793,7 @@ struct GameFile
     std::optional<OptionsChunk> options;
     std::optional<LanguageChunk> languages;
     std::optional<std::vector<std::string>> features;
+    std::optional<std::vector<std::optional<ExtensionPackageEntry>>> extensions;
     std::optional<std::vector<CodeEntry>> code;
     std::optional<VariableChunk> variables;
     std::optional<std::vector<std::optional<ScriptRecord>>> scripts;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Nursery.h"
@@ -9,17 +10,19 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Extension/Extension.h"
 #include "Object/QFLObject.h"
 #include "Support/Support_Base64.h"
 
 namespace
 {
-std::vector<ExtensionPackage> g_extensionPackages;
+// The package list; a slot may be empty. Held by pointer: functions point at their package.
+std::vector<std::unique_ptr<ExtensionPackage>> g_extensionPackages;
 
 const ExtensionPackage* PackageAt(int32_t index)
 {
     if (index < 0 || index >= static_cast<int32_t>(g_extensionPackages.size())) return nullptr;
-    return &g_extensionPackages[static_cast<size_t>(index)];
+    return g_extensionPackages[static_cast<size_t>(index)].get();
 }
 
 // The option's value decoded from base64 and typed; false for a type outside 0..2.
@@ -55,22 +58,73 @@ const char* PackageNurseryText(const char* text)
 }
 } // namespace
 
+bool ExtensionFile::IsScriptFile() const
+{
+    const size_t dot = fileName.rfind('.');
+    return dot != std::string::npos && fileName.compare(dot + 1, 3, "qfl") == 0;
+}
+
+bool ExtensionFile::IsCallable() const
+{
+    return fileName.find('.') != std::string::npos && !IsScriptFile();
+}
+
 int32_t Extension_AddPackage(const ExtensionPackage& package)
 {
-    g_extensionPackages.push_back(package);
+    g_extensionPackages.push_back(std::make_unique<ExtensionPackage>(package));
     return static_cast<int32_t>(g_extensionPackages.size()) - 1;
+}
+
+void Extension_SetPackages(std::vector<std::unique_ptr<ExtensionPackage>> packages)
+{
+    // The call tables point at the functions of the list they were defined from.
+    Extension_ResetCallTables();
+    g_extensionPackages = std::move(packages);
 }
 
 void Extension_ClearPackages()
 {
+    Extension_ResetCallTables();
     g_extensionPackages.clear();
+}
+
+int32_t Extension_PackageCount()
+{
+    return static_cast<int32_t>(g_extensionPackages.size());
+}
+
+const ExtensionPackage* Extension_PackageAt(int32_t index)
+{
+    return PackageAt(index);
+}
+
+int32_t Extension_FindFunctionId(const char* name)
+{
+    if (name == nullptr) return -1;
+    for (const std::unique_ptr<ExtensionPackage>& p : g_extensionPackages)
+    {
+        if (p == nullptr) continue;
+        // The first function of the name in a package decides for that package.
+        const ExtensionFunction* f = Extension_FindPackageFunction(*p, name);
+        if (f != nullptr && f->id >= 0) return f->id;
+    }
+    return -1;
+}
+
+const ExtensionFunction* Extension_FindPackageFunction(const ExtensionPackage& package, const char* name)
+{
+    if (name == nullptr) return nullptr;
+    for (const ExtensionFile& file : package.files)
+        for (const ExtensionFunction& f : file.functions)
+            if (f.name == name) return &f;
+    return nullptr;
 }
 
 int32_t Extension_FindIndex(const char* name)
 {
     if (name == nullptr) return -1;
     for (size_t i = 0; i < g_extensionPackages.size(); ++i)
-        if (g_extensionPackages[i].name == name) return static_cast<int32_t>(i);
+        if (g_extensionPackages[i] != nullptr && g_extensionPackages[i]->name == name) return static_cast<int32_t>(i);
     return -1;
 }
 

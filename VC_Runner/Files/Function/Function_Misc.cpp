@@ -181,10 +181,17 @@ void F_ExternalDefine(RValue* result, QFLObject*, QFLObject*, int32_t argc, RVal
     result->SetReal(id);
 }
 
-// No definition ever succeeds on this platform, so no id names a native function.
-void F_ExternalCall(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+// (id, arguments...): a negative id gives -1; otherwise the native function of that id with the
+// remaining arguments.
+void F_ExternalCall(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
 {
-    result->SetReal(-1.0);
+    const int32_t id = argc > 0 ? KQGetInt32(args, 0) : -1;
+    if (id < 0)
+    {
+        result->SetReal(-1.0);
+        return;
+    }
+    Extension_CallNativeFunction(self, other, id, argc - 1, args + 1, result);
 }
 
 void F_ExternalFree(RValue*, QFLObject*, QFLObject*, int32_t, RValue* args)

@@ -1,5 +1,7 @@
 #include "Option/Option.h"
 
+#include "Extension/Extension_Class.h"
+
 #include "Code/Code_Call.h"
 
 #include <climits>
@@ -222,6 +224,7 @@ void Option_SetFirstStartQuery(bool (*query)())
 void Runner_ReadIOSOptions(const IniFile* file)
 {
     Runner_ReadSplashOptions(file);
+    SetupExtensions();
     if (file == nullptr) return;
 
     IOSOptions& s = g_IOSOptions;

@@ -102,8 +102,8 @@ void Runner_ReadSplashOptions(const IniFile* file);
 // Runner_ReadSplashOptions, then (with a file) the orientation keys and the "Debug" and "Trace"
 // switches of section "iOS". The two switches are read only from a file that lies in the
 // application bundle (and not in the save area): a writable options.ini cannot turn debugging or
-// tracing on. SetupExtensions, which comes between the splash keys and the orientations, belongs to
-// the extension subsystem and is called by the game loader.
+// tracing on. The extension objects are made (SetupExtensions) between the splash keys and the
+// orientations, with or without a file.
 void Runner_ReadIOSOptions(const IniFile* file);
 // What the platform does with the device switches as they are read; each may be null (the switch
 // is then only stored). The orientations go in the order landscape, portrait, landscape flipped,

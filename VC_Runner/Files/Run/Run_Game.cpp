@@ -10,6 +10,7 @@
 #include "Code/GC_Bookkeeping.h"
 #include "Collision/Collision_Tree.h"
 #include "Debug/Debug_Remote.h"
+#include "Extension/Extension.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_LayerEffect.h"
 #include "IO/IO_Main.h"
@@ -418,6 +419,9 @@ void StartGame()
     g_ConsoleOutput.Output("Done ObjectLists\n");
     EffectsManager::Init();
     g_ConsoleOutput.Output("Done g_EffectsManager.Init()\n");
+    // The extensions' initialisation functions; a failing one stops the start here.
+    if (!Extension_Initialize()) return;
+    g_ConsoleOutput.Output("Done Extension_Initialize\n");
     g_runGame.runningRooms.clear();
     g_runGame.runningRooms.resize(static_cast<size_t>(Room_GetCount()));
 
@@ -464,6 +468,8 @@ void EndGame()
     g_runGame.runningRooms.clear();
     Run_SetRoom(nullptr);
     Run_RoomIndex = -1;
+    // The extensions' finalisation functions; a failing one stops the end here.
+    if (!Extension_Finalize()) return;
     Audio_SoundStopAll(true);
     CollisionTree_Reset();
     Run_FreeGestures();
