@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Extension/Extension_Class.h"
+#include "Extension/Extension_Package.h"
 #include "EngineReset.h"
 #include "ExtensionMethodCall.h"
 #include "PostedEvents.h"
@@ -28,25 +30,16 @@ enum class GameCenterArg
     Text
 };
 
-// The method a class call of `name` with arguments of these kinds reaches: the first the class
-// declares with that many arguments whose selector begins with the name and whose text arguments
-// are exactly those the call passes as texts.
+// The method a class call of `name` with arguments of these kinds reaches.
 const ExtensionMethod* GameCenterCallTarget(const ExtensionClass* cls, const std::string& name,
                                             const std::vector<GameCenterArg>& kinds)
 {
-    for (const ExtensionMethod& method : cls->methods)
-    {
-        if (method.argumentEncodings.size() != kinds.size()) continue;
-        if (method.selector.compare(0, name.size(), name) != 0) continue;
-        bool fits = true;
-        for (size_t k = 0; k < kinds.size(); ++k)
-        {
-            const bool text = method.argumentEncodings[k] == "@" || method.argumentEncodings[k] == "*";
-            fits = fits && text == (kinds[k] == GameCenterArg::Text);
-        }
-        if (fits) return &method;
-    }
-    return nullptr;
+    int32_t argTypes[EXTENSION_MAX_ARG_TYPES];
+    for (int32_t k = 0; k < EXTENSION_MAX_ARG_TYPES; ++k)
+        argTypes[k] = static_cast<size_t>(k) < kinds.size() && kinds[static_cast<size_t>(k)] == GameCenterArg::Text
+                          ? EXTENSION_TYPE_STRING
+                          : EXTENSION_TYPE_REAL;
+    return Extension_FindClassMethod(cls, name.c_str(), static_cast<int32_t>(kinds.size()), argTypes);
 }
 
 // The value of a key of a JSON object text, as JSON text ("<none>" when absent or not an object).

@@ -72,6 +72,18 @@ bool IsKnownResultEncoding(const std::string& encoding)
 }
 } // namespace
 
+const ExtensionMethod* Extension_FindClassMethod(const ExtensionClass* cls, const char* functionName, int32_t argc,
+                                                const int32_t* argTypes)
+{
+    if (cls == nullptr || argc < 0 || argc > EXTENSION_MAX_CALL_ARGS) return nullptr;
+    // Only the methods the class declares itself, in declaration order.
+    const char* function = functionName != nullptr ? functionName : "";
+    const size_t nameLength = std::strlen(function);
+    for (const ExtensionMethod& m : cls->methods)
+        if (ExtensionMethodFits(m, function, nameLength, argc, argTypes)) return &m;
+    return nullptr;
+}
+
 void Extension_SetSettingLookup(ExtensionSettingLookup lookup)
 {
     g_extensionClasses.lookup = lookup;
@@ -173,17 +185,8 @@ void Extension_InvokeClassMethod(const char* className, const char* functionName
         return;
     }
 
-    // Only the methods the class declares itself, in declaration order.
     const char* function = functionName != nullptr ? functionName : "";
-    const size_t nameLength = std::strlen(function);
-    const ExtensionMethod* method = nullptr;
-    if (argc >= 0 && argc <= EXTENSION_MAX_CALL_ARGS)
-        for (const ExtensionMethod& m : cls->methods)
-            if (ExtensionMethodFits(m, function, nameLength, argc, argTypes))
-            {
-                method = &m;
-                break;
-            }
+    const ExtensionMethod* method = Extension_FindClassMethod(cls, function, argc, argTypes);
     if (method == nullptr || !method->invoke)
     {
         g_ConsoleOutput.Output("Unable to find extension method %s on class %s\n", function, name);

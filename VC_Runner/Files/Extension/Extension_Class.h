@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+struct ExtensionClass;
+struct ExtensionMethod;
+
 // What a class call gives back: a text when the method returns one, else the real.
 struct ExtensionCallOutcome
 {
@@ -35,6 +38,10 @@ bool Extension_HasObjectList();
 // Destroys the extension objects and forgets the list.
 void Extension_FreeObjects();
 
+// The method a class call of `functionName` with argc arguments reaches on class `cls`: the first
+// the class declares itself that fits (`argTypes` as below); null when none does.
+const ExtensionMethod* Extension_FindClassMethod(const ExtensionClass* cls, const char* functionName, int32_t argc,
+                                                const int32_t* argTypes);
 // Finds and calls the method of the class call: `texts` and `reals` hold argc arguments,
 // `argTypes` the function's 16 declared argument types (1 string). Logs "Attempting to call
 // extension function without any extensions", "Unable to find extension class for %@", "Unable to
