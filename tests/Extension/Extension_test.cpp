@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "BuiltinCall.h"
+#include "Code/Code_Call.h"
 #include "Code/Code_CompiledGame.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Method.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
@@ -543,6 +545,42 @@ TEST_F(ExtensionTest, ClassCallsFindTheDeclaredMethodByNameArityAndTypes)
     EXPECT_FALSE(Extension_CallById(nullptr, nullptr, 8, 0, nullptr, &r));
     EXPECT_FALSE(Extension_CallById(nullptr, nullptr, -1, 0, nullptr, &r));
     EXPECT_TRUE(Extension_CallById(nullptr, nullptr, 5, 0, nullptr, &r));
+}
+
+TEST_F(ExtensionTest, MethodsOfExtensionFunctionsCallThroughTheTables)
+{
+    // Ids above 500000 name extension functions (500000 itself is a script id).
+    ASSERT_TRUE(Load({Package("Game", "CallTarget", {File("game.ext", {Fn("ext_text", 1, "Text", {1}, 1)})})}));
+    MakeObjects({"CallTarget"});
+    struct Case
+    {
+        const char* what;
+        int32_t id;
+        bool calls;
+    } cases[] = {{"a function of the tables", FUNCTION_ID_EXTENSION + 1, true},
+                 {"an id past the tables", FUNCTION_ID_EXTENSION + 99, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RValue made;
+        RValue methodArgs[2];
+        methodArgs[0].SetUndefined();
+        methodArgs[1] = R(c.id);
+        F_Method(&made, nullptr, nullptr, 2, methodArgs);
+        ASSERT_EQ(made.Kind(), VALUE_OBJECT);
+        EXPECT_EQ(Method_GetIndex(&made), c.id);
+        RValue text = Str("you");
+        RValue* callArgs[1] = {&text};
+        RValue result;
+        KQCallMethod(nullptr, nullptr, &result, 1, &made, callArgs);
+        if (c.calls)
+            EXPECT_EQ(TextOf(result), "got you");
+        else
+            EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+        result.Release();
+        text.Release();
+        made.Release();
+    }
 }
 
 TEST_F(ExtensionTest, SetupExtensionsCreatesOnlyRegisteredClasses)

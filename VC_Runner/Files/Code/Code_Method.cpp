@@ -116,6 +116,23 @@ void F_Method(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, R
             }
             return;
         }
+        if (i > FUNCTION_ID_EXTENSION)
+        {
+            // An extension function: calls of the method go to the extension tables.
+            QFLMethod* method = static_cast<QFLMethod*>(RValue_NewMethodObject(result));
+            method->m_className = "method";
+            method->m_prototype = Method_GetPrototype();
+            GC_WriteBarrier(method, method->m_prototype);
+            method->m_extensionIndex = i - FUNCTION_ID_EXTENSION;
+            if (bound != nullptr)
+                Bind(method, bound);
+            else
+            {
+                MethodCache_Insert(i, method);
+                GC_AddRoot(method);
+            }
+            return;
+        }
         if ((i & 0x1000000) != 0) return;
         CScript* record = Method_ScriptOfIndex(i);
         if (record == nullptr) return;
@@ -173,6 +190,7 @@ int32_t Method_GetIndex(const RValue* value)
         }
         return -1;
     }
+    if (method->m_extensionIndex >= 0) return FUNCTION_ID_EXTENSION + method->m_extensionIndex;
     if (method->m_native == nullptr) return -1;
     for (int32_t i = Code_Function_Count() - 1; i >= 0; --i)
         if (g_BuiltinFunctions[i].implementation == method->m_native) return i;

@@ -35,6 +35,12 @@ void VM_SetExtensionCaller(VMExtensionCaller caller)
     g_vmExtensionCaller = caller;
 }
 
+bool VM_CallExtensionFunction(QFLObject* self, QFLObject* other, int32_t index, int32_t argc, RValue* args,
+                              RValue* result)
+{
+    return g_vmExtensionCaller != nullptr && g_vmExtensionCaller(self, other, index, argc, args, result);
+}
+
 uint8_t* VM_YieldUndefined(uint8_t* sp, int32_t consumed, int32_t releaseCount)
 {
     for (int32_t i = 0; i < releaseCount; ++i)

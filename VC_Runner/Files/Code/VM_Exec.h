@@ -124,3 +124,7 @@ CCode* VM_RunningCode();
 using VMExtensionCaller = bool (*)(QFLObject* self, QFLObject* other, int32_t index, int32_t argc, RValue* args,
                                    RValue* result);
 void VM_SetExtensionCaller(VMExtensionCaller caller);
+// Calls extension function `index` through the installed caller; false when none is installed or
+// the function is outside the extension tables (the result is then untouched).
+bool VM_CallExtensionFunction(QFLObject* self, QFLObject* other, int32_t index, int32_t argc, RValue* args,
+                              RValue* result);

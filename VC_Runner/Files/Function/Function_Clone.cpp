@@ -197,6 +197,7 @@ class CloneCopier
                 method->m_defineOwnProperty = from->m_defineOwnProperty;
                 method->m_script = from->m_script;
                 method->m_native = from->m_native;
+                method->m_extensionIndex = from->m_extensionIndex;
                 method->m_compiled = from->m_compiled;
                 method->m_closureScope = from->m_closureScope;
                 method->m_boundSelf = from->m_boundSelf;

@@ -788,6 +788,11 @@ int32_t JS_CallFunction(QFLObject* self, QFLObject* other, RValue* result, QFLOb
         GCContextScope context(self);
         method->m_native(result, self, other, argc, args);
     }
+    else if (method->m_extensionIndex >= 0)
+    {
+        GCContextScope context(self);
+        VM_CallExtensionFunction(self, other, method->m_extensionIndex, argc, args, result);
+    }
     else if (method->m_compiled != nullptr)
     {
         GCContextScope context(self);

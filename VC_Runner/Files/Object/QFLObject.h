@@ -241,6 +241,8 @@ class QFLMethod : public QFLObject
 
     CScript* m_script = nullptr;
     BuiltinFunction m_native = nullptr;
+    // The extension function the method calls (its id minus 500000); -1 when it calls none.
+    int32_t m_extensionIndex = -1;
     CompiledFunction m_compiled = nullptr;
     RValue m_closureScope = RValue::MakeUnset();
     RValue m_boundSelf = RValue::MakeUnset();

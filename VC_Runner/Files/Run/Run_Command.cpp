@@ -75,6 +75,7 @@ QFLMethod* RebindMethodCopy(const QFLMethod* source, QFLObject* to)
     method->m_flags = source->m_flags;
     method->m_script = source->m_script;
     method->m_native = source->m_native;
+    method->m_extensionIndex = source->m_extensionIndex;
     method->m_compiled = source->m_compiled;
     RValue_CopyConstruct(&method->m_closureScope, &source->m_closureScope);
     method->m_constructPrototype = source->m_constructPrototype;
