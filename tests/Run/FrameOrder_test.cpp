@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Object/QFLObject.h"
+#include "Platform/JobManager.h"
 #include "Room/Layer.h"
 #include "Room/Room_Draw.h"
 
@@ -207,6 +208,34 @@ TEST_F(FrameTiming, TheTargetAndTheDisplayCycleDecideTheWait)
             EXPECT_LT(advanced, 1000);
         }
     }
+}
+
+TEST_F(FrameTiming, MainThreadJobsRunEveryFrameWithOrWithoutAWait)
+{
+    const bool ownsJobs = g_JobManager == nullptr;
+    if (ownsJobs) JobManager_Start();
+    const struct
+    {
+        const char* what;
+        bool timing;
+        int32_t method;
+    } cases[] = {{"timer", true, RUN_TIMING_TIMER},
+                 {"display cycle without a wait", true, RUN_TIMING_DISPLAY_CYCLE_NO_WAIT},
+                 {"timing off", false, RUN_TIMING_TIMER}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_FrameRate.Init(60);
+        RunFrameSettings settings = m_saved;
+        settings.timingEnabled = c.timing;
+        settings.timingMethod = c.method;
+        Run_SetFrameSettings(settings);
+        int ran = 0;
+        ASSERT_GE(g_JobManager->AddJob([](void* count) { ++*static_cast<int*>(count); }, &ran, -1, nullptr, 0, true), 0);
+        TimedFrame();
+        EXPECT_EQ(ran, 1);
+    }
+    if (ownsJobs) delete g_JobManager;
 }
 
 TEST_F(FrameTiming, TheWaitReleasesPooledObjectsBeforeItSleeps)

@@ -362,6 +362,12 @@ double Run_Tick()
         g_RunCounters.lastBudget = budget;
         WaitOutFrameBudget(budget);
     }
+    else if (g_JobManager != nullptr)
+    {
+        // Without a wait the main-thread jobs still get their turn each frame (one job at the
+        // least): asynchronous results would otherwise never arrive.
+        g_JobManager->RunMainThreadJobs(0);
+    }
 
     g_frameTimes.lastWaitEnd = Timing_GetTime();
     if (g_frameTimes.lastWaitEnd / 1000000 > g_frameTimes.secondStart / 1000000)
