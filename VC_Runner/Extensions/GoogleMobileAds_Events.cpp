@@ -190,6 +190,13 @@ AdEventMapEntry AdsNumberEntry(const std::string& key, const AdEventValue& v)
 
 // ---- event values ------------------------------------------------------------------------------
 
+AdEventValue::AdEventValue() = default;
+AdEventValue::AdEventValue(const AdEventValue&) = default;
+AdEventValue::AdEventValue(AdEventValue&&) noexcept = default;
+AdEventValue& AdEventValue::operator=(const AdEventValue&) = default;
+AdEventValue& AdEventValue::operator=(AdEventValue&&) noexcept = default;
+AdEventValue::~AdEventValue() = default;
+
 AdEventValue AdEventValue::Text(std::string text)
 {
     AdEventValue v;

@@ -29,6 +29,14 @@ struct AdEventValue
     std::vector<std::pair<std::string, AdEventValue>> members; // Dictionary, in its own order
     std::vector<AdEventValue> items;                           // Array
 
+    // Out of line: the members hold pairs of this type, which are complete only once it is.
+    AdEventValue();
+    AdEventValue(const AdEventValue&);
+    AdEventValue(AdEventValue&&) noexcept;
+    AdEventValue& operator=(const AdEventValue&);
+    AdEventValue& operator=(AdEventValue&&) noexcept;
+    ~AdEventValue();
+
     static AdEventValue Text(std::string text);
     static AdEventValue Int32(int32_t value);
     static AdEventValue Int64(int64_t value);
