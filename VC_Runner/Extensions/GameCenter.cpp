@@ -122,21 +122,6 @@ int32_t GameCenterChoice(double value, int32_t low, int32_t high, int32_t other)
     return truncated >= low && truncated <= high ? static_cast<int32_t>(truncated) : other;
 }
 
-int64_t GameCenterSigned64(double value)
-{
-    ExtensionArgument arg;
-    Extension_SetArgument(arg, "l", value, nullptr);
-    return arg.integer;
-}
-
-// Unsigned 64-bit: a negative value (or NaN) is 0, a huge one the largest value.
-uint64_t GameCenterUnsigned64(double value)
-{
-    ExtensionArgument arg;
-    Extension_SetArgument(arg, "L", value, nullptr);
-    return arg.unsignedInteger;
-}
-
 GameServicePlayer GameCenterLocalPlayer()
 {
     GameServicePlayer player;
@@ -299,8 +284,8 @@ void PostGameCenterLoad(const GameCenterLoad& load)
     AddGameCenterEntry(event, "local_%s", local, localRank);
 
     // The range asks for `length` ranks from rank `location` (ranks start at 1).
-    const uint64_t location = std::max<uint64_t>(1, GameCenterUnsigned64(load.rangeStart));
-    const uint64_t length = GameCenterUnsigned64(load.rangeEnd);
+    const uint64_t location = std::max<uint64_t>(1, Extension_SaturatedInteger<uint64_t>(load.rangeStart));
+    const uint64_t length = Extension_SaturatedInteger<uint64_t>(load.rangeEnd);
     uint64_t entries = 0;
     for (size_t i = 0; i < ranked.size(); ++i)
     {
@@ -506,7 +491,7 @@ double GameCenter::SavedGames_ResolveConflict(double index, std::string data)
         const int32_t at = GameCenterChoice(index, 0, count - 1, -1);
         if (!outcome.failed && at < 0)
             outcome = GameCenterFailure(GAME_CENTER_ERROR_INVALID, "There is no saved-game conflict with index " +
-                                                                       std::to_string(GameCenterSigned64(index)) + ".");
+                                                                       std::to_string(Extension_SaturatedInteger<int64_t>(index)) + ".");
         if (!outcome.failed)
         {
             // The conflicting set: every saved game under the name of the chosen entry.
@@ -525,8 +510,8 @@ double GameCenter::Leaderboard_Submit(std::string id, double score, double conte
 {
     GameServiceEntry entry;
     entry.player = GameCenterLocalPlayer();
-    entry.score = GameCenterSigned64(score);
-    entry.context = GameCenterUnsigned64(context);
+    entry.score = Extension_SaturatedInteger<int64_t>(score);
+    entry.context = Extension_SaturatedInteger<uint64_t>(context);
     return QueueGameCenterCompletion([id, entry]() mutable {
         GameCenterOutcome outcome = GameCenterInjected("submit");
         if (!outcome.failed && id.empty())

@@ -28,18 +28,6 @@ std::vector<GoogleMobileAdsQF*>& LiveAdsObjects()
     return live;
 }
 
-// A real truncated toward zero into 32 bits (NaN 0, saturating).
-int32_t AdsTruncated(double value)
-{
-    if (std::isnan(value)) return 0;
-    value = std::trunc(value);
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(value);
-}
-
 struct AdsMainQueueJob
 {
     std::weak_ptr<int> alive;
@@ -371,7 +359,7 @@ double GoogleMobileAdsQF::AdMob_Banner_Create(double sizeKind, double bottom)
 
 double GoogleMobileAdsQF::AdMob_Banner_Create_Ext(double sizeKind, double bottom, double alignment)
 {
-    return createBannerAdViewWithSize(sizeKind, bottom, AdsTruncated(alignment),
+    return createBannerAdViewWithSize(sizeKind, bottom, Extension_SaturatedInteger<int32_t>(alignment),
                                       ADS_METHOD("AdMob_Banner_Create_Ext:bottom:alignment:"));
 }
 
@@ -396,7 +384,7 @@ double GoogleMobileAdsQF::createBannerAdViewWithSize(double sizeKind, double bot
     double width = 0, height = 0;
     double viewWidth = 0, viewHeight = 0;
     AdGameView_GetBounds(&viewWidth, &viewHeight);
-    const int32_t kind = std::isnan(sizeKind) ? -1 : AdsTruncated(sizeKind);
+    const int32_t kind = std::isnan(sizeKind) ? -1 : Extension_SaturatedInteger<int32_t>(sizeKind);
     switch (kind)
     {
         case 0:
@@ -561,7 +549,7 @@ void GoogleMobileAdsQF::freeLoadedInstances(LoadedAdQueue& queue, double count, 
     DispatchMain(
         [this, &queue, count, cleaner]
         {
-            int32_t n = AdsTruncated(count);
+            int32_t n = Extension_SaturatedInteger<int32_t>(count);
             if (n < 0) n = static_cast<int32_t>(queue.Size());
             for (; n > 0; --n)
             {
@@ -582,7 +570,7 @@ void GoogleMobileAdsQF::trimLoadedAdsQueue(LoadedAdQueue& queue, int32_t maxSize
 void GoogleMobileAdsQF::MaxInstances(AdFormat format, double maximum)
 {
     const QueuedKind k = Kind(format);
-    *k.capacity = AdsTruncated(maximum);
+    *k.capacity = Extension_SaturatedInteger<int32_t>(maximum);
     trimLoadedAdsQueue(*k.queue, *k.capacity, k.cleaner);
 }
 
@@ -998,7 +986,7 @@ double GoogleMobileAdsQF::AdMob_Targeting_MaxAdContentRating(double rating)
     if (!validateNotInitializedWithCallingMethod(ADS_METHOD("AdMob_Targeting_MaxAdContentRating:")))
         return -6;
     static const char* const kRatings[] = {"G", "PG", "T", "MA"};
-    const int32_t value = AdsTruncated(rating);
+    const int32_t value = Extension_SaturatedInteger<int32_t>(rating);
     if (value >= 0 && value <= 3) m_ads->Configuration().maxAdContentRating = kRatings[value];
     return 0;
 }
@@ -1010,7 +998,7 @@ void GoogleMobileAdsQF::AdMob_Consent_RequestInfoUpdate(double mode)
     {
         parameters.hasDebugSettings = true;
         parameters.debugSettings.testDeviceIdentifiers = {m_consent->IdentifierForVendor()};
-        parameters.debugSettings.geography = AdsTruncated(mode);
+        parameters.debugSettings.geography = Extension_SaturatedInteger<int32_t>(mode);
     }
     m_consent->RequestInfoUpdate(parameters,
                                  [this](const AdError* error)

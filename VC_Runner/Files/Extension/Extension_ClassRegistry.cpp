@@ -14,17 +14,6 @@ std::vector<std::unique_ptr<ExtensionClass>>& RegisteredExtensionClasses()
     return classes;
 }
 
-// A real converted to an integer type: truncated toward zero, saturating at the type's limits,
-// NaN as 0 (a negative real gives an unsigned 0).
-template <class T> T SaturatedExtensionInteger(double value)
-{
-    if (std::isnan(value)) return 0;
-    value = std::trunc(value);
-    if (value <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-    if (value >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-    return static_cast<T>(value);
-}
-
 // The method with exactly `selector` that the class or one of its ancestors declares.
 const ExtensionMethod* FindExtensionMethodBySelector(const ExtensionClass* cls, const char* selector)
 {
@@ -42,7 +31,7 @@ bool Extension_SetArgument(ExtensionArgument& arg, const std::string& encoding, 
     arg = ExtensionArgument{};
     if (encoding.size() != 1) return false;
     // The narrow kinds go through signed 32-bit first, keeping the low bits.
-    const int32_t asInt32 = SaturatedExtensionInteger<int32_t>(real);
+    const int32_t asInt32 = Extension_SaturatedInteger<int32_t>(real);
     switch (encoding[0])
     {
     case 'd': arg.real = real; break;
@@ -50,9 +39,9 @@ bool Extension_SetArgument(ExtensionArgument& arg, const std::string& encoding, 
     case '*':
     case '@': arg.text = text != nullptr ? text : ""; break;
     case 'i': arg.integer = asInt32; break;
-    case 'I': arg.unsignedInteger = SaturatedExtensionInteger<uint32_t>(real); break;
-    case 'l': arg.integer = SaturatedExtensionInteger<int64_t>(real); break;
-    case 'L': arg.unsignedInteger = SaturatedExtensionInteger<uint64_t>(real); break;
+    case 'I': arg.unsignedInteger = Extension_SaturatedInteger<uint32_t>(real); break;
+    case 'l': arg.integer = Extension_SaturatedInteger<int64_t>(real); break;
+    case 'L': arg.unsignedInteger = Extension_SaturatedInteger<uint64_t>(real); break;
     case 's': arg.integer = static_cast<int16_t>(asInt32 & 0xffff); break;
     case 'S': arg.unsignedInteger = static_cast<uint16_t>(asInt32 & 0xffff); break;
     case 'c': arg.integer = static_cast<int8_t>(asInt32 & 0xff); break;

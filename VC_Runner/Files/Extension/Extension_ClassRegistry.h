@@ -7,8 +7,10 @@
 // Only registered classes can ever be created. Main thread only.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -95,6 +97,17 @@ class ExtensionClassRegistry
 // The name of the application delegate's class: objects of it (or derived from it) receive the
 // application-delegate calls as the delegate.
 constexpr const char* EXTENSION_APP_DELEGATE_CLASS = "iPad_RunnerAppDelegate";
+
+// A real converted to an integer type: truncated toward zero, saturating at the type's limits, NaN
+// as 0 (a negative real gives an unsigned 0).
+template <class T> T Extension_SaturatedInteger(double value)
+{
+    if (std::isnan(value)) return 0;
+    value = std::trunc(value);
+    if (value <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (value >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
+}
 
 // Sets argument `arg` from a real or a text by `encoding`; false (nothing set) for an encoding not
 // in the table above, or "v".
