@@ -50,6 +50,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Language/Language.h"
 #include "Motion/Motion_Grid.h"
+#include "Networking/Networking_Sockets.h"
 #include "Object/Object_Main.h"
 #include "Option/Option.h"
 #include "Platform/CRC32.h"
@@ -419,6 +420,7 @@ void Quillfire_FreeAll()
     TimeSource_FreeAll();
     MPGrid_FreeAll();
     Language_Free();
+    Socket_FreeAll();
     Runner_FreeGameData();
     Runner_ClearGameData();
     Runner_ClearLoadSetUp();

@@ -19,6 +19,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "IO/IO_Main.h"
 #include "Networking/Networking.h"
+#include "Networking/Sockets/kqSocketM.h"
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
@@ -347,6 +348,12 @@ void Network_SetInternetAvailable(bool available)
 {
     g_osDevice.internet = available;
 }
+
+namespace
+{
+// The socket layer's network status asks the reachability setting.
+const bool kNetworkQueryInstalled = (Socket_SetNetworkQuery(Network_IsInternetAvailable), true);
+} // namespace
 
 void AsyncEvent_PostKind(int32_t map, int32_t kind)
 {

@@ -1,0 +1,209 @@
+#include "Networking/Networking_Sockets.h"
+
+#include <cstring>
+
+#include "Buffer/Buffer_Table.h"
+#include "Buffer/IBuffer.h"
+#include "Code/Code_Value.h"
+#include "Networking/Networking.h"
+#include "Networking/kqServer.h"
+#include "Networking/kqSocket.h"
+#include "Platform/ConsoleOutput.h"
+#include "Platform/Mutex.h"
+#include "Support/DS_EventMaps.h"
+#include "Support/DS_Tables.h"
+
+SocketSlot g_SocketTable[SOCKET_TABLE_SIZE];
+
+namespace
+{
+Mutex& SocketTableMutex()
+{
+    // Never destroyed: sockets may still be freed while the process ends.
+    static Mutex* mutex = new Mutex("SocketMutex");
+    return *mutex;
+}
+
+// Closes and deletes a socket whose slot is being freed.
+void FreeSocketObject(kqSocket* socket)
+{
+    socket->Close();
+    socket->m_state = eSocketState_closed;
+    delete socket;
+}
+
+// The address text and port an event reports for the socket: a server's client reports those of
+// its server's listener.
+void SocketEventAddress(const SocketSlot& slot, const char** ip, int32_t* port)
+{
+    const kqSocket* from = slot.socket;
+    if (slot.server != nullptr) from = slot.server->m_listener;
+    if (slot.owner != nullptr && slot.owner->m_listener != nullptr) from = slot.owner->m_listener;
+    *ip = from != nullptr ? from->m_address : "";
+    *port = from != nullptr ? from->m_port : 0;
+}
+} // namespace
+
+void SocketMutex_Lock()
+{
+    SocketTableMutex().Lock();
+}
+
+void SocketMutex_Unlock()
+{
+    SocketTableMutex().Unlock();
+}
+
+int32_t Socket_AllocSlot()
+{
+    SocketMutexScope lock;
+    for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
+    {
+        SocketSlot& slot = g_SocketTable[i];
+        if (slot.inUse) continue;
+        slot = SocketSlot{};
+        slot.inUse = true;
+        return i;
+    }
+    return -1;
+}
+
+SocketSlot* Socket_GetSlot(int32_t id)
+{
+    if (id < 0 || id >= SOCKET_TABLE_SIZE || !g_SocketTable[id].inUse) return nullptr;
+    return &g_SocketTable[id];
+}
+
+void FreeSocket(int32_t id)
+{
+    // Negative ids too: they would index before the table.
+    if (id < 0 || id >= SOCKET_TABLE_SIZE)
+    {
+        g_ConsoleOutput.Output("FreeSocket: Specified socket %d invalid\n", id);
+        return;
+    }
+    SocketMutexScope lock;
+    SocketSlot& slot = g_SocketTable[id];
+    if (!slot.inUse) return;
+    slot.inUse = false;
+    if (kqServer* server = slot.server)
+    {
+        for (SocketSlot& client : g_SocketTable)
+        {
+            if (!client.inUse || client.owner != server) continue;
+            if (client.socket != nullptr)
+            {
+                server->RemoveClient(client.socket);
+                FreeSocketObject(client.socket);
+            }
+            client = SocketSlot{};
+        }
+        delete server;
+    }
+    if (kqSocket* socket = slot.socket)
+    {
+        if (slot.owner != nullptr) slot.owner->RemoveClient(socket);
+        FreeSocketObject(socket);
+    }
+    slot = SocketSlot{};
+}
+
+int32_t Socket_FreeForObject(kqSocket* socket)
+{
+    if (socket == nullptr) return -1;
+    SocketMutexScope lock;
+    for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
+    {
+        if (!g_SocketTable[i].inUse || g_SocketTable[i].socket != socket) continue;
+        FreeSocket(i);
+        return i;
+    }
+    return -1;
+}
+
+void Socket_FreeAll()
+{
+    SocketMutexScope lock;
+    for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
+        FreeSocket(i);
+}
+
+int32_t Network_MakeDataBuffer(const uint8_t* bytes, int32_t size)
+{
+    if (size < 0 || (bytes == nullptr && size > 0)) return -1;
+    const int32_t index = Buffer_Create(size, 0, 1);
+    IBuffer* buffer = Buffer_Data(index);
+    if (buffer == nullptr) return -1;
+    if (size > 0) std::memcpy(buffer->m_data, bytes, static_cast<size_t>(size));
+    buffer->m_usedSize = size;
+    return index;
+}
+
+void Network_PostConnectEvent(int32_t serverId, int32_t clientId, int32_t port, int32_t otherPort,
+                              const char* ip, bool connected)
+{
+    const int32_t map = DsMap_CreateFromTriples(0);
+    if (map < 0) return;
+    {
+        DsMutexScope lock;
+        DsMap_AddReal(map, "type", connected ? NETWORK_EVENT_CONNECT : NETWORK_EVENT_DISCONNECT);
+        DsMap_AddReal(map, "id", serverId);
+        DsMap_AddReal(map, "socket", clientId);
+        DsMap_AddReal(map, "port", port);
+        DsMap_AddReal(map, "other_port", otherPort);
+        DsMap_AddString(map, "ip", ip != nullptr ? ip : "");
+    }
+    AsyncEvent_PostMap(map, NETWORK_EVENT_KIND);
+}
+
+bool Network_PostConnectResult(int32_t id, bool succeeded)
+{
+    SocketMutexScope socketLock;
+    const SocketSlot* slot = Socket_GetSlot(id);
+    if (slot == nullptr || slot->socket == nullptr) return false;
+    const char* ip = "";
+    int32_t port = 0;
+    SocketEventAddress(*slot, &ip, &port);
+    const int32_t map = DsMap_CreateFromTriples(0);
+    if (map < 0) return false;
+    {
+        DsMutexScope lock;
+        DsMap_AddReal(map, "type", NETWORK_EVENT_CONNECT_RESULT);
+        DsMap_AddReal(map, "socket", id);
+        DsMap_AddReal(map, "id", id);
+        DsMap_AddReal(map, "succeeded", succeeded ? 1 : 0);
+        DsMap_AddString(map, "ip", ip);
+        DsMap_AddReal(map, "port", port);
+    }
+    AsyncEvent_PostMap(map, NETWORK_EVENT_KIND);
+    return true;
+}
+
+bool Network_PostDataEvent(int32_t id, int32_t buffer, int32_t size, int32_t messageType)
+{
+    SocketMutexScope socketLock;
+    const SocketSlot* slot = Socket_GetSlot(id);
+    const int32_t map = slot != nullptr ? DsMap_CreateFromTriples(0) : -1;
+    if (map < 0)
+    {
+        Buffer_Free(buffer);
+        return false;
+    }
+    const char* ip = "";
+    int32_t port = 0;
+    SocketEventAddress(*slot, &ip, &port);
+    {
+        DsMutexScope lock;
+        DsMap_AddReal(map, "type", NETWORK_EVENT_DATA);
+        DsMap_AddReal(map, "id", id);
+        DsMap_AddReal(map, "size", size);
+        if (slot->owner != nullptr) DsMap_AddReal(map, "server", slot->owner->m_id);
+        const RValue reference = RValue::MakeRef(BUFFER_REF_TYPE, buffer);
+        Ext_DsMapAddValue(map, "buffer", &reference);
+        DsMap_AddString(map, "ip", ip);
+        DsMap_AddReal(map, "port", port);
+        if (messageType != NETWORK_MESSAGE_NONE) DsMap_AddReal(map, "message_type", messageType);
+    }
+    AsyncEvent_PostMapWithBuffer(map, NETWORK_EVENT_KIND, buffer);
+    return true;
+}

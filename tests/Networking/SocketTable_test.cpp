@@ -1,0 +1,192 @@
+// The 64-slot socket table (claims, frees, servers and their clients) and the four networking event
+// maps, with the data event's buffer.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Buffer/Buffer_Table.h"
+#include "Buffer/IBuffer.h"
+#include "ConsoleCapture.h"
+#include "Networking/kqServer.h"
+#include "PostedEvents.h"
+#include "Run/Run_Async.h"
+#include "SocketTest.h"
+
+namespace
+{
+class SocketTableTest : public ::testing::Test
+{
+  protected:
+    SocketTestScope scope;
+};
+
+std::set<std::string> SocketTableKeys(const PostedEvent& e)
+{
+    std::set<std::string> keys;
+    for (const auto& [key, value] : e.strings)
+        keys.insert(key);
+    for (const auto& [key, value] : e.reals)
+        keys.insert(key);
+    return keys;
+}
+
+// A server in a slot with `clients` accepted clients (slots of their own, owned by it) in its set.
+int32_t SocketTableAddServer(int32_t clients, std::vector<int32_t>* clientIds)
+{
+    const int32_t id = Socket_AllocSlot();
+    kqServer* server = new kqServer(false);
+    server->m_listener = new kqSocket(eSocketType_tcp);
+    server->m_listener->m_port = 6510;
+    std::strcpy(server->m_listener->m_address, "127.0.0.1");
+    server->m_socketSet = new SocketSet;
+    server->SetId(id);
+    g_SocketTable[id].server = server;
+    for (int32_t i = 0; i < clients; ++i)
+    {
+        const int32_t client = Socket_AllocSlot();
+        kqSocket* socket = new kqSocket(::socket(AF_INET6, SOCK_STREAM, 0), eSocketType_tcp, true);
+        socket->m_id = client;
+        socket->m_owner = server;
+        g_SocketTable[client].socket = socket;
+        g_SocketTable[client].owner = server;
+        if (server->m_socketSet->Add(socket, true, false, false)) ++server->m_clientCount;
+        clientIds->push_back(client);
+    }
+    return id;
+}
+} // namespace
+
+TEST_F(SocketTableTest, ClaimsTakeTheLowestFreeSlot)
+{
+    for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
+        EXPECT_EQ(Socket_AllocSlot(), i);
+    EXPECT_EQ(Socket_AllocSlot(), -1);
+    FreeSocket(3);
+    FreeSocket(40);
+    EXPECT_EQ(Socket_AllocSlot(), 3);
+    EXPECT_EQ(Socket_AllocSlot(), 40);
+    EXPECT_EQ(Socket_AllocSlot(), -1);
+}
+
+TEST_F(SocketTableTest, InvalidIdsChangeNothing)
+{
+    const int32_t id = SocketTest_AddSocket(eSocketType_udp);
+    for (int32_t bad : {64, -1, 1000})
+    {
+        ConsoleCapture console;
+        FreeSocket(bad);
+        EXPECT_EQ(console.Output(), "FreeSocket: Specified socket " + std::to_string(bad) + " invalid\n");
+        EXPECT_TRUE(g_SocketTable[id].inUse);
+        EXPECT_EQ(Socket_GetSlot(bad), nullptr);
+    }
+    FreeSocket(5);
+    EXPECT_TRUE(g_SocketTable[id].inUse) << "a free slot is left alone";
+    EXPECT_EQ(Socket_GetSlot(5), nullptr);
+    EXPECT_EQ(Socket_FreeForObject(nullptr), -1);
+    kqSocket stranger(eSocketType_udp);
+    EXPECT_EQ(Socket_FreeForObject(&stranger), -1);
+    EXPECT_EQ(Socket_FreeForObject(g_SocketTable[id].socket), id);
+    EXPECT_FALSE(g_SocketTable[id].inUse);
+}
+
+TEST_F(SocketTableTest, FreeingAServerFreesItsClientsAndAClientLeavesItsServer)
+{
+    const int32_t bystander = SocketTest_AddSocket(eSocketType_udp);
+    std::vector<int32_t> clients;
+    const int32_t server = SocketTableAddServer(3, &clients);
+    kqServer* s = g_SocketTable[server].server;
+    ASSERT_EQ(s->m_clientCount, 3);
+
+    FreeSocket(clients[1]);
+    EXPECT_FALSE(g_SocketTable[clients[1]].inUse);
+    EXPECT_EQ(s->m_clientCount, 2);
+    EXPECT_EQ(s->m_socketSet->Count(), 2);
+
+    FreeSocket(server);
+    for (int32_t id : {server, clients[0], clients[2]})
+    {
+        EXPECT_FALSE(g_SocketTable[id].inUse) << id;
+        EXPECT_EQ(g_SocketTable[id].socket, nullptr);
+        EXPECT_EQ(g_SocketTable[id].owner, nullptr);
+    }
+    EXPECT_TRUE(g_SocketTable[bystander].inUse);
+    EXPECT_EQ(Socket_AllocSlot(), server);
+}
+
+TEST_F(SocketTableTest, TheFourEventMapsCarryTheirKeys)
+{
+    PostedEvents events;
+    std::vector<int32_t> clients;
+    const int32_t server = SocketTableAddServer(1, &clients);
+    const int32_t plain = SocketTest_AddSocket(eSocketType_tcp);
+    std::strcpy(g_SocketTable[plain].socket->m_address, "10.0.0.9");
+    g_SocketTable[plain].socket->m_port = 7000;
+
+    Network_PostConnectEvent(server, clients[0], 6510, 50123, "127.0.0.1", true);
+    Network_PostConnectEvent(server, clients[0], 6510, 50123, "127.0.0.1", false);
+    EXPECT_TRUE(Network_PostDataEvent(plain, Network_MakeDataBuffer(nullptr, 0), 0, NETWORK_MESSAGE_NONE));
+    EXPECT_TRUE(
+        Network_PostDataEvent(clients[0], Network_MakeDataBuffer(nullptr, 0), 0, NETWORK_MESSAGE_TEXT));
+    EXPECT_TRUE(Network_PostConnectResult(plain, true));
+    EXPECT_TRUE(Network_PostConnectResult(clients[0], false));
+
+    using Keys = std::set<std::string>;
+    const Keys connect{"type", "id", "socket", "port", "other_port", "ip"};
+    const Keys data{"type", "id", "size", "buffer", "ip", "port"};
+    Keys clientData = data;
+    clientData.insert({"server", "message_type"});
+    const Keys result{"type", "socket", "id", "succeeded", "ip", "port"};
+    const std::vector<PostedEvent>& e = PostedEvents::List();
+    ASSERT_EQ(e.size(), 6u);
+    for (const PostedEvent& event : e)
+        EXPECT_EQ(event.kind, NETWORK_EVENT_KIND);
+    EXPECT_EQ(SocketTableKeys(e[0]), connect);
+    EXPECT_EQ(SocketTableKeys(e[1]), connect);
+    EXPECT_EQ(SocketTableKeys(e[2]), data);
+    EXPECT_EQ(SocketTableKeys(e[3]), clientData);
+    EXPECT_EQ(SocketTableKeys(e[4]), result);
+    EXPECT_EQ(SocketTableKeys(e[5]), result);
+
+    EXPECT_EQ(e[0].reals.at("type"), 1);
+    EXPECT_EQ(e[1].reals.at("type"), 2);
+    EXPECT_EQ(e[1].reals.at("id"), server);
+    EXPECT_EQ(e[1].reals.at("socket"), clients[0]);
+    EXPECT_EQ(e[1].reals.at("other_port"), 50123);
+    EXPECT_EQ(e[2].strings.at("ip"), "10.0.0.9");
+    EXPECT_EQ(e[2].reals.at("port"), 7000);
+    // A server's client reports its server and the server's listening address.
+    EXPECT_EQ(e[3].reals.at("server"), server);
+    EXPECT_EQ(e[3].reals.at("message_type"), NETWORK_MESSAGE_TEXT);
+    EXPECT_EQ(e[3].strings.at("ip"), "127.0.0.1");
+    EXPECT_EQ(e[3].reals.at("port"), 6510);
+    EXPECT_EQ(e[4].reals.at("succeeded"), 1);
+    EXPECT_EQ(e[5].reals.at("succeeded"), 0);
+    EXPECT_EQ(e[5].reals.at("socket"), clients[0]);
+}
+
+TEST_F(SocketTableTest, ADataEventOwnsExactlyItsBytesUntilDelivered)
+{
+    PostedEvents events;
+    const int32_t id = SocketTest_AddSocket(eSocketType_tcp);
+    const uint8_t bytes[] = {'h', 'e', 'l', 'l', 'o'};
+    const int32_t buffer = Network_MakeDataBuffer(bytes, 5);
+    ASSERT_GE(buffer, 0);
+    IBuffer* b = Buffer_Data(buffer);
+    EXPECT_EQ(b->m_size, 5);
+    EXPECT_EQ(b->m_usedSize, 5);
+    EXPECT_EQ(std::memcmp(b->m_data, bytes, 5), 0);
+    ASSERT_TRUE(Network_PostDataEvent(id, buffer, 5, NETWORK_MESSAGE_NONE));
+    ASSERT_EQ(PostedEvents::List().size(), 1u);
+    EXPECT_EQ(PostedEvents::List()[0].reals.at("size"), 5);
+    EXPECT_NE(Buffer_Data(buffer), nullptr);
+    Run_ProcessAsync();
+    EXPECT_EQ(Buffer_Data(buffer), nullptr);
+
+    // No socket behind the id: nothing is posted and the buffer goes at once.
+    const int32_t orphan = Network_MakeDataBuffer(bytes, 5);
+    EXPECT_FALSE(Network_PostDataEvent(12, orphan, 5, NETWORK_MESSAGE_NONE));
+    EXPECT_FALSE(Network_PostConnectResult(12, true));
+    EXPECT_FALSE(Network_PostDataEvent(-1, Network_MakeDataBuffer(bytes, 5), 5, NETWORK_MESSAGE_NONE));
+    EXPECT_EQ(Buffer_Data(orphan), nullptr);
+    EXPECT_EQ(PostedEvents::List().size(), 1u);
+}
