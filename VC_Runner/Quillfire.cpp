@@ -51,6 +51,7 @@
 #include "Language/Language.h"
 #include "Motion/Motion_Grid.h"
 #include "Networking/Networking_Sockets.h"
+#include "Networking/ReliableUDP.h"
 #include "Object/Object_Main.h"
 #include "Option/Option.h"
 #include "Platform/CRC32.h"
@@ -420,7 +421,10 @@ void Quillfire_FreeAll()
     TimeSource_FreeAll();
     MPGrid_FreeAll();
     Language_Free();
+    // The sockets, and the reliable-UDP packets and peers of their ids: a later game's socket that
+    // takes an id must not resend the last game's packets.
     Socket_FreeAll();
+    ReliableUDP_FreeAll();
     Runner_FreeGameData();
     Runner_ClearGameData();
     Runner_ClearLoadSetUp();

@@ -79,20 +79,6 @@ struct ReliableUDPState
 };
 ReliableUDPState g_reliableUDP;
 
-uint32_t ReliableUDPReadWord(const uint8_t* at)
-{
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-
-void ReliableUDPWriteWord(uint8_t* at, uint32_t word)
-{
-    at[0] = static_cast<uint8_t>(word);
-    at[1] = static_cast<uint8_t>(word >> 8);
-    at[2] = static_cast<uint8_t>(word >> 16);
-    at[3] = static_cast<uint8_t>(word >> 24);
-}
-
 // A new fast engine buffer with the header (CRC of the rest, type, the next sequence number) and the
 // payload; its sequence into *sequence. -1 when no buffer can be made.
 int32_t ReliableUDPBuildPacket(int32_t type, const uint8_t* payload, int32_t size, uint32_t* sequence)
@@ -102,11 +88,11 @@ int32_t ReliableUDPBuildPacket(int32_t type, const uint8_t* payload, int32_t siz
     if (packet == nullptr) return -1;
     uint8_t* at = packet->m_data;
     *sequence = g_reliableUDP.nextSequence++;
-    ReliableUDPWriteWord(at, 0);
-    ReliableUDPWriteWord(at + 4, static_cast<uint32_t>(type));
-    ReliableUDPWriteWord(at + 8, *sequence);
+    Socket_PutWord(at, 0);
+    Socket_PutWord(at + 4, static_cast<uint32_t>(type));
+    Socket_PutWord(at + 8, *sequence);
     if (size > 0) std::memcpy(at + RELIABLE_UDP_HEADER, payload, static_cast<size_t>(size));
-    ReliableUDPWriteWord(at, CRC32_Buffer(at + 4, size + RELIABLE_UDP_HEADER - 4));
+    Socket_PutWord(at, CRC32_Buffer(at + 4, size + RELIABLE_UDP_HEADER - 4));
     packet->m_usedSize = size + RELIABLE_UDP_HEADER;
     return index;
 }
@@ -218,7 +204,7 @@ const uint8_t* ReliableUDP_Receive(int32_t socketId, const uint8_t* bytes, int32
     };
     // Shorter than the smallest header: there is no type to read, and no payload.
     if (bytes == nullptr || length < RELIABLE_UDP_PLAIN_HEADER) return malformed("too short");
-    if (CRC32_Buffer(bytes + 4, length - 4) != ReliableUDPReadWord(bytes))
+    if (CRC32_Buffer(bytes + 4, length - 4) != Socket_GetWord(bytes))
     {
         g_ConsoleOutput.Output("RELY: crc on incoming packet from %s:%d does not match, discarding!\n",
                                address, port);
@@ -232,7 +218,7 @@ const uint8_t* ReliableUDP_Receive(int32_t socketId, const uint8_t* bytes, int32
     }
     if (type != RELIABLE_UDP_DATA && type != RELIABLE_UDP_ACK) return malformed("unknown type");
     if (length < RELIABLE_UDP_HEADER) return malformed("too short");
-    const uint32_t sequence = ReliableUDPReadWord(bytes + 8);
+    const uint32_t sequence = Socket_GetWord(bytes + 8);
     const int32_t size = length - RELIABLE_UDP_HEADER;
     if (type == RELIABLE_UDP_ACK && size % 4 != 0) return malformed("partial sequence number");
     if (!ReliableUDP_Register(socketId, address, port, sequence)) return nullptr;
@@ -244,7 +230,7 @@ const uint8_t* ReliableUDP_Receive(int32_t socketId, const uint8_t* bytes, int32
     // Only packets this socket sent to the acknowledging host and port leave the resend list.
     for (int32_t at = RELIABLE_UDP_HEADER; at < length; at += 4)
     {
-        const auto found = g_reliableUDP.bySequence.find(ReliableUDPReadWord(bytes + at));
+        const auto found = g_reliableUDP.bySequence.find(Socket_GetWord(bytes + at));
         if (found == g_reliableUDP.bySequence.end()) continue;
         ReliableUDPPending* record = found->second;
         if (record->socketId != socketId || record->port != port || record->resolved != address) continue;
@@ -289,7 +275,7 @@ int32_t ReliableUDP_CollectAcks(const ReliableUDPPeer* peer)
     if (acks == nullptr) return -1;
     int32_t n = 0;
     for (int32_t i = peer->read; i != peer->write; i = (i + 1) % RELIABLE_UDP_RING)
-        ReliableUDPWriteWord(acks->m_data + 4 * n++, peer->ring[i]);
+        Socket_PutWord(acks->m_data + 4 * n++, peer->ring[i]);
     acks->m_usedSize = waiting * 4;
     return index;
 }

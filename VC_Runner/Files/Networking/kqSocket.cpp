@@ -28,14 +28,6 @@ void kqSocketFreeBytes(uint8_t*& bytes)
     bytes = nullptr;
 }
 
-void kqSocketPutWord(uint8_t* at, uint32_t word)
-{
-    at[0] = static_cast<uint8_t>(word);
-    at[1] = static_cast<uint8_t>(word >> 8);
-    at[2] = static_cast<uint8_t>(word >> 16);
-    at[3] = static_cast<uint8_t>(word >> 24);
-}
-
 timeval kqSocketTimeval(int32_t milliseconds)
 {
     if (milliseconds < 0) milliseconds = 0;
@@ -324,9 +316,9 @@ int32_t kqSocket::SendUDP(const char* host, int32_t port, const void* bytes, int
     uint8_t* at = m_sendBuffer;
     if (framed)
     {
-        kqSocketPutWord(at, NET_PACKET_MAGIC);
-        kqSocketPutWord(at + 4, NET_PACKET_HEADER_SIZE);
-        kqSocketPutWord(at + 8, static_cast<uint32_t>(length));
+        Socket_PutWord(at, NET_PACKET_MAGIC);
+        Socket_PutWord(at + 4, NET_PACKET_HEADER_SIZE);
+        Socket_PutWord(at + 8, static_cast<uint32_t>(length));
         at += NET_PACKET_HEADER_SIZE;
     }
     if (length > 0) std::memcpy(at, bytes, static_cast<size_t>(length));

@@ -31,6 +31,20 @@ constexpr int32_t SOCKETSET_MAX_DESCRIPTOR = 1024;
 // The longest address text of a socket.
 constexpr size_t SOCKET_ADDRESS_TEXT_SIZE = 64;
 
+// The 32-bit words of the socket wire formats (framing header, reliable-UDP header), little-endian.
+inline void Socket_PutWord(uint8_t* at, uint32_t word)
+{
+    at[0] = static_cast<uint8_t>(word);
+    at[1] = static_cast<uint8_t>(word >> 8);
+    at[2] = static_cast<uint8_t>(word >> 16);
+    at[3] = static_cast<uint8_t>(word >> 24);
+}
+inline uint32_t Socket_GetWord(const uint8_t* at)
+{
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
 // The connect time-out (milliseconds; 0 or more) and the asynchronous-connect switch.
 void Socket_SetConnectTimeout(int32_t milliseconds);
 void Socket_SetAsyncConnect(bool async);
