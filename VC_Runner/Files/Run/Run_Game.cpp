@@ -22,6 +22,7 @@
 #include "Object/Object_Lists.h"
 #include "Object/QFLObject.h"
 #include "Option/Option.h"
+#include "Physics/Physics_World.h"
 #include "Platform/ConsoleOutput.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
@@ -148,6 +149,7 @@ void JoinTravellers(CRoom* room)
         if (g_GCEnabled && !GC_IsRoot(traveller)) GC_AddRoot(traveller);
         traveller->EnterIdMap();
         traveller->m_instanceFlags &= ~kTravelClearFlags;
+        traveller->RebuildPhysicsBody(room);
         PlaceTraveller(room, traveller, layer);
         traveller->m_instanceFlags |= INSTANCE_ROOM_START_PENDING;
         if (CObject* object = traveller->objectRecord)
@@ -385,6 +387,9 @@ void EndRoom(bool endingGame)
     room->UpdateActivation();
     g_InstanceLists.activationChanges.Clear();
 
+    // The bodies of the ending room go with it; travellers get new ones in the next room.
+    for (Instance* i = room->m_activeInstances.first; i != nullptr; i = i->nextActive)
+        PhysicsWorld_DeleteBody(i);
     CollectTravellers(room);
     if (room->m_persistent)
         for (Instance* traveller : g_runGame.persistent)
