@@ -355,6 +355,12 @@ void Instance::CreatePhysicsShapeFromSprite(CRoom* room)
     const float* v = object->m_pPhysicsVertices;
     const int32_t count = object->m_vertexCount;
     PhysicsFixture* fixture = PhysicsFixture::Create();
+    // The temporary record goes however the set-up ends (a script error throws).
+    struct TemporaryFixture
+    {
+        int32_t id;
+        ~TemporaryFixture() { PhysicsFixture::Delete(id); }
+    } temporary{fixture->id};
     float offsetX = 0, offsetY = 0;
     bool shaped = true;
     if (object->m_collisionShape == 1 || object->m_collisionShape == 2)
@@ -399,7 +405,6 @@ void Instance::CreatePhysicsShapeFromSprite(CRoom* room)
         if (object->m_kinematic) fixture->SetKinematic();
         world->BindFixture(fixture, this, true, offsetX, offsetY);
     }
-    PhysicsFixture::Delete(fixture->id);
 }
 
 void Instance::RebuildPhysicsBody(CRoom* room)
