@@ -14,7 +14,11 @@ class PhysicsBodyTest : public physicsscene::PhysicsScene
     {
         PhysicsScene::SetUp();
         Variable_BuiltIn_Init();
-        ASSERT_TRUE(StartPhysics({framegame::Object("o_plain", {}), Body("o_box", {}, 0.5f)}));
+        // o_circle: centre (8, 8), radius 8 px.
+        datafile::ObjectEntry circle = Body("o_circle", {}, 0);
+        circle.collisionShape = 0;
+        circle.vertices = {{8, 8}, {8, 0}};
+        ASSERT_TRUE(StartPhysics({framegame::Object("o_plain", {}), Body("o_box", {}, 0.5f), circle}));
     }
     void TearDown() override
     {
@@ -233,5 +237,31 @@ TEST_F(PhysicsBodyTest, BodiesGoWithTheirInstancesAndWithTheWorld)
     delete Run_Room->m_physicsWorld;
     Run_Room->m_physicsWorld = nullptr;
     EXPECT_EQ(kept->physicsObject, nullptr);
+}
+TEST_F(PhysicsBodyTest, ObjectShapesBecomeBodiesAtTheirInstances)
+{
+    // The circle's body sits at its centre; the instance stays at its own position.
+    Instance* circle = Create(2, 100, 100);
+    ASSERT_NE(circle->physicsObject, nullptr);
+    EXPECT_NEAR(BodyOf(circle)->GetPosition().x, 10.8f, 1e-5f);
+    EXPECT_NEAR(BodyOf(circle)->GetPosition().y, 10.8f, 1e-5f);
+    EXPECT_NEAR(FixtureOf(circle)->GetShape()->m_radius, 0.8f, 1e-6f);
+    World()->Update(60, false);
+    EXPECT_NEAR(circle->x, 100, 1e-4f);
+    EXPECT_NEAR(circle->y, 100, 1e-4f);
+    EXPECT_EQ(PhysicsFixture::Count(), 0); // the set-up's record is gone
+
+    circle->SetImageYScale(2);
+    EXPECT_EQ(
+        ErrorOf([&] { circle->RebuildPhysicsBody(Run_Room); }),
+        "Image scale for physics object using circle collision should not vary across axes: o_circle\n");
+    EXPECT_EQ(circle->physicsObject, nullptr);
+
+    // A mirrored box keeps its points clockwise: its body is made all the same.
+    Instance* mirrored = Create(1, 50, 50);
+    mirrored->SetImageXScale(-1);
+    mirrored->RebuildPhysicsBody(Run_Room);
+    ASSERT_NE(mirrored->physicsObject, nullptr);
+    EXPECT_EQ(mirrored->physicsObject->GetType(), 2);
 }
 } // namespace

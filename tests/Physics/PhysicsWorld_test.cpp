@@ -324,6 +324,31 @@ TEST_F(PhysicsWorldTest, InAPhysicsRoomInstancesWithoutABodyOnlyMoveByScript)
     EXPECT_EQ(plain->hspeed, 5);
 }
 
+TEST_F(PhysicsWorldTest, TheRunningRoomCopiesTheWorldOfItsEntry)
+{
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{framegame::Object("o_plain", {})};
+    m_game.header->gameSpeed = 50.9f;
+    datafile::RoomEntry room = RoomOf("r_physics", {});
+    room.physicsWorld = 1;
+    room.gravityX = 2.7f; // whole numbers, toward zero
+    room.gravityY = -9.9f;
+    room.pixelsToMetres = 0.25f;
+    Rooms({room});
+    ASSERT_TRUE(Start());
+    const PhysicsWorld* asset = Room_Data(0)->m_physicsWorld;
+    ASSERT_NE(asset, nullptr);
+    ASSERT_NE(World(), nullptr);
+    EXPECT_NE(World(), asset);
+    for (const PhysicsWorld* w : {asset, static_cast<const PhysicsWorld*>(World())})
+    {
+        EXPECT_EQ(w->updateSpeed, 50);
+        EXPECT_EQ(w->scale, 0.25f);
+        EXPECT_EQ(w->GetGravityX(), 2);
+        EXPECT_EQ(w->GetGravityY(), -9);
+        EXPECT_EQ(w->iterations, 10);
+    }
+}
+
 TEST_F(PhysicsWorldTest, CreatingTheWorldAgainKeepsBodiesGravityAndIterations)
 {
     ASSERT_TRUE(StartPhysics({Body("o_box", {}, 0.5f)}));

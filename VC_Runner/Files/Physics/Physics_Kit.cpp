@@ -207,6 +207,11 @@ bool PhysicsKit_SetChain(b2ChainShape* shape, const b2Vec2* points, int32_t coun
         if (!PhysicsKit_Require(b2DistanceSquared(points[i - 1], points[i]) > b2_linearSlop * b2_linearSlop,
                                 L"b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop"))
             return false;
+    // A loop also closes from its last point back to its first.
+    if (loop &&
+        !PhysicsKit_Require(b2DistanceSquared(points[count - 1], points[0]) > b2_linearSlop * b2_linearSlop,
+                            L"b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop"))
+        return false;
     shape->Clear();
     if (loop)
         shape->CreateLoop(points, count);

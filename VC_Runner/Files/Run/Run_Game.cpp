@@ -317,6 +317,9 @@ void StartRoom(int32_t index, bool starting)
     {
         Run_SetRoom(slot.get());
         ResumeRoomInstances(slot.get());
+        // The bodies went when the room ended: its instances get new ones in its world.
+        for (Instance* i = slot->m_activeInstances.first; i != nullptr; i = i->nextActive)
+            i->RebuildPhysicsBody(slot.get());
     }
     else
     {
