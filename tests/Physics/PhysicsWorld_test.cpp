@@ -4,6 +4,7 @@
 
 #include "ConsoleCapture.h"
 #include "PhysicsScene.h"
+#include "Variable/Variable_BuiltIn.h"
 
 namespace
 {
@@ -212,8 +213,19 @@ TEST_F(PhysicsWorldTest, ContactPointsNumberAcrossManifoldsAndNormalsPointAway)
             std::snprintf(text, sizeof(text), " | %g,%g n %g,%g", std::round(x), std::round(y), nx, ny);
             s += text;
         }
-        seen.push_back(s);
+        // The instance variables read the same: point 2 and the normal of point 0.
+        RValue px, ny;
+        Variable_BuiltIn_Get(self, Variable_BuiltIn_Find("phy_collision_x"), 2, &px);
+        Variable_BuiltIn_Get(self, Variable_BuiltIn_Find("phy_col_normal_y"), 0, &ny);
+        char text[64];
+        std::snprintf(text, sizeof(text), " | x2 %g ny0 %g", std::round(px.val), ny.val);
+        seen.push_back(s + text);
     };
+    struct VariablesScope
+    {
+        VariablesScope() { Variable_BuiltIn_Init(); }
+        ~VariablesScope() { Variable_BuiltIn_Free(); }
+    } variables;
     ASSERT_TRUE(
         StartPhysics({Body("o_a", {Hits(1, "a", record)}, 0), Body("o_b", {Hits(0, "b", record)}, 0)}));
     Instance* a = Create(0, 0, 0);
@@ -232,8 +244,8 @@ TEST_F(PhysicsWorldTest, ContactPointsNumberAcrossManifoldsAndNormalsPointAway)
     EXPECT_EQ(World()->Contacts().Count(), 1);
     World()->ProcessContacts();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], "points 3 | 10,20 n 0,1 | 30,40 n 0,1 | 50,60 n 1,0 | none");
-    EXPECT_EQ(seen[1], "points 3 | 10,20 n -0,-1 | 30,40 n -0,-1 | 50,60 n -1,-0 | none");
+    EXPECT_EQ(seen[0], "points 3 | 10,20 n 0,1 | 30,40 n 0,1 | 50,60 n 1,0 | none | x2 50 ny0 1");
+    EXPECT_EQ(seen[1], "points 3 | 10,20 n -0,-1 | 30,40 n -0,-1 | 50,60 n -1,-0 | none | x2 50 ny0 -1");
     // Outside the events there is no current contact.
     EXPECT_EQ(World()->GetCollisionPointCount(a), 0);
 

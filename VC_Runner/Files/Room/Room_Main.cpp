@@ -215,7 +215,8 @@ bool CRoom::LoadFromData(const DataChunk& chunk, int32_t index, uint32_t entry)
         if (m_physicsWorldFlag)
         {
             m_physicsWorld = new PhysicsWorld(TruncateToInt32(g_GameHeader.gameSpeed), pixToMeters);
-            m_physicsWorld->SetGravity(static_cast<float>(m_physicsGravityX), static_cast<float>(m_physicsGravityY));
+            m_physicsWorld->SetGravity(static_cast<float>(m_physicsGravityX),
+                                       static_cast<float>(m_physicsGravityY));
         }
     }
 

@@ -530,7 +530,8 @@ bool GetCollisionPointCount(Instance* self, int32_t, RValue* out)
 }
 // A contact point (pixels) or normal of the collision being reported; a negative index is an error,
 // and a point that does not exist leaves the result as it was.
-template <const char* Name, bool Normal, int Axis> bool GetCollisionPoint(Instance* self, int32_t index, RValue* out)
+template <const char* Name, bool Normal, int Axis>
+bool GetCollisionPoint(Instance* self, int32_t index, RValue* out)
 {
     if (index == ARRAY_INDEX_NONE) index = 0;
     if (index < 0)
@@ -667,7 +668,8 @@ const InstanceVariableRow kInstanceVariables[] = {
     {"phy_rotation", QF_GET(GetPhysics<PhyRotation>), QF_SET(SetPhysics<SetPhyRotation>)},
     {"phy_position_x", QF_GET(GetPhysicsScaled<PhyPositionX>), QF_SET(SetPhysicsScaled<SetPhyPositionX>)},
     {"phy_position_y", QF_GET(GetPhysicsScaled<PhyPositionY>), QF_SET(SetPhysicsScaled<SetPhyPositionY>)},
-    {"phy_angular_velocity", QF_GET(GetPhysics<PhyAngularVelocity>), QF_SET(SetPhysics<SetPhyAngularVelocity>)},
+    {"phy_angular_velocity", QF_GET(GetPhysics<PhyAngularVelocity>),
+     QF_SET(SetPhysics<SetPhyAngularVelocity>)},
     {"phy_linear_velocity_x", QF_GET(GetPhysicsScaled<PhyLinearVelocityX>),
      QF_SET(SetPhysicsScaled<SetPhyLinearVelocityX>)},
     {"phy_linear_velocity_y", QF_GET(GetPhysicsScaled<PhyLinearVelocityY>),
