@@ -190,7 +190,7 @@ TEST_F(RoomSave, ARoomWithAPhysicsWorldRaisesAndIsStillWrittenInsideATry)
     CRoom room;
     BuildExampleRoom(room);
     const std::vector<uint8_t> plain = SavedRoomBytes(room);
-    room.m_physicsWorld = new CPhysicsWorld(0.1f, 60, 0, 10);
+    room.m_physicsWorld = new PhysicsWorld(60, 0.1f);
     EXPECT_EQ(ErrorOf([&] { SavedRoomBytes(room); }), "ERROR: game_save unavailable for rooms using physics");
     ErrorQuietScope quiet;
     EXPECT_EQ(SavedRoomBytes(room), plain);

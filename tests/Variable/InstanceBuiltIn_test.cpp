@@ -191,7 +191,7 @@ TEST_F(InstanceBuiltIn, PhysicsVariablesWithoutABody)
     Run_SetRoom(&m_room);
     EXPECT_EQ(ErrorOf([&] { Set("phy_position_x", 10); }),
               "Can not set any physics properties as physics has not been in this room.");
-    CPhysicsWorld world(0.1f, 30, 0, 10);
+    PhysicsWorld world(30, 0.1f);
     m_room.m_physicsWorld = &world;
     const std::string noBody =
         "Can not set the physics property for object \"o_solid\", as physics have not been enabled for this object.";

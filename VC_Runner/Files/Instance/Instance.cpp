@@ -11,6 +11,7 @@
 #include "Instance/Instance_Lists.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Physics/Physics_World.h"
 #include "Platform/Assert.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Room/Room.h"
@@ -182,7 +183,7 @@ void Instance::ChangeObject(int32_t objectIndex)
     SetInstanceFlag(this, INSTANCE_VISIBLE, (object->m_flags & OBJECT_VISIBLE) != 0);
     SetInstanceFlag(this, INSTANCE_PERSISTENT, (object->m_flags & OBJECT_PERSISTENT) != 0);
     SetSpriteIndex(object->m_spriteIndex);
-    RebuildPhysicsBody();
+    RebuildPhysicsBody(Run_Room);
     m_instanceFlags |= INSTANCE_BBOX_DIRTY;
     Instance_QueueCollisionUpdate(this);
 }
@@ -364,7 +365,7 @@ void Instance::Free()
     Run_ForgetInstance(this);
     g_InstanceLists.activationChanges.Remove(this);
     if (Run_Room != nullptr) Run_Room->RemoveInstanceFromLists(this);
-    physicsObject = nullptr;
+    PhysicsWorld_DeleteBody(this);
     CollisionTree_Remove(this);
     LeaveInstanceObjectLists(this, listedObject);
     FreeInstanceSkeletons(this);

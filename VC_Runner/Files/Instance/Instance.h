@@ -175,8 +175,10 @@ class Instance : public QFLObject
     void GetRotatedCorners(float corners[8]);
     // Recomputes the box when it is out of date (or a skeleton's pose changed).
     void RefreshCollisionBox(bool updateTree);
-    void CreatePhysicsShapeFromSprite();
-    void RebuildPhysicsBody();
+    // The body of an object that uses physics, from the object's physics shape, in the room's world
+    // (nothing when the room has none); the rebuild deletes the current body first.
+    void CreatePhysicsShapeFromSprite(class CRoom* room);
+    void RebuildPhysicsBody(class CRoom* room);
 
     // ---- Motion and paths (Instance_Motion.cpp) ---------------------------------------------------
     void SetDirection(float d);

@@ -7,6 +7,7 @@
 #include "Instance/Instance.h"
 #include "Object/Object_Class.h"
 #include "Option/Option.h"
+#include "Physics/Physics_Fixture.h"
 #include "Physics/Physics_World.h"
 #include "Platform/ConsoleOutput.h"
 #include "Room/Room.h"
@@ -334,21 +335,80 @@ void Compute_BoundingBox(Instance* instance, bool updateTree)
     if (updateTree) CollisionTree_UpdateInstance(instance, oldBox);
 }
 
-void Instance::CreatePhysicsShapeFromSprite()
+// The object's shape: 0 a circle (first vertex its centre, the second's x its radius), 1 and 2 a
+// polygon of the vertices, scaled by the image scales and the world scale (in reverse order when
+// the scales mirror it, so that it stays clockwise); bound from the object's settings, with the body
+// placed at the circle's centre.
+void Instance::CreatePhysicsShapeFromSprite(CRoom* room)
 {
     const CObject* object = objectRecord;
     if (object == nullptr || !object->m_usesPhysics || !Sprite_Exists(sprite_index)) return;
-    if (Run_Room == nullptr || Run_Room->m_physicsWorld == nullptr) return;
-    if (object->m_vertexCount < 1)
+    if (room == nullptr || room->m_physicsWorld == nullptr) return;
+    if (object->m_vertexCount < 1 || object->m_pPhysicsVertices == nullptr)
     {
         g_ConsoleOutput.Output("Physics data with no vertices found, ignoring\n");
         return;
     }
-    g_ConsoleOutput.Output("Physics bodies are not part of this build: %s has none\n", Instance_ObjectName(this));
+    PhysicsWorld* world = room->m_physicsWorld;
+    const float k = world->scale;
+    const float xs = image_xscale, ys = image_yscale;
+    const float* v = object->m_pPhysicsVertices;
+    const int32_t count = object->m_vertexCount;
+    PhysicsFixture* fixture = PhysicsFixture::Create();
+    // The temporary record goes however the set-up ends (a script error throws).
+    struct TemporaryFixture
+    {
+        int32_t id;
+        ~TemporaryFixture() { PhysicsFixture::Delete(id); }
+    } temporary{fixture->id};
+    float offsetX = 0, offsetY = 0;
+    bool shaped = true;
+    if (object->m_collisionShape == 1 || object->m_collisionShape == 2)
+    {
+        fixture->SetPolygonShape();
+        for (int32_t n = 0; n < count && shaped; ++n)
+        {
+            const int32_t i = xs * ys < 0 ? count - 1 - n : n;
+            shaped = fixture->AddPoint(k * v[2 * i] * xs, k * v[2 * i + 1] * ys);
+        }
+    }
+    else if (object->m_collisionShape == 0)
+    {
+        if (count < 2)
+        {
+            KQError("Corrupt shape data for %s\n", Instance_ObjectName(this));
+            shaped = false;
+        }
+        else if (std::fabs(xs - ys) < 0.0001f)
+        {
+            fixture->SetCircleShape(xs * k * v[2]);
+            offsetX = -v[0] * xs;
+            offsetY = -v[1] * xs;
+        }
+        else
+        {
+            KQError("Image scale for physics object using circle collision should not vary across axes: %s\n",
+                    Instance_ObjectName(this));
+            shaped = false;
+        }
+    }
+    if (shaped)
+    {
+        fixture->SetLinearDamping(object->m_linearDamping);
+        fixture->SetAngularDamping(object->m_angularDamping);
+        fixture->SetSensor(object->m_isSensor);
+        fixture->SetCollisionGroup(object->m_physicsGroup);
+        fixture->SetDensity(object->m_density);
+        fixture->SetRestitution(object->m_restitution);
+        fixture->SetFriction(object->m_friction);
+        fixture->SetAwake(object->m_awake);
+        if (object->m_kinematic) fixture->SetKinematic();
+        world->BindFixture(fixture, this, true, offsetX, offsetY);
+    }
 }
 
-void Instance::RebuildPhysicsBody()
+void Instance::RebuildPhysicsBody(CRoom* room)
 {
-    physicsObject = nullptr;
-    if (objectRecord != nullptr && objectRecord->m_usesPhysics) CreatePhysicsShapeFromSprite();
+    PhysicsWorld_DeleteBody(this);
+    if (objectRecord != nullptr && objectRecord->m_usesPhysics) CreatePhysicsShapeFromSprite(room);
 }

@@ -9,7 +9,7 @@
 #include "Instance/Instance_Lists.h"
 #include "Room/Room_IdMap.h"
 
-class CPhysicsWorld;
+class PhysicsWorld;
 class IBuffer;
 struct CLayer;
 struct CLayerElement;
@@ -91,7 +91,7 @@ class CRoom
     InstanceList m_activeInstances;
     InstanceList m_inactiveInstances;
     // The room's physics world (owned); null when the room has none.
-    CPhysicsWorld* m_physicsWorld = nullptr;
+    PhysicsWorld* m_physicsWorld = nullptr;
     // The layers in ascending depth, and the three id maps with the element map's one-entry cache.
     CLayer* m_firstLayer = nullptr;
     CLayer* m_lastLayer = nullptr;

@@ -53,6 +53,7 @@ void EnterRoomInstance(CRoom* room, Instance* instance)
     if (instance->idMapNode == nullptr) instance->EnterIdMap();
     Layer_PlaceInstance(room, instance);
     PropagateRoomCollisionFlag(instance);
+    instance->CreatePhysicsShapeFromSprite(room);
     Instance_UpdateBBoxNow(instance);
 }
 } // namespace
@@ -117,6 +118,7 @@ void CRoom::CreateEntryInstances()
         if (CLayer* layer = Layer_GetFromID(this, Layer_GetInstanceLayerID(this, e.id)))
             Layer_AddInstance(this, layer, instance);
         AddInstance(instance);
+        instance->CreatePhysicsShapeFromSprite(this);
         Instance_UpdateBBoxNow(instance);
         m_created.push_back({e.id, e.creationCode, e.preCreationCode});
     }

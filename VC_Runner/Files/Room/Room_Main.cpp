@@ -136,10 +136,7 @@ void CRoom::CreateFromTemplate(const CRoom* source, bool clear, bool createInsta
     m_physicsGravityX = source->m_physicsGravityX;
     m_physicsGravityY = source->m_physicsGravityY;
     m_physicsPixToMeters = source->m_physicsPixToMeters;
-    if (source->m_physicsWorld != nullptr)
-        m_physicsWorld = new CPhysicsWorld(m_physicsPixToMeters, TruncateToInt32(g_GameHeader.gameSpeed),
-                                           static_cast<float>(m_physicsGravityX),
-                                           static_cast<float>(m_physicsGravityY));
+    if (source->m_physicsWorld != nullptr) m_physicsWorld = new PhysicsWorld(*source->m_physicsWorld);
     Layer_BuildRoomLayers(this, source);
 
     FreeInstanceEntries();
@@ -216,9 +213,11 @@ bool CRoom::LoadFromData(const DataChunk& chunk, int32_t index, uint32_t entry)
         m_physicsGravityY = TruncateToInt32(gravityY);
         m_physicsPixToMeters = pixToMeters;
         if (m_physicsWorldFlag)
-            m_physicsWorld = new CPhysicsWorld(pixToMeters, TruncateToInt32(g_GameHeader.gameSpeed),
-                                               static_cast<float>(m_physicsGravityX),
-                                               static_cast<float>(m_physicsGravityY));
+        {
+            m_physicsWorld = new PhysicsWorld(TruncateToInt32(g_GameHeader.gameSpeed), pixToMeters);
+            m_physicsWorld->SetGravity(static_cast<float>(m_physicsGravityX),
+                                       static_cast<float>(m_physicsGravityY));
+        }
     }
 
     DataList backgrounds, views, instances, tiles;

@@ -22,6 +22,7 @@
 #include "Object/Object_Lists.h"
 #include "Object/QFLObject.h"
 #include "Option/Option.h"
+#include "Physics/Physics_World.h"
 #include "Platform/ConsoleOutput.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
@@ -148,6 +149,7 @@ void JoinTravellers(CRoom* room)
         if (g_GCEnabled && !GC_IsRoot(traveller)) GC_AddRoot(traveller);
         traveller->EnterIdMap();
         traveller->m_instanceFlags &= ~kTravelClearFlags;
+        traveller->RebuildPhysicsBody(room);
         PlaceTraveller(room, traveller, layer);
         traveller->m_instanceFlags |= INSTANCE_ROOM_START_PENDING;
         if (CObject* object = traveller->objectRecord)
@@ -315,6 +317,9 @@ void StartRoom(int32_t index, bool starting)
     {
         Run_SetRoom(slot.get());
         ResumeRoomInstances(slot.get());
+        // The bodies went when the room ended: its instances get new ones in its world.
+        for (Instance* i = slot->m_activeInstances.first; i != nullptr; i = i->nextActive)
+            i->RebuildPhysicsBody(slot.get());
     }
     else
     {
@@ -385,6 +390,9 @@ void EndRoom(bool endingGame)
     room->UpdateActivation();
     g_InstanceLists.activationChanges.Clear();
 
+    // The bodies of the ending room go with it; travellers get new ones in the next room.
+    for (Instance* i = room->m_activeInstances.first; i != nullptr; i = i->nextActive)
+        PhysicsWorld_DeleteBody(i);
     CollectTravellers(room);
     if (room->m_persistent)
         for (Instance* traveller : g_runGame.persistent)

@@ -9,6 +9,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Lists.h"
 #include "Object/Object_Main.h"
+#include "Physics/Physics_World.h"
 #include "Room/Room.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
@@ -201,9 +202,16 @@ void HandleStep(int32_t subtype)
 
 bool HandleInstanceMovement(bool anyPath)
 {
-    (void)anyPath;
     CRoom* room = Run_Room;
     if (room == nullptr) return false;
+    if (room->m_physicsWorld != nullptr)
+    {
+        // The world moves the instances with bodies and raises their collision events; the others
+        // are moved only by paths and scripts.
+        const double fps = g_FrameRate.Get();
+        PhysicsWorldUpdate(fps < 2147483647.0 ? static_cast<int32_t>(fps) : 2147483647, anyPath);
+        return true;
+    }
     const int64_t stamp = Instance_TakePassStamp();
     for (Instance* i = room->m_activeInstances.first; i != nullptr;)
     {

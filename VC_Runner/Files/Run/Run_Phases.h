@@ -38,8 +38,9 @@ void Run_AnimateInstance(Instance* instance);
 void HandleAlarm();
 // Step subtype 0 Step, 1 Begin Step, 2 End Step.
 void HandleStep(int32_t subtype);
-// Friction and gravity, path following (End Of Path, 7/8, at a path's end) and the speeds. True
-// when the room's physics world moved the instances instead.
+// Friction and gravity, path following (End Of Path, 7/8, at a path's end) and the speeds; in a room
+// with a physics world, the world's update instead (with `anyPath`: some instance had a path at the
+// start of the frame), and then true.
 bool HandleInstanceMovement(bool anyPath);
 // Outside Room (7/0, once per exit), Intersect Boundary (7/1, every frame while not inside), and,
 // when the room's views are enabled, Outside View (7/40+v) and Boundary View (7/50+v) against each

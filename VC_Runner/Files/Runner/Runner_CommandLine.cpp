@@ -9,6 +9,7 @@
 #include "Code/Code_GCPass.h"
 #include "Code/VM_Exec.h"
 #include "IO/IO_Record.h"
+#include "Physics/Physics_World.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
 #include "Sound/Audio_Interface.h"
@@ -128,6 +129,7 @@ void CommandLine_Parse(const char* text)
 void CommandLine_ParseTokens(const std::vector<std::string>& tokens)
 {
     ResetPerParse();
+    Physics_InstallAssertHook();
     g_arguments.clear();
     CommandLineSettings& s = g_CommandLine;
 

@@ -15,12 +15,14 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_Lists.h"
 #include "Object/Object_Class.h"
+#include "Physics/Physics_Object.h"
 #include "Physics/Physics_World.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
 #include "Sprite/Sprite_Main.h"
+#include "Support/Support_FrameRate.h"
 #include "Variable/Variable_BuiltIn.h"
 
 namespace
@@ -314,13 +316,126 @@ bool GetEventData(Instance*, int32_t, RValue* out)
 }
 
 // ---- Physics -------------------------------------------------------------------------------------
-// Physics bodies are made by the physics module; an instance without one reads undefined and its
-// physics setters raise the errors below.
+// The instance's body record and the running room's world. Getters read undefined without a body,
+// and those in world units (pixels) also without a room world; setters raise the errors below.
 
-bool GetPhysicsValue(Instance*, int32_t, RValue* out)
+constexpr float kPhysicsVarPi = 3.1415927f;
+
+// The running room's world, null without a room or world.
+PhysicsWorld* RoomWorld()
 {
-    // Every physics getter needs a body, and no instance of this build has one.
-    return PutUndefined(out);
+    return Run_Room != nullptr ? Run_Room->m_physicsWorld : nullptr;
+}
+double RoomSpeed()
+{
+    return g_FrameRate.Get();
+}
+
+using PhysicsReadFn = double (*)(const PhysicsObject& body);
+using PhysicsScaledReadFn = double (*)(const PhysicsObject& body, const PhysicsWorld& world);
+template <PhysicsReadFn F> bool GetPhysics(Instance* self, int32_t, RValue* out)
+{
+    if (self->physicsObject == nullptr) return PutUndefined(out);
+    return PutReal(out, F(*self->physicsObject));
+}
+template <PhysicsScaledReadFn F> bool GetPhysicsScaled(Instance* self, int32_t, RValue* out)
+{
+    const PhysicsWorld* world = RoomWorld();
+    if (self->physicsObject == nullptr || world == nullptr) return PutUndefined(out);
+    return PutReal(out, F(*self->physicsObject, *world));
+}
+
+double PhyRotation(const PhysicsObject& b)
+{
+    return b.GetAngle() * 180.0f / kPhysicsVarPi;
+}
+double PhyAngularVelocity(const PhysicsObject& b)
+{
+    return b.GetAngularVelocity() * 180.0f / kPhysicsVarPi;
+}
+double PhyAngularDamping(const PhysicsObject& b)
+{
+    return b.GetAngularDamping();
+}
+double PhyLinearDamping(const PhysicsObject& b)
+{
+    return b.GetLinearDamping();
+}
+double PhyBullet(const PhysicsObject& b)
+{
+    return b.IsBullet() ? 1 : 0;
+}
+double PhyFixedRotation(const PhysicsObject& b)
+{
+    return b.IsFixedRotation() ? 1 : 0;
+}
+double PhyActive(const PhysicsObject& b)
+{
+    return b.IsActive() ? 1 : 0;
+}
+double PhyMass(const PhysicsObject& b)
+{
+    return b.GetMass();
+}
+double PhyInertia(const PhysicsObject& b)
+{
+    return b.GetInertia();
+}
+double PhyDynamic(const PhysicsObject& b)
+{
+    return b.GetType() == 2 ? 1 : 0;
+}
+double PhyKinematic(const PhysicsObject& b)
+{
+    return b.GetType() == 1 ? 1 : 0;
+}
+double PhySleeping(const PhysicsObject& b)
+{
+    return b.IsAwake() ? 0 : 1;
+}
+double PhyPositionX(const PhysicsObject& b, const PhysicsWorld& w)
+{
+    return b.GetX() / w.scale;
+}
+double PhyPositionY(const PhysicsObject& b, const PhysicsWorld& w)
+{
+    return b.GetY() / w.scale;
+}
+double PhyLinearVelocityX(const PhysicsObject& b, const PhysicsWorld& w)
+{
+    return b.GetLinearVelocityX() / w.scale;
+}
+double PhyLinearVelocityY(const PhysicsObject& b, const PhysicsWorld& w)
+{
+    return b.GetLinearVelocityY() / w.scale;
+}
+double PhySpeedX(const PhysicsObject& b, const PhysicsWorld& w)
+{
+    return b.GetLinearVelocityX() / w.scale / RoomSpeed();
+}
+double PhySpeedY(const PhysicsObject& b, const PhysicsWorld& w)
+{
+    return b.GetLinearVelocityY() / w.scale / RoomSpeed();
+}
+double PhySpeed(const PhysicsObject& b, const PhysicsWorld& w)
+{
+    return std::sqrt(PhySpeedX(b, w) * PhySpeedX(b, w) + PhySpeedY(b, w) * PhySpeedY(b, w));
+}
+double PhyComX(const PhysicsObject& b, const PhysicsWorld& w)
+{
+    return b.GetWorldCentreX() / w.scale;
+}
+double PhyComY(const PhysicsObject& b, const PhysicsWorld& w)
+{
+    return b.GetWorldCentreY() / w.scale;
+}
+double PhyPreviousX(const PhysicsObject& b, const PhysicsWorld& w)
+{
+    return b.previousX / w.scale;
+}
+double PhyPreviousY(const PhysicsObject& b, const PhysicsWorld& w)
+{
+    return b.previousY / w.scale;
 }
 bool NoPhysicsBody(const Instance* self)
 {
@@ -329,13 +444,19 @@ bool NoPhysicsBody(const Instance* self)
             Instance_ObjectName(self));
     return false;
 }
-bool SetPhysicsBodyValue(Instance* self, int32_t, const RValue*)
+
+using PhysicsWriteFn = void (*)(PhysicsObject& body, float number);
+using PhysicsScaledWriteFn = void (*)(PhysicsObject& body, float scale, float number);
+// The setters that need only a body.
+template <PhysicsWriteFn F> bool SetPhysics(Instance* self, int32_t, const RValue* value)
 {
-    return NoPhysicsBody(self);
+    if (self->physicsObject == nullptr) return NoPhysicsBody(self);
+    F(*self->physicsObject, Number(value));
+    return true;
 }
 // The setters that work in the room's physics world: nothing without a room, an error without a
 // world, then the body's own error.
-bool SetPhysicsWorldValue(Instance* self, int32_t, const RValue*)
+template <PhysicsScaledWriteFn F> bool SetPhysicsScaled(Instance* self, int32_t, const RValue* value)
 {
     if (Run_Room == nullptr) return true;
     if (Run_Room->m_physicsWorld == nullptr)
@@ -343,10 +464,74 @@ bool SetPhysicsWorldValue(Instance* self, int32_t, const RValue*)
         KQError("Can not set any physics properties as physics has not been in this room.");
         return false;
     }
-    return NoPhysicsBody(self);
+    if (self->physicsObject == nullptr) return NoPhysicsBody(self);
+    F(*self->physicsObject, Run_Room->m_physicsWorld->scale, Number(value));
+    return true;
 }
-// A contact point or normal of the collision being reported; a negative index is an error.
-template <const char* Name> bool GetCollisionPoint(Instance*, int32_t index, RValue* out)
+
+void SetPhyRotation(PhysicsObject& b, float n)
+{
+    b.SetRotation(n);
+}
+void SetPhyAngularVelocity(PhysicsObject& b, float n)
+{
+    b.SetAngularVelocity(n);
+}
+void SetPhyAngularDamping(PhysicsObject& b, float n)
+{
+    b.SetAngularDamping(n);
+}
+void SetPhyLinearDamping(PhysicsObject& b, float n)
+{
+    b.SetLinearDamping(n);
+}
+void SetPhyBullet(PhysicsObject& b, float n)
+{
+    b.SetBullet(n > 0.5f);
+}
+void SetPhyFixedRotation(PhysicsObject& b, float n)
+{
+    b.SetFixedRotation(n > 0.5f);
+}
+void SetPhyActive(PhysicsObject& b, float n)
+{
+    b.SetActive(n > 0.5f);
+}
+void SetPhyPositionX(PhysicsObject& b, float scale, float n)
+{
+    b.SetPosition(scale * n, b.GetY());
+}
+void SetPhyPositionY(PhysicsObject& b, float scale, float n)
+{
+    b.SetPosition(b.GetX(), scale * n);
+}
+void SetPhyLinearVelocityX(PhysicsObject& b, float scale, float n)
+{
+    b.SetLinearVelocity(scale * n, b.GetLinearVelocityY());
+}
+void SetPhyLinearVelocityY(PhysicsObject& b, float scale, float n)
+{
+    b.SetLinearVelocity(b.GetLinearVelocityX(), scale * n);
+}
+void SetPhySpeedX(PhysicsObject& b, float scale, float n)
+{
+    b.SetLinearVelocity(static_cast<float>(scale * n * RoomSpeed()), b.GetLinearVelocityY());
+}
+void SetPhySpeedY(PhysicsObject& b, float scale, float n)
+{
+    b.SetLinearVelocity(b.GetLinearVelocityX(), static_cast<float>(scale * n * RoomSpeed()));
+}
+
+bool GetCollisionPointCount(Instance* self, int32_t, RValue* out)
+{
+    const PhysicsWorld* world = RoomWorld();
+    if (self->physicsObject == nullptr || world == nullptr) return PutUndefined(out);
+    return PutReal(out, world->GetCollisionPointCount(self));
+}
+// A contact point (pixels) or normal of the collision being reported; a negative index is an error,
+// and a point that does not exist leaves the result as it was.
+template <const char* Name, bool Normal, int Axis>
+bool GetCollisionPoint(Instance* self, int32_t index, RValue* out)
 {
     if (index == ARRAY_INDEX_NONE) index = 0;
     if (index < 0)
@@ -354,7 +539,13 @@ template <const char* Name> bool GetCollisionPoint(Instance*, int32_t index, RVa
         KQError("Invalid index passed to %s %d", Name, index);
         return false;
     }
-    return PutUndefined(out);
+    const PhysicsWorld* world = RoomWorld();
+    if (world == nullptr) return true;
+    float v[2];
+    const bool found = Normal ? world->GetCollisionNormal(self, index, &v[0], &v[1])
+                              : world->GetCollisionPoint(self, index, &v[0], &v[1]);
+    if (found) PutReal(out, v[Axis]);
+    return true;
 }
 constexpr char kPhyCollisionX[] = "phy_collision_x";
 constexpr char kPhyCollisionY[] = "phy_collision_y";
@@ -474,34 +665,37 @@ const InstanceVariableRow kInstanceVariables[] = {
     {"timeline_loop", QF_GET(GetFlag<INSTANCE_TIMELINE_LOOP>), QF_SET(SetFlagPositive<INSTANCE_TIMELINE_LOOP>)},
     {"async_load", QF_GET(GetAsyncLoad), nullptr},
     {"event_data", QF_GET(GetEventData), nullptr},
-    {"phy_rotation", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsBodyValue)},
-    {"phy_position_x", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsWorldValue)},
-    {"phy_position_y", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsWorldValue)},
-    {"phy_angular_velocity", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsBodyValue)},
-    {"phy_linear_velocity_x", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsWorldValue)},
-    {"phy_linear_velocity_y", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsWorldValue)},
-    {"phy_speed_x", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsWorldValue)},
-    {"phy_speed_y", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsWorldValue)},
-    {"phy_angular_damping", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsBodyValue)},
-    {"phy_linear_damping", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsBodyValue)},
-    {"phy_bullet", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsBodyValue)},
-    {"phy_fixed_rotation", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsBodyValue)},
-    {"phy_active", QF_GET(GetPhysicsValue), QF_SET(SetPhysicsBodyValue)},
-    {"phy_mass", QF_GET(GetPhysicsValue), nullptr},
-    {"phy_inertia", QF_GET(GetPhysicsValue), nullptr},
-    {"phy_com_x", QF_GET(GetPhysicsValue), nullptr},
-    {"phy_com_y", QF_GET(GetPhysicsValue), nullptr},
-    {"phy_speed", QF_GET(GetPhysicsValue), nullptr},
-    {"phy_dynamic", QF_GET(GetPhysicsValue), nullptr},
-    {"phy_kinematic", QF_GET(GetPhysicsValue), nullptr},
-    {"phy_sleeping", QF_GET(GetPhysicsValue), nullptr},
-    {"phy_position_xprevious", QF_GET(GetPhysicsValue), nullptr},
-    {"phy_position_yprevious", QF_GET(GetPhysicsValue), nullptr},
-    {"phy_collision_points", QF_GET(GetPhysicsValue), nullptr},
-    {"phy_collision_x", QF_GET(GetCollisionPoint<kPhyCollisionX>), nullptr},
-    {"phy_collision_y", QF_GET(GetCollisionPoint<kPhyCollisionY>), nullptr},
-    {"phy_col_normal_x", QF_GET(GetCollisionPoint<kPhyColNormalX>), nullptr},
-    {"phy_col_normal_y", QF_GET(GetCollisionPoint<kPhyColNormalY>), nullptr},
+    {"phy_rotation", QF_GET(GetPhysics<PhyRotation>), QF_SET(SetPhysics<SetPhyRotation>)},
+    {"phy_position_x", QF_GET(GetPhysicsScaled<PhyPositionX>), QF_SET(SetPhysicsScaled<SetPhyPositionX>)},
+    {"phy_position_y", QF_GET(GetPhysicsScaled<PhyPositionY>), QF_SET(SetPhysicsScaled<SetPhyPositionY>)},
+    {"phy_angular_velocity", QF_GET(GetPhysics<PhyAngularVelocity>),
+     QF_SET(SetPhysics<SetPhyAngularVelocity>)},
+    {"phy_linear_velocity_x", QF_GET(GetPhysicsScaled<PhyLinearVelocityX>),
+     QF_SET(SetPhysicsScaled<SetPhyLinearVelocityX>)},
+    {"phy_linear_velocity_y", QF_GET(GetPhysicsScaled<PhyLinearVelocityY>),
+     QF_SET(SetPhysicsScaled<SetPhyLinearVelocityY>)},
+    {"phy_speed_x", QF_GET(GetPhysicsScaled<PhySpeedX>), QF_SET(SetPhysicsScaled<SetPhySpeedX>)},
+    {"phy_speed_y", QF_GET(GetPhysicsScaled<PhySpeedY>), QF_SET(SetPhysicsScaled<SetPhySpeedY>)},
+    {"phy_angular_damping", QF_GET(GetPhysics<PhyAngularDamping>), QF_SET(SetPhysics<SetPhyAngularDamping>)},
+    {"phy_linear_damping", QF_GET(GetPhysics<PhyLinearDamping>), QF_SET(SetPhysics<SetPhyLinearDamping>)},
+    {"phy_bullet", QF_GET(GetPhysics<PhyBullet>), QF_SET(SetPhysics<SetPhyBullet>)},
+    {"phy_fixed_rotation", QF_GET(GetPhysics<PhyFixedRotation>), QF_SET(SetPhysics<SetPhyFixedRotation>)},
+    {"phy_active", QF_GET(GetPhysics<PhyActive>), QF_SET(SetPhysics<SetPhyActive>)},
+    {"phy_mass", QF_GET(GetPhysics<PhyMass>), nullptr},
+    {"phy_inertia", QF_GET(GetPhysics<PhyInertia>), nullptr},
+    {"phy_com_x", QF_GET(GetPhysicsScaled<PhyComX>), nullptr},
+    {"phy_com_y", QF_GET(GetPhysicsScaled<PhyComY>), nullptr},
+    {"phy_speed", QF_GET(GetPhysicsScaled<PhySpeed>), nullptr},
+    {"phy_dynamic", QF_GET(GetPhysics<PhyDynamic>), nullptr},
+    {"phy_kinematic", QF_GET(GetPhysics<PhyKinematic>), nullptr},
+    {"phy_sleeping", QF_GET(GetPhysics<PhySleeping>), nullptr},
+    {"phy_position_xprevious", QF_GET(GetPhysicsScaled<PhyPreviousX>), nullptr},
+    {"phy_position_yprevious", QF_GET(GetPhysicsScaled<PhyPreviousY>), nullptr},
+    {"phy_collision_points", QF_GET(GetCollisionPointCount), nullptr},
+    {"phy_collision_x", QF_GET((GetCollisionPoint<kPhyCollisionX, false, 0>)), nullptr},
+    {"phy_collision_y", QF_GET((GetCollisionPoint<kPhyCollisionY, false, 1>)), nullptr},
+    {"phy_col_normal_x", QF_GET((GetCollisionPoint<kPhyColNormalX, true, 0>)), nullptr},
+    {"phy_col_normal_y", QF_GET((GetCollisionPoint<kPhyColNormalY, true, 1>)), nullptr},
     {"display_aa", QF_GET(GetConstant<0>), nullptr},
     {"delta_time", QF_GET(GetDeltaTime), nullptr},
     {"webgl_enabled", QF_GET(GetConstant<1>), nullptr},
