@@ -93,11 +93,12 @@ class HttpHandler : public httpgame::HttpHandlerTest
 {
 };
 
-// The request the server captured for a path (the first one).
-LocalRequest HandlerCaptured(const LocalHttpServer& server, const std::string& path)
+// The request the server captured for a method and path (the first one).
+LocalRequest HandlerCaptured(const LocalHttpServer& server, const std::string& method,
+                             const std::string& path)
 {
     for (const LocalRequest& r : server.Requests())
-        if (r.target == path) return r;
+        if (r.method == method && r.target == path) return r;
     return {};
 }
 } // namespace
@@ -200,21 +201,16 @@ TEST_F(HttpHandler, EachRequestKindAgainstTheLocalServer)
     EXPECT_EQ(seen[ids[1]].progress.back().Real("contentLength"), -1);
 
     // What reached the server: the POST's content type; only the headers the request was given.
-    const LocalRequest post = HandlerCaptured(server, "/echo");
-    EXPECT_EQ(post.method, "POST");
+    const LocalRequest post = HandlerCaptured(server, "POST", "/echo");
     EXPECT_EQ(post.Header("Content-Type"), "application/x-www-form-urlencoded");
-    bool sawPut = false;
-    for (const LocalRequest& r : server.Requests())
-    {
-        if (r.method != "PUT") continue;
-        sawPut = true;
-        std::set<std::string> names;
-        for (const auto& [name, value] : r.headers)
-            if (name != "Host" && name != "Content-Length") names.insert(name);
-        EXPECT_EQ(names, std::set<std::string>{"X-Given"}) << "a value holding \": \" is not sent";
-        EXPECT_EQ(r.body, "payload");
-    }
-    EXPECT_TRUE(sawPut);
+    EXPECT_EQ(post.body, "a=1&b=2");
+    const LocalRequest put = HandlerCaptured(server, "PUT", "/echo");
+    std::set<std::string> names;
+    for (const auto& [name, value] : put.headers)
+        if (name != "Host" && name != "Content-Length") names.insert(name);
+    EXPECT_EQ(names, std::set<std::string>{"X-Given"}) << "a value holding \": \" is not sent";
+    EXPECT_EQ(put.Header("X-Given"), "yes");
+    EXPECT_EQ(put.body, "payload");
 
     // The final response's headers; a repeated name keeps its first value.
     const asyncgame::Entries& headers = seen[ids[8]].finals[0].headers;

@@ -378,8 +378,10 @@ struct HTTPRequestHandler::Impl
     }
 
     // The request headers: the ones given (a name or value that would break the request's lines
-    // is left out), with libcurl's own Accept, Expect and, unless given, Content-Type removed.
-    static curl_slist* HeaderList(const std::vector<std::pair<std::string, std::string>>& given)
+    // is left out), without libcurl's own Expect. A general request sends only what it was given:
+    // libcurl's Accept and, unless given, its Content-Type are removed too.
+    static curl_slist* HeaderList(const std::vector<std::pair<std::string, std::string>>& given,
+                                  bool onlyGiven)
     {
         curl_slist* list = nullptr;
         bool hasContentType = false;
@@ -391,9 +393,12 @@ struct HTTPRequestHandler::Impl
             const std::string line = value.empty() ? name + ";" : name + ": " + value;
             list = curl_slist_append(list, line.c_str());
         }
-        for (const char* own : {"Accept:", "Expect:"})
-            list = curl_slist_append(list, own);
-        if (!hasContentType) list = curl_slist_append(list, "Content-Type:");
+        list = curl_slist_append(list, "Expect:");
+        if (onlyGiven)
+        {
+            list = curl_slist_append(list, "Accept:");
+            if (!hasContentType) list = curl_slist_append(list, "Content-Type:");
+        }
         return list;
     }
 
@@ -440,7 +445,7 @@ void HTTPRequestHandler::httpGet(const std::string& url, int32_t id, int32_t tim
         return;
     }
     t->reportsProgress = true;
-    t->headers = Impl::HeaderList({});
+    t->headers = Impl::HeaderList({}, false);
     curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
     curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
     m_impl->Queue(t);
@@ -456,7 +461,7 @@ void HTTPRequestHandler::httpPost(const std::string& url, const std::string& tex
         requestFailed(id, 0, "Unable to make the HTTP request", "", "");
         return;
     }
-    t->headers = Impl::HeaderList({{"Content-Type", "application/x-www-form-urlencoded"}});
+    t->headers = Impl::HeaderList({{"Content-Type", "application/x-www-form-urlencoded"}}, false);
     curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
     m_impl->SetBody(t, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     m_impl->Queue(t);
@@ -479,7 +484,7 @@ void HTTPRequestHandler::httpRequest(const std::string& url, const std::string& 
         requestFailed(id, 0, "Unable to make the HTTP request", "", "");
         return;
     }
-    t->headers = Impl::HeaderList(headers);
+    t->headers = Impl::HeaderList(headers, true);
     curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
     if (method == "HEAD")
         curl_easy_setopt(t->easy, CURLOPT_NOBODY, 1L);
