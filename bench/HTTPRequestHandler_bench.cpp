@@ -114,6 +114,8 @@ void CurlMultiGets(benchmark::State& state)
                 --active;
                 ++done;
             }
+            // Ended transfers are replaced before the wait, which would otherwise have nothing to wait on.
+            if (started < kHttpBenchRequests && active < kHttpBenchInFlight) continue;
             curl_multi_poll(multi, nullptr, 0, 100, nullptr);
         }
     }
@@ -149,8 +151,14 @@ int main(int argc, char** argv)
     HTTPRequestHandler::getInstance().Shutdown();
     Http_FreeAll();
     if (!ran) return 1;
-    const double engine = reporter.itemsPerSecond["EngineHttpGets/real_time"];
-    const double peer = reporter.itemsPerSecond["CurlMultiGets/real_time"];
+    // With --benchmark_repetitions the medians are compared.
+    auto rate = [&reporter](const std::string& name)
+    {
+        auto median = reporter.itemsPerSecond.find(name + "_median");
+        return median != reporter.itemsPerSecond.end() ? median->second : reporter.itemsPerSecond[name];
+    };
+    const double engine = rate("EngineHttpGets/real_time");
+    const double peer = rate("CurlMultiGets/real_time");
     if (engine > 0 && peer > 0)
         std::printf(
             "\nhttp_get %.0f requests/s, libcurl multi alone %.0f requests/s, ratio %.2f (aim >= 0.7)\n",
