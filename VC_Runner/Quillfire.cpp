@@ -50,6 +50,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Language/Language.h"
 #include "Motion/Motion_Grid.h"
+#include "Networking/HTTPRequestHandler.h"
 #include "Networking/Networking_Sockets.h"
 #include "Networking/ReliableUDP.h"
 #include "Object/Object_Main.h"
@@ -176,6 +177,7 @@ bool Quillfire_Setup()
         InitCameraFunctions();
         Extensions_RegisterClasses();
         Extension_SetSettingLookup(Info_GetSetting);
+        HTTPRequestHandler::Install();
         return true;
     }
     catch (const KQQFLException& e)
@@ -392,6 +394,8 @@ void Quillfire_FreeAll()
 {
     Score_SaveHighscores();
     File_CloseAll();
+    // HTTP transfers in flight are cancelled; nothing they report is applied any more.
+    HTTPRequestHandler::getInstance().Shutdown();
     // The audio library stops its threads and frees its sounds before the buffers they play go.
     Audio_Quit();
     Code_Function_Free();

@@ -8,7 +8,7 @@ PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config lld
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev libssl-dev
+    zlib1g-dev libssl-dev ca-certificates libcurl4-openssl-dev
     libjson-c-dev
     libsdl2-dev
     libopenal-dev

@@ -103,6 +103,7 @@ int32_t HTTP_Get(const char* url, HttpProcessCallback process, HttpRecordCallbac
 {
     if (url == nullptr) return -1;
     HttpTransportRequest request;
+    request.kind = HttpRequestKind::Get;
     request.method = "GET";
     return HttpStart(HttpNewRecord(url, process, cleanup, userData, timeoutMs), std::move(request));
 }
@@ -120,6 +121,7 @@ int32_t HTTP_Get(const char* url, HttpGetCompletion completion, HttpGetCleanup c
     record->getCleanup = cleanup;
     record->getUserData = userData;
     HttpTransportRequest request;
+    request.kind = HttpRequestKind::Get;
     request.method = "GET";
     return HttpStart(record, std::move(request));
 }
@@ -129,6 +131,7 @@ int32_t HTTP_Post(const char* url, const char* text, HttpProcessCallback process
 {
     if (url == nullptr) return -1;
     HttpTransportRequest request;
+    request.kind = HttpRequestKind::Post;
     request.method = "POST";
     request.headerText = "Content-Type: application/x-www-form-urlencoded\r\n";
     request.hasBody = true;
@@ -212,6 +215,11 @@ void HTTP_Fail(int32_t id, int32_t status, const char* description, const char* 
 void Http_SetTransport(HttpTransport* transport)
 {
     g_httpTransport.store(transport);
+}
+
+void Http_PollTransport()
+{
+    if (HttpTransport* transport = g_httpTransport.load()) transport->Poll();
 }
 
 void Http_ResetSettings()

@@ -63,11 +63,21 @@ void HTTP_Progress(int32_t id, int32_t bytes, int32_t contentLength);
 // terminating zero) becomes the body, success 0.
 void HTTP_Fail(int32_t id, int32_t status, const char* description, const char* headers, const char* finalUrl);
 
+// Which front-end call made a request: a GET (the only kind that reports progress), a POST of a
+// text, or a general request with its own method and headers.
+enum class HttpRequestKind
+{
+    Get,
+    Post,
+    General,
+};
+
 // What the transport is asked to send: headers as split from the header text (lines without
 // exactly one ": " left out), the time-out in whole seconds rounded up.
 struct HttpTransportRequest
 {
     int32_t id = -1;
+    HttpRequestKind kind = HttpRequestKind::General;
     std::string method;
     std::string url;
     std::string headerText;
@@ -78,15 +88,20 @@ struct HttpTransportRequest
 };
 
 // The platform HTTP client. Start is called on the main thread once per request, after its record
-// is listed; the answer comes through HTTP_Complete or HTTP_Fail, at once or later.
+// is listed; the answer comes through HTTP_Complete or HTTP_Fail, at once or later. Poll is called
+// on the main thread once per frame, before the asynchronous phase walks the request list: a client
+// whose transfers run on other threads applies their progress and answers there.
 class HttpTransport
 {
   public:
     virtual ~HttpTransport() = default;
     virtual void Start(const HttpTransportRequest& request) = 0;
+    virtual void Poll() {}
 };
 // Installs the transport (null: none); the caller keeps it alive while installed.
 void Http_SetTransport(HttpTransport* transport);
+// The installed transport's Poll (nothing without one); the asynchronous phase calls it.
+void Http_PollTransport();
 
 // Set before every request the engine starts; the connect time-out in milliseconds handed to each.
 extern bool g_HttpUsed;

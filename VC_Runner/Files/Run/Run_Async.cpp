@@ -7,6 +7,7 @@
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Networking/Networking.h"
+#include "Networking/Networking_HTTP.h"
 #include "Object/JS_Object.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Lists.h"
@@ -101,6 +102,8 @@ void Run_ClearMethodCalls()
 void Run_ProcessAsync()
 {
     RunQueuedMethodCalls();
+    // The HTTP client's progress and answers since the last frame reach their records first.
+    Http_PollTransport();
 
     // Producers post under "HttpMutex"; the events run after it is released, so that event code may
     // wait for a producer without a deadlock.
