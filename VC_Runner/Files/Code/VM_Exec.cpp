@@ -653,34 +653,23 @@ branchFalse:
 set:
     if (!FastSet(d->word, &sp)) goto handler;
     VM_FAST_NEXT();
+// add, sub, mul and div: the common type pairs in place, any other through the handler.
+#define VM_FAST_ARITH(op)                                                                                \
+    {                                                                                                    \
+        uint8_t* out = FastArith<op>(d->word, sp);                                                       \
+        if (out == nullptr) goto handler;                                                                \
+        sp = out;                                                                                        \
+        VM_FAST_NEXT();                                                                                  \
+    }
 add:
-{
-    uint8_t* out = FastArith<FastArithOp::Add>(d->word, sp);
-    if (out == nullptr) goto handler;
-    sp = out;
-    VM_FAST_NEXT();
-}
+    VM_FAST_ARITH(FastArithOp::Add);
 sub:
-{
-    uint8_t* out = FastArith<FastArithOp::Sub>(d->word, sp);
-    if (out == nullptr) goto handler;
-    sp = out;
-    VM_FAST_NEXT();
-}
+    VM_FAST_ARITH(FastArithOp::Sub);
 mul:
-{
-    uint8_t* out = FastArith<FastArithOp::Mul>(d->word, sp);
-    if (out == nullptr) goto handler;
-    sp = out;
-    VM_FAST_NEXT();
-}
+    VM_FAST_ARITH(FastArithOp::Mul);
 div:
-{
-    uint8_t* out = FastArith<FastArithOp::Div>(d->word, sp);
-    if (out == nullptr) goto handler;
-    sp = out;
-    VM_FAST_NEXT();
-}
+    VM_FAST_ARITH(FastArithOp::Div);
+#undef VM_FAST_ARITH
 popzVariable:
     if (!KindIn(FastKindAt(sp), kFastPushKinds)) goto handler;
     sp += 16;
