@@ -275,7 +275,8 @@ void Locals_Free(QFLObject* locals)
     if (locals == nullptr) return;
     locals->m_prototype = nullptr;
     GCDisposeOffScope disposeOff;
-    QFLObject::Free(locals, false);
+    // The emptied member hash stays with the pooled object: the next call's locals reuse it.
+    QFLObject::Free(locals, true);
 }
 
 void Code_Init() {}

@@ -31,6 +31,8 @@ struct Prepared
     int32_t* offsetMap;
     int32_t length;
     int32_t users;
+    void* decoded;
+    void* cells;
 };
 using PrepareCache = HashMap<const uint8_t*, Prepared, CodeKeyTraits>;
 
@@ -132,6 +134,127 @@ bool Validate(const VMBuffer* buffer, std::string* why, int32_t* count)
     *count = n;
     return true;
 }
+// The fast operation of the instruction at `at` whose handler is `h`: only forms whose handler is the
+// one the fast form stands in for.
+uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler h)
+{
+    const uint32_t op = (word >> 24) & 0x1F;
+    const uint32_t first = (word >> 16) & 0xF;
+    const uint32_t second = (word >> 20) & 0xF;
+    const bool operand = (word & 0x40000000u) != 0;
+    const uint32_t operandWord = operand && VM_OperandSize(word) >= 4 ? WordAt(code, at + 4) : 0;
+    if (h == VM_HandlerLocalStore)
+        return (operandWord & 0x90000000u) == 0x80000000u ? VM_FAST_STORE_LOCAL : VM_FAST_HANDLER;
+    if (h == VM_HandlerConvIntToVariable) return VM_FAST_CONV_I_V;
+    if (h != g_VMHandlerTable[op]) return VM_FAST_HANDLER;
+    switch (op)
+    {
+        case 0:
+            if (!operand) return VM_FAST_HANDLER;
+            if (first == 0 || first == 3) return VM_FAST_PUSH8;
+            if (first == 1 || first == 2 || first == 4) return VM_FAST_PUSH4;
+            return first == 15 ? VM_FAST_PUSH_IMM : VM_FAST_HANDLER;
+        case 1:
+            return operand && (operandWord & 0x90000000u) == 0x80000000u ? VM_FAST_PUSH_LOCAL
+                                                                         : VM_FAST_HANDLER;
+        case 4:
+            return VM_FAST_PUSH_IMM;
+        case 7:
+            if (first == 5 && second == 2) return VM_FAST_CONV_V_I;
+            if (first == 5 && second == 4) return VM_FAST_CONV_V_B;
+            return VM_FAST_HANDLER;
+        case 8:
+            return VM_FAST_MUL;
+        case 9:
+            return VM_FAST_DIV;
+        case 12:
+            return VM_FAST_ADD;
+        case 13:
+            return VM_FAST_SUB;
+        case 21:
+            return (first == 0 || first == 2 || first == 5) && (second == 0 || second == 2 || second == 5)
+                       ? VM_FAST_SET
+                       : VM_FAST_HANDLER;
+        // Branches carry no operand (a branch with one was not checked: its handler deals with it).
+        case 22:
+            return operand ? VM_FAST_HANDLER : VM_FAST_B;
+        case 23:
+            return operand ? VM_FAST_HANDLER : VM_FAST_BT;
+        case 24:
+            return operand ? VM_FAST_HANDLER : VM_FAST_BF;
+        case 30:
+            return first == 5 ? VM_FAST_POPZ_V : VM_FAST_HANDLER;
+        default:
+            return VM_FAST_HANDLER;
+    }
+}
+
+// Decodes every instruction for the fast loop; local reads and stores get one cell cache entry per
+// slot.
+void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* map, int32_t count,
+            VMDecoded** decodedOut, VMCellCache** cellsOut)
+{
+    auto* decoded =
+        static_cast<VMDecoded*>(MEM_ALLOC_ZERO(static_cast<size_t>(count + 1) * sizeof(VMDecoded)));
+    std::vector<int32_t> slots;
+    const uint8_t* code = buffer->m_code;
+    int32_t k = 0;
+    for (int32_t at = 0; at < buffer->m_length; ++k)
+    {
+        const uint32_t word = WordAt(code, at);
+        VMDecoded& d = decoded[k];
+        d.word = word;
+        d.pc = at;
+        d.next = at + VM_InstructionSize(word);
+        d.op = FastOperation(code, at, word, handlers[k]);
+        const int32_t operandSize = (word & 0x40000000u) != 0 ? VM_OperandSize(word) : 0;
+        if (operandSize > 0) std::memcpy(&d.operand, code + at + 4, static_cast<size_t>(operandSize));
+        if (d.op == VM_FAST_PUSH_LOCAL || d.op == VM_FAST_STORE_LOCAL)
+        {
+            const auto operandWord = static_cast<uint32_t>(d.operand);
+            d.slot = static_cast<int32_t>(operandWord & 0x7FFFFFFu);
+            d.skip = (operandWord & 0x20000000u) != 0 ? 0 : 4;
+            size_t i = 0;
+            while (i < slots.size() && slots[i] != d.slot)
+                ++i;
+            if (i == slots.size()) slots.push_back(d.slot);
+            if (i > 0xFFFF) d.op = VM_FAST_HANDLER;
+            d.cell = static_cast<uint16_t>(i);
+        }
+        if (d.op == VM_FAST_B || d.op == VM_FAST_BT || d.op == VM_FAST_BF)
+            d.target = map[(at + 4 * BranchOffset(word)) / 4];
+        at = d.next;
+    }
+    decoded[k].op = VM_FAST_END;
+    for (int32_t i = 0; i <= k; ++i)
+        decoded[i].single = decoded[i].op;
+    // Sequences.
+    for (int32_t i = 0; i + 3 <= k; ++i)
+    {
+        VMDecoded* d = decoded + i;
+        if (d[0].op != VM_FAST_PUSH_LOCAL) continue;
+        const uint32_t pushed = (d[1].word >> 16) & 0xF;
+        const bool intConstant = d[1].op == VM_FAST_PUSH_IMM || (d[1].op == VM_FAST_PUSH4 && pushed == 2);
+        const uint32_t secondType = d[1].op == VM_FAST_PUSH_LOCAL             ? 5
+                                    : intConstant                             ? 2
+                                    : d[1].op == VM_FAST_PUSH8 && pushed == 0 ? 0
+                                                                              : 99;
+        const uint32_t top = (d[2].word >> 16) & 0xF;
+        const uint32_t deep = (d[2].word >> 20) & 0xF;
+        if (intConstant && d[2].op == VM_FAST_SET && top == 2 && deep == 5 &&
+            (d[3].op == VM_FAST_BT || d[3].op == VM_FAST_BF))
+            d[0].op = VM_FAST_LOCAL_COMPARE_BRANCH;
+        else if (secondType != 99 && top == secondType && deep == 5 &&
+                 (d[2].op == VM_FAST_ADD || d[2].op == VM_FAST_SUB || d[2].op == VM_FAST_MUL ||
+                  d[2].op == VM_FAST_DIV))
+            d[0].op = d[3].op == VM_FAST_STORE_LOCAL && d[3].skip == 0 ? VM_FAST_LOCAL_ARITH_STORE
+                                                                       : VM_FAST_LOCAL_ARITH;
+    }
+    decoded[k].pc = buffer->m_length;
+    decoded[k].next = buffer->m_length;
+    *decodedOut = decoded;
+    *cellsOut = static_cast<VMCellCache*>(MEM_ALLOC_ZERO((slots.size() + 1) * sizeof(VMCellCache)));
+}
 } // namespace
 
 VMBuffer::~VMBuffer()
@@ -150,6 +273,8 @@ bool VMBuffer_Prepare(VMBuffer* buffer, const char* name)
         {
             buffer->m_handlers = shared->handlers;
             buffer->m_offsetMap = shared->offsetMap;
+            buffer->m_decoded = shared->decoded;
+            buffer->m_cells = shared->cells;
             ++shared->users;
             return true;
         }
@@ -193,9 +318,14 @@ bool VMBuffer_Prepare(VMBuffer* buffer, const char* name)
     }
     handlers[k] = nullptr;
     map[buffer->m_length / 4] = k; // the end of the code: the loop stops there
+    VMDecoded* decoded = nullptr;
+    VMCellCache* cells = nullptr;
+    Decode(buffer, handlers, map, k, &decoded, &cells);
     buffer->m_handlers = reinterpret_cast<void**>(handlers);
     buffer->m_offsetMap = map;
-    cache.Insert(buffer->m_code, Prepared{buffer->m_handlers, map, buffer->m_length, 1});
+    buffer->m_decoded = decoded;
+    buffer->m_cells = cells;
+    cache.Insert(buffer->m_code, Prepared{buffer->m_handlers, map, buffer->m_length, 1, decoded, cells});
     return true;
 }
 
@@ -207,11 +337,17 @@ void VMBuffer_FreeDebugInfo(VMBuffer* buffer)
     {
         MEM_FREE(shared->handlers);
         MEM_FREE(shared->offsetMap);
+        MEM_FREE(shared->decoded);
+        MEM_FREE(shared->cells);
         shared->handlers = nullptr;
         shared->offsetMap = nullptr;
+        shared->decoded = nullptr;
+        shared->cells = nullptr;
     }
     buffer->m_handlers = nullptr;
     buffer->m_offsetMap = nullptr;
+    buffer->m_decoded = nullptr;
+    buffer->m_cells = nullptr;
 }
 
 const char* VM_GetString(int32_t index)

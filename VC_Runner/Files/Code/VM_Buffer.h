@@ -30,6 +30,10 @@ class VMBuffer
     int32_t* m_offsetMap = nullptr; // instruction index per 4-byte offset; null until prepared
     // Set by a preparation that found the byte code malformed: the buffer never runs.
     bool m_invalid = false;
+    // The fast loop's decoded instructions (one per instruction plus the end) and its cache of
+    // local-variable cells (VM_Internal.h); null until prepared.
+    void* m_decoded = nullptr;
+    void* m_cells = nullptr;
 };
 
 // Fills the handler array and the offset map (no-op when done; a buffer on byte code another buffer

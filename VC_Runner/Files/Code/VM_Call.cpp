@@ -147,7 +147,9 @@ uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushConte
 {
     RValue result;
     {
-        alignas(16) RValue local[8];
+        // Raw room for an aligned copy of up to 8 arguments (made only when the stack is not aligned).
+        alignas(16) unsigned char localBytes[8 * sizeof(RValue)];
+        auto* local = reinterpret_cast<RValue*>(localBytes);
         RValue* args = reinterpret_cast<RValue*>(sp);
         RValue* copy = nullptr;
         if ((reinterpret_cast<uintptr_t>(sp) & 7) != 0 && argc > 0)

@@ -2,6 +2,7 @@
 // handlers that move values (constants, variables, stack operations), branch and call.
 #include "Code/VM_Exec.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Code.h"
+#include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Exception.h"
 #include "Code/Code_Function.h"
@@ -44,6 +46,7 @@ void VM_SetScriptTrace(bool trace)
 }
 
 VMState* VM_CurrentFrame = nullptr;
+uint64_t g_VMCellEpoch = 1;
 VMUnwind g_VMUnwind = {};
 uint8_t* g_VMCallArguments = nullptr;
 
@@ -115,6 +118,8 @@ void VM_LoadBuffer(VMState* s, VMBuffer* buffer)
     s->codeLength = buffer->m_length;
     s->handlers = reinterpret_cast<VMHandler*>(buffer->m_handlers);
     s->indexOfOffset = buffer->m_offsetMap;
+    s->decoded = static_cast<const VMDecoded*>(buffer->m_decoded);
+    s->cells = static_cast<VMCellCache*>(buffer->m_cells);
 }
 
 void VM_PublishArguments(VMState* s)
@@ -328,6 +333,480 @@ uint8_t* Resume(VMState* s)
     return sp;
 }
 
+// ---- The fast loop -------------------------------------------------------------------------------
+
+// A value on the stack is {payload (8 bytes), flags (4), kind (4)}.
+constexpr int32_t kValueKindAt = 12;
+
+uint32_t FastKindAt(const uint8_t* p)
+{
+    return VM_Read<uint32_t>(p + kValueKindAt) & KIND_MASK;
+}
+
+// A number operand of a comparison or an arithmetic form: raw double (0), raw int32 (2) or a
+// variable (5) holding a real, a bool (read as its real) or an int32. False for anything else.
+bool FastNumber(uint32_t type, const uint8_t* p, bool realOnly, double* d, int64_t* l, bool* isDouble)
+{
+    switch (type)
+    {
+        case 0:
+            *d = VM_Read<double>(p);
+            *isDouble = true;
+            return true;
+        case 2:
+            *l = VM_Read<int32_t>(p);
+            *isDouble = false;
+            return true;
+        case 5:
+        {
+            const uint32_t kind = FastKindAt(p);
+            if (kind == VALUE_REAL || (!realOnly && kind == VALUE_BOOL))
+            {
+                *d = VM_Read<double>(p);
+                *isDouble = true;
+                return true;
+            }
+            if (!realOnly && kind == VALUE_INT32)
+            {
+                *l = VM_Read<int32_t>(p);
+                *isDouble = false;
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+// `set` on numbers, as its handler decides it (a NaN difference is left to the handler).
+bool FastSet(uint32_t word, uint8_t** sp)
+{
+    const uint32_t top = (word >> 16) & 0xF;
+    const uint32_t deep = (word >> 20) & 0xF;
+    uint8_t* deepAt = *sp + VM_TypeSize(top);
+    double x = 0, y = 0;
+    int64_t a = 0, b = 0;
+    bool xd = false, yd = false;
+    if (!FastNumber(deep, deepAt, false, &x, &a, &xd) || !FastNumber(top, *sp, false, &y, &b, &yd))
+        return false;
+    const auto kind = static_cast<int32_t>((word >> 8) & 0xFF);
+    bool result;
+    if (xd || yd)
+    {
+        const double difference = (xd ? x : static_cast<double>(a)) - (yd ? y : static_cast<double>(b));
+        if (std::isnan(difference)) return false;
+        result = VM_CompareDecide(kind, difference, g_MathEpsilon);
+    }
+    else
+        result = VM_CompareDecide(kind, a < b ? -1 : a > b ? 1 : 0, 0.5);
+    uint8_t* out = deepAt + VM_TypeSize(deep) - 4;
+    VM_Write<int32_t>(out, result ? 1 : 0);
+    *sp = out;
+    return true;
+}
+
+enum class FastArithOp
+{
+    Add,
+    Sub,
+    Mul,
+    Div
+};
+
+template <FastArithOp Op, typename T> T FastApply(T x, T y)
+{
+    if constexpr (Op == FastArithOp::Add) return x + y;
+    if constexpr (Op == FastArithOp::Sub) return x - y;
+    if constexpr (Op == FastArithOp::Mul) return x * y;
+    return x / y;
+}
+
+// The forms of add, sub, mul and div that their handler computes without its general path: two raw
+// doubles, two raw int32s (not div), and a real variable with a real variable, an int32 or a double.
+// Null when the operands are not of these kinds.
+template <FastArithOp Op> uint8_t* FastArith(uint32_t word, uint8_t* sp)
+{
+    const uint32_t top = (word >> 16) & 0xF;
+    const uint32_t deep = (word >> 20) & 0xF;
+    if (top == 0 && deep == 0)
+    {
+        VM_Write<double>(sp + 8, FastApply<Op>(VM_Read<double>(sp + 8), VM_Read<double>(sp)));
+        return sp + 8;
+    }
+    if constexpr (Op != FastArithOp::Div)
+        if (top == 2 && deep == 2)
+        {
+            const int64_t v = FastApply<Op>(int64_t{VM_Read<int32_t>(sp + 4)}, int64_t{VM_Read<int32_t>(sp)});
+            VM_Write<int32_t>(sp + 4, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))));
+            return sp + 4;
+        }
+    if (deep != 5 || (top != 5 && top != 2 && top != 0)) return nullptr;
+    uint8_t* deepAt = sp + VM_TypeSize(top);
+    if (FastKindAt(deepAt) != VALUE_REAL) return nullptr;
+    double y;
+    if (top == 5)
+    {
+        if (FastKindAt(sp) != VALUE_REAL) return nullptr;
+        y = VM_Read<double>(sp);
+    }
+    else
+        y = top == 2 ? VM_Read<int32_t>(sp) : VM_Read<double>(sp);
+    VM_StoreReal(deepAt, FastApply<Op>(VM_Read<double>(deepAt), y));
+    return deepAt;
+}
+
+// The cell of a local variable of the running locals object (the cache entry when it is current;
+// for a store the member is made when missing, for a read null when the object has no own member).
+// Null also when there is no locals object.
+RValue* FastLocalCell(VMState* s, VMCellCache* entry, int32_t slot, uint64_t epoch, bool write)
+{
+    if (entry->epoch == epoch) return entry->cell;
+    QFLObject* locals = s->locals;
+    if (locals == nullptr) return nullptr;
+    RValue* cell = write ? locals->GetMemberForWrite(slot) : locals->FindOwnSlot(slot);
+    if (cell != nullptr)
+    {
+        entry->epoch = epoch;
+        entry->cell = cell;
+    }
+    return cell;
+}
+
+// The real held by the local of a push.l (false when it holds anything else or is missing).
+bool FastLocalReal(VMState* s, const VMDecoded* d, VMCellCache* cells, uint64_t epoch, double* out)
+{
+    const RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
+    if (cell == nullptr || (cell->kind & KIND_MASK) != VALUE_REAL) return false;
+    *out = cell->val;
+    return true;
+}
+
+// The value a constant push leaves (int32 immediate or constant, or a double constant).
+double FastConstant(const VMDecoded* d)
+{
+    if (d->single == VM_FAST_PUSH_IMM) return static_cast<int16_t>(d->word & 0xFFFF);
+    if (d->single == VM_FAST_PUSH4) return static_cast<int32_t>(static_cast<uint32_t>(d->operand));
+    double v;
+    std::memcpy(&v, &d->operand, sizeof(v));
+    return v;
+}
+
+constexpr uint32_t kFastPushKinds = KIND_MASK_NUMERIC | (1u << VALUE_UNDEFINED);
+constexpr uint32_t kFastStoreKinds = KIND_MASK_NUMERIC | (1u << VALUE_UNDEFINED) | (1u << VALUE_STRING);
+
+// The fast loop: runs the state from its next instruction, the common forms in place and every
+// other instruction through its handler, exactly as the handlers would. Returns false when it left
+// for an unwind pending for an outer state (s->sp set), true when the run is over (the code ended at
+// depth 0 or a recorded-only error ended it; *spOut the stack pointer).
+bool FastLoop(VMState* s, uint8_t** spOut)
+{
+    static const void* const kLabels[VM_FAST_COUNT] = {
+        &&handler,
+        &&end,
+        &&push4,
+        &&push8,
+        &&pushImmediate,
+        &&pushLocal,
+        &&storeLocal,
+        &&convIntToVariable,
+        &&convVariableToInt,
+        &&convVariableToBool,
+        &&branch,
+        &&branchTrue,
+        &&branchFalse,
+        &&set,
+        &&add,
+        &&sub,
+        &&mul,
+        &&div,
+        &&popzVariable,
+        &&localCompareBranch,
+        &&localArith,
+        &&localArithStore,
+    };
+    uint8_t* sp = *spOut;
+    const VMDecoded* code = s->decoded;
+    VMCellCache* cells = s->cells;
+    int32_t index = s->nextIndex;
+    const VMDecoded* d = &code[index];
+    uint64_t epoch = ++g_VMCellEpoch;
+    if (s->pc >= s->codeLength) goto finished;
+
+#define VM_FAST_DISPATCH() goto* kLabels[d->op]
+#define VM_FAST_NEXT()                                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        d = &code[++index];                                                                                  \
+        VM_FAST_DISPATCH();                                                                                  \
+    } while (0)
+#define VM_FAST_JUMP(i)                                                                                      \
+    do                                                                                                       \
+    {                                                                                                        \
+        index = (i);                                                                                         \
+        d = &code[index];                                                                                    \
+        VM_FAST_DISPATCH();                                                                                  \
+    } while (0)
+// Forms that push: the stack grows through the handler when the margin is reached.
+#define VM_FAST_ROOM()                                                                                       \
+    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler
+
+    VM_FAST_DISPATCH();
+
+push4:
+    VM_FAST_ROOM();
+    sp -= 4;
+    VM_Write<uint32_t>(sp, static_cast<uint32_t>(d->operand));
+    VM_FAST_NEXT();
+push8:
+    VM_FAST_ROOM();
+    sp -= 8;
+    VM_Write<int64_t>(sp, d->operand);
+    VM_FAST_NEXT();
+pushImmediate:
+    VM_FAST_ROOM();
+    sp -= 4;
+    VM_Write<int32_t>(sp, static_cast<int16_t>(d->word & 0xFFFF));
+    VM_FAST_NEXT();
+pushLocal:
+{
+    VM_FAST_ROOM();
+    RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
+    if (cell == nullptr) goto handler;
+    const uint32_t kind = cell->kind & KIND_MASK;
+    if (kind == VALUE_STRING)
+    {
+        // The pushed copy holds its own reference.
+        if (cell->pString != nullptr) ++cell->pString->refCount;
+    }
+    else if (!KindIn(kind, kFastPushKinds))
+        goto handler;
+    sp -= 16;
+    VM_Store(sp, cell);
+    VM_FAST_NEXT();
+}
+storeLocal:
+{
+    uint8_t* value = sp + d->skip;
+    if (!KindIn(FastKindAt(value), kFastStoreKinds)) goto handler;
+    RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, true);
+    if (cell == nullptr) goto handler;
+    const uint32_t old = cell->kind & KIND_MASK;
+    if (KindIn(old, KIND_MASK_OWNS_REF) || old == VALUE_ACCESSOR) goto handler;
+    // The value (and a string's reference) moves from the stack into the cell.
+    std::memcpy(static_cast<void*>(cell), value, sizeof(RValue));
+    sp = value + 16;
+    VM_FAST_NEXT();
+}
+convIntToVariable:
+{
+    VM_FAST_ROOM();
+    const int32_t i = VM_Read<int32_t>(sp);
+    sp -= 12;
+    VM_StoreReal(sp, static_cast<double>(i));
+    VM_FAST_NEXT();
+}
+convVariableToInt:
+{
+    const uint32_t kind = FastKindAt(sp);
+    int32_t i;
+    if (kind == VALUE_REAL || kind == VALUE_BOOL)
+        i = Real_TruncToInt32(VM_Read<double>(sp));
+    else if (kind == VALUE_INT32)
+        i = VM_Read<int32_t>(sp);
+    else
+        goto handler;
+    sp += 12;
+    VM_Write<int32_t>(sp, i);
+    VM_FAST_NEXT();
+}
+convVariableToBool:
+{
+    const uint32_t kind = FastKindAt(sp);
+    int32_t b;
+    if (kind == VALUE_REAL || kind == VALUE_BOOL)
+        b = VM_Read<double>(sp) > 0.5 ? 1 : 0;
+    else if (kind == VALUE_INT32)
+        b = VM_Read<int32_t>(sp) > 0 ? 1 : 0;
+    else
+        goto handler;
+    sp += 12;
+    VM_Write<int32_t>(sp, b);
+    VM_FAST_NEXT();
+}
+branch:
+    VM_FAST_JUMP(d->target);
+branchTrue:
+{
+    const int32_t v = VM_Read<int32_t>(sp);
+    sp += 4;
+    if (v != 0) VM_FAST_JUMP(d->target);
+    VM_FAST_NEXT();
+}
+branchFalse:
+{
+    const int32_t v = VM_Read<int32_t>(sp);
+    sp += 4;
+    if (v == 0) VM_FAST_JUMP(d->target);
+    VM_FAST_NEXT();
+}
+set:
+    if (!FastSet(d->word, &sp)) goto handler;
+    VM_FAST_NEXT();
+// add, sub, mul and div: the common type pairs in place, any other through the handler.
+#define VM_FAST_ARITH(op)                                                                                \
+    {                                                                                                    \
+        uint8_t* out = FastArith<op>(d->word, sp);                                                       \
+        if (out == nullptr) goto handler;                                                                \
+        sp = out;                                                                                        \
+        VM_FAST_NEXT();                                                                                  \
+    }
+add:
+    VM_FAST_ARITH(FastArithOp::Add);
+sub:
+    VM_FAST_ARITH(FastArithOp::Sub);
+mul:
+    VM_FAST_ARITH(FastArithOp::Mul);
+div:
+    VM_FAST_ARITH(FastArithOp::Div);
+#undef VM_FAST_ARITH
+popzVariable:
+    if (!KindIn(FastKindAt(sp), kFastPushKinds)) goto handler;
+    sp += 16;
+    VM_FAST_NEXT();
+
+localCompareBranch:
+{
+    // push.l, an int32 constant, set.i.v, bt/bf: the local compared with the constant, then the jump.
+    const RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
+    if (cell == nullptr) goto* kLabels[d->single];
+    const uint32_t kind = cell->kind & KIND_MASK;
+    const auto constant = static_cast<int64_t>(FastConstant(d + 1));
+    const auto compare = static_cast<int32_t>((d[2].word >> 8) & 0xFF);
+    bool result;
+    if (kind == VALUE_REAL || kind == VALUE_BOOL)
+    {
+        const double difference = cell->val - static_cast<double>(constant);
+        if (std::isnan(difference)) goto* kLabels[d->single];
+        result = VM_CompareDecide(compare, difference, g_MathEpsilon);
+    }
+    else if (kind == VALUE_INT32)
+    {
+        const int64_t a = cell->v32;
+        result = VM_CompareDecide(compare, a < constant ? -1 : a > constant ? 1 : 0, 0.5);
+    }
+    else
+        goto* kLabels[d->single];
+    index += 3;
+    d += 3;
+    if (result == (d->single == VM_FAST_BT)) VM_FAST_JUMP(d->target);
+    VM_FAST_NEXT();
+}
+localArith:
+localArithStore:
+{
+    // push.l of a real, a second real (local or constant), the operation: the real result is pushed,
+    // or stored by the local store that follows.
+    double x, y;
+    if (!FastLocalReal(s, d, cells, epoch, &x)) goto* kLabels[d->single];
+    if (d[1].single == VM_FAST_PUSH_LOCAL)
+    {
+        if (!FastLocalReal(s, d + 1, cells, epoch, &y)) goto* kLabels[d->single];
+    }
+    else
+        y = FastConstant(d + 1);
+    double r;
+    switch (d[2].single)
+    {
+        case VM_FAST_ADD:
+            r = x + y;
+            break;
+        case VM_FAST_SUB:
+            r = x - y;
+            break;
+        case VM_FAST_MUL:
+            r = x * y;
+            break;
+        default:
+            r = x / y;
+            break;
+    }
+    if (d->op == VM_FAST_LOCAL_ARITH_STORE)
+    {
+        RValue* cell = FastLocalCell(s, &cells[d[3].cell], d[3].slot, epoch, true);
+        if (cell == nullptr) goto* kLabels[d->single];
+        const uint32_t old = cell->kind & KIND_MASK;
+        if (KindIn(old, KIND_MASK_OWNS_REF) || old == VALUE_ACCESSOR) goto* kLabels[d->single];
+        VM_StoreReal(reinterpret_cast<uint8_t*>(cell), r);
+        index += 3;
+        d += 3;
+        VM_FAST_NEXT();
+    }
+    VM_FAST_ROOM();
+    sp -= 16;
+    VM_StoreReal(sp, r);
+    index += 2;
+    d += 2;
+    VM_FAST_NEXT();
+}
+
+end:
+    // The code ended: a called function returns real 0 to its caller; at depth 0 the run is over.
+    s->pc = d->pc;
+    s->nextIndex = index;
+    if (s->depth == 0) goto finished;
+    s->sp = sp;
+    sp = VM_PopFrame(s) - 16;
+    VM_StoreReal(sp, 0);
+    goto resume;
+
+handler:
+{
+    if (sp - s->stackBlock < VM_STACK_MARGIN) VM_EnsureStack(s, &sp, 0);
+    const int32_t pc = d->pc;
+    s->currentInstruction = pc;
+    const uint32_t word = VM_Read<uint32_t>(s->codeBytes + pc);
+    s->pc = pc + VM_InstructionSize(word);
+    s->nextIndex = index + 1;
+    s->sp = sp;
+    sp = s->handlers[index](word, sp, s->codeBytes + pc + 4, s);
+    if (g_VMPendingUnwind)
+    {
+        if (g_VMUnwind.target != s)
+        {
+            s->sp = sp;
+            return false;
+        }
+        sp = Resume(s);
+    }
+    if (s->aborted) goto finished;
+    if (s->pc >= s->codeLength)
+    {
+        if (s->depth == 0) goto finished;
+        // The function ended without `ret`: it returns real 0.
+        sp = VM_PopFrame(s) - 16;
+        VM_StoreReal(sp, 0);
+    }
+}
+resume:
+    // A handler, a call or a return may have changed the running buffer, the locals and the place.
+    if (s->pc >= s->codeLength) goto finished;
+    epoch = ++g_VMCellEpoch;
+    code = s->decoded;
+    cells = s->cells;
+    index = s->nextIndex;
+    d = &code[index];
+    VM_FAST_DISPATCH();
+
+finished:
+    *spOut = sp;
+    return true;
+#undef VM_FAST_DISPATCH
+#undef VM_FAST_NEXT
+#undef VM_FAST_JUMP
+#undef VM_FAST_ROOM
+}
+
 // Runs the state to its end; leaves early when an unwind is pending for an outer state.
 void RunLoop(VMState* s)
 {
@@ -338,20 +817,15 @@ void RunLoop(VMState* s)
     {
         try
         {
+            if (!debugging)
+            {
+                if (!FastLoop(s, &sp)) return;
+                break;
+            }
             while (s->pc < s->codeLength)
             {
                 if (sp - s->stackBlock < VM_STACK_MARGIN) VM_EnsureStack(s, &sp, 0);
-                if (debugging)
-                    sp = VM_DebugStep(s, sp);
-                else
-                {
-                    const int32_t pc = s->pc;
-                    s->currentInstruction = pc;
-                    const uint32_t word = VM_Read<uint32_t>(s->codeBytes + pc);
-                    s->pc = pc + VM_InstructionSize(word);
-                    s->sp = sp;
-                    sp = s->handlers[s->nextIndex++](word, sp, s->codeBytes + pc + 4, s);
-                }
+                sp = VM_DebugStep(s, sp);
                 if (g_VMPendingUnwind)
                 {
                     if (g_VMUnwind.target != s)
@@ -373,6 +847,8 @@ void RunLoop(VMState* s)
         }
         catch (const KQQFLException& e)
         {
+            // The fast loop keeps the stack pointer of the instruction that raised in the state.
+            if (!debugging) sp = s->sp;
             VM_CurrentFrame = s;
             if (!VM_HasEnclosingHandler()) throw;
             VM_ThrowValue(e.Value());

@@ -16,6 +16,8 @@ class CCode;
 class QFLObject;
 class VMBuffer;
 struct VMState;
+struct VMDecoded;
+struct VMCellCache;
 
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 
@@ -111,11 +113,77 @@ struct VMState
     VMWithRecord* withRecords; // the open `with` blocks, oldest first
     int32_t withCount;
     int32_t withCapacity;
+    const VMDecoded* decoded; // the fast loop's instructions of the running buffer
+    VMCellCache* cells;       // and its local-variable cell cache
 
     uint8_t* Top() const { return stackBlock + stackLength; }
     int32_t FromTop(const void* p) const { return static_cast<int32_t>(Top() - static_cast<const uint8_t*>(p)); }
     uint8_t* AtTop(int32_t offset) const { return Top() - offset; }
 };
+
+// ---- The fast loop's decoded instructions --------------------------------------------------------
+
+// What the fast loop does with an instruction: the common forms run in the loop itself (each falls
+// back to the instruction's handler when its values are not of the common kinds), every other
+// instruction calls its pre-decoded handler.
+enum VMFastOp : uint8_t
+{
+    VM_FAST_HANDLER,     // call the handler
+    VM_FAST_END,         // the end of the code
+    VM_FAST_PUSH4,       // push a 4-byte constant (f, i, b)
+    VM_FAST_PUSH8,       // push an 8-byte constant (d, l)
+    VM_FAST_PUSH_IMM,    // push the sign-extended immediate as int32
+    VM_FAST_PUSH_LOCAL,  // push.l of a whole local
+    VM_FAST_STORE_LOCAL, // the pre-decoded local store, no index
+    VM_FAST_CONV_I_V,    // int32 to a real variable
+    VM_FAST_CONV_V_I,    // a real or int32 variable to int32
+    VM_FAST_CONV_V_B,    // a real or bool variable to bool
+    VM_FAST_B,
+    VM_FAST_BT,
+    VM_FAST_BF,
+    VM_FAST_SET, // a comparison of numbers (int32, double or a variable holding one)
+    VM_FAST_ADD, // add, sub, mul, div in the common type pairs
+    VM_FAST_SUB,
+    VM_FAST_MUL,
+    VM_FAST_DIV,
+    VM_FAST_POPZ_V, // popz of a variable
+    // Sequences run as one (the first instruction's own form, `single`, runs when the values are not
+    // of the common kinds):
+    VM_FAST_LOCAL_COMPARE_BRANCH, // push.l, an int32 constant, set.i.v, bt or bf
+    VM_FAST_LOCAL_ARITH,          // push.l, push.l or a constant, add/sub/mul/div on reals (pushed)
+    VM_FAST_LOCAL_ARITH_STORE,    // the same stored by the local store that follows
+    VM_FAST_COUNT,
+};
+
+// One decoded instruction: the word, where it is and where the next one starts, the fast operation,
+// the local cell cache entry (local reads and stores) or the branch target's instruction index, and
+// the operand (constants: its bytes; variables: the operand word).
+struct VMDecoded
+{
+    uint32_t word;
+    int32_t pc;
+    int32_t next;
+    uint8_t op;
+    uint8_t single; // the instruction's own form when `op` runs a sequence
+    uint8_t skip;   // the local store: bytes of a target word to skip
+    uint8_t reserved;
+    uint16_t cell; // the local cell cache entry
+    uint16_t reserved2;
+    int32_t target; // branches: the target's instruction index
+    int32_t slot;   // local reads and stores: the slot id
+    int64_t operand;
+};
+
+// A local variable's cell as last found in the running locals object; valid while the machine's
+// cell epoch is unchanged (it moves on every entry into the fast loop and after every handler, call
+// and return, so a cell is only reused while the same locals object runs and nothing else could
+// have removed its members).
+struct VMCellCache
+{
+    uint64_t epoch;
+    RValue* cell;
+};
+extern uint64_t g_VMCellEpoch;
 
 // The innermost running state (null outside the machine).
 extern VMState* VM_CurrentFrame;
@@ -189,6 +257,29 @@ inline int32_t VM_TypeSize(uint32_t t)
 {
     static constexpr int32_t kSize[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
     return kSize[t & 0xF];
+}
+
+// The outcome of a comparison of kind 1..6 (less, less or equal, equal, not equal, greater or equal,
+// greater) from the difference d of its operands and the tolerance eps; false for any other kind.
+inline bool VM_CompareDecide(int32_t kind, double d, double eps)
+{
+    switch (kind)
+    {
+        case 1:
+            return d < -eps;
+        case 2:
+            return d <= eps;
+        case 3:
+            return d >= -eps && d <= eps;
+        case 4:
+            return d > eps || d < -eps;
+        case 5:
+            return d >= -eps;
+        case 6:
+            return d > eps;
+        default:
+            return false;
+    }
 }
 
 // The machine's error report: marks the error; in quiet-error mode ends the running byte code and

@@ -830,19 +830,10 @@ bool IsNumeric(K k)
     return k == K::D || k == K::I || k == K::L || k == K::B;
 }
 
-// Compares the sign of the difference with epsilon; `nan` says one operand alone was NaN.
+// Compares the sign of the difference with epsilon.
 bool Decide(int32_t kind, double d, double eps)
 {
-    switch (kind)
-    {
-        case 1: return d < -eps;
-        case 2: return d <= eps;
-        case 3: return d >= -eps && d <= eps;
-        case 4: return d > eps || d < -eps;
-        case 5: return d >= -eps;
-        case 6: return d > eps;
-        default: return false;
-    }
+    return VM_CompareDecide(kind, d, eps);
 }
 
 bool CompareNumbers(int32_t kind, const Operand& a, const Operand& b)

@@ -1,0 +1,187 @@
+// The fast loop of the byte-code machine: the forms it runs in place (local reads and stores, the
+// fused compare-and-branch and arithmetic sequences) give what the handlers give for every kind of
+// value, fall back to the handlers for the kinds they do not take, and never reuse a local's cell
+// past a call or a nested entry.
+#include <gtest/gtest.h>
+
+#include "ScriptTest.h"
+
+#include <cmath>
+#include <string>
+
+#include "ByteCodeGame.h"
+#include "Code/Code_String.h"
+#include "Platform/MemoryManager.h"
+
+using bytecodegame::ByteCodeGame;
+using bytecodegame::TestArgs;
+using bytecodegame::TestCalls;
+
+namespace
+{
+class VMFastLoop : public ByteCodeGame
+{
+};
+
+// x := TestArgs()[0] (any kind), then the text that follows.
+std::string WithLocal(const std::string& rest)
+{
+    return "push.i 0\nconv.i.v\ncall.i test_arg #1\npop.v.v #-7 $x$\n" + rest;
+}
+} // namespace
+
+TEST_F(VMFastLoop, CompareAndBranchOverLocalKinds)
+{
+    // push.l, an int32 constant, set.i.v, bf: 1 when the comparison holds, else 0.
+    struct Case
+    {
+        const char* what;
+        RValue local;
+        const char* compare;
+        const char* constant;
+        double expected;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"real below", RValue::MakeReal(2.5), "lt", "3", 1, nullptr},
+        {"real within epsilon is equal", RValue::MakeReal(3.000001), "eq", "3", 1, nullptr},
+        {"real within epsilon is not less", RValue::MakeReal(2.999999), "lt", "3", 0, nullptr},
+        {"int32 greater", RValue::MakeInt32(-2), "gt", "-3", 1, nullptr},
+        {"int32 equal", RValue::MakeInt32(7), "ne", "7", 0, nullptr},
+        {"bool as real", RValue::MakeBool(true), "ge", "1", 1, nullptr},
+        {"NaN is not equal", RValue::MakeReal(NAN), "eq", "0", 0, nullptr},
+        {"NaN is not unequal", RValue::MakeReal(NAN), "ne", "0", 0, nullptr},
+        {"int64 through the handler", RValue::MakeInt64(1LL << 40), "gt", "1", 1, nullptr},
+        {"text that is no number equals 0", Str("word"), "eq", "0", 1, nullptr},
+        {"text that is no number ordered", Str("word"), "lt", "1", 0,
+         "unable to convert string \"word\" to int64"},
+        {"undefined is unequal", RValue(), "ne", "0", 1, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestArgs() = {c.local};
+        const std::string text =
+            WithLocal(std::string("push.l.v $x$\npush.i ") + c.constant + "\nset.i.v #" + c.compare +
+                      "\nbf no\npush.i.e 1\nconv.i.v\nret.v\nno:\n" + "push.i.e 0\nconv.i.v\nret.v\n");
+        ASSERT_TRUE(LoadScript("compare", text, 1));
+        RValue r;
+        const std::string error = ErrorOfRun("compare", {}, &r);
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(r.kind, VALUE_REAL);
+        EXPECT_EQ(r.val, c.expected);
+    }
+}
+
+TEST_F(VMFastLoop, ArithmeticSequencesOverLocalKinds)
+{
+    // y := x OP operand, pushed (ret) or stored into a local first.
+    struct Case
+    {
+        const char* what;
+        RValue local;
+        const char* operand; // the push of the second operand
+        const char* operation;
+        RValue expected;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"real + immediate", RValue::MakeReal(1.5), "push.i.e 2", "add.i.v", RValue::MakeReal(3.5), nullptr},
+        {"real - int32 constant", RValue::MakeReal(10), "push.i 4", "sub.i.v", RValue::MakeReal(6), nullptr},
+        {"real * double", RValue::MakeReal(3), "push.d 0.5", "mul.d.v", RValue::MakeReal(1.5), nullptr},
+        {"real / local real", RValue::MakeReal(9), "push.l.v $x$", "div.v.v", RValue::MakeReal(1), nullptr},
+        {"real / 0 is infinite", RValue::MakeReal(1), "push.i.e 0", "div.i.v", RValue::MakeReal(INFINITY),
+         nullptr},
+        {"int32 + immediate stays int32", RValue::MakeInt32(2), "push.i.e 3", "add.i.v", RValue::MakeInt32(5),
+         nullptr},
+        {"int32 wraps", RValue::MakeInt32(2147483647), "push.i.e 1", "add.i.v",
+         RValue::MakeInt32(-2147483647 - 1), nullptr},
+        {"text + text", Str("ab"), "push.l.v $x$", "add.v.v", Str("abab"), nullptr},
+        {"undefined", RValue(), "push.i.e 1", "add.i.v", RValue(), "DoAdd :2: undefined value"},
+    };
+    for (const Case& c : cases)
+        for (const bool store : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (store ? " (stored)" : " (pushed)"));
+            TestArgs() = {c.local};
+            const std::string tail = store ? "pop.v.v #-7 $y$\npush.l.v $y$\nret.v\n" : "ret.v\n";
+            const std::string text =
+                WithLocal(std::string("push.l.v $x$\n") + c.operand + "\n" + c.operation + "\n" + tail);
+            ASSERT_TRUE(LoadScript("arith", text, 2));
+            RValue r;
+            const std::string error = ErrorOfRun("arith", {}, &r);
+            if (c.error != nullptr)
+            {
+                EXPECT_NE(error.find(c.error), std::string::npos) << error;
+                continue;
+            }
+            EXPECT_EQ(error, "");
+            ASSERT_EQ(r.kind, c.expected.kind);
+            if ((r.kind & KIND_MASK) == VALUE_STRING)
+                EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&c.expected));
+            else if ((r.kind & KIND_MASK) == VALUE_INT32)
+                EXPECT_EQ(r.v32, c.expected.v32);
+            else
+                EXPECT_EQ(r.val, c.expected.val);
+        }
+}
+
+TEST_F(VMFastLoop, StoresOverEveryOldKindKeepReferencesRight)
+{
+    // A local holding text, then a number, then text again, then undefined, 1,000 times: nothing the
+    // stores replace is lost or kept.
+    const std::string text = "push.i 0\nconv.i.v\npop.v.v #-7 $i$\n"
+                             "loop:\n"
+                             "push.l.v $i$\npush.i 1000\nset.i.v #lt\nbf end\n"
+                             "push.s \"text\"\nconv.s.v\npop.v.v #-7 $x$\n"
+                             "push.l.v $i$\npop.v.v #-7 $x$\n"
+                             "push.l.v $x$\npush.l.v $x$\npop.v.v #-7 $y$\npop.v.v #-7 $x$\n"
+                             "push.s \"more\"\nconv.s.v\npop.v.v #-7 $y$\n"
+                             "push.s \"again\"\nconv.s.v\npop.v.v #-7 $x$\n"
+                             "push.l.v $x$\npop.v.v #-7 $y$\n"
+                             "push.l.v $i$\npush.i.e 1\nadd.i.v\npop.v.v #-7 $i$\n"
+                             "b loop\n"
+                             "end:\n"
+                             "push.l.v $y$\nret.v\n";
+    ASSERT_TRUE(LoadScript("stores", text, 3));
+    Run("stores"); // the caches are made
+    const int64_t before = MemoryManager::TotalTracked();
+    {
+        RValue r = Run("stores");
+        EXPECT_STREQ(RValue_StringText(&r), "again");
+    }
+    EXPECT_EQ(MemoryManager::TotalTracked(), before);
+}
+
+TEST_F(VMFastLoop, LocalCellsAreNotReusedPastCallsOrNestedEntries)
+{
+    datafile::AssembledGame game;
+    // rec(n): x := n; x + rec(n - 1) after the call (each frame reads its own x).
+    const std::string rec = "push.i.e 0\nconv.i.v\ncall.i test_myarg #1\npop.v.v #-7 $x$\n"
+                            "push.l.v $x$\npush.i.e 0\nset.i.v #le\nbf recurse\n"
+                            "push.l.v $x$\nret.v\n"
+                            "recurse:\n"
+                            "push.l.v $x$\npush.i.e 1\nsub.i.v\ncall.i rec #1\n"
+                            "push.l.v $x$\nadd.v.v\nret.v\n";
+    // nest(): x := the next count; below 3 runs itself again as a nested entry; returns its own x.
+    const std::string nest = "call.i test_count #0\npop.v.v #-7 $x$\n"
+                             "push.l.v $x$\npush.i.e 3\nset.i.v #lt\nbf done\n"
+                             "push.i.e 0\nconv.i.v\ncall.i test_arg #1\ncall.i test_perform #1\npopz.v\n"
+                             "done:\npush.l.v $x$\nret.v\n";
+    game.functions = {{"qfl_Script_rec", rec, 1, 1}, {"qfl_Script_nest", nest, 1}};
+    ASSERT_TRUE(Load(game));
+
+    RValue r = Run("rec", {RValue::MakeReal(10)});
+    EXPECT_EQ(r.val, 55);
+
+    TestCalls() = 0;
+    TestArgs() = {RValue::MakeReal(Script_FindId("nest"))};
+    r = Run("nest");
+    EXPECT_EQ(TestCalls(), 3);
+    EXPECT_EQ(r.val, 1);
+}
