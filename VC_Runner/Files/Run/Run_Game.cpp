@@ -22,6 +22,7 @@
 #include "Object/Object_Lists.h"
 #include "Object/QFLObject.h"
 #include "Option/Option.h"
+#include "Particle/Particle_Main.h"
 #include "Platform/ConsoleOutput.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
@@ -328,6 +329,7 @@ void StartRoom(int32_t index, bool starting)
     CCameraManager::StartRoom(room);
     Room_UpdateWindowSize();
     Layer_SetupRoomElements(room);
+    ParticleSystem_RoomStart();
     JoinTravellers(room);
 
     if (resumed)
@@ -385,6 +387,7 @@ void EndRoom(bool endingGame)
     room->UpdateActivation();
     g_InstanceLists.activationChanges.Clear();
 
+    ParticleSystem_RoomEnd();
     CollectTravellers(room);
     if (room->m_persistent)
         for (Instance* traveller : g_runGame.persistent)
