@@ -57,7 +57,8 @@ const std::vector<Shape>& Shapes()
         // line: a horizontal bar across the image
         [](double x, double y, double, double) { return Edge(std::fabs(y) - 2) * Edge(std::fabs(x) - 31); },
         // star: five points
-        [](double, double, double r, double a) {
+        [](double, double, double r, double a)
+        {
             const double k = std::fabs(std::fmod(a * 5 / (2 * kPi) + 100.25, 1.0) - 0.5) * 2;
             return Edge(r - (12 + 18 * k * k));
         },
@@ -68,30 +69,36 @@ const std::vector<Shape>& Shapes()
         // sphere: falling off from the centre
         [](double, double, double r, double) { return Clamp01(1 - r / 31); },
         // flare: a bright core with a glow
-        [](double, double, double r, double) { return Clamp01(std::pow(Clamp01(1 - r / 31), 3) + Edge(r - 4)); },
+        [](double, double, double r, double)
+        { return Clamp01(std::pow(Clamp01(1 - r / 31), 3) + Edge(r - 4)); },
         // spark: four thin rays
-        [](double x, double y, double r, double) {
+        [](double x, double y, double r, double)
+        {
             const double rays = std::max(Edge(std::fabs(x) - 1) * Clamp01(1 - std::fabs(y) / 31),
                                          Edge(std::fabs(y) - 1) * Clamp01(1 - std::fabs(x) / 31));
             return std::max(rays, Edge(r - 3));
         },
         // explosion: a ragged burst
-        [](double x, double y, double r, double) {
+        [](double x, double y, double r, double)
+        {
             const double n = Noise(x + 32, y + 32, 1);
             return Clamp01((1 - r / 31) * (0.6 + 0.8 * n)) * Edge(r - 31);
         },
         // cloud: a soft lumpy blob
-        [](double x, double y, double r, double) {
+        [](double x, double y, double r, double)
+        {
             const double n = Noise(x + 32, y + 32, 2);
             return Clamp01((1 - r / 30) * 1.6 - 0.5 * (1 - n)) * Edge(r - 31);
         },
         // smoke: a thin, wispy blob
-        [](double x, double y, double r, double) {
+        [](double x, double y, double r, double)
+        {
             const double n = Noise(x * 1.5 + 32, y * 1.5 + 32, 3);
             return Clamp01((1 - r / 30) * n * 1.2) * Edge(r - 31);
         },
         // snow: a six-armed flake
-        [](double, double, double r, double a) {
+        [](double, double, double r, double a)
+        {
             const double arm = std::fabs(std::fmod(a * 6 / (2 * kPi) + 100.5, 1.0) - 0.5) * 2 * kPi / 6 * r;
             return std::max(Edge(arm - 1.5) * Edge(r - 28), Edge(r - 4));
         },
@@ -109,7 +116,8 @@ int main(int argc, char** argv)
     }
     const auto& shapes = Shapes();
     std::vector<uint8_t> block;
-    auto word = [&block](uint32_t v) {
+    auto word = [&block](uint32_t v)
+    {
         for (int i = 0; i < 4; ++i)
             block.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };

@@ -88,7 +88,8 @@ void ParticleSystem_DrawEmitter(int32_t system, int32_t emitter, int32_t first, 
     uint32_t saved[4];
     for (int32_t k = 0; k < 4; ++k)
         saved[k] = g_RenderStateManager.GetRenderState(kParticleBlendStates[k]);
-    auto restoreBlend = [&saved]() {
+    auto restoreBlend = [&saved]()
+    {
         for (int32_t k = 0; k < 4; ++k)
             g_RenderStateManager.SetRenderState(kParticleBlendStates[k], saved[k]);
     };
@@ -145,7 +146,8 @@ void ParticleSystem_DrawEmitter(int32_t system, int32_t emitter, int32_t first, 
             restoreBlend();
             additive = false;
         }
-        const uint32_t c = Colour_Multiply(s->colour & 0xFFFFFF, Colour_Multiply(p.colour & 0xFFFFFF, colour & 0xFFFFFF));
+        const uint32_t c =
+            Colour_Multiply(s->colour & 0xFFFFFF, Colour_Multiply(p.colour & 0xFFFFFF, colour & 0xFFFFFF));
         const float a = s->alpha * p.alpha * alpha;
         const float x = ox + p.x, y = oy + p.y;
         if (sprite != nullptr)

@@ -42,14 +42,16 @@ int32_t ParticleLoadTrunc(float v)
 bool ParticleReadOffsetTable(const DataChunk& chunk, const char* tag, int32_t* count)
 {
     *count = 0;
-    if (chunk.size < 8) return chunk.file->Fail("%s: the chunk of %u bytes has no entry count", tag, chunk.size);
+    if (chunk.size < 8)
+        return chunk.file->Fail("%s: the chunk of %u bytes has no entry count", tag, chunk.size);
     chunk.ReadI32(4, count);
     if (*count < 0 || !chunk.Contains(8, 4ull * static_cast<uint32_t>(*count)))
         return chunk.file->Fail("%s: %d entries do not fit in the chunk", tag, *count);
     return true;
 }
 
-bool ParticleLoadEmitter(const DataFile& file, uint32_t offset, int32_t entry, ParticleAssetEmitter* out, int32_t type)
+bool ParticleLoadEmitter(const DataFile& file, uint32_t offset, int32_t entry, ParticleAssetEmitter* out,
+                         int32_t type)
 {
     uint8_t bytes[kPsemEntrySize];
     if (!file.ReadBytes(offset, bytes, kPsemEntrySize))
@@ -106,7 +108,8 @@ bool ParticleLoadEmitter(const DataFile& file, uint32_t offset, int32_t entry, P
     t.xScale = r.F32(120);
     t.yScale = r.F32(124);
     t.sizeXMin = r.F32(128), t.sizeXMax = r.F32(132), t.sizeYMin = r.F32(136), t.sizeYMax = r.F32(140);
-    t.sizeXIncr = r.F32(144), t.sizeYIncr = r.F32(148), t.sizeXWiggle = r.F32(152), t.sizeYWiggle = r.F32(156);
+    t.sizeXIncr = r.F32(144), t.sizeYIncr = r.F32(148), t.sizeXWiggle = r.F32(152),
+    t.sizeYWiggle = r.F32(156);
     t.speedMin = r.F32(160), t.speedMax = r.F32(164), t.speedIncr = r.F32(168), t.speedWiggle = r.F32(172);
     t.gravAmount = r.F32(176), t.gravDir = r.F32(180);
     t.dirMin = r.F32(184), t.dirMax = r.F32(188), t.dirIncr = r.F32(192), t.dirWiggle = r.F32(196);
@@ -157,8 +160,10 @@ bool ParticleSystemAsset_Load(const DataFile& file, uint32_t offset, int32_t ent
     }
     const ParticleRecordReader r{header};
     const int32_t emitters = r.I32(20);
-    if (emitters < 0 || !file.Contains(uint64_t{offset} + kPsysHeaderSize, 4ull * static_cast<uint32_t>(emitters)))
-        return file.Fail("PSYS: entry %d: its %d emitter indices do not lie inside the file", entry, emitters);
+    if (emitters < 0 ||
+        !file.Contains(uint64_t{offset} + kPsysHeaderSize, 4ull * static_cast<uint32_t>(emitters)))
+        return file.Fail("PSYS: entry %d: its %d emitter indices do not lie inside the file", entry,
+                         emitters);
     const int32_t index = ParticleSystemAsset_Add(name);
     ParticleSystemAsset& asset = *g_ParticleTables.assets[static_cast<size_t>(index)];
     asset.xOrigin = r.I32(4);
@@ -167,7 +172,8 @@ bool ParticleSystemAsset_Load(const DataFile& file, uint32_t offset, int32_t ent
     asset.globalSpace = r.I32(16) != 0;
     asset.emitters.resize(static_cast<size_t>(emitters));
     for (int32_t k = 0; k < emitters; ++k)
-        file.ReadI32(uint64_t{offset} + kPsysHeaderSize + 4ull * static_cast<uint32_t>(k), &asset.emitters[static_cast<size_t>(k)]);
+        file.ReadI32(uint64_t{offset} + kPsysHeaderSize + 4ull * static_cast<uint32_t>(k),
+                     &asset.emitters[static_cast<size_t>(k)]);
     return true;
 }
 

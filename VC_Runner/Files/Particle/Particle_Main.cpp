@@ -19,9 +19,9 @@ ParticleTables g_ParticleTables;
 namespace
 {
 constexpr const char* kParticleShapeNames[PARTICLE_SHAPE_COUNT] = {
-    "pt_shape_pixel", "pt_shape_disk",   "pt_shape_square", "pt_shape_line",      "pt_shape_star",
-    "pt_shape_circle", "pt_shape_ring",  "pt_shape_sphere", "pt_shape_flare",     "pt_shape_spark",
-    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke", "pt_shape_snow"};
+    "pt_shape_pixel",     "pt_shape_disk",  "pt_shape_square", "pt_shape_line",  "pt_shape_star",
+    "pt_shape_circle",    "pt_shape_ring",  "pt_shape_sphere", "pt_shape_flare", "pt_shape_spark",
+    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke",  "pt_shape_snow"};
 
 // The first empty slot of a table of owned records, the table grown by one when it has none.
 template <class T> size_t ParticleFirstFreeSlot(std::vector<std::unique_ptr<T>>& table)
@@ -33,7 +33,8 @@ template <class T> size_t ParticleFirstFreeSlot(std::vector<std::unique_ptr<T>>&
     return slot;
 }
 
-template <class T> int32_t ParticleTableStats(const std::vector<std::unique_ptr<T>>& table, int32_t* last, int32_t* slots)
+template <class T>
+int32_t ParticleTableStats(const std::vector<std::unique_ptr<T>>& table, int32_t* last, int32_t* slots)
 {
     int32_t filled = 0, highest = -1;
     for (size_t i = 0; i < table.size(); ++i)
@@ -53,7 +54,8 @@ CLayerParticleElement* ParticleSystemElement(const ParticleSystem* system, CLaye
 {
     if (system == nullptr || system->elementId == -1 || Run_Room == nullptr) return nullptr;
     CLayerElement* e = Layer_FindElement(Run_Room, system->elementId, layer);
-    return e != nullptr && e->type == LAYER_ELEMENT_PARTICLE ? static_cast<CLayerParticleElement*>(e) : nullptr;
+    return e != nullptr && e->type == LAYER_ELEMENT_PARTICLE ? static_cast<CLayerParticleElement*>(e)
+                                                             : nullptr;
 }
 
 // Binds a fresh element that already sits on a layer to the system.
@@ -156,13 +158,15 @@ double ParticleEmitterDrawTime(double a, double b, int32_t unit)
 ParticleType* Particle_TypeAt(int32_t index)
 {
     auto& t = g_ParticleTables.types;
-    return index >= 0 && static_cast<size_t>(index) < t.size() ? t[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < t.size() ? t[static_cast<size_t>(index)].get()
+                                                               : nullptr;
 }
 
 ParticleSystem* Particle_SystemAt(int32_t index)
 {
     auto& s = g_ParticleTables.systems;
-    return index >= 0 && static_cast<size_t>(index) < s.size() ? s[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < s.size() ? s[static_cast<size_t>(index)].get()
+                                                               : nullptr;
 }
 
 ParticleEmitter* Particle_EmitterAt(int32_t system, int32_t emitter)
@@ -325,7 +329,8 @@ void ParticleType_Direction(int32_t index, float min, float max, float increment
     }
 }
 
-void ParticleType_Orientation(int32_t index, float min, float max, float increment, float wiggle, bool relative)
+void ParticleType_Orientation(int32_t index, float min, float max, float increment, float wiggle,
+                              bool relative)
 {
     if (ParticleType* t = Particle_TypeAt(index))
     {
@@ -349,7 +354,8 @@ void ParticleType_Colour1(int32_t index, uint32_t colour)
 
 void ParticleType_Colour2(int32_t index, uint32_t colour1, uint32_t colour2)
 {
-    if (ParticleType* t = Particle_TypeAt(index)) t->colourMode = 1, t->colour[0] = colour1, t->colour[1] = colour2;
+    if (ParticleType* t = Particle_TypeAt(index))
+        t->colourMode = 1, t->colour[0] = colour1, t->colour[1] = colour2;
 }
 
 void ParticleType_Colour3(int32_t index, uint32_t colour1, uint32_t colour2, uint32_t colour3)
@@ -375,8 +381,8 @@ void ParticleTypeColourRanges(int32_t index, int32_t mode, const uint32_t (&word
 }
 } // namespace
 
-void ParticleType_ColourRGB(int32_t index, uint32_t redMin, uint32_t redMax, uint32_t greenMin, uint32_t greenMax,
-                            uint32_t blueMin, uint32_t blueMax)
+void ParticleType_ColourRGB(int32_t index, uint32_t redMin, uint32_t redMax, uint32_t greenMin,
+                            uint32_t greenMax, uint32_t blueMin, uint32_t blueMax)
 {
     ParticleTypeColourRanges(index, 3, {redMin, redMax, greenMin, greenMax, blueMin, blueMax});
 }
@@ -389,7 +395,8 @@ void ParticleType_ColourHSV(int32_t index, uint32_t hueMin, uint32_t hueMax, uin
 
 void ParticleType_ColourMix(int32_t index, uint32_t colour1, uint32_t colour2)
 {
-    if (ParticleType* t = Particle_TypeAt(index)) t->colourMode = 5, t->colour[0] = colour1, t->colour[1] = colour2;
+    if (ParticleType* t = Particle_TypeAt(index))
+        t->colourMode = 5, t->colour[0] = colour1, t->colour[1] = colour2;
 }
 
 void ParticleType_Alpha1(int32_t index, float alpha)
@@ -420,7 +427,8 @@ const char* Particle_ShapeName(int32_t shape)
 void Particle_CreateTextures()
 {
     for (int32_t i = 0; i < PARTICLE_SHAPE_COUNT; ++i)
-        if (g_ParticleTables.shapeTextures[i] == -1) g_ParticleTables.shapeTextures[i] = Embedded_LoadImage(i + 1);
+        if (g_ParticleTables.shapeTextures[i] == -1)
+            g_ParticleTables.shapeTextures[i] = Embedded_LoadImage(i + 1);
 }
 
 int32_t Particle_ShapeTexture(int32_t shape)
@@ -457,7 +465,8 @@ int32_t ParticleSystem_Create(int32_t layerId, bool persistent, CLayerParticleEl
     }
     system->destroyAtRoomEnd = !persistent;
     if (layerId != -1 && Run_Room != nullptr)
-        if (const CLayer* layer = Layer_GetFromID(Run_Room, layerId)) system->depth = static_cast<float>(layer->depth);
+        if (const CLayer* layer = Layer_GetFromID(Run_Room, layerId))
+            system->depth = static_cast<float>(layer->depth);
     return index;
 }
 
@@ -487,8 +496,8 @@ int32_t ParticleSystem_CreateFromAsset(int32_t asset, int32_t layerId, bool pers
 {
     const ParticleSystemAsset* source = ParticleSystemAsset_Get(asset);
     if (source == nullptr) return -1;
-    const int32_t index =
-        element != nullptr ? ParticleSystem_Create(-1, persistent, element) : ParticleSystem_CreateOnLayer(layerId, persistent);
+    const int32_t index = element != nullptr ? ParticleSystem_Create(-1, persistent, element)
+                                             : ParticleSystem_CreateOnLayer(layerId, persistent);
     ParticleSystem* system = Particle_SystemAt(index);
     if (system == nullptr) return -1;
     system->assetIndex = asset;
@@ -501,8 +510,9 @@ int32_t ParticleSystem_CreateFromAsset(int32_t asset, int32_t layerId, bool pers
         if (from == nullptr)
         {
             if (at < 0 || at >= ParticleAssetEmitter_Count())
-                g_ConsoleOutput.Output("Particle system asset \"%s\": emitter index %d names no emitter; skipped\n",
-                                       source->name.c_str(), at);
+                g_ConsoleOutput.Output(
+                    "Particle system asset \"%s\": emitter index %d names no emitter; skipped\n",
+                    source->name.c_str(), at);
             continue;
         }
         const int32_t e = ParticleEmitter_Create(index);
@@ -587,7 +597,8 @@ int32_t ParticleSystem_Stats(int32_t* last, int32_t* slots)
 int32_t ParticleSystem_GetLayer(int32_t index)
 {
     CLayer* layer = nullptr;
-    return ParticleSystemElement(Particle_SystemAt(index), &layer) != nullptr && layer != nullptr ? layer->id : -1;
+    return ParticleSystemElement(Particle_SystemAt(index), &layer) != nullptr && layer != nullptr ? layer->id
+                                                                                                  : -1;
 }
 
 void ParticleSystem_SetLayer(int32_t index, int32_t layerId)
@@ -669,7 +680,8 @@ void ParticleSystem_SetAngle(int32_t index, float angle)
 
 void ParticleSystem_SetMatrix(int32_t index, const float matrix[16])
 {
-    if (ParticleSystem* system = Particle_SystemAt(index)) std::memcpy(system->matrix, matrix, sizeof system->matrix);
+    if (ParticleSystem* system = Particle_SystemAt(index))
+        std::memcpy(system->matrix, matrix, sizeof system->matrix);
 }
 
 void ParticleSystem_RoomEnd()
@@ -713,7 +725,8 @@ void ParticleSystem_RoomStart()
         if (!saved[i].empty())
         {
             CLayer* layer = Layer_FindByName(Run_Room, saved[i].c_str());
-            if (layer == nullptr) layer = Layer_Create(Run_Room, ParticleSystemDepthOf(system), saved[i].c_str());
+            if (layer == nullptr)
+                layer = Layer_Create(Run_Room, ParticleSystemDepthOf(system), saved[i].c_str());
             if (ParticleSystemPlaceOnLayer(system, index, layer)) continue;
         }
         ParticleSystemPlaceAtDepth(system, index, ParticleSystemDepthOf(system));
@@ -807,8 +820,8 @@ void ParticleEmitter_SetRelative(int32_t system, int32_t emitter, bool on)
     if (ParticleEmitter* e = ParticleEmitterInUse(system, emitter)) e->relative = on;
 }
 
-void ParticleEmitter_SetRegion(int32_t system, int32_t emitter, float xMin, float xMax, float yMin, float yMax,
-                               int32_t shape, int32_t distribution)
+void ParticleEmitter_SetRegion(int32_t system, int32_t emitter, float xMin, float xMax, float yMin,
+                               float yMax, int32_t shape, int32_t distribution)
 {
     if (ParticleEmitter* e = ParticleEmitterInUse(system, emitter))
     {
@@ -899,7 +912,8 @@ void ParticleSystemAsset_FreeAll()
 const ParticleEmitter* ParticleAssetEmitter_Get(int32_t index)
 {
     auto& table = g_ParticleTables.assetEmitters;
-    if (index < 0 || static_cast<size_t>(index) >= table.size() || table[static_cast<size_t>(index)] == nullptr)
+    if (index < 0 || static_cast<size_t>(index) >= table.size() ||
+        table[static_cast<size_t>(index)] == nullptr)
         return nullptr;
     return &table[static_cast<size_t>(index)]->emitter;
 }

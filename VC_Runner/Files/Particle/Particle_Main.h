@@ -71,7 +71,7 @@ struct ParticleEmitter
     std::vector<Particle> particles;
     int32_t count = 0;
     bool inUse = true;
-    bool draining = false;  // destroyed, kept until its particles are gone
+    bool draining = false;      // destroyed, kept until its particles are gone
     const char* name = nullptr; // the asset emitter's name it was copied from (not owned)
     bool enabled = true;
     int32_t mode = -1; // 0 stream, 1 burst, -1 not set (a stream)
@@ -143,13 +143,14 @@ void ParticleType_Step(int32_t index, int32_t number, int32_t type);
 void ParticleType_Death(int32_t index, int32_t number, int32_t type);
 void ParticleType_Speed(int32_t index, float min, float max, float increment, float wiggle);
 void ParticleType_Direction(int32_t index, float min, float max, float increment, float wiggle);
-void ParticleType_Orientation(int32_t index, float min, float max, float increment, float wiggle, bool relative);
+void ParticleType_Orientation(int32_t index, float min, float max, float increment, float wiggle,
+                              bool relative);
 void ParticleType_Gravity(int32_t index, float amount, float direction);
 void ParticleType_Colour1(int32_t index, uint32_t colour);
 void ParticleType_Colour2(int32_t index, uint32_t colour1, uint32_t colour2);
 void ParticleType_Colour3(int32_t index, uint32_t colour1, uint32_t colour2, uint32_t colour3);
-void ParticleType_ColourRGB(int32_t index, uint32_t redMin, uint32_t redMax, uint32_t greenMin, uint32_t greenMax,
-                            uint32_t blueMin, uint32_t blueMax);
+void ParticleType_ColourRGB(int32_t index, uint32_t redMin, uint32_t redMax, uint32_t greenMin,
+                            uint32_t greenMax, uint32_t blueMin, uint32_t blueMax);
 void ParticleType_ColourHSV(int32_t index, uint32_t hueMin, uint32_t hueMax, uint32_t saturationMin,
                             uint32_t saturationMax, uint32_t valueMin, uint32_t valueMax);
 void ParticleType_ColourMix(int32_t index, uint32_t colour1, uint32_t colour2);
@@ -246,8 +247,8 @@ const ParticleEmitter* ParticleEmitter_Get(int32_t system, int32_t emitter);
 int32_t ParticleEmitter_Count();
 void ParticleEmitter_Enable(int32_t system, int32_t emitter, bool on);
 void ParticleEmitter_SetRelative(int32_t system, int32_t emitter, bool on);
-void ParticleEmitter_SetRegion(int32_t system, int32_t emitter, float xMin, float xMax, float yMin, float yMax,
-                               int32_t shape, int32_t distribution);
+void ParticleEmitter_SetRegion(int32_t system, int32_t emitter, float xMin, float xMax, float yMin,
+                               float yMax, int32_t shape, int32_t distribution);
 void ParticleEmitter_Stream(int32_t system, int32_t emitter, int32_t type, float number);
 // Range and unit (0 seconds, 1 frames) of the delay / interval, and a current value drawn from it.
 void ParticleEmitter_SetDelay(int32_t system, int32_t emitter, int32_t unit, double min, double max);
@@ -256,14 +257,14 @@ void ParticleEmitter_SetInterval(int32_t system, int32_t emitter, int32_t unit, 
 void ParticleEmitter_ResetDelay(int32_t system, int32_t emitter);
 void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, float number);
 // Makes particles of `type` in the region whose top-left corner is (x, y).
-void ParticleEmitter_SpawnRegion(int32_t system, int32_t emitter, int32_t shape, int32_t distribution, int32_t type,
-                                 float x, float y, float width, float height, float number);
+void ParticleEmitter_SpawnRegion(int32_t system, int32_t emitter, int32_t shape, int32_t distribution,
+                                 int32_t type, float x, float y, float width, float height, float number);
 
 // ---- Particles --------------------------------------------------------------------------------
 
 void ParticleSystem_CreateParticles(int32_t system, int32_t type, int32_t number, float x, float y);
-void ParticleSystem_CreateParticlesColour(int32_t system, int32_t type, uint32_t colour, int32_t number, float x,
-                                          float y);
+void ParticleSystem_CreateParticlesColour(int32_t system, int32_t type, uint32_t colour, int32_t number,
+                                          float x, float y);
 // Every enabled emitter of the asset spawns into an emitter of the system, the region moved by (x, y).
 void ParticleSystem_BurstAsset(int32_t system, int32_t asset, float x, float y);
 void ParticleSystem_ClearParticles(int32_t system);

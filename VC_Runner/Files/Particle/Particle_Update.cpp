@@ -41,9 +41,12 @@ bool ParticleRegionKeeps(int32_t shape, double r, double s)
     const double t = r - 0.5, q = s - 0.5;
     switch (shape)
     {
-        case 1: return t * t + q * q <= 0.25;
-        case 2: return std::fabs(t) + std::fabs(q) <= 0.5;
-        default: return true;
+        case 1:
+            return t * t + q * q <= 0.25;
+        case 2:
+            return std::fabs(t) + std::fabs(q) <= 0.5;
+        default:
+            return true;
     }
 }
 
@@ -90,17 +93,22 @@ float ParticleWiggle(int32_t phase, int32_t period, float scale)
 void ParticleEmitterUpdateLife(int32_t system, ParticleEmitter* e)
 {
     bool selfSpawn = false;
+    // Particles born in this pass are aged in it too, but spawn nothing before the next one: a type
+    // of life 1 that dies into itself, or two types that step each other, would otherwise never
+    // let the pass end.
+    const int32_t parents = e->count;
     for (int32_t i = 0; i < e->count; ++i)
     {
         Particle* p = &e->particles[static_cast<size_t>(i)];
         ++p->age;
-        const ParticleType* type = ParticleType_Get(p->type);
+        const ParticleType* type = i < parents ? ParticleType_Get(p->type) : nullptr;
         const float x = p->x, y = p->y;
         const int32_t ownType = p->type;
         if (p->age >= p->life)
         {
             p->alive = false;
-            if (type != nullptr) ParticleAppendAt(system, e, type->deathType, ParticleChildCount(type->deathNumber), x, y);
+            if (type != nullptr)
+                ParticleAppendAt(system, e, type->deathType, ParticleChildCount(type->deathNumber), x, y);
             continue;
         }
         if (type == nullptr) continue;
@@ -225,10 +233,14 @@ void Particle_UpdateColour(Particle* p)
     auto merge = [](uint32_t a, uint32_t b, float t) { return Colour_Merge(a & 0xFFFFFF, b & 0xFFFFFF, t); };
     switch (p->colourMode)
     {
-        case 0: p->colour = c[0] & 0xFFFFFF; break;
+        case 0:
+            p->colour = c[0] & 0xFFFFFF;
+            break;
         case 1:
-            p->colour = atBirth ? c[0] & 0xFFFFFF
-                                : merge(c[0], c[1], std::min(static_cast<float>(p->age) / static_cast<float>(p->life), 1.0f));
+            p->colour = atBirth
+                            ? c[0] & 0xFFFFFF
+                            : merge(c[0], c[1],
+                                    std::min(static_cast<float>(p->age) / static_cast<float>(p->life), 1.0f));
             break;
         case 2:
         {
@@ -260,12 +272,13 @@ void Particle_UpdateColour(Particle* p)
         case 5:
             if (atBirth) p->colour = merge(c[0], c[1], static_cast<float>(Particle_Random()));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
-void ParticleEmitter_SpawnRegion(int32_t system, int32_t emitter, int32_t shape, int32_t distribution, int32_t type,
-                                 float x, float y, float width, float height, float number)
+void ParticleEmitter_SpawnRegion(int32_t system, int32_t emitter, int32_t shape, int32_t distribution,
+                                 int32_t type, float x, float y, float width, float height, float number)
 {
     ParticleSystem* s = Particle_SystemAt(system);
     ParticleEmitter* e = Particle_EmitterAt(system, emitter);
@@ -312,8 +325,8 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, float 
 {
     const ParticleEmitter* e = Particle_EmitterAt(system, emitter);
     if (e == nullptr || !e->inUse || !e->enabled) return;
-    ParticleEmitter_SpawnRegion(system, emitter, e->shape, e->distribution, type, e->xMin, e->yMin, e->xMax - e->xMin,
-                                e->yMax - e->yMin, number);
+    ParticleEmitter_SpawnRegion(system, emitter, e->shape, e->distribution, type, e->xMin, e->yMin,
+                                e->xMax - e->xMin, e->yMax - e->yMin, number);
 }
 
 namespace
@@ -357,8 +370,8 @@ void ParticleSystem_CreateParticles(int32_t system, int32_t type, int32_t number
     ParticleCreateAt(system, type, number, x, y, nullptr);
 }
 
-void ParticleSystem_CreateParticlesColour(int32_t system, int32_t type, uint32_t colour, int32_t number, float x,
-                                          float y)
+void ParticleSystem_CreateParticlesColour(int32_t system, int32_t type, uint32_t colour, int32_t number,
+                                          float x, float y)
 {
     ParticleCreateAt(system, type, number, x, y, &colour);
 }
@@ -390,13 +403,15 @@ void ParticleSystem_BurstAsset(int32_t system, int32_t asset, float x, float y)
         if (from == nullptr)
         {
             if (at < 0 || at >= ParticleAssetEmitter_Count())
-                g_ConsoleOutput.Output("Particle system asset \"%s\": emitter index %d names no emitter; skipped\n",
-                                       a->name.c_str(), at);
+                g_ConsoleOutput.Output(
+                    "Particle system asset \"%s\": emitter index %d names no emitter; skipped\n",
+                    a->name.c_str(), at);
             continue;
         }
         if (!from->enabled) continue;
-        ParticleEmitter_SpawnRegion(system, targets[i], from->shape, from->distribution, from->type, from->xMin + x,
-                                    from->yMin + y, from->xMax - from->xMin, from->yMax - from->yMin, from->number);
+        ParticleEmitter_SpawnRegion(system, targets[i], from->shape, from->distribution, from->type,
+                                    from->xMin + x, from->yMin + y, from->xMax - from->xMin,
+                                    from->yMax - from->yMin, from->number);
     }
 }
 
