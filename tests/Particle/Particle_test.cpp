@@ -9,6 +9,7 @@
 
 #include "Code/Code_Error.h"
 #include "ConsoleCapture.h"
+#include "DataFile/DataFileSamples.h"
 #include "DataFile/DataFileWriter.h"
 #include "EngineReset.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -502,6 +503,24 @@ TEST_F(ParticleTest, PsemAndPsysChunks)
     EXPECT_FALSE(testgame::Load(bytes, testgame::Particles));
     EXPECT_NE(log.Output().find("PSYS: entry 0"), std::string::npos) << log.Output();
     EXPECT_EQ(ParticleSystemAsset_Count(), 0);
+    testgame::Remove();
+}
+
+// The data-file sample the fuzz target starts from loads whole.
+TEST_F(ParticleTest, TheParticleSampleLoadsWhole)
+{
+    std::vector<uint8_t> file;
+    for (const datafile::SampleFile& sample : datafile::SampleFiles())
+        if (sample.name == "particles") file = sample.bytes;
+    ASSERT_FALSE(file.empty());
+    ASSERT_TRUE(testgame::Load(file, testgame::Particles));
+    EXPECT_EQ(ParticleAssetEmitter_Count(), 3);
+    EXPECT_EQ(ParticleAssetEmitter_Get(1), nullptr);
+    EXPECT_EQ(ParticleType_TableSize(), 3);
+    ASSERT_EQ(ParticleSystemAsset_Count(), 2);
+    EXPECT_EQ(ParticleSystemAsset_Get(0)->name, "ps_sample");
+    EXPECT_TRUE(ParticleSystemAsset_Get(0)->globalSpace);
+    EXPECT_EQ(ParticleSystemAsset_Get(0)->emitters, (std::vector<int32_t>{0, 2, 7}));
     testgame::Remove();
 }
 
