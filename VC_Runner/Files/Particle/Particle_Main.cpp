@@ -1,6 +1,7 @@
 #include "Particle/Particle_Main.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -238,6 +239,19 @@ int32_t ParticleType_Stats(int32_t* last, int32_t* slots)
     return ParticleTableStats(g_ParticleTables.types, last, slots);
 }
 
+namespace
+{
+using ParticleTypeField = float ParticleType::*;
+// The range, change and wiggle of one setting (size, speed, direction, angle).
+void ParticleTypeSetRange(int32_t index, const std::array<ParticleTypeField, 4>& fields,
+                          const std::array<float, 4>& values)
+{
+    if (ParticleType* t = Particle_TypeAt(index))
+        for (size_t i = 0; i < fields.size(); ++i)
+            t->*fields[i] = values[i];
+}
+} // namespace
+
 void ParticleType_Shape(int32_t index, int32_t shape)
 {
     if (ParticleType* t = Particle_TypeAt(index)) t->shape = shape, t->sprite = -1;
@@ -267,24 +281,18 @@ void ParticleType_Size(int32_t index, float min, float max, float increment, flo
 
 void ParticleType_SizeX(int32_t index, float min, float max, float increment, float wiggle)
 {
-    if (ParticleType* t = Particle_TypeAt(index))
-    {
-        t->sizeXMin = min;
-        t->sizeXMax = max;
-        t->sizeXIncr = increment;
-        t->sizeXWiggle = wiggle;
-    }
+    ParticleTypeSetRange(index,
+                         {&ParticleType::sizeXMin, &ParticleType::sizeXMax, &ParticleType::sizeXIncr,
+                          &ParticleType::sizeXWiggle},
+                         {min, max, increment, wiggle});
 }
 
 void ParticleType_SizeY(int32_t index, float min, float max, float increment, float wiggle)
 {
-    if (ParticleType* t = Particle_TypeAt(index))
-    {
-        t->sizeYMin = min;
-        t->sizeYMax = max;
-        t->sizeYIncr = increment;
-        t->sizeYWiggle = wiggle;
-    }
+    ParticleTypeSetRange(index,
+                         {&ParticleType::sizeYMin, &ParticleType::sizeYMax, &ParticleType::sizeYIncr,
+                          &ParticleType::sizeYWiggle},
+                         {min, max, increment, wiggle});
 }
 
 void ParticleType_Scale(int32_t index, float xScale, float yScale)
@@ -309,37 +317,28 @@ void ParticleType_Death(int32_t index, int32_t number, int32_t type)
 
 void ParticleType_Speed(int32_t index, float min, float max, float increment, float wiggle)
 {
-    if (ParticleType* t = Particle_TypeAt(index))
-    {
-        t->speedMin = min;
-        t->speedMax = max;
-        t->speedIncr = increment;
-        t->speedWiggle = wiggle;
-    }
+    ParticleTypeSetRange(index,
+                         {&ParticleType::speedMin, &ParticleType::speedMax, &ParticleType::speedIncr,
+                          &ParticleType::speedWiggle},
+                         {min, max, increment, wiggle});
 }
 
 void ParticleType_Direction(int32_t index, float min, float max, float increment, float wiggle)
 {
-    if (ParticleType* t = Particle_TypeAt(index))
-    {
-        t->dirMin = min;
-        t->dirMax = max;
-        t->dirIncr = increment;
-        t->dirWiggle = wiggle;
-    }
+    ParticleTypeSetRange(
+        index,
+        {&ParticleType::dirMin, &ParticleType::dirMax, &ParticleType::dirIncr, &ParticleType::dirWiggle},
+        {min, max, increment, wiggle});
 }
 
 void ParticleType_Orientation(int32_t index, float min, float max, float increment, float wiggle,
                               bool relative)
 {
-    if (ParticleType* t = Particle_TypeAt(index))
-    {
-        t->angMin = min;
-        t->angMax = max;
-        t->angIncr = increment;
-        t->angWiggle = wiggle;
-        t->angRelative = relative;
-    }
+    ParticleTypeSetRange(
+        index,
+        {&ParticleType::angMin, &ParticleType::angMax, &ParticleType::angIncr, &ParticleType::angWiggle},
+        {min, max, increment, wiggle});
+    if (ParticleType* t = Particle_TypeAt(index)) t->angRelative = relative;
 }
 
 void ParticleType_Gravity(int32_t index, float amount, float direction)
