@@ -55,6 +55,7 @@
 #include "Networking/ReliableUDP.h"
 #include "Object/Object_Main.h"
 #include "Option/Option.h"
+#include "Particle/Particle_Main.h"
 #include "Platform/CRC32.h"
 #include "Platform/JobManager.h"
 #include "Room/Room.h"
@@ -153,12 +154,13 @@ bool Quillfire_Setup()
 {
     try
     {
-        // The embedded resource block, particles, paths and the change lists belong to subsystems
-        // that are not part of this build; their set-up is left out here.
+        // The embedded resource block, paths and the change lists belong to subsystems that are not
+        // part of this build; their set-up is left out here.
         Timing_Init();
         Score_ClearHighscores();
         CRC32_InitTable();
         GR_InitCircleTable();
+        Particle_Reset();
         Support_InitTempDirectory();
         // Character types in UTF-8 (the host's name for it when it does not know ".UTF8"), numbers
         // in the C form, times as the environment has them.
@@ -328,6 +330,7 @@ void Quillfire_InstallGameLoaders()
     Background_InstallChunkReader();
     Font_InstallChunkReader();
     TagManager_InstallChunkReader();
+    Particle_InstallChunkReaders();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;
@@ -405,6 +408,8 @@ void Quillfire_FreeAll()
     Run_SetPendingRoom(ROOM_CODE_NONE);
     Run_FreePersistent();
     Object_FreeAll();
+    // The particles' shape textures go before the texture table.
+    Particle_FreeAll();
     Sprite_FreeAll();
     VertexBuffer_FreeAll();
     Background_Free();
@@ -507,8 +512,10 @@ int InitGame()
             g_ConsoleOutput.Output("Init Graphics: the graphics device did not start\n");
             return 1;
         }
-        // Input, the splash frames, the particle textures, the remote debugger and the wallpaper
-        // link belong to subsystems that are not part of this build.
+        // Input, the splash frames, the remote debugger and the wallpaper link belong to subsystems
+        // that are not part of this build.
+        g_NullOutput.Output("Part Create Textures\n");
+        Particle_CreateTextures();
         g_NullOutput.Output("Process Messages\n");
         g_NullOutput.Output("Start Frame\n");
         Start_Frame();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "App/ES2Renderer.h"
+#include "BenchCpuTime.h"
 #include "Code/Code_GC.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
@@ -349,21 +350,6 @@ void RawTrianglesFrame()
     g_GL.Finish();
 }
 
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template <typename Frame> double CpuSecondsPerFrame(Frame frame, int32_t frames)
-{
-    frame(); // warm: the buffers grown
-    const double start = ThreadSeconds();
-    for (int32_t i = 0; i < frames; ++i)
-        frame();
-    return (ThreadSeconds() - start) / frames;
-}
 } // namespace
 
 int main()
@@ -406,8 +392,8 @@ int main()
             double mine = 1e9, raw = 1e9;
             for (int32_t run = 0; run < 5; ++run)
             {
-                mine = std::min(mine, CpuSecondsPerFrame([kind] { SpriteFrame(kind); }, 8));
-                raw = std::min(raw, CpuSecondsPerFrame([kind] { RawFrame(kind); }, 8));
+                mine = std::min(mine, Bench_CpuSecondsPerFrame([kind] { SpriteFrame(kind); }, 8));
+                raw = std::min(raw, Bench_CpuSecondsPerFrame([kind] { RawFrame(kind); }, 8));
             }
             std::printf("%d sprites a frame, %s, culling %s\n", kSprites, KindName(kind),
                         cullOff ? "off" : "on");
@@ -420,8 +406,8 @@ int main()
                 double mineBuild = 1e9, rawBuild = 1e9;
                 for (int32_t run = 0; run < 5; ++run)
                 {
-                    mineBuild = std::min(mineBuild, CpuSecondsPerFrame([kind] { SpriteBuildOnly(kind); }, 8));
-                    rawBuild = std::min(rawBuild, CpuSecondsPerFrame([kind] { RawBuild(kind); }, 8));
+                    mineBuild = std::min(mineBuild, Bench_CpuSecondsPerFrame([kind] { SpriteBuildOnly(kind); }, 8));
+                    rawBuild = std::min(rawBuild, Bench_CpuSecondsPerFrame([kind] { RawBuild(kind); }, 8));
                 }
                 std::printf("  vertices only: %.1f us / %.1f us, ratio %.2f\n", mineBuild * 1e6,
                             rawBuild * 1e6, mineBuild / rawBuild);
@@ -433,10 +419,10 @@ int main()
         double mine = 1e9, raw = 1e9, mineBuild = 1e9, rawBuild = 1e9;
         for (int32_t run = 0; run < 5; ++run)
         {
-            mine = std::min(mine, CpuSecondsPerFrame([] { VectorFrame(); }, 20));
-            raw = std::min(raw, CpuSecondsPerFrame([] { RawTrianglesFrame(); }, 20));
-            mineBuild = std::min(mineBuild, CpuSecondsPerFrame([] { VectorBuildOnly(); }, 20));
-            rawBuild = std::min(rawBuild, CpuSecondsPerFrame([] { RawTrianglesBuild(); }, 20));
+            mine = std::min(mine, Bench_CpuSecondsPerFrame([] { VectorFrame(); }, 20));
+            raw = std::min(raw, Bench_CpuSecondsPerFrame([] { RawTrianglesFrame(); }, 20));
+            mineBuild = std::min(mineBuild, Bench_CpuSecondsPerFrame([] { VectorBuildOnly(); }, 20));
+            rawBuild = std::min(rawBuild, Bench_CpuSecondsPerFrame([] { RawTrianglesBuild(); }, 20));
         }
         std::printf("one vector sprite of %d fill vertices (%zu triangle vertices) a frame\n",
                     kVectorGrid * kVectorGrid, g_vectorPositions.size() / 2);

@@ -84,7 +84,7 @@ void InstallReaders()
     // shaders with their share of the load; the other chunks are read as plain lists.
     testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines |
                       testgame::Shaders | testgame::Sprites | testgame::Fonts | testgame::Tags |
-                      testgame::Backgrounds | testgame::Effects);
+                      testgame::Backgrounds | testgame::Effects | testgame::Particles);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Extension_InstallChunkReader();
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
@@ -219,6 +219,13 @@ void Exercise(const uint8_t* data, size_t size)
         }
     Font_Free();
     TagManager_Free();
+    // Every asset emitter made from the image names a type that exists; every asset's emitter list
+    // was read whole from inside the image.
+    for (int32_t i = 0; i < ParticleAssetEmitter_Count(); ++i)
+        if (const ParticleEmitter* e = ParticleAssetEmitter_Get(i)) Check(ParticleType_Exists(e->type));
+    for (int32_t i = 0; i < ParticleSystemAsset_Count(); ++i)
+        Check(ParticleSystemAsset_Get(i)->emitters.size() * 4 <= image.size());
+    Particle_FreeAll();
     // Every definition read from the image owns its texts.
     FX_FreeDefinitions();
     // The rooms', the timelines' and the shaders' code objects and the code module's view of this

@@ -19,7 +19,7 @@
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics/Graphics_TexturePage.h"
-#include "Particle/Particle_System.h"
+#include "Particle/Particle_Main.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
 #include "Sprite/Sprite_Main.h"

@@ -21,7 +21,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "App/Device_Input.h"
 #include "IO/IO_Main.h"
-#include "Particle/Particle_System.h"
+#include "Particle/Particle_Main.h"
 #include "Room/Layer.h"
 #include "Room/Layer_Draw.h"
 #include "Room/Room_ApplicationSurface.h"

@@ -39,7 +39,7 @@
 #include "Networking/Networking_HTTP.h"
 #include "Object/JS_Object.h"
 #include "Object/Object_Main.h"
-#include "Particle/Particle_System.h"
+#include "Particle/Particle_Main.h"
 #include "Path/Path_Main.h"
 #include "Graphics/Graphics_LayerEffect.h"
 #include "Room/Layer.h"
@@ -62,7 +62,7 @@
 inline void ResetEngineModules()
 {
     // The layer module's run-wide state (its script host is an instance), the sequences, the fonts,
-    // the tilesets and the particle systems.
+    // the tilesets and the particles.
     Layer_DropScriptHost();
     Layer_ResetTargetRoom();
     Layer_SetForcedDepth(false, 0);
@@ -72,8 +72,7 @@ inline void ResetEngineModules()
     Font_ForgetSDFShaders();
     TagManager_Free();
     Background_Free();
-    ParticleSystem_DestroyAll();
-    ParticleSystemAsset_FreeAll();
+    Particle_FreeAll();
     // The layer effects (the rooms' effect values, the pool, the constructor instance) and the
     // definitions, which otherwise live for the whole process.
     EffectsManager::Shutdown();

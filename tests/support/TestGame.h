@@ -16,6 +16,7 @@
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_Main.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
@@ -42,6 +43,7 @@ enum Reader : unsigned
     Tags = 1u << 9,     // TAGS
     Backgrounds = 1u << 10, // BGND
     Effects = 1u << 11,     // FEDS
+    Particles = 1u << 12,   // PSEM and PSYS
 };
 
 inline unsigned& InstalledReaders()
@@ -95,6 +97,7 @@ inline bool Install(unsigned readers)
     if (readers & Tags) installed = TagManager_InstallChunkReader() && installed;
     if (readers & Backgrounds) installed = Background_InstallChunkReader() && installed;
     if (readers & Effects) installed = FX_InstallChunkReader() && installed;
+    if (readers & Particles) installed = Particle_InstallChunkReaders() && installed;
     return installed;
 }
 
@@ -149,6 +152,12 @@ inline void Remove()
     {
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("FEDS"), nullptr);
         FX_FreeDefinitions();
+    }
+    if (readers & Particles)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("PSEM"), nullptr);
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("PSYS"), nullptr);
+        Particle_FreeAll();
     }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();

@@ -504,6 +504,32 @@ std::vector<uint8_t> Extensions()
     w.EXTN({game, std::nullopt, maker});
     return w.Finish();
 }
+// Asset emitters (one slot empty) and particle-system assets (one slot empty, one index out of range).
+std::vector<uint8_t> Particles()
+{
+    Writer w = Headed(17);
+    ParticleEmitterEntry stream;
+    stream.name = "em_sparks";
+    stream.regionWidth = stream.regionHeight = 32;
+    stream.colours[0] = 0x800000FFu;
+    stream.deathType = 2;
+    stream.deathNumber = -3;
+    ParticleEmitterEntry burst;
+    burst.name = "em_burst";
+    burst.mode = 1;
+    burst.number = 2.5f;
+    burst.delayMin = 2;
+    burst.delayMax = 5;
+    burst.shape = 1;
+    burst.distribution = 2;
+    w.PSEM({stream, std::nullopt, burst});
+    ParticleSystemEntry system;
+    system.name = "ps_sample";
+    system.emitters = {0, 2, 7};
+    system.globalSpace = 1;
+    w.PSYS({system, std::nullopt, ParticleSystemEntry{}});
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
@@ -523,6 +549,7 @@ std::vector<SampleFile> SampleFiles()
         {"fonts_tags_v17", FontsAndTags(17)},
         {"fonts_tags_v16", FontsAndTags(16)},
         {"extensions", Extensions()},
+        {"particles", Particles()},
     };
 }
 } // namespace datafile

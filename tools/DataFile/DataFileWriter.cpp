@@ -950,6 +950,70 @@ ChunkInfo Writer::FONT(const std::vector<std::optional<FontEntry>>& fonts)
     return EndChunk();
 }
 
+ChunkInfo Writer::PSEM(const std::vector<std::optional<ParticleEmitterEntry>>& emitters)
+{
+    BeginChunk("PSEM");
+    U32(1);
+    OptionalList(emitters,
+                 [this](const ParticleEmitterEntry& e)
+                 {
+                     RefField(StringOrNone(e.name));
+                     I32(e.enabled);
+                     I32(e.mode);
+                     F32(e.number);
+                     I32(e.relative);
+                     F32(e.delayMin);
+                     F32(e.delayMax);
+                     I32(e.delayUnit);
+                     F32(e.intervalMin);
+                     F32(e.intervalMax);
+                     I32(e.intervalUnit);
+                     I32(e.distribution);
+                     I32(e.shape);
+                     for (float v : {e.regionX, e.regionY, e.regionWidth, e.regionHeight})
+                         F32(v);
+                     U32(e.unused68);
+                     I32(e.sprite);
+                     I32(e.shapeTexture);
+                     F32(e.frame);
+                     for (int32_t v : {e.animate, e.stretch, e.random})
+                         I32(v);
+                     for (uint32_t c : e.colours)
+                         U32(c);
+                     I32(e.additive);
+                     for (float v : {e.lifeMin, e.lifeMax, e.xScale, e.yScale, e.sizeXMin, e.sizeXMax, e.sizeYMin,
+                                     e.sizeYMax, e.sizeXIncr, e.sizeYIncr, e.sizeXWiggle, e.sizeYWiggle, e.speedMin,
+                                     e.speedMax, e.speedIncr, e.speedWiggle, e.gravityAmount, e.gravityDirection,
+                                     e.dirMin, e.dirMax, e.dirIncr, e.dirWiggle, e.angMin, e.angMax, e.angIncr,
+                                     e.angWiggle})
+                         F32(v);
+                     for (int32_t v : {e.angRelative, e.deathType, e.deathNumber, e.stepType, e.stepNumber})
+                         I32(v);
+                 },
+                 4);
+    return EndChunk();
+}
+
+ChunkInfo Writer::PSYS(const std::vector<std::optional<ParticleSystemEntry>>& systems)
+{
+    BeginChunk("PSYS");
+    U32(1);
+    OptionalList(systems,
+                 [this](const ParticleSystemEntry& e)
+                 {
+                     RefField(StringOrNone(e.name));
+                     I32(e.xOrigin);
+                     I32(e.yOrigin);
+                     I32(e.drawOrder);
+                     I32(e.globalSpace);
+                     I32(e.declaredEmitterCount.value_or(static_cast<int32_t>(e.emitters.size())));
+                     for (int32_t index : e.emitters)
+                         I32(index);
+                 },
+                 4);
+    return EndChunk();
+}
+
 ChunkInfo Writer::TAGS(const TagsChunk& tags)
 {
     BeginChunk("TAGS");

@@ -631,6 +631,49 @@ struct ExtensionPackageEntry
     std::optional<uint32_t> rawFileList;
 };
 
+// PSEM: one asset emitter with its particle type (a 236-byte entry); the name goes into the string
+// pool (none: offset 0). Colours carry the alpha in their top byte.
+struct ParticleEmitterEntry
+{
+    std::optional<std::string> name;
+    int32_t enabled = 1, mode = 0;
+    float number = 1;
+    int32_t relative = 0;
+    float delayMin = 0, delayMax = 0;
+    int32_t delayUnit = 1;
+    float intervalMin = 0, intervalMax = 0;
+    int32_t intervalUnit = 1;
+    int32_t distribution = 0, shape = 0;
+    float regionX = 0, regionY = 0, regionWidth = 0, regionHeight = 0;
+    uint32_t unused68 = 0;
+    int32_t sprite = -1, shapeTexture = 1;
+    float frame = 0;
+    int32_t animate = 1, stretch = 0, random = 0;
+    uint32_t colours[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    int32_t additive = 0;
+    float lifeMin = 100, lifeMax = 100;
+    float xScale = 1, yScale = 1;
+    float sizeXMin = 1, sizeXMax = 1, sizeYMin = 1, sizeYMax = 1;
+    float sizeXIncr = 0, sizeYIncr = 0, sizeXWiggle = 0, sizeYWiggle = 0;
+    float speedMin = 0, speedMax = 0, speedIncr = 0, speedWiggle = 0;
+    float gravityAmount = 0, gravityDirection = 270;
+    float dirMin = 0, dirMax = 0, dirIncr = 0, dirWiggle = 0;
+    float angMin = 0, angMax = 0, angIncr = 0, angWiggle = 0;
+    int32_t angRelative = 0;
+    int32_t deathType = 0, deathNumber = 0, stepType = 0, stepNumber = 0;
+};
+
+// PSYS: one particle-system asset; its emitters are indices of PSEM entries.
+struct ParticleSystemEntry
+{
+    std::optional<std::string> name;
+    int32_t xOrigin = 0, yOrigin = 0;
+    int32_t drawOrder = 0; // 0 old to new
+    int32_t globalSpace = 0;
+    std::vector<int32_t> emitters;
+    std::optional<int32_t> declaredEmitterCount; // written instead of the list's size
+};
+
 class Writer
 {
   public:
@@ -711,6 +754,9 @@ class Writer
     ChunkInfo BGND(const std::vector<std::optional<TilesetEntry>>& tilesets);
     ChunkInfo FONT(const std::vector<std::optional<FontEntry>>& fonts);
     ChunkInfo TAGS(const TagsChunk& tags);
+    // PSEM and PSYS: an empty slot is nullopt (entry offset 0); the entries follow the offset table.
+    ChunkInfo PSEM(const std::vector<std::optional<ParticleEmitterEntry>>& emitters);
+    ChunkInfo PSYS(const std::vector<std::optional<ParticleSystemEntry>>& systems);
     // EXTN: an empty package slot is nullopt (offset 0). `declaredPackageCount` replaces the count.
     ChunkInfo EXTN(const std::vector<std::optional<ExtensionPackageEntry>>& packages,
                    std::optional<uint32_t> declaredPackageCount = std::nullopt);

@@ -15,7 +15,7 @@
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Object/Object_Main.h"
-#include "Particle/Particle_System.h"
+#include "Particle/Particle_Main.h"
 #include "Path/Path_Main.h"
 #include "Platform/ConsoleOutput.h"
 #include "Room/Room_Main.h"

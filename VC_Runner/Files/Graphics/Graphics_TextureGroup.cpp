@@ -6,6 +6,7 @@
 #include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Particle/Particle_Main.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Load.h"
 #include "Sprite/Sprite_Main.h"
@@ -197,6 +198,7 @@ bool EMBI_Load(const DataChunk& chunk)
     Runner_DeferChunkWork(chunk, [](const DataChunk&)
                           {
                               EMBI_FindFallbackTexture();
+                              Particle_BindShapeItems();
                               return true;
                           });
     return true;

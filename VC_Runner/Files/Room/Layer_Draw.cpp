@@ -15,7 +15,7 @@
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Instance/Instance.h"
 #include "Object/Object_Class.h"
-#include "Particle/Particle_System.h"
+#include "Particle/Particle_Main.h"
 #include "Room/Layer.h"
 #include "Room/Layer_Tilemap.h"
 #include "Room/Room.h"

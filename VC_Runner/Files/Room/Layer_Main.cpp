@@ -9,7 +9,7 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
 #include "Object/Object_Main.h"
-#include "Particle/Particle_System.h"
+#include "Particle/Particle_Main.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Layer.h"
@@ -498,8 +498,8 @@ void Layer_SetupElement(CRoom* room, CLayer* layer, CLayerElement* element)
         case LAYER_ELEMENT_PARTICLE:
         {
             auto* e = static_cast<CLayerParticleElement*>(element);
-            // No asset exists in this build, so no running system is made and the id stays -1.
-            (void)ParticleSystem_AssetExists(e->ps);
+            if (e->systemID == -1 && ParticleSystem_AssetExists(e->ps))
+                ParticleSystem_CreateFromAsset(e->ps, layer != nullptr ? layer->id : -1, false, e);
             element->setUp = true;
             break;
         }

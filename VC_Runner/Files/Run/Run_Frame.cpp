@@ -20,7 +20,7 @@
 #include "Instance/Instance_Lists.h"
 #include "Networking/Networking.h"
 #include "Object/QFLObject.h"
-#include "Particle/Particle_System.h"
+#include "Particle/Particle_Main.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/JobManager.h"
 #include "Platform/Mutex.h"
@@ -298,6 +298,7 @@ void UpdateActiveLists()
         for (int32_t n = 0; n < lists.layerChanges.count; ++n)
             Layer_UpdateInstanceDepth(room, lists.layerChanges.items[n]);
     lists.layerChanges.Clear();
+    ParticleSystem_RelayerQueued();
     Audio_SubTick();
 }
 

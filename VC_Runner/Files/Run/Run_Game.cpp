@@ -22,6 +22,7 @@
 #include "Object/Object_Lists.h"
 #include "Object/QFLObject.h"
 #include "Option/Option.h"
+#include "Particle/Particle_Main.h"
 #include "Physics/Physics_World.h"
 #include "Platform/ConsoleOutput.h"
 #include "Room/Layer.h"
@@ -333,6 +334,7 @@ void StartRoom(int32_t index, bool starting)
     CCameraManager::StartRoom(room);
     Room_UpdateWindowSize();
     Layer_SetupRoomElements(room);
+    ParticleSystem_RoomStart();
     JoinTravellers(room);
 
     if (resumed)
@@ -393,6 +395,7 @@ void EndRoom(bool endingGame)
     // The bodies of the ending room go with it; travellers get new ones in the next room.
     for (Instance* i = room->m_activeInstances.first; i != nullptr; i = i->nextActive)
         PhysicsWorld_DeleteBody(i);
+    ParticleSystem_RoomEnd();
     CollectTravellers(room);
     if (room->m_persistent)
         for (Instance* traveller : g_runGame.persistent)
