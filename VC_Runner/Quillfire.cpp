@@ -73,6 +73,7 @@
 #include "Support/Support_Directory.h"
 #include "Support/Support_Timing.h"
 #include "TimeLine/TimeLine.h"
+#include "Sequence/AnimCurve.h"
 #include "Sprite/Sprite_Load.h"
 #include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Access.h"
@@ -324,6 +325,7 @@ void Quillfire_InstallGameLoaders()
     Background_InstallChunkReader();
     Font_InstallChunkReader();
     TagManager_InstallChunkReader();
+    AnimCurve_InstallChunkReader();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;

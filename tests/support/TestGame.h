@@ -19,6 +19,7 @@
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
+#include "Sequence/AnimCurve.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_Load.h"
 #include "Sprite/Sprite_Main.h"
@@ -42,6 +43,7 @@ enum Reader : unsigned
     Tags = 1u << 9,     // TAGS
     Backgrounds = 1u << 10, // BGND
     Effects = 1u << 11,     // FEDS
+    Curves = 1u << 12,      // ACRV
 };
 
 inline unsigned& InstalledReaders()
@@ -95,6 +97,7 @@ inline bool Install(unsigned readers)
     if (readers & Tags) installed = TagManager_InstallChunkReader() && installed;
     if (readers & Backgrounds) installed = Background_InstallChunkReader() && installed;
     if (readers & Effects) installed = FX_InstallChunkReader() && installed;
+    if (readers & Curves) installed = AnimCurve_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -149,6 +152,11 @@ inline void Remove()
     {
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("FEDS"), nullptr);
         FX_FreeDefinitions();
+    }
+    if (readers & Curves)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ACRV"), nullptr);
+        AnimCurveManager::FreeAll();
     }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();

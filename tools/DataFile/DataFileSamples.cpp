@@ -504,14 +504,33 @@ std::vector<uint8_t> Extensions()
     w.EXTN({game, std::nullopt, maker});
     return w.Finish();
 }
+// Animation curves: one channel of each type, a curve with two channels, an empty slot, a curve
+// and a channel without names, Bézier handles, and a channel without points.
+std::vector<uint8_t> AnimationCurves()
+{
+    Writer w = Headed(17);
+    CurveChannelEntry linear{"x", 0, 16, {{0, 0}, {0.5f, 1}, {1, 0}}};
+    CurveChannelEntry smooth{"y", 1, 8, {{0, 0}, {0.25f, -3}, {1, 2}}};
+    CurveChannelEntry bezier{std::nullopt, 2, 4, {{0, 0, 0, 0, 0.2f, 0.5f}, {1, 1, -0.2f, -0.5f, 0, 0}}};
+    CurveChannelEntry empty{"none", 0, 16, {}};
+    w.ACRV({CurveEntry{"ac_ease", {linear, smooth}}, std::nullopt, CurveEntry{std::nullopt, {bezier}},
+            CurveEntry{"ac_empty", {empty}}});
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
 {
     return {
-        {"complete_v17", Complete(17)}, {"complete_v14", Complete(14)}, {"complete_v8", Complete(8)},
-        {"header_v7", HeaderOnly(7)},   {"header_v10", HeaderOnly(10)}, {"header_v13", HeaderOnly(13)},
-        {"odd_chunks", OddChunks()},    {"rooms", Rooms()}, {"textures", Textures()},
+        {"complete_v17", Complete(17)},
+        {"complete_v14", Complete(14)},
+        {"complete_v8", Complete(8)},
+        {"header_v7", HeaderOnly(7)},
+        {"header_v10", HeaderOnly(10)},
+        {"header_v13", HeaderOnly(13)},
+        {"odd_chunks", OddChunks()},
+        {"rooms", Rooms()},
+        {"textures", Textures()},
         {"texture_groups", TextureGroups()},
         {"shaders", Shaders()},
         {"effect_definitions", EffectDefinitions()},
@@ -523,6 +542,7 @@ std::vector<SampleFile> SampleFiles()
         {"fonts_tags_v17", FontsAndTags(17)},
         {"fonts_tags_v16", FontsAndTags(16)},
         {"extensions", Extensions()},
+        {"animation_curves", AnimationCurves()},
     };
 }
 } // namespace datafile
