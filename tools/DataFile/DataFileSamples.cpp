@@ -522,15 +522,9 @@ std::vector<uint8_t> AnimationCurves()
 std::vector<SampleFile> SampleFiles()
 {
     return {
-        {"complete_v17", Complete(17)},
-        {"complete_v14", Complete(14)},
-        {"complete_v8", Complete(8)},
-        {"header_v7", HeaderOnly(7)},
-        {"header_v10", HeaderOnly(10)},
-        {"header_v13", HeaderOnly(13)},
-        {"odd_chunks", OddChunks()},
-        {"rooms", Rooms()},
-        {"textures", Textures()},
+        {"complete_v17", Complete(17)}, {"complete_v14", Complete(14)}, {"complete_v8", Complete(8)},
+        {"header_v7", HeaderOnly(7)},   {"header_v10", HeaderOnly(10)}, {"header_v13", HeaderOnly(13)},
+        {"odd_chunks", OddChunks()},    {"rooms", Rooms()}, {"textures", Textures()},
         {"texture_groups", TextureGroups()},
         {"shaders", Shaders()},
         {"effect_definitions", EffectDefinitions()},
