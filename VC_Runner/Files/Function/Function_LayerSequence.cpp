@@ -228,7 +228,12 @@ Sequence* LayerSequenceArgument(const RValue* args, int32_t i)
 {
     if (args[i].Kind() == VALUE_STRING) return SequenceManager::FindSequence(KQGetString(args, i));
     if (args[i].Kind() == VALUE_OBJECT)
-        return SequenceManager::IsSequence(args[i].pObj) ? static_cast<Sequence*>(args[i].pObj) : nullptr;
+    {
+        // Only a sequence of the table: a free-standing one (a sprite's frames) has no index.
+        if (!SequenceManager::IsSequence(args[i].pObj)) return nullptr;
+        auto* sequence = static_cast<Sequence*>(args[i].pObj);
+        return SequenceManager::GetSequence(sequence->index) == sequence ? sequence : nullptr;
+    }
     const int32_t index =
         KQGetRef(args, i, kSequenceRefSequence, SequenceManager::SequenceCapacity(), nullptr, false, false);
     return SequenceManager::GetSequence(index);

@@ -27,18 +27,7 @@ enum QFLObjectKind : int32_t
     OBJECT_KIND_ARRAY = 5,    // array holder
     OBJECT_KIND_WEAKREF = 6,
     OBJECT_KIND_HOLDER = 7, // root set and other holder objects (the layer wrapper uses it too)
-    // The sequence family (Sequence/): sequences, instances, tracks, curves, their channels and
-    // points, keyframe stores, keyframes, keyframe data and evaluation nodes.
     OBJECT_KIND_SEQUENCE = 8,
-    OBJECT_KIND_SEQUENCE_INSTANCE = 9,
-    OBJECT_KIND_SEQUENCE_TRACK = 10,
-    OBJECT_KIND_ANIMCURVE = 11,
-    OBJECT_KIND_ANIMCURVE_CHANNEL = 12,
-    OBJECT_KIND_ANIMCURVE_POINT = 13,
-    OBJECT_KIND_SEQUENCE_KEYFRAME_STORE = 14,
-    OBJECT_KIND_SEQUENCE_KEYFRAME = 15,
-    OBJECT_KIND_SEQUENCE_KEYFRAME_DATA = 16,
-    OBJECT_KIND_SEQUENCE_EVAL_NODE = 18,
     OBJECT_KIND_NINESLICE = 20,
     OBJECT_KIND_FILTER_HOST = 21,
     OBJECT_KIND_FX_OBJECT = 22,

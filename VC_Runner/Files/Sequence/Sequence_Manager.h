@@ -17,6 +17,20 @@
 class CRoom;
 struct DataList;
 
+// ---- Object kinds ----------------------------------------------------------------------------------
+
+// The object kinds of the sequence family (the QFLObject kind field, which scripts and built-ins
+// test to know what a struct is); sequences are OBJECT_KIND_SEQUENCE (8).
+constexpr int32_t OBJECT_KIND_SEQUENCE_INSTANCE = 9;
+constexpr int32_t OBJECT_KIND_SEQUENCE_TRACK = 10;
+constexpr int32_t OBJECT_KIND_ANIMCURVE = 11;
+constexpr int32_t OBJECT_KIND_ANIMCURVE_CHANNEL = 12;
+constexpr int32_t OBJECT_KIND_ANIMCURVE_POINT = 13;
+constexpr int32_t OBJECT_KIND_SEQUENCE_KEYFRAME_STORE = 14;
+constexpr int32_t OBJECT_KIND_SEQUENCE_KEYFRAME = 15;
+constexpr int32_t OBJECT_KIND_SEQUENCE_KEYFRAME_DATA = 16;
+constexpr int32_t OBJECT_KIND_SEQUENCE_EVAL_NODE = 18;
+
 // ---- The change counter and the base object ------------------------------------------------------
 
 // Starts at 1; every construction of a sequence-family object and every Touch takes its value and
