@@ -3,6 +3,7 @@
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_ObjectValue.h"
 #include "Code/Code_String.h"
 #include "Sequence/AnimCurve.h"
 
@@ -27,18 +28,6 @@ QFLObject* SequenceScript_ObjectOfKind(const RValue* value, int32_t kind)
     return value->pObj->m_objectKind == kind ? value->pObj : nullptr;
 }
 
-void SequenceScript_SetObject(RValue* out, QFLObject* object)
-{
-    if (object == nullptr)
-    {
-        out->SetUndefined();
-        return;
-    }
-    out->pObj = object;
-    out->flags = 0;
-    out->kind = VALUE_OBJECT;
-}
-
 void SequenceScript_ReadList(RValue* result, QFLObject* const* items, int32_t count, int32_t index,
                              const char* outsideFormat)
 {
@@ -49,7 +38,7 @@ void SequenceScript_ReadList(RValue* result, QFLObject* const* items, int32_t co
             KQError(outsideFormat, index, count);
             return;
         }
-        SequenceScript_SetObject(result, items[index]);
+        RValue_SetObjectOrUndefined(result, items[index]);
         return;
     }
     QFLArray* array = Array_Create();
@@ -59,7 +48,7 @@ void SequenceScript_ReadList(RValue* result, QFLObject* const* items, int32_t co
     for (int32_t i = 0; i < count; ++i)
     {
         RValue element;
-        SequenceScript_SetObject(&element, items[i]);
+        RValue_SetObjectOrUndefined(&element, items[i]);
         Array_SetElement(result, &element, nullptr, i);
         element.SetUndefined(); // borrowed
     }

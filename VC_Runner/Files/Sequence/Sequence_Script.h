@@ -31,8 +31,6 @@ int32_t SequenceScript_Index(RValue** args, int32_t position);
 bool SequenceScript_RefuseIndex(int32_t index);
 // The object of an object value whose object kind is `kind`; null otherwise.
 QFLObject* SequenceScript_ObjectOfKind(const RValue* value, int32_t kind);
-// Writes an object value (a null object: undefined).
-void SequenceScript_SetObject(RValue* out, QFLObject* object);
 
 // Rule 2 over a list of objects: element `index` (outside the list: `outsideFormat` with the index
 // and the count), or the whole list as a new array.
