@@ -12,6 +12,7 @@
 #include "Code/Code_GC.h"
 #include "Code/GC_ObjectTable.h"
 #include "EngineReset.h"
+#include "MemberAccess.h"
 #include "ScriptTest.h"
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_Script.h"
@@ -19,19 +20,6 @@
 
 namespace
 {
-RValue CurveScriptRead(QFLObject* object, const char* name, int32_t index = ARRAY_INDEX_NONE)
-{
-    RValue out;
-    Variable_GetValue(object, Code_Variable_FindOrAdd(name), index, &out);
-    return out;
-}
-
-void CurveScriptWrite(QFLObject* object, const char* name, const RValue& value,
-                      int32_t index = ARRAY_INDEX_NONE)
-{
-    Variable_SetValue(object, Code_Variable_FindOrAdd(name), index, &value);
-}
-
 RValue CurveScriptArray(const std::vector<RValue>& items)
 {
     RValue value;
@@ -112,28 +100,28 @@ TEST_F(CurveScript, ClassesShareTheirPrototypes)
 
 TEST_F(CurveScript, PropertiesReadAndWriteTheRecords)
 {
-    CurveScriptWrite(m_curve, "name", RValue::MakeReal(12));
+    MemberWrite(m_curve, "name", RValue::MakeReal(12));
     EXPECT_STREQ(m_curve->name, "12") << "a number written as a name is its text";
-    const RValue name = CurveScriptRead(m_curve, "name");
+    const RValue name = MemberRead(m_curve, "name");
     EXPECT_STREQ(RValue_StringText(&name), "12");
-    CurveScriptWrite(Channel(0), "name", Str("ease"));
+    MemberWrite(Channel(0), "name", Str("ease"));
     EXPECT_STREQ(Channel(0)->name, "ease");
-    CurveScriptWrite(Channel(0), "type", RValue::MakeReal(7.9));
+    MemberWrite(Channel(0), "type", RValue::MakeReal(7.9));
     EXPECT_EQ(Channel(0)->curveType, 7) << "no range test";
-    EXPECT_EQ(CurveScriptRead(Channel(0), "type").val, 7);
-    CurveScriptWrite(Channel(0), "iterations", RValue::MakeReal(-4));
+    EXPECT_EQ(MemberRead(Channel(0), "type").val, 7);
+    MemberWrite(Channel(0), "iterations", RValue::MakeReal(-4));
     EXPECT_EQ(Channel(0)->iterations, -4);
-    CurveScriptWrite(Point(0, 1), "posx", RValue::MakeReal(0.75));
-    CurveScriptWrite(Point(0, 1), "value", RValue::MakeReal(-2.5));
+    MemberWrite(Point(0, 1), "posx", RValue::MakeReal(0.75));
+    MemberWrite(Point(0, 1), "value", RValue::MakeReal(-2.5));
     EXPECT_EQ(Point(0, 1)->posx, 0.75f);
-    EXPECT_EQ(CurveScriptRead(Point(0, 1), "value").val, -2.5);
+    EXPECT_EQ(MemberRead(Point(0, 1), "value").val, -2.5);
 
-    const RValue channels = CurveScriptRead(m_curve, "channels");
+    const RValue channels = MemberRead(m_curve, "channels");
     ASSERT_EQ(channels.Kind(), static_cast<uint32_t>(VALUE_ARRAY));
     ASSERT_EQ(channels.pArray->length, 2);
     EXPECT_EQ(channels.pArray->items[1].pObj, Channel(1));
-    EXPECT_EQ(CurveScriptRead(m_curve, "channels", 1).pObj, Channel(1));
-    EXPECT_EQ(CurveScriptRead(Channel(1), "points", 0).pObj, Point(1, 0));
+    EXPECT_EQ(MemberRead(m_curve, "channels", 1).pObj, Channel(1));
+    EXPECT_EQ(MemberRead(Channel(1), "points", 0).pObj, Point(1, 0));
 }
 
 TEST_F(CurveScript, MisusedPropertiesRaiseTheirErrorsAndChangeNothing)
@@ -149,30 +137,29 @@ TEST_F(CurveScript, MisusedPropertiesRaiseTheirErrorsAndChangeNothing)
             std::function<void()> access;
             std::string error;
         } cases[] = {
-            {"scalar read with an index", [&] { CurveScriptRead(Point(0, 0), "posx", 0); },
+            {"scalar read with an index", [&] { MemberRead(Point(0, 0), "posx", 0); },
              "trying to index a property which is not an array"},
-            {"scalar write with an index",
-             [&] { CurveScriptWrite(Channel(0), "type", RValue::MakeReal(1), 2); },
+            {"scalar write with an index", [&] { MemberWrite(Channel(0), "type", RValue::MakeReal(1), 2); },
              "trying to index a property which is not an array"},
-            {"name write with an index", [&] { CurveScriptWrite(m_curve, "name", Str("x"), 0); },
+            {"name write with an index", [&] { MemberWrite(m_curve, "name", Str("x"), 0); },
              "trying to index a property which is not an array"},
-            {"channels read past the end", [&] { CurveScriptRead(m_curve, "channels", 2); },
+            {"channels read past the end", [&] { MemberRead(m_curve, "channels", 2); },
              "Trying to access entry 2 in an array with 2 elements"},
-            {"channels read below 0", [&] { CurveScriptRead(m_curve, "channels", -1); },
+            {"channels read below 0", [&] { MemberRead(m_curve, "channels", -1); },
              "Trying to access entry -1 in an array with 2 elements"},
-            {"points read past the end", [&] { CurveScriptRead(Channel(0), "points", 5); },
+            {"points read past the end", [&] { MemberRead(Channel(0), "points", 5); },
              "Trying to access entry 5 in an array with 2 elements"},
             {"channels written with an index",
-             [&] { CurveScriptWrite(m_curve, "channels", ObjectValue(Channel(0)), 0); },
+             [&] { MemberWrite(m_curve, "channels", ObjectValue(Channel(0)), 0); },
              "Can't currently set an individual element of the channels property"},
             {"points written with an index",
-             [&] { CurveScriptWrite(Channel(0), "points", ObjectValue(stray), 1); },
+             [&] { MemberWrite(Channel(0), "points", ObjectValue(stray), 1); },
              "Can't currently set an individual element of the points property"},
             {"points with an entry that is not a point",
-             [&] { CurveScriptWrite(Channel(0), "points", pointThenNumber); },
+             [&] { MemberWrite(Channel(0), "points", pointThenNumber); },
              "Entry 1 in array passed to points property is not a point"},
             {"channels with an entry that is not a channel",
-             [&] { CurveScriptWrite(m_curve, "channels", channelThenPoint); },
+             [&] { MemberWrite(m_curve, "channels", channelThenPoint); },
              "Entry 1 in array passed to channels property is not an animation curve channel"},
         };
         for (const auto& c : cases)
@@ -181,7 +168,7 @@ TEST_F(CurveScript, MisusedPropertiesRaiseTheirErrorsAndChangeNothing)
         EXPECT_EQ(m_curve->ChannelCount(), 2);
         EXPECT_EQ(m_curve->name, nullptr);
 
-        EXPECT_EQ(ErrorOf([&] { CurveScriptWrite(Channel(0), "points", RValue::MakeReal(3)); }), "")
+        EXPECT_EQ(ErrorOf([&] { MemberWrite(Channel(0), "points", RValue::MakeReal(3)); }), "")
             << "a value that is not an array is ignored silently";
         EXPECT_EQ(Channel(0)->points, points);
     }
@@ -197,13 +184,13 @@ TEST_F(CurveScript, WholeListWritesKeepTheirOrderAndDropTheReplacedPoints)
     low->posx = 0.1f;
     const int32_t droppedSlot = channel->points[1]->m_gcIndex;
     CurvePoint* kept = channel->points[0];
-    CurveScriptWrite(channel, "points",
-                     CurveScriptArray({ObjectValue(high), ObjectValue(kept), ObjectValue(low)}));
+    MemberWrite(channel, "points",
+                CurveScriptArray({ObjectValue(high), ObjectValue(kept), ObjectValue(low)}));
     EXPECT_EQ(channel->points, (std::vector<CurvePoint*>{high, kept, low}))
         << "descending posx stays as written";
     EXPECT_EQ(GCObjectTable_Get(&g_GCObjectTable, droppedSlot), nullptr)
         << "with the collector off the point left out is destroyed";
-    const RValue read = CurveScriptRead(channel, "points");
+    const RValue read = MemberRead(channel, "points");
     ASSERT_EQ(read.pArray->length, 3);
     EXPECT_EQ(read.pArray->items[0].pObj, high);
     EXPECT_EQ(read.pArray->items[2].pObj, low);
@@ -224,15 +211,14 @@ TEST_F(CurveScript, WritesMakeTheChannelRebuildOnItsNextEvaluation)
         bool clearsSamples;
         float atHalf;
     } cases[] = {
-        {"a point's value", [&] { CurveScriptWrite(Point(0, 1), "value", RValue::MakeReal(20)); }, false, 10},
-        {"a point's posx", [&] { CurveScriptWrite(Point(0, 1), "posx", RValue::MakeReal(0.5)); }, false, 20},
-        {"the type", [&] { CurveScriptWrite(channel, "type", RValue::MakeReal(2)); }, true, 20},
-        {"the iterations", [&] { CurveScriptWrite(channel, "iterations", RValue::MakeReal(3)); }, true, 20},
+        {"a point's value", [&] { MemberWrite(Point(0, 1), "value", RValue::MakeReal(20)); }, false, 10},
+        {"a point's posx", [&] { MemberWrite(Point(0, 1), "posx", RValue::MakeReal(0.5)); }, false, 20},
+        {"the type", [&] { MemberWrite(channel, "type", RValue::MakeReal(2)); }, true, 20},
+        {"the iterations", [&] { MemberWrite(channel, "iterations", RValue::MakeReal(3)); }, true, 20},
         {"the points",
-         [&]
-         {
-             CurveScriptWrite(channel, "points",
-                              CurveScriptArray({ObjectValue(Point(0, 0)), ObjectValue(Point(0, 1))}));
+         [&] {
+             MemberWrite(channel, "points",
+                         CurveScriptArray({ObjectValue(Point(0, 0)), ObjectValue(Point(0, 1))}));
          },
          true, 20},
     };
