@@ -77,6 +77,7 @@
 #include "Support/Support_Directory.h"
 #include "Support/Support_Timing.h"
 #include "TimeLine/TimeLine.h"
+#include "Sequence/AnimCurve.h"
 #include "Sprite/Sprite_Load.h"
 #include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Access.h"
@@ -331,6 +332,7 @@ void Quillfire_InstallGameLoaders()
     Font_InstallChunkReader();
     TagManager_InstallChunkReader();
     Particle_InstallChunkReaders();
+    AnimCurve_InstallChunkReader();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;

@@ -3,8 +3,9 @@
 // room reader (rooms, their layers and elements), the texture pages' reader (TXTR, TPAG) and the
 // texture groups' and embedded images' readers (TGIN, EMBI), the timeline reader (TMLN), the
 // shaders' reader (SHDR), the sprites' reader (SPRT), the tilesets' reader (BGND), the fonts' reader
-// (FONT), the extension records' reader (EXTN), the asset tags' reader (TAGS) and the filter and
-// effect definitions' reader (FEDS). Each input is also tried with its FORM size made right, so that the walk goes past the FORM check.
+// (FONT), the extension records' reader (EXTN), the asset tags' reader (TAGS), the filter and
+// effect definitions' reader (FEDS) and the animation curves' reader (ACRV). Each input is also tried with
+// its FORM size made right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
 // it as seeds.
@@ -35,6 +36,7 @@
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
+#include "Sequence/AnimCurve.h"
 #include "Sprite/Sprite_Main.h"
 #include "TestGame.h"
 #include "TimeLine/TimeLine.h"
@@ -84,7 +86,7 @@ void InstallReaders()
     // shaders with their share of the load; the other chunks are read as plain lists.
     testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines |
                       testgame::Shaders | testgame::Sprites | testgame::Fonts | testgame::Tags |
-                      testgame::Backgrounds | testgame::Effects | testgame::Particles);
+                      testgame::Backgrounds | testgame::Effects | testgame::Particles | testgame::Curves);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Extension_InstallChunkReader();
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
@@ -228,6 +230,18 @@ void Exercise(const uint8_t* data, size_t size)
     Particle_FreeAll();
     // Every definition read from the image owns its texts.
     FX_FreeDefinitions();
+    // Every loaded curve evaluates inside its samples; its names are its own copies.
+    for (int32_t i = 0; i < AnimCurveManager::Capacity(); ++i)
+        if (AnimationCurve* curve = AnimCurveManager::GetCurve(i))
+            for (AnimationCurveChannel* channel : curve->channels)
+            {
+                Check(channel->sampleCount <= static_cast<int32_t>(channel->samples.size()) ||
+                      channel->sampleCount == 0);
+                for (float x : {-1.0f, 0.0f, 0.3f, 1.0f, 2.0f})
+                    (void)AnimationCurveChannel::Evaluate(channel, x);
+                Check(channel->sampleCount <= ANIMCURVE_MAX_SAMPLES);
+            }
+    AnimCurveManager::FreeAll();
     // The rooms', the timelines' and the shaders' code objects and the code module's view of this
     // image go with it.
     Room_ResetForLoad();

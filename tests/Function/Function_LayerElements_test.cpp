@@ -152,7 +152,7 @@ TEST_F(LayerElementFunctions, FrameIndicesWrapToTheSpritesFrames)
 
 TEST_F(LayerElementFunctions, ASpriteWithAFrameSequenceWrapsIntoItsKeyframes)
 {
-    auto* frames = new CSequence();
+    Sequence* frames = SequenceManager::CreateSequence();
     auto track = std::make_unique<SequenceTrack>();
     track->type = SEQUENCE_TRACK_SPRITE_FRAMES;
     track->keyframes.keyframes = {{0, 2}, {2, 4}, {6, 1}};
@@ -161,7 +161,6 @@ TEST_F(LayerElementFunctions, ASpriteWithAFrameSequenceWrapsIntoItsKeyframes)
     linked->linkedTrack = track.get(); // the frame track uses the other's keyframes
     frames->tracks.push_back(std::move(linked));
     frames->tracks.push_back(std::move(track));
-    SequenceManager::AddSequence(frames);
     CSprite sprite;
     sprite.frameCount = 10;
     sprite.frameSequence = frames;

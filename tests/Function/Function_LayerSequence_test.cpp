@@ -31,7 +31,7 @@ class LayerSequenceFunctions : public LayerBuiltinTest
     {
         return LayerNum(Call("layer_sequence_create", {LayerRef(m_layer), R(1), R(2), Str("seq_walk")}));
     }
-    CSequenceInstance* InstanceOf(double element)
+    SequenceInstance* InstanceOf(double element)
     {
         auto* e = static_cast<CLayerSequenceElement*>(
             Layer_FindElement(&m_room, static_cast<int32_t>(element), nullptr));
@@ -58,20 +58,20 @@ double g_sequenceSelfRemoving = -1;
 double g_sequenceNeighbour = -1;
 void LayerSequenceDestroyEvent(RValue*, QFLObject* self, QFLObject*, int32_t, RValue*)
 {
-    LayerSequenceEvents().push_back("destroy " + std::to_string(static_cast<CSequenceInstance*>(self)->id));
+    LayerSequenceEvents().push_back("destroy " + std::to_string(static_cast<SequenceInstance*>(self)->id));
     Call("layer_sequence_destroy", {R(g_sequenceSelfRemoving)});
     Call("layer_text_destroy", {R(g_sequenceNeighbour)});
 }
 void LayerSequenceCreateEvent(RValue*, QFLObject* self, QFLObject*, int32_t, RValue*)
 {
-    LayerSequenceEvents().push_back("create " + std::to_string(static_cast<CSequenceInstance*>(self)->id));
+    LayerSequenceEvents().push_back("create " + std::to_string(static_cast<SequenceInstance*>(self)->id));
 }
 } // namespace
 
 TEST_F(LayerSequenceFunctions, CreatingFindsTheSequenceByNameObjectOrIndex)
 {
     const double byName = NewElement();
-    CSequenceInstance* instance = InstanceOf(byName);
+    SequenceInstance* instance = InstanceOf(byName);
     ASSERT_NE(instance, nullptr) << "in the current room the instance is made at once";
     EXPECT_EQ(instance->sequence, m_sequence);
     EXPECT_EQ(LayerNum(Call("layer_sequence_get_x", {R(byName)})), 1);
@@ -101,7 +101,7 @@ TEST_F(LayerSequenceFunctions, CreatingFindsTheSequenceByNameObjectOrIndex)
 TEST_F(LayerSequenceFunctions, HeadPositionDirectionAndPlay)
 {
     const double e = NewElement();
-    CSequenceInstance* i = InstanceOf(e);
+    SequenceInstance* i = InstanceOf(e);
     ASSERT_NE(i, nullptr);
     struct Case
     {

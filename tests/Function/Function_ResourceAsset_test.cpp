@@ -22,6 +22,7 @@
 #include "Particle/Particle_Main.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
+#include "Sequence/AnimCurve.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_NineSlice.h"
 
@@ -67,6 +68,9 @@ TEST_F(ResourceAsset, LookupByNameTypeAndKind)
     const int32_t path = Path_Add();
     ParticleSystemAsset_Add(nullptr); // an asset named "" before the one looked up
     const int32_t particles = ParticleSystemAsset_Add("ps_fire");
+    AnimCurveManager::CreateCurve(); // a curve without a name before the one looked up
+    AnimationCurve* curve = AnimCurveManager::CreateCurve();
+    curve->SetName("ac_ease");
 
     struct Case
     {
@@ -76,7 +80,7 @@ TEST_F(ResourceAsset, LookupByNameTypeAndKind)
     for (const Case& c :
          {Case{"__newsprite0", eAsset_Object, 0}, Case{"__newroom0", eAsset_Script, 100000 + script},
           Case{"__newpath" + std::to_string(path), eAsset_Path, path},
-          Case{"ps_fire", eAsset_ParticleSystem, particles}})
+          Case{"ps_fire", eAsset_ParticleSystem, particles}, Case{"ac_ease", eAsset_AnimCurve, curve->index}})
     {
         SCOPED_TRACE(c.name);
         const RValue found = Call("asset_get_index", {Str(c.name.c_str())});
@@ -95,7 +99,8 @@ TEST_F(ResourceAsset, LookupByNameTypeAndKind)
     EXPECT_EQ(Call("asset_get_type", {RValue::MakeRef(kRefDsList, 0)}).val, -1);
     EXPECT_EQ(Call("asset_get_type", {Str("no_such_asset")}).val, -1);
     EXPECT_EQ(Asset_GetName(0, eAsset_Tilemap), nullptr);
-    EXPECT_EQ(Asset_GetName(0, eAsset_AnimCurve), nullptr);
+    EXPECT_EQ(Asset_GetName(0, eAsset_AnimCurve), nullptr) << "a curve without a name";
+    EXPECT_EQ(Asset_GetName(2, eAsset_AnimCurve), nullptr);
     EXPECT_EQ(Asset_GetName(5, eAsset_ParticleSystem), nullptr);
 
     // Every asset of a kind, as references of that kind; scripts by their ids.
@@ -106,7 +111,7 @@ TEST_F(ResourceAsset, LookupByNameTypeAndKind)
     };
     for (const Listed& l : {Listed{eAsset_Script, {100000 + script}}, Listed{eAsset_Path, {path}},
                             Listed{eAsset_Sprite, {0}}, Listed{eAsset_ParticleSystem, {0, particles}},
-                            Listed{eAsset_Tilemap, {}}, Listed{99, {}}, Listed{eAsset_AnimCurve, {}}})
+                            Listed{eAsset_Tilemap, {}}, Listed{99, {}}, Listed{eAsset_AnimCurve, {0, 1}}})
     {
         SCOPED_TRACE(l.type);
         const RValue ids = Call("asset_get_ids", {R(l.type)});

@@ -13,6 +13,7 @@
 #include "Code/Code_GCPass.h"
 #include "Code/GC_Bookkeeping.h"
 #include "ConsoleCapture.h"
+#include "MemberAccess.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/WeakRef.h"
 #include "ScriptTest.h"
@@ -22,22 +23,15 @@
 
 namespace
 {
-int32_t NineSliceSlot(const char* name)
-{
-    return Code_Variable_FindOrAdd(name);
-}
-
 RValue NineSliceRead(CNineSliceData* n, const char* name, int32_t index = ARRAY_INDEX_NONE)
 {
-    RValue out;
-    Variable_GetValue(n, NineSliceSlot(name), index, &out);
-    return out;
+    return MemberRead(n, name, index);
 }
 
 void NineSliceWrite(CNineSliceData* n, const char* name, const RValue& value,
                     int32_t index = ARRAY_INDEX_NONE)
 {
-    Variable_SetValue(n, NineSliceSlot(name), index, &value);
+    MemberWrite(n, name, value, index);
 }
 
 RValue NineSliceArray(const std::vector<double>& items)

@@ -273,7 +273,7 @@ TEST_F(SpriteDraw, TurnsCounterClockwiseAboutTheOrigin)
 
 TEST_F(SpriteDraw, SequenceFramesSkipNegativeIndicesOutsideTheInstanceDraws)
 {
-    auto* sequence = new CSequence();
+    auto* sequence = new Sequence();
     sprite.frameSequence = sequence;
     const std::function<void()> draws[] = {
         [&] { sprite.Draw(0xFFFFFF, -1, 50, 50, 1, 1, 0, 1); },

@@ -91,10 +91,10 @@ class LayerBuiltinTest : public instancegame::InstanceTest
     // A sequence of `length` frames in the sequence table; its index.
     int32_t NewSequence(const char* name, float length = 60)
     {
-        auto* s = new CSequence();
+        Sequence* s = SequenceManager::CreateSequence();
         s->name = name;
         s->length = length;
-        return SequenceManager::AddSequence(s);
+        return s->index;
     }
     std::string Console() const { return ConsoleCapture::Text(); }
 

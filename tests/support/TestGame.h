@@ -20,6 +20,7 @@
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
+#include "Sequence/AnimCurve.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_Load.h"
 #include "Sprite/Sprite_Main.h"
@@ -44,6 +45,7 @@ enum Reader : unsigned
     Backgrounds = 1u << 10, // BGND
     Effects = 1u << 11,     // FEDS
     Particles = 1u << 12,   // PSEM and PSYS
+    Curves = 1u << 13,      // ACRV
 };
 
 inline unsigned& InstalledReaders()
@@ -98,6 +100,7 @@ inline bool Install(unsigned readers)
     if (readers & Backgrounds) installed = Background_InstallChunkReader() && installed;
     if (readers & Effects) installed = FX_InstallChunkReader() && installed;
     if (readers & Particles) installed = Particle_InstallChunkReaders() && installed;
+    if (readers & Curves) installed = AnimCurve_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -158,6 +161,11 @@ inline void Remove()
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("PSEM"), nullptr);
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("PSYS"), nullptr);
         Particle_FreeAll();
+    }
+    if (readers & Curves)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ACRV"), nullptr);
+        AnimCurveManager::FreeAll();
     }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();

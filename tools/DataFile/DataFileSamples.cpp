@@ -530,6 +530,19 @@ std::vector<uint8_t> Particles()
     w.PSYS({system, std::nullopt, ParticleSystemEntry{}});
     return w.Finish();
 }
+// Animation curves: one channel of each type, a curve with two channels, an empty slot, a curve
+// and a channel without names, Bézier handles, and a channel without points.
+std::vector<uint8_t> AnimationCurves()
+{
+    Writer w = Headed(17);
+    CurveChannelEntry linear{"x", 0, 16, {{0, 0}, {0.5f, 1}, {1, 0}}};
+    CurveChannelEntry smooth{"y", 1, 8, {{0, 0}, {0.25f, -3}, {1, 2}}};
+    CurveChannelEntry bezier{std::nullopt, 2, 4, {{0, 0, 0, 0, 0.2f, 0.5f}, {1, 1, -0.2f, -0.5f, 0, 0}}};
+    CurveChannelEntry empty{"none", 0, 16, {}};
+    w.ACRV({CurveEntry{"ac_ease", {linear, smooth}}, std::nullopt, CurveEntry{std::nullopt, {bezier}},
+            CurveEntry{"ac_empty", {empty}}});
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
@@ -550,6 +563,7 @@ std::vector<SampleFile> SampleFiles()
         {"fonts_tags_v16", FontsAndTags(16)},
         {"extensions", Extensions()},
         {"particles", Particles()},
+        {"animation_curves", AnimationCurves()},
     };
 }
 } // namespace datafile

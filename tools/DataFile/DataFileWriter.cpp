@@ -1550,4 +1550,32 @@ std::vector<uint8_t> Build(const GameFile& game, uint8_t version)
     WriteGame(w, game);
     return w.Finish();
 }
+ChunkInfo Writer::ACRV(const std::vector<std::optional<CurveEntry>>& curves, uint32_t version)
+{
+    BeginChunk("ACRV");
+    U32(version);
+    OptionalList(curves,
+                 [this](const CurveEntry& curve)
+                 {
+                     RefField(StringOrNone(curve.name));
+                     CurveBody(curve);
+                 });
+    return EndChunk();
+}
+
+void Writer::CurveBody(const CurveEntry& curve)
+{
+    U32(curve.bodyWord);
+    I32(curve.declaredChannelCount.value_or(static_cast<int32_t>(curve.channels.size())));
+    for (const CurveChannelEntry& channel : curve.channels)
+    {
+        RefField(StringOrNone(channel.name));
+        I32(channel.curveType);
+        I32(channel.iterations);
+        I32(channel.declaredPointCount.value_or(static_cast<int32_t>(channel.points.size())));
+        for (const CurvePointEntry& p : channel.points)
+            for (float f : {p.posx, p.value, p.bezierInX, p.bezierInY, p.bezierOutX, p.bezierOutY})
+                F32(f);
+    }
+}
 } // namespace datafile

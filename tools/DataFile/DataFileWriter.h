@@ -674,6 +674,31 @@ struct ParticleSystemEntry
     std::optional<int32_t> declaredEmitterCount; // written instead of the list's size
 };
 
+// ACRV: animation curves. A curve record is its name and the curve body: an unread word, the
+// channel count, then the channels back to back, each {name, type, iterations, point count, points
+// of six floats}. The declared* fields, when set, replace the counts written before a list
+// (damaged chunks); an empty curve slot is nullopt (entry offset 0).
+struct CurvePointEntry
+{
+    float posx = 0, value = 0;
+    float bezierInX = 0, bezierInY = 0, bezierOutX = 0, bezierOutY = 0;
+};
+struct CurveChannelEntry
+{
+    std::optional<std::string> name;
+    int32_t curveType = 0; // 0 linear, 1 Catmull-Rom, 2 Bézier
+    int32_t iterations = 16;
+    std::vector<CurvePointEntry> points;
+    std::optional<int32_t> declaredPointCount = std::nullopt;
+};
+struct CurveEntry
+{
+    std::optional<std::string> name;
+    std::vector<CurveChannelEntry> channels;
+    std::optional<int32_t> declaredChannelCount = std::nullopt;
+    uint32_t bodyWord = 0; // the curve body's unread first word
+};
+
 class Writer
 {
   public:
@@ -760,6 +785,11 @@ class Writer
     // EXTN: an empty package slot is nullopt (offset 0). `declaredPackageCount` replaces the count.
     ChunkInfo EXTN(const std::vector<std::optional<ExtensionPackageEntry>>& packages,
                    std::optional<uint32_t> declaredPackageCount = std::nullopt);
+
+    // ACRV: the unread word `version`, then the curve entries.
+    ChunkInfo ACRV(const std::vector<std::optional<CurveEntry>>& curves, uint32_t version = 1);
+    // A curve body (without the name) at the current place, as sequences embed it.
+    void CurveBody(const CurveEntry& curve);
 
     // --- malformed output -----------------------------------------------------------------
     // Writes `size` as the FORM size instead of the file size minus 8.

@@ -420,7 +420,7 @@ void QueryAddSkeleton(QFLObject* info, const CSkeletonSprite* skeleton)
 // The sequence part of a sprite's description. The sequence tracks of this build hold no message
 // tracks, so "messages" stays undefined; the frame track's keyframes give "frame_info", each key
 // showing the frame of its place on the track.
-void QueryAddSequence(QFLObject* info, const CSequence* sequence)
+void QueryAddSequence(QFLObject* info, const Sequence* sequence)
 {
     QuerySetUndefined(info, "messages");
     const SequenceTrack* frameTrack = sequence->tracks.empty() ? nullptr : sequence->tracks.front().get();
@@ -469,7 +469,7 @@ GRAPHIC_BUILTIN(F_SpriteGetInfo)
     const bool noFirstItem = sprite->type == SPRITE_TYPE_BITMAP &&
                              (sprite->frameItems.empty() || sprite->frameItems.front() == nullptr);
     info->SetMemberRealFromInt("num_subimages", noFirstItem ? 0 : sprite->frameCount, 0);
-    const CSequence* sequence = sprite->frameSequence;
+    const Sequence* sequence = sprite->frameSequence;
     info->SetMemberReal("frame_speed", sequence != nullptr ? sequence->playbackSpeed : sprite->playbackSpeed,
                         0);
     // A sequence keeps no speed type of its own: the sprite's.

@@ -150,7 +150,7 @@ void F_LayerSprite_index(RValue* result, QFLObject*, QFLObject*, int32_t argc, R
     if (e == nullptr) return;
     float index = KQGetFloat(args, 1);
     const CSprite* sprite = Sprite_Data(e->sprite_index);
-    const CSequence* frames = sprite != nullptr ? sprite->frameSequence : nullptr;
+    const Sequence* frames = sprite != nullptr ? sprite->frameSequence : nullptr;
     const SequenceTrack* track =
         frames != nullptr && !frames->tracks.empty() ? frames->tracks.front().get() : nullptr;
     const int32_t keys = track != nullptr && track->type == SEQUENCE_TRACK_SPRITE_FRAMES

@@ -40,7 +40,7 @@ CLayerSequenceElement* LayerSequenceElement(const RValue* args)
     return LayerFn_Element<CLayerSequenceElement>(Layer_GetTargetRoom(), args, 0, LAYER_ELEMENT_SEQUENCE);
 }
 
-CSequenceInstance* LayerSequenceInstance(const RValue* args)
+SequenceInstance* LayerSequenceInstance(const RValue* args)
 {
     const CLayerSequenceElement* e = LayerSequenceElement(args);
     return e != nullptr ? SequenceManager::GetInstance(e->instanceIndex) : nullptr;
@@ -100,11 +100,11 @@ void F_LayerSequence_headpos(RValue* result, QFLObject*, QFLObject*, int32_t arg
     LayerFn_Real(result, -1);
     if (!LayerFn_Argc(argc, 2, "layer_sequence_headpos")) return;
     CLayerSequenceElement* e = LayerSequenceElement(args);
-    CSequenceInstance* instance = e != nullptr ? SequenceManager::GetInstance(e->instanceIndex) : nullptr;
+    SequenceInstance* instance = e != nullptr ? SequenceManager::GetInstance(e->instanceIndex) : nullptr;
     if (instance == nullptr) return;
     const float value = KQGetFloat(args, 1);
     float p = value > 0 ? value : 0; // NaN gives 0 too
-    if (const CSequence* sequence = SequenceManager::GetSequence(instance->sequence))
+    if (const Sequence* sequence = SequenceManager::GetSequence(instance->sequence))
         if (p > sequence->length) p = sequence->length;
     if (p == instance->headPosition && p == instance->lastHeadPosition) return;
     instance->headPosition = instance->lastHeadPosition = p;
@@ -115,7 +115,7 @@ void F_LayerSequence_headdir(RValue* result, QFLObject*, QFLObject*, int32_t arg
 {
     LayerFn_Real(result, -1);
     if (!LayerFn_Argc(argc, 2, "layer_sequence_headdir")) return;
-    CSequenceInstance* instance = LayerSequenceInstance(args);
+    SequenceInstance* instance = LayerSequenceInstance(args);
     if (instance == nullptr) return;
     const float d = KQGetFloat(args, 1);
     if (d > 0)
@@ -128,7 +128,7 @@ void F_LayerSequence_speedscale(RValue* result, QFLObject*, QFLObject*, int32_t 
 {
     LayerFn_Real(result, -1);
     if (!LayerFn_Argc(argc, 2, "layer_sequence_speedscale")) return;
-    if (CSequenceInstance* instance = LayerSequenceInstance(args)) instance->speedScale = KQGetFloat(args, 1);
+    if (SequenceInstance* instance = LayerSequenceInstance(args)) instance->speedScale = KQGetFloat(args, 1);
 }
 
 void F_LayerSequence_pause(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
@@ -143,13 +143,13 @@ void F_LayerSequence_play(RValue* result, QFLObject*, QFLObject*, int32_t argc, 
 {
     LayerFn_Real(result, -1);
     if (!LayerFn_Argc(argc, 1, "layer_sequence_play")) return;
-    CSequenceInstance* instance = LayerSequenceInstance(args);
+    SequenceInstance* instance = LayerSequenceInstance(args);
     if (instance == nullptr) return;
     SequenceInstance_Resume(instance);
     if (!instance->finished) return;
     if (instance->headDirection < 0)
     {
-        if (const CSequence* sequence = SequenceManager::GetSequence(instance->sequence))
+        if (const Sequence* sequence = SequenceManager::GetSequence(instance->sequence))
             instance->headPosition = instance->lastHeadPosition = sequence->length - 1;
     }
     else
@@ -164,45 +164,45 @@ void LayerSequenceInstanceGet(RValue* result, int32_t argc, RValue* args, const 
 {
     LayerFn_Real(result, fallback);
     if (!LayerFn_Argc(argc, 1, name)) return;
-    if (CSequenceInstance* instance = LayerSequenceInstance(args)) read(instance);
+    if (SequenceInstance* instance = LayerSequenceInstance(args)) read(instance);
 }
 
 void F_LayerSequence_get_headpos(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerSequenceInstanceGet(result, argc, args, "layer_sequence_get_headpos", -1,
-                             [&](CSequenceInstance* i) { LayerFn_Real(result, i->headPosition); });
+                             [&](SequenceInstance* i) { LayerFn_Real(result, i->headPosition); });
 }
 
 void F_LayerSequence_get_headdir(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerSequenceInstanceGet(result, argc, args, "layer_sequence_get_headdir", 1,
-                             [&](CSequenceInstance* i) { LayerFn_Real(result, i->headDirection); });
+                             [&](SequenceInstance* i) { LayerFn_Real(result, i->headDirection); });
 }
 
 void F_LayerSequence_get_speedscale(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerSequenceInstanceGet(result, argc, args, "layer_sequence_get_speedscale", -1,
-                             [&](CSequenceInstance* i) { LayerFn_Real(result, i->speedScale); });
+                             [&](SequenceInstance* i) { LayerFn_Real(result, i->speedScale); });
 }
 
 void F_LayerSequence_is_paused(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerSequenceInstanceGet(result, argc, args, "layer_sequence_is_paused", -1,
-                             [&](CSequenceInstance* i) { LayerFn_Real(result, i->paused ? 1 : 0); });
+                             [&](SequenceInstance* i) { LayerFn_Real(result, i->paused ? 1 : 0); });
 }
 
 void F_LayerSequence_is_finished(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerSequenceInstanceGet(result, argc, args, "layer_sequence_is_finished", -1,
-                             [&](CSequenceInstance* i) { LayerFn_Real(result, i->finished ? 1 : 0); });
+                             [&](SequenceInstance* i) { LayerFn_Real(result, i->finished ? 1 : 0); });
 }
 
 void F_LayerSequence_get_length(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerSequenceInstanceGet(result, argc, args, "layer_sequence_get_length", -1,
-                             [&](CSequenceInstance* i)
+                             [&](SequenceInstance* i)
                              {
-                                 if (const CSequence* s = SequenceManager::GetSequence(i->sequence))
+                                 if (const Sequence* s = SequenceManager::GetSequence(i->sequence))
                                      LayerFn_Real(result, s->length);
                              });
 }
@@ -210,9 +210,9 @@ void F_LayerSequence_get_length(RValue* result, QFLObject*, QFLObject*, int32_t 
 void F_LayerSequence_get_sequence(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerSequenceInstanceGet(result, argc, args, "layer_sequence_get_sequence", -1,
-                             [&](CSequenceInstance* i)
+                             [&](SequenceInstance* i)
                              {
-                                 if (CSequence* s = SequenceManager::GetSequence(i->sequence))
+                                 if (Sequence* s = SequenceManager::GetSequence(i->sequence))
                                      *result = LayerSequenceObject(s);
                              });
 }
@@ -220,17 +220,22 @@ void F_LayerSequence_get_sequence(RValue* result, QFLObject*, QFLObject*, int32_
 void F_LayerSequence_get_instance(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     LayerSequenceInstanceGet(result, argc, args, "layer_sequence_get_instance", -1,
-                             [&](CSequenceInstance* i) { *result = LayerSequenceObject(i); });
+                             [&](SequenceInstance* i) { *result = LayerSequenceObject(i); });
 }
 
 // The sequence argument i: a name, a sequence object, or a sequence reference or index.
-CSequence* LayerSequenceArgument(const RValue* args, int32_t i)
+Sequence* LayerSequenceArgument(const RValue* args, int32_t i)
 {
     if (args[i].Kind() == VALUE_STRING) return SequenceManager::FindSequence(KQGetString(args, i));
     if (args[i].Kind() == VALUE_OBJECT)
-        return SequenceManager::IsSequence(args[i].pObj) ? static_cast<CSequence*>(args[i].pObj) : nullptr;
+    {
+        // Only a sequence of the table: a free-standing one (a sprite's frames) has no index.
+        if (!SequenceManager::IsSequence(args[i].pObj)) return nullptr;
+        auto* sequence = static_cast<Sequence*>(args[i].pObj);
+        return SequenceManager::GetSequence(sequence->index) == sequence ? sequence : nullptr;
+    }
     const int32_t index =
-        KQGetRef(args, i, kSequenceRefSequence, SequenceManager::SequenceCount(), nullptr, false, false);
+        KQGetRef(args, i, kSequenceRefSequence, SequenceManager::SequenceCapacity(), nullptr, false, false);
     return SequenceManager::GetSequence(index);
 }
 
@@ -245,7 +250,7 @@ void F_LayerSequence_create(RValue* result, QFLObject*, QFLObject*, int32_t argc
         KQError("layer_sequence_create() - could not find specified layer in current room");
         return;
     }
-    const CSequence* sequence = LayerSequenceArgument(args, 3);
+    const Sequence* sequence = LayerSequenceArgument(args, 3);
     if (sequence == nullptr)
     {
         KQError("layer_sequence_create() - couldn't find specified sequence\n");

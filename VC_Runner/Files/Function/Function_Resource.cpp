@@ -19,6 +19,7 @@
 #include "Path/Path_Main.h"
 #include "Platform/ConsoleOutput.h"
 #include "Room/Room_Main.h"
+#include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_Manager.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_Main.h"
@@ -27,18 +28,6 @@
 
 namespace
 {
-int32_t AssetSequenceFind(const char* name)
-{
-    const CSequence* sequence = SequenceManager::FindSequence(name);
-    return sequence != nullptr ? sequence->index : -1;
-}
-
-// Animation curves are not part of this build: no curve has a name.
-int32_t AssetAnimCurveFind(const char*)
-{
-    return -1;
-}
-
 // One kind of the directory: its lookup by name. The kinds are listed in search order.
 struct AssetKind
 {
@@ -57,8 +46,8 @@ const AssetKind kAssetKinds[] = {
     {eAsset_Script, Script_FindId},
     {eAsset_Room, Room_Find},
     {eAsset_Shader, Shader_FindByName},
-    {eAsset_Sequence, AssetSequenceFind},
-    {eAsset_AnimCurve, AssetAnimCurveFind},
+    {eAsset_Sequence, Sequence_FindIndex},
+    {eAsset_AnimCurve, AnimCurve_FindIndex},
     {eAsset_ParticleSystem, ParticleSystemAsset_Find},
 };
 
@@ -109,18 +98,15 @@ const char* Asset_GetName(int32_t index, int32_t type)
         case eAsset_Font: return Font_Exists(index) ? Font_GetName(index) : nullptr;
         case eAsset_Timeline: return TimeLine_Exists(index) ? TimeLine_GetName(index) : nullptr;
         case eAsset_Shader: return Shader_Exists(index) ? Shader_GetName(index) : nullptr;
-        case eAsset_Sequence:
-        {
-            const CSequence* sequence = SequenceManager::GetSequence(index);
-            return sequence != nullptr ? sequence->name.c_str() : nullptr;
-        }
+        case eAsset_Sequence: return Sequence_GetName(index);
+        case eAsset_AnimCurve: return AnimCurve_GetName(index);
         case eAsset_ParticleSystem:
         {
             const ParticleSystemAsset* asset = ParticleSystemAsset_Get(index);
             return asset != nullptr ? asset->name.c_str() : nullptr;
         }
         case eAsset_Tileset: return Background_Exists(index) ? Background_GetName(index) : nullptr;
-        default: return nullptr; // animation curves (not in this build), tilemaps, other numbers
+        default: return nullptr; // tilemaps, other numbers
     }
 }
 
@@ -149,13 +135,11 @@ void Asset_ListIds(int32_t type, std::vector<int32_t>* ids)
             break;
         case eAsset_Timeline: TimeLine_GetIndices(ids); break;
         case eAsset_Shader: Shader_ListIds(ids); break;
-        case eAsset_Sequence:
-            for (int32_t i = 0; i < SequenceManager::SequenceCount(); ++i)
-                if (SequenceManager::GetSequence(i) != nullptr) ids->push_back(i);
-            break;
+        case eAsset_Sequence: Sequence_ListIndices(ids); break;
+        case eAsset_AnimCurve: AnimCurve_ListIndices(ids); break;
         case eAsset_ParticleSystem: ParticleSystemAsset_ListIds(ids); break;
         case eAsset_Tileset: Background_GetIds(ids); break;
-        default: break; // animation curves (not in this build), tilemaps, other numbers
+        default: break; // tilemaps, other numbers
     }
 }
 

@@ -37,7 +37,7 @@ int32_t Asset_FindByName(const char* name, int32_t* type);
 const char* Asset_GetName(int32_t index, int32_t type);
 
 // Appends the indices of every asset of that type in the kind's list order (scripts as ids 100000 +
-// index); nothing for tilemaps, animation curves and numbers that are no type.
+// index); nothing for tilemaps and numbers that are no type.
 void Asset_ListIds(int32_t type, std::vector<int32_t>* ids);
 
 // The particle-system assets by name: the first filled slot whose name equals `name` (bytes), -1

@@ -533,7 +533,7 @@ void Layer_TeardownElement(CRoom* room, CLayerElement* element)
                     break;
                 }
             auto* e = static_cast<CLayerSequenceElement*>(element);
-            SequenceManager::FreeInstance(e->instanceIndex);
+            SequenceManager::DestroyInstance(e->instanceIndex);
             e->instanceIndex = -1;
             break;
         }
@@ -556,7 +556,7 @@ void Layer_TeardownElement(CRoom* room, CLayerElement* element)
 void Layer_CreateSequenceInstance(CRoom* room, CLayerSequenceElement* element)
 {
     if (room == nullptr || element == nullptr) return;
-    CSequenceInstance* instance = SequenceManager::GetNewInstance();
+    SequenceInstance* instance = SequenceManager::CreateInstance();
     if (instance == nullptr)
     {
         g_ConsoleOutput.Output("Couldn't create new sequence instance for layer element\n");
@@ -564,7 +564,7 @@ void Layer_CreateSequenceInstance(CRoom* room, CLayerSequenceElement* element)
     }
     instance->sequence = element->seq_id;
     instance->headPosition = instance->lastHeadPosition = element->head_position;
-    if (const CSequence* sequence = SequenceManager::GetSequence(element->seq_id))
+    if (const Sequence* sequence = SequenceManager::GetSequence(element->seq_id))
         instance->speedScale = sequence->playbackSpeed;
     room->m_sequenceElements.push_back(element->id);
     element->instanceIndex = instance->id;

@@ -8,25 +8,111 @@
 #include "Code/Code_Value.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Runner/Runner_Container.h"
+#include "Sequence/AnimCurve.h"
+
+int32_t g_SequenceChangeCounter = 1;
+int32_t g_NextSequenceTrackId = 0;
 
 namespace
 {
 struct SequenceTables
 {
-    std::vector<CSequence*> sequences;
-    std::vector<CSequenceInstance*> instances; // by id; null once freed
+    SequenceSlotTable<Sequence> sequences;
+    std::vector<SequenceInstance*> instances; // by id; null once freed
 };
 SequenceTables g_sequenceTables;
+// Every live track by its id; 8 buckets to start with.
+SequenceIntPtrMap g_sequenceTracksById{8};
 
-// Out of the root set; with the collector off nothing else would free it, so it goes at once.
-void SequenceRelease(QFLObject* object)
+// Into a table: a collector root while the collector is on.
+void SequenceEnterTable(QFLObject* object)
+{
+    if (g_GCEnabled) GC_AddRoot(object);
+}
+
+// Out of a table: out of the root set; with the collector off nothing else would free it, so it
+// goes at once.
+void SequenceLeaveTable(QFLObject* object)
 {
     GC_RemoveRoot(object);
     if (!g_GCEnabled) QFLObject::Free(object, false);
 }
 } // namespace
 
+// ---- The base object -----------------------------------------------------------------------------
+
+SequenceBaseObject::SequenceBaseObject() : QFLObject(0, VALUE_UNSET)
+{
+    Register();
+    changeStamp = checkStamp = g_SequenceChangeCounter++;
+    m_objectKind = OBJECT_KIND_STRUCT;
+}
+
+SequenceBaseObject::~SequenceBaseObject()
+{
+    Unregister();
+}
+
+void SequenceBaseObject::FreeMembers(bool keepHash)
+{
+    ClearMembers(keepHash, nullptr);
+    delete this;
+}
+
+void SequenceBaseObject::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
+{
+    ClearMembers(keepHash, batch);
+    if (batch == nullptr)
+        delete this;
+    else
+        batch->AddDelete(this);
+}
+
+bool SequenceBaseObject::HasChangedSince(int32_t stamp)
+{
+    if (checkStamp < g_SequenceChangeCounter)
+    {
+        Refresh();
+        checkStamp = g_SequenceChangeCounter;
+    }
+    return changeStamp > stamp;
+}
+
+void SequenceBaseObject::Touch()
+{
+    changeStamp = g_SequenceChangeCounter++;
+}
+
+// ---- The integer-keyed pointer map ---------------------------------------------------------------
+
+void HashMap_InsertIntPtr(SequenceIntPtrMap* map, uint32_t key, void* value)
+{
+    map->Insert(key, value);
+}
+
+void HashMap_RemoveIntPtr(SequenceIntPtrMap* map, uint32_t key)
+{
+    map->Remove(key);
+}
+
+void* HashMap_FindIntPtr(const SequenceIntPtrMap* map, uint32_t key)
+{
+    void* const* value = map->Find(key);
+    return value != nullptr ? *value : nullptr;
+}
+
 // ---- Tracks --------------------------------------------------------------------------------------
+
+SequenceTrack::SequenceTrack() : id(g_NextSequenceTrackId++)
+{
+    HashMap_InsertIntPtr(&g_sequenceTracksById, static_cast<uint32_t>(id), this);
+}
+
+SequenceTrack::~SequenceTrack()
+{
+    if (HashMap_FindIntPtr(&g_sequenceTracksById, static_cast<uint32_t>(id)) == this)
+        HashMap_RemoveIntPtr(&g_sequenceTracksById, static_cast<uint32_t>(id));
+}
 
 const SequenceKeyframeStore* SequenceTrack::GetKeyframeStore(const SequenceTrack* track)
 {
@@ -43,149 +129,152 @@ int32_t SequenceTrack::GetKeyframeCount(const SequenceTrack* track)
     return store != nullptr ? static_cast<int32_t>(store->keyframes.size()) : 0;
 }
 
-// ---- Objects -------------------------------------------------------------------------------------
+// ---- Sequences and instances ---------------------------------------------------------------------
 
-CSequence::CSequence() : QFLObject(0, VALUE_UNSET)
+Sequence::Sequence()
 {
-    Register();
     m_objectKind = OBJECT_KIND_SEQUENCE;
-    GC_AddRoot(this);
 }
 
-bool CSequence::Mark(uint32_t* bitmap, int32_t bits)
+SequenceInstance::SequenceInstance(int32_t instanceId) : id(instanceId)
 {
-    return QFLObject::Mark(bitmap, bits);
+    m_objectKind = OBJECT_KIND_SEQUENCE_INSTANCE;
 }
 
-void CSequence::FreeMembers(bool keepHash)
-{
-    ClearMembers(keepHash, nullptr);
-    delete this;
-}
-
-void CSequence::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
-{
-    ClearMembers(keepHash, batch);
-    if (batch == nullptr)
-        delete this;
-    else
-        batch->AddDelete(this);
-}
-
-CSequenceInstance::CSequenceInstance(int32_t instanceId) : QFLObject(0, VALUE_UNSET), id(instanceId)
-{
-    Register();
-    m_objectKind = OBJECT_KIND_SEQUENCE;
-    GC_AddRoot(this);
-}
-
-bool CSequenceInstance::Mark(uint32_t* bitmap, int32_t bits)
-{
-    return QFLObject::Mark(bitmap, bits);
-}
-
-void CSequenceInstance::FreeMembers(bool keepHash)
-{
-    ClearMembers(keepHash, nullptr);
-    delete this;
-}
-
-void CSequenceInstance::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
-{
-    ClearMembers(keepHash, batch);
-    if (batch == nullptr)
-        delete this;
-    else
-        batch->AddDelete(this);
-}
-
-void CSequenceInstance::Pause()
+void SequenceInstance::Pause()
 {
     paused = true;
 }
 
-void CSequenceInstance::Play()
+void SequenceInstance::Play()
 {
     paused = false;
 }
 
 // ---- The manager ---------------------------------------------------------------------------------
 
-int32_t SequenceManager::AddSequence(CSequence* sequence)
+Sequence* SequenceManager::CreateSequence()
 {
-    sequence->index = static_cast<int32_t>(g_sequenceTables.sequences.size());
-    g_sequenceTables.sequences.push_back(sequence);
-    return sequence->index;
+    auto* sequence = new Sequence();
+    const int32_t slot = g_sequenceTables.sequences.Add(sequence);
+    if (slot < 0)
+    {
+        QFLObject::Free(sequence, false);
+        return nullptr;
+    }
+    sequence->index = slot;
+    SequenceEnterTable(sequence);
+    return sequence;
 }
 
-CSequence* SequenceManager::GetSequence(int32_t index)
+Sequence* SequenceManager::GetSequence(int32_t index)
 {
-    const auto& table = g_sequenceTables.sequences;
-    return index >= 0 && static_cast<size_t>(index) < table.size() ? table[static_cast<size_t>(index)]
-                                                                   : nullptr;
+    return g_sequenceTables.sequences.Get(index);
 }
 
-CSequence* SequenceManager::FindSequence(const char* name)
+Sequence* SequenceManager::FindSequence(const char* name)
 {
-    if (name == nullptr) return nullptr;
-    for (CSequence* s : g_sequenceTables.sequences)
-        if (s != nullptr && s->name == name) return s;
-    return nullptr;
+    return GetSequence(Sequence_FindIndex(name));
+}
+
+void SequenceManager::DestroySequence(Sequence* sequence)
+{
+    if (!g_sequenceTables.sequences.Remove(sequence)) return;
+    SequenceLeaveTable(sequence);
+}
+
+int32_t SequenceManager::SequenceCapacity()
+{
+    return g_sequenceTables.sequences.Capacity();
 }
 
 int32_t SequenceManager::SequenceCount()
 {
-    return static_cast<int32_t>(g_sequenceTables.sequences.size());
+    return g_sequenceTables.sequences.Count();
 }
 
-CSequenceInstance* SequenceManager::GetNewInstance()
+SequenceIntPtrMap& SequenceManager::TracksById()
+{
+    return g_sequenceTracksById;
+}
+
+SequenceTrack* SequenceManager::FindTrack(int32_t id)
+{
+    return static_cast<SequenceTrack*>(HashMap_FindIntPtr(&g_sequenceTracksById, static_cast<uint32_t>(id)));
+}
+
+SequenceInstance* SequenceManager::CreateInstance()
 {
     auto& table = g_sequenceTables.instances;
-    auto* instance = new CSequenceInstance(static_cast<int32_t>(table.size()));
+    auto* instance = new SequenceInstance(static_cast<int32_t>(table.size()));
     table.push_back(instance);
+    SequenceEnterTable(instance);
     return instance;
 }
 
-CSequenceInstance* SequenceManager::GetInstance(int32_t id)
+SequenceInstance* SequenceManager::GetInstance(int32_t id)
 {
     const auto& table = g_sequenceTables.instances;
     return id >= 0 && static_cast<size_t>(id) < table.size() ? table[static_cast<size_t>(id)] : nullptr;
 }
 
-void SequenceManager::FreeInstance(int32_t id)
+void SequenceManager::DestroyInstance(int32_t id)
 {
-    CSequenceInstance* instance = GetInstance(id);
+    SequenceInstance* instance = GetInstance(id);
     if (instance == nullptr) return;
     g_sequenceTables.instances[static_cast<size_t>(id)] = nullptr;
-    SequenceRelease(instance);
+    SequenceLeaveTable(instance);
 }
 
 int32_t SequenceManager::InstanceCount()
 {
     int32_t n = 0;
-    for (const CSequenceInstance* i : g_sequenceTables.instances)
+    for (const SequenceInstance* i : g_sequenceTables.instances)
         if (i != nullptr) ++n;
     return n;
 }
 
 void SequenceManager::FreeAll()
 {
-    for (CSequenceInstance* i : g_sequenceTables.instances)
-        if (i != nullptr) SequenceRelease(i);
-    for (CSequence* s : g_sequenceTables.sequences)
-        if (s != nullptr) SequenceRelease(s);
-    g_sequenceTables = SequenceTables{};
+    for (SequenceInstance* i : g_sequenceTables.instances)
+        if (i != nullptr) SequenceLeaveTable(i);
+    g_sequenceTables.instances.clear();
+    std::vector<int32_t> live;
+    g_sequenceTables.sequences.ListIndices(&live);
+    for (int32_t slot : live)
+        SequenceManager::DestroySequence(GetSequence(slot));
+    g_sequenceTables.sequences.Clear();
+    AnimCurveManager::FreeAll();
 }
 
 bool SequenceManager::IsSequence(const QFLObject* object)
 {
-    if (object == nullptr) return false;
-    for (const CSequence* s : g_sequenceTables.sequences)
-        if (s == object) return true;
-    return false;
+    return object != nullptr && object->m_objectKind == OBJECT_KIND_SEQUENCE;
 }
 
-void SequenceInstance_PerformEvent(SequenceManager*, CSequenceInstance* instance, int32_t kind)
+bool Sequence_Exists(int32_t index)
+{
+    return SequenceManager::GetSequence(index) != nullptr;
+}
+
+const char* Sequence_GetName(int32_t index)
+{
+    const Sequence* sequence = SequenceManager::GetSequence(index);
+    return sequence != nullptr && !sequence->name.empty() ? sequence->name.c_str() : nullptr;
+}
+
+int32_t Sequence_FindIndex(const char* name)
+{
+    return g_sequenceTables.sequences.FindIndex(name, [](const Sequence* s)
+                                                { return s->name.empty() ? nullptr : s->name.c_str(); });
+}
+
+void Sequence_ListIndices(std::vector<int32_t>* out)
+{
+    g_sequenceTables.sequences.ListIndices(out);
+}
+
+void SequenceInstance_PerformEvent(SequenceManager*, SequenceInstance* instance, int32_t kind)
 {
     if (instance == nullptr || kind < 0 || kind >= SEQUENCE_EVENT_KIND_COUNT) return;
     if (kind == SEQUENCE_EVENT_DESTROY)
@@ -193,7 +282,7 @@ void SequenceInstance_PerformEvent(SequenceManager*, CSequenceInstance* instance
         if (instance->destroyEventRun) return;
         instance->destroyEventRun = true;
     }
-    const CSequence* sequence = SequenceManager::GetSequence(instance->sequence);
+    const Sequence* sequence = SequenceManager::GetSequence(instance->sequence);
     if (sequence == nullptr || sequence->eventScripts[kind] < 0) return;
     RValue result;
     Script_Perform(sequence->eventScripts[kind], instance, instance, 0, &result, nullptr);

@@ -8,6 +8,7 @@
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_GC.h"
+#include "Code/Code_ObjectValue.h"
 #include "Code/GC_Bookkeeping.h"
 #include "KQAL/src/KQAL.h"
 #include "Platform/HashMap.h"
@@ -75,17 +76,6 @@ int32_t AudioBusIndexArgument(const RValue* value)
     return static_cast<int32_t>(value->v64);
 }
 
-void AudioBusSetObject(RValue* out, QFLObject* object)
-{
-    if (object == nullptr)
-    {
-        out->SetUndefined();
-        return;
-    }
-    out->pObj = object;
-    out->flags = 0;
-    out->kind = VALUE_OBJECT;
-}
 
 RValue* AudioBusGetEffects(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
 {
@@ -98,7 +88,7 @@ RValue* AudioBusGetEffects(QFLObject* self, QFLObject*, RValue* result, int32_t,
         for (int32_t i = 0; i < AUDIO_BUS_EFFECT_SLOTS; ++i)
         {
             RValue element;
-            AudioBusSetObject(&element, bus->GetEffect(i));
+            RValue_SetObjectOrUndefined(&element, bus->GetEffect(i));
             Array_SetElement(result, &element, nullptr, i);
             element.SetUndefined(); // borrowed
         }
@@ -109,7 +99,7 @@ RValue* AudioBusGetEffects(QFLObject* self, QFLObject*, RValue* result, int32_t,
         KQError("Invalid index %d for array of size %d.", index, AUDIO_BUS_EFFECT_SLOTS);
         return result;
     }
-    AudioBusSetObject(result, index >= 0 ? bus->GetEffect(index) : nullptr);
+    RValue_SetObjectOrUndefined(result, index >= 0 ? bus->GetEffect(index) : nullptr);
     return result;
 }
 

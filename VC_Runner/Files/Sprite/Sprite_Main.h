@@ -20,7 +20,7 @@ class TBitmapImage;
 class CNineSliceData;
 class CSkeletonSprite;
 class CSkeletonInstance;
-class CSequence;
+class Sequence;
 class Instance;
 class NineSliceHolder;
 struct SpriteAddRequest;
@@ -256,7 +256,7 @@ class CSprite
     CSkeletonSprite* skeleton = nullptr;
     // The sequence that gives the sprite's frames (its first track the frame track), one of the
     // sequence table's; null when the frames are the images in order.
-    CSequence* frameSequence = nullptr;
+    Sequence* frameSequence = nullptr;
     // The frames: texture-page items (in the game data file), or, for a sprite made of whole
     // pages, the page ids.
     std::vector<TPageEntry*> frameItems;

@@ -1,0 +1,75 @@
+// Script access to the sequence family: each class exposes a fixed table of named properties (a
+// getter and, where settable, a setter) registered on a class prototype shared by every object of
+// the class. The shared rules of those accessors live here:
+//
+// - a getter receives the element index the script used as argument 0 (an int64 value), a setter
+//   the assigned value as argument 0 and the index as argument 1; ARRAY_INDEX_NONE
+//   (-2147483648) means no index;
+// - scalar properties refuse an index ("trying to index a property which is not an array");
+// - list properties read with an index give that element (outside the list: the property's error),
+//   without one a new array of the live objects;
+// - list properties are written whole: an index raises the property's individual-element error,
+//   a value that is not an array (or has no array record) is ignored, every element is tested
+//   before anything changes, and with the collector off the replaced objects not in the new list
+//   are destroyed.
+//
+// The curve classes (CurvePoint, AnimationCurveChannel, AnimationCurve) are set up here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Code/Code_Array.h"
+#include "Code/Code_Value.h"
+#include "Code/GC_Bookkeeping.h"
+#include "Object/QFLObject.h"
+
+// The index argument of a getter (position 0) or a setter (position 1); ARRAY_INDEX_NONE when the
+// runtime passed none.
+int32_t SequenceScript_Index(RValue** args, int32_t position);
+// Rule 1: true (after raising the error) when a scalar property was given an index.
+bool SequenceScript_RefuseIndex(int32_t index);
+// The object of an object value whose object kind is `kind`; null otherwise.
+QFLObject* SequenceScript_ObjectOfKind(const RValue* value, int32_t kind);
+
+// Rule 2 over a list of objects: element `index` (outside the list: `outsideFormat` with the index
+// and the count), or the whole list as a new array.
+void SequenceScript_ReadList(RValue* result, QFLObject* const* items, int32_t count, int32_t index,
+                             const char* outsideFormat);
+
+// Rule 3: the array to replace the list `property` with, or null when the write is refused (the
+// error raised: an index, an array that claims elements but has none, an element that is not an
+// object of `kind`, raised with `entryFormat` and its position) or ignored (not an array).
+const QFLArray* SequenceScript_ListForWrite(const RValue* value, int32_t index, const char* property,
+                                            int32_t kind, const char* entryFormat);
+
+// Replaces `list` with the array's objects in array order, each passing the write barrier with the
+// container; with the collector off the old objects that are not in the new list are destroyed.
+template <class T>
+void SequenceScript_ReplaceList(QFLObject* container, std::vector<T*>* list, const QFLArray* array)
+{
+    std::vector<T*> next;
+    next.reserve(static_cast<size_t>(array->length));
+    for (int32_t i = 0; i < array->length; ++i)
+        next.push_back(static_cast<T*>(array->items[i].pObj));
+    if (!g_GCEnabled)
+        for (size_t i = 0; i < list->size(); ++i)
+        {
+            T* old = (*list)[i];
+            bool kept = old == nullptr;
+            for (const T* n : next)
+                kept = kept || n == old;
+            for (size_t j = 0; j < i && !kept; ++j)
+                kept = (*list)[j] == old; // listed twice: destroyed once
+            if (!kept) QFLObject::Free(old, false);
+        }
+    *list = std::move(next);
+    for (T* object : *list)
+        GC_WriteBarrier(container, object);
+}
+
+// The curve classes' script set-up (class name, prototype, property table), called by their
+// constructors.
+void SequenceScript_SetupCurvePoint(QFLObject* point);
+void SequenceScript_SetupCurveChannel(QFLObject* channel);
+void SequenceScript_SetupCurve(QFLObject* curve);
