@@ -449,6 +449,15 @@ class StructClass
             m_setUp = true;
             if (m_setup != nullptr) m_setup(*this, m_static);
         }
+        if (m_parent != nullptr)
+        {
+            QFLObject* parentStatic = m_parent->Static();
+            if (m_static->m_prototype != parentStatic)
+            {
+                m_static->m_prototype = parentStatic;
+                GC_WriteBarrier(m_static, parentStatic);
+            }
+        }
         return m_static;
     }
 
@@ -461,10 +470,25 @@ class StructClass
         QFLObject::SetNameOnce(self, m_name);
     }
 
+    // The first statement of a constructor that derives from `parent` (`constructor : Parent()`):
+    // the parent's constructor runs on the struct first (consuming a `new` of its own), then this
+    // class's prologue. This class's static struct has the parent's as its prototype, so a method
+    // this class does not define is the parent's.
+    template <typename... A>
+    void PrologueFrom(StructClass& parent, QFLObject* self, QFLObject* other, const A&... args)
+    {
+        m_parent = &parent;
+        Code_BeginNew();
+        RValue scratch;
+        CallScript(parent.Constructor(), self, other, &scratch, args...);
+        Prologue(self);
+    }
+
   private:
     const char* m_name;
     CompiledScriptFunction m_constructor;
     Setup m_setup;
+    StructClass* m_parent = nullptr;
     QFLObject* m_static = nullptr;
     bool m_setUp = false;
 };
