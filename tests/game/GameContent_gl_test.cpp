@@ -57,7 +57,7 @@ host::FrameImage GameContentDraw(int32_t width, int32_t height, const std::funct
 
 TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
 {
-    gamefixture::Game game;
+    gamefixture::Game& game = gamefixture::Shared();
     ASSERT_TRUE(game.Ready());
 
     // Objects: every slot of 0..67 named once, the list's fields, fillers elsewhere.
@@ -153,7 +153,8 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
     {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(GameContentText(Builtin("room_get_name", {qfl::Real(row.index)})), row.name);
-        const RValue info = Builtin("room_get_info", {qfl::Real(row.index)});
+        const RValue yes = qfl::Bool(true);
+        const RValue info = Builtin("room_get_info", {qfl::Real(row.index), yes, yes, yes, yes, yes});
         EXPECT_EQ(Number(Member(info, "width")), 180);
         EXPECT_EQ(Number(Member(info, "height")), 320);
         const RValue view = GameContentAt(Member(info, "views"), 0);
@@ -175,7 +176,7 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
                 EXPECT_EQ(Number(Member(layer, "depth")), 100);
                 const RValue element = GameContentAt(Member(layer, "elements"), 0);
                 EXPECT_EQ(Number(Member(element, "sprite_index")), row.index == 3 ? game::spr::spr_checkered_purple.index : -1);
-                EXPECT_EQ(static_cast<uint32_t>(gamefixture::Real(Member(element, "blend"))) & 0xFFFFFF, 0x1A1A1Au);
+                EXPECT_EQ(static_cast<uint32_t>(gamefixture::Real(Member(element, "blendColour"))) & 0xFFFFFF, 0x1A1A1Au);
             }
             else
             {
@@ -188,11 +189,11 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
         {
             ASSERT_EQ(Number(Builtin("array_length", {instances})), 4);
             const RValue player = GameContentAt(instances, 0);
-            EXPECT_EQ(Number(Member(player, "object_index")), game::obj::o_Player.index);
+            EXPECT_EQ(GameContentText(Member(player, "object_index")), "o_Player");
             EXPECT_EQ(Number(Member(player, "x")), 70);
             EXPECT_EQ(Number(Member(player, "y")), 190);
             for (int32_t k = 1; k < 4; ++k)
-                EXPECT_EQ(Number(Member(GameContentAt(instances, k), "object_index")), game::obj::o_Wall.index);
+                EXPECT_EQ(GameContentText(Member(GameContentAt(instances, k), "object_index")), "o_Wall");
         }
         else
             EXPECT_EQ(Number(Builtin("array_length", {instances})), 0);
@@ -218,7 +219,7 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
         EXPECT_TRUE(qfl::Truth(Builtin("shader_is_compiled", {qfl::Real(row.index)})));
         for (const std::string& uniform : content::UniformNames(row))
         {
-            const bool sampler = uniform.rfind("u_s", 0) == 0;
+            const bool sampler = std::string(row.declarations).find("sampler2D " + uniform) != std::string::npos;
             const RValue handle = Builtin(sampler ? "shader_get_sampler_index" : "shader_get_uniform",
                                           {qfl::Real(row.index), qfl::Text(uniform.c_str())});
             EXPECT_NE(Number(handle), -1) << uniform;
@@ -228,7 +229,7 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
 
 TEST(GameContent, SpritesFontsAndTheInvertShaderDrawTheirPixels)
 {
-    gamefixture::Game game;
+    gamefixture::Game& game = gamefixture::Shared();
     ASSERT_TRUE(game.Ready());
     const RValue white = qfl::Real(0xFFFFFF);
 

@@ -2,6 +2,7 @@
 // order, the message bus's delivery, and trigger_event through the game manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,9 +41,8 @@ std::vector<std::string> GameFlowNames(gamefixture::Game& game, const RValue& ma
 
 TEST(GameFlow, AHeadlessBootRunsRoomZeroAndPutsTheSplashVideoStateOnTheStack)
 {
-    ConsoleCapture console;
-    gamefixture::Game game;
-    ASSERT_TRUE(game.Ready()) << console.Text();
+    gamefixture::Game& game = gamefixture::Shared();
+    ASSERT_TRUE(game.Ready()) << game.BootText();
 
     // Room 0's code made the stack, the frame times and the persistent game manager.
     const RValue manager = game.Call().frame.Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0));
@@ -68,6 +68,7 @@ TEST(GameFlow, AHeadlessBootRunsRoomZeroAndPutsTheSplashVideoStateOnTheStack)
 
     // The state's OnEnter asked for the splash room: the first frame goes there.
     game.Frames(1);
+    ConsoleCapture console;
     EXPECT_STREQ(Room_GetName(Run_RoomIndex), "splash");
     EXPECT_EQ(Run_RoomIndex, game::rm::splash.index);
     ASSERT_NE(qfl::ToObject(manager), nullptr) << "the game manager is persistent";
@@ -85,13 +86,16 @@ TEST(GameFlow, AHeadlessBootRunsRoomZeroAndPutsTheSplashVideoStateOnTheStack)
     EXPECT_EQ(Log(), (std::vector<std::string>{"poster:OnUpdate", id + ":42", "poster:OnEvent:42", "poster:OnDraw",
                                                "poster:OnDrawGUI"}));
 
-    EXPECT_FALSE(console.Contains("Unable to find function")) << console.Text();
-    EXPECT_FALSE(console.Contains("has no compiled function")) << console.Text();
+    for (const std::string& text : {game.BootText(), console.Text()})
+    {
+        EXPECT_EQ(text.find("Unable to find function"), std::string::npos) << text;
+        EXPECT_EQ(text.find("has no compiled function"), std::string::npos) << text;
+    }
 }
 
 TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
 {
-    gamefixture::Game game;
+    gamefixture::Game& game = gamefixture::Shared();
     ASSERT_TRUE(game.Ready());
     struct StackCase
     {
@@ -254,7 +258,7 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
 
 TEST(GameFlow, TheMessageBusDeliversInPostingOrderToItsSubscribers)
 {
-    gamefixture::Game game;
+    gamefixture::Game& game = gamefixture::Shared();
     ASSERT_TRUE(game.Ready());
     auto& f = game.Call().frame;
     struct BusCase
@@ -368,14 +372,8 @@ TEST(GameFlow, TheMessageBusDeliversInPostingOrderToItsSubscribers)
     const RValue mute = f.Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0),
                                qfl::Real(gamefixture::kListenerObject));
     std::string thrown;
-    try
-    {
-        f.CallMember(bus, game::var::Subscribe, mute, qfl::Real(1));
-    }
-    catch (const KQQFLException& e)
-    {
-        thrown = e.Message();
-    }
+    qfl::TryCatch([&] { f.CallMember(bus, game::var::Subscribe, mute, qfl::Real(1)); },
+                  [&](const RValue& e) { thrown = gamefixture::TextOfValue(e); });
     EXPECT_NE(thrown.find("Error: OnEvent callback function not implemented."), std::string::npos) << thrown;
     EXPECT_EQ(GameFlowNumber(f.Call(game::fn::ds_map_size, qfl::Get(bus, game::var::mSubscribers))), 0);
 
@@ -393,7 +391,7 @@ TEST(GameFlow, TheMessageBusDeliversInPostingOrderToItsSubscribers)
 
 TEST(GameFlow, TriggerEventPostsToTheGameManagersBusAndIsLostWithoutOne)
 {
-    gamefixture::Game game;
+    gamefixture::Game& game = gamefixture::Shared();
     ASSERT_TRUE(game.Ready());
     auto& f = game.Call().frame;
     const RValue manager = f.Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0));
@@ -409,14 +407,18 @@ TEST(GameFlow, TriggerEventPostsToTheGameManagersBusAndIsLostWithoutOne)
     // Listeners hear it in the next Step, before the states.
     const RValue listener = game.Listener();
     f.Call(game::qfl_Script_message_bus_subscribe, listener);
+    const RValue listeners = qfl::Get(qfl::ToObject(manager), game::var::mListeners);
+    const int32_t registered = GameFlowNumber(f.Call(game::fn::ds_list_size, listeners));
     game.Frames(1);
-    EXPECT_EQ(Log(), std::vector<std::string>{gamefixture::TextOfValue(listener) + ":34"});
+    EXPECT_NE(std::find(Log().begin(), Log().end(), gamefixture::TextOfValue(listener) + ":34"), Log().end());
 
-    // Without a game manager the event is lost silently.
-    gamefixture::Builtin("instance_destroy", {manager});
+    // Without a game manager (here: deactivated) the event is lost silently.
+    gamefixture::Builtin("instance_deactivate_object", {game::obj::o_GameManager.Ref()});
     ConsoleCapture console;
     f.Call(game::qfl_Script_trigger_event, qfl::Real(game::evt::kConfirm), qfl::Real(-4));
     f.Call(game::qfl_Script_message_bus_subscribe, listener);
     EXPECT_EQ(console.Text(), "");
+    gamefixture::Builtin("instance_activate_object", {game::obj::o_GameManager.Ref()});
     EXPECT_EQ(GameFlowNumber(f.Call(game::fn::ds_queue_size, queue)), 0);
+    EXPECT_EQ(GameFlowNumber(f.Call(game::fn::ds_list_size, listeners)), registered) << "the subscribe was lost too";
 }

@@ -22,6 +22,7 @@
 #include "App/ES2Renderer.h"
 #include "Code/Code_Function.h"
 #include "Code/GC_Bookkeeping.h"
+#include "ConsoleCapture.h"
 #include "Game.h"
 #include "ScriptTest.h"
 #include "GameContent.h"
@@ -151,6 +152,7 @@ class Game
         if (!m_ready) return;
         host::Folders_Set(host::Folder::Bundle, m_root.File("bundle"));
         host::Folders_Set(host::Folder::Save, m_root.File("save"));
+        ConsoleCapture console;
         m_view = EAGLView::Create(60, &error);
         EXPECT_NE(m_view, nullptr) << error;
         if (m_view == nullptr) return;
@@ -160,6 +162,7 @@ class Game
         for (int tick = 0; tick < 3; ++tick)
             Tick();
         m_ready = Quillfire_IsRunning();
+        m_bootText = console.Text();
         AddTestBuiltins();
     }
     ~Game()
@@ -182,6 +185,8 @@ class Game
     Game& operator=(const Game&) = delete;
 
     bool Ready() const { return m_ready; }
+    // What the engine wrote while it started.
+    const std::string& BootText() const { return m_bootText; }
     // One tick of the game view: a frame of the game on the test clock.
     void Tick()
     {
@@ -266,5 +271,31 @@ class Game
     std::unique_ptr<Caller> m_caller;
     std::vector<QFLObject*> m_kept;
     bool m_ready = false;
+    std::string m_bootText;
 };
+// The one game of a test program, started by the first test that asks for it and ended when the
+// program's tests are done: every test shares it (and makes its own managers, buses and states).
+inline std::unique_ptr<Game>& SharedSlot()
+{
+    static std::unique_ptr<Game> game;
+    return game;
+}
+class SharedGameEnvironment : public testing::Environment
+{
+  public:
+    void TearDown() override { SharedSlot().reset(); }
+};
+inline Game& Shared()
+{
+    if (SharedSlot() == nullptr)
+    {
+        // Registered now, after the test program's own environment, so that the game ends before
+        // that environment frees the objects left.
+        testing::AddGlobalTestEnvironment(new SharedGameEnvironment);
+        SharedSlot() = std::make_unique<Game>();
+    }
+    Log().clear();
+    Hooks().clear();
+    return *SharedSlot();
+}
 } // namespace gamefixture

@@ -438,6 +438,13 @@ class StructClass
             m_static = record->m_staticStruct;
             m_setUp = false;
         }
+        else if (record != nullptr && record->m_staticStruct == nullptr && m_static != nullptr)
+        {
+            // A record without a static struct is a new game's (the one kept here went with the
+            // previous game): the class makes its static struct anew.
+            m_static = nullptr;
+            m_setUp = false;
+        }
         if (m_static == nullptr)
         {
             m_static = Method_CreateObject();
@@ -472,7 +479,7 @@ class StructClass
 
     // The first statement of a constructor that derives from `parent` (`constructor : Parent()`):
     // the parent's constructor runs on the struct first (consuming a `new` of its own), then this
-    // class's prologue. This class's static struct has the parent's as its prototype, so a method
+    // class's prologue, which names the struct after this class. This class's static struct has the parent's as its prototype, so a method
     // this class does not define is the parent's.
     template <typename... A>
     void PrologueFrom(StructClass& parent, QFLObject* self, QFLObject* other, const A&... args)
@@ -481,6 +488,8 @@ class StructClass
         Code_BeginNew();
         RValue scratch;
         CallScript(parent.Constructor(), self, other, &scratch, args...);
+        // The struct is named after the constructor that made it, not its parent.
+        if (self != nullptr) self->m_flags &= ~OBJECT_FLAG_CLASS_NAME_SET;
         Prologue(self);
     }
 
