@@ -12,6 +12,6 @@ namespace game
 
 namespace
 {
-const bool g_gameRegistered =
-    (Quillfire_SetCompiledGame(game::Register), Quillfire_AddCompiledGame(game::kGameId, game::Register), true);
+const bool g_gameRegistered = (Quillfire_SetCompiledGame(game::Register),
+                               Quillfire_AddCompiledGame(game::kGameId, game::Register), true);
 } // namespace

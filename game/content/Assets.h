@@ -32,15 +32,15 @@ template <AssetKind Kind> struct Asset
 
 namespace obj
 {
-#define QF_OBJECT(index, name, parent, sprite, mask, visible, persistent, events)                             \
+#define QF_OBJECT(index, name, parent, sprite, mask, visible, persistent, events)                            \
     inline constexpr Asset<AssetKind::Object> name{index};
-#include "content/Objects.inc"
+#include "Objects.inc"
 #undef QF_OBJECT
 } // namespace obj
 
 namespace spr
 {
-#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin)                                       \
+#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin)                                      \
     inline constexpr Asset<AssetKind::Sprite> name{index};
 #define QF_CHARACTER(character, stem, first)                                                                 \
     inline constexpr Asset<AssetKind::Sprite> s_##stem##Dead{(first) + 0};                                   \
@@ -51,11 +51,12 @@ namespace spr
     inline constexpr Asset<AssetKind::Sprite> s_##stem##Land{(first) + 5};                                   \
     inline constexpr Asset<AssetKind::Sprite> s_##stem##LandRun{(first) + 6};                                \
     inline constexpr Asset<AssetKind::Sprite> s_##stem##Run{(first) + 7};
-#define QF_ROTODISC(type, index, key, frames) inline constexpr Asset<AssetKind::Sprite> spr_rototype_##key{index};
+#define QF_ROTODISC(type, index, key, frames)                                                                \
+    inline constexpr Asset<AssetKind::Sprite> spr_rototype_##key{index};
 #define QF_SCENERY(i, name)                                                                                  \
     inline constexpr Asset<AssetKind::Sprite> spr_bg_##name{978 + 2 * (i)};                                  \
     inline constexpr Asset<AssetKind::Sprite> spr_bg_##name##_sd{979 + 2 * (i)};
-#include "content/Sprites.inc"
+#include "Sprites.inc"
 #undef QF_SPRITE
 #undef QF_CHARACTER
 #undef QF_ROTODISC
@@ -66,7 +67,7 @@ namespace snd
 {
 #define QF_AUDIO_GROUP(index, name) inline constexpr int32_t name = index;
 #define QF_SOUND(index, name, group, seconds, silent) inline constexpr Asset<AssetKind::Sound> name{index};
-#include "content/Sounds.inc"
+#include "Sounds.inc"
 #undef QF_AUDIO_GROUP
 #undef QF_SOUND
 } // namespace snd
@@ -74,21 +75,21 @@ namespace snd
 namespace rm
 {
 #define QF_ROOM(index, name, background, placement) inline constexpr Asset<AssetKind::Room> name{index};
-#include "content/Rooms.inc"
+#include "Rooms.inc"
 #undef QF_ROOM
 } // namespace rm
 
 namespace fnt
 {
 #define QF_FONT(index, name, extra) inline constexpr Asset<AssetKind::Font> name{index};
-#include "content/Fonts.inc"
+#include "Fonts.inc"
 #undef QF_FONT
 } // namespace fnt
 
 namespace sh
 {
 #define QF_SHADER(index, name, declarations, body) inline constexpr Asset<AssetKind::Shader> name{index};
-#include "content/Shaders.inc"
+#include "Shaders.inc"
 #undef QF_SHADER
 } // namespace sh
 } // namespace game

@@ -12,8 +12,8 @@ void GameManager_EveryState(const qfl::Frame& frame, const qfl::MemberName& call
 {
     const RValue states = qfl::Get(qfl::Global(game::glob::gameStateManager), game::var::mStates);
     const RValue count = frame.Call(game::fn::ds_list_size, states);
-    for (RValue i = qfl::Real(0); qfl::Less(i, count) && qfl::Less(i, frame.Call(game::fn::ds_list_size, states));
-         i += 1)
+    for (RValue i = qfl::Real(0);
+         qfl::Less(i, count) && qfl::Less(i, frame.Call(game::fn::ds_list_size, states)); i += 1)
         frame.CallMember(frame.Call(game::fn::ds_list_find_value, states, i), callback);
 }
 } // namespace
@@ -56,8 +56,8 @@ void game::qfl_Object_o_GameManager_Create_0(QFLObject* self, QFLObject* other)
 // Listeners hear every message first, then the states from the top down as far as the first
 // blocking one. A listener destroyed while registered is skipped; walks that callbacks' pops have
 // put past the end of their list stop there.
-RValue* game::qfl_Script_o_GameManager_OnEvent(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                               RValue** args)
+RValue* game::qfl_Script_o_GameManager_OnEvent(QFLObject* self, QFLObject* other, RValue* result,
+                                               int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_GameManager_OnEvent, self, other, result, argc, args);
     const RValue& message = frame.Arg(0);
@@ -65,8 +65,8 @@ RValue* game::qfl_Script_o_GameManager_OnEvent(QFLObject* self, QFLObject* other
     frame.Line();
     const RValue count = frame.Call(fn::ds_list_size, listeners);
     frame.Line();
-    for (RValue i = qfl::Real(0); qfl::Less(i, count) && qfl::Less(i, frame.Call(fn::ds_list_size, listeners));
-         i += 1)
+    for (RValue i = qfl::Real(0);
+         qfl::Less(i, count) && qfl::Less(i, frame.Call(fn::ds_list_size, listeners)); i += 1)
     {
         const RValue listener = frame.Call(fn::ds_list_find_value, listeners, i);
         if (qfl::Truth(frame.Call(fn::instance_exists, listener)))

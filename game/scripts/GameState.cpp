@@ -35,79 +35,114 @@ RValue* game::qfl_Script_GameState(QFLObject* self, QFLObject* other, RValue* re
 }
 
 // static OnRoomStart = function() {}
-RValue* game::qfl_Script_OnRoomStart_40_anon_40_90_40_GameState_40_GameState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnRoomStart_40_anon_40_90_40_GameState_40_GameState(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnRoomStart_40_anon_40_90_40_GameState_40_GameState, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnRoomStart_40_anon_40_90_40_GameState_40_GameState, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
 // static OnEnter = function() {}
-RValue* game::qfl_Script_OnEnter_40_anon_40_130_40_GameState_40_GameState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnEnter_40_anon_40_130_40_GameState_40_GameState(QFLObject* self, QFLObject* other,
+                                                                          RValue* result, int32_t argc,
+                                                                          RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_130_40_GameState_40_GameState, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_130_40_GameState_40_GameState, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
 // static OnPreUpdate = function() {}
-RValue* game::qfl_Script_OnPreUpdate_40_anon_40_170_40_GameState_40_GameState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnPreUpdate_40_anon_40_170_40_GameState_40_GameState(QFLObject* self,
+                                                                              QFLObject* other,
+                                                                              RValue* result, int32_t argc,
+                                                                              RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnPreUpdate_40_anon_40_170_40_GameState_40_GameState, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnPreUpdate_40_anon_40_170_40_GameState_40_GameState, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
 // static OnUpdate = function(dt) {}
-RValue* game::qfl_Script_OnUpdate_40_anon_40_210_40_GameState_40_GameState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnUpdate_40_anon_40_210_40_GameState_40_GameState(QFLObject* self, QFLObject* other,
+                                                                           RValue* result, int32_t argc,
+                                                                           RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_210_40_GameState_40_GameState, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_210_40_GameState_40_GameState, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
 // static OnPostUpdate = function() {}
-RValue* game::qfl_Script_OnPostUpdate_40_anon_40_250_40_GameState_40_GameState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnPostUpdate_40_anon_40_250_40_GameState_40_GameState(QFLObject* self,
+                                                                               QFLObject* other,
+                                                                               RValue* result, int32_t argc,
+                                                                               RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnPostUpdate_40_anon_40_250_40_GameState_40_GameState, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnPostUpdate_40_anon_40_250_40_GameState_40_GameState, self,
+                           other, result, argc, args);
     return frame.Return();
 }
 
 // static OnExit = function() {}
-RValue* game::qfl_Script_OnExit_40_anon_40_290_40_GameState_40_GameState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnExit_40_anon_40_290_40_GameState_40_GameState(QFLObject* self, QFLObject* other,
+                                                                         RValue* result, int32_t argc,
+                                                                         RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_290_40_GameState_40_GameState, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_290_40_GameState_40_GameState, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
 // static OnPause = function() {}
-RValue* game::qfl_Script_OnPause_40_anon_40_330_40_GameState_40_GameState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnPause_40_anon_40_330_40_GameState_40_GameState(QFLObject* self, QFLObject* other,
+                                                                          RValue* result, int32_t argc,
+                                                                          RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnPause_40_anon_40_330_40_GameState_40_GameState, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnPause_40_anon_40_330_40_GameState_40_GameState, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
 // static OnResume = function() {}
-RValue* game::qfl_Script_OnResume_40_anon_40_370_40_GameState_40_GameState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnResume_40_anon_40_370_40_GameState_40_GameState(QFLObject* self, QFLObject* other,
+                                                                           RValue* result, int32_t argc,
+                                                                           RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnResume_40_anon_40_370_40_GameState_40_GameState, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnResume_40_anon_40_370_40_GameState_40_GameState, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
 // static OnDrawGUI = function() {}
-RValue* game::qfl_Script_OnDrawGUI_40_anon_40_410_40_GameState_40_GameState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnDrawGUI_40_anon_40_410_40_GameState_40_GameState(QFLObject* self, QFLObject* other,
+                                                                            RValue* result, int32_t argc,
+                                                                            RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnDrawGUI_40_anon_40_410_40_GameState_40_GameState, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnDrawGUI_40_anon_40_410_40_GameState_40_GameState, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
 // static OnDraw = function() {}
-RValue* game::qfl_Script_OnDraw_40_anon_40_450_40_GameState_40_GameState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnDraw_40_anon_40_450_40_GameState_40_GameState(QFLObject* self, QFLObject* other,
+                                                                         RValue* result, int32_t argc,
+                                                                         RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_450_40_GameState_40_GameState, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_450_40_GameState_40_GameState, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
 // static OnResize = function() {}
-RValue* game::qfl_Script_OnResize_40_anon_40_490_40_GameState_40_GameState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnResize_40_anon_40_490_40_GameState_40_GameState(QFLObject* self, QFLObject* other,
+                                                                           RValue* result, int32_t argc,
+                                                                           RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_490_40_GameState_40_GameState, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_490_40_GameState_40_GameState, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
@@ -129,10 +164,8 @@ RValue* game::qfl_Script_GameStateManager(QFLObject* self, QFLObject* other, RVa
 //     var count = ds_list_size(mStates);
 //     for (var i = 0; i < count && i < ds_list_size(mStates); i++) mStates[| i].OnRoomStart();
 // }
-RValue* game::qfl_Script_OnRoomStart_40_anon_40_620_40_GameStateManager_40_GameState(QFLObject* self,
-                                                                                      QFLObject* other,
-                                                                                      RValue* result,
-                                                                                      int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnRoomStart_40_anon_40_620_40_GameStateManager_40_GameState(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnRoomStart_40_anon_40_620_40_GameStateManager_40_GameState, self,
                            other, result, argc, args);
@@ -158,10 +191,8 @@ RValue* game::qfl_Script_OnRoomStart_40_anon_40_620_40_GameStateManager_40_GameS
 // }
 // The old top's index is taken before its OnExit: an OnExit that pushes or pops states leaves the
 // new state in the old top's place (or on top when that place is gone), never an empty slot.
-RValue* game::qfl_Script_ChangeState_40_anon_40_820_40_GameStateManager_40_GameState(QFLObject* self,
-                                                                                      QFLObject* other,
-                                                                                      RValue* result,
-                                                                                      int32_t argc, RValue** args)
+RValue* game::qfl_Script_ChangeState_40_anon_40_820_40_GameStateManager_40_GameState(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_ChangeState_40_anon_40_820_40_GameStateManager_40_GameState, self,
                            other, result, argc, args);
@@ -199,17 +230,16 @@ RValue* game::qfl_Script_ChangeState_40_anon_40_820_40_GameStateManager_40_GameS
 //     ds_list_add(mStates, state);
 //     state.OnEnter();
 // }
-RValue* game::qfl_Script_PushState_40_anon_40_1180_40_GameStateManager_40_GameState(QFLObject* self,
-                                                                                     QFLObject* other,
-                                                                                     RValue* result,
-                                                                                     int32_t argc, RValue** args)
+RValue* game::qfl_Script_PushState_40_anon_40_1180_40_GameStateManager_40_GameState(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_PushState_40_anon_40_1180_40_GameStateManager_40_GameState, self,
                            other, result, argc, args);
     const RValue& state = frame.Arg(0);
     frame.Line();
     const RValue count = GameState_Count(frame, self);
-    if (qfl::Greater(count, qfl::Real(0))) frame.CallMember(GameState_At(frame, self, count - 1), var::OnPause);
+    if (qfl::Greater(count, qfl::Real(0)))
+        frame.CallMember(GameState_At(frame, self, count - 1), var::OnPause);
     frame.Line();
     frame.Call(fn::ds_list_add, qfl::Get(self, var::mStates), state);
     frame.Line();
@@ -229,10 +259,8 @@ RValue* game::qfl_Script_PushState_40_anon_40_1180_40_GameStateManager_40_GameSt
 //     }
 // }
 // As in ChangeState, the slot removed is the one the popped state held before its OnExit.
-RValue* game::qfl_Script_PopState_40_anon_40_1400_40_GameStateManager_40_GameState(QFLObject* self,
-                                                                                    QFLObject* other,
-                                                                                    RValue* result, int32_t argc,
-                                                                                    RValue** args)
+RValue* game::qfl_Script_PopState_40_anon_40_1400_40_GameStateManager_40_GameState(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_PopState_40_anon_40_1400_40_GameStateManager_40_GameState, self,
                            other, result, argc, args);
@@ -253,7 +281,8 @@ RValue* game::qfl_Script_PopState_40_anon_40_1400_40_GameStateManager_40_GameSta
         }
         frame.Line();
         const RValue count = GameState_Count(frame, self);
-        if (qfl::Greater(count, qfl::Real(0))) frame.CallMember(GameState_At(frame, self, count - 1), var::OnResume);
+        if (qfl::Greater(count, qfl::Real(0)))
+            frame.CallMember(GameState_At(frame, self, count - 1), var::OnResume);
     }
     return frame.Return();
 }
@@ -270,9 +299,9 @@ RValue* game::qfl_Script_PopState_40_anon_40_1400_40_GameStateManager_40_GameSta
 // The walk continues with the next lower index of the list as it then stands; an index that a
 // callback's pops have put past the end ends the walk.
 RValue* game::qfl_Script_Update_40_anon_40_1700_40_GameStateManager_40_GameState(QFLObject* self,
-                                                                                  QFLObject* other,
-                                                                                  RValue* result, int32_t argc,
-                                                                                  RValue** args)
+                                                                                 QFLObject* other,
+                                                                                 RValue* result, int32_t argc,
+                                                                                 RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_1700_40_GameStateManager_40_GameState, self,
                            other, result, argc, args);
@@ -297,9 +326,9 @@ RValue* game::qfl_Script_Update_40_anon_40_1700_40_GameStateManager_40_GameState
 //     ds_list_destroy(mStates);
 // }
 RValue* game::qfl_Script_Cleanup_40_anon_40_2050_40_GameStateManager_40_GameState(QFLObject* self,
-                                                                                   QFLObject* other,
-                                                                                   RValue* result, int32_t argc,
-                                                                                   RValue** args)
+                                                                                  QFLObject* other,
+                                                                                  RValue* result,
+                                                                                  int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Cleanup_40_anon_40_2050_40_GameStateManager_40_GameState, self,
                            other, result, argc, args);

@@ -56,8 +56,8 @@ RValue* game::qfl_Script_Subscribe_40_anon_40_260_40_MessageBus_40_MessageBus(QF
                                                                               RValue* result, int32_t argc,
                                                                               RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Subscribe_40_anon_40_260_40_MessageBus_40_MessageBus, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Subscribe_40_anon_40_260_40_MessageBus_40_MessageBus, self, other,
+                           result, argc, args);
     const RValue& subscriber = frame.Arg(0);
     const RValue& evt = frame.Arg(1);
     frame.Line();
@@ -170,8 +170,8 @@ RValue* game::qfl_Script_Update_40_anon_40_1240_40_MessageBus_40_MessageBus(QFLO
         frame.Line();
         const RValue count = frame.Call(fn::ds_list_size, list);
         frame.Line();
-        for (RValue i = qfl::Real(0);
-             qfl::Less(i, count) && qfl::Less(i, frame.Call(fn::ds_list_size, list)); i += 1)
+        for (RValue i = qfl::Real(0); qfl::Less(i, count) && qfl::Less(i, frame.Call(fn::ds_list_size, list));
+             i += 1)
         {
             frame.Line();
             const RValue subscriber = frame.Call(fn::ds_list_find_value, list, i);
@@ -202,8 +202,8 @@ RValue* game::qfl_Script_trigger_event(QFLObject* self, QFLObject* other, RValue
 //     if (instance_exists(o_GameManager)) ds_list_add(o_GameManager.mListeners, listener);
 // }
 // Before the game manager exists there is no list to join: the call does nothing then.
-RValue* game::qfl_Script_message_bus_subscribe(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                               RValue** args)
+RValue* game::qfl_Script_message_bus_subscribe(QFLObject* self, QFLObject* other, RValue* result,
+                                               int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_message_bus_subscribe, self, other, result, argc, args);
     frame.Line();

@@ -10,13 +10,13 @@ RValue* game::qfl_Script_instance_create(QFLObject* self, QFLObject* other, RVal
 {
     qfl::ScriptFrame frame(info::qfl_Script_instance_create, self, other, result, argc, args);
     frame.Line();
-    return frame.Return(
-        frame.Call(fn::instance_create_layer, frame.Arg(0), frame.Arg(1), qfl::Text("Instances"), frame.Arg(2)));
+    return frame.Return(frame.Call(fn::instance_create_layer, frame.Arg(0), frame.Arg(1),
+                                   qfl::Text("Instances"), frame.Arg(2)));
 }
 
 // scripts/instance_create (top-level code): the file only declares its function.
-RValue* game::qfl_GlobalScript_instance_create(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                               RValue** args)
+RValue* game::qfl_GlobalScript_instance_create(QFLObject* self, QFLObject* other, RValue* result,
+                                               int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_instance_create, self, other, result, argc, args);
     return frame.Return();

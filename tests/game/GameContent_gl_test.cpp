@@ -32,7 +32,8 @@ RValue GameContentAt(const RValue& array, int32_t i)
 
 // Draws with `draw` on a new width x height surface cleared to black and returns its pixels
 // (0xAABBGGRR), writing the picture as a PNG into the build folder.
-host::FrameImage GameContentDraw(int32_t width, int32_t height, const std::function<void()>& draw, const std::string& tag)
+host::FrameImage GameContentDraw(int32_t width, int32_t height, const std::function<void()>& draw,
+                                 const std::string& tag)
 {
     const RValue surface = Builtin("surface_create", {qfl::Real(width), qfl::Real(height)});
     Builtin("surface_set_target", {surface});
@@ -65,7 +66,8 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
     for (int32_t i = 0; i < content::kObjectCount; ++i)
     {
         ASSERT_TRUE(qfl::Truth(Builtin("object_exists", {qfl::Real(i)}))) << i;
-        EXPECT_TRUE(objectNames.insert(GameContentText(Builtin("object_get_name", {qfl::Real(i)}))).second) << i;
+        EXPECT_TRUE(objectNames.insert(GameContentText(Builtin("object_get_name", {qfl::Real(i)}))).second)
+            << i;
     }
     EXPECT_EQ(GameContentText(Builtin("object_get_name", {qfl::Real(34)})), "o_unused_34");
     for (const content::ObjectRow& row : content::Objects())
@@ -97,7 +99,8 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
     for (const ObjectCase& c : objectCases)
         EXPECT_EQ(c.object, c.expected) << c.what;
     // The parent chains.
-    const std::vector<std::vector<int32_t>> chains = {{45, 44, 43, 23}, {5, 49, 43}, {15, 49}, {63, 43}, {67, 43}, {51, 52}};
+    const std::vector<std::vector<int32_t>> chains = {{45, 44, 43, 23}, {5, 49, 43}, {15, 49},
+                                                      {63, 43},         {67, 43},    {51, 52}};
     for (const std::vector<int32_t>& chain : chains)
         for (size_t k = 0; k + 1 < chain.size(); ++k)
             EXPECT_EQ(Number(Builtin("object_get_parent", {qfl::Real(chain[k])})), chain[k + 1]) << chain[k];
@@ -129,9 +132,9 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
     {
         int32_t sprite, least, most;
     };
-    const FrameCase frameCases[] = {{355, 5, 5},   {372, 4, 4}, {457, 2, 2}, {225, 54, 1000}, {226, 80, 1000},
-                                    {87, 10, 10},  {1054, 21, 21}, {1055, 3, 3}, {1114, 15, 1000}, {1040, 3, 3},
-                                    {443, 1, 1}};
+    const FrameCase frameCases[] = {{355, 5, 5},      {372, 4, 4},  {457, 2, 2},    {225, 54, 1000},
+                                    {226, 80, 1000},  {87, 10, 10}, {1054, 21, 21}, {1055, 3, 3},
+                                    {1114, 15, 1000}, {1040, 3, 3}, {443, 1, 1}};
     for (const FrameCase& c : frameCases)
     {
         const int32_t n = Number(Builtin("sprite_get_number", {qfl::Real(c.sprite)}));
@@ -144,7 +147,8 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
     // Names by lookup: all 46 x 8 character sprites, no background tiles, room 0 "init".
     for (const std::string& stem : content::CharacterStems())
         for (const char* anim : {"Dead", "DoubleJump", "Fall", "Idle", "Jump", "Land", "LandRun", "Run"})
-            EXPECT_NE(Number(Builtin("asset_get_index", {qfl::Text(("s_" + stem + anim).c_str())})), -1) << stem << anim;
+            EXPECT_NE(Number(Builtin("asset_get_index", {qfl::Text(("s_" + stem + anim).c_str())})), -1)
+                << stem << anim;
     EXPECT_EQ(Number(Builtin("asset_get_index", {qfl::Text("s_BackgroundTile1")})), -1);
     EXPECT_EQ(GameContentText(Builtin("room_get_name", {qfl::Real(0)})), "init");
 
@@ -175,8 +179,10 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
             {
                 EXPECT_EQ(Number(Member(layer, "depth")), 100);
                 const RValue element = GameContentAt(Member(layer, "elements"), 0);
-                EXPECT_EQ(Number(Member(element, "sprite_index")), row.index == 3 ? game::spr::spr_checkered_purple.index : -1);
-                EXPECT_EQ(static_cast<uint32_t>(gamefixture::Real(Member(element, "blendColour"))) & 0xFFFFFF, 0x1A1A1Au);
+                EXPECT_EQ(Number(Member(element, "sprite_index")),
+                          row.index == 3 ? game::spr::spr_checkered_purple.index : -1);
+                EXPECT_EQ(static_cast<uint32_t>(gamefixture::Real(Member(element, "blendColour"))) & 0xFFFFFF,
+                          0x1A1A1Au);
             }
             else
             {
@@ -210,7 +216,8 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
         game.Frames(1);
         ++frames;
     }
-    EXPECT_TRUE(qfl::Truth(Builtin("audio_group_is_loaded", {qfl::Real(1)}))) << "after " << frames << " frames";
+    EXPECT_TRUE(qfl::Truth(Builtin("audio_group_is_loaded", {qfl::Real(1)})))
+        << "after " << frames << " frames";
 
     // Shaders: every listed uniform and sampler survives linking on llvmpipe.
     for (const content::ShaderRow& row : content::Shaders())
@@ -219,7 +226,8 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
         EXPECT_TRUE(qfl::Truth(Builtin("shader_is_compiled", {qfl::Real(row.index)})));
         for (const std::string& uniform : content::UniformNames(row))
         {
-            const bool sampler = std::string(row.declarations).find("sampler2D " + uniform) != std::string::npos;
+            const bool sampler =
+                std::string(row.declarations).find("sampler2D " + uniform) != std::string::npos;
             const RValue handle = Builtin(sampler ? "shader_get_sampler_index" : "shader_get_uniform",
                                           {qfl::Real(row.index), qfl::Text(uniform.c_str())});
             EXPECT_NE(Number(handle), -1) << uniform;
@@ -234,23 +242,33 @@ TEST(GameContent, SpritesFontsAndTheInvertShaderDrawTheirPixels)
     const RValue white = qfl::Real(0xFFFFFF);
 
     // Sprite 443 stretched to 16 x 16 is white.
-    const host::FrameImage pixel = GameContentDraw(16, 16, [&]
-        { Builtin("draw_sprite_ext", {qfl::Real(443), qfl::Real(0), qfl::Real(0), qfl::Real(0), qfl::Real(16), qfl::Real(16), qfl::Real(0), white, qfl::Real(1)}); },
+    const host::FrameImage pixel = GameContentDraw(
+        16, 16,
+        [&]
+        {
+            Builtin("draw_sprite_ext", {qfl::Real(443), qfl::Real(0), qfl::Real(0), qfl::Real(0),
+                                        qfl::Real(16), qfl::Real(16), qfl::Real(0), white, qfl::Real(1)});
+        },
         "pixel");
     EXPECT_TRUE(GLTest_RegionIs(pixel, 0, 0, 16, 16, 0xFFFFFFFFu));
 
     // Frames 0-9 of sprite 87: their painted colours, the frame number in the corner pixel.
     for (int32_t f = 0; f < 10; ++f)
     {
-        const host::FrameImage digit = GameContentDraw(16, 16, [&]
-            { Builtin("draw_sprite", {qfl::Real(87), qfl::Real(f), qfl::Real(0), qfl::Real(0)}); },
+        const host::FrameImage digit = GameContentDraw(
+            16, 16,
+            [&] {
+                Builtin("draw_sprite", {qfl::Real(87), qfl::Real(f), qfl::Real(0), qfl::Real(0)});
+            },
             "digit" + std::to_string(f));
         EXPECT_EQ(digit.Pixel(8, 8), content::FrameColour(87, f)) << f;
         EXPECT_EQ(digit.Pixel(0, 0), content::FrameMarker(f)) << f;
     }
 
     // "AB" in font 1: glyph pixels where the page holds them, nothing beside.
-    const host::FrameImage text = GameContentDraw(12, 10, [&]
+    const host::FrameImage text = GameContentDraw(
+        12, 10,
+        [&]
         {
             Builtin("draw_set_font", {qfl::Real(1)});
             Builtin("draw_set_colour", {white});
@@ -265,7 +283,9 @@ TEST(GameContent, SpritesFontsAndTheInvertShaderDrawTheirPixels)
     EXPECT_LT(lit, 12 * 10 / 2) << "the glyphs are outlines, not filled cells";
 
     // sh_Invert reads back 1 - rgb.
-    const host::FrameImage inverted = GameContentDraw(16, 16, [&]
+    const host::FrameImage inverted = GameContentDraw(
+        16, 16,
+        [&]
         {
             Builtin("shader_set", {game::sh::sh_Invert.Ref()});
             Builtin("draw_sprite", {qfl::Real(87), qfl::Real(3), qfl::Real(0), qfl::Real(0)});

@@ -123,7 +123,8 @@ TEST(GameContent, ATruncatedCopyIsRefusedWithTheReadersOwnErrors)
         const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep));
         ConsoleCapture console;
         EXPECT_FALSE(testgame::Load(cut, testgame::Objects | testgame::Rooms | testgame::Sprites));
-        EXPECT_NE(console.Text().find("unexpected size " + std::to_string(keep)), std::string::npos) << console.Text();
+        EXPECT_NE(console.Text().find("unexpected size " + std::to_string(keep)), std::string::npos)
+            << console.Text();
         testgame::Remove();
     }
 }

@@ -33,7 +33,9 @@ std::vector<std::string> GameFlowNames(gamefixture::Game& game, const RValue& ma
     for (int32_t i = 0; i < n; ++i)
     {
         const RValue state = game.Call().frame.Call(game::fn::ds_list_find_value, states, qfl::Real(i));
-        names.push_back(qfl::IsUndefined(state) ? "<empty>" : gamefixture::TextOfValue(qfl::Get(state, game::var::mName)));
+        names.push_back(qfl::IsUndefined(state)
+                            ? "<empty>"
+                            : gamefixture::TextOfValue(qfl::Get(state, game::var::mName)));
     }
     return names;
 }
@@ -45,10 +47,12 @@ TEST(GameFlow, AHeadlessBootRunsRoomZeroAndPutsTheSplashVideoStateOnTheStack)
     ASSERT_TRUE(game.Ready()) << game.BootText();
 
     // Room 0's code made the stack, the frame times and the persistent game manager.
-    const RValue manager = game.Call().frame.Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0));
+    const RValue manager =
+        game.Call().frame.Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0));
     QFLObject* instance = qfl::ToObject(manager);
     ASSERT_NE(instance, nullptr);
-    EXPECT_EQ(game.Stack(qfl::Global(game::glob::gameStateManager)), std::vector<std::string>{"SplashVideoState"});
+    EXPECT_EQ(game.Stack(qfl::Global(game::glob::gameStateManager)),
+              std::vector<std::string>{"SplashVideoState"});
     EXPECT_EQ(GameFlowNumber(qfl::Global(game::glob::dtModifier)), 1);
     EXPECT_EQ(GameFlowNumber(qfl::Global(game::glob::dt2)), 0);
     EXPECT_FALSE(qfl::Truth(qfl::Global(game::glob::pause)));
@@ -77,14 +81,16 @@ TEST(GameFlow, AHeadlessBootRunsRoomZeroAndPutsTheSplashVideoStateOnTheStack)
     const RValue listener = game.Listener();
     game.Call().frame.Call(game::qfl_Script_message_bus_subscribe, listener);
     const RValue poster = game.State("poster", false);
-    gamefixture::Hooks()["poster:OnUpdate"] = [&](QFLObject*)
-    { game.Call().frame.Call(game::qfl_Script_trigger_event, qfl::Real(game::evt::kGachaTick), qfl::Real(-4)); };
+    gamefixture::Hooks()["poster:OnUpdate"] = [&](QFLObject*) {
+        game.Call().frame.Call(game::qfl_Script_trigger_event, qfl::Real(game::evt::kGachaTick),
+                               qfl::Real(-4));
+    };
     game.Call().frame.CallMember(qfl::Global(game::glob::gameStateManager), game::var::PushState, poster);
     Log().clear();
     game.Frames(1);
     const std::string id = gamefixture::TextOfValue(listener);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"poster:OnUpdate", id + ":42", "poster:OnEvent:42", "poster:OnDraw",
-                                               "poster:OnDrawGUI"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"poster:OnUpdate", id + ":42", "poster:OnEvent:42",
+                                               "poster:OnDraw", "poster:OnDrawGUI"}));
 
     for (const std::string& text : {game.BootText(), console.Text()})
     {
@@ -121,17 +127,25 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
 
     const std::vector<StackCase> cases = {
         {"ChangeState on an empty stack calls only OnEnter",
-         [&](gamefixture::Game& g, const RValue& m) { change(m, g.State("A")); }, {"A:OnEnter"}, {"A"}},
+         [&](gamefixture::Game& g, const RValue& m) { change(m, g.State("A")); },
+         {"A:OnEnter"},
+         {"A"}},
         {"PushState on an empty stack calls no OnPause",
-         [&](gamefixture::Game& g, const RValue& m) { push(m, g.State("A")); }, {"A:OnEnter"}, {"A"}},
-        {"PopState on an empty stack does nothing", [&](gamefixture::Game&, const RValue& m) { pop(m); }, {}, {}},
+         [&](gamefixture::Game& g, const RValue& m) { push(m, g.State("A")); },
+         {"A:OnEnter"},
+         {"A"}},
+        {"PopState on an empty stack does nothing",
+         [&](gamefixture::Game&, const RValue& m) { pop(m); },
+         {},
+         {}},
         {"popping the last state calls its OnExit and no OnResume",
          [&](gamefixture::Game& g, const RValue& m)
          {
              push(m, g.State("A"));
              pop(m);
          },
-         {"A:OnEnter", "A:OnExit"}, {}},
+         {"A:OnEnter", "A:OnExit"},
+         {}},
         {"ChangeState: the old top's OnExit before the new OnEnter; the states beneath are not told",
          [&](gamefixture::Game& g, const RValue& m)
          {
@@ -139,7 +153,8 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
              push(m, g.State("A"));
              change(m, g.State("B"));
          },
-         {"Z:OnEnter", "Z:OnPause", "A:OnEnter", "A:OnExit", "B:OnEnter"}, {"Z", "B"}},
+         {"Z:OnEnter", "Z:OnPause", "A:OnEnter", "A:OnExit", "B:OnEnter"},
+         {"Z", "B"}},
         {"PushState: OnPause before the push; PopState: OnExit before OnResume",
          [&](gamefixture::Game& g, const RValue& m)
          {
@@ -147,7 +162,8 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
              push(m, g.State("B"));
              pop(m);
          },
-         {"A:OnEnter", "A:OnPause", "B:OnEnter", "B:OnExit", "A:OnResume"}, {"A"}},
+         {"A:OnEnter", "A:OnPause", "B:OnEnter", "B:OnExit", "A:OnResume"},
+         {"A"}},
         {"an OnEnter may push",
          [&](gamefixture::Game& g, const RValue& m)
          {
@@ -155,7 +171,8 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
              gamefixture::Hooks()["A:OnEnter"] = once([&, m, b] { push(m, b); });
              change(m, g.State("A"));
          },
-         {"A:OnEnter", "A:OnPause", "B:OnEnter"}, {"A", "B"}},
+         {"A:OnEnter", "A:OnPause", "B:OnEnter"},
+         {"A", "B"}},
         {"an OnExit that pushes: the new state takes the old top's slot, the pushed one stays above",
          [&](gamefixture::Game& g, const RValue& m)
          {
@@ -164,7 +181,8 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
              gamefixture::Hooks()["A:OnExit"] = once([&, m, c] { push(m, c); });
              change(m, g.State("B"));
          },
-         {"A:OnEnter", "A:OnExit", "A:OnPause", "C:OnEnter", "B:OnEnter"}, {"B", "C"}},
+         {"A:OnEnter", "A:OnExit", "A:OnPause", "C:OnEnter", "B:OnEnter"},
+         {"B", "C"}},
         {"Update with every state blocking reaches only the top",
          [&](gamefixture::Game& g, const RValue& m)
          {
@@ -173,7 +191,8 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
              Log().clear();
              update(m);
          },
-         {"B:OnUpdate"}, {"A", "B"}},
+         {"B:OnUpdate"},
+         {"A", "B"}},
         {"a non-blocking top over a blocking state: both, the top first, not a third",
          [&](gamefixture::Game& g, const RValue& m)
          {
@@ -183,18 +202,21 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
              Log().clear();
              update(m);
          },
-         {"B:OnUpdate", "A:OnUpdate"}, {"Z", "A", "B"}},
+         {"B:OnUpdate", "A:OnUpdate"},
+         {"Z", "A", "B"}},
         {"mBlocking is read before OnUpdate: a change counts from the next walk",
          [&](gamefixture::Game& g, const RValue& m)
          {
              push(m, g.State("A"));
              push(m, g.State("B", false));
-             gamefixture::Hooks()["B:OnUpdate"] = [](QFLObject* b) { qfl::Set(b, game::var::mBlocking, qfl::Bool(true)); };
+             gamefixture::Hooks()["B:OnUpdate"] = [](QFLObject* b)
+             { qfl::Set(b, game::var::mBlocking, qfl::Bool(true)); };
              Log().clear();
              update(m);
              update(m);
          },
-         {"B:OnUpdate", "A:OnUpdate", "B:OnUpdate"}, {"A", "B"}},
+         {"B:OnUpdate", "A:OnUpdate", "B:OnUpdate"},
+         {"A", "B"}},
         {"a non-blocking state that pops itself lets the one beneath update in the same walk",
          [&](gamefixture::Game& g, const RValue& m)
          {
@@ -204,7 +226,8 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
              Log().clear();
              update(m);
          },
-         {"B:OnUpdate", "B:OnExit", "A:OnResume", "A:OnUpdate"}, {"A"}},
+         {"B:OnUpdate", "B:OnExit", "A:OnResume", "A:OnUpdate"},
+         {"A"}},
         {"a state pushed in OnUpdate is first updated in the next walk",
          [&](gamefixture::Game& g, const RValue& m)
          {
@@ -215,7 +238,8 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
              update(m);
              update(m);
          },
-         {"A:OnUpdate", "A:OnPause", "C:OnEnter", "C:OnUpdate"}, {"A", "C"}},
+         {"A:OnUpdate", "A:OnPause", "C:OnEnter", "C:OnUpdate"},
+         {"A", "C"}},
         {"a walk whose next index the pops have put past the end stops there",
          [&](gamefixture::Game& g, const RValue& m)
          {
@@ -232,7 +256,8 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
              Log().clear();
              update(m);
          },
-         {"C:OnUpdate", "C:OnExit", "B:OnResume", "B:OnExit", "A:OnResume", "A:OnExit"}, {}},
+         {"C:OnUpdate", "C:OnExit", "B:OnResume", "B:OnExit", "A:OnResume", "A:OnExit"},
+         {}},
         {"OnRoomStart reaches every state, bottom first, blocked ones too",
          [&](gamefixture::Game& g, const RValue& m)
          {
@@ -242,7 +267,8 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
              Log().clear();
              f.CallMember(m, game::var::OnRoomStart);
          },
-         {"A:OnRoomStart", "B:OnRoomStart", "C:OnRoomStart"}, {"A", "B", "C"}},
+         {"A:OnRoomStart", "B:OnRoomStart", "C:OnRoomStart"},
+         {"A", "B", "C"}},
     };
     for (const StackCase& c : cases)
     {
@@ -269,7 +295,8 @@ TEST(GameFlow, TheMessageBusDeliversInPostingOrderToItsSubscribers)
     };
     auto subscribe = [&](const RValue& bus, const RValue& who, int evt)
     { f.CallMember(bus, game::var::Subscribe, who, qfl::Real(evt)); };
-    auto notify = [&](const RValue& bus, int evt) { f.CallMember(bus, game::var::Notify, qfl::Real(evt), qfl::Real(-4)); };
+    auto notify = [&](const RValue& bus, int evt)
+    { f.CallMember(bus, game::var::Notify, qfl::Real(evt), qfl::Real(-4)); };
     const std::vector<BusCase> cases = {
         {"messages are delivered in posting order",
          [&](const RValue& bus, const RValue& l1, const RValue&)
@@ -286,7 +313,8 @@ TEST(GameFlow, TheMessageBusDeliversInPostingOrderToItsSubscribers)
          {
              for (int evt : {1, 2, 3})
                  subscribe(bus, l1, evt);
-             gamefixture::Hooks()[gamefixture::TextOfValue(l1) + ":bus"] = [&, bus, fired = false](QFLObject*) mutable
+             gamefixture::Hooks()[gamefixture::TextOfValue(l1) + ":bus"] =
+                 [&, bus, fired = false](QFLObject*) mutable
              {
                  if (!fired) notify(bus, 3);
                  fired = true;
@@ -311,7 +339,8 @@ TEST(GameFlow, TheMessageBusDeliversInPostingOrderToItsSubscribers)
              notify(bus, 1);
          },
          {"1:1", "1:1"}},
-        {"Unsubscribe of a non-member or of a number nobody subscribed to changes nothing; of a member it removes it",
+        {"Unsubscribe of a non-member or of a number nobody subscribed to changes nothing; of a member it "
+         "removes it",
          [&](const RValue& bus, const RValue& l1, const RValue& l2)
          {
              subscribe(bus, l1, 1);
@@ -380,7 +409,8 @@ TEST(GameFlow, TheMessageBusDeliversInPostingOrderToItsSubscribers)
     // Destroy frees the subscriber lists, the map and the queue.
     const RValue listener = game.Listener();
     f.CallMember(bus, game::var::Subscribe, listener, qfl::Real(4));
-    const RValue list = f.Call(game::fn::ds_map_find_value, qfl::Get(bus, game::var::mSubscribers), qfl::Real(4));
+    const RValue list =
+        f.Call(game::fn::ds_map_find_value, qfl::Get(bus, game::var::mSubscribers), qfl::Real(4));
     const RValue map = qfl::Get(bus, game::var::mSubscribers);
     const RValue queue = qfl::Get(bus, game::var::mEventQueue);
     f.CallMember(bus, game::var::Destroy);
@@ -420,5 +450,6 @@ TEST(GameFlow, TriggerEventPostsToTheGameManagersBusAndIsLostWithoutOne)
     EXPECT_EQ(console.Text(), "");
     gamefixture::Builtin("instance_activate_object", {game::obj::o_GameManager.Ref()});
     EXPECT_EQ(GameFlowNumber(f.Call(game::fn::ds_queue_size, queue)), 0);
-    EXPECT_EQ(GameFlowNumber(f.Call(game::fn::ds_list_size, listeners)), registered) << "the subscribe was lost too";
+    EXPECT_EQ(GameFlowNumber(f.Call(game::fn::ds_list_size, listeners)), registered)
+        << "the subscribe was lost too";
 }

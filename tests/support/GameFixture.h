@@ -44,7 +44,7 @@ inline std::vector<std::string>& Log()
 // Hooks run by a test state's callback, by "<mName>:<Callback>".
 inline std::map<std::string, std::function<void(QFLObject* state)>>& Hooks()
 {
-    static std::map<std::string, std::function<void(QFLObject* state)>> hooks;
+    static std::map<std::string, std::function<void(QFLObject * state)>> hooks;
     return hooks;
 }
 
@@ -57,11 +57,13 @@ inline std::string TextOfValue(const RValue& value)
 inline std::string NameOf(QFLObject* self)
 {
     if (self == nullptr) return "?";
-    if (self->m_objectKind == OBJECT_KIND_INSTANCE) return TextOfValue(qfl::GetBuiltin(self, game::builtin::id));
+    if (self->m_objectKind == OBJECT_KIND_INSTANCE)
+        return TextOfValue(qfl::GetBuiltin(self, game::builtin::id));
     return TextOfValue(qfl::Get(self, game::var::mName));
 }
 
-template <const char* Callback> void LogState(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
+template <const char* Callback>
+void LogState(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
 {
     result->Clear();
     std::string line = NameOf(self) + ":" + Callback;
@@ -114,7 +116,8 @@ inline RValue Builtin(const char* name, std::vector<RValue> args = {})
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
     RValue result;
-    if (id >= 0) Code_Function_Call(id, &result, g_pGlobal, g_pGlobal, static_cast<int32_t>(args.size()), args.data());
+    if (id >= 0)
+        Code_Function_Call(id, &result, g_pGlobal, g_pGlobal, static_cast<int32_t>(args.size()), args.data());
     return result;
 }
 inline int32_t Number(const RValue& value)
@@ -213,7 +216,8 @@ class Game
     {
         std::vector<std::string> names;
         const RValue states = qfl::Get(manager, game::var::mStates);
-        const int32_t n = RValue_ToInt32(&static_cast<const RValue&>(Call().frame.Call(game::fn::ds_list_size, states)));
+        const int32_t n =
+            RValue_ToInt32(&static_cast<const RValue&>(Call().frame.Call(game::fn::ds_list_size, states)));
         for (int32_t i = 0; i < n; ++i)
         {
             RValue state = Call().frame.Call(game::fn::ds_list_find_value, states, qfl::Real(i));
@@ -231,10 +235,14 @@ class Game
         qfl::Set(s, game::var::mName, qfl::Text(name.c_str()));
         qfl::Set(s, game::var::mBlocking, qfl::Bool(blocking));
         const std::pair<const qfl::MemberName*, const char*> callbacks[] = {
-            {&game::var::OnRoomStart, "test_state_OnRoomStart"}, {&game::var::OnEnter, "test_state_OnEnter"},
-            {&game::var::OnUpdate, "test_state_OnUpdate"},       {&game::var::OnExit, "test_state_OnExit"},
-            {&game::var::OnPause, "test_state_OnPause"},         {&game::var::OnResume, "test_state_OnResume"},
-            {&game::var::OnDraw, "test_state_OnDraw"},           {&game::var::OnDrawGUI, "test_state_OnDrawGUI"},
+            {&game::var::OnRoomStart, "test_state_OnRoomStart"},
+            {&game::var::OnEnter, "test_state_OnEnter"},
+            {&game::var::OnUpdate, "test_state_OnUpdate"},
+            {&game::var::OnExit, "test_state_OnExit"},
+            {&game::var::OnPause, "test_state_OnPause"},
+            {&game::var::OnResume, "test_state_OnResume"},
+            {&game::var::OnDraw, "test_state_OnDraw"},
+            {&game::var::OnDrawGUI, "test_state_OnDrawGUI"},
             {&game::var::OnEvent, "test_state_OnEvent"}};
         for (const auto& [member, builtin] : callbacks)
             qfl::Set(s, *member, BuiltinId(builtin));

@@ -28,8 +28,10 @@ constexpr int32_t kContentPageSize = 2048;
 constexpr int32_t kContentCellWidth = 6;
 constexpr int32_t kContentCellHeight = 10;
 constexpr int32_t kContentSampleRate = 22050;
-constexpr const char* kContentLocales[] = {"en", "br", "de", "es", "fr", "it", "ru", "cn", "tw", "jp", "kr", "vi"};
-constexpr const char* kContentAnims[] = {"Dead", "DoubleJump", "Fall", "Idle", "Jump", "Land", "LandRun", "Run"};
+constexpr const char* kContentLocales[] = {"en", "br", "de", "es", "fr", "it",
+                                           "ru", "cn", "tw", "jp", "kr", "vi"};
+constexpr const char* kContentAnims[] = {"Dead", "DoubleJump", "Fall",    "Idle",
+                                         "Jump", "Land",       "LandRun", "Run"};
 
 struct ContentExtension
 {
@@ -54,7 +56,7 @@ std::vector<ContentExtension> ContentExtensions()
     };
     int32_t id = 1;
 #define QF_EXTENSION(package, cls) packages.push_back({#package, #cls, {}, {}});
-#define QF_EXTENSION_FUNCTION(package, function, returns, arguments)                                          \
+#define QF_EXTENSION_FUNCTION(package, function, returns, arguments)                                         \
     {                                                                                                        \
         datafile::ExtensionFunctionEntry f;                                                                  \
         f.name = #function;                                                                                  \
@@ -130,7 +132,10 @@ std::vector<uint8_t> ContentWave(const SoundRow& sound)
     data.reserve(frames * 2);
     for (size_t i = 0; i < frames; ++i)
     {
-        const double s = sound.silent ? 0.0 : 0.25 * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / kContentSampleRate);
+        const double s =
+            sound.silent
+                ? 0.0
+                : 0.25 * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / kContentSampleRate);
         ContentPut16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767.0))));
     }
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
@@ -171,7 +176,8 @@ std::vector<datafile::AudioDataEntry> ContentAudioData(int32_t group)
 
 struct ContentPage
 {
-    std::vector<uint8_t> rgba = std::vector<uint8_t>(static_cast<size_t>(kContentPageSize) * kContentPageSize * 4, 0);
+    std::vector<uint8_t> rgba =
+        std::vector<uint8_t>(static_cast<size_t>(kContentPageSize) * kContentPageSize * 4, 0);
 };
 
 // Shelf packing of rectangles onto pages of kContentPageSize, one pixel apart.
@@ -232,7 +238,8 @@ void ContentSetPixel(std::vector<uint8_t>& rgba, int32_t width, int32_t x, int32
 // frame number in the top-left pixel.
 std::vector<uint8_t> ContentFrame(const SpriteRow& sprite, int32_t frame)
 {
-    std::vector<uint8_t> rgba = datafile::SolidRGBA(sprite.width, sprite.height, FrameColour(sprite.index, frame));
+    std::vector<uint8_t> rgba =
+        datafile::SolidRGBA(sprite.width, sprite.height, FrameColour(sprite.index, frame));
     if (sprite.name == "spr_screen_noise")
         for (int32_t y = 0; y < sprite.height; ++y)
             for (int32_t x = 0; x < sprite.width; ++x)
@@ -436,7 +443,8 @@ std::vector<std::optional<datafile::ObjectEntry>> ContentObjects(const TestAsset
         for (const ContentEvent& e : coded)
         {
             if (e.object != row.name || e.type < 0) continue;
-            if (o.events.size() <= static_cast<size_t>(e.type)) o.events.resize(static_cast<size_t>(e.type) + 1);
+            if (o.events.size() <= static_cast<size_t>(e.type))
+                o.events.resize(static_cast<size_t>(e.type) + 1);
             o.events[static_cast<size_t>(e.type)].push_back(
                 datafile::SingleActionEvent(e.subtype, static_cast<int32_t>(e.code)));
         }
@@ -465,7 +473,7 @@ std::vector<std::optional<datafile::ObjectEntry>> ContentObjects(const TestAsset
 const std::vector<ObjectRow>& Objects()
 {
     static const std::vector<ObjectRow> rows = {
-#define QF_OBJECT(index, name, parent, sprite, mask, visible, persistent, events)                             \
+#define QF_OBJECT(index, name, parent, sprite, mask, visible, persistent, events)                            \
     {index, #name, parent, sprite, mask, visible != 0, persistent != 0, events},
 #include "content/Objects.inc"
 #undef QF_OBJECT
@@ -499,13 +507,18 @@ const std::vector<SpriteRow>& Sprites()
         std::vector<SpriteRow> s(kSpriteCount);
         for (int32_t i = 0; i < kSpriteCount; ++i)
             s[static_cast<size_t>(i)] = SpriteRow{i, "spr_unused_" + std::to_string(i), 1, 1, 1, 0, 0};
-        auto put = [&](int32_t index, std::string name, int32_t frames, int32_t w, int32_t h, int32_t ox, int32_t oy)
+        auto put =
+            [&](int32_t index, std::string name, int32_t frames, int32_t w, int32_t h, int32_t ox, int32_t oy)
         { s.at(static_cast<size_t>(index)) = SpriteRow{index, std::move(name), frames, w, h, ox, oy}; };
-#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin)                                       \
+#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin)                                      \
     put(index, #name, frames, width, height, xorigin, yorigin);
 #define QF_CHARACTER(character, stem, first)                                                                 \
     for (int32_t k = 0; k < 8; ++k)                                                                          \
-        put((first) + k, std::string("s_" #stem) + kContentAnims[k], k == 3 ? 4 : k == 7 ? 6 : 2, 16, 16, 8, 16);
+        put((first) + k, std::string("s_" #stem) + kContentAnims[k],                                         \
+            k == 3   ? 4                                                                                     \
+            : k == 7 ? 6                                                                                     \
+                     : 2,                                                                                    \
+            16, 16, 8, 16);
 #define QF_ROTODISC(type, index, key, frames) put(index, "spr_rototype_" #key, frames, 16, 16, 8, 8);
 #define QF_SCENERY(i, name)                                                                                  \
     put(978 + 2 * (i), "spr_bg_" #name, 2, 140, 64, 0, 64);                                                  \
@@ -526,7 +539,8 @@ const std::vector<SoundRow>& Sounds()
     {
         std::vector<SoundRow> s;
 #define QF_AUDIO_GROUP(index, name)
-#define QF_SOUND(index, name, group, seconds, silent) s.push_back({index, #name, group, seconds, silent != 0});
+#define QF_SOUND(index, name, group, seconds, silent)                                                        \
+    s.push_back({index, #name, group, seconds, silent != 0});
 #include "content/Sounds.inc"
 #undef QF_AUDIO_GROUP
 #undef QF_SOUND
@@ -606,9 +620,9 @@ std::vector<std::string> UniformNames(const ShaderRow& shader)
 
 int32_t EventType(const std::string& name)
 {
-    static const char* const kTypes[] = {"Create",   "Destroy",    "Alarm",   "Step",    "Collision",
-                                         "Keyboard", "Mouse",      "Other",   "Draw",    "KeyPress",
-                                         "KeyRelease", "Trigger",  "CleanUp", "Gesture", "PreCreate"};
+    static const char* const kTypes[] = {"Create",     "Destroy", "Alarm",   "Step",    "Collision",
+                                         "Keyboard",   "Mouse",   "Other",   "Draw",    "KeyPress",
+                                         "KeyRelease", "Trigger", "CleanUp", "Gesture", "PreCreate"};
     for (int32_t t = 0; t < static_cast<int32_t>(std::size(kTypes)); ++t)
         if (name == kTypes[t]) return t;
     return -1;
@@ -653,8 +667,10 @@ ListCheck CheckEventsAgainstList()
         {
             const int32_t type = std::stoi(pair.substr(0, pair.find('/')));
             const int32_t subtype = std::stoi(pair.substr(pair.find('/') + 1));
-            const bool has = std::any_of(coded.begin(), coded.end(), [&](const ContentEvent& e)
-                                         { return e.object == row.name && e.type == type && e.subtype == subtype; });
+            const bool has =
+                std::any_of(coded.begin(), coded.end(),
+                            [&](const ContentEvent& e)
+                            { return e.object == row.name && e.type == type && e.subtype == subtype; });
             if (!has) check.notes.push_back(std::string(row.name) + " " + pair + " has no code yet");
         }
     }
@@ -766,7 +782,8 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
                    "    v_colour = in_Colour;\n    v_uv = in_TextureCoord;\n}\n";
         e.fragment = std::string("precision mediump float;\nvarying vec4 v_colour;\nvarying vec2 v_uv;\n"
                                  "uniform sampler2D qf_BaseTexture;\n") +
-                     s.declarations + "\nvoid main()\n{\n    vec4 t = texture2D(qf_BaseTexture, v_uv) * v_colour;\n    " +
+                     s.declarations +
+                     "\nvoid main()\n{\n    vec4 t = texture2D(qf_BaseTexture, v_uv) * v_colour;\n    " +
                      s.body + "\n}\n";
         e.attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
         shaders.push_back(std::move(e));
@@ -832,7 +849,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BundleFiles()
     {
         switch (kind)
         {
-            case AudioGroup1: return datafile::AudioGroupFile(ContentAudioData(1));
+            case AudioGroup1:
+                return datafile::AudioGroupFile(ContentAudioData(1));
             case TextTable:
             {
                 std::string text;
@@ -851,8 +869,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BundleFiles()
             case Credits:
                 return bytes("*Made with Quillfire\nThe Quillfire developers\n\n*Music\nPlaceholder tones\n\n"
                              "*Thanks to our testers\n");
-            case Testers: return bytes("Tester One\nTester Two\nTester Three\n");
-            case Font: return readFile(kContentSansFont);
+            case Testers:
+                return bytes("Tester One\nTester Two\nTester Three\n");
+            case Font:
+                return readFile(kContentSansFont);
         }
         return {};
     };

@@ -62,9 +62,9 @@ struct ShaderRow
     const char* body;
 };
 
-const std::vector<ObjectRow>& Objects();        // the rows of the list (not the fillers)
-const std::vector<SpriteRow>& Sprites();        // every slot 0..1119, fillers included
-const std::vector<SoundRow>& Sounds();          // every slot 0..55
+const std::vector<ObjectRow>& Objects(); // the rows of the list (not the fillers)
+const std::vector<SpriteRow>& Sprites(); // every slot 0..1119, fillers included
+const std::vector<SoundRow>& Sounds();   // every slot 0..55
 const std::vector<RoomRow>& Rooms();
 const std::vector<FontRow>& Fonts();
 const std::vector<ShaderRow>& Shaders();

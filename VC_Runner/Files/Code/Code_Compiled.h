@@ -479,8 +479,8 @@ class StructClass
 
     // The first statement of a constructor that derives from `parent` (`constructor : Parent()`):
     // the parent's constructor runs on the struct first (consuming a `new` of its own), then this
-    // class's prologue, which names the struct after this class. This class's static struct has the parent's as its prototype, so a method
-    // this class does not define is the parent's.
+    // class's prologue, which names the struct after this class. This class's static struct has the parent's
+    // as its prototype, so a method this class does not define is the parent's.
     template <typename... A>
     void PrologueFrom(StructClass& parent, QFLObject* self, QFLObject* other, const A&... args)
     {

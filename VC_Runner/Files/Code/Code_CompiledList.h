@@ -23,8 +23,8 @@
 //   builtin::name (BuiltinVariableName), fn::name (FunctionNameRecord); the variable record list
 //   with the globals first and their count derived, and the function record list;
 // - for each function F (qfl_Script_name, qfl_Script_name_40_anon_40_position_40_owner_40_file,
-//   qfl_Object_object_event_number, qfl_GlobalScript_name, qfl_Room_room_event): its code index code::F, its extern
-//   declaration F, the frame's info::F, its FunctionIdRecord ("@" written as "_40_") and its entry in
+//   qfl_Object_object_event_number, qfl_GlobalScript_name, qfl_Room_room_event): its code index code::F, its
+//   extern declaration F, the frame's info::F, its FunctionIdRecord ("@" written as "_40_") and its entry in
 //   the compiled function table; for a constructor its StructClass cls::name, whose static struct
 //   receives the methods that name it as owner;
 // - kFunctionList, what the data-file writer puts in the SCPT, GLOB and CODE chunks;

@@ -118,7 +118,7 @@ namespace info
                                                                  code::QF_GLOBAL_SCRIPT_ID(name)};
 #define QF_ROOM_CODE(room, event)                                                                            \
     inline constexpr qfl::FunctionInfo QF_ROOM_CODE_ID(room, event){"qfl_Room_" #room "_" #event,            \
-                                                                   code::QF_ROOM_CODE_ID(room, event)};
+                                                                    code::QF_ROOM_CODE_ID(room, event)};
 #include QF_GAME_FUNCTIONS
 #include "Code/Code_CompiledList_Clear.h"
 #undef QF_SCRIPT
