@@ -22,10 +22,12 @@ namespace
 {
 constexpr const char* kAdsExtensionName = "AdMob";
 
+// The live ads objects. The list is never destroyed: an ads object that the extension list still
+// owns at process exit takes itself off it after the exit handlers ran, whatever their order.
 std::vector<GoogleMobileAdsQF*>& LiveAdsObjects()
 {
-    static std::vector<GoogleMobileAdsQF*> live;
-    return live;
+    static std::vector<GoogleMobileAdsQF*>* live = new std::vector<GoogleMobileAdsQF*>();
+    return *live;
 }
 
 struct AdsMainQueueJob

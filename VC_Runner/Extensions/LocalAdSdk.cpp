@@ -22,11 +22,12 @@ constexpr const char* kLocalTcfKeys[] = {"IABTCF_PurposeConsents", "IABTCF_Vendo
                                          "IABTCF_VendorLegitimateInterests",
                                          "IABTCF_PurposeLegitimateInterests"};
 
-// The services alive now, for the overlay.
+// The services alive now, for the overlay. The list is never destroyed: a service that the
+// extension list still owns at process exit takes itself off it after the exit handlers ran.
 std::vector<LocalAdSdk*>& LiveLocalAdSdks()
 {
-    static std::vector<LocalAdSdk*> live;
-    return live;
+    static std::vector<LocalAdSdk*>* live = new std::vector<LocalAdSdk*>();
+    return *live;
 }
 
 int32_t LocalAdsFrames(const char* key)

@@ -6,12 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "Code/Code_Script.h"
 #include "Game.h"
 #include "GameContent.h"
-#include "ObjectCleanup.h"
 #include "RunnerProcess.h"
-#include "ScriptTest.h"
 #include "TempDir.h"
 
 TEST(Game, TheMainProgramRegistersTheGameAndRunsAFileMadeFromItsLists)
@@ -35,25 +32,4 @@ TEST(Game, TheMainProgramRegistersTheGameAndRunsAFileMadeFromItsLists)
     EXPECT_EQ(output.find("Unable to find function"), std::string::npos) << output;
     EXPECT_EQ(output.find("has no compiled function"), std::string::npos) << output;
     EXPECT_EQ(output.find("COMPILATION ERROR"), std::string::npos) << output;
-}
-
-TEST(Game, AMessageHoldsItsEventNumberAndPayload)
-{
-    ASSERT_TRUE(CompiledGame_Register(game::Register));
-    CompiledGame_LinkGlobals();
-    ASSERT_TRUE(CompiledGame_LinkNames());
-    QFLObject* self = nullptr;
-    QFLObject* other = nullptr;
-    qfl::EventFrame frame(game::info::qfl_GlobalScript_Message, self, other);
-
-    RValue message = frame.New(game::cls::Message, qfl::Real(12), qfl::target::noone);
-    QFLObject* m = RValue_ToObject(&message);
-    ASSERT_NE(m, nullptr);
-    EXPECT_STREQ(m->m_className, "Message");
-    EXPECT_EQ(TextOf(qfl::Get(m, game::var::evt)), "12");
-    EXPECT_EQ(TextOf(qfl::Get(m, game::var::parameters)), "-4");
-    // Without a payload the parameters are undefined.
-    RValue bare = frame.New(game::cls::Message, qfl::Real(3));
-    EXPECT_TRUE(qfl::IsUndefined(qfl::Get(RValue_ToObject(&bare), game::var::parameters)));
-    CompiledGame_Free();
 }

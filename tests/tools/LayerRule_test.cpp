@@ -194,7 +194,8 @@ std::string ReadLayerFile(const fs::path& path)
     return text.str();
 }
 
-// The checkout's sources under the folders the rule covers.
+// The checkout's sources under the folders the rule covers, with the list fragments (.inc) that
+// sources include, so that those includes name a file of the tree.
 LayerTree ReadSourceTree(const fs::path& root)
 {
     LayerTree tree;
@@ -205,7 +206,8 @@ LayerTree ReadSourceTree(const fs::path& root)
         {
             if (!entry.is_regular_file()) continue;
             std::string relative = fs::relative(entry.path(), root).generic_string();
-            if (IsLayerSource(relative)) tree[relative] = ReadLayerFile(entry.path());
+            if (IsLayerSource(relative) || entry.path().extension() == ".inc")
+                tree[relative] = ReadLayerFile(entry.path());
         }
     }
     return tree;

@@ -7,7 +7,8 @@ std::vector<std::optional<ScriptRecord>> CompiledScripts(std::span<const qfl::Li
     std::vector<std::optional<ScriptRecord>> scripts;
     for (size_t i = 0; i < functions.size(); ++i)
     {
-        if (functions[i].kind == qfl::FunctionKind::Event) continue;
+        if (functions[i].kind == qfl::FunctionKind::Event || functions[i].kind == qfl::FunctionKind::RoomCode)
+            continue;
         scripts.push_back(ScriptRecord{std::string(functions[i].name), static_cast<uint32_t>(i)});
     }
     return scripts;

@@ -1,21 +1,930 @@
 #include "GameContent.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "DataFile/CompiledGameLists.h"
-#include "DataFile/DataFileWriter.h"
+#include "DataFile/ImageEncoders.h"
 #include "Game.h"
 
 namespace content
 {
-std::vector<uint8_t> GameDataFile()
+namespace
 {
-    datafile::GameFile game;
-    game.header = datafile::Gen8Header{};
-    game.header->roomOrder = {0};
-    game.header->gameSpeed = 60.0f;
+// The font the glyphs are rendered from, and the one the store builds copy as "Silver.ttf".
+constexpr const char* kContentMonoFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr const char* kContentSansFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int32_t kContentPageSize = 2048;
+constexpr int32_t kContentCellWidth = 6;
+constexpr int32_t kContentCellHeight = 10;
+constexpr int32_t kContentSampleRate = 22050;
+constexpr const char* kContentLocales[] = {"en", "br", "de", "es", "fr", "it",
+                                           "ru", "cn", "tw", "jp", "kr", "vi"};
+constexpr const char* kContentAnims[] = {"Dead", "DoubleJump", "Fall",    "Idle",
+                                         "Jump", "Land",       "LandRun", "Run"};
+
+struct ContentExtension
+{
+    std::string name, className;
+    std::vector<datafile::ExtensionFunctionEntry> functions;
+    std::vector<datafile::ExtensionOptionEntry> options;
+};
+
+int32_t ContentArgType(char c)
+{
+    return c == 's' ? 1 : 2;
+}
+
+std::vector<ContentExtension> ContentExtensions()
+{
+    std::vector<ContentExtension> packages;
+    auto find = [&](const char* name) -> ContentExtension&
+    {
+        for (ContentExtension& p : packages)
+            if (p.name == name) return p;
+        throw std::logic_error(std::string("extension function of an unlisted package ") + name);
+    };
+    int32_t id = 1;
+#define QF_EXTENSION(package, cls) packages.push_back({#package, #cls, {}, {}});
+#define QF_EXTENSION_FUNCTION(package, function, returns, arguments)                                         \
+    {                                                                                                        \
+        datafile::ExtensionFunctionEntry f;                                                                  \
+        f.name = #function;                                                                                  \
+        f.externalName = #function;                                                                          \
+        f.id = id++;                                                                                         \
+        f.returnType = ContentArgType(#returns[0]);                                                          \
+        for (const char* a = arguments; *a != 0; ++a)                                                        \
+            f.argTypes.push_back(ContentArgType(*a));                                                        \
+        find(#package).functions.push_back(f);                                                               \
+    }
+#define QF_EXTENSION_OPTION(package, option, text)                                                           \
+    {                                                                                                        \
+        datafile::ExtensionOptionEntry o;                                                                    \
+        o.name = #option;                                                                                    \
+        o.value = ContentBase64(text);                                                                       \
+        find(#package).options.push_back(o);                                                                 \
+    }
+    auto ContentBase64 = [](const std::string& text)
+    {
+        static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        size_t i = 0;
+        for (; i + 2 < text.size(); i += 3)
+        {
+            const uint32_t n = (uint8_t(text[i]) << 16) | (uint8_t(text[i + 1]) << 8) | uint8_t(text[i + 2]);
+            for (int s = 18; s >= 0; s -= 6)
+                out += digits[(n >> s) & 63];
+        }
+        if (i < text.size())
+        {
+            uint32_t n = uint8_t(text[i]) << 16;
+            if (i + 1 < text.size()) n |= uint8_t(text[i + 1]) << 8;
+            out += digits[(n >> 18) & 63];
+            out += digits[(n >> 12) & 63];
+            out += i + 1 < text.size() ? digits[(n >> 6) & 63] : '=';
+            out += '=';
+        }
+        return out;
+    };
+#include "content/Extensions.inc"
+#undef QF_EXTENSION
+#undef QF_EXTENSION_FUNCTION
+#undef QF_EXTENSION_OPTION
+    return packages;
+}
+
+std::string ContentLower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// ---- sounds --------------------------------------------------------------------------------------
+
+void ContentPut16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void ContentPut32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A mono 16-bit RIFF WAVE image: a sine of the sound's own frequency (silence for a spare).
+std::vector<uint8_t> ContentWave(const SoundRow& sound)
+{
+    const size_t frames = static_cast<size_t>(std::llround(sound.seconds * kContentSampleRate));
+    const double frequency = 220.0 + 20.0 * sound.index;
+    std::vector<uint8_t> data;
+    data.reserve(frames * 2);
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const double s =
+            sound.silent
+                ? 0.0
+                : 0.25 * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / kContentSampleRate);
+        ContentPut16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767.0))));
+    }
+    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+    ContentPut32(out, static_cast<uint32_t>(36 + data.size()));
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    ContentPut32(out, 16);
+    ContentPut16(out, 1);
+    ContentPut16(out, 1);
+    ContentPut32(out, kContentSampleRate);
+    ContentPut32(out, kContentSampleRate * 2);
+    ContentPut16(out, 2);
+    ContentPut16(out, 16);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    ContentPut32(out, static_cast<uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// The index of each sound inside its group's audio data, in sound order.
+std::vector<int32_t> ContentAudioIndices()
+{
+    std::map<int32_t, int32_t> next;
+    std::vector<int32_t> indices;
+    for (const SoundRow& s : Sounds())
+        indices.push_back(next[s.group]++);
+    return indices;
+}
+
+std::vector<datafile::AudioDataEntry> ContentAudioData(int32_t group)
+{
+    std::vector<datafile::AudioDataEntry> entries;
+    for (const SoundRow& s : Sounds())
+        if (s.group == group) entries.push_back(ContentWave(s));
+    return entries;
+}
+
+// ---- texture pages -------------------------------------------------------------------------------
+
+struct ContentPage
+{
+    std::vector<uint8_t> rgba =
+        std::vector<uint8_t>(static_cast<size_t>(kContentPageSize) * kContentPageSize * 4, 0);
+};
+
+// Shelf packing of rectangles onto pages of kContentPageSize, one pixel apart.
+class ContentPacker
+{
+  public:
+    // Places a width x height image and returns its TPAG item.
+    datafile::TexturePageItem Place(int32_t width, int32_t height, const std::vector<uint8_t>& rgba)
+    {
+        if (m_pages.empty() || m_x + width > kContentPageSize)
+        {
+            m_x = 0;
+            m_y += m_shelf + 1;
+            m_shelf = 0;
+        }
+        if (m_pages.empty() || m_y + height > kContentPageSize)
+        {
+            m_pages.emplace_back();
+            m_x = m_y = m_shelf = 0;
+        }
+        ContentPage& page = m_pages.back();
+        for (int32_t row = 0; row < height; ++row)
+            std::memcpy(&page.rgba[(static_cast<size_t>(m_y + row) * kContentPageSize + m_x) * 4],
+                        &rgba[static_cast<size_t>(row) * width * 4], static_cast<size_t>(width) * 4);
+        datafile::TexturePageItem item;
+        item.sourceX = static_cast<int16_t>(m_x);
+        item.sourceY = static_cast<int16_t>(m_y);
+        item.sourceWidth = item.targetWidth = item.boundingWidth = static_cast<int16_t>(width);
+        item.sourceHeight = item.targetHeight = item.boundingHeight = static_cast<int16_t>(height);
+        item.page = static_cast<int16_t>(m_pages.size() - 1);
+        m_x += width + 1;
+        m_shelf = std::max(m_shelf, height);
+        return item;
+    }
+    std::vector<datafile::TextureEntry> Pages() const
+    {
+        std::vector<datafile::TextureEntry> pages;
+        for (const ContentPage& p : m_pages)
+        {
+            datafile::TextureEntry e;
+            e.image = datafile::EncodePNG(p.rgba, kContentPageSize, kContentPageSize);
+            pages.push_back(std::move(e));
+        }
+        return pages;
+    }
+
+  private:
+    std::vector<ContentPage> m_pages;
+    int32_t m_x = 0, m_y = 0, m_shelf = 0;
+};
+
+void ContentSetPixel(std::vector<uint8_t>& rgba, int32_t width, int32_t x, int32_t y, uint32_t colour)
+{
+    std::memcpy(&rgba[(static_cast<size_t>(y) * width + x) * 4], &colour, 4);
+}
+
+// A frame's pixels: its colour (grey noise for the screen noise, stripes for the house ad), the
+// frame number in the top-left pixel.
+std::vector<uint8_t> ContentFrame(const SpriteRow& sprite, int32_t frame)
+{
+    std::vector<uint8_t> rgba =
+        datafile::SolidRGBA(sprite.width, sprite.height, FrameColour(sprite.index, frame));
+    if (sprite.name == "spr_screen_noise")
+        for (int32_t y = 0; y < sprite.height; ++y)
+            for (int32_t x = 0; x < sprite.width; ++x)
+            {
+                const uint32_t g = (static_cast<uint32_t>(x * 73 + y * 151 + x * y * 7) * 2654435761u) >> 24;
+                ContentSetPixel(rgba, sprite.width, x, y, 0xFF000000u | g | (g << 8) | (g << 16));
+            }
+    if (sprite.name == "spr_house_ad")
+        for (int32_t y = 0; y < sprite.height; ++y)
+            for (int32_t x = 0; x < sprite.width; ++x)
+                if ((x / 8) % 2 == 1) ContentSetPixel(rgba, sprite.width, x, y, 0xFFFFFFFFu);
+    if (sprite.width * sprite.height > 1) ContentSetPixel(rgba, sprite.width, 0, 0, FrameMarker(frame));
+    return rgba;
+}
+
+// ---- fonts ---------------------------------------------------------------------------------------
+
+// Renders the font's characters into 6 x 10 cells side by side: the font's image and its glyphs
+// (positions inside the image).
+struct ContentFontImage
+{
+    int32_t width = 0, height = kContentCellHeight;
+    std::vector<uint8_t> rgba;
+    std::vector<datafile::FontGlyphEntry> glyphs;
+};
+
+ContentFontImage ContentRenderFont(const FontRow& font)
+{
+    std::vector<uint32_t> characters;
+    for (uint32_t c = 32; c <= 126; ++c)
+        characters.push_back(c);
+    if (font.extra != 0) characters.push_back(font.extra);
+    ContentFontImage image;
+    image.width = static_cast<int32_t>(characters.size()) * kContentCellWidth;
+    image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
+
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("FreeType does not start");
+    if (FT_New_Face(library, kContentMonoFont, 0, &face) != 0)
+    {
+        FT_Done_FreeType(library);
+        throw std::runtime_error(std::string("the font cannot be opened: ") + kContentMonoFont);
+    }
+    FT_Set_Pixel_Sizes(face, 0, 9);
+    const int32_t baseline = 8;
+    for (size_t n = 0; n < characters.size(); ++n)
+    {
+        const int32_t cellX = static_cast<int32_t>(n) * kContentCellWidth;
+        if (FT_Load_Char(face, characters[n], FT_LOAD_RENDER) == 0)
+        {
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            for (int32_t row = 0; row < static_cast<int32_t>(bitmap.rows); ++row)
+                for (int32_t col = 0; col < static_cast<int32_t>(bitmap.width); ++col)
+                {
+                    const int32_t x = slot->bitmap_left + col, y = baseline - slot->bitmap_top + row;
+                    if (x < 0 || x >= kContentCellWidth || y < 0 || y >= kContentCellHeight) continue;
+                    const uint8_t v = bitmap.buffer[row * bitmap.pitch + col];
+                    if (v < 96) continue; // a bitmap font: covered or not
+                    ContentSetPixel(image.rgba, image.width, cellX + x, y, 0xFFFFFFFFu);
+                }
+        }
+        datafile::FontGlyphEntry g;
+        g.character = static_cast<uint16_t>(characters[n]);
+        g.x = static_cast<int16_t>(cellX);
+        g.y = 0;
+        g.width = kContentCellWidth;
+        g.height = kContentCellHeight;
+        g.shift = kContentCellWidth;
+        image.glyphs.push_back(g);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return image;
+}
+
+// ---- rooms ---------------------------------------------------------------------------------------
+
+datafile::RoomInstance ContentPlaced(int32_t object, int32_t id, int32_t x, int32_t y, float xscale = 1,
+                                     float yscale = 1)
+{
+    datafile::RoomInstance i;
+    i.objectIndex = object;
+    i.id = id;
+    i.x = x;
+    i.y = y;
+    i.xscale = xscale;
+    i.yscale = yscale;
+    return i;
+}
+
+datafile::RoomEntry ContentRoom(const RoomRow& row, int32_t* nextId)
+{
     datafile::RoomEntry room;
-    room.name = "rm_start";
-    game.rooms = std::vector<std::optional<datafile::RoomEntry>>{room};
-    datafile::AddCompiledGame(&game, game::kFunctionList);
-    return datafile::Build(game);
+    room.name = row.name;
+    room.caption = "";
+    room.width = 180;
+    room.height = 320;
+    room.speed = 60;
+    room.colour = 0x1A1A1A;
+    datafile::RoomView view;
+    view.enabled = 1;
+    view.viewWidth = 180;
+    view.viewHeight = 320;
+    view.portWidth = static_cast<int32_t>(kWindowWidth);
+    view.portHeight = static_cast<int32_t>(kWindowHeight);
+    room.views.push_back(view);
+    for (int32_t v = 1; v < 8; ++v)
+        room.views.push_back(datafile::RoomView{});
+    if (row.index == 0) room.creationCode = static_cast<int32_t>(game::code::qfl_Room_init_Create);
+    if (row.placement == 1)
+    {
+        // The player on the floor line, the floor and the two side walls (16-unit wall cells scaled).
+        room.instances.push_back(ContentPlaced(game::obj::o_Player, (*nextId)++, 70, 190));
+        room.instances.push_back(ContentPlaced(game::obj::o_Wall, (*nextId)++, 0, 190, 140.0f / 16, 1));
+        room.instances.push_back(ContentPlaced(game::obj::o_Wall, (*nextId)++, -16, -64, 1, 270.0f / 16));
+        room.instances.push_back(ContentPlaced(game::obj::o_Wall, (*nextId)++, 140, -64, 1, 270.0f / 16));
+    }
+    datafile::RoomLayer background;
+    background.name = "Background";
+    background.id = 1;
+    background.type = 1;
+    background.depth = 100;
+    background.background.spriteIndex = row.backgroundSprite;
+    background.background.colour = 0xFF1A1A1A;
+    background.background.htiled = row.backgroundSprite >= 0 ? 1 : 0;
+    background.background.vtiled = row.backgroundSprite >= 0 ? 1 : 0;
+    datafile::RoomLayer instances;
+    instances.name = "Instances";
+    instances.id = 2;
+    instances.type = 2;
+    instances.depth = 0;
+    for (const datafile::RoomInstance& i : room.instances)
+        instances.instances.push_back(i.id);
+    room.layers = {background, instances};
+    return room;
+}
+
+// ---- objects -------------------------------------------------------------------------------------
+
+struct ContentEvent
+{
+    std::string object, eventName;
+    int32_t type, subtype;
+    uint32_t code;
+};
+
+// The object events of the function list, parsed from "qfl_Object_<object>_<event>_<number>".
+std::vector<ContentEvent> ContentCodedEvents()
+{
+    std::vector<ContentEvent> events;
+    for (size_t i = 0; i < game::kFunctionList.size(); ++i)
+    {
+        const qfl::ListedFunction& f = game::kFunctionList[i];
+        if (f.kind != qfl::FunctionKind::Event) continue;
+        std::string name = std::string(f.name).substr(std::strlen("qfl_Object_"));
+        const size_t numberAt = name.rfind('_');
+        const size_t eventAt = name.rfind('_', numberAt - 1);
+        ContentEvent e;
+        e.object = name.substr(0, eventAt);
+        e.eventName = name.substr(eventAt + 1, numberAt - eventAt - 1);
+        e.type = EventType(e.eventName);
+        e.subtype = std::stoi(name.substr(numberAt + 1));
+        e.code = static_cast<uint32_t>(i);
+        events.push_back(e);
+    }
+    return events;
+}
+
+bool ContentListsEvent(const ObjectRow& row, int32_t type, int32_t subtype)
+{
+    std::istringstream in(row.events);
+    std::string pair;
+    const std::string wanted = std::to_string(type) + "/" + std::to_string(subtype);
+    while (in >> pair)
+        if (pair == wanted) return true;
+    return false;
+}
+
+std::vector<std::optional<datafile::ObjectEntry>> ContentObjects(const TestAssets& extra)
+{
+    std::vector<std::optional<datafile::ObjectEntry>> objects(kObjectCount);
+    for (int32_t i = 0; i < kObjectCount; ++i)
+    {
+        datafile::ObjectEntry filler;
+        filler.name = "o_unused_" + std::to_string(i);
+        filler.visible = 0;
+        objects[static_cast<size_t>(i)] = filler;
+    }
+    const std::vector<ContentEvent> coded = ContentCodedEvents();
+    for (const ObjectRow& row : Objects())
+    {
+        datafile::ObjectEntry o;
+        o.name = row.name;
+        o.parent = row.parent;
+        o.sprite = row.sprite;
+        o.mask = row.mask;
+        o.visible = row.visible ? 1 : 0;
+        o.persistent = row.persistent ? 1 : 0;
+        for (const ContentEvent& e : coded)
+        {
+            if (e.object != row.name || e.type < 0) continue;
+            if (o.events.size() <= static_cast<size_t>(e.type))
+                o.events.resize(static_cast<size_t>(e.type) + 1);
+            o.events[static_cast<size_t>(e.type)].push_back(
+                datafile::SingleActionEvent(e.subtype, static_cast<int32_t>(e.code)));
+        }
+        objects[static_cast<size_t>(row.index)] = o;
+    }
+    for (const auto& [index, entry] : extra.objects)
+    {
+        if (objects.size() <= static_cast<size_t>(index)) objects.resize(static_cast<size_t>(index) + 1);
+        objects[static_cast<size_t>(index)] = entry;
+    }
+    // The slots between the game's and a test's objects are fillers too.
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (!objects[i])
+        {
+            datafile::ObjectEntry filler;
+            filler.name = "o_unused_" + std::to_string(i);
+            filler.visible = 0;
+            objects[i] = filler;
+        }
+    return objects;
+}
+} // namespace
+
+// ---- the tables --------------------------------------------------------------------------------
+
+const std::vector<ObjectRow>& Objects()
+{
+    static const std::vector<ObjectRow> rows = {
+#define QF_OBJECT(index, name, parent, sprite, mask, visible, persistent, events)                            \
+    {index, #name, parent, sprite, mask, visible != 0, persistent != 0, events},
+#include "content/Objects.inc"
+#undef QF_OBJECT
+    };
+    return rows;
+}
+
+const std::vector<std::string>& CharacterStems()
+{
+    static const std::vector<std::string> stems = []
+    {
+        std::vector<std::string> s;
+#define QF_CHARACTER(character, stem, first) s.push_back(#stem);
+#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin)
+#define QF_ROTODISC(type, index, key, frames)
+#define QF_SCENERY(i, name)
+#include "content/Sprites.inc"
+#undef QF_CHARACTER
+#undef QF_SPRITE
+#undef QF_ROTODISC
+#undef QF_SCENERY
+        return s;
+    }();
+    return stems;
+}
+
+const std::vector<SpriteRow>& Sprites()
+{
+    static const std::vector<SpriteRow> rows = []
+    {
+        std::vector<SpriteRow> s(kSpriteCount);
+        for (int32_t i = 0; i < kSpriteCount; ++i)
+            s[static_cast<size_t>(i)] = SpriteRow{i, "spr_unused_" + std::to_string(i), 1, 1, 1, 0, 0};
+        auto put =
+            [&](int32_t index, std::string name, int32_t frames, int32_t w, int32_t h, int32_t ox, int32_t oy)
+        { s.at(static_cast<size_t>(index)) = SpriteRow{index, std::move(name), frames, w, h, ox, oy}; };
+#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin)                                      \
+    put(index, #name, frames, width, height, xorigin, yorigin);
+#define QF_CHARACTER(character, stem, first)                                                                 \
+    for (int32_t k = 0; k < 8; ++k)                                                                          \
+        put((first) + k, std::string("s_" #stem) + kContentAnims[k],                                         \
+            k == 3   ? 4                                                                                     \
+            : k == 7 ? 6                                                                                     \
+                     : 2,                                                                                    \
+            16, 16, 8, 16);
+#define QF_ROTODISC(type, index, key, frames) put(index, "spr_rototype_" #key, frames, 16, 16, 8, 8);
+#define QF_SCENERY(i, name)                                                                                  \
+    put(978 + 2 * (i), "spr_bg_" #name, 2, 140, 64, 0, 64);                                                  \
+    put(979 + 2 * (i), "spr_bg_" #name "_sd", 2, 140, 64, 0, 64);
+#include "content/Sprites.inc"
+#undef QF_SPRITE
+#undef QF_CHARACTER
+#undef QF_ROTODISC
+#undef QF_SCENERY
+        return s;
+    }();
+    return rows;
+}
+
+const std::vector<SoundRow>& Sounds()
+{
+    static const std::vector<SoundRow> rows = []
+    {
+        std::vector<SoundRow> s;
+#define QF_AUDIO_GROUP(index, name)
+#define QF_SOUND(index, name, group, seconds, silent)                                                        \
+    s.push_back({index, #name, group, seconds, silent != 0});
+#include "content/Sounds.inc"
+#undef QF_AUDIO_GROUP
+#undef QF_SOUND
+        return s;
+    }();
+    return rows;
+}
+
+const std::vector<RoomRow>& Rooms()
+{
+    static const std::vector<RoomRow> rows = {
+#define QF_ROOM(index, name, background, placement) {index, #name, background, placement},
+#include "content/Rooms.inc"
+#undef QF_ROOM
+    };
+    return rows;
+}
+
+const std::vector<FontRow>& Fonts()
+{
+    static const std::vector<FontRow> rows = {
+#define QF_FONT(index, name, extra) {index, #name, extra},
+#include "content/Fonts.inc"
+#undef QF_FONT
+    };
+    return rows;
+}
+
+const std::vector<ShaderRow>& Shaders()
+{
+    static const std::vector<ShaderRow> rows = {
+#define QF_SHADER(index, name, declarations, body) {index, #name, declarations, body},
+#include "content/Shaders.inc"
+#undef QF_SHADER
+    };
+    return rows;
+}
+
+const std::vector<std::string>& TextKeys()
+{
+    static const std::vector<std::string> keys = []
+    {
+        std::vector<std::string> k;
+        for (const std::string& stem : CharacterStems())
+            k.push_back("name_" + ContentLower(stem));
+#define QF_CHARACTER(character, stem, first)
+#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin)
+#define QF_ROTODISC(type, index, key, frames) k.push_back("rotoname_" #key);
+#define QF_SCENERY(i, name)
+#include "content/Sprites.inc"
+#undef QF_CHARACTER
+#undef QF_SPRITE
+#undef QF_ROTODISC
+#undef QF_SCENERY
+#define QF_TEXT_KEY(key) k.push_back(#key);
+#include "content/TextKeys.inc"
+#undef QF_TEXT_KEY
+        return k;
+    }();
+    return keys;
+}
+
+std::vector<std::string> UniformNames(const ShaderRow& shader)
+{
+    std::vector<std::string> names;
+    std::istringstream in(shader.declarations);
+    std::string word, type, name;
+    while (in >> word)
+    {
+        if (word != "uniform") continue;
+        in >> type >> name;
+        if (!name.empty() && name.back() == ';') name.pop_back();
+        names.push_back(name);
+    }
+    return names;
+}
+
+int32_t EventType(const std::string& name)
+{
+    static const char* const kTypes[] = {"Create",     "Destroy", "Alarm",   "Step",    "Collision",
+                                         "Keyboard",   "Mouse",   "Other",   "Draw",    "KeyPress",
+                                         "KeyRelease", "Trigger", "CleanUp", "Gesture", "PreCreate"};
+    for (int32_t t = 0; t < static_cast<int32_t>(std::size(kTypes)); ++t)
+        if (name == kTypes[t]) return t;
+    return -1;
+}
+
+uint32_t FrameColour(int32_t sprite, int32_t frame)
+{
+    if (sprite == game::spr::spr_pixel) return 0xFFFFFFFFu;
+    const uint32_t r = 40 + static_cast<uint32_t>((sprite * 37 + frame * 71) % 180);
+    const uint32_t g = 40 + static_cast<uint32_t>((sprite * 59 + frame * 113) % 180);
+    const uint32_t b = 40 + static_cast<uint32_t>((sprite * 83 + frame * 29) % 180);
+    return 0xFF000000u | (b << 16) | (g << 8) | r;
+}
+
+uint32_t FrameMarker(int32_t frame)
+{
+    const uint32_t n = static_cast<uint32_t>(frame) & 0xFF;
+    return 0xFF000000u | (n << 16) | 0xFF00u | n;
+}
+
+ListCheck CheckEventsAgainstList()
+{
+    ListCheck check;
+    const std::vector<ContentEvent> coded = ContentCodedEvents();
+    for (const ContentEvent& e : coded)
+    {
+        const auto row = std::find_if(Objects().begin(), Objects().end(),
+                                      [&](const ObjectRow& r) { return e.object == r.name; });
+        const std::string what = e.object + " " + e.eventName + " " + std::to_string(e.subtype);
+        if (row == Objects().end())
+            check.errors.push_back(what + ": the object is not in the list");
+        else if (e.type < 0)
+            check.errors.push_back(what + ": no such event");
+        else if (!ContentListsEvent(*row, e.type, e.subtype))
+            check.errors.push_back(what + ": the list does not give the object this event");
+    }
+    for (const ObjectRow& row : Objects())
+    {
+        std::istringstream in(row.events);
+        std::string pair;
+        while (in >> pair)
+        {
+            const int32_t type = std::stoi(pair.substr(0, pair.find('/')));
+            const int32_t subtype = std::stoi(pair.substr(pair.find('/') + 1));
+            const bool has =
+                std::any_of(coded.begin(), coded.end(),
+                            [&](const ContentEvent& e)
+                            { return e.object == row.name && e.type == type && e.subtype == subtype; });
+            if (!has) check.notes.push_back(std::string(row.name) + " " + pair + " has no code yet");
+        }
+    }
+    return check;
+}
+
+// ---- the data file -------------------------------------------------------------------------------
+
+std::vector<uint8_t> GameDataFile(const TestAssets& extra)
+{
+    datafile::Writer w;
+    datafile::Gen8Header header;
+    header.configName = "AppleArcade";
+    header.gameId = game::kGameId;
+    header.projectName = "Quillfire";
+    header.displayName = "Quillfire";
+    header.windowWidth = kWindowWidth;
+    header.windowHeight = kWindowHeight;
+    for (const RoomRow& r : Rooms())
+        header.roomOrder.push_back(static_cast<uint32_t>(r.index));
+    header.gameSpeed = 60.0f;
+    header.firstInstanceId = 100000;
+    w.GEN8(header);
+
+    std::vector<std::optional<datafile::ExtensionPackageEntry>> packages;
+    for (const ContentExtension& e : ContentExtensions())
+    {
+        datafile::ExtensionPackageEntry p;
+        p.name = e.name;
+        p.version = "1.0.0";
+        p.className = e.className;
+        datafile::ExtensionFileEntry file;
+        file.fileName = e.name + ".ext";
+        file.finalFunction = "";
+        file.initFunction = "";
+        file.kind = 4;
+        for (const datafile::ExtensionFunctionEntry& f : e.functions)
+            file.functions.push_back(f);
+        p.files.push_back(file);
+        for (const datafile::ExtensionOptionEntry& o : e.options)
+            p.options.push_back(o);
+        packages.push_back(p);
+    }
+    w.EXTN(packages);
+
+    const std::vector<int32_t> audioIndices = ContentAudioIndices();
+    std::vector<std::optional<datafile::SoundEntry>> sounds;
+    for (const SoundRow& s : Sounds())
+    {
+        datafile::SoundEntry e;
+        e.name = s.name;
+        e.kind = 101;
+        e.volume = 1.0f;
+        e.group = s.group;
+        e.audioIndex = audioIndices[static_cast<size_t>(s.index)];
+        e.duration = static_cast<float>(s.seconds);
+        sounds.push_back(e);
+    }
+    w.SOND(sounds);
+    std::vector<std::optional<datafile::AudioGroupEntry>> groups;
+#define QF_AUDIO_GROUP(index, name) groups.push_back(datafile::AudioGroupEntry{std::string(#name)});
+#define QF_SOUND(index, name, group, seconds, silent)
+#include "content/Sounds.inc"
+#undef QF_AUDIO_GROUP
+#undef QF_SOUND
+    w.AGRP(groups);
+
+    // Sprite frames and font glyphs share the texture pages.
+    ContentPacker packer;
+    std::vector<datafile::TexturePageItem> items;
+    std::vector<std::optional<datafile::SpriteEntry>> sprites;
+    for (const SpriteRow& s : Sprites())
+    {
+        datafile::SpriteEntry e;
+        e.name = s.name;
+        e.width = s.width;
+        e.height = s.height;
+        e.bboxLeft = 0;
+        e.bboxRight = s.width - 1;
+        e.bboxTop = 0;
+        e.bboxBottom = s.height - 1;
+        e.bboxMode = 1; // full frame
+        e.collisionKind = 1;
+        e.xOrigin = s.xorigin;
+        e.yOrigin = s.yorigin;
+        e.playbackSpeed = 1.0f;
+        e.playbackSpeedType = 1; // frames per game frame
+        for (int32_t f = 0; f < s.frames; ++f)
+        {
+            items.push_back(packer.Place(s.width, s.height, ContentFrame(s, f)));
+            e.frames.push_back(w.ItemRef(items.size() - 1));
+        }
+        sprites.push_back(std::move(e));
+    }
+    w.SPRT(sprites);
+
+    const auto& listed = game::kFunctionList;
+    w.SCPT(datafile::CompiledScripts(listed));
+    w.GLOB(datafile::CompiledGlobalInit(listed));
+
+    std::vector<std::optional<datafile::ShaderEntry>> shaders;
+    for (const ShaderRow& s : Shaders())
+    {
+        datafile::ShaderEntry e;
+        e.name = s.name;
+        e.vertex = "attribute vec3 in_Position;\nattribute vec4 in_Colour;\nattribute vec2 in_TextureCoord;\n"
+                   "uniform mat4 qf_Matrices[5];\nvarying vec4 v_colour;\nvarying vec2 v_uv;\n"
+                   "void main()\n{\n    gl_Position = qf_Matrices[4] * vec4(in_Position, 1.0);\n"
+                   "    v_colour = in_Colour;\n    v_uv = in_TextureCoord;\n}\n";
+        e.fragment = std::string("precision mediump float;\nvarying vec4 v_colour;\nvarying vec2 v_uv;\n"
+                                 "uniform sampler2D qf_BaseTexture;\n") +
+                     s.declarations +
+                     "\nvoid main()\n{\n    vec4 t = texture2D(qf_BaseTexture, v_uv) * v_colour;\n    " +
+                     s.body + "\n}\n";
+        e.attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
+        shaders.push_back(std::move(e));
+    }
+    w.SHDR(shaders);
+
+    std::vector<std::optional<datafile::FontEntry>> fonts;
+    for (const FontRow& f : Fonts())
+    {
+        ContentFontImage image = ContentRenderFont(f);
+        items.push_back(packer.Place(image.width, image.height, image.rgba));
+        datafile::FontEntry e;
+        e.name = f.name;
+        e.fontName = "DejaVu Sans Mono";
+        e.size = 9.0f;
+        e.range = 32;
+        e.last = f.extra != 0 ? f.extra : 126;
+        e.textureItem = w.ItemRef(items.size() - 1);
+        e.ascender = 8;
+        e.lineHeight = kContentCellHeight;
+        e.glyphs = std::move(image.glyphs);
+        fonts.push_back(std::move(e));
+    }
+    w.FONT(fonts);
+
+    w.OBJT(ContentObjects(extra));
+    std::vector<std::optional<datafile::RoomEntry>> rooms;
+    int32_t nextId = 100001;
+    for (const RoomRow& r : Rooms())
+        rooms.push_back(ContentRoom(r, &nextId));
+    for (const auto& [index, entry] : extra.rooms)
+    {
+        if (rooms.size() <= static_cast<size_t>(index)) rooms.resize(static_cast<size_t>(index) + 1);
+        rooms[static_cast<size_t>(index)] = entry;
+    }
+    w.ROOM(rooms);
+    w.TPAG(items);
+    w.CODE(datafile::CompiledCode(listed));
+    w.TXTR(packer.Pages());
+    w.AUDO(ContentAudioData(0));
+    return w.Finish();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> BundleFiles()
+{
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    auto readFile = [](const char* path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    enum Kind
+    {
+        AudioGroup1,
+        TextTable,
+        Credits,
+        Testers,
+        Font,
+    };
+    auto make = [&](Kind kind) -> std::vector<uint8_t>
+    {
+        switch (kind)
+        {
+            case AudioGroup1:
+                return datafile::AudioGroupFile(ContentAudioData(1));
+            case TextTable:
+            {
+                std::string text;
+                for (const char* locale : kContentLocales)
+                    text += std::string("|") + locale;
+                text += "\n";
+                for (const std::string& key : TextKeys())
+                {
+                    text += key;
+                    for (const char* locale : kContentLocales)
+                        text += "|" + key + "@" + locale;
+                    text += "\n";
+                }
+                return bytes(text);
+            }
+            case Credits:
+                return bytes("*Made with Quillfire\nThe Quillfire developers\n\n*Music\nPlaceholder tones\n\n"
+                             "*Thanks to our testers\n");
+            case Testers:
+                return bytes("Tester One\nTester Two\nTester Three\n");
+            case Font:
+                return readFile(kContentSansFont);
+        }
+        return {};
+    };
+#define QF_BUNDLE_FILE(path, kind) files.emplace_back(path, make(kind));
+#define QF_BUNDLE_VIDEO(path, width, height, frames)                                                         \
+    {                                                                                                        \
+        std::vector<uint8_t> video = {'F', 'A', 'K', 'E', 'V', 'I', 'D', '1'};                               \
+        ContentPut32(video, width);                                                                          \
+        ContentPut32(video, height);                                                                         \
+        ContentPut32(video, frames);                                                                         \
+        files.emplace_back(path, video);                                                                     \
+    }
+#include "content/BundleFiles.inc"
+#undef QF_BUNDLE_FILE
+#undef QF_BUNDLE_VIDEO
+    return files;
+}
+
+std::string InfoList()
+{
+    const std::vector<ContentExtension> packages = ContentExtensions();
+    std::string json = "{\n    \"KQNumExtensionClasses\": \"" + std::to_string(packages.size()) + "\"";
+    for (size_t i = 0; i < packages.size(); ++i)
+        json += ",\n    \"KQExtensionClass" + std::to_string(i) + "\": \"" + packages[i].className + "\"";
+    json += ",\n    \"UISupportedInterfaceOrientations\": [\"UIInterfaceOrientationPortrait\"]\n}\n";
+    return json;
+}
+
+bool WriteBundle(const std::filesystem::path& bundle, std::string* error, const TestAssets& extra)
+{
+    auto write = [&](const std::filesystem::path& path, const std::vector<uint8_t>& data)
+    {
+        std::error_code code;
+        std::filesystem::create_directories(path.parent_path(), code);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.close();
+        if (!out && error != nullptr) *error = "unable to write " + path.string();
+        return static_cast<bool>(out);
+    };
+    try
+    {
+        if (!write(bundle / "games" / "game.ios", GameDataFile(extra))) return false;
+        for (const auto& [path, data] : BundleFiles())
+            if (!write(bundle / "games" / path, data)) return false;
+        const std::string info = InfoList();
+        return write(bundle / "Info.json", std::vector<uint8_t>(info.begin(), info.end()));
+    }
+    catch (const std::exception& e)
+    {
+        if (error != nullptr) *error = e.what();
+        return false;
+    }
 }
 } // namespace content

@@ -1,7 +1,8 @@
-// Writes the game's data file: qf_content FILE (folders on the way are made).
+// Writes the game's bundle from its lists: qf_content DIR writes DIR/games/game.ios, the bundle
+// files beside it (audio group, text table, credits, splash videos, font) and DIR/Info.json.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "GameContent.h"
 
@@ -9,21 +10,15 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: qf_content FILE\n");
+        std::fprintf(stderr, "usage: qf_content DIR\n");
         return 2;
     }
-    const std::filesystem::path path(argv[1]);
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    const std::vector<uint8_t> bytes = content::GameDataFile();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
+    std::string error;
+    if (!content::WriteBundle(argv[1], &error))
     {
-        std::fprintf(stderr, "qf_content: unable to write %s\n", argv[1]);
+        std::fprintf(stderr, "qf_content: %s\n", error.c_str());
         return 1;
     }
-    std::printf("qf_content: wrote %s (%zu bytes)\n", argv[1], bytes.size());
+    std::printf("qf_content: wrote the game's bundle into %s\n", argv[1]);
     return 0;
 }

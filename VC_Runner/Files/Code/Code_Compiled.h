@@ -438,6 +438,13 @@ class StructClass
             m_static = record->m_staticStruct;
             m_setUp = false;
         }
+        else if (record != nullptr && record->m_staticStruct == nullptr && m_static != nullptr)
+        {
+            // A record without a static struct is a new game's (the one kept here went with the
+            // previous game): the class makes its static struct anew.
+            m_static = nullptr;
+            m_setUp = false;
+        }
         if (m_static == nullptr)
         {
             m_static = Method_CreateObject();
@@ -448,6 +455,15 @@ class StructClass
         {
             m_setUp = true;
             if (m_setup != nullptr) m_setup(*this, m_static);
+        }
+        if (m_parent != nullptr)
+        {
+            QFLObject* parentStatic = m_parent->Static();
+            if (m_static->m_prototype != parentStatic)
+            {
+                m_static->m_prototype = parentStatic;
+                GC_WriteBarrier(m_static, parentStatic);
+            }
         }
         return m_static;
     }
@@ -461,10 +477,27 @@ class StructClass
         QFLObject::SetNameOnce(self, m_name);
     }
 
+    // The first statement of a constructor that derives from `parent` (`constructor : Parent()`):
+    // the parent's constructor runs on the struct first (consuming a `new` of its own), then this
+    // class's prologue, which names the struct after this class. This class's static struct has the parent's
+    // as its prototype, so a method this class does not define is the parent's.
+    template <typename... A>
+    void PrologueFrom(StructClass& parent, QFLObject* self, QFLObject* other, const A&... args)
+    {
+        m_parent = &parent;
+        Code_BeginNew();
+        RValue scratch;
+        CallScript(parent.Constructor(), self, other, &scratch, args...);
+        // The struct is named after the constructor that made it, not its parent.
+        if (self != nullptr) self->m_flags &= ~OBJECT_FLAG_CLASS_NAME_SET;
+        Prologue(self);
+    }
+
   private:
     const char* m_name;
     CompiledScriptFunction m_constructor;
     Setup m_setup;
+    StructClass* m_parent = nullptr;
     QFLObject* m_static = nullptr;
     bool m_setUp = false;
 };

@@ -1,5 +1,7 @@
 #include "Code/Code_CompiledGame.h"
 
+#include <vector>
+
 #include "Code/Code_Code.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
@@ -7,6 +9,18 @@
 #include "Platform/MemoryManager.h"
 
 CompiledGameInfo* g_pCompiledGameInfo = nullptr;
+
+namespace
+{
+// The variable records whose user slots CompiledGame_LinkNames gave out by name. The next run's name
+// table numbers its user names afresh, so these records are unlinked again (-1) when the game is
+// freed; records that came with a slot of their own keep it.
+std::vector<VariableNameRecord*>& CompiledGameAssignedRecords()
+{
+    static std::vector<VariableNameRecord*>* records = new std::vector<VariableNameRecord*>();
+    return *records;
+}
+} // namespace
 
 bool CompiledGame_Register(CompiledGameRegisterFunction registerGame)
 {
@@ -24,6 +38,9 @@ bool CompiledGame_Register(CompiledGameRegisterFunction registerGame)
 
 void CompiledGame_Free()
 {
+    for (VariableNameRecord* record : CompiledGameAssignedRecords())
+        record->slot = -1;
+    CompiledGameAssignedRecords().clear();
     if (g_pCompiledGameInfo == nullptr) return;
     if (g_CodeLoad.compiledTable == g_pCompiledGameInfo->functionTable)
     {
@@ -61,6 +78,7 @@ bool CompiledGame_LinkNames()
                 // two names one slot.
                 record->slot = g_VariableNamesNewFormat ? Code_Variable_FindOrAdd(record->name)
                                                         : Code_Variable_FindOrAddLegacy(record->name);
+                if (record->slot >= VARIABLE_FIRST_USER_SLOT) CompiledGameAssignedRecords().push_back(record);
             }
             else
                 Code_Variable_Add(record->name, record->slot);

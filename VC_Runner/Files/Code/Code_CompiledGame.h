@@ -77,7 +77,8 @@ extern CompiledGameInfo* g_pCompiledGameInfo;
 // compiled function table and its count as the number of code entries. A null function (no
 // compiled game) leaves everything as it is and returns false.
 bool CompiledGame_Register(CompiledGameRegisterFunction registerGame);
-// Frees the record and forgets the compiled function table (game end).
+// Frees the record and forgets the compiled function table (game end); the variable records whose
+// user slots CompiledGame_LinkNames gave out by name are unlinked (-1) for the next run.
 void CompiledGame_Free();
 // The chunk pass before its walk: sizes the variable name tables for the game's counts and gives
 // the first globalCount variable records their slots (Code_Variable_FindOrAddGlobal), in record

@@ -13,6 +13,7 @@
 //                                              as member `name` of constructor `owner`'s class
 //       QF_EVENT(object, event, number)        "qfl_Object_object_event_number"
 //       QF_GLOBAL_SCRIPT(name)                 "qfl_GlobalScript_name", a script file's top level
+//       QF_ROOM_CODE(room, event)              "qfl_Room_room_event", a room's creation code
 //
 // The game's header defines QF_GAME_NAMES and QF_GAME_FUNCTIONS as the two file names and includes
 // "Code/Code_CompiledList_Declare.h" inside the game's namespace; its source file includes
@@ -22,8 +23,8 @@
 //   builtin::name (BuiltinVariableName), fn::name (FunctionNameRecord); the variable record list
 //   with the globals first and their count derived, and the function record list;
 // - for each function F (qfl_Script_name, qfl_Script_name_40_anon_40_position_40_owner_40_file,
-//   qfl_Object_object_event_number, qfl_GlobalScript_name): its code index code::F, its extern
-//   declaration F, the frame's info::F, its FunctionIdRecord ("@" written as "_40_") and its entry in
+//   qfl_Object_object_event_number, qfl_GlobalScript_name, qfl_Room_room_event): its code index code::F, its
+//   extern declaration F, the frame's info::F, its FunctionIdRecord ("@" written as "_40_") and its entry in
 //   the compiled function table; for a constructor its StructClass cls::name, whose static struct
 //   receives the methods that name it as owner;
 // - kFunctionList, what the data-file writer puts in the SCPT, GLOB and CODE chunks;
@@ -45,7 +46,8 @@ namespace qfl
 {
 // What a listed function is, for the data-file lists: scripts, constructors, methods and global
 // scripts each get a script slot (SCPT, in list order); global scripts run at game start (GLOB);
-// every function is a code entry (CODE, in code-index order).
+// every function is a code entry (CODE, in code-index order); events and room code have no script
+// slot.
 enum class FunctionKind : uint8_t
 {
     Script,
@@ -53,6 +55,7 @@ enum class FunctionKind : uint8_t
     Method,
     Event,
     GlobalScript,
+    RoomCode,
 };
 
 struct ListedFunction

@@ -9,6 +9,7 @@
 #undef QF_METHOD
 #undef QF_EVENT
 #undef QF_GLOBAL_SCRIPT
+#undef QF_ROOM_CODE
 #define QF_GLOBAL(name)
 #define QF_MEMBER(name)
 #define QF_BUILTIN_VARIABLE(name)
@@ -19,3 +20,4 @@
 #define QF_METHOD(name, position, owner, file)
 #define QF_EVENT(object, event, number)
 #define QF_GLOBAL_SCRIPT(name)
+#define QF_ROOM_CODE(room, event)

@@ -7,6 +7,7 @@
     qfl_Script_##name##_40_anon_40_##position##_40_##owner##_40_##file
 #define QF_EVENT_ID(object, event, number) qfl_Object_##object##_##event##_##number
 #define QF_GLOBAL_SCRIPT_ID(name) qfl_GlobalScript_##name
+#define QF_ROOM_CODE_ID(room, event) qfl_Room_##room##_##event
 #define QF_METHOD_NAME(name, position, owner, file)                                                          \
     "qfl_Script_" #name "@anon@" #position "@" #owner "@" #file
 #define QF_METHOD_MANGLED(name, position, owner, file)                                                       \
@@ -53,6 +54,7 @@ namespace fn
 #undef QF_METHOD
 #undef QF_EVENT
 #undef QF_GLOBAL_SCRIPT
+#undef QF_ROOM_CODE
 
 // Code indices: entry i of the compiled function table.
 namespace code
@@ -62,6 +64,7 @@ namespace code
 #define QF_METHOD(name, position, owner, file) QF_METHOD_ID(name, position, owner, file),
 #define QF_EVENT(object, event, number) QF_EVENT_ID(object, event, number),
 #define QF_GLOBAL_SCRIPT(name) QF_GLOBAL_SCRIPT_ID(name),
+#define QF_ROOM_CODE(room, event) QF_ROOM_CODE_ID(room, event),
 enum Index : uint32_t
 {
 #include QF_GAME_FUNCTIONS
@@ -73,6 +76,7 @@ enum Index : uint32_t
 #undef QF_METHOD
 #undef QF_EVENT
 #undef QF_GLOBAL_SCRIPT
+#undef QF_ROOM_CODE
 } // namespace code
 
 #define QF_SCRIPT(name)                                                                                      \
@@ -87,6 +91,7 @@ enum Index : uint32_t
 #define QF_GLOBAL_SCRIPT(name)                                                                               \
     RValue* QF_GLOBAL_SCRIPT_ID(name)(QFLObject * self, QFLObject * other, RValue * result, int32_t argc,    \
                                       RValue * *args);
+#define QF_ROOM_CODE(room, event) void QF_ROOM_CODE_ID(room, event)(QFLObject * self, QFLObject * other);
 #include QF_GAME_FUNCTIONS
 #include "Code/Code_CompiledList_Clear.h"
 #undef QF_SCRIPT
@@ -94,6 +99,7 @@ enum Index : uint32_t
 #undef QF_METHOD
 #undef QF_EVENT
 #undef QF_GLOBAL_SCRIPT
+#undef QF_ROOM_CODE
 
 // What each function's frame needs.
 namespace info
@@ -110,6 +116,9 @@ namespace info
 #define QF_GLOBAL_SCRIPT(name)                                                                               \
     inline constexpr qfl::FunctionInfo QF_GLOBAL_SCRIPT_ID(name){"qfl_GlobalScript_" #name,                  \
                                                                  code::QF_GLOBAL_SCRIPT_ID(name)};
+#define QF_ROOM_CODE(room, event)                                                                            \
+    inline constexpr qfl::FunctionInfo QF_ROOM_CODE_ID(room, event){"qfl_Room_" #room "_" #event,            \
+                                                                    code::QF_ROOM_CODE_ID(room, event)};
 #include QF_GAME_FUNCTIONS
 #include "Code/Code_CompiledList_Clear.h"
 #undef QF_SCRIPT
@@ -117,6 +126,7 @@ namespace info
 #undef QF_METHOD
 #undef QF_EVENT
 #undef QF_GLOBAL_SCRIPT
+#undef QF_ROOM_CODE
 } // namespace info
 
 // The struct class of each constructor.
@@ -135,6 +145,7 @@ namespace cls
 #undef QF_METHOD
 #undef QF_EVENT
 #undef QF_GLOBAL_SCRIPT
+#undef QF_ROOM_CODE
 #define QF_SCRIPT(name) {qfl::FunctionKind::Script, "qfl_Script_" #name, "qfl_Script_" #name},
 #define QF_CONSTRUCTOR(name) {qfl::FunctionKind::Constructor, "qfl_Script_" #name, "qfl_Script_" #name},
 #define QF_METHOD(name, position, owner, file)                                                               \
@@ -145,6 +156,8 @@ namespace cls
      "qfl_Object_" #object "_" #event "_" #number},
 #define QF_GLOBAL_SCRIPT(name)                                                                               \
     {qfl::FunctionKind::GlobalScript, "qfl_GlobalScript_" #name, "qfl_GlobalScript_" #name},
+#define QF_ROOM_CODE(room, event)                                                                            \
+    {qfl::FunctionKind::RoomCode, "qfl_Room_" #room "_" #event, "qfl_Room_" #room "_" #event},
 inline constexpr std::array<qfl::ListedFunction, code::kCount> kFunctionList = {{
 #include QF_GAME_FUNCTIONS
 }};

@@ -77,6 +77,7 @@ FunctionNameRecord* g_functions[] = {
 #undef QF_METHOD
 #undef QF_EVENT
 #undef QF_GLOBAL_SCRIPT
+#undef QF_ROOM_CODE
 #define QF_SCRIPT(name) {"qfl_Script_" #name, 100000 + code::QF_SCRIPT_ID(name)},
 #define QF_CONSTRUCTOR(name) QF_SCRIPT(name)
 #define QF_METHOD(name, position, owner, file)                                                               \
@@ -85,6 +86,7 @@ FunctionNameRecord* g_functions[] = {
 #define QF_EVENT(object, event, number)                                                                      \
     {"qfl_Object_" #object "_" #event "_" #number, 100000 + code::QF_EVENT_ID(object, event, number)},
 #define QF_GLOBAL_SCRIPT(name) {"qfl_GlobalScript_" #name, 100000 + code::QF_GLOBAL_SCRIPT_ID(name)},
+#define QF_ROOM_CODE(room, event) {"qfl_Room_" #room "_" #event, 100000 + code::QF_ROOM_CODE_ID(room, event)},
 std::array<FunctionIdRecord, code::kCount> g_ids = {{
 #include QF_GAME_FUNCTIONS
 }};
@@ -94,12 +96,14 @@ std::array<FunctionIdRecord, code::kCount> g_ids = {{
 #undef QF_METHOD
 #undef QF_EVENT
 #undef QF_GLOBAL_SCRIPT
+#undef QF_ROOM_CODE
 #define QF_ENTRY(id) {info::id.name, qfl::EntryOf(id), &g_ids[code::id]},
 #define QF_SCRIPT(name) QF_ENTRY(QF_SCRIPT_ID(name))
 #define QF_CONSTRUCTOR(name) QF_ENTRY(QF_SCRIPT_ID(name))
 #define QF_METHOD(name, position, owner, file) QF_ENTRY(QF_METHOD_ID(name, position, owner, file))
 #define QF_EVENT(object, event, number) QF_ENTRY(QF_EVENT_ID(object, event, number))
 #define QF_GLOBAL_SCRIPT(name) QF_ENTRY(QF_GLOBAL_SCRIPT_ID(name))
+#define QF_ROOM_CODE(room, event) QF_ENTRY(QF_ROOM_CODE_ID(room, event))
 std::array<CompiledFunctionEntry, code::kCount> g_entries = {{
 #include QF_GAME_FUNCTIONS
 }};

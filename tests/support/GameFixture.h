@@ -1,0 +1,309 @@
+// The game under test: the bundle the content generator writes (with the test's own assets in the
+// reserved ranges) in a temporary folder, started in this process through the game view's ticks
+// with the game's compiled code, headless on EGL's surfaceless platform and on the test clock.
+// Beside the frames it gives the game's globals through the game's own name records, the state
+// stack as constructor names, calls of the game's functions and built-ins from the test, and test
+// built-ins that log:
+//   test_state_<Callback>   a test state's callback: logs "<mName>:<Callback>" (OnUpdate adds
+//                           nothing, OnEvent ":<evt>") and runs the hook set for it
+//   test_bus_record         a listener's or subscriber's OnEvent: logs "<id or mName>:<evt>"
+// Header-only: only the game's test programs (which compile the game and the generator) include it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "App/EAGLView.h"
+#include "App/ES2Renderer.h"
+#include "Code/Code_Function.h"
+#include "Code/GC_Bookkeeping.h"
+#include "ConsoleCapture.h"
+#include "Game.h"
+#include "ScriptTest.h"
+#include "GameContent.h"
+#include "Quillfire.h"
+#include "Run/Run_Frame.h"
+#include "TempDir.h"
+#include "host/Clock.h"
+#include "host/Folders.h"
+#include "host/GLHost.h"
+
+namespace gamefixture
+{
+// What the test built-ins logged, in order.
+inline std::vector<std::string>& Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+// Hooks run by a test state's callback, by "<mName>:<Callback>".
+inline std::map<std::string, std::function<void(QFLObject* state)>>& Hooks()
+{
+    static std::map<std::string, std::function<void(QFLObject * state)>> hooks;
+    return hooks;
+}
+
+inline std::string TextOfValue(const RValue& value)
+{
+    return TextOf(value);
+}
+
+// The name a logging built-in gives its self: a struct's mName, else the instance's id.
+inline std::string NameOf(QFLObject* self)
+{
+    if (self == nullptr) return "?";
+    if (self->m_objectKind == OBJECT_KIND_INSTANCE)
+        return TextOfValue(qfl::GetBuiltin(self, game::builtin::id));
+    return TextOfValue(qfl::Get(self, game::var::mName));
+}
+
+template <const char* Callback>
+void LogState(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
+{
+    result->Clear();
+    std::string line = NameOf(self) + ":" + Callback;
+    if (std::string(Callback) == "OnEvent" && argc > 0)
+        line += ":" + TextOfValue(qfl::Get(args[0], game::var::evt));
+    Log().push_back(line);
+    auto hook = Hooks().find(NameOf(self) + ":" + Callback);
+    if (hook != Hooks().end() && hook->second) hook->second(self);
+}
+
+inline void RecordBus(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
+{
+    result->Clear();
+    Log().push_back(NameOf(self) + ":" + (argc > 0 ? TextOfValue(qfl::Get(args[0], game::var::evt)) : "?"));
+    auto hook = Hooks().find(NameOf(self) + ":bus");
+    if (hook != Hooks().end() && hook->second) hook->second(self);
+}
+
+inline constexpr char kOnRoomStart[] = "OnRoomStart", kOnEnter[] = "OnEnter", kOnUpdate[] = "OnUpdate",
+                      kOnExit[] = "OnExit", kOnPause[] = "OnPause", kOnResume[] = "OnResume",
+                      kOnDraw[] = "OnDraw", kOnDrawGUI[] = "OnDrawGUI", kOnEvent[] = "OnEvent";
+
+// The test built-ins, added once per process (the table keeps them across runs).
+inline void AddTestBuiltins()
+{
+    int32_t id = -1;
+    if (Code_Function_Find("test_bus_record", &id)) return;
+    Code_Function_Add("test_state_OnRoomStart", LogState<kOnRoomStart>, 0);
+    Code_Function_Add("test_state_OnEnter", LogState<kOnEnter>, 0);
+    Code_Function_Add("test_state_OnUpdate", LogState<kOnUpdate>, 1);
+    Code_Function_Add("test_state_OnExit", LogState<kOnExit>, 0);
+    Code_Function_Add("test_state_OnPause", LogState<kOnPause>, 0);
+    Code_Function_Add("test_state_OnResume", LogState<kOnResume>, 0);
+    Code_Function_Add("test_state_OnDraw", LogState<kOnDraw>, 0);
+    Code_Function_Add("test_state_OnDrawGUI", LogState<kOnDrawGUI>, 0);
+    Code_Function_Add("test_state_OnEvent", LogState<kOnEvent>, 1);
+    Code_Function_Add("test_bus_record", RecordBus, 1);
+}
+
+inline RValue BuiltinId(const char* name)
+{
+    int32_t id = -1;
+    Code_Function_Find(name, &id);
+    return RValue::MakeReal(id);
+}
+
+// A built-in of the engine by name, called with the global object as self and other.
+inline RValue Builtin(const char* name, std::vector<RValue> args = {})
+{
+    int32_t id = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    RValue result;
+    if (id >= 0)
+        Code_Function_Call(id, &result, g_pGlobal, g_pGlobal, static_cast<int32_t>(args.size()), args.data());
+    return result;
+}
+inline int32_t Number(const RValue& value)
+{
+    RValue copy = value;
+    return RValue_ToInt32(&copy);
+}
+inline double Real(const RValue& value)
+{
+    RValue copy = value;
+    return RValue_ToReal(&copy);
+}
+// Member `name` of a struct the engine made (variable_struct_get).
+inline RValue Member(const RValue& value, const char* name)
+{
+    return Builtin("variable_struct_get", {value, qfl::Text(name)});
+}
+
+// The object of the test listeners, at the start of the test range.
+inline constexpr int32_t kListenerObject = 100;
+
+class Game
+{
+  public:
+    explicit Game(content::TestAssets extra = {})
+    {
+        datafile::ObjectEntry listener;
+        listener.name = "o_TestListener";
+        listener.visible = 0;
+        listener.persistent = 1;
+        extra.objects.emplace_back(kListenerObject, listener);
+        std::string error;
+        m_ready = content::WriteBundle(m_root.File("bundle"), &error, extra);
+        EXPECT_TRUE(m_ready) << error;
+        if (!m_ready) return;
+        host::Folders_Set(host::Folder::Bundle, m_root.File("bundle"));
+        host::Folders_Set(host::Folder::Save, m_root.File("save"));
+        ConsoleCapture console;
+        m_view = EAGLView::Create(60, &error);
+        EXPECT_NE(m_view, nullptr) << error;
+        if (m_view == nullptr) return;
+        EAGLView_Set(m_view.get());
+        // The third tick starts the engine, which runs room 0's code and the game manager's Create;
+        // the fourth is the first frame.
+        for (int tick = 0; tick < 3; ++tick)
+            Tick();
+        m_ready = Quillfire_IsRunning();
+        m_bootText = console.Text();
+        AddTestBuiltins();
+    }
+    ~Game()
+    {
+        for (QFLObject* kept : m_kept)
+            GC_RemoveRoot(kept);
+        if (m_view != nullptr)
+        {
+            Quillfire_EndGame();
+            m_view.reset();
+            EAGLView_Set(nullptr);
+            ES2Renderer_ResetScene();
+        }
+        host::Folders_Set(host::Folder::Bundle, "");
+        host::Folders_Set(host::Folder::Save, "");
+        Log().clear();
+        Hooks().clear();
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    bool Ready() const { return m_ready; }
+    // What the engine wrote while it started.
+    const std::string& BootText() const { return m_bootText; }
+    // One tick of the game view: a frame of the game on the test clock.
+    void Tick()
+    {
+        m_clock.Advance(16'667);
+        m_view->DrawRect();
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Tick();
+    }
+
+    // A frame for calls from the test, with the global object as self and other.
+    struct Caller
+    {
+        QFLObject* self = g_pGlobal;
+        QFLObject* other = g_pGlobal;
+        qfl::EventFrame frame{game::info::qfl_GlobalScript_GameState, self, other};
+    };
+    Caller& Call() { return m_caller ? *m_caller : *(m_caller = std::make_unique<Caller>()); }
+
+    // The constructor names of the stack of a GameStateManager, bottom first.
+    std::vector<std::string> Stack(const RValue& manager)
+    {
+        std::vector<std::string> names;
+        const RValue states = qfl::Get(manager, game::var::mStates);
+        const int32_t n =
+            RValue_ToInt32(&static_cast<const RValue&>(Call().frame.Call(game::fn::ds_list_size, states)));
+        for (int32_t i = 0; i < n; ++i)
+        {
+            RValue state = Call().frame.Call(game::fn::ds_list_find_value, states, qfl::Real(i));
+            QFLObject* object = RValue_ToObject(&state);
+            names.push_back(object != nullptr && object->m_className != nullptr ? object->m_className : "?");
+        }
+        return names;
+    }
+
+    // A test state: a GameState named `name` whose callbacks are the logging built-ins.
+    RValue State(const std::string& name, bool blocking = true)
+    {
+        RValue state = Call().frame.New(game::cls::GameState);
+        QFLObject* s = RValue_ToObject(&state);
+        qfl::Set(s, game::var::mName, qfl::Text(name.c_str()));
+        qfl::Set(s, game::var::mBlocking, qfl::Bool(blocking));
+        const std::pair<const qfl::MemberName*, const char*> callbacks[] = {
+            {&game::var::OnRoomStart, "test_state_OnRoomStart"},
+            {&game::var::OnEnter, "test_state_OnEnter"},
+            {&game::var::OnUpdate, "test_state_OnUpdate"},
+            {&game::var::OnExit, "test_state_OnExit"},
+            {&game::var::OnPause, "test_state_OnPause"},
+            {&game::var::OnResume, "test_state_OnResume"},
+            {&game::var::OnDraw, "test_state_OnDraw"},
+            {&game::var::OnDrawGUI, "test_state_OnDrawGUI"},
+            {&game::var::OnEvent, "test_state_OnEvent"}};
+        for (const auto& [member, builtin] : callbacks)
+            qfl::Set(s, *member, BuiltinId(builtin));
+        return Keep(state);
+    }
+
+    // Keeps a struct the test made alive across frames (the collector does not see C++ variables).
+    RValue Keep(const RValue& value)
+    {
+        RValue copy = value;
+        QFLObject* object = RValue_ToObject(&copy);
+        if (object != nullptr)
+        {
+            GC_AddRoot(object);
+            m_kept.push_back(object);
+        }
+        return value;
+    }
+
+    // A listener instance (object 100) whose OnEvent records what it hears.
+    RValue Listener()
+    {
+        RValue id = Call().frame.Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0),
+                                      qfl::Real(kListenerObject));
+        QFLObject* instance = qfl::ToObject(id);
+        if (instance != nullptr) qfl::Set(instance, game::var::OnEvent, BuiltinId("test_bus_record"));
+        return id;
+    }
+
+  private:
+    TempDir m_root;
+    host::TestClock m_clock;
+    std::unique_ptr<EAGLView> m_view;
+    std::unique_ptr<Caller> m_caller;
+    std::vector<QFLObject*> m_kept;
+    bool m_ready = false;
+    std::string m_bootText;
+};
+// The one game of a test program, started by the first test that asks for it and ended when the
+// program's tests are done: every test shares it (and makes its own managers, buses and states).
+inline std::unique_ptr<Game>& SharedSlot()
+{
+    static std::unique_ptr<Game> game;
+    return game;
+}
+class SharedGameEnvironment : public testing::Environment
+{
+  public:
+    void TearDown() override { SharedSlot().reset(); }
+};
+inline Game& Shared()
+{
+    if (SharedSlot() == nullptr)
+    {
+        // Registered now, after the test program's own environment, so that the game ends before
+        // that environment frees the objects left.
+        testing::AddGlobalTestEnvironment(new SharedGameEnvironment);
+        SharedSlot() = std::make_unique<Game>();
+    }
+    Log().clear();
+    Hooks().clear();
+    return *SharedSlot();
+}
+} // namespace gamefixture
