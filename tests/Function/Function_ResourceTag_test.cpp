@@ -12,6 +12,7 @@
 #include "EngineReset.h"
 #include "Function/Function_Resource.h"
 #include "Room/Room_Main.h"
+#include "Sprite/Sprite_Main.h"
 
 namespace
 {
@@ -27,6 +28,8 @@ class ResourceTags : public ::testing::Test
         InitResourceFunctions();
         // No sound takes part: with audio off, the directory's sound lookup finds nothing quietly.
         Audio_SetDisabled(true);
+        // Sprites that earlier cases in the process made would be named by the directory.
+        Sprite_FreeAll();
         // Rooms are assets the directory finds by name: "__newroom0" and "__newroom1".
         m_tagged = Room_Add();
         m_untagged = Room_Add();
