@@ -184,9 +184,8 @@ bool Quillfire_Setup()
 
 namespace
 {
-// The compiled game's registration function (null: no compiled game is linked into the program),
-// and the further games chosen by the game id of the file.
-CompiledGameRegisterFunction g_compiledGame = nullptr;
+// The compiled games linked into the program, each with the game id of the data files it is made
+// for.
 std::vector<std::pair<uint32_t, CompiledGameRegisterFunction>>& CompiledGamesById()
 {
     static std::vector<std::pair<uint32_t, CompiledGameRegisterFunction>> games;
@@ -212,9 +211,11 @@ bool ImageGameId(const uint8_t* image, size_t size, uint32_t* id)
     return false;
 }
 
+// A compiled game serves only the files made for it: a file whose header carries no linked game's
+// id runs the byte code of its CODE chunk.
 void ReadCompiledGameInfo()
 {
-    CompiledGameRegisterFunction chosen = g_compiledGame;
+    CompiledGameRegisterFunction chosen = nullptr;
     uint32_t id = 0;
     if (ImageGameId(Runner_GameImage(), Runner_GameImageSize(), &id))
         for (const auto& [gameId, registerGame] : CompiledGamesById())
@@ -336,11 +337,6 @@ void Quillfire_InstallGameLoaders()
     hooks.scriptPrepare = Script_Prepare;
 }
 
-void Quillfire_SetCompiledGame(CompiledGameRegisterFunction registerGame)
-{
-    g_compiledGame = registerGame;
-}
-
 void Quillfire_AddCompiledGame(uint32_t gameId, CompiledGameRegisterFunction registerGame)
 {
     CompiledGamesById().emplace_back(gameId, registerGame);
@@ -350,7 +346,8 @@ std::string Quillfire_RunSummary()
 {
     int32_t live = 0;
     uint32_t checksum = 0x811C9DC5u;
-    auto mix = [&checksum](const void* bytes, size_t n) {
+    auto mix = [&checksum](const void* bytes, size_t n)
+    {
         for (size_t i = 0; i < n; ++i)
             checksum = (checksum ^ static_cast<const uint8_t*>(bytes)[i]) * 0x01000193u;
     };
@@ -365,8 +362,8 @@ std::string Quillfire_RunSummary()
         }
     char line[256];
     std::snprintf(line, sizeof(line), "summary: frames %lld, room %s, instances %d, checksum %08x",
-                  static_cast<long long>(g_FrameCounter), Run_Room != nullptr ? Room_GetName(Run_RoomIndex) : "none",
-                  live, checksum);
+                  static_cast<long long>(g_FrameCounter),
+                  Run_Room != nullptr ? Room_GetName(Run_RoomIndex) : "none", live, checksum);
     return line;
 }
 

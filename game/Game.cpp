@@ -1,5 +1,5 @@
 // The game's tables, made from its lists, and its registration with the engine: linking the game
-// library into a program makes it the program's compiled game.
+// library into a program makes it the compiled game of the data files that carry its game id.
 #include "Game.h"
 
 #include "Quillfire.h"
@@ -11,5 +11,5 @@ namespace game
 
 namespace
 {
-const bool g_gameRegistered = (Quillfire_SetCompiledGame(game::Register), true);
+const bool g_gameRegistered = (Quillfire_AddCompiledGame(game::kGameId, game::Register), true);
 } // namespace

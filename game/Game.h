@@ -3,10 +3,16 @@
 // source file under scripts/ and objects/.
 #pragma once
 
+#include <cstdint>
+
 #include "Code/Code_CompiledList.h"
 
 namespace game
 {
+// The game id that the game's data file carries in its header: the main program runs the game's
+// compiled code for files of this id.
+constexpr uint32_t kGameId = 0x51464731;
+
 #define QF_GAME_NAMES "GameNames.inc"
 #define QF_GAME_FUNCTIONS "GameFunctions.inc"
 #include "Code/Code_CompiledList_Declare.h"

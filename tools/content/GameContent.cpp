@@ -10,6 +10,7 @@ std::vector<uint8_t> GameDataFile()
 {
     datafile::GameFile game;
     game.header = datafile::Gen8Header{};
+    game.header->gameId = game::kGameId;
     game.header->roomOrder = {0};
     game.header->gameSpeed = 60.0f;
     datafile::RoomEntry room;
