@@ -1,5 +1,7 @@
 #include "Quillfire.h"
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -294,8 +296,9 @@ bool Runner_InitGraphics()
     g_NullOutput.Output("GR_D3D_Init()\n");
     GR_View_SetRoomSizeSource(CurrentRoomSize);
     GR_SetClearByQuad(g_CommandLine.intel);
-    if (!GR_D3D_Init(nullptr, static_cast<int32_t>(g_GameHeader.windowWidth),
-                     static_cast<int32_t>(g_GameHeader.windowHeight), g_GameHeader.optionFlags))
+    if (!GR_D3D_Init(nullptr, static_cast<int32_t>(std::min<uint32_t>(g_GameHeader.windowWidth, INT32_MAX)),
+                     static_cast<int32_t>(std::min<uint32_t>(g_GameHeader.windowHeight, INT32_MAX)),
+                     g_GameHeader.optionFlags))
         return false;
     Sprite_InitTextures();
     g_NullOutput.Output("Tileset_InitTextures()\n");
@@ -478,15 +481,20 @@ int InitGame()
         if (!Runner_ReadGameHeader(Runner_GameImage(), Runner_GameImageSize())) return 1;
         g_NullOutput.Output("Create Window\n");
         {
-            const int32_t width = static_cast<int32_t>(g_GameHeader.windowWidth);
-            const int32_t height = static_cast<int32_t>(g_GameHeader.windowHeight);
+            // The header's words are unsigned: a size beyond a signed count is clamped like any
+            // other size the device cannot hold.
+            const int32_t width =
+                static_cast<int32_t>(std::min<uint32_t>(g_GameHeader.windowWidth, INT32_MAX));
+            const int32_t height =
+                static_cast<int32_t>(std::min<uint32_t>(g_GameHeader.windowHeight, INT32_MAX));
             std::string error;
             if (!ES2Renderer_CreateSurface(width, height, &error))
             {
                 g_ConsoleOutput.Output("Create Window: %s\n", error.c_str());
                 return 1;
             }
-            GR_Window_Create(width, height);
+            // The window is the drawable the device could make.
+            GR_Window_Create(GR_GetDisplayWidth(), GR_GetDisplayHeight());
         }
         g_NullOutput.Output("Init Graphics\n");
         if (!Runner_InitGraphics())
