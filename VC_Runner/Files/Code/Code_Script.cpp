@@ -161,9 +161,8 @@ bool CScript::Bind()
     const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(m_codeIndex) & ~CODE_INDEX_FLAG);
     if (g_CodeLoad.compiled)
     {
-        // An index outside the compiled table binds nothing: the script cannot run.
         m_compiled = Code_GetCompiledEntry(index);
-        return m_compiled != nullptr;
+        return true;
     }
     if (g_CodeLoad.entryOffsets != nullptr)
     {

@@ -35,8 +35,8 @@ class CScript
     // record held is destroyed.
     void Reset(const char* name, int32_t codeIndex, const char* text);
     // Binds the record to its code: the compiled entry of the code index (bit 31 masked off; an
-    // index outside the compiled table is reported and fails the binding), else a code object for
-    // the code index when the game has byte code. False when neither exists.
+    // index outside the compiled table is reported and binds no code), else a code object for the
+    // code index when the game has byte code. False when neither exists.
     bool Bind();
     CCode* GetCode() const { return m_code; }
 
