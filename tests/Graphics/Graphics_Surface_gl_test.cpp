@@ -618,7 +618,7 @@ TEST_F(Surface, SizesTheDeviceCannotHoldFailCreationWithoutReachingTheDriver)
     }
     EXPECT_EQ(recorder.Count("TexImage2D"), 0u);
     EXPECT_EQ(recorder.Count("RenderbufferStorage"), 0u);
-    EXPECT_EQ(sized, 2u);
+    EXPECT_EQ(sized, 3u); // the viewport with its scissor, and the scissor alone
     // The largest size the device holds is still made.
     const int32_t edge = GR_Surface_Create(largest, 1, -1, 6);
     EXPECT_GE(edge, 0);
