@@ -1,5 +1,7 @@
 #include "Quillfire.h"
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -191,9 +193,8 @@ bool Quillfire_Setup()
 
 namespace
 {
-// The compiled game's registration function (null: no compiled game is linked into the program),
-// and the further games chosen by the game id of the file.
-CompiledGameRegisterFunction g_compiledGame = nullptr;
+// The compiled games linked into the program, each with the game id of the data files it is made
+// for.
 std::vector<std::pair<uint32_t, CompiledGameRegisterFunction>>& CompiledGamesById()
 {
     static std::vector<std::pair<uint32_t, CompiledGameRegisterFunction>> games;
@@ -219,9 +220,11 @@ bool ImageGameId(const uint8_t* image, size_t size, uint32_t* id)
     return false;
 }
 
+// A compiled game serves only the files made for it: a file whose header carries no linked game's
+// id runs the byte code of its CODE chunk.
 void ReadCompiledGameInfo()
 {
-    CompiledGameRegisterFunction chosen = g_compiledGame;
+    CompiledGameRegisterFunction chosen = nullptr;
     uint32_t id = 0;
     if (ImageGameId(Runner_GameImage(), Runner_GameImageSize(), &id))
         for (const auto& [gameId, registerGame] : CompiledGamesById())
@@ -300,8 +303,9 @@ bool Runner_InitGraphics()
     g_NullOutput.Output("GR_D3D_Init()\n");
     GR_View_SetRoomSizeSource(CurrentRoomSize);
     GR_SetClearByQuad(g_CommandLine.intel);
-    if (!GR_D3D_Init(nullptr, static_cast<int32_t>(g_GameHeader.windowWidth),
-                     static_cast<int32_t>(g_GameHeader.windowHeight), g_GameHeader.optionFlags))
+    if (!GR_D3D_Init(nullptr, static_cast<int32_t>(std::min<uint32_t>(g_GameHeader.windowWidth, INT32_MAX)),
+                     static_cast<int32_t>(std::min<uint32_t>(g_GameHeader.windowHeight, INT32_MAX)),
+                     g_GameHeader.optionFlags))
         return false;
     Sprite_InitTextures();
     g_NullOutput.Output("Tileset_InitTextures()\n");
@@ -345,11 +349,6 @@ void Quillfire_InstallGameLoaders()
     hooks.scriptPrepare = Script_Prepare;
 }
 
-void Quillfire_SetCompiledGame(CompiledGameRegisterFunction registerGame)
-{
-    g_compiledGame = registerGame;
-}
-
 void Quillfire_AddCompiledGame(uint32_t gameId, CompiledGameRegisterFunction registerGame)
 {
     CompiledGamesById().emplace_back(gameId, registerGame);
@@ -359,7 +358,8 @@ std::string Quillfire_RunSummary()
 {
     int32_t live = 0;
     uint32_t checksum = 0x811C9DC5u;
-    auto mix = [&checksum](const void* bytes, size_t n) {
+    auto mix = [&checksum](const void* bytes, size_t n)
+    {
         for (size_t i = 0; i < n; ++i)
             checksum = (checksum ^ static_cast<const uint8_t*>(bytes)[i]) * 0x01000193u;
     };
@@ -374,8 +374,8 @@ std::string Quillfire_RunSummary()
         }
     char line[256];
     std::snprintf(line, sizeof(line), "summary: frames %lld, room %s, instances %d, checksum %08x",
-                  static_cast<long long>(g_FrameCounter), Run_Room != nullptr ? Room_GetName(Run_RoomIndex) : "none",
-                  live, checksum);
+                  static_cast<long long>(g_FrameCounter),
+                  Run_Room != nullptr ? Room_GetName(Run_RoomIndex) : "none", live, checksum);
     return line;
 }
 
@@ -498,15 +498,20 @@ int InitGame()
         if (!Runner_ReadGameHeader(Runner_GameImage(), Runner_GameImageSize())) return 1;
         g_NullOutput.Output("Create Window\n");
         {
-            const int32_t width = static_cast<int32_t>(g_GameHeader.windowWidth);
-            const int32_t height = static_cast<int32_t>(g_GameHeader.windowHeight);
+            // The header's words are unsigned: a size beyond a signed count is clamped like any
+            // other size the device cannot hold.
+            const int32_t width =
+                static_cast<int32_t>(std::min<uint32_t>(g_GameHeader.windowWidth, INT32_MAX));
+            const int32_t height =
+                static_cast<int32_t>(std::min<uint32_t>(g_GameHeader.windowHeight, INT32_MAX));
             std::string error;
             if (!ES2Renderer_CreateSurface(width, height, &error))
             {
                 g_ConsoleOutput.Output("Create Window: %s\n", error.c_str());
                 return 1;
             }
-            GR_Window_Create(width, height);
+            // The window is the drawable the device could make.
+            GR_Window_Create(GR_GetDisplayWidth(), GR_GetDisplayHeight());
         }
         g_NullOutput.Output("Init Graphics\n");
         if (!Runner_InitGraphics())

@@ -51,13 +51,10 @@ void Quillfire_Resume();
 // checked accessors return.
 void Quillfire_SetFastVertexFunctions(bool release);
 
-// The compiled game linked into the program: its registration function, called when the game
-// loads (null: none).
+// A compiled game linked into the program and the game id of the data files made for it: its
+// registration function is called when a file whose header carries that id loads. A file of any
+// other id runs its own byte code through the interpreter.
 using QuillfireCompiledGameRegister = bool (*)(struct CompiledGameInfo* info);
-void Quillfire_SetCompiledGame(QuillfireCompiledGameRegister registerGame);
-
-// A further compiled game linked into the program: it is the one registered when the loaded data
-// file's header carries its game id (else the game of Quillfire_SetCompiledGame).
 void Quillfire_AddCompiledGame(uint32_t gameId, QuillfireCompiledGameRegister registerGame);
 
 // The line that ends a run: frames, the current room, the live instances and a checksum of their

@@ -1,6 +1,5 @@
 // The game's tables, made from its lists, and its registration with the engine: linking the game
-// library into a program makes it the program's compiled game, bound to data files whose header
-// carries the game's id.
+// library into a program makes it the compiled game of the data files that carry its game id.
 #include "Game.h"
 
 #include "Quillfire.h"
@@ -12,6 +11,5 @@ namespace game
 
 namespace
 {
-const bool g_gameRegistered = (Quillfire_SetCompiledGame(game::Register),
-                               Quillfire_AddCompiledGame(game::kGameId, game::Register), true);
+const bool g_gameRegistered = (Quillfire_AddCompiledGame(game::kGameId, game::Register), true);
 } // namespace

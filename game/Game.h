@@ -11,10 +11,11 @@
 
 namespace game
 {
+// The game id that the game's data file carries in its header: the main program runs the game's
+// compiled code for files of this id.
+constexpr uint32_t kGameId = 0x51464731;
+
 #define QF_GAME_NAMES "GameNames.inc"
 #define QF_GAME_FUNCTIONS "GameFunctions.inc"
 #include "Code/Code_CompiledList_Declare.h"
-
-// The game id in the data file's header: a file that carries it runs the game's compiled code.
-inline constexpr uint32_t kGameId = 0x51464731;
 } // namespace game

@@ -60,6 +60,17 @@ void ES2RendererSetSizes(int32_t width, int32_t height)
         g_ConsoleOutput.Output("Window resize: %s\n", error.c_str());
 }
 
+// A display size within the device's framebuffer, renderbuffer, texture and viewport limits; a
+// clamped size is reported.
+void ES2RendererClampSize(int32_t* width, int32_t* height)
+{
+    const int32_t askedWidth = *width, askedHeight = *height;
+    if (GR_GL_ClampDrawableSize(GR_GL_ReadSizeLimits(), width, height))
+        g_ConsoleOutput.Output(
+            "Display size %d x %d is more than the graphics device holds: clamped to %d x %d\n", askedWidth,
+            askedHeight, *width, *height);
+}
+
 void ES2RendererForgetSplash()
 {
     g_scene.splashBytes = nullptr;
@@ -97,13 +108,23 @@ bool ES2Renderer_CreateSurface(int32_t width, int32_t height, std::string* error
         if (error != nullptr) *error = "display size must be positive";
         return false;
     }
-    if (!host::GLHost_Start(width, height, error)) return false;
+    // The device's limits are known once its context is current: it starts at a size every device
+    // holds and then takes the asked size as far as the device holds it.
+    if (!host::GLHost_IsStarted() && !host::GLHost_Start(1, 1, error)) return false;
+    ES2RendererClampSize(&width, &height);
+    if (!host::GLHost_Resize(width, height, error)) return false;
     ES2RendererSetSizes(width, height);
     return true;
 }
 
 bool ES2Renderer_Resize(int32_t width, int32_t height, std::string* error)
 {
+    if (width <= 0 || height <= 0)
+    {
+        if (error != nullptr) *error = "display size must be positive";
+        return false;
+    }
+    ES2RendererClampSize(&width, &height);
     if (!host::GLHost_Resize(width, height, error)) return false;
     ES2RendererSetSizes(width, height);
     RunnerViewController_Layout();
@@ -184,7 +205,8 @@ std::unique_ptr<ES2Renderer> ES2Renderer::Create(int32_t width, int32_t height, 
 ES2Renderer::~ES2Renderer()
 {
     if (!host::GLHost_IsStarted()) return; // the objects went with the context
-    if (GR_GetDefaultFramebuffer() == m_framebuffer) GR_SetDefaultFramebuffer(0, g_WindowWidth[1], g_WindowHeight[1], 0);
+    if (GR_GetDefaultFramebuffer() == m_framebuffer)
+        GR_SetDefaultFramebuffer(0, g_WindowWidth[1], g_WindowHeight[1], 0);
     g_GL.BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (m_framebuffer != 0) g_GL.DeleteFramebuffers(1, &m_framebuffer);
     if (m_depthRenderbuffer != 0) g_GL.DeleteRenderbuffers(1, &m_depthRenderbuffer);
@@ -207,7 +229,8 @@ bool ES2Renderer::SetupFBOtexture(uint32_t texture, int32_t width, int32_t heigh
     GR_SetWindowSize(width, height);
     const GLenum status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
-        g_ConsoleOutput.Output("Failed to make complete framebuffer object %x\n", static_cast<unsigned>(status));
+        g_ConsoleOutput.Output("Failed to make complete framebuffer object %x\n",
+                               static_cast<unsigned>(status));
     return true;
 }
 
@@ -229,82 +252,82 @@ void ES2Renderer::RenderTheScene()
     GR_SetFrameReady(true);
     switch (g_scene.state)
     {
-    case SCENE_START:
-    {
-        const std::string video = GetSplashVideoPath();
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(video, ec))
+        case SCENE_START:
         {
-            g_ConsoleOutput.Output("Found video splash directory - enabling flow\n");
-            if (g_scene.playerFactory != nullptr) g_scene.player = g_scene.playerFactory(video);
-        }
-        if (g_scene.player != nullptr)
-        {
-            g_scene.state = SCENE_SPLASH_VIDEO;
+            const std::string video = GetSplashVideoPath();
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(video, ec))
+            {
+                g_ConsoleOutput.Output("Found video splash directory - enabling flow\n");
+                if (g_scene.playerFactory != nullptr) g_scene.player = g_scene.playerFactory(video);
+            }
+            if (g_scene.player != nullptr)
+            {
+                g_scene.state = SCENE_SPLASH_VIDEO;
+                break;
+            }
+            g_scene.state = SCENE_LAUNCH_IMAGE;
+            ClearScreen();
+            InitSplashScreen();
             break;
         }
-        g_scene.state = SCENE_LAUNCH_IMAGE;
-        ClearScreen();
-        InitSplashScreen();
-        break;
-    }
-    case SCENE_LAUNCH_IMAGE:
-        g_scene.state = SCENE_INIT_RUNNER;
-        break;
-    case SCENE_INIT_RUNNER:
-    {
-        g_scene.state = SCENE_STARTING;
-        g_ConsoleOutput.Output("InitRunner\n");
-        FreeSplash(g_scene.splashBytes);
-        ES2RendererForgetSplash();
-        const int32_t status = Quillfire_InitEntry();
-        if (status >= 0)
-        {
-            // The engine could not start: the state stays at Starting and the process ends.
-            m_exitStatus = status;
-            return;
-        }
-        g_scene.state = SCENE_RUNNING;
-        if (EAGLView_Get() != nullptr) EAGLView_Get()->LayoutSubviews();
-        break;
-    }
-    case SCENE_SPLASH_VIDEO:
-        g_scene.splashVideoShown = true;
-        if (g_scene.player != nullptr && !g_scene.player->IsPaused() && !Touch_DeviceHeld(0)) break;
-        g_scene.player.reset();
-        g_scene.state = SCENE_POST_VIDEO_IMAGE;
-        ClearScreen();
-        InitSplashScreen();
-        break;
-    case SCENE_POST_VIDEO_IMAGE:
-    {
-        const int64_t elapsed = Timing_GetTime() - g_scene.fadeStart;
-        if (g_scene.splashBytes != nullptr)
-        {
-            float alpha = static_cast<float>(elapsed) / static_cast<float>(kSplashFadeMicros);
-            if (alpha > 1.0f) alpha = 1.0f;
-            Splash_Draw(g_scene.splashBytes, g_scene.splashLength, g_scene.fillMode, g_scene.red, g_scene.green,
-                        g_scene.blue, alpha);
-        }
-        else
+        case SCENE_LAUNCH_IMAGE:
             g_scene.state = SCENE_INIT_RUNNER;
-        if (elapsed >= kSplashHoldMicros) g_scene.state = SCENE_INIT_RUNNER;
-        break;
-    }
-    case SCENE_RUNNING:
-        ICadeProcess();
-        GR_SetFrameReady(false);
-        Quillfire_Step();
-        ++m_engineFrames;
-        if (!Quillfire_IsRunning())
+            break;
+        case SCENE_INIT_RUNNER:
         {
-            g_scene.state = SCENE_INIT_RUNNER;
-            Quillfire_EndGame();
-            Quillfire_ClearFirstStart();
+            g_scene.state = SCENE_STARTING;
+            g_ConsoleOutput.Output("InitRunner\n");
+            FreeSplash(g_scene.splashBytes);
+            ES2RendererForgetSplash();
+            const int32_t status = Quillfire_InitEntry();
+            if (status >= 0)
+            {
+                // The engine could not start: the state stays at Starting and the process ends.
+                m_exitStatus = status;
+                return;
+            }
+            g_scene.state = SCENE_RUNNING;
+            if (EAGLView_Get() != nullptr) EAGLView_Get()->LayoutSubviews();
+            break;
         }
-        break;
-    default: // Starting, and the unused state: nothing
-        break;
+        case SCENE_SPLASH_VIDEO:
+            g_scene.splashVideoShown = true;
+            if (g_scene.player != nullptr && !g_scene.player->IsPaused() && !Touch_DeviceHeld(0)) break;
+            g_scene.player.reset();
+            g_scene.state = SCENE_POST_VIDEO_IMAGE;
+            ClearScreen();
+            InitSplashScreen();
+            break;
+        case SCENE_POST_VIDEO_IMAGE:
+        {
+            const int64_t elapsed = Timing_GetTime() - g_scene.fadeStart;
+            if (g_scene.splashBytes != nullptr)
+            {
+                float alpha = static_cast<float>(elapsed) / static_cast<float>(kSplashFadeMicros);
+                if (alpha > 1.0f) alpha = 1.0f;
+                Splash_Draw(g_scene.splashBytes, g_scene.splashLength, g_scene.fillMode, g_scene.red,
+                            g_scene.green, g_scene.blue, alpha);
+            }
+            else
+                g_scene.state = SCENE_INIT_RUNNER;
+            if (elapsed >= kSplashHoldMicros) g_scene.state = SCENE_INIT_RUNNER;
+            break;
+        }
+        case SCENE_RUNNING:
+            ICadeProcess();
+            GR_SetFrameReady(false);
+            Quillfire_Step();
+            ++m_engineFrames;
+            if (!Quillfire_IsRunning())
+            {
+                g_scene.state = SCENE_INIT_RUNNER;
+                Quillfire_EndGame();
+                Quillfire_ClearFirstStart();
+            }
+            break;
+        default: // Starting, and the unused state: nothing
+            break;
     }
     if (!g_FrameReady && g_scene.state == SCENE_RUNNING)
         g_ConsoleOutput.Output("Process state called with no flip so not presenting\n");
@@ -339,7 +362,8 @@ int32_t ES2Renderer::InitSplashScreen()
     if (InfoList_GetFloat("KQLaunchScreenBackgroundRed", &value)) g_scene.red = value;
     if (InfoList_GetFloat("KQLaunchScreenBackgroundGreen", &value)) g_scene.green = value;
     if (InfoList_GetFloat("KQLaunchScreenBackgroundBlue", &value)) g_scene.blue = value;
-    if (InfoList_GetFloat("KQLaunchScreenBackgroundFill", &value)) g_scene.fillMode = static_cast<int32_t>(value);
+    if (InfoList_GetFloat("KQLaunchScreenBackgroundFill", &value))
+        g_scene.fillMode = static_cast<int32_t>(value);
     Splash_Draw(bytes, length, g_scene.fillMode, g_scene.red, g_scene.green, g_scene.blue, 1.0f);
     g_scene.fadeStart = Timing_GetTime();
     return 0;
@@ -392,11 +416,11 @@ std::string ES2Renderer::GetSplashVideoPath() const
     if (!resources.empty() && resources.back() == '/') resources.pop_back();
     char path[4096];
     if (folder != nullptr)
-        std::snprintf(path, sizeof(path), "%s/games/%s/%s/%s/%s_%s_%s.mp4", resources.c_str(), "h265", aspect, folder,
-                      aspect, orientation, tag);
+        std::snprintf(path, sizeof(path), "%s/games/%s/%s/%s/%s_%s_%s.mp4", resources.c_str(), "h265", aspect,
+                      folder, aspect, orientation, tag);
     else
-        std::snprintf(path, sizeof(path), "%s/games/%s/%s/%s_%s.mp4", resources.c_str(), "h265", aspect, aspect,
-                      orientation);
+        std::snprintf(path, sizeof(path), "%s/games/%s/%s/%s_%s.mp4", resources.c_str(), "h265", aspect,
+                      aspect, orientation);
     return path;
 }
 

@@ -13,10 +13,13 @@
 void ES2Renderer_SetDisplaySizeOverride(int32_t width, int32_t height);
 // The drawable size the view starts with: the override, else 1024 × 768.
 void ES2Renderer_GetInitialDrawableSize(int32_t* width, int32_t* height);
-// The "Create Window" step: the drawable gets the override size, else `width` × `height`, and the
-// sizes are set. False with the failed step in `error`.
+// The "Create Window" step: the drawable gets the override size, else `width` × `height`, as far as
+// the graphics device holds it (a larger size is clamped with the console line "Display size %d x
+// %d is more than the graphics device holds: clamped to %d x %d"), and the sizes are set. False with
+// the failed step in `error`.
 bool ES2Renderer_CreateSurface(int32_t width, int32_t height, std::string* error);
-// A new drawable size: the drawable is recreated, the sizes set and the view laid out again.
+// A new drawable size, clamped as above: the drawable is recreated, the sizes set and the view laid
+// out again.
 bool ES2Renderer_Resize(int32_t width, int32_t height, std::string* error);
 // Releases the context.
 void ES2Renderer_Shutdown();

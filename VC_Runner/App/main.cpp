@@ -13,7 +13,8 @@
 // https and mailto addresses (without it addresses are only logged). Ticks follow the game speed. A run
 // that got the engine going ends with one summary line: frames, current room, live instances and a
 // checksum of their positions. Every other argument is passed to the engine's command line after
-// its -game switch.
+// its -game switch; a -playback file among them that cannot be played back (missing, unreadable, not
+// a recording) ends the program at once with status 2, as a bad switch does.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "App/OS_Device.h"
 #include "App/iPad_RunnerAppDelegate.h"
 #include "Function/Function_DS_Secure.h"
+#include "IO/IO_Record.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
 #include "host/Folders.h"
@@ -138,6 +140,23 @@ int main(int argc, char** argv)
         if (!ParseFrameCount(value, &frameCap))
         {
             std::fprintf(stderr, "quillfire: --frames needs a count, not '%s'\n", value);
+            return 2;
+        }
+    }
+
+    // A playback file that cannot be played is a bad switch, not a run without input.
+    for (size_t i = 0; i < engineArguments.size(); ++i)
+    {
+        if (engineArguments[i] != "-playback") continue;
+        if (i + 1 >= engineArguments.size())
+        {
+            std::fprintf(stderr, "quillfire: -playback needs a file\n");
+            return 2;
+        }
+        std::string reason;
+        if (!IO_RawInputCheckFile(engineArguments[i + 1].c_str(), &reason))
+        {
+            std::fprintf(stderr, "quillfire: -playback %s: %s\n", engineArguments[i + 1].c_str(), reason.c_str());
             return 2;
         }
     }

@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,31 @@ struct GLHostState
     const char* platform = "";
 };
 GLHostState g_glHost;
+
+// QF_GL_MAX_SIZE=<n> makes the device answer n for its largest texture, renderbuffer and viewport
+// when the driver's limit is larger, so that the callers' clamping can be run at small sizes.
+decltype(GLTable::GetIntegerv) g_realGetIntegerv = nullptr;
+GLint g_sizeLimit = 0;
+
+void GL_APIENTRY GLHostLimitedGetIntegerv(GLenum name, GLint* data)
+{
+    g_realGetIntegerv(name, data);
+    if (data == nullptr) return;
+    const int count = name == GL_MAX_VIEWPORT_DIMS ? 2 : 1;
+    if (name == GL_MAX_TEXTURE_SIZE || name == GL_MAX_RENDERBUFFER_SIZE || name == GL_MAX_VIEWPORT_DIMS)
+        for (int i = 0; i < count; ++i)
+            if (data[i] > g_sizeLimit) data[i] = g_sizeLimit;
+}
+
+void GLHostLimitSizes()
+{
+    const char* text = std::getenv("QF_GL_MAX_SIZE");
+    const long limit = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    if (limit <= 0 || limit > INT32_MAX) return;
+    g_sizeLimit = static_cast<GLint>(limit);
+    if (g_GL.GetIntegerv != GLHostLimitedGetIntegerv) g_realGetIntegerv = g_GL.GetIntegerv;
+    g_GL.GetIntegerv = GLHostLimitedGetIntegerv;
+}
 
 // The step that QF_GL_FAIL_STEP names fails instead of running.
 bool GLHostStepForcedToFail(const char* step)
@@ -168,6 +194,7 @@ bool GLHostStartSteps(int32_t width, int32_t height, std::string* error)
         if (error != nullptr) *error = std::string("eglGetProcAddress failed: no entry point ") + missing;
         return false;
     }
+    GLHostLimitSizes();
     return true;
 }
 } // namespace

@@ -2,6 +2,8 @@
 // reach a surface and come back from it (read-back, screenshots, sub-image uploads, clears, copies).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -24,7 +26,9 @@
 #include "Platform/TBitmap.h"
 #include "Room/Room_ApplicationSurface.h"
 #include "ScriptTest.h"
+#include "host/GLRecorder.h"
 #include "host/GLTable.h"
+#include "host/Log.h"
 
 namespace
 {
@@ -131,8 +135,9 @@ TEST_F(Surface, ResizingASurfaceInUseIsRefusedAndChangesNothing)
     const int32_t inner = GR_Surface_Create(16, 16, -1, 6);
     ASSERT_TRUE(GR_Surface_SetTarget(0, outer, -1));
     ASSERT_TRUE(GR_Surface_SetTarget(0, inner, -1));
-    const char* kInUse = "Surface in use via surface_set_target(). It can not be resized until it has been removed "
-                         "from the surface stack.";
+    const char* kInUse =
+        "Surface in use via surface_set_target(). It can not be resized until it has been removed "
+        "from the surface stack.";
     for (int32_t id : {inner, outer})
     {
         SCOPED_TRACE(id == inner ? "the current target" : "saved in a stack entry");
@@ -167,8 +172,9 @@ TEST_F(Surface, TheStackHoldsSeventeenAndEachEntryOnce)
         ASSERT_TRUE(GR_Surface_SetTarget(0, id, id)) << n;
     EXPECT_EQ(GR_Surface_GetStackDepth(), 17);
     EXPECT_EQ(RenderTarget_GetTop(), 1) << "the same surface again binds nothing";
-    EXPECT_EQ(ErrorOf([&] { EXPECT_FALSE(GR_Surface_SetTarget(0, id, id)); }),
-              "Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+    EXPECT_EQ(
+        ErrorOf([&] { EXPECT_FALSE(GR_Surface_SetTarget(0, id, id)); }),
+        "Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
     for (int32_t n = 0; n < SURFACE_STACK_SIZE; ++n)
     {
         ASSERT_TRUE(GR_Surface_ResetTarget()) << n;
@@ -199,7 +205,8 @@ TEST_F(Surface, TargetFailuresLeaveBothStacksInStep)
         {"stage 1 refused by the device", 1, id, -1, ""},
         {"stage out of range", 4, id, -1, ""},
         {"unknown surface", 0, 55, -1, "Trying to set a surface target that does not exist."},
-        {"unknown depth surface", 0, id, 56, "Trying to use a depth buffer of a surface target that does not exist."},
+        {"unknown depth surface", 0, id, 56,
+         "Trying to use a depth buffer of a surface target that does not exist."},
     };
     for (const Case& c : cases)
     {
@@ -349,7 +356,8 @@ TEST_F(Surface, ScreenshotsOutsideTheBoundsAreTransparentThere)
     ConsoleCapture console;
     std::unique_ptr<TBitmap> shot(GR_Surface_Screenshot_Part(id, -10, -10, 20, 20));
     ASSERT_NE(shot, nullptr);
-    EXPECT_TRUE(console.Contains("Trying to grab data from outside surface bounds: x = -10, y = -10, w = 20, h = 20"));
+    EXPECT_TRUE(console.Contains(
+        "Trying to grab data from outside surface bounds: x = -10, y = -10, w = 20, h = 20"));
     EXPECT_EQ(shot->GetWidth(), 20);
     EXPECT_EQ(shot->GetHeight(), 20);
     EXPECT_EQ(shot->GetPixelFormat(), 7);
@@ -403,9 +411,9 @@ TEST_F(Surface, SubImageUploadsAreClipped)
         for (int32_t x = 0; x < 12; ++x)
         {
             const bool inside = x < 8 && y < 7;
-            const uint32_t expected =
-                inside ? 0xFF010000u | static_cast<uint32_t>((y + 3) * 10) << 8 | static_cast<uint32_t>((x + 2) * 10)
-                       : 0xFF000000u;
+            const uint32_t expected = inside ? 0xFF010000u | static_cast<uint32_t>((y + 3) * 10) << 8 |
+                                                   static_cast<uint32_t>((x + 2) * 10)
+                                             : 0xFF000000u;
             ASSERT_EQ(WordAt(pixels.data(), 64, x, y), expected) << x << "," << y;
         }
     for (int32_t y = 10; y < 20; ++y)
@@ -487,7 +495,8 @@ TEST_F(Surface, TextureReadsClipAndHalfScaleAnswersFromTheSource)
     ASSERT_NE(block, nullptr);
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 4; ++x)
-            EXPECT_EQ(WordAt(block.get(), 4, x, y), x < 2 && y < 2 ? WordAt(rgba.data(), 4, x + 2, y + 2) : 0u)
+            EXPECT_EQ(WordAt(block.get(), 4, x, y),
+                      x < 2 && y < 2 ? WordAt(rgba.data(), 4, x + 2, y + 2) : 0u)
                 << x << "," << y;
 
     // A surface texture read through GL, clipped the same way.
@@ -566,4 +575,52 @@ TEST_F(Surface, BufferPixelsRoundTripThroughASurface)
     ASSERT_EQ(copy.m_usedSize, 16 * 16 * 4);
     EXPECT_EQ(Pixels(copy.m_data, copy.m_data + copy.m_usedSize), expected);
     Buffer_SetSurfaceAccess({});
+}
+
+TEST_F(Surface, SizesTheDeviceCannotHoldFailCreationWithoutReachingTheDriver)
+{
+    const GRCapabilities& caps = GR_GetCapabilities();
+    ASSERT_GT(caps.maxTextureSize, 0);
+    ASSERT_GT(caps.maxRenderbufferSize, 0);
+    ASSERT_GT(caps.maxViewportWidth, 0);
+    const int32_t largest = std::min({caps.maxTextureSize, caps.maxRenderbufferSize, caps.maxViewportWidth});
+    struct Case
+    {
+        const char* what;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"100000 x 100000", 100000, 100000},
+        {"one side past the largest", largest + 1, 8},
+        {"the other side past the largest", 8, largest + 1},
+        {"the largest signed size", INT32_MAX, INT32_MAX},
+        {"a negative size", -8, 8},
+    };
+    host::GLRecorder recorder;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host::LogCollector log;
+        EXPECT_EQ(GR_Surface_Create(c.width, c.height, -1, 6), -1);
+        EXPECT_EQ(GR_Texture_CreateBlank(c.width, c.height, false, false, 6), -1);
+        if (c.width > 0) EXPECT_TRUE(log.Contains("is more than the graphics device holds"));
+    }
+    // A scripted viewport past the device's limit reaches the driver clamped.
+    GR_GL_SetViewport(0, 0, INT32_MAX, INT32_MAX);
+    GR_GL_SetScissor(0, 0, INT32_MAX, INT32_MAX);
+    size_t sized = 0;
+    for (const host::GLCall& call : recorder.Calls())
+    {
+        if (call.name != "Viewport" && call.name != "Scissor") continue;
+        ++sized;
+        EXPECT_LE(call.args[2], caps.maxViewportWidth) << call;
+        EXPECT_LE(call.args[3], caps.maxViewportHeight) << call;
+    }
+    EXPECT_EQ(recorder.Count("TexImage2D"), 0u);
+    EXPECT_EQ(recorder.Count("RenderbufferStorage"), 0u);
+    EXPECT_EQ(sized, 3u); // the viewport with its scissor, and the scissor alone
+    // The largest size the device holds is still made.
+    const int32_t edge = GR_Surface_Create(largest, 1, -1, 6);
+    EXPECT_GE(edge, 0);
+    GR_Surface_Free(edge, true);
 }

@@ -10,6 +10,7 @@
 #include "DrawTest.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Room/Layer.h"
 #include "Room/Layer_Tilemap.h"
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "DataFile/CompiledGameLists.h"
 #include "Game.h"
 #include "GameContent.h"
 #include "RunnerProcess.h"
@@ -32,4 +33,44 @@ TEST(Game, TheMainProgramRegistersTheGameAndRunsAFileMadeFromItsLists)
     EXPECT_EQ(output.find("Unable to find function"), std::string::npos) << output;
     EXPECT_EQ(output.find("has no compiled function"), std::string::npos) << output;
     EXPECT_EQ(output.find("COMPILATION ERROR"), std::string::npos) << output;
+}
+
+TEST(Game, AFileOfTheGamesIdWithAnotherCodeCountIsRefusedAtLoad)
+{
+    // One CODE entry more than the compiled table, and one fewer: code index i would run another
+    // function than the file means, or none.
+    for (const int extra : {1, -1})
+    {
+        SCOPED_TRACE(extra);
+        datafile::GameFile game;
+        game.header = datafile::Gen8Header{};
+        game.header->gameId = game::kGameId;
+        game.header->roomOrder = {0};
+        datafile::RoomEntry room;
+        room.name = "rm_start";
+        game.rooms = std::vector<std::optional<datafile::RoomEntry>>{room};
+        datafile::AddCompiledGame(&game, game::kFunctionList);
+        if (extra > 0)
+            game.code->push_back(datafile::CodeEntry{.name = "qfl_Script_stranger"});
+        else
+            game.code->pop_back();
+        const int entries = static_cast<int>(game.code->size());
+        TempDir root;
+        const std::filesystem::path file = root.File("bundle/games/game.ios");
+        std::filesystem::create_directories(file.parent_path());
+        const std::vector<uint8_t> bytes = datafile::Build(game);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const RunnerProcessResult run = RunnerProcess_Run("--bundle " + root.File("bundle") + " --save " +
+                                                          root.File("save") + " --headless --frames 2");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("The data file has " + std::to_string(entries) +
+                                  " code entries, the compiled game " + std::to_string(game::code::kCount) +
+                                  " functions"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("Failed to load the game"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Entering main loop."), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << run.output;
+    }
 }

@@ -294,6 +294,15 @@ int32_t Code_BindableIndexCount()
     return limit;
 }
 
+bool Code_CompiledTableFitsCodeChunk()
+{
+    if (!g_CodeLoad.compiled || !g_CodeLoad.hasCodeChunk || g_CodeLoad.entryCount == g_CodeLoad.compiledCount)
+        return true;
+    g_ConsoleOutput.Output("The data file has %d code entries, the compiled game %d functions\n", g_CodeLoad.entryCount,
+                           g_CodeLoad.compiledCount);
+    return false;
+}
+
 void Code_SetCodeChunk(const uint8_t* data, size_t dataSize, bool newFormat, const uint8_t* entryOffsets,
                        int32_t entryCount)
 {

@@ -89,6 +89,10 @@ void Code_ClearLoad();
 // The number of code indices an event or moment of the data file can bind: the CODE entries, or
 // the compiled table when it is longer; 0 when the game has neither (its actions make no code).
 int32_t Code_BindableIndexCount();
+// A compiled game serves a data file only when its table holds one function per CODE entry: with a
+// compiled table and a CODE chunk of another count, the two counts are reported ("The data file
+// has %d code entries, the compiled game %d functions") and the answer is false. True otherwise.
+bool Code_CompiledTableFitsCodeChunk();
 // The CODE chunk: its entries' offsets (`entryCount` little-endian u32 offsets into `data`).
 void Code_SetCodeChunk(const uint8_t* data, size_t dataSize, bool newFormat, const uint8_t* entryOffsets,
                        int32_t entryCount);

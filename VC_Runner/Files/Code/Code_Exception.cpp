@@ -7,6 +7,7 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
+#include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Object/JS_Convert.h"
@@ -285,15 +286,32 @@ void F_Throw(RValue&, QFLObject*, QFLObject*, int argc, RValue* args)
     VM_UnwindToHandler();
 }
 
+void JS_CreateErrorObject(const char* name, QFLObject* prototype, RValue* out, int32_t argc, const RValue* args)
+{
+    JS_NewObject(out);
+    QFLObject* object = out->pObj;
+    object->m_prototype = prototype;
+    if (prototype != nullptr) GC_WriteBarrier(object, prototype);
+    object->m_className = "Error";
+    object->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+    const char* message = argc > 0 && args != nullptr ? RValue_StringTextOrNull(&args[0]) : nullptr;
+    object->SetMemberString("name", name != nullptr ? name : "", 7);
+    object->SetMemberString("message", message != nullptr ? message : "", 7);
+    object->SetMemberString("callstack", "", 7);
+}
+
+void JS_Error(const char* text)
+{
+    KQErrorText(text != nullptr ? text : "");
+}
+
 void JS_ThrowReferenceError(const char* message)
 {
+    RValue text;
+    RValue_SetString(&text, message != nullptr ? message : "");
     RValue error;
-    JS_NewObject(&error);
-    QFLObject* object = error.pObj;
-    object->m_prototype = nullptr;
-    object->m_className = "Error";
-    object->SetMemberString("name", "ReferenceError", 7);
-    object->SetMemberString("message", message != nullptr ? message : "", 7);
+    JS_CreateErrorObject("ReferenceError", nullptr, &error, 1, &text);
+    text.Release();
     RValue result;
     F_Throw(result, nullptr, nullptr, 1, &error);
     result.Release();

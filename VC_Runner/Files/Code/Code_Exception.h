@@ -59,6 +59,12 @@ void Exception_RaiseUnhandled();
 // the value becomes the thrown value, the error marks are cleared, and the machine unwinds to it.
 void VM_ThrowValue(const RValue& value);
 
+// A new "Error" object in `out`: a struct of class "Error" with the prototype given (none when
+// null), extensible, with the members "name" (the name), "message" (the first argument's text, ""
+// without one) and "callstack" ("").
+void JS_CreateErrorObject(const char* name, QFLObject* prototype, RValue* out, int32_t argc, const RValue* args);
+// Raises the script error (KQError) with the text.
+void JS_Error(const char* text);
 // Throws an "Error" object named "ReferenceError" (no prototype) with the message, as "@@throw@@"
 // throws its argument.
 void JS_ThrowReferenceError(const char* message);

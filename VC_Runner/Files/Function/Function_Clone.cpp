@@ -38,6 +38,13 @@ struct ClonePointerTraits
 };
 using ClonePointerMap = HashMap<const void*, QFLObject*, ClonePointerTraits>;
 
+// Inserts `key` → `value` into a pointer map of one clone, or replaces the value of the same key;
+// true when the key was new.
+bool HashMap_InsertPtr(ClonePointerMap& map, const void* key, QFLObject* value)
+{
+    return map.Insert(key, value);
+}
+
 // The container of a value: an array's holder or an object; null for anything else.
 const QFLObject* CloneContainerOf(const RValue* v)
 {
@@ -169,7 +176,7 @@ class CloneCopier
             CloneSetContainer(result, array->holder);
             // The result's reference is the one the new array was made with.
             if (g_ArrayCopyOnWrite) --array->refCount;
-            m_cloned.Insert(source->pArray->holder, array->holder);
+            HashMap_InsertPtr(m_cloned, source->pArray->holder, array->holder);
             m_tasks.push_back({source->pArray->holder, array->holder, source->pArray->length - 1, depth - 1});
             return;
         }
@@ -222,7 +229,7 @@ class CloneCopier
         clone->m_prototype = object->m_prototype;
         GC_WriteBarrier(clone, clone->m_prototype);
         CloneSetContainer(result, clone);
-        m_cloned.Insert(object, clone);
+        HashMap_InsertPtr(m_cloned, object, clone);
         m_tasks.push_back({object, clone, 0, depth - 1});
     }
 
@@ -253,7 +260,7 @@ class CloneFixup
             if (child->Kind() == VALUE_OBJECT && child->pObj != nullptr &&
                 child->pObj->m_objectKind == OBJECT_KIND_METHOD)
             {
-                m_visited.Insert(child->pObj, child->pObj);
+                HashMap_InsertPtr(m_visited, child->pObj, child->pObj);
                 Rebind(static_cast<QFLMethod*>(child->pObj));
             }
             else
@@ -297,7 +304,7 @@ class CloneFixup
                 KQError("Fixup_Scriptrefs: NULL array pointer");
                 return;
             }
-            if (!m_visited.Insert(value->pArray->holder, value->pArray->holder)) return;
+            if (!HashMap_InsertPtr(m_visited, value->pArray->holder, value->pArray->holder)) return;
             m_frames.push_back({value->pArray, nullptr, value->pArray->length - 1, depth});
         }
         else if (value->Kind() == VALUE_OBJECT)
@@ -307,7 +314,7 @@ class CloneFixup
                 KQError("Fixup_Scriptrefs: NULL object pointer");
                 return;
             }
-            if (!m_visited.Insert(value->pObj, value->pObj)) return;
+            if (!HashMap_InsertPtr(m_visited, value->pObj, value->pObj)) return;
             m_frames.push_back({nullptr, value->pObj, 0, depth});
         }
     }
@@ -326,14 +333,24 @@ class CloneFixup
     std::vector<Frame> m_frames;
 };
 
-void F_VariableClone(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
+// The copy of the value in `source` into `result` down to `depth`, each container cloned once per
+// `cloned` map (source container → clone). Self and other take no part in the copy.
+void Variable_CloneValue(RValue* result, QFLObject* self, QFLObject* other, const RValue* source, int32_t depth,
+                         ClonePointerMap& cloned)
+{
+    (void)self;
+    (void)other;
+    CloneCopier(cloned).Copy(result, source, depth);
+}
+
+void F_VariableClone(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
 {
     int32_t depth = argc < 2 ? kCloneDefaultDepth : KQGetInt32(args, 1);
     if (depth < 0) depth = 0;
     const RValue source = argc > 0 ? args[0] : g_undefinedRV;
     ClonePointerMap cloned;
     ClonePointerMap visited;
-    CloneCopier(cloned).Copy(result, &source, depth);
+    Variable_CloneValue(result, self, other, &source, depth, cloned);
     CloneFixup(cloned, visited).Run(result, depth);
 }
 } // namespace

@@ -85,15 +85,17 @@ int32_t GR_Texture_AddImage(uint8_t* bytes, uint32_t byteCount)
     return TexturePageAddEncoded(texture);
 }
 
-int32_t GR_Texture_Create(int32_t width, int32_t height, const uint8_t* data, uint32_t byteCount, int32_t format,
-                          uint32_t creationFlags)
+int32_t GR_Texture_Create(int32_t width, int32_t height, const uint8_t* data, uint32_t byteCount,
+                          int32_t format, uint32_t creationFlags)
 {
     if (width <= 0 || height <= 0 || data == nullptr) return -1;
     const int64_t raw = static_cast<int64_t>(width) * height * Texture_BytesPerPixel(format);
     if (static_cast<int64_t>(byteCount) == raw)
     {
         TextureInfo info;
-        CGLTexture* texture = CreateTextureFromPixels(data, byteCount, width, height, &info, format, creationFlags);
+        CGLTexture* texture =
+            CreateTextureFromPixels(data, byteCount, width, height, &info, format, creationFlags);
+        if (texture == nullptr) return -1;
         return TexturePageAdd(texture, width, height);
     }
     // The caller keeps its buffer: the page keeps a copy of the image.
@@ -114,6 +116,7 @@ int32_t GR_Texture_CreateBlank(int32_t width, int32_t height, bool renderTarget,
     uint32_t flags = renderTarget ? (second ? 0xAu : TEXTURE_CREATE_RENDER_TARGET) : 0u;
     if (format == 7 || format == 8) flags |= TEXTURE_CREATE_DEPTH;
     CGLTexture* texture = AllocateTexture(width, height, 0, flags, format, nullptr);
+    if (texture == nullptr) return -1;
     return TexturePageAdd(texture, width, height);
 }
 
@@ -122,8 +125,8 @@ int32_t GR_Texture_CreateFromBitmap32(const CBitmap32* bitmap)
     if (bitmap == nullptr || !bitmap->IsValid()) return -1;
     int32_t bytes = 0;
     const uint32_t* pixels = bitmap->GetPixelBuffer(&bytes);
-    return GR_Texture_Create(bitmap->GetWidth(), bitmap->GetHeight(), reinterpret_cast<const uint8_t*>(pixels),
-                             static_cast<uint32_t>(bytes), 6, 0);
+    return GR_Texture_Create(bitmap->GetWidth(), bitmap->GetHeight(),
+                             reinterpret_cast<const uint8_t*>(pixels), static_cast<uint32_t>(bytes), 6, 0);
 }
 
 int32_t GR_Texture_CreateFromAlpha8(int32_t width, int32_t height, const uint8_t* alpha)
@@ -135,9 +138,10 @@ int32_t GR_Texture_CreateFromAlpha8(int32_t width, int32_t height, const uint8_t
         pixels[i] = 0x00FFFFFFu | static_cast<uint32_t>(alpha[i]) << 24;
     const int32_t id = GR_Texture_CreateBlank(width, height, false, false, 6);
     CTexturePage* page = GR_Texture_GetPage(id, 0, 1, 0, 1);
-    const bool copied = page != nullptr && !page->substitute &&
-                        Graphics::CopySurface(page->texture, width, height, reinterpret_cast<uint8_t*>(pixels),
-                                              static_cast<uint32_t>(count * 4), 6);
+    const bool copied =
+        page != nullptr && !page->substitute &&
+        Graphics::CopySurface(page->texture, width, height, reinterpret_cast<uint8_t*>(pixels),
+                              static_cast<uint32_t>(count * 4), 6);
     MemoryManager::Free(pixels);
     if (copied) return id;
     GR_Texture_Free(id);
@@ -151,7 +155,8 @@ CTexturePage* GR_Texture_Find(int32_t page)
     return record->inUse ? record : nullptr;
 }
 
-CTexturePage* GR_Texture_GetPage(int32_t page, int32_t force, int32_t request, int32_t immediate, int32_t groupMode)
+CTexturePage* GR_Texture_GetPage(int32_t page, int32_t force, int32_t request, int32_t immediate,
+                                 int32_t groupMode)
 {
     CTexturePage* record = GR_Texture_Find(page);
     if (record == nullptr) return nullptr;

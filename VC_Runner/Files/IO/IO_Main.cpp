@@ -691,6 +691,36 @@ struct RawFrameCursor
 };
 } // namespace
 
+bool IO_RawFrameIsPlausible(const uint8_t* in, size_t bytes)
+{
+    if (bytes > static_cast<size_t>(IO_RAW_FRAME_BYTES)) bytes = IO_RAW_FRAME_BYTES;
+    size_t at = 0;
+    // Words in [low, high] and flag bytes; from a field the bytes end inside on, nothing is judged.
+    auto words = [&](size_t count, int64_t low, int64_t high) {
+        for (size_t i = 0; i < count; ++i, at += 4)
+        {
+            if (at + 4 > bytes)
+            {
+                at = bytes;
+                return true;
+            }
+            const uint32_t v = static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8 |
+                               static_cast<uint32_t>(in[at + 2]) << 16 | static_cast<uint32_t>(in[at + 3]) << 24;
+            if (static_cast<int32_t>(v) < low || static_cast<int32_t>(v) > high) return false;
+        }
+        return true;
+    };
+    auto flags = [&](size_t count) {
+        for (size_t i = 0; i < count && at < bytes; ++i, ++at)
+            if (in[at] > 1) return false;
+        return true;
+    };
+    const size_t devices = IO_DEVICE_COUNT;
+    return words(1 + IO_KEYBOARD_STRING_MAX + 1, 0, 0x10FFFF) && words(2, -1, 0xFFFF) && flags(3 * IO_KEY_COUNT) &&
+           words(2 * devices, -1, 64) && flags(3 * devices * IO_BUTTON_COUNT) && flags(2 * devices) &&
+           words(2, 0, 0);
+}
+
 void IO_WriteRawFrame(uint8_t* out)
 {
     RawFrameCursor c{out, nullptr};

@@ -3,6 +3,7 @@
 // position. One set for the game, main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class IBuffer;
@@ -142,6 +143,11 @@ constexpr int32_t IO_RAW_FRAME_BYTES = 5146;
 void IO_WriteRawFrame(uint8_t* out);
 // Puts such an image back: the shown and edited text both become its text.
 void IO_ReadRawFrame(const uint8_t* in);
+// True when the first `bytes` bytes of `in` (up to a whole image) can be the start of an image that
+// IO_WriteRawFrame wrote: characters are Unicode code points, keys and buttons in their ranges, the
+// key and button tables flags of 0 or 1, the two zero words zero. A field the bytes end inside is
+// not judged.
+bool IO_RawFrameIsPlausible(const uint8_t* in, size_t bytes);
 
 // One pointer device as the input recorder keeps it.
 struct IODeviceImage

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // --- Raw input file ---------------------------------------------------------------------------
 
@@ -13,15 +14,20 @@
 // or empty: none). Both set: the file is played back and nothing is recorded.
 void IO_SetRawInputFile(bool record, bool playback, const char* path);
 // Opens the file as chosen ("w+b" to record, "rb" to play back), closing one that is open. A file
-// that cannot be opened leaves the flags set and no file: steps then neither read nor write.
+// that cannot be opened is reported ("Input playback %s cannot be opened: %s") and leaves the flags
+// set and no file: steps then neither read nor write.
 void IO_RawInputOpen();
+// Whether `path` can be played back: it opens and reads, and its first image (as far as the file
+// holds one) is one the recording wrote. False with the reason in `reason`.
+bool IO_RawInputCheckFile(const char* path, std::string* reason);
 void IO_RawInputClose();
 bool IO_RawInputRecording();
 bool IO_RawInputPlaying();
 // One step's image appended to the file (and flushed).
 void IO_RawInputWriteFrame();
 // The next whole image of the file put into the input state; at the end of the file (or before a
-// last partial image) nothing is read and false is given.
+// last partial image) nothing is read and false is given. A last partial image is reported once
+// ("Input playback %s is cut short: playback ends at its last whole frame, %d").
 bool IO_RawInputReadFrame();
 
 // --- Input recorder ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "IO/IO_Gamepad.h"
 #include "Object/Object_Main.h"
@@ -388,6 +389,8 @@ bool Runner_LoadChunks(const uint8_t* base, size_t size)
         ReportDataError(file);
         return false;
     }
+    // Code index i of the file runs compiled function i: a table of another length is another game's.
+    if (!Code_CompiledTableFitsCodeChunk()) return false;
 
     bool result = true;
     DataChunkWalk walk(file);

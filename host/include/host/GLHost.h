@@ -5,7 +5,9 @@
 //
 // A failed step is reported by name with the EGL error ("eglCreateContext failed: EGL_BAD_MATCH
 // (0x3009)"). The environment variable QF_GL_FAIL_STEP=<step> makes that step fail on purpose, so
-// the callers' failure paths can be run.
+// the callers' failure paths can be run. QF_GL_MAX_SIZE=<n> makes the device answer at most n for
+// its largest texture, renderbuffer and viewport (GL_MAX_TEXTURE_SIZE, GL_MAX_RENDERBUFFER_SIZE,
+// GL_MAX_VIEWPORT_DIMS), a small device for trying the callers' size limits.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "Buffer/Buffer_Vertex.h"
@@ -89,6 +91,14 @@ int32_t g_whitePage = -1;
 int32_t DeviceFlipY(int32_t y, int32_t h)
 {
     return g_device.flipSign == 1 ? GR_Window_GetHeight() - y - h : y;
+}
+
+// A viewport or scissor size within what the device takes (a negative size stays for GL to refuse).
+void DeviceClampViewportSize(int32_t* w, int32_t* h)
+{
+    const GRCapabilities& caps = g_device.caps;
+    if (caps.maxViewportWidth > 0 && *w > caps.maxViewportWidth) *w = caps.maxViewportWidth;
+    if (caps.maxViewportHeight > 0 && *h > caps.maxViewportHeight) *h = caps.maxViewportHeight;
 }
 
 const char* DeviceString(GLenum name)
@@ -395,6 +405,59 @@ bool GR_D3D_SetupDevice(uint32_t options)
     return true;
 }
 
+GRSizeLimits GR_GL_ReadSizeLimits()
+{
+    GRSizeLimits limits;
+    if (g_GL.GetIntegerv == nullptr) return limits;
+    GLint value = 0;
+    g_GL.GetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+    limits.texture = value;
+    value = 0;
+    g_GL.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &value);
+    limits.renderbuffer = value;
+    GLint dims[2] = {0, 0};
+    g_GL.GetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    limits.viewportWidth = dims[0];
+    limits.viewportHeight = dims[1];
+    return limits;
+}
+
+bool GR_GL_SizeFits(int64_t width, int64_t height, int32_t largest, int32_t bytesPerPixel)
+{
+    if (width < 1 || height < 1) return false;
+    if (largest > 0 && (width > largest || height > largest)) return false;
+    return width * height * (bytesPerPixel > 0 ? bytesPerPixel : 1) <= INT32_MAX;
+}
+
+bool GR_GL_ClampDrawableSize(const GRSizeLimits& limits, int32_t* width, int32_t* height)
+{
+    // The smallest limit the device answered: the back buffer is a framebuffer of renderbuffers,
+    // drawn through viewports of its size and copied through textures.
+    int64_t largestWidth = INT32_MAX, largestHeight = INT32_MAX;
+    for (int32_t limit : {limits.texture, limits.renderbuffer})
+        if (limit > 0)
+        {
+            largestWidth = std::min<int64_t>(largestWidth, limit);
+            largestHeight = std::min<int64_t>(largestHeight, limit);
+        }
+    if (limits.viewportWidth > 0) largestWidth = std::min<int64_t>(largestWidth, limits.viewportWidth);
+    if (limits.viewportHeight > 0) largestHeight = std::min<int64_t>(largestHeight, limits.viewportHeight);
+    double w = std::max(*width, 1), h = std::max(*height, 1);
+    // One scale for both sides keeps the picture's shape.
+    double scale =
+        std::min({1.0, static_cast<double>(largestWidth) / w, static_cast<double>(largestHeight) / h});
+    const double bytes = w * scale * h * scale * 4;
+    if (bytes > INT32_MAX) scale *= std::sqrt(INT32_MAX / bytes);
+    const int32_t clampedWidth =
+        static_cast<int32_t>(std::clamp<double>(std::floor(w * scale), 1, largestWidth));
+    const int32_t clampedHeight =
+        static_cast<int32_t>(std::clamp<double>(std::floor(h * scale), 1, largestHeight));
+    const bool changed = clampedWidth != *width || clampedHeight != *height;
+    *width = clampedWidth;
+    *height = clampedHeight;
+    return changed;
+}
+
 void GR_OpenGL_DetectCapabilities()
 {
     GRCapabilities caps;
@@ -402,9 +465,11 @@ void GR_OpenGL_DetectCapabilities()
     const char* vendor = DeviceString(GL_VENDOR);
     g_ConsoleOutput.Output("OpenGL: version string %s\n", version != nullptr ? version : "");
     g_ConsoleOutput.Output("OpenGL: vendor string %s\n", vendor != nullptr ? vendor : "");
-    GLint maxTexture = 0;
-    g_GL.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-    caps.maxTextureSize = maxTexture;
+    const GRSizeLimits limits = GR_GL_ReadSizeLimits();
+    caps.maxTextureSize = limits.texture;
+    caps.maxRenderbufferSize = limits.renderbuffer;
+    caps.maxViewportWidth = limits.viewportWidth;
+    caps.maxViewportHeight = limits.viewportHeight;
 
     if (g_GraphicsApi == 1)
     {
@@ -466,6 +531,7 @@ void GR_D3D_GetViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
 void GR_GL_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (!GR_IsDeviceReady()) return;
+    DeviceClampViewportSize(&w, &h);
     g_device.glViewport = DeviceRecord{x, y, w, h};
     const int32_t glY = DeviceFlipY(y, h);
     g_GL.Enable(GL_SCISSOR_TEST);
@@ -483,6 +549,7 @@ void GR_GL_GetViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
 void GR_GL_SetScissor(int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (!GR_IsDeviceReady()) return;
+    DeviceClampViewportSize(&w, &h);
     const int32_t glY = DeviceFlipY(y, h);
     g_GL.Enable(GL_SCISSOR_TEST);
     g_device.scissor = DeviceRecord{x, y, w, h};
@@ -730,7 +797,8 @@ void GR_Draw_Clear(uint32_t colour)
     const CGLTexture* texture = surface != nullptr ? GR_Texture_GetGLTexture(surface->colourPage) : nullptr;
     const DeviceRecord viewport = g_device.viewport;
     if (texture != nullptr && viewport.x == 0 && viewport.y == 0 && viewport.w == surface->width &&
-        viewport.h == surface->height && (texture->width > surface->width || texture->height > surface->height))
+        viewport.h == surface->height &&
+        (texture->width > surface->width || texture->height > surface->height))
     {
         GR_D3D_SetViewport(0, 0, std::min(surface->width + 1, texture->width),
                            std::min(surface->height + 1, texture->height));
@@ -833,7 +901,8 @@ void GR_GetDeviceInfo(CDsMap* map)
     map->AddKeyValue("GL_VENDOR", text(GL_VENDOR), 0);
     map->AddKeyValue("GL_RENDERER", text(GL_RENDERER), 0);
     map->AddKeyValue("GL_EXTENSIONS", text(GL_EXTENSIONS), 0);
-    map->AddKeyValue("GL_SHADING_LANGUAGE_VERSION", g_GraphicsApi == 1 ? text(GL_SHADING_LANGUAGE_VERSION) : "0", 0);
+    map->AddKeyValue("GL_SHADING_LANGUAGE_VERSION",
+                     g_GraphicsApi == 1 ? text(GL_SHADING_LANGUAGE_VERSION) : "0", 0);
     GLint size = 1024;
     if (g_GL.GetIntegerv != nullptr) g_GL.GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     map->AddKeyValue("GL_MAX_TEXTURE_SIZE", nullptr, size);

@@ -49,8 +49,30 @@ struct GRCapabilities
     bool floatRGSurfaces = false;
     bool standardDerivatives = false;
     int32_t maxTextureSize = 0;
+    int32_t maxRenderbufferSize = 0;
+    int32_t maxViewportWidth = 0;
+    int32_t maxViewportHeight = 0;
 };
 const GRCapabilities& GR_GetCapabilities();
+
+// The largest sizes the device takes (GL_MAX_TEXTURE_SIZE, GL_MAX_RENDERBUFFER_SIZE,
+// GL_MAX_VIEWPORT_DIMS), read from the current context; 0 where the context answers nothing.
+struct GRSizeLimits
+{
+    int32_t texture = 0;
+    int32_t renderbuffer = 0;
+    int32_t viewportWidth = 0;
+    int32_t viewportHeight = 0;
+};
+GRSizeLimits GR_GL_ReadSizeLimits();
+// True when a width x height image of `bytesPerPixel` bytes can be made: both sides at least 1 and
+// at most `largest` (no limit when `largest` is 0 or less), and its bytes within a signed 32-bit
+// count.
+bool GR_GL_SizeFits(int64_t width, int64_t height, int32_t largest, int32_t bytesPerPixel);
+// Clamps a drawable (window, back buffer) size to what the device's framebuffers, renderbuffers,
+// textures and viewports hold, and its RGBA bytes to a signed 32-bit count, keeping the aspect
+// ratio. True when the size changed.
+bool GR_GL_ClampDrawableSize(const GRSizeLimits& limits, int32_t* width, int32_t* height);
 
 bool GR_IsDeviceReady();
 // 1 while the back buffer is the render target, -1 while a surface is.

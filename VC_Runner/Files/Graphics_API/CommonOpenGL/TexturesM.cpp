@@ -1,6 +1,7 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
@@ -249,6 +250,11 @@ bool GetGLFormat(int32_t format, uint32_t* internalFormat, uint32_t* glFormat, u
 CGLTexture* AllocateTexture(int32_t width, int32_t height, int32_t mipLevels, uint32_t creationFlags,
                             int32_t format, const uint8_t* astcImage, uint32_t astcBytes)
 {
+    if (width != 0 && height != 0 && !Texture_SizeFits(width, height, creationFlags, format))
+    {
+        g_ConsoleOutput.Output("Texture of %d x %d is more than the graphics device holds\n", width, height);
+        return nullptr;
+    }
     CGLTexture* texture = Texture_NewRecord(format);
     texture->mipLevels = mipLevels;
     if (width == 0 || height == 0)
@@ -284,8 +290,8 @@ CGLTexture* AllocateTexture(int32_t width, int32_t height, int32_t mipLevels, ui
         {
             Texture_GenerateAndBind(texture);
             if (caps.packedDepthStencil)
-                g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_STENCIL_OES, width, height, 0, GL_DEPTH_STENCIL_OES,
-                                GL_UNSIGNED_INT_24_8_OES, nullptr);
+                g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_STENCIL_OES, width, height, 0,
+                                GL_DEPTH_STENCIL_OES, GL_UNSIGNED_INT_24_8_OES, nullptr);
             else
                 g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, width, height, 0, GL_DEPTH_COMPONENT,
                                 GL_UNSIGNED_INT, nullptr);
@@ -296,7 +302,8 @@ CGLTexture* AllocateTexture(int32_t width, int32_t height, int32_t mipLevels, ui
             GLuint renderbuffer = 0;
             g_GL.GenRenderbuffers(1, &renderbuffer);
             g_GL.BindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-            g_GL.RenderbufferStorage(GL_RENDERBUFFER, caps.depth24 ? GL_DEPTH_COMPONENT24_OES : GL_DEPTH_COMPONENT16,
+            g_GL.RenderbufferStorage(GL_RENDERBUFFER,
+                                     caps.depth24 ? GL_DEPTH_COMPONENT24_OES : GL_DEPTH_COMPONENT16,
                                      askedWidth, askedHeight);
             texture->depthRenderbuffer = renderbuffer;
         }
@@ -314,19 +321,37 @@ CGLTexture* AllocateTexture(int32_t width, int32_t height, int32_t mipLevels, ui
         Texture_GenerateAndBind(texture);
         uint32_t internalFormat, glFormat, type;
         GetGLFormat(format, &internalFormat, &glFormat, &type);
-        g_GL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, glFormat, type,
-                        nullptr);
-        if (!TextureIsPowerOfTwo(width) || !TextureIsPowerOfTwo(height)) texture->flags |= TEXTURE_FLAG_NOT_REPEATABLE;
+        g_GL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, glFormat,
+                        type, nullptr);
+        if (!TextureIsPowerOfTwo(width) || !TextureIsPowerOfTwo(height))
+            texture->flags |= TEXTURE_FLAG_NOT_REPEATABLE;
         CreateTexture(texture, width, height);
     }
     else
     {
         const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) *
                              static_cast<size_t>(Texture_BytesPerPixel(format));
-        texture->pixelBlock = static_cast<uint8_t*>(MemoryManager::Allocate(bytes, __FILE__, __LINE__, false));
+        texture->pixelBlock =
+            static_cast<uint8_t*>(MemoryManager::Allocate(bytes, __FILE__, __LINE__, false));
         texture->pixels = texture->pixelBlock;
     }
     return texture;
+}
+
+bool Texture_SizeFits(int32_t width, int32_t height, uint32_t creationFlags, int32_t format)
+{
+    const GRCapabilities& caps = GR_GetCapabilities();
+    int32_t largest = caps.maxTextureSize;
+    // Render targets and depth buffers are drawn into: renderbuffers and viewports of their size.
+    if ((creationFlags & (TEXTURE_CREATE_RENDER_TARGET | TEXTURE_CREATE_DEPTH)) != 0)
+        for (int32_t limit : {caps.maxRenderbufferSize, caps.maxViewportWidth, caps.maxViewportHeight})
+            if (limit > 0 && (largest <= 0 || limit < largest)) largest = limit;
+    // Without non-power-of-two textures a size is clamped to the largest, never refused for it.
+    if (!caps.npotTextures && (creationFlags & (TEXTURE_CREATE_RENDER_TARGET | TEXTURE_CREATE_DEPTH)) == 0)
+        largest = 0;
+    // A texture page keeps its size in 16 bits.
+    if (largest <= 0 || largest > INT16_MAX) largest = INT16_MAX;
+    return GR_GL_SizeFits(width, height, largest, std::max(Texture_BytesPerPixel(format), 4));
 }
 
 CGLTexture* CreateTextureFromPixels(const uint8_t* pixels, uint32_t byteCount, int32_t width, int32_t height,
@@ -342,7 +367,7 @@ CGLTexture* CreateTextureFromPixels(const uint8_t* pixels, uint32_t byteCount, i
         info->format = format;
     }
     CGLTexture* texture = AllocateTexture(width, height, 0, creationFlags, format, pixels, byteCount);
-    if ((creationFlags & TEXTURE_CREATE_ASTC) == 0)
+    if (texture != nullptr && (creationFlags & TEXTURE_CREATE_ASTC) == 0)
         Graphics::CopySurface(texture, width, height, pixels, byteCount, format);
     return texture;
 }
@@ -376,7 +401,8 @@ void ReleaseTextureGL(CGLTexture* texture)
     TextureDeleteGLObjects(texture);
     texture->samplerRefresh = true;
     texture->samplerCounter = -1;
-    if (hadCopy && g_TextureDebugMessages != 0 && g_textureLogFlushed != nullptr) g_textureLogFlushed(texture);
+    if (hadCopy && g_TextureDebugMessages != 0 && g_textureLogFlushed != nullptr)
+        g_textureLogFlushed(texture);
 }
 
 void ReleaseAllTexturesGL()
@@ -468,7 +494,8 @@ void SetTexture(int32_t stage, CGLTexture* texture)
                                    static_cast<void*>(texture));
             return;
         }
-        const uint32_t mipEnable = g_RenderStateManager.GetAppliedSamplerState(static_cast<uint32_t>(stage), SS_MIPENABLE);
+        const uint32_t mipEnable =
+            g_RenderStateManager.GetAppliedSamplerState(static_cast<uint32_t>(stage), SS_MIPENABLE);
         if (TextureNeedsUpload(texture, mipEnable))
         {
             ReleaseTextureGL(texture);
@@ -533,8 +560,9 @@ void ApplyTextureSampler()
         const GRCapabilities& caps = GR_GetCapabilities();
         if (caps.anisotropic)
         {
-            const int32_t aniso =
-                cache[SS_MIPFILTER] == 2 ? std::min(static_cast<int32_t>(cache[SS_MAXANISO]), caps.maxAnisotropy) : 1;
+            const int32_t aniso = cache[SS_MIPFILTER] == 2
+                                      ? std::min(static_cast<int32_t>(cache[SS_MAXANISO]), caps.maxAnisotropy)
+                                      : 1;
             if (refresh || texture->maxAniso != aniso)
             {
                 g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(aniso));
@@ -651,7 +679,8 @@ bool UpdateTextureRegion(CGLTexture* texture, int32_t x, int32_t y, int32_t widt
     if (x1 <= x0 || y1 <= y0) return true;
     const int32_t b = Texture_BytesPerPixel(texture->format);
     const int32_t w = x1 - x0, h = y1 - y0;
-    uint8_t* block = static_cast<uint8_t*>(MemoryManager::Allocate(static_cast<size_t>(w * h * b), __FILE__, __LINE__, false));
+    uint8_t* block = static_cast<uint8_t*>(
+        MemoryManager::Allocate(static_cast<size_t>(w * h * b), __FILE__, __LINE__, false));
     for (int32_t row = 0; row < h; ++row)
         std::memcpy(block + row * w * b, texture->pixels + ((y0 + row) * texture->width + x0) * b,
                     static_cast<size_t>(w * b));
@@ -684,8 +713,8 @@ void UploadTexture(CGLTexture* texture, bool bindWhiteFirst, int32_t mipMode, co
         uint32_t internalFormat, glFormat, type;
         GetGLFormat(texture->format, &internalFormat, &glFormat, &type);
         Texture_GenerateAndBind(texture);
-        g_GL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), texture->width, texture->height, 0,
-                        glFormat, type, texture->pixels);
+        g_GL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), texture->width, texture->height,
+                        0, glFormat, type, texture->pixels);
         if (texture->format == 6) Texture_MipStep(texture, mipMode, texture->pixels);
     }
     else
@@ -694,13 +723,14 @@ void UploadTexture(CGLTexture* texture, bool bindWhiteFirst, int32_t mipMode, co
         uint32_t internalFormat, glFormat, type;
         GetGLFormat(texture->format, &internalFormat, &glFormat, &type);
         Texture_GenerateAndBind(texture);
-        g_GL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), texture->width, texture->height, 0,
-                        glFormat, type, nullptr);
+        g_GL.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), texture->width, texture->height,
+                        0, glFormat, type, nullptr);
         CreateTexture(texture, texture->width, texture->height);
     }
     // An image that could not be made into a GL texture is not counted as uploaded.
     if (uploaded) texture->flags |= TEXTURE_FLAG_UPLOADED;
-    if (uploaded && g_TextureDebugMessages != 0 && g_textureLogUnpacked != nullptr) g_textureLogUnpacked(texture);
+    if (uploaded && g_TextureDebugMessages != 0 && g_textureLogUnpacked != nullptr)
+        g_textureLogUnpacked(texture);
     if (!TextureIsPowerOfTwo(texture->width) || !TextureIsPowerOfTwo(texture->height))
         texture->flags |= TEXTURE_FLAG_NOT_REPEATABLE;
     texture->samplerRefresh = true;
@@ -725,9 +755,11 @@ void GenerateMipMaps(CGLTexture* texture, int32_t width, int32_t height, int32_t
         texture->flags |= TEXTURE_FLAG_HAS_MIPS;
         return;
     }
-    const size_t blockBytes = static_cast<size_t>(std::max(width / 2, 1)) * static_cast<size_t>(std::max(height / 2, 1)) * 4;
-    uint8_t* blocks[2] = {static_cast<uint8_t*>(MemoryManager::Allocate(blockBytes, __FILE__, __LINE__, false)),
-                          static_cast<uint8_t*>(MemoryManager::Allocate(blockBytes, __FILE__, __LINE__, false))};
+    const size_t blockBytes =
+        static_cast<size_t>(std::max(width / 2, 1)) * static_cast<size_t>(std::max(height / 2, 1)) * 4;
+    uint8_t* blocks[2] = {
+        static_cast<uint8_t*>(MemoryManager::Allocate(blockBytes, __FILE__, __LINE__, false)),
+        static_cast<uint8_t*>(MemoryManager::Allocate(blockBytes, __FILE__, __LINE__, false))};
     const uint8_t* source = pixels;
     int32_t sw = width, sh = height, level = 1;
     while (sw > 1 || sh > 1)
@@ -740,7 +772,8 @@ void GenerateMipMaps(CGLTexture* texture, int32_t width, int32_t height, int32_t
                 {
                     uint32_t sum;
                     if (sw > 1 && sh > 1)
-                        sum = (source[((2 * y) * sw + 2 * x) * 4 + c] + source[((2 * y) * sw + 2 * x + 1) * 4 + c] +
+                        sum = (source[((2 * y) * sw + 2 * x) * 4 + c] +
+                               source[((2 * y) * sw + 2 * x + 1) * 4 + c] +
                                source[((2 * y + 1) * sw + 2 * x) * 4 + c] +
                                source[((2 * y + 1) * sw + 2 * x + 1) * 4 + c]) /
                               4;

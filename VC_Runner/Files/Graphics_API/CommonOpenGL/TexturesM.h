@@ -72,7 +72,13 @@ int32_t Texture_BytesPerPixel(int32_t format);
 // the device lacks what it needs.
 bool GetGLFormat(int32_t format, uint32_t* internalFormat, uint32_t* glFormat, uint32_t* type);
 
+// True when the device can hold a texture of the size, format and creation flags: each side within
+// the largest texture (render targets and depth buffers also within the largest renderbuffer and
+// viewport) and a texture page's 16-bit sizes, its bytes within a signed 32-bit count.
+bool Texture_SizeFits(int32_t width, int32_t height, uint32_t creationFlags, int32_t format);
 // With TEXTURE_CREATE_ASTC the data is an ASTC file image of `astcBytes` bytes, uploaded at once.
+// A size Texture_SizeFits refuses is reported ("Texture of %d x %d is more than the graphics device
+// holds") and makes no texture: null.
 CGLTexture* AllocateTexture(int32_t width, int32_t height, int32_t mipLevels, uint32_t creationFlags,
                             int32_t format, const uint8_t* astcImage, uint32_t astcBytes = 0);
 CGLTexture* CreateTextureFromPixels(const uint8_t* pixels, uint32_t byteCount, int32_t width, int32_t height,
@@ -125,8 +131,8 @@ namespace Graphics
 {
 // Copies `width` x `height` pixels of `format` into the texture's CPU pixels (clearing the rest
 // when the source is smaller) and uploads the texture when it has no GL texture.
-bool CopySurface(CGLTexture* texture, int32_t width, int32_t height, const uint8_t* source, uint32_t byteCount,
-                 int32_t format);
+bool CopySurface(CGLTexture* texture, int32_t width, int32_t height, const uint8_t* source,
+                 uint32_t byteCount, int32_t format);
 } // namespace Graphics
 // Re-sends the clipped rectangle of the CPU pixels; false when there are none.
 bool UpdateTextureRegion(CGLTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -1,0 +1,104 @@
+// The main program as a runner of byte-code games: a data file whose header carries the game id of
+// no linked compiled game runs the byte code of its CODE chunk through the interpreter, and a bad
+// byte-code program ends in the interpreter's error report, never in a crash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "DataFile/ByteCodeAssembler.h"
+#include "RunnerProcess.h"
+#include "TempDir.h"
+
+namespace
+{
+// A game id that no game linked into the main program carries.
+constexpr uint32_t kByteCodeGameId = 0x42434731;
+
+// One object whose Create event is `createCode`, one room holding one instance of it; written
+// into "<root>/bundle/games/game.ios". Returns the folder switches.
+std::string WriteByteCodeGame(const TempDir& root, const std::string& createCode)
+{
+    datafile::Writer w(17);
+    datafile::Assembler code(w);
+    const size_t create = code.Add("qfl_Object_o_speaker_Create_0", createCode);
+    datafile::GameFile game;
+    game.header = datafile::Gen8Header{};
+    game.header->gameId = kByteCodeGameId;
+    game.header->roomOrder = {0};
+    game.header->gameSpeed = 1000.0f;
+    game.code = code.Code();
+    datafile::VariableChunk variables = code.Variables();
+    variables.instanceCount = 0;
+    variables.endRecord = true;
+    game.variables = variables;
+    game.functions = code.Functions();
+    datafile::ObjectEntry speaker;
+    speaker.name = "o_speaker";
+    speaker.events.resize(1);
+    speaker.events[0].push_back(datafile::SingleActionEvent(0, static_cast<int32_t>(create)));
+    game.objects = std::vector<std::optional<datafile::ObjectEntry>>{speaker};
+    datafile::RoomEntry room;
+    room.name = "rm_bytecode";
+    datafile::RoomInstance instance;
+    instance.id = 100001;
+    room.instances = {instance};
+    game.rooms = std::vector<std::optional<datafile::RoomEntry>>{room};
+    datafile::WriteGame(w, game);
+    const std::vector<uint8_t> bytes = w.Finish();
+    const std::string path = root.File("bundle/games/game.ios");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return "--bundle " + root.File("bundle") + " --save " + root.File("save");
+}
+} // namespace
+
+TEST(RunnerByteCode, AFileOfNoLinkedGameRunsItsOwnByteCode)
+{
+    TempDir root;
+    const std::string folders = WriteByteCodeGame(root, "push.s \"byte code says hello\"\n"
+                                                        "conv.s.v\n"
+                                                        "call.i show_debug_message #1\n"
+                                                        "popz.v\n"
+                                                        "push.s \"and goodbye\"\n"
+                                                        "conv.s.v\n"
+                                                        "call.i show_debug_message #1\n"
+                                                        "popz.v\n");
+    const RunnerProcessResult run = RunnerProcess_Run(folders + " --headless --test-clock --frames 3");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const size_t hello = run.output.find("byte code says hello\n");
+    ASSERT_NE(hello, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("and goodbye\n", hello), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("summary: frames 3, room rm_bytecode, instances 1"), std::string::npos)
+        << run.output;
+    // No compiled game was bound to the file.
+    EXPECT_EQ(run.output.find("Compiled game:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("calling a constructor directly"), std::string::npos) << run.output;
+}
+
+TEST(RunnerByteCode, AMalformedProgramEndsInTheInterpretersErrorReport)
+{
+    struct Case
+    {
+        const char* what;
+        const char* code;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"an unknown break", "break.e #-99\n", "Unhandled break instruction"},
+        {"a string added to a number", "push.i.e 1\npush.s \"x\"\nadd.s.i\npopz.v\n", "ERROR in"},
+        {"a read of a variable never set", "push.v #-1 $never_set$\npopz.v\n", "not set before reading it"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir root;
+        const std::string folders = WriteByteCodeGame(root, c.code);
+        const RunnerProcessResult run = RunnerProcess_Run(folders + " --headless --test-clock --frames 3");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.report), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("o_speaker"), std::string::npos) << run.output;
+    }
+}
