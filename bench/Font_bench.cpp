@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "App/ES2Renderer.h"
+#include "BenchGL.h"
 #include "Code/Code_GC.h"
 #include "FontFixture.h"
 #include "Font/Font_Main.h"
@@ -125,16 +126,7 @@ struct FontBenchPeer
 
 int main()
 {
-    MemoryManager_Init();
-    Quillfire_MarkMainThread();
-    std::string error;
-    if (!ES2Renderer_CreateSurface(kWidth, kHeight, &error))
-    {
-        std::fprintf(stderr, "bench_Font: %s\n", error.c_str());
-        return 1;
-    }
-    if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0)) return 1;
-    GC_SetEnabled(false);
+    if (!Bench_StartGL("bench_Font", kWidth, kHeight)) return 1;
     GR_View_Apply2D(0, 0, kWidth, kHeight, 0);
     TempDir folder;
     std::filesystem::create_directories(folder.File("save"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "App/ES2Renderer.h"
+#include "BenchGL.h"
 #include "Code/Code_GC.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
@@ -117,16 +118,7 @@ void Compare(const char* what, const char* mine, const char* peer, void (*a)(), 
 
 int main()
 {
-    MemoryManager_Init();
-    Quillfire_MarkMainThread();
-    std::string error;
-    if (!ES2Renderer_CreateSurface(kWidth, kHeight, &error))
-    {
-        std::fprintf(stderr, "bench_NineSlice: %s\n", error.c_str());
-        return 1;
-    }
-    if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0)) return 1;
-    GC_SetEnabled(false);
+    if (!Bench_StartGL("bench_NineSlice", kWidth, kHeight)) return 1;
     std::vector<uint8_t> pixels(32 * 32 * 4, 0xFF);
     const int32_t page = GR_Texture_Create(32, 32, pixels.data(), static_cast<uint32_t>(pixels.size()), 6, 0);
     if (page < 0) return 1;

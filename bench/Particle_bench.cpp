@@ -11,6 +11,7 @@
 
 #include "App/ES2Renderer.h"
 #include "BenchCpuTime.h"
+#include "BenchGL.h"
 #include "Code/Code_GC.h"
 #include "Extension/Extension_Colour.h"
 #include "Graphics/Graphics_Primitives.h"
@@ -135,16 +136,7 @@ void Rewind()
 
 int main()
 {
-    MemoryManager_Init();
-    Quillfire_MarkMainThread();
-    std::string error;
-    if (!ES2Renderer_CreateSurface(kWidth, kHeight, &error))
-    {
-        std::fprintf(stderr, "bench_Particle: %s\n", error.c_str());
-        return 1;
-    }
-    if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0)) return 1;
-    GC_SetEnabled(false);
+    if (!Bench_StartGL("bench_Particle", kWidth, kHeight)) return 1;
     GR_View_Apply2D(0, 0, kWidth, kHeight, 0);
     Particle_CreateTextures();
     Random_SetSeed(5);

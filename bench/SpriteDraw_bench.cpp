@@ -17,6 +17,7 @@
 
 #include "App/ES2Renderer.h"
 #include "BenchCpuTime.h"
+#include "BenchGL.h"
 #include "Code/Code_GC.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
@@ -354,16 +355,7 @@ void RawTrianglesFrame()
 
 int main()
 {
-    MemoryManager_Init();
-    Quillfire_MarkMainThread();
-    std::string error;
-    if (!ES2Renderer_CreateSurface(kWidth, kHeight, &error))
-    {
-        std::fprintf(stderr, "bench_SpriteDraw: %s\n", error.c_str());
-        return 1;
-    }
-    if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0)) return 1;
-    GC_SetEnabled(false);
+    if (!Bench_StartGL("bench_SpriteDraw", kWidth, kHeight)) return 1;
     GR_View_Apply2D(0, 0, kWidth, kHeight, 0);
     const std::vector<uint32_t> pixels(32 * 32, 0xFFFFFFFFu);
     const int32_t page = GR_Texture_Create(32, 32, reinterpret_cast<const uint8_t*>(pixels.data()),
