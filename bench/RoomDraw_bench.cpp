@@ -5,7 +5,6 @@
 // present): ms per frame, draw calls, and the memory manager's allocations per frame in steady
 // state (aim: none); the room frames finish their GL work. The main thread's CPU time is measured,
 // the best of five interleaved runs. Prints the ratios.
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "App/ES2Renderer.h"
 #include "Background/Background_Main.h"
+#include "BenchCpuTime.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_CompiledGame.h"
 #include "Code/Code_GC.h"
@@ -54,21 +54,6 @@ constexpr int32_t kMapSide = 256;
 constexpr int32_t kLayers = 10;
 constexpr int32_t kInstances = 1000;
 
-double RoomDrawThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template <typename Frame> double RoomDrawSecondsPerFrame(Frame frame, int32_t frames)
-{
-    frame(); // warm: the buffers grown
-    const double start = RoomDrawThreadSeconds();
-    for (int32_t i = 0; i < frames; ++i)
-        frame();
-    return (RoomDrawThreadSeconds() - start) / frames;
-}
 
 void RoomDrawFinish()
 {
@@ -210,7 +195,7 @@ struct RoomFigures
 
 void RoomMeasure(RoomFigures* figures)
 {
-    figures->seconds = std::min(figures->seconds, RoomDrawSecondsPerFrame(RoomFrame, 20));
+    figures->seconds = std::min(figures->seconds, Bench_CpuSecondsPerFrame(RoomFrame, 20));
     const int64_t before = MemoryManager::AllocationCount();
     for (int32_t i = 0; i < 20; ++i)
         RoomFrame();
@@ -245,10 +230,10 @@ int main()
     for (int32_t run = 0; run < 5; ++run)
     {
         GR_SetSpriteCullOff(false);
-        culled = std::min(culled, RoomDrawSecondsPerFrame(TilemapFrame, 20));
+        culled = std::min(culled, Bench_CpuSecondsPerFrame(TilemapFrame, 20));
         culledCells = g_cellsVisited;
         GR_SetSpriteCullOff(true);
-        whole = std::min(whole, RoomDrawSecondsPerFrame(TilemapFrame, 3));
+        whole = std::min(whole, Bench_CpuSecondsPerFrame(TilemapFrame, 3));
         wholeCells = g_cellsVisited;
     }
     GR_SetSpriteCullOff(false);
