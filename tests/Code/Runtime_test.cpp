@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Code/Code_Code.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
@@ -50,6 +51,8 @@ class Runtime : public ::testing::Test
     void SetUp() override
     {
         Script_Free();
+        // Prototypes made under an earlier case's name map hold their members under its slots.
+        Script_ForgetPrototypes();
         for (int32_t i = 0; i < 2; ++i)
         {
             auto* record = new CScript(g_entries[i].name);
