@@ -130,6 +130,8 @@ class CRoom
     // A new instance of `objectIndex` at (x, y) with the next instance id: rooted, in the active
     // list and the id map, in its object's lists, on a layer, its box up to date.
     Instance* CreateInstance(int32_t objectIndex, float x, float y);
+    // As CreateInstance under a given id (one that no instance holds).
+    Instance* CreateInstanceWithId(int32_t id, int32_t objectIndex, float x, float y);
     // As CreateInstance, the depth set before the instance is placed.
     Instance* CreateInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y);
     // As CreateInstanceAtDepth at the layer's depth, on that layer; null for a null layer.
@@ -149,10 +151,15 @@ class CRoom
     // of the active list (rejoining their object's lists), deactivated ones to the end of the
     // inactive list (leaving them); their layer elements are re-placed.
     void UpdateActivation();
-    // Finishes the deferred destroys due by now, then removes every dead instance of both lists;
-    // 251 or more dead drop the collision trees and rebuild them afterwards. The dead count becomes 0.
-    // `currentFrame`: the deferred destroys of the current frame are due too.
+    // Finishes the rollback-deferred destroys that are due (their frame at or before
+    // Run_GetRollbackConfirmedFrame, or every one while no rollback session is active: the Destroy
+    // event when the destroy asked for it, Clean Up, dead), then removes every dead instance of both
+    // lists; 251 or more dead drop the collision trees and rebuild them afterwards. The dead count
+    // becomes 0. `currentFrame` is not used.
     void RemoveDeadInstances(bool currentFrame = true);
+    // Takes every managed instance out of the room (layer, id map, lists, pending changes) and frees
+    // it, its persistent flag cleared first; no event runs.
+    void FreeManagedInstances();
     // Clean Up on every active persistent instance (the game ends).
     void CleanUpPersistentInstances();
     // The layer pass of a frame: layers move by their speeds; backgrounds, sprites and tilemaps

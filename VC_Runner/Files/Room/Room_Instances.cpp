@@ -1,9 +1,11 @@
 #include <cmath>
+#include <vector>
 
 #include "Code/Code_Error.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Collision/Collision_Tree.h"
 #include "Instance/Instance.h"
+#include "Instance/Instance_Destroy.h"
 #include "Instance/Instance_IdMap.h"
 #include "Instance/Instance_Lists.h"
 #include "Object/Object_Class.h"
@@ -31,6 +33,28 @@ void FreeListedInstance(CRoom* room, InstanceList* list, Instance* instance)
         GC_RemoveRoot(instance);
     else
         QFLObject::Free(instance, false);
+}
+
+// Ends the rollback-deferred destroys whose frame the session has confirmed (all of them once no
+// session is active): the Destroy event runs when the destroy asked for it, Clean Up always, and the
+// instance is then dead. The due instances are gathered first, since their events may create and
+// destroy instances.
+void FinishDeferredDestroys(CRoom* room)
+{
+    std::vector<Instance*> due;
+    const bool active = Run_GetRollbackActive();
+    const int64_t confirmed = Run_GetRollbackConfirmedFrame();
+    for (InstanceList* list : {&room->m_activeInstances, &room->m_inactiveInstances})
+        for (Instance* i = list->first; i != nullptr; i = i->nextActive)
+            if ((i->m_instanceFlags & (INSTANCE_DEFERRED_DESTROY | INSTANCE_DEAD)) == INSTANCE_DEFERRED_DESTROY &&
+                (!active || i->deferredDestroyFrame <= confirmed))
+                due.push_back(i);
+    for (Instance* i : due)
+    {
+        const bool withEvent = (i->m_instanceFlags & INSTANCE_DEFERRED_DESTROY_EVENT) != 0;
+        i->m_instanceFlags &= ~(INSTANCE_DEFERRED_DESTROY | INSTANCE_DEFERRED_DESTROY_EVENT);
+        Instance_Destroy(i, withEvent, true);
+    }
 }
 
 // The object is marked as colliding when it or an ancestor has collision events.
@@ -62,6 +86,13 @@ Instance* CRoom::CreateInstance(int32_t objectIndex, float x, float y)
 {
     Room_SetNextInstanceId(Room_GetNextInstanceId() + 1);
     auto* instance = new Instance(static_cast<int32_t>(Room_GetNextInstanceId()), objectIndex, true, x, y);
+    EnterRoomInstance(this, instance);
+    return instance;
+}
+
+Instance* CRoom::CreateInstanceWithId(int32_t id, int32_t objectIndex, float x, float y)
+{
+    auto* instance = new Instance(id, objectIndex, true, x, y);
     EnterRoomInstance(this, instance);
     return instance;
 }
@@ -210,6 +241,7 @@ void CRoom::UpdateActivation()
 void CRoom::RemoveDeadInstances(bool currentFrame)
 {
     (void)currentFrame;
+    FinishDeferredDestroys(this);
     const bool dropTrees = g_InstanceLists.deadCount >= COLLISION_TREE_REBUILD_DEATHS;
     if (dropTrees) CollisionTree_Destroy();
     if (g_InstanceLists.deadCount > 0)
@@ -222,6 +254,27 @@ void CRoom::RemoveDeadInstances(bool currentFrame)
             }
     if (dropTrees) CollisionTree_Rebuild();
     g_InstanceLists.deadCount = 0;
+}
+
+void CRoom::FreeManagedInstances()
+{
+    for (InstanceList* list : {&m_activeInstances, &m_inactiveInstances})
+        for (Instance* i = list->first; i != nullptr;)
+        {
+            Instance* next = i->nextActive;
+            if ((i->m_instanceFlags & INSTANCE_MANAGED) != 0)
+            {
+                // A persistent instance would be kept by the room-change rules; this one goes for good.
+                i->m_instanceFlags &= ~INSTANCE_PERSISTENT;
+                if ((i->m_instanceFlags & INSTANCE_DEAD) != 0 && g_InstanceLists.deadCount > 0)
+                    --g_InstanceLists.deadCount;
+                g_InstanceLists.activationChanges.Remove(i);
+                g_InstanceLists.objectChanges.Remove(i);
+                FreeListedInstance(this, list, i);
+            }
+            i = next;
+        }
+    g_InstanceLists.activeListDirty = true;
 }
 
 void CRoom::CleanUpPersistentInstances()

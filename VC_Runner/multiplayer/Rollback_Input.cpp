@@ -1,0 +1,513 @@
+#include "multiplayer/Rollback_Input.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "Code/Code_Error.h"
+#include "Code/Code_Prototype.h"
+#include "Code/Code_Runtime.h"
+#include "Code/Code_Value.h"
+#include "Code/Code_Variable.h"
+#include "Graphics/Graphics_View.h"
+#include "IO/IO_Gamepad.h"
+#include "IO/IO_Main.h"
+#include "Object/QFLObject.h"
+#include "Platform/ConsoleOutput.h"
+
+namespace
+{
+constexpr int32_t kMouseButtonLast = 5;
+constexpr int32_t kPadButtonFirst = 32769;
+constexpr int32_t kPadTriggerLeft = 32775;
+constexpr int32_t kPadTriggerRight = 32776;
+constexpr int32_t kPadButtonLast = 32784;
+constexpr int32_t kPadAxisFirst = 32785;
+constexpr int32_t kPadAxisLast = 32788;
+constexpr int32_t kRoomMouseX = 40960;
+constexpr int32_t kRoomMouseY = 40961;
+constexpr int32_t kWindowMouseX = 40962;
+constexpr int32_t kWindowMouseY = 40963;
+constexpr int32_t kWheelUp = 40964;
+constexpr int32_t kWheelDown = 40965;
+
+enum class KeyClass
+{
+    MouseButton,
+    PadButton,
+    PadTrigger,
+    PadAxis,
+    RoomMouse,
+    WindowMouse,
+    Wheel,
+    Key,
+};
+
+KeyClass ClassOf(int32_t code)
+{
+    if (code >= 1 && code <= kMouseButtonLast) return KeyClass::MouseButton;
+    if (code == kPadTriggerLeft || code == kPadTriggerRight) return KeyClass::PadTrigger;
+    if (code >= kPadButtonFirst && code <= kPadButtonLast) return KeyClass::PadButton;
+    if (code >= kPadAxisFirst && code <= kPadAxisLast) return KeyClass::PadAxis;
+    if (code == kRoomMouseX || code == kRoomMouseY) return KeyClass::RoomMouse;
+    if (code == kWindowMouseX || code == kWindowMouseY) return KeyClass::WindowMouse;
+    if (code == kWheelUp || code == kWheelDown) return KeyClass::Wheel;
+    return KeyClass::Key;
+}
+
+struct RollbackInputState
+{
+    std::vector<RollbackInputEntry> definition;
+    int32_t size = 0;
+    std::unordered_map<int32_t, std::vector<RollbackInputEntry>> mocks;
+    RollbackInputBuffer local;
+    RollbackInputBuffer currentAll;
+    RollbackInputBuffer previousAll;
+    std::vector<RollbackInputBuffer> current;
+    std::vector<RollbackInputBuffer> previous;
+    int32_t players = 0;
+};
+
+RollbackInputState& InputState()
+{
+    static RollbackInputState state;
+    return state;
+}
+
+bool KeyHeld(int32_t code)
+{
+    return code >= 0 && code <= 255 && IO_KeyDown(code);
+}
+
+bool PadPresent()
+{
+    return Gamepad_GetCount() > 0;
+}
+
+Gamepad* PadZero()
+{
+    return PadPresent() ? Gamepad_Get(0) : nullptr;
+}
+
+float PadButtonValue(int32_t code)
+{
+    Gamepad* pad = PadZero();
+    return pad != nullptr ? pad->ButtonValue(Gamepad_MapButton(0, code)) : 0.0f;
+}
+
+float PadAxisValue(int32_t code)
+{
+    Gamepad* pad = PadZero();
+    return pad != nullptr ? pad->AxisValue(Gamepad_MapAxis(0, code)) : 0.0f;
+}
+
+// The room position of the window point, through the view that holds it.
+void RoomMouse(float windowX, float windowY, int32_t* roomX, int32_t* roomY)
+{
+    *roomX = 0;
+    *roomY = 0;
+    GR_WindowToRoom(windowX, windowY, roomX, roomY);
+}
+
+// The value of one entry on the local devices, as the block stores it.
+uint32_t SampleEntry(int32_t code)
+{
+    switch (ClassOf(code))
+    {
+        case KeyClass::MouseButton:
+            return IO_ButtonDown(code, 0) ? 1 : 0;
+        case KeyClass::PadButton:
+        {
+            Gamepad* pad = PadZero();
+            return pad != nullptr && pad->ButtonDown(Gamepad_MapButton(0, code)) ? 1 : 0;
+        }
+        case KeyClass::PadTrigger:
+            return PadPresent() ? static_cast<uint32_t>(static_cast<int32_t>(PadButtonValue(code) * 250.0f)) : 0;
+        case KeyClass::PadAxis:
+            return PadPresent() ? static_cast<uint32_t>(static_cast<int32_t>((PadAxisValue(code) + 1.0f) * 500.0f * 0.5f))
+                                : 0;
+        case KeyClass::RoomMouse:
+        {
+            int32_t x = 0, y = 0;
+            if (code == kRoomMouseX)
+            {
+                RoomMouse(static_cast<float>(Window_GetMouseX()), 0.0f, &x, &y);
+                return static_cast<uint32_t>(x);
+            }
+            RoomMouse(0.0f, static_cast<float>(Window_GetMouseY()), &x, &y);
+            return static_cast<uint32_t>(y);
+        }
+        case KeyClass::WindowMouse:
+            return static_cast<uint32_t>(code == kWindowMouseX ? Window_GetMouseX() : Window_GetMouseY());
+        case KeyClass::Wheel:
+            return (code == kWheelUp ? IO_WheelUp(0) : IO_WheelDown(0)) ? 1 : 0;
+        case KeyClass::Key:
+            return KeyHeld(code) ? 1 : 0;
+    }
+    return 0;
+}
+
+// Sets a member of the struct to a real only when the map has no non-zero value for it yet.
+void SetOnce(QFLObject* object, std::unordered_map<std::string, float>& seen, const std::string& name, float value)
+{
+    auto found = seen.find(name);
+    if (found != seen.end() && found->second != 0.0f) return;
+    object->SetMemberReal(name.c_str(), value, 0);
+    seen[name] = value;
+}
+
+void SetMockMembers(QFLObject* object, const RollbackInputEntry& entry)
+{
+    const std::string& label = entry.label;
+    const int32_t code = entry.keyCode;
+    auto setBools = [&](bool held, bool pressed, bool released) {
+        object->SetMemberBool(label.c_str(), held, 0);
+        object->SetMemberBool((label + "_pressed").c_str(), pressed, 0);
+        object->SetMemberBool((label + "_released").c_str(), released, 0);
+    };
+    switch (ClassOf(code))
+    {
+        case KeyClass::PadButton:
+            if (Gamepad* pad = PadZero())
+            {
+                const int32_t index = Gamepad_MapButton(0, code);
+                setBools(pad->ButtonDown(index), pad->ButtonPressed(index), pad->ButtonReleased(index));
+            }
+            return;
+        case KeyClass::PadAxis:
+            if (PadPresent()) object->SetMemberReal(label.c_str(), PadAxisValue(code), 0);
+            return;
+        case KeyClass::PadTrigger:
+            if (PadPresent()) object->SetMemberReal(label.c_str(), PadButtonValue(code), 0);
+            return;
+        case KeyClass::RoomMouse:
+        {
+            int32_t x = 0, y = 0;
+            RoomMouse(static_cast<float>(Window_GetMouseX()), static_cast<float>(Window_GetMouseY()), &x, &y);
+            object->SetMemberReal(label.c_str(), code == kRoomMouseX ? x : y, 0);
+            return;
+        }
+        case KeyClass::WindowMouse:
+            object->SetMemberReal(label.c_str(), code == kWindowMouseX ? Window_GetMouseX() : Window_GetMouseY(), 0);
+            return;
+        case KeyClass::MouseButton:
+            setBools(IO_ButtonDown(code, 0), IO_ButtonPressed(code, 0), IO_ButtonReleased(code, 0));
+            return;
+        case KeyClass::Wheel:
+        case KeyClass::Key:
+            setBools(IO_KeyDown(code), IO_KeyPressed(code), IO_KeyReleased(code));
+            return;
+    }
+}
+
+template <typename F> void ForEachMember(QFLObject* object, F&& visit)
+{
+    QFLMemberHash* hash = object->m_members;
+    for (int32_t i = 0; i < hash->capacity; ++i)
+        if (hash->entries[i].hash != 0 && hash->entries[i].cell != nullptr)
+            visit(static_cast<int32_t>(hash->entries[i].slot), hash->entries[i].cell);
+}
+} // namespace
+
+void RollbackInputBuffer::Resize(int32_t length)
+{
+    if (length < 0) length = 0;
+    if (Length() == length) return;
+    bytes.assign(static_cast<size_t>(length), 0);
+}
+
+int32_t RollbackInput_KeyWidth(int32_t keyCode)
+{
+    switch (ClassOf(keyCode))
+    {
+        case KeyClass::PadTrigger:
+            return ROLLBACKINPUT_TRIGGER_BITS;
+        case KeyClass::PadAxis:
+            return ROLLBACKINPUT_AXIS_BITS;
+        case KeyClass::RoomMouse:
+            return ROLLBACKINPUT_ROOM_BITS;
+        case KeyClass::WindowMouse:
+            return ROLLBACKINPUT_WINDOW_BITS;
+        default:
+            return 1;
+    }
+}
+
+void RollbackInput_WriteBits(RollbackInputBuffer& block, int32_t at, int32_t width, uint32_t value)
+{
+    for (int32_t k = 0; k < width; ++k)
+    {
+        const int32_t p = at + k;
+        if (p < 0 || p / 8 >= block.Length()) continue;
+        const uint8_t mask = static_cast<uint8_t>(1u << (p % 8));
+        if (((value >> (width - 1 - k)) & 1u) != 0)
+            block.bytes[static_cast<size_t>(p / 8)] |= mask;
+        else
+            block.bytes[static_cast<size_t>(p / 8)] &= static_cast<uint8_t>(~mask);
+    }
+}
+
+uint32_t RollbackInput_ReadBits(const RollbackInputBuffer& block, int32_t at, int32_t width)
+{
+    uint32_t value = 0;
+    for (int32_t k = 0; k < width; ++k)
+    {
+        const int32_t p = at + k;
+        uint32_t bit = 0;
+        if (p >= 0 && p / 8 < block.Length()) bit = (block.bytes[static_cast<size_t>(p / 8)] >> (p % 8)) & 1u;
+        value = (value << 1) | bit;
+    }
+    return value;
+}
+
+void RollbackInput_Define(QFLObject* definition)
+{
+    if (definition == nullptr || definition->m_members == nullptr)
+    {
+        KQError("Empty input definition.");
+        return;
+    }
+    // The new list is built aside: an error keeps the old definition whole, so that the block size
+    // always covers the entries the sampler writes.
+    std::vector<RollbackInputEntry> list;
+    std::vector<std::pair<std::string, int32_t>> codes;
+    bool failed = false;
+    ForEachMember(definition, [&](int32_t slot, const RValue* value) {
+        if (failed) return;
+        const std::string label = Code_Variable_GetName(slot);
+        if ((value->kind & KIND_MASK) == VALUE_REAL)
+        {
+            codes.emplace_back(label, static_cast<int32_t>(value->val));
+            return;
+        }
+        if ((value->kind & KIND_MASK) == VALUE_ARRAY)
+        {
+            const QFLArray* array = value->pArray;
+            const int32_t count = array != nullptr && array->items != nullptr ? array->length : 0;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                if ((array->items[i].kind & KIND_MASK) != VALUE_REAL)
+                {
+                    KQError("Input definition with label %s is not a real value or array of reals.", label.c_str());
+                    failed = true;
+                    return;
+                }
+                codes.emplace_back(label, static_cast<int32_t>(array->items[i].val));
+            }
+            return;
+        }
+        KQError("Input definition with label %s is not a real value or array of reals.", label.c_str());
+        failed = true;
+    });
+    if (failed) return;
+    std::unordered_set<int32_t> used;
+    int32_t total = 0;
+    for (const auto& [label, code] : codes)
+    {
+        if (!used.insert(code).second)
+        {
+            KQError("Input definition contains constant %d twice which is not allowed.", code);
+            return;
+        }
+        total += RollbackInput_KeyWidth(code);
+        g_ConsoleOutput.Output("Pushing '%s' with keycode '%d' to input definition, size %d bits.\n", label.c_str(), code,
+                               total);
+        list.push_back({label, code});
+    }
+    const int32_t size = (total + 7) / 8;
+    if (size > ROLLBACKINPUT_MAX_BYTES)
+    {
+        KQError("Input definition is larger than 30 bytes.");
+        return;
+    }
+    std::sort(list.begin(), list.end(),
+              [](const RollbackInputEntry& a, const RollbackInputEntry& b) { return a.keyCode < b.keyCode; });
+    RollbackInputState& state = InputState();
+    state.definition = std::move(list);
+    state.size = size;
+}
+
+void RollbackInput_DefineMock(int32_t playerId, QFLObject* definition)
+{
+    if (definition == nullptr || definition->m_members == nullptr)
+    {
+        KQError("Empty mock input definition for player_id %d.", playerId);
+        return;
+    }
+    std::vector<RollbackInputEntry> list;
+    bool failed = false;
+    ForEachMember(definition, [&](int32_t slot, const RValue* value) {
+        if (failed) return;
+        if ((value->kind & KIND_MASK) != VALUE_REAL)
+        {
+            KQError("Mock definition contains non-real value.");
+            failed = true;
+            return;
+        }
+        const char* label = Code_Variable_GetName(slot);
+        const int32_t code = static_cast<int32_t>(value->val);
+        g_ConsoleOutput.Output("Pushing '%s' with keycode '%d' to mock input definition for player_id %d.\n", label, code,
+                               playerId);
+        list.push_back({label, code});
+    });
+    if (failed) return;
+    InputState().mocks[playerId] = std::move(list);
+}
+
+void RollbackInput_UseDefault()
+{
+    RollbackInputState& state = InputState();
+    if (!state.definition.empty()) return;
+    state.definition = {{"w", 87},     {"a", 65},  {"s", 83},    {"d", 68},    {"z", 90},    {"x", 88},
+                        {"c", 67},     {"space", 32}, {"up", 38}, {"left", 37}, {"down", 40}, {"right", 39}};
+    std::sort(state.definition.begin(), state.definition.end(),
+              [](const RollbackInputEntry& a, const RollbackInputEntry& b) { return a.keyCode < b.keyCode; });
+    state.size = (12 + 7) / 8;
+}
+
+const std::vector<RollbackInputEntry>& RollbackInput_Definition()
+{
+    return InputState().definition;
+}
+
+int32_t RollbackInput_Size()
+{
+    return InputState().size;
+}
+
+void RollbackInput_Resize(int32_t players)
+{
+    RollbackInputState& state = InputState();
+    if (players < 0) players = 0;
+    state.players = players;
+    state.local.Resize(state.size);
+    state.current.resize(static_cast<size_t>(players));
+    state.previous.resize(static_cast<size_t>(players));
+    for (RollbackInputBuffer& b : state.current) b.Resize(state.size);
+    for (RollbackInputBuffer& b : state.previous) b.Resize(state.size);
+    state.previousAll.Resize(players * state.size);
+    state.currentAll.Resize(players * state.size);
+}
+
+int32_t RollbackInput_PlayerCount()
+{
+    return InputState().players;
+}
+
+RollbackInputBuffer& RollbackInput_SampleLocal()
+{
+    RollbackInputState& state = InputState();
+    std::fill(state.local.bytes.begin(), state.local.bytes.end(), 0);
+    int32_t at = 0;
+    for (const RollbackInputEntry& entry : state.definition)
+    {
+        const int32_t width = RollbackInput_KeyWidth(entry.keyCode);
+        RollbackInput_WriteBits(state.local, at, width, SampleEntry(entry.keyCode));
+        at += width;
+    }
+    return state.local;
+}
+
+RollbackInputBuffer& RollbackInput_CurrentAll()
+{
+    return InputState().currentAll;
+}
+
+RollbackInputBuffer& RollbackInput_PreviousAll()
+{
+    return InputState().previousAll;
+}
+
+void RollbackInput_Advance()
+{
+    RollbackInputState& state = InputState();
+    const size_t size = static_cast<size_t>(state.size);
+    for (int32_t i = 0; i < state.players; ++i)
+    {
+        const size_t from = static_cast<size_t>(i) * size;
+        RollbackInputBuffer& previous = state.previous[static_cast<size_t>(i)];
+        RollbackInputBuffer& current = state.current[static_cast<size_t>(i)];
+        if (from + size <= state.previousAll.bytes.size() && previous.bytes.size() == size)
+            std::copy_n(state.previousAll.bytes.begin() + static_cast<std::ptrdiff_t>(from), size, previous.bytes.begin());
+        if (from + size <= state.currentAll.bytes.size() && current.bytes.size() == size)
+            std::copy_n(state.currentAll.bytes.begin() + static_cast<std::ptrdiff_t>(from), size, current.bytes.begin());
+    }
+    if (state.previousAll.bytes.size() == state.currentAll.bytes.size()) state.previousAll.bytes = state.currentAll.bytes;
+}
+
+RollbackInputBuffer* RollbackInput_PlayerCurrent(int32_t playerId)
+{
+    RollbackInputState& state = InputState();
+    if (playerId < 0 || playerId >= static_cast<int32_t>(state.current.size())) return nullptr;
+    return &state.current[static_cast<size_t>(playerId)];
+}
+
+RollbackInputBuffer* RollbackInput_PlayerPrevious(int32_t playerId)
+{
+    RollbackInputState& state = InputState();
+    if (playerId < 0 || playerId >= static_cast<int32_t>(state.previous.size())) return nullptr;
+    return &state.previous[static_cast<size_t>(playerId)];
+}
+
+void RollbackInput_GetStruct(RValue* result, int32_t playerId, bool mock)
+{
+    result->Clear();
+    QFLObject* object = RValue_NewStruct(result);
+    Struct_InitPlain(object);
+    RollbackInputState& state = InputState();
+    if (playerId < 0 || playerId >= state.players)
+    {
+        KQError("Input player_id %d is out of range.", playerId);
+        return;
+    }
+    const RollbackInputBuffer& current = state.current[static_cast<size_t>(playerId)];
+    const RollbackInputBuffer& previous = state.previous[static_cast<size_t>(playerId)];
+    std::unordered_map<std::string, float> seen;
+    int32_t at = 0;
+    for (const RollbackInputEntry& entry : state.definition)
+    {
+        const int32_t width = RollbackInput_KeyWidth(entry.keyCode);
+        const uint32_t bits = RollbackInput_ReadBits(current, at, width);
+        switch (ClassOf(entry.keyCode))
+        {
+            case KeyClass::RoomMouse:
+            case KeyClass::WindowMouse:
+                SetOnce(object, seen, entry.label, static_cast<float>(static_cast<int32_t>(bits)));
+                break;
+            case KeyClass::PadTrigger:
+                SetOnce(object, seen, entry.label, static_cast<float>(bits) / 250.0f);
+                break;
+            case KeyClass::PadAxis:
+                SetOnce(object, seen, entry.label, static_cast<float>(bits) / 500.0f * 2.0f - 1.0f);
+                break;
+            default:
+            {
+                const bool now = bits != 0;
+                const bool before = RollbackInput_ReadBits(previous, at, 1) != 0;
+                SetOnce(object, seen, entry.label, now ? 1.0f : 0.0f);
+                SetOnce(object, seen, entry.label + "_pressed", now && !before ? 1.0f : 0.0f);
+                SetOnce(object, seen, entry.label + "_released", before && !now ? 1.0f : 0.0f);
+                break;
+            }
+        }
+        at += width;
+    }
+    if (!mock) return;
+    auto found = state.mocks.find(playerId);
+    if (found == state.mocks.end()) return;
+    for (const RollbackInputEntry& entry : found->second) SetMockMembers(object, entry);
+}
+
+void RollbackInput_Clear()
+{
+    RollbackInputState& state = InputState();
+    state.mocks.clear();
+    state.current.clear();
+    state.previous.clear();
+    state.players = 0;
+}
+
+void RollbackInput_Free()
+{
+    InputState() = RollbackInputState{};
+}

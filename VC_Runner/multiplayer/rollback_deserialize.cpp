@@ -1,0 +1,815 @@
+#include "multiplayer/rollback_deserialize.h"
+
+#include <cstring>
+
+#include "Buffer/IBuffer.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_GC.h"
+#include "Code/Code_Method.h"
+#include "Code/Code_ObjectValue.h"
+#include "Code/Code_Prototype.h"
+#include "Code/Code_Runtime.h"
+#include "Code/Code_String.h"
+#include "Code/Code_Value.h"
+#include "Code/Code_Variable.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_Destroy.h"
+#include "Instance/Instance_IdMap.h"
+#include "Instance/Instance_Iterator.h"
+#include "Object/QFLArrayObject.h"
+#include "Object/QFLObject.h"
+#include "Object/Object_Main.h"
+#include "Platform/ByteOrder.h"
+#include "Platform/ConsoleOutput.h"
+#include "Platform/Random.h"
+#include "Room/Layer.h"
+#include "Room/Room.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_Game.h"
+#include "Sequence/AnimCurve.h"
+#include "multiplayer/Rollback_Callbacks.h"
+#include "multiplayer/Rollback_Input.h"
+#include "multiplayer/Rollback_Serialize.h"
+
+namespace
+{
+constexpr uint32_t kLiveKeptFlags = INSTANCE_ON_LAYER | INSTANCE_IN_TREE | INSTANCE_IN_INACTIVE_LIST;
+// The fewest bytes of one member entry (an empty name's zero byte and a kind word), one array element
+// (a kind word), one curve channel and one curve point.
+constexpr int64_t kMemberMinBytes = 5;
+constexpr int64_t kElementMinBytes = 4;
+constexpr int64_t kChannelMinBytes = 13;
+constexpr int64_t kPointBytes = 24;
+
+void SetObjectValue(RValue* out, QFLObject* object, QFLObject* container)
+{
+    RValue_SetObjectOrUndefined(out, object);
+    if (object != nullptr && container != nullptr) GC_WriteBarrier(container, object);
+}
+
+// A second value holding the array (one more reference while they are counted).
+void ShareArray(RValue* out, QFLArray* array)
+{
+    RValue shared;
+    RValue_SetArray(&shared, array);
+    *out = shared;
+    shared.SetUndefined();
+}
+
+template <typename F> void ForEachSetMember(const QFLObject* object, F&& visit)
+{
+    const QFLMemberHash* hash = object->m_members;
+    if (hash == nullptr) return;
+    for (int32_t i = 0; i < hash->capacity; ++i)
+    {
+        const QFLMemberEntry& e = hash->entries[i];
+        if (e.hash != 0 && e.cell != nullptr && e.cell->kind != VALUE_UNSET) visit(static_cast<int32_t>(e.slot), e.cell);
+    }
+}
+} // namespace
+
+// ---- RollbackReader -------------------------------------------------------------------------------
+
+int64_t RollbackReader::Remaining() const
+{
+    const int64_t left = static_cast<int64_t>(m_buffer->m_size) - m_buffer->m_position;
+    return left > 0 ? left : 0;
+}
+
+bool RollbackReader::Take(int32_t count, const uint8_t** at)
+{
+    if (m_failed) return false;
+    if (count < 0 || count > Remaining())
+    {
+        m_failed = true;
+        KQError("Rollback data ends early (malformed input?).");
+        return false;
+    }
+    *at = m_buffer->m_data + m_buffer->m_position;
+    m_buffer->m_position += count;
+    return true;
+}
+
+bool RollbackReader::Fits(int64_t count, int64_t bytesEach)
+{
+    if (m_failed) return false;
+    if (count < 0 || count * bytesEach > Remaining())
+    {
+        m_failed = true;
+        KQError("Rollback data ends early (malformed input?).");
+        return false;
+    }
+    return true;
+}
+
+bool RollbackReader::Bytes(void* out, int32_t count)
+{
+    const uint8_t* at = nullptr;
+    if (!Take(count, &at)) return false;
+    if (count > 0) std::memcpy(out, at, static_cast<size_t>(count));
+    return true;
+}
+
+bool RollbackReader::U8(uint8_t* out)
+{
+    return Bytes(out, 1);
+}
+
+bool RollbackReader::S16(int16_t* out)
+{
+    const uint8_t* at = nullptr;
+    if (!Take(2, &at)) return false;
+    *out = static_cast<int16_t>(ByteOrder_LoadLE(at, 2));
+    return true;
+}
+
+bool RollbackReader::U32(uint32_t* out)
+{
+    const uint8_t* at = nullptr;
+    if (!Take(4, &at)) return false;
+    *out = static_cast<uint32_t>(ByteOrder_LoadLE(at, 4));
+    return true;
+}
+
+bool RollbackReader::S32(int32_t* out)
+{
+    uint32_t v = 0;
+    if (!U32(&v)) return false;
+    *out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool RollbackReader::U64(uint64_t* out)
+{
+    const uint8_t* at = nullptr;
+    if (!Take(8, &at)) return false;
+    *out = ByteOrder_LoadLE(at, 8);
+    return true;
+}
+
+bool RollbackReader::F32(float* out)
+{
+    uint32_t bits = 0;
+    if (!U32(&bits)) return false;
+    std::memcpy(out, &bits, 4);
+    return true;
+}
+
+bool RollbackReader::F64(double* out)
+{
+    uint64_t bits = 0;
+    if (!U64(&bits)) return false;
+    std::memcpy(out, &bits, 8);
+    return true;
+}
+
+bool RollbackReader::String(std::string* out)
+{
+    out->clear();
+    if (m_failed) return false;
+    const int64_t left = Remaining();
+    const uint8_t* start = m_buffer->m_data + m_buffer->m_position;
+    const void* end = left > 0 ? std::memchr(start, 0, static_cast<size_t>(left)) : nullptr;
+    if (end == nullptr) return Fits(1, left + 1);
+    const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(end) - start);
+    out->assign(reinterpret_cast<const char*>(start), length);
+    m_buffer->m_position += static_cast<int32_t>(length + 1);
+    return true;
+}
+
+// ---- DeserializeContext ----------------------------------------------------------------------------
+
+bool DeserializeContext::MapInstance(int32_t n, int32_t* id)
+{
+    *id = n;
+    if (m_ids.empty()) return true;
+    const int32_t size = static_cast<int32_t>(m_ids.size());
+    if (n < 0 || n >= size)
+    {
+        KQError("Instance mapping is enabled but we tried to deserialise an out of range index. %d is not in [0, %d].", n,
+                size);
+        return false;
+    }
+    *id = m_ids[static_cast<size_t>(n)];
+    return true;
+}
+
+bool DeserializeContext::ReadRValue(RollbackReader& in, Instance* current, QFLObject* container, RValue* out)
+{
+    uint32_t kindWord = 0;
+    if (!in.U32(&kindWord)) return false;
+    switch (kindWord & KIND_MASK)
+    {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+        {
+            double v = 0;
+            if (!in.F64(&v)) return false;
+            out->val = v;
+            out->kind = kindWord;
+            return true;
+        }
+        case VALUE_STRING:
+        {
+            std::string text;
+            if (!in.String(&text)) return false;
+            // The writer stores a string without text as the one-character text 0x04.
+            if (text.size() == 1 && text[0] == 4)
+            {
+                out->pString = nullptr;
+                out->kind = VALUE_STRING;
+                return true;
+            }
+            RValue_SetStringLength(out, text.data(), static_cast<int64_t>(text.size()));
+            return true;
+        }
+        case VALUE_ARRAY:
+            switch (ReadReferenceHeader(in, current, container, out, OBJECT_KIND_ARRAY))
+            {
+                case Header::Final:
+                    return true;
+                case Header::Failed:
+                    return false;
+                case Header::New:
+                    return ReadArrayContent(in, current, out);
+            }
+            return false;
+        case VALUE_PTR:
+        case VALUE_INT64:
+        {
+            uint64_t v = 0;
+            if (!in.U64(&v)) return false;
+            out->v64 = static_cast<int64_t>(v);
+            out->kind = kindWord;
+            return true;
+        }
+        case VALUE_UNDEFINED:
+        case VALUE_NULL:
+            out->kind = kindWord;
+            return true;
+        case VALUE_OBJECT:
+            return ReadObject(in, current, container, out);
+        case VALUE_INT32:
+        {
+            int32_t v = 0;
+            if (!in.S32(&v)) return false;
+            out->v64 = v;
+            out->kind = kindWord;
+            return true;
+        }
+        case VALUE_REF:
+        {
+            int32_t n = 0, id = 0;
+            if (!in.S32(&n) || !MapInstance(n, &id)) return in.Fail();
+            *out = RValue::MakeRef(INSTANCE_REF_TYPE, id);
+            return true;
+        }
+        default:
+            KQError("Invalid RValue in deserialisation.");
+            return in.Fail();
+    }
+}
+
+bool DeserializeContext::ReadArrayContent(RollbackReader& in, Instance* current, RValue* out)
+{
+    int32_t length = 0;
+    if (!in.S32(&length) || !in.Fits(length, kElementMinBytes))
+    {
+        out->Clear();
+        return false;
+    }
+    QFLArray* array = out->pArray;
+    Array_Resize(array, length);
+    for (int32_t i = 0; i < length; ++i)
+    {
+        RValue* element = &array->items[i];
+        element->SetUndefined();
+        if (!ReadRValue(in, current, array->holder, element)) return false;
+    }
+    return true;
+}
+
+DeserializeContext::Header DeserializeContext::ReadReferenceHeader(RollbackReader& in, Instance* current,
+                                                                   QFLObject* container, RValue* out,
+                                                                   int32_t objectKind)
+{
+    uint8_t kind = 0;
+    if (!in.U8(&kind)) return Header::Failed;
+    switch (kind)
+    {
+        case ROLLBACK_REF_NEW:
+        {
+            int32_t refId = 0;
+            if (!in.S32(&refId)) return Header::Failed;
+            QFLObject* made = nullptr;
+            if (objectKind == OBJECT_KIND_METHOD)
+            {
+                int32_t function = 0, bound = 0;
+                if (!in.S32(&function)) return Header::Failed;
+                RValue args[2];
+                SetObjectValue(&args[0], container, nullptr);
+                args[1] = RValue::MakeReal(function);
+                RValue method;
+                F_Method(&method, nullptr, nullptr, 2, args);
+                made = method.Kind() == VALUE_OBJECT ? method.pObj : nullptr;
+                if (!in.S32(&bound)) return Header::Failed;
+                RValue self;
+                if (bound > 0 && !ReadRValue(in, current, made, &self)) return Header::Failed;
+                if (made == nullptr)
+                {
+                    KQError("No idea how to create OBJECT_KIND=%d.", objectKind);
+                    return Header::Failed;
+                }
+                auto* m = static_cast<QFLMethod*>(made);
+                if (bound > 0)
+                    m->m_boundSelf = self;
+                else
+                    m->m_boundSelf = RValue::MakeUnset();
+                SetObjectValue(out, made, container);
+            }
+            else
+            {
+                made = CreateObject(out, objectKind, container);
+                if (made == nullptr) return Header::Failed;
+            }
+            m_refs[refId] = made;
+            return Header::New;
+        }
+        case ROLLBACK_REF_SEEN:
+        {
+            int32_t refId = 0;
+            if (!in.S32(&refId)) return Header::Failed;
+            auto found = m_refs.find(refId);
+            // A RefID of another sort of thing (an array header naming a struct) is no object either.
+            const bool isArray = found != m_refs.end() && found->second->m_objectKind == OBJECT_KIND_ARRAY;
+            if (found == m_refs.end() || isArray != (objectKind == OBJECT_KIND_ARRAY))
+            {
+                KQError("RefID %d has no object (malformed input?).", refId);
+                in.Fail();
+                return Header::Failed;
+            }
+            if (isArray)
+                ShareArray(out, static_cast<QFLArrayObject*>(found->second)->m_array);
+            else
+                SetObjectValue(out, found->second, container);
+            return Header::Final;
+        }
+        case ROLLBACK_REF_SELF:
+            if (objectKind == OBJECT_KIND_ARRAY || current == nullptr)
+                out->SetUndefined();
+            else
+                SetObjectValue(out, current, container);
+            return Header::Final;
+        case ROLLBACK_REF_NO_ARRAY:
+            return CreateObject(out, objectKind, container) != nullptr ? Header::New : Header::Failed;
+        default:
+            KQError("Invalid ReferenceKind %d (malformed input?).", kind);
+            in.Fail();
+            return Header::Failed;
+    }
+}
+
+QFLObject* DeserializeContext::CreateObject(RValue* out, int32_t objectKind, QFLObject* container)
+{
+    QFLObject* made = nullptr;
+    switch (objectKind)
+    {
+        case OBJECT_KIND_STRUCT:
+            made = Rollback_NewPlainStruct(out);
+            if (container != nullptr) GC_WriteBarrier(container, made);
+            return made;
+        case OBJECT_KIND_ARRAY:
+        {
+            QFLArray* array = Array_Create();
+            RValue_SetArray(out, array);
+            if (container != nullptr) GC_WriteBarrier(container, array->holder);
+            return array->holder;
+        }
+        // Curves come back free-standing, owned by the collector like any struct: a curve-table slot
+        // per load would grow the table with every replayed frame.
+        case OBJECT_KIND_ANIMCURVE:
+            made = new AnimationCurve();
+            break;
+        case OBJECT_KIND_ANIMCURVE_CHANNEL:
+            made = new AnimationCurveChannel();
+            break;
+        case OBJECT_KIND_ANIMCURVE_POINT:
+            made = new CurvePoint();
+            break;
+        default:
+            KQError("No idea how to create OBJECT_KIND=%d.", objectKind);
+            return nullptr;
+    }
+    SetObjectValue(out, made, container);
+    return made;
+}
+
+bool DeserializeContext::ReadObject(RollbackReader& in, Instance* current, QFLObject* container, RValue* out)
+{
+    int32_t isNull = 0, kind = 0;
+    if (!in.S32(&isNull)) return false;
+    if (isNull > 0)
+    {
+        out->kind = VALUE_OBJECT;
+        out->pObj = nullptr;
+        return true;
+    }
+    if (!in.S32(&kind)) return false;
+    if (kind == OBJECT_KIND_INSTANCE)
+    {
+        int32_t id = 0, objectIndex = 0;
+        if (!in.S32(&id) || !in.S32(&objectIndex)) return false;
+        QFLObject* found = id == -1 ? current : InstanceIdMap_Find(id);
+        out->kind = VALUE_OBJECT;
+        out->pObj = nullptr;
+        if (found != nullptr)
+            SetObjectValue(out, found, container);
+        else
+            m_pending.push_back({out, id, objectIndex});
+        return true;
+    }
+    switch (ReadReferenceHeader(in, current, container, out, kind))
+    {
+        case Header::Final:
+            return true;
+        case Header::Failed:
+            // The members of an object that could not be made are read past, so that what follows
+            // stays in step for a caller that goes on.
+            if (!in.Failed()) ReadMembers(in, current, nullptr);
+            out->SetUndefined();
+            return false;
+        case Header::New:
+            break;
+    }
+    return ReadObjectContent(in, current, out->pObj);
+}
+
+bool DeserializeContext::ReadObjectContent(RollbackReader& in, Instance* current, QFLObject* object)
+{
+    bool ok = true;
+    switch (object->m_objectKind)
+    {
+        case OBJECT_KIND_ANIMCURVE:
+            ok = ReadCurve(in, object);
+            break;
+        case OBJECT_KIND_ANIMCURVE_CHANNEL:
+            ok = ReadCurveChannel(in, object);
+            break;
+        case OBJECT_KIND_ANIMCURVE_POINT:
+            ok = ReadCurvePoint(in, object);
+            break;
+        default:
+            break;
+    }
+    return ok && ReadMembers(in, current, object);
+}
+
+bool DeserializeContext::ReadCurvePoint(RollbackReader& in, QFLObject* object)
+{
+    auto* p = static_cast<CurvePoint*>(object);
+    for (float* v : {&p->posx, &p->value, &p->bezierInX, &p->bezierInY, &p->bezierOutX, &p->bezierOutY})
+        if (!in.F32(v)) return false;
+    return true;
+}
+
+bool DeserializeContext::ReadCurveChannel(RollbackReader& in, QFLObject* object)
+{
+    auto* channel = static_cast<AnimationCurveChannel*>(object);
+    std::string name;
+    int32_t count = 0;
+    if (!in.String(&name) || !in.S32(&channel->curveType) || !in.S32(&channel->iterations) || !in.S32(&count) ||
+        !in.Fits(count, kPointBytes))
+        return false;
+    channel->SetName(name.c_str());
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* point = new CurvePoint();
+        channel->points.push_back(point);
+        GC_WriteBarrier(channel, point);
+        if (!ReadCurvePoint(in, point)) return false;
+    }
+    return true;
+}
+
+bool DeserializeContext::ReadCurve(RollbackReader& in, QFLObject* object)
+{
+    auto* curve = static_cast<AnimationCurve*>(object);
+    std::string name;
+    int32_t count = 0, asset = 0;
+    if (!in.String(&name) || !in.S32(&count) || !in.S32(&asset) || !in.Fits(count, kChannelMinBytes)) return false;
+    curve->SetName(name.c_str());
+    curve->fromDataFile = asset > 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* channel = new AnimationCurveChannel();
+        curve->channels.push_back(channel);
+        GC_WriteBarrier(curve, channel);
+        if (!ReadCurveChannel(in, channel)) return false;
+    }
+    return true;
+}
+
+bool DeserializeContext::ReadMembers(RollbackReader& in, Instance* current, QFLObject* object)
+{
+    int32_t count = 0;
+    if (!in.S32(&count) || !in.Fits(count, kMemberMinBytes)) return false;
+    std::string name;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (!in.String(&name)) return false;
+        RValue value;
+        const size_t pendingBefore = m_pending.size();
+        const bool ok = ReadRValue(in, current, object, &value);
+        RValue* cell = nullptr;
+        if (ok && object != nullptr) cell = object->SetMemberValue(name.c_str(), &value, 0);
+        // An instance value waiting for its instance waits in the member now, not in the scratch.
+        for (size_t k = pendingBefore; k < m_pending.size(); ++k)
+            if (m_pending[k].slot == &value) m_pending[k].slot = cell;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool DeserializeContext::ReadInstanceMembers(RollbackReader& in, Instance* instance)
+{
+    return ReadMembers(in, instance, instance);
+}
+
+bool DeserializeContext::ReadInstance(RollbackReader& in, Instance* instance, bool create)
+{
+    Instance* i = instance;
+    uint32_t flags = 0;
+    int32_t objectIndex = 0;
+    if (!in.U32(&flags) || !in.S32(&objectIndex)) return false;
+    // The bits that say where the engine has filed this instance stay as they are.
+    i->m_instanceFlags = (i->m_instanceFlags & kLiveKeptFlags) | (flags & ~kLiveKeptFlags);
+    if (create)
+    {
+        // The object assignment takes the object's defaults; the saved flags hold over them.
+        i->SetObjectIndex(objectIndex, (flags & INSTANCE_DEACTIVATED) == 0);
+        i->m_instanceFlags = (i->m_instanceFlags & kLiveKeptFlags) | (flags & ~kLiveKeptFlags);
+    }
+    bool ok = in.S32(&i->sprite_index);
+    for (float* v : {&i->sequenceFrame[0], &i->sequenceFrame[1], &i->sequenceFrame[2], &i->image_index, &i->image_speed,
+                     &i->image_xscale, &i->image_yscale, &i->image_angle, &i->image_alpha})
+        ok = ok && in.F32(v);
+    ok = ok && in.U32(&i->image_blend) && in.S32(&i->mask_index);
+    for (float* v : {&i->depth, &i->x, &i->y, &i->xstart, &i->ystart, &i->xprevious, &i->yprevious, &i->direction,
+                     &i->speed, &i->friction, &i->gravity_direction, &i->gravity, &i->hspeed, &i->vspeed, &i->bbox[0],
+                     &i->bbox[2], &i->bbox[1], &i->bbox[3]})
+        ok = ok && in.F32(v);
+    int32_t persistent = 0, hasPath = 0;
+    ok = ok && in.S32(&persistent);
+    if (!ok) return false;
+    if (persistent > 0)
+        i->m_instanceFlags |= INSTANCE_PERSISTENT;
+    else
+        i->m_instanceFlags &= ~INSTANCE_PERSISTENT;
+    for (int32_t& a : i->alarm)
+        if (!in.S32(&a)) return false;
+    if (!in.S32(&hasPath)) return false;
+    if (hasPath > 0)
+    {
+        int32_t pathIndex = 0, endAction = 0, timeline = 0;
+        float position = 0, previous = 0;
+        InstancePathState read;
+        if (!in.S32(&pathIndex) || !in.F32(&position) || !in.F32(&previous) || !in.F32(&read.path_speed) ||
+            !in.F32(&read.path_scale) || !in.F32(&read.path_orientation) || !in.S32(&endAction) ||
+            !in.F32(&read.pathOriginX) || !in.F32(&read.pathOriginY) || !in.S32(&timeline) ||
+            !in.F32(&read.timelinePrevious) || !in.F32(&read.timeline_position) || !in.F32(&read.timeline_speed))
+            return false;
+        InstancePathState* p = i->EnsurePathState();
+        p->path_index = pathIndex;
+        i->SetPathPosition(position);
+        i->SetPathPositionPrevious(previous);
+        p->path_speed = read.path_speed;
+        p->path_scale = read.path_scale;
+        p->path_orientation = read.path_orientation;
+        p->path_endaction = endAction;
+        p->pathOriginX = read.pathOriginX;
+        p->pathOriginY = read.pathOriginY;
+        p->timeline_index = timeline;
+        p->timelinePrevious = read.timelinePrevious;
+        p->timeline_position = read.timeline_position;
+        p->timeline_speed = read.timeline_speed;
+    }
+    if (!in.S16(&i->hoverState) || !in.F32(&i->skeletonFrameCount)) return false;
+    return ReadInstanceMembers(in, instance);
+}
+
+bool DeserializeContext::ResolvePendingInstances(bool report)
+{
+    for (const PendingInstanceRef& pending : m_pending)
+    {
+        QFLObject* found = InstanceIdMap_Find(pending.id);
+        if (found != nullptr)
+        {
+            if (pending.slot != nullptr) SetObjectValue(pending.slot, found, nullptr);
+            continue;
+        }
+        if (report)
+        {
+            KQError("Couldn't find instance %d of object %d (%s) referenced in rollback data.", pending.id,
+                    pending.objectIndex, Object_GetName(pending.objectIndex));
+            m_pending.clear();
+            return false;
+        }
+    }
+    m_pending.clear();
+    return true;
+}
+
+// ---- Loads ----------------------------------------------------------------------------------------
+
+QFLObject* Rollback_NewPlainStruct(RValue* out)
+{
+    QFLObject* object = RValue_NewStruct(out);
+    Struct_InitPlain(object);
+    return object;
+}
+
+namespace
+{
+// A new instance of the current room for a record, under the listed id when no instance holds it.
+Instance* CreateRecordInstance(CRoom* room, int32_t id)
+{
+    if (id >= 0 && InstanceIdMap_Find(id) == nullptr) return room->CreateInstanceWithId(id, Object_InternalIndex, 0, 0);
+    return room->CreateInstance(Object_InternalIndex, 0, 0);
+}
+
+// Puts a restored instance back on its layer when the room's element for it lies elsewhere.
+void ReplaceOnLayer(CRoom* room, Instance* instance)
+{
+    if (instance->layer == -1) return;
+    CLayer* layer = Layer_GetFromID(room, instance->layer);
+    if (layer == nullptr) return;
+    if (Layer_GetInstanceLayerID(room, instance->m_id) != instance->layer) Layer_AddInstance(room, layer, instance);
+}
+} // namespace
+
+bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids, int64_t frame)
+{
+    CRoom* room = Run_Room;
+    if (room == nullptr) return false;
+    std::unordered_map<int32_t, Instance*> live;
+    std::unordered_set<int32_t> listed;
+    if (ids != nullptr) listed.insert(ids->begin(), ids->end());
+    std::vector<Instance*> doomed;
+    InstanceIterator it;
+    it.Init(-3, nullptr, nullptr, false);
+    for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+    {
+        Instance* instance = Instance_From(object);
+        if (instance == nullptr || (instance->m_instanceFlags & INSTANCE_MANAGED) == 0) continue;
+        if (listed.count(instance->m_id) != 0)
+            live[instance->m_id] = instance;
+        else if ((instance->m_instanceFlags & INSTANCE_DEFERRED_DESTROY) == 0 || instance->deferredDestroyFrame > frame)
+            doomed.push_back(instance);
+    }
+    // Made after the saved frame (or destroyed after it and gone from the list): Clean Up, no Destroy.
+    for (Instance* instance : doomed)
+    {
+        instance->m_instanceFlags &= ~(INSTANCE_DEFERRED_DESTROY | INSTANCE_DEFERRED_DESTROY_EVENT);
+        Instance_Destroy(instance, false, true);
+    }
+    DeserializeContext context(ids != nullptr ? *ids : std::vector<int32_t>{});
+    int32_t count = 0;
+    if (!in.S32(&count)) return false;
+    if (ids != nullptr || count == 0)
+    {
+        if (ids != nullptr)
+            for (int32_t id : *ids)
+            {
+                auto found = live.find(id);
+                if (found != live.end())
+                {
+                    if (!context.ReadInstance(in, found->second, false)) return false;
+                    ReplaceOnLayer(room, found->second);
+                    continue;
+                }
+                if (!context.ReadInstance(in, CreateRecordInstance(room, id), true)) return false;
+            }
+    }
+    else
+    {
+        if (!in.Fits(count, ROLLBACK_RECORD_FIXED_BYTES)) return false;
+        for (int32_t n = 0; n < count; ++n)
+            if (!context.ReadInstance(in, room->CreateInstance(Object_InternalIndex, 0, 0), true)) return false;
+    }
+    return context.ResolvePendingInstances(true);
+}
+
+bool Rollback_ReadDetachedInstances(RollbackReader& in, std::vector<Instance*>* out)
+{
+    DeserializeContext context({});
+    int32_t count = 0;
+    if (!in.S32(&count) || !in.Fits(count, ROLLBACK_RECORD_FIXED_BYTES)) return false;
+    for (int32_t n = 0; n < count; ++n)
+    {
+        auto* instance = new Instance(0, Object_InternalIndex, false, 0, 0);
+        instance->LeaveIdMap();
+        out->push_back(instance);
+        if (!context.ReadInstance(in, instance, true)) return false;
+    }
+    context.ResolvePendingInstances(false);
+    return true;
+}
+
+void Rollback_FreeDetachedInstances(std::vector<Instance*>* instances)
+{
+    for (Instance* instance : *instances)
+    {
+        instance->QFLObject::DetachWeakRefs();
+        delete instance;
+    }
+    instances->clear();
+}
+
+bool Rollback_LoadState(const uint8_t* blob, int32_t length, const int32_t* ids, int32_t idsLength)
+{
+    if (length < 0 || (blob == nullptr && length > 0)) return false;
+    IBuffer buffer(length, buffer_fixed, 1);
+    if (length > 0) std::memcpy(buffer.m_data, blob, static_cast<size_t>(length));
+    buffer.m_usedSize = length;
+    RollbackReader in(&buffer);
+    uint64_t frame = 0;
+    int32_t roomIndex = 0;
+    if (!in.U64(&frame)) return false;
+    Run_SetRollbackFrame(static_cast<int64_t>(frame));
+    if (!in.S32(&roomIndex)) return false;
+    std::vector<int32_t> list;
+    if (ids != nullptr)
+    {
+        // The list's own length bounds its count when the caller gives it.
+        const int32_t count = ids[0];
+        if (count < 0 || (idsLength >= 4 && static_cast<int64_t>(count + 1LL) * 4 > idsLength))
+        {
+            KQError("Rollback data ends early (malformed input?).");
+            return false;
+        }
+        list.assign(ids + 1, ids + 1 + count);
+    }
+    else
+    {
+        if (roomIndex != Run_RoomIndex && roomIndex >= 0 && roomIndex < Room_GetCount()) Run_RollbackRoomSwitch(roomIndex);
+        if (Run_Room != nullptr) Run_Room->FreeManagedInstances();
+    }
+    if (!Rollback_ReadInstances(in, ids != nullptr ? &list : nullptr, static_cast<int64_t>(frame))) return false;
+    RollbackInputBuffer& inputs = RollbackInput_PreviousAll();
+    if (!in.Bytes(inputs.bytes.data(), inputs.Length())) return false;
+    RandomState random;
+    if (!in.Bytes(&random, static_cast<int32_t>(sizeof(random)))) return false;
+    Random_SetState(random);
+    return true;
+}
+
+bool RollbackCallbacks::LoadGameState(const uint8_t* blob, int32_t length, const int32_t* ids, int32_t idsLength)
+{
+    return Rollback_LoadState(blob, length, ids, idsLength);
+}
+
+// ---- Room references ------------------------------------------------------------------------------
+
+namespace
+{
+void CheckValue(RoomReferenceCheck* check, Instance* instance, int32_t slot, const RValue* value)
+{
+    switch (value->kind & KIND_MASK)
+    {
+        case VALUE_REF:
+        {
+            const int32_t index = static_cast<int32_t>(static_cast<uint64_t>(value->v64) & 0xFFFFFFFFu);
+            if (check->ids.count(index) == 0)
+                g_ConsoleOutput.Output("Warning! Object referenced in variable '%s' does not exist in the current room. "
+                                       "Likely caused by creating the object in a different room. This reference will "
+                                       "be replaced with 'undefined' in Rollback state.\n",
+                                       Code_Variable_GetName(slot));
+            return;
+        }
+        case VALUE_OBJECT:
+        {
+            QFLObject* object = value->pObj;
+            if (object == nullptr || object->m_objectKind == OBJECT_KIND_INSTANCE || object == instance) return;
+            if (!check->visited.insert(object).second) return;
+            ForEachSetMember(object, [&](int32_t s, const RValue* v) { CheckValue(check, instance, s, v); });
+            return;
+        }
+        case VALUE_ARRAY:
+        {
+            const QFLArray* array = value->pArray;
+            if (array == nullptr || !check->visited.insert(array->holder).second) return;
+            for (int32_t i = 0; i < array->length && array->items != nullptr; ++i)
+                CheckValue(check, instance, slot, &array->items[i]);
+            return;
+        }
+        default:
+            return;
+    }
+}
+} // namespace
+
+void Rollback_CheckRoomReferences(RoomReferenceCheck* check, Instance* instance)
+{
+    ForEachSetMember(instance, [&](int32_t slot, const RValue* v) { CheckValue(check, instance, slot, v); });
+}

@@ -1,0 +1,128 @@
+// The reader of the rollback state blob: the load callback, which matches the room's live managed
+// instances to the saved records by id (destroying those made after the saved frame, recreating
+// listed ones that are gone, under their listed ids), puts every field and member back, rebuilds
+// arrays, structs, methods and animation curves with their sharing, and resolves instance values
+// once every record is read; the detached read of a blob's records for the printers; and the
+// warning pass over references in persistent managed instances. Every read is bounds-checked: a
+// blob that ends early, or holds what the writer never writes, raises a script error, leaves the
+// value being read undefined and stops the read. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct RValue;
+class IBuffer;
+class Instance;
+class QFLObject;
+
+// A bounds-checked little-endian cursor over a buffer's bytes (its size, from its position). A
+// read past the end raises "Rollback data ends early (malformed input?)." and fails; every later
+// read fails too.
+class RollbackReader
+{
+  public:
+    explicit RollbackReader(IBuffer* buffer) : m_buffer(buffer) {}
+    bool U8(uint8_t* out);
+    bool S16(int16_t* out);
+    bool U32(uint32_t* out);
+    bool S32(int32_t* out);
+    bool U64(uint64_t* out);
+    bool F32(float* out);
+    bool F64(double* out);
+    bool Bytes(void* out, int32_t count);
+    // The next zero-terminated text (the zero byte must lie inside the buffer).
+    bool String(std::string* out);
+    // True when `count` items of at least `bytesEach` bytes can still follow; else the end error.
+    bool Fits(int64_t count, int64_t bytesEach);
+    int64_t Remaining() const;
+    bool Failed() const { return m_failed; }
+    // Fails the reader without a message (the caller raised its own error).
+    bool Fail()
+    {
+        m_failed = true;
+        return false;
+    }
+
+  private:
+    bool Take(int32_t count, const uint8_t** at);
+    IBuffer* m_buffer;
+    bool m_failed = false;
+};
+
+// An instance value whose instance did not exist yet when it was read.
+struct PendingInstanceRef
+{
+    RValue* slot;
+    int32_t id;
+    int32_t objectIndex;
+};
+
+// The reader's state for one load, one detached read or one standalone value.
+class DeserializeContext
+{
+  public:
+    explicit DeserializeContext(std::vector<int32_t> ids) : m_ids(std::move(ids)) {}
+    DeserializeContext(const DeserializeContext&) = delete;
+    DeserializeContext& operator=(const DeserializeContext&) = delete;
+
+    bool ReadInstance(RollbackReader& in, Instance* instance, bool create);
+    bool ReadInstanceMembers(RollbackReader& in, Instance* instance);
+    // One value into `out` (undefined on entry; undefined again when the read fails).
+    bool ReadRValue(RollbackReader& in, Instance* current, QFLObject* container, RValue* out);
+    bool ReadObject(RollbackReader& in, Instance* current, QFLObject* container, RValue* out);
+    // Fills the pending instance values whose instance exists now; with `report`, one that is still
+    // missing raises "Couldn't find instance %d of object %d (%s) referenced in rollback data.".
+    bool ResolvePendingInstances(bool report);
+
+  private:
+    enum class Header
+    {
+        Final,
+        New,
+        Failed,
+    };
+    Header ReadReferenceHeader(RollbackReader& in, Instance* current, QFLObject* container, RValue* out,
+                               int32_t objectKind);
+    QFLObject* CreateObject(RValue* out, int32_t objectKind, QFLObject* container);
+    bool ReadArrayContent(RollbackReader& in, Instance* current, RValue* out);
+    bool ReadObjectContent(RollbackReader& in, Instance* current, QFLObject* object);
+    bool ReadCurve(RollbackReader& in, QFLObject* object);
+    bool ReadCurveChannel(RollbackReader& in, QFLObject* object);
+    bool ReadCurvePoint(RollbackReader& in, QFLObject* object);
+    // Reads a member table (count and entries) into the object; a null object reads past it.
+    bool ReadMembers(RollbackReader& in, Instance* current, QFLObject* object);
+    // The stored reference number as an instance id.
+    bool MapInstance(int32_t n, int32_t* id);
+
+    std::vector<int32_t> m_ids;
+    std::unordered_map<int32_t, QFLObject*> m_refs;
+    std::vector<PendingInstanceRef> m_pending;
+};
+
+// Reads the record count and the records into the current room, matching them to the live managed
+// instances by the id list (s32 count then the ids; null: a full load, every record a new
+// instance). `frame` is the frame being restored.
+bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids, int64_t frame);
+// Reads the record count and the records into new instances of no room, appended to `out`; the
+// caller frees them with Rollback_FreeDetachedInstances (also after a failed read).
+bool Rollback_ReadDetachedInstances(RollbackReader& in, std::vector<Instance*>* out);
+void Rollback_FreeDetachedInstances(std::vector<Instance*>* instances);
+// Restores a blob (the load callback's work).
+bool Rollback_LoadState(const uint8_t* blob, int32_t length, const int32_t* ids, int32_t idsLength);
+
+// A new empty plain struct in `out`.
+QFLObject* Rollback_NewPlainStruct(RValue* out);
+
+// The ids of the room's managed instances and the arrays and objects already checked.
+struct RoomReferenceCheck
+{
+    std::unordered_set<int32_t> ids;
+    std::unordered_set<const void*> visited;
+};
+// Warns on the console about every reference in the instance's members (and the structs and arrays
+// they reach) that names no managed instance of the room.
+void Rollback_CheckRoomReferences(RoomReferenceCheck* check, Instance* instance);

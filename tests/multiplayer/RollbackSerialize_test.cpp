@@ -1,0 +1,210 @@
+// The state blob writer over a small game with one managed object: the blob's frame, the record's
+// fixed part and its member entries byte by byte, shared and cyclic data, instance values and
+// references, and the kinds it cannot write.
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Code/Code_Array.h"
+#include "Code/Code_Variable.h"
+#include "Object/QFLArrayObject.h"
+#include "RollbackGame.h"
+#include "multiplayer/Rollback_Serialize.h"
+#include "multiplayer/rollback_deserialize.h"
+
+namespace
+{
+using namespace rollbackgame;
+
+class RollbackSerialize : public RollbackTest
+{
+  protected:
+    // The blob without its 16-byte header and its 72 generator bytes (no players: no input bytes).
+    static std::vector<uint8_t> Records(const SavedState& s)
+    {
+        return std::vector<uint8_t>(s.blob.begin() + 16, s.blob.end() - ROLLBACK_RANDOM_BYTES);
+    }
+    static RValue Struct()
+    {
+        RValue v;
+        Rollback_NewPlainStruct(&v);
+        return v;
+    }
+    static std::vector<uint8_t> Bytes(std::initializer_list<uint64_t> words, int width = 4)
+    {
+        std::vector<uint8_t> out;
+        for (uint64_t w : words) AppendLE(&out, w, width);
+        return out;
+    }
+};
+
+TEST_F(RollbackSerialize, ABlobWithoutManagedInstancesHoldsTheHeaderInputsAndGenerator)
+{
+    Make(kProp);
+    Run_SetRollbackActive(true);
+    Run_SetRollbackFrame(5000000000LL);
+    Run_RoomIndex = 3;
+    RValue def;
+    QFLObject* d = Rollback_NewPlainStruct(&def);
+    RValue jump = RValue::MakeReal(38);
+    d->SetMemberValue("jump", &jump, 0);
+    RollbackInput_Define(d);
+    RollbackInput_Resize(2);
+    RollbackInput_PreviousAll().bytes = {0xA1, 0xB2};
+    const SavedState s = Save();
+    ASSERT_EQ(s.blob.size(), 16u + 2 + 72);
+    EXPECT_EQ(s.ids, (std::vector<int32_t>{0}));
+    std::vector<uint8_t> head;
+    AppendLE(&head, 5000000000ULL, 8);
+    AppendLE(&head, 3, 4);
+    AppendLE(&head, 0, 4);
+    head.push_back(0xA1);
+    head.push_back(0xB2);
+    EXPECT_EQ(std::vector<uint8_t>(s.blob.begin(), s.blob.begin() + 18), head);
+    RandomState random;
+    Random_GetState(random);
+    EXPECT_EQ(std::memcmp(s.blob.data() + 18, &random, 72), 0);
+}
+
+TEST_F(RollbackSerialize, TheRecordHasItsFixedPartThenTheMembersByteForByte)
+{
+    const int32_t hpSlot = Code_Variable_FindOrAdd("rbhp");
+    ASSERT_LT(hpSlot, Code_Variable_FindOrAdd("rbpos"));
+    Instance* a = Make(kPlayer, 10, 20);
+    Set(a, "rbhp", RValue::MakeReal(3));
+    RValue pos = Struct();
+    Set(pos.pObj, "x", RValue::MakeReal(1));
+    Set(a, "rbpos", pos);
+    const SavedState s = Save();
+    EXPECT_EQ(s.ids, (std::vector<int32_t>{1, a->m_id}));
+    std::vector<uint8_t> ending = Bytes({2});
+    AppendText(&ending, "rbhp");
+    AppendLE(&ending, 0, 4);
+    AppendF64(&ending, 3.0);
+    AppendText(&ending, "rbpos");
+    for (uint64_t w : {6, 0, 0}) AppendLE(&ending, w, 4);
+    ending.push_back(0);
+    AppendLE(&ending, 0, 4);
+    AppendLE(&ending, 1, 4);
+    AppendText(&ending, "x");
+    AppendLE(&ending, 0, 4);
+    AppendF64(&ending, 1.0);
+    const std::vector<uint8_t> records = Records(s);
+    ASSERT_EQ(records.size(), ROLLBACK_RECORD_FIXED_BYTES - 4 + ending.size());
+    EXPECT_EQ(std::vector<uint8_t>(records.end() - static_cast<std::ptrdiff_t>(ending.size()), records.end()), ending);
+
+    // Path state adds 52 bytes; the layer and tree bits never reach the record; a stale box is
+    // recomputed first.
+    Instance* b = Make(kPlayer, 50, 60);
+    b->EnsurePathState();
+    b->m_instanceFlags |= INSTANCE_ON_LAYER | INSTANCE_IN_TREE | INSTANCE_BBOX_DIRTY;
+    b->bbox[0] = b->bbox[1] = b->bbox[2] = b->bbox[3] = 999;
+    const SavedState t = Save();
+    b->m_instanceFlags &= ~(INSTANCE_ON_LAYER | INSTANCE_IN_TREE);
+    const size_t second = 16 + records.size();
+    ASSERT_EQ(t.blob.size(), second + ROLLBACK_RECORD_FIXED_BYTES + ROLLBACK_RECORD_PATH_BYTES + 72);
+    uint32_t flags;
+    std::memcpy(&flags, &t.blob[second], 4);
+    EXPECT_EQ(flags & (INSTANCE_ON_LAYER | INSTANCE_IN_TREE), 0u);
+    float box[4];
+    std::memcpy(box, &t.blob[second + 112], 16);
+    EXPECT_EQ(box[0], b->bbox[0]);
+    EXPECT_EQ(box[1], b->bbox[2]);
+    EXPECT_EQ(box[2], b->bbox[1]);
+    EXPECT_EQ(box[3], b->bbox[3]);
+    EXPECT_NE(box[0], 999);
+    int32_t hasPath;
+    std::memcpy(&hasPath, &t.blob[second + 180], 4);
+    EXPECT_EQ(hasPath, 1);
+}
+
+TEST_F(RollbackSerialize, SharedCyclicAndInstanceValuesAreWrittenOnceOrByPosition)
+{
+    Instance* a = Make(kPlayer);
+    Instance* b = Make(kPlayer);
+    Instance* prop = Make(kProp);
+    RValue shared = Struct();
+    Set(a, "rb_shared", shared);
+    Set(b, "rb_shared", shared);
+    RValue loop = Struct();
+    Set(loop.pObj, "rb_loop", loop);
+    Set(a, "rb_cycle", loop);
+    QFLArray* array = Array_Create();
+    Array_Resize(array, 1);
+    RValue arrayValue;
+    RValue_SetArray(&arrayValue, array);
+    array->items[0] = arrayValue;
+    Set(a, "rb_array", arrayValue);
+    RValue noArray;
+    noArray.kind = VALUE_ARRAY;
+    noArray.pArray = nullptr;
+    Set(a, "rb_none", noArray);
+    Set(a, "rb_self", ObjectValue(a));
+    Set(a, "rb_other", ObjectValue(b));
+    Set(a, "rb_saved", RValue::MakeRef(INSTANCE_REF_TYPE, b->m_id));
+    Set(a, "rb_unsaved", RValue::MakeRef(INSTANCE_REF_TYPE, prop->m_id));
+    Set(a, "rb_list", RValue::MakeRef(kRefDsList, b->m_id));
+    Set(a, "rb_unset", RValue::MakeUnset());
+    const SavedState s = Save();
+    const std::vector<uint8_t> r = Records(s);
+    auto member = [](const char* name, std::vector<uint8_t> value) {
+        std::vector<uint8_t> out;
+        AppendText(&out, name);
+        out.insert(out.end(), value.begin(), value.end());
+        return out;
+    };
+    // The first struct of the blob (in slot order) is written new with RefID 0; b's copy is seen.
+    const int32_t sharedId = 0;
+    std::vector<uint8_t> seen = Bytes({6, 0, 0});
+    seen.push_back(1);
+    AppendLE(&seen, sharedId, 4);
+    std::vector<uint8_t> fresh = Bytes({6, 0, 0});
+    fresh.push_back(0);
+    AppendLE(&fresh, sharedId, 4);
+    EXPECT_TRUE(Holds(r, member("rb_shared", fresh)));
+    EXPECT_TRUE(Holds(r, member("rb_shared", seen)));
+    // A struct holding itself and an array holding itself end in a seen header.
+    std::vector<uint8_t> selfStruct = Bytes({6, 0, 0});
+    selfStruct.push_back(1);
+    EXPECT_TRUE(Holds(r, member("rb_loop", selfStruct)));
+    std::vector<uint8_t> selfArray = Bytes({1, 2}); // length 1, element kind array
+    selfArray.push_back(1);
+    EXPECT_TRUE(Holds(r, selfArray));
+    std::vector<uint8_t> none = Bytes({2});
+    none.push_back(3);
+    AppendLE(&none, 0, 4);
+    EXPECT_TRUE(Holds(r, member("rb_none", none)));
+    EXPECT_TRUE(Holds(r, member("rb_self", Bytes({6, 0, 1, 0xFFFFFFFF, kPlayer}))));
+    EXPECT_TRUE(Holds(r, member("rb_other", Bytes({6, 0, 1, static_cast<uint64_t>(b->m_id), kPlayer}))));
+    EXPECT_TRUE(Holds(r, member("rb_saved", Bytes({15, 1}))));
+    std::vector<uint8_t> undefinedThenName = Bytes({5});
+    EXPECT_TRUE(Holds(r, member("rb_unsaved", undefinedThenName)));
+    EXPECT_TRUE(Holds(r, member("rb_list", undefinedThenName)));
+    std::vector<uint8_t> unsetName;
+    AppendText(&unsetName, "rb_unset");
+    EXPECT_FALSE(Holds(r, unsetName));
+
+    // Member names come in ascending slot-id order whatever the table order.
+    std::vector<std::pair<int32_t, size_t>> found;
+    for (const char* name : {"rb_shared", "rb_cycle", "rb_array", "rb_none", "rb_self", "rb_other", "rb_saved",
+                             "rb_unsaved", "rb_list"})
+    {
+        std::vector<uint8_t> text;
+        AppendText(&text, name);
+        const auto at = std::search(r.begin(), r.end(), text.begin(), text.end());
+        ASSERT_NE(at, r.end()) << name;
+        found.emplace_back(Code_Variable_FindOrAdd(name), static_cast<size_t>(at - r.begin()));
+    }
+    std::sort(found.begin(), found.end());
+    for (size_t k = 1; k < found.size(); ++k) EXPECT_LT(found[k - 1].second, found[k].second);
+    array->items[0].SetUndefined();
+}
+
+TEST_F(RollbackSerialize, AVectorValueRaisesTheWriterError)
+{
+    Instance* a = Make(kPlayer);
+    Set(a, "rb_vector", Kind(VALUE_VEC3));
+    EXPECT_EQ(ErrorOf([] { Save(); }), "Can't serialize RValue with kind=4 (vec3).");
+}
+} // namespace
