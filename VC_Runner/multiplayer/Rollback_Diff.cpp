@@ -25,17 +25,17 @@ namespace
 {
 // A blob copied into a fixed buffer with a reader over it, and the temporary instances read from it
 // (freed with the view, also when a malformed blob ends the read with an error).
-struct BlobView
+struct DiffBlobView
 {
-    BlobView(const uint8_t* bytes, int32_t length)
+    DiffBlobView(const uint8_t* bytes, int32_t length)
         : buffer(length > 0 ? length : 0, buffer_fixed, 1), in(&buffer)
     {
         if (length > 0) std::memcpy(buffer.m_data, bytes, static_cast<size_t>(length));
         buffer.m_usedSize = length > 0 ? length : 0;
     }
-    ~BlobView() { Rollback_FreeDetachedInstances(&instances); }
-    BlobView(const BlobView&) = delete;
-    BlobView& operator=(const BlobView&) = delete;
+    ~DiffBlobView() { Rollback_FreeDetachedInstances(&instances); }
+    DiffBlobView(const DiffBlobView&) = delete;
+    DiffBlobView& operator=(const DiffBlobView&) = delete;
 
     IBuffer buffer;
     RollbackReader in;
@@ -399,8 +399,8 @@ void StateDiff_Report(StateDiffContext* context, const uint8_t* base, int32_t ba
         }
     g_ConsoleOutput.Output("Diff at byte position %d\n", position);
     {
-        BlobView a(base, baseLength);
-        BlobView b(rollback, rollbackLength);
+        DiffBlobView a(base, baseLength);
+        DiffBlobView b(rollback, rollbackLength);
         uint64_t frameA = 0, frameB = 0;
         int32_t roomA = 0, roomB = 0;
         const bool headA = a.in.U64(&frameA) && a.in.S32(&roomA);
@@ -426,7 +426,7 @@ void StateDiff_Report(StateDiffContext* context, const uint8_t* base, int32_t ba
 
 void Rollback_LogStateSummary(const uint8_t* blob, int32_t length)
 {
-    BlobView view(blob, length);
+    DiffBlobView view(blob, length);
     uint64_t frame = 0;
     int32_t room = 0;
     if (!view.in.U64(&frame) || !view.in.S32(&room)) return;

@@ -31,31 +31,31 @@ constexpr int32_t kWindowMouseY = 40963;
 constexpr int32_t kWheelUp = 40964;
 constexpr int32_t kWheelDown = 40965;
 
-enum class KeyClass
+enum class InputKeyClass
 {
     MouseButton,
     PadButton,
     PadTrigger,
     PadAxis,
-    RoomMouse,
+    InputRoomMouse,
     WindowMouse,
     Wheel,
     Key,
 };
 
-KeyClass ClassOf(int32_t code)
+InputKeyClass InputKeyClassOf(int32_t code)
 {
-    if (code >= 1 && code <= kMouseButtonLast) return KeyClass::MouseButton;
-    if (code == kPadTriggerLeft || code == kPadTriggerRight) return KeyClass::PadTrigger;
-    if (code >= kPadButtonFirst && code <= kPadButtonLast) return KeyClass::PadButton;
-    if (code >= kPadAxisFirst && code <= kPadAxisLast) return KeyClass::PadAxis;
-    if (code == kRoomMouseX || code == kRoomMouseY) return KeyClass::RoomMouse;
-    if (code == kWindowMouseX || code == kWindowMouseY) return KeyClass::WindowMouse;
-    if (code == kWheelUp || code == kWheelDown) return KeyClass::Wheel;
-    return KeyClass::Key;
+    if (code >= 1 && code <= kMouseButtonLast) return InputKeyClass::MouseButton;
+    if (code == kPadTriggerLeft || code == kPadTriggerRight) return InputKeyClass::PadTrigger;
+    if (code >= kPadButtonFirst && code <= kPadButtonLast) return InputKeyClass::PadButton;
+    if (code >= kPadAxisFirst && code <= kPadAxisLast) return InputKeyClass::PadAxis;
+    if (code == kRoomMouseX || code == kRoomMouseY) return InputKeyClass::InputRoomMouse;
+    if (code == kWindowMouseX || code == kWindowMouseY) return InputKeyClass::WindowMouse;
+    if (code == kWheelUp || code == kWheelDown) return InputKeyClass::Wheel;
+    return InputKeyClass::Key;
 }
 
-struct RollbackInputState
+struct RollbackInputModule
 {
     std::vector<RollbackInputEntry> definition;
     int32_t size = 0;
@@ -68,41 +68,41 @@ struct RollbackInputState
     int32_t players = 0;
 };
 
-RollbackInputState& InputState()
+RollbackInputModule& RollbackInputs()
 {
-    static RollbackInputState state;
+    static RollbackInputModule state;
     return state;
 }
 
-bool KeyHeld(int32_t code)
+bool InputKeyHeld(int32_t code)
 {
     return code >= 0 && code <= 255 && IO_KeyDown(code);
 }
 
-bool PadPresent()
+bool InputPadPresent()
 {
     return Gamepad_GetCount() > 0;
 }
 
-Gamepad* PadZero()
+Gamepad* InputPadZero()
 {
-    return PadPresent() ? Gamepad_Get(0) : nullptr;
+    return InputPadPresent() ? Gamepad_Get(0) : nullptr;
 }
 
-float PadButtonValue(int32_t code)
+float InputPadButtonValue(int32_t code)
 {
-    Gamepad* pad = PadZero();
+    Gamepad* pad = InputPadZero();
     return pad != nullptr ? pad->ButtonValue(Gamepad_MapButton(0, code)) : 0.0f;
 }
 
-float PadAxisValue(int32_t code)
+float InputPadAxisValue(int32_t code)
 {
-    Gamepad* pad = PadZero();
+    Gamepad* pad = InputPadZero();
     return pad != nullptr ? pad->AxisValue(Gamepad_MapAxis(0, code)) : 0.0f;
 }
 
 // The room position of the window point, through the view that holds it.
-void RoomMouse(float windowX, float windowY, int32_t* roomX, int32_t* roomY)
+void InputRoomMouse(float windowX, float windowY, int32_t* roomX, int32_t* roomY)
 {
     *roomX = 0;
     *roomY = 0;
@@ -110,45 +110,45 @@ void RoomMouse(float windowX, float windowY, int32_t* roomX, int32_t* roomY)
 }
 
 // The value of one entry on the local devices, as the block stores it.
-uint32_t SampleEntry(int32_t code)
+uint32_t SampleInputEntry(int32_t code)
 {
-    switch (ClassOf(code))
+    switch (InputKeyClassOf(code))
     {
-        case KeyClass::MouseButton:
+        case InputKeyClass::MouseButton:
             return IO_ButtonDown(code, 0) ? 1 : 0;
-        case KeyClass::PadButton:
+        case InputKeyClass::PadButton:
         {
-            Gamepad* pad = PadZero();
+            Gamepad* pad = InputPadZero();
             return pad != nullptr && pad->ButtonDown(Gamepad_MapButton(0, code)) ? 1 : 0;
         }
-        case KeyClass::PadTrigger:
-            return PadPresent() ? static_cast<uint32_t>(static_cast<int32_t>(PadButtonValue(code) * 250.0f)) : 0;
-        case KeyClass::PadAxis:
-            return PadPresent() ? static_cast<uint32_t>(static_cast<int32_t>((PadAxisValue(code) + 1.0f) * 500.0f * 0.5f))
+        case InputKeyClass::PadTrigger:
+            return InputPadPresent() ? static_cast<uint32_t>(static_cast<int32_t>(InputPadButtonValue(code) * 250.0f)) : 0;
+        case InputKeyClass::PadAxis:
+            return InputPadPresent() ? static_cast<uint32_t>(static_cast<int32_t>((InputPadAxisValue(code) + 1.0f) * 500.0f * 0.5f))
                                 : 0;
-        case KeyClass::RoomMouse:
+        case InputKeyClass::InputRoomMouse:
         {
             int32_t x = 0, y = 0;
             if (code == kRoomMouseX)
             {
-                RoomMouse(static_cast<float>(Window_GetMouseX()), 0.0f, &x, &y);
+                InputRoomMouse(static_cast<float>(Window_GetMouseX()), 0.0f, &x, &y);
                 return static_cast<uint32_t>(x);
             }
-            RoomMouse(0.0f, static_cast<float>(Window_GetMouseY()), &x, &y);
+            InputRoomMouse(0.0f, static_cast<float>(Window_GetMouseY()), &x, &y);
             return static_cast<uint32_t>(y);
         }
-        case KeyClass::WindowMouse:
+        case InputKeyClass::WindowMouse:
             return static_cast<uint32_t>(code == kWindowMouseX ? Window_GetMouseX() : Window_GetMouseY());
-        case KeyClass::Wheel:
+        case InputKeyClass::Wheel:
             return (code == kWheelUp ? IO_WheelUp(0) : IO_WheelDown(0)) ? 1 : 0;
-        case KeyClass::Key:
-            return KeyHeld(code) ? 1 : 0;
+        case InputKeyClass::Key:
+            return InputKeyHeld(code) ? 1 : 0;
     }
     return 0;
 }
 
 // Sets a member of the struct to a real only when the map has no non-zero value for it yet.
-void SetOnce(QFLObject* object, std::unordered_map<std::string, float>& seen, const std::string& name, float value)
+void SetInputMemberOnce(QFLObject* object, std::unordered_map<std::string, float>& seen, const std::string& name, float value)
 {
     auto found = seen.find(name);
     if (found != seen.end() && found->second != 0.0f) return;
@@ -156,7 +156,7 @@ void SetOnce(QFLObject* object, std::unordered_map<std::string, float>& seen, co
     seen[name] = value;
 }
 
-void SetMockMembers(QFLObject* object, const RollbackInputEntry& entry)
+void SetMockInputMembers(QFLObject* object, const RollbackInputEntry& entry)
 {
     const std::string& label = entry.label;
     const int32_t code = entry.keyCode;
@@ -165,42 +165,42 @@ void SetMockMembers(QFLObject* object, const RollbackInputEntry& entry)
         object->SetMemberBool((label + "_pressed").c_str(), pressed, 0);
         object->SetMemberBool((label + "_released").c_str(), released, 0);
     };
-    switch (ClassOf(code))
+    switch (InputKeyClassOf(code))
     {
-        case KeyClass::PadButton:
-            if (Gamepad* pad = PadZero())
+        case InputKeyClass::PadButton:
+            if (Gamepad* pad = InputPadZero())
             {
                 const int32_t index = Gamepad_MapButton(0, code);
                 setBools(pad->ButtonDown(index), pad->ButtonPressed(index), pad->ButtonReleased(index));
             }
             return;
-        case KeyClass::PadAxis:
-            if (PadPresent()) object->SetMemberReal(label.c_str(), PadAxisValue(code), 0);
+        case InputKeyClass::PadAxis:
+            if (InputPadPresent()) object->SetMemberReal(label.c_str(), InputPadAxisValue(code), 0);
             return;
-        case KeyClass::PadTrigger:
-            if (PadPresent()) object->SetMemberReal(label.c_str(), PadButtonValue(code), 0);
+        case InputKeyClass::PadTrigger:
+            if (InputPadPresent()) object->SetMemberReal(label.c_str(), InputPadButtonValue(code), 0);
             return;
-        case KeyClass::RoomMouse:
+        case InputKeyClass::InputRoomMouse:
         {
             int32_t x = 0, y = 0;
-            RoomMouse(static_cast<float>(Window_GetMouseX()), static_cast<float>(Window_GetMouseY()), &x, &y);
+            InputRoomMouse(static_cast<float>(Window_GetMouseX()), static_cast<float>(Window_GetMouseY()), &x, &y);
             object->SetMemberReal(label.c_str(), code == kRoomMouseX ? x : y, 0);
             return;
         }
-        case KeyClass::WindowMouse:
+        case InputKeyClass::WindowMouse:
             object->SetMemberReal(label.c_str(), code == kWindowMouseX ? Window_GetMouseX() : Window_GetMouseY(), 0);
             return;
-        case KeyClass::MouseButton:
+        case InputKeyClass::MouseButton:
             setBools(IO_ButtonDown(code, 0), IO_ButtonPressed(code, 0), IO_ButtonReleased(code, 0));
             return;
-        case KeyClass::Wheel:
-        case KeyClass::Key:
+        case InputKeyClass::Wheel:
+        case InputKeyClass::Key:
             setBools(IO_KeyDown(code), IO_KeyPressed(code), IO_KeyReleased(code));
             return;
     }
 }
 
-template <typename F> void ForEachMember(QFLObject* object, F&& visit)
+template <typename F> void ForEachInputMember(QFLObject* object, F&& visit)
 {
     QFLMemberHash* hash = object->m_members;
     for (int32_t i = 0; i < hash->capacity; ++i)
@@ -218,15 +218,15 @@ void RollbackInputBuffer::Resize(int32_t length)
 
 int32_t RollbackInput_KeyWidth(int32_t keyCode)
 {
-    switch (ClassOf(keyCode))
+    switch (InputKeyClassOf(keyCode))
     {
-        case KeyClass::PadTrigger:
+        case InputKeyClass::PadTrigger:
             return ROLLBACKINPUT_TRIGGER_BITS;
-        case KeyClass::PadAxis:
+        case InputKeyClass::PadAxis:
             return ROLLBACKINPUT_AXIS_BITS;
-        case KeyClass::RoomMouse:
+        case InputKeyClass::InputRoomMouse:
             return ROLLBACKINPUT_ROOM_BITS;
-        case KeyClass::WindowMouse:
+        case InputKeyClass::WindowMouse:
             return ROLLBACKINPUT_WINDOW_BITS;
         default:
             return 1;
@@ -272,7 +272,7 @@ void RollbackInput_Define(QFLObject* definition)
     std::vector<RollbackInputEntry> list;
     std::vector<std::pair<std::string, int32_t>> codes;
     bool failed = false;
-    ForEachMember(definition, [&](int32_t slot, const RValue* value) {
+    ForEachInputMember(definition, [&](int32_t slot, const RValue* value) {
         if (failed) return;
         const std::string label = Code_Variable_GetName(slot);
         if ((value->kind & KIND_MASK) == VALUE_REAL)
@@ -322,7 +322,7 @@ void RollbackInput_Define(QFLObject* definition)
     }
     std::sort(list.begin(), list.end(),
               [](const RollbackInputEntry& a, const RollbackInputEntry& b) { return a.keyCode < b.keyCode; });
-    RollbackInputState& state = InputState();
+    RollbackInputModule& state = RollbackInputs();
     state.definition = std::move(list);
     state.size = size;
 }
@@ -336,7 +336,7 @@ void RollbackInput_DefineMock(int32_t playerId, QFLObject* definition)
     }
     std::vector<RollbackInputEntry> list;
     bool failed = false;
-    ForEachMember(definition, [&](int32_t slot, const RValue* value) {
+    ForEachInputMember(definition, [&](int32_t slot, const RValue* value) {
         if (failed) return;
         if ((value->kind & KIND_MASK) != VALUE_REAL)
         {
@@ -351,12 +351,12 @@ void RollbackInput_DefineMock(int32_t playerId, QFLObject* definition)
         list.push_back({label, code});
     });
     if (failed) return;
-    InputState().mocks[playerId] = std::move(list);
+    RollbackInputs().mocks[playerId] = std::move(list);
 }
 
 void RollbackInput_UseDefault()
 {
-    RollbackInputState& state = InputState();
+    RollbackInputModule& state = RollbackInputs();
     if (!state.definition.empty()) return;
     state.definition = {{"w", 87},     {"a", 65},  {"s", 83},    {"d", 68},    {"z", 90},    {"x", 88},
                         {"c", 67},     {"space", 32}, {"up", 38}, {"left", 37}, {"down", 40}, {"right", 39}};
@@ -367,17 +367,17 @@ void RollbackInput_UseDefault()
 
 const std::vector<RollbackInputEntry>& RollbackInput_Definition()
 {
-    return InputState().definition;
+    return RollbackInputs().definition;
 }
 
 int32_t RollbackInput_Size()
 {
-    return InputState().size;
+    return RollbackInputs().size;
 }
 
 void RollbackInput_Resize(int32_t players)
 {
-    RollbackInputState& state = InputState();
+    RollbackInputModule& state = RollbackInputs();
     if (players < 0) players = 0;
     state.players = players;
     state.local.Resize(state.size);
@@ -391,18 +391,18 @@ void RollbackInput_Resize(int32_t players)
 
 int32_t RollbackInput_PlayerCount()
 {
-    return InputState().players;
+    return RollbackInputs().players;
 }
 
 RollbackInputBuffer& RollbackInput_SampleLocal()
 {
-    RollbackInputState& state = InputState();
+    RollbackInputModule& state = RollbackInputs();
     std::fill(state.local.bytes.begin(), state.local.bytes.end(), 0);
     int32_t at = 0;
     for (const RollbackInputEntry& entry : state.definition)
     {
         const int32_t width = RollbackInput_KeyWidth(entry.keyCode);
-        RollbackInput_WriteBits(state.local, at, width, SampleEntry(entry.keyCode));
+        RollbackInput_WriteBits(state.local, at, width, SampleInputEntry(entry.keyCode));
         at += width;
     }
     return state.local;
@@ -410,17 +410,17 @@ RollbackInputBuffer& RollbackInput_SampleLocal()
 
 RollbackInputBuffer& RollbackInput_CurrentAll()
 {
-    return InputState().currentAll;
+    return RollbackInputs().currentAll;
 }
 
 RollbackInputBuffer& RollbackInput_PreviousAll()
 {
-    return InputState().previousAll;
+    return RollbackInputs().previousAll;
 }
 
 void RollbackInput_Advance()
 {
-    RollbackInputState& state = InputState();
+    RollbackInputModule& state = RollbackInputs();
     const size_t size = static_cast<size_t>(state.size);
     for (int32_t i = 0; i < state.players; ++i)
     {
@@ -437,14 +437,14 @@ void RollbackInput_Advance()
 
 RollbackInputBuffer* RollbackInput_PlayerCurrent(int32_t playerId)
 {
-    RollbackInputState& state = InputState();
+    RollbackInputModule& state = RollbackInputs();
     if (playerId < 0 || playerId >= static_cast<int32_t>(state.current.size())) return nullptr;
     return &state.current[static_cast<size_t>(playerId)];
 }
 
 RollbackInputBuffer* RollbackInput_PlayerPrevious(int32_t playerId)
 {
-    RollbackInputState& state = InputState();
+    RollbackInputModule& state = RollbackInputs();
     if (playerId < 0 || playerId >= static_cast<int32_t>(state.previous.size())) return nullptr;
     return &state.previous[static_cast<size_t>(playerId)];
 }
@@ -454,7 +454,7 @@ void RollbackInput_GetStruct(RValue* result, int32_t playerId, bool mock)
     result->Clear();
     QFLObject* object = RValue_NewStruct(result);
     Struct_InitPlain(object);
-    RollbackInputState& state = InputState();
+    RollbackInputModule& state = RollbackInputs();
     if (playerId < 0 || playerId >= state.players)
     {
         KQError("Input player_id %d is out of range.", playerId);
@@ -468,25 +468,25 @@ void RollbackInput_GetStruct(RValue* result, int32_t playerId, bool mock)
     {
         const int32_t width = RollbackInput_KeyWidth(entry.keyCode);
         const uint32_t bits = RollbackInput_ReadBits(current, at, width);
-        switch (ClassOf(entry.keyCode))
+        switch (InputKeyClassOf(entry.keyCode))
         {
-            case KeyClass::RoomMouse:
-            case KeyClass::WindowMouse:
-                SetOnce(object, seen, entry.label, static_cast<float>(static_cast<int32_t>(bits)));
+            case InputKeyClass::InputRoomMouse:
+            case InputKeyClass::WindowMouse:
+                SetInputMemberOnce(object, seen, entry.label, static_cast<float>(static_cast<int32_t>(bits)));
                 break;
-            case KeyClass::PadTrigger:
-                SetOnce(object, seen, entry.label, static_cast<float>(bits) / 250.0f);
+            case InputKeyClass::PadTrigger:
+                SetInputMemberOnce(object, seen, entry.label, static_cast<float>(bits) / 250.0f);
                 break;
-            case KeyClass::PadAxis:
-                SetOnce(object, seen, entry.label, static_cast<float>(bits) / 500.0f * 2.0f - 1.0f);
+            case InputKeyClass::PadAxis:
+                SetInputMemberOnce(object, seen, entry.label, static_cast<float>(bits) / 500.0f * 2.0f - 1.0f);
                 break;
             default:
             {
                 const bool now = bits != 0;
                 const bool before = RollbackInput_ReadBits(previous, at, 1) != 0;
-                SetOnce(object, seen, entry.label, now ? 1.0f : 0.0f);
-                SetOnce(object, seen, entry.label + "_pressed", now && !before ? 1.0f : 0.0f);
-                SetOnce(object, seen, entry.label + "_released", before && !now ? 1.0f : 0.0f);
+                SetInputMemberOnce(object, seen, entry.label, now ? 1.0f : 0.0f);
+                SetInputMemberOnce(object, seen, entry.label + "_pressed", now && !before ? 1.0f : 0.0f);
+                SetInputMemberOnce(object, seen, entry.label + "_released", before && !now ? 1.0f : 0.0f);
                 break;
             }
         }
@@ -495,12 +495,12 @@ void RollbackInput_GetStruct(RValue* result, int32_t playerId, bool mock)
     if (!mock) return;
     auto found = state.mocks.find(playerId);
     if (found == state.mocks.end()) return;
-    for (const RollbackInputEntry& entry : found->second) SetMockMembers(object, entry);
+    for (const RollbackInputEntry& entry : found->second) SetMockInputMembers(object, entry);
 }
 
 void RollbackInput_Clear()
 {
-    RollbackInputState& state = InputState();
+    RollbackInputModule& state = RollbackInputs();
     state.mocks.clear();
     state.current.clear();
     state.previous.clear();
@@ -509,5 +509,5 @@ void RollbackInput_Clear()
 
 void RollbackInput_Free()
 {
-    InputState() = RollbackInputState{};
+    RollbackInputs() = RollbackInputModule{};
 }

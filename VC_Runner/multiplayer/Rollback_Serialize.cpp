@@ -24,77 +24,77 @@
 
 namespace
 {
-constexpr uint32_t kSavedMask = INSTANCE_MANAGED | INSTANCE_DEFERRED_DESTROY | INSTANCE_DEAD;
-constexpr uint32_t kUnsavedFlags = INSTANCE_ON_LAYER | INSTANCE_IN_TREE;
+constexpr uint32_t kRollbackSavedMask = INSTANCE_MANAGED | INSTANCE_DEFERRED_DESTROY | INSTANCE_DEAD;
+constexpr uint32_t kRollbackUnsavedFlags = INSTANCE_ON_LAYER | INSTANCE_IN_TREE;
 
-bool PutBytes(IBuffer* buffer, const void* bytes, int32_t count)
+bool BlobPutBytes(IBuffer* buffer, const void* bytes, int32_t count)
 {
     return buffer->WriteRaw(bytes, 1, count) == count;
 }
 
-bool PutLE(IBuffer* buffer, uint64_t value, int32_t bytes)
+bool BlobPutLE(IBuffer* buffer, uint64_t value, int32_t bytes)
 {
     uint8_t out[8];
     ByteOrder_StoreLE(out, value, bytes);
-    return PutBytes(buffer, out, bytes);
+    return BlobPutBytes(buffer, out, bytes);
 }
 
-bool PutU8(IBuffer* buffer, uint8_t v)
+bool BlobPutU8(IBuffer* buffer, uint8_t v)
 {
-    return PutBytes(buffer, &v, 1);
+    return BlobPutBytes(buffer, &v, 1);
 }
-bool PutS16(IBuffer* buffer, int16_t v)
+bool BlobPutS16(IBuffer* buffer, int16_t v)
 {
-    return PutLE(buffer, static_cast<uint16_t>(v), 2);
+    return BlobPutLE(buffer, static_cast<uint16_t>(v), 2);
 }
-bool PutU32(IBuffer* buffer, uint32_t v)
+bool BlobPutU32(IBuffer* buffer, uint32_t v)
 {
-    return PutLE(buffer, v, 4);
+    return BlobPutLE(buffer, v, 4);
 }
-bool PutS32(IBuffer* buffer, int32_t v)
+bool BlobPutS32(IBuffer* buffer, int32_t v)
 {
-    return PutLE(buffer, static_cast<uint32_t>(v), 4);
+    return BlobPutLE(buffer, static_cast<uint32_t>(v), 4);
 }
-bool PutU64(IBuffer* buffer, uint64_t v)
+bool BlobPutU64(IBuffer* buffer, uint64_t v)
 {
-    return PutLE(buffer, v, 8);
+    return BlobPutLE(buffer, v, 8);
 }
-bool PutF32(IBuffer* buffer, float v)
+bool BlobPutF32(IBuffer* buffer, float v)
 {
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
-    return PutLE(buffer, bits, 4);
+    return BlobPutLE(buffer, bits, 4);
 }
-bool PutF64(IBuffer* buffer, double v)
+bool BlobPutF64(IBuffer* buffer, double v)
 {
     uint64_t bits;
     std::memcpy(&bits, &v, 8);
-    return PutLE(buffer, bits, 8);
+    return BlobPutLE(buffer, bits, 8);
 }
 // The text and its zero byte; a missing text is the one-character text 0x04, as the buffer writes it.
-bool PutString(IBuffer* buffer, const char* text)
+bool BlobPutString(IBuffer* buffer, const char* text)
 {
     static const char kNullText[] = {4, 0};
     const char* t = text != nullptr ? text : kNullText;
-    return PutBytes(buffer, t, static_cast<int32_t>(std::strlen(t)) + 1);
+    return BlobPutBytes(buffer, t, static_cast<int32_t>(std::strlen(t)) + 1);
 }
 
-void PatchS32(IBuffer* buffer, int32_t at, int32_t v)
+void BlobPatchS32(IBuffer* buffer, int32_t at, int32_t v)
 {
     if (at >= 0 && at + 4 <= buffer->m_size) ByteOrder_StoreLE(buffer->m_data + at, static_cast<uint32_t>(v), 4);
 }
 
-bool PutCurvePoint(IBuffer* buffer, const CurvePoint* p)
+bool BlobPutCurvePoint(IBuffer* buffer, const CurvePoint* p)
 {
     bool ok = true;
-    for (float v : {p->posx, p->value, p->bezierInX, p->bezierInY, p->bezierOutX, p->bezierOutY}) ok &= PutF32(buffer, v);
+    for (float v : {p->posx, p->value, p->bezierInX, p->bezierInY, p->bezierOutX, p->bezierOutY}) ok &= BlobPutF32(buffer, v);
     return ok;
 }
 } // namespace
 
 bool Rollback_IsSavedInstance(const Instance* instance)
 {
-    return (instance->m_instanceFlags & kSavedMask) == INSTANCE_MANAGED;
+    return (instance->m_instanceFlags & kRollbackSavedMask) == INSTANCE_MANAGED;
 }
 
 SerializeContext::SerializeContext(const std::vector<Instance*>& instances)
@@ -106,46 +106,46 @@ bool SerializeContext::WriteInstance(IBuffer* buffer, Instance* instance)
 {
     if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(instance, true);
     const Instance* i = instance;
-    bool ok = PutU32(buffer, i->m_instanceFlags & ~kUnsavedFlags);
-    ok &= PutS32(buffer, i->m_objectIndex);
-    ok &= PutS32(buffer, i->sprite_index);
+    bool ok = BlobPutU32(buffer, i->m_instanceFlags & ~kRollbackUnsavedFlags);
+    ok &= BlobPutS32(buffer, i->m_objectIndex);
+    ok &= BlobPutS32(buffer, i->sprite_index);
     for (float v : {i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index, i->image_speed,
                     i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha})
-        ok &= PutF32(buffer, v);
-    ok &= PutU32(buffer, i->image_blend);
-    ok &= PutS32(buffer, i->mask_index);
+        ok &= BlobPutF32(buffer, v);
+    ok &= BlobPutU32(buffer, i->image_blend);
+    ok &= BlobPutS32(buffer, i->mask_index);
     for (float v : {i->depth, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed,
                     i->friction, i->gravity_direction, i->gravity, i->hspeed, i->vspeed, i->bbox[0], i->bbox[2],
                     i->bbox[1], i->bbox[3]})
-        ok &= PutF32(buffer, v);
-    ok &= PutS32(buffer, (i->m_instanceFlags & INSTANCE_PERSISTENT) != 0 ? 1 : 0);
-    for (int32_t a : i->alarm) ok &= PutS32(buffer, a);
-    ok &= PutS32(buffer, i->pathState != nullptr ? 1 : 0);
+        ok &= BlobPutF32(buffer, v);
+    ok &= BlobPutS32(buffer, (i->m_instanceFlags & INSTANCE_PERSISTENT) != 0 ? 1 : 0);
+    for (int32_t a : i->alarm) ok &= BlobPutS32(buffer, a);
+    ok &= BlobPutS32(buffer, i->pathState != nullptr ? 1 : 0);
     if (const InstancePathState* p = i->pathState)
     {
-        ok &= PutS32(buffer, p->path_index);
+        ok &= BlobPutS32(buffer, p->path_index);
         for (float v : {p->path_position, p->path_positionprevious, p->path_speed, p->path_scale, p->path_orientation})
-            ok &= PutF32(buffer, v);
-        ok &= PutS32(buffer, p->path_endaction);
-        ok &= PutF32(buffer, p->pathOriginX);
-        ok &= PutF32(buffer, p->pathOriginY);
-        ok &= PutS32(buffer, p->timeline_index);
-        ok &= PutF32(buffer, p->timelinePrevious);
-        ok &= PutF32(buffer, p->timeline_position);
-        ok &= PutF32(buffer, p->timeline_speed);
+            ok &= BlobPutF32(buffer, v);
+        ok &= BlobPutS32(buffer, p->path_endaction);
+        ok &= BlobPutF32(buffer, p->pathOriginX);
+        ok &= BlobPutF32(buffer, p->pathOriginY);
+        ok &= BlobPutS32(buffer, p->timeline_index);
+        ok &= BlobPutF32(buffer, p->timelinePrevious);
+        ok &= BlobPutF32(buffer, p->timeline_position);
+        ok &= BlobPutF32(buffer, p->timeline_speed);
     }
-    ok &= PutS16(buffer, i->hoverState);
-    ok &= PutF32(buffer, i->skeletonFrameCount);
+    ok &= BlobPutS16(buffer, i->hoverState);
+    ok &= BlobPutF32(buffer, i->skeletonFrameCount);
     return ok && WriteMemberTable(buffer, instance, instance->m_members);
 }
 
 bool SerializeContext::WriteMemberTable(IBuffer* buffer, Instance* current, const QFLMemberHash* members)
 {
     const int32_t at = buffer->m_position;
-    bool ok = PutS32(buffer, 0);
+    bool ok = BlobPutS32(buffer, 0);
     int32_t count = 0;
     if (members != nullptr) ok &= WriteMembers(buffer, current, members, &count);
-    PatchS32(buffer, at, count);
+    BlobPatchS32(buffer, at, count);
     return ok;
 }
 
@@ -169,7 +169,7 @@ bool SerializeContext::WriteMembers(IBuffer* buffer, Instance* current, const QF
     bool ok = true;
     for (const auto& [slot, value] : pairs)
     {
-        ok &= PutString(buffer, Code_Variable_GetName(slot));
+        ok &= BlobPutString(buffer, Code_Variable_GetName(slot));
         ok &= WriteRValue(buffer, current, value);
     }
     *count = static_cast<int32_t>(pairs.size());
@@ -186,40 +186,40 @@ bool SerializeContext::WriteRValue(IBuffer* buffer, Instance* current, const RVa
         const int32_t index = static_cast<int32_t>(payload & 0xFFFFFFFFu);
         // Only an instance reference can be carried over: other kinds of reference name assets and
         // data structures whose indices mean nothing in a restored frame.
-        if (type != INSTANCE_REF_TYPE) return PutU32(buffer, VALUE_UNDEFINED);
-        if (m_instances.empty()) return PutU32(buffer, value->kind) && PutS32(buffer, index);
+        if (type != INSTANCE_REF_TYPE) return BlobPutU32(buffer, VALUE_UNDEFINED);
+        if (m_instances.empty()) return BlobPutU32(buffer, value->kind) && BlobPutS32(buffer, index);
         auto found = m_instances.find(index);
-        if (found == m_instances.end()) return PutU32(buffer, VALUE_UNDEFINED);
-        return PutU32(buffer, value->kind) && PutS32(buffer, found->second);
+        if (found == m_instances.end()) return BlobPutU32(buffer, VALUE_UNDEFINED);
+        return BlobPutU32(buffer, value->kind) && BlobPutS32(buffer, found->second);
     }
-    bool ok = PutU32(buffer, value->kind);
+    bool ok = BlobPutU32(buffer, value->kind);
     switch (kind)
     {
         case VALUE_REAL:
         case VALUE_BOOL:
-            return ok && PutF64(buffer, value->val);
+            return ok && BlobPutF64(buffer, value->val);
         case VALUE_STRING:
-            return ok && PutString(buffer, RValue_StringTextOrNull(value));
+            return ok && BlobPutString(buffer, RValue_StringTextOrNull(value));
         case VALUE_ARRAY:
         {
             const QFLArray* array = value->pArray;
-            if (array == nullptr) return ok && PutU8(buffer, ROLLBACK_REF_NO_ARRAY) && PutS32(buffer, 0);
+            if (array == nullptr) return ok && BlobPutU8(buffer, ROLLBACK_REF_NO_ARRAY) && BlobPutS32(buffer, 0);
             if (WriteReferenceHeader(buffer, current, array->holder)) return ok;
             const int32_t length = array->items != nullptr ? array->length : 0;
-            ok &= PutS32(buffer, length);
+            ok &= BlobPutS32(buffer, length);
             for (int32_t i = 0; i < length; ++i) ok &= WriteRValue(buffer, current, &array->items[i]);
             return ok;
         }
         case VALUE_PTR:
         case VALUE_INT64:
-            return ok && PutU64(buffer, static_cast<uint64_t>(value->v64));
+            return ok && BlobPutU64(buffer, static_cast<uint64_t>(value->v64));
         case VALUE_UNDEFINED:
         case VALUE_NULL:
             return ok;
         case VALUE_OBJECT:
             return ok && WriteObject(buffer, current, value);
         case VALUE_INT32:
-            return ok && PutS32(buffer, value->v32);
+            return ok && BlobPutS32(buffer, value->v32);
         default:
             KQError("Can't serialize RValue with kind=%d (%s).", static_cast<int32_t>(value->kind), RValue_KindName(value));
             return false;
@@ -229,13 +229,13 @@ bool SerializeContext::WriteRValue(IBuffer* buffer, Instance* current, const RVa
 bool SerializeContext::WriteObject(IBuffer* buffer, Instance* current, const RValue* value)
 {
     QFLObject* object = value->pObj;
-    if (object == nullptr) return PutS32(buffer, 1);
-    bool ok = PutS32(buffer, 0) && PutS32(buffer, object->m_objectKind);
+    if (object == nullptr) return BlobPutS32(buffer, 1);
+    bool ok = BlobPutS32(buffer, 0) && BlobPutS32(buffer, object->m_objectKind);
     if (object->m_objectKind == OBJECT_KIND_INSTANCE)
     {
         const Instance* instance = static_cast<const Instance*>(object);
-        ok &= PutS32(buffer, instance == current ? -1 : instance->m_id);
-        return ok && PutS32(buffer, instance->m_objectIndex);
+        ok &= BlobPutS32(buffer, instance == current ? -1 : instance->m_id);
+        return ok && BlobPutS32(buffer, instance->m_objectIndex);
     }
     if (WriteReferenceHeader(buffer, current, object)) return ok;
     return ok && WriteObjectContent(buffer, current, object);
@@ -252,20 +252,20 @@ bool SerializeContext::WriteObjectContent(IBuffer* buffer, Instance* current, QF
             RValue self;
             self.kind = VALUE_OBJECT;
             self.pObj = object;
-            ok &= PutS32(buffer, Method_GetIndex(&self));
+            ok &= BlobPutS32(buffer, Method_GetIndex(&self));
             self.kind = VALUE_UNDEFINED;
             self.pObj = nullptr;
             const bool bound = method->m_boundSelf.kind != VALUE_UNSET;
-            ok &= PutS32(buffer, bound ? 1 : 0);
+            ok &= BlobPutS32(buffer, bound ? 1 : 0);
             if (bound) ok &= WriteRValue(buffer, current, &method->m_boundSelf);
             break;
         }
         case OBJECT_KIND_ANIMCURVE:
         {
             const AnimationCurve* curve = static_cast<const AnimationCurve*>(object);
-            ok &= PutString(buffer, curve->name != nullptr ? curve->name : "");
-            ok &= PutS32(buffer, curve->ChannelCount());
-            ok &= PutS32(buffer, curve->fromDataFile ? 1 : 0);
+            ok &= BlobPutString(buffer, curve->name != nullptr ? curve->name : "");
+            ok &= BlobPutS32(buffer, curve->ChannelCount());
+            ok &= BlobPutS32(buffer, curve->fromDataFile ? 1 : 0);
             for (const AnimationCurveChannel* channel : curve->channels) ok &= WriteCurveChannel(buffer, channel);
             break;
         }
@@ -273,7 +273,7 @@ bool SerializeContext::WriteObjectContent(IBuffer* buffer, Instance* current, QF
             ok &= WriteCurveChannel(buffer, static_cast<const AnimationCurveChannel*>(object));
             break;
         case OBJECT_KIND_ANIMCURVE_POINT:
-            ok &= PutCurvePoint(buffer, static_cast<const CurvePoint*>(object));
+            ok &= BlobPutCurvePoint(buffer, static_cast<const CurvePoint*>(object));
             break;
         default:
             break;
@@ -285,31 +285,31 @@ bool SerializeContext::WriteReferenceHeader(IBuffer* buffer, Instance* current, 
 {
     if (current != nullptr && key == static_cast<const QFLObject*>(current))
     {
-        PutU8(buffer, ROLLBACK_REF_SELF);
+        BlobPutU8(buffer, ROLLBACK_REF_SELF);
         return true;
     }
     auto found = m_objects.find(key);
     if (found != m_objects.end())
     {
-        PutU8(buffer, ROLLBACK_REF_SEEN);
-        PutS32(buffer, found->second);
+        BlobPutU8(buffer, ROLLBACK_REF_SEEN);
+        BlobPutS32(buffer, found->second);
         return true;
     }
     const int32_t id = m_nextRefId++;
     // Entered before the content, so that a structure that reaches itself ends in a seen header.
     m_objects.emplace(key, id);
-    PutU8(buffer, ROLLBACK_REF_NEW);
-    PutS32(buffer, id);
+    BlobPutU8(buffer, ROLLBACK_REF_NEW);
+    BlobPutS32(buffer, id);
     return false;
 }
 
 bool SerializeContext::WriteCurveChannel(IBuffer* buffer, const AnimationCurveChannel* channel)
 {
-    bool ok = PutString(buffer, channel->name != nullptr ? channel->name : "");
-    ok &= PutS32(buffer, channel->curveType);
-    ok &= PutS32(buffer, channel->iterations);
-    ok &= PutS32(buffer, channel->PointCount());
-    for (const CurvePoint* point : channel->points) ok &= PutCurvePoint(buffer, point);
+    bool ok = BlobPutString(buffer, channel->name != nullptr ? channel->name : "");
+    ok &= BlobPutS32(buffer, channel->curveType);
+    ok &= BlobPutS32(buffer, channel->iterations);
+    ok &= BlobPutS32(buffer, channel->PointCount());
+    for (const CurvePoint* point : channel->points) ok &= BlobPutCurvePoint(buffer, point);
     return ok;
 }
 
@@ -325,7 +325,7 @@ bool Rollback_WriteInstances(IBuffer* buffer, std::vector<int32_t>* ids)
     ids->push_back(static_cast<int32_t>(kept.size()));
     for (const Instance* instance : kept) ids->push_back(instance->m_id);
     SerializeContext context(kept);
-    bool ok = PutS32(buffer, static_cast<int32_t>(kept.size()));
+    bool ok = BlobPutS32(buffer, static_cast<int32_t>(kept.size()));
     for (Instance* instance : kept) ok &= context.WriteInstance(buffer, instance);
     return ok;
 }
@@ -333,14 +333,14 @@ bool Rollback_WriteInstances(IBuffer* buffer, std::vector<int32_t>* ids)
 bool Rollback_SaveState(std::vector<uint8_t>* blob, std::vector<int32_t>* ids)
 {
     IBuffer buffer(128, buffer_grow, 1);
-    bool ok = PutU64(&buffer, static_cast<uint64_t>(Run_GetRollbackFrame()));
-    ok &= PutS32(&buffer, Run_RoomIndex);
+    bool ok = BlobPutU64(&buffer, static_cast<uint64_t>(Run_GetRollbackFrame()));
+    ok &= BlobPutS32(&buffer, Run_RoomIndex);
     ok &= Rollback_WriteInstances(&buffer, ids);
     const RollbackInputBuffer& inputs = RollbackInput_PreviousAll();
-    if (inputs.Length() > 0) ok &= PutBytes(&buffer, inputs.bytes.data(), inputs.Length());
+    if (inputs.Length() > 0) ok &= BlobPutBytes(&buffer, inputs.bytes.data(), inputs.Length());
     RandomState random;
     Random_GetState(random);
-    ok &= PutBytes(&buffer, &random, static_cast<int32_t>(sizeof(random)));
+    ok &= BlobPutBytes(&buffer, &random, static_cast<int32_t>(sizeof(random)));
     blob->assign(buffer.m_data, buffer.m_data + buffer.m_position);
     return ok;
 }
@@ -367,7 +367,7 @@ bool RollbackCallbacks::SaveGameState(uint8_t** blob, int32_t* blobLength, int32
 namespace
 {
 // The buffer's zlib work over a copy of the bytes: the result copied into a callbacks array.
-bool TransformState(const uint8_t* bytes, int32_t length, uint8_t** out, uint32_t* outLength, bool compress)
+bool TransformRollbackState(const uint8_t* bytes, int32_t length, uint8_t** out, uint32_t* outLength, bool compress)
 {
     *out = nullptr;
     *outLength = 0;
@@ -392,12 +392,12 @@ bool TransformState(const uint8_t* bytes, int32_t length, uint8_t** out, uint32_
 
 bool RollbackCallbacks::CompressState(const uint8_t* bytes, int32_t length, uint8_t** out, uint32_t* outLength)
 {
-    return TransformState(bytes, length, out, outLength, true);
+    return TransformRollbackState(bytes, length, out, outLength, true);
 }
 
 bool RollbackCallbacks::DecompressState(const uint8_t* bytes, int32_t length, uint8_t** out, uint32_t* outLength)
 {
-    return TransformState(bytes, length, out, outLength, false);
+    return TransformRollbackState(bytes, length, out, outLength, false);
 }
 
 uint8_t* RollbackCallbacks::AllocateBuffer(uint32_t length)

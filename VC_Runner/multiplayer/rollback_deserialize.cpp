@@ -34,22 +34,22 @@
 
 namespace
 {
-constexpr uint32_t kLiveKeptFlags = INSTANCE_ON_LAYER | INSTANCE_IN_TREE | INSTANCE_IN_INACTIVE_LIST;
+constexpr uint32_t kLoadKeptFlags = INSTANCE_ON_LAYER | INSTANCE_IN_TREE | INSTANCE_IN_INACTIVE_LIST;
 // The fewest bytes of one member entry (an empty name's zero byte and a kind word), one array element
 // (a kind word), one curve channel and one curve point.
-constexpr int64_t kMemberMinBytes = 5;
-constexpr int64_t kElementMinBytes = 4;
-constexpr int64_t kChannelMinBytes = 13;
-constexpr int64_t kPointBytes = 24;
+constexpr int64_t kLoadMemberMinBytes = 5;
+constexpr int64_t kLoadElementMinBytes = 4;
+constexpr int64_t kLoadChannelMinBytes = 13;
+constexpr int64_t kLoadPointBytes = 24;
 
-void SetObjectValue(RValue* out, QFLObject* object, QFLObject* container)
+void SetLoadedObject(RValue* out, QFLObject* object, QFLObject* container)
 {
     RValue_SetObjectOrUndefined(out, object);
     if (object != nullptr && container != nullptr) GC_WriteBarrier(container, object);
 }
 
 // A second value holding the array (one more reference while they are counted).
-void ShareArray(RValue* out, QFLArray* array)
+void ShareLoadedArray(RValue* out, QFLArray* array)
 {
     RValue shared;
     RValue_SetArray(&shared, array);
@@ -57,7 +57,7 @@ void ShareArray(RValue* out, QFLArray* array)
     shared.SetUndefined();
 }
 
-template <typename F> void ForEachSetMember(const QFLObject* object, F&& visit)
+template <typename F> void ForEachLoadedMember(const QFLObject* object, F&& visit)
 {
     const QFLMemberHash* hash = object->m_members;
     if (hash == nullptr) return;
@@ -180,6 +180,13 @@ bool RollbackReader::String(std::string* out)
 
 // ---- DeserializeContext ----------------------------------------------------------------------------
 
+void DeserializeContext::RetargetPending(size_t since, const RValue* from, RValue* to)
+{
+    // An instance value read into a scratch value waits in the value's final place, not in the scratch.
+    for (size_t k = since; k < m_pending.size(); ++k)
+        if (m_pending[k].slot == from) m_pending[k].slot = to;
+}
+
 bool DeserializeContext::MapInstance(int32_t n, int32_t* id)
 {
     *id = n;
@@ -274,7 +281,7 @@ bool DeserializeContext::ReadRValue(RollbackReader& in, Instance* current, QFLOb
 bool DeserializeContext::ReadArrayContent(RollbackReader& in, Instance* current, RValue* out)
 {
     int32_t length = 0;
-    if (!in.S32(&length) || !in.Fits(length, kElementMinBytes))
+    if (!in.S32(&length) || !in.Fits(length, kLoadElementMinBytes))
     {
         out->Clear();
         return false;
@@ -308,13 +315,14 @@ DeserializeContext::Header DeserializeContext::ReadReferenceHeader(RollbackReade
                 int32_t function = 0, bound = 0;
                 if (!in.S32(&function)) return Header::Failed;
                 RValue args[2];
-                SetObjectValue(&args[0], container, nullptr);
+                SetLoadedObject(&args[0], container, nullptr);
                 args[1] = RValue::MakeReal(function);
                 RValue method;
                 F_Method(&method, nullptr, nullptr, 2, args);
                 made = method.Kind() == VALUE_OBJECT ? method.pObj : nullptr;
                 if (!in.S32(&bound)) return Header::Failed;
                 RValue self;
+                const size_t pendingBefore = m_pending.size();
                 if (bound > 0 && !ReadRValue(in, current, made, &self)) return Header::Failed;
                 if (made == nullptr)
                 {
@@ -326,7 +334,8 @@ DeserializeContext::Header DeserializeContext::ReadReferenceHeader(RollbackReade
                     m->m_boundSelf = self;
                 else
                     m->m_boundSelf = RValue::MakeUnset();
-                SetObjectValue(out, made, container);
+                RetargetPending(pendingBefore, &self, &m->m_boundSelf);
+                SetLoadedObject(out, made, container);
             }
             else
             {
@@ -350,16 +359,16 @@ DeserializeContext::Header DeserializeContext::ReadReferenceHeader(RollbackReade
                 return Header::Failed;
             }
             if (isArray)
-                ShareArray(out, static_cast<QFLArrayObject*>(found->second)->m_array);
+                ShareLoadedArray(out, static_cast<QFLArrayObject*>(found->second)->m_array);
             else
-                SetObjectValue(out, found->second, container);
+                SetLoadedObject(out, found->second, container);
             return Header::Final;
         }
         case ROLLBACK_REF_SELF:
             if (objectKind == OBJECT_KIND_ARRAY || current == nullptr)
                 out->SetUndefined();
             else
-                SetObjectValue(out, current, container);
+                SetLoadedObject(out, current, container);
             return Header::Final;
         case ROLLBACK_REF_NO_ARRAY:
             return CreateObject(out, objectKind, container) != nullptr ? Header::New : Header::Failed;
@@ -401,7 +410,7 @@ QFLObject* DeserializeContext::CreateObject(RValue* out, int32_t objectKind, QFL
             KQError("No idea how to create OBJECT_KIND=%d.", objectKind);
             return nullptr;
     }
-    SetObjectValue(out, made, container);
+    SetLoadedObject(out, made, container);
     return made;
 }
 
@@ -416,6 +425,12 @@ bool DeserializeContext::ReadObject(RollbackReader& in, Instance* current, QFLOb
         return true;
     }
     if (!in.S32(&kind)) return false;
+    if (kind == OBJECT_KIND_ARRAY)
+    {
+        // An array is never written as an object value.
+        KQError("No idea how to create OBJECT_KIND=%d.", kind);
+        return in.Fail();
+    }
     if (kind == OBJECT_KIND_INSTANCE)
     {
         int32_t id = 0, objectIndex = 0;
@@ -424,7 +439,7 @@ bool DeserializeContext::ReadObject(RollbackReader& in, Instance* current, QFLOb
         out->kind = VALUE_OBJECT;
         out->pObj = nullptr;
         if (found != nullptr)
-            SetObjectValue(out, found, container);
+            SetLoadedObject(out, found, container);
         else
             m_pending.push_back({out, id, objectIndex});
         return true;
@@ -479,7 +494,7 @@ bool DeserializeContext::ReadCurveChannel(RollbackReader& in, QFLObject* object)
     std::string name;
     int32_t count = 0;
     if (!in.String(&name) || !in.S32(&channel->curveType) || !in.S32(&channel->iterations) || !in.S32(&count) ||
-        !in.Fits(count, kPointBytes))
+        !in.Fits(count, kLoadPointBytes))
         return false;
     channel->SetName(name.c_str());
     for (int32_t i = 0; i < count; ++i)
@@ -497,7 +512,7 @@ bool DeserializeContext::ReadCurve(RollbackReader& in, QFLObject* object)
     auto* curve = static_cast<AnimationCurve*>(object);
     std::string name;
     int32_t count = 0, asset = 0;
-    if (!in.String(&name) || !in.S32(&count) || !in.S32(&asset) || !in.Fits(count, kChannelMinBytes)) return false;
+    if (!in.String(&name) || !in.S32(&count) || !in.S32(&asset) || !in.Fits(count, kLoadChannelMinBytes)) return false;
     curve->SetName(name.c_str());
     curve->fromDataFile = asset > 0;
     for (int32_t i = 0; i < count; ++i)
@@ -513,7 +528,7 @@ bool DeserializeContext::ReadCurve(RollbackReader& in, QFLObject* object)
 bool DeserializeContext::ReadMembers(RollbackReader& in, Instance* current, QFLObject* object)
 {
     int32_t count = 0;
-    if (!in.S32(&count) || !in.Fits(count, kMemberMinBytes)) return false;
+    if (!in.S32(&count) || !in.Fits(count, kLoadMemberMinBytes)) return false;
     std::string name;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -523,9 +538,7 @@ bool DeserializeContext::ReadMembers(RollbackReader& in, Instance* current, QFLO
         const bool ok = ReadRValue(in, current, object, &value);
         RValue* cell = nullptr;
         if (ok && object != nullptr) cell = object->SetMemberValue(name.c_str(), &value, 0);
-        // An instance value waiting for its instance waits in the member now, not in the scratch.
-        for (size_t k = pendingBefore; k < m_pending.size(); ++k)
-            if (m_pending[k].slot == &value) m_pending[k].slot = cell;
+        RetargetPending(pendingBefore, &value, cell);
         if (!ok) return false;
     }
     return true;
@@ -543,12 +556,12 @@ bool DeserializeContext::ReadInstance(RollbackReader& in, Instance* instance, bo
     int32_t objectIndex = 0;
     if (!in.U32(&flags) || !in.S32(&objectIndex)) return false;
     // The bits that say where the engine has filed this instance stay as they are.
-    i->m_instanceFlags = (i->m_instanceFlags & kLiveKeptFlags) | (flags & ~kLiveKeptFlags);
+    i->m_instanceFlags = (i->m_instanceFlags & kLoadKeptFlags) | (flags & ~kLoadKeptFlags);
     if (create)
     {
         // The object assignment takes the object's defaults; the saved flags hold over them.
         i->SetObjectIndex(objectIndex, (flags & INSTANCE_DEACTIVATED) == 0);
-        i->m_instanceFlags = (i->m_instanceFlags & kLiveKeptFlags) | (flags & ~kLiveKeptFlags);
+        i->m_instanceFlags = (i->m_instanceFlags & kLoadKeptFlags) | (flags & ~kLoadKeptFlags);
     }
     bool ok = in.S32(&i->sprite_index);
     for (float* v : {&i->sequenceFrame[0], &i->sequenceFrame[1], &i->sequenceFrame[2], &i->image_index, &i->image_speed,
@@ -605,7 +618,7 @@ bool DeserializeContext::ResolvePendingInstances(bool report)
         QFLObject* found = InstanceIdMap_Find(pending.id);
         if (found != nullptr)
         {
-            if (pending.slot != nullptr) SetObjectValue(pending.slot, found, nullptr);
+            if (pending.slot != nullptr) SetLoadedObject(pending.slot, found, nullptr);
             continue;
         }
         if (report)
@@ -632,14 +645,14 @@ QFLObject* Rollback_NewPlainStruct(RValue* out)
 namespace
 {
 // A new instance of the current room for a record, under the listed id when no instance holds it.
-Instance* CreateRecordInstance(CRoom* room, int32_t id)
+Instance* CreateLoadedInstance(CRoom* room, int32_t id)
 {
     if (id >= 0 && InstanceIdMap_Find(id) == nullptr) return room->CreateInstanceWithId(id, Object_InternalIndex, 0, 0);
     return room->CreateInstance(Object_InternalIndex, 0, 0);
 }
 
 // Puts a restored instance back on its layer when the room's element for it lies elsewhere.
-void ReplaceOnLayer(CRoom* room, Instance* instance)
+void ReplaceLoadedOnLayer(CRoom* room, Instance* instance)
 {
     if (instance->layer == -1) return;
     CLayer* layer = Layer_GetFromID(room, instance->layer);
@@ -685,10 +698,10 @@ bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids,
                 if (found != live.end())
                 {
                     if (!context.ReadInstance(in, found->second, false)) return false;
-                    ReplaceOnLayer(room, found->second);
+                    ReplaceLoadedOnLayer(room, found->second);
                     continue;
                 }
-                if (!context.ReadInstance(in, CreateRecordInstance(room, id), true)) return false;
+                if (!context.ReadInstance(in, CreateLoadedInstance(room, id), true)) return false;
             }
     }
     else
@@ -773,7 +786,7 @@ bool RollbackCallbacks::LoadGameState(const uint8_t* blob, int32_t length, const
 
 namespace
 {
-void CheckValue(RoomReferenceCheck* check, Instance* instance, int32_t slot, const RValue* value)
+void CheckRoomReferenceValue(RoomReferenceCheck* check, Instance* instance, int32_t slot, const RValue* value)
 {
     switch (value->kind & KIND_MASK)
     {
@@ -792,7 +805,7 @@ void CheckValue(RoomReferenceCheck* check, Instance* instance, int32_t slot, con
             QFLObject* object = value->pObj;
             if (object == nullptr || object->m_objectKind == OBJECT_KIND_INSTANCE || object == instance) return;
             if (!check->visited.insert(object).second) return;
-            ForEachSetMember(object, [&](int32_t s, const RValue* v) { CheckValue(check, instance, s, v); });
+            ForEachLoadedMember(object, [&](int32_t s, const RValue* v) { CheckRoomReferenceValue(check, instance, s, v); });
             return;
         }
         case VALUE_ARRAY:
@@ -800,7 +813,7 @@ void CheckValue(RoomReferenceCheck* check, Instance* instance, int32_t slot, con
             const QFLArray* array = value->pArray;
             if (array == nullptr || !check->visited.insert(array->holder).second) return;
             for (int32_t i = 0; i < array->length && array->items != nullptr; ++i)
-                CheckValue(check, instance, slot, &array->items[i]);
+                CheckRoomReferenceValue(check, instance, slot, &array->items[i]);
             return;
         }
         default:
@@ -811,5 +824,5 @@ void CheckValue(RoomReferenceCheck* check, Instance* instance, int32_t slot, con
 
 void Rollback_CheckRoomReferences(RoomReferenceCheck* check, Instance* instance)
 {
-    ForEachSetMember(instance, [&](int32_t slot, const RValue* v) { CheckValue(check, instance, slot, v); });
+    ForEachLoadedMember(instance, [&](int32_t slot, const RValue* v) { CheckRoomReferenceValue(check, instance, slot, v); });
 }

@@ -95,6 +95,8 @@ class DeserializeContext
     bool ReadCurvePoint(RollbackReader& in, QFLObject* object);
     // Reads a member table (count and entries) into the object; a null object reads past it.
     bool ReadMembers(RollbackReader& in, Instance* current, QFLObject* object);
+    // Pending instance values recorded since `since` into `from` wait in `to` instead (null: dropped).
+    void RetargetPending(size_t since, const RValue* from, RValue* to);
     // The stored reference number as an instance id.
     bool MapInstance(int32_t n, int32_t* id);
 

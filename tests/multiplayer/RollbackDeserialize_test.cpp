@@ -14,6 +14,7 @@
 #include "Code/Code_Prototype.h"
 #include "Instance/Instance_Destroy.h"
 #include "Object/QFLArrayObject.h"
+#include "ConsoleCapture.h"
 #include "RollbackGame.h"
 #include "Sequence/AnimCurve.h"
 #include "multiplayer/Rollback_Serialize.h"
@@ -111,6 +112,10 @@ TEST_F(RollbackDeserialize, EveryValueKindSurvivesSaveLoadSave)
         ASSERT_EQ(LoadError(first), "");
         const SavedState second = Save();
         EXPECT_EQ(first.blob, second.blob);
+        // A string without text comes back without text, not as the text 0x04 it is stored as.
+        const RValue* back = Get(a, "rb_value");
+        EXPECT_EQ(back->Kind() == VALUE_STRING && RValue_StringTextOrNull(back) == nullptr,
+                  std::string(c.name) == "string without text");
         EXPECT_EQ(first.ids, second.ids);
         Instance_Destroy(a, false, true);
         m_room.RemoveDeadInstances();
@@ -220,6 +225,7 @@ TEST_F(RollbackDeserialize, MalformedBlobsRaiseTheReaderErrors)
         {patched(224, {1, 9, 0, 0, 0}), "RefID 9 has no object (malformed input?)."},
         {patched(212, {4, 0, 0, 0}), "Invalid RValue in deserialisation."},
         {patched(220, {20, 0, 0, 0}), "No idea how to create OBJECT_KIND=20."},
+        {patched(220, {5, 0, 0, 0}), "No idea how to create OBJECT_KIND=5."},
         {patched(212, {15, 0, 0, 0, 5, 0, 0, 0}),
          "Instance mapping is enabled but we tried to deserialise an out of range index. 5 is not in [0, 1]."},
         {patched(229, {0xFF, 0xFF, 0xFF, 0x7F}), "Rollback data ends early (malformed input?)."}, // the member count
@@ -261,5 +267,27 @@ TEST_F(RollbackDeserialize, EveryPrefixOfAValidBlobEndsEarly)
     }
     EXPECT_EQ(LoadError(valid), "");
     EXPECT_EQ(Save().blob, valid.blob);
+}
+TEST_F(RollbackDeserialize, ThePersistentCheckWarnsAboutReferencesOutsideTheRoom)
+{
+    Instance* a = Make(kPlayer);
+    Instance* b = Make(kPlayer);
+    RValue s = Struct();
+    Set(s.pObj, "rb_far", RValue::MakeRef(INSTANCE_REF_TYPE, 999999));
+    Set(a, "rb_s", s);
+    Set(a, "rb_near", RValue::MakeRef(INSTANCE_REF_TYPE, b->m_id));
+    Set(a, "rb_list", Array({RValue::MakeRef(INSTANCE_REF_TYPE, 888888)}));
+    RoomReferenceCheck check;
+    check.ids = {a->m_id, b->m_id};
+    ConsoleCapture capture;
+    Rollback_CheckRoomReferences(&check, a);
+    auto line = [](const char* name) {
+        return std::string("Warning! Object referenced in variable '") + name +
+               "' does not exist in the current room. Likely caused by creating the object in a different room. "
+               "This reference will be replaced with 'undefined' in Rollback state.\n";
+    };
+    EXPECT_TRUE(capture.Contains(line("rb_far"))) << capture.Output();
+    EXPECT_TRUE(capture.Contains(line("rb_list"))) << capture.Output();
+    EXPECT_FALSE(capture.Contains("'rb_near'"));
 }
 } // namespace
