@@ -1,6 +1,7 @@
 #include "multiplayer/Rollback_Diff.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -83,6 +84,15 @@ double DiffNumberOf(const RValue* v)
         default:
             return 0;
     }
+}
+
+// Truncated to an integer, NaN as 0 and out-of-range values at the nearest end.
+int32_t DiffTruncate(double d)
+{
+    if (std::isnan(d)) return 0;
+    if (d <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    if (d >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    return static_cast<int32_t>(d);
 }
 
 bool DiffIsContainerKind(uint32_t kind)
@@ -256,8 +266,8 @@ void StateDiff_CompareValues(StateDiffContext* context, int32_t i, const char* n
         case VALUE_INT32:
         case VALUE_BOOL:
         {
-            const int32_t va = static_cast<int32_t>(DiffNumberOf(a));
-            const int32_t vb = static_cast<int32_t>(DiffNumberOf(b));
+            const int32_t va = DiffTruncate(DiffNumberOf(a));
+            const int32_t vb = DiffTruncate(DiffNumberOf(b));
             DiffS32(i, n, path.c_str(), va, vb);
             return;
         }

@@ -1,6 +1,8 @@
 #include "multiplayer/Rollback_Input.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -30,6 +32,15 @@ constexpr int32_t kWindowMouseX = 40962;
 constexpr int32_t kWindowMouseY = 40963;
 constexpr int32_t kWheelUp = 40964;
 constexpr int32_t kWheelDown = 40965;
+
+// A key code from a real: truncated, NaN as 0, out-of-range values at the nearest end.
+int32_t InputKeyCodeOf(double d)
+{
+    if (std::isnan(d)) return 0;
+    if (d <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    if (d >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    return static_cast<int32_t>(d);
+}
 
 enum class InputKeyClass
 {
@@ -277,7 +288,7 @@ void RollbackInput_Define(QFLObject* definition)
         const std::string label = Code_Variable_GetName(slot);
         if ((value->kind & KIND_MASK) == VALUE_REAL)
         {
-            codes.emplace_back(label, static_cast<int32_t>(value->val));
+            codes.emplace_back(label, InputKeyCodeOf(value->val));
             return;
         }
         if ((value->kind & KIND_MASK) == VALUE_ARRAY)
@@ -292,7 +303,7 @@ void RollbackInput_Define(QFLObject* definition)
                     failed = true;
                     return;
                 }
-                codes.emplace_back(label, static_cast<int32_t>(array->items[i].val));
+                codes.emplace_back(label, InputKeyCodeOf(array->items[i].val));
             }
             return;
         }
@@ -345,7 +356,7 @@ void RollbackInput_DefineMock(int32_t playerId, QFLObject* definition)
             return;
         }
         const char* label = Code_Variable_GetName(slot);
-        const int32_t code = static_cast<int32_t>(value->val);
+        const int32_t code = InputKeyCodeOf(value->val);
         g_ConsoleOutput.Output("Pushing '%s' with keycode '%d' to mock input definition for player_id %d.\n", label, code,
                                playerId);
         list.push_back({label, code});

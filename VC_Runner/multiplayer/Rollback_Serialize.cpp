@@ -29,6 +29,10 @@ constexpr uint32_t kRollbackUnsavedFlags = INSTANCE_ON_LAYER | INSTANCE_IN_TREE;
 
 bool BlobPutBytes(IBuffer* buffer, const void* bytes, int32_t count)
 {
+    // The block doubles ahead of the write (a raw write alone grows it to the exact end each time).
+    const int64_t need = static_cast<int64_t>(buffer->m_position) + count;
+    if (need > buffer->m_size && need < INT32_MAX / 2)
+        buffer->Resize(static_cast<int32_t>(std::max<int64_t>(need, 2 * static_cast<int64_t>(buffer->m_size))));
     return buffer->WriteRaw(bytes, 1, count) == count;
 }
 
