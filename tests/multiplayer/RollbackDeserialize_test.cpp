@@ -135,6 +135,9 @@ TEST_F(RollbackDeserialize, LiveInstancesAreMatchedDestroyedAndRecreatedById)
     Run_SetRollbackFrame(5);
     const SavedState saved = Save();
 
+    Run_SetRollbackFrame(3);
+    Instance* earlier = Make(kPlayer);
+    Instance_Destroy(earlier, false, false); // destroyed before the saved frame, not in its list
     Run_SetRollbackFrame(7);
     kept->x = 100;
     Instance* later = Make(kPlayer);
@@ -151,6 +154,7 @@ TEST_F(RollbackDeserialize, LiveInstancesAreMatchedDestroyedAndRecreatedById)
     EXPECT_EQ(EventLog(), (std::vector<std::string>{"cleanup " + std::to_string(later->m_id)}));
     EXPECT_NE(later->m_instanceFlags & INSTANCE_DEAD, 0u);
     EXPECT_EQ(revived->m_instanceFlags & (INSTANCE_DEFERRED_DESTROY | INSTANCE_DEAD), 0u);
+    EXPECT_EQ(earlier->m_instanceFlags & (INSTANCE_DEFERRED_DESTROY | INSTANCE_DEAD), INSTANCE_DEFERRED_DESTROY);
     Instance* again = Instance_From(InstanceIdMap_Find(goneId));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->m_objectIndex, kPlayer);

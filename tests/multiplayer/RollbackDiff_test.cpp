@@ -1,6 +1,7 @@
 // The console texts of the state printers: the desync report of two blobs saved from the small game
 // with a change between them, and the summary of one blob.
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -204,5 +205,13 @@ TEST_F(RollbackDiff, FrameThenLengthAndVariableIdsAndTheSummaryFrame)
     EXPECT_TRUE(capture.Contains("** state summary **\ncurrent frame: 5000000000, current room: 0\n")) << capture.Output();
     EXPECT_TRUE(capture.Contains("- o_player, x: 12.000000, y: 34.000000\n")) << capture.Output();
     EXPECT_TRUE(capture.Contains("random state:\nseed: 1\nindex: 0\n")) << capture.Output();
+    // The hex dump: 32 bytes a line, the blob's first bytes first.
+    char firstByte[8];
+    std::snprintf(firstByte, sizeof(firstByte), "%02x ", blob[0]);
+    const size_t dump = capture.Output().find("\n\n" + std::string(firstByte));
+    ASSERT_NE(dump, std::string::npos);
+    const size_t lineEnd = capture.Output().find('\n', dump + 2);
+    EXPECT_EQ(lineEnd - (dump + 2), 32u * 3);
+    EXPECT_EQ(capture.Output().substr(capture.Output().size() - 28), "\n--------------------------\n");
 }
 } // namespace

@@ -207,4 +207,24 @@ TEST_F(RollbackSerialize, AVectorValueRaisesTheWriterError)
     Set(a, "rb_vector", Kind(VALUE_VEC3));
     EXPECT_EQ(ErrorOf([] { Save(); }), "Can't serialize RValue with kind=4 (vec3).");
 }
+TEST_F(RollbackSerialize, CompressedStatesComeBackAndNoStreamIsRefused)
+{
+    Instance* a = Make(kPlayer);
+    Set(a, "rb_text", Str("compressible compressible compressible"));
+    const SavedState s = Save();
+    uint8_t* packed = nullptr;
+    uint32_t packedLength = 0;
+    ASSERT_TRUE(g_RollbackCallbacks.CompressState(s.blob.data(), static_cast<int32_t>(s.blob.size()), &packed,
+                                                  &packedLength));
+    uint8_t* unpacked = nullptr;
+    uint32_t unpackedLength = 0;
+    ASSERT_TRUE(g_RollbackCallbacks.DecompressState(packed, static_cast<int32_t>(packedLength), &unpacked, &unpackedLength));
+    EXPECT_EQ(std::vector<uint8_t>(unpacked, unpacked + unpackedLength), s.blob);
+    g_RollbackCallbacks.FreeBuffer(packed);
+    g_RollbackCallbacks.FreeBuffer(unpacked);
+    const uint8_t junk[] = {1, 2, 3, 4};
+    EXPECT_FALSE(g_RollbackCallbacks.DecompressState(junk, 4, &unpacked, &unpackedLength));
+    EXPECT_EQ(unpacked, nullptr);
+    EXPECT_FALSE(g_RollbackCallbacks.CompressState(junk, 0, &packed, &packedLength));
+}
 } // namespace
