@@ -272,6 +272,29 @@ TEST_F(RollbackDeserialize, EveryPrefixOfAValidBlobEndsEarly)
     EXPECT_EQ(LoadError(valid), "");
     EXPECT_EQ(Save().blob, valid.blob);
 }
+TEST_F(RollbackDeserialize, EveryFlippedByteLoadsOrRaisesAnError)
+{
+    Instance* a = Make(kPlayer);
+    Instance* b = Make(kPlayer);
+    RValue s = Struct();
+    Set(s.pObj, "rb_list", Array({Str("t"), RValue::MakeInt64(3), RValue::MakeBool(false)}));
+    Set(a, "rb_s", s);
+    Set(b, "rb_s", s);
+    Set(a, "rb_method", Method(s));
+    Set(a, "rb_curve", Curve());
+    Set(a, "rb_b", ObjectValue(b));
+    Set(b, "rb_ref", RValue::MakeRef(INSTANCE_REF_TYPE, a->m_id));
+    const SavedState valid = Save();
+    for (size_t n = 0; n < valid.blob.size(); ++n)
+    {
+        std::vector<uint8_t> flipped = valid.blob;
+        flipped[n] ^= 0xFF;
+        LoadError(flipped, valid.ids);
+        // The next case starts from the saved state again.
+        ASSERT_EQ(LoadError(valid), "") << n;
+    }
+}
+
 TEST_F(RollbackDeserialize, ThePersistentCheckWarnsAboutReferencesOutsideTheRoom)
 {
     Instance* a = Make(kPlayer);
