@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Code/Code_GC.h"
+#include "Code/Code_GCPass.h"
+#include "Code/Code_Convert.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Runtime.h"
+#include "Code/Code_String.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Object/JS_Object.h"
 #include "Run/Run_Phases.h"
@@ -334,5 +339,47 @@ TEST_F(AsyncPhase, QueuedMethodCallsRunWithTheGlobalObjectAsSelf)
     EXPECT_EQ(g_methodSelf, nullptr) << "the queue is empty after one phase";
     method.Release();
     JS_SetGlobal(saved);
+}
+
+// The first queued call collects everything; the second's method and the struct bound to it are held
+// by the queue alone, before the phase and while it runs.
+RValue* CollectEverything(QFLObject*, QFLObject*, RValue* result, int32_t, RValue**)
+{
+    GC_CollectFull();
+    return result;
+}
+double g_boundMember = 0;
+RValue* ReadBoundMember(QFLObject* self, QFLObject*, RValue* result, int32_t argc, RValue** args)
+{
+    g_boundMember = RValue_ToReal(self->GetMemberForRead(Code_Variable_FindOrAdd("kept")));
+    EXPECT_EQ(argc, 1);
+    EXPECT_STREQ(RValue_StringText(args[0]), "second");
+    return result;
+}
+
+TEST_F(AsyncPhase, QueuedMethodsAndTheirBoundStructsLiveThroughCollections)
+{
+    const bool wasEnabled = g_GCEnabled;
+    GC_SetEnabled(true);
+    {
+        RValue collect;
+        RValue_NewMethod(&collect, CollectEverything, nullptr);
+        Run_QueueMethodCall(&collect, "first");
+    }
+    {
+        QFLObject* bound = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        Struct_InitPlain(bound);
+        RValue kept = RValue::MakeReal(42);
+        bound->SetMemberValue("kept", &kept, 7);
+        RValue read;
+        RValue_NewMethod(&read, ReadBoundMember, bound);
+        Run_QueueMethodCall(&read, "second");
+    }
+    GC_CollectFull(); // between the queueing and the phase
+    g_boundMember = 0;
+    Run_ProcessAsync();
+    EXPECT_EQ(g_boundMember, 42);
+    GC_CollectFull(); // the calls have run: nothing of theirs is held any more
+    GC_SetEnabled(wasEnabled);
 }
 } // namespace
