@@ -16,6 +16,7 @@
 #include "Graphics/Graphics_Camera.h"
 #include "Object/JS_Object.h"
 #include "Run/Run_Phases.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "ScriptTest.h"
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
@@ -87,11 +88,12 @@ TEST_F(FrameEvents, AnimationEndFiresWhenTheImageWrapsEitherWay)
         const char* what;
         float speed;
         std::vector<bool> endsPerFrame;
+        float pendingAdvance; // the frames the wraps took off (or added), for a draw to use
     };
     const Case cases[] = {
-        {"forwards through 2 frames", 1, {false, true, false, true}},
-        {"backwards from frame 0", -1, {true, false, true, false}},
-        {"half speed through 2 frames", 0.5f, {false, false, false, true}},
+        {"forwards through 2 frames", 1, {false, true, false, true}, 4},
+        {"backwards from frame 0", -1, {true, false, true, false}, -4},
+        {"half speed through 2 frames", 0.5f, {false, false, false, true}, 2},
     };
     for (const Case& c : cases)
     {
@@ -112,8 +114,14 @@ TEST_F(FrameEvents, AnimationEndFiresWhenTheImageWrapsEitherWay)
             Frames(1);
             EXPECT_EQ(!TakeLog().empty(), c.endsPerFrame[f]) << "frame " << f + 1;
         }
-        const float index = Find(kFirst)->image_index;
+        Instance* instance = Find(kFirst);
+        const float index = instance->image_index;
         EXPECT_TRUE(index >= 0 && index < 2) << index;
+        EXPECT_EQ(instance->pendingFrameAdvance, c.pendingAdvance);
+        if (Variable_BuiltIn_Find("image_index") < 0) Variable_BuiltIn_Init();
+        RValue zero = RValue::MakeReal(0);
+        ASSERT_TRUE(Variable_BuiltIn_Set(instance, Variable_BuiltIn_Find("image_index"), ARRAY_INDEX_NONE, &zero));
+        EXPECT_EQ(instance->pendingFrameAdvance, 0) << "setting image_index clears it";
     }
 }
 
