@@ -409,6 +409,7 @@ void EndRoom(bool endingGame)
         PhysicsWorld_DeleteBody(i);
     ParticleSystem_RoomEnd();
     CollectTravellers(room);
+    Layer_TeardownRoomElements(room);
     if (room->m_persistent)
         for (Instance* traveller : g_runGame.persistent)
             room->RemoveKeepingObject(traveller, true);
