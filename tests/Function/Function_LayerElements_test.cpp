@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LayerLists.h"
+#include "SkeletonSpriteFixture.h"
 #include "Sprite/Sprite_Main.h"
 
 using instancegame::kParent;
@@ -129,6 +130,14 @@ TEST_F(LayerElementFunctions, FrameIndicesWrapToTheSpritesFrames)
     CSprite five;
     five.frameCount = 5;
     const int32_t fiveFrames = Sprite_Add(five);
+    // A skeleton counts the frames of its first animation ("loop", 1 s) at its 30 frames a second.
+    CSprite skeleton;
+    skeleton.type = SPRITE_TYPE_SKELETON;
+    skeleton.frameCount = INT32_MAX;
+    skeleton.playbackSpeed = 30;
+    skeleton.playbackSpeedType = 0;
+    const int32_t thirtyFrames = Sprite_Add(skeleton);
+    Sprite_Data(thirtyFrames)->skeleton = skeleton_fixture::MakeSkeletonSprite(); // the table's sprite owns it
     struct Case
     {
         int32_t sprite;
@@ -136,7 +145,8 @@ TEST_F(LayerElementFunctions, FrameIndicesWrapToTheSpritesFrames)
         double stored;
     };
     const Case cases[] = {
-        {fiveFrames, 7, 2}, {fiveFrames, -1, 4}, {fiveFrames, 3.5, 3.5}, {777, 7, 7}, {777, -1, -1}};
+        {fiveFrames, 7, 2},   {fiveFrames, -1, 4},   {fiveFrames, 3.5, 3.5},       {777, 7, 7},
+        {777, -1, -1},       {thirtyFrames, 31, 1}, {thirtyFrames, -1, 29}};
     for (const Case& c : cases)
     {
         const double b = Create("layer_background_create", {R(c.sprite)});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Particle/Particle_Main.h"
+
 #include "BuiltinCall.h"
 #include "ConsoleCapture.h"
 #include "Code/Code_GCPass.h"
@@ -171,6 +173,27 @@ TEST_F(MiscFunctions, DebugEventCommands)
         Call("debug_event", {Str("ResourceCounts"), R(0)});
         EXPECT_TRUE(console.Contains("Resource Counts\nDS Lists: ")) << console.Output();
         EXPECT_TRUE(console.Contains("Rooms: 1\nTimelines: 0\nInstances: 1\n")) << console.Output();
+    }
+    {
+        // The particle tables report their slots: types 0 and 1, system 0 with two emitters.
+        Particle_FreeAll();
+        ParticleType_Create();
+        ParticleType_Create();
+        const int32_t system = ParticleSystem_Create(-1, true, nullptr);
+        ParticleEmitter_Create(system);
+        ParticleEmitter_Create(system);
+        ConsoleCapture console;
+        RValue s = Call("debug_event", {Str("ResourceCounts"), R(1)});
+        EXPECT_EQ(Member(s, "partTypeCount").val, 2);
+        EXPECT_EQ(Member(s, "partTypeMaxIndex").val, 1);
+        EXPECT_GE(Member(s, "partTypeArrayAllocatedSize").val, 2);
+        EXPECT_EQ(Member(s, "partSystemCount").val, 1);
+        EXPECT_EQ(Member(s, "partSystemMaxIndex").val, system);
+        EXPECT_EQ(Member(s, "partEmitterCount").val, 2);
+        Call("debug_event", {Str("ResourceCounts"), R(0)});
+        EXPECT_TRUE(console.Contains("Particle Systems : 1 (Max Index 0 Allocated Size ")) << console.Output();
+        EXPECT_TRUE(console.Contains("Particle Emitters: 2\n")) << console.Output();
+        Particle_FreeAll();
     }
     EXPECT_EQ(Member(Call("debug_event", {Str("GetUsedMem")}), "usedMem").val, -1);
     EXPECT_EQ(Call("struct_names_count", {Call("debug_event", {Str("no such command")})}).val, 0);

@@ -268,14 +268,14 @@ TEST_F(GraphicSprites, DrawSpriteTakesTheInstanceFrameAndRefusesByKind)
     EXPECT_EQ(CallKeeping("draw_sprite_tiled_ext", {GraphicUndefined()}, &result), "");
 
     instance->sprite_index = -1;
-    instance->frameWrapCount = 3;
+    instance->pendingFrameAdvance = 3;
     EXPECT_EQ(CallKeeping("draw_self", {}, &result, instance), "");
     EXPECT_EQ(GR_Batch_GetPendingCount(), 0);
-    EXPECT_EQ(instance->frameWrapCount, 3) << "the wrap offset stays when nothing was drawn";
+    EXPECT_EQ(instance->pendingFrameAdvance, 3) << "the wrap offset stays when nothing was drawn";
     instance->sprite_index = 0;
     instance->image_index = 1;
     Call("draw_self", {}, instance);
-    EXPECT_EQ(instance->frameWrapCount, 0);
+    EXPECT_EQ(instance->pendingFrameAdvance, 0);
     EXPECT_EQ(g_DrawingInstance, nullptr);
 }
 

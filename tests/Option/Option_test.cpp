@@ -19,6 +19,7 @@
 #include "IO/IniFile.h"
 #include "Language/Language.h"
 #include "Option/Embedded.h"
+#include "Graphics/Graphics_Window.h"
 #include "Option/Option.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Container.h"
@@ -91,6 +92,7 @@ TEST_F(Options, ConstantsSetTheDrawColourSleepMarginAndVersionAndTheRestAreKept)
     EXPECT_EQ(g_GameOptions.currentDrawColour, 0xFF0000u);
     EXPECT_EQ(g_GameOptions.sleepMargin, 4);
     EXPECT_EQ(g_GameOptions.windowColour, 0x102030u);
+    EXPECT_EQ(GR_Window_GetColour(), 0x102030u) << "handed to the window";
     EXPECT_EQ(std::vector<int32_t>(g_GameOptions.version, g_GameOptions.version + 4),
               (std::vector<int32_t>{2, 7, 31, 9}));
     using Pair = std::pair<std::string, std::string>;

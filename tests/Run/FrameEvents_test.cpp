@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "Code/Code_GC.h"
+#include "Code/Code_GCPass.h"
+#include "Code/Code_Convert.h"
+#include "Code/Code_Prototype.h"
 #include "Code/Code_Runtime.h"
+#include "Code/Code_String.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Object/JS_Object.h"
 #include "Run/Run_Phases.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "ScriptTest.h"
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
@@ -82,11 +88,12 @@ TEST_F(FrameEvents, AnimationEndFiresWhenTheImageWrapsEitherWay)
         const char* what;
         float speed;
         std::vector<bool> endsPerFrame;
+        float pendingAdvance; // the frames the wraps took off (or added), for a draw to use
     };
     const Case cases[] = {
-        {"forwards through 2 frames", 1, {false, true, false, true}},
-        {"backwards from frame 0", -1, {true, false, true, false}},
-        {"half speed through 2 frames", 0.5f, {false, false, false, true}},
+        {"forwards through 2 frames", 1, {false, true, false, true}, 4},
+        {"backwards from frame 0", -1, {true, false, true, false}, -4},
+        {"half speed through 2 frames", 0.5f, {false, false, false, true}, 2},
     };
     for (const Case& c : cases)
     {
@@ -107,8 +114,14 @@ TEST_F(FrameEvents, AnimationEndFiresWhenTheImageWrapsEitherWay)
             Frames(1);
             EXPECT_EQ(!TakeLog().empty(), c.endsPerFrame[f]) << "frame " << f + 1;
         }
-        const float index = Find(kFirst)->image_index;
+        Instance* instance = Find(kFirst);
+        const float index = instance->image_index;
         EXPECT_TRUE(index >= 0 && index < 2) << index;
+        EXPECT_EQ(instance->pendingFrameAdvance, c.pendingAdvance);
+        if (Variable_BuiltIn_Find("image_index") < 0) Variable_BuiltIn_Init();
+        RValue zero = RValue::MakeReal(0);
+        ASSERT_TRUE(Variable_BuiltIn_Set(instance, Variable_BuiltIn_Find("image_index"), ARRAY_INDEX_NONE, &zero));
+        EXPECT_EQ(instance->pendingFrameAdvance, 0) << "setting image_index clears it";
     }
 }
 
@@ -334,5 +347,47 @@ TEST_F(AsyncPhase, QueuedMethodCallsRunWithTheGlobalObjectAsSelf)
     EXPECT_EQ(g_methodSelf, nullptr) << "the queue is empty after one phase";
     method.Release();
     JS_SetGlobal(saved);
+}
+
+// The first queued call collects everything; the second's method and the struct bound to it are held
+// by the queue alone, before the phase and while it runs.
+RValue* CollectEverything(QFLObject*, QFLObject*, RValue* result, int32_t, RValue**)
+{
+    GC_CollectFull();
+    return result;
+}
+double g_boundMember = 0;
+RValue* ReadBoundMember(QFLObject* self, QFLObject*, RValue* result, int32_t argc, RValue** args)
+{
+    g_boundMember = RValue_ToReal(self->GetMemberForRead(Code_Variable_FindOrAdd("kept")));
+    EXPECT_EQ(argc, 1);
+    EXPECT_STREQ(RValue_StringText(args[0]), "second");
+    return result;
+}
+
+TEST_F(AsyncPhase, QueuedMethodsAndTheirBoundStructsLiveThroughCollections)
+{
+    const bool wasEnabled = g_GCEnabled;
+    GC_SetEnabled(true);
+    {
+        RValue collect;
+        RValue_NewMethod(&collect, CollectEverything, nullptr);
+        Run_QueueMethodCall(&collect, "first");
+    }
+    {
+        QFLObject* bound = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        Struct_InitPlain(bound);
+        RValue kept = RValue::MakeReal(42);
+        bound->SetMemberValue("kept", &kept, 7);
+        RValue read;
+        RValue_NewMethod(&read, ReadBoundMember, bound);
+        Run_QueueMethodCall(&read, "second");
+    }
+    GC_CollectFull(); // between the queueing and the phase
+    g_boundMember = 0;
+    Run_ProcessAsync();
+    EXPECT_EQ(g_boundMember, 42);
+    GC_CollectFull(); // the calls have run: nothing of theirs is held any more
+    GC_SetEnabled(wasEnabled);
 }
 } // namespace

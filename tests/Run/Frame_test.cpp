@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "DataFile/DataFileWriter.h"
+#include "Graphics/Graphics_Window.h"
+#include "Option/Option.h"
 #include "Room/Room.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Game.h"
+#include "Run/Run_State.h"
 #include "Runner/Runner_Load.h"
 
 TEST(FrameBudget, FollowsTheTargetAndStaysWithinOneSecond)
@@ -98,6 +101,34 @@ TEST_F(GameStart, TheFirstRoomOfTheOrderIsEnteredAndRoomsSwitch)
     EXPECT_FALSE(SwitchRoom());
     EXPECT_EQ(Run_Room, persistentCopy);
     EXPECT_EQ(Run_GetRunningRoom(0), nullptr) << "a room that is not persistent is freed on leaving";
+}
+
+// A run starts with the counters of a fresh game and the options' cursor; its end resets the cursor.
+TEST_F(GameStart, PreparingAndEndingAGameResetItsCountersAndTheWindowCursor)
+{
+    for (bool cursor : {true, false})
+    {
+        SCOPED_TRACE(cursor);
+        g_RunState.score = 5;
+        g_RunState.lives = 3;
+        g_RunState.cursorSprite = 2;
+        g_RunCounters.drawnFrames = 9;
+        g_RunTransitionKind = 4;
+        GR_Window_SetCursor(7);
+        Load({0}, 1);
+        g_GameOptions.cursor = cursor;
+        ASSERT_TRUE(Game_Prepare());
+        EXPECT_EQ(g_RunState.score, 0);
+        EXPECT_EQ(g_RunState.lives, -1);
+        EXPECT_EQ(g_RunState.cursorSprite, -1);
+        EXPECT_EQ(g_RunCounters.drawnFrames, 0);
+        EXPECT_EQ(g_RunTransitionKind, 0);
+        EXPECT_EQ(GR_Window_GetCursor(), cursor ? 0 : -1);
+        Run_Start();
+        GR_Window_SetCursor(7);
+        EndGame();
+        EXPECT_EQ(GR_Window_GetCursor(), 0);
+    }
 }
 
 TEST_F(GameStart, EndingCodesDropTheRunningFlag)

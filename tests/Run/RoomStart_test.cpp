@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
+#include "Room/Layer.h"
 
 using namespace framegame;
 
@@ -148,5 +149,59 @@ TEST_F(RoomStart, ReenteringAPersistentRoomWhoseCopyHasTheTravellersIdGivesTheCo
     EXPECT_EQ(Find(kFirst), copy);
     EXPECT_EQ(copy->x, 321);
     EXPECT_EQ(Run_Room->m_activeInstances.count, 1);
+}
+
+// Leaving a persistent room undoes its layer elements' set-up, and entering it again sets them up
+// once: the same elements, each instance bound once.
+TEST_F(RoomStart, APersistentRoomEnteredAgainHasItsLayerElementsOnce)
+{
+    datafile::ObjectEntry stayer = Object("o_stayer", {{EVENT_CREATE, 0, "create"}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{stayer};
+    datafile::RoomEntry kept = RoomOf("rm_kept", {Placed(0, kFirst), Placed(0, kFirst + 1)}, true);
+    datafile::RoomLayer instances;
+    instances.name = "Instances";
+    instances.id = 1;
+    instances.type = 2;
+    instances.instances = {kFirst, kFirst + 1};
+    datafile::RoomLayer background;
+    background.name = "Background";
+    background.id = 2;
+    background.type = 1;
+    background.depth = 100;
+    kept.layers = {instances, background};
+    Rooms({kept, RoomOf("rm_other", {})});
+    ASSERT_TRUE(Start());
+    auto elements = [] {
+        std::vector<std::string> out;
+        for (CLayer* layer = Run_Room->m_firstLayer; layer != nullptr; layer = layer->next)
+            for (CLayerElement* e = layer->firstElement; e != nullptr; e = e->next)
+            {
+                std::string line = std::string(layer->name != nullptr ? layer->name : "?") + " kind " + std::to_string(e->type);
+                if (e->type == LAYER_ELEMENT_INSTANCE)
+                {
+                    const Instance* i = static_cast<CLayerInstanceElement*>(e)->instance;
+                    line += " id " + std::to_string(i != nullptr ? i->m_id : -1);
+                    if (i != nullptr) line += i->layer == layer->id ? " on its layer" : " elsewhere";
+                }
+                out.push_back(line + (e->setUp ? " set up" : ""));
+            }
+        return out;
+    };
+    const std::vector<std::string> first = elements();
+    ASSERT_EQ(first.size(), 3u);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        Command_RoomGoto(1);
+        Frames(1);
+        CRoom* left = Run_GetRunningRoom(0);
+        ASSERT_NE(left, nullptr);
+        for (CLayer* layer = left->m_firstLayer; layer != nullptr; layer = layer->next)
+            for (CLayerElement* e = layer->firstElement; e != nullptr; e = e->next)
+                EXPECT_FALSE(e->setUp) << "the left room's elements are torn down";
+        Command_RoomGoto(0);
+        Frames(1);
+        EXPECT_EQ(elements(), first);
+    }
 }
 } // namespace

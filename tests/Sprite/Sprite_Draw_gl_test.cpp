@@ -339,20 +339,20 @@ TEST_F(SpriteDraw, SkeletonSpritesTakeOnlyTheSkeletonRoad)
     instance->x = 30;
     instance->y = 40;
     instance->image_index = 1.5f;
-    instance->frameWrapCount = 2;
+    instance->pendingFrameAdvance = 2;
     instance->image_xscale = 2;
     instance->image_blend = 0x123456;
     sprite.DrawInstance(instance);
     ASSERT_EQ(SpriteDrawSkeletonCalls().size(), 1u);
     SpriteDrawSkeletonCall call = SpriteDrawSkeletonCalls()[0];
     EXPECT_EQ(call.index, 3.5f) << "the wrapped frames join the index";
-    EXPECT_EQ(instance->frameWrapCount, 0) << "and are cleared";
+    EXPECT_EQ(instance->pendingFrameAdvance, 0) << "and are cleared";
     EXPECT_EQ(call.drawingInstance, instance);
     EXPECT_EQ(call.colour, 0x123456u);
     EXPECT_EQ(call.xscale, 2);
     EXPECT_EQ(g_DrawingInstance, nullptr);
 
-    instance->frameWrapCount = -1;
+    instance->pendingFrameAdvance = -1;
     sprite.DrawInstanceSimple(instance);
     ASSERT_EQ(SpriteDrawSkeletonCalls().size(), 2u);
     call = SpriteDrawSkeletonCalls()[1];

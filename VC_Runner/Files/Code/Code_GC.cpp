@@ -94,22 +94,24 @@ void GC_MarkDirty(QFLObject* object, int32_t flags)
     if (ShouldQueue(object, force)) Append(object, force ? 1 : 0);
 }
 
-void GC_MarkValueDirty(const RValue* value)
+QFLObject* GC_ValueObject(const RValue* value)
 {
-    if (value == nullptr) return;
-    QFLObject* object = nullptr;
+    if (value == nullptr) return nullptr;
     switch (value->kind & KIND_MASK)
     {
         case VALUE_ARRAY:
-            if (value->pArray != nullptr) object = value->pArray->holder;
-            break;
+            return value->pArray != nullptr ? value->pArray->holder : nullptr;
         case VALUE_OBJECT:
         case VALUE_ACCESSOR:
-            object = value->pObj;
-            break;
+            return value->pObj;
         default:
-            break;
+            return nullptr;
     }
+}
+
+void GC_MarkValueDirty(const RValue* value)
+{
+    QFLObject* object = GC_ValueObject(value);
     if (object != nullptr && ShouldQueue(object, false)) Append(object, 0);
 }
 

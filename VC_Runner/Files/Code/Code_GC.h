@@ -131,6 +131,9 @@ extern GCDirtyList g_GCDirtyList;
 // Queues an object for marking (bit 0 of flags: force). Nothing when it is already queued, already
 // marked in this epoch, or (without force) of a generation above the one being collected.
 void GC_MarkDirty(QFLObject* object, int32_t flags);
+// The collected object a value holds: an array's holder, an object or an accessor's object; null
+// for every other kind.
+QFLObject* GC_ValueObject(const RValue* value);
 // Queues the object behind an array (its holder), object or accessor value, without force.
 void GC_MarkValueDirty(const RValue* value);
 // Empties the dirty list, clearing the queued flag of the entries not processed yet.

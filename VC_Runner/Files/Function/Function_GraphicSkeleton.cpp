@@ -89,7 +89,7 @@ int32_t SkeletonIntOr(const RValue* args, int32_t argc, int32_t i, int32_t missi
 void SkeletonRestartTrack0(Instance* instance, CSkeletonInstance* state)
 {
     instance->image_index = 0;
-    instance->frameWrapCount = 0;
+    instance->pendingFrameAdvance = 0;
     state->SetFrame(0, 0);
 }
 

@@ -122,8 +122,8 @@ GRAPHIC_BUILTIN(F_DrawSelf)
     if (instance == nullptr) return;
     CSprite* sprite = Sprite_Data(instance->sprite_index);
     if (sprite == nullptr) return;
-    const float subimg = instance->GetImageIndex() + instance->frameWrapCount;
-    instance->frameWrapCount = 0;
+    const float subimg = instance->GetImageIndex() + instance->pendingFrameAdvance;
+    instance->pendingFrameAdvance = 0;
     g_DrawingInstance = instance;
     sprite->Draw(instance->image_blend, subimg, instance->x, instance->y, instance->image_xscale,
                  instance->image_yscale, instance->image_angle, instance->image_alpha);

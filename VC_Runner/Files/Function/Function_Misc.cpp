@@ -38,8 +38,10 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Object/QFLObject.h"
+#include "Particle/Particle_Main.h"
 #include "Path/Path_Main.h"
 #include "Platform/ConsoleOutput.h"
+#include "Sound/Audio_Interface.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room.h"
 #include "Room/Room_Main.h"
@@ -459,14 +461,22 @@ void MiscResourceCounts(QFLObject* s, bool quiet)
         emit(r);
     const int32_t surfaces = GR_Surface_Count();
     s->SetMemberReal("surfaceCount", surfaces, 0);
-    // Audio emitters, particle systems, emitters and types have no table in this build.
-    emit({"audioEmitterCount", "audioEmitterMaxIndex", "audioEmitterArrayAllocatedSize",
-          "Audio Emitters : %d (Max Index %d Allocated Size %d)\n", 0, -1, 0});
-    emit({"partSystemCount", "partSystemMaxIndex", "partSystemArrayAllocatedSize",
-          "Particle Systems : %d (Max Index %d Allocated Size %d)\n", 0, -1, 0});
-    s->SetMemberReal("partEmitterCount", 0, 0);
-    emit({"partTypeCount", "partTypeMaxIndex", "partTypeArrayAllocatedSize",
-          "Particle Types : %d (Max Index %d Allocated Size %d)\n", 0, -1, 0});
+    MiscResourceRow emitters{"audioEmitterCount", "audioEmitterMaxIndex", "audioEmitterArrayAllocatedSize",
+                             "Audio Emitters : %d (Max Index %d Allocated Size %d)\n", 0, -1, 0};
+    // Without a running audio engine there are no emitters (and no warning for asking).
+    if (g_AudioInitialised && !g_AudioDisabled)
+        emitters.n = Audio_EngineGetNumEmitters(&emitters.highest, &emitters.size);
+    emit(emitters);
+    MiscResourceRow systems{"partSystemCount", "partSystemMaxIndex", "partSystemArrayAllocatedSize",
+                            "Particle Systems : %d (Max Index %d Allocated Size %d)\n", 0, -1, 0};
+    systems.n = ParticleSystem_Stats(&systems.highest, &systems.size);
+    emit(systems);
+    const int32_t particleEmitters = ParticleEmitter_Count();
+    s->SetMemberReal("partEmitterCount", particleEmitters, 0);
+    MiscResourceRow types{"partTypeCount", "partTypeMaxIndex", "partTypeArrayAllocatedSize",
+                          "Particle Types : %d (Max Index %d Allocated Size %d)\n", 0, -1, 0};
+    types.n = ParticleType_Stats(&types.highest, &types.size);
+    emit(types);
     const struct
     {
         const char* member;
@@ -474,7 +484,7 @@ void MiscResourceCounts(QFLObject* s, bool quiet)
         int32_t n;
     } later[] = {
         {"surfaceCount", "Surfaces: %d\n", surfaces},
-        {"partEmitterCount", "Particle Emitters: %d\n", 0},
+        {"partEmitterCount", "Particle Emitters: %d\n", particleEmitters},
         {"timeSourceCount", "Time Sources: %d\n", TimeSource_Count()},
         {"spriteCount", "Sprites: %d\n", Sprite_CountLoaded()},
         {"pathCount", "Paths: %d\n", Path_Count()},

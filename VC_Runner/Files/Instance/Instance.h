@@ -243,9 +243,6 @@ class Instance : public QFLObject
     InstanceListLink collisionLinks[3];
     float depth = 0;
     float skeletonFrameCount = -1;
-    // Whole frames the animation has wrapped past since the sprite was last drawn (a skeleton draw
-    // adds them to the image index and clears them).
-    float frameWrapCount = 0;
     int32_t collisionStamp = -1;
     // The collision tree (class 0..2) that holds the instance's entry, -1 when none does; the entry
     // leaves that tree even after a layer move changed the instance's class.

@@ -15,6 +15,7 @@
 #include "Code/Code_Parse.h"
 #include "Code/Code_Error.h"
 #include "Code/VM_Exec.h"
+#include "Graphics/Graphics_Window.h"
 #include "IO/IniFile.h"
 #include "Language/Language.h"
 #include "Platform/ConsoleOutput.h"
@@ -127,6 +128,7 @@ bool OPTN_Load(const DataChunk& chunk)
     o.audioErrorsThrow = (flags & OPTION_NO_AUDIO_ERRORS) == 0;
     Audio_SetThrowOnError(o.audioErrorsThrow);
     o.windowColour = windowColour;
+    GR_Window_SetColour(windowColour);
 
     // First pass: the two settings; each takes one place off the table.
     size_t tableSize = count;

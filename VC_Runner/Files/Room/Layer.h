@@ -358,6 +358,10 @@ void Layer_PlaceInstance(CRoom* room, Instance* instance);
 // map is placed, instance elements left unbound are freed (a dynamic layer emptied so goes), and
 // the elements of deactivated instances move to the end of their layer.
 void Layer_SetupRoomElements(CRoom* room);
+// Undoes the run-time part of every set-up element of the room (Layer_TeardownElement), then drops
+// the layer-script host. The room's end calls it; the elements are set up again when the room
+// starts again.
+void Layer_TeardownRoomElements(CRoom* room);
 void Layer_UpdateInstanceDepth(CRoom* room, Instance* instance);
 void Layer_UpdateInstanceActivation(CRoom* room, Instance* instance);
 int32_t Layer_GetInstanceLayerID(CRoom* room, int32_t instanceId);

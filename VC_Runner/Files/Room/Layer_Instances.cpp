@@ -194,6 +194,15 @@ void Layer_BindInstanceElement(CRoom* room, CLayer* layer, CLayerInstanceElement
     element->setUp = true;
 }
 
+void Layer_TeardownRoomElements(CRoom* room)
+{
+    if (room == nullptr) return;
+    for (CLayer* layer = room->m_firstLayer; layer != nullptr; layer = layer->next)
+        for (CLayerElement* e = layer->firstElement; e != nullptr; e = e->next)
+            Layer_TeardownElement(room, e);
+    Layer_DropScriptHost();
+}
+
 void Layer_SetupRoomElements(CRoom* room)
 {
     if (room == nullptr) return;

@@ -2,6 +2,7 @@
 // element frames, tilemap animation frames.
 #include <cmath>
 
+#include "Animation/SkeletonAnimation_Class.h"
 #include "Background/Background_Main.h"
 #include "Instance/Instance.h"
 #include "Room/Layer.h"
@@ -11,14 +12,20 @@
 
 namespace
 {
-// The frames a layer element cycles through for a sprite: 0 for a missing sprite; a skeleton's
-// default animation counts 1 frame without skeleton data.
+// The frames a layer element cycles through for a sprite: 0 for a missing sprite; for a skeleton the
+// length in frames of its default animation, measured on a temporary skeleton instance (1 frame
+// without skeleton data).
 int32_t Sprite_LayerFrameCountOf(int32_t spriteIndex)
 {
     const CSprite* sprite = Sprite_Data(spriteIndex);
     if (sprite == nullptr) return 0;
-    if (sprite->type == SPRITE_TYPE_SKELETON && sprite->skeleton == nullptr) return 1;
-    return sprite->frameCount;
+    if (sprite->type != SPRITE_TYPE_SKELETON) return sprite->frameCount;
+    if (sprite->skeleton == nullptr) return 1;
+    CSkeletonInstance* measure = CSkeletonInstance::Create(sprite);
+    if (measure == nullptr) return 1;
+    const float frames = measure->GetAnimationFrameCount(sprite, 0);
+    CSkeletonInstance::Destroy(measure);
+    return static_cast<int32_t>(frames);
 }
 
 float WrapLayerFrame(float index, int32_t frames)

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "Code/Code_Call.h"
+#include "Code/Code_GC.h"
+#include "Code/Code_GCPass.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Networking/Networking.h"
@@ -29,6 +32,32 @@ struct QueuedMethodCall
 };
 std::vector<QueuedMethodCall> g_methodCalls;
 
+// The calls an async phase is running, innermost first (a call's code may run another phase).
+struct RunningCalls
+{
+    std::vector<QueuedMethodCall> calls;
+    RunningCalls* outer = nullptr;
+};
+RunningCalls* g_runningCalls = nullptr;
+
+void AddCallRoots(const std::vector<QueuedMethodCall>& calls, GC_ObjectList* roots)
+{
+    for (const QueuedMethodCall& call : calls)
+    {
+        if (QFLObject* o = GC_ValueObject(&call.method)) roots->Add(o, 1);
+        if (QFLObject* o = GC_ValueObject(&call.argument)) roots->Add(o, 1);
+    }
+}
+
+// The queued methods and arguments are held by nothing else until their calls run: the collector
+// takes them as roots, the queued ones and those of a phase not run yet.
+void AddQueuedCallRoots(GC_ObjectList* roots)
+{
+    AddCallRoots(g_methodCalls, roots);
+    for (const RunningCalls* r = g_runningCalls; r != nullptr; r = r->outer)
+        AddCallRoots(r->calls, roots);
+}
+
 // What an in-progress request reports, copied under the lock.
 struct RequestProgress
 {
@@ -40,16 +69,24 @@ struct RequestProgress
 
 void RunQueuedMethodCalls()
 {
-    std::vector<QueuedMethodCall> calls;
-    calls.swap(g_methodCalls);
-    for (QueuedMethodCall& call : calls)
+    // The calls stay roots until each has run: a call's code may collect before the later ones run.
+    RunningCalls running;
+    running.calls.swap(g_methodCalls);
+    running.outer = g_runningCalls;
+    g_runningCalls = &running;
+    // Unlinked on the way out, an error in a call included.
+    struct Unlink
+    {
+        RunningCalls* r;
+        ~Unlink() { g_runningCalls = r->outer; }
+    } unlink{&running};
+    for (QueuedMethodCall& call : running.calls)
     {
         RValue result;
         RValue* args[1] = {&call.argument};
         KQCallMethod(g_pGlobal, g_pGlobal, &result, 1, &call.method, args);
         result.Release();
-        call.method.Release();
-        call.argument.Release();
+        call = QueuedMethodCall{}; // a call that has run roots nothing
     }
 }
 
@@ -86,6 +123,7 @@ void Run_QueueMethodCall(const RValue* method, const char* text)
     QueuedMethodCall call;
     RValue_CopyConstruct(&call.method, method);
     if (text != nullptr) RValue_SetString(&call.argument, text);
+    GC_AddRootProvider(AddQueuedCallRoots);
     g_methodCalls.push_back(call);
 }
 

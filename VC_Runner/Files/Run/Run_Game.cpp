@@ -13,6 +13,9 @@
 #include "Extension/Extension.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_LayerEffect.h"
+#include "Graphics/Graphics_Window.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_VirtualKey.h"
 #include "Instance/Instance.h"
@@ -32,6 +35,7 @@
 #include "Run/Run_Event.h"
 #include "Run/Run_Gesture.h"
 #include "Run/Run_Frame.h"
+#include "Run/Run_State.h"
 #include "Run/Run_TimeSource.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
@@ -295,6 +299,14 @@ bool Game_Prepare()
 {
     g_GameOptions.currentDrawColour = g_GameOptions.drawColour;
     g_FrameRate.Init(g_GameHeader.hasGameSpeed ? g_GameHeader.gameSpeed : 0.0);
+    // A run starts its counters afresh, a restart's too.
+    g_RunState.score = 0;
+    g_RunState.lives = -1;
+    g_RunState.cursorSprite = -1;
+    g_RunCounters.drawnFrames = 0;
+    g_RunTransitionKind = 0;
+    GR_Window_SetCursor(g_GameOptions.cursor ? 0 : -1);
+    GR_Texture_SetInterpolation(GR_GetInterpolationOption() ? 1 : 0);
     return true;
 }
 
@@ -397,6 +409,7 @@ void EndRoom(bool endingGame)
         PhysicsWorld_DeleteBody(i);
     ParticleSystem_RoomEnd();
     CollectTravellers(room);
+    Layer_TeardownRoomElements(room);
     if (room->m_persistent)
         for (Instance* traveller : g_runGame.persistent)
             room->RemoveKeepingObject(traveller, true);
@@ -481,7 +494,9 @@ void EndGame()
     Run_RoomIndex = -1;
     // The extensions' finalisation functions; a failing one stops the end here.
     if (!Extension_Finalize()) return;
+    GR_Window_SetCursor(0);
     Audio_SoundStopAll(true);
+    GR_ResetRenderState();
     CollisionTree_Reset();
     Run_FreeGestures();
     TimeSource_DeleteDeferredCalls();

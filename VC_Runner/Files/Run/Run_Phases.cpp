@@ -173,14 +173,17 @@ void Run_AnimateInstance(Instance* instance)
     const int32_t frames = instance->GetImageNumber();
     if (frames <= 0) return;
     const float n = static_cast<float>(frames);
+    // The frames taken off or added to the index wait in the pending advance until a draw uses them.
     if (instance->image_index >= n)
     {
         instance->image_index -= n;
+        instance->pendingFrameAdvance += n;
         PerformEventOnInstance(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
     }
     else if (instance->image_index < 0)
     {
         instance->image_index += n;
+        instance->pendingFrameAdvance -= n;
         PerformEventOnInstance(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
     }
 }

@@ -137,8 +137,8 @@ class SpriteDrawingInstanceScope
 void SpriteDrawInstanceSkeleton(CSprite* sprite, Instance* instance, uint32_t colour, float xscale,
                                 float yscale, float angle, float alpha)
 {
-    const float index = instance->GetImageIndex() + instance->frameWrapCount;
-    instance->frameWrapCount = 0;
+    const float index = instance->GetImageIndex() + instance->pendingFrameAdvance;
+    instance->pendingFrameAdvance = 0;
     SpriteDrawingInstanceScope scope(instance);
     SpriteDrawSkeletonRoad(sprite, colour, index, instance->x, instance->y, xscale, yscale, angle, alpha);
 }
