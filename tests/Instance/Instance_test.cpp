@@ -90,11 +90,14 @@ TEST_F(InstanceTest, ConstructionTakesDefaultsAndWhatTheObjectGives)
         EXPECT_EQ(i->GetAlarm(0), -1);
         EXPECT_EQ(i->GetAlarm(11), -1);
         EXPECT_EQ(i->pathState, nullptr);
+        ASSERT_NE(i->m_prototype, nullptr);
+        EXPECT_STREQ(i->m_prototype->m_className, "[[Instance]]");
     }
     // Object index -1 is stored as 0 and finds no object.
     Instance* none = Make(id++, -1);
     EXPECT_EQ(none->m_objectIndex, 0);
     EXPECT_EQ(none->objectRecord, nullptr);
+    EXPECT_EQ(none->m_prototype, Make(id++, kParent)->m_prototype) << "one prototype for every instance";
 }
 
 TEST_F(InstanceTest, AnInstanceCreatedDuringAPassIsSkippedByThatPass)

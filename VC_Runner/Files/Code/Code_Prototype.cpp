@@ -13,6 +13,7 @@ namespace
 {
 QFLObject* g_structPrototype = nullptr;
 QFLObject* g_methodPrototype = nullptr;
+QFLObject* g_instancePrototype = nullptr;
 
 // A class prototype object (object kind 29) kept alive as a collector root.
 QFLObject* NewRootPrototype(const char* className)
@@ -62,6 +63,12 @@ QFLObject* Method_GetPrototype()
     return g_methodPrototype;
 }
 
+QFLObject* Instance_GetPrototype()
+{
+    if (g_instancePrototype == nullptr) g_instancePrototype = NewRootPrototype("[[Instance]]");
+    return g_instancePrototype;
+}
+
 void Method_ToString(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
 {
     const char* name = nullptr;
@@ -97,7 +104,7 @@ void Method_ToString(RValue* result, QFLObject* self, QFLObject*, int32_t, RValu
 
 void Script_ForgetPrototypes()
 {
-    for (QFLObject** prototype : {&g_structPrototype, &g_methodPrototype})
+    for (QFLObject** prototype : {&g_structPrototype, &g_methodPrototype, &g_instancePrototype})
     {
         if (*prototype != nullptr) GC_RemoveRoot(*prototype);
         *prototype = nullptr;

@@ -16,10 +16,12 @@ void Struct_InitPlain(QFLObject* object);
 QFLObject* Struct_GetPrototype();
 // The shared method prototype "[[Method]]" (made on first use).
 QFLObject* Method_GetPrototype();
+// The class prototype every instance shares, "[[Instance]]" (made on first use, without members).
+QFLObject* Instance_GetPrototype();
 // Gives both prototypes their native "toString" where the current name map does not know it (game
 // start, before the scripts are bound: a restart makes a new name map).
 void Script_AddPrototypeToStrings();
-// Forgets both shared prototypes (the next use makes new ones) and takes them out of the
+// Forgets the shared prototypes (the next use makes new ones) and takes them out of the
 // collector's root set, so that a collection can free them once nothing refers to them.
 void Script_ForgetPrototypes();
 // The native "toString" of method objects: "function" followed by a space and the name of the

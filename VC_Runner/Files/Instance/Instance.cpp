@@ -5,6 +5,7 @@
 
 #include "Code/Code_GCFreeBatch.h"
 #include "Code/Code_GC.h"
+#include "Code/Code_Prototype.h"
 #include "Collision/Collision_Tree.h"
 #include "Instance/Instance_IdMap.h"
 #include "Instance/Instance_Iterator.h"
@@ -89,7 +90,9 @@ Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, fl
     y = ystart = yprevious = py;
     m_objectKind = OBJECT_KIND_INSTANCE;
     m_className = "instance";
+    m_prototype = Instance_GetPrototype();
     Register();
+    GC_WriteBarrier(this, m_prototype);
     idMapNode = InstanceIdMap_Add(id, this);
 }
 
