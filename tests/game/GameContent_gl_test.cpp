@@ -58,7 +58,7 @@ host::FrameImage GameContentDraw(int32_t width, int32_t height, const std::funct
 
 TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
 
     // Objects: every slot of 0..67 named once, the list's fields, fillers elsewhere.
@@ -125,7 +125,32 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
         EXPECT_EQ(Number(Builtin("sprite_get_height", {i})), row.height);
         EXPECT_EQ(Number(Builtin("sprite_get_xoffset", {i})), row.xorigin);
         EXPECT_EQ(Number(Builtin("sprite_get_yoffset", {i})), row.yorigin);
+        EXPECT_EQ(gamefixture::Real(Builtin("sprite_get_speed", {i})), row.speed);
+        EXPECT_EQ(Number(Builtin("sprite_get_speed_type", {i})), row.speedType);
     }
+    // Playback speeds the list gives: the rotodisc types and the sparkle stand still (the code picks
+    // their frames), the mode panels play at 10 and the figures at 16 frames per second.
+    struct SpeedCase
+    {
+        int32_t sprite;
+        double speed;
+        int32_t type; // 0 frames per second, 1 frames per game frame
+    };
+    const SpeedCase speedCases[] = {{476, 0, 1},   {355, 0, 1},   {166, 0, 1},   {1090, 0, 1},
+                                    {1102, 10, 0}, {1103, 10, 0}, {1104, 16, 0}, {1105, 16, 0}};
+    for (const SpeedCase& c : speedCases)
+    {
+        EXPECT_EQ(gamefixture::Real(Builtin("sprite_get_speed", {qfl::Real(c.sprite)})), c.speed) << c.sprite;
+        EXPECT_EQ(Number(Builtin("sprite_get_speed_type", {qfl::Real(c.sprite)})), c.type) << c.sprite;
+    }
+    int rotodiscs = 0;
+    for (const content::SpriteRow& row : content::Sprites())
+        if (row.name.rfind("spr_rototype_", 0) == 0)
+        {
+            ++rotodiscs;
+            EXPECT_EQ(gamefixture::Real(Builtin("sprite_get_speed", {qfl::Real(row.index)})), 0) << row.name;
+        }
+    EXPECT_EQ(rotodiscs, 47);
     EXPECT_EQ(GameContentText(Builtin("sprite_get_name", {qfl::Real(394)})), "s_DeVuziroRun");
     EXPECT_EQ(game::spr::spr_machine_outline.index, game::spr::spr_machine.index + 1);
     struct FrameCase
@@ -237,7 +262,7 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
 
 TEST(GameContent, SpritesFontsAndTheInvertShaderDrawTheirPixels)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     const RValue white = qfl::Real(0xFFFFFF);
 
