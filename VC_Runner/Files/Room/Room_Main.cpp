@@ -328,6 +328,9 @@ bool ROOM_Load(const DataChunk& chunk)
     {
         const uint32_t entry = list.At(i);
         if (entry == 0) continue;
+        // A record past the body's end would be read from the chunks after it.
+        if (entry < chunk.bodyOffset || entry >= chunk.BodyEnd())
+            return chunk.file->Fail("ROOM: room %u entry at %u lies outside the chunk body", i, entry);
         auto room = std::make_unique<CRoom>();
         if (!room->LoadFromData(chunk, static_cast<int32_t>(i), entry)) return false;
         rooms[i] = std::move(room);
@@ -394,8 +397,9 @@ uint32_t Room_GetNextInstanceId()
 
 void Room_InstallRefValidator()
 {
-    Ref_SetValidator(REF_GROUP_INSTANCE, [](int32_t, int32_t index)
-                     { return static_cast<int64_t>(index) <= static_cast<int64_t>(g_roomTables.nextInstanceId); });
+    Ref_SetValidator(
+        REF_GROUP_INSTANCE, [](int32_t, int32_t index)
+        { return static_cast<int64_t>(index) <= static_cast<int64_t>(g_roomTables.nextInstanceId); });
 }
 
 void Room_SetNextTileId(uint32_t id)
