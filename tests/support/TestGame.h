@@ -32,20 +32,20 @@ namespace testgame
 // The modules whose chunk readers and load hooks a test takes (combine with |).
 enum Reader : unsigned
 {
-    Objects = 1u << 0,       // OBJT
-    Rooms = 1u << 1,         // ROOM
-    Textures = 1u << 2,      // TXTR (over the TPAG records)
+    Objects = 1u << 0, // OBJT
+    Rooms = 1u << 1,   // ROOM
+    Textures = 1u << 2, // TXTR (over the TPAG records)
     TextureGroups = 1u << 3, // TGIN and EMBI
-    Timelines = 1u << 4,     // TMLN
-    Shaders = 1u << 5,       // SHDR
-    Sounds = 1u << 6,        // SOND, AGRP and AUDO
-    Sprites = 1u << 7,       // SPRT
-    Fonts = 1u << 8,         // FONT
-    Tags = 1u << 9,          // TAGS
-    Backgrounds = 1u << 10,  // BGND
-    Effects = 1u << 11,      // FEDS
-    Particles = 1u << 12,    // PSEM and PSYS
-    Curves = 1u << 13,       // ACRV
+    Timelines = 1u << 4, // TMLN
+    Shaders = 1u << 5,  // SHDR
+    Sounds = 1u << 6,   // SOND, AGRP and AUDO
+    Sprites = 1u << 7,  // SPRT
+    Fonts = 1u << 8,    // FONT
+    Tags = 1u << 9,     // TAGS
+    Backgrounds = 1u << 10, // BGND
+    Effects = 1u << 11,     // FEDS
+    Particles = 1u << 12,   // PSEM and PSYS
+    Curves = 1u << 13,      // ACRV
 };
 
 inline unsigned& InstalledReaders()

@@ -18,8 +18,8 @@ constexpr uint32_t kShaderEntryBytes = 44;
 constexpr uint32_t kShaderExtendedBit = 0x80000000u;
 
 constexpr const char* kShaderCachedNames[SHADER_CACHED_COUNT] = {
-    "qf_Matrices",      "qf_Lights_Direction", "qf_Lights_PosRange",
-    "qf_Lights_Colour", "qf_AmbientColour",    "qf_LightingEnabled",
+    "qf_Matrices", "qf_Lights_Direction", "qf_Lights_PosRange", "qf_Lights_Colour", "qf_AmbientColour",
+    "qf_LightingEnabled",
 };
 
 struct ShaderTableState
@@ -60,17 +60,15 @@ bool ShaderReadEntry(const DataFile& file, uint32_t at, uint32_t slot, CShader* 
         return file.Fail("shader %u: its %d attribute names lie outside the file", slot, attributes);
     shader->attributeNames.assign(static_cast<size_t>(attributes), nullptr);
     for (int32_t i = 0; i < attributes; ++i)
-        if (!ShaderReadText(file, names + 4 * static_cast<uint64_t>(i),
-                            &shader->attributeNames[static_cast<size_t>(i)], slot))
+        if (!ShaderReadText(file, names + 4 * static_cast<uint64_t>(i), &shader->attributeNames[static_cast<size_t>(i)],
+                            slot))
             return false;
     if ((typeWord & kShaderExtendedBit) == 0) return true;
     const uint64_t block = names + 4 * static_cast<uint64_t>(attributes);
     int32_t version = 0;
-    if (!file.ReadI32(block, &version))
-        return file.Fail("shader %u: its extended block lies outside the file", slot);
+    if (!file.ReadI32(block, &version)) return file.Fail("shader %u: its extended block lies outside the file", slot);
     if (version < 1) return true;
-    if (!file.Contains(block + 4, 32))
-        return file.Fail("shader %u: its extended block lies outside the file", slot);
+    if (!file.Contains(block + 4, 32)) return file.Fail("shader %u: its extended block lies outside the file", slot);
     for (uint32_t i = 0; i < 4; ++i)
     {
         uint32_t offset = 0;
@@ -114,9 +112,8 @@ bool SHDR_Load(const DataChunk& chunk)
         g_shaderTable.shaders[i] = shader;
         if (!Shader_Build(shader) && shader->error.empty())
         {
-            g_ConsoleOutput.Output(
-                "Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
-                shader->name != nullptr ? shader->name : "");
+            g_ConsoleOutput.Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
+                                   shader->name != nullptr ? shader->name : "");
             shader->error = "Invalid shader";
         }
     }
@@ -195,8 +192,7 @@ int32_t Shader_FindByName(const char* name)
 {
     if (name == nullptr) return -1;
     for (const CShader* shader : g_shaderTable.shaders)
-        if (shader != nullptr && shader->name != nullptr && std::strcmp(shader->name, name) == 0)
-            return shader->id;
+        if (shader != nullptr && shader->name != nullptr && std::strcmp(shader->name, name) == 0) return shader->id;
     return -1;
 }
 

@@ -397,9 +397,8 @@ uint32_t Room_GetNextInstanceId()
 
 void Room_InstallRefValidator()
 {
-    Ref_SetValidator(
-        REF_GROUP_INSTANCE, [](int32_t, int32_t index)
-        { return static_cast<int64_t>(index) <= static_cast<int64_t>(g_roomTables.nextInstanceId); });
+    Ref_SetValidator(REF_GROUP_INSTANCE, [](int32_t, int32_t index)
+                     { return static_cast<int64_t>(index) <= static_cast<int64_t>(g_roomTables.nextInstanceId); });
 }
 
 void Room_SetNextTileId(uint32_t id)

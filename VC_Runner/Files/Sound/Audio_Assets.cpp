@@ -45,8 +45,7 @@ int64_t AudioAssetsCount(const uint8_t* body, size_t size, const char* what)
 
 // Whether the record of `length` bytes at file offset `offset` lies inside the chunk body: a record
 // past the body's end would be read from the chunks after it.
-bool AudioAssetsInBody(const uint8_t* body, size_t bodySize, const uint8_t* file, uint32_t offset,
-                       size_t length)
+bool AudioAssetsInBody(const uint8_t* body, size_t bodySize, const uint8_t* file, uint32_t offset, size_t length)
 {
     const uint64_t start = static_cast<uint64_t>(body - file);
     return offset >= start && static_cast<uint64_t>(offset) + length <= start + bodySize;
@@ -65,8 +64,7 @@ bool AudioAssetsText(const uint8_t* file, size_t fileSize, uint32_t offset, cons
 
 // The audio entry at `offset` of `base` (null for offset 0 or an entry that runs past `size`, the
 // latter with a console line).
-const void* AudioAssetsEntry(const uint8_t* base, size_t size, uint32_t offset, int32_t index,
-                             const char* what)
+const void* AudioAssetsEntry(const uint8_t* base, size_t size, uint32_t offset, int32_t index, const char* what)
 {
     if (offset == 0) return nullptr;
     if (static_cast<uint64_t>(offset) + 4 > size ||
@@ -79,8 +77,8 @@ const void* AudioAssetsEntry(const uint8_t* base, size_t size, uint32_t offset, 
 }
 
 // Binds every audio entry of a counted offset list (offsets from `base`) to the group.
-void AudioAssetsBindEntries(const uint8_t* list, int64_t count, const uint8_t* base, size_t size,
-                            int32_t group, const char* what)
+void AudioAssetsBindEntries(const uint8_t* list, int64_t count, const uint8_t* base, size_t size, int32_t group,
+                            const char* what)
 {
     for (int64_t i = 0; i < count; ++i)
     {
@@ -96,8 +94,8 @@ AudioAssetDesc AudioAssetsPlaceholder()
     return AudioAssetDesc{"unused", nullptr, 102, 1.0f, -1, -1, -1.0f};
 }
 
-bool AudioAssetsReadSound(const uint8_t* file, size_t fileSize, uint32_t offset, AudioAssetDesc* desc,
-                          char* path, size_t pathSize)
+bool AudioAssetsReadSound(const uint8_t* file, size_t fileSize, uint32_t offset, AudioAssetDesc* desc, char* path,
+                          size_t pathSize)
 {
     if (static_cast<uint64_t>(offset) + kAudioAssetsSoundEntrySize > fileSize) return false;
     const uint8_t* entry = file + offset;
@@ -121,21 +119,19 @@ bool AudioAssetsReadSound(const uint8_t* file, size_t fileSize, uint32_t offset,
     return true;
 }
 
-// The chunk readers run while the game loads, outside any script: a library error is reported on the
-// console and the load goes on, as for an unreadable entry (a sound whose entry was unreadable has no
-// data to bind).
+// The chunk readers run while the game loads, outside any script: a library error is reported on
+// the console and the load goes on, as for an unreadable entry (a sound whose entry was unreadable
+// has no data to bind).
 bool AudioAssetsSondReader(const DataChunk& chunk)
 {
     AudioResultLogOnlyScope logOnly;
-    return Audio_LoadSounds(chunk.Body(), chunk.size, chunk.file->Base(), chunk.file->Size()) ||
-           g_AudioDisabled;
+    return Audio_LoadSounds(chunk.Body(), chunk.size, chunk.file->Base(), chunk.file->Size()) || g_AudioDisabled;
 }
 
 bool AudioAssetsAgrpReader(const DataChunk& chunk)
 {
     AudioResultLogOnlyScope logOnly;
-    return Audio_LoadGroups(chunk.Body(), chunk.size, chunk.file->Base(), chunk.file->Size()) ||
-           g_AudioDisabled;
+    return Audio_LoadGroups(chunk.Body(), chunk.size, chunk.file->Base(), chunk.file->Size()) || g_AudioDisabled;
 }
 
 bool AudioAssetsAudoReader(const DataChunk& chunk)
@@ -188,8 +184,7 @@ bool Audio_LoadGroups(const uint8_t* body, size_t bodySize, const uint8_t* file,
         const char* name = "unused";
         if (offset != 0)
         {
-            if (!AudioAssetsInBody(body, bodySize, file, offset, 4) ||
-                static_cast<uint64_t>(offset) + 4 > fileSize ||
+            if (!AudioAssetsInBody(body, bodySize, file, offset, 4) || static_cast<uint64_t>(offset) + 4 > fileSize ||
                 !AudioAssetsText(file, fileSize, AudioAssetsU32(file + offset), &name))
             {
                 g_ConsoleOutput.Output("Audio_LoadGroups: group entry %lld lies outside the game data\n",
@@ -203,8 +198,7 @@ bool Audio_LoadGroups(const uint8_t* body, size_t bodySize, const uint8_t* file,
     return true;
 }
 
-bool Audio_LoadAudioData(const uint8_t* body, size_t bodySize, const uint8_t* file, size_t fileSize,
-                         int32_t group)
+bool Audio_LoadAudioData(const uint8_t* body, size_t bodySize, const uint8_t* file, size_t fileSize, int32_t group)
 {
     if (g_AudioDisabled) return false;
     const int64_t count = AudioAssetsCount(body, bodySize, "Audio_LoadAudioData");
@@ -225,8 +219,8 @@ bool Audio_InstallChunkReaders()
 
 bool Audio_BindGroupFile(const uint8_t* block, size_t size, int32_t group)
 {
-    if (block == nullptr || size < kAudioAssetsGroupHeader ||
-        AudioAssetsU32(block + 8) != kAudioAssetsAudoTag || AudioAssetsU32(block + 12) == 0)
+    if (block == nullptr || size < kAudioAssetsGroupHeader || AudioAssetsU32(block + 8) != kAudioAssetsAudoTag ||
+        AudioAssetsU32(block + 12) == 0)
         return false;
     const uint8_t* list = block + kAudioAssetsGroupHeader;
     const int64_t count = AudioAssetsCount(list, size - kAudioAssetsGroupHeader, "Audio_LoadAudioChunk");
