@@ -95,8 +95,9 @@ bool SHDR_Load(const DataChunk& chunk)
     {
         const uint32_t at = list.At(i);
         if (at == 0) continue;
-        // A record past the body's end would be read from the chunks after it.
-        if (at < chunk.bodyOffset || at >= chunk.BodyEnd())
+        // A record in another part of the file would be read from the chunks around this one (one
+        // outside the file is the record reader's to report).
+        if (at < file.Size() && (at < chunk.bodyOffset || at >= chunk.BodyEnd()))
         {
             Shader_FreeAll();
             return chunk.file->Fail("SHDR: shader %u entry at %u lies outside the chunk body", i, at);
