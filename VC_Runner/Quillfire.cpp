@@ -28,6 +28,7 @@
 #include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Runtime.h"
+#include "Code/Code_Running.h"
 #include "Code/Code_GCThread.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Exception.h"
@@ -446,6 +447,10 @@ void Quillfire_FreeAll()
 void Quillfire_EndGame()
 {
     EndGame();
+    // The game is over however it ended: a game that is ended while it runs (not by its own
+    // game_end) must not leave the next start believing it is still running, which would skip that
+    // start's first room.
+    Code_SetRunning(false);
     Quillfire_ShutdownIO();
     Quillfire_FreeAll();
     GR_D3D_Shutdown();

@@ -40,7 +40,7 @@ namespace obj
 
 namespace spr
 {
-#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin)                                      \
+#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin, speed, speedType)                    \
     inline constexpr Asset<AssetKind::Sprite> name{index};
 #define QF_CHARACTER(character, stem, first)                                                                 \
     inline constexpr Asset<AssetKind::Sprite> s_##stem##Dead{(first) + 0};                                   \

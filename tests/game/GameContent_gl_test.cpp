@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -12,6 +13,11 @@
 
 #include "GLTest.h"
 #include "GameFixture.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_TexturePage.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Platform/MemoryManager.h"
 #include "host/Png.h"
 
 namespace
@@ -30,35 +36,63 @@ RValue GameContentAt(const RValue& array, int32_t i)
     return Builtin("array_get", {array, qfl::Real(i)});
 }
 
-// Draws with `draw` on a new width x height surface cleared to black and returns its pixels
-// (0xAABBGGRR), writing the picture as a PNG into the build folder.
+// The pixels of a surface (0xAABBGGRR), read back as the engine reads a surface's pixels.
+host::FrameImage GameContentReadSurface(const RValue& surface, int32_t width, int32_t height)
+{
+    host::FrameImage image;
+    image.Resize(width, height);
+    const CSurface* record = GR_Surface_Get(Number(surface));
+    CGLTexture* texture = record != nullptr ? GR_Texture_GetGLTexture(record->colourPage) : nullptr;
+    uint8_t* block = GR_Surface_ReadPixels(texture, 0, 0, width, height);
+    EXPECT_NE(block, nullptr) << "the surface reads back";
+    if (block == nullptr) return image;
+    std::memcpy(image.rgba.data(), block, image.rgba.size());
+    MemoryManager::Free(block);
+    return image;
+}
+
+// Draws with `draw` on a new width x height surface and returns its pixels (0xAABBGGRR), writing
+// the picture as a PNG into the build folder. Blended on opaque black, the pixels are taken as
+// opaque; `asStored` clears to transparent and draws without blending, so that the texels land
+// with their alpha as the page holds them.
 host::FrameImage GameContentDraw(int32_t width, int32_t height, const std::function<void()>& draw,
-                                 const std::string& tag)
+                                 const std::string& tag, bool asStored = false)
 {
     const RValue surface = Builtin("surface_create", {qfl::Real(width), qfl::Real(height)});
     Builtin("surface_set_target", {surface});
-    Builtin("draw_clear_alpha", {qfl::Real(0), qfl::Real(1)});
+    Builtin("draw_clear_alpha", {qfl::Real(0), qfl::Real(asStored ? 0 : 1)});
+    if (asStored) Builtin("gpu_set_blendenable", {qfl::Bool(false)});
     draw();
+    if (asStored) Builtin("gpu_set_blendenable", {qfl::Bool(true)});
     Builtin("surface_reset_target");
-    host::FrameImage image;
-    image.Resize(width, height);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-        {
-            const uint32_t bgr = static_cast<uint32_t>(
-                gamefixture::Real(Builtin("surface_getpixel", {surface, qfl::Real(x), qfl::Real(y)})));
-            const uint32_t rgba = 0xFF000000u | bgr;
-            std::memcpy(&image.rgba[(static_cast<size_t>(y) * width + x) * 4], &rgba, 4);
-        }
+    host::FrameImage image = GameContentReadSurface(surface, width, height);
+    if (!asStored)
+        for (size_t i = 3; i < image.rgba.size(); i += 4)
+            image.rgba[i] = 0xFF;
     Builtin("surface_free", {surface});
     GLTest_WritePng(image, tag);
     return image;
+}
+
+// A sprite frame as stored, drawn at its origin.
+host::FrameImage GameContentFrame(int32_t sprite, int32_t frame)
+{
+    const int32_t w = Number(Builtin("sprite_get_width", {qfl::Real(sprite)}));
+    const int32_t h = Number(Builtin("sprite_get_height", {qfl::Real(sprite)}));
+    const RValue x = Builtin("sprite_get_xoffset", {qfl::Real(sprite)});
+    const RValue y = Builtin("sprite_get_yoffset", {qfl::Real(sprite)});
+    return GameContentDraw(
+        w, h,
+        [&] {
+            Builtin("draw_sprite", {qfl::Real(sprite), qfl::Real(frame), x, y});
+        },
+        "sprite" + std::to_string(sprite) + "-" + std::to_string(frame), true);
 }
 } // namespace
 
 TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
 
     // Objects: every slot of 0..67 named once, the list's fields, fillers elsewhere.
@@ -125,7 +159,32 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
         EXPECT_EQ(Number(Builtin("sprite_get_height", {i})), row.height);
         EXPECT_EQ(Number(Builtin("sprite_get_xoffset", {i})), row.xorigin);
         EXPECT_EQ(Number(Builtin("sprite_get_yoffset", {i})), row.yorigin);
+        EXPECT_EQ(gamefixture::Real(Builtin("sprite_get_speed", {i})), row.speed);
+        EXPECT_EQ(Number(Builtin("sprite_get_speed_type", {i})), row.speedType);
     }
+    // Playback speeds the list gives: the rotodisc types and the sparkle stand still (the code picks
+    // their frames), the mode panels play at 10 and the figures at 16 frames per second.
+    struct SpeedCase
+    {
+        int32_t sprite;
+        double speed;
+        int32_t type; // 0 frames per second, 1 frames per game frame
+    };
+    const SpeedCase speedCases[] = {{476, 0, 1},   {355, 0, 1},   {166, 0, 1},   {1090, 0, 1},
+                                    {1102, 10, 0}, {1103, 10, 0}, {1104, 16, 0}, {1105, 16, 0}};
+    for (const SpeedCase& c : speedCases)
+    {
+        EXPECT_EQ(gamefixture::Real(Builtin("sprite_get_speed", {qfl::Real(c.sprite)})), c.speed) << c.sprite;
+        EXPECT_EQ(Number(Builtin("sprite_get_speed_type", {qfl::Real(c.sprite)})), c.type) << c.sprite;
+    }
+    int rotodiscs = 0;
+    for (const content::SpriteRow& row : content::Sprites())
+        if (row.name.rfind("spr_rototype_", 0) == 0)
+        {
+            ++rotodiscs;
+            EXPECT_EQ(gamefixture::Real(Builtin("sprite_get_speed", {qfl::Real(row.index)})), 0) << row.name;
+        }
+    EXPECT_EQ(rotodiscs, 47);
     EXPECT_EQ(GameContentText(Builtin("sprite_get_name", {qfl::Real(394)})), "s_DeVuziroRun");
     EXPECT_EQ(game::spr::spr_machine_outline.index, game::spr::spr_machine.index + 1);
     struct FrameCase
@@ -237,7 +296,7 @@ TEST(GameContent, TheTablesReadBackThroughTheEnginesReaders)
 
 TEST(GameContent, SpritesFontsAndTheInvertShaderDrawTheirPixels)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     const RValue white = qfl::Real(0xFFFFFF);
 
@@ -294,4 +353,95 @@ TEST(GameContent, SpritesFontsAndTheInvertShaderDrawTheirPixels)
         "invert");
     const uint32_t c = content::FrameColour(87, 3);
     EXPECT_EQ(inverted.Pixel(8, 8), 0xFF000000u | (~c & 0xFFFFFFu));
+}
+
+TEST(GameContent, ThePaintedShapesKeepTheirTransparentTexels)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    auto alpha = [](const host::FrameImage& image, int32_t x, int32_t y) { return image.Pixel(x, y) >> 24; };
+    auto count = [](const host::FrameImage& image, uint32_t a)
+    {
+        int n = 0;
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width; ++x)
+                n += (image.Pixel(x, y) >> 24) == a ? 1 : 0;
+        return n;
+    };
+
+    // The terra disc: frame 0 a disc of its colour, frame 1 an opaque white circle on transparent;
+    // every texel fully opaque or fully transparent, the circle's area about pi r^2.
+    const int32_t disc = game::spr::spr_bgfx_terra_disc.index;
+    for (int32_t f = 0; f < 2; ++f)
+    {
+        SCOPED_TRACE(f);
+        const host::FrameImage image = GameContentFrame(disc, f);
+        ASSERT_EQ(image.width, 32);
+        EXPECT_EQ(image.Pixel(16, 16), f == 1 ? 0xFFFFFFFFu : content::FrameColour(disc, 0));
+        for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}})
+            EXPECT_EQ(alpha(image, x, y), 0u) << x << "," << y;
+        const int opaque = count(image, 0xFF), clear = count(image, 0);
+        EXPECT_EQ(opaque + clear, 32 * 32) << "no texel between";
+        EXPECT_NEAR(opaque, 3.14159 * 16 * 16, 40);
+    }
+
+    // The terra surface: both frames hold transparent and opaque texels; its bottom row is ground.
+    const int32_t surface = game::spr::spr_bgfx_terra_surface.index;
+    for (int32_t f = 0; f < 2; ++f)
+    {
+        SCOPED_TRACE(f);
+        const host::FrameImage image = GameContentFrame(surface, f);
+        EXPECT_GT(count(image, 0), 0);
+        EXPECT_GT(count(image, 0xFF), image.width * image.height / 2);
+        for (int32_t x = 0; x < image.width; ++x)
+            EXPECT_EQ(alpha(image, x, image.height - 1), 0xFFu) << x;
+    }
+
+    // The android cover has one transparent corner; the panel frame is a 3-texel ring.
+    const host::FrameImage cover = GameContentFrame(game::spr::spr_android_cover.index, 0);
+    EXPECT_EQ(alpha(cover, 63, 63), 0u);
+    for (const auto& [x, y] : {std::pair{1, 1}, {62, 1}, {1, 62}})
+        EXPECT_EQ(alpha(cover, x, y), 0xFFu) << x << "," << y;
+    const host::FrameImage ring = GameContentFrame(game::spr::spr_panel_frame.index, 0);
+    EXPECT_EQ(alpha(ring, 2, 8), 0xFFu);
+    EXPECT_EQ(alpha(ring, 13, 8), 0xFFu);
+    EXPECT_EQ(alpha(ring, 3, 8), 0u);
+    EXPECT_EQ(alpha(ring, 8, 8), 0u);
+
+    // A plain sprite is opaque all over, its frame number in the corner.
+    const host::FrameImage digit = GameContentFrame(87, 4);
+    EXPECT_EQ(count(digit, 0xFF), 16 * 16);
+    EXPECT_EQ(digit.Pixel(0, 0), content::FrameMarker(4));
+}
+
+TEST(GameContent, EveryTexturePageGoesToTheBuildFolderAsAPng)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    const int32_t pages = GR_Texture_GetTXTRCount();
+    ASSERT_GE(pages, 1);
+    for (int32_t i = 0; i < pages; ++i)
+    {
+        SCOPED_TRACE(i);
+        const int32_t page = GR_Texture_PageOfTXTR(i);
+        const CTexturePage* record = GR_Texture_Find(page);
+        ASSERT_NE(record, nullptr);
+        const int32_t w = record->width, h = record->height;
+        const host::FrameImage image = GameContentDraw(
+            w, h, [&] { GR_Texture_DrawSimple(page, 0, 0); }, "page" + std::to_string(i), true);
+        const std::string path = GLTest_OutputFolder() +
+                                 "/GameContent.EveryTexturePageGoesToTheBuildFolderAsAPng-page" +
+                                 std::to_string(i) + ".png";
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+        // The page holds what was packed on it: the first item of page 0 is sprite 0's frame.
+        if (i == 0)
+        {
+            EXPECT_EQ(image.Pixel(0, 0), content::FrameColour(0, 0));
+        }
+        int opaque = 0;
+        for (int32_t y = 0; y < h; y += 4)
+            for (int32_t x = 0; x < w; x += 4)
+                opaque += (image.Pixel(x, y) >> 24) == 0xFF ? 1 : 0;
+        EXPECT_GT(opaque, 0) << "the page is not empty";
+    }
 }

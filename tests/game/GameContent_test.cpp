@@ -1,10 +1,14 @@
 // The game's asset lists against its function list, the bundle files, and a damaged data file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
 #include "ConsoleCapture.h"
+#include "Extension/Extension_Package.h"
+#include "KQAL/src/KQAL.h"
 #include "Game.h"
 #include "GameContent.h"
 #include "TestGame.h"
@@ -113,10 +117,31 @@ TEST(GameContent, TheBundleHoldsTheTextTableVideosAndTheExtensionClasses)
     EXPECT_NE(info.find("\"KQExtensionClass0\": \"TapticEngine\""), std::string::npos) << info;
 }
 
+// The chunks of a data file: tag, file offset of the header, body size.
+struct GameContentChunk
+{
+    std::string tag;
+    size_t at;
+    uint32_t size;
+};
+std::vector<GameContentChunk> GameContentChunks(const std::vector<uint8_t>& file)
+{
+    std::vector<GameContentChunk> chunks;
+    for (size_t at = 8; at + 8 <= file.size();)
+    {
+        uint32_t size = 0;
+        std::memcpy(&size, &file[at + 4], 4);
+        chunks.push_back({std::string(file.begin() + at, file.begin() + at + 4), at, size});
+        at += 8 + size;
+    }
+    return chunks;
+}
+
 TEST(GameContent, ATruncatedCopyIsRefusedWithTheReadersOwnErrors)
 {
     const std::vector<uint8_t> file = content::GameDataFile();
     ASSERT_GT(file.size(), 1000u);
+    // Cut short, the file no longer matches its FORM header.
     for (size_t keep : {file.size() / 2, file.size() - 10, static_cast<size_t>(64)})
     {
         SCOPED_TRACE(keep);
@@ -126,5 +151,72 @@ TEST(GameContent, ATruncatedCopyIsRefusedWithTheReadersOwnErrors)
         EXPECT_NE(console.Text().find("unexpected size " + std::to_string(keep)), std::string::npos)
             << console.Text();
         testgame::Remove();
+    }
+
+    // A chunk cut short inside a file whose frame still holds: the rest of its body becomes a chunk
+    // the engine skips, so that only the chunk's own reader can tell. Cut after its count (the list
+    // no longer fits), inside its records, and before its last record.
+    const unsigned readers = testgame::Objects | testgame::Rooms | testgame::Sprites | testgame::Fonts |
+                             testgame::Sounds | testgame::Shaders;
+    struct CutCase
+    {
+        const char* tag;
+        std::string countOnly, lastRecord, reader; // what the reader says (lastRecord: "@" is its offset)
+    };
+    const CutCase cases[] = {
+        {"SOND", "Audio_LoadSounds: 56 entries do not fit in a chunk of 4 bytes",
+         "Audio_LoadSounds: sound entry 55 lies outside the game data", "Audio_LoadSounds: "},
+        {"AGRP", "Audio_LoadGroups: 2 entries do not fit in a chunk of 4 bytes",
+         "Audio_LoadGroups: group entry 1 lies outside the game data", "Audio_LoadGroups: "},
+        {"SPRT", "SPRT: 1120 sprites do not fit the chunk of 4 bytes",
+         "SPRT: sprite 1119 is skipped: its record at @ lies outside the chunk", "SPRT: "},
+        {"SHDR", "chunk SHDR: list at body offset 0: count 17 does not fit",
+         "SHDR: shader 16 entry at @ lies outside the chunk body", "shader "},
+        {"FONT", "FONT: 5 fonts do not fit the chunk of 4 bytes", "FONT: font 4 lies outside the chunk",
+         "FONT: "},
+        {"OBJT", "chunk OBJT: list at body offset 0: count 68 does not fit",
+         "OBJT: object entry at @ lies outside the chunk body", "OBJT: "},
+        {"ROOM", "chunk ROOM: list at body offset 0: count 7 does not fit",
+         "ROOM: room 6 entry at @ lies outside the chunk body", "ROOM: "},
+    };
+    const std::vector<GameContentChunk> chunks = GameContentChunks(file);
+    for (const CutCase& c : cases)
+    {
+        const auto chunk =
+            std::find_if(chunks.begin(), chunks.end(), [&](const auto& k) { return k.tag == c.tag; });
+        ASSERT_NE(chunk, chunks.end()) << c.tag;
+        const size_t body = chunk->at + 8;
+        uint32_t count = 0, last = 0;
+        std::memcpy(&count, &file[body], 4);
+        ASSERT_GT(count, 0u);
+        std::memcpy(&last, &file[body + 4 * count], 4);
+        ASSERT_GT(last, body);
+        const uint32_t lastAt = static_cast<uint32_t>(last - body);
+        // (The skipped chunk's header needs 8 bytes: a cut closer to the end is moved to leave them.)
+        const uint32_t room = chunk->size - 8;
+        const std::pair<uint32_t, std::string> cuts[] = {
+            {4, c.countOnly},
+            {std::min((4 * count + 4 + lastAt) / 2 & ~3u, room), c.reader},
+            {std::min(lastAt, room), c.lastRecord}};
+        for (const auto& [keep, expected] : cuts)
+        {
+            SCOPED_TRACE(std::string(c.tag) + " cut to " + std::to_string(keep));
+            std::vector<uint8_t> copy = file;
+            auto put = [&](size_t at, uint32_t v) { std::memcpy(&copy[at], &v, 4); };
+            put(chunk->at + 4, keep);
+            std::memcpy(&copy[body + keep], "HELP", 4);
+            put(body + keep + 4, chunk->size - keep - 8);
+            std::string line = expected;
+            if (const size_t at = line.find('@'); at != std::string::npos)
+                line.replace(at, 1, std::to_string(last));
+            Extension_InstallChunkReader();
+            ConsoleCapture console;
+            testgame::Load(copy, readers);
+            EXPECT_NE(console.Text().find(line), std::string::npos) << console.Text();
+            EXPECT_EQ(console.Text().find("unexpected size"), std::string::npos);
+            testgame::Remove();
+            Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("EXTN"), nullptr);
+            KQAL_Quit(); // the sounds and groups the audio library made
+        }
     }
 }

@@ -43,7 +43,7 @@ std::vector<std::string> GameFlowNames(gamefixture::Game& game, const RValue& ma
 
 TEST(GameFlow, AHeadlessBootRunsRoomZeroAndPutsTheSplashVideoStateOnTheStack)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready()) << game.BootText();
 
     // Room 0's code made the stack, the frame times and the persistent game manager.
@@ -101,7 +101,7 @@ TEST(GameFlow, AHeadlessBootRunsRoomZeroAndPutsTheSplashVideoStateOnTheStack)
 
 TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     struct StackCase
     {
@@ -284,7 +284,7 @@ TEST(GameFlow, TheStateStackCallsItsStatesInItsOrder)
 
 TEST(GameFlow, TheMessageBusDeliversInPostingOrderToItsSubscribers)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     auto& f = game.Call().frame;
     struct BusCase
@@ -421,7 +421,7 @@ TEST(GameFlow, TheMessageBusDeliversInPostingOrderToItsSubscribers)
 
 TEST(GameFlow, TriggerEventPostsToTheGameManagersBusAndIsLostWithoutOne)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     auto& f = game.Call().frame;
     const RValue manager = f.Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0));
@@ -442,14 +442,83 @@ TEST(GameFlow, TriggerEventPostsToTheGameManagersBusAndIsLostWithoutOne)
     game.Frames(1);
     EXPECT_NE(std::find(Log().begin(), Log().end(), gamefixture::TextOfValue(listener) + ":34"), Log().end());
 
-    // Without a game manager (here: deactivated) the event is lost silently.
-    gamefixture::Builtin("instance_deactivate_object", {game::obj::o_GameManager.Ref()});
+    // Without a game manager the event and the subscription are lost silently.
+    gamefixture::Builtin("instance_destroy", {manager});
+    game.Frames(1);
+    ASSERT_FALSE(qfl::Truth(f.Call(game::fn::instance_exists, game::obj::o_GameManager.Ref())));
+    Log().clear();
     ConsoleCapture console;
     f.Call(game::qfl_Script_trigger_event, qfl::Real(game::evt::kConfirm), qfl::Real(-4));
-    f.Call(game::qfl_Script_message_bus_subscribe, listener);
-    EXPECT_EQ(console.Text(), "");
-    gamefixture::Builtin("instance_activate_object", {game::obj::o_GameManager.Ref()});
-    EXPECT_EQ(GameFlowNumber(f.Call(game::fn::ds_queue_size, queue)), 0);
+    f.Call(game::qfl_Script_trigger_event, qfl::Real(game::evt::kBack));
+    f.Call(game::qfl_Script_message_bus_subscribe, game.Listener());
+    game.Frames(2);
+    EXPECT_EQ(console.Text().find("Error"), std::string::npos) << console.Text();
+    EXPECT_EQ(console.Text().find("Unable to find"), std::string::npos) << console.Text();
+    EXPECT_EQ(Log(), std::vector<std::string>{}) << "nobody hears anything";
     EXPECT_EQ(GameFlowNumber(f.Call(game::fn::ds_list_size, listeners)), registered)
-        << "the subscribe was lost too";
+        << "the subscription reached no list";
+}
+
+TEST(GameFlow, AGameEndedWhileRunningLetsTheNextGameStartFromRoomZero)
+{
+    // Each game of one process runs room 0's code and makes its own game manager, and its first
+    // frame goes to the splash room.
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        gamefixture::Game game;
+        ASSERT_TRUE(game.Ready()) << game.BootText();
+        EXPECT_NE(game.BootText().find("About to startroom"), std::string::npos) << game.BootText();
+        EXPECT_TRUE(
+            qfl::Truth(game.Call().frame.Call(game::fn::instance_exists, game::obj::o_GameManager.Ref())));
+        EXPECT_EQ(game.Stack(qfl::Global(game::glob::gameStateManager)),
+                  std::vector<std::string>{"SplashVideoState"});
+        game.Frames(1);
+        EXPECT_STREQ(Room_GetName(Run_RoomIndex), "splash");
+    }
+}
+
+TEST(GameFlow, TouchesAndKeysPushedThroughTheHostStreamReachTheGameInTheNextFrame)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    using host::HostInputType;
+    constexpr int32_t kHidA = 4, kVkA = 'A', kLeft = 1;
+    auto truth = [](const char* builtin, int32_t argument)
+    { return qfl::Truth(gamefixture::Builtin(builtin, {qfl::Real(argument)})); };
+    struct InputStep
+    {
+        const char* what;
+        std::function<void()> push;
+        bool held, pressed, released, keyHeld, keyPressed, keyReleased;
+    };
+    const InputStep steps[] = {
+        {"a finger goes down", [&] { game.Touch(HostInputType::FingerDown, 270, 480); }, true, true, false,
+         false, false, false},
+        {"it stays down", [] {}, true, false, false, false, false, false},
+        {"it lifts; a key goes down",
+         [&]
+         {
+             game.Touch(HostInputType::FingerUp, 270, 480);
+             game.Key(true, kHidA, 'a');
+         },
+         false, false, true, true, true, false},
+        {"the key lifts", [&] { game.Key(false, kHidA); }, false, false, false, false, false, true},
+        {"nothing pushed", [] {}, false, false, false, false, false, false},
+    };
+    for (const InputStep& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        const bool heldBefore = truth("mouse_check_button", kLeft), keyBefore = truth("keyboard_check", kVkA);
+        s.push();
+        EXPECT_EQ(truth("mouse_check_button", kLeft), heldBefore) << "a push waits for the next frame";
+        EXPECT_EQ(truth("keyboard_check", kVkA), keyBefore) << "a push waits for the next frame";
+        game.Frames(1);
+        EXPECT_EQ(truth("mouse_check_button", kLeft), s.held);
+        EXPECT_EQ(truth("mouse_check_button_pressed", kLeft), s.pressed);
+        EXPECT_EQ(truth("mouse_check_button_released", kLeft), s.released);
+        EXPECT_EQ(truth("keyboard_check", kVkA), s.keyHeld);
+        EXPECT_EQ(truth("keyboard_check_pressed", kVkA), s.keyPressed);
+        EXPECT_EQ(truth("keyboard_check_released", kVkA), s.keyReleased);
+    }
 }

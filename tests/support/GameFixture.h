@@ -1,9 +1,10 @@
 // The game under test: the bundle the content generator writes (with the test's own assets in the
 // reserved ranges) in a temporary folder, started in this process through the game view's ticks
 // with the game's compiled code, headless on EGL's surfaceless platform and on the test clock.
-// Beside the frames it gives the game's globals through the game's own name records, the state
-// stack as constructor names, calls of the game's functions and built-ins from the test, and test
-// built-ins that log:
+// Every test starts a game of its own and ends it when done. Beside the frames it gives the game's
+// globals through the game's own name records, the state stack as constructor names, calls of the
+// game's functions and built-ins from the test, touches and keys pushed through the host's input
+// stream (taken in by the next frame, as the window's are), and test built-ins that log:
 //   test_state_<Callback>   a test state's callback: logs "<mName>:<Callback>" (OnUpdate adds
 //                           nothing, OnEvent ":<evt>") and runs the hook set for it
 //   test_bus_record         a listener's or subscriber's OnEvent: logs "<id or mName>:<evt>"
@@ -32,6 +33,7 @@
 #include "host/Clock.h"
 #include "host/Folders.h"
 #include "host/GLHost.h"
+#include "host/Input.h"
 
 namespace gamefixture
 {
@@ -153,6 +155,7 @@ class Game
         m_ready = content::WriteBundle(m_root.File("bundle"), &error, extra);
         EXPECT_TRUE(m_ready) << error;
         if (!m_ready) return;
+        host::Input_Reset();
         host::Folders_Set(host::Folder::Bundle, m_root.File("bundle"));
         host::Folders_Set(host::Folder::Save, m_root.File("save"));
         ConsoleCapture console;
@@ -179,6 +182,7 @@ class Game
             EAGLView_Set(nullptr);
             ES2Renderer_ResetScene();
         }
+        host::Input_Reset();
         host::Folders_Set(host::Folder::Bundle, "");
         host::Folders_Set(host::Folder::Save, "");
         Log().clear();
@@ -190,11 +194,23 @@ class Game
     bool Ready() const { return m_ready; }
     // What the engine wrote while it started.
     const std::string& BootText() const { return m_bootText; }
-    // One tick of the game view: a frame of the game on the test clock.
+    // One tick of the game view, as the main loop makes it: the host's input events waiting are
+    // handed to the view, then a frame of the game runs on the test clock.
     void Tick()
     {
         m_clock.Advance(16'667);
+        m_view->DispatchHostEvents();
         m_view->DrawRect();
+    }
+    // Input pushed through the host's event stream, in window points; the next Tick takes it in.
+    void Touch(host::HostInputType type, double x, double y, int64_t finger = 1)
+    {
+        host::Input_InjectFinger(type, finger, x, y);
+    }
+    // A key by its USB HID usage; a key-down types `character` (0 for none).
+    void Key(bool down, int32_t scancode, int32_t character = 0)
+    {
+        host::Input_InjectKey(down, scancode, character);
     }
     void Frames(int n)
     {
@@ -281,29 +297,4 @@ class Game
     bool m_ready = false;
     std::string m_bootText;
 };
-// The one game of a test program, started by the first test that asks for it and ended when the
-// program's tests are done: every test shares it (and makes its own managers, buses and states).
-inline std::unique_ptr<Game>& SharedSlot()
-{
-    static std::unique_ptr<Game> game;
-    return game;
-}
-class SharedGameEnvironment : public testing::Environment
-{
-  public:
-    void TearDown() override { SharedSlot().reset(); }
-};
-inline Game& Shared()
-{
-    if (SharedSlot() == nullptr)
-    {
-        // Registered now, after the test program's own environment, so that the game ends before
-        // that environment frees the objects left.
-        testing::AddGlobalTestEnvironment(new SharedGameEnvironment);
-        SharedSlot() = std::make_unique<Game>();
-    }
-    Log().clear();
-    Hooks().clear();
-    return *SharedSlot();
-}
 } // namespace gamefixture

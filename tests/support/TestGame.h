@@ -115,7 +115,13 @@ inline void Remove()
 {
     const unsigned readers = InstalledReaders();
     if (readers & Objects) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("OBJT"), nullptr);
-    if (readers & Rooms) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
+    if (readers & Rooms)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ROOM"), nullptr);
+        // The rooms go while the image their texts point into is still the loaded one: a room
+        // frees the texts that do not lie in the loaded image.
+        Room_Shutdown();
+    }
     if (readers & Textures) Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("TXTR"), nullptr);
     if (readers & TextureGroups)
     {

@@ -235,23 +235,54 @@ void ContentSetPixel(std::vector<uint8_t>& rgba, int32_t width, int32_t x, int32
 }
 
 // A frame's pixels: its colour (grey noise for the screen noise, stripes for the house ad), the
-// frame number in the top-left pixel.
+// frame number in the top-left pixel. A few sprites have shapes that their users read:
+//   spr_bgfx_terra_disc     frame 0 a disc of its colour, frame 1 an alpha mask (an opaque white
+//                           circle), both transparent outside the circle and without the marker
+//   spr_bgfx_terra_surface  transparent above a stepped skyline (columns of 10 texels: 0, 6 or 12
+//                           texels cut from the top)
+//   spr_android_cover       its bottom-right 16 x 16 corner transparent
+//   spr_panel_frame         a 3-texel ring, transparent inside
 std::vector<uint8_t> ContentFrame(const SpriteRow& sprite, int32_t frame)
 {
-    std::vector<uint8_t> rgba =
-        datafile::SolidRGBA(sprite.width, sprite.height, FrameColour(sprite.index, frame));
+    const int32_t w = sprite.width, h = sprite.height;
+    std::vector<uint8_t> rgba = datafile::SolidRGBA(w, h, FrameColour(sprite.index, frame));
+    if (sprite.name == "spr_bgfx_terra_disc")
+    {
+        const double radius = 0.5 * std::min(w, h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+            {
+                const double dx = x + 0.5 - 0.5 * w, dy = y + 0.5 - 0.5 * h;
+                const bool inside = dx * dx + dy * dy <= radius * radius;
+                const uint32_t colour = frame == 1 ? 0xFFFFFFFFu : FrameColour(sprite.index, frame);
+                ContentSetPixel(rgba, w, x, y, inside ? colour : 0u);
+            }
+        return rgba;
+    }
+    if (sprite.name == "spr_bgfx_terra_surface")
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t y = 0; y < ((x / 10) % 3) * 6; ++y)
+                ContentSetPixel(rgba, w, x, y, 0u);
+    if (sprite.name == "spr_android_cover")
+        for (int32_t y = h - 16; y < h; ++y)
+            for (int32_t x = w - 16; x < w; ++x)
+                ContentSetPixel(rgba, w, x, y, 0u);
+    if (sprite.name == "spr_panel_frame")
+        for (int32_t y = 3; y < h - 3; ++y)
+            for (int32_t x = 3; x < w - 3; ++x)
+                ContentSetPixel(rgba, w, x, y, 0u);
     if (sprite.name == "spr_screen_noise")
-        for (int32_t y = 0; y < sprite.height; ++y)
-            for (int32_t x = 0; x < sprite.width; ++x)
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
             {
                 const uint32_t g = (static_cast<uint32_t>(x * 73 + y * 151 + x * y * 7) * 2654435761u) >> 24;
-                ContentSetPixel(rgba, sprite.width, x, y, 0xFF000000u | g | (g << 8) | (g << 16));
+                ContentSetPixel(rgba, w, x, y, 0xFF000000u | g | (g << 8) | (g << 16));
             }
     if (sprite.name == "spr_house_ad")
-        for (int32_t y = 0; y < sprite.height; ++y)
-            for (int32_t x = 0; x < sprite.width; ++x)
-                if ((x / 8) % 2 == 1) ContentSetPixel(rgba, sprite.width, x, y, 0xFFFFFFFFu);
-    if (sprite.width * sprite.height > 1) ContentSetPixel(rgba, sprite.width, 0, 0, FrameMarker(frame));
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if ((x / 8) % 2 == 1) ContentSetPixel(rgba, w, x, y, 0xFFFFFFFFu);
+    if (w * h > 1) ContentSetPixel(rgba, w, 0, 0, FrameMarker(frame));
     return rgba;
 }
 
@@ -487,7 +518,7 @@ const std::vector<std::string>& CharacterStems()
     {
         std::vector<std::string> s;
 #define QF_CHARACTER(character, stem, first) s.push_back(#stem);
-#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin)
+#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin, speed, speedType)
 #define QF_ROTODISC(type, index, key, frames)
 #define QF_SCENERY(i, name)
 #include "content/Sprites.inc"
@@ -506,12 +537,16 @@ const std::vector<SpriteRow>& Sprites()
     {
         std::vector<SpriteRow> s(kSpriteCount);
         for (int32_t i = 0; i < kSpriteCount; ++i)
-            s[static_cast<size_t>(i)] = SpriteRow{i, "spr_unused_" + std::to_string(i), 1, 1, 1, 0, 0};
-        auto put =
-            [&](int32_t index, std::string name, int32_t frames, int32_t w, int32_t h, int32_t ox, int32_t oy)
-        { s.at(static_cast<size_t>(index)) = SpriteRow{index, std::move(name), frames, w, h, ox, oy}; };
-#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin)                                      \
-    put(index, #name, frames, width, height, xorigin, yorigin);
+            s[static_cast<size_t>(i)] =
+                SpriteRow{i, "spr_unused_" + std::to_string(i), 1, 1, 1, 0, 0, 1.0f, 1};
+        auto put = [&](int32_t index, std::string name, int32_t frames, int32_t w, int32_t h, int32_t ox,
+                       int32_t oy, float speed = 1.0f, int32_t speedType = 1)
+        {
+            s.at(static_cast<size_t>(index)) =
+                SpriteRow{index, std::move(name), frames, w, h, ox, oy, speed, speedType};
+        };
+#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin, speed, speedType)                    \
+    put(index, #name, frames, width, height, xorigin, yorigin, speed, speedType);
 #define QF_CHARACTER(character, stem, first)                                                                 \
     for (int32_t k = 0; k < 8; ++k)                                                                          \
         put((first) + k, std::string("s_" #stem) + kContentAnims[k],                                         \
@@ -519,7 +554,7 @@ const std::vector<SpriteRow>& Sprites()
             : k == 7 ? 6                                                                                     \
                      : 2,                                                                                    \
             16, 16, 8, 16);
-#define QF_ROTODISC(type, index, key, frames) put(index, "spr_rototype_" #key, frames, 16, 16, 8, 8);
+#define QF_ROTODISC(type, index, key, frames) put(index, "spr_rototype_" #key, frames, 16, 16, 8, 8, 0.0f, 1);
 #define QF_SCENERY(i, name)                                                                                  \
     put(978 + 2 * (i), "spr_bg_" #name, 2, 140, 64, 0, 64);                                                  \
     put(979 + 2 * (i), "spr_bg_" #name "_sd", 2, 140, 64, 0, 64);
@@ -587,7 +622,7 @@ const std::vector<std::string>& TextKeys()
         for (const std::string& stem : CharacterStems())
             k.push_back("name_" + ContentLower(stem));
 #define QF_CHARACTER(character, stem, first)
-#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin)
+#define QF_SPRITE(index, name, frames, width, height, xorigin, yorigin, speed, speedType)
 #define QF_ROTODISC(type, index, key, frames) k.push_back("rotoname_" #key);
 #define QF_SCENERY(i, name)
 #include "content/Sprites.inc"
@@ -756,8 +791,8 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
         e.collisionKind = 1;
         e.xOrigin = s.xorigin;
         e.yOrigin = s.yorigin;
-        e.playbackSpeed = 1.0f;
-        e.playbackSpeedType = 1; // frames per game frame
+        e.playbackSpeed = s.speed;
+        e.playbackSpeedType = s.speedType;
         for (int32_t f = 0; f < s.frames; ++f)
         {
             items.push_back(packer.Place(s.width, s.height, ContentFrame(s, f)));

@@ -32,6 +32,8 @@ struct SpriteRow
     int32_t index;
     std::string name;
     int32_t frames, width, height, xorigin, yorigin;
+    float speed;
+    int32_t speedType; // 0 frames per second, 1 frames per game frame
 };
 struct SoundRow
 {

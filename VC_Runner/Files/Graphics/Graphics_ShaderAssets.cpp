@@ -95,6 +95,13 @@ bool SHDR_Load(const DataChunk& chunk)
     {
         const uint32_t at = list.At(i);
         if (at == 0) continue;
+        // A record in another part of the file would be read from the chunks around this one (one
+        // outside the file is the record reader's to report).
+        if (at < file.Size() && (at < chunk.bodyOffset || at >= chunk.BodyEnd()))
+        {
+            Shader_FreeAll();
+            return chunk.file->Fail("SHDR: shader %u entry at %u lies outside the chunk body", i, at);
+        }
         CShader* shader = new CShader;
         shader->id = static_cast<int32_t>(i);
         if (!ShaderReadEntry(file, at, i, shader))

@@ -328,6 +328,10 @@ bool ROOM_Load(const DataChunk& chunk)
     {
         const uint32_t entry = list.At(i);
         if (entry == 0) continue;
+        // A record in another part of the file would be read from the chunks around this one (one
+        // outside the file is the record reader's to report).
+        if (entry < chunk.file->Size() && (entry < chunk.bodyOffset || entry >= chunk.BodyEnd()))
+            return chunk.file->Fail("ROOM: room %u entry at %u lies outside the chunk body", i, entry);
         auto room = std::make_unique<CRoom>();
         if (!room->LoadFromData(chunk, static_cast<int32_t>(i), entry)) return false;
         rooms[i] = std::move(room);

@@ -43,6 +43,14 @@ int64_t AudioAssetsCount(const uint8_t* body, size_t size, const char* what)
     return static_cast<int64_t>(count);
 }
 
+// Whether the record of `length` bytes at file offset `offset` lies inside the chunk body: a record
+// past the body's end would be read from the chunks after it.
+bool AudioAssetsInBody(const uint8_t* body, size_t bodySize, const uint8_t* file, uint32_t offset, size_t length)
+{
+    const uint64_t start = static_cast<uint64_t>(body - file);
+    return offset >= start && static_cast<uint64_t>(offset) + length <= start + bodySize;
+}
+
 // The zero-terminated text at `offset` of the file: null for offset 0; false when it does not end
 // inside the file.
 bool AudioAssetsText(const uint8_t* file, size_t fileSize, uint32_t offset, const char** text)
@@ -111,18 +119,24 @@ bool AudioAssetsReadSound(const uint8_t* file, size_t fileSize, uint32_t offset,
     return true;
 }
 
+// The chunk readers run while the game loads, outside any script: a library error is reported on
+// the console and the load goes on, as for an unreadable entry (a sound whose entry was unreadable
+// has no data to bind).
 bool AudioAssetsSondReader(const DataChunk& chunk)
 {
+    AudioResultLogOnlyScope logOnly;
     return Audio_LoadSounds(chunk.Body(), chunk.size, chunk.file->Base(), chunk.file->Size()) || g_AudioDisabled;
 }
 
 bool AudioAssetsAgrpReader(const DataChunk& chunk)
 {
+    AudioResultLogOnlyScope logOnly;
     return Audio_LoadGroups(chunk.Body(), chunk.size, chunk.file->Base(), chunk.file->Size()) || g_AudioDisabled;
 }
 
 bool AudioAssetsAudoReader(const DataChunk& chunk)
 {
+    AudioResultLogOnlyScope logOnly;
     return Audio_LoadAudioData(chunk.Body(), chunk.size, chunk.file->Base(), chunk.file->Size(), 0) ||
            g_AudioDisabled;
 }
@@ -146,7 +160,8 @@ bool Audio_LoadSounds(const uint8_t* body, size_t bodySize, const uint8_t* file,
     {
         const uint32_t offset = AudioAssetsU32(body + 4 + i * 4);
         AudioAssetDesc desc = AudioAssetsPlaceholder();
-        if (offset != 0 && !AudioAssetsReadSound(file, fileSize, offset, &desc, path, sizeof(path)))
+        if (offset != 0 && (!AudioAssetsInBody(body, bodySize, file, offset, kAudioAssetsSoundEntrySize) ||
+                            !AudioAssetsReadSound(file, fileSize, offset, &desc, path, sizeof(path))))
         {
             g_ConsoleOutput.Output("Audio_LoadSounds: sound entry %lld lies outside the game data\n",
                                    static_cast<long long>(i));
@@ -169,7 +184,7 @@ bool Audio_LoadGroups(const uint8_t* body, size_t bodySize, const uint8_t* file,
         const char* name = "unused";
         if (offset != 0)
         {
-            if (static_cast<uint64_t>(offset) + 4 > fileSize ||
+            if (!AudioAssetsInBody(body, bodySize, file, offset, 4) || static_cast<uint64_t>(offset) + 4 > fileSize ||
                 !AudioAssetsText(file, fileSize, AudioAssetsU32(file + offset), &name))
             {
                 g_ConsoleOutput.Output("Audio_LoadGroups: group entry %lld lies outside the game data\n",

@@ -263,6 +263,9 @@ void Audio_Quit()
     AudioResultLogOnlyScope logOnly;
     AudioBus_RunDeferredReleases();
     Audio_CheckResult(KQAL_Quit());
+    // The data blocks of the groups still loaded, handed back by the library.
+    for (const void* block = nullptr; KQAL_GroupPopRequest(&block) == KQAL_OK; block = nullptr)
+        MemoryManager::Free(const_cast<void*>(block));
     g_AudioInitialised = false;
     AudioBus_ReleaseMain();
     g_audioTickInputHandles.clear();

@@ -306,6 +306,14 @@ bool SPRT_Load(const DataChunk& chunk)
         uint32_t offset = 0;
         chunk.ReadU32(4 + 4 * i, &offset);
         if (offset == 0) continue;
+        // A record in another part of the file would be read from the chunks around this one (one
+        // outside the file is the record reader's to report).
+        if (offset < file.Size() && (offset < chunk.bodyOffset || offset >= chunk.BodyEnd()))
+        {
+            g_ConsoleOutput.Output("SPRT: sprite %u is skipped: its record at %u lies outside the chunk\n", i,
+                                   offset);
+            continue;
+        }
         CSprite* sprite = new CSprite();
         char error[256] = "";
         if (!sprite->LoadFromChunk(file.Base(), file.Size(), offset, error, sizeof error))
