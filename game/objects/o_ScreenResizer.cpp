@@ -25,18 +25,20 @@ bool ScreenResizer_Aspect(const qfl::Frame& frame, QFLObject* self, RValue* aspe
     return true;
 }
 
-// Sizes the camera of view 0, its port, the application surface and the GUI.
+// Sizes the camera of view 0 and its port, then the application surface and the GUI to the port
+// as view 0 keeps it (turned: its height by its width).
 void ScreenResizer_Fit(const qfl::Frame& frame, QFLObject* self, const RValue& cameraWidth,
-                       const RValue& cameraHeight, const RValue& portWidth, const RValue& portHeight,
-                       const RValue& surfaceWidth, const RValue& surfaceHeight)
+                       const RValue& cameraHeight, const RValue& portWidth, const RValue& portHeight, bool turned)
 {
     const RValue camera = qfl::GetBuiltin(self, game::builtin::view_camera, 0);
     frame.Call(game::fn::camera_set_view_size, camera, cameraWidth, cameraHeight);
     qfl::SetBuiltin(self, game::builtin::view_wport, portWidth, 0);
     qfl::SetBuiltin(self, game::builtin::view_hport, portHeight, 0);
-    frame.Call(game::fn::surface_resize, qfl::GetBuiltin(self, game::builtin::application_surface), surfaceWidth,
-               surfaceHeight);
-    frame.Call(game::fn::display_set_gui_size, surfaceWidth, surfaceHeight);
+    const RValue w = qfl::GetBuiltin(self, game::builtin::view_wport, 0);
+    const RValue h = qfl::GetBuiltin(self, game::builtin::view_hport, 0);
+    const RValue surface = qfl::GetBuiltin(self, game::builtin::application_surface);
+    frame.Call(game::fn::surface_resize, surface, turned ? h : w, turned ? w : h);
+    frame.Call(game::fn::display_set_gui_size, turned ? h : w, turned ? w : h);
 }
 } // namespace
 
@@ -116,19 +118,22 @@ RValue* game::qfl_Script_o_ScreenResizer_GetWindowOrDesktopDisplayHeight(QFLObje
 //         var w = floor(180 * k), h = w / a;
 //         camera_set_view_size(view_camera[0], 180, 180 / a);
 //         view_wport[0] = w; view_hport[0] = h;
-//         surface_resize(application_surface, w, h); display_set_gui_size(w, h);
+//         surface_resize(application_surface, view_wport[0], view_hport[0]);
+//         display_set_gui_size(view_wport[0], view_hport[0]);
 //     } else if (should_rotate_display()) {
 //         if (is_targeting_desktop()) k = GetWindowOrDesktopDisplayHeight() / 320;
 //         var w = floor(320 / a * k), h = 320 * k;
 //         camera_set_view_size(view_camera[0], 320 / a, 320);
 //         view_wport[0] = w; view_hport[0] = h;
-//         surface_resize(application_surface, h, w); display_set_gui_size(h, w);
+//         surface_resize(application_surface, view_hport[0], view_wport[0]);
+//         display_set_gui_size(view_hport[0], view_wport[0]);
 //     } else {
 //         if (is_targeting_desktop()) k = GetWindowOrDesktopDisplayHeight() / 320;
 //         var h = floor(320 * k), w = a * h;
 //         camera_set_view_size(view_camera[0], a * 320, 320);
 //         view_hport[0] = h; view_wport[0] = w;
-//         surface_resize(application_surface, w, h); display_set_gui_size(w, h);
+//         surface_resize(application_surface, view_wport[0], view_hport[0]);
+//         display_set_gui_size(view_wport[0], view_hport[0]);
 //     }
 //     mAspect = a;
 //     for (var i = 0; i < ds_list_size(mResizeCallbacks); i++) mResizeCallbacks[| i].OnResize();
@@ -140,7 +145,8 @@ RValue* game::qfl_Script_o_ScreenResizer_GetWindowOrDesktopDisplayHeight(QFLObje
 //         videoConfigManager.SaveConfig();
 //     }
 // }
-// The surface and the GUI take the unrounded sizes (the view ports keep whole pixels).
+// The surface and the GUI take the port as view 0 keeps it, in whole pixels (a port computed as
+// 1168.6 is 1169), so that the port fills the surface exactly.
 RValue* game::qfl_Script_o_ScreenResizer_OnResize(QFLObject* self, QFLObject* other, RValue* result,
                                                   int32_t argc, RValue** args)
 {
@@ -162,7 +168,7 @@ RValue* game::qfl_Script_o_ScreenResizer_OnResize(QFLObject* self, QFLObject* ot
         if (desktop) k = frame.CallMember(self, var::GetWindowOrDesktopDisplayWidth) / qfl::Real(180);
         const RValue w = frame.Call(fn::floor, qfl::Real(180) * k);
         const RValue h = w / a;
-        ScreenResizer_Fit(frame, self, qfl::Real(180), qfl::Real(180) / a, w, h, w, h);
+        ScreenResizer_Fit(frame, self, qfl::Real(180), qfl::Real(180) / a, w, h, false);
     }
     else if (qfl::Truth(frame.Call(qfl_Script_should_rotate_display)))
     {
@@ -170,7 +176,7 @@ RValue* game::qfl_Script_o_ScreenResizer_OnResize(QFLObject* self, QFLObject* ot
         if (desktop) k = frame.CallMember(self, var::GetWindowOrDesktopDisplayHeight) / qfl::Real(320);
         const RValue w = frame.Call(fn::floor, qfl::Real(320) / a * k);
         const RValue h = qfl::Real(320) * k;
-        ScreenResizer_Fit(frame, self, qfl::Real(320) / a, qfl::Real(320), w, h, h, w);
+        ScreenResizer_Fit(frame, self, qfl::Real(320) / a, qfl::Real(320), w, h, true);
     }
     else
     {
@@ -178,7 +184,7 @@ RValue* game::qfl_Script_o_ScreenResizer_OnResize(QFLObject* self, QFLObject* ot
         if (desktop) k = frame.CallMember(self, var::GetWindowOrDesktopDisplayHeight) / qfl::Real(320);
         const RValue h = frame.Call(fn::floor, qfl::Real(320) * k);
         const RValue w = a * h;
-        ScreenResizer_Fit(frame, self, a * qfl::Real(320), qfl::Real(320), w, h, w, h);
+        ScreenResizer_Fit(frame, self, a * qfl::Real(320), qfl::Real(320), w, h, false);
     }
     frame.Line();
     qfl::Set(self, var::mAspect, a);
