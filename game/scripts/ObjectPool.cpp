@@ -160,7 +160,8 @@ RValue* game::qfl_Script_init_pools(QFLObject* self, QFLObject* other, RValue* r
     frame.Line();
     if (qfl::IsUndefined(mode)) mode = qfl::Real(0);
     frame.Line();
-    if (qfl::Truth(qfl::Global(glob::_poolsLive)) &&
+    const RValue& live = qfl::Global(glob::_poolsLive);
+    if (live.Kind() == VALUE_BOOL && qfl::Truth(live) &&
         qfl::Truth(frame.Call(fn::ds_exists, qfl::Global(glob::pools), qfl::Real(1))))
         frame.Call(qfl_Script_destroy_pools);
     frame.Line();
@@ -219,10 +220,13 @@ RValue* game::qfl_Script_destroy_pools(QFLObject* self, QFLObject* other, RValue
     return frame.Return();
 }
 
-// scripts/ObjectPool (top-level code): the file only declares its functions.
+// scripts/ObjectPool (top-level code): no pools yet.
+// globalvar _poolsLive = false;
 RValue* game::qfl_GlobalScript_ObjectPool(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                           RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_ObjectPool, self, other, result, argc, args);
+    frame.Line();
+    qfl::SetGlobal(glob::_poolsLive, qfl::Bool(false));
     return frame.Return();
 }
