@@ -12,9 +12,9 @@
 // default, a login cancelled); --open-urls, which lets url_open start the desktop's opener for http,
 // https and mailto addresses (without it addresses are only logged); --device MODEL, the device
 // model the run plays on (the machine text of the model table, "iPhone10,3"), which gives os_device
-// and the device information's "uiIdiom" (without it the host's machine and no idiom). Ticks follow the game speed. A run
-// that got the engine going ends with one summary line: frames, current room, live instances and a
-// checksum of their positions. Every other argument is passed to the engine's command line after
+// and the device information's "uiIdiom" (without it the host's machine and no idiom). Ticks
+// follow the game speed. A run that got the engine going ends with one summary line: frames,
+// current room, live instances and a checksum of their positions. Every other argument is passed to the engine's command line after
 // its -game switch; a -playback file among them that cannot be played back (missing, unreadable, not
 // a recording) ends the program at once with status 2, as a bad switch does.
 #include <cerrno>

@@ -32,8 +32,8 @@ void game::qfl_Object_o_CreateDelayedObject_Step_1(QFLObject* self, QFLObject* o
     frame.Line();
     const RValue type = qfl::Get(self, var::mObjType);
     if (!qfl::IsUndefined(type))
-        frame.Call(qfl_Script_instance_create, qfl::GetBuiltin(self, builtin::x), qfl::GetBuiltin(self, builtin::y),
-                   type);
+        frame.Call(qfl_Script_instance_create, qfl::GetBuiltin(self, builtin::x),
+                   qfl::GetBuiltin(self, builtin::y), type);
     frame.Line();
     frame.Call(fn::instance_destroy);
 }

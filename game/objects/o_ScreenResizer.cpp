@@ -28,7 +28,8 @@ bool ScreenResizer_Aspect(const qfl::Frame& frame, QFLObject* self, RValue* aspe
 // Sizes the camera of view 0 and its port, then the application surface and the GUI to the port
 // as view 0 keeps it (turned: its height by its width).
 void ScreenResizer_Fit(const qfl::Frame& frame, QFLObject* self, const RValue& cameraWidth,
-                       const RValue& cameraHeight, const RValue& portWidth, const RValue& portHeight, bool turned)
+                       const RValue& cameraHeight, const RValue& portWidth, const RValue& portHeight,
+                       bool turned)
 {
     const RValue camera = qfl::GetBuiltin(self, game::builtin::view_camera, 0);
     frame.Call(game::fn::camera_set_view_size, camera, cameraWidth, cameraHeight);
@@ -89,7 +90,8 @@ RValue* game::qfl_Script_o_ScreenResizer_GetWindowOrDesktopDisplayWidth(QFLObjec
     qfl::ScriptFrame frame(info::qfl_Script_o_ScreenResizer_GetWindowOrDesktopDisplayWidth, self, other,
                            result, argc, args);
     frame.Line();
-    if (qfl::Truth(frame.Call(fn::window_get_fullscreen))) return frame.Return(frame.Call(fn::display_get_width));
+    if (qfl::Truth(frame.Call(fn::window_get_fullscreen)))
+        return frame.Return(frame.Call(fn::display_get_width));
     return frame.Return(frame.Call(fn::window_get_width));
 }
 
@@ -158,7 +160,8 @@ RValue* game::qfl_Script_o_ScreenResizer_OnResize(QFLObject* self, QFLObject* ot
     if (qfl::Equal(a, qfl::Get(self, var::mAspect))) return frame.Return();
     frame.Line();
     qfl::Set(self, var::mIsLongScreen,
-             qfl::Bool(!qfl::Truth(qfl::Get(self, var::mTateMode)) && qfl::Less(a, qfl::Real(90.0) / qfl::Real(161.0))));
+             qfl::Bool(!qfl::Truth(qfl::Get(self, var::mTateMode)) &&
+                       qfl::Less(a, qfl::Real(90.0) / qfl::Real(161.0))));
     frame.Line();
     RValue k = qfl::Real(3);
     const bool desktop = qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop));

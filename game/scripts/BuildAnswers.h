@@ -27,7 +27,8 @@ enum class Answer : int32_t
 // -1 while an answer is not forced, else 0 or 1.
 inline std::array<int8_t, static_cast<size_t>(Answer::kCount)>& ForcedAnswers()
 {
-    static std::array<int8_t, static_cast<size_t>(Answer::kCount)> forced = [] {
+    static std::array<int8_t, static_cast<size_t>(Answer::kCount)> forced = []
+    {
         std::array<int8_t, static_cast<size_t>(Answer::kCount)> none{};
         none.fill(-1);
         return none;

@@ -8,7 +8,8 @@ namespace
 // Calls the function stored under the current state's name in one of the function maps.
 void FSM_CallPhase(const qfl::Frame& frame, QFLObject* self, const qfl::MemberName& map)
 {
-    const RValue function = frame.Call(game::fn::ds_map_find_value, qfl::Get(self, map), qfl::Get(self, game::var::mState));
+    const RValue function =
+        frame.Call(game::fn::ds_map_find_value, qfl::Get(self, map), qfl::Get(self, game::var::mState));
     frame.CallMethod(function);
 }
 int32_t FSM_Phase(QFLObject* self)
@@ -62,8 +63,8 @@ RValue* game::qfl_Script_FSM(QFLObject* self, QFLObject* other, RValue* result, 
 //     mUpdateFunc[? name] = updateFunc;
 //     mExitFunc[? name] = exitFunc;
 // }
-RValue* game::qfl_Script_AddState_40_anon_40_310_40_FSM_40_FSM(QFLObject* self, QFLObject* other, RValue* result,
-                                                             int32_t argc, RValue** args)
+RValue* game::qfl_Script_AddState_40_anon_40_310_40_FSM_40_FSM(QFLObject* self, QFLObject* other,
+                                                               RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_AddState_40_anon_40_310_40_FSM_40_FSM, self, other, result, argc,
                            args);
@@ -90,10 +91,10 @@ RValue* game::qfl_Script_AddState_40_anon_40_310_40_FSM_40_FSM(QFLObject* self, 
 //     mInnerState = 2;
 // }
 RValue* game::qfl_Script_ChangeState_40_anon_40_560_40_FSM_40_FSM(QFLObject* self, QFLObject* other,
-                                                                RValue* result, int32_t argc, RValue** args)
+                                                                  RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_ChangeState_40_anon_40_560_40_FSM_40_FSM, self, other, result, argc,
-                           args);
+    qfl::ScriptFrame frame(info::qfl_Script_ChangeState_40_anon_40_560_40_FSM_40_FSM, self, other, result,
+                           argc, args);
     frame.Line();
     qfl::Set(self, var::mNextState, frame.Arg(0));
     frame.Line();
@@ -105,8 +106,8 @@ RValue* game::qfl_Script_ChangeState_40_anon_40_560_40_FSM_40_FSM(QFLObject* sel
 //     if (is_undefined(mEdgeFunc[? from])) mEdgeFunc[? from] = ds_map_create();
 //     mEdgeFunc[? from][? to] = condition;
 // }
-RValue* game::qfl_Script_AddEdge_40_anon_40_700_40_FSM_40_FSM(QFLObject* self, QFLObject* other, RValue* result,
-                                                            int32_t argc, RValue** args)
+RValue* game::qfl_Script_AddEdge_40_anon_40_700_40_FSM_40_FSM(QFLObject* self, QFLObject* other,
+                                                              RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_AddEdge_40_anon_40_700_40_FSM_40_FSM, self, other, result, argc,
                            args);
@@ -115,7 +116,8 @@ RValue* game::qfl_Script_AddEdge_40_anon_40_700_40_FSM_40_FSM(QFLObject* self, Q
     if (qfl::IsUndefined(frame.Call(fn::ds_map_find_value, edges, frame.Arg(0))))
         frame.Call(fn::ds_map_set, edges, frame.Arg(0), frame.Call(fn::ds_map_create));
     frame.Line();
-    frame.Call(fn::ds_map_set, frame.Call(fn::ds_map_find_value, edges, frame.Arg(0)), frame.Arg(1), frame.Arg(2));
+    frame.Call(fn::ds_map_set, frame.Call(fn::ds_map_find_value, edges, frame.Arg(0)), frame.Arg(1),
+               frame.Arg(2));
     return frame.Return();
 }
 
@@ -143,8 +145,8 @@ RValue* game::qfl_Script_AddEdge_40_anon_40_700_40_FSM_40_FSM(QFLObject* self, Q
 //         mState = mNextState;
 //     }
 // }
-RValue* game::qfl_Script_Update_40_anon_40_900_40_FSM_40_FSM(QFLObject* self, QFLObject* other, RValue* result,
-                                                           int32_t argc, RValue** args)
+RValue* game::qfl_Script_Update_40_anon_40_900_40_FSM_40_FSM(QFLObject* self, QFLObject* other,
+                                                             RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_900_40_FSM_40_FSM, self, other, result, argc,
                            args);
@@ -206,8 +208,8 @@ RValue* game::qfl_Script_Update_40_anon_40_900_40_FSM_40_FSM(QFLObject* self, QF
 //     }
 //     ds_map_destroy(mEdgeFunc);
 // }
-RValue* game::qfl_Script_Destroy_40_anon_40_1500_40_FSM_40_FSM(QFLObject* self, QFLObject* other, RValue* result,
-                                                             int32_t argc, RValue** args)
+RValue* game::qfl_Script_Destroy_40_anon_40_1500_40_FSM_40_FSM(QFLObject* self, QFLObject* other,
+                                                               RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Destroy_40_anon_40_1500_40_FSM_40_FSM, self, other, result, argc,
                            args);

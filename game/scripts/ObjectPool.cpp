@@ -34,14 +34,22 @@ struct PoolRow
 // The pools of every mode, then those of each mode (a row for an object already pooled replaces
 // its pool in the map).
 constexpr PoolRow kCommonPools[] = {
-    {game::obj::o_JumpedOverFx, 5},         {game::obj::o_RunFx, 5},
-    {game::obj::o_DoubleJumpFx, 2},         {game::obj::o_JumpFx, 10},
-    {game::obj::o_BurstFx, 15},             {game::obj::o_LandFx, 5},
-    {game::obj::o_RotoFx, 10},              {game::obj::o_RotoTrail, 50},
-    {game::obj::o_TrailFx, 20},             {game::obj::o_DoriziRazazParticles, 10},
-    {game::obj::o_GenericFx, 6},            {game::obj::o_GenericBgFx, 6},
-    {game::obj::o_SpawnCollectibleFx, 10},  {game::obj::o_CollectibleFx2, 10},
-    {game::obj::o_CollectibleFx3, 10},      {game::obj::o_TimeCollectibleTrail, 10},
+    {game::obj::o_JumpedOverFx, 5},
+    {game::obj::o_RunFx, 5},
+    {game::obj::o_DoubleJumpFx, 2},
+    {game::obj::o_JumpFx, 10},
+    {game::obj::o_BurstFx, 15},
+    {game::obj::o_LandFx, 5},
+    {game::obj::o_RotoFx, 10},
+    {game::obj::o_RotoTrail, 50},
+    {game::obj::o_TrailFx, 20},
+    {game::obj::o_DoriziRazazParticles, 10},
+    {game::obj::o_GenericFx, 6},
+    {game::obj::o_GenericBgFx, 6},
+    {game::obj::o_SpawnCollectibleFx, 10},
+    {game::obj::o_CollectibleFx2, 10},
+    {game::obj::o_CollectibleFx3, 10},
+    {game::obj::o_TimeCollectibleTrail, 10},
 };
 constexpr PoolRow kClassicPools[] = {
     {game::obj::o_CollectibleFx1, 10},
@@ -56,10 +64,14 @@ constexpr PoolRow kPhantomPools[] = {
     {game::obj::o_TimeCollectible, 15},
 };
 constexpr PoolRow kBarragePools[] = {
-    {game::obj::o_BarrageCollectibleFx1, 2}, {game::obj::o_BarrageRoto, 20},
-    {game::obj::o_CornerRoto, 3},            {game::obj::o_RotoRedTrail, 40},
-    {game::obj::o_BarrageCollectible, 15},   {game::obj::o_HypeModeActivateFx, 1},
-    {game::obj::o_HypeModeActivateOrb, 12},  {game::obj::o_DestroyedRotodisc, 10},
+    {game::obj::o_BarrageCollectibleFx1, 2},
+    {game::obj::o_BarrageRoto, 20},
+    {game::obj::o_CornerRoto, 3},
+    {game::obj::o_RotoRedTrail, 40},
+    {game::obj::o_BarrageCollectible, 15},
+    {game::obj::o_HypeModeActivateFx, 1},
+    {game::obj::o_HypeModeActivateOrb, 12},
+    {game::obj::o_DestroyedRotodisc, 10},
     {game::obj::o_SmokeFx, 50},
 };
 
@@ -119,8 +131,8 @@ RValue* game::qfl_Script_ObjectPool(QFLObject* self, QFLObject* other, RValue* r
 //     return inst;
 // }
 RValue* game::qfl_Script_Spawn_40_anon_40_420_40_ObjectPool_40_ObjectPool(QFLObject* self, QFLObject* other,
-                                                                         RValue* result, int32_t argc,
-                                                                         RValue** args)
+                                                                          RValue* result, int32_t argc,
+                                                                          RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Spawn_40_anon_40_420_40_ObjectPool_40_ObjectPool, self, other,
                            result, argc, args);

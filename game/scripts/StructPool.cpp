@@ -49,11 +49,11 @@ RValue* game::qfl_Script_StructPool(QFLObject* self, QFLObject* other, RValue* r
 //     return pool[| index++];
 // }
 RValue* game::qfl_Script_Get_40_anon_40_300_40_StructPool_40_StructPool(QFLObject* self, QFLObject* other,
-                                                                       RValue* result, int32_t argc,
-                                                                       RValue** args)
+                                                                        RValue* result, int32_t argc,
+                                                                        RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Get_40_anon_40_300_40_StructPool_40_StructPool, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Get_40_anon_40_300_40_StructPool_40_StructPool, self, other,
+                           result, argc, args);
     frame.Line();
     if (qfl::GreaterEqual(qfl::Get(self, var::index), qfl::Get(self, var::size)))
     {
@@ -73,8 +73,8 @@ RValue* game::qfl_Script_Get_40_anon_40_300_40_StructPool_40_StructPool(QFLObjec
 //     index = 0;
 // }
 RValue* game::qfl_Script_Reset_40_anon_40_560_40_StructPool_40_StructPool(QFLObject* self, QFLObject* other,
-                                                                         RValue* result, int32_t argc,
-                                                                         RValue** args)
+                                                                          RValue* result, int32_t argc,
+                                                                          RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Reset_40_anon_40_560_40_StructPool_40_StructPool, self, other,
                            result, argc, args);

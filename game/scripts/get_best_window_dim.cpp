@@ -21,7 +21,8 @@ RValue* game::qfl_Script_get_best_window_dim(QFLObject* self, QFLObject* other, 
     frame.Line();
     const RValue baseW = qfl::Real(320) * qfl::Real(16) / qfl::Real(9), baseH = qfl::Real(320);
     frame.Line();
-    const RValue limitW = frame.Call(fn::display_get_width) - 10, limitH = frame.Call(fn::display_get_height) - 10;
+    const RValue limitW = frame.Call(fn::display_get_width) - 10,
+                 limitH = frame.Call(fn::display_get_height) - 10;
     frame.Line();
     RValue f = qfl::Real(1), w = baseW, h = baseH;
     const RValue dims = frame.Call(fn::array_create, qfl::Real(2));

@@ -5,7 +5,8 @@
 // function is_desktop() {
 //     return 0;
 // }
-RValue* game::qfl_Script_is_desktop(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_is_desktop(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                    RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_is_desktop, self, other, result, argc, args);
     const int8_t forced = build::Forced(build::Answer::is_desktop);
@@ -15,7 +16,7 @@ RValue* game::qfl_Script_is_desktop(QFLObject* self, QFLObject* other, RValue* r
 
 // scripts/is_desktop (top-level code): the file only declares its function.
 RValue* game::qfl_GlobalScript_is_desktop(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                            RValue** args)
+                                          RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_is_desktop, self, other, result, argc, args);
     return frame.Return();

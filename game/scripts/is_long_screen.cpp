@@ -14,8 +14,8 @@ RValue* game::qfl_Script_is_long_screen(QFLObject* self, QFLObject* other, RValu
 }
 
 // scripts/is_long_screen (top-level code): the file only declares its function.
-RValue* game::qfl_GlobalScript_is_long_screen(QFLObject* self, QFLObject* other, RValue* result,
-                                              int32_t argc, RValue** args)
+RValue* game::qfl_GlobalScript_is_long_screen(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                              RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_is_long_screen, self, other, result, argc, args);
     return frame.Return();

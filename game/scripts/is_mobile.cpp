@@ -5,7 +5,8 @@
 // function is_mobile() {
 //     return 1;
 // }
-RValue* game::qfl_Script_is_mobile(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_is_mobile(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                   RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_is_mobile, self, other, result, argc, args);
     const int8_t forced = build::Forced(build::Answer::is_mobile);
@@ -15,7 +16,7 @@ RValue* game::qfl_Script_is_mobile(QFLObject* self, QFLObject* other, RValue* re
 
 // scripts/is_mobile (top-level code): the file only declares its function.
 RValue* game::qfl_GlobalScript_is_mobile(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                           RValue** args)
+                                         RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_is_mobile, self, other, result, argc, args);
     return frame.Return();

@@ -6,7 +6,8 @@ namespace
 {
 RValue TateMode(const qfl::Frame& frame)
 {
-    const RValue resizer = frame.Call(game::fn::instance_find, game::obj::o_ScreenResizer.Ref(), qfl::Real(0));
+    const RValue resizer =
+        frame.Call(game::fn::instance_find, game::obj::o_ScreenResizer.Ref(), qfl::Real(0));
     return qfl::Get(resizer, game::var::mTateMode);
 }
 } // namespace
@@ -31,7 +32,8 @@ RValue* game::qfl_Script_should_rotate_display(QFLObject* self, QFLObject* other
 {
     qfl::ScriptFrame frame(info::qfl_Script_should_rotate_display, self, other, result, argc, args);
     frame.Line();
-    if (qfl::Truth(frame.Call(qfl_Script_is_ipad))) return frame.Return(qfl::Bool(!qfl::Truth(TateMode(frame))));
+    if (qfl::Truth(frame.Call(qfl_Script_is_ipad)))
+        return frame.Return(qfl::Bool(!qfl::Truth(TateMode(frame))));
     frame.Line();
     return frame.Return(TateMode(frame));
 }

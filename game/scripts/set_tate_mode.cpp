@@ -16,8 +16,8 @@ RValue* game::qfl_Script_set_tate_mode(QFLObject* self, QFLObject* other, RValue
 }
 
 // scripts/set_tate_mode (top-level code): the file only declares its function.
-RValue* game::qfl_GlobalScript_set_tate_mode(QFLObject* self, QFLObject* other, RValue* result,
-                                             int32_t argc, RValue** args)
+RValue* game::qfl_GlobalScript_set_tate_mode(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                             RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_set_tate_mode, self, other, result, argc, args);
     return frame.Return();

@@ -210,13 +210,33 @@ TEST(GameDisplay, OnResizeFitsTheViewPortSurfaceAndGuiToTheDisplaysShape)
         GameDisplayFit fit; // the values the Part computes, unrounded
     };
     const FitCase cases[] = {
-        {"a portrait phone is a long screen", "iPhone10,3", 1170, 2532, false, true,
+        {"a portrait phone is a long screen",
+         "iPhone10,3",
+         1170,
+         2532,
+         false,
+         true,
          {180, 180 / a1, 540, 540 / a1, 540, 540 / a1, 540, 540 / a1}},
-        {"a landscape phone", "iPhone10,3", 2532, 1170, false, false,
+        {"a landscape phone",
+         "iPhone10,3",
+         2532,
+         1170,
+         false,
+         false,
          {a2 * 320, 320, a2 * 960, 960, a2 * 960, 960, a2 * 960, 960}},
-        {"a portrait phone in tate mode is turned", "iPhone10,3", 1170, 2532, true, false,
+        {"a portrait phone in tate mode is turned",
+         "iPhone10,3",
+         1170,
+         2532,
+         true,
+         false,
          {320 / a1, 320, 2077, 960, 960, 2077, 960, 2077}},
-        {"a portrait iPad is turned with tate mode off", "iPad7,1", 1536, 2048, false, false,
+        {"a portrait iPad is turned with tate mode off",
+         "iPad7,1",
+         1536,
+         2048,
+         false,
+         false,
          {320 / a3, 320, 1280, 960, 960, 1280, 960, 1280}},
     };
     for (const FitCase& c : cases)
@@ -231,7 +251,8 @@ TEST(GameDisplay, OnResizeFitsTheViewPortSurfaceAndGuiToTheDisplaysShape)
         game.Frames(1);
         const GameDisplayFit got = GameDisplayRead(resizer);
         EXPECT_EQ(qfl::Truth(qfl::Get(resizer, game::var::mIsLongScreen)), c.longScreen);
-        EXPECT_NEAR(Real(qfl::Get(resizer, game::var::mAspect)), static_cast<double>(c.width) / c.height, 1e-12);
+        EXPECT_NEAR(Real(qfl::Get(resizer, game::var::mAspect)), static_cast<double>(c.width) / c.height,
+                    1e-12);
         // Each value exact to what the engine keeps of it: the camera's size as floats, the port in
         // whole pixels (rounded to the nearest), and the surface and GUI the port as kept.
         EXPECT_EQ(got.cameraW, static_cast<float>(c.fit.cameraW));
@@ -279,7 +300,8 @@ TEST(GameDisplay, OnResizeFitsTheViewPortSurfaceAndGuiToTheDisplaysShape)
         const RValue manager = game.Keep(f.New(game::cls::GameStateManager));
         const RValue saved = qfl::Global(game::glob::gameStateManager);
         qfl::SetGlobal(game::glob::gameStateManager, manager);
-        for (const auto& [name, blocking] : {std::pair{"A", true}, std::pair{"B", true}, std::pair{"C", false}})
+        for (const auto& [name, blocking] :
+             {std::pair{"A", true}, std::pair{"B", true}, std::pair{"C", false}})
         {
             const RValue state = game.State(name, blocking);
             qfl::Set(qfl::ToObject(state), game::var::OnResize, logger);
@@ -363,8 +385,7 @@ TEST(GameDisplay, TheBestWindowSizeAndTheOneShotViewportFit)
         double w, h;
     };
     const WindowCase windows[] = {
-        {1920, 1080, 1707, 960},
-        {800, 400, 320.0 * 16 / 9, 320}, // the 1.5 step (853 x 480) does not fit
+        {1920, 1080, 1707, 960}, {800, 400, 320.0 * 16 / 9, 320}, // the 1.5 step (853 x 480) does not fit
     };
     for (const WindowCase& c : windows)
     {
@@ -416,8 +437,9 @@ TEST(GameDisplay, AFittedFrameFillsTheDisplayWithTheViewsCentreAtItsCentre)
                           Real(Builtin("camera_get_view_width", {camera})) / 2;
         const double cy = Real(Builtin("camera_get_view_y", {camera})) +
                           Real(Builtin("camera_get_view_height", {camera})) / 2;
-        Builtin("draw_sprite_ext", {game::spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(cx - 5), qfl::Real(cy - 5),
-                                    qfl::Real(10), qfl::Real(10), qfl::Real(0), qfl::Real(0xFFFFFF), qfl::Real(1)});
+        Builtin("draw_sprite_ext",
+                {game::spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(cx - 5), qfl::Real(cy - 5),
+                 qfl::Real(10), qfl::Real(10), qfl::Real(0), qfl::Real(0xFFFFFF), qfl::Real(1)});
     };
     f.CallMember(qfl::Global(game::glob::gameStateManager), game::var::PushState, block);
     host::FrameCapture capture;
@@ -439,9 +461,9 @@ TEST(GameDisplay, AFittedFrameFillsTheDisplayWithTheViewsCentreAtItsCentre)
             return rgba & 0xFFFFFFu;
         };
         // The room's background (0x1A1A1A) reaches every edge.
-        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1},
-                                   std::pair{w / 2, 0}, std::pair{w / 2, h - 1}, std::pair{0, h / 2},
-                                   std::pair{w - 1, h / 2}})
+        for (const auto& [x, y] :
+             {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1},
+              std::pair{w / 2, 0}, std::pair{w / 2, h - 1}, std::pair{0, h / 2}, std::pair{w - 1, h / 2}})
             EXPECT_EQ(pixel(x, y), 0x1A1A1Au) << x << "," << y;
         // The white block's centre is the frame's.
         double sumX = 0, sumY = 0, count = 0;

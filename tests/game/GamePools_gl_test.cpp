@@ -40,7 +40,8 @@ void GamePoolsRecord(RValue* result, QFLObject* self, QFLObject*, int32_t, RValu
 RValue GamePoolsRecorder()
 {
     int32_t id = -1;
-    if (!Code_Function_Find("test_pools_record", &id)) Code_Function_Add("test_pools_record", GamePoolsRecord, 0);
+    if (!Code_Function_Find("test_pools_record", &id))
+        Code_Function_Add("test_pools_record", GamePoolsRecord, 0);
     return gamefixture::BuiltinId("test_pools_record");
 }
 
@@ -59,7 +60,8 @@ bool GamePoolsExists(const RValue& instance)
 
 RValue GamePoolsCreate(gamefixture::Game& game, int32_t object, double x = 0, double y = 0)
 {
-    return game.Call().frame.Call(game::qfl_Script_instance_create, qfl::Real(x), qfl::Real(y), qfl::Real(object));
+    return game.Call().frame.Call(game::qfl_Script_instance_create, qfl::Real(x), qfl::Real(y),
+                                  qfl::Real(object));
 }
 
 RValue GamePoolsAt(const RValue& pool, int32_t i)
@@ -198,7 +200,8 @@ TEST(GamePools, ObjectPoolsHandOutParkedInstancesAndDoubleWhenAllAreInUse)
     // A pool of 1 in use makes a second instance and grows to 2.
     {
         const int32_t before = count();
-        const RValue pool = game.Keep(f.New(game::cls::ObjectPool, game::obj::o_TitleRoto.Ref(), qfl::Real(1)));
+        const RValue pool =
+            game.Keep(f.New(game::cls::ObjectPool, game::obj::o_TitleRoto.Ref(), qfl::Real(1)));
         EXPECT_EQ(count(), before) << "the element is parked";
         const RValue first = spawn(pool);
         EXPECT_EQ(Number(first), Number(GamePoolsAt(pool, 0)));
@@ -212,7 +215,8 @@ TEST(GamePools, ObjectPoolsHandOutParkedInstancesAndDoubleWhenAllAreInUse)
     // A pool of 5 all in use makes 5 more, parked at (-1000, -1000), hands out the sixth and grows to
     // 10; the next Spawn makes nothing.
     {
-        const RValue pool = game.Keep(f.New(game::cls::ObjectPool, game::obj::o_TitleRoto.Ref(), qfl::Real(5)));
+        const RValue pool =
+            game.Keep(f.New(game::cls::ObjectPool, game::obj::o_TitleRoto.Ref(), qfl::Real(5)));
         for (int i = 0; i < 5; ++i)
             spawn(pool);
         const RValue sixth = spawn(pool);
@@ -231,7 +235,8 @@ TEST(GamePools, ObjectPoolsHandOutParkedInstancesAndDoubleWhenAllAreInUse)
 
     // A parked instance is handed out where it parked, with Start run again.
     {
-        const RValue pool = game.Keep(f.New(game::cls::ObjectPool, game::obj::o_TitleRoto.Ref(), qfl::Real(3)));
+        const RValue pool =
+            game.Keep(f.New(game::cls::ObjectPool, game::obj::o_TitleRoto.Ref(), qfl::Real(3)));
         const RValue a = spawn(pool);
         const RValue b = spawn(pool);
         QFLObject* i = qfl::ToObject(a);
@@ -339,7 +344,8 @@ TEST(GamePools, InitPoolsBuildsTheModesPoolsAndDestroyPoolsLeavesInstancesInUse)
     }
 
     // destroy_pools frees the map and leaves an instance in use as it is.
-    const RValue pool = f.Call(game::fn::ds_map_find_value, qfl::Global(game::glob::pools), game::obj::o_JumpFx.Ref());
+    const RValue pool =
+        f.Call(game::fn::ds_map_find_value, qfl::Global(game::glob::pools), game::obj::o_JumpFx.Ref());
     const RValue inUse = GamePoolsAt(pool, 0);
     Builtin("instance_activate_object", {inUse});
     ASSERT_TRUE(GamePoolsExists(inUse));
@@ -373,7 +379,8 @@ TEST(GamePools, TheStateMachineRunsEachPhaseInTheUpdateItIsDue)
         f.CallMember(m, game::var::AddEdge, qfl::Text(from.c_str()), qfl::Text(to.c_str()),
                      GamePoolsNamedCall(game, from + ">" + to));
     };
-    auto change = [&](const RValue& m, const char* to) { f.CallMember(m, game::var::ChangeState, qfl::Text(to)); };
+    auto change = [&](const RValue& m, const char* to)
+    { f.CallMember(m, game::var::ChangeState, qfl::Text(to)); };
     // A hook that runs once.
     auto once = [](std::function<void()> action)
     {
@@ -518,14 +525,16 @@ TEST(GamePools, TheStateMachineRunsEachPhaseInTheUpdateItIsDue)
         const std::string winner = gamefixture::TextOfValue(f.Call(game::fn::ds_map_find_first, edges));
         Log().clear();
         f.CallMember(m, game::var::Update);
-        EXPECT_EQ(Log(), (std::vector<std::string>{"IDLE:enter", "IDLE:update", "IDLE>" + winner, "IDLE:exit"}));
+        EXPECT_EQ(Log(),
+                  (std::vector<std::string>{"IDLE:enter", "IDLE:update", "IDLE>" + winner, "IDLE:exit"}));
         EXPECT_EQ(gamefixture::TextOfValue(qfl::Get(m, game::var::mState)), winner)
             << "mState names the new state before its enter runs";
         EXPECT_EQ(Number(qfl::Get(m, game::var::mInnerState)), 0);
 
         // Destroy frees every map: the three function maps, each edge map and the map of them.
         std::vector<RValue> maps = {qfl::Get(m, game::var::mEnterFunc), qfl::Get(m, game::var::mUpdateFunc),
-                                    qfl::Get(m, game::var::mExitFunc), qfl::Get(m, game::var::mEdgeFunc), edges};
+                                    qfl::Get(m, game::var::mExitFunc), qfl::Get(m, game::var::mEdgeFunc),
+                                    edges};
         f.CallMember(m, game::var::Destroy);
         for (const RValue& map : maps)
             EXPECT_FALSE(qfl::Truth(Builtin("ds_exists", {map, qfl::Real(1)}))) << Number(map);
@@ -560,10 +569,11 @@ TEST(GamePools, InstanceCreateInARoomWithoutItsLayerRaisesTheLayerError)
     ASSERT_EQ(Run_RoomIndex, Number(bare));
     std::string thrown;
     ConsoleCapture console;
-    qfl::TryCatch([&] { GamePoolsCreate(game, game::obj::o_OneTimeObject); },
-                  [&](const RValue& e) { thrown = gamefixture::TextOfValue(gamefixture::Member(e, "message")); });
+    qfl::TryCatch([&] { GamePoolsCreate(game, game::obj::o_OneTimeObject); }, [&](const RValue& e)
+                  { thrown = gamefixture::TextOfValue(gamefixture::Member(e, "message")); });
     const std::string text = thrown + console.Text();
-    EXPECT_NE(text.find("instance_create_layer :: specified layer \"Instances\" does not exist"), std::string::npos)
+    EXPECT_NE(text.find("instance_create_layer :: specified layer \"Instances\" does not exist"),
+              std::string::npos)
         << text;
     Builtin("room_goto", {back});
     game.Frames(1);
