@@ -159,6 +159,15 @@ void OS_SetMachine(const char* machine)
     g_osDevice.machine = machine != nullptr ? machine : "";
 }
 
+int32_t OS_GetUIIdiom()
+{
+    const std::string_view machine = g_osDevice.machine;
+    if (machine.empty()) return -1;
+    if (machine.starts_with("iPhone") || machine.starts_with("iPod")) return 0;
+    if (machine.starts_with("iPad")) return 1;
+    return -1;
+}
+
 const DeviceModel* Device_LookupModel()
 {
     const char* machine = OS_GetMachine();
@@ -245,7 +254,7 @@ int32_t OS_GetDeviceInfo()
         Ext_DsMapAddString(map, "systemVersion", OS_GetSystemVersion());
         Ext_DsMapAddString(map, "model", "PC");
         Ext_DsMapAddString(map, "localisedModel", "PC");
-        Ext_DsMapAddReal(map, "uiIdiom", -1); // no phone or pad idiom
+        Ext_DsMapAddReal(map, "uiIdiom", OS_GetUIIdiom());
         Ext_DsMapAddString(map, "platform", OS_GetMachine());
         Ext_DsMapAddString(map, "hwModel", named ? hwModel.c_str() : "");
         Ext_DsMapAddReal(map, "freeDiskSpace",

@@ -18,6 +18,10 @@ struct DeviceModel
 // The machine text: uname's machine unless set (tests); null or "" goes back to uname.
 const char* OS_GetMachine();
 void OS_SetMachine(const char* machine);
+// The user-interface idiom of the set machine (the "uiIdiom" of the device information): 0 for a
+// phone or pod ("iPhone...", "iPod..."), 1 for a pad ("iPad...", listed or not), -1 when no machine
+// is set (the host's own) or the set one is none of these.
+int32_t OS_GetUIIdiom();
 // The table row of the machine, null when it is not listed.
 const DeviceModel* Device_LookupModel();
 // The row's kind, 1 when the machine is not listed.

@@ -10,9 +10,11 @@
 // answers of the dialogs in the order they are shown when the run has no window (then every dialog
 // beyond them is answered with its least change: a message "OK", a question "no", a text entry its
 // default, a login cancelled); --open-urls, which lets url_open start the desktop's opener for http,
-// https and mailto addresses (without it addresses are only logged). Ticks follow the game speed. A run
-// that got the engine going ends with one summary line: frames, current room, live instances and a
-// checksum of their positions. Every other argument is passed to the engine's command line after
+// https and mailto addresses (without it addresses are only logged); --device MODEL, the device
+// model the run plays on (the machine text of the model table, "iPhone10,3"), which gives os_device
+// and the device information's "uiIdiom" (without it the host's machine and no idiom). Ticks
+// follow the game speed. A run that got the engine going ends with one summary line: frames,
+// current room, live instances and a checksum of their positions. Every other argument is passed to the engine's command line after
 // its -game switch; a -playback file among them that cannot be played back (missing, unreadable, not
 // a recording) ends the program at once with status 2, as a bad switch does.
 #include <cerrno>
@@ -97,7 +99,7 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--size") == 0 || std::strcmp(argv[i], "--dump-frames") == 0 ||
             std::strcmp(argv[i], "--every") == 0 || std::strcmp(argv[i], "--dump-window") == 0 ||
-            std::strcmp(argv[i], "--dialog-answer") == 0)
+            std::strcmp(argv[i], "--dialog-answer") == 0 || std::strcmp(argv[i], "--device") == 0)
         {
             if (i + 1 >= argc)
             {
@@ -119,6 +121,15 @@ int main(int argc, char** argv)
             if (std::strcmp(name, "--dump-frames") == 0) dumpFolder = value;
             if (std::strcmp(name, "--dump-window") == 0) windowDumpFolder = value;
             if (std::strcmp(name, "--dialog-answer") == 0) InputQuery_PushAnswerText(value);
+            if (std::strcmp(name, "--device") == 0)
+            {
+                if (*value == 0)
+                {
+                    std::fprintf(stderr, "quillfire: --device needs a model\n");
+                    return 2;
+                }
+                OS_SetMachine(value);
+            }
             continue;
         }
         if (std::strcmp(argv[i], "--frames") == 0)

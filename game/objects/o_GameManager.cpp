@@ -102,10 +102,17 @@ void game::qfl_Object_o_GameManager_Step_0(QFLObject* self, QFLObject* other)
 }
 
 // Room Start
+// o_ScreenResizer.mAspect = 0;
+// o_ScreenResizer.OnResize();
 // gameStateManager.OnRoomStart();
 void game::qfl_Object_o_GameManager_Other_4(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Object_o_GameManager_Other_4, self, other);
+    frame.Line();
+    const RValue resizer = frame.Call(fn::instance_find, obj::o_ScreenResizer.Ref(), qfl::Real(0));
+    if (QFLObject* instance = qfl::ToObject(resizer)) qfl::Set(instance, var::mAspect, qfl::Real(0));
+    frame.Line();
+    frame.CallMember(resizer, var::OnResize);
     frame.Line();
     frame.CallMember(qfl::Global(glob::gameStateManager), var::OnRoomStart);
 }

@@ -85,6 +85,36 @@ TEST_F(OSDevice, TheModelTableGivesKindAndDensity)
     EXPECT_EQ(Call("display_get_dpi_y").val, 326);
 }
 
+TEST_F(OSDevice, TheUiIdiomFollowsTheSetModel)
+{
+    const struct
+    {
+        const char* machine; // null: none set
+        int32_t idiom;
+    } rows[] = {
+        {nullptr, -1},    {"iPhone10,3", 0}, {"iPhone15,2", 0}, {"iPod7,1", 0}, {"iPad7,1", 1},
+        {"iPad13,1", 1},  {"x86_64", -1},    {"AppleTV5,3", -1},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.machine != nullptr ? row.machine : "(none)");
+        OS_SetMachine(row.machine);
+        EXPECT_EQ(OS_GetUIIdiom(), row.idiom);
+        const int32_t map = OS_GetDeviceInfo();
+        {
+            DsMutexScope lock;
+            CDsMap* m = DS_GetMap(map);
+            ASSERT_NE(m, nullptr);
+            RValue key;
+            RValue_SetString(&key, "uiIdiom");
+            const DsMapEntry* entry = m->Find(&key);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->value.val, row.idiom);
+        }
+        DsMap_Destroy(map);
+    }
+}
+
 TEST_F(OSDevice, TheVersionNumberOfTheReleaseText)
 {
     const struct

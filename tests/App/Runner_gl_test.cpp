@@ -81,7 +81,8 @@ TEST(RunnerGL, DumpedFramesHaveTheWindowSize)
 
 TEST(RunnerGL, BadDisplaySwitchesAreRejected)
 {
-    for (const char* args : {"--size 10", "--size 0x5", "--every 0", "--dump-frames"})
+    for (const char* args :
+         {"--size 10", "--size 0x5", "--every 0", "--dump-frames", "--device", "--device ''"})
     {
         const RunnerProcessResult r = RunnerProcess_Run(args, kNoDisplay);
         EXPECT_EQ(r.status, 2) << args << ": " << r.output;

@@ -9,7 +9,11 @@ std::vector<std::optional<ScriptRecord>> CompiledScripts(std::span<const qfl::Li
     {
         if (functions[i].kind == qfl::FunctionKind::Event || functions[i].kind == qfl::FunctionKind::RoomCode)
             continue;
-        scripts.push_back(ScriptRecord{std::string(functions[i].name), static_cast<uint32_t>(i)});
+        // A constructor's code index carries bit 31 (CODE_INDEX_FLAG), which `new` of its script id
+        // asks for.
+        const uint32_t constructor = functions[i].kind == qfl::FunctionKind::Constructor ? 0x80000000u : 0u;
+        scripts.push_back(
+            ScriptRecord{std::string(functions[i].name), static_cast<uint32_t>(i) | constructor});
     }
     return scripts;
 }

@@ -15,7 +15,8 @@
 namespace datafile
 {
 // SCPT: one slot per script, constructor, method and global script, in list order, each with the
-// function's table name and code index. Events and room code have no script slot.
+// function's table name and code index (with bit 31 for a constructor). Events and room code have
+// no script slot.
 std::vector<std::optional<ScriptRecord>> CompiledScripts(std::span<const qfl::ListedFunction> functions);
 // GLOB: the code indices of the global scripts, in list order.
 std::vector<uint32_t> CompiledGlobalInit(std::span<const qfl::ListedFunction> functions);

@@ -372,6 +372,7 @@ datafile::RoomEntry ContentRoom(const RoomRow& row, int32_t* nextId)
     room.height = 320;
     room.speed = 60;
     room.colour = 0x1A1A1A;
+    room.flags |= 1; // the views are on: the room is drawn through view 0
     datafile::RoomView view;
     view.enabled = 1;
     view.viewWidth = 180;

@@ -152,7 +152,8 @@ void CScript::Reset(const char* name, int32_t codeIndex, const char* text)
     m_codeIndex = codeIndex;
     VM_Free(m_text);
     m_text = text != nullptr ? VM_StrDup(text) : nullptr;
-    m_flags = 0;
+    // A constructor's record carries bit 31 in its code index, as its code object does.
+    m_flags = static_cast<int32_t>(static_cast<uint32_t>(codeIndex) & CODE_INDEX_FLAG);
     m_name = name;
 }
 

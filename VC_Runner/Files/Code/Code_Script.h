@@ -32,7 +32,8 @@ class CScript
 
     // Makes the record the script `name` (not copied) of `codeIndex`, or of a copy of the source
     // `text` when not null (a game with neither byte code nor compiled code). Any code object the
-    // record held is destroyed.
+    // record held is destroyed. Bit 31 of the code index (CODE_INDEX_FLAG) marks a constructor
+    // script (m_flags).
     void Reset(const char* name, int32_t codeIndex, const char* text);
     // Binds the record to its code: the compiled entry of the code index (bit 31 masked off; an
     // index outside the compiled table is reported and binds no code), else a code object for the
