@@ -58,6 +58,7 @@
 #include "Object/Object_Main.h"
 #include "Option/Option.h"
 #include "Particle/Particle_Main.h"
+#include "Path/Path_Main.h"
 #include "Platform/CRC32.h"
 #include "Platform/JobManager.h"
 #include "Room/Room.h"
@@ -336,6 +337,7 @@ void Quillfire_InstallGameLoaders()
     Font_InstallChunkReader();
     TagManager_InstallChunkReader();
     Particle_InstallChunkReaders();
+    Path_InstallChunkReader();
     AnimCurve_InstallChunkReader();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
@@ -431,6 +433,7 @@ void Quillfire_FreeAll()
     TimeLine_FreeAll();
     TimeSource_FreeAll();
     MPGrid_FreeAll();
+    Path_FreeAll();
     Language_Free();
     // The sockets, and the reliable-UDP packets and peers of their ids: a later game's socket that
     // takes an id must not resend the last game's packets.

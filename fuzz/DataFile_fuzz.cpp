@@ -86,7 +86,8 @@ void InstallReaders()
     // shaders with their share of the load; the other chunks are read as plain lists.
     testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines |
                       testgame::Shaders | testgame::Sprites | testgame::Fonts | testgame::Tags |
-                      testgame::Backgrounds | testgame::Effects | testgame::Particles | testgame::Curves);
+                      testgame::Backgrounds | testgame::Effects | testgame::Particles | testgame::Curves |
+                      testgame::Paths);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Extension_InstallChunkReader();
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
