@@ -64,8 +64,8 @@ TEST_F(EffectDraw, ExplosionRingAndRainStayInTheirAreas)
     Effect_Create(above, EFFECT_RAIN, 2, 0xFF0000, 0, 0); // blue
     for (int32_t n = 0; n < 8; ++n)
         ParticleSystem_Update(above);
-    Effect_Create(above, EFFECT_EXPLOSION, 0, 0x0000FF, 60, 110);   // red
-    Effect_Create(above, EFFECT_RING, 1, 0x00FF00, 220, 110);       // green
+    Effect_Create(above, EFFECT_EXPLOSION, 0, 0x0000FF, 60, 110); // red
+    Effect_Create(above, EFFECT_RING, 1, 0x00FF00, 220, 110);     // green
     for (int32_t n = 0; n < 4; ++n)
         ParticleSystem_Update(above);
     ParticleSystem_Draw(above, 0xFFFFFF, 1);

@@ -110,7 +110,8 @@ TEST_F(LegacyEffects, TheRateFactorScalesTheRecipes)
         int32_t measured;
         float k;
     };
-    const Case cases[] = {{60, 60, 0.5f}, {30, 30, 1}, {60, 45, 30.0f / 45}, {60, 55, 0.5f}, {60, 20, 1}, {0, 60, 1}};
+    const Case cases[] = {{60, 60, 0.5f}, {30, 30, 1}, {60, 45, 30.0f / 45},
+                          {60, 55, 0.5f}, {60, 20, 1}, {0, 60, 1}};
     for (const Case& c : cases)
     {
         Rates(c.target, c.measured);

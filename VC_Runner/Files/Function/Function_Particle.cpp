@@ -88,8 +88,8 @@ int32_t EmitterArg(const RValue* args, int32_t i, int32_t system, Check check = 
 int32_t AssetArg(const RValue* args, int32_t i, Check check = Check::Checked)
 {
     if (check == Check::Quiet) return static_cast<int32_t>(KQGetRefRaw(args, i, kRefParticleAsset, true));
-    return KQGetRefValidated(args, i, kRefParticleAsset, ParticleSystemAsset_Exists, check == Check::Unchecked,
-                             false);
+    return KQGetRefValidated(args, i, kRefParticleAsset, ParticleSystemAsset_Exists,
+                             check == Check::Unchecked, false);
 }
 
 void PartReal(RValue* result, double value)
@@ -148,8 +148,8 @@ void F_PartTypeShape(RValue*, QFLObject*, QFLObject*, int32_t, RValue* args)
 void F_PartTypeSprite(RValue*, QFLObject*, QFLObject*, int32_t, RValue* args)
 {
     const int32_t t = TypeArg(args, 0);
-    const int32_t sprite =
-        KQGetRef(args, 1, kRefSprite, g_NumberOfSprites, reinterpret_cast<void* const*>(g_Sprites), false, false);
+    const int32_t sprite = KQGetRef(args, 1, kRefSprite, g_NumberOfSprites,
+                                    reinterpret_cast<void* const*>(g_Sprites), false, false);
     ParticleType_Sprite(t, sprite, B(args, 2), B(args, 3), B(args, 4));
 }
 void F_PartTypeSubimage(RValue*, QFLObject*, QFLObject*, int32_t, RValue* args)
@@ -275,16 +275,36 @@ void PartTypeInfo(QFLObject* owner, int32_t index)
         const char* name;
         double value;
     } reals[] = {
-        {"size_xmin", t.sizeXMin},       {"size_xmax", t.sizeXMax},       {"size_ymin", t.sizeYMin},
-        {"size_ymax", t.sizeYMax},       {"size_xincr", t.sizeXIncr},     {"size_yincr", t.sizeYIncr},
-        {"size_xwiggle", t.sizeXWiggle}, {"size_ywiggle", t.sizeYWiggle}, {"xscale", t.xScale},
-        {"yscale", t.yScale},            {"life_min", static_cast<double>(t.lifeMin)},         {"life_max", static_cast<double>(t.lifeMax)},
-        {"death_type", static_cast<double>(t.deathType)},     {"death_number", static_cast<double>(t.deathNumber)}, {"step_type", static_cast<double>(t.stepType)},
-        {"step_number", static_cast<double>(t.stepNumber)},   {"speed_min", t.speedMin},       {"speed_max", t.speedMax},
-        {"speed_incr", t.speedIncr},     {"speed_wiggle", t.speedWiggle}, {"dir_min", t.dirMin},
-        {"dir_max", t.dirMax},           {"dir_incr", t.dirIncr},         {"dir_wiggle", t.dirWiggle},
-        {"grav_amount", t.gravAmount},   {"grav_dir", t.gravDir},         {"ang_min", t.angMin},
-        {"ang_max", t.angMax},           {"ang_incr", t.angIncr},         {"ang_wiggle", t.angWiggle},
+        {"size_xmin", t.sizeXMin},
+        {"size_xmax", t.sizeXMax},
+        {"size_ymin", t.sizeYMin},
+        {"size_ymax", t.sizeYMax},
+        {"size_xincr", t.sizeXIncr},
+        {"size_yincr", t.sizeYIncr},
+        {"size_xwiggle", t.sizeXWiggle},
+        {"size_ywiggle", t.sizeYWiggle},
+        {"xscale", t.xScale},
+        {"yscale", t.yScale},
+        {"life_min", static_cast<double>(t.lifeMin)},
+        {"life_max", static_cast<double>(t.lifeMax)},
+        {"death_type", static_cast<double>(t.deathType)},
+        {"death_number", static_cast<double>(t.deathNumber)},
+        {"step_type", static_cast<double>(t.stepType)},
+        {"step_number", static_cast<double>(t.stepNumber)},
+        {"speed_min", t.speedMin},
+        {"speed_max", t.speedMax},
+        {"speed_incr", t.speedIncr},
+        {"speed_wiggle", t.speedWiggle},
+        {"dir_min", t.dirMin},
+        {"dir_max", t.dirMax},
+        {"dir_incr", t.dirIncr},
+        {"dir_wiggle", t.dirWiggle},
+        {"grav_amount", t.gravAmount},
+        {"grav_dir", t.gravDir},
+        {"ang_min", t.angMin},
+        {"ang_max", t.angMax},
+        {"ang_incr", t.angIncr},
+        {"ang_wiggle", t.angWiggle},
     };
     for (const auto& r : reals)
         info->SetMemberReal(r.name, r.value, 0);
@@ -330,7 +350,8 @@ void PartEmitterInfo(RValue* emitters, const ParticleEmitter& e, int32_t positio
 void PartInfo(RValue* result, int32_t system, int32_t asset)
 {
     const ParticleSystem* s = ParticleSystem_Get(system);
-    const ParticleSystemAsset* a = s != nullptr ? ParticleSystemAsset_Get(s->assetIndex) : ParticleSystemAsset_Get(asset);
+    const ParticleSystemAsset* a =
+        s != nullptr ? ParticleSystemAsset_Get(s->assetIndex) : ParticleSystemAsset_Get(asset);
     if (s == nullptr && a == nullptr) return;
     QFLObject* info = PartStruct(result);
     info->SetMemberString("name", a != nullptr ? a->name.c_str() : "", 0);
@@ -348,7 +369,8 @@ void PartInfo(RValue* result, int32_t system, int32_t asset)
     }
     else
         for (int32_t at : a->emitters)
-            if (const ParticleEmitter* e = ParticleAssetEmitter_Get(at)) PartEmitterInfo(&emitters, *e, position++);
+            if (const ParticleEmitter* e = ParticleAssetEmitter_Get(at))
+                PartEmitterInfo(&emitters, *e, position++);
     info->SetMemberValue("emitters", &emitters, 0);
 }
 
@@ -613,7 +635,8 @@ void F_PartEmitterRelative(RValue*, QFLObject*, QFLObject*, int32_t, RValue* arg
 void F_ParticleGetInfo(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
 {
     const RValue& v = args[0];
-    if (v.Kind() == VALUE_REF && static_cast<int32_t>(static_cast<uint64_t>(v.v64) >> 32) == kRefParticleSystem)
+    if (v.Kind() == VALUE_REF &&
+        static_cast<int32_t>(static_cast<uint64_t>(v.v64) >> 32) == kRefParticleSystem)
         PartInfo(result, static_cast<int32_t>(v.v64 & 0xFFFFFFFF), -1);
     else
         PartInfo(result, -1, AssetArg(args, 0, Check::Quiet));
@@ -648,7 +671,8 @@ void F_EffectCreateAbove(RValue*, QFLObject*, QFLObject*, int32_t, RValue* args)
 int32_t PartLayerEffectSystem(CRoom* room, CLayer* layer)
 {
     const int32_t kept = layer->effectParticleSystem;
-    if (ParticleSystem_Exists(kept) && (room != Run_Room || ParticleSystem_GetLayer(kept) == layer->id)) return kept;
+    if (ParticleSystem_Exists(kept) && (room != Run_Room || ParticleSystem_GetLayer(kept) == layer->id))
+        return kept;
     layer->effectParticleSystem = ParticleSystem_CreateOnLayer(layer->id, false);
     return layer->effectParticleSystem;
 }

@@ -72,7 +72,8 @@ void EffectExplosion(const Recipe& r)
     ParticleType_Size(a, size, size, r.K(Sized{0.05f, 0.1f, 0.2f}[s]), 0);
     ParticleType_Orientation(a, 0, 360, 0, 0, false);
     ParticleType_Direction(a, 0, 360, 0, 0);
-    ParticleType_Speed(a, r.K(Sized{2, 4, 7}[s]), r.K(Sized{2, 4, 7}[s]), r.K(Sized{-0.1f, -0.18f, -0.2f}[s]), 0);
+    ParticleType_Speed(a, r.K(Sized{2, 4, 7}[s]), r.K(Sized{2, 4, 7}[s]), r.K(Sized{-0.1f, -0.18f, -0.2f}[s]),
+                       0);
     ParticleType_Alpha2(a, 0.6f, 0);
     ParticleType_Life(a, r.Life(Sized{10, 12, 15}[s]), r.Life(Sized{15, 17, 20}[s]));
     const int32_t b = r.Fresh(r.Type(kExplosionB), kShapeExplosion);
@@ -139,7 +140,8 @@ void EffectGlint(const Recipe& r, int32_t first, int32_t shape)
     const int32_t t = r.Fresh(r.Type(first), shape);
     const float size = Sized{0.4f, 0.75f, 1.2f}[s];
     if (shape == kShapeStar)
-        ParticleType_Size(t, s == 0 ? 0.4f : 0.3f, s == 0 ? 0.3f : size, r.K(Sized{-0.02f, -0.03f, -0.04f}[s]), 0);
+        ParticleType_Size(t, s == 0 ? 0.4f : 0.3f, s == 0 ? 0.3f : size,
+                          r.K(Sized{-0.02f, -0.03f, -0.04f}[s]), 0);
     else
         ParticleType_Size(t, size, size, r.K(Sized{-0.02f, -0.03f, -0.04f}[s]), 0);
     ParticleType_Orientation(t, 0, 360, 0, 0, false);
@@ -236,19 +238,44 @@ void Effect_Create(int32_t system, int32_t kind, int32_t size, uint32_t colour, 
     const Recipe r{system, size, colour, x, y, Effect_RateFactor()};
     switch (kind)
     {
-        case EFFECT_EXPLOSION: EffectExplosion(r); break;
-        case EFFECT_RING: EffectRing(r, kRing, Sized{0.15f, 0.25f, 0.4f}, false); break;
-        case EFFECT_ELLIPSE: EffectRing(r, kEllipse, Sized{0.2f, 0.35f, 0.6f}, true); break;
-        case EFFECT_FIREWORK: EffectFirework(r); break;
-        case EFFECT_SMOKE: EffectSmoke(r, false); break;
-        case EFFECT_SMOKE_UP: EffectSmoke(r, true); break;
-        case EFFECT_STAR: EffectGlint(r, kStar, kShapeStar); break;
-        case EFFECT_SPARK: EffectGlint(r, kSpark, kShapeSpark); break;
-        case EFFECT_FLARE: EffectGlint(r, kFlare, kShapeFlare); break;
-        case EFFECT_CLOUD: EffectCloud(r); break;
-        case EFFECT_RAIN: EffectWeather(r, false); break;
-        case EFFECT_SNOW: EffectWeather(r, true); break;
-        default: break;
+        case EFFECT_EXPLOSION:
+            EffectExplosion(r);
+            break;
+        case EFFECT_RING:
+            EffectRing(r, kRing, Sized{0.15f, 0.25f, 0.4f}, false);
+            break;
+        case EFFECT_ELLIPSE:
+            EffectRing(r, kEllipse, Sized{0.2f, 0.35f, 0.6f}, true);
+            break;
+        case EFFECT_FIREWORK:
+            EffectFirework(r);
+            break;
+        case EFFECT_SMOKE:
+            EffectSmoke(r, false);
+            break;
+        case EFFECT_SMOKE_UP:
+            EffectSmoke(r, true);
+            break;
+        case EFFECT_STAR:
+            EffectGlint(r, kStar, kShapeStar);
+            break;
+        case EFFECT_SPARK:
+            EffectGlint(r, kSpark, kShapeSpark);
+            break;
+        case EFFECT_FLARE:
+            EffectGlint(r, kFlare, kShapeFlare);
+            break;
+        case EFFECT_CLOUD:
+            EffectCloud(r);
+            break;
+        case EFFECT_RAIN:
+            EffectWeather(r, false);
+            break;
+        case EFFECT_SNOW:
+            EffectWeather(r, true);
+            break;
+        default:
+            break;
     }
 }
 

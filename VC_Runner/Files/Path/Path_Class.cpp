@@ -20,7 +20,8 @@ bool CPath::LoadFromChunk(const DataFile& file, uint32_t offset, int32_t index)
     if (!file.ReadBytes(offset, header, kPathRecordHeader))
     {
         file.ClearError();
-        return file.Fail("PATH: path %d: its record at offset %u does not lie inside the file", index, offset);
+        return file.Fail("PATH: path %d: its record at offset %u does not lie inside the file", index,
+                         offset);
     }
     const int32_t storedKind = header[1], storedPrecision = header[3], count = header[4];
     const uint64_t at = uint64_t{offset} + kPathRecordHeader;
