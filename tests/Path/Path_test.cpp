@@ -140,6 +140,18 @@ namespace
 {
 using datafile::PathEntry;
 
+PathEntry MakePath(std::optional<std::string> name, int32_t kind, int32_t closed, int32_t precision,
+                   std::vector<datafile::PathPointEntry> points)
+{
+    PathEntry e;
+    e.name = std::move(name);
+    e.kind = kind;
+    e.closed = closed;
+    e.precision = precision;
+    e.points = std::move(points);
+    return e;
+}
+
 // A file of the header and one PATH chunk of these slots.
 std::vector<uint8_t> PathFile(const std::vector<std::optional<PathEntry>>& paths)
 {
@@ -161,10 +173,10 @@ TEST_F(PathChunk, SlotsNamesAndBothEvaluations)
 {
     const std::vector<std::optional<PathEntry>> paths = {
         std::nullopt,
-        PathEntry{"pth_line", 0, 1, 4, {{0, 0, 100}, {100, 0, 100}}},
+        MakePath("pth_line", 0, 1, 4, {{0, 0, 100}, {100, 0, 100}}),
         std::nullopt,
-        PathEntry{"pth_curve", 1, 0, 4, {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}}},
-        PathEntry{std::nullopt, 7, 5, 2, {}},
+        MakePath("pth_curve", 1, 0, 4, {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}}),
+        MakePath(std::nullopt, 7, 5, 2, {}),
     };
     ConsoleCapture console;
     ASSERT_TRUE(testgame::Load(PathFile(paths), testgame::Paths));
@@ -220,7 +232,7 @@ TEST_F(PathChunk, ALoadReplacesTheTableAndTheSampleLoads)
 {
     Path_Add();
     Path_Add();
-    ASSERT_TRUE(testgame::Load(PathFile({PathEntry{"pth_only", 0, 0, 4, {{1, 2, 3}}}}), testgame::Paths));
+    ASSERT_TRUE(testgame::Load(PathFile({MakePath("pth_only", 0, 0, 4, {{1, 2, 3}})}), testgame::Paths));
     EXPECT_EQ(Path_Count(), 1);
     EXPECT_FLOAT_EQ(Path_GetPoint(Path_Data(0), 0).speed, 3);
     testgame::Remove();
@@ -239,8 +251,8 @@ TEST_F(PathChunk, ALoadReplacesTheTableAndTheSampleLoads)
 TEST_F(PathChunk, APrecisionOutsideTheRangeIsClampedWithALine)
 {
     const std::vector<std::optional<PathEntry>> paths = {
-        PathEntry{"pth_deep", 1, 1, 20, {{0, 0, 100}, {400, 0, 100}, {400, 400, 100}, {0, 400, 100}}},
-        PathEntry{"pth_negative", 1, 0, -1, {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}}},
+        MakePath("pth_deep", 1, 1, 20, {{0, 0, 100}, {400, 0, 100}, {400, 400, 100}, {0, 400, 100}}),
+        MakePath("pth_negative", 1, 0, -1, {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}}),
     };
     ConsoleCapture console;
     ASSERT_TRUE(testgame::Load(PathFile(paths), testgame::Paths));
@@ -265,7 +277,7 @@ TEST_F(PathChunk, BadRecordsFailTheLoadNamingThePath)
         uint32_t patchValue;
         const char* message;
     };
-    PathEntry two{"pth_two", 0, 1, 4, {{0, 0, 100}, {5, 5, 100}}};
+    PathEntry two = MakePath("pth_two", 0, 1, 4, {{0, 0, 100}, {5, 5, 100}});
     PathEntry huge = two;
     huge.declaredPointCount = 0x7FFFFFFF;
     PathEntry negative = two;

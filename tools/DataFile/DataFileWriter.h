@@ -687,7 +687,7 @@ struct PathEntry
     int32_t closed = 1;
     int32_t precision = 4;
     std::vector<PathPointEntry> points;
-    std::optional<int32_t> declaredPointCount;
+    std::optional<int32_t> declaredPointCount = std::nullopt;
 };
 
 // ACRV: animation curves. A curve record is its name and the curve body: an unread word, the
