@@ -259,9 +259,11 @@ TEST_F(PathChunk, APrecisionOutsideTheRangeIsClampedWithALine)
     EXPECT_EQ(Path_Data(0)->GetPrecision(), 8u);
     EXPECT_LE(Path_Data(0)->evalPoints.size(), 4u * 255 + 1) << "at most 255 points a segment at depth 8";
     EXPECT_EQ(Path_Data(1)->GetPrecision(), 0u);
-    EXPECT_NE(console.Text().find("PATH: path 0: precision 20 is outside 0..8 and was set to 8"), std::string::npos)
+    EXPECT_NE(console.Text().find("PATH: path 0: precision 20 is outside 0..8 and was set to 8"),
+              std::string::npos)
         << console.Text();
-    EXPECT_NE(console.Text().find("PATH: path 1: precision -1 is outside 0..8 and was set to 0"), std::string::npos)
+    EXPECT_NE(console.Text().find("PATH: path 1: precision -1 is outside 0..8 and was set to 0"),
+              std::string::npos)
         << console.Text();
 }
 
@@ -273,7 +275,7 @@ TEST_F(PathChunk, BadRecordsFailTheLoadNamingThePath)
     {
         const char* what;
         std::vector<std::optional<PathEntry>> paths;
-        uint32_t patchSlot;  // the offset word of this slot is overwritten (UINT32_MAX: none)
+        uint32_t patchSlot; // the offset word of this slot is overwritten (UINT32_MAX: none)
         uint32_t patchValue;
         const char* message;
     };
@@ -283,9 +285,21 @@ TEST_F(PathChunk, BadRecordsFailTheLoadNamingThePath)
     PathEntry negative = two;
     negative.declaredPointCount = -4;
     const Case cases[] = {
-        {"a point count past the file", {two, huge}, UINT32_MAX, 0, "PATH: path 1: its 2147483647 points do not lie inside the file"},
-        {"a negative point count", {negative}, UINT32_MAX, 0, "PATH: path 0: its -4 points do not lie inside the file"},
-        {"a record offset past the file", {two, two}, 1, 0xFFFFFF00u, "PATH: path 1: its name does not lie inside the file"},
+        {"a point count past the file",
+         {two, huge},
+         UINT32_MAX,
+         0,
+         "PATH: path 1: its 2147483647 points do not lie inside the file"},
+        {"a negative point count",
+         {negative},
+         UINT32_MAX,
+         0,
+         "PATH: path 0: its -4 points do not lie inside the file"},
+        {"a record offset past the file",
+         {two, two},
+         1,
+         0xFFFFFF00u,
+         "PATH: path 1: its name does not lie inside the file"},
     };
     for (const Case& c : cases)
     {
@@ -310,6 +324,7 @@ TEST_F(PathChunk, BadRecordsFailTheLoadNamingThePath)
     w.EndChunk();
     ConsoleCapture console;
     EXPECT_FALSE(testgame::Load(w.Finish(), testgame::Paths));
-    EXPECT_NE(console.Text().find("PATH: 1000 path offsets do not fit in the chunk of 8 bytes"), std::string::npos)
+    EXPECT_NE(console.Text().find("PATH: 1000 path offsets do not fit in the chunk of 8 bytes"),
+              std::string::npos)
         << console.Text();
 }

@@ -141,7 +141,8 @@ TEST(GameContent, ThePathListLoadsFromTheDataFile)
     {
         uint32_t size = 0;
         std::memcpy(&size, &file[at + 4], 4);
-        if (std::memcmp(&file[at], "PATH", 4) == 0) path = DataChunk{&image, Runner_Tag("PATH"), at, at + 8, size};
+        if (std::memcmp(&file[at], "PATH", 4) == 0)
+            path = DataChunk{&image, Runner_Tag("PATH"), at, at + 8, size};
         at += 8 + size;
     }
     ASSERT_NE(path.file, nullptr) << "no PATH chunk";
