@@ -59,6 +59,7 @@
 #include "Object/Object_Main.h"
 #include "Option/Option.h"
 #include "Particle/Particle_Main.h"
+#include "Path/Path_Main.h"
 #include "Platform/CRC32.h"
 #include "Platform/JobManager.h"
 #include "Room/Room.h"
@@ -337,6 +338,7 @@ void Quillfire_InstallGameLoaders()
     Font_InstallChunkReader();
     TagManager_InstallChunkReader();
     Particle_InstallChunkReaders();
+    Path_InstallChunkReader();
     AnimCurve_InstallChunkReader();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
@@ -432,6 +434,7 @@ void Quillfire_FreeAll()
     TimeLine_FreeAll();
     TimeSource_FreeAll();
     MPGrid_FreeAll();
+    Path_FreeAll();
     Language_Free();
     // The sockets, and the reliable-UDP packets and peers of their ids: a later game's socket that
     // takes an id must not resend the last game's packets.

@@ -38,6 +38,7 @@
 #include "Runner/Runner_Load.h"
 #include "Sequence/AnimCurve.h"
 #include "Sprite/Sprite_Main.h"
+#include "Path/Path_Main.h"
 #include "TestGame.h"
 #include "TimeLine/TimeLine.h"
 #include "host/Log.h"
@@ -86,7 +87,8 @@ void InstallReaders()
     // shaders with their share of the load; the other chunks are read as plain lists.
     testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines |
                       testgame::Shaders | testgame::Sprites | testgame::Fonts | testgame::Tags |
-                      testgame::Backgrounds | testgame::Effects | testgame::Particles | testgame::Curves);
+                      testgame::Backgrounds | testgame::Effects | testgame::Particles | testgame::Curves |
+                      testgame::Paths);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Extension_InstallChunkReader();
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
@@ -228,6 +230,18 @@ void Exercise(const uint8_t* data, size_t size)
     for (int32_t i = 0; i < ParticleSystemAsset_Count(); ++i)
         Check(ParticleSystemAsset_Get(i)->emitters.size() * 4 <= image.size());
     Particle_FreeAll();
+    // Every loaded path holds points that lay inside the file, and its precision keeps the
+    // evaluation within 255 points a segment (plus the ends).
+    for (int32_t i = 0; i < Path_Count(); ++i)
+        if (const CPath* path = Path_Data(i))
+        {
+            Check(static_cast<size_t>(path->GetCount()) * 12 <= image.size());
+            Check(path->GetPrecision() <= 8);
+            Check(path->evalPoints.size() <= static_cast<size_t>(path->GetCount() + 2) * 256);
+            for (float t : {-1.0f, 0.0f, 0.5f, 1.0f})
+                (void)Path_GetX(path, t);
+        }
+    Path_FreeAll();
     // Every definition read from the image owns its texts.
     FX_FreeDefinitions();
     // Every loaded curve evaluates inside its samples; its names are its own copies.

@@ -1,12 +1,20 @@
 // The path record: straight and smooth evaluation, the point edits and geometric edits, position
-// look-ups, and the path table with its names.
+// look-ups, the path table with its names, and the PATH chunk.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "BuiltinCall.h"
+#include "ConsoleCapture.h"
+#include "DataFile/DataFileSamples.h"
+#include "DataFile/DataFileWriter.h"
 #include "EngineReset.h"
+#include "Function/Function_Resource.h"
 #include "Path/Path_Main.h"
 #include "ScriptTest.h"
+#include "TestGame.h"
 
 TEST(PathEvaluation, StraightAndSmoothShapes)
 {
@@ -126,4 +134,197 @@ TEST(PathTable, NamesCopiesAndDeletion)
     EXPECT_EQ(Path_Data(a)->GetCount(), 1);
     EXPECT_EQ(Path_Assign(5, b), 0);
     EXPECT_EQ(ErrorOf([&] { Path_Assign(b, b); }), "ERROR: Can not assign a path to itself!");
+}
+
+namespace
+{
+using datafile::PathEntry;
+
+PathEntry MakePath(std::optional<std::string> name, int32_t kind, int32_t closed, int32_t precision,
+                   std::vector<datafile::PathPointEntry> points)
+{
+    PathEntry e;
+    e.name = std::move(name);
+    e.kind = kind;
+    e.closed = closed;
+    e.precision = precision;
+    e.points = std::move(points);
+    return e;
+}
+
+// A file of the header and one PATH chunk of these slots.
+std::vector<uint8_t> PathFile(const std::vector<std::optional<PathEntry>>& paths)
+{
+    datafile::Writer w(17);
+    w.GEN8(datafile::Gen8Header{});
+    w.PATH(paths);
+    return w.Finish();
+}
+
+class PathChunk : public ::testing::Test
+{
+  protected:
+    void TearDown() override { testgame::Remove(); }
+    EngineReset m_reset;
+};
+} // namespace
+
+TEST_F(PathChunk, SlotsNamesAndBothEvaluations)
+{
+    const std::vector<std::optional<PathEntry>> paths = {
+        std::nullopt,
+        MakePath("pth_line", 0, 1, 4, {{0, 0, 100}, {100, 0, 100}}),
+        std::nullopt,
+        MakePath("pth_curve", 1, 0, 4, {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}}),
+        MakePath(std::nullopt, 7, 5, 2, {}),
+    };
+    ConsoleCapture console;
+    ASSERT_TRUE(testgame::Load(PathFile(paths), testgame::Paths));
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_EQ(Path_Count(), 5);
+    EXPECT_EQ(Path_CountLive(), 3);
+    EXPECT_FALSE(Path_Exists(0));
+    EXPECT_FALSE(Path_Exists(2));
+    EXPECT_STREQ(Path_GetName(1), "pth_line");
+    EXPECT_STREQ(Path_GetName(4), "") << "a record without a name";
+    EXPECT_EQ(Path_Find("pth_curve"), 3);
+    EXPECT_EQ(Path_Find("PTH_CURVE"), -1) << "names compare exactly";
+
+    // Straight and closed: back to the start, length 200.
+    const CPath& line = *Path_Data(1);
+    ASSERT_EQ(line.evalPoints.size(), 3u);
+    EXPECT_FLOAT_EQ(line.evalPoints[1].x, 100);
+    EXPECT_FLOAT_EQ(line.evalPoints[2].x, 0);
+    EXPECT_FLOAT_EQ(line.evalPoints[2].y, 0);
+    EXPECT_FLOAT_EQ(line.length, 200);
+
+    // Smooth and open at precision 4: 17 points, the first after the start about (56.05, 0.20).
+    const CPath& curve = *Path_Data(3);
+    EXPECT_EQ(curve.GetKind(), 1u);
+    EXPECT_FALSE(curve.GetClosed());
+    ASSERT_EQ(curve.evalPoints.size(), 17u);
+    EXPECT_NEAR(curve.evalPoints[1].x, 56.05, 0.01);
+    EXPECT_NEAR(curve.evalPoints[1].y, 0.20, 0.01);
+
+    // Another kind reads as straight, any non-zero closed word as closed.
+    EXPECT_EQ(Path_Data(4)->GetKind(), 0u);
+    EXPECT_TRUE(Path_Data(4)->GetClosed());
+    EXPECT_EQ(Path_Data(4)->GetPrecision(), 2u);
+
+    // A path made by script over the same points answers path_get_x and path_get_y alike.
+    Code_Function_Free();
+    InitResourceFunctions();
+    const RValue made = Call("path_add");
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 100.0}})
+        Call("path_add_point", {made, R(x), R(y), R(100)});
+    Call("path_set_kind", {made, R(1)});
+    Call("path_set_closed", {made, R(0)});
+    for (double t : {0.0, 0.1, 0.37, 0.5, 0.9, 1.0})
+    {
+        EXPECT_DOUBLE_EQ(Call("path_get_x", {R(3), R(t)}).val, Call("path_get_x", {made, R(t)}).val) << t;
+        EXPECT_DOUBLE_EQ(Call("path_get_y", {R(3), R(t)}).val, Call("path_get_y", {made, R(t)}).val) << t;
+    }
+    Code_Function_Free();
+}
+
+// A second load replaces the table; the sample the fuzz target starts from loads whole.
+TEST_F(PathChunk, ALoadReplacesTheTableAndTheSampleLoads)
+{
+    Path_Add();
+    Path_Add();
+    ASSERT_TRUE(testgame::Load(PathFile({MakePath("pth_only", 0, 0, 4, {{1, 2, 3}})}), testgame::Paths));
+    EXPECT_EQ(Path_Count(), 1);
+    EXPECT_FLOAT_EQ(Path_GetPoint(Path_Data(0), 0).speed, 3);
+    testgame::Remove();
+
+    std::vector<uint8_t> sample;
+    for (const datafile::SampleFile& s : datafile::SampleFiles())
+        if (s.name == "paths") sample = s.bytes;
+    ASSERT_FALSE(sample.empty());
+    ASSERT_TRUE(testgame::Load(sample, testgame::Paths));
+    EXPECT_EQ(Path_Count(), 5);
+    EXPECT_EQ(Path_Find("pth_deep"), 3);
+}
+
+// A precision outside 0..8 is the subdivision depth of every segment: it is clamped as the setter
+// clamps it, with a console line, instead of being kept.
+TEST_F(PathChunk, APrecisionOutsideTheRangeIsClampedWithALine)
+{
+    const std::vector<std::optional<PathEntry>> paths = {
+        MakePath("pth_deep", 1, 1, 20, {{0, 0, 100}, {400, 0, 100}, {400, 400, 100}, {0, 400, 100}}),
+        MakePath("pth_negative", 1, 0, -1, {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}}),
+    };
+    ConsoleCapture console;
+    ASSERT_TRUE(testgame::Load(PathFile(paths), testgame::Paths));
+    EXPECT_EQ(Path_Data(0)->GetPrecision(), 8u);
+    EXPECT_LE(Path_Data(0)->evalPoints.size(), 4u * 255 + 1) << "at most 255 points a segment at depth 8";
+    EXPECT_EQ(Path_Data(1)->GetPrecision(), 0u);
+    EXPECT_NE(console.Text().find("PATH: path 0: precision 20 is outside 0..8 and was set to 8"),
+              std::string::npos)
+        << console.Text();
+    EXPECT_NE(console.Text().find("PATH: path 1: precision -1 is outside 0..8 and was set to 0"),
+              std::string::npos)
+        << console.Text();
+}
+
+// Every offset and count is checked against the file: a bad record fails the load naming the
+// path, and leaves no table behind.
+TEST_F(PathChunk, BadRecordsFailTheLoadNamingThePath)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::optional<PathEntry>> paths;
+        uint32_t patchSlot; // the offset word of this slot is overwritten (UINT32_MAX: none)
+        uint32_t patchValue;
+        const char* message;
+    };
+    PathEntry two = MakePath("pth_two", 0, 1, 4, {{0, 0, 100}, {5, 5, 100}});
+    PathEntry huge = two;
+    huge.declaredPointCount = 0x7FFFFFFF;
+    PathEntry negative = two;
+    negative.declaredPointCount = -4;
+    const Case cases[] = {
+        {"a point count past the file",
+         {two, huge},
+         UINT32_MAX,
+         0,
+         "PATH: path 1: its 2147483647 points do not lie inside the file"},
+        {"a negative point count",
+         {negative},
+         UINT32_MAX,
+         0,
+         "PATH: path 0: its -4 points do not lie inside the file"},
+        {"a record offset past the file",
+         {two, two},
+         1,
+         0xFFFFFF00u,
+         "PATH: path 1: its name does not lie inside the file"},
+    };
+    for (const Case& c : cases)
+    {
+        datafile::Writer w(17);
+        w.GEN8(datafile::Gen8Header{});
+        const datafile::ChunkInfo chunk = w.PATH(c.paths);
+        if (c.patchSlot != UINT32_MAX) w.PatchU32(chunk.bodyOffset + 4 + 4 * c.patchSlot, c.patchValue);
+        const std::vector<uint8_t> file = w.Finish();
+        ConsoleCapture console;
+        EXPECT_FALSE(testgame::Load(file, testgame::Paths)) << c.what;
+        EXPECT_NE(console.Text().find(c.message), std::string::npos) << c.what << ": " << console.Text();
+        EXPECT_EQ(Path_Count(), 0) << c.what;
+        testgame::Remove();
+    }
+
+    // A slot count that does not fit in the chunk.
+    datafile::Writer w(17);
+    w.GEN8(datafile::Gen8Header{});
+    w.BeginChunk("PATH");
+    w.U32(1000);
+    w.U32(0);
+    w.EndChunk();
+    ConsoleCapture console;
+    EXPECT_FALSE(testgame::Load(w.Finish(), testgame::Paths));
+    EXPECT_NE(console.Text().find("PATH: 1000 path offsets do not fit in the chunk of 8 bytes"),
+              std::string::npos)
+        << console.Text();
 }

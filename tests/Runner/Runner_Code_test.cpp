@@ -470,10 +470,12 @@ TEST_F(CodeChunks, TheHeaderRegistersTheFamiliesUnderTheirLabelsInOrder)
     EXPECT_EQ(firstGesture, firstInteraction + 46);
     EXPECT_EQ(lastGesture, firstGesture + 21);
     EXPECT_EQ(firstMatrix, lastGesture + 1);
-    // "Misc.." opens with the 66 flex panel rows.
-    int32_t firstFlex;
+    // The 78 rows of "Particle.." follow "3D..", and "Misc.." opens with the 66 flex panel rows.
+    int32_t firstFlex, firstParticle;
     ASSERT_TRUE(Code_Function_Find("flexpanel_create_node", &firstFlex));
-    EXPECT_EQ(firstFlex, firstMatrix + 127);
+    ASSERT_TRUE(Code_Function_Find("part_type_create", &firstParticle));
+    EXPECT_EQ(firstParticle, firstMatrix + 127);
+    EXPECT_EQ(firstFlex, firstParticle + 78);
     EXPECT_EQ(firstMisc, firstFlex + 66);
     EXPECT_EQ(lastMisc, firstFlex + 114 + 66 - 1) << "\"Misc..\" holds 114 rows after the flex panels";
     EXPECT_GT(firstShader, firstDs);

@@ -220,3 +220,30 @@ TEST(GameContent, ATruncatedCopyIsRefusedWithTheReadersOwnErrors)
         }
     }
 }
+
+// The data file carries the path list's PATH chunk, which the path reader takes whole.
+TEST(GameContent, ThePathListLoadsFromTheDataFile)
+{
+    const std::vector<uint8_t> file = content::GameDataFile();
+    const DataFile image(file.data(), file.size());
+    DataChunk path;
+    for (uint32_t at = 8; at + 8 <= file.size();)
+    {
+        uint32_t size = 0;
+        std::memcpy(&size, &file[at + 4], 4);
+        if (std::memcmp(&file[at], "PATH", 4) == 0)
+            path = DataChunk{&image, Runner_Tag("PATH"), at, at + 8, size};
+        at += 8 + size;
+    }
+    ASSERT_NE(path.file, nullptr) << "no PATH chunk";
+    ASSERT_TRUE(PATH_Load(path)) << image.Error();
+    int32_t highest = -1;
+    for (const content::PathRow& row : content::Paths())
+    {
+        highest = std::max(highest, row.index);
+        EXPECT_EQ(Path_Find(row.name), row.index) << row.name;
+    }
+    EXPECT_EQ(Path_Count(), highest + 1);
+    EXPECT_EQ(Path_CountLive(), static_cast<int32_t>(content::Paths().size()));
+    Path_FreeAll();
+}

@@ -17,6 +17,7 @@
 #include "Graphics/Graphics_TexturePage.h"
 #include "Object/Object_Main.h"
 #include "Particle/Particle_Main.h"
+#include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
@@ -46,6 +47,7 @@ enum Reader : unsigned
     Effects = 1u << 11,     // FEDS
     Particles = 1u << 12,   // PSEM and PSYS
     Curves = 1u << 13,      // ACRV
+    Paths = 1u << 14,       // PATH
 };
 
 inline unsigned& InstalledReaders()
@@ -101,6 +103,7 @@ inline bool Install(unsigned readers)
     if (readers & Effects) installed = FX_InstallChunkReader() && installed;
     if (readers & Particles) installed = Particle_InstallChunkReaders() && installed;
     if (readers & Curves) installed = AnimCurve_InstallChunkReader() && installed;
+    if (readers & Paths) installed = Path_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -172,6 +175,11 @@ inline void Remove()
     {
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ACRV"), nullptr);
         AnimCurveManager::FreeAll();
+    }
+    if (readers & Paths)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("PATH"), nullptr);
+        Path_FreeAll();
     }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();

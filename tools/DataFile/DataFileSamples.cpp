@@ -543,6 +543,17 @@ std::vector<uint8_t> AnimationCurves()
             CurveEntry{"ac_empty", {empty}}});
     return w.Finish();
 }
+// Paths: an empty slot, a straight closed path, a smooth open one, a precision beyond the range and
+// a path without points or name.
+std::vector<uint8_t> Paths()
+{
+    Writer w = Headed(17);
+    PathEntry straight{"pth_line", 0, 1, 4, {{0, 0, 100}, {100, 0, 100}}};
+    PathEntry smooth{"pth_curve", 1, 0, 4, {{0, 0, 100}, {100, 0, 50}, {100, 100, 100}}};
+    PathEntry deep{"pth_deep", 1, 1, 20, {{0, 0, 100}, {64, 0, 100}, {64, 64, 100}, {0, 64, 100}}};
+    w.PATH({std::nullopt, straight, smooth, deep, PathEntry{std::nullopt, 0, 0, 4, {}}});
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
@@ -564,6 +575,7 @@ std::vector<SampleFile> SampleFiles()
         {"extensions", Extensions()},
         {"particles", Particles()},
         {"animation_curves", AnimationCurves()},
+        {"paths", Paths()},
     };
 }
 } // namespace datafile

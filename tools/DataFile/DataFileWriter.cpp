@@ -1014,6 +1014,28 @@ ChunkInfo Writer::PSYS(const std::vector<std::optional<ParticleSystemEntry>>& sy
     return EndChunk();
 }
 
+ChunkInfo Writer::PATH(const std::vector<std::optional<PathEntry>>& paths)
+{
+    BeginChunk("PATH");
+    OptionalList(paths,
+                 [this](const PathEntry& e)
+                 {
+                     RefField(StringOrNone(e.name));
+                     I32(e.kind);
+                     I32(e.closed);
+                     I32(e.precision);
+                     I32(e.declaredPointCount.value_or(static_cast<int32_t>(e.points.size())));
+                     for (const PathPointEntry& p : e.points)
+                     {
+                         F32(p.x);
+                         F32(p.y);
+                         F32(p.speed);
+                     }
+                 },
+                 4);
+    return EndChunk();
+}
+
 ChunkInfo Writer::TAGS(const TagsChunk& tags)
 {
     BeginChunk("TAGS");

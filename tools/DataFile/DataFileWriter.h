@@ -674,6 +674,22 @@ struct ParticleSystemEntry
     std::optional<int32_t> declaredEmitterCount; // written instead of the list's size
 };
 
+// PATH: one path record: its name (none: offset 0), kind (0 straight, 1 smooth), closed flag,
+// precision and points. `declaredPointCount`, when set, is written instead of the list's size.
+struct PathPointEntry
+{
+    float x = 0, y = 0, speed = 100;
+};
+struct PathEntry
+{
+    std::optional<std::string> name;
+    int32_t kind = 0;
+    int32_t closed = 1;
+    int32_t precision = 4;
+    std::vector<PathPointEntry> points;
+    std::optional<int32_t> declaredPointCount = std::nullopt;
+};
+
 // ACRV: animation curves. A curve record is its name and the curve body: an unread word, the
 // channel count, then the channels back to back, each {name, type, iterations, point count, points
 // of six floats}. The declared* fields, when set, replace the counts written before a list
@@ -782,6 +798,8 @@ class Writer
     // PSEM and PSYS: an empty slot is nullopt (entry offset 0); the entries follow the offset table.
     ChunkInfo PSEM(const std::vector<std::optional<ParticleEmitterEntry>>& emitters);
     ChunkInfo PSYS(const std::vector<std::optional<ParticleSystemEntry>>& systems);
+    // PATH: the slot count, the record offsets (an empty slot is nullopt, offset 0), the records.
+    ChunkInfo PATH(const std::vector<std::optional<PathEntry>>& paths);
     // EXTN: an empty package slot is nullopt (offset 0). `declaredPackageCount` replaces the count.
     ChunkInfo EXTN(const std::vector<std::optional<ExtensionPackageEntry>>& packages,
                    std::optional<uint32_t> declaredPackageCount = std::nullopt);

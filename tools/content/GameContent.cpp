@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -615,6 +616,16 @@ const std::vector<ShaderRow>& Shaders()
     return rows;
 }
 
+const std::vector<PathRow>& Paths()
+{
+    static const std::vector<PathRow> rows = {
+#define QF_PATH(index, name, kind, closed, precision, points) {index, #name, kind, closed, precision, points},
+#include "content/Paths.inc"
+#undef QF_PATH
+    };
+    return rows;
+}
+
 const std::vector<std::string>& TextKeys()
 {
     static const std::vector<std::string> keys = []
@@ -714,6 +725,35 @@ ListCheck CheckEventsAgainstList()
 }
 
 // ---- the data file -------------------------------------------------------------------------------
+
+namespace
+{
+// The PATH slots of the path list, dense up to its highest index (empty slots between).
+std::vector<std::optional<datafile::PathEntry>> ContentPaths()
+{
+    std::vector<std::optional<datafile::PathEntry>> paths;
+    for (const PathRow& row : Paths())
+    {
+        datafile::PathEntry e;
+        e.name = row.name;
+        e.kind = row.kind;
+        e.closed = row.closed;
+        e.precision = row.precision;
+        std::istringstream points(row.points);
+        std::string point;
+        while (points >> point)
+        {
+            datafile::PathPointEntry p;
+            if (std::sscanf(point.c_str(), "%f,%f,%f", &p.x, &p.y, &p.speed) != 3)
+                throw std::runtime_error(std::string("path ") + row.name + ": bad point " + point);
+            e.points.push_back(p);
+        }
+        if (paths.size() <= static_cast<size_t>(row.index)) paths.resize(static_cast<size_t>(row.index) + 1);
+        paths[static_cast<size_t>(row.index)] = std::move(e);
+    }
+    return paths;
+}
+} // namespace
 
 std::vector<uint8_t> GameDataFile(const TestAssets& extra)
 {
@@ -856,6 +896,7 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
         rooms[static_cast<size_t>(index)] = entry;
     }
     w.ROOM(rooms);
+    w.PATH(ContentPaths());
     w.TPAG(items);
     w.CODE(datafile::CompiledCode(listed));
     w.TXTR(packer.Pages());

@@ -64,12 +64,21 @@ struct ShaderRow
     const char* body;
 };
 
+struct PathRow
+{
+    int32_t index;
+    const char* name;
+    int32_t kind, closed, precision;
+    const char* points; // "x,y,speed x,y,speed ..."
+};
+
 const std::vector<ObjectRow>& Objects(); // the rows of the list (not the fillers)
 const std::vector<SpriteRow>& Sprites(); // every slot 0..1119, fillers included
 const std::vector<SoundRow>& Sounds();   // every slot 0..55
 const std::vector<RoomRow>& Rooms();
 const std::vector<FontRow>& Fonts();
 const std::vector<ShaderRow>& Shaders();
+const std::vector<PathRow>& Paths();
 const std::vector<std::string>& CharacterStems(); // the 46 stems, by character index
 const std::vector<std::string>& TextKeys();       // every key of gameText.csv, in file order
 // The uniform and sampler names a shader's declarations name.

@@ -8,6 +8,7 @@
 #include "Graphics/Graphics_Embedded.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
+#include "Particle/Particle_Effects.h"
 #include "Particle/Particle_Internal.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/Random.h"
@@ -736,6 +737,7 @@ void ParticleSystem_RoomStart()
 void Particle_Reset()
 {
     g_ParticleTables.types.clear();
+    Effect_Reset();
     ParticleSystem_DestroyAll();
 }
 

@@ -9,6 +9,8 @@
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Runner/Runner_Container.h"
+#include "Runner/Runner_Load.h"
 
 namespace
 {
@@ -430,4 +432,44 @@ int32_t Path_CountLive()
 void Path_FreeAll()
 {
     g_paths.clear();
+}
+
+bool PATH_Load(const DataChunk& chunk)
+{
+    const DataFile& file = *chunk.file;
+    Path_FreeAll();
+    uint32_t count = 0;
+    if (!chunk.ReadU32(0, &count))
+        return file.Fail("PATH: the chunk of %u bytes has no path count", chunk.size);
+    if (!chunk.Contains(4, 4ull * count))
+        return file.Fail("PATH: %u path offsets do not fit in the chunk of %u bytes", count, chunk.size);
+    g_paths.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t offset = 0;
+        chunk.ReadU32(4 + 4 * i, &offset);
+        if (offset == 0) continue;
+        const auto index = static_cast<int32_t>(i);
+        const char* name = nullptr;
+        if (!file.ReadStringAt(offset, &name))
+        {
+            file.ClearError();
+            Path_FreeAll();
+            return file.Fail("PATH: path %d: its name does not lie inside the file", index);
+        }
+        auto path = std::make_unique<CPath>();
+        if (!path->LoadFromChunk(file, offset, index))
+        {
+            Path_FreeAll();
+            return false;
+        }
+        g_paths[i].path = std::move(path);
+        g_paths[i].name = name != nullptr ? name : "";
+    }
+    return true;
+}
+
+bool Path_InstallChunkReader()
+{
+    return Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("PATH"), PATH_Load);
 }

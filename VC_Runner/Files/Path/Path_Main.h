@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+class DataFile;
+struct DataChunk;
+
 struct PathPoint
 {
     float x, y, speed;
@@ -38,6 +41,11 @@ class CPath
     void Assign(const CPath& other);
     // The other path's points after this path's own (nothing for null).
     void Append(const CPath* other);
+    // Fills the path from the path record at file offset `offset` (slot `index`, named in a
+    // failure): kind, closed flag, precision and points, rebuilt once. A precision outside 0..8 is
+    // clamped as SetPrecision does, with a console line. False, the file's error naming the slot
+    // and the path left as it was, when the record or its points do not lie inside the file.
+    bool LoadFromChunk(const DataFile& file, uint32_t offset, int32_t index);
     // Geometric edits of the control points: reverse their order (2 or more points); mirror (x),
     // flip (y), rotate (degrees, anticlockwise on screen) and scale about the centre of their
     // bounding box; shift by (dx, dy). Speeds are unchanged.
@@ -106,3 +114,10 @@ int32_t Path_Count();
 int32_t Path_CountLive();
 // Frees every path and the table.
 void Path_FreeAll();
+
+// The PATH chunk: the count of slots N at 0, then N file offsets of path records (0: an empty
+// slot). The table is replaced by N slots; each record makes a path with the name its record names.
+// Every read is checked: a bad record fails the load naming the slot and leaves the table empty.
+bool PATH_Load(const DataChunk& chunk);
+// Installs PATH_Load into the chunk pass.
+bool Path_InstallChunkReader();

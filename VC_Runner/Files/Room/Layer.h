@@ -75,6 +75,8 @@ struct CLayer
     RValue effect;
     CLayerEffectInfo* effectInfo = nullptr;
     int32_t shaderID = -1;
+    // The layer's particle system of legacy effects (-1 none; may name a destroyed system).
+    int32_t effectParticleSystem = -1;
     CLayerElement* firstElement = nullptr;
     CLayerElement* lastElement = nullptr;
     int32_t elementCount = 0;
