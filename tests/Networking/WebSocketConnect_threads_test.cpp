@@ -14,7 +14,13 @@
 #include "LocalWebSocketServer.h"
 #include "Networking/Networking_TLS.h"
 #include "Networking/RawWebSocketClient.h"
-#include "PostedEvents.h"
+#include "Buffer/Buffer_Table.h"
+#include "Buffer/IBuffer.h"
+#include "Code/Code_String.h"
+#include "Networking/Networking.h"
+#include "Support/DS_EventMaps.h"
+#include "Support/DS_Map.h"
+#include "Support/DS_Tables.h"
 #include "SocketTest.h"
 #include "TempDir.h"
 #include "host/Log.h"
@@ -51,6 +57,61 @@ struct WsConnectSeen
     }
 };
 
+// The networking events posted while it lives: "type", "succeeded", "message_type" and the bytes of
+// the data event's buffer, read at posting time.
+struct WsConnectEvent
+{
+    int type = 0;
+    int succeeded = -1;
+    int messageType = -1;
+    std::string bytes;
+};
+
+class WsConnectEvents
+{
+  public:
+    WsConnectEvents()
+    {
+        List().clear();
+        AsyncEvent_SetPostObserver(Observe);
+    }
+    ~WsConnectEvents() { AsyncEvent_SetPostObserver(nullptr); }
+    WsConnectEvents(const WsConnectEvents&) = delete;
+    WsConnectEvents& operator=(const WsConnectEvents&) = delete;
+
+    static std::vector<WsConnectEvent>& List()
+    {
+        static std::vector<WsConnectEvent> events;
+        return events;
+    }
+
+  private:
+    static void Observe(int32_t map, int32_t)
+    {
+        WsConnectEvent event;
+        DsMutexScope lock;
+        CDsMap* m = DS_GetMap(map);
+        for (DsMapEntry* e = m != nullptr ? m->FindFirst() : nullptr; e != nullptr; e = m->FindNext(&e->key))
+        {
+            if (e->key.Kind() != VALUE_STRING) continue;
+            const std::string key = RValue_StringText(&e->key);
+            if (e->value.Kind() == VALUE_REF)
+            {
+                if (const IBuffer* buffer = Buffer_Data(static_cast<int32_t>(e->value.v64 & 0xffffffff)))
+                    event.bytes.assign(reinterpret_cast<const char*>(buffer->m_data),
+                                       static_cast<size_t>(buffer->m_usedSize));
+            }
+            else if (e->value.Kind() != VALUE_STRING)
+            {
+                if (key == "type") event.type = static_cast<int>(e->value.val);
+                if (key == "succeeded") event.succeeded = static_cast<int>(e->value.val);
+                if (key == "message_type") event.messageType = static_cast<int>(e->value.val);
+            }
+        }
+        List().push_back(std::move(event));
+    }
+};
+
 class WebSocketConnectTest : public ::testing::Test
 {
   protected:
@@ -67,10 +128,8 @@ class WebSocketConnectTest : public ::testing::Test
     static std::vector<std::pair<int, std::string>> Messages()
     {
         std::vector<std::pair<int, std::string>> out;
-        for (const PostedEvent& e : PostedEvents::List())
-            if (e.reals.at("type") == NETWORK_EVENT_DATA)
-                out.emplace_back(e.reals.count("message_type") != 0 ? static_cast<int>(e.reals.at("message_type")) : -1,
-                                 e.refBytes.at("buffer"));
+        for (const WsConnectEvent& e : WsConnectEvents::List())
+            if (e.type == NETWORK_EVENT_DATA) out.emplace_back(e.messageType, e.bytes);
         return out;
     }
     // Reads the socket until `count` data events were posted or it closed, within 5 seconds.
@@ -87,7 +146,7 @@ class WebSocketConnectTest : public ::testing::Test
     std::string Id() const { return std::to_string(id); }
 
     SocketTestScope scope;
-    PostedEvents events;
+    WsConnectEvents events;
     int32_t id = -1;
 };
 } // namespace
@@ -179,7 +238,7 @@ TEST_F(WebSocketConnectTest, RefusedUpgradesFailTheConnect)
         {"101", {}, 0, {}},
         {"403 with a body", {403, "Forbidden", "denied\nreason two"}, -1,
          {"HTTP/1.1 403 Forbidden\n", "denied\n", "reason two\n"}},
-        {"404", {404, "Not Found"}, -1, {"HTTP/1.1 404 Not Found\n"}},
+        {"404", {404, "Not Found", ""}, -1, {"HTTP/1.1 404 Not Found\n"}},
         {"101 with a wrong accept", {101, "Switching Protocols", "", true}, -1,
          {"WebSocket upgrade refused: Sec-WebSocket-Accept is missing or wrong.\n"}},
     };
@@ -196,19 +255,19 @@ TEST_F(WebSocketConnectTest, RefusedUpgradesFailTheConnect)
         EXPECT_EQ(socket->m_webSocketClient != nullptr, c.result == 0);
 
         // The same through the per-frame progress of an asynchronous connect.
-        PostedEvents::Clear();
+        WsConnectEvents::List().clear();
         Socket_SetAsyncConnect(true);
         kqSocket* later = NewSocket(eSocketType_ws, true);
         ASSERT_EQ(ConnectWrap(later, server.Url("/").c_str(), 0, false), 0);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (PostedEvents::List().empty() && std::chrono::steady_clock::now() < until)
+        while (WsConnectEvents::List().empty() && std::chrono::steady_clock::now() < until)
         {
             later->UpdateConnect();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(PostedEvents::List().size(), 1u);
-        EXPECT_EQ(PostedEvents::List()[0].reals.at("type"), NETWORK_EVENT_CONNECT_RESULT);
-        EXPECT_EQ(PostedEvents::List()[0].reals.at("succeeded"), c.result == 0 ? 1 : 0);
+        ASSERT_EQ(WsConnectEvents::List().size(), 1u);
+        EXPECT_EQ(WsConnectEvents::List()[0].type, NETWORK_EVENT_CONNECT_RESULT);
+        EXPECT_EQ(WsConnectEvents::List()[0].succeeded, c.result == 0 ? 1 : 0);
         Socket_SetAsyncConnect(false);
         Socket_FreeAll();
     }
@@ -275,7 +334,9 @@ TEST_F(WebSocketConnectTest, SecureSocketsVerifyThePeerAndTimeOutAStalledHandsha
     const std::string caFile = dir.File("ca.pem");
     std::ofstream(caFile) << testcert::CertPem(ca.cert.get());
     Network_SetExtraCAFile(caFile.c_str());
-    Socket_SetConnectTimeout(400);
+    // Each attempt of a blocking WebSocket connect is followed by a 50 ms sleep: a TLS handshake
+    // takes a few of them.
+    Socket_SetConnectTimeout(1500);
 
     struct Case
     {
@@ -291,23 +352,34 @@ TEST_F(WebSocketConnectTest, SecureSocketsVerifyThePeerAndTimeOutAStalledHandsha
          "SSL handshake failed.\n", "Certificate not trusted"},
         {"a trusted leaf for another name", testcert::MakeLeaf(ca, "other.test", {"DNS:other.test"}), false, -1,
          "SSL handshake failed.\n", "Certificate trusted, but ID check failed"},
-        {"a stalled handshake", testcert::MakeLeaf(ca, "127.0.0.1", {"IP:127.0.0.1"}), true, -1,
-         "SSL handshake expired (start=", ""},
+        {"a stalled handshake", testcert::MakeLeaf(ca, "127.0.0.1", {"IP:127.0.0.1"}), true, -1, "", ""},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        PostedEvents::Clear();
+        WsConnectEvents::List().clear();
         LocalWsAnswer answer;
         answer.stallTls = c.stall;
         LocalWebSocketServer server(nullptr, answer, &c.identity);
         kqSocket* socket = NewSocket(eSocketType_wss, true);
         ConsoleCapture console;
         host::LogCollector log;
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(ConnectWrap(socket, ("127.0.0.1:" + std::to_string(server.Port()) + "/secure").c_str(), 0, false),
-                  c.result);
-        if (!c.console.empty()) EXPECT_TRUE(console.Contains("Socket(" + Id() + "): " + c.console)) << console.Output();
-        if (!c.log.empty()) EXPECT_TRUE(log.Contains(c.log)) << log.Text();
+                  c.result)
+            << console.Output() << log.Text();
+        if (c.stall)
+        {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1450));
+        }
+        if (!c.console.empty())
+        {
+            EXPECT_TRUE(console.Contains("Socket(" + Id() + "): " + c.console)) << console.Output();
+        }
+        if (!c.log.empty())
+        {
+            EXPECT_TRUE(log.Contains(c.log)) << log.Text();
+        }
         if (c.result == 0)
         {
             EXPECT_EQ(socket->SendWebSocket("secure hello", 12, false, true), 12);
@@ -316,4 +388,29 @@ TEST_F(WebSocketConnectTest, SecureSocketsVerifyThePeerAndTimeOutAStalledHandsha
         }
         Socket_FreeAll();
     }
+
+    // Spread over frames, a stalled handshake ends with succeeded 0 once the time-out passes: the TLS
+    // stream's own expiry or the WebSocket time-out, whichever is seen first.
+    Socket_SetConnectTimeout(300);
+    Socket_SetAsyncConnect(true);
+    LocalWsAnswer stall;
+    stall.stallTls = true;
+    const testcert::Identity leaf = testcert::MakeLeaf(ca, "127.0.0.1", {"IP:127.0.0.1"});
+    LocalWebSocketServer server(nullptr, stall, &leaf);
+    WsConnectEvents::List().clear();
+    kqSocket* socket = NewSocket(eSocketType_wss, true);
+    ConsoleCapture console;
+    ASSERT_EQ(ConnectWrap(socket, server.Url("/").c_str(), 0, false), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (WsConnectEvents::List().empty() && std::chrono::steady_clock::now() < until)
+    {
+        socket->UpdateConnect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(WsConnectEvents::List().size(), 1u);
+    EXPECT_EQ(WsConnectEvents::List()[0].succeeded, 0);
+    EXPECT_TRUE(console.Contains("Socket(" + Id() + "): WebSocket connection timed out (start=") ||
+                console.Contains("Socket(" + Id() + "): SSL handshake expired (start="))
+        << console.Output();
+    EXPECT_EQ(socket->m_webSocketClient, nullptr);
 }

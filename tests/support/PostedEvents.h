@@ -65,6 +65,7 @@ class PostedEvents
                 event.strings[k] = RValue_StringText(&e->value);
             else if (e->value.Kind() == VALUE_REF)
             {
+                event.reals[k] = e->value.val;
                 const int32_t index = static_cast<int32_t>(e->value.v64 & 0xffffffff);
                 event.refs[k] = index;
                 if (const IBuffer* buffer = Buffer_Data(index))
