@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Buffer/Buffer_Table.h"
 #include "ConsoleCapture.h"
 #include "PostedEvents.h"
 #include "SocketTest.h"
@@ -231,6 +232,23 @@ TEST_F(PacketFramingTest, DatagramsAreDeliveredWholeWithoutTheHeaderAndCutWithIt
     EXPECT_EQ(Payloads(), (std::vector<std::string>{"no header here", "framed", datagrams[2], "short"}));
     EXPECT_EQ(socket->m_port, sender.Port());
     EXPECT_STREQ(socket->m_address, "127.0.0.1");
+
+    // With reliable UDP on, the datagram passes the reliable layer first and its payload is cut.
+    PostedEvents::Clear();
+    int32_t idA = -1;
+    int32_t idB = -1;
+    SocketTest_AddUdpSocket(true, &idA);
+    kqSocket* b = SocketTest_AddUdpSocket(true, &idB);
+    const int32_t buffer = Network_MakeDataBuffer(reinterpret_cast<const uint8_t*>("reliable"), 8);
+    ASSERT_GT(Network_SendUDP(idA, "127.0.0.1", b->m_port, Buffer_Data(buffer), 8, true), 0);
+    Buffer_Free(buffer);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (Payloads().empty() && std::chrono::steady_clock::now() < limit)
+    {
+        b->ReadDatagrams();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(Payloads(), std::vector<std::string>{"reliable"});
 }
 
 TEST_F(PacketFramingTest, FramedWritesCarryTheHeader)
