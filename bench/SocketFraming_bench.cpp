@@ -1,6 +1,6 @@
 // Framed TCP and secure WebSocket messages on 127.0.0.1, each beside its plain peer in the same run.
 // Framed: 200,000 packets of 100 bytes written with WriteFramed and read back through the cutter
-// into data events (in bursts of 100), beside a loop that writes and reads the same 112-byte records
+// into data events (in bursts of 100; and once more cut without making events), beside a loop that writes and reads the same 112-byte records
 // over a socket pair. WebSocket: 1 KB messages sent over wss to a local TLS echo server and received
 // back, beside OpenSSL SSL_write/SSL_read of the same bytes through an echoing TLS peer. Prints
 // items per second of each pair and their ratio (aim: 0.5 or more).
@@ -89,6 +89,47 @@ void BM_FramedTCP(benchmark::State& state)
     state.SetItemsProcessed(g_framingBenchEvents.load());
     AsyncEvent_SetPostObserver(nullptr);
     Socket_FreeAll();
+    close(listener);
+}
+
+// The same packets through WriteFramed and the cutter alone, without making data events: the share
+// of the framing itself in the run above.
+void BM_FramedTCPCutOnly(benchmark::State& state)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof(address);
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    listen(listener, 4);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &n);
+    kqSocket writer(eSocketType_tcp);
+    writer.Connect("127.0.0.1", ntohs(address.sin_port));
+    kqSocket reader(accept(listener, nullptr, nullptr), eSocketType_tcp, true);
+    reader.SetRecvBuffer(1 << 16);
+    uint8_t payload[kFramingBenchSize];
+    std::memset(payload, 'c', sizeof(payload));
+    int64_t cut = 0;
+    for (auto _ : state)
+    {
+        for (int32_t sent = 0; sent < kFramingBenchPackets; sent += kFramingBenchBurst)
+        {
+            const int64_t want = cut + kFramingBenchBurst;
+            for (int32_t i = 0; i < kFramingBenchBurst; ++i) writer.WriteFramed(payload, kFramingBenchSize);
+            while (cut < want && FramingBenchReadable(reader.m_descriptor, 100))
+            {
+                const int32_t got = reader.Recv(reader.m_recvBuffer, reader.m_recvCapacity, 0);
+                if (got <= 0) break;
+                const uint8_t* begin = reader.m_recvBuffer;
+                const uint8_t* end = begin + got;
+                const uint8_t* packet = nullptr;
+                int32_t length = 0;
+                while (UnpackQFS(&reader, begin, end, &packet, &length)) ++cut;
+            }
+        }
+    }
+    state.SetItemsProcessed(cut);
     close(listener);
 }
 
@@ -244,6 +285,7 @@ void BM_OpenSSLEcho(benchmark::State& state)
 }
 
 BENCHMARK(BM_FramedTCP)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FramedTCPCutOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WebSocketTLS)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenSSLEcho)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -255,11 +297,13 @@ int main(int argc, char** argv)
     ItemsPerSecondReporter reporter;
     if (!Bench_RunAll(argc, argv, reporter)) return 1;
     const double framed = reporter.itemsPerSecond["BM_FramedTCP/iterations:3"];
+    const double cutOnly = reporter.itemsPerSecond["BM_FramedTCPCutOnly/iterations:3"];
     const double plain = reporter.itemsPerSecond["BM_PlainRecords/iterations:3"];
     const double ws = reporter.itemsPerSecond["BM_WebSocketTLS/iterations:3"];
     const double openssl = reporter.itemsPerSecond["BM_OpenSSLEcho/iterations:3"];
     std::printf("\nFramed TCP %.0f packets/s, plain records %.0f/s, ratio %.2f (aim >= 0.5)\n", framed, plain,
                 plain > 0 ? framed / plain : 0.0);
+    std::printf("Framed TCP without data events %.0f packets/s, ratio %.2f\n", cutOnly, plain > 0 ? cutOnly / plain : 0.0);
     std::printf("WebSocket over TLS %.0f messages/s, OpenSSL SSL_write/SSL_read %.0f/s, ratio %.2f (aim >= 0.5)\n", ws,
                 openssl, openssl > 0 ? ws / openssl : 0.0);
     return 0;
