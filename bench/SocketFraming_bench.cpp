@@ -1,9 +1,9 @@
 // Framed TCP and secure WebSocket messages on 127.0.0.1, each beside its plain peer in the same run.
 // Framed: 200,000 packets of 100 bytes written with WriteFramed and read back through the cutter
-// into data events (in bursts of 100; and once more cut without making events), beside a loop that writes and reads the same 112-byte records
-// over a socket pair. WebSocket: 1 KB messages sent over wss to a local TLS echo server and received
-// back, beside OpenSSL SSL_write/SSL_read of the same bytes through an echoing TLS peer. Prints
-// items per second of each pair and their ratio (aim: 0.5 or more).
+// into data events (in bursts of 100; and once more cut without making events), beside a loop that writes and
+// reads the same 112-byte records over a socket pair. WebSocket: 1 KB messages sent over wss to a local TLS
+// echo server and received back, beside OpenSSL SSL_write/SSL_read of the same bytes through an echoing TLS
+// peer. Prints items per second of each pair and their ratio (aim: 0.5 or more).
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -79,7 +79,8 @@ void BM_FramedTCP(benchmark::State& state)
         for (int32_t sent = 0; sent < kFramingBenchPackets; sent += kFramingBenchBurst)
         {
             const int64_t want = g_framingBenchEvents.load() + kFramingBenchBurst;
-            for (int32_t i = 0; i < kFramingBenchBurst; ++i) writer->WriteFramed(payload, kFramingBenchSize);
+            for (int32_t i = 0; i < kFramingBenchBurst; ++i)
+                writer->WriteFramed(payload, kFramingBenchSize);
             while (g_framingBenchEvents.load() < want && FramingBenchReadable(reader->m_descriptor, 100))
                 reader->ReadStream(nullptr);
             // The events and their buffers go, as delivery would free them.
@@ -116,7 +117,8 @@ void BM_FramedTCPCutOnly(benchmark::State& state)
         for (int32_t sent = 0; sent < kFramingBenchPackets; sent += kFramingBenchBurst)
         {
             const int64_t want = cut + kFramingBenchBurst;
-            for (int32_t i = 0; i < kFramingBenchBurst; ++i) writer.WriteFramed(payload, kFramingBenchSize);
+            for (int32_t i = 0; i < kFramingBenchBurst; ++i)
+                writer.WriteFramed(payload, kFramingBenchSize);
             while (cut < want && FramingBenchReadable(reader.m_descriptor, 100))
             {
                 const int32_t got = reader.Recv(reader.m_recvBuffer, reader.m_recvCapacity, 0);
@@ -125,7 +127,8 @@ void BM_FramedTCPCutOnly(benchmark::State& state)
                 const uint8_t* end = begin + got;
                 const uint8_t* packet = nullptr;
                 int32_t length = 0;
-                while (UnpackQFS(&reader, begin, end, &packet, &length)) ++cut;
+                while (UnpackQFS(&reader, begin, end, &packet, &length))
+                    ++cut;
             }
         }
     }
@@ -146,7 +149,8 @@ void BM_PlainRecords(benchmark::State& state)
     {
         for (int32_t sent = 0; sent < kFramingBenchPackets; sent += kFramingBenchBurst)
         {
-            for (int32_t i = 0; i < kFramingBenchBurst; ++i) send(pair[0], record, sizeof(record), 0);
+            for (int32_t i = 0; i < kFramingBenchBurst; ++i)
+                send(pair[0], record, sizeof(record), 0);
             int32_t bytes = 0;
             while (bytes < kRecord * kFramingBenchBurst)
             {
@@ -303,8 +307,10 @@ int main(int argc, char** argv)
     const double openssl = reporter.itemsPerSecond["BM_OpenSSLEcho/iterations:3"];
     std::printf("\nFramed TCP %.0f packets/s, plain records %.0f/s, ratio %.2f (aim >= 0.5)\n", framed, plain,
                 plain > 0 ? framed / plain : 0.0);
-    std::printf("Framed TCP without data events %.0f packets/s, ratio %.2f\n", cutOnly, plain > 0 ? cutOnly / plain : 0.0);
-    std::printf("WebSocket over TLS %.0f messages/s, OpenSSL SSL_write/SSL_read %.0f/s, ratio %.2f (aim >= 0.5)\n", ws,
-                openssl, openssl > 0 ? ws / openssl : 0.0);
+    std::printf("Framed TCP without data events %.0f packets/s, ratio %.2f\n", cutOnly,
+                plain > 0 ? cutOnly / plain : 0.0);
+    std::printf(
+        "WebSocket over TLS %.0f messages/s, OpenSSL SSL_write/SSL_read %.0f/s, ratio %.2f (aim >= 0.5)\n",
+        ws, openssl, openssl > 0 ? ws / openssl : 0.0);
     return 0;
 }

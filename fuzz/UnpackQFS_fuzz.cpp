@@ -32,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!UnpackQFS(&socket, begin, end, &packet, &length)) break;
             // The packet lies in the read, or in the socket's block of kept bytes joined to it.
             const bool inRead = packet >= read.data() && packet + length <= read.data() + read.size();
-            const bool inJoined = packet >= socket.m_joined && packet + length <= socket.m_joined + socket.m_joinedCapacity;
+            const bool inJoined =
+                packet >= socket.m_joined && packet + length <= socket.m_joined + socket.m_joinedCapacity;
             if (length < 0 || (!inRead && !inJoined) || begin > end) __builtin_trap();
             volatile uint8_t sink = 0;
-            for (int32_t i = 0; i < length; ++i) sink = sink ^ packet[i];
+            for (int32_t i = 0; i < length; ++i)
+                sink = sink ^ packet[i];
             // Every packet consumes at least one byte: a cutter that stops consuming loops for ever.
             if (calls > static_cast<int32_t>(size) + 1) __builtin_trap();
         }

@@ -15,7 +15,9 @@ namespace
 class FuzzFrameStream : public RawWebSocketClientStream
 {
   public:
-    FuzzFrameStream(const uint8_t* data, size_t size, size_t step) : m_data(data), m_size(size), m_step(step) {}
+    FuzzFrameStream(const uint8_t* data, size_t size, size_t step) : m_data(data), m_size(size), m_step(step)
+    {
+    }
     int32_t Connect() override { return 1; }
     int32_t Read(uint8_t* buffer, int32_t size) override
     {
@@ -41,7 +43,9 @@ class FuzzFrameStream : public RawWebSocketClientStream
             const std::string request(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
             const size_t at = request.find("Sec-WebSocket-Key: ");
             const std::string key = at == std::string::npos ? "" : request.substr(at + 19, 24);
-            m_answer = "HTTP/1.1 101 Switching Protocols\r\nSec-WebSocket-Accept: " + WebSocket_AcceptFor(key) + "\r\n\r\n";
+            m_answer =
+                "HTTP/1.1 101 Switching Protocols\r\nSec-WebSocket-Accept: " + WebSocket_AcceptFor(key) +
+                "\r\n\r\n";
             m_answered = true;
         }
         return size;
@@ -66,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     url.host = "fuzz.test";
     RawWebSocketClient client(1, url, new FuzzFrameStream(data + 1, size - 1, step), nullptr);
     int32_t state = 0;
-    for (int i = 0; state == 0 && i < 16; ++i) state = client.ProcessHandshake();
+    for (int i = 0; state == 0 && i < 16; ++i)
+        state = client.ProcessHandshake();
     if (state != 1) __builtin_trap();
     for (size_t calls = 0; calls < size + 16; ++calls)
     {
@@ -80,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (length < 0 || length > 8192) __builtin_trap();
         volatile uint8_t sink = 0;
-        for (int32_t i = 0; i < length; ++i) sink = sink ^ bytes[i];
+        for (int32_t i = 0; i < length; ++i)
+            sink = sink ^ bytes[i];
     }
     if (!client.IsClosed()) __builtin_trap();
     Socket_ResetSettings();

@@ -13,7 +13,10 @@ namespace
 class FuzzUpgradeStream : public RawWebSocketClientStream
 {
   public:
-    FuzzUpgradeStream(const uint8_t* data, size_t size, size_t step) : m_data(data), m_size(size), m_step(step) {}
+    FuzzUpgradeStream(const uint8_t* data, size_t size, size_t step)
+        : m_data(data), m_size(size), m_step(step)
+    {
+    }
     int32_t Connect() override { return 1; }
     int32_t Read(uint8_t* buffer, int32_t size) override
     {
@@ -43,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     url.host = "fuzz.test";
     RawWebSocketClient client(2, url, new FuzzUpgradeStream(data + 1, size - 1, step), "proto");
     int32_t state = 0;
-    for (size_t i = 0; state == 0 && i < size + 4; ++i) state = client.ProcessHandshake();
+    for (size_t i = 0; state == 0 && i < size + 4; ++i)
+        state = client.ProcessHandshake();
     if (state == 0) __builtin_trap();
     if (state == 1)
         for (size_t calls = 0; calls < size + 4 && !client.IsClosed(); ++calls)
@@ -54,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (client.ReceiveMessage(&bytes, &length, &text) == 1)
             {
                 volatile uint8_t sink = 0;
-                for (int32_t i = 0; i < length; ++i) sink = sink ^ bytes[i];
+                for (int32_t i = 0; i < length; ++i)
+                    sink = sink ^ bytes[i];
             }
         }
     Socket_ResetSettings();

@@ -24,8 +24,8 @@ std::string FramingWord(uint32_t word)
 
 std::string FramingPacket(const std::string& payload)
 {
-    return FramingWord(NET_PACKET_MAGIC) + FramingWord(12) + FramingWord(static_cast<uint32_t>(payload.size())) +
-           payload;
+    return FramingWord(NET_PACKET_MAGIC) + FramingWord(12) +
+           FramingWord(static_cast<uint32_t>(payload.size())) + payload;
 }
 
 class PacketFramingTest : public ::testing::Test
@@ -86,7 +86,8 @@ class PacketFramingTest : public ::testing::Test
     {
         std::vector<std::string> out;
         for (const PostedEvent& e : PostedEvents::List())
-            if (e.reals.count("type") != 0 && e.reals.at("type") == NETWORK_EVENT_DATA) out.push_back(e.refBytes.at("buffer"));
+            if (e.reals.count("type") != 0 && e.reals.at("type") == NETWORK_EVENT_DATA)
+                out.push_back(e.refBytes.at("buffer"));
         return out;
     }
     // Runs the per-frame progress until a connect result is posted (its "succeeded"), or -1 when none
@@ -98,7 +99,8 @@ class PacketFramingTest : public ::testing::Test
         {
             socket->UpdateConnect();
             for (const PostedEvent& e : PostedEvents::List())
-                if (e.reals.at("type") == NETWORK_EVENT_CONNECT_RESULT) return static_cast<int>(e.reals.at("succeeded"));
+                if (e.reals.at("type") == NETWORK_EVENT_CONNECT_RESULT)
+                    return static_cast<int>(e.reals.at("succeeded"));
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return -1;
@@ -174,13 +176,15 @@ TEST_F(PacketFramingTest, OversizedAndShortDebuggerHeadersNeverReadOutOfBounds)
         const char* line;
     } cases[] = {
         // 12 + size wraps in 32 bits: the packet would count as complete and be read far out of bounds.
-        {"a size that wraps", FramingWord(NET_PACKET_MAGIC) + FramingWord(12) + FramingWord(0xfffffff8u) + "tail", true,
+        {"a size that wraps",
+         FramingWord(NET_PACKET_MAGIC) + FramingWord(12) + FramingWord(0xfffffff8u) + "tail", true,
          "Packet of 4294967288 bytes is above the maximum of 4096 bytes, closing the connection.\n"},
         {"above the maximum", FramingWord(NET_PACKET_MAGIC) + FramingWord(12) + FramingWord(4097), true,
          "Packet of 4097 bytes is above the maximum"},
         // A debugger length below its own header would consume nothing, and the cutter would loop.
-        {"a debugger length of 5", FramingWord(NET_DEBUGGER_MAGIC) + FramingWord(44) + FramingWord(5) + FramingPacket("x"),
-         false, "WARNING: Discarding malformed data on socket"},
+        {"a debugger length of 5",
+         FramingWord(NET_DEBUGGER_MAGIC) + FramingWord(44) + FramingWord(5) + FramingPacket("x"), false,
+         "WARNING: Discarding malformed data on socket"},
     };
     for (const Case& c : cases)
     {
@@ -209,7 +213,8 @@ TEST_F(PacketFramingTest, OversizedAndShortDebuggerHeadersNeverReadOutOfBounds)
     SocketTestListener listener;
     kqSocket* socket = ConnectedSocket(listener);
     PostedEvents::Clear();
-    const std::string debugger = FramingWord(NET_DEBUGGER_MAGIC) + FramingWord(44) + FramingWord(20) + "8 more b";
+    const std::string debugger =
+        FramingWord(NET_DEBUGGER_MAGIC) + FramingWord(44) + FramingWord(20) + "8 more b";
     PeerSend(debugger + FramingPacket(std::string(4096, 'm')), socket);
     EXPECT_TRUE(socket->ReadStream(nullptr));
     EXPECT_EQ(Payloads(), (std::vector<std::string>{debugger, std::string(4096, 'm')}));
@@ -220,9 +225,10 @@ TEST_F(PacketFramingTest, DatagramsAreDeliveredWholeWithoutTheHeaderAndCutWithIt
     int32_t udp = -1;
     kqSocket* socket = SocketTest_AddUdpSocket(false, &udp);
     SocketTestUdpPeer sender;
-    const std::string datagrams[] = {"no header here", FramingPacket("framed"), FramingPacket("cut short").substr(0, 15),
-                                     "short"};
-    for (const std::string& d : datagrams) ASSERT_TRUE(sender.SendTo(socket->m_port, d));
+    const std::string datagrams[] = {"no header here", FramingPacket("framed"),
+                                     FramingPacket("cut short").substr(0, 15), "short"};
+    for (const std::string& d : datagrams)
+        ASSERT_TRUE(sender.SendTo(socket->m_port, d));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (Payloads().size() < 4 && std::chrono::steady_clock::now() < until)
     {
@@ -276,7 +282,8 @@ TEST_F(PacketFramingTest, TheGreetingHandshakeRunsStepByStep)
         EXPECT_EQ(ConnectResult(socket, 50), -1);
         PeerSend(greeting, socket);
         EXPECT_EQ(ConnectResult(socket, 50), -1);
-        EXPECT_EQ(PeerReceive(16), FramingWord(words.login1) + FramingWord(words.login2) + FramingWord(16) + FramingWord(0));
+        EXPECT_EQ(PeerReceive(16),
+                  FramingWord(words.login1) + FramingWord(words.login2) + FramingWord(16) + FramingWord(0));
         PeerSend(goodReply, socket);
         EXPECT_EQ(ConnectResult(socket, 2000), 1);
         EXPECT_TRUE(console.Contains("Socket(" + std::to_string(id) + "): Handshake step 1 completed.\n"));
@@ -314,7 +321,8 @@ TEST_F(PacketFramingTest, TheGreetingHandshakeRunsStepByStep)
         std::vector<std::string> lines; // "%S" stands for "Socket(<id>): "
     } cases[] = {
         // 17 bytes wait for an 18th; only a differing one fails.
-        {"a greeting without its zero byte", {greeting.substr(0, 17), "X"},
+        {"a greeting without its zero byte",
+         {greeting.substr(0, 17), "X"},
          {"%SHandshake step 1 failed (format mismatch).\n"}},
         {"a silent server", {}, {"%SHandshake step 1 timed out (start="}},
         {"a reply whose size word is 13",
@@ -376,7 +384,8 @@ TEST_F(PacketFramingTest, AsynchronousConnectsThatGetNoAnswerTimeOut)
     EXPECT_LT(socket->m_descriptor, 0);
     const PostedEvent& result = PostedEvents::List().back();
     EXPECT_EQ(result.reals.at("socket"), id);
-    for (int fd : fillers) close(fd);
+    for (int fd : fillers)
+        close(fd);
 
     // A refused connect fails at once, without the time-out line.
     PostedEvents::Clear();

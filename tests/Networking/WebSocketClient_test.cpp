@@ -59,7 +59,8 @@ std::string WebSocketServerFrame(uint8_t opcode, const std::string& payload, boo
     else
     {
         out += static_cast<char>(127);
-        for (int i = 7; i >= 0; --i) out += static_cast<char>((n >> (8 * i)) & 0xff);
+        for (int i = 7; i >= 0; --i)
+            out += static_cast<char>((n >> (8 * i)) & 0xff);
     }
     return out + payload;
 }
@@ -74,19 +75,22 @@ std::string WebSocketClientPayload(const std::string& bytes, size_t* at, int* op
     size_t header = 2;
     if (length == 126)
     {
-        length = static_cast<uint64_t>(static_cast<uint8_t>(bytes[*at + 2])) << 8 | static_cast<uint8_t>(bytes[*at + 3]);
+        length = static_cast<uint64_t>(static_cast<uint8_t>(bytes[*at + 2])) << 8 |
+                 static_cast<uint8_t>(bytes[*at + 3]);
         header = 4;
     }
     else if (length == 127)
     {
         length = 0;
-        for (int i = 0; i < 8; ++i) length = length << 8 | static_cast<uint8_t>(bytes[*at + 2 + i]);
+        for (int i = 0; i < 8; ++i)
+            length = length << 8 | static_cast<uint8_t>(bytes[*at + 2 + i]);
         header = 10;
     }
     EXPECT_NE(b1 & 0x80, 0) << "client frames are masked";
     const size_t key = *at + header;
     std::string payload = bytes.substr(key + 4, static_cast<size_t>(length));
-    for (size_t i = 0; i < payload.size(); ++i) payload[i] ^= bytes[key + (i & 3)];
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] ^= bytes[key + (i & 3)];
     *at = key + 4 + static_cast<size_t>(length);
     return payload;
 }
@@ -182,8 +186,9 @@ TEST_F(WebSocketClientTest, URLsGiveSchemeHostPortAndPathOrAreRefused)
     EXPECT_EQ(socket->m_url->secure, 1);
     EXPECT_EQ(socket->m_url->port, 443);
     EXPECT_EQ(socket->m_url->path, "/lobby");
-    EXPECT_TRUE(console.Contains("Socket type is eSocketType_wss, but URL (ws://127.0.0.1/lobby) is insecure - "
-                                 "upgrading to wss://\n"));
+    EXPECT_TRUE(
+        console.Contains("Socket type is eSocketType_wss, but URL (ws://127.0.0.1/lobby) is insecure - "
+                         "upgrading to wss://\n"));
     EXPECT_EQ(ConnectWrap(socket, "ftp://127.0.0.1/", 0, false), -1);
     EXPECT_TRUE(console.Contains("Unable to parse WebSocket URL 'ftp://127.0.0.1/'\n"));
 }
@@ -211,7 +216,8 @@ TEST_F(WebSocketClientTest, TheUpgradeRequestNamesHostPortKeyAndProtocol)
         EXPECT_EQ(WebSocketRequestHeader(s->written, "Connection"), "Upgrade");
         EXPECT_EQ(WebSocketRequestHeader(s->written, "Sec-WebSocket-Version"), "13");
         EXPECT_EQ(WebSocketRequestHeader(s->written, "Sec-WebSocket-Key").size(), 24u);
-        EXPECT_EQ(WebSocketRequestHeader(s->written, "Sec-WebSocket-Protocol"), c.protocol ? c.protocol : "<none>");
+        EXPECT_EQ(WebSocketRequestHeader(s->written, "Sec-WebSocket-Protocol"),
+                  c.protocol ? c.protocol : "<none>");
         EXPECT_EQ(s->written.substr(s->written.size() - 4), "\r\n\r\n");
     }
 }
@@ -229,14 +235,40 @@ TEST_F(WebSocketClientTest, TheResponseVerdictChecksStatusAcceptAndBody)
         std::vector<std::string> lines;
     } cases[] = {
         {"good", "HTTP/1.1 101 Switching Protocols", "Sec-WebSocket-Accept: %ACCEPT%\r\n", "", false, 1, {}},
-        {"header name in any case", "HTTP/1.1 101 OK", "sec-websocket-accept:   %ACCEPT%\r\n", "", false, 1, {}},
-        {"wrong accept", "HTTP/1.1 101 Switching Protocols", "Sec-WebSocket-Accept: dGhlIHNhbXBsZSBub25jZQ==\r\n", "",
-         false, 2, {"Socket(4): WebSocket upgrade refused: Sec-WebSocket-Accept is missing or wrong.\n"}},
-        {"no accept", "HTTP/1.1 101 Switching Protocols", "", "", false, 2,
+        {"header name in any case",
+         "HTTP/1.1 101 OK",
+         "sec-websocket-accept:   %ACCEPT%\r\n",
+         "",
+         false,
+         1,
+         {}},
+        {"wrong accept",
+         "HTTP/1.1 101 Switching Protocols",
+         "Sec-WebSocket-Accept: dGhlIHNhbXBsZSBub25jZQ==\r\n",
+         "",
+         false,
+         2,
+         {"Socket(4): WebSocket upgrade refused: Sec-WebSocket-Accept is missing or wrong.\n"}},
+        {"no accept",
+         "HTTP/1.1 101 Switching Protocols",
+         "",
+         "",
+         false,
+         2,
          {"Socket(4): WebSocket upgrade refused"}},
-        {"403 with a body", "HTTP/1.1 403 Forbidden", "Content-Length: 17\r\n", "no entry\r\ngo away", false, 2,
+        {"403 with a body",
+         "HTTP/1.1 403 Forbidden",
+         "Content-Length: 17\r\n",
+         "no entry\r\ngo away",
+         false,
+         2,
          {"Socket(4): HTTP/1.1 403 Forbidden\n", "Socket(4): no entry\n", "Socket(4): go away\n"}},
-        {"body cut short by the end", "HTTP/1.1 500 Oops", "Content-Length: 99\r\n", "half", true, 2,
+        {"body cut short by the end",
+         "HTTP/1.1 500 Oops",
+         "Content-Length: 99\r\n",
+         "half",
+         true,
+         2,
          {"Socket(4): HTTP/1.1 500 Oops\n", "Socket(4): half\n"}},
     };
     for (const Case& c : cases)
@@ -252,13 +284,16 @@ TEST_F(WebSocketClientTest, TheResponseVerdictChecksStatusAcceptAndBody)
         std::string headers = c.headers;
         const size_t mark = headers.find("%ACCEPT%");
         if (mark != std::string::npos)
-            headers.replace(mark, 8, WebSocket_AcceptFor(WebSocketRequestHeader(s->written, "Sec-WebSocket-Key")));
+            headers.replace(mark, 8,
+                            WebSocket_AcceptFor(WebSocketRequestHeader(s->written, "Sec-WebSocket-Key")));
         s->input = c.status + "\r\n" + headers + "\r\n" + c.body;
         s->ended = c.endAfter;
         int32_t r = 0;
-        for (int i = 0; r == 0 && i < 4; ++i) r = client.ProcessHandshake();
+        for (int i = 0; r == 0 && i < 4; ++i)
+            r = client.ProcessHandshake();
         EXPECT_EQ(r, c.result);
-        for (const std::string& line : c.lines) EXPECT_TRUE(console.Contains(line)) << console.Output();
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(console.Contains(line)) << console.Output();
     }
 
     // A response that waits for its body answers later; one that never ends its header fails at the end.
@@ -293,14 +328,21 @@ TEST_F(WebSocketClientTest, SentFramesAreMaskedWithTheLengthFormTheirSizeNeeds)
         bool text;
         int opcode;
         int lengthCode;
-    } cases[] = {{0, true, 1, 0}, {125, false, 2, 125}, {200, true, 1, 126}, {65535, false, 2, 126}, {70000, true, 1, 127}};
+    } cases[] = {{0, true, 1, 0},
+                 {125, false, 2, 125},
+                 {200, true, 1, 126},
+                 {65535, false, 2, 126},
+                 {70000, true, 1, 127}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.length);
         std::string payload(c.length, '\0');
-        for (size_t i = 0; i < c.length; ++i) payload[i] = static_cast<char>('a' + i % 26);
+        for (size_t i = 0; i < c.length; ++i)
+            payload[i] = static_cast<char>('a' + i % 26);
         stream->written.clear();
-        EXPECT_EQ(client->SendMessage(reinterpret_cast<const uint8_t*>(payload.data()), static_cast<int32_t>(c.length), c.text), 1);
+        EXPECT_EQ(client->SendMessage(reinterpret_cast<const uint8_t*>(payload.data()),
+                                      static_cast<int32_t>(c.length), c.text),
+                  1);
         EXPECT_EQ(static_cast<uint8_t>(stream->written[0]) & 0xf0, 0x80) << "FIN, no extension bits";
         size_t at = 0;
         int opcode = 0;
@@ -355,7 +397,8 @@ TEST_F(WebSocketClientTest, DecodedFramesGiveWholeMessagesAndAnswerControlFrames
     // A frame split over reads, with a 16-bit length and masked by the server (unmasked on arrival).
     const std::string big(300, 'q');
     std::string masked = std::string("\x81\xfe\x01\x2c", 4) + "\x01\x02\x03\x04";
-    for (size_t i = 0; i < big.size(); ++i) masked += static_cast<char>(big[i] ^ (1 + (i & 3)));
+    for (size_t i = 0; i < big.size(); ++i)
+        masked += static_cast<char>(big[i] ^ (1 + (i & 3)));
     stream->input = masked.substr(0, 3);
     EXPECT_EQ(Receive(), "<none>");
     stream->input = masked.substr(3, 100);
@@ -364,7 +407,8 @@ TEST_F(WebSocketClientTest, DecodedFramesGiveWholeMessagesAndAnswerControlFrames
     EXPECT_EQ(Receive(), "T:" + big);
 
     // A close with code 1000 ends the client.
-    stream->input = WebSocketServerFrame(8, std::string("\x03\xe8", 2) + "bye") + WebSocketServerFrame(1, "late");
+    stream->input =
+        WebSocketServerFrame(8, std::string("\x03\xe8", 2) + "bye") + WebSocketServerFrame(1, "late");
     EXPECT_EQ(Receive(), "<none>");
     EXPECT_TRUE(console.Contains("WebSocket connection closed, error code 1000.\n"));
     EXPECT_TRUE(client->IsClosed());
@@ -390,11 +434,14 @@ TEST_F(WebSocketClientTest, FramesAndMessagesAboveTheMaximumCloseWith1009)
         std::string bytes;
         const char* line;
     } cases[] = {
-        {"a 64-bit length past 32 bits", std::string("\x82\x7f\x00\x00\x00\x01\x00\x00\x00\x05", 10) + "abcde",
+        {"a 64-bit length past 32 bits",
+         std::string("\x82\x7f\x00\x00\x00\x01\x00\x00\x00\x05", 10) + "abcde",
          "WebSocket frame of 4294967301 bytes"},
-        {"a 16-bit length above the maximum", std::string("\x82\x7e\x04\x00", 4), "WebSocket frame of 1024 bytes"},
+        {"a 16-bit length above the maximum", std::string("\x82\x7e\x04\x00", 4),
+         "WebSocket frame of 1024 bytes"},
         {"fragments adding up past it",
-         WebSocketServerFrame(2, std::string(600, 'a'), false) + WebSocketServerFrame(0, std::string(600, 'b')),
+         WebSocketServerFrame(2, std::string(600, 'a'), false) +
+             WebSocketServerFrame(0, std::string(600, 'b')),
          "WebSocket message of 1200 bytes"},
     };
     for (const Case& c : cases)
@@ -409,7 +456,8 @@ TEST_F(WebSocketClientTest, FramesAndMessagesAboveTheMaximumCloseWith1009)
         size_t at = 0;
         int opcode = 0;
         int lengthCode = 0;
-        EXPECT_EQ(WebSocketClientPayload(stream->written, &at, &opcode, &lengthCode), std::string("\x03\xf1", 2));
+        EXPECT_EQ(WebSocketClientPayload(stream->written, &at, &opcode, &lengthCode),
+                  std::string("\x03\xf1", 2));
         EXPECT_EQ(opcode, 8);
     }
     // Exactly the maximum still arrives.
@@ -425,5 +473,6 @@ TEST_F(WebSocketClientTest, ReceivingBeforeTheUpgradeWarnsAndGivesNothing)
     RawWebSocketClient early(8, url, s, nullptr);
     ConsoleCapture console;
     EXPECT_EQ(early.ReceiveMessage(nullptr, nullptr, nullptr), 0);
-    EXPECT_TRUE(console.Contains("WARNING: RawWebSocketClient::ReceiveMessage() called before handshake completed\n"));
+    EXPECT_TRUE(console.Contains(
+        "WARNING: RawWebSocketClient::ReceiveMessage() called before handshake completed\n"));
 }

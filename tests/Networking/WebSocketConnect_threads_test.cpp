@@ -36,8 +36,8 @@ std::string WsConnectWord(uint32_t word)
 
 std::string WsConnectPacket(const std::string& payload)
 {
-    return WsConnectWord(NET_PACKET_MAGIC) + WsConnectWord(12) + WsConnectWord(static_cast<uint32_t>(payload.size())) +
-           payload;
+    return WsConnectWord(NET_PACKET_MAGIC) + WsConnectWord(12) +
+           WsConnectWord(static_cast<uint32_t>(payload.size())) + payload;
 }
 
 // What a session saw of the client's frames, shared with the test thread.
@@ -167,19 +167,23 @@ TEST_F(WebSocketConnectTest, TheUpgradeCompletesAndMessagesRoundTrip)
     kqSocket* socket = NewSocket(eSocketType_ws, true);
     ConsoleCapture console;
     ASSERT_EQ(ConnectWrap(socket, server.Url("/chat").c_str(), 0, false), 0) << console.Output();
-    EXPECT_TRUE(console.Contains("Socket(" + Id() + "): Waiting for synchronous connection to 127.0.0.1 to complete...\n"));
+    EXPECT_TRUE(console.Contains("Socket(" + Id() +
+                                 "): Waiting for synchronous connection to 127.0.0.1 to complete...\n"));
     ASSERT_EQ(server.Requests().size(), 1u);
     const std::string request = server.Requests()[0];
     EXPECT_EQ(request.rfind("GET /chat HTTP/1.1\r\n", 0), 0u);
-    EXPECT_NE(request.find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"), std::string::npos);
+    EXPECT_NE(request.find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"),
+              std::string::npos);
 
     const std::string text(200, 't');
     std::string binary(70000, '\0');
-    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>(i * 7);
     EXPECT_EQ(socket->SendWebSocket(text.data(), 200, false, true), 200);
     EXPECT_EQ(socket->SendWebSocket(binary.data(), 70000, false, false), 70000);
     ReadUntil(socket, 2);
-    const std::vector<std::pair<int, std::string>> expected{{NETWORK_MESSAGE_TEXT, text}, {NETWORK_MESSAGE_BINARY, binary}};
+    const std::vector<std::pair<int, std::string>> expected{{NETWORK_MESSAGE_TEXT, text},
+                                                            {NETWORK_MESSAGE_BINARY, binary}};
     EXPECT_EQ(Messages(), expected);
     const std::vector<LocalWsFrame> frames = seen.Frames();
     ASSERT_EQ(frames.size(), 2u);
@@ -217,7 +221,7 @@ TEST_F(WebSocketConnectTest, ServerFramesGiveWholeMessagesPongsAndTheCloseCode)
     socket->SendWebSocket("go", 2, false, true);
     ReadUntil(socket, 3);
     const std::vector<std::pair<int, std::string>> expected{{NETWORK_MESSAGE_TEXT, "after ping"},
-                                                           {NETWORK_MESSAGE_BINARY, "one two three"}};
+                                                            {NETWORK_MESSAGE_BINARY, "one two three"}};
     EXPECT_EQ(Messages(), expected);
     const std::vector<LocalWsFrame> frames = seen.Frames();
     ASSERT_EQ(frames.size(), 1u);
@@ -236,10 +240,14 @@ TEST_F(WebSocketConnectTest, RefusedUpgradesFailTheConnect)
         std::vector<std::string> lines; // after "Socket(<id>): "
     } cases[] = {
         {"101", {}, 0, {}},
-        {"403 with a body", {403, "Forbidden", "denied\nreason two"}, -1,
+        {"403 with a body",
+         {403, "Forbidden", "denied\nreason two"},
+         -1,
          {"HTTP/1.1 403 Forbidden\n", "denied\n", "reason two\n"}},
         {"404", {404, "Not Found", ""}, -1, {"HTTP/1.1 404 Not Found\n"}},
-        {"101 with a wrong accept", {101, "Switching Protocols", "", true}, -1,
+        {"101 with a wrong accept",
+         {101, "Switching Protocols", "", true},
+         -1,
          {"WebSocket upgrade refused: Sec-WebSocket-Accept is missing or wrong.\n"}},
     };
     for (const Case& c : cases)
@@ -284,7 +292,8 @@ TEST_F(WebSocketConnectTest, FramedConnectsNeedTheGreetingOverMessages)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(ConnectWrap(socket, echo.Url("/").c_str(), 0, true), -1);
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(380));
-        EXPECT_TRUE(console.Contains("Socket(" + Id() + "): Handshake step 1 timed out (start=")) << console.Output();
+        EXPECT_TRUE(console.Contains("Socket(" + Id() + "): Handshake step 1 timed out (start="))
+            << console.Output();
         EXPECT_LT(socket->m_descriptor, 0);
         Socket_FreeAll();
     }
@@ -312,7 +321,7 @@ TEST_F(WebSocketConnectTest, FramedConnectsNeedTheGreetingOverMessages)
     EXPECT_TRUE(console.Contains("Socket(" + Id() + "): Handshake completed.\n"));
     ReadUntil(socket, 2);
     const std::vector<std::pair<int, std::string>> expected{{NETWORK_MESSAGE_BINARY, "binary packet"},
-                                                           {NETWORK_MESSAGE_TEXT, "text packet"}};
+                                                            {NETWORK_MESSAGE_TEXT, "text packet"}};
     EXPECT_EQ(Messages(), expected);
     EXPECT_TRUE(console.Contains("Got a WebSocket message, but UnpackQFS() didn't like it, dropping!\n"));
     EXPECT_EQ(socket->SendWebSocket("out", 3, true, false), 3);
@@ -322,8 +331,8 @@ TEST_F(WebSocketConnectTest, FramedConnectsNeedTheGreetingOverMessages)
     const std::vector<LocalWsFrame> frames = seen.Frames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].opcode, 2);
-    EXPECT_EQ(frames[0].payload, WsConnectWord(words.login1) + WsConnectWord(words.login2) + WsConnectWord(16) +
-                                     WsConnectWord(0));
+    EXPECT_EQ(frames[0].payload, WsConnectWord(words.login1) + WsConnectWord(words.login2) +
+                                     WsConnectWord(16) + WsConnectWord(0));
     EXPECT_EQ(frames[1].payload, WsConnectPacket("out"));
 }
 
@@ -347,11 +356,12 @@ TEST_F(WebSocketConnectTest, SecureSocketsVerifyThePeerAndTimeOutAStalledHandsha
         std::string console; // after "Socket(<id>): "
         std::string log;
     } cases[] = {
-        {"a leaf for 127.0.0.1 from the test CA", testcert::MakeLeaf(ca, "127.0.0.1", {"IP:127.0.0.1"}), false, 0, "", ""},
+        {"a leaf for 127.0.0.1 from the test CA", testcert::MakeLeaf(ca, "127.0.0.1", {"IP:127.0.0.1"}),
+         false, 0, "", ""},
         {"a self-signed certificate", testcert::MakeSelfSigned("127.0.0.1", {"IP:127.0.0.1"}), false, -1,
          "SSL handshake failed.\n", "Certificate not trusted"},
-        {"a trusted leaf for another name", testcert::MakeLeaf(ca, "other.test", {"DNS:other.test"}), false, -1,
-         "SSL handshake failed.\n", "Certificate trusted, but ID check failed"},
+        {"a trusted leaf for another name", testcert::MakeLeaf(ca, "other.test", {"DNS:other.test"}), false,
+         -1, "SSL handshake failed.\n", "Certificate trusted, but ID check failed"},
         {"a stalled handshake", testcert::MakeLeaf(ca, "127.0.0.1", {"IP:127.0.0.1"}), true, -1, "", ""},
     };
     for (const Case& c : cases)
@@ -365,8 +375,9 @@ TEST_F(WebSocketConnectTest, SecureSocketsVerifyThePeerAndTimeOutAStalledHandsha
         ConsoleCapture console;
         host::LogCollector log;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(ConnectWrap(socket, ("127.0.0.1:" + std::to_string(server.Port()) + "/secure").c_str(), 0, false),
-                  c.result)
+        EXPECT_EQ(
+            ConnectWrap(socket, ("127.0.0.1:" + std::to_string(server.Port()) + "/secure").c_str(), 0, false),
+            c.result)
             << console.Output() << log.Text();
         if (c.stall)
         {
@@ -384,7 +395,8 @@ TEST_F(WebSocketConnectTest, SecureSocketsVerifyThePeerAndTimeOutAStalledHandsha
         {
             EXPECT_EQ(socket->SendWebSocket("secure hello", 12, false, true), 12);
             ReadUntil(socket, 1);
-            EXPECT_EQ(Messages(), (std::vector<std::pair<int, std::string>>{{NETWORK_MESSAGE_TEXT, "secure hello"}}));
+            EXPECT_EQ(Messages(),
+                      (std::vector<std::pair<int, std::string>>{{NETWORK_MESSAGE_TEXT, "secure hello"}}));
         }
         Socket_FreeAll();
     }

@@ -41,7 +41,8 @@ std::string LocalWsHeader(const std::string& request, const std::string& name)
     {
         const size_t from = at + 2;
         at = request.find("\r\n", from);
-        const std::string line = request.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        const std::string line =
+            request.substr(from, at == std::string::npos ? std::string::npos : at - from);
         const size_t colon = line.find(':');
         if (colon == std::string::npos || colon != name.size()) continue;
         bool same = true;
@@ -98,7 +99,8 @@ std::string LocalWsPeer::Frame(uint8_t opcode, const std::string& payload, bool 
     else
     {
         out += static_cast<char>(127);
-        for (int i = 7; i >= 0; --i) out += static_cast<char>((n >> (8 * i)) & 0xff);
+        for (int i = 7; i >= 0; --i)
+            out += static_cast<char>((n >> (8 * i)) & 0xff);
     }
     return out + payload;
 }
@@ -148,14 +150,17 @@ bool LocalWsPeer::ReadFrame(LocalWsFrame* frame, int milliseconds)
             if (length == 126)
             {
                 ready = p.size() >= 4;
-                if (ready) length = static_cast<uint64_t>(static_cast<uint8_t>(p[2])) << 8 | static_cast<uint8_t>(p[3]);
+                if (ready)
+                    length =
+                        static_cast<uint64_t>(static_cast<uint8_t>(p[2])) << 8 | static_cast<uint8_t>(p[3]);
                 header = 4;
             }
             else if (length == 127)
             {
                 ready = p.size() >= 10;
                 length = 0;
-                for (int i = 0; ready && i < 8; ++i) length = length << 8 | static_cast<uint8_t>(p[2 + i]);
+                for (int i = 0; ready && i < 8; ++i)
+                    length = length << 8 | static_cast<uint8_t>(p[2 + i]);
                 header = 10;
             }
             const bool masked = (b1 & 0x80) != 0;
@@ -169,12 +174,14 @@ bool LocalWsPeer::ReadFrame(LocalWsFrame* frame, int milliseconds)
                 if (masked) header += 4;
                 frame->payload = p.substr(header, static_cast<size_t>(length));
                 if (masked)
-                    for (size_t i = 0; i < frame->payload.size(); ++i) frame->payload[i] ^= p[keyAt + (i & 3)];
+                    for (size_t i = 0; i < frame->payload.size(); ++i)
+                        frame->payload[i] ^= p[keyAt + (i & 3)];
                 m_pending.erase(0, header + static_cast<size_t>(length));
                 return true;
             }
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
     }
 }
@@ -184,12 +191,14 @@ void LocalWsPeer::WaitForClose(int milliseconds)
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < until)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (!ReadSome(static_cast<int>(std::max<int64_t>(left.count(), 1)))) return;
     }
 }
 
-LocalWebSocketServer::LocalWebSocketServer(Session session, LocalWsAnswer answer, const testcert::Identity* tls)
+LocalWebSocketServer::LocalWebSocketServer(Session session, LocalWsAnswer answer,
+                                           const testcert::Identity* tls)
     : m_session(session ? std::move(session) : Session(LocalWsEcho)), m_answer(std::move(answer))
 {
     if (tls != nullptr)
@@ -205,7 +214,8 @@ LocalWebSocketServer::LocalWebSocketServer(Session session, LocalWsAnswer answer
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listen, 16) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        listen(m_listen, 16) != 0 ||
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("the local WebSocket server cannot listen");
     m_port = ntohs(address.sin_port);
     m_acceptThread = std::thread([this] { AcceptLoop(); });
@@ -218,10 +228,12 @@ LocalWebSocketServer::~LocalWebSocketServer()
     std::vector<std::thread> connections;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (int fd : m_fds) shutdown(fd, SHUT_RDWR);
+        for (int fd : m_fds)
+            shutdown(fd, SHUT_RDWR);
         connections.swap(m_connections);
     }
-    for (std::thread& t : connections) t.join();
+    for (std::thread& t : connections)
+        t.join();
     if (m_listen >= 0) close(m_listen);
     SSL_CTX_free(m_tls);
 }
@@ -267,7 +279,8 @@ void LocalWebSocketServer::Serve(int fd)
     bool ready = true;
     if (m_answer.stallTls)
     {
-        while (!m_stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(kLocalWsTickMs));
+        while (!m_stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLocalWsTickMs));
         ready = false;
     }
     else if (m_tls != nullptr)
@@ -296,16 +309,18 @@ void LocalWebSocketServer::Serve(int fd)
             else if (m_answer.status != 101)
             {
                 peer.Send("HTTP/1.1 " + std::to_string(m_answer.status) + " " + m_answer.reason +
-                          "\r\nContent-Length: " + std::to_string(m_answer.body.size()) + "\r\n\r\n" + m_answer.body);
+                          "\r\nContent-Length: " + std::to_string(m_answer.body.size()) + "\r\n\r\n" +
+                          m_answer.body);
                 peer.WaitForClose(10000);
             }
             else
             {
                 std::string accept = LocalWsAccept(LocalWsHeader(peer.m_request, "Sec-WebSocket-Key"));
                 if (m_answer.wrongAccept) accept = LocalWsAccept("another key");
-                if (peer.Send("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                              "Sec-WebSocket-Accept: " +
-                              accept + "\r\n\r\n"))
+                if (peer.Send(
+                        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Accept: " +
+                        accept + "\r\n\r\n"))
                     m_session(peer);
             }
         }

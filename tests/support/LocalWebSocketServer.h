@@ -31,10 +31,10 @@ struct LocalWsAnswer
 {
     int status = 101;
     std::string reason = "Switching Protocols";
-    std::string body;          // sent with Content-Length when the status is not 101
-    bool wrongAccept = false;  // 101 with an accept value that does not belong to the key
-    bool silent = false;       // read the request, never answer
-    bool stallTls = false;     // take the connection, never do the TLS handshake
+    std::string body;         // sent with Content-Length when the status is not 101
+    bool wrongAccept = false; // 101 with an accept value that does not belong to the key
+    bool silent = false;      // read the request, never answer
+    bool stallTls = false;    // take the connection, never do the TLS handshake
 };
 
 // One upgraded connection, handed to the session.
@@ -45,7 +45,10 @@ class LocalWsPeer
 
     const std::string& Request() const { return m_request; }
     bool Send(const std::string& bytes);
-    bool SendFrame(uint8_t opcode, const std::string& payload, bool fin = true) { return Send(Frame(opcode, payload, fin)); }
+    bool SendFrame(uint8_t opcode, const std::string& payload, bool fin = true)
+    {
+        return Send(Frame(opcode, payload, fin));
+    }
     // An unmasked server frame.
     static std::string Frame(uint8_t opcode, const std::string& payload, bool fin = true);
     // The next client frame within `milliseconds`; false when none came whole.

@@ -45,7 +45,8 @@ class PostedEvents
     static std::vector<std::string> Strings(const char* key)
     {
         std::vector<std::string> out;
-        for (const PostedEvent& e : List()) out.push_back(e.strings.count(key) != 0 ? e.strings.at(key) : "");
+        for (const PostedEvent& e : List())
+            out.push_back(e.strings.count(key) != 0 ? e.strings.at(key) : "");
         return out;
     }
     static void Clear() { List().clear(); }

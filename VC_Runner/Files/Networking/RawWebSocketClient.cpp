@@ -58,7 +58,8 @@ void WebSocketPrintTLSErrors()
         [](const char* text, size_t length, void*) -> int
         {
             std::string line(text, length);
-            while (!line.empty() && line.back() == '\n') line.pop_back();
+            while (!line.empty() && line.back() == '\n')
+                line.pop_back();
             g_ConsoleOutput.Output("%s\n", line.c_str());
             return 1;
         },
@@ -75,7 +76,8 @@ bool WebSocketIsIPLiteral(const std::string& host)
 
 std::string WebSocketLower(std::string text)
 {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -83,8 +85,10 @@ std::string WebSocketTrim(const std::string& text)
 {
     size_t a = 0;
     size_t b = text.size();
-    while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
-    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t' || text[b - 1] == '\r')) --b;
+    while (a < b && (text[a] == ' ' || text[a] == '\t'))
+        ++a;
+    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t' || text[b - 1] == '\r'))
+        --b;
     return text.substr(a, b - a);
 }
 } // namespace
@@ -114,7 +118,8 @@ WebSocketURL WebSocketURL_Parse(const char* text, bool secureDefault)
         else
             throw invalid();
         at = colon + 1;
-        while (at < url.size() && url[at] == '/') ++at;
+        while (at < url.size() && url[at] == '/')
+            ++at;
     }
     const size_t hostEnd = url.find_first_of("/:", at);
     out.host = url.substr(at, hostEnd == std::string::npos ? std::string::npos : hostEnd - at);
@@ -159,7 +164,8 @@ bool WebSocket_BuildFrameOp(uint8_t* buffer, size_t& size, uint8_t opcode, const
     else
     {
         *at++ = static_cast<uint8_t>(maskBit | (lengthBytes == 2 ? 126 : 127));
-        for (size_t i = lengthBytes; i-- > 0;) *at++ = static_cast<uint8_t>(static_cast<uint64_t>(length) >> (8 * i));
+        for (size_t i = lengthBytes; i-- > 0;)
+            *at++ = static_cast<uint8_t>(static_cast<uint64_t>(length) >> (8 * i));
     }
     uint8_t key[4] = {0, 0, 0, 0};
     if (mask)
@@ -168,7 +174,8 @@ bool WebSocket_BuildFrameOp(uint8_t* buffer, size_t& size, uint8_t opcode, const
         std::memcpy(at, key, 4);
         at += 4;
     }
-    for (size_t i = 0; i < length; ++i) at[i] = static_cast<uint8_t>(bytes[i] ^ key[i & 3]);
+    for (size_t i = 0; i < length; ++i)
+        at[i] = static_cast<uint8_t>(bytes[i] ^ key[i & 3]);
     return true;
 }
 
@@ -453,7 +460,8 @@ bool RawWebSocketClient::IsClosed()
 
 bool RawWebSocketClient::ReadMore()
 {
-    if (m_receive.size() < m_receiveCount + WEBSOCKET_READ_STEP) m_receive.resize(m_receiveCount + WEBSOCKET_READ_STEP);
+    if (m_receive.size() < m_receiveCount + WEBSOCKET_READ_STEP)
+        m_receive.resize(m_receiveCount + WEBSOCKET_READ_STEP);
     const int32_t got = m_stream->Read(m_receive.data() + m_receiveCount, WEBSOCKET_READ_STEP);
     if (got <= 0) return false;
     m_receiveCount += static_cast<size_t>(got);
@@ -477,7 +485,8 @@ int32_t RawWebSocketClient::ProcessHandshake()
         base64_encode(nonce, sizeof(nonce), key, sizeof(key));
         m_key = key;
         std::string request = "GET " + m_path + " HTTP/1.1\r\n";
-        request += m_port == 80 ? "Host: " + m_host + "\r\n" : "Host: " + m_host + ":" + std::to_string(m_port) + "\r\n";
+        request += m_port == 80 ? "Host: " + m_host + "\r\n"
+                                : "Host: " + m_host + ":" + std::to_string(m_port) + "\r\n";
         request += "User-Agent: Quillfire\r\n";
         request += "Upgrade: websocket\r\n";
         request += "Connection: Upgrade\r\n";
@@ -486,8 +495,8 @@ int32_t RawWebSocketClient::ProcessHandshake()
         if (m_protocol != nullptr) request += std::string("Sec-WebSocket-Protocol: ") + m_protocol + "\r\n";
         request += "\r\n";
         m_requestSent = true;
-        const int32_t written =
-            m_stream->Write(reinterpret_cast<const uint8_t*>(request.data()), static_cast<int32_t>(request.size()));
+        const int32_t written = m_stream->Write(reinterpret_cast<const uint8_t*>(request.data()),
+                                                static_cast<int32_t>(request.size()));
         if (written < static_cast<int32_t>(request.size())) return 2;
     }
     if (!m_endOfInput)
@@ -536,9 +545,10 @@ int32_t RawWebSocketClient::CheckResponse(size_t headerEnd)
         std::string accept;
         if (!headerValue("sec-websocket-accept", &accept) || accept != WebSocket_AcceptFor(m_key))
         {
-            g_ConsoleOutput.Output("Socket(%d): WebSocket upgrade refused: Sec-WebSocket-Accept is missing or "
-                                   "wrong.\n",
-                                   m_socketId);
+            g_ConsoleOutput.Output(
+                "Socket(%d): WebSocket upgrade refused: Sec-WebSocket-Accept is missing or "
+                "wrong.\n",
+                m_socketId);
             return 2;
         }
         m_receive.erase(m_receive.begin(), m_receive.begin() + static_cast<std::ptrdiff_t>(headerEnd));
@@ -580,7 +590,8 @@ int32_t RawWebSocketClient::WaitForHandshake(int32_t milliseconds)
         const int32_t r = ProcessHandshake();
         if (r != 0) return r;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (milliseconds >= 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(milliseconds))
+        if (milliseconds >= 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(milliseconds))
             return 0;
     }
 }
@@ -661,7 +672,8 @@ bool RawWebSocketClient::DecodeFrames()
         {
             if (held < 10) break;
             length = 0;
-            for (int i = 0; i < 8; ++i) length = length << 8 | frame[2 + i];
+            for (int i = 0; i < 8; ++i)
+                length = length << 8 | frame[2 + i];
             headerSize = 10;
         }
         if (length > maxSize)
@@ -675,42 +687,44 @@ bool RawWebSocketClient::DecodeFrames()
         uint8_t* payload = frame + headerSize;
         const size_t count = static_cast<size_t>(length);
         if (masked)
-            for (size_t i = 0; i < count; ++i) payload[i] ^= frame[keyAt + (i & 3)];
+            for (size_t i = 0; i < count; ++i)
+                payload[i] ^= frame[keyAt + (i & 3)];
         at += headerSize + count;
         switch (opcode)
         {
-        case kWebSocketOpText:
-        case kWebSocketOpBinary:
-            m_messageIsText = opcode == kWebSocketOpText;
-            m_message.assign(payload, payload + count);
-            m_messageStarted = true;
-            whole = fin;
-            break;
-        case kWebSocketOpContinuation:
-            if (m_message.size() + count > maxSize)
-            {
-                CloseTooBig("message", m_message.size() + count);
-                return false;
-            }
-            m_message.insert(m_message.end(), payload, payload + count);
-            whole = fin && m_messageStarted;
-            break;
-        case kWebSocketOpClose:
-            if (count < 2)
-                g_ConsoleOutput.Output("WebSocket connection closed, no error.\n");
-            else
-                g_ConsoleOutput.Output("WebSocket connection closed, error code %d.\n", payload[0] << 8 | payload[1]);
-            m_closed = true;
-            break;
-        case kWebSocketOpPing:
-            SendControl(kWebSocketOpPong, payload, count);
-            break;
-        case kWebSocketOpPong:
-            break;
-        default:
-            g_ConsoleOutput.Output("Unknown WebSocket opcode %d (header is 0x%x, length is %d)\n", opcode,
-                                   frame[0], static_cast<int32_t>(count));
-            break;
+            case kWebSocketOpText:
+            case kWebSocketOpBinary:
+                m_messageIsText = opcode == kWebSocketOpText;
+                m_message.assign(payload, payload + count);
+                m_messageStarted = true;
+                whole = fin;
+                break;
+            case kWebSocketOpContinuation:
+                if (m_message.size() + count > maxSize)
+                {
+                    CloseTooBig("message", m_message.size() + count);
+                    return false;
+                }
+                m_message.insert(m_message.end(), payload, payload + count);
+                whole = fin && m_messageStarted;
+                break;
+            case kWebSocketOpClose:
+                if (count < 2)
+                    g_ConsoleOutput.Output("WebSocket connection closed, no error.\n");
+                else
+                    g_ConsoleOutput.Output("WebSocket connection closed, error code %d.\n",
+                                           payload[0] << 8 | payload[1]);
+                m_closed = true;
+                break;
+            case kWebSocketOpPing:
+                SendControl(kWebSocketOpPong, payload, count);
+                break;
+            case kWebSocketOpPong:
+                break;
+            default:
+                g_ConsoleOutput.Output("Unknown WebSocket opcode %d (header is 0x%x, length is %d)\n", opcode,
+                                       frame[0], static_cast<int32_t>(count));
+                break;
         }
         if (whole) m_messageStarted = false;
     }
@@ -726,7 +740,8 @@ int32_t RawWebSocketClient::ReceiveMessage(const uint8_t** bytes, int32_t* lengt
 {
     if (!m_handshakeComplete)
     {
-        g_ConsoleOutput.Output("WARNING: RawWebSocketClient::ReceiveMessage() called before handshake completed\n");
+        g_ConsoleOutput.Output(
+            "WARNING: RawWebSocketClient::ReceiveMessage() called before handshake completed\n");
         return 0;
     }
     if (m_messageReturned)

@@ -555,7 +555,8 @@ bool UnpackQFS(kqSocket* socket, const uint8_t*& begin, const uint8_t*& end, con
             return false;
         }
         std::memcpy(socket->m_joined, socket->m_partial, static_cast<size_t>(socket->m_partialLength));
-        if (fresh > 0) std::memcpy(socket->m_joined + socket->m_partialLength, begin, static_cast<size_t>(fresh));
+        if (fresh > 0)
+            std::memcpy(socket->m_joined + socket->m_partialLength, begin, static_cast<size_t>(fresh));
         socket->m_partialLength = 0;
         begin = socket->m_joined;
         end = socket->m_joined + joined;
@@ -612,7 +613,8 @@ bool UnpackQFS(kqSocket* socket, const uint8_t*& begin, const uint8_t*& end, con
             if (third > maxSize && stream) return tooBig(third);
             const uint64_t total = NET_PACKET_HEADER_SIZE + third;
             if (static_cast<uint64_t>(held) >= total)
-                return give(begin + NET_PACKET_HEADER_SIZE, static_cast<int64_t>(third), static_cast<int64_t>(total));
+                return give(begin + NET_PACKET_HEADER_SIZE, static_cast<int64_t>(third),
+                            static_cast<int64_t>(total));
         }
         else if (first == NET_DEBUGGER_MAGIC && second == NET_DEBUGGER_HEADER_WORD)
         {
@@ -639,48 +641,50 @@ int32_t ProcessQFSHandshake(kqSocket* socket)
     const int32_t id = socket->m_id;
     switch (socket->m_handshakeState)
     {
-    case 0:
-        socket->m_handshakeStepStart = now;
-        if (!socket->m_handshakeRequested2)
-        {
-            g_ConsoleOutput.Output("ProcessQFSHandshake shouldn't happen %d\n", id);
-            return NET_HANDSHAKE_DONE;
-        }
-        g_ConsoleOutput.Output("Starting QFS handshake for socket(%d) at t=%lld\n", id, static_cast<long long>(now));
-        socket->m_handshakeState = 1;
-        return NET_HANDSHAKE_IN_PROGRESS;
-    case 1:
-    case 3:
-    {
-        const bool first = socket->m_handshakeState == 1;
-        const int32_t r = first ? ProcessQFSHandshakeData1(socket) : ProcessQFSHandshakeData2(socket);
-        if (r == 0)
-        {
-            g_ConsoleOutput.Output(first ? "Socket(%d): Handshake step 1 failed (format mismatch).\n"
-                                         : "Socket(%d): Handshake step 2 failed (format mismatch).\n",
-                                   id);
-            return NET_HANDSHAKE_FAILED;
-        }
-        if (r == 2)
-        {
-            if (!first)
+        case 0:
+            socket->m_handshakeStepStart = now;
+            if (!socket->m_handshakeRequested2)
             {
-                g_ConsoleOutput.Output("Socket(%d): Handshake completed.\n", id);
+                g_ConsoleOutput.Output("ProcessQFSHandshake shouldn't happen %d\n", id);
                 return NET_HANDSHAKE_DONE;
             }
-            g_ConsoleOutput.Output("Socket(%d): Handshake step 1 completed.\n", id);
-            socket->m_handshakeStepStart = Timing_GetTime();
-            socket->m_handshakeState = 3;
+            g_ConsoleOutput.Output("Starting QFS handshake for socket(%d) at t=%lld\n", id,
+                                   static_cast<long long>(now));
+            socket->m_handshakeState = 1;
             return NET_HANDSHAKE_IN_PROGRESS;
+        case 1:
+        case 3:
+        {
+            const bool first = socket->m_handshakeState == 1;
+            const int32_t r = first ? ProcessQFSHandshakeData1(socket) : ProcessQFSHandshakeData2(socket);
+            if (r == 0)
+            {
+                g_ConsoleOutput.Output(first ? "Socket(%d): Handshake step 1 failed (format mismatch).\n"
+                                             : "Socket(%d): Handshake step 2 failed (format mismatch).\n",
+                                       id);
+                return NET_HANDSHAKE_FAILED;
+            }
+            if (r == 2)
+            {
+                if (!first)
+                {
+                    g_ConsoleOutput.Output("Socket(%d): Handshake completed.\n", id);
+                    return NET_HANDSHAKE_DONE;
+                }
+                g_ConsoleOutput.Output("Socket(%d): Handshake step 1 completed.\n", id);
+                socket->m_handshakeStepStart = Timing_GetTime();
+                socket->m_handshakeState = 3;
+                return NET_HANDSHAKE_IN_PROGRESS;
+            }
+            if (!timedOut) return NET_HANDSHAKE_IN_PROGRESS;
+            g_ConsoleOutput.Output(first ? "Socket(%d): Handshake step 1 timed out (start=%lld, now=%lld).\n"
+                                         : "Socket(%d): Handshake step 2 timed out (start=%lld, now=%lld).\n",
+                                   id, static_cast<long long>(socket->m_handshakeStepStart),
+                                   static_cast<long long>(now));
+            return NET_HANDSHAKE_FAILED;
         }
-        if (!timedOut) return NET_HANDSHAKE_IN_PROGRESS;
-        g_ConsoleOutput.Output(first ? "Socket(%d): Handshake step 1 timed out (start=%lld, now=%lld).\n"
-                                     : "Socket(%d): Handshake step 2 timed out (start=%lld, now=%lld).\n",
-                               id, static_cast<long long>(socket->m_handshakeStepStart), static_cast<long long>(now));
-        return NET_HANDSHAKE_FAILED;
-    }
-    default:
-        return NET_HANDSHAKE_IN_PROGRESS;
+        default:
+            return NET_HANDSHAKE_IN_PROGRESS;
     }
 }
 
@@ -741,8 +745,8 @@ int32_t ProcessQFSHandshakeData2(kqSocket* socket)
         g_ConsoleOutput.Output("ProcessQFSHandshakeData2 returning true %d\n", socket->m_id);
         return 2;
     }
-    g_ConsoleOutput.Output("ProcessQFSHandshakeData2 failed SIG1 %d SIG2 %d Size %d\n", static_cast<int32_t>(w1),
-                           static_cast<int32_t>(w2), static_cast<int32_t>(w3));
+    g_ConsoleOutput.Output("ProcessQFSHandshakeData2 failed SIG1 %d SIG2 %d Size %d\n",
+                           static_cast<int32_t>(w1), static_cast<int32_t>(w2), static_cast<int32_t>(w3));
     return 0;
 }
 
@@ -756,11 +760,13 @@ int32_t kqSocket::SendWebSocket(const void* bytes, int32_t length, bool framed, 
     int32_t payloadLength = length;
     if (framed)
     {
-        if (!Reserve(m_copyBuffer, m_copyCapacity, static_cast<int64_t>(length) + NET_PACKET_HEADER_SIZE)) return -1;
+        if (!Reserve(m_copyBuffer, m_copyCapacity, static_cast<int64_t>(length) + NET_PACKET_HEADER_SIZE))
+            return -1;
         Socket_PutWord(m_copyBuffer, NET_PACKET_MAGIC);
         Socket_PutWord(m_copyBuffer + 4, NET_PACKET_HEADER_SIZE);
         Socket_PutWord(m_copyBuffer + 8, static_cast<uint32_t>(length));
-        if (length > 0) std::memcpy(m_copyBuffer + NET_PACKET_HEADER_SIZE, bytes, static_cast<size_t>(length));
+        if (length > 0)
+            std::memcpy(m_copyBuffer + NET_PACKET_HEADER_SIZE, bytes, static_cast<size_t>(length));
         payload = m_copyBuffer;
         payloadLength = length + NET_PACKET_HEADER_SIZE;
     }
@@ -861,8 +867,8 @@ int32_t ConnectWrap(kqSocket* socket, const char* url, int32_t port, bool handsh
     if (webSocket)
     {
         socket->CreateWebSocketClient();
-        g_ConsoleOutput.Output("Socket(%d): Waiting for synchronous connection to %s to complete...\n", socket->m_id,
-                               socket->m_url->host.c_str());
+        g_ConsoleOutput.Output("Socket(%d): Waiting for synchronous connection to %s to complete...\n",
+                               socket->m_id, socket->m_url->host.c_str());
         const int64_t until = socket->m_connectStart + static_cast<int64_t>(g_network_connect_timeout) * 1000;
         int32_t state = 0;
         while (state == 0 && Timing_GetTime() < until)
@@ -928,8 +934,9 @@ void kqSocket::UpdateConnect()
         {
             if (timedOut)
             {
-                g_ConsoleOutput.Output("Socket(%d): Socket connection timed out (start=%lld, now=%lld)\n", m_id,
-                                       static_cast<long long>(m_connectStart), static_cast<long long>(now));
+                g_ConsoleOutput.Output("Socket(%d): Socket connection timed out (start=%lld, now=%lld)\n",
+                                       m_id, static_cast<long long>(m_connectStart),
+                                       static_cast<long long>(now));
                 m_connectPending = false;
                 Close();
                 FinishConnectStep(false);
@@ -961,8 +968,8 @@ void kqSocket::UpdateConnect()
     {
         const int32_t r = m_webSocketClient != nullptr ? m_webSocketClient->ProcessHandshake() : 2;
         if (r == 0 && timedOut)
-            g_ConsoleOutput.Output("Socket(%d): WebSocket connection timed out (start=%lld, now=%lld)\n", m_id,
-                                   static_cast<long long>(m_connectStart), static_cast<long long>(now));
+            g_ConsoleOutput.Output("Socket(%d): WebSocket connection timed out (start=%lld, now=%lld)\n",
+                                   m_id, static_cast<long long>(m_connectStart), static_cast<long long>(now));
         if (r == 2 || (r == 0 && timedOut))
         {
             DeleteWebSocketClient();
@@ -1016,7 +1023,8 @@ bool kqSocket::ReadWebSocketMessages()
     const uint8_t* message = nullptr;
     int32_t messageLength = 0;
     bool text = false;
-    while (m_webSocketClient != nullptr && m_webSocketClient->ReceiveMessage(&message, &messageLength, &text) == 1)
+    while (m_webSocketClient != nullptr &&
+           m_webSocketClient->ReceiveMessage(&message, &messageLength, &text) == 1)
     {
         const uint8_t* begin = message;
         const uint8_t* end = message + messageLength;
@@ -1070,7 +1078,8 @@ void kqSocket::ReadDatagrams()
     for (int32_t waiting = BytesAvailable(); waiting > 0; waiting = BytesAvailable())
     {
         while (waiting > m_recvCapacity)
-            if (!Reserve(m_recvBuffer, m_recvCapacity, static_cast<int64_t>(m_recvCapacity) + SOCKET_DATAGRAM_GROW))
+            if (!Reserve(m_recvBuffer, m_recvCapacity,
+                         static_cast<int64_t>(m_recvCapacity) + SOCKET_DATAGRAM_GROW))
                 return;
         const char* from = nullptr;
         int32_t fromPort = 0;
