@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Buffer/Buffer_Table.h"
+#include "Buffer/IBuffer.h"
 #include "Code/Code_String.h"
 #include "Networking/Networking.h"
 #include "Support/DS_EventMaps.h"
@@ -17,6 +19,9 @@ struct PostedEvent
     int32_t kind = 0;
     std::map<std::string, std::string> strings;
     std::map<std::string, double> reals;
+    // Reference entries (a data event's "buffer"): their index, and a buffer's bytes at posting time.
+    std::map<std::string, int32_t> refs;
+    std::map<std::string, std::string> refBytes;
 };
 
 class PostedEvents
@@ -40,7 +45,8 @@ class PostedEvents
     static std::vector<std::string> Strings(const char* key)
     {
         std::vector<std::string> out;
-        for (const PostedEvent& e : List()) out.push_back(e.strings.count(key) != 0 ? e.strings.at(key) : "");
+        for (const PostedEvent& e : List())
+            out.push_back(e.strings.count(key) != 0 ? e.strings.at(key) : "");
         return out;
     }
     static void Clear() { List().clear(); }
@@ -58,6 +64,15 @@ class PostedEvents
             const char* k = RValue_StringText(&e->key);
             if (e->value.Kind() == VALUE_STRING)
                 event.strings[k] = RValue_StringText(&e->value);
+            else if (e->value.Kind() == VALUE_REF)
+            {
+                event.reals[k] = e->value.val;
+                const int32_t index = static_cast<int32_t>(e->value.v64 & 0xffffffff);
+                event.refs[k] = index;
+                if (const IBuffer* buffer = Buffer_Data(index))
+                    event.refBytes[k].assign(reinterpret_cast<const char*>(buffer->m_data),
+                                             static_cast<size_t>(buffer->m_usedSize));
+            }
             else
                 event.reals[k] = e->value.val;
         }

@@ -3,13 +3,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <fcntl.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "Buffer/IBuffer.h"
+#include "Networking/Networking_Sockets.h"
+#include "Networking/ReliableUDP.h"
 #include "Code/Code_Error.h"
+#include "Networking/RawWebSocketClient.h"
 #include "Option/Option.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
@@ -17,8 +22,6 @@
 
 namespace
 {
-kqSocketWebSocketRelease g_kqSocketWebSocketRelease = nullptr;
-
 // The last sender's address text of RecvFrom, shared by every socket.
 char g_kqSocketSenderText[256];
 
@@ -58,11 +61,6 @@ bool Socket_IsDatagramKind(int32_t type)
     return type == 1 || type == 4 || type == 5;
 }
 
-void kqSocket_SetWebSocketRelease(kqSocketWebSocketRelease release)
-{
-    g_kqSocketWebSocketRelease = release;
-}
-
 kqSocket::kqSocket(int32_t type)
 {
     InitFields(type);
@@ -90,6 +88,7 @@ kqSocket::~kqSocket()
     kqSocketFreeBytes(m_sendBuffer);
     kqSocketFreeBytes(m_copyBuffer);
     kqSocketFreeBytes(m_partial);
+    kqSocketFreeBytes(m_joined);
     kqSocketFreeBytes(m_partialWebSocket);
     kqSocketFreeBytes(m_message);
     delete m_debuggerBuffer;
@@ -102,9 +101,18 @@ kqSocket::~kqSocket()
 
 void kqSocket::FreeWebSocketObjects(bool alsoUrl)
 {
-    if ((m_webSocketClient != nullptr || (alsoUrl && m_url != nullptr)) &&
-        g_kqSocketWebSocketRelease != nullptr)
-        g_kqSocketWebSocketRelease(this, alsoUrl);
+    DeleteWebSocketClient();
+    if (alsoUrl)
+    {
+        delete m_url;
+        m_url = nullptr;
+    }
+}
+
+void kqSocket::DeleteWebSocketClient()
+{
+    delete m_webSocketClient;
+    m_webSocketClient = nullptr;
 }
 
 int32_t kqSocket::Create()
@@ -491,4 +499,608 @@ void kqSocket::ReleaseBuffers()
     m_messageLength = 0;
     MemoryManager::Free(m_webSocketProtocol);
     m_webSocketProtocol = nullptr;
+}
+
+// ---- framing and the greeting handshake
+
+bool kqSocket::Reserve(uint8_t*& bytes, int32_t& capacity, int64_t size)
+{
+    if (size <= capacity) return true;
+    if (size > INT32_MAX) return false;
+    void* grown = MemoryManager::Reallocate(bytes, static_cast<size_t>(size), __FILE__, __LINE__);
+    if (grown == nullptr) return false;
+    bytes = static_cast<uint8_t*>(grown);
+    capacity = static_cast<int32_t>(size);
+    return true;
+}
+
+int32_t kqSocket::WriteFramed(const void* bytes, int32_t length)
+{
+    if (length < 0 || (bytes == nullptr && length > 0) || length > INT32_MAX - NET_PACKET_HEADER_SIZE)
+        return -1;
+    if (Socket_NetworkDebug())
+    {
+        g_ConsoleOutput.Output("WRI : ");
+        Socket_HexDump(nullptr, static_cast<const uint8_t*>(bytes), length);
+    }
+    const int32_t total = length + NET_PACKET_HEADER_SIZE;
+    if (!ReserveSendBuffer(total)) return -1;
+    Socket_PutWord(m_sendBuffer, NET_PACKET_MAGIC);
+    Socket_PutWord(m_sendBuffer + 4, NET_PACKET_HEADER_SIZE);
+    Socket_PutWord(m_sendBuffer + 8, static_cast<uint32_t>(length));
+    if (length > 0) std::memcpy(m_sendBuffer + NET_PACKET_HEADER_SIZE, bytes, static_cast<size_t>(length));
+    return Send(m_sendBuffer, total);
+}
+
+bool UnpackQFS(kqSocket* socket, const uint8_t*& begin, const uint8_t*& end, const uint8_t** packet,
+               int32_t* length)
+{
+    const bool stream = Socket_IsStreamKind(socket->m_type);
+    auto give = [&](const uint8_t* start, int64_t count, int64_t consumed)
+    {
+        *packet = start;
+        *length = static_cast<int32_t>(count);
+        begin += consumed;
+        return true;
+    };
+    // Kept bytes of an incomplete packet come first: both parts are joined and walked together.
+    if (socket->m_partialLength > 0)
+    {
+        const int64_t fresh = end - begin;
+        const int64_t joined = socket->m_partialLength + fresh;
+        if (!kqSocket::Reserve(socket->m_joined, socket->m_joinedCapacity, joined > 0 ? joined : 1))
+        {
+            socket->m_partialLength = 0;
+            begin = end;
+            return false;
+        }
+        std::memcpy(socket->m_joined, socket->m_partial, static_cast<size_t>(socket->m_partialLength));
+        if (fresh > 0)
+            std::memcpy(socket->m_joined + socket->m_partialLength, begin, static_cast<size_t>(fresh));
+        socket->m_partialLength = 0;
+        begin = socket->m_joined;
+        end = socket->m_joined + joined;
+    }
+    const int64_t held = end - begin;
+    if (held <= 0) return false;
+    auto keep = [&]()
+    {
+        if (!kqSocket::Reserve(socket->m_partial, socket->m_partialCapacity, held))
+        {
+            begin = end;
+            return false;
+        }
+        std::memmove(socket->m_partial, begin, static_cast<size_t>(held));
+        socket->m_partialLength = static_cast<int32_t>(held);
+        begin = end;
+        return false;
+    };
+    auto malformed = [&]()
+    {
+        g_ConsoleOutput.Output(
+            "WARNING: Discarding malformed data on socket %d - are you mixing raw/non-raw network APIs?\n",
+            socket->m_id);
+        begin = end;
+        return false;
+    };
+    auto tooBig = [&](uint64_t size)
+    {
+        g_ConsoleOutput.Output("Socket(%d): Packet of %llu bytes is above the maximum of %lld bytes, closing "
+                               "the connection.\n",
+                               socket->m_id, static_cast<unsigned long long>(size),
+                               static_cast<long long>(Socket_MaxPacketSize()));
+        begin = end;
+        socket->Close();
+        return false;
+    };
+
+    if (socket->m_owner != nullptr && socket->m_state == eSocketState_login)
+    {
+        if (held < NET_HANDSHAKE_LOGIN_SIZE) return keep();
+        return give(begin, NET_HANDSHAKE_LOGIN_SIZE, NET_HANDSHAKE_LOGIN_SIZE);
+    }
+    if (socket->m_owner != nullptr && socket->m_state == eSocketState_upgrade) return give(begin, held, held);
+    if (stream && socket->m_raw) return give(begin, held, held);
+
+    if (held >= NET_PACKET_HEADER_SIZE)
+    {
+        const uint32_t first = Socket_GetWord(begin);
+        const uint32_t second = Socket_GetWord(begin + 4);
+        const uint64_t third = Socket_GetWord(begin + 8);
+        const uint64_t maxSize = static_cast<uint64_t>(Socket_MaxPacketSize());
+        if (first == NET_PACKET_MAGIC && second == NET_PACKET_HEADER_SIZE)
+        {
+            if (third > maxSize && stream) return tooBig(third);
+            const uint64_t total = NET_PACKET_HEADER_SIZE + third;
+            if (static_cast<uint64_t>(held) >= total)
+                return give(begin + NET_PACKET_HEADER_SIZE, static_cast<int64_t>(third),
+                            static_cast<int64_t>(total));
+        }
+        else if (first == NET_DEBUGGER_MAGIC && second == NET_DEBUGGER_HEADER_WORD)
+        {
+            // A length that does not even cover its header would consume nothing: drop the read.
+            if (third < NET_PACKET_HEADER_SIZE) return malformed();
+            if (third > maxSize + NET_PACKET_HEADER_SIZE && stream) return tooBig(third);
+            if (static_cast<uint64_t>(held) >= third)
+                return give(begin, static_cast<int64_t>(third), static_cast<int64_t>(third));
+        }
+        else if (!stream)
+            return give(begin, held, held);
+        else
+            return malformed();
+    }
+    if (!stream) return give(begin, held, held);
+    return keep();
+}
+
+int32_t ProcessQFSHandshake(kqSocket* socket)
+{
+    const int64_t now = Timing_GetTime();
+    const int64_t elapsed = (now - socket->m_handshakeStepStart) / 1000;
+    const bool timedOut = elapsed > g_network_connect_timeout;
+    const int32_t id = socket->m_id;
+    switch (socket->m_handshakeState)
+    {
+        case 0:
+            socket->m_handshakeStepStart = now;
+            if (!socket->m_handshakeRequested2)
+            {
+                g_ConsoleOutput.Output("ProcessQFSHandshake shouldn't happen %d\n", id);
+                return NET_HANDSHAKE_DONE;
+            }
+            g_ConsoleOutput.Output("Starting QFS handshake for socket(%d) at t=%lld\n", id,
+                                   static_cast<long long>(now));
+            socket->m_handshakeState = 1;
+            return NET_HANDSHAKE_IN_PROGRESS;
+        case 1:
+        case 3:
+        {
+            const bool first = socket->m_handshakeState == 1;
+            const int32_t r = first ? ProcessQFSHandshakeData1(socket) : ProcessQFSHandshakeData2(socket);
+            if (r == 0)
+            {
+                g_ConsoleOutput.Output(first ? "Socket(%d): Handshake step 1 failed (format mismatch).\n"
+                                             : "Socket(%d): Handshake step 2 failed (format mismatch).\n",
+                                       id);
+                return NET_HANDSHAKE_FAILED;
+            }
+            if (r == 2)
+            {
+                if (!first)
+                {
+                    g_ConsoleOutput.Output("Socket(%d): Handshake completed.\n", id);
+                    return NET_HANDSHAKE_DONE;
+                }
+                g_ConsoleOutput.Output("Socket(%d): Handshake step 1 completed.\n", id);
+                socket->m_handshakeStepStart = Timing_GetTime();
+                socket->m_handshakeState = 3;
+                return NET_HANDSHAKE_IN_PROGRESS;
+            }
+            if (!timedOut) return NET_HANDSHAKE_IN_PROGRESS;
+            g_ConsoleOutput.Output(first ? "Socket(%d): Handshake step 1 timed out (start=%lld, now=%lld).\n"
+                                         : "Socket(%d): Handshake step 2 timed out (start=%lld, now=%lld).\n",
+                                   id, static_cast<long long>(socket->m_handshakeStepStart),
+                                   static_cast<long long>(now));
+            return NET_HANDSHAKE_FAILED;
+        }
+        default:
+            return NET_HANDSHAKE_IN_PROGRESS;
+    }
+}
+
+namespace
+{
+// The next `size` bytes of the handshake: a whole WebSocket message on WebSocket kinds, else exactly
+// `size` plain bytes once that many wait. 0 bad read or wrong length, 1 not yet, 2 read.
+int32_t kqSocketReadHandshakeBytes(kqSocket* socket, uint8_t* out, int32_t size)
+{
+    if (socket->m_type == eSocketType_ws || socket->m_type == eSocketType_wss)
+    {
+        if (socket->m_webSocketClient == nullptr) return 0;
+        const uint8_t* bytes = nullptr;
+        int32_t length = 0;
+        bool text = false;
+        if (socket->m_webSocketClient->ReceiveMessage(&bytes, &length, &text) == 0)
+            return socket->m_webSocketClient->IsClosed() ? 0 : 1;
+        if (length != size) return 0;
+        std::memcpy(out, bytes, static_cast<size_t>(size));
+        return 2;
+    }
+    if (socket->BytesAvailable() < size) return 1;
+    return socket->Recv(out, size, 0) == size ? 2 : 0;
+}
+} // namespace
+
+int32_t ProcessQFSHandshakeData1(kqSocket* socket)
+{
+    uint8_t greeting[NET_HANDSHAKE_GREETING_SIZE];
+    const int32_t r = kqSocketReadHandshakeBytes(socket, greeting, NET_HANDSHAKE_GREETING_SIZE);
+    if (r != 2) return r;
+    // The greeting's 17 characters and its zero byte.
+    if (std::memcmp(greeting, NET_HANDSHAKE_GREETING, NET_HANDSHAKE_GREETING_SIZE) != 0) return 0;
+    const SocketHandshakeWords& words = Socket_HandshakeWords();
+    uint8_t login[NET_HANDSHAKE_LOGIN_SIZE];
+    Socket_PutWord(login, words.login1);
+    Socket_PutWord(login + 4, words.login2);
+    Socket_PutWord(login + 8, NET_HANDSHAKE_LOGIN_SIZE);
+    Socket_PutWord(login + 12, 0);
+    if (socket->m_type == eSocketType_ws || socket->m_type == eSocketType_wss)
+        socket->SendWebSocket(login, NET_HANDSHAKE_LOGIN_SIZE, false, false);
+    else
+        socket->Send(login, NET_HANDSHAKE_LOGIN_SIZE);
+    return 2;
+}
+
+int32_t ProcessQFSHandshakeData2(kqSocket* socket)
+{
+    uint8_t reply[NET_HANDSHAKE_REPLY_SIZE];
+    const int32_t r = kqSocketReadHandshakeBytes(socket, reply, NET_HANDSHAKE_REPLY_SIZE);
+    if (r != 2) return r;
+    const SocketHandshakeWords& words = Socket_HandshakeWords();
+    const uint32_t w1 = Socket_GetWord(reply);
+    const uint32_t w2 = Socket_GetWord(reply + 4);
+    const uint32_t w3 = Socket_GetWord(reply + 8);
+    if (w1 == words.reply1 && w2 == words.reply2 && w3 == NET_HANDSHAKE_REPLY_SIZE)
+    {
+        g_ConsoleOutput.Output("ProcessQFSHandshakeData2 returning true %d\n", socket->m_id);
+        return 2;
+    }
+    g_ConsoleOutput.Output("ProcessQFSHandshakeData2 failed SIG1 %d SIG2 %d Size %d\n",
+                           static_cast<int32_t>(w1), static_cast<int32_t>(w2), static_cast<int32_t>(w3));
+    return 0;
+}
+
+// ---- WebSocket sends and the connection logic
+
+int32_t kqSocket::SendWebSocket(const void* bytes, int32_t length, bool framed, bool text)
+{
+    if (length < 0 || (bytes == nullptr && length > 0) || length > INT32_MAX - 64) return -1;
+    if (m_webSocketClient == nullptr && m_owner == nullptr) return -1;
+    const uint8_t* payload = static_cast<const uint8_t*>(bytes);
+    int32_t payloadLength = length;
+    if (framed)
+    {
+        if (!Reserve(m_copyBuffer, m_copyCapacity, static_cast<int64_t>(length) + NET_PACKET_HEADER_SIZE))
+            return -1;
+        Socket_PutWord(m_copyBuffer, NET_PACKET_MAGIC);
+        Socket_PutWord(m_copyBuffer + 4, NET_PACKET_HEADER_SIZE);
+        Socket_PutWord(m_copyBuffer + 8, static_cast<uint32_t>(length));
+        if (length > 0)
+            std::memcpy(m_copyBuffer + NET_PACKET_HEADER_SIZE, bytes, static_cast<size_t>(length));
+        payload = m_copyBuffer;
+        payloadLength = length + NET_PACKET_HEADER_SIZE;
+    }
+    if (m_webSocketClient != nullptr)
+    {
+        m_webSocketClient->SendMessage(payload, payloadLength, text);
+        return length;
+    }
+    size_t size = 0;
+    WebSocket_BuildFrame(nullptr, size, payload, static_cast<size_t>(payloadLength), false, text);
+    if (size > static_cast<size_t>(INT32_MAX) || !ReserveSendBuffer(static_cast<int32_t>(size))) return -1;
+    WebSocket_BuildFrame(m_sendBuffer, size, payload, static_cast<size_t>(payloadLength), false, text);
+    return Send(m_sendBuffer, static_cast<int32_t>(size)) == static_cast<int32_t>(size) ? length : -1;
+}
+
+bool kqSocket::CreateWebSocketClient()
+{
+    if (m_url == nullptr) return false;
+    DeleteWebSocketClient();
+    RawWebSocketClientStream* stream = nullptr;
+    if (m_url->secure != 0)
+        stream = new RawWebSocketClientSSLStream(this, m_url->host);
+    else
+        stream = new RawWebSocketClientPlainStream(this);
+    m_webSocketClient = new RawWebSocketClient(m_id, *m_url, stream, m_webSocketProtocol);
+    m_webSocketConnecting = true;
+    return true;
+}
+
+int32_t kqSocket::ConnectPoll(int* error)
+{
+    SocketSet waiting;
+    if (!waiting.Add(this, false, true, false))
+    {
+        if (error != nullptr) *error = EBADF;
+        return -1;
+    }
+    const int32_t ready = waiting.Wait(0);
+    if (ready == 0) return 0;
+    int pending = ready < 0 ? errno : 0;
+    if (ready > 0)
+    {
+        socklen_t size = sizeof(pending);
+        if (getsockopt(m_descriptor, SOL_SOCKET, SO_ERROR, &pending, &size) != 0) pending = errno;
+    }
+    if (error != nullptr) *error = pending;
+    return pending == 0 ? 1 : -1;
+}
+
+int32_t ConnectWrap(kqSocket* socket, const char* url, int32_t port, bool handshake)
+{
+    const bool webSocket = socket->m_type == eSocketType_ws || socket->m_type == eSocketType_wss;
+    const char* host = url;
+    if (webSocket)
+    {
+        WebSocketURL parsed;
+        try
+        {
+            parsed = WebSocketURL_Parse(url, socket->m_type == eSocketType_wss);
+        }
+        catch (const std::exception&)
+        {
+            g_ConsoleOutput.Output("Unable to parse WebSocket URL '%s'\n", url != nullptr ? url : "");
+            return -1;
+        }
+        if (socket->m_type == eSocketType_wss && parsed.secure == 0)
+        {
+            g_ConsoleOutput.Output(
+                "Socket type is eSocketType_wss, but URL (%s) is insecure - upgrading to wss://\n", url);
+            parsed.secure = 1;
+            if (parsed.port == 80) parsed.port = 443;
+        }
+        if (port != 0) parsed.port = port;
+        socket->DeleteWebSocketClient();
+        delete socket->m_url;
+        socket->m_url = new WebSocketURL(parsed);
+        host = socket->m_url->host.c_str();
+        port = socket->m_url->port;
+    }
+    socket->m_handshakeRequested = handshake;
+    socket->m_handshakeRequested2 = handshake;
+    socket->m_connectStart = Timing_GetTime();
+    int32_t r = socket->Connect(host, port);
+    if (r != 0)
+    {
+        if (r > 0) r = -1;
+        g_ConsoleOutput.Output("Socket ConnectWrap failed error:%d\n", r);
+        return r;
+    }
+    // Connect records its own start for asynchronous connects; the whole connect counts from here.
+    socket->m_connectStart = Timing_GetTime();
+    if (g_network_async_connect != 0)
+    {
+        g_ConsoleOutput.Output("ConnectWrap with g_network_async_connect setting handshake state to %d %d\n",
+                               handshake ? 1 : 0, socket->m_id);
+        return 0;
+    }
+    if (webSocket)
+    {
+        socket->CreateWebSocketClient();
+        g_ConsoleOutput.Output("Socket(%d): Waiting for synchronous connection to %s to complete...\n",
+                               socket->m_id, socket->m_url->host.c_str());
+        const int64_t until = socket->m_connectStart + static_cast<int64_t>(g_network_connect_timeout) * 1000;
+        int32_t state = 0;
+        while (state == 0 && Timing_GetTime() < until)
+            state = socket->m_webSocketClient->WaitForHandshake(50);
+        socket->m_webSocketConnecting = false;
+        if (state != 1)
+        {
+            socket->DeleteWebSocketClient();
+            socket->Close();
+            return -1;
+        }
+    }
+    if (handshake)
+    {
+        socket->m_handshakeState = 0;
+        int32_t state = NET_HANDSHAKE_IN_PROGRESS;
+        for (bool first = true; state == NET_HANDSHAKE_IN_PROGRESS; first = false)
+        {
+            // The first steps run at once; later ones give the peer a moment between attempts.
+            if (!first)
+            {
+                pollfd p{socket->m_descriptor, POLLIN, 0};
+                poll(&p, 1, 1);
+            }
+            state = ProcessQFSHandshake(socket);
+        }
+        if (state == NET_HANDSHAKE_FAILED)
+        {
+            socket->DeleteWebSocketClient();
+            socket->Close();
+            return -1;
+        }
+    }
+    g_ConsoleOutput.Output("Socket(%d): Synchronous connection completed\n", socket->m_descriptor);
+    return 0;
+}
+
+void kqSocket::FinishConnectStep(bool succeeded)
+{
+    Network_PostConnectResult(m_id, succeeded);
+}
+
+void kqSocket::StartGreetingOrSucceed()
+{
+    if (m_handshakeRequested)
+    {
+        m_handshakeState = 0;
+        m_handshakePending = true;
+    }
+    else
+        FinishConnectStep(true);
+}
+
+void kqSocket::UpdateConnect()
+{
+    const int64_t now = Timing_GetTime();
+    const bool timedOut = (now - m_connectStart) / 1000 > g_network_connect_timeout;
+    if (m_connectPending)
+    {
+        int error = 0;
+        const int32_t polled = ConnectPoll(&error);
+        if (polled == 0)
+        {
+            if (timedOut)
+            {
+                g_ConsoleOutput.Output("Socket(%d): Socket connection timed out (start=%lld, now=%lld)\n",
+                                       m_id, static_cast<long long>(m_connectStart),
+                                       static_cast<long long>(now));
+                m_connectPending = false;
+                Close();
+                FinishConnectStep(false);
+            }
+        }
+        else if (polled < 0)
+        {
+            g_ConsoleOutput.Output("Socket(%d): Connection failed: %s\n", m_id, std::strerror(error));
+            m_connectPending = false;
+            Close();
+            FinishConnectStep(false);
+        }
+        else
+        {
+            m_connectPending = false;
+            if (m_type == eSocketType_ws || m_type == eSocketType_wss)
+            {
+                if (!CreateWebSocketClient())
+                {
+                    Close();
+                    FinishConnectStep(false);
+                }
+            }
+            else
+                StartGreetingOrSucceed();
+        }
+    }
+    if (m_webSocketConnecting)
+    {
+        const int32_t r = m_webSocketClient != nullptr ? m_webSocketClient->ProcessHandshake() : 2;
+        if (r == 0 && timedOut)
+            g_ConsoleOutput.Output("Socket(%d): WebSocket connection timed out (start=%lld, now=%lld)\n",
+                                   m_id, static_cast<long long>(m_connectStart), static_cast<long long>(now));
+        if (r == 2 || (r == 0 && timedOut))
+        {
+            DeleteWebSocketClient();
+            m_webSocketConnecting = false;
+            FinishConnectStep(false);
+        }
+        else if (r == 1)
+        {
+            m_webSocketConnecting = false;
+            StartGreetingOrSucceed();
+        }
+    }
+    if (m_handshakePending)
+    {
+        const int32_t r = ProcessQFSHandshake(this);
+        if (r == NET_HANDSHAKE_DONE)
+        {
+            m_handshakePending = false;
+            FinishConnectStep(true);
+        }
+        else if (r == NET_HANDSHAKE_FAILED)
+        {
+            DeleteWebSocketClient();
+            Close();
+            m_handshakePending = false;
+            FinishConnectStep(false);
+        }
+    }
+}
+
+// ---- the receive paths
+
+void kqSocket::DeliverPacket(int32_t length, const uint8_t* bytes, int32_t messageType)
+{
+    if (length < 0 || (bytes == nullptr && length > 0)) return;
+    if (Socket_NetworkDebug())
+    {
+        g_ConsoleOutput.Output("RCV : ");
+        Socket_HexDump(nullptr, bytes, length);
+    }
+    if (!Reserve(m_copyBuffer, m_copyCapacity, length > 0 ? length : 1)) return;
+    if (length > 0) std::memcpy(m_copyBuffer, bytes, static_cast<size_t>(length));
+    const int32_t buffer = Network_MakeDataBuffer(m_copyBuffer, length);
+    if (buffer < 0) return;
+    Network_PostDataEvent(m_id, buffer, length, messageType);
+}
+
+bool kqSocket::ReadWebSocketMessages()
+{
+    if (m_webSocketClient == nullptr) return false;
+    const uint8_t* message = nullptr;
+    int32_t messageLength = 0;
+    bool text = false;
+    while (m_webSocketClient != nullptr &&
+           m_webSocketClient->ReceiveMessage(&message, &messageLength, &text) == 1)
+    {
+        const uint8_t* begin = message;
+        const uint8_t* end = message + messageLength;
+        const uint8_t* packet = nullptr;
+        int32_t length = 0;
+        // One packet per message: bytes after it are not looked at, and nothing is kept for later.
+        const bool found = UnpackQFS(this, begin, end, &packet, &length);
+        m_partialLength = 0;
+        if (found)
+            DeliverPacket(length, packet, text ? NETWORK_MESSAGE_TEXT : NETWORK_MESSAGE_BINARY);
+        else
+            g_ConsoleOutput.Output("Got a WebSocket message, but UnpackQFS() didn't like it, dropping!\n");
+    }
+    return true;
+}
+
+bool kqSocket::ReadStream(kqServer* server)
+{
+    // Clients of a server are read by their server.
+    if (server != nullptr || m_owner != nullptr) return false;
+    if (m_type == eSocketType_ws || m_type == eSocketType_wss) return ReadWebSocketMessages();
+    int32_t waiting = BytesAvailable();
+    if (waiting < 1 || m_recvBuffer == nullptr) return false;
+    int32_t held = 0;
+    while (waiting > 0)
+    {
+        if (waiting > m_recvCapacity - held)
+        {
+            const int64_t grown = static_cast<int64_t>(m_recvCapacity) + (waiting - (m_recvCapacity - held)) +
+                                  SOCKET_STREAM_GROW;
+            if (!Reserve(m_recvBuffer, m_recvCapacity, grown)) break;
+        }
+        const int32_t got = Recv(m_recvBuffer + held, waiting, 0);
+        if (got <= 0) break;
+        held += got;
+        if (got == waiting) break;
+        waiting = BytesAvailable();
+    }
+    if (held == 0) return false;
+    const uint8_t* begin = m_recvBuffer;
+    const uint8_t* end = m_recvBuffer + held;
+    const uint8_t* packet = nullptr;
+    int32_t length = 0;
+    while (m_descriptor >= 0 && UnpackQFS(this, begin, end, &packet, &length))
+        DeliverPacket(length, packet, NETWORK_MESSAGE_NONE);
+    return true;
+}
+
+void kqSocket::ReadDatagrams()
+{
+    for (int32_t waiting = BytesAvailable(); waiting > 0; waiting = BytesAvailable())
+    {
+        while (waiting > m_recvCapacity)
+            if (!Reserve(m_recvBuffer, m_recvCapacity,
+                         static_cast<int64_t>(m_recvCapacity) + SOCKET_DATAGRAM_GROW))
+                return;
+        const char* from = nullptr;
+        int32_t fromPort = 0;
+        const int32_t got = RecvFrom(m_recvBuffer, m_recvCapacity, 0, &from, &fromPort);
+        if (got < 0) return;
+        std::snprintf(m_address, sizeof(m_address), "%s", from != nullptr ? from : "");
+        m_port = fromPort;
+        const uint8_t* payload = m_recvBuffer;
+        int32_t payloadLength = got;
+        if (m_reliableUDP)
+        {
+            payload = ReliableUDP_Receive(m_id, m_recvBuffer, got, m_address, m_port, &payloadLength);
+            if (payload == nullptr) continue;
+        }
+        const uint8_t* begin = payload;
+        const uint8_t* end = payload + payloadLength;
+        const uint8_t* packet = nullptr;
+        int32_t length = 0;
+        if (UnpackQFS(this, begin, end, &packet, &length))
+            DeliverPacket(length, packet, NETWORK_MESSAGE_NONE);
+        else
+            g_ConsoleOutput.Output("Got a UDP packet, but UnpackQFS() didn't like it, dropping!\n");
+    }
 }

@@ -46,6 +46,24 @@ constexpr int32_t SOCKET_CLIENT_RECV_BUFFER = 4096;
 // The framing header that SendUDP puts before framed datagrams: magic, header size, payload size.
 constexpr uint32_t NET_PACKET_MAGIC = 0xdeadc0de;
 constexpr int32_t NET_PACKET_HEADER_SIZE = 12;
+// The remote debugger's packets pass the cutter whole: first word, second word; the third word is
+// the packet's total length.
+constexpr uint32_t NET_DEBUGGER_MAGIC = 0xBE11C0DE;
+constexpr uint32_t NET_DEBUGGER_HEADER_WORD = 44;
+// The greeting handshake: the server's greeting (17 characters and a zero byte), the client's login
+// and the server's reply and refusal.
+constexpr char NET_HANDSHAKE_GREETING[] = "QF:Fenwel-Connect";
+constexpr int32_t NET_HANDSHAKE_GREETING_SIZE = 18;
+constexpr int32_t NET_HANDSHAKE_LOGIN_SIZE = 16;
+constexpr int32_t NET_HANDSHAKE_REPLY_SIZE = 12;
+constexpr char NET_HANDSHAKE_REFUSAL[] = "QF:BYE";
+// The step results of the greeting handshake and its reading steps.
+constexpr int32_t NET_HANDSHAKE_FAILED = 0;
+constexpr int32_t NET_HANDSHAKE_IN_PROGRESS = 1;
+constexpr int32_t NET_HANDSHAKE_DONE = 2;
+// Stream reads grow the receive buffer by the shortfall plus this; datagram reads by the other.
+constexpr int32_t SOCKET_STREAM_GROW = 16384;
+constexpr int32_t SOCKET_DATAGRAM_GROW = 32768;
 
 class kqSocket
 {
@@ -108,13 +126,32 @@ class kqSocket
     // Frees the WebSocket client and the receive, copy, message and protocol memory.
     void ReleaseBuffers();
 
-    // The connection logic of the receive paths, framing and WebSockets (their own modules).
+    // Reads a stream socket and hands each complete packet on (a WebSocket client socket one packet
+    // per message, with its message type); false when nothing could be read. Clients of a server
+    // are read by their server, so `server` must be null here.
     bool ReadStream(kqServer* server);
+    // Reads every waiting datagram (the sender becomes the socket's address and port) and delivers
+    // its packet, through reliable UDP when it is on.
     void ReadDatagrams();
+    // Posts one data event with a new engine buffer holding exactly the bytes.
     void DeliverPacket(int32_t length, const uint8_t* bytes, int32_t messageType);
+    // One framed packet (header and payload) in one send; the send's value.
     int32_t WriteFramed(const void* bytes, int32_t length);
+    // The per-frame progress of a non-blocking connect, the WebSocket upgrade and the greeting
+    // handshake, in that order; each outcome posts the connect result.
     void UpdateConnect();
+    // 1 connected, 0 not yet, -1 failed (the pending error into *error when asked).
+    int32_t ConnectPoll(int* error = nullptr);
+    // The stream (TLS for a secure URL) and the WebSocket client for the socket's URL; sets the
+    // WebSocket-connecting flag. False without a URL.
+    bool CreateWebSocketClient();
+    // One WebSocket message (after the framing header when framed): through the client (masked) or,
+    // on a client of a server, as one unmasked frame. The length given, or -1.
     int32_t SendWebSocket(const void* bytes, int32_t length, bool framed, bool text);
+    // Deletes the WebSocket client (and its stream).
+    void DeleteWebSocketClient();
+    // Grows a byte block of the socket to at least `size`; false (unchanged) when it cannot.
+    static bool Reserve(uint8_t*& bytes, int32_t& capacity, int64_t size);
 
     int32_t m_descriptor = -1;
     int32_t m_type = 0;
@@ -145,6 +182,9 @@ class kqSocket
     uint8_t* m_partial = nullptr;
     int32_t m_partialLength = 0;
     int32_t m_partialCapacity = 0;
+    // Kept bytes joined to a new read: the bytes the cutter is walking.
+    uint8_t* m_joined = nullptr;
+    int32_t m_joinedCapacity = 0;
     uint8_t* m_partialWebSocket = nullptr;
     int32_t m_partialWebSocketLength = 0;
     int32_t m_partialWebSocketCapacity = 0;
@@ -171,10 +211,27 @@ class kqSocket
     // Sends the datagram to the resolved address: 0, -2 or -3.
     int32_t SendDatagram(const sockaddr_in6& address, const void* bytes, int32_t length, const char* what);
     void FreeWebSocketObjects(bool alsoUrl);
+    // Reads every message of the WebSocket client and delivers the packet of each.
+    bool ReadWebSocketMessages();
+    // Connect, WebSocket and handshake outcomes of UpdateConnect.
+    void FinishConnectStep(bool succeeded);
+    void StartGreetingOrSucceed();
 };
 
-// The WebSocket module frees the client (and, with `alsoUrl`, the URL) objects it gives a socket,
-// clearing the fields; it installs that here. Nothing else makes them, so without it a socket never
-// holds one.
-using kqSocketWebSocketRelease = void (*)(kqSocket* socket, bool alsoUrl);
-void kqSocket_SetWebSocketRelease(kqSocketWebSocketRelease release);
+// Connects the socket to a URL (WebSocket kinds) or host and port, with or without the greeting
+// handshake; blocking unless g_network_async_connect is set. 0, or negative.
+int32_t ConnectWrap(kqSocket* socket, const char* url, int32_t port, bool handshake);
+
+// Cuts the next packet out of the bytes from `begin` to `end`: true with the packet (its start and
+// length) and `begin` moved past what it consumed; false when there is none, keeping the bytes of an
+// incomplete packet in the socket. Kept bytes are joined to the next call's (then `begin` and `end`
+// are moved to the joined bytes). Sizes are computed in 64 bits: a stream packet above the maximum
+// packet size closes the socket; a debugger packet claiming fewer than 12 bytes drops the read.
+bool UnpackQFS(kqSocket* socket, const uint8_t*& begin, const uint8_t*& end, const uint8_t** packet,
+               int32_t* length);
+
+// One step of the client's greeting handshake: NET_HANDSHAKE_FAILED, _IN_PROGRESS or _DONE.
+int32_t ProcessQFSHandshake(kqSocket* socket);
+// The greeting and reply steps: 0 mismatch or bad read, 1 not enough data, 2 step done.
+int32_t ProcessQFSHandshakeData1(kqSocket* socket);
+int32_t ProcessQFSHandshakeData2(kqSocket* socket);

@@ -41,6 +41,8 @@ struct SocketLayerState
     std::set<uint32_t> interfaces;
     time_t nextInterfaceRefresh = 0;
     bool interfacesBuilt = false;
+    int64_t maxPacketSize = SOCKET_MAX_PACKET_SIZE_DEFAULT;
+    SocketHandshakeWords handshakeWords = SOCKET_HANDSHAKE_WORDS_DEFAULT;
 };
 SocketLayerState g_socketLayer;
 // Apart from the state above: installed at start-up, constant-initialised so that no static
@@ -65,6 +67,28 @@ void Socket_SetConnectTimeout(int32_t milliseconds)
 void Socket_SetAsyncConnect(bool async)
 {
     g_network_async_connect = async ? 1 : 0;
+}
+
+void Socket_SetMaxPacketSize(int64_t bytes)
+{
+    // Packets are held in 32-bit sized blocks with their header.
+    constexpr int64_t kLargest = INT32_MAX - 64;
+    g_socketLayer.maxPacketSize = bytes < 1 ? 1 : bytes > kLargest ? kLargest : bytes;
+}
+
+int64_t Socket_MaxPacketSize()
+{
+    return g_socketLayer.maxPacketSize;
+}
+
+void Socket_SetHandshakeWords(const SocketHandshakeWords& words)
+{
+    g_socketLayer.handshakeWords = words;
+}
+
+const SocketHandshakeWords& Socket_HandshakeWords()
+{
+    return g_socketLayer.handshakeWords;
 }
 
 bool Socket_SetBindAddress(const char* numericAddress)

@@ -45,6 +45,27 @@ inline uint32_t Socket_GetWord(const uint8_t* at)
            static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
+// The largest framed packet, WebSocket frame or WebSocket message a connection accepts (bytes); a
+// larger one closes the connection.
+constexpr int64_t SOCKET_MAX_PACKET_SIZE_DEFAULT = 16 * 1024 * 1024;
+// The words of the greeting handshake's login (client to server) and reply (server to client) that
+// tell each side its peer is an engine socket; both sides must use the same.
+struct SocketHandshakeWords
+{
+    uint32_t login1;
+    uint32_t login2;
+    uint32_t reply1;
+    uint32_t reply2;
+};
+constexpr SocketHandshakeWords SOCKET_HANDSHAKE_WORDS_DEFAULT{0x51460a01u, 0x6c6f6769u, 0x51460a02u,
+                                                              0x7265706cu};
+
+// The maximum packet size (1 byte to 2^31 - 65 bytes; kept within that) and the handshake words.
+void Socket_SetMaxPacketSize(int64_t bytes);
+int64_t Socket_MaxPacketSize();
+void Socket_SetHandshakeWords(const SocketHandshakeWords& words);
+const SocketHandshakeWords& Socket_HandshakeWords();
+
 // The connect time-out (milliseconds; 0 or more) and the asynchronous-connect switch.
 void Socket_SetConnectTimeout(int32_t milliseconds);
 void Socket_SetAsyncConnect(bool async);
@@ -56,6 +77,7 @@ bool Socket_SetBindAddress(const char* numericAddress);
 // The bind address with the port (host order) as a dual-stack IPv6 socket address.
 sockaddr_in6 Socket_BindAddress(int32_t port);
 // Every setting of this layer back to its start-up value (time-out, async switch, bind address,
+// maximum packet size, handshake words,
 // the resolver, the interface set and its rebuild time, the last error); the installed network
 // query stays.
 void Socket_ResetSettings();
