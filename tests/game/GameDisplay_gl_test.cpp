@@ -111,7 +111,7 @@ GameDisplayFit GameDisplayRead(QFLObject* resizer)
 
 TEST(GameDisplay, ThePredicatesAnswerForTheBuildTheDeviceAndTheResizer)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     QFLObject* resizer = GameDisplayResizer(game);
     ASSERT_NE(resizer, nullptr) << "start-up makes the screen resizer";
@@ -195,7 +195,7 @@ TEST(GameDisplay, ThePredicatesAnswerForTheBuildTheDeviceAndTheResizer)
 
 TEST(GameDisplay, OnResizeFitsTheViewPortSurfaceAndGuiToTheDisplaysShape)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     QFLObject* resizer = GameDisplayResizer(game);
     ASSERT_NE(resizer, nullptr);
@@ -330,7 +330,7 @@ TEST(GameDisplay, OnResizeFitsTheViewPortSurfaceAndGuiToTheDisplaysShape)
 
 TEST(GameDisplay, BeginStepRefitsAfterTheDisplaysShapeOrTateModeAndAspectChange)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     QFLObject* resizer = GameDisplayResizer(game);
     ASSERT_NE(resizer, nullptr);
@@ -373,7 +373,7 @@ TEST(GameDisplay, BeginStepRefitsAfterTheDisplaysShapeOrTateModeAndAspectChange)
 
 TEST(GameDisplay, TheBestWindowSizeAndTheOneShotViewportFit)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     QFLObject* resizer = GameDisplayResizer(game);
     ASSERT_NE(resizer, nullptr);
@@ -422,7 +422,7 @@ TEST(GameDisplay, TheBestWindowSizeAndTheOneShotViewportFit)
 
 TEST(GameDisplay, AFittedFrameFillsTheDisplayWithTheViewsCentreAtItsCentre)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     QFLObject* resizer = GameDisplayResizer(game);
     ASSERT_NE(resizer, nullptr);

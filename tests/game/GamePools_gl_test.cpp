@@ -92,7 +92,7 @@ class GamePoolsFrameTimes
 
 TEST(GamePools, TheTimersCountWithTheirFrameTimeActOnceAndGo)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     const RValue recorder = GamePoolsRecorder();
 
@@ -184,7 +184,7 @@ TEST(GamePools, TheTimersCountWithTheirFrameTimeActOnceAndGo)
 
 TEST(GamePools, ObjectPoolsHandOutParkedInstancesAndDoubleWhenAllAreInUse)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     auto& f = game.Call().frame;
     auto spawn = [&](const RValue& pool) { return f.CallMember(pool, game::var::Spawn); };
@@ -256,7 +256,7 @@ TEST(GamePools, ObjectPoolsHandOutParkedInstancesAndDoubleWhenAllAreInUse)
 
 TEST(GamePools, StructPoolsGrowByDoublingAndReturnTheSameStructsAfterReset)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     auto& f = game.Call().frame;
     const RValue type = qfl::Real(game::IdOf(game::code::qfl_Script_Message));
@@ -289,7 +289,7 @@ TEST(GamePools, StructPoolsGrowByDoublingAndReturnTheSameStructsAfterReset)
 
 TEST(GamePools, InitPoolsBuildsTheModesPoolsAndDestroyPoolsLeavesInstancesInUse)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     auto& f = game.Call().frame;
     auto sizeOf = [&](const game::Asset<game::AssetKind::Object>& object)
@@ -365,7 +365,7 @@ TEST(GamePools, InitPoolsBuildsTheModesPoolsAndDestroyPoolsLeavesInstancesInUse)
 
 TEST(GamePools, TheStateMachineRunsEachPhaseInTheUpdateItIsDue)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     auto& f = game.Call().frame;
     auto add = [&](const RValue& m, const std::string& s)
@@ -543,7 +543,7 @@ TEST(GamePools, TheStateMachineRunsEachPhaseInTheUpdateItIsDue)
 
 TEST(GamePools, InstanceCreateInARoomWithoutItsLayerRaisesTheLayerError)
 {
-    gamefixture::Game& game = gamefixture::Shared();
+    gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     const RValue back = qfl::Real(Run_RoomIndex);
     // The persistent instances move to a layer of their own first: a room they enter gets a layer
