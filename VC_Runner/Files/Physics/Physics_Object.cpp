@@ -74,8 +74,11 @@ void PhysicsObject::SetLinearVelocity(float vx, float vy)
 {
     const b2Vec2 v(vx, vy);
     if (!PhysicsKit_Require(PhysicsKit_IsFinite(v), L"v.IsValid()")) return;
-    if (v.x != 0 || v.y != 0)
-        if (body->GetType() == b2_staticBody && !world->Kit().SetType(body, b2_kinematicBody)) return;
+    if ((v.x != 0 || v.y != 0) && body->GetType() == b2_staticBody)
+    {
+        if (!world->Kit().SetType(body, b2_kinematicBody)) return;
+        PhysicsJoint::RefreshSoftJoints(body);
+    }
     if (body->GetType() != b2_staticBody) world->Kit().SetLinearVelocity(body, v);
     body->SetAwake(true);
 }

@@ -203,71 +203,159 @@ float PhysicsParticles::GroupQuery(const PhysicsParticleGroup& group, PhysicsGro
     return 0;
 }
 
-// The particle as a circle against every fixture child whose box it touches: a touching particle
-// moves out along the contact normal and loses the velocity that points into the surface.
-void PhysicsParticles::Collide(int32_t index)
+namespace
 {
-    b2Vec2& p = positions[static_cast<size_t>(index)];
-    b2Vec2& v = velocities[static_cast<size_t>(index)];
-    b2CircleShape particle;
-    particle.m_radius = radius;
-    particle.m_p.SetZero();
+constexpr int32_t kParticleGridMaxCells = 1 << 16;
+
+bool ParticleMoving(uint32_t f)
+{
+    return (f & (PHYSICS_PARTICLE_ZOMBIE | PHYSICS_PARTICLE_WALL)) == 0;
+}
+} // namespace
+
+void PhysicsParticles::GatherCandidates()
+{
+    m_candidates.clear();
+    m_columns = m_rows = 0;
+    b2AABB all;
+    bool any = false;
+    for (size_t i = 0; i < flags.size(); ++i)
+    {
+        if (!ParticleMoving(flags[i])) continue;
+        const b2Vec2 p = positions[i];
+        if (!any)
+            all.lowerBound = all.upperBound = p;
+        all.lowerBound = b2Min(all.lowerBound, p);
+        all.upperBound = b2Max(all.upperBound, p);
+        any = true;
+    }
+    if (!any || !PhysicsKit_IsFinite(all.lowerBound) || !PhysicsKit_IsFinite(all.upperBound)) return;
+    const b2Vec2 r(radius, radius);
+    all.lowerBound -= r;
+    all.upperBound += r;
     struct Query : b2QueryCallback
     {
-        std::vector<b2Fixture*>* found;
+        std::vector<Candidate>* out;
+        const b2AABB* area;
         bool ReportFixture(b2Fixture* fixture) override
         {
-            if (!fixture->IsSensor()) found->push_back(fixture);
+            if (fixture->IsSensor()) return true;
+            for (int32_t child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
+            {
+                const b2AABB& box = fixture->GetAABB(child);
+                if (b2TestOverlap(box, *area)) out->push_back({fixture, child, box});
+            }
             return true;
         }
     } query;
-    static thread_local std::vector<b2Fixture*> found;
-    found.clear();
-    query.found = &found;
-    b2AABB box;
-    box.lowerBound = p - b2Vec2(radius, radius);
-    box.upperBound = p + b2Vec2(radius, radius);
-    m_world->QueryAABB(&query, box);
-    for (b2Fixture* fixture : found)
+    query.out = &m_candidates;
+    query.area = &all;
+    m_world->QueryAABB(&query, all);
+    if (m_candidates.empty()) return;
+
+    // Cells of a few particle diameters, fewer and larger when the area is wide.
+    const b2Vec2 extent = all.upperBound - all.lowerBound;
+    if (!PhysicsKit_IsFinite(extent))
     {
-        const b2Shape* shape = fixture->GetShape();
-        const b2Transform& xf = fixture->GetBody()->GetTransform();
-        for (int32_t child = 0; child < shape->GetChildCount(); ++child)
+        m_candidates.clear();
+        return;
+    }
+    m_cellSize = std::max(8 * radius, 0.25f);
+    while ((extent.x / m_cellSize + 1) * (extent.y / m_cellSize + 1) > kParticleGridMaxCells)
+        m_cellSize *= 2;
+    m_gridOrigin = all.lowerBound;
+    m_columns = static_cast<int32_t>(extent.x / m_cellSize) + 1;
+    m_rows = static_cast<int32_t>(extent.y / m_cellSize) + 1;
+    auto cellRange = [&](const b2AABB& box, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1)
+    {
+        auto cell = [&](float v, float origin, int32_t count)
         {
-            const b2Transform at(p, b2Rot(0));
-            b2Manifold manifold;
-            manifold.pointCount = 0;
-            switch (shape->GetType())
+            const float c = std::floor((v - origin) / m_cellSize);
+            return static_cast<int32_t>(std::clamp(c, 0.0f, static_cast<float>(count - 1)));
+        };
+        *x0 = cell(box.lowerBound.x - radius, m_gridOrigin.x, m_columns);
+        *x1 = cell(box.upperBound.x + radius, m_gridOrigin.x, m_columns);
+        *y0 = cell(box.lowerBound.y - radius, m_gridOrigin.y, m_rows);
+        *y1 = cell(box.upperBound.y + radius, m_gridOrigin.y, m_rows);
+    };
+    m_cellStart.assign(static_cast<size_t>(m_columns * m_rows) + 1, 0);
+    for (const Candidate& c : m_candidates)
+    {
+        int32_t x0, y0, x1, y1;
+        cellRange(c.box, &x0, &y0, &x1, &y1);
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x)
+                ++m_cellStart[static_cast<size_t>(y * m_columns + x) + 1];
+    }
+    for (size_t k = 1; k < m_cellStart.size(); ++k)
+        m_cellStart[k] += m_cellStart[k - 1];
+    m_cellItems.assign(static_cast<size_t>(m_cellStart.back()), 0);
+    std::vector<int32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (size_t n = 0; n < m_candidates.size(); ++n)
+    {
+        int32_t x0, y0, x1, y1;
+        cellRange(m_candidates[n].box, &x0, &y0, &x1, &y1);
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x)
+                m_cellItems[static_cast<size_t>(fill[static_cast<size_t>(y * m_columns + x)]++)] =
+                    static_cast<int32_t>(n);
+    }
+}
+
+// The particle as a circle against every candidate child whose box it touches: a touching particle
+// moves out along the contact normal and loses the velocity that points into the surface.
+void PhysicsParticles::Collide(int32_t index)
+{
+    if (m_columns == 0) return;
+    b2Vec2& p = positions[static_cast<size_t>(index)];
+    b2Vec2& v = velocities[static_cast<size_t>(index)];
+    const float cx = std::floor((p.x - m_gridOrigin.x) / m_cellSize);
+    const float cy = std::floor((p.y - m_gridOrigin.y) / m_cellSize);
+    if (!(cx >= 0 && cy >= 0 && cx < static_cast<float>(m_columns) && cy < static_cast<float>(m_rows))) return;
+    const size_t cell = static_cast<size_t>(static_cast<int32_t>(cy) * m_columns + static_cast<int32_t>(cx));
+    b2CircleShape particle;
+    particle.m_radius = radius;
+    particle.m_p.SetZero();
+    for (int32_t k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k)
+    {
+        const Candidate& c = m_candidates[static_cast<size_t>(m_cellItems[static_cast<size_t>(k)])];
+        if (p.x + radius < c.box.lowerBound.x || p.x - radius > c.box.upperBound.x ||
+            p.y + radius < c.box.lowerBound.y || p.y - radius > c.box.upperBound.y)
+            continue;
+        const b2Shape* shape = c.fixture->GetShape();
+        const b2Transform& xf = c.fixture->GetBody()->GetTransform();
+        const b2Transform at(p, b2Rot(0));
+        b2Manifold manifold;
+        manifold.pointCount = 0;
+        switch (shape->GetType())
+        {
+            case b2Shape::e_circle:
+                b2CollideCircles(&manifold, static_cast<const b2CircleShape*>(shape), xf, &particle, at);
+                break;
+            case b2Shape::e_polygon:
+                b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(shape), xf, &particle, at);
+                break;
+            case b2Shape::e_edge:
+                b2CollideEdgeAndCircle(&manifold, static_cast<const b2EdgeShape*>(shape), xf, &particle, at);
+                break;
+            case b2Shape::e_chain:
             {
-                case b2Shape::e_circle:
-                    b2CollideCircles(&manifold, static_cast<const b2CircleShape*>(shape), xf, &particle, at);
-                    break;
-                case b2Shape::e_polygon:
-                    b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(shape), xf, &particle,
-                                              at);
-                    break;
-                case b2Shape::e_edge:
-                    b2CollideEdgeAndCircle(&manifold, static_cast<const b2EdgeShape*>(shape), xf, &particle, at);
-                    break;
-                case b2Shape::e_chain:
-                {
-                    b2EdgeShape edge;
-                    static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, child);
-                    b2CollideEdgeAndCircle(&manifold, &edge, xf, &particle, at);
-                    break;
-                }
-                default:
-                    break;
+                b2EdgeShape edge;
+                static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, c.child);
+                b2CollideEdgeAndCircle(&manifold, &edge, xf, &particle, at);
+                break;
             }
-            if (manifold.pointCount == 0) continue;
-            b2WorldManifold world;
-            world.Initialize(&manifold, xf, shape->m_radius, at, particle.m_radius);
-            const float separation = world.separations[0];
-            if (!(separation < 0) || !PhysicsKit_IsFinite(world.normal)) continue;
-            p -= separation * world.normal;
-            const float into = b2Dot(v, world.normal);
-            if (into < 0) v -= into * world.normal;
+            default:
+                break;
         }
+        if (manifold.pointCount == 0) continue;
+        b2WorldManifold world;
+        world.Initialize(&manifold, xf, shape->m_radius, at, particle.m_radius);
+        const float separation = world.separations[0];
+        if (!(separation < 0) || !PhysicsKit_IsFinite(world.normal)) continue;
+        p -= separation * world.normal;
+        const float into = b2Dot(v, world.normal);
+        if (into < 0) v -= into * world.normal;
     }
 }
 
@@ -280,12 +368,14 @@ void PhysicsParticles::Step(float dt, b2Vec2 gravity)
         const int32_t n = Count();
         for (int32_t i = 0; i < n; ++i)
         {
-            if ((flags[static_cast<size_t>(i)] & (PHYSICS_PARTICLE_ZOMBIE | PHYSICS_PARTICLE_WALL)) != 0) continue;
+            if (!ParticleMoving(flags[static_cast<size_t>(i)])) continue;
             b2Vec2& v = velocities[static_cast<size_t>(i)];
             v = keep * (v + g);
             positions[static_cast<size_t>(i)] += dt * v;
-            Collide(i);
         }
+        GatherCandidates();
+        for (int32_t i = 0; i < n; ++i)
+            if (ParticleMoving(flags[static_cast<size_t>(i)])) Collide(i);
     }
     Compact();
 }

@@ -137,6 +137,15 @@ class PhysicsParticles
     PhysicsParticleShape pendingShape;
 
   private:
+    // The fixture children near the moving particles, in a grid of cells each listing the children
+    // whose box (grown by the radius) reaches into it: built once per step.
+    struct Candidate
+    {
+        const b2Fixture* fixture;
+        int32_t child;
+        b2AABB box;
+    };
+    void GatherCandidates();
     void Collide(int32_t index);
     // Rotates [first, last) of every buffer so that `middle` comes first; groups move with it.
     void RotateRange(int32_t first, int32_t middle, int32_t last);
@@ -144,4 +153,9 @@ class PhysicsParticles
     b2World* m_world;
     std::vector<std::unique_ptr<PhysicsParticleGroup>> m_groups;
     bool m_hasZombies = false;
+    std::vector<Candidate> m_candidates;
+    std::vector<int32_t> m_cellStart, m_cellItems;
+    b2Vec2 m_gridOrigin{0, 0};
+    float m_cellSize = 1;
+    int32_t m_columns = 0, m_rows = 0;
 };
