@@ -309,8 +309,9 @@ void PhysicsParticles::Collide(int32_t index)
     if (m_columns == 0) return;
     b2Vec2& p = positions[static_cast<size_t>(index)];
     b2Vec2& v = velocities[static_cast<size_t>(index)];
-    const float cx = std::floor((p.x - m_gridOrigin.x) / m_cellSize);
-    const float cy = std::floor((p.y - m_gridOrigin.y) / m_cellSize);
+    const float inverse = 1.0f / m_cellSize;
+    const float cx = std::floor((p.x - m_gridOrigin.x) * inverse);
+    const float cy = std::floor((p.y - m_gridOrigin.y) * inverse);
     if (!(cx >= 0 && cy >= 0 && cx < static_cast<float>(m_columns) && cy < static_cast<float>(m_rows))) return;
     const size_t cell = static_cast<size_t>(static_cast<int32_t>(cy) * m_columns + static_cast<int32_t>(cx));
     b2CircleShape particle;
@@ -349,13 +350,26 @@ void PhysicsParticles::Collide(int32_t index)
                 break;
         }
         if (manifold.pointCount == 0) continue;
-        b2WorldManifold world;
-        world.Initialize(&manifold, xf, shape->m_radius, at, particle.m_radius);
-        const float separation = world.separations[0];
-        if (!(separation < 0) || !PhysicsKit_IsFinite(world.normal)) continue;
-        p -= separation * world.normal;
-        const float into = b2Dot(v, world.normal);
-        if (into < 0) v -= into * world.normal;
+        b2Vec2 normal;
+        float separation;
+        if (manifold.type == b2Manifold::e_faceA)
+        {
+            // The world manifold's normal and separation of a face against the particle's centre,
+            // without its contact points.
+            normal = b2Mul(xf.q, manifold.localNormal);
+            separation = b2Dot(p - b2Mul(xf, manifold.localPoint), normal) - shape->m_radius - radius;
+        }
+        else
+        {
+            b2WorldManifold world;
+            world.Initialize(&manifold, xf, shape->m_radius, at, particle.m_radius);
+            normal = world.normal;
+            separation = world.separations[0];
+        }
+        if (!(separation < 0) || !PhysicsKit_IsFinite(normal)) continue;
+        p -= separation * normal;
+        const float into = b2Dot(v, normal);
+        if (into < 0) v -= into * normal;
     }
 }
 
