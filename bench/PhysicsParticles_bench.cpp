@@ -39,14 +39,15 @@ constexpr int32_t kSettleFrames = 240;
 // The container: a floor 20 m wide at y = 16 m and two walls, metres.
 constexpr float kFloorTop = 16, kLeft = 1, kRight = 19;
 
-
 // The container's three sides and the 100 boxes in rows to its right, in `world`.
 template <typename MakeBody, typename MakeFixture> void BuildBodies(MakeBody&& body, MakeFixture&& fixture)
 {
     const struct
     {
         float x, y, hw, hh;
-    } sides[] = {{10, kFloorTop + 1, 10, 1}, {kLeft - 0.5f, 10, 0.5f, 7}, {kRight + 0.5f, 10, 0.5f, 7},
+    } sides[] = {{10, kFloorTop + 1, 10, 1},
+                 {kLeft - 0.5f, 10, 0.5f, 7},
+                 {kRight + 0.5f, 10, 0.5f, 7},
                  {35, kFloorTop + 1, 15, 1}};
     for (const auto& s : sides)
     {
@@ -61,7 +62,8 @@ template <typename MakeBody, typename MakeFixture> void BuildBodies(MakeBody&& b
         b2BodyDef def;
         def.type = b2_dynamicBody;
         def.allowSleep = false;
-        def.position.Set(21.0f + 1.2f * static_cast<float>(n % 20), kFloorTop - 0.6f - 1.2f * static_cast<float>(n / 20));
+        def.position.Set(21.0f + 1.2f * static_cast<float>(n % 20),
+                         kFloorTop - 0.6f - 1.2f * static_cast<float>(n / 20));
         b2PolygonShape box;
         box.SetAsBox(0.5f, 0.5f);
         fixture(body(def), box, 1.0f);
@@ -87,7 +89,8 @@ struct Peer
     Peer()
     {
         BuildBodies([&](const b2BodyDef& def) { return world.CreateBody(&def); },
-                    [](b2Body* b, const b2PolygonShape& shape, float density) { b->CreateFixture(&shape, density); });
+                    [](b2Body* b, const b2PolygonShape& shape, float density)
+                    { b->CreateFixture(&shape, density); });
         for (int32_t i = 0; i < kParticles; ++i)
         {
             x.push_back(ParticleX(i) * kScale);
@@ -141,7 +144,8 @@ void FlatDraw()
     const CTexturePage* page = GR_Texture_GetPage(item->texturePage, 0, 0, 0, 1);
     const PhysicsParticles& p = g_world->Particles();
     const float z = GR_GetDepth();
-    const float u0 = item->sourceX * page->inverseTextureWidth, v0 = item->sourceY * page->inverseTextureHeight;
+    const float u0 = item->sourceX * page->inverseTextureWidth,
+                v0 = item->sourceY * page->inverseTextureHeight;
     const float u1 = (item->sourceX + item->sourceWidth) * page->inverseTextureWidth;
     const float v1 = (item->sourceY + item->sourceHeight) * page->inverseTextureHeight;
     const float w = item->targetWidth, h = item->targetHeight;
@@ -207,10 +211,11 @@ int main()
         flatDraw = std::min(flatDraw, Bench_CpuSecondsPerFrame(FlatDraw, 10));
     }
     std::printf("%d particles, %d boxes\n", g_world->GetParticleCount(), kBoxes);
-    std::printf("PhysicsWorldUpdate: %.1f us, b2World::Step + flat particle loop: %.1f us, ratio %.2f (aim <= 1.5)\n",
-                update * 1e6, flatUpdate * 1e6, update / flatUpdate);
-    std::printf("DrawParticles: %.1f us, straight into the batch: %.1f us, ratio %.2f (aim <= 1.3)\n", draw * 1e6,
-                flatDraw * 1e6, draw / flatDraw);
+    std::printf(
+        "PhysicsWorldUpdate: %.1f us, b2World::Step + flat particle loop: %.1f us, ratio %.2f (aim <= 1.5)\n",
+        update * 1e6, flatUpdate * 1e6, update / flatUpdate);
+    std::printf("DrawParticles: %.1f us, straight into the batch: %.1f us, ratio %.2f (aim <= 1.3)\n",
+                draw * 1e6, flatDraw * 1e6, draw / flatDraw);
     g_room.m_physicsWorld = nullptr;
     delete g_world;
     Run_Room = nullptr;

@@ -129,11 +129,13 @@ TEST_F(PhysicsDebugDrawTest, OneBodyDrawsItsOutlinesAndJointsInTheDrawColour)
     EXPECT_TRUE(Blank(DrawTest_Frame()));
 
     PhysicsObject* box = Body(b2_staticBody, 60, 60, Box(10));
-    PhysicsObject* wheel = Body(b2_dynamicBody, 120, 60, [] {
-        b2CircleShape c;
-        c.m_radius = 1;
-        return c;
-    }());
+    PhysicsObject* wheel = Body(b2_dynamicBody, 120, 60,
+                                []
+                                {
+                                    b2CircleShape c;
+                                    c.m_radius = 1;
+                                    return c;
+                                }());
     m_world->CreateRevoluteJoint(box, wheel, 90, 60, 0, 0, false, 0, 0, false, false);
     GR_SetColour(0x00FF00);
     PhysicsObject::DrawDebug(box, 1 / kScale);
@@ -153,15 +155,17 @@ TEST_F(PhysicsDebugDrawTest, AWorldWithParticlesDrawnThroughTheBuiltIn)
     ASSERT_TRUE(Sprite_Data(sprite)->LoadFromPixels(rgba.data(), 4, 4, 1, 0, false, false, 2, 2, true));
 
     PhysicsObject* box = Body(b2_staticBody, 160, 150, Box(60));
-    PhysicsObject* ball = Body(b2_dynamicBody, 160, 60, [] {
-        b2CircleShape c;
-        c.m_radius = 2;
-        return c;
-    }());
+    PhysicsObject* ball = Body(b2_dynamicBody, 160, 60,
+                               []
+                               {
+                                   b2CircleShape c;
+                                   c.m_radius = 2;
+                                   return c;
+                               }());
     m_world->CreateRevoluteJoint(box, ball, 160, 80, 0, 0, false, 0, 0, false, false);
     for (int32_t i = 0; i < 50; ++i)
-        m_world->CreateParticle(0, 20 + 5.0f * (i % 10), 20 + 5.0f * static_cast<float>(i / 10),
-                                0, 0, i < 25 ? 0x0000FF : 0x0080FF, 1, 0);
+        m_world->CreateParticle(0, 20 + 5.0f * (i % 10), 20 + 5.0f * static_cast<float>(i / 10), 0, 0,
+                                i < 25 ? 0x0000FF : 0x0080FF, 1, 0);
 
     CRoom room;
     room.m_physicsWorld = m_world.get();

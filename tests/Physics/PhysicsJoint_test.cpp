@@ -65,14 +65,14 @@ TEST_F(PhysicsJointTest, CreationAndValuesConvertUnitsAndIgnoreWhatDoesNotApply)
         float expected;
     };
     const Read reads[] = {
-        {p, 21, 0},   // revolute only
-        {p, 25, 0},   // past the last id
-        {p, -1, 0},   // below the first
-        {p, 14, 5},   // maximum motor force
-        {p, 7, 1},    // motor speed
-        {d, 16, 0},   // pulley only
-        {d, 18, 0},   // frequency
-        {p, 0, 0},    // anchor A x in pixels
+        {p, 21, 0}, // revolute only
+        {p, 25, 0}, // past the last id
+        {p, -1, 0}, // below the first
+        {p, 14, 5}, // maximum motor force
+        {p, 7, 1},  // motor speed
+        {d, 16, 0}, // pulley only
+        {d, 18, 0}, // frequency
+        {p, 0, 0},  // anchor A x in pixels
     };
     for (const Read& r : reads)
         EXPECT_NEAR(r.joint->GetValue(r.id), r.expected, 1e-5f) << "value " << r.id;
@@ -106,7 +106,8 @@ TEST_F(PhysicsJointTest, GearsNeedRevoluteOrPrismaticJointsAndGoBeforeThem)
     EXPECT_EQ(w->CreateGearJoint(a, b, distance, weld, 1), -1);
     EXPECT_EQ(PhysicsJoint::Count(), before);
 
-    PhysicsJoint* hinge = PhysicsJoint::Find(w->CreateRevoluteJoint(ground, a, 40, 0, 0, 0, false, 0, 0, false, false));
+    PhysicsJoint* hinge =
+        PhysicsJoint::Find(w->CreateRevoluteJoint(ground, a, 40, 0, 0, 0, false, 0, 0, false, false));
     PhysicsJoint* slide =
         PhysicsJoint::Find(w->CreatePrismaticJoint(ground, b, 80, 0, 1, 0, 0, 0, false, 0, 0, false, false));
     // Only one of the pair geared: the kit's assertion, as a script error, before the kit is called.
@@ -144,7 +145,8 @@ TEST_F(PhysicsJointTest, ADestroyedInstanceTakesItsJointsWithIt)
 {
     Instance* a = Create(kStatic, 0, 0);
     Instance* b = Create(kDynamic, 30, 0);
-    const int32_t joint = World()->CreateDistanceJoint(a->physicsObject, b->physicsObject, 0, 0, 30, 0, false);
+    const int32_t joint =
+        World()->CreateDistanceJoint(a->physicsObject, b->physicsObject, 0, 0, 30, 0, false);
     ASSERT_GE(joint, 1);
     Instance_Destroy(b, false, true);
     Frames(1); // the step deletes the bodies of dead instances
@@ -167,14 +169,19 @@ TEST_F(PhysicsJointTest, TheKitNeverSeesAPairThatIsNotTwoBodiesOfTheWorld)
         std::function<int32_t()> create;
     };
     const Case cases[] = {
-        {"the same body twice", [&] { return w->CreateRevoluteJoint(a, a, 0, 0, 0, 0, false, 0, 0, false, false); }},
+        {"the same body twice",
+         [&] { return w->CreateRevoluteJoint(a, a, 0, 0, 0, 0, false, 0, 0, false, false); }},
         {"a body of another world", [&] { return w->CreateWeldJoint(a, &stranger, 0, 0, 0, 0, 0, false); }},
         {"no body", [&] { return w->CreateFrictionJoint(a, nullptr, 0, 0, 1, 1, false); }},
-        {"a lower limit above the upper", [&] { return w->CreateRevoluteJoint(a, b, 0, 0, 10, -10, true, 0, 0, false, false); }},
+        {"a lower limit above the upper",
+         [&] { return w->CreateRevoluteJoint(a, b, 0, 0, 10, -10, true, 0, 0, false, false); }},
         {"a negative friction maximum", [&] { return w->CreateFrictionJoint(a, b, 0, 0, -1, 1, false); }},
-        {"a pulley ratio of 0", [&] { return w->CreatePulleyJoint(a, b, 0, -50, 30, -50, 0, 0, 0, 0, 0, false); }},
-        {"a prismatic axis of length 0", [&] { return w->CreatePrismaticJoint(a, b, 0, 0, 0, 0, 0, 0, false, 0, 0, false, false); }},
-        {"an anchor that is not a number", [&] { return w->CreateDistanceJoint(a, b, NAN, 0, 30, 0, false); }},
+        {"a pulley ratio of 0",
+         [&] { return w->CreatePulleyJoint(a, b, 0, -50, 30, -50, 0, 0, 0, 0, 0, false); }},
+        {"a prismatic axis of length 0",
+         [&] { return w->CreatePrismaticJoint(a, b, 0, 0, 0, 0, 0, 0, false, 0, 0, false, false); }},
+        {"an anchor that is not a number",
+         [&] { return w->CreateDistanceJoint(a, b, NAN, 0, 30, 0, false); }},
     };
     const int32_t before = PhysicsJoint::Count();
     for (const Case& c : cases)

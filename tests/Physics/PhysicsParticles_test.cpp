@@ -103,7 +103,8 @@ TEST_F(PhysicsParticleTest, DestroyedParticlesLeaveAtTheNextStepAndGroupsStayCon
     EXPECT_EQ(w->GetGroupCount(b), 48);
 
     // A group whose last particle goes by region empties its slot at the step.
-    const int32_t lone = [&] {
+    const int32_t lone = [&]
+    {
         w->BeginParticleGroup(0, 0, 1000, 1000, 0, 0, 0, 0, 0, 1, 1, 0);
         w->SetGroupCircle(4);
         return w->EndParticleGroup();

@@ -27,9 +27,10 @@
 #include "Support/DS_List.h"
 #include "Support/DS_Tables.h"
 
-#define PHYSICS_BUILTIN(name)                                                                                 \
+#define PHYSICS_BUILTIN(name)                                                                                \
     void name([[maybe_unused]] RValue* result, [[maybe_unused]] QFLObject* self,                             \
-              [[maybe_unused]] QFLObject* other, [[maybe_unused]] int32_t argc, [[maybe_unused]] RValue* args)
+              [[maybe_unused]] QFLObject* other, [[maybe_unused]] int32_t argc,                              \
+              [[maybe_unused]] RValue* args)
 
 namespace
 {
@@ -207,7 +208,8 @@ PHYSICS_BUILTIN(F_PhysicsWorldDrawDebug)
 PHYSICS_BUILTIN(F_PhysicsPauseEnable)
 {
     const bool pause = KQGetBool(args, 0);
-    if (PhysicsWorld* world = NeedWorld("physics_pause_enable() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world =
+            NeedWorld("physics_pause_enable() The current room does not have a physics world representation"))
         world->paused = pause;
 }
 
@@ -274,7 +276,8 @@ PHYSICS_BUILTIN(F_PhysicsFixtureSetBoxShape)
 {
     PhysicsFixture* f = NeedFixture(args, 0);
     if (f == nullptr) return;
-    if (PhysicsWorld* world = NeedWorld()) f->SetBoxShape(Arg(args, 1) * world->scale, Arg(args, 2) * world->scale);
+    if (PhysicsWorld* world = NeedWorld())
+        f->SetBoxShape(Arg(args, 1) * world->scale, Arg(args, 2) * world->scale);
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetEdgeShape)
@@ -305,7 +308,8 @@ PHYSICS_BUILTIN(F_PhysicsFixtureAddPoint)
     PhysicsWorld* world = NeedWorld();
     if (world == nullptr) return;
     if (!f->AddPoint(Arg(args, 1) * world->scale, Arg(args, 2) * world->scale))
-        KQErrorText("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points");
+        KQErrorText(
+            "The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points");
 }
 
 void FixtureBind(RValue* result, QFLObject* self, const RValue* args, float offsetX, float offsetY)
@@ -381,7 +385,8 @@ PHYSICS_BUILTIN(F_PhysicsApplyLocalForce)
     PhysicsObject* body;
     PhysicsWorld* world;
     if (!BodyAndWorld(self, &body, &world)) return;
-    body->ApplyLocalForce(Arg(args, 0) * world->scale, Arg(args, 1) * world->scale, Arg(args, 2), Arg(args, 3));
+    body->ApplyLocalForce(Arg(args, 0) * world->scale, Arg(args, 1) * world->scale, Arg(args, 2),
+                          Arg(args, 3));
 }
 
 PHYSICS_BUILTIN(F_PhysicsApplyLocalImpulse)
@@ -389,7 +394,8 @@ PHYSICS_BUILTIN(F_PhysicsApplyLocalImpulse)
     PhysicsObject* body;
     PhysicsWorld* world;
     if (!BodyAndWorld(self, &body, &world)) return;
-    body->ApplyLocalImpulse(Arg(args, 0) * world->scale, Arg(args, 1) * world->scale, Arg(args, 2), Arg(args, 3));
+    body->ApplyLocalImpulse(Arg(args, 0) * world->scale, Arg(args, 1) * world->scale, Arg(args, 2),
+                            Arg(args, 3));
 }
 
 PHYSICS_BUILTIN(F_PhysicsApplyTorque)
@@ -491,22 +497,24 @@ PHYSICS_BUILTIN(F_PhysicsJointDistanceCreate)
 {
     result->SetReal(-1);
     PhysicsObject *a, *b;
-    if (!JointPair(args, self, other,
-                   "physics_joint_distance_create: An instance does not have an associated physics representation", &a,
-                   &b))
+    if (!JointPair(
+            args, self, other,
+            "physics_joint_distance_create: An instance does not have an associated physics representation",
+            &a, &b))
         return;
     if (PhysicsWorld* world = NeedWorld())
-        result->SetReal(world->CreateDistanceJoint(a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4), Arg(args, 5),
-                                                   KQGetBool(args, 6)));
+        result->SetReal(world->CreateDistanceJoint(a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4),
+                                                   Arg(args, 5), KQGetBool(args, 6)));
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointRopeCreate)
 {
     result->SetReal(-1);
     PhysicsObject *a, *b;
-    if (!JointPair(args, self, other,
-                   "physics_rope_distance_create: An instance does not have an associated physics representation", &a,
-                   &b))
+    if (!JointPair(
+            args, self, other,
+            "physics_rope_distance_create: An instance does not have an associated physics representation",
+            &a, &b))
         return;
     if (PhysicsWorld* world = NeedWorld())
         result->SetReal(world->CreateRopeJoint(a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4), Arg(args, 5),
@@ -517,37 +525,40 @@ PHYSICS_BUILTIN(F_PhysicsJointRevoluteCreate)
 {
     result->SetReal(-1);
     PhysicsObject *a, *b;
-    if (!JointPair(args, self, other,
-                   "physics_joint_revolute_create: An instance does not have an associated physics representation", &a,
-                   &b))
+    if (!JointPair(
+            args, self, other,
+            "physics_joint_revolute_create: An instance does not have an associated physics representation",
+            &a, &b))
         return;
     if (PhysicsWorld* world = NeedWorld())
-        result->SetReal(world->CreateRevoluteJoint(a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4), Arg(args, 5),
-                                                   KQGetBool(args, 6), Arg(args, 7), Arg(args, 8), KQGetBool(args, 9),
-                                                   KQGetBool(args, 10)));
+        result->SetReal(world->CreateRevoluteJoint(a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4),
+                                                   Arg(args, 5), KQGetBool(args, 6), Arg(args, 7),
+                                                   Arg(args, 8), KQGetBool(args, 9), KQGetBool(args, 10)));
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointPrismaticCreate)
 {
     result->SetReal(-1);
     PhysicsObject *a, *b;
-    if (!JointPair(args, self, other,
-                   "physics_joint_prismatic_create: An instance does not have an associated physics representation",
-                   &a, &b))
+    if (!JointPair(
+            args, self, other,
+            "physics_joint_prismatic_create: An instance does not have an associated physics representation",
+            &a, &b))
         return;
     if (PhysicsWorld* world = NeedWorld())
-        result->SetReal(world->CreatePrismaticJoint(a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4), Arg(args, 5),
-                                                    Arg(args, 6), Arg(args, 7), KQGetBool(args, 8), Arg(args, 9),
-                                                    Arg(args, 10), KQGetBool(args, 11), KQGetBool(args, 12)));
+        result->SetReal(world->CreatePrismaticJoint(
+            a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4), Arg(args, 5), Arg(args, 6), Arg(args, 7),
+            KQGetBool(args, 8), Arg(args, 9), Arg(args, 10), KQGetBool(args, 11), KQGetBool(args, 12)));
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointPulleyCreate)
 {
     result->SetReal(-1);
     PhysicsObject *a, *b;
-    if (!JointPair(args, self, other,
-                   "physics_joint_pulley_create: An instance does not have an associated physics representation", &a,
-                   &b))
+    if (!JointPair(
+            args, self, other,
+            "physics_joint_pulley_create: An instance does not have an associated physics representation", &a,
+            &b))
         return;
     if (PhysicsWorld* world = NeedWorld())
         result->SetReal(world->CreatePulleyJoint(a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4), Arg(args, 5),
@@ -559,9 +570,10 @@ PHYSICS_BUILTIN(F_PhysicsJointWheelCreate)
 {
     result->SetReal(-1);
     PhysicsObject *a, *b;
-    if (!JointPair(args, self, other,
-                   "physics_joint_wheel_create: An instance does not have an associated physics representation", &a,
-                   &b))
+    if (!JointPair(
+            args, self, other,
+            "physics_joint_wheel_create: An instance does not have an associated physics representation", &a,
+            &b))
         return;
     if (PhysicsWorld* world = NeedWorld())
         result->SetReal(world->CreateWheelJoint(a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4), Arg(args, 5),
@@ -573,9 +585,10 @@ PHYSICS_BUILTIN(F_PhysicsJointGearCreate)
 {
     result->SetReal(-1);
     PhysicsObject *a, *b;
-    if (!JointPair(args, self, other,
-                   "physics_joint_gear_create: An instance does not have an associated physics representation", &a,
-                   &b))
+    if (!JointPair(
+            args, self, other,
+            "physics_joint_gear_create: An instance does not have an associated physics representation", &a,
+            &b))
         return;
     PhysicsJoint* joint1 = NeedJoint(args, 2);
     if (joint1 == nullptr) return;
@@ -589,9 +602,10 @@ PHYSICS_BUILTIN(F_PhysicsJointWeldCreate)
 {
     result->SetReal(-1);
     PhysicsObject *a, *b;
-    if (!JointPair(args, self, other,
-                   "physics_joint_weld_create: An instance does not have an associated physics representation", &a,
-                   &b))
+    if (!JointPair(
+            args, self, other,
+            "physics_joint_weld_create: An instance does not have an associated physics representation", &a,
+            &b))
         return;
     if (PhysicsWorld* world = NeedWorld())
         result->SetReal(world->CreateWeldJoint(a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4), Arg(args, 5),
@@ -602,13 +616,14 @@ PHYSICS_BUILTIN(F_PhysicsJointFrictionCreate)
 {
     result->SetReal(-1);
     PhysicsObject *a, *b;
-    if (!JointPair(args, self, other,
-                   "physics_joint_friction_create: An instance does not have an associated physics representation",
-                   &a, &b))
+    if (!JointPair(
+            args, self, other,
+            "physics_joint_friction_create: An instance does not have an associated physics representation",
+            &a, &b))
         return;
     if (PhysicsWorld* world = NeedWorld())
-        result->SetReal(world->CreateFrictionJoint(a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4), Arg(args, 5),
-                                                   KQGetBool(args, 6)));
+        result->SetReal(world->CreateFrictionJoint(a, b, Arg(args, 2), Arg(args, 3), Arg(args, 4),
+                                                   Arg(args, 5), KQGetBool(args, 6)));
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointEnableMotor)
@@ -641,34 +656,35 @@ PHYSICS_BUILTIN(F_PhysicsParticleCreate)
         NeedWorld("physics_particle_create() The current room does not have a physics world representation");
     if (world == nullptr) return;
     result->SetReal(world->CreateParticle(KQGetUint32(args, 0), Arg(args, 1), Arg(args, 2), Arg(args, 3),
-                                          Arg(args, 4), KQGetInt32(args, 5), Arg(args, 6), KQGetInt32(args, 7)));
+                                          Arg(args, 4), KQGetInt32(args, 5), Arg(args, 6),
+                                          KQGetInt32(args, 7)));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleDelete)
 {
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_delete() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_delete() The current room does not have a physics world representation"))
         world->DestroyParticle(KQGetInt32(args, 0));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionCircle)
 {
-    if (PhysicsWorld* world = NeedWorld(
-            "physics_particle_delete_region_circle() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld("physics_particle_delete_region_circle() The current room does not "
+                                        "have a physics world representation"))
         world->DestroyParticlesInCircle(Arg(args, 0), Arg(args, 1), Arg(args, 2));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionBox)
 {
-    if (PhysicsWorld* world = NeedWorld(
-            "physics_particle_delete_region_box() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld("physics_particle_delete_region_box() The current room does not have "
+                                        "a physics world representation"))
         world->DestroyParticlesInBox(Arg(args, 0), Arg(args, 1), Arg(args, 2), Arg(args, 3));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionPoly)
 {
-    PhysicsWorld* world = NeedWorld(
-        "physics_particle_delete_region_poly() The current room does not have a physics world representation");
+    PhysicsWorld* world = NeedWorld("physics_particle_delete_region_poly() The current room does not have a "
+                                    "physics world representation");
     if (world == nullptr) return;
     CDsList* list = DS_GetList(KQGetInt32(args, 0));
     if (list == nullptr)
@@ -691,14 +707,15 @@ PHYSICS_BUILTIN(F_PhysicsParticleSetFlags)
 
 PHYSICS_BUILTIN(F_PhysicsParticleSetCategoryFlags)
 {
-    if (PhysicsWorld* world = NeedWorld()) world->SetParticleCategoryFlags(KQGetInt32(args, 0), KQGetUint32(args, 1));
+    if (PhysicsWorld* world = NeedWorld())
+        world->SetParticleCategoryFlags(KQGetInt32(args, 0), KQGetUint32(args, 1));
 }
 
 // The sprite argument i through the sprite reference check; -1 after its error.
 int32_t ParticleSprite(const RValue* args, int32_t i)
 {
-    return KQGetRef(args, i, kPhysicsSpriteRefType, g_NumberOfSprites, reinterpret_cast<void* const*>(g_Sprites),
-                    false, false);
+    return KQGetRef(args, i, kPhysicsSpriteRefType, g_NumberOfSprites,
+                    reinterpret_cast<void* const*>(g_Sprites), false, false);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleDraw)
@@ -718,16 +735,16 @@ PHYSICS_BUILTIN(F_PhysicsParticleDrawExt)
     if (world == nullptr) return;
     const int32_t sprite = ParticleSprite(args, 2);
     if (sprite < 0) return;
-    world->DrawParticlesExt(KQGetUint32(args, 0), KQGetInt32(args, 1), sprite, KQGetInt32(args, 3), Arg(args, 4),
-                            Arg(args, 5), Arg(args, 6) * kPhysicsBuiltinPi / 180.0f,
+    world->DrawParticlesExt(KQGetUint32(args, 0), KQGetInt32(args, 1), sprite, KQGetInt32(args, 3),
+                            Arg(args, 4), Arg(args, 5), Arg(args, 6) * kPhysicsBuiltinPi / 180.0f,
                             static_cast<uint32_t>(KQGetInt32(args, 7)) & 0xFFFFFFu, Arg(args, 8));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleCount)
 {
     result->SetReal(-1);
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_count() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_count() The current room does not have a physics world representation"))
         result->SetReal(world->GetParticleCount());
 }
 
@@ -759,8 +776,8 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetDataParticle)
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupBegin)
 {
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_group_begin() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_group_begin() The current room does not have a physics world representation"))
         world->BeginParticleGroup(KQGetUint32(args, 0), KQGetUint32(args, 1), Arg(args, 2), Arg(args, 3),
                                   Arg(args, 4), Arg(args, 5), Arg(args, 6), Arg(args, 7), KQGetInt32(args, 8),
                                   Arg(args, 9), Arg(args, 10), KQGetInt32(args, 11));
@@ -775,8 +792,8 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupCircle)
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupBox)
 {
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_group_box() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_group_box() The current room does not have a physics world representation"))
         world->SetGroupBox(Arg(args, 0), Arg(args, 1));
 }
 
@@ -789,23 +806,23 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupPolygon)
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupAddPoint)
 {
-    if (PhysicsWorld* world = NeedWorld(
-            "physics_particle_group_add_point() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld("physics_particle_group_add_point() The current room does not have a "
+                                        "physics world representation"))
         world->AddGroupPoint(Arg(args, 0), Arg(args, 1));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupEnd)
 {
     result->SetReal(-1);
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_group_end() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_group_end() The current room does not have a physics world representation"))
         result->SetReal(world->EndParticleGroup());
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupJoin)
 {
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_group_join() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_group_join() The current room does not have a physics world representation"))
         world->JoinParticleGroups(KQGetInt32(args, 0), KQGetInt32(args, 1));
 }
 
@@ -819,8 +836,8 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupDelete)
 PHYSICS_BUILTIN(F_PhysicsParticleGroupCount)
 {
     result->SetReal(-1);
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_group_count() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_group_count() The current room does not have a physics world representation"))
         result->SetReal(world->GetGroupCount(KQGetInt32(args, 0)));
 }
 
@@ -855,8 +872,10 @@ const GroupQueryRow kGroupQueries[] = {
     {PhysicsGroupQuery::VelocityY,
      "physics_particle_group_get_vel_y() The current room does not have a physics world representation"},
     {PhysicsGroupQuery::AngularVelocity, kNoWorld},
-    {PhysicsGroupQuery::X, "physics_particle_group_get_x() The current room does not have a physics world representation"},
-    {PhysicsGroupQuery::Y, "physics_particle_group_get_y() The current room does not have a physics world representation"},
+    {PhysicsGroupQuery::X,
+     "physics_particle_group_get_x() The current room does not have a physics world representation"},
+    {PhysicsGroupQuery::Y,
+     "physics_particle_group_get_y() The current room does not have a physics world representation"},
     {PhysicsGroupQuery::Angle,
      "physics_particle_group_get_angle() The current room does not have a physics world representation"},
 };
@@ -884,32 +903,32 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetGroupFlags)
 PHYSICS_BUILTIN(F_PhysicsParticleGetMaxCount)
 {
     result->SetReal(-1);
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_max_count() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_max_count() The current room does not have a physics world representation"))
         result->SetReal(world->Particles().maxCount);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGetRadius)
 {
     result->SetReal(-1);
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_radius() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_radius() The current room does not have a physics world representation"))
         result->SetReal(world->Particles().radius / world->scale);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGetDensity)
 {
     result->SetReal(-1);
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_density() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_density() The current room does not have a physics world representation"))
         result->SetReal(world->Particles().density);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGetDamping)
 {
     result->SetReal(-1);
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_damping() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_damping() The current room does not have a physics world representation"))
         result->SetReal(world->Particles().damping);
 }
 
@@ -930,8 +949,8 @@ PHYSICS_BUILTIN(F_PhysicsParticleSetMaxCount)
 
 PHYSICS_BUILTIN(F_PhysicsParticleSetRadius)
 {
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_set_radius() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_set_radius() The current room does not have a physics world representation"))
         world->SetParticleRadius(Arg(args, 0));
 }
 
@@ -942,15 +961,15 @@ PHYSICS_BUILTIN(F_PhysicsParticleSetDensity)
 
 PHYSICS_BUILTIN(F_PhysicsParticleSetDamping)
 {
-    if (PhysicsWorld* world =
-            NeedWorld("physics_particle_set_damping() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld(
+            "physics_particle_set_damping() The current room does not have a physics world representation"))
         world->SetParticleDamping(Arg(args, 0));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleSetGravityScale)
 {
-    if (PhysicsWorld* world = NeedWorld(
-            "physics_particle_set_gravity_scale() The current room does not have a physics world representation"))
+    if (PhysicsWorld* world = NeedWorld("physics_particle_set_gravity_scale() The current room does not have "
+                                        "a physics world representation"))
         world->SetParticleGravityScale(Arg(args, 0));
 }
 
@@ -975,23 +994,27 @@ void AppendRayResult(RValue* result, QFLObject* self, double x1, double y1, doub
     s->SetMemberReal("fraction", r.hit.fraction, 0);
     const RValue id = RValue::MakeRef(INSTANCE_REF_TYPE, r.instance->m_id);
     s->SetMemberValue("instance", &id, 0);
-    const int32_t at = result->Kind() == VALUE_ARRAY && result->pArray != nullptr ? result->pArray->GetLength() : 0;
+    const int32_t at =
+        result->Kind() == VALUE_ARRAY && result->pArray != nullptr ? result->pArray->GetLength() : 0;
     Array_SetOrAssign(result, &value, self, at);
     value.Release();
 }
 
 PHYSICS_BUILTIN(F_PhysicsRaycast)
 {
-    PhysicsWorld* world = NeedWorld("physics_raycast() The current room does not have a physics world representation");
+    PhysicsWorld* world =
+        NeedWorld("physics_raycast() The current room does not have a physics world representation");
     if (world == nullptr) return;
-    const double x1 = KQGetReal(args, 0), y1 = KQGetReal(args, 1), x2 = KQGetReal(args, 2), y2 = KQGetReal(args, 3);
+    const double x1 = KQGetReal(args, 0), y1 = KQGetReal(args, 1), x2 = KQGetReal(args, 2),
+                 y2 = KQGetReal(args, 3);
     if (argc < 5)
     {
         KQErrorText("physics_raycast() :: must have at least 5 parameters");
         return;
     }
     const bool all = argc > 5 && args[5].Kind() != VALUE_UNDEFINED ? KQGetBool(args, 5) : false;
-    const float maxFraction = argc > 6 && args[6].Kind() != VALUE_UNDEFINED ? static_cast<float>(KQGetReal(args, 6)) : 1.0f;
+    const float maxFraction =
+        argc > 6 && args[6].Kind() != VALUE_UNDEFINED ? static_cast<float>(KQGetReal(args, 6)) : 1.0f;
     std::vector<int32_t> targets;
     if (args[4].Kind() == VALUE_ARRAY)
     {

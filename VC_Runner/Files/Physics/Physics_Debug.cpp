@@ -86,14 +86,16 @@ void PhysicsDebugDraw::DrawCircle(const b2Vec2& centre, float radius, const b2Co
     DebugEllipse(true, centre.x * k, centre.y * k, radius * k);
 }
 
-void PhysicsDebugDraw::DrawSolidCircle(const b2Vec2& centre, float radius, const b2Vec2&, const b2Color& colour)
+void PhysicsDebugDraw::DrawSolidCircle(const b2Vec2& centre, float radius, const b2Vec2&,
+                                       const b2Color& colour)
 {
     DebugColourScope scope(PhysicsDebug_ColourWord(colour));
     const float k = Inverse();
     DebugEllipse(false, centre.x * k, centre.y * k, radius * k);
 }
 
-void PhysicsDebugDraw::DrawParticles(const b2Vec2* centres, float radius, const uint32_t* colours, int32_t count)
+void PhysicsDebugDraw::DrawParticles(const b2Vec2* centres, float radius, const uint32_t* colours,
+                                     int32_t count)
 {
     const uint32_t saved = GR_GetColour();
     const float k = Inverse();

@@ -26,7 +26,8 @@ class PhysicsDebugDraw : public b2Draw
     // A filled fan of triangles from the first vertex.
     void DrawSolidPolygon(const b2Vec2* vertices, int32 count, const b2Color& colour) override;
     void DrawCircle(const b2Vec2& centre, float radius, const b2Color& colour) override;
-    void DrawSolidCircle(const b2Vec2& centre, float radius, const b2Vec2& axis, const b2Color& colour) override;
+    void DrawSolidCircle(const b2Vec2& centre, float radius, const b2Vec2& axis,
+                         const b2Color& colour) override;
     // One ellipse outline per particle, each in its own colour (red | green << 8 | blue << 16).
     void DrawParticles(const b2Vec2* centres, float radius, const uint32_t* colours, int32_t count);
     void DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& colour) override;

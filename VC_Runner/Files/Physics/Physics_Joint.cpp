@@ -98,7 +98,8 @@ bool PhysicsJoint::Destroy(int32_t id)
             if (gear->kind == PHYSICS_JOINT_GEAR)
             {
                 auto* g = static_cast<b2GearJoint*>(gear->joint);
-                if (g->GetJoint1() == record->joint || g->GetJoint2() == record->joint) gears.push_back(gearId);
+                if (g->GetJoint1() == record->joint || g->GetJoint2() == record->joint)
+                    gears.push_back(gearId);
             }
         for (int32_t gearId : gears)
             Destroy(gearId);
@@ -214,14 +215,22 @@ float PhysicsJoint::GetValue(int32_t valueId) const
     b2Joint* j = joint;
     switch (valueId)
     {
-        case 0: return j->GetAnchorA().x / scale;
-        case 1: return j->GetAnchorA().y / scale;
-        case 2: return j->GetAnchorB().x / scale;
-        case 3: return j->GetAnchorB().y / scale;
-        case 4: return j->GetReactionForce(rate).x;
-        case 5: return j->GetReactionForce(rate).y;
-        case 6: return j->GetReactionTorque(rate);
-        default: break;
+        case 0:
+            return j->GetAnchorA().x / scale;
+        case 1:
+            return j->GetAnchorA().y / scale;
+        case 2:
+            return j->GetAnchorB().x / scale;
+        case 3:
+            return j->GetAnchorB().y / scale;
+        case 4:
+            return j->GetReactionForce(rate).x;
+        case 5:
+            return j->GetReactionForce(rate).y;
+        case 6:
+            return j->GetReactionTorque(rate);
+        default:
+            break;
     }
     switch (kind)
     {
@@ -230,14 +239,22 @@ float PhysicsJoint::GetValue(int32_t valueId) const
             auto* r = static_cast<b2RevoluteJoint*>(j);
             switch (valueId)
             {
-                case 7: return r->GetMotorSpeed();
-                case 8: return r->GetJointAngle();
-                case 9: return r->GetMotorTorque(rate);
-                case 10: return r->GetMaxMotorTorque();
-                case 19: return r->GetLowerLimit() * 180.0f / kJointPi;
-                case 20: return r->GetUpperLimit() * 180.0f / kJointPi;
-                case 21: return r->IsLimitEnabled() ? 1.0f : 0.0f;
-                default: return 0;
+                case 7:
+                    return r->GetMotorSpeed();
+                case 8:
+                    return r->GetJointAngle();
+                case 9:
+                    return r->GetMotorTorque(rate);
+                case 10:
+                    return r->GetMaxMotorTorque();
+                case 19:
+                    return r->GetLowerLimit() * 180.0f / kJointPi;
+                case 20:
+                    return r->GetUpperLimit() * 180.0f / kJointPi;
+                case 21:
+                    return r->IsLimitEnabled() ? 1.0f : 0.0f;
+                default:
+                    return 0;
             }
         }
         case PHYSICS_JOINT_PRISMATIC:
@@ -245,12 +262,18 @@ float PhysicsJoint::GetValue(int32_t valueId) const
             auto* p = static_cast<b2PrismaticJoint*>(j);
             switch (valueId)
             {
-                case 7: return p->GetMotorSpeed();
-                case 11: return p->GetJointTranslation() / scale;
-                case 12: return p->GetJointSpeed();
-                case 13: return p->GetMotorForce(rate);
-                case 14: return p->GetMaxMotorForce();
-                default: return 0;
+                case 7:
+                    return p->GetMotorSpeed();
+                case 11:
+                    return p->GetJointTranslation() / scale;
+                case 12:
+                    return p->GetJointSpeed();
+                case 13:
+                    return p->GetMotorForce(rate);
+                case 14:
+                    return p->GetMaxMotorForce();
+                default:
+                    return 0;
             }
         }
         case PHYSICS_JOINT_WHEEL:
@@ -258,14 +281,22 @@ float PhysicsJoint::GetValue(int32_t valueId) const
             auto* w = static_cast<b2WheelJoint*>(j);
             switch (valueId)
             {
-                case 7: return w->GetMotorSpeed();
-                case 9: return w->GetMotorTorque(rate);
-                case 10: return w->GetMaxMotorTorque();
-                case 11: return w->GetJointTranslation() / scale;
-                case 12: return w->GetJointLinearSpeed();
-                case 17: return dampingRatio;
-                case 18: return frequency;
-                default: return 0;
+                case 7:
+                    return w->GetMotorSpeed();
+                case 9:
+                    return w->GetMotorTorque(rate);
+                case 10:
+                    return w->GetMaxMotorTorque();
+                case 11:
+                    return w->GetJointTranslation() / scale;
+                case 12:
+                    return w->GetJointLinearSpeed();
+                case 17:
+                    return dampingRatio;
+                case 18:
+                    return frequency;
+                default:
+                    return 0;
             }
         }
         case PHYSICS_JOINT_DISTANCE:
@@ -310,7 +341,9 @@ void PhysicsJoint::SetValue(int32_t valueId, float value)
                     JointWakeBoth(j);
                     r->SetMotorSpeed(value);
                     return;
-                case 10: r->SetMaxMotorTorque(value); return;
+                case 10:
+                    r->SetMaxMotorTorque(value);
+                    return;
                 case 19:
                 {
                     const float lower = value * kJointPi / 180.0f;
@@ -325,8 +358,11 @@ void PhysicsJoint::SetValue(int32_t valueId, float value)
                         r->SetLimits(r->GetLowerLimit(), upper);
                     return;
                 }
-                case 21: r->EnableLimit(value > 0.5f); return;
-                default: return;
+                case 21:
+                    r->EnableLimit(value > 0.5f);
+                    return;
+                default:
+                    return;
             }
         }
         case PHYSICS_JOINT_PRISMATIC:
@@ -350,7 +386,9 @@ void PhysicsJoint::SetValue(int32_t valueId, float value)
                     JointWakeBoth(j);
                     w->SetMotorSpeed(value);
                     return;
-                case 10: w->SetMaxMotorTorque(value); return;
+                case 10:
+                    w->SetMaxMotorTorque(value);
+                    return;
                 case 17:
                     dampingRatio = value;
                     ApplySoftness();
@@ -359,7 +397,8 @@ void PhysicsJoint::SetValue(int32_t valueId, float value)
                     frequency = value;
                     ApplySoftness();
                     return;
-                default: return;
+                default:
+                    return;
             }
         }
         case PHYSICS_JOINT_DISTANCE:
@@ -456,8 +495,8 @@ bool JointAxisFits(float x, float y)
 }
 } // namespace
 
-int32_t PhysicsWorld::CreateDistanceJoint(PhysicsObject* a, PhysicsObject* b, float ax, float ay, float bx, float by,
-                                          bool collide)
+int32_t PhysicsWorld::CreateDistanceJoint(PhysicsObject* a, PhysicsObject* b, float ax, float ay, float bx,
+                                          float by, bool collide)
 {
     if (!JointBodiesFit(this, a, b, {ax, ay, bx, by})) return -1;
     b2DistanceJointDef def;
@@ -466,8 +505,8 @@ int32_t PhysicsWorld::CreateDistanceJoint(PhysicsObject* a, PhysicsObject* b, fl
     return MakeJoint(this, def, PHYSICS_JOINT_DISTANCE);
 }
 
-int32_t PhysicsWorld::CreateRopeJoint(PhysicsObject* a, PhysicsObject* b, float ax, float ay, float bx, float by,
-                                      float maxLength, bool collide)
+int32_t PhysicsWorld::CreateRopeJoint(PhysicsObject* a, PhysicsObject* b, float ax, float ay, float bx,
+                                      float by, float maxLength, bool collide)
 {
     if (!JointBodiesFit(this, a, b, {ax, ay, bx, by, maxLength})) return -1;
     b2DistanceJointDef def;
@@ -506,7 +545,8 @@ int32_t PhysicsWorld::CreatePrismaticJoint(PhysicsObject* a, PhysicsObject* b, f
                                            float axisY, float lower, float upper, bool limit, float maxForce,
                                            float speed, bool motor, bool collide)
 {
-    if (!JointBodiesFit(this, a, b, {x, y, axisX, axisY, lower, upper, maxForce, speed}) || !JointAxisFits(axisX, axisY))
+    if (!JointBodiesFit(this, a, b, {x, y, axisX, axisY, lower, upper, maxForce, speed}) ||
+        !JointAxisFits(axisX, axisY))
         return -1;
     b2PrismaticJointDef def;
     def.Initialize(a->body, b->body, b2Vec2(x * scale, y * scale), b2Vec2(axisX, axisY));
@@ -525,20 +565,23 @@ int32_t PhysicsWorld::CreatePulleyJoint(PhysicsObject* a, PhysicsObject* b, floa
                                         float groundBX, float groundBY, float localAX, float localAY,
                                         float localBX, float localBY, float ratio, bool collide)
 {
-    if (!JointBodiesFit(this, a, b, {groundAX, groundAY, groundBX, groundBY, localAX, localAY, localBX, localBY, ratio}) ||
+    if (!JointBodiesFit(
+            this, a, b,
+            {groundAX, groundAY, groundBX, groundBY, localAX, localAY, localBX, localBY, ratio}) ||
         !PhysicsKit_Require(ratio > b2_epsilon, L"ratio > b2_epsilon"))
         return -1;
     b2PulleyJointDef def;
     def.Initialize(a->body, b->body, b2Vec2(groundAX * scale, groundAY * scale),
-                   b2Vec2(groundBX * scale, groundBY * scale), a->body->GetWorldPoint(b2Vec2(localAX, localAY)),
+                   b2Vec2(groundBX * scale, groundBY * scale),
+                   a->body->GetWorldPoint(b2Vec2(localAX, localAY)),
                    b->body->GetWorldPoint(b2Vec2(localBX, localBY)), ratio);
     def.collideConnected = collide;
     return MakeJoint(this, def, PHYSICS_JOINT_PULLEY);
 }
 
-int32_t PhysicsWorld::CreateWheelJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float axisX, float axisY,
-                                       bool motor, float maxTorque, float speed, float frequency, float dampingRatio,
-                                       bool collide)
+int32_t PhysicsWorld::CreateWheelJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float axisX,
+                                       float axisY, bool motor, float maxTorque, float speed, float frequency,
+                                       float dampingRatio, bool collide)
 {
     if (!JointBodiesFit(this, a, b, {x, y, axisX, axisY, maxTorque, speed, frequency, dampingRatio}) ||
         !JointAxisFits(axisX, axisY))
@@ -552,8 +595,8 @@ int32_t PhysicsWorld::CreateWheelJoint(PhysicsObject* a, PhysicsObject* b, float
     return MakeJoint(this, def, PHYSICS_JOINT_WHEEL, frequency, dampingRatio);
 }
 
-int32_t PhysicsWorld::CreateGearJoint(PhysicsObject* a, PhysicsObject* b, PhysicsJoint* joint1, PhysicsJoint* joint2,
-                                      float ratio)
+int32_t PhysicsWorld::CreateGearJoint(PhysicsObject* a, PhysicsObject* b, PhysicsJoint* joint1,
+                                      PhysicsJoint* joint2, float ratio)
 {
     if (joint1 == nullptr || joint2 == nullptr) return -1;
     auto geared = [](const PhysicsJoint* j)
@@ -575,8 +618,8 @@ int32_t PhysicsWorld::CreateGearJoint(PhysicsObject* a, PhysicsObject* b, Physic
     return MakeJoint(this, def, PHYSICS_JOINT_GEAR);
 }
 
-int32_t PhysicsWorld::CreateWeldJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float referenceAngle,
-                                      float frequency, float dampingRatio, bool collide)
+int32_t PhysicsWorld::CreateWeldJoint(PhysicsObject* a, PhysicsObject* b, float x, float y,
+                                      float referenceAngle, float frequency, float dampingRatio, bool collide)
 {
     if (!JointBodiesFit(this, a, b, {x, y, referenceAngle, frequency, dampingRatio})) return -1;
     b2WeldJointDef def;
@@ -586,8 +629,8 @@ int32_t PhysicsWorld::CreateWeldJoint(PhysicsObject* a, PhysicsObject* b, float 
     return MakeJoint(this, def, PHYSICS_JOINT_WELD, frequency, dampingRatio);
 }
 
-int32_t PhysicsWorld::CreateFrictionJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float maxForce,
-                                          float maxTorque, bool collide)
+int32_t PhysicsWorld::CreateFrictionJoint(PhysicsObject* a, PhysicsObject* b, float x, float y,
+                                          float maxForce, float maxTorque, bool collide)
 {
     if (!JointBodiesFit(this, a, b, {x, y, maxForce, maxTorque}) ||
         !PhysicsKit_Require(maxForce >= 0, L"b2IsValid(force) && force >= 0.0f") ||

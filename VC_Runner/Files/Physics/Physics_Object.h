@@ -23,7 +23,8 @@ class PhysicsObject
 {
   public:
     PhysicsObject(PhysicsWorld* world, b2Body* body);
-    // Destroys the joints on the body with their records, then the body in its world, and frees the bound-fixture map.
+    // Destroys the joints on the body with their records, then the body in its world, and frees the
+    // bound-fixture map.
     ~PhysicsObject();
     PhysicsObject(const PhysicsObject&) = delete;
     PhysicsObject& operator=(const PhysicsObject&) = delete;

@@ -32,8 +32,9 @@ uint32_t ParticleColour(int32_t colour, float alpha)
     const uint32_t rgb = static_cast<uint32_t>(colour) & 0xFFFFFFu;
     const double a = static_cast<double>(alpha) * 255.0;
     const uint32_t alphaByte =
-        std::isfinite(a) ? static_cast<uint32_t>(static_cast<int64_t>(std::clamp(a, -2147483648.0, 2147483647.0))) & 0xFFu
-                         : 0u;
+        std::isfinite(a)
+            ? static_cast<uint32_t>(static_cast<int64_t>(std::clamp(a, -2147483648.0, 2147483647.0))) & 0xFFu
+            : 0u;
     return rgb | alphaByte << 24;
 }
 } // namespace
@@ -189,16 +190,26 @@ float PhysicsParticles::GroupQuery(const PhysicsParticleGroup& group, PhysicsGro
         }
     switch (query)
     {
-        case PhysicsGroupQuery::Mass: return m * static_cast<float>(n);
-        case PhysicsGroupQuery::Inertia: return inertia;
-        case PhysicsGroupQuery::CentreX: return centre.x;
-        case PhysicsGroupQuery::CentreY: return centre.y;
-        case PhysicsGroupQuery::VelocityX: return velocity.x;
-        case PhysicsGroupQuery::VelocityY: return velocity.y;
-        case PhysicsGroupQuery::AngularVelocity: return inertia > 0 ? angular / inertia : 0;
-        case PhysicsGroupQuery::X: return group.position.x;
-        case PhysicsGroupQuery::Y: return group.position.y;
-        case PhysicsGroupQuery::Angle: return group.angle;
+        case PhysicsGroupQuery::Mass:
+            return m * static_cast<float>(n);
+        case PhysicsGroupQuery::Inertia:
+            return inertia;
+        case PhysicsGroupQuery::CentreX:
+            return centre.x;
+        case PhysicsGroupQuery::CentreY:
+            return centre.y;
+        case PhysicsGroupQuery::VelocityX:
+            return velocity.x;
+        case PhysicsGroupQuery::VelocityY:
+            return velocity.y;
+        case PhysicsGroupQuery::AngularVelocity:
+            return inertia > 0 ? angular / inertia : 0;
+        case PhysicsGroupQuery::X:
+            return group.position.x;
+        case PhysicsGroupQuery::Y:
+            return group.position.y;
+        case PhysicsGroupQuery::Angle:
+            return group.angle;
     }
     return 0;
 }
@@ -223,8 +234,7 @@ void PhysicsParticles::GatherCandidates()
     {
         if (!ParticleMoving(flags[i])) continue;
         const b2Vec2 p = positions[i];
-        if (!any)
-            all.lowerBound = all.upperBound = p;
+        if (!any) all.lowerBound = all.upperBound = p;
         all.lowerBound = b2Min(all.lowerBound, p);
         all.upperBound = b2Max(all.upperBound, p);
         any = true;
@@ -312,7 +322,8 @@ void PhysicsParticles::Collide(int32_t index)
     const float inverse = 1.0f / m_cellSize;
     const float cx = std::floor((p.x - m_gridOrigin.x) * inverse);
     const float cy = std::floor((p.y - m_gridOrigin.y) * inverse);
-    if (!(cx >= 0 && cy >= 0 && cx < static_cast<float>(m_columns) && cy < static_cast<float>(m_rows))) return;
+    if (!(cx >= 0 && cy >= 0 && cx < static_cast<float>(m_columns) && cy < static_cast<float>(m_rows)))
+        return;
     const size_t cell = static_cast<size_t>(static_cast<int32_t>(cy) * m_columns + static_cast<int32_t>(cx));
     b2CircleShape particle;
     particle.m_radius = radius;
@@ -334,7 +345,8 @@ void PhysicsParticles::Collide(int32_t index)
                 b2CollideCircles(&manifold, static_cast<const b2CircleShape*>(shape), xf, &particle, at);
                 break;
             case b2Shape::e_polygon:
-                b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(shape), xf, &particle, at);
+                b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(shape), xf, &particle,
+                                          at);
                 break;
             case b2Shape::e_edge:
                 b2CollideEdgeAndCircle(&manifold, static_cast<const b2EdgeShape*>(shape), xf, &particle, at);
@@ -514,9 +526,9 @@ void PhysicsWorld::SetParticleCategoryFlags(int32_t category, uint32_t flags)
             SetParticleFlags(i, flags);
 }
 
-void PhysicsWorld::BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx,
-                                      float vy, float angularVelocity, int32_t colour, float alpha, float strength,
-                                      int32_t category)
+void PhysicsWorld::BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle,
+                                      float vx, float vy, float angularVelocity, int32_t colour, float alpha,
+                                      float strength, int32_t category)
 {
     PhysicsParticleGroupDef& def = m_particles->pending;
     def.flags = flags;
@@ -577,10 +589,15 @@ int32_t PhysicsWorld::EndParticleGroup()
         case PhysicsParticleShapeKind::None:
             KQErrorText("physics_particle_group_end: no particle group shape has been set");
             return -1;
-        case PhysicsParticleShapeKind::Circle: made = &shape.circle; break;
-        case PhysicsParticleShapeKind::Box: made = &shape.polygon; break;
+        case PhysicsParticleShapeKind::Circle:
+            made = &shape.circle;
+            break;
+        case PhysicsParticleShapeKind::Box:
+            made = &shape.polygon;
+            break;
         case PhysicsParticleShapeKind::Polygon:
-            if (!PhysicsKit_SetPolygon(&shape.polygon, shape.points.data(), static_cast<int32_t>(shape.points.size())))
+            if (!PhysicsKit_SetPolygon(&shape.polygon, shape.points.data(),
+                                       static_cast<int32_t>(shape.points.size())))
                 return -1;
             made = &shape.polygon;
             break;
@@ -636,10 +653,13 @@ float PhysicsWorld::GetGroupValue(int32_t slot, PhysicsGroupQuery query) const
     switch (query)
     {
         case PhysicsGroupQuery::Mass:
-        case PhysicsGroupQuery::Inertia: return value;
+        case PhysicsGroupQuery::Inertia:
+            return value;
         case PhysicsGroupQuery::AngularVelocity:
-        case PhysicsGroupQuery::Angle: return value * 180.0f / kParticlePi;
-        default: return value / scale;
+        case PhysicsGroupQuery::Angle:
+            return value * 180.0f / kParticlePi;
+        default:
+            return value / scale;
     }
 }
 
@@ -745,7 +765,8 @@ bool ParticleFrameOf(int32_t spriteIndex, int32_t frame, ParticleFrame* out)
     const int32_t count = sprite->frameCount;
     int32_t f = frame % count;
     if (f < 0) f += count;
-    if (static_cast<size_t>(f) >= sprite->frameItems.size() || sprite->frameItems[static_cast<size_t>(f)] == nullptr)
+    if (static_cast<size_t>(f) >= sprite->frameItems.size() ||
+        sprite->frameItems[static_cast<size_t>(f)] == nullptr)
         return false;
     out->item = sprite->frameItems[static_cast<size_t>(f)];
     out->page = GR_Texture_GetPage(out->item->texturePage, 0, 0, 0, 1);
@@ -759,7 +780,8 @@ bool ParticleFrameOf(int32_t spriteIndex, int32_t frame, ParticleFrame* out)
 bool ParticleSelected(const PhysicsParticles& p, size_t i, uint32_t typeMask, int32_t category)
 {
     const uint32_t f = p.flags[i];
-    return (f == 0 || (f & typeMask) != 0) && (category == 0 || static_cast<int32_t>(p.userData[i]) == category);
+    return (f == 0 || (f & typeMask) != 0) &&
+           (category == 0 || static_cast<int32_t>(p.userData[i]) == category);
 }
 
 int32_t CountSelected(const PhysicsParticles& p, uint32_t typeMask, int32_t category)
@@ -790,7 +812,8 @@ void WriteQuads(const PhysicsParticles& p, uint32_t typeMask, int32_t category, 
     while (left > 0)
     {
         const int32_t piece = std::min(left, kParticleChunkVertices);
-        auto* v = static_cast<GRVertex24*>(GR_Batch_AllocVerts(kTriangleList, frame.page->texture, 24, piece));
+        auto* v =
+            static_cast<GRVertex24*>(GR_Batch_AllocVerts(kTriangleList, frame.page->texture, 24, piece));
         if (v == nullptr) return;
         for (int32_t written = 0; written < piece; ++i)
         {

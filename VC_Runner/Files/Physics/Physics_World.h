@@ -119,15 +119,16 @@ class PhysicsWorld
                                 bool collide);
     int32_t CreateRopeJoint(PhysicsObject* a, PhysicsObject* b, float ax, float ay, float bx, float by,
                             float maxLength, bool collide);
-    int32_t CreateRevoluteJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float lower, float upper,
-                                bool limit, float maxTorque, float speed, bool motor, bool collide);
-    int32_t CreatePrismaticJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float axisX, float axisY,
-                                 float lower, float upper, bool limit, float maxForce, float speed, bool motor,
-                                 bool collide);
+    int32_t CreateRevoluteJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float lower,
+                                float upper, bool limit, float maxTorque, float speed, bool motor,
+                                bool collide);
+    int32_t CreatePrismaticJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float axisX,
+                                 float axisY, float lower, float upper, bool limit, float maxForce,
+                                 float speed, bool motor, bool collide);
     // The local anchors are metres in each body's frame.
-    int32_t CreatePulleyJoint(PhysicsObject* a, PhysicsObject* b, float groundAX, float groundAY, float groundBX,
-                              float groundBY, float localAX, float localAY, float localBX, float localBY,
-                              float ratio, bool collide);
+    int32_t CreatePulleyJoint(PhysicsObject* a, PhysicsObject* b, float groundAX, float groundAY,
+                              float groundBX, float groundBY, float localAX, float localAY, float localBX,
+                              float localBY, float ratio, bool collide);
     int32_t CreateWheelJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float axisX, float axisY,
                              bool motor, float maxTorque, float speed, float frequency, float dampingRatio,
                              bool collide);
@@ -151,8 +152,9 @@ class PhysicsWorld
     void SetParticleFlags(int32_t index, uint32_t flags);
     // Every particle of the category (0: every particle).
     void SetParticleCategoryFlags(int32_t category, uint32_t flags);
-    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx, float vy,
-                            float angularVelocity, int32_t colour, float alpha, float strength, int32_t category);
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx,
+                            float vy, float angularVelocity, int32_t colour, float alpha, float strength,
+                            int32_t category);
     void SetGroupCircle(float radius);
     void SetGroupBox(float halfWidth, float halfHeight);
     void SetGroupPolygon();
@@ -183,8 +185,8 @@ class PhysicsWorld
     // of the sprite frame in their own colours, or (Ext) scaled, turned by `angle` radians and in one
     // colour.
     void DrawParticles(uint32_t typeMask, int32_t category, int32_t sprite, int32_t frameIndex);
-    void DrawParticlesExt(uint32_t typeMask, int32_t category, int32_t sprite, int32_t frameIndex, float xScale,
-                          float yScale, float angle, uint32_t colour, float alpha);
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, int32_t sprite, int32_t frameIndex,
+                          float xScale, float yScale, float angle, uint32_t colour, float alpha);
 
     // Debug drawing (Physics_Debug.cpp): the whole world through the kit, with the engine's flag
     // bits (1 shapes, 2 joints, 4 centres of mass, 8 bounding boxes, 64 broad-phase pairs).
