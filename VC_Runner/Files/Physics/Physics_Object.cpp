@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Physics/Physics_Joint.h"
 #include "Physics/Physics_Kit.h"
 #include "Physics/Physics_World.h"
 
@@ -18,7 +19,8 @@ PhysicsObject::PhysicsObject(PhysicsWorld* owner, b2Body* kitBody) : body(kitBod
 
 PhysicsObject::~PhysicsObject()
 {
-    // The kit destroys the joints on the body with it; the body's fixtures leave the contacts first.
+    // The joints on the body go first with their records (PhysicsWorld::DestroyBody), the body's
+    // fixtures leave the contacts, then the body goes.
     if (world != nullptr && body != nullptr) world->DestroyBody(body);
     body = nullptr;
     boundFixtures.clear();
@@ -44,6 +46,7 @@ bool PhysicsObject::RemoveFixture(int32_t boundId)
     world->ForgetFixture(fixture);
     world->Kit().DestroyFixture(fixture);
     boundFixtures.erase(boundId);
+    PhysicsJoint::RefreshSoftJoints(body);
     return true;
 }
 
@@ -53,7 +56,7 @@ void PhysicsObject::SetMassData(float mass, float centreX, float centreY, float 
     data.mass = mass;
     data.center.Set(centreX, centreY);
     data.I = inertia;
-    world->Kit().SetMassData(body, data);
+    if (world->Kit().SetMassData(body, data)) PhysicsJoint::RefreshSoftJoints(body);
 }
 
 void PhysicsObject::SetPosition(float x, float y)
@@ -71,8 +74,11 @@ void PhysicsObject::SetLinearVelocity(float vx, float vy)
 {
     const b2Vec2 v(vx, vy);
     if (!PhysicsKit_Require(PhysicsKit_IsFinite(v), L"v.IsValid()")) return;
-    if (v.x != 0 || v.y != 0)
-        if (body->GetType() == b2_staticBody && !world->Kit().SetType(body, b2_kinematicBody)) return;
+    if ((v.x != 0 || v.y != 0) && body->GetType() == b2_staticBody)
+    {
+        if (!world->Kit().SetType(body, b2_kinematicBody)) return;
+        PhysicsJoint::RefreshSoftJoints(body);
+    }
     if (body->GetType() != b2_staticBody) world->Kit().SetLinearVelocity(body, v);
     body->SetAwake(true);
 }
@@ -164,7 +170,10 @@ void PhysicsObject::SetDensity(int32_t boundId, float value)
         return;
     const float was = f->GetDensity();
     f->SetDensity(value);
-    if (!world->Kit().ResetMassData(body)) f->SetDensity(was);
+    if (!world->Kit().ResetMassData(body))
+        f->SetDensity(was);
+    else
+        PhysicsJoint::RefreshSoftJoints(body);
 }
 
 void PhysicsObject::SetRestitution(int32_t boundId, float value)

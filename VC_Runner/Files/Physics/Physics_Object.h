@@ -23,7 +23,8 @@ class PhysicsObject
 {
   public:
     PhysicsObject(PhysicsWorld* world, b2Body* body);
-    // Destroys the body in its world (with the joints on it) and frees the bound-fixture map.
+    // Destroys the joints on the body with their records, then the body in its world, and frees the
+    // bound-fixture map.
     ~PhysicsObject();
     PhysicsObject(const PhysicsObject&) = delete;
     PhysicsObject& operator=(const PhysicsObject&) = delete;
@@ -63,6 +64,10 @@ class PhysicsObject
     // The ray (x1, y1)-(x2, y2) in pixels against every child of every fixture at the body's
     // transform; the nearest hit.
     PhysicsRayHit RayCast(float x1, float y1, float x2, float y2, float maxFraction) const;
+
+    // The body's polygon and circle fixtures and its joints in the current draw colour, at
+    // `inverseScale` pixels per metre (Physics_Debug.cpp); nothing without a body.
+    static void DrawDebug(const PhysicsObject* record, float inverseScale);
 
     // What the phy_ variables read: position in metres, the kit angle in radians, velocities in
     // metres and radians per second.

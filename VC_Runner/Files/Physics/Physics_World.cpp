@@ -11,9 +11,12 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Lists.h"
 #include "Object/Object_Main.h"
+#include "Physics/Physics_Debug.h"
 #include "Physics/Physics_Fixture.h"
+#include "Physics/Physics_Joint.h"
 #include "Physics/Physics_Kit.h"
 #include "Physics/Physics_Object.h"
+#include "Physics/Physics_Particles.h"
 #include "Platform/ConsoleOutput.h"
 #include "Room/Room.h"
 #include "Run/Run_Event.h"
@@ -174,6 +177,10 @@ void PhysicsWorld::Construct(float gravityX, float gravityY)
     m_kit = new PhysicsKitWorld(b2Vec2(gravityX, gravityY));
     m_listener = new PhysicsContactListener(this);
     m_kit->SetContactListener(m_listener);
+    m_debugDraw = new PhysicsDebugDraw(this);
+    m_debugDraw->SetFlags(0);
+    m_kit->World().SetDebugDraw(m_debugDraw);
+    m_particles = new PhysicsParticles(&m_kit->World());
 }
 
 PhysicsWorld::~PhysicsWorld()
@@ -190,11 +197,18 @@ PhysicsWorld::~PhysicsWorld()
             PhysicsWorld_DeleteBody(instance);
         body = next;
     }
+    // Joints left between bodies without records go with their records too.
+    PhysicsJoint::DestroyJointsOfWorld(this);
     m_currentContact = nullptr;
+    delete m_particles;
+    m_particles = nullptr;
+    m_kit->World().SetDebugDraw(nullptr);
     delete m_kit;
     m_kit = nullptr;
     delete m_listener;
     m_listener = nullptr;
+    delete m_debugDraw;
+    m_debugDraw = nullptr;
 }
 
 void PhysicsWorld::SetGravity(float x, float y)
@@ -259,8 +273,13 @@ void PhysicsWorld::Update(int32_t framesPerSecond, bool pathsActive)
     }
 
     const float speed = static_cast<float>(updateSpeed);
+    // The particles move after each kit step, against the fixtures where that step left them.
     for (float d = speed / static_cast<float>(framesPerSecond); d > 0; d -= 1)
-        m_kit->Step((d < 1 ? d : 1) / speed, iterations, iterations);
+    {
+        const float dt = (d < 1 ? d : 1) / speed;
+        m_kit->Step(dt, iterations, iterations);
+        m_particles->Step(dt, world.GetGravity());
+    }
     m_kit->ClearForces();
 
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
@@ -494,7 +513,9 @@ int32_t PhysicsWorld::BindFixture(const PhysicsFixture* fixture, Instance* insta
     {
         if (record->FixtureCount() == 0 && !m_kit->SetType(record->body, type)) return -1;
         b2Fixture* made = m_kit->CreateFixture(record->body, def, filter);
-        return made != nullptr ? record->AddFixture(made) : -1;
+        if (made == nullptr) return -1;
+        PhysicsJoint::RefreshSoftJoints(record->body);
+        return record->AddFixture(made);
     }
 
     b2BodyDef body;
@@ -531,6 +552,8 @@ int32_t PhysicsWorld::BindFixture(const PhysicsFixture* fixture, Instance* insta
 void PhysicsWorld::DestroyBody(b2Body* body)
 {
     if (body == nullptr || !m_kit->RequireUnlocked()) return;
+    // The kit would destroy the body's joints with it and leave their records behind.
+    PhysicsJoint::DestroyJointsOfBody(body);
     for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
         ForgetFixture(f);
     body->GetUserData().pointer = 0;

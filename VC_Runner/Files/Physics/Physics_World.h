@@ -11,10 +11,15 @@ class b2Body;
 class b2Contact;
 class b2Fixture;
 class CRoom;
+class IBuffer;
 class Instance;
 class PhysicsContactListener;
+class PhysicsDebugDraw;
 class PhysicsFixture;
+class PhysicsJoint;
 class PhysicsKitWorld;
+class PhysicsObject;
+class PhysicsParticles;
 struct b2Manifold;
 struct b2WorldManifold;
 
@@ -29,6 +34,7 @@ struct CollisionCategorySlot
 };
 
 struct PhysicsContactEntry;
+enum class PhysicsGroupQuery : int32_t;
 
 // The pairs of kit fixtures that touched during a frame, each with up to 8 manifolds. The array is
 // kept between frames and grows by 10 entries.
@@ -106,7 +112,88 @@ class PhysicsWorld
     // A's fixtures at (x, y) metres and angle radians against B's at B's transform.
     bool TestOverlap(const Instance* a, const Instance* b, float x, float y, float angle) const;
 
+    // Joints (Physics_Joint.cpp): the new joint's id, or -1 with nothing made when the two records
+    // are not two different bodies of this world, the world is stepping, or the kit would refuse
+    // the values (a script error then). World points are pixels, angles degrees.
+    int32_t CreateDistanceJoint(PhysicsObject* a, PhysicsObject* b, float ax, float ay, float bx, float by,
+                                bool collide);
+    int32_t CreateRopeJoint(PhysicsObject* a, PhysicsObject* b, float ax, float ay, float bx, float by,
+                            float maxLength, bool collide);
+    int32_t CreateRevoluteJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float lower,
+                                float upper, bool limit, float maxTorque, float speed, bool motor,
+                                bool collide);
+    int32_t CreatePrismaticJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float axisX,
+                                 float axisY, float lower, float upper, bool limit, float maxForce,
+                                 float speed, bool motor, bool collide);
+    // The local anchors are metres in each body's frame.
+    int32_t CreatePulleyJoint(PhysicsObject* a, PhysicsObject* b, float groundAX, float groundAY,
+                              float groundBX, float groundBY, float localAX, float localAY, float localBX,
+                              float localBY, float ratio, bool collide);
+    int32_t CreateWheelJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float axisX, float axisY,
+                             bool motor, float maxTorque, float speed, float frequency, float dampingRatio,
+                             bool collide);
+    // -1 without an error when neither joint is revolute or prismatic; a script error when only one is.
+    int32_t CreateGearJoint(PhysicsObject* a, PhysicsObject* b, PhysicsJoint* joint1, PhysicsJoint* joint2,
+                            float ratio);
+    int32_t CreateWeldJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float referenceAngle,
+                            float frequency, float dampingRatio, bool collide);
+    int32_t CreateFrictionJoint(PhysicsObject* a, PhysicsObject* b, float x, float y, float maxForce,
+                                float maxTorque, bool collide);
+
+    // Particles (Physics_Particles.cpp). Positions, velocities and sizes are pixels (× scale),
+    // angles degrees; colours are script colours (red in the low byte) with alpha 0..1.
+    int32_t CreateParticle(uint32_t flags, float x, float y, float vx, float vy, int32_t colour, float alpha,
+                           int32_t category);
+    void DestroyParticle(int32_t index);
+    void DestroyParticlesInCircle(float x, float y, float r);
+    void DestroyParticlesInBox(float x, float y, float halfWidth, float halfHeight);
+    // The first min(count, 8) of the x, y pairs; fewer than 3 points is a script error.
+    void DestroyParticlesInPolygon(const float* points, int32_t count);
+    void SetParticleFlags(int32_t index, uint32_t flags);
+    // Every particle of the category (0: every particle).
+    void SetParticleCategoryFlags(int32_t category, uint32_t flags);
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx,
+                            float vy, float angularVelocity, int32_t colour, float alpha, float strength,
+                            int32_t category);
+    void SetGroupCircle(float radius);
+    void SetGroupBox(float halfWidth, float halfHeight);
+    void SetGroupPolygon();
+    // Ignored past 8 points or while the pending shape is not a polygon.
+    void AddGroupPoint(float x, float y);
+    // The new group's slot; -1 with a script error when no shape was set or the polygon has fewer
+    // than 3 points.
+    int32_t EndParticleGroup();
+    void JoinParticleGroups(int32_t slotA, int32_t slotB);
+    void DestroyParticleGroup(int32_t slot);
+    void SetGroupFlags(int32_t slot, uint32_t flags);
+    // Group reads: 0 for a slot out of range or empty. Positions and velocities ÷ scale, angles in
+    // degrees, mass and inertia unconverted.
+    uint32_t GetGroupFlags(int32_t slot) const;
+    int32_t GetGroupCount(int32_t slot) const;
+    float GetGroupValue(int32_t slot, PhysicsGroupQuery query) const;
+    int32_t GetParticleCount() const;
+    void SetParticleMaxCount(int32_t count);
+    void SetParticleRadius(float radius); // pixels
+    void SetParticleDensity(float density);
+    void SetParticleDamping(float damping);
+    void SetParticleGravityScale(float gravityScale);
+    // The chosen fields of particles [first, end) written at the buffer's seek position, which is
+    // then put back; nothing unless 0 <= first <= end <= count and first < count.
+    void WriteParticleData(IBuffer* buffer, uint32_t fields, int32_t first, int32_t end);
+    void WriteGroupParticleData(IBuffer* buffer, uint32_t fields, int32_t slot);
+    // The selected particles (flags 0 or sharing a bit with the mask; category 0 or equal) as quads
+    // of the sprite frame in their own colours, or (Ext) scaled, turned by `angle` radians and in one
+    // colour.
+    void DrawParticles(uint32_t typeMask, int32_t category, int32_t sprite, int32_t frameIndex);
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, int32_t sprite, int32_t frameIndex,
+                          float xScale, float yScale, float angle, uint32_t colour, float alpha);
+
+    // Debug drawing (Physics_Debug.cpp): the whole world through the kit, with the engine's flag
+    // bits (1 shapes, 2 joints, 4 centres of mass, 8 bounding boxes, 64 broad-phase pairs).
+    void DrawDebug(uint32_t flags);
+
     PhysicsKitWorld& Kit() { return *m_kit; }
+    PhysicsParticles& Particles() { return *m_particles; }
     PhysicsContactStack& Contacts() { return m_contacts; }
     const PhysicsContactEntry* CurrentContact() const { return m_currentContact; }
 
@@ -126,6 +213,8 @@ class PhysicsWorld
     PhysicsContactEntry* m_currentContact = nullptr;
     PhysicsKitWorld* m_kit = nullptr;
     PhysicsContactListener* m_listener = nullptr;
+    PhysicsDebugDraw* m_debugDraw = nullptr;
+    PhysicsParticles* m_particles = nullptr;
     CollisionCategorySlot m_categories[PHYSICS_CATEGORY_SLOTS];
 };
 

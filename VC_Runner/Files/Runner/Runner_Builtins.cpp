@@ -16,6 +16,7 @@
 #include "Function/Function_Misc.h"
 #include "Function/Function_NotSupported.h"
 #include "Function/Function_Particle.h"
+#include "Function/Function_Physics.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Shader.h"
 #include "Function/Function_Sound.h"
@@ -55,7 +56,7 @@ const Group kGroups[] = {
     {"Time..", {InitTimeFunctions}},
     {"DS..", {InitDSFunctions}},
     {"Sound..", {InitSoundFunctions}},
-    {"Physics..", {}},
+    {"Physics..", {InitPhysicsFunctions}},
     {"Gamepad..", {InitGamepadFunctions}},
     {"Buffers..", {InitBufferFunctions, InitVertexBufferFunctions}},
     {"Networking..", {}},
