@@ -80,6 +80,7 @@
 #include "Support/Support_Timing.h"
 #include "TimeLine/TimeLine.h"
 #include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_Load.h"
 #include "Sprite/Sprite_Load.h"
 #include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Access.h"
@@ -337,6 +338,7 @@ void Quillfire_InstallGameLoaders()
     TagManager_InstallChunkReader();
     Particle_InstallChunkReaders();
     AnimCurve_InstallChunkReader();
+    Sequence_InstallChunkReader();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;
