@@ -21,6 +21,7 @@
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
 #include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_Load.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_Load.h"
 #include "Sprite/Sprite_Main.h"
@@ -46,6 +47,7 @@ enum Reader : unsigned
     Effects = 1u << 11,     // FEDS
     Particles = 1u << 12,   // PSEM and PSYS
     Curves = 1u << 13,      // ACRV
+    Sequences = 1u << 14,   // SEQN
 };
 
 inline unsigned& InstalledReaders()
@@ -101,6 +103,7 @@ inline bool Install(unsigned readers)
     if (readers & Effects) installed = FX_InstallChunkReader() && installed;
     if (readers & Particles) installed = Particle_InstallChunkReaders() && installed;
     if (readers & Curves) installed = AnimCurve_InstallChunkReader() && installed;
+    if (readers & Sequences) installed = Sequence_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -166,6 +169,11 @@ inline void Remove()
     {
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("ACRV"), nullptr);
         AnimCurveManager::FreeAll();
+    }
+    if (readers & Sequences)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SEQN"), nullptr);
+        SequenceManager::FreeAll();
     }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();
