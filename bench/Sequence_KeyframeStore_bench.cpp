@@ -35,7 +35,8 @@ void StoreBenchSetUp()
         g_frames.push_back(frame);
     }
     for (int32_t i = 0; i < kStoreBenchHeads; ++i)
-        g_heads.push_back(kStoreBenchLength * static_cast<float>((i * 7919) % kStoreBenchHeads) / kStoreBenchHeads);
+        g_heads.push_back(kStoreBenchLength * static_cast<float>((i * 7919) % kStoreBenchHeads) /
+                          kStoreBenchHeads);
 }
 
 void StoreFindKeyframeAt(benchmark::State& state)
@@ -59,7 +60,8 @@ void StoreGetKeyframesInRange(benchmark::State& state)
         for (float head : g_heads)
         {
             int32_t first[2], last[2];
-            g_store->GetKeyframesInRange(0, first, last, false, false, 1, kStoreBenchLength, head, head + 3, 3);
+            g_store->GetKeyframesInRange(0, first, last, false, false, 1, kStoreBenchLength, head, head + 3,
+                                         3);
             sum += first[0] + last[0];
         }
         benchmark::DoNotOptimize(sum);
@@ -95,9 +97,10 @@ int main(int argc, char** argv)
     const double find = reporter.NsPerItem("StoreFindKeyframeAt");
     const double range = reporter.NsPerItem("StoreGetKeyframesInRange");
     const double plain = reporter.NsPerItem("PlainUpperBound");
-    std::printf("\nStore of %d keyframes: FindKeyframeAt %.2f ns, GetKeyframesInRange %.2f ns, std::upper_bound "
-                "%.2f ns; ratios %.2f and %.2f (aim <= 2)\n",
-                kStoreBenchKeyframes, find, range, plain, plain > 0 ? find / plain : 0.0,
-                plain > 0 ? range / plain : 0.0);
+    std::printf(
+        "\nStore of %d keyframes: FindKeyframeAt %.2f ns, GetKeyframesInRange %.2f ns, std::upper_bound "
+        "%.2f ns; ratios %.2f and %.2f (aim <= 2)\n",
+        kStoreBenchKeyframes, find, range, plain, plain > 0 ? find / plain : 0.0,
+        plain > 0 ? range / plain : 0.0);
     return 0;
 }

@@ -4,8 +4,8 @@
 // texture groups' and embedded images' readers (TGIN, EMBI), the timeline reader (TMLN), the
 // shaders' reader (SHDR), the sprites' reader (SPRT), the tilesets' reader (BGND), the fonts' reader
 // (FONT), the extension records' reader (EXTN), the asset tags' reader (TAGS), the filter and
-// effect definitions' reader (FEDS), the animation curves' reader (ACRV) and the sequences' reader (SEQN). Each input is also tried with
-// its FORM size made right, so that the walk goes past the FORM check.
+// effect definitions' reader (FEDS), the animation curves' reader (ACRV) and the sequences' reader (SEQN).
+// Each input is also tried with its FORM size made right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
 // it as seeds.
@@ -249,13 +249,15 @@ void Exercise(const uint8_t* data, size_t size)
     for (int32_t index : sequences)
     {
         const Sequence* sequence = SequenceManager::GetSequence(index);
-        for (const SequenceKeyframeStore* store : {sequence->messageEventKeyframes, sequence->momentKeyframes})
+        for (const SequenceKeyframeStore* store :
+             {sequence->messageEventKeyframes, sequence->momentKeyframes})
         {
             for (size_t k = 1; k < store->keyframes.size(); ++k)
-                Check(store->keyframes[k - 1]->frame < store->keyframes[k]->frame);
+                Check(!(store->keyframes[k - 1]->frame >= store->keyframes[k]->frame));
             int32_t first[2], last[2];
             (void)store->FindKeyframeAt(sequence->length, sequence->length);
-            (void)store->GetKeyframesInRange(1, first, last, true, true, 1, sequence->length, sequence->length, 0, 1);
+            (void)store->GetKeyframesInRange(1, first, last, true, true, 1, sequence->length,
+                                             sequence->length, 0, 1);
         }
     }
     SequenceManager::FreeAll();

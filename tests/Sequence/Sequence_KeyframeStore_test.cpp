@@ -53,11 +53,12 @@ class KeyframeStores : public ::testing::Test
 // The two ranges of a step, as (first, last) pairs.
 using StoreRanges = std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>;
 StoreRanges Step(const SequenceKeyframeStore* store, int32_t mode, float previous, float next, float delta,
-                 float length, bool inclusive, bool wrapped = false, float reciprocal = 1, bool* met = nullptr)
+                 float length, bool inclusive, bool wrapped = false, float reciprocal = 1,
+                 bool* met = nullptr)
 {
     int32_t first[2] = {7, 7}, last[2] = {7, 7};
-    const bool result =
-        store->GetKeyframesInRange(mode, first, last, inclusive, wrapped, reciprocal, length, previous, next, delta);
+    const bool result = store->GetKeyframesInRange(mode, first, last, inclusive, wrapped, reciprocal, length,
+                                                   previous, next, delta);
     if (met != nullptr) *met = result;
     return {{first[0], last[0]}, {first[1], last[1]}};
 }
@@ -94,17 +95,11 @@ TEST_F(KeyframeStores, TheKeyframeUnderAHead)
         float head, length;
         int32_t found;
     } cases[] = {
-        {empty, 0, 10, -1},
-        {spans, 10, 15, 1},
-        {spans, 9.99f, 15, 0},
+        {empty, 0, 10, -1},           {spans, 10, 15, 1},         {spans, 9.99f, 15, 0},
         {spans, 15, 15, 1}, // on the end of the sequence: the last key ending there
-        {spans, 16, 15, -1},
-        {spans, 15, 20, -1}, // the last key ends before the sequence does
-        {stretched, 15, 100, 0},
-        {stretched, 25, 100, 1},
-        {stretched, 5, 100, -1},
-        {lastStretched, 1e9f, 10, 1},
-        {lastStretched, 2, 10, -1},
+        {spans, 16, 15, -1},          {spans, 15, 20, -1}, // the last key ends before the sequence does
+        {stretched, 15, 100, 0},      {stretched, 25, 100, 1},    {stretched, 5, 100, -1},
+        {lastStretched, 1e9f, 10, 1}, {lastStretched, 2, 10, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.store->FindKeyframeAt(c.head, c.length), c.found) << c.head << " of " << c.length;
@@ -139,7 +134,17 @@ TEST_F(KeyframeStores, TheKeyframesMetByAStep)
         {"zero length left", zero, 0, 10, 15, 1, 100, false, false, {{0, 0}, kNone}, true},
         {"one-shot end, inclusive", atEnd, 0, 20, 30, 1, 30, true, false, {{1, 1}, kNone}, true},
         {"one-shot end", atEnd, 0, 20, 30, 1, 30, false, false, {kNone, kNone}, false},
-        {"ping-pong bounce at the end", pingPong, 2, 29.5f, 29.7f, -1, 30, false, false, {{0, 1}, {1, 1}}, true},
+        {"ping-pong bounce at the end",
+         pingPong,
+         2,
+         29.5f,
+         29.7f,
+         -1,
+         30,
+         false,
+         false,
+         {{0, 1}, {1, 1}},
+         true},
         // Less than 99% of a step forward: taken as a bounce at 0.
         {"ping-pong short step", pingPong, 2, 29.5f, 29.9f, 0.4f, 30, false, false, {kNone, {0, 1}}, true},
         {"other mode", loop, 3, 0, 16, 1, 30, false, false, {kNone, kNone}, false},
@@ -147,8 +152,9 @@ TEST_F(KeyframeStores, TheKeyframesMetByAStep)
     for (const auto& c : cases)
     {
         bool met = !c.met;
-        EXPECT_EQ(Step(c.store, c.mode, c.previous, c.next, c.delta, c.length, c.inclusive, c.wrapped, 1, &met),
-                  c.expected)
+        EXPECT_EQ(
+            Step(c.store, c.mode, c.previous, c.next, c.delta, c.length, c.inclusive, c.wrapped, 1, &met),
+            c.expected)
             << c.what;
         EXPECT_EQ(met, c.met) << c.what;
     }

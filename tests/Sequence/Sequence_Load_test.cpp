@@ -116,9 +116,11 @@ TEST_F(SequenceChunk, RecordsReadTheirHeaderEventKeysAndTrackTree)
     s.yorigin = 7;
     s.volume = 0.5f;
     for (float key : {99.9999f, 99.99f, 100.0f, 10.0f})
-        s.messageEvents.push_back(SeqKey(key, 4, {datafile::SequenceMessageChannel(1, {"a", std::nullopt, "b"})}));
+        s.messageEvents.push_back(
+            SeqKey(key, 4, {datafile::SequenceMessageChannel(1, {"a", std::nullopt, "b"})}));
     SequenceTrackEntry group = datafile::SequenceTrackOf("GroupTrack", "G");
-    group.children = {datafile::SequenceTrackOf("GroupTrack", "x"), datafile::SequenceTrackOf("GroupTrack", "y"),
+    group.children = {datafile::SequenceTrackOf("GroupTrack", "x"),
+                      datafile::SequenceTrackOf("GroupTrack", "y"),
                       datafile::SequenceTrackOf("GroupTrack", "z")};
     SequenceTrackEntry hidden = datafile::SequenceTrackOf("GroupTrack", "A");
     hidden.attributes = {{1, std::nullopt}, {2, std::nullopt}};
@@ -126,21 +128,24 @@ TEST_F(SequenceChunk, RecordsReadTheirHeaderEventKeysAndTrackTree)
     hidden.traits = 9;
     hidden.exclusiveParameter = 3;
     // Code 0 carries a track id, the others nothing: the fields after them still read.
-    SequenceTrackEntry attributes =
-        datafile::SequenceTrackOf("InstanceTrack", "B", {SeqKey(2, 3, {datafile::SequenceIntChannel(0, {42})})});
+    SequenceTrackEntry attributes = datafile::SequenceTrackOf(
+        "InstanceTrack", "B", {SeqKey(2, 3, {datafile::SequenceIntChannel(0, {42})})});
     attributes.attributes = {{0, 1 << 30}, {1, std::nullopt}, {9, std::nullopt}};
     // A resource of another type is only its name; a curve is registered in the curve table.
-    SequenceTrackEntry resources =
-        datafile::SequenceTrackOf("RealTrack", "C",
-                                  {SeqKey(0, 5,
-                                          {datafile::SequenceRealChannel(0, 1.5f, -1,
-                                                                         datafile::CurveEntry{"embedded", {{"v", 0, 16, {{0, 0}, {1, 1}}}}}),
-                                           datafile::SequenceRealChannel(1, 2.5f, 0)})});
-    resources.resources = {datafile::SequenceResourceEntry{"Other", std::nullopt}, datafile::SequenceResourceEntry{}};
+    SequenceTrackEntry resources = datafile::SequenceTrackOf(
+        "RealTrack", "C",
+        {SeqKey(0, 5,
+                {datafile::SequenceRealChannel(
+                     0, 1.5f, -1, datafile::CurveEntry{"embedded", {{"v", 0, 16, {{0, 0}, {1, 1}}}}}),
+                 datafile::SequenceRealChannel(1, 2.5f, 0)})});
+    resources.resources = {datafile::SequenceResourceEntry{"Other", std::nullopt},
+                           datafile::SequenceResourceEntry{}};
     resources.resources[1].curve = datafile::CurveEntry{std::nullopt, {{"w", 1, 4, {{0, 1}, {1, 0}}}}};
     s.tracks = {hidden, attributes, resources, group};
-    s.eventFunctions = {{0, "seqtest_begin"}, {7, "seqtest_begin"}, {3, std::nullopt}, {4, ""}, {5, "no_such_fn"}};
-    SequenceKeyframeEntry moment = SeqKey(99.99995f, 8, {datafile::SequenceMomentChannel(0, {"seqtest_moment"})});
+    s.eventFunctions = {
+        {0, "seqtest_begin"}, {7, "seqtest_begin"}, {3, std::nullopt}, {4, ""}, {5, "no_such_fn"}};
+    SequenceKeyframeEntry moment =
+        SeqKey(99.99995f, 8, {datafile::SequenceMomentChannel(0, {"seqtest_moment"})});
     s.moments = {moment};
     ASSERT_TRUE(Load({std::nullopt, s}));
 
@@ -167,7 +172,8 @@ TEST_F(SequenceChunk, RecordsReadTheirHeaderEventKeysAndTrackTree)
     EXPECT_EQ(Frames(q->messageEventKeyframes), (std::vector<float>{10, 99.99f, 100}));
     for (const SequenceKeyframe* k : q->messageEventKeyframes->keyframes)
         EXPECT_EQ(k->length, 0);
-    const auto* events = static_cast<SequenceMessageEventKeyframeData*>(q->messageEventKeyframes->keyframes[0]->ChannelAt(0));
+    const auto* events =
+        static_cast<SequenceMessageEventKeyframeData*>(q->messageEventKeyframes->keyframes[0]->ChannelAt(0));
     ASSERT_EQ(events->eventCount, 3);
     EXPECT_EQ(events->channel, 1);
     EXPECT_STREQ(events->events[0], "a");
@@ -198,7 +204,9 @@ TEST_F(SequenceChunk, RecordsReadTheirHeaderEventKeysAndTrackTree)
     EXPECT_FALSE(b->HasAttribute(9)) << "an unknown code is skipped";
     EXPECT_EQ(SequenceTrack::GetLinkedTrack(b), nullptr) << "a link naming no track";
     ASSERT_EQ(b->KeyframeStore()->GetCount(), 1) << "its own store";
-    EXPECT_EQ(static_cast<SequenceInstanceKeyframeData*>(b->KeyframeStore()->keyframes[0]->ChannelAt(0))->objectIndex, 42);
+    EXPECT_EQ(static_cast<SequenceInstanceKeyframeData*>(b->KeyframeStore()->keyframes[0]->ChannelAt(0))
+                  ->objectIndex,
+              42);
 
     SequenceTrack* c = b->prev;
     ASSERT_EQ(c->ownedCurveCount, 1) << "only the QFAnimCurve resource is a curve";
@@ -252,7 +260,8 @@ TEST_F(SequenceChunk, PreparationBindsEventAndMomentFunctions)
     {
         const RValue* member = q->FindMember(SEQUENCE_EVENT_MEMBER_NAMES[e]);
         const bool bound = e == 0 || e == 4;
-        EXPECT_EQ(member->Kind() == VALUE_OBJECT && member->pObj != nullptr && member->pObj->IsMethod(), bound)
+        EXPECT_EQ(member->Kind() == VALUE_OBJECT && member->pObj != nullptr && member->pObj->IsMethod(),
+                  bound)
             << SEQUENCE_EVENT_MEMBER_NAMES[e];
     }
     const RValue* found = moment(0)->FindMember("event");
@@ -272,7 +281,8 @@ TEST_F(SequenceChunk, KeyframeListsOfTracksStartAtTheNextMultipleOfFour)
     s.tracks = {datafile::SequenceTrackOf("SpriteFramesTrack", "frames",
                                           {SeqKey(0, 2, {datafile::SequenceIntChannel(0, {5})}),
                                            SeqKey(2, 2, {datafile::SequenceIntChannel(0, {6})})})};
-    ASSERT_TRUE(Load({}, [&](datafile::Writer& w)
+    ASSERT_TRUE(Load({},
+                     [&](datafile::Writer& w)
                      {
                          w.U32(0);
                          w.U32(1);
@@ -289,8 +299,10 @@ TEST_F(SequenceChunk, KeyframeListsOfTracksStartAtTheNextMultipleOfFour)
     SequenceTrack* frames = q->firstTrack;
     ASSERT_NE(frames, nullptr);
     ASSERT_EQ(SequenceTrack::GetKeyframeCount(frames), 2);
-    EXPECT_EQ(static_cast<SequenceSpriteFramesKeyframeData*>(frames->KeyframeStore()->keyframes[1]->ChannelAt(0))->imageIndex,
-              6);
+    EXPECT_EQ(
+        static_cast<SequenceSpriteFramesKeyframeData*>(frames->KeyframeStore()->keyframes[1]->ChannelAt(0))
+            ->imageIndex,
+        6);
 }
 
 TEST_F(SequenceChunk, ALinkToAnEarlierTrackFillsThatTracksStore)
@@ -299,23 +311,23 @@ TEST_F(SequenceChunk, ALinkToAnEarlierTrackFillsThatTracksStore)
     const int32_t first = g_NextSequenceTrackId;
     SequenceEntry s;
     s.length = 30;
-    SequenceTrackEntry target = datafile::SequenceTrackOf("GraphicTrack", "target",
-                                                          {SeqKey(0, 1, {datafile::SequenceIntChannel(0, {1})})});
+    SequenceTrackEntry target = datafile::SequenceTrackOf(
+        "GraphicTrack", "target", {SeqKey(0, 1, {datafile::SequenceIntChannel(0, {1})})});
     SequenceTrackEntry group = datafile::SequenceTrackOf("GroupTrack", "group");
-    SequenceTrackEntry linked = datafile::SequenceTrackOf("GraphicTrack", "linked",
-                                                          {SeqKey(5, 1, {datafile::SequenceIntChannel(0, {2})})});
+    SequenceTrackEntry linked = datafile::SequenceTrackOf(
+        "GraphicTrack", "linked", {SeqKey(5, 1, {datafile::SequenceIntChannel(0, {2})})});
     linked.attributes = {{0, first}};
     group.children = {linked};
     // A link to a track of another kind keeps the keyframes in the track's own store.
-    SequenceTrackEntry otherKind = datafile::SequenceTrackOf("InstanceTrack", "other",
-                                                             {SeqKey(9, 1, {datafile::SequenceIntChannel(0, {3})})});
+    SequenceTrackEntry otherKind = datafile::SequenceTrackOf(
+        "InstanceTrack", "other", {SeqKey(9, 1, {datafile::SequenceIntChannel(0, {3})})});
     otherKind.attributes = {{0, first}};
     // Two tracks linking each other: the cycle ends where it closes.
-    SequenceTrackEntry cycleA = datafile::SequenceTrackOf("GraphicTrack", "cycleA",
-                                                          {SeqKey(1, 1, {datafile::SequenceIntChannel(0, {4})})});
+    SequenceTrackEntry cycleA = datafile::SequenceTrackOf(
+        "GraphicTrack", "cycleA", {SeqKey(1, 1, {datafile::SequenceIntChannel(0, {4})})});
     cycleA.attributes = {{0, first + 5}};
-    SequenceTrackEntry cycleB = datafile::SequenceTrackOf("GraphicTrack", "cycleB",
-                                                          {SeqKey(2, 1, {datafile::SequenceIntChannel(0, {5})})});
+    SequenceTrackEntry cycleB = datafile::SequenceTrackOf(
+        "GraphicTrack", "cycleB", {SeqKey(2, 1, {datafile::SequenceIntChannel(0, {5})})});
     cycleB.attributes = {{0, first + 4}};
     s.tracks = {target, group, otherKind, cycleA, cycleB};
     ASSERT_TRUE(Load({s}));
@@ -350,7 +362,8 @@ TEST_F(SequenceChunk, MomentsWithSeveralNamesConsumeThemAllAndUseTheFirst)
     ASSERT_EQ(q->momentKeyframes->GetCount(), 2) << "the next moment reads from the right place";
     EXPECT_STREQ(q->momentKeyframes->keyframes[0]->ChannelAt(0)->functionName, "seqtest_moment");
     EXPECT_STREQ(q->momentKeyframes->keyframes[1]->ChannelAt(0)->functionName, "seqtest_begin");
-    EXPECT_TRUE(console.Contains("Sequence 0: a moment names 3 functions; only the first, seqtest_moment, is used\n"))
+    EXPECT_TRUE(
+        console.Contains("Sequence 0: a moment names 3 functions; only the first, seqtest_moment, is used\n"))
         << console.Output();
 }
 
@@ -375,8 +388,8 @@ TEST_F(SequenceChunk, DamagedRecordsFailTheLoadNamingTheSequenceAndTheReason)
     tooManyChildren.declaredChildCount = 1 << 27;
     datafile::CurveEntry badCurve{"bad", {{"v", 0, 16, {{0, 0}}}}};
     badCurve.declaredChannelCount = 1 << 28;
-    SequenceTrackEntry badEmbedded =
-        datafile::SequenceTrackOf("RealTrack", "r", {SeqKey(0, 1, {datafile::SequenceRealChannel(0, 1, -1, badCurve)})});
+    SequenceTrackEntry badEmbedded = datafile::SequenceTrackOf(
+        "RealTrack", "r", {SeqKey(0, 1, {datafile::SequenceRealChannel(0, 1, -1, badCurve)})});
     SequenceTrackEntry badOwned = datafile::SequenceTrackOf("GroupTrack", "o");
     badOwned.resources = {datafile::SequenceResourceEntry{}};
     badOwned.resources[0].curve = badCurve;
@@ -426,13 +439,15 @@ TEST_F(SequenceChunk, DamagedRecordsFailTheLoadNamingTheSequenceAndTheReason)
          "chunk SEQN sequence 1: a track's model name \"QFWobbleTrack\" is not a track class"},
         {"no model name", withTrack(unnamed), nullptr, "chunk SEQN sequence 1: a track has no model name"},
         {"too many keyframes", withTrack(tooManyKeys), nullptr, "chunk SEQN sequence 1: the keyframe count"},
-        {"too many children", withTrack(tooManyChildren), nullptr, "chunk SEQN sequence 1: a track's child count"},
+        {"too many children", withTrack(tooManyChildren), nullptr,
+         "chunk SEQN sequence 1: a track's child count"},
         {"a damaged embedded curve", withTrack(badEmbedded), nullptr,
          "chunk SEQN sequence 1: the channel count lies outside its data"},
         {"a damaged owned curve", withTrack(badOwned), nullptr,
          "chunk SEQN sequence 1: the channel count lies outside its data"},
         {"too many message names", badEvents, nullptr, "chunk SEQN sequence 1: a message event's name count"},
-        {"too many moment channels", badMoments, nullptr, "chunk SEQN sequence 1: a keyframe's channel count"},
+        {"too many moment channels", badMoments, nullptr,
+         "chunk SEQN sequence 1: a keyframe's channel count"},
     };
     for (const Case& c : cases)
     {

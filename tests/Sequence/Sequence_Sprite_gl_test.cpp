@@ -94,9 +94,10 @@ TEST_F(SequenceSprite, ItsSpriteFramesTrackNamesTheFramesDrawn)
     {
         const int32_t at = store->FindKeyframeAt(static_cast<float>(k) + 0.5f, sprite->frameSequence->length);
         ASSERT_EQ(at, k);
-        const auto* data = static_cast<SequenceSpriteFramesKeyframeData*>(store->keyframes[static_cast<size_t>(at)]->ChannelAt(0));
-        sprite->Draw(0xFFFFFF, static_cast<float>(data->imageIndex), 20.0f + 20.0f * static_cast<float>(k) + 2, 21, 1, 1,
-                     0, 1);
+        const auto* data = static_cast<SequenceSpriteFramesKeyframeData*>(
+            store->keyframes[static_cast<size_t>(at)]->ChannelAt(0));
+        sprite->Draw(0xFFFFFF, static_cast<float>(data->imageIndex),
+                     20.0f + 20.0f * static_cast<float>(k) + 2, 21, 1, 1, 0, 1);
     }
     const host::FrameImage frame = DrawTest_Frame();
     EXPECT_TRUE(GLTest_RegionIs(frame, 20, 20, 16, 16, kFrameGreen));

@@ -81,7 +81,8 @@ TEST_F(SequenceRecords, TrackIdsOnlyGrowAndUnusedTypeCodesMakeNoTrack)
         EXPECT_GT(track->id, previous) << type;
         previous = track->id;
         EXPECT_EQ(SequenceManager::FindTrack(track->id), track);
-        EXPECT_EQ(track->KeyframeStore() != nullptr, type != 8 && type != 9 && type != 10 && type != 11) << type;
+        EXPECT_EQ(track->KeyframeStore() != nullptr, type != 8 && type != 9 && type != 10 && type != 11)
+            << type;
         if (track->KeyframeStore() != nullptr) EXPECT_EQ(track->KeyframeStore()->kind, type);
         EXPECT_EQ(SequenceTrack_TypeOfModelName(SequenceTrack_ModelName(type)), type);
         const int32_t id = track->id;
@@ -89,7 +90,8 @@ TEST_F(SequenceRecords, TrackIdsOnlyGrowAndUnusedTypeCodesMakeNoTrack)
         EXPECT_EQ(SequenceManager::FindTrack(id), nullptr);
     }
     for (int32_t type : {0, 12, 15, 16, 20})
-        EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(SequenceTrack_CreateOfType(type), nullptr); }), "Unsupported track type")
+        EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(SequenceTrack_CreateOfType(type), nullptr); }),
+                  "Unsupported track type")
             << type;
     EXPECT_EQ(ErrorOf([] { EXPECT_EQ(SequenceKeyframeData_CreateOfType(8), nullptr); }),
               "Unsupported keyframe type");
@@ -131,7 +133,8 @@ TEST_F(SequenceRecords, EveryKeyframeDataKindHasItsOwnClassAndPrototype)
         ASSERT_NE(data->m_prototype, nullptr);
         EXPECT_EQ(std::string(data->m_prototype->m_className), std::string(c.className) + "Prototype");
         EXPECT_NE(data->m_prototype->FindMember("channel"), nullptr) << c.className;
-        if (c.ownProperty != nullptr) EXPECT_NE(data->m_prototype->FindMember(c.ownProperty), nullptr) << c.className;
+        if (c.ownProperty != nullptr)
+            EXPECT_NE(data->m_prototype->FindMember(c.ownProperty), nullptr) << c.className;
         EXPECT_EQ(data->m_prototype->FindMember(c.foreignProperty), nullptr) << c.className;
         EXPECT_EQ(MemberRead(data, "channel").val, -1);
         for (QFLObject* p : prototypes)
@@ -176,12 +179,14 @@ TEST_F(SequenceRecords, KeyframeChannelsReadInChannelOrderAndRefuseWholeWritesWi
     ASSERT_EQ(all.pArray->length, 3);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(static_cast<SequenceKeyframeData*>(all.pArray->items[i].pObj)->channel, i);
-    EXPECT_EQ(ErrorOf([&] { MemberRead(k, "channels", 3); }), "trying to access index 3 from an array with 3 elements");
+    EXPECT_EQ(ErrorOf([&] { MemberRead(k, "channels", 3); }),
+              "trying to access index 3 from an array with 3 elements");
     EXPECT_EQ(MemberRead(k, "frame").val, 4);
     EXPECT_EQ(MemberRead(k, "length").val, 2);
     EXPECT_EQ(MemberRead(k, "stretch").val, 1);
     EXPECT_EQ(MemberRead(k, "disabled").val, 0);
-    EXPECT_EQ(ErrorOf([&] { MemberRead(k, "frame", 0); }), "trying to index a property which is not an array");
+    EXPECT_EQ(ErrorOf([&] { MemberRead(k, "frame", 0); }),
+              "trying to index a property which is not an array");
 
     const struct
     {
@@ -190,9 +195,10 @@ TEST_F(SequenceRecords, KeyframeChannelsReadInChannelOrderAndRefuseWholeWritesWi
         int32_t index;
         const char* error;
     } refused[] = {
-        {"a data then a number", SequenceTestArray({ObjectValue(data[0]), RValue::MakeReal(3)}), ARRAY_INDEX_NONE,
-         "Entry 1 in array passed to channels property is not an keyframe channel"},
-        {"an element write", ObjectValue(data[0]), 0, "Can't currently set an individual element of the channels property"},
+        {"a data then a number", SequenceTestArray({ObjectValue(data[0]), RValue::MakeReal(3)}),
+         ARRAY_INDEX_NONE, "Entry 1 in array passed to channels property is not an keyframe channel"},
+        {"an element write", ObjectValue(data[0]), 0,
+         "Can't currently set an individual element of the channels property"},
         {"not an array", RValue::MakeReal(1), ARRAY_INDEX_NONE, ""},
     };
     for (const auto& c : refused)

@@ -567,18 +567,23 @@ std::vector<uint8_t> Sequences()
     s.messageEvents = {key(59.9999f, 3, {SequenceMessageChannel(0, {"go", std::nullopt})})};
     SequenceTrackEntry group = SequenceTrackOf("GroupTrack", "group");
     group.attributes = {{1, std::nullopt}, {2, std::nullopt}, {7, std::nullopt}};
-    group.children = {SequenceTrackOf("GraphicTrack", "sprite", {key(0, 10, {SequenceIntChannel(0, {3})})}),
-                      SequenceTrackOf("InstanceTrack", "instance", {key(5, 5, {SequenceIntChannel(0, {1})})})};
-    SequenceTrackEntry real = SequenceTrackOf("RealTrack", "posx", {key(0, 30, {SequenceRealChannel(0, 2.5f, 0)}),
-                                                                     key(30, 30, {SequenceRealChannel(0, 1, -1, curve)})});
+    group.children = {
+        SequenceTrackOf("GraphicTrack", "sprite", {key(0, 10, {SequenceIntChannel(0, {3})})}),
+        SequenceTrackOf("InstanceTrack", "instance", {key(5, 5, {SequenceIntChannel(0, {1})})})};
+    SequenceTrackEntry real = SequenceTrackOf(
+        "RealTrack", "posx",
+        {key(0, 30, {SequenceRealChannel(0, 2.5f, 0)}), key(30, 30, {SequenceRealChannel(0, 1, -1, curve)})});
     real.resources = {SequenceResourceEntry{}, SequenceResourceEntry{"Other", std::nullopt}};
     real.resources[0].curve = curve;
-    SequenceTrackEntry linked = SequenceTrackOf("RealTrack", "linked", {key(12, 1, {SequenceRealChannel(1, 7)})});
+    SequenceTrackEntry linked =
+        SequenceTrackOf("RealTrack", "linked", {key(12, 1, {SequenceRealChannel(1, 7)})});
     linked.attributes = {{0, 2}};
-    SequenceChannelEntry text{0, {SequenceField::Text("hello"), SequenceField::Int(1), SequenceField::Int(0x0102),
-                                  SequenceField::Int(-1)}, std::nullopt};
-    SequenceChannelEntry colour{0, {SequenceField::Word(0xFF00FF00u), SequenceField::Int(0), SequenceField::Int(-1)},
-                                std::nullopt};
+    SequenceChannelEntry text{0,
+                              {SequenceField::Text("hello"), SequenceField::Int(1),
+                               SequenceField::Int(0x0102), SequenceField::Int(-1)},
+                              std::nullopt};
+    SequenceChannelEntry colour{
+        0, {SequenceField::Word(0xFF00FF00u), SequenceField::Int(0), SequenceField::Int(-1)}, std::nullopt};
     s.tracks = {group,
                 real,
                 linked,
@@ -587,12 +592,14 @@ std::vector<uint8_t> Sequences()
                 SequenceTrackOf("AudioTrack", "sound", {key(0, 20, {SequenceIntChannel(0, {0, -1, 1})})}),
                 SequenceTrackOf("TextTrack", "text", {key(0, 20, {text})}),
                 SequenceTrackOf("ColourTrack", "colour", {key(0, 20, {colour})}),
-                SequenceTrackOf("StringTrack", "string", {key(0, 20, {{0, {SequenceField::Text("s")}, std::nullopt}})}),
+                SequenceTrackOf("StringTrack", "string",
+                                {key(0, 20, {{0, {SequenceField::Text("s")}, std::nullopt}})}),
                 SequenceTrackOf("BoolTrack", "flag", {key(0, 20, {SequenceIntChannel(0, {1})})}),
                 SequenceTrackOf("SpriteFramesTrack", "frames", {key(0, 1, {SequenceIntChannel(0, {0})})}),
                 SequenceTrackOf("ClipMaskTrack", "mask")};
     SequenceTrackEntry audio = SequenceTrackOf("AudioTrack", "bus");
-    audio.children = {SequenceTrackOf("AudioEffectTrack", "gain", {key(0, 60, {SequenceRealChannel(0, 0.5f)})})};
+    audio.children = {
+        SequenceTrackOf("AudioEffectTrack", "gain", {key(0, 60, {SequenceRealChannel(0, 0.5f)})})};
     s.tracks.push_back(audio);
     s.eventFunctions = {{0, "scr_begin"}, {7, "scr_other"}, {3, std::nullopt}};
     s.moments = {key(10, 1, {SequenceMomentChannel(0, {"scr_moment"})})};
@@ -602,8 +609,9 @@ std::vector<uint8_t> Sequences()
     SequenceEntry own;
     own.length = 2;
     own.xorigin = 3;
-    own.tracks = {SequenceTrackOf("SpriteFramesTrack", "frames",
-                                  {key(0, 1, {SequenceIntChannel(0, {0})}), key(1, 1, {SequenceIntChannel(0, {0})})})};
+    own.tracks = {
+        SequenceTrackOf("SpriteFramesTrack", "frames",
+                        {key(0, 1, {SequenceIntChannel(0, {0})}), key(1, 1, {SequenceIntChannel(0, {0})})})};
     sprite.sequenceRecord = own;
     w.SPRT({sprite});
     return w.Finish();
@@ -613,9 +621,15 @@ std::vector<uint8_t> Sequences()
 std::vector<SampleFile> SampleFiles()
 {
     return {
-        {"complete_v17", Complete(17)}, {"complete_v14", Complete(14)}, {"complete_v8", Complete(8)},
-        {"header_v7", HeaderOnly(7)},   {"header_v10", HeaderOnly(10)}, {"header_v13", HeaderOnly(13)},
-        {"odd_chunks", OddChunks()},    {"rooms", Rooms()}, {"textures", Textures()},
+        {"complete_v17", Complete(17)},
+        {"complete_v14", Complete(14)},
+        {"complete_v8", Complete(8)},
+        {"header_v7", HeaderOnly(7)},
+        {"header_v10", HeaderOnly(10)},
+        {"header_v13", HeaderOnly(13)},
+        {"odd_chunks", OddChunks()},
+        {"rooms", Rooms()},
+        {"textures", Textures()},
         {"texture_groups", TextureGroups()},
         {"shaders", Shaders()},
         {"effect_definitions", EffectDefinitions()},

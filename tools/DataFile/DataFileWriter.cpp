@@ -1600,7 +1600,8 @@ SequenceChannelEntry SequenceIntChannel(int32_t channel, std::vector<int32_t> va
     return e;
 }
 
-SequenceChannelEntry SequenceMessageChannel(int32_t channel, const std::vector<std::optional<std::string>>& names)
+SequenceChannelEntry SequenceMessageChannel(int32_t channel,
+                                            const std::vector<std::optional<std::string>>& names)
 {
     SequenceChannelEntry e;
     e.channel = channel;
@@ -1610,7 +1611,8 @@ SequenceChannelEntry SequenceMessageChannel(int32_t channel, const std::vector<s
     return e;
 }
 
-SequenceChannelEntry SequenceMomentChannel(int32_t channel, const std::vector<std::optional<std::string>>& names)
+SequenceChannelEntry SequenceMomentChannel(int32_t channel,
+                                           const std::vector<std::optional<std::string>>& names)
 {
     return SequenceMessageChannel(channel, names);
 }
@@ -1620,7 +1622,8 @@ SequenceChannelEntry SequenceRealChannel(int32_t channel, float value, int32_t c
 {
     SequenceChannelEntry e;
     e.channel = channel;
-    e.fields = {SequenceField::Float(value), SequenceField::Int(curve ? 1 : 0), SequenceField::Int(curveIndex)};
+    e.fields = {SequenceField::Float(value), SequenceField::Int(curve ? 1 : 0),
+                SequenceField::Int(curveIndex)};
     e.curve = std::move(curve);
     return e;
 }
@@ -1631,8 +1634,8 @@ SequenceTrackEntry SequenceTrackOf(const std::string& modelName, std::optional<s
     SequenceTrackEntry t;
     t.modelName = "QF" + modelName;
     t.name = std::move(name);
-    t.withKeyframes = modelName != "GroupTrack" && modelName != "ClipMaskTrack" && modelName != "ClipMask_Mask" &&
-                      modelName != "ClipMask_Subject";
+    t.withKeyframes = modelName != "GroupTrack" && modelName != "ClipMaskTrack" &&
+                      modelName != "ClipMask_Mask" && modelName != "ClipMask_Subject";
     t.keyframes = std::move(keyframes);
     return t;
 }
@@ -1641,11 +1644,13 @@ ChunkInfo Writer::SEQN(const std::vector<std::optional<SequenceEntry>>& sequence
 {
     BeginChunk("SEQN");
     U32(firstWord);
-    OptionalList(sequences, [this](const SequenceEntry& e) { SequenceRecord(e); }, 4);
+    OptionalList(
+        sequences, [this](const SequenceEntry& e) { SequenceRecord(e); }, 4);
     return EndChunk();
 }
 
-void Writer::SequenceKeyframes(const std::vector<SequenceKeyframeEntry>& keyframes, std::optional<int32_t> declaredCount)
+void Writer::SequenceKeyframes(const std::vector<SequenceKeyframeEntry>& keyframes,
+                               std::optional<int32_t> declaredCount)
 {
     I32(declaredCount.value_or(static_cast<int32_t>(keyframes.size())));
     for (const SequenceKeyframeEntry& k : keyframes)

@@ -592,8 +592,10 @@ struct SequenceEntry
 };
 // Channel entries of the common kinds.
 SequenceChannelEntry SequenceIntChannel(int32_t channel, std::vector<int32_t> values);
-SequenceChannelEntry SequenceMessageChannel(int32_t channel, const std::vector<std::optional<std::string>>& names);
-SequenceChannelEntry SequenceMomentChannel(int32_t channel, const std::vector<std::optional<std::string>>& names);
+SequenceChannelEntry SequenceMessageChannel(int32_t channel,
+                                            const std::vector<std::optional<std::string>>& names);
+SequenceChannelEntry SequenceMomentChannel(int32_t channel,
+                                           const std::vector<std::optional<std::string>>& names);
 // A real or audio-effect channel: value, embedded-curve flag (set when a curve is given), curve
 // index, then the curve body.
 SequenceChannelEntry SequenceRealChannel(int32_t channel, float value, int32_t curveIndex = -1,

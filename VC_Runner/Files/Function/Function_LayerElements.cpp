@@ -161,7 +161,8 @@ void F_LayerSprite_index(RValue* result, QFLObject*, QFLObject*, int32_t argc, R
         index = WrapFloat(index, static_cast<float>(keys));
         int32_t k = static_cast<int32_t>(index);
         if (k >= keys) k = keys - 1;
-        const SequenceKeyframe* key = SequenceTrack::GetKeyframeStore(track)->keyframes[static_cast<size_t>(k)];
+        const SequenceKeyframe* key =
+            SequenceTrack::GetKeyframeStore(track)->keyframes[static_cast<size_t>(k)];
         if (key != nullptr) e->headPosition = key->frame + (index - static_cast<float>(k)) * key->length;
     }
     e->image_index = index;

@@ -140,8 +140,8 @@ int32_t SequenceKeyframeStore::LastIndexAtOrBefore(float value, bool orEqual) co
     return lo;
 }
 
-bool SequenceKeyframeStore::CollectRange(float from, float to, float direction, float endPosition, bool inclusive,
-                                         int32_t* first, int32_t* last) const
+bool SequenceKeyframeStore::CollectRange(float from, float to, float direction, float endPosition,
+                                         bool inclusive, int32_t* first, int32_t* last) const
 {
     const int32_t count = GetCount();
     if (count == 0) return false;
@@ -183,9 +183,10 @@ bool SequenceKeyframeStore::CollectRange(float from, float to, float direction, 
     return true;
 }
 
-bool SequenceKeyframeStore::GetKeyframesInRange(int32_t loopMode, int32_t* first, int32_t* last, bool inclusive,
-                                                bool wrapped, float stepReciprocal, float sequenceLength,
-                                                float previousHead, float newHead, float delta) const
+bool SequenceKeyframeStore::GetKeyframesInRange(int32_t loopMode, int32_t* first, int32_t* last,
+                                                bool inclusive, bool wrapped, float stepReciprocal,
+                                                float sequenceLength, float previousHead, float newHead,
+                                                float delta) const
 {
     first[0] = first[1] = last[0] = last[1] = -1;
     bool met = false;
@@ -197,20 +198,22 @@ bool SequenceKeyframeStore::GetKeyframesInRange(int32_t loopMode, int32_t* first
         case 1:
             if (delta > 0 ? (newHead >= previousHead && !wrapped) : (newHead <= previousHead && !wrapped))
             {
-                met = CollectRange(previousHead, newHead, delta, sequenceLength, inclusive, &first[0], &last[0]);
+                met = CollectRange(previousHead, newHead, delta, sequenceLength, inclusive, &first[0],
+                                   &last[0]);
                 break;
             }
             if (delta > 0)
             {
                 if (!(previousHead == sequenceLength && inclusive))
-                    met = CollectRange(previousHead, sequenceLength, delta, sequenceLength, inclusive, &first[0],
-                                       &last[0]);
+                    met = CollectRange(previousHead, sequenceLength, delta, sequenceLength, inclusive,
+                                       &first[0], &last[0]);
                 met = CollectRange(0, newHead, delta, sequenceLength, inclusive, &first[1], &last[1]) || met;
             }
             else
             {
                 if (!(previousHead == 0 && inclusive))
-                    met = CollectRange(previousHead, 0, delta, sequenceLength, inclusive, &first[0], &last[0]);
+                    met =
+                        CollectRange(previousHead, 0, delta, sequenceLength, inclusive, &first[0], &last[0]);
                 met = CollectRange(sequenceLength, newHead, delta, sequenceLength, inclusive, &first[1],
                                    &last[1]) ||
                       met;

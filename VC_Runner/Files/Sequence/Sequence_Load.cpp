@@ -33,7 +33,8 @@ struct SequenceReader
     {
         if (c->sequenceIndex >= 0)
             return c->file->Fail("chunk %s sequence %d: %s", c->chunk, c->sequenceIndex, reason);
-        return c->file->Fail("chunk %s sequence of %s: %s", c->chunk, c->owner != nullptr ? c->owner : "?", reason);
+        return c->file->Fail("chunk %s sequence of %s: %s", c->chunk, c->owner != nullptr ? c->owner : "?",
+                             reason);
     }
     bool Fits(uint64_t bytes) const { return c->at <= c->file->Size() && bytes <= c->file->Size() - c->at; }
     bool I32(int32_t* out, const char* what)
@@ -210,8 +211,9 @@ SequenceKeyframeData* SequenceReadMomentEntry(SequenceReader& r)
             g_ConsoleOutput.Output("Sequence %d: a moment names %d functions; only the first, %s, is used\n",
                                    r.c->sequenceIndex, n, name != nullptr ? name : "(none)");
         else
-            g_ConsoleOutput.Output("Sequence of %s: a moment names %d functions; only the first, %s, is used\n",
-                                   r.c->owner != nullptr ? r.c->owner : "?", n, name != nullptr ? name : "(none)");
+            g_ConsoleOutput.Output(
+                "Sequence of %s: a moment names %d functions; only the first, %s, is used\n",
+                r.c->owner != nullptr ? r.c->owner : "?", n, name != nullptr ? name : "(none)");
     }
     auto* data = new SequenceKeyframeData();
     data->SetFunctionName(name);
@@ -228,8 +230,8 @@ struct SequenceKeyRule
 
 // Reads a keyframe list into `store` (null: read and dropped). Real keyframes that the store takes
 // record the table curves they name against it.
-bool SequenceReadKeyframeList(SequenceReader& r, SequenceKeyframeStore* store, SequenceChannelReader readEntry,
-                              SequenceKeyRule rule)
+bool SequenceReadKeyframeList(SequenceReader& r, SequenceKeyframeStore* store,
+                              SequenceChannelReader readEntry, SequenceKeyRule rule)
 {
     int32_t count = 0;
     if (!r.Count(&count, kSequenceKeyframeHeaderBytes, "the keyframe count")) return false;
@@ -282,7 +284,8 @@ SequenceKeyframeStore* SequenceTrackTargetStore(SequenceTrack* track)
     return track->KeyframeStore();
 }
 
-bool SequenceReadTrackKeyframes(SequenceTrack* track, SequenceReadCursor* cursor, SequenceChannelReader readEntry)
+bool SequenceReadTrackKeyframes(SequenceTrack* track, SequenceReadCursor* cursor,
+                                SequenceChannelReader readEntry)
 {
     SequenceReader r{cursor};
     cursor->at = (cursor->at + 3) & ~uint64_t{3};
@@ -295,19 +298,32 @@ SequenceTrackKeyframeReader SequenceKeyframeReaderOf(int32_t type)
 {
     switch (type)
     {
-        case SEQUENCE_TRACK_GRAPHIC: return SequenceTrack_ReadGraphicKeyframes;
-        case SEQUENCE_TRACK_INSTANCE: return SequenceTrack_ReadInstanceKeyframes;
-        case SEQUENCE_TRACK_PARTICLE: return SequenceTrack_ReadParticleKeyframes;
-        case SEQUENCE_TRACK_SEQUENCE: return SequenceTrack_ReadSequenceKeyframes;
-        case SEQUENCE_TRACK_SPRITE_FRAMES: return SequenceTrack_ReadSpriteFramesKeyframes;
-        case SEQUENCE_TRACK_BOOL: return SequenceTrack_ReadBoolKeyframes;
-        case SEQUENCE_TRACK_STRING: return SequenceTrack_ReadStringKeyframes;
-        case SEQUENCE_TRACK_AUDIO: return SequenceTrack_ReadAudioKeyframes;
-        case SEQUENCE_TRACK_TEXT: return SequenceTrack_ReadTextKeyframes;
-        case SEQUENCE_TRACK_COLOUR: return SequenceTrack_ReadColourKeyframes;
-        case SEQUENCE_TRACK_REAL: return SequenceTrack_ReadRealKeyframes;
-        case SEQUENCE_TRACK_AUDIO_EFFECT: return SequenceTrack_ReadAudioEffectKeyframes;
-        default: return nullptr;
+        case SEQUENCE_TRACK_GRAPHIC:
+            return SequenceTrack_ReadGraphicKeyframes;
+        case SEQUENCE_TRACK_INSTANCE:
+            return SequenceTrack_ReadInstanceKeyframes;
+        case SEQUENCE_TRACK_PARTICLE:
+            return SequenceTrack_ReadParticleKeyframes;
+        case SEQUENCE_TRACK_SEQUENCE:
+            return SequenceTrack_ReadSequenceKeyframes;
+        case SEQUENCE_TRACK_SPRITE_FRAMES:
+            return SequenceTrack_ReadSpriteFramesKeyframes;
+        case SEQUENCE_TRACK_BOOL:
+            return SequenceTrack_ReadBoolKeyframes;
+        case SEQUENCE_TRACK_STRING:
+            return SequenceTrack_ReadStringKeyframes;
+        case SEQUENCE_TRACK_AUDIO:
+            return SequenceTrack_ReadAudioKeyframes;
+        case SEQUENCE_TRACK_TEXT:
+            return SequenceTrack_ReadTextKeyframes;
+        case SEQUENCE_TRACK_COLOUR:
+            return SequenceTrack_ReadColourKeyframes;
+        case SEQUENCE_TRACK_REAL:
+            return SequenceTrack_ReadRealKeyframes;
+        case SEQUENCE_TRACK_AUDIO_EFFECT:
+            return SequenceTrack_ReadAudioEffectKeyframes;
+        default:
+            return nullptr;
     }
 }
 
@@ -335,7 +351,8 @@ bool SequenceMakeMethod(int32_t function, RValue* out)
 bool SequenceTrack_ReadGraphicKeyframes(SequenceTrack* track, SequenceReadCursor* cursor)
 {
     return SequenceReadTrackKeyframes(
-        track, cursor, SequenceReadIntEntry<SequenceGraphicKeyframeData, &SequenceGraphicKeyframeData::spriteIndex>);
+        track, cursor,
+        SequenceReadIntEntry<SequenceGraphicKeyframeData, &SequenceGraphicKeyframeData::spriteIndex>);
 }
 
 bool SequenceTrack_ReadInstanceKeyframes(SequenceTrack* track, SequenceReadCursor* cursor)
@@ -349,20 +366,22 @@ bool SequenceTrack_ReadParticleKeyframes(SequenceTrack* track, SequenceReadCurso
 {
     return SequenceReadTrackKeyframes(
         track, cursor,
-        SequenceReadIntEntry<SequenceParticleKeyframeData, &SequenceParticleKeyframeData::particleSystemIndex>);
+        SequenceReadIntEntry<SequenceParticleKeyframeData,
+                             &SequenceParticleKeyframeData::particleSystemIndex>);
 }
 
 bool SequenceTrack_ReadSequenceKeyframes(SequenceTrack* track, SequenceReadCursor* cursor)
 {
     return SequenceReadTrackKeyframes(
-        track, cursor, SequenceReadIntEntry<SequenceSequenceKeyframeData, &SequenceSequenceKeyframeData::sequence>);
+        track, cursor,
+        SequenceReadIntEntry<SequenceSequenceKeyframeData, &SequenceSequenceKeyframeData::sequence>);
 }
 
 bool SequenceTrack_ReadSpriteFramesKeyframes(SequenceTrack* track, SequenceReadCursor* cursor)
 {
-    return SequenceReadTrackKeyframes(
-        track, cursor,
-        SequenceReadIntEntry<SequenceSpriteFramesKeyframeData, &SequenceSpriteFramesKeyframeData::imageIndex>);
+    return SequenceReadTrackKeyframes(track, cursor,
+                                      SequenceReadIntEntry<SequenceSpriteFramesKeyframeData,
+                                                           &SequenceSpriteFramesKeyframeData::imageIndex>);
 }
 
 bool SequenceTrack_ReadBoolKeyframes(SequenceTrack* track, SequenceReadCursor* cursor)
@@ -497,7 +516,8 @@ bool Sequence_ReadFromChunk(Sequence* sequence, SequenceReadCursor* cursor)
     sequence->volume = volume;
 
     const SequenceKeyRule eventKeys{true, length};
-    if (!SequenceReadKeyframeList(r, sequence->messageEventKeyframes, SequenceReadMessageEventEntry, eventKeys))
+    if (!SequenceReadKeyframeList(r, sequence->messageEventKeyframes, SequenceReadMessageEventEntry,
+                                  eventKeys))
         return false;
 
     int32_t trackCount = 0;

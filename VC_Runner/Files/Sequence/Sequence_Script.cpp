@@ -452,16 +452,19 @@ RValue* StringDataSetValue(QFLObject* self, QFLObject*, RValue* result, int32_t,
     return result;
 }
 
+// clang-format off
 #define KEYFRAME_DATA_INT(Class, field)                                                                      \
     {#field, KeyframeDataGetInt<Class, &Class::field>, KeyframeDataSetInt<Class, &Class::field>}
 #define KEYFRAME_DATA_CHANNEL(Class) KEYFRAME_DATA_INT(Class, channel)
+// clang-format on
 
 // The `channel` row of every kind reads and writes the base field.
 const NativeClassProperty kMomentDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
 const NativeClassProperty kGraphicDataProperties[] = {
     KEYFRAME_DATA_CHANNEL(SequenceKeyframeData), KEYFRAME_DATA_INT(SequenceGraphicKeyframeData, spriteIndex)};
 const NativeClassProperty kInstanceDataProperties[] = {
-    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData), KEYFRAME_DATA_INT(SequenceInstanceKeyframeData, objectIndex)};
+    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+    KEYFRAME_DATA_INT(SequenceInstanceKeyframeData, objectIndex)};
 const NativeClassProperty kParticleDataProperties[] = {
     KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
     KEYFRAME_DATA_INT(SequenceParticleKeyframeData, particleSystemIndex)};
@@ -505,8 +508,10 @@ struct KeyframeDataClass
     QFLObject* prototype;
 };
 
+// clang-format off
 #define KEYFRAME_DATA_CLASS(kind, name, rows)                                                                \
     {kind, name, name "Prototype", rows, static_cast<int32_t>(sizeof(rows) / sizeof(rows[0])), nullptr}
+// clang-format on
 KeyframeDataClass g_keyframeDataClasses[] = {
     KEYFRAME_DATA_CLASS(SEQUENCE_KEYFRAME_MOMENT, "SequenceKeyframeData", kMomentDataProperties),
     KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_GRAPHIC, "SequenceGraphicKeyframeData", kGraphicDataProperties),

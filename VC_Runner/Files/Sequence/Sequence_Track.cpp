@@ -204,20 +204,34 @@ SequenceKeyframeData* SequenceKeyframeData_CreateOfType(int32_t type)
 {
     switch (type)
     {
-        case SEQUENCE_TRACK_GRAPHIC: return new SequenceGraphicKeyframeData();
-        case SEQUENCE_TRACK_AUDIO: return new SequenceAudioKeyframeData();
-        case SEQUENCE_TRACK_REAL: return new SequenceRealKeyframeData();
-        case SEQUENCE_TRACK_COLOUR: return new SequenceColourKeyframeData();
-        case SEQUENCE_TRACK_BOOL: return new SequenceBoolKeyframeData();
-        case SEQUENCE_TRACK_STRING: return new SequenceStringKeyframeData();
-        case SEQUENCE_TRACK_SEQUENCE: return new SequenceSequenceKeyframeData();
-        case SEQUENCE_TRACK_SPRITE_FRAMES: return new SequenceSpriteFramesKeyframeData();
-        case SEQUENCE_TRACK_INSTANCE: return new SequenceInstanceKeyframeData();
-        case SEQUENCE_TRACK_TEXT: return new SequenceTextKeyframeData();
-        case SEQUENCE_TRACK_PARTICLE: return new SequenceParticleKeyframeData();
-        case SEQUENCE_KEYFRAME_MESSAGE_EVENT: return new SequenceMessageEventKeyframeData();
-        case SEQUENCE_KEYFRAME_MOMENT: return new SequenceKeyframeData();
-        default: break;
+        case SEQUENCE_TRACK_GRAPHIC:
+            return new SequenceGraphicKeyframeData();
+        case SEQUENCE_TRACK_AUDIO:
+            return new SequenceAudioKeyframeData();
+        case SEQUENCE_TRACK_REAL:
+            return new SequenceRealKeyframeData();
+        case SEQUENCE_TRACK_COLOUR:
+            return new SequenceColourKeyframeData();
+        case SEQUENCE_TRACK_BOOL:
+            return new SequenceBoolKeyframeData();
+        case SEQUENCE_TRACK_STRING:
+            return new SequenceStringKeyframeData();
+        case SEQUENCE_TRACK_SEQUENCE:
+            return new SequenceSequenceKeyframeData();
+        case SEQUENCE_TRACK_SPRITE_FRAMES:
+            return new SequenceSpriteFramesKeyframeData();
+        case SEQUENCE_TRACK_INSTANCE:
+            return new SequenceInstanceKeyframeData();
+        case SEQUENCE_TRACK_TEXT:
+            return new SequenceTextKeyframeData();
+        case SEQUENCE_TRACK_PARTICLE:
+            return new SequenceParticleKeyframeData();
+        case SEQUENCE_KEYFRAME_MESSAGE_EVENT:
+            return new SequenceMessageEventKeyframeData();
+        case SEQUENCE_KEYFRAME_MOMENT:
+            return new SequenceKeyframeData();
+        default:
+            break;
     }
     KQError("Unsupported keyframe type");
     return nullptr;
@@ -249,7 +263,8 @@ void SequenceChannels_Insert(SequenceIntPtrMap* map, SequenceKeyframeData* data)
 
 // ---- Keyframes ---------------------------------------------------------------------------------------
 
-SequenceKeyframe::SequenceKeyframe(int32_t keyframeKind) : kind(keyframeKind), channels(SequenceChannels_New())
+SequenceKeyframe::SequenceKeyframe(int32_t keyframeKind)
+    : kind(keyframeKind), channels(SequenceChannels_New())
 {
     m_objectKind = OBJECT_KIND_SEQUENCE_KEYFRAME;
     SetupScriptClass();
@@ -422,7 +437,8 @@ void SequenceTrack::AddChildAtHead(SequenceTrack* child)
 void SequenceTrack::SetAttribute(int32_t code, int32_t linkedTrackId)
 {
     if (attributes == nullptr) attributes = new SequenceIntPtrMap(8);
-    auto* record = static_cast<SequenceTrackAttribute*>(HashMap_FindIntPtr(attributes, static_cast<uint32_t>(code)));
+    auto* record =
+        static_cast<SequenceTrackAttribute*>(HashMap_FindIntPtr(attributes, static_cast<uint32_t>(code)));
     if (record == nullptr)
     {
         record = new SequenceTrackAttribute();
@@ -462,7 +478,8 @@ SequenceTrack* SequenceTrack::FollowLinks(SequenceTrack* track)
     for (;;)
     {
         SequenceTrack* linked = GetLinkedTrack(track);
-        if (linked == nullptr || std::find(visited.begin(), visited.end(), linked) != visited.end()) return track;
+        if (linked == nullptr || std::find(visited.begin(), visited.end(), linked) != visited.end())
+            return track;
         visited.push_back(linked);
         track = linked;
     }
@@ -472,9 +489,12 @@ SequenceTrack* SequenceTrack_CreateOfType(int32_t type)
 {
     switch (type)
     {
-        case SEQUENCE_TRACK_AUDIO: return new SequenceAudioTrack();
-        case SEQUENCE_TRACK_AUDIO_EFFECT: return new SequenceAudioEffectTrack();
-        default: break;
+        case SEQUENCE_TRACK_AUDIO:
+            return new SequenceAudioTrack();
+        case SEQUENCE_TRACK_AUDIO_EFFECT:
+            return new SequenceAudioEffectTrack();
+        default:
+            break;
     }
     if (SequenceTrack_ModelName(type) == nullptr)
     {
@@ -571,7 +591,7 @@ bool SequenceAudioEffectTrack::Mark(uint32_t* bitmap, int32_t bits)
 // ---- Sequences ---------------------------------------------------------------------------------------
 
 const char* const SEQUENCE_EVENT_MEMBER_NAMES[SEQUENCE_EVENT_MEMBER_COUNT] = {
-    "event_create",    "event_destroy",      "event_clean_up",     "event_step",
+    "event_create",     "event_destroy",  "event_clean_up",     "event_step",
     "event_step_begin", "event_step_end", "event_async_system", "event_broadcast_message",
 };
 
