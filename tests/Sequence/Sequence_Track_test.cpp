@@ -83,7 +83,10 @@ TEST_F(SequenceRecords, TrackIdsOnlyGrowAndUnusedTypeCodesMakeNoTrack)
         EXPECT_EQ(SequenceManager::FindTrack(track->id), track);
         EXPECT_EQ(track->KeyframeStore() != nullptr, type != 8 && type != 9 && type != 10 && type != 11)
             << type;
-        if (track->KeyframeStore() != nullptr) EXPECT_EQ(track->KeyframeStore()->kind, type);
+        if (track->KeyframeStore() != nullptr)
+        {
+            EXPECT_EQ(track->KeyframeStore()->kind, type);
+        }
         EXPECT_EQ(SequenceTrack_TypeOfModelName(SequenceTrack_ModelName(type)), type);
         const int32_t id = track->id;
         QFLObject::Free(track, false);
@@ -134,7 +137,9 @@ TEST_F(SequenceRecords, EveryKeyframeDataKindHasItsOwnClassAndPrototype)
         EXPECT_EQ(std::string(data->m_prototype->m_className), std::string(c.className) + "Prototype");
         EXPECT_NE(data->m_prototype->FindMember("channel"), nullptr) << c.className;
         if (c.ownProperty != nullptr)
+        {
             EXPECT_NE(data->m_prototype->FindMember(c.ownProperty), nullptr) << c.className;
+        }
         EXPECT_EQ(data->m_prototype->FindMember(c.foreignProperty), nullptr) << c.className;
         EXPECT_EQ(MemberRead(data, "channel").val, -1);
         for (QFLObject* p : prototypes)
