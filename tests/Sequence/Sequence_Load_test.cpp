@@ -147,18 +147,18 @@ TEST_F(SequenceChunk, RecordsReadTheirHeaderEventKeysAndTrackTree)
     SequenceKeyframeEntry moment =
         SeqKey(99.99995f, 8, {datafile::SequenceMomentChannel(0, {"seqtest_moment"})});
     s.moments = {moment};
-    ASSERT_TRUE(Load({std::nullopt, s}));
+    ASSERT_TRUE(Load({s, std::nullopt}));
 
-    const Sequence* empty = SequenceManager::GetSequence(0);
+    const Sequence* empty = SequenceManager::GetSequence(1);
     ASSERT_NE(empty, nullptr) << "an entry of offset 0 is a default sequence";
-    EXPECT_EQ(empty->index, 0);
+    EXPECT_EQ(empty->index, 1);
     EXPECT_TRUE(empty->fromDataFile);
     EXPECT_EQ(empty->length, 0);
     EXPECT_EQ(empty->firstTrack, nullptr);
 
-    Sequence* q = SequenceManager::GetSequence(1);
+    Sequence* q = SequenceManager::GetSequence(0);
     ASSERT_NE(q, nullptr);
-    EXPECT_EQ(q->index, 1);
+    EXPECT_EQ(q->index, 0);
     EXPECT_TRUE(q->fromDataFile);
     EXPECT_EQ(q->name, "seq_walk");
     EXPECT_EQ(q->loopmode, 2);
