@@ -91,18 +91,28 @@ bool SequenceKeyframeStore::Covers(int32_t i, float head) const
 int32_t SequenceKeyframeStore::ProbeCovering(float head, int32_t* lo) const
 {
     const int32_t count = GetCount();
-    int32_t hi = count, mid = count / 2;
-    *lo = 0;
-    while (mid != *lo)
+    SequenceKeyframe* const* keys = keyframes.data();
+    int32_t low = 0, hi = count, mid = count / 2;
+    while (mid != low)
     {
-        if (Covers(mid, head)) return mid;
-        if (head < KeyframeStoreFrame(keyframes[static_cast<size_t>(mid)]))
+        // One read of the probed keyframe decides both whether it covers the head and which half
+        // goes on.
+        const SequenceKeyframe* k = keys[mid];
+        if (k == nullptr || head < k->frame)
             hi = mid;
         else
-            *lo = mid;
-        mid = (*lo + hi) / 2;
+        {
+            if (head < (k->stretch ? EndOf(mid) : k->frame + k->length))
+            {
+                *lo = low;
+                return mid;
+            }
+            low = mid;
+        }
+        mid = (low + hi) / 2;
     }
-    return Covers(*lo, head) ? *lo : -1;
+    *lo = low;
+    return Covers(low, head) ? low : -1;
 }
 
 int32_t SequenceKeyframeStore::FindKeyframeCovering(float head) const
@@ -124,13 +134,14 @@ int32_t SequenceKeyframeStore::FindKeyframeAt(float head, float sequenceLength) 
     return -1;
 }
 
-int32_t SequenceKeyframeStore::LastIndexAtOrBefore(float value, bool orEqual) const
+int32_t SequenceKeyframeStore::LastIndexAtOrBefore(float value, bool orEqual, int32_t from) const
 {
     const int32_t count = GetCount();
-    int32_t lo = 0, hi = count, mid = count / 2;
+    SequenceKeyframe* const* keys = keyframes.data();
+    int32_t lo = from, hi = count, mid = (from + count) / 2;
     while (mid != lo)
     {
-        const float f = KeyframeStoreFrame(keyframes[static_cast<size_t>(mid)]);
+        const float f = KeyframeStoreFrame(keys[mid]);
         if (orEqual ? f <= value : f < value)
             lo = mid;
         else
@@ -164,11 +175,15 @@ bool SequenceKeyframeStore::CollectRange(float from, float to, float direction, 
         const float end = lastKey->frame + lastKey->length;
         if (end < low || (end == low && !endAtLow)) return false;
     }
-    int32_t a = LastIndexAtOrBefore(low, true);
-    const SequenceKeyframe* k = keyframes[static_cast<size_t>(a)];
-    const float endA = KeyframeStoreFrame(k) + KeyframeStoreLength(k);
-    if (endA < low || (endA == low && !endAtLow)) ++a;
-    const int32_t b = LastIndexAtOrBefore(high, startAtHigh);
+    const int32_t atLow = LastIndexAtOrBefore(low, true, 0);
+    const SequenceKeyframe* k = keyframes[static_cast<size_t>(atLow)];
+    const float frameAtLow = KeyframeStoreFrame(k);
+    const float endA = frameAtLow + KeyframeStoreLength(k);
+    const int32_t a = endA < low || (endA == low && !endAtLow) ? atLow + 1 : atLow;
+    // In ascending order the index for the high end lies at or after the one for the low end
+    // whenever that keyframe itself passes the high end's test, so the search starts there.
+    const bool passes = startAtHigh ? frameAtLow <= high : frameAtLow < high;
+    const int32_t b = LastIndexAtOrBefore(high, startAtHigh, passes ? atLow : 0);
     if (b < a) return false;
     if (from > to)
     {
