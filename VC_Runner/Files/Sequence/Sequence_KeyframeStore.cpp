@@ -134,11 +134,11 @@ int32_t SequenceKeyframeStore::FindKeyframeAt(float head, float sequenceLength) 
     return -1;
 }
 
-int32_t SequenceKeyframeStore::LastIndexAtOrBefore(float value, bool orEqual, int32_t from) const
+int32_t SequenceKeyframeStore::LastIndexAtOrBefore(float value, bool orEqual) const
 {
     const int32_t count = GetCount();
     SequenceKeyframe* const* keys = keyframes.data();
-    int32_t lo = from, hi = count, mid = (from + count) / 2;
+    int32_t lo = 0, hi = count, mid = count / 2;
     while (mid != lo)
     {
         const float f = KeyframeStoreFrame(keys[mid]);
@@ -175,15 +175,11 @@ bool SequenceKeyframeStore::CollectRange(float from, float to, float direction, 
         const float end = lastKey->frame + lastKey->length;
         if (end < low || (end == low && !endAtLow)) return false;
     }
-    const int32_t atLow = LastIndexAtOrBefore(low, true, 0);
+    const int32_t atLow = LastIndexAtOrBefore(low, true);
     const SequenceKeyframe* k = keyframes[static_cast<size_t>(atLow)];
-    const float frameAtLow = KeyframeStoreFrame(k);
-    const float endA = frameAtLow + KeyframeStoreLength(k);
+    const float endA = KeyframeStoreFrame(k) + KeyframeStoreLength(k);
     const int32_t a = endA < low || (endA == low && !endAtLow) ? atLow + 1 : atLow;
-    // In ascending order the index for the high end lies at or after the one for the low end
-    // whenever that keyframe itself passes the high end's test, so the search starts there.
-    const bool passes = startAtHigh ? frameAtLow <= high : frameAtLow < high;
-    const int32_t b = LastIndexAtOrBefore(high, startAtHigh, passes ? atLow : 0);
+    const int32_t b = LastIndexAtOrBefore(high, startAtHigh);
     if (b < a) return false;
     if (from > to)
     {

@@ -56,7 +56,6 @@ class SequenceKeyframeStore : public SequenceBaseObject
   private:
     // The binary probe of both searches: the covering index or -1, and in `lo` where it ended.
     int32_t ProbeCovering(float head, int32_t* lo) const;
-    // The largest index from `from` on whose frame is not above `value` (`orEqual`) or is below
-    // it; `from` when none is.
-    int32_t LastIndexAtOrBefore(float value, bool orEqual, int32_t from) const;
+    // The largest index whose frame is not above `value` (`orEqual`) or is below it; 0 when none is.
+    int32_t LastIndexAtOrBefore(float value, bool orEqual) const;
 };
