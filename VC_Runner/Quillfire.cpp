@@ -82,6 +82,7 @@
 #include "Support/Support_Timing.h"
 #include "TimeLine/TimeLine.h"
 #include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_Load.h"
 #include "Sprite/Sprite_Load.h"
 #include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Access.h"
@@ -340,6 +341,7 @@ void Quillfire_InstallGameLoaders()
     Particle_InstallChunkReaders();
     Path_InstallChunkReader();
     AnimCurve_InstallChunkReader();
+    Sequence_InstallChunkReader();
     RunnerLoadHooks& hooks = Runner_LoadHooks();
     hooks.beginChunkPass = BeginChunkPass;
     hooks.applyHeader = ApplyHeader;

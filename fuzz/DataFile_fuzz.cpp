@@ -4,8 +4,8 @@
 // texture groups' and embedded images' readers (TGIN, EMBI), the timeline reader (TMLN), the
 // shaders' reader (SHDR), the sprites' reader (SPRT), the tilesets' reader (BGND), the fonts' reader
 // (FONT), the extension records' reader (EXTN), the asset tags' reader (TAGS), the filter and
-// effect definitions' reader (FEDS) and the animation curves' reader (ACRV). Each input is also tried with
-// its FORM size made right, so that the walk goes past the FORM check.
+// effect definitions' reader (FEDS), the animation curves' reader (ACRV) and the sequences' reader (SEQN).
+// Each input is also tried with its FORM size made right, so that the walk goes past the FORM check.
 //
 // Started with an empty corpus folder, it first writes the data-file writer's sample files into
 // it as seeds.
@@ -37,6 +37,7 @@
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
 #include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_KeyframeStore.h"
 #include "Sprite/Sprite_Main.h"
 #include "Path/Path_Main.h"
 #include "TestGame.h"
@@ -88,7 +89,7 @@ void InstallReaders()
     testgame::Install(testgame::Rooms | testgame::Textures | testgame::TextureGroups | testgame::Timelines |
                       testgame::Shaders | testgame::Sprites | testgame::Fonts | testgame::Tags |
                       testgame::Backgrounds | testgame::Effects | testgame::Particles | testgame::Curves |
-                      testgame::Paths);
+                      testgame::Paths | testgame::Sequences);
     Runner_SetChunkReader(RunnerPass::Header, Runner_Tag("VARI"), ReadLeadingList);
     Extension_InstallChunkReader();
     for (uint32_t tag : {Runner_Tag("CODE"), Runner_Tag("FUNC"), Runner_Tag("SCPT"), Runner_Tag("OPTN"),
@@ -255,6 +256,24 @@ void Exercise(const uint8_t* data, size_t size)
                     (void)AnimationCurveChannel::Evaluate(channel, x);
                 Check(channel->sampleCount <= ANIMCURVE_MAX_SAMPLES);
             }
+    // Every store read from the image is in ascending frame order and every search stays inside it.
+    std::vector<int32_t> sequences;
+    Sequence_ListIndices(&sequences);
+    for (int32_t index : sequences)
+    {
+        const Sequence* sequence = SequenceManager::GetSequence(index);
+        for (const SequenceKeyframeStore* store :
+             {sequence->messageEventKeyframes, sequence->momentKeyframes})
+        {
+            for (size_t k = 1; k < store->keyframes.size(); ++k)
+                Check(!(store->keyframes[k - 1]->frame >= store->keyframes[k]->frame));
+            int32_t first[2], last[2];
+            (void)store->FindKeyframeAt(sequence->length, sequence->length);
+            (void)store->GetKeyframesInRange(1, first, last, true, true, 1, sequence->length,
+                                             sequence->length, 0, 1);
+        }
+    }
+    SequenceManager::FreeAll();
     AnimCurveManager::FreeAll();
     // The rooms', the timelines' and the shaders' code objects and the code module's view of this
     // image go with it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LayerLists.h"
+#include "Sequence/Sequence_KeyframeStore.h"
 #include "SkeletonSpriteFixture.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -163,14 +164,13 @@ TEST_F(LayerElementFunctions, FrameIndicesWrapToTheSpritesFrames)
 TEST_F(LayerElementFunctions, ASpriteWithAFrameSequenceWrapsIntoItsKeyframes)
 {
     Sequence* frames = SequenceManager::CreateSequence();
-    auto track = std::make_unique<SequenceTrack>();
-    track->type = SEQUENCE_TRACK_SPRITE_FRAMES;
-    track->keyframes.keyframes = {{0, 2}, {2, 4}, {6, 1}};
-    auto linked = std::make_unique<SequenceTrack>();
-    linked->type = SEQUENCE_TRACK_SPRITE_FRAMES;
-    linked->linkedTrack = track.get(); // the frame track uses the other's keyframes
-    frames->tracks.push_back(std::move(linked));
-    frames->tracks.push_back(std::move(track));
+    auto* track = new SequenceTrack(SEQUENCE_TRACK_SPRITE_FRAMES);
+    for (const auto& [frame, length] : {std::pair{0.0f, 2.0f}, {2.0f, 4.0f}, {6.0f, 1.0f}})
+        track->keyframeStore->AddKeyframe(false, SequenceChannels_New(), frame, length);
+    auto* linked = new SequenceTrack(SEQUENCE_TRACK_SPRITE_FRAMES);
+    linked->SetAttribute(SEQUENCE_TRACK_ATTRIBUTE_LINK, track->id); // the frame track uses the other's keyframes
+    frames->AddTrackAtHead(track);
+    frames->AddTrackAtHead(linked);
     CSprite sprite;
     sprite.frameCount = 10;
     sprite.frameSequence = frames;

@@ -13,6 +13,7 @@
 #include "Platform/Hash.h"
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_Track.h"
 
 namespace
 {
@@ -114,7 +115,7 @@ TEST_F(SequenceBase, SequenceTableHandsOutTheFirstEmptySlot)
 
     SequenceTrack* track = new SequenceTrack();
     const int32_t firstId = track->id;
-    a->tracks.emplace_back(track);
+    a->AddTrackAtHead(track);
     EXPECT_EQ(SequenceManager::FindTrack(firstId), track);
 
     SequenceManager::DestroySequence(a);
@@ -127,8 +128,9 @@ TEST_F(SequenceBase, SequenceTableHandsOutTheFirstEmptySlot)
 
     Sequence* d = SequenceManager::CreateSequence();
     EXPECT_EQ(d->index, 0) << "slot 0 is reused";
-    SequenceTrack later;
-    EXPECT_GT(later.id, firstId) << "track ids keep growing";
+    SequenceTrack* later = new SequenceTrack();
+    EXPECT_GT(later->id, firstId) << "track ids keep growing";
+    d->AddTrackAtHead(later);
     EXPECT_EQ(SequenceManager::GetSequence(-1), nullptr);
     EXPECT_EQ(SequenceManager::GetSequence(4), nullptr);
 }

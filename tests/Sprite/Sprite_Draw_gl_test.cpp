@@ -19,6 +19,7 @@
 #include "Instance/Instance.h"
 #include "ScriptTest.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_Track.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_NineSlice.h"
 

@@ -11,6 +11,7 @@
 #include "ConsoleCapture.h"
 #include "DataFile/DataFileWriter.h"
 #include "Graphics/Graphics_TexturePage.h"
+#include "Sequence/Sequence_Track.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "TestGame.h"
@@ -208,9 +209,16 @@ TEST_F(SpriteChunk, SkeletonAndOtherTypesKeepTheirTypeAndReportWhatIsMissing)
     SpriteEntry sequenced = Entry("spr_sequenced", {Item(1)});
     sequenced.version = 2;
     sequenced.xOrigin = 5;
-    sequenced.sequence = std::vector<uint8_t>(8, 0);
+    datafile::SequenceEntry own;
+    own.xorigin = 7;
+    own.yorigin = -2;
+    own.tracks = {datafile::SequenceTrackOf("SpriteFramesTrack", "frames")};
+    sequenced.sequenceRecord = own;
+    SpriteEntry badSequence = sequenced;
+    badSequence.name = "spr_bad_sequence";
+    badSequence.sequenceRecord->tracks[0].modelName = std::nullopt;
     ConsoleCapture console;
-    ASSERT_TRUE(Load({skeleton, oldSkeleton, unknown, sequenced, nine, nineOff}));
+    ASSERT_TRUE(Load({skeleton, oldSkeleton, unknown, sequenced, nine, nineOff, badSequence}));
 
     const std::string bar(77, '!');
     for (const char* name : {"spr_hero", "spr_old"})
@@ -237,9 +245,16 @@ TEST_F(SpriteChunk, SkeletonAndOtherTypesKeepTheirTypeAndReportWhatIsMissing)
     EXPECT_EQ(u->type, 7);
     EXPECT_EQ(u->frameCount, 0);
     EXPECT_EQ(u->GetTexture(0), -1);
-    // Without a sequence reader the entry's origin stays, and the console says so.
-    EXPECT_EQ(Sprite_Data(3)->xOrigin, 5);
-    EXPECT_NE(console.Text().find("Sprite spr_sequenced: sequences are not part of this build"), std::string::npos);
+    // The sprite's own sequence gives its origin; one that does not read refuses the entry.
+    EXPECT_EQ(Sprite_Data(3)->xOrigin, 7);
+    EXPECT_EQ(Sprite_Data(3)->yOrigin, -2);
+    ASSERT_NE(Sprite_Data(3)->frameSequence, nullptr);
+    EXPECT_EQ(Sprite_Data(3)->frameSequence->firstTrack->type, SEQUENCE_TRACK_SPRITE_FRAMES);
+    EXPECT_EQ(console.Text().find("Sprite spr_sequenced"), std::string::npos) << console.Text();
+    EXPECT_NE(console.Text().find("SPRT: sprite 6 is skipped: its sequence does not read: chunk SPRT sequence of "
+                                  "spr_bad_sequence: a track has no model name"),
+              std::string::npos)
+        << console.Text();
     EXPECT_TRUE(Sprite_Data(4)->NineSliceEnabled());
     EXPECT_FALSE(Sprite_Data(5)->NineSliceEnabled());
     // The stored setting carries the borders and modes of the entry.

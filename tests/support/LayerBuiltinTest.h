@@ -16,6 +16,7 @@
 #include "Room/Layer.h"
 #include "Room/Room.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_Track.h"
 #include "Font/Font_Main.h"
 
 namespace layerbuiltins

@@ -22,6 +22,7 @@
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
 #include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_Load.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_Load.h"
 #include "Sprite/Sprite_Main.h"
@@ -48,6 +49,7 @@ enum Reader : unsigned
     Particles = 1u << 12,   // PSEM and PSYS
     Curves = 1u << 13,      // ACRV
     Paths = 1u << 14,       // PATH
+    Sequences = 1u << 15,   // SEQN
 };
 
 inline unsigned& InstalledReaders()
@@ -104,6 +106,7 @@ inline bool Install(unsigned readers)
     if (readers & Particles) installed = Particle_InstallChunkReaders() && installed;
     if (readers & Curves) installed = AnimCurve_InstallChunkReader() && installed;
     if (readers & Paths) installed = Path_InstallChunkReader() && installed;
+    if (readers & Sequences) installed = Sequence_InstallChunkReader() && installed;
     return installed;
 }
 
@@ -180,6 +183,11 @@ inline void Remove()
     {
         Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("PATH"), nullptr);
         Path_FreeAll();
+    }
+    if (readers & Sequences)
+    {
+        Runner_SetChunkReader(RunnerPass::Chunks, Runner_Tag("SEQN"), nullptr);
+        SequenceManager::FreeAll();
     }
     InstalledReaders() = 0;
     datafile::RemoveLoadHooks();

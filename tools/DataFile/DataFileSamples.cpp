@@ -554,14 +554,94 @@ std::vector<uint8_t> Paths()
     w.PATH({std::nullopt, straight, smooth, deep, PathEntry{std::nullopt, 0, 0, 4, {}}});
     return w.Finish();
 }
+
+// Sequences: every keyframe kind on its own track, a group with children, a link attribute, the
+// hidden and disabled attributes, an owned curve, an embedded curve, message events, an event
+// function, a moment, an empty slot, and a sprite whose own sequence names its frames.
+std::vector<uint8_t> Sequences()
+{
+    Writer w = Headed(17);
+    CurveEntry curve{"ac_owned", {CurveChannelEntry{"v", 0, 16, {{0, 0}, {1, 1}}}}};
+    auto key = [](float at, float length, std::vector<SequenceChannelEntry> channels)
+    {
+        SequenceKeyframeEntry k;
+        k.key = at;
+        k.length = length;
+        k.channels = std::move(channels);
+        return k;
+    };
+    SequenceEntry s;
+    s.name = "seq_sample";
+    s.loopmode = 1;
+    s.length = 60;
+    s.xorigin = 4;
+    s.yorigin = -2;
+    s.messageEvents = {key(59.9999f, 3, {SequenceMessageChannel(0, {"go", std::nullopt})})};
+    SequenceTrackEntry group = SequenceTrackOf("GroupTrack", "group");
+    group.attributes = {{1, std::nullopt}, {2, std::nullopt}, {7, std::nullopt}};
+    group.children = {
+        SequenceTrackOf("GraphicTrack", "sprite", {key(0, 10, {SequenceIntChannel(0, {3})})}),
+        SequenceTrackOf("InstanceTrack", "instance", {key(5, 5, {SequenceIntChannel(0, {1})})})};
+    SequenceTrackEntry real = SequenceTrackOf(
+        "RealTrack", "posx",
+        {key(0, 30, {SequenceRealChannel(0, 2.5f, 0)}), key(30, 30, {SequenceRealChannel(0, 1, -1, curve)})});
+    real.resources = {SequenceResourceEntry{}, SequenceResourceEntry{"Other", std::nullopt}};
+    real.resources[0].curve = curve;
+    SequenceTrackEntry linked =
+        SequenceTrackOf("RealTrack", "linked", {key(12, 1, {SequenceRealChannel(1, 7)})});
+    linked.attributes = {{0, 2}};
+    SequenceChannelEntry text{0,
+                              {SequenceField::Text("hello"), SequenceField::Int(1),
+                               SequenceField::Int(0x0102), SequenceField::Int(-1)},
+                              std::nullopt};
+    SequenceChannelEntry colour{
+        0, {SequenceField::Word(0xFF00FF00u), SequenceField::Int(0), SequenceField::Int(-1)}, std::nullopt};
+    s.tracks = {group,
+                real,
+                linked,
+                SequenceTrackOf("ParticleTrack", "ps", {key(1, 2, {SequenceIntChannel(0, {0})})}),
+                SequenceTrackOf("SequenceTrack", "nested", {key(0, 5, {SequenceIntChannel(0, {0})})}),
+                SequenceTrackOf("AudioTrack", "sound", {key(0, 20, {SequenceIntChannel(0, {0, -1, 1})})}),
+                SequenceTrackOf("TextTrack", "text", {key(0, 20, {text})}),
+                SequenceTrackOf("ColourTrack", "colour", {key(0, 20, {colour})}),
+                SequenceTrackOf("StringTrack", "string",
+                                {key(0, 20, {{0, {SequenceField::Text("s")}, std::nullopt}})}),
+                SequenceTrackOf("BoolTrack", "flag", {key(0, 20, {SequenceIntChannel(0, {1})})}),
+                SequenceTrackOf("SpriteFramesTrack", "frames", {key(0, 1, {SequenceIntChannel(0, {0})})}),
+                SequenceTrackOf("ClipMaskTrack", "mask")};
+    SequenceTrackEntry audio = SequenceTrackOf("AudioTrack", "bus");
+    audio.children = {
+        SequenceTrackOf("AudioEffectTrack", "gain", {key(0, 60, {SequenceRealChannel(0, 0.5f)})})};
+    s.tracks.push_back(audio);
+    s.eventFunctions = {{0, "scr_begin"}, {7, "scr_other"}, {3, std::nullopt}};
+    s.moments = {key(10, 1, {SequenceMomentChannel(0, {"scr_moment"})})};
+    w.SEQN({s, std::nullopt, SequenceEntry{}});
+    SpriteEntry sprite;
+    sprite.name = "spr_sequenced";
+    SequenceEntry own;
+    own.length = 2;
+    own.xorigin = 3;
+    own.tracks = {
+        SequenceTrackOf("SpriteFramesTrack", "frames",
+                        {key(0, 1, {SequenceIntChannel(0, {0})}), key(1, 1, {SequenceIntChannel(0, {0})})})};
+    sprite.sequenceRecord = own;
+    w.SPRT({sprite});
+    return w.Finish();
+}
 } // namespace
 
 std::vector<SampleFile> SampleFiles()
 {
     return {
-        {"complete_v17", Complete(17)}, {"complete_v14", Complete(14)}, {"complete_v8", Complete(8)},
-        {"header_v7", HeaderOnly(7)},   {"header_v10", HeaderOnly(10)}, {"header_v13", HeaderOnly(13)},
-        {"odd_chunks", OddChunks()},    {"rooms", Rooms()}, {"textures", Textures()},
+        {"complete_v17", Complete(17)},
+        {"complete_v14", Complete(14)},
+        {"complete_v8", Complete(8)},
+        {"header_v7", HeaderOnly(7)},
+        {"header_v10", HeaderOnly(10)},
+        {"header_v13", HeaderOnly(13)},
+        {"odd_chunks", OddChunks()},
+        {"rooms", Rooms()},
+        {"textures", Textures()},
         {"texture_groups", TextureGroups()},
         {"shaders", Shaders()},
         {"effect_definitions", EffectDefinitions()},
@@ -576,6 +656,7 @@ std::vector<SampleFile> SampleFiles()
         {"particles", Particles()},
         {"animation_curves", AnimationCurves()},
         {"paths", Paths()},
+        {"sequences", Sequences()},
     };
 }
 } // namespace datafile

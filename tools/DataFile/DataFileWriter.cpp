@@ -807,7 +807,7 @@ ChunkInfo Writer::SPRT(const std::vector<std::optional<SpriteEntry>>& sprites)
             I32(e.type);
             F32(e.playbackSpeed);
             I32(e.playbackSpeedType);
-            if (e.version >= 2) RefField(e.sequence ? Ref::To(sequence) : Ref::None());
+            if (e.version >= 2) RefField(e.sequence || e.sequenceRecord ? Ref::To(sequence) : Ref::None());
             if (e.version >= 3) RefField(e.nineSlice ? Ref::To(nineSlice) : Ref::None());
             if (e.type == 1 || e.type == 3)
             {
@@ -844,11 +844,14 @@ ChunkInfo Writer::SPRT(const std::vector<std::optional<SpriteEntry>>& sprites)
                 Bytes(mask);
         }
         Align(4);
-        if (e.sequence)
+        if (e.sequence || e.sequenceRecord)
         {
             Place(sequence);
             U32(0);
-            Bytes(*e.sequence);
+            if (e.sequenceRecord)
+                SequenceRecord(*e.sequenceRecord);
+            else
+                Bytes(*e.sequence);
             Align(4);
         }
         if (e.nineSlice)
@@ -1599,5 +1602,146 @@ void Writer::CurveBody(const CurveEntry& curve)
             for (float f : {p.posx, p.value, p.bezierInX, p.bezierInY, p.bezierOutX, p.bezierOutY})
                 F32(f);
     }
+}
+
+// ---- SEQN ------------------------------------------------------------------------------------
+
+SequenceField SequenceField::Float(float v)
+{
+    uint32_t w = 0;
+    std::memcpy(&w, &v, 4);
+    return {w, false, std::nullopt};
+}
+
+SequenceChannelEntry SequenceIntChannel(int32_t channel, std::vector<int32_t> values)
+{
+    SequenceChannelEntry e;
+    e.channel = channel;
+    for (int32_t v : values)
+        e.fields.push_back(SequenceField::Int(v));
+    return e;
+}
+
+SequenceChannelEntry SequenceMessageChannel(int32_t channel,
+                                            const std::vector<std::optional<std::string>>& names)
+{
+    SequenceChannelEntry e;
+    e.channel = channel;
+    e.fields.push_back(SequenceField::Int(static_cast<int32_t>(names.size())));
+    for (const auto& n : names)
+        e.fields.push_back(SequenceField::Text(n));
+    return e;
+}
+
+SequenceChannelEntry SequenceMomentChannel(int32_t channel,
+                                           const std::vector<std::optional<std::string>>& names)
+{
+    return SequenceMessageChannel(channel, names);
+}
+
+SequenceChannelEntry SequenceRealChannel(int32_t channel, float value, int32_t curveIndex,
+                                         std::optional<CurveEntry> curve)
+{
+    SequenceChannelEntry e;
+    e.channel = channel;
+    e.fields = {SequenceField::Float(value), SequenceField::Int(curve ? 1 : 0),
+                SequenceField::Int(curveIndex)};
+    e.curve = std::move(curve);
+    return e;
+}
+
+SequenceTrackEntry SequenceTrackOf(const std::string& modelName, std::optional<std::string> name,
+                                   std::vector<SequenceKeyframeEntry> keyframes)
+{
+    SequenceTrackEntry t;
+    t.modelName = "QF" + modelName;
+    t.name = std::move(name);
+    t.withKeyframes = modelName != "GroupTrack" && modelName != "ClipMaskTrack" &&
+                      modelName != "ClipMask_Mask" && modelName != "ClipMask_Subject";
+    t.keyframes = std::move(keyframes);
+    return t;
+}
+
+ChunkInfo Writer::SEQN(const std::vector<std::optional<SequenceEntry>>& sequences, uint32_t firstWord)
+{
+    BeginChunk("SEQN");
+    U32(firstWord);
+    OptionalList(
+        sequences, [this](const SequenceEntry& e) { SequenceRecord(e); }, 4);
+    return EndChunk();
+}
+
+void Writer::SequenceKeyframes(const std::vector<SequenceKeyframeEntry>& keyframes,
+                               std::optional<int32_t> declaredCount)
+{
+    I32(declaredCount.value_or(static_cast<int32_t>(keyframes.size())));
+    for (const SequenceKeyframeEntry& k : keyframes)
+    {
+        F32(k.key);
+        F32(k.length);
+        I32(k.stretch);
+        I32(k.disabled);
+        I32(k.declaredChannelCount.value_or(static_cast<int32_t>(k.channels.size())));
+        for (const SequenceChannelEntry& c : k.channels)
+        {
+            I32(c.channel);
+            for (const SequenceField& f : c.fields)
+                if (f.isText)
+                    RefField(StringOrNone(f.text));
+                else
+                    U32(f.word);
+            if (c.curve) CurveBody(*c.curve);
+        }
+    }
+}
+
+void Writer::SequenceTrackRecord(const SequenceTrackEntry& t)
+{
+    RefField(StringOrNone(t.modelName));
+    RefField(StringOrNone(t.name));
+    I32(t.subType);
+    I32(t.traits);
+    I32(t.exclusiveParameter);
+    I32(static_cast<int32_t>(t.attributes.size()));
+    I32(static_cast<int32_t>(t.resources.size()));
+    I32(t.declaredChildCount.value_or(static_cast<int32_t>(t.children.size())));
+    for (const SequenceAttributeEntry& a : t.attributes)
+    {
+        I32(a.code);
+        if (a.linkedTrackId) I32(*a.linkedTrackId);
+    }
+    for (const SequenceResourceEntry& r : t.resources)
+    {
+        RefField(StringOrNone(r.typeName));
+        if (r.curve) CurveBody(*r.curve);
+    }
+    for (const SequenceTrackEntry& child : t.children)
+        SequenceTrackRecord(child);
+    if (!t.withKeyframes) return;
+    Align(4);
+    SequenceKeyframes(t.keyframes, t.declaredKeyframeCount);
+}
+
+void Writer::SequenceRecord(const SequenceEntry& e)
+{
+    RefField(StringOrNone(e.name));
+    I32(e.loopmode);
+    F32(e.playbackSpeed);
+    I32(e.playbackSpeedType);
+    F32(e.length);
+    I32(e.xorigin);
+    I32(e.yorigin);
+    F32(e.volume);
+    SequenceKeyframes(e.messageEvents);
+    I32(e.declaredTrackCount.value_or(static_cast<int32_t>(e.tracks.size())));
+    for (const SequenceTrackEntry& t : e.tracks)
+        SequenceTrackRecord(t);
+    I32(static_cast<int32_t>(e.eventFunctions.size()));
+    for (const SequenceEventFunctionEntry& f : e.eventFunctions)
+    {
+        I32(f.event);
+        RefField(StringOrNone(f.function));
+    }
+    SequenceKeyframes(e.moments);
 }
 } // namespace datafile

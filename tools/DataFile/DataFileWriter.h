@@ -491,6 +491,119 @@ struct AudioGroupEntry
 // AUDO: one audio entry's sound file image; an empty slot is nullopt.
 using AudioDataEntry = std::optional<std::vector<uint8_t>>;
 
+// ACRV: animation curves. A curve record is its name and the curve body: an unread word, the
+// channel count, then the channels back to back, each {name, type, iterations, point count, points
+// of six floats}. The declared* fields, when set, replace the counts written before a list
+// (damaged chunks); an empty curve slot is nullopt (entry offset 0).
+struct CurvePointEntry
+{
+    float posx = 0, value = 0;
+    float bezierInX = 0, bezierInY = 0, bezierOutX = 0, bezierOutY = 0;
+};
+struct CurveChannelEntry
+{
+    std::optional<std::string> name;
+    int32_t curveType = 0; // 0 linear, 1 Catmull-Rom, 2 Bézier
+    int32_t iterations = 16;
+    std::vector<CurvePointEntry> points;
+    std::optional<int32_t> declaredPointCount = std::nullopt;
+};
+struct CurveEntry
+{
+    std::optional<std::string> name;
+    std::vector<CurveChannelEntry> channels;
+    std::optional<int32_t> declaredChannelCount = std::nullopt;
+    uint32_t bodyWord = 0; // the curve body's unread first word
+};
+
+// SEQN: sequences. A sequence record is its header, the message-event keyframe list, the track
+// entries, the event-function table and the moment keyframe list; a track entry is its header
+// (model name, name, subType, traits, exclusive flag, the three counts), the attribute entries, the
+// owned resources, the child entries and, for the track types with keyframes, the keyframe list at
+// the next multiple of 4 from the file's start. A channel entry is the channel number and its fields
+// (words or string offsets), then the embedded curve body when one is given. The declared* fields,
+// when set, replace the counts written before a list (damaged records).
+struct SequenceField
+{
+    uint32_t word = 0;
+    bool isText = false;
+    std::optional<std::string> text; // a string offset (none: 0)
+
+    static SequenceField Int(int32_t v) { return {static_cast<uint32_t>(v), false, std::nullopt}; }
+    static SequenceField Word(uint32_t v) { return {v, false, std::nullopt}; }
+    static SequenceField Float(float v);
+    static SequenceField Text(std::optional<std::string> t) { return {0, true, std::move(t)}; }
+};
+struct SequenceChannelEntry
+{
+    int32_t channel = 0;
+    std::vector<SequenceField> fields;
+    std::optional<CurveEntry> curve; // written after the fields
+};
+struct SequenceKeyframeEntry
+{
+    float key = 0, length = 1;
+    int32_t stretch = 0, disabled = 0;
+    std::vector<SequenceChannelEntry> channels;
+    std::optional<int32_t> declaredChannelCount = std::nullopt;
+};
+struct SequenceResourceEntry
+{
+    std::optional<std::string> typeName = std::string("QFAnimCurve");
+    std::optional<CurveEntry> curve; // written after the type name
+};
+struct SequenceAttributeEntry
+{
+    int32_t code = 0;
+    std::optional<int32_t> linkedTrackId; // written after the code (code 0)
+};
+struct SequenceTrackEntry
+{
+    std::optional<std::string> modelName = std::string("QFGroupTrack"); // as stored, prefix included
+    std::optional<std::string> name;
+    int32_t subType = 0, traits = 0, exclusiveParameter = 0;
+    std::vector<SequenceAttributeEntry> attributes;
+    std::vector<SequenceResourceEntry> resources;
+    std::vector<SequenceTrackEntry> children;
+    bool withKeyframes = false; // the keyframe list (after aligning to 4)
+    std::vector<SequenceKeyframeEntry> keyframes;
+    std::optional<int32_t> declaredChildCount = std::nullopt;
+    std::optional<int32_t> declaredKeyframeCount = std::nullopt;
+};
+struct SequenceEventFunctionEntry
+{
+    int32_t event = 0;
+    std::optional<std::string> function;
+};
+struct SequenceEntry
+{
+    std::optional<std::string> name;
+    int32_t loopmode = 0;
+    float playbackSpeed = 30;
+    int32_t playbackSpeedType = 0;
+    float length = 60;
+    int32_t xorigin = 0, yorigin = 0;
+    float volume = 1;
+    std::vector<SequenceKeyframeEntry> messageEvents;
+    std::vector<SequenceTrackEntry> tracks;
+    std::vector<SequenceEventFunctionEntry> eventFunctions;
+    std::vector<SequenceKeyframeEntry> moments;
+    std::optional<int32_t> declaredTrackCount = std::nullopt;
+};
+// Channel entries of the common kinds.
+SequenceChannelEntry SequenceIntChannel(int32_t channel, std::vector<int32_t> values);
+SequenceChannelEntry SequenceMessageChannel(int32_t channel,
+                                            const std::vector<std::optional<std::string>>& names);
+SequenceChannelEntry SequenceMomentChannel(int32_t channel,
+                                           const std::vector<std::optional<std::string>>& names);
+// A real or audio-effect channel: value, embedded-curve flag (set when a curve is given), curve
+// index, then the curve body.
+SequenceChannelEntry SequenceRealChannel(int32_t channel, float value, int32_t curveIndex = -1,
+                                         std::optional<CurveEntry> curve = std::nullopt);
+// A track of `modelName` (the prefix "QF" is added) with a keyframe list.
+SequenceTrackEntry SequenceTrackOf(const std::string& modelName, std::optional<std::string> name,
+                                   std::vector<SequenceKeyframeEntry> keyframes = {});
+
 // SPRT: one sprite entry. The extended form (word 56 = -1) writes `version` and the fields it has
 // (the sequence offset from version 2, the nine-slice offset from version 3); the legacy form
 // writes the frame count at 56, or 0 there and the count at 60 with `legacyCountAt60`.
@@ -513,6 +626,8 @@ struct SpriteEntry
     std::optional<uint32_t> maskCount;       // written instead of the number of masks
     // The sequence (the bytes after the skipped word) and the ten nine-slice words, or none.
     std::optional<std::vector<uint8_t>> sequence;
+    // A sequence record written after the skipped word (in place of `sequence`).
+    std::optional<SequenceEntry> sequenceRecord;
     std::optional<std::array<int32_t, 10>> nineSlice;
     // Type 2: the skeleton block. Versions 0 and 1 write the three texture words, 2 and 3 the page
     // count; the texts are scrambled with the engine's seed.
@@ -690,31 +805,6 @@ struct PathEntry
     std::optional<int32_t> declaredPointCount = std::nullopt;
 };
 
-// ACRV: animation curves. A curve record is its name and the curve body: an unread word, the
-// channel count, then the channels back to back, each {name, type, iterations, point count, points
-// of six floats}. The declared* fields, when set, replace the counts written before a list
-// (damaged chunks); an empty curve slot is nullopt (entry offset 0).
-struct CurvePointEntry
-{
-    float posx = 0, value = 0;
-    float bezierInX = 0, bezierInY = 0, bezierOutX = 0, bezierOutY = 0;
-};
-struct CurveChannelEntry
-{
-    std::optional<std::string> name;
-    int32_t curveType = 0; // 0 linear, 1 Catmull-Rom, 2 Bézier
-    int32_t iterations = 16;
-    std::vector<CurvePointEntry> points;
-    std::optional<int32_t> declaredPointCount = std::nullopt;
-};
-struct CurveEntry
-{
-    std::optional<std::string> name;
-    std::vector<CurveChannelEntry> channels;
-    std::optional<int32_t> declaredChannelCount = std::nullopt;
-    uint32_t bodyWord = 0; // the curve body's unread first word
-};
-
 class Writer
 {
   public:
@@ -808,6 +898,14 @@ class Writer
     ChunkInfo ACRV(const std::vector<std::optional<CurveEntry>>& curves, uint32_t version = 1);
     // A curve body (without the name) at the current place, as sequences embed it.
     void CurveBody(const CurveEntry& curve);
+
+    // SEQN: the unread word `firstWord`, then the sequence entries (nullopt: offset 0).
+    ChunkInfo SEQN(const std::vector<std::optional<SequenceEntry>>& sequences, uint32_t firstWord = 0);
+    // A sequence record at the current place (the SEQN entries and the sprites' own sequences).
+    void SequenceRecord(const SequenceEntry& sequence);
+    void SequenceTrackRecord(const SequenceTrackEntry& track);
+    void SequenceKeyframes(const std::vector<SequenceKeyframeEntry>& keyframes,
+                           std::optional<int32_t> declaredCount = std::nullopt);
 
     // --- malformed output -----------------------------------------------------------------
     // Writes `size` as the FORM size instead of the file size minus 8.

@@ -26,6 +26,7 @@
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_KeyframeStore.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Support/Support_UTF8.h"
@@ -423,7 +424,7 @@ void QueryAddSkeleton(QFLObject* info, const CSkeletonSprite* skeleton)
 void QueryAddSequence(QFLObject* info, const Sequence* sequence)
 {
     QuerySetUndefined(info, "messages");
-    const SequenceTrack* frameTrack = sequence->tracks.empty() ? nullptr : sequence->tracks.front().get();
+    SequenceTrack* frameTrack = sequence->firstTrack;
     const SequenceKeyframeStore* store =
         frameTrack != nullptr && frameTrack->type == SEQUENCE_TRACK_SPRITE_FRAMES
             ? SequenceTrack::GetKeyframeStore(frameTrack)
@@ -437,10 +438,12 @@ void QueryAddSequence(QFLObject* info, const Sequence* sequence)
     RValue_SetArray(&frames, Array_Create());
     for (size_t i = 0; i < store->keyframes.size(); ++i)
     {
+        const SequenceKeyframe* key = store->keyframes[i];
+        if (key == nullptr) continue;
         RValue entry;
         QFLObject* e = QueryNewStruct(&entry);
-        e->SetMemberReal("frame", store->keyframes[i].key, 0);
-        e->SetMemberReal("duration", store->keyframes[i].length, 0);
+        e->SetMemberReal("frame", key->frame, 0);
+        e->SetMemberReal("duration", key->length, 0);
         e->SetMemberReal("image_index", static_cast<double>(i), 0);
         Array_PushValue(&frames, &entry);
         entry.Release();

@@ -9,6 +9,7 @@
 #include "Function/Function_LayerFamilies.h"
 #include "Room/Room.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_KeyframeStore.h"
 #include "Sprite/Sprite_Main.h"
 
 namespace
@@ -151,8 +152,7 @@ void F_LayerSprite_index(RValue* result, QFLObject*, QFLObject*, int32_t argc, R
     float index = KQGetFloat(args, 1);
     const CSprite* sprite = Sprite_Data(e->sprite_index);
     const Sequence* frames = sprite != nullptr ? sprite->frameSequence : nullptr;
-    const SequenceTrack* track =
-        frames != nullptr && !frames->tracks.empty() ? frames->tracks.front().get() : nullptr;
+    SequenceTrack* track = frames != nullptr ? frames->firstTrack : nullptr;
     const int32_t keys = track != nullptr && track->type == SEQUENCE_TRACK_SPRITE_FRAMES
                              ? SequenceTrack::GetKeyframeCount(track)
                              : 0;
@@ -161,9 +161,9 @@ void F_LayerSprite_index(RValue* result, QFLObject*, QFLObject*, int32_t argc, R
         index = WrapFloat(index, static_cast<float>(keys));
         int32_t k = static_cast<int32_t>(index);
         if (k >= keys) k = keys - 1;
-        const SequenceKeyframe& key =
+        const SequenceKeyframe* key =
             SequenceTrack::GetKeyframeStore(track)->keyframes[static_cast<size_t>(k)];
-        e->headPosition = key.key + (index - static_cast<float>(k)) * key.length;
+        if (key != nullptr) e->headPosition = key->frame + (index - static_cast<float>(k)) * key->length;
     }
     e->image_index = index;
 }

@@ -14,6 +14,7 @@
 #include "Room/Room.h"
 #include "Room/Room_Main.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_Track.h"
 #include "Font/Font_Main.h"
 
 namespace

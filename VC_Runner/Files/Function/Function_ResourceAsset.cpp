@@ -24,6 +24,7 @@
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_Track.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_NineSlice.h"
 

@@ -20,6 +20,7 @@
 #include "Run/Run_Frame.h"
 #include "Run/Run_Game.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_Track.h"
 
 namespace
 {
@@ -564,8 +565,6 @@ void Layer_CreateSequenceInstance(CRoom* room, CLayerSequenceElement* element)
     }
     instance->sequence = element->seq_id;
     instance->headPosition = instance->lastHeadPosition = element->head_position;
-    if (const Sequence* sequence = SequenceManager::GetSequence(element->seq_id))
-        instance->speedScale = sequence->playbackSpeed;
     room->m_sequenceElements.push_back(element->id);
     element->instanceIndex = instance->id;
     element->setUp = true;

@@ -16,6 +16,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Code.h"
 #include "Runner/Runner_CommandLine.h"
+#include "Sequence/Sequence_Load.h"
 #include "Sound/Audio_Interface.h"
 #include "Support/Support_FrameRate.h"
 #include "TimeLine/TimeLine.h"
@@ -534,6 +535,7 @@ bool PrepareGame()
         ShowErrorMessage("Failed to compile the actions in the objects.");
         return false;
     }
+    Sequence_PrepareAll();
     g_ConsoleOutput.Output("Finished PrepareGame() \n");
     return true;
 }

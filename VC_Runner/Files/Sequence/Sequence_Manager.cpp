@@ -9,6 +9,7 @@
 #include "Code/GC_Bookkeeping.h"
 #include "Runner/Runner_Container.h"
 #include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_Track.h"
 
 int32_t g_SequenceChangeCounter = 1;
 int32_t g_NextSequenceTrackId = 0;
@@ -101,40 +102,7 @@ void* HashMap_FindIntPtr(const SequenceIntPtrMap* map, uint32_t key)
     return value != nullptr ? *value : nullptr;
 }
 
-// ---- Tracks --------------------------------------------------------------------------------------
-
-SequenceTrack::SequenceTrack() : id(g_NextSequenceTrackId++)
-{
-    HashMap_InsertIntPtr(&g_sequenceTracksById, static_cast<uint32_t>(id), this);
-}
-
-SequenceTrack::~SequenceTrack()
-{
-    if (HashMap_FindIntPtr(&g_sequenceTracksById, static_cast<uint32_t>(id)) == this)
-        HashMap_RemoveIntPtr(&g_sequenceTracksById, static_cast<uint32_t>(id));
-}
-
-const SequenceKeyframeStore* SequenceTrack::GetKeyframeStore(const SequenceTrack* track)
-{
-    if (track == nullptr) return nullptr;
-    const SequenceTrack* start = track;
-    while (track->linkedTrack != nullptr && track->linkedTrack != start)
-        track = track->linkedTrack;
-    return &track->keyframes;
-}
-
-int32_t SequenceTrack::GetKeyframeCount(const SequenceTrack* track)
-{
-    const SequenceKeyframeStore* store = GetKeyframeStore(track);
-    return store != nullptr ? static_cast<int32_t>(store->keyframes.size()) : 0;
-}
-
-// ---- Sequences and instances ---------------------------------------------------------------------
-
-Sequence::Sequence()
-{
-    m_objectKind = OBJECT_KIND_SEQUENCE;
-}
+// ---- Instances ---------------------------------------------------------------------------------
 
 SequenceInstance::SequenceInstance(int32_t instanceId) : id(instanceId)
 {

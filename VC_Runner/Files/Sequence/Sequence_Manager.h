@@ -153,75 +153,20 @@ void HashMap_RemoveIntPtr(SequenceIntPtrMap* map, uint32_t key);
 // The value of the key, or null.
 void* HashMap_FindIntPtr(const SequenceIntPtrMap* map, uint32_t key);
 
-// ---- Tracks and keyframes ------------------------------------------------------------------------
+// ---- Tracks and sequences (Sequence/Sequence_Track.h) ----------------------------------------------
 
-// Track types the engine reads.
-constexpr int32_t SEQUENCE_TRACK_SPRITE_FRAMES = 13;
-
-// One keyframe: its key (frame position on the sequence) and its length in frames.
-struct SequenceKeyframe
-{
-    float key = 0;
-    float length = 1;
-};
-
-// A track's keyframes, sorted by key.
-struct SequenceKeyframeStore
-{
-    std::vector<SequenceKeyframe> keyframes;
-};
+class Sequence;
+class SequenceTrack;
 
 // The next track id; ids only grow.
 extern int32_t g_NextSequenceTrackId;
-
-class SequenceTrack
-{
-  public:
-    // Takes the next track id and enters the track-id map.
-    SequenceTrack();
-    // Leaves the track-id map.
-    ~SequenceTrack();
-    SequenceTrack(const SequenceTrack&) = delete;
-    SequenceTrack& operator=(const SequenceTrack&) = delete;
-
-    int32_t id = -1;
-    int32_t type = 0;
-    // A track whose keyframes this one uses in place of its own; null when it has its own.
-    SequenceTrack* linkedTrack = nullptr;
-    SequenceKeyframeStore keyframes;
-
-    // The store after following the linked tracks (a cycle of links ends at the track that closes
-    // it); null for a null track.
-    static const SequenceKeyframeStore* GetKeyframeStore(const SequenceTrack* track);
-    // The number of keyframes of that store; 0 for a null track.
-    static int32_t GetKeyframeCount(const SequenceTrack* track);
-};
-
-// ---- Sequences and instances ---------------------------------------------------------------------
 
 // Sequence event kinds of SequenceInstance_PerformEvent.
 constexpr int32_t SEQUENCE_EVENT_CREATE = 0;
 constexpr int32_t SEQUENCE_EVENT_DESTROY = 1;
 constexpr int32_t SEQUENCE_EVENT_KIND_COUNT = 2;
 
-// A sequence: the script-visible sequence object (object kind 8). One in the sequence table has its
-// slot as `index`; a free-standing one (a sprite's frame sequence) has -1.
-class Sequence : public SequenceBaseObject
-{
-  public:
-    Sequence();
-
-    int32_t index = -1;
-    std::string name;              // empty: no name
-    float length = 60;             // frames
-    float playbackSpeed = 1;       // what a new instance's speed scale starts from
-    int32_t playbackSpeedType = 0; // 0 frames per second, 1 frames per game frame
-    // The script id (100000 + script index, or a built-in) each event kind runs with the instance
-    // as self; -1 for none.
-    int32_t eventScripts[SEQUENCE_EVENT_KIND_COUNT] = {-1, -1};
-    // The tracks; a sprite's frame sequence has its frame track first.
-    std::vector<std::unique_ptr<SequenceTrack>> tracks;
-};
+// ---- Instances -----------------------------------------------------------------------------------
 
 // A running sequence instance (object kind 9).
 class SequenceInstance : public SequenceBaseObject

@@ -6,6 +6,7 @@
 #include "Code/Code_ObjectValue.h"
 #include "Code/Code_String.h"
 #include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_Track.h"
 
 // ---- The shared rules ------------------------------------------------------------------------------
 
@@ -254,6 +255,287 @@ const NativeClassProperty kCurveProperties[] = {
 };
 QFLObject* g_curvePrototype = nullptr;
 
+// ---- SequenceKeyframe --------------------------------------------------------------------------------
+
+SequenceKeyframe* KeyframeOf(QFLObject* self)
+{
+    return static_cast<SequenceKeyframe*>(self);
+}
+
+template <float SequenceKeyframe::*Field>
+RValue* KeyframeGetFloat(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
+    *result = RValue::MakeReal(KeyframeOf(self)->*Field);
+    return result;
+}
+
+template <float SequenceKeyframe::*Field>
+RValue* KeyframeSetFloat(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    KeyframeOf(self)->*Field = static_cast<float>(SequenceScriptReal(args[0]));
+    KeyframeOf(self)->Touch();
+    return result;
+}
+
+template <bool SequenceKeyframe::*Field>
+RValue* KeyframeGetFlag(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
+    *result = RValue::MakeReal(KeyframeOf(self)->*Field ? 1 : 0);
+    return result;
+}
+
+template <bool SequenceKeyframe::*Field>
+RValue* KeyframeSetFlag(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    KeyframeOf(self)->*Field = RValue_ToBool(args[0]);
+    KeyframeOf(self)->Touch();
+    return result;
+}
+
+RValue* KeyframeGetChannels(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    const SequenceKeyframe* keyframe = KeyframeOf(self);
+    const int32_t index = SequenceScript_Index(args, 0);
+    const int32_t count = keyframe->ChannelCount();
+    if (index != ARRAY_INDEX_NONE)
+    {
+        if (index < 0 || index >= count)
+        {
+            KQError("trying to access index %d from an array with %d elements", index, count);
+            return result;
+        }
+        RValue_SetObjectOrUndefined(result, keyframe->ChannelAt(index));
+        return result;
+    }
+    std::vector<QFLObject*> sorted;
+    for (int32_t i = 0; i < count; ++i)
+        sorted.push_back(keyframe->ChannelAt(i));
+    // A bubble sort by channel: equal channels keep their bucket order.
+    for (size_t pass = 0; pass + 1 < sorted.size(); ++pass)
+        for (size_t i = 0; i + 1 < sorted.size() - pass; ++i)
+            if (static_cast<SequenceKeyframeData*>(sorted[i])->channel >
+                static_cast<SequenceKeyframeData*>(sorted[i + 1])->channel)
+                std::swap(sorted[i], sorted[i + 1]);
+    SequenceScript_ReadList(result, sorted.data(), count, ARRAY_INDEX_NONE, "");
+    return result;
+}
+
+RValue* KeyframeSetChannels(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    SequenceKeyframe* keyframe = KeyframeOf(self);
+    const QFLArray* array = SequenceScript_ListForWrite(
+        args[0], SequenceScript_Index(args, 1), "channels", OBJECT_KIND_SEQUENCE_KEYFRAME_DATA,
+        "Entry %d in array passed to channels property is not an keyframe channel");
+    if (array == nullptr) return result;
+    SequenceIntPtrMap* map = SequenceChannels_New();
+    for (int32_t i = 0; i < array->length; ++i)
+    {
+        auto* data = static_cast<SequenceKeyframeData*>(array->items[i].pObj);
+        HashMap_InsertIntPtr(map, static_cast<uint32_t>(data->channel), data);
+    }
+    keyframe->ReplaceChannels(map);
+    keyframe->Touch();
+    return result;
+}
+
+const NativeClassProperty kKeyframeProperties[] = {
+    {"frame", KeyframeGetFloat<&SequenceKeyframe::frame>, KeyframeSetFloat<&SequenceKeyframe::frame>},
+    {"length", KeyframeGetFloat<&SequenceKeyframe::length>, KeyframeSetFloat<&SequenceKeyframe::length>},
+    {"stretch", KeyframeGetFlag<&SequenceKeyframe::stretch>, KeyframeSetFlag<&SequenceKeyframe::stretch>},
+    {"disabled", KeyframeGetFlag<&SequenceKeyframe::disabled>, KeyframeSetFlag<&SequenceKeyframe::disabled>},
+    {"channels", KeyframeGetChannels, KeyframeSetChannels},
+};
+QFLObject* g_keyframePrototype = nullptr;
+
+// ---- Keyframe data -----------------------------------------------------------------------------------
+
+// An int32 field of a data kind, read as a real and written through RValue_ToInt32.
+template <class Data, int32_t Data::*Field>
+RValue* KeyframeDataGetInt(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
+    *result = RValue::MakeReal(static_cast<Data*>(self)->*Field);
+    return result;
+}
+
+template <class Data, int32_t Data::*Field>
+RValue* KeyframeDataSetInt(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    static_cast<Data*>(self)->*Field = RValue_ToInt32(args[0]);
+    static_cast<Data*>(self)->Touch();
+    return result;
+}
+
+template <class Data, bool Data::*Field>
+RValue* KeyframeDataGetFlag(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
+    *result = RValue::MakeReal(static_cast<Data*>(self)->*Field ? 1 : 0);
+    return result;
+}
+
+template <class Data, bool Data::*Field>
+RValue* KeyframeDataSetFlag(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    static_cast<Data*>(self)->*Field = RValue_ToBool(args[0]);
+    static_cast<Data*>(self)->Touch();
+    return result;
+}
+
+RValue* TextDataGetText(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
+    SequenceScriptSetText(result, static_cast<SequenceTextKeyframeData*>(self)->text);
+    return result;
+}
+
+RValue* TextDataSetText(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    static_cast<SequenceTextKeyframeData*>(self)->SetText(SequenceScriptText(args));
+    static_cast<SequenceTextKeyframeData*>(self)->Touch();
+    return result;
+}
+
+RValue* TextDataGetAlignmentV(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
+    *result = RValue::MakeReal(static_cast<SequenceTextKeyframeData*>(self)->AlignmentV());
+    return result;
+}
+
+// The low byte of the value becomes byte 1 of the word; bytes 2 and 3 become 0.
+RValue* TextDataSetAlignmentV(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    auto* data = static_cast<SequenceTextKeyframeData*>(self);
+    data->alignment = (data->alignment & 0xFF) | ((RValue_ToInt32(args[0]) & 0xFF) << 8);
+    data->Touch();
+    return result;
+}
+
+RValue* TextDataGetAlignmentH(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
+    *result = RValue::MakeReal(static_cast<SequenceTextKeyframeData*>(self)->AlignmentH());
+    return result;
+}
+
+RValue* TextDataSetAlignmentH(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    auto* data = static_cast<SequenceTextKeyframeData*>(self);
+    data->alignment = static_cast<int32_t>((static_cast<uint32_t>(data->alignment) & ~0xFFu) |
+                                           (static_cast<uint32_t>(RValue_ToInt32(args[0])) & 0xFFu));
+    data->Touch();
+    return result;
+}
+
+RValue* StringDataGetValue(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
+    SequenceScriptSetText(result, static_cast<SequenceStringKeyframeData*>(self)->value);
+    return result;
+}
+
+RValue* StringDataSetValue(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    static_cast<SequenceStringKeyframeData*>(self)->SetValue(SequenceScriptText(args));
+    static_cast<SequenceStringKeyframeData*>(self)->Touch();
+    return result;
+}
+
+// clang-format off
+#define KEYFRAME_DATA_INT(Class, field)                                                                      \
+    {#field, KeyframeDataGetInt<Class, &Class::field>, KeyframeDataSetInt<Class, &Class::field>}
+#define KEYFRAME_DATA_CHANNEL(Class) KEYFRAME_DATA_INT(Class, channel)
+// clang-format on
+
+// The `channel` row of every kind reads and writes the base field.
+const NativeClassProperty kMomentDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
+const NativeClassProperty kGraphicDataProperties[] = {
+    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData), KEYFRAME_DATA_INT(SequenceGraphicKeyframeData, spriteIndex)};
+const NativeClassProperty kInstanceDataProperties[] = {
+    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+    KEYFRAME_DATA_INT(SequenceInstanceKeyframeData, objectIndex)};
+const NativeClassProperty kParticleDataProperties[] = {
+    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+    KEYFRAME_DATA_INT(SequenceParticleKeyframeData, particleSystemIndex)};
+const NativeClassProperty kSequenceDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
+const NativeClassProperty kAudioDataProperties[] = {
+    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData), KEYFRAME_DATA_INT(SequenceAudioKeyframeData, soundIndex),
+    KEYFRAME_DATA_INT(SequenceAudioKeyframeData, emitterIndex),
+    KEYFRAME_DATA_INT(SequenceAudioKeyframeData, playbackMode)};
+const NativeClassProperty kTextDataProperties[] = {
+    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+    {"text", TextDataGetText, TextDataSetText},
+    {"wrap", KeyframeDataGetFlag<SequenceTextKeyframeData, &SequenceTextKeyframeData::wrap>,
+     KeyframeDataSetFlag<SequenceTextKeyframeData, &SequenceTextKeyframeData::wrap>},
+    {"alignmentV", TextDataGetAlignmentV, TextDataSetAlignmentV},
+    {"alignmentH", TextDataGetAlignmentH, TextDataSetAlignmentH},
+    KEYFRAME_DATA_INT(SequenceTextKeyframeData, fontIndex)};
+const NativeClassProperty kBoolDataProperties[] = {
+    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+    {"value", KeyframeDataGetFlag<SequenceBoolKeyframeData, &SequenceBoolKeyframeData::value>,
+     KeyframeDataSetFlag<SequenceBoolKeyframeData, &SequenceBoolKeyframeData::value>}};
+const NativeClassProperty kStringDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+                                                     {"value", StringDataGetValue, StringDataSetValue}};
+const NativeClassProperty kColourDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
+const NativeClassProperty kRealDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
+const NativeClassProperty kAudioEffectDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
+const NativeClassProperty kSpriteFramesDataProperties[] = {
+    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+    KEYFRAME_DATA_INT(SequenceSpriteFramesKeyframeData, imageIndex)};
+const NativeClassProperty kMessageEventDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
+#undef KEYFRAME_DATA_CHANNEL
+#undef KEYFRAME_DATA_INT
+
+// One class of keyframe data: its kind, names, rows and the prototype its objects share.
+struct KeyframeDataClass
+{
+    int32_t kind;
+    const char* className;
+    const char* prototypeName;
+    const NativeClassProperty* rows;
+    int32_t rowCount;
+    QFLObject* prototype;
+};
+
+// clang-format off
+#define KEYFRAME_DATA_CLASS(kind, name, rows)                                                                \
+    {kind, name, name "Prototype", rows, static_cast<int32_t>(sizeof(rows) / sizeof(rows[0])), nullptr}
+// clang-format on
+KeyframeDataClass g_keyframeDataClasses[] = {
+    KEYFRAME_DATA_CLASS(SEQUENCE_KEYFRAME_MOMENT, "SequenceKeyframeData", kMomentDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_GRAPHIC, "SequenceGraphicKeyframeData", kGraphicDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_INSTANCE, "SequenceInstanceKeyframeData", kInstanceDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_PARTICLE, "SequenceParticleKeyframeData", kParticleDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_SEQUENCE, "SequenceSequenceKeyframeData", kSequenceDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_AUDIO, "SequenceAudioKeyframeData", kAudioDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_TEXT, "SequenceTextKeyframeData", kTextDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_BOOL, "SequenceBoolKeyframeData", kBoolDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_STRING, "SequenceStringKeyframeData", kStringDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_COLOUR, "SequenceColourKeyframeData", kColourDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_REAL, "SequenceRealKeyframeData", kRealDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_AUDIO_EFFECT, "SequenceAudioEffectKeyframeData",
+                        kAudioEffectDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_TRACK_SPRITE_FRAMES, "SequenceSpriteFramesKeyframeData",
+                        kSpriteFramesDataProperties),
+    KEYFRAME_DATA_CLASS(SEQUENCE_KEYFRAME_MESSAGE_EVENT, "SequenceMessageEventKeyframeData",
+                        kMessageEventDataProperties),
+};
+#undef KEYFRAME_DATA_CLASS
+
+QFLObject* g_trackPrototype = nullptr;
+QFLObject* g_sequencePrototype = nullptr;
+
 template <size_t N> int32_t SequenceScriptRows(const NativeClassProperty (&)[N])
 {
     return static_cast<int32_t>(N);
@@ -277,4 +559,30 @@ void SequenceScript_SetupCurve(QFLObject* curve)
 {
     QFLObject::SetupClass(curve, &g_curvePrototype, "AnimationCurve", "AnimationCurvePrototype",
                           kCurveProperties, SequenceScriptRows(kCurveProperties));
+}
+
+void SequenceScript_SetupKeyframe(SequenceKeyframe* keyframe)
+{
+    QFLObject::SetupClass(keyframe, &g_keyframePrototype, "SequenceKeyframe", "SequenceKeyframePrototype",
+                          kKeyframeProperties, SequenceScriptRows(kKeyframeProperties));
+}
+
+void SequenceScript_SetupKeyframeData(SequenceKeyframeData* data)
+{
+    for (KeyframeDataClass& c : g_keyframeDataClasses)
+        if (c.kind == data->KeyframeKind())
+        {
+            QFLObject::SetupClass(data, &c.prototype, c.className, c.prototypeName, c.rows, c.rowCount);
+            return;
+        }
+}
+
+void SequenceScript_SetupTrack(QFLObject* track)
+{
+    QFLObject::SetupClass(track, &g_trackPrototype, "SequenceTrack", "SequenceTrackPrototype", nullptr, 0);
+}
+
+void SequenceScript_SetupSequence(QFLObject* sequence)
+{
+    QFLObject::SetupClass(sequence, &g_sequencePrototype, "Sequence", "SequencePrototype", nullptr, 0);
 }

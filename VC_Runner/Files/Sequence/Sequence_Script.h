@@ -13,7 +13,8 @@
 //   before anything changes, and with the collector off the replaced objects not in the new list
 //   are destroyed.
 //
-// The curve classes (CurvePoint, AnimationCurveChannel, AnimationCurve) are set up here.
+// The curve classes (CurvePoint, AnimationCurveChannel, AnimationCurve), keyframes and keyframe data
+// are set up here.
 #pragma once
 
 #include <cstdint>
@@ -73,3 +74,14 @@ void SequenceScript_ReplaceList(QFLObject* container, std::vector<T*>* list, con
 void SequenceScript_SetupCurvePoint(QFLObject* point);
 void SequenceScript_SetupCurveChannel(QFLObject* channel);
 void SequenceScript_SetupCurve(QFLObject* curve);
+
+class SequenceKeyframe;
+class SequenceKeyframeData;
+
+// Keyframes: "SequenceKeyframe" with `frame`, `length`, `stretch`, `disabled` and `channels`.
+void SequenceScript_SetupKeyframe(SequenceKeyframe* keyframe);
+// Keyframe data: the class of the data's kind, each with its own prototype and `channel` first.
+void SequenceScript_SetupKeyframeData(SequenceKeyframeData* data);
+// Tracks ("SequenceTrack") and sequences ("Sequence"): class name and prototype.
+void SequenceScript_SetupTrack(QFLObject* track);
+void SequenceScript_SetupSequence(QFLObject* sequence);

@@ -8,10 +8,13 @@
 
 #include "Animation/Runtime/SkelMemory.h"
 #include "Animation/SkeletonAnimation_Class.h"
+#include "Code/Code_GC.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Load.h"
+#include "Sequence/Sequence_Load.h"
+#include "Sequence/Sequence_Track.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Table.h"
@@ -186,6 +189,29 @@ bool SprtReadVector(const SprtFile& f, uint64_t at, CSprite* s, const char* spri
     s->name = tableName;
     return loaded || f.Fail("its vector data does not read");
 }
+// The sprite's own sequence: the record after the 4-byte word at the offset, read into a sequence
+// outside the table that the sprite keeps; the origin becomes the sequence's, truncated.
+bool SprtReadSequence(const SprtFile& f, uint32_t offset, CSprite* s, const char* spriteName)
+{
+    const DataFile file(f.base, f.size);
+    if (!file.Contains(offset, 4)) return f.Fail("its sequence lies outside the file");
+    auto* sequence = new Sequence();
+    SequenceReadCursor cursor;
+    cursor.file = &file;
+    cursor.at = offset + 4ull;
+    cursor.chunk = "SPRT";
+    cursor.owner = spriteName;
+    if (!Sequence_ReadFromChunk(sequence, &cursor))
+    {
+        if (!g_GCEnabled) QFLObject::Free(sequence, false);
+        return f.Fail("its sequence does not read: %s", file.Error().c_str());
+    }
+    s->SetFrameSequence(sequence);
+    s->xOrigin = static_cast<int32_t>(sequence->xorigin);
+    s->yOrigin = static_cast<int32_t>(sequence->yorigin);
+    s->boundingRadius = CSprite::BoundingRadiusOf(s->width, s->height, s->xOrigin, s->yOrigin);
+    return true;
+}
 } // namespace
 
 bool CSprite::LoadFromChunk(const uint8_t* base, uint32_t fileSize, uint32_t entry, char* error,
@@ -259,9 +285,7 @@ bool CSprite::LoadFromChunk(const uint8_t* base, uint32_t fileSize, uint32_t ent
         // The count at 56, or, when that is 0, the one at 60.
         ok = SprtReadBitmap(f, frameCount == 0 ? entry + 60ull : entry + 56ull, this);
     }
-    if (ok && sequenceOffset != 0)
-        g_ConsoleOutput.Output("Sprite %s: sequences are not part of this build; the origin stays (%d, %d)\n",
-                               spriteName, xOrigin, yOrigin);
+    if (ok && sequenceOffset != 0) ok = SprtReadSequence(f, sequenceOffset, this, spriteName);
     if (ok && nineSliceOffset != 0)
     {
         CNineSliceData* nineSlice =

@@ -9,6 +9,7 @@
 
 #include "Animation/SkeletonAnimation_Class.h"
 #include "Code/Code_GC.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Code/Code_Variable.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
@@ -18,6 +19,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
+#include "Sequence/Sequence_Track.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Vector.h"
 
@@ -143,7 +145,7 @@ void CSprite::Clear()
     framePages.clear();
     frameItems.clear();
     frameCount = 0;
-    frameSequence = nullptr;
+    SetFrameSequence(nullptr);
     bboxLeft = bboxTop = bboxRight = bboxBottom = 0;
     width = height = 1;
     transparent = true;
@@ -564,4 +566,17 @@ void Sprite_DropNameFromMap(int32_t index)
     if (index < 0 || index >= g_NumberOfSprites || g_spriteNames[index] == nullptr) return;
     const int32_t* at = SpriteNameMap().Find(g_spriteNames[index]);
     if (at != nullptr && *at == index) SpriteNameMap().Remove(g_spriteNames[index]);
+}
+
+void CSprite::SetFrameSequence(Sequence* sequence)
+{
+    if (frameSequence == sequence) return;
+    if (frameSequence != nullptr && ownsFrameSequence)
+    {
+        GC_RemoveRoot(frameSequence);
+        if (!g_GCEnabled) QFLObject::Free(frameSequence, false);
+    }
+    frameSequence = sequence;
+    ownsFrameSequence = sequence != nullptr;
+    if (sequence != nullptr && g_GCEnabled) GC_AddRoot(sequence);
 }

@@ -254,9 +254,14 @@ class CSprite
     bool maskPerFrame = false;
     // Skeleton data of a skeleton sprite; null when the sprite carries none.
     CSkeletonSprite* skeleton = nullptr;
-    // The sequence that gives the sprite's frames (its first track the frame track), one of the
-    // sequence table's; null when the frames are the images in order.
+    // The sequence that gives the sprite's frames (its first track the frame track); null when the
+    // frames are the images in order. One the sprite owns (its own sequence, read with its entry)
+    // stays a collector root while the sprite keeps it.
     Sequence* frameSequence = nullptr;
+    bool ownsFrameSequence = false;
+    // Takes `sequence` as the sprite's own frame sequence (null: none); the one it owned before is
+    // released.
+    void SetFrameSequence(Sequence* sequence);
     // The frames: texture-page items (in the game data file), or, for a sprite made of whole
     // pages, the page ids.
     std::vector<TPageEntry*> frameItems;
