@@ -17,6 +17,7 @@
 #include "GLTest.h"
 #include "Graphics/Graphics_Embedded.h"
 #include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -34,6 +35,7 @@ class DebugOverlayGL : public GLTest
         StartDevice(1024, 768);
         DebugOverlay_ResetSwitches();
         DbgView_DeleteAll();
+        IO_Init();
         g_DeltaTime = 16666;
     }
     void TearDown() override
@@ -43,6 +45,7 @@ class DebugOverlayGL : public GLTest
         DebugOverlay_ResetSwitches();
         IO_Clear();
         GLTest::TearDown();
+        GR_Texture_FreeAll();
     }
     // One rendered frame over a black clear.
     static void Frame()
@@ -109,6 +112,11 @@ struct OneRect
 
 TEST_F(DebugOverlayGL, TheBackEndScalesRestoresAndClips)
 {
+    // The library frame opened at the device's start stays open while the overlay is hidden: a
+    // shown frame ends it, and the next takes the new scale.
+    g_DebugFlags = DEBUG_OVERLAY_SHOWN;
+    Frame();
+    g_DebugFlags = 0;
     DebugOverlayScale = 2.0f;
     ASSERT_TRUE(Start_Frame());
     ASSERT_TRUE(ImGui_ImplQF_IsInitialised());
@@ -163,7 +171,8 @@ TEST_F(DebugOverlayGL, TheBackEndScalesRestoresAndClips)
 TEST_F(DebugOverlayGL, InputIsWrittenAsStateEachFrame)
 {
     g_DeltaTime = 0;
-    IO_QueueKeyEvent(0, 17, 0);
+    // The left Ctrl key: the generic code 17 is held while either side is.
+    IO_QueueKeyEvent(0, 162, 0);
     IO_QueueKeyEvent(0, 'C', 0);
     IO_ProcessEvents();
     ASSERT_TRUE(IO_KeyDown(17) && IO_KeyDown('C'));
@@ -274,9 +283,9 @@ TEST_F(DebugOverlayGL, ScreenTextDrawsTheFontsTexels)
             const uint32_t red = frame.Pixel(x, y) & 0xff;
             const bool inCell = x >= 10 && x < 10 + a[2] && y >= 10 && y < 10 + a[3];
             const uint8_t texel = inCell ? alpha[(a[1] + y - 10) * iw + a[0] + x - 10] : 0;
-            if (texel == 255) EXPECT_GE(red, 250u) << x << "," << y;
-            if (texel == 0) EXPECT_LE(red, 5u) << x << "," << y;
-            lit += texel == 255 ? 1 : 0;
+            // White text over black: each pixel shows its texel's coverage, nothing outside the cell.
+            EXPECT_NEAR(static_cast<double>(red), static_cast<double>(texel), 3.0) << x << "," << y;
+            lit += texel > 128 ? 1 : 0;
         }
     EXPECT_GT(lit, 5);
     End_Frame(0);
