@@ -10,6 +10,8 @@
 #include <imgui_internal.h>
 
 #include "Debug/Debug_Overlay.h"
+#include "Code/Code_Function.h"
+#include "DebugOverlay/DebugOverlay_Log.h"
 #include "DebugOverlay/DebugOverlay_ScreenText.h"
 #include "DebugOverlay/DebugOverlay_View.h"
 #include "DebugOverlay/DebugOverlay_Window.h"
@@ -171,12 +173,13 @@ TEST_F(DebugOverlayGL, TheBackEndScalesRestoresAndClips)
 TEST_F(DebugOverlayGL, InputIsWrittenAsStateEachFrame)
 {
     g_DeltaTime = 0;
+    g_DebugFlags = DEBUG_OVERLAY_SHOWN;
+    Frame();
     // The left Ctrl key: the generic code 17 is held while either side is.
     IO_QueueKeyEvent(0, 162, 0);
     IO_QueueKeyEvent(0, 'C', 0);
     IO_ProcessEvents();
     ASSERT_TRUE(IO_KeyDown(17) && IO_KeyDown('C'));
-    g_DebugFlags = DEBUG_OVERLAY_SHOWN;
     ASSERT_TRUE(Start_Frame()) << "a frame of no time runs";
     const ImGuiIO& io = ImGui::GetIO();
     EXPECT_TRUE(io.KeyCtrl);
@@ -290,5 +293,109 @@ TEST_F(DebugOverlayGL, ScreenTextDrawsTheFontsTexels)
     EXPECT_GT(lit, 5);
     End_Frame(0);
     GR_Texture_SetInterpolation(1);
+}
+} // namespace
+
+namespace
+{
+void NoBuiltin(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}
+
+class OverlayConsoleKeys : public DebugOverlayGL
+{
+  protected:
+    void SetUp() override
+    {
+        DebugOverlayGL::SetUp();
+        Code_Function_Free();
+        for (const char* name : {"my_draw_sprite", "draw_sprite_ext", "draw_sprite", "draw_spz"})
+            Code_Function_Add(name, &NoBuiltin, 0);
+        g_DebugFlags = DEBUG_OVERLAY_SHOWN | DEBUG_OVERLAY_LOG;
+        Frame();
+        // The console lives for the process: each case starts it afresh.
+        m_console = static_cast<QFLogWindow*>(DebugOverlay_GetWindows()->next);
+        ImGui::ClearActiveID();
+        m_console->Reset();
+        Frame();
+        Frame();
+    }
+    void TearDown() override
+    {
+        Code_Function_Free();
+        DebugOverlayGL::TearDown();
+    }
+    // Characters typed through the input queue, then one frame.
+    static void Type(const char* text)
+    {
+        // The command line takes the focus back a frame after a command ran.
+        Frame();
+        for (const char* c = text; *c != 0; ++c)
+            IO_QueueKeyEvent(0, 0, static_cast<unsigned char>(*c));
+        IO_ProcessEvents();
+        Frame();
+    }
+    // A key pressed for a frame and released for the next.
+    static void Key(int32_t code)
+    {
+        IO_QueueKeyEvent(0, code, 0);
+        IO_ProcessEvents();
+        Frame();
+        IO_QueueKeyEvent(1, code, 0);
+        IO_ProcessEvents();
+        Frame();
+    }
+    std::string Line() const { return m_console->inputBuffer; }
+    QFLogWindow* m_console = nullptr;
+};
+
+TEST_F(OverlayConsoleKeys, CompletionOpensOnAWordAndAppliesTheChoiceNextFrame)
+{
+    ASSERT_STREQ(m_console->name, "Log");
+    Type("d");
+    EXPECT_EQ(Line(), "d") << "typed characters reach the command line";
+    Key(9);
+    EXPECT_FALSE(m_console->popupOpen) << "one character opens nothing";
+    Type("raw_sp");
+    Key(9);
+    ASSERT_TRUE(m_console->popupOpen);
+    std::vector<std::string> names(m_console->candidates.begin(), m_console->candidates.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"draw_spz", "draw_sprite", "draw_sprite_ext", "my_draw_sprite"}));
+    EXPECT_EQ(m_console->highlightedCandidate, 0);
+    Key(40);
+    EXPECT_EQ(m_console->highlightedCandidate, 1);
+    Key(13);
+    Frame();
+    EXPECT_FALSE(m_console->popupOpen);
+    EXPECT_EQ(Line(), "draw_sprite");
+}
+
+TEST_F(OverlayConsoleKeys, HistoryWrapsAndEscapeEmptiesTheLine)
+{
+    Key(38);
+    EXPECT_EQ(Line(), "") << "Up with no history does nothing";
+    Type("   ");
+    Key(13);
+    EXPECT_EQ(m_console->historyTail, nullptr) << "a blank line adds no history";
+    for (const char* command : {"c1", "c2", "c3"})
+    {
+        Type(command);
+        Key(13);
+        EXPECT_EQ(Line(), "");
+    }
+    Key(38);
+    EXPECT_EQ(Line(), "c3");
+    Key(38);
+    EXPECT_EQ(Line(), "c2");
+    Key(40);
+    EXPECT_EQ(Line(), "c3");
+    Key(40);
+    EXPECT_EQ(Line(), "c1") << "Down from the newest wraps to the oldest";
+    {
+        MutexLock lock(g_ImGuiTextMutex);
+        EXPECT_NE(std::string(g_ImGuiLog.begin(), g_ImGuiLog.end()).find(">c2\nERROR : unknown command \"c2\"\n"),
+                  std::string::npos);
+    }
+    Type("abc");
+    Key(27);
+    EXPECT_EQ(Line(), "");
 }
 } // namespace

@@ -67,6 +67,11 @@ std::string ValueText(const RValue* value)
 
 QFLogWindow::~QFLogWindow()
 {
+    Reset();
+}
+
+void QFLogWindow::Reset()
+{
     for (ConsoleHistoryEntry* e = historyHead; e != nullptr;)
     {
         ConsoleHistoryEntry* n = e->next;
@@ -74,7 +79,16 @@ QFLogWindow::~QFLogWindow()
         delete e;
         e = n;
     }
+    historyHead = historyTail = historyCursor = nullptr;
     std::free(m_lastOutput);
+    m_lastOutput = nullptr;
+    scrollToBottom = reclaimFocus = true;
+    inputBuffer[0] = 0;
+    popupOpen = false;
+    chosenCandidate = highlightedCandidate = -1;
+    scrollToHighlighted = false;
+    lastCompletedLength = -1;
+    candidates.clear();
 }
 
 int QFLogWindow::CandidateCompareFunc(const void* a, const void* b)

@@ -39,6 +39,8 @@ class QFLogWindow : public QFDebugWindow
     // The names that contain the word, sorted.
     void CollectCandidates(const char* word, int32_t length);
 
+    // Back to the start: empty command line, no popup, no history.
+    void Reset();
     // The last command's output (what ExecuteCommand printed), for the tests.
     const char* LastOutput() const { return m_lastOutput; }
 
