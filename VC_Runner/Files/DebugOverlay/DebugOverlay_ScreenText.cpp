@@ -18,6 +18,7 @@ namespace
 struct ScreenTextState
 {
     int32_t fontPage = -1;
+    bool loadPending = false;
     float lineHeight = 15.0f;
     // The state saved by the begin of screen drawing.
     bool active = false;
@@ -26,8 +27,17 @@ struct ScreenTextState
 };
 ScreenTextState g_text;
 
+// The font's page, made at its first use after a graphics start: a page made in the middle of the
+// start would upload at once on whatever texture stage is active.
 CGLTexture* FontTexture()
 {
+    if (g_text.fontPage < 0 && g_text.loadPending && GR_IsDeviceReady())
+    {
+        g_text.loadPending = false;
+        // Its upload binds it on the active stage: the stage the font is drawn from.
+        Texture_ForceActiveStage(0);
+        g_text.fontPage = Embedded_LoadImage(EMBEDDED_DEBUG_FONT_IMAGE);
+    }
     return g_text.fontPage >= 0 ? GR_Texture_GetGLTexture(g_text.fontPage) : nullptr;
 }
 
@@ -39,7 +49,9 @@ const uint8_t* Glyph(int32_t c)
 
 void DebugText_Reset()
 {
-    g_text.fontPage = GR_IsDeviceReady() ? Embedded_LoadImage(EMBEDDED_DEBUG_FONT_IMAGE) : -1;
+    // The graphics start cleared the pages: the font's is made again at its next use.
+    g_text.fontPage = -1;
+    g_text.loadPending = true;
     g_text.lineHeight = static_cast<float>(Glyph('@')[3]) + 2.0f;
 }
 
@@ -50,6 +62,7 @@ float DebugText_LineHeight()
 
 int32_t DebugText_FontPage()
 {
+    FontTexture();
     return g_text.fontPage;
 }
 

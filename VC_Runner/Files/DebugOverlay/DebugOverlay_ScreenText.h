@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-// Loads the debug font's texture (again after a graphics restart) and sets the line height.
+// After a graphics start: the debug font's texture is made again at its next use; the line height.
 void DebugText_Reset();
 // The height of "@" plus 2 (15).
 float DebugText_LineHeight();
-// The debug font's texture page (-1 before DebugText_Reset found a device).
+// The debug font's texture page (made now when due; -1 without a device).
 int32_t DebugText_FontPage();
 
 // A strictly nested pair: between them (0, 0) is the top-left corner of the display, in pixels.
