@@ -217,6 +217,15 @@ TEST_F(DebugOverlayGL, TheMenuBarHasTheStylesColour)
 
 TEST_F(DebugOverlayGL, WindowsFollowTheFlagWordsAndViewsHideWithTheirWindow)
 {
+    // "-debug": the frame-time window open and collapsed.
+    g_DebugFlags = g_DebugCollapsedFlags = 0x40000002u;
+    Frame();
+    ImGuiWindow* fps = ImGui::FindWindowByName("FPS");
+    ASSERT_NE(fps, nullptr);
+    EXPECT_TRUE(fps->Collapsed);
+    EXPECT_EQ(g_DebugCollapsedFlags, 0x40000002u) << "the window kept its collapsed bit";
+    g_DebugCollapsedFlags = 0;
+
     g_DebugFlags = DEBUG_OVERLAY_SHOWN | DEBUG_OVERLAY_AUDIO;
     Frame();
     ImGuiWindow* audio = ImGui::FindWindowByName("Audio");

@@ -259,6 +259,7 @@ TEST_F(DebugOverlayFrame, CopyAndPasteExchangeAJsonObject)
     g_clipboardFull = false;
     section->CopyToClipboard();
     ASSERT_TRUE(g_clipboardFull);
+    EXPECT_EQ(g_clipboard, "{}");
     json_object* copied = json_tokener_parse(g_clipboard.c_str());
     ASSERT_NE(copied, nullptr) << g_clipboard;
     EXPECT_TRUE(json_object_is_type(copied, json_type_object));

@@ -70,7 +70,10 @@ void DbgSection::CopyToClipboard()
     json_object* object = json_object_new_object();
     for (DbgNode* c = firstControl; c != nullptr; c = c->next)
         c->CopyToJson(object);
-    const char* text = json_object_to_json_string_ext(object, JSON_C_TO_STRING_PRETTY);
+    // The library prints an empty object over two lines: "{}" for one that no control filled.
+    const char* text = json_object_object_length(object) == 0
+                           ? "{}"
+                           : json_object_to_json_string_ext(object, JSON_C_TO_STRING_PRETTY);
     const DebugOverlayClipboard& clipboard = DebugOverlay_GetClipboard();
     if (clipboard.setText != nullptr) clipboard.setText(text);
     json_object_put(object);

@@ -92,7 +92,8 @@ void DebugOverlay_DrawMenuBar();
 // build) and name when a data file is loaded; into out (at most size bytes).
 void DebugOverlay_VersionText(char* out, int32_t size);
 
-// A font for the atlas: the bytes are the queue's (then the atlas's, for as long as it lives).
+// A font for the atlas: the bytes (from malloc) are the queue's, then kept for as long as the atlas
+// lives, as every rebuild reads them again. Bytes that no font reader opens are dropped.
 void DebugOverlay_QueueFontGlyphs(uint8_t* bytes, int32_t byteCount, int32_t pixelSize, int32_t rangeKind);
 // The frame begin's step: every pending font into the atlas, newest first, then the atlas rebuilt.
 void DebugOverlay_LoadQueuedFonts();
