@@ -4,6 +4,7 @@
 // command with its scissor); both timed to glFinish. Prints commands, vertices, microseconds and
 // the ratio (aim: at most 2). Second, log appends from 4 threads with the trimming, beside appends
 // to a mutex-guarded std::string from 4 threads (aim: at most 3).
+#include <EGL/egl.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 
 GLuint g_program = 0, g_vbo = 0, g_ibo = 0;
+GLint g_position = -1, g_texcoord = -1, g_colour = -1;
+using DrawElementsFunction = void (*)(GLenum mode, GLsizei count, GLenum type, const void* indices);
+DrawElementsFunction g_drawElements = nullptr;
 
 GLuint Shader(GLenum stage, const char* text)
 {
@@ -54,13 +58,16 @@ bool RawSetUp()
     g_program = g_GL.CreateProgram();
     g_GL.AttachShader(g_program, Shader(GL_VERTEX_SHADER, vertex));
     g_GL.AttachShader(g_program, Shader(GL_FRAGMENT_SHADER, fragment));
-    g_GL.BindAttribLocation(g_program, 0, "a_Position");
-    g_GL.BindAttribLocation(g_program, 1, "a_Texcoord");
-    g_GL.BindAttribLocation(g_program, 2, "a_Colour");
     g_GL.LinkProgram(g_program);
     GLint linked = 0;
     g_GL.GetProgramiv(g_program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) return false;
+    g_position = g_GL.GetAttribLocation(g_program, "a_Position");
+    g_texcoord = g_GL.GetAttribLocation(g_program, "a_Texcoord");
+    g_colour = g_GL.GetAttribLocation(g_program, "a_Colour");
+    // The engine's GL table has no indexed draw: the driver's own entry point.
+    g_drawElements = reinterpret_cast<DrawElementsFunction>(eglGetProcAddress("glDrawElements"));
+    if (g_position < 0 || g_texcoord < 0 || g_colour < 0 || g_drawElements == nullptr) return false;
     g_GL.UseProgram(g_program);
     const float matrix[16] = {2.0f / kWidth, 0, 0, 0, 0, -2.0f / kHeight, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
     g_GL.UniformMatrix4fv(g_GL.GetUniformLocation(g_program, "u_Matrix"), 1, GL_FALSE, matrix);
@@ -75,13 +82,13 @@ void RawDraw(const ImDrawData* d)
 {
     g_GL.UseProgram(g_program);
     g_GL.Enable(GL_BLEND);
-    g_GL.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    g_GL.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     g_GL.Enable(GL_SCISSOR_TEST);
     g_GL.BindBuffer(GL_ARRAY_BUFFER, g_vbo);
     g_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_ibo);
-    g_GL.EnableVertexAttribArray(0);
-    g_GL.EnableVertexAttribArray(1);
-    g_GL.EnableVertexAttribArray(2);
+    g_GL.EnableVertexAttribArray(static_cast<GLuint>(g_position));
+    g_GL.EnableVertexAttribArray(static_cast<GLuint>(g_texcoord));
+    g_GL.EnableVertexAttribArray(static_cast<GLuint>(g_colour));
     g_GL.ActiveTexture(GL_TEXTURE0);
     for (int32_t n = 0; n < d->CmdListsCount; ++n)
     {
@@ -100,17 +107,18 @@ void RawDraw(const ImDrawData* d)
             const CGLTexture* texture = static_cast<const CGLTexture*>(cmd.TextureId);
             g_GL.BindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->glName : 0);
             const char* base = reinterpret_cast<const char*>(static_cast<uintptr_t>(cmd.VtxOffset * sizeof(ImDrawVert)));
-            g_GL.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), base);
-            g_GL.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), base + 8);
-            g_GL.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), base + 16);
-            g_GL.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+            g_GL.VertexAttribPointer(static_cast<GLuint>(g_position), 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), base);
+            g_GL.VertexAttribPointer(static_cast<GLuint>(g_texcoord), 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), base + 8);
+            g_GL.VertexAttribPointer(static_cast<GLuint>(g_colour), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                                     base + 16);
+            g_drawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                               sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                               reinterpret_cast<const void*>(static_cast<uintptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))));
         }
     }
-    g_GL.DisableVertexAttribArray(0);
-    g_GL.DisableVertexAttribArray(1);
-    g_GL.DisableVertexAttribArray(2);
+    g_GL.DisableVertexAttribArray(static_cast<GLuint>(g_position));
+    g_GL.DisableVertexAttribArray(static_cast<GLuint>(g_texcoord));
+    g_GL.DisableVertexAttribArray(static_cast<GLuint>(g_colour));
     g_GL.BindBuffer(GL_ARRAY_BUFFER, 0);
     g_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     g_GL.UseProgram(ShaderManager_GetProgramInUse());

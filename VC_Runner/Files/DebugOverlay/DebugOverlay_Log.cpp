@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "Code/Code_Array.h"
+#include "Code/Code_Code.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -15,6 +17,7 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Code/VM_Buffer.h"
 #include "DebugOverlay/imgui_impl_QF.h"
 #include "Object/JS_Object.h"
 #include "Object/Object_Main.h"
@@ -122,6 +125,21 @@ void QFLogWindow::CollectCandidates(const char* word, int32_t length)
     {
         const char* name = Object_GetName(i);
         if (Contains(name, word, length)) candidates.push_back(name);
+    }
+    // The data file's strings that read as one name (no blank, line break or at sign), once each.
+    for (int32_t i = 0; i < g_CodeLoad.stringCount; ++i)
+    {
+        const char* text = VM_GetString(i);
+        if (text == nullptr || text[0] == 0 || std::strpbrk(text, " \r\n@") != nullptr) continue;
+        if (!Contains(text, word, length)) continue;
+        bool known = false;
+        for (const char* c : candidates)
+            if (std::strcmp(c, text) == 0)
+            {
+                known = true;
+                break;
+            }
+        if (!known) candidates.push_back(text);
     }
     static std::string sortWord;
     sortWord.assign(word, static_cast<size_t>(length));
