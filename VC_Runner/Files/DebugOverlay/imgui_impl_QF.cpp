@@ -152,6 +152,9 @@ void ImGui_ImplQF_CreateFontsTexture()
     int width = 0, height = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     if (pixels == nullptr || !GR_IsDeviceReady()) return;
+    // Its upload binds it on the active stage: on stage 0, where the overlay draws from, rather
+    // than on whatever stage the caller left active.
+    Texture_ForceActiveStage(0);
     TextureInfo info;
     CGLTexture* texture = CreateTextureFromPixels(pixels, static_cast<uint32_t>(width * height * 4), width, height,
                                                   &info, 6, 0);
