@@ -19,6 +19,7 @@ PACKAGES=(
     libbox2d-dev
     libzip-dev
     libfreetype-dev fonts-dejavu-core
+    libimgui-dev
 )
 
 missing=()

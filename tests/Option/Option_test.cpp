@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Code/Code_Array.h"
+#include "Debug/Debug_Overlay.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Parse.h"
 #include "Code/Code_Error.h"
@@ -296,7 +297,7 @@ TEST_F(OptionsIni, KeysOfSectionIOSAreRead)
     EXPECT_FALSE(s.landscapeFlipped); // "false" is not "False", and reads as 0
     EXPECT_FALSE(s.portraitFlipped);  // missing: the previous value
     EXPECT_TRUE(g_CommandLine.debug);
-    EXPECT_EQ(g_CommandLine.debugOverlayFlags, COMMANDLINE_DEBUG_OVERLAY_FLAGS);
+    EXPECT_EQ(g_DebugFlags, COMMANDLINE_DEBUG_OVERLAY_FLAGS);
     EXPECT_TRUE(g_CommandLine.physicsAssertHook);
     EXPECT_TRUE(g_CommandLine.trace);
     ASSERT_NE(file.GetKey("IPAD_OPTIONS", "CLICK_ON_TAP"), nullptr);

@@ -59,7 +59,7 @@ class ParticleDraw : public DrawTest
 
 TEST_F(ParticleDraw, ADiskOfAKnownColourAtAKnownPlaceAndABadParticleHidesOnlyItself)
 {
-    ASSERT_EQ(Embedded_ImageCount(), PARTICLE_SHAPE_COUNT);
+    ASSERT_EQ(Embedded_ImageCount(), PARTICLE_SHAPE_COUNT + 1) << "the shapes, then the debug font";
     ASSERT_NE(Particle_ShapeTexture(1), -1);
     const int32_t disk = StillType(1, 0x00FF00, 0.25f); // a 16 x 16 quad, a disk of radius 7.5
     ParticleSystem_CreateParticles(m_system, disk, 1, 40, 40);

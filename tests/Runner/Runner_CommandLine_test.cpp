@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Debug/Debug_Overlay.h"
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
@@ -96,10 +97,11 @@ TEST_F(CommandLineTest, EverySwitchAndItsSetting)
                     s.compressTextures && s.manualVSync && s.noDirectInput && s.runTest;
          }},
         {"-intel", [](auto& s) { return s.intel; }},
-        {"-audiodebug", [](auto& s) { return s.debugOverlayFlags == COMMANDLINE_AUDIO_DEBUG_FLAGS; }},
+        {"-audiodebug", [](auto&) { return g_DebugFlags == COMMANDLINE_AUDIO_DEBUG_FLAGS; }},
         {"-debug -audiodebug",
-         [](auto& s) {
-             return s.debugOverlayFlags == (COMMANDLINE_DEBUG_OVERLAY_FLAGS | COMMANDLINE_AUDIO_DEBUG_FLAGS);
+         [](auto&) {
+             return g_DebugFlags == (COMMANDLINE_DEBUG_OVERLAY_FLAGS | COMMANDLINE_AUDIO_DEBUG_FLAGS) &&
+                    g_DebugCollapsedFlags == COMMANDLINE_DEBUG_OVERLAY_FLAGS;
          }},
         {"-networkdebug", [](auto& s) { return s.networkDebug; }},
         {"-output out.txt", [](auto& s) { return s.outputFile == "out.txt"; }},
@@ -133,14 +135,14 @@ TEST_F(CommandLineTest, DebugCountsOnlyBeforeTheGameSwitch)
     // The first start's command line begins with -game, so a -debug appended to it has no effect.
     CommandLine_Parse("-debug -game \"/g/game.ios\"");
     EXPECT_TRUE(g_CommandLine.debug);
-    EXPECT_EQ(g_CommandLine.debugOverlayFlags, COMMANDLINE_DEBUG_OVERLAY_FLAGS);
-    EXPECT_EQ(g_CommandLine.debugOverlayFlags2, COMMANDLINE_DEBUG_OVERLAY_FLAGS);
+    EXPECT_EQ(g_DebugFlags, COMMANDLINE_DEBUG_OVERLAY_FLAGS);
+    EXPECT_EQ(g_DebugCollapsedFlags, COMMANDLINE_DEBUG_OVERLAY_FLAGS);
     EXPECT_TRUE(g_CommandLine.physicsAssertHook);
 
     Reset();
     CommandLine_Parse("-game \"/g/game.ios\" -debug");
     EXPECT_FALSE(g_CommandLine.debug);
-    EXPECT_EQ(g_CommandLine.debugOverlayFlags, 0u);
+    EXPECT_EQ(g_DebugFlags, 0u);
     EXPECT_FALSE(g_CommandLine.physicsAssertHook);
 
     // "Earlier" means in the same command line: a game path left by an earlier parse does not count.
@@ -162,7 +164,7 @@ TEST_F(CommandLineTest, EachParseResetsOnlyItsOwnSettings)
     EXPECT_FALSE(s.oldExec);
     EXPECT_TRUE(s.audioEnabled);
     EXPECT_FALSE(s.inAWindow);
-    EXPECT_EQ(s.debugOverlayFlags, 0u);
+    EXPECT_EQ(g_DebugFlags, 0u);
     // Kept from the earlier parse.
     EXPECT_TRUE(s.trace);
     EXPECT_TRUE(s.steam);

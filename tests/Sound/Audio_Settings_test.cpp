@@ -6,6 +6,7 @@
 
 #include "AudioEvents.h"
 #include "AudioFakeTest.h"
+#include "Debug/Debug_Overlay.h"
 #include "KQAL/src/KQAL.h"
 
 namespace
@@ -21,9 +22,9 @@ TEST_F(AudioSettings, TheDebugViewReplacesTheWholeOverlayWord)
 {
     Started();
     Audio_EngineDebug(true);
-    EXPECT_EQ(g_DebugOverlayFlags, 0x40000010u);
+    EXPECT_EQ(g_DebugFlags, 0x40000010u);
     Audio_EngineDebug(false);
-    EXPECT_EQ(g_DebugOverlayFlags, 0u);
+    EXPECT_EQ(g_DebugFlags, 0u);
     EXPECT_TRUE(KQALFake::Calls().empty()) << "the library is not asked";
 }
 

@@ -1,8 +1,16 @@
 // The engine's own embedded image block: images compiled into the engine (the built-in particle
-// shapes are images 1 to 14), each alpha values over white.
+// shapes are images 1 to 14, the debug font image 15), each alpha values over white.
 #pragma once
 
 #include <cstdint>
+
+// Image 15: the debug font, 256 x 128, with a glyph table of 105 entries for the characters 32 to
+// 136 (x, y, width and height in the image).
+constexpr int32_t EMBEDDED_DEBUG_FONT_IMAGE = 15;
+constexpr int32_t EMBEDDED_DEBUG_FONT_WIDTH = 256;
+constexpr int32_t EMBEDDED_DEBUG_FONT_HEIGHT = 128;
+constexpr int32_t EMBEDDED_DEBUG_FONT_GLYPHS = 105;
+const uint8_t (*Embedded_DebugFontGlyphs())[4];
 
 // The number of images in the block (they are numbered 1 to the count).
 int32_t Embedded_ImageCount();

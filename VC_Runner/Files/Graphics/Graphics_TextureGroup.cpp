@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DebugOverlay/DebugOverlay_ScreenText.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
@@ -359,6 +360,17 @@ std::vector<TextureGroupDebugRow> GR_TextureGroup_DebugRows()
                         GR_TextureGroup_StatusName(GR_TextureGroup_GetStatus(i))});
     }
     return rows;
+}
+
+void TextureGroup_DrawDebugInfo()
+{
+    const float lineHeight = DebugText_LineHeight();
+    float y = 4.0f;
+    for (const TextureGroupDebugRow& row : GR_TextureGroup_DebugRows())
+    {
+        DebugText_DrawOutlined(0xff000000u, 0xffffffffu, 4.0f, y, "%s: %s", row.name.c_str(), row.status);
+        y += lineHeight;
+    }
 }
 
 bool GR_TextureGroup_PageFileName(int32_t page, char* out, size_t size, std::string* why)

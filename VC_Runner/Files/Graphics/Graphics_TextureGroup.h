@@ -106,6 +106,9 @@ struct TextureGroupDebugRow
     const char* status;
 };
 std::vector<TextureGroupDebugRow> GR_TextureGroup_DebugRows();
+// The texture-group display in screen space (between the debug screen-draw pair): one outlined
+// line per row, its name and status, spaced by the debug text's line height.
+void TextureGroup_DrawDebugInfo();
 
 // --- page files ---------------------------------------------------------------------------------
 

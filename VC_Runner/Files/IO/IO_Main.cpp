@@ -6,6 +6,7 @@
 
 #include "Buffer/Buffer_Record.h"
 #include "Code/Code_Error.h"
+#include "DebugOverlay/imgui_impl_QF.h"
 #include "IO/IO_Gamepad.h"
 #include "IO/IO_Record.h"
 #include "IO/IO_VirtualKey.h"
@@ -81,6 +82,8 @@ struct KeyboardMouseState
     std::vector<KeyEvent> queue;   // waiting for the next event pass
     std::vector<KeyEvent> working; // the pass's events (storage kept between passes)
     float wheelDelta = 0;
+    // Device 0's wheel movement of the last event pass (horizontal, vertical).
+    float wheelH = 0, wheelV = 0;
 };
 KeyboardMouseState g_input;
 // The display is no input state: it keeps its values over IO_Init.
@@ -314,6 +317,8 @@ void InputKeyEventPass()
         }
         // Only a key going down types: its release would type it a second time.
         if (e.kind == 0) InputEditText(e);
+        // The debug overlay's text fields get every typed character too.
+        if (e.kind == 0 && e.character > 0) ImGui_ImplQF_AddInputCharacter(static_cast<uint32_t>(e.character));
     }
     InputMergeModifier(16, 160, 161);
     InputMergeModifier(17, 162, 163);
@@ -352,6 +357,8 @@ void InputButtonPass()
     }
     if (g_input.wheelDelta > 0) g_input.devices[0].wheelUp = true;
     if (g_input.wheelDelta < 0) g_input.devices[0].wheelDown = true;
+    g_input.wheelV = g_input.wheelDelta;
+    g_input.wheelH = 0;
     g_input.wheelDelta = 0;
 }
 } // namespace
@@ -483,6 +490,12 @@ void IO_ButtonClear(int32_t button, int32_t device)
 uint32_t IO_GetButtonWord(int32_t device)
 {
     return InputDeviceValid(device) ? g_input.devices[device].previousWord : 0;
+}
+
+void IO_GetWheelValues(float* horizontal, float* vertical)
+{
+    *horizontal = g_input.wheelH;
+    *vertical = g_input.wheelV;
 }
 
 bool IO_WheelUp(int32_t device)

@@ -84,6 +84,8 @@ void IO_ButtonClear(int32_t button, int32_t device);
 // A device's button word as the last pass saw it (after the double-tap rule).
 uint32_t IO_GetButtonWord(int32_t device);
 bool IO_WheelUp(int32_t device);
+// Device 0's wheel movement of the last event pass (positive: up); no horizontal wheel here.
+void IO_GetWheelValues(float* horizontal, float* vertical);
 bool IO_WheelDown(int32_t device);
 
 // The display's dots per inch as the platform reported them (160 until then; values of 0 or less

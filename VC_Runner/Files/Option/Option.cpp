@@ -3,6 +3,7 @@
 #include "Extension/Extension_Class.h"
 
 #include "Code/Code_Call.h"
+#include "Debug/Debug_Overlay.h"
 
 #include <climits>
 #include <cstdlib>
@@ -257,8 +258,7 @@ void Runner_ReadIOSOptions(const IniFile* file)
         if (IniFile_ToInt(debug->value.c_str()) != 0)
         {
             g_CommandLine.debug = true;
-            g_CommandLine.debugOverlayFlags = COMMANDLINE_DEBUG_OVERLAY_FLAGS;
-            g_CommandLine.debugOverlayFlags2 = COMMANDLINE_DEBUG_OVERLAY_FLAGS;
+            g_DebugFlags = COMMANDLINE_DEBUG_OVERLAY_FLAGS;
             g_CommandLine.physicsAssertHook = true;
         }
         else

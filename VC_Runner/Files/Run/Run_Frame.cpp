@@ -7,6 +7,7 @@
 #include "Code/Code_GCPass.h"
 #include "Code/Code_Nursery.h"
 #include "Collision/Collision_Events.h"
+#include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Remote.h"
 #include "Graphics/Graphics_LayerEffect.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
@@ -203,10 +204,18 @@ void DoAStep()
         return;
     }
     Run_FrameBegin();
+    DebugOverlay_TimingBegin(0xff00ff00u, "IO&Kelquo");
     Run_ProcessIO();
+    DebugOverlay_TimingEnd();
+    DebugOverlay_TimingBegin(0xff0000ffu, "Update");
     Run_Update();
+    DebugOverlay_TimingEnd();
+    DebugOverlay_TimingBegin(0xff00ffffu, "Draw");
     Run_Draw();
+    DebugOverlay_TimingEnd();
+    DebugOverlay_TimingBegin(0xffff0000u, "Garbage Collector");
     Run_CollectGarbage();
+    DebugOverlay_TimingEnd();
 }
 
 void Run_Update()
@@ -361,7 +370,9 @@ double Run_Tick()
     if (g_RunFrame.timingEnabled && g_RunFrame.timingMethod != RUN_TIMING_DISPLAY_CYCLE_NO_WAIT)
     {
         g_RunCounters.lastBudget = budget;
+        DebugOverlay_TimingBegin(0xff804040u, "TimingWait");
         WaitOutFrameBudget(budget);
+        DebugOverlay_TimingEnd();
     }
     else if (g_JobManager != nullptr)
     {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Code/Code_GCPass.h"
+#include "Debug/Debug_Overlay.h"
 #include "Code/VM_Exec.h"
 #include "IO/IO_Record.h"
 #include "Physics/Physics_World.h"
@@ -68,7 +69,7 @@ void ResetPerParse()
     s.audioEnabled = true;
     Audio_SetDisabled(false);
     s.inAWindow = false;
-    s.debugOverlayFlags = 0;
+    g_DebugFlags = 0;
 }
 
 std::string Quoted(const std::string& value)
@@ -171,8 +172,8 @@ void CommandLine_ParseTokens(const std::vector<std::string>& tokens)
             if (!gameSeen)
             {
                 s.debug = true;
-                s.debugOverlayFlags = COMMANDLINE_DEBUG_OVERLAY_FLAGS;
-                s.debugOverlayFlags2 = COMMANDLINE_DEBUG_OVERLAY_FLAGS;
+                g_DebugFlags = COMMANDLINE_DEBUG_OVERLAY_FLAGS;
+                g_DebugCollapsedFlags = COMMANDLINE_DEBUG_OVERLAY_FLAGS;
                 s.physicsAssertHook = true;
             }
         }
@@ -237,7 +238,7 @@ void CommandLine_ParseTokens(const std::vector<std::string>& tokens)
         else if (t == "-intel")
             s.intel = true;
         else if (t == "-audiodebug")
-            s.debugOverlayFlags |= COMMANDLINE_AUDIO_DEBUG_FLAGS;
+            g_DebugFlags |= COMMANDLINE_AUDIO_DEBUG_FLAGS;
         else if (t == "-networkdebug")
             s.networkDebug = true;
         else if (t == "-output")

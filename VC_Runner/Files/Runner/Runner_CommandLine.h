@@ -15,7 +15,7 @@ constexpr int COMMANDLINE_MAX_ARGUMENTS = 100;
 // A token is cut to this many bytes.
 constexpr size_t COMMANDLINE_MAX_TOKEN = 4095;
 
-// Debug-overlay flag words written by -debug and -audiodebug.
+// Debug-overlay flag words that -debug (both words) and -audiodebug (ORed) write into g_DebugFlags.
 constexpr uint32_t COMMANDLINE_DEBUG_OVERLAY_FLAGS = 0x40000002;
 constexpr uint32_t COMMANDLINE_AUDIO_DEBUG_FLAGS = 0x40000010;
 
@@ -34,8 +34,6 @@ struct CommandLineSettings
     std::string gamePath;            // -game: the game data file
     std::string exitPath;            // -exit: the game to start when this one ends
     bool debug = false;              // -debug (reset)
-    uint32_t debugOverlayFlags = 0;  // -debug, -audiodebug (reset)
-    uint32_t debugOverlayFlags2 = 0; // -debug sets both words
     bool physicsAssertHook = false;  // -debug: the physics world installs its assertion hook
     bool trace = false;              // -trace: script call tracing
     bool vmTrace = false;            // -vmtrace: byte-code tracing

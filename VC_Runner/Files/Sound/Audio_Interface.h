@@ -223,9 +223,6 @@ int32_t Audio_GetSystem();
 // Posts the audio system status event (75).
 void Audio_PostSystemStatus();
 
-// The debug overlay's view flags: bit 30 overlay open, bit 4 the audio view.
-extern uint32_t g_DebugOverlayFlags;
-
 int32_t Audio_SyncGroupCreate(int32_t loop);
 void Audio_SyncGroupFree(int32_t group);
 int32_t Audio_SyncGroupAddSound(int32_t group, int32_t sound);

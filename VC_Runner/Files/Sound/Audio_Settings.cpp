@@ -1,11 +1,11 @@
 #include <limits>
 
+#include "Debug/Debug_Overlay.h"
 #include "KQAL/src/KQAL.h"
 #include "Networking/Networking.h"
 #include "Sound/Audio_Interface.h"
 #include "Support/DS_EventMaps.h"
 
-uint32_t g_DebugOverlayFlags = 0;
 
 namespace
 {
@@ -61,7 +61,7 @@ bool Audio_EngineIsAvailable()
 void Audio_EngineDebug(bool flag)
 {
     if (!Audio_CallAllowed("Audio_EngineDebug")) return;
-    g_DebugOverlayFlags = flag ? kAudioSettingsDebugView : 0;
+    g_DebugFlags = flag ? kAudioSettingsDebugView : 0;
 }
 
 KQAL_DebugInfo* Audio_EngineGetDebugInfo(int32_t* outCount)

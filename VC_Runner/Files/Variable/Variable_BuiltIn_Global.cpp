@@ -9,6 +9,7 @@
 #include "App/OS_Paths.h"
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Array.h"
+#include "Debug/Debug_Overlay.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_String.h"
@@ -530,7 +531,7 @@ bool GetFps(QFLObject*, int32_t, RValue* out)
 }
 bool GetFpsReal(QFLObject*, int32_t, RValue* out)
 {
-    return Real(out, g_DeltaTime > 0 ? 1000000.0 / static_cast<double>(g_DeltaTime) : 0.0);
+    return Real(out, static_cast<double>(DebugOverlay_GetFpsReal()));
 }
 bool GetCurrentTime(QFLObject*, int32_t, RValue* out)
 {

@@ -782,9 +782,9 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, double depth)
     else
         states.SetRenderState(RS_STENCILENABLE, 0);
     states.Flush();
-    DebugOverlay_BeginTiming("Clear", 0xFF808080);
+    DebugOverlay_TimingBegin(0xFF808080, "Clear");
     DeviceClearBuffers(mask);
-    DebugOverlay_EndTiming();
+    DebugOverlay_TimingEnd();
     states.PopStates(0);
     DebugOverlay_CountClear();
 }

@@ -1,0 +1,104 @@
+// The overlay's windows: the window protocol every overlay window follows (QFDebugWindow), the
+// list of the seven windows in menu order, the main menu bar, and the queue of fonts that scripts
+// add to the library's atlas.
+#pragma once
+
+#include <cstdint>
+
+struct DbgView;
+
+class QFDebugWindow
+{
+  public:
+    QFDebugWindow(const char* name, int32_t bit);
+    virtual ~QFDebugWindow();
+    QFDebugWindow(const QFDebugWindow&) = delete;
+    QFDebugWindow& operator=(const QFDebugWindow&) = delete;
+
+    // open = the window's bit (not bit 30) is set in g_DebugFlags (windows with a bit only).
+    virtual void SyncOpen();
+    // The next library window's collapsed state (always) from g_DebugCollapsedFlags and its
+    // background alpha from DebugOverlayAlpha.
+    virtual void BeforeDraw();
+    virtual void Draw() = 0;
+    virtual void AfterDraw() {}
+    // Within Draw, while its library window is current: its collapsed state into the word.
+    virtual void StoreCollapsed();
+    // The open flag back into g_DebugFlags (bit 30 is never cleared here).
+    virtual void StoreOpen();
+
+    QFDebugWindow* next = nullptr;
+    char* name = nullptr;
+    uint8_t open = 0;
+    int32_t bit = 0;
+};
+
+// A window of the statistics family that its own issue fills: name, bit and an empty window.
+class QFPlainWindow : public QFDebugWindow
+{
+  public:
+    using QFDebugWindow::QFDebugWindow;
+    void Draw() override;
+};
+class QFFPSWindow : public QFPlainWindow
+{
+  public:
+    QFFPSWindow() : QFPlainWindow("FPS", 2) {}
+};
+class QFAudioWindow : public QFPlainWindow
+{
+  public:
+    QFAudioWindow() : QFPlainWindow("Audio", 16) {}
+};
+class QFMemoryWindow : public QFPlainWindow
+{
+  public:
+    QFMemoryWindow() : QFPlainWindow("Memory", 512) {}
+};
+class QFTextureView : public QFPlainWindow
+{
+  public:
+    QFTextureView() : QFPlainWindow("Texture", 1024) {}
+};
+class QFFlexPanelWindow : public QFPlainWindow
+{
+  public:
+    QFFlexPanelWindow() : QFPlainWindow("FlexPanel", 4096) {}
+};
+
+// The views' window: draws every view, first to last; no library window of its own.
+class QFDebugViewWindow : public QFDebugWindow
+{
+  public:
+    QFDebugViewWindow() : QFDebugWindow("DebugView", 256) {}
+    ~QFDebugViewWindow() override;
+    void Draw() override;
+
+    DbgView* firstView = nullptr;
+    DbgView* lastView = nullptr;
+};
+
+// The seven windows, made once (the first overlay frame) and kept for the process.
+void DebugOverlay_CreateWindows();
+QFDebugWindow* DebugOverlay_GetWindows();
+QFDebugViewWindow* DebugOverlay_GetViewWindow();
+// The frame end's drawing while the overlay is shown: SyncOpen of every window, the menu bar,
+// then BeforeDraw, Draw and AfterDraw of each open window.
+void DebugOverlay_DrawWindows();
+// StoreOpen of every window, after the render.
+void DebugOverlay_StoreWindows();
+void DebugOverlay_DrawMenuBar();
+// The version line beside the menus: the engine's, then the game's (major, minor, revision,
+// build) and name when a data file is loaded; into out (at most size bytes).
+void DebugOverlay_VersionText(char* out, int32_t size);
+
+// A font for the atlas: the bytes (from malloc) are the queue's, then kept for as long as the atlas
+// lives, as every rebuild reads them again. Bytes that no font reader opens are dropped.
+void DebugOverlay_QueueFontGlyphs(uint8_t* bytes, int32_t byteCount, int32_t pixelSize, int32_t rangeKind);
+// The frame begin's step: every pending font into the atlas, newest first, then the atlas rebuilt.
+void DebugOverlay_LoadQueuedFonts();
+int32_t DebugOverlay_PendingFontCount();
+// Whether item i of the "Scale" menu (x0.5, x1, x2, x3, x4) or of the "Alpha" menu (0.5, 0.8,
+// 1.0) shows marked for the value.
+bool DebugOverlay_ScaleItemMarked(int32_t item, float scale);
+bool DebugOverlay_AlphaItemMarked(int32_t item, float alpha);
