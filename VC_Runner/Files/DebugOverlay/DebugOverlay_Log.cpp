@@ -464,11 +464,7 @@ void QFLogWindow::Draw()
         }
         m_popupPos = ImVec2(lineMin.x, lineMin.y + lineSize.y);
         m_popupSize = ImVec2(lineSize.x - 60, 4 * ImGui::GetTextLineHeight());
-        if (ImGui::Button("Clear"))
-        {
-            g_ImGuiLog.clear();
-            g_ImGuiLog.Buf.clear();
-        }
+        if (ImGui::Button("Clear")) g_ImGuiLog.clear(); // under the lock taken above
         ImGui::SameLine();
         if (ImGui::Button("Copy")) ImGui::LogToClipboard(-1);
         g_ImGuiTextMutex.Unlock();

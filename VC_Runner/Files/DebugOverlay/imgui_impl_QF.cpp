@@ -14,7 +14,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Run/Run_Frame.h"
 
-ImGuiTextBuffer g_ImGuiLog;
+DebugOverlayLogText g_ImGuiLog;
 Mutex g_ImGuiTextMutex("g_ImGuiTextMutex");
 
 namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <imgui.h>
 
@@ -47,8 +48,19 @@ void DebugOverlay_SetClipboard(const DebugOverlayClipboard& clipboard);
 const DebugOverlayClipboard& DebugOverlay_GetClipboard();
 
 // The overlay's log: at most 10,240 characters after an append (then whole oldest lines go);
-// guarded by g_ImGuiTextMutex, as console lines come from any thread.
+// guarded by g_ImGuiTextMutex, as console lines come from any thread. Its bytes are held in a
+// std::string, not in the UI library's text buffer: that allocates through the library, whose
+// allocation counter only the thread running the library may touch.
 constexpr int32_t DEBUG_OVERLAY_LOG_LIMIT = 10240;
-extern ImGuiTextBuffer g_ImGuiLog;
+struct DebugOverlayLogText
+{
+    std::string Buf;
+    void append(const char* text) { Buf.append(text); }
+    int32_t size() const { return static_cast<int32_t>(Buf.size()); }
+    const char* begin() const { return Buf.c_str(); }
+    const char* end() const { return Buf.c_str() + Buf.size(); }
+    void clear() { Buf.clear(); }
+};
+extern DebugOverlayLogText g_ImGuiLog;
 extern Mutex g_ImGuiTextMutex;
 void DebugOverlay_LogConsoleText(const char* text);
