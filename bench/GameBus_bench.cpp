@@ -13,18 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "App/EAGLView.h"
-#include "App/ES2Renderer.h"
-#include "BenchRatio.h"
+#include "BenchGame.h"
 #include "Code/Code_Function.h"
-#include "Code/GC_Bookkeeping.h"
 #include "Game.h"
-#include "GameContent.h"
-#include "Platform/MemoryManager.h"
-#include "Quillfire.h"
-#include "TempDir.h"
-#include "host/Clock.h"
-#include "host/Folders.h"
 
 namespace
 {
@@ -77,34 +68,12 @@ RValue BuiltinId(const char* name)
 }
 
 // The game, started through the game view's ticks, with its listeners, states and managers.
-class BusGame
+class BusGame : public BenchGame
 {
   public:
-    BusGame()
+    BusGame() : BenchGame(4, ListenerAssets())
     {
-        content::TestAssets extra;
-        datafile::ObjectEntry listener;
-        listener.name = "o_BenchListener";
-        listener.visible = 0;
-        listener.persistent = 1;
-        extra.objects.emplace_back(kListenerObject, listener);
-        std::string error;
-        if (!content::WriteBundle(m_root.File("bundle"), &error, extra))
-        {
-            std::fprintf(stderr, "bundle: %s\n", error.c_str());
-            return;
-        }
-        host::Folders_Set(host::Folder::Bundle, m_root.File("bundle"));
-        host::Folders_Set(host::Folder::Save, m_root.File("save"));
-        m_view = EAGLView::Create(60, &error);
-        if (m_view == nullptr)
-        {
-            std::fprintf(stderr, "view: %s\n", error.c_str());
-            return;
-        }
-        EAGLView_Set(m_view.get());
-        Frames(4);
-        if (!Quillfire_IsRunning()) return;
+        if (!Started()) return;
         int32_t id = -1;
         if (!Code_Function_Find("bench_listener_OnEvent", &id))
         {
@@ -112,8 +81,6 @@ class BusGame
             Code_Function_Add("bench_manager_OnEvent", CountOnEvent<&Heard::managers>, 1);
             Code_Function_Add("bench_state_OnEvent", StateOnEvent, 1);
         }
-        m_frame =
-            std::make_unique<qfl::EventFrame>(game::info::qfl_GlobalScript_GameState, g_pGlobal, g_pGlobal);
         for (int l = 0; l < kListeners; ++l)
         {
             RValue listenerId = m_frame->Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0),
@@ -144,34 +111,9 @@ class BusGame
         Frames(2);
         m_ready = true;
     }
-    ~BusGame()
-    {
-        m_frame.reset();
-        for (QFLObject* kept : m_kept)
-            GC_RemoveRoot(kept);
-        g_managers.clear();
-        if (m_view != nullptr)
-        {
-            Quillfire_EndGame();
-            m_view.reset();
-            EAGLView_Set(nullptr);
-            ES2Renderer_ResetScene();
-        }
-        host::Folders_Set(host::Folder::Bundle, "");
-        host::Folders_Set(host::Folder::Save, "");
-    }
-    BusGame(const BusGame&) = delete;
-    BusGame& operator=(const BusGame&) = delete;
+    ~BusGame() { g_managers.clear(); }
 
     bool Ready() const { return m_ready; }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            m_clock.Advance(16'667);
-            m_view->DrawRect();
-        }
-    }
     void Post(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -195,17 +137,19 @@ class BusGame
     }
 
   private:
-    QFLObject* Keep(QFLObject* object)
+    // The bundle's extra object: the listeners' (invisible, persistent).
+    static content::TestAssets ListenerAssets()
     {
-        GC_AddRoot(object);
-        m_kept.push_back(object);
-        return object;
+        content::TestAssets extra;
+        datafile::ObjectEntry listener;
+        listener.name = "o_BenchListener";
+        listener.visible = 0;
+        listener.persistent = 1;
+        extra.objects.emplace_back(kListenerObject, listener);
+        return extra;
     }
-    TempDir m_root;
-    host::TestClock m_clock;
-    std::unique_ptr<EAGLView> m_view;
-    std::unique_ptr<qfl::EventFrame> m_frame;
-    std::vector<QFLObject*> m_kept, m_listeners, m_states;
+
+    std::vector<QFLObject*> m_listeners, m_states;
     bool m_ready = false;
 };
 
@@ -264,17 +208,8 @@ BENCHMARK(BM_DirectLoop)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    MemoryManager_Init();
-    Quillfire_MarkMainThread();
     ItemsPerSecondReporter reporter;
-    int status = 0;
-    {
-        BusGame game;
-        g_game = &game;
-        if (!Bench_RunAll(argc, argv, reporter)) status = 1;
-        g_game = nullptr;
-    }
-    if (status != 0) return status;
+    if (const int status = Bench_RunWithGame(argc, argv, reporter, &g_game); status != 0) return status;
     const double bus = reporter.NsPerItem("BM_BusFrame");
     const double empty = reporter.NsPerItem("BM_EmptyFrame");
     const double direct = reporter.NsPerItem("BM_DirectLoop");

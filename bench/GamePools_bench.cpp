@@ -12,82 +12,26 @@
 #include <string>
 #include <vector>
 
-#include "App/EAGLView.h"
-#include "App/ES2Renderer.h"
-#include "BenchRatio.h"
-#include "Code/GC_Bookkeeping.h"
+#include "BenchGame.h"
 #include "Game.h"
-#include "GameContent.h"
 #include "Instance/Instance.h"
-#include "Platform/MemoryManager.h"
-#include "Quillfire.h"
-#include "TempDir.h"
-#include "host/Clock.h"
-#include "host/Folders.h"
 
 namespace
 {
 constexpr int kStructs = 1000;
 
 // The game, started through the game view's ticks.
-class PoolGame
+class PoolGame : public BenchGame
 {
   public:
-    PoolGame()
-    {
-        std::string error;
-        if (!content::WriteBundle(m_root.File("bundle"), &error))
-        {
-            std::fprintf(stderr, "bundle: %s\n", error.c_str());
-            return;
-        }
-        host::Folders_Set(host::Folder::Bundle, m_root.File("bundle"));
-        host::Folders_Set(host::Folder::Save, m_root.File("save"));
-        m_view = EAGLView::Create(60, &error);
-        if (m_view == nullptr)
-        {
-            std::fprintf(stderr, "view: %s\n", error.c_str());
-            return;
-        }
-        EAGLView_Set(m_view.get());
-        for (int i = 0; i < 5; ++i)
-        {
-            m_clock.Advance(16'667);
-            m_view->DrawRect();
-        }
-        if (!Quillfire_IsRunning()) return;
-        m_frame =
-            std::make_unique<qfl::EventFrame>(game::info::qfl_GlobalScript_GameState, g_pGlobal, g_pGlobal);
-        m_ready = true;
-    }
-    ~PoolGame()
-    {
-        m_frame.reset();
-        for (QFLObject* kept : m_kept)
-            GC_RemoveRoot(kept);
-        if (m_view != nullptr)
-        {
-            Quillfire_EndGame();
-            m_view.reset();
-            EAGLView_Set(nullptr);
-            ES2Renderer_ResetScene();
-        }
-        host::Folders_Set(host::Folder::Bundle, "");
-        host::Folders_Set(host::Folder::Save, "");
-    }
-    PoolGame(const PoolGame&) = delete;
-    PoolGame& operator=(const PoolGame&) = delete;
+    PoolGame() : BenchGame(5) {}
 
-    bool Ready() const { return m_ready; }
+    bool Ready() const { return Started(); }
     qfl::EventFrame& Frame() { return *m_frame; }
     RValue Keep(const RValue& value)
     {
         RValue copy = value;
-        if (QFLObject* object = RValue_ToObject(&copy))
-        {
-            GC_AddRoot(object);
-            m_kept.push_back(object);
-        }
+        if (QFLObject* object = RValue_ToObject(&copy)) BenchGame::Keep(object);
         return value;
     }
 
@@ -105,14 +49,6 @@ class PoolGame
         m_frame->Call(game::fn::instance_deactivate_object, last);
         return pool;
     }
-
-  private:
-    TempDir m_root;
-    host::TestClock m_clock;
-    std::unique_ptr<EAGLView> m_view;
-    std::unique_ptr<qfl::EventFrame> m_frame;
-    std::vector<QFLObject*> m_kept;
-    bool m_ready = false;
 };
 
 PoolGame* g_game = nullptr;
@@ -205,17 +141,8 @@ BENCHMARK(BM_StructVector)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv)
 {
-    MemoryManager_Init();
-    Quillfire_MarkMainThread();
     ItemsPerSecondReporter reporter;
-    int status = 0;
-    {
-        PoolGame game;
-        g_game = &game;
-        if (!Bench_RunAll(argc, argv, reporter)) status = 1;
-        g_game = nullptr;
-    }
-    if (status != 0) return status;
+    if (const int status = Bench_RunWithGame(argc, argv, reporter, &g_game); status != 0) return status;
     std::printf("\nObject pools whose only free instance is last, against a C++ scan of the same flags (aim: "
                 "ratio at most 3):\n");
     for (const char* size : {"50", "1000"})

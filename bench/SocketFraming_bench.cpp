@@ -19,6 +19,7 @@
 #include <openssl/ssl.h>
 
 #include "BenchRatio.h"
+#include "LocalServerSocket.h"
 #include "LocalWebSocketServer.h"
 #include "Networking/Networking.h"
 #include "Networking/Networking_Sockets.h"
@@ -50,22 +51,25 @@ bool FramingBenchReadable(int fd, int milliseconds)
     return poll(&p, 1, milliseconds) == 1;
 }
 
+// A TCP socket listening on 127.0.0.1 at a port the system picks (in *port).
+int FramingBenchListen(uint16_t* port)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    LocalBindLoopback(listener, port);
+    listen(listener, 4);
+    return listener;
+}
+
 void BM_FramedTCP(benchmark::State& state)
 {
     Socket_SetBindAddress("127.0.0.1");
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof(address);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(listener, 4);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &n);
+    uint16_t port = 0;
+    const int listener = FramingBenchListen(&port);
     const int32_t writerId = Socket_AllocSlot();
     kqSocket* writer = new kqSocket(eSocketType_tcp);
     writer->m_id = writerId;
     g_SocketTable[writerId].socket = writer;
-    writer->Connect("127.0.0.1", ntohs(address.sin_port));
+    writer->Connect("127.0.0.1", port);
     const int32_t readerId = Socket_AllocSlot();
     kqSocket* reader = new kqSocket(accept(listener, nullptr, nullptr), eSocketType_tcp, true);
     reader->m_id = readerId;
@@ -97,16 +101,10 @@ void BM_FramedTCP(benchmark::State& state)
 // of the framing itself in the run above.
 void BM_FramedTCPCutOnly(benchmark::State& state)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof(address);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(listener, 4);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &n);
+    uint16_t port = 0;
+    const int listener = FramingBenchListen(&port);
     kqSocket writer(eSocketType_tcp);
-    writer.Connect("127.0.0.1", ntohs(address.sin_port));
+    writer.Connect("127.0.0.1", port);
     kqSocket reader(accept(listener, nullptr, nullptr), eSocketType_tcp, true);
     reader.SetRecvBuffer(1 << 16);
     uint8_t payload[kFramingBenchSize];

@@ -27,22 +27,6 @@ using namespace rollbackgame;
 class RollbackDeserialize : public RollbackTest
 {
   protected:
-    static RValue Struct()
-    {
-        RValue v;
-        Rollback_NewPlainStruct(&v);
-        return v;
-    }
-    static RValue Array(std::initializer_list<RValue> items)
-    {
-        QFLArray* array = Array_Create();
-        Array_Resize(array, static_cast<int32_t>(items.size()));
-        int32_t i = 0;
-        for (const RValue& v : items) array->items[i++] = v;
-        RValue value;
-        RValue_SetArray(&value, array);
-        return value;
-    }
     static void RbTestFunction(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*) { result->SetReal(1); }
     // A method of a test built-in bound to `self`.
     static RValue Method(const RValue& self)

@@ -24,22 +24,6 @@ using namespace rollbackgame;
 class RollbackDiff : public RollbackTest
 {
   protected:
-    static RValue Struct()
-    {
-        RValue v;
-        Rollback_NewPlainStruct(&v);
-        return v;
-    }
-    static RValue Array(std::initializer_list<RValue> items)
-    {
-        QFLArray* array = Array_Create();
-        Array_Resize(array, static_cast<int32_t>(items.size()));
-        int32_t i = 0;
-        for (const RValue& v : items) array->items[i++] = v;
-        RValue value;
-        RValue_SetArray(&value, array);
-        return value;
-    }
     // The report of `base` against `rollback`.
     static std::string Report(const std::vector<uint8_t>& base, const std::vector<uint8_t>& rollback)
     {

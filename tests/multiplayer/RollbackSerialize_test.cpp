@@ -25,12 +25,6 @@ class RollbackSerialize : public RollbackTest
     {
         return std::vector<uint8_t>(s.blob.begin() + 16, s.blob.end() - ROLLBACK_RANDOM_BYTES);
     }
-    static RValue Struct()
-    {
-        RValue v;
-        Rollback_NewPlainStruct(&v);
-        return v;
-    }
     static std::vector<uint8_t> Bytes(std::initializer_list<uint64_t> words, int width = 4)
     {
         std::vector<uint8_t> out;

@@ -90,6 +90,23 @@ inline CSprite SquareSprite()
     return s;
 }
 
+// The clean slate after a test of an object game: every instance and its lists, the collision tree,
+// the current room, the running flag, marked errors, the sprites, paths and objects, and the loaded
+// code are gone.
+inline void FreeInstanceGame()
+{
+    Instances_FreeAll();
+    InstanceLists_Free();
+    CollisionTree_Reset();
+    Run_SetRoom(nullptr);
+    Code_SetRunning(false);
+    Error_ClearMarked();
+    Sprite_FreeAll();
+    Path_FreeAll();
+    Object_FreeAll();
+    Code_ClearLoad();
+}
+
 class InstanceTest : public ::testing::Test
 {
   protected:
@@ -119,19 +136,7 @@ class InstanceTest : public ::testing::Test
         DestroyAgainInDestroy() = false;
         DestroyHook() = nullptr;
     }
-    void TearDown() override
-    {
-        Instances_FreeAll();
-        InstanceLists_Free();
-        CollisionTree_Reset();
-        Run_SetRoom(nullptr);
-        Code_SetRunning(false);
-        Error_ClearMarked();
-        Sprite_FreeAll();
-        Path_FreeAll();
-        Object_FreeAll();
-        Code_ClearLoad();
-    }
+    void TearDown() override { FreeInstanceGame(); }
 
     // A new instance of the object at (x, y) in the current room, in its object's lists.
     Instance* Make(int32_t id, int32_t object, float x = 0, float y = 0)

@@ -261,44 +261,14 @@ std::string LocalRequest::Header(const std::string& name) const
 }
 
 LocalHttpServer::LocalHttpServer(LocalHandler handler, const testcert::Identity* tls)
-    : m_handler(std::move(handler))
+    : LocalServerSocket(tls, 128, "the local server cannot listen"), m_handler(std::move(handler))
 {
-    if (tls != nullptr)
-    {
-        m_tls = SSL_CTX_new(TLS_server_method());
-        if (m_tls == nullptr || SSL_CTX_use_certificate(m_tls, tls->cert.get()) != 1 ||
-            SSL_CTX_use_PrivateKey(m_tls, tls->key.get()) != 1)
-            throw std::runtime_error("the TLS server context cannot be made");
-    }
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listen, 128) != 0 ||
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("the local server cannot listen");
-    m_port = ntohs(address.sin_port);
-    m_acceptThread = std::thread([this] { AcceptLoop(); });
+    StartAccepting([this] { AcceptLoop(); });
 }
 
 LocalHttpServer::~LocalHttpServer()
 {
-    m_stop.store(true);
-    if (m_acceptThread.joinable()) m_acceptThread.join();
-    std::vector<std::thread> connections;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (int fd : m_fds)
-            shutdown(fd, SHUT_RDWR);
-        connections.swap(m_connections);
-    }
-    for (std::thread& t : connections)
-        t.join();
-    if (m_listen >= 0) close(m_listen);
-    SSL_CTX_free(m_tls);
+    StopServing();
 }
 
 std::string LocalHttpServer::Url(const std::string& path) const
@@ -329,19 +299,14 @@ void LocalHttpServer::AcceptLoop()
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         m_accepted.fetch_add(1);
         m_open.fetch_add(1);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_fds.push_back(fd);
-        m_connections.emplace_back([this, fd] { Serve(fd); });
+        AddConnection(fd, [this, fd] { Serve(fd); });
     }
 }
 
 void LocalHttpServer::Serve(int fd)
 {
     // TLS writes to a client that went away give EPIPE here, not a signal for the whole program.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    LocalBlockPipeSignal();
     SSL* ssl = nullptr;
     if (m_tls != nullptr)
     {
@@ -365,23 +330,15 @@ void LocalHttpServer::Serve(int fd)
             }
         }
     }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_fds.erase(std::remove(m_fds.begin(), m_fds.end(), fd), m_fds.end());
-        close(fd);
-    }
+    CloseConnection(fd);
     m_open.fetch_sub(1);
 }
 
 uint16_t LocalRefusedPort()
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    uint16_t port = 0;
+    LocalBindLoopback(fd, &port);
     close(fd);
-    return ntohs(address.sin_port);
+    return port;
 }

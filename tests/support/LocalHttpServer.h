@@ -17,6 +17,7 @@
 
 #include <openssl/ssl.h>
 
+#include "LocalServerSocket.h"
 #include "TestCertificates.h"
 
 constexpr int kLocalServerMaxConnections = 256;
@@ -47,7 +48,7 @@ struct LocalResponse
 
 using LocalHandler = std::function<LocalResponse(const LocalRequest&)>;
 
-class LocalHttpServer
+class LocalHttpServer : private LocalServerSocket
 {
   public:
     // A plain server; with `tls` a TLS server presenting that identity (its certificate alone).
@@ -67,16 +68,8 @@ class LocalHttpServer
     void Serve(int fd);
 
     LocalHandler m_handler;
-    SSL_CTX* m_tls = nullptr;
-    int m_listen = -1;
-    uint16_t m_port = 0;
-    std::atomic<bool> m_stop{false};
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_open{0};
-    std::thread m_acceptThread;
-    mutable std::mutex m_mutex;
-    std::vector<std::thread> m_connections;
-    std::vector<int> m_fds;
     std::vector<LocalRequest> m_requests;
 };
 

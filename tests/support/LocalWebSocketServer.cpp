@@ -199,43 +199,15 @@ void LocalWsPeer::WaitForClose(int milliseconds)
 
 LocalWebSocketServer::LocalWebSocketServer(Session session, LocalWsAnswer answer,
                                            const testcert::Identity* tls)
-    : m_session(session ? std::move(session) : Session(LocalWsEcho)), m_answer(std::move(answer))
+    : LocalServerSocket(tls, 16, "the local WebSocket server cannot listen"),
+      m_session(session ? std::move(session) : Session(LocalWsEcho)), m_answer(std::move(answer))
 {
-    if (tls != nullptr)
-    {
-        m_tls = SSL_CTX_new(TLS_server_method());
-        if (m_tls == nullptr || SSL_CTX_use_certificate(m_tls, tls->cert.get()) != 1 ||
-            SSL_CTX_use_PrivateKey(m_tls, tls->key.get()) != 1)
-            throw std::runtime_error("the TLS server context cannot be made");
-    }
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listen, 16) != 0 ||
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("the local WebSocket server cannot listen");
-    m_port = ntohs(address.sin_port);
-    m_acceptThread = std::thread([this] { AcceptLoop(); });
+    StartAccepting([this] { AcceptLoop(); });
 }
 
 LocalWebSocketServer::~LocalWebSocketServer()
 {
-    m_stop.store(true);
-    if (m_acceptThread.joinable()) m_acceptThread.join();
-    std::vector<std::thread> connections;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (int fd : m_fds)
-            shutdown(fd, SHUT_RDWR);
-        connections.swap(m_connections);
-    }
-    for (std::thread& t : connections)
-        t.join();
-    if (m_listen >= 0) close(m_listen);
-    SSL_CTX_free(m_tls);
+    StopServing();
 }
 
 std::string LocalWebSocketServer::Url(const std::string& path) const
@@ -263,18 +235,13 @@ void LocalWebSocketServer::AcceptLoop()
         timeval limit{5, 0};
         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_fds.push_back(fd);
-        m_connections.emplace_back([this, fd] { Serve(fd); });
+        AddConnection(fd, [this, fd] { Serve(fd); });
     }
 }
 
 void LocalWebSocketServer::Serve(int fd)
 {
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    LocalBlockPipeSignal();
     SSL* ssl = nullptr;
     bool ready = true;
     if (m_answer.stallTls)
@@ -330,7 +297,5 @@ void LocalWebSocketServer::Serve(int fd)
         SSL_shutdown(ssl);
         SSL_free(ssl);
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fds.erase(std::remove(m_fds.begin(), m_fds.end(), fd), m_fds.end());
-    close(fd);
+    CloseConnection(fd);
 }

@@ -16,6 +16,7 @@
 
 #include <openssl/ssl.h>
 
+#include "LocalServerSocket.h"
 #include "TestCertificates.h"
 
 struct LocalWsFrame
@@ -67,7 +68,7 @@ class LocalWsPeer
     const std::atomic<bool>& m_stop;
 };
 
-class LocalWebSocketServer
+class LocalWebSocketServer : private LocalServerSocket
 {
   public:
     using Session = std::function<void(LocalWsPeer&)>;
@@ -90,13 +91,5 @@ class LocalWebSocketServer
 
     Session m_session;
     LocalWsAnswer m_answer;
-    SSL_CTX* m_tls = nullptr;
-    int m_listen = -1;
-    uint16_t m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_acceptThread;
-    mutable std::mutex m_mutex;
-    std::vector<std::thread> m_connections;
-    std::vector<int> m_fds;
     std::vector<std::string> m_requests;
 };

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Code/Code_Array.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Running.h"
@@ -19,7 +21,9 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
 #include "Instance/Instance_Lists.h"
+#include "InstanceGame.h"
 #include "Object/Object_Main.h"
+#include "Object/QFLArrayObject.h"
 #include "ObjectGame.h"
 #include "Path/Path_Main.h"
 #include "Platform/Random.h"
@@ -31,6 +35,7 @@
 #include "Sprite/Sprite_Main.h"
 #include "multiplayer/Rollback_Callbacks.h"
 #include "multiplayer/Rollback_Input.h"
+#include "multiplayer/rollback_deserialize.h"
 
 namespace rollbackgame
 {
@@ -101,16 +106,7 @@ class RollbackTest : public ::testing::Test
     {
         Run_SetRollbackActive(false);
         RollbackInput_Free();
-        Instances_FreeAll();
-        InstanceLists_Free();
-        CollisionTree_Reset();
-        Run_SetRoom(nullptr);
-        Code_SetRunning(false);
-        Error_ClearMarked();
-        Sprite_FreeAll();
-        Path_FreeAll();
-        Object_FreeAll();
-        Code_ClearLoad();
+        instancegame::FreeInstanceGame();
     }
 
     Instance* Make(int32_t object = kPlayer, float x = 0, float y = 0) { return m_room.CreateInstance(object, x, y); }
@@ -137,6 +133,25 @@ class RollbackTest : public ::testing::Test
         });
     }
     static std::string LoadError(const SavedState& s) { return LoadError(s.blob, s.ids); }
+
+    // A new plain struct, as the blob reader makes them.
+    static RValue Struct()
+    {
+        RValue v;
+        Rollback_NewPlainStruct(&v);
+        return v;
+    }
+    // A new array holding the items.
+    static RValue Array(std::initializer_list<RValue> items)
+    {
+        QFLArray* array = Array_Create();
+        Array_Resize(array, static_cast<int32_t>(items.size()));
+        int32_t i = 0;
+        for (const RValue& v : items) array->items[i++] = v;
+        RValue value;
+        RValue_SetArray(&value, array);
+        return value;
+    }
 
     static void Set(QFLObject* object, const char* name, const RValue& value) { object->SetMemberValue(name, &value, 0); }
     static RValue* Get(QFLObject* object, const char* name) { return object->FindMember(name); }

@@ -232,6 +232,9 @@ float PhysicsJoint::GetValue(int32_t valueId) const
         default:
             break;
     }
+    // A soft joint's spring.
+    if (JointIsSoft(kind) && valueId == 17) return dampingRatio;
+    if (JointIsSoft(kind) && valueId == 18) return frequency;
     switch (kind)
     {
         case PHYSICS_JOINT_REVOLUTE:
@@ -291,18 +294,12 @@ float PhysicsJoint::GetValue(int32_t valueId) const
                     return w->GetJointTranslation() / scale;
                 case 12:
                     return w->GetJointLinearSpeed();
-                case 17:
-                    return dampingRatio;
-                case 18:
-                    return frequency;
                 default:
                     return 0;
             }
         }
         case PHYSICS_JOINT_DISTANCE:
             if (valueId == 15) return static_cast<b2DistanceJoint*>(j)->GetLength() / scale;
-            if (valueId == 17) return dampingRatio;
-            if (valueId == 18) return frequency;
             return 0;
         case PHYSICS_JOINT_PULLEY:
             if (valueId == 15) return static_cast<b2PulleyJoint*>(j)->GetLengthA() / scale;
@@ -310,8 +307,6 @@ float PhysicsJoint::GetValue(int32_t valueId) const
             return 0;
         case PHYSICS_JOINT_WELD:
             if (valueId == 8) return static_cast<b2WeldJoint*>(j)->GetReferenceAngle();
-            if (valueId == 17) return dampingRatio;
-            if (valueId == 18) return frequency;
             return 0;
         case PHYSICS_JOINT_ROPE:
             if (valueId == 22) return static_cast<b2DistanceJoint*>(j)->GetMaxLength() / scale;
@@ -329,6 +324,13 @@ void PhysicsJoint::SetValue(int32_t valueId, float value)
 {
     // Values that are not finite would spread through the solver into every body of the island.
     if (!PhysicsKit_Require(JointFinite(value), L"b2IsValid(value)")) return;
+    // A soft joint's spring: the new damping ratio or frequency, applied at once.
+    if (JointIsSoft(kind) && (valueId == 17 || valueId == 18))
+    {
+        (valueId == 17 ? dampingRatio : frequency) = value;
+        ApplySoftness();
+        return;
+    }
     b2Joint* j = joint;
     switch (kind)
     {
@@ -389,43 +391,12 @@ void PhysicsJoint::SetValue(int32_t valueId, float value)
                 case 10:
                     w->SetMaxMotorTorque(value);
                     return;
-                case 17:
-                    dampingRatio = value;
-                    ApplySoftness();
-                    return;
-                case 18:
-                    frequency = value;
-                    ApplySoftness();
-                    return;
                 default:
                     return;
             }
         }
         case PHYSICS_JOINT_DISTANCE:
-            if (valueId == 15)
-                ShapeDistance(static_cast<b2DistanceJoint*>(j), value, frequency > 0);
-            else if (valueId == 17)
-            {
-                dampingRatio = value;
-                ApplySoftness();
-            }
-            else if (valueId == 18)
-            {
-                frequency = value;
-                ApplySoftness();
-            }
-            return;
-        case PHYSICS_JOINT_WELD:
-            if (valueId == 17)
-            {
-                dampingRatio = value;
-                ApplySoftness();
-            }
-            else if (valueId == 18)
-            {
-                frequency = value;
-                ApplySoftness();
-            }
+            if (valueId == 15) ShapeDistance(static_cast<b2DistanceJoint*>(j), value, frequency > 0);
             return;
         case PHYSICS_JOINT_ROPE:
             if (valueId == 22)

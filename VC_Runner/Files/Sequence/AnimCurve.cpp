@@ -11,6 +11,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Load.h"
+#include "Sequence/Sequence_RangeReader.h"
 #include "Sequence/Sequence_Script.h"
 
 namespace
@@ -67,46 +68,17 @@ CurveSample AnimCurveBlend(double wa, const CurveSample& a, double wb, const Cur
 }
 
 // A bounds-checked reader over the cursor's range; a failure records where on the file.
-struct AnimCurveReader
+struct AnimCurveReader : SequenceRangeReader<AnimCurveReader>
 {
+    explicit AnimCurveReader(AnimCurveCursor* cursor) : c(cursor) {}
+
     AnimCurveCursor* c;
 
+    uint64_t End() const { return c->end; }
     bool Fail(const char* what) const
     {
         if (c->entry >= 0) return c->file->Fail("%s %d: %s lies outside its data", c->what, c->entry, what);
         return c->file->Fail("%s: %s lies outside its data", c->what, what);
-    }
-    bool Fits(uint64_t bytes) const { return c->at <= c->end && bytes <= c->end - c->at; }
-    bool I32(int32_t* out, const char* what)
-    {
-        if (!Fits(4) || !c->file->ReadI32(c->at, out)) return Fail(what);
-        c->at += 4;
-        return true;
-    }
-    bool F32(float* out, const char* what)
-    {
-        if (!Fits(4) || !c->file->ReadF32(c->at, out)) return Fail(what);
-        c->at += 4;
-        return true;
-    }
-    bool Name(const char** out, const char* what)
-    {
-        uint32_t reference = 0;
-        if (!Fits(4) || !c->file->ReadU32(c->at, &reference)) return Fail(what);
-        c->at += 4;
-        if (!c->file->ResolveString(reference, out))
-        {
-            c->file->ClearError();
-            return Fail(what);
-        }
-        return true;
-    }
-    // A count whose records of `recordSize` bytes must all fit in what is left.
-    bool Count(int32_t* out, uint64_t recordSize, const char* what)
-    {
-        if (!I32(out, what)) return false;
-        if (*out < 0 || !Fits(static_cast<uint64_t>(*out) * recordSize)) return Fail(what);
-        return true;
     }
 };
 
@@ -124,7 +96,7 @@ bool AnimCurveReadChannels(AnimCurveReader& r, AnimationCurve* curve)
     {
         const char* name = nullptr;
         int32_t type = 0, iterations = 0, pointCount = 0;
-        if (!r.Name(&name, "a channel name") || !r.I32(&type, "a channel type") ||
+        if (!r.Text(&name, "a channel name") || !r.I32(&type, "a channel type") ||
             !r.I32(&iterations, "a channel's iterations") ||
             !r.Count(&pointCount, kAnimCurvePointBytes, "a channel's point count"))
             return false;
@@ -559,7 +531,7 @@ bool ACRV_Load(const DataChunk& chunk)
         const char* name = nullptr;
         int32_t unread = 0;
         if (offset < chunk.bodyOffset || offset >= chunk.BodyEnd()) return r.Fail("the curve record");
-        if (!r.Name(&name, "the curve name") || !r.I32(&unread, "the curve body")) return false;
+        if (!r.Text(&name, "the curve name") || !r.I32(&unread, "the curve body")) return false;
         curve->SetName(name);
         if (!AnimCurveReadChannels(r, curve)) return false;
     }

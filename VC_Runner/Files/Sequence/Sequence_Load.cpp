@@ -15,6 +15,7 @@
 #include "Runner/Runner_Load.h"
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_KeyframeStore.h"
+#include "Sequence/Sequence_RangeReader.h"
 #include "Sequence/Sequence_Track.h"
 
 namespace
@@ -25,54 +26,19 @@ constexpr uint32_t kSequenceTrackHeaderBytes = 32;
 constexpr float kSequenceEventKeySnap = 0.0002f;
 
 // The checked reads of one record; every failure names the chunk, the sequence and the reason.
-struct SequenceReader
+struct SequenceReader : SequenceRangeReader<SequenceReader>
 {
+    explicit SequenceReader(SequenceReadCursor* cursor) : c(cursor) {}
+
     SequenceReadCursor* c;
 
+    uint64_t End() const { return c->file->Size(); }
     bool Fail(const char* reason) const
     {
         if (c->sequenceIndex >= 0)
             return c->file->Fail("chunk %s sequence %d: %s", c->chunk, c->sequenceIndex, reason);
         return c->file->Fail("chunk %s sequence of %s: %s", c->chunk, c->owner != nullptr ? c->owner : "?",
                              reason);
-    }
-    bool Fits(uint64_t bytes) const { return c->at <= c->file->Size() && bytes <= c->file->Size() - c->at; }
-    bool I32(int32_t* out, const char* what)
-    {
-        if (!Fits(4) || !c->file->ReadI32(c->at, out)) return Fail(what);
-        c->at += 4;
-        return true;
-    }
-    bool U32(uint32_t* out, const char* what)
-    {
-        if (!Fits(4) || !c->file->ReadU32(c->at, out)) return Fail(what);
-        c->at += 4;
-        return true;
-    }
-    bool F32(float* out, const char* what)
-    {
-        if (!Fits(4) || !c->file->ReadF32(c->at, out)) return Fail(what);
-        c->at += 4;
-        return true;
-    }
-    // A string offset: 0 gives null; any other must name a text inside the file.
-    bool Text(const char** out, const char* what)
-    {
-        uint32_t reference = 0;
-        if (!U32(&reference, what)) return false;
-        if (!c->file->ResolveString(reference, out))
-        {
-            c->file->ClearError();
-            return Fail(what);
-        }
-        return true;
-    }
-    // A count whose entries of at least `entryBytes` each must fit in the rest of the file.
-    bool Count(int32_t* out, uint64_t entryBytes, const char* what)
-    {
-        if (!I32(out, what)) return false;
-        if (*out < 0 || !Fits(static_cast<uint64_t>(*out) * entryBytes)) return Fail(what);
-        return true;
     }
 };
 

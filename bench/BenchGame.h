@@ -1,0 +1,114 @@
+// The generated game bundle started in the benchmark's process for the game benchmarks: written to a
+// temporary folder (with any extra assets), run headless through the game view's ticks on the test
+// clock, with a script frame on the global instance to call the game's code from, and ended again.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "App/EAGLView.h"
+#include "App/ES2Renderer.h"
+#include "BenchRatio.h"
+#include "Code/GC_Bookkeeping.h"
+#include "Game.h"
+#include "GameContent.h"
+#include "Platform/MemoryManager.h"
+#include "Quillfire.h"
+#include "TempDir.h"
+#include "host/Clock.h"
+#include "host/Folders.h"
+
+class BenchGame
+{
+  public:
+    BenchGame(const BenchGame&) = delete;
+    BenchGame& operator=(const BenchGame&) = delete;
+
+    // Ticks of the game view, a frame of the test clock each.
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            m_clock.Advance(16'667);
+            m_view->DrawRect();
+        }
+    }
+
+  protected:
+    // Writes the bundle and ticks the view `startTicks` times; Started() tells whether the game runs
+    // then (a failure is printed).
+    explicit BenchGame(int startTicks, const content::TestAssets& extra = {})
+    {
+        std::string error;
+        if (!content::WriteBundle(m_root.File("bundle"), &error, extra))
+        {
+            std::fprintf(stderr, "bundle: %s\n", error.c_str());
+            return;
+        }
+        host::Folders_Set(host::Folder::Bundle, m_root.File("bundle"));
+        host::Folders_Set(host::Folder::Save, m_root.File("save"));
+        m_view = EAGLView::Create(60, &error);
+        if (m_view == nullptr)
+        {
+            std::fprintf(stderr, "view: %s\n", error.c_str());
+            return;
+        }
+        EAGLView_Set(m_view.get());
+        Frames(startTicks);
+        if (!Quillfire_IsRunning()) return;
+        m_frame =
+            std::make_unique<qfl::EventFrame>(game::info::qfl_GlobalScript_GameState, g_pGlobal, g_pGlobal);
+    }
+    ~BenchGame()
+    {
+        m_frame.reset();
+        for (QFLObject* kept : m_kept)
+            GC_RemoveRoot(kept);
+        if (m_view != nullptr)
+        {
+            Quillfire_EndGame();
+            m_view.reset();
+            EAGLView_Set(nullptr);
+            ES2Renderer_ResetScene();
+        }
+        host::Folders_Set(host::Folder::Bundle, "");
+        host::Folders_Set(host::Folder::Save, "");
+    }
+
+    bool Started() const { return m_frame != nullptr; }
+    // Keeps the object alive (a root of the collector) until the game ends.
+    QFLObject* Keep(QFLObject* object)
+    {
+        GC_AddRoot(object);
+        m_kept.push_back(object);
+        return object;
+    }
+
+    std::unique_ptr<qfl::EventFrame> m_frame;
+
+  private:
+    TempDir m_root;
+    host::TestClock m_clock;
+    std::unique_ptr<EAGLView> m_view;
+    std::vector<QFLObject*> m_kept;
+};
+
+// The main of a game benchmark: the engine's start, then every benchmark through `reporter` with a
+// `Game` started for them (in `*current` while they run). The exit status: 1 when the command line
+// holds switches the library does not know.
+template <typename Game>
+int Bench_RunWithGame(int& argc, char** argv, ItemsPerSecondReporter& reporter, Game** current)
+{
+    MemoryManager_Init();
+    Quillfire_MarkMainThread();
+    int status = 0;
+    {
+        Game game;
+        *current = &game;
+        if (!Bench_RunAll(argc, argv, reporter)) status = 1;
+        *current = nullptr;
+    }
+    return status;
+}
