@@ -38,6 +38,7 @@
 #include "Function/Function_Camera.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_File.h"
+#include "Function/Function_Resource.h"
 #include "Function/Function_VertexBuffer.h"
 #include "Graphics/Graphics_LayerEffect.h"
 #include "Graphics/Graphics_Primitives.h"
@@ -331,6 +332,12 @@ void Quillfire_InstallGameLoaders()
     FX_InstallChunkReader();
     Audio_InstallChunkReaders();
     Room_InstallRefValidator();
+    Asset_InstallRefValidator();
+    Buffer_InstallRefValidator();
+    VertexBuffer_InstallRefValidators();
+    GR_Surface_InstallRefValidator();
+    TimeSource_InstallRefValidator();
+    Particle_InstallRefValidators();
     Event_InstallNameHooks();
     TimeLine_InstallChunkReader();
     TimeLine_InstallNameHook();

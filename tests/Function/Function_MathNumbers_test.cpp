@@ -7,6 +7,7 @@
 #include "ScriptTest.h"
 
 #include <clocale>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -16,7 +17,15 @@
 #include "Code/Code_Nursery.h"
 #include "Code/Code_RefValid.h"
 #include "Code/Code_Value.h"
+#include "Buffer/Buffer_Table.h"
+#include "Buffer/Buffer_Vertex.h"
 #include "Function/Function_Math.h"
+#include "Function/Function_Resource.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_VertexFormat.h"
+#include "Particle/Particle_Main.h"
+#include "Run/Run_TimeSource.h"
+#include "Sprite/Sprite_Main.h"
 #include "ObjectCleanup.h"
 #include "Platform/Random.h"
 #include "Room/Room_Main.h"
@@ -441,3 +450,58 @@ TEST_F(MathNumbers, AliasesShareOneImplementation)
     }
 }
 } // namespace
+
+// Every other checked kind asks its owner whether the thing exists: a live one parses, a freed one
+// gives undefined.
+TEST_F(MathNumbers, HandleParseAsksEachOwnerWhetherTheThingLives)
+{
+    Asset_InstallRefValidator();
+    Buffer_InstallRefValidator();
+    VertexBuffer_InstallRefValidators();
+    GR_Surface_InstallRefValidator();
+    TimeSource_InstallRefValidator();
+    Particle_InstallRefValidators();
+    auto parses = [this](const std::string& text) { return Call("handle_parse", {Str(text.c_str())}).Kind() == VALUE_REF; };
+    struct Case
+    {
+        const char* type;
+        std::function<int32_t()> make;
+        std::function<void(int32_t)> free;
+    };
+    const Case cases[] = {
+        {"buffer", [] { return Buffer_Create(16, 1, 1); }, [](int32_t i) { Buffer_Delete(i); }},
+        {"vertex_buffer", [] { return VertexBuffer_Create(64); }, [](int32_t i) { VertexBuffer_Delete(i); }},
+        {"vertex_format",
+         []
+         {
+             VertexFormat_Begin();
+             VertexFormat_Add(VERTEX_TYPE_FLOAT2, VERTEX_USAGE_POSITION);
+             return static_cast<int32_t>(VertexFormat_End());
+         },
+         [](int32_t i) { VertexFormat_Delete(VertexFormat_Get(static_cast<uint32_t>(i))); }},
+        {"particle_type", [] { return ParticleType_Create(); }, [](int32_t i) { ParticleType_Destroy(i); }},
+        {"particle_system_instance", [] { return ParticleSystem_Create(-1, true, nullptr); },
+         [](int32_t i) { ParticleSystem_Destroy(i); }},
+        {"sprite", [] { return Sprite_Add(CSprite()); }, [](int32_t i) { Sprite_Delete(i); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        const int32_t index = c.make();
+        ASSERT_GE(index, 0);
+        const std::string text = std::string("ref ") + c.type + " " + std::to_string(index);
+        EXPECT_TRUE(parses(text));
+        c.free(index);
+        EXPECT_FALSE(parses(text)) << "freed";
+    }
+    EXPECT_TRUE(parses("ref time_source " + std::to_string(TIMESOURCE_GAME)));
+    EXPECT_FALSE(parses("ref time_source 999"));
+    EXPECT_FALSE(parses("ref surface 999"));
+    EXPECT_FALSE(parses("ref dbgref 0")) << "no owner installs a check yet";
+    for (int32_t group : {REF_GROUP_ASSET, REF_GROUP_BUFFER, REF_GROUP_VERTEX_BUFFER, REF_GROUP_VERTEX_FORMAT,
+                          REF_GROUP_SURFACE, REF_GROUP_TIME_SOURCE, REF_GROUP_PARTICLE_SYSTEM_INSTANCE,
+                          REF_GROUP_PARTICLE_TYPE})
+        Ref_SetValidator(group, nullptr);
+    Particle_FreeAll();
+}
+

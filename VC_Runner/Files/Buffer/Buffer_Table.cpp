@@ -4,6 +4,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_RefValid.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 
@@ -251,4 +252,9 @@ void Buffer_FreeAll()
 void Buffer_CreateFrameMutex()
 {
     if (g_pBufferMutex == nullptr) g_pBufferMutex = new Mutex("g_pBufferMutex");
+}
+
+void Buffer_InstallRefValidator()
+{
+    Ref_SetValidator(REF_GROUP_BUFFER, [](int32_t, int32_t index) { return Buffer_Data(index) != nullptr; });
 }

@@ -26,6 +26,8 @@ int32_t Buffer_CreateFromMemory(void* bytes, int32_t size, bool owns, int32_t ki
 int32_t Buffer_Adopt(IBuffer* buffer);
 // The buffer of the slot; null for an index outside [0, capacity) or an empty slot. No lock.
 IBuffer* Buffer_Data(int32_t index);
+// Installs the check of buffer references (handle_parse, JSON read-back): a buffer of that index exists.
+void Buffer_InstallRefValidator();
 // Deletes the buffer of the slot (if any) and empties it, whatever its users count.
 void Buffer_Free(int32_t index);
 // Deletes the buffer unless asynchronous jobs hold it: 0 when deleted (or the slot was empty),

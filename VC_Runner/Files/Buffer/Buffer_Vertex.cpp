@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Code/Code_Error.h"
+#include "Code/Code_RefValid.h"
 #include "Graphics/Graphics_VertexFormat.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Platform/ConsoleOutput.h"
@@ -208,4 +209,11 @@ int64_t Memory_CopyWrapped(uint8_t* destination, int64_t destLength, const uint8
         if (d >= destLength) break;
     }
     return d;
+}
+
+void VertexBuffer_InstallRefValidators()
+{
+    Ref_SetValidator(REF_GROUP_VERTEX_BUFFER, [](int32_t, int32_t index) { return VertexBuffer_Exists(index); });
+    Ref_SetValidator(REF_GROUP_VERTEX_FORMAT, [](int32_t, int32_t index)
+                     { return index >= 0 && VertexFormat_Get(static_cast<uint32_t>(index)) != nullptr; });
 }

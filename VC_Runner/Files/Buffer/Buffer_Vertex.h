@@ -49,6 +49,8 @@ int32_t VertexBuffer_Create(uint32_t capacity);
 // The record of the slot; null for an index outside the table or an empty slot.
 CVertexBuffer* VertexBuffer_Get(int32_t index);
 bool VertexBuffer_Exists(int32_t index);
+// Installs the checks of vertex buffer and vertex format references: the buffer or format exists.
+void VertexBuffer_InstallRefValidators();
 // Frees the record, its bytes and its GL buffer; the slot becomes free. False for no record.
 bool VertexBuffer_Delete(int32_t index);
 // Every vertex buffer freed and the table forgotten (game end, restart).

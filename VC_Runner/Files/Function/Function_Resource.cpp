@@ -1,5 +1,6 @@
 #include "Function/Function_Resource.h"
 
+#include "Code/Code_RefValid.h"
 #include "Function/Function_LayerEffect.h"
 #include "Function/Function_ResourceRoom.h"
 #include "Function/Function_ResourceTag.h"
@@ -389,4 +390,10 @@ void InitResourceFunctions()
         const auto found = implementations.find(row.name);
         Code_Function_Add(row.name, found != implementations.end() ? found->second : Code_Function_NotInThisBuild, row.argc);
     }
+}
+
+void Asset_InstallRefValidator()
+{
+    Ref_SetValidator(REF_GROUP_ASSET, [](int32_t type, int32_t index)
+                     { return Asset_GetName(index, type - 0x1000000) != nullptr; });
 }

@@ -35,6 +35,8 @@ int32_t Asset_FindByName(const char* name, int32_t* type);
 // The name of the asset of that type and index, when the index names an existing asset of a kind
 // in the directory; null otherwise (type 12, tilemaps, always).
 const char* Asset_GetName(int32_t index, int32_t type);
+// Installs the check of asset references: the directory names an asset of that kind and index.
+void Asset_InstallRefValidator();
 
 // Appends the indices of every asset of that type in the kind's list order (scripts as ids 100000 +
 // index); nothing for tilemaps and numbers that are no type.

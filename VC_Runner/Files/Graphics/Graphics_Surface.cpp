@@ -4,6 +4,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_RefValid.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
@@ -615,4 +616,9 @@ bool SurfaceBufferWrite(int32_t id, const uint8_t* pixels, int32_t width, int32_
 void GR_Surface_InstallBufferAccess()
 {
     Buffer_SetSurfaceAccess({SurfaceBufferRead, SurfaceBufferWrite});
+}
+
+void GR_Surface_InstallRefValidator()
+{
+    Ref_SetValidator(REF_GROUP_SURFACE, [](int32_t, int32_t index) { return GR_Surface_Exists(index); });
 }

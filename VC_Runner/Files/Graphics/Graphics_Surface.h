@@ -35,6 +35,8 @@ bool GR_Surface_FreeTextures(int32_t id);
 void GR_Surface_FreeAll();
 CSurface* GR_Surface_Get(int32_t id);
 bool GR_Surface_Exists(int32_t id);
+// Installs the check of surface references: the surface exists.
+void GR_Surface_InstallRefValidator();
 // The application surface answers its cached size; -1 when absent.
 int32_t GR_Surface_GetWidth(int32_t id);
 int32_t GR_Surface_GetHeight(int32_t id);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Code/Code_RefValid.h"
 #include "Graphics/Graphics_Embedded.h"
 #include "Graphics/Graphics_TextureGroup.h"
 #include "Graphics/Graphics_TexturePage.h"
@@ -927,4 +928,11 @@ int32_t ParticleAssetEmitter_Count()
 bool ParticleSystem_AssetExists(int32_t ps)
 {
     return ParticleSystemAsset_Exists(ps);
+}
+
+void Particle_InstallRefValidators()
+{
+    Ref_SetValidator(REF_GROUP_PARTICLE_SYSTEM_INSTANCE,
+                     [](int32_t, int32_t index) { return ParticleSystem_Exists(index); });
+    Ref_SetValidator(REF_GROUP_PARTICLE_TYPE, [](int32_t, int32_t index) { return ParticleType_Exists(index); });
 }

@@ -196,6 +196,8 @@ void ParticleSystem_Destroy(int32_t index);
 void ParticleSystem_Clear(int32_t index, bool replace);
 void ParticleSystem_DestroyAll();
 bool ParticleSystem_Exists(int32_t index);
+// Installs the checks of particle system and particle type references: the system or type exists.
+void Particle_InstallRefValidators();
 // The system, null when the index names none.
 const ParticleSystem* ParticleSystem_Get(int32_t index);
 int32_t ParticleSystem_TableSize();

@@ -11,6 +11,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_GCFreeBatch.h"
+#include "Code/Code_RefValid.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLArrayObject.h"
@@ -979,4 +980,9 @@ void Run_TimeSources()
     table.game.PassTime();
     for (TimeSourceRoot* root : {&table.global, &table.deferred, &table.game})
         ExpireTimeSourceChildren(root, root->m_clock, TimeSourceWakeLimits(root->m_clock));
+}
+
+void TimeSource_InstallRefValidator()
+{
+    Ref_SetValidator(REF_GROUP_TIME_SOURCE, [](int32_t, int32_t index) { return TimeSource_Exists(index); });
 }

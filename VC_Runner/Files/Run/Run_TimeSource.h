@@ -291,6 +291,8 @@ int32_t TimeSource_GetParent(int32_t id);
 const std::vector<TimeSourceNode*>* TimeSource_GetChildren(int32_t id);
 // True when the id is registered (no message otherwise).
 bool TimeSource_Exists(int32_t id);
+// Installs the check of time source references: the time source exists.
+void TimeSource_InstallRefValidator();
 // A running deferred call under the hidden root (not registered); its id, or -1.
 int32_t TimeSource_CallLater(int32_t units, const RValue* callback, bool repeat, double period);
 void TimeSource_CallCancel(int32_t id);
