@@ -132,8 +132,8 @@ int32_t Rollback_OnSessionEvent(const RollbackEvent* event)
             for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
             {
                 Instance* instance = Instance_From(object);
-                if (instance != nullptr && (instance->m_flags & INSTANCE_MANAGED) != 0 &&
-                    (instance->m_flags & 0x100001u) == 0)
+                if (instance != nullptr && (instance->m_instanceFlags & INSTANCE_MANAGED) != 0 &&
+                    (instance->m_instanceFlags & 0x100001u) == 0)
                     instance->image_index = 0;
             }
         }

@@ -90,6 +90,12 @@ template <typename Phase> void RunReadOnly(const char* reason, Phase phase)
     }
     Rollback_LeaveManagedReadOnly();
 }
+// While rollback is active a state load may have moved the engine's rollback frame back: the
+// manager's counter follows it. (Without rollback the engine answers its own frame count.)
+void SyncFrameFromLoad()
+{
+    if (Run_GetRollbackActive()) ManagerState().currentFrame = static_cast<uint64_t>(Run_GetRollbackFrame());
+}
 } // namespace
 
 RollbackManagerState& Rollback_State()
@@ -180,8 +186,7 @@ int32_t Rollback_StepFrame()
     if (state.leaving) return 0;
     if (Run_PendingRoom != ROOM_CODE_NONE)
     {
-        // A load may have moved the frame counter back: the engine's rollback frame leads.
-        state.currentFrame = static_cast<uint64_t>(Run_GetRollbackFrame());
+        SyncFrameFromLoad();
         if (state.session->SyncOnFrame(1) != 0)
         {
             g_ConsoleOutput.Output("Failed sync_on_frame: %ld, skip changing rooms to %d and rerun the frame.\n",
@@ -192,7 +197,8 @@ int32_t Rollback_StepFrame()
         g_ConsoleOutput.Output("Success sync_on_frame: %ld, change room to %d.\n", static_cast<long>(state.currentFrame),
                                Run_PendingRoom);
     }
-    state.currentFrame = static_cast<uint64_t>(Run_GetRollbackFrame()) + 1;
+    SyncFrameFromLoad();
+    state.currentFrame += 1;
     Run_SetRollbackFrame(static_cast<int64_t>(state.currentFrame));
     Run_SetRollbackConfirmedFrame(static_cast<int64_t>(state.session->GetConfirmedFrame()));
     if (Run_PendingRoom != ROOM_CODE_NONE)
@@ -242,7 +248,7 @@ void Rollback_CreatePlayerObject(CLayer* layer, int32_t playerId)
     if (Run_Room == nullptr) return;
     Instance* instance = Run_Room->CreateInstanceOnLayer(layer, state.playerObjectIndex, 0, 0);
     if (instance == nullptr) return;
-    if ((instance->m_flags & INSTANCE_MANAGED) == 0)
+    if ((instance->m_instanceFlags & INSTANCE_MANAGED) == 0)
     {
         // No event has run on it yet: it goes without any, so nothing half-made stays in the room.
         Instance_Destroy(instance, false, true);
@@ -273,7 +279,7 @@ void Rollback_CreatePlayerObject(CLayer* layer, int32_t playerId)
     instance->SetMemberValue("player_prefs", &prefs, 0);
 
     PerformEventOnInstance(instance, instance, kManagerEventPreCreate, 0);
-    instance->m_flags |= INSTANCE_CREATED;
+    instance->m_instanceFlags |= INSTANCE_CREATED;
     PerformEventOnInstance(instance, instance, kManagerEventCreate, 0);
 }
 
@@ -286,12 +292,12 @@ void Rollback_CheckPersistentReferences()
     for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
     {
         Instance* instance = Instance_From(object);
-        if (instance == nullptr || (instance->m_flags & 0x300001u) != INSTANCE_MANAGED) continue;
+        if (instance == nullptr || (instance->m_instanceFlags & 0x300001u) != INSTANCE_MANAGED) continue;
         kept.push_back(instance);
         check.ids.insert(instance->m_id);
     }
     for (Instance* instance : kept)
-        if ((instance->m_flags & INSTANCE_PERSISTENT) != 0) Rollback_CheckRoomReferences(&check, instance);
+        if ((instance->m_instanceFlags & INSTANCE_PERSISTENT) != 0) Rollback_CheckRoomReferences(&check, instance);
 }
 
 void Rollback_Reset()

@@ -19,7 +19,7 @@ bool InputLengthFits(int32_t length)
 
 void OrInputBytes(GameInput* input, const uint8_t* bytes, int32_t length)
 {
-    for (int32_t i = 0; i < length; ++i) input->bits[i] |= bytes[i];
+    for (int32_t i = 0; bytes != nullptr && i < length; ++i) input->bits[i] |= bytes[i];
 }
 
 std::vector<GameInput> ZeroedInputs(int32_t count)
@@ -111,7 +111,7 @@ int32_t RollbackLocalBackend::AddLocalInput(int32_t, const uint8_t* bytes, int32
 int32_t RollbackLocalBackend::SyncInput(uint8_t* out, int32_t length, int32_t* disconnectFlags)
 {
     if (!InputLengthFits(length)) return ROLLBACK_PLAYER_OUT_OF_RANGE;
-    std::memcpy(out, m_input.bits, static_cast<size_t>(length));
+    if (length > 0) std::memcpy(out, m_input.bits, static_cast<size_t>(length));
     if (disconnectFlags != nullptr) *disconnectFlags = 0;
     return ROLLBACK_OK;
 }
@@ -184,7 +184,7 @@ int32_t RollbackSyncTestBackend::SyncInput(uint8_t* out, int32_t, int32_t* disco
         }
         m_lastInputs = m_currentInputs;
     }
-    for (int32_t player = 0; player < m_numPlayers && player < static_cast<int32_t>(m_lastInputs.size()); ++player)
+    for (int32_t player = 0; m_inputSize > 0 && player < static_cast<int32_t>(m_lastInputs.size()); ++player)
         std::memcpy(out + static_cast<size_t>(player) * static_cast<size_t>(m_inputSize),
                     m_lastInputs[static_cast<size_t>(player)].bits, static_cast<size_t>(m_inputSize));
     if (disconnectFlags != nullptr) *disconnectFlags = 0;

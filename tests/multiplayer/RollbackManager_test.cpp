@@ -1,0 +1,257 @@
+// The rollback manager driving whole engine frames of a small game made by the data-file writer: a
+// managed player object whose Step and Draw events call `random` and write variables, the layer
+// "Instances" in two rooms; the single-player and sync-test frame cycles, the read-only guard's
+// phases, a desync, a room change from a step, and leaving.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Code/Code_Error.h"
+#include "ConsoleCapture.h"
+#include "FrameGame.h"
+#include "Instance/Instance_Iterator.h"
+#include "ScriptTest.h"
+#include "Platform/Random.h"
+#include "multiplayer/Rollback_Manager.h"
+#include "multiplayer/Rollback_State.h"
+#include "multiplayer/lib/rollback_session.h"
+
+namespace
+{
+using namespace framegame;
+
+constexpr int32_t kEventStep = 3;
+constexpr int32_t kEventDraw = 8;
+constexpr int32_t kEventOtherType = 7;
+
+// What the game's events saw, per engine frame of the test.
+struct Seen
+{
+    std::vector<double> stepRandoms;
+    std::vector<double> drawRandoms;
+    std::vector<int64_t> confirmedInStep;
+    int32_t unsaved = 0;
+    bool copyUnsaved = false;
+    int32_t roomAt = -1;
+};
+
+class RollbackManager : public FrameTest
+{
+  protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        seen = Seen{};
+        RollbackManagerState& state = Rollback_State();
+        state.playerObjectIndex = 0;
+        state.playerLayerName.clear();
+        state.manualStart = false;
+        state.useRandomInput = true;
+    }
+    void TearDown() override
+    {
+        if (Rollback_State().session || Rollback_State().created) Rollback_Reset();
+        Rollback_State().playerObjectIndex = -1;
+        FrameTest::TearDown();
+    }
+    // The player object (0) and a plain object (1); two rooms with an instance layer each.
+    bool StartGame()
+    {
+        datafile::ObjectEntry player = Object(
+            "o_player",
+            {{kEventStep, 0, "step",
+              [this](Instance* self, Instance*) {
+                  seen.stepRandoms.push_back(Random_NextReal(1000));
+                  seen.confirmedInStep.push_back(Run_GetRollbackConfirmedFrame());
+                  ++seen.unsaved;
+                  RValue v;
+                  v.kind = VALUE_REAL;
+                  v.val = seen.copyUnsaved ? seen.unsaved : 1;
+                  self->SetMemberValue("counter", &v, 0);
+                  if (seen.roomAt >= 0 && Rollback_State().currentFrame == static_cast<uint64_t>(seen.roomAt)) Run_SetPendingRoom(1);
+              }},
+             {kEventDraw, 0, "draw", [this](Instance*, Instance*) { seen.drawRandoms.push_back(Random_NextReal(1000)); }},
+             {0, 0, "create"},
+             {14, 0, "precreate"},
+             {kEventOtherType, 77, "start"},
+             {kEventOtherType, 78, "session"}});
+        player.managed = 1;
+        m_game.objects = {player, Object("o_plain", {})};
+        datafile::RoomEntry r0 = RoomOf("r0", {});
+        datafile::RoomEntry r1 = RoomOf("r1", {});
+        for (datafile::RoomEntry* room : {&r0, &r1})
+        {
+            datafile::RoomLayer layer;
+            layer.name = "Instances";
+            layer.id = 1;
+            layer.type = 2;
+            room->layers.push_back(layer);
+        }
+        Rooms({r0, r1});
+        return Start();
+    }
+    static int Count(const std::vector<std::string>& log, const std::string& prefix)
+    {
+        int n = 0;
+        for (const std::string& line : log) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+    static Instance* PlayerObject(int32_t player)
+    {
+        const auto found = Rollback_State().playerObjects.find(player);
+        if (found == Rollback_State().playerObjects.end() || found->second == -1) return nullptr;
+        return Instance_From(InstanceIdMap_Find(found->second));
+    }
+    static std::string Text(Instance* instance, const char* name)
+    {
+        const RValue* v = instance->FindMember(name);
+        return v != nullptr && (v->kind & KIND_MASK) == VALUE_STRING ? std::string(v->pString->text ? v->pString->text : "") : "";
+    }
+
+    Seen seen;
+};
+
+TEST_F(RollbackManager, SinglePlayerFirstFrameStartsCreatesAndStepsOnce)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    ConsoleCapture console;
+    Frames(1);
+    const std::vector<std::string> log = TakeLog();
+    EXPECT_NE(console.Output().find("Game is running! You are player 0.\n"), std::string::npos) << console.Output();
+    ASSERT_GE(log.size(), 4u);
+    Instance* p0 = PlayerObject(0);
+    ASSERT_NE(p0, nullptr);
+    const std::string id = std::to_string(p0->m_id);
+    // The game-start event goes to the instances that exist before the player objects: none here.
+    std::vector<std::string> expected = {"precreate " + id, "create " + id, "step " + id};
+    std::vector<std::string> head;
+    for (const std::string& line : log)
+        if (line != "draw " + id) head.push_back(line);
+    EXPECT_EQ(head, expected);
+    EXPECT_EQ(Rollback_State().eventId, 0u);
+    const RValue& param = Rollback_State().eventParam;
+    ASSERT_EQ(param.kind & KIND_MASK, VALUE_OBJECT);
+    EXPECT_EQ(param.pObj->FindMember("num_players")->val, 1);
+    EXPECT_EQ(param.pObj->FindMember("player_id")->val, 0);
+    EXPECT_TRUE(param.pObj->FindMember("first_start")->val != 0);
+    EXPECT_TRUE(param.pObj->FindMember("late_join")->val == 0);
+    EXPECT_TRUE(p0->FindMember("player_local")->val != 0);
+    EXPECT_EQ(Text(p0, "player_type"), "User");
+    EXPECT_EQ(Rollback_State().currentFrame, 1u);
+    EXPECT_EQ(seen.confirmedInStep.size(), 1u);
+    Frames(1);
+    EXPECT_EQ(Count(TakeLog(), "step"), 1);
+    EXPECT_EQ(Rollback_State().currentFrame, 2u);
+}
+
+TEST_F(RollbackManager, SyncTestStepsTwiceAndDrawsOnceFromTheSecondFrame)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(2, true));
+    Frames(1);
+    std::vector<std::string> log = TakeLog();
+    ASSERT_NE(PlayerObject(0), nullptr);
+    ASSERT_NE(PlayerObject(1), nullptr);
+    EXPECT_LT(PlayerObject(0)->m_id, PlayerObject(1)->m_id) << "players made in ascending order";
+    EXPECT_EQ(Count(log, "step"), 2) << "first advanced frame: one run of both players";
+    seen.stepRandoms.clear();
+    Frames(1);
+    log = TakeLog();
+    EXPECT_EQ(Count(log, "step"), 4) << "two players, first run and replay";
+    ASSERT_EQ(seen.stepRandoms.size(), 4u);
+    EXPECT_EQ(seen.stepRandoms[0], seen.stepRandoms[2]) << "the replay draws the same numbers";
+    EXPECT_EQ(seen.stepRandoms[1], seen.stepRandoms[3]);
+    EXPECT_EQ(Count(log, "draw"), 2) << "draw once per player, after the replay";
+    EXPECT_EQ(Rollback_State().currentFrame, 2u);
+}
+
+TEST_F(RollbackManager, UnsavedValueInAManagedVariableIsReportedAndTheGameGoesOn)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(1, true));
+    seen.copyUnsaved = true;
+    Frames(1);
+    testing::internal::CaptureStderr();
+    ConsoleCapture console;
+    Frames(1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Checksum for frame 2 does not match saved ("), std::string::npos) << err;
+    EXPECT_NE(console.Output().find("** state summary **"), std::string::npos);
+    Frames(1);
+    EXPECT_EQ(Rollback_State().currentFrame, 3u);
+}
+
+TEST_F(RollbackManager, RoomChangeFromAStepSwitchesOnTheFrameBoundary)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    Frames(2);
+    seen.roomAt = 2;
+    ConsoleCapture console;
+    Frames(1);
+    EXPECT_NE(console.Output().find("Success sync_on_frame: 2, change room to 1.\n"), std::string::npos)
+        << console.Output();
+    EXPECT_EQ(Run_RoomIndex, 1);
+    Instance* p0 = PlayerObject(0);
+    ASSERT_NE(p0, nullptr) << "a new player object in the new room";
+    const RValue& param = Rollback_State().eventParam;
+    ASSERT_EQ(param.kind & KIND_MASK, VALUE_OBJECT);
+    EXPECT_TRUE(param.pObj->FindMember("first_start")->val == 0);
+    EXPECT_EQ(Rollback_State().currentFrame, 3u);
+}
+
+TEST_F(RollbackManager, LeaveResetsOnTheNextFrameAndKeepsTheSettings)
+{
+    ASSERT_TRUE(StartGame());
+    Rollback_State().playerLayerName = "Instances";
+    ASSERT_TRUE(Rollback_CreateGame(1, true));
+    Frames(2);
+    Rollback_RequestLeave();
+    ConsoleCapture console;
+    Frames(1);
+    EXPECT_TRUE(TakeLog().empty()) << "the resetting frame runs nothing else";
+    EXPECT_TRUE(console.Contains("Resetting the game state\n"));
+    EXPECT_FALSE(console.Contains("Game is running"));
+    EXPECT_FALSE(g_RandomSeedLocked);
+    EXPECT_FALSE(g_RollbackGameOn);
+    EXPECT_EQ(g_ManagedReadOnlyDepth, 0);
+    EXPECT_FALSE(Run_GetRollbackActive());
+    EXPECT_EQ(Rollback_State().playerObjectIndex, 0);
+    EXPECT_EQ(Rollback_State().playerLayerName, "Instances");
+    Frames(1);
+    EXPECT_EQ(Count(TakeLog(), "step"), 1) << "the engine's own frame";
+}
+
+int32_t CountInstances()
+{
+    int32_t n = 0;
+    InstanceIterator it;
+    it.Init(-3, nullptr, nullptr, false);
+    for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+        n += (Instance_From(object)->m_instanceFlags & INSTANCE_DEAD) == 0 ? 1 : 0;
+    return n;
+}
+
+TEST_F(RollbackManager, MissingLayerAndUnmanagedPlayerObjectAreRefused)
+{
+    ASSERT_TRUE(StartGame());
+    Rollback_State().playerLayerName = "Nowhere";
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    const std::string layerError = ErrorOf([] { Rollback_CreatePlayerObjects(); });
+    EXPECT_NE(layerError.find("Could not get the layer to create players. You should pass layer name to the "
+                              "rollback_define_player function or create Instances layer."),
+              std::string::npos)
+        << layerError;
+    EXPECT_EQ(CountInstances(), 0);
+
+    Rollback_State().playerLayerName.clear();
+    Rollback_State().playerObjectIndex = 1;
+    const std::string managedError = ErrorOf([] { Rollback_CreatePlayerObjects(); });
+    EXPECT_NE(managedError.find("Player objects must be managed when running multiplayer games."), std::string::npos)
+        << managedError;
+    EXPECT_EQ(CountInstances(), 0) << "no half-made instance stays";
+}
+} // namespace
