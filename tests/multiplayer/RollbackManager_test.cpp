@@ -11,6 +11,7 @@
 #include "Code/Code_Error.h"
 #include "ConsoleCapture.h"
 #include "FrameGame.h"
+#include "Instance/Instance_Destroy.h"
 #include "Instance/Instance_Iterator.h"
 #include "ScriptTest.h"
 #include "Platform/Random.h"
@@ -35,6 +36,9 @@ struct Seen
     int32_t unsaved = 0;
     bool copyUnsaved = false;
     int32_t roomAt = -1;
+    bool tryManaged = false;
+    std::vector<std::string> stepErrors;
+    std::vector<std::string> drawErrors;
 };
 
 class RollbackManager : public FrameTest
@@ -63,6 +67,8 @@ class RollbackManager : public FrameTest
             "o_player",
             {{kEventStep, 0, "step",
               [this](Instance* self, Instance*) {
+                  if (seen.tryManaged)
+                      seen.stepErrors.push_back(ErrorOf([] { Run_Room->CreateInstance(0, 0, 0); }));
                   seen.stepRandoms.push_back(Random_NextReal(1000));
                   seen.confirmedInStep.push_back(Run_GetRollbackConfirmedFrame());
                   ++seen.unsaved;
@@ -72,7 +78,13 @@ class RollbackManager : public FrameTest
                   self->SetMemberValue("counter", &v, 0);
                   if (seen.roomAt >= 0 && Rollback_State().currentFrame == static_cast<uint64_t>(seen.roomAt)) Run_SetPendingRoom(1);
               }},
-             {kEventDraw, 0, "draw", [this](Instance*, Instance*) { seen.drawRandoms.push_back(Random_NextReal(1000)); }},
+             {kEventDraw, 0, "draw",
+              [this](Instance* self, Instance*) {
+                  seen.drawRandoms.push_back(Random_NextReal(1000));
+                  if (!seen.tryManaged) return;
+                  seen.drawErrors.push_back(ErrorOf([] { Run_Room->CreateInstance(0, 0, 0); }));
+                  seen.drawErrors.push_back(ErrorOf([self] { Instance_Destroy(self, true, false); }));
+              }},
              {0, 0, "create"},
              {14, 0, "precreate"},
              {kEventOtherType, 77, "start"},
@@ -223,6 +235,34 @@ TEST_F(RollbackManager, LeaveResetsOnTheNextFrameAndKeepsTheSettings)
     EXPECT_EQ(Rollback_State().playerLayerName, "Instances");
     Frames(1);
     EXPECT_EQ(Count(TakeLog(), "step"), 1) << "the engine's own frame";
+}
+
+TEST_F(RollbackManager, GuardRefusesManagedChangesBeforeTheStartAndInDraw)
+{
+    ASSERT_TRUE(StartGame());
+    Rollback_State().manualStart = true;
+    Instance* early = Run_Room->CreateInstance(0, 0, 0);
+    ASSERT_NE(early, nullptr);
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    seen.tryManaged = true;
+    Frames(1);
+    ASSERT_EQ(seen.stepErrors.size(), 1u);
+    EXPECT_NE(seen.stepErrors[0].find("Unable to create managed object during draw or destroy event and before the "
+                                      "rollback start event. Managed object can't be changed before the game has "
+                                      "started"),
+              std::string::npos)
+        << seen.stepErrors[0];
+    ASSERT_EQ(seen.drawErrors.size(), 2u);
+    EXPECT_NE(seen.drawErrors[0].find("Managed object can't be changed during the draw event"), std::string::npos)
+        << seen.drawErrors[0];
+    EXPECT_NE(seen.drawErrors[1].find("Unable to destroy managed object"), std::string::npos) << seen.drawErrors[1];
+    EXPECT_EQ(g_ManagedReadOnlyDepth, 0);
+    EXPECT_EQ(Rollback_State().playerObjects.size(), 1u);
+    EXPECT_EQ(PlayerObject(0), nullptr) << "no player before the start";
+    Rollback_State().session->Start();
+    seen.tryManaged = false;
+    Frames(1);
+    EXPECT_NE(PlayerObject(0), nullptr);
 }
 
 int32_t CountInstances()
