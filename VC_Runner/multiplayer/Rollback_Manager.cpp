@@ -17,6 +17,7 @@
 #include "Room/Room.h"
 #include "Run/Run_Event.h"
 #include "Support/Support_Timing.h"
+#include "Variable/Variable_Access.h"
 #include "Run/Run_Frame.h"
 #include "multiplayer/Rollback_Callbacks.h"
 #include "multiplayer/Rollback_Events.h"
@@ -95,6 +96,18 @@ template <typename Phase> void RunReadOnly(const char* reason, Phase phase)
 void SyncFrameFromLoad()
 {
     if (Run_GetRollbackActive()) ManagerState().currentFrame = static_cast<uint64_t>(Run_GetRollbackFrame());
+}
+// The managed read-only guard on variable writes: while a game is on and the guard is up, a write
+// to a managed instance is refused.
+bool RefuseManagedWrite(QFLObject* object, const char* name)
+{
+    if (!g_RollbackGameOn || g_ManagedReadOnlyDepth < 1) return false;
+    const Instance* instance = Instance_From(object);
+    if (instance == nullptr || (instance->m_instanceFlags & INSTANCE_MANAGED) == 0) return false;
+    const char* objectName = Object_GetName(instance->m_objectIndex);
+    KQError("Writing to variable '%s' in managed object '%s' which is read-only. %s", name,
+            objectName != nullptr ? objectName : "<undefined>", g_ManagedReadOnlyReason);
+    return true;
 }
 } // namespace
 
@@ -390,6 +403,7 @@ bool Rollback_CreateGame(int32_t players, bool syncTest)
         info.name = "local player " + std::to_string(p);
         state.playerObjects[p] = -1;
     }
+    Variable_SetWriteCheck(RefuseManagedWrite);
     Rollback_SetGameOn(true);
     Run_EnableRollbackCollisions();
     Run_SetRollbackActive(syncTest);

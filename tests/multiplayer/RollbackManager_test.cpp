@@ -8,13 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Variable.h"
+#include "Variable/Variable_Access.h"
 #include "ConsoleCapture.h"
 #include "FrameGame.h"
 #include "Instance/Instance_Destroy.h"
 #include "Instance/Instance_Iterator.h"
 #include "ScriptTest.h"
 #include "Platform/Random.h"
+#include "Support/Support_Timing.h"
+#include "multiplayer/Rollback_Events.h"
 #include "multiplayer/Rollback_Manager.h"
 #include "multiplayer/Rollback_State.h"
 #include "multiplayer/lib/rollback_session.h"
@@ -68,7 +73,15 @@ class RollbackManager : public FrameTest
             {{kEventStep, 0, "step",
               [this](Instance* self, Instance*) {
                   if (seen.tryManaged)
+                  {
                       seen.stepErrors.push_back(ErrorOf([] { Run_Room->CreateInstance(0, 0, 0); }));
+                      seen.stepErrors.push_back(ErrorOf([self] {
+                          RValue v;
+                          v.kind = VALUE_REAL;
+                          v.val = 3;
+                          Variable_SetValue(self, Code_Variable_FindOrAdd("score"), ARRAY_INDEX_NONE, &v);
+                      }));
+                  }
                   seen.stepRandoms.push_back(Random_NextReal(1000));
                   seen.confirmedInStep.push_back(Run_GetRollbackConfirmedFrame());
                   ++seen.unsaved;
@@ -84,6 +97,12 @@ class RollbackManager : public FrameTest
                   if (!seen.tryManaged) return;
                   seen.drawErrors.push_back(ErrorOf([] { Run_Room->CreateInstance(0, 0, 0); }));
                   seen.drawErrors.push_back(ErrorOf([self] { Instance_Destroy(self, true, false); }));
+                  seen.drawErrors.push_back(ErrorOf([self] {
+                      RValue v;
+                      v.kind = VALUE_REAL;
+                      v.val = 3;
+                      Variable_SetValue(self, Code_Variable_FindOrAdd("score"), ARRAY_INDEX_NONE, &v);
+                  }));
               }},
              {0, 0, "create"},
              {14, 0, "precreate"},
@@ -246,13 +265,20 @@ TEST_F(RollbackManager, GuardRefusesManagedChangesBeforeTheStartAndInDraw)
     ASSERT_TRUE(Rollback_CreateGame(1, false));
     seen.tryManaged = true;
     Frames(1);
-    ASSERT_EQ(seen.stepErrors.size(), 1u);
+    ASSERT_EQ(seen.stepErrors.size(), 2u);
+    EXPECT_NE(seen.stepErrors[1].find("Writing to variable 'score' in managed object 'o_player' which is read-only. "
+                                      "Managed object can't be changed before the game has started"),
+              std::string::npos)
+        << seen.stepErrors[1];
     EXPECT_NE(seen.stepErrors[0].find("Unable to create managed object during draw or destroy event and before the "
                                       "rollback start event. Managed object can't be changed before the game has "
                                       "started"),
               std::string::npos)
         << seen.stepErrors[0];
-    ASSERT_EQ(seen.drawErrors.size(), 2u);
+    ASSERT_EQ(seen.drawErrors.size(), 3u);
+    EXPECT_NE(seen.drawErrors[2].find("which is read-only. Managed object can't be changed during the draw event"),
+              std::string::npos)
+        << seen.drawErrors[2];
     EXPECT_NE(seen.drawErrors[0].find("Managed object can't be changed during the draw event"), std::string::npos)
         << seen.drawErrors[0];
     EXPECT_NE(seen.drawErrors[1].find("Unable to destroy managed object"), std::string::npos) << seen.drawErrors[1];
@@ -263,6 +289,92 @@ TEST_F(RollbackManager, GuardRefusesManagedChangesBeforeTheStartAndInDraw)
     seen.tryManaged = false;
     Frames(1);
     EXPECT_NE(PlayerObject(0), nullptr);
+}
+
+TEST_F(RollbackManager, SessionEventsByCode)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(2, true));
+    Frames(1);
+    Instance* p1 = PlayerObject(1);
+    ASSERT_NE(p1, nullptr);
+    struct Case
+    {
+        const char* name;
+        int32_t code;
+        int32_t first, second, third;
+        const char* line;  // "" when the code prints nothing
+        bool raised;       // subtype 78 performed
+        const char* member; // a member of the event struct ("" none)
+    };
+    const Case cases[] = {
+        {"progress 2 of 4", 1001, 0, 2, 4, "", true, "count"},
+        {"progress 1 of 4", 1001, 0, 1, 4, "Synchronizing with player 0, progress: 25%\n", true, "total"},
+        {"synchronized", 1002, 1, 0, 0, "Synchronized with player 1.\n", true, "player_id"},
+        {"interrupted", 1006, 1, 500, 0, "Connection to player 1 interrupted, timeout: 500\n", true, "timeout"},
+        {"wait", 1005, 2, 0, 0, "", false, ""},
+        {"outside the codes", 999, 0, 0, 0, "", true, ""},
+        {"player out of range", 1002, 7, 0, 0, "Ignored malformed rollback event 1002.\n", false, ""},
+        {"wait too long", 1005, 601, 0, 0, "Ignored malformed rollback event 1005.\n", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        RollbackEvent event;
+        event.code = c.code;
+        event.numbers.first = c.first;
+        event.numbers.second = c.second;
+        event.numbers.third = c.third;
+        Rollback_State().eventId = 12345;
+        Log().clear();
+        ConsoleCapture console;
+        EXPECT_EQ(Rollback_OnSessionEvent(&event), 1) << c.name;
+        std::string text = console.Output();
+        const std::string kqal = "Warning: Prevented call into an uninitialised kqal from Audio_Tick\n";
+        if (text.find(kqal) != std::string::npos) text.erase(text.find(kqal), kqal.size());
+        EXPECT_EQ(text, c.line) << c.name;
+        EXPECT_EQ(Count(TakeLog(), "session"), c.raised ? 2 : 0) << c.name;
+        if (c.raised) EXPECT_EQ(Rollback_State().eventId, static_cast<uint64_t>(c.code)) << c.name;
+        if (c.member[0] != 0)
+        {
+            const RValue& param = Rollback_State().eventParam;
+            ASSERT_EQ(param.kind & KIND_MASK, VALUE_OBJECT) << c.name;
+            EXPECT_NE(param.pObj->FindMember(c.member), nullptr) << c.name;
+        }
+    }
+    // Two frames at 60 frames per second.
+    EXPECT_NEAR(static_cast<double>(Rollback_State().waitDeadline - Timing_GetTime()), 33333, 1000);
+    Rollback_State().waitDeadline = 0;
+
+    RollbackEvent gone;
+    gone.code = 1004;
+    gone.numbers.first = 1;
+    Rollback_OnSessionEvent(&gone);
+    EXPECT_EQ(Rollback_State().playerObjects.count(1), 0u);
+    EXPECT_NE(p1->m_instanceFlags & INSTANCE_DEFERRED_DESTROY, 0u) << "in a sync test a managed object is only marked";
+
+    RollbackEvent full;
+    full.code = 1008;
+    Rollback_OnSessionEvent(&full);
+    EXPECT_TRUE(Rollback_State().leaving);
+    EXPECT_FALSE(Rollback_State().running);
+    Frames(1);
+    EXPECT_FALSE(g_RollbackGameOn) << "the reset clears what the game set";
+    EXPECT_FALSE(Rollback_State().session);
+}
+
+TEST_F(RollbackManager, PlayersReadyRules)
+{
+    RollbackManagerState& state = Rollback_State();
+    EXPECT_TRUE(Rollback_PlayersReady()) << "no players";
+    state.playerObjects[0] = -1;
+    EXPECT_FALSE(Rollback_PlayersReady()) << "no player information";
+    state.playerInfo[0].avatarSprite = -1;
+    EXPECT_FALSE(Rollback_PlayersReady()) << "no avatar sprite";
+    state.running = true;
+    EXPECT_TRUE(Rollback_PlayersReady()) << "running";
+    state.running = false;
+    state.playerObjects.clear();
+    state.playerInfo.clear();
 }
 
 int32_t CountInstances()
