@@ -64,14 +64,14 @@ bool SessionEventWellFormed(const RollbackEvent& event, int32_t numPlayers)
     }
 }
 
-void SetPlayerStatus(int32_t player, const char* status)
+void SetRollbackPlayerStatus(int32_t player, const char* status)
 {
     RollbackManagerState& state = Rollback_State();
     const auto found = state.playerInfo.find(player);
     if (found != state.playerInfo.end()) found->second.status = status;
 }
 
-void FinishGame()
+void FinishRollbackGame()
 {
     Rollback_State().leaving = true;
     Rollback_State().running = false;
@@ -151,7 +151,7 @@ int32_t Rollback_OnSessionEvent(const RollbackEvent* event)
             Instance* instance = id != -1 ? Instance_From(InstanceIdMap_Find(id)) : nullptr;
             if (instance != nullptr) Instance_Destroy(instance, true, false);
         }
-        SetPlayerStatus(player, "DISCONNECTED");
+        SetRollbackPlayerStatus(player, "DISCONNECTED");
         break;
     }
     case 1005:
@@ -167,16 +167,16 @@ int32_t Rollback_OnSessionEvent(const RollbackEvent* event)
                                event->numbers.second);
         members->SetMemberReal("player_id", player, 0);
         members->SetMemberReal("timeout", event->numbers.second, 0);
-        SetPlayerStatus(player, "INTERRUPTED");
+        SetRollbackPlayerStatus(player, "INTERRUPTED");
         break;
     case 1007:
         g_ConsoleOutput.Output("Connection to player %u resumed.\n", static_cast<uint32_t>(player));
         members->SetMemberReal("player_id", player, 0);
-        SetPlayerStatus(player, "RESUMED");
+        SetRollbackPlayerStatus(player, "RESUMED");
         break;
     case 1008:
         g_ConsoleOutput.Output("Game is full!\n");
-        FinishGame();
+        FinishRollbackGame();
         break;
     case 1009:
         g_ConsoleOutput.Output("Server says you are player %d of total %d players.\n", player, event->numbers.second);
@@ -204,11 +204,11 @@ int32_t Rollback_OnSessionEvent(const RollbackEvent* event)
         break;
     case 1010:
         g_ConsoleOutput.Output("Client version unsupported\n");
-        FinishGame();
+        FinishRollbackGame();
         break;
     case 1011:
         g_ConsoleOutput.Output("Unsupported protocol version. Error: %s\n", event->error1011.text);
-        FinishGame();
+        FinishRollbackGame();
         break;
     case 1012:
         g_ConsoleOutput.Output("The game has ended. Error: %s\n", event->error1012.text);
@@ -217,7 +217,7 @@ int32_t Rollback_OnSessionEvent(const RollbackEvent* event)
             Rollback_SetGameOn(false);
             Run_DisableRollbackCollisions();
         }
-        FinishGame();
+        FinishRollbackGame();
         break;
     case 1013:
         if (event->chat.recipient == -1)
@@ -247,7 +247,7 @@ int32_t Rollback_OnSessionEvent(const RollbackEvent* event)
     }
     case 1015:
         g_ConsoleOutput.Output("Latency too high, not allowed to join game.\n");
-        FinishGame();
+        FinishRollbackGame();
         break;
     case 1016:
     {

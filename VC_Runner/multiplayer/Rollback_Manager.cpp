@@ -10,6 +10,7 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_Destroy.h"
 #include "Instance/Instance_Iterator.h"
+#include "Instance/Instance_Lists.h"
 #include "Object/Object_Main.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
@@ -31,8 +32,8 @@ namespace
 constexpr int32_t kManagerEventCreate = 0;
 constexpr int32_t kManagerEventOther = 7;
 constexpr int32_t kManagerEventPreCreate = 14;
-constexpr const char* kReasonBeforeStart = "Managed object can't be changed before the game has started";
-constexpr const char* kReasonDraw = "Managed object can't be changed during the draw event";
+constexpr const char* kRollbackReasonBeforeStart = "Managed object can't be changed before the game has started";
+constexpr const char* kRollbackReasonDraw = "Managed object can't be changed during the draw event";
 
 // The engine's random state while the rollback one is current.
 RandomState g_engineRandomState{};
@@ -60,7 +61,7 @@ void LeaveRollbackRandom()
 }
 
 // Event id 0 and {"num_players", "player_id", "first_start", "late_join"}, then subtype 77.
-void PostGameStart(bool firstStart, bool lateJoin)
+void PostRollbackGameStart(bool firstStart, bool lateJoin)
 {
     RollbackManagerState& state = ManagerState();
     RValue param;
@@ -76,7 +77,7 @@ void PostGameStart(bool firstStart, bool lateJoin)
 
 // Runs `phase` with managed instances read-only for `reason`; the depth is lowered also when a
 // script error leaves the phase by an exception.
-template <typename Phase> void RunReadOnly(const char* reason, Phase phase)
+template <typename Phase> void RunManagedReadOnly(const char* reason, Phase phase)
 {
     Rollback_SetManagedReadOnlyReason(reason);
     Rollback_EnterManagedReadOnly();
@@ -93,7 +94,7 @@ template <typename Phase> void RunReadOnly(const char* reason, Phase phase)
 }
 // While rollback is active a state load may have moved the engine's rollback frame back: the
 // manager's counter follows it. (Without rollback the engine answers its own frame count.)
-void SyncFrameFromLoad()
+void SyncRollbackFrameFromLoad()
 {
     if (Run_GetRollbackActive()) ManagerState().currentFrame = static_cast<uint64_t>(Run_GetRollbackFrame());
 }
@@ -151,7 +152,7 @@ void Rollback_FrameHook(void*)
     {
         Rollback_RunFrame();
         LeaveRollbackRandom();
-        RunReadOnly(kReasonDraw, [] { Run_DrawThunk(); });
+        RunManagedReadOnly(kRollbackReasonDraw, [] { Run_DrawThunk(); });
         EnterRollbackRandom();
     }
     Run_CollectGarbage();
@@ -164,13 +165,13 @@ int32_t Rollback_RunFrame()
     Run_ProcessIO();
     if (!state.running)
     {
-        RunReadOnly(kReasonBeforeStart, [] { Run_UpdateThunk(); });
+        RunManagedReadOnly(kRollbackReasonBeforeStart, [] { Run_UpdateThunk(); });
         return 0;
     }
     if (!state.startEventPosted)
     {
         state.startEventPosted = true;
-        PostGameStart(true, state.joinedLate);
+        PostRollbackGameStart(true, state.joinedLate);
         if (Run_PendingRoom != ROOM_CODE_NONE) return 0;
     }
     if (state.playersPending)
@@ -199,7 +200,7 @@ int32_t Rollback_StepFrame()
     if (state.leaving) return 0;
     if (Run_PendingRoom != ROOM_CODE_NONE)
     {
-        SyncFrameFromLoad();
+        SyncRollbackFrameFromLoad();
         if (state.session->SyncOnFrame(1) != 0)
         {
             g_ConsoleOutput.Output("Failed sync_on_frame: %ld, skip changing rooms to %d and rerun the frame.\n",
@@ -210,7 +211,7 @@ int32_t Rollback_StepFrame()
         g_ConsoleOutput.Output("Success sync_on_frame: %ld, change room to %d.\n", static_cast<long>(state.currentFrame),
                                Run_PendingRoom);
     }
-    SyncFrameFromLoad();
+    SyncRollbackFrameFromLoad();
     state.currentFrame += 1;
     Run_SetRollbackFrame(static_cast<int64_t>(state.currentFrame));
     Run_SetRollbackConfirmedFrame(static_cast<int64_t>(state.session->GetConfirmedFrame()));
@@ -219,7 +220,7 @@ int32_t Rollback_StepFrame()
         if (Run_SwitchRoomThunk()) return 0;
         Rollback_CheckPersistentReferences();
         Rollback_CreatePlayerObjects();
-        PostGameStart(false, false);
+        PostRollbackGameStart(false, false);
     }
     if (!state.session) return 0;
     state.session->AdvanceFrame();
@@ -263,8 +264,11 @@ void Rollback_CreatePlayerObject(CLayer* layer, int32_t playerId)
     if (instance == nullptr) return;
     if ((instance->m_instanceFlags & INSTANCE_MANAGED) == 0)
     {
-        // No event has run on it yet: it goes without any, so nothing half-made stays in the room.
-        Instance_Destroy(instance, false, true);
+        // No event has run on it yet: it goes without any (not even Clean Up), so nothing half-made
+        // stays in the room.
+        instance->m_instanceFlags |= INSTANCE_DESTROY_STARTED | INSTANCE_DEAD;
+        ++g_InstanceLists.deadCount;
+        g_InstanceLists.activeListDirty = true;
         KQErrorText("Player objects must be managed when running multiplayer games.");
         return;
     }
