@@ -29,9 +29,8 @@ class RollbackCallbacks
     // A new byte array of that length (zeroed) / frees an array made here (null: nothing).
     virtual uint8_t* AllocateBuffer(uint32_t length);
     virtual void FreeBuffer(void* array);
-    // The rollback manager's part: advance one frame, take a session event, ask whether the players
-    // are ready. Until a manager installs its own callbacks none of them does anything, and each
-    // answers false.
+    // The rollback manager's part: step one frame (also a replay), take a session event, ask whether
+    // the players are ready.
     virtual bool AdvanceFrame(int32_t flags);
     virtual bool OnEvent(const RollbackEvent* event);
     virtual bool PlayersReady();

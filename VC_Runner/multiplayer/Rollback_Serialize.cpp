@@ -413,18 +413,3 @@ void RollbackCallbacks::FreeBuffer(void* array)
 {
     delete[] static_cast<uint8_t*>(array);
 }
-
-bool RollbackCallbacks::AdvanceFrame(int32_t)
-{
-    return false;
-}
-
-bool RollbackCallbacks::OnEvent(const RollbackEvent*)
-{
-    return false;
-}
-
-bool RollbackCallbacks::PlayersReady()
-{
-    return false;
-}

@@ -17,6 +17,7 @@
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Game.h"
+#include "multiplayer/Rollback_State.h"
 
 namespace
 {
@@ -80,10 +81,23 @@ void EnterRoomInstance(CRoom* room, Instance* instance)
     instance->CreatePhysicsShapeFromSprite(room);
     Instance_UpdateBBoxNow(instance);
 }
+// The managed read-only guard of a rollback game: a managed object's instance may not be made
+// while it is up (the draw half, a destroy, before the game starts). True when refused (the
+// script error is raised; inside a try the creation does not happen).
+bool ManagedCreationRefused(int32_t objectIndex)
+{
+    if (g_ManagedReadOnlyDepth < 1) return false;
+    const CObject* object = Object_Get(objectIndex);
+    if (object == nullptr || (object->m_flags & OBJECT_MANAGED) == 0) return false;
+    KQError("Unable to create managed object during draw or destroy event and before the rollback start event. %s",
+            g_ManagedReadOnlyReason);
+    return true;
+}
 } // namespace
 
 Instance* CRoom::CreateInstance(int32_t objectIndex, float x, float y)
 {
+    if (ManagedCreationRefused(objectIndex)) return nullptr;
     Room_SetNextInstanceId(Room_GetNextInstanceId() + 1);
     auto* instance = new Instance(static_cast<int32_t>(Room_GetNextInstanceId()), objectIndex, true, x, y);
     EnterRoomInstance(this, instance);
@@ -92,6 +106,7 @@ Instance* CRoom::CreateInstance(int32_t objectIndex, float x, float y)
 
 Instance* CRoom::CreateInstanceWithId(int32_t id, int32_t objectIndex, float x, float y)
 {
+    if (ManagedCreationRefused(objectIndex)) return nullptr;
     auto* instance = new Instance(id, objectIndex, true, x, y);
     EnterRoomInstance(this, instance);
     return instance;
@@ -99,6 +114,7 @@ Instance* CRoom::CreateInstanceWithId(int32_t id, int32_t objectIndex, float x, 
 
 Instance* CRoom::CreateInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y)
 {
+    if (ManagedCreationRefused(objectIndex)) return nullptr;
     Room_SetNextInstanceId(Room_GetNextInstanceId() + 1);
     auto* instance = new Instance(static_cast<int32_t>(Room_GetNextInstanceId()), objectIndex, true, x, y);
     instance->depth = static_cast<float>(depth);
@@ -108,7 +124,7 @@ Instance* CRoom::CreateInstanceAtDepth(int32_t depth, int32_t objectIndex, float
 
 Instance* CRoom::CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y)
 {
-    if (layer == nullptr) return nullptr;
+    if (layer == nullptr || ManagedCreationRefused(objectIndex)) return nullptr;
     Room_SetNextInstanceId(Room_GetNextInstanceId() + 1);
     auto* instance = new Instance(static_cast<int32_t>(Room_GetNextInstanceId()), objectIndex, true, x, y);
     instance->depth = static_cast<float>(layer->depth);

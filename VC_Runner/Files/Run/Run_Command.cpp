@@ -37,6 +37,8 @@ constexpr uint32_t kOwnedBySequence = INSTANCE_SEQUENCE_OWNED | INSTANCE_IN_SEQU
 // Steps 3 to 7 of the create protocol on an instance the room made.
 Instance* FinishCreate(Instance* instance, QFLObject* owner, QFLObject* createStruct)
 {
+    // A creation the room refused (inside a try, after its script error).
+    if (instance == nullptr) return nullptr;
     if (owner != nullptr)
     {
         instance->m_instanceFlags |= kOwnedBySequence;

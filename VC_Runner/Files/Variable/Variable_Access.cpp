@@ -290,12 +290,26 @@ bool Variable_GetValue(QFLObject* object, int32_t slot, int32_t arrayIndex, RVal
     return ReadCell(out, cell, object, owner, arrayIndex);
 }
 
+namespace
+{
+VariableWriteCheck g_variableWriteCheck = nullptr;
+} // namespace
+
+void Variable_SetWriteCheck(VariableWriteCheck check)
+{
+    g_variableWriteCheck = check;
+}
+
 bool Variable_SetValue(QFLObject* object, int32_t slot, int32_t arrayIndex, const RValue* value)
 {
     if (object == nullptr) return false;
-    // The managed-object guard of the rollback layer applies to instances of managed objects; it
-    // comes with the object records.
-    if (const BuiltinVariableEntry* entry = InstanceBuiltIn(object, slot))
+    const BuiltinVariableEntry* builtin = InstanceBuiltIn(object, slot);
+    if (g_variableWriteCheck != nullptr && Variable_IsInstance(object))
+    {
+        const char* name = builtin != nullptr ? builtin->name : Code_Variable_GetName(slot);
+        if (g_variableWriteCheck(object, name != nullptr ? name : "<unknown>")) return false;
+    }
+    if (const BuiltinVariableEntry* entry = builtin)
     {
         if (entry->settable && entry->setter != nullptr) return entry->setter(object, arrayIndex, value);
         KQError("unable to set built in variable %s\n", entry->name);

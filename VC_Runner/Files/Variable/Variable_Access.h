@@ -106,6 +106,10 @@ bool Variable_GetValue(QFLObject* object, int32_t slot, int32_t arrayIndex, RVal
 // built-in's slot id is an ordinary member. A prototype's property accessor takes the write when the
 // object has no own member; otherwise the own member is made when missing and assigned.
 bool Variable_SetValue(QFLObject* object, int32_t slot, int32_t arrayIndex, const RValue* value);
+// A check of writes to instance variables (built-in ones included) that a higher layer installs
+// (null: none); true refuses the write, after the check raised its script error.
+using VariableWriteCheck = bool (*)(QFLObject* object, const char* name);
+void Variable_SetWriteCheck(VariableWriteCheck check);
 
 // The target read without messages (-3 the first usable active instance, 0..99999 the first usable
 // instance of the object index, >= 100000 the live instance of that id); false, with the

@@ -1,0 +1,409 @@
+// The rollback manager driving whole engine frames of a small game made by the data-file writer: a
+// managed player object whose Step and Draw events call `random` and write variables, the layer
+// "Instances" in two rooms; the single-player and sync-test frame cycles, the read-only guard's
+// phases, a desync, a room change from a step, and leaving.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Code/Code_Array.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Variable.h"
+#include "Variable/Variable_Access.h"
+#include "ConsoleCapture.h"
+#include "FrameGame.h"
+#include "Instance/Instance_Destroy.h"
+#include "Instance/Instance_Iterator.h"
+#include "ScriptTest.h"
+#include "Platform/Random.h"
+#include "Support/Support_Timing.h"
+#include "multiplayer/Rollback_Events.h"
+#include "multiplayer/Rollback_Manager.h"
+#include "multiplayer/Rollback_State.h"
+#include "multiplayer/lib/rollback_session.h"
+
+namespace
+{
+using namespace framegame;
+
+constexpr int32_t kEventStep = 3;
+constexpr int32_t kEventDraw = 8;
+constexpr int32_t kEventOtherType = 7;
+
+// What the game's events saw, per engine frame of the test.
+struct Seen
+{
+    std::vector<double> stepRandoms;
+    std::vector<double> drawRandoms;
+    std::vector<int64_t> confirmedInStep;
+    int32_t unsaved = 0;
+    bool copyUnsaved = false;
+    int32_t roomAt = -1;
+    bool tryManaged = false;
+    std::vector<std::string> stepErrors;
+    std::vector<std::string> drawErrors;
+};
+
+class RollbackManager : public FrameTest
+{
+  protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        seen = Seen{};
+        RollbackManagerState& state = Rollback_State();
+        state.playerObjectIndex = 0;
+        state.playerLayerName.clear();
+        state.manualStart = false;
+        state.useRandomInput = true;
+    }
+    void TearDown() override
+    {
+        if (Rollback_State().session || Rollback_State().created) Rollback_Reset();
+        Rollback_State().playerObjectIndex = -1;
+        FrameTest::TearDown();
+    }
+    // The player object (0) and a plain object (1); two rooms with an instance layer each.
+    bool StartGame()
+    {
+        datafile::ObjectEntry player = Object(
+            "o_player",
+            {{kEventStep, 0, "step",
+              [this](Instance* self, Instance*) {
+                  if (seen.tryManaged)
+                  {
+                      seen.stepErrors.push_back(ErrorOf([] { Run_Room->CreateInstance(0, 0, 0); }));
+                      seen.stepErrors.push_back(ErrorOf([self] {
+                          RValue v;
+                          v.kind = VALUE_REAL;
+                          v.val = 3;
+                          Variable_SetValue(self, Code_Variable_FindOrAdd("score"), ARRAY_INDEX_NONE, &v);
+                      }));
+                  }
+                  seen.stepRandoms.push_back(Random_NextReal(1000));
+                  seen.confirmedInStep.push_back(Run_GetRollbackConfirmedFrame());
+                  ++seen.unsaved;
+                  RValue v;
+                  v.kind = VALUE_REAL;
+                  v.val = seen.copyUnsaved ? seen.unsaved : 1;
+                  self->SetMemberValue("counter", &v, 0);
+                  if (seen.roomAt >= 0 && Rollback_State().currentFrame == static_cast<uint64_t>(seen.roomAt)) Run_SetPendingRoom(1);
+              }},
+             {kEventDraw, 0, "draw",
+              [this](Instance* self, Instance*) {
+                  seen.drawRandoms.push_back(Random_NextReal(1000));
+                  if (!seen.tryManaged) return;
+                  seen.drawErrors.push_back(ErrorOf([] { Run_Room->CreateInstance(0, 0, 0); }));
+                  seen.drawErrors.push_back(ErrorOf([self] { Instance_Destroy(self, true, false); }));
+                  seen.drawErrors.push_back(ErrorOf([self] {
+                      RValue v;
+                      v.kind = VALUE_REAL;
+                      v.val = 3;
+                      Variable_SetValue(self, Code_Variable_FindOrAdd("score"), ARRAY_INDEX_NONE, &v);
+                  }));
+              }},
+             {0, 0, "create"},
+             {14, 0, "precreate"},
+             {kEventOtherType, 77, "start"},
+             {kEventOtherType, 78, "session"}});
+        player.managed = 1;
+        m_game.objects = {player, Object("o_plain", {})};
+        datafile::RoomEntry r0 = RoomOf("r0", {});
+        datafile::RoomEntry r1 = RoomOf("r1", {});
+        for (datafile::RoomEntry* room : {&r0, &r1})
+        {
+            datafile::RoomLayer layer;
+            layer.name = "Instances";
+            layer.id = 1;
+            layer.type = 2;
+            room->layers.push_back(layer);
+        }
+        Rooms({r0, r1});
+        return Start();
+    }
+    static int Count(const std::vector<std::string>& log, const std::string& prefix)
+    {
+        int n = 0;
+        for (const std::string& line : log) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+    static Instance* PlayerObject(int32_t player)
+    {
+        const auto found = Rollback_State().playerObjects.find(player);
+        if (found == Rollback_State().playerObjects.end() || found->second == -1) return nullptr;
+        return Instance_From(InstanceIdMap_Find(found->second));
+    }
+    static std::string Text(Instance* instance, const char* name)
+    {
+        const RValue* v = instance->FindMember(name);
+        return v != nullptr && (v->kind & KIND_MASK) == VALUE_STRING ? std::string(v->pString->text ? v->pString->text : "") : "";
+    }
+
+    Seen seen;
+};
+
+TEST_F(RollbackManager, SinglePlayerFirstFrameStartsCreatesAndStepsOnce)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    ConsoleCapture console;
+    Frames(1);
+    const std::vector<std::string> log = TakeLog();
+    EXPECT_NE(console.Output().find("Game is running! You are player 0.\n"), std::string::npos) << console.Output();
+    ASSERT_GE(log.size(), 4u);
+    Instance* p0 = PlayerObject(0);
+    ASSERT_NE(p0, nullptr);
+    const std::string id = std::to_string(p0->m_id);
+    // The game-start event goes to the instances that exist before the player objects: none here.
+    std::vector<std::string> expected = {"precreate " + id, "create " + id, "step " + id};
+    std::vector<std::string> head;
+    for (const std::string& line : log)
+        if (line != "draw " + id) head.push_back(line);
+    EXPECT_EQ(head, expected);
+    EXPECT_EQ(Rollback_State().eventId, 0u);
+    const RValue& param = Rollback_State().eventParam;
+    ASSERT_EQ(param.kind & KIND_MASK, VALUE_OBJECT);
+    EXPECT_EQ(param.pObj->FindMember("num_players")->val, 1);
+    EXPECT_EQ(param.pObj->FindMember("player_id")->val, 0);
+    EXPECT_TRUE(param.pObj->FindMember("first_start")->val != 0);
+    EXPECT_TRUE(param.pObj->FindMember("late_join")->val == 0);
+    EXPECT_TRUE(p0->FindMember("player_local")->val != 0);
+    EXPECT_EQ(Text(p0, "player_type"), "User");
+    EXPECT_EQ(Rollback_State().currentFrame, 1u);
+    EXPECT_EQ(seen.confirmedInStep.size(), 1u);
+    Frames(1);
+    EXPECT_EQ(Count(TakeLog(), "step"), 1);
+    EXPECT_EQ(Rollback_State().currentFrame, 2u);
+}
+
+TEST_F(RollbackManager, SyncTestStepsTwiceAndDrawsOnceFromTheSecondFrame)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(2, true));
+    Frames(1);
+    std::vector<std::string> log = TakeLog();
+    ASSERT_NE(PlayerObject(0), nullptr);
+    ASSERT_NE(PlayerObject(1), nullptr);
+    EXPECT_LT(PlayerObject(0)->m_id, PlayerObject(1)->m_id) << "players made in ascending order";
+    EXPECT_EQ(Count(log, "step"), 2) << "first advanced frame: one run of both players";
+    seen.stepRandoms.clear();
+    Frames(1);
+    log = TakeLog();
+    EXPECT_EQ(Count(log, "step"), 4) << "two players, first run and replay";
+    ASSERT_EQ(seen.stepRandoms.size(), 4u);
+    EXPECT_EQ(seen.stepRandoms[0], seen.stepRandoms[2]) << "the replay draws the same numbers";
+    EXPECT_EQ(seen.stepRandoms[1], seen.stepRandoms[3]);
+    EXPECT_EQ(Count(log, "draw"), 2) << "draw once per player, after the replay";
+    EXPECT_EQ(Rollback_State().currentFrame, 2u);
+}
+
+TEST_F(RollbackManager, UnsavedValueInAManagedVariableIsReportedAndTheGameGoesOn)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(1, true));
+    seen.copyUnsaved = true;
+    Frames(1);
+    testing::internal::CaptureStderr();
+    ConsoleCapture console;
+    Frames(1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Checksum for frame 2 does not match saved ("), std::string::npos) << err;
+    EXPECT_NE(console.Output().find("** state summary **"), std::string::npos);
+    Frames(1);
+    EXPECT_EQ(Rollback_State().currentFrame, 3u);
+}
+
+TEST_F(RollbackManager, RoomChangeFromAStepSwitchesOnTheFrameBoundary)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    Frames(2);
+    seen.roomAt = 2;
+    ConsoleCapture console;
+    Frames(1);
+    EXPECT_NE(console.Output().find("Success sync_on_frame: 2, change room to 1.\n"), std::string::npos)
+        << console.Output();
+    EXPECT_EQ(Run_RoomIndex, 1);
+    Instance* p0 = PlayerObject(0);
+    ASSERT_NE(p0, nullptr) << "a new player object in the new room";
+    const RValue& param = Rollback_State().eventParam;
+    ASSERT_EQ(param.kind & KIND_MASK, VALUE_OBJECT);
+    EXPECT_TRUE(param.pObj->FindMember("first_start")->val == 0);
+    EXPECT_EQ(Rollback_State().currentFrame, 3u);
+}
+
+TEST_F(RollbackManager, LeaveResetsOnTheNextFrameAndKeepsTheSettings)
+{
+    ASSERT_TRUE(StartGame());
+    Rollback_State().playerLayerName = "Instances";
+    ASSERT_TRUE(Rollback_CreateGame(1, true));
+    Frames(2);
+    Rollback_RequestLeave();
+    ConsoleCapture console;
+    Frames(1);
+    EXPECT_TRUE(TakeLog().empty()) << "the resetting frame runs nothing else";
+    EXPECT_TRUE(console.Contains("Resetting the game state\n"));
+    EXPECT_FALSE(console.Contains("Game is running"));
+    EXPECT_FALSE(g_RandomSeedLocked);
+    EXPECT_FALSE(g_RollbackGameOn);
+    EXPECT_EQ(g_ManagedReadOnlyDepth, 0);
+    EXPECT_FALSE(Run_GetRollbackActive());
+    EXPECT_EQ(Rollback_State().playerObjectIndex, 0);
+    EXPECT_EQ(Rollback_State().playerLayerName, "Instances");
+    Frames(1);
+    EXPECT_EQ(Count(TakeLog(), "step"), 1) << "the engine's own frame";
+}
+
+TEST_F(RollbackManager, GuardRefusesManagedChangesBeforeTheStartAndInDraw)
+{
+    ASSERT_TRUE(StartGame());
+    Rollback_State().manualStart = true;
+    Instance* early = Run_Room->CreateInstance(0, 0, 0);
+    ASSERT_NE(early, nullptr);
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    seen.tryManaged = true;
+    Frames(1);
+    ASSERT_EQ(seen.stepErrors.size(), 2u);
+    EXPECT_NE(seen.stepErrors[1].find("Writing to variable 'score' in managed object 'o_player' which is read-only. "
+                                      "Managed object can't be changed before the game has started"),
+              std::string::npos)
+        << seen.stepErrors[1];
+    EXPECT_NE(seen.stepErrors[0].find("Unable to create managed object during draw or destroy event and before the "
+                                      "rollback start event. Managed object can't be changed before the game has "
+                                      "started"),
+              std::string::npos)
+        << seen.stepErrors[0];
+    ASSERT_EQ(seen.drawErrors.size(), 3u);
+    EXPECT_NE(seen.drawErrors[2].find("which is read-only. Managed object can't be changed during the draw event"),
+              std::string::npos)
+        << seen.drawErrors[2];
+    EXPECT_NE(seen.drawErrors[0].find("Managed object can't be changed during the draw event"), std::string::npos)
+        << seen.drawErrors[0];
+    EXPECT_NE(seen.drawErrors[1].find("Unable to destroy managed object"), std::string::npos) << seen.drawErrors[1];
+    EXPECT_EQ(g_ManagedReadOnlyDepth, 0);
+    EXPECT_EQ(Rollback_State().playerObjects.size(), 1u);
+    EXPECT_EQ(PlayerObject(0), nullptr) << "no player before the start";
+    Rollback_State().session->Start();
+    seen.tryManaged = false;
+    Frames(1);
+    EXPECT_NE(PlayerObject(0), nullptr);
+}
+
+TEST_F(RollbackManager, SessionEventsByCode)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(2, true));
+    Frames(1);
+    Instance* p1 = PlayerObject(1);
+    ASSERT_NE(p1, nullptr);
+    struct Case
+    {
+        const char* name;
+        int32_t code;
+        int32_t first, second, third;
+        const char* line;  // "" when the code prints nothing
+        bool raised;       // subtype 78 performed
+        const char* member; // a member of the event struct ("" none)
+    };
+    const Case cases[] = {
+        {"progress 2 of 4", 1001, 0, 2, 4, "", true, "count"},
+        {"progress 1 of 4", 1001, 0, 1, 4, "Synchronizing with player 0, progress: 25%\n", true, "total"},
+        {"synchronized", 1002, 1, 0, 0, "Synchronized with player 1.\n", true, "player_id"},
+        {"interrupted", 1006, 1, 500, 0, "Connection to player 1 interrupted, timeout: 500\n", true, "timeout"},
+        {"wait", 1005, 2, 0, 0, "", false, ""},
+        {"outside the codes", 999, 0, 0, 0, "", true, ""},
+        {"player out of range", 1002, 7, 0, 0, "Ignored malformed rollback event 1002.\n", false, ""},
+        {"wait too long", 1005, 601, 0, 0, "Ignored malformed rollback event 1005.\n", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        RollbackEvent event;
+        event.code = c.code;
+        event.numbers.first = c.first;
+        event.numbers.second = c.second;
+        event.numbers.third = c.third;
+        Rollback_State().eventId = 12345;
+        Log().clear();
+        ConsoleCapture console;
+        EXPECT_EQ(Rollback_OnSessionEvent(&event), 1) << c.name;
+        std::string text = console.Output();
+        const std::string kqal = "Warning: Prevented call into an uninitialised kqal from Audio_Tick\n";
+        if (text.find(kqal) != std::string::npos) text.erase(text.find(kqal), kqal.size());
+        EXPECT_EQ(text, c.line) << c.name;
+        EXPECT_EQ(Count(TakeLog(), "session"), c.raised ? 2 : 0) << c.name;
+        if (c.raised) EXPECT_EQ(Rollback_State().eventId, static_cast<uint64_t>(c.code)) << c.name;
+        if (c.member[0] != 0)
+        {
+            const RValue& param = Rollback_State().eventParam;
+            ASSERT_EQ(param.kind & KIND_MASK, VALUE_OBJECT) << c.name;
+            EXPECT_NE(param.pObj->FindMember(c.member), nullptr) << c.name;
+        }
+    }
+    // Two frames at 60 frames per second.
+    EXPECT_NEAR(static_cast<double>(Rollback_State().waitDeadline - Timing_GetTime()), 33333, 1000);
+    Rollback_State().waitDeadline = 0;
+
+    RollbackEvent gone;
+    gone.code = 1004;
+    gone.numbers.first = 1;
+    Rollback_OnSessionEvent(&gone);
+    EXPECT_EQ(Rollback_State().playerObjects.count(1), 0u);
+    EXPECT_NE(p1->m_instanceFlags & INSTANCE_DEFERRED_DESTROY, 0u) << "in a sync test a managed object is only marked";
+
+    RollbackEvent full;
+    full.code = 1008;
+    Rollback_OnSessionEvent(&full);
+    EXPECT_TRUE(Rollback_State().leaving);
+    EXPECT_FALSE(Rollback_State().running);
+    Frames(1);
+    EXPECT_FALSE(g_RollbackGameOn) << "the reset clears what the game set";
+    EXPECT_FALSE(Rollback_State().session);
+}
+
+TEST_F(RollbackManager, PlayersReadyRules)
+{
+    RollbackManagerState& state = Rollback_State();
+    EXPECT_TRUE(Rollback_PlayersReady()) << "no players";
+    state.playerObjects[0] = -1;
+    EXPECT_FALSE(Rollback_PlayersReady()) << "no player information";
+    state.playerInfo[0].avatarSprite = -1;
+    EXPECT_FALSE(Rollback_PlayersReady()) << "no avatar sprite";
+    state.running = true;
+    EXPECT_TRUE(Rollback_PlayersReady()) << "running";
+    state.running = false;
+    state.playerObjects.clear();
+    state.playerInfo.clear();
+}
+
+int32_t CountInstances()
+{
+    int32_t n = 0;
+    InstanceIterator it;
+    it.Init(-3, nullptr, nullptr, false);
+    for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+        n += (Instance_From(object)->m_instanceFlags & INSTANCE_DEAD) == 0 ? 1 : 0;
+    return n;
+}
+
+TEST_F(RollbackManager, MissingLayerAndUnmanagedPlayerObjectAreRefused)
+{
+    ASSERT_TRUE(StartGame());
+    Rollback_State().playerLayerName = "Nowhere";
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    const std::string layerError = ErrorOf([] { Rollback_CreatePlayerObjects(); });
+    EXPECT_NE(layerError.find("Could not get the layer to create players. You should pass layer name to the "
+                              "rollback_define_player function or create Instances layer."),
+              std::string::npos)
+        << layerError;
+    EXPECT_EQ(CountInstances(), 0);
+
+    Rollback_State().playerLayerName.clear();
+    Rollback_State().playerObjectIndex = 1;
+    const std::string managedError = ErrorOf([] { Rollback_CreatePlayerObjects(); });
+    EXPECT_NE(managedError.find("Player objects must be managed when running multiplayer games."), std::string::npos)
+        << managedError;
+    EXPECT_EQ(CountInstances(), 0) << "no half-made instance stays";
+}
+} // namespace
