@@ -530,7 +530,10 @@ void Run_Start()
         host.gameFilePath = Runner_GamePath();
         host.saveFileName = [](const char* name) {
             char path[4096];
-            return LoadSave_SaveFileName(path, sizeof path, name) ? std::string(path) : std::string(name);
+            // The save area's folder may not exist before the game's first save.
+            if (!LoadSave_SaveFileName(path, sizeof path, name)) return std::string(name);
+            File_CreateParentDirectories(path);
+            return std::string(path);
         };
         Profiler::SetHost(host);
         const std::string& dumpFile = g_CommandLine.profileDumpFile;
