@@ -222,6 +222,19 @@ void PlotLine(const char* label, const ImVec2* points, int32_t count, int32_t of
     for (int32_t k = 0; k < count; ++k) line.points.push_back(points[(first + k) % count]);
 }
 
+void PlotLine(const char* label, const float* xy, int32_t count, int32_t offset)
+{
+    if (!g_plot.active || xy == nullptr || count <= 0) return;
+    Line& line = NewLine(label);
+    line.points.reserve(static_cast<size_t>(count));
+    const int32_t first = ((offset % count) + count) % count;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const size_t at = static_cast<size_t>((first + k) % count) * 2;
+        line.points.emplace_back(xy[at], xy[at + 1]);
+    }
+}
+
 void PlotLineG(const char* label, PointGetter getter, void* data, int32_t count)
 {
     if (!g_plot.active || getter == nullptr || count <= 0) return;
@@ -346,7 +359,7 @@ void EndPlot()
         }
     }
 
-    g_lastGeometry = PlotGeometry{area.Min, area.Max, xMin, xMax, yMin, yMax};
+    g_lastGeometry = PlotGeometry{area.Min, area.Max, xMin, xMax, yMin, yMax, static_cast<int32_t>(g_plot.lines.size())};
     g_plot.lines.clear();
 }
 

@@ -44,6 +44,8 @@ float LastFillAlpha();
 
 // `count` interleaved (x, y) points of a ring whose oldest point is at `offset`.
 void PlotLine(const char* label, const ImVec2* points, int32_t count, int32_t offset = 0);
+// The same over 2 × count floats (x0, y0, x1, y1, ...).
+void PlotLine(const char* label, const float* xy, int32_t count, int32_t offset = 0);
 // Point k = getter(data, k), for k below count.
 using PointGetter = ImVec2 (*)(void* data, int32_t index);
 void PlotLineG(const char* label, PointGetter getter, void* data, int32_t count);
@@ -65,6 +67,7 @@ struct PlotGeometry
     ImVec2 areaMin;
     ImVec2 areaMax;
     double xMin, xMax, yMin, yMax;
+    int32_t lineCount;
 };
 PlotGeometry LastPlotGeometry();
 } // namespace DebugPlot
