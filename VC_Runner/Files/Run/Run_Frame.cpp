@@ -296,6 +296,7 @@ void Run_Draw()
 
 void UpdateActiveLists()
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_UpdateActiveLists);
     InstanceListState& lists = g_InstanceLists;
     CRoom* room = Run_Room;
     if (lists.activationChanges.count != 0 && room != nullptr) room->UpdateActivation();
