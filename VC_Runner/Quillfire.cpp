@@ -14,6 +14,7 @@
 #include "Animation/SkeletonAnimation_Class.h"
 #include "App/Device_Input.h"
 #include "App/OS_Device.h"
+#include "Debug/Debug_Profiler.h"
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
 #include "App/RunnerViewController.h"
@@ -356,6 +357,9 @@ void Quillfire_InstallGameLoaders()
     hooks.variableGlobalInit = Variable_Global_Init;
     hooks.prepareGame = PrepareGame;
     hooks.runStart = Run_Start;
+    ProfilerHost profilerHost = Profiler::Host();
+    profilerHost.platform = OS_GetPlatform();
+    Profiler::SetHost(profilerHost);
     Script_InstallChunkReaders();
     hooks.readCompiledGameInfo = ReadCompiledGameInfo;
     hooks.scriptPrepare = Script_Prepare;
@@ -398,11 +402,12 @@ void Quillfire_ClearFirstStart()
 
 namespace
 {
-// Closes what the run's input and profiling left open: the input state (input recording and the
-// profiler dump are not part of this build).
+// Closes what the run's input and profiling left open: the input state (input recording is not
+// part of this build) and the profiler's last report.
 void Quillfire_ShutdownIO()
 {
     IO_End();
+    g_Profiler.FinalDump();
 }
 
 // Frees every table of the run, the ones that refer to others first, so the next start begins
@@ -415,6 +420,7 @@ void Quillfire_FreeAll()
     HTTPRequestHandler::getInstance().Shutdown();
     // The audio library stops its threads and frees its sounds before the buffers they play go.
     Audio_Quit();
+    g_Profiler.Free();
     Code_Function_Free();
     Instances_FreeAll();
     Room_Shutdown();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "RunnerProcess.h"
@@ -105,4 +107,26 @@ TEST(RunnerGL, AGeneratedRoomIsDrawnIntoTheDumpedFrames)
     // Read back with red in the low byte, as the script colour has it.
     EXPECT_EQ(frame.Pixel(100, 100), 0xFF000000u | RUNNER_DRAWN_ROOM_COLOUR);
     EXPECT_EQ(frame.Pixel(24, 8), 0xFF000000u | RUNNER_DRAWN_ROOM_COLOUR);
+}
+
+// "-profiledump prof.txt 1": the report goes into the save area every second and again at game end.
+TEST(RunnerGL, ProfileDumpWritesTheReportIntoTheSaveArea)
+{
+    TempDir root;
+    const std::string folders = RunnerProcess_WriteDrawnGame(root, 64, 48);
+    const RunnerProcessResult r =
+        RunnerProcess_Run(folders + " --test-clock --frames 200 -profiledump prof.txt 1", kNoDisplay);
+    ASSERT_EQ(r.status, 0) << r.output;
+    size_t dumps = 0;
+    for (size_t at = r.output.find("Dumping profile data to "); at != std::string::npos;
+         at = r.output.find("Dumping profile data to ", at + 1))
+        ++dumps;
+    EXPECT_GE(dumps, 2u) << r.output;
+    EXPECT_EQ(r.output.find("FAILED"), std::string::npos) << r.output;
+    std::ifstream in(root.File("save/prof.txt"));
+    ASSERT_TRUE(in.good()) << r.output;
+    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(report.find("\n[DoAStep] "), std::string::npos) << report;
+    EXPECT_NE(report.find("\n[DrawTheRoom] "), std::string::npos) << report;
+    EXPECT_NE(report.find("Frame Count:"), std::string::npos) << report;
 }

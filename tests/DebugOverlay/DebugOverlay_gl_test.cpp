@@ -14,6 +14,7 @@
 #include "DebugOverlay/DebugOverlay_Log.h"
 #include "DebugOverlay/DebugOverlay_ScreenText.h"
 #include "DebugOverlay/DebugOverlay_View.h"
+#include "DebugOverlay/DebugOverlay_Plot.h"
 #include "DebugOverlay/DebugOverlay_Window.h"
 #include "DebugOverlay/imgui_impl_QF.h"
 #include "GLTest.h"
@@ -219,8 +220,9 @@ TEST_F(DebugOverlayGL, WindowsFollowTheFlagWordsAndViewsHideWithTheirWindow)
 {
     // "-debug": the frame-time window open and collapsed.
     g_DebugFlags = g_DebugCollapsedFlags = 0x40000002u;
-    Frame();
-    ImGuiWindow* fps = ImGui::FindWindowByName("FPS");
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    ImGuiWindow* fps = ImGui::FindWindowByName("###FPS");
     ASSERT_NE(fps, nullptr);
     EXPECT_TRUE(fps->Collapsed);
     EXPECT_EQ(g_DebugCollapsedFlags, 0x40000002u) << "the window kept its collapsed bit";
@@ -406,5 +408,52 @@ TEST_F(OverlayConsoleKeys, HistoryWrapsAndEscapeEmptiesTheLine)
     Type("abc");
     Key(27);
     EXPECT_EQ(Line(), "");
+}
+} // namespace
+
+namespace
+{
+TEST_F(DebugOverlayGL, TheFrameTimeWindowWaitsFiveFramesThenPlotsEachMarker)
+{
+    DebugOverlay_CreateWindows();
+    QFFPSWindow* fps = static_cast<QFFPSWindow*>(DebugOverlay_GetWindows());
+    ASSERT_STREQ(fps->name, "FPS");
+    fps->framesToSkip = 5;
+    fps->stacked = false;
+    g_DebugFlags = DEBUG_OVERLAY_SHOWN | DEBUG_OVERLAY_MAIN;
+    // A frame with two markers of its own inside the overlay frame.
+    int32_t written = 0;
+    const auto frame = [&written]
+    {
+        ASSERT_TRUE(Start_Frame());
+        DebugOverlay_TimingBegin(0xff00ff00u, "Work");
+        DebugOverlay_TimingEnd();
+        DebugOverlay_TimingBegin(0xffff0000u, "More");
+        DebugOverlay_TimingEnd();
+        GR_Draw_Clear(0xff000000u);
+        End_Frame(0);
+        GLTest_WritePng(GLTest_ReadBack(), "frame" + std::to_string(written++));
+    };
+    for (int i = 0; i < 5; ++i)
+    {
+        frame();
+        ImGuiWindow* w = ImGui::FindWindowByName("###FPS");
+        EXPECT_TRUE(w == nullptr || !w->Active) << "frame " << i;
+    }
+    frame();
+    ImGuiWindow* w = ImGui::FindWindowByName("###FPS");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Active);
+    EXPECT_NE(std::strstr(w->Name, "FPS - tswaps="), nullptr) << w->Name;
+    EXPECT_NE(std::strstr(w->Name, "fps###FPS"), nullptr) << w->Name;
+    EXPECT_EQ(DebugPlot::LastPlotGeometry().lineCount, 1) << "FrameTime only";
+
+    fps->stacked = true;
+    frame();
+    ASSERT_GE(fps->markerCount, 3);
+    // One line per marker from 1 on, then "FrameTime".
+    EXPECT_EQ(DebugPlot::LastPlotGeometry().lineCount, fps->markerCount);
+    EXPECT_EQ(fps->buffers.size(), static_cast<size_t>(fps->markerCount));
+    fps->stacked = false;
 }
 } // namespace

@@ -107,7 +107,7 @@ TEST_F(CommandLineTest, EverySwitchAndItsSetting)
         {"-output out.txt", [](auto& s) { return s.outputFile == "out.txt"; }},
         {"-headless", [](auto& s) { return s.headless && s.crashDumpMode == CrashDumpMode::Normal; }},
         {"-profiledump prof.json 120",
-         [](auto& s) { return s.profileDumpFile == "prof.json" && s.profileDumpFrames == 120; }},
+         [](auto& s) { return s.profileDumpFile == "prof.json" && s.profileDumpSeconds == 120; }},
         {"-sleepmargin 4", [](auto& s) { return s.hasSleepMargin && s.sleepMargin == 4; }},
         {"-sleepmargin 99999999999", [](auto& s) { return s.sleepMargin == 2147483647; }},
         {"-wallpaper", [](auto& s) { return s.wallpaper; }},

@@ -10,6 +10,7 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
 #include "Code/VM_Buffer.h"
+#include "Debug/Debug_Profiler.h"
 #include "Code/VM_Exec.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
@@ -218,6 +219,8 @@ bool Code_Execute(QFLObject* self, QFLObject* other, CCode* code, RValue* result
     {
         case CODE_KIND_CODE:
         case CODE_KIND_CODE_FORM2:
+        {
+            ProfilerScope profile(PROFILE_KIND_CODE, code->m_index);
             if (code->m_pCompiled != nullptr)
             {
                 CompiledFunctionPointer function = code->m_pCompiled->function;
@@ -234,6 +237,7 @@ bool Code_Execute(QFLObject* self, QFLObject* other, CCode* code, RValue* result
             else if (code->m_pCode != nullptr && code->m_pCode->m_length >= 1)
                 VM_ExecuteCode(code, self, other, result, nullptr, g_VMArgumentCount, g_pVMArguments, flag);
             break;
+        }
         case CODE_KIND_CONSTANT:
             if (result != nullptr) *result = code->m_constant;
             break;

@@ -19,6 +19,7 @@
 #include "Code/VM_Buffer.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_Internal.h"
+#include "Debug/Debug_Profiler.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
@@ -202,6 +203,7 @@ uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushConte
 uint8_t* CallBuiltinOnStack(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
 {
     StackTraceScope trace(g_BuiltinFunctions[id].name, -1);
+    ProfilerScope profile(PROFILE_KIND_BUILTIN, id);
     return CallNativeOnStack(s, sp, argc, true,
                              [&](RValue* result, RValue* args)
                              { Code_Function_Call(id, result, s->self, s->other, argc, args); });

@@ -1,25 +1,425 @@
 #include "Debug/Debug_Profiler.h"
 
-bool Profiler_IsOn()
-{
-    return false;
-}
+#include "Code/Code_Code.h"
+#include "Code/Code_Function.h"
+#include "Platform/ConsoleOutput.h"
+#include "Support/Support_Timing.h"
 
-void Profiler_BeginScope(int32_t, int32_t, const char*) {}
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
-void Profiler_EndScope() {}
+Profiler g_Profiler;
+bool g_ProfilerActive = false;
+uint64_t g_ProfilerLastOverhead = 0;
 
 namespace
 {
 bool g_profilerPaused = false;
+ProfilerHost g_profilerHost;
+int64_t (*g_profilerClock)() = nullptr;
+
+uint64_t Now()
+{
+    return static_cast<uint64_t>(g_profilerClock != nullptr ? g_profilerClock() : Timing_GetTime());
+}
+
+constexpr const char* kSectionNames[PROFILE_SECTION_COUNT] = {
+    "HandleCollision", "Collision_Instance", "Compute_BoundingBox", "PreciseCollision", "HandleStep",
+    "HandleInstanceMovement", "PhysicsWorldUpdate", "UpdateActiveLists", "HandleAlarm", "HandleMouse",
+    "HandleOther", "ParticleSystem_UpdateAll", "DrawRoom", "DrawTheRoom", "GraphicsFlush", "SpriteDraw",
+    "SpriteDrawSimple", "SoundTick", "ProcessMessages", "Mainloop_Process", "RoomSpeedSync", "DoAStep",
+    "RoundTrip", "ProfileCode", "TickDebugger", "Start_Frame", "End_Frame",
+};
+
+constexpr const char* kPlatformNames[] = {
+    "Win32", "MacOSX", "PSP", "iOS", "Android", "Symbian", "Linux", "WindowsPhone", "Tizen", "Windows8Native",
+    "WiiU", "3DS", "PSVita", "BB10", "PS4", "XboxOne", "PS3", "Xbox360", "Windows UWP",
+};
+
+constexpr size_t kInitialNodes = 128;
+constexpr size_t kStackStep = 10;
+
+uint32_t MakeKey(int32_t kind, int32_t id)
+{
+    return static_cast<uint32_t>(kind) << 28 | (static_cast<uint32_t>(id) & 0x0FFFFFFFu);
+}
+
+// One report line, formatted into a 1022-byte buffer and written with a line break.
+void DumpLine(FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void DumpLine(FILE* file, const char* format, ...)
+{
+    char line[1022];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    fputs(line, file);
+    fputs("\n", file);
+}
+
+// A quotient in double precision rounded to single; 0 for a zero divisor.
+float Ratio(double numerator, double denominator)
+{
+    return denominator == 0.0 ? 0.0f : static_cast<float>(numerator / denominator);
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void PutF32(std::vector<uint8_t>& out, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutU32(out, bits);
+}
+
+struct ProfileEntry
+{
+    uint32_t key;
+    uint64_t calls;
+    uint64_t total;
+};
+
+// Larger totals first.
+bool ProfileEntry_Compare(const ProfileEntry& a, const ProfileEntry& b)
+{
+    return a.total > b.total;
+}
 } // namespace
+
+const char* Profiler_SectionName(int32_t id)
+{
+    return id >= 0 && id < PROFILE_SECTION_COUNT ? kSectionNames[id] : "";
+}
+
+const char* Profiler_PlatformName(int32_t platform)
+{
+    constexpr int32_t count = static_cast<int32_t>(sizeof kPlatformNames / sizeof kPlatformNames[0]);
+    return platform >= 0 && platform < count ? kPlatformNames[platform] : "?";
+}
+
+void Profiler::SetHost(const ProfilerHost& host)
+{
+    g_profilerHost = host;
+}
+
+const ProfilerHost& Profiler::Host()
+{
+    return g_profilerHost;
+}
+
+void Profiler::SetClock(int64_t (*clock)())
+{
+    g_profilerClock = clock;
+}
+
+void Profiler::ResetTree()
+{
+    m_stack.clear();
+    m_nodes.clear();
+    m_nodes.push_back(ProfileNode{});
+    m_current = 0;
+}
+
+void Profiler::Init(const char* dumpPath, int32_t dumpSeconds)
+{
+    m_initialised = true;
+    m_enabled = false;
+    g_profilerPaused = false;
+    m_inFrame = false;
+    m_dumpToFile = dumpPath != nullptr && dumpPath[0] != '\0';
+    m_lastDumpTime = 0;
+    m_haveCodeNames = false;
+    m_codeNames.clear();
+    m_dumpSeconds = dumpSeconds;
+    m_frameCount = 0;
+    m_frameStart = 0;
+    m_frameTotal = 0;
+    m_framePeriodTotal = 0;
+    m_stepStart = 0;
+    m_stepTotal = 0;
+    m_lastStepTime = 0;
+    m_overhead = 0;
+    m_stack.clear();
+    m_stack.reserve(kStackStep);
+    m_nodes.clear();
+    m_nodes.reserve(kInitialNodes);
+    ResetTree();
+    g_ProfilerActive = false;
+    m_dumpPath.clear();
+    if (m_dumpToFile)
+    {
+        m_enabled = true;
+        const bool hasFolder = std::strchr(dumpPath, '/') != nullptr || std::strchr(dumpPath, '\\') != nullptr;
+        if (!hasFolder && g_profilerHost.saveFileName != nullptr)
+            m_dumpPath = g_profilerHost.saveFileName(dumpPath);
+        else
+            m_dumpPath = dumpPath;
+    }
+}
+
+void Profiler::BeginFrame()
+{
+    if (!m_enabled)
+    {
+        g_ProfilerActive = false;
+        m_frameStart = 0;
+        return;
+    }
+    g_ProfilerActive = !g_profilerPaused;
+    if (g_profilerPaused)
+    {
+        m_frameStart = 0;
+        return;
+    }
+    m_inFrame = true;
+    g_ProfilerLastOverhead = m_overhead;
+    m_overhead = 0;
+    m_stack.clear();
+    m_current = 0;
+    const uint64_t t = Now();
+    if (m_frameStart != 0) m_framePeriodTotal += t - m_frameStart;
+    m_frameStart = t;
+}
+
+void Profiler::Push(int32_t kind, int32_t id)
+{
+    if (!m_initialised) return;
+    const uint64_t t0 = Now();
+    const uint32_t key = MakeKey(kind, id);
+    int32_t last = -1;
+    int32_t found = -1;
+    for (int32_t child = m_nodes[m_current].firstChild; child >= 0; child = m_nodes[child].nextSibling)
+    {
+        if (m_nodes[child].key == key)
+        {
+            found = child;
+            break;
+        }
+        last = child;
+    }
+    if (found < 0)
+    {
+        // The array doubles when the count reaches capacity - 1.
+        if (m_nodes.size() + 1 >= m_nodes.capacity()) m_nodes.reserve(m_nodes.capacity() * 2);
+        found = static_cast<int32_t>(m_nodes.size());
+        ProfileNode node;
+        node.key = key;
+        m_nodes.push_back(node);
+        if (last < 0)
+            m_nodes[m_current].firstChild = found;
+        else
+            m_nodes[last].nextSibling = found;
+    }
+    m_current = found;
+    if (m_stack.size() == m_stack.capacity()) m_stack.reserve(m_stack.capacity() + kStackStep);
+    m_stack.push_back(ProfileStackEntry{kind, id, found, 0});
+    const uint64_t t1 = Now();
+    m_overhead += t1 - t0;
+    m_stack.back().start = static_cast<int64_t>(t1 - m_overhead);
+}
+
+void Profiler::Pop()
+{
+    // An unpaired close (the frame stopped being profiled in between) has nothing to close.
+    if (m_stack.empty()) return;
+    const uint64_t t = Now();
+    const ProfileStackEntry entry = m_stack.back();
+    m_stack.pop_back();
+    const uint32_t elapsed = static_cast<uint32_t>(t - (m_overhead + static_cast<uint64_t>(entry.start)));
+    ProfileNode& node = m_nodes[entry.node];
+    node.calls += 1;
+    node.total += elapsed;
+    m_current = m_stack.empty() ? 0 : m_stack.back().node;
+}
+
+void Profiler::BeginStep()
+{
+    m_stepStart = Now() - m_overhead;
+    m_lastStepTime = 0;
+    Push(PROFILE_KIND_SECTION, PROFILE_DoAStep);
+}
+
+void Profiler::EndStep()
+{
+    Pop();
+    const uint64_t step = Now() - m_overhead - m_stepStart;
+    m_stepTotal += step;
+    m_lastStepTime = step;
+}
+
+void Profiler::EndFrame()
+{
+    m_inFrame = false;
+    if (!g_ProfilerActive) return;
+    m_frameCount += 1;
+    const uint64_t t = Now();
+    m_frameTotal += t - (m_overhead + m_frameStart);
+    if (m_dumpToFile && m_dumpSeconds >= 1)
+    {
+        if (m_lastDumpTime == 0)
+            m_lastDumpTime = t;
+        else if (t - m_lastDumpTime > static_cast<uint64_t>(m_dumpSeconds) * 1000000ull)
+        {
+            Dump();
+            m_lastDumpTime = t;
+        }
+    }
+}
 
 void Profiler::SetPaused(bool paused)
 {
     g_profilerPaused = paused;
+    if (paused) g_ProfilerActive = false;
 }
 
 bool Profiler::IsPaused()
 {
     return g_profilerPaused;
+}
+
+void Profiler::SetEnabled(bool enabled)
+{
+    if (!m_initialised) return;
+    m_enabled = enabled;
+    if (!enabled) g_ProfilerActive = false;
+}
+
+std::string Profiler::Label(uint32_t key) const
+{
+    const int32_t kind = static_cast<int32_t>(key >> 28);
+    const int32_t id = static_cast<int32_t>(key & 0x0FFFFFFFu);
+    if (kind == PROFILE_KIND_BUILTIN)
+    {
+        if (id < Code_Function_Count())
+        {
+            const char* name = nullptr;
+            Code_Function_GetEntry(id, &name, nullptr, nullptr);
+            if (name != nullptr) return name;
+        }
+    }
+    else if (kind == PROFILE_KIND_CODE)
+    {
+        if (id < static_cast<int32_t>(m_codeNames.size()) && !m_codeNames[id].empty()) return m_codeNames[id];
+    }
+    else if (kind == PROFILE_KIND_SECTION && id < PROFILE_SECTION_COUNT)
+        return std::string("[") + kSectionNames[id] + "]";
+    return "<?>";
+}
+
+void Profiler::Dump()
+{
+    FILE* file = std::fopen(m_dumpPath.c_str(), "w");
+    g_ConsoleOutput.Output("Dumping profile data to %s\n", m_dumpPath.c_str());
+    if (file == nullptr)
+    {
+        g_ConsoleOutput.Output("...FAILED to open file\n");
+        return;
+    }
+    if (!m_haveCodeNames)
+    {
+        m_haveCodeNames = true;
+        m_codeNames.assign(static_cast<size_t>(std::max(g_CodeListCount, 0)), std::string());
+        for (const CCode* code = g_pCodeList; code != nullptr; code = code->m_pNext)
+            if (code->m_index >= 0 && code->m_index < g_CodeListCount && code->m_pName != nullptr)
+                m_codeNames[code->m_index] = code->m_pName;
+    }
+
+    std::vector<ProfileEntry> entries;
+    for (size_t i = 1; i < m_nodes.size(); ++i)
+    {
+        const ProfileNode& node = m_nodes[i];
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const ProfileEntry& e) { return e.key == node.key; });
+        if (it == entries.end())
+            entries.push_back(ProfileEntry{node.key, node.calls, node.total});
+        else
+        {
+            it->calls += node.calls;
+            it->total += node.total;
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), ProfileEntry_Compare);
+
+    const double frames = m_frameCount;
+    DumpLine(file, "%s (%s)\n", g_profilerHost.gameFilePath.c_str(), Profiler_PlatformName(g_profilerHost.platform));
+    DumpLine(file, "%-30s %d", "Frame Count:", m_frameCount);
+    DumpLine(file, "%-30s %d", "Frame total ms:", static_cast<int32_t>(static_cast<float>(m_frameTotal / 1000.0)));
+    DumpLine(file, "%-30s %.2f", "Average frame time(ms):", Ratio(m_frameTotal / 1000.0, frames));
+    DumpLine(file, "%-30s %.2f", "Average step time(ms):", Ratio(m_stepTotal / 1000.0, frames));
+    DumpLine(file, "%s", "");
+    DumpLine(file, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
+    for (const ProfileEntry& entry : entries)
+    {
+        const double total = static_cast<double>(entry.total);
+        DumpLine(file, "%-50s %-12.3f %-12.3f %.3f", Label(entry.key).c_str(),
+                 static_cast<double>(Ratio(total * 0.001, frames)), static_cast<double>(Ratio(total * 0.001, static_cast<double>(entry.calls))),
+                 static_cast<double>(Ratio(static_cast<double>(entry.calls), frames)));
+    }
+    std::fclose(file);
+}
+
+void Profiler::FinalDump()
+{
+    if (m_initialised && m_dumpToFile && !m_dumpPath.empty()) Dump();
+}
+
+void Profiler::WriteDebugData(std::vector<uint8_t>& reply)
+{
+    if (m_inFrame || m_frameCount == 0)
+    {
+        PutU32(reply, 0);
+        return;
+    }
+    PutU32(reply, static_cast<uint32_t>(m_frameCount));
+    PutF32(reply, static_cast<float>(m_frameTotal / 1000.0));
+    PutF32(reply, static_cast<float>(m_stepTotal / 1000.0));
+    PutF32(reply, static_cast<float>(m_framePeriodTotal / 1000.0));
+    PutU32(reply, static_cast<uint32_t>(m_nodes.size()));
+    if (m_nodes.size() >= 2)
+    {
+        for (const ProfileNode& node : m_nodes)
+        {
+            const uint32_t kind = node.key >> 28;
+            const uint32_t id = node.key & 0x0FFFFFFFu;
+            PutU32(reply, id + kind * 100000u);
+            PutU32(reply, static_cast<uint32_t>(node.calls));
+            PutU32(reply, static_cast<uint32_t>(node.total));
+            PutU32(reply, static_cast<uint32_t>(node.firstChild));
+            PutU32(reply, static_cast<uint32_t>(node.nextSibling));
+        }
+    }
+    PutU32(reply, 0);
+    m_frameCount = 0;
+    m_frameTotal = 0;
+    m_framePeriodTotal = 0;
+    m_stepTotal = 0;
+    ResetTree();
+}
+
+void Profiler::Free()
+{
+    if (!m_initialised) return;
+    m_initialised = false;
+    m_enabled = false;
+    g_ProfilerActive = false;
+    std::vector<ProfileStackEntry>().swap(m_stack);
+    std::vector<ProfileNode>().swap(m_nodes);
+    std::vector<std::string>().swap(m_codeNames);
+    m_haveCodeNames = false;
+    m_dumpPath.clear();
+    m_dumpPath.shrink_to_fit();
+}
+
+void Profiler_BeginScope(int32_t kind, int32_t id, const char*)
+{
+    if (g_ProfilerActive) g_Profiler.Push(kind, id);
+}
+
+void Profiler_EndScope()
+{
+    if (g_ProfilerActive) g_Profiler.Pop();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct DbgView;
 
@@ -40,10 +41,32 @@ class QFPlainWindow : public QFDebugWindow
     using QFDebugWindow::QFDebugWindow;
     void Draw() override;
 };
-class QFFPSWindow : public QFPlainWindow
+// A ring of at most `maxSize` (x, y) points: appends until full, then overwrites the oldest (the one
+// at `offset`) and moves the offset on.
+struct ScrollingBuffer
+{
+    explicit ScrollingBuffer(int32_t max = 2000);
+    void AddPoint(float x, float y);
+    int32_t maxSize;
+    int32_t offset = 0;
+    std::vector<float> data; // interleaved x, y
+};
+
+// Frame timing: the markers' durations over the last seconds, and the marker bar in the title.
+class QFFPSWindow : public QFDebugWindow
 {
   public:
-    QFFPSWindow() : QFPlainWindow("FPS", 2) {}
+    QFFPSWindow() : QFDebugWindow("FPS", 2) {}
+    void Draw() override;
+
+    std::vector<ScrollingBuffer> buffers; // one per timing marker
+    int32_t markerCount = -1;             // the marker count the buffers were built for
+    float elapsed = 0.0f;
+    double graphTop = 0.0;
+    float history = 10.0f;
+    bool stacked = false;
+    int32_t framesToSkip = 5;
+    int32_t colormap = -1;
 };
 class QFAudioWindow : public QFPlainWindow
 {

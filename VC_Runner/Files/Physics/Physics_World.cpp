@@ -303,7 +303,7 @@ void PhysicsWorldUpdate(int32_t framesPerSecond, bool pathsActive)
     CRoom* room = Run_Room;
     if (room == nullptr || room->m_physicsWorld == nullptr) return;
     const bool profiling = Profiler_IsOn();
-    if (profiling) Profiler_BeginScope(6, 0, "PhysicsWorldUpdate");
+    if (profiling) Profiler_BeginScope(PROFILE_KIND_SECTION, PROFILE_PhysicsWorldUpdate, "PhysicsWorldUpdate");
     room->m_physicsWorld->Update(framesPerSecond, pathsActive);
     if (profiling) Profiler_EndScope();
 }

@@ -484,7 +484,7 @@ void DrawTheRoom(const GRCullRect& rect)
 {
     CRoom* room = Run_Room;
     if (room == nullptr) return;
-    Profiler_BeginScope(0, 0, "DrawTheRoom");
+    Profiler_BeginScope(PROFILE_KIND_SECTION, PROFILE_DrawTheRoom, "DrawTheRoom");
     GR_View_SetCullRectTo(rect);
     GR_View_SetChanged();
     if (room->m_showColour)
@@ -505,7 +505,7 @@ void DrawRoom()
 {
     CRoom* room = Run_Room;
     if (room == nullptr) return;
-    Profiler_BeginScope(0, 0, "DrawRoom");
+    Profiler_BeginScope(PROFILE_KIND_SECTION, PROFILE_DrawRoom, "DrawRoom");
     ApplicationSurfaceState& a = g_ApplicationSurface;
     Room_PrepareApplicationSurface();
     const bool ready = GR_IsDeviceReady();

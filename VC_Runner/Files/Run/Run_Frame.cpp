@@ -8,6 +8,7 @@
 #include "Code/Code_Nursery.h"
 #include "Collision/Collision_Events.h"
 #include "Debug/Debug_Overlay.h"
+#include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Remote.h"
 #include "Graphics/Graphics_LayerEffect.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
@@ -295,6 +296,7 @@ void Run_Draw()
 
 void UpdateActiveLists()
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_UpdateActiveLists);
     InstanceListState& lists = g_InstanceLists;
     CRoom* room = Run_Room;
     if (lists.activationChanges.count != 0 && room != nullptr) room->UpdateActivation();
@@ -354,6 +356,7 @@ bool SwitchRoom()
 
 double Run_Tick()
 {
+    g_Profiler.BeginFrame();
     Nursery_Reset();
 
     const int64_t now = Timing_GetTime();
@@ -364,14 +367,17 @@ double Run_Tick()
     g_FrameRate.Tick();
 
     const double target = g_FrameRate.target.load();
-    int64_t budget = Run_FrameBudget(target, now - g_frameTimes.lastWaitEnd);
+    // The profiler's own time of the previous frame is not part of the frame's work.
+    int64_t budget = Run_FrameBudget(target, now - g_frameTimes.lastWaitEnd - static_cast<int64_t>(g_ProfilerLastOverhead));
     budget = Run_DisplayCycleBudget(budget, target);
     g_RunCounters.lastBudget = 0;
     if (g_RunFrame.timingEnabled && g_RunFrame.timingMethod != RUN_TIMING_DISPLAY_CYCLE_NO_WAIT)
     {
         g_RunCounters.lastBudget = budget;
         DebugOverlay_TimingBegin(0xff804040u, "TimingWait");
+        Profiler_BeginScope(PROFILE_KIND_SECTION, PROFILE_RoomSpeedSync, "RoomSpeedSync");
         WaitOutFrameBudget(budget);
+        Profiler_EndScope();
         DebugOverlay_TimingEnd();
     }
     else if (g_JobManager != nullptr)
@@ -405,15 +411,24 @@ double Run_Tick()
                 g_DeviceResetCountdown = 0;
             }
             Start_Frame();
+            const bool profiledStep = g_ProfilerActive;
+            if (profiledStep) g_Profiler.BeginStep();
             DoAStep();
+            if (profiledStep && g_ProfilerActive) g_Profiler.EndStep();
             End_Frame(Run_PendingRoom < 0 && g_RunFrame.drawEnabled ? 1 : 0);
             if (g_PendingGameChange.pending) Run_PendingRoom = ROOM_CODE_ABORT;
-            if (SwitchRoom()) return 60;
+            if (SwitchRoom())
+            {
+                g_Profiler.EndFrame();
+                return 60;
+            }
         }
         VirtualKey_Draw();
+        g_Profiler.EndFrame();
     }
     catch (KQQFLException& e)
     {
+        g_Profiler.EndFrame();
         Script_ReportUncaughtException(&e.Value());
     }
     ++g_FrameCounter;

@@ -9,6 +9,7 @@
 #include "Code/Code_GCPass.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Collision/Collision_Tree.h"
+#include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Remote.h"
 #include "Extension/Extension.h"
 #include "Graphics/Graphics_Camera.h"
@@ -17,6 +18,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "IO/IO_Main.h"
+#include "IO/LoadSave_Files.h"
 #include "IO/IO_VirtualKey.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
@@ -37,6 +39,8 @@
 #include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
 #include "Run/Run_TimeSource.h"
+#include "Runner/Runner_CommandLine.h"
+#include "Runner/Runner_GameFile.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
 #include "Sound/Audio_Interface.h"
@@ -519,6 +523,22 @@ void Run_Start()
         StartGame();
     }
     g_RunFrame.debuggerPause = false;
+    // The profiler: switched on by "-profiledump", unless the game was built without debugging.
+    if (g_GameHeader.noDebug == 0)
+    {
+        ProfilerHost host = Profiler::Host();
+        host.gameFilePath = Runner_GamePath();
+        host.saveFileName = [](const char* name) {
+            char path[4096];
+            // The save area's folder may not exist before the game's first save.
+            if (!LoadSave_SaveFileName(path, sizeof path, name)) return std::string(name);
+            File_CreateParentDirectories(path);
+            return std::string(path);
+        };
+        Profiler::SetHost(host);
+        const std::string& dumpFile = g_CommandLine.profileDumpFile;
+        g_Profiler.Init(dumpFile.empty() ? nullptr : dumpFile.c_str(), dumpFile.empty() ? 0 : g_CommandLine.profileDumpSeconds);
+    }
     Run_ResetFrameTiming();
     g_ConsoleOutput.Output("**********************************.\n");
     g_ConsoleOutput.Output("Entering main loop.\n");

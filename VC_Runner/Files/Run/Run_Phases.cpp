@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Instance/Instance.h"
 #include "Object/Object_Class.h"
@@ -190,6 +191,7 @@ void Run_AnimateInstance(Instance* instance)
 
 void HandleAlarm()
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_HandleAlarm);
     for (int32_t a = 0; a < INSTANCE_ALARM_COUNT; ++a)
         ForEachListedInstance(EVENT_ALARM, a, INSTANCE_SKIP_MASK, Instance_TakePassStamp(), [a](Instance* i) {
             if (i->alarm[a] >= 0) --i->alarm[a];
@@ -199,12 +201,14 @@ void HandleAlarm()
 
 void HandleStep(int32_t subtype)
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_HandleStep);
     ForEachListedInstance(EVENT_STEP, subtype, INSTANCE_SKIP_MASK, Instance_TakePassStamp(),
                           [subtype](Instance* i) { PerformEventOnInstance(i, i, EVENT_STEP, subtype); });
 }
 
 bool HandleInstanceMovement(bool anyPath)
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_HandleInstanceMovement);
     CRoom* room = Run_Room;
     if (room == nullptr) return false;
     if (room->m_physicsWorld != nullptr)
@@ -230,6 +234,7 @@ bool HandleInstanceMovement(bool anyPath)
 
 void HandleOther()
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_HandleOther);
     CRoom* room = Run_Room;
     if (room == nullptr) return;
     const float w = static_cast<float>(room->m_width);

@@ -257,7 +257,7 @@ void CommandLine_ParseTokens(const std::vector<std::string>& tokens)
         else if (t == "-profiledump")
         {
             s.profileDumpFile = value();
-            s.profileDumpFrames = Number(value());
+            s.profileDumpSeconds = Number(value());
         }
         else if (t == "-sleepmargin")
         {

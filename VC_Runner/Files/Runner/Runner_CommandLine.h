@@ -65,7 +65,7 @@ struct CommandLineSettings
     std::string debugOutputFile;                       // -debugoutput's file name
     bool headless = false;                             // -headless
     std::string profileDumpFile;                       // -profiledump file
-    int32_t profileDumpFrames = 0;                     // -profiledump ... frames
+    int32_t profileDumpSeconds = 0;                     // -profiledump ... seconds
     bool hasSleepMargin = false;                       // -sleepmargin given
     int32_t sleepMargin = 0;                           // -sleepmargin
     bool wallpaper = false;                            // -wallpaper: live-wallpaper mode

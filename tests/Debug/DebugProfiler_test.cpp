@@ -1,0 +1,353 @@
+// The frame profiler on a fake clock: the call tree, the overhead that is left out, the timed
+// report and its format, the debugger data and its reset, pausing and switching off.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Function.h"
+#include "ConsoleCapture.h"
+#include "Debug/Debug_Profiler.h"
+#include "TempDir.h"
+
+namespace
+{
+int64_t g_fakeNow = 0;
+// Added to the clock right after its next reading (a Push that takes this long).
+int64_t g_advanceAfterRead = 0;
+
+int64_t FakeClock()
+{
+    const int64_t value = g_fakeNow;
+    g_fakeNow += g_advanceAfterRead;
+    g_advanceAfterRead = 0;
+    return value;
+}
+
+void NoBuiltin(RValue*, QFLObject*, QFLObject*, int32_t, RValue*) {}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+float F32At(const std::vector<uint8_t>& bytes, size_t at)
+{
+    float value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+class ProfilerTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        g_fakeNow = 1000;
+        g_advanceAfterRead = 0;
+        Profiler::SetClock(FakeClock);
+        ProfilerHost host;
+        host.gameFilePath = "game.win";
+        host.platform = 19;
+        Profiler::SetHost(host);
+    }
+    void TearDown() override
+    {
+        m_profiler.Free();
+        Profiler::SetPaused(false);
+        Profiler::SetClock(nullptr);
+        Profiler::SetHost(ProfilerHost{});
+        g_ProfilerActive = false;
+    }
+    // Opens and closes a section `micros` of fake time apart.
+    void Section(int32_t kind, int32_t id, int64_t micros)
+    {
+        m_profiler.Push(kind, id);
+        g_fakeNow += micros;
+        m_profiler.Pop();
+    }
+
+    Profiler m_profiler;
+    TempDir m_dir;
+};
+
+TEST_F(ProfilerTest, TreeKeepsPathsApartAndCountsCalls)
+{
+    m_profiler.Init(nullptr, 0);
+    m_profiler.SetEnabled(true);
+    m_profiler.BeginFrame();
+    ASSERT_TRUE(g_ProfilerActive);
+    // Section 4 entered under section 0 and under section 10; section 8 closed three times.
+    for (int32_t parent : {PROFILE_HandleCollision, PROFILE_HandleOther})
+    {
+        m_profiler.Push(PROFILE_KIND_SECTION, parent);
+        Section(PROFILE_KIND_SECTION, PROFILE_HandleStep, parent == PROFILE_HandleCollision ? 30 : 70);
+        m_profiler.Pop();
+    }
+    for (int i = 0; i < 3; ++i) Section(PROFILE_KIND_SECTION, PROFILE_HandleAlarm, 10);
+    m_profiler.EndFrame();
+
+    const std::vector<ProfileNode>& nodes = m_profiler.Nodes();
+    ASSERT_EQ(nodes.size(), 6u);
+    int stepNodes = 0;
+    for (const ProfileNode& node : nodes)
+    {
+        if (node.key == (6u << 28 | PROFILE_HandleStep))
+        {
+            ++stepNodes;
+            EXPECT_EQ(node.calls, 1u);
+        }
+        if (node.key == (6u << 28 | PROFILE_HandleAlarm))
+        {
+            EXPECT_EQ(node.calls, 3u);
+            EXPECT_EQ(node.total, 30u);
+        }
+    }
+    EXPECT_EQ(stepNodes, 2);
+
+    // The report sums the two paths into one line; the alarm line has 3 calls in one frame.
+    const std::string path = m_dir.File("tree.txt");
+    m_profiler.Init(path.c_str(), 0);
+    m_profiler.BeginFrame();
+    for (int32_t parent : {PROFILE_HandleCollision, PROFILE_HandleOther})
+    {
+        m_profiler.Push(PROFILE_KIND_SECTION, parent);
+        Section(PROFILE_KIND_SECTION, PROFILE_HandleStep, parent == PROFILE_HandleCollision ? 30 : 70);
+        m_profiler.Pop();
+    }
+    for (int i = 0; i < 3; ++i) Section(PROFILE_KIND_SECTION, PROFILE_HandleAlarm, 10);
+    m_profiler.EndFrame();
+    m_profiler.FinalDump();
+    const std::string report = ReadFile(path);
+    EXPECT_NE(report.find("[HandleStep]                                       0.100        0.050        2.000\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("[HandleAlarm]                                      0.030        0.010        3.000\n"),
+              std::string::npos)
+        << report;
+
+    // The debugger data keeps the two paths as two records.
+    std::vector<uint8_t> reply;
+    m_profiler.WriteDebugData(reply);
+    ASSERT_EQ(reply.size(), 4u + 12u + 4u + 6u * 20u + 4u);
+    int stepRecords = 0;
+    for (size_t i = 0; i < 6; ++i)
+        if (U32At(reply, 20 + 20 * i) == 6u * 100000u + PROFILE_HandleStep) ++stepRecords;
+    EXPECT_EQ(stepRecords, 2);
+}
+
+TEST_F(ProfilerTest, ReportFormatAndTimedDumps)
+{
+    Code_Function_Add("qf_profiler_test_builtin", NoBuiltin, 0);
+    const int32_t builtin = Code_Function_Count() - 1;
+    const std::string path = m_dir.File("prof.txt");
+    m_profiler.Init(path.c_str(), 5);
+    ASSERT_TRUE(m_profiler.IsEnabled());
+
+    // One frame: a step of 2 ms holding two built-in calls and a code run without a name.
+    m_profiler.BeginFrame();
+    m_profiler.BeginStep();
+    Section(PROFILE_KIND_BUILTIN, builtin, 250);
+    Section(PROFILE_KIND_BUILTIN, builtin, 250);
+    Section(PROFILE_KIND_CODE, 99999, 100);
+    g_fakeNow = 3000;
+    m_profiler.EndStep();
+    g_fakeNow = 4000;
+    m_profiler.EndFrame();
+    // The first check only records the time.
+    EXPECT_EQ(std::fopen(path.c_str(), "r"), nullptr);
+
+    m_profiler.FinalDump();
+    EXPECT_EQ(ReadFile(path), "game.win (?)\n\n"
+                              "Frame Count:                   1\n"
+                              "Frame total ms:                3\n"
+                              "Average frame time(ms):        3.00\n"
+                              "Average step time(ms):         2.00\n"
+                              "\n"
+                              "CALL                                               MS/FRAME     MS/CALL      CALLS/FRAME\n"
+                              "[DoAStep]                                          2.000        2.000        1.000\n"
+                              "qf_profiler_test_builtin                           0.500        0.250        2.000\n"
+                              "<?>                                                0.100        0.100        1.000\n");
+    std::remove(path.c_str());
+
+    // Frames ending exactly 5 s after the first one write nothing; the first one after that does.
+    struct FrameEnd
+    {
+        int64_t at;
+        bool written;
+    };
+    const FrameEnd ends[] = {{4000 + 5000000, false}, {4000 + 5000001, true}};
+    for (const FrameEnd& end : ends)
+    {
+        m_profiler.BeginFrame();
+        g_fakeNow = end.at;
+        m_profiler.EndFrame();
+        FILE* file = std::fopen(path.c_str(), "r");
+        EXPECT_EQ(file != nullptr, end.written) << end.at;
+        if (file != nullptr) std::fclose(file);
+    }
+    EXPECT_NE(ReadFile(path).find("Frame Count:                   3\n"), std::string::npos);
+}
+
+TEST_F(ProfilerTest, PushOverheadIsLeftOut)
+{
+    m_profiler.Init(nullptr, 0);
+    m_profiler.SetEnabled(true);
+    m_profiler.BeginFrame(); // t = 1000
+    m_profiler.Push(PROFILE_KIND_SECTION, PROFILE_HandleStep);
+    g_fakeNow += 10;
+    g_advanceAfterRead = 7; // the inner Push takes 7 us
+    m_profiler.Push(PROFILE_KIND_CODE, 5);
+    g_fakeNow += 13;
+    m_profiler.Pop();
+    g_fakeNow += 20;
+    m_profiler.Pop();
+    g_fakeNow += 10;
+    m_profiler.EndFrame();
+
+    const std::vector<ProfileNode>& nodes = m_profiler.Nodes();
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[1].total, 43u); // 50 us open, less the 7 us of the measured Push
+    EXPECT_EQ(nodes[2].total, 13u);
+    std::vector<uint8_t> reply;
+    m_profiler.WriteDebugData(reply);
+    EXPECT_FLOAT_EQ(F32At(reply, 4), 0.053f); // 60 us frame less 7 us
+
+    m_profiler.BeginFrame();
+    EXPECT_EQ(g_ProfilerLastOverhead, 7u);
+    m_profiler.EndFrame();
+    m_profiler.BeginFrame();
+    EXPECT_EQ(g_ProfilerLastOverhead, 0u);
+    m_profiler.EndFrame();
+}
+
+TEST_F(ProfilerTest, DebugDataAndItsReset)
+{
+    m_profiler.Init(nullptr, 0);
+    m_profiler.SetEnabled(true);
+    std::vector<uint8_t> reply;
+    // No profiled frame yet: s32 0.
+    m_profiler.WriteDebugData(reply);
+    EXPECT_EQ(reply, std::vector<uint8_t>(4, 0));
+
+    // Inside a frame: s32 0 and nothing reset.
+    m_profiler.BeginFrame();
+    Section(PROFILE_KIND_SECTION, PROFILE_DrawRoom, 40);
+    m_profiler.EndFrame();
+    m_profiler.BeginFrame();
+    reply.clear();
+    m_profiler.WriteDebugData(reply);
+    EXPECT_EQ(reply, std::vector<uint8_t>(4, 0));
+    g_fakeNow += 100;
+    m_profiler.EndFrame();
+    EXPECT_EQ(m_profiler.FrameCount(), 2);
+
+    // Two frames, the root and one node.
+    reply.clear();
+    m_profiler.WriteDebugData(reply);
+    ASSERT_EQ(reply.size(), 4u + 12u + 4u + 2u * 20u + 4u);
+    EXPECT_EQ(U32At(reply, 0), 2u);
+    EXPECT_EQ(U32At(reply, 16), 2u);
+    const uint32_t root[5] = {0, 0, 0, 1, 0xFFFFFFFFu};
+    const uint32_t room[5] = {6u * 100000u + PROFILE_DrawRoom, 1, 40, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(U32At(reply, 20 + 4 * i), root[i]) << i;
+        EXPECT_EQ(U32At(reply, 40 + 4 * i), room[i]) << i;
+    }
+    EXPECT_EQ(U32At(reply, 60), 0u);
+    EXPECT_EQ(m_profiler.FrameCount(), 0);
+    EXPECT_EQ(m_profiler.Nodes().size(), 1u);
+
+    // Only the root: s32 1 node, no node records, u32 0.
+    m_profiler.BeginFrame();
+    m_profiler.EndFrame();
+    reply.clear();
+    m_profiler.WriteDebugData(reply);
+    ASSERT_EQ(reply.size(), 24u);
+    EXPECT_EQ(U32At(reply, 0), 1u);
+    EXPECT_EQ(U32At(reply, 16), 1u);
+    EXPECT_EQ(U32At(reply, 20), 0u);
+}
+
+TEST_F(ProfilerTest, PauseDisableAndUnsetTables)
+{
+    // Enabling a profiler that never ran Init is ignored.
+    m_profiler.SetEnabled(true);
+    m_profiler.BeginFrame();
+    EXPECT_FALSE(g_ProfilerActive);
+    EXPECT_FALSE(m_profiler.IsEnabled());
+
+    struct Case
+    {
+        const char* name;
+        void (*stop)(Profiler&);
+    };
+    const Case cases[] = {
+        {"pause", [](Profiler&) { Profiler::SetPaused(true); }},
+        {"disable", [](Profiler& p) { p.SetEnabled(false); }},
+    };
+    for (const Case& c : cases)
+    {
+        m_profiler.Init(nullptr, 0);
+        m_profiler.SetEnabled(true);
+        m_profiler.BeginFrame();
+        ASSERT_TRUE(g_ProfilerActive) << c.name;
+        Profiler_BeginScope(PROFILE_KIND_SECTION, PROFILE_HandleStep, "HandleStep");
+        c.stop(m_profiler);
+        EXPECT_FALSE(g_ProfilerActive) << c.name;
+        Profiler_EndScope();
+        m_profiler.EndFrame();
+        m_profiler.BeginFrame();
+        EXPECT_FALSE(g_ProfilerActive) << c.name;
+        m_profiler.EndFrame();
+        Profiler::SetPaused(false);
+    }
+}
+
+TEST_F(ProfilerTest, UnopenableDumpFileIsRetried)
+{
+    const std::string path = m_dir.File("missing/prof.txt");
+    m_profiler.Init(path.c_str(), 1);
+    ConsoleCapture console;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        m_profiler.BeginFrame();
+        g_fakeNow += 1000001;
+        m_profiler.EndFrame();
+    }
+    const std::string failure = "Dumping profile data to " + path + "\n...FAILED to open file\n";
+    EXPECT_EQ(console.Output(), failure + failure);
+
+    // With no profiled frames the averages print as 0.00.
+    const std::string good = m_dir.File("empty.txt");
+    m_profiler.Init(good.c_str(), 0);
+    m_profiler.FinalDump();
+    EXPECT_NE(ReadFile(good).find("Average frame time(ms):        0.00\n"), std::string::npos);
+}
+
+TEST(ProfilerNames, SectionsAndPlatforms)
+{
+    EXPECT_STREQ(Profiler_SectionName(PROFILE_DrawTheRoom), "DrawTheRoom");
+    EXPECT_STREQ(Profiler_SectionName(PROFILE_End_Frame), "End_Frame");
+    EXPECT_STREQ(Profiler_PlatformName(6), "Linux");
+    EXPECT_STREQ(Profiler_PlatformName(18), "Windows UWP");
+    EXPECT_STREQ(Profiler_PlatformName(19), "?");
+    EXPECT_STREQ(Profiler_PlatformName(-1), "?");
+}
+} // namespace
