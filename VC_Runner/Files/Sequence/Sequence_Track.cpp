@@ -12,6 +12,7 @@
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_KeyframeStore.h"
 #include "Sequence/Sequence_Script.h"
+#include "Sequence/Sequence_TrackKinds.h"
 #include "Sound/Audio_Bus.h"
 
 // ---- The track-type table ----------------------------------------------------------------------------
@@ -292,7 +293,9 @@ void SequenceKeyframe::Refresh()
     {
         auto* data = static_cast<SequenceKeyframeData*>(entry.value);
         SequenceBaseObject* source = data;
-        if (followsCurves)
+        // Data of another kind under a channel is followed as plain data, never read as curve data.
+        const int32_t dataKind = data != nullptr ? data->KeyframeKind() : -1;
+        if (followsCurves && (dataKind == SEQUENCE_TRACK_REAL || dataKind == SEQUENCE_TRACK_AUDIO_EFFECT))
             source = AnimCurveManager::GetCurve(static_cast<SequenceCurveKeyframeData*>(data)->curveIndex);
         if (source != nullptr && source->HasChangedSince(own))
             changeStamp = std::max(changeStamp, source->changeStamp);
@@ -493,6 +496,12 @@ SequenceTrack* SequenceTrack_CreateOfType(int32_t type)
             return new SequenceAudioTrack();
         case SEQUENCE_TRACK_AUDIO_EFFECT:
             return new SequenceAudioEffectTrack();
+        case SEQUENCE_TRACK_REAL:
+            return new SequenceRealTrack();
+        case SEQUENCE_TRACK_COLOUR:
+            return new SequenceColourTrack();
+        case SEQUENCE_TRACK_CLIP_MASK:
+            return new SequenceClipMaskTrack();
         default:
             break;
     }

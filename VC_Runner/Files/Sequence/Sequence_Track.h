@@ -15,6 +15,7 @@ class AnimationCurve;
 class AudioBus;
 class AudioEffectStruct;
 class SequenceKeyframeStore;
+class SequenceEvalNode;
 
 // ---- Track types -----------------------------------------------------------------------------------
 
@@ -325,6 +326,14 @@ class SequenceTrack : public SequenceBaseObject
     static SequenceKeyframeStore* GetKeyframeStore(SequenceTrack* track);
     // The number of keyframes of that store; 0 without one.
     static int32_t GetKeyframeCount(SequenceTrack* track);
+    // Sets `subType` to the parameter code of the track's name (0 for none or an unknown name).
+    static void SetSubTypeFromName(SequenceTrack* track);
+    // The parameter pass: evaluates the track's parameter children at the head and writes them into
+    // the node; `allowed` masks the parameters exclusive tracks may keep across passes.
+    static void ApplyParameterTracks(SequenceTrack* track, SequenceEvalNode* node, uint64_t allowed, float head,
+                                     float length);
+    // The image index a sprite-frames track gives at a position; -1 when no keyframe covers it.
+    static float GetSpriteImageAt(SequenceTrack* track, float position);
 
     int32_t id = -1;
     int32_t type = 0;
