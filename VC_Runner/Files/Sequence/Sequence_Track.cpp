@@ -566,8 +566,9 @@ void SequenceAudioTrack::AssignEffectsToBus(SequenceAudioTrack* track)
     bool overflow = false;
     for (SequenceTrack* child = track->firstChild; child != nullptr; child = child->next)
     {
-        if (child->type != SEQUENCE_TRACK_AUDIO_EFFECT) continue;
-        AudioEffectStruct* effect = static_cast<SequenceAudioEffectTrack*>(child)->effect;
+        auto* effectTrack = dynamic_cast<SequenceAudioEffectTrack*>(child);
+        if (effectTrack == nullptr) continue;
+        AudioEffectStruct* effect = effectTrack->effect;
         if (effect == nullptr) continue;
         if (nextSlot < 0)
         {
@@ -588,14 +589,6 @@ void SequenceAudioTrack::AssignEffectsToBus(SequenceAudioTrack* track)
                 SEQUENCE_AUDIO_TRACK_MAX_EFFECTS);
 }
 
-SequenceAudioEffectTrack::SequenceAudioEffectTrack() : SequenceTrack(SEQUENCE_TRACK_AUDIO_EFFECT) {}
-
-bool SequenceAudioEffectTrack::Mark(uint32_t* bitmap, int32_t bits)
-{
-    if (!SequenceTrack::Mark(bitmap, bits)) return false;
-    if (effect != nullptr) GC_MarkDirty(effect, 0);
-    return true;
-}
 
 // ---- Sequences ---------------------------------------------------------------------------------------
 

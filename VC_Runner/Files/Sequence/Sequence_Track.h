@@ -376,15 +376,8 @@ class SequenceAudioTrack : public SequenceTrack
     AudioBus* bus = nullptr;
 };
 
-// The audio-effect child of an audio track: its keyframe store and its effect (null at first).
-class SequenceAudioEffectTrack : public SequenceTrack
-{
-  public:
-    SequenceAudioEffectTrack();
-    bool Mark(uint32_t* bitmap, int32_t bits) override;
-
-    AudioEffectStruct* effect = nullptr;
-};
+// The audio-effect child of an audio track (Sequence/Sequence_TrackKinds.h).
+class SequenceAudioEffectTrack;
 
 // The track class of a type code, as `sequencetrack_new` makes it; a code outside the table raises
 // "Unsupported track type" and gives null.

@@ -1,19 +1,23 @@
 #include "Sequence/Sequence_TrackKinds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
+#include "Code/Code_GC.h"
 #include "Platform/ConsoleOutput.h"
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_KeyframeStore.h"
+#include "Sound/Audio_Bus.h"
 
 namespace
 {
 QFLObject* g_clipMaskTrackPrototype = nullptr;
 QFLObject* g_realTrackPrototype = nullptr;
 QFLObject* g_colourTrackPrototype = nullptr;
+QFLObject* g_audioEffectTrackPrototype = nullptr;
 int64_t g_valueTrackRebuilds = 0;
 
 struct ParameterName
@@ -445,6 +449,85 @@ bool SequenceColourTrack::Evaluate(int32_t, void* out, float head, float length)
     return true;
 }
 
+// ---- Audio-effect tracks ----------------------------------------------------------------------------
+
+SequenceAudioEffectTrack::SequenceAudioEffectTrack() : SequenceValueTrack(SEQUENCE_TRACK_AUDIO_EFFECT)
+{
+    SequenceAudioEffectTrack::SetupScriptClass();
+}
+
+void SequenceAudioEffectTrack::SetupScriptClass()
+{
+    QFLObject::SetupClass(this, &g_audioEffectTrackPrototype, "SequenceAudioEffectTrack",
+                          "SequenceAudioEffectTrackPrototype", nullptr, 0);
+}
+
+bool SequenceAudioEffectTrack::Mark(uint32_t* bitmap, int32_t bits)
+{
+    if (!SequenceTrack::Mark(bitmap, bits)) return false;
+    if (effect != nullptr) GC_MarkDirty(effect, 0);
+    return true;
+}
+
+bool SequenceAudioEffectTrack::EvaluateChannel(int32_t row, float* out, float head, float length)
+{
+    if (out == nullptr || row < 0) return false;
+    const AudioParamInfo* info = nullptr;
+    if (subType == SEQUENCE_PARAM_AUDIO_BUS)
+    {
+        if (row < 2) info = AudioBus::GetParamInfo() + row;
+    }
+    else if (effect != nullptr && row < effect->GetParamCount())
+        info = effect->GetParamInfo() + row;
+    if (info == nullptr) return false;
+    // Bring the row up to date and read it through the common path, which also fails on no points.
+    float common = 0;
+    if (!SequenceValueTrack::EvaluateChannel(row, &common, head, length)) return false;
+    const int32_t n = channelPointCounts[static_cast<size_t>(row)];
+    const SequenceChannelPoint* p = channelPoints[static_cast<size_t>(row)].data();
+    const float fallback = static_cast<float>(info->defaultValue);
+    float value;
+    if (head > p[n - 1].frame)
+        value = p[n - 1].value;
+    else
+    {
+        int32_t lo = 0, hi = n, mid = n / 2;
+        while (mid != lo)
+        {
+            if (p[mid].frame > head)
+                hi = mid;
+            else
+                lo = mid;
+            mid = (lo + hi) / 2;
+        }
+        const bool before = head < p[0].frame;
+        if (interpolation == 0 || lo == n - 1)
+            value = before ? fallback : p[lo].value;
+        else
+        {
+            const SequenceChannelPoint a = before ? SequenceChannelPoint{0, fallback} : p[lo];
+            const SequenceChannelPoint b = before ? p[0] : p[lo + 1];
+            if (row == 0 || !(b.frame - a.frame > 0.0f))
+                value = a.value;
+            else
+            {
+                const float t = (head - a.frame) / (b.frame - a.frame);
+                value = b.value * t + (1.0f - t) * a.value;
+                if (info->integer) value = std::floor(value);
+            }
+        }
+    }
+    *out = value;
+    return true;
+}
+
+int32_t SequenceAudioEffect_KindOfCode(int32_t code)
+{
+    static const int32_t kinds[] = {0, 11, 1, 2, 8, 3, 9, 4, 7, 5, 6};
+    if (code < SEQUENCE_PARAM_AUDIO_FIRST_EFFECT || code > SEQUENCE_PARAM_AUDIO_LAST_EFFECT) return -1;
+    return kinds[code - SEQUENCE_PARAM_AUDIO_FIRST_EFFECT];
+}
+
 SequenceValueTrack* SequenceValueTrack_Of(SequenceTrack* track)
 {
     if (track == nullptr) return nullptr;
@@ -613,6 +696,52 @@ void WriteParameter(SequenceTrack* owner, SequenceTrack* child, SequenceEvalNode
     }
     if (wrote) node->setMask |= uint64_t{1} << code;
 }
+
+// Evaluates row i of the source into each parameter of a bus or an effect (a row without a value
+// keeps the current one) and sets it.
+template <class Target>
+void WriteAudioParameters(Target* target, SequenceValueTrack* source, float head, float length)
+{
+    const std::vector<double>& current = target->GetParams();
+    std::vector<float> values(current.begin(), current.end());
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        source->Evaluate(static_cast<int32_t>(i), &values[i], head, length);
+        target->SetParam(static_cast<int32_t>(i), values[i]);
+    }
+}
+
+// The bus and effect parameters of an audio-effect child; nothing when its parent is not an audio
+// track or the code names neither.
+void WriteAudioEffect(SequenceTrack* child, float head, float length)
+{
+    auto* track = dynamic_cast<SequenceAudioEffectTrack*>(child);
+    auto* parent = track != nullptr ? dynamic_cast<SequenceAudioTrack*>(track->parent) : nullptr;
+    if (parent == nullptr) return;
+    SequenceValueTrack* source = SequenceValueTrack_Of(SequenceTrack::FollowLinks(child));
+    if (source == nullptr) return;
+    if (track->subType == SEQUENCE_PARAM_AUDIO_BUS)
+    {
+        if (parent->bus == nullptr)
+        {
+            parent->bus = Audio_BusCreate();
+            if (parent->bus == nullptr) return;
+            GC_WriteBarrier(parent, parent->bus);
+        }
+        WriteAudioParameters(parent->bus, source, head, length);
+        return;
+    }
+    const int32_t kind = SequenceAudioEffect_KindOfCode(track->subType);
+    if (kind < 0) return;
+    if (track->effect == nullptr)
+    {
+        track->effect = Audio_EffectStructCreate(kind, nullptr);
+        if (track->effect == nullptr) return;
+        GC_WriteBarrier(track, track->effect);
+        SequenceAudioTrack::PushEffectToBus(parent, track->effect);
+    }
+    WriteAudioParameters(track->effect, source, head, length);
+}
 } // namespace
 
 void SequenceTrack::ApplyParameterTracks(SequenceTrack* track, SequenceEvalNode* node, uint64_t allowedMask,
@@ -639,7 +768,11 @@ void SequenceTrack::ApplyParameterTracks(SequenceTrack* track, SequenceEvalNode*
             if ((node->setMask & bit) != 0) continue;
             node->keepMask |= bit;
         }
-        WriteParameter(track, c, node, head, length);
+        if (c->type == SEQUENCE_TRACK_AUDIO_EFFECT && c->subType >= SEQUENCE_PARAM_AUDIO_BUS &&
+            c->subType <= SEQUENCE_PARAM_AUDIO_LAST_EFFECT)
+            WriteAudioEffect(c, head, length);
+        else
+            WriteParameter(track, c, node, head, length);
     }
     node->keepMask &= allowed;
 }

@@ -125,5 +125,24 @@ class SequenceColourTrack : public SequenceValueTrack
     void BuildChannel(int32_t row, float length) override;
 };
 
+// The audio-effect child of an audio track: a value track whose row i drives parameter i of its
+// parent's bus (`audioEffect_bus`) or of its effect (made by the first parameter pass that reaches
+// it, of the kind its parameter code names, and kept for life).
+class SequenceAudioEffectTrack : public SequenceValueTrack
+{
+  public:
+    SequenceAudioEffectTrack();
+    void SetupScriptClass() override;
+    bool Mark(uint32_t* bitmap, int32_t bits) override;
+    // Before the first point the value comes from the parameter's default; bypass (row 0) never
+    // interpolates; integer parameters are rounded down. False when the row has no descriptor.
+    bool EvaluateChannel(int32_t row, float* out, float head, float length) override;
+
+    AudioEffectStruct* effect = nullptr;
+};
+
+// The effect kind an audio-effect parameter code makes (35 to 45), -1 for any other code.
+int32_t SequenceAudioEffect_KindOfCode(int32_t code);
+
 // The value track of a parameter track (real or colour), or null for any other track.
 SequenceValueTrack* SequenceValueTrack_Of(SequenceTrack* track);
