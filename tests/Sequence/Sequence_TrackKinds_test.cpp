@@ -500,3 +500,126 @@ TEST_F(SequenceTrackKinds, SpriteFramesImageIndex)
     EXPECT_EQ(SequenceTrack::GetSpriteImageAt(frames({}, 1), 0), -1);
 }
 } // namespace
+
+// ---- Audio-effect tracks in the parameter pass -----------------------------------------------------
+
+#include "AudioFakeTest.h"
+#include "Sound/Audio_Bus.h"
+
+namespace
+{
+class SequenceAudioEffectPass : public AudioFakeTest
+{
+  protected:
+    void SetUp() override
+    {
+        AudioFakeTest::SetUp();
+        Started();
+        m_wasOn = g_GCEnabled;
+        GC_SetEnabled(false);
+        m_audio = new SequenceAudioTrack();
+    }
+    void TearDown() override
+    {
+        std::vector<AudioEffectStruct*> effects;
+        for (SequenceTrack* c = m_audio->firstChild; c != nullptr; c = c->next)
+            if (auto* e = dynamic_cast<SequenceAudioEffectTrack*>(c); e != nullptr && e->effect != nullptr)
+                effects.push_back(e->effect);
+        QFLObject::Free(m_audio, false);
+        for (SequenceTrack* t : m_others)
+            QFLObject::Free(t, false);
+        for (AudioEffectStruct* e : effects)
+            QFLObject::Free(e, false);
+        GC_SetEnabled(m_wasOn);
+        AudioFakeTest::TearDown();
+    }
+
+    // An audio-effect track named `name` with keyframes of {frame, {row 0 value, row 1 value}}.
+    SequenceAudioEffectTrack* EffectTrack(const char* name, int32_t interpolation,
+                                          const std::vector<std::pair<float, std::vector<float>>>& keys,
+                                          float length = 1)
+    {
+        auto* track = new SequenceAudioEffectTrack();
+        track->SetName(name);
+        SequenceTrack::SetSubTypeFromName(track);
+        track->interpolation = interpolation;
+        for (const auto& [frame, rows] : keys)
+        {
+            SequenceIntPtrMap* channels = SequenceChannels_New();
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                auto* data = new SequenceAudioEffectKeyframeData();
+                data->channel = static_cast<int32_t>(i);
+                data->value = rows[i];
+                SequenceChannels_Insert(channels, data);
+            }
+            EXPECT_TRUE(track->keyframeStore->AddKeyframe(false, channels, frame, length));
+        }
+        return track;
+    }
+
+    SequenceAudioTrack* m_audio = nullptr;
+    std::vector<SequenceTrack*> m_others;
+    bool m_wasOn = true;
+};
+} // namespace
+
+TEST_F(SequenceAudioEffectPass, EffectParametersMoveFromTheirDefaults)
+{
+    // Points (10, v) and (15, v): before the first the segment runs from (0, default).
+    SequenceAudioEffectTrack* track = EffectTrack("audioEffect_gain", 1, {{10, {1, 1.5f}}}, 5);
+    m_audio->AddChildAtHead(track);
+    SequenceEvalNode node;
+    struct Step
+    {
+        float head, bypass, gain;
+    } steps[] = {{0, 0, 0.5f}, {5, 0, 1.0f}, {9, 0, 1.4f}, {10, 1, 1.5f}, {30, 1, 1.5f}};
+    for (const Step& s : steps)
+    {
+        SequenceTrack::ApplyParameterTracks(m_audio, &node, 0, s.head, 100);
+        ASSERT_NE(track->effect, nullptr);
+        EXPECT_EQ(track->effect->GetType(), 2);
+        EXPECT_NEAR(track->effect->GetParams()[0], s.bypass, 1e-6) << s.head;
+        EXPECT_NEAR(track->effect->GetParams()[1], s.gain, 1e-5) << s.head;
+    }
+    EXPECT_EQ(m_audio->bus->GetEffect(7), track->effect) << "pushed onto the parent's bus";
+    EXPECT_EQ(node.setMask, 0u) << "audio parameters set no node bit";
+
+    // The kind is fixed when the effect is first made.
+    AudioEffectStruct* first = track->effect;
+    track->SetName("audioEffect_delay");
+    SequenceTrack::SetSubTypeFromName(track);
+    SequenceTrack::ApplyParameterTracks(m_audio, &node, 0, 5, 100);
+    EXPECT_EQ(track->effect, first);
+    EXPECT_EQ(track->effect->GetType(), 2);
+}
+
+TEST_F(SequenceAudioEffectPass, BusParametersAndTheirEdges)
+{
+    // Bus gain: without interpolation the default holds until the first point.
+    SequenceAudioEffectTrack* bus = EffectTrack("audioEffect_bus", 0, {{10, {1, 3}}});
+    m_audio->AddChildAtHead(bus);
+    SequenceEvalNode node;
+    SequenceTrack::ApplyParameterTracks(m_audio, &node, 0, 5, 100);
+    ASSERT_NE(m_audio->bus, nullptr) << "the bus is made on first use";
+    EXPECT_EQ(m_audio->bus->GetParams()[0], 0);
+    EXPECT_EQ(m_audio->bus->GetParams()[1], 1);
+    SequenceTrack::ApplyParameterTracks(m_audio, &node, 0, 10, 100);
+    EXPECT_EQ(m_audio->bus->GetParams()[0], 1);
+    EXPECT_EQ(m_audio->bus->GetParams()[1], 3);
+
+    // Two points on one frame (the default's place at frame 0 and a first point there): the earlier.
+    float value = -1;
+    SequenceAudioEffectTrack* same = EffectTrack("audioEffect_bus", 1, {{0, {1, 4}}}, 5);
+    m_others.push_back(same);
+    ASSERT_TRUE(same->Evaluate(1, &value, -1, 100));
+    EXPECT_EQ(value, 1) << "the default";
+
+    // An audio-effect track under a graphic track touches no bus and makes no effect.
+    auto* graphic = new SequenceTrack(SEQUENCE_TRACK_GRAPHIC);
+    m_others.push_back(graphic);
+    SequenceAudioEffectTrack* stray = EffectTrack("audioEffect_gain", 1, {{0, {0, 2}}});
+    graphic->AddChildAtHead(stray);
+    SequenceTrack::ApplyParameterTracks(graphic, &node, 0, 5, 100);
+    EXPECT_EQ(stray->effect, nullptr);
+}
