@@ -623,3 +623,101 @@ TEST_F(SequenceAudioEffectPass, BusParametersAndTheirEdges)
     SequenceTrack::ApplyParameterTracks(graphic, &node, 0, 5, 100);
     EXPECT_EQ(stray->effect, nullptr);
 }
+
+// ---- Tracks read from the SEQN chunk ---------------------------------------------------------------
+
+#include "DataFile/DataFileWriter.h"
+#include "EngineReset.h"
+#include "Sequence/Sequence_Load.h"
+#include "TestGame.h"
+
+namespace
+{
+class SequenceTrackKindsLoaded : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_wasOn = g_GCEnabled;
+        GC_SetEnabled(false);
+    }
+    void TearDown() override
+    {
+        testgame::Remove();
+        GC_SetEnabled(m_wasOn);
+    }
+    EngineReset m_reset;
+    std::vector<uint8_t> m_file;
+
+  private:
+    bool m_wasOn = true;
+};
+
+datafile::SequenceKeyframeEntry LoadedKey(float key, float length, std::vector<datafile::SequenceChannelEntry> channels)
+{
+    datafile::SequenceKeyframeEntry k;
+    k.key = key;
+    k.length = length;
+    k.channels = std::move(channels);
+    return k;
+}
+} // namespace
+
+TEST_F(SequenceTrackKindsLoaded, ReadTracksAreTheirKindsAndFeedTheParameterPass)
+{
+    datafile::SequenceTrackEntry graphic = datafile::SequenceTrackOf("GraphicTrack", "sprite");
+    datafile::SequenceTrackEntry position = datafile::SequenceTrackOf(
+        "RealTrack", "position",
+        {LoadedKey(0, 10, {datafile::SequenceRealChannel(0, 3), datafile::SequenceRealChannel(1, 4)}),
+         LoadedKey(10, 10, {datafile::SequenceRealChannel(0, 30), datafile::SequenceRealChannel(1, 40)})});
+    position.subType = SEQUENCE_PARAM_POSITION;
+    datafile::SequenceTrackEntry angle =
+        datafile::SequenceTrackOf("RealTrack", "image_angle", {LoadedKey(0, 20, {datafile::SequenceRealChannel(0, 90)})});
+    angle.subType = SEQUENCE_PARAM_ROTATION;
+    graphic.children = {position, angle};
+    datafile::SequenceTrackEntry clip = datafile::SequenceTrackOf("ClipMaskTrack", "clip");
+    clip.children = {datafile::SequenceTrackOf("ClipMask_Subject", "s"), datafile::SequenceTrackOf("ClipMask_Mask", "m")};
+
+    datafile::SequenceEntry s;
+    s.name = "seq_kinds";
+    s.length = 20;
+    s.tracks = {graphic, clip};
+    datafile::Writer w;
+    w.SEQN({s});
+    datafile::GameFile game;
+    game.header = datafile::Gen8Header{};
+    datafile::WriteGame(w, game);
+    m_file = w.Finish();
+    ASSERT_TRUE(testgame::Load(m_file, testgame::Sequences | testgame::Curves));
+
+    Sequence* sequence = SequenceManager::FindSequence("seq_kinds");
+    ASSERT_NE(sequence, nullptr);
+    SequenceTrack* sprite = nullptr;
+    SequenceClipMaskTrack* mask = nullptr;
+    for (SequenceTrack* t = sequence->firstTrack; t != nullptr; t = t->next)
+    {
+        if (t->type == SEQUENCE_TRACK_GRAPHIC) sprite = t;
+        if (t->type == SEQUENCE_TRACK_CLIP_MASK) mask = dynamic_cast<SequenceClipMaskTrack*>(t);
+    }
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(mask, nullptr) << "a clip-mask track is read as its own class";
+    ASSERT_NE(mask->Mask(), nullptr);
+    ASSERT_NE(mask->Subject(), nullptr);
+    EXPECT_STREQ(mask->Mask()->name, "m");
+    EXPECT_STREQ(mask->Subject()->name, "s");
+    for (SequenceTrack* c = sprite->firstChild; c != nullptr; c = c->next)
+        EXPECT_NE(dynamic_cast<SequenceRealTrack*>(c), nullptr) << c->name;
+
+    SequenceEvalNode node;
+    SequenceTrack::ApplyParameterTracks(sprite, &node, 0, 12, sequence->length);
+    EXPECT_EQ(node.posx, 30);
+    EXPECT_EQ(node.posy, 40);
+    EXPECT_EQ(node.rotation, 90);
+    EXPECT_EQ(node.setMask, (uint64_t{1} << SEQUENCE_PARAM_POSITION) | (uint64_t{1} << SEQUENCE_PARAM_ROTATION));
+    node.matrix[0] = node.matrix[5] = node.matrix[10] = node.matrix[15] = 1;
+    SequenceEvalNode::ComposeMatrix(node.matrix, node.posx, node.posy, node.scalex, node.scaley, node.rotation,
+                                    node.xorigin, node.yorigin);
+    EXPECT_EQ(node.matrix[12], 30);
+    EXPECT_EQ(node.matrix[13], 40);
+    EXPECT_NEAR(node.matrix[1], -1, 1e-6);
+}
