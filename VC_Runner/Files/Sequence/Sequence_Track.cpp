@@ -477,6 +477,8 @@ SequenceTrack* SequenceTrack::GetLinkedTrack(SequenceTrack* track)
 SequenceTrack* SequenceTrack::FollowLinks(SequenceTrack* track)
 {
     if (track == nullptr) return nullptr;
+    // Most tracks have no link: no walk to remember.
+    if (track->attributes == nullptr || GetLinkedTrack(track) == nullptr) return track;
     std::vector<const SequenceTrack*> visited{track};
     for (;;)
     {

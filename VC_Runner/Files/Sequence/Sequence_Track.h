@@ -16,6 +16,7 @@ class AudioBus;
 class AudioEffectStruct;
 class SequenceKeyframeStore;
 class SequenceEvalNode;
+class SequenceValueTrack;
 
 // ---- Track types -----------------------------------------------------------------------------------
 
@@ -304,6 +305,8 @@ class SequenceTrack : public SequenceBaseObject
     // The address of the store field and the store; null for the types without keyframes.
     virtual SequenceKeyframeStore** KeyframeStoreField();
     virtual SequenceKeyframeStore* KeyframeStore();
+    // The value-track side of the real, colour and audio-effect classes; null for the others.
+    virtual SequenceValueTrack* AsValueTrack() { return nullptr; }
 
     void SetName(const char* text);
     // Appends a curve the track owns (capacity doubling from 1).

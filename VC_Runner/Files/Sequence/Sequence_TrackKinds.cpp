@@ -531,7 +531,7 @@ int32_t SequenceAudioEffect_KindOfCode(int32_t code)
 SequenceValueTrack* SequenceValueTrack_Of(SequenceTrack* track)
 {
     if (track == nullptr) return nullptr;
-    return dynamic_cast<SequenceValueTrack*>(track);
+    return track->AsValueTrack();
 }
 
 // ---- Sprite frames ----------------------------------------------------------------------------------

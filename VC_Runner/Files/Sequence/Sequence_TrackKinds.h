@@ -90,6 +90,7 @@ class SequenceValueTrack : public SequenceTrack
 
     // Row builds made so far by any value track (diagnostics and tests).
     static int64_t RebuildCount();
+    SequenceValueTrack* AsValueTrack() override { return this; }
 
     int32_t interpolation = 0;
     int32_t channelRowCount = 0;
