@@ -15,6 +15,7 @@
 #include "ScriptTest.h"
 #include "Sequence/Sequence_KeyframeStore.h"
 #include "Sequence/Sequence_Track.h"
+#include "Sequence/Sequence_TrackKinds.h"
 #include "Sound/Audio_Bus.h"
 
 namespace

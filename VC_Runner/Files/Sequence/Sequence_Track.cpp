@@ -12,6 +12,7 @@
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_KeyframeStore.h"
 #include "Sequence/Sequence_Script.h"
+#include "Sequence/Sequence_TrackKinds.h"
 #include "Sound/Audio_Bus.h"
 
 // ---- The track-type table ----------------------------------------------------------------------------
@@ -292,7 +293,9 @@ void SequenceKeyframe::Refresh()
     {
         auto* data = static_cast<SequenceKeyframeData*>(entry.value);
         SequenceBaseObject* source = data;
-        if (followsCurves)
+        // Data of another kind under a channel is followed as plain data, never read as curve data.
+        const int32_t dataKind = data != nullptr ? data->KeyframeKind() : -1;
+        if (followsCurves && (dataKind == SEQUENCE_TRACK_REAL || dataKind == SEQUENCE_TRACK_AUDIO_EFFECT))
             source = AnimCurveManager::GetCurve(static_cast<SequenceCurveKeyframeData*>(data)->curveIndex);
         if (source != nullptr && source->HasChangedSince(own))
             changeStamp = std::max(changeStamp, source->changeStamp);
@@ -474,6 +477,8 @@ SequenceTrack* SequenceTrack::GetLinkedTrack(SequenceTrack* track)
 SequenceTrack* SequenceTrack::FollowLinks(SequenceTrack* track)
 {
     if (track == nullptr) return nullptr;
+    // Most tracks have no link: no walk to remember.
+    if (track->attributes == nullptr || GetLinkedTrack(track) == nullptr) return track;
     std::vector<const SequenceTrack*> visited{track};
     for (;;)
     {
@@ -493,6 +498,12 @@ SequenceTrack* SequenceTrack_CreateOfType(int32_t type)
             return new SequenceAudioTrack();
         case SEQUENCE_TRACK_AUDIO_EFFECT:
             return new SequenceAudioEffectTrack();
+        case SEQUENCE_TRACK_REAL:
+            return new SequenceRealTrack();
+        case SEQUENCE_TRACK_COLOUR:
+            return new SequenceColourTrack();
+        case SEQUENCE_TRACK_CLIP_MASK:
+            return new SequenceClipMaskTrack();
         default:
             break;
     }
@@ -557,8 +568,9 @@ void SequenceAudioTrack::AssignEffectsToBus(SequenceAudioTrack* track)
     bool overflow = false;
     for (SequenceTrack* child = track->firstChild; child != nullptr; child = child->next)
     {
-        if (child->type != SEQUENCE_TRACK_AUDIO_EFFECT) continue;
-        AudioEffectStruct* effect = static_cast<SequenceAudioEffectTrack*>(child)->effect;
+        auto* effectTrack = dynamic_cast<SequenceAudioEffectTrack*>(child);
+        if (effectTrack == nullptr) continue;
+        AudioEffectStruct* effect = effectTrack->effect;
         if (effect == nullptr) continue;
         if (nextSlot < 0)
         {
@@ -579,14 +591,6 @@ void SequenceAudioTrack::AssignEffectsToBus(SequenceAudioTrack* track)
                 SEQUENCE_AUDIO_TRACK_MAX_EFFECTS);
 }
 
-SequenceAudioEffectTrack::SequenceAudioEffectTrack() : SequenceTrack(SEQUENCE_TRACK_AUDIO_EFFECT) {}
-
-bool SequenceAudioEffectTrack::Mark(uint32_t* bitmap, int32_t bits)
-{
-    if (!SequenceTrack::Mark(bitmap, bits)) return false;
-    if (effect != nullptr) GC_MarkDirty(effect, 0);
-    return true;
-}
 
 // ---- Sequences ---------------------------------------------------------------------------------------
 

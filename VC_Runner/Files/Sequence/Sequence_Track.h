@@ -15,6 +15,8 @@ class AnimationCurve;
 class AudioBus;
 class AudioEffectStruct;
 class SequenceKeyframeStore;
+class SequenceEvalNode;
+class SequenceValueTrack;
 
 // ---- Track types -----------------------------------------------------------------------------------
 
@@ -303,6 +305,8 @@ class SequenceTrack : public SequenceBaseObject
     // The address of the store field and the store; null for the types without keyframes.
     virtual SequenceKeyframeStore** KeyframeStoreField();
     virtual SequenceKeyframeStore* KeyframeStore();
+    // The value-track side of the real, colour and audio-effect classes; null for the others.
+    virtual SequenceValueTrack* AsValueTrack() { return nullptr; }
 
     void SetName(const char* text);
     // Appends a curve the track owns (capacity doubling from 1).
@@ -325,6 +329,14 @@ class SequenceTrack : public SequenceBaseObject
     static SequenceKeyframeStore* GetKeyframeStore(SequenceTrack* track);
     // The number of keyframes of that store; 0 without one.
     static int32_t GetKeyframeCount(SequenceTrack* track);
+    // Sets `subType` to the parameter code of the track's name (0 for none or an unknown name).
+    static void SetSubTypeFromName(SequenceTrack* track);
+    // The parameter pass: evaluates the track's parameter children at the head and writes them into
+    // the node; `allowed` masks the parameters exclusive tracks may keep across passes.
+    static void ApplyParameterTracks(SequenceTrack* track, SequenceEvalNode* node, uint64_t allowed, float head,
+                                     float length);
+    // The image index a sprite-frames track gives at a position; -1 when no keyframe covers it.
+    static float GetSpriteImageAt(SequenceTrack* track, float position);
 
     int32_t id = -1;
     int32_t type = 0;
@@ -367,15 +379,8 @@ class SequenceAudioTrack : public SequenceTrack
     AudioBus* bus = nullptr;
 };
 
-// The audio-effect child of an audio track: its keyframe store and its effect (null at first).
-class SequenceAudioEffectTrack : public SequenceTrack
-{
-  public:
-    SequenceAudioEffectTrack();
-    bool Mark(uint32_t* bitmap, int32_t bits) override;
-
-    AudioEffectStruct* effect = nullptr;
-};
+// The audio-effect child of an audio track (Sequence/Sequence_TrackKinds.h).
+class SequenceAudioEffectTrack;
 
 // The track class of a type code, as `sequencetrack_new` makes it; a code outside the table raises
 // "Unsupported track type" and gives null.
