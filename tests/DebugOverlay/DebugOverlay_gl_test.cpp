@@ -446,6 +446,9 @@ TEST_F(DebugOverlayGL, TheFrameTimeWindowWaitsFiveFramesThenPlotsEachMarker)
     EXPECT_TRUE(w->Active);
     EXPECT_NE(std::strstr(w->Name, "FPS - tswaps="), nullptr) << w->Name;
     EXPECT_NE(std::strstr(w->Name, "fps###FPS"), nullptr) << w->Name;
+    // A window the UI library has not shown before sizes itself in its first frame and draws
+    // nothing then; from the next frame it plots.
+    frame();
     EXPECT_EQ(DebugPlot::LastPlotGeometry().lineCount, 1) << "FrameTime only";
 
     fps->stacked = true;
