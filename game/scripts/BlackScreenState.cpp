@@ -36,6 +36,14 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_140_40_BlackScreenState_40_BlackScr
     return frame.Return();
 }
 
+// static OnEvent = function(message) {}
+// (The state hears the bus below its overlays; what it forwards comes with the sound managers.)
+RValue* game::qfl_Script_OnEvent_40_anon_40_220_40_BlackScreenState_40_BlackScreenState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_220_40_BlackScreenState_40_BlackScreenState, self, other, result, argc, args);
+    return frame.Return();
+}
+
 // scripts/BlackScreenState (top-level code): the file only declares its constructor.
 RValue* game::qfl_GlobalScript_BlackScreenState(QFLObject* self, QFLObject* other, RValue* result,
                                                 int32_t argc, RValue** args)

@@ -27,6 +27,14 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_120_40_MenuState_40_MenuState(QFLObj
     return frame.Return();
 }
 
+// static OnEvent = function(message) {}
+// (The state hears the bus below its overlays; what it forwards comes with the sound managers.)
+RValue* game::qfl_Script_OnEvent_40_anon_40_200_40_MenuState_40_MenuState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_200_40_MenuState_40_MenuState, self, other, result, argc, args);
+    return frame.Return();
+}
+
 // scripts/MenuState (top-level code): the file only declares its constructor.
 RValue* game::qfl_GlobalScript_MenuState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                          RValue** args)

@@ -167,6 +167,8 @@ TEST(GameFrame, TheControllerCheckFollowsTheStackAndTheBuild)
     qfl::Set(qfl::ToObject(save), game::var::display, qfl::Real(0));
     qfl::Set(qfl::ToObject(save), game::var::backboneControllerScreenDisplay, qfl::Real(1));
     qfl::SetGlobal(game::glob::saveData, save);
+    // A phone: the controller layouts never change on an iPad.
+    f.Call(game::fn::ds_map_set, qfl::Global(game::glob::osInfo), qfl::Text("uiIdiom"), qfl::Real(0));
     const RValue listener = game.Listener();
     f.Call(game::qfl_Script_message_bus_subscribe, listener);
     const std::string id = gamefixture::TextOfValue(listener);
@@ -217,7 +219,7 @@ TEST(GameFrame, TheControllerCheckFollowsTheStackAndTheBuild)
         EXPECT_EQ(Real(qfl::Get(resizer, game::var::mTateMode)), c.tateAfter);
         if (c.evt >= 0) EXPECT_EQ(Real(qfl::Get(resizer, game::var::mAspect)), 0);
         Log().clear();
-        game.Frames(1); // the bus delivers in the next Step
+        game.Frames(3); // the bus delivers in a later Step (the menu first changes room)
         bool heard = false;
         for (const std::string& line : Log())
             if (line.rfind(id + ":", 0) == 0) heard = heard || line == id + ":" + std::to_string(c.evt);
@@ -275,6 +277,8 @@ TEST(GameFrame, ControllerEventsReachTheInputManagerAndDestroyFreesItsLists)
     const RValue listeners = qfl::Get(qfl::ToObject(manager), game::var::mListeners);
     const RValue buttons = qfl::Get(input, game::var::mButtons);
     QFLObject* gm = qfl::ToObject(manager);
+    ASSERT_TRUE(qfl::Truth(gamefixture::Builtin("ds_exists", {buttons, qfl::Real(1)})));
+    ASSERT_TRUE(qfl::Truth(gamefixture::Builtin("ds_exists", {listeners, qfl::Real(2)})));
     game::qfl_Object_o_GameManager_Destroy_0(gm, gm);
     EXPECT_FALSE(qfl::Truth(gamefixture::Builtin("ds_exists", {buttons, qfl::Real(1)})));
     EXPECT_FALSE(qfl::Truth(gamefixture::Builtin("ds_exists", {pads, qfl::Real(2)})));

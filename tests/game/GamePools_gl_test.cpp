@@ -70,7 +70,8 @@ RValue GamePoolsAt(const RValue& pool, int32_t i)
 }
 
 // The frame times, fixed for the length of a case: the frame-time updater's Update is replaced by
-// a built-in that sets dt and dt2 to the case's values at every Begin Step.
+// a built-in that sets dt and dt2 to the case's values at every Begin Step, and they are set at
+// once for the objects whose Begin Step comes before the game manager's.
 struct GamePoolsFixedTimes
 {
     static double& Dt()
@@ -103,6 +104,8 @@ class GamePoolsFrameTimes
             Code_Function_Add("test_pools_frame_times", GamePoolsFixedTimes::Update, 0);
         GamePoolsFixedTimes::Dt() = dt;
         GamePoolsFixedTimes::Dt2() = dt2;
+        qfl::SetGlobal(game::glob::dt, qfl::Real(dt));
+        qfl::SetGlobal(game::glob::dt2, qfl::Real(dt2));
         if (m_updater != nullptr) qfl::Set(m_updater, game::var::Update, gamefixture::BuiltinId("test_pools_frame_times"));
     }
     ~GamePoolsFrameTimes()
