@@ -35,7 +35,7 @@ UpgradeParseResult WebSocketUpgrade_Parse(const uint8_t* bytes, int32_t length)
     if (length < 4 || std::memcmp(text, "GET", 3) != 0)
     {
         // A request still arriving may only be too short to tell.
-        if (length < 3 && std::memcmp(text, "GET", static_cast<size_t>(length)) == 0)
+        if (length == 0 || (length < 3 && std::memcmp(text, "GET", static_cast<size_t>(length)) == 0))
             return result;
         result.status = eUpgradeParse_failed;
         result.reason = "first packet isn't a HTTP request";
