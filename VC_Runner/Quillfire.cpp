@@ -41,6 +41,7 @@
 #include "Function/Function_File.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_VertexBuffer.h"
+#include "Networking/NetworkManager.h"
 #include "Graphics/Graphics_LayerEffect.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_ShaderAssets.h"
@@ -542,8 +543,13 @@ int InitGame()
             g_ConsoleOutput.Output("Init Graphics: the graphics device did not start\n");
             return 1;
         }
-        // Input, the splash frames, the remote debugger and the wallpaper link belong to subsystems
-        // that are not part of this build.
+        // Input, the splash frames and the remote debugger belong to subsystems that are not part
+        // of this build.
+        if (g_CommandLine.wallpaper)
+        {
+            g_ConsoleOutput.Output("Wallpaper Network\n");
+            NetworkManager_Create();
+        }
         g_NullOutput.Output("Part Create Textures\n");
         Particle_CreateTextures();
         g_NullOutput.Output("Process Messages\n");

@@ -1,4 +1,5 @@
 #include "App/OS_Device.h"
+#include "Networking/NetAvailability.h"
 
 #include <spawn.h>
 #include <sys/statvfs.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -65,7 +67,7 @@ struct OSDeviceState
     OSOpenURLObserver openObserver = nullptr;
     bool openAllowed = false;
     std::string ratingAddress;
-    bool internet = true;
+    std::optional<bool> internet; // set: the answer; unset: the routing tables
 };
 OSDeviceState g_osDevice;
 
@@ -350,7 +352,8 @@ void OS_SetPowerSave(bool enable)
 
 bool Network_IsInternetAvailable()
 {
-    return g_osDevice.internet;
+    if (g_osDevice.internet) return *g_osDevice.internet;
+    return NetAvailability::isInternetAvailable();
 }
 
 void Network_SetInternetAvailable(bool available)

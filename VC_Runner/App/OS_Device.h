@@ -67,7 +67,8 @@ std::string OS_TakeRatingAddress();
 // The idle timer (the screen saver) is off while power saving is off.
 void OS_SetPowerSave(bool enable);
 
-// Whether the internet is reachable: a setting, true unless set.
+// Whether the internet is reachable: the set answer, or, until one is set, the routing tables
+// (NetAvailability).
 bool Network_IsInternetAvailable();
 void Network_SetInternetAvailable(bool available);
 

@@ -6,6 +6,10 @@
 #include <string>
 
 #include "Buffer/Buffer_Table.h"
+#include "Networking/Networking_Sockets.h"
+#include "Networking/ReliableUDP.h"
+#include "Networking/kqServer.h"
+#include "Networking/kqSocket.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_EventMaps.h"
@@ -126,7 +130,43 @@ void Http_FreeAll()
     }
 }
 
-void Network_Update() {}
+void Network_ProcessServers()
+{
+    SocketMutexScope lock;
+    for (SocketSlot& slot : g_SocketTable)
+        if (slot.inUse && slot.server != nullptr) slot.server->Process();
+}
+
+void Network_Update()
+{
+    const bool rebuilt = Socket_RefreshInterfacesTimed();
+    SocketMutexScope lock;
+    for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
+    {
+        SocketSlot& slot = g_SocketTable[i];
+        if (!slot.inUse) continue;
+        if (kqSocket* socket = slot.socket)
+        {
+            if (rebuilt && socket->m_multicast) socket->SetMulticastInterfaces(Socket_GetInterfaceSet());
+            socket->UpdateConnect();
+            // Clients of a server are read by their server.
+            if (socket->m_recvBuffer == nullptr || slot.owner != nullptr || socket->m_owner != nullptr ||
+                socket->m_connectPending || socket->m_webSocketConnecting || socket->m_handshakePending)
+                continue;
+            if (Socket_IsStreamKind(socket->m_type))
+                socket->ReadStream(nullptr);
+            else if (Socket_IsDatagramKind(socket->m_type))
+                socket->ReadDatagrams();
+        }
+        else if (kqServer* server = slot.server)
+        {
+            if (rebuilt && server->m_listener != nullptr && server->m_listener->m_multicast)
+                server->m_listener->SetMulticastInterfaces(Socket_GetInterfaceSet());
+            server->Process();
+        }
+    }
+    ReliableUDP_Update();
+}
 
 namespace
 {

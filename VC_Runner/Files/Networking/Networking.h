@@ -73,5 +73,9 @@ void AsyncEvent_PostMapWithBuffer(int32_t map, int32_t kind, int32_t buffer);
 using AsyncEventPostObserver = void (*)(int32_t map, int32_t kind);
 void AsyncEvent_SetPostObserver(AsyncEventPostObserver observer);
 
-// The network phase of the frame: socket events for the game.
+// The network phase of the frame, the per-frame poll: the multicast interface set's timed rebuild,
+// then for every slot in use the socket's connect progress and reads (clients of a server are read
+// by their server) or the server's Process; then reliable UDP's acknowledgements and resends.
 void Network_Update();
+// Process for every server in the table; the blocking connects call it between their attempts.
+void Network_ProcessServers();

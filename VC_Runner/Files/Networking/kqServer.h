@@ -1,9 +1,10 @@
-// The socket server: a listening socket with its clients. What stands here is what the socket table
-// needs of it: the server's fields, its construction and destruction, its id and the removal of a
-// client from its socket set. Opening, accepting and serving are its module's own operations.
+// The socket server: a listening socket with its clients. It accepts TCP and WebSocket connections
+// up to a maximum, greets non-raw clients and checks their login, upgrades WebSocket clients from
+// HTTP, decodes their frames, reads datagram servers, and posts the networking events.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Networking/Sockets/kqSocketM.h"
 
@@ -14,6 +15,30 @@ class kqSocket;
 constexpr int32_t SERVER_DATAGRAM_BUFFER_SIZE = 65536;
 constexpr int32_t SERVER_DEBUGGER_BUFFER_SIZE = 131072;
 constexpr int32_t SERVER_MAX_CLIENTS = 54;
+// An upgrade request is awaited up to this many bytes; a longer one fails.
+constexpr int32_t SERVER_UPGRADE_REQUEST_CAP = 8192;
+// The most bytes of a failed request that are printed.
+constexpr int32_t SERVER_UPGRADE_PRINT_CAP = 64;
+// The longest Sec-WebSocket-Key value taken.
+constexpr int32_t SERVER_UPGRADE_KEY_CAP = 256;
+
+// The reading of an upgrade request: the key once the request is whole and good, or the reason it
+// failed, or that more bytes are needed (no blank line yet, below the cap).
+enum eUpgradeParse : int32_t
+{
+    eUpgradeParse_ok = 0,
+    eUpgradeParse_more = 1,
+    eUpgradeParse_failed = 2,
+};
+struct UpgradeParseResult
+{
+    eUpgradeParse status = eUpgradeParse_more;
+    std::string key;
+    const char* reason = "";
+    int32_t consumed = 0; // bytes of the request, blank line included
+};
+// Reads the request from the bytes (never past `length`); header names match exactly, case included.
+UpgradeParseResult WebSocketUpgrade_Parse(const uint8_t* bytes, int32_t length);
 
 class kqServer
 {
@@ -24,10 +49,24 @@ class kqServer
     kqServer(const kqServer&) = delete;
     kqServer& operator=(const kqServer&) = delete;
 
+    // Opens the listener: 0, -1, or the failing bind or listen value.
+    int32_t Open(int32_t type, int32_t port, int32_t maxClients, bool debuggerMode);
     // Stores the id on the server and on its listener.
     void SetId(int32_t id);
     // Takes the client out of the socket set, counting it down when it was a member; true when it was.
     bool RemoveClient(kqSocket* client);
+    // One zero-time wait and the work it reports: stream kinds accept and read, others read datagrams.
+    void Process();
+    void ProcessStream();
+    void ProcessDatagram();
+    // The per-client state machine; false when the client was freed by it.
+    bool HandlePacket(kqSocket* client, const uint8_t* bytes, int32_t length, int32_t messageType);
+    // Answers an upgrade request held by the client (bytes joined across reads); false when the
+    // client was freed.
+    bool UpgradeWebSocket(kqSocket* client, const uint8_t* bytes, int32_t length);
+    // Frees a client (out of the set, counted down, slot freed), posting the disconnect event first
+    // when asked.
+    void DropClient(kqSocket* client, bool postDisconnect);
 
     kqSocket* m_listener = nullptr;
     SocketSet* m_socketSet = nullptr;
@@ -40,4 +79,9 @@ class kqServer
     int32_t m_type = 0;
     int32_t m_maxClients = SERVER_MAX_CLIENTS;
     int32_t m_clientCount = 0;
+    bool m_debuggerMode = false;
+
+  private:
+    void Refuse(kqSocket* client);
+    void Accept();
 };

@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include "Buffer/IBuffer.h"
+#include "Networking/Networking.h"
 #include "Networking/Networking_Sockets.h"
 #include "Networking/ReliableUDP.h"
+#include "Networking/kqServer.h"
 #include "Code/Code_Error.h"
 #include "Networking/RawWebSocketClient.h"
 #include "Option/Option.h"
@@ -872,7 +874,11 @@ int32_t ConnectWrap(kqSocket* socket, const char* url, int32_t port, bool handsh
         const int64_t until = socket->m_connectStart + static_cast<int64_t>(g_network_connect_timeout) * 1000;
         int32_t state = 0;
         while (state == 0 && Timing_GetTime() < until)
+        {
             state = socket->m_webSocketClient->WaitForHandshake(50);
+            // Servers of this process keep being served while the connect waits.
+            Network_ProcessServers();
+        }
         socket->m_webSocketConnecting = false;
         if (state != 1)
         {
@@ -892,6 +898,7 @@ int32_t ConnectWrap(kqSocket* socket, const char* url, int32_t port, bool handsh
             {
                 pollfd p{socket->m_descriptor, POLLIN, 0};
                 poll(&p, 1, 1);
+                Network_ProcessServers();
             }
             state = ProcessQFSHandshake(socket);
         }
@@ -1041,10 +1048,233 @@ bool kqSocket::ReadWebSocketMessages()
     return true;
 }
 
+void kqSocket::SendWebSocketClose(uint16_t code)
+{
+    const uint8_t payload[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+    uint8_t frame[8];
+    size_t size = sizeof(frame);
+    if (WebSocket_BuildFrameOp(frame, size, 8, payload, sizeof(payload), false))
+        Send(frame, static_cast<int32_t>(size));
+}
+
+int32_t kqSocket::ParseWebSocketFrames(const uint8_t*& begin, const uint8_t* end, const uint8_t** message,
+                                       int32_t* length, bool* isText)
+{
+    const uint64_t cap = static_cast<uint64_t>(Socket_MaxPacketSize()) + NET_PACKET_HEADER_SIZE;
+    while (begin < end)
+    {
+        const uint64_t held = static_cast<uint64_t>(end - begin);
+        if (held < 2) return 0;
+        const uint8_t b0 = begin[0];
+        const uint8_t b1 = begin[1];
+        const int32_t opcode = b0 & 0x0f;
+        const bool fin = (b0 & 0x80) != 0;
+        const bool masked = (b1 & 0x80) != 0;
+        uint64_t header = 2;
+        uint64_t size = b1 & 0x7f;
+        if (size == 126)
+        {
+            if (held < 4) return 0;
+            size = static_cast<uint64_t>(begin[2]) << 8 | begin[3];
+            header = 4;
+        }
+        else if (size == 127)
+        {
+            if (held < 10) return 0;
+            size = 0;
+            for (int i = 0; i < 8; ++i)
+                size = size << 8 | begin[2 + i];
+            header = 10;
+        }
+        if (!masked)
+        {
+            g_ConsoleOutput.Output("Socket(%d): Unmasked WebSocket frame from a client, closing.\n", m_id);
+            SendWebSocketClose(1002);
+            return -1;
+        }
+        if (size > cap || (opcode >= 8 && size > 125))
+        {
+            g_ConsoleOutput.Output("Socket(%d): WebSocket frame of %llu bytes is too big, closing.\n", m_id,
+                                   static_cast<unsigned long long>(size));
+            SendWebSocketClose(opcode >= 8 ? 1002 : 1009);
+            return -1;
+        }
+        const uint8_t* key = begin + header;
+        header += 4;
+        if (held < header + size) return 0;
+        const uint8_t* payload = begin + header;
+        auto unmaskInto = [&](uint8_t* out)
+        {
+            for (uint64_t i = 0; i < size; ++i)
+                out[i] = payload[i] ^ key[i % 4];
+        };
+        const uint8_t* next = begin + header + size;
+        switch (opcode)
+        {
+            case 0:
+            case 1:
+            case 2:
+            {
+                if (opcode != 0)
+                {
+                    m_messageIsText = opcode == 1;
+                    m_messageLength = 0;
+                }
+                const uint64_t total = static_cast<uint64_t>(m_messageLength) + size;
+                if (total > cap)
+                {
+                    g_ConsoleOutput.Output("Socket(%d): WebSocket message of %llu bytes is too big, closing.\n",
+                                           m_id, static_cast<unsigned long long>(total));
+                    SendWebSocketClose(1009);
+                    return -1;
+                }
+                if (!Reserve(m_message, m_messageCapacity, total > 0 ? static_cast<int64_t>(total) : 1))
+                {
+                    SendWebSocketClose(1009);
+                    return -1;
+                }
+                unmaskInto(m_message + m_messageLength);
+                m_messageLength = static_cast<int32_t>(total);
+                begin = next;
+                if (fin)
+                {
+                    *message = m_message;
+                    *length = m_messageLength;
+                    *isText = m_messageIsText;
+                    m_messageLength = 0;
+                    return 1;
+                }
+                break;
+            }
+            case 8:
+            {
+                uint8_t body[125];
+                unmaskInto(body);
+                if (size < 2)
+                {
+                    g_ConsoleOutput.Output("Socket(%d): Connection closed, no error.\n", m_id);
+                    SendWebSocketClose(1000);
+                }
+                else
+                {
+                    const int32_t code = body[0] << 8 | body[1];
+                    g_ConsoleOutput.Output("Socket(%d): Connection closed, error code %d.\n", m_id, code);
+                    SendWebSocketClose(static_cast<uint16_t>(code));
+                }
+                begin = end;
+                return -1;
+            }
+            case 9:
+            {
+                uint8_t body[125];
+                unmaskInto(body);
+                uint8_t frame[131];
+                size_t frameSize = sizeof(frame);
+                if (WebSocket_BuildFrameOp(frame, frameSize, 10, body, static_cast<size_t>(size), false))
+                    Send(frame, static_cast<int32_t>(frameSize));
+                begin = next;
+                break;
+            }
+            case 10:
+                begin = next;
+                break;
+            default:
+                g_ConsoleOutput.Output("Socket(%d): Unknown WebSocket opcode %d (header is 0x%x, length is %d)\n",
+                                       m_id, opcode, b0, static_cast<int32_t>(end - begin));
+                begin = end;
+                return 0;
+        }
+    }
+    return 0;
+}
+
+bool kqSocket::ReadServerClient(kqServer* server)
+{
+    int32_t waiting = BytesAvailable();
+    if (waiting < 1 || m_recvBuffer == nullptr) return false;
+    int32_t held = 0;
+    while (waiting > 0)
+    {
+        if (waiting > m_recvCapacity - held)
+        {
+            const int64_t grown = static_cast<int64_t>(m_recvCapacity) + (waiting - (m_recvCapacity - held)) +
+                                  SOCKET_STREAM_GROW;
+            if (!Reserve(m_recvBuffer, m_recvCapacity, grown)) break;
+        }
+        const int32_t got = Recv(m_recvBuffer + held, waiting, 0);
+        if (got <= 0) break;
+        held += got;
+        if (got == waiting) break;
+        waiting = BytesAvailable();
+    }
+    if (held == 0) return false;
+    if (m_type != eSocketType_ws)
+    {
+        const uint8_t* begin = m_recvBuffer;
+        const uint8_t* end = m_recvBuffer + held;
+        const uint8_t* packet = nullptr;
+        int32_t length = 0;
+        while (m_descriptor >= 0 && UnpackQFS(this, begin, end, &packet, &length))
+            if (!server->HandlePacket(this, packet, length, NETWORK_MESSAGE_NONE)) return true;
+        return m_descriptor >= 0;
+    }
+    // WebSocket clients: the kept bytes (an unfinished request or frame) come first.
+    const int64_t joined = static_cast<int64_t>(m_partialWebSocketLength) + held;
+    if (!Reserve(m_partialWebSocket, m_partialWebSocketCapacity, joined)) return false;
+    std::memcpy(m_partialWebSocket + m_partialWebSocketLength, m_recvBuffer, static_cast<size_t>(held));
+    m_partialWebSocketLength = static_cast<int32_t>(joined);
+    if (m_state == eSocketState_upgrade)
+    {
+        const UpgradeParseResult parsed = WebSocketUpgrade_Parse(m_partialWebSocket, m_partialWebSocketLength);
+        if (parsed.status == eUpgradeParse_more) return true;
+        if (!server->UpgradeWebSocket(this, m_partialWebSocket, m_partialWebSocketLength)) return true;
+        // Bytes after the request are the first frames.
+        m_partialWebSocketLength -= parsed.consumed;
+        std::memmove(m_partialWebSocket, m_partialWebSocket + parsed.consumed,
+                     static_cast<size_t>(m_partialWebSocketLength));
+    }
+    const uint8_t* begin = m_partialWebSocket;
+    const uint8_t* end = m_partialWebSocket + m_partialWebSocketLength;
+    while (true)
+    {
+        const uint8_t* message = nullptr;
+        int32_t messageLength = 0;
+        bool text = false;
+        const int32_t r = ParseWebSocketFrames(begin, end, &message, &messageLength, &text);
+        if (r < 0)
+        {
+            m_partialWebSocketLength = 0;
+            return false;
+        }
+        if (r == 0) break;
+        // One packet per message, as a WebSocket client reads them.
+        const uint8_t* at = message;
+        const uint8_t* stop = message + messageLength;
+        const uint8_t* packet = nullptr;
+        int32_t length = 0;
+        const int32_t messageType = text ? NETWORK_MESSAGE_TEXT : NETWORK_MESSAGE_BINARY;
+        const bool found = UnpackQFS(this, at, stop, &packet, &length);
+        m_partialLength = 0;
+        if (m_descriptor < 0) return false;
+        if (!found) continue;
+        // The kept frames move to the front first: the handler may free this socket.
+        const int32_t left = static_cast<int32_t>(end - begin);
+        const int32_t offset = static_cast<int32_t>(begin - m_partialWebSocket);
+        if (!server->HandlePacket(this, packet, length, messageType)) return true;
+        begin = m_partialWebSocket + offset;
+        end = begin + left;
+    }
+    const int32_t left = static_cast<int32_t>(end - begin);
+    std::memmove(m_partialWebSocket, begin, static_cast<size_t>(left));
+    m_partialWebSocketLength = left;
+    return true;
+}
+
 bool kqSocket::ReadStream(kqServer* server)
 {
-    // Clients of a server are read by their server.
-    if (server != nullptr || m_owner != nullptr) return false;
+    // Clients of a server are read by their server only.
+    if (m_owner != nullptr) return server == m_owner ? ReadServerClient(server) : false;
+    if (server != nullptr) return false;
     if (m_type == eSocketType_ws || m_type == eSocketType_wss) return ReadWebSocketMessages();
     int32_t waiting = BytesAvailable();
     if (waiting < 1 || m_recvBuffer == nullptr) return false;

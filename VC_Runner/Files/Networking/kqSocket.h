@@ -148,6 +148,13 @@ class kqSocket
     // One WebSocket message (after the framing header when framed): through the client (masked) or,
     // on a client of a server, as one unmasked frame. The length given, or -1.
     int32_t SendWebSocket(const void* bytes, int32_t length, bool framed, bool text);
+    // Decodes the frames of a WebSocket server's client from `begin` to `end`, one message per call:
+    // 1 with the message (unmasked, in the socket's message buffer) and `begin` past its last frame;
+    // 0 when the bytes from `begin` hold no whole frame (they are for the caller to keep); -1 when
+    // the connection must close (a close was answered, or a frame broke the protocol or a size cap;
+    // the matching close frame was sent). Pings are answered with a pong echoing their payload.
+    int32_t ParseWebSocketFrames(const uint8_t*& begin, const uint8_t* end, const uint8_t** message,
+                                 int32_t* length, bool* isText);
     // Deletes the WebSocket client (and its stream).
     void DeleteWebSocketClient();
     // Grows a byte block of the socket to at least `size`; false (unchanged) when it cannot.
@@ -211,6 +218,11 @@ class kqSocket
     // Sends the datagram to the resolved address: 0, -2 or -3.
     int32_t SendDatagram(const sockaddr_in6& address, const void* bytes, int32_t length, const char* what);
     void FreeWebSocketObjects(bool alsoUrl);
+    // Reads a client of a server and hands each packet to the server; false when the peer closed or
+    // the connection must end.
+    bool ReadServerClient(kqServer* server);
+    // A close frame with the status code, sent as plain bytes.
+    void SendWebSocketClose(uint16_t code);
     // Reads every message of the WebSocket client and delivers the packet of each.
     bool ReadWebSocketMessages();
     // Connect, WebSocket and handshake outcomes of UpdateConnect.

@@ -26,6 +26,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Platform/JobManager.h"
 #include "Platform/Mutex.h"
+#include "Networking/NetworkManager.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
 #include "Room/Room_Draw.h"
@@ -278,6 +279,9 @@ void Run_Update()
     HandleStep(EVENT_STEP_END);
     if (PhaseEndsStep()) return;
     ParticleSystem_UpdateAll();
+    // The live-wallpaper link, in that mode only.
+    if (g_CommandLine.wallpaper)
+        if (NetworkManager* link = NetworkManager_Get()) link->Process();
 }
 
 void Run_Draw()

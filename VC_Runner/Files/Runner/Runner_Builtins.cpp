@@ -16,6 +16,7 @@
 #include "Function/Function_Misc.h"
 #include "Function/Function_NotSupported.h"
 #include "Function/Function_Particle.h"
+#include "Function/Function_Network.h"
 #include "Function/Function_Physics.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Shader.h"
@@ -59,7 +60,7 @@ const Group kGroups[] = {
     {"Physics..", {InitPhysicsFunctions}},
     {"Gamepad..", {InitGamepadFunctions}},
     {"Buffers..", {InitBufferFunctions, InitVertexBufferFunctions}},
-    {"Networking..", {}},
+    {"Networking..", {Network_RegisterFunctions, Wallpaper_RegisterFunctions}},
     {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},
     {"Kelquo..", {InitKelquoFunctions, InitNotSupportedFunctions, Layer_RegisterFunctions}},
     {"Multiplayer..", {}},

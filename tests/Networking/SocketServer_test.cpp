@@ -1,0 +1,402 @@
+// The socket server against plain BSD clients on 127.0.0.1: accepting up to the maximum and
+// refusing with "QF:BYE", the greeting and login, the WebSocket upgrade and client frames, and
+// datagram servers. Every wait is bounded.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "ConsoleCapture.h"
+#include "Networking/Networking.h"
+#include "Networking/kqServer.h"
+#include "PostedEvents.h"
+#include "SocketTest.h"
+
+namespace
+{
+class SocketServerTest : public ::testing::Test
+{
+  protected:
+    SocketTestScope scope;
+    PostedEvents events;
+    ConsoleCapture console;
+};
+
+// A server in a table slot, opened on an ephemeral port of 127.0.0.1; its id, or -1.
+int32_t ServerTest_Open(int32_t type, bool raw, int32_t maxClients)
+{
+    const int32_t id = Socket_AllocSlot();
+    kqServer* server = new kqServer(raw);
+    if (server->Open(type, 0, maxClients, false) != 0)
+    {
+        delete server;
+        FreeSocket(id);
+        return -1;
+    }
+    server->SetId(id);
+    g_SocketTable[id].server = server;
+    return id;
+}
+
+kqServer* ServerTest_Get(int32_t id)
+{
+    return g_SocketTable[id].server;
+}
+
+// Runs the per-frame poll until `done` holds or two seconds pass.
+bool ServerTest_PumpUntil(const std::function<bool()>& done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        Network_Update();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// Runs the per-frame poll for a few frames.
+void ServerTest_Pump()
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        Network_Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// A plain TCP client on 127.0.0.1.
+class ServerTestClient
+{
+  public:
+    explicit ServerTestClient(int32_t port)
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in a = SocketTest_Loopback(port);
+        m_connected = connect(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) == 0;
+    }
+    ~ServerTestClient() { Close(); }
+    ServerTestClient(const ServerTestClient&) = delete;
+    ServerTestClient& operator=(const ServerTestClient&) = delete;
+
+    bool Connected() const { return m_connected; }
+    int32_t LocalPort() const { return SocketTest_LocalPort(m_fd); }
+    bool Send(const std::string& bytes) const
+    {
+        return send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Reads while the poll runs, until `count` bytes came, the peer closed or two seconds passed.
+    std::string Read(size_t count)
+    {
+        std::string got;
+        ServerTest_PumpUntil(
+            [&]()
+            {
+                while (got.size() < count && SocketTest_WaitReadable(m_fd, 0))
+                {
+                    char buffer[4096];
+                    const ssize_t r = recv(m_fd, buffer, std::min(sizeof(buffer), count - got.size()), 0);
+                    if (r <= 0)
+                    {
+                        m_closed = true;
+                        return true;
+                    }
+                    got.append(buffer, static_cast<size_t>(r));
+                }
+                return got.size() >= count;
+            });
+        return got;
+    }
+    // True when the peer closes (after any bytes) within the pumped time.
+    bool ReadsClose()
+    {
+        Read(1 << 20);
+        return m_closed;
+    }
+    void Close()
+    {
+        if (m_fd >= 0) close(m_fd);
+        m_fd = -1;
+    }
+
+  private:
+    int m_fd = -1;
+    bool m_connected = false;
+    bool m_closed = false;
+};
+
+std::string ServerTest_Greeting()
+{
+    return std::string(NET_HANDSHAKE_GREETING, NET_HANDSHAKE_GREETING_SIZE);
+}
+
+std::string ServerTest_Words(std::initializer_list<uint32_t> words)
+{
+    std::string out;
+    for (uint32_t w : words)
+    {
+        uint8_t b[4];
+        Socket_PutWord(b, w);
+        out.append(reinterpret_cast<const char*>(b), 4);
+    }
+    return out;
+}
+
+std::string ServerTest_Login(uint32_t first)
+{
+    return ServerTest_Words({first, SOCKET_HANDSHAKE_WORDS_DEFAULT.login2, 16, 0});
+}
+
+// A masked client frame.
+std::string ServerTest_Frame(uint8_t opcode, const std::string& payload, bool fin = true, bool mask = true)
+{
+    std::string out;
+    out += static_cast<char>((fin ? 0x80 : 0) | opcode);
+    const uint8_t maskBit = mask ? 0x80 : 0;
+    if (payload.size() < 126)
+        out += static_cast<char>(maskBit | payload.size());
+    else
+    {
+        out += static_cast<char>(maskBit | 126);
+        out += static_cast<char>(payload.size() >> 8);
+        out += static_cast<char>(payload.size() & 0xff);
+    }
+    const uint8_t key[4] = {0x12, 0x34, 0x56, 0x78};
+    if (mask) out.append(reinterpret_cast<const char*>(key), 4);
+    for (size_t i = 0; i < payload.size(); ++i)
+        out += static_cast<char>(mask ? payload[i] ^ key[i % 4] : payload[i]);
+    return out;
+}
+
+std::string ServerTest_Upgrade(const std::string& connectionName = "Connection")
+{
+    return "GET /chat HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n" + connectionName +
+           ": keep-alive, Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: "
+           "13\r\nCookie: secret=hunter2\r\n\r\n";
+}
+
+const char* const kServerTestResponse = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
+                                        "Upgrade\r\nSec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
+
+std::vector<PostedEvent> ServerTest_Events(int32_t type)
+{
+    std::vector<PostedEvent> out;
+    for (const PostedEvent& e : PostedEvents::List())
+        if (e.kind == NETWORK_EVENT_KIND && e.reals.count("type") != 0 && e.reals.at("type") == type)
+            out.push_back(e);
+    return out;
+}
+
+bool ServerTest_HasEvents(int32_t type, size_t count)
+{
+    return ServerTest_Events(type).size() >= count;
+}
+} // namespace
+
+TEST_F(SocketServerTest, MaxClientsRefusesWithByeAndAcceptsAgainAfterOneLeaves)
+{
+    const int32_t id = ServerTest_Open(eSocketType_tcp, true, 2);
+    ASSERT_GE(id, 0);
+    const int32_t port = ServerTest_Get(id)->m_listener->m_port;
+    ServerTestClient a(port), b(port);
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_Get(id)->m_clientCount == 2; }));
+    ServerTestClient c(port);
+    EXPECT_EQ(c.Read(6), "QF:BYE");
+    EXPECT_TRUE(c.ReadsClose());
+    EXPECT_EQ(ServerTest_Get(id)->m_clientCount, 2);
+    EXPECT_TRUE(console.Contains("Client Refused: 127.0.0.1"));
+    // The first two are still served.
+    ASSERT_TRUE(b.Send("hello"));
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DATA, 1); }));
+    EXPECT_EQ(ServerTest_Events(NETWORK_EVENT_DATA)[0].refBytes.at("buffer"), "hello");
+    EXPECT_EQ(ServerTest_Events(NETWORK_EVENT_DATA)[0].reals.at("server"), id);
+    a.Close();
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DISCONNECT, 1); }));
+    EXPECT_EQ(ServerTest_Get(id)->m_clientCount, 1);
+    ServerTestClient d(port);
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_Get(id)->m_clientCount == 2; }));
+    EXPECT_EQ(ServerTest_Events(NETWORK_EVENT_CONNECT).size(), 3u);
+}
+
+TEST_F(SocketServerTest, FullTableRefusesWithoutCounting)
+{
+    const int32_t id = ServerTest_Open(eSocketType_tcp, false, 54);
+    ASSERT_GE(id, 0);
+    while (SocketTest_AddSocket(eSocketType_tcp) >= 0)
+    {
+    }
+    ServerTestClient c(ServerTest_Get(id)->m_listener->m_port);
+    EXPECT_EQ(c.Read(6), "QF:BYE");
+    EXPECT_EQ(ServerTest_Get(id)->m_clientCount, 0);
+}
+
+TEST_F(SocketServerTest, GreetingAndLogin)
+{
+    struct Case
+    {
+        uint32_t first;
+        bool accepted;
+    };
+    for (const Case& k : {Case{SOCKET_HANDSHAKE_WORDS_DEFAULT.login1, true}, Case{0x12345678u, false}})
+    {
+        SocketTest_ResetNetworking();
+        PostedEvents::Clear();
+        const int32_t id = ServerTest_Open(eSocketType_tcp, false, 4);
+        ASSERT_GE(id, 0);
+        ServerTestClient c(ServerTest_Get(id)->m_listener->m_port);
+        ASSERT_EQ(c.Read(18), ServerTest_Greeting());
+        ASSERT_TRUE(c.Send(ServerTest_Login(k.first)));
+        if (k.accepted)
+        {
+            EXPECT_EQ(c.Read(12), ServerTest_Words({SOCKET_HANDSHAKE_WORDS_DEFAULT.reply1,
+                                                    SOCKET_HANDSHAKE_WORDS_DEFAULT.reply2, 12}));
+            ASSERT_EQ(ServerTest_Events(NETWORK_EVENT_CONNECT).size(), 1u);
+            // A framed packet after the login arrives as its payload.
+            ASSERT_TRUE(c.Send(ServerTest_Words({NET_PACKET_MAGIC, 12, 3}) + "abc"));
+            ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DATA, 1); }));
+            EXPECT_EQ(ServerTest_Events(NETWORK_EVENT_DATA)[0].refBytes.at("buffer"), "abc");
+        }
+        else
+        {
+            EXPECT_EQ(c.Read(1 << 20), "");
+            EXPECT_TRUE(console.Contains("ERROR: login failed"));
+            EXPECT_TRUE(PostedEvents::List().empty());
+            EXPECT_EQ(ServerTest_Get(id)->m_clientCount, 0);
+        }
+    }
+}
+
+TEST_F(SocketServerTest, WebSocketUpgradeFramesPingAndClose)
+{
+    const int32_t id = ServerTest_Open(eSocketType_ws, true, 4);
+    ASSERT_GE(id, 0);
+    ServerTestClient c(ServerTest_Get(id)->m_listener->m_port);
+    // The request split over two writes is answered once whole.
+    const std::string request = ServerTest_Upgrade();
+    ASSERT_TRUE(c.Send(request.substr(0, 40)));
+    ServerTest_Pump();
+    ASSERT_TRUE(c.Send(request.substr(40)));
+    EXPECT_EQ(c.Read(std::strlen(kServerTestResponse)), kServerTestResponse);
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_CONNECT, 1); }));
+
+    // Three fragments make one message.
+    ASSERT_TRUE(c.Send(ServerTest_Frame(1, "one ", false) + ServerTest_Frame(0, "two ", false)));
+    ServerTest_Pump();
+    ASSERT_TRUE(c.Send(ServerTest_Frame(0, "three")));
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DATA, 1); }));
+    EXPECT_EQ(ServerTest_Events(NETWORK_EVENT_DATA)[0].refBytes.at("buffer"), "one two three");
+    EXPECT_EQ(ServerTest_Events(NETWORK_EVENT_DATA)[0].reals.at("message_type"), NETWORK_MESSAGE_TEXT);
+
+    // A ping is answered with its payload, and the data frame after it in the same read is decoded.
+    ASSERT_TRUE(c.Send(ServerTest_Frame(9, "hi") + ServerTest_Frame(2, std::string(300, 'x'))));
+    EXPECT_EQ(c.Read(4), std::string("\x8a\x02hi", 4));
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DATA, 2); }));
+    EXPECT_EQ(ServerTest_Events(NETWORK_EVENT_DATA)[1].refBytes.at("buffer"), std::string(300, 'x'));
+    EXPECT_EQ(ServerTest_Events(NETWORK_EVENT_DATA)[1].reals.at("message_type"), NETWORK_MESSAGE_BINARY);
+
+    // A close is answered and the client dropped with the disconnect event.
+    ASSERT_TRUE(c.Send(ServerTest_Frame(8, std::string("\x03\xe8", 2))));
+    EXPECT_EQ(c.Read(4), std::string("\x88\x02\x03\xe8", 4));
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DISCONNECT, 1); }));
+    EXPECT_EQ(ServerTest_Get(id)->m_clientCount, 0);
+    EXPECT_TRUE(console.Contains("Connection closed, error code 1000."));
+}
+
+TEST_F(SocketServerTest, WebSocketFailuresCloseTheClient)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string expectRead; // what the client reads before the close
+        std::string message;
+    };
+    const std::string unmasked = ServerTest_Frame(2, "abc", true, false);
+    const Case cases[] = {
+        {ServerTest_Upgrade("connection"), "", "WS handshake failed ('Connection' was not sent)."},
+        {"POST / HTTP/1.1\r\n\r\n", "", "WS handshake failed (first packet isn't a HTTP request)."},
+        {ServerTest_Upgrade() + unmasked, std::string(kServerTestResponse) + std::string("\x88\x02\x03\xea", 4),
+         "Unmasked WebSocket frame"},
+        {ServerTest_Upgrade() + ServerTest_Frame(2, std::string(70000, 'a')).substr(0, 4) +
+             std::string("\xff\xff", 2),
+         std::string(kServerTestResponse), ""},
+    };
+    for (const Case& k : cases)
+    {
+        SocketTest_ResetNetworking();
+        PostedEvents::Clear();
+        console.Text().clear();
+        const int32_t id = ServerTest_Open(eSocketType_ws, true, 4);
+        ASSERT_GE(id, 0);
+        ServerTestClient c(ServerTest_Get(id)->m_listener->m_port);
+        ASSERT_TRUE(c.Send(k.bytes));
+        if (k.message.empty())
+        {
+            // A frame still arriving keeps the client waiting.
+            EXPECT_EQ(c.Read(k.expectRead.size()), k.expectRead);
+            EXPECT_EQ(ServerTest_Get(id)->m_clientCount, 1);
+            continue;
+        }
+        EXPECT_EQ(c.Read(1 << 20), k.expectRead) << k.message;
+        EXPECT_TRUE(console.Contains(k.message)) << console.Output();
+        EXPECT_FALSE(console.Contains("hunter2"));
+        EXPECT_EQ(ServerTest_Get(id)->m_clientCount, 0);
+    }
+}
+
+TEST_F(SocketServerTest, DatagramServerReportsEachSender)
+{
+    const int32_t id = ServerTest_Open(eSocketType_udp, true, 4);
+    ASSERT_GE(id, 0);
+    const int32_t port = ServerTest_Get(id)->m_listener->m_port;
+    SocketTestUdpPeer one, two;
+    ASSERT_TRUE(one.SendTo(port, "from one"));
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DATA, 1); }));
+    ASSERT_TRUE(two.SendTo(port, ServerTest_Words({NET_PACKET_MAGIC, 12, 3}) + "two"));
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DATA, 2); }));
+    const auto data = ServerTest_Events(NETWORK_EVENT_DATA);
+    EXPECT_EQ(data[0].refBytes.at("buffer"), "from one");
+    EXPECT_EQ(data[0].reals.at("port"), one.Port());
+    EXPECT_EQ(data[0].strings.at("ip"), "127.0.0.1");
+    EXPECT_EQ(data[1].refBytes.at("buffer"), "two");
+    EXPECT_EQ(data[1].reals.at("port"), two.Port());
+}
+
+TEST_F(SocketServerTest, UpgradeParserMatchesNamesExactlyAndStaysInBounds)
+{
+    struct Case
+    {
+        std::string request;
+        eUpgradeParse status;
+        std::string reasonOrKey;
+    };
+    const Case cases[] = {
+        {"GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: k\r\n\r\n",
+         eUpgradeParse_ok, "k"},
+        {"GET / HTTP/1.1\nUpgrade:websocket\nConnection:Upgrade\nSec-WebSocket-Key:k2\n\n", eUpgradeParse_ok, "k2"},
+        {"GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n", eUpgradeParse_more, ""},
+        {"GE", eUpgradeParse_more, ""},
+        {"GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n", eUpgradeParse_failed,
+         "'Sec-WebSocket-Key' was not sent"},
+        {"GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: close\r\n\r\n", eUpgradeParse_failed,
+         "'Connection' does not contain 'Upgrade'"},
+        {"GET / HTTP/1.1\r\nUpgrade: h2c\r\n\r\n", eUpgradeParse_failed, "'Upgrade' is not 'websocket'"},
+        {"GET / HTTP/1.1\r\nupgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: k\r\n\r\n",
+         eUpgradeParse_failed, "'Upgrade' was not sent"},
+        {"GET / HTTP/1.1\r\nSec-WebSocket-Key: " + std::string(300, 'k') + "\r\n\r\n", eUpgradeParse_failed,
+         "'Sec-WebSocket-Key' is too long"},
+        {"GET / HTTP/1.1\r\nX: " + std::string(SERVER_UPGRADE_REQUEST_CAP, 'x'), eUpgradeParse_failed,
+         "request too long"},
+        {"GET / HTTP/1.1\r\nConnection:", eUpgradeParse_more, ""},
+    };
+    for (const Case& k : cases)
+    {
+        // A copy of exactly the request's bytes, so that reading past them is caught by the sanitizers.
+        std::vector<uint8_t> bytes(k.request.begin(), k.request.end());
+        const UpgradeParseResult r = WebSocketUpgrade_Parse(bytes.data(), static_cast<int32_t>(bytes.size()));
+        EXPECT_EQ(r.status, k.status) << k.request.substr(0, 60);
+        if (k.status == eUpgradeParse_ok) EXPECT_EQ(r.key, k.reasonOrKey);
+        if (k.status == eUpgradeParse_failed) EXPECT_STREQ(r.reason, k.reasonOrKey.c_str());
+    }
+}
