@@ -1188,10 +1188,10 @@ int32_t kqSocket::ParseWebSocketFrames(const uint8_t*& begin, const uint8_t* end
     return 0;
 }
 
-bool kqSocket::ReadServerClient(kqServer* server)
+int32_t kqSocket::ReceiveWaiting()
 {
     int32_t waiting = BytesAvailable();
-    if (waiting < 1 || m_recvBuffer == nullptr) return false;
+    if (waiting < 1 || m_recvBuffer == nullptr) return 0;
     int32_t held = 0;
     while (waiting > 0)
     {
@@ -1207,6 +1207,12 @@ bool kqSocket::ReadServerClient(kqServer* server)
         if (got == waiting) break;
         waiting = BytesAvailable();
     }
+    return held;
+}
+
+bool kqSocket::ReadServerClient(kqServer* server)
+{
+    const int32_t held = ReceiveWaiting();
     if (held == 0) return false;
     if (m_type != eSocketType_ws)
     {
@@ -1276,23 +1282,7 @@ bool kqSocket::ReadStream(kqServer* server)
     if (m_owner != nullptr) return server == m_owner ? ReadServerClient(server) : false;
     if (server != nullptr) return false;
     if (m_type == eSocketType_ws || m_type == eSocketType_wss) return ReadWebSocketMessages();
-    int32_t waiting = BytesAvailable();
-    if (waiting < 1 || m_recvBuffer == nullptr) return false;
-    int32_t held = 0;
-    while (waiting > 0)
-    {
-        if (waiting > m_recvCapacity - held)
-        {
-            const int64_t grown = static_cast<int64_t>(m_recvCapacity) + (waiting - (m_recvCapacity - held)) +
-                                  SOCKET_STREAM_GROW;
-            if (!Reserve(m_recvBuffer, m_recvCapacity, grown)) break;
-        }
-        const int32_t got = Recv(m_recvBuffer + held, waiting, 0);
-        if (got <= 0) break;
-        held += got;
-        if (got == waiting) break;
-        waiting = BytesAvailable();
-    }
+    const int32_t held = ReceiveWaiting();
     if (held == 0) return false;
     const uint8_t* begin = m_recvBuffer;
     const uint8_t* end = m_recvBuffer + held;

@@ -221,6 +221,9 @@ class kqSocket
     // Reads a client of a server and hands each packet to the server; false when the peer closed or
     // the connection must end.
     bool ReadServerClient(kqServer* server);
+    // Reads every byte waiting into the receive buffer from its start, growing it as needed; the
+    // count read (0 when nothing waits or nothing could be read).
+    int32_t ReceiveWaiting();
     // A close frame with the status code, sent as plain bytes.
     void SendWebSocketClose(uint16_t code);
     // Reads every message of the WebSocket client and delivers the packet of each.
