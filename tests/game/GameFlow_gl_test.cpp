@@ -438,7 +438,6 @@ TEST(GameFlow, TriggerEventPostsToTheGameManagersBusAndIsLostWithoutOne)
     const RValue listener = game.Listener();
     f.Call(game::qfl_Script_message_bus_subscribe, listener);
     const RValue listeners = qfl::Get(qfl::ToObject(manager), game::var::mListeners);
-    const int32_t registered = GameFlowNumber(f.Call(game::fn::ds_list_size, listeners));
     game.Frames(1);
     EXPECT_NE(std::find(Log().begin(), Log().end(), gamefixture::TextOfValue(listener) + ":34"), Log().end());
 
@@ -455,8 +454,8 @@ TEST(GameFlow, TriggerEventPostsToTheGameManagersBusAndIsLostWithoutOne)
     EXPECT_EQ(console.Text().find("Error"), std::string::npos) << console.Text();
     EXPECT_EQ(console.Text().find("Unable to find"), std::string::npos) << console.Text();
     EXPECT_EQ(Log(), std::vector<std::string>{}) << "nobody hears anything";
-    EXPECT_EQ(GameFlowNumber(f.Call(game::fn::ds_list_size, listeners)), registered)
-        << "the subscription reached no list";
+    EXPECT_FALSE(qfl::Truth(gamefixture::Builtin("ds_exists", {listeners, qfl::Real(2)})))
+        << "the manager's Destroy freed its listener list";
 }
 
 TEST(GameFlow, AGameEndedWhileRunningLetsTheNextGameStartFromRoomZero)

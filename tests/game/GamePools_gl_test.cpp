@@ -69,24 +69,53 @@ RValue GamePoolsAt(const RValue& pool, int32_t i)
     return Builtin("array_get", {qfl::Get(pool, game::var::mPool), qfl::Real(i)});
 }
 
-// The frame times the game manager's frame-time stepping will set, for the length of a case.
+// The frame times, fixed for the length of a case: the frame-time updater's Update is replaced by
+// a built-in that sets dt and dt2 to the case's values at every Begin Step, and they are set at
+// once for the objects whose Begin Step comes before the game manager's.
+struct GamePoolsFixedTimes
+{
+    static double& Dt()
+    {
+        static double value = 0;
+        return value;
+    }
+    static double& Dt2()
+    {
+        static double value = 0;
+        return value;
+    }
+    static void Update(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+    {
+        result->Clear();
+        qfl::SetGlobal(game::glob::dt, qfl::Real(Dt()));
+        qfl::SetGlobal(game::glob::dt2, qfl::Real(Dt2()));
+    }
+};
+
 class GamePoolsFrameTimes
 {
   public:
     GamePoolsFrameTimes(double dt, double dt2)
-        : m_dt(qfl::Global(game::glob::dt)), m_dt2(qfl::Global(game::glob::dt2))
+        : m_updater(qfl::ToObject(qfl::Global(game::glob::dtUpdater))),
+          m_update(m_updater != nullptr ? qfl::Get(m_updater, game::var::Update) : RValue())
     {
+        int32_t id = -1;
+        if (!Code_Function_Find("test_pools_frame_times", &id))
+            Code_Function_Add("test_pools_frame_times", GamePoolsFixedTimes::Update, 0);
+        GamePoolsFixedTimes::Dt() = dt;
+        GamePoolsFixedTimes::Dt2() = dt2;
         qfl::SetGlobal(game::glob::dt, qfl::Real(dt));
         qfl::SetGlobal(game::glob::dt2, qfl::Real(dt2));
+        if (m_updater != nullptr) qfl::Set(m_updater, game::var::Update, gamefixture::BuiltinId("test_pools_frame_times"));
     }
     ~GamePoolsFrameTimes()
     {
-        qfl::SetGlobal(game::glob::dt, m_dt);
-        qfl::SetGlobal(game::glob::dt2, m_dt2);
+        if (m_updater != nullptr) qfl::Set(m_updater, game::var::Update, m_update);
     }
 
   private:
-    RValue m_dt, m_dt2;
+    QFLObject* m_updater;
+    RValue m_update;
 };
 } // namespace
 

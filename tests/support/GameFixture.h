@@ -198,7 +198,7 @@ class Game
     // handed to the view, then a frame of the game runs on the test clock.
     void Tick()
     {
-        m_clock.Advance(16'667);
+        m_clock.Advance(m_tickMicros);
         m_view->DispatchHostEvents();
         m_view->DrawRect();
     }
@@ -212,6 +212,8 @@ class Game
     {
         host::Input_InjectKey(down, scancode, character);
     }
+    // The test clock's step per tick (16,667 µs unless a test sets another).
+    void SetTickMicros(int64_t micros) { m_tickMicros = micros; }
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -291,6 +293,7 @@ class Game
   private:
     TempDir m_root;
     host::TestClock m_clock;
+    int64_t m_tickMicros = 16'667;
     std::unique_ptr<EAGLView> m_view;
     std::unique_ptr<Caller> m_caller;
     std::vector<QFLObject*> m_kept;

@@ -7,6 +7,7 @@
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Method.h"
 #include "Code/Code_Prototype.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_String.h"
@@ -214,6 +215,9 @@ void Script_Init()
 
 void Script_Free()
 {
+    // The methods cached by function index point at the scripts freed here: they go with them, so
+    // that the next game made in this process makes its own.
+    MethodCache_Clear();
     FreeSlots();
     FreeGlobalInitCode();
 }

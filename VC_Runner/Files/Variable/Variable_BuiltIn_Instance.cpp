@@ -558,10 +558,6 @@ template <int Value> bool GetConstant(Instance*, int32_t, RValue* out)
 {
     return PutReal(out, Value);
 }
-bool GetDeltaTime(Instance*, int32_t, RValue* out)
-{
-    return PutReal(out, static_cast<double>(g_DeltaTime));
-}
 bool GetLayer(Instance* self, int32_t, RValue* out)
 {
     const CLayer* layer = (self->m_instanceFlags & INSTANCE_ON_LAYER) != 0 ? Layer_GetFromID(Run_Room, self->layer) : nullptr;
@@ -697,7 +693,6 @@ const InstanceVariableRow kInstanceVariables[] = {
     {"phy_col_normal_x", QF_GET((GetCollisionPoint<kPhyColNormalX, true, 0>)), nullptr},
     {"phy_col_normal_y", QF_GET((GetCollisionPoint<kPhyColNormalY, true, 1>)), nullptr},
     {"display_aa", QF_GET(GetConstant<0>), nullptr},
-    {"delta_time", QF_GET(GetDeltaTime), nullptr},
     {"webgl_enabled", QF_GET(GetConstant<1>), nullptr},
     {"layer", QF_GET(GetLayer), QF_SET(SetLayer)},
     {"in_sequence", QF_GET(GetFlag<INSTANCE_IN_SEQUENCE>), nullptr},

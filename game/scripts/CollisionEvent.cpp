@@ -1,0 +1,43 @@
+// scripts/CollisionEvent: the record of one swept collision and the per-frame pool of them,
+// CollisionEventPool, which the game manager rewinds at every Begin Step.
+#include "../Game.h"
+
+// function CollisionEvent() constructor {
+//     contactTime = 0;
+//     thisHitbox = noone;
+//     otherHitbox = noone;
+//     collisionDepth = -1;
+//     contactNormal = new Vec2();
+//     thisVel = new Vec2();
+//     otherVel = new Vec2();
+// }
+RValue* game::qfl_Script_CollisionEvent(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                        RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_CollisionEvent, self, other, result, argc, args);
+    cls::CollisionEvent.Prologue(self);
+    frame.Line();
+    qfl::Set(self, var::contactTime, qfl::Real(0));
+    frame.Line();
+    qfl::Set(self, var::thisHitbox, qfl::Real(-4));
+    frame.Line();
+    qfl::Set(self, var::otherHitbox, qfl::Real(-4));
+    frame.Line();
+    qfl::Set(self, var::collisionDepth, qfl::Real(-1));
+    frame.Line();
+    qfl::Set(self, var::contactNormal, frame.New(cls::Vec2));
+    frame.Line();
+    qfl::Set(self, var::thisVel, frame.New(cls::Vec2));
+    frame.Line();
+    qfl::Set(self, var::otherVel, frame.New(cls::Vec2));
+    return frame.Return();
+}
+
+// scripts/CollisionEvent (top-level code): the file only declares its constructor; start-up makes
+// CollisionEventPool.
+RValue* game::qfl_GlobalScript_CollisionEvent(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                    RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_CollisionEvent, self, other, result, argc, args);
+    return frame.Return();
+}

@@ -1,0 +1,263 @@
+// scripts/InputManager: the named buttons, joysticks and hat, and the attached game controllers.
+// This unit holds the manager's frame calls (Update, PostUpdate), the controller detection and its
+// tear-down; the buttons themselves are defined by the input set-up.
+#include "../Game.h"
+
+namespace
+{
+// True when one of the bindings of `name` reports `check` (each binding's own member).
+bool InputManager_AnyBinding(const qfl::Frame& frame, QFLObject* self, const RValue& name,
+                             const qfl::MemberName& check)
+{
+    const RValue bindings = frame.Call(game::fn::ds_map_find_value, qfl::Get(self, game::var::mButtons), name);
+    if (qfl::IsUndefined(bindings)) return false;
+    const RValue n = frame.Call(game::fn::ds_list_size, bindings);
+    for (RValue i = qfl::Real(0); qfl::Less(i, n); i += 1)
+        if (qfl::Truth(frame.CallMember(frame.Call(game::fn::ds_list_find_value, bindings, i), check)))
+            return true;
+    return false;
+}
+} // namespace
+
+// function InputManager() constructor {
+//     mButtons = ds_map_create(); mJoysticks = ds_list_create(); mHat = undefined;
+//     mConsumed = ds_map_create(); mGamepadIDs = ds_list_create(); mKeybind = ds_map_create();
+//     _toRemove = ds_list_create(); mJoystickPrevValues = [0, 0]; mHatPrevValue = 0;
+//     _MFiControllerAttached = false; _MFiControllerID = -1;
+//     static IsMFiControllerAttached = ...; static DetectGamepads = ...; static GetJoystickValue = ...;
+//     static GetHatValue = ...; static Destroy = ...; static Update = ...; static PostUpdate = ...;
+// }
+RValue* game::qfl_Script_InputManager(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                      RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_InputManager, self, other, result, argc, args);
+    cls::InputManager.Prologue(self);
+    frame.Line();
+    qfl::Set(self, var::mButtons, frame.Call(fn::ds_map_create));
+    qfl::Set(self, var::mJoysticks, frame.Call(fn::ds_list_create));
+    qfl::Set(self, var::mHat, qfl::Undefined());
+    qfl::Set(self, var::mConsumed, frame.Call(fn::ds_map_create));
+    qfl::Set(self, var::mGamepadIDs, frame.Call(fn::ds_list_create));
+    qfl::Set(self, var::mKeybind, frame.Call(fn::ds_map_create));
+    qfl::Set(self, var::_toRemove, frame.Call(fn::ds_list_create));
+    frame.Line();
+    RValue previous = frame.Call(fn::array_create, qfl::Real(2), qfl::Real(0));
+    qfl::Set(self, var::mJoystickPrevValues, previous);
+    qfl::Set(self, var::mHatPrevValue, qfl::Real(0));
+    frame.Line();
+    qfl::Set(self, var::_MFiControllerAttached, qfl::Bool(false));
+    qfl::Set(self, var::_MFiControllerID, qfl::Real(-1));
+    return frame.Return();
+}
+
+// static IsMFiControllerAttached = function() { return _MFiControllerAttached; }
+RValue* game::qfl_Script_IsMFiControllerAttached_40_anon_40_100_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_IsMFiControllerAttached_40_anon_40_100_40_InputManager_40_InputManager,
+                           self, other, result, argc, args);
+    frame.Line();
+    return frame.Return(qfl::Get(self, var::_MFiControllerAttached));
+}
+
+// static DetectGamepads = function(eventMap) {
+//     var isMFi = false;
+//     if (eventMap[? "event_type"] == "gamepad discovered") {
+//         var pad = eventMap[? "pad_index"];
+//         ds_list_add(mGamepadIDs, pad);
+//         if (string_lower(gamepad_get_description(pad)) == "mfi") { isMFi = true; _MFiControllerID = pad; }
+//         if (!_MFiControllerAttached && isMFi) trigger_event(90, noone);
+//         _MFiControllerAttached = isMFi;
+//     } else if (eventMap[? "event_type"] == "gamepad lost") {
+//         var pad = eventMap[? "pad_index"];
+//         var at = ds_list_find_index(mGamepadIDs, pad);
+//         if (at >= 0) ds_list_delete(mGamepadIDs, at);
+//         if (_MFiControllerAttached && pad == _MFiControllerID) {
+//             trigger_event(91, noone); _MFiControllerAttached = false; _MFiControllerID = -1;
+//         }
+//     }
+// }
+RValue* game::qfl_Script_DetectGamepads_40_anon_40_200_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_DetectGamepads_40_anon_40_200_40_InputManager_40_InputManager, self,
+                           other, result, argc, args);
+    const RValue& eventMap = frame.Arg(0);
+    frame.Line();
+    bool isMFi = false;
+    frame.Line();
+    const RValue type = frame.Call(fn::ds_map_find_value, eventMap, qfl::Text("event_type"));
+    if (qfl::Equal(type, qfl::Text("gamepad discovered")))
+    {
+        frame.Line();
+        const RValue pad = frame.Call(fn::ds_map_find_value, eventMap, qfl::Text("pad_index"));
+        frame.Call(fn::ds_list_add, qfl::Get(self, var::mGamepadIDs), pad);
+        frame.Line();
+        const RValue description = frame.Call(fn::string_lower, frame.Call(fn::gamepad_get_description, pad));
+        if (qfl::Equal(description, qfl::Text("mfi")))
+        {
+            isMFi = true;
+            qfl::Set(self, var::_MFiControllerID, pad);
+        }
+        frame.Line();
+        if (!qfl::Truth(qfl::Get(self, var::_MFiControllerAttached)) && isMFi)
+            frame.Call(qfl_Script_trigger_event, qfl::Real(90), qfl::Real(-4));
+        frame.Line();
+        qfl::Set(self, var::_MFiControllerAttached, qfl::Bool(isMFi));
+    }
+    else if (qfl::Equal(type, qfl::Text("gamepad lost")))
+    {
+        frame.Line();
+        const RValue pad = frame.Call(fn::ds_map_find_value, eventMap, qfl::Text("pad_index"));
+        const RValue ids = qfl::Get(self, var::mGamepadIDs);
+        const RValue at = frame.Call(fn::ds_list_find_index, ids, pad);
+        if (qfl::GreaterEqual(at, qfl::Real(0))) frame.Call(fn::ds_list_delete, ids, at);
+        frame.Line();
+        if (qfl::Truth(qfl::Get(self, var::_MFiControllerAttached)) &&
+            qfl::Equal(pad, qfl::Get(self, var::_MFiControllerID)))
+        {
+            frame.Call(qfl_Script_trigger_event, qfl::Real(91), qfl::Real(-4));
+            qfl::Set(self, var::_MFiControllerAttached, qfl::Bool(false));
+            qfl::Set(self, var::_MFiControllerID, qfl::Real(-1));
+        }
+    }
+    return frame.Return();
+}
+
+// static GetJoystickValue = function() {
+//     var best = [0, 0];
+//     for (var i = 0; i < ds_list_size(mJoysticks); i++) {
+//         var v = mJoysticks[| i]();
+//         if (best[0] * best[0] + best[1] * best[1] < v[0] * v[0] + v[1] * v[1]) best = v;
+//     }
+//     return best;
+// }
+RValue* game::qfl_Script_GetJoystickValue_40_anon_40_300_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_GetJoystickValue_40_anon_40_300_40_InputManager_40_InputManager,
+                           self, other, result, argc, args);
+    frame.Line();
+    RValue best = frame.Call(fn::array_create, qfl::Real(2), qfl::Real(0));
+    const RValue sticks = qfl::Get(self, var::mJoysticks);
+    auto lengthSq = [&](const RValue& v)
+    {
+        const RValue vx = frame.Call(fn::array_get, v, qfl::Real(0));
+        const RValue vy = frame.Call(fn::array_get, v, qfl::Real(1));
+        return vx * vx + vy * vy;
+    };
+    frame.Line();
+    const RValue n = frame.Call(fn::ds_list_size, sticks);
+    for (RValue i = qfl::Real(0); qfl::Less(i, n); i += 1)
+    {
+        const RValue v = frame.CallMethod(frame.Call(fn::ds_list_find_value, sticks, i));
+        if (qfl::Less(lengthSq(best), lengthSq(v))) best = v;
+    }
+    return frame.Return(best);
+}
+
+// static GetHatValue = function() { if (mHat == undefined) return 0; return mHat(); }
+RValue* game::qfl_Script_GetHatValue_40_anon_40_400_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_GetHatValue_40_anon_40_400_40_InputManager_40_InputManager, self,
+                           other, result, argc, args);
+    frame.Line();
+    const RValue hat = qfl::Get(self, var::mHat);
+    if (qfl::IsUndefined(hat)) return frame.Return(qfl::Real(0));
+    return frame.Return(frame.CallMethod(hat));
+}
+
+// static Destroy = function() {
+//     var n = ds_map_size(mButtons);
+//     var key = ds_map_find_first(mButtons);
+//     repeat (n) { ds_list_destroy(mButtons[? key]); key = ds_map_find_next(mButtons, key); }
+//     ds_map_destroy(mButtons); ds_list_destroy(mJoysticks); ds_map_destroy(mConsumed);
+//     ds_list_destroy(mGamepadIDs); ds_list_destroy(_toRemove); ds_map_destroy(mKeybind);
+// }
+RValue* game::qfl_Script_Destroy_40_anon_40_500_40_InputManager_40_InputManager(QFLObject* self,
+                                                                                QFLObject* other,
+                                                                                RValue* result, int32_t argc,
+                                                                                RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_Destroy_40_anon_40_500_40_InputManager_40_InputManager, self, other,
+                           result, argc, args);
+    const RValue buttons = qfl::Get(self, var::mButtons);
+    frame.Line();
+    RValue key = frame.Call(fn::ds_map_find_first, buttons);
+    for (qfl::Repeat r(frame.Call(fn::ds_map_size, buttons)); r.Next();)
+    {
+        frame.Call(fn::ds_list_destroy, frame.Call(fn::ds_map_find_value, buttons, key));
+        key = frame.Call(fn::ds_map_find_next, buttons, key);
+    }
+    frame.Line();
+    frame.Call(fn::ds_map_destroy, buttons);
+    frame.Call(fn::ds_list_destroy, qfl::Get(self, var::mJoysticks));
+    frame.Call(fn::ds_map_destroy, qfl::Get(self, var::mConsumed));
+    frame.Call(fn::ds_list_destroy, qfl::Get(self, var::mGamepadIDs));
+    frame.Call(fn::ds_list_destroy, qfl::Get(self, var::_toRemove));
+    frame.Call(fn::ds_map_destroy, qfl::Get(self, var::mKeybind));
+    return frame.Return();
+}
+
+// static Update = function() {
+//     var n = ds_map_size(mConsumed);
+//     if (n == 0) return;
+//     ds_list_clear(_toRemove);
+//     var name = ds_map_find_first(mConsumed);
+//     repeat (n) {
+//         if (!<a binding of name is held>) ds_list_add(_toRemove, name);
+//         name = ds_map_find_next(mConsumed, name);
+//     }
+//     for (var i = 0; i < ds_list_size(_toRemove); i++) ds_map_delete(mConsumed, _toRemove[| i]);
+// }
+RValue* game::qfl_Script_Update_40_anon_40_600_40_InputManager_40_InputManager(QFLObject* self,
+                                                                               QFLObject* other, RValue* result,
+                                                                               int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_600_40_InputManager_40_InputManager, self, other,
+                           result, argc, args);
+    const RValue consumed = qfl::Get(self, var::mConsumed);
+    frame.Line();
+    const RValue n = frame.Call(fn::ds_map_size, consumed);
+    if (qfl::Equal(n, qfl::Real(0))) return frame.Return();
+    const RValue toRemove = qfl::Get(self, var::_toRemove);
+    frame.Line();
+    frame.Call(fn::ds_list_clear, toRemove);
+    frame.Line();
+    RValue name = frame.Call(fn::ds_map_find_first, consumed);
+    for (qfl::Repeat r(n); r.Next();)
+    {
+        if (!InputManager_AnyBinding(frame, self, name, var::CheckButton))
+            frame.Call(fn::ds_list_add, toRemove, name);
+        name = frame.Call(fn::ds_map_find_next, consumed, name);
+    }
+    frame.Line();
+    for (RValue i = qfl::Real(0); qfl::Less(i, frame.Call(fn::ds_list_size, toRemove)); i += 1)
+        frame.Call(fn::ds_map_delete, consumed, frame.Call(fn::ds_list_find_value, toRemove, i));
+    return frame.Return();
+}
+
+// static PostUpdate = function() {
+//     mJoystickPrevValues = GetJoystickValue();
+//     mHatPrevValue = GetHatValue();
+// }
+RValue* game::qfl_Script_PostUpdate_40_anon_40_700_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_PostUpdate_40_anon_40_700_40_InputManager_40_InputManager, self,
+                           other, result, argc, args);
+    frame.Line();
+    qfl::Set(self, var::mJoystickPrevValues, frame.CallMember(self, var::GetJoystickValue));
+    frame.Line();
+    qfl::Set(self, var::mHatPrevValue, frame.CallMember(self, var::GetHatValue));
+    return frame.Return();
+}
+
+// scripts/InputManager (top-level code): the file only declares its constructor.
+RValue* game::qfl_GlobalScript_InputManager(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                            RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_InputManager, self, other, result, argc, args);
+    return frame.Return();
+}
