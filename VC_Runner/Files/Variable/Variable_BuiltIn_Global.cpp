@@ -525,12 +525,6 @@ template <RValue RunState::*Field> bool SetCaption(QFLObject*, int32_t, const RV
 
 // ---- Clocks, dates, events, errors and handles ----------------------------------------------------
 
-// The time between the starts of the last two steps, in microseconds: the same for every self, a
-// struct's methods included.
-bool GetDeltaTime(QFLObject*, int32_t, RValue* out)
-{
-    return Real(out, static_cast<double>(g_DeltaTime));
-}
 bool GetFps(QFLObject*, int32_t, RValue* out)
 {
     return Real(out, g_Fps);
@@ -697,7 +691,6 @@ const GlobalVariableRow kGlobalVariables[] = {
     {"caption_lives", &GetCaption<&RunState::captionLives>, &SetCaption<&RunState::captionLives>},
     {"caption_health", &GetCaption<&RunState::captionHealth>, &SetCaption<&RunState::captionHealth>},
     {"fps", &GetFps, nullptr},
-    {"delta_time", &GetDeltaTime, nullptr},
     {"fps_real", &GetFpsReal, nullptr},
     {"current_time", &GetCurrentTime, nullptr},
     {"current_year", &GetDateField<&std::tm::tm_year, 1900>, nullptr},

@@ -558,6 +558,12 @@ template <int Value> bool GetConstant(Instance*, int32_t, RValue* out)
 {
     return PutReal(out, Value);
 }
+// The time between the starts of the last two steps, in microseconds. It stands in the instance
+// group but needs no instance: a struct's methods read it too.
+bool GetDeltaTime(QFLObject*, int32_t, RValue* out)
+{
+    return PutReal(out, static_cast<double>(g_DeltaTime));
+}
 bool GetLayer(Instance* self, int32_t, RValue* out)
 {
     const CLayer* layer = (self->m_instanceFlags & INSTANCE_ON_LAYER) != 0 ? Layer_GetFromID(Run_Room, self->layer) : nullptr;
@@ -693,6 +699,7 @@ const InstanceVariableRow kInstanceVariables[] = {
     {"phy_col_normal_x", QF_GET((GetCollisionPoint<kPhyColNormalX, true, 0>)), nullptr},
     {"phy_col_normal_y", QF_GET((GetCollisionPoint<kPhyColNormalY, true, 1>)), nullptr},
     {"display_aa", QF_GET(GetConstant<0>), nullptr},
+    {"delta_time", &GetDeltaTime, nullptr},
     {"webgl_enabled", QF_GET(GetConstant<1>), nullptr},
     {"layer", QF_GET(GetLayer), QF_SET(SetLayer)},
     {"in_sequence", QF_GET(GetFlag<INSTANCE_IN_SEQUENCE>), nullptr},
