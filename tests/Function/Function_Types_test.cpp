@@ -235,6 +235,16 @@ TEST_F(Types, MethodValues)
     RValue self = Call("method_get_self", {onInstance});
     EXPECT_EQ(self.kind, VALUE_REF);
     EXPECT_EQ(self.v64, static_cast<int64_t>((static_cast<uint64_t>(kRefInstance) << 32) | 100123u));
+
+    // The scripts freed and a new table made (the next game of the same process): the unbound
+    // method of an index is made anew for the new table's script, not the one cached for the old.
+    Script_Free();
+    delete m_code;
+    AddScripts();
+    RValue again = Call("method", {RValue(), R(100001)});
+    ASSERT_EQ(again.kind, VALUE_OBJECT);
+    EXPECT_NE(again.pObj, u1.pObj);
+    EXPECT_EQ(static_cast<QFLMethod*>(again.pObj)->m_script, Script_GetRecord(1));
 }
 
 TEST_F(Types, MethodCall)

@@ -7,9 +7,11 @@
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
+#include "Code/Code_Runtime.h"
 #include "Code/Code_Script.h"
 #include "InstanceGame.h"
 #include "Physics/Physics_World.h"
+#include "Run/Run_Frame.h"
 #include "Variable/Variable_BuiltIn.h"
 
 using namespace instancegame;
@@ -22,6 +24,7 @@ const char* const kNames[] = {
     "timeline_position", "timeline_speed", "depth",   "object_index",     "id",           "sprite_index",
     "bbox_left",  "bbox_right",    "bbox_top",        "bbox_bottom",      "phy_position_x", "phy_rotation",
     "phy_collision_x", "phy_col_normal_y", "path_index", "solid",        "image_alpha",   "layer",
+    "delta_time",
 };
 constexpr int32_t kNameCount = sizeof(kNames) / sizeof(kNames[0]);
 
@@ -91,9 +94,31 @@ TEST_F(InstanceBuiltIn, TheGroupComesFirstInItsOrder)
 {
     EXPECT_EQ(m_slots.at("x"), 0);
     EXPECT_EQ(m_slots.at("alarm"), 16);
+    EXPECT_EQ(m_slots.at("delta_time"), 84);
     EXPECT_EQ(m_slots.at("layer"), 86);
     EXPECT_EQ(g_InstanceVariableCount, 90);
     EXPECT_STREQ(Variable_BuiltIn_GetName(g_InstanceVariableCount - 1), "drawn_by_sequence");
+}
+
+// delta_time stands in the instance group but needs no instance: an instance, a struct (a
+// struct's methods run with one as self) and no self at all read the engine's frame time.
+TEST_F(InstanceBuiltIn, DeltaTimeReadsTheFrameTimeWithAnySelf)
+{
+    const int64_t saved = g_DeltaTime;
+    g_DeltaTime = 16'667;
+    RValue holder;
+    QFLObject* strukt = RValue_NewStruct(&holder);
+    for (QFLObject* self : {static_cast<QFLObject*>(m_self), strukt, static_cast<QFLObject*>(nullptr)})
+    {
+        SCOPED_TRACE(self == nullptr ? "no self" : self == strukt ? "a struct" : "an instance");
+        RValue out;
+        ASSERT_TRUE(Variable_BuiltIn_Get(self, m_slots.at("delta_time"), ARRAY_INDEX_NONE, &out));
+        EXPECT_EQ(RValue_ToReal(&out), 16'667);
+    }
+    // Like every read-only variable of the group, it takes no writes.
+    RValue v = RValue::MakeReal(1);
+    EXPECT_FALSE(Variable_BuiltIn_Set(strukt, m_slots.at("delta_time"), ARRAY_INDEX_NONE, &v));
+    g_DeltaTime = saved;
 }
 
 // Writes and the reads that follow them, in order on one instance.

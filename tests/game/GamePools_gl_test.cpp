@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Code/Code_GCPass.h"
+#include "Code/Code_GCThread.h"
 #include "GLTest.h"
 #include "GameFixture.h"
+#include "Run/Run_Frame.h"
 
 namespace
 {
@@ -71,7 +74,9 @@ RValue GamePoolsAt(const RValue& pool, int32_t i)
 
 // The frame times, fixed for the length of a case: the frame-time updater's Update is replaced by
 // a built-in that sets dt and dt2 to the case's values at every Begin Step, and they are set at
-// once for the objects whose Begin Step comes before the game manager's.
+// once for the objects whose Begin Step comes before the game manager's. While it is replaced, the
+// updater's own method is reachable from nothing the collector sees but the game's kept roots: a
+// C++ copy alone would let a collection free it and the case's end put a freed object back.
 struct GamePoolsFixedTimes
 {
     static double& Dt()
@@ -95,9 +100,9 @@ struct GamePoolsFixedTimes
 class GamePoolsFrameTimes
 {
   public:
-    GamePoolsFrameTimes(double dt, double dt2)
+    GamePoolsFrameTimes(gamefixture::Game& game, double dt, double dt2)
         : m_updater(qfl::ToObject(qfl::Global(game::glob::dtUpdater))),
-          m_update(m_updater != nullptr ? qfl::Get(m_updater, game::var::Update) : RValue())
+          m_update(m_updater != nullptr ? game.Keep(qfl::Get(m_updater, game::var::Update)) : RValue())
     {
         int32_t id = -1;
         if (!Code_Function_Find("test_pools_frame_times", &id))
@@ -125,12 +130,24 @@ TEST(GamePools, TheTimersCountWithTheirFrameTimeActOnceAndGo)
     ASSERT_TRUE(game.Ready());
     const RValue recorder = GamePoolsRecorder();
 
+    // The updater's own Update, set aside while a case replaces it, survives a full collection
+    // meanwhile and computes the frame times from the engine's again once the case is over.
+    {
+        GamePoolsFrameTimes times(game, 0, 1.0 / 60);
+        GC_CollectFull();
+        GC_WaitForThread();
+        GC_FinishFrees();
+    }
+    g_DeltaTime = 10'000;
+    game.Call().frame.CallMember(qfl::Global(game::glob::dtUpdater), game::var::Update);
+    EXPECT_NEAR(Real(qfl::Global(game::glob::dt2)), 0.01, 1e-9);
+
     // The default delayed call fires in its 8th step at dt2 1/30 and in its 15th at 1/60, calling its
     // callback once with itself as self.
     for (const auto& [dt2, step] : {std::pair{1.0 / 30, 8}, std::pair{1.0 / 60, 15}})
     {
         SCOPED_TRACE(step);
-        GamePoolsFrameTimes times(0, dt2);
+        GamePoolsFrameTimes times(game, 0, dt2);
         const RValue timer = GamePoolsCreate(game, game::obj::o_DelayedFunctionCall);
         QFLObject* t = qfl::ToObject(timer);
         ASSERT_NE(t, nullptr);
@@ -155,7 +172,7 @@ TEST(GamePools, TheTimersCountWithTheirFrameTimeActOnceAndGo)
 
     // With dt 0 (paused) objects 16 and 40 stand still while 18 counts on.
     {
-        GamePoolsFrameTimes times(0, 1.0 / 30);
+        GamePoolsFrameTimes times(game, 0, 1.0 / 30);
         const RValue delayed = GamePoolsCreate(game, game::obj::o_CreateDelayedObject);
         const RValue once = GamePoolsCreate(game, game::obj::o_OneTimeObject);
         const RValue call = GamePoolsCreate(game, game::obj::o_DelayedFunctionCall);
@@ -176,7 +193,7 @@ TEST(GamePools, TheTimersCountWithTheirFrameTimeActOnceAndGo)
     for (const bool withType : {false, true})
     {
         SCOPED_TRACE(withType);
-        GamePoolsFrameTimes times(0.5 - 0.000004, 0);
+        GamePoolsFrameTimes times(game, 0.5 - 0.000004, 0);
         const int32_t before = Number(Builtin("instance_number", {qfl::Real(game::obj::o_TitleRoto)}));
         const int32_t all = Number(Builtin("instance_number", {qfl::Real(-3)}));
         const RValue delayed = GamePoolsCreate(game, game::obj::o_CreateDelayedObject, 40, 70);
