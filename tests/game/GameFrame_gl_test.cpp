@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "scripts/BuildAnswers.h"
+#include "App/EAGLView.h"
 #include "FakeControllerSource.h"
+#include "GLTest.h"
 #include "GameEvents.h"
 #include "GameFixture.h"
 #include "Run/Run_Frame.h"
+#include "Variable/Variable_BuiltIn.h"
+#include "host/Frame.h"
 
 namespace
 {
@@ -47,6 +52,57 @@ std::vector<std::string> GameFrameNames(gamefixture::Game& game)
         names.push_back(gamefixture::TextOfValue(
             qfl::Get(f.Call(game::fn::ds_list_find_value, GameFrameStates(), qfl::Real(i)), game::var::mName)));
     return names;
+}
+// The lines of the log that end in `suffix` (one callback's calls), in order.
+std::vector<std::string> GameFrameCalls(const std::string& suffix)
+{
+    std::vector<std::string> calls;
+    for (const std::string& line : Log())
+        if (line.size() > suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+            calls.push_back(line);
+    return calls;
+}
+// The smallest rectangle holding every pixel of `colour` (0xBBGGRR) in the frame; w 0 when none.
+struct GameFrameBox
+{
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1; // inclusive
+    int32_t Width() const { return x1 - x0 + 1; }
+};
+uint32_t GameFramePixel(const host::FrameImage& frame, int32_t x, int32_t y)
+{
+    uint32_t rgba = 0;
+    std::memcpy(&rgba, &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4], 4);
+    return rgba & 0xFFFFFFu;
+}
+GameFrameBox GameFrameBoxOf(const host::FrameImage& frame, uint32_t colour)
+{
+    GameFrameBox box{frame.width, frame.height, -1, -1};
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x)
+            if (GameFramePixel(frame, x, y) == colour)
+            {
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x);
+                box.y1 = std::max(box.y1, y);
+            }
+    if (box.x1 < 0) box = GameFrameBox{};
+    return box;
+}
+// The pixels of `colour` inside the rectangle, its edges (where a stretched sprite's border texels
+// may blend) left out.
+int32_t GameFrameCountInside(const host::FrameImage& frame, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                             uint32_t colour, int32_t* all)
+{
+    int32_t count = 0;
+    *all = 0;
+    for (int32_t y = y0 + 1; y < y1; ++y)
+        for (int32_t x = x0 + 1; x < x1; ++x)
+        {
+            ++*all;
+            if (GameFramePixel(frame, x, y) == colour) ++count;
+        }
+    return count;
 }
 } // namespace
 
@@ -242,6 +298,25 @@ TEST(GameFrame, TheControllerCheckFollowsTheStackAndTheBuild)
     ASSERT_EQ(GameFrameNames(game), std::vector<std::string>{"MenuState"});
     game.Frames(1);
     EXPECT_EQ(GameFrameNames(game), (std::vector<std::string>{"MenuState", "BlackScreenState"}));
+
+    // Then every 60 frames: a game under way, its layout put back after each cover, is covered
+    // again 60 frames after the check last ran, and in no frame between.
+    GameFrameClear(game);
+    f.CallMember(manager, game::var::PushState, game.State("GamePlayState", true));
+    QFLObject* gm = qfl::ToObject(GameFrameManager(game));
+    RValue soon = qfl::Real(1);
+    ASSERT_TRUE(Variable_BuiltIn_Set(gm, Variable_BuiltIn_Find("alarm"), 0, &soon));
+    std::vector<int32_t> covered;
+    for (int32_t frame = 1; frame <= 125; ++frame)
+    {
+        qfl::Set(resizer, game::var::mTateMode, qfl::Real(0));
+        game.Frames(1);
+        const std::vector<std::string> names = GameFrameNames(game);
+        if (names.size() == 2 && names[1] == "BlackScreenState" && qfl::Equal(qfl::Get(resizer, game::var::mTateMode), qfl::Real(1)))
+            covered.push_back(frame);
+    }
+    EXPECT_EQ(covered, (std::vector<int32_t>{1, 61, 121}));
+    GameFrameClear(game);
 }
 
 TEST(GameFrame, ControllerEventsReachTheInputManagerAndDestroyFreesItsLists)
@@ -286,4 +361,103 @@ TEST(GameFrame, ControllerEventsReachTheInputManagerAndDestroyFreesItsLists)
     // Fresh ones for the rest of the game's frames.
     qfl::Set(gm, game::var::mListeners, f.Call(game::fn::ds_list_create));
     qfl::SetGlobal(game::glob::inputManager, f.New(game::cls::InputManager));
+}
+
+// Two test states draw overlapping blocks of sprite 443 in the room, red beneath and blue on top:
+// the manager's Draw reaches both from the bottom up, so the overlap reads back blue.
+TEST(GameFrame, TheTopStatesBlockIsDrawnOverTheBlockOfTheStateBeneath)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.Frames(2);
+    GameFrameClear(game);
+    auto& f = game.Call().frame;
+    const RValue camera = qfl::GetBuiltin(qfl::ToObject(GameFrameResizer(game)), game::builtin::view_camera, 0);
+    // A block from (a, a) to (a + 0.4, a + 0.4) in view fractions.
+    auto block = [&](double a, double colour)
+    {
+        const double vx = Real(gamefixture::Builtin("camera_get_view_x", {camera}));
+        const double vy = Real(gamefixture::Builtin("camera_get_view_y", {camera}));
+        const double vw = Real(gamefixture::Builtin("camera_get_view_width", {camera}));
+        const double vh = Real(gamefixture::Builtin("camera_get_view_height", {camera}));
+        gamefixture::Builtin("draw_sprite_ext",
+                             {game::spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(vx + vw * a), qfl::Real(vy + vh * a),
+                              qfl::Real(vw * 0.4), qfl::Real(vh * 0.4), qfl::Real(0), qfl::Real(colour), qfl::Real(1)});
+    };
+    constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+    gamefixture::Hooks()["red:OnDraw"] = [&](QFLObject*) { block(0.2, kRed); };
+    gamefixture::Hooks()["blue:OnDraw"] = [&](QFLObject*) { block(0.4, kBlue); };
+    const RValue manager = qfl::Global(game::glob::gameStateManager);
+    // The top is blocking: the state beneath is drawn all the same.
+    f.CallMember(manager, game::var::PushState, game.State("red", false));
+    f.CallMember(manager, game::var::PushState, game.State("blue", true));
+    host::FrameCapture capture;
+    EAGLView_Get()->AddSink(&capture);
+    game.Frames(2);
+    EAGLView_Get()->RemoveSink(&capture);
+    const host::FrameImage frame = capture.Last();
+    GLTest_WritePng(frame);
+    ASSERT_GT(frame.width, 0);
+
+    const GameFrameBox red = GameFrameBoxOf(frame, kRed), blue = GameFrameBoxOf(frame, kBlue);
+    ASSERT_GT(red.Width(), 4);
+    ASSERT_GT(blue.Width(), 4);
+    // The red block starts up and to the left of the blue one and reaches into it.
+    EXPECT_LT(red.x0, blue.x0);
+    EXPECT_LT(red.y0, blue.y0);
+    EXPECT_GT(red.x1, blue.x0 + 2);
+    EXPECT_GT(red.y1, blue.y0 + 2);
+    // The whole blue block is blue, the overlap included; the overlap holds no red.
+    int32_t all = 0;
+    EXPECT_EQ(GameFrameCountInside(frame, blue.x0, blue.y0, blue.x1, blue.y1, kBlue, &all), all);
+    EXPECT_EQ(GameFrameCountInside(frame, blue.x0, blue.y0, red.x1, red.y1, kRed, &all), 0);
+    EXPECT_GT(all, 0);
+    // Outside the blue block the red one is whole.
+    EXPECT_EQ(GameFrameCountInside(frame, red.x0, red.y0, blue.x0 - 1, red.y1, kRed, &all), all);
+    GameFrameClear(game);
+}
+
+// The OnEvent, Draw and Draw GUI walks count the states once; when a callback pops states so that
+// the next index lies past the end of the list, the walk stops there without an error.
+TEST(GameFrame, AWalkShortenedByItsCallbacksStopsAtTheEndOfTheList)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.Frames(2);
+    auto& f = game.Call().frame;
+    const RValue manager = qfl::Global(game::glob::gameStateManager);
+    auto popTwo = [&](QFLObject*)
+    {
+        f.CallMember(manager, game::var::PopState);
+        f.CallMember(manager, game::var::PopState);
+    };
+    struct WalkCase
+    {
+        const char* hook;   // the callback that pops two states
+        const char* suffix; // the calls looked at
+        std::vector<std::string> calls;
+    };
+    const WalkCase cases[] = {
+        {"A:OnDraw", ":OnDraw", {"A:OnDraw"}},
+        {"A:OnDrawGUI", ":OnDrawGUI", {"A:OnDrawGUI"}},
+        {"C:OnEvent", ":OnEvent:42", {"C:OnEvent:42"}},
+    };
+    for (const WalkCase& c : cases)
+    {
+        SCOPED_TRACE(c.hook);
+        GameFrameClear(game);
+        for (const char* name : {"A", "B", "C"})
+            f.CallMember(manager, game::var::PushState, game.State(name, false));
+        gamefixture::Hooks().clear();
+        gamefixture::Hooks()[c.hook] = popTwo;
+        gamefixture::Hooks()["C:OnUpdate"] = [&](QFLObject*)
+        { f.Call(game::qfl_Script_trigger_event, qfl::Real(game::evt::kGachaTick), qfl::Real(-4)); };
+        Log().clear();
+        game.Frames(1);
+        EXPECT_EQ(GameFrameCalls(c.suffix), c.calls);
+        EXPECT_EQ(GameFrameNames(game), std::vector<std::string>{"A"});
+        EXPECT_TRUE(Quillfire_IsRunning());
+    }
+    gamefixture::Hooks().clear();
+    GameFrameClear(game);
 }
