@@ -253,6 +253,9 @@ TEST(GameFrame, TheControllerCheckFollowsTheStackAndTheBuild)
          {{"GamePlayState", true}, {"TransitOutState", true}, {"X", false}}, true, 0, false,
          {"GamePlayState", "TransitOutState", "X"}, -1, 0},
         {"a title bottom: nothing", {{"TitleState", true}}, true, 0, false, {"TitleState"}, -1, 0},
+        {"a splash bottom under a menu: nothing", {{"SplashVideoState", true}, {"MenuState", true}}, true, 0, false,
+         {"SplashVideoState", "MenuState"}, -1, 0},
+        {"an empty stack: nothing", {}, true, 0, false, {}, -1, 0},
         {"nothing due: nothing", {{"MenuState", true}}, true, 1, false, {"MenuState"}, -1, 1},
         {"a desktop build never runs it", {{"MenuState", true}}, true, 0, true, {"MenuState"}, -1, 0},
     };
