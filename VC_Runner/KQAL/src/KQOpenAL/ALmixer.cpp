@@ -16,7 +16,9 @@ constexpr float kMixPi = 3.1415927f;
 constexpr float kMixRampEpsilon = 1.1920929e-07f;
 constexpr float kMixSilence = 0.001f;
 
-AudioOutputTap g_mixOutputTap;
+// Made once and never destroyed: a process that exits (an unhandled game error ends it at once)
+// runs the static destructors while the mixer thread may still be mixing into the tap.
+AudioOutputTap& g_mixOutputTap = *new AudioOutputTap();
 
 float MixRadians(float degrees)
 {
