@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <algorithm>
 
@@ -228,8 +229,9 @@ bool IniFile::Parse(bool haveText)
                 auto [it, inserted] = current->keys.try_emplace(name);
                 if (inserted)
                 {
-                    it->second.name = name;
-                    it->second.value = value;
+                    // Both are read afresh for the next key: moved, not copied.
+                    it->second.name = std::move(name);
+                    it->second.value = std::move(value);
                     it->second.id = current->nextKeyId++;
                 }
             }

@@ -5,53 +5,73 @@
 
 namespace
 {
-void ProcessBlock(SHA1Context* context)
+inline uint32_t LoadBE32(const uint8_t* p)
 {
-    uint32_t w[80];
-    const uint8_t* block = context->Message_Block;
-    for (int t = 0; t < 16; ++t)
-        w[t] = uint32_t(block[4 * t]) << 24 | uint32_t(block[4 * t + 1]) << 16 |
-               uint32_t(block[4 * t + 2]) << 8 | uint32_t(block[4 * t + 3]);
-    for (int t = 16; t < 80; ++t)
-        w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
 
-    uint32_t* h = context->Intermediate_Hash;
+// One step of the rounds on the five working words, the roles rotating by one each step so that no
+// word moves. `f` is the round's function, `k` its constant, `w` the schedule word.
+#define QF_SHA1_STEP(a, b, c, d, e, f, k, w)                                                                   \
+    do                                                                                                         \
+    {                                                                                                          \
+        e += std::rotl(a, 5) + (f) + (k) + (w);                                                                \
+        b = std::rotl(b, 30);                                                                                  \
+    } while (0)
+
+// Hashes one 64-byte block into the words h. The schedule is kept as the last sixteen words, each new
+// word made in place.
+void HashBlock(uint32_t h[5], const uint8_t* block)
+{
+    uint32_t w[16];
+    for (int t = 0; t < 16; ++t)
+        w[t] = LoadBE32(block + 4 * t);
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int t = 0; t < 80; ++t)
+    auto next = [&w](int t) {
+        const uint32_t v = std::rotl(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+        w[t & 15] = v;
+        return v;
+    };
+#define QF_SHA1_FIVE(F, K, W0, W1, W2, W3, W4)                                                                 \
+    QF_SHA1_STEP(a, b, c, d, e, F(b, c, d), K, W0);                                                            \
+    QF_SHA1_STEP(e, a, b, c, d, F(a, b, c), K, W1);                                                            \
+    QF_SHA1_STEP(d, e, a, b, c, F(e, a, b), K, W2);                                                            \
+    QF_SHA1_STEP(c, d, e, a, b, F(d, e, a), K, W3);                                                            \
+    QF_SHA1_STEP(b, c, d, e, a, F(c, d, e), K, W4)
+#define QF_SHA1_CH(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define QF_SHA1_PARITY(x, y, z) ((x) ^ (y) ^ (z))
+#define QF_SHA1_MAJ(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
+    QF_SHA1_FIVE(QF_SHA1_CH, 0x5A827999u, w[0], w[1], w[2], w[3], w[4]);
+    QF_SHA1_FIVE(QF_SHA1_CH, 0x5A827999u, w[5], w[6], w[7], w[8], w[9]);
+    QF_SHA1_FIVE(QF_SHA1_CH, 0x5A827999u, w[10], w[11], w[12], w[13], w[14]);
+    QF_SHA1_FIVE(QF_SHA1_CH, 0x5A827999u, w[15], next(16), next(17), next(18), next(19));
+    for (int t = 20; t < 40; t += 5)
     {
-        uint32_t f, k;
-        if (t < 20)
-        {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        }
-        else if (t < 40)
-        {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        }
-        else if (t < 60)
-        {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        }
-        else
-        {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        uint32_t temp = std::rotl(a, 5) + f + e + w[t] + k;
-        e = d;
-        d = c;
-        c = std::rotl(b, 30);
-        b = a;
-        a = temp;
+        QF_SHA1_FIVE(QF_SHA1_PARITY, 0x6ED9EBA1u, next(t), next(t + 1), next(t + 2), next(t + 3), next(t + 4));
     }
+    for (int t = 40; t < 60; t += 5)
+    {
+        QF_SHA1_FIVE(QF_SHA1_MAJ, 0x8F1BBCDCu, next(t), next(t + 1), next(t + 2), next(t + 3), next(t + 4));
+    }
+    for (int t = 60; t < 80; t += 5)
+    {
+        QF_SHA1_FIVE(QF_SHA1_PARITY, 0xCA62C1D6u, next(t), next(t + 1), next(t + 2), next(t + 3), next(t + 4));
+    }
+#undef QF_SHA1_CH
+#undef QF_SHA1_PARITY
+#undef QF_SHA1_MAJ
+#undef QF_SHA1_FIVE
     h[0] += a;
     h[1] += b;
     h[2] += c;
     h[3] += d;
     h[4] += e;
+}
+#undef QF_SHA1_STEP
+
+void ProcessBlock(SHA1Context* context)
+{
+    HashBlock(context->Intermediate_Hash, context->Message_Block);
     context->Message_Block_Index = 0;
 }
 
@@ -108,15 +128,25 @@ bool SHA1_Input(SHA1Context* context, const void* bytes, size_t length)
     context->Length_High = static_cast<uint32_t>(bits >> 32);
 
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
-    while (length > 0)
+    // A waiting partial block is filled first; whole blocks are then hashed straight from the input,
+    // and the rest waits in the block.
+    size_t index = static_cast<size_t>(context->Message_Block_Index);
+    if (index > 0)
     {
-        size_t index = static_cast<size_t>(context->Message_Block_Index);
-        size_t take = 64 - index < length ? 64 - index : length;
+        const size_t take = 64 - index < length ? 64 - index : length;
         std::memcpy(context->Message_Block + index, in, take);
         context->Message_Block_Index = static_cast<int_least16_t>(index + take);
         in += take;
         length -= take;
-        if (context->Message_Block_Index == 64) ProcessBlock(context);
+        if (context->Message_Block_Index < 64) return true;
+        ProcessBlock(context);
+    }
+    for (; length >= 64; in += 64, length -= 64)
+        HashBlock(context->Intermediate_Hash, in);
+    if (length > 0)
+    {
+        std::memcpy(context->Message_Block, in, length);
+        context->Message_Block_Index = static_cast<int_least16_t>(length);
     }
     return true;
 }
