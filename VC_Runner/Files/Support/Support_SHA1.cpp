@@ -10,64 +10,194 @@ inline uint32_t LoadBE32(const uint8_t* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-// One step of the rounds on the five working words, the roles rotating by one each step so that no
-// word moves. `f` is the round's function, `k` its constant, `w` the schedule word.
-#define QF_SHA1_STEP(a, b, c, d, e, f, k, w)                                                                   \
-    do                                                                                                         \
-    {                                                                                                          \
-        e += std::rotl(a, 5) + (f) + (k) + (w);                                                                \
-        b = std::rotl(b, 30);                                                                                  \
-    } while (0)
+inline uint32_t Ch(uint32_t x, uint32_t y, uint32_t z)
+{
+    return z ^ (x & (y ^ z));
+}
+inline uint32_t Parity(uint32_t x, uint32_t y, uint32_t z)
+{
+    return x ^ y ^ z;
+}
+inline uint32_t Maj(uint32_t x, uint32_t y, uint32_t z)
+{
+    return (x & y) | (z & (x | y));
+}
 
-// Hashes one 64-byte block into the words h. The schedule is kept as the last sixteen words, each new
-// word made in place.
+// Hashes one 64-byte block into the words h: the eighty steps written out, the five working words
+// changing roles each step so that none moves, and the schedule kept as its last sixteen words,
+// each new word made in place.
 void HashBlock(uint32_t h[5], const uint8_t* block)
 {
     uint32_t w[16];
     for (int t = 0; t < 16; ++t)
         w[t] = LoadBE32(block + 4 * t);
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    auto next = [&w](int t) {
-        const uint32_t v = std::rotl(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
-        w[t & 15] = v;
-        return v;
-    };
-#define QF_SHA1_FIVE(F, K, W0, W1, W2, W3, W4)                                                                 \
-    QF_SHA1_STEP(a, b, c, d, e, F(b, c, d), K, W0);                                                            \
-    QF_SHA1_STEP(e, a, b, c, d, F(a, b, c), K, W1);                                                            \
-    QF_SHA1_STEP(d, e, a, b, c, F(e, a, b), K, W2);                                                            \
-    QF_SHA1_STEP(c, d, e, a, b, F(d, e, a), K, W3);                                                            \
-    QF_SHA1_STEP(b, c, d, e, a, F(c, d, e), K, W4)
-#define QF_SHA1_CH(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define QF_SHA1_PARITY(x, y, z) ((x) ^ (y) ^ (z))
-#define QF_SHA1_MAJ(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
-    QF_SHA1_FIVE(QF_SHA1_CH, 0x5A827999u, w[0], w[1], w[2], w[3], w[4]);
-    QF_SHA1_FIVE(QF_SHA1_CH, 0x5A827999u, w[5], w[6], w[7], w[8], w[9]);
-    QF_SHA1_FIVE(QF_SHA1_CH, 0x5A827999u, w[10], w[11], w[12], w[13], w[14]);
-    QF_SHA1_FIVE(QF_SHA1_CH, 0x5A827999u, w[15], next(16), next(17), next(18), next(19));
-    for (int t = 20; t < 40; t += 5)
-    {
-        QF_SHA1_FIVE(QF_SHA1_PARITY, 0x6ED9EBA1u, next(t), next(t + 1), next(t + 2), next(t + 3), next(t + 4));
-    }
-    for (int t = 40; t < 60; t += 5)
-    {
-        QF_SHA1_FIVE(QF_SHA1_MAJ, 0x8F1BBCDCu, next(t), next(t + 1), next(t + 2), next(t + 3), next(t + 4));
-    }
-    for (int t = 60; t < 80; t += 5)
-    {
-        QF_SHA1_FIVE(QF_SHA1_PARITY, 0xCA62C1D6u, next(t), next(t + 1), next(t + 2), next(t + 3), next(t + 4));
-    }
-#undef QF_SHA1_CH
-#undef QF_SHA1_PARITY
-#undef QF_SHA1_MAJ
-#undef QF_SHA1_FIVE
+    e += std::rotl(a, 5) + Ch(b, c, d) + 0x5A827999u + w[0];
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Ch(a, b, c) + 0x5A827999u + w[1];
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Ch(e, a, b) + 0x5A827999u + w[2];
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Ch(d, e, a) + 0x5A827999u + w[3];
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Ch(c, d, e) + 0x5A827999u + w[4];
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Ch(b, c, d) + 0x5A827999u + w[5];
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Ch(a, b, c) + 0x5A827999u + w[6];
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Ch(e, a, b) + 0x5A827999u + w[7];
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Ch(d, e, a) + 0x5A827999u + w[8];
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Ch(c, d, e) + 0x5A827999u + w[9];
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Ch(b, c, d) + 0x5A827999u + w[10];
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Ch(a, b, c) + 0x5A827999u + w[11];
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Ch(e, a, b) + 0x5A827999u + w[12];
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Ch(d, e, a) + 0x5A827999u + w[13];
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Ch(c, d, e) + 0x5A827999u + w[14];
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Ch(b, c, d) + 0x5A827999u + w[15];
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Ch(a, b, c) + 0x5A827999u + (w[0] = std::rotl(w[13] ^ w[8] ^ w[2] ^ w[0], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Ch(e, a, b) + 0x5A827999u + (w[1] = std::rotl(w[14] ^ w[9] ^ w[3] ^ w[1], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Ch(d, e, a) + 0x5A827999u + (w[2] = std::rotl(w[15] ^ w[10] ^ w[4] ^ w[2], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Ch(c, d, e) + 0x5A827999u + (w[3] = std::rotl(w[0] ^ w[11] ^ w[5] ^ w[3], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0x6ED9EBA1u + (w[4] = std::rotl(w[1] ^ w[12] ^ w[6] ^ w[4], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0x6ED9EBA1u + (w[5] = std::rotl(w[2] ^ w[13] ^ w[7] ^ w[5], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0x6ED9EBA1u + (w[6] = std::rotl(w[3] ^ w[14] ^ w[8] ^ w[6], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0x6ED9EBA1u + (w[7] = std::rotl(w[4] ^ w[15] ^ w[9] ^ w[7], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0x6ED9EBA1u + (w[8] = std::rotl(w[5] ^ w[0] ^ w[10] ^ w[8], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0x6ED9EBA1u + (w[9] = std::rotl(w[6] ^ w[1] ^ w[11] ^ w[9], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0x6ED9EBA1u + (w[10] = std::rotl(w[7] ^ w[2] ^ w[12] ^ w[10], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0x6ED9EBA1u + (w[11] = std::rotl(w[8] ^ w[3] ^ w[13] ^ w[11], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0x6ED9EBA1u + (w[12] = std::rotl(w[9] ^ w[4] ^ w[14] ^ w[12], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0x6ED9EBA1u + (w[13] = std::rotl(w[10] ^ w[5] ^ w[15] ^ w[13], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0x6ED9EBA1u + (w[14] = std::rotl(w[11] ^ w[6] ^ w[0] ^ w[14], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0x6ED9EBA1u + (w[15] = std::rotl(w[12] ^ w[7] ^ w[1] ^ w[15], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0x6ED9EBA1u + (w[0] = std::rotl(w[13] ^ w[8] ^ w[2] ^ w[0], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0x6ED9EBA1u + (w[1] = std::rotl(w[14] ^ w[9] ^ w[3] ^ w[1], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0x6ED9EBA1u + (w[2] = std::rotl(w[15] ^ w[10] ^ w[4] ^ w[2], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0x6ED9EBA1u + (w[3] = std::rotl(w[0] ^ w[11] ^ w[5] ^ w[3], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0x6ED9EBA1u + (w[4] = std::rotl(w[1] ^ w[12] ^ w[6] ^ w[4], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0x6ED9EBA1u + (w[5] = std::rotl(w[2] ^ w[13] ^ w[7] ^ w[5], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0x6ED9EBA1u + (w[6] = std::rotl(w[3] ^ w[14] ^ w[8] ^ w[6], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0x6ED9EBA1u + (w[7] = std::rotl(w[4] ^ w[15] ^ w[9] ^ w[7], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Maj(b, c, d) + 0x8F1BBCDCu + (w[8] = std::rotl(w[5] ^ w[0] ^ w[10] ^ w[8], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Maj(a, b, c) + 0x8F1BBCDCu + (w[9] = std::rotl(w[6] ^ w[1] ^ w[11] ^ w[9], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Maj(e, a, b) + 0x8F1BBCDCu + (w[10] = std::rotl(w[7] ^ w[2] ^ w[12] ^ w[10], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Maj(d, e, a) + 0x8F1BBCDCu + (w[11] = std::rotl(w[8] ^ w[3] ^ w[13] ^ w[11], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Maj(c, d, e) + 0x8F1BBCDCu + (w[12] = std::rotl(w[9] ^ w[4] ^ w[14] ^ w[12], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Maj(b, c, d) + 0x8F1BBCDCu + (w[13] = std::rotl(w[10] ^ w[5] ^ w[15] ^ w[13], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Maj(a, b, c) + 0x8F1BBCDCu + (w[14] = std::rotl(w[11] ^ w[6] ^ w[0] ^ w[14], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Maj(e, a, b) + 0x8F1BBCDCu + (w[15] = std::rotl(w[12] ^ w[7] ^ w[1] ^ w[15], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Maj(d, e, a) + 0x8F1BBCDCu + (w[0] = std::rotl(w[13] ^ w[8] ^ w[2] ^ w[0], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Maj(c, d, e) + 0x8F1BBCDCu + (w[1] = std::rotl(w[14] ^ w[9] ^ w[3] ^ w[1], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Maj(b, c, d) + 0x8F1BBCDCu + (w[2] = std::rotl(w[15] ^ w[10] ^ w[4] ^ w[2], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Maj(a, b, c) + 0x8F1BBCDCu + (w[3] = std::rotl(w[0] ^ w[11] ^ w[5] ^ w[3], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Maj(e, a, b) + 0x8F1BBCDCu + (w[4] = std::rotl(w[1] ^ w[12] ^ w[6] ^ w[4], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Maj(d, e, a) + 0x8F1BBCDCu + (w[5] = std::rotl(w[2] ^ w[13] ^ w[7] ^ w[5], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Maj(c, d, e) + 0x8F1BBCDCu + (w[6] = std::rotl(w[3] ^ w[14] ^ w[8] ^ w[6], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Maj(b, c, d) + 0x8F1BBCDCu + (w[7] = std::rotl(w[4] ^ w[15] ^ w[9] ^ w[7], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Maj(a, b, c) + 0x8F1BBCDCu + (w[8] = std::rotl(w[5] ^ w[0] ^ w[10] ^ w[8], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Maj(e, a, b) + 0x8F1BBCDCu + (w[9] = std::rotl(w[6] ^ w[1] ^ w[11] ^ w[9], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Maj(d, e, a) + 0x8F1BBCDCu + (w[10] = std::rotl(w[7] ^ w[2] ^ w[12] ^ w[10], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Maj(c, d, e) + 0x8F1BBCDCu + (w[11] = std::rotl(w[8] ^ w[3] ^ w[13] ^ w[11], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0xCA62C1D6u + (w[12] = std::rotl(w[9] ^ w[4] ^ w[14] ^ w[12], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0xCA62C1D6u + (w[13] = std::rotl(w[10] ^ w[5] ^ w[15] ^ w[13], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0xCA62C1D6u + (w[14] = std::rotl(w[11] ^ w[6] ^ w[0] ^ w[14], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0xCA62C1D6u + (w[15] = std::rotl(w[12] ^ w[7] ^ w[1] ^ w[15], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0xCA62C1D6u + (w[0] = std::rotl(w[13] ^ w[8] ^ w[2] ^ w[0], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0xCA62C1D6u + (w[1] = std::rotl(w[14] ^ w[9] ^ w[3] ^ w[1], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0xCA62C1D6u + (w[2] = std::rotl(w[15] ^ w[10] ^ w[4] ^ w[2], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0xCA62C1D6u + (w[3] = std::rotl(w[0] ^ w[11] ^ w[5] ^ w[3], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0xCA62C1D6u + (w[4] = std::rotl(w[1] ^ w[12] ^ w[6] ^ w[4], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0xCA62C1D6u + (w[5] = std::rotl(w[2] ^ w[13] ^ w[7] ^ w[5], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0xCA62C1D6u + (w[6] = std::rotl(w[3] ^ w[14] ^ w[8] ^ w[6], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0xCA62C1D6u + (w[7] = std::rotl(w[4] ^ w[15] ^ w[9] ^ w[7], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0xCA62C1D6u + (w[8] = std::rotl(w[5] ^ w[0] ^ w[10] ^ w[8], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0xCA62C1D6u + (w[9] = std::rotl(w[6] ^ w[1] ^ w[11] ^ w[9], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0xCA62C1D6u + (w[10] = std::rotl(w[7] ^ w[2] ^ w[12] ^ w[10], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0xCA62C1D6u + (w[11] = std::rotl(w[8] ^ w[3] ^ w[13] ^ w[11], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0xCA62C1D6u + (w[12] = std::rotl(w[9] ^ w[4] ^ w[14] ^ w[12], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0xCA62C1D6u + (w[13] = std::rotl(w[10] ^ w[5] ^ w[15] ^ w[13], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0xCA62C1D6u + (w[14] = std::rotl(w[11] ^ w[6] ^ w[0] ^ w[14], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0xCA62C1D6u + (w[15] = std::rotl(w[12] ^ w[7] ^ w[1] ^ w[15], 1));
+    c = std::rotl(c, 30);
     h[0] += a;
     h[1] += b;
     h[2] += c;
     h[3] += d;
     h[4] += e;
 }
-#undef QF_SHA1_STEP
 
 void ProcessBlock(SHA1Context* context)
 {
