@@ -226,8 +226,10 @@ bool IniFile::Parse(bool haveText)
         {
             if (current != nullptr)
             {
-                auto [it, inserted] = current->keys.try_emplace(name);
-                if (inserted)
+                // Keys often come in order: the end is tried first as the place of a new key.
+                const size_t before = current->keys.size();
+                auto it = current->keys.try_emplace(current->keys.end(), name);
+                if (current->keys.size() != before)
                 {
                     // Both are read afresh for the next key: moved, not copied.
                     it->second.name = std::move(name);
