@@ -44,8 +44,13 @@ constexpr uint32_t kSine[64] = {
 void Transform(uint32_t state[4], const uint8_t block[64])
 {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
-        x[i] = static_cast<uint32_t>(ByteOrder_LoadLE(block + 4 * i, 4));
+    // The words are little-endian: on a little-endian machine a plain load, else the bytes put
+    // together.
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(x, block, sizeof x);
+    else
+        for (int i = 0; i < 16; ++i)
+            x[i] = static_cast<uint32_t>(ByteOrder_LoadLE(block + 4 * i, 4));
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     QF_MD5_STEP(F, a, b, c, d, x[0], kSine[0], 7);
     QF_MD5_STEP(F, d, a, b, c, x[1], kSine[1], 12);
