@@ -215,8 +215,11 @@ int main(int argc, char** argv)
     {
         const char* engine;
         const char* peer;
-    } pairs[] = {{"EngineSortReals", "StdSortReals"}, {"EnginePush", "StdPush"},
-                 {"EngineSortWithComparator", nullptr}, {"EngineClone", nullptr}};
+        const char* aim;
+    } pairs[] = {{"EngineSortReals", "StdSortReals", ""},
+                 {"EnginePush", "StdPush", " (aim <= 5, the call included)"},
+                 {"EngineSortWithComparator", nullptr, ""},
+                 {"EngineClone", nullptr, ""}};
     for (const auto& pair : pairs)
     {
         const double engine = reporter.NsPerItem(pair.engine);
@@ -226,8 +229,8 @@ int main(int argc, char** argv)
             continue;
         }
         const double peer = reporter.NsPerItem(pair.peer);
-        std::printf("  %-26s %8.1f ns/item, standard %8.1f ns/item, ratio %.2f\n", pair.engine, engine, peer,
-                    peer > 0 ? engine / peer : 0.0);
+        std::printf("  %-26s %8.1f ns/item, standard %8.1f ns/item, ratio %.2f%s\n", pair.engine, engine, peer,
+                    peer > 0 ? engine / peer : 0.0, pair.aim);
     }
     return 0;
 }

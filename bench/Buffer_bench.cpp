@@ -284,8 +284,9 @@ int main(int argc, char** argv)
         if (engine <= 0 || peer <= 0) continue;
         // Times are in milliseconds per pass over the data.
         const double megabytes = kBenchBytes / 1e6;
-        std::printf("  %-12s engine %8.1f MB/s  peer %8.1f MB/s  ratio %.2f\n", name, megabytes / (engine / 1e3),
-                    megabytes / (peer / 1e3), engine / peer);
+        const bool digest = std::string(name) == "MD5" || std::string(name) == "SHA1";
+        std::printf("  %-12s engine %8.1f MB/s  peer %8.1f MB/s  ratio %.2f%s\n", name, megabytes / (engine / 1e3),
+                    megabytes / (peer / 1e3), engine / peer, digest ? " (aim <= 1.5)" : "");
     }
     std::printf("Typed write + read, MB/s per element type:\n");
     for (int type = 1; type <= 13; ++type)

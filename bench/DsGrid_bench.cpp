@@ -161,8 +161,9 @@ int main(int argc, char** argv)
         auto form = reporter.itemsPerSecond.find(row[0]);
         auto peer = reporter.itemsPerSecond.find(row[1]);
         if (form == reporter.itemsPerSecond.end() || peer == reporter.itemsPerSecond.end()) continue;
-        std::printf("  %-14s %7.2f ns/cell, vector %7.2f ns/cell, ratio %.2f\n", row[0], 1e9 / form->second,
-                    1e9 / peer->second, peer->second / form->second);
+        const bool direct = std::string(row[0]).rfind("Direct", 0) == 0;
+        std::printf("  %-14s %7.2f ns/cell, vector %7.2f ns/cell, ratio %.2f (aim <= %s)\n", row[0],
+                    1e9 / form->second, 1e9 / peer->second, peer->second / form->second, direct ? "1.5" : "4");
     }
     return 0;
 }

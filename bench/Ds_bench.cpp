@@ -290,8 +290,11 @@ int main(int argc, char** argv)
             std::printf("  %-28s %8.1f ns/item\n", name.c_str(), 1e9 / dsRate);
             continue;
         }
-        std::printf("  %-28s %8.1f ns/item, standard %8.1f ns/item, ratio %.2f\n", name.c_str(), 1e9 / dsRate,
-                    1e9 / it->second, it->second / dsRate);
+        const char* aim = name.rfind("DsMapFind", 0) == 0 ? " (aim <= 1.5)"
+                          : name.rfind("DsListAdd", 0) == 0 ? " (aim <= 2)"
+                                                             : "";
+        std::printf("  %-28s %8.1f ns/item, standard %8.1f ns/item, ratio %.2f%s\n", name.c_str(), 1e9 / dsRate,
+                    1e9 / it->second, it->second / dsRate, aim);
     }
     return 0;
 }

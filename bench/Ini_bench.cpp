@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     if (!ran) return 1;
     const double read = reporter.NsPerItem("IniRead"), bytesRead = reporter.NsPerItem("BytesRead");
     const double write = reporter.NsPerItem("IniWrite"), bytesWrite = reporter.NsPerItem("BytesWrite");
-    std::printf("INI of %d keys (%zu bytes): read %.1f us (file alone %.1f us, ratio %.2f), write %.1f us "
+    std::printf("INI of %d keys (%zu bytes): read %.1f us (file alone %.1f us, ratio %.2f, aim <= 2), write %.1f us "
                 "(file alone %.1f us, ratio %.2f)\n",
                 kIniKeys, text.size(), read / 1000, bytesRead / 1000, bytesRead > 0 ? read / bytesRead : 0.0,
                 write / 1000, bytesWrite / 1000, bytesWrite > 0 ? write / bytesWrite : 0.0);

@@ -203,6 +203,11 @@ QF_PEEK_ATTR char* AlignedBlock(const void* p, uint32_t* offset)
     return block;
 }
 
+// The user pointer of the tracked block last handed out by a plain allocation, or null. While it
+// names a block, that block is live: its free clears it first. Lets the size query of a block that
+// grows step by step (an array pushed to, a list added to) skip the table search and the lock.
+constinit std::atomic<void*> g_lastTracked{nullptr};
+
 void* AllocateTracked(size_t n, bool zero)
 {
     if (n > SIZE_MAX - kHeaderBytes) return nullptr;
@@ -234,6 +239,8 @@ bool FreeTracked(void* p)
         user = AlignedBlock(p, &off);
         if (user == nullptr && HasHeader(p)) user = static_cast<char*>(p);
         if (user == nullptr) return false;
+        void* named = user;
+        g_lastTracked.compare_exchange_strong(named, nullptr, std::memory_order_acq_rel);
         g_total -= static_cast<int64_t>(RecordedSize(user));
         // Cleared so that a second free of the same block is reported rather than passed on.
         Poke32(user, 20, 0);
@@ -720,12 +727,20 @@ enum class FreeResult
     Foreign,
 };
 
-// The usable size behind a pointer the manager handed out; false for any other pointer.
-bool OldSize(void* p, size_t* size)
+// The usable size behind a pointer the manager handed out; false for any other pointer. *plain
+// (when given) tells whether p is a tracked block itself (not a pool item, not an aligned pointer).
+bool OldSize(void* p, size_t* size, bool* plain = nullptr)
 {
+    if (plain != nullptr) *plain = false;
     if (uintptr_t c = MapItemClass(reinterpret_cast<uintptr_t>(p)); c < kClassCount)
     {
         *size = static_cast<size_t>(kClassItemBytes[c]);
+        return true;
+    }
+    if (p == g_lastTracked.load(std::memory_order_acquire))
+    {
+        *size = static_cast<size_t>(RecordedSize(p));
+        if (plain != nullptr) *plain = true;
         return true;
     }
     if (char* block = FindPoolBlock(p))
@@ -745,9 +760,36 @@ bool OldSize(void* p, size_t* size)
     if (HasHeader(p))
     {
         *size = static_cast<size_t>(RecordedSize(p));
+        if (plain != nullptr) *plain = true;
         return true;
     }
     return false;
+}
+
+// Resizes the tracked block p (of `old` bytes) to n bytes through the system allocator, which may
+// extend it in place or remap its pages rather than copy them; the new tail is zeroed. Only for a
+// size that the pools would not serve, so the result is the tracked block a fresh allocation would
+// give. Null when the system allocator failed (p is then unchanged).
+void* ReallocateTracked(void* p, size_t old, size_t n)
+{
+    if (n > SIZE_MAX - kHeaderBytes) return nullptr;
+    // p stops naming a live block once the system allocator has it.
+    void* named = p;
+    g_lastTracked.compare_exchange_strong(named, nullptr, std::memory_order_acq_rel);
+    char* raw = static_cast<char*>(std::realloc(static_cast<char*>(p) - kHeaderBytes, n + kHeaderBytes));
+    if (raw == nullptr) return nullptr;
+    char* user = raw + kHeaderBytes;
+    Poke32(user, 24, static_cast<uint32_t>(n));
+    Poke32(user, 12, static_cast<uint32_t>(static_cast<uint64_t>(n) >> 32));
+    {
+        RWLockWriteScope lock(TrackedLock());
+        g_total += static_cast<int64_t>(n) - static_cast<int64_t>(old);
+        if (g_total > g_peak) g_peak = g_total;
+    }
+    if (n > old) std::memset(user + old, 0, n - old);
+    g_allocationCount.fetch_add(1, std::memory_order_relaxed);
+    g_lastTracked.store(user, std::memory_order_release);
+    return user;
 }
 
 // "MemoryManagerMutex", made with the system allocator on first use.
@@ -948,7 +990,9 @@ inline void* AllocateFromCache(size_t size, bool zero)
         int c = ClassIndex(size);
         if (c >= 0) return AllocatePooledSlow(static_cast<size_t>(c), zero);
     }
-    return AllocateTracked(size, zero);
+    void* block = AllocateTracked(size, zero);
+    if (block != nullptr) g_lastTracked.store(block, std::memory_order_release);
+    return block;
 }
 
 [[gnu::noinline]] void* AllocateUncachedOrReport(size_t size, bool zero)
@@ -1033,7 +1077,8 @@ void* MemoryManager::Reallocate(void* p, size_t size, const char* file, int line
 {
     if (p == nullptr) return size == 0 ? nullptr : Allocate(size, file, line, true);
     size_t old = 0;
-    if (!OldSize(p, &old))
+    bool plain = false;
+    if (!OldSize(p, &old, &plain))
     {
         g_ConsoleOutput.Output("Why are we reallocing a block that we didn't alloc?!\n");
         std::abort();
@@ -1044,13 +1089,23 @@ void* MemoryManager::Reallocate(void* p, size_t size, const char* file, int line
         Free(p, true);
         return nullptr;
     }
-    void* moved = AllocateBlock(size, true);
+    // A tracked block that stays tracked: the system allocator moves it (for a large block, by
+    // remapping its pages).
+    if (plain && !(g_poolsOn.load(std::memory_order_relaxed) && ClassIndex(size) >= 0))
+    {
+        if (void* moved = ReallocateTracked(p, old, size)) return moved;
+        ReportAllocationFailure(size);
+        return nullptr;
+    }
+    // Only the part beyond the old bytes is zeroed: the rest is copied over.
+    void* moved = AllocateBlock(size, false);
     if (moved == nullptr)
     {
         ReportAllocationFailure(size);
         return nullptr;
     }
     std::memcpy(moved, p, size < old ? size : old);
+    if (size > old) std::memset(static_cast<char*>(moved) + old, 0, size - old);
     Free(p, true);
     return moved;
 }

@@ -256,6 +256,44 @@ TEST_F(MemoryManagerTest, ReallocateKeepsOrMovesBlocks)
     EXPECT_EQ(MemoryManager::TotalTracked(), before);
 }
 
+// Tracked blocks resized step by step (as an array or a list grows): contents kept, new tails
+// zeroed, sizes and the tracked total right whichever block was allocated last.
+TEST_F(MemoryManagerTest, TrackedBlocksGrowAndShrinkInTurn)
+{
+    const int64_t before = MemoryManager::TotalTracked();
+    char* a = static_cast<char*>(MEM_ALLOC(5000));
+    char* b = static_cast<char*>(MEM_ALLOC(7000));
+    EXPECT_EQ(MemoryManager::BlockSize(a), 5000u);
+    EXPECT_EQ(MemoryManager::BlockSize(b), 7000u);
+    for (int i = 0; i < 5000; ++i)
+        a[i] = static_cast<char>(i % 251);
+    const size_t sizes[] = {5000, 9000, 300000, 2000000, 20000, 700000};
+    for (size_t k = 1; k < std::size(sizes); ++k)
+    {
+        a = static_cast<char*>(MEM_REALLOC(a, sizes[k]));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(MemoryManager::IsTracked(a));
+        EXPECT_EQ(MemoryManager::BlockSize(a), sizes[k]);
+        EXPECT_EQ(MemoryManager::BlockSize(b), 7000u);
+        EXPECT_EQ(MemoryManager::TotalTracked(), before + static_cast<int64_t>(sizes[k]) + 7000);
+        for (size_t i = 0; i < std::min<size_t>(sizes[k], 5000); ++i)
+            ASSERT_EQ(a[i], static_cast<char>(i % 251)) << sizes[k] << " " << i;
+        // Bytes past the smallest size so far were zero when they appeared.
+        if (sizes[k] > sizes[k - 1])
+            for (size_t i = std::max<size_t>(sizes[k - 1], 5000); i < sizes[k]; i += 997)
+                ASSERT_EQ(a[i], 0) << sizes[k] << " " << i;
+        b = static_cast<char*>(MEM_REALLOC(b, 7000 + k)); // another block becomes the last one
+        b = static_cast<char*>(MEM_REALLOC(b, 7000));
+    }
+    MEM_FREE(b);
+    EXPECT_EQ(MemoryManager::BlockSize(a), 700000u);
+    EXPECT_EQ(MemoryManager::TotalTracked(), before + 700000);
+    char* small = static_cast<char*>(MEM_REALLOC(a, 16)); // back into a pool
+    EXPECT_EQ(MemoryManager::PooledItemSize(small), 16);
+    EXPECT_EQ(std::memcmp(small, "\0\1\2\3", 4), 0);
+    MEM_FREE(small);
+}
+
 TEST_F(MemoryManagerTest, ManyItemsOfAClassComeAndGoWithoutLossOrDuplication)
 {
     // Enough items to run the thread's cache empty and full several times (batches move between

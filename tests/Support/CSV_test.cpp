@@ -78,6 +78,21 @@ TEST_F(CsvFiles, CellsRowsAndQuoting)
     }
 }
 
+// Quotes and line breaks at every position within the eight-byte steps of the scan.
+TEST_F(CsvFiles, QuotesAndBreaksAtEveryOffset)
+{
+    for (size_t pad = 0; pad < 17; ++pad)
+    {
+        const std::string x(pad, 'x');
+        const std::string y(pad % 7, 'y');
+        const std::string text = x + ",\"q\nr\"\"s\"" + y + "\r\n" + "z" + x + "\n\n" + y + "\"" + x + "\r\"";
+        const int32_t grid = Load(text);
+        ASSERT_GE(grid, 0) << pad;
+        EXPECT_EQ(CsvTakeGrid(grid), (CsvRows{{x, "q\nr\"s" + y}, {"z" + x, "<0>"}, {y + x + "\r", "<0>"}}))
+            << pad;
+    }
+}
+
 TEST_F(CsvFiles, FilesWithoutAGrid)
 {
     for (const char* text : {"", "\n", "\r\n\r\n\r"})

@@ -3,8 +3,10 @@
 #include "ObjectCleanup.h"
 #include "ScriptTest.h"
 
+#include <limits>
 #include <string>
 
+#include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Support/DS_Map.h"
 
@@ -53,6 +55,41 @@ TEST(DsMap, NumericKeys)
     EXPECT_FALSE(map.Add(&zero, &two));
     ASSERT_NE(map.Find(&intZero), nullptr);
     EXPECT_EQ(TextOf(map.Find(&zero)->value), "1");
+
+    // NaN never equals itself, so each NaN is a new key that no lookup finds; an infinity is one
+    // key, apart from the other infinity.
+    RValue nan = RValue::MakeReal(std::numeric_limits<double>::quiet_NaN());
+    RValue inf = RValue::MakeReal(std::numeric_limits<double>::infinity());
+    RValue minusInf = RValue::MakeReal(-std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(map.Add(&nan, &one));
+    EXPECT_TRUE(map.Add(&nan, &two));
+    EXPECT_EQ(map.Find(&nan), nullptr);
+    EXPECT_TRUE(map.Add(&inf, &one));
+    EXPECT_FALSE(map.Add(&inf, &two));
+    EXPECT_TRUE(map.Add(&minusInf, &two));
+    EXPECT_EQ(TextOf(map.Find(&inf)->value), "1");
+    EXPECT_EQ(TextOf(map.Find(&minusInf)->value), "2");
+}
+
+// Strings are keys by their text; a string never meets the number it spells.
+TEST(DsMap, StringKeys)
+{
+    CDsMap map;
+    RValue one = RValue::MakeReal(1);
+    RValue two = RValue::MakeReal(2);
+    RValue a, sameA, empty, five;
+    RValue_SetString(&a, "alpha");
+    RValue_SetString(&sameA, "alpha");
+    RValue_SetString(&empty, "");
+    RValue_SetString(&five, "5");
+    RValue number5 = RValue::MakeReal(5);
+    EXPECT_TRUE(map.Add(&a, &one));
+    EXPECT_FALSE(map.Add(&sameA, &two));
+    EXPECT_TRUE(map.Add(&empty, &two));
+    EXPECT_TRUE(map.Add(&number5, &one));
+    EXPECT_EQ(map.Find(&five), nullptr);
+    EXPECT_EQ(TextOf(map.Find(&sameA)->value), "1");
+    EXPECT_EQ(TextOf(map.Find(&empty)->value), "2");
 }
 
 // Iteration runs bucket 0 upward and, within a bucket, in insertion order; it is the same order when

@@ -240,7 +240,10 @@ void ReportRefType(int32_t i, const char* received, int32_t type)
 
 double KQGetReal(const RValue* args, int32_t i)
 {
-    return RealOf(Argument(args, i), i);
+    const RValue* v = Argument(args, i);
+    if (Kind(v) == VALUE_REAL) [[likely]]
+        return v->val;
+    return RealOf(v, i);
 }
 
 float KQGetFloat(const RValue* args, int32_t i)
@@ -250,7 +253,12 @@ float KQGetFloat(const RValue* args, int32_t i)
 
 int32_t KQGetInt32(const RValue* args, int32_t i)
 {
-    return Int32Of(Argument(args, i), i);
+    const RValue* v = Argument(args, i);
+    // A real inside the int64 range truncates directly; NaN and the saturating ends take the full
+    // conversion.
+    if (Kind(v) == VALUE_REAL && v->val > -9.2233720368547758e18 && v->val < 9.2233720368547758e18) [[likely]]
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(v->val))));
+    return Int32Of(v, i);
 }
 
 uint32_t KQGetUint32(const RValue* args, int32_t i)

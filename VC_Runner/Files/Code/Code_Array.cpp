@@ -349,8 +349,17 @@ void Array_SetElement(RValue* value, const RValue* source, QFLObject* self, int3
         RecordIndexError(index, array->length);
         return;
     }
+    RValue* target = &array->items[index];
+    // A real over a real (a new element is one): no reference, release, setter or collector step.
+    if ((source->kind & KIND_MASK) == VALUE_REAL && (target->kind & KIND_MASK) == VALUE_REAL)
+    {
+        target->flags = source->flags;
+        target->kind = source->kind;
+        target->v64 = source->v64;
+        return;
+    }
     GCContextScope context(array->holder);
-    AssignOrSet(&array->items[index], source, self, ARRAY_INDEX_NONE);
+    AssignOrSet(target, source, self, ARRAY_INDEX_NONE);
 }
 
 void Array_SetOrAssign(RValue* variable, const RValue* source, QFLObject* self, int32_t index)

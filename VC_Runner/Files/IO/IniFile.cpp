@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <algorithm>
 
@@ -225,11 +226,14 @@ bool IniFile::Parse(bool haveText)
         {
             if (current != nullptr)
             {
-                auto [it, inserted] = current->keys.try_emplace(name);
-                if (inserted)
+                // Keys often come in order: the end is tried first as the place of a new key.
+                const size_t before = current->keys.size();
+                auto it = current->keys.try_emplace(current->keys.end(), name);
+                if (current->keys.size() != before)
                 {
-                    it->second.name = name;
-                    it->second.value = value;
+                    // Both are read afresh for the next key: moved, not copied.
+                    it->second.name = std::move(name);
+                    it->second.value = std::move(value);
                     it->second.id = current->nextKeyId++;
                 }
             }

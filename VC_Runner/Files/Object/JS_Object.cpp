@@ -1001,7 +1001,8 @@ json_object* JS_StructToJSON(QFLObject* object)
             try
             {
                 Array_GetElement(&whole, e.cell, object, ARRAY_INDEX_NONE, false, false);
-                json_object_object_add(json, name, JSON_FromRValue(name, &whole));
+                // The name was just found absent: the add need not look for it again.
+                json_object_object_add_ex(json, name, JSON_FromRValue(name, &whole), JSON_C_OBJECT_ADD_KEY_IS_NEW);
             }
             catch (...)
             {

@@ -92,7 +92,9 @@ void Array_Resize(QFLArray* array, int32_t length)
         if (items == nullptr) return; // allocation failure already reported; the array is unchanged
         array->items = static_cast<RValue*>(items);
     }
-    if (length > old)
+    if (length == old + 1)
+        std::memset(static_cast<void*>(array->items + old), 0, sizeof(RValue)); // a push: one slot
+    else if (length > old)
         std::memset(static_cast<void*>(array->items + old), 0,
                     static_cast<size_t>(length - old) * sizeof(RValue));
     array->length = length;

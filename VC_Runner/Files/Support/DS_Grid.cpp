@@ -157,6 +157,12 @@ void CDsGrid::Clear(const RValue* value)
 
 void CDsGrid::Store(RValue* cell, int32_t op, const RValue* value)
 {
+    // A real set over a real: nothing to reference or release, no holder needed.
+    if (op == eDsGridOp_Set && (value->kind & KIND_MASK) == VALUE_REAL && (cell->kind & KIND_MASK) == VALUE_REAL)
+    {
+        std::memmove(static_cast<void*>(cell), value, sizeof(RValue));
+        return;
+    }
     DsCollectorHolder_Ensure(&m_holder, DsValue_NeedsHolder(value), eDsKind_Grid, this);
     DsHolderScope scope(m_holder);
     DsGrid_CellOp(op, cell, value);

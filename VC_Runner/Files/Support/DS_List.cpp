@@ -71,6 +71,14 @@ void CDsList::Store(RValue* slot, const RValue* value)
 
 void CDsList::Add(const RValue* value)
 {
+    // A real into a slot that holds a real: nothing to reference or release, no holder needed.
+    if (m_count < m_capacity && (value->kind & KIND_MASK) == VALUE_REAL &&
+        (m_items[m_count].kind & KIND_MASK) == VALUE_REAL)
+    {
+        std::memmove(static_cast<void*>(&m_items[m_count]), value, sizeof(RValue));
+        ++m_count;
+        return;
+    }
     if (m_count >= m_capacity)
     {
         RValue copy(*value); // the value may live in the block that moves

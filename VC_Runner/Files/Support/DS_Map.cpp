@@ -1,6 +1,7 @@
 #include "Support/DS_Map.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -34,14 +35,32 @@ uint32_t MapIndexStart(uint32_t hash, uint32_t mask)
     return ((hash * 0x9E3779B1u) >> 7) & mask;
 }
 
+// RValue_Compare(stored, key) == 0 with the container precision; two reals and two strings with
+// texts are compared here as RValue_Compare compares them, the rest by RValue_Compare itself.
+bool MapKeyEquals(const RValue* stored, const RValue* key)
+{
+    const uint32_t ks = stored->kind & KIND_MASK;
+    const uint32_t kk = key->kind & KIND_MASK;
+    if (ks == VALUE_REAL && kk == VALUE_REAL)
+    {
+        double d = stored->val - key->val;
+        if (std::isnan(d)) d = (std::isinf(stored->val) && std::isinf(key->val)) ? 0.0 : 2.0 * g_DSPrecision;
+        return std::fabs(d) <= g_DSPrecision;
+    }
+    if (ks == VALUE_STRING && kk == VALUE_STRING && stored->pString != nullptr && key->pString != nullptr &&
+        stored->pString->text != nullptr && key->pString->text != nullptr)
+        return std::strcmp(stored->pString->text, key->pString->text) == 0;
+    return RValue_Compare(stored, key, 0, g_DSPrecision) == 0;
+}
+
 bool MapKeysMatch(const CDsMap::Node* node, const RValue* key, uint32_t hash)
 {
-    return node->key == hash && RValue_Compare(&node->value->key, key, 0, g_DSPrecision) == 0;
+    return node->key == hash && MapKeyEquals(&node->value->key, key);
 }
 
 bool MapEntryMatches(const DsMapEntry* entry, const RValue* key)
 {
-    return RValue_Compare(&entry->key, key, 0, g_DSPrecision) == 0;
+    return MapKeyEquals(&entry->key, key);
 }
 
 bool MapLegalSetKey(uint32_t kind)

@@ -1,5 +1,8 @@
 #include "Support/Support_CSV.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Code/Code_String.h"
@@ -16,23 +19,64 @@ inline bool CsvIsBreak(char c)
     return c == '\n' || c == '\r';
 }
 
+// Bytes of `word` equal to `byte` get their high bit set (exactly: no false positives).
+inline uint64_t CsvMatchBytes(uint64_t word, char byte)
+{
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = word ^ (0x0101010101010101ull * static_cast<uint8_t>(byte));
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The position of the first quote at or after `from` (and, outside quotes, of the first line break
+// too), or `length` when there is none. Eight bytes are tested at a time.
+int64_t CsvNextSpecial(const char* text, int64_t from, int64_t length, bool quoted)
+{
+    if (quoted)
+    {
+        const void* at = from < length ? std::memchr(text + from, '"', static_cast<size_t>(length - from)) : nullptr;
+        return at != nullptr ? static_cast<const char*>(at) - text : length;
+    }
+    int64_t i = from;
+    for (; i + 8 <= length; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        const uint64_t hits = CsvMatchBytes(word, '"') | CsvMatchBytes(word, '\n') | CsvMatchBytes(word, '\r');
+        if (hits != 0)
+        {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::countr_zero(hits) / 8;
+            else
+                return i + std::countl_zero(hits) / 8;
+        }
+    }
+    for (; i < length; ++i)
+        if (text[i] == '"' || CsvIsBreak(text[i])) return i;
+    return length;
+}
+
 // Calls visit(start, length) for every row (a non-empty line) of the text, in order; visit returns
 // false to stop. Breaks inside quotes belong to their line.
 template <typename Visit> void CsvForEachRow(const char* text, int64_t length, Visit visit)
 {
     bool quoted = false;
     int64_t start = 0;
-    for (int64_t i = 0; i <= length; ++i)
+    for (int64_t i = 0;;)
     {
-        const bool end = i == length;
-        if (!end)
+        i = CsvNextSpecial(text, i, length, quoted);
+        if (i == length)
         {
-            const char c = text[i];
-            if (c == '"') quoted = !quoted; // a doubled quote toggles twice and stays inside
-            if (quoted || !CsvIsBreak(c)) continue;
+            if (i > start) visit(start, i - start);
+            return;
         }
-        if (i > start && !visit(start, i - start)) return;
-        start = i + 1;
+        if (text[i] == '"')
+            quoted = !quoted; // a doubled quote toggles twice and stays inside
+        else
+        {
+            if (i > start && !visit(start, i - start)) return;
+            start = i + 1;
+        }
+        ++i;
     }
 }
 

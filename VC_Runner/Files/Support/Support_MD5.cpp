@@ -25,9 +25,6 @@ inline uint32_t I(uint32_t x, uint32_t y, uint32_t z)
     return y ^ (x | ~z);
 }
 
-// Shift amounts per round, four per round repeated over the round's sixteen steps.
-constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
 // The sine table: T[i] = floor(2^32 * |sin(i + 1)|).
 constexpr uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
@@ -40,47 +37,91 @@ constexpr uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
+// One step: a = b + rotl(a + f(b, c, d) + x + t, s), the roles rotating by one each step so that no
+// word moves.
+#define QF_MD5_STEP(f, a, b, c, d, x, t, s) a = b + std::rotl(a + f(b, c, d) + (x) + (t), s)
+
 void Transform(uint32_t state[4], const uint8_t block[64])
 {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
-        x[i] = static_cast<uint32_t>(ByteOrder_LoadLE(block + 4 * i, 4));
+    // The words are little-endian: on a little-endian machine a plain load, else the bytes put
+    // together.
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(x, block, sizeof x);
+    else
+        for (int i = 0; i < 16; ++i)
+            x[i] = static_cast<uint32_t>(ByteOrder_LoadLE(block + 4 * i, 4));
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int step = 0; step < 64; ++step)
-    {
-        int round = step / 16;
-        uint32_t f;
-        int k;
-        switch (round)
-        {
-            case 0:
-                f = F(b, c, d);
-                k = step;
-                break;
-            case 1:
-                f = G(b, c, d);
-                k = (5 * step + 1) % 16;
-                break;
-            case 2:
-                f = H(b, c, d);
-                k = (3 * step + 5) % 16;
-                break;
-            default:
-                f = I(b, c, d);
-                k = (7 * step) % 16;
-                break;
-        }
-        uint32_t next = b + std::rotl(a + f + x[k] + kSine[step], kShift[round][step % 4]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
-    }
+    QF_MD5_STEP(F, a, b, c, d, x[0], kSine[0], 7);
+    QF_MD5_STEP(F, d, a, b, c, x[1], kSine[1], 12);
+    QF_MD5_STEP(F, c, d, a, b, x[2], kSine[2], 17);
+    QF_MD5_STEP(F, b, c, d, a, x[3], kSine[3], 22);
+    QF_MD5_STEP(F, a, b, c, d, x[4], kSine[4], 7);
+    QF_MD5_STEP(F, d, a, b, c, x[5], kSine[5], 12);
+    QF_MD5_STEP(F, c, d, a, b, x[6], kSine[6], 17);
+    QF_MD5_STEP(F, b, c, d, a, x[7], kSine[7], 22);
+    QF_MD5_STEP(F, a, b, c, d, x[8], kSine[8], 7);
+    QF_MD5_STEP(F, d, a, b, c, x[9], kSine[9], 12);
+    QF_MD5_STEP(F, c, d, a, b, x[10], kSine[10], 17);
+    QF_MD5_STEP(F, b, c, d, a, x[11], kSine[11], 22);
+    QF_MD5_STEP(F, a, b, c, d, x[12], kSine[12], 7);
+    QF_MD5_STEP(F, d, a, b, c, x[13], kSine[13], 12);
+    QF_MD5_STEP(F, c, d, a, b, x[14], kSine[14], 17);
+    QF_MD5_STEP(F, b, c, d, a, x[15], kSine[15], 22);
+    QF_MD5_STEP(G, a, b, c, d, x[1], kSine[16], 5);
+    QF_MD5_STEP(G, d, a, b, c, x[6], kSine[17], 9);
+    QF_MD5_STEP(G, c, d, a, b, x[11], kSine[18], 14);
+    QF_MD5_STEP(G, b, c, d, a, x[0], kSine[19], 20);
+    QF_MD5_STEP(G, a, b, c, d, x[5], kSine[20], 5);
+    QF_MD5_STEP(G, d, a, b, c, x[10], kSine[21], 9);
+    QF_MD5_STEP(G, c, d, a, b, x[15], kSine[22], 14);
+    QF_MD5_STEP(G, b, c, d, a, x[4], kSine[23], 20);
+    QF_MD5_STEP(G, a, b, c, d, x[9], kSine[24], 5);
+    QF_MD5_STEP(G, d, a, b, c, x[14], kSine[25], 9);
+    QF_MD5_STEP(G, c, d, a, b, x[3], kSine[26], 14);
+    QF_MD5_STEP(G, b, c, d, a, x[8], kSine[27], 20);
+    QF_MD5_STEP(G, a, b, c, d, x[13], kSine[28], 5);
+    QF_MD5_STEP(G, d, a, b, c, x[2], kSine[29], 9);
+    QF_MD5_STEP(G, c, d, a, b, x[7], kSine[30], 14);
+    QF_MD5_STEP(G, b, c, d, a, x[12], kSine[31], 20);
+    QF_MD5_STEP(H, a, b, c, d, x[5], kSine[32], 4);
+    QF_MD5_STEP(H, d, a, b, c, x[8], kSine[33], 11);
+    QF_MD5_STEP(H, c, d, a, b, x[11], kSine[34], 16);
+    QF_MD5_STEP(H, b, c, d, a, x[14], kSine[35], 23);
+    QF_MD5_STEP(H, a, b, c, d, x[1], kSine[36], 4);
+    QF_MD5_STEP(H, d, a, b, c, x[4], kSine[37], 11);
+    QF_MD5_STEP(H, c, d, a, b, x[7], kSine[38], 16);
+    QF_MD5_STEP(H, b, c, d, a, x[10], kSine[39], 23);
+    QF_MD5_STEP(H, a, b, c, d, x[13], kSine[40], 4);
+    QF_MD5_STEP(H, d, a, b, c, x[0], kSine[41], 11);
+    QF_MD5_STEP(H, c, d, a, b, x[3], kSine[42], 16);
+    QF_MD5_STEP(H, b, c, d, a, x[6], kSine[43], 23);
+    QF_MD5_STEP(H, a, b, c, d, x[9], kSine[44], 4);
+    QF_MD5_STEP(H, d, a, b, c, x[12], kSine[45], 11);
+    QF_MD5_STEP(H, c, d, a, b, x[15], kSine[46], 16);
+    QF_MD5_STEP(H, b, c, d, a, x[2], kSine[47], 23);
+    QF_MD5_STEP(I, a, b, c, d, x[0], kSine[48], 6);
+    QF_MD5_STEP(I, d, a, b, c, x[7], kSine[49], 10);
+    QF_MD5_STEP(I, c, d, a, b, x[14], kSine[50], 15);
+    QF_MD5_STEP(I, b, c, d, a, x[5], kSine[51], 21);
+    QF_MD5_STEP(I, a, b, c, d, x[12], kSine[52], 6);
+    QF_MD5_STEP(I, d, a, b, c, x[3], kSine[53], 10);
+    QF_MD5_STEP(I, c, d, a, b, x[10], kSine[54], 15);
+    QF_MD5_STEP(I, b, c, d, a, x[1], kSine[55], 21);
+    QF_MD5_STEP(I, a, b, c, d, x[8], kSine[56], 6);
+    QF_MD5_STEP(I, d, a, b, c, x[15], kSine[57], 10);
+    QF_MD5_STEP(I, c, d, a, b, x[6], kSine[58], 15);
+    QF_MD5_STEP(I, b, c, d, a, x[13], kSine[59], 21);
+    QF_MD5_STEP(I, a, b, c, d, x[4], kSine[60], 6);
+    QF_MD5_STEP(I, d, a, b, c, x[11], kSine[61], 10);
+    QF_MD5_STEP(I, c, d, a, b, x[2], kSine[62], 15);
+    QF_MD5_STEP(I, b, c, d, a, x[9], kSine[63], 21);
     state[0] += a;
     state[1] += b;
     state[2] += c;
     state[3] += d;
 }
+#undef QF_MD5_STEP
 
 size_t BufferedBytes(const MD5Context* context)
 {

@@ -5,53 +5,203 @@
 
 namespace
 {
-void ProcessBlock(SHA1Context* context)
+inline uint32_t LoadBE32(const uint8_t* p)
 {
-    uint32_t w[80];
-    const uint8_t* block = context->Message_Block;
-    for (int t = 0; t < 16; ++t)
-        w[t] = uint32_t(block[4 * t]) << 24 | uint32_t(block[4 * t + 1]) << 16 |
-               uint32_t(block[4 * t + 2]) << 8 | uint32_t(block[4 * t + 3]);
-    for (int t = 16; t < 80; ++t)
-        w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
 
-    uint32_t* h = context->Intermediate_Hash;
+inline uint32_t Ch(uint32_t x, uint32_t y, uint32_t z)
+{
+    return z ^ (x & (y ^ z));
+}
+inline uint32_t Parity(uint32_t x, uint32_t y, uint32_t z)
+{
+    return x ^ y ^ z;
+}
+inline uint32_t Maj(uint32_t x, uint32_t y, uint32_t z)
+{
+    return (x & y) | (z & (x | y));
+}
+
+// Hashes one 64-byte block into the words h: the eighty steps written out, the five working words
+// changing roles each step so that none moves, and the schedule kept as its last sixteen words,
+// each new word made in place.
+void HashBlock(uint32_t h[5], const uint8_t* block)
+{
+    uint32_t w[16];
+    for (int t = 0; t < 16; ++t)
+        w[t] = LoadBE32(block + 4 * t);
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int t = 0; t < 80; ++t)
-    {
-        uint32_t f, k;
-        if (t < 20)
-        {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        }
-        else if (t < 40)
-        {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        }
-        else if (t < 60)
-        {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        }
-        else
-        {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        uint32_t temp = std::rotl(a, 5) + f + e + w[t] + k;
-        e = d;
-        d = c;
-        c = std::rotl(b, 30);
-        b = a;
-        a = temp;
-    }
+    e += std::rotl(a, 5) + Ch(b, c, d) + 0x5A827999u + w[0];
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Ch(a, b, c) + 0x5A827999u + w[1];
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Ch(e, a, b) + 0x5A827999u + w[2];
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Ch(d, e, a) + 0x5A827999u + w[3];
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Ch(c, d, e) + 0x5A827999u + w[4];
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Ch(b, c, d) + 0x5A827999u + w[5];
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Ch(a, b, c) + 0x5A827999u + w[6];
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Ch(e, a, b) + 0x5A827999u + w[7];
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Ch(d, e, a) + 0x5A827999u + w[8];
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Ch(c, d, e) + 0x5A827999u + w[9];
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Ch(b, c, d) + 0x5A827999u + w[10];
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Ch(a, b, c) + 0x5A827999u + w[11];
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Ch(e, a, b) + 0x5A827999u + w[12];
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Ch(d, e, a) + 0x5A827999u + w[13];
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Ch(c, d, e) + 0x5A827999u + w[14];
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Ch(b, c, d) + 0x5A827999u + w[15];
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Ch(a, b, c) + 0x5A827999u + (w[0] = std::rotl(w[13] ^ w[8] ^ w[2] ^ w[0], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Ch(e, a, b) + 0x5A827999u + (w[1] = std::rotl(w[14] ^ w[9] ^ w[3] ^ w[1], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Ch(d, e, a) + 0x5A827999u + (w[2] = std::rotl(w[15] ^ w[10] ^ w[4] ^ w[2], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Ch(c, d, e) + 0x5A827999u + (w[3] = std::rotl(w[0] ^ w[11] ^ w[5] ^ w[3], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0x6ED9EBA1u + (w[4] = std::rotl(w[1] ^ w[12] ^ w[6] ^ w[4], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0x6ED9EBA1u + (w[5] = std::rotl(w[2] ^ w[13] ^ w[7] ^ w[5], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0x6ED9EBA1u + (w[6] = std::rotl(w[3] ^ w[14] ^ w[8] ^ w[6], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0x6ED9EBA1u + (w[7] = std::rotl(w[4] ^ w[15] ^ w[9] ^ w[7], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0x6ED9EBA1u + (w[8] = std::rotl(w[5] ^ w[0] ^ w[10] ^ w[8], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0x6ED9EBA1u + (w[9] = std::rotl(w[6] ^ w[1] ^ w[11] ^ w[9], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0x6ED9EBA1u + (w[10] = std::rotl(w[7] ^ w[2] ^ w[12] ^ w[10], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0x6ED9EBA1u + (w[11] = std::rotl(w[8] ^ w[3] ^ w[13] ^ w[11], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0x6ED9EBA1u + (w[12] = std::rotl(w[9] ^ w[4] ^ w[14] ^ w[12], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0x6ED9EBA1u + (w[13] = std::rotl(w[10] ^ w[5] ^ w[15] ^ w[13], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0x6ED9EBA1u + (w[14] = std::rotl(w[11] ^ w[6] ^ w[0] ^ w[14], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0x6ED9EBA1u + (w[15] = std::rotl(w[12] ^ w[7] ^ w[1] ^ w[15], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0x6ED9EBA1u + (w[0] = std::rotl(w[13] ^ w[8] ^ w[2] ^ w[0], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0x6ED9EBA1u + (w[1] = std::rotl(w[14] ^ w[9] ^ w[3] ^ w[1], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0x6ED9EBA1u + (w[2] = std::rotl(w[15] ^ w[10] ^ w[4] ^ w[2], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0x6ED9EBA1u + (w[3] = std::rotl(w[0] ^ w[11] ^ w[5] ^ w[3], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0x6ED9EBA1u + (w[4] = std::rotl(w[1] ^ w[12] ^ w[6] ^ w[4], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0x6ED9EBA1u + (w[5] = std::rotl(w[2] ^ w[13] ^ w[7] ^ w[5], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0x6ED9EBA1u + (w[6] = std::rotl(w[3] ^ w[14] ^ w[8] ^ w[6], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0x6ED9EBA1u + (w[7] = std::rotl(w[4] ^ w[15] ^ w[9] ^ w[7], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Maj(b, c, d) + 0x8F1BBCDCu + (w[8] = std::rotl(w[5] ^ w[0] ^ w[10] ^ w[8], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Maj(a, b, c) + 0x8F1BBCDCu + (w[9] = std::rotl(w[6] ^ w[1] ^ w[11] ^ w[9], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Maj(e, a, b) + 0x8F1BBCDCu + (w[10] = std::rotl(w[7] ^ w[2] ^ w[12] ^ w[10], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Maj(d, e, a) + 0x8F1BBCDCu + (w[11] = std::rotl(w[8] ^ w[3] ^ w[13] ^ w[11], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Maj(c, d, e) + 0x8F1BBCDCu + (w[12] = std::rotl(w[9] ^ w[4] ^ w[14] ^ w[12], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Maj(b, c, d) + 0x8F1BBCDCu + (w[13] = std::rotl(w[10] ^ w[5] ^ w[15] ^ w[13], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Maj(a, b, c) + 0x8F1BBCDCu + (w[14] = std::rotl(w[11] ^ w[6] ^ w[0] ^ w[14], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Maj(e, a, b) + 0x8F1BBCDCu + (w[15] = std::rotl(w[12] ^ w[7] ^ w[1] ^ w[15], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Maj(d, e, a) + 0x8F1BBCDCu + (w[0] = std::rotl(w[13] ^ w[8] ^ w[2] ^ w[0], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Maj(c, d, e) + 0x8F1BBCDCu + (w[1] = std::rotl(w[14] ^ w[9] ^ w[3] ^ w[1], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Maj(b, c, d) + 0x8F1BBCDCu + (w[2] = std::rotl(w[15] ^ w[10] ^ w[4] ^ w[2], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Maj(a, b, c) + 0x8F1BBCDCu + (w[3] = std::rotl(w[0] ^ w[11] ^ w[5] ^ w[3], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Maj(e, a, b) + 0x8F1BBCDCu + (w[4] = std::rotl(w[1] ^ w[12] ^ w[6] ^ w[4], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Maj(d, e, a) + 0x8F1BBCDCu + (w[5] = std::rotl(w[2] ^ w[13] ^ w[7] ^ w[5], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Maj(c, d, e) + 0x8F1BBCDCu + (w[6] = std::rotl(w[3] ^ w[14] ^ w[8] ^ w[6], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Maj(b, c, d) + 0x8F1BBCDCu + (w[7] = std::rotl(w[4] ^ w[15] ^ w[9] ^ w[7], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Maj(a, b, c) + 0x8F1BBCDCu + (w[8] = std::rotl(w[5] ^ w[0] ^ w[10] ^ w[8], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Maj(e, a, b) + 0x8F1BBCDCu + (w[9] = std::rotl(w[6] ^ w[1] ^ w[11] ^ w[9], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Maj(d, e, a) + 0x8F1BBCDCu + (w[10] = std::rotl(w[7] ^ w[2] ^ w[12] ^ w[10], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Maj(c, d, e) + 0x8F1BBCDCu + (w[11] = std::rotl(w[8] ^ w[3] ^ w[13] ^ w[11], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0xCA62C1D6u + (w[12] = std::rotl(w[9] ^ w[4] ^ w[14] ^ w[12], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0xCA62C1D6u + (w[13] = std::rotl(w[10] ^ w[5] ^ w[15] ^ w[13], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0xCA62C1D6u + (w[14] = std::rotl(w[11] ^ w[6] ^ w[0] ^ w[14], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0xCA62C1D6u + (w[15] = std::rotl(w[12] ^ w[7] ^ w[1] ^ w[15], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0xCA62C1D6u + (w[0] = std::rotl(w[13] ^ w[8] ^ w[2] ^ w[0], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0xCA62C1D6u + (w[1] = std::rotl(w[14] ^ w[9] ^ w[3] ^ w[1], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0xCA62C1D6u + (w[2] = std::rotl(w[15] ^ w[10] ^ w[4] ^ w[2], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0xCA62C1D6u + (w[3] = std::rotl(w[0] ^ w[11] ^ w[5] ^ w[3], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0xCA62C1D6u + (w[4] = std::rotl(w[1] ^ w[12] ^ w[6] ^ w[4], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0xCA62C1D6u + (w[5] = std::rotl(w[2] ^ w[13] ^ w[7] ^ w[5], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0xCA62C1D6u + (w[6] = std::rotl(w[3] ^ w[14] ^ w[8] ^ w[6], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0xCA62C1D6u + (w[7] = std::rotl(w[4] ^ w[15] ^ w[9] ^ w[7], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0xCA62C1D6u + (w[8] = std::rotl(w[5] ^ w[0] ^ w[10] ^ w[8], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0xCA62C1D6u + (w[9] = std::rotl(w[6] ^ w[1] ^ w[11] ^ w[9], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0xCA62C1D6u + (w[10] = std::rotl(w[7] ^ w[2] ^ w[12] ^ w[10], 1));
+    c = std::rotl(c, 30);
+    e += std::rotl(a, 5) + Parity(b, c, d) + 0xCA62C1D6u + (w[11] = std::rotl(w[8] ^ w[3] ^ w[13] ^ w[11], 1));
+    b = std::rotl(b, 30);
+    d += std::rotl(e, 5) + Parity(a, b, c) + 0xCA62C1D6u + (w[12] = std::rotl(w[9] ^ w[4] ^ w[14] ^ w[12], 1));
+    a = std::rotl(a, 30);
+    c += std::rotl(d, 5) + Parity(e, a, b) + 0xCA62C1D6u + (w[13] = std::rotl(w[10] ^ w[5] ^ w[15] ^ w[13], 1));
+    e = std::rotl(e, 30);
+    b += std::rotl(c, 5) + Parity(d, e, a) + 0xCA62C1D6u + (w[14] = std::rotl(w[11] ^ w[6] ^ w[0] ^ w[14], 1));
+    d = std::rotl(d, 30);
+    a += std::rotl(b, 5) + Parity(c, d, e) + 0xCA62C1D6u + (w[15] = std::rotl(w[12] ^ w[7] ^ w[1] ^ w[15], 1));
+    c = std::rotl(c, 30);
     h[0] += a;
     h[1] += b;
     h[2] += c;
     h[3] += d;
     h[4] += e;
+}
+
+void ProcessBlock(SHA1Context* context)
+{
+    HashBlock(context->Intermediate_Hash, context->Message_Block);
     context->Message_Block_Index = 0;
 }
 
@@ -108,15 +258,25 @@ bool SHA1_Input(SHA1Context* context, const void* bytes, size_t length)
     context->Length_High = static_cast<uint32_t>(bits >> 32);
 
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
-    while (length > 0)
+    // A waiting partial block is filled first; whole blocks are then hashed straight from the input,
+    // and the rest waits in the block.
+    size_t index = static_cast<size_t>(context->Message_Block_Index);
+    if (index > 0)
     {
-        size_t index = static_cast<size_t>(context->Message_Block_Index);
-        size_t take = 64 - index < length ? 64 - index : length;
+        const size_t take = 64 - index < length ? 64 - index : length;
         std::memcpy(context->Message_Block + index, in, take);
         context->Message_Block_Index = static_cast<int_least16_t>(index + take);
         in += take;
         length -= take;
-        if (context->Message_Block_Index == 64) ProcessBlock(context);
+        if (context->Message_Block_Index < 64) return true;
+        ProcessBlock(context);
+    }
+    for (; length >= 64; in += 64, length -= 64)
+        HashBlock(context->Intermediate_Hash, in);
+    if (length > 0)
+    {
+        std::memcpy(context->Message_Block, in, length);
+        context->Message_Block_Index = static_cast<int_least16_t>(length);
     }
     return true;
 }
