@@ -11,6 +11,7 @@
 
 #include "GLTest.h"
 #include "GameFixture.h"
+#include "Platform/MemoryManager.h"
 
 namespace
 {
@@ -486,4 +487,44 @@ TEST(GameCollision, TheBoxTestsWriteTheirMembersAndTakeTheirPooledVectors)
         EXPECT_EQ(CollisionY(velocity), d.y) << d.nx << "," << d.ny;
         EXPECT_EQ(CollisionPoolIndex("vec2"), poolBefore);
     }
+}
+
+TEST(GameCollision, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGrown)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.Call();
+    const RValue a = CollisionBox(game, 0, 0, 600, 0);
+    const RValue b = CollisionBox(game, 20, 0, 0, 0);
+    const RValue c = CollisionBox(game, 8, 8, 0, 0);
+    // One frame's work: 60 swept tests, 60 responses and 60 discrete tests, 1,080 pooled vectors
+    // (more than the vector pool holds at start) and 180 records.
+    auto frameOfTests = [&]()
+    {
+        for (int i = 0; i < 60; ++i)
+        {
+            CollisionCall(game::qfl_Script_swept_aabb, {a, CollisionVelocity(a), b, CollisionVelocity(b), qfl::Real(0.1),
+                                                        CollisionCall(game::qfl_Script_get_collision_event)});
+            // The response below changes A's velocity; each round starts from the same one.
+            game.Call().frame.CallMember(CollisionVelocity(a), game::var::Set, qfl::Real(600), qfl::Real(0));
+            CollisionCall(game::qfl_Script_resolve_swept_aabb,
+                          {a, CollisionVelocity(a), b, CollisionVelocity(b), qfl::Real(0.1),
+                           CollisionCall(game::qfl_Script_get_collision_event)});
+            CollisionCall(game::qfl_Script_discrete_aabb, {a, c, CollisionCall(game::qfl_Script_get_collision_event)});
+        }
+    };
+    game.Frames(1);
+    frameOfTests(); // warm-up: the vector pool grows to 2000 records
+    EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000);
+    EXPECT_EQ(CollisionPoolSize(game::glob::CollisionEventPool), 500);
+    int64_t allocated = 0;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        game.Frames(1);
+        const int64_t before = MemoryManager::AllocationCount();
+        frameOfTests();
+        allocated += MemoryManager::AllocationCount() - before;
+    }
+    EXPECT_EQ(allocated, 0) << "tracked allocations over 100 steady frames of box tests";
+    EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000) << "the pools grow once";
 }
