@@ -6,8 +6,6 @@
 // Vec2EventPool, every comparison is the engine's (numbers within 0.00001 are equal).
 #include "../Game.h"
 
-#include "Code/Code_Runtime.h"
-
 namespace
 {
 // The two components of a vector.

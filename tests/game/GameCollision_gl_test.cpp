@@ -81,7 +81,7 @@ double CollisionPoolSize(const qfl::GlobalName& pool)
 }
 } // namespace
 
-TEST(GameCollision, VectorsHitboxesAndTheRecordPools)
+TEST(GameCollisionCore, VectorsHitboxesAndTheRecordPools)
 {
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
@@ -280,7 +280,7 @@ TEST(GameCollision, VectorsHitboxesAndTheRecordPools)
     EXPECT_EQ(gamefixture::Number(f.CallMember(record, game::var::GetOtherObjectIndex)), gamefixture::kListenerObject);
 }
 
-TEST(GameCollision, TheBoxTestsWriteTheirMembersAndTakeTheirPooledVectors)
+TEST(GameCollisionCore, TheBoxTestsWriteTheirMembersAndTakeTheirPooledVectors)
 {
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
@@ -489,7 +489,7 @@ TEST(GameCollision, TheBoxTestsWriteTheirMembersAndTakeTheirPooledVectors)
     }
 }
 
-TEST(GameCollision, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGrown)
+TEST(GameCollisionCore, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGrown)
 {
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
