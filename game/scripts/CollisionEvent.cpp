@@ -1,8 +1,10 @@
-// scripts/CollisionEvent: the record of one swept collision and the per-frame pool of them,
-// CollisionEventPool, which the game manager rewinds at every Begin Step.
+// scripts/CollisionEvent: the record in which a box test reports what it found, and the per-frame
+// pool of them, CollisionEventPool, which the game manager rewinds at every Begin Step. A record
+// handed out again keeps every member of its previous use.
 #include "../Game.h"
 
 // function CollisionEvent() constructor {
+//     static GetOtherObjectIndex = function() { return otherHitbox._obj.object_index; };
 //     contactTime = 0;
 //     thisHitbox = noone;
 //     otherHitbox = noone;
@@ -31,6 +33,30 @@ RValue* game::qfl_Script_CollisionEvent(QFLObject* self, QFLObject* other, RValu
     frame.Line();
     qfl::Set(self, var::otherVel, frame.New(cls::Vec2));
     return frame.Return();
+}
+
+// static GetOtherObjectIndex = function() {
+//     return otherHitbox._obj.object_index;
+// }
+RValue* game::qfl_Script_GetOtherObjectIndex_40_anon_40_60_40_CollisionEvent_40_CollisionEvent(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_GetOtherObjectIndex_40_anon_40_60_40_CollisionEvent_40_CollisionEvent,
+                           self, other, result, argc, args);
+    frame.Line();
+    const RValue owner = qfl::Get(qfl::Get(self, var::otherHitbox), var::_obj);
+    return frame.Return(qfl::Get(owner, var::object_index));
+}
+
+// function get_collision_event() {
+//     return CollisionEventPool.Get();
+// }
+RValue* game::qfl_Script_get_collision_event(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                             RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_get_collision_event, self, other, result, argc, args);
+    frame.Line();
+    return frame.Return(frame.CallMember(qfl::Global(glob::CollisionEventPool), var::Get));
 }
 
 // scripts/CollisionEvent (top-level code): the file only declares its constructor; start-up makes

@@ -1,0 +1,530 @@
+// The collision layer's records and box tests in the running game: vectors and their pooled
+// temporaries, hitboxes on struct and instance owners, make_hitbox from a sprite's bounding box,
+// the collision-record pool, and one table of swept, ray and discrete box tests with the members
+// each writes and the pooled vectors each takes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GLTest.h"
+#include "GameFixture.h"
+#include "Platform/MemoryManager.h"
+
+namespace
+{
+using gamefixture::Builtin;
+using gamefixture::Real;
+
+// A game function called with the global object as self and other.
+RValue CollisionCall(CompiledScriptFunction function, std::vector<RValue> args = {})
+{
+    std::vector<RValue*> pointers;
+    for (RValue& arg : args)
+        pointers.push_back(&arg);
+    QFLObject* self = g_pGlobal;
+    RValue result;
+    function(self, self, &result, static_cast<int32_t>(pointers.size()), pointers.empty() ? nullptr : pointers.data());
+    return result;
+}
+
+QFLObject* CollisionObject(const RValue& value)
+{
+    RValue copy = value;
+    return RValue_ToObject(&copy);
+}
+
+double CollisionX(const RValue& v)
+{
+    return Real(qfl::Get(v, game::var::x));
+}
+double CollisionY(const RValue& v)
+{
+    return Real(qfl::Get(v, game::var::y));
+}
+
+// A constructed (not pooled) vector, kept alive.
+RValue CollisionVec(gamefixture::Game& game, double x, double y)
+{
+    return game.Keep(game.Call().frame.New(game::cls::Vec2, qfl::Real(x), qfl::Real(y)));
+}
+
+// An owner struct at (x, y) with a velocity mVel, and a hitbox of size w x h at its position.
+RValue CollisionBox(gamefixture::Game& game, double x, double y, double vx, double vy, double w = 16, double h = 16)
+{
+    auto& f = game.Call().frame;
+    const RValue owner = game.Keep(f.New(game::cls::Message));
+    QFLObject* o = CollisionObject(owner);
+    qfl::Set(o, game::var::x, qfl::Real(x));
+    qfl::Set(o, game::var::y, qfl::Real(y));
+    qfl::Set(o, game::var::mVel, CollisionVec(game, vx, vy));
+    const RValue hitbox = game.Keep(f.New(game::cls::Hitbox, owner));
+    f.CallMember(hitbox, game::var::Init, qfl::Real(0), qfl::Real(0), qfl::Real(w), qfl::Real(h));
+    return hitbox;
+}
+RValue CollisionVelocity(const RValue& hitbox)
+{
+    return qfl::Get(qfl::Get(hitbox, game::var::_obj), game::var::mVel);
+}
+
+double CollisionPoolIndex(const char* which)
+{
+    const RValue pool = qfl::Global(std::string(which) == "vec2" ? game::glob::Vec2EventPool
+                                                                 : game::glob::CollisionEventPool);
+    return Real(qfl::Get(pool, game::var::index));
+}
+double CollisionPoolSize(const qfl::GlobalName& pool)
+{
+    return Real(qfl::Get(qfl::Global(pool), game::var::size));
+}
+} // namespace
+
+TEST(GameCollisionCore, VectorsHitboxesAndTheRecordPools)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    auto& f = game.Call().frame;
+
+    // Construction defaults, Set without defaults, get_vec2's defaults.
+    struct MadeCase
+    {
+        std::vector<RValue> args;
+        double x, y;
+    };
+    const MadeCase made[] = {{{}, 0, 0}, {{qfl::Real(3)}, 3, 0}, {{qfl::Undefined(), qfl::Real(5)}, 0, 5}};
+    for (const MadeCase& m : made)
+    {
+        RValue v;
+        if (m.args.empty())
+            v = f.New(game::cls::Vec2);
+        else if (m.args.size() == 1)
+            v = f.New(game::cls::Vec2, m.args[0]);
+        else
+            v = f.New(game::cls::Vec2, m.args[0], m.args[1]);
+        EXPECT_EQ(CollisionX(v), m.x);
+        EXPECT_EQ(CollisionY(v), m.y);
+    }
+    const RValue seven = CollisionCall(game::qfl_Script_get_vec2, {qfl::Real(7)});
+    EXPECT_EQ(CollisionX(seven), 7);
+    EXPECT_EQ(CollisionY(seven), 0);
+    const RValue v = CollisionVec(game, 3, 3);
+    f.CallMember(v, game::var::Set, qfl::Real(1));
+    EXPECT_EQ(CollisionX(v), 1);
+    EXPECT_TRUE(qfl::IsUndefined(qfl::Get(v, game::var::y))) << "Set has no defaults";
+
+    // In-place arithmetic.
+    f.CallMember(v, game::var::Set, qfl::Real(3), qfl::Real(3));
+    f.CallMember(v, game::var::Add, qfl::Real(1), qfl::Real(-2));
+    EXPECT_EQ(CollisionX(v), 4);
+    EXPECT_EQ(CollisionY(v), 1);
+    f.CallMember(v, game::var::Set, qfl::Real(3), qfl::Real(-4));
+    EXPECT_EQ(Real(f.CallMember(v, game::var::MagnitudeSq)), 25);
+    EXPECT_EQ(Real(f.CallMember(v, game::var::Magnitude)), 5);
+    const double before = CollisionPoolIndex("vec2");
+    const RValue unit = f.CallMember(v, game::var::NormalizeCopy);
+    EXPECT_EQ(CollisionPoolIndex("vec2"), before) << "the copy is constructed, not pooled";
+    EXPECT_EQ(CollisionX(v), 3) << "the original is unchanged";
+    EXPECT_DOUBLE_EQ(CollisionX(unit), 0.6);
+    EXPECT_DOUBLE_EQ(CollisionY(unit), -0.8);
+    f.CallMember(v, game::var::Scale, qfl::Real(2));
+    EXPECT_EQ(CollisionX(v), 6);
+    EXPECT_EQ(CollisionY(v), -8);
+    f.CallMember(v, game::var::Normalize);
+    EXPECT_DOUBLE_EQ(CollisionX(v), 0.6);
+    EXPECT_DOUBLE_EQ(CollisionY(v), -0.8);
+
+    // A vector within the epsilon of zero: IsZero, and Normalize throws a script exception that a
+    // script try catches, leaving the vector as it was.
+    const RValue tiny = CollisionVec(game, 0.000004, 0.000003);
+    EXPECT_TRUE(qfl::Truth(f.CallMember(tiny, game::var::IsZero)));
+    EXPECT_FALSE(qfl::Truth(f.CallMember(v, game::var::IsZero)));
+    for (const qfl::MemberName* method : {&game::var::Normalize, &game::var::NormalizeCopy})
+    {
+        std::string caught;
+        qfl::TryCatch([&]() { f.CallMember(tiny, *method); },
+                      [&](const RValue& e) { caught = gamefixture::TextOfValue(e); });
+        EXPECT_EQ(caught, "Cannot normalize zero vector");
+        EXPECT_EQ(CollisionX(tiny), 0.000004);
+        EXPECT_EQ(CollisionY(tiny), 0.000003);
+    }
+
+    // The vector functions: out may be an input; division by zero gives inf and NaN, no error.
+    const RValue a = CollisionVec(game, 5, 7);
+    const RValue b = CollisionVec(game, 2, 3);
+    EXPECT_EQ(Real(CollisionCall(game::qfl_Script_vec2_dot, {a, b})), 31);
+    CollisionCall(game::qfl_Script_vec2_subtract, {a, b, a});
+    EXPECT_EQ(CollisionX(a), 3);
+    EXPECT_EQ(CollisionY(a), 4);
+    CollisionCall(game::qfl_Script_vec2_add, {a, b, b});
+    EXPECT_EQ(CollisionX(b), 5);
+    EXPECT_EQ(CollisionY(b), 7);
+    CollisionCall(game::qfl_Script_vec2_scale, {a, qfl::Real(0.5), a});
+    EXPECT_EQ(CollisionX(a), 1.5);
+    EXPECT_EQ(CollisionY(a), 2);
+    const RValue out = CollisionCall(game::qfl_Script_vec2_divide,
+                                     {CollisionVec(game, 1, 0), CollisionVec(game, 0, 0), CollisionVec(game, 9, 9)});
+    EXPECT_TRUE(std::isinf(CollisionX(out)) && CollisionX(out) > 0);
+    EXPECT_TRUE(std::isnan(CollisionY(out)));
+
+    // A hitbox follows its owner, a struct or an instance.
+    const RValue owner = game.Keep(f.New(game::cls::Message));
+    qfl::Set(CollisionObject(owner), game::var::x, qfl::Real(100));
+    qfl::Set(CollisionObject(owner), game::var::y, qfl::Real(50));
+    const RValue instance = game.Listener();
+    QFLObject* inst = qfl::ToObject(instance);
+    ASSERT_NE(inst, nullptr);
+    qfl::SetBuiltin(inst, game::builtin::x, qfl::Real(100));
+    qfl::SetBuiltin(inst, game::builtin::y, qfl::Real(50));
+    for (const RValue& who : {owner, instance})
+    {
+        const RValue hb = game.Keep(f.New(game::cls::Hitbox, who));
+        f.CallMember(hb, game::var::Init, qfl::Real(-8), qfl::Real(-16), qfl::Real(16), qfl::Real(16));
+        auto edges = [&]()
+        {
+            return std::vector<double>{Real(f.CallMember(hb, game::var::GetLeft)), Real(f.CallMember(hb, game::var::GetTop)),
+                                       Real(f.CallMember(hb, game::var::GetRight)),
+                                       Real(f.CallMember(hb, game::var::GetBottom))};
+        };
+        EXPECT_EQ(edges(), (std::vector<double>{92, 34, 108, 50}));
+        if (CollisionObject(who) == inst)
+        {
+            qfl::SetBuiltin(inst, game::builtin::x, qfl::Real(110.5));
+            qfl::SetBuiltin(inst, game::builtin::y, qfl::Real(60));
+        }
+        else
+        {
+            qfl::Set(CollisionObject(owner), game::var::x, qfl::Real(110.5));
+            qfl::Set(CollisionObject(owner), game::var::y, qfl::Real(60));
+        }
+        EXPECT_EQ(edges(), (std::vector<double>{102.5, 44, 118.5, 60}));
+    }
+
+    // make_hitbox: the sprite's unscaled bounding box about its origin, one per instance the target
+    // names (here every instance of the listener object).
+    const RValue second = game.Listener();
+    for (const RValue& who : {instance, second})
+        qfl::Set(qfl::ToObject(who), game::var::mHitboxs, Builtin("ds_list_create"));
+    qfl::SetBuiltin(inst, game::builtin::image_index, qfl::Real(0));
+    Builtin("variable_instance_set", {instance, qfl::Text("image_xscale"), qfl::Real(3)});
+    CollisionCall(game::qfl_Script_make_hitbox, {game::spr::spr_char_overlay.Ref(), instance}); // 16x16 @8,16
+    CollisionCall(game::qfl_Script_make_hitbox,
+                  {game::spr::spr_capsule.Ref(), qfl::Real(gamefixture::kListenerObject)}); // 12x20 @6,10
+    struct Expected
+    {
+        double ox, oy, w, h;
+    };
+    const std::pair<RValue, std::vector<Expected>> lists[] = {
+        {instance, {{-8, -16, 16, 16}, {-6, -10, 12, 20}}},
+        {second, {{-6, -10, 12, 20}}},
+    };
+    for (const auto& [who, expected] : lists)
+    {
+        const RValue list = qfl::Get(qfl::ToObject(who), game::var::mHitboxs);
+        ASSERT_EQ(gamefixture::Number(Builtin("ds_list_size", {list})), static_cast<int32_t>(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            const RValue hb = Builtin("ds_list_find_value", {list, qfl::Real(static_cast<double>(i))});
+            EXPECT_TRUE(qfl::Equal(qfl::Get(hb, game::var::_obj), qfl::GetBuiltin(qfl::ToObject(who), game::builtin::id)));
+            const RValue pos = qfl::Get(hb, game::var::_pos);
+            const RValue dim = qfl::Get(hb, game::var::dim);
+            EXPECT_EQ(CollisionX(pos), expected[i].ox) << i;
+            EXPECT_EQ(CollisionY(pos), expected[i].oy) << i;
+            EXPECT_EQ(CollisionX(dim), expected[i].w) << i;
+            EXPECT_EQ(CollisionY(dim), expected[i].h) << i;
+        }
+    }
+
+    // The vector pool: the 1001st record of a frame grows the pool to 2000; the next frame starts
+    // at the first record again and the size stays.
+    game.Frames(1);
+    ASSERT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 1000);
+    const double start = CollisionPoolIndex("vec2");
+    RValue first;
+    for (int i = 0; i < 1001 - start; ++i)
+    {
+        const RValue got = CollisionCall(game::qfl_Script_get_vec2, {qfl::Real(i), qfl::Real(-i)});
+        if (i == 0) first = got;
+        if (i == 1000 - start)
+        {
+            EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000);
+            EXPECT_EQ(CollisionX(got), i);
+            EXPECT_EQ(CollisionY(got), -i);
+        }
+    }
+    game.Frames(1);
+    EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000);
+    EXPECT_EQ(CollisionPoolIndex("vec2"), start);
+    if (start == 0)
+        EXPECT_EQ(CollisionObject(CollisionCall(game::qfl_Script_get_vec2)), CollisionObject(first));
+
+    // The record pool hands out its records again with their old members.
+    game.Frames(1);
+    const double eventStart = CollisionPoolIndex("event");
+    const RValue record = CollisionCall(game::qfl_Script_get_collision_event);
+    qfl::Set(CollisionObject(record), game::var::collisionDepth, qfl::Real(12.5));
+    f.CallMember(qfl::Get(record, game::var::contactNormal), game::var::Set, qfl::Real(0), qfl::Real(-1));
+    game.Frames(1);
+    EXPECT_EQ(CollisionPoolIndex("event"), eventStart);
+    if (eventStart == 0)
+    {
+        const RValue again = CollisionCall(game::qfl_Script_get_collision_event);
+        EXPECT_EQ(CollisionObject(again), CollisionObject(record));
+        EXPECT_EQ(Real(qfl::Get(again, game::var::collisionDepth)), 12.5);
+        EXPECT_EQ(CollisionY(qfl::Get(again, game::var::contactNormal)), -1);
+    }
+    // GetOtherObjectIndex: the object of the other box's owner.
+    const RValue hb = game.Keep(f.New(game::cls::Hitbox, instance));
+    qfl::Set(CollisionObject(record), game::var::otherHitbox, hb);
+    EXPECT_EQ(gamefixture::Number(f.CallMember(record, game::var::GetOtherObjectIndex)), gamefixture::kListenerObject);
+}
+
+TEST(GameCollisionCore, TheBoxTestsWriteTheirMembersAndTakeTheirPooledVectors)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    auto& f = game.Call().frame;
+    enum class Test
+    {
+        Swept,
+        Resolve,
+        Ray2,
+        Ray,
+        Discrete
+    };
+    struct BoxCase
+    {
+        const char* what;
+        Test test;
+        double ax, ay, avx, avy; // A at (ax, ay), 16 x 16, velocity; for the ray tests: origin and direction
+        double bx, by, bvx, bvy; // B at (bx, by), 16 x 16, velocity; for the ray tests: the box's corner
+        double dt;               // the time step (the ray tests' scale)
+        bool result;
+        bool writesTime, writesNormal, writesPair, writesDepth;
+        double time, nx, ny, depth;
+        std::optional<std::pair<double, double>> velocityAfter; // A's velocity after the call
+        double pooled;                                           // vectors taken from Vec2EventPool
+    };
+    const double nan = std::nan("");
+    const BoxCase cases[] = {
+        {"swept: a contact at 4/60 of the step", Test::Swept, 0, 0, 600, 0, 20, 0, 0, 0, 0.1, true, true, true, true,
+         false, 4.0 / 60, -1, 0, nan, std::pair{600.0, 0.0}, 9},
+        {"resolve: stops just short and keeps sliding", Test::Resolve, 0, 0, 600, 0, 20, 0, 0, 0, 0.1, true, true, true,
+         true, false, 4.0 / 60, -1, 0, nan, std::pair{39.9, 0.0}, 9},
+        {"resolve: sliding along the floor keeps the sideways part", Test::Resolve, 0, 0, 50, 300, 4, 20, 0, 0, 0.1,
+         true, true, true, true, false, 4.0 / 30, 0, -1, nan, std::pair{50.0, 300 - 300 * (1 - 4.0 / 30) - 0.1}, 9},
+        {"swept: equal velocities, overlapping", Test::Swept, 0, 0, 10, 10, 5, 0, 10, 10, 0.1, false, false, false,
+         false, false, 0, 0, 0, nan, std::pair{10.0, 10.0}, 0},
+        {"resolve: both still", Test::Resolve, 0, 0, 0, 0, 5, 0, 0, 0, 0.1, false, false, false, false, false, 0, 0, 0,
+         nan, std::pair{0.0, 0.0}, 0},
+        {"swept: d.y 0 on the grown top edge is NaN", Test::Swept, 0, -16, 600, 0, 20, 0, 0, 0, 0.1, false, false,
+         false, false, false, 0, 0, 0, nan, std::nullopt, 9},
+        {"swept: overlapping at the start", Test::Swept, 0, 0, 100, 0, 10, 0, 0, 0, 0.1, false, true, true, true, false,
+         -0.6, -1, 0, nan, std::nullopt, 9},
+        {"swept: contact exactly at the start", Test::Swept, 0, 0, 100, 0, 16, 0, 0, 0, 0.1, true, true, true, true,
+         false, 0, -1, 0, nan, std::nullopt, 9},
+        {"swept: contact exactly at the end", Test::Swept, 0, 0, 100, 0, 26, 0, 0, 0, 0.1, true, true, true, true, false,
+         1, -1, 0, nan, std::nullopt, 9},
+        {"swept: contact after the step", Test::Swept, 0, 0, 100, 0, 26.5, 0, 0, 0, 0.1, false, true, true, true, false,
+         1.05, -1, 0, nan, std::nullopt, 9},
+        {"swept: B moving into a still A", Test::Swept, 0, 0, 0, 0, 20, 0, -600, 0, 0.1, true, true, true, true, false,
+         4.0 / 60, -1, 0, nan, std::pair{0.0, 0.0}, 9},
+        {"swept: an exact corner hit downwards gets the vertical normal", Test::Swept, 0, 0, 100, 100, 32, 32, 0, 0, 1,
+         true, true, true, true, false, 0.16, 0, -1, nan, std::nullopt, 9},
+        {"swept: an exact corner hit upwards", Test::Swept, 32, 32, -100, -100, 0, 0, 0, 0, 1, true, true, true, true,
+         false, 0.16, 0, 1, nan, std::nullopt, 9},
+        {"ray_aabb2: origin inside the box, negative time", Test::Ray2, 8, 8, 10, 0, -6, -8, 0, 0, 1, true, true, true,
+         false, false, -1.4, -1, 0, nan, std::nullopt, 5},
+        {"ray_aabb2: the box behind the origin", Test::Ray2, 8, 8, 10, 0, -40, -8, 0, 0, 1, false, false, false, false,
+         false, 0, 0, 0, nan, std::nullopt, 5},
+        {"ray_aabb2: the slabs miss", Test::Ray2, 8, 8, 10, 10, 20, -40, 0, 0, 1, false, false, false, false, false, 0,
+         0, 0, nan, std::nullopt, 5},
+        {"ray_aabb: against an instance's bounding box", Test::Ray, 0, 8, 40, 0, 20, 0, 0, 0, 1, true, true, true, false,
+         false, 0.5, -1, 0, nan, std::nullopt, 7},
+        {"discrete: touching vertical edges", Test::Discrete, 0, 0, 0, 0, 16, 0, 0, 0, 0, true, true, true, true, true,
+         0, -1, 0, 0, std::nullopt, 0},
+        {"discrete: identical boxes", Test::Discrete, 0, 0, 0, 0, 0, 0, 0, 0, 0, true, true, true, true, true, 0, 0, 1,
+         16, std::nullopt, 0},
+        {"discrete: ox equal to oy picks the y axis", Test::Discrete, 0, 0, 0, 0, 8, 8, 0, 0, 0, true, true, true, true,
+         true, 0, 0, -1, 8, std::nullopt, 0},
+        {"discrete: A right of B by a deeper x", Test::Discrete, 12, 2, 0, 0, 0, 0, 0, 0, 0, true, true, true, true,
+         true, 0, 1, 0, 4, std::nullopt, 0},
+        {"discrete: apart by one pixel", Test::Discrete, 0, 0, 0, 0, 17, 0, 0, 0, 0, false, false, false, false, false,
+         0, 0, 0, nan, std::nullopt, 0},
+        {"discrete: apart within the epsilon counts as touching", Test::Discrete, 0, 0, 0, 0, 16.000001, 0, 0, 0, 0,
+         true, true, true, true, true, 0, -1, 0, -0.000001, std::nullopt, 0},
+    };
+    for (const BoxCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A pooled record pre-filled with values no test writes.
+        const RValue event = CollisionCall(game::qfl_Script_get_collision_event);
+        QFLObject* e = CollisionObject(event);
+        ASSERT_NE(e, nullptr);
+        qfl::Set(e, game::var::contactTime, qfl::Real(77));
+        f.CallMember(qfl::Get(e, game::var::contactNormal), game::var::Set, qfl::Real(9), qfl::Real(9));
+        qfl::Set(e, game::var::thisHitbox, qfl::Real(-4));
+        qfl::Set(e, game::var::otherHitbox, qfl::Real(-4));
+        f.CallMember(qfl::Get(e, game::var::thisVel), game::var::Set, qfl::Real(55), qfl::Real(55));
+        f.CallMember(qfl::Get(e, game::var::otherVel), game::var::Set, qfl::Real(55), qfl::Real(55));
+        qfl::Set(e, game::var::collisionDepth, qfl::Real(-99));
+
+        RValue a, b, result;
+        const bool ray = c.test == Test::Ray2 || c.test == Test::Ray;
+        RValue rayInstance;
+        if (ray)
+        {
+            a = CollisionVec(game, c.ax, c.ay);
+            b = CollisionVec(game, c.avx, c.avy);
+        }
+        else
+        {
+            a = CollisionBox(game, c.ax, c.ay, c.avx, c.avy);
+            b = CollisionBox(game, c.bx, c.by, c.bvx, c.bvy);
+        }
+        if (c.test == Test::Ray)
+        {
+            // A struct with an instance's bounding-box members, 16 x 16 at (bx, by).
+            rayInstance = game.Keep(f.New(game::cls::Message));
+            QFLObject* r = CollisionObject(rayInstance);
+            qfl::Set(r, game::var::bbox_left, qfl::Real(c.bx));
+            qfl::Set(r, game::var::bbox_top, qfl::Real(c.by));
+            qfl::Set(r, game::var::bbox_right, qfl::Real(c.bx + 16));
+            qfl::Set(r, game::var::bbox_bottom, qfl::Real(c.by + 16));
+        }
+        const double poolBefore = CollisionPoolIndex("vec2");
+        switch (c.test)
+        {
+            case Test::Swept:
+            case Test::Resolve:
+                result = CollisionCall(c.test == Test::Swept ? game::qfl_Script_swept_aabb
+                                                             : game::qfl_Script_resolve_swept_aabb,
+                                       {a, CollisionVelocity(a), b, CollisionVelocity(b), qfl::Real(c.dt), event});
+                break;
+            case Test::Ray2:
+                result = CollisionCall(game::qfl_Script_ray_aabb2,
+                                       {a, b, qfl::Real(c.dt), CollisionVec(game, c.bx, c.by),
+                                        CollisionVec(game, c.bx + 32, c.by + 32), event});
+                break;
+            case Test::Ray:
+                result = CollisionCall(game::qfl_Script_ray_aabb, {a, b, qfl::Real(c.dt), rayInstance, event});
+                break;
+            case Test::Discrete:
+                result = CollisionCall(game::qfl_Script_discrete_aabb, {a, b, event});
+                break;
+        }
+        EXPECT_EQ(qfl::Truth(result), c.result);
+        EXPECT_EQ(CollisionPoolIndex("vec2") - poolBefore, c.pooled) << "pooled vectors";
+
+        const double time = Real(qfl::Get(e, game::var::contactTime));
+        if (c.writesTime)
+            EXPECT_NEAR(time, c.time, 1e-9);
+        else
+            EXPECT_EQ(time, 77);
+        const RValue normal = qfl::Get(e, game::var::contactNormal);
+        if (c.writesNormal)
+        {
+            EXPECT_EQ(CollisionX(normal), c.nx);
+            EXPECT_EQ(CollisionY(normal), c.ny);
+        }
+        else
+        {
+            EXPECT_EQ(CollisionX(normal), 9);
+            EXPECT_EQ(CollisionY(normal), 9);
+        }
+        if (c.writesPair)
+        {
+            EXPECT_EQ(CollisionObject(qfl::Get(e, game::var::thisHitbox)), CollisionObject(a));
+            EXPECT_EQ(CollisionObject(qfl::Get(e, game::var::otherHitbox)), CollisionObject(b));
+            EXPECT_EQ(CollisionX(qfl::Get(e, game::var::thisVel)), c.avx);
+            EXPECT_EQ(CollisionY(qfl::Get(e, game::var::thisVel)), c.avy);
+            EXPECT_EQ(CollisionX(qfl::Get(e, game::var::otherVel)), c.bvx);
+            EXPECT_EQ(CollisionY(qfl::Get(e, game::var::otherVel)), c.bvy);
+            EXPECT_NE(CollisionObject(qfl::Get(e, game::var::thisVel)), CollisionObject(CollisionVelocity(a)))
+                << "the velocities are copied into the record's own vectors";
+        }
+        else
+        {
+            EXPECT_EQ(Real(qfl::Get(e, game::var::thisHitbox)), -4);
+            EXPECT_EQ(Real(qfl::Get(e, game::var::otherHitbox)), -4);
+            EXPECT_EQ(CollisionX(qfl::Get(e, game::var::thisVel)), 55);
+        }
+        if (c.writesDepth)
+            EXPECT_NEAR(Real(qfl::Get(e, game::var::collisionDepth)), c.depth, 1e-9);
+        else
+            EXPECT_EQ(Real(qfl::Get(e, game::var::collisionDepth)), -99);
+        if (c.velocityAfter)
+        {
+            EXPECT_NEAR(CollisionX(CollisionVelocity(a)), c.velocityAfter->first, 1e-9);
+            EXPECT_NEAR(CollisionY(CollisionVelocity(a)), c.velocityAfter->second, 1e-9);
+        }
+    }
+
+    // A step at the resolved velocity ends 0.01 short of the other box.
+    {
+        const RValue a = CollisionBox(game, 0, 0, 600, 0);
+        const RValue b = CollisionBox(game, 20, 0, 0, 0);
+        const RValue event = CollisionCall(game::qfl_Script_get_collision_event);
+        CollisionCall(game::qfl_Script_resolve_swept_aabb,
+                      {a, CollisionVelocity(a), b, CollisionVelocity(b), qfl::Real(0.1), event});
+        EXPECT_NEAR(Real(f.CallMember(a, game::var::GetRight)) + CollisionX(CollisionVelocity(a)) * 0.1,
+                    Real(f.CallMember(b, game::var::GetLeft)) - 0.01, 1e-9);
+    }
+
+    // deflect_about_normal mirrors in place and takes no pooled vector.
+    struct DeflectCase
+    {
+        double nx, ny, x, y;
+    };
+    for (const DeflectCase& d : {DeflectCase{0, 1, 3, 4}, DeflectCase{1, 0, -3, -4}, DeflectCase{0, -1, 3, 4}})
+    {
+        const RValue velocity = CollisionVec(game, 3, -4);
+        const double poolBefore = CollisionPoolIndex("vec2");
+        EXPECT_TRUE(qfl::IsUndefined(
+            CollisionCall(game::qfl_Script_deflect_about_normal, {velocity, CollisionVec(game, d.nx, d.ny)})));
+        EXPECT_EQ(CollisionX(velocity), d.x) << d.nx << "," << d.ny;
+        EXPECT_EQ(CollisionY(velocity), d.y) << d.nx << "," << d.ny;
+        EXPECT_EQ(CollisionPoolIndex("vec2"), poolBefore);
+    }
+}
+
+TEST(GameCollisionCore, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGrown)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.Call();
+    const RValue a = CollisionBox(game, 0, 0, 600, 0);
+    const RValue b = CollisionBox(game, 20, 0, 0, 0);
+    const RValue c = CollisionBox(game, 8, 8, 0, 0);
+    // One frame's work: 60 swept tests, 60 responses and 60 discrete tests, 1,080 pooled vectors
+    // (more than the vector pool holds at start) and 180 records.
+    auto frameOfTests = [&]()
+    {
+        for (int i = 0; i < 60; ++i)
+        {
+            CollisionCall(game::qfl_Script_swept_aabb, {a, CollisionVelocity(a), b, CollisionVelocity(b), qfl::Real(0.1),
+                                                        CollisionCall(game::qfl_Script_get_collision_event)});
+            // The response below changes A's velocity; each round starts from the same one.
+            game.Call().frame.CallMember(CollisionVelocity(a), game::var::Set, qfl::Real(600), qfl::Real(0));
+            CollisionCall(game::qfl_Script_resolve_swept_aabb,
+                          {a, CollisionVelocity(a), b, CollisionVelocity(b), qfl::Real(0.1),
+                           CollisionCall(game::qfl_Script_get_collision_event)});
+            CollisionCall(game::qfl_Script_discrete_aabb, {a, c, CollisionCall(game::qfl_Script_get_collision_event)});
+        }
+    };
+    game.Frames(1);
+    frameOfTests(); // warm-up: the vector pool grows to 2000 records
+    EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000);
+    EXPECT_EQ(CollisionPoolSize(game::glob::CollisionEventPool), 500);
+    int64_t allocated = 0;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        game.Frames(1);
+        const int64_t before = MemoryManager::AllocationCount();
+        frameOfTests();
+        allocated += MemoryManager::AllocationCount() - before;
+    }
+    EXPECT_EQ(allocated, 0) << "tracked allocations over 100 steady frames of box tests";
+    EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000) << "the pools grow once";
+}
