@@ -14,6 +14,7 @@
 #include "Animation/SkeletonAnimation_Class.h"
 #include "App/Device_Input.h"
 #include "App/OS_Device.h"
+#include "Code/Code_GCPass.h"
 #include "Debug/Debug_Profiler.h"
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
@@ -23,6 +24,7 @@
 #include "Code/Code_Error.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Code/VM_Exec.h"
+#include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Object/QFLObject.h"
 #include "Instance/Instance.h"
 #include "Object/JS_Object.h"
@@ -68,6 +70,7 @@
 #include "Room/Room.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Async.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Game.h"
@@ -163,8 +166,8 @@ bool Quillfire_Setup()
 {
     try
     {
-        // The embedded resource block, paths and the change lists belong to subsystems that are not
-        // part of this build; their set-up is left out here.
+        // The embedded resource block and the paths belong to subsystems that are not part of this
+        // build; their set-up is left out here.
         Timing_Init();
         Score_ClearHighscores();
         CRC32_InitTable();
@@ -185,6 +188,7 @@ bool Quillfire_Setup()
         Device_InstallPointerSource();
         OS_InstallDisplayPlatform();
         IO_Init();
+        Run_ClearChangeLists();
         InitCameraFunctions();
         Extensions_RegisterClasses();
         Extension_SetSettingLookup(Info_GetSetting);
@@ -459,7 +463,17 @@ void Quillfire_FreeAll()
     Runner_FreeGameData();
     Runner_ClearGameData();
     Runner_ClearLoadSetUp();
+    // The render-state manager's pushed states.
+    g_RenderStateManager.ClearStack();
     Buffer_FreeAll();
+    // Calls queued for the next asynchronous phase belong to this run.
+    Run_ClearMethodCalls();
+    // The collector forgets the global object and the prototypes, every data structure goes with
+    // the values it holds, and a full collection frees what nothing reaches any more.
+    GC_Shutdown();
+    DS_DestroyAll();
+    GC_CollectFull();
+    GC_Reset();
 }
 } // namespace
 

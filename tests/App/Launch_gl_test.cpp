@@ -9,10 +9,13 @@
 
 #include "App/EAGLView.h"
 #include "App/ES2Renderer.h"
+#include "BuiltinCall.h"
+#include "Code/Code_Method.h"
 #include "ConsoleCapture.h"
 #include "EngineReset.h"
 #include "LaunchBundle.h"
 #include "Quillfire.h"
+#include "Run/Run_Async.h"
 #include "Run/Run_Frame.h"
 #include "Runner/Runner_CommandLine.h"
 #include "host/Clock.h"
@@ -117,6 +120,86 @@ TEST(Launch, AfterTheGameEndedTheNextTickStartsAFreshEngineWithoutTheLaunchImage
     view->DrawRect();
     EXPECT_EQ(capture.Count(), shown + 1) << "the fresh engine's frame is presented";
     EXPECT_NE(capture.Last().Pixel(16, 32), 0xFF00FF00u);
+
+    Quillfire_EndGame();
+    view.reset();
+    EAGLView_Set(nullptr);
+    ES2Renderer_ResetScene();
+    host::Folders_Set(host::Folder::Bundle, "");
+    host::Folders_Set(host::Folder::Save, "");
+    ASSERT_TRUE(host::GLHost_Resize(GLTest::kDrawableWidth, GLTest::kDrawableHeight, &error)) << error;
+}
+
+namespace
+{
+bool& QueuedCallRan()
+{
+    static bool ran = false;
+    return ran;
+}
+void MarkQueuedCall(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    QueuedCallRan() = true;
+    result->SetUndefined();
+}
+// The named count of debug_event("ResourceCounts").
+double ResourceCount(const char* member)
+{
+    RValue counts = Call("debug_event", {Str("ResourceCounts"), R(1)});
+    const RValue* value = counts.pObj != nullptr ? counts.pObj->FindMember(member) : nullptr;
+    return value != nullptr ? value->val : -1;
+}
+} // namespace
+
+// What one run made goes with it: after a game end and a fresh start no data structure, surface
+// or queued call of the first run is left.
+TEST(Launch, ARestartLeavesNothingOfThePreviousRun)
+{
+    EngineReset reset;
+    TempDir root;
+    RunnerProcess_WriteSmallGame(root, 32, 64);
+    host::Folders_Set(host::Folder::Bundle, root.File("bundle"));
+    host::Folders_Set(host::Folder::Save, root.File("save"));
+    host::TestClock clock;
+    ConsoleCapture console;
+    std::string error;
+    std::unique_ptr<EAGLView> view = EAGLView::Create(60, &error);
+    ASSERT_NE(view, nullptr) << error;
+    EAGLView_Set(view.get());
+    for (int tick = 0; tick < 4; ++tick)
+        view->DrawRect();
+    ASSERT_TRUE(Quillfire_IsRunning());
+
+    // The application surface is there in every run.
+    const double surfaces = ResourceCount("surfaceCount");
+    const char* const kinds[][2] = {{"ds_list_create", "listCount"},   {"ds_map_create", "mapCount"},
+                                    {"ds_stack_create", "stackCount"}, {"ds_queue_create", "queueCount"},
+                                    {"ds_priority_create", "priorityCount"}};
+    for (const auto& kind : kinds)
+        Call(kind[0]);
+    Call("ds_grid_create", {R(2), R(2)});
+    Call("surface_create", {R(8), R(8)});
+    for (const auto& kind : kinds)
+        EXPECT_EQ(ResourceCount(kind[1]), 1) << kind[0];
+    EXPECT_EQ(ResourceCount("gridCount"), 1);
+    EXPECT_EQ(ResourceCount("surfaceCount"), surfaces + 1);
+    RValue method;
+    static_cast<QFLMethod*>(RValue_NewMethodObject(&method))->m_native = MarkQueuedCall;
+    Run_QueueMethodCall(&method, "left over");
+    QueuedCallRan() = false;
+
+    Run_SetPendingRoom(ROOM_CODE_END);
+    view->DrawRect();
+    ASSERT_FALSE(Quillfire_IsRunning());
+    method.SetUndefined();
+    for (int tick = 0; tick < 3; ++tick)
+        view->DrawRect();
+    ASSERT_TRUE(Quillfire_IsRunning());
+    for (const auto& kind : kinds)
+        EXPECT_EQ(ResourceCount(kind[1]), 0) << kind[0];
+    EXPECT_EQ(ResourceCount("gridCount"), 0);
+    EXPECT_EQ(ResourceCount("surfaceCount"), surfaces);
+    EXPECT_FALSE(QueuedCallRan()) << "the first run's queued call never runs in the second";
 
     Quillfire_EndGame();
     view.reset();

@@ -226,3 +226,46 @@ TEST_F(VMDebug, SteppingAndPauseRequests)
     EXPECT_EQ(g_DebugStepState.pauseRequest, 0);
     EXPECT_EQ(TestCalls(), 6);
 }
+
+// An error raised by byte code names the innermost function (here the built-in), the frame's line
+// and its source text; without line information the report names the running code alone.
+TEST_F(VMDebug, ByteCodeErrorReportsNameTheScriptAndLine)
+{
+    datafile::AssembledGame game;
+    game.functions = {
+        {"qfl_Script_a", "call.i test_count #0\npopz.v\ncall.i test_raise #0\npopz.v\npush.i.e 0\nconv.i.v\nret.v\n"},
+        {"qfl_Script_c", "call.i test_raise #0\npopz.v\npush.i.e 0\nconv.i.v\nret.v\n"},
+    };
+    ASSERT_TRUE(Load(game));
+    SetLines("a", kSourceA, kLinesA, sizeof(kLinesA));
+    struct Case
+    {
+        const char* script;
+        const char* longMessageEnd;
+        const char* name;
+        double line;
+    };
+    const Case cases[] = {
+        {"a", "\nraised\n at test_raise (line 2) - a2\n", "test_raise", 2},
+        {"c", "\nraised\nat qfl_Script_c\n", "test_raise", 0},
+    };
+    for (const Case& c : cases)
+    {
+        RValue thrown;
+        try
+        {
+            Run(c.script);
+        }
+        catch (KQQFLException& e)
+        {
+            thrown = *KQGetThrownValue(e);
+        }
+        ASSERT_EQ(thrown.Kind(), VALUE_OBJECT) << c.script;
+        const RValue* longMessage = thrown.pObj->FindMember("longMessage");
+        ASSERT_NE(longMessage, nullptr);
+        const std::string text = RValue_StringText(longMessage);
+        EXPECT_TRUE(text.ends_with(c.longMessageEnd)) << text;
+        EXPECT_STREQ(RValue_StringText(thrown.pObj->FindMember("script")), c.name);
+        EXPECT_EQ(thrown.pObj->FindMember("line")->val, c.line) << c.script;
+    }
+}

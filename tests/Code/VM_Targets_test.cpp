@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "ByteCodeInstances.h"
+#include "DataFile/ByteCodeLoad.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Method.h"
+#include "Code/Code_ObjectValue.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_Internal.h"
 #include "Extension/Extension.h"
@@ -360,6 +362,67 @@ TEST_F(VMStack, ArgumentTargets)
     EXPECT_EQ(run("write_first").val, 9);
     EXPECT_EQ(run("beyond").kind & KIND_MASK, VALUE_UNDEFINED);
     EXPECT_EQ(run("scoped").val, 4);
+}
+
+namespace
+{
+// A method of "inner" whose closure scope is the running call's locals, kept for a later call.
+RValue& Closure()
+{
+    static RValue closure;
+    return closure;
+}
+void TestClosure(RValue* result, QFLObject* self, QFLObject* other, int32_t, RValue*)
+{
+    auto* method = static_cast<QFLMethod*>(RValue_NewMethodObject(&Closure()));
+    method->m_script = Script_GetRecord(Script_Find("inner"));
+    RValue_SetObjectOrUndefined(&method->m_closureScope, VM_CurrentFrame->locals);
+    KQCallMethod(self, other, result, 0, &Closure(), nullptr);
+}
+void RegisterClosureBuiltins()
+{
+    bytecodegame::RegisterTestBuiltins();
+    Code_Function_Add("test_closure", TestClosure, 0);
+}
+} // namespace
+
+// A function called with an enclosing call's locals as its scope reads that call's arguments while
+// the call runs; once it has returned the read is an error that says so.
+TEST_F(VMStack, EnclosingScopeArgumentsAreReadWhileTheCallIsLive)
+{
+    datafile::AssembledGame game;
+    game.functions = {
+        {"qfl_Script_outer", "call.i test_closure #0\nret.v\n", 1, 2},
+        {"qfl_Script_inner", "push.v #-13 $@257$\nret.v\n", 1},
+    };
+    const std::vector<uint8_t> file = game.Build(); // the loaded game reads from it
+    ASSERT_TRUE(datafile::LoadByteCodeGame(file, RegisterClosureBuiltins));
+    RValue args[] = {RValue::MakeReal(3), RValue::MakeReal(4)};
+    RValue result;
+    Script_Perform(Script_FindId("outer"), m_self, m_self, 2, &result, args);
+    EXPECT_EQ(result.val, 4);
+
+    // A scope that outlived its call (the collector keeps a closure's scope) belongs to no live call.
+    QFLObject* kept = Locals_Create(1);
+    auto* method = static_cast<QFLMethod*>(Closure().pObj);
+    RValue_SetObjectOrUndefined(&method->m_closureScope, kept);
+    std::string error;
+    try
+    {
+        RValue again;
+        KQCallMethod(m_self, m_self, &again, 0, &Closure(), nullptr);
+    }
+    catch (const KQQFLException& e)
+    {
+        error = e.Message();
+    }
+    EXPECT_NE(error.find("Unable to read argument scope '1': its function has returned"), std::string::npos)
+        << error;
+    method->m_script = nullptr;
+    method->m_closureScope.SetUndefined();
+    Closure().Release();
+    Closure().SetUndefined();
+    Locals_Free(kept);
 }
 
 TEST_F(VMStack, CopyStaticGivesTheParentsStaticStructAsPrototype)

@@ -1,5 +1,6 @@
 // The physics built-ins: their table, and the rows whose rules go beyond the operations they call
 // (targets, the ray query's results, instance arguments of joints, results, the world's absence).
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,9 +8,12 @@
 #include "Buffer/Buffer_Table.h"
 #include "Buffer/IBuffer.h"
 #include "BuiltinCall.h"
+#include "Debug/Debug_Export.h"
 #include "Function/Function_Physics.h"
 #include "PhysicsScene.h"
 #include "Physics/Physics_Joint.h"
+#include "Physics/Physics_Object.h"
+#include "Variable/Variable_BuiltIn.h"
 
 namespace
 {
@@ -295,3 +299,55 @@ TEST_F(PhysicsBuiltinTest, ResultsDataAndAFrozenWorld)
     Buffer_Delete(buffer);
 }
 } // namespace
+
+// The debugger's instance record carries the body: its flags, and the world-unit values as the
+// physics variables read them; an instance without a body gives 18 zero words.
+TEST_F(PhysicsBuiltinTest, TheDebuggerRecordCarriesTheBody)
+{
+    // The record reads the physics variables through the built-in variable table.
+    Variable_BuiltIn_Init();
+    Instance* moving = Create(kPlain, 40, 30);
+    Instance* still = Create(kPlain, 0, 0);
+    const RValue box = BoxFixture(10);
+    Call("physics_fixture_set_density", {box, R(1)});
+    Call("physics_fixture_bind", {box, Id(moving)});
+    ASSERT_NE(moving->physicsObject, nullptr);
+    auto record = [](Instance* i)
+    {
+        IBuffer buffer;
+        Debug_WriteInstance(&buffer, i);
+        return std::string(reinterpret_cast<const char*>(buffer.m_data), buffer.m_usedSize);
+    };
+    auto word = [](const std::string& bytes, int n)
+    {
+        uint32_t w = 0;
+        std::memcpy(&w, bytes.data() + 4 * (n - 1), 4);
+        return w;
+    };
+    auto real = [&](const std::string& bytes, int n)
+    {
+        const uint32_t w = word(bytes, n);
+        float f = 0;
+        std::memcpy(&f, &w, 4);
+        return f;
+    };
+    const std::string bytes = record(moving);
+    ASSERT_GE(bytes.size(), 74u * 4);
+    const PhysicsObject& body = *moving->physicsObject;
+    EXPECT_EQ(word(bytes, 57), 1u) << "active";
+    EXPECT_EQ(word(bytes, 58), 0u) << "fixed rotation";
+    EXPECT_NEAR(real(bytes, 64), 40, 1e-3) << "phy_position_x";
+    EXPECT_NEAR(real(bytes, 65), 30, 1e-3) << "phy_position_y";
+    EXPECT_NEAR(real(bytes, 68), 40, 1e-3) << "phy_com_x";
+    EXPECT_EQ(word(bytes, 70), 1u) << "dynamic";
+    EXPECT_EQ(word(bytes, 71), 0u) << "kinematic";
+    EXPECT_FLOAT_EQ(real(bytes, 72), body.GetInertia());
+    EXPECT_FLOAT_EQ(real(bytes, 73), body.GetMass());
+    EXPECT_GT(real(bytes, 73), 0);
+    EXPECT_EQ(word(bytes, 74), body.IsAwake() ? 0u : 1u);
+
+    const std::string none = record(still);
+    for (int n = 57; n <= 74; ++n)
+        EXPECT_EQ(word(none, n), 0u) << "item " << n;
+    Variable_BuiltIn_Free();
+}

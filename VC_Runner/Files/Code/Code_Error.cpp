@@ -3,14 +3,18 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "Code/Code_Exception.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "Code/VM_Buffer.h"
+#include "Code/VM_Internal.h"
 #include "Object/JS_Convert.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
@@ -341,11 +345,58 @@ void Error_SetMessageBoxHook(int32_t (*showMessage)(const char* caption, const c
 
 // ---- The report ----------------------------------------------------------------------------------
 
+namespace
+{
+// Where the running byte-code frame is: its line entry, line and "#line" name, and the action
+// number its source name gives.
+struct ByteCodeContext
+{
+    const VMState* frame = nullptr;
+    const VMLineEntry* entry = nullptr;
+    int32_t line = -1;
+    std::string sourceName;
+};
+
+ByteCodeContext FindByteCodeContext()
+{
+    ByteCodeContext context;
+    context.frame = VM_CurrentFrame;
+    const VMState* s = context.frame;
+    if (s == nullptr || s->lineInfo == nullptr) return context;
+    context.entry = VM_FindLineEntry(s->lineInfo, s->currentInstruction);
+    if (context.entry == nullptr) return context;
+    char* name = nullptr;
+    context.line = VM_GetLineInfo(context.entry, s->source, &name);
+    if (name != nullptr)
+    {
+        context.sourceName = name;
+        VM_Free(name);
+    }
+    return context;
+}
+
+// An object event's source is named "qfl_Object..." and ends with its action number.
+bool ActionFromSourceName(const std::string& name, int32_t* action)
+{
+    constexpr size_t kPrefixLength = 10;
+    if (name.compare(0, kPrefixLength, "qfl_Object") != 0) return false;
+    size_t digits = name.size();
+    while (digits > kPrefixLength && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    if (digits == name.size()) return false;
+    *action = std::atoi(name.c_str() + digits);
+    return true;
+}
+} // namespace
+
 void Error_Report(const char* message, bool abort, bool box)
 {
     if (message == nullptr) message = "";
-    // Compiled code only: no byte-code frame is running, so the action number is the current one.
+    // A running byte-code frame names its line; an object event's source names the action.
+    const ByteCodeContext context = FindByteCodeContext();
     int32_t action = g_RunningEvent.action + 1;
+    if (context.entry != nullptr) ActionFromSourceName(context.sourceName, &action);
+    const char* frameName = context.frame != nullptr ? VM_CodeName(context.frame->code) : nullptr;
 
     // The stack trace, innermost first; the innermost function names the script, and its line is the
     // report's line (0 when it has none).
@@ -367,9 +418,25 @@ void Error_Report(const char* message, bool abort, bool box)
             text += " (line " + std::to_string(r->line) + ")";
         lines.push_back(std::move(text));
     }
+    // A running byte-code frame gives the line (0 without line information), and its source name
+    // stands for the script when no record names one.
+    if (context.frame != nullptr)
+    {
+        if (script == nullptr && !context.sourceName.empty()) script = context.sourceName.c_str();
+        line = context.entry != nullptr && context.line > 0 ? context.line : 0;
+    }
 
     ReportText longText;
     longText.Append("%s\n", ReportHeader(message, action).c_str());
+    if (context.frame != nullptr)
+    {
+        const char* where = Named(script != nullptr ? script : frameName, "unknown");
+        if (context.entry != nullptr)
+            longText.Append(" at %s (line %d) - %s\n", where, context.line,
+                            Named(VM_GetSourceLine(context.entry, context.frame->source), ""));
+        else
+            longText.Append("at %s\n", Named(frameName, "unknown"));
+    }
 
     if (box || !Code_Variable_MapExists())
     {
@@ -381,9 +448,17 @@ void Error_Report(const char* message, bool abort, bool box)
     char** stackLines = count > 0 ? static_cast<char**>(MEM_ALLOC(lines.size() * sizeof(char*))) : nullptr;
     for (int32_t i = 0; i < count; ++i)
         stackLines[i] = VM_StrDup(lines[static_cast<size_t>(i)].c_str());
+    if (script == nullptr) script = frameName;
+    QFLObject* self = g_pGlobal;
+    QFLObject* other = g_pGlobal;
+    if (context.frame != nullptr)
+    {
+        if (context.frame->self != nullptr) self = context.frame->self;
+        if (context.frame->other != nullptr) other = context.frame->other;
+    }
     RValue exception;
-    KQQFLException_Create(&exception, g_pGlobal, g_pGlobal, message, longText.Text().c_str(),
-                          Named(script, "unknown"), line, stackLines, count);
+    KQQFLException_Create(&exception, self, other, message, longText.Text().c_str(), Named(script, "unknown"),
+                          line, stackLines, count);
     throw KQQFLException(exception);
 }
 

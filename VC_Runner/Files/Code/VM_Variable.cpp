@@ -252,7 +252,27 @@ bool ScopedArguments(VMState* s, int32_t levels, uint8_t** args, int32_t* argc)
         VM_Error(s, "Unable to find any instance for argument scope '%d / %d'", levels, 0);
         return false;
     }
-    VM_Error(s, "arguments of an enclosing function scope are not part of this build");
+    // The enclosing call is the live call whose locals object the scope is: the running function
+    // of some entry, or a caller saved in one of its frame records. Once that call has returned
+    // its arguments are gone.
+    for (VMState* t = s; t != nullptr; t = t->outer)
+    {
+        if (t->locals == scope)
+        {
+            *args = t->args;
+            *argc = t->argc;
+            return true;
+        }
+        for (VMFrame* f = t->frame; f != nullptr;
+             f = f->previousFrame >= 0 ? reinterpret_cast<VMFrame*>(t->AtTop(f->previousFrame)) : nullptr)
+        {
+            if (f->locals != scope) continue;
+            *args = t->AtTop(f->args);
+            *argc = f->argc;
+            return true;
+        }
+    }
+    VM_Error(s, "Unable to read argument scope '%d': its function has returned", levels);
     return false;
 }
 

@@ -17,6 +17,7 @@
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Instance/Instance.h"
 #include "Object/JS_Object.h"
+#include "Physics/Physics_Object.h"
 #include "Platform/ConsoleOutput.h"
 #include "Room/Room.h"
 #include "Sprite/Sprite_Main.h"
@@ -26,6 +27,8 @@
 #include "Support/DS_Map.h"
 #include "Support/DS_Priority.h"
 #include "Support/DS_Tables.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_BuiltIn.h"
 
 namespace
 {
@@ -264,10 +267,38 @@ void Debug_WriteInstance(IBuffer* buffer, Instance* instance)
     f32(sprite != nullptr ? instance->image_yscale * static_cast<float>(sprite->height) : 0);
     f32(sprite != nullptr ? instance->image_xscale * static_cast<float>(sprite->xOrigin) : 0);
     f32(sprite != nullptr ? instance->image_yscale * static_cast<float>(sprite->yOrigin) : 0);
-    // The physics block: the physics world is not part of this build, so an instance never has a
-    // body to report and the block is the 18 zero words of an instance without one.
-    for (int32_t n = 0; n < 18; ++n)
-        u32(0);
+    // The physics block: the body's flags and values, the world-unit ones as the physics variables
+    // read them (0 when they have no value); 18 zero words without a body.
+    if (const PhysicsObject* body = instance->physicsObject)
+    {
+        constexpr float kPi = 3.1415927f;
+        auto variable = [instance](const char* name)
+        {
+            RValue value;
+            Variable_BuiltIn_Get(instance, Variable_BuiltIn_Find(name), ARRAY_INDEX_NONE, &value);
+            const float number = value.IsNumber() ? static_cast<float>(RValue_ToReal(&value)) : 0.0f;
+            value.Release();
+            return number;
+        };
+        u32(body->IsActive() ? 1 : 0);
+        u32(body->IsFixedRotation() ? 1 : 0);
+        f32(body->GetAngularVelocity() * 180.0f / kPi);
+        for (const char* name : {"phy_linear_velocity_x", "phy_linear_velocity_y", "phy_speed_x", "phy_speed_y",
+                                 "phy_position_x", "phy_position_y"})
+            f32(variable(name));
+        f32(body->GetAngle() * 180.0f / kPi);
+        u32(body->IsBullet() ? 1 : 0);
+        f32(variable("phy_com_x"));
+        f32(variable("phy_com_y"));
+        u32(body->GetType() == 2 ? 1 : 0);
+        u32(body->GetType() == 1 ? 1 : 0);
+        f32(body->GetInertia());
+        f32(body->GetMass());
+        u32(body->IsAwake() ? 0 : 1);
+    }
+    else
+        for (int32_t n = 0; n < 18; ++n)
+            u32(0);
     u32(rec != nullptr ? rec->timeline_index : -1);
     u32(flag(INSTANCE_TIMELINE_RUNNING));
     f32(rec != nullptr ? rec->timeline_speed : -1);

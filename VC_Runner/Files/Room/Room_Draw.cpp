@@ -327,6 +327,12 @@ void Room_GetPortScale(float* x, float* y)
     *y = g_RoomDraw.portScaleY;
 }
 
+void Room_ResetPortScale()
+{
+    g_RoomDraw.portScaleX = 1;
+    g_RoomDraw.portScaleY = 1;
+}
+
 void Layer_CallEffectHook(const CLayer* layer, const char* name, int32_t type, int32_t subtype)
 {
     if (layer == nullptr || name == nullptr) return;

@@ -60,3 +60,5 @@ void Layer_EndGUIView(const CLayer* layer, const LayerGUIView& saved);
 // The port scale: application-surface size over the span of the visible ports (1, 1 outside the
 // view loop).
 void Room_GetPortScale(float* x, float* y);
+// Puts the port scale back to 1, 1 (a game's load starts from it).
+void Room_ResetPortScale();

@@ -365,4 +365,7 @@ void CRoom::Clear()
     delete m_physicsWorld;
     m_physicsWorld = nullptr;
     m_sequenceElements.clear();
+    // The collision trees start again empty, and the queries forget their all-targets mark.
+    CollisionTree_Rebuild(true);
+    CollisionTree_SetAllTargets(false);
 }

@@ -13,6 +13,8 @@
 #include "Room/Layer.h"
 #include "Room/Layer_Load.h"
 #include "Room/Room.h"
+#include "Room/Room_ApplicationSurface.h"
+#include "Room/Room_Draw.h"
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Load.h"
 #include "Sequence/Sequence_Manager.h"
@@ -511,6 +513,10 @@ void Room_ResetForLoad()
     g_roomTables.rooms.clear();
     g_roomTables.order.clear();
     Layer_ResetIds();
+    // The room drawing's display state: port scale 1, 1 and the GUI size, maximise, offsets,
+    // scales and drawing flag unset.
+    Room_ResetPortScale();
+    GUI_Reset();
 }
 
 void Room_Shutdown()

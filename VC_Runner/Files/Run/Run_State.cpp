@@ -1,15 +1,31 @@
 #include "Run/Run_State.h"
 
+#include "Code/Code_GCPass.h"
 #include "Code/Code_String.h"
+#include "Object/JS_Object.h"
+#include "Object/QFLObject.h"
 #include "Room/Room_ApplicationSurface.h"
 #include "Run/Run_Frame.h"
+#include "Run/Run_SaveGame.h"
 #include "Variable/Variable_BuiltIn.h"
 
 RunState g_RunState;
 
+namespace
+{
+// The captions and the working-directory text of the last run.
+void FreeRunTexts()
+{
+    Variable_FreeWorkingDirectory();
+    g_RunState.captionScore.Clear();
+    g_RunState.captionLives.Clear();
+    g_RunState.captionHealth.Clear();
+}
+} // namespace
+
 void Run_InitState()
 {
-    Run_ResetGlobals();
+    FreeRunTexts();
     RunState& s = g_RunState;
     s.score = 0;
     s.showScore = true;
@@ -28,10 +44,14 @@ void Run_InitState()
 
 void Run_ResetGlobals()
 {
-    Variable_FreeWorkingDirectory();
-    g_RunState.captionScore.Clear();
-    g_RunState.captionLives.Clear();
-    g_RunState.captionHealth.Clear();
+    FreeRunTexts();
+    Run_SetPendingLoadFile(nullptr);
+    AppSurface_Reset();
+    // The global object goes with the run; a full collection frees what it held, and the objects
+    // waiting in the pools are given back.
+    JS_SetGlobal(nullptr);
+    GC_CollectFull();
+    QFLObject::DrainFreeLists();
 }
 
 const char* Run_CaptionText(const RValue* caption)
