@@ -1,6 +1,6 @@
-// objects/o_CloudSaveController: the persistent cloud-save controller: it uploads the save record after each save.
-// It hears every bus event as a listener of the game manager; what it does with them comes with
-// its own subsystem, so far its OnEvent passes them by.
+// objects/o_CloudSaveController: the persistent cloud-save controller: it uploads the save record after each
+// save. It hears every bus event as a listener of the game manager; what it does with them comes with its own
+// subsystem, so far its OnEvent passes them by.
 #include "../Game.h"
 
 // Create
@@ -18,8 +18,8 @@ void game::qfl_Object_o_CloudSaveController_Create_0(QFLObject* self, QFLObject*
 }
 
 // function(message) {}
-RValue* game::qfl_Script_o_CloudSaveController_OnEvent(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                      RValue** args)
+RValue* game::qfl_Script_o_CloudSaveController_OnEvent(QFLObject* self, QFLObject* other, RValue* result,
+                                                       int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_CloudSaveController_OnEvent, self, other, result, argc, args);
     return frame.Return();

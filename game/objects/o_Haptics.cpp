@@ -19,7 +19,7 @@ void game::qfl_Object_o_Haptics_Create_0(QFLObject* self, QFLObject* other)
 
 // function(message) {}
 RValue* game::qfl_Script_o_Haptics_OnEvent(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                      RValue** args)
+                                           RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_Haptics_OnEvent, self, other, result, argc, args);
     return frame.Return();

@@ -1,6 +1,6 @@
-// objects/o_Leaderboard: the persistent leaderboard object: it keeps the best scores and submits them to the boards.
-// It hears every bus event as a listener of the game manager; what it does with them comes with
-// its own subsystem, so far its OnEvent passes them by.
+// objects/o_Leaderboard: the persistent leaderboard object: it keeps the best scores and submits them to the
+// boards. It hears every bus event as a listener of the game manager; what it does with them comes with its
+// own subsystem, so far its OnEvent passes them by.
 #include "../Game.h"
 
 // Create
@@ -18,8 +18,8 @@ void game::qfl_Object_o_Leaderboard_Create_0(QFLObject* self, QFLObject* other)
 }
 
 // function(message) {}
-RValue* game::qfl_Script_o_Leaderboard_OnEvent(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                      RValue** args)
+RValue* game::qfl_Script_o_Leaderboard_OnEvent(QFLObject* self, QFLObject* other, RValue* result,
+                                               int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_Leaderboard_OnEvent, self, other, result, argc, args);
     return frame.Return();

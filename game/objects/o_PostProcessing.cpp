@@ -18,8 +18,8 @@ void game::qfl_Object_o_PostProcessing_Create_0(QFLObject* self, QFLObject* othe
 }
 
 // function() {}
-RValue* game::qfl_Script_o_PostProcessing_OnResize(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                   RValue** args)
+RValue* game::qfl_Script_o_PostProcessing_OnResize(QFLObject* self, QFLObject* other, RValue* result,
+                                                   int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_PostProcessing_OnResize, self, other, result, argc, args);
     return frame.Return();

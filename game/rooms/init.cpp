@@ -37,12 +37,16 @@ void game::qfl_Room_init_Create(QFLObject* self, QFLObject* other)
     frame.Line();
     frame.Call(fn::audio_group_load, qfl::Real(snd::audiogroup_music));
     frame.Line();
-    qfl::SetGlobal(glob::CollisionEventPool,
-                   frame.Call(qfl_Script_make_struct_pool, frame.Call(fn::method, qfl::Undefined(), qfl::Real(IdOf(code::qfl_Script_CollisionEvent))),
-                              qfl::Real(500)));
+    qfl::SetGlobal(
+        glob::CollisionEventPool,
+        frame.Call(qfl_Script_make_struct_pool,
+                   frame.Call(fn::method, qfl::Undefined(), qfl::Real(IdOf(code::qfl_Script_CollisionEvent))),
+                   qfl::Real(500)));
     frame.Line();
-    qfl::SetGlobal(glob::Vec2EventPool,
-                   frame.Call(qfl_Script_make_struct_pool, frame.Call(fn::method, qfl::Undefined(), qfl::Real(IdOf(code::qfl_Script_Vec2))), qfl::Real(1000)));
+    qfl::SetGlobal(glob::Vec2EventPool, frame.Call(qfl_Script_make_struct_pool,
+                                                   frame.Call(fn::method, qfl::Undefined(),
+                                                              qfl::Real(IdOf(code::qfl_Script_Vec2))),
+                                                   qfl::Real(1000)));
     frame.Line();
     frame.Call(qfl_Script_make_persistent_managers);
     frame.Line();

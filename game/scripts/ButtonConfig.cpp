@@ -37,9 +37,9 @@ RValue* game::qfl_Script_ButtonConfig(QFLObject* self, QFLObject* other, RValue*
 //     }
 // }
 // A file whose line is no JSON object leaves the record as it was; the reason goes to the console.
-RValue* game::qfl_Script_Load_40_anon_40_300_40_ButtonConfig_40_ButtonConfig(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_Load_40_anon_40_300_40_ButtonConfig_40_ButtonConfig(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Load_40_anon_40_300_40_ButtonConfig_40_ButtonConfig, self, other,
                            result, argc, args);
@@ -52,9 +52,9 @@ RValue* game::qfl_Script_Load_40_anon_40_300_40_ButtonConfig_40_ButtonConfig(QFL
     const RValue text = frame.Call(fn::file_text_read_string, file);
     frame.Call(fn::file_text_close, file);
     RValue saved;
-    qfl::TryCatch([&] { saved = frame.Call(fn::json_parse, text); },
-                  [&](const RValue&)
-                  { frame.Call(fn::show_debug_message, path + qfl::Text(" is not a button layout; it is not read")); });
+    qfl::TryCatch(
+        [&] { saved = frame.Call(fn::json_parse, text); }, [&](const RValue&)
+        { frame.Call(fn::show_debug_message, path + qfl::Text(" is not a button layout; it is not read")); });
     if (!qfl::Truth(frame.Call(fn::is_struct, saved))) return frame.Return();
     frame.Line();
     const RValue keys = frame.Call(fn::variable_struct_get_names, saved);
@@ -106,8 +106,8 @@ RValue* game::qfl_Script_ButtonConfigManager(QFLObject* self, QFLObject* other, 
 RValue* game::qfl_Script_GetConfig_40_anon_40_900_40_ButtonConfigManager_40_ButtonConfig(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetConfig_40_anon_40_900_40_ButtonConfigManager_40_ButtonConfig, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_GetConfig_40_anon_40_900_40_ButtonConfigManager_40_ButtonConfig,
+                           self, other, result, argc, args);
     frame.Line();
     const RValue at = qfl::Real(qfl::Truth(frame.Call(qfl_Script_is_tate_mode)) ? 1 : 0);
     return frame.Return(frame.Call(fn::array_get, qfl::Get(self, var::mConfigFiles), at));
@@ -120,13 +120,15 @@ RValue* game::qfl_Script_GetConfig_40_anon_40_900_40_ButtonConfigManager_40_Butt
 RValue* game::qfl_Script_LoadConfig_40_anon_40_1000_40_ButtonConfigManager_40_ButtonConfig(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_LoadConfig_40_anon_40_1000_40_ButtonConfigManager_40_ButtonConfig, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_LoadConfig_40_anon_40_1000_40_ButtonConfigManager_40_ButtonConfig,
+                           self, other, result, argc, args);
     const RValue files = qfl::Get(self, var::mConfigFiles);
     frame.Line();
-    frame.CallMember(frame.Call(fn::array_get, files, qfl::Real(0)), var::Load, qfl::Get(self, var::BTN_PORTRAIT_FILE));
+    frame.CallMember(frame.Call(fn::array_get, files, qfl::Real(0)), var::Load,
+                     qfl::Get(self, var::BTN_PORTRAIT_FILE));
     frame.Line();
-    frame.CallMember(frame.Call(fn::array_get, files, qfl::Real(1)), var::Load, qfl::Get(self, var::BTN_LANDSCAPE_FILE));
+    frame.CallMember(frame.Call(fn::array_get, files, qfl::Real(1)), var::Load,
+                     qfl::Get(self, var::BTN_LANDSCAPE_FILE));
     return frame.Return();
 }
 

@@ -40,6 +40,7 @@ RValue* game::qfl_Script_HandleSaveDataVersionUpgrade(QFLObject* self, QFLObject
 RValue* game::qfl_GlobalScript_HandleSaveDataVersionUpgrade(QFLObject* self, QFLObject* other, RValue* result,
                                                             int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_GlobalScript_HandleSaveDataVersionUpgrade, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_HandleSaveDataVersionUpgrade, self, other, result, argc,
+                           args);
     return frame.Return();
 }

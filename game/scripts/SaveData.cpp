@@ -8,13 +8,13 @@ namespace
 // How a member of a new record gets its default.
 enum class SaveDataDefault
 {
-    Number,  // a real
-    Integer, // a 64-bit integer
-    Flag,    // a boolean (value 0 or 1)
+    Number,   // a real
+    Integer,  // a 64-bit integer
+    Flag,     // a boolean (value 0 or 1)
     Unlocked, // a new array holding the integer 0
-    Empty,   // a new empty array
-    Display, // 1 on a tablet, else 0
-    Locale,  // the device language's locale
+    Empty,    // a new empty array
+    Display,  // 1 on a tablet, else 0
+    Locale,   // the device language's locale
 };
 
 struct SaveDataMember
@@ -89,7 +89,8 @@ static_assert(sizeof(kSaveDataMembers) / sizeof(kSaveDataMembers[0]) == 55);
 //     static SaveToFile = function(notify) { ... };
 //     static LoadFromFile = function() { ... };
 // }
-RValue* game::qfl_Script_SaveData(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_SaveData(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                  RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SaveData, self, other, result, argc, args);
     cls::SaveData.Prologue(self);
@@ -111,8 +112,8 @@ RValue* game::qfl_Script_SaveToFile_40_anon_40_100_40_SaveData_40_SaveData(QFLOb
                                                                            RValue* result, int32_t argc,
                                                                            RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_SaveToFile_40_anon_40_100_40_SaveData_40_SaveData, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_SaveToFile_40_anon_40_100_40_SaveData_40_SaveData, self, other,
+                           result, argc, args);
     frame.Line();
     const bool notify = qfl::IsUndefined(frame.Arg(0)) || qfl::Truth(frame.Arg(0));
     frame.Line();
@@ -152,9 +153,9 @@ RValue* game::qfl_Script_SaveToFile_40_anon_40_100_40_SaveData_40_SaveData(QFLOb
 // }
 // A first line that is no JSON object keeps the defaults (the next save overwrites the file); the
 // reason goes to the console.
-RValue* game::qfl_Script_LoadFromFile_40_anon_40_300_40_SaveData_40_SaveData(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_LoadFromFile_40_anon_40_300_40_SaveData_40_SaveData(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_LoadFromFile_40_anon_40_300_40_SaveData_40_SaveData, self, other,
                            result, argc, args);
@@ -173,7 +174,8 @@ RValue* game::qfl_Script_LoadFromFile_40_anon_40_300_40_SaveData_40_SaveData(QFL
     qfl::TryCatch([&] { saved = frame.Call(fn::json_parse, text); },
                   [&](const RValue& error)
                   {
-                      frame.Call(fn::show_debug_message, path + qfl::Text(" is not a saved record; the defaults stay"));
+                      frame.Call(fn::show_debug_message,
+                                 path + qfl::Text(" is not a saved record; the defaults stay"));
                       (void)error;
                   });
     if (!qfl::Truth(frame.Call(fn::is_struct, saved))) return frame.Return();

@@ -31,8 +31,10 @@ RValue TextManager_SplitFields(const qfl::Frame& frame, RValue text, const RValu
     {
         RValue pos = frame.Call(game::fn::string_pos, separator, text) - 1;
         if (qfl::Equal(pos, qfl::Real(-1))) pos = frame.Call(game::fn::string_length, text);
-        frame.Call(game::fn::ds_list_set, list, i, frame.Call(game::fn::string_copy, text, qfl::Real(1), pos));
-        text = frame.Call(game::fn::string_copy, text, pos + 2, frame.Call(game::fn::string_length, text) - pos);
+        frame.Call(game::fn::ds_list_set, list, i,
+                   frame.Call(game::fn::string_copy, text, qfl::Real(1), pos));
+        text =
+            frame.Call(game::fn::string_copy, text, pos + 2, frame.Call(game::fn::string_length, text) - pos);
     }
     return list;
 }
@@ -60,15 +62,16 @@ RValue* game::qfl_Script_TextManager(QFLObject* self, QFLObject* other, RValue* 
     qfl::ScriptFrame frame(info::qfl_Script_TextManager, self, other, result, argc, args);
     cls::TextManager.Prologue(self);
     frame.Line();
-    const Asset<AssetKind::Font> fonts[kLocaleCount] = {fnt::fnt_main,  fnt::fnt_latin, fnt::fnt_latin, fnt::fnt_latin,
-                                                        fnt::fnt_latin, fnt::fnt_latin, fnt::fnt_latin, fnt::fnt_cjk,
-                                                        fnt::fnt_cjk,   fnt::fnt_cjk,   fnt::fnt_latin, fnt::fnt_vi};
+    const Asset<AssetKind::Font> fonts[kLocaleCount] = {
+        fnt::fnt_main,  fnt::fnt_latin, fnt::fnt_latin, fnt::fnt_latin, fnt::fnt_latin, fnt::fnt_latin,
+        fnt::fnt_latin, fnt::fnt_cjk,   fnt::fnt_cjk,   fnt::fnt_cjk,   fnt::fnt_latin, fnt::fnt_vi};
     const RValue fontArray = frame.Call(fn::array_create, qfl::Real(kLocaleCount));
     for (int32_t i = 0; i < kLocaleCount; ++i)
         frame.Call(fn::array_set, fontArray, qfl::Real(i), fonts[i].Ref());
     qfl::Set(self, var::mFont, fontArray);
     frame.Line();
-    qfl::Set(self, var::mRelativeScale, frame.Call(fn::array_create, qfl::Real(kLocaleCount), qfl::Real(1.0)));
+    qfl::Set(self, var::mRelativeScale,
+             frame.Call(fn::array_create, qfl::Real(kLocaleCount), qfl::Real(1.0)));
     frame.Line();
     qfl::Set(self, var::mLocale, qfl::Get(qfl::Global(glob::saveData), var::locale));
     frame.Line();
@@ -80,7 +83,8 @@ RValue* game::qfl_Script_TextManager(QFLObject* self, QFLObject* other, RValue* 
 }
 
 // static GetText = function(key) { return mTexts[mLocale][? key]; }
-RValue* game::qfl_Script_GetText_40_anon_40_100_40_TextManager_40_TextManager(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_GetText_40_anon_40_100_40_TextManager_40_TextManager(QFLObject* self,
+                                                                              QFLObject* other,
                                                                               RValue* result, int32_t argc,
                                                                               RValue** args)
 {
@@ -93,18 +97,20 @@ RValue* game::qfl_Script_GetText_40_anon_40_100_40_TextManager_40_TextManager(QF
 
 // static GetTextExt = function(key, locale) { return mTexts[locale][? key]; }
 RValue* game::qfl_Script_GetTextExt_40_anon_40_200_40_TextManager_40_TextManager(QFLObject* self,
-                                                                                 QFLObject* other, RValue* result,
-                                                                                 int32_t argc, RValue** args)
+                                                                                 QFLObject* other,
+                                                                                 RValue* result, int32_t argc,
+                                                                                 RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetTextExt_40_anon_40_200_40_TextManager_40_TextManager, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_GetTextExt_40_anon_40_200_40_TextManager_40_TextManager, self,
+                           other, result, argc, args);
     frame.Line();
     const RValue map = TextManager_Map(frame, self, TextManager_LocaleIndex(frame.Arg(1)));
     return frame.Return(frame.Call(fn::ds_map_find_value, map, frame.Arg(0)));
 }
 
 // static GetFont = function() { return mFont[mLocale]; }
-RValue* game::qfl_Script_GetFont_40_anon_40_300_40_TextManager_40_TextManager(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_GetFont_40_anon_40_300_40_TextManager_40_TextManager(QFLObject* self,
+                                                                              QFLObject* other,
                                                                               RValue* result, int32_t argc,
                                                                               RValue** args)
 {
@@ -120,8 +126,8 @@ RValue* game::qfl_Script_GetFont_40_anon_40_300_40_TextManager_40_TextManager(QF
 RValue* game::qfl_Script_SetToNextLocale_40_anon_40_400_40_TextManager_40_TextManager(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_SetToNextLocale_40_anon_40_400_40_TextManager_40_TextManager, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_SetToNextLocale_40_anon_40_400_40_TextManager_40_TextManager,
+                           self, other, result, argc, args);
     frame.Line();
     RValue locale = TextManager_LocaleIndex(qfl::Get(self, var::mLocale));
     const int32_t next = (RValue_ToInt32(&locale) + 1) % kLocaleCount;
@@ -148,11 +154,12 @@ RValue* game::qfl_Script_Load_40_anon_40_500_40_TextManager_40_TextManager(QFLOb
                                                                            RValue* result, int32_t argc,
                                                                            RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Load_40_anon_40_500_40_TextManager_40_TextManager, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Load_40_anon_40_500_40_TextManager_40_TextManager, self, other,
+                           result, argc, args);
     const RValue& fileName = frame.Arg(0);
     frame.Line();
-    if (!qfl::Truth(frame.Call(fn::file_exists, fileName))) qfl::Throw(fileName + qfl::Text(" does not exists"));
+    if (!qfl::Truth(frame.Call(fn::file_exists, fileName)))
+        qfl::Throw(fileName + qfl::Text(" does not exists"));
     frame.Line();
     const RValue file = frame.Call(fn::file_text_open_read, fileName);
     frame.Line();
@@ -179,7 +186,8 @@ RValue* game::qfl_Script_Load_40_anon_40_500_40_TextManager_40_TextManager(QFLOb
         {
             const RValue key = frame.Call(fn::ds_list_find_value, fields, qfl::Real(0));
             for (int32_t i = 0; i < kLocaleCount; ++i)
-                frame.Call(fn::ds_map_set, maps[i], key, frame.Call(fn::ds_list_find_value, fields, qfl::Real(i + 1)));
+                frame.Call(fn::ds_map_set, maps[i], key,
+                           frame.Call(fn::ds_list_find_value, fields, qfl::Real(i + 1)));
         }
         frame.Line();
         frame.Call(fn::ds_list_destroy, fields);
@@ -190,7 +198,8 @@ RValue* game::qfl_Script_Load_40_anon_40_500_40_TextManager_40_TextManager(QFLOb
 }
 
 // static Destroy = function() { for (var i = 0; i < 12; i++) ds_map_destroy(mTexts[i]); }
-RValue* game::qfl_Script_Destroy_40_anon_40_600_40_TextManager_40_TextManager(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_Destroy_40_anon_40_600_40_TextManager_40_TextManager(QFLObject* self,
+                                                                              QFLObject* other,
                                                                               RValue* result, int32_t argc,
                                                                               RValue** args)
 {
@@ -203,7 +212,8 @@ RValue* game::qfl_Script_Destroy_40_anon_40_600_40_TextManager_40_TextManager(QF
 }
 
 // function get_text(key) { return textManager.GetText(key); }
-RValue* game::qfl_Script_get_text(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_get_text(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                  RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_get_text, self, other, result, argc, args);
     frame.Line();
@@ -221,12 +231,13 @@ RValue* game::qfl_Script_get_text_ext(QFLObject* self, QFLObject* other, RValue*
     frame.Line();
     const RValue locale = qfl::IsUndefined(frame.Arg(1)) ? qfl::Real(0) : frame.Arg(1);
     frame.Line();
-    return frame.Return(frame.CallMember(qfl::Global(glob::textManager), var::GetTextExt, frame.Arg(0), locale));
+    return frame.Return(
+        frame.CallMember(qfl::Global(glob::textManager), var::GetTextExt, frame.Arg(0), locale));
 }
 
 // function draw_set_font_localized() { draw_set_font(textManager.mFont[textManager.mLocale]); }
-RValue* game::qfl_Script_draw_set_font_localized(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                 RValue** args)
+RValue* game::qfl_Script_draw_set_font_localized(QFLObject* self, QFLObject* other, RValue* result,
+                                                 int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_draw_set_font_localized, self, other, result, argc, args);
     frame.Line();
@@ -264,9 +275,9 @@ RValue* game::qfl_Script_get_system_locale(QFLObject* self, QFLObject* other, RV
         const char* name;
         int64_t locale;
     };
-    static const Entry kStoreNames[] = {{"japanese", 9}, {"koreana", 10},  {"russian", 6},  {"german", 2},
-                                        {"spanish", 3},  {"french", 4},    {"italian", 5},  {"brazilian", 1},
-                                        {"schinese", 7}, {"tchinese", 8},  {"vi", 11}};
+    static const Entry kStoreNames[] = {{"japanese", 9}, {"koreana", 10}, {"russian", 6}, {"german", 2},
+                                        {"spanish", 3},  {"french", 4},   {"italian", 5}, {"brazilian", 1},
+                                        {"schinese", 7}, {"tchinese", 8}, {"vi", 11}};
     static const Entry kLanguageCodes[] = {{"ja", 9}, {"ko", 10}, {"ru", 6}, {"de", 2},  {"es", 3},
                                            {"fr", 4}, {"it", 5},  {"pt", 1}, {"zh", -1}, {"vi", 11}};
     frame.Line();

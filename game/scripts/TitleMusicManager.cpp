@@ -7,7 +7,8 @@
 //     static OnEvent = function(message) {};
 //     static Update = function() {};
 // }
-RValue* game::qfl_Script_TitleMusicManager(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_TitleMusicManager(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                           RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_TitleMusicManager, self, other, result, argc, args);
     cls::TitleMusicManager.Prologue(self);
@@ -15,26 +16,26 @@ RValue* game::qfl_Script_TitleMusicManager(QFLObject* self, QFLObject* other, RV
 }
 
 // static OnEvent = function(message) {}
-RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_TitleMusicManager_40_TitleMusicManager(QFLObject* self, QFLObject* other,
-                                                                    RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_TitleMusicManager_40_TitleMusicManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_100_40_TitleMusicManager_40_TitleMusicManager, self, other, result, argc,
-                           args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_100_40_TitleMusicManager_40_TitleMusicManager,
+                           self, other, result, argc, args);
     return frame.Return();
 }
 
 // static Update = function() {}
-RValue* game::qfl_Script_Update_40_anon_40_200_40_TitleMusicManager_40_TitleMusicManager(QFLObject* self, QFLObject* other,
-                                                                   RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_Update_40_anon_40_200_40_TitleMusicManager_40_TitleMusicManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_200_40_TitleMusicManager_40_TitleMusicManager, self, other, result, argc,
-                           args);
+    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_200_40_TitleMusicManager_40_TitleMusicManager,
+                           self, other, result, argc, args);
     return frame.Return();
 }
 
 // scripts/TitleMusicManager (top-level code): the file only declares its constructor.
-RValue* game::qfl_GlobalScript_TitleMusicManager(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                  RValue** args)
+RValue* game::qfl_GlobalScript_TitleMusicManager(QFLObject* self, QFLObject* other, RValue* result,
+                                                 int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_TitleMusicManager, self, other, result, argc, args);
     return frame.Return();

@@ -6,8 +6,8 @@
 // function UILayoutConfigManager() constructor {
 //     static OnResize = function() {};
 // }
-RValue* game::qfl_Script_UILayoutConfigManager(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                               RValue** args)
+RValue* game::qfl_Script_UILayoutConfigManager(QFLObject* self, QFLObject* other, RValue* result,
+                                               int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_UILayoutConfigManager, self, other, result, argc, args);
     cls::UILayoutConfigManager.Prologue(self);
@@ -18,8 +18,9 @@ RValue* game::qfl_Script_UILayoutConfigManager(QFLObject* self, QFLObject* other
 RValue* game::qfl_Script_OnResize_40_anon_40_100_40_UILayoutConfigManager_40_UILayoutConfigManager(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_100_40_UILayoutConfigManager_40_UILayoutConfigManager,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnResize_40_anon_40_100_40_UILayoutConfigManager_40_UILayoutConfigManager, self,
+        other, result, argc, args);
     return frame.Return();
 }
 

@@ -61,7 +61,8 @@ RValue* game::qfl_Script_init_character_names(QFLObject* self, QFLObject* other,
         const std::string key = CharacterTypes_NameKey(kCharacterStems[i]);
         const RValue record = frame.Call(fn::array_create, qfl::Real(3));
         frame.Call(fn::array_set, record, qfl::Real(0), qfl::Text(kCharacterStems[i]));
-        frame.Call(fn::array_set, record, qfl::Real(1), frame.Call(qfl_Script_get_text, qfl::Text(key.c_str())));
+        frame.Call(fn::array_set, record, qfl::Real(1),
+                   frame.Call(qfl_Script_get_text, qfl::Text(key.c_str())));
         frame.Call(fn::array_set, record, qfl::Real(2), qfl::Undefined());
         frame.Call(fn::array_set, table, qfl::Real(i), record);
     }
@@ -70,15 +71,16 @@ RValue* game::qfl_Script_init_character_names(QFLObject* self, QFLObject* other,
     frame.Line();
     const RValue glitch = frame.Call(fn::array_get, table, qfl::Real(45));
     frame.Call(fn::array_set, glitch, qfl::Real(3), qfl::Real(0));
-    frame.Call(fn::array_set, glitch, qfl::Real(4), frame.Call(fn::random_range, qfl::Real(0.025), qfl::Real(0.05)));
+    frame.Call(fn::array_set, glitch, qfl::Real(4),
+               frame.Call(fn::random_range, qfl::Real(0.025), qfl::Real(0.05)));
     frame.Call(fn::array_set, glitch, qfl::Real(5), frame.Call(fn::irandom, qfl::Real(44)));
     return frame.Return();
 }
 
 // scripts/character_types (top-level code):
 // characters = array_create(46, 0);
-RValue* game::qfl_GlobalScript_character_types(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                               RValue** args)
+RValue* game::qfl_GlobalScript_character_types(QFLObject* self, QFLObject* other, RValue* result,
+                                               int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_character_types, self, other, result, argc, args);
     frame.Line();

@@ -11,8 +11,8 @@ RValue* game::qfl_Script_is_cheats_enabled(QFLObject* self, QFLObject* other, RV
 }
 
 // scripts/is_cheats_enabled (top-level code): the file only declares its function.
-RValue* game::qfl_GlobalScript_is_cheats_enabled(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                 RValue** args)
+RValue* game::qfl_GlobalScript_is_cheats_enabled(QFLObject* self, QFLObject* other, RValue* result,
+                                                 int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_is_cheats_enabled, self, other, result, argc, args);
     return frame.Return();

@@ -23,22 +23,16 @@ RValue PersistentManagers_Make(const qfl::Frame& frame, const game::Asset<game::
 //     saveData.rotodiscIndex = clamp(saveData.rotodiscIndex, -2, 46);
 //     saveData.gameBackgroundIndex = clamp(saveData.gameBackgroundIndex, -1, 24);
 //     HandleSaveDataVersionUpgrade(saveData);
-//     if (is_targeting_desktop()) { videoConfigManager = new VideoConfigManager(); videoConfigManager.LoadConfig(); }
-//     else { buttonConfigManager = new ButtonConfigManager(); buttonConfigManager.LoadConfig(); }
-//     gameStateManager = new GameStateManager();
-//     dtUpdater = new DtUpdater();
-//     inputManager = new InputManager();
-//     sfxManager = new SfxManager();
-//     textManager = new TextManager();
-//     ingameMusicManager = new IngameMusicManager();
-//     titleMusicManager = new TitleMusicManager();
-//     instance_create(0, 0, o_DebugConsole);
-//     var postProcessing = instance_create(0, 0, o_PostProcessing);
-//     var resizer = instance_create(0, 0, o_ScreenResizer);
-//     instance_create(0, 0, o_GameManager);
-//     if (is_targeting_desktop()) instance_create(0, 0, o_DesktopButtonPromptHandler);
-//     if (is_targeting_arcade()) { if (saveData.sessionCount == 1) saveData.SaveToFile(); }
-//     else if (!is_targeting_desktop()) <a delayed call that makes the ad controller>;
+//     if (is_targeting_desktop()) { videoConfigManager = new VideoConfigManager();
+//     videoConfigManager.LoadConfig(); } else { buttonConfigManager = new ButtonConfigManager();
+//     buttonConfigManager.LoadConfig(); } gameStateManager = new GameStateManager(); dtUpdater = new
+//     DtUpdater(); inputManager = new InputManager(); sfxManager = new SfxManager(); textManager = new
+//     TextManager(); ingameMusicManager = new IngameMusicManager(); titleMusicManager = new
+//     TitleMusicManager(); instance_create(0, 0, o_DebugConsole); var postProcessing = instance_create(0, 0,
+//     o_PostProcessing); var resizer = instance_create(0, 0, o_ScreenResizer); instance_create(0, 0,
+//     o_GameManager); if (is_targeting_desktop()) instance_create(0, 0, o_DesktopButtonPromptHandler); if
+//     (is_targeting_arcade()) { if (saveData.sessionCount == 1) saveData.SaveToFile(); } else if
+//     (!is_targeting_desktop()) <a delayed call that makes the ad controller>;
 //     textManager.Load("gameText.csv");
 //     instance_create(0, 0, o_Leaderboard);
 //     instance_create(0, 0, o_CloudSaveController);
@@ -50,8 +44,8 @@ RValue PersistentManagers_Make(const qfl::Frame& frame, const game::Asset<game::
 // The desktop builds' video configuration and button prompts, and the other phone builds' ad
 // controller, are not part of this build: those branches are not taken here (the predicates
 // answer for the arcade build) and their objects come with their own builds.
-RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                  RValue** args)
+RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_make_persistent_managers, self, other, result, argc, args);
     frame.Line();
@@ -99,7 +93,8 @@ RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* ot
     frame.Line();
     if (qfl::Truth(frame.Call(qfl_Script_is_targeting_arcade)))
     {
-        if (qfl::Equal(qfl::Get(record, var::sessionCount), qfl::Real(1))) frame.CallMember(record, var::SaveToFile);
+        if (qfl::Equal(qfl::Get(record, var::sessionCount), qfl::Real(1)))
+            frame.CallMember(record, var::SaveToFile);
     }
     frame.Line();
     frame.CallMember(qfl::Global(glob::textManager), var::Load, qfl::Text("gameText.csv"));

@@ -18,53 +18,13 @@ struct RotodiscMotion
     bool flip;
 };
 const RotodiscMotion kRotodiscMotion[kRotodiscTypes] = {
-    {800, true},
-    {500, true},
-    {300, true},
-    {800, true},
-    {300, true},
-    {400, true},
-    {300, true},
-    {700, true},
-    {800, true},
-    {600, true},
-    {600, true},
-    {400, true},
-    {300, true},
-    {300, false},
-    {300, true},
-    {500, true},
-    {200, true},
-    {200, true},
-    {800, false},
-    {600, true},
-    {300, false},
-    {300, false},
-    {400, false},
-    {500, false},
-    {200, false},
-    {200, false},
-    {300, false},
-    {300, false},
-    {400, false},
-    {400, false},
-    {200, false},
-    {250, false},
-    {300, false},
-    {200, false},
-    {300, false},
-    {300, false},
-    {200, false},
-    {300, false},
-    {300, false},
-    {400, false},
-    {300, false},
-    {300, false},
-    {300, false},
-    {300, false},
-    {300, false},
-    {300, false},
-    {300, false}};
+    {800, true},  {500, true},  {300, true},  {800, true},  {300, true},  {400, true},  {300, true},
+    {700, true},  {800, true},  {600, true},  {600, true},  {400, true},  {300, true},  {300, false},
+    {300, true},  {500, true},  {200, true},  {200, true},  {800, false}, {600, true},  {300, false},
+    {300, false}, {400, false}, {500, false}, {200, false}, {200, false}, {300, false}, {300, false},
+    {400, false}, {400, false}, {200, false}, {250, false}, {300, false}, {200, false}, {300, false},
+    {300, false}, {200, false}, {300, false}, {300, false}, {400, false}, {300, false}, {300, false},
+    {300, false}, {300, false}, {300, false}, {300, false}, {300, false}};
 
 // The own sprite and the name key ("rotoname_" and the sprite's key) of each type, from the
 // sprite list.
@@ -107,7 +67,8 @@ RValue* game::qfl_Script_init_rotodiscs(QFLObject* self, QFLObject* other, RValu
     // here.
     frame.Line();
     if (!qfl::Truth(frame.Call(fn::is_array, qfl::Global(glob::rotodiscs))))
-        qfl::SetGlobal(glob::rotodiscs, frame.Call(fn::array_create, qfl::Real(kRotodiscTypes), qfl::Real(0)));
+        qfl::SetGlobal(glob::rotodiscs,
+                       frame.Call(fn::array_create, qfl::Real(kRotodiscTypes), qfl::Real(0)));
     const RValue table = qfl::Global(glob::rotodiscs);
     for (int32_t type = 0; type < kRotodiscTypes; ++type)
     {

@@ -24,7 +24,8 @@ bool SetUpInput_Any(const qfl::Frame& frame, const SetUpInputChecks& checks)
     if (qfl::Truth(frame.Call(checks.mouse, qfl::Real(1)))) return true;
     for (int32_t key : kKeys)
         if (qfl::Truth(frame.Call(checks.keyboard, qfl::Real(key)))) return true;
-    const RValue pad = frame.CallMember(qfl::Global(game::glob::inputManager), game::var::GetGamepadID, qfl::Real(0));
+    const RValue pad =
+        frame.CallMember(qfl::Global(game::glob::inputManager), game::var::GetGamepadID, qfl::Real(0));
     if (!qfl::GreaterEqual(pad, qfl::Real(0))) return false;
     for (int32_t button : kFaceButtons)
         if (qfl::Truth(frame.Call(checks.gamepad, pad, qfl::Real(button)))) return true;
@@ -51,9 +52,10 @@ RValue* game::qfl_Script_set_up_input(QFLObject* self, QFLObject* other, RValue*
 {
     qfl::ScriptFrame frame(info::qfl_Script_set_up_input, self, other, result, argc, args);
     frame.Line();
-    const RValue binding = frame.New(cls::ButtonObject, SetUpInput_Method(qfl_Script_set_up_input_any_CheckButton),
-                                     SetUpInput_Method(qfl_Script_set_up_input_any_CheckButtonPressed),
-                                     SetUpInput_Method(qfl_Script_set_up_input_any_CheckButtonReleased));
+    const RValue binding =
+        frame.New(cls::ButtonObject, SetUpInput_Method(qfl_Script_set_up_input_any_CheckButton),
+                  SetUpInput_Method(qfl_Script_set_up_input_any_CheckButtonPressed),
+                  SetUpInput_Method(qfl_Script_set_up_input_any_CheckButtonReleased));
     frame.CallMember(qfl::Global(glob::inputManager), var::DefineButton, qfl::Text("any"), binding);
     return frame.Return();
 }
@@ -63,26 +65,30 @@ RValue* game::qfl_Script_set_up_input_any_CheckButton(QFLObject* self, QFLObject
 {
     qfl::ScriptFrame frame(info::qfl_Script_set_up_input_any_CheckButton, self, other, result, argc, args);
     frame.Line();
+    return frame.Return(qfl::Bool(
+        SetUpInput_Any(frame, {fn::mouse_check_button, fn::keyboard_check, fn::gamepad_button_check})));
+}
+
+RValue* game::qfl_Script_set_up_input_any_CheckButtonPressed(QFLObject* self, QFLObject* other,
+                                                             RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_set_up_input_any_CheckButtonPressed, self, other, result, argc,
+                           args);
+    frame.Line();
     return frame.Return(
-        qfl::Bool(SetUpInput_Any(frame, {fn::mouse_check_button, fn::keyboard_check, fn::gamepad_button_check})));
+        qfl::Bool(SetUpInput_Any(frame, {fn::mouse_check_button_pressed, fn::keyboard_check_pressed,
+                                         fn::gamepad_button_check_pressed})));
 }
 
-RValue* game::qfl_Script_set_up_input_any_CheckButtonPressed(QFLObject* self, QFLObject* other, RValue* result,
-                                                             int32_t argc, RValue** args)
+RValue* game::qfl_Script_set_up_input_any_CheckButtonReleased(QFLObject* self, QFLObject* other,
+                                                              RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_set_up_input_any_CheckButtonPressed, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_set_up_input_any_CheckButtonReleased, self, other, result, argc,
+                           args);
     frame.Line();
-    return frame.Return(qfl::Bool(SetUpInput_Any(
-        frame, {fn::mouse_check_button_pressed, fn::keyboard_check_pressed, fn::gamepad_button_check_pressed})));
-}
-
-RValue* game::qfl_Script_set_up_input_any_CheckButtonReleased(QFLObject* self, QFLObject* other, RValue* result,
-                                                              int32_t argc, RValue** args)
-{
-    qfl::ScriptFrame frame(info::qfl_Script_set_up_input_any_CheckButtonReleased, self, other, result, argc, args);
-    frame.Line();
-    return frame.Return(qfl::Bool(SetUpInput_Any(
-        frame, {fn::mouse_check_button_released, fn::keyboard_check_released, fn::gamepad_button_check_released})));
+    return frame.Return(
+        qfl::Bool(SetUpInput_Any(frame, {fn::mouse_check_button_released, fn::keyboard_check_released,
+                                         fn::gamepad_button_check_released})));
 }
 
 // scripts/set_up_input (top-level code): the file only declares its functions.

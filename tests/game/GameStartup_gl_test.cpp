@@ -109,8 +109,9 @@ TEST(GameStartup, RoomZeroMakesEveryGlobalAndThePersistentObjectsInTheirOrder)
 
     // The persistent objects, one each, made in this order (ids ascend with creation).
     const game::Asset<game::AssetKind::Object> order[] = {
-        game::obj::o_DebugConsole, game::obj::o_PostProcessing, game::obj::o_ScreenResizer, game::obj::o_GameManager,
-        game::obj::o_Leaderboard,  game::obj::o_CloudSaveController, game::obj::o_Haptics};
+        game::obj::o_DebugConsole, game::obj::o_PostProcessing, game::obj::o_ScreenResizer,
+        game::obj::o_GameManager,  game::obj::o_Leaderboard,    game::obj::o_CloudSaveController,
+        game::obj::o_Haptics};
     int32_t previous = -1;
     for (const auto& object : order)
     {
@@ -123,8 +124,11 @@ TEST(GameStartup, RoomZeroMakesEveryGlobalAndThePersistentObjectsInTheirOrder)
 
     // The post-processing object applies no shader; the resizer calls it, then the layout manager.
     const RValue postProcessing = StartupInstance(game, game::obj::o_PostProcessing);
-    EXPECT_EQ(Number(game.Call().frame.Call(game::fn::array_length, qfl::Get(postProcessing, game::var::mShader))), 0);
-    const RValue callbacks = qfl::Get(StartupInstance(game, game::obj::o_ScreenResizer), game::var::mResizeCallbacks);
+    EXPECT_EQ(
+        Number(game.Call().frame.Call(game::fn::array_length, qfl::Get(postProcessing, game::var::mShader))),
+        0);
+    const RValue callbacks =
+        qfl::Get(StartupInstance(game, game::obj::o_ScreenResizer), game::var::mResizeCallbacks);
     ASSERT_EQ(Number(game.Call().frame.Call(game::fn::ds_list_size, callbacks)), 2);
     EXPECT_EQ(Number(game.Call().frame.Call(game::fn::ds_list_find_value, callbacks, qfl::Real(0))),
               Number(postProcessing));
@@ -134,15 +138,15 @@ TEST(GameStartup, RoomZeroMakesEveryGlobalAndThePersistentObjectsInTheirOrder)
     // The leaderboard, cloud-save and haptics objects listen to the bus, in the order they were made.
     const RValue listeners = qfl::Get(StartupInstance(game, game::obj::o_GameManager), game::var::mListeners);
     ASSERT_EQ(Number(game.Call().frame.Call(game::fn::ds_list_size, listeners)), 3);
-    const game::Asset<game::AssetKind::Object> heard[] = {game::obj::o_Leaderboard, game::obj::o_CloudSaveController,
-                                                          game::obj::o_Haptics};
+    const game::Asset<game::AssetKind::Object> heard[] = {
+        game::obj::o_Leaderboard, game::obj::o_CloudSaveController, game::obj::o_Haptics};
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(Number(game.Call().frame.Call(game::fn::ds_list_find_value, listeners, qfl::Real(i))),
                   Number(StartupInstance(game, heard[i])));
 
     // The button layout in use has its defaults; "any" is defined on the input manager.
-    const RValue config = game.Call().frame.CallMember(qfl::Global(game::glob::buttonConfigManager),
-                                                        game::var::GetConfig);
+    const RValue config =
+        game.Call().frame.CallMember(qfl::Global(game::glob::buttonConfigManager), game::var::GetConfig);
     EXPECT_EQ(Real(qfl::Get(config, game::var::buttonSize)), 1);
     for (const qfl::MemberName* member : {&game::var::buttonSpace, &game::var::buttonArrowXOffset,
                                           &game::var::buttonJumpXOffset, &game::var::buttonYOffset})
@@ -157,14 +161,16 @@ TEST(GameStartup, RoomZeroMakesEveryGlobalAndThePersistentObjectsInTheirOrder)
               "DuzoredOvedez");
     EXPECT_EQ(gamefixture::TextOfValue(game.Call().frame.Call(game::fn::array_get, first, qfl::Real(1))),
               "name_duzoredovedez@en");
-    const RValue disc = game.Call().frame.Call(game::fn::array_get, qfl::Global(game::glob::rotodiscs), qfl::Real(4));
+    const RValue disc =
+        game.Call().frame.Call(game::fn::array_get, qfl::Global(game::glob::rotodiscs), qfl::Real(4));
     EXPECT_EQ(gamefixture::TextOfValue(game.Call().frame.Call(game::fn::array_get, disc, qfl::Real(0))),
               "rotoname_basketball@en");
     EXPECT_EQ(Real(game.Call().frame.Call(game::fn::array_get, disc, qfl::Real(3))), 300);
 
     // The first frame's stack.
     game.Frames(1);
-    EXPECT_EQ(game.Stack(qfl::Global(game::glob::gameStateManager)), std::vector<std::string>{"SplashVideoState"});
+    EXPECT_EQ(game.Stack(qfl::Global(game::glob::gameStateManager)),
+              std::vector<std::string>{"SplashVideoState"});
 }
 
 TEST(GameStartup, TheSaveFileIsLoadedClampedAndUpgradedBeforeTheFirstFrame)
@@ -190,7 +196,8 @@ TEST(GameStartup, TheSaveFileIsLoadedClampedAndUpgradedBeforeTheFirstFrame)
          [&](auto&, QFLObject* s) { EXPECT_EQ(member(s, game::var::rotodiscIndex), 46); }},
         {"gameBackgroundIndex -3 is clamped to -1", R"({"gameBackgroundIndex":-3})",
          [&](auto&, QFLObject* s) { EXPECT_EQ(member(s, game::var::gameBackgroundIndex), -1); }},
-        {"isPlayingDoriziRazaz gives 44 whatever was saved", R"({"isPlayingDoriziRazaz":true,"characterIndex":3})",
+        {"isPlayingDoriziRazaz gives 44 whatever was saved",
+         R"({"isPlayingDoriziRazaz":true,"characterIndex":3})",
          [&](auto&, QFLObject* s) { EXPECT_EQ(member(s, game::var::characterIndex), 44); }},
         {"both special flags give 44", R"({"isPlayingDoriziRazaz":true,"isPlayingDeVuziro":true})",
          [&](auto&, QFLObject* s) { EXPECT_EQ(member(s, game::var::characterIndex), 44); }},
@@ -213,7 +220,8 @@ TEST(GameStartup, TheSaveFileIsLoadedClampedAndUpgradedBeforeTheFirstFrame)
              EXPECT_EQ(member(s, game::var::tickets), 7);
              EXPECT_EQ(tate(g), deviceDisplay(g) == 1);
          }},
-        {"version 2 keeps its locale and gets its display from the device", R"({"version":2,"locale":5,"display":1})",
+        {"version 2 keeps its locale and gets its display from the device",
+         R"({"version":2,"locale":5,"display":1})",
          [&](auto& g, QFLObject* s)
          {
              EXPECT_EQ(member(s, game::var::version), 4);
@@ -231,7 +239,7 @@ TEST(GameStartup, TheSaveFileIsLoadedClampedAndUpgradedBeforeTheFirstFrame)
          {
              EXPECT_EQ(member(s, game::var::tickets), 25);
              EXPECT_FALSE(qfl::Truth(g.Call().frame.Call(game::fn::variable_struct_exists, qfl::Object(s),
-                                                          qfl::Text("stranger"))));
+                                                         qfl::Text("stranger"))));
              EXPECT_EQ(member(s, game::var::barrageHighscore), 1);
          }},
         {"only the first line is read", "{\"tickets\":3}\n{\"tickets\":4}",
@@ -317,9 +325,7 @@ TEST(GameStartup, TheTextManagerReadsItsTableFile)
         {"the header line is skipped unread",
          {"k0|header\nk1|one\n"},
          {{"k0", 0, std::nullopt}, {"k1", 0, "one"}}},
-        {"a backslash and n become a line feed",
-         {header + "k|one\\ntwo\n"},
-         {{"k", 0, "one\ntwo"}}},
+        {"a backslash and n become a line feed", {header + "k|one\\ntwo\n"}, {{"k", 0, "one\ntwo"}}},
         {"trailing spaces go from the last column only, leading spaces stay, the key's too",
          {header + " k| en |br |de|es|fr|it|ru|cn|tw|jp|kr|vi  \r\n"},
          {{" k", 0, " en "}, {" k", 1, "br "}, {" k", 11, "vi"}, {"k", 0, std::nullopt}}},
@@ -359,7 +365,8 @@ TEST(GameStartup, TheTextManagerReadsItsTableFile)
         for (const auto& [key, locale, expected] : c.lookups)
         {
             SCOPED_TRACE(key + " in locale " + std::to_string(locale));
-            const RValue text = f.CallMember(manager, game::var::GetTextExt, qfl::Text(key.c_str()), qfl::Real(locale));
+            const RValue text =
+                f.CallMember(manager, game::var::GetTextExt, qfl::Text(key.c_str()), qfl::Real(locale));
             if (expected)
                 EXPECT_EQ(gamefixture::TextOfValue(text), *expected);
             else
@@ -433,17 +440,17 @@ TEST(GameStartup, LocalesFontsAndTheSystemLocale)
         EXPECT_EQ(Number(Builtin("draw_get_font")), c.font);
     }
     setLocale(3);
-    EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_text_ext, qfl::Text("settings"), qfl::Real(9))),
-              "settings@jp");
+    EXPECT_EQ(
+        gamefixture::TextOfValue(f.Call(game::qfl_Script_get_text_ext, qfl::Text("settings"), qfl::Real(9))),
+        "settings@jp");
     EXPECT_TRUE(qfl::IsUndefined(f.Call(game::qfl_Script_get_text, qfl::Text("no_such_key"))));
 
     // The locale of a new save, from the device's language and region.
     const char* before = std::getenv("LC_ALL");
     const std::string saved = before != nullptr ? before : "";
-    const std::pair<const char*, int64_t> languages[] = {{"pt_BR.UTF-8", 1}, {"zh_TW.UTF-8", 8}, {"zh_CN.UTF-8", 7},
-                                                         {"zh_HK.UTF-8", 7}, {"ja_JP.UTF-8", 9}, {"ko_KR", 10},
-                                                         {"vi_VN", 11},      {"de_DE", 2},       {"nl_NL.UTF-8", 0},
-                                                         {"C", 0}};
+    const std::pair<const char*, int64_t> languages[] = {
+        {"pt_BR.UTF-8", 1}, {"zh_TW.UTF-8", 8}, {"zh_CN.UTF-8", 7}, {"zh_HK.UTF-8", 7}, {"ja_JP.UTF-8", 9},
+        {"ko_KR", 10},      {"vi_VN", 11},      {"de_DE", 2},       {"nl_NL.UTF-8", 0}, {"C", 0}};
     for (const auto& [tag, expected] : languages)
     {
         SCOPED_TRACE(tag);
