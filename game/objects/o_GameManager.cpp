@@ -60,6 +60,7 @@ void GameManager_CoverPlay(const qfl::Frame& frame, const RValue& mode)
 } // namespace
 
 // Create
+// if (is_targeting_desktop()) set_up_input_desktop(); else set_up_input();
 // mMessageBus = new MessageBus();
 // mListeners = ds_list_create();
 // gameStateManager.ChangeState(new SplashVideoState());
@@ -68,6 +69,8 @@ void GameManager_CoverPlay(const qfl::Frame& frame, const RValue& mode)
 void game::qfl_Object_o_GameManager_Create_0(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Object_o_GameManager_Create_0, self, other);
+    frame.Line();
+    if (!qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop))) frame.Call(qfl_Script_set_up_input);
     frame.Line();
     qfl::Set(self, var::mMessageBus, frame.New(cls::MessageBus));
     frame.Line();

@@ -1,39 +1,61 @@
 // rooms/init: the first room's creation code, the game's start-up. It reads the device
-// information, makes the state stack, the frame times, the input manager and the per-frame struct pools, then the screen resizer and the game
-// manager, whose Create event puts the first state on the stack.
+// information, sets the engine options of the game, starts loading the second audio group, makes
+// the per-frame struct pools and every global manager and persistent object (the game manager's
+// Create event puts the first state on the stack), fills the item tables, seeds the random
+// generator and applies the saved screen layout before the first frame.
 #include "../Game.h"
 
 // osInfo = os_get_info();
-// gameStateManager = new GameStateManager();
-// dtUpdater = new DtUpdater();
-// inputManager = new InputManager();
+// lastSelectedMode = 0;
+// device_mouse_dbclick_enable(false);
+// surface_depth_disable(true);
+// if (is_targeting_steam()) instance_create(0, 0, o_Steamworks);
+// audio_group_load(audiogroup_music);
 // CollisionEventPool = make_struct_pool(method(undefined, CollisionEvent), 500);
 // Vec2EventPool = make_struct_pool(method(undefined, Vec2), 1000);
 // (The pools get their constructors as method values: a constructor given by its index alone is
 // looked up among the global's members, where an earlier game of the same process may have left
 // one whose script is gone.)
-// instance_create(0, 0, o_ScreenResizer);
-// instance_create(0, 0, o_GameManager);
+// make_persistent_managers();
+// init_character_names();
+// init_rotodiscs();
+// randomize();
+// if (is_targeting_desktop()) { ... the window and the font ... }
+// if (saveData.display == 1) set_tate_mode(true);
+// The store and desktop branches belong to other builds: the predicates never take them here.
 void game::qfl_Room_init_Create(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Room_init_Create, self, other);
     frame.Line();
     qfl::SetGlobal(glob::osInfo, frame.Call(fn::os_get_info));
     frame.Line();
-    qfl::SetGlobal(glob::gameStateManager, frame.New(cls::GameStateManager));
+    qfl::SetGlobal(glob::lastSelectedMode, qfl::Real(0));
     frame.Line();
-    qfl::SetGlobal(glob::dtUpdater, frame.New(cls::DtUpdater));
+    frame.Call(fn::device_mouse_dbclick_enable, qfl::Bool(false));
     frame.Line();
-    qfl::SetGlobal(glob::inputManager, frame.New(cls::InputManager));
+    frame.Call(fn::surface_depth_disable, qfl::Bool(true));
     frame.Line();
-    qfl::SetGlobal(glob::CollisionEventPool,
-                   frame.Call(qfl_Script_make_struct_pool, frame.Call(fn::method, qfl::Undefined(), qfl::Real(IdOf(code::qfl_Script_CollisionEvent))),
-                              qfl::Real(500)));
+    frame.Call(fn::audio_group_load, qfl::Real(snd::audiogroup_music));
     frame.Line();
-    qfl::SetGlobal(glob::Vec2EventPool,
-                   frame.Call(qfl_Script_make_struct_pool, frame.Call(fn::method, qfl::Undefined(), qfl::Real(IdOf(code::qfl_Script_Vec2))), qfl::Real(1000)));
+    qfl::SetGlobal(
+        glob::CollisionEventPool,
+        frame.Call(qfl_Script_make_struct_pool,
+                   frame.Call(fn::method, qfl::Undefined(), qfl::Real(IdOf(code::qfl_Script_CollisionEvent))),
+                   qfl::Real(500)));
     frame.Line();
-    frame.Call(qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), obj::o_ScreenResizer.Ref());
+    qfl::SetGlobal(glob::Vec2EventPool, frame.Call(qfl_Script_make_struct_pool,
+                                                   frame.Call(fn::method, qfl::Undefined(),
+                                                              qfl::Real(IdOf(code::qfl_Script_Vec2))),
+                                                   qfl::Real(1000)));
     frame.Line();
-    frame.Call(qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), obj::o_GameManager.Ref());
+    frame.Call(qfl_Script_make_persistent_managers);
+    frame.Line();
+    frame.Call(qfl_Script_init_character_names);
+    frame.Line();
+    frame.Call(qfl_Script_init_rotodiscs);
+    frame.Line();
+    frame.Call(fn::randomize);
+    frame.Line();
+    if (qfl::Equal(qfl::Get(qfl::Global(glob::saveData), var::display), qfl::Real(1)))
+        frame.Call(qfl_Script_set_tate_mode, qfl::Bool(true));
 }

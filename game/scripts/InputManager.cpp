@@ -254,7 +254,91 @@ RValue* game::qfl_Script_PostUpdate_40_anon_40_700_40_InputManager_40_InputManag
     return frame.Return();
 }
 
-// scripts/InputManager (top-level code): the file only declares its constructor.
+// static DefineButton = function(name, binding) {
+//     if (mButtons[? name] == undefined) mButtons[? name] = ds_list_create();
+//     ds_list_add(mButtons[? name], binding);
+// }
+RValue* game::qfl_Script_DefineButton_40_anon_40_800_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_DefineButton_40_anon_40_800_40_InputManager_40_InputManager, self,
+                           other, result, argc, args);
+    const RValue buttons = qfl::Get(self, var::mButtons);
+    frame.Line();
+    if (qfl::IsUndefined(frame.Call(fn::ds_map_find_value, buttons, frame.Arg(0))))
+        frame.Call(fn::ds_map_set, buttons, frame.Arg(0), frame.Call(fn::ds_list_create));
+    frame.Line();
+    frame.Call(fn::ds_list_add, frame.Call(fn::ds_map_find_value, buttons, frame.Arg(0)), frame.Arg(1));
+    return frame.Return();
+}
+
+// static CheckButton = function(name) {
+//     if (ds_map_exists(mConsumed, name)) return false;
+//     <true when one of the bindings of name reports CheckButton>
+// }
+RValue* game::qfl_Script_CheckButton_40_anon_40_900_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_CheckButton_40_anon_40_900_40_InputManager_40_InputManager, self,
+                           other, result, argc, args);
+    frame.Line();
+    if (qfl::Truth(frame.Call(fn::ds_map_exists, qfl::Get(self, var::mConsumed), frame.Arg(0))))
+        return frame.Return(qfl::Bool(false));
+    frame.Line();
+    return frame.Return(qfl::Bool(InputManager_AnyBinding(frame, self, frame.Arg(0), var::CheckButton)));
+}
+
+// static CheckButtonPressed = function(name) {
+//     if (ds_map_exists(mConsumed, name)) return false;
+//     <true when one of the bindings of name reports CheckButtonPressed>
+// }
+RValue* game::qfl_Script_CheckButtonPressed_40_anon_40_1000_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_CheckButtonPressed_40_anon_40_1000_40_InputManager_40_InputManager,
+                           self, other, result, argc, args);
+    frame.Line();
+    if (qfl::Truth(frame.Call(fn::ds_map_exists, qfl::Get(self, var::mConsumed), frame.Arg(0))))
+        return frame.Return(qfl::Bool(false));
+    frame.Line();
+    return frame.Return(qfl::Bool(InputManager_AnyBinding(frame, self, frame.Arg(0), var::CheckButtonPressed)));
+}
+
+// static GetGamepadID = function(slot = 0) {
+//     if (slot == undefined) slot = 0;
+//     if (slot < 0 || slot >= ds_list_size(mGamepadIDs)) return -1;
+//     return mGamepadIDs[| slot];
+// }
+RValue* game::qfl_Script_GetGamepadID_40_anon_40_1100_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_GetGamepadID_40_anon_40_1100_40_InputManager_40_InputManager, self,
+                           other, result, argc, args);
+    frame.Line();
+    const RValue slot = qfl::IsUndefined(frame.Arg(0)) ? qfl::Real(0) : frame.Arg(0);
+    const RValue ids = qfl::Get(self, var::mGamepadIDs);
+    frame.Line();
+    if (qfl::Less(slot, qfl::Real(0)) || qfl::GreaterEqual(slot, frame.Call(fn::ds_list_size, ids)))
+        return frame.Return(qfl::Real(-1));
+    return frame.Return(frame.Call(fn::ds_list_find_value, ids, slot));
+}
+
+// function ButtonObject(check, pressed, released) constructor {
+//     CheckButton = check; CheckButtonPressed = pressed; CheckButtonReleased = released;
+// }
+RValue* game::qfl_Script_ButtonObject(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                      RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_ButtonObject, self, other, result, argc, args);
+    cls::ButtonObject.Prologue(self);
+    frame.Line();
+    qfl::Set(self, var::CheckButton, frame.Arg(0));
+    qfl::Set(self, var::CheckButtonPressed, frame.Arg(1));
+    qfl::Set(self, var::CheckButtonReleased, frame.Arg(2));
+    return frame.Return();
+}
+
+// scripts/InputManager (top-level code): the file only declares its constructors.
 RValue* game::qfl_GlobalScript_InputManager(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                             RValue** args)
 {

@@ -336,6 +336,10 @@ TEST(GameDisplay, BeginStepRefitsAfterTheDisplaysShapeOrTateModeAndAspectChange)
     ASSERT_NE(resizer, nullptr);
     GameDisplayDevice device(game, "iPhone10,3");
     GameDisplayDevice::SetDisplay(1170, 2532);
+    // Start-up applied the saved layout of the fixture's tablet (a new save's display is 1 there):
+    // the phone starts without tate mode.
+    game.Call().frame.Call(game::qfl_Script_set_tate_mode, qfl::Bool(false));
+    qfl::Set(resizer, game::var::mAspect, qfl::Real(0));
     game.Frames(1);
     EXPECT_EQ(GameDisplayRead(resizer).cameraW, 180) << "the portrait phone's long screen";
 

@@ -426,6 +426,9 @@ TEST(GameFlow, TriggerEventPostsToTheGameManagersBusAndIsLostWithoutOne)
     auto& f = game.Call().frame;
     const RValue manager = f.Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0));
     const RValue queue = qfl::Get(qfl::Get(manager, game::var::mMessageBus), game::var::mEventQueue);
+    // Start-up's own event (a fresh install's written save) goes in the first frame.
+    game.Frames(1);
+    ASSERT_EQ(GameFlowNumber(f.Call(game::fn::ds_queue_size, queue)), 0);
 
     // With one argument the message's parameters are undefined.
     f.Call(game::qfl_Script_trigger_event, qfl::Real(game::evt::kBack));

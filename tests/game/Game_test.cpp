@@ -14,12 +14,10 @@
 
 TEST(Game, TheMainProgramRegistersTheGameAndRunsAFileMadeFromItsLists)
 {
+    // The whole bundle: start-up reads the text table beside the data file.
     TempDir root;
-    const std::filesystem::path file = root.File("bundle/games/game.ios");
-    std::filesystem::create_directories(file.parent_path());
-    const std::vector<uint8_t> bytes = content::GameDataFile();
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::string error;
+    ASSERT_TRUE(content::WriteBundle(root.File("bundle"), &error)) << error;
     const RunnerProcessResult run =
         RunnerProcess_Run("--bundle " + root.File("bundle") + " --save " + root.File("save") + " --frames 2");
     const std::string& output = run.output;
@@ -73,4 +71,20 @@ TEST(Game, AFileOfTheGamesIdWithAnotherCodeCountIsRefusedAtLoad)
         EXPECT_EQ(run.output.find("Entering main loop."), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << run.output;
     }
+}
+
+TEST(Game, AMissingTextTableStopsStartUpWithTheRoomCodesUnhandledError)
+{
+    TempDir root;
+    std::string error;
+    ASSERT_TRUE(content::WriteBundle(root.File("bundle"), &error)) << error;
+    std::filesystem::remove(root.File("bundle/games/gametext.csv"));
+    const RunnerProcessResult run = RunnerProcess_Run("--bundle " + root.File("bundle") + " --save " +
+                                                      root.File("save") + " --headless --frames 2");
+    // The error the text manager raises is not caught: the engine reports it and ends the run.
+    const std::string& output = run.output;
+    EXPECT_NE(run.status, 0) << output;
+    const size_t reported = output.find("ERROR!!! :: gameText.csv does not exists");
+    EXPECT_NE(reported, std::string::npos) << output;
+    EXPECT_EQ(output.find("summary: frames"), std::string::npos) << output;
 }

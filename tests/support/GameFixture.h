@@ -144,7 +144,10 @@ inline constexpr int32_t kListenerObject = 100;
 class Game
 {
   public:
-    explicit Game(content::TestAssets extra = {})
+    // What a test puts into the bundle and the save area (their folders) before the game starts.
+    using Prepare = std::function<void(const std::string& bundle, const std::string& save)>;
+
+    explicit Game(content::TestAssets extra = {}, const Prepare& prepare = {})
     {
         datafile::ObjectEntry listener;
         listener.name = "o_TestListener";
@@ -155,6 +158,7 @@ class Game
         m_ready = content::WriteBundle(m_root.File("bundle"), &error, extra);
         EXPECT_TRUE(m_ready) << error;
         if (!m_ready) return;
+        if (prepare) prepare(m_root.File("bundle"), m_root.File("save"));
         host::Input_Reset();
         host::Folders_Set(host::Folder::Bundle, m_root.File("bundle"));
         host::Folders_Set(host::Folder::Save, m_root.File("save"));

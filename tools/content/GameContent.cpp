@@ -1,6 +1,7 @@
 #include "GameContent.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -993,8 +994,15 @@ bool WriteBundle(const std::filesystem::path& bundle, std::string* error, const 
     try
     {
         if (!write(bundle / "games" / "game.ios", GameDataFile(extra))) return false;
+        // A packaged bundle spells its file names in lower case with blanks as '_', which is
+        // where the engine's file layer looks for them.
         for (const auto& [path, data] : BundleFiles())
-            if (!write(bundle / "games" / path, data)) return false;
+        {
+            std::string spelled = path;
+            for (char& c : spelled)
+                c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!write(bundle / "games" / spelled, data)) return false;
+        }
         const std::string info = InfoList();
         return write(bundle / "Info.json", std::vector<uint8_t>(info.begin(), info.end()));
     }
