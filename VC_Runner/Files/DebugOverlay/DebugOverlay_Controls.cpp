@@ -581,7 +581,8 @@ void DbgSprite::Draw()
     {
         const int32_t frame = DbgSprite_FrameOf(RValue_ToReal(&imageValue), sprite->frameCount);
         char text[300];
-        std::snprintf(text, sizeof text, "%.200s - frame %d/%d", sprite->name != nullptr ? sprite->name : "", frame,
+        const char* spriteName = Sprite_GetName(index);
+        std::snprintf(text, sizeof text, "%.200s - frame %d/%d", spriteName != nullptr ? spriteName : "", frame,
                       sprite->frameCount);
         shownText = text;
         if (!isButton) ImGui::TextUnformatted(text);
@@ -717,7 +718,10 @@ void DbgColour::Draw()
     RValue value;
     const bool ok = DbgRef_Read(ref, &value);
     shownDisabled = !ok;
-    const uint32_t packed = ok ? static_cast<uint32_t>(RValue_ToInt32(&value)) : 0xFFFFFFFFu;
+    // The low 32 bits of the integer: a packed colour with alpha 128 or more is above the signed
+    // 32-bit range as a real, where the 32-bit conversion would saturate.
+    const uint32_t packed = ok ? static_cast<uint32_t>(static_cast<uint64_t>(RValue_ToInt64(&value)) & 0xFFFFFFFFu)
+                               : 0xFFFFFFFFu;
     DbgColour_Split(packed, shown);
     float channels[4] = {shown[0], shown[1], shown[2], shown[3]};
     if (!ok) ImGui::BeginDisabled();
