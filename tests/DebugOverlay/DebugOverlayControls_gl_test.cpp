@@ -413,6 +413,7 @@ TEST_F(DbgControlsGL, ButtonsQueueTheirCallForTheNextStepsAsynchronousPhase)
     EXPECT_FALSE(button->shownDisabled);
     Click(Centre(button));
     EXPECT_TRUE(g_calls.empty()) << "nothing runs while drawing";
+    EXPECT_EQ(Call("is_mouse_over_debug_overlay").val, 1) << "the pointer is over the view";
     Run_ProcessAsync();
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0].which, "A");

@@ -441,3 +441,35 @@ TEST_F(DbgControls, CopyAndPasteOfASectionGoByTheReferencesNames)
     EXPECT_FALSE(Truth(Get("flag")));
 }
 } // namespace
+
+namespace
+{
+TEST_F(DbgControls, ViewsAndSectionsAsPointerValues)
+{
+    const RValue view = Call("dbg_view", {Str("V"), qfl::Bool(true), R(10), R(20)});
+    ASSERT_EQ(view.Kind(), static_cast<uint32_t>(VALUE_PTR));
+    auto* v = static_cast<DbgView*>(view.ptr);
+    EXPECT_EQ((std::vector<int32_t>{v->x, v->y, v->width, v->height}), (std::vector<int32_t>{10, 20, 500, 400}));
+    const RValue section = Call("dbg_section", {Str("S"), qfl::Bool(false)});
+    ASSERT_EQ(section.Kind(), static_cast<uint32_t>(VALUE_PTR));
+    EXPECT_EQ(static_cast<DbgSection*>(section.ptr)->open, 0);
+    EXPECT_EQ(Call("dbg_view_exists", {view}).val, 1);
+    EXPECT_EQ(Call("dbg_section_exists", {section}).val, 1);
+    EXPECT_EQ(Call("dbg_view_exists", {R(0)}).Kind(), static_cast<uint32_t>(VALUE_BOOL));
+    EXPECT_EQ(Call("dbg_view_exists", {R(0)}).val, 0) << "not a pointer";
+    Call("dbg_section_delete", {section});
+    EXPECT_EQ(Call("dbg_section_exists", {section}).val, 0);
+    Call("dbg_view_delete", {R(1)});
+    EXPECT_EQ(Call("dbg_view_exists", {view}).val, 1) << "a number deletes nothing";
+    Call("dbg_view_delete", {view});
+    EXPECT_EQ(Call("dbg_view_exists", {view}).val, 0);
+    // A control made with no view goes to a new "Default" view and section, and shows the overlay.
+    g_DebugFlags = 0;
+    Call("dbg_same_line");
+    ASSERT_NE(DebugOverlay_GetViewWindow()->lastView, nullptr);
+    EXPECT_STREQ(DebugOverlay_GetViewWindow()->lastView->name, "Default");
+    EXPECT_NE(g_DebugFlags & DEBUG_OVERLAY_SHOWN, 0u);
+    EXPECT_EQ(Call("is_mouse_over_debug_overlay").Kind(), static_cast<uint32_t>(VALUE_BOOL));
+    EXPECT_EQ(Call("is_keyboard_used_debug_overlay").Kind(), static_cast<uint32_t>(VALUE_BOOL));
+}
+} // namespace
