@@ -302,6 +302,7 @@ TEST_F(DbgControls, DropDownSpecificationsAndValueLists)
         {"a:5,b,c:2,d", {"a", "b", "c", "d"}, {5, 6, 2, 3}},
         {"one", {"one"}, {0}},
         {"x:7:8,,y", {"x", "", "y"}, {7, 8, 9}},
+        {"big:99999999999,next,neg:-3", {"big", "next", "neg"}, {2147483647, 2147483648LL, -3}},
     };
     for (const auto& c : cases)
     {

@@ -446,7 +446,10 @@ void DbgDropDown::ParseSpec(const char* specification)
         if (colon != std::string::npos)
         {
             labels[i] = CtlCopyText(entry.substr(0, colon).c_str());
-            next = std::atoi(entry.c_str() + colon + 1);
+            // The decimal conversion of atoi, with a number beyond the int range held at its end
+            // (atoi's result is undefined there).
+            const long long read = std::strtoll(entry.c_str() + colon + 1, nullptr, 10);
+            next = std::clamp<long long>(read, INT_MIN, INT_MAX);
         }
         else
             labels[i] = CtlCopyText(entry.c_str());

@@ -23,43 +23,43 @@
 #include "DebugOverlay/DebugOverlay_Window.h"
 #include "Function/Function_GraphicFamily.h"
 #include "IO/LoadSave_Files.h"
+#include "Instance/Instance.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Access.h"
 
-namespace graphicdebug
+namespace
 {
 constexpr int32_t kObjectRefType = 0x1000000;
-constexpr int32_t kInstanceRefType = 0x4000001;
 constexpr int32_t kScriptRefType = 0x1000005;
 
 // The counter of the hidden callback globals, shared by dbg_button and dbg_sprite_button.
-int32_t g_callbackCounter = 0;
+int32_t g_dbgCallbackCounter = 0;
 
-bool Given(int32_t argc, const RValue* args, int32_t i)
+bool DbgArgGiven(int32_t argc, const RValue* args, int32_t i)
 {
     return i < argc && args[i].Kind() != VALUE_UNDEFINED;
 }
 
-int32_t RefTypeOf(const RValue& v)
+int32_t DbgRefTypeOf(const RValue& v)
 {
     return static_cast<int32_t>(static_cast<uint64_t>(v.v64) >> 32);
 }
 
-bool IsRef(const RValue& v, int32_t type)
+bool DbgIsRefOf(const RValue& v, int32_t type)
 {
-    return v.Kind() == VALUE_REF && RefTypeOf(v) == type;
+    return v.Kind() == VALUE_REF && DbgRefTypeOf(v) == type;
 }
 
-int32_t GetDbgRef(const RValue* value)
+int32_t DbgRefOfValue(const RValue* value)
 {
     return KQGetRef(value, 0, DBGREF_TYPE, g_DbgRefTable.capacity, nullptr, false, false);
 }
 
 // The reference indices of a "refs" argument: one reference (or number), or an array of them; an
 // element the getter refuses is skipped.
-std::vector<int32_t> RefsOf(const RValue* args, int32_t i)
+std::vector<int32_t> DbgRefsOf(const RValue* args, int32_t i)
 {
     std::vector<int32_t> refs;
     const RValue& v = args[i];
@@ -75,7 +75,7 @@ std::vector<int32_t> RefsOf(const RValue* args, int32_t i)
                 Array_ClearIndexError();
                 continue;
             }
-            const int32_t index = GetDbgRef(&element);
+            const int32_t index = DbgRefOfValue(&element);
             if (index >= 0) refs.push_back(index);
         }
         return refs;
@@ -86,18 +86,18 @@ std::vector<int32_t> RefsOf(const RValue* args, int32_t i)
 }
 
 // A label argument: its text when given, else null (the reference's name).
-std::string LabelArg(int32_t argc, const RValue* args, int32_t i, bool* given)
+std::string DbgLabelArg(int32_t argc, const RValue* args, int32_t i, bool* given)
 {
-    *given = Given(argc, args, i);
+    *given = DbgArgGiven(argc, args, i);
     return *given ? std::string(KQGetString(args, i)) : std::string();
 }
 
-const char* OrNull(const std::string& s, bool given)
+const char* DbgLabelOrNull(const std::string& s, bool given)
 {
     return given ? s.c_str() : nullptr;
 }
 
-std::string ValueText(const RValue& v)
+std::string DbgValueText(const RValue& v)
 {
     StringBuilder b;
     StringBuilder_AppendValue(&b, &v);
@@ -106,18 +106,18 @@ std::string ValueText(const RValue& v)
     return s;
 }
 
-std::string RefName(int32_t index)
+std::string DbgRefName(int32_t index)
 {
     DbgRef* r = DbgRef_Get(index);
     return r != nullptr && r->name != nullptr ? r->name : "";
 }
 
-std::string WithIndex(const std::string& name, int32_t index)
+std::string DbgNameWithIndex(const std::string& name, int32_t index)
 {
     return index >= 0 ? name + "@" + std::to_string(index) : name;
 }
 
-void SetResultRef(RValue* result, int32_t index)
+void DbgSetResultRef(RValue* result, int32_t index)
 {
     if (index < 0) return;
     result->Clear();
@@ -127,9 +127,9 @@ void SetResultRef(RValue* result, int32_t index)
 // A third argument that is a reference must be a dbgref (reported as for the variable argument).
 bool DbgRefArgument(const RValue& v, int32_t* index)
 {
-    if (!IsRef(v, DBGREF_TYPE))
+    if (!DbgIsRefOf(v, DBGREF_TYPE))
     {
-        KQError("argument 1 invalid handle, expecting dbgref got %s", Ref_TypeName(RefTypeOf(v)));
+        KQError("argument 1 invalid handle, expecting dbgref got %s", Ref_TypeName(DbgRefTypeOf(v)));
         return false;
     }
     *index = static_cast<int32_t>(v.v64 & 0xFFFFFFFF);
@@ -140,14 +140,14 @@ GRAPHIC_BUILTIN(F_RefCreate)
 {
     if (argc < 1) return;
     const RValue& target = args[0];
-    if (IsRef(target, DBGREF_TYPE))
+    if (DbgIsRefOf(target, DBGREF_TYPE))
     {
         const int32_t parent = static_cast<int32_t>(target.v64 & 0xFFFFFFFF);
         if (DbgRef_Get(parent) == nullptr) return;
-        const std::string name = RefName(parent);
+        const std::string name = DbgRefName(parent);
         if (argc < 2)
         {
-            SetResultRef(result, DbgRef_MakeElement(parent, DBGREF_NO_INDEX, name.c_str()));
+            DbgSetResultRef(result, DbgRef_MakeElement(parent, DBGREF_NO_INDEX, name.c_str()));
             return;
         }
         const RValue& variable = args[1];
@@ -155,32 +155,32 @@ GRAPHIC_BUILTIN(F_RefCreate)
         {
             const int32_t slot = Code_Variable_FindOrAdd(RValue_StringText(&variable));
             const int32_t index = argc > 2 ? KQGetInt32(args, 2) : DBGREF_NO_INDEX;
-            SetResultRef(result, DbgRef_MakeMember(parent, slot, index, WithIndex(name, index).c_str()));
+            DbgSetResultRef(result, DbgRef_MakeMember(parent, slot, index, DbgNameWithIndex(name, index).c_str()));
             return;
         }
         if (variable.Kind() == VALUE_REF)
         {
             int32_t indexRef = -1;
-            if (!IsRef(variable, DBGREF_TYPE))
+            if (!DbgIsRefOf(variable, DBGREF_TYPE))
             {
-                KQError("argument 1 invalid handle, expecting dbgref got %s", Ref_TypeName(RefTypeOf(variable)));
+                KQError("argument 1 invalid handle, expecting dbgref got %s", Ref_TypeName(DbgRefTypeOf(variable)));
                 return;
             }
             indexRef = static_cast<int32_t>(variable.v64 & 0xFFFFFFFF);
             if (DbgRef_Get(indexRef) == nullptr) return;
-            SetResultRef(result, DbgRef_MakeIndexed(parent, indexRef, (name + "@" + RefName(indexRef)).c_str()));
+            DbgSetResultRef(result, DbgRef_MakeIndexed(parent, indexRef, (name + "@" + DbgRefName(indexRef)).c_str()));
             return;
         }
         // A number and a third argument: the element the third argument names (negative: the
         // whole value); the number is not used.
         int32_t index = argc > 2 ? KQGetInt32(args, 2) : KQGetInt32(args, 1);
         if (index < 0) index = DBGREF_NO_INDEX;
-        SetResultRef(result, DbgRef_MakeElement(parent, index, WithIndex(name, index).c_str()));
+        DbgSetResultRef(result, DbgRef_MakeElement(parent, index, DbgNameWithIndex(name, index).c_str()));
         return;
     }
-    if (target.Kind() == VALUE_REF && RefTypeOf(target) != kObjectRefType && RefTypeOf(target) != kInstanceRefType)
+    if (target.Kind() == VALUE_REF && DbgRefTypeOf(target) != kObjectRefType && DbgRefTypeOf(target) != INSTANCE_REF_TYPE)
     {
-        KQError("argument 0 invalid handle, expecting dbgref got %s", Ref_TypeName(RefTypeOf(target)));
+        KQError("argument 0 invalid handle, expecting dbgref got %s", Ref_TypeName(DbgRefTypeOf(target)));
         return;
     }
     QFLObject* object = nullptr;
@@ -210,21 +210,21 @@ GRAPHIC_BUILTIN(F_RefCreate)
     {
         int32_t indexRef = -1;
         if (!DbgRefArgument(args[2], &indexRef) || DbgRef_Get(indexRef) == nullptr) return;
-        SetResultRef(result, DbgRef_MakeVariableIndexed((name + "@" + RefName(indexRef)).c_str(), object, slot, indexRef));
+        DbgSetResultRef(result, DbgRef_MakeVariableIndexed((name + "@" + DbgRefName(indexRef)).c_str(), object, slot, indexRef));
         return;
     }
     const int32_t index = argc > 2 ? KQGetInt32(args, 2) : DBGREF_NO_INDEX;
-    SetResultRef(result, DbgRef_MakeVariable(WithIndex(name, index).c_str(), object, slot, index));
+    DbgSetResultRef(result, DbgRef_MakeVariable(DbgNameWithIndex(name, index).c_str(), object, slot, index));
 }
 
 GRAPHIC_BUILTIN(F_DbgView)
 {
     const std::string name = argc > 0 ? KQGetString(args, 0) : "";
     const bool visible = KQGetBool(args, 1);
-    const int32_t x = Given(argc, args, 2) ? KQGetInt32(args, 2) : -1;
-    const int32_t y = Given(argc, args, 3) ? KQGetInt32(args, 3) : -1;
-    const int32_t w = Given(argc, args, 4) ? KQGetInt32(args, 4) : 500;
-    const int32_t h = Given(argc, args, 5) ? KQGetInt32(args, 5) : 400;
+    const int32_t x = DbgArgGiven(argc, args, 2) ? KQGetInt32(args, 2) : -1;
+    const int32_t y = DbgArgGiven(argc, args, 3) ? KQGetInt32(args, 3) : -1;
+    const int32_t w = DbgArgGiven(argc, args, 4) ? KQGetInt32(args, 4) : 500;
+    const int32_t h = DbgArgGiven(argc, args, 5) ? KQGetInt32(args, 5) : 400;
     DbgView* view = DbgView_Create(name.c_str(), visible, x, y, w, h);
     result->Clear();
     *result = RValue::MakePtr(view);
@@ -233,7 +233,7 @@ GRAPHIC_BUILTIN(F_DbgView)
 GRAPHIC_BUILTIN(F_DbgSection)
 {
     const std::string name = argc > 0 ? KQGetString(args, 0) : "";
-    const bool open = Given(argc, args, 1) ? KQGetBool(args, 1) : true;
+    const bool open = DbgArgGiven(argc, args, 1) ? KQGetBool(args, 1) : true;
     DbgSection* section = DbgSection_Create(name.c_str(), open);
     result->Clear();
     *result = RValue::MakePtr(section);
@@ -242,28 +242,28 @@ GRAPHIC_BUILTIN(F_DbgSection)
 GRAPHIC_BUILTIN(F_DbgSlider)
 {
     if (argc < 1) return;
-    const std::vector<int32_t> refs = RefsOf(args, 0);
-    const double minimum = Given(argc, args, 1) ? KQGetReal(args, 1) : DBL_MIN;
-    const double maximum = Given(argc, args, 2) ? KQGetReal(args, 2) : DBL_MAX;
+    const std::vector<int32_t> refs = DbgRefsOf(args, 0);
+    const double minimum = DbgArgGiven(argc, args, 1) ? KQGetReal(args, 1) : DBL_MIN;
+    const double maximum = DbgArgGiven(argc, args, 2) ? KQGetReal(args, 2) : DBL_MAX;
     bool given = false;
-    const std::string label = LabelArg(argc, args, 3, &given);
-    const double step = Given(argc, args, 4) ? KQGetReal(args, 4) : -1.0;
+    const std::string label = DbgLabelArg(argc, args, 3, &given);
+    const double step = DbgArgGiven(argc, args, 4) ? KQGetReal(args, 4) : -1.0;
     for (int32_t r : refs)
-        DbgSlider_Create(OrNull(label, given), r, minimum, maximum, step);
+        DbgSlider_Create(DbgLabelOrNull(label, given), r, minimum, maximum, step);
 }
 
 GRAPHIC_BUILTIN(F_DbgSliderInt)
 {
     if (argc < 1) return;
-    const std::vector<int32_t> refs = RefsOf(args, 0);
-    const double minimum = Given(argc, args, 1) ? std::trunc(KQGetReal(args, 1)) : 0.0;
+    const std::vector<int32_t> refs = DbgRefsOf(args, 0);
+    const double minimum = DbgArgGiven(argc, args, 1) ? std::trunc(KQGetReal(args, 1)) : 0.0;
     // Without a maximum the slider reaches the largest value the library's sliders take.
-    const double maximum = Given(argc, args, 2) ? std::trunc(KQGetReal(args, 2)) : static_cast<double>(INT_MAX / 2);
+    const double maximum = DbgArgGiven(argc, args, 2) ? std::trunc(KQGetReal(args, 2)) : static_cast<double>(INT_MAX / 2);
     bool given = false;
-    const std::string label = LabelArg(argc, args, 3, &given);
-    const double step = Given(argc, args, 4) ? std::trunc(KQGetReal(args, 4)) : -1.0;
+    const std::string label = DbgLabelArg(argc, args, 3, &given);
+    const double step = DbgArgGiven(argc, args, 4) ? std::trunc(KQGetReal(args, 4)) : -1.0;
     for (int32_t r : refs)
-        DbgSliderInt_Create(OrNull(label, given), r, minimum, maximum, step);
+        DbgSliderInt_Create(DbgLabelOrNull(label, given), r, minimum, maximum, step);
 }
 
 GRAPHIC_BUILTIN(F_DbgDropDown)
@@ -293,20 +293,20 @@ GRAPHIC_BUILTIN(F_DbgDropDown)
                 RValue element;
                 Array_GetElement(&element, &labels, nullptr, k, false, false);
                 Array_ClearIndexError();
-                texts.push_back(ValueText(element));
+                texts.push_back(DbgValueText(element));
             }
         }
         else
             for (const RValue& item : items)
-                texts.push_back(ValueText(item));
+                texts.push_back(DbgValueText(item));
         bool given = false;
-        const std::string label = LabelArg(argc, args, labelArray ? 3 : 2, &given);
+        const std::string label = DbgLabelArg(argc, args, labelArray ? 3 : 2, &given);
         std::vector<const char*> pointers;
         for (const std::string& t : texts)
             pointers.push_back(t.c_str());
-        const std::vector<int32_t> refs = RefsOf(args, 0);
+        const std::vector<int32_t> refs = DbgRefsOf(args, 0);
         for (int32_t r : refs)
-            DbgDropDown_CreateValues(OrNull(label, given), r, n, items.data(), static_cast<int32_t>(pointers.size()),
+            DbgDropDown_CreateValues(DbgLabelOrNull(label, given), r, n, items.data(), static_cast<int32_t>(pointers.size()),
                                      pointers.data());
         return;
     }
@@ -317,19 +317,19 @@ GRAPHIC_BUILTIN(F_DbgDropDown)
         return;
     }
     bool given = false;
-    const std::string label = LabelArg(argc, args, 2, &given);
-    for (int32_t r : RefsOf(args, 0))
-        DbgDropDown_CreateSpec(OrNull(label, given), r, specification.c_str());
+    const std::string label = DbgLabelArg(argc, args, 2, &given);
+    for (int32_t r : DbgRefsOf(args, 0))
+        DbgDropDown_CreateSpec(DbgLabelOrNull(label, given), r, specification.c_str());
 }
 
 GRAPHIC_BUILTIN(F_DbgWatch)
 {
     if (argc < 1) return;
-    const std::vector<int32_t> refs = RefsOf(args, 0);
+    const std::vector<int32_t> refs = DbgRefsOf(args, 0);
     bool given = false;
-    const std::string label = LabelArg(argc, args, 1, &given);
+    const std::string label = DbgLabelArg(argc, args, 1, &given);
     for (int32_t r : refs)
-        DbgWatch_Create(OrNull(label, given), r);
+        DbgWatch_Create(DbgLabelOrNull(label, given), r);
 }
 
 GRAPHIC_BUILTIN(F_DbgSameLine)
@@ -340,12 +340,12 @@ GRAPHIC_BUILTIN(F_DbgSameLine)
 // The reference a button calls: a callable value is kept in a new hidden global; a reference of
 // another type is read as a dbgref. -1 (nothing made) otherwise, after the error for a value that
 // cannot be called.
-int32_t CallbackRef(const RValue* args, int32_t i, const char* message)
+int32_t DbgCallbackRef(const RValue* args, int32_t i, const char* message)
 {
     const RValue& v = args[i];
     const uint32_t kind = v.Kind();
     const bool candidate = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 ||
-                           (kind == VALUE_OBJECT && v.pObj != nullptr) || IsRef(v, kScriptRefType);
+                           (kind == VALUE_OBJECT && v.pObj != nullptr) || DbgIsRefOf(v, kScriptRefType);
     if (candidate)
     {
         if (!KQIsCallable(&v))
@@ -354,7 +354,7 @@ int32_t CallbackRef(const RValue* args, int32_t i, const char* message)
             return -1;
         }
         char name[48];
-        std::snprintf(name, sizeof name, "@@DbgRef%d@@", g_callbackCounter++);
+        std::snprintf(name, sizeof name, "@@DbgRef%d@@", g_dbgCallbackCounter++);
         const int32_t slot = Code_Variable_FindOrAdd(name);
         if (!Variable_Global_Set(slot, DBGREF_NO_INDEX, &v)) return -1;
         return DbgRef_MakeVariable(name, g_pGlobal, slot, DBGREF_NO_INDEX);
@@ -367,9 +367,9 @@ GRAPHIC_BUILTIN(F_DbgButton)
 {
     if (argc < 2) return;
     const std::string label = KQGetString(args, 0);
-    const int32_t width = Given(argc, args, 2) ? KQGetInt32(args, 2) : 150;
-    const int32_t height = Given(argc, args, 3) ? KQGetInt32(args, 3) : 25;
-    const int32_t ref = CallbackRef(args, 1, "argument 1 needs to be function");
+    const int32_t width = DbgArgGiven(argc, args, 2) ? KQGetInt32(args, 2) : 150;
+    const int32_t height = DbgArgGiven(argc, args, 3) ? KQGetInt32(args, 3) : 25;
+    const int32_t ref = DbgCallbackRef(args, 1, "argument 1 needs to be function");
     if (ref < 0) return;
     DbgButton_Create(label.c_str(), ref, width, height);
 }
@@ -377,10 +377,10 @@ GRAPHIC_BUILTIN(F_DbgButton)
 GRAPHIC_BUILTIN(F_DbgTextInput)
 {
     if (argc < 1) return;
-    const std::vector<int32_t> refs = RefsOf(args, 0);
+    const std::vector<int32_t> refs = DbgRefsOf(args, 0);
     bool given = false;
-    const std::string label = LabelArg(argc, args, 1, &given);
-    const std::string type = Given(argc, args, 2) ? KQGetString(args, 2) : "s";
+    const std::string label = DbgLabelArg(argc, args, 1, &given);
+    const std::string type = DbgArgGiven(argc, args, 2) ? KQGetString(args, 2) : "s";
     int32_t kind = 1;
     if (!type.empty())
     {
@@ -391,37 +391,37 @@ GRAPHIC_BUILTIN(F_DbgTextInput)
             kind = 3;
     }
     for (int32_t r : refs)
-        DbgTextInput_Create(OrNull(label, given), r, kind);
+        DbgTextInput_Create(DbgLabelOrNull(label, given), r, kind);
 }
 
 GRAPHIC_BUILTIN(F_DbgCheckbox)
 {
     if (argc < 1) return;
-    const std::vector<int32_t> refs = RefsOf(args, 0);
+    const std::vector<int32_t> refs = DbgRefsOf(args, 0);
     bool given = false;
-    const std::string label = LabelArg(argc, args, 1, &given);
+    const std::string label = DbgLabelArg(argc, args, 1, &given);
     for (int32_t r : refs)
-        DbgCheckbox_Create(OrNull(label, given), r);
+        DbgCheckbox_Create(DbgLabelOrNull(label, given), r);
 }
 
 GRAPHIC_BUILTIN(F_DbgColour)
 {
     if (argc < 1) return;
-    const std::vector<int32_t> refs = RefsOf(args, 0);
+    const std::vector<int32_t> refs = DbgRefsOf(args, 0);
     bool given = false;
-    const std::string label = LabelArg(argc, args, 1, &given);
+    const std::string label = DbgLabelArg(argc, args, 1, &given);
     for (int32_t r : refs)
-        DbgColour_Create(OrNull(label, given), r);
+        DbgColour_Create(DbgLabelOrNull(label, given), r);
 }
 
 // dbg_text and dbg_text_separator: a reference (or each element of an array) shows its value; any
 // other value is a static text.
-template <typename Make> void TextControls(const RValue* args, Make make)
+template <typename Make> void DbgTextControls(const RValue* args, Make make)
 {
     const RValue& v = args[0];
     if (v.Kind() == VALUE_REF || v.Kind() == VALUE_ARRAY)
     {
-        for (int32_t r : RefsOf(args, 0))
+        for (int32_t r : DbgRefsOf(args, 0))
             make(nullptr, r);
         return;
     }
@@ -432,36 +432,36 @@ template <typename Make> void TextControls(const RValue* args, Make make)
 GRAPHIC_BUILTIN(F_DbgText)
 {
     if (argc < 1) return;
-    TextControls(args, [](const char* label, int32_t r) { DbgText_Create(label, r); });
+    DbgTextControls(args, [](const char* label, int32_t r) { DbgText_Create(label, r); });
 }
 
 GRAPHIC_BUILTIN(F_DbgTextSeparator)
 {
     if (argc < 1) return;
-    const int32_t kind = Given(argc, args, 1) ? KQGetInt32(args, 1) : 0;
+    const int32_t kind = DbgArgGiven(argc, args, 1) ? KQGetInt32(args, 1) : 0;
     const float alignment = kind == 1 ? 0.5f : kind == 2 ? 1.0f : 0.0f;
-    TextControls(args, [alignment](const char* label, int32_t r) { DbgTextSeparator_Create(label, r, alignment); });
+    DbgTextControls(args, [alignment](const char* label, int32_t r) { DbgTextSeparator_Create(label, r, alignment); });
 }
 
 GRAPHIC_BUILTIN(F_DbgSprite)
 {
     if (argc < 2) return;
     bool given = false;
-    const std::string label = LabelArg(argc, args, 2, &given);
-    const int32_t width = Given(argc, args, 3) ? KQGetInt32(args, 3) : -1;
-    const int32_t height = Given(argc, args, 4) ? KQGetInt32(args, 4) : -1;
+    const std::string label = DbgLabelArg(argc, args, 2, &given);
+    const int32_t width = DbgArgGiven(argc, args, 3) ? KQGetInt32(args, 3) : -1;
+    const int32_t height = DbgArgGiven(argc, args, 4) ? KQGetInt32(args, 4) : -1;
     if (args[0].Kind() == VALUE_ARRAY && args[1].Kind() == VALUE_ARRAY)
     {
-        const std::vector<int32_t> sprites = RefsOf(args, 0);
-        const std::vector<int32_t> images = RefsOf(args, 1);
+        const std::vector<int32_t> sprites = DbgRefsOf(args, 0);
+        const std::vector<int32_t> images = DbgRefsOf(args, 1);
         for (size_t k = 0; k < sprites.size() && k < images.size(); ++k)
-            DbgSprite_Create(OrNull(label, given), sprites[k], images[k], width, height);
+            DbgSprite_Create(DbgLabelOrNull(label, given), sprites[k], images[k], width, height);
         return;
     }
     const int32_t sprite = KQGetRef(args, 0, DBGREF_TYPE, g_DbgRefTable.capacity, nullptr, false, false);
     const int32_t image = KQGetRef(args, 1, DBGREF_TYPE, g_DbgRefTable.capacity, nullptr, false, false);
     if (sprite < 0 || image < 0) return;
-    DbgSprite_Create(OrNull(label, given), sprite, image, width, height);
+    DbgSprite_Create(DbgLabelOrNull(label, given), sprite, image, width, height);
 }
 
 GRAPHIC_BUILTIN(F_DbgViewDelete)
@@ -492,8 +492,8 @@ GRAPHIC_BUILTIN(F_DbgAddFontGlyphs)
 {
     if (argc < 1) return;
     const std::string file = KQGetString(args, 0);
-    const int32_t size = Given(argc, args, 1) ? KQGetInt32(args, 1) : 8;
-    const int32_t range = Given(argc, args, 2) ? KQGetInt32(args, 2) : -1;
+    const int32_t size = DbgArgGiven(argc, args, 1) ? KQGetInt32(args, 1) : 8;
+    const int32_t range = DbgArgGiven(argc, args, 2) ? KQGetInt32(args, 2) : -1;
     int32_t length = 0;
     uint8_t* bytes = nullptr;
     if (LoadSave_SaveFileExists(file.c_str(), 0))
@@ -518,14 +518,14 @@ GRAPHIC_BUILTIN(F_DbgSpriteButton)
     if (argc < 3) return;
     const int32_t sprite = KQGetRef(args, 1, DBGREF_TYPE, g_DbgRefTable.capacity, nullptr, false, false);
     const int32_t image = KQGetRef(args, 2, DBGREF_TYPE, g_DbgRefTable.capacity, nullptr, false, false);
-    auto number = [&](int32_t i, int32_t fallback) { return Given(argc, args, i) ? KQGetInt32(args, i) : fallback; };
+    auto number = [&](int32_t i, int32_t fallback) { return DbgArgGiven(argc, args, i) ? KQGetInt32(args, i) : fallback; };
     const int32_t width = number(3, 0), height = number(4, 0);
     const int32_t xOffset = number(5, 0), yOffset = number(6, 0);
     const int32_t regionWidth = number(7, 0), regionHeight = number(8, 0);
-    const uint32_t background = Given(argc, args, 9) ? KQGetUint32(args, 9) : 0xff000000u;
-    const uint32_t tint = Given(argc, args, 10) ? KQGetUint32(args, 10) : 0xffffffffu;
+    const uint32_t background = DbgArgGiven(argc, args, 9) ? KQGetUint32(args, 9) : 0xff000000u;
+    const uint32_t tint = DbgArgGiven(argc, args, 10) ? KQGetUint32(args, 10) : 0xffffffffu;
     if (sprite < 0 || image < 0) return;
-    const int32_t callback = CallbackRef(args, 0, "argument 0 needs to be function");
+    const int32_t callback = DbgCallbackRef(args, 0, "argument 0 needs to be function");
     if (callback < 0) return;
     DbgSpriteButton_Create(callback, sprite, image, width, height, xOffset, yOffset, regionWidth, regionHeight,
                            background, tint);
@@ -569,10 +569,10 @@ const GraphicBuiltin kDebugBuiltins[] = {
     {"is_mouse_over_debug_overlay", F_IsMouseOverDebugOverlay},
     {"is_keyboard_used_debug_overlay", F_IsKeyboardUsedDebugOverlay},
 };
-} // namespace graphicdebug
+} // namespace
 
 GraphicBuiltinList GraphicDebug_Builtins()
 {
     DbgRef_InstallRefValidator();
-    return GraphicList(graphicdebug::kDebugBuiltins);
+    return GraphicList(kDebugBuiltins);
 }
