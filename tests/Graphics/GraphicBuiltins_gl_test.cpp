@@ -83,7 +83,8 @@ TEST_F(GraphicBuiltins, RegistersTheFamilyInOrderWithTheMissingRowsRaising)
     EXPECT_EQ(first, 0);
     EXPECT_EQ(reset, 4);
     EXPECT_EQ(overlay, 312);
-    EXPECT_EQ(ErrorOfCall("dbg_section", {}), "dbg_section is not part of this build");
+    // The overlay's rows have their functions: a value that is no section pointer is no section.
+    EXPECT_EQ(ErrorOfCall("dbg_section_exists", {R(0)}), "");
 }
 
 TEST_F(GraphicBuiltins, ColourArithmeticAndTheDrawAlpha)

@@ -480,7 +480,7 @@ void InitGraphicFunctions()
     std::unordered_map<std::string_view, BuiltinFunction> implementations;
     for (const GraphicBuiltinList list :
          {GraphicDisplay_Builtins(), GraphicDraw_Builtins(), GraphicText_Builtins(), GraphicSprite_Builtins(),
-          GraphicSurface_Builtins(), GraphicQuery_Builtins(), GraphicSkeleton_Builtins()})
+          GraphicSurface_Builtins(), GraphicQuery_Builtins(), GraphicSkeleton_Builtins(), GraphicDebug_Builtins()})
         for (size_t i = 0; i < list.count; ++i)
             implementations.emplace(list.items[i].name, list.items[i].function);
     for (const GraphicRow& row : kGraphicRows)

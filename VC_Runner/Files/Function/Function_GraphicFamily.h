@@ -47,6 +47,8 @@ GraphicBuiltinList GraphicSurface_Builtins();
 GraphicBuiltinList GraphicQuery_Builtins();
 // Skeleton animation, attachments, bones, slots, bounds and skeleton drawing.
 GraphicBuiltinList GraphicSkeleton_Builtins();
+// The debug overlay's references, views, sections and controls (installs the dbgref check).
+GraphicBuiltinList GraphicDebug_Builtins();
 
 // The name of the built-in being called.
 const char* Graphic_BuiltinName();

@@ -122,7 +122,10 @@ void Run_QueueMethodCall(const RValue* method, const char* text)
 {
     QueuedMethodCall call;
     RValue_CopyConstruct(&call.method, method);
-    if (text != nullptr) RValue_SetString(&call.argument, text);
+    if (text != nullptr)
+        RValue_SetString(&call.argument, text);
+    else
+        call.argument = RValue::MakeReal(0);
     GC_AddRootProvider(AddQueuedCallRoots);
     g_methodCalls.push_back(call);
 }

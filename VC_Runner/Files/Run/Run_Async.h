@@ -15,7 +15,7 @@ void Run_ProcessAsync();
 // Performs 7/subtype on every instance whose object has it (inherited events included); nothing
 // for a subtype outside the delivered set.
 void Run_PerformAsyncEvent(int32_t subtype);
-// Queues a call of the method with one argument: the text as a string, or an unset value for null.
+// Queues a call of the method with one argument: the text as a string, or the number 0 for null.
 void Run_QueueMethodCall(const RValue* method, const char* text);
 // Frees the queued calls without running them.
 void Run_ClearMethodCalls();
