@@ -192,6 +192,8 @@ void QFFlexPanelWindow::Draw()
             if (bottom > 0.0f) scale = std::min(scale, available.y / bottom);
             if (!(scale > 0.0f)) scale = 0.0f;
             const ImVec2 origin = ImGui::GetCursorScreenPos();
+            originX = origin.x;
+            originY = origin.y;
             DrawNode(ImGui::GetWindowDrawList(), root, origin, scale, &nodesDrawn);
         }
         ImGui::Columns(1);

@@ -25,6 +25,7 @@ class QFFlexPanelWindow : public QFDebugWindow
     // Of the last draw: the nodes drawn and the scale of the preview.
     int32_t nodesDrawn = 0;
     float scale = 1.0f;
+    float originX = 0.0f, originY = 0.0f; // where the root was drawn (screen units)
 
   private:
     int32_t m_root = -1;

@@ -78,9 +78,17 @@ void QFMemoryWindow::Draw()
         }
         if (ImGui::CollapsingHeader("Garbage Collector##header", ImGuiTreeNodeFlags_DefaultOpen))
         {
+            const auto centre = [](float* out)
+            {
+                const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+                out[0] = (a.x + b.x) * 0.5f;
+                out[1] = (a.y + b.y) * 0.5f;
+            };
             if (ImGui::Button("Force Collection")) GC_RequestCollection();
+            centre(forceButton);
             ImGui::SameLine();
             if (ImGui::Button("Toggle GC")) GC_SetAutomaticEnabled(!GC_IsAutomaticEnabled());
+            centre(toggleButton);
             GC_GetStatistics(&gc);
             ImGui::Columns(2, "##gc", false);
             Row("GC Enabled", "%s", gc.enabled ? "true" : "false");

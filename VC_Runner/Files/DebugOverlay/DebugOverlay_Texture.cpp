@@ -197,6 +197,8 @@ void QFTextureView::Draw()
             ImDrawList* draw = ImGui::GetWindowDrawList();
             DrawImage(this, draw, record->texture, p0, p1, ImVec2(0, 0), ImVec2(1, 1), 32.0f);
             ImGui::Dummy(ImVec2(width, height));
+            imageX = p0.x;
+            imageY = p0.y;
             imageWidth = width;
             imageHeight = height;
 

@@ -113,6 +113,9 @@ class QFMemoryWindow : public QFDebugWindow
     DebugHistory<double> allocatedMB, freeMB;
     DebugHistory<int32_t> touched, collected;
     int32_t framesDrawn = 0;
+    // Of the last draw: the centres of the "Force Collection" and "Toggle GC" buttons (screen units).
+    float forceButton[2] = {};
+    float toggleButton[2] = {};
 };
 
 // Texture pages: one page drawn with a checkerboard, its alpha as grey levels, and a zoom tooltip.
@@ -136,6 +139,7 @@ class QFTextureView : public QFDebugWindow
     bool blendSaved = false;
     bool filterSaved = false;
     // Of the last draw: the image's size in window units, and the tooltip's (0 without one).
+    float imageX = 0.0f, imageY = 0.0f;
     float imageWidth = 0.0f, imageHeight = 0.0f;
     float tooltipSize = 0.0f;
     float tooltipTexels = 0.0f;
