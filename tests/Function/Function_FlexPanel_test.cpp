@@ -17,6 +17,7 @@
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Code/GC_Bookkeeping.h"
+#include "DebugOverlay/DebugOverlay_FlexPanel.h"
 #include "Function/Function_FlexPanel.h"
 #include "Object/QFLObject.h"
 
@@ -504,6 +505,15 @@ TEST_F(FlexPanel, EngineEntryPointsBuildLayOutAndReadTreesWithoutRaising)
 
     FlexPanel_FreeTree(id);
     EXPECT_EQ(FlexPanel_LiveCount(), live);
+
+    // Registering the functions (at start) made the overlay's flex-panel window this preview.
+    const DebugWindowMaker maker = DebugOverlay_GetFlexPanelWindowMaker();
+    ASSERT_NE(maker, nullptr);
+    QFDebugWindow* window = maker();
+    EXPECT_NE(dynamic_cast<QFFlexPanelWindow*>(window), nullptr);
+    EXPECT_STREQ(window->name, "FlexPanel");
+    EXPECT_EQ(window->bit, 4096);
+    delete window;
     EXPECT_EQ(FlexPanel_ChildCount(id), 0);
     const uint32_t epoch = FlexPanel_Epoch();
     FlexPanel_FreeAll();

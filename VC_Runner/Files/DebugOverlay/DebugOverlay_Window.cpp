@@ -154,6 +154,11 @@ void DebugOverlay_SetFlexPanelWindowMaker(DebugWindowMaker maker)
     g_flexPanelMaker = maker;
 }
 
+DebugWindowMaker DebugOverlay_GetFlexPanelWindowMaker()
+{
+    return g_flexPanelMaker;
+}
+
 void DebugOverlay_CreateWindows()
 {
     if (g_windows.first != nullptr) return;

@@ -168,6 +168,7 @@ class QFDebugViewWindow : public QFDebugWindow
 // installed the list holds an empty window of that name and bit.
 using DebugWindowMaker = QFDebugWindow* (*)();
 void DebugOverlay_SetFlexPanelWindowMaker(DebugWindowMaker maker);
+DebugWindowMaker DebugOverlay_GetFlexPanelWindowMaker();
 
 // The seven windows, made once (the first overlay frame) and kept for the process.
 void DebugOverlay_CreateWindows();
