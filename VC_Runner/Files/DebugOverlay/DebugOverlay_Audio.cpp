@@ -15,31 +15,31 @@
 namespace
 {
 // The plots' running range, process-wide; it only widens.
-float g_plotMin = FLT_MAX;
-float g_plotMax = FLT_MIN;
+float g_audioPlotMin = FLT_MAX;
+float g_audioPlotMax = FLT_MIN;
 
-bool DefaultBuses(std::vector<KQAL_BusDebugInfo>* out)
+bool AudioEngineBuses(std::vector<KQAL_BusDebugInfo>* out)
 {
     if (!g_AudioInitialised || g_AudioDisabled) return false;
     return Audio_EngineGetBusDebugInfo(out);
 }
 
-KQAL_DebugInfo* DefaultVoices(int32_t* count)
+KQAL_DebugInfo* AudioEngineVoices(int32_t* count)
 {
     *count = 0;
     if (!g_AudioInitialised || g_AudioDisabled) return nullptr;
     return Audio_EngineGetDebugInfo(count);
 }
 
-DebugAudioSources g_sources{DefaultBuses, DefaultVoices};
+DebugAudioSources g_audioSources{AudioEngineBuses, AudioEngineVoices};
 
-struct ChannelData
+struct BusChannelData
 {
     const KQAL_BusDebugInfo* bus;
     int32_t channel;
 };
 
-ImU32 StateColour(int32_t state)
+ImU32 VoiceStateColour(int32_t state)
 {
     switch (state)
     {
@@ -54,24 +54,24 @@ ImU32 StateColour(int32_t state)
 
 void DebugOverlay_SetAudioSources(const DebugAudioSources* sources)
 {
-    g_sources = sources != nullptr ? *sources : DebugAudioSources{DefaultBuses, DefaultVoices};
+    g_audioSources = sources != nullptr ? *sources : DebugAudioSources{AudioEngineBuses, AudioEngineVoices};
 }
 
 void DebugOverlay_AudioPlotRange(float* min, float* max)
 {
-    if (min != nullptr) *min = g_plotMin;
-    if (max != nullptr) *max = g_plotMax;
+    if (min != nullptr) *min = g_audioPlotMin;
+    if (max != nullptr) *max = g_audioPlotMax;
 }
 
 void DebugOverlay_ResetAudioPlotRange()
 {
-    g_plotMin = FLT_MAX;
-    g_plotMax = FLT_MIN;
+    g_audioPlotMin = FLT_MAX;
+    g_audioPlotMax = FLT_MIN;
 }
 
 ImVec2 QFAudioWindow::MyDataGetter(void* data, int32_t index)
 {
-    const ChannelData& d = *static_cast<const ChannelData*>(data);
+    const BusChannelData& d = *static_cast<const BusChannelData*>(data);
     const KQAL_BusDebugInfo& bus = *d.bus;
     float sample = 0.0f;
     const int64_t at = static_cast<int64_t>(index) * bus.channels + d.channel;
@@ -88,8 +88,8 @@ ImVec2 QFAudioWindow::MyDataGetter(void* data, int32_t index)
             sample = static_cast<float>(v) * (1.0f / 32768.0f);
         }
     }
-    if (sample < g_plotMin) g_plotMin = sample;
-    if (sample > g_plotMax) g_plotMax = sample;
+    if (sample < g_audioPlotMin) g_audioPlotMin = sample;
+    if (sample > g_audioPlotMax) g_audioPlotMax = sample;
     return ImVec2(static_cast<float>(index), sample);
 }
 
@@ -106,7 +106,7 @@ void QFAudioWindow::Draw()
     {
         ImGui::BeginChild("##Audio");
         std::vector<KQAL_BusDebugInfo> buses;
-        if (g_sources.buses != nullptr && g_sources.buses(&buses))
+        if (g_audioSources.buses != nullptr && g_audioSources.buses(&buses))
         {
             if (expanded.size() < buses.size()) expanded.resize(buses.size(), 1);
             for (size_t i = 0; i < buses.size(); ++i)
@@ -128,16 +128,16 @@ void QFAudioWindow::Draw()
                 const int32_t channels = bus.channels > 0 ? bus.channels : 0;
                 const int32_t points = channels > 0 ? bus.samples / channels : 0;
                 // The lines are read first, so the range they widen holds for this frame's axis.
-                std::vector<ChannelData> data(static_cast<size_t>(channels));
+                std::vector<BusChannelData> data(static_cast<size_t>(channels));
                 for (int32_t c = 0; c < channels; ++c)
                 {
-                    data[static_cast<size_t>(c)] = ChannelData{&bus, c};
+                    data[static_cast<size_t>(c)] = BusChannelData{&bus, c};
                     char name[16];
                     std::snprintf(name, sizeof name, "ch%d", c);
                     DebugPlot::PlotLineG(name, &QFAudioWindow::MyDataGetter, &data[static_cast<size_t>(c)], points);
                     ++channelsPlotted;
                 }
-                if (g_plotMin <= g_plotMax) DebugPlot::SetupAxisLimits(DebugPlot::AXIS_Y, g_plotMin, g_plotMax);
+                if (g_audioPlotMin <= g_audioPlotMax) DebugPlot::SetupAxisLimits(DebugPlot::AXIS_Y, g_audioPlotMin, g_audioPlotMax);
                 DebugPlot::EndPlot();
             }
         }
@@ -152,12 +152,12 @@ void QFAudioWindow::Draw()
             ImGui::TableSetupColumn("");
             ImGui::TableHeadersRow();
             int32_t count = 0;
-            KQAL_DebugInfo* voices = g_sources.voices != nullptr ? g_sources.voices(&count) : nullptr;
+            KQAL_DebugInfo* voices = g_audioSources.voices != nullptr ? g_audioSources.voices(&count) : nullptr;
             for (int32_t i = 0; voices != nullptr && i < count; ++i)
             {
                 const KQAL_DebugInfo& v = voices[i];
                 if (v.state < 1 || v.state > 5) continue;
-                ImGui::PushStyleColor(ImGuiCol_Text, StateColour(v.state));
+                ImGui::PushStyleColor(ImGuiCol_Text, VoiceStateColour(v.state));
                 ImGui::TableNextRow();
                 const int32_t numbers[] = {v.source, v.buffer, v.syncSource, v.queued, v.gain};
                 for (int32_t n : numbers)
@@ -170,7 +170,7 @@ void QFAudioWindow::Draw()
                 ImGui::TableNextColumn();
                 ImGui::Text("%08x", static_cast<uint32_t>(v.position));
                 ImGui::PopStyleColor();
-                rowColours.push_back(StateColour(v.state));
+                rowColours.push_back(VoiceStateColour(v.state));
                 ++rowsListed;
             }
             delete[] voices;

@@ -12,11 +12,11 @@
 
 namespace
 {
-constexpr ImU32 kPalette[14] = {0xFF808080, 0xFF000080, 0xFF008000, 0xFF800000, 0xFF008080, 0xFF808000, 0xFF800080,
+constexpr ImU32 kFlexPalette[14] = {0xFF808080, 0xFF000080, 0xFF008000, 0xFF800000, 0xFF008080, 0xFF808000, 0xFF800080,
                                 0xFFC0C0C0, 0xFF0000C0, 0xFF00C000, 0xFFC00000, 0xFF00C0C0, 0xFFC0C000, 0xFFC000C0};
-constexpr int32_t kMaxJsonDepth = 128;
+constexpr int32_t kFlexSourceMaxDepth = 128;
 
-const char kDefaultSource[] =
+const char kFlexDefaultSource[] =
     "{\r\n"
     "  \"width\": 250,\r\n"
     "  \"height\": 475,\r\n"
@@ -49,13 +49,13 @@ const char kDefaultSource[] =
     "  ]\r\n"
     "}\r\n";
 
-QFDebugWindow* MakeWindow()
+QFDebugWindow* MakeFlexPanelWindow()
 {
     return new QFFlexPanelWindow();
 }
 
 // The largest right and bottom edge over the nodes below `id`, positions taken from the parents.
-void MeasureExtent(int32_t id, float x, float y, float* right, float* bottom)
+void MeasureFlexExtent(int32_t id, float x, float y, float* right, float* bottom)
 {
     const int32_t n = FlexPanel_ChildCount(id);
     for (int32_t i = 0; i < n; ++i)
@@ -66,46 +66,46 @@ void MeasureExtent(int32_t id, float x, float y, float* right, float* bottom)
         const float cx = x + box.left, cy = y + box.top;
         *right = std::max(*right, cx + box.width);
         *bottom = std::max(*bottom, cy + box.height);
-        MeasureExtent(child, cx, cy, right, bottom);
+        MeasureFlexExtent(child, cx, cy, right, bottom);
     }
 }
 
 // The node at its parent's position plus its own, scaled, filled in the next palette colour and
 // outlined in black; then its children.
-void DrawNode(ImDrawList* draw, int32_t id, ImVec2 parent, float scale, int32_t* drawn)
+void DrawFlexNode(ImDrawList* draw, int32_t id, ImVec2 parent, float scale, int32_t* drawn)
 {
     FlexPanelBox box;
     if (!FlexPanel_GetBox(id, &box)) return;
     const ImVec2 p0(parent.x + box.left * scale, parent.y + box.top * scale);
     const ImVec2 p1(p0.x + box.width * scale, p0.y + box.height * scale);
-    draw->AddRectFilled(p0, p1, kPalette[*drawn % 14]);
+    draw->AddRectFilled(p0, p1, kFlexPalette[*drawn % 14]);
     draw->AddRect(p0, p1, IM_COL32(0, 0, 0, 255));
     ++*drawn;
     const int32_t n = FlexPanel_ChildCount(id);
     for (int32_t i = 0; i < n; ++i)
-        DrawNode(draw, FlexPanel_ChildAt(id, i), p0, scale, drawn);
+        DrawFlexNode(draw, FlexPanel_ChildAt(id, i), p0, scale, drawn);
 }
 } // namespace
 
 const char* DebugOverlay_FlexPanelDefaultSource()
 {
-    return kDefaultSource;
+    return kFlexDefaultSource;
 }
 
 uint32_t DebugOverlay_FlexPanelColour(int32_t k)
 {
-    return kPalette[((k % 14) + 14) % 14];
+    return kFlexPalette[((k % 14) + 14) % 14];
 }
 
 void DebugOverlay_InstallFlexPanelWindow()
 {
-    DebugOverlay_SetFlexPanelWindowMaker(&MakeWindow);
+    DebugOverlay_SetFlexPanelWindowMaker(&MakeFlexPanelWindow);
 }
 
 QFFlexPanelWindow::QFFlexPanelWindow() : QFDebugWindow("FlexPanel", 4096)
 {
     std::memset(source, 0, sizeof source);
-    std::memcpy(source, kDefaultSource, std::min(sizeof kDefaultSource, sizeof source - 1));
+    std::memcpy(source, kFlexDefaultSource, std::min(sizeof kFlexDefaultSource, sizeof source - 1));
 }
 
 QFFlexPanelWindow::~QFFlexPanelWindow()
@@ -121,7 +121,7 @@ int32_t QFFlexPanelWindow::Root() const
 bool QFFlexPanelWindow::Rebuild()
 {
     error.clear();
-    json_tokener* tokener = json_tokener_new_ex(kMaxJsonDepth);
+    json_tokener* tokener = json_tokener_new_ex(kFlexSourceMaxDepth);
     if (tokener == nullptr)
     {
         error = "out of memory";
@@ -185,7 +185,7 @@ void QFFlexPanelWindow::Draw()
         if (root >= 0 && FlexPanel_LayoutTree(root, 1920.0f, 1080.0f))
         {
             float right = 0.0f, bottom = 0.0f;
-            MeasureExtent(root, 0.0f, 0.0f, &right, &bottom);
+            MeasureFlexExtent(root, 0.0f, 0.0f, &right, &bottom);
             const ImVec2 available = ImGui::GetContentRegionAvail();
             scale = 1.0f;
             if (right > 0.0f) scale = std::min(scale, available.x / right);
@@ -194,7 +194,7 @@ void QFFlexPanelWindow::Draw()
             const ImVec2 origin = ImGui::GetCursorScreenPos();
             originX = origin.x;
             originY = origin.y;
-            DrawNode(ImGui::GetWindowDrawList(), root, origin, scale, &nodesDrawn);
+            DrawFlexNode(ImGui::GetWindowDrawList(), root, origin, scale, &nodesDrawn);
         }
         ImGui::Columns(1);
     }

@@ -13,11 +13,11 @@
 
 namespace
 {
-constexpr double kMB = 1.0 / (1024.0 * 1024.0);
-constexpr int32_t kFramesShown = 1000;
+constexpr double kMemoryMB = 1.0 / (1024.0 * 1024.0);
+constexpr int32_t kMemoryFramesShown = 1000;
 
-void Row(const char* label, const char* format, ...) IM_FMTARGS(2);
-void Row(const char* label, const char* format, ...)
+void MemoryRow(const char* label, const char* format, ...) IM_FMTARGS(2);
+void MemoryRow(const char* label, const char* format, ...)
 {
     ImGui::TextUnformatted(label);
     ImGui::NextColumn();
@@ -40,8 +40,8 @@ void QFMemoryWindow::Draw()
 {
     uint64_t allocated = 0, freeBytes = 0, peak = 0;
     Debug_GetMemoryStats(&allocated, &freeBytes, &peak);
-    allocatedMB.Add(static_cast<double>(allocated) * kMB);
-    freeMB.Add(static_cast<double>(freeBytes) * kMB);
+    allocatedMB.Add(static_cast<double>(allocated) * kMemoryMB);
+    freeMB.Add(static_cast<double>(freeBytes) * kMemoryMB);
     GC_Statistics gc;
     GC_GetStatistics(&gc);
     const bool haveLast = gc.valid && gc.generationCollected >= 0 && gc.generationCollected < GC_STATISTICS_GENERATIONS;
@@ -60,15 +60,15 @@ void QFMemoryWindow::Draw()
         if (ImGui::CollapsingHeader("Memory##header", ImGuiTreeNodeFlags_DefaultOpen))
         {
             ImGui::Columns(2, "##memory", false);
-            Row("Allocated memory", "%lld (0x%08llx) bytes %.2fMB", static_cast<long long>(allocated),
-                static_cast<unsigned long long>(allocated), static_cast<double>(allocated) * kMB);
-            Row("Free memory", "%lld (0x%08llx) bytes %.2fMB", static_cast<long long>(freeBytes),
-                static_cast<unsigned long long>(freeBytes), static_cast<double>(freeBytes) * kMB);
+            MemoryRow("Allocated memory", "%lld (0x%08llx) bytes %.2fMB", static_cast<long long>(allocated),
+                static_cast<unsigned long long>(allocated), static_cast<double>(allocated) * kMemoryMB);
+            MemoryRow("Free memory", "%lld (0x%08llx) bytes %.2fMB", static_cast<long long>(freeBytes),
+                static_cast<unsigned long long>(freeBytes), static_cast<double>(freeBytes) * kMemoryMB);
             ImGui::Columns(1);
             if (DebugPlot::BeginPlot("Memory Graph", ImVec2(-1.0f, 200.0f), DebugPlot::PLOT_NO_HIGHLIGHT))
             {
                 DebugPlot::SetupAxes("frames", "MB");
-                DebugPlot::SetupAxisLimits(DebugPlot::AXIS_X, xStart, xStart + kFramesShown);
+                DebugPlot::SetupAxisLimits(DebugPlot::AXIS_X, xStart, xStart + kMemoryFramesShown);
                 DebugPlot::PlotLine("alloc", allocatedMB.values.data(), static_cast<int32_t>(allocatedMB.values.size()),
                                     1.0, xStart);
                 DebugPlot::PlotLine("free", freeMB.values.data(), static_cast<int32_t>(freeMB.values.size()), 1.0,
@@ -91,24 +91,24 @@ void QFMemoryWindow::Draw()
             centre(toggleButton);
             GC_GetStatistics(&gc);
             ImGui::Columns(2, "##gc", false);
-            Row("GC Enabled", "%s", gc.enabled ? "true" : "false");
-            Row("Objects Touched", "%d", last.touched);
-            Row("Objects Collected", "%d", last.collected);
-            Row("Traversal Time", "%lld", static_cast<long long>(last.traversalTime));
-            Row("Collection Time", "%d", static_cast<int32_t>(gc.collectionTime));
-            Row("GC Frame", "%d", gc.frame);
-            Row("Generation Collected", "%d", gc.generationCollected);
+            MemoryRow("GC Enabled", "%s", gc.enabled ? "true" : "false");
+            MemoryRow("Objects Touched", "%d", last.touched);
+            MemoryRow("Objects Collected", "%d", last.collected);
+            MemoryRow("Traversal Time", "%lld", static_cast<long long>(last.traversalTime));
+            MemoryRow("Collection Time", "%d", static_cast<int32_t>(gc.collectionTime));
+            MemoryRow("GC Frame", "%d", gc.frame);
+            MemoryRow("Generation Collected", "%d", gc.generationCollected);
             for (int32_t g = 0; g < GC_STATISTICS_GENERATIONS; ++g)
             {
                 char label[32];
                 std::snprintf(label, sizeof label, "Generation %d", g);
-                Row(label, "%d", gc.liveObjects[g]);
+                MemoryRow(label, "%d", gc.liveObjects[g]);
             }
             ImGui::Columns(1);
             if (DebugPlot::BeginPlot("GC graph", ImVec2(-1.0f, 200.0f), DebugPlot::PLOT_NO_HIGHLIGHT))
             {
                 DebugPlot::SetupAxes("frames", "num objects");
-                DebugPlot::SetupAxisLimits(DebugPlot::AXIS_X, xStart, xStart + kFramesShown);
+                DebugPlot::SetupAxisLimits(DebugPlot::AXIS_X, xStart, xStart + kMemoryFramesShown);
                 DebugPlot::PlotLine("touched", touched.values.data(), static_cast<int32_t>(touched.values.size()), 1.0,
                                     xStart);
                 DebugPlot::PlotLine("collected", collected.values.data(), static_cast<int32_t>(collected.values.size()),

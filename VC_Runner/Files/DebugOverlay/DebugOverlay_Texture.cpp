@@ -14,29 +14,29 @@
 
 namespace
 {
-constexpr uint32_t kBlendZero = 1;
-constexpr uint32_t kBlendOne = 2;
-constexpr uint32_t kBlendSourceAlpha = 5;
+constexpr uint32_t kTextureBlendZero = 1;
+constexpr uint32_t kTextureBlendOne = 2;
+constexpr uint32_t kTextureBlendSourceAlpha = 5;
 
-QFTextureView* ViewOf(const ImDrawCmd* cmd)
+QFTextureView* TextureViewOf(const ImDrawCmd* cmd)
 {
     return cmd != nullptr ? static_cast<QFTextureView*>(cmd->UserCallbackData) : nullptr;
 }
 
 // The largest power of two below `width` (at least 1).
-float ImageWidthFor(float width)
+float TextureImageWidthFor(float width)
 {
     float b = 1.0f;
     while (b * 2.0f < width) b *= 2.0f;
     return b;
 }
 
-ImU32 Colour(const float c[3])
+ImU32 TextureColour(const float c[3])
 {
     return ImGui::GetColorU32(ImVec4(c[0], c[1], c[2], 1.0f));
 }
 
-void Checkerboard(ImDrawList* draw, ImVec2 p0, ImVec2 p1, float square, ImU32 light, ImU32 dark)
+void TextureCheckerboard(ImDrawList* draw, ImVec2 p0, ImVec2 p1, float square, ImU32 light, ImU32 dark)
 {
     int32_t row = 0;
     for (float y = p0.y; y < p1.y; y += square, ++row)
@@ -50,12 +50,12 @@ void Checkerboard(ImDrawList* draw, ImVec2 p0, ImVec2 p1, float square, ImU32 li
 
 // The image between the callbacks: filters to point sampling, blend saved, the checkerboard, the
 // alpha view's white ground and blend, the texture, then the blend and the filters put back.
-void DrawImage(QFTextureView* view, ImDrawList* draw, CGLTexture* texture, ImVec2 p0, ImVec2 p1, ImVec2 uv0, ImVec2 uv1,
+void DrawTexturePage(QFTextureView* view, ImDrawList* draw, CGLTexture* texture, ImVec2 p0, ImVec2 p1, ImVec2 uv0, ImVec2 uv1,
                float square)
 {
     draw->AddCallback(&QFTextureView::setNoTexFilter, view);
     draw->AddCallback(&QFTextureView::storeDrawAlphaBlend, view);
-    if (view->grid) Checkerboard(draw, p0, p1, square, Colour(view->light), Colour(view->dark));
+    if (view->grid) TextureCheckerboard(draw, p0, p1, square, TextureColour(view->light), TextureColour(view->dark));
     if (view->drawAlpha)
     {
         draw->AddRectFilled(p0, p1, IM_COL32(255, 255, 255, 255));
@@ -69,7 +69,7 @@ void DrawImage(QFTextureView* view, ImDrawList* draw, CGLTexture* texture, ImVec
 
 void QFTextureView::setNoTexFilter(const ImDrawList*, const ImDrawCmd* cmd)
 {
-    QFTextureView* view = ViewOf(cmd);
+    QFTextureView* view = TextureViewOf(cmd);
     if (view == nullptr) return;
     GR_Batch_Flush();
     RenderStateManager& s = g_RenderStateManager;
@@ -82,7 +82,7 @@ void QFTextureView::setNoTexFilter(const ImDrawList*, const ImDrawCmd* cmd)
 
 void QFTextureView::restoreTexFilter(const ImDrawList*, const ImDrawCmd* cmd)
 {
-    QFTextureView* view = ViewOf(cmd);
+    QFTextureView* view = TextureViewOf(cmd);
     if (view == nullptr || !view->filterSaved) return;
     GR_Batch_Flush();
     g_RenderStateManager.SetSamplerState(0, SS_MAGFILTER, view->savedFilter[0]);
@@ -92,7 +92,7 @@ void QFTextureView::restoreTexFilter(const ImDrawList*, const ImDrawCmd* cmd)
 
 void QFTextureView::storeDrawAlphaBlend(const ImDrawList*, const ImDrawCmd* cmd)
 {
-    QFTextureView* view = ViewOf(cmd);
+    QFTextureView* view = TextureViewOf(cmd);
     if (view == nullptr) return;
     const RenderStateManager& s = g_RenderStateManager;
     view->savedBlend[0] = s.GetRenderState(RS_SRCBLEND);
@@ -104,19 +104,19 @@ void QFTextureView::storeDrawAlphaBlend(const ImDrawList*, const ImDrawCmd* cmd)
 
 void QFTextureView::setDrawAlphaBlend(const ImDrawList*, const ImDrawCmd* cmd)
 {
-    QFTextureView* view = ViewOf(cmd);
+    QFTextureView* view = TextureViewOf(cmd);
     if (view == nullptr) return;
     GR_Batch_Flush();
     RenderStateManager& s = g_RenderStateManager;
-    s.SetRenderState(RS_SRCBLEND, kBlendZero);
-    s.SetRenderState(RS_SRCBLENDALPHA, kBlendZero);
-    s.SetRenderState(RS_DESTBLEND, kBlendSourceAlpha);
-    s.SetRenderState(RS_DESTBLENDALPHA, kBlendOne);
+    s.SetRenderState(RS_SRCBLEND, kTextureBlendZero);
+    s.SetRenderState(RS_SRCBLENDALPHA, kTextureBlendZero);
+    s.SetRenderState(RS_DESTBLEND, kTextureBlendSourceAlpha);
+    s.SetRenderState(RS_DESTBLENDALPHA, kTextureBlendOne);
 }
 
 void QFTextureView::restoreDrawAlphaBlend(const ImDrawList*, const ImDrawCmd* cmd)
 {
-    QFTextureView* view = ViewOf(cmd);
+    QFTextureView* view = TextureViewOf(cmd);
     if (view == nullptr || !view->blendSaved) return;
     GR_Batch_Flush();
     RenderStateManager& s = g_RenderStateManager;
@@ -190,12 +190,12 @@ void QFTextureView::Draw()
             zoom = std::clamp(zoom, 1, 5);
             ImGui::SliderInt("##2", &zoom, 1, 5);
 
-            const float width = ImageWidthFor(ImGui::GetContentRegionAvail().x);
+            const float width = TextureImageWidthFor(ImGui::GetContentRegionAvail().x);
             const float height = width * static_cast<float>(record->height) / static_cast<float>(record->width);
             const ImVec2 p0 = ImGui::GetCursorScreenPos();
             const ImVec2 p1(p0.x + width, p0.y + height);
             ImDrawList* draw = ImGui::GetWindowDrawList();
-            DrawImage(this, draw, record->texture, p0, p1, ImVec2(0, 0), ImVec2(1, 1), 32.0f);
+            DrawTexturePage(this, draw, record->texture, p0, p1, ImVec2(0, 0), ImVec2(1, 1), 32.0f);
             ImGui::Dummy(ImVec2(width, height));
             imageX = p0.x;
             imageY = p0.y;
@@ -217,7 +217,7 @@ void QFTextureView::Draw()
                 ImGui::BeginTooltip();
                 const ImVec2 t0 = ImGui::GetCursorScreenPos();
                 const ImVec2 t1(t0.x + size, t0.y + size);
-                DrawImage(this, ImGui::GetWindowDrawList(), record->texture, t0, t1, ImVec2(cx / pw, cy / ph),
+                DrawTexturePage(this, ImGui::GetWindowDrawList(), record->texture, t0, t1, ImVec2(cx / pw, cy / ph),
                           ImVec2((cx + texels) / pw, (cy + texels) / ph), 16.0f);
                 ImGui::Dummy(ImVec2(size, size));
                 ImGui::EndTooltip();
