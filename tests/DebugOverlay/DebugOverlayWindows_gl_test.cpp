@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -349,20 +350,39 @@ TEST_F(OverlayWindowsGL, TheFlexPanelPreviewDrawsItsLayoutAndKeepsItOnErrors)
     EXPECT_EQ(pixel(120.0f, 10.0f + 30.0f), DebugOverlay_FlexPanelColour(2)) << "the 60-high row";
     EXPECT_EQ(pixel(0.0f, 100.0f), 0xff000000u) << "the root's outline";
 
-    // An edit into invalid JSON: json-c's message, the previous preview stays.
-    const char* broken = "{ \"width\": 100, \"nodes\": [ { \"flex\": 1 }, ";
+    // An edit into invalid JSON (the whole text selected and replaced by "x"): json-c's message, the
+    // previous preview stays.
+    const auto edit = [this, &flex](const char* text)
+    {
+        EXPECT_NE(flex.sourceCentre[0], 0.0f) << "the source's field is shown";
+        const float at[2] = {flex.sourceCentre[0], flex.sourceCentre[1]};
+        Click(flex, at);
+        IO_QueueKeyEvent(0, 162, 0);
+        IO_QueueKeyEvent(0, 'A', 0);
+        IO_ProcessEvents();
+        Frame(flex);
+        IO_QueueKeyEvent(1, 'A', 0);
+        IO_QueueKeyEvent(1, 162, 0);
+        IO_ProcessEvents();
+        Frame(flex);
+        for (const char* c = text; *c != 0; ++c)
+            IO_QueueKeyEvent(0, 0, static_cast<unsigned char>(*c));
+        IO_ProcessEvents();
+        return Frame(flex);
+    };
     json_tokener* tokener = json_tokener_new();
-    json_object* parsed = json_tokener_parse_ex(tokener, broken, static_cast<int>(std::strlen(broken)));
+    json_object* parsed = json_tokener_parse_ex(tokener, "x", 1);
     json_tokener_error why = json_tokener_get_error(tokener);
     if (why == json_tokener_continue) why = json_tokener_error_parse_eof;
     json_tokener_free(tokener);
     ASSERT_EQ(parsed, nullptr);
-    std::strcpy(flex.source, broken);
-    flex.dirty = true;
-    frame = Frame(flex);
+    frame = edit("x");
+    EXPECT_STREQ(flex.source, "x");
     EXPECT_EQ(flex.error, json_tokener_error_desc(why));
     EXPECT_EQ(flex.nodesDrawn, 10);
     EXPECT_EQ(pixel(5.0f, 5.0f), DebugOverlay_FlexPanelColour(0));
+    Pointer(1000.0f, 760.0f, false);
+    Frame(flex);
 
     // A description the layer refuses keeps it too.
     std::strcpy(flex.source, "{ \"width\": 100, \"nodes\": [ { \"flex\": 1, \"data\": 5 } ] }");
@@ -371,10 +391,10 @@ TEST_F(OverlayWindowsGL, TheFlexPanelPreviewDrawsItsLayoutAndKeepsItOnErrors)
     EXPECT_EQ(flex.error, "flexpanel data must be a struct");
     EXPECT_EQ(flex.nodesDrawn, 10);
 
-    // Fixed: "ok" and the new layout.
-    std::strcpy(flex.source, "{ \"width\": 100, \"height\": 50, \"nodes\": [ { \"flex\": 1, \"margin\": 10 } ] }");
-    flex.dirty = true;
+    // Fixed by typing a new description: "ok" and the new layout.
     Frame(flex);
+    edit("{ \"width\": 100, \"height\": 50, \"nodes\": [ { \"flex\": 1, \"margin\": 10 } ] }");
+    Pointer(1000.0f, 760.0f, false);
     frame = Frame(flex);
     EXPECT_TRUE(flex.error.empty()) << flex.error;
     EXPECT_EQ(flex.nodesDrawn, 2);

@@ -164,6 +164,7 @@ void QFFlexPanelWindow::Draw()
     const bool visible = ImGui::Begin("FlexPanel", &keep);
     if (!keep) open = 0;
     nodesDrawn = 0;
+    sourceCentre[0] = sourceCentre[1] = 0.0f;
     if (visible)
     {
         ImGui::Columns(2, "##flexpanel", true);
@@ -173,6 +174,9 @@ void QFFlexPanelWindow::Draw()
             if (ImGui::InputTextMultiline("##flexpanelsource", source, sizeof source, size,
                                           ImGuiInputTextFlags_AllowTabInput))
                 dirty = true;
+            const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+            sourceCentre[0] = (a.x + b.x) * 0.5f;
+            sourceCentre[1] = (a.y + b.y) * 0.5f;
         }
         ImGui::NextColumn();
         if (dirty)

@@ -26,6 +26,7 @@ class QFFlexPanelWindow : public QFDebugWindow
     int32_t nodesDrawn = 0;
     float scale = 1.0f;
     float originX = 0.0f, originY = 0.0f; // where the root was drawn (screen units)
+    float sourceCentre[2] = {};           // the centre of the source's text field (none: 0, 0)
 
   private:
     int32_t m_root = -1;
