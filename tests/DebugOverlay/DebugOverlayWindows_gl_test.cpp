@@ -206,10 +206,11 @@ TEST_F(OverlayWindowsGL, TheMemoryWindowKeepsItsHistoriesAndDrivesTheCollector)
 {
     QFMemoryWindow memory;
     const bool automatic = GC_IsAutomaticEnabled();
-    // Tall enough for both plots (a plot below the window's edge is clipped and not drawn).
+    // Tall enough for both plots (a plot below the window's edge is clipped and not drawn); every
+    // 100th frame is written.
     const auto tall = [] { ImGui::SetWindowSize("Memory", ImVec2(500.0f, 740.0f)); };
     for (int32_t i = 0; i < 1000; ++i)
-        Frame(memory, tall, i == 999);
+        Frame(memory, tall, i % 100 == 99);
     EXPECT_EQ(memory.framesDrawn, 1000);
     EXPECT_EQ(memory.allocatedMB.values.size(), 999u);
     EXPECT_EQ(memory.freeMB.values.size(), 999u);
