@@ -184,6 +184,57 @@ TEST_F(GCPass, FreesTheUnreachableAndKeepsTheReachable)
     }
 }
 
+// The figures the overlay's memory window shows: the generation last collected and its touched and
+// collected counts, the live objects per generation over the object table, the automatic switch
+// and the forced collection of generation 3 at the next step.
+TEST_F(GCPass, StatisticsForTheMemoryWindow)
+{
+    GC_Statistics s;
+    GC_GetStatistics(&s);
+    EXPECT_FALSE(s.valid);
+    EXPECT_EQ(s.generationCollected, -1);
+
+    Roots roots;
+    QFLObject* keeper = roots.Keep(NewStruct());
+    keeper->SetMemberObject("a", NewStruct(), 7);
+    for (int i = 0; i < 3; ++i)
+        NewStruct();
+    ASSERT_EQ(Pass(1), 1);
+    GC_GetStatistics(&s);
+    EXPECT_TRUE(s.valid);
+    EXPECT_EQ(s.generationCollected, 1);
+    EXPECT_EQ(s.generations[1].collected, 3);
+    EXPECT_EQ(s.generations[1].touched, g_GCGenerations[1].markedCount);
+    EXPECT_GE(s.generations[1].touched, 2);
+    EXPECT_GE(s.collectionTime, 0);
+    EXPECT_EQ(s.tableSlots, g_GCObjectTable.capacity);
+    EXPECT_EQ(s.tableUsed, g_GCObjectTable.count);
+    int32_t live = 0;
+    for (int32_t n : s.liveObjects)
+        live += n;
+    EXPECT_EQ(live, s.tableUsed);
+
+    const bool automatic = GC_IsAutomaticEnabled();
+    GC_SetAutomaticEnabled(!automatic);
+    GC_GetStatistics(&s);
+    EXPECT_EQ(s.enabled, !automatic);
+    GC_SetAutomaticEnabled(automatic);
+
+    GC_RequestCollection();
+    GC_GetStatistics(&s);
+    EXPECT_TRUE(s.forceRequested);
+    EXPECT_EQ(s.forceGeneration, 3);
+    const int32_t frame = s.frame;
+    GC_Step(-1);
+    GC_GetStatistics(&s);
+    EXPECT_FALSE(s.forceRequested);
+    EXPECT_EQ(s.generationCollected, 3);
+    EXPECT_EQ(s.frame, frame + 1);
+    GC_Reset();
+    GC_GetStatistics(&s);
+    EXPECT_FALSE(s.valid);
+}
+
 // A young object that only an old one refers to is found through the remembered sets; an old dead
 // object waits for a pass that collects its generation, and takes the young one with it.
 TEST_F(GCPass, GenerationsAndRememberedSets)

@@ -6,6 +6,7 @@
 #include "Code/Code_Error.h"
 #include "CollisionScene.h"
 #include "Instance/Instance_Collision.h"
+#include "ProfiledFrame.h"
 
 namespace
 {
@@ -110,6 +111,38 @@ TEST_F(CollisionShapes, BoxTestsFollowTheTolerances)
         b->SetImageAngle(c.angleB);
         EXPECT_EQ(Collision_Instance(a, b, true), c.hit) << c.name;
         EXPECT_EQ(Collision_Instance(b, a, true), c.hit) << c.name << " (turned round)";
+        Instances_FreeAll();
+        InstanceIdMap_Init();
+        Option_SetWholePixelCollisions(false);
+    }
+}
+
+// A profiled frame measures the instance test, the boxes it refreshes and the mask test inside it,
+// in whole pixels too.
+TEST_F(CollisionShapes, AProfiledFrameMeasuresTheCollisionSections)
+{
+    for (const bool wholePixel : {false, true})
+    {
+        SCOPED_TRACE(wholePixel ? "whole pixels" : "exact");
+        Option_SetWholePixelCollisions(wholePixel);
+        Instance* a = Make(kShapePrecise, 0, 0);
+        Instance* b = Make(kShapePrecise, 15, 0);
+        {
+            ProfiledFrame frame;
+            EXPECT_TRUE(Collision_Instance(a, b, true));
+            frame.End();
+            EXPECT_EQ(ProfiledFrame::Calls(PROFILE_KIND_SECTION, PROFILE_Collision_Instance), 1u);
+            EXPECT_EQ(ProfiledFrame::Calls(PROFILE_KIND_SECTION, PROFILE_PreciseCollision), 1u);
+            EXPECT_TRUE(ProfiledFrame::Below(PROFILE_KIND_SECTION, PROFILE_Collision_Instance, PROFILE_KIND_SECTION,
+                                             PROFILE_PreciseCollision));
+        }
+        {
+            ProfiledFrame frame;
+            Compute_BoundingBox(a, true);
+            Compute_BoundingBox(b, true);
+            frame.End();
+            EXPECT_EQ(ProfiledFrame::Calls(PROFILE_KIND_SECTION, PROFILE_Compute_BoundingBox), 2u);
+        }
         Instances_FreeAll();
         InstanceIdMap_Init();
         Option_SetWholePixelCollisions(false);

@@ -17,6 +17,7 @@
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Code/GC_Bookkeeping.h"
+#include "DebugOverlay/DebugOverlay_FlexPanel.h"
 #include "Function/Function_FlexPanel.h"
 #include "Object/QFLObject.h"
 
@@ -435,5 +436,87 @@ TEST_F(FlexPanel, SpaceEvenlyAndStaticLayOutAsFlexboxDoes)
     Call("flexpanel_node_style_set_position_type", {s, R(1)});
     LayoutRoot(root, R(100), R(100));
     EXPECT_EQ(Num(Layout(s), "left"), 30);
+}
+} // namespace
+
+namespace
+{
+// The entry points engine code uses (the overlay's preview): a tree from a struct with the error
+// text handed back instead of raised, its layout, boxes and children by id; a failed build leaves
+// no nodes behind, and emptying the table changes the epoch.
+TEST_F(FlexPanel, EngineEntryPointsBuildLayOutAndReadTreesWithoutRaising)
+{
+    const int32_t live = FlexPanel_LiveCount();
+    RValue wide = NewPlainStruct();
+    wide.pObj->SetMemberReal("flex", 1, 7);
+    RValue narrow = NewPlainStruct();
+    narrow.pObj->SetMemberReal("width", 50, 7);
+    RValue root = NewPlainStruct();
+    root.pObj->SetMemberReal("width", 200, 7);
+    root.pObj->SetMemberReal("height", 100, 7);
+    RValue row = Str("row");
+    root.pObj->SetMemberValue("flexDirection", &row, 7);
+    RValue nodes = Arr({wide, narrow});
+    root.pObj->SetMemberValue("nodes", &nodes, 7);
+
+    std::string error = "unset";
+    int32_t id = -1;
+    EXPECT_EQ(ErrorOf([&] { id = FlexPanel_BuildTree(&root, &error); }), "");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(FlexPanel_LiveCount(), live + 3);
+    ASSERT_TRUE(FlexPanel_LayoutTree(id, 1920, 1080));
+    ASSERT_EQ(FlexPanel_ChildCount(id), 2);
+    struct Want
+    {
+        int32_t node;
+        float left, top, width, height;
+    } wants[] = {{id, 0, 0, 200, 100}, {FlexPanel_ChildAt(id, 0), 0, 0, 150, 100}, {FlexPanel_ChildAt(id, 1), 150, 0, 50, 100}};
+    for (const Want& w : wants)
+    {
+        FlexPanelBox box;
+        ASSERT_TRUE(FlexPanel_GetBox(w.node, &box)) << w.node;
+        EXPECT_EQ(box.left, w.left);
+        EXPECT_EQ(box.top, w.top);
+        EXPECT_EQ(box.width, w.width);
+        EXPECT_EQ(box.height, w.height);
+    }
+    EXPECT_EQ(FlexPanel_ChildAt(id, 2), -1);
+    EXPECT_EQ(FlexPanel_ChildCount(-1), 0);
+    FlexPanelBox none;
+    EXPECT_FALSE(FlexPanel_GetBox(-1, &none));
+    EXPECT_FALSE(FlexPanel_LayoutTree(9999, 10, 10));
+
+    // Refused descriptions: the text comes back, nothing is raised and no node stays.
+    RValue bad = NewPlainStruct();
+    bad.pObj->SetMemberReal("data", 5, 7);
+    RValue badNodes = Arr({bad});
+    RValue outer = NewPlainStruct();
+    outer.pObj->SetMemberValue("nodes", &badNodes, 7);
+    RValue number = R(3);
+    const std::pair<const RValue*, const char*> refused[] = {{&outer, "flexpanel data must be a struct"},
+                                                              {&number, "flexpanel description is not a struct"}};
+    for (const auto& [value, message] : refused)
+    {
+        EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(FlexPanel_BuildTree(value, &error), -1); }), "");
+        EXPECT_EQ(error, message);
+        EXPECT_EQ(FlexPanel_LiveCount(), live + 3);
+    }
+
+    FlexPanel_FreeTree(id);
+    EXPECT_EQ(FlexPanel_LiveCount(), live);
+
+    // Registering the functions (at start) made the overlay's flex-panel window this preview.
+    const DebugWindowMaker maker = DebugOverlay_GetFlexPanelWindowMaker();
+    ASSERT_NE(maker, nullptr);
+    QFDebugWindow* window = maker();
+    EXPECT_NE(dynamic_cast<QFFlexPanelWindow*>(window), nullptr);
+    EXPECT_STREQ(window->name, "FlexPanel");
+    EXPECT_EQ(window->bit, 4096);
+    delete window;
+    EXPECT_EQ(FlexPanel_ChildCount(id), 0);
+    const uint32_t epoch = FlexPanel_Epoch();
+    FlexPanel_FreeAll();
+    EXPECT_EQ(FlexPanel_Epoch(), epoch + 1);
 }
 } // namespace

@@ -5,6 +5,11 @@
 #include "Audio_Sound.h"
 #include "host/Audio.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 namespace
 {
 class KQALEngineTest : public ::testing::Test
@@ -142,6 +147,44 @@ TEST_F(KQALEngineTest, VoiceCountChanges)
     int32_t sources = -1;
     ASSERT_EQ(KQAL_EngineGetDebugInfoCount(&sources), KQAL_OK);
     EXPECT_EQ(sources, 0);
+}
+
+// The mix buses as the overlay reads them: the main bus first, then each made bus, every one a copy
+// of its last buffer as 4-byte samples over the output channels.
+TEST_F(KQALEngineTest, BusDebugInformationCopiesEachBusBuffer)
+{
+    const int32_t tone = lib.Tone("snd_bus", 1.0);
+    lib.Start();
+    int32_t bus = -1;
+    ASSERT_EQ(KQAL_BusCreate(&bus), KQAL_OK);
+    KQALTestLibrary::Play(tone);
+    const std::vector<float> rendered = KQALTestLibrary::Render(480);
+    std::vector<KQAL_BusDebugInfo> buses;
+    ASSERT_EQ(KQAL_EngineGetBusDebugInfo(&buses), KQAL_OK);
+    ASSERT_EQ(buses.size(), 2u);
+    for (const KQAL_BusDebugInfo& b : buses)
+    {
+        EXPECT_TRUE(b.exists);
+        EXPECT_EQ(b.bytesPerSample, 4);
+        ASSERT_GT(b.channels, 0);
+        EXPECT_EQ(b.samples % b.channels, 0);
+        EXPECT_EQ(b.buffer.size(), static_cast<size_t>(b.samples) * 4);
+    }
+    // The tone plays on the main bus: its copy holds the sound, the new bus's is silent.
+    const auto loudest = [](const KQAL_BusDebugInfo& b)
+    {
+        float peak = 0.0f;
+        for (int32_t i = 0; i < b.samples; ++i)
+        {
+            float v = 0.0f;
+            std::memcpy(&v, b.buffer.data() + static_cast<size_t>(i) * 4, 4);
+            peak = std::max(peak, std::fabs(v));
+        }
+        return peak;
+    };
+    EXPECT_GT(loudest(buses[0]), 0.01f);
+    EXPECT_EQ(loudest(buses[1]), 0.0f);
+    EXPECT_EQ(KQAL_EngineGetBusDebugInfo(nullptr), KQAL_ERROR_NULL_ARGUMENT);
 }
 
 TEST_F(KQALEngineTest, EndEventsOnePerPlay)

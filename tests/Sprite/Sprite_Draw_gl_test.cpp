@@ -17,6 +17,7 @@
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Instance/Instance.h"
+#include "ProfiledFrame.h"
 #include "ScriptTest.h"
 #include "Sequence/Sequence_Manager.h"
 #include "Sequence/Sequence_Track.h"
@@ -257,6 +258,18 @@ TEST_F(SpriteDraw, PlacesSelectsAndStretchesFrames)
         }
         GR_Batch_Flush();
     }
+}
+
+// A profiled frame measures the general and the simple sprite draw as sections of their own.
+TEST_F(SpriteDraw, AProfiledFrameMeasuresBothDrawSections)
+{
+    ProfiledFrame frame;
+    sprite.Draw(0xFFFFFFFFu, 0, 10, 10, 1, 1, 0, 1);
+    sprite.DrawSimple(1, 50, 50);
+    sprite.DrawSimple(2, 90, 50);
+    frame.End();
+    EXPECT_EQ(ProfiledFrame::Calls(PROFILE_KIND_SECTION, PROFILE_SpriteDrawSimple), 2u);
+    EXPECT_GE(ProfiledFrame::Calls(PROFILE_KIND_SECTION, PROFILE_SpriteDraw), 1u);
 }
 
 TEST_F(SpriteDraw, TurnsCounterClockwiseAboutTheOrigin)

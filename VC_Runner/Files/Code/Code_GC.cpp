@@ -1,6 +1,9 @@
 #include "Code/Code_GC.h"
 
 #include "Code/Code_Value.h"
+#include "Code/GC_Bookkeeping.h"
+#include "Code/GC_ObjectTable.h"
+#include "Object/QFLObject.h"
 #include "Object/QFLArrayObject.h"
 #include "Platform/MemoryManager.h"
 
@@ -12,6 +15,49 @@ void GC_SetEnabled(bool enabled)
 }
 
 constinit GCState g_GCState{};
+
+void GC_GetStatistics(GC_Statistics* out)
+{
+    if (out == nullptr) return;
+    GC_Statistics s;
+    const GCState& st = g_GCState;
+    s.enabled = st.automatic;
+    s.forceRequested = st.requested;
+    s.forceGeneration = st.requested ? st.currentLevel : 0;
+    s.generationCollected = st.collectedLevel;
+    s.valid = st.collectedLevel >= 0 && st.collectedLevel < GC_STATISTICS_GENERATIONS;
+    for (int32_t g = 0; g < GC_STATISTICS_GENERATIONS && g < GC_GENERATION_COUNT; ++g)
+    {
+        s.generations[g].touched = g_GCGenerations[g].markedCount;
+        s.generations[g].collected = g_GCGenerations[g].freedCount;
+        s.generations[g].traversalTime = g_GCGenerations[g].passTime;
+    }
+    s.collectionTime = st.collectionTime;
+    s.frame = st.stepCount;
+    const GCObjectTable& table = g_GCObjectTable;
+    s.tableSlots = table.capacity;
+    s.tableUsed = table.count;
+    for (int32_t i = 0; i < table.capacity && table.slots != nullptr; ++i)
+    {
+        const QFLObject* object = table.slots[i];
+        if (object == nullptr) continue;
+        int32_t g = object->m_generation;
+        if (g < 0) g = 0;
+        if (g >= GC_STATISTICS_GENERATIONS) g = GC_STATISTICS_GENERATIONS - 1;
+        ++s.liveObjects[g];
+    }
+    *out = s;
+}
+
+void GC_SetAutomaticEnabled(bool enabled)
+{
+    g_GCState.automatic = enabled;
+}
+
+bool GC_IsAutomaticEnabled()
+{
+    return g_GCState.automatic;
+}
 GCContextStack g_GCContextStack = {nullptr, 0, 0};
 GCDirtyList g_GCDirtyList = {nullptr, 0, 0, 0};
 

@@ -43,8 +43,38 @@ struct GCState
     int64_t markBudget = 100;          // microseconds a budget-limited call may mark for
     float allocationEstimate = 0.0f;   // average of 3 x the new objects per call
     int32_t previousCount = -1;        // the table count at the previous call, -1 before the first
+    int32_t collectedLevel = -1;       // the generation the last finished pass collected, -1 before one
+    int64_t collectionTime = 0;        // microseconds the last finished pass took
 };
 extern GCState g_GCState;
+
+// The collector's figures that the overlay's memory window shows and changes.
+constexpr int32_t GC_STATISTICS_GENERATIONS = 5;
+struct GC_GenerationFigures
+{
+    int32_t touched = 0;       // objects the generation's last pass marked
+    int32_t collected = 0;     // objects it freed
+    int64_t traversalTime = 0; // microseconds of marking and sweeping it took
+};
+struct GC_Statistics
+{
+    bool enabled = true;                // the per-frame step collects by itself (gc_enable)
+    bool forceRequested = false;        // a finished collection is asked of the next step
+    int32_t forceGeneration = 0;        // the generation it collects
+    int32_t generationCollected = -1;   // the generation last collected (-1 none)
+    bool valid = false;                 // a pass has finished since the collector was reset
+    GC_GenerationFigures generations[GC_STATISTICS_GENERATIONS];
+    int64_t collectionTime = 0;         // microseconds of the last finished pass
+    int32_t frame = 0;                  // steps the collector has run
+    int32_t tableSlots = 0;             // the object table's slots
+    int32_t tableUsed = 0;              // and the slots in use
+    int32_t liveObjects[GC_STATISTICS_GENERATIONS] = {}; // live objects per generation (4: 4 and above)
+};
+// The figures as they are now (the live counts walk the object table).
+void GC_GetStatistics(GC_Statistics* out);
+// The memory window's switch: whether the per-frame step collects by itself.
+void GC_SetAutomaticEnabled(bool enabled);
+bool GC_IsAutomaticEnabled();
 
 // The container currently being written (top of the stack).
 using GCContextStack = MemArray<QFLObject*>;

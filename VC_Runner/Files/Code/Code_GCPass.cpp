@@ -456,7 +456,10 @@ int32_t CollectCall(int32_t level, int32_t passCounter, int32_t flags)
     if (s > 1) MoveRememberedSetsUp(s);
     if (s > 1 || st.rangeEnd - st.rangeStart > 2 * markedInRange) CompactAndPromote(s);
 
-    RecordStatistics(s, passCounter, freed, Timing_GetTime() - callStart);
+    const int64_t passElapsed = Timing_GetTime() - callStart;
+    RecordStatistics(s, passCounter, freed, passElapsed);
+    st.collectedLevel = s;
+    st.collectionTime = passElapsed;
     EndPass();
     st.collectedThisFrame = true;
     return 1;
@@ -691,6 +694,8 @@ void GC_Reset()
     EndPass();
     st.currentLevel = 0;
     st.passCounter = 0;
+    st.collectedLevel = -1;
+    st.collectionTime = 0;
     for (GC_Generation& gen : g_GCGenerations)
         ResetStatistics(gen);
 }

@@ -65,6 +65,7 @@ ImU32 g_nextFrame = kDefaultFrame;
 float g_nextFillAlpha = 1.0f;
 float g_lastFillAlpha = 1.0f;
 PlotGeometry g_lastGeometry = {};
+std::vector<Line> g_lastLines;
 
 int32_t CurrentMap()
 {
@@ -360,6 +361,7 @@ void EndPlot()
     }
 
     g_lastGeometry = PlotGeometry{area.Min, area.Max, xMin, xMax, yMin, yMax, static_cast<int32_t>(g_plot.lines.size())};
+    g_lastLines = std::move(g_plot.lines);
     g_plot.lines.clear();
 }
 
@@ -401,5 +403,23 @@ ImU32 GetColormapColor(int32_t index)
 PlotGeometry LastPlotGeometry()
 {
     return g_lastGeometry;
+}
+
+const char* LastPlotLineLabel(int32_t line)
+{
+    return line >= 0 && line < static_cast<int32_t>(g_lastLines.size()) ? g_lastLines[static_cast<size_t>(line)].label.c_str()
+                                                                        : nullptr;
+}
+
+const ImVec2* LastPlotLinePoints(int32_t line, int32_t* count)
+{
+    if (line < 0 || line >= static_cast<int32_t>(g_lastLines.size()))
+    {
+        if (count != nullptr) *count = 0;
+        return nullptr;
+    }
+    const std::vector<ImVec2>& points = g_lastLines[static_cast<size_t>(line)].points;
+    if (count != nullptr) *count = static_cast<int32_t>(points.size());
+    return points.data();
 }
 } // namespace DebugPlot

@@ -70,4 +70,8 @@ struct PlotGeometry
     int32_t lineCount;
 };
 PlotGeometry LastPlotGeometry();
+// The last ended plot's lines as collected (data coordinates, in the order given): the label and
+// the points of line i (null and 0 outside the lines).
+const char* LastPlotLineLabel(int32_t line);
+const ImVec2* LastPlotLinePoints(int32_t line, int32_t* count);
 } // namespace DebugPlot

@@ -144,12 +144,29 @@ void QFDebugViewWindow::Draw()
         v->Draw();
 }
 
+namespace
+{
+DebugWindowMaker g_flexPanelMaker = nullptr;
+} // namespace
+
+void DebugOverlay_SetFlexPanelWindowMaker(DebugWindowMaker maker)
+{
+    g_flexPanelMaker = maker;
+}
+
+DebugWindowMaker DebugOverlay_GetFlexPanelWindowMaker()
+{
+    return g_flexPanelMaker;
+}
+
 void DebugOverlay_CreateWindows()
 {
     if (g_windows.first != nullptr) return;
+    QFDebugWindow* flexPanel = g_flexPanelMaker != nullptr ? g_flexPanelMaker() : nullptr;
+    if (flexPanel == nullptr) flexPanel = new QFPlainWindow("FlexPanel", 4096);
     QFDebugViewWindow* views = new QFDebugViewWindow();
     QFDebugWindow* list[] = {new QFFPSWindow(),    new QFLogWindow(),       new QFAudioWindow(), new QFMemoryWindow(),
-                             new QFTextureView(), new QFFlexPanelWindow(), views};
+                             new QFTextureView(), flexPanel, views};
     for (size_t i = 0; i + 1 < sizeof list / sizeof list[0]; ++i)
         list[i]->next = list[i + 1];
     g_windows.first = list[0];

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+struct ImDrawList;
+struct ImDrawCmd;
+struct ImVec2;
+
 struct DbgView;
 
 class QFDebugWindow
@@ -68,25 +72,84 @@ class QFFPSWindow : public QFDebugWindow
     int32_t framesToSkip = 5;
     int32_t colormap = -1;
 };
-class QFAudioWindow : public QFPlainWindow
+// Audio: each mix bus's samples per channel, and the voices in their states' colours.
+class QFAudioWindow : public QFDebugWindow
 {
   public:
-    QFAudioWindow() : QFPlainWindow("Audio", 16) {}
+    QFAudioWindow() : QFDebugWindow("Audio", 16) {}
+    void Draw() override;
+    // Point k of a channel: (k, the sample of frame k), read as the bus holds it (0 beyond it).
+    static ImVec2 MyDataGetter(void* data, int32_t index);
+
+    std::vector<uint8_t> expanded; // per mix bus: its section is open (new entries 1)
+    // Of the last draw: channel lines plotted, voices listed and their text colours.
+    int32_t channelsPlotted = 0;
+    int32_t rowsListed = 0;
+    std::vector<uint32_t> rowColours;
 };
-class QFMemoryWindow : public QFPlainWindow
+
+// A history of at most `limit` samples: a full one drops its oldest sample first.
+template <typename T> struct DebugHistory
 {
-  public:
-    QFMemoryWindow() : QFPlainWindow("Memory", 512) {}
+    explicit DebugHistory(int32_t limit = 999) : limit(limit) { values.reserve(static_cast<size_t>(limit) + 1); }
+    void Add(T v)
+    {
+        if (static_cast<int32_t>(values.size()) >= limit) values.erase(values.begin());
+        values.push_back(v);
+    }
+    int32_t limit;
+    std::vector<T> values;
 };
-class QFTextureView : public QFPlainWindow
+
+// Memory and the collector: allocated and free memory, the collector's figures and its switches.
+class QFMemoryWindow : public QFDebugWindow
 {
   public:
-    QFTextureView() : QFPlainWindow("Texture", 1024) {}
+    QFMemoryWindow() : QFDebugWindow("Memory", 512) {}
+    void Draw() override;
+    // The frame of the oldest sample held (the plots' first x).
+    int32_t FirstSampleFrame() const;
+
+    DebugHistory<double> allocatedMB, freeMB;
+    DebugHistory<int32_t> touched, collected;
+    int32_t framesDrawn = 0;
+    // Of the last draw: the centres of the "Force Collection" and "Toggle GC" buttons (screen units).
+    float forceButton[2] = {};
+    float toggleButton[2] = {};
 };
-class QFFlexPanelWindow : public QFPlainWindow
+
+// Texture pages: one page drawn with a checkerboard, its alpha as grey levels, and a zoom tooltip.
+class QFTextureView : public QFDebugWindow
 {
   public:
-    QFFlexPanelWindow() : QFPlainWindow("FlexPanel", 4096) {}
+    QFTextureView() : QFDebugWindow("Texture", 1024) {}
+    void Draw() override;
+
+    int32_t page = 0;
+    bool grid = true;
+    bool drawAlpha = false;
+    bool tooltipZoom = true;
+    float dark[3] = {0.125f, 0.125f, 0.125f};
+    float light[3] = {0.5f, 0.5f, 0.5f};
+    int32_t zoom = 1;
+    // What the draw callbacks saved: blend (source, source alpha, destination, destination alpha)
+    // and the stage-0 filters (magnification, minification).
+    uint32_t savedBlend[4] = {};
+    uint32_t savedFilter[2] = {};
+    bool blendSaved = false;
+    bool filterSaved = false;
+    // Of the last draw: the image's size in window units, and the tooltip's (0 without one).
+    float imageX = 0.0f, imageY = 0.0f;
+    float imageWidth = 0.0f, imageHeight = 0.0f;
+    float tooltipSize = 0.0f;
+    float tooltipTexels = 0.0f;
+
+    // The draw-list callbacks (user data: the view).
+    static void setNoTexFilter(const ImDrawList* list, const ImDrawCmd* cmd);
+    static void restoreTexFilter(const ImDrawList* list, const ImDrawCmd* cmd);
+    static void storeDrawAlphaBlend(const ImDrawList* list, const ImDrawCmd* cmd);
+    static void setDrawAlphaBlend(const ImDrawList* list, const ImDrawCmd* cmd);
+    static void restoreDrawAlphaBlend(const ImDrawList* list, const ImDrawCmd* cmd);
 };
 
 // The views' window: draws every view, first to last; no library window of its own.
@@ -100,6 +163,12 @@ class QFDebugViewWindow : public QFDebugWindow
     DbgView* firstView = nullptr;
     DbgView* lastView = nullptr;
 };
+
+// The flex-panel window is made by the layer above (it lays out flex panels); until its maker is
+// installed the list holds an empty window of that name and bit.
+using DebugWindowMaker = QFDebugWindow* (*)();
+void DebugOverlay_SetFlexPanelWindowMaker(DebugWindowMaker maker);
+DebugWindowMaker DebugOverlay_GetFlexPanelWindowMaker();
 
 // The seven windows, made once (the first overlay frame) and kept for the process.
 void DebugOverlay_CreateWindows();

@@ -22,6 +22,7 @@
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Code/GC_Bookkeeping.h"
+#include "DebugOverlay/DebugOverlay_FlexPanel.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
@@ -113,6 +114,7 @@ struct FlexPanelState
     char* lastMessage = nullptr;
 };
 FlexPanelState g_FlexPanel;
+uint32_t g_flexEpoch = 0;
 
 FlexNodeRecord* FlexRecordOf(YGNodeRef node)
 {
@@ -1377,6 +1379,8 @@ void F_FlexGetEdgeLength(RValue* result, QFLObject*, QFLObject*, int32_t, RValue
 
 void InitFlexPanelFunctions()
 {
+    // The overlay's preview window comes with the flex-panel functions.
+    DebugOverlay_InstallFlexPanelWindow();
     Code_Function_Add("flexpanel_create_node", F_FlexCreateNode, -1);
     Code_Function_Add("flexpanel_delete_node", F_FlexDeleteNode, -1);
     Code_Function_Add("flexpanel_node_insert_child", F_FlexInsertChild, 3);
@@ -1467,9 +1471,99 @@ void FlexPanel_FreeAll()
         YGNodeFree(node);
     KQFree(s.nodes);
     s = FlexPanelState();
+    ++g_flexEpoch;
 }
 
 int32_t FlexPanel_LiveCount()
 {
     return g_FlexPanel.live;
+}
+
+// ---- entry points for engine code ----------------------------------------------------------------
+
+namespace
+{
+YGNodeRef FlexNodeById(int32_t id)
+{
+    const FlexPanelState& s = g_FlexPanel;
+    return id >= 0 && id < s.count ? s.nodes[id] : nullptr;
+}
+
+int32_t FlexIdOf(YGNodeRef node)
+{
+    const FlexNodeRecord* record = node != nullptr ? FlexRecordOf(node) : nullptr;
+    return record != nullptr ? record->id : -1;
+}
+} // namespace
+
+uint32_t FlexPanel_Epoch()
+{
+    return g_flexEpoch;
+}
+
+int32_t FlexPanel_BuildTree(const RValue* description, std::string* error)
+{
+    if (error != nullptr) error->clear();
+    if (description == nullptr || description->Kind() != VALUE_OBJECT || description->pObj == nullptr)
+    {
+        if (error != nullptr) *error = "flexpanel description is not a struct";
+        return -1;
+    }
+    YGNodeRef root = FlexPanel_NewNode();
+    if (root == nullptr)
+    {
+        if (error != nullptr) *error = "flexpanel node could not be made";
+        return -1;
+    }
+    FlexImport import;
+    FlexPanel_ApplyStruct(root, description, import, 0);
+    if (import.failed)
+    {
+        if (error != nullptr) *error = import.message;
+        FlexNode_ForgetSubtree(root);
+        YGNodeFreeRecursive(root);
+        return -1;
+    }
+    return FlexIdOf(root);
+}
+
+void FlexPanel_FreeTree(int32_t id)
+{
+    YGNodeRef node = FlexNodeById(id);
+    if (node == nullptr) return;
+    if (YGNodeRef owner = YGNodeGetParent(node); owner != nullptr) YGNodeRemoveChild(owner, node);
+    FlexNode_ForgetSubtree(node);
+    YGNodeFreeRecursive(node);
+}
+
+bool FlexPanel_LayoutTree(int32_t id, float width, float height)
+{
+    YGNodeRef node = FlexNodeById(id);
+    if (node == nullptr) return false;
+    FlexPanel_Layout(node, width, height, YGDirectionLTR);
+    return true;
+}
+
+bool FlexPanel_GetBox(int32_t id, FlexPanelBox* out)
+{
+    YGNodeRef node = FlexNodeById(id);
+    if (node == nullptr || out == nullptr) return false;
+    out->left = YGNodeLayoutGetLeft(node);
+    out->top = YGNodeLayoutGetTop(node);
+    out->width = YGNodeLayoutGetWidth(node);
+    out->height = YGNodeLayoutGetHeight(node);
+    return true;
+}
+
+int32_t FlexPanel_ChildCount(int32_t id)
+{
+    YGNodeRef node = FlexNodeById(id);
+    return node != nullptr ? static_cast<int32_t>(YGNodeGetChildCount(node)) : 0;
+}
+
+int32_t FlexPanel_ChildAt(int32_t id, int32_t index)
+{
+    YGNodeRef node = FlexNodeById(id);
+    if (node == nullptr || index < 0 || index >= static_cast<int32_t>(YGNodeGetChildCount(node))) return -1;
+    return FlexIdOf(YGNodeGetChild(node, static_cast<uint32_t>(index)));
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The reference type of flex panel nodes.
 constexpr int32_t FLEXPANEL_REF_TYPE = 0x08000007;
@@ -30,3 +31,24 @@ void InitFlexPanelFunctions();
 void FlexPanel_FreeAll();
 // Live nodes in the table (tests and diagnostics).
 int32_t FlexPanel_LiveCount();
+
+// ---- Entry points for engine code (the overlay's flex-panel window): node trees by table id.
+struct RValue;
+struct FlexPanelBox
+{
+    float left = 0.0f, top = 0.0f, width = 0.0f, height = 0.0f; // relative to the parent
+};
+// Counts FlexPanel_FreeAll calls: an id kept across one names no node of its tree any more.
+uint32_t FlexPanel_Epoch();
+// A new tree built from a struct the way flexpanel_create_node applies it; its root's id, or -1
+// with the import's error text in *error (the partly built tree is freed then). Raises nothing.
+int32_t FlexPanel_BuildTree(const RValue* description, std::string* error);
+// Frees the tree below and with the node (nothing for an id without a node).
+void FlexPanel_FreeTree(int32_t id);
+// Lays the tree out left to right within width x height; false for an id without a node.
+bool FlexPanel_LayoutTree(int32_t id, float width, float height);
+// The node's laid-out box; false for an id without a node.
+bool FlexPanel_GetBox(int32_t id, FlexPanelBox* out);
+// Its children's count and the id of child i (-1 outside them).
+int32_t FlexPanel_ChildCount(int32_t id);
+int32_t FlexPanel_ChildAt(int32_t id, int32_t index);

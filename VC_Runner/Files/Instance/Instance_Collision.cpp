@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Debug/Debug_Profiler.h"
 #include "Instance/Instance.h"
 #include "Option/Option.h"
 #include "Sprite/Sprite_Main.h"
@@ -211,6 +212,7 @@ bool Collision_ClipSegmentToBox(const float box[4], float tolerance, float* x1, 
 
 bool Collision_Instance(Instance* a, Instance* b, bool refresh)
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_Collision_Instance);
     if (a == b || CollisionGone(a) || CollisionGone(b)) return false;
     const CSprite* sa = CollisionSpriteOf(a);
     const CSprite* sb = CollisionSpriteOf(b);

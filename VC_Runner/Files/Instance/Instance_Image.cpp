@@ -4,6 +4,7 @@
 
 #include "Code/Code_Error.h"
 #include "Collision/Collision_Tree.h"
+#include "Debug/Debug_Profiler.h"
 #include "Instance/Instance.h"
 #include "Object/Object_Class.h"
 #include "Option/Option.h"
@@ -291,6 +292,7 @@ void Instance::RefreshCollisionBox(bool updateTree)
 
 void Compute_BoundingBox(Instance* instance, bool updateTree)
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_Compute_BoundingBox);
     const float oldBox[4] = {instance->bbox[0], instance->bbox[1], instance->bbox[2], instance->bbox[3]};
     const CSprite* s = Sprite_Data(instance->CollisionSpriteIndex());
     float skeletonBox[4];

@@ -211,6 +211,7 @@ void Audio_BufferReleaseUser(int32_t buffer);
 // ---- Sync groups, buses and engine settings
 
 struct KQAL_DebugInfo;
+struct KQAL_BusDebugInfo;
 
 void Audio_EngineSetNumVoices(int32_t count);
 void Audio_EngineSetFalloffModel(int32_t model);
@@ -219,6 +220,9 @@ bool Audio_EngineIsAvailable();
 void Audio_EngineDebug(bool flag);
 // A new array (delete[]) of the per-voice records and their count; null when there are none.
 KQAL_DebugInfo* Audio_EngineGetDebugInfo(int32_t* outCount);
+// The mix buses beside the voices: the main bus first, each with a copy of its sample buffer;
+// false (and none) when the audio engine is not running.
+bool Audio_EngineGetBusDebugInfo(std::vector<KQAL_BusDebugInfo>* out);
 int32_t Audio_GetSystem();
 // Posts the audio system status event (75).
 void Audio_PostSystemStatus();

@@ -77,6 +77,14 @@ KQAL_DebugInfo* Audio_EngineGetDebugInfo(int32_t* outCount)
     return nullptr;
 }
 
+bool Audio_EngineGetBusDebugInfo(std::vector<KQAL_BusDebugInfo>* out)
+{
+    if (out == nullptr) return false;
+    out->clear();
+    if (!Audio_CallAllowed("Audio_EngineGetBusDebugInfo")) return false;
+    return Audio_CheckResult(KQAL_EngineGetBusDebugInfo(out)) == KQAL_OK;
+}
+
 int32_t Audio_GetSystem()
 {
     return 1;

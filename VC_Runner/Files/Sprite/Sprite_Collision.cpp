@@ -15,6 +15,7 @@
 #include "Animation/SkeletonAnimation_Class.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Value.h"
+#include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_TexturePage.h"
@@ -446,6 +447,7 @@ bool CSprite::PreciseCollision(int32_t frameA, const float* boxA, const CSprite*
                                const float* boxB, float xA, float yA, float sxA, float syA, float angleA, float xB,
                                float yB, float sxB, float syB, float angleB) const
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_PreciseCollision);
     if (MaskScaleZero(sxA, syA) || MaskScaleZero(sxB, syB) || b == nullptr) return false;
     const MaskCentres cols(std::fmax(boxA[0], boxB[0]), std::fmin(boxA[2], boxB[2]));
     const MaskCentres rows(std::fmax(boxA[1], boxB[1]), std::fmin(boxA[3], boxB[3]));
@@ -506,6 +508,7 @@ bool CSprite::PreciseCollisionCompat(int32_t frameA, const float* boxA, const CS
                                      const float* boxB, float xA, float yA, float sxA, float syA, float angleA,
                                      float xB, float yB, float sxB, float syB, float angleB) const
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_PreciseCollision);
     if (b == nullptr || frameCount < 1 || b->frameCount < 1) return false;
     if (MaskScaleZero(sxA, syA) || MaskScaleZero(sxB, syB)) return false;
     const MaskWhole cols(std::fmax(boxA[0], boxB[0]), std::fmin(boxA[2], boxB[2]));

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Code/Code_Error.h"
+#include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_TexturePage.h"
@@ -229,6 +230,7 @@ void Sprite_SetSkeletonDraw(SpriteSkeletonDraw draw)
 void CSprite::Draw(uint32_t colour, float imageIndex, float x, float y, float xscale, float yscale,
                    float angle, float alpha)
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_SpriteDraw);
     if (SpriteDrawNothing(this, imageIndex)) return;
     if (type == SPRITE_TYPE_SKELETON)
     {
@@ -309,6 +311,7 @@ void CSprite::DrawInstanceSimple(Instance* instance)
 
 void CSprite::DrawSimple(float imageIndex, float x, float y)
 {
+    ProfilerScope profile(PROFILE_KIND_SECTION, PROFILE_SpriteDrawSimple);
     if (SpriteDrawNothing(this, imageIndex)) return;
     if (type == SPRITE_TYPE_SKELETON)
     {

@@ -307,6 +307,38 @@ int KQAL_EngineGetDebugInfo(KQAL_DebugInfo* out)
     return KQAL_OK;
 }
 
+int KQAL_EngineGetBusDebugInfo(std::vector<KQAL_BusDebugInfo>* out)
+{
+    if (out == nullptr) return Audio_NullArgument();
+    out->clear();
+    AudioMixer* mixer = Audio_GetMixer();
+    if (mixer == nullptr) return Audio_NoMixer();
+    AudioLock lock(mixer->GetMutex());
+    std::vector<MixerBus*> buses{mixer->GetMainBus()};
+    buses.insert(buses.end(), mixer->GetBuses().begin(), mixer->GetBuses().end());
+    for (MixerBus* bus : buses)
+    {
+        KQAL_BusDebugInfo info;
+        info.exists = bus != nullptr;
+        if (bus != nullptr)
+        {
+            const AudioBuffer* b = bus->GetBuffer();
+            info.channels = b->GetChannels();
+            info.samples = b->GetChannels() * b->GetFrames();
+            info.bytesPerSample = 4;
+            if (b->GetData() != nullptr && info.samples > 0)
+            {
+                const auto* bytes = reinterpret_cast<const uint8_t*>(b->GetData());
+                info.buffer.assign(bytes, bytes + static_cast<size_t>(info.samples) * sizeof(float));
+            }
+            else
+                info.samples = 0;
+        }
+        out->push_back(std::move(info));
+    }
+    return KQAL_OK;
+}
+
 int KQAL_PopEndOfPlaybackEvent(KQAL_EndOfPlaybackEvent* out)
 {
     if (out == nullptr) return Audio_NullArgument();

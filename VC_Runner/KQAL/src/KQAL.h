@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum KQAL_Result : int
 {
@@ -154,6 +155,17 @@ int KQAL_DeviceGetSampleRate(int32_t* out);
 int KQAL_EngineSetNumVoices(int32_t count);
 int KQAL_EngineGetDebugInfoCount(int32_t* out);
 int KQAL_EngineGetDebugInfo(KQAL_DebugInfo* out);
+// One mix bus as the overlay shows it: a copy of its last sample buffer (interleaved frames).
+struct KQAL_BusDebugInfo
+{
+    bool exists = false;
+    std::vector<uint8_t> buffer; // `samples` samples of `bytesPerSample` bytes each
+    int32_t samples = 0;         // over every channel
+    int32_t channels = 0;
+    int32_t bytesPerSample = 4;  // 4: float, 2: 16-bit integer
+};
+// The main bus, then every other bus (each copied under the mixer's lock).
+int KQAL_EngineGetBusDebugInfo(std::vector<KQAL_BusDebugInfo>* out);
 int KQAL_PopEndOfPlaybackEvent(KQAL_EndOfPlaybackEvent* out);
 
 // Sounds and voices. Ids below 400000 name assets, from 400001 on playing instances.

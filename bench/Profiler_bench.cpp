@@ -1,0 +1,218 @@
+// The frame profiler's costs.
+// First, a frame of 10,000 script calls each calling 3 built-ins, measured at the profiler's own call
+// sites (a kind-1 measurement around each script call, a kind-0 measurement around each built-in
+// call through the built-in table), run unprofiled and profiled in alternation. Prints the ns per
+// Push/Pop pair, and the profiled frame's measured total (the overhead left out) against the
+// unprofiled frame's wall time (aim: within 5%).
+// Second, the overlay frame with the FPS and Memory windows open (12 timing markers, full
+// histories) against the same frame without them, each timed to glFinish. Prints commands,
+// vertices and microseconds (aim: at most 3x).
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "App/ES2Renderer.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Value.h"
+#include "Code/Code_Variable.h"
+#include "Debug/Debug_Overlay.h"
+#include "Debug/Debug_Profiler.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Platform/MemoryManager.h"
+#include "Quillfire.h"
+#include "host/GLTable.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kScriptCalls = 10000;
+constexpr int32_t kBuiltinsPerCall = 3;
+
+// Built-ins of a little work each.
+void Hypot(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
+{
+    result->SetReal(argc >= 2 ? std::sqrt(args[0].val * args[0].val + args[1].val * args[1].val) : 0.0);
+}
+void Lerp(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
+{
+    result->SetReal(argc >= 2 ? args[0].val + (args[1].val - args[0].val) * 0.25 : 0.0);
+}
+void Clamp(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
+{
+    result->SetReal(argc >= 2 ? std::clamp(args[0].val, 0.0, args[1].val) : 0.0);
+}
+
+int32_t g_builtins[kBuiltinsPerCall];
+volatile double g_sink = 0.0;
+
+// One script call as the code runner measures it, with its built-in calls as the byte-code machine
+// measures them.
+void ScriptCall(int32_t code, double x)
+{
+    ProfilerScope run(PROFILE_KIND_CODE, code);
+    RValue args[2];
+    args[0].SetReal(x);
+    args[1].SetReal(x * 0.5 + 1.0);
+    double total = 0.0;
+    for (int32_t b = 0; b < kBuiltinsPerCall; ++b)
+    {
+        ProfilerScope call(PROFILE_KIND_BUILTIN, g_builtins[b]);
+        RValue result;
+        Code_Function_Call(g_builtins[b], &result, nullptr, nullptr, 2, args);
+        total += result.val;
+    }
+    g_sink = g_sink + total;
+}
+
+// One frame: wall microseconds; the profiler's measured frame total (ms) comes through its data.
+double Frame(bool profiled)
+{
+    g_Profiler.SetEnabled(profiled);
+    const auto start = Clock::now();
+    g_Profiler.BeginFrame();
+    for (int32_t i = 0; i < kScriptCalls; ++i)
+        ScriptCall(i % 64, static_cast<double>(i));
+    g_Profiler.EndFrame();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void ProfilerFrames()
+{
+    if (!Code_Variable_MapExists()) Code_Variable_Init(0, 0, 0);
+    const char* names[kBuiltinsPerCall] = {"bench_hypot", "bench_lerp", "bench_clamp"};
+    BuiltinFunction functions[kBuiltinsPerCall] = {Hypot, Lerp, Clamp};
+    for (int32_t b = 0; b < kBuiltinsPerCall; ++b)
+    {
+        Code_Function_Add(names[b], functions[b], 2);
+        g_builtins[b] = Code_Function_Count() - 1;
+    }
+    g_Profiler.Init(nullptr, 0);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        Frame(false);
+        Frame(true);
+    }
+    std::vector<uint8_t> drained;
+    g_Profiler.WriteDebugData(drained);
+
+    std::vector<double> plain, profiledWall, measured;
+    for (int32_t run = 0; run < 31; ++run)
+    {
+        plain.push_back(Frame(false));
+        profiledWall.push_back(Frame(true));
+        std::vector<uint8_t> data;
+        g_Profiler.WriteDebugData(data);
+        int32_t frames = 0;
+        float totalMs = 0.0f;
+        std::memcpy(&frames, data.data(), 4);
+        std::memcpy(&totalMs, data.data() + 4, 4);
+        if (frames == 1) measured.push_back(static_cast<double>(totalMs) * 1000.0);
+    }
+    const double plainUs = Median(plain), wallUs = Median(profiledWall), measuredUs = Median(measured);
+    const double pairs = static_cast<double>(kScriptCalls) * (1 + kBuiltinsPerCall);
+    std::printf("profiler frame: %d script calls x %d built-ins (%.0f Push/Pop pairs), medians of 31\n", kScriptCalls,
+                kBuiltinsPerCall, pairs);
+    std::printf("  unprofiled frame wall time:   %.1f us\n", plainUs);
+    std::printf("  profiled frame wall time:     %.1f us (%.1f ns per Push/Pop pair)\n", wallUs,
+                (wallUs - plainUs) * 1000.0 / pairs);
+    std::printf("  profiled frame measured total: %.1f us\n", measuredUs);
+    std::printf("  ratio measured / unprofiled: %.3f (aim: within 5%%, 0.95 .. 1.05)\n", measuredUs / plainUs);
+    g_Profiler.Free();
+    g_ProfilerActive = false;
+}
+
+// The overlay's frame with 12 timing markers (Total and 11 of the frame's own).
+void OverlayFrame()
+{
+    Start_Frame();
+    for (int32_t m = 0; m < 11; ++m)
+    {
+        DebugOverlay_TimingBegin(0xff000000u | static_cast<uint32_t>(m * 0x151515), "Marker");
+        g_sink = g_sink + std::sqrt(static_cast<double>(m));
+        DebugOverlay_TimingEnd();
+    }
+    End_Frame(0);
+}
+
+struct OverlayFigures
+{
+    int32_t commands = 0, vertices = 0;
+    double micros = 0.0;
+};
+
+OverlayFigures TimeOverlay(uint32_t flags)
+{
+    g_DebugFlags = flags;
+    for (int32_t i = 0; i < 3; ++i)
+        OverlayFrame();
+    std::vector<double> times;
+    for (int32_t run = 0; run < 25; ++run)
+    {
+        host::g_GL.Finish();
+        const auto start = Clock::now();
+        for (int32_t i = 0; i < 10; ++i)
+            OverlayFrame();
+        host::g_GL.Finish();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / 10.0);
+    }
+    OverlayFigures f;
+    f.micros = Median(times);
+    if (const ImDrawData* data = ImGui::GetDrawData(); data != nullptr && data->Valid)
+    {
+        for (int32_t n = 0; n < data->CmdListsCount; ++n)
+            f.commands += data->CmdLists[n]->CmdBuffer.Size;
+        f.vertices = data->TotalVtxCount;
+    }
+    return f;
+}
+
+bool OverlayFrames()
+{
+    constexpr int32_t kWidth = 1024, kHeight = 768;
+    std::string error;
+    if (!ES2Renderer_CreateSurface(kWidth, kHeight, &error))
+    {
+        std::fprintf(stderr, "bench_Profiler: %s\n", error.c_str());
+        return false;
+    }
+    if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0)) return false;
+    // Full histories: the FPS window keeps 2000 points per marker, the Memory window 999 samples.
+    const uint32_t open = DEBUG_OVERLAY_SHOWN | DEBUG_OVERLAY_MAIN | DEBUG_OVERLAY_MEMORY;
+    g_DebugFlags = open;
+    for (int32_t i = 0; i < 2010; ++i)
+        OverlayFrame();
+    const OverlayFigures with = TimeOverlay(open);
+    const OverlayFigures without = TimeOverlay(DEBUG_OVERLAY_SHOWN);
+    std::printf("overlay frame, 12 markers, medians of 25 x 10 frames\n");
+    std::printf("  with FPS and Memory (full histories): %d commands, %d vertices, %.1f us\n", with.commands,
+                with.vertices, with.micros);
+    std::printf("  without them:                         %d commands, %d vertices, %.1f us\n", without.commands,
+                without.vertices, without.micros);
+    std::printf("  ratio with / without: %.2f (aim: at most 3)\n", with.micros / without.micros);
+    GR_D3D_Shutdown();
+    ES2Renderer_Shutdown();
+    return true;
+}
+} // namespace
+
+int main()
+{
+    MemoryManager_Init();
+    Quillfire_MarkMainThread();
+    ProfilerFrames();
+    return OverlayFrames() ? 0 : 1;
+}
