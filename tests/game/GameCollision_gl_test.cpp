@@ -513,6 +513,9 @@ TEST(GameCollisionCore, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGro
             CollisionCall(game::qfl_Script_discrete_aabb, {a, c, CollisionCall(game::qfl_Script_get_collision_event)});
         }
     };
+    // The allocation count is the whole process's: the audio group's loader thread finishes first.
+    for (int frame = 0; frame < 600 && gamefixture::Builtin("audio_group_is_loaded", {qfl::Real(1)}).val == 0; ++frame)
+        game.Frames(1);
     game.Frames(1);
     frameOfTests(); // warm-up: the vector pool grows to 2000 records
     EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000);
