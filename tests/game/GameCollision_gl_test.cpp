@@ -520,6 +520,8 @@ TEST(GameCollisionCore, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGro
     frameOfTests(); // warm-up: the vector pool grows to 2000 records
     EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000);
     EXPECT_EQ(CollisionPoolSize(game::glob::CollisionEventPool), 500);
+    // Nor may the collector's passes count: they are not the box tests'.
+    gamefixture::Builtin("gc_enable", {qfl::Real(0)});
     int64_t allocated = 0;
     for (int frame = 0; frame < 100; ++frame)
     {
@@ -528,6 +530,7 @@ TEST(GameCollisionCore, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGro
         frameOfTests();
         allocated += MemoryManager::AllocationCount() - before;
     }
+    gamefixture::Builtin("gc_enable", {qfl::Real(1)});
     EXPECT_EQ(allocated, 0) << "tracked allocations over 100 steady frames of box tests";
     EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000) << "the pools grow once";
 }
