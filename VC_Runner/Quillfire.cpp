@@ -65,6 +65,8 @@
 #include "Option/Option.h"
 #include "Particle/Particle_Main.h"
 #include "Path/Path_Main.h"
+#include "Physics/Physics_Fixture.h"
+#include "Physics/Physics_Joint.h"
 #include "Platform/CRC32.h"
 #include "Platform/JobManager.h"
 #include "Room/Room.h"
@@ -432,6 +434,10 @@ void Quillfire_FreeAll()
     Run_SetRoom(nullptr);
     Run_SetPendingRoom(ROOM_CODE_NONE);
     Run_FreePersistent();
+    // The rooms' physics worlds went with the rooms; what records of joints and fixtures are left
+    // (fixtures not bound, joints of no world) go now.
+    PhysicsJoint::FreeAll();
+    PhysicsFixture::FreeAll();
     Object_FreeAll();
     // The particles' shape textures go before the texture table.
     Particle_FreeAll();

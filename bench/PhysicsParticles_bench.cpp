@@ -1,14 +1,18 @@
 // Physics particles: 2,000 particles that have fallen into a static box beside 100 dynamic boxes
 // resting on the floor. Each frame is one PhysicsWorldUpdate (the kit step, then the particle step:
-// gravity, damping, motion and the push out of the fixtures) beside the same bodies in a world of
-// the kit alone stepped as often plus the particle step's arithmetic (gravity, damping, motion and
-// the box's floor and walls in closed form) as a plain loop over flat arrays. The drawing is one
+// gravity, damping, the contacts between particles with their damping and pressure, motion and the
+// push out of the fixtures) beside the same bodies in a world of the kit alone stepped as often plus
+// the particle step's arithmetic (gravity, damping, the same sorted-cell contact search, contact
+// damping and pressure, motion and the box's floor and walls in closed form) as plain loops over
+// flat arrays. The drawing is one
 // DrawParticles of the 2,000 particles with a sprite frame beside one loop writing the same quads
 // straight into the vertex batch. Both sides are timed in the same run (CPU time of the thread,
 // the best of five interleaved runs) and the ratios printed.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "BenchCpuTime.h"
@@ -83,7 +87,14 @@ float ParticleY(int32_t i)
 struct Peer
 {
     b2World world{b2Vec2(0, 10)};
-    std::vector<float> x, y, vx, vy;
+    std::vector<float> x, y, vx, vy, weight;
+    std::vector<std::pair<uint64_t, int32_t>> cells;
+    struct Contact
+    {
+        int32_t a, b;
+        float w, nx, ny;
+    };
+    std::vector<Contact> contacts;
     float radius = 0.1f;
 
     Peer()
@@ -111,6 +122,72 @@ struct Peer
         {
             vx[i] *= keep;
             vy[i] = keep * (vy[i] + g);
+        }
+        // Contacts: particles sorted by cell (a diameter wide), each against the rest of its cell,
+        // the next cell and the three cells of the next row.
+        const float d = 2 * radius, inverse = 1 / d, d2 = d * d;
+        cells.clear();
+        for (size_t i = 0; i < n; ++i)
+        {
+            const int64_t cx = static_cast<int64_t>(std::floor(x[i] * inverse));
+            const int64_t cy = static_cast<int64_t>(std::floor(y[i] * inverse));
+            cells.emplace_back(static_cast<uint64_t>(cy + 0x80000000LL) << 32 |
+                                   static_cast<uint64_t>(cx + 0x80000000LL),
+                               static_cast<int32_t>(i));
+        }
+        std::sort(cells.begin(), cells.end());
+        contacts.clear();
+        auto test = [&](int32_t a, int32_t b)
+        {
+            if (a > b) std::swap(a, b);
+            const float dx = x[b] - x[a], dy = y[b] - y[a], dist2 = dx * dx + dy * dy;
+            if (!(dist2 < d2)) return;
+            const float dist = std::sqrt(dist2);
+            if (dist > 1e-6f * d)
+                contacts.push_back({a, b, 1 - dist * inverse, dx / dist, dy / dist});
+            else
+                contacts.push_back({a, b, 1 - dist * inverse, 1, 0});
+        };
+        size_t below = 0;
+        for (size_t k = 0; k < n; ++k)
+        {
+            const uint64_t key = cells[k].first;
+            for (size_t j = k + 1; j < n && cells[j].first <= key + 1; ++j)
+                test(cells[k].second, cells[j].second);
+            while (below < n && cells[below].first < key + (1ull << 32) - 1)
+                ++below;
+            for (size_t j = below; j < n && cells[j].first <= key + (1ull << 32) + 1; ++j)
+                test(cells[k].second, cells[j].second);
+        }
+        // Contact damping, then pressure from the summed weights.
+        weight.assign(n, 0);
+        for (const Contact& c : contacts)
+        {
+            const float vn = (vx[c.b] - vx[c.a]) * c.nx + (vy[c.b] - vy[c.a]) * c.ny;
+            if (vn < 0)
+            {
+                const float h = 0.5f * c.w * vn;
+                vx[c.a] += h * c.nx;
+                vy[c.a] += h * c.ny;
+                vx[c.b] -= h * c.nx;
+                vy[c.b] -= h * c.ny;
+            }
+            weight[c.a] += c.w;
+            weight[c.b] += c.w;
+        }
+        for (float& w : weight)
+            w = 0.05f * std::min(w, 5.0f);
+        const float push = d / dt;
+        for (const Contact& c : contacts)
+        {
+            const float h = 0.5f * (weight[c.a] + weight[c.b]) * c.w * push;
+            vx[c.a] -= h * c.nx;
+            vy[c.a] -= h * c.ny;
+            vx[c.b] += h * c.nx;
+            vy[c.b] += h * c.ny;
+        }
+        for (size_t i = 0; i < n; ++i)
+        {
             x[i] += dt * vx[i];
             y[i] += dt * vy[i];
             if (y[i] > kFloorTop - radius)
@@ -210,7 +287,8 @@ int main()
         draw = std::min(draw, Bench_CpuSecondsPerFrame(EngineDraw, 10));
         flatDraw = std::min(flatDraw, Bench_CpuSecondsPerFrame(FlatDraw, 10));
     }
-    std::printf("%d particles, %d boxes\n", g_world->GetParticleCount(), kBoxes);
+    std::printf("%d particles, %d boxes, %zu contacts between particles (flat loop %zu)\n",
+                g_world->GetParticleCount(), kBoxes, g_world->Particles().Contacts().size(), peer.contacts.size());
     std::printf(
         "PhysicsWorldUpdate: %.1f us, b2World::Step + flat particle loop: %.1f us, ratio %.2f (aim <= 1.5)\n",
         update * 1e6, flatUpdate * 1e6, update / flatUpdate);

@@ -14,6 +14,8 @@
 #include "ConsoleCapture.h"
 #include "EngineReset.h"
 #include "LaunchBundle.h"
+#include "Physics/Physics_Fixture.h"
+#include "Physics/Physics_Joint.h"
 #include "Quillfire.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Frame.h"
@@ -121,7 +123,15 @@ TEST(Launch, AfterTheGameEndedTheNextTickStartsAFreshEngineWithoutTheLaunchImage
     EXPECT_EQ(capture.Count(), shown + 1) << "the fresh engine's frame is presented";
     EXPECT_NE(capture.Last().Pixel(16, 32), 0xFF00FF00u);
 
+    // Records of the physics tables left at the end (a fixture never bound, a joint of no world)
+    // are freed with the rest.
+    PhysicsFixture::Create();
+    PhysicsJoint::Register(nullptr, nullptr, 1);
+    ASSERT_GE(PhysicsFixture::Count(), 1);
+    ASSERT_GE(PhysicsJoint::Count(), 1);
     Quillfire_EndGame();
+    EXPECT_EQ(PhysicsFixture::Count(), 0);
+    EXPECT_EQ(PhysicsJoint::Count(), 0);
     view.reset();
     EAGLView_Set(nullptr);
     ES2Renderer_ResetScene();

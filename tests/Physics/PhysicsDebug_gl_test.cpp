@@ -107,6 +107,40 @@ TEST_F(PhysicsDebugDrawTest, EachFlagDrawsOnlyItsPartAndTheDrawColourStays)
     }
 }
 
+TEST_F(PhysicsDebugDrawTest, PairsAreLinesBetweenTheBoxesOfFixturesThatMet)
+{
+    // Two boxes whose boxes overlap, centres (100, 100) and (130, 100), and one far from both.
+    Body(b2_staticBody, 100, 100, Box(20));
+    Body(b2_staticBody, 250, 200, Box(10));
+    b2CircleShape ball;
+    ball.m_radius = 1.2f;
+    Body(b2_dynamicBody, 130, 100, ball);
+    m_world->Kit().Step(1.0f / 60, 8, 3);
+    ASSERT_EQ(m_world->Kit().World().GetContactCount(), 1);
+    // (0.3, 0.9, 0.9) x 256: 76, 230, 230.
+    constexpr uint32_t kPair = 0xFFE6E64Cu;
+    GR_SetColour(0x123456);
+    m_world->DrawDebug(64);
+    EXPECT_EQ(GR_GetColour() & 0xFFFFFFu, 0x123456u);
+    host::FrameImage frame = DrawTest_Frame();
+    auto pairAt = [&](int32_t x, int32_t y)
+    {
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            if (frame.Pixel(x, y + dy) == kPair) return true;
+        return false;
+    };
+    for (int32_t x : {104, 115, 126})
+        EXPECT_TRUE(pairAt(x, 100)) << x;
+    EXPECT_FALSE(DrawTest_AnyLit(frame, 100, 85, 3)) << "no shapes";
+    EXPECT_FALSE(DrawTest_AnyLit(frame, 180, 150, 3));
+    EXPECT_FALSE(DrawTest_AnyLit(frame, 250, 200, 3)) << "a box that met nothing has no pair";
+
+    GR_Draw_Clear(0);
+    m_world->DrawDebug(1);
+    frame = DrawTest_Frame();
+    EXPECT_FALSE(pairAt(115, 100)) << "shapes alone draw no pairs";
+}
+
 TEST_F(PhysicsDebugDrawTest, KitColoursBecomeWordsOfTimes256)
 {
     EXPECT_EQ(PhysicsDebug_ColourWord(b2Color(1.0f, 0.5f, 0.0f)), 0x008000u);

@@ -1,6 +1,10 @@
 // Physics particles: the pending group shape, group slots, destruction and compaction, joining,
-// data readback, colours, and particles falling onto a static box.
+// data readback, colours, particles falling onto a static box, the forces between particles,
+// particles pushing bodies and group transforms following their particles.
 #include <cmath>
+#include <random>
+#include <set>
+#include <utility>
 
 #include "Buffer/IBuffer.h"
 #include "PhysicsScene.h"
@@ -184,20 +188,200 @@ TEST_F(PhysicsParticleTest, ParticlesFallAndRestOnAStaticBox)
     b2FixtureDef fixture;
     fixture.shape = &box;
     w->Kit().CreateFixture(floor, fixture, PhysicsKitFilter{});
-    for (int32_t i = 0; i < 20; ++i)
-        w->CreateParticle(0, 20 + 8.0f * i, 40 - 2.0f * i, 0, 0, 0xFFFFFF, 1, 0);
+    // 12 px apart: more than the diameter, so they do not press on one another.
+    for (int32_t i = 0; i < 14; ++i)
+        w->CreateParticle(0, 20 + 12.0f * i, 40 - 2.0f * i, 0, 0, 0xFFFFFF, 1, 0);
     w->CreateParticle(PHYSICS_PARTICLE_WALL, 5, 5, 0, 0, 0, 1, 0);
     for (int32_t frame = 0; frame < 120; ++frame)
         w->Update(60, false);
     const float radius = 5;
-    for (int32_t i = 0; i < 20; ++i)
+    for (int32_t i = 0; i < 14; ++i)
     {
         const b2Vec2 p = P().positions[static_cast<size_t>(i)];
         EXPECT_NEAR(p.y / kScale, 100 - radius, 1.0f) << i;
-        EXPECT_NEAR(p.x / kScale, 20 + 8.0f * i, 0.5f) << i;
+        EXPECT_NEAR(p.x / kScale, 20 + 12.0f * i, 0.5f) << i;
         EXPECT_FALSE(box.TestPoint(floor->GetTransform(), p)) << i;
         EXPECT_NEAR(P().velocities[static_cast<size_t>(i)].y, 0, 0.2f) << i;
     }
-    EXPECT_NEAR(P().positions[20].y / kScale, 5, 1e-4f) << "a wall particle stays";
+    EXPECT_NEAR(P().positions[14].y / kScale, 5, 1e-4f) << "a wall particle stays";
+}
+
+// Two particles 1 m in diameter (radius 5 px), no gravity and no damping, one step of 1/60 s.
+TEST_F(PhysicsParticleTest, TouchingParticlesPressAndDampAndShareVelocity)
+{
+    w->SetGravity(0, 0);
+    w->SetParticleDamping(0);
+    const float dt = 1.0f / static_cast<float>(w->updateSpeed);
+    ASSERT_FLOAT_EQ(dt, 1.0f / 60);
+    struct Case
+    {
+        const char* what;
+        float distance; // centre to centre, px
+        b2Vec2 va, vb;  // m/s; a at the origin, b along +x
+        uint32_t fa, fb;
+        b2Vec2 wantA, wantB;
+    };
+    // w = 1 - distance / d; pressure h = 0.05 x w for each; the pair parts by 2h x w x d / dt.
+    const Case cases[] = {
+        {"half a diameter: each is driven away at 0.05 x 0.5 x 60 / 2", 5, {0, 0}, {0, 0}, 0, 0, {-0.75f, 0},
+         {0.75f, 0}},
+        {"against a wall particle the other takes it all", 5, {0, 0}, {0, 0}, PHYSICS_PARTICLE_WALL, 0, {0, 0},
+         {1.5f, 0}},
+        {"closing at 2 m/s: damping takes 0.2 x 2, pressure adds 0.02 x 0.2 x 60", 8, {1, 0}, {-1, 0}, 0, 0,
+         {0.8f - 0.12f, 0}, {-0.8f + 0.12f, 0}},
+        {"viscous: 0.25 x 0.2 of the difference shared, damping sees no closing", 8, {0, 1}, {0, -1},
+         PHYSICS_PARTICLE_VISCOUS, 0, {-0.12f, 0.95f}, {0.12f, -0.95f}},
+        {"a diameter apart they do not touch", 10, {0, 1}, {0, -1}, PHYSICS_PARTICLE_VISCOUS, 0, {0, 1},
+         {0, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        w->DestroyParticlesInBox(0, 0, 1000, 1000);
+        w->Update(60, false);
+        ASSERT_EQ(w->GetParticleCount(), 0);
+        w->CreateParticle(c.fa, 0, 0, c.va.x / kScale, c.va.y / kScale, 0, 1, 0);
+        w->CreateParticle(c.fb, c.distance, 0, c.vb.x / kScale, c.vb.y / kScale, 0, 1, 0);
+        w->Update(60, false);
+        const b2Vec2 a = P().velocities[0], b = P().velocities[1];
+        EXPECT_NEAR(a.x, c.wantA.x, 1e-4f);
+        EXPECT_NEAR(a.y, c.wantA.y, 1e-4f);
+        EXPECT_NEAR(b.x, c.wantB.x, 1e-4f);
+        EXPECT_NEAR(b.y, c.wantB.y, 1e-4f);
+        EXPECT_NEAR(P().positions[1].x - P().positions[0].x, c.distance * kScale + dt * (b.x - a.x), 1e-5f)
+            << "moved with the new velocities";
+    }
+
+    // A squeezed block of 49 spreads out: momentum stays 0, the centre stays, and the particles end
+    // about a diameter apart.
+    w->DestroyParticlesInBox(0, 0, 1000, 1000);
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            w->CreateParticle(0, 100 + 3.0f * x, 100 + 3.0f * y, 0, 0, 0, 1, 0);
+    for (int32_t frame = 0; frame < 240; ++frame)
+        w->Update(60, false);
+    ASSERT_EQ(w->GetParticleCount(), 49);
+    b2Vec2 momentum(0, 0), centre(0, 0);
+    float closest = 1e9f;
+    for (size_t i = 0; i < 49; ++i)
+    {
+        momentum += P().velocities[i];
+        centre += P().positions[i];
+        for (size_t j = i + 1; j < 49; ++j)
+            closest = std::min(closest, b2Distance(P().positions[i], P().positions[j]));
+    }
+    EXPECT_NEAR(momentum.x, 0, 1e-3f);
+    EXPECT_NEAR(momentum.y, 0, 1e-3f);
+    EXPECT_NEAR(centre.x / 49, 10.9f, 1e-3f);
+    EXPECT_NEAR(centre.y / 49, 10.9f, 1e-3f);
+    EXPECT_GT(closest, 0.8f) << "no longer squeezed (diameter 1 m)";
+}
+
+TEST_F(PhysicsParticleTest, ContactsAreEveryPairCloserThanTheDiameter)
+{
+    // Random particles, some on the far side of the origin and on cell borders, against every pair.
+    std::mt19937 random(119);
+    std::uniform_real_distribution<float> place(-60, 60);
+    for (int32_t i = 0; i < 300; ++i)
+        w->CreateParticle(i % 17 == 0 ? PHYSICS_PARTICLE_WALL : 0, place(random), place(random), 0, 0, 0, 1, 0);
+    w->CreateParticle(0, 10, 10, 0, 0, 0, 1, 0);
+    w->CreateParticle(0, 10, 10, 0, 0, 0, 1, 0); // one place
+    w->DestroyParticle(5);
+    P().FindContacts();
+    std::set<std::pair<int32_t, int32_t>> found;
+    for (const PhysicsParticles::Contact& c : P().Contacts())
+    {
+        EXPECT_LT(c.a, c.b);
+        EXPECT_TRUE(found.insert({c.a, c.b}).second) << "once each";
+        EXPECT_GT(c.weight, 0);
+        EXPECT_LE(c.weight, 1);
+    }
+    std::set<std::pair<int32_t, int32_t>> expected;
+    for (int32_t i = 0; i < w->GetParticleCount(); ++i)
+        for (int32_t j = i + 1; j < w->GetParticleCount(); ++j)
+        {
+            const uint32_t fi = P().flags[static_cast<size_t>(i)], fj = P().flags[static_cast<size_t>(j)];
+            if (i == 5 || j == 5 || (fi & fj & PHYSICS_PARTICLE_WALL) != 0) continue;
+            if (b2DistanceSquared(P().positions[static_cast<size_t>(i)], P().positions[static_cast<size_t>(j)]) <
+                1.0f)
+                expected.insert({i, j});
+        }
+    EXPECT_EQ(found, expected);
+    EXPECT_GT(expected.size(), 20u);
+    EXPECT_EQ(found.count({300, 301}), 1u) << "two particles at one place touch";
+}
+
+TEST_F(PhysicsParticleTest, ParticlesPushBodies)
+{
+    // No gravity: a dynamic box 2 m wide (4 kg) at x = 10 m, and a column of seven particles
+    // (0.2 m wide, 0.04 kg each, 0.25 m apart) fired at it along the x axis at 5 m/s, symmetric
+    // about its centre.
+    w->SetGravity(0, 0);
+    w->SetParticleDamping(0);
+    w->SetParticleRadius(1);
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(10, 0);
+    b2Body* box = w->Kit().CreateBody(def);
+    b2PolygonShape shape;
+    shape.SetAsBox(1, 1);
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.density = 1;
+    w->Kit().CreateFixture(box, fixture, PhysicsKitFilter{});
+    ASSERT_FLOAT_EQ(box->GetMass(), 4);
+    for (int32_t i = 0; i < 7; ++i)
+        w->CreateParticle(0, 20, -7.5f + 2.5f * i, 50, 0, 0, 1, 0);
+    const float particleMass = P().ParticleMass();
+    ASSERT_FLOAT_EQ(particleMass, 0.04f);
+    for (int32_t frame = 0; frame < 120; ++frame)
+        w->Update(60, false);
+    float momentum = box->GetMass() * box->GetLinearVelocity().x;
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        momentum += particleMass * P().velocities[static_cast<size_t>(i)].x;
+        EXPECT_LT(P().positions[static_cast<size_t>(i)].x, box->GetPosition().x - 1) << "stays outside";
+    }
+    EXPECT_NEAR(momentum, 7 * particleMass * 5, 1e-3f) << "the particles' momentum went into the box";
+    EXPECT_GT(box->GetLinearVelocity().x, 0.3f) << "nearly all of it: 1.4 kg m/s over 4.28 kg";
+    EXPECT_NEAR(box->GetLinearVelocity().y, 0, 1e-4f);
+    EXPECT_NEAR(box->GetAngularVelocity(), 0, 0.01f) << "hit evenly about its centre (one after another)";
+
+    // A hit 0.8 m off its centre turns the box: the torque r x F of a push along +x at y = +0.8 m
+    // is negative.
+    w->DestroyParticlesInBox(0, 0, 10000, 10000);
+    box->SetLinearVelocity(b2Vec2(0, 0));
+    box->SetAngularVelocity(0);
+    const float x = box->GetPosition().x / kScale - 20;
+    w->CreateParticle(0, x, 8, 50, 0, 0, 1, 0);
+    for (int32_t frame = 0; frame < 120; ++frame)
+        w->Update(60, false);
+    EXPECT_LT(box->GetAngularVelocity(), -0.03f) << "0.04 kg x 5 m/s x 0.8 m over 2.67 kg m2: about -0.06";
+    EXPECT_GT(box->GetLinearVelocity().x, 0.01f);
+}
+
+TEST_F(PhysicsParticleTest, AGroupsTransformFollowsItsParticles)
+{
+    w->SetGravity(0, 0);
+    w->SetParticleDamping(0);
+    // A 5 x 5 box group at (100, 50) px moving at (30, -20) px/s: its particles are a diameter
+    // apart, so nothing presses them.
+    w->BeginParticleGroup(0, 0, 100, 50, 0, 30, -20, 0, 0, 1, 1, 0);
+    w->SetGroupBox(20, 20);
+    const int32_t moving = w->EndParticleGroup();
+    // A second one turning at 90 degrees per second about its centre, made turned by 30 degrees.
+    w->BeginParticleGroup(0, 0, 400, 50, 30, 0, 0, 90, 0, 1, 1, 0);
+    const int32_t turning = w->EndParticleGroup();
+    EXPECT_NEAR(w->GetGroupValue(turning, PhysicsGroupQuery::Angle), -30, 1e-4f);
+    w->Update(60, false);
+    EXPECT_NEAR(w->GetGroupValue(turning, PhysicsGroupQuery::Angle), -30 + 1.5f, 0.01f) << "90 deg/s x 1/60 s";
+    EXPECT_NEAR(w->GetGroupValue(turning, PhysicsGroupQuery::X), 400, 0.01f) << "the origin is the centre";
+    EXPECT_NEAR(w->GetGroupValue(turning, PhysicsGroupQuery::Y), 50, 0.01f);
+    for (int32_t frame = 1; frame < 60; ++frame)
+        w->Update(60, false);
+    EXPECT_NEAR(w->GetGroupValue(moving, PhysicsGroupQuery::X), 130, 0.01f);
+    EXPECT_NEAR(w->GetGroupValue(moving, PhysicsGroupQuery::Y), 30, 0.01f);
+    EXPECT_NEAR(w->GetGroupValue(moving, PhysicsGroupQuery::Angle), 0, 1e-4f);
+    EXPECT_NEAR(w->GetGroupValue(moving, PhysicsGroupQuery::CentreX), 130, 0.01f);
 }
 } // namespace

@@ -11,6 +11,8 @@ namespace
 constexpr uint32_t kDebugRed = 0x0000FF;
 constexpr uint32_t kDebugBlue = 0xFF0000;
 constexpr float kTransformLength = 0.4f;
+// The colour of a broad-phase pair's line.
+const b2Color kDebugPairColour(0.3f, 0.9f, 0.9f);
 
 // Draws in `word`, then puts the previous colour back.
 class DebugColourScope
@@ -143,6 +145,15 @@ void PhysicsWorld::DrawDebug(uint32_t flags)
     if (kitFlags == 0) return;
     m_debugDraw->SetFlags(kitFlags);
     m_kit->World().DebugDraw();
+    // The kit's drawing leaves out the broad-phase pairs: each pair of fixture children whose boxes
+    // met (a contact, touching or not) is a line between the centres of their boxes.
+    if ((kitFlags & b2Draw::e_pairBit) != 0)
+        for (const b2Contact* c = m_kit->World().GetContactList(); c != nullptr; c = c->GetNext())
+        {
+            const b2Vec2 a = c->GetFixtureA()->GetAABB(c->GetChildIndexA()).GetCenter();
+            const b2Vec2 b = c->GetFixtureB()->GetAABB(c->GetChildIndexB()).GetCenter();
+            m_debugDraw->DrawSegment(a, b, kDebugPairColour);
+        }
     m_debugDraw->SetFlags(0);
 }
 

@@ -167,27 +167,41 @@ void PhysicsParticles::DestroyGroup(PhysicsParticleGroup* group)
     m_hasZombies = true;
 }
 
+bool PhysicsParticles::GroupMotion(const PhysicsParticleGroup& group, b2Vec2* centre, b2Vec2* velocity,
+                                   float* angular, float* inertia) const
+{
+    const int32_t n = group.end - group.first;
+    if (n <= 0) return false;
+    const float m = ParticleMass();
+    b2Vec2 c(0, 0), v(0, 0);
+    for (int32_t i = group.first; i < group.end; ++i)
+    {
+        c += positions[static_cast<size_t>(i)];
+        v += velocities[static_cast<size_t>(i)];
+    }
+    c *= 1.0f / static_cast<float>(n);
+    v *= 1.0f / static_cast<float>(n);
+    float moment = 0, spin = 0;
+    for (int32_t i = group.first; i < group.end; ++i)
+    {
+        const b2Vec2 r = positions[static_cast<size_t>(i)] - c;
+        moment += m * b2Dot(r, r);
+        spin += m * b2Cross(r, velocities[static_cast<size_t>(i)] - v);
+    }
+    *centre = c;
+    *velocity = v;
+    *angular = moment > 0 ? spin / moment : 0;
+    *inertia = moment;
+    return true;
+}
+
 float PhysicsParticles::GroupQuery(const PhysicsParticleGroup& group, PhysicsGroupQuery query) const
 {
     const int32_t n = group.end - group.first;
-    if (n <= 0) return 0;
     const float m = ParticleMass();
-    b2Vec2 centre(0, 0), velocity(0, 0);
-    for (int32_t i = group.first; i < group.end; ++i)
-    {
-        centre += positions[static_cast<size_t>(i)];
-        velocity += velocities[static_cast<size_t>(i)];
-    }
-    centre *= 1.0f / static_cast<float>(n);
-    velocity *= 1.0f / static_cast<float>(n);
-    float inertia = 0, angular = 0;
-    if (query == PhysicsGroupQuery::Inertia || query == PhysicsGroupQuery::AngularVelocity)
-        for (int32_t i = group.first; i < group.end; ++i)
-        {
-            const b2Vec2 r = positions[static_cast<size_t>(i)] - centre;
-            inertia += m * b2Dot(r, r);
-            angular += m * b2Cross(r, velocities[static_cast<size_t>(i)] - velocity);
-        }
+    b2Vec2 centre, velocity;
+    float angular, inertia;
+    if (!GroupMotion(group, &centre, &velocity, &angular, &inertia)) return 0;
     switch (query)
     {
         case PhysicsGroupQuery::Mass:
@@ -203,7 +217,7 @@ float PhysicsParticles::GroupQuery(const PhysicsParticleGroup& group, PhysicsGro
         case PhysicsGroupQuery::VelocityY:
             return velocity.y;
         case PhysicsGroupQuery::AngularVelocity:
-            return inertia > 0 ? angular / inertia : 0;
+            return angular;
         case PhysicsGroupQuery::X:
             return group.position.x;
         case PhysicsGroupQuery::Y:
@@ -380,8 +394,163 @@ void PhysicsParticles::Collide(int32_t index)
         }
         if (!(separation < 0) || !PhysicsKit_IsFinite(normal)) continue;
         p -= separation * normal;
-        const float into = b2Dot(v, normal);
-        if (into < 0) v -= into * normal;
+        b2Body* body = c.fixture->GetBody();
+        if (body->GetType() != b2_dynamicBody || !(body->GetMass() > 0))
+        {
+            const float into = b2Dot(v, normal);
+            if (into < 0) v -= into * normal;
+            continue;
+        }
+        // Against a dynamic body the closing speed at the contact point goes by an impulse shared
+        // between the particle's mass and the body's mass and turning inertia there.
+        const b2Vec2 point = p - radius * normal;
+        const float into = b2Dot(v - body->GetLinearVelocityFromWorldPoint(point), normal);
+        if (!(into < 0)) continue;
+        b2MassData mass;
+        body->GetMassData(&mass);
+        const float centreInertia = mass.I - mass.mass * b2Dot(mass.center, mass.center);
+        const float rn = b2Cross(point - body->GetWorldCenter(), normal);
+        const float particleMass = ParticleMass();
+        const float effective =
+            1.0f / particleMass + 1.0f / mass.mass + (centreInertia > 0 ? rn * rn / centreInertia : 0.0f);
+        const float impulse = -into / effective;
+        if (!std::isfinite(impulse)) continue;
+        v += (impulse / particleMass) * normal;
+        body->ApplyLinearImpulse(-impulse * normal, point, true);
+    }
+}
+
+namespace
+{
+// The most a particle's summed contact weight counts in its pressure.
+constexpr float kParticleMaxWeight = 5.0f;
+// Cell coordinates are kept well inside 32 bits.
+constexpr float kParticleCellLimit = 1073741824.0f;
+
+uint64_t ParticleCellKey(int64_t cx, int64_t cy)
+{
+    return static_cast<uint64_t>(cy + 0x80000000LL) << 32 | static_cast<uint64_t>(cx + 0x80000000LL);
+}
+
+// The shares of a change of velocity between two particles: half each, all of it for the one that
+// moves when the other is a wall.
+void ParticleShares(uint32_t fa, uint32_t fb, float* sa, float* sb)
+{
+    const bool wa = (fa & PHYSICS_PARTICLE_WALL) != 0, wb = (fb & PHYSICS_PARTICLE_WALL) != 0;
+    *sa = wa ? 0.0f : (wb ? 1.0f : 0.5f);
+    *sb = wb ? 0.0f : (wa ? 1.0f : 0.5f);
+}
+} // namespace
+
+void PhysicsParticles::FindContacts()
+{
+    m_contacts.clear();
+    m_proxies.clear();
+    const float d = 2 * radius;
+    if (!(d > 0)) return;
+    const float inverse = 1.0f / d;
+    const int32_t n = Count();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        if ((flags[static_cast<size_t>(i)] & PHYSICS_PARTICLE_ZOMBIE) != 0) continue;
+        const b2Vec2 p = positions[static_cast<size_t>(i)];
+        const float cx = std::floor(p.x * inverse), cy = std::floor(p.y * inverse);
+        if (!(std::fabs(cx) < kParticleCellLimit && std::fabs(cy) < kParticleCellLimit)) continue;
+        m_proxies.emplace_back(ParticleCellKey(static_cast<int64_t>(cx), static_cast<int64_t>(cy)), i);
+    }
+    std::sort(m_proxies.begin(), m_proxies.end());
+    const float d2 = d * d;
+    const size_t count = m_proxies.size();
+    auto test = [&](int32_t a, int32_t b)
+    {
+        if (a > b) std::swap(a, b);
+        const uint32_t fa = flags[static_cast<size_t>(a)], fb = flags[static_cast<size_t>(b)];
+        if ((fa & fb & PHYSICS_PARTICLE_WALL) != 0) return; // two walls never move
+        const b2Vec2 delta = positions[static_cast<size_t>(b)] - positions[static_cast<size_t>(a)];
+        const float dist2 = b2Dot(delta, delta);
+        if (!(dist2 < d2)) return;
+        const float dist = std::sqrt(dist2);
+        // Two particles at one place are parted along x.
+        const b2Vec2 normal = dist > 1e-6f * d ? (1.0f / dist) * delta : b2Vec2(1, 0);
+        m_contacts.push_back({a, b, 1.0f - dist * inverse, normal});
+    };
+    size_t below = 0; // the first proxy at or past the cell below-left of the current one
+    for (size_t k = 0; k < count; ++k)
+    {
+        const uint64_t key = m_proxies[k].first;
+        const int32_t a = m_proxies[k].second;
+        // The rest of its own cell and the cell to the right (contiguous in the sorted order).
+        const uint64_t right = key + 1;
+        for (size_t j = k + 1; j < count && m_proxies[j].first <= right; ++j)
+            test(a, m_proxies[j].second);
+        // The three cells of the next row.
+        const uint64_t first = key + (1ull << 32) - 1, last = key + (1ull << 32) + 1;
+        while (below < count && m_proxies[below].first < first)
+            ++below;
+        for (size_t j = below; j < count && m_proxies[j].first <= last; ++j)
+            test(a, m_proxies[j].second);
+    }
+}
+
+void PhysicsParticles::ApplyContactForces(float dt)
+{
+    if (m_contacts.empty()) return;
+    // Contact damping and viscosity on the velocities as they come.
+    for (const Contact& c : m_contacts)
+    {
+        const uint32_t fa = flags[static_cast<size_t>(c.a)], fb = flags[static_cast<size_t>(c.b)];
+        float sa, sb;
+        ParticleShares(fa, fb, &sa, &sb);
+        b2Vec2& va = velocities[static_cast<size_t>(c.a)];
+        b2Vec2& vb = velocities[static_cast<size_t>(c.b)];
+        const float vn = b2Dot(vb - va, c.normal);
+        if (vn < 0)
+        {
+            const b2Vec2 change = (dampingStrength * c.weight * vn) * c.normal;
+            va += sa * change;
+            vb -= sb * change;
+        }
+        if (((fa | fb) & PHYSICS_PARTICLE_VISCOUS) != 0)
+        {
+            const b2Vec2 change = (viscousStrength * c.weight) * (vb - va);
+            va += sa * change;
+            vb -= sb * change;
+        }
+    }
+    // Pressure from the summed weights.
+    m_pressure.assign(flags.size(), 0.0f);
+    for (const Contact& c : m_contacts)
+    {
+        m_pressure[static_cast<size_t>(c.a)] += c.weight;
+        m_pressure[static_cast<size_t>(c.b)] += c.weight;
+    }
+    for (float& h : m_pressure)
+        h = pressureStrength * std::min(h, kParticleMaxWeight);
+    const float push = 2 * radius / dt;
+    for (const Contact& c : m_contacts)
+    {
+        float sa, sb;
+        ParticleShares(flags[static_cast<size_t>(c.a)], flags[static_cast<size_t>(c.b)], &sa, &sb);
+        const float h = m_pressure[static_cast<size_t>(c.a)] + m_pressure[static_cast<size_t>(c.b)];
+        const b2Vec2 change = (h * c.weight * push) * c.normal;
+        velocities[static_cast<size_t>(c.a)] -= sa * change;
+        velocities[static_cast<size_t>(c.b)] += sb * change;
+    }
+}
+
+void PhysicsParticles::FollowGroups(float dt)
+{
+    for (auto& g : m_groups)
+    {
+        if (g->destroyed) continue;
+        b2Vec2 centre, velocity;
+        float angular, inertia;
+        if (!GroupMotion(*g, &centre, &velocity, &angular, &inertia)) continue;
+        const b2Vec2 moved = g->position + dt * (velocity + b2Cross(angular, g->position - centre));
+        const float turned = g->angle + dt * angular;
+        if (!PhysicsKit_IsFinite(moved) || !std::isfinite(turned)) continue;
+        g->position = moved;
+        g->angle = turned;
     }
 }
 
@@ -397,11 +566,16 @@ void PhysicsParticles::Step(float dt, b2Vec2 gravity)
             if (!ParticleMoving(flags[static_cast<size_t>(i)])) continue;
             b2Vec2& v = velocities[static_cast<size_t>(i)];
             v = keep * (v + g);
-            positions[static_cast<size_t>(i)] += dt * v;
         }
+        FindContacts();
+        ApplyContactForces(dt);
+        for (int32_t i = 0; i < n; ++i)
+            if (ParticleMoving(flags[static_cast<size_t>(i)]))
+                positions[static_cast<size_t>(i)] += dt * velocities[static_cast<size_t>(i)];
         GatherCandidates();
         for (int32_t i = 0; i < n; ++i)
             if (ParticleMoving(flags[static_cast<size_t>(i)])) Collide(i);
+        FollowGroups(dt);
     }
     Compact();
 }

@@ -4,22 +4,40 @@
 // transform they were made with, addressed by scripts through the world's group slots. Destroyed
 // particles get the zombie flag and leave the buffers at the end of the next step, which keeps the
 // survivors in order and every group contiguous; a group left without particles then empties its
-// slot. The step, run after each kit step, applies gravity × gravity scale and damping, moves the
-// particles and pushes them out of the world's fixtures along the surface normal. Particles do not
-// press on one another (there is no fluid pressure) and do not push bodies. A particle's mass is
-// density × diameter². Units are the kit's: metres, seconds, radians. Main thread only.
+// slot. The step, run after each kit step of dt seconds, does in this order:
+//  1. gravity × gravity scale and damping: v = (v + dt × g) ÷ (1 + dt × damping);
+//  2. the contacts: every two live particles whose centres are closer than the diameter d, with the
+//     weight w = 1 − distance ÷ d and the normal n from the first to the second;
+//  3. contact damping: a pair closing along n at vn < 0 loses dampingStrength × w × vn of it;
+//  4. viscosity: a pair of which one is viscous shares viscousStrength × w of its velocity difference;
+//  5. pressure: each particle's pressure is pressureStrength × min(W, 5) with W the sum of its
+//     contacts' weights; each pair is driven apart by (pressure A + pressure B) × w × d ÷ dt;
+//  6. motion: x += dt × v;
+//  7. the fixtures: a particle touching one is pushed out along the surface normal; the velocity
+//     into the surface goes, and against a dynamic body it is shared with the body by an impulse at
+//     the contact point, as between two masses (so particles push bodies);
+//  8. the groups' transforms follow their particles: the origin moves with the group's motion at
+//     that point (mean velocity plus angular velocity about the centre), the angle with its angular
+//     velocity;
+//  9. the compaction of destroyed particles.
+// A change of velocity between two moving particles is split equally (they have the same mass); a
+// wall particle never moves, so the other one takes the whole change. A particle's mass is
+// density × d². Units are the kit's: metres, seconds, radians. Main thread only.
 #pragma once
 
 #include <box2d/box2d.h>
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The flag a destroyed particle carries until the next step removes it.
 constexpr uint32_t PHYSICS_PARTICLE_ZOMBIE = 1u << 1;
 // A wall particle does not move.
 constexpr uint32_t PHYSICS_PARTICLE_WALL = 1u << 2;
+// A viscous particle shares its velocity with the particles it touches.
+constexpr uint32_t PHYSICS_PARTICLE_VISCOUS = 1u << 5;
 // The most points a group or region polygon takes.
 constexpr int32_t PHYSICS_PARTICLE_POLYGON_POINTS = 8;
 
@@ -27,7 +45,7 @@ struct PhysicsParticleGroup
 {
     int32_t first = 0, end = 0; // the index range [first, end)
     uint32_t groupFlags = 0;
-    b2Vec2 position{0, 0}; // the transform the group was made with
+    b2Vec2 position{0, 0}; // the group's transform: made with the definition's, moved by each step
     float angle = 0;
     float strength = 1;
     int64_t userData = 0;
@@ -108,6 +126,15 @@ class PhysicsParticles
 
     // One step of dt seconds, then the compaction of destroyed particles.
     void Step(float dt, b2Vec2 gravity);
+    // The contacts between particles (step 2): rebuilt from the positions by FindContacts.
+    struct Contact
+    {
+        int32_t a, b; // a < b
+        float weight;
+        b2Vec2 normal; // from a to b
+    };
+    void FindContacts();
+    const std::vector<Contact>& Contacts() const { return m_contacts; }
     // Removes the destroyed particles, keeping the order; empties the slots of groups left empty.
     void Compact();
 
@@ -124,6 +151,10 @@ class PhysicsParticles
     float density = 1.0f;
     float damping = 1.0f;
     float gravityScale = 1.0f;
+    // The strengths of the forces between particles (steps 3 to 5).
+    float pressureStrength = 0.05f;
+    float dampingStrength = 1.0f;
+    float viscousStrength = 0.25f;
 
     // The parallel buffers, read straight by the drawing and the data readback.
     std::vector<uint32_t> flags;
@@ -141,12 +172,20 @@ class PhysicsParticles
     // whose box (grown by the radius) reaches into it: built once per step.
     struct Candidate
     {
-        const b2Fixture* fixture;
+        b2Fixture* fixture;
         int32_t child;
         b2AABB box;
     };
     void GatherCandidates();
     void Collide(int32_t index);
+    // Steps 3 to 5 over the contacts.
+    void ApplyContactForces(float dt);
+    // Step 8.
+    void FollowGroups(float dt);
+    // The centre, mean velocity and angular velocity (about the centre) of a group's particles;
+    // false for a group without particles.
+    bool GroupMotion(const PhysicsParticleGroup& group, b2Vec2* centre, b2Vec2* velocity, float* angular,
+                     float* inertia) const;
     // Rotates [first, last) of every buffer so that `middle` comes first; groups move with it.
     void RotateRange(int32_t first, int32_t middle, int32_t last);
 
@@ -154,6 +193,9 @@ class PhysicsParticles
     std::vector<std::unique_ptr<PhysicsParticleGroup>> m_groups;
     bool m_hasZombies = false;
     std::vector<Candidate> m_candidates;
+    std::vector<Contact> m_contacts;
+    std::vector<float> m_pressure;
+    std::vector<std::pair<uint64_t, int32_t>> m_proxies; // cell key, particle index; sorted by key
     std::vector<int32_t> m_cellStart, m_cellItems;
     b2Vec2 m_gridOrigin{0, 0};
     float m_cellSize = 1;
