@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Room/Layer.h"
+#include "Sequence/Sequence_KeyframeStore.h"
+#include "Sequence/Sequence_Track.h"
 
 using namespace framegame;
 
@@ -132,6 +134,49 @@ TEST_F(RunningRoom, TheLayerPassMovesLayersAndAnimatesBackgroundsAndTilemaps)
     EXPECT_NEAR(maps[0]->frame, 2 * (1000000.0 / 66666 / 60), 1e-4);
     EXPECT_EQ(maps[1]->frame, 0) << "no frame length: no animation";
     EXPECT_EQ(maps[2]->frame, 0) << "no animation frames: no animation";
+}
+
+TEST_F(RunningRoom, TheLayerPassPlaysASpritesOwnFrameSequenceOnItsElements)
+{
+    Game({});
+    ASSERT_TRUE(Start());
+    // Three keyframes at 0, 2 and 6 (images 0, 1, 2) in a sequence of length 9 played at two frames
+    // a game frame.
+    auto* sequence = new Sequence();
+    sequence->loopmode = 1;
+    sequence->length = 9;
+    auto* track = new SequenceTrack(SEQUENCE_TRACK_SPRITE_FRAMES);
+    const float keys[3][2] = {{0, 2}, {2, 4}, {6, 3}};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        SequenceIntPtrMap* channels = SequenceChannels_New();
+        auto* data = new SequenceSpriteFramesKeyframeData();
+        data->channel = 0;
+        data->imageIndex = k;
+        SequenceChannels_Insert(channels, data);
+        track->keyframeStore->AddKeyframe(false, channels, keys[k][0], keys[k][1]);
+    }
+    sequence->AddTrackAtHead(track);
+    CSprite* sprite = Sprite_Data(0);
+    sprite->SetFrameSequence(sequence);
+    sprite->playbackSpeed = 2;
+    CLayer* layer = Layer_Create(Run_Room, 10, "sprites");
+    auto* element = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
+    element->sprite_index = 0;
+    Layer_AddElement(Run_Room, layer, element, true);
+
+    Run_Room->PreStep();
+    EXPECT_FLOAT_EQ(element->headPosition, 2);
+    EXPECT_FLOAT_EQ(element->image_index, 1) << "the frames track's image at the head, not 2 frames on";
+    Run_Room->PreStep();
+    Run_Room->PreStep();
+    EXPECT_FLOAT_EQ(element->headPosition, 6);
+    EXPECT_FLOAT_EQ(element->image_index, 2);
+    Run_Room->PreStep();
+    Run_Room->PreStep();
+    EXPECT_FLOAT_EQ(element->headPosition, 1) << "10 loops to 1, not wrapped as a frame count";
+    EXPECT_FLOAT_EQ(element->image_index, 0.5f);
+    sprite->SetFrameSequence(nullptr);
 }
 
 TEST_F(RunningRoom, ManyDeathsInOneFrameDropAndRebuildTheTrees)

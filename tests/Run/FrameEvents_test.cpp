@@ -16,6 +16,8 @@
 #include "Graphics/Graphics_Camera.h"
 #include "Object/JS_Object.h"
 #include "Run/Run_Phases.h"
+#include "Sequence/Sequence_KeyframeStore.h"
+#include "Sequence/Sequence_Track.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "ScriptTest.h"
 #include "Support/DS_EventMaps.h"
@@ -123,6 +125,56 @@ TEST_F(FrameEvents, AnimationEndFiresWhenTheImageWrapsEitherWay)
         ASSERT_TRUE(Variable_BuiltIn_Set(instance, Variable_BuiltIn_Find("image_index"), ARRAY_INDEX_NONE, &zero));
         EXPECT_EQ(instance->pendingFrameAdvance, 0) << "setting image_index clears it";
     }
+}
+
+// A sprite whose own sequence plays its frames: four keyframes of one frame each (images 0 to 3)
+// in a looping sequence of length 4.
+Sequence* FourFrameSequence()
+{
+    auto* sequence = new Sequence();
+    sequence->loopmode = 1;
+    sequence->length = 4;
+    auto* track = new SequenceTrack(SEQUENCE_TRACK_SPRITE_FRAMES);
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        SequenceIntPtrMap* channels = SequenceChannels_New();
+        auto* data = new SequenceSpriteFramesKeyframeData();
+        data->channel = 0;
+        data->imageIndex = k;
+        SequenceChannels_Insert(channels, data);
+        track->keyframeStore->AddKeyframe(false, channels, static_cast<float>(k), 1);
+    }
+    sequence->AddTrackAtHead(track);
+    return sequence;
+}
+
+TEST_F(FrameEvents, AFrameSequenceSpritePlaysItsHeadAndEndsTheAnimationOnAWrap)
+{
+    Sprite_Add(Square(4, 1));
+    Sprite_Data(0)->SetFrameSequence(FourFrameSequence());
+    datafile::ObjectEntry o = Object(
+        "o_anim", {{EVENT_CREATE, 0, "create", [](Instance* s, Instance*) { s->image_speed = 0.5f; }},
+                   {EVENT_OTHER, EVENT_OTHER_ANIMATION_END, "animation end"}});
+    o.sprite = 0;
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    Instance* instance = Find(kFirst);
+    Frames(1);
+    EXPECT_FLOAT_EQ(instance->sequenceFrame[0], 0.5f) << "half a frame a frame";
+    EXPECT_FLOAT_EQ(instance->image_index, 0.5f) << "between the images of keyframes 0 and 1";
+    EXPECT_TRUE(TakeLog().empty());
+    instance->image_index = 3; // a script moves the animation: the head goes to keyframe 3
+    Frames(1);
+    EXPECT_FLOAT_EQ(instance->sequenceFrame[0], 3.5f);
+    EXPECT_FLOAT_EQ(instance->sequenceFrame[1], 3) << "the head before this frame's step";
+    EXPECT_FLOAT_EQ(instance->image_index, 3.5f);
+    EXPECT_TRUE(TakeLog().empty());
+    Frames(1);
+    EXPECT_FLOAT_EQ(instance->sequenceFrame[0], 0) << "looped at the length";
+    EXPECT_FLOAT_EQ(instance->image_index, 0);
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"animation end " + std::to_string(kFirst)});
+    Sprite_Data(0)->SetFrameSequence(nullptr);
 }
 
 TEST_F(FrameEvents, EndOfPathFiresWhenThePathIsDone)

@@ -337,6 +337,10 @@ class SequenceTrack : public SequenceBaseObject
                                      float length);
     // The image index a sprite-frames track gives at a position; -1 when no keyframe covers it.
     static float GetSpriteImageAt(SequenceTrack* track, float position);
+    // The head position of frame `imageIndex` of a sprite-frames track: the index is wrapped into
+    // the keyframe count, keyframe k is its integer part, and the head is k's frame plus the
+    // fractional part times k's length; -1 for a track without keyframes or a non-finite index.
+    static float GetFrameTime(SequenceTrack* track, float imageIndex);
 
     int32_t id = -1;
     int32_t type = 0;

@@ -11,6 +11,7 @@
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_KeyframeStore.h"
 #include "Sound/Audio_Bus.h"
+#include "Sprite/Sprite_Main.h"
 
 namespace
 {
@@ -566,6 +567,18 @@ SequenceValueTrack* SequenceValueTrack_Of(SequenceTrack* track)
 }
 
 // ---- Sprite frames ----------------------------------------------------------------------------------
+
+float SequenceTrack::GetFrameTime(SequenceTrack* track, float imageIndex)
+{
+    SequenceKeyframeStore* store = GetKeyframeStore(track);
+    const int32_t keys = store != nullptr ? store->GetCount() : 0;
+    if (keys <= 0 || !std::isfinite(imageIndex)) return -1;
+    const float index = WrapFloat(imageIndex, static_cast<float>(keys));
+    const int32_t k = std::min(static_cast<int32_t>(index), keys - 1);
+    const SequenceKeyframe* key = store->keyframes[static_cast<size_t>(k)];
+    if (key == nullptr) return -1;
+    return key->frame + (index - static_cast<float>(k)) * key->length;
+}
 
 float SequenceTrack::GetSpriteImageAt(SequenceTrack* track, float position)
 {
