@@ -179,7 +179,7 @@ void SequenceValueTrack::GrowRows(int32_t row)
 {
     if (row < channelRowCount) return;
     channelRowCount = row + 1;
-    channelRows.resize(static_cast<size_t>(channelRowCount));
+    channelRows.Grow(static_cast<size_t>(channelRowCount));
 }
 
 void SequenceValueTrack::StartRow(int32_t row)
@@ -187,8 +187,8 @@ void SequenceValueTrack::StartRow(int32_t row)
     // Rows rebuilt one at a time leave their old runs behind; pack the live runs once the gaps
     // outweigh them.
     size_t live = 0;
-    for (const ChannelRow& r : channelRows)
-        if (r.count > 0) live += static_cast<size_t>(r.count);
+    for (int32_t i = 0; i < channelRowCount; ++i)
+        if (channelRows[static_cast<size_t>(i)].count > 0) live += static_cast<size_t>(channelRows[static_cast<size_t>(i)].count);
     if (channelPoints.size() > 2 * live + 256)
     {
         std::vector<SequenceChannelPoint> packed;
@@ -322,6 +322,18 @@ void SequenceValueTrack::BuildChannel(int32_t row, float length)
     BuildRow(row, length, false);
 }
 
+inline bool SequenceValueTrack::RowReadyWithoutLooking(int32_t row) const
+{
+    return row >= 0 && row < channelRowCount && channelRows[static_cast<size_t>(row)].count > 0 &&
+           checkStamp >= g_SequenceChangeCounter;
+}
+
+inline bool SequenceValueTrack::CanEvaluate(int32_t row) const
+{
+    if (keyframeStore == nullptr || !IsEnabled()) return false;
+    return RowReadyWithoutLooking(row) || keyframeStore->GetCount() != 0;
+}
+
 void SequenceValueTrack::RefreshRows(int32_t row, float length)
 {
     if (row < channelRowCount)
@@ -340,15 +352,16 @@ void SequenceValueTrack::RefreshRows(int32_t row, float length)
     }
     // Every built row is built again, so the runs are laid out afresh.
     channelPoints.clear();
-    for (ChannelRow& r : channelRows)
-        if (r.count > 0) r.count = 0;
+    for (int32_t i = 0; i < channelRowCount; ++i)
+        if (channelRows[static_cast<size_t>(i)].count > 0) channelRows[static_cast<size_t>(i)].count = 0;
     const int32_t rows = std::max(channelRowCount, row + 1);
     for (int32_t i = 0; i < rows; ++i)
         if (i >= channelRowCount || channelRows[static_cast<size_t>(i)].count != -1 || i == row) BuildChannel(i, length);
     changeStamp = std::max(changeStamp, KeyframesChangeStamp());
 }
 
-int32_t SequenceValueTrack::FindPointAtOrBefore(int32_t row, const SequenceChannelPoint* p, int32_t n, float head)
+inline int32_t SequenceValueTrack::FindPointAtOrBefore(int32_t row, const SequenceChannelPoint* p, int32_t n,
+                                                       float head)
 {
     const int32_t h = searchHint;
     if (channelRows[static_cast<size_t>(row)].ordered != 0 && h < n && p[h].frame <= head &&
@@ -370,7 +383,7 @@ int32_t SequenceValueTrack::FindPointAtOrBefore(int32_t row, const SequenceChann
 bool SequenceValueTrack::EvaluateChannel(int32_t row, float* out, float head, float length)
 {
     if (out == nullptr || row < 0) return false;
-    RefreshRows(row, length);
+    if (!RowReadyWithoutLooking(row)) RefreshRows(row, length);
     const int32_t n = channelRows[static_cast<size_t>(row)].count;
     if (n <= 0) return false;
     const SequenceChannelPoint* p = RowPoints(row);
@@ -398,7 +411,7 @@ bool SequenceValueTrack::EvaluateChannel(int32_t row, float* out, float head, fl
 
 bool SequenceValueTrack::Evaluate(int32_t row, void* out, float head, float length)
 {
-    if (!IsEnabled() || keyframeStore == nullptr || keyframeStore->GetCount() == 0) return false;
+    if (!CanEvaluate(row)) return false;
     float value = 0;
     if (out == nullptr || !EvaluateChannel(row, &value, head, length)) return false;
     std::memcpy(out, &value, sizeof value);
@@ -477,7 +490,7 @@ void SequenceColourTrack::BuildChannel(int32_t row, float length)
 
 bool SequenceColourTrack::Evaluate(int32_t, void* out, float head, float length)
 {
-    if (out == nullptr || !IsEnabled() || keyframeStore == nullptr || keyframeStore->GetCount() == 0) return false;
+    if (out == nullptr || !CanEvaluate(0)) return false;
     float channels[4] = {1, 1, 1, 1};
     for (int32_t row = 0; row < 4; ++row)
         if (!SequenceValueTrack::EvaluateChannel(row, &channels[row], head, length)) return false;
@@ -521,7 +534,7 @@ bool SequenceAudioEffectTrack::EvaluateChannel(int32_t row, float* out, float he
     else if (effect != nullptr && row < effect->GetParamCount())
         info = effect->GetParamInfo() + row;
     if (info == nullptr) return false;
-    RefreshRows(row, length);
+    if (!RowReadyWithoutLooking(row)) RefreshRows(row, length);
     const int32_t n = channelRows[static_cast<size_t>(row)].count;
     if (n <= 0) return false;
     const SequenceChannelPoint* p = RowPoints(row);

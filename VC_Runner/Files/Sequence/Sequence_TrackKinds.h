@@ -113,7 +113,24 @@ class SequenceValueTrack : public SequenceTrack
         int32_t start = 0;
         uint8_t ordered = 1;
     };
-    std::vector<ChannelRow> channelRows;
+    // The rows, the first four kept inside the track (a value track rarely needs more).
+    class ChannelRowList
+    {
+      public:
+        ChannelRow& operator[](size_t i) { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+        const ChannelRow& operator[](size_t i) const { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+        // Grows to `n` rows; new rows are never built.
+        void Grow(size_t n)
+        {
+            if (n > kInline) m_more.resize(n - kInline);
+        }
+
+      private:
+        static constexpr size_t kInline = 4;
+        ChannelRow m_inline[kInline];
+        std::vector<ChannelRow> m_more;
+    };
+    ChannelRowList channelRows;
     // The points of every row, each row's points in one run; a rebuild of all rows lays them out
     // again without gaps.
     std::vector<SequenceChannelPoint> channelPoints;
@@ -129,6 +146,11 @@ class SequenceValueTrack : public SequenceTrack
     SequenceCurveKeyframeData* RowData(const SequenceKeyframe* k, int32_t row, bool constantFallback) const;
     // The common build, with the colour kind's differences selected by `colour`.
     void BuildRow(int32_t row, float length, bool colour);
+    // True when the row has points and the track has already looked at its stamps since the
+    // change counter last moved (its store then cannot have emptied since the row was built).
+    bool RowReadyWithoutLooking(int32_t row) const;
+    // False when the track cannot give a value for the row: disabled, or a missing or empty store.
+    bool CanEvaluate(int32_t row) const;
     // Brings the cached rows up to date for a read of `row` (the rebuild rule of the cache).
     void RefreshRows(int32_t row, float length);
     // The last point of the row (n points, the first at or below `head`) whose frame is not above
