@@ -9,6 +9,7 @@
 #include "Code/GC_Bookkeeping.h"
 #include "Runner/Runner_Container.h"
 #include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Track.h"
 
 int32_t g_SequenceChangeCounter = 1;
@@ -109,6 +110,26 @@ SequenceInstance::SequenceInstance(int32_t instanceId) : id(instanceId)
     m_objectKind = OBJECT_KIND_SEQUENCE_INSTANCE;
 }
 
+SequenceInstance::~SequenceInstance()
+{
+    if (!g_GCEnabled)
+        for (SequenceEvalNode* node = activeTracks; node != nullptr;)
+        {
+            SequenceEvalNode* following = node->next;
+            QFLObject::Free(node, false);
+            node = following;
+        }
+    activeTracks = nullptr;
+}
+
+bool SequenceInstance::Mark(uint32_t* bitmap, int32_t bits)
+{
+    if (!QFLObject::Mark(bitmap, bits)) return false;
+    if (Sequence* playing = SequenceManager::GetSequence(sequence)) GC_MarkDirty(playing, 0);
+    if (activeTracks != nullptr) GC_MarkDirty(activeTracks, 0);
+    return true;
+}
+
 void SequenceInstance::Pause()
 {
     paused = true;
@@ -174,8 +195,13 @@ SequenceTrack* SequenceManager::FindTrack(int32_t id)
 SequenceInstance* SequenceManager::CreateInstance()
 {
     auto& table = g_sequenceTables.instances;
-    auto* instance = new SequenceInstance(static_cast<int32_t>(table.size()));
-    table.push_back(instance);
+    size_t slot = 0;
+    while (slot < table.size() && table[slot] != nullptr) ++slot;
+    auto* instance = new SequenceInstance(static_cast<int32_t>(slot));
+    if (slot == table.size())
+        table.push_back(instance);
+    else
+        table[slot] = instance;
     SequenceEnterTable(instance);
     return instance;
 }
@@ -269,11 +295,6 @@ void Sequence_CallRoomHooks(CRoom* room, int32_t type, int32_t subtype)
     (void)room;
     (void)type;
     (void)subtype;
-}
-
-void Sequence_UpdateRoom(CRoom* room)
-{
-    (void)room;
 }
 
 void Sequence_DispatchSpriteMessageEvents() {}

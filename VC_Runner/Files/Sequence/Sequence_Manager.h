@@ -169,10 +169,18 @@ constexpr int32_t SEQUENCE_EVENT_KIND_COUNT = 2;
 // ---- Instances -----------------------------------------------------------------------------------
 
 // A running sequence instance (object kind 9).
+class SequenceEvalNode;
+
 class SequenceInstance : public SequenceBaseObject
 {
   public:
     explicit SequenceInstance(int32_t id);
+    // With the collector off, deletes the top-level evaluation nodes (each deletes its subtree).
+    ~SequenceInstance() override;
+    SequenceInstance(const SequenceInstance&) = delete;
+    SequenceInstance& operator=(const SequenceInstance&) = delete;
+    // The playing sequence and the first evaluation node are reachable through the instance.
+    bool Mark(uint32_t* bitmap, int32_t bits) override;
 
     // Sets `paused` when it is clear; clears it when set. Audio tracks are not part of this build,
     // so no sound is paused or resumed with it.
@@ -185,8 +193,17 @@ class SequenceInstance : public SequenceBaseObject
     float lastHeadPosition = 0; // the position at the last evaluation
     float headDirection = 1;    // 1 or -1
     float speedScale = 1;
+    float volume = 1;
     bool paused = false;
     bool finished = false;
+    // The first evaluation has run (the instance-track and audio set-up point).
+    bool initialised = false;
+    // The last advance wrapped or hit an end.
+    bool wrappedThisFrame = false;
+    int32_t elementID = -1;
+    // The first top-level evaluation node; each node's `next` continues the list and its own
+    // `activeTracks` heads its children. Owned.
+    SequenceEvalNode* activeTracks = nullptr;
     // Set as the destroy event starts: an event that destroys its own element again does not run
     // the event a second time.
     bool destroyEventRun = false;
@@ -216,7 +233,8 @@ class SequenceManager
     // The track with that id, or null.
     static SequenceTrack* FindTrack(int32_t id);
 
-    // A new running instance with the next instance id, or null when none can be made.
+    // A new running instance in the first free slot of the instance table (its id), or null when
+    // none can be made.
     static SequenceInstance* CreateInstance();
     // The running instance with that id, or null.
     static SequenceInstance* GetInstance(int32_t id);

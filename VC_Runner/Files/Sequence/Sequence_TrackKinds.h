@@ -130,10 +130,10 @@ class SequenceValueTrack : public SequenceTrack
         ChannelRow m_inline[kInline];
         std::vector<ChannelRow> m_more;
     };
-    ChannelRowList channelRows;
     // The points of every row, each row's points in one run; a rebuild of all rows lays them out
-    // again without gaps.
+    // again without gaps. (Kept before the rows: a read then touches few lines of the track.)
     std::vector<SequenceChannelPoint> channelPoints;
+    ChannelRowList channelRows;
 
   protected:
     explicit SequenceValueTrack(int32_t trackType);
