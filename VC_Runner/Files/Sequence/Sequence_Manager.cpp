@@ -268,20 +268,6 @@ void Sequence_ListIndices(std::vector<int32_t>* out)
     g_sequenceTables.sequences.ListIndices(out);
 }
 
-void SequenceInstance_PerformEvent(SequenceManager*, SequenceInstance* instance, int32_t kind)
-{
-    if (instance == nullptr || kind < 0 || kind >= SEQUENCE_EVENT_KIND_COUNT) return;
-    if (kind == SEQUENCE_EVENT_DESTROY)
-    {
-        if (instance->destroyEventRun) return;
-        instance->destroyEventRun = true;
-    }
-    const Sequence* sequence = SequenceManager::GetSequence(instance->sequence);
-    if (sequence == nullptr || sequence->eventScripts[kind] < 0) return;
-    RValue result;
-    Script_Perform(sequence->eventScripts[kind], instance, instance, 0, &result, nullptr);
-}
-
 // ---- Rooms ---------------------------------------------------------------------------------------
 
 void Sequence_AddRoomSequences(CRoom*, const DataList&)
@@ -290,11 +276,3 @@ void Sequence_AddRoomSequences(CRoom*, const DataList&)
     // their indices names a sequence asset.
 }
 
-void Sequence_CallRoomHooks(CRoom* room, int32_t type, int32_t subtype)
-{
-    (void)room;
-    (void)type;
-    (void)subtype;
-}
-
-void Sequence_DispatchSpriteMessageEvents() {}

@@ -161,10 +161,6 @@ class SequenceTrack;
 // The next track id; ids only grow.
 extern int32_t g_NextSequenceTrackId;
 
-// Sequence event kinds of SequenceInstance_PerformEvent.
-constexpr int32_t SEQUENCE_EVENT_CREATE = 0;
-constexpr int32_t SEQUENCE_EVENT_DESTROY = 1;
-constexpr int32_t SEQUENCE_EVENT_KIND_COUNT = 2;
 
 // ---- Instances -----------------------------------------------------------------------------------
 
@@ -256,10 +252,6 @@ int32_t Sequence_FindIndex(const char* name);
 // Appends the slot of every live sequence, in slot order.
 void Sequence_ListIndices(std::vector<int32_t>* out);
 
-// Runs the instance's event of that kind (SEQUENCE_EVENT_CREATE, SEQUENCE_EVENT_DESTROY): the
-// script its sequence names for it, with the instance as self and other. Nothing for a null
-// instance, a missing sequence or no script; the destroy event runs at most once per instance.
-void SequenceInstance_PerformEvent(SequenceManager* manager, SequenceInstance* instance, int32_t kind);
 inline void SequenceInstance_Pause(SequenceInstance* instance)
 {
     if (instance != nullptr && !instance->paused) instance->Pause();
@@ -273,10 +265,3 @@ inline void SequenceInstance_Resume(SequenceInstance* instance)
 // for each index that names an existing sequence; with none existing, nothing is added.
 void Sequence_AddRoomSequences(CRoom* room, const DataList& sequences);
 
-// The room's running sequences receive event (type, subtype): the three steps and the
-// asynchronous events.
-void Sequence_CallRoomHooks(CRoom* room, int32_t type, int32_t subtype);
-// The room's running sequences advance by one frame.
-void Sequence_UpdateRoom(CRoom* room);
-// The broadcast messages that sequences raised in this frame are delivered; the queue empties.
-void Sequence_DispatchSpriteMessageEvents();

@@ -8,6 +8,7 @@
 #include "Room/Layer.h"
 #include "Room/Room.h"
 #include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_Events.h"
 #include "Sequence/Sequence_KeyframeStore.h"
 #include "Sequence/Sequence_Track.h"
 #include "Sequence/Sequence_TrackKinds.h"
@@ -201,12 +202,18 @@ void Sequence_Evaluate(CLayerSequenceElement* element, int32_t flags)
     Sequence_EvaluateTracks(instance->headPosition, instance->lastHeadPosition, instance->headDirection, element,
                             sequence, instance, &instance->activeTracks, instance, root, nullptr,
                             sequence->firstTrack, false);
+    if (!evaluateOnly && !instance->paused && !instance->finished)
+    {
+        Sequence_QueueInstanceMessageEvents(g_FrameRate.Get(), instance, sequence, element->id);
+        Sequence_QueueMomentEvents(g_FrameRate.Get(), instance, sequence);
+    }
     instance->finished = finished;
     element->overrideMask = 0;
 }
 
 void Sequence_UpdateRoom(CRoom* room)
 {
+    Sequence_ClearMessageEvents();
     if (room == nullptr) return;
     // A copy: an evaluation may not change the list, but the ids are read by value either way.
     const std::vector<int32_t> ids = room->m_sequenceElements;
@@ -216,6 +223,8 @@ void Sequence_UpdateRoom(CRoom* room)
         if (e != nullptr && e->type == LAYER_ELEMENT_SEQUENCE)
             Sequence_Evaluate(static_cast<CLayerSequenceElement*>(e), 0);
     }
+    Sequence_DispatchMessageEvents();
+    Sequence_DispatchMomentEvents();
 }
 
 void Sequence_WrapHeadPosition(const Sequence* sequence, float* head, float* direction, bool* finished,

@@ -429,7 +429,4 @@ class Sequence : public SequenceBaseObject
     int32_t eventFunctionCount = 0;
     // Event index (0 to 6) to the id of a script function.
     HashMap<uint32_t, int32_t> eventFunctions{8};
-    // The script id (100000 + script index, or a built-in) each event kind of
-    // SequenceInstance_PerformEvent runs; -1 for none.
-    int32_t eventScripts[SEQUENCE_EVENT_KIND_COUNT] = {-1, -1};
 };
