@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Code/Code_GC.h"
@@ -390,5 +391,70 @@ TEST_F(SequenceEvaluation, AGraphicTrackTakesTheSpriteOfItsActiveKeyframe)
     Sequence_Evaluate(e, 0);
     EXPECT_EQ(node->spriteIndex, -1) << "a keyframe naming no sprite";
     Sprite_Delete(index);
+}
+} // namespace
+
+// ---- Hooks ---------------------------------------------------------------------------------------
+
+#include "Code/Code_Function.h"
+#include "Code/Code_Method.h"
+#include "Sequence/Sequence_Events.h"
+
+namespace
+{
+std::vector<std::string>& HookCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+void RecordHook(RValue*, QFLObject* self, QFLObject* other, int32_t, RValue*)
+{
+    auto* instance = static_cast<SequenceInstance*>(self);
+    HookCalls().push_back(std::to_string(instance->id) + (self == other ? " self" : " other"));
+}
+
+TEST_F(SequenceEvaluation, HooksAreMethodMembersCalledWithEachInstanceAsSelf)
+{
+    const char* names[] = {"event_create", "event_destroy", "event_clean_up", "event_step",
+                           "event_step_begin", "event_step_end"};
+    EXPECT_STREQ(Sequence_HookName(SEQUENCE_EVENT_CREATE, 0), names[0]);
+    EXPECT_STREQ(Sequence_HookName(SEQUENCE_EVENT_DESTROY, 0), names[1]);
+    EXPECT_STREQ(Sequence_HookName(SEQUENCE_EVENT_CLEAN_UP, 0), names[2]);
+    for (int32_t sub = 0; sub < 3; ++sub)
+        EXPECT_STREQ(Sequence_HookName(SEQUENCE_EVENT_STEP, sub), names[3 + sub]);
+    EXPECT_EQ(Sequence_HookName(SEQUENCE_EVENT_STEP, 3), nullptr);
+    EXPECT_STREQ(Sequence_HookName(SEQUENCE_EVENT_ASYNC, 75), "event_async_system");
+    EXPECT_EQ(Sequence_HookName(SEQUENCE_EVENT_ASYNC, 62), nullptr);
+    EXPECT_EQ(Sequence_HookName(5, 0), nullptr);
+
+    Sequence* s = Make(1, 10);
+    Code_Function_Add("test_sequence_record_hook", RecordHook, 0);
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("test_sequence_record_hook", &id));
+    RValue args[2];
+    args[0].kind = VALUE_OBJECT;
+    args[0].pObj = nullptr;
+    args[1] = RValue::MakeReal(id);
+    RValue method;
+    F_Method(&method, nullptr, nullptr, 2, args);
+    ASSERT_EQ(method.Kind(), VALUE_OBJECT);
+    s->SetMemberValue("event_step", &method, 0);
+    s->SetMemberValue("event_destroy", &method, 0);
+    RValue notAMethod = RValue::MakeReal(3);
+    s->SetMemberValue("event_create", &notAMethod, 0);
+
+    SequenceInstance* first = InstanceOf(Element(s));
+    SequenceInstance* second = InstanceOf(Element(s));
+    HookCalls().clear();
+    SequenceInstance_PerformEvent(nullptr, first, SEQUENCE_EVENT_STEP, 0);
+    SequenceInstance_PerformEvent(nullptr, second, SEQUENCE_EVENT_STEP, 0);
+    SequenceInstance_PerformEvent(nullptr, first, SEQUENCE_EVENT_CREATE);     // a member that is no method
+    SequenceInstance_PerformEvent(nullptr, first, SEQUENCE_EVENT_STEP, 1);    // no such member
+    SequenceInstance_PerformEvent(nullptr, second, SEQUENCE_EVENT_DESTROY);
+    SequenceInstance_PerformEvent(nullptr, second, SEQUENCE_EVENT_DESTROY);   // at most once
+    SequenceInstance_PerformEvent(nullptr, nullptr, SEQUENCE_EVENT_STEP, 0);
+    EXPECT_EQ(HookCalls(), (std::vector<std::string>{std::to_string(first->id) + " self",
+                                                     std::to_string(second->id) + " self",
+                                                     std::to_string(second->id) + " self"}));
 }
 } // namespace
