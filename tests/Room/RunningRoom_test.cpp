@@ -6,6 +6,7 @@
 
 #include "Room/Layer.h"
 #include "Sequence/Sequence_KeyframeStore.h"
+#include "Sequence/Sequence_Manager.h"
 #include "Sequence/Sequence_Track.h"
 
 using namespace framegame;
@@ -177,6 +178,37 @@ TEST_F(RunningRoom, TheLayerPassPlaysASpritesOwnFrameSequenceOnItsElements)
     EXPECT_FLOAT_EQ(element->headPosition, 1) << "10 loops to 1, not wrapped as a frame count";
     EXPECT_FLOAT_EQ(element->image_index, 0.5f);
     sprite->SetFrameSequence(nullptr);
+}
+
+TEST_F(RunningRoom, TheRoomsSequenceListBecomesASequenceLayerWhoseElementsPlay)
+{
+    Sequence* sequence = SequenceManager::CreateSequence();
+    sequence->loopmode = 1;
+    sequence->length = 100;
+    sequence->playbackSpeed = 1;
+    sequence->playbackSpeedType = 1;
+    datafile::RoomEntry r;
+    r.name = "rm_sequences";
+    r.flags = 0x30000;
+    r.sequences = {sequence->index, 999}; // 999 names no sequence
+    m_game.rooms = std::vector<std::optional<datafile::RoomEntry>>{r};
+    m_game.header->roomOrder = {0};
+    ASSERT_TRUE(Start());
+    CLayer* layer = nullptr;
+    for (CLayer* l = Run_Room->m_firstLayer; l != nullptr; l = l->next)
+        if (l->name != nullptr && std::string(l->name) == "Sequence") layer = l;
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->depth, 0);
+    ASSERT_EQ(Run_Room->m_sequenceElements.size(), 1u) << "one element for the sequence that exists";
+    auto* e = static_cast<CLayerSequenceElement*>(Layer_FindElement(Run_Room, Run_Room->m_sequenceElements[0], nullptr));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->seq_id, sequence->index);
+    SequenceInstance* instance = SequenceManager::GetInstance(e->instanceIndex);
+    ASSERT_NE(instance, nullptr) << "the room start made its instance";
+    Frames(3);
+    EXPECT_FLOAT_EQ(instance->headPosition, 3) << "one frame a game frame";
+    EXPECT_TRUE(instance->initialised);
+    SequenceManager::DestroySequence(sequence);
 }
 
 TEST_F(RunningRoom, ManyDeathsInOneFrameDropAndRebuildTheTrees)

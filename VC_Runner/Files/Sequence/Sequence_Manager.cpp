@@ -7,6 +7,7 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/GC_Bookkeeping.h"
+#include "Room/Layer.h"
 #include "Runner/Runner_Container.h"
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_EvalNode.h"
@@ -270,9 +271,19 @@ void Sequence_ListIndices(std::vector<int32_t>* out)
 
 // ---- Rooms ---------------------------------------------------------------------------------------
 
-void Sequence_AddRoomSequences(CRoom*, const DataList&)
+void Sequence_CreateRoomElements(CRoom* room, const DataList& sequences)
 {
-    // Rooms list the sequences they play; the sequence chunk is not read by this build, so none of
-    // their indices names a sequence asset.
+    if (room == nullptr || sequences.count == 0) return;
+    // Layer_Create takes the next run-time layer id, which keeps the counter at or above it.
+    CLayer* layer = Layer_Create(room, 0, "Sequence");
+    for (uint32_t i = 0; i < sequences.count; ++i)
+    {
+        const int32_t index = static_cast<int32_t>(sequences.At(i));
+        if (SequenceManager::GetSequence(index) == nullptr) continue;
+        auto* e = static_cast<CLayerSequenceElement*>(Layer_NewElement(LAYER_ELEMENT_SEQUENCE));
+        e->seq_id = index;
+        e->instanceIndex = -1;
+        Layer_AddElement(room, layer, e, false);
+    }
 }
 

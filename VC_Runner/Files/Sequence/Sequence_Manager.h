@@ -261,7 +261,8 @@ inline void SequenceInstance_Resume(SequenceInstance* instance)
     if (instance != nullptr && instance->paused) instance->Play();
 }
 
-// A room's sequence list (sequence indices): a "Sequence" layer at depth 0 with one sequence element
-// for each index that names an existing sequence; with none existing, nothing is added.
-void Sequence_AddRoomSequences(CRoom* room, const DataList& sequences);
+// A room's sequence list (sequence indices), at room load: a "Sequence" layer at depth 0 (for a
+// list that is not empty) with one sequence element, at (0, 0) and without an instance yet, for
+// each index that names an existing sequence; the room start makes the instances.
+void Sequence_CreateRoomElements(CRoom* room, const DataList& sequences);
 
