@@ -94,10 +94,11 @@ void PassBenchSetUp()
             SequenceValueTrack* source = row < 2 ? static_cast<SequenceValueTrack*>(position) : blend;
             const int32_t r = row < 2 ? row : row - 2;
             PlainRow plain;
-            for (int32_t i = 0; i < source->channelPointCounts[static_cast<size_t>(r)]; ++i)
+            const SequenceChannelPoint* points = source->RowPoints(r);
+            for (int32_t i = 0; i < source->RowPointCount(r); ++i)
             {
-                plain.frames.push_back(source->channelPoints[static_cast<size_t>(r)][static_cast<size_t>(i)].frame);
-                plain.values.push_back(source->channelPoints[static_cast<size_t>(r)][static_cast<size_t>(i)].value);
+                plain.frames.push_back(points[i].frame);
+                plain.values.push_back(points[i].value);
             }
             g_plain.push_back(std::move(plain));
         }

@@ -3,6 +3,8 @@
 
 #include "LayerBuiltinTest.h"
 
+#include "Code/Code_Method.h"
+
 #include <string>
 #include <vector>
 
@@ -65,6 +67,10 @@ void LayerSequenceDestroyEvent(RValue*, QFLObject* self, QFLObject*, int32_t, RV
 void LayerSequenceCreateEvent(RValue*, QFLObject* self, QFLObject*, int32_t, RValue*)
 {
     LayerSequenceEvents().push_back("create " + std::to_string(static_cast<SequenceInstance*>(self)->id));
+}
+void LayerSequenceCleanUpEvent(RValue*, QFLObject* self, QFLObject*, int32_t, RValue*)
+{
+    LayerSequenceEvents().push_back("clean up " + std::to_string(static_cast<SequenceInstance*>(self)->id));
 }
 } // namespace
 
@@ -186,13 +192,33 @@ TEST_F(LayerSequenceFunctions, PlacementSettersSetTheirMaskBitsAndReportBadEleme
 
 TEST_F(LayerSequenceFunctions, DestroyRunsTheEventAndFindsTheElementAgainAfterIt)
 {
-    Code_Function_Add("test_sequence_destroy_event", LayerSequenceDestroyEvent, 0);
-    Code_Function_Add("test_sequence_create_event", LayerSequenceCreateEvent, 0);
-    int32_t destroyEvent = -1, createEvent = -1;
-    ASSERT_TRUE(Code_Function_Find("test_sequence_destroy_event", &destroyEvent));
-    ASSERT_TRUE(Code_Function_Find("test_sequence_create_event", &createEvent));
-    SequenceManager::GetSequence(m_sequence)->eventScripts[SEQUENCE_EVENT_DESTROY] = destroyEvent;
-    SequenceManager::GetSequence(m_sequence)->eventScripts[SEQUENCE_EVENT_CREATE] = createEvent;
+    // The hooks are methods in the sequence's members.
+    Sequence* sequence = SequenceManager::GetSequence(m_sequence);
+    struct Hook
+    {
+        const char* member;
+        const char* builtin; // the registry keeps the name
+        void (*function)(RValue*, QFLObject*, QFLObject*, int32_t, RValue*);
+    };
+    const Hook hooks[] = {
+        {"event_destroy", "test_sequence_destroy_event", LayerSequenceDestroyEvent},
+        {"event_create", "test_sequence_create_event", LayerSequenceCreateEvent},
+        {"event_clean_up", "test_sequence_clean_up_event", LayerSequenceCleanUpEvent},
+    };
+    for (const auto& [name, builtin, function] : hooks)
+    {
+        Code_Function_Add(builtin, function, 0);
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(builtin, &id));
+        RValue args[2];
+        args[0].kind = VALUE_OBJECT;
+        args[0].pObj = nullptr;
+        args[1] = RValue::MakeReal(id);
+        RValue method;
+        F_Method(&method, nullptr, nullptr, 2, args);
+        ASSERT_EQ(method.Kind(), VALUE_OBJECT);
+        sequence->SetMemberValue(name, &method, 0);
+    }
     LayerSequenceEvents().clear();
 
     const double e = NewElement();
@@ -203,7 +229,8 @@ TEST_F(LayerSequenceFunctions, DestroyRunsTheEventAndFindsTheElementAgainAfterIt
     const int32_t before = LayerById(m_layer)->elementCount;
     Call("layer_sequence_destroy", {R(e)});
     EXPECT_EQ(LayerSequenceEvents(), (std::vector<std::string>{"create " + std::to_string(instanceId),
-                                                               "destroy " + std::to_string(instanceId)}));
+                                                               "destroy " + std::to_string(instanceId),
+                                                               "clean up " + std::to_string(instanceId)}));
     EXPECT_EQ(LayerById(m_layer)->elementCount, before - 2);
     EXPECT_EQ(SequenceManager::GetInstance(instanceId), nullptr) << "the instance went with its element";
     EXPECT_TRUE(m_room.m_sequenceElements.empty());

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Room/Layer.h"
+#include "Sequence/Sequence_KeyframeStore.h"
+#include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_Track.h"
 
 using namespace framegame;
 
@@ -132,6 +135,80 @@ TEST_F(RunningRoom, TheLayerPassMovesLayersAndAnimatesBackgroundsAndTilemaps)
     EXPECT_NEAR(maps[0]->frame, 2 * (1000000.0 / 66666 / 60), 1e-4);
     EXPECT_EQ(maps[1]->frame, 0) << "no frame length: no animation";
     EXPECT_EQ(maps[2]->frame, 0) << "no animation frames: no animation";
+}
+
+TEST_F(RunningRoom, TheLayerPassPlaysASpritesOwnFrameSequenceOnItsElements)
+{
+    Game({});
+    ASSERT_TRUE(Start());
+    // Three keyframes at 0, 2 and 6 (images 0, 1, 2) in a sequence of length 9 played at two frames
+    // a game frame.
+    auto* sequence = new Sequence();
+    sequence->loopmode = 1;
+    sequence->length = 9;
+    auto* track = new SequenceTrack(SEQUENCE_TRACK_SPRITE_FRAMES);
+    const float keys[3][2] = {{0, 2}, {2, 4}, {6, 3}};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        SequenceIntPtrMap* channels = SequenceChannels_New();
+        auto* data = new SequenceSpriteFramesKeyframeData();
+        data->channel = 0;
+        data->imageIndex = k;
+        SequenceChannels_Insert(channels, data);
+        track->keyframeStore->AddKeyframe(false, channels, keys[k][0], keys[k][1]);
+    }
+    sequence->AddTrackAtHead(track);
+    CSprite* sprite = Sprite_Data(0);
+    sprite->SetFrameSequence(sequence);
+    sprite->playbackSpeed = 2;
+    CLayer* layer = Layer_Create(Run_Room, 10, "sprites");
+    auto* element = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
+    element->sprite_index = 0;
+    Layer_AddElement(Run_Room, layer, element, true);
+
+    Run_Room->PreStep();
+    EXPECT_FLOAT_EQ(element->headPosition, 2);
+    EXPECT_FLOAT_EQ(element->image_index, 1) << "the frames track's image at the head, not 2 frames on";
+    Run_Room->PreStep();
+    Run_Room->PreStep();
+    EXPECT_FLOAT_EQ(element->headPosition, 6);
+    EXPECT_FLOAT_EQ(element->image_index, 2);
+    Run_Room->PreStep();
+    Run_Room->PreStep();
+    EXPECT_FLOAT_EQ(element->headPosition, 1) << "10 loops to 1, not wrapped as a frame count";
+    EXPECT_FLOAT_EQ(element->image_index, 0.5f);
+    sprite->SetFrameSequence(nullptr);
+}
+
+TEST_F(RunningRoom, TheRoomsSequenceListBecomesASequenceLayerWhoseElementsPlay)
+{
+    Sequence* sequence = SequenceManager::CreateSequence();
+    sequence->loopmode = 1;
+    sequence->length = 100;
+    sequence->playbackSpeed = 1;
+    sequence->playbackSpeedType = 1;
+    datafile::RoomEntry r;
+    r.name = "rm_sequences";
+    r.flags = 0x30000;
+    r.sequences = {sequence->index, 999}; // 999 names no sequence
+    m_game.rooms = std::vector<std::optional<datafile::RoomEntry>>{r};
+    m_game.header->roomOrder = {0};
+    ASSERT_TRUE(Start());
+    CLayer* layer = nullptr;
+    for (CLayer* l = Run_Room->m_firstLayer; l != nullptr; l = l->next)
+        if (l->name != nullptr && std::string(l->name) == "Sequence") layer = l;
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->depth, 0);
+    ASSERT_EQ(Run_Room->m_sequenceElements.size(), 1u) << "one element for the sequence that exists";
+    auto* e = static_cast<CLayerSequenceElement*>(Layer_FindElement(Run_Room, Run_Room->m_sequenceElements[0], nullptr));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->seq_id, sequence->index);
+    SequenceInstance* instance = SequenceManager::GetInstance(e->instanceIndex);
+    ASSERT_NE(instance, nullptr) << "the room start made its instance";
+    Frames(3);
+    EXPECT_FLOAT_EQ(instance->headPosition, 3) << "one frame a game frame";
+    EXPECT_TRUE(instance->initialised);
+    SequenceManager::DestroySequence(sequence);
 }
 
 TEST_F(RunningRoom, ManyDeathsInOneFrameDropAndRebuildTheTrees)

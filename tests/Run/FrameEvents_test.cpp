@@ -16,6 +16,12 @@
 #include "Graphics/Graphics_Camera.h"
 #include "Object/JS_Object.h"
 #include "Run/Run_Phases.h"
+#include "Room/Layer.h"
+#include "Run/Run_Command.h"
+#include "Sequence/Sequence_Events.h"
+#include "Sequence/Sequence_KeyframeStore.h"
+#include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_Track.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "ScriptTest.h"
 #include "Support/DS_EventMaps.h"
@@ -123,6 +129,139 @@ TEST_F(FrameEvents, AnimationEndFiresWhenTheImageWrapsEitherWay)
         ASSERT_TRUE(Variable_BuiltIn_Set(instance, Variable_BuiltIn_Find("image_index"), ARRAY_INDEX_NONE, &zero));
         EXPECT_EQ(instance->pendingFrameAdvance, 0) << "setting image_index clears it";
     }
+}
+
+// A sprite whose own sequence plays its frames: four keyframes of one frame each (images 0 to 3)
+// in a looping sequence of length 4.
+Sequence* FourFrameSequence()
+{
+    auto* sequence = new Sequence();
+    sequence->loopmode = 1;
+    sequence->length = 4;
+    auto* track = new SequenceTrack(SEQUENCE_TRACK_SPRITE_FRAMES);
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        SequenceIntPtrMap* channels = SequenceChannels_New();
+        auto* data = new SequenceSpriteFramesKeyframeData();
+        data->channel = 0;
+        data->imageIndex = k;
+        SequenceChannels_Insert(channels, data);
+        track->keyframeStore->AddKeyframe(false, channels, static_cast<float>(k), 1);
+    }
+    sequence->AddTrackAtHead(track);
+    return sequence;
+}
+
+TEST_F(FrameEvents, AFrameSequenceSpritePlaysItsHeadAndEndsTheAnimationOnAWrap)
+{
+    Sprite_Add(Square(4, 1));
+    Sprite_Data(0)->SetFrameSequence(FourFrameSequence());
+    datafile::ObjectEntry o = Object(
+        "o_anim", {{EVENT_CREATE, 0, "create", [](Instance* s, Instance*) { s->image_speed = 0.5f; }},
+                   {EVENT_OTHER, EVENT_OTHER_ANIMATION_END, "animation end"}});
+    o.sprite = 0;
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    Instance* instance = Find(kFirst);
+    Frames(1);
+    EXPECT_FLOAT_EQ(instance->sequenceFrame[0], 0.5f) << "half a frame a frame";
+    EXPECT_FLOAT_EQ(instance->image_index, 0.5f) << "between the images of keyframes 0 and 1";
+    EXPECT_TRUE(TakeLog().empty());
+    instance->image_index = 3; // a script moves the animation: the head goes to keyframe 3
+    Frames(1);
+    EXPECT_FLOAT_EQ(instance->sequenceFrame[0], 3.5f);
+    EXPECT_FLOAT_EQ(instance->sequenceFrame[1], 3) << "the head before this frame's step";
+    EXPECT_FLOAT_EQ(instance->image_index, 3.5f);
+    EXPECT_TRUE(TakeLog().empty());
+    Frames(1);
+    EXPECT_FLOAT_EQ(instance->sequenceFrame[0], 0) << "looped at the length";
+    EXPECT_FLOAT_EQ(instance->image_index, 0);
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"animation end " + std::to_string(kFirst)});
+    Sprite_Data(0)->SetFrameSequence(nullptr);
+}
+
+// A message keyframe at `frame` of the sequence's message-event store.
+void AddMessages(Sequence* sequence, float frame, std::vector<const char*> messages)
+{
+    SequenceIntPtrMap* channels = SequenceChannels_New();
+    auto* data = new SequenceMessageEventKeyframeData();
+    data->channel = 0;
+    data->SetEvents(messages.data(), static_cast<int32_t>(messages.size()));
+    SequenceChannels_Insert(channels, data);
+    sequence->messageEventKeyframes->AddKeyframe(false, channels, frame, 0);
+}
+
+// The text of a key of the event map event_data names, "" when none.
+std::string EventDataText(const char* key)
+{
+    DsMutexScope lock;
+    CDsMap* map = DS_GetMap(g_EventMaps.eventData);
+    if (map == nullptr) return "";
+    const RValue k = Str(key);
+    const DsMapEntry* e = map->Find(&k);
+    if (e == nullptr) return "";
+    return e->value.IsNumber() ? std::to_string(static_cast<int64_t>(RValue_ToReal(&e->value))) : TextOf(e->value);
+}
+
+TEST_F(FrameEvents, CrossedMessageKeyframesAreBroadcastInOrderAcrossAWrap)
+{
+    Sequence* sequence = SequenceManager::CreateSequence();
+    sequence->loopmode = 1;
+    sequence->length = 10;
+    sequence->playbackSpeed = 4;
+    sequence->playbackSpeedType = 1;
+    AddMessages(sequence, 1, {"a", "b", "c"});
+    AddMessages(sequence, 9, {"e"});
+    // The first instance makes another on the first message it hears: that one hears only the later
+    // messages.
+    datafile::ObjectEntry o = Object(
+        "o_listener", {{EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE, "broadcast", [](Instance* self, Instance*) {
+                            Log().push_back(EventDataText("event_type") + " " + EventDataText("element_id") + " " +
+                                            EventDataText("message") + (self->m_id == kFirst ? " first" : " made"));
+                            static bool made = false;
+                            if (self->m_id == kFirst && !made)
+                            {
+                                made = true;
+                                Command_InstanceCreateDepth(0, 0, nullptr, nullptr, 0, 0);
+                            }
+                        }}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    CLayer* layer = Layer_Create(Run_Room, 0, "sequences");
+    auto* element = static_cast<CLayerSequenceElement*>(Layer_NewElement(LAYER_ELEMENT_SEQUENCE));
+    element->seq_id = sequence->index;
+    Layer_AddElement(Run_Room, layer, element, true);
+    const std::string id = std::to_string(element->id);
+    auto line = [&id](const char* message, const char* who) {
+        return std::string("sequence event ") + id + " " + message + " " + who;
+    };
+    // The lines the listener wrote (the fixture also logs each event it runs).
+    auto heard = [this] {
+        std::vector<std::string> lines;
+        for (std::string& l : TakeLog())
+            if (l.rfind("sequence event", 0) == 0) lines.push_back(std::move(l));
+        return lines;
+    };
+
+    Frames(1); // 0 -> 4
+    EXPECT_EQ(heard(), (std::vector<std::string>{line("a", "first"), line("b", "first"), line("b", "made"),
+                                                   line("c", "first"), line("c", "made")}));
+    EXPECT_EQ(g_EventMaps.eventData, -1) << "the map lives only for its message";
+    Frames(1); // 4 -> 8
+    EXPECT_TRUE(heard().empty());
+    Frames(1); // 8 -> 12, wrapped to 2: the end of the sequence first, then its start
+    EXPECT_EQ(heard(), (std::vector<std::string>{line("e", "first"), line("e", "made"), line("a", "first"),
+                                                   line("a", "made"), line("b", "first"), line("b", "made"),
+                                                   line("c", "first"), line("c", "made")}));
+    SequenceInstance* instance = SequenceManager::GetInstance(element->instanceIndex);
+    ASSERT_NE(instance, nullptr);
+    instance->paused = true;
+    Frames(2);
+    EXPECT_TRUE(heard().empty()) << "a paused instance queues nothing";
+    Layer_RemoveElement(Run_Room, element->id, false, false);
+    SequenceManager::DestroySequence(sequence);
 }
 
 TEST_F(FrameEvents, EndOfPathFiresWhenThePathIsDone)

@@ -102,9 +102,8 @@ class SequenceTrackKinds : public ::testing::Test
     {
         std::vector<std::pair<float, float>> out;
         if (row >= track->channelRowCount) return out;
-        for (int32_t i = 0; i < track->channelPointCounts[static_cast<size_t>(row)]; ++i)
-            out.emplace_back(track->channelPoints[static_cast<size_t>(row)][static_cast<size_t>(i)].frame,
-                             track->channelPoints[static_cast<size_t>(row)][static_cast<size_t>(i)].value);
+        const SequenceChannelPoint* p = track->RowPoints(row);
+        for (int32_t i = 0; i < track->RowPointCount(row); ++i) out.emplace_back(p[i].frame, p[i].value);
         return out;
     }
 

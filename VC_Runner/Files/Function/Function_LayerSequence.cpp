@@ -13,6 +13,7 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room.h"
 #include "Room/Room_Main.h"
+#include "Sequence/Sequence_Events.h"
 #include "Sequence/Sequence_Manager.h"
 #include "Sequence/Sequence_Track.h"
 #include "Font/Font_Main.h"

@@ -19,6 +19,7 @@
 #include "Run/Run_Command.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Game.h"
+#include "Sequence/Sequence_Events.h"
 #include "Sequence/Sequence_Manager.h"
 #include "Sequence/Sequence_Track.h"
 
@@ -534,6 +535,8 @@ void Layer_TeardownElement(CRoom* room, CLayerElement* element)
                     break;
                 }
             auto* e = static_cast<CLayerSequenceElement*>(element);
+            SequenceInstance_PerformEvent(nullptr, SequenceManager::GetInstance(e->instanceIndex),
+                                          SEQUENCE_EVENT_CLEAN_UP);
             SequenceManager::DestroyInstance(e->instanceIndex);
             e->instanceIndex = -1;
             break;

@@ -274,7 +274,7 @@ bool CRoom::LoadFromData(const DataChunk& chunk, int32_t index, uint32_t entry)
         {
             DataList sequences;
             if (!ReadEntryList(file, entry + 92, &sequences)) return false;
-            Sequence_AddRoomSequences(this, sequences);
+            Sequence_CreateRoomElements(this, sequences);
         }
     }
 

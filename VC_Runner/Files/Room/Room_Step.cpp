@@ -7,6 +7,7 @@
 #include "Instance/Instance.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
+#include "Sequence/Sequence_Playback.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/Support_FrameRate.h"
 
@@ -48,6 +49,16 @@ void StepBackground(CBackgroundBlock* b, double fps)
 void StepSpriteElement(CLayerSpriteElement* e, double fps)
 {
     const CSprite* sprite = Sprite_Data(e->sprite_index);
+    // A sprite whose own sequence plays its frames: the element's head moves through that sequence
+    // and the image is the frames track's at the head; it is not wrapped as a frame count.
+    if (sprite != nullptr && Sequence_SpriteFramesTrack(sprite->frameSequence) != nullptr)
+    {
+        const double per = sprite->playbackSpeedType == 1 ? 1.0 : fps;
+        const float step = per != 0 ? static_cast<float>(sprite->playbackSpeed / per * e->image_speed) : 0.0f;
+        Sequence_AdvanceSpriteFrames(sprite->frameSequence, step, &e->headPosition, &e->headDirection,
+                                     &e->image_index);
+        return;
+    }
     if (sprite == nullptr || fps == 0) return;
     const double per = sprite->playbackSpeedType == 1 ? 1.0 : fps;
     e->image_index += static_cast<float>(sprite->playbackSpeed / per * e->image_speed);

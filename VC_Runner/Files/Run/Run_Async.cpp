@@ -20,6 +20,7 @@
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
 #include "Instance/Instance.h"
+#include "Sequence/Sequence_Events.h"
 #include "Sequence/Sequence_Manager.h"
 #include "Support/DS_EventMaps.h"
 

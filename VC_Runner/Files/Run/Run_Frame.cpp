@@ -39,7 +39,9 @@
 #include "Run/Run_TimeSource.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
+#include "Sequence/Sequence_Events.h"
 #include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_Playback.h"
 #include "Sound/Audio_Interface.h"
 #include "Support/Support_FrameRate.h"
 #include "Support/Support_Timing.h"
@@ -267,6 +269,7 @@ void Run_Update()
     HandleStep(EVENT_STEP_NORMAL);
     if (PhaseEndsStep()) return;
     Sequence_DispatchSpriteMessageEvents();
+    Sequence_ClearSpriteMessageEvents();
     const bool physicsMoved = HandleInstanceMovement(anyPath);
     if (PhaseEndsStep()) return;
     HandleOther();

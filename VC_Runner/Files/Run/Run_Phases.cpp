@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Code/Code_Value.h"
 #include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Instance/Instance.h"
@@ -14,6 +15,8 @@
 #include "Room/Room.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
+#include "Sequence/Sequence_Playback.h"
+#include "Sequence/Sequence_Track.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/Support_FrameRate.h"
 #include "TimeLine/TimeLine.h"
@@ -162,6 +165,27 @@ void Run_AnimateInstance(Instance* instance)
     if (sprite == nullptr)
     {
         instance->image_index += instance->image_speed;
+        return;
+    }
+    // A sprite whose own sequence plays its frames: the instance's head moves through that sequence
+    // (first to the frame a script set, when the image differs from the one at the head) and the
+    // image is the frames track's at the head; a wrap of the head ends the animation.
+    SequenceTrack* framesTrack = Sequence_SpriteFramesTrack(sprite->frameSequence);
+    if (framesTrack != nullptr && SequenceTrack::GetKeyframeCount(framesTrack) > 0)
+    {
+        float& head = instance->sequenceFrame[0];
+        const float shown = SequenceTrack::GetSpriteImageAt(framesTrack, head);
+        if (std::fabs(static_cast<double>(instance->image_index) - static_cast<double>(shown)) > g_MathEpsilon)
+        {
+            const float at = SequenceTrack::GetFrameTime(framesTrack, instance->image_index);
+            if (at >= 0) head = at;
+        }
+        const double per = sprite->playbackSpeedType == 1 ? 1.0 : g_FrameRate.Get();
+        const float step = per != 0 ? static_cast<float>(instance->image_speed * sprite->playbackSpeed / per) : 0.0f;
+        instance->sequenceFrame[1] = head;
+        if (Sequence_AdvanceSpriteFrames(sprite->frameSequence, step, &head, &instance->sequenceFrame[2],
+                                         &instance->image_index))
+            PerformEventOnInstance(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
         return;
     }
     if (sprite->playbackSpeedType == 1)

@@ -7,8 +7,10 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/GC_Bookkeeping.h"
+#include "Room/Layer.h"
 #include "Runner/Runner_Container.h"
 #include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Track.h"
 
 int32_t g_SequenceChangeCounter = 1;
@@ -109,6 +111,26 @@ SequenceInstance::SequenceInstance(int32_t instanceId) : id(instanceId)
     m_objectKind = OBJECT_KIND_SEQUENCE_INSTANCE;
 }
 
+SequenceInstance::~SequenceInstance()
+{
+    if (!g_GCEnabled)
+        for (SequenceEvalNode* node = activeTracks; node != nullptr;)
+        {
+            SequenceEvalNode* following = node->next;
+            QFLObject::Free(node, false);
+            node = following;
+        }
+    activeTracks = nullptr;
+}
+
+bool SequenceInstance::Mark(uint32_t* bitmap, int32_t bits)
+{
+    if (!QFLObject::Mark(bitmap, bits)) return false;
+    if (Sequence* playing = SequenceManager::GetSequence(sequence)) GC_MarkDirty(playing, 0);
+    if (activeTracks != nullptr) GC_MarkDirty(activeTracks, 0);
+    return true;
+}
+
 void SequenceInstance::Pause()
 {
     paused = true;
@@ -174,8 +196,13 @@ SequenceTrack* SequenceManager::FindTrack(int32_t id)
 SequenceInstance* SequenceManager::CreateInstance()
 {
     auto& table = g_sequenceTables.instances;
-    auto* instance = new SequenceInstance(static_cast<int32_t>(table.size()));
-    table.push_back(instance);
+    size_t slot = 0;
+    while (slot < table.size() && table[slot] != nullptr) ++slot;
+    auto* instance = new SequenceInstance(static_cast<int32_t>(slot));
+    if (slot == table.size())
+        table.push_back(instance);
+    else
+        table[slot] = instance;
     SequenceEnterTable(instance);
     return instance;
 }
@@ -242,38 +269,21 @@ void Sequence_ListIndices(std::vector<int32_t>* out)
     g_sequenceTables.sequences.ListIndices(out);
 }
 
-void SequenceInstance_PerformEvent(SequenceManager*, SequenceInstance* instance, int32_t kind)
-{
-    if (instance == nullptr || kind < 0 || kind >= SEQUENCE_EVENT_KIND_COUNT) return;
-    if (kind == SEQUENCE_EVENT_DESTROY)
-    {
-        if (instance->destroyEventRun) return;
-        instance->destroyEventRun = true;
-    }
-    const Sequence* sequence = SequenceManager::GetSequence(instance->sequence);
-    if (sequence == nullptr || sequence->eventScripts[kind] < 0) return;
-    RValue result;
-    Script_Perform(sequence->eventScripts[kind], instance, instance, 0, &result, nullptr);
-}
-
 // ---- Rooms ---------------------------------------------------------------------------------------
 
-void Sequence_AddRoomSequences(CRoom*, const DataList&)
+void Sequence_CreateRoomElements(CRoom* room, const DataList& sequences)
 {
-    // Rooms list the sequences they play; the sequence chunk is not read by this build, so none of
-    // their indices names a sequence asset.
+    if (room == nullptr || sequences.count == 0) return;
+    // Layer_Create takes the next run-time layer id, which keeps the counter at or above it.
+    CLayer* layer = Layer_Create(room, 0, "Sequence");
+    for (uint32_t i = 0; i < sequences.count; ++i)
+    {
+        const int32_t index = static_cast<int32_t>(sequences.At(i));
+        if (SequenceManager::GetSequence(index) == nullptr) continue;
+        auto* e = static_cast<CLayerSequenceElement*>(Layer_NewElement(LAYER_ELEMENT_SEQUENCE));
+        e->seq_id = index;
+        e->instanceIndex = -1;
+        Layer_AddElement(room, layer, e, false);
+    }
 }
 
-void Sequence_CallRoomHooks(CRoom* room, int32_t type, int32_t subtype)
-{
-    (void)room;
-    (void)type;
-    (void)subtype;
-}
-
-void Sequence_UpdateRoom(CRoom* room)
-{
-    (void)room;
-}
-
-void Sequence_DispatchSpriteMessageEvents() {}

@@ -161,18 +161,22 @@ class SequenceTrack;
 // The next track id; ids only grow.
 extern int32_t g_NextSequenceTrackId;
 
-// Sequence event kinds of SequenceInstance_PerformEvent.
-constexpr int32_t SEQUENCE_EVENT_CREATE = 0;
-constexpr int32_t SEQUENCE_EVENT_DESTROY = 1;
-constexpr int32_t SEQUENCE_EVENT_KIND_COUNT = 2;
 
 // ---- Instances -----------------------------------------------------------------------------------
 
 // A running sequence instance (object kind 9).
+class SequenceEvalNode;
+
 class SequenceInstance : public SequenceBaseObject
 {
   public:
     explicit SequenceInstance(int32_t id);
+    // With the collector off, deletes the top-level evaluation nodes (each deletes its subtree).
+    ~SequenceInstance() override;
+    SequenceInstance(const SequenceInstance&) = delete;
+    SequenceInstance& operator=(const SequenceInstance&) = delete;
+    // The playing sequence and the first evaluation node are reachable through the instance.
+    bool Mark(uint32_t* bitmap, int32_t bits) override;
 
     // Sets `paused` when it is clear; clears it when set. Audio tracks are not part of this build,
     // so no sound is paused or resumed with it.
@@ -185,8 +189,17 @@ class SequenceInstance : public SequenceBaseObject
     float lastHeadPosition = 0; // the position at the last evaluation
     float headDirection = 1;    // 1 or -1
     float speedScale = 1;
+    float volume = 1;
     bool paused = false;
     bool finished = false;
+    // The first evaluation has run (the instance-track and audio set-up point).
+    bool initialised = false;
+    // The last advance wrapped or hit an end.
+    bool wrappedThisFrame = false;
+    int32_t elementID = -1;
+    // The first top-level evaluation node; each node's `next` continues the list and its own
+    // `activeTracks` heads its children. Owned.
+    SequenceEvalNode* activeTracks = nullptr;
     // Set as the destroy event starts: an event that destroys its own element again does not run
     // the event a second time.
     bool destroyEventRun = false;
@@ -216,7 +229,8 @@ class SequenceManager
     // The track with that id, or null.
     static SequenceTrack* FindTrack(int32_t id);
 
-    // A new running instance with the next instance id, or null when none can be made.
+    // A new running instance in the first free slot of the instance table (its id), or null when
+    // none can be made.
     static SequenceInstance* CreateInstance();
     // The running instance with that id, or null.
     static SequenceInstance* GetInstance(int32_t id);
@@ -238,10 +252,6 @@ int32_t Sequence_FindIndex(const char* name);
 // Appends the slot of every live sequence, in slot order.
 void Sequence_ListIndices(std::vector<int32_t>* out);
 
-// Runs the instance's event of that kind (SEQUENCE_EVENT_CREATE, SEQUENCE_EVENT_DESTROY): the
-// script its sequence names for it, with the instance as self and other. Nothing for a null
-// instance, a missing sequence or no script; the destroy event runs at most once per instance.
-void SequenceInstance_PerformEvent(SequenceManager* manager, SequenceInstance* instance, int32_t kind);
 inline void SequenceInstance_Pause(SequenceInstance* instance)
 {
     if (instance != nullptr && !instance->paused) instance->Pause();
@@ -251,14 +261,8 @@ inline void SequenceInstance_Resume(SequenceInstance* instance)
     if (instance != nullptr && instance->paused) instance->Play();
 }
 
-// A room's sequence list (sequence indices): a "Sequence" layer at depth 0 with one sequence element
-// for each index that names an existing sequence; with none existing, nothing is added.
-void Sequence_AddRoomSequences(CRoom* room, const DataList& sequences);
+// A room's sequence list (sequence indices), at room load: a "Sequence" layer at depth 0 (for a
+// list that is not empty) with one sequence element, at (0, 0) and without an instance yet, for
+// each index that names an existing sequence; the room start makes the instances.
+void Sequence_CreateRoomElements(CRoom* room, const DataList& sequences);
 
-// The room's running sequences receive event (type, subtype): the three steps and the
-// asynchronous events.
-void Sequence_CallRoomHooks(CRoom* room, int32_t type, int32_t subtype);
-// The room's running sequences advance by one frame.
-void Sequence_UpdateRoom(CRoom* room);
-// The broadcast messages that sequences raised in this frame are delivered; the queue empties.
-void Sequence_DispatchSpriteMessageEvents();

@@ -337,6 +337,10 @@ class SequenceTrack : public SequenceBaseObject
                                      float length);
     // The image index a sprite-frames track gives at a position; -1 when no keyframe covers it.
     static float GetSpriteImageAt(SequenceTrack* track, float position);
+    // The head position of frame `imageIndex` of a sprite-frames track: the index is wrapped into
+    // the keyframe count, keyframe k is its integer part, and the head is k's frame plus the
+    // fractional part times k's length; -1 for a track without keyframes or a non-finite index.
+    static float GetFrameTime(SequenceTrack* track, float imageIndex);
 
     int32_t id = -1;
     int32_t type = 0;
@@ -425,7 +429,4 @@ class Sequence : public SequenceBaseObject
     int32_t eventFunctionCount = 0;
     // Event index (0 to 6) to the id of a script function.
     HashMap<uint32_t, int32_t> eventFunctions{8};
-    // The script id (100000 + script index, or a built-in) each event kind of
-    // SequenceInstance_PerformEvent runs; -1 for none.
-    int32_t eventScripts[SEQUENCE_EVENT_KIND_COUNT] = {-1, -1};
 };

@@ -11,6 +11,7 @@
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_KeyframeStore.h"
 #include "Sound/Audio_Bus.h"
+#include "Sprite/Sprite_Main.h"
 
 namespace
 {
@@ -178,17 +179,43 @@ void SequenceValueTrack::GrowRows(int32_t row)
 {
     if (row < channelRowCount) return;
     channelRowCount = row + 1;
-    channelPointCounts.resize(static_cast<size_t>(channelRowCount), -1);
-    channelPoints.resize(static_cast<size_t>(channelRowCount));
+    channelRows.Grow(static_cast<size_t>(channelRowCount));
+}
+
+void SequenceValueTrack::StartRow(int32_t row)
+{
+    // Rows rebuilt one at a time leave their old runs behind; pack the live runs once the gaps
+    // outweigh them.
+    size_t live = 0;
+    for (int32_t i = 0; i < channelRowCount; ++i)
+        if (channelRows[static_cast<size_t>(i)].count > 0) live += static_cast<size_t>(channelRows[static_cast<size_t>(i)].count);
+    if (channelPoints.size() > 2 * live + 256)
+    {
+        std::vector<SequenceChannelPoint> packed;
+        packed.reserve(live);
+        for (int32_t i = 0; i < channelRowCount; ++i)
+        {
+            ChannelRow& r = channelRows[static_cast<size_t>(i)];
+            if (i == row || r.count <= 0) continue;
+            const auto first = channelPoints.begin() + r.start;
+            r.start = static_cast<int32_t>(packed.size());
+            packed.insert(packed.end(), first, first + r.count);
+        }
+        channelPoints.swap(packed);
+    }
+    ChannelRow& r = channelRows[static_cast<size_t>(row)];
+    r.count = 0;
+    r.start = static_cast<int32_t>(channelPoints.size());
+    r.ordered = 1;
 }
 
 void SequenceValueTrack::AppendPoint(int32_t row, float frame, float value)
 {
-    std::vector<SequenceChannelPoint>& points = channelPoints[static_cast<size_t>(row)];
-    int32_t& count = channelPointCounts[static_cast<size_t>(row)];
-    if (static_cast<size_t>(count) >= points.size()) points.resize(points.empty() ? 1 : points.size() * 2);
-    points[static_cast<size_t>(count)] = {frame, value};
-    ++count;
+    // The row being built is always the last run of `channelPoints`.
+    ChannelRow& r = channelRows[static_cast<size_t>(row)];
+    if (r.count > 0 && frame < channelPoints.back().frame) r.ordered = 0;
+    channelPoints.push_back({frame, value});
+    ++r.count;
 }
 
 SequenceCurveKeyframeData* SequenceValueTrack::RowData(const SequenceKeyframe* k, int32_t row,
@@ -228,7 +255,7 @@ void SequenceValueTrack::BuildRow(int32_t row, float length, bool colour)
 {
     ++g_valueTrackRebuilds;
     GrowRows(row);
-    channelPointCounts[static_cast<size_t>(row)] = 0;
+    StartRow(row);
     const float end = length + 1.0f;
     if (keyframeStore == nullptr) return;
     const std::vector<SequenceKeyframe*>& keys = keyframeStore->keyframes;
@@ -295,36 +322,71 @@ void SequenceValueTrack::BuildChannel(int32_t row, float length)
     BuildRow(row, length, false);
 }
 
-bool SequenceValueTrack::EvaluateChannel(int32_t row, float* out, float head, float length)
+inline bool SequenceValueTrack::RowReadyWithoutLooking(int32_t row) const
 {
-    if (out == nullptr || row < 0) return false;
-    bool current = false;
+    return row >= 0 && row < channelRowCount && channelRows[static_cast<size_t>(row)].count > 0 &&
+           checkStamp >= g_SequenceChangeCounter;
+}
+
+inline bool SequenceValueTrack::CanEvaluate(int32_t row) const
+{
+    if (keyframeStore == nullptr || !IsEnabled()) return false;
+    return RowReadyWithoutLooking(row) || keyframeStore->GetCount() != 0;
+}
+
+void SequenceValueTrack::RefreshRows(int32_t row, float length)
+{
     if (row < channelRowCount)
     {
-        const int32_t count = channelPointCounts[static_cast<size_t>(row)];
+        const int32_t count = channelRows[static_cast<size_t>(row)].count;
         if (count != 0 && count != -1)
         {
             const int32_t now = g_SequenceChangeCounter;
-            if (checkStamp >= now)
-                current = true;
-            else if (!KeyframesChangedSince(changeStamp))
+            if (checkStamp >= now) return;
+            if (!KeyframesChangedSince(changeStamp))
             {
-                current = true;
                 checkStamp = now;
+                return;
             }
         }
     }
-    if (!current)
+    // Every built row is built again, so the runs are laid out afresh.
+    channelPoints.clear();
+    for (int32_t i = 0; i < channelRowCount; ++i)
+        if (channelRows[static_cast<size_t>(i)].count > 0) channelRows[static_cast<size_t>(i)].count = 0;
+    const int32_t rows = std::max(channelRowCount, row + 1);
+    for (int32_t i = 0; i < rows; ++i)
+        if (i >= channelRowCount || channelRows[static_cast<size_t>(i)].count != -1 || i == row) BuildChannel(i, length);
+    changeStamp = std::max(changeStamp, KeyframesChangeStamp());
+}
+
+inline int32_t SequenceValueTrack::FindPointAtOrBefore(int32_t row, const SequenceChannelPoint* p, int32_t n,
+                                                       float head)
+{
+    const int32_t h = searchHint;
+    if (channelRows[static_cast<size_t>(row)].ordered != 0 && h < n && p[h].frame <= head &&
+        (h == n - 1 || p[h + 1].frame > head))
+        return h;
+    int32_t lo = 0, hi = n, mid = n / 2;
+    while (mid != lo)
     {
-        const int32_t rows = std::max(channelRowCount, row + 1);
-        for (int32_t i = 0; i < rows; ++i)
-            if (i >= channelRowCount || channelPointCounts[static_cast<size_t>(i)] != -1 || i == row)
-                BuildChannel(i, length);
-        changeStamp = std::max(changeStamp, KeyframesChangeStamp());
+        if (p[mid].frame > head)
+            hi = mid;
+        else
+            lo = mid;
+        mid = (lo + hi) / 2;
     }
-    const int32_t n = channelPointCounts[static_cast<size_t>(row)];
+    searchHint = lo;
+    return lo;
+}
+
+bool SequenceValueTrack::EvaluateChannel(int32_t row, float* out, float head, float length)
+{
+    if (out == nullptr || row < 0) return false;
+    if (!RowReadyWithoutLooking(row)) RefreshRows(row, length);
+    const int32_t n = channelRows[static_cast<size_t>(row)].count;
     if (n <= 0) return false;
-    const SequenceChannelPoint* p = channelPoints[static_cast<size_t>(row)].data();
+    const SequenceChannelPoint* p = RowPoints(row);
     float value;
     if (head < p[0].frame)
         value = p[0].value;
@@ -332,15 +394,7 @@ bool SequenceValueTrack::EvaluateChannel(int32_t row, float* out, float head, fl
         value = p[n - 1].value;
     else
     {
-        int32_t lo = 0, hi = n, mid = n / 2;
-        while (mid != lo)
-        {
-            if (p[mid].frame > head)
-                hi = mid;
-            else
-                lo = mid;
-            mid = (lo + hi) / 2;
-        }
+        const int32_t lo = FindPointAtOrBefore(row, p, n, head);
         if (interpolation == 0 || lo == n - 1)
             value = p[lo].value;
         else
@@ -357,7 +411,7 @@ bool SequenceValueTrack::EvaluateChannel(int32_t row, float* out, float head, fl
 
 bool SequenceValueTrack::Evaluate(int32_t row, void* out, float head, float length)
 {
-    if (!IsEnabled() || keyframeStore == nullptr || keyframeStore->GetCount() == 0) return false;
+    if (!CanEvaluate(row)) return false;
     float value = 0;
     if (out == nullptr || !EvaluateChannel(row, &value, head, length)) return false;
     std::memcpy(out, &value, sizeof value);
@@ -368,14 +422,14 @@ bool SequenceValueTrack::IntegrateChannel(int32_t row, float* out, float from, f
 {
     if (out == nullptr || !IsEnabled() || keyframeStore == nullptr || keyframeStore->GetCount() == 0) return false;
     if (row < 0 || row >= channelRowCount) return false;
-    const int32_t n = channelPointCounts[static_cast<size_t>(row)];
+    const int32_t n = channelRows[static_cast<size_t>(row)].count;
     if (n <= 0) return false;
     if (!(from < to))
     {
         *out = 0;
         return true;
     }
-    const SequenceChannelPoint* p = channelPoints[static_cast<size_t>(row)].data();
+    const SequenceChannelPoint* p = RowPoints(row);
     if (n == 1)
     {
         *out = std::max((to - from) * p[0].value, 0.0f);
@@ -436,10 +490,10 @@ void SequenceColourTrack::BuildChannel(int32_t row, float length)
 
 bool SequenceColourTrack::Evaluate(int32_t, void* out, float head, float length)
 {
-    if (out == nullptr || !IsEnabled() || keyframeStore == nullptr || keyframeStore->GetCount() == 0) return false;
+    if (out == nullptr || !CanEvaluate(0)) return false;
     float channels[4] = {1, 1, 1, 1};
     for (int32_t row = 0; row < 4; ++row)
-        if (!EvaluateChannel(row, &channels[row], head, length)) return false;
+        if (!SequenceValueTrack::EvaluateChannel(row, &channels[row], head, length)) return false;
     const uint32_t a = UnitToColourByte(channels[0]);
     const uint32_t r = UnitToColourByte(channels[1]);
     const uint32_t g = UnitToColourByte(channels[2]);
@@ -480,27 +534,18 @@ bool SequenceAudioEffectTrack::EvaluateChannel(int32_t row, float* out, float he
     else if (effect != nullptr && row < effect->GetParamCount())
         info = effect->GetParamInfo() + row;
     if (info == nullptr) return false;
-    // Bring the row up to date and read it through the common path, which also fails on no points.
-    float common = 0;
-    if (!SequenceValueTrack::EvaluateChannel(row, &common, head, length)) return false;
-    const int32_t n = channelPointCounts[static_cast<size_t>(row)];
-    const SequenceChannelPoint* p = channelPoints[static_cast<size_t>(row)].data();
+    if (!RowReadyWithoutLooking(row)) RefreshRows(row, length);
+    const int32_t n = channelRows[static_cast<size_t>(row)].count;
+    if (n <= 0) return false;
+    const SequenceChannelPoint* p = RowPoints(row);
     const float fallback = static_cast<float>(info->defaultValue);
     float value;
     if (head > p[n - 1].frame)
         value = p[n - 1].value;
     else
     {
-        int32_t lo = 0, hi = n, mid = n / 2;
-        while (mid != lo)
-        {
-            if (p[mid].frame > head)
-                hi = mid;
-            else
-                lo = mid;
-            mid = (lo + hi) / 2;
-        }
         const bool before = head < p[0].frame;
+        const int32_t lo = before ? 0 : FindPointAtOrBefore(row, p, n, head);
         if (interpolation == 0 || lo == n - 1)
             value = before ? fallback : p[lo].value;
         else
@@ -535,6 +580,18 @@ SequenceValueTrack* SequenceValueTrack_Of(SequenceTrack* track)
 }
 
 // ---- Sprite frames ----------------------------------------------------------------------------------
+
+float SequenceTrack::GetFrameTime(SequenceTrack* track, float imageIndex)
+{
+    SequenceKeyframeStore* store = GetKeyframeStore(track);
+    const int32_t keys = store != nullptr ? store->GetCount() : 0;
+    if (keys <= 0 || !std::isfinite(imageIndex)) return -1;
+    const float index = WrapFloat(imageIndex, static_cast<float>(keys));
+    const int32_t k = std::min(static_cast<int32_t>(index), keys - 1);
+    const SequenceKeyframe* key = store->keyframes[static_cast<size_t>(k)];
+    if (key == nullptr) return -1;
+    return key->frame + (index - static_cast<float>(k)) * key->length;
+}
 
 float SequenceTrack::GetSpriteImageAt(SequenceTrack* track, float position)
 {

@@ -92,20 +92,74 @@ class SequenceValueTrack : public SequenceTrack
     static int64_t RebuildCount();
     SequenceValueTrack* AsValueTrack() override { return this; }
 
+    // The points of row `row` (RowPointCount of them; -1 for a row never built).
+    const SequenceChannelPoint* RowPoints(int32_t row) const
+    {
+        return channelPoints.data() + channelRows[static_cast<size_t>(row)].start;
+    }
+    int32_t RowPointCount(int32_t row) const
+    {
+        return row >= 0 && row < channelRowCount ? channelRows[static_cast<size_t>(row)].count : -1;
+    }
+
     int32_t interpolation = 0;
     int32_t channelRowCount = 0;
-    std::vector<int32_t> channelPointCounts;
-    std::vector<std::vector<SequenceChannelPoint>> channelPoints;
+    // One row: its point count (-1 for a row never built), where its points start in
+    // `channelPoints`, and whether their frames never decrease (the search may then start from a
+    // hint).
+    struct ChannelRow
+    {
+        int32_t count = -1;
+        int32_t start = 0;
+        uint8_t ordered = 1;
+    };
+    // The rows, the first four kept inside the track (a value track rarely needs more).
+    class ChannelRowList
+    {
+      public:
+        ChannelRow& operator[](size_t i) { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+        const ChannelRow& operator[](size_t i) const { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+        // Grows to `n` rows; new rows are never built.
+        void Grow(size_t n)
+        {
+            if (n > kInline) m_more.resize(n - kInline);
+        }
+
+      private:
+        static constexpr size_t kInline = 4;
+        ChannelRow m_inline[kInline];
+        std::vector<ChannelRow> m_more;
+    };
+    // The points of every row, each row's points in one run; a rebuild of all rows lays them out
+    // again without gaps. (Kept before the rows: a read then touches few lines of the track.)
+    std::vector<SequenceChannelPoint> channelPoints;
+    ChannelRowList channelRows;
 
   protected:
     explicit SequenceValueTrack(int32_t trackType);
     void AppendPoint(int32_t row, float frame, float value);
     void GrowRows(int32_t row);
+    // Empties the row and starts its run at the end of `channelPoints`.
+    void StartRow(int32_t row);
     // The row's data of keyframe `k` (its own channel, or the first occupied one under the fallback
     // rule of the kind), null when none is usable.
     SequenceCurveKeyframeData* RowData(const SequenceKeyframe* k, int32_t row, bool constantFallback) const;
     // The common build, with the colour kind's differences selected by `colour`.
     void BuildRow(int32_t row, float length, bool colour);
+    // True when the row has points and the track has already looked at its stamps since the
+    // change counter last moved (its store then cannot have emptied since the row was built).
+    bool RowReadyWithoutLooking(int32_t row) const;
+    // False when the track cannot give a value for the row: disabled, or a missing or empty store.
+    bool CanEvaluate(int32_t row) const;
+    // Brings the cached rows up to date for a read of `row` (the rebuild rule of the cache).
+    void RefreshRows(int32_t row, float length);
+    // The last point of the row (n points, the first at or below `head`) whose frame is not above
+    // `head`, by the binary search; an ordered row first tries the point the track's last search
+    // found, since the rows of one track and nearby heads mostly share it.
+    int32_t FindPointAtOrBefore(int32_t row, const SequenceChannelPoint* p, int32_t n, float head);
+
+  private:
+    int32_t searchHint = 0;
 };
 
 class SequenceRealTrack : public SequenceValueTrack
