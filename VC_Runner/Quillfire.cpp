@@ -101,6 +101,7 @@
 #include "Graphics/Graphics_Text.h"
 #include "Tags/TagManager.h"
 #include "Sprite/Sprite_Main.h"
+#include "multiplayer/Rollback_Manager.h"
 
 namespace
 {
@@ -179,6 +180,7 @@ bool Quillfire_Setup()
         Variable_BuiltIn_Init();
         Variable_BuiltIn_InitOS();
         Run_InitState();
+        Rollback_StaticInit();
         Code_Init();
         GR_View_Init();
         GR_Surface_InstallBufferAccess();

@@ -23,6 +23,7 @@
 #include "multiplayer/Rollback_Callbacks.h"
 #include "multiplayer/Rollback_Events.h"
 #include "multiplayer/Rollback_Input.h"
+#include "multiplayer/Rollback_Prefs.h"
 #include "multiplayer/Rollback_State.h"
 #include "multiplayer/lib/rollback_session.h"
 #include "multiplayer/rollback_deserialize.h"
@@ -291,8 +292,10 @@ void Rollback_CreatePlayerObject(CLayer* layer, int32_t playerId)
     instance->SetMemberReal("player_avatar_sprite", entry.avatarSprite, 0);
     instance->SetMemberString("player_type", entry.remote ? "Guest" : "User", 0);
     instance->SetMemberString("player_user_id", entry.userId.c_str(), 0);
-    // The decoded preferences join with the preferences built-ins; until then no player has any.
+    // Preferences came through the session (event 1014): read without methods and pointers.
     RValue prefs;
+    const auto own = state.preferences.find(playerId);
+    if (own != state.preferences.end()) Rollback_DecodePrefs(own->second, &prefs, true);
     instance->SetMemberValue("player_prefs", &prefs, 0);
 
     PerformEventOnInstance(instance, instance, kManagerEventPreCreate, 0);
