@@ -597,7 +597,8 @@ int32_t Sprite_SetPlaceholderImage(int32_t index)
     constexpr int32_t kSize = 64;
     constexpr int32_t kSurfaceRgba8 = 6;
     CSprite* sprite = Sprite_Data(index);
-    if (sprite == nullptr) return -1;
+    // Without a graphics device (a headless run) no surface can be made the target.
+    if (sprite == nullptr || !GR_IsDeviceReady()) return -1;
     const int32_t surface = GR_Surface_Create(kSize, kSize, -1, kSurfaceRgba8);
     if (surface < 0) return -1;
     if (!GR_Surface_SetTarget(0, surface, -1))
