@@ -101,6 +101,7 @@
 #include "Graphics/Graphics_Text.h"
 #include "Tags/TagManager.h"
 #include "Sprite/Sprite_Main.h"
+#include "Function/Function_Rollback.h"
 #include "multiplayer/Rollback_Manager.h"
 
 namespace
@@ -179,6 +180,8 @@ bool Quillfire_Setup()
         std::setlocale(LC_TIME, "");
         Variable_BuiltIn_Init();
         Variable_BuiltIn_InitOS();
+        // The rollback variables follow the OS ones.
+        Rollback_RegisterVariables();
         Run_InitState();
         Rollback_StaticInit();
         Code_Init();

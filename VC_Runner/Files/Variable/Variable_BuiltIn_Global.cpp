@@ -13,7 +13,6 @@
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_String.h"
-#include "Function/Function_Rollback.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_Exec.h"
 #include "Function/Function_Date.h"
@@ -721,5 +720,4 @@ void Variable_BuiltIn_InitGlobal()
     Variable_BuiltIn_EndInstance();
     for (const globalvar::GlobalVariableRow& row : globalvar::kGlobalVariables)
         Variable_BuiltIn_Add(row.name, row.getter, row.setter, row.setter != nullptr);
-    Rollback_RegisterVariables();
 }
