@@ -314,6 +314,24 @@ TEST_F(RollbackBuiltins, JoinIsRefusedAndAGameCanStillBeMade)
     EXPECT_NE(Rollback_State().session.get(), first);
 }
 
+TEST_F(RollbackBuiltins, ChatReachesTheScriptsThroughTheSession)
+{
+    ASSERT_TRUE(StartGame());
+    Call("rollback_chat", {Str("nobody hears")});
+    EXPECT_EQ(Rollback_State().eventId, 0u) << "no holder: nothing is sent";
+    Call("rollback_create_game", {R(1), qfl::Bool(false)});
+    ConsoleCapture console;
+    EXPECT_EQ(ErrorOfCall("rollback_chat", {Str("hi")}), "");
+    EXPECT_TRUE(console.Contains("Received chat message from player 0 to everyone: \"hi\".\n")) << console.Output();
+    EXPECT_EQ(Rollback_State().eventId, 1013u);
+    const RValue param = Variable("rollback_event_param");
+    ASSERT_EQ(param.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Text(*param.pObj->FindMember("message")), "hi");
+    EXPECT_EQ(ErrorOfCall("rollback_chat", {Str("you"), R(0)}), "");
+    EXPECT_EQ(param.pObj->FindMember("to") != nullptr, true);
+    EXPECT_EQ(Variable("rollback_event_param").pObj->FindMember("to")->val, 0) << "the recipient";
+}
+
 TEST_F(RollbackBuiltins, RegistrationOrderAndCounts)
 {
     const std::vector<std::pair<const char*, int32_t>> expected = {
