@@ -106,6 +106,8 @@
 #include "Graphics/Graphics_Text.h"
 #include "Tags/TagManager.h"
 #include "Sprite/Sprite_Main.h"
+#include "Function/Function_Rollback.h"
+#include "multiplayer/Rollback_Manager.h"
 
 namespace
 {
@@ -183,7 +185,10 @@ bool Quillfire_Setup()
         std::setlocale(LC_TIME, "");
         Variable_BuiltIn_Init();
         Variable_BuiltIn_InitOS();
+        // The rollback variables follow the OS ones.
+        Rollback_RegisterVariables();
         Run_InitState();
+        Rollback_StaticInit();
         Code_Init();
         GR_View_Init();
         GR_Surface_InstallBufferAccess();

@@ -20,6 +20,7 @@
 #include "Collision/Collision_Tree.h"
 #include "multiplayer/Rollback_Input.h"
 #include "multiplayer/Rollback_Manager.h"
+#include "multiplayer/Rollback_Prefs.h"
 #include "multiplayer/Rollback_State.h"
 #include "multiplayer/lib/rollback_session.h"
 #include "multiplayer/rollback_deserialize.h"
@@ -239,9 +240,9 @@ int32_t Rollback_OnSessionEvent(const RollbackEvent* event)
         record.set = 1;
         std::memcpy(record.bytes, event->preferences.bytes, static_cast<size_t>(record.length));
         state.preferences[who] = record;
-        // The decoded value joins with the preferences built-ins.
-        RValue undefined;
-        members->SetMemberValue("preferences", &undefined, 0);
+        RValue decoded;
+        Rollback_DecodePrefs(record, &decoded, true);
+        members->SetMemberValue("preferences", &decoded, 0);
         members->SetMemberReal("player_id", who, 0);
         break;
     }

@@ -23,6 +23,7 @@
 #include "multiplayer/Rollback_Callbacks.h"
 #include "multiplayer/Rollback_Events.h"
 #include "multiplayer/Rollback_Input.h"
+#include "multiplayer/Rollback_Prefs.h"
 #include "multiplayer/Rollback_State.h"
 #include "multiplayer/lib/rollback_session.h"
 #include "multiplayer/rollback_deserialize.h"
@@ -198,6 +199,15 @@ int32_t Rollback_StepFrame()
     RollbackInput_Advance();
     Run_UpdateThunk();
     if (state.leaving) return 0;
+    if (state.userSyncMark != 0)
+    {
+        SyncRollbackFrameFromLoad();
+        g_ConsoleOutput.Output("sync_on_frame called from user, so rerun frame: %d.\n",
+                               static_cast<int32_t>(state.currentFrame));
+        state.userSyncMark = 0;
+        Run_SetPendingRoom(ROOM_CODE_NONE);
+        return 0;
+    }
     if (Run_PendingRoom != ROOM_CODE_NONE)
     {
         SyncRollbackFrameFromLoad();
@@ -291,8 +301,10 @@ void Rollback_CreatePlayerObject(CLayer* layer, int32_t playerId)
     instance->SetMemberReal("player_avatar_sprite", entry.avatarSprite, 0);
     instance->SetMemberString("player_type", entry.remote ? "Guest" : "User", 0);
     instance->SetMemberString("player_user_id", entry.userId.c_str(), 0);
-    // The decoded preferences join with the preferences built-ins; until then no player has any.
+    // Preferences came through the session (event 1014): read without methods and pointers.
     RValue prefs;
+    const auto own = state.preferences.find(playerId);
+    if (own != state.preferences.end()) Rollback_DecodePrefs(own->second, &prefs, true);
     instance->SetMemberValue("player_prefs", &prefs, 0);
 
     PerformEventOnInstance(instance, instance, kManagerEventPreCreate, 0);
@@ -340,6 +352,7 @@ void Rollback_Reset()
     state.defaultPreferences = PlayerPrefsRecord{};
     state.currentFrame = 0;
     state.eventId = 0;
+    state.userSyncMark = 0;
     Rollback_SetEventParam(RValue());
     // A game that ends by an event or a failure would otherwise keep the generator locked, managed
     // instances out of the trees and the guard raised.
@@ -373,9 +386,10 @@ RollbackCallbacks* Rollback_GetCallbacks()
 void Rollback_StaticInit()
 {
     ManagerState();
+    Variable_SetWriteCheck(RefuseManagedWrite);
 }
 
-bool Rollback_CreateGame(int32_t players, bool syncTest)
+bool Rollback_CreateGame(int32_t players, bool syncTest, RollbackPlayerInfoMaker addPlayerInfo)
 {
     RollbackManagerState& state = ManagerState();
     if (players < 1 || players > 4 || (!syncTest && players != 1))
@@ -383,29 +397,26 @@ bool Rollback_CreateGame(int32_t players, bool syncTest)
         KQError("Invalid number of players: %d.", players);
         return false;
     }
-    state.session = std::make_unique<RollbackSession>();
+    // A game made while another one's holder exists replaces it.
+    state.session.reset();
     state.sessionType = syncTest ? ROLLBACK_SESSION_SYNC_TEST : ROLLBACK_SESSION_LOCAL;
     state.numPlayers = players;
     state.created = true;
-    state.localPlayerId = 0;
-    const RollbackInputBuffer& local = RollbackInput_SampleLocal();
+    RollbackInput_UseDefault();
+    const char* message = syncTest ? "Starting in local synctest mode, all events will fire twice."
+                                   : "Starting in single player mode.";
+    g_ConsoleOutput.Output("%s\n", message);
+    if (state.displayEvents) Rollback_ShowEventMessage(message);
+    state.session = std::make_unique<RollbackSession>();
     if (syncTest)
     {
-        state.session->StartSyncTest(&g_RollbackCallbacks, "", players, local.Length(), state.manualStart,
-                                     state.usePlayerPreferences);
+        state.session->StartSyncTest(&g_RollbackCallbacks, "quillfire", players, RollbackInput_Size(),
+                                     state.manualStart, state.usePlayerPreferences);
         state.session->SetRandomInput(state.useRandomInput);
     }
     else
     {
         state.session->StartLocal(&g_RollbackCallbacks, state.manualStart, state.usePlayerPreferences);
-    }
-    for (int32_t p = 0; p < players; ++p)
-    {
-        int32_t handle = 0;
-        state.session->AddPlayer(RollbackPlayerDesc{p == 0 ? 0 : 1, p + 1}, &handle);
-        RollbackPlayerInfo& info = state.playerInfo[p];
-        info.name = "local player " + std::to_string(p);
-        state.playerObjects[p] = -1;
     }
     Variable_SetWriteCheck(RefuseManagedWrite);
     Rollback_SetGameOn(true);
@@ -414,6 +425,31 @@ bool Rollback_CreateGame(int32_t players, bool syncTest)
     Run_SetRollbackFrame(0);
     Run_SetRollbackConfirmedFrame(-1);
     Run_SetFrameHook(Rollback_FrameHook);
+    state.localPlayerId = 0;
+    for (int32_t p = 0; p < players; ++p)
+    {
+        if (addPlayerInfo != nullptr)
+            addPlayerInfo(p, p != 0);
+        else
+            state.playerInfo[p].name = "local player " + std::to_string(p);
+        int32_t handle = 0;
+        state.session->AddPlayer(RollbackPlayerDesc{p == 0 ? 0 : 1, p + 1}, &handle);
+        state.playerObjects[p] = -1;
+        if (syncTest && state.defaultPreferences.set == 1 &&
+            state.session->SetPlayerPreferences(state.defaultPreferences.bytes,
+                                                static_cast<uint32_t>(state.defaultPreferences.length), p) != 0)
+        {
+            KQError("rollback_create_game failed to set the default player preferences.");
+            return false;
+        }
+    }
+    if (!syncTest && state.defaultPreferences.set == 1 &&
+        state.session->SetPreferences(state.defaultPreferences.bytes,
+                                      static_cast<uint32_t>(state.defaultPreferences.length)) != 0)
+    {
+        KQError("rollback_create_game failed to set the default player preferences.");
+        return false;
+    }
     return true;
 }
 

@@ -77,6 +77,8 @@ struct RollbackManagerState
     // Outside the record proper: the session holder and the wait deadline (Timing_GetTime, 0 none).
     std::unique_ptr<RollbackSession> session;
     int64_t waitDeadline = 0;
+    // Set by the sync built-in when the session accepted a sync request: the frame is stepped again.
+    uint8_t userSyncMark = 0;
 };
 
 RollbackManagerState& Rollback_State();
@@ -98,9 +100,13 @@ class RollbackCallbacks;
 RollbackCallbacks* Rollback_GetCallbacks();
 void Rollback_StaticInit();
 
-// Creating a game (the core of the create built-in): session type 0 (single player) or 1 (sync
-// test) with a player count; the record filled, the holder made, the players added, the hook
-// installed. False (with a script error) for what it refuses.
-bool Rollback_CreateGame(int32_t players, bool syncTest);
+// Fills the information record of one player (id, remote) when a game is created.
+using RollbackPlayerInfoMaker = void (*)(int32_t id, bool remote);
+// Creating a game (the core of the create built-in): session type 0 (single player, one player) or
+// 1 (sync test, 1 to 4 players); a holder left from an earlier game is deleted first; the default
+// input, the console line, the holder with its back end, the hook, the players with their
+// information (through `addPlayerInfo`, else "local player N") and the default preferences. False
+// (with a script error) for what it refuses.
+bool Rollback_CreateGame(int32_t players, bool syncTest, RollbackPlayerInfoMaker addPlayerInfo = nullptr);
 // Replaces the event parameter (undefined: none), keeping the struct alive while held.
 void Rollback_SetEventParam(const RValue& param);

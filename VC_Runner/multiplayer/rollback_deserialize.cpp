@@ -238,6 +238,8 @@ bool DeserializeContext::ReadRValue(RollbackReader& in, Instance* current, QFLOb
                     return true;
                 case Header::Failed:
                     return false;
+                case Header::Dropped:
+                    return true;
                 case Header::New:
                     return ReadArrayContent(in, current, out);
             }
@@ -247,6 +249,11 @@ bool DeserializeContext::ReadRValue(RollbackReader& in, Instance* current, QFLOb
         {
             uint64_t v = 0;
             if (!in.U64(&v)) return false;
+            if (m_plainOnly && (kindWord & KIND_MASK) == VALUE_PTR)
+            {
+                out->SetUndefined();
+                return true;
+            }
             out->v64 = static_cast<int64_t>(v);
             out->kind = kindWord;
             return true;
@@ -268,7 +275,13 @@ bool DeserializeContext::ReadRValue(RollbackReader& in, Instance* current, QFLOb
         case VALUE_REF:
         {
             int32_t n = 0, id = 0;
-            if (!in.S32(&n) || !MapInstance(n, &id)) return in.Fail();
+            if (!in.S32(&n)) return in.Fail();
+            if (m_plainOnly)
+            {
+                out->SetUndefined();
+                return true;
+            }
+            if (!MapInstance(n, &id)) return in.Fail();
             *out = RValue::MakeRef(INSTANCE_REF_TYPE, id);
             return true;
         }
@@ -310,6 +323,16 @@ DeserializeContext::Header DeserializeContext::ReadReferenceHeader(RollbackReade
             int32_t refId = 0;
             if (!in.S32(&refId)) return Header::Failed;
             QFLObject* made = nullptr;
+            if (objectKind == OBJECT_KIND_METHOD && m_plainOnly)
+            {
+                int32_t function = 0, bound = 0;
+                RValue self;
+                if (!in.S32(&function) || !in.S32(&bound)) return Header::Failed;
+                if (bound > 0 && !ReadRValue(in, current, nullptr, &self)) return Header::Failed;
+                m_dropped.insert(refId);
+                out->SetUndefined();
+                return Header::Dropped;
+            }
             if (objectKind == OBJECT_KIND_METHOD)
             {
                 int32_t function = 0, bound = 0;
@@ -349,6 +372,11 @@ DeserializeContext::Header DeserializeContext::ReadReferenceHeader(RollbackReade
         {
             int32_t refId = 0;
             if (!in.S32(&refId)) return Header::Failed;
+            if (m_dropped.count(refId) != 0)
+            {
+                out->SetUndefined();
+                return Header::Final;
+            }
             auto found = m_refs.find(refId);
             // A RefID of another sort of thing (an array header naming a struct) is no object either.
             const bool isArray = found != m_refs.end() && found->second->m_objectKind == OBJECT_KIND_ARRAY;
@@ -435,6 +463,11 @@ bool DeserializeContext::ReadObject(RollbackReader& in, Instance* current, QFLOb
     {
         int32_t id = 0, objectIndex = 0;
         if (!in.S32(&id) || !in.S32(&objectIndex)) return false;
+        if (m_plainOnly)
+        {
+            out->SetUndefined();
+            return true;
+        }
         QFLObject* found = id == -1 ? current : InstanceIdMap_Find(id);
         out->kind = VALUE_OBJECT;
         out->pObj = nullptr;
@@ -454,6 +487,10 @@ bool DeserializeContext::ReadObject(RollbackReader& in, Instance* current, QFLOb
             if (!in.Failed()) ReadMembers(in, current, nullptr);
             out->SetUndefined();
             return false;
+        case Header::Dropped:
+            if (!ReadMembers(in, current, nullptr)) return false;
+            out->SetUndefined();
+            return true;
         case Header::New:
             break;
     }

@@ -69,6 +69,10 @@ class DeserializeContext
     DeserializeContext(const DeserializeContext&) = delete;
     DeserializeContext& operator=(const DeserializeContext&) = delete;
 
+    // Values from outside the game (another peer's bytes): methods, pointers and instance values are
+    // read past and come back undefined, so that nothing they name is called or followed.
+    void SetPlainValuesOnly(bool on) { m_plainOnly = on; }
+
     bool ReadInstance(RollbackReader& in, Instance* instance, bool create);
     bool ReadInstanceMembers(RollbackReader& in, Instance* instance);
     // One value into `out` (undefined on entry; undefined again when the read fails).
@@ -84,6 +88,8 @@ class DeserializeContext
         Final,
         New,
         Failed,
+        // A method read past in plain mode: its members follow and are read past too.
+        Dropped,
     };
     Header ReadReferenceHeader(RollbackReader& in, Instance* current, QFLObject* container, RValue* out,
                                int32_t objectKind);
@@ -103,6 +109,9 @@ class DeserializeContext
     std::vector<int32_t> m_ids;
     std::unordered_map<int32_t, QFLObject*> m_refs;
     std::vector<PendingInstanceRef> m_pending;
+    bool m_plainOnly = false;
+    // RefIDs of methods read past in plain mode (a later mention reads as undefined).
+    std::unordered_set<int32_t> m_dropped;
 };
 
 // Reads the record count and the records into the current room, matching them to the live managed

@@ -18,6 +18,8 @@
 #include "RollbackGame.h"
 #include "Sequence/AnimCurve.h"
 #include "multiplayer/Rollback_Serialize.h"
+#include "Code/Code_CompiledValues.h"
+#include "multiplayer/Rollback_Prefs.h"
 #include "multiplayer/rollback_deserialize.h"
 
 namespace
@@ -301,4 +303,44 @@ TEST_F(RollbackDeserialize, ThePersistentCheckWarnsAboutReferencesOutsideTheRoom
     EXPECT_TRUE(capture.Contains(line("rb_list"))) << capture.Output();
     EXPECT_FALSE(capture.Contains("'rb_near'"));
 }
+
+// Player preferences: a struct round-trips; bytes from the session come back without methods,
+// pointers and instance values; an encoding over 800 bytes is refused and the record kept.
+TEST_F(RollbackDeserialize, PreferencesRoundTripAndReceivedBytesHoldNoMethodsOrPointers)
+{
+    RValue prefs = Struct();
+    Set(prefs.pObj, "colour", RValue::MakeReal(3));
+    Set(prefs.pObj, "name", qfl::Text("blue"));
+    Set(prefs.pObj, "call", Method(RValue()));
+    Set(prefs.pObj, "where", RValue::MakePtr(reinterpret_cast<void*>(0x1234)));
+    Set(prefs.pObj, "after", RValue::MakeReal(9));
+    PlayerPrefsRecord record;
+    ASSERT_TRUE(Rollback_EncodePrefs(prefs, &record));
+    EXPECT_EQ(record.set, 1);
+    EXPECT_GT(record.length, 0);
+
+    for (bool received : {false, true})
+    {
+        RValue back;
+        Rollback_DecodePrefs(record, &back, received);
+        ASSERT_EQ(back.kind & KIND_MASK, VALUE_OBJECT) << received;
+        EXPECT_EQ(Get(back.pObj, "colour")->val, 3) << received;
+        EXPECT_EQ(TextOf(*Get(back.pObj, "name")), "blue") << received;
+        EXPECT_EQ(Get(back.pObj, "after")->val, 9) << "the read stays in step" << received;
+        const uint32_t call = Get(back.pObj, "call")->kind & KIND_MASK;
+        const uint32_t where = Get(back.pObj, "where")->kind & KIND_MASK;
+        EXPECT_EQ(call, received ? VALUE_UNDEFINED : VALUE_OBJECT) << received;
+        EXPECT_EQ(where, received ? VALUE_UNDEFINED : VALUE_PTR) << received;
+    }
+    RValue none;
+    Rollback_DecodePrefs(PlayerPrefsRecord{}, &none, true);
+    EXPECT_EQ(none.kind & KIND_MASK, VALUE_UNDEFINED) << "an unset record";
+
+    const PlayerPrefsRecord kept = record;
+    const std::string error = ErrorOf([&] { Rollback_EncodePrefs(qfl::Text(std::string(900, 'x').c_str()), &record); });
+    EXPECT_EQ(error, "Player preferences are larger than 800 bytes.");
+    EXPECT_EQ(record.length, kept.length);
+    EXPECT_EQ(std::memcmp(record.bytes, kept.bytes, sizeof(kept.bytes)), 0);
+}
 } // namespace
+

@@ -12,7 +12,13 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Variable.h"
 #include "Variable/Variable_Access.h"
+#include "BuiltinCall.h"
+#include "Code/Code_CompiledValues.h"
 #include "ConsoleCapture.h"
+#include "Function/Function_Math.h"
+#include "RollbackScriptedBackend.h"
+#include "multiplayer/Rollback_Callbacks.h"
+#include "multiplayer/Rollback_Prefs.h"
 #include "FrameGame.h"
 #include "Instance/Instance_Destroy.h"
 #include "Instance/Instance_Iterator.h"
@@ -38,6 +44,9 @@ struct Seen
     std::vector<double> stepRandoms;
     std::vector<double> drawRandoms;
     std::vector<int64_t> confirmedInStep;
+    // What `rollback_confirmed_frame` reads (the session's confirmed frame) during each step.
+    std::vector<int64_t> sessionConfirmedInStep;
+    bool roomIn77 = false;
     int32_t unsaved = 0;
     bool copyUnsaved = false;
     int32_t roomAt = -1;
@@ -84,6 +93,7 @@ class RollbackManager : public FrameTest
                   }
                   seen.stepRandoms.push_back(Random_NextReal(1000));
                   seen.confirmedInStep.push_back(Run_GetRollbackConfirmedFrame());
+                  seen.sessionConfirmedInStep.push_back(Rollback_State().session ? Rollback_State().session->GetConfirmedFrame() : -1);
                   ++seen.unsaved;
                   RValue v;
                   v.kind = VALUE_REAL;
@@ -109,8 +119,12 @@ class RollbackManager : public FrameTest
              {kEventOtherType, 77, "start"},
              {kEventOtherType, 78, "session"}});
         player.managed = 1;
-        m_game.objects = {player, Object("o_plain", {})};
-        datafile::RoomEntry r0 = RoomOf("r0", {});
+        m_game.objects = {player, Object("o_plain", {{kEventOtherType, 77, "plainstart", [this](Instance*, Instance*) {
+                                                         if (seen.roomIn77) Run_SetPendingRoom(1);
+                                                     }}})};
+        std::vector<datafile::RoomInstance> placed;
+        if (placePlain) placed.push_back(Placed(1, kFirst));
+        datafile::RoomEntry r0 = RoomOf("r0", placed);
         datafile::RoomEntry r1 = RoomOf("r1", {});
         for (datafile::RoomEntry* room : {&r0, &r1})
         {
@@ -142,6 +156,8 @@ class RollbackManager : public FrameTest
     }
 
     Seen seen;
+    // An o_plain instance (which takes the game-start event) placed in the first room.
+    bool placePlain = false;
 };
 
 TEST_F(RollbackManager, SinglePlayerFirstFrameStartsCreatesAndStepsOnce)
@@ -173,6 +189,9 @@ TEST_F(RollbackManager, SinglePlayerFirstFrameStartsCreatesAndStepsOnce)
     EXPECT_EQ(Text(p0, "player_type"), "User");
     EXPECT_EQ(Rollback_State().currentFrame, 1u);
     EXPECT_EQ(seen.confirmedInStep.size(), 1u);
+    ASSERT_EQ(seen.sessionConfirmedInStep.size(), 1u);
+    EXPECT_EQ(seen.sessionConfirmedInStep[0], -1) << "confirmed frame during the first step";
+    EXPECT_EQ(Rollback_State().session->GetConfirmedFrame(), 0) << "confirmed frame after it";
     Frames(1);
     EXPECT_EQ(Count(TakeLog(), "step"), 1);
     EXPECT_EQ(Rollback_State().currentFrame, 2u);
@@ -252,6 +271,10 @@ TEST_F(RollbackManager, LeaveResetsOnTheNextFrameAndKeepsTheSettings)
     EXPECT_FALSE(Run_GetRollbackActive());
     EXPECT_EQ(Rollback_State().playerObjectIndex, 0);
     EXPECT_EQ(Rollback_State().playerLayerName, "Instances");
+    EXPECT_EQ(CollisionTree_SkipMask() & INSTANCE_MANAGED, 0u) << "managed instances are back in the trees";
+    InitMathFunctions();
+    EXPECT_EQ(ErrorOfCall("random_set_seed", {R(77)}), "");
+    EXPECT_EQ(g_RandomState.seed, 77u);
     Frames(1);
     EXPECT_EQ(Count(TakeLog(), "step"), 1) << "the engine's own frame";
 }
@@ -405,5 +428,218 @@ TEST_F(RollbackManager, MissingLayerAndUnmanagedPlayerObjectAreRefused)
     EXPECT_NE(managedError.find("Player objects must be managed when running multiplayer games."), std::string::npos)
         << managedError;
     EXPECT_EQ(CountInstances(), 0) << "no half-made instance stays";
+}
+
+TEST_F(RollbackManager, RoomChangeInTheFirstStartHandlerCreatesThePlayersNextFrameInTheNewRoom)
+{
+    placePlain = true;
+    ASSERT_TRUE(StartGame());
+    seen.roomIn77 = true;
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    Frames(1);
+    EXPECT_EQ(Count(TakeLog(), "plainstart"), 1);
+    EXPECT_EQ(Run_RoomIndex, 1) << "the engine's own room switch after the hook";
+    EXPECT_EQ(PlayerObject(0), nullptr) << "no players yet";
+    EXPECT_EQ(Rollback_State().currentFrame, 0u);
+    seen.roomIn77 = false;
+    Frames(1);
+    Instance* p0 = PlayerObject(0);
+    ASSERT_NE(p0, nullptr);
+    EXPECT_EQ(Count(TakeLog(), "plainstart"), 0) << "the start event is posted once";
+    EXPECT_EQ(Run_RoomIndex, 1);
+    EXPECT_EQ(Rollback_State().currentFrame, 1u);
+}
+
+// Session events 1000..1016 handed to the manager by the scripted back end's poll, in a
+// single-player game (player 0) whose object exists.
+TEST_F(RollbackManager, ScriptedEventsByCode)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    RollbackScriptedBackend* scripted = RollbackScriptedBackend::Install(Rollback_State().session.get(), &g_RollbackCallbacks);
+    ASSERT_NE(scripted, nullptr);
+    Frames(1);
+    ASSERT_NE(PlayerObject(0), nullptr);
+    RollbackManagerState& state = Rollback_State();
+
+    RollbackEvent chat;
+    chat.code = 1013;
+    chat.chat.sender = 0;
+    chat.chat.recipient = -1;
+    std::strcpy(chat.chat.text, "hello");
+    RollbackEvent prefs;
+    prefs.code = 1014;
+    prefs.preferences.player = 0;
+    PlayerPrefsRecord record;
+    ASSERT_TRUE(Rollback_EncodePrefs(qfl::Real(42), &record));
+    prefs.preferences.length = record.length;
+    std::memcpy(prefs.preferences.bytes, record.bytes, static_cast<size_t>(record.length));
+    int32_t before1016 = -1;
+
+    struct Case
+    {
+        const char* name;
+        RollbackEvent event;
+        const char* line;   // the console line ("" none)
+        bool raised;        // subtype 78 performed on the player object
+        const char* member; // a member of the event struct ("" none)
+        std::function<bool()> effect;
+    };
+    const Case cases[] = {
+        {"connected", RollbackScripted_Numbers(1000, 0), "Connected to player 0.\n", true, "player_id",
+         [&] { before1016 = state.playerObjects.at(0); return before1016 == -1; }},
+        {"progress 2 of 4", RollbackScripted_Numbers(1001, 0, 2, 4), "", true, "count", [] { return true; }},
+        {"progress 1 of 2", RollbackScripted_Numbers(1001, 0, 1, 2), "Synchronizing with player 0, progress: 50%\n", true,
+         "total", [] { return true; }},
+        {"synchronized", RollbackScripted_Numbers(1002, 0), "Synchronized with player 0.\n", true, "player_id",
+         [] { return true; }},
+        {"running again", RollbackScripted_Numbers(1003), "Game is running! You are player 0.\n", false, "",
+         [&] { return state.running; }},
+        {"interrupted", RollbackScripted_Numbers(1006, 0, 700), "Connection to player 0 interrupted, timeout: 700\n", true,
+         "timeout", [&] { return state.playerInfo.at(0).status == "INTERRUPTED"; }},
+        {"resumed", RollbackScripted_Numbers(1007, 0), "Connection to player 0 resumed.\n", true, "player_id",
+         [&] { return state.playerInfo.at(0).status == "RESUMED"; }},
+        {"chat", chat, "Received chat message from player 0 to everyone: \"hello\".\n", true, "message",
+         [] { return true; }},
+        {"preferences", prefs, "Preferences set for player 0.\n", true, "preferences",
+         [&] {
+             const RValue* v = state.eventParam.pObj->FindMember("preferences");
+             return state.preferences.at(0).set == 1 && v != nullptr && v->val == 42;
+         }},
+        {"joined", RollbackScripted_Numbers(1016, 0), "Player 0 joined the game.\n", true, "",
+         [&] { return state.playerObjects.at(0) != -1 && PlayerObject(0) != nullptr; }},
+        {"outside the codes", RollbackScripted_Numbers(999), "", true, "", [&] { return state.eventId == 999; }},
+        {"malformed", RollbackScripted_Numbers(1006, 3), "Ignored malformed rollback event 1006.\n", false, "",
+         [&] { return state.playerInfo.at(0).status == "RESUMED"; }},
+    };
+    for (const Case& c : cases)
+    {
+        scripted->pending.push_back(c.event);
+        ConsoleCapture console;
+        Log().clear();
+        // The poll alone, as the frame hook makes it.
+        state.session->Poll();
+        std::string text = console.Output();
+        if (c.line[0] != 0)
+            EXPECT_NE(text.find(c.line), std::string::npos) << c.name << ": " << text;
+        else
+            EXPECT_EQ(text.find("Synchronizing"), std::string::npos) << c.name << ": " << text;
+        const std::vector<std::string> log = TakeLog();
+        EXPECT_EQ(Count(log, "session") >= 1, c.raised) << c.name;
+        if (c.raised) EXPECT_EQ(state.eventId, static_cast<uint64_t>(c.event.code)) << c.name;
+        if (c.member[0] != 0)
+        {
+            ASSERT_EQ(state.eventParam.kind & KIND_MASK, VALUE_OBJECT) << c.name;
+            EXPECT_NE(state.eventParam.pObj->FindMember(c.member), nullptr) << c.name;
+        }
+        EXPECT_TRUE(c.effect()) << c.name;
+    }
+    ASSERT_EQ(state.eventParam.kind & KIND_MASK, VALUE_OBJECT);
+    EXPECT_EQ(state.eventParam.pObj->FindMember("player_id"), nullptr) << "code 999 raises an empty struct";
+
+    // 1016 without the players layer: the layer error, and the session event still raised.
+    state.playerLayerName = "Nowhere";
+    scripted->pending.push_back(RollbackScripted_Numbers(1016, 0));
+    Log().clear();
+    const std::string error = ErrorOf([&] { state.session->Poll(); });
+    EXPECT_NE(error.find("Could not get the layer to create players."), std::string::npos) << error;
+    EXPECT_GE(Count(TakeLog(), "session"), 1);
+    EXPECT_EQ(state.eventId, 1016u);
+    state.playerLayerName.clear();
+}
+
+TEST_F(RollbackManager, EndingEventsFinishAndTheNextFrameResetsEverything)
+{
+    ASSERT_TRUE(StartGame());
+    struct Case
+    {
+        RollbackEvent event;
+        const char* line;
+    };
+    const Case cases[] = {
+        {RollbackScripted_Numbers(1008), "Game is full!\n"},
+        {RollbackScripted_Numbers(1010), "Client version unsupported\n"},
+        {RollbackScripted_Text(1011, "v9"), "Unsupported protocol version. Error: v9\n"},
+        {RollbackScripted_Text(1012, "gone"), "The game has ended. Error: gone\n"},
+        {RollbackScripted_Numbers(1015), "Latency too high, not allowed to join game.\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Rollback_CreateGame(1, false));
+        RollbackScriptedBackend* scripted = RollbackScriptedBackend::Install(Rollback_State().session.get(), &g_RollbackCallbacks);
+        Frames(1);
+        scripted->pending.push_back(c.event);
+        ConsoleCapture console;
+        Frames(1);
+        EXPECT_TRUE(console.Contains(c.line)) << c.event.code << ": " << console.Output();
+        EXPECT_TRUE(Rollback_State().leaving) << c.event.code;
+        EXPECT_FALSE(Rollback_State().running) << c.event.code;
+        Frames(1);
+        EXPECT_FALSE(Rollback_State().session) << c.event.code;
+        EXPECT_FALSE(g_RollbackGameOn) << c.event.code;
+        EXPECT_FALSE(g_RandomSeedLocked) << c.event.code;
+        EXPECT_EQ(g_ManagedReadOnlyDepth, 0) << c.event.code;
+        EXPECT_EQ(CollisionTree_SkipMask() & INSTANCE_MANAGED, 0u) << c.event.code;
+    }
+}
+
+TEST_F(RollbackManager, WaitEventSkipsBodyAndDrawTillItsDeadline)
+{
+    // The engine clock counted from the test clock's present (a deadline of 0 or less is none).
+    Timing_Init();
+    m_clock.Advance(1000000);
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    RollbackScriptedBackend* scripted = RollbackScriptedBackend::Install(Rollback_State().session.get(), &g_RollbackCallbacks);
+    Frames(1);
+    TakeLog();
+    scripted->pending.push_back(RollbackScripted_Numbers(1005, 2));
+    const int pollsBefore = scripted->polls;
+    const int64_t polledAt = Timing_GetTime();
+    Frames(1);
+    const int64_t deadline = Rollback_State().waitDeadline;
+    // Two frames at 60 per second after the poll, which may follow one frame of the engine's pacing.
+    EXPECT_GE(deadline - polledAt, 33333 - 1000);
+    EXPECT_LE(deadline - polledAt, 33333 + 16667 + 1000);
+    EXPECT_TRUE(TakeLog().empty()) << "neither body nor draw in the frame of the event";
+    // The frames before the deadline (the test clock moves by the engine's own pacing and by hand).
+    int skipped = 1;
+    while (Timing_GetTime() < deadline && skipped < 100)
+    {
+        Frames(1);
+        EXPECT_TRUE(TakeLog().empty()) << "still before the deadline";
+        ++skipped;
+        m_clock.Advance(5000);
+    }
+    EXPECT_EQ(scripted->polls, pollsBefore + skipped) << "the session is polled every frame";
+    EXPECT_EQ(Rollback_State().currentFrame, 1u);
+    Frames(1);
+    const std::vector<std::string> log = TakeLog();
+    EXPECT_EQ(Count(log, "step"), 1);
+    EXPECT_EQ(Count(log, "draw"), 1);
+    EXPECT_EQ(Rollback_State().waitDeadline, 0);
+    EXPECT_EQ(Rollback_State().currentFrame, 2u);
+}
+
+TEST_F(RollbackManager, DisconnectedPlayerIsMarkedInASyncTestAndGetsNoObjectAfterARoomSwitch)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(2, true));
+    RollbackScriptedBackend* scripted = RollbackScriptedBackend::Install(Rollback_State().session.get(), &g_RollbackCallbacks);
+    Frames(2);
+    Instance* p1 = PlayerObject(1);
+    ASSERT_NE(p1, nullptr);
+    scripted->pending.push_back(RollbackScripted_Numbers(1004, 1));
+    ConsoleCapture console;
+    Rollback_State().session->Poll();
+    EXPECT_TRUE(console.Contains("Disconnected from player 1.\n"));
+    EXPECT_NE(p1->m_instanceFlags & INSTANCE_DEFERRED_DESTROY, 0u) << "only marked while rollback is active";
+    EXPECT_EQ(Rollback_State().playerObjects.count(1), 0u);
+    EXPECT_EQ(Rollback_State().playerInfo.at(1).status, "DISCONNECTED");
+    seen.roomAt = static_cast<int32_t>(Rollback_State().currentFrame);
+    Frames(1);
+    EXPECT_EQ(Run_RoomIndex, 1);
+    EXPECT_NE(PlayerObject(0), nullptr);
+    EXPECT_EQ(Rollback_State().playerObjects.count(1), 0u) << "no object for the player who left";
 }
 } // namespace

@@ -17,6 +17,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Running.h"
 #include "Code/Code_Script.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Collision/Collision_Tree.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
@@ -107,6 +108,9 @@ class RollbackTest : public ::testing::Test
         Run_SetRollbackActive(false);
         RollbackInput_Free();
         instancegame::FreeInstanceGame();
+        // The freed instances leave the collector's remembered sets too (a later frame's collection
+        // would visit them).
+        GC_ResetGenerations();
     }
 
     Instance* Make(int32_t object = kPlayer, float x = 0, float y = 0) { return m_room.CreateInstance(object, x, y); }

@@ -19,6 +19,7 @@
 #include "Function/Function_Network.h"
 #include "Function/Function_Physics.h"
 #include "Function/Function_Resource.h"
+#include "Function/Function_Rollback.h"
 #include "Function/Function_Shader.h"
 #include "Function/Function_Sound.h"
 #include "Function/Function_Time.h"
@@ -63,7 +64,7 @@ const Group kGroups[] = {
     {"Networking..", {Network_RegisterFunctions, Wallpaper_RegisterFunctions}},
     {"Shaders..", {InitShaderFunctions, InitVertexFormatFunctions}},
     {"Kelquo..", {InitKelquoFunctions, InitNotSupportedFunctions, Layer_RegisterFunctions}},
-    {"Multiplayer..", {}},
+    {"Multiplayer..", {Rollback_RegisterFunctions}},
 };
 } // namespace
 

@@ -452,6 +452,11 @@ int32_t Sprite_CountLoaded();
 void Sprite_GetIds(std::vector<int32_t>* ids);
 // Appends an empty sprite named "__newsprite%d"; returns its index.
 int32_t Sprite_CreateNew();
+// Makes a 64 x 64 image of a filled circle of radius 32 in the current draw colour (transparent
+// around it) the sprite's only frame, drawn on a surface that is freed afterwards with the render
+// target restored. The index; -1 (sprite unchanged) when the surface cannot be made the target or
+// the sprite does not exist.
+int32_t Sprite_SetPlaceholderImage(int32_t index);
 // Empties the slot (cancelling its image loads) and removes its name; the count stays. False for
 // an index out of range or an empty slot.
 bool Sprite_Delete(int32_t index);

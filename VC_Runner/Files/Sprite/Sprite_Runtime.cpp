@@ -4,12 +4,16 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 #include "Animation/Runtime/SkelMemory.h"
 #include "Animation/SkeletonAnimation_Class.h"
 #include "Collision/Collision_Tree.h"
 #include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Primitives.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -140,8 +144,7 @@ int32_t RuntimeOnDownload(HttpGetContext* request, void* userData, int32_t* asyn
         Sprite_InvalidateInstanceBBoxes(d->sprite);
     }
     else if (request->httpStatus != 200 && (d->flags & 8) != 0)
-        g_ConsoleOutput.Output("Sprite_MakePlaceholder is not part of this build (sprite %d stays empty)\n",
-                               d->sprite);
+        Sprite_SetPlaceholderImage(d->sprite);
     // Success only for a page that was there and became the sprite's image.
     *asyncLoad = DsMap_CreateFromTriples(4, "filename", 0.0, url, "id", static_cast<double>(d->sprite), nullptr,
                                          "http_status", static_cast<double>(request->httpStatus), nullptr, "status",
@@ -585,4 +588,30 @@ void Sprite_InvalidateInstanceBBoxes(int32_t index)
                 i->m_instanceFlags |= INSTANCE_BBOX_DIRTY;
                 Instance_QueueCollisionUpdate(i);
             }
+}
+
+// --- placeholder image --------------------------------------------------------------------------
+
+int32_t Sprite_SetPlaceholderImage(int32_t index)
+{
+    constexpr int32_t kSize = 64;
+    constexpr int32_t kSurfaceRgba8 = 6;
+    CSprite* sprite = Sprite_Data(index);
+    // Without a graphics device (a headless run) no surface can be made the target.
+    if (sprite == nullptr || !GR_IsDeviceReady()) return -1;
+    const int32_t surface = GR_Surface_Create(kSize, kSize, -1, kSurfaceRgba8);
+    if (surface < 0) return -1;
+    if (!GR_Surface_SetTarget(0, surface, -1))
+    {
+        GR_Surface_Free(surface, false);
+        return -1;
+    }
+    GR_Draw_Clear(0);
+    GR_Draw_Circle(false, kSize / 2.0f, kSize / 2.0f, kSize / 2.0f);
+    std::unique_ptr<TBitmap> bitmap(GR_Surface_Screenshot_Part(surface, 0, 0, kSize, kSize));
+    GR_Surface_ResetTarget();
+    bool loaded = false;
+    if (bitmap != nullptr) loaded = sprite->LoadFromBitmap(bitmap.get(), 0, false, false, false, 0, 0, true);
+    GR_Surface_Free(surface, false);
+    return loaded ? index : -1;
 }

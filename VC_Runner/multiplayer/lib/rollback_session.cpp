@@ -287,6 +287,13 @@ int32_t RollbackSession::StartSyncTest(RollbackCallbacks* callbacks, const char*
     return ROLLBACK_OK;
 }
 
+std::unique_ptr<RollbackBackend> RollbackSession::StartTest(std::unique_ptr<RollbackBackend> backend)
+{
+    std::unique_ptr<RollbackBackend> previous = std::move(m_backend);
+    m_backend = std::move(backend);
+    return previous;
+}
+
 int32_t RollbackSession::Poll()
 {
     if (!m_backend) return ROLLBACK_NO_BACKEND;

@@ -185,6 +185,9 @@ class RollbackSession
     int32_t StartLocal(RollbackCallbacks* callbacks, bool manualStart, bool usePreferences);
     int32_t StartSyncTest(RollbackCallbacks* callbacks, const char* gameName, int32_t numPlayers, int32_t inputSize,
                           bool manualStart, bool usePreferences);
+    // Installs a back end made by a test in place of the present one, which it hands back (null
+    // when there was none).
+    std::unique_ptr<RollbackBackend> StartTest(std::unique_ptr<RollbackBackend> backend);
     // DoPoll, then GetStats with the statistics record.
     int32_t Poll();
     int32_t AddPlayer(const RollbackPlayerDesc& desc, int32_t* handle);
