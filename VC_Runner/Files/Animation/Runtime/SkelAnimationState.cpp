@@ -57,7 +57,8 @@ void StateComputeHold(SkelAnimationState* state, SkelTrackEntry* entry)
         uint8_t mode;
         if (!added)
             mode = STATE_MODE_SUBSEQUENT;
-        else if (to == nullptr || t->type == SKEL_TIMELINE_ATTACHMENT || !to->animation->HasTimeline(id))
+        else if (to == nullptr || t->type == SKEL_TIMELINE_ATTACHMENT || t->type == SKEL_TIMELINE_DRAW_ORDER ||
+                 !to->animation->HasTimeline(id))
             mode = STATE_MODE_FIRST;
         else
         {
@@ -164,8 +165,8 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
         switch (from->timelineMode[i])
         {
             case STATE_MODE_SUBSEQUENT:
-                // An older entry's attachments give way at once to what is mixing in.
-                if (t->type == SKEL_TIMELINE_ATTACHMENT) continue;
+                // An older entry's attachments and draw order give way at once to what is mixing in.
+                if (t->type == SKEL_TIMELINE_ATTACHMENT || t->type == SKEL_TIMELINE_DRAW_ORDER) continue;
                 timelineBlend = blend, alpha = alphaMix;
                 break;
             case STATE_MODE_FIRST:

@@ -85,12 +85,20 @@ void SkelVertexAttachment::ComputeWorldVertices(const SkelSlot* slot, int start,
 {
     if (start < 0 || count <= 0 || start + count > worldVerticesLength) return;
     int end = offset + (count >> 1) * stride;
+    // A deform of the slot's own size replaces the vertices (plain) or moves each weight (weighted).
+    const float* deform = nullptr;
+    if (slot->attachment == this && slot->deform.Size() > 0)
+    {
+        int wanted = bones.Size() == 0 ? vertices.Size() : vertices.Size() / 3 * 2;
+        if (slot->deform.Size() == wanted) deform = slot->deform.Data();
+    }
     if (bones.Size() == 0)
     {
         const SkelBone* bone = slot->bone;
+        const float* from = deform != nullptr ? deform : vertices.Data();
         for (int v = start, w = offset; w < end; v += 2, w += stride)
         {
-            float vx = vertices[v], vy = vertices[v + 1];
+            float vx = from[v], vy = from[v + 1];
             out[w] = vx * bone->a + vy * bone->b + bone->worldX;
             out[w + 1] = vx * bone->c + vy * bone->d + bone->worldY;
         }
@@ -105,15 +113,16 @@ void SkelVertexAttachment::ComputeWorldVertices(const SkelSlot* slot, int start,
         skip += n;
     }
     SkelBone* const* skeletonBones = slot->bone->skeleton->bones.Data();
-    for (int w = offset, b = skip * 3; w < end; w += stride)
+    for (int w = offset, b = skip * 3, f = skip * 2; w < end; w += stride)
     {
         float wx = 0, wy = 0;
         int n = bones[v++];
         n += v;
-        for (; v < n; ++v, b += 3)
+        for (; v < n; ++v, b += 3, f += 2)
         {
             const SkelBone* bone = skeletonBones[bones[v]];
             float vx = vertices[b], vy = vertices[b + 1], weight = vertices[b + 2];
+            if (deform != nullptr) vx += deform[f], vy += deform[f + 1];
             wx += (vx * bone->a + vy * bone->b + bone->worldX) * weight;
             wy += (vx * bone->c + vy * bone->d + bone->worldY) * weight;
         }

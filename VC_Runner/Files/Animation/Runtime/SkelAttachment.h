@@ -51,7 +51,9 @@ struct SkelRegionAttachment : SkelAttachment
 };
 
 // Vertices placed by one bone (the slot's) or weighted over several: `bones` then holds, per vertex,
-// the bone count followed by that many bone indices, and `vertices` x, y, weight per bone.
+// the bone count followed by that many bone indices, and `vertices` x, y, weight per bone. While the
+// slot shows the attachment with a deform of its size (two floats per vertex, or per weight when
+// weighted), the deform takes the place of the vertices (plain) or moves each weight's x, y.
 struct SkelVertexAttachment : SkelAttachment
 {
     SkelArray<int> bones;

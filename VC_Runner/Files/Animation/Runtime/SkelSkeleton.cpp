@@ -16,37 +16,55 @@ void SkelBone::SetToSetupPose()
     shearY = data->shearY;
 }
 
+namespace
+{
+// The frame a bone's local transform is given in: its parent's world transform, or for the root
+// the skeleton's scale and position (y down flips the skeleton's y axis).
+struct SkeletonFrame
+{
+    float a, b, c, d, worldX, worldY;
+};
+
+SkeletonFrame SkeletonParentFrame(const SkelBone* bone)
+{
+    if (const SkelBone* p = bone->parent) return {p->a, p->b, p->c, p->d, p->worldX, p->worldY};
+    const SkelSkeleton* s = bone->skeleton;
+    return {s->scaleX, 0, 0, Skel_IsYDown() ? -s->scaleY : s->scaleY, s->x, s->y};
+}
+
+float SkeletonWrapDegrees(float degrees)
+{
+    if (degrees > 180) return degrees - 360;
+    if (degrees < -180) return degrees + 360;
+    return degrees;
+}
+} // namespace
+
 void SkelBone::UpdateWorldTransform()
 {
-    ax = x, ay = y, arotation = rotation, ascaleX = scaleX, ascaleY = scaleY, ashearX = shearX, ashearY = shearY;
+    UpdateWorldTransformWith(x, y, rotation, scaleX, scaleY, shearX, shearY);
+}
+
+void SkelBone::UpdateWorldTransformWith(float lx, float ly, float lrotation, float lscaleX, float lscaleY,
+                                        float lshearX, float lshearY)
+{
+    ax = lx, ay = ly, arotation = lrotation, ascaleX = lscaleX, ascaleY = lscaleY, ashearX = lshearX, ashearY = lshearY;
     // The local X axis at rotation + shear x, the Y axis a quarter turn on (plus the shear y).
-    float rx = (rotation + shearX) * SKEL_DEG_RAD;
+    float rx = (lrotation + lshearX) * SKEL_DEG_RAD;
     float cosX = std::cos(rx), sinX = std::sin(rx), cosY = -sinX, sinY = cosX;
-    if (shearY != shearX)
+    if (lshearY != lshearX)
     {
-        float ry = (rotation + 90 + shearY) * SKEL_DEG_RAD;
+        float ry = (lrotation + 90 + lshearY) * SKEL_DEG_RAD;
         cosY = std::cos(ry), sinY = std::sin(ry);
     }
-    float la = cosX * scaleX, lb = cosY * scaleY, lc = sinX * scaleX, ld = sinY * scaleY;
-    if (parent == nullptr)
-    {
-        // The root takes the skeleton's scale and position; y down flips the skeleton's y axis.
-        float sx = skeleton->scaleX, sy = Skel_IsYDown() ? -skeleton->scaleY : skeleton->scaleY;
-        a = la * sx;
-        b = lb * sx;
-        c = lc * sy;
-        d = ld * sy;
-        worldX = x * sx + skeleton->x;
-        worldY = y * sy + skeleton->y;
-        return;
-    }
-    float pa = parent->a, pb = parent->b, pc = parent->c, pd = parent->d;
-    worldX = pa * x + pb * y + parent->worldX;
-    worldY = pc * x + pd * y + parent->worldY;
-    a = pa * la + pb * lc;
-    b = pa * lb + pb * ld;
-    c = pc * la + pd * lc;
-    d = pc * lb + pd * ld;
+    float la = cosX * lscaleX, lb = cosY * lscaleY, lc = sinX * lscaleX, ld = sinY * lscaleY;
+    SkeletonFrame p = SkeletonParentFrame(this);
+    worldX = p.a * lx + p.b * ly + p.worldX;
+    worldY = p.c * lx + p.d * ly + p.worldY;
+    a = p.a * la + p.b * lc;
+    b = p.a * lb + p.b * ld;
+    c = p.c * la + p.d * lc;
+    d = p.c * lb + p.d * ld;
 }
 
 void SkelBone::WorldToLocal(float wx, float wy, float* localX, float* localY) const
@@ -83,6 +101,7 @@ float SkelBone::WorldScaleY() const
 
 void SkelSlot::SetAttachment(SkelAttachment* a)
 {
+    if (a != attachment) deform.Clear();
     attachment = a;
 }
 
@@ -94,6 +113,7 @@ void SkelSlot::SetToSetupPose()
     SkelSkeleton* skeleton = bone->skeleton;
     attachment = data->attachmentName != nullptr ? skeleton->GetAttachment(data->index, data->attachmentName)
                                                  : nullptr;
+    deform.Clear();
 }
 
 SkelSkeleton* SkelSkeleton::Create(SkelSkeletonData* data)
@@ -124,6 +144,22 @@ SkelSkeleton* SkelSkeleton::Create(SkelSkeletonData* data)
         skeleton->slots.Push(slot);
         skeleton->drawOrder.Push(slot);
     }
+    // Constraints run by their order, those of one order as the data lists them.
+    for (SkelIkConstraintData* ikData : data->ikConstraints)
+    {
+        SkelIkConstraint* ik = SkelNew<SkelIkConstraint>();
+        ik->data = ikData;
+        for (SkelBoneData* boneData : ikData->bones) ik->bones.Push(skeleton->bones[boneData->index]);
+        ik->target = skeleton->bones[ikData->target->index];
+        int at = skeleton->ikConstraints.Size();
+        skeleton->ikConstraints.Push(ik);
+        while (at > 0 && skeleton->ikConstraints[at - 1]->data->order > ikData->order)
+        {
+            skeleton->ikConstraints[at] = skeleton->ikConstraints[at - 1];
+            skeleton->ikConstraints[--at] = ik;
+        }
+    }
+    skeleton->placed.Resize(skeleton->bones.Size());
     skeleton->SetToSetupPose();
     return skeleton;
 }
@@ -135,6 +171,8 @@ void SkelSkeleton::Dispose(SkelSkeleton* skeleton)
         SkelDelete(bone);
     for (SkelSlot* slot : skeleton->slots)
         SkelDelete(slot);
+    for (SkelIkConstraint* ik : skeleton->ikConstraints)
+        SkelDelete(ik);
     SkelDelete(skeleton);
 }
 
@@ -142,6 +180,21 @@ void SkelSkeleton::UpdateWorldTransform()
 {
     for (SkelBone* bone : bones)
         bone->UpdateWorldTransform();
+    int n = bones.Size();
+    for (SkelIkConstraint* ik : ikConstraints)
+    {
+        ik->Apply();
+        // Place again every bone below the ones the constraint turned (bones list parents first).
+        std::memset(placed.Data(), 0, static_cast<size_t>(n));
+        for (SkelBone* bone : ik->bones) placed[bone->data->index] = 1;
+        for (int i = 0; i < n; ++i)
+        {
+            SkelBone* bone = bones[i];
+            if (placed[i] || bone->parent == nullptr || !placed[bone->parent->data->index]) continue;
+            bone->UpdateWorldTransform();
+            placed[i] = 1;
+        }
+    }
 }
 
 void SkelSkeleton::SetToSetupPose()
@@ -154,6 +207,8 @@ void SkelSkeleton::SetBonesToSetupPose()
 {
     for (SkelBone* bone : bones)
         bone->SetToSetupPose();
+    for (SkelIkConstraint* ik : ikConstraints)
+        ik->SetToSetupPose();
 }
 
 void SkelSkeleton::SetSlotsToSetupPose()
@@ -171,6 +226,14 @@ SkelBone* SkelSkeleton::FindBone(const char* name) const
     if (name == nullptr) return nullptr;
     for (SkelBone* bone : bones)
         if (std::strcmp(bone->data->name, name) == 0) return bone;
+    return nullptr;
+}
+
+SkelIkConstraint* SkelSkeleton::FindIkConstraint(const char* name) const
+{
+    if (name == nullptr) return nullptr;
+    for (SkelIkConstraint* ik : ikConstraints)
+        if (std::strcmp(ik->data->name, name) == 0) return ik;
     return nullptr;
 }
 
@@ -246,4 +309,202 @@ bool SkelSkeleton::SetAttachment(const char* slotName, const char* attachmentNam
     if (attachment == nullptr) return false;
     slot->SetAttachment(attachment);
     return true;
+}
+
+void SkelIkConstraint::SetToSetupPose()
+{
+    mix = data->mix;
+    softness = data->softness;
+    bendDirection = data->bendDirection;
+    compress = data->compress;
+    stretch = data->stretch;
+}
+
+void SkelIkConstraint::Apply()
+{
+    if (bones.Size() == 1)
+        SkelIk_Apply1(bones[0], target->worldX, target->worldY, compress, stretch, data->uniform, mix);
+    else if (bones.Size() == 2)
+        SkelIk_Apply2(bones[0], bones[1], target->worldX, target->worldY, bendDirection, stretch, data->uniform,
+                      softness, mix);
+}
+
+void SkelIk_Apply1(SkelBone* bone, float targetX, float targetY, bool compress, bool stretch, bool uniform,
+                   float alpha)
+{
+    SkeletonFrame p = SkeletonParentFrame(bone);
+    float rotationIK = -bone->ashearX - bone->arotation;
+    // The target in the parent's space, from the bone's position.
+    float tx = 0, ty = 0;
+    float det = p.a * p.d - p.b * p.c;
+    if (std::fabs(det) > 0.0001f)
+    {
+        float x = targetX - p.worldX, y = targetY - p.worldY;
+        tx = (x * p.d - y * p.b) / det - bone->ax;
+        ty = (y * p.a - x * p.c) / det - bone->ay;
+    }
+    rotationIK += std::atan2(ty, tx) * SKEL_RAD_DEG;
+    if (bone->ascaleX < 0) rotationIK += 180;
+    rotationIK = SkeletonWrapDegrees(rotationIK);
+    float sx = bone->ascaleX, sy = bone->ascaleY;
+    if (compress || stretch)
+    {
+        float length = bone->data->length * sx, distance = std::sqrt(tx * tx + ty * ty);
+        if (((compress && distance < length) || (stretch && distance > length)) && length > 0.0001f)
+        {
+            float s = (distance / length - 1) * alpha + 1;
+            sx *= s;
+            if (uniform) sy *= s;
+        }
+    }
+    bone->UpdateWorldTransformWith(bone->ax, bone->ay, bone->arotation + rotationIK * alpha, sx, sy, bone->ashearX,
+                                   bone->ashearY);
+}
+
+void SkelIk_Apply2(SkelBone* parent, SkelBone* child, float targetX, float targetY, int bendDirection, bool stretch,
+                   bool uniform, float softness, float alpha)
+{
+    if (alpha == 0)
+    {
+        child->UpdateWorldTransform();
+        return;
+    }
+    float px = parent->ax, py = parent->ay, psx = parent->ascaleX, psy = parent->ascaleY, sx = psx, sy = psy;
+    float csx = child->ascaleX;
+    // Reflections of the two bones, undone at the end.
+    float os1 = 0, os2 = 0, s2 = 1;
+    if (psx < 0) psx = -psx, os1 = 180, s2 = -1;
+    if (psy < 0) psy = -psy, s2 = -s2;
+    if (csx < 0) csx = -csx, os2 = 180;
+    float cx = child->ax, cy, cwx, cwy;
+    float a = parent->a, b = parent->b, c = parent->c, d = parent->d;
+    // A parent scaled the same along both axes keeps the child's y offset; otherwise it is dropped.
+    bool u = std::fabs(psx - psy) <= 0.0001f;
+    if (!u || stretch)
+    {
+        cy = 0;
+        cwx = a * cx + parent->worldX;
+        cwy = c * cx + parent->worldY;
+    }
+    else
+    {
+        cy = child->ay;
+        cwx = a * cx + b * cy + parent->worldX;
+        cwy = c * cx + d * cy + parent->worldY;
+    }
+    SkeletonFrame pp = SkeletonParentFrame(parent);
+    a = pp.a, b = pp.b, c = pp.c, d = pp.d;
+    float det = a * d - b * c;
+    float id = std::fabs(det) > 0.0001f ? 1 / det : 0;
+    float x = cwx - pp.worldX, y = cwy - pp.worldY;
+    float dx = (x * d - y * b) * id - px, dy = (y * a - x * c) * id - py;
+    float l1 = std::sqrt(dx * dx + dy * dy), l2 = child->data->length * csx, a1, a2;
+    if (l1 < 0.0001f)
+    {
+        // The child sits on the parent's origin: only the parent can turn.
+        SkelIk_Apply1(parent, targetX, targetY, false, stretch, false, alpha);
+        child->UpdateWorldTransformWith(cx, cy, 0, child->ascaleX, child->ascaleY, child->ashearX, child->ashearY);
+        return;
+    }
+    x = targetX - pp.worldX, y = targetY - pp.worldY;
+    float tx = (x * d - y * b) * id - px, ty = (y * a - x * c) * id - py;
+    float dd = tx * tx + ty * ty;
+    if (softness != 0)
+    {
+        softness *= psx * (csx + 1) * 0.5f;
+        float td = std::sqrt(dd), sd = td - l1 - l2 * psy + softness;
+        if (sd > 0)
+        {
+            float p = std::fmin(1.0f, sd / (softness * 2)) - 1;
+            p = (sd - softness * (1 - p * p)) / td;
+            tx -= p * tx, ty -= p * ty;
+            dd = tx * tx + ty * ty;
+        }
+    }
+    if (u)
+    {
+        // Law of cosines for the joint angle, then the parent's turn.
+        l2 *= psy;
+        float cosine = (dd - l1 * l1 - l2 * l2) / (2 * l1 * l2);
+        if (cosine < -1)
+        {
+            cosine = -1;
+            a2 = SKEL_PI * bendDirection;
+        }
+        else if (cosine > 1)
+        {
+            cosine = 1;
+            a2 = 0;
+            if (stretch)
+            {
+                float s = (std::sqrt(dd) / (l1 + l2) - 1) * alpha + 1;
+                sx *= s;
+                if (uniform) sy *= s;
+            }
+        }
+        else
+            a2 = std::acos(cosine) * bendDirection;
+        a = l1 + l2 * cosine;
+        b = l2 * std::sin(a2);
+        a1 = std::atan2(ty * a - tx * b, tx * a + ty * b);
+    }
+    else
+    {
+        // A parent scaled unevenly draws the child's reach as an ellipse: the nearest point of it
+        // on the target's circle, else the ellipse's nearest or farthest point.
+        a = psx * l2, b = psy * l2;
+        float aa = a * a, bb = b * b, ta = std::atan2(ty, tx);
+        c = bb * l1 * l1 + aa * dd - aa * bb;
+        float c1 = -2 * bb * l1, c2 = bb - aa;
+        d = c1 * c1 - 4 * c2 * c;
+        bool solved = false;
+        if (d >= 0 && c2 != 0)
+        {
+            float q = std::sqrt(d);
+            if (c1 < 0) q = -q;
+            q = -(c1 + q) * 0.5f;
+            float r0 = q / c2, r1 = q != 0 ? c / q : r0;
+            float r = std::fabs(r0) < std::fabs(r1) ? r0 : r1;
+            if (r * r <= dd)
+            {
+                y = std::sqrt(dd - r * r) * bendDirection;
+                a1 = ta - std::atan2(y, r);
+                a2 = std::atan2(y / psy, (r - l1) / psx);
+                solved = true;
+            }
+        }
+        if (!solved)
+        {
+            float minAngle = SKEL_PI, minX = l1 - a, minDist = minX * minX, minY = 0;
+            float maxAngle = 0, maxX = l1 + a, maxDist = maxX * maxX, maxY = 0;
+            c = aa != bb ? -a * l1 / (aa - bb) : 2;
+            if (c >= -1 && c <= 1)
+            {
+                c = std::acos(c);
+                x = a * std::cos(c) + l1;
+                y = b * std::sin(c);
+                d = x * x + y * y;
+                if (d < minDist) minAngle = c, minDist = d, minX = x, minY = y;
+                if (d > maxDist) maxAngle = c, maxDist = d, maxX = x, maxY = y;
+            }
+            if (dd <= (minDist + maxDist) * 0.5f)
+            {
+                a1 = ta - std::atan2(minY * bendDirection, minX);
+                a2 = minAngle * bendDirection;
+            }
+            else
+            {
+                a1 = ta - std::atan2(maxY * bendDirection, maxX);
+                a2 = maxAngle * bendDirection;
+            }
+        }
+    }
+    float os = std::atan2(cy, cx) * s2;
+    float rotation = parent->arotation;
+    a1 = SkeletonWrapDegrees((a1 - os) * SKEL_RAD_DEG + os1 - rotation);
+    parent->UpdateWorldTransformWith(px, py, rotation + a1 * alpha, sx, sy, 0, 0);
+    rotation = child->arotation;
+    a2 = SkeletonWrapDegrees(((a2 + os) * SKEL_RAD_DEG - child->ashearX) * s2 + os2 - rotation);
+    child->UpdateWorldTransformWith(cx, cy, rotation + a2 * alpha, child->ascaleX, child->ascaleY, child->ashearX,
+                                    child->ashearY);
 }

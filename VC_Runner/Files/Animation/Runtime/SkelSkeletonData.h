@@ -95,6 +95,22 @@ struct SkelSkin
     const SkelSkinEntry& Entry(int i) const { return entries[i]; }
 };
 
+// An IK constraint: turns one bone, or a parent and its child, so that the chain's tip reaches the
+// target bone's world position. `mix` 0..1 blends from the pose to the solved turn; a two-bone chain
+// bends one way or the other (bendDirection 1 or -1); softness (a distance) eases the child's
+// straightening near full reach; compress and stretch scale a single bone along its length toward
+// the target (uniform: its y too), stretch also a two-bone chain's parent.
+struct SkelIkConstraintData
+{
+    char* name = nullptr;
+    int order = 0;
+    SkelArray<SkelBoneData*> bones; // one, or a parent and its child
+    SkelBoneData* target = nullptr;
+    float mix = 1, softness = 0;
+    int bendDirection = 1;
+    bool compress = false, stretch = false, uniform = false;
+};
+
 struct SkelSkeletonData
 {
     char* version = nullptr; // the producer's version text, "" when the data gives none
@@ -106,6 +122,7 @@ struct SkelSkeletonData
     SkelSkin* defaultSkin = nullptr; // the skin named "default", also in `skins`; null when none
     SkelArray<SkelEventData*> events;
     SkelArray<SkelAnimation*> animations;
+    SkelArray<SkelIkConstraintData*> ikConstraints; // in the order the data lists them
 
     static SkelSkeletonData* Create();
     static void Dispose(SkelSkeletonData* data);
@@ -115,4 +132,5 @@ struct SkelSkeletonData
     SkelSkin* FindSkin(const char* name) const;
     SkelEventData* FindEvent(const char* name) const;
     SkelAnimation* FindAnimation(const char* name) const;
+    SkelIkConstraintData* FindIkConstraint(const char* name) const;
 };
