@@ -224,7 +224,7 @@ bool JsonReadBones(JsonRead& r, json_object* root)
             return false;
         bone->length *= s, bone->x *= s, bone->y *= s;
         const char* transform = nullptr;
-        if (!JsonString(r, map, "transform", &transform)) return false;
+        if (!JsonString(r, map, JsonGet(map, "inherit") != nullptr ? "inherit" : "transform", &transform)) return false;
         bone->transformMode = JsonTransformMode(transform);
     }
     return true;

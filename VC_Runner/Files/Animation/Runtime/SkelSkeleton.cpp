@@ -61,10 +61,74 @@ void SkelBone::UpdateWorldTransformWith(float lx, float ly, float lrotation, flo
     SkeletonFrame p = SkeletonParentFrame(this);
     worldX = p.a * lx + p.b * ly + p.worldX;
     worldY = p.c * lx + p.d * ly + p.worldY;
-    a = p.a * la + p.b * lc;
-    b = p.a * lb + p.b * ld;
-    c = p.c * la + p.d * lc;
-    d = p.c * lb + p.d * ld;
+    SkelTransformMode mode = parent != nullptr ? data->transformMode : SKEL_TRANSFORM_NORMAL;
+    if (mode == SKEL_TRANSFORM_NORMAL)
+    {
+        a = p.a * la + p.b * lc;
+        b = p.a * lb + p.b * ld;
+        c = p.c * la + p.d * lc;
+        d = p.c * lb + p.d * ld;
+        return;
+    }
+    // The other modes take part of the parent's transform; the skeleton's scale applies at the end.
+    float sx = skeleton->scaleX, sy = Skel_IsYDown() ? -skeleton->scaleY : skeleton->scaleY;
+    float pa = p.a, pb = p.b, pc = p.c, pd = p.d;
+    switch (mode)
+    {
+        case SKEL_TRANSFORM_ONLY_TRANSLATION:
+            a = la, b = lb, c = lc, d = ld;
+            break;
+        case SKEL_TRANSFORM_NO_ROTATION_OR_REFLECTION:
+        {
+            // The parent's scale without its turn or reflection.
+            float s = pa * pa + pc * pc, prx;
+            if (s > 0.0001f)
+            {
+                s = std::fabs(pa * pd - pb * pc) / s;
+                pa /= sx != 0 ? sx : 1;
+                pc /= sy != 0 ? sy : 1;
+                pb = pc * s;
+                pd = pa * s;
+                prx = std::atan2(pc, pa) * SKEL_RAD_DEG;
+            }
+            else
+            {
+                pa = 0, pc = 0;
+                prx = 90 - std::atan2(pd, pb) * SKEL_RAD_DEG;
+            }
+            float rxr = (lrotation + lshearX - prx) * SKEL_DEG_RAD, ryr = (lrotation + lshearY - prx + 90) * SKEL_DEG_RAD;
+            float na = std::cos(rxr) * lscaleX, nb = std::cos(ryr) * lscaleY;
+            float nc = std::sin(rxr) * lscaleX, nd = std::sin(ryr) * lscaleY;
+            a = pa * na - pb * nc;
+            b = pa * nb - pb * nd;
+            c = pc * na + pd * nc;
+            d = pc * nb + pd * nd;
+            break;
+        }
+        default:
+        {
+            // No scale: the parent's turn (and, for no scale, its reflection) on unit axes.
+            float r = lrotation * SKEL_DEG_RAD, cosine = std::cos(r), sine = std::sin(r);
+            float za = (pa * cosine + pb * sine) / (sx != 0 ? sx : 1);
+            float zc = (pc * cosine + pd * sine) / (sy != 0 ? sy : 1);
+            float s = std::sqrt(za * za + zc * zc);
+            if (s > 0.00001f) s = 1 / s;
+            za *= s, zc *= s;
+            s = std::sqrt(za * za + zc * zc);
+            if (mode == SKEL_TRANSFORM_NO_SCALE && (pa * pd - pb * pc < 0) != ((sx < 0) != (sy < 0))) s = -s;
+            float zr = SKEL_PI / 2 + std::atan2(zc, za);
+            float zb = std::cos(zr) * s, zd = std::sin(zr) * s;
+            float shx = lshearX * SKEL_DEG_RAD, shy = (90 + lshearY) * SKEL_DEG_RAD;
+            float na = std::cos(shx) * lscaleX, nb = std::cos(shy) * lscaleY;
+            float nc = std::sin(shx) * lscaleX, nd = std::sin(shy) * lscaleY;
+            a = za * na + zb * nc;
+            b = za * nb + zb * nd;
+            c = zc * na + zd * nc;
+            d = zc * nb + zd * nd;
+            break;
+        }
+    }
+    a *= sx, b *= sx, c *= sy, d *= sy;
 }
 
 void SkelBone::WorldToLocal(float wx, float wy, float* localX, float* localY) const

@@ -8,8 +8,9 @@
 struct SkelAttachment;
 struct SkelAnimation;
 
-// How a bone inherits its parent's transform, as the skeleton file names it ("transform"). Kept
-// for the bone's description; the pose takes every bone's whole parent transform.
+// How a bone inherits its parent's transform, as the skeleton file names it ("transform", or
+// "inherit" in newer data): all of it, its translation alone, all but its turn and reflection, all
+// but its scale, or all but its scale and reflection. The root takes the skeleton's frame.
 enum SkelTransformMode
 {
     SKEL_TRANSFORM_NORMAL,
