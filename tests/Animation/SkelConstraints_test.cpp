@@ -260,3 +260,57 @@ TEST_F(SkelConstraintTest, IkTimelineChangesMixAndBend)
     EXPECT_FLOAT_EQ(knee->mix, 1);
 }
 } // namespace
+
+namespace
+{
+// Bone "a" at (10, 0) with child "c" at (5, 0) along it, constrained toward "t" at (0, 20) turned
+// 90 degrees and scaled 2 along x: t's world matrix is [0 -1; 2 0].
+std::string TransformSkeleton(const std::string& fields)
+{
+    return R"({"bones": [{"name": "root"}, {"name": "a", "parent": "root", "x": 10},
+        {"name": "c", "parent": "a", "x": 5},
+        {"name": "t", "parent": "root", "y": 20, "rotation": 90, "scaleX": 2}],
+      "transform": [{"name": "follow", "bones": ["a"], "target": "t")" +
+           fields + R"(}]})";
+}
+
+TEST_F(SkelConstraintTest, TransformConstraintsMoveTheWorldTransformByTheirMixes)
+{
+    const float h = std::sqrt(0.5f);
+    const struct
+    {
+        const char* name;
+        std::string fields;
+        float a, b, c, d, x, y; // bone a's world transform
+        float childX, childY;
+        float appliedRotation, appliedScaleX;
+    } cases[] = {
+        {"absolute", "", 0, -1, 2, 0, 0, 20, 0, 30, 90, 2},
+        {"half the turn alone", R"(, "mixRotate": 0.5, "mixX": 0, "mixScaleX": 0, "mixShearY": 0)", h, -h, h, h, 10, 0,
+         10 + 5 * h, 5 * h, 45, 1},
+        {"older mix names", R"(, "rotateMix": 0, "translateMix": 1, "scaleMix": 0, "shearMix": 0)", 1, 0, 0, 1, 0, 20,
+         5, 20, 0, 1},
+        {"relative", R"(, "relative": true)", 0, -1, 2, 0, 10, 20, 10, 30, 90, 2},
+        {"offset turn", R"(, "rotation": -90, "mixX": 0, "mixScaleX": 0, "mixShearY": 0)", 1, 0, 0, 1, 10, 0, 15, 0, 0, 1},
+        {"local (not applied)", R"(, "local": true)", 1, 0, 0, 1, 10, 0, 15, 0, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SkelSkeleton::Dispose(skeleton_);
+        skeleton_ = nullptr;
+        ASSERT_TRUE(Make(TransformSkeleton(c.fields))) << json_->error;
+        skeleton_->UpdateWorldTransform();
+        SkelBone* a = skeleton_->FindBone("a");
+        ExpectNear({a->a, a->b, a->c, a->d, a->worldX, a->worldY}, {c.a, c.b, c.c, c.d, c.x, c.y});
+        SkelBone* child = skeleton_->FindBone("c");
+        EXPECT_NEAR(child->worldX, c.childX, 1e-3);
+        EXPECT_NEAR(child->worldY, c.childY, 1e-3);
+        EXPECT_NEAR(a->arotation, c.appliedRotation, 1e-2);
+        EXPECT_NEAR(a->ascaleX, c.appliedScaleX, 1e-3);
+    }
+    EXPECT_EQ(ReadData(TransformSkeleton(R"(, "target": "nobody")")), nullptr);
+    EXPECT_EQ(ReadData(SkelReplaced(TransformSkeleton(""), R"("bones": ["a"])", R"("bones": [])")), nullptr);
+    EXPECT_NE(std::string(json_->error).find("has no bones"), std::string::npos) << json_->error;
+}
+} // namespace

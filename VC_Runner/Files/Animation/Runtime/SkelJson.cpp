@@ -330,6 +330,64 @@ bool JsonReadIkConstraints(JsonRead& r, json_object* root)
     return true;
 }
 
+// The bones of a constraint, by name, into `out`; none is a failure.
+bool JsonConstraintBones(JsonRead& r, json_object* map, const char* kind, const char* name,
+                         SkelArray<SkelBoneData*>* out)
+{
+    json_object* bones = nullptr;
+    if (!JsonArray(r, map, "bones", &bones)) return false;
+    size_t count = bones != nullptr ? json_object_array_length(bones) : 0;
+    if (count == 0) return r.Fail("%s constraint %s has no bones", kind, name);
+    for (size_t b = 0; b < count; ++b)
+    {
+        json_object* boneName = json_object_array_get_idx(bones, b);
+        const char* text = json_object_is_type(boneName, json_type_string) ? json_object_get_string(boneName) : nullptr;
+        SkelBoneData* bone = r.data->FindBone(text);
+        if (bone == nullptr) return r.Fail("%s bone not found: %s", kind, text != nullptr ? text : "");
+        out->Push(bone);
+    }
+    return true;
+}
+
+bool JsonReadTransformConstraints(JsonRead& r, json_object* root)
+{
+    json_object* constraints = nullptr;
+    if (!JsonArray(r, root, "transform", &constraints) || constraints == nullptr) return !r.failed;
+    float s = r.json->scale;
+    for (size_t i = 0; i < json_object_array_length(constraints); ++i)
+    {
+        json_object* map = json_object_array_get_idx(constraints, i);
+        const char *name = nullptr, *targetName = nullptr;
+        if (!json_object_is_type(map, json_type_object)) return r.Fail("Transform constraint %zu is not an object", i);
+        if (!JsonString(r, map, "name", &name) || !JsonString(r, map, "target", &targetName)) return false;
+        if (name == nullptr) return r.Fail("Transform constraint %zu has no name", i);
+        if (r.data->FindTransformConstraint(name) != nullptr) return r.Fail("Transform constraint %s is listed twice", name);
+        SkelTransformConstraintData* t = SkelNew<SkelTransformConstraintData>();
+        t->name = Skel_CopyString(name);
+        r.data->transformConstraints.Push(t);
+        if (!JsonConstraintBones(r, map, "Transform", name, &t->bones)) return false;
+        t->target = r.data->FindBone(targetName);
+        if (t->target == nullptr)
+            return r.Fail("Transform target bone not found: %s", targetName != nullptr ? targetName : "");
+        // Older data names one mix per part ("rotateMix", "translateMix", "scaleMix", "shearMix").
+        float rotateMix, translateMix, scaleMix, shearMix;
+        if (!JsonInt(r, map, "order", 0, &t->order) || !JsonFloat(r, map, "rotateMix", 1, &rotateMix) ||
+            !JsonFloat(r, map, "translateMix", 1, &translateMix) || !JsonFloat(r, map, "scaleMix", 1, &scaleMix) ||
+            !JsonFloat(r, map, "shearMix", 1, &shearMix) || !JsonFloat(r, map, "mixRotate", rotateMix, &t->mixRotate) ||
+            !JsonFloat(r, map, "mixX", translateMix, &t->mixX) || !JsonFloat(r, map, "mixY", t->mixX, &t->mixY) ||
+            !JsonFloat(r, map, "mixScaleX", scaleMix, &t->mixScaleX) ||
+            !JsonFloat(r, map, "mixScaleY", t->mixScaleX, &t->mixScaleY) ||
+            !JsonFloat(r, map, "mixShearY", shearMix, &t->mixShearY) ||
+            !JsonFloat(r, map, "rotation", 0, &t->offsetRotation) || !JsonFloat(r, map, "x", 0, &t->offsetX) ||
+            !JsonFloat(r, map, "y", 0, &t->offsetY) || !JsonFloat(r, map, "scaleX", 0, &t->offsetScaleX) ||
+            !JsonFloat(r, map, "scaleY", 0, &t->offsetScaleY) || !JsonFloat(r, map, "shearY", 0, &t->offsetShearY) ||
+            !JsonBool(r, map, "relative", false, &t->relative) || !JsonBool(r, map, "local", false, &t->local))
+            return false;
+        t->offsetX *= s, t->offsetY *= s;
+    }
+    return true;
+}
+
 // ---- attachments ----
 
 // Reads the vertices of a vertex attachment that has `vertexCount` vertices: plain x, y pairs when
@@ -1000,6 +1058,7 @@ bool JsonReadSkeleton(JsonRead& r, json_object* root)
     r.data->hash = Skel_CopyString(hash != nullptr ? hash : "");
     r.majorVersion = version != nullptr ? std::atoi(version) : 3;
     return JsonReadBones(r, root) && JsonReadSlots(r, root) && JsonReadIkConstraints(r, root) &&
+           JsonReadTransformConstraints(r, root) &&
            JsonReadEvents(r, root) && JsonReadSkins(r, root) && JsonReadAnimations(r, root);
 }
 } // namespace

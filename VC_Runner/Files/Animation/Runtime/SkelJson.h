@@ -3,11 +3,12 @@
 // (it needs no terminator; bytes after the JSON value are not read). Every name, count and index
 // the text gives is checked against what it refers to; a text that fails a check gives no data, the
 // reader's error text and the runtime's current error text. Read: bones (with every inheritance
-// mode), slots, IK constraints, events, skins with region, mesh, bounding-box and clipping
-// attachments, and animations with rotate, translate, scale, shear, attachment, colour, two-colour,
-// deform, draw-order, IK and event timelines. Still read over and left out: transform and path
-// constraints and their timelines, linked meshes, path and point attachments, and sequence
-// timelines of attachments.
+// mode), slots, IK constraints, transform constraints, events, skins with region, mesh,
+// bounding-box and clipping attachments, and animations with rotate, translate, scale, shear,
+// attachment, colour, two-colour, deform, draw-order, IK and event timelines. Still read over and
+// left out: path constraints and their timelines, transform-constraint timelines, transform
+// constraints in local space (read, not applied), linked meshes, path and point attachments, and
+// sequence timelines of attachments.
 #pragma once
 
 #include <cstddef>

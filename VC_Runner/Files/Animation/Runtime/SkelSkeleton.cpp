@@ -131,6 +131,35 @@ void SkelBone::UpdateWorldTransformWith(float lx, float ly, float lrotation, flo
     a *= sx, b *= sx, c *= sy, d *= sy;
 }
 
+void SkelBone::UpdateAppliedTransform()
+{
+    SkeletonFrame p = SkeletonParentFrame(this);
+    float det = p.a * p.d - p.b * p.c;
+    float pid = std::fabs(det) > 1e-12f ? 1 / det : 0;
+    float dx = worldX - p.worldX, dy = worldY - p.worldY;
+    ax = dx * p.d * pid - dy * p.b * pid;
+    ay = dy * p.a * pid - dx * p.c * pid;
+    // The local matrix: the parent's inverse times the world matrix.
+    float ia = pid * p.d, id = pid * p.a, ib = pid * p.b, ic = pid * p.c;
+    float ra = ia * a - ib * c, rb = ia * b - ib * d, rc = id * c - ic * a, rd = id * d - ic * b;
+    ashearX = 0;
+    ascaleX = std::sqrt(ra * ra + rc * rc);
+    if (ascaleX > 0.0001f)
+    {
+        float localDet = ra * rd - rb * rc;
+        ascaleY = localDet / ascaleX;
+        ashearY = std::atan2(ra * rb + rc * rd, localDet) * SKEL_RAD_DEG;
+        arotation = std::atan2(rc, ra) * SKEL_RAD_DEG;
+    }
+    else
+    {
+        ascaleX = 0;
+        ascaleY = std::sqrt(rb * rb + rd * rd);
+        ashearY = 0;
+        arotation = 90 - std::atan2(rd, rb) * SKEL_RAD_DEG;
+    }
+}
+
 void SkelBone::WorldToLocal(float wx, float wy, float* localX, float* localY) const
 {
     float det = a * d - b * c;
@@ -208,20 +237,34 @@ SkelSkeleton* SkelSkeleton::Create(SkelSkeletonData* data)
         skeleton->slots.Push(slot);
         skeleton->drawOrder.Push(slot);
     }
-    // Constraints run by their order, those of one order as the data lists them.
+    // Constraints run by their order; of one order, IK first, each kind as the data lists them.
+    auto orderOf = [](const SkelConstraintRef& c) { return c.ik != nullptr ? c.ik->data->order : c.transform->data->order; };
+    auto insert = [&](SkelConstraintRef ref) {
+        int at = skeleton->constraints.Size();
+        skeleton->constraints.Push(ref);
+        while (at > 0 && orderOf(skeleton->constraints[at - 1]) > orderOf(ref))
+        {
+            skeleton->constraints[at] = skeleton->constraints[at - 1];
+            skeleton->constraints[--at] = ref;
+        }
+    };
     for (SkelIkConstraintData* ikData : data->ikConstraints)
     {
         SkelIkConstraint* ik = SkelNew<SkelIkConstraint>();
         ik->data = ikData;
         for (SkelBoneData* boneData : ikData->bones) ik->bones.Push(skeleton->bones[boneData->index]);
         ik->target = skeleton->bones[ikData->target->index];
-        int at = skeleton->ikConstraints.Size();
         skeleton->ikConstraints.Push(ik);
-        while (at > 0 && skeleton->ikConstraints[at - 1]->data->order > ikData->order)
-        {
-            skeleton->ikConstraints[at] = skeleton->ikConstraints[at - 1];
-            skeleton->ikConstraints[--at] = ik;
-        }
+        insert({ik, nullptr});
+    }
+    for (SkelTransformConstraintData* tData : data->transformConstraints)
+    {
+        SkelTransformConstraint* t = SkelNew<SkelTransformConstraint>();
+        t->data = tData;
+        for (SkelBoneData* boneData : tData->bones) t->bones.Push(skeleton->bones[boneData->index]);
+        t->target = skeleton->bones[tData->target->index];
+        skeleton->transformConstraints.Push(t);
+        insert({nullptr, t});
     }
     skeleton->placed.Resize(skeleton->bones.Size());
     skeleton->SetToSetupPose();
@@ -237,6 +280,8 @@ void SkelSkeleton::Dispose(SkelSkeleton* skeleton)
         SkelDelete(slot);
     for (SkelIkConstraint* ik : skeleton->ikConstraints)
         SkelDelete(ik);
+    for (SkelTransformConstraint* t : skeleton->transformConstraints)
+        SkelDelete(t);
     SkelDelete(skeleton);
 }
 
@@ -245,17 +290,30 @@ void SkelSkeleton::UpdateWorldTransform()
     for (SkelBone* bone : bones)
         bone->UpdateWorldTransform();
     int n = bones.Size();
-    for (SkelIkConstraint* ik : ikConstraints)
+    for (const SkelConstraintRef& constraint : constraints)
     {
-        ik->Apply();
-        // Place again every bone below the ones the constraint turned (bones list parents first).
+        const SkelArray<SkelBone*>* moved;
+        if (constraint.ik != nullptr)
+        {
+            constraint.ik->Apply();
+            moved = &constraint.ik->bones;
+        }
+        else
+        {
+            if (constraint.transform->data->local) continue; // not applied (local space)
+            constraint.transform->Apply();
+            moved = &constraint.transform->bones;
+        }
+        // Place again every bone below the ones the constraint moved (bones list parents first),
+        // from its applied transform, which keeps what earlier constraints did to it.
         std::memset(placed.Data(), 0, static_cast<size_t>(n));
-        for (SkelBone* bone : ik->bones) placed[bone->data->index] = 1;
+        for (SkelBone* bone : *moved) placed[bone->data->index] = 1;
         for (int i = 0; i < n; ++i)
         {
             SkelBone* bone = bones[i];
             if (placed[i] || bone->parent == nullptr || !placed[bone->parent->data->index]) continue;
-            bone->UpdateWorldTransform();
+            bone->UpdateWorldTransformWith(bone->ax, bone->ay, bone->arotation, bone->ascaleX, bone->ascaleY,
+                                           bone->ashearX, bone->ashearY);
             placed[i] = 1;
         }
     }
@@ -273,6 +331,8 @@ void SkelSkeleton::SetBonesToSetupPose()
         bone->SetToSetupPose();
     for (SkelIkConstraint* ik : ikConstraints)
         ik->SetToSetupPose();
+    for (SkelTransformConstraint* t : transformConstraints)
+        t->SetToSetupPose();
 }
 
 void SkelSkeleton::SetSlotsToSetupPose()
@@ -298,6 +358,14 @@ SkelIkConstraint* SkelSkeleton::FindIkConstraint(const char* name) const
     if (name == nullptr) return nullptr;
     for (SkelIkConstraint* ik : ikConstraints)
         if (std::strcmp(ik->data->name, name) == 0) return ik;
+    return nullptr;
+}
+
+SkelTransformConstraint* SkelSkeleton::FindTransformConstraint(const char* name) const
+{
+    if (name == nullptr) return nullptr;
+    for (SkelTransformConstraint* t : transformConstraints)
+        if (std::strcmp(t->data->name, name) == 0) return t;
     return nullptr;
 }
 
@@ -571,4 +639,91 @@ void SkelIk_Apply2(SkelBone* parent, SkelBone* child, float targetX, float targe
     a2 = SkeletonWrapDegrees(((a2 + os) * SKEL_RAD_DEG - child->ashearX) * s2 + os2 - rotation);
     child->UpdateWorldTransformWith(cx, cy, rotation + a2 * alpha, child->ascaleX, child->ascaleY, child->ashearX,
                                     child->ashearY);
+}
+
+void SkelTransformConstraint::SetToSetupPose()
+{
+    mixRotate = data->mixRotate, mixX = data->mixX, mixY = data->mixY;
+    mixScaleX = data->mixScaleX, mixScaleY = data->mixScaleY, mixShearY = data->mixShearY;
+}
+
+void SkelTransformConstraint::Apply()
+{
+    const SkelTransformConstraintData* d = data;
+    float ta = target->a, tb = target->b, tc = target->c, td = target->d;
+    // Offsets turn the other way under a reflecting target.
+    float degRadReflect = ta * td - tb * tc > 0 ? SKEL_DEG_RAD : -SKEL_DEG_RAD;
+    float offsetRotation = d->offsetRotation * degRadReflect, offsetShearY = d->offsetShearY * degRadReflect;
+    auto wrap = [](float r) {
+        if (r > SKEL_PI) return r - 2 * SKEL_PI;
+        if (r < -SKEL_PI) return r + 2 * SKEL_PI;
+        return r;
+    };
+    bool translate = mixX != 0 || mixY != 0;
+    for (SkelBone* bone : bones)
+    {
+        if (mixRotate != 0)
+        {
+            float a = bone->a, b = bone->b, c = bone->c, dd = bone->d;
+            float r = d->relative ? std::atan2(tc, ta) + offsetRotation
+                                  : std::atan2(tc, ta) - std::atan2(c, a) + offsetRotation;
+            r = wrap(r) * mixRotate;
+            float cosine = std::cos(r), sine = std::sin(r);
+            bone->a = cosine * a - sine * c;
+            bone->b = cosine * b - sine * dd;
+            bone->c = sine * a + cosine * c;
+            bone->d = sine * b + cosine * dd;
+        }
+        if (translate)
+        {
+            float tx, ty;
+            target->LocalToWorld(d->offsetX, d->offsetY, &tx, &ty);
+            if (d->relative)
+            {
+                bone->worldX += tx * mixX;
+                bone->worldY += ty * mixY;
+            }
+            else
+            {
+                bone->worldX += (tx - bone->worldX) * mixX;
+                bone->worldY += (ty - bone->worldY) * mixY;
+            }
+        }
+        if (mixScaleX != 0)
+        {
+            float s = std::sqrt(bone->a * bone->a + bone->c * bone->c), targetScale = std::sqrt(ta * ta + tc * tc);
+            if (d->relative)
+                s = (targetScale - 1 + d->offsetScaleX) * mixScaleX + 1;
+            else if (s != 0)
+                s = (s + (targetScale - s + d->offsetScaleX) * mixScaleX) / s;
+            bone->a *= s;
+            bone->c *= s;
+        }
+        if (mixScaleY != 0)
+        {
+            float s = std::sqrt(bone->b * bone->b + bone->d * bone->d), targetScale = std::sqrt(tb * tb + td * td);
+            if (d->relative)
+                s = (targetScale - 1 + d->offsetScaleY) * mixScaleY + 1;
+            else if (s != 0)
+                s = (s + (targetScale - s + d->offsetScaleY) * mixScaleY) / s;
+            bone->b *= s;
+            bone->d *= s;
+        }
+        if (mixShearY > 0)
+        {
+            float b = bone->b, dd = bone->d, by = std::atan2(dd, b);
+            float r;
+            if (d->relative)
+                r = by + (wrap(std::atan2(td, tb) - std::atan2(tc, ta)) - SKEL_PI / 2 + offsetShearY) * mixShearY;
+            else
+            {
+                r = wrap(std::atan2(td, tb) - std::atan2(tc, ta) - (by - std::atan2(bone->c, bone->a)));
+                r = by + (r + offsetShearY) * mixShearY;
+            }
+            float s = std::sqrt(b * b + dd * dd);
+            bone->b = std::cos(r) * s;
+            bone->d = std::sin(r) * s;
+        }
+        bone->UpdateAppliedTransform();
+    }
 }

@@ -1,8 +1,8 @@
 // Skeletons: one posable copy of skeleton data. Bones hold their local transform (what animations
 // set) and, after UpdateWorldTransform, their world transform; slots hold what each shows, its
 // colour and the deform of a vertex attachment. The current skin, then the data's default skin,
-// gives the attachments by name. IK constraints run after the bones' world transforms, in their
-// order, each then placing again the bones below the ones it turned.
+// gives the attachments by name. IK and transform constraints run after the bones' world
+// transforms, by their order, each then placing again the bones below the ones it moved.
 #pragma once
 
 #include "SkelMemory.h"
@@ -10,6 +10,7 @@
 struct SkelAttachment;
 struct SkelBoneData;
 struct SkelIkConstraintData;
+struct SkelTransformConstraintData;
 struct SkelSkeleton;
 struct SkelSkeletonData;
 struct SkelSkin;
@@ -33,6 +34,9 @@ struct SkelBone
     // The world transform from the given local values, which become the applied ones.
     void UpdateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
                                   float shearY);
+    // The applied local transform that gives the current world transform (after a constraint set
+    // the world transform directly).
+    void UpdateAppliedTransform();
     void WorldToLocal(float worldX, float worldY, float* localX, float* localY) const;
     void LocalToWorld(float localX, float localY, float* worldX, float* worldY) const;
     // Degrees of the world X and Y axes, and their lengths.
@@ -73,6 +77,25 @@ struct SkelIkConstraint
     void Apply();
 };
 
+struct SkelTransformConstraint
+{
+    SkelTransformConstraintData* data = nullptr;
+    SkelArray<SkelBone*> bones;
+    SkelBone* target = nullptr;
+    float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
+
+    void SetToSetupPose();
+    // Moves the bones' world transforms (already placed) toward the target's.
+    void Apply();
+};
+
+// A constraint in the order constraints run.
+struct SkelConstraintRef
+{
+    SkelIkConstraint* ik;
+    SkelTransformConstraint* transform;
+};
+
 // Turns `bone` so that its x axis points at (targetX, targetY) in the world, by `alpha` of the way;
 // compress and stretch scale it toward the target along its length (uniform: y too).
 void SkelIk_Apply1(SkelBone* bone, float targetX, float targetY, bool compress, bool stretch, bool uniform,
@@ -90,6 +113,8 @@ struct SkelSkeleton
     SkelArray<SkelSlot*> slots;
     SkelArray<SkelSlot*> drawOrder;
     SkelArray<SkelIkConstraint*> ikConstraints; // in the order they run
+    SkelArray<SkelTransformConstraint*> transformConstraints;
+    SkelArray<SkelConstraintRef> constraints; // every constraint, by order (the data's order within one)
     SkelSkin* skin = nullptr;
     SkelColor color;
     float x = 0, y = 0, scaleX = 1, scaleY = 1;
@@ -107,6 +132,7 @@ struct SkelSkeleton
     SkelBone* FindBone(const char* name) const;
     SkelSlot* FindSlot(const char* name) const;
     SkelIkConstraint* FindIkConstraint(const char* name) const;
+    SkelTransformConstraint* FindTransformConstraint(const char* name) const;
     // Wears `skin` (null: none). Slots showing an attachment of the old skin show the new skin's
     // attachment of the same name; with no old skin, the slots take their setup attachments from it.
     void SetSkin(SkelSkin* skin);

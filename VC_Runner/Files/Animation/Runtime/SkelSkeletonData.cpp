@@ -97,6 +97,11 @@ void SkelSkeletonData::Dispose(SkelSkeletonData* data)
         Skel_Free(ik->name);
         SkelDelete(ik);
     }
+    for (SkelTransformConstraintData* t : data->transformConstraints)
+    {
+        Skel_Free(t->name);
+        SkelDelete(t);
+    }
     Skel_Free(data->version);
     Skel_Free(data->hash);
     SkelDelete(data);
@@ -125,4 +130,8 @@ SkelAnimation* SkelSkeletonData::FindAnimation(const char* name) const
 SkelIkConstraintData* SkelSkeletonData::FindIkConstraint(const char* name) const
 {
     return SkeletonDataFind(ikConstraints, name);
+}
+SkelTransformConstraintData* SkelSkeletonData::FindTransformConstraint(const char* name) const
+{
+    return SkeletonDataFind(transformConstraints, name);
 }

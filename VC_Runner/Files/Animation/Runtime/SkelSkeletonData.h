@@ -112,6 +112,20 @@ struct SkelIkConstraintData
     bool compress = false, stretch = false, uniform = false;
 };
 
+// A transform constraint: moves each of its bones' world transform toward the target bone's (plus
+// the offsets), by a mix per part: turn, x and y, scale x and y, shear y. Absolute: toward the
+// target's transform; relative: by it. Constraints in local space are read and not applied.
+struct SkelTransformConstraintData
+{
+    char* name = nullptr;
+    int order = 0;
+    SkelArray<SkelBoneData*> bones;
+    SkelBoneData* target = nullptr;
+    float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
+    float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
+    bool relative = false, local = false;
+};
+
 struct SkelSkeletonData
 {
     char* version = nullptr; // the producer's version text, "" when the data gives none
@@ -124,6 +138,7 @@ struct SkelSkeletonData
     SkelArray<SkelEventData*> events;
     SkelArray<SkelAnimation*> animations;
     SkelArray<SkelIkConstraintData*> ikConstraints; // in the order the data lists them
+    SkelArray<SkelTransformConstraintData*> transformConstraints;
 
     static SkelSkeletonData* Create();
     static void Dispose(SkelSkeletonData* data);
@@ -134,4 +149,5 @@ struct SkelSkeletonData
     SkelEventData* FindEvent(const char* name) const;
     SkelAnimation* FindAnimation(const char* name) const;
     SkelIkConstraintData* FindIkConstraint(const char* name) const;
+    SkelTransformConstraintData* FindTransformConstraint(const char* name) const;
 };
