@@ -245,3 +245,24 @@ TEST_F(SkelRuntimeTest, BonesInheritThePartsOfTheParentTheirModeNames)
         SkelSkeleton::Dispose(skeleton);
     }
 }
+
+TEST_F(SkelRuntimeTest, PointAttachmentsGiveTheirWorldPositionAndDirection)
+{
+    ASSERT_NE(ReadData(R"({"bones": [{"name": "root"}, {"name": "gun", "parent": "root", "x": 10, "rotation": 90}],
+        "slots": [{"name": "muzzle", "bone": "gun", "attachment": "tip"}],
+        "skins": {"default": {"muzzle": {"tip": {"type": "point", "x": 2, "y": 1, "rotation": 30}}}}})"),
+              nullptr)
+        << json_->error;
+    SkelSkeleton* skeleton = SkelSkeleton::Create(data_);
+    skeleton->UpdateWorldTransform();
+    SkelSlot* slot = skeleton->FindSlot("muzzle");
+    ASSERT_NE(slot->attachment, nullptr);
+    ASSERT_EQ(slot->attachment->type, SKEL_ATTACHMENT_POINT);
+    auto* point = static_cast<SkelPointAttachment*>(slot->attachment);
+    float x, y;
+    point->ComputeWorldPosition(slot->bone, &x, &y);
+    EXPECT_NEAR(x, 9, 1e-4);
+    EXPECT_NEAR(y, 2, 1e-4);
+    EXPECT_NEAR(point->ComputeWorldRotation(slot->bone), 120, 1e-3);
+    SkelSkeleton::Dispose(skeleton);
+}

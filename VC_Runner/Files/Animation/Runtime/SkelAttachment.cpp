@@ -150,6 +150,18 @@ void SkelMeshAttachment::UpdateUVs()
     }
 }
 
+void SkelPointAttachment::ComputeWorldPosition(const SkelBone* bone, float* worldX, float* worldY) const
+{
+    bone->LocalToWorld(x, y, worldX, worldY);
+}
+
+float SkelPointAttachment::ComputeWorldRotation(const SkelBone* bone) const
+{
+    float r = rotation * SKEL_DEG_RAD, cosine = std::cos(r), sine = std::sin(r);
+    float wx = cosine * bone->a + sine * bone->b, wy = cosine * bone->c + sine * bone->d;
+    return std::atan2(wy, wx) * SKEL_RAD_DEG;
+}
+
 void SkelAttachment_Retain(SkelAttachment* attachment)
 {
     if (attachment != nullptr) ++attachment->refCount;
@@ -180,6 +192,9 @@ void SkelAttachment_Release(SkelAttachment* attachment)
             break;
         case SKEL_ATTACHMENT_CLIPPING:
             SkelDelete(static_cast<SkelClippingAttachment*>(attachment));
+            break;
+        case SKEL_ATTACHMENT_POINT:
+            SkelDelete(static_cast<SkelPointAttachment*>(attachment));
             break;
     }
 }
@@ -241,4 +256,9 @@ SkelBoundingBoxAttachment* SkelAtlasAttachmentLoader::NewBoundingBoxAttachment(S
 SkelClippingAttachment* SkelAtlasAttachmentLoader::NewClippingAttachment(SkelSkin*, const char* name)
 {
     return AttachmentMake<SkelClippingAttachment>(SKEL_ATTACHMENT_CLIPPING, name);
+}
+
+SkelPointAttachment* SkelAtlasAttachmentLoader::NewPointAttachment(SkelSkin*, const char* name)
+{
+    return AttachmentMake<SkelPointAttachment>(SKEL_ATTACHMENT_POINT, name);
 }

@@ -20,6 +20,7 @@ enum SkelAttachmentType
     SKEL_ATTACHMENT_BOUNDING_BOX,
     SKEL_ATTACHMENT_MESH,
     SKEL_ATTACHMENT_CLIPPING,
+    SKEL_ATTACHMENT_POINT,
 };
 
 struct SkelAttachment
@@ -90,6 +91,16 @@ struct SkelClippingAttachment : SkelVertexAttachment
     SkelSlotData* endSlot = nullptr;
 };
 
+// A point and direction placed by the slot's bone (where to put an effect or a held item).
+struct SkelPointAttachment : SkelAttachment
+{
+    float x = 0, y = 0, rotation = 0;
+
+    void ComputeWorldPosition(const SkelBone* bone, float* worldX, float* worldY) const;
+    // Degrees of the point's direction in the world.
+    float ComputeWorldRotation(const SkelBone* bone) const;
+};
+
 void SkelAttachment_Retain(SkelAttachment* attachment);
 // Drops one reference; the last one frees the attachment.
 void SkelAttachment_Release(SkelAttachment* attachment);
@@ -108,4 +119,5 @@ struct SkelAtlasAttachmentLoader
     SkelMeshAttachment* NewMeshAttachment(SkelSkin* skin, const char* name, const char* path);
     SkelBoundingBoxAttachment* NewBoundingBoxAttachment(SkelSkin* skin, const char* name);
     SkelClippingAttachment* NewClippingAttachment(SkelSkin* skin, const char* name);
+    SkelPointAttachment* NewPointAttachment(SkelSkin* skin, const char* name);
 };

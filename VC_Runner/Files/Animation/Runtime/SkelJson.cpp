@@ -543,8 +543,17 @@ bool JsonReadAttachment(JsonRead& r, json_object* map, SkelSkin* skin, const cha
             return r.Fail("Clipping end slot not found: %s", end);
         return true;
     }
-    if (std::strcmp(type, "linkedmesh") == 0 || std::strcmp(type, "path") == 0 || std::strcmp(type, "point") == 0)
+    if (std::strcmp(type, "point") == 0)
+    {
+        SkelPointAttachment* point = loader->NewPointAttachment(skin, name);
+        *out = point;
+        if (!JsonFloat(r, map, "x", 0, &point->x) || !JsonFloat(r, map, "y", 0, &point->y) ||
+            !JsonFloat(r, map, "rotation", 0, &point->rotation) || !JsonColor(r, map, "color", &point->color))
+            return false;
+        point->x *= s, point->y *= s;
         return true;
+    }
+    if (std::strcmp(type, "linkedmesh") == 0 || std::strcmp(type, "path") == 0) return true;
     return r.Fail("Unknown attachment type: %s", type);
 }
 
