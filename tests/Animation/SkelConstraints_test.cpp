@@ -314,3 +314,34 @@ TEST_F(SkelConstraintTest, TransformConstraintsMoveTheWorldTransformByTheirMixes
     EXPECT_NE(std::string(json_->error).find("has no bones"), std::string::npos) << json_->error;
 }
 } // namespace
+
+namespace
+{
+// Degenerate chains pose to finite numbers: a shin without length, a shin on the thigh's origin,
+// a goal on the chain's root, a parent scaled unevenly.
+TEST_F(SkelConstraintTest, DegenerateTwoBoneChainsStayFinite)
+{
+    const struct
+    {
+        const char* name;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"shin without length", R"("x": 10, "length": 10, "rotation": -10)", R"("x": 10, "rotation": -10)"},
+        {"shin on the thigh's origin", R"("x": 10, "length": 10, "rotation": -10)", R"("length": 10)"},
+        {"goal on the root", R"("x": 10, "y": 10)", R"("x": 0, "y": 0)"},
+        {"uneven parent scale", R"("length": 10, "rotation": 20)", R"("length": 10, "scaleX": 2, "scaleY": 0.5)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SkelSkeleton::Dispose(skeleton_);
+        skeleton_ = nullptr;
+        ASSERT_TRUE(Make(SkelReplaced(LegSkeleton(), c.from, c.to))) << json_->error;
+        skeleton_->UpdateWorldTransform();
+        for (SkelBone* bone : skeleton_->bones)
+            for (float v : {bone->a, bone->b, bone->c, bone->d, bone->worldX, bone->worldY})
+                EXPECT_TRUE(std::isfinite(v)) << bone->data->name;
+    }
+}
+} // namespace

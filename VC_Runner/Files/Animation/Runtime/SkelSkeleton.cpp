@@ -538,6 +538,14 @@ void SkelIk_Apply2(SkelBone* parent, SkelBone* child, float targetX, float targe
         child->UpdateWorldTransformWith(cx, cy, 0, child->ascaleX, child->ascaleY, child->ashearX, child->ashearY);
         return;
     }
+    if (l2 < 0.0001f)
+    {
+        // A child without length has no tip to bring: the parent turns toward the target alone.
+        SkelIk_Apply1(parent, targetX, targetY, false, stretch, false, alpha);
+        child->UpdateWorldTransformWith(child->ax, child->ay, child->arotation, child->ascaleX, child->ascaleY,
+                                        child->ashearX, child->ashearY);
+        return;
+    }
     x = targetX - pp.worldX, y = targetY - pp.worldY;
     float tx = (x * d - y * b) * id - px, ty = (y * a - x * c) * id - py;
     float dd = tx * tx + ty * ty;
