@@ -1,7 +1,8 @@
 // The skeletal-animation runtime's animations and animation state: every timeline kind at and
 // between keys (linear, stepped, Bezier in both key forms), looping, crossfades, the empty
 // animation, clearing tracks, rewinding through written times, the mixes set, the listener's
-// notifications and listeners that change the state while being notified.
+// notifications and listeners that change the state while being notified, entries queued with
+// delays, entry listeners, holding the previous entry and the thresholds of an entry mixing out.
 #include <string>
 #include <vector>
 
@@ -425,5 +426,150 @@ TEST_F(SkelAnimationStateTest, SteadyUpdatesAllocateNothing)
         skeleton_->UpdateWorldTransform();
     }
     EXPECT_EQ(g_SkelHookCounts.allocations, before);
+}
+} // namespace
+
+namespace
+{
+std::vector<std::string> g_EntryLog;
+
+void StateEntryListener(SkelAnimationState*, SkelEventType type, SkelTrackEntry* entry, SkelEvent*)
+{
+    g_EntryLog.push_back(std::string("entry ") + kStateTypeNames[type] + " " + entry->animation->name);
+    g_StateLog.lines.push_back(g_EntryLog.back());
+}
+
+// Queued entries: when each starts (delays against the previous entry's track time, or its own on
+// an empty track), how far into its time, and what replacing the queue tells the listeners.
+TEST_F(SkelAnimationStateTest, AddedEntriesStartAfterTheirDelay)
+{
+    const struct
+    {
+        const char* name;
+        float delay;
+        std::vector<float> steps; // the last one starts jump
+        float jumpTime;           // jump's track time after the last step
+    } cases[] = {
+        // Delay 0: once walk (1 s, no loop) completes.
+        {"at completion", 0, {0.5f, 0.5f, 0.25f}, 0.25f},
+        // 0.3 s of walk's time: it went 0.05 past the delay before the step of 0.1.
+        {"after a delay", 0.3f, {0.25f, 0.1f, 0.1f}, 0.15f},
+        // A negative delay starts it that much before walk completes.
+        {"before completion", -0.5f, {0.25f, 0.25f, 0.25f}, 0.25f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start(skeleton_samples::kSkeleton);
+        state_->SetAnimationByName(0, "walk", false);
+        SkelTrackEntry* jump = state_->AddAnimationByName(0, "jump", true, c.delay);
+        ASSERT_NE(jump, nullptr);
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            EXPECT_EQ(state_->GetCurrent(0)->animation, data_->FindAnimation("walk")) << "step " << i;
+            Step(c.steps[i]);
+        }
+        ASSERT_EQ(state_->GetCurrent(0), jump);
+        EXPECT_NEAR(jump->trackTime, c.jumpTime, 1e-5);
+        EXPECT_NEAR(Hip()->rotation, 90, 1e-3);
+    }
+    EXPECT_EQ(state_->AddAnimationByName(0, "nothing", false, 0), nullptr);
+}
+
+TEST_F(SkelAnimationStateTest, AnAddedEntryOnAnEmptyTrackWaitsItsOwnDelay)
+{
+    SkelTrackEntry* jump = state_->AddAnimationByName(1, "jump", false, 0.5f);
+    ASSERT_EQ(state_->GetCurrent(1), jump);
+    Step(0.25f);
+    EXPECT_NEAR(jump->delay, 0.25f, 1e-6);
+    EXPECT_FLOAT_EQ(jump->trackTime, 0);
+    EXPECT_NEAR(Hip()->rotation, 30, 1e-3); // not applied while it waits
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(jump->delay, 0);
+    EXPECT_NEAR(jump->trackTime, 0.25f, 1e-6);
+    EXPECT_NEAR(Hip()->rotation, 90, 1e-3);
+}
+
+TEST_F(SkelAnimationStateTest, SettingOrClearingDropsTheQueueWithDisposeAlone)
+{
+    for (bool clear : {false, true})
+    {
+        SCOPED_TRACE(clear ? "clear" : "set");
+        Start(skeleton_samples::kSkeleton);
+        state_->SetAnimationByName(0, "walk", false);
+        state_->AddAnimationByName(0, "jump", false, 0);
+        state_->AddEmptyAnimation(0, 0.2f, 0);
+        Step(0.1f);
+        g_StateLog.lines.clear();
+        if (clear)
+            state_->ClearTrack(0);
+        else
+            state_->SetAnimationByName(0, "walk", true);
+        Step(0.1f);
+        std::vector<std::string> want = {"dispose jump", "dispose <empty>"};
+        if (clear)
+            want.insert(want.end(), {"end walk", "dispose walk"});
+        else
+            want.insert(want.end(), {"interrupt walk", "start walk"});
+        EXPECT_EQ(g_StateLog.lines, want);
+    }
+}
+
+TEST_F(SkelAnimationStateTest, AnEntrysListenerHearsItFirst)
+{
+    g_EntryLog.clear();
+    SkelTrackEntry* walk = state_->SetAnimationByName(0, "walk", false);
+    walk->listener = StateEntryListener;
+    Step(1);
+    state_->ClearTrack(0);
+    Step(0);
+    EXPECT_EQ(g_EntryLog, (std::vector<std::string>{"entry start walk", "entry event walk", "entry event walk",
+                                                     "entry event walk", "entry complete walk", "entry end walk",
+                                                     "entry dispose walk"}));
+    // Each entry line comes just before the state's line of the same notification.
+    for (size_t i = 0; i + 1 < g_StateLog.lines.size(); i += 2)
+        EXPECT_EQ(g_StateLog.lines[i].substr(6, 5), g_StateLog.lines[i + 1].substr(0, 5)) << i;
+}
+
+// Walk mixing out to jump (0.2 s), half way through the mix at walk's 0.35: what walk still shows
+// by its entry's settings. Only walk keys the position and the head's attachment (hidden from 0.25
+// to 0.75), and fires "step" at 0.6.
+TEST_F(SkelAnimationStateTest, HoldPreviousAndThresholdsOfTheEntryMixingOut)
+{
+    const struct
+    {
+        const char* name;
+        bool holdPrevious;
+        float attachmentThreshold, eventThreshold;
+        float x;
+        bool headShown;
+        bool stepFired;
+    } cases[] = {
+        {"defaults", false, 0, 0, 11.75f, true, false},
+        {"hold previous", true, 0, 0, 13.5f, true, false},
+        {"attachment threshold", false, 1, 0, 11.75f, false, false},
+        {"event threshold", false, 0, 1, 11.75f, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start(skeleton_samples::kSkeleton);
+        ASSERT_TRUE(stateData_->SetMixByName("walk", "jump", 0.2f));
+        SkelTrackEntry* walk = state_->SetAnimationByName(0, "walk", true);
+        walk->attachmentThreshold = c.attachmentThreshold;
+        walk->eventThreshold = c.eventThreshold;
+        Step(0.25f);
+        SkelTrackEntry* jump = state_->SetAnimationByName(0, "jump", true);
+        jump->holdPrevious = c.holdPrevious;
+        Step(0.1f);
+        EXPECT_NEAR(Hip()->x, c.x, 1e-4);
+        EXPECT_EQ(Slot("head")->attachment != nullptr, c.headShown);
+        g_StateLog.lines.clear();
+        walk->trackTime = 0.65f; // past its "step" key while still half way out
+        state_->Apply(skeleton_);
+        bool fired = false;
+        for (const std::string& line : g_StateLog.lines) fired |= line.rfind("event walk step", 0) == 0;
+        EXPECT_EQ(fired, c.stepFired);
+    }
 }
 } // namespace

@@ -107,10 +107,10 @@ TEST_F(SkelJsonTest, ReadsSkinsInTheArrayFormWithTheDefaultSkin)
     ASSERT_NE(ReadData(), nullptr) << json_->error;
     ASSERT_EQ(data_->skins.Size(), 2);
     EXPECT_EQ(data_->defaultSkin, data_->skins[0]);
-    // Point and linked-mesh attachments are left out.
+    // Linked-mesh attachments are left out.
     EXPECT_EQ(SkinEntryList(data_->defaultSkin),
               (std::vector<std::string>{"0:body:0", "1:head:0", "2:arm:0", "3:cape:2", "4:flag:2", "5:hitbox:1",
-                                        "6:clip:3"}));
+                                        "6:clip:3", "7:point:4"}));
     EXPECT_EQ(SkinEntryList(data_->skins[1]), (std::vector<std::string>{"1:head:0", "2:arm2:0"}));
     auto* head = static_cast<SkelRegionAttachment*>(data_->skins[1]->GetAttachment(1, "head"));
     EXPECT_EQ(head->rendererObject, atlas_->FindRegion("walk"));
@@ -162,7 +162,7 @@ TEST_F(SkelJsonTest, ReadsEventsWithTheirDefaults)
     EXPECT_EQ(shout->stringValue, nullptr);
 }
 
-TEST_F(SkelJsonTest, ReadsTimelinesOfEachKindAndLeavesTheOthersOut)
+TEST_F(SkelJsonTest, ReadsTimelinesOfEachKind)
 {
     ASSERT_NE(ReadData(), nullptr) << json_->error;
     SkelAnimation* walk = data_->FindAnimation("walk");
@@ -170,10 +170,11 @@ TEST_F(SkelJsonTest, ReadsTimelinesOfEachKindAndLeavesTheOthersOut)
     std::vector<int> kinds;
     for (SkelTimeline* t : walk->timelines) kinds.push_back(t->type);
     std::sort(kinds.begin(), kinds.end());
-    // Shear, deform, draw order and constraint timelines are read over.
+    // The empty deform and IK blocks give no timeline; a draw-order key without offsets is one.
     EXPECT_EQ(kinds, (std::vector<int>{SKEL_TIMELINE_ROTATE, SKEL_TIMELINE_ROTATE, SKEL_TIMELINE_TRANSLATE,
                                        SKEL_TIMELINE_SCALE, SKEL_TIMELINE_ATTACHMENT, SKEL_TIMELINE_COLOR,
-                                       SKEL_TIMELINE_TWO_COLOR, SKEL_TIMELINE_EVENT}));
+                                       SKEL_TIMELINE_TWO_COLOR, SKEL_TIMELINE_EVENT, SKEL_TIMELINE_SHEAR,
+                                       SKEL_TIMELINE_DRAW_ORDER}));
     const SkelTimeline* events = nullptr;
     for (SkelTimeline* t : walk->timelines)
         if (t->type == SKEL_TIMELINE_EVENT) events = t;

@@ -3,6 +3,7 @@
 // vertices of region, mesh (weighted and not) and bounding-box attachments. Expected values were
 // worked out by hand from the sample skeleton (root at (100, 50); hip at (10, 20) turned 30 degrees;
 // arm at (5, 0) turned 45 degrees, scaled 2 by 0.5; hand at (4, 1)).
+#include <string>
 #include <vector>
 
 #include "Animation/Runtime/SkelAttachment.h"
@@ -203,3 +204,65 @@ TEST_F(SkelPoseTest, WeightedVerticesFromAStartVertexWithAStride)
     EXPECT_NEAR(out[4], 81.0039f, 1e-3);
 }
 } // namespace
+
+// A child at (1, 0) of a parent turned 90 degrees and scaled (2, 3), or (-2, 3) to reflect it, for
+// each way of inheriting the parent's transform: the child's world matrix.
+TEST_F(SkelRuntimeTest, BonesInheritThePartsOfTheParentTheirModeNames)
+{
+    const struct
+    {
+        const char* mode;
+        float parentScaleX;
+        PoseWorld want;
+    } cases[] = {
+        {"normal", 2, {0, -3, 2, 0, 0, 2}},
+        {"onlyTranslation", 2, {1, 0, 0, 1, 0, 2}},
+        {"noRotationOrReflection", 2, {3, 0, 0, 2, 0, 2}},
+        {"noScale", 2, {0, -1, 1, 0, 0, 2}},
+        {"noScaleOrReflection", 2, {0, -1, 1, 0, 0, 2}},
+        {"normal", -2, {0, -3, -2, 0, 0, -2}},
+        {"noScale", -2, {0, -1, -1, 0, 0, -2}},
+        {"noScaleOrReflection", -2, {0, 1, -1, 0, 0, -2}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << " parent scale x " << c.parentScaleX);
+        std::string text = R"({"bones": [{"name": "root"},
+            {"name": "parent", "parent": "root", "rotation": 90, "scaleX": )" +
+                           std::to_string(c.parentScaleX) + R"(, "scaleY": 3},
+            {"name": "child", "parent": "parent", "x": 1, "transform": ")" +
+                           c.mode + R"("}]})";
+        ASSERT_NE(ReadData(text), nullptr) << json_->error;
+        SkelSkeleton* skeleton = SkelSkeleton::Create(data_);
+        skeleton->UpdateWorldTransform();
+        const SkelBone* b = skeleton->FindBone("child");
+        EXPECT_NEAR(b->a, c.want.a, 1e-4);
+        EXPECT_NEAR(b->b, c.want.b, 1e-4);
+        EXPECT_NEAR(b->c, c.want.c, 1e-4);
+        EXPECT_NEAR(b->d, c.want.d, 1e-4);
+        EXPECT_NEAR(b->worldX, c.want.x, 1e-4);
+        EXPECT_NEAR(b->worldY, c.want.y, 1e-4);
+        SkelSkeleton::Dispose(skeleton);
+    }
+}
+
+TEST_F(SkelRuntimeTest, PointAttachmentsGiveTheirWorldPositionAndDirection)
+{
+    ASSERT_NE(ReadData(R"({"bones": [{"name": "root"}, {"name": "gun", "parent": "root", "x": 10, "rotation": 90}],
+        "slots": [{"name": "muzzle", "bone": "gun", "attachment": "tip"}],
+        "skins": {"default": {"muzzle": {"tip": {"type": "point", "x": 2, "y": 1, "rotation": 30}}}}})"),
+              nullptr)
+        << json_->error;
+    SkelSkeleton* skeleton = SkelSkeleton::Create(data_);
+    skeleton->UpdateWorldTransform();
+    SkelSlot* slot = skeleton->FindSlot("muzzle");
+    ASSERT_NE(slot->attachment, nullptr);
+    ASSERT_EQ(slot->attachment->type, SKEL_ATTACHMENT_POINT);
+    auto* point = static_cast<SkelPointAttachment*>(slot->attachment);
+    float x, y;
+    point->ComputeWorldPosition(slot->bone, &x, &y);
+    EXPECT_NEAR(x, 9, 1e-4);
+    EXPECT_NEAR(y, 2, 1e-4);
+    EXPECT_NEAR(point->ComputeWorldRotation(slot->bone), 120, 1e-3);
+    SkelSkeleton::Dispose(skeleton);
+}

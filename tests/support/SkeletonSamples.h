@@ -40,6 +40,7 @@ body
   bounds: 40, 0, 32, 48
 )";
 
+// Its IK constraint has mix 0: it is read and run but leaves the hand-worked pose as the bones give it.
 inline constexpr char kSkeleton[] = R"({
 "skeleton": {"hash": "h1", "spine": "3.8.99", "x": -20, "y": -5, "width": 60, "height": 90},
 "bones": [
@@ -58,7 +59,7 @@ inline constexpr char kSkeleton[] = R"({
   {"name": "clip", "bone": "root", "attachment": "clip"},
   {"name": "empty", "bone": "hand"}
 ],
-"ik": [{"name": "reach", "bones": ["arm"], "target": "hand"}],
+"ik": [{"name": "reach", "bones": ["arm"], "target": "hand", "mix": 0}],
 "transform": [], "path": [],
 "skins": [
   {"name": "default", "attachments": {

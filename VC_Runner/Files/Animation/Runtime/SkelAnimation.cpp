@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "SkelAttachment.h"
 #include "SkelSkeleton.h"
 #include "SkelSkeletonData.h"
 
@@ -71,6 +72,10 @@ void AnimationApplyBone(const SkelTimeline* t, SkelBone* bone, float time, float
                 if (t->channelMask & SKEL_CHANNEL_X) bone->scaleX += (setup->scaleX - bone->scaleX) * a;
                 if (t->channelMask & SKEL_CHANNEL_Y) bone->scaleY += (setup->scaleY - bone->scaleY) * a;
                 break;
+            case SKEL_TIMELINE_SHEAR:
+                if (t->channelMask & SKEL_CHANNEL_X) bone->shearX += (setup->shearX - bone->shearX) * a;
+                if (t->channelMask & SKEL_CHANNEL_Y) bone->shearY += (setup->shearY - bone->shearY) * a;
+                break;
             default:
                 break;
         }
@@ -119,9 +124,153 @@ void AnimationApplyBone(const SkelTimeline* t, SkelBone* bone, float time, float
                 AnimationMixValue(&bone->scaleY, setup->scaleY, v[channel] * setup->scaleY, alpha, blend);
             break;
         }
+        case SKEL_TIMELINE_SHEAR:
+        {
+            float v[2];
+            t->Values(frame, time, v);
+            int channel = 0;
+            // Keys give offsets from the setup shear, in degrees.
+            if (t->channelMask & SKEL_CHANNEL_X)
+                AnimationMixValue(&bone->shearX, setup->shearX, setup->shearX + v[channel++], alpha, blend);
+            if (t->channelMask & SKEL_CHANNEL_Y)
+                AnimationMixValue(&bone->shearY, setup->shearY, setup->shearY + v[channel], alpha, blend);
+            break;
+        }
         default:
             break;
     }
+}
+
+// The deform of the slot's vertex attachment: per key the whole deform, mixed into the slot's.
+void AnimationApplyDeform(const SkelTimeline* t, SkelSlot* slot, float time, float alpha, SkelMixBlend blend)
+{
+    if (slot->attachment != t->attachment || t->attachment == nullptr) return;
+    const auto* vertex = static_cast<const SkelVertexAttachment*>(t->attachment);
+    bool weighted = vertex->bones.Size() > 0;
+    int n = t->deformLength;
+    if (!weighted && vertex->vertices.Size() != n) return;
+    SkelArray<float>& deform = slot->deform;
+    // A slot without a deform shows the setup vertices: mixing from it is mixing from the setup.
+    if (deform.Size() == 0) blend = SKEL_MIX_SETUP;
+    // The setup deform: the vertices themselves, or no offsets.
+    auto setupAt = [&](int i) { return weighted ? 0.0f : vertex->vertices[i]; };
+    int frame = t->SearchFrame(time);
+    if (frame < 0)
+    {
+        if (blend == SKEL_MIX_SETUP || (blend == SKEL_MIX_FIRST && alpha == 1))
+        {
+            deform.Clear();
+            return;
+        }
+        if (blend != SKEL_MIX_FIRST) return;
+        if (deform.Size() != n) return;
+        for (int i = 0; i < n; ++i) deform[i] += (setupAt(i) - deform[i]) * alpha;
+        return;
+    }
+    bool fresh = deform.Size() != n;
+    deform.Resize(n);
+    if (fresh && blend != SKEL_MIX_SETUP)
+        for (int i = 0; i < n; ++i) deform[i] = setupAt(i);
+    const float* key = &t->deformValues[frame * n];
+    float percent = 0;
+    const float* next = key;
+    if (frame + 1 < t->frameCount)
+    {
+        float v;
+        t->Values(frame, time, &v);
+        percent = v - static_cast<float>(frame);
+        next = key + n;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        float keyed = key[i] + (next[i] - key[i]) * percent;
+        float setup = setupAt(i);
+        switch (blend)
+        {
+            case SKEL_MIX_SETUP:
+                deform[i] = setup + (keyed - setup) * alpha;
+                break;
+            case SKEL_MIX_FIRST:
+            case SKEL_MIX_REPLACE:
+                deform[i] += (keyed - deform[i]) * alpha;
+                break;
+            case SKEL_MIX_ADD:
+                deform[i] += (keyed - setup) * alpha;
+                break;
+        }
+    }
+}
+
+// The draw order: a key's order at once, the setup order before the first key or mixing out.
+void AnimationApplyDrawOrder(const SkelTimeline* t, SkelSkeleton* skeleton, float time, SkelMixBlend blend, bool out)
+{
+    int slotCount = skeleton->slots.Size();
+    auto setupOrder = [&] {
+        skeleton->drawOrder.Clear();
+        for (SkelSlot* slot : skeleton->slots) skeleton->drawOrder.Push(slot);
+    };
+    if (out)
+    {
+        if (blend == SKEL_MIX_SETUP) setupOrder();
+        return;
+    }
+    int frame = t->SearchFrame(time);
+    if (frame < 0)
+    {
+        if (blend == SKEL_MIX_SETUP || blend == SKEL_MIX_FIRST) setupOrder();
+        return;
+    }
+    if (t->drawOrders.Size() != t->frameCount * slotCount) return;
+    const int* order = &t->drawOrders[frame * slotCount];
+    if (slotCount == 0 || order[0] < 0)
+    {
+        setupOrder();
+        return;
+    }
+    skeleton->drawOrder.Resize(slotCount);
+    for (int i = 0; i < slotCount; ++i) skeleton->drawOrder[i] = skeleton->slots[order[i]];
+}
+
+// An IK constraint's mix and softness (curved) and its bend direction, compress and stretch (held).
+void AnimationApplyIk(const SkelTimeline* t, SkelIkConstraint* ik, float time, float alpha, SkelMixBlend blend,
+                      bool out)
+{
+    const SkelIkConstraintData* setup = ik->data;
+    int frame = t->SearchFrame(time);
+    if (frame < 0)
+    {
+        if (blend == SKEL_MIX_SETUP)
+        {
+            ik->SetToSetupPose();
+            return;
+        }
+        if (blend != SKEL_MIX_FIRST) return;
+        ik->mix += (setup->mix - ik->mix) * alpha;
+        ik->softness += (setup->softness - ik->softness) * alpha;
+        ik->bendDirection = setup->bendDirection, ik->compress = setup->compress, ik->stretch = setup->stretch;
+        return;
+    }
+    float v[2];
+    t->Values(frame, time, v);
+    const int* flags = &t->ikFlags[frame * 3];
+    if (blend == SKEL_MIX_SETUP)
+    {
+        ik->mix = setup->mix + (v[0] - setup->mix) * alpha;
+        ik->softness = setup->softness + (v[1] - setup->softness) * alpha;
+    }
+    else
+    {
+        ik->mix += (v[0] - ik->mix) * alpha;
+        ik->softness += (v[1] - ik->softness) * alpha;
+    }
+    // The held values switch at once, and not while the animation mixes out.
+    if (out)
+    {
+        if (blend == SKEL_MIX_SETUP)
+            ik->bendDirection = setup->bendDirection, ik->compress = setup->compress, ik->stretch = setup->stretch;
+        return;
+    }
+    ik->bendDirection = flags[0], ik->compress = flags[1] != 0, ik->stretch = flags[2] != 0;
 }
 
 void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float alpha, SkelMixBlend blend,
@@ -185,6 +334,8 @@ void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float
 
 uint32_t SkelTimeline::PropertyId() const
 {
+    // One draw order; a deform is one per slot.
+    if (type == SKEL_TIMELINE_DRAW_ORDER) return static_cast<uint32_t>(type) << 24;
     return static_cast<uint32_t>(type) << 24 | static_cast<uint32_t>(channelMask & 0xF) << 20 |
            static_cast<uint32_t>(target & 0xFFFFF);
 }
@@ -292,6 +443,7 @@ void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, fl
         case SKEL_TIMELINE_ROTATE:
         case SKEL_TIMELINE_TRANSLATE:
         case SKEL_TIMELINE_SCALE:
+        case SKEL_TIMELINE_SHEAR:
             if (timeline->target < skeleton->bones.Size())
                 AnimationApplyBone(timeline, skeleton->bones[timeline->target], time, alpha, blend);
             break;
@@ -300,6 +452,22 @@ void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, fl
         case SKEL_TIMELINE_TWO_COLOR:
             if (timeline->target < skeleton->slots.Size())
                 AnimationApplySlot(timeline, skeleton->slots[timeline->target], time, alpha, blend, out);
+            break;
+        case SKEL_TIMELINE_DEFORM:
+            if (timeline->target < skeleton->slots.Size())
+                AnimationApplyDeform(timeline, skeleton->slots[timeline->target], time, alpha, blend);
+            break;
+        case SKEL_TIMELINE_DRAW_ORDER:
+            AnimationApplyDrawOrder(timeline, skeleton, time, blend, out);
+            break;
+        case SKEL_TIMELINE_IK:
+            if (timeline->target < skeleton->ikConstraints.Size())
+            {
+                // The timeline names the constraint by its index in the data.
+                for (SkelIkConstraint* ik : skeleton->ikConstraints)
+                    if (ik->data == skeleton->data->ikConstraints[timeline->target])
+                        AnimationApplyIk(timeline, ik, time, alpha, blend, out);
+            }
             break;
         case SKEL_TIMELINE_EVENT:
             break;

@@ -1,5 +1,6 @@
-// Animations: timelines of keys that change bones (rotation, translation, scale) and slots
-// (attachment, colour) over time, and fire events. Applying one at a time mixes its values into the
+// Animations: timelines of keys that change bones (rotation, translation, scale, shear), slots
+// (attachment, colour, the deform of a vertex attachment), the draw order and IK constraints over
+// time, and fire events. Applying one at a time mixes its values into the
 // skeleton's current pose by an alpha and a blend:
 //   setup   - from the setup pose (the current pose is ignored),
 //   first   - like replace, and before the first key the property returns toward its setup value,
@@ -13,6 +14,7 @@
 
 #include "SkelMemory.h"
 
+struct SkelAttachment;
 struct SkelSkeleton;
 struct SkelEvent;
 
@@ -25,6 +27,10 @@ enum SkelTimelineType
     SKEL_TIMELINE_COLOR,     // channels r, g, b, a (or a subset)
     SKEL_TIMELINE_TWO_COLOR, // channels r, g, b, a, dark r, dark g, dark b (or without a)
     SKEL_TIMELINE_EVENT,
+    SKEL_TIMELINE_SHEAR,      // channels x, y (or one of them)
+    SKEL_TIMELINE_DEFORM,     // one channel: key index + the curve's share of the way to the next
+    SKEL_TIMELINE_DRAW_ORDER, // no channels
+    SKEL_TIMELINE_IK,         // channels mix, softness; bend direction, compress, stretch per key
 };
 
 enum SkelMixBlend
@@ -49,7 +55,7 @@ constexpr int SKEL_CHANNEL_R = 1, SKEL_CHANNEL_G = 2, SKEL_CHANNEL_B = 4, SKEL_C
 struct SkelTimeline
 {
     SkelTimelineType type = SKEL_TIMELINE_ROTATE;
-    int target = 0;      // bone index or slot index; unused by the event timeline
+    int target = 0;      // bone, slot or IK constraint index; unused by the event and draw-order timelines
     int channelMask = 0; // which values the keys carry (translate, scale, colour)
     int channels = 0;    // values per key
     int frameCount = 0;
@@ -61,6 +67,16 @@ struct SkelTimeline
     SkelArray<float> curves;
     SkelArray<char*> attachmentNames; // per key (null: no attachment)
     SkelArray<SkelEvent*> events;     // per key, in key order
+    // Deform: the vertex attachment it deforms (held by a skin of the same data) and per key
+    // `deformLength` floats, the attachment's vertices (plain) or offsets per weight (weighted).
+    SkelAttachment* attachment = nullptr;
+    int deformLength = 0;
+    SkelArray<float> deformValues;
+    // Draw order: per key the slot index of each draw position (slot count ints), or -1 first for
+    // the setup order.
+    SkelArray<int> drawOrders;
+    // IK: per key bend direction, compress and stretch (0 or 1).
+    SkelArray<int> ikFlags;
 
     float FrameTime(int frame) const { return frames[frame * (channels + 1)]; }
     // The id of the property it sets: two timelines of the same id fight over one value.

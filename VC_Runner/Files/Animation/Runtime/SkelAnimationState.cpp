@@ -25,13 +25,41 @@ enum StateTimelineMode : uint8_t
 
 constexpr int kStateMaxTracks = 1024;
 
+void StateFreeNext(SkelTrackEntry* entry)
+{
+    SkelTrackEntry* next = entry->next;
+    entry->next = nullptr;
+    while (next != nullptr)
+    {
+        SkelTrackEntry* after = next->next;
+        SkelDelete(next);
+        next = after;
+    }
+}
+
 void StateFreeChain(SkelTrackEntry* entry)
 {
+    if (entry != nullptr) StateFreeNext(entry);
     while (entry != nullptr)
     {
         SkelTrackEntry* from = entry->mixingFrom;
         SkelDelete(entry);
         entry = from;
+    }
+}
+
+// Drops the entries queued after `entry`: each gets its dispose notification.
+void StateDisposeNext(SkelAnimationState* state, SkelTrackEntry* entry)
+{
+    SkelTrackEntry* next = entry->next;
+    entry->next = nullptr;
+    while (next != nullptr)
+    {
+        SkelTrackEntry* after = next->next;
+        next->next = nullptr;
+        next->previous = nullptr;
+        state->Queue(SKEL_EVENT_DISPOSE, next);
+        next = after;
     }
 }
 
@@ -42,6 +70,19 @@ void StateComputeHold(SkelAnimationState* state, SkelTrackEntry* entry)
     int n = timelines.Size();
     entry->timelineMode.Resize(n);
     entry->timelineHoldMix.Resize(n);
+    if (to != nullptr && to->holdPrevious)
+    {
+        // Everything this entry keys holds under the entry mixing in.
+        for (int i = 0; i < n; ++i)
+        {
+            entry->timelineHoldMix[i] = nullptr;
+            uint32_t id = timelines[i]->PropertyId();
+            bool added = timelines[i]->type != SKEL_TIMELINE_EVENT && state->propertyIds.IndexOf(id) < 0;
+            if (added) state->propertyIds.Push(id);
+            entry->timelineMode[i] = added ? STATE_MODE_HOLD_FIRST : STATE_MODE_HOLD_SUBSEQUENT;
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const SkelTimeline* t = timelines[i];
@@ -57,7 +98,8 @@ void StateComputeHold(SkelAnimationState* state, SkelTrackEntry* entry)
         uint8_t mode;
         if (!added)
             mode = STATE_MODE_SUBSEQUENT;
-        else if (to == nullptr || t->type == SKEL_TIMELINE_ATTACHMENT || !to->animation->HasTimeline(id))
+        else if (to == nullptr || t->type == SKEL_TIMELINE_ATTACHMENT || t->type == SKEL_TIMELINE_DRAW_ORDER ||
+                 !to->animation->HasTimeline(id))
             mode = STATE_MODE_FIRST;
         else
         {
@@ -153,6 +195,7 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
     }
     float time = from->AnimationTime();
     float alphaHold = from->alpha * to->interruptAlpha, alphaMix = alphaHold * (1 - mix);
+    bool attachments = mix < from->attachmentThreshold, drawOrder = mix < from->drawOrderThreshold;
     const SkelArray<SkelTimeline*>& timelines = from->animation->timelines;
     from->totalAlpha = 0;
     for (int i = 0; i < timelines.Size(); ++i)
@@ -164,8 +207,10 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
         switch (from->timelineMode[i])
         {
             case STATE_MODE_SUBSEQUENT:
-                // An older entry's attachments give way at once to what is mixing in.
-                if (t->type == SKEL_TIMELINE_ATTACHMENT) continue;
+                // An older entry's attachments and draw order give way to what is mixing in (at
+                // once, or once the mix passes their thresholds).
+                if ((t->type == SKEL_TIMELINE_ATTACHMENT && !attachments) || (t->type == SKEL_TIMELINE_DRAW_ORDER && !drawOrder))
+                    continue;
                 timelineBlend = blend, alpha = alphaMix;
                 break;
             case STATE_MODE_FIRST:
@@ -186,8 +231,11 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
             }
         }
         from->totalAlpha += alpha;
-        SkelTimeline_Apply(t, skeleton, time, alpha, timelineBlend, true);
+        // Below their thresholds, attachment keys and the draw order still apply as keyed.
+        bool out = !((t->type == SKEL_TIMELINE_ATTACHMENT && attachments) || (t->type == SKEL_TIMELINE_DRAW_ORDER && drawOrder));
+        SkelTimeline_Apply(t, skeleton, time, alpha, timelineBlend, out);
     }
+    if (mix < from->eventThreshold) StateQueueEvents(state, from);
     StateMarkApplied(from);
     if (mix >= 1) from->appliedAtFullMix = true;
     return mix;
@@ -249,9 +297,37 @@ void StateDisposeNow(SkelAnimationState* state)
         StateFreeChain(entry);
     // Entries that have left their tracks wait in the queue for their end notification.
     for (const SkelAnimationState::QueuedNotification& n : state->queue)
-        if (n.type == SKEL_EVENT_END) SkelDelete(n.entry);
+        if (n.type == SKEL_EVENT_END || n.type == SKEL_EVENT_DISPOSE) SkelDelete(n.entry);
     SkelAnimation::Dispose(state->emptyAnimation);
     SkelDelete(state);
+}
+SkelTrackEntry* StateNewEntry(SkelAnimationState* state, int trackIndex, SkelAnimation* animation, bool loop,
+                              const SkelTrackEntry* last)
+{
+    SkelTrackEntry* entry = SkelNew<SkelTrackEntry>();
+    entry->animation = animation;
+    entry->trackIndex = trackIndex;
+    entry->loop = loop;
+    entry->timeScale = 1;
+    entry->alpha = 1;
+    entry->interruptAlpha = 1;
+    entry->trackLast = -1;
+    entry->trackEnd = FLT_MAX;
+    entry->mixDuration = last != nullptr ? state->data->GetMix(last->animation, animation) : 0;
+    return entry;
+}
+
+// The track time at which the entry completes its current loop (or the animation, or now when it
+// has already played it through).
+float StateTrackComplete(const SkelTrackEntry* entry)
+{
+    float duration = entry->animation->duration;
+    if (duration != 0)
+    {
+        if (entry->loop) return duration * (1 + std::floor(entry->trackTime / duration));
+        if (entry->trackTime < duration) return duration;
+    }
+    return entry->trackTime;
 }
 } // namespace
 
@@ -340,10 +416,14 @@ void SkelAnimationState::Drain()
     for (int i = 0; i < queue.Size(); ++i)
     {
         QueuedNotification n = queue[i];
-        if (listener != nullptr) listener(this, n.type, n.entry, n.event);
-        if (n.type == SKEL_EVENT_END)
+        auto deliver = [&](SkelEventType type) {
+            if (n.entry->listener != nullptr) n.entry->listener(this, type, n.entry, n.event);
+            if (listener != nullptr) listener(this, type, n.entry, n.event);
+        };
+        deliver(n.type);
+        if (n.type == SKEL_EVENT_END || n.type == SKEL_EVENT_DISPOSE)
         {
-            if (listener != nullptr) listener(this, SKEL_EVENT_DISPOSE, n.entry, nullptr);
+            if (n.type == SKEL_EVENT_END) deliver(SKEL_EVENT_DISPOSE);
             SkelDelete(n.entry);
         }
     }
@@ -359,7 +439,33 @@ void SkelAnimationState::Update(float delta)
     {
         SkelTrackEntry* current = tracks[i];
         if (current == nullptr) continue;
-        if (current->applied && current->trackLast >= current->trackEnd && current->mixingFrom == nullptr)
+        float currentDelta = delta * current->timeScale;
+        if (current->delay > 0)
+        {
+            // Started by a delay of its own: it waits, then plays what is left of this step.
+            current->delay -= currentDelta;
+            if (current->delay > 0) continue;
+            currentDelta = -current->delay;
+            current->delay = 0;
+        }
+        if (SkelTrackEntry* next = current->next)
+        {
+            // The queued entry starts once the current one's track time passes its delay, as far
+            // into its own time as the current one went past it.
+            float nextTime = current->trackLast - next->delay;
+            if (current->applied && nextTime >= 0)
+            {
+                next->delay = 0;
+                next->trackTime += current->timeScale == 0 ? 0 : (nextTime / current->timeScale + delta) * next->timeScale;
+                current->trackTime += currentDelta;
+                current->next = nullptr;
+                next->previous = nullptr;
+                StateSetCurrent(this, i, next, true);
+                for (SkelTrackEntry* e = next; e->mixingFrom != nullptr; e = e->mixingFrom) e->mixTime += delta;
+                continue;
+            }
+        }
+        else if (current->applied && current->trackLast >= current->trackEnd && current->mixingFrom == nullptr)
         {
             tracks[i] = nullptr;
             Queue(SKEL_EVENT_END, current);
@@ -381,7 +487,7 @@ void SkelAnimationState::Update(float delta)
             }
             animationsChanged = true;
         }
-        current->trackTime += delta * current->timeScale;
+        current->trackTime += currentDelta;
     }
     Drain();
 }
@@ -394,7 +500,7 @@ bool SkelAnimationState::Apply(SkelSkeleton* skeleton)
     for (int i = 0; i < tracks.Size(); ++i)
     {
         SkelTrackEntry* current = tracks[i];
-        if (current == nullptr) continue;
+        if (current == nullptr || current->delay > 0) continue;
         applied = true;
         SkelMixBlend blend = i == 0 ? SKEL_MIX_FIRST : SKEL_MIX_REPLACE;
         float mix = current->alpha;
@@ -425,6 +531,7 @@ SkelTrackEntry* SkelAnimationState::SetAnimation(int trackIndex, SkelAnimation* 
     if (animation == nullptr || trackIndex < 0 || trackIndex >= kStateMaxTracks) return nullptr;
     bool interrupt = true;
     SkelTrackEntry* current = StateExpandToIndex(this, trackIndex);
+    if (current != nullptr) StateDisposeNext(this, current);
     if (current != nullptr && !current->applied)
     {
         // Never shown: it is dropped rather than mixed from.
@@ -436,16 +543,7 @@ SkelTrackEntry* SkelAnimationState::SetAnimation(int trackIndex, SkelAnimation* 
         current = tracks[trackIndex];
         interrupt = false;
     }
-    SkelTrackEntry* entry = SkelNew<SkelTrackEntry>();
-    entry->animation = animation;
-    entry->trackIndex = trackIndex;
-    entry->loop = loop;
-    entry->timeScale = 1;
-    entry->alpha = 1;
-    entry->interruptAlpha = 1;
-    entry->trackLast = -1;
-    entry->trackEnd = FLT_MAX;
-    entry->mixDuration = current != nullptr ? data->GetMix(current->animation, animation) : 0;
+    SkelTrackEntry* entry = StateNewEntry(this, trackIndex, animation, loop, current);
     StateSetCurrent(this, trackIndex, entry, interrupt);
     return entry;
 }
@@ -465,11 +563,47 @@ SkelTrackEntry* SkelAnimationState::SetEmptyAnimation(int trackIndex, float mixD
     return entry;
 }
 
+SkelTrackEntry* SkelAnimationState::AddAnimation(int trackIndex, SkelAnimation* animation, bool loop, float delay)
+{
+    if (animation == nullptr || trackIndex < 0 || trackIndex >= kStateMaxTracks || !std::isfinite(delay)) return nullptr;
+    SkelTrackEntry* last = StateExpandToIndex(this, trackIndex);
+    if (last == nullptr)
+    {
+        // An empty track plays it at once, after its own delay.
+        SkelTrackEntry* entry = SetAnimation(trackIndex, animation, loop);
+        if (entry != nullptr) entry->delay = delay > 0 ? delay : 0;
+        return entry;
+    }
+    while (last->next != nullptr) last = last->next;
+    SkelTrackEntry* entry = StateNewEntry(this, trackIndex, animation, loop, last);
+    last->next = entry;
+    entry->previous = last;
+    if (delay <= 0) delay = std::fmax(delay + StateTrackComplete(last) - entry->mixDuration, 0.0f);
+    entry->delay = delay;
+    return entry;
+}
+
+SkelTrackEntry* SkelAnimationState::AddAnimationByName(int trackIndex, const char* name, bool loop, float delay)
+{
+    SkelAnimation* animation = data->skeletonData != nullptr ? data->skeletonData->FindAnimation(name) : nullptr;
+    return AddAnimation(trackIndex, animation, loop, delay);
+}
+
+SkelTrackEntry* SkelAnimationState::AddEmptyAnimation(int trackIndex, float mixDuration, float delay)
+{
+    SkelTrackEntry* entry = AddAnimation(trackIndex, emptyAnimation, false, delay <= 0 ? delay - mixDuration : delay);
+    if (entry == nullptr) return nullptr;
+    entry->mixDuration = mixDuration;
+    entry->trackEnd = mixDuration;
+    return entry;
+}
+
 void SkelAnimationState::ClearTrack(int trackIndex)
 {
     if (trackIndex < 0 || trackIndex >= tracks.Size() || tracks[trackIndex] == nullptr) return;
     SkelTrackEntry* entry = tracks[trackIndex];
     tracks[trackIndex] = nullptr;
+    StateDisposeNext(this, entry);
     while (entry != nullptr)
     {
         SkelTrackEntry* from = entry->mixingFrom;

@@ -6,7 +6,13 @@
 // listener at the end of Update and Apply, after the walk over the tracks, so a listener may set or
 // clear animations and change the skeleton freely (what it causes is delivered in the same round).
 // Setting and clearing animations only queue: the entry they return stays valid until the next
-// Update or Apply. An entry is freed only after its end and dispose notifications are delivered.
+// Update or Apply. An entry is freed only after its end and dispose notifications are delivered
+// (an entry queued after another that never started gets only dispose). Each notification goes
+// first to the entry's own listener, then to the state's.
+//
+// Adding an animation queues it after the last entry of its track: it starts `delay` seconds of
+// the previous entry's track time after that entry started (a delay of 0 or less: that many
+// seconds after the previous entry completes, less the mix duration, and never before it starts).
 #pragma once
 
 #include "SkelMemory.h"
@@ -51,6 +57,10 @@ enum SkelEventType
     SKEL_EVENT_EVENT,
 };
 
+struct SkelTrackEntry;
+using SkelAnimationStateListener = void (*)(SkelAnimationState* state, SkelEventType type, SkelTrackEntry* entry,
+                                            SkelEvent* event);
+
 struct SkelTrackEntry
 {
     SkelAnimation* animation = nullptr;
@@ -67,6 +77,18 @@ struct SkelTrackEntry
     SkelTrackEntry* mixingFrom = nullptr;
     SkelTrackEntry* mixingTo = nullptr;
     void* rendererObject = nullptr;
+    // Queued by AddAnimation: the entry that plays after this one, and the one this plays after.
+    SkelTrackEntry* next = nullptr;
+    SkelTrackEntry* previous = nullptr;
+    // Seconds (of the previous entry's track time, then of this entry's own) before it starts.
+    float delay = 0;
+    SkelAnimationStateListener listener = nullptr; // gets this entry's notifications first
+    // Mixing in, hold what the entry mixing out keys at full strength under this one, so that the
+    // two are not both faded (the older's keys show until this one's replace them).
+    bool holdPrevious = false;
+    // While this entry mixes out: its events fire, its attachment keys and its draw order apply,
+    // while the mix (0..1) is below each threshold.
+    float eventThreshold = 0, attachmentThreshold = 0, drawOrderThreshold = 0;
 
     // Seconds into the animation (looped or held at its end).
     float AnimationTime() const;
@@ -81,8 +103,6 @@ struct SkelTrackEntry
     SkelArray<SkelTrackEntry*> timelineHoldMix;
 };
 
-using SkelAnimationStateListener = void (*)(SkelAnimationState* state, SkelEventType type, SkelTrackEntry* entry,
-                                            SkelEvent* event);
 
 struct SkelAnimationState
 {
@@ -105,6 +125,11 @@ struct SkelAnimationState
     // Plays `animation` on the track from its start, crossfading from what the track played.
     SkelTrackEntry* SetAnimation(int trackIndex, SkelAnimation* animation, bool loop);
     SkelTrackEntry* SetAnimationByName(int trackIndex, const char* name, bool loop);
+    // Queues `animation` after the track's last entry (plays it at once on an empty track).
+    SkelTrackEntry* AddAnimation(int trackIndex, SkelAnimation* animation, bool loop, float delay);
+    SkelTrackEntry* AddAnimationByName(int trackIndex, const char* name, bool loop, float delay);
+    // Queues a fade to the setup pose over `mixDuration` seconds after the track's last entry.
+    SkelTrackEntry* AddEmptyAnimation(int trackIndex, float mixDuration, float delay);
     // Fades the track out to the setup pose over `mixDuration` seconds, then empties it.
     SkelTrackEntry* SetEmptyAnimation(int trackIndex, float mixDuration);
     void ClearTrack(int trackIndex);

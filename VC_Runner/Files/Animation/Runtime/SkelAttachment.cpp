@@ -85,12 +85,20 @@ void SkelVertexAttachment::ComputeWorldVertices(const SkelSlot* slot, int start,
 {
     if (start < 0 || count <= 0 || start + count > worldVerticesLength) return;
     int end = offset + (count >> 1) * stride;
+    // A deform of the slot's own size replaces the vertices (plain) or moves each weight (weighted).
+    const float* deform = nullptr;
+    if (slot->attachment == this && slot->deform.Size() > 0)
+    {
+        int wanted = bones.Size() == 0 ? vertices.Size() : vertices.Size() / 3 * 2;
+        if (slot->deform.Size() == wanted) deform = slot->deform.Data();
+    }
     if (bones.Size() == 0)
     {
         const SkelBone* bone = slot->bone;
+        const float* from = deform != nullptr ? deform : vertices.Data();
         for (int v = start, w = offset; w < end; v += 2, w += stride)
         {
-            float vx = vertices[v], vy = vertices[v + 1];
+            float vx = from[v], vy = from[v + 1];
             out[w] = vx * bone->a + vy * bone->b + bone->worldX;
             out[w + 1] = vx * bone->c + vy * bone->d + bone->worldY;
         }
@@ -105,15 +113,16 @@ void SkelVertexAttachment::ComputeWorldVertices(const SkelSlot* slot, int start,
         skip += n;
     }
     SkelBone* const* skeletonBones = slot->bone->skeleton->bones.Data();
-    for (int w = offset, b = skip * 3; w < end; w += stride)
+    for (int w = offset, b = skip * 3, f = skip * 2; w < end; w += stride)
     {
         float wx = 0, wy = 0;
         int n = bones[v++];
         n += v;
-        for (; v < n; ++v, b += 3)
+        for (; v < n; ++v, b += 3, f += 2)
         {
             const SkelBone* bone = skeletonBones[bones[v]];
             float vx = vertices[b], vy = vertices[b + 1], weight = vertices[b + 2];
+            if (deform != nullptr) vx += deform[f], vy += deform[f + 1];
             wx += (vx * bone->a + vy * bone->b + bone->worldX) * weight;
             wy += (vx * bone->c + vy * bone->d + bone->worldY) * weight;
         }
@@ -139,6 +148,18 @@ void SkelMeshAttachment::UpdateUVs()
             uvs[i + 1] = v + regionUVs[i + 1] * height;
         }
     }
+}
+
+void SkelPointAttachment::ComputeWorldPosition(const SkelBone* bone, float* worldX, float* worldY) const
+{
+    bone->LocalToWorld(x, y, worldX, worldY);
+}
+
+float SkelPointAttachment::ComputeWorldRotation(const SkelBone* bone) const
+{
+    float r = rotation * SKEL_DEG_RAD, cosine = std::cos(r), sine = std::sin(r);
+    float wx = cosine * bone->a + sine * bone->b, wy = cosine * bone->c + sine * bone->d;
+    return std::atan2(wy, wx) * SKEL_RAD_DEG;
 }
 
 void SkelAttachment_Retain(SkelAttachment* attachment)
@@ -171,6 +192,9 @@ void SkelAttachment_Release(SkelAttachment* attachment)
             break;
         case SKEL_ATTACHMENT_CLIPPING:
             SkelDelete(static_cast<SkelClippingAttachment*>(attachment));
+            break;
+        case SKEL_ATTACHMENT_POINT:
+            SkelDelete(static_cast<SkelPointAttachment*>(attachment));
             break;
     }
 }
@@ -232,4 +256,9 @@ SkelBoundingBoxAttachment* SkelAtlasAttachmentLoader::NewBoundingBoxAttachment(S
 SkelClippingAttachment* SkelAtlasAttachmentLoader::NewClippingAttachment(SkelSkin*, const char* name)
 {
     return AttachmentMake<SkelClippingAttachment>(SKEL_ATTACHMENT_CLIPPING, name);
+}
+
+SkelPointAttachment* SkelAtlasAttachmentLoader::NewPointAttachment(SkelSkin*, const char* name)
+{
+    return AttachmentMake<SkelPointAttachment>(SKEL_ATTACHMENT_POINT, name);
 }

@@ -20,6 +20,7 @@ enum SkelAttachmentType
     SKEL_ATTACHMENT_BOUNDING_BOX,
     SKEL_ATTACHMENT_MESH,
     SKEL_ATTACHMENT_CLIPPING,
+    SKEL_ATTACHMENT_POINT,
 };
 
 struct SkelAttachment
@@ -51,7 +52,9 @@ struct SkelRegionAttachment : SkelAttachment
 };
 
 // Vertices placed by one bone (the slot's) or weighted over several: `bones` then holds, per vertex,
-// the bone count followed by that many bone indices, and `vertices` x, y, weight per bone.
+// the bone count followed by that many bone indices, and `vertices` x, y, weight per bone. While the
+// slot shows the attachment with a deform of its size (two floats per vertex, or per weight when
+// weighted), the deform takes the place of the vertices (plain) or moves each weight's x, y.
 struct SkelVertexAttachment : SkelAttachment
 {
     SkelArray<int> bones;
@@ -88,6 +91,16 @@ struct SkelClippingAttachment : SkelVertexAttachment
     SkelSlotData* endSlot = nullptr;
 };
 
+// A point and direction placed by the slot's bone (where to put an effect or a held item).
+struct SkelPointAttachment : SkelAttachment
+{
+    float x = 0, y = 0, rotation = 0;
+
+    void ComputeWorldPosition(const SkelBone* bone, float* worldX, float* worldY) const;
+    // Degrees of the point's direction in the world.
+    float ComputeWorldRotation(const SkelBone* bone) const;
+};
+
 void SkelAttachment_Retain(SkelAttachment* attachment);
 // Drops one reference; the last one frees the attachment.
 void SkelAttachment_Release(SkelAttachment* attachment);
@@ -106,4 +119,5 @@ struct SkelAtlasAttachmentLoader
     SkelMeshAttachment* NewMeshAttachment(SkelSkin* skin, const char* name, const char* path);
     SkelBoundingBoxAttachment* NewBoundingBoxAttachment(SkelSkin* skin, const char* name);
     SkelClippingAttachment* NewClippingAttachment(SkelSkin* skin, const char* name);
+    SkelPointAttachment* NewPointAttachment(SkelSkin* skin, const char* name);
 };

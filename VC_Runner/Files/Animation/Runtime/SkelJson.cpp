@@ -79,6 +79,20 @@ bool JsonInt(JsonRead& r, json_object* object, const char* key, int fallback, in
     return true;
 }
 
+// A boolean member (default when absent); a member of another kind fails the read.
+bool JsonBool(JsonRead& r, json_object* object, const char* key, bool fallback, bool* out)
+{
+    json_object* value = JsonGet(object, key);
+    if (value == nullptr || json_object_is_type(value, json_type_null))
+    {
+        *out = fallback;
+        return true;
+    }
+    if (!json_object_is_type(value, json_type_boolean)) return r.Fail("\"%s\" is not true or false", key);
+    *out = json_object_get_boolean(value) != 0;
+    return true;
+}
+
 // A string member; null when absent or JSON null. A member of another kind fails the read.
 bool JsonString(JsonRead& r, json_object* object, const char* key, const char** out)
 {
@@ -210,7 +224,7 @@ bool JsonReadBones(JsonRead& r, json_object* root)
             return false;
         bone->length *= s, bone->x *= s, bone->y *= s;
         const char* transform = nullptr;
-        if (!JsonString(r, map, "transform", &transform)) return false;
+        if (!JsonString(r, map, JsonGet(map, "inherit") != nullptr ? "inherit" : "transform", &transform)) return false;
         bone->transformMode = JsonTransformMode(transform);
     }
     return true;
@@ -265,6 +279,111 @@ bool JsonReadEvents(JsonRead& r, json_object* root)
             return false;
         event->stringValue = Skel_CopyString(text);
         event->audioPath = Skel_CopyString(audio);
+    }
+    return true;
+}
+
+// ---- constraints ----
+
+bool JsonReadIkConstraints(JsonRead& r, json_object* root)
+{
+    json_object* constraints = nullptr;
+    if (!JsonArray(r, root, "ik", &constraints) || constraints == nullptr) return !r.failed;
+    float s = r.json->scale;
+    for (size_t i = 0; i < json_object_array_length(constraints); ++i)
+    {
+        json_object* map = json_object_array_get_idx(constraints, i);
+        const char *name = nullptr, *targetName = nullptr;
+        json_object* bones = nullptr;
+        if (!json_object_is_type(map, json_type_object)) return r.Fail("IK constraint %zu is not an object", i);
+        if (!JsonString(r, map, "name", &name) || !JsonString(r, map, "target", &targetName) ||
+            !JsonArray(r, map, "bones", &bones))
+            return false;
+        if (name == nullptr) return r.Fail("IK constraint %zu has no name", i);
+        if (r.data->FindIkConstraint(name) != nullptr) return r.Fail("IK constraint %s is listed twice", name);
+        SkelIkConstraintData* ik = SkelNew<SkelIkConstraintData>();
+        ik->name = Skel_CopyString(name);
+        r.data->ikConstraints.Push(ik);
+        size_t boneCount = bones != nullptr ? json_object_array_length(bones) : 0;
+        if (boneCount != 1 && boneCount != 2) return r.Fail("IK constraint %s has %zu bones (1 or 2)", name, boneCount);
+        for (size_t b = 0; b < boneCount; ++b)
+        {
+            json_object* boneName = json_object_array_get_idx(bones, b);
+            const char* text = json_object_is_type(boneName, json_type_string) ? json_object_get_string(boneName) : nullptr;
+            SkelBoneData* bone = r.data->FindBone(text);
+            if (bone == nullptr) return r.Fail("IK bone not found: %s", text != nullptr ? text : "");
+            ik->bones.Push(bone);
+        }
+        if (boneCount == 2 && ik->bones[1]->parent != ik->bones[0])
+            return r.Fail("IK constraint %s: bone %s is not a child of %s", name, ik->bones[1]->name, ik->bones[0]->name);
+        ik->target = r.data->FindBone(targetName);
+        if (ik->target == nullptr) return r.Fail("IK target bone not found: %s", targetName != nullptr ? targetName : "");
+        bool bendPositive = true;
+        if (!JsonInt(r, map, "order", 0, &ik->order) || !JsonFloat(r, map, "mix", 1, &ik->mix) ||
+            !JsonFloat(r, map, "softness", 0, &ik->softness) || !JsonBool(r, map, "bendPositive", true, &bendPositive) ||
+            !JsonBool(r, map, "compress", false, &ik->compress) || !JsonBool(r, map, "stretch", false, &ik->stretch) ||
+            !JsonBool(r, map, "uniform", false, &ik->uniform))
+            return false;
+        ik->softness *= s;
+        ik->bendDirection = bendPositive ? 1 : -1;
+    }
+    return true;
+}
+
+// The bones of a constraint, by name, into `out`; none is a failure.
+bool JsonConstraintBones(JsonRead& r, json_object* map, const char* kind, const char* name,
+                         SkelArray<SkelBoneData*>* out)
+{
+    json_object* bones = nullptr;
+    if (!JsonArray(r, map, "bones", &bones)) return false;
+    size_t count = bones != nullptr ? json_object_array_length(bones) : 0;
+    if (count == 0) return r.Fail("%s constraint %s has no bones", kind, name);
+    for (size_t b = 0; b < count; ++b)
+    {
+        json_object* boneName = json_object_array_get_idx(bones, b);
+        const char* text = json_object_is_type(boneName, json_type_string) ? json_object_get_string(boneName) : nullptr;
+        SkelBoneData* bone = r.data->FindBone(text);
+        if (bone == nullptr) return r.Fail("%s bone not found: %s", kind, text != nullptr ? text : "");
+        out->Push(bone);
+    }
+    return true;
+}
+
+bool JsonReadTransformConstraints(JsonRead& r, json_object* root)
+{
+    json_object* constraints = nullptr;
+    if (!JsonArray(r, root, "transform", &constraints) || constraints == nullptr) return !r.failed;
+    float s = r.json->scale;
+    for (size_t i = 0; i < json_object_array_length(constraints); ++i)
+    {
+        json_object* map = json_object_array_get_idx(constraints, i);
+        const char *name = nullptr, *targetName = nullptr;
+        if (!json_object_is_type(map, json_type_object)) return r.Fail("Transform constraint %zu is not an object", i);
+        if (!JsonString(r, map, "name", &name) || !JsonString(r, map, "target", &targetName)) return false;
+        if (name == nullptr) return r.Fail("Transform constraint %zu has no name", i);
+        if (r.data->FindTransformConstraint(name) != nullptr) return r.Fail("Transform constraint %s is listed twice", name);
+        SkelTransformConstraintData* t = SkelNew<SkelTransformConstraintData>();
+        t->name = Skel_CopyString(name);
+        r.data->transformConstraints.Push(t);
+        if (!JsonConstraintBones(r, map, "Transform", name, &t->bones)) return false;
+        t->target = r.data->FindBone(targetName);
+        if (t->target == nullptr)
+            return r.Fail("Transform target bone not found: %s", targetName != nullptr ? targetName : "");
+        // Older data names one mix per part ("rotateMix", "translateMix", "scaleMix", "shearMix").
+        float rotateMix, translateMix, scaleMix, shearMix;
+        if (!JsonInt(r, map, "order", 0, &t->order) || !JsonFloat(r, map, "rotateMix", 1, &rotateMix) ||
+            !JsonFloat(r, map, "translateMix", 1, &translateMix) || !JsonFloat(r, map, "scaleMix", 1, &scaleMix) ||
+            !JsonFloat(r, map, "shearMix", 1, &shearMix) || !JsonFloat(r, map, "mixRotate", rotateMix, &t->mixRotate) ||
+            !JsonFloat(r, map, "mixX", translateMix, &t->mixX) || !JsonFloat(r, map, "mixY", t->mixX, &t->mixY) ||
+            !JsonFloat(r, map, "mixScaleX", scaleMix, &t->mixScaleX) ||
+            !JsonFloat(r, map, "mixScaleY", t->mixScaleX, &t->mixScaleY) ||
+            !JsonFloat(r, map, "mixShearY", shearMix, &t->mixShearY) ||
+            !JsonFloat(r, map, "rotation", 0, &t->offsetRotation) || !JsonFloat(r, map, "x", 0, &t->offsetX) ||
+            !JsonFloat(r, map, "y", 0, &t->offsetY) || !JsonFloat(r, map, "scaleX", 0, &t->offsetScaleX) ||
+            !JsonFloat(r, map, "scaleY", 0, &t->offsetScaleY) || !JsonFloat(r, map, "shearY", 0, &t->offsetShearY) ||
+            !JsonBool(r, map, "relative", false, &t->relative) || !JsonBool(r, map, "local", false, &t->local))
+            return false;
+        t->offsetX *= s, t->offsetY *= s;
     }
     return true;
 }
@@ -424,8 +543,17 @@ bool JsonReadAttachment(JsonRead& r, json_object* map, SkelSkin* skin, const cha
             return r.Fail("Clipping end slot not found: %s", end);
         return true;
     }
-    if (std::strcmp(type, "linkedmesh") == 0 || std::strcmp(type, "path") == 0 || std::strcmp(type, "point") == 0)
+    if (std::strcmp(type, "point") == 0)
+    {
+        SkelPointAttachment* point = loader->NewPointAttachment(skin, name);
+        *out = point;
+        if (!JsonFloat(r, map, "x", 0, &point->x) || !JsonFloat(r, map, "y", 0, &point->y) ||
+            !JsonFloat(r, map, "rotation", 0, &point->rotation) || !JsonColor(r, map, "color", &point->color))
+            return false;
+        point->x *= s, point->y *= s;
         return true;
+    }
+    if (std::strcmp(type, "linkedmesh") == 0 || std::strcmp(type, "path") == 0) return true;
     return r.Fail("Unknown attachment type: %s", type);
 }
 
@@ -559,6 +687,8 @@ bool JsonReadCurve(JsonRead& r, json_object* key, SkelTimeline* t, int frame)
         }
         else
             for (int i = 0; i < 4; ++i) out[i] = absolute[ch * 4 + i];
+        // A deform's curve gives the share of the way (0..1); its channel counts keys.
+        if (!relative && t->type == SKEL_TIMELINE_DEFORM) out[1] += static_cast<float>(frame), out[3] += static_cast<float>(frame);
     }
     return true;
 }
@@ -617,7 +747,10 @@ bool JsonReadBoneTimelines(JsonRead& r, json_object* bones, SkelAnimation* anima
             else if (std::strcmp(kind, "scale") == 0) type = SKEL_TIMELINE_SCALE, mask = 3, fallback = 1;
             else if (std::strcmp(kind, "scalex") == 0) type = SKEL_TIMELINE_SCALE, mask = 1, fallback = 1;
             else if (std::strcmp(kind, "scaley") == 0) type = SKEL_TIMELINE_SCALE, mask = 2, fallback = 1;
-            else continue; // shear and the rest are read over
+            else if (std::strcmp(kind, "shear") == 0) type = SKEL_TIMELINE_SHEAR, mask = 3, fallback = 0;
+            else if (std::strcmp(kind, "shearx") == 0) type = SKEL_TIMELINE_SHEAR, mask = 1, fallback = 0;
+            else if (std::strcmp(kind, "sheary") == 0) type = SKEL_TIMELINE_SHEAR, mask = 2, fallback = 0;
+            else continue; // other kinds are read over
             if (!JsonKeys(r, keys, kind, &count)) return false;
             if (count == 0) continue;
             int channels = mask == 3 ? 2 : 1;
@@ -737,6 +870,167 @@ bool JsonReadEventTimeline(JsonRead& r, json_object* keys, SkelAnimation* animat
     return true;
 }
 
+// The deform keys of one vertex attachment: each key's vertices (from "offset" on) over the setup
+// vertices (plain) or over no offsets (weighted).
+bool JsonReadDeformKeys(JsonRead& r, json_object* keys, SkelAnimation* animation, const SkelSlotData* slot,
+                        SkelAttachment* attachment, const char* name)
+{
+    int count = 0;
+    if (!JsonKeys(r, keys, "deform", &count)) return false;
+    if (count == 0) return true;
+    if (attachment->type != SKEL_ATTACHMENT_MESH && attachment->type != SKEL_ATTACHMENT_BOUNDING_BOX &&
+        attachment->type != SKEL_ATTACHMENT_CLIPPING)
+        return r.Fail("Deformed attachment %s has no vertices", name);
+    auto* vertex = static_cast<SkelVertexAttachment*>(attachment);
+    bool weighted = vertex->bones.Size() > 0;
+    int length = weighted ? vertex->vertices.Size() / 3 * 2 : vertex->vertices.Size();
+    SkelTimeline* t = JsonAddTimeline(animation, SKEL_TIMELINE_DEFORM, slot->index, 0, 1, count);
+    t->attachment = attachment;
+    t->deformLength = length;
+    t->deformValues.Resize(count * length);
+    float s = r.json->scale;
+    bool ok = JsonReadCurveTimeline(r, keys, t, [&](json_object* key, float* values) {
+        values[0] = static_cast<float>(&values[-1] - t->frames.Data()) / 2;
+        float* out = &t->deformValues[static_cast<int>(values[0]) * length];
+        for (int i = 0; i < length; ++i) out[i] = weighted ? 0 : vertex->vertices[i];
+        json_object* array = nullptr;
+        int offset = 0;
+        if (!JsonArray(r, key, "vertices", &array) || !JsonInt(r, key, "offset", 0, &offset)) return false;
+        if (array == nullptr) return true;
+        SkelArray<float> keyed;
+        if (!JsonFloats(r, array, "deform vertices", s, &keyed)) return false;
+        if (offset < 0 || offset > length || keyed.Size() > length - offset)
+            return r.Fail("Deform of %s: %d vertices from %d do not fit its %d", name, keyed.Size(), offset, length);
+        for (int i = 0; i < keyed.Size(); ++i) out[offset + i] = weighted ? keyed[i] : out[offset + i] + keyed[i];
+        return true;
+    });
+    if (!ok) return false;
+    animation->duration = std::fmax(animation->duration, JsonTimelineDuration(t));
+    return true;
+}
+
+// Deform timelines: {skin: {slot: {attachment: keys}}}, or in newer data {skin: {slot: {attachment:
+// {"deform": keys}}}} under "attachments".
+bool JsonReadDeformTimelines(JsonRead& r, json_object* skins, SkelAnimation* animation, bool nested)
+{
+    if (skins == nullptr) return true;
+    if (!json_object_is_type(skins, json_type_object)) return r.Fail("Animation %s deforms are not an object", animation->name);
+    json_object_object_foreach(skins, skinName, slots)
+    {
+        SkelSkin* skin = r.data->FindSkin(skinName);
+        if (skin == nullptr) return r.Fail("Deform skin not found: %s", skinName);
+        if (!json_object_is_type(slots, json_type_object)) return r.Fail("Deform skin %s is not an object", skinName);
+        json_object_object_foreach(slots, slotName, attachments)
+        {
+            SkelSlotData* slot = r.data->FindSlot(slotName);
+            if (slot == nullptr) return r.Fail("Deform slot not found: %s", slotName);
+            if (!json_object_is_type(attachments, json_type_object)) return r.Fail("Deform slot %s is not an object", slotName);
+            json_object_object_foreach(attachments, attachmentName, value)
+            {
+                SkelAttachment* attachment = skin->GetAttachment(slot->index, attachmentName);
+                if (attachment == nullptr) return r.Fail("Deform attachment not found: %s", attachmentName);
+                json_object* keys = value;
+                if (nested)
+                {
+                    if (!json_object_is_type(value, json_type_object))
+                        return r.Fail("Attachment timelines of %s are not an object", attachmentName);
+                    keys = JsonGet(value, "deform");
+                    if (keys == nullptr) continue; // other attachment timelines are read over
+                }
+                if (!JsonReadDeformKeys(r, keys, animation, slot, attachment, attachmentName)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The draw order keys: per key the slots that move ({"slot", "offset"} in slot order); the rest
+// keep their order in the places left.
+bool JsonReadDrawOrderTimeline(JsonRead& r, json_object* keys, SkelAnimation* animation)
+{
+    if (keys == nullptr) return true;
+    int count = 0;
+    if (!JsonKeys(r, keys, "drawOrder", &count)) return false;
+    if (count == 0) return true;
+    int slotCount = r.data->slots.Size();
+    SkelTimeline* t = JsonAddTimeline(animation, SKEL_TIMELINE_DRAW_ORDER, 0, 0, 0, count);
+    t->drawOrders.Resize(count * (slotCount > 0 ? slotCount : 1));
+    SkelArray<int> unchanged;
+    unchanged.Resize(slotCount);
+    for (int k = 0; k < count; ++k)
+    {
+        json_object* key = json_object_array_get_idx(keys, k);
+        json_object* offsets = nullptr;
+        if (!json_object_is_type(key, json_type_object)) return r.Fail("A draw order key is not an object");
+        if (!JsonFloat(r, key, "time", 0, &t->frames[k]) || !JsonArray(r, key, "offsets", &offsets)) return false;
+        int* order = &t->drawOrders[k * (slotCount > 0 ? slotCount : 1)];
+        if (offsets == nullptr || slotCount == 0)
+        {
+            order[0] = -1;
+            continue;
+        }
+        for (int i = 0; i < slotCount; ++i) order[i] = -1;
+        int original = 0, kept = 0;
+        for (size_t o = 0; o < json_object_array_length(offsets); ++o)
+        {
+            json_object* entry = json_object_array_get_idx(offsets, o);
+            const char* slotName = nullptr;
+            int offset = 0;
+            if (!JsonString(r, entry, "slot", &slotName) || !JsonInt(r, entry, "offset", 0, &offset)) return false;
+            SkelSlotData* slot = r.data->FindSlot(slotName);
+            if (slot == nullptr) return r.Fail("Draw order slot not found: %s", slotName != nullptr ? slotName : "");
+            if (slot->index < original) return r.Fail("Draw order offsets are not in slot order at %s", slotName);
+            while (original != slot->index) unchanged[kept++] = original++;
+            long place = static_cast<long>(original) + offset;
+            if (place < 0 || place >= slotCount || order[place] != -1)
+                return r.Fail("Draw order offset %d of %s is out of place", offset, slotName);
+            order[place] = original++;
+        }
+        while (original < slotCount) unchanged[kept++] = original++;
+        for (int i = slotCount - 1; i >= 0; --i)
+            if (order[i] == -1)
+            {
+                if (kept == 0) return r.Fail("Draw order key %d leaves a place empty", k);
+                order[i] = unchanged[--kept];
+            }
+    }
+    animation->duration = std::fmax(animation->duration, JsonTimelineDuration(t));
+    return true;
+}
+
+// IK timelines: {constraint: keys of mix, softness, bendPositive, compress, stretch}.
+bool JsonReadIkTimelines(JsonRead& r, json_object* constraints, SkelAnimation* animation)
+{
+    if (constraints == nullptr) return true;
+    if (!json_object_is_type(constraints, json_type_object)) return r.Fail("Animation %s IK is not an object", animation->name);
+    float s = r.json->scale;
+    json_object_object_foreach(constraints, name, keys)
+    {
+        SkelIkConstraintData* ik = r.data->FindIkConstraint(name);
+        if (ik == nullptr) return r.Fail("IK constraint not found: %s", name);
+        int count = 0;
+        if (!JsonKeys(r, keys, name, &count)) return false;
+        if (count == 0) continue;
+        int index = r.data->ikConstraints.IndexOf(ik);
+        SkelTimeline* t = JsonAddTimeline(animation, SKEL_TIMELINE_IK, index, 3, 2, count);
+        t->ikFlags.Resize(count * 3);
+        bool ok = JsonReadCurveTimeline(r, keys, t, [&](json_object* key, float* values) {
+            int k = static_cast<int>((&values[-1] - t->frames.Data()) / 3);
+            bool bend = true, compress = false, stretch = false;
+            if (!JsonFloat(r, key, "mix", 1, &values[0]) || !JsonFloat(r, key, "softness", 0, &values[1]) ||
+                !JsonBool(r, key, "bendPositive", true, &bend) || !JsonBool(r, key, "compress", false, &compress) ||
+                !JsonBool(r, key, "stretch", false, &stretch))
+                return false;
+            values[1] *= s;
+            t->ikFlags[k * 3] = bend ? 1 : -1, t->ikFlags[k * 3 + 1] = compress, t->ikFlags[k * 3 + 2] = stretch;
+            return true;
+        });
+        if (!ok) return false;
+        animation->duration = std::fmax(animation->duration, JsonTimelineDuration(t));
+    }
+    return true;
+}
+
 bool JsonReadAnimations(JsonRead& r, json_object* root)
 {
     json_object* animations = nullptr;
@@ -746,9 +1040,14 @@ bool JsonReadAnimations(JsonRead& r, json_object* root)
         SkelAnimation* animation = SkelAnimation::Create(name, 0);
         r.data->animations.Push(animation);
         if (!json_object_is_type(map, json_type_object)) return r.Fail("Animation %s is not an object", name);
-        json_object* events = nullptr;
+        json_object *events = nullptr, *drawOrder = nullptr;
         if (!JsonReadBoneTimelines(r, JsonGet(map, "bones"), animation) ||
-            !JsonReadSlotTimelines(r, JsonGet(map, "slots"), animation) || !JsonArray(r, map, "events", &events) ||
+            !JsonReadSlotTimelines(r, JsonGet(map, "slots"), animation) ||
+            !JsonReadIkTimelines(r, JsonGet(map, "ik"), animation) ||
+            !JsonReadDeformTimelines(r, JsonGet(map, "deform"), animation, false) ||
+            !JsonReadDeformTimelines(r, JsonGet(map, "attachments"), animation, true) ||
+            !JsonArray(r, map, JsonGet(map, "drawOrder") != nullptr ? "drawOrder" : "draworder", &drawOrder) ||
+            !JsonReadDrawOrderTimeline(r, drawOrder, animation) || !JsonArray(r, map, "events", &events) ||
             !JsonReadEventTimeline(r, events, animation))
             return false;
     }
@@ -767,8 +1066,9 @@ bool JsonReadSkeleton(JsonRead& r, json_object* root)
     r.data->version = Skel_CopyString(version != nullptr ? version : "");
     r.data->hash = Skel_CopyString(hash != nullptr ? hash : "");
     r.majorVersion = version != nullptr ? std::atoi(version) : 3;
-    return JsonReadBones(r, root) && JsonReadSlots(r, root) && JsonReadEvents(r, root) && JsonReadSkins(r, root) &&
-           JsonReadAnimations(r, root);
+    return JsonReadBones(r, root) && JsonReadSlots(r, root) && JsonReadIkConstraints(r, root) &&
+           JsonReadTransformConstraints(r, root) &&
+           JsonReadEvents(r, root) && JsonReadSkins(r, root) && JsonReadAnimations(r, root);
 }
 } // namespace
 

@@ -2,8 +2,13 @@
 // region and mesh attachments through an atlas attachment loader. The text is read by its length
 // (it needs no terminator; bytes after the JSON value are not read). Every name, count and index
 // the text gives is checked against what it refers to; a text that fails a check gives no data, the
-// reader's error text and the runtime's current error text. Constraints, deform, draw-order, shear
-// and path timelines, linked meshes, path and point attachments are read over and left out.
+// reader's error text and the runtime's current error text. Read: bones (with every inheritance
+// mode), slots, IK constraints, transform constraints, events, skins with region, mesh,
+// bounding-box, clipping and point attachments, and animations with rotate, translate, scale, shear,
+// attachment, colour, two-colour, deform, draw-order, IK and event timelines. Still read over and
+// left out: path constraints and their timelines, transform-constraint timelines, transform
+// constraints in local space (read, not applied), linked meshes and path attachments, and
+// sequence timelines of attachments.
 #pragma once
 
 #include <cstddef>

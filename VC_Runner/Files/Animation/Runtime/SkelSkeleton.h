@@ -1,12 +1,16 @@
 // Skeletons: one posable copy of skeleton data. Bones hold their local transform (what animations
-// set) and, after UpdateWorldTransform, their world transform; slots hold what each shows and its
-// colour. The current skin, then the data's default skin, gives the attachments by name.
+// set) and, after UpdateWorldTransform, their world transform; slots hold what each shows, its
+// colour and the deform of a vertex attachment. The current skin, then the data's default skin,
+// gives the attachments by name. IK and transform constraints run after the bones' world
+// transforms, by their order, each then placing again the bones below the ones it moved.
 #pragma once
 
 #include "SkelMemory.h"
 
 struct SkelAttachment;
 struct SkelBoneData;
+struct SkelIkConstraintData;
+struct SkelTransformConstraintData;
 struct SkelSkeleton;
 struct SkelSkeletonData;
 struct SkelSkin;
@@ -25,7 +29,14 @@ struct SkelBone
     float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
 
     void SetToSetupPose();
+    // The world transform from the local one (which becomes the applied one).
     void UpdateWorldTransform();
+    // The world transform from the given local values, which become the applied ones.
+    void UpdateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY, float shearX,
+                                  float shearY);
+    // The applied local transform that gives the current world transform (after a constraint set
+    // the world transform directly).
+    void UpdateAppliedTransform();
     void WorldToLocal(float worldX, float worldY, float* localX, float* localY) const;
     void LocalToWorld(float localX, float localY, float* worldX, float* worldY) const;
     // Degrees of the world X and Y axes, and their lengths.
@@ -43,10 +54,57 @@ struct SkelSlot
     SkelColor darkColor;
     bool hasDarkColor = false;
     SkelAttachment* attachment = nullptr; // not retained: the skins own their attachments
+    // The vertices of a deformed vertex attachment (a deform timeline's): empty when the attachment
+    // shows its own. For a weighted one, x and y offsets per weight; else the vertices themselves.
+    SkelArray<float> deform;
 
+    // Shows `attachment`; a different one drops the deform.
     void SetAttachment(SkelAttachment* attachment);
     void SetToSetupPose();
 };
+
+struct SkelIkConstraint
+{
+    SkelIkConstraintData* data = nullptr;
+    SkelArray<SkelBone*> bones;
+    SkelBone* target = nullptr;
+    float mix = 1, softness = 0;
+    int bendDirection = 1;
+    bool compress = false, stretch = false;
+
+    void SetToSetupPose();
+    // Turns the bones (already placed in the world) toward the target.
+    void Apply();
+};
+
+struct SkelTransformConstraint
+{
+    SkelTransformConstraintData* data = nullptr;
+    SkelArray<SkelBone*> bones;
+    SkelBone* target = nullptr;
+    float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
+
+    void SetToSetupPose();
+    // Moves the bones' world transforms (already placed) toward the target's.
+    void Apply();
+};
+
+// A constraint in the order constraints run.
+struct SkelConstraintRef
+{
+    SkelIkConstraint* ik;
+    SkelTransformConstraint* transform;
+};
+
+// Turns `bone` so that its x axis points at (targetX, targetY) in the world, by `alpha` of the way;
+// compress and stretch scale it toward the target along its length (uniform: y too).
+void SkelIk_Apply1(SkelBone* bone, float targetX, float targetY, bool compress, bool stretch, bool uniform,
+                   float alpha);
+// Turns `parent` and its `child` so that the child's tip (its length along its x axis) reaches the
+// target; bendDirection picks which way the joint bends; stretch scales the parent when the target
+// is out of reach; softness eases the last `softness` units of reach.
+void SkelIk_Apply2(SkelBone* parent, SkelBone* child, float targetX, float targetY, int bendDirection, bool stretch,
+                   bool uniform, float softness, float alpha);
 
 struct SkelSkeleton
 {
@@ -54,9 +112,13 @@ struct SkelSkeleton
     SkelArray<SkelBone*> bones;
     SkelArray<SkelSlot*> slots;
     SkelArray<SkelSlot*> drawOrder;
+    SkelArray<SkelIkConstraint*> ikConstraints; // in the order they run
+    SkelArray<SkelTransformConstraint*> transformConstraints;
+    SkelArray<SkelConstraintRef> constraints; // every constraint, by order (the data's order within one)
     SkelSkin* skin = nullptr;
     SkelColor color;
     float x = 0, y = 0, scaleX = 1, scaleY = 1;
+    SkelArray<uint8_t> placed; // kept by UpdateWorldTransform: which bones a constraint moved
 
     static SkelSkeleton* Create(SkelSkeletonData* data);
     static void Dispose(SkelSkeleton* skeleton);
@@ -69,6 +131,8 @@ struct SkelSkeleton
 
     SkelBone* FindBone(const char* name) const;
     SkelSlot* FindSlot(const char* name) const;
+    SkelIkConstraint* FindIkConstraint(const char* name) const;
+    SkelTransformConstraint* FindTransformConstraint(const char* name) const;
     // Wears `skin` (null: none). Slots showing an attachment of the old skin show the new skin's
     // attachment of the same name; with no old skin, the slots take their setup attachments from it.
     void SetSkin(SkelSkin* skin);

@@ -92,6 +92,16 @@ void SkelSkeletonData::Dispose(SkelSkeletonData* data)
         Skel_Free(event->audioPath);
         SkelDelete(event);
     }
+    for (SkelIkConstraintData* ik : data->ikConstraints)
+    {
+        Skel_Free(ik->name);
+        SkelDelete(ik);
+    }
+    for (SkelTransformConstraintData* t : data->transformConstraints)
+    {
+        Skel_Free(t->name);
+        SkelDelete(t);
+    }
     Skel_Free(data->version);
     Skel_Free(data->hash);
     SkelDelete(data);
@@ -116,4 +126,12 @@ SkelEventData* SkelSkeletonData::FindEvent(const char* name) const
 SkelAnimation* SkelSkeletonData::FindAnimation(const char* name) const
 {
     return SkeletonDataFind(animations, name);
+}
+SkelIkConstraintData* SkelSkeletonData::FindIkConstraint(const char* name) const
+{
+    return SkeletonDataFind(ikConstraints, name);
+}
+SkelTransformConstraintData* SkelSkeletonData::FindTransformConstraint(const char* name) const
+{
+    return SkeletonDataFind(transformConstraints, name);
 }

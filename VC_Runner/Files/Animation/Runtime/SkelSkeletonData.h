@@ -8,8 +8,9 @@
 struct SkelAttachment;
 struct SkelAnimation;
 
-// How a bone inherits its parent's transform, as the skeleton file names it ("transform"). Kept
-// for the bone's description; the pose takes every bone's whole parent transform.
+// How a bone inherits its parent's transform, as the skeleton file names it ("transform", or
+// "inherit" in newer data): all of it, its translation alone, all but its turn and reflection, all
+// but its scale, or all but its scale and reflection. The root takes the skeleton's frame.
 enum SkelTransformMode
 {
     SKEL_TRANSFORM_NORMAL,
@@ -95,6 +96,36 @@ struct SkelSkin
     const SkelSkinEntry& Entry(int i) const { return entries[i]; }
 };
 
+// An IK constraint: turns one bone, or a parent and its child, so that the chain's tip reaches the
+// target bone's world position. `mix` 0..1 blends from the pose to the solved turn; a two-bone chain
+// bends one way or the other (bendDirection 1 or -1); softness (a distance) eases the child's
+// straightening near full reach; compress and stretch scale a single bone along its length toward
+// the target (uniform: its y too), stretch also a two-bone chain's parent.
+struct SkelIkConstraintData
+{
+    char* name = nullptr;
+    int order = 0;
+    SkelArray<SkelBoneData*> bones; // one, or a parent and its child
+    SkelBoneData* target = nullptr;
+    float mix = 1, softness = 0;
+    int bendDirection = 1;
+    bool compress = false, stretch = false, uniform = false;
+};
+
+// A transform constraint: moves each of its bones' world transform toward the target bone's (plus
+// the offsets), by a mix per part: turn, x and y, scale x and y, shear y. Absolute: toward the
+// target's transform; relative: by it. Constraints in local space are read and not applied.
+struct SkelTransformConstraintData
+{
+    char* name = nullptr;
+    int order = 0;
+    SkelArray<SkelBoneData*> bones;
+    SkelBoneData* target = nullptr;
+    float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
+    float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
+    bool relative = false, local = false;
+};
+
 struct SkelSkeletonData
 {
     char* version = nullptr; // the producer's version text, "" when the data gives none
@@ -106,6 +137,8 @@ struct SkelSkeletonData
     SkelSkin* defaultSkin = nullptr; // the skin named "default", also in `skins`; null when none
     SkelArray<SkelEventData*> events;
     SkelArray<SkelAnimation*> animations;
+    SkelArray<SkelIkConstraintData*> ikConstraints; // in the order the data lists them
+    SkelArray<SkelTransformConstraintData*> transformConstraints;
 
     static SkelSkeletonData* Create();
     static void Dispose(SkelSkeletonData* data);
@@ -115,4 +148,6 @@ struct SkelSkeletonData
     SkelSkin* FindSkin(const char* name) const;
     SkelEventData* FindEvent(const char* name) const;
     SkelAnimation* FindAnimation(const char* name) const;
+    SkelIkConstraintData* FindIkConstraint(const char* name) const;
+    SkelTransformConstraintData* FindTransformConstraint(const char* name) const;
 };
