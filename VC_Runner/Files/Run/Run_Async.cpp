@@ -187,20 +187,5 @@ void Run_PerformAsyncEvent(int32_t subtype)
     const int32_t bit = subtype - 60;
     if (bit < 0 || bit > 20 || ((RUN_ASYNC_SUBTYPE_MASK >> bit) & 1) == 0) return;
     Sequence_CallRoomHooks(Run_Room, EVENT_OTHER, subtype);
-    const int64_t stamp = Instance_TakePassStamp();
-    const ObjectEventList& list = ObjectLists_Get(EVENT_OTHER, subtype);
-    for (int32_t n = 0; n < list.count; ++n)
-    {
-        const CObject* object = Object_Get(list.items[n]);
-        if (object == nullptr) continue;
-        for (auto* node = object->m_instances.first; node != nullptr;)
-        {
-            auto* next = node->next;
-            Instance* i = node->item;
-            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) == 0 && !Instance_CreatedDuringPass(i, stamp) &&
-                Event_Allowed(i, EVENT_OTHER))
-                PerformEvent(i, i, i->m_objectIndex, EVENT_OTHER, subtype);
-            node = next;
-        }
-    }
+    PerformEventOnListedObjects(EVENT_OTHER, subtype);
 }

@@ -8,6 +8,7 @@
 #include "Code/Code_Exception.h"
 #include "Instance/Instance.h"
 #include "Object/Object_Class.h"
+#include "Object/Object_Lists.h"
 #include "Object/Object_Main.h"
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
@@ -147,6 +148,26 @@ void PerformEventOnAll(int32_t type, int32_t subtype)
             PerformEvent(i, i, i->m_objectIndex, type, subtype);
         if (Run_Room == nullptr) return;
         i = next;
+    }
+}
+
+void PerformEventOnListedObjects(int32_t type, int32_t subtype)
+{
+    const int64_t stamp = Instance_TakePassStamp();
+    const ObjectEventList& list = ObjectLists_Get(type, subtype);
+    for (int32_t n = 0; n < list.count; ++n)
+    {
+        const CObject* object = Object_Get(list.items[n]);
+        if (object == nullptr) continue;
+        for (auto* node = object->m_instances.first; node != nullptr;)
+        {
+            auto* next = node->next;
+            Instance* i = node->item;
+            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) == 0 && !Instance_CreatedDuringPass(i, stamp) &&
+                Event_Allowed(i, type))
+                PerformEvent(i, i, i->m_objectIndex, type, subtype);
+            node = next;
+        }
     }
 }
 

@@ -62,6 +62,10 @@ void PerformEventOnInstance(QFLObject* instance, QFLObject* other, int32_t type,
 // filter applies to each, and each instance's successor is read before its event runs, so an event
 // may destroy its own instance. Exceptions pass through.
 void PerformEventOnAll(int32_t type, int32_t subtype);
+// Performs the event on every instance of each object in the event's object list (the objects that
+// have it, inherited ones included), skipping instances flagged by the skip mask, those created
+// during this pass and those the filter refuses; each instance's successor is read before its event.
+void PerformEventOnListedObjects(int32_t type, int32_t subtype);
 // Runs one event's code on self and other, with argument_relative cleared.
 void Event_Execute(const CEvent* event, QFLObject* self, QFLObject* other);
 

@@ -111,22 +111,7 @@ void DispatchMessages(const std::vector<PendingKeyframe>& queue, const char* eve
                 ForEachRunningInstance(Run_Room, [](SequenceInstance* instance, Sequence* sequence) {
                     CallHook(sequence, instance, "event_broadcast_message");
                 });
-            const int64_t stamp = Instance_TakePassStamp();
-            const ObjectEventList& list = ObjectLists_Get(EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE);
-            for (int32_t n = 0; n < list.count; ++n)
-            {
-                const CObject* object = Object_Get(list.items[n]);
-                if (object == nullptr) continue;
-                for (auto* node = object->m_instances.first; node != nullptr;)
-                {
-                    auto* next = node->next;
-                    Instance* i = node->item;
-                    if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) == 0 && !Instance_CreatedDuringPass(i, stamp) &&
-                        Event_Allowed(i, EVENT_OTHER))
-                        PerformEvent(i, i, i->m_objectIndex, EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE);
-                    node = next;
-                }
-            }
+            PerformEventOnListedObjects(EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE);
             if (g_EventMaps.eventData >= 0)
             {
                 DsMutexScope lock;
