@@ -235,7 +235,7 @@ TEST_F(LayerFunctions, DestroyEventsThatFreeAndAddElementsOfTheLayer)
         Layer_AddInstance(&m_room, LayerById(id), Make(100000 + n, kParent));
     static int32_t s_layer;
     s_layer = id;
-    instancegame::DestroyHook() = [](Instance* i)
+    instancegame::DestroyHook() = [](Instance*)
     {
         Call("layer_sprite_create", {LayerRef(s_layer), R(0), R(0), R(0)});
         Call("layer_destroy", {LayerRef(s_layer)}); // the layer itself, mid-walk
