@@ -229,7 +229,8 @@ TEST_F(PhysicsDebugDrawTest, DrawingSelectsParticlesByTheirFlagWordsAndCategory)
     // Particles at x = 10, 20, 30, 40 with the flag words 0, 1, 4, 5 and the categories 7, 7, 8, 8.
     const uint32_t flags[4] = {0, 1, 4, 5};
     for (int32_t i = 0; i < 4; ++i)
-        m_world->CreateParticle(flags[i], 10.0f * static_cast<float>(i + 1), 10, 0, 0, 0xFFFFFF, 1, i < 2 ? 7 : 8);
+        m_world->CreateParticle(flags[i], 10.0f * static_cast<float>(i + 1), 10, 0, 0, 0xFFFFFF, 1,
+                                i < 2 ? 7 : 8);
     struct Case
     {
         uint32_t mask;
@@ -237,10 +238,8 @@ TEST_F(PhysicsDebugDrawTest, DrawingSelectsParticlesByTheirFlagWordsAndCategory)
         std::vector<float> drawn; // the left edges of the drawn quads, in index order
     };
     const Case cases[] = {
-        {1, 0, {10, 20, 40}},          // a word of 0 is drawn for every mask
-        {4, 0, {10, 30, 40}},
-        {8, 0, {10}},
-        {0xFFFFFFFF, 7, {10, 20}},     // only category 7
+        {1, 0, {10, 20, 40}},                                          // a word of 0 is drawn for every mask
+        {4, 0, {10, 30, 40}}, {8, 0, {10}}, {0xFFFFFFFF, 7, {10, 20}}, // only category 7
         {1, 8, {40}},
     };
     for (const Case& k : cases)
@@ -254,7 +253,8 @@ TEST_F(PhysicsDebugDrawTest, DrawingSelectsParticlesByTheirFlagWordsAndCategory)
             const std::vector<GRVertex24> v = DrawTest_Pending<GRVertex24>();
             ASSERT_EQ(v.size(), 6 * k.drawn.size()) << k.mask << " " << k.category << (ext ? " ext" : "");
             for (size_t q = 0; q < k.drawn.size(); ++q)
-                EXPECT_NEAR(v[6 * q].x, k.drawn[q], 1e-3) << k.mask << " " << k.category << (ext ? " ext" : "");
+                EXPECT_NEAR(v[6 * q].x, k.drawn[q], 1e-3)
+                    << k.mask << " " << k.category << (ext ? " ext" : "");
         }
     GR_Batch_Flush();
 }
