@@ -107,6 +107,7 @@
 #include "Tags/TagManager.h"
 #include "Sprite/Sprite_Main.h"
 #include "Function/Function_Rollback.h"
+#include "Function/Function_Network.h"
 #include "multiplayer/Rollback_Manager.h"
 
 namespace
@@ -187,6 +188,7 @@ bool Quillfire_Setup()
         Variable_BuiltIn_InitOS();
         // The rollback variables follow the OS ones.
         Rollback_RegisterVariables();
+        Wallpaper_RegisterVariables();
         Run_InitState();
         Rollback_StaticInit();
         Code_Init();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "Buffer/Buffer_Table.h"
 #include "BuiltinCall.h"
@@ -30,13 +31,31 @@ RValue NetBuffer(int32_t size)
 
 TEST_F(NetworkBuiltins, TableLimitsAndReuse)
 {
-    for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
-        ASSERT_EQ(Call("network_create_socket", {R(eSocketType_tcp)}).val, i);
-    EXPECT_EQ(ErrorOfCall("network_create_socket", {R(eSocketType_tcp)}), "Cannot allocate any more sockets");
-    EXPECT_EQ(ErrorOfCall("network_create_server", {R(eSocketType_tcp), R(0), R(4)}),
-              "Cannot allocate anymore sockets");
-    Call("network_destroy", {R(3)});
-    EXPECT_EQ(Call("network_create_socket", {R(eSocketType_tcp)}).val, 3);
+    // The table filled with sockets, then with servers (each listening on its own loopback port):
+    // either way the 65th socket and the 65th server raise their own messages.
+    struct Fill
+    {
+        const char* what;
+        std::function<RValue()> make;
+    };
+    const Fill fills[] = {
+        {"sockets", [] { return Call("network_create_socket", {R(eSocketType_tcp)}); }},
+        {"servers", [] { return Call("network_create_server", {R(eSocketType_tcp), R(0), R(4)}); }},
+    };
+    for (const Fill& fill : fills)
+    {
+        for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
+            ASSERT_EQ(fill.make().val, i) << fill.what;
+        EXPECT_EQ(ErrorOfCall("network_create_socket", {R(eSocketType_tcp)}), "Cannot allocate any more sockets")
+            << fill.what;
+        EXPECT_EQ(ErrorOfCall("network_create_server", {R(eSocketType_tcp), R(0), R(4)}),
+                  "Cannot allocate anymore sockets")
+            << fill.what;
+        Call("network_destroy", {R(3)});
+        EXPECT_EQ(Call("network_create_socket", {R(eSocketType_tcp)}).val, 3) << fill.what;
+        for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
+            Call("network_destroy", {R(i)});
+    }
 }
 
 TEST_F(NetworkBuiltins, ServerClientCountsAndKinds)
@@ -128,14 +147,19 @@ TEST_F(NetworkBuiltins, BlockingConnectGivesUpAfterTheConfiguredTime)
         connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof(a));
         fillers.push_back(fd);
     }
+    // Both blocking connects, framed and raw, give up after the configured 300 ms.
     Call("network_set_config", {R(0), R(300)});
-    const RValue s = Call("network_create_socket", {R(eSocketType_tcp)});
-    const auto start = std::chrono::steady_clock::now();
-    const RValue r = Call("network_connect_raw", {s, Str("127.0.0.1"), R(listener.Port())});
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(r.val, 0);
-    EXPECT_GT(seconds, 0.2);
-    EXPECT_LT(seconds, 3.0);
+    for (const char* connect : {"network_connect", "network_connect_raw"})
+    {
+        const RValue s = Call("network_create_socket", {R(eSocketType_tcp)});
+        const auto start = std::chrono::steady_clock::now();
+        const RValue r = Call(connect, {s, Str("127.0.0.1"), R(listener.Port())});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(r.val, 0) << connect;
+        EXPECT_GT(seconds, 0.2) << connect;
+        EXPECT_LT(seconds, 3.0) << connect;
+        Call("network_destroy", {s});
+    }
     for (int fd : fillers)
         close(fd);
 }

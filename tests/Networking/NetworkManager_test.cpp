@@ -6,6 +6,7 @@
 #include "ConsoleCapture.h"
 #include "Function/Function_Network.h"
 #include "Networking/NetworkManager.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "SocketTest.h"
 
 namespace
@@ -111,4 +112,46 @@ TEST_F(NetworkManagerTest, WallpaperBuiltinsSayNotSupportedEveryTime)
     for (const char* name : {"wallpaper_set_config", "wallpaper_set_config", "wallpaper_set_subscriptions"})
         Call(name, {R(0)});
     EXPECT_EQ(LinkCount(console.Output(), "LiveWallpaper is not supported on the current platform!\n"), 3u);
+}
+
+TEST_F(NetworkManagerTest, WhileConnectedAPingGoesEveryTenSecondsAndNotBetween)
+{
+    SocketTestListener listener;
+    NetworkManager link(listener.Port());
+    link.ProcessAt(10 * kSecond);
+    ASSERT_NE(link.Socket(), nullptr);
+    ASSERT_TRUE(SocketTest_WaitReadable(listener.Fd(), 1000));
+    const int peer = accept(listener.Fd(), nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    LinkRead(peer, 50); // a ping at 10 s when the connect completed at once
+    const std::string ping = LinkMessage("{\"type\": \"ping\"}");
+    // Half-way between two pings nothing is sent; at each 10 s exactly one ping.
+    for (int64_t second = 15; second <= 55; second += 5)
+    {
+        link.ProcessAt(second * kSecond);
+        const std::string sent = LinkRead(peer, second % 10 == 0 ? 1000 : 50);
+        EXPECT_EQ(sent, second % 10 == 0 ? ping : std::string()) << second << " s";
+    }
+    EXPECT_NE(link.Socket(), nullptr);
+    close(peer);
+}
+
+TEST_F(NetworkManagerTest, WallpaperVariablesSayNotSupportedOnEveryReadAndYieldNothing)
+{
+    Variable_BuiltIn_Init();
+    Wallpaper_RegisterVariables();
+    for (const char* name : {"wallpaper_config", "wallpaper_subscription_data"})
+    {
+        const int32_t index = Variable_BuiltIn_Find(name);
+        ASSERT_GE(index, 0) << name;
+        EXPECT_FALSE(Variable_BuiltIn_Entry(index)->settable) << name;
+        for (int read = 0; read < 2; ++read)
+        {
+            RValue value = RValue::MakeReal(7);
+            EXPECT_TRUE(Variable_BuiltIn_Get(nullptr, index, 0, &value));
+            EXPECT_EQ(value.kind, VALUE_UNSET) << name;
+        }
+    }
+    EXPECT_EQ(LinkCount(console.Output(), "LiveWallpaper is not supported on the current platform!\n"), 4u);
+    Variable_BuiltIn_Free();
 }

@@ -1,6 +1,6 @@
 // The physics debug views and the particle drawing, read back from the screen: what each flag
 // draws, the kit's colours as colour words, the draw colour kept, one body's outline and joints,
-// and a whole world with particles written as a PNG.
+// a whole world with particles written as a PNG, and which particles the particle drawing selects.
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "EngineReset.h"
 #include "Function/Function_Physics.h"
 #include "Graphics/Graphics_TexturePage.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Physics/Physics_Debug.h"
 #include "Physics/Physics_Joint.h"
@@ -219,5 +220,42 @@ TEST_F(PhysicsDebugDrawTest, AWorldWithParticlesDrawnThroughTheBuiltIn)
     EXPECT_EQ(frame.Pixel(45, 39), 0xFF0080FFu) << "an orange one";
     EXPECT_EQ(frame.Pixel(70, 20), 0u);
     EXPECT_EQ(frame.Pixel(140, 130), kStaticFill);
+}
+TEST_F(PhysicsDebugDrawTest, DrawingSelectsParticlesByTheirFlagWordsAndCategory)
+{
+    std::vector<uint8_t> rgba(4 * 4 * 4, 0xFF);
+    const int32_t sprite = Sprite_CreateNew();
+    ASSERT_TRUE(Sprite_Data(sprite)->LoadFromPixels(rgba.data(), 4, 4, 1, 0, false, false, 0, 0, true));
+    // Particles at x = 10, 20, 30, 40 with the flag words 0, 1, 4, 5 and the categories 7, 7, 8, 8.
+    const uint32_t flags[4] = {0, 1, 4, 5};
+    for (int32_t i = 0; i < 4; ++i)
+        m_world->CreateParticle(flags[i], 10.0f * static_cast<float>(i + 1), 10, 0, 0, 0xFFFFFF, 1,
+                                i < 2 ? 7 : 8);
+    struct Case
+    {
+        uint32_t mask;
+        int32_t category;
+        std::vector<float> drawn; // the left edges of the drawn quads, in index order
+    };
+    const Case cases[] = {
+        {1, 0, {10, 20, 40}},                                          // a word of 0 is drawn for every mask
+        {4, 0, {10, 30, 40}}, {8, 0, {10}}, {0xFFFFFFFF, 7, {10, 20}}, // only category 7
+        {1, 8, {40}},
+    };
+    for (const Case& k : cases)
+        for (bool ext : {false, true})
+        {
+            GR_Batch_Flush();
+            if (ext)
+                m_world->DrawParticlesExt(k.mask, k.category, sprite, 0, 1, 1, 0, 0xFFFFFF, 1);
+            else
+                m_world->DrawParticles(k.mask, k.category, sprite, 0);
+            const std::vector<GRVertex24> v = DrawTest_Pending<GRVertex24>();
+            ASSERT_EQ(v.size(), 6 * k.drawn.size()) << k.mask << " " << k.category << (ext ? " ext" : "");
+            for (size_t q = 0; q < k.drawn.size(); ++q)
+                EXPECT_NEAR(v[6 * q].x, k.drawn[q], 1e-3)
+                    << k.mask << " " << k.category << (ext ? " ext" : "");
+        }
+    GR_Batch_Flush();
 }
 } // namespace

@@ -1,7 +1,8 @@
 // Physics particles: the pending group shape, group slots, destruction and compaction, joining,
 // data readback, colours, particles falling onto a static box, the forces between particles,
-// particles pushing bodies and group transforms following their particles.
+// particles pushing bodies, group transforms following their particles and the flag words.
 #include <cmath>
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -385,3 +386,45 @@ TEST_F(PhysicsParticleTest, AGroupsTransformFollowsItsParticles)
     EXPECT_NEAR(w->GetGroupValue(moving, PhysicsGroupQuery::CentreX), 130, 0.01f);
 }
 } // namespace
+
+TEST_F(PhysicsParticleTest, FlagWordsAreWrittenByIndexAndByCategory)
+{
+    for (int32_t category : {7, 8, 7})
+        w->CreateParticle(0, 10, 10, 0, 0, 0, 1, category);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<uint32_t> flags;
+    };
+    const Step steps[] = {
+        {"one particle by index", [&] { w->SetParticleFlags(1, 0x30); }, {0, 0x30, 0}},
+        {"indices outside 0..count-1 change nothing",
+         [&] {
+             w->SetParticleFlags(-1, 1);
+             w->SetParticleFlags(3, 1);
+         },
+         {0, 0x30, 0}},
+        {"every particle of category 7", [&] { w->SetParticleCategoryFlags(7, 0x41); }, {0x41, 0x30, 0x41}},
+        {"category 0 is every particle", [&] { w->SetParticleCategoryFlags(0, 0x100); }, {0x100, 0x100, 0x100}},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        EXPECT_EQ(P().flags, step.flags) << step.what;
+    }
+    // The readback writes the words as unsigned 32-bit values, in index order.
+    IBuffer buffer(64, 0, 1);
+    w->SetParticleFlags(2, 0xFFFFFFF9u);
+    w->WriteParticleData(&buffer, 1, 0, 3);
+    EXPECT_EQ(buffer.m_usedSize, 12);
+    RValue v;
+    buffer.Peek(8, 5, &v);
+    EXPECT_EQ(RValue_ToReal(&v), 0xFFFFFFF9u);
+    // A destroyed particle keeps its mark however its word is rewritten, and leaves at the step.
+    w->DestroyParticle(0);
+    w->SetParticleFlags(0, 0);
+    EXPECT_NE(P().flags[0] & PHYSICS_PARTICLE_ZOMBIE, 0u);
+    w->Update(60, false);
+    EXPECT_EQ(w->GetParticleCount(), 2);
+}

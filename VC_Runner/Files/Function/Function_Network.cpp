@@ -16,6 +16,7 @@
 #include "Networking/kqSocket.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
+#include "Variable/Variable_BuiltIn.h"
 
 namespace
 {
@@ -441,6 +442,13 @@ NETWORK_BUILTIN(F_WallpaperNotSupported)
     g_ConsoleOutput.Output("LiveWallpaper is not supported on the current platform!\n");
 }
 
+// The getter of both wallpaper variables: the same text, and no value.
+bool GetWallpaperNotSupported(QFLObject*, int32_t, RValue*)
+{
+    g_ConsoleOutput.Output("LiveWallpaper is not supported on the current platform!\n");
+    return true;
+}
+
 struct NetworkBuiltin
 {
     const char* name;
@@ -481,4 +489,10 @@ void Wallpaper_RegisterFunctions()
 {
     Code_Function_Add("wallpaper_set_config", F_WallpaperNotSupported, 1);
     Code_Function_Add("wallpaper_set_subscriptions", F_WallpaperNotSupported, 1);
+}
+
+void Wallpaper_RegisterVariables()
+{
+    Variable_BuiltIn_Add("wallpaper_config", GetWallpaperNotSupported, nullptr, false);
+    Variable_BuiltIn_Add("wallpaper_subscription_data", GetWallpaperNotSupported, nullptr, false);
 }
