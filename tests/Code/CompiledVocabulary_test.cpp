@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Code/Code_Compiled.h"
@@ -247,5 +248,29 @@ TEST(CompiledFrame, TheTraceRecordNamesTheFunctionItsSourceFileAndTheLine)
         EXPECT_EQ(g_pStackTrace->line, 77);
     }
     EXPECT_EQ(g_pStackTrace, nullptr);
+}
+
+// `return` of a temporary text moves its record into the result (the record keeps one reference);
+// a named value is copied and keeps its own; a later return replaces the first.
+TEST(CompiledFrame, ReturnOfATemporaryMovesItsReferenceIntoTheResult)
+{
+    QFLObject* self = nullptr;
+    QFLObject* other = nullptr;
+    RValue result;
+    qfl::ScriptFrame frame(kTestFunction, self, other, &result, 0, nullptr);
+    RValue temporary = qfl::Text("moved");
+    QFLString* record = temporary.pString;
+    frame.Return(std::move(temporary));
+    EXPECT_EQ(temporary.Kind(), VALUE_UNDEFINED);
+    ASSERT_EQ(result.Kind(), VALUE_STRING);
+    EXPECT_EQ(result.pString, record);
+    EXPECT_EQ(record->refCount, 1);
+    const RValue named = qfl::Text("named");
+    frame.Return(named);
+    EXPECT_EQ(TextOf(result), "named");
+    EXPECT_EQ(named.pString->refCount, 2);
+    frame.Return(qfl::Text("last"));
+    EXPECT_EQ(TextOf(result), "last");
+    EXPECT_EQ(named.pString->refCount, 1);
 }
 } // namespace

@@ -341,6 +341,19 @@ class ScriptFrame : public Frame
         *m_result = value;
         return Returned{m_result};
     }
+    // `return value;` of a temporary (a call's result): while the result is still undefined, the
+    // temporary's payload moves into it and the temporary is left undefined, so the reference it
+    // holds changes owner instead of being taken and dropped again.
+    Returned Return(RValue&& value)
+    {
+        if (&value == m_result || (m_result->kind & KIND_MASK) != VALUE_UNDEFINED)
+            return Return(std::as_const(value));
+        std::memcpy(static_cast<void*>(m_result), static_cast<const void*>(&value), sizeof(RValue));
+        value.v64 = 0;
+        value.flags = 0;
+        value.kind = VALUE_UNDEFINED;
+        return Returned{m_result};
+    }
     // `return;` (and the end of the function): the result stays undefined.
     Returned Return() { return Returned{m_result}; }
 
