@@ -5,6 +5,7 @@
 
 #include "Code/Code_GCFreeBatch.h"
 #include "Code/Code_GC.h"
+#include "Code/Code_GCPass.h"
 #include "Code/Code_Prototype.h"
 #include "Collision/Collision_Tree.h"
 #include "Instance/Instance_IdMap.h"
@@ -406,6 +407,9 @@ void Instances_FreeAll()
         if (Instance* instance = Instance_From(object))
         {
             instance->QFLObject::DetachWeakRefs();
+            // A remembered instance leaves the collector's remembered sets, which outlive the game:
+            // the next game's first pass would read it there.
+            if ((instance->m_flags & OBJECT_FLAG_REMEMBERED) != 0) GC_RemoveObject(instance);
             delete instance;
         }
     InstanceIdMap_Clear();
