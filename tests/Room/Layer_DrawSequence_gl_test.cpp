@@ -16,6 +16,7 @@
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics/Graphics_TexturePage.h"
+#include "Graphics/Graphics_Text.h"
 #include "Room/Layer.h"
 #include "Room/Layer_Draw.h"
 #include "Sequence/Sequence_EvalNode.h"
@@ -309,5 +310,39 @@ TEST_F(SequenceDraw, ClipMasksShowTheirSubjectOnlyInsideAndLeaveTheStatesAsFound
         EXPECT_EQ(g_RenderStateManager.StackDepth(), stack) << c.what;
         EXPECT_EQ(Sequence_ClipDepth(), 0) << c.what;
     }
+}
+
+TEST_F(SequenceDraw, ATextTrackWrapsAndClipsToItsNodesFrameSize)
+{
+    const auto lit = [](const host::FrameImage& frame, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x)
+                n += (frame.Pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+        return n;
+    };
+    const auto textTrack = [](bool framed)
+    {
+        auto* track = new SequenceTrack(SEQUENCE_TRACK_TEXT);
+        SequenceIntPtrMap* channels = SequenceChannels_New();
+        auto* data = new SequenceTextKeyframeData();
+        data->channel = 0;
+        data->SetText("MMMMMMMM MMMMMMMM MMMMMMMM MMMMMMMM MMMMMMMM");
+        data->wrap = framed;
+        SequenceChannels_Insert(channels, data);
+        track->keyframeStore->AddKeyframe(false, channels, 0, 10);
+        Children(track, {Parameter("position", {10, 10})});
+        if (framed) Children(track, {Parameter("frameSize", {20, 12})});
+        return track;
+    };
+    host::FrameImage frame = Draw(Element(Make({textTrack(false)})));
+    EXPECT_GT(lit(frame, 32, 0, kWidth, kHeight) + lit(frame, 0, 24, kWidth, kHeight), 0)
+        << "unwrapped without a frame size: not clipped";
+    frame = Draw(Element(Make({textTrack(true)})));
+    EXPECT_GT(lit(frame, 10, 10, 31, 23), 0) << "inside the node's frame";
+    EXPECT_EQ(lit(frame, 32, 0, kWidth, kHeight), 0) << "right of the frame";
+    EXPECT_EQ(lit(frame, 0, 24, kWidth, kHeight), 0) << "below the frame";
+    GR_Text_Free();
 }
 } // namespace sequence_draw

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "Font/Font_Class.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_Text.h"
@@ -30,6 +31,7 @@
 #include "Sequence/Sequence_Manager.h"
 #include "Sequence/Sequence_Playback.h"
 #include "Sequence/Sequence_Track.h"
+#include "Sequence/Sequence_TrackKinds.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/Support_FrameRate.h"
 
@@ -611,6 +613,53 @@ void Sequence_DrawSequenceTrack(const GRCullRect& rect, CLayer* layer, CLayerSeq
     g_SequenceDrawPath.pop_back();
 }
 
+void Sequence_DrawTextTrack(CLayerSequenceElement* element, SequenceEvalNode* node, SequenceTrack* track,
+                            Sequence* sequence, float head)
+{
+    SequenceKeyframeData* data = SeqDrawFirstChannel(SeqDrawActiveKeyframe(track, head, sequence->length, nullptr));
+    if (data == nullptr || data->KeyframeKind() != SEQUENCE_TRACK_TEXT) return;
+    const auto* text = static_cast<SequenceTextKeyframeData*>(data);
+    if (text->text == nullptr) return;
+    const auto set = [node](int32_t code) { return (node->setMask & (uint64_t{1} << code)) != 0; };
+    const bool framed = set(SEQUENCE_PARAM_FRAME_SIZE);
+    const int32_t frameWidth = framed ? static_cast<int32_t>(node->frameSizeX) : -1;
+    const int32_t frameHeight = framed ? static_cast<int32_t>(node->frameSizeY) : -1;
+    const float characterSpacing = set(SEQUENCE_PARAM_CHARACTER_SPACING) ? node->characterSpacing : 0.0f;
+    const float lineSpacing = set(SEQUENCE_PARAM_LINE_SPACING) ? node->lineSpacing : 0.0f;
+    const float paragraphSpacing = set(SEQUENCE_PARAM_PARAGRAPH_SPACING) ? node->paragraphSpacing : 0.0f;
+    FontEffectParams effects;
+    bool effectFlag = false;
+    if (const SequenceTextEffects* e = node->textEffects)
+    {
+        effectFlag = e->effectsEnabled;
+        effects.enabled = e->effectsEnabled;
+        effects.thickness = e->thickness;
+        effects.coreColour = e->coreColour;
+        effects.coreAlpha = e->coreAlpha;
+        effects.glowEnable = e->glowEnabled;
+        effects.glowStart = e->glowStart;
+        effects.glowEnd = e->glowEnd;
+        effects.glowColour = e->glowColour;
+        effects.glowAlpha = e->glowAlpha;
+        effects.outlineEnable = e->outlineEnabled;
+        effects.outlineDistance = e->outlineDistance;
+        effects.outlineColour = e->outlineColour;
+        effects.outlineAlpha = e->outlineAlpha;
+        effects.dropShadowEnable = e->dropShadowEnabled;
+        effects.dropShadowSoftness = e->shadowSoftness;
+        effects.dropShadowOffsetX = e->shadowOffsetX;
+        effects.dropShadowOffsetY = e->shadowOffsetY;
+        effects.dropShadowColour = e->shadowColour;
+        effects.dropShadowAlpha = e->shadowAlpha;
+    }
+    uint32_t colour = 0;
+    float alpha = 1;
+    SeqDrawColour(node, element, &colour, &alpha);
+    Layer_DrawTextItem(text->text, text->fontIndex, colour, static_cast<uint32_t>(text->alignment), text->wrap,
+                       node->textEffects != nullptr ? &effects : nullptr, effectFlag, alpha, frameWidth, frameHeight,
+                       characterSpacing, lineSpacing, paragraphSpacing);
+}
+
 // The states a clip level changes, read on entry and put back where the level needs them.
 struct SeqClipStates
 {
@@ -730,6 +779,9 @@ void Sequence_DrawTracks(const GRCullRect& rect, CLayer* layer, CLayerSequenceEl
                 break;
             case SEQUENCE_TRACK_SEQUENCE:
                 Sequence_DrawSequenceTrack(rect, layer, element, current, track, sequence, head, lastHead);
+                break;
+            case SEQUENCE_TRACK_TEXT:
+                Sequence_DrawTextTrack(element, current, track, sequence, head);
                 break;
             case SEQUENCE_TRACK_CLIP_MASK:
                 Sequence_DrawClipMaskTrack(rect, layer, element, current, track, sequence, head, lastHead,
