@@ -12,6 +12,7 @@
 
 #include "Code/Code_GC.h"
 #include "DataFile/DataFileWriter.h"
+#include "ConsoleCapture.h"
 #include "DrawTest.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -344,5 +345,27 @@ TEST_F(SequenceDraw, ATextTrackWrapsAndClipsToItsNodesFrameSize)
     EXPECT_EQ(lit(frame, 32, 0, kWidth, kHeight), 0) << "right of the frame";
     EXPECT_EQ(lit(frame, 0, 24, kWidth, kHeight), 0) << "below the frame";
     GR_Text_Free();
+}
+
+TEST_F(SequenceDraw, ASequenceTrackLeadingBackIntoItsOwnSequenceDrawsNothingAndSaysSoOnce)
+{
+    Sequence* s = Make({Square(RED, 0, 0, 16)});
+    auto* self = new SequenceTrack(SEQUENCE_TRACK_SEQUENCE);
+    SequenceIntPtrMap* channels = SequenceChannels_New();
+    auto* data = new SequenceSequenceKeyframeData();
+    data->channel = 0;
+    data->sequence = s->index;
+    SequenceChannels_Insert(channels, data);
+    self->keyframeStore->AddKeyframe(false, channels, 0, 10);
+    s->AddTrackAtHead(self);
+    CLayerSequenceElement* e = Element(s);
+    ConsoleCapture console;
+    host::FrameImage frame = Draw(e);
+    frame = Draw(e);
+    EXPECT_EQ(frame.Pixel(4, 4), kRed) << "the sequence's other tracks still draw";
+    const std::string out = console.Output();
+    const size_t first = out.find("leads back into a sequence");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("leads back into a sequence", first + 1), std::string::npos) << "one line per element";
 }
 } // namespace sequence_draw
