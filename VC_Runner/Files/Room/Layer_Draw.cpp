@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <set>
+#include <vector>
 
 #include "Code/Code_Error.h"
+#include "Font/Font_Class.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_Text.h"
@@ -16,13 +19,21 @@
 #include "Instance/Instance.h"
 #include "Object/Object_Class.h"
 #include "Particle/Particle_Main.h"
+#include "Platform/ConsoleOutput.h"
 #include "Room/Layer.h"
 #include "Room/Layer_Tilemap.h"
 #include "Room/Room.h"
 #include "Room/Room_Draw.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
+#include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_KeyframeStore.h"
+#include "Sequence/Sequence_Manager.h"
+#include "Sequence/Sequence_Playback.h"
+#include "Sequence/Sequence_Track.h"
+#include "Sequence/Sequence_TrackKinds.h"
 #include "Sprite/Sprite_Main.h"
+#include "Support/Support_FrameRate.h"
 
 namespace
 {
@@ -407,9 +418,427 @@ void Layer_DrawElements(const GRCullRect& rect, CLayer* layer)
             case LAYER_ELEMENT_TEXT:
                 Layer_DrawText(static_cast<CLayerTextElement*>(e));
                 break;
+            case LAYER_ELEMENT_SEQUENCE:
+                Layer_DrawSequence(rect, layer, static_cast<CLayerSequenceElement*>(e));
+                break;
             default:
                 break;
         }
         e = next;
     }
+}
+
+// ---- Sequence elements ---------------------------------------------------------------------------
+
+namespace
+{
+int32_t g_SequenceClipDepth = 0;
+// The sequences being drawn, outermost first: a nested sequence track leading back into one of
+// them, or deeper than SEQUENCE_DRAW_MAX_NESTING, draws nothing.
+std::vector<const Sequence*> g_SequenceDrawPath;
+// Elements that already reported a refused nesting.
+std::set<int32_t> g_SequenceNestingReported;
+
+bool SeqDrawIsValueTrack(int32_t type)
+{
+    return type == SEQUENCE_TRACK_REAL || type == SEQUENCE_TRACK_COLOUR || type == SEQUENCE_TRACK_BOOL ||
+           type == SEQUENCE_TRACK_STRING || type == SEQUENCE_TRACK_AUDIO_EFFECT;
+}
+
+// The keyframe of `track` active at `head` with its index; none for a track without keyframes.
+SequenceKeyframe* SeqDrawActiveKeyframe(SequenceTrack* track, float head, float sequenceLength, int32_t* index)
+{
+    SequenceKeyframeStore* store = SequenceTrack::GetKeyframeStore(track);
+    if (store == nullptr) return nullptr;
+    const int32_t at = store->FindKeyframeAt(head, sequenceLength);
+    if (at < 0 || at >= store->GetCount()) return nullptr;
+    if (index != nullptr) *index = at;
+    return store->keyframes[static_cast<size_t>(at)];
+}
+
+// A keyframe's length; a stretched one lasts up to the next keyframe (the sequence's end for the last).
+float SeqDrawKeyframeLength(SequenceTrack* track, int32_t index, float sequenceLength)
+{
+    SequenceKeyframeStore* store = SequenceTrack::GetKeyframeStore(track);
+    const SequenceKeyframe* key = store->keyframes[static_cast<size_t>(index)];
+    if (!key->stretch) return key->length;
+    if (index + 1 < store->GetCount() && store->keyframes[static_cast<size_t>(index) + 1] != nullptr)
+        return store->keyframes[static_cast<size_t>(index) + 1]->frame - key->frame;
+    return sequenceLength - key->frame;
+}
+
+SequenceKeyframeData* SeqDrawFirstChannel(const SequenceKeyframe* key)
+{
+    if (key == nullptr || key->channels == nullptr || key->ChannelCount() == 0) return nullptr;
+    return key->ChannelAt(0);
+}
+
+// The node's two colour multipliers added, times the element's blend colour and alpha.
+void SeqDrawColour(const SequenceEvalNode* node, const CLayerSequenceElement* element, uint32_t* colour, float* alpha)
+{
+    const uint32_t blend = static_cast<uint32_t>(element->image_blend) & 0xFFFFFFu;
+    uint32_t out = 0;
+    for (int32_t c = 0; c < 3; ++c)
+    {
+        const float byte = static_cast<float>((blend >> (8 * c)) & 0xFFu);
+        const float v = std::clamp((node->colormultiply[c] + node->coloradd[c]) * byte, 0.0f, 255.0f);
+        out |= static_cast<uint32_t>(v) << (8 * c);
+    }
+    *colour = out;
+    *alpha = std::clamp((node->colormultiply[3] + node->coloradd[3]) * element->image_alpha, 0.0f, 1.0f);
+}
+
+float SeqDrawRate(float speed, const Sequence* outer)
+{
+    if (outer->playbackSpeed == 0) return speed;
+    return speed / outer->playbackSpeed;
+}
+
+void Sequence_DrawGraphicTrack(CLayer* layer, CLayerSequenceElement* element, SequenceEvalNode* node,
+                               SequenceTrack* track, Sequence* sequence, float head, float lastHead)
+{
+    int32_t index = -1;
+    SequenceKeyframe* key = SeqDrawActiveKeyframe(track, head, sequence->length, &index);
+    SequenceKeyframeData* data = SeqDrawFirstChannel(key);
+    if (data == nullptr || data->KeyframeKind() != SEQUENCE_TRACK_GRAPHIC) return;
+    CSprite* sprite = Sprite_Data(static_cast<SequenceGraphicKeyframeData*>(data)->spriteIndex);
+    if (sprite == nullptr) return;
+    float image = 0;
+    if (sprite->frameCount > 1)
+    {
+        const float length = SeqDrawKeyframeLength(track, index, sequence->length);
+        const float limit = key->stretch ? key->frame + length - 1 : key->frame + length;
+        const float t = std::min(std::max(head, key->frame), limit);
+        const Sequence* own = sprite->frameSequence;
+        float speed;
+        if (own != nullptr)
+        {
+            speed = SeqDrawRate(own->playbackSpeed, sequence);
+            if (own->playbackSpeedType == 1) speed *= static_cast<float>(g_FrameRate.Get());
+        }
+        else
+        {
+            speed = sprite->playbackSpeed == 0 ? 1.0f : sprite->playbackSpeed;
+            if (sprite->playbackSpeedType != 1) speed = SeqDrawRate(speed, sequence);
+        }
+        float position = speed * (t - key->frame);
+        if ((node->explicitFlags & SEQUENCE_NODE_EXPLICIT_IMAGE_SPEED) != 0 && node->imagespeed >= 0)
+            position *= node->imagespeed;
+        const int32_t frames = sprite->frameCount;
+        if ((node->explicitFlags & SEQUENCE_NODE_EXPLICIT_IMAGE_INDEX) != 0)
+            image = node->imageindex < 0 ? 0.0f : std::min(node->imageindex, static_cast<float>(frames - 1));
+        else if (own != nullptr)
+        {
+            float direction = lastHead > head ? -1.0f : 1.0f;
+            Sequence_WrapHeadPosition(own, &position, &direction, nullptr, nullptr);
+            SequenceTrack* framesTrack = Sequence_SpriteFramesTrack(own);
+            image = framesTrack != nullptr && SequenceTrack::GetKeyframeStore(framesTrack) != nullptr
+                        ? SequenceTrack::GetSpriteImageAt(framesTrack, position)
+                        : 0.0f;
+        }
+        else
+        {
+            int32_t whole = static_cast<int32_t>(position) % frames;
+            if (whole < 0) whole += frames;
+            image = static_cast<float>(whole);
+        }
+    }
+    uint32_t colour = 0;
+    float alpha = 1;
+    SeqDrawColour(node, element, &colour, &alpha);
+    const float layerX = layer != nullptr ? layer->xoffset : 0.0f;
+    const float layerY = layer != nullptr ? layer->yoffset : 0.0f;
+    if (sprite->NineSliceEnabled())
+    {
+        Matrix world;
+        GR_Transform_GetMatrix(MATRIX_WORLD, &world);
+        const float sx = std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
+        const float sy = std::sqrt(world[4] * world[4] + world[5] * world[5] + world[6] * world[6]);
+        if ((std::fabs(sx - 1) > 0.001f || std::fabs(sy - 1) > 0.001f) && sx > 0 && sy > 0)
+        {
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                world[i] /= sx;
+                world[4 + i] /= sy;
+            }
+            GR_Transform_SetMatrix(MATRIX_WORLD, world);
+            sprite->Draw(colour, image, static_cast<float>(sprite->xOrigin) * sx + layerX,
+                         static_cast<float>(sprite->yOrigin) * sy + layerY, sx, sy, 0, alpha);
+            return;
+        }
+    }
+    sprite->Draw(colour, image, static_cast<float>(sprite->xOrigin) + layerX,
+                 static_cast<float>(sprite->yOrigin) + layerY, 1, 1, 0, alpha);
+}
+
+void Sequence_DrawSequenceTrack(const GRCullRect& rect, CLayer* layer, CLayerSequenceElement* element,
+                                SequenceEvalNode* node, SequenceTrack* track, Sequence* sequence, float head,
+                                float lastHead)
+{
+    int32_t index = -1;
+    SequenceKeyframe* key = SeqDrawActiveKeyframe(track, head, sequence->length, &index);
+    SequenceKeyframeData* data = SeqDrawFirstChannel(key);
+    if (data == nullptr || data->KeyframeKind() != SEQUENCE_TRACK_SEQUENCE) return;
+    Sequence* nested = SequenceManager::GetSequence(static_cast<SequenceSequenceKeyframeData*>(data)->sequence);
+    if (nested == nullptr) return;
+    const bool looping = std::find(g_SequenceDrawPath.begin(), g_SequenceDrawPath.end(), nested) !=
+                         g_SequenceDrawPath.end();
+    if (looping || static_cast<int32_t>(g_SequenceDrawPath.size()) >= SEQUENCE_DRAW_MAX_NESTING)
+    {
+        if (g_SequenceNestingReported.insert(element->id).second)
+            g_ConsoleOutput.Output("Sequence element %d: a sequence track %s; its content is not drawn\n",
+                                   element->id,
+                                   looping ? "leads back into a sequence it is part of" : "nests too deep");
+        return;
+    }
+    const float length = SeqDrawKeyframeLength(track, index, sequence->length);
+    const float whole = std::trunc(head);
+    if (whole < key->frame || whole >= key->frame + length) return;
+    const float last = key->frame + length - 1;
+    const float local = std::clamp(head, key->frame, std::max(key->frame, last)) - key->frame;
+    const float previous = std::clamp(lastHead, key->frame, std::max(key->frame, last)) - key->frame;
+    float rate = 1;
+    if (sequence->playbackSpeed != 0)
+    {
+        rate = nested->playbackSpeed;
+        if (sequence->playbackSpeedType != 1) rate /= sequence->playbackSpeed;
+    }
+    if ((node->explicitFlags & SEQUENCE_NODE_EXPLICIT_IMAGE_SPEED) != 0) rate *= node->imagespeed;
+    float direction = lastHead > head ? -1.0f : 1.0f;
+    float position = local * rate;
+    Sequence_WrapHeadPosition(nested, &position, &direction, nullptr, nullptr);
+    g_SequenceDrawPath.push_back(nested);
+    Sequence_DrawTracks(rect, layer, element, node->activeTracks, nested->firstTrack, nested, position,
+                        previous * rate, direction);
+    g_SequenceDrawPath.pop_back();
+}
+
+void Sequence_DrawTextTrack(CLayerSequenceElement* element, SequenceEvalNode* node, SequenceTrack* track,
+                            Sequence* sequence, float head)
+{
+    SequenceKeyframeData* data = SeqDrawFirstChannel(SeqDrawActiveKeyframe(track, head, sequence->length, nullptr));
+    if (data == nullptr || data->KeyframeKind() != SEQUENCE_TRACK_TEXT) return;
+    const auto* text = static_cast<SequenceTextKeyframeData*>(data);
+    if (text->text == nullptr) return;
+    const auto set = [node](int32_t code) { return (node->setMask & (uint64_t{1} << code)) != 0; };
+    const bool framed = set(SEQUENCE_PARAM_FRAME_SIZE);
+    const int32_t frameWidth = framed ? static_cast<int32_t>(node->frameSizeX) : -1;
+    const int32_t frameHeight = framed ? static_cast<int32_t>(node->frameSizeY) : -1;
+    const float characterSpacing = set(SEQUENCE_PARAM_CHARACTER_SPACING) ? node->characterSpacing : 0.0f;
+    const float lineSpacing = set(SEQUENCE_PARAM_LINE_SPACING) ? node->lineSpacing : 0.0f;
+    const float paragraphSpacing = set(SEQUENCE_PARAM_PARAGRAPH_SPACING) ? node->paragraphSpacing : 0.0f;
+    FontEffectParams effects;
+    bool effectFlag = false;
+    if (const SequenceTextEffects* e = node->textEffects)
+    {
+        effectFlag = e->effectsEnabled;
+        effects.enabled = e->effectsEnabled;
+        effects.thickness = e->thickness;
+        effects.coreColour = e->coreColour;
+        effects.coreAlpha = e->coreAlpha;
+        effects.glowEnable = e->glowEnabled;
+        effects.glowStart = e->glowStart;
+        effects.glowEnd = e->glowEnd;
+        effects.glowColour = e->glowColour;
+        effects.glowAlpha = e->glowAlpha;
+        effects.outlineEnable = e->outlineEnabled;
+        effects.outlineDistance = e->outlineDistance;
+        effects.outlineColour = e->outlineColour;
+        effects.outlineAlpha = e->outlineAlpha;
+        effects.dropShadowEnable = e->dropShadowEnabled;
+        effects.dropShadowSoftness = e->shadowSoftness;
+        effects.dropShadowOffsetX = e->shadowOffsetX;
+        effects.dropShadowOffsetY = e->shadowOffsetY;
+        effects.dropShadowColour = e->shadowColour;
+        effects.dropShadowAlpha = e->shadowAlpha;
+    }
+    uint32_t colour = 0;
+    float alpha = 1;
+    SeqDrawColour(node, element, &colour, &alpha);
+    Layer_DrawTextItem(text->text, text->fontIndex, colour, static_cast<uint32_t>(text->alignment), text->wrap,
+                       node->textEffects != nullptr ? &effects : nullptr, effectFlag, alpha, frameWidth, frameHeight,
+                       characterSpacing, lineSpacing, paragraphSpacing);
+}
+
+// The states a clip level changes, read on entry and put back where the level needs them.
+struct SeqClipStates
+{
+    static constexpr uint32_t kStates[] = {RS_COLORWRITEENABLE, RS_ZWRITEENABLE, RS_ALPHATESTENABLE,
+                                           RS_ALPHATESTREF,     RS_ALPHATESTFUNC, RS_STENCILENABLE,
+                                           RS_STENCILFUNC,      RS_STENCILREF,    RS_STENCILPASS};
+    uint32_t values[std::size(kStates)] = {};
+
+    void Read()
+    {
+        for (size_t i = 0; i < std::size(kStates); ++i)
+            values[i] = g_RenderStateManager.GetRenderState(kStates[i]);
+    }
+    // The first `count` states (colour write, depth write and the three alpha-test states are the
+    // first five).
+    void Write(size_t count) const
+    {
+        for (size_t i = 0; i < count && i < std::size(kStates); ++i)
+            g_RenderStateManager.SetRenderState(kStates[i], values[i]);
+    }
+};
+
+void SeqClipMaskPass(uint32_t stencilPass, int32_t depth)
+{
+    RenderStateManager& rs = g_RenderStateManager;
+    rs.SetRenderState(RS_ALPHATESTENABLE, 1);
+    rs.SetRenderState(RS_ALPHATESTREF, 0);
+    rs.SetRenderState(RS_ALPHATESTFUNC, 5);
+    rs.SetRenderState(RS_STENCILENABLE, 1);
+    rs.SetRenderState(RS_STENCILFUNC, 3);
+    rs.SetRenderState(RS_COLORWRITEENABLE, 0);
+    rs.SetRenderState(RS_ZWRITEENABLE, 0);
+    rs.SetRenderState(RS_STENCILREF, static_cast<uint32_t>(depth));
+    rs.SetRenderState(RS_STENCILPASS, stencilPass);
+}
+
+void Sequence_DrawClipMaskTrack(const GRCullRect& rect, CLayer* layer, CLayerSequenceElement* element,
+                                SequenceEvalNode* node, SequenceTrack* track, Sequence* sequence, float head,
+                                float lastHead, float direction)
+{
+    SequenceTrack* mask = nullptr;
+    SequenceTrack* subject = nullptr;
+    SequenceEvalNode* maskNode = nullptr;
+    SequenceEvalNode* subjectNode = nullptr;
+    SequenceEvalNode* cursor = node->activeTracks;
+    for (SequenceTrack* t = track->firstChild; t != nullptr && cursor != nullptr; t = t->next)
+    {
+        if (SeqDrawIsValueTrack(t->type) || !t->IsEnabled()) continue;
+        if (t->type == SEQUENCE_TRACK_CLIP_MASK_MASK && mask == nullptr) mask = t, maskNode = cursor;
+        if (t->type == SEQUENCE_TRACK_CLIP_MASK_SUBJECT && subject == nullptr) subject = t, subjectNode = cursor;
+        cursor = cursor->next;
+    }
+    if (mask == nullptr || subject == nullptr) return;
+    const int32_t depth = g_SequenceClipDepth;
+    RenderStateManager& rs = g_RenderStateManager;
+    SeqClipStates entry;
+    entry.Read();
+    if (depth == 0) rs.PushStates();
+
+    // The mask raises the stencil from `depth` to depth + 1 where its alpha is above 0.
+    SeqClipMaskPass(7, depth);
+    g_SequenceClipDepth = depth + 1;
+    Sequence_DrawTracks(rect, layer, element, maskNode->activeTracks, mask->firstChild, sequence, head, lastHead,
+                        direction);
+    g_SequenceClipDepth = depth;
+
+    // The subject shows only where the stencil reached depth + 1. The colour, depth and alpha-test
+    // states come back at every level, so that an inner subject draws too, and the subject is drawn
+    // at level depth + 1, so that a clip mask inside it masks within this one.
+    entry.Write(5);
+    rs.SetRenderState(RS_STENCILREF, static_cast<uint32_t>(depth + 1));
+    rs.SetRenderState(RS_STENCILPASS, 1);
+    g_SequenceClipDepth = depth + 1;
+    Sequence_DrawTracks(rect, layer, element, subjectNode->activeTracks, subject->firstChild, sequence, head,
+                        lastHead, direction);
+    g_SequenceClipDepth = depth;
+
+    // The mask again lowers the stencil back to `depth`.
+    SeqClipMaskPass(8, depth + 1);
+    g_SequenceClipDepth = depth + 1;
+    Sequence_DrawTracks(rect, layer, element, maskNode->activeTracks, mask->firstChild, sequence, head, lastHead,
+                        direction);
+    g_SequenceClipDepth = depth;
+    if (depth == 0)
+        rs.PopStates(0);
+    else
+        entry.Write(std::size(SeqClipStates::kStates)); // the enclosing level's subject continues
+}
+} // namespace
+
+int32_t Sequence_ClipDepth()
+{
+    return g_SequenceClipDepth;
+}
+
+void Sequence_DrawTracks(const GRCullRect& rect, CLayer* layer, CLayerSequenceElement* element,
+                         SequenceEvalNode* node, SequenceTrack* tracks, Sequence* sequence, float head,
+                         float lastHead, float direction)
+{
+    for (SequenceTrack* track = tracks; track != nullptr; track = track->next)
+    {
+        if (SeqDrawIsValueTrack(track->type) || !track->IsEnabled()) continue;
+        SequenceEvalNode* current = node;
+        if (node != nullptr) node = node->next;
+        if (!track->IsVisible() || current == nullptr) continue;
+        if (track->type == SEQUENCE_TRACK_CLIP_MASK_MASK || track->type == SEQUENCE_TRACK_CLIP_MASK_SUBJECT)
+            continue;
+        Matrix saved, local;
+        GR_Transform_GetMatrix(MATRIX_WORLD, &saved);
+        for (int32_t i = 0; i < 16; ++i)
+            local[i] = current->matrix[i];
+        GR_Transform_SetMatrix(MATRIX_WORLD, Matrix_Multiply(local, saved));
+        switch (track->type)
+        {
+            case SEQUENCE_TRACK_GRAPHIC:
+                Sequence_DrawGraphicTrack(layer, element, current, track, sequence, head, lastHead);
+                break;
+            case SEQUENCE_TRACK_SEQUENCE:
+                Sequence_DrawSequenceTrack(rect, layer, element, current, track, sequence, head, lastHead);
+                break;
+            case SEQUENCE_TRACK_TEXT:
+                Sequence_DrawTextTrack(element, current, track, sequence, head);
+                break;
+            case SEQUENCE_TRACK_CLIP_MASK:
+                Sequence_DrawClipMaskTrack(rect, layer, element, current, track, sequence, head, lastHead,
+                                           direction);
+                break;
+            default:
+                break;
+        }
+        // A clip-mask track draws its own sub-tracks; a sequence track's children are the nodes of
+        // its nested sequence.
+        if (track->firstChild != nullptr && track->type != SEQUENCE_TRACK_CLIP_MASK &&
+            track->type != SEQUENCE_TRACK_SEQUENCE)
+            Sequence_DrawTracks(rect, layer, element, current->activeTracks, track->firstChild, sequence, head,
+                                lastHead, direction);
+        GR_Transform_SetMatrix(MATRIX_WORLD, saved);
+    }
+}
+
+void Sequence_DrawWithOrigin(const GRCullRect& rect, CLayer* layer, CLayerSequenceElement* element,
+                             SequenceEvalNode* node, Sequence* sequence, bool ignoreOrigin, float head,
+                             float lastHead, float direction)
+{
+    const bool shifted = !ignoreOrigin && (sequence->xorigin != 0 || sequence->yorigin != 0);
+    Matrix saved;
+    if (shifted)
+    {
+        GR_Transform_GetMatrix(MATRIX_WORLD, &saved);
+        GR_Transform_SetMatrix(MATRIX_WORLD,
+                               Matrix_Multiply(LayerDrawTranslation(-sequence->xorigin, -sequence->yorigin), saved));
+    }
+    Sequence_DrawTracks(rect, layer, element, node, sequence->firstTrack, sequence, head, lastHead, direction);
+    if (shifted) GR_Transform_SetMatrix(MATRIX_WORLD, saved);
+}
+
+void Layer_DrawSequence(const GRCullRect& rect, CLayer* layer, CLayerSequenceElement* element)
+{
+    if (element == nullptr) return;
+    Sequence_Evaluate(element, SEQUENCE_EVALUATE_ONLY);
+    SequenceInstance* instance = SequenceManager::GetInstance(element->instanceIndex);
+    if (instance == nullptr || instance->activeTracks == nullptr) return;
+    Sequence* sequence = SequenceManager::GetSequence(instance->sequence);
+    if (sequence == nullptr) return;
+    const bool transformed = element->x != 0 || element->y != 0 || element->image_angle != 0 ||
+                             element->image_xscale != 1 || element->image_yscale != 1;
+    Matrix saved;
+    if (transformed)
+    {
+        GR_Transform_GetMatrix(MATRIX_WORLD, &saved);
+        Matrix rotation;
+        Matrix_BuildRotationZ(&rotation, element->image_angle);
+        Matrix placed = Matrix_Multiply(LayerDrawScale(element->image_xscale, element->image_yscale), rotation);
+        placed[12] = element->x, placed[13] = element->y;
+        GR_Transform_SetMatrix(MATRIX_WORLD, Matrix_Multiply(placed, saved));
+    }
+    g_SequenceDrawPath.push_back(sequence);
+    Sequence_DrawWithOrigin(rect, layer, element, instance->activeTracks, sequence, false, instance->headPosition,
+                            instance->lastHeadPosition, instance->headDirection);
+    g_SequenceDrawPath.pop_back();
+    if (transformed) GR_Transform_SetMatrix(MATRIX_WORLD, saved);
 }

@@ -16,6 +16,10 @@ struct CLayerDataElement;
 struct CLayerTileElement;
 struct CLayerParticleElement;
 struct CLayerTextElement;
+struct CLayerSequenceElement;
+class Sequence;
+class SequenceEvalNode;
+class SequenceTrack;
 
 // The elements of the layer in list order, up to the first deactivated instance.
 void Layer_DrawElements(const GRCullRect& rect, CLayer* layer);
@@ -27,6 +31,25 @@ void Layer_DrawTileBlock(const GRCullRect& rect, const CLayer* layer, const CLay
 void Layer_DrawTile(const GRCullRect& rect, const CLayer* layer, const CLayerTileElement* element);
 void Layer_DrawParticleSystem(const CLayerParticleElement* element);
 void Layer_DrawText(const CLayerTextElement* element);
+
+// A sequence element: its instance is evaluated for drawing, then its tracks are drawn with the
+// evaluated nodes under the element's position, scale and angle. Nothing without an instance, its
+// nodes or its sequence.
+void Layer_DrawSequence(const GRCullRect& rect, CLayer* layer, CLayerSequenceElement* element);
+// The tracks of `sequence` from `node`, moved by minus the sequence's origin unless `ignoreOrigin`.
+void Sequence_DrawWithOrigin(const GRCullRect& rect, CLayer* layer, CLayerSequenceElement* element,
+                             SequenceEvalNode* node, Sequence* sequence, bool ignoreOrigin, float head,
+                             float lastHead, float direction);
+// The walk over a track list and its node list: value tracks and disabled tracks take no node, an
+// invisible track takes one and draws nothing, every other track draws under its node's matrix.
+void Sequence_DrawTracks(const GRCullRect& rect, CLayer* layer, CLayerSequenceElement* element,
+                         SequenceEvalNode* node, SequenceTrack* tracks, Sequence* sequence, float head,
+                         float lastHead, float direction);
+// Nested sequence tracks deeper than this draw nothing (as do tracks leading back into a sequence
+// being drawn); each element reports it once on the console.
+constexpr int32_t SEQUENCE_DRAW_MAX_NESTING = 32;
+// The stencil level of the clip mask being drawn (0 outside clip masks).
+int32_t Sequence_ClipDepth();
 
 struct FontEffectParams;
 // Lays out and draws text at (0, 0) of the current world transform with the font, colour and alpha
