@@ -26,6 +26,7 @@
 #include "Room/Room.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Event.h"
+#include "Sound/Audio_Interface.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Game.h"
 #include "Support/Support_FrameRate.h"
@@ -179,6 +180,9 @@ int main(int argc, char** argv)
     InstanceIdMap_Init();
     host::Clock_SetTestTime(0);
     Rollback_StaticInit();
+    // The game runs without sound: with the audio library left uninitialised every frame would print
+    // its warnings, and the frames would time the console rather than the rollback work.
+    Audio_SetDisabled(true);
     ItemsPerSecondReporter reporter;
     if (!Bench_RunAll(argc, argv, reporter)) return 1;
     const double single = reporter.NsPerItem("RollbackFrames/0") / 1e3;

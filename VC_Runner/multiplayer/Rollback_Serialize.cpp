@@ -27,13 +27,29 @@ namespace
 constexpr uint32_t kRollbackSavedMask = INSTANCE_MANAGED | INSTANCE_DEFERRED_DESTROY | INSTANCE_DEAD;
 constexpr uint32_t kRollbackUnsavedFlags = INSTANCE_ON_LAYER | INSTANCE_IN_TREE;
 
-bool BlobPutBytes(IBuffer* buffer, const void* bytes, int32_t count)
+// The block doubles ahead of the write (a raw write alone grows it to the exact end each time).
+bool BlobPutBytesGrowing(IBuffer* buffer, const void* bytes, int32_t count)
 {
-    // The block doubles ahead of the write (a raw write alone grows it to the exact end each time).
     const int64_t need = static_cast<int64_t>(buffer->m_position) + count;
     if (need > buffer->m_size && need < INT32_MAX / 2)
         buffer->Resize(static_cast<int32_t>(std::max<int64_t>(need, 2 * static_cast<int64_t>(buffer->m_size))));
     return buffer->WriteRaw(bytes, 1, count) == count;
+}
+
+// Most writes are a few bytes into room the block already has: copied straight in, as the raw write
+// of a growing buffer copies them (its used size too); the rest take the growing path.
+inline bool BlobPutBytes(IBuffer* buffer, const void* bytes, int32_t count)
+{
+    const int32_t position = buffer->m_position;
+    if (count > 0 && bytes != nullptr && buffer->m_kind == buffer_grow && position >= 0 &&
+        count <= buffer->m_size - position)
+    {
+        std::memcpy(buffer->m_data + position, bytes, static_cast<size_t>(count));
+        buffer->m_position = position + count;
+        if (buffer->m_usedSize < buffer->m_position) buffer->m_usedSize = buffer->m_position;
+        return true;
+    }
+    return BlobPutBytesGrowing(buffer, bytes, count);
 }
 
 bool BlobPutLE(IBuffer* buffer, uint64_t value, int32_t bytes)

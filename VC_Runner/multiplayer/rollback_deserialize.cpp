@@ -77,15 +77,18 @@ int64_t RollbackReader::Remaining() const
     return left > 0 ? left : 0;
 }
 
-bool RollbackReader::Take(int32_t count, const uint8_t** at)
+bool RollbackReader::TakeFailed()
 {
     if (m_failed) return false;
-    if (count < 0 || count > Remaining())
-    {
-        m_failed = true;
-        KQError("Rollback data ends early (malformed input?).");
-        return false;
-    }
+    m_failed = true;
+    KQError("Rollback data ends early (malformed input?).");
+    return false;
+}
+
+// Kept small so that the reads of fixed size take it in line; the error path stays out of line.
+inline bool RollbackReader::Take(int32_t count, const uint8_t** at)
+{
+    if (m_failed || count < 0 || count > Remaining()) return TakeFailed();
     *at = m_buffer->m_data + m_buffer->m_position;
     m_buffer->m_position += count;
     return true;

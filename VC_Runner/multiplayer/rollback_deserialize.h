@@ -49,6 +49,8 @@ class RollbackReader
 
   private:
     bool Take(int32_t count, const uint8_t** at);
+    // The end error (raised once) and the failed state.
+    bool TakeFailed();
     IBuffer* m_buffer;
     bool m_failed = false;
 };
