@@ -4,8 +4,10 @@
 // each writes and the pooled vectors each takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -666,4 +668,83 @@ TEST(GameCollisionCore, SteeringAndSpaceHelpers)
     EXPECT_NEAR(Real(qfl::GetBuiltin(inst, game::builtin::x)), 0, 1e-4);
     EXPECT_NEAR(Real(qfl::GetBuiltin(inst, game::builtin::y)), -4, 1e-4);
     (void)f;
+}
+
+namespace
+{
+// A one-cell wall of the merge tests: 16x16 at (0,0), no events of its own.
+constexpr int32_t kMergeCell = 101;
+
+content::TestAssets MergeAssets()
+{
+    content::TestAssets assets;
+    datafile::ObjectEntry cell;
+    cell.name = "o_TestMergeCell";
+    cell.sprite = 1116; // spr_wall
+    cell.persistent = 1;
+    assets.objects.emplace_back(kMergeCell, cell);
+    return assets;
+}
+
+struct MergeRect
+{
+    double x, y, w, h;
+    bool operator==(const MergeRect&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const MergeRect& r)
+{
+    return out << "{" << r.x << "," << r.y << "," << r.w << "," << r.h << "}";
+}
+
+// The instances of the merge-cell object, in instance order.
+std::vector<MergeRect> MergeRects()
+{
+    std::vector<MergeRect> rects;
+    const int count = static_cast<int>(Real(Builtin("instance_number", {qfl::Real(kMergeCell)})));
+    for (int n = 0; n < count; ++n)
+    {
+        const RValue inst = Builtin("instance_find", {qfl::Real(kMergeCell), qfl::Real(n)});
+        rects.push_back({Real(qfl::Get(inst, game::var::x)), Real(qfl::Get(inst, game::var::y)),
+                         Real(qfl::Get(inst, game::var::image_xscale)), Real(qfl::Get(inst, game::var::image_yscale))});
+    }
+    return rects;
+}
+} // namespace
+
+TEST(GameCollisionCore, MergeCollidersGrowsRectanglesRightThenDown)
+{
+    gamefixture::Game game(MergeAssets());
+    ASSERT_TRUE(game.Ready());
+    constexpr double c = 16;
+    struct MergeCase
+    {
+        const char* what;
+        int columns, rows;
+        std::vector<const char*> grid; // '#' a wall cell
+        std::vector<MergeRect> rects;
+    };
+    const MergeCase cases[] = {
+        {"a full row over a 2x2 block", 4, 3, {"####", "##..", "##.."}, {{0, 0, 4, 1}, {0, c, 2, 2}}},
+        {"a hole in the second row", 3, 2, {"###", "#.#"}, {{0, 0, 3, 1}, {0, c, 1, 1}, {2 * c, c, 1, 1}}},
+        {"a lone last cell", 3, 2, {"...", "..#"}, {{2 * c, c, 1, 1}}},
+        {"a partial lower row stays out of the block", 2, 2, {"##", "#."}, {{0, 0, 2, 1}, {0, c, 1, 1}}},
+        {"no columns: nothing changes", 0, 2, {"#.", ".#"}, {{0, 0, 1, 1}, {c, c, 1, 1}}},
+        {"no rows: nothing changes", 2, 0, {"##"}, {{0, 0, 1, 1}, {c, 0, 1, 1}}},
+    };
+    for (const MergeCase& m : cases)
+    {
+        SCOPED_TRACE(m.what);
+        for (int j = 0; j < static_cast<int>(m.grid.size()); ++j)
+            for (int i = 0; m.grid[j][i] != '\0'; ++i)
+                if (m.grid[j][i] == '#')
+                    CollisionCall(game::qfl_Script_instance_create,
+                                  {qfl::Real(i * c), qfl::Real(j * c), qfl::Real(kMergeCell)});
+        CollisionCall(game::qfl_Script_merge_colliders,
+                      {qfl::Real(kMergeCell), qfl::Real(c), qfl::Real(m.columns), qfl::Real(m.rows)});
+        std::vector<MergeRect> got = MergeRects();
+        std::sort(got.begin(), got.end(), [](const MergeRect& a, const MergeRect& b)
+                  { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        EXPECT_EQ(got, m.rects);
+        Builtin("instance_destroy", {qfl::Real(kMergeCell)});
+    }
 }
