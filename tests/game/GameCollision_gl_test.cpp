@@ -4,8 +4,10 @@
 // each writes and the pooled vectors each takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -533,4 +535,216 @@ TEST(GameCollisionCore, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGro
     gamefixture::Builtin("gc_enable", {qfl::Real(1)});
     EXPECT_EQ(allocated, 0) << "tracked allocations over 100 steady frames of box tests";
     EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000) << "the pools grow once";
+}
+
+namespace
+{
+// A number value.
+RValue V(double d)
+{
+    return qfl::Real(d);
+}
+
+// A struct standing in for an instance: x, y and image_angle.
+RValue SteerThing(gamefixture::Game& game, double x, double y, double angle)
+{
+    const RValue thing = game.Keep(game.Call().frame.New(game::cls::Message));
+    QFLObject* o = CollisionObject(thing);
+    qfl::Set(o, game::var::x, qfl::Real(x));
+    qfl::Set(o, game::var::y, qfl::Real(y));
+    qfl::Set(o, game::var::image_angle, qfl::Real(angle));
+    return thing;
+}
+double SteerAngle(const RValue& thing)
+{
+    return Real(qfl::Get(thing, game::var::image_angle));
+}
+} // namespace
+
+TEST(GameCollisionCore, SteeringAndSpaceHelpers)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    auto& f = game.Call().frame;
+
+    EXPECT_EQ(Real(CollisionCall(game::qfl_Script_point_distance_sq, {V(0), V(0), V(3), V(4)})), 25);
+    EXPECT_EQ(Real(CollisionCall(game::qfl_Script_point_distance_sq, {V(1), V(1), V(1), V(1)})), 0);
+
+    // The panel exists from start-up (the unit's top-level code); the conversion reads it now.
+    const RValue panel = qfl::Global(game::glob::gamePanel);
+    ASSERT_NE(CollisionObject(panel), nullptr) << "gamePanel is made at start-up";
+    qfl::Set(CollisionObject(panel), game::var::x, qfl::Real(5));
+    qfl::Set(CollisionObject(panel), game::var::y, qfl::Real(7));
+    struct RoomCase
+    {
+        std::optional<double> scale;
+        double x, y;
+    };
+    for (const RoomCase& c : {RoomCase{std::nullopt, 15, 27}, RoomCase{2.0, 25, 47}})
+    {
+        std::vector<RValue> args = {V(10), V(20)};
+        if (c.scale) args.push_back(V(*c.scale));
+        const RValue point = CollisionCall(game::qfl_Script_to_room_space, args);
+        ASSERT_TRUE(Real(Builtin("is_array", {point})));
+        EXPECT_EQ(Real(Builtin("array_length", {point})), 2);
+        EXPECT_EQ(Real(Builtin("array_get", {point, V(0)})), c.x);
+        EXPECT_EQ(Real(Builtin("array_get", {point, V(1)})), c.y);
+    }
+
+    // tween_dir_vec closes 7.5 % of the gap per call, in place, without dt.
+    const RValue current = CollisionVec(game, 0, 0);
+    const RValue target = CollisionVec(game, 100, 0);
+    CollisionCall(game::qfl_Script_tween_dir_vec, {current, target});
+    EXPECT_DOUBLE_EQ(CollisionX(current), 7.5);
+    CollisionCall(game::qfl_Script_tween_dir_vec, {current, target});
+    EXPECT_DOUBLE_EQ(CollisionX(current), 14.4375);
+    EXPECT_EQ(CollisionY(current), 0);
+    CollisionCall(game::qfl_Script_tween_dir_vec, {current, target, V(1)});
+    EXPECT_DOUBLE_EQ(CollisionX(current), 100);
+
+    // Turning: at most |turnSpeed| x dt a call, a snap when the rest fits, no wrapping.
+    qfl::SetGlobal(game::glob::dt, V(0.5));
+    struct TurnCase
+    {
+        const char* what;
+        double direction, turnSpeed, start, angle;
+    };
+    const TurnCase turns[] = {
+        {"within reach: snaps onto the direction", 30, 90, 0, 30},
+        {"beyond reach: turns by the maximum", 120, 90, 0, 45},
+        {"the short way round, not wrapped", 270, -90, 0, -45},
+        {"turn speed 0 towards another direction", 30, 0, 0, 0},
+        {"turn speed 0 already facing: snaps", 30, 0, 30.000005, 30},
+    };
+    for (const TurnCase& t : turns)
+    {
+        SCOPED_TRACE(t.what);
+        const RValue thing = SteerThing(game, 0, 0, t.start);
+        const double rad = t.direction * M_PI / 180;
+        CollisionCall(game::qfl_Script_rotate_to,
+                      {thing, V(100 * std::cos(rad)), V(-100 * std::sin(rad)), V(t.turnSpeed)});
+        EXPECT_NEAR(SteerAngle(thing), t.angle, 1e-3);
+    }
+    const RValue pointer = SteerThing(game, 0, 0, 0);
+    CollisionCall(game::qfl_Script_point_in_dir, {pointer, V(0), V(10)});
+    EXPECT_NEAR(SteerAngle(pointer), 270, 1e-3);
+
+    // Moving: a step past the target snaps onto it; on the target nothing changes.
+    qfl::SetGlobal(game::glob::dt, V(1));
+    struct MoveCase
+    {
+        const char* what;
+        bool pan;
+        double x, y, angle, tx, ty, speed, endX, endY, endAngle;
+    };
+    const MoveCase moves[] = {
+        {"pan_to overshoot", true, 0, 0, 33, 10, 0, 100, 10, 0, 33},
+        {"pan_to short of the target", true, 0, 0, 33, 10, 0, 4, 4, 0, 33},
+        {"pan_to on the target", true, 5, 5, 33, 5, 5, 100, 5, 5, 33},
+        {"move_to swept past at a distance", false, 0, 0, 0, 10, 1, 100, 10, 1, 0},
+        {"move_to on the target", false, 5, 5, 33, 5, 5, 100, 5, 5, 33},
+    };
+    for (const MoveCase& m : moves)
+    {
+        SCOPED_TRACE(m.what);
+        const RValue thing = SteerThing(game, m.x, m.y, m.angle);
+        if (m.pan)
+            CollisionCall(game::qfl_Script_pan_to, {thing, V(m.tx), V(m.ty), V(m.speed)});
+        else
+            CollisionCall(game::qfl_Script_move_to, {thing, V(m.tx), V(m.ty), V(0), V(m.speed)});
+        EXPECT_NEAR(CollisionX(thing), m.endX, 1e-4);
+        EXPECT_NEAR(CollisionY(thing), m.endY, 1e-4);
+        EXPECT_NEAR(SteerAngle(thing), m.endAngle, 1e-4);
+    }
+
+    // On a real instance the steps write its built-in variables.
+    const RValue instance = game.Listener();
+    QFLObject* inst = qfl::ToObject(instance);
+    qfl::SetBuiltin(inst, game::builtin::x, V(0));
+    qfl::SetBuiltin(inst, game::builtin::y, V(0));
+    CollisionCall(game::qfl_Script_rotate_to, {instance, V(0), V(-10), V(1000)});
+    EXPECT_NEAR(Real(Builtin("variable_instance_get", {instance, qfl::Text("image_angle")})), 90, 1e-3);
+    CollisionCall(game::qfl_Script_move_to, {instance, V(0), V(-10), V(0), V(4)});
+    EXPECT_NEAR(Real(qfl::GetBuiltin(inst, game::builtin::x)), 0, 1e-4);
+    EXPECT_NEAR(Real(qfl::GetBuiltin(inst, game::builtin::y)), -4, 1e-4);
+    (void)f;
+}
+
+namespace
+{
+// A one-cell wall of the merge tests: 16x16 at (0,0), no events of its own.
+constexpr int32_t kMergeCell = 101;
+
+content::TestAssets MergeAssets()
+{
+    content::TestAssets assets;
+    datafile::ObjectEntry cell;
+    cell.name = "o_TestMergeCell";
+    cell.sprite = 1116; // spr_wall
+    cell.persistent = 1;
+    assets.objects.emplace_back(kMergeCell, cell);
+    return assets;
+}
+
+struct MergeRect
+{
+    double x, y, w, h;
+    bool operator==(const MergeRect&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const MergeRect& r)
+{
+    return out << "{" << r.x << "," << r.y << "," << r.w << "," << r.h << "}";
+}
+
+// The instances of the merge-cell object, in instance order.
+std::vector<MergeRect> MergeRects()
+{
+    std::vector<MergeRect> rects;
+    const int count = static_cast<int>(Real(Builtin("instance_number", {qfl::Real(kMergeCell)})));
+    for (int n = 0; n < count; ++n)
+    {
+        const RValue inst = Builtin("instance_find", {qfl::Real(kMergeCell), qfl::Real(n)});
+        rects.push_back({Real(qfl::Get(inst, game::var::x)), Real(qfl::Get(inst, game::var::y)),
+                         Real(qfl::Get(inst, game::var::image_xscale)), Real(qfl::Get(inst, game::var::image_yscale))});
+    }
+    return rects;
+}
+} // namespace
+
+TEST(GameCollisionCore, MergeCollidersGrowsRectanglesRightThenDown)
+{
+    gamefixture::Game game(MergeAssets());
+    ASSERT_TRUE(game.Ready());
+    constexpr double c = 16;
+    struct MergeCase
+    {
+        const char* what;
+        int columns, rows;
+        std::vector<const char*> grid; // '#' a wall cell
+        std::vector<MergeRect> rects;
+    };
+    const MergeCase cases[] = {
+        {"a full row over a 2x2 block", 4, 3, {"####", "##..", "##.."}, {{0, 0, 4, 1}, {0, c, 2, 2}}},
+        {"a hole in the second row", 3, 2, {"###", "#.#"}, {{0, 0, 3, 1}, {0, c, 1, 1}, {2 * c, c, 1, 1}}},
+        {"a lone last cell", 3, 2, {"...", "..#"}, {{2 * c, c, 1, 1}}},
+        {"a partial lower row stays out of the block", 2, 2, {"##", "#."}, {{0, 0, 2, 1}, {0, c, 1, 1}}},
+        {"no columns: nothing changes", 0, 2, {"#.", ".#"}, {{0, 0, 1, 1}, {c, c, 1, 1}}},
+        {"no rows: nothing changes", 2, 0, {"##"}, {{0, 0, 1, 1}, {c, 0, 1, 1}}},
+    };
+    for (const MergeCase& m : cases)
+    {
+        SCOPED_TRACE(m.what);
+        for (int j = 0; j < static_cast<int>(m.grid.size()); ++j)
+            for (int i = 0; m.grid[j][i] != '\0'; ++i)
+                if (m.grid[j][i] == '#')
+                    CollisionCall(game::qfl_Script_instance_create,
+                                  {qfl::Real(i * c), qfl::Real(j * c), qfl::Real(kMergeCell)});
+        CollisionCall(game::qfl_Script_merge_colliders,
+                      {qfl::Real(kMergeCell), qfl::Real(c), qfl::Real(m.columns), qfl::Real(m.rows)});
+        std::vector<MergeRect> got = MergeRects();
+        std::sort(got.begin(), got.end(), [](const MergeRect& a, const MergeRect& b)
+                  { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        EXPECT_EQ(got, m.rects);
+        Builtin("instance_destroy", {qfl::Real(kMergeCell)});
+    }
 }

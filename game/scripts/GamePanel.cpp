@@ -1,0 +1,17 @@
+// scripts/GamePanel: the play-field panel, whose x and y are its top-left corner in the room. For
+// now the panel is a plain record at the room's origin, made by the unit's top-level code.
+#include "../Game.h"
+
+// gamePanel = { x: 0, y: 0 };
+RValue* game::qfl_GlobalScript_GamePanel(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                         RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_GamePanel, self, other, result, argc, args);
+    frame.Line();
+    RValue panel;
+    QFLObject* made = RValue_NewStruct(&panel);
+    qfl::Set(made, var::x, qfl::Real(0));
+    qfl::Set(made, var::y, qfl::Real(0));
+    qfl::SetGlobal(glob::gamePanel, panel);
+    return frame.Return();
+}
