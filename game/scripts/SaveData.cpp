@@ -372,7 +372,9 @@ RValue* game::qfl_Script_SaveToFile_40_anon_40_100_40_SaveData_40_SaveData(QFLOb
     frame.Line();
     const RValue path = frame.Call(qfl_Script_get_save_data_path);
     const RValue failed = path + qfl::Text(" could not be written; the previous save is kept");
-    const RValue file = frame.Call(fn::file_text_open_write, path);
+    // Every text handle taken raises an error; it is a failed save like any other.
+    RValue file = qfl::Real(-1);
+    qfl::TryCatch([&] { file = frame.Call(fn::file_text_open_write, path); }, [&](const RValue&) {});
     if (qfl::Less(file, qfl::Real(0)))
     {
         frame.Call(fn::show_debug_message, failed);

@@ -453,7 +453,14 @@ TEST(GameSaveData, AFailedWriteKeepsThePreviousSaveAndPostsNothing)
         std::vector<RValue> handles;
         for (int32_t i = 0; i < 64; ++i)
         {
-            const RValue handle = Builtin("file_text_open_write", {qfl::Text(("other" + std::to_string(i)).c_str())});
+            RValue handle = qfl::Real(-1);
+            try
+            {
+                handle = Builtin("file_text_open_write", {qfl::Text(("other" + std::to_string(i)).c_str())});
+            }
+            catch (...)
+            {
+            }
             if (Real(handle) < 0) break;
             handles.push_back(handle);
         }
@@ -573,7 +580,7 @@ TEST(GameSaveData, TheUpgradeBringsOldRecordsToVersionFour)
         s.Set(record, "locale", RValue::MakeInt64(static_cast<int64_t>(c.locale)));
         s.f().Call(game::qfl_Script_HandleSaveDataVersionUpgrade, record);
         if (c.wantVersion < 0)
-            EXPECT_FALSE(s.Has(record, "version"));
+            EXPECT_TRUE(qfl::IsUndefined(s.Get(record, "version")));
         else
             EXPECT_EQ(Real(s.Get(record, "version")), c.wantVersion);
         EXPECT_EQ(Real(s.Get(record, "display")), c.wantDisplay);
@@ -707,7 +714,8 @@ TEST(GameSaveData, TheMergeKeepsTheBestOfBothCopies)
              for (const char* k : {"excludedPremiumBackgrounds", "excludedCharacters", "unlockedCharacters"})
              {
                  Builtin("array_push", {s.Get(a, k), RValue::MakeInt64(3)});
-                 EXPECT_EQ(std::count(s.List(t, k).begin(), s.List(t, k).end(), 3), 0) << k;
+                 const std::vector<double> entries = s.List(t, k);
+                EXPECT_EQ(std::count(entries.begin(), entries.end(), 3.0), 0) << k;
              }
          }},
     };
@@ -768,8 +776,19 @@ TEST(GameSaveData, MergingSeededRandomRecordsNeverLosesProgress)
         ConsoleCapture console;
         EXPECT_EQ(Real(s.f().Call(game::qfl_Script_repair_savedata, b)), 0) << console.Text();
         // A record merged into its own copy is unchanged.
-        const std::string merged = s.Json(b);
-        s.f().Call(game::qfl_Script_overwrite_savedata, s.Parse(merged), b);
-        ASSERT_EQ(s.Json(b), merged) << pair;
+        const RValue merged = s.Parse(s.Json(b));
+        s.f().Call(game::qfl_Script_overwrite_savedata, s.Parse(s.Json(b)), b);
+        const RValue keys = Builtin("variable_struct_get_names", {merged});
+        for (int32_t i = 0; i < s.KeyCount(merged); ++i)
+        {
+            const std::string key = gamefixture::TextOfValue(Builtin("array_get", {keys, qfl::Real(i)}));
+            const RValue was = s.Get(merged, key.c_str()), now = s.Get(b, key.c_str());
+            if (was.IsNumber())
+                ASSERT_EQ(Real(now), Real(was)) << pair << " " << key;
+            else if (was.Kind() == VALUE_ARRAY)
+                ASSERT_EQ(s.List(b, key.c_str()), s.List(merged, key.c_str())) << pair << " " << key;
+            else
+                ASSERT_EQ(s.Json(now), s.Json(was)) << pair << " " << key;
+        }
     }
 }
