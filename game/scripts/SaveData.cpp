@@ -3,6 +3,11 @@
 // member a key of the file.
 #include "../Game.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 namespace
 {
 // How a member of a new record gets its default.
@@ -17,44 +22,53 @@ enum class SaveDataDefault
     Locale,   // the device language's locale
 };
 
+constexpr double kSaveDataUnbounded = 1e300;
+constexpr double kSaveDataCounter = 0; // counters are finite and never below 0
+
 struct SaveDataMember
 {
     const qfl::MemberName* name;
     SaveDataDefault kind;
     double value;
+    // The values the record check accepts: a number within lo..hi (a whole number for integer
+    // members and list entries; the entries of a list).
+    double lo = -kSaveDataUnbounded;
+    double hi = kSaveDataUnbounded;
+    // A number outside lo..hi is clamped into it (the selections start-up clamps) rather than reset.
+    bool clamp = false;
 };
 
 // The 55 members of GameSaveData in the order the constructor sets them.
 const SaveDataMember kSaveDataMembers[] = {
     {&game::var::version, SaveDataDefault::Number, 4},
-    {&game::var::unlockedModes, SaveDataDefault::Number, 1},
-    {&game::var::totalRotos, SaveDataDefault::Number, 0},
-    {&game::var::phantomTotalRotos, SaveDataDefault::Number, 0},
-    {&game::var::barrageTotalRotos, SaveDataDefault::Number, 0},
-    {&game::var::totalDeaths, SaveDataDefault::Number, 0},
-    {&game::var::phantomTotalDeaths, SaveDataDefault::Number, 0},
-    {&game::var::barrageTotalDeaths, SaveDataDefault::Number, 0},
-    {&game::var::highscore, SaveDataDefault::Number, 0},
-    {&game::var::phantomHighscore, SaveDataDefault::Number, 0},
-    {&game::var::barrageHighscore, SaveDataDefault::Number, 1},
-    {&game::var::suddenDeathCount, SaveDataDefault::Number, 0},
-    {&game::var::phantomSuddenDeathCount, SaveDataDefault::Number, 0},
+    {&game::var::unlockedModes, SaveDataDefault::Number, 1, kSaveDataCounter},
+    {&game::var::totalRotos, SaveDataDefault::Number, 0, kSaveDataCounter},
+    {&game::var::phantomTotalRotos, SaveDataDefault::Number, 0, kSaveDataCounter},
+    {&game::var::barrageTotalRotos, SaveDataDefault::Number, 0, kSaveDataCounter},
+    {&game::var::totalDeaths, SaveDataDefault::Number, 0, kSaveDataCounter},
+    {&game::var::phantomTotalDeaths, SaveDataDefault::Number, 0, kSaveDataCounter},
+    {&game::var::barrageTotalDeaths, SaveDataDefault::Number, 0, kSaveDataCounter},
+    {&game::var::highscore, SaveDataDefault::Number, 0, kSaveDataCounter},
+    {&game::var::phantomHighscore, SaveDataDefault::Number, 0, kSaveDataCounter},
+    {&game::var::barrageHighscore, SaveDataDefault::Number, 1, kSaveDataCounter},
+    {&game::var::suddenDeathCount, SaveDataDefault::Number, 0, kSaveDataCounter},
+    {&game::var::phantomSuddenDeathCount, SaveDataDefault::Number, 0, kSaveDataCounter},
     {&game::var::playMusic, SaveDataDefault::Flag, 1},
     {&game::var::playSfx, SaveDataDefault::Flag, 1},
-    {&game::var::tickets, SaveDataDefault::Number, 10},
-    {&game::var::unlockCount, SaveDataDefault::Number, 0},
-    {&game::var::sessionCount, SaveDataDefault::Number, 0},
+    {&game::var::tickets, SaveDataDefault::Number, 10, kSaveDataCounter},
+    {&game::var::unlockCount, SaveDataDefault::Number, 0, kSaveDataCounter},
+    {&game::var::sessionCount, SaveDataDefault::Number, 0, kSaveDataCounter},
     {&game::var::isPlayingDoriziRazaz, SaveDataDefault::Flag, 0},
     {&game::var::isPlayingDeVuziro, SaveDataDefault::Flag, 0},
-    {&game::var::characterIndex, SaveDataDefault::Integer, 0},
-    {&game::var::unlockedCharacters, SaveDataDefault::Unlocked, 0},
+    {&game::var::characterIndex, SaveDataDefault::Integer, 0, -2, 45, true},
+    {&game::var::unlockedCharacters, SaveDataDefault::Unlocked, 0, 0, 45},
     {&game::var::playedTutorial, SaveDataDefault::Flag, 0},
     {&game::var::controls, SaveDataDefault::Number, 0},
     {&game::var::display, SaveDataDefault::Display, 0},
     {&game::var::backboneControllerScreenDisplay, SaveDataDefault::Number, 1},
-    {&game::var::backgroundIndex, SaveDataDefault::Number, -1},
+    {&game::var::backgroundIndex, SaveDataDefault::Number, -1, -1, 4},
     {&game::var::hasPlayedAds, SaveDataDefault::Flag, 0},
-    {&game::var::numAdsSinceLastPrompt, SaveDataDefault::Number, 0},
+    {&game::var::numAdsSinceLastPrompt, SaveDataDefault::Number, 0, kSaveDataCounter},
     {&game::var::adMode, SaveDataDefault::Number, 0},
     {&game::var::askedForRating, SaveDataDefault::Flag, 0},
     {&game::var::camShakeAmt, SaveDataDefault::Number, 1},
@@ -64,17 +78,17 @@ const SaveDataMember kSaveDataMembers[] = {
     {&game::var::phantomFX, SaveDataDefault::Flag, 1},
     {&game::var::barrageFX, SaveDataDefault::Flag, 1},
     {&game::var::cloudSave, SaveDataDefault::Flag, 1},
-    {&game::var::rotodiscIndex, SaveDataDefault::Integer, 0},
-    {&game::var::unlockedRotodiscs, SaveDataDefault::Unlocked, 0},
-    {&game::var::gameBackgroundIndex, SaveDataDefault::Integer, 0},
-    {&game::var::unlockedBackgrounds, SaveDataDefault::Unlocked, 0},
-    {&game::var::locale, SaveDataDefault::Locale, 0},
-    {&game::var::excludedCharacters, SaveDataDefault::Empty, 0},
-    {&game::var::excludedPremiumCharacters, SaveDataDefault::Empty, 0},
-    {&game::var::excludedRotodiscs, SaveDataDefault::Empty, 0},
-    {&game::var::excludedPremiumRotodiscs, SaveDataDefault::Empty, 0},
-    {&game::var::excludedBackgrounds, SaveDataDefault::Empty, 0},
-    {&game::var::excludedPremiumBackgrounds, SaveDataDefault::Empty, 0},
+    {&game::var::rotodiscIndex, SaveDataDefault::Integer, 0, -2, 46, true},
+    {&game::var::unlockedRotodiscs, SaveDataDefault::Unlocked, 0, 0, 46},
+    {&game::var::gameBackgroundIndex, SaveDataDefault::Integer, 0, -1, 24, true},
+    {&game::var::unlockedBackgrounds, SaveDataDefault::Unlocked, 0, 0, 24},
+    {&game::var::locale, SaveDataDefault::Locale, 0, 0, 11},
+    {&game::var::excludedCharacters, SaveDataDefault::Empty, 0, 0, 45},
+    {&game::var::excludedPremiumCharacters, SaveDataDefault::Empty, 0, 0, 45},
+    {&game::var::excludedRotodiscs, SaveDataDefault::Empty, 0, 0, 46},
+    {&game::var::excludedPremiumRotodiscs, SaveDataDefault::Empty, 0, 0, 46},
+    {&game::var::excludedBackgrounds, SaveDataDefault::Empty, 0, 0, 24},
+    {&game::var::excludedPremiumBackgrounds, SaveDataDefault::Empty, 0, 0, 24},
     {&game::var::earlyPlayer, SaveDataDefault::Flag, 0},
     {&game::var::scoreDisplayOffsetX, SaveDataDefault::Number, 0},
     {&game::var::scoreDisplayOffsetY, SaveDataDefault::Number, 0},
@@ -83,6 +97,10 @@ const SaveDataMember kSaveDataMembers[] = {
     {&game::var::useHaptics, SaveDataDefault::Flag, 1},
 };
 static_assert(sizeof(kSaveDataMembers) / sizeof(kSaveDataMembers[0]) == 55);
+
+// At most this many entries in a list, and the largest save file that is read.
+constexpr int32_t kSaveDataMaxList = 256;
+constexpr double kSaveDataMaxFile = 1024.0 * 1024.0;
 } // namespace
 
 // function SaveData() constructor {
@@ -97,6 +115,236 @@ RValue* game::qfl_Script_SaveData(QFLObject* self, QFLObject* other, RValue* res
     return frame.Return();
 }
 
+namespace game
+{
+namespace
+{
+int32_t SaveDataInt(RValue value)
+{
+    return RValue_ToInt32(&value);
+}
+
+// The default of one member for a new record.
+RValue SaveDataDefaultValue(qfl::ScriptFrame& frame, const SaveDataMember& member)
+{
+    switch (member.kind)
+    {
+        case SaveDataDefault::Number:
+            return qfl::Real(member.value);
+        case SaveDataDefault::Integer:
+            return RValue::MakeInt64(static_cast<int64_t>(member.value));
+        case SaveDataDefault::Flag:
+            return qfl::Bool(member.value != 0);
+        case SaveDataDefault::Unlocked:
+            return frame.Call(fn::array_create, qfl::Real(1), RValue::MakeInt64(0));
+        case SaveDataDefault::Empty:
+            return frame.Call(fn::array_create, qfl::Real(0));
+        case SaveDataDefault::Display:
+            return qfl::Real(qfl::Truth(frame.Call(qfl_Script_is_ipad)) ? 1 : 0);
+        case SaveDataDefault::Locale:
+            return frame.Call(qfl_Script_get_system_locale);
+    }
+    return qfl::Undefined();
+}
+
+bool SaveDataIsList(SaveDataDefault kind)
+{
+    return kind == SaveDataDefault::Unlocked || kind == SaveDataDefault::Empty;
+}
+
+// A number (not a flag) that is finite, within the member's range and whole where it must be.
+bool SaveDataNumberFits(const RValue& value, const SaveDataMember& member, bool whole)
+{
+    if (!value.IsNumber() || value.Kind() == VALUE_BOOL) return false;
+    RValue copy = value;
+    const double d = RValue_ToReal(&copy);
+    if (!std::isfinite(d) || d < member.lo || d > member.hi) return false;
+    return !whole || d == std::floor(d);
+}
+
+// Whether a member's value is one the record accepts.
+bool SaveDataValueFits(qfl::ScriptFrame& frame, const RValue& value, const SaveDataMember& member)
+{
+    switch (member.kind)
+    {
+        case SaveDataDefault::Number:
+        case SaveDataDefault::Display:
+            return SaveDataNumberFits(value, member, false);
+        case SaveDataDefault::Integer:
+        case SaveDataDefault::Locale:
+            return SaveDataNumberFits(value, member, true);
+        case SaveDataDefault::Flag:
+            if (value.Kind() == VALUE_BOOL) return true;
+            return value.IsNumber() && (qfl::Equal(value, qfl::Real(0)) || qfl::Equal(value, qfl::Real(1)));
+        case SaveDataDefault::Unlocked:
+        case SaveDataDefault::Empty:
+        {
+            if (value.Kind() != VALUE_ARRAY) return false;
+            const int32_t n = SaveDataInt(frame.Call(fn::array_length, value));
+            if (n > kSaveDataMaxList) return false;
+            std::vector<double> seen;
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const RValue entry = frame.Call(fn::array_get, value, qfl::Real(i));
+                if (!SaveDataNumberFits(entry, member, true)) return false;
+                RValue copy = entry;
+                const double d = RValue_ToReal(&copy);
+                if (std::find(seen.begin(), seen.end(), d) != seen.end()) return false;
+                seen.push_back(d);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// A list member rebuilt from what can be kept of `value`: its distinct whole entries inside the
+// member's range, in their first order, as integers; the default when `value` is no array.
+RValue SaveDataRepairedList(qfl::ScriptFrame& frame, const RValue& value, const SaveDataMember& member)
+{
+    if (value.Kind() != VALUE_ARRAY) return SaveDataDefaultValue(frame, member);
+    RValue list = frame.Call(fn::array_create, qfl::Real(0));
+    std::vector<double> kept;
+    const int32_t n = SaveDataInt(frame.Call(fn::array_length, value));
+    for (int32_t i = 0; i < n && static_cast<int32_t>(kept.size()) < kSaveDataMaxList; ++i)
+    {
+        const RValue entry = frame.Call(fn::array_get, value, qfl::Real(i));
+        if (!SaveDataNumberFits(entry, member, true)) continue;
+        RValue copy = entry;
+        const double d = RValue_ToReal(&copy);
+        if (std::find(kept.begin(), kept.end(), d) != kept.end()) continue;
+        kept.push_back(d);
+        frame.Call(fn::array_push, list, RValue::MakeInt64(static_cast<int64_t>(d)));
+    }
+    if (member.kind == SaveDataDefault::Unlocked && kept.empty()) return SaveDataDefaultValue(frame, member);
+    return list;
+}
+
+// The first line of a save file as a parsed struct, or undefined with the reason in `reason`.
+// Nothing over 1 MiB is read, and the reader makes no engine references of marker texts.
+RValue SaveDataReadRecord(qfl::ScriptFrame& frame, const RValue& path, std::string* reason)
+{
+    RValue size = qfl::Real(-1);
+    qfl::TryCatch(
+        [&]
+        {
+            const RValue bin = frame.Call(fn::file_bin_open, path, qfl::Real(0));
+            if (qfl::Less(bin, qfl::Real(0))) return;
+            size = frame.Call(fn::file_bin_size, bin);
+            frame.Call(fn::file_bin_close, bin);
+        },
+        [&](const RValue&) {});
+    if (qfl::Less(size, qfl::Real(0)))
+    {
+        *reason = "could not be opened";
+        return qfl::Undefined();
+    }
+    if (qfl::Greater(size, qfl::Real(kSaveDataMaxFile)))
+    {
+        *reason = "is larger than 1 MiB";
+        return qfl::Undefined();
+    }
+    if (qfl::Equal(size, qfl::Real(0)))
+    {
+        *reason = "is empty";
+        return qfl::Undefined();
+    }
+    const RValue file = frame.Call(fn::file_text_open_read, path);
+    if (qfl::Less(file, qfl::Real(0)))
+    {
+        *reason = "could not be opened";
+        return qfl::Undefined();
+    }
+    const RValue text = frame.Call(fn::file_text_read_string, file);
+    frame.Call(fn::file_text_close, file);
+    RValue saved;
+    bool parsed = true;
+    qfl::TryCatch([&] { saved = frame.Call(fn::json_parse, text, qfl::Undefined(), qfl::Bool(true)); },
+                  [&](const RValue&) { parsed = false; });
+    if (!parsed)
+    {
+        *reason = "is not JSON";
+        return qfl::Undefined();
+    }
+    if (!qfl::Truth(frame.Call(fn::is_struct, saved)))
+    {
+        *reason = "holds no JSON object";
+        return qfl::Undefined();
+    }
+    return saved;
+}
+
+// Sets the record's data members from a parsed file: only the 55 keys of the table, each one that
+// the file has; the record check runs afterwards.
+void SaveDataTake(qfl::ScriptFrame& frame, QFLObject* record, const RValue& saved)
+{
+    for (const SaveDataMember& member : kSaveDataMembers)
+    {
+        const RValue key = qfl::Text(member.name->name);
+        if (qfl::Truth(frame.Call(fn::variable_struct_exists, saved, key)))
+            qfl::Set(record, *member.name, frame.Call(fn::variable_struct_get, saved, key));
+    }
+}
+} // namespace
+} // namespace game
+
+// function repair_savedata(record, label) {
+//     for each of the 55 members: a missing value, or one of another type or outside the member's
+//     range, becomes the default (a list keeps its distinct entries inside its range), with a
+//     console line "<label>: <member> ..."; returns how many members were repaired.
+// }
+RValue* game::qfl_Script_repair_savedata(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                         RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_repair_savedata, self, other, result, argc, args);
+    frame.Line();
+    QFLObject* record = qfl::ToObject(frame.Arg(0));
+    if (record == nullptr) return frame.Return(qfl::Real(0));
+    const RValue label = qfl::IsUndefined(frame.Arg(1)) ? qfl::Text("save record") : frame.Arg(1);
+    int32_t repaired = 0;
+    for (const SaveDataMember& member : kSaveDataMembers)
+    {
+        frame.Line();
+        const RValue value = qfl::Get(record, *member.name);
+        if (SaveDataValueFits(frame, value, member)) continue;
+        ++repaired;
+        const bool missing = qfl::IsUndefined(value);
+        RValue number = value;
+        const double d = value.IsNumber() && value.Kind() != VALUE_BOOL ? RValue_ToReal(&number) : NAN;
+        if (member.clamp && std::isfinite(d))
+        {
+            // A selection outside its range: clamped to the nearest one, as start-up does.
+            const double clamped = std::clamp(std::floor(d), member.lo, member.hi);
+            qfl::Set(record, *member.name, RValue::MakeInt64(static_cast<int64_t>(clamped)));
+            frame.Call(fn::show_debug_message, label + qfl::Text(": ") + qfl::Text(member.name->name) +
+                                                   qfl::Text(" was out of range; clamped"));
+            continue;
+        }
+        const RValue fixed = SaveDataIsList(member.kind) ? SaveDataRepairedList(frame, value, member)
+                                                         : SaveDataDefaultValue(frame, member);
+        qfl::Set(record, *member.name, fixed);
+        frame.Call(fn::show_debug_message,
+                   label + qfl::Text(": ") + qfl::Text(member.name->name) +
+                       qfl::Text(missing ? " was missing; set to its default"
+                                 : SaveDataIsList(member.kind) ? " held bad entries; kept the valid ones"
+                                                                : " was not valid; set to its default"));
+    }
+    return frame.Return(qfl::Real(repaired));
+}
+
+// function is_savedata_key(key): whether `key` names one of the 55 data members of a record.
+RValue* game::qfl_Script_is_savedata_key(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                         RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_is_savedata_key, self, other, result, argc, args);
+    frame.Line();
+    const RValue& key = frame.Arg(0);
+    if (key.Kind() != VALUE_STRING) return frame.Return(qfl::Bool(false));
+    for (const SaveDataMember& member : kSaveDataMembers)
+        if (qfl::Equal(key, qfl::Text(member.name->name))) return frame.Return(qfl::Bool(true));
+    return frame.Return(qfl::Bool(false));
+}
+
 // static SaveToFile = function(notify = true) {
 //     if (notify == undefined) notify = true;
 //     if (is_cheats_enabled()) return;
@@ -106,8 +354,9 @@ RValue* game::qfl_Script_SaveData(QFLObject* self, QFLObject* other, RValue* res
 //     file_text_close(file);
 //     if (notify) trigger_event(85, noone);
 // }
-// A save file that cannot be opened is reported on the console and no event is posted: the live
-// record stays as it is.
+// The file is written whole or not at all: the text file buffers the text and its close writes a
+// temporary file and renames it over the save file. A handle that cannot be taken or a close that
+// fails leaves the previous file, says so on the console and posts nothing.
 RValue* game::qfl_Script_SaveToFile_40_anon_40_100_40_SaveData_40_SaveData(QFLObject* self, QFLObject* other,
                                                                            RValue* result, int32_t argc,
                                                                            RValue** args)
@@ -122,16 +371,23 @@ RValue* game::qfl_Script_SaveToFile_40_anon_40_100_40_SaveData_40_SaveData(QFLOb
     const RValue text = frame.Call(fn::json_stringify, qfl::Object(self));
     frame.Line();
     const RValue path = frame.Call(qfl_Script_get_save_data_path);
-    const RValue file = frame.Call(fn::file_text_open_write, path);
+    const RValue failed = path + qfl::Text(" could not be written; the previous save is kept");
+    // Every text handle taken raises an error; it is a failed save like any other.
+    RValue file = qfl::Real(-1);
+    qfl::TryCatch([&] { file = frame.Call(fn::file_text_open_write, path); }, [&](const RValue&) {});
     if (qfl::Less(file, qfl::Real(0)))
     {
-        frame.Call(fn::show_debug_message, path + qfl::Text(" could not be written"));
+        frame.Call(fn::show_debug_message, failed);
         return frame.Return();
     }
     frame.Line();
     frame.Call(fn::file_text_write_string, file, text);
     frame.Line();
-    frame.Call(fn::file_text_close, file);
+    if (!qfl::Truth(frame.Call(fn::file_text_close, file)))
+    {
+        frame.Call(fn::show_debug_message, failed);
+        return frame.Return();
+    }
     frame.Line();
     if (notify) frame.Call(qfl_Script_trigger_event, qfl::Real(85), qfl::Real(-4));
     return frame.Return();
@@ -151,8 +407,11 @@ RValue* game::qfl_Script_SaveToFile_40_anon_40_100_40_SaveData_40_SaveData(QFLOb
 //         if (variable_struct_exists(self, keys[i]))
 //             variable_struct_set(self, keys[i], variable_struct_get(saved, keys[i]));
 // }
-// A first line that is no JSON object keeps the defaults (the next save overwrites the file); the
-// reason goes to the console.
+// Only the 55 data members are taken, each checked afterwards (a bad value becomes the default, with
+// a console line). A file that loads clean is copied to "<path>.bak" before any save of the run. A
+// file that is no record (empty, over 1 MiB, no JSON, no object) is kept as "<path>.corrupt"; the
+// record then comes from "<path>.bak" when that is a record, else keeps the defaults, and one
+// console line names the outcome.
 RValue* game::qfl_Script_LoadFromFile_40_anon_40_300_40_SaveData_40_SaveData(QFLObject* self,
                                                                              QFLObject* other, RValue* result,
                                                                              int32_t argc, RValue** args)
@@ -165,30 +424,35 @@ RValue* game::qfl_Script_LoadFromFile_40_anon_40_300_40_SaveData_40_SaveData(QFL
     const RValue path = frame.Call(qfl_Script_get_save_data_path);
     if (!qfl::Truth(frame.Call(fn::file_exists, path))) return frame.Return();
     frame.Line();
-    const RValue file = frame.Call(fn::file_text_open_read, path);
-    if (qfl::Less(file, qfl::Real(0))) return frame.Return();
-    const RValue text = frame.Call(fn::file_text_read_string, file);
-    frame.Call(fn::file_text_close, file);
-    frame.Line();
-    RValue saved;
-    qfl::TryCatch([&] { saved = frame.Call(fn::json_parse, text); },
-                  [&](const RValue& error)
-                  {
-                      frame.Call(fn::show_debug_message,
-                                 path + qfl::Text(" is not a saved record; the defaults stay"));
-                      (void)error;
-                  });
-    if (!qfl::Truth(frame.Call(fn::is_struct, saved))) return frame.Return();
-    frame.Line();
-    const RValue keys = frame.Call(fn::variable_struct_get_names, saved);
-    const RValue n = frame.Call(fn::array_length, keys);
     const RValue record = qfl::Object(self);
-    for (RValue i = qfl::Real(0); qfl::Less(i, n); i += 1)
+    std::string reason;
+    const RValue saved = SaveDataReadRecord(frame, path, &reason);
+    if (!qfl::IsUndefined(saved))
     {
-        const RValue key = frame.Call(fn::array_get, keys, i);
-        if (qfl::Truth(frame.Call(fn::variable_struct_exists, record, key)))
-            frame.Call(fn::variable_struct_set, record, key, frame.Call(fn::variable_struct_get, saved, key));
+        frame.Line();
+        SaveDataTake(frame, self, saved);
+        const RValue repaired = frame.Call(qfl_Script_repair_savedata, record, path);
+        if (qfl::Equal(repaired, qfl::Real(0)))
+            frame.Call(fn::file_copy, path, path + qfl::Text(".bak"));
+        return frame.Return();
     }
+    frame.Line();
+    const RValue corrupt = path + qfl::Text(".corrupt");
+    const RValue backup = path + qfl::Text(".bak");
+    frame.Call(fn::file_copy, path, corrupt);
+    RValue outcome = path + qfl::Text(" ") + qfl::Text(reason.c_str()) + qfl::Text("; kept as ") + corrupt;
+    std::string backupReason;
+    const RValue fromBackup = qfl::Truth(frame.Call(fn::file_exists, backup))
+                                  ? SaveDataReadRecord(frame, backup, &backupReason)
+                                  : qfl::Undefined();
+    if (!qfl::IsUndefined(fromBackup))
+    {
+        SaveDataTake(frame, self, fromBackup);
+        frame.Call(fn::show_debug_message, outcome + qfl::Text("; repaired from ") + backup);
+        frame.Call(qfl_Script_repair_savedata, record, backup);
+    }
+    else
+        frame.Call(fn::show_debug_message, outcome + qfl::Text("; starting fresh"));
     return frame.Return();
 }
 
@@ -205,32 +469,7 @@ RValue* game::qfl_Script_GameSaveData(QFLObject* self, QFLObject* other, RValue*
     for (const SaveDataMember& member : kSaveDataMembers)
     {
         frame.Line();
-        RValue value;
-        switch (member.kind)
-        {
-            case SaveDataDefault::Number:
-                value = qfl::Real(member.value);
-                break;
-            case SaveDataDefault::Integer:
-                value = RValue::MakeInt64(static_cast<int64_t>(member.value));
-                break;
-            case SaveDataDefault::Flag:
-                value = qfl::Bool(member.value != 0);
-                break;
-            case SaveDataDefault::Unlocked:
-                value = frame.Call(fn::array_create, qfl::Real(1), RValue::MakeInt64(0));
-                break;
-            case SaveDataDefault::Empty:
-                value = frame.Call(fn::array_create, qfl::Real(0));
-                break;
-            case SaveDataDefault::Display:
-                value = qfl::Real(qfl::Truth(frame.Call(qfl_Script_is_ipad)) ? 1 : 0);
-                break;
-            case SaveDataDefault::Locale:
-                value = frame.Call(qfl_Script_get_system_locale);
-                break;
-        }
-        qfl::Set(self, *member.name, value);
+        qfl::Set(self, *member.name, SaveDataDefaultValue(frame, member));
     }
     return frame.Return();
 }

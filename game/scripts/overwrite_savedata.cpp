@@ -1,0 +1,282 @@
+// scripts/overwrite_savedata: merges one save record (the source) into another (the target) key by
+// key, so that no copy of the player's progress loses what the other holds.
+#include "../Game.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// How a key of the source is merged when the target has it too.
+enum class MergeGroup
+{
+    Larger,    // the larger number (a flag counts 1 or 0)
+    Union,     // the two unlock lists united, sorted, without duplicates
+    Kept,      // the target's value
+    Selection, // the source's value only when its selection stamp is strictly later
+    Tickets,   // by the unlock sets of the two records
+    Version,   // the larger version: a merge never lowers it
+    Default,   // the source's value when its rotodisc total is at least the target's
+};
+
+struct MergeKey
+{
+    const qfl::MemberName* name;
+    MergeGroup group;
+};
+
+const MergeKey kMergeKeys[] = {
+    {&game::var::unlockedModes, MergeGroup::Larger},
+    {&game::var::totalRotos, MergeGroup::Larger},
+    {&game::var::phantomTotalRotos, MergeGroup::Larger},
+    {&game::var::barrageTotalRotos, MergeGroup::Larger},
+    {&game::var::totalDeaths, MergeGroup::Larger},
+    {&game::var::phantomTotalDeaths, MergeGroup::Larger},
+    {&game::var::barrageTotalDeaths, MergeGroup::Larger},
+    {&game::var::highscore, MergeGroup::Larger},
+    {&game::var::phantomHighscore, MergeGroup::Larger},
+    {&game::var::barrageHighscore, MergeGroup::Larger},
+    {&game::var::suddenDeathCount, MergeGroup::Larger},
+    {&game::var::phantomSuddenDeathCount, MergeGroup::Larger},
+    {&game::var::unlockCount, MergeGroup::Larger},
+    {&game::var::sessionCount, MergeGroup::Larger},
+    {&game::var::earlyPlayer, MergeGroup::Larger},
+    {&game::var::playedTutorial, MergeGroup::Larger},
+    {&game::var::unlockedCharacters, MergeGroup::Union},
+    {&game::var::unlockedRotodiscs, MergeGroup::Union},
+    {&game::var::unlockedBackgrounds, MergeGroup::Union},
+    {&game::var::display, MergeGroup::Kept},
+    {&game::var::characterTimeStamp, MergeGroup::Kept},
+    {&game::var::useHaptics, MergeGroup::Kept},
+    {&game::var::characterIndex, MergeGroup::Selection},
+    {&game::var::rotodiscIndex, MergeGroup::Selection},
+    {&game::var::gameBackgroundIndex, MergeGroup::Selection},
+    {&game::var::excludedCharacters, MergeGroup::Selection},
+    {&game::var::excludedPremiumCharacters, MergeGroup::Selection},
+    {&game::var::excludedRotodiscs, MergeGroup::Selection},
+    {&game::var::excludedBackgrounds, MergeGroup::Selection},
+    {&game::var::tickets, MergeGroup::Tickets},
+    {&game::var::version, MergeGroup::Version},
+};
+
+// Keys that only the source has reach a cloud copy, at most this many per merge.
+constexpr int32_t kMergeMaxUnknownKeys = 64;
+
+// A member as a number: reals, integers and flags; anything else (or a missing member) is none.
+bool MergeNumber(const RValue& value, double* out)
+{
+    if (!value.IsNumber()) return false;
+    RValue copy = value;
+    *out = RValue_ToReal(&copy);
+    return !std::isnan(*out);
+}
+
+double MergeNumberOr(const RValue& value, double fallback)
+{
+    double d = 0;
+    return MergeNumber(value, &d) ? d : fallback;
+}
+
+// The whole entries of a list member, sorted and without duplicates; none when it is no array.
+std::vector<int64_t> MergeSet(qfl::ScriptFrame& frame, const RValue& list)
+{
+    std::vector<int64_t> set;
+    if (list.Kind() != VALUE_ARRAY) return set;
+    RValue length = frame.Call(game::fn::array_length, list);
+    const int32_t n = RValue_ToInt32(&length);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        double d = 0;
+        if (MergeNumber(frame.Call(game::fn::array_get, list, qfl::Real(i)), &d) && std::isfinite(d) &&
+            d == std::floor(d))
+            set.push_back(static_cast<int64_t>(d));
+    }
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    return set;
+}
+
+RValue MergeList(qfl::ScriptFrame& frame, const std::vector<int64_t>& set)
+{
+    RValue list = frame.Call(game::fn::array_create, qfl::Real(0));
+    for (int64_t entry : set)
+        frame.Call(game::fn::array_push, list, RValue::MakeInt64(entry));
+    return list;
+}
+
+// A copy of a value that shares nothing with it (arrays and structs are copied through JSON).
+RValue MergeCopy(qfl::ScriptFrame& frame, const RValue& value)
+{
+    if (value.Kind() != VALUE_ARRAY && value.Kind() != VALUE_OBJECT) return value;
+    RValue copy = qfl::Undefined();
+    qfl::TryCatch(
+        [&]
+        {
+            copy = frame.Call(game::fn::json_parse, frame.Call(game::fn::json_stringify, value),
+                              qfl::Undefined(), qfl::Bool(true));
+        },
+        [&](const RValue&) {});
+    return copy;
+}
+
+const qfl::MemberName* const kMergeLists[] = {&game::var::unlockedCharacters, &game::var::unlockedRotodiscs,
+                                              &game::var::unlockedBackgrounds};
+} // namespace
+
+// function overwrite_savedata(source, target) {
+//     totals of rotodiscs, unlock sets and the selection stamps are taken first; then for every key
+//     of the source: a key the target lacks is copied, else the rule of its group applies; the
+//     selections' stamp follows them; the target is checked afterwards.
+// }
+// Only the target changes; every array or struct it takes is a copy. A GameSaveData target only
+// ever gets its data members; keys that only the source has go to other targets (cloud copies).
+RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                            RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_overwrite_savedata, self, other, result, argc, args);
+    frame.Line();
+    const RValue source = frame.Arg(0);
+    const RValue target = frame.Arg(1);
+    if (!qfl::Truth(frame.Call(fn::is_struct, source)) || !qfl::Truth(frame.Call(fn::is_struct, target)))
+        return frame.Return();
+    QFLObject* from = qfl::ToObject(source);
+    QFLObject* to = qfl::ToObject(target);
+    if (from == to) return frame.Return();
+    const bool isRecord = qfl::Equal(frame.Call(fn::instanceof, target), qfl::Text("GameSaveData"));
+
+    frame.Line();
+    auto total = [&](QFLObject* record)
+    {
+        return MergeNumberOr(qfl::Get(record, var::totalRotos), 0) +
+               MergeNumberOr(qfl::Get(record, var::phantomTotalRotos), 0) +
+               MergeNumberOr(qfl::Get(record, var::barrageTotalRotos), 0);
+    };
+    const bool sourcePlayedMore = total(from) >= total(to);
+    bool setsEqual = true;
+    bool sourceCovers = true;
+    for (const qfl::MemberName* list : kMergeLists)
+    {
+        const std::vector<int64_t> a = MergeSet(frame, qfl::Get(from, *list));
+        const std::vector<int64_t> b = MergeSet(frame, qfl::Get(to, *list));
+        setsEqual = setsEqual && a == b;
+        sourceCovers = sourceCovers && std::includes(a.begin(), a.end(), b.begin(), b.end());
+    }
+    double sourceStamp = 0, targetStamp = 0;
+    const bool sourceNewer = MergeNumber(qfl::Get(from, var::characterTimeStamp), &sourceStamp) &&
+                             MergeNumber(qfl::Get(to, var::characterTimeStamp), &targetStamp) &&
+                             sourceStamp > targetStamp;
+    bool selectionTaken = false;
+    int32_t unknownKeys = 0;
+
+    frame.Line();
+    const RValue keys = frame.Call(fn::variable_struct_get_names, source);
+    RValue length = frame.Call(fn::array_length, keys);
+    const int32_t n = RValue_ToInt32(&length);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        frame.Line();
+        const RValue key = frame.Call(fn::array_get, keys, qfl::Real(i));
+        const RValue value = frame.Call(fn::variable_struct_get, source, key);
+        const bool dataKey = qfl::Truth(frame.Call(qfl_Script_is_savedata_key, key));
+        if (!dataKey)
+        {
+            // A key of another format: never on a live record; onto a cloud copy that lacks it.
+            if (isRecord || qfl::Truth(frame.Call(fn::variable_struct_exists, target, key))) continue;
+            if (unknownKeys >= kMergeMaxUnknownKeys) continue;
+            ++unknownKeys;
+            frame.Call(fn::variable_struct_set, target, key, MergeCopy(frame, value));
+            continue;
+        }
+        if (!qfl::Truth(frame.Call(fn::variable_struct_exists, target, key)))
+        {
+            frame.Call(fn::variable_struct_set, target, key, MergeCopy(frame, value));
+            continue;
+        }
+        const RValue mine = frame.Call(fn::variable_struct_get, target, key);
+        MergeGroup group = MergeGroup::Default;
+        for (const MergeKey& entry : kMergeKeys)
+            if (qfl::Equal(key, qfl::Text(entry.name->name)))
+            {
+                group = entry.group;
+                break;
+            }
+        RValue taken;
+        bool take = false;
+        switch (group)
+        {
+            case MergeGroup::Larger:
+            case MergeGroup::Version:
+            {
+                double a = 0, b = 0;
+                const bool hasA = MergeNumber(value, &a), hasB = MergeNumber(mine, &b);
+                take = hasA && (!hasB || a >= b);
+                if (take) taken = value;
+                break;
+            }
+            case MergeGroup::Union:
+            {
+                std::vector<int64_t> united = MergeSet(frame, value);
+                const std::vector<int64_t> own = MergeSet(frame, mine);
+                united.insert(united.end(), own.begin(), own.end());
+                std::sort(united.begin(), united.end());
+                united.erase(std::unique(united.begin(), united.end()), united.end());
+                if (value.Kind() != VALUE_ARRAY) break;
+                take = true;
+                taken = MergeList(frame, united);
+                break;
+            }
+            case MergeGroup::Kept:
+                break;
+            case MergeGroup::Selection:
+                if (sourceNewer)
+                {
+                    take = true;
+                    taken = MergeCopy(frame, value);
+                    selectionTaken = true;
+                }
+                break;
+            case MergeGroup::Tickets:
+            {
+                double a = 0, b = 0;
+                const bool hasA = MergeNumber(value, &a), hasB = MergeNumber(mine, &b);
+                if (setsEqual)
+                    take = hasA && (!hasB || a >= b);
+                else
+                    take = hasA && sourceCovers;
+                if (take) taken = value;
+                break;
+            }
+            case MergeGroup::Default:
+                if (sourcePlayedMore)
+                {
+                    take = true;
+                    taken = MergeCopy(frame, value);
+                }
+                break;
+        }
+        if (take) frame.Call(fn::variable_struct_set, target, key, taken);
+    }
+    frame.Line();
+    if (selectionTaken) qfl::Set(to, var::characterTimeStamp, qfl::Real(sourceStamp));
+    frame.Line();
+    frame.Call(qfl_Script_repair_savedata, target, qfl::Text("merged save record"));
+    return frame.Return();
+}
+
+// function should_overwritten_savedata(source, target) { return true; }
+RValue* game::qfl_Script_should_overwritten_savedata(QFLObject* self, QFLObject* other, RValue* result,
+                                                     int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_should_overwritten_savedata, self, other, result, argc, args);
+    frame.Line();
+    return frame.Return(qfl::Bool(true));
+}
+
+// scripts/overwrite_savedata (top-level code): the file only declares its functions.
+RValue* game::qfl_GlobalScript_overwrite_savedata(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_overwrite_savedata, self, other, result, argc, args);
+    return frame.Return();
+}
