@@ -4,6 +4,7 @@
 // arguments the localised transformed forms pass to their one built-in.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -282,4 +283,43 @@ TEST(GameText, LocalisedTransformedTextPassesTheBranchArgumentsToItsOneBuiltin)
             EXPECT_DOUBLE_EQ(coloured.Real(i), 0x00FFFF);
         EXPECT_DOUBLE_EQ(coloured.Real(10), 0.5);
     }
+}
+
+TEST(GameText, ArcsAreChainsOfLinesAndSpecialSpritesAreTripled)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    BuiltinRecorder recorder({"draw_line", "draw_sprite_ext"});
+    recorder.Script("draw_sprite_ext", qfl::Undefined());
+
+    struct Case
+    {
+        double start, end, segments;
+        std::vector<double> angles; // the ends of the lines, first point first
+    };
+    const Case cases[] = {{0, 90, 4, {0, 22.5, 45, 67.5, 90}}, {0, 90, 0, {}}, {90, 0, 2, {90, 45, 0}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.segments);
+        recorder.Clear();
+        TextCall(game::qfl_Script_draw_arc, {R(100), R(200), R(10), R(c.start), R(c.end), R(c.segments)});
+        const auto lines = recorder.CallsOf("draw_line");
+        ASSERT_EQ(lines.size(), c.angles.empty() ? 0 : c.angles.size() - 1);
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (size_t end = 0; end < 2; ++end)
+            {
+                const double degrees = c.angles[i + end] * 3.14159265358979323846 / 180;
+                EXPECT_NEAR(lines[i].Real(end * 2), 100 + 10 * std::cos(degrees), 1e-5);
+                EXPECT_NEAR(lines[i].Real(end * 2 + 1), 200 - 10 * std::sin(degrees), 1e-5); // y grows down
+            }
+    }
+
+    recorder.Clear();
+    TextCall(game::qfl_Script_draw_sprite_special,
+             {R(443), R(0), R(10), R(20), R(1), R(1), R(45), R(0x3046C8), R(0.5)});
+    ASSERT_EQ(recorder.Calls().size(), 1u);
+    const auto& sprite = recorder.Calls()[0];
+    const double want[] = {443, 0, 30, 60, 3, 3, 45, 0x3046C8, 0.5};
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_DOUBLE_EQ(sprite.Real(i), want[i]) << i;
 }
