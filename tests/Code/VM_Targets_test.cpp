@@ -158,6 +158,13 @@ TEST_F(VMTargets, ReadsAndWritesByTarget)
     for (size_t i : {9, 10})
         game.functions[i].localCount = 0;
     game.functions.push_back({"qfl_Script_unset_self", "push.v #-1 $never$\nret.v\n"});
+    // The in-place reads of an own argument (an unset one reads unset, without a report) and of a
+    // local holding a struct.
+    game.functions.push_back(
+        {"qfl_Script_arg_real", "push.d 4.0\nconv.d.v\npop.v.v #-13 $@0$\npush.v #-13 $@0$\nret.v\n", 0, 1});
+    game.functions.push_back({"qfl_Script_arg_unset", "pop.v.u #-13 $@0$\npush.v #-13 $@0$\nret.v\n", 0, 1});
+    game.functions.push_back(
+        {"qfl_Script_local_struct", Arg(0) + "pop.v.v #-7 $hp$\npush.l.v $hp$\npush.v #-9 $hp$\nret.v\n", 1});
     ASSERT_TRUE(Load(game));
     MakeRoom();
     RValue array;
@@ -183,6 +190,19 @@ TEST_F(VMTargets, ReadsAndWritesByTarget)
     // The not-set message names self's object.
     EXPECT_TRUE(StartsWith(ErrorOfRun("unset_self", nullptr, m_a), "Variable o_parent.never("))
         << ErrorOfRun("unset_self", nullptr, m_a);
+
+    const struct
+    {
+        const char* script;
+        double value; // the number returned, -1000 for a value that is not a number
+    } reads[] = {{"arg_real", 4}, {"arg_unset", -1000}, {"local_struct", Member(TestArgs()[0].pObj, "hp")}};
+    for (const auto& c : reads)
+    {
+        RValue result;
+        EXPECT_EQ(ErrorOfRun(c.script, &result), "") << c.script;
+        EXPECT_EQ(result.IsNumber() ? RValue_ToReal(&result) : -1000, c.value) << c.script;
+        if (std::string(c.script) == "arg_unset") EXPECT_EQ(result.kind & KIND_MASK, VALUE_UNSET);
+    }
 
     // An object-index write reaches every usable instance of the object and its children.
     datafile::AssembledGame writes;

@@ -895,12 +895,64 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMStat
     return sp;
 }
 
+// Pushes a copy of a variable's cell as the general read pushes it (the copy holds its own
+// reference, taken with a null collector context). Null, and nothing pushed, for the cells the
+// general read must see: unset values, accessors and native property objects.
+uint8_t* PushCellCopy(uint8_t* sp, const RValue* cell)
+{
+    const uint32_t kind = cell->kind & KIND_MASK;
+    if (kind == VALUE_UNSET || kind == VALUE_ACCESSOR) return nullptr;
+    RValue value;
+    if (kind == VALUE_OBJECT || kind == VALUE_ARRAY)
+    {
+        if (kind == VALUE_OBJECT && cell->pObj != nullptr && cell->pObj->m_objectKind == OBJECT_KIND_PROPERTY)
+            return nullptr;
+        GCContextScope context(nullptr);
+        value = *cell;
+    }
+    else
+        value = *cell;
+    sp -= 16;
+    VM_MoveToStack(sp, &value);
+    return sp;
+}
+
+// An operand naming its target in the immediate, with no index, no flag 28 and no script offset.
+constexpr uint32_t kPlainImmediateRefMask = 0xF0000000u;
+constexpr uint32_t kPlainImmediateRef = 0xA0000000u;
+
 } // namespace
 
 uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
 {
     const uint32_t type = (word >> 16) & 0xF;
     if ((word & 0x40000000u) == 0) return PushVariable(word, sp, nullptr, s, 0);
+    if (type == 5 && static_cast<int16_t>(word & 0xFFFF) == -13)
+    {
+        // An argument of the running function (scope 0): read in place; one it was not given is
+        // undefined.
+        const uint32_t operandWord = VM_Read<uint32_t>(operand);
+        const auto n = static_cast<int32_t>(operandWord & 0xFF);
+        if ((operandWord & kPlainImmediateRefMask) == kPlainImmediateRef && ((operandWord >> 8) & 0xFF) == 0)
+        {
+            RValue value;
+            if (n < s->argc)
+            {
+                VM_Load(s->args + 16 * n, &value);
+                const uint32_t kind = value.kind & KIND_MASK;
+                if (kind == VALUE_OBJECT || kind == VALUE_ARRAY)
+                {
+                    GCContextScope context(nullptr);
+                    value.AddRef(value);
+                }
+                else
+                    value.AddRef(value);
+            }
+            sp -= 16;
+            VM_MoveToStack(sp, &value);
+            return sp;
+        }
+    }
     switch (type)
     {
         case 0:
@@ -953,18 +1005,17 @@ uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* 
 
 uint8_t* VM_DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
 {
-    // The common form: a whole local holding a number is copied as it is (it owns nothing).
+    // The common form: a whole local of the locals object's own that holds a value is copied in place.
     if ((word & 0x40000000u) != 0 && s->locals != nullptr)
     {
         const uint32_t operandWord = VM_Read<uint32_t>(operand);
         if ((operandWord & 0x90000000u) == 0x80000000u)
         {
-            const RValue* cell = s->locals->GetMemberForRead(static_cast<int32_t>(operandWord & 0x7FFFFFFu));
-            if (cell != nullptr && cell->IsNumber())
+            const RValue* cell = s->locals->FindOwnSlot(static_cast<int32_t>(operandWord & 0x7FFFFFFu));
+            if (cell != nullptr)
             {
-                sp -= 16;
-                VM_Store(sp, cell);
-                return sp;
+                uint8_t* out = PushCellCopy(sp, cell);
+                if (out != nullptr) return out;
             }
         }
     }
