@@ -55,6 +55,12 @@ void Clock_SleepMicros(int64_t micros)
         std::this_thread::yield();
         return;
     }
+    Clock_SleepRealMicros(micros);
+}
+
+void Clock_SleepRealMicros(int64_t micros)
+{
+    if (micros <= 0) return;
     timespec ts{static_cast<time_t>(micros / 1'000'000), static_cast<long>((micros % 1'000'000) * 1000)};
     while (nanosleep(&ts, &ts) != 0)
     {

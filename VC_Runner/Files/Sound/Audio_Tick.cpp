@@ -14,6 +14,7 @@
 #include "Sound/Audio_Bus.h"
 #include "Sound/Audio_Interface.h"
 #include "Support/DS_EventMaps.h"
+#include "host/Clock.h"
 
 namespace
 {
@@ -110,13 +111,21 @@ void AudioTickHostThreadEntry(void* user)
     entry(argument);
 }
 
+// The audio library sleeps only while its null device waits for the next mixing pass: it waits for
+// time to pass and never makes it pass. Under the host's test time a virtual sleep would move the
+// clock forward from the mixing thread, in a spin that takes a whole core and races the frames.
+void AudioTickRealSleepMs(int milliseconds)
+{
+    if (milliseconds > 0) host::Clock_SleepRealMicros(static_cast<int64_t>(milliseconds) * 1000);
+}
+
 const KQAL_Allocator kAudioTickAllocator = {AudioTickHostAlloc, AudioTickHostAllocAligned, AudioTickHostFree};
 const KQAL_Filesystem kAudioTickFiles = {AudioTickHostFileOpen, AudioTickHostFileClose, AudioTickHostFileRead,
                                          AudioTickHostFileSeek, AudioTickHostFileTell};
 const KQAL_Logger kAudioTickLogger = {Audio_HostLog};
 const KQAL_MutexFunctions kAudioTickMutexes = {AudioTickHostMutexCreate, AudioTickHostMutexDestroy,
                                                AudioTickHostMutexLock, AudioTickHostMutexUnlock};
-const KQAL_ThreadFunctions kAudioTickThreads = {Audio_HostThreadCreate, Audio_HostThreadJoin, Thread_SleepMs,
+const KQAL_ThreadFunctions kAudioTickThreads = {Audio_HostThreadCreate, Audio_HostThreadJoin, AudioTickRealSleepMs,
                                                 Audio_HostThreadShouldStop};
 
 // ---- Tick sections

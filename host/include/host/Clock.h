@@ -20,6 +20,9 @@ bool Clock_IsTestTime();
 // Sleeps `micros` microseconds. Under test time the sleep is virtual: test time moves forward by
 // `micros` and the thread only yields.
 void Clock_SleepMicros(int64_t micros);
+// Sleeps `micros` microseconds of real time, whatever the clock reads. For threads that wait for
+// time to pass rather than make it pass: under test time only the frame's wait moves the clock.
+void Clock_SleepRealMicros(int64_t micros);
 
 // Wall-clock time in microseconds since the Unix epoch (for dates and time-outs of system waits).
 int64_t Clock_WallMicros();
