@@ -110,12 +110,13 @@ TEST(RunnerGL, AGeneratedRoomIsDrawnIntoTheDumpedFrames)
 }
 
 // "-profiledump prof.txt 1": the report goes into the save area every second and again at game end.
+// The small game runs at 1000 frames a second, so 2,500 frames on the test clock span 2.5 seconds.
 TEST(RunnerGL, ProfileDumpWritesTheReportIntoTheSaveArea)
 {
     TempDir root;
     const std::string folders = RunnerProcess_WriteDrawnGame(root, 64, 48);
     const RunnerProcessResult r =
-        RunnerProcess_Run(folders + " --test-clock --frames 200 -profiledump prof.txt 1", kNoDisplay);
+        RunnerProcess_Run(folders + " --test-clock --frames 2500 -profiledump prof.txt 1", kNoDisplay);
     ASSERT_EQ(r.status, 0) << r.output;
     size_t dumps = 0;
     for (size_t at = r.output.find("Dumping profile data to "); at != std::string::npos;
