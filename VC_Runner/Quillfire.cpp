@@ -44,6 +44,7 @@
 #include "Function/Function_Resource.h"
 #include "Function/Function_VertexBuffer.h"
 #include "Networking/NetworkManager.h"
+#include "Networking/Networking.h"
 #include "Graphics/Graphics_LayerEffect.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_ShaderAssets.h"
@@ -479,8 +480,12 @@ void Quillfire_FreeAll()
     // The render-state manager's pushed states.
     g_RenderStateManager.ClearStack();
     Buffer_FreeAll();
-    // Calls queued for the next asynchronous phase belong to this run.
+    // Calls queued for the next asynchronous phase belong to this run, and so do the asynchronous
+    // events not yet delivered: each takes its map with it now, while the map is still its own (a
+    // record left for the next run would hand that run's map of the same number to its event, and
+    // destroy it after).
     Run_ClearMethodCalls();
+    Http_FreeAll();
     // The collector forgets the global object and the prototypes, every data structure goes with
     // the values it holds, and a full collection frees what nothing reaches any more.
     GC_Shutdown();

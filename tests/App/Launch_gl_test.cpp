@@ -17,9 +17,11 @@
 #include "Physics/Physics_Fixture.h"
 #include "Physics/Physics_Joint.h"
 #include "Quillfire.h"
+#include "Networking/Networking.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Frame.h"
 #include "Runner/Runner_CommandLine.h"
+#include "Support/DS_EventMaps.h"
 #include "host/Clock.h"
 #include "host/Folders.h"
 #include "host/GLHost.h"
@@ -197,10 +199,16 @@ TEST(Launch, ARestartLeavesNothingOfThePreviousRun)
     static_cast<QFLMethod*>(RValue_NewMethodObject(&method))->m_native = MarkQueuedCall;
     Run_QueueMethodCall(&method, "left over");
     QueuedCallRan() = false;
+    // An asynchronous event posted in the last frame is never delivered in this run.
+    const int32_t postedMap = DsMap_CreateFromTriples(1, "event_type", 0.0, "left over", nullptr);
+    AsyncEvent_PostMap(postedMap, 75);
 
     Run_SetPendingRoom(ROOM_CODE_END);
     view->DrawRect();
     ASSERT_FALSE(Quillfire_IsRunning());
+    // Its record went with the run: delivered in the next run, it would hand that run's map of the
+    // same number to the event and destroy it after.
+    EXPECT_EQ(Http_RequestListHead(), nullptr);
     method.SetUndefined();
     for (int tick = 0; tick < 3; ++tick)
         view->DrawRect();
