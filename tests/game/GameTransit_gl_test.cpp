@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@
 #include "GLTest.h"
 #include "GameEvents.h"
 #include "GameFixture.h"
+#include "SteadyFrameTime.h"
 #include "host/Frame.h"
-#include "Run/Run_Frame.h"
 
 namespace
 {
@@ -84,35 +85,19 @@ RValue TransitCallback()
     return gamefixture::BuiltinId("test_transit_callback");
 }
 
-// Every frame's delta_time is exactly 1/60 s: the frame's usual pieces run with the step's time
-// set after its start. (On the test clock every sleep of any thread, the audio mixer's among them,
-// moves the clock on, so the time between two frames' starts is not the tick's.)
-void TransitSteadyFrame(void*)
-{
-    Run_FrameBegin();
-    g_DeltaTime = 16'667;
-    Run_ProcessIO();
-    Run_UpdateThunk();
-    Run_DrawThunk();
-    Run_CollectGarbage();
-}
-
 // A game on its first frames, with an empty stack, on frames of 1/60 s.
 struct TransitGame
 {
     gamefixture::Game game;
+    std::unique_ptr<SteadyFrameTime> steady;
     TransitGame()
     {
         game.Frames(2);
         TransitClear(game);
         Log().clear();
-        Run_SetFrameHook(TransitSteadyFrame);
+        steady = std::make_unique<SteadyFrameTime>(16'667);
     }
-    ~TransitGame()
-    {
-        Run_SetFrameHook(nullptr);
-        TransitCallbackHook() = nullptr;
-    }
+    ~TransitGame() { TransitCallbackHook() = nullptr; }
     void Push(const RValue& state)
     {
         game.Call().frame.CallMember(TransitManager(), game::var::PushState, state);
