@@ -264,17 +264,25 @@ TEST(GameUI, ElementsAndContainersPlaceByAnchorsAndWalkTheirChildrenInOrder)
     // A list that shrinks while it is walked: the walk ends at its new end.
     gamefixture::Log().clear();
     const RValue shrinking = ui.New(game::cls::UIContainer, UIReal(10), UIReal(10));
-    for (const char* name : {"s", "t", "u"})
+    auto addShrinking = [&](std::initializer_list<const char*> names)
     {
-        const RValue child = ui.New(game::cls::UIElement);
-        UIGame::Set(child, game::var::mName, qfl::Text(name));
-        UIGame::Set(child, game::var::Update, gamefixture::BuiltinId("test_ui_shrink"));
-        UIGame::Set(child, game::var::Draw, gamefixture::BuiltinId("test_ui_shrink"));
-        UIGame::Set(child, game::var::PostUpdate, gamefixture::BuiltinId("test_ui_postupdate"));
-        ui.Call(shrinking, game::var::AddElement, child);
-    }
+        for (const char* name : names)
+        {
+            const RValue child = ui.New(game::cls::UIElement);
+            UIGame::Set(child, game::var::mName, qfl::Text(name));
+            UIGame::Set(child, game::var::Update, gamefixture::BuiltinId("test_ui_shrink"));
+            UIGame::Set(child, game::var::Draw, gamefixture::BuiltinId("test_ui_shrink"));
+            UIGame::Set(child, game::var::PostUpdate, gamefixture::BuiltinId("test_ui_postupdate"));
+            ui.Call(shrinking, game::var::AddElement, child);
+        }
+    };
+    addShrinking({"s", "t", "u"});
     ui.Call(shrinking, game::var::Update);
     EXPECT_EQ(UILogged(), (std::vector<std::string>{"s:shrink", "s:PostUpdate"}));
+    addShrinking({"v", "w"});
+    gamefixture::Log().clear();
+    ui.Call(shrinking, game::var::Draw);
+    EXPECT_EQ(UILogged(), (std::vector<std::string>{"s:shrink"}));
 
     // Cleanup drops the list and leaves the children as they were.
     const RValue kept = children[0];
