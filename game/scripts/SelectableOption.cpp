@@ -42,11 +42,11 @@ Option_Place Option_Where(const qfl::Frame& frame, QFLObject* self)
     frame.Call(qfl_Script_draw_set_font_localized);
     frame.Call(fn::draw_set_halign, qfl::Real(1));
     frame.Call(fn::draw_set_valign, qfl::Real(0));
-    const double elapsed = uikit::Num(qfl::Get(self, var::mElapsed));
-    const double strength = uikit::Num(qfl::Get(self, var::mActiveElapsed));
+    const double elapsed = gametext::Num(qfl::Get(self, var::mElapsed));
+    const double strength = gametext::Num(qfl::Get(self, var::mActiveElapsed));
     const RValue camera = uikit::Camera(self);
-    return {uikit::Num(frame.Call(fn::camera_get_view_x, camera)) + uikit::Num(qfl::Get(self, var::x)),
-            uikit::Num(frame.Call(fn::camera_get_view_y, camera)) + uikit::Num(qfl::Get(self, var::y)),
+    return {gametext::Num(frame.Call(fn::camera_get_view_x, camera)) + gametext::Num(qfl::Get(self, var::x)),
+            gametext::Num(frame.Call(fn::camera_get_view_y, camera)) + gametext::Num(qfl::Get(self, var::y)),
             std::sin(elapsed * 20) * 0.5 * strength, std::sin(elapsed * 20 + 0.2) * 0.5 * strength};
 }
 
@@ -55,7 +55,7 @@ void Option_DrawText(const qfl::Frame& frame, QFLObject* self, const Option_Plac
                      const RValue& scale)
 {
     using namespace game;
-    const double lift = uikit::Num(qfl::Get(self, var::mTextOffsetY));
+    const double lift = gametext::Num(qfl::Get(self, var::mTextOffsetY));
     frame.Call(qfl_Script_draw_outline_text_localized, qfl::Real(at.px + at.dx), qfl::Real(at.py + 3 + at.dy + lift),
                text, scale, qfl::Real(kOption_Dark), qfl::Real(2), qfl::Real(kOption_Dark));
     const RValue colour = qfl::Truth(qfl::Get(self, var::mIsHighlighted)) ? qfl::Get(self, var::mHighlightColor)
@@ -206,12 +206,12 @@ RValue* game::qfl_Script_Draw_40_anon_40_400_40_SelectableOption_40_SelectableOp
     if (!qfl::Truth(qfl::Get(self, var::mIsHighlighted)) || !qfl::Truth(qfl::Get(self, var::mDrawArrows)))
         return frame.Return();
     frame.Line();
-    const double w = uikit::Num(frame.CallMember(self, var::GetStringWidth, text));
-    const double h = uikit::Num(frame.Call(qfl_Script_get_outline_text_localized_offset_y) * scale *
+    const double w = gametext::Num(frame.CallMember(self, var::GetStringWidth, text));
+    const double h = gametext::Num(frame.Call(qfl_Script_get_outline_text_localized_offset_y) * scale *
                                 frame.Call(qfl_Script_get_outline_text_localized_inner_scale));
     frame.Line();
     const double arrowY = at.py + 7 + h;
-    const double bob = std::sin(uikit::Num(qfl::Get(self, var::mElapsed)) * 10);
+    const double bob = std::sin(gametext::Num(qfl::Get(self, var::mElapsed)) * 10);
     frame.Line();
     frame.Call(fn::draw_sprite_ext, spr::spr_option_arrow.Ref(), qfl::Real(0), qfl::Real(at.px - w / 2 + bob),
                qfl::Real(arrowY), qfl::Real(1), qfl::Real(1), qfl::Real(0), qfl::Real(kOption_White), qfl::Real(1));
@@ -254,7 +254,7 @@ RValue* game::qfl_Script_MeterOption(QFLObject* self, QFLObject* other, RValue* 
     frame.Line();
     qfl::Set(self, var::mBaseSprite, spr::spr_meter_base.Ref());
     const RValue baseWidth = frame.Call(fn::sprite_get_width, qfl::Get(self, var::mBaseSprite));
-    qfl::Set(self, var::mBaseOffsetX, qfl::Real(-uikit::Num(baseWidth) / 2));
+    qfl::Set(self, var::mBaseOffsetX, qfl::Real(-gametext::Num(baseWidth) / 2));
     frame.Line();
     const RValue slide = frame.Call(fn::array_create, qfl::Real(2), qfl::Real(2));
     qfl::Set(self, var::mSlideOffset, slide);
@@ -335,14 +335,14 @@ RValue* game::qfl_Script_Draw_40_anon_40_800_40_MeterOption_40_SelectableOption(
     Option_DrawText(frame, self, at, qfl::Get(self, var::mCaption), qfl::Get(self, var::mInnerScale));
     frame.Line();
     constexpr double kBarY = 22;
-    const double baseX = at.px + uikit::Num(qfl::Get(self, var::mBaseOffsetX));
+    const double baseX = at.px + gametext::Num(qfl::Get(self, var::mBaseOffsetX));
     frame.Line();
     frame.Call(fn::draw_sprite, qfl::Get(self, var::mBaseSprite), qfl::Real(0), qfl::Real(baseX), qfl::Real(at.py + kBarY));
     frame.Line();
     const RValue slide = qfl::Get(self, var::mSlideOffset);
     frame.Call(fn::draw_sprite_ext, spr::spr_pixel.Ref(), qfl::Real(0),
-               qfl::Real(baseX + uikit::Num(frame.Call(fn::array_get, slide, qfl::Real(0)))),
-               qfl::Real(at.py + kBarY + uikit::Num(frame.Call(fn::array_get, slide, qfl::Real(1)))),
+               qfl::Real(baseX + gametext::Num(frame.Call(fn::array_get, slide, qfl::Real(0)))),
+               qfl::Real(at.py + kBarY + gametext::Num(frame.Call(fn::array_get, slide, qfl::Real(1)))),
                qfl::Get(self, var::mProgress) * qfl::Get(self, var::mSlideWidth), qfl::Real(4), qfl::Real(0),
                qfl::Get(self, var::mProgressColor), qfl::Real(1));
     frame.Line();

@@ -41,7 +41,7 @@ RValue* game::qfl_Script_PostUpdate_40_anon_40_100_40_TitleDisplay_40_TitleDispl
     frame.Line();
     qfl::Set(self, var::mElapsed, qfl::Get(self, var::mElapsed) + qfl::Global(glob::dt2) * 2.0);
     frame.Line();
-    const double elapsed = uikit::Num(qfl::Get(self, var::mElapsed));
+    const double elapsed = gametext::Num(qfl::Get(self, var::mElapsed));
     const RValue sway = qfl::Get(self, var::mSway);
     frame.Call(fn::array_set, sway, qfl::Real(0), qfl::Real(std::sin(elapsed) * 2));
     frame.Call(fn::array_set, sway, qfl::Real(1), qfl::Real(std::sin(elapsed * 1.12) * 1.8));

@@ -12,7 +12,7 @@ double Prompt_Lift(QFLObject* self)
     using namespace game;
     const RValue& locale = qfl::Get(qfl::Global(glob::textManager), var::mLocale);
     if (qfl::Equal(locale, qfl::Real(0)) || qfl::Equal(locale, qfl::Real(11))) return 0;
-    return 8 * uikit::Num(qfl::Get(self, var::mTextScale));
+    return 8 * gametext::Num(qfl::Get(self, var::mTextScale));
 }
 
 // The glyph at (gx, y), frame mSpriteImgIndex, scale mSpriteScale.
@@ -114,15 +114,15 @@ RValue* game::qfl_Script_Draw_40_anon_40_100_40_UIButtonPrompt_40_UIButtonPrompt
     frame.Call(fn::draw_set_halign, qfl::Real(1));
     frame.Call(fn::draw_set_valign, qfl::Real(1));
     frame.Line();
-    double tw = uikit::Num(frame.Call(fn::string_width, qfl::Get(self, var::mText))) *
-                uikit::Num(qfl::Get(self, var::mTextScale));
+    double tw = gametext::Num(frame.Call(fn::string_width, qfl::Get(self, var::mText))) *
+                gametext::Num(qfl::Get(self, var::mTextScale));
     const RValue& locale = qfl::Get(qfl::Global(glob::textManager), var::mLocale);
     if (qfl::Equal(locale, qfl::Real(7)) || qfl::Equal(locale, qfl::Real(8)) || qfl::Equal(locale, qfl::Real(9)))
         tw *= 0.65;
     frame.Line();
     if (!qfl::IsUndefined(sprite))
     {
-        const double gw = uikit::Num(frame.Call(fn::sprite_get_width, sprite) * qfl::Get(self, var::mSpriteScale));
+        const double gw = gametext::Num(frame.Call(fn::sprite_get_width, sprite) * qfl::Get(self, var::mSpriteScale));
         Prompt_Glyph(frame, self, x + (tw + gw) * 0.5 + 8);
         Prompt_Text(frame, self, x, lift);
         return frame.Return();

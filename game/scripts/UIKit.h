@@ -1,9 +1,10 @@
-// The few helpers every widget of the UI kit shares: camera 0 of view_camera, a number as a real,
-// a member call that hands on exactly the argument (or absence of one) its caller received, and
-// the walk over a child list that stops at the list's current end.
+// The few helpers every widget of the UI kit shares: camera 0 of view_camera, a member call that
+// hands on exactly the argument (or absence of one) its caller received, and the walk over a
+// child list that stops at the list's current end. Numbers are read with gametext::Num.
 #pragma once
 
 #include "../Game.h"
+#include "LocaleBranch.h"
 
 namespace uikit
 {
@@ -11,13 +12,6 @@ namespace uikit
 inline RValue Camera(QFLObject* self)
 {
     return qfl::GetBuiltin(self, game::builtin::view_camera, 0);
-}
-
-// A number as a real (undefined reads 0).
-inline double Num(const RValue& value)
-{
-    RValue copy = value;
-    return RValue_ToReal(&copy);
 }
 
 // object.method(a) when the caller was given an argument a, object.method() when it was given none.
@@ -36,14 +30,14 @@ class ChildWalk
   public:
     ChildWalk(const qfl::Frame& frame, const RValue& list) : m_frame(frame), m_list(list)
     {
-        m_count = Num(frame.Call(game::fn::ds_list_size, list));
+        m_count = gametext::Num(frame.Call(game::fn::ds_list_size, list));
     }
     bool Next()
     {
         ++m_index;
         if (m_index >= m_count) return false;
         // The list may have lost entries during the previous child's call.
-        return m_index < Num(m_frame.Call(game::fn::ds_list_size, m_list));
+        return m_index < gametext::Num(m_frame.Call(game::fn::ds_list_size, m_list));
     }
     RValue Index() const { return qfl::Real(m_index); }
     RValue Child() const { return m_frame.Call(game::fn::ds_list_find_value, m_list, Index()); }

@@ -119,9 +119,9 @@ RValue* game::qfl_Script_DoDrag_40_anon_40_100_40_UIVerticalScrollBox_40_UIVerti
                  qfl::Get(self, var::targetOffsetY) + frame.Call(fn::power, k * 2.0, qfl::Real(3)) * gap);
     }
     frame.Line();
-    const double rh = uikit::Num(qfl::GetBuiltin(self, builtin::room_height));
-    const double height = uikit::Num(qfl::Get(self, var::height));
-    const double target = uikit::Num(qfl::Get(self, var::targetOffsetY));
+    const double rh = gametext::Num(qfl::GetBuiltin(self, builtin::room_height));
+    const double height = gametext::Num(qfl::Get(self, var::height));
+    const double target = gametext::Num(qfl::Get(self, var::targetOffsetY));
     double top = target, bottom = target + height;
     if (qfl::Equal(vAnchor, qfl::Real(1)))
     {
@@ -134,7 +134,7 @@ RValue* game::qfl_Script_DoDrag_40_anon_40_100_40_UIVerticalScrollBox_40_UIVerti
         top = bottom - height;
     }
     frame.Line();
-    const double edge = uikit::Num(qfl::Get(self, var::edgeThreshold));
+    const double edge = gametext::Num(qfl::Get(self, var::edgeThreshold));
     if (bottom < edge)
         qfl::Set(self, var::targetOffsetY, qfl::Real(target + dir * (edge - bottom)));
     else if (top > rh - edge)
