@@ -17,9 +17,9 @@
 namespace
 {
 // The built-ins the tree draws with; the recording swaps their table entries for a logging shim.
-const char* const kUIBenchDrawBuiltins[] = {"draw_sprite",     "draw_sprite_ext", "draw_text_transformed_color",
-                                            "draw_set_halign", "draw_set_valign", "draw_set_font",
-                                            "draw_set_colour"};
+const char* const kUIBenchDrawBuiltins[] = {
+    "draw_sprite",   "draw_sprite_ext", "draw_text_transformed_color", "draw_set_halign", "draw_set_valign",
+    "draw_set_font", "draw_set_colour"};
 
 struct UIBenchCall
 {
@@ -60,7 +60,8 @@ class UIGame : public BenchGame
         const RValue panel = Kept(f.New(game::cls::UIContainer, qfl::Real(160), qfl::Real(200)));
         qfl::Set(qfl::ToObject(panel), game::var::hAnchor, qfl::Real(1));
         f.CallMember(m_root, game::var::AddElement, panel);
-        const RValue menu = Kept(f.New(game::cls::SelectableOptionsContainer, qfl::Real(160), qfl::Real(180)));
+        const RValue menu =
+            Kept(f.New(game::cls::SelectableOptionsContainer, qfl::Real(160), qfl::Real(180)));
         for (int i = 0; i < 8; ++i)
             f.CallMember(menu, game::var::AddOption, qfl::Text(("OPTION " + std::to_string(i)).c_str()),
                          qfl::Undefined());
@@ -68,7 +69,8 @@ class UIGame : public BenchGame
         for (int i = 0; i < 3; ++i)
         {
             const RValue button = Kept(f.New(game::cls::UIButton, up, down));
-            f.Call(game::fn::array_set, qfl::Get(button, game::var::offset), qfl::Real(0), qfl::Real(30 + 60 * i));
+            f.Call(game::fn::array_set, qfl::Get(button, game::var::offset), qfl::Real(0),
+                   qfl::Real(30 + 60 * i));
             f.Call(game::fn::array_set, qfl::Get(button, game::var::offset), qfl::Real(1), qfl::Real(280));
             f.CallMember(m_root, game::var::AddElement, button);
         }
@@ -131,8 +133,8 @@ class UIGame : public BenchGame
         g_recording = nullptr;
         m_replay = std::move(recording.calls);
         // The held button stays down from frame to frame.
-        const RValue first = m_frame->Call(game::fn::ds_list_find_value, qfl::Get(m_root, game::var::elements),
-                                           qfl::Real(1));
+        const RValue first =
+            m_frame->Call(game::fn::ds_list_find_value, qfl::Get(m_root, game::var::elements), qfl::Real(1));
         m_held = qfl::Truth(qfl::Get(first, game::var::isDown));
     }
 
@@ -189,8 +191,9 @@ int main(int argc, char** argv)
     if (const int status = Bench_RunWithGame(argc, argv, reporter, &g_game); status != 0) return status;
     const double frame = reporter.NsPerItem("BM_UIFrame");
     const double replay = reporter.NsPerItem("BM_UIReplay");
-    std::printf("\nA screen tree (root, panel, a menu of 8 options, 3 touch buttons with one held, a checkbox), "
-                "Update and Draw in locale 0, against its draw calls replayed through the built-ins:\n");
+    std::printf(
+        "\nA screen tree (root, panel, a menu of 8 options, 3 touch buttons with one held, a checkbox), "
+        "Update and Draw in locale 0, against its draw calls replayed through the built-ins:\n");
     std::printf("  frame %.1f us, replay of its %zu draw calls %.1f us: ratio %.2f (aim: at most 1.5)\n",
                 frame / 1000, g_calls, replay / 1000, replay > 0 ? frame / replay : 0);
     return 0;

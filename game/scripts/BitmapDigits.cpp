@@ -7,7 +7,8 @@
 //     static Draw = ...;
 //     color = c_white; alpha = 1; scale = 1;
 // }
-RValue* game::qfl_Script_BitmapDigits(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_BitmapDigits(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                      RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_BitmapDigits, self, other, result, argc, args);
     cls::BitmapDigits.Prologue(self);
@@ -23,20 +24,22 @@ RValue* game::qfl_Script_BitmapDigits(QFLObject* self, QFLObject* other, RValue*
 //     var s = string(floor(max(_value, 0)));
 //     var n = string_length(s);
 //     for (var i = 0; i < n; i++)
-//         draw_sprite_ext(spr_digits, real(string_char_at(s, i + 1)), _x + w * i, _y, scale, scale, 0, color, alpha);
+//         draw_sprite_ext(spr_digits, real(string_char_at(s, i + 1)), _x + w * i, _y, scale, scale, 0, color,
+//         alpha);
 //     return _x + n * w;
 // }
-RValue* game::qfl_Script_Draw_40_anon_40_100_40_BitmapDigits_40_BitmapDigits(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_Draw_40_anon_40_100_40_BitmapDigits_40_BitmapDigits(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_100_40_BitmapDigits_40_BitmapDigits, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_100_40_BitmapDigits_40_BitmapDigits, self, other,
+                           result, argc, args);
     const RValue sheet = spr::spr_digits.Ref();
     frame.Line();
     const RValue w = frame.Call(fn::sprite_get_width, sheet);
     frame.Line();
-    const RValue s = frame.Call(fn::string, frame.Call(fn::floor, frame.Call(fn::max, frame.Arg(0), qfl::Real(0))));
+    const RValue s =
+        frame.Call(fn::string, frame.Call(fn::floor, frame.Call(fn::max, frame.Arg(0), qfl::Real(0))));
     frame.Line();
     const RValue n = frame.Call(fn::string_length, s);
     frame.Line();

@@ -11,7 +11,8 @@ RValue MovementInputZone_Corner(const qfl::Frame& frame, QFLObject* self, int32_
 {
     const RValue scale = qfl::Get(self, game::var::mHitboxScale);
     const RValue margin = qfl::Get(self, game::var::hitboxMargin);
-    auto at = [&](const RValue& array, int32_t i) { return frame.Call(game::fn::array_get, array, qfl::Real(i)); };
+    auto at = [&](const RValue& array, int32_t i)
+    { return frame.Call(game::fn::array_get, array, qfl::Real(i)); };
     const RValue dx = qfl::Get(self, game::var::mButtonWidth) * at(scale, 0);
     const RValue dy = qfl::Get(self, game::var::mButtonHeight) / 2.0 * at(scale, 1);
     const RValue& x = qfl::Get(self, game::var::x);
@@ -58,8 +59,8 @@ RValue* game::qfl_Script_MovementInputZone(QFLObject* self, QFLObject* other, RV
 RValue* game::qfl_Script_GetMinPt_40_anon_40_100_40_MovementInputZone_40_MovementInputZone(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetMinPt_40_anon_40_100_40_MovementInputZone_40_MovementInputZone, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_GetMinPt_40_anon_40_100_40_MovementInputZone_40_MovementInputZone,
+                           self, other, result, argc, args);
     frame.Line();
     return frame.Return(MovementInputZone_Corner(frame, self, -1));
 }
@@ -71,15 +72,15 @@ RValue* game::qfl_Script_GetMinPt_40_anon_40_100_40_MovementInputZone_40_Movemen
 RValue* game::qfl_Script_GetMaxPt_40_anon_40_200_40_MovementInputZone_40_MovementInputZone(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetMaxPt_40_anon_40_200_40_MovementInputZone_40_MovementInputZone, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_GetMaxPt_40_anon_40_200_40_MovementInputZone_40_MovementInputZone,
+                           self, other, result, argc, args);
     frame.Line();
     return frame.Return(MovementInputZone_Corner(frame, self, 1));
 }
 
 // scripts/MovementInputZone (top-level code): the file only declares its constructor.
-RValue* game::qfl_GlobalScript_MovementInputZone(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                 RValue** args)
+RValue* game::qfl_GlobalScript_MovementInputZone(QFLObject* self, QFLObject* other, RValue* result,
+                                                 int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_MovementInputZone, self, other, result, argc, args);
     return frame.Return();

@@ -56,12 +56,14 @@ void Option_DrawText(const qfl::Frame& frame, QFLObject* self, const Option_Plac
 {
     using namespace game;
     const double lift = gametext::Num(qfl::Get(self, var::mTextOffsetY));
-    frame.Call(qfl_Script_draw_outline_text_localized, qfl::Real(at.px + at.dx), qfl::Real(at.py + 3 + at.dy + lift),
-               text, scale, qfl::Real(kOption_Dark), qfl::Real(2), qfl::Real(kOption_Dark));
-    const RValue colour = qfl::Truth(qfl::Get(self, var::mIsHighlighted)) ? qfl::Get(self, var::mHighlightColor)
-                                                                          : qfl::Get(self, var::mDefaultColor);
-    frame.Call(qfl_Script_draw_outline_text_localized, qfl::Real(at.px + at.dx), qfl::Real(at.py + at.dy + lift), text,
-               scale, colour);
+    frame.Call(qfl_Script_draw_outline_text_localized, qfl::Real(at.px + at.dx),
+               qfl::Real(at.py + 3 + at.dy + lift), text, scale, qfl::Real(kOption_Dark), qfl::Real(2),
+               qfl::Real(kOption_Dark));
+    const RValue colour = qfl::Truth(qfl::Get(self, var::mIsHighlighted))
+                              ? qfl::Get(self, var::mHighlightColor)
+                              : qfl::Get(self, var::mDefaultColor);
+    frame.Call(qfl_Script_draw_outline_text_localized, qfl::Real(at.px + at.dx),
+               qfl::Real(at.py + at.dy + lift), text, scale, colour);
 }
 
 // The per-instance handlers and the no-op callables, bound to their option.
@@ -109,8 +111,8 @@ RValue* game::qfl_Script_SelectableOption(QFLObject* self, QFLObject* other, RVa
 }
 
 // OnHighlight = function() { mIsHighlighted = true; mScale = 1.2; mTextOffsetY = -3; };
-RValue* game::qfl_Script_SelectableOption_OnHighlight(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                      RValue** args)
+RValue* game::qfl_Script_SelectableOption_OnHighlight(QFLObject* self, QFLObject* other, RValue* result,
+                                                      int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SelectableOption_OnHighlight, self, other, result, argc, args);
     frame.Line();
@@ -139,8 +141,8 @@ RValue* game::qfl_Script_SelectableOption_OnUnhighlight(QFLObject* self, QFLObje
 RValue* game::qfl_Script_PostUpdate_40_anon_40_100_40_SelectableOption_40_SelectableOption(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_PostUpdate_40_anon_40_100_40_SelectableOption_40_SelectableOption, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_PostUpdate_40_anon_40_100_40_SelectableOption_40_SelectableOption,
+                           self, other, result, argc, args);
     frame.Line();
     Option_Age(self);
     return frame.Return();
@@ -152,11 +154,13 @@ RValue* game::qfl_Script_PostUpdate_40_anon_40_100_40_SelectableOption_40_Select
 RValue* game::qfl_Script_GetStringWidth_40_anon_40_200_40_SelectableOption_40_SelectableOption(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetStringWidth_40_anon_40_200_40_SelectableOption_40_SelectableOption,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_GetStringWidth_40_anon_40_200_40_SelectableOption_40_SelectableOption, self, other,
+        result, argc, args);
     frame.Line();
     return frame.Return(frame.Call(fn::string_width, frame.Arg(0)) * qfl::Get(self, var::mInnerScale) *
-                        qfl::Get(self, var::mScale) * frame.Call(qfl_Script_get_outline_text_localized_inner_scale));
+                        qfl::Get(self, var::mScale) *
+                        frame.Call(qfl_Script_get_outline_text_localized_inner_scale));
 }
 
 // static GetStringHeight = function(_text) {
@@ -166,8 +170,9 @@ RValue* game::qfl_Script_GetStringWidth_40_anon_40_200_40_SelectableOption_40_Se
 RValue* game::qfl_Script_GetStringHeight_40_anon_40_300_40_SelectableOption_40_SelectableOption(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetStringHeight_40_anon_40_300_40_SelectableOption_40_SelectableOption,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_GetStringHeight_40_anon_40_300_40_SelectableOption_40_SelectableOption, self, other,
+        result, argc, args);
     frame.Line();
     return frame.Return(frame.Call(fn::string_height_ext, frame.Arg(0), qfl::Real(0), qfl::Real(1000)) *
                         qfl::Get(self, var::mInnerScale) * qfl::Get(self, var::mScale) *
@@ -177,16 +182,16 @@ RValue* game::qfl_Script_GetStringHeight_40_anon_40_300_40_SelectableOption_40_S
 
 // static Draw = function() {
 //     draw_set_font_localized(); draw_set_halign(fa_center); draw_set_valign(fa_top);
-//     var dx = sin(mElapsed * 20) * 0.5 * mActiveElapsed, dy = sin(mElapsed * 20 + 0.2) * 0.5 * mActiveElapsed;
-//     var px = camera_get_view_x(view_camera[0]) + x, py = camera_get_view_y(view_camera[0]) + y;
-//     draw_outline_text_localized(px + dx, py + 3 + dy + mTextOffsetY, mText, mInnerScale * mScale,
+//     var dx = sin(mElapsed * 20) * 0.5 * mActiveElapsed, dy = sin(mElapsed * 20 + 0.2) * 0.5 *
+//     mActiveElapsed; var px = camera_get_view_x(view_camera[0]) + x, py = camera_get_view_y(view_camera[0])
+//     + y; draw_outline_text_localized(px + dx, py + 3 + dy + mTextOffsetY, mText, mInnerScale * mScale,
 //                                 0x1A1A1A, 2, 0x1A1A1A);
 //     draw_outline_text_localized(px + dx, py + dy + mTextOffsetY, mText, mInnerScale * mScale,
 //                                 mIsHighlighted ? mHighlightColor : mDefaultColor);
 //     if (mIsHighlighted && mDrawArrows) {
 //         var w = GetStringWidth(mText);
-//         var h = get_outline_text_localized_offset_y() * mInnerScale * mScale * get_outline_text_localized_inner_scale();
-//         var ay = py + 7 + h, bob = sin(mElapsed * 10);
+//         var h = get_outline_text_localized_offset_y() * mInnerScale * mScale *
+//         get_outline_text_localized_inner_scale(); var ay = py + 7 + h, bob = sin(mElapsed * 10);
 //         draw_sprite_ext(spr_option_arrow, 0, px - w / 2 + bob, ay, 1, 1, 0, c_white, 1);
 //         draw_sprite_ext(spr_option_arrow, 0, px + w / 2 - 1 - bob, ay, -1, 1, 0, c_white, 1);
 //     }
@@ -194,8 +199,8 @@ RValue* game::qfl_Script_GetStringHeight_40_anon_40_300_40_SelectableOption_40_S
 RValue* game::qfl_Script_Draw_40_anon_40_400_40_SelectableOption_40_SelectableOption(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_400_40_SelectableOption_40_SelectableOption, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_400_40_SelectableOption_40_SelectableOption, self,
+                           other, result, argc, args);
     frame.Line();
     const Option_Place at = Option_Where(frame, self);
     frame.Line();
@@ -208,16 +213,18 @@ RValue* game::qfl_Script_Draw_40_anon_40_400_40_SelectableOption_40_SelectableOp
     frame.Line();
     const double w = gametext::Num(frame.CallMember(self, var::GetStringWidth, text));
     const double h = gametext::Num(frame.Call(qfl_Script_get_outline_text_localized_offset_y) * scale *
-                                frame.Call(qfl_Script_get_outline_text_localized_inner_scale));
+                                   frame.Call(qfl_Script_get_outline_text_localized_inner_scale));
     frame.Line();
     const double arrowY = at.py + 7 + h;
     const double bob = std::sin(gametext::Num(qfl::Get(self, var::mElapsed)) * 10);
     frame.Line();
     frame.Call(fn::draw_sprite_ext, spr::spr_option_arrow.Ref(), qfl::Real(0), qfl::Real(at.px - w / 2 + bob),
-               qfl::Real(arrowY), qfl::Real(1), qfl::Real(1), qfl::Real(0), qfl::Real(kOption_White), qfl::Real(1));
+               qfl::Real(arrowY), qfl::Real(1), qfl::Real(1), qfl::Real(0), qfl::Real(kOption_White),
+               qfl::Real(1));
     frame.Line();
-    frame.Call(fn::draw_sprite_ext, spr::spr_option_arrow.Ref(), qfl::Real(0), qfl::Real(at.px + w / 2 - 1 - bob),
-               qfl::Real(arrowY), qfl::Real(-1), qfl::Real(1), qfl::Real(0), qfl::Real(kOption_White), qfl::Real(1));
+    frame.Call(fn::draw_sprite_ext, spr::spr_option_arrow.Ref(), qfl::Real(0),
+               qfl::Real(at.px + w / 2 - 1 - bob), qfl::Real(arrowY), qfl::Real(-1), qfl::Real(1),
+               qfl::Real(0), qfl::Real(kOption_White), qfl::Real(1));
     return frame.Return();
 }
 
@@ -232,7 +239,8 @@ RValue* game::qfl_Script_Draw_40_anon_40_400_40_SelectableOption_40_SelectableOp
 //     OnHighlight = function() { mIsHighlighted = true; mTextOffsetY = -3; };
 //     OnUnhighlight = function() { mIsHighlighted = false; mTextOffsetY = 0; };
 // }
-RValue* game::qfl_Script_MeterOption(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_MeterOption(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                     RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_MeterOption, self, other, result, argc, args);
     cls::MeterOption.PrologueFrom(cls::UIElement, self, other);
@@ -258,7 +266,8 @@ RValue* game::qfl_Script_MeterOption(QFLObject* self, QFLObject* other, RValue* 
     frame.Line();
     const RValue slide = frame.Call(fn::array_create, qfl::Real(2), qfl::Real(2));
     qfl::Set(self, var::mSlideOffset, slide);
-    qfl::Set(self, var::mSlideWidth, baseWidth - qfl::Real(2) * frame.Call(fn::array_get, slide, qfl::Real(0)));
+    qfl::Set(self, var::mSlideWidth,
+             baseWidth - qfl::Real(2) * frame.Call(fn::array_get, slide, qfl::Real(0)));
     frame.Line();
     qfl::Set(self, var::mKnobSprite, spr::spr_meter_knob.Ref());
     qfl::Set(self, var::mKnobOffsetY, qfl::Real(4));
@@ -271,8 +280,8 @@ RValue* game::qfl_Script_MeterOption(QFLObject* self, QFLObject* other, RValue* 
 }
 
 // OnHighlight = function() { mIsHighlighted = true; mTextOffsetY = -3; };
-RValue* game::qfl_Script_MeterOption_OnHighlight(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                 RValue** args)
+RValue* game::qfl_Script_MeterOption_OnHighlight(QFLObject* self, QFLObject* other, RValue* result,
+                                                 int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_MeterOption_OnHighlight, self, other, result, argc, args);
     frame.Line();
@@ -282,8 +291,8 @@ RValue* game::qfl_Script_MeterOption_OnHighlight(QFLObject* self, QFLObject* oth
 }
 
 // OnUnhighlight = function() { mIsHighlighted = false; mTextOffsetY = 0; };
-RValue* game::qfl_Script_MeterOption_OnUnhighlight(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                   RValue** args)
+RValue* game::qfl_Script_MeterOption_OnUnhighlight(QFLObject* self, QFLObject* other, RValue* result,
+                                                   int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_MeterOption_OnUnhighlight, self, other, result, argc, args);
     frame.Line();
@@ -300,14 +309,15 @@ RValue* game::qfl_Script_MeterOption_OnUnhighlight(QFLObject* self, QFLObject* o
 RValue* game::qfl_Script_PostUpdate_40_anon_40_700_40_MeterOption_40_SelectableOption(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_PostUpdate_40_anon_40_700_40_MeterOption_40_SelectableOption, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_PostUpdate_40_anon_40_700_40_MeterOption_40_SelectableOption,
+                           self, other, result, argc, args);
     frame.Line();
     const RValue fill = qfl::Get(self, var::mProgress) * qfl::Get(self, var::mSlideWidth);
     frame.Line();
     const RValue knob = qfl::Get(self, var::mKnobPos);
     const RValue slideX = frame.Call(fn::array_get, qfl::Get(self, var::mSlideOffset), qfl::Real(0));
-    frame.Call(fn::array_set, knob, qfl::Real(0), qfl::Get(self, var::x) + slideX + qfl::Get(self, var::mBaseOffsetX) + fill);
+    frame.Call(fn::array_set, knob, qfl::Real(0),
+               qfl::Get(self, var::x) + slideX + qfl::Get(self, var::mBaseOffsetX) + fill);
     frame.Call(fn::array_set, knob, qfl::Real(1), qfl::Get(self, var::y) + qfl::Get(self, var::mKnobOffsetY));
     frame.Line();
     Option_Age(self);
@@ -323,12 +333,13 @@ RValue* game::qfl_Script_PostUpdate_40_anon_40_700_40_MeterOption_40_SelectableO
 //     draw_sprite(mKnobSprite, 0, camera_get_view_x(view_camera[0]) + mKnobPos[0],
 //                 camera_get_view_y(view_camera[0]) + mKnobPos[1] + 22);
 // }
-RValue* game::qfl_Script_Draw_40_anon_40_800_40_MeterOption_40_SelectableOption(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_Draw_40_anon_40_800_40_MeterOption_40_SelectableOption(QFLObject* self,
+                                                                                QFLObject* other,
                                                                                 RValue* result, int32_t argc,
                                                                                 RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_800_40_MeterOption_40_SelectableOption, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_800_40_MeterOption_40_SelectableOption, self,
+                           other, result, argc, args);
     frame.Line();
     const Option_Place at = Option_Where(frame, self);
     frame.Line();
@@ -337,7 +348,8 @@ RValue* game::qfl_Script_Draw_40_anon_40_800_40_MeterOption_40_SelectableOption(
     constexpr double kBarY = 22;
     const double baseX = at.px + gametext::Num(qfl::Get(self, var::mBaseOffsetX));
     frame.Line();
-    frame.Call(fn::draw_sprite, qfl::Get(self, var::mBaseSprite), qfl::Real(0), qfl::Real(baseX), qfl::Real(at.py + kBarY));
+    frame.Call(fn::draw_sprite, qfl::Get(self, var::mBaseSprite), qfl::Real(0), qfl::Real(baseX),
+               qfl::Real(at.py + kBarY));
     frame.Line();
     const RValue slide = qfl::Get(self, var::mSlideOffset);
     frame.Call(fn::draw_sprite_ext, spr::spr_pixel.Ref(), qfl::Real(0),
@@ -350,13 +362,14 @@ RValue* game::qfl_Script_Draw_40_anon_40_800_40_MeterOption_40_SelectableOption(
     const RValue knob = qfl::Get(self, var::mKnobPos);
     frame.Call(fn::draw_sprite, qfl::Get(self, var::mKnobSprite), qfl::Real(0),
                frame.Call(fn::camera_get_view_x, camera) + frame.Call(fn::array_get, knob, qfl::Real(0)),
-               frame.Call(fn::camera_get_view_y, camera) + frame.Call(fn::array_get, knob, qfl::Real(1)) + kBarY);
+               frame.Call(fn::camera_get_view_y, camera) + frame.Call(fn::array_get, knob, qfl::Real(1)) +
+                   kBarY);
     return frame.Return();
 }
 
 // scripts/SelectableOption (top-level code): the file only declares its constructors.
-RValue* game::qfl_GlobalScript_SelectableOption(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                RValue** args)
+RValue* game::qfl_GlobalScript_SelectableOption(QFLObject* self, QFLObject* other, RValue* result,
+                                                int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_SelectableOption, self, other, result, argc, args);
     return frame.Return();

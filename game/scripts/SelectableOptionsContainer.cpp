@@ -21,7 +21,8 @@ RValue OptionsMenu_Count(const qfl::Frame& frame, QFLObject* self)
 // Whether index names an option of the list: a number from 0 to n - 1.
 bool OptionsMenu_Holds(const qfl::Frame& frame, QFLObject* self, const RValue& index)
 {
-    return index.IsNumber() && qfl::GreaterEqual(index, qfl::Real(0)) && qfl::Less(index, OptionsMenu_Count(frame, self));
+    return index.IsNumber() && qfl::GreaterEqual(index, qfl::Real(0)) &&
+           qfl::Less(index, OptionsMenu_Count(frame, self));
 }
 
 // The common steps of AddOption and AddMeterOption: anchors, tag, the vertical offset (then the
@@ -49,8 +50,8 @@ RValue OptionsMenu_Tag(const qfl::ScriptFrame& frame, int32_t n)
 //     static Cleanup = ...;
 //     mIndex = 0; mOptionSep = 22; mMeterOptionSep = 50; _currOffsetY = 0; _meterOptions = ds_list_create();
 // }
-RValue* game::qfl_Script_SelectableOptionsContainer(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                    RValue** args)
+RValue* game::qfl_Script_SelectableOptionsContainer(QFLObject* self, QFLObject* other, RValue* result,
+                                                    int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SelectableOptionsContainer, self, other, result, argc, args);
     cls::SelectableOptionsContainer.PrologueFrom(cls::UIContainer, self, other, frame.Arg(0), frame.Arg(1));
@@ -73,8 +74,8 @@ RValue* game::qfl_Script_SetOption_40_anon_40_100_40_SelectableOptionsContainer_
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_SetOption_40_anon_40_100_40_SelectableOptionsContainer_40_SelectableOptionsContainer, self,
-        other, result, argc, args);
+        info::qfl_Script_SetOption_40_anon_40_100_40_SelectableOptionsContainer_40_SelectableOptionsContainer,
+        self, other, result, argc, args);
     frame.Line();
     if (!OptionsMenu_Holds(frame, self, frame.Arg(0))) return frame.Return();
     frame.Line();
@@ -95,9 +96,8 @@ RValue* game::qfl_Script_SetOption_40_anon_40_100_40_SelectableOptionsContainer_
 //     for (var i = 0; i < ds_list_size(_meterOptions); i++) {
 //         var meter = _meterOptions[| i];
 //         if (meter == elements[| mIndex]) {
-//             var dir = (inputManager.CheckButton("right") ? 1 : 0) - (inputManager.CheckButton("left") ? 1 : 0);
-//             var before = meter.mProgress;
-//             meter.mProgress = clamp(meter.mProgress + dir * dt2, 0, 1);
+//             var dir = (inputManager.CheckButton("right") ? 1 : 0) - (inputManager.CheckButton("left") ? 1 :
+//             0); var before = meter.mProgress; meter.mProgress = clamp(meter.mProgress + dir * dt2, 0, 1);
 //             if (meter.mProgress != before) meter.OnValueChanged();
 //         }
 //     }
@@ -106,8 +106,8 @@ RValue* game::qfl_Script_Update_40_anon_40_200_40_SelectableOptionsContainer_40_
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_Update_40_anon_40_200_40_SelectableOptionsContainer_40_SelectableOptionsContainer, self,
-        other, result, argc, args);
+        info::qfl_Script_Update_40_anon_40_200_40_SelectableOptionsContainer_40_SelectableOptionsContainer,
+        self, other, result, argc, args);
     frame.Line();
     qfl::Set(self, var::x, frame.CallMember(self, var::GetGlobalLeft));
     qfl::Set(self, var::y, frame.CallMember(self, var::GetGlobalTop));
@@ -129,14 +129,16 @@ RValue* game::qfl_Script_Update_40_anon_40_200_40_SelectableOptionsContainer_40_
         if (m == nullptr || m != current) continue;
         frame.Line();
         const RValue& manager = qfl::Global(glob::inputManager);
-        const int32_t right = qfl::Truth(frame.CallMember(manager, var::CheckButton, qfl::Text("right"))) ? 1 : 0;
-        const int32_t left = qfl::Truth(frame.CallMember(manager, var::CheckButton, qfl::Text("left"))) ? 1 : 0;
+        const int32_t right =
+            qfl::Truth(frame.CallMember(manager, var::CheckButton, qfl::Text("right"))) ? 1 : 0;
+        const int32_t left =
+            qfl::Truth(frame.CallMember(manager, var::CheckButton, qfl::Text("left"))) ? 1 : 0;
         frame.Line();
         const RValue before = qfl::Get(m, var::mProgress);
         frame.Line();
         qfl::Set(m, var::mProgress,
-                 frame.Call(fn::clamp, before + qfl::Real(right - left) * qfl::Global(glob::dt2), qfl::Real(0),
-                            qfl::Real(1)));
+                 frame.Call(fn::clamp, before + qfl::Real(right - left) * qfl::Global(glob::dt2),
+                            qfl::Real(0), qfl::Real(1)));
         frame.Line();
         if (qfl::NotEqual(qfl::Get(m, var::mProgress), before)) frame.CallMember(m, var::OnValueChanged);
     }
@@ -156,8 +158,8 @@ RValue* game::qfl_Script_AddOption_40_anon_40_300_40_SelectableOptionsContainer_
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_AddOption_40_anon_40_300_40_SelectableOptionsContainer_40_SelectableOptionsContainer, self,
-        other, result, argc, args);
+        info::qfl_Script_AddOption_40_anon_40_300_40_SelectableOptionsContainer_40_SelectableOptionsContainer,
+        self, other, result, argc, args);
     frame.Line();
     const RValue tag = OptionsMenu_Tag(frame, 2);
     frame.Line();
@@ -185,11 +187,13 @@ RValue* game::qfl_Script_AddOption_40_anon_40_300_40_SelectableOptionsContainer_
 //     AddElement(meter); ds_list_add(_meterOptions, meter);
 //     return meter;
 // }
-RValue* game::qfl_Script_AddMeterOption_40_anon_40_400_40_SelectableOptionsContainer_40_SelectableOptionsContainer(
+RValue*
+game::qfl_Script_AddMeterOption_40_anon_40_400_40_SelectableOptionsContainer_40_SelectableOptionsContainer(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_AddMeterOption_40_anon_40_400_40_SelectableOptionsContainer_40_SelectableOptionsContainer,
+        info::
+            qfl_Script_AddMeterOption_40_anon_40_400_40_SelectableOptionsContainer_40_SelectableOptionsContainer,
         self, other, result, argc, args);
     frame.Line();
     const RValue tag = OptionsMenu_Tag(frame, 2);
@@ -220,12 +224,14 @@ RValue* game::qfl_Script_AddMeterOption_40_anon_40_400_40_SelectableOptionsConta
 //     elements[| mIndex].OnHighlight();
 //     trigger_event(27, noone);
 // }
-RValue* game::qfl_Script_NextOption_40_anon_40_500_40_SelectableOptionsContainer_40_SelectableOptionsContainer(
+RValue*
+game::qfl_Script_NextOption_40_anon_40_500_40_SelectableOptionsContainer_40_SelectableOptionsContainer(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_NextOption_40_anon_40_500_40_SelectableOptionsContainer_40_SelectableOptionsContainer, self,
-        other, result, argc, args);
+        info::
+            qfl_Script_NextOption_40_anon_40_500_40_SelectableOptionsContainer_40_SelectableOptionsContainer,
+        self, other, result, argc, args);
     frame.Line();
     const RValue n = OptionsMenu_Count(frame, self);
     if (qfl::LessEqual(n, qfl::Real(0))) return frame.Return();
@@ -252,11 +258,13 @@ RValue* game::qfl_Script_NextOption_40_anon_40_500_40_SelectableOptionsContainer
 //     var action = elements[| mIndex].OnSelected;
 //     if (action != undefined) action();
 // }
-RValue* game::qfl_Script_SelectCurrentOption_40_anon_40_600_40_SelectableOptionsContainer_40_SelectableOptionsContainer(
-    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::
+    qfl_Script_SelectCurrentOption_40_anon_40_600_40_SelectableOptionsContainer_40_SelectableOptionsContainer(
+        QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_SelectCurrentOption_40_anon_40_600_40_SelectableOptionsContainer_40_SelectableOptionsContainer,
+        info::
+            qfl_Script_SelectCurrentOption_40_anon_40_600_40_SelectableOptionsContainer_40_SelectableOptionsContainer,
         self, other, result, argc, args);
     frame.Line();
     if (!OptionsMenu_Holds(frame, self, qfl::Get(self, var::mIndex))) return frame.Return();
@@ -271,11 +279,13 @@ RValue* game::qfl_Script_SelectCurrentOption_40_anon_40_600_40_SelectableOptions
 //     for (var i = 0; i < ds_list_size(elements); i++) if (elements[| i].mTag == _tag) return elements[| i];
 //     return undefined;
 // }
-RValue* game::qfl_Script_GetOptionByTag_40_anon_40_700_40_SelectableOptionsContainer_40_SelectableOptionsContainer(
+RValue*
+game::qfl_Script_GetOptionByTag_40_anon_40_700_40_SelectableOptionsContainer_40_SelectableOptionsContainer(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_GetOptionByTag_40_anon_40_700_40_SelectableOptionsContainer_40_SelectableOptionsContainer,
+        info::
+            qfl_Script_GetOptionByTag_40_anon_40_700_40_SelectableOptionsContainer_40_SelectableOptionsContainer,
         self, other, result, argc, args);
     frame.Line();
     for (uikit::ChildWalk walk(frame, qfl::Get(self, var::elements)); walk.Next();)
@@ -295,8 +305,8 @@ RValue* game::qfl_Script_Cleanup_40_anon_40_800_40_SelectableOptionsContainer_40
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_Cleanup_40_anon_40_800_40_SelectableOptionsContainer_40_SelectableOptionsContainer, self,
-        other, result, argc, args);
+        info::qfl_Script_Cleanup_40_anon_40_800_40_SelectableOptionsContainer_40_SelectableOptionsContainer,
+        self, other, result, argc, args);
     const RValue elements = qfl::Get(self, var::elements);
     frame.Line();
     for (uikit::ChildWalk walk(frame, elements); walk.Next();)
@@ -311,6 +321,7 @@ RValue* game::qfl_Script_Cleanup_40_anon_40_800_40_SelectableOptionsContainer_40
 RValue* game::qfl_GlobalScript_SelectableOptionsContainer(QFLObject* self, QFLObject* other, RValue* result,
                                                           int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_GlobalScript_SelectableOptionsContainer, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_SelectableOptionsContainer, self, other, result, argc,
+                           args);
     return frame.Return();
 }

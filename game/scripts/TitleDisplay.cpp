@@ -11,7 +11,8 @@
 //     mText = "DEFAULT"; mElapsed = 0; mSway = [0, 0]; mHAlign = fa_left; mVAlign = fa_top;
 //     mScale = 1; mDrawShadow = true; mColor = 0x24CBDD;
 // }
-RValue* game::qfl_Script_TitleDisplay(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_TitleDisplay(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                      RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_TitleDisplay, self, other, result, argc, args);
     cls::TitleDisplay.PrologueFrom(cls::UIElement, self, other);
@@ -32,12 +33,11 @@ RValue* game::qfl_Script_TitleDisplay(QFLObject* self, QFLObject* other, RValue*
 //     mElapsed += dt2 * 2;
 //     mSway[0] = sin(mElapsed) * 2; mSway[1] = sin(mElapsed * 1.12) * 1.8;
 // }
-RValue* game::qfl_Script_PostUpdate_40_anon_40_100_40_TitleDisplay_40_TitleDisplay(QFLObject* self, QFLObject* other,
-                                                                                   RValue* result, int32_t argc,
-                                                                                   RValue** args)
+RValue* game::qfl_Script_PostUpdate_40_anon_40_100_40_TitleDisplay_40_TitleDisplay(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_PostUpdate_40_anon_40_100_40_TitleDisplay_40_TitleDisplay, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_PostUpdate_40_anon_40_100_40_TitleDisplay_40_TitleDisplay, self,
+                           other, result, argc, args);
     frame.Line();
     qfl::Set(self, var::mElapsed, qfl::Get(self, var::mElapsed) + qfl::Global(glob::dt2) * 2.0);
     frame.Line();
@@ -56,12 +56,12 @@ RValue* game::qfl_Script_PostUpdate_40_anon_40_100_40_TitleDisplay_40_TitleDispl
 //                                     0x1A1A1A, 0x1A1A1A, 0x1A1A1A, 0x1A1A1A, 0.25);
 //     draw_outline_text_localized(x + mSway[0], y + mSway[1], mText, mScale, mColor);
 // }
-RValue* game::qfl_Script_Draw_40_anon_40_200_40_TitleDisplay_40_TitleDisplay(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_Draw_40_anon_40_200_40_TitleDisplay_40_TitleDisplay(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_200_40_TitleDisplay_40_TitleDisplay, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_200_40_TitleDisplay_40_TitleDisplay, self, other,
+                           result, argc, args);
     frame.Line();
     if (!qfl::Truth(qfl::Get(self, var::visible))) return frame.Return();
     frame.Line();
@@ -78,12 +78,13 @@ RValue* game::qfl_Script_Draw_40_anon_40_200_40_TitleDisplay_40_TitleDisplay(QFL
         qfl::Truth(qfl::Get(self, var::mDrawShadow)))
     {
         const RValue dark = qfl::Real(0x1A1A1A);
-        frame.Call(fn::draw_text_transformed_color, qfl::Get(self, var::x) + 6 + sx, qfl::Get(self, var::y) + 4 + sy,
-                   text, scale, scale, qfl::Real(0), dark, dark, dark, dark, qfl::Real(0.25));
+        frame.Call(fn::draw_text_transformed_color, qfl::Get(self, var::x) + 6 + sx,
+                   qfl::Get(self, var::y) + 4 + sy, text, scale, scale, qfl::Real(0), dark, dark, dark, dark,
+                   qfl::Real(0.25));
     }
     frame.Line();
-    frame.Call(qfl_Script_draw_outline_text_localized, qfl::Get(self, var::x) + sx, qfl::Get(self, var::y) + sy, text,
-               scale, qfl::Get(self, var::mColor));
+    frame.Call(qfl_Script_draw_outline_text_localized, qfl::Get(self, var::x) + sx,
+               qfl::Get(self, var::y) + sy, text, scale, qfl::Get(self, var::mColor));
     return frame.Return();
 }
 

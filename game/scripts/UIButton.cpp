@@ -42,7 +42,8 @@ RValue UIButton_Corner(const qfl::Frame& frame, QFLObject* self, bool far)
 RValue UIButton_Look(const qfl::Frame& frame, QFLObject* self)
 {
     if (!qfl::Truth(qfl::Get(self, game::var::active))) return qfl::Get(self, game::var::spritesInactive);
-    return frame.Call(game::fn::array_get, qfl::Get(self, game::var::sprites), qfl::Get(self, game::var::state));
+    return frame.Call(game::fn::array_get, qfl::Get(self, game::var::sprites),
+                      qfl::Get(self, game::var::state));
 }
 } // namespace
 
@@ -55,7 +56,8 @@ RValue UIButton_Look(const qfl::Frame& frame, QFLObject* self)
 //     tint = c_white; hitboxMargin = [0, 0, 0, 0]; activateOnDrag = false; isTouched = false;
 //     arg = undefined; OnClick = function() {};
 // }
-RValue* game::qfl_Script_UIButton(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_UIButton(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                  RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_UIButton, self, other, result, argc, args);
     cls::UIButton.PrologueFrom(cls::UIElement, self, other);
@@ -97,10 +99,11 @@ RValue* game::qfl_Script_UIButton(QFLObject* self, QFLObject* other, RValue* res
 //             y + (t - oy) * scale * hitboxScale[1] + hitboxMargin[2]];
 // }
 RValue* game::qfl_Script_GetMinPt_40_anon_40_100_40_UIButton_40_UIButton(QFLObject* self, QFLObject* other,
-                                                                         RValue* result, int32_t argc, RValue** args)
+                                                                         RValue* result, int32_t argc,
+                                                                         RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetMinPt_40_anon_40_100_40_UIButton_40_UIButton, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_GetMinPt_40_anon_40_100_40_UIButton_40_UIButton, self, other,
+                           result, argc, args);
     frame.Line();
     return frame.Return(UIButton_Corner(frame, self, false));
 }
@@ -112,21 +115,21 @@ RValue* game::qfl_Script_GetMinPt_40_anon_40_100_40_UIButton_40_UIButton(QFLObje
 //             y + (t - oy + h) * scale * hitboxScale[1] + hitboxMargin[3]];
 // }
 RValue* game::qfl_Script_GetMaxPt_40_anon_40_200_40_UIButton_40_UIButton(QFLObject* self, QFLObject* other,
-                                                                         RValue* result, int32_t argc, RValue** args)
+                                                                         RValue* result, int32_t argc,
+                                                                         RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetMaxPt_40_anon_40_200_40_UIButton_40_UIButton, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_GetMaxPt_40_anon_40_200_40_UIButton_40_UIButton, self, other,
+                           result, argc, args);
     frame.Line();
     return frame.Return(UIButton_Corner(frame, self, true));
 }
 
 // static SetInactiveSprites = function(_sprite) { spritesInactive = _sprite; }
-RValue* game::qfl_Script_SetInactiveSprites_40_anon_40_300_40_UIButton_40_UIButton(QFLObject* self,
-                                                                                   QFLObject* other, RValue* result,
-                                                                                   int32_t argc, RValue** args)
+RValue* game::qfl_Script_SetInactiveSprites_40_anon_40_300_40_UIButton_40_UIButton(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_SetInactiveSprites_40_anon_40_300_40_UIButton_40_UIButton, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_SetInactiveSprites_40_anon_40_300_40_UIButton_40_UIButton, self,
+                           other, result, argc, args);
     frame.Line();
     qfl::Set(self, var::spritesInactive, frame.Arg(0));
     return frame.Return();
@@ -140,7 +143,8 @@ RValue* game::qfl_Script_SetInactiveSprites_40_anon_40_300_40_UIButton_40_UIButt
 //     if (state == 0) {
 //         for (var i = 0; i < 10; i++) {
 //             var px = ui_pointer_x(i), py = ui_pointer_y(i);
-//             if (device_mouse_check_button(i, mb_left) && point_in_rectangle(px, py, mn[0], mn[1], mx[0], mx[1])) {
+//             if (device_mouse_check_button(i, mb_left) && point_in_rectangle(px, py, mn[0], mn[1], mx[0],
+//             mx[1])) {
 //                 isTouched = true;
 //                 var pressed = activateOnDrag ? device_mouse_check_button(i, mb_left)
 //                                              : device_mouse_check_button_pressed(i, mb_left);
@@ -166,10 +170,11 @@ RValue* game::qfl_Script_SetInactiveSprites_40_anon_40_300_40_UIButton_40_UIButt
 //     }
 // }
 RValue* game::qfl_Script_Update_40_anon_40_400_40_UIButton_40_UIButton(QFLObject* self, QFLObject* other,
-                                                                       RValue* result, int32_t argc, RValue** args)
+                                                                       RValue* result, int32_t argc,
+                                                                       RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_400_40_UIButton_40_UIButton, self, other, result, argc,
-                           args);
+    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_400_40_UIButton_40_UIButton, self, other,
+                           result, argc, args);
     frame.Line();
     qfl::Set(self, var::x, frame.CallMember(self, var::GetGlobalLeft));
     qfl::Set(self, var::y, frame.CallMember(self, var::GetGlobalTop));
@@ -179,12 +184,14 @@ RValue* game::qfl_Script_Update_40_anon_40_400_40_UIButton_40_UIButton(QFLObject
     frame.Line();
     const RValue mn = frame.CallMember(self, var::GetMinPt);
     const RValue mx = frame.CallMember(self, var::GetMaxPt);
-    const RValue box[4] = {frame.Call(fn::array_get, mn, qfl::Real(0)), frame.Call(fn::array_get, mn, qfl::Real(1)),
-                           frame.Call(fn::array_get, mx, qfl::Real(0)), frame.Call(fn::array_get, mx, qfl::Real(1))};
+    const RValue box[4] = {
+        frame.Call(fn::array_get, mn, qfl::Real(0)), frame.Call(fn::array_get, mn, qfl::Real(1)),
+        frame.Call(fn::array_get, mx, qfl::Real(0)), frame.Call(fn::array_get, mx, qfl::Real(1))};
     auto inside = [&](const RValue& device)
     {
         return qfl::Truth(frame.Call(fn::point_in_rectangle, frame.Call(qfl_Script_ui_pointer_x, device),
-                                     frame.Call(qfl_Script_ui_pointer_y, device), box[0], box[1], box[2], box[3]));
+                                     frame.Call(qfl_Script_ui_pointer_y, device), box[0], box[1], box[2],
+                                     box[3]));
     };
     const RValue mouseLeft = qfl::Real(kUIButton_MouseLeft);
     frame.Line();
@@ -203,9 +210,10 @@ RValue* game::qfl_Script_Update_40_anon_40_400_40_UIButton_40_UIButton(QFLObject
             frame.Line();
             qfl::Set(self, var::isTouched, qfl::Bool(true));
             frame.Line();
-            const bool pressed = qfl::Truth(qfl::Get(self, var::activateOnDrag))
-                                     ? qfl::Truth(frame.Call(fn::device_mouse_check_button, device, mouseLeft))
-                                     : qfl::Truth(frame.Call(fn::device_mouse_check_button_pressed, device, mouseLeft));
+            const bool pressed =
+                qfl::Truth(qfl::Get(self, var::activateOnDrag))
+                    ? qfl::Truth(frame.Call(fn::device_mouse_check_button, device, mouseLeft))
+                    : qfl::Truth(frame.Call(fn::device_mouse_check_button_pressed, device, mouseLeft));
             if (pressed)
             {
                 frame.Line();
@@ -219,7 +227,8 @@ RValue* game::qfl_Script_Update_40_anon_40_400_40_UIButton_40_UIButton(QFLObject
                 frame.Call(qfl_Script_trigger_event, qfl::Real(52), payload);
             }
             frame.Line();
-            if (qfl::Equal(qfl::Get(self, var::state), qfl::Real(1))) qfl::Set(self, var::isDown, qfl::Bool(true));
+            if (qfl::Equal(qfl::Get(self, var::state), qfl::Real(1)))
+                qfl::Set(self, var::isDown, qfl::Bool(true));
             break;
         }
         return frame.Return();
@@ -255,10 +264,11 @@ RValue* game::qfl_Script_Update_40_anon_40_400_40_UIButton_40_UIButton(QFLObject
 //                     camera_get_view_y(cam) + y, scale, scale, 0, tint, alpha);
 // }
 RValue* game::qfl_Script_Draw_40_anon_40_500_40_UIButton_40_UIButton(QFLObject* self, QFLObject* other,
-                                                                     RValue* result, int32_t argc, RValue** args)
+                                                                     RValue* result, int32_t argc,
+                                                                     RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_500_40_UIButton_40_UIButton, self, other, result, argc,
-                           args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_500_40_UIButton_40_UIButton, self, other, result,
+                           argc, args);
     frame.Line();
     if (!qfl::Truth(qfl::Get(self, var::visible))) return frame.Return();
     frame.Line();
@@ -272,13 +282,15 @@ RValue* game::qfl_Script_Draw_40_anon_40_500_40_UIButton_40_UIButton(QFLObject* 
     return frame.Return();
 }
 
-// function UITextButton(_font, _text, _upSprite, _downSprite) : UIButton(_upSprite, _downSprite) constructor {
+// function UITextButton(_font, _text, _upSprite, _downSprite) : UIButton(_upSprite, _downSprite) constructor
+// {
 //     static Draw = ...;
 //     textFont = _font; displayText = _text; textColor = c_white; textScale = 1;
 //     textWidth = sprite_get_width(_upSprite); textAnchor = [0, 0]; depressionAmt = 10;
 //     OnClick = function() {};
 // }
-RValue* game::qfl_Script_UITextButton(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_UITextButton(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                      RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_UITextButton, self, other, result, argc, args);
     cls::UITextButton.PrologueFrom(cls::UIButton, self, other, frame.Arg(2), frame.Arg(3));
@@ -309,10 +321,11 @@ RValue* game::qfl_Script_UITextButton(QFLObject* self, QFLObject* other, RValue*
 // (The label's layout with shift, textScale, textWidth and textAnchor is not drawn: no screen
 // makes a text button.)
 RValue* game::qfl_Script_Draw_40_anon_40_700_40_UITextButton_40_UIButton(QFLObject* self, QFLObject* other,
-                                                                         RValue* result, int32_t argc, RValue** args)
+                                                                         RValue* result, int32_t argc,
+                                                                         RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_700_40_UITextButton_40_UIButton, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_700_40_UITextButton_40_UIButton, self, other,
+                           result, argc, args);
     frame.Line();
     if (!qfl::Truth(qfl::Get(self, var::visible))) return frame.Return();
     frame.Line();

@@ -27,8 +27,9 @@ void Prompt_Glyph(const qfl::Frame& frame, QFLObject* self, const RValue& gx)
 void Prompt_Text(const qfl::Frame& frame, QFLObject* self, const RValue& tx, double lift)
 {
     using namespace game;
-    frame.Call(qfl_Script_draw_outline_text_localized, tx, qfl::Get(self, var::y) + lift, qfl::Get(self, var::mText),
-               qfl::Get(self, var::mTextScale), qfl::Get(self, var::mTextColor), qfl::Get(self, var::mOutlineOffset));
+    frame.Call(qfl_Script_draw_outline_text_localized, tx, qfl::Get(self, var::y) + lift,
+               qfl::Get(self, var::mText), qfl::Get(self, var::mTextScale), qfl::Get(self, var::mTextColor),
+               qfl::Get(self, var::mOutlineOffset));
 }
 } // namespace
 
@@ -72,18 +73,20 @@ RValue* game::qfl_Script_UIButtonPrompt(QFLObject* self, QFLObject* other, RValu
 //         if (textManager.mLocale == 7 || textManager.mLocale == 8 || textManager.mLocale == 9) tw *= 0.65;
 //         if (mSprite != undefined) {
 //             var gw = sprite_get_width(mSprite) * mSpriteScale;
-//             draw_sprite_ext(mSprite, mSpriteImgIndex, x + (tw + gw) * 0.5 + 8, y, mSpriteScale, mSpriteScale, 0, c_white, 1);
-//             draw_outline_text_localized(x, y + lift, mText, mTextScale, mTextColor, mOutlineOffset);
+//             draw_sprite_ext(mSprite, mSpriteImgIndex, x + (tw + gw) * 0.5 + 8, y, mSpriteScale,
+//             mSpriteScale, 0, c_white, 1); draw_outline_text_localized(x, y + lift, mText, mTextScale,
+//             mTextColor, mOutlineOffset);
 //         } else draw_outline_text_localized(x + 6, y + lift, mText, mTextScale, mTextColor, mOutlineOffset);
 //     }
 // }
 // (No prompt is made with hAnchor 0; such a prompt draws nothing.)
-RValue* game::qfl_Script_Draw_40_anon_40_100_40_UIButtonPrompt_40_UIButtonPrompt(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_Draw_40_anon_40_100_40_UIButtonPrompt_40_UIButtonPrompt(QFLObject* self,
+                                                                                 QFLObject* other,
                                                                                  RValue* result, int32_t argc,
                                                                                  RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_100_40_UIButtonPrompt_40_UIButtonPrompt, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_100_40_UIButtonPrompt_40_UIButtonPrompt, self,
+                           other, result, argc, args);
     frame.Line();
     const double lift = Prompt_Lift(self);
     frame.Line();
@@ -117,12 +120,14 @@ RValue* game::qfl_Script_Draw_40_anon_40_100_40_UIButtonPrompt_40_UIButtonPrompt
     double tw = gametext::Num(frame.Call(fn::string_width, qfl::Get(self, var::mText))) *
                 gametext::Num(qfl::Get(self, var::mTextScale));
     const RValue& locale = qfl::Get(qfl::Global(glob::textManager), var::mLocale);
-    if (qfl::Equal(locale, qfl::Real(7)) || qfl::Equal(locale, qfl::Real(8)) || qfl::Equal(locale, qfl::Real(9)))
+    if (qfl::Equal(locale, qfl::Real(7)) || qfl::Equal(locale, qfl::Real(8)) ||
+        qfl::Equal(locale, qfl::Real(9)))
         tw *= 0.65;
     frame.Line();
     if (!qfl::IsUndefined(sprite))
     {
-        const double gw = gametext::Num(frame.Call(fn::sprite_get_width, sprite) * qfl::Get(self, var::mSpriteScale));
+        const double gw =
+            gametext::Num(frame.Call(fn::sprite_get_width, sprite) * qfl::Get(self, var::mSpriteScale));
         Prompt_Glyph(frame, self, x + (tw + gw) * 0.5 + 8);
         Prompt_Text(frame, self, x, lift);
         return frame.Return();

@@ -40,7 +40,8 @@ RValue Checkbox_Corner(const qfl::Frame& frame, QFLObject* self, bool far)
 //     state = 0; sprites = [_unselected, _selected]; collisionMask = _unselected; scale = 1;
 //     hitboxScale = [1, 1]; isSelected = false;
 // }
-RValue* game::qfl_Script_UICheckbox(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_UICheckbox(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                    RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_UICheckbox, self, other, result, argc, args);
     cls::UICheckbox.PrologueFrom(cls::UIElement, self, other);
@@ -59,12 +60,13 @@ RValue* game::qfl_Script_UICheckbox(QFLObject* self, QFLObject* other, RValue* r
 }
 
 // static SetSelected = function(_value) { isSelected = _value; state = _value ? 1 : 0; }
-RValue* game::qfl_Script_SetSelected_40_anon_40_100_40_UICheckbox_40_UICheckbox(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_SetSelected_40_anon_40_100_40_UICheckbox_40_UICheckbox(QFLObject* self,
+                                                                                QFLObject* other,
                                                                                 RValue* result, int32_t argc,
                                                                                 RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_SetSelected_40_anon_40_100_40_UICheckbox_40_UICheckbox, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_SetSelected_40_anon_40_100_40_UICheckbox_40_UICheckbox, self,
+                           other, result, argc, args);
     frame.Line();
     qfl::Set(self, var::isSelected, frame.Arg(0));
     qfl::Set(self, var::state, qfl::Real(qfl::Truth(frame.Arg(0)) ? 1 : 0));
@@ -74,9 +76,9 @@ RValue* game::qfl_Script_SetSelected_40_anon_40_100_40_UICheckbox_40_UICheckbox(
 // static GetMinPt = function() {
 //     return [x + (l - ox) * scale * hitboxScale[0], y + (t - oy) * scale * hitboxScale[1]];
 // }
-RValue* game::qfl_Script_GetMinPt_40_anon_40_200_40_UICheckbox_40_UICheckbox(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_GetMinPt_40_anon_40_200_40_UICheckbox_40_UICheckbox(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_GetMinPt_40_anon_40_200_40_UICheckbox_40_UICheckbox, self, other,
                            result, argc, args);
@@ -87,9 +89,9 @@ RValue* game::qfl_Script_GetMinPt_40_anon_40_200_40_UICheckbox_40_UICheckbox(QFL
 // static GetMaxPt = function() {
 //     return [x + (l - ox + w) * scale * hitboxScale[0], y + (t - oy + h) * scale * hitboxScale[1]];
 // }
-RValue* game::qfl_Script_GetMaxPt_40_anon_40_300_40_UICheckbox_40_UICheckbox(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_GetMaxPt_40_anon_40_300_40_UICheckbox_40_UICheckbox(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_GetMaxPt_40_anon_40_300_40_UICheckbox_40_UICheckbox, self, other,
                            result, argc, args);
@@ -103,7 +105,8 @@ RValue* game::qfl_Script_GetMaxPt_40_anon_40_300_40_UICheckbox_40_UICheckbox(QFL
 //     var mn = GetMinPt(), mx = GetMaxPt();
 //     for (var d = 0; d < 10; d++) {
 //         var px = ui_pointer_x(d), py = ui_pointer_y(d);
-//         if (device_mouse_check_button(d, mb_left) && point_in_rectangle(px, py, mn[0], mn[1], mx[0], mx[1])) {
+//         if (device_mouse_check_button(d, mb_left) && point_in_rectangle(px, py, mn[0], mn[1], mx[0],
+//         mx[1])) {
 //             if (device_mouse_check_button_pressed(d, mb_left)) {
 //                 if (state == 0) { isSelected = true; OnSelect(); state = 1; }
 //                 else { isSelected = false; OnSelect(); state = 0; }
@@ -113,20 +116,23 @@ RValue* game::qfl_Script_GetMaxPt_40_anon_40_300_40_UICheckbox_40_UICheckbox(QFL
 //     }
 // }
 RValue* game::qfl_Script_Update_40_anon_40_400_40_UICheckbox_40_UICheckbox(QFLObject* self, QFLObject* other,
-                                                                           RValue* result, int32_t argc, RValue** args)
+                                                                           RValue* result, int32_t argc,
+                                                                           RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_400_40_UICheckbox_40_UICheckbox, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_400_40_UICheckbox_40_UICheckbox, self, other,
+                           result, argc, args);
     frame.Line();
-    if (!qfl::Truth(qfl::Get(self, var::visible)) || !qfl::Truth(qfl::Get(self, var::active))) return frame.Return();
+    if (!qfl::Truth(qfl::Get(self, var::visible)) || !qfl::Truth(qfl::Get(self, var::active)))
+        return frame.Return();
     frame.Line();
     qfl::Set(self, var::x, frame.CallMember(self, var::GetGlobalLeft));
     qfl::Set(self, var::y, frame.CallMember(self, var::GetGlobalTop));
     frame.Line();
     const RValue mn = frame.CallMember(self, var::GetMinPt);
     const RValue mx = frame.CallMember(self, var::GetMaxPt);
-    const RValue box[4] = {frame.Call(fn::array_get, mn, qfl::Real(0)), frame.Call(fn::array_get, mn, qfl::Real(1)),
-                           frame.Call(fn::array_get, mx, qfl::Real(0)), frame.Call(fn::array_get, mx, qfl::Real(1))};
+    const RValue box[4] = {
+        frame.Call(fn::array_get, mn, qfl::Real(0)), frame.Call(fn::array_get, mn, qfl::Real(1)),
+        frame.Call(fn::array_get, mx, qfl::Real(0)), frame.Call(fn::array_get, mx, qfl::Real(1))};
     const RValue mouseLeft = qfl::Real(1);
     frame.Line();
     for (int32_t d = 0; d < kCheckbox_Pointers; ++d)
@@ -159,16 +165,18 @@ RValue* game::qfl_Script_Update_40_anon_40_400_40_UICheckbox_40_UICheckbox(QFLOb
 //                     camera_get_view_y(view_camera[0]) + y, scale, scale, 0, c_white, 1);
 // }
 RValue* game::qfl_Script_Draw_40_anon_40_500_40_UICheckbox_40_UICheckbox(QFLObject* self, QFLObject* other,
-                                                                         RValue* result, int32_t argc, RValue** args)
+                                                                         RValue* result, int32_t argc,
+                                                                         RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_500_40_UICheckbox_40_UICheckbox, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_500_40_UICheckbox_40_UICheckbox, self, other,
+                           result, argc, args);
     frame.Line();
     if (!qfl::Truth(qfl::Get(self, var::visible))) return frame.Return();
     frame.Line();
     const RValue camera = uikit::Camera(self);
     const RValue& scale = qfl::Get(self, var::scale);
-    frame.Call(fn::draw_sprite_ext, frame.Call(fn::array_get, qfl::Get(self, var::sprites), qfl::Get(self, var::state)),
+    frame.Call(fn::draw_sprite_ext,
+               frame.Call(fn::array_get, qfl::Get(self, var::sprites), qfl::Get(self, var::state)),
                qfl::Real(0), frame.Call(fn::camera_get_view_x, camera) + qfl::Get(self, var::x),
                frame.Call(fn::camera_get_view_y, camera) + qfl::Get(self, var::y), scale, scale, qfl::Real(0),
                qfl::Real(0xFFFFFF), qfl::Real(1));
@@ -176,9 +184,9 @@ RValue* game::qfl_Script_Draw_40_anon_40_500_40_UICheckbox_40_UICheckbox(QFLObje
 }
 
 // static OnSelect = function() {}
-RValue* game::qfl_Script_OnSelect_40_anon_40_600_40_UICheckbox_40_UICheckbox(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_OnSelect_40_anon_40_600_40_UICheckbox_40_UICheckbox(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnSelect_40_anon_40_600_40_UICheckbox_40_UICheckbox, self, other,
                            result, argc, args);

@@ -42,14 +42,16 @@ RValue UIElement_Place(const qfl::Frame& frame, QFLObject* self, bool horizontal
     const RValue& anchor = qfl::Get(self, horizontal ? game::var::hAnchor : game::var::vAnchor);
     const RValue offset = UIElement_Offset(frame, self, horizontal ? 0 : 1);
     if (qfl::Equal(anchor, qfl::Real(0))) return span.start + offset;
-    if (qfl::Equal(anchor, qfl::Real(1))) return span.start + span.size / qfl::Real(2) + offset - ownSize / qfl::Real(2);
+    if (qfl::Equal(anchor, qfl::Real(1)))
+        return span.start + span.size / qfl::Real(2) + offset - ownSize / qfl::Real(2);
     return span.start + span.size - offset - ownSize;
 }
 } // namespace
 
 // function ui_pointer_x(device) { return device_mouse_x_ext(device) - camera_get_view_x(view_camera[0]); }
 // (Widget boxes are in view space and pointers in room space; every touch test goes through here.)
-RValue* game::qfl_Script_ui_pointer_x(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_ui_pointer_x(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                      RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_ui_pointer_x, self, other, result, argc, args);
     frame.Line();
@@ -58,7 +60,8 @@ RValue* game::qfl_Script_ui_pointer_x(QFLObject* self, QFLObject* other, RValue*
 }
 
 // function ui_pointer_y(device) { return device_mouse_y_ext(device) - camera_get_view_y(view_camera[0]); }
-RValue* game::qfl_Script_ui_pointer_y(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_ui_pointer_y(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                      RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_ui_pointer_y, self, other, result, argc, args);
     frame.Line();
@@ -67,7 +70,8 @@ RValue* game::qfl_Script_ui_pointer_y(QFLObject* self, QFLObject* other, RValue*
 }
 
 // function ui_noop() {}
-RValue* game::qfl_Script_ui_noop(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_ui_noop(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                 RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_ui_noop, self, other, result, argc, args);
     return frame.Return();
@@ -79,7 +83,8 @@ RValue* game::qfl_Script_ui_noop(QFLObject* self, QFLObject* other, RValue* resu
 //     hAnchor = 0; vAnchor = 0; offset = [0, 0]; parent = noone;
 //     active = true; visible = true; x = 0; y = 0;
 // }
-RValue* game::qfl_Script_UIElement(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_UIElement(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                   RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_UIElement, self, other, result, argc, args);
     cls::UIElement.Prologue(self);
@@ -98,10 +103,11 @@ RValue* game::qfl_Script_UIElement(QFLObject* self, QFLObject* other, RValue* re
 
 // static Update = function(_arg) { x = GetGlobalLeft(); y = GetGlobalTop(); }
 RValue* game::qfl_Script_Update_40_anon_40_100_40_UIElement_40_UIElement(QFLObject* self, QFLObject* other,
-                                                                         RValue* result, int32_t argc, RValue** args)
+                                                                         RValue* result, int32_t argc,
+                                                                         RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_100_40_UIElement_40_UIElement, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_100_40_UIElement_40_UIElement, self, other,
+                           result, argc, args);
     frame.Line();
     qfl::Set(self, var::x, frame.CallMember(self, var::GetGlobalLeft));
     qfl::Set(self, var::y, frame.CallMember(self, var::GetGlobalTop));
@@ -109,9 +115,9 @@ RValue* game::qfl_Script_Update_40_anon_40_100_40_UIElement_40_UIElement(QFLObje
 }
 
 // static PostUpdate = function(_arg) {}
-RValue* game::qfl_Script_PostUpdate_40_anon_40_200_40_UIElement_40_UIElement(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_PostUpdate_40_anon_40_200_40_UIElement_40_UIElement(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_PostUpdate_40_anon_40_200_40_UIElement_40_UIElement, self, other,
                            result, argc, args);
@@ -120,10 +126,11 @@ RValue* game::qfl_Script_PostUpdate_40_anon_40_200_40_UIElement_40_UIElement(QFL
 
 // static Draw = function() {}
 RValue* game::qfl_Script_Draw_40_anon_40_300_40_UIElement_40_UIElement(QFLObject* self, QFLObject* other,
-                                                                       RValue* result, int32_t argc, RValue** args)
+                                                                       RValue* result, int32_t argc,
+                                                                       RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_300_40_UIElement_40_UIElement, self, other, result, argc,
-                           args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_300_40_UIElement_40_UIElement, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
@@ -134,24 +141,26 @@ RValue* game::qfl_Script_Draw_40_anon_40_300_40_UIElement_40_UIElement(QFLObject
 //     if (hAnchor == 1) return pl + pw / 2 + offset[0];
 //     return pl + pw - offset[0];
 // }
-RValue* game::qfl_Script_GetGlobalLeft_40_anon_40_400_40_UIElement_40_UIElement(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_GetGlobalLeft_40_anon_40_400_40_UIElement_40_UIElement(QFLObject* self,
+                                                                                QFLObject* other,
                                                                                 RValue* result, int32_t argc,
                                                                                 RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetGlobalLeft_40_anon_40_400_40_UIElement_40_UIElement, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_GetGlobalLeft_40_anon_40_400_40_UIElement_40_UIElement, self,
+                           other, result, argc, args);
     frame.Line();
     return frame.Return(UIElement_Place(frame, self, true, qfl::Real(0)));
 }
 
 // static GetGlobalTop = function() { <the same with parent.GetGlobalTop, the view height or
 //     parent.height, vAnchor and offset[1]> }
-RValue* game::qfl_Script_GetGlobalTop_40_anon_40_500_40_UIElement_40_UIElement(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_GetGlobalTop_40_anon_40_500_40_UIElement_40_UIElement(QFLObject* self,
+                                                                               QFLObject* other,
                                                                                RValue* result, int32_t argc,
                                                                                RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetGlobalTop_40_anon_40_500_40_UIElement_40_UIElement, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_GetGlobalTop_40_anon_40_500_40_UIElement_40_UIElement, self,
+                           other, result, argc, args);
     frame.Line();
     return frame.Return(UIElement_Place(frame, self, false, qfl::Real(0)));
 }
@@ -161,7 +170,8 @@ RValue* game::qfl_Script_GetGlobalTop_40_anon_40_500_40_UIElement_40_UIElement(Q
 //     static Cleanup = ...; static Update = ...; static Draw = ...;
 //     elements = ds_list_create(); width = _width; height = _height;
 // }
-RValue* game::qfl_Script_UIContainer(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_UIContainer(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                     RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_UIContainer, self, other, result, argc, args);
     cls::UIContainer.PrologueFrom(cls::UIElement, self, other);
@@ -179,33 +189,36 @@ RValue* game::qfl_Script_UIContainer(QFLObject* self, QFLObject* other, RValue* 
 //     return pl + pw - offset[0] - width;
 // }
 RValue* game::qfl_Script_GetGlobalLeft_40_anon_40_700_40_UIContainer_40_UIElement(QFLObject* self,
-                                                                                  QFLObject* other, RValue* result,
+                                                                                  QFLObject* other,
+                                                                                  RValue* result,
                                                                                   int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetGlobalLeft_40_anon_40_700_40_UIContainer_40_UIElement, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_GetGlobalLeft_40_anon_40_700_40_UIContainer_40_UIElement, self,
+                           other, result, argc, args);
     frame.Line();
     return frame.Return(UIElement_Place(frame, self, true, qfl::Get(self, var::width)));
 }
 
 // static GetGlobalTop = function() { <the same with height, vAnchor and offset[1]> }
-RValue* game::qfl_Script_GetGlobalTop_40_anon_40_800_40_UIContainer_40_UIElement(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_GetGlobalTop_40_anon_40_800_40_UIContainer_40_UIElement(QFLObject* self,
+                                                                                 QFLObject* other,
                                                                                  RValue* result, int32_t argc,
                                                                                  RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetGlobalTop_40_anon_40_800_40_UIContainer_40_UIElement, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_GetGlobalTop_40_anon_40_800_40_UIContainer_40_UIElement, self,
+                           other, result, argc, args);
     frame.Line();
     return frame.Return(UIElement_Place(frame, self, false, qfl::Get(self, var::height)));
 }
 
 // static AddElement = function(element) { element.parent = self; ds_list_add(elements, element); }
-RValue* game::qfl_Script_AddElement_40_anon_40_900_40_UIContainer_40_UIElement(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_AddElement_40_anon_40_900_40_UIContainer_40_UIElement(QFLObject* self,
+                                                                               QFLObject* other,
                                                                                RValue* result, int32_t argc,
                                                                                RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_AddElement_40_anon_40_900_40_UIContainer_40_UIElement, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_AddElement_40_anon_40_900_40_UIContainer_40_UIElement, self,
+                           other, result, argc, args);
     frame.Line();
     QFLObject* element = qfl::ToObject(frame.Arg(0));
     if (element != nullptr) qfl::Set(element, var::parent, qfl::Object(self));
@@ -219,9 +232,9 @@ RValue* game::qfl_Script_AddElement_40_anon_40_900_40_UIContainer_40_UIElement(Q
 //     for (var i = 0; i < n; i++) elements[| i] = undefined;
 //     ds_list_destroy(elements);
 // }
-RValue* game::qfl_Script_Cleanup_40_anon_40_1000_40_UIContainer_40_UIElement(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_Cleanup_40_anon_40_1000_40_UIContainer_40_UIElement(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Cleanup_40_anon_40_1000_40_UIContainer_40_UIElement, self, other,
                            result, argc, args);
@@ -243,8 +256,8 @@ RValue* game::qfl_Script_Update_40_anon_40_1100_40_UIContainer_40_UIElement(QFLO
                                                                             RValue* result, int32_t argc,
                                                                             RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_1100_40_UIContainer_40_UIElement, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_1100_40_UIContainer_40_UIElement, self, other,
+                           result, argc, args);
     frame.Line();
     uikit::ChildWalk walk(frame, qfl::Get(self, var::elements));
     frame.Line();
@@ -263,10 +276,11 @@ RValue* game::qfl_Script_Update_40_anon_40_1100_40_UIContainer_40_UIElement(QFLO
 //     for (var i = 0; i < n; i++) if (elements[| i].visible) elements[| i].Draw();
 // }
 RValue* game::qfl_Script_Draw_40_anon_40_1200_40_UIContainer_40_UIElement(QFLObject* self, QFLObject* other,
-                                                                          RValue* result, int32_t argc, RValue** args)
+                                                                          RValue* result, int32_t argc,
+                                                                          RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_1200_40_UIContainer_40_UIElement, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_1200_40_UIContainer_40_UIElement, self, other,
+                           result, argc, args);
     frame.Line();
     if (!qfl::Truth(qfl::Get(self, var::visible))) return frame.Return();
     frame.Line();

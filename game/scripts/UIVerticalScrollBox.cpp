@@ -72,8 +72,9 @@ RValue* game::qfl_Script_UIVerticalScrollBox(QFLObject* self, QFLObject* other, 
 RValue* game::qfl_Script_DoDrag_40_anon_40_100_40_UIVerticalScrollBox_40_UIVerticalScrollBox(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_DoDrag_40_anon_40_100_40_UIVerticalScrollBox_40_UIVerticalScrollBox, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_DoDrag_40_anon_40_100_40_UIVerticalScrollBox_40_UIVerticalScrollBox, self, other,
+        result, argc, args);
     const RValue mouseLeft = qfl::Real(kScrollBox_MouseLeft);
     const RValue device = qfl::Real(0);
     frame.Line();
@@ -111,7 +112,8 @@ RValue* game::qfl_Script_DoDrag_40_anon_40_100_40_UIVerticalScrollBox_40_UIVerti
     else if (qfl::Truth(frame.Call(fn::device_mouse_check_button_released, device, mouseLeft)))
     {
         frame.Line();
-        const RValue gap = qfl::Get(self, var::targetOffsetY) - frame.Call(fn::array_get, offset, qfl::Real(1));
+        const RValue gap =
+            qfl::Get(self, var::targetOffsetY) - frame.Call(fn::array_get, offset, qfl::Real(1));
         frame.Line();
         const RValue k = frame.Call(fn::abs, gap) / qfl::GetBuiltin(self, builtin::room_height);
         frame.Line();
@@ -142,7 +144,8 @@ RValue* game::qfl_Script_DoDrag_40_anon_40_100_40_UIVerticalScrollBox_40_UIVerti
     frame.Line();
     const RValue current = frame.Call(fn::array_get, offset, qfl::Real(1));
     frame.Call(fn::array_set, offset, qfl::Real(1),
-               current + frame.Arg(0) * qfl::Get(self, var::scrollSpeed) * (qfl::Get(self, var::targetOffsetY) - current));
+               current + frame.Arg(0) * qfl::Get(self, var::scrollSpeed) *
+                             (qfl::Get(self, var::targetOffsetY) - current));
     frame.Line();
     qfl::Set(self, var::prevTouchPos, touch);
     return frame.Return();
@@ -157,8 +160,9 @@ RValue* game::qfl_Script_DoDrag_40_anon_40_100_40_UIVerticalScrollBox_40_UIVerti
 RValue* game::qfl_Script_Update_40_anon_40_200_40_UIVerticalScrollBox_40_UIVerticalScrollBox(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_200_40_UIVerticalScrollBox_40_UIVerticalScrollBox, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_Update_40_anon_40_200_40_UIVerticalScrollBox_40_UIVerticalScrollBox, self, other,
+        result, argc, args);
     frame.Line();
     frame.CallMember(self, var::DoDrag, frame.Arg(0));
     frame.Line();
@@ -176,8 +180,8 @@ RValue* game::qfl_Script_Update_40_anon_40_200_40_UIVerticalScrollBox_40_UIVerti
 //     static Update = ...;
 //     mUIContainer = _container;
 // }
-RValue* game::qfl_Script_UIContainerTouchBehavior(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                  RValue** args)
+RValue* game::qfl_Script_UIContainerTouchBehavior(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_UIContainerTouchBehavior, self, other, result, argc, args);
     cls::UIContainerTouchBehavior.Prologue(self);
@@ -198,8 +202,8 @@ RValue* game::qfl_Script_Update_40_anon_40_400_40_UIContainerTouchBehavior_40_UI
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_Update_40_anon_40_400_40_UIContainerTouchBehavior_40_UIVerticalScrollBox, self, other,
-        result, argc, args);
+        info::qfl_Script_Update_40_anon_40_400_40_UIContainerTouchBehavior_40_UIVerticalScrollBox, self,
+        other, result, argc, args);
     frame.Line();
     const RValue tx = frame.Call(qfl_Script_ui_pointer_x, qfl::Real(0));
     const RValue ty = frame.Call(qfl_Script_ui_pointer_y, qfl::Real(0));
@@ -216,8 +220,8 @@ RValue* game::qfl_Script_Update_40_anon_40_400_40_UIContainerTouchBehavior_40_UI
 }
 
 // scripts/UIVerticalScrollBox (top-level code): the file only declares its constructors.
-RValue* game::qfl_GlobalScript_UIVerticalScrollBox(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                   RValue** args)
+RValue* game::qfl_GlobalScript_UIVerticalScrollBox(QFLObject* self, QFLObject* other, RValue* result,
+                                                   int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_UIVerticalScrollBox, self, other, result, argc, args);
     return frame.Return();

@@ -16,7 +16,8 @@ void BasicButtons_SetBottomMargin(const qfl::Frame& frame, const RValue& control
 }
 
 // object.hAnchor = h; object.vAnchor = v; object.offset = [ox, oy];
-void BasicButtons_Anchor(const qfl::Frame& frame, QFLObject* button, double h, const RValue& ox, const RValue& oy)
+void BasicButtons_Anchor(const qfl::Frame& frame, QFLObject* button, double h, const RValue& ox,
+                         const RValue& oy)
 {
     using namespace game;
     qfl::Set(button, var::hAnchor, qfl::Real(h));
@@ -157,7 +158,8 @@ RValue* game::qfl_Script_adjust_button_margin(QFLObject* self, QFLObject* other,
     const RValue& first = frame.Arg(0);
     const RValue& second = frame.Arg(1);
     frame.Line();
-    if (qfl::IsUndefined(first) || qfl::IsUndefined(second) || qfl::Truth(frame.Call(qfl_Script_is_tate_mode)))
+    if (qfl::IsUndefined(first) || qfl::IsUndefined(second) ||
+        qfl::Truth(frame.Call(qfl_Script_is_tate_mode)))
         return frame.Return();
     frame.Line();
     BasicButtons_SetBottomMargin(frame, first, qfl::Real(0));
@@ -166,7 +168,8 @@ RValue* game::qfl_Script_adjust_button_margin(QFLObject* self, QFLObject* other,
     const RValue limit = frame.Call(qfl_Script_get_screen_bottom) -
                          qfl::Real(qfl::Truth(frame.Call(qfl_Script_is_long_screen)) ? 30 : 16);
     frame.Line();
-    const RValue over = limit - frame.Call(fn::array_get, frame.CallMember(first, var::GetMaxPt), qfl::Real(1));
+    const RValue over =
+        limit - frame.Call(fn::array_get, frame.CallMember(first, var::GetMaxPt), qfl::Real(1));
     frame.Line();
     if (qfl::Less(over, qfl::Real(0)))
     {

@@ -16,7 +16,8 @@ RValue* game::qfl_Script_device_mouse_x_ext(QFLObject* self, QFLObject* other, R
         return frame.Return(frame.Call(fn::device_mouse_x, frame.Arg(0)));
     frame.Line();
     if (qfl::Truth(frame.Call(qfl_Script_is_ipad)))
-        return frame.Return(qfl::GetBuiltin(self, builtin::room_height) - frame.Call(fn::device_mouse_y, frame.Arg(0)));
+        return frame.Return(qfl::GetBuiltin(self, builtin::room_height) -
+                            frame.Call(fn::device_mouse_y, frame.Arg(0)));
     frame.Line();
     return frame.Return(frame.Call(fn::device_mouse_y, frame.Arg(0)));
 }
@@ -34,14 +35,16 @@ RValue* game::qfl_Script_device_mouse_y_ext(QFLObject* self, QFLObject* other, R
     if (!qfl::Truth(frame.Call(qfl_Script_should_rotate_display)))
         return frame.Return(frame.Call(fn::device_mouse_y, frame.Arg(0)));
     frame.Line();
-    if (qfl::Truth(frame.Call(qfl_Script_is_ipad))) return frame.Return(frame.Call(fn::device_mouse_x, frame.Arg(0)));
+    if (qfl::Truth(frame.Call(qfl_Script_is_ipad)))
+        return frame.Return(frame.Call(fn::device_mouse_x, frame.Arg(0)));
     frame.Line();
-    return frame.Return(qfl::GetBuiltin(self, builtin::room_width) - frame.Call(fn::device_mouse_x, frame.Arg(0)));
+    return frame.Return(qfl::GetBuiltin(self, builtin::room_width) -
+                        frame.Call(fn::device_mouse_x, frame.Arg(0)));
 }
 
 // scripts/device_mouse_ext (top-level code): the file only declares its functions.
-RValue* game::qfl_GlobalScript_device_mouse_ext(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                RValue** args)
+RValue* game::qfl_GlobalScript_device_mouse_ext(QFLObject* self, QFLObject* other, RValue* result,
+                                                int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_device_mouse_ext, self, other, result, argc, args);
     return frame.Return();

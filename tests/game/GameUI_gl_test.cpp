@@ -79,11 +79,21 @@ void UIAddBuiltins()
         },
         0);
     Code_Function_Add(
-        "test_ui_update", [](RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
-        { result->Clear(); UILog(UIName(self) + ":Update"); }, -1);
+        "test_ui_update",
+        [](RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
+        {
+            result->Clear();
+            UILog(UIName(self) + ":Update");
+        },
+        -1);
     Code_Function_Add(
-        "test_ui_postupdate", [](RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
-        { result->Clear(); UILog(UIName(self) + ":PostUpdate"); }, -1);
+        "test_ui_postupdate",
+        [](RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
+        {
+            result->Clear();
+            UILog(UIName(self) + ":PostUpdate");
+        },
+        -1);
     Code_Function_Add(
         "test_ui_shrink",
         [](RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
@@ -99,8 +109,10 @@ void UIAddBuiltins()
         },
         -1);
     Code_Function_Add(
-        "test_ui_held", [](RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
-        { *result = qfl::Bool(UIHeld().count(UIName(self)) > 0); }, 0);
+        "test_ui_held",
+        [](RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
+        { *result = qfl::Bool(UIHeld().count(UIName(self)) > 0); },
+        0);
 }
 
 std::vector<std::string> UILogged(const std::string& prefix = "")
@@ -127,11 +139,15 @@ class UIGame
     {
         return game.Keep(F().New(cls, args...));
     }
-    template <typename... A> RValue Call(const RValue& object, const qfl::MemberName& method, const A&... args)
+    template <typename... A>
+    RValue Call(const RValue& object, const qfl::MemberName& method, const A&... args)
     {
         return F().CallMember(object, method, args...);
     }
-    static double Num(const RValue& object, const qfl::MemberName& member) { return Real(qfl::Get(object, member)); }
+    static double Num(const RValue& object, const qfl::MemberName& member)
+    {
+        return Real(qfl::Get(object, member));
+    }
     static bool Flag(const RValue& object, const qfl::MemberName& member)
     {
         return qfl::Truth(qfl::Get(object, member));
@@ -152,7 +168,10 @@ class UIGame
 
     // A finger at a point of the view (3 window points per view unit, the view at the room's origin
     // until a test moves it); the next tick takes it in.
-    void Finger(HostInputType type, int64_t finger, double vx, double vy) { game.Touch(type, vx * 3, vy * 3, finger); }
+    void Finger(HostInputType type, int64_t finger, double vx, double vy)
+    {
+        game.Touch(type, vx * 3, vy * 3, finger);
+    }
     // The bus events posted since the last drain, as their numbers, with the payloads kept.
     std::vector<int32_t> DrainBus(std::vector<RValue>* payloads = nullptr)
     {
@@ -381,7 +400,12 @@ TEST(GameUI, ButtonsFollowThePointerScripts)
          false,
          {{{{T::FingerDown, 1, 100, 200}}, true, true, false, true, 1, 1},
           {{{T::FingerDown, 2, 5, 5}, {T::FingerDown, 3, 6, 6}, {T::FingerDown, 4, 110, 210}},
-           false, true, false, true, 1, 1},
+           false,
+           true,
+           false,
+           true,
+           1,
+           1},
           {{{T::FingerUp, 1, 100, 200}}, false, true, false, true, 1, 1},
           {{{T::FingerUp, 4, 110, 210}}, false, false, true, false, 1, 1}}},
         {"pointer 0 held inside blocks pointer 1's press of the same frame",
@@ -433,8 +457,8 @@ TEST(GameUI, ButtonsFollowThePointerScripts)
                 if (events[e] == 52)
                 {
                     EXPECT_TRUE(qfl::Truth(Builtin("is_struct", {payloads[e]})));
-                    EXPECT_EQ(gamefixture::Number(Builtin("array_length",
-                                                          {Builtin("variable_struct_get_names", {payloads[e]})})),
+                    EXPECT_EQ(gamefixture::Number(Builtin(
+                                  "array_length", {Builtin("variable_struct_get_names", {payloads[e]})})),
                               0);
                 }
         }
@@ -526,8 +550,10 @@ TEST(GameUI, TheMenuStacksHighlightsMovesSelectsAndFindsItsOptions)
     ASSERT_TRUE(ui.game.Ready());
     const RValue menu = ui.New(game::cls::SelectableOptionsContainer, UIReal(180), UIReal(200));
     ui.Call(menu, game::var::AddOption, qfl::Text("Play"), gamefixture::BuiltinId("test_ui_click"));
-    const RValue meter = ui.Call(menu, game::var::AddMeterOption, qfl::Text("Music"), UIReal(0.5), qfl::Text("music"));
-    ui.Call(menu, game::var::AddOption, qfl::Text("Quit"), gamefixture::BuiltinId("test_ui_click"), qfl::Text("quit"));
+    const RValue meter =
+        ui.Call(menu, game::var::AddMeterOption, qfl::Text("Music"), UIReal(0.5), qfl::Text("music"));
+    ui.Call(menu, game::var::AddOption, qfl::Text("Quit"), gamefixture::BuiltinId("test_ui_click"),
+            qfl::Text("quit"));
     const RValue elements = qfl::Get(menu, game::var::elements);
     auto option = [&](int32_t i) { return Builtin("ds_list_find_value", {elements, UIReal(i)}); };
     auto highlighted = [&]
@@ -624,7 +650,8 @@ TEST(GameUI, TheHighlightedMeterFollowsTheHeldDirectionsOnRealTime)
         Struct_InitPlain(b);
         qfl::Set(b, game::var::mName, qfl::Text(name));
         qfl::Set(b, game::var::CheckButton, gamefixture::BuiltinId("test_ui_held"));
-        ui.F().CallMember(qfl::Global(game::glob::inputManager), game::var::DefineButton, qfl::Text(name), binding);
+        ui.F().CallMember(qfl::Global(game::glob::inputManager), game::var::DefineButton, qfl::Text(name),
+                          binding);
     }
 
     const RValue menu = ui.New(game::cls::SelectableOptionsContainer, UIReal(180), UIReal(200));
@@ -866,25 +893,28 @@ TEST(GameUI, PromptsPlaceTheirTextAndGlyphByAnchorAndLocale)
         bool glyph;
     };
     const PromptCase cases[] = {
-        {"right, no glyph", 2, 0, 1, false},     {"right, glyph", 2, 0, 1, true},
-        {"centred, no glyph", 1, 0, 1, false},   {"centred, glyph", 1, 0, 1, true},
-        {"centred, glyph, Japanese", 1, 9, 0.5, true}, {"right, no glyph, French", 2, 1, 0.5, false},
+        {"right, no glyph", 2, 0, 1, false},
+        {"right, glyph", 2, 0, 1, true},
+        {"centred, no glyph", 1, 0, 1, false},
+        {"centred, glyph", 1, 0, 1, true},
+        {"centred, glyph, Japanese", 1, 9, 0.5, true},
+        {"right, no glyph, French", 2, 1, 0.5, false},
         {"right, no glyph, Vietnamese", 2, 11, 0.5, false},
     };
     for (const PromptCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         ui.SetLocale(c.locale);
-        const RValue prompt =
-            ui.New(game::cls::UIButtonPrompt, c.glyph ? UISprite(kUIBar) : qfl::Undefined(), qfl::Text("Back"));
+        const RValue prompt = ui.New(game::cls::UIButtonPrompt, c.glyph ? UISprite(kUIBar) : qfl::Undefined(),
+                                     qfl::Text("Back"));
         UIGame::Set(prompt, game::var::hAnchor, UIReal(c.anchor));
         UIGame::Set(prompt, game::var::mTextScale, UIReal(c.textScale));
         UIGame::Set(prompt, game::var::x, UIReal(100));
         UIGame::Set(prompt, game::var::y, UIReal(50));
         recorder.Clear();
         ui.Call(prompt, game::var::Draw);
-        const double tw = Real(Builtin("string_width", {qfl::Text("Back")})) * c.textScale *
-                          (c.locale == 9 ? 0.65 : 1);
+        const double tw =
+            Real(Builtin("string_width", {qfl::Text("Back")})) * c.textScale * (c.locale == 9 ? 0.65 : 1);
         const double gw = c.glyph ? 100 : 0;
         const double lift = (c.locale == 0 || c.locale == 11) ? 0 : 8 * c.textScale;
         const auto texts = recorder.CallsOf("draw_text_transformed_color");
@@ -1072,7 +1102,8 @@ TEST(GameUI, BarsTitlesAndDigitsDrawFromTheirFields)
         double end;
     };
     const DigitsCase cases[] = {
-        {405, 1, {4, 0, 5}, 58}, {405, 2, {4, 0, 5}, 58}, {0, 1, {0}, 26}, {-3.5, 1, {0}, 26}, {12.9, 1, {1, 2}, 42},
+        {405, 1, {4, 0, 5}, 58}, {405, 2, {4, 0, 5}, 58}, {0, 1, {0}, 26},
+        {-3.5, 1, {0}, 26},      {12.9, 1, {1, 2}, 42},
     };
     for (const DigitsCase& c : cases)
     {
@@ -1101,7 +1132,8 @@ TEST(GameUI, TheBasicTouchButtonsLayOutFromTheConfigurationAndKeepClearOfTheBott
     {
         std::vector<RValue> set;
         for (int i = 0; i < 3; ++i)
-            set.push_back(ui.New(game::cls::UIButton, game::spr::spr_btn_jump.Ref(), game::spr::spr_btn_jump_down.Ref()));
+            set.push_back(ui.New(game::cls::UIButton, game::spr::spr_btn_jump.Ref(),
+                                 game::spr::spr_btn_jump_down.Ref()));
         set.push_back(ui.New(game::cls::MovementInputZone, UIReal(0), UIReal(0), set[0], set[1]));
         return set;
     };
@@ -1117,7 +1149,8 @@ TEST(GameUI, TheBasicTouchButtonsLayOutFromTheConfigurationAndKeepClearOfTheBott
     EXPECT_FALSE(UIGame::Flag(idle[1], game::var::ignoreInput));
     EXPECT_EQ(UIGame::Num(idle[3], game::var::mButtonWidth), 47);
 
-    const RValue config = ui.F().CallMember(qfl::Global(game::glob::buttonConfigManager), game::var::GetConfig);
+    const RValue config =
+        ui.F().CallMember(qfl::Global(game::glob::buttonConfigManager), game::var::GetConfig);
     const RValue resizer = Builtin("instance_find", {game::obj::o_ScreenResizer.Ref(), UIReal(0)});
     const double offsetY = Real(ui.F().Call(game::qfl_Script_get_offset_y));
     const double viewW = Real(Builtin("camera_get_view_width", {ui.Camera()}));
@@ -1140,7 +1173,8 @@ TEST(GameUI, TheBasicTouchButtonsLayOutFromTheConfigurationAndKeepClearOfTheBott
         qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::controls, UIReal(c.controls));
         qfl::Set(qfl::ToObject(config), game::var::buttonSize, UIReal(c.size));
         qfl::Set(qfl::ToObject(resizer), game::var::mTateMode, qfl::Bool(c.tate));
-        const RValue cfg = ui.F().CallMember(qfl::Global(game::glob::buttonConfigManager), game::var::GetConfig);
+        const RValue cfg =
+            ui.F().CallMember(qfl::Global(game::glob::buttonConfigManager), game::var::GetConfig);
         qfl::Set(qfl::ToObject(cfg), game::var::buttonSize, UIReal(c.size));
         const std::vector<RValue> set = make();
         ui.F().Call(game::qfl_Script_init_basic_buttons, set[0], set[1], set[2], set[3]);
@@ -1172,7 +1206,9 @@ TEST(GameUI, TheBasicTouchButtonsLayOutFromTheConfigurationAndKeepClearOfTheBott
     const RValue jump = set[2], zone = set[3];
     const double limit = Real(ui.F().Call(game::qfl_Script_get_screen_bottom)) -
                          (qfl::Truth(ui.F().Call(game::qfl_Script_is_long_screen)) ? 30 : 16);
-    auto margins = [&] { return std::pair{ui.At(jump, game::var::hitboxMargin, 3), ui.At(zone, game::var::hitboxMargin, 3)}; };
+    auto margins = [&] {
+        return std::pair{ui.At(jump, game::var::hitboxMargin, 3), ui.At(zone, game::var::hitboxMargin, 3)};
+    };
     struct MarginCase
     {
         const char* what;
@@ -1197,7 +1233,8 @@ TEST(GameUI, TheBasicTouchButtonsLayOutFromTheConfigurationAndKeepClearOfTheBott
         // spr_btn_jump is 32 high about its centre: its box's bottom lies 16 below y.
         UIGame::Set(jump, game::var::y, UIReal(limit + m.below - 16));
         const RValue second = m.missing ? qfl::Undefined() : zone;
-        ui.F().Call(m.reset ? game::qfl_Script_reset_button_margin : game::qfl_Script_adjust_button_margin, jump, second);
+        ui.F().Call(m.reset ? game::qfl_Script_reset_button_margin : game::qfl_Script_adjust_button_margin,
+                    jump, second);
         EXPECT_EQ(margins(), m.result);
     }
 }
@@ -1254,7 +1291,10 @@ TEST(GameUI, WidgetsPaintTheirSpritesColoursAtPredictedPixels)
     GLTest_WritePng(frame, "widgets");
     // A view unit is 3 x 3 pixels: read the middle pixel of the unit at (vx, vy).
     auto unit = [&](double vx, double vy, uint32_t colour)
-    { return GLTest_RegionIs(frame, static_cast<int32_t>(vx) * 3 + 1, static_cast<int32_t>(vy) * 3 + 1, 1, 1, colour); };
+    {
+        return GLTest_RegionIs(frame, static_cast<int32_t>(vx) * 3 + 1, static_cast<int32_t>(vy) * 3 + 1, 1,
+                               1, colour);
+    };
     const uint32_t upColour = content::FrameColour(kUIUp, 0), downColour = content::FrameColour(kUIDown, 0);
     EXPECT_TRUE(unit(40, 40, upColour)) << "the up button";
     EXPECT_TRUE(unit(20, 60, upColour));
@@ -1263,11 +1303,13 @@ TEST(GameUI, WidgetsPaintTheirSpritesColoursAtPredictedPixels)
     // The meter under the caption: its frame at x 40..139, y 172..179, the fill 2 in and 2 down
     // (4 high, 48 long at 0.5), the knob 10 x 10 centred on the fill's end (90, 176).
     EXPECT_TRUE(unit(60, 174, 0xFF27ABD7u)) << "the fill left of the knob";
-    EXPECT_TRUE(unit(110, 174, content::FrameColour(game::spr::spr_meter_base, 0))) << "the frame right of it";
+    EXPECT_TRUE(unit(110, 174, content::FrameColour(game::spr::spr_meter_base, 0)))
+        << "the frame right of it";
     EXPECT_TRUE(unit(90, 176, content::FrameColour(game::spr::spr_meter_knob, 0))) << "the knob";
     // "405" from x 100: frames 4, 0 and 5 of the digit sheet, 16 apart.
     for (int32_t i = 0; i < 3; ++i)
-        EXPECT_TRUE(unit(100 + 16 * i + 8, 118, content::FrameColour(game::spr::spr_digits, (i == 0) ? 4 : (i == 1 ? 0 : 5))))
+        EXPECT_TRUE(unit(100 + 16 * i + 8, 118,
+                         content::FrameColour(game::spr::spr_digits, (i == 0) ? 4 : (i == 1 ? 0 : 5))))
             << "digit " << i;
     // The menu's highlight colour only in the line of option 1: line k's text and shadow lie
     // within 236 + 22k .. 258 + 22k (the highlighted line rises 3).
