@@ -19,6 +19,7 @@
 #include "TempDir.h"
 #include "host/Clock.h"
 #include "host/Folders.h"
+#include "host/Input.h"
 
 class BenchGame
 {
@@ -78,6 +79,13 @@ class BenchGame
     }
 
     bool Started() const { return m_frame != nullptr; }
+    // A finger pushed through the host's input stream, in window points, handed to the view; the
+    // next tick takes it in.
+    void Touch(host::HostInputType type, double x, double y, int64_t finger = 1)
+    {
+        host::Input_InjectFinger(type, finger, x, y);
+        m_view->DispatchHostEvents();
+    }
     // Keeps the object alive (a root of the collector) until the game ends.
     QFLObject* Keep(QFLObject* object)
     {

@@ -819,7 +819,14 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
     ContentPacker packer;
     std::vector<datafile::TexturePageItem> items;
     std::vector<std::optional<datafile::SpriteEntry>> sprites;
-    for (const SpriteRow& s : Sprites())
+    std::vector<SpriteRow> spriteRows = Sprites();
+    for (const SpriteRow& row : extra.sprites)
+    {
+        for (int32_t i = static_cast<int32_t>(spriteRows.size()); i <= row.index; ++i)
+            spriteRows.push_back(SpriteRow{i, "spr_unused_" + std::to_string(i), 1, 1, 1, 0, 0, 1.0f, 1});
+        spriteRows[static_cast<size_t>(row.index)] = row;
+    }
+    for (const SpriteRow& s : spriteRows)
     {
         datafile::SpriteEntry e;
         e.name = s.name;

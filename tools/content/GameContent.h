@@ -122,6 +122,9 @@ struct TestAssets
 {
     std::vector<std::pair<int32_t, datafile::ObjectEntry>> objects;
     std::vector<std::pair<int32_t, datafile::RoomEntry>> rooms;
+    // Sprites in the test range 2000-2099 (solid frames of their own colours like the game's, with
+    // full bounding boxes); the slots between the game's sprites and these are fillers.
+    std::vector<SpriteRow> sprites;
 };
 
 // The data file "games/game.ios".
