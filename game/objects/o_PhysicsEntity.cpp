@@ -199,6 +199,7 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
 // overlap test, at time 0 with its depth: the swept test finds only contacts ahead, so the entity
 // would otherwise pass through. Touching boxes are left to the swept test, whose events carry the
 // depth -1 (none), so that the response tells the two kinds apart whatever the pooled record held.
+// The member test takes the constant name by its hash, as compiled code does.
 RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, QFLObject* other, RValue* result,
                                                               int32_t argc, RValue** args)
 {
@@ -231,7 +232,7 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
             RValue own = qfl::Real(0);
             RValue theirs = qfl::Real(0);
             frame.Line();
-            if (qfl::Truth(frame.Call(fn::variable_struct_exists, t, qfl::Text("hitboxIndices"))))
+            if (qfl::Truth(frame.Call(fn::struct_exists_from_hash, t, qfl::Real(var::hitboxIndices.slot))))
             {
                 const RValue indices = qfl::Get(t, var::hitboxIndices);
                 frame.Line();

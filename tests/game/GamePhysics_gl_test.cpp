@@ -438,19 +438,27 @@ TEST(GamePhysics, WallsHitboxesAndMergedWalls)
     EXPECT_TRUE(qfl::IsUndefined(f.CallMember(placed, game::var::Update)));
     EXPECT_TRUE(qfl::IsUndefined(f.CallMember(placed, game::var::PostUpdate)));
 
-    // make_hitbox: the unscaled bounding box about the origin, the first from Create; with an
-    // object as target every instance of it and of its descendants gets one more.
+    // make_hitbox: the unscaled bounding box about the origin (hitbox 0 from Create, from the
+    // instance's sprite); with an object as target every instance of it and of its descendants
+    // gets one more, whatever its scale.
     const RValue parent = world.Create(50, 50, kPhysicsInsetBody);
     const RValue child = world.Create(80, 50, kPhysicsInsetChild);
+    const RValue other = world.Create(110, 50, kPhysicsBody);
     Builtin("variable_instance_set", {parent, qfl::Text("image_xscale"), qfl::Real(3)});
-    PhysicsCall(game::qfl_Script_make_hitbox, {qfl::Real(kPhysicsBlockSprite), qfl::Real(kPhysicsInsetBody)});
+    Builtin("variable_instance_set", {child, qfl::Text("image_yscale"), qfl::Real(0.5)});
+    PhysicsCall(game::qfl_Script_make_hitbox, {qfl::Real(kPhysicsInsetSprite), qfl::Real(kPhysicsInsetBody)});
+    auto count = [](const RValue& who)
+    { return gamefixture::Number(Builtin("ds_list_size", {qfl::Get(qfl::ToObject(who), game::var::mHitboxs)})); };
     for (const RValue& who : {parent, child})
     {
-        ASSERT_EQ(gamefixture::Number(Builtin("ds_list_size", {qfl::Get(qfl::ToObject(who), game::var::mHitboxs)})), 2);
+        ASSERT_EQ(count(who), 2);
         EXPECT_EQ(box(PhysicsWorld::Hitbox(who, 0)), (std::vector<double>{-6, -12, 12, 12}));
-        EXPECT_EQ(box(PhysicsWorld::Hitbox(who, 1)), (std::vector<double>{0, 0, 16, 16}));
+        EXPECT_EQ(box(PhysicsWorld::Hitbox(who, 1)), (std::vector<double>{-6, -12, 12, 12}));
         EXPECT_EQ(Real(qfl::Get(PhysicsWorld::Hitbox(who, 1), game::var::_obj)), PhysicsWorld::Id(who));
+        EXPECT_NE(qfl::ToObject(PhysicsWorld::Hitbox(who, 0)), qfl::ToObject(PhysicsWorld::Hitbox(who, 1)));
     }
+    EXPECT_EQ(count(other), 1) << "an instance of another object gets none";
+    EXPECT_EQ(box(PhysicsWorld::Hitbox(other, 0)), (std::vector<double>{0, 0, 16, 16}));
 
     // The real bounding-box edges of a wall at x = 100.3.
     const RValue wall = world.Wall(100.3, 200);
@@ -458,6 +466,15 @@ TEST(GamePhysics, WallsHitboxesAndMergedWalls)
     EXPECT_EQ(Real(qfl::GetBuiltin(qfl::ToObject(wall), game::builtin::bbox_right)), 115);
     EXPECT_NEAR(Real(PhysicsCall(game::qfl_Script_bbox_left_real, {wall})), 100.3, kPhysicsPixel);
     EXPECT_NEAR(Real(PhysicsCall(game::qfl_Script_bbox_right_real, {wall})), 116.3, kPhysicsPixel);
+
+    // Clean Up destroys the entity's two lists.
+    const RValue lists[] = {qfl::Get(qfl::ToObject(wall), game::var::mHitboxs),
+                            qfl::Get(qfl::ToObject(wall), game::var::_collisionEvents)};
+    for (const RValue& list : lists)
+        EXPECT_TRUE(qfl::Truth(Builtin("ds_exists", {list, qfl::Real(2)})));
+    Builtin("instance_destroy", {wall});
+    for (const RValue& list : lists)
+        EXPECT_FALSE(qfl::Truth(Builtin("ds_exists", {list, qfl::Real(2)})));
 
     // Merged walls: hitbox 0 covers the whole merged rectangle, so neighbours leave no seam.
     world.Clear();
