@@ -37,8 +37,10 @@ const std::vector<BenchBox> kPlayWalls = {
 // A closed box of 4 walls around 480 x 480 with 6 blocks inside.
 std::vector<BenchBox> BenchCrowdWalls()
 {
-    std::vector<BenchBox> walls = {
-        {-16, -16, 512, 16, 0, 0}, {-16, 480, 512, 16, 0, 0}, {-16, 0, 16, 480, 0, 0}, {480, 0, 16, 480, 0, 0}};
+    std::vector<BenchBox> walls = {{-16, -16, 512, 16, 0, 0},
+                                   {-16, 480, 512, 16, 0, 0},
+                                   {-16, 0, 16, 480, 0, 0},
+                                   {480, 0, 16, 480, 0, 0}};
     for (int i = 0; i < 6; ++i)
         walls.push_back({40.0 + 70 * i, 150.0 + 30 * (i % 3), 32, 32, 0, 0});
     return walls;
@@ -58,8 +60,8 @@ std::vector<BenchBox> BenchDiscs(int count, int columns, double x0, double y0, d
     {
         const double angle = next() * 2 * M_PI;
         const double speed = 60 + next() * 120;
-        discs.push_back({x0 + step * (i % columns), y0 + step * (i / columns), 16, 16, speed * std::cos(angle),
-                         speed * std::sin(angle)});
+        discs.push_back({x0 + step * (i % columns), y0 + step * (i / columns), 16, 16,
+                         speed * std::cos(angle), speed * std::sin(angle)});
     }
     return discs;
 }
@@ -110,8 +112,8 @@ class PhysicsGame : public BenchGame
             const RValue wall = Create(w.x, w.y, game::obj::o_Wall);
             f.Call(game::fn::variable_instance_set, wall, qfl::Text("image_xscale"), qfl::Real(w.w / 16));
             f.Call(game::fn::variable_instance_set, wall, qfl::Text("image_yscale"), qfl::Real(w.h / 16));
-            f.CallMember(f.Call(game::fn::ds_list_find_value, qfl::Get(qfl::ToObject(wall), game::var::mHitboxs),
-                                qfl::Real(0)),
+            f.CallMember(f.Call(game::fn::ds_list_find_value,
+                                qfl::Get(qfl::ToObject(wall), game::var::mHitboxs), qfl::Real(0)),
                          game::var::Init, qfl::Real(0), qfl::Real(0), qfl::Real(w.w), qfl::Real(w.h));
         }
         RValue target;
@@ -270,8 +272,8 @@ bool PeerSwept(const BenchBox& a, const BenchBox& b, double dt, PeerEvent* out)
 }
 
 // Every disc against every wall: the events sorted by time, a bounce at the first, else the step.
-void PeerFrame(std::vector<BenchBox>& discs, const std::vector<BenchBox>& walls, std::vector<PeerEvent>& events,
-               const std::vector<BenchBox>& start)
+void PeerFrame(std::vector<BenchBox>& discs, const std::vector<BenchBox>& walls,
+               std::vector<PeerEvent>& events, const std::vector<BenchBox>& start)
 {
     for (size_t k = 0; k < discs.size(); ++k)
     {
@@ -280,7 +282,8 @@ void PeerFrame(std::vector<BenchBox>& discs, const std::vector<BenchBox>& walls,
         PeerEvent ev;
         for (const BenchBox& w : walls)
             if (PeerSwept(d, w, kBenchDt, &ev)) events.push_back(ev);
-        std::sort(events.begin(), events.end(), [](const PeerEvent& a, const PeerEvent& b) { return a.time < b.time; });
+        std::sort(events.begin(), events.end(),
+                  [](const PeerEvent& a, const PeerEvent& b) { return a.time < b.time; });
         if (!events.empty())
         {
             const PeerEvent& first = events.front();
@@ -325,19 +328,21 @@ int main(int argc, char** argv)
     ItemsPerSecondReporter reporter;
     if (const int status = Bench_RunWithGame(argc, argv, reporter, &g_game); status != 0) return status;
     const char* names[] = {"(a) 23 discs, the play room's 3 walls", "(b) 1,000 entities, 10 walls"};
-    std::printf("\nA physics frame (Update on every entity, update_physics, the pools' rewind) against the same "
-                "slab tests in plain C++:\n");
+    std::printf(
+        "\nA physics frame (Update on every entity, update_physics, the pools' rewind) against the same "
+        "slab tests in plain C++:\n");
     for (int scene = 0; scene < 2; ++scene)
     {
         const std::string arg = "/" + std::to_string(scene);
         const double gameUs = reporter.NsPerItem("BM_GamePhysics" + arg) / 1000;
         const double peerUs = reporter.NsPerItem("BM_PeerPhysics" + arg) / 1000;
         const BenchFigures& f = g_figures[scene];
-        std::printf("  %s: %.1f us per frame (%.4f of the 16.67 ms frame), C++ %.2f us, ratio %.0f\n", names[scene],
-                    gameUs, gameUs / 16667, peerUs, peerUs > 0 ? gameUs / peerUs : 0);
-        std::printf("    candidate pairs %.0f, tracked allocations %.2f per frame; pools after the first frames "
-                    "%.0f vectors, %.0f events; at the end %.0f, %.0f\n",
-                    f.candidates, f.allocations, f.vecPool, f.eventPool, f.vecPoolAfter, f.eventPoolAfter);
+        std::printf("  %s: %.1f us per frame (%.4f of the 16.67 ms frame), C++ %.2f us, ratio %.0f\n",
+                    names[scene], gameUs, gameUs / 16667, peerUs, peerUs > 0 ? gameUs / peerUs : 0);
+        std::printf(
+            "    candidate pairs %.0f, tracked allocations %.2f per frame; pools after the first frames "
+            "%.0f vectors, %.0f events; at the end %.0f, %.0f\n",
+            f.candidates, f.allocations, f.vecPool, f.eventPool, f.vecPoolAfter, f.eventPoolAfter);
     }
     std::printf("Aim: (a) at most 0.03 of the frame; no allocation per frame after the first peak frame; the "
                 "pools grow once.\n");

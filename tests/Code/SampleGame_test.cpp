@@ -464,8 +464,10 @@ TEST_F(SampleGame, NestedWithsKeepTheirOwnListsAndReuseThemWithoutAllocating)
     auto nested = [&]()
     {
         std::vector<std::pair<int, int>> visits;
-        auto index = [&](QFLObject* o)
-        { return static_cast<int>(std::find(g_instances.begin(), g_instances.end(), o) - g_instances.begin()); };
+        auto index = [&](QFLObject* o) {
+            return static_cast<int>(std::find(g_instances.begin(), g_instances.end(), o) -
+                                    g_instances.begin());
+        };
         for (qfl::With outer(frame, qfl::target::all); outer.Next();)
         {
             QFLObject* at = frame.Self();
