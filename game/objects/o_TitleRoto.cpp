@@ -3,12 +3,15 @@
 #include "../Game.h"
 
 // Create
+// event_inherited();
 // Start = function() {
 //     image_index = 0;
 // };
 void game::qfl_Object_o_TitleRoto_Create_0(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Object_o_TitleRoto_Create_0, self, other);
+    frame.Line();
+    frame.Call(fn::event_inherited);
     frame.Line();
     RValue start;
     qfl::MakeMethod(&start, qfl_Script_o_TitleRoto_Start, self);

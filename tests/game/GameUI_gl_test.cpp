@@ -29,9 +29,9 @@ constexpr int32_t kUIUp = 2000, kUIDown = 2001, kUIBar = 2002;
 content::TestAssets UIAssets()
 {
     content::TestAssets assets;
-    assets.sprites.push_back({kUIUp, "spr_test_up", 1, 64, 64, 32, 32, 1.0f, 1});
-    assets.sprites.push_back({kUIDown, "spr_test_down", 1, 64, 64, 32, 32, 1.0f, 1});
-    assets.sprites.push_back({kUIBar, "spr_test_bar", 1, 100, 8, 4, 4, 1.0f, 1});
+    assets.sprites.push_back({{kUIUp, "spr_test_up", 1, 64, 64, 32, 32, 1.0f, 1}, 0, 0, 63, 63});
+    assets.sprites.push_back({{kUIDown, "spr_test_down", 1, 64, 64, 32, 32, 1.0f, 1}, 0, 0, 63, 63});
+    assets.sprites.push_back({{kUIBar, "spr_test_bar", 1, 100, 8, 4, 4, 1.0f, 1}, 0, 0, 99, 7});
     return assets;
 }
 RValue UISprite(int32_t index)

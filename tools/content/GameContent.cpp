@@ -772,6 +772,13 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
     header.firstInstanceId = 100000;
     w.GEN8(header);
 
+    // The engine's default options, with whole-pixel collisions: bounding boxes on whole pixels with
+    // inclusive right and bottom edges, which the wall colliders' real edges and merged hitboxes
+    // count on.
+    datafile::OptionsChunk options;
+    options.flags = (1ull << 4) | (1ull << 9) | (1ull << 27); // cursor, kept bit 9, whole pixel
+    w.OPTN(options);
+
     std::vector<std::optional<datafile::ExtensionPackageEntry>> packages;
     for (const ContentExtension& e : ContentExtensions())
     {
@@ -819,14 +826,7 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
     ContentPacker packer;
     std::vector<datafile::TexturePageItem> items;
     std::vector<std::optional<datafile::SpriteEntry>> sprites;
-    std::vector<SpriteRow> spriteRows = Sprites();
-    for (const SpriteRow& row : extra.sprites)
-    {
-        for (int32_t i = static_cast<int32_t>(spriteRows.size()); i <= row.index; ++i)
-            spriteRows.push_back(SpriteRow{i, "spr_unused_" + std::to_string(i), 1, 1, 1, 0, 0, 1.0f, 1});
-        spriteRows[static_cast<size_t>(row.index)] = row;
-    }
-    for (const SpriteRow& s : spriteRows)
+    for (const SpriteRow& s : Sprites())
     {
         datafile::SpriteEntry e;
         e.name = s.name;
@@ -848,6 +848,30 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
             e.frames.push_back(w.ItemRef(items.size() - 1));
         }
         sprites.push_back(std::move(e));
+    }
+    for (const TestSprite& t : extra.sprites)
+    {
+        const SpriteRow& s = t.row;
+        datafile::SpriteEntry e;
+        e.name = s.name;
+        e.width = s.width;
+        e.height = s.height;
+        e.bboxLeft = t.bboxLeft;
+        e.bboxRight = t.bboxRight;
+        e.bboxTop = t.bboxTop;
+        e.bboxBottom = t.bboxBottom;
+        e.bboxMode = 2; // manual
+        e.collisionKind = 1;
+        e.xOrigin = s.xorigin;
+        e.yOrigin = s.yorigin;
+        e.playbackSpeed = s.speed;
+        e.playbackSpeedType = s.speedType;
+        items.push_back(
+            packer.Place(s.width, s.height, datafile::SolidRGBA(s.width, s.height, FrameColour(s.index, 0))));
+        e.frames.push_back(w.ItemRef(items.size() - 1));
+        // The slots between the game's and a test's sprites stay empty.
+        if (sprites.size() <= static_cast<size_t>(s.index)) sprites.resize(static_cast<size_t>(s.index) + 1);
+        sprites[static_cast<size_t>(s.index)] = std::move(e);
     }
     w.SPRT(sprites);
 
