@@ -1,5 +1,7 @@
 #include "Sequence/Sequence_KeyframeStore.h"
 
+#include "Sequence/Sequence_Script.h"
+
 #include <algorithm>
 #include <cfloat>
 
@@ -10,6 +12,7 @@ SequenceKeyframeStore::SequenceKeyframeStore(int32_t storeKind) : kind(storeKind
 {
     m_objectKind = OBJECT_KIND_SEQUENCE_KEYFRAME_STORE;
     SetNameOnce(this, "SequenceKeyframeStore");
+    SequenceScript_AddStoreMember(this);
 }
 
 SequenceKeyframeStore::~SequenceKeyframeStore()
@@ -50,6 +53,7 @@ bool SequenceKeyframeStore::AddKeyframe(bool stretch, SequenceIntPtrMap* channel
     keyframe->disabled = disabled;
     keyframe->ReplaceChannels(channels);
     keyframes.insert(keyframes.begin() + static_cast<std::ptrdiff_t>(at), keyframe);
+    keyframe->store = this;
     GC_WriteBarrier(this, keyframe);
     keyframe->Touch();
     Touch();

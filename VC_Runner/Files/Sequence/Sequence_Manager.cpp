@@ -1,5 +1,7 @@
 #include "Sequence/Sequence_Manager.h"
 
+#include "Sequence/Sequence_Script.h"
+
 #include <cstring>
 
 #include "Code/Code_GC.h"
@@ -109,6 +111,7 @@ void* HashMap_FindIntPtr(const SequenceIntPtrMap* map, uint32_t key)
 SequenceInstance::SequenceInstance(int32_t instanceId) : id(instanceId)
 {
     m_objectKind = OBJECT_KIND_SEQUENCE_INSTANCE;
+    SequenceScript_SetupInstance(this);
 }
 
 SequenceInstance::~SequenceInstance()

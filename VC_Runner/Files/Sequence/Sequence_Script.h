@@ -14,7 +14,8 @@
 //   are destroyed.
 //
 // The curve classes (CurvePoint, AnimationCurveChannel, AnimationCurve), keyframes and keyframe data
-// are set up here.
+// are set up here; sequences, tracks, instances and stores in Sequence_ScriptSequence.cpp, evaluation
+// nodes in Sequence_ScriptNode.cpp.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +83,23 @@ class SequenceKeyframeData;
 void SequenceScript_SetupKeyframe(SequenceKeyframe* keyframe);
 // Keyframe data: the class of the data's kind, each with its own prototype and `channel` first.
 void SequenceScript_SetupKeyframeData(SequenceKeyframeData* data);
-// Tracks ("SequenceTrack") and sequences ("Sequence"): class name and prototype.
+// Tracks ("SequenceTrack"), sequences ("Sequence") and sequence instances ("SequenceInstance"):
+// class name, prototype and property table.
 void SequenceScript_SetupTrack(QFLObject* track);
 void SequenceScript_SetupSequence(QFLObject* sequence);
+void SequenceScript_SetupInstance(QFLObject* instance);
+// The property rows of a track class by its type: the ten shared rows, with `mask` and `subject`
+// for the clip-mask track and `interpolation` for the real, colour and audio-effect tracks.
+const NativeClassProperty* SequenceScript_TrackRows(int32_t trackType, int32_t* count);
+// A keyframe store's own `keyframes` member, bound to the store.
+void SequenceScript_AddStoreMember(QFLObject* store);
+// Evaluation nodes: "SequenceEvalNode" with its 52 rows.
+void SequenceScript_SetupEvalNode(QFLObject* node);
+
+// A fixed-length list of reals read as a script array (rule 2 with `outsideFormat`, which takes
+// the index): element `index`, or the whole list as a new array.
+void SequenceScript_ReadReals(RValue* result, const double* values, int32_t count, int32_t index,
+                              const char* outsideFormat);
+// A colour channel written as a real: the real times 255, truncated towards zero to an unsigned
+// number (negative values and NaN give 0), of which the low 8 bits are kept (2.0 gives 254).
+uint32_t SequenceScript_ColourByteOfReal(double value);

@@ -261,6 +261,9 @@ class SequenceKeyframe : public SequenceBaseObject
     bool stretch = false;
     bool disabled = false;
     SequenceIntPtrMap* channels = nullptr;
+    // The store that lists the keyframe (null when none does); a store that takes the keyframe
+    // first takes it out of this one, so that no two stores share it.
+    SequenceKeyframeStore* store = nullptr;
 };
 
 // A new channel map (the keyframes' one bucket, which the map rounds up to its least size).
@@ -319,6 +322,14 @@ class SequenceTrack : public SequenceBaseObject
     bool HasAttribute(int32_t code) const;
     bool IsVisible() const { return !HasAttribute(SEQUENCE_TRACK_ATTRIBUTE_HIDDEN); }
     bool IsEnabled() const { return !HasAttribute(SEQUENCE_TRACK_ATTRIBUTE_DISABLED); }
+    // Visible (enabled) removes the hidden (disabled) attribute, hidden adds it once.
+    static void SetVisible(SequenceTrack* track, bool visible);
+    static void SetEnabled(SequenceTrack* track, bool enabled);
+    // Takes the track out of the list that holds it (a parent's child list or a sequence's
+    // top-level list), mending that list; afterwards it has no parent, owner or siblings.
+    static void Unlink(SequenceTrack* track);
+    // True when `track` is `of` or one of its ancestors.
+    static bool IsSelfOrAncestor(const SequenceTrack* track, const SequenceTrack* of);
 
     // The track the link attribute names (by id in the track-id map), or null.
     static SequenceTrack* GetLinkedTrack(SequenceTrack* track);
@@ -352,6 +363,8 @@ class SequenceTrack : public SequenceBaseObject
     int32_t ownedCurveCapacity = 0;
     AnimationCurve** ownedCurves = nullptr;
     SequenceTrack* parent = nullptr;
+    // The sequence whose top-level list holds the track (null for a child track or a loose one).
+    Sequence* ownerSequence = nullptr;
     SequenceTrack* firstChild = nullptr;
     SequenceTrack* lastChild = nullptr;
     SequenceIntPtrMap* attributes = nullptr;

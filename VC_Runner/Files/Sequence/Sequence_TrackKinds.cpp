@@ -1,5 +1,7 @@
 #include "Sequence/Sequence_TrackKinds.h"
 
+#include "Sequence/Sequence_Script.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -138,8 +140,9 @@ SequenceClipMaskTrack::SequenceClipMaskTrack() : SequenceTrack(SEQUENCE_TRACK_CL
 
 void SequenceClipMaskTrack::SetupScriptClass()
 {
-    QFLObject::SetupClass(this, &g_clipMaskTrackPrototype, "SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype",
-                          nullptr, 0);
+    int32_t rows = 0;
+    const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_CLIP_MASK, &rows);
+    QFLObject::SetupClass(this, &g_clipMaskTrackPrototype, "SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype", table, rows);
 }
 
 SequenceTrack* SequenceClipMaskTrack::Mask() const
@@ -468,8 +471,9 @@ SequenceRealTrack::SequenceRealTrack() : SequenceValueTrack(SEQUENCE_TRACK_REAL)
 
 void SequenceRealTrack::SetupScriptClass()
 {
-    QFLObject::SetupClass(this, &g_realTrackPrototype, "SequenceRealTrack", "SequenceRealTrackPrototype", nullptr,
-                          0);
+    int32_t rows = 0;
+    const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_REAL, &rows);
+    QFLObject::SetupClass(this, &g_realTrackPrototype, "SequenceRealTrack", "SequenceRealTrackPrototype", table, rows);
 }
 
 SequenceColourTrack::SequenceColourTrack() : SequenceValueTrack(SEQUENCE_TRACK_COLOUR)
@@ -479,8 +483,9 @@ SequenceColourTrack::SequenceColourTrack() : SequenceValueTrack(SEQUENCE_TRACK_C
 
 void SequenceColourTrack::SetupScriptClass()
 {
-    QFLObject::SetupClass(this, &g_colourTrackPrototype, "SequenceColourTrack", "SequenceColourPrototype", nullptr,
-                          0);
+    int32_t rows = 0;
+    const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_COLOUR, &rows);
+    QFLObject::SetupClass(this, &g_colourTrackPrototype, "SequenceColourTrack", "SequenceColourPrototype", table, rows);
 }
 
 void SequenceColourTrack::BuildChannel(int32_t row, float length)
@@ -512,8 +517,9 @@ SequenceAudioEffectTrack::SequenceAudioEffectTrack() : SequenceValueTrack(SEQUEN
 
 void SequenceAudioEffectTrack::SetupScriptClass()
 {
-    QFLObject::SetupClass(this, &g_audioEffectTrackPrototype, "SequenceAudioEffectTrack",
-                          "SequenceAudioEffectTrackPrototype", nullptr, 0);
+    int32_t rows = 0;
+    const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_AUDIO_EFFECT, &rows);
+    QFLObject::SetupClass(this, &g_audioEffectTrackPrototype, "SequenceAudioEffectTrack", "SequenceAudioEffectTrackPrototype", table, rows);
 }
 
 bool SequenceAudioEffectTrack::Mark(uint32_t* bitmap, int32_t bits)
