@@ -703,3 +703,47 @@ void Sequence::AddTrackAtHead(SequenceTrack* track)
     if (lastTrack == nullptr) lastTrack = track;
     GC_WriteBarrier(this, track);
 }
+
+namespace
+{
+void SequenceCollectObjectsOfTracks(const SequenceTrack* track, std::vector<const Sequence*>* walking,
+                                    std::vector<int32_t>* out)
+{
+    for (; track != nullptr; track = track->next)
+    {
+        const SequenceKeyframeStore* store = track->keyframeStore;
+        if (store != nullptr && (track->type == SEQUENCE_TRACK_SEQUENCE || track->type == SEQUENCE_TRACK_INSTANCE))
+            for (const SequenceKeyframe* k : store->keyframes)
+                for (int32_t c = 0; k != nullptr && c < k->ChannelCount(); ++c)
+                {
+                    const SequenceKeyframeData* data = k->ChannelAt(c);
+                    if (data == nullptr || data->KeyframeKind() != track->type) continue;
+                    if (track->type == SEQUENCE_TRACK_INSTANCE)
+                    {
+                        const int32_t object = static_cast<const SequenceInstanceKeyframeData*>(data)->objectIndex;
+                        if (object != -1 && std::find(out->begin(), out->end(), object) == out->end())
+                            out->push_back(object);
+                        continue;
+                    }
+                    const Sequence* nested =
+                        SequenceManager::GetSequence(static_cast<const SequenceSequenceKeyframeData*>(data)->sequence);
+                    if (nested == nullptr ||
+                        std::find(walking->begin(), walking->end(), nested) != walking->end())
+                        continue;
+                    walking->push_back(nested);
+                    SequenceCollectObjectsOfTracks(nested->firstTrack, walking, out);
+                    walking->pop_back();
+                }
+        SequenceCollectObjectsOfTracks(track->firstChild, walking, out);
+    }
+}
+} // namespace
+
+std::vector<int32_t> Sequence_CollectInstanceObjects(const Sequence* sequence)
+{
+    std::vector<int32_t> objects;
+    if (sequence == nullptr) return objects;
+    std::vector<const Sequence*> walking{sequence};
+    SequenceCollectObjectsOfTracks(sequence->firstTrack, &walking, &objects);
+    return objects;
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Sequence/Sequence_Manager.h"
 
@@ -443,3 +444,9 @@ class Sequence : public SequenceBaseObject
     // Event index (0 to 6) to the id of a script function.
     HashMap<uint32_t, int32_t> eventFunctions{8};
 };
+
+// The object indices the instance tracks of a sequence use, in order of first appearance, each
+// once: the tracks are walked depth-first (a sequence track's keyframe channels lead into the
+// nested sequences' tracks first, then its own sub-tracks, then its next sibling). A sequence
+// nested inside itself is walked once.
+std::vector<int32_t> Sequence_CollectInstanceObjects(const Sequence* sequence);
