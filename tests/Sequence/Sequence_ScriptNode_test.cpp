@@ -240,6 +240,18 @@ TEST_F(SequenceNodeScript, ColourAndRealDataWithTheirCurves)
     EXPECT_EQ(nested->sequence, sequence->index);
 }
 
+TEST_F(SequenceNodeScript, TextDataAlignmentBytes)
+{
+    auto* data = Own(new SequenceTextKeyframeData());
+    data->alignment = 0x7F030207;
+    MemberWrite(data, "alignmentV", R(513));
+    EXPECT_EQ(data->alignment, 0x0107) << "byte 1 takes 513 modulo 256, bytes 2 and 3 clear";
+    EXPECT_EQ(MemberRead(data, "alignmentH").val, 7);
+    EXPECT_EQ(MemberRead(data, "alignmentV").val, 1);
+    MemberWrite(data, "alignmentH", R(0x1FF));
+    EXPECT_EQ(data->alignment, 0x01FF);
+}
+
 TEST_F(SequenceNodeScript, EventNamesAreCopiedInAndOut)
 {
     auto* data = Own(new SequenceMessageEventKeyframeData());

@@ -341,6 +341,16 @@ TEST_F(SequenceScript, KeyframeListsKeepTheirOrderAndFollowLinks)
             EXPECT_TRUE(i >= -1 && i < 3) << head;
     }
 
+    // Keyframes at one frame are found in store order.
+    SequenceTrack* dups = TopTrack(SEQUENCE_TRACK_REAL, "dups");
+    SequenceKeyframe* first = NewKeyframe(SEQUENCE_TRACK_REAL, 30);
+    SequenceKeyframe* twin = NewKeyframe(SEQUENCE_TRACK_REAL, 30);
+    MemberWrite(dups, "keyframes", Arr({ObjectValue(first), ObjectValue(twin)}));
+    EXPECT_EQ(dups->keyframeStore->FindKeyframeAt(30.5f, 60), 0);
+    MemberWrite(dups, "keyframes",
+                Arr({ObjectValue(NewKeyframe(SEQUENCE_TRACK_REAL, 10)), ObjectValue(first), ObjectValue(twin)}));
+    EXPECT_EQ(dups->keyframeStore->FindKeyframeAt(30.5f, 60), 1);
+
     // A keyframe written into another store leaves the first.
     SequenceKeyframeStore* moments = m_sequence->momentKeyframes;
     SequenceKeyframe* moment = NewKeyframe(SEQUENCE_KEYFRAME_MOMENT, 5);

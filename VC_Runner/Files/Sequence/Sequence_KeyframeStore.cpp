@@ -108,6 +108,11 @@ int32_t SequenceKeyframeStore::ProbeCovering(float head, int32_t* lo) const
         {
             if (head < (k->stretch ? EndOf(mid) : k->frame + k->length))
             {
+                // A script may store several keyframes at one frame: the first of them in store
+                // order is the one found.
+                while (mid > 0 && keys[mid - 1] != nullptr && keys[mid - 1]->frame == k->frame &&
+                       Covers(mid - 1, head))
+                    --mid;
                 *lo = low;
                 return mid;
             }
