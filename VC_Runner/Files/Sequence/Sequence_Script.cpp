@@ -219,7 +219,12 @@ RValue* CurveChannelSetPoints(QFLObject* self, QFLObject*, RValue* result, int32
         args[0], SequenceScript_Index(args, 1), "points", OBJECT_KIND_ANIMCURVE_POINT,
         "Entry %d in array passed to points property is not a point");
     if (array == nullptr) return result;
-    SequenceScript_ReplaceList(channel, &channel->points, array);
+    SequenceScript_ReplaceList(channel, &AnimationCurveChannel::points, &CurvePoint::channel, array,
+                               [](AnimationCurveChannel* previous)
+                               {
+                                   previous->sampleCount = 0;
+                                   previous->Touch();
+                               });
     channel->sampleCount = 0;
     channel->Touch();
     return result;
@@ -275,7 +280,8 @@ RValue* CurveSetChannels(QFLObject* self, QFLObject*, RValue* result, int32_t, R
         args[0], SequenceScript_Index(args, 1), "channels", OBJECT_KIND_ANIMCURVE_CHANNEL,
         "Entry %d in array passed to channels property is not an animation curve channel");
     if (array == nullptr) return result;
-    SequenceScript_ReplaceList(curve, &curve->channels, array);
+    SequenceScript_ReplaceList(curve, &AnimationCurve::channels, &AnimationCurveChannel::curve, array,
+                               [](AnimationCurve* previous) { previous->Touch(); });
     curve->HasChangedSince(curve->changeStamp);
     curve->Touch();
     return result;
