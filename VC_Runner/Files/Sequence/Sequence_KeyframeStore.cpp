@@ -110,7 +110,7 @@ int32_t SequenceKeyframeStore::ProbeCovering(float head, int32_t* lo) const
             {
                 // A script may store several keyframes at one frame: the first of them in store
                 // order is the one found.
-                while (mid > 0 && keys[mid - 1] != nullptr && keys[mid - 1]->frame == k->frame &&
+                while (scriptOrdered && mid > 0 && keys[mid - 1] != nullptr && keys[mid - 1]->frame == k->frame &&
                        Covers(mid - 1, head))
                     --mid;
                 *lo = low;

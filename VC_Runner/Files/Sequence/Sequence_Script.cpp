@@ -6,6 +6,7 @@
 #include "Code/Code_ObjectValue.h"
 #include "Code/Code_String.h"
 #include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_KeyframeStore.h"
 #include "Sequence/Sequence_Track.h"
 
 // ---- The shared rules ------------------------------------------------------------------------------
@@ -313,6 +314,7 @@ RValue* KeyframeSetFloat(QFLObject* self, QFLObject*, RValue* result, int32_t, R
 {
     if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
     KeyframeOf(self)->*Field = static_cast<float>(SequenceScriptReal(args[0]));
+    if (KeyframeOf(self)->store != nullptr) KeyframeOf(self)->store->scriptOrdered = true;
     KeyframeOf(self)->Touch();
     return result;
 }

@@ -140,6 +140,7 @@ void SeqScriptReplaceKeyframes(SequenceKeyframeStore* store, const RValue* value
         }
     std::vector<SequenceKeyframe*> old = std::move(store->keyframes);
     store->keyframes = next;
+    store->scriptOrdered = true;
     for (SequenceKeyframe* k : old)
     {
         if (k == nullptr) continue;
