@@ -86,11 +86,16 @@ TEST_F(SequenceBuiltins, ACurveMadeInScriptEvaluatesToItsPoints)
         double value;
         double tolerance;
     } cases[] = {
-        {ANIMCURVE_TYPE_LINEAR, 0, 0, 0},       {ANIMCURVE_TYPE_LINEAR, 0.25, 5, 1e-6},
-        {ANIMCURVE_TYPE_LINEAR, 0.5, 10, 0},    {ANIMCURVE_TYPE_LINEAR, 0.75, 7, 1e-6},
-        {ANIMCURVE_TYPE_LINEAR, 1, 4, 0},       {ANIMCURVE_TYPE_CATMULL_ROM, 0, 0, 1e-4},
-        {ANIMCURVE_TYPE_CATMULL_ROM, 0.5, 10, 1e-3}, {ANIMCURVE_TYPE_CATMULL_ROM, 1, 4, 1e-4},
-        {ANIMCURVE_TYPE_BEZIER, 0, 0, 1e-4},    {ANIMCURVE_TYPE_BEZIER, 1, 4, 1e-4},
+        {ANIMCURVE_TYPE_LINEAR, 0, 0, 0},
+        {ANIMCURVE_TYPE_LINEAR, 0.25, 5, 1e-6},
+        {ANIMCURVE_TYPE_LINEAR, 0.5, 10, 0},
+        {ANIMCURVE_TYPE_LINEAR, 0.75, 7, 1e-6},
+        {ANIMCURVE_TYPE_LINEAR, 1, 4, 0},
+        {ANIMCURVE_TYPE_CATMULL_ROM, 0, 0, 1e-4},
+        {ANIMCURVE_TYPE_CATMULL_ROM, 0.5, 10, 1e-3},
+        {ANIMCURVE_TYPE_CATMULL_ROM, 1, 4, 1e-4},
+        {ANIMCURVE_TYPE_BEZIER, 0, 0, 1e-4},
+        {ANIMCURVE_TYPE_BEZIER, 1, 4, 1e-4},
     };
     for (const auto& c : cases)
     {
@@ -131,7 +136,8 @@ TEST_F(SequenceBuiltins, ASequenceMadeInScriptPlaysOnALayer)
     EXPECT_EQ(MemberRead(position.pObj, "subType").val, SEQUENCE_PARAM_POSITION);
 
     const int32_t layer = NewLayer(0, "Seq");
-    const double element = LayerNum(Call("layer_sequence_create", {LayerRef(layer), R(0), R(0), Str("made")}));
+    const double element =
+        LayerNum(Call("layer_sequence_create", {LayerRef(layer), R(0), R(0), Str("made")}));
     const RValue instance = Call("layer_sequence_get_instance", {R(element)});
     ASSERT_EQ(instance.Kind(), static_cast<uint32_t>(VALUE_OBJECT));
     EXPECT_EQ(MemberRead(instance.pObj, "sequence").pObj, s);
@@ -194,16 +200,22 @@ TEST_F(SequenceBuiltins, MisuseRaisesTheBuiltinsErrors)
         {"animcurve_get", {curve, curve}, "animcurve_get() - requires a curve ID"},
         {"animcurve_get", {sequence}, "animcurve_get() - specified curve not valid"},
         {"animcurve_get_channel", {curve}, "animcurve_get_channel() - wrong number of arguments"},
-        {"animcurve_get_channel", {sequence, R(0)},
+        {"animcurve_get_channel",
+         {sequence, R(0)},
          "animcurve_get_channel() - invalid object specified as curve object (either null or wrong type)"},
-        {"animcurve_get_channel", {curve, R(5)}, "animcurve_get_channel() - specified channel index out of range"},
-        {"animcurve_get_channel_index", {curve, R(0)},
+        {"animcurve_get_channel",
+         {curve, R(5)},
+         "animcurve_get_channel() - specified channel index out of range"},
+        {"animcurve_get_channel_index",
+         {curve, R(0)},
          "animcurve_get_channel() - second parameter must be channel name"},
         {"animcurve_get_channel_index", {sequence, Str("x")}, "animcurve_get() - specified curve not valid"},
-        {"animcurve_channel_evaluate", {curve, R(0)},
+        {"animcurve_channel_evaluate",
+         {curve, R(0)},
          "animcurvechannel_evaluate() - first parameter is not valid animation curve channel"},
         {"animcurve_channel_evaluate", {curve}, "animcurvechannel_evaluate() - wrong number of arguments"},
-        {"animcurve_destroy", {ObjectValue(loadedCurve)},
+        {"animcurve_destroy",
+         {ObjectValue(loadedCurve)},
          "animcurve_destroy() - can't delete a curve created in the IDE"},
         {"animcurve_destroy", {sequence}, "animcurve_destroy() - specified curve not valid"},
         {"animcurve_exists", {}, "animcurve_exists() - requires an animcurve ID or struct"},
@@ -217,12 +229,16 @@ TEST_F(SequenceBuiltins, MisuseRaisesTheBuiltinsErrors)
         {"sequence_track_new", {R(12)}, "Unsupported track type"},
         {"sequence_track_new", {R(15)}, "Unsupported track type"},
         {"sequence_track_new", {}, "sequencetrack_new() - requires a type parameter"},
-        {"sequence_instance_override_object", {sequence, R(0), R(0)},
+        {"sequence_instance_override_object",
+         {sequence, R(0), R(0)},
          "sequence_instance_override_object() - specified sequence instance is not valid"},
-        {"sequence_instance_override_object", {sequence}, "sequence_instance_override_object() - wrong number of arguments"},
+        {"sequence_instance_override_object",
+         {sequence},
+         "sequence_instance_override_object() - wrong number of arguments"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ErrorOfCall(c.name, c.args), c.error) << c.name << " with " << c.args.size() << " arguments";
+        EXPECT_EQ(ErrorOfCall(c.name, c.args), c.error)
+            << c.name << " with " << c.args.size() << " arguments";
 
     EXPECT_EQ(LayerNum(Call("animcurve_get_channel", {curve, Str("none")})), -1) << "no such name: no error";
     EXPECT_EQ(LayerNum(Call("animcurve_get_channel", {R(40), R(0)})), -1) << "no such curve: no error";
@@ -240,7 +256,8 @@ TEST_F(SequenceBuiltins, FactoriesMakeTheClassOfEachType)
                  "SequenceTextKeyframeData");
     const RValue group = Call("sequence_track_new", {R(SEQUENCE_TRACK_GROUP)});
     EXPECT_EQ(MemberRead(group.pObj, "type").val, SEQUENCE_TRACK_GROUP);
-    EXPECT_STREQ(Call("sequence_track_new", {R(SEQUENCE_TRACK_CLIP_MASK)}).pObj->m_className, "SequenceClipMaskTrack");
+    EXPECT_STREQ(Call("sequence_track_new", {R(SEQUENCE_TRACK_CLIP_MASK)}).pObj->m_className,
+                 "SequenceClipMaskTrack");
     const RValue keyframe = Call("sequence_keyframe_new", {R(SEQUENCE_TRACK_AUDIO)});
     EXPECT_EQ(static_cast<SequenceKeyframe*>(keyframe.pObj)->kind, SEQUENCE_TRACK_AUDIO);
     EXPECT_EQ(Call("animcurve_point_new").pObj->m_objectKind, OBJECT_KIND_ANIMCURVE_POINT);

@@ -74,7 +74,10 @@ TEST_F(SequenceNodeScript, ColourMultiplyAndAddTakeArraysNumbersAndElements)
     EXPECT_EQ(Reals(MemberRead(node, "colormultiply")), (std::vector<double>{0.5, 0.25, 0.5, 1}))
         << "both names share one value";
     EXPECT_EQ(MemberRead(node, "colourmultiply", 1).val, 0.25);
-    EXPECT_EQ(ErrorOf([&] { MemberWrite(node, "colormultiply", Arr({R(1), R(1), R(1)})); }),
+    EXPECT_EQ(ErrorOf(
+                  [&] {
+                      MemberWrite(node, "colormultiply", Arr({R(1), R(1), R(1)}));
+                  }),
               "Invalid array passed to colorMultiply property");
     EXPECT_EQ(ErrorOf([&] { MemberRead(node, "colormultiply", 4); }),
               "trying to access index 4 from an array with 4 elements");
@@ -114,7 +117,8 @@ TEST_F(SequenceNodeScript, TransformWritesComposeTheMatrixAndSetTheirBits)
               "Trying to access index 16 from an array with 16 elements");
     EXPECT_EQ(ErrorOf([&] { MemberRead(node, "matrix", 16); }),
               "trying to access index 16 from an array with 16 elements");
-    EXPECT_EQ(ErrorOf([&] { MemberWrite(node, "matrix", Arr({R(1)})); }), "Invalid array passed to matrix property");
+    EXPECT_EQ(ErrorOf([&] { MemberWrite(node, "matrix", Arr({R(1)})); }),
+              "Invalid array passed to matrix property");
 
     const struct
     {
@@ -202,7 +206,8 @@ TEST_F(SequenceNodeScript, ColourAndRealDataWithTheirCurves)
     EXPECT_EQ(MemberRead(colour, "color", 1).val, 254.0 / 255);
     MemberWrite(colour, "color", R(255));
     EXPECT_EQ(Reals(MemberRead(colour, "color")), (std::vector<double>{0, 1, 0, 0}));
-    EXPECT_EQ(ErrorOf([&] { MemberWrite(colour, "color", Arr({R(1)})); }), "Invalid array passed to color property");
+    EXPECT_EQ(ErrorOf([&] { MemberWrite(colour, "color", Arr({R(1)})); }),
+              "Invalid array passed to color property");
     EXPECT_EQ(ErrorOf([&] { MemberWrite(colour, "color", R(1), 0); }),
               "trying to index a property which is not an array");
     EXPECT_EQ(ErrorOf([&] { MemberRead(colour, "color", 4); }),
@@ -260,7 +265,10 @@ TEST_F(SequenceNodeScript, EventNamesAreCopiedInAndOut)
     EXPECT_STREQ(data->events[1], "close");
     const RValue second = MemberRead(data, "events", 1);
     EXPECT_STREQ(RValue_StringText(&second), "close");
-    EXPECT_EQ(ErrorOf([&] { MemberWrite(data, "events", Arr({Str("x"), R(5)})); }),
+    EXPECT_EQ(ErrorOf(
+                  [&] {
+                      MemberWrite(data, "events", Arr({Str("x"), R(5)}));
+                  }),
               "Entry 1 in array passed to events property is not a string");
     EXPECT_STREQ(data->events[0], "open") << "the old names stay";
     EXPECT_EQ(ErrorOf([&] { MemberRead(data, "events", 2); }),

@@ -160,7 +160,8 @@ TEST_F(SequenceScript, SharedRulesHoldOverEveryClass)
         {"track name read with an index", [&] { MemberRead(real, "name", 0); }, scalar},
         {"track traits written with an index", [&] { MemberWrite(real, "traits", R(1), 0); }, scalar},
         {"sequence loopmode read with an index", [&] { MemberRead(m_sequence, "loopmode", 1); }, scalar},
-        {"instance head written with an index", [&] { MemberWrite(instance, "headPosition", R(1), 0); }, scalar},
+        {"instance head written with an index", [&] { MemberWrite(instance, "headPosition", R(1), 0); },
+         scalar},
         {"node posx read with an index", [&] { MemberRead(node, "posx", 0); }, scalar},
         {"message keyframes read with an index", [&] { MemberRead(m_sequence, "messageEventKeyframes", 0); },
          scalar},
@@ -178,7 +179,8 @@ TEST_F(SequenceScript, SharedRulesHoldOverEveryClass)
          "Can't currently set an individual element of the tracks property"},
         {"keyframes written with an index", [&] { MemberWrite(real, "keyframes", Arr({}), 2); },
          "Can't currently set an individual element of the keyframes property"},
-        {"moment keyframes written with an index", [&] { MemberWrite(m_sequence, "momentKeyframes", Arr({}), 0); },
+        {"moment keyframes written with an index",
+         [&] { MemberWrite(m_sequence, "momentKeyframes", Arr({}), 0); },
          "Can't currently set an individual element of the keyframes property"},
         {"events written with an index", [&] { MemberWrite(events, "events", Str("x"), 0); },
          "Can't currently set an individual element of the events property"},
@@ -193,12 +195,20 @@ TEST_F(SequenceScript, SharedRulesHoldOverEveryClass)
         QFLObject* object;
         const char* property;
     } readOnly[] = {
-        {real, "type"},          {real, "subType"},         {real, "linked"},     {real, "linkedTrack"},
-        {instance, "paused"},    {instance, "finished"},    {instance, "activeTracks"},
-        {instance, "elementID"}, {instance, "async_load"},  {instance, "event_data"},
+        {real, "type"},
+        {real, "subType"},
+        {real, "linked"},
+        {real, "linkedTrack"},
+        {instance, "paused"},
+        {instance, "finished"},
+        {instance, "activeTracks"},
+        {instance, "elementID"},
+        {instance, "async_load"},
+        {instance, "event_data"},
     };
     for (const auto& c : readOnly)
-        EXPECT_EQ(ErrorOf([&] { MemberWrite(c.object, c.property, R(1)); }), "Unable to set property") << c.property;
+        EXPECT_EQ(ErrorOf([&] { MemberWrite(c.object, c.property, R(1)); }), "Unable to set property")
+            << c.property;
 
     EXPECT_EQ(ErrorOf([&] { MemberWrite(m_sequence, "tracks", R(5)); }), "") << "not an array: ignored";
     EXPECT_EQ(ErrorOf([&] { MemberWrite(group, "keyframes", Str("x")); }), "Track data is corrupted");
@@ -214,13 +224,15 @@ TEST_F(SequenceScript, SharedRulesHoldOverEveryClass)
         const char* line; // null: stored
         double reads;
     } codes[] = {
-        {m_sequence, "loopmode", 3, "Trying to set loopmode property of sequence to out-of-bounds value 3.000000\n", 0},
-        {m_sequence, "loopmode", -1, "Trying to set loopmode property of sequence to out-of-bounds value -1.000000\n",
-         0},
+        {m_sequence, "loopmode", 3,
+         "Trying to set loopmode property of sequence to out-of-bounds value 3.000000\n", 0},
+        {m_sequence, "loopmode", -1,
+         "Trying to set loopmode property of sequence to out-of-bounds value -1.000000\n", 0},
         {m_sequence, "loopmode", 2.7, nullptr, 2},
         {m_sequence, "playbackSpeedType", 2,
          "Trying to set playbackSpeedType property of sequence to out-of-bounds value 2.000000\n", 0},
-        {real, "interpolation", 2, "Trying to set interpolation property of track to out-of-bounds value 2.000000\n", 0},
+        {real, "interpolation", 2,
+         "Trying to set interpolation property of track to out-of-bounds value 2.000000\n", 0},
         {real, "interpolation", 1, nullptr, 1},
     };
     for (const auto& c : codes)
@@ -246,13 +258,19 @@ TEST_F(SequenceScript, TrackListsAreWrittenWholeInArrayOrder)
     EXPECT_EQ(Tops(), (std::vector<SequenceTrack*>{c, a, b}));
     ExpectWellLinked(m_sequence->firstTrack, m_sequence->lastTrack, nullptr);
 
-    EXPECT_EQ(ErrorOf([&] { MemberWrite(m_sequence, "tracks", Arr({ObjectValue(a), R(5)})); }),
+    EXPECT_EQ(ErrorOf(
+                  [&] {
+                      MemberWrite(m_sequence, "tracks", Arr({ObjectValue(a), R(5)}));
+                  }),
               "Entry 1 in array passed to tracks property is not a track");
     EXPECT_EQ(Tops(), (std::vector<SequenceTrack*>{c, a, b})) << "a refused write changes nothing";
 
     // A track cannot become its own child or its descendant's.
     MemberWrite(a, "tracks", Arr({ObjectValue(b)}));
-    EXPECT_EQ(ErrorOf([&] { MemberWrite(b, "tracks", Arr({ObjectValue(c), ObjectValue(a)})); }),
+    EXPECT_EQ(ErrorOf(
+                  [&] {
+                      MemberWrite(b, "tracks", Arr({ObjectValue(c), ObjectValue(a)}));
+                  }),
               "Entry 1 in array passed to tracks property is not a track");
     EXPECT_EQ(ErrorOf([&] { MemberWrite(a, "tracks", Arr({ObjectValue(a)})); }),
               "Entry 0 in array passed to tracks property is not a track");
@@ -347,8 +365,9 @@ TEST_F(SequenceScript, KeyframeListsKeepTheirOrderAndFollowLinks)
     SequenceKeyframe* twin = NewKeyframe(SEQUENCE_TRACK_REAL, 30);
     MemberWrite(dups, "keyframes", Arr({ObjectValue(first), ObjectValue(twin)}));
     EXPECT_EQ(dups->keyframeStore->FindKeyframeAt(30.5f, 60), 0);
-    MemberWrite(dups, "keyframes",
-                Arr({ObjectValue(NewKeyframe(SEQUENCE_TRACK_REAL, 10)), ObjectValue(first), ObjectValue(twin)}));
+    MemberWrite(
+        dups, "keyframes",
+        Arr({ObjectValue(NewKeyframe(SEQUENCE_TRACK_REAL, 10)), ObjectValue(first), ObjectValue(twin)}));
     EXPECT_EQ(dups->keyframeStore->FindKeyframeAt(30.5f, 60), 1);
 
     // A keyframe written into another store leaves the first.
@@ -405,7 +424,8 @@ TEST_F(SequenceScript, TrackPropertiesNamesAttributesAndClipMaskChildren)
               "Attempting to set mask track to an invalid value");
     EXPECT_EQ(ErrorOf([&] { MemberWrite(clip, "subject", ObjectValue(mask)); }),
               "Attempting to set subject track to an invalid value");
-    EXPECT_EQ(ErrorOf([&] { MemberWrite(clip, "mask", R(3)); }), "Attempting to set mask track to an invalid value");
+    EXPECT_EQ(ErrorOf([&] { MemberWrite(clip, "mask", R(3)); }),
+              "Attempting to set mask track to an invalid value");
     MemberWrite(clip, "mask", ObjectValue(mask));
     MemberWrite(clip, "subject", ObjectValue(subject));
     EXPECT_EQ(Children(clip), (std::vector<SequenceTrack*>{subject, mask}));

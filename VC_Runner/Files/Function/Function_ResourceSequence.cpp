@@ -34,8 +34,10 @@ void SeqFnReal(RValue* result, double value)
 void SeqFnObject(RValue* result, QFLObject* object)
 {
     result->Clear();
-    if (object != nullptr) RValue_SetObjectOrUndefined(result, object);
-    else *result = RValue::MakeReal(-1);
+    if (object != nullptr)
+        RValue_SetObjectOrUndefined(result, object);
+    else
+        *result = RValue::MakeReal(-1);
 }
 
 bool SeqFnIsStruct(const RValue* args, int32_t i)
@@ -52,7 +54,8 @@ QFLObject* SeqFnStructOfKind(const RValue* args, int32_t i, int32_t kind)
 // A curve struct (object kind 11), or a strict curve reference looked up in the table.
 AnimationCurve* SeqFnCurveArgument(const RValue* args, int32_t i)
 {
-    if (SeqFnIsStruct(args, i)) return static_cast<AnimationCurve*>(SeqFnStructOfKind(args, i, OBJECT_KIND_ANIMCURVE));
+    if (SeqFnIsStruct(args, i))
+        return static_cast<AnimationCurve*>(SeqFnStructOfKind(args, i, OBJECT_KIND_ANIMCURVE));
     return AnimCurveManager::GetCurve(
         KQGetRef(args, i, kSeqFnRefCurve, AnimCurveManager::Capacity(), nullptr, false, false));
 }
@@ -131,7 +134,8 @@ void F_AnimcurveGetChannel(RValue* result, QFLObject*, QFLObject*, int32_t argc,
         curve = static_cast<AnimationCurve*>(SeqFnStructOfKind(args, 0, OBJECT_KIND_ANIMCURVE));
         if (curve == nullptr)
         {
-            KQError("animcurve_get_channel() - invalid object specified as curve object (either null or wrong type)");
+            KQError("animcurve_get_channel() - invalid object specified as curve object (either null or "
+                    "wrong type)");
             return;
         }
     }
@@ -191,7 +195,8 @@ void F_AnimcurveChannelEvaluate(RValue* result, QFLObject*, QFLObject*, int32_t 
         KQError("animcurvechannel_evaluate() - wrong number of arguments");
         return;
     }
-    auto* channel = static_cast<AnimationCurveChannel*>(SeqFnStructOfKind(args, 0, OBJECT_KIND_ANIMCURVE_CHANNEL));
+    auto* channel =
+        static_cast<AnimationCurveChannel*>(SeqFnStructOfKind(args, 0, OBJECT_KIND_ANIMCURVE_CHANNEL));
     if (channel == nullptr)
     {
         KQError("animcurvechannel_evaluate() - first parameter is not valid animation curve channel");
@@ -325,7 +330,8 @@ void F_SequenceExists(RValue* result, QFLObject*, QFLObject*, int32_t argc, RVal
     bool exists = false;
     if (SeqFnIsStruct(args, 0))
         exists = SeqFnInTable(static_cast<Sequence*>(SeqFnStructOfKind(args, 0, OBJECT_KIND_SEQUENCE)));
-    else exists = SequenceManager::GetSequence(SeqFnLenientIndex(args, 0, kSeqFnRefSequence)) != nullptr;
+    else
+        exists = SequenceManager::GetSequence(SeqFnLenientIndex(args, 0, kSeqFnRefSequence)) != nullptr;
     SeqFnReal(result, exists ? 1 : 0);
 }
 
@@ -378,7 +384,8 @@ void F_SequenceGetObjects(RValue* result, QFLObject*, QFLObject*, int32_t argc, 
 
 // The arguments are checked as the override needs them; binding instance tracks to game
 // instances is not part of this build, so the override itself is refused as such.
-void F_SequenceInstanceOverrideObject(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
+void F_SequenceInstanceOverrideObject(RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
+                                      RValue* args)
 {
     SeqFnReal(result, -1);
     if (argc != 3)
@@ -386,7 +393,8 @@ void F_SequenceInstanceOverrideObject(RValue* result, QFLObject* self, QFLObject
         KQError("sequence_instance_override_object() - wrong number of arguments");
         return;
     }
-    auto* instance = static_cast<SequenceInstance*>(SeqFnStructOfKind(args, 0, OBJECT_KIND_SEQUENCE_INSTANCE));
+    auto* instance =
+        static_cast<SequenceInstance*>(SeqFnStructOfKind(args, 0, OBJECT_KIND_SEQUENCE_INSTANCE));
     if (instance == nullptr)
     {
         KQError("sequence_instance_override_object() - specified sequence instance is not valid");
@@ -423,7 +431,8 @@ const ResourceBuiltin kSequenceBuiltins[] = {
 Sequence* Sequence_FromArgument(const RValue* args, int32_t i)
 {
     if (args[i].Kind() == VALUE_STRING) return SequenceManager::FindSequence(KQGetString(args, i));
-    if (SeqFnIsStruct(args, i)) return static_cast<Sequence*>(SeqFnStructOfKind(args, i, OBJECT_KIND_SEQUENCE));
+    if (SeqFnIsStruct(args, i))
+        return static_cast<Sequence*>(SeqFnStructOfKind(args, i, OBJECT_KIND_SEQUENCE));
     return SequenceManager::GetSequence(
         KQGetRef(args, i, kSeqFnRefSequence, SequenceManager::SequenceCapacity(), nullptr, false, false));
 }

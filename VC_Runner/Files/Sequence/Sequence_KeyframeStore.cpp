@@ -1,12 +1,11 @@
 #include "Sequence/Sequence_KeyframeStore.h"
 
-#include "Sequence/Sequence_Script.h"
-
 #include <algorithm>
 #include <cfloat>
 
 #include "Code/Code_GC.h"
 #include "Code/GC_Bookkeeping.h"
+#include "Sequence/Sequence_Script.h"
 
 SequenceKeyframeStore::SequenceKeyframeStore(int32_t storeKind) : kind(storeKind)
 {
@@ -110,8 +109,8 @@ int32_t SequenceKeyframeStore::ProbeCovering(float head, int32_t* lo) const
             {
                 // A script may store several keyframes at one frame: the first of them in store
                 // order is the one found.
-                while (scriptOrdered && mid > 0 && keys[mid - 1] != nullptr && keys[mid - 1]->frame == k->frame &&
-                       Covers(mid - 1, head))
+                while (scriptOrdered && mid > 0 && keys[mid - 1] != nullptr &&
+                       keys[mid - 1]->frame == k->frame && Covers(mid - 1, head))
                     --mid;
                 *lo = low;
                 return mid;

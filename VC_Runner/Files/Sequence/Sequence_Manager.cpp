@@ -1,7 +1,5 @@
 #include "Sequence/Sequence_Manager.h"
 
-#include "Sequence/Sequence_Script.h"
-
 #include <cstring>
 
 #include "Code/Code_GC.h"
@@ -13,6 +11,7 @@
 #include "Runner/Runner_Container.h"
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_Script.h"
 #include "Sequence/Sequence_Track.h"
 
 int32_t g_SequenceChangeCounter = 1;

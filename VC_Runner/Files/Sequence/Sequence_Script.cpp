@@ -497,9 +497,12 @@ RValue* StringDataSetValue(QFLObject* self, QFLObject*, RValue* result, int32_t,
 RValue* SequenceDataGetSequence(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
 {
     if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
-    Sequence* sequence = SequenceManager::GetSequence(static_cast<SequenceSequenceKeyframeData*>(self)->sequence);
-    if (sequence != nullptr) RValue_SetObjectOrUndefined(result, sequence);
-    else *result = RValue::MakeReal(-1);
+    Sequence* sequence =
+        SequenceManager::GetSequence(static_cast<SequenceSequenceKeyframeData*>(self)->sequence);
+    if (sequence != nullptr)
+        RValue_SetObjectOrUndefined(result, sequence);
+    else
+        *result = RValue::MakeReal(-1);
     return result;
 }
 
@@ -537,8 +540,10 @@ RValue* CurveDataGetCurve(QFLObject* self, QFLObject*, RValue* result, int32_t, 
     AnimationCurve* curve = data->hasEmbeddedCurve && data->embeddedCurve != nullptr
                                 ? data->embeddedCurve
                                 : AnimCurveManager::GetCurve(data->curveIndex);
-    if (curve != nullptr) RValue_SetObjectOrUndefined(result, curve);
-    else *result = RValue::MakeReal(-1);
+    if (curve != nullptr)
+        RValue_SetObjectOrUndefined(result, curve);
+    else
+        *result = RValue::MakeReal(-1);
     return result;
 }
 
@@ -713,8 +718,9 @@ const NativeClassProperty kInstanceDataProperties[] = {
 const NativeClassProperty kParticleDataProperties[] = {
     KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
     KEYFRAME_DATA_INT(SequenceParticleKeyframeData, particleSystemIndex)};
-const NativeClassProperty kSequenceDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
-                                                       {"sequence", SequenceDataGetSequence, SequenceDataSetSequence}};
+const NativeClassProperty kSequenceDataProperties[] = {
+    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+    {"sequence", SequenceDataGetSequence, SequenceDataSetSequence}};
 const NativeClassProperty kAudioDataProperties[] = {
     KEYFRAME_DATA_CHANNEL(SequenceKeyframeData), KEYFRAME_DATA_INT(SequenceAudioKeyframeData, soundIndex),
     KEYFRAME_DATA_INT(SequenceAudioKeyframeData, emitterIndex),
@@ -786,7 +792,6 @@ KeyframeDataClass g_keyframeDataClasses[] = {
                         kMessageEventDataProperties),
 };
 #undef KEYFRAME_DATA_CLASS
-
 
 template <size_t N> int32_t SequenceScriptRows(const NativeClassProperty (&)[N])
 {

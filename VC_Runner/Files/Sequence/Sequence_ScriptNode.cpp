@@ -51,8 +51,8 @@ void SeqNodeRebuildMatrix(SequenceEvalNode* node)
 {
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(node->matrix, kIdentity, sizeof kIdentity);
-    SequenceEvalNode::ComposeMatrix(node->matrix, node->posx, node->posy, node->scalex, node->scaley, node->rotation,
-                                    node->xorigin, node->yorigin);
+    SequenceEvalNode::ComposeMatrix(node->matrix, node->posx, node->posy, node->scalex, node->scaley,
+                                    node->rotation, node->xorigin, node->yorigin);
 }
 
 // ---- Transform, audio and image values --------------------------------------------------------------
@@ -214,7 +214,8 @@ RValue* SeqNodeGetSequence(QFLObject* self, QFLObject*, RValue* result, int32_t,
     const SequenceEvalNode* node = SeqNodeOf(self);
     if (SeqNodeHasTrackType(node, SEQUENCE_TRACK_SEQUENCE) && node->sequence != nullptr)
         RValue_SetObjectOrUndefined(result, node->sequence);
-    else *result = RValue::MakeReal(-1);
+    else
+        *result = RValue::MakeReal(-1);
     return result;
 }
 
@@ -292,8 +293,10 @@ RValue* SeqNodeGetEffectColour(QFLObject* self, QFLObject*, RValue* result, int3
     if (!SeqNodeIsText(node) || node->textEffects == nullptr)
     {
         // Not a text node: four zeros, and 0 for any element.
-        if (index != ARRAY_INDEX_NONE) *result = RValue::MakeReal(0);
-        else SequenceScript_ReadReals(result, argb, 4, index, kSeqNodeReadOutside4);
+        if (index != ARRAY_INDEX_NONE)
+            *result = RValue::MakeReal(0);
+        else
+            SequenceScript_ReadReals(result, argb, 4, index, kSeqNodeReadOutside4);
         return result;
     }
     const uint32_t word = node->textEffects->*Word;
@@ -361,16 +364,20 @@ RValue* SeqNodeSetEffectColour(QFLObject* self, QFLObject*, RValue* result, int3
 RValue* SeqNodeGetTrack(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
 {
     if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
-    if (SeqNodeOf(self)->track != nullptr) RValue_SetObjectOrUndefined(result, SeqNodeOf(self)->track);
-    else *result = RValue::MakeReal(-1);
+    if (SeqNodeOf(self)->track != nullptr)
+        RValue_SetObjectOrUndefined(result, SeqNodeOf(self)->track);
+    else
+        *result = RValue::MakeReal(-1);
     return result;
 }
 
 RValue* SeqNodeGetParent(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
 {
     if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
-    if (SeqNodeOf(self)->parent != nullptr) RValue_SetObjectOrUndefined(result, SeqNodeOf(self)->parent);
-    else *result = RValue::MakeReal(-1);
+    if (SeqNodeOf(self)->parent != nullptr)
+        RValue_SetObjectOrUndefined(result, SeqNodeOf(self)->parent);
+    else
+        *result = RValue::MakeReal(-1);
     return result;
 }
 
@@ -379,7 +386,8 @@ RValue* SeqNodeGetActiveTracks(QFLObject* self, QFLObject*, RValue* result, int3
     std::vector<QFLObject*> nodes;
     for (SequenceEvalNode* child = SeqNodeOf(self)->activeTracks; child != nullptr; child = child->next)
         nodes.push_back(child);
-    SequenceScript_ReadList(result, nodes.data(), static_cast<int32_t>(nodes.size()), SequenceScript_Index(args, 0),
+    SequenceScript_ReadList(result, nodes.data(), static_cast<int32_t>(nodes.size()),
+                            SequenceScript_Index(args, 0),
                             "trying to access index %d from an array with %d elements");
     return result;
 }
@@ -473,5 +481,6 @@ QFLObject* g_seqNodePrototype = nullptr;
 void SequenceScript_SetupEvalNode(QFLObject* node)
 {
     QFLObject::SetupClass(node, &g_seqNodePrototype, "SequenceEvalNode", "SequenceEvalNodePrototype",
-                          kSeqNodeProperties, static_cast<int32_t>(sizeof kSeqNodeProperties / sizeof kSeqNodeProperties[0]));
+                          kSeqNodeProperties,
+                          static_cast<int32_t>(sizeof kSeqNodeProperties / sizeof kSeqNodeProperties[0]));
 }

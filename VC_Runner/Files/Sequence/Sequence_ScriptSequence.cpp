@@ -36,8 +36,10 @@ void SeqScriptSetText(RValue* result, const char* text)
 
 void SeqScriptSetObjectOrMinusOne(RValue* result, QFLObject* object)
 {
-    if (object != nullptr) RValue_SetObjectOrUndefined(result, object);
-    else *result = RValue::MakeReal(-1);
+    if (object != nullptr)
+        RValue_SetObjectOrUndefined(result, object);
+    else
+        *result = RValue::MakeReal(-1);
 }
 
 // Rule 5: an enumerated code is stored when, as an unsigned number, it is below `codes`; otherwise
@@ -67,8 +69,8 @@ std::vector<QFLObject*> SeqScriptTrackList(SequenceTrack* first)
 // top-level list of `sequence`) with the array's tracks. Every track is first taken out of the
 // list it was in, so no two lists share links; a track listed twice is linked once; with the
 // collector off the old tracks left out are destroyed, each once.
-void SeqScriptReplaceTracks(SequenceBaseObject* container, SequenceTrack* parent, Sequence* sequence, const RValue* value,
-                            int32_t index)
+void SeqScriptReplaceTracks(SequenceBaseObject* container, SequenceTrack* parent, Sequence* sequence,
+                            const RValue* value, int32_t index)
 {
     const QFLArray* array =
         SequenceScript_ListForWrite(value, index, "tracks", OBJECT_KIND_SEQUENCE_TRACK,
@@ -104,8 +106,10 @@ void SeqScriptReplaceTracks(SequenceBaseObject* container, SequenceTrack* parent
             QFLObject::Free(t, false);
     for (auto it = next.rbegin(); it != next.rend(); ++it)
     {
-        if (parent != nullptr) parent->AddChildAtHead(*it);
-        else sequence->AddTrackAtHead(*it);
+        if (parent != nullptr)
+            parent->AddChildAtHead(*it);
+        else
+            sequence->AddTrackAtHead(*it);
     }
     container->Touch();
 }
@@ -117,9 +121,9 @@ void SeqScriptReplaceTracks(SequenceBaseObject* container, SequenceTrack* parent
 // once; with the collector off the old keyframes left out are destroyed, each once.
 void SeqScriptReplaceKeyframes(SequenceKeyframeStore* store, const RValue* value)
 {
-    const QFLArray* array = SequenceScript_ListForWrite(
-        value, ARRAY_INDEX_NONE, "keyframes", OBJECT_KIND_SEQUENCE_KEYFRAME,
-        "Invalid value found in keyframe array passed to keyframes property");
+    const QFLArray* array =
+        SequenceScript_ListForWrite(value, ARRAY_INDEX_NONE, "keyframes", OBJECT_KIND_SEQUENCE_KEYFRAME,
+                                    "Invalid value found in keyframe array passed to keyframes property");
     if (array == nullptr) return;
     std::vector<SequenceKeyframe*> next;
     for (int32_t i = 0; i < array->length; ++i)
@@ -229,14 +233,15 @@ RValue* SeqTrackSetTraits(QFLObject* self, QFLObject*, RValue* result, int32_t, 
 RValue* SeqTrackGetTracks(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
 {
     const std::vector<QFLObject*> list = SeqScriptTrackList(SeqTrackOf(self)->firstChild);
-    SequenceScript_ReadList(result, list.data(), static_cast<int32_t>(list.size()), SequenceScript_Index(args, 0),
-                            kSeqScriptIndexOutside);
+    SequenceScript_ReadList(result, list.data(), static_cast<int32_t>(list.size()),
+                            SequenceScript_Index(args, 0), kSeqScriptIndexOutside);
     return result;
 }
 
 RValue* SeqTrackSetTracks(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
 {
-    SeqScriptReplaceTracks(SeqTrackOf(self), SeqTrackOf(self), nullptr, args[0], SequenceScript_Index(args, 1));
+    SeqScriptReplaceTracks(SeqTrackOf(self), SeqTrackOf(self), nullptr, args[0],
+                           SequenceScript_Index(args, 1));
     return result;
 }
 
@@ -253,8 +258,10 @@ RValue* SeqTrackSetShown(QFLObject* self, QFLObject*, RValue* result, int32_t, R
 {
     if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
     const bool on = RValue_ToBool(args[0]);
-    if (Attribute == SEQUENCE_TRACK_ATTRIBUTE_HIDDEN) SequenceTrack::SetVisible(SeqTrackOf(self), on);
-    else SequenceTrack::SetEnabled(SeqTrackOf(self), on);
+    if (Attribute == SEQUENCE_TRACK_ATTRIBUTE_HIDDEN)
+        SequenceTrack::SetVisible(SeqTrackOf(self), on);
+    else
+        SequenceTrack::SetEnabled(SeqTrackOf(self), on);
     SeqTrackOf(self)->Touch();
     return result;
 }
@@ -318,12 +325,14 @@ RValue* SeqClipMaskSetChild(QFLObject* self, QFLObject*, RValue* result, int32_t
 {
     if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
     auto* clip = static_cast<SequenceClipMaskTrack*>(self);
-    auto* track = static_cast<SequenceTrack*>(SequenceScript_ObjectOfKind(args[0], OBJECT_KIND_SEQUENCE_TRACK));
+    auto* track =
+        static_cast<SequenceTrack*>(SequenceScript_ObjectOfKind(args[0], OBJECT_KIND_SEQUENCE_TRACK));
     // A clip-mask track that is the new child's descendant would make the tree a cycle.
     if (track == nullptr || track->type != ChildType || SequenceTrack::IsSelfOrAncestor(track, clip))
     {
-        KQError(ChildType == SEQUENCE_TRACK_CLIP_MASK_MASK ? "Attempting to set mask track to an invalid value"
-                                                           : "Attempting to set subject track to an invalid value");
+        KQError(ChildType == SEQUENCE_TRACK_CLIP_MASK_MASK
+                    ? "Attempting to set mask track to an invalid value"
+                    : "Attempting to set subject track to an invalid value");
         return result;
     }
     SequenceTrack* old = ChildType == SEQUENCE_TRACK_CLIP_MASK_MASK ? clip->Mask() : clip->Subject();
@@ -335,10 +344,14 @@ RValue* SeqClipMaskSetChild(QFLObject* self, QFLObject*, RValue* result, int32_t
         track->parent = clip;
         track->prev = old->prev;
         track->next = old->next;
-        if (old->prev != nullptr) old->prev->next = track;
-        else clip->firstChild = track;
-        if (old->next != nullptr) old->next->prev = track;
-        else clip->lastChild = track;
+        if (old->prev != nullptr)
+            old->prev->next = track;
+        else
+            clip->firstChild = track;
+        if (old->next != nullptr)
+            old->next->prev = track;
+        else
+            clip->lastChild = track;
         old->prev = old->next = nullptr;
         old->parent = nullptr;
         if (!g_GCEnabled) QFLObject::Free(old, false);
@@ -388,7 +401,8 @@ RValue* SeqValueTrackSetInterpolation(QFLObject* self, QFLObject*, RValue* resul
 const NativeClassProperty kSeqTrackProperties[] = {SEQ_TRACK_COMMON_ROWS};
 const NativeClassProperty kSeqClipMaskTrackProperties[] = {
     SEQ_TRACK_COMMON_ROWS,
-    {"mask", SeqClipMaskGetChild<SEQUENCE_TRACK_CLIP_MASK_MASK>, SeqClipMaskSetChild<SEQUENCE_TRACK_CLIP_MASK_MASK>},
+    {"mask", SeqClipMaskGetChild<SEQUENCE_TRACK_CLIP_MASK_MASK>,
+     SeqClipMaskSetChild<SEQUENCE_TRACK_CLIP_MASK_MASK>},
     {"subject", SeqClipMaskGetChild<SEQUENCE_TRACK_CLIP_MASK_SUBJECT>,
      SeqClipMaskSetChild<SEQUENCE_TRACK_CLIP_MASK_SUBJECT>},
 };
@@ -481,8 +495,10 @@ RValue* SeqSequenceGetStore(QFLObject* self, QFLObject*, RValue* result, int32_t
 {
     if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
     const SequenceKeyframeStore* store = SeqSequenceOf(self)->*Store;
-    if (store == nullptr) *result = RValue::MakeReal(-1);
-    else SeqScriptReadKeyframes(result, store, ARRAY_INDEX_NONE);
+    if (store == nullptr)
+        *result = RValue::MakeReal(-1);
+    else
+        SeqScriptReadKeyframes(result, store, ARRAY_INDEX_NONE);
     return result;
 }
 
@@ -507,14 +523,15 @@ RValue* SeqSequenceSetStore(QFLObject* self, QFLObject*, RValue* result, int32_t
 RValue* SeqSequenceGetTracks(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
 {
     const std::vector<QFLObject*> list = SeqScriptTrackList(SeqSequenceOf(self)->firstTrack);
-    SequenceScript_ReadList(result, list.data(), static_cast<int32_t>(list.size()), SequenceScript_Index(args, 0),
-                            kSeqScriptIndexOutside);
+    SequenceScript_ReadList(result, list.data(), static_cast<int32_t>(list.size()),
+                            SequenceScript_Index(args, 0), kSeqScriptIndexOutside);
     return result;
 }
 
 RValue* SeqSequenceSetTracks(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
 {
-    SeqScriptReplaceTracks(SeqSequenceOf(self), nullptr, SeqSequenceOf(self), args[0], SequenceScript_Index(args, 1));
+    SeqScriptReplaceTracks(SeqSequenceOf(self), nullptr, SeqSequenceOf(self), args[0],
+                           SequenceScript_Index(args, 1));
     return result;
 }
 
@@ -552,8 +569,10 @@ RValue* SeqInstanceGetSequence(QFLObject* self, QFLObject*, RValue* result, int3
     if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
     const int32_t index = SeqInstanceOf(self)->sequence;
     Sequence* sequence = SequenceManager::GetSequence(index);
-    if (sequence != nullptr) RValue_SetObjectOrUndefined(result, sequence);
-    else *result = RValue::MakeReal(index);
+    if (sequence != nullptr)
+        RValue_SetObjectOrUndefined(result, sequence);
+    else
+        *result = RValue::MakeReal(index);
     return result;
 }
 
@@ -611,8 +630,10 @@ RValue* SeqInstanceSetDirection(QFLObject* self, QFLObject*, RValue* result, int
 {
     if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
     const double value = SeqScriptReal(args[0]);
-    if (value > 0) SeqInstanceOf(self)->headDirection = 1;
-    else if (value < 0) SeqInstanceOf(self)->headDirection = -1;
+    if (value > 0)
+        SeqInstanceOf(self)->headDirection = 1;
+    else if (value < 0)
+        SeqInstanceOf(self)->headDirection = -1;
     return result;
 }
 
@@ -629,8 +650,8 @@ RValue* SeqInstanceGetActiveTracks(QFLObject* self, QFLObject*, RValue* result, 
     std::vector<QFLObject*> nodes;
     for (SequenceEvalNode* node = SeqInstanceOf(self)->activeTracks; node != nullptr; node = node->next)
         nodes.push_back(node);
-    SequenceScript_ReadList(result, nodes.data(), static_cast<int32_t>(nodes.size()), SequenceScript_Index(args, 0),
-                            kSeqScriptIndexOutside);
+    SequenceScript_ReadList(result, nodes.data(), static_cast<int32_t>(nodes.size()),
+                            SequenceScript_Index(args, 0), kSeqScriptIndexOutside);
     return result;
 }
 
@@ -669,7 +690,8 @@ RValue* SeqInstanceGetEventMap(QFLObject*, QFLObject*, RValue* result, int32_t, 
 
 const NativeClassProperty kSeqInstanceProperties[] = {
     {"sequence", SeqInstanceGetSequence, SeqInstanceSetSequence},
-    {"headPosition", SeqScriptGetFloat<SequenceInstance, &SequenceInstance::headPosition>, SeqInstanceSetHead},
+    {"headPosition", SeqScriptGetFloat<SequenceInstance, &SequenceInstance::headPosition>,
+     SeqInstanceSetHead},
     {"headDirection", SeqScriptGetFloat<SequenceInstance, &SequenceInstance::headDirection>,
      SeqInstanceSetDirection},
     {"speedScale", SeqScriptGetFloat<SequenceInstance, &SequenceInstance::speedScale>,
@@ -733,14 +755,14 @@ const NativeClassProperty* SequenceScript_TrackRows(int32_t trackType, int32_t* 
 
 void SequenceScript_SetupTrack(QFLObject* track)
 {
-    QFLObject::SetupClass(track, &g_seqTrackPrototype, "SequenceTrack", "SequenceTrackPrototype", kSeqTrackProperties,
-                          SeqScriptRowCount(kSeqTrackProperties));
+    QFLObject::SetupClass(track, &g_seqTrackPrototype, "SequenceTrack", "SequenceTrackPrototype",
+                          kSeqTrackProperties, SeqScriptRowCount(kSeqTrackProperties));
 }
 
 void SequenceScript_SetupSequence(QFLObject* sequence)
 {
-    QFLObject::SetupClass(sequence, &g_seqSequencePrototype, "Sequence", "SequencePrototype", kSeqSequenceProperties,
-                          SeqScriptRowCount(kSeqSequenceProperties));
+    QFLObject::SetupClass(sequence, &g_seqSequencePrototype, "Sequence", "SequencePrototype",
+                          kSeqSequenceProperties, SeqScriptRowCount(kSeqSequenceProperties));
 }
 
 void SequenceScript_SetupInstance(QFLObject* instance)

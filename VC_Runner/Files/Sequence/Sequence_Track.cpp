@@ -470,10 +470,14 @@ void SequenceTrack::Unlink(SequenceTrack* track)
         first = &track->ownerSequence->firstTrack;
         last = &track->ownerSequence->lastTrack;
     }
-    if (track->prev != nullptr) track->prev->next = track->next;
-    else if (first != nullptr && *first == track) *first = track->next;
-    if (track->next != nullptr) track->next->prev = track->prev;
-    else if (last != nullptr && *last == track) *last = track->prev;
+    if (track->prev != nullptr)
+        track->prev->next = track->next;
+    else if (first != nullptr && *first == track)
+        *first = track->next;
+    if (track->next != nullptr)
+        track->next->prev = track->prev;
+    else if (last != nullptr && *last == track)
+        *last = track->prev;
     track->prev = track->next = nullptr;
     track->parent = nullptr;
     track->ownerSequence = nullptr;
@@ -712,7 +716,8 @@ void SequenceCollectObjectsOfTracks(const SequenceTrack* track, std::vector<cons
     for (; track != nullptr; track = track->next)
     {
         const SequenceKeyframeStore* store = track->keyframeStore;
-        if (store != nullptr && (track->type == SEQUENCE_TRACK_SEQUENCE || track->type == SEQUENCE_TRACK_INSTANCE))
+        if (store != nullptr &&
+            (track->type == SEQUENCE_TRACK_SEQUENCE || track->type == SEQUENCE_TRACK_INSTANCE))
             for (const SequenceKeyframe* k : store->keyframes)
                 for (int32_t c = 0; k != nullptr && c < k->ChannelCount(); ++c)
                 {
@@ -720,13 +725,14 @@ void SequenceCollectObjectsOfTracks(const SequenceTrack* track, std::vector<cons
                     if (data == nullptr || data->KeyframeKind() != track->type) continue;
                     if (track->type == SEQUENCE_TRACK_INSTANCE)
                     {
-                        const int32_t object = static_cast<const SequenceInstanceKeyframeData*>(data)->objectIndex;
+                        const int32_t object =
+                            static_cast<const SequenceInstanceKeyframeData*>(data)->objectIndex;
                         if (object != -1 && std::find(out->begin(), out->end(), object) == out->end())
                             out->push_back(object);
                         continue;
                     }
-                    const Sequence* nested =
-                        SequenceManager::GetSequence(static_cast<const SequenceSequenceKeyframeData*>(data)->sequence);
+                    const Sequence* nested = SequenceManager::GetSequence(
+                        static_cast<const SequenceSequenceKeyframeData*>(data)->sequence);
                     if (nested == nullptr ||
                         std::find(walking->begin(), walking->end(), nested) != walking->end())
                         continue;

@@ -1,7 +1,5 @@
 #include "Sequence/Sequence_TrackKinds.h"
 
-#include "Sequence/Sequence_Script.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_KeyframeStore.h"
+#include "Sequence/Sequence_Script.h"
 #include "Sound/Audio_Bus.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -142,7 +141,8 @@ void SequenceClipMaskTrack::SetupScriptClass()
 {
     int32_t rows = 0;
     const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_CLIP_MASK, &rows);
-    QFLObject::SetupClass(this, &g_clipMaskTrackPrototype, "SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype", table, rows);
+    QFLObject::SetupClass(this, &g_clipMaskTrackPrototype, "SequenceClipMaskTrack",
+                          "SequenceClipMaskTrackPrototype", table, rows);
 }
 
 SequenceTrack* SequenceClipMaskTrack::Mask() const
@@ -473,7 +473,8 @@ void SequenceRealTrack::SetupScriptClass()
 {
     int32_t rows = 0;
     const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_REAL, &rows);
-    QFLObject::SetupClass(this, &g_realTrackPrototype, "SequenceRealTrack", "SequenceRealTrackPrototype", table, rows);
+    QFLObject::SetupClass(this, &g_realTrackPrototype, "SequenceRealTrack", "SequenceRealTrackPrototype",
+                          table, rows);
 }
 
 SequenceColourTrack::SequenceColourTrack() : SequenceValueTrack(SEQUENCE_TRACK_COLOUR)
@@ -485,7 +486,8 @@ void SequenceColourTrack::SetupScriptClass()
 {
     int32_t rows = 0;
     const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_COLOUR, &rows);
-    QFLObject::SetupClass(this, &g_colourTrackPrototype, "SequenceColourTrack", "SequenceColourPrototype", table, rows);
+    QFLObject::SetupClass(this, &g_colourTrackPrototype, "SequenceColourTrack", "SequenceColourPrototype",
+                          table, rows);
 }
 
 void SequenceColourTrack::BuildChannel(int32_t row, float length)
@@ -519,7 +521,8 @@ void SequenceAudioEffectTrack::SetupScriptClass()
 {
     int32_t rows = 0;
     const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_AUDIO_EFFECT, &rows);
-    QFLObject::SetupClass(this, &g_audioEffectTrackPrototype, "SequenceAudioEffectTrack", "SequenceAudioEffectTrackPrototype", table, rows);
+    QFLObject::SetupClass(this, &g_audioEffectTrackPrototype, "SequenceAudioEffectTrack",
+                          "SequenceAudioEffectTrackPrototype", table, rows);
 }
 
 bool SequenceAudioEffectTrack::Mark(uint32_t* bitmap, int32_t bits)
