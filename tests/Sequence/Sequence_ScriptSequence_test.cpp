@@ -519,3 +519,41 @@ TEST_F(SequenceScript, ScriptIterationsAreBoundedByTheSampleCap)
     EXPECT_EQ(channel->sampleCount, 3) << "any other type: one sample per point";
     QFLObject::Free(channel, false);
 }
+
+namespace
+{
+// Whether the collector's object table still holds the object (compared by address only: the
+// collector moves objects between slots, and a freed object is not read).
+bool SequenceScriptRegistered(const QFLObject* object)
+{
+    for (int32_t i = 0; i < g_GCObjectTable.capacity; ++i)
+        if (GCObjectTable_Get(&g_GCObjectTable, i) == object) return true;
+    return false;
+}
+} // namespace
+
+TEST_F(SequenceScript, WithTheCollectorOnDroppedChildrenAreLeftToIt)
+{
+    // The fixture's sequence was made with the collector off, so it is no root: it goes first.
+    SequenceManager::DestroySequence(m_sequence);
+    m_sequence = nullptr;
+    GC_SetEnabled(true);
+    Sequence* rooted = SequenceManager::CreateSequence(); // made with the collector on: a root
+    auto* kept = new SequenceRealTrack();
+    auto* dropped = new SequenceTrack(SEQUENCE_TRACK_GROUP);
+    MemberWrite(rooted, "tracks", Arr({ObjectValue(kept), ObjectValue(dropped)}));
+    SequenceKeyframe* keyframe = NewKeyframe(SEQUENCE_TRACK_REAL, 0);
+    MemberWrite(kept, "keyframes", Arr({ObjectValue(keyframe)}));
+    MemberWrite(rooted, "tracks", Arr({ObjectValue(kept)}));
+    EXPECT_TRUE(SequenceScriptRegistered(dropped)) << "nothing is destroyed by the write";
+    GC_CollectFull();
+    EXPECT_FALSE(SequenceScriptRegistered(dropped)) << "the collector takes what nothing reaches";
+    EXPECT_TRUE(SequenceScriptRegistered(kept));
+    EXPECT_TRUE(SequenceScriptRegistered(keyframe)) << "reached through the sequence, its track and store";
+    EXPECT_EQ(rooted->firstTrack, kept);
+    EXPECT_EQ(kept->keyframeStore->keyframes, (std::vector<SequenceKeyframe*>{keyframe}));
+    SequenceManager::DestroySequence(rooted);
+    GC_CollectFull();
+    EXPECT_FALSE(SequenceScriptRegistered(kept));
+    GC_SetEnabled(false);
+}
