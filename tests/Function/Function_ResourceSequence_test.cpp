@@ -181,6 +181,7 @@ TEST_F(SequenceBuiltins, SequencesAreFoundByNameIndexOrStruct)
     EXPECT_EQ(SequenceManager::GetSequence(loaded->index), loaded);
     Call("sequence_destroy", {Str("walk")});
     EXPECT_EQ(SequenceManager::FindSequence("walk"), nullptr);
+    EXPECT_EQ(LayerNum(Call("sequence_exists", {made})), 0) << "a destroyed sequence's struct";
     EXPECT_EQ(LayerNum(Call("sequence_get_objects", {Str("walk")})), -1) << "not found, no error";
 }
 
