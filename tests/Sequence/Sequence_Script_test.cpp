@@ -47,8 +47,10 @@ class CurveScript : public ::testing::Test
                 auto* p = new CurvePoint();
                 p->posx = x;
                 p->value = x * 10;
+                p->channel = channel;
                 channel->points.push_back(p);
             }
+            channel->curve = m_curve;
             m_curve->channels.push_back(channel);
         }
     }
@@ -233,4 +235,24 @@ TEST_F(CurveScript, WritesMakeTheChannelRebuildOnItsNextEvaluation)
         EXPECT_EQ(AnimationCurveChannel::RebuildCount(), rebuilds + 1) << c.what << " rebuilds once";
         rebuilds = AnimationCurveChannel::RebuildCount();
     }
+}
+
+TEST_F(CurveScript, APointOrChannelWrittenIntoASecondListLeavesTheFirst)
+{
+    CurvePoint* moved = Point(0, 1);
+    MemberWrite(Channel(1), "points", CurveScriptArray({ObjectValue(moved), ObjectValue(moved)}));
+    EXPECT_EQ(Channel(0)->PointCount(), 1) << "the point left the first channel";
+    EXPECT_EQ(Channel(0)->sampleCount, 0) << "which builds its samples again";
+    EXPECT_EQ(Channel(1)->points, (std::vector<CurvePoint*>{moved, moved})) << "kept as written";
+    EXPECT_EQ(moved->channel, Channel(1));
+
+    auto* other = new AnimationCurve();
+    AnimationCurveChannel* channel = Channel(1);
+    MemberWrite(other, "channels", CurveScriptArray({ObjectValue(channel)}));
+    EXPECT_EQ(m_curve->ChannelCount(), 1);
+    EXPECT_EQ(channel->curve, other);
+    // With the collector off the channel, and the point it lists twice, are freed once each.
+    const int32_t pointSlot = moved->m_gcIndex;
+    QFLObject::Free(other, false);
+    EXPECT_EQ(GCObjectTable_Get(&g_GCObjectTable, pointSlot), nullptr);
 }

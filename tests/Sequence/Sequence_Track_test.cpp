@@ -121,10 +121,10 @@ TEST_F(SequenceRecords, EveryKeyframeDataKindHasItsOwnClassAndPrototype)
         {17, "SequenceTextKeyframeData", "alignmentH", "soundIndex"},
         {5, "SequenceBoolKeyframeData", "value", "text"},
         {6, "SequenceStringKeyframeData", "value", "wrap"},
-        {3, "SequenceRealKeyframeData", nullptr, "value"},
-        {4, "SequenceColourKeyframeData", nullptr, "value"},
-        {7, "SequenceSequenceKeyframeData", nullptr, "value"},
-        {15, "SequenceMessageEventKeyframeData", nullptr, "value"},
+        {3, "SequenceRealKeyframeData", "curve", "color"},
+        {4, "SequenceColourKeyframeData", "colour", "value"},
+        {7, "SequenceSequenceKeyframeData", "sequence", "value"},
+        {15, "SequenceMessageEventKeyframeData", "events", "value"},
         {16, "SequenceKeyframeData", nullptr, "value"},
     };
     std::vector<QFLObject*> prototypes;

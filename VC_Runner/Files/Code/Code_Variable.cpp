@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Code/Code_Runtime.h"
+#include "Object/QFLObject.h"
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Hash.h"
@@ -72,6 +73,8 @@ NameMap* g_nameMap = nullptr;
 
 void FreeNameMap()
 {
+    // Native class prototypes hold their properties under this map's slots.
+    QFLObject::ForgetClassPrototypes();
     if (g_nameMap == nullptr) return;
     for (auto& entry : *g_nameMap)
         VM_Free(const_cast<char*>(entry.key));

@@ -3,6 +3,7 @@
 #include "Code/Code_RefValid.h"
 #include "Function/Function_LayerEffect.h"
 #include "Function/Function_ResourceRoom.h"
+#include "Function/Function_ResourceSequence.h"
 #include "Function/Function_ResourceTag.h"
 
 #include <cstring>
@@ -381,8 +382,9 @@ void InitResourceFunctions()
 {
     std::unordered_map<std::string_view, BuiltinFunction> implementations;
     for (const ResourceBuiltinList list :
-         {ResourceSprite_Builtins(), LayerEffect_Builtins(), ResourceScript_Builtins(), ResourceAsset_Builtins(),
-          ResourceRoom_Builtins(), ResourceTag_Builtins()})
+         {ResourceSprite_Builtins(), LayerEffect_Builtins(), ResourceScript_Builtins(),
+          ResourceAsset_Builtins(), ResourceRoom_Builtins(), ResourceTag_Builtins(),
+          ResourceSequence_Builtins()})
         for (size_t i = 0; i < list.count; ++i)
             implementations.emplace(list.items[i].name, list.items[i].function);
     for (const ResourceRow& row : kResourceRows)

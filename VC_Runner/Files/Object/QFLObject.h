@@ -196,6 +196,10 @@ class QFLObject
     // becomes its prototype.
     static void SetupClass(QFLObject* object, QFLObject** prototypeSlot, const char* className,
                            const char* prototypeName, const NativeClassProperty* rows, int32_t rowCount);
+    // Empties every prototype slot SetupClass has filled: the prototypes' members are keyed by
+    // variable slots, so a new variable name map needs new prototypes. Objects made before keep
+    // theirs (the old prototypes stay roots).
+    static void ForgetClassPrototypes();
 
     // Fields, in order after the operation table.
     RValue* m_fixed = nullptr;

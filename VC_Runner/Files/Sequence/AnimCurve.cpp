@@ -102,6 +102,7 @@ bool AnimCurveReadChannels(AnimCurveReader& r, AnimationCurve* curve)
             return false;
         auto* channel = new AnimationCurveChannel();
         curve->channels.push_back(channel);
+        channel->curve = curve;
         GC_WriteBarrier(curve, channel);
         channel->SetName(name);
         channel->curveType = type;
@@ -112,6 +113,7 @@ bool AnimCurveReadChannels(AnimCurveReader& r, AnimationCurve* curve)
         {
             auto* point = new CurvePoint();
             channel->points.push_back(point);
+            point->channel = channel;
             GC_WriteBarrier(channel, point);
             float* fields[] = {&point->posx,      &point->value,      &point->bezierInX,
                                &point->bezierInY, &point->bezierOutX, &point->bezierOutY};
@@ -141,6 +143,13 @@ CurvePoint::CurvePoint()
     SequenceScript_SetupCurvePoint(this);
 }
 
+bool CurvePoint::Mark(uint32_t* bitmap, int32_t bits)
+{
+    if (!QFLObject::Mark(bitmap, bits)) return false;
+    if (channel != nullptr) GC_MarkDirty(channel, 0);
+    return true;
+}
+
 // ---- Channels --------------------------------------------------------------------------------------
 
 AnimationCurveChannel::AnimationCurveChannel()
@@ -153,10 +162,16 @@ AnimationCurveChannel::~AnimationCurveChannel()
 {
     VM_Free(name);
     name = nullptr;
-    // With the collector off nothing else frees the points.
+    // With the collector off nothing else frees the points: each one this channel holds, once.
     if (!g_GCEnabled)
-        for (CurvePoint* p : points)
-            QFLObject::Free(p, false);
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            CurvePoint* p = points[i];
+            const auto before = points.begin() + static_cast<std::ptrdiff_t>(i);
+            // A point listed earlier is already freed: compare pointers before reading it.
+            if (p == nullptr || std::find(points.begin(), before, p) != before) continue;
+            if (p->channel == nullptr || p->channel == this) QFLObject::Free(p, false);
+        }
 }
 
 bool AnimationCurveChannel::Mark(uint32_t* bitmap, int32_t bits)
@@ -164,6 +179,8 @@ bool AnimationCurveChannel::Mark(uint32_t* bitmap, int32_t bits)
     if (!QFLObject::Mark(bitmap, bits)) return false;
     for (CurvePoint* p : points)
         if (p != nullptr) GC_MarkDirty(p, 0);
+    // The curve that lists the channel stays alive with it: the back link never dangles.
+    if (curve != nullptr) GC_MarkDirty(curve, 0);
     return true;
 }
 
@@ -374,9 +391,14 @@ AnimationCurve::~AnimationCurve()
     if (!g_GCEnabled)
     {
         g_animCurveTable.Remove(this);
-        // Nothing else frees the channels.
-        for (AnimationCurveChannel* c : channels)
-            QFLObject::Free(c, false);
+        // Nothing else frees the channels: each one this curve holds, once.
+        for (size_t i = 0; i < channels.size(); ++i)
+        {
+            AnimationCurveChannel* c = channels[i];
+            const auto before = channels.begin() + static_cast<std::ptrdiff_t>(i);
+            if (c == nullptr || std::find(channels.begin(), before, c) != before) continue;
+            if (c->curve == nullptr || c->curve == this) QFLObject::Free(c, false);
+        }
     }
     VM_Free(name);
     name = nullptr;

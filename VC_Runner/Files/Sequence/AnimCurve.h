@@ -24,10 +24,15 @@ constexpr int64_t ANIMCURVE_MAX_SAMPLES = 1 << 20;
 
 // A control point (object kind 13). The handles are offsets from the point; scripts see only `posx`
 // and `value`.
+class AnimationCurveChannel;
+class AnimationCurve;
+
 class CurvePoint : public SequenceBaseObject
 {
   public:
     CurvePoint();
+    // The channel stays alive with its point.
+    bool Mark(uint32_t* bitmap, int32_t bits) override;
 
     float posx = 0;
     float value = 0;
@@ -35,6 +40,9 @@ class CurvePoint : public SequenceBaseObject
     float bezierInY = 0;
     float bezierOutX = 0; // handle toward the next point
     float bezierOutY = 0;
+    // The channel whose list holds the point (null when none does); a channel that takes the
+    // point first takes it out of this one's list, so no two channels share it.
+    AnimationCurveChannel* channel = nullptr;
 };
 
 struct CurveSample
@@ -79,6 +87,8 @@ class AnimationCurveChannel : public SequenceBaseObject
     std::vector<CurvePoint*> points;
     int32_t sampleCount = 0;
     std::vector<CurveSample> samples; // its size is the sample capacity
+    // The curve whose list holds the channel (null when none does), as for a point's channel.
+    AnimationCurve* curve = nullptr;
 
   private:
     void AppendSample(float x, float y);

@@ -2,19 +2,14 @@
 
 #include "Code/Code_GC.h"
 #include "Graphics/Graphics_Matrix.h"
+#include "Sequence/Sequence_Script.h"
 #include "Sequence/Sequence_Track.h"
-
-namespace
-{
-QFLObject* g_evalNodePrototype = nullptr;
-}
 
 SequenceEvalNode::SequenceEvalNode() : sequence(nullptr), sequenceID(0)
 {
     m_objectKind = OBJECT_KIND_SEQUENCE_EVAL_NODE;
     textEffects = new SequenceTextEffects();
-    QFLObject::SetupClass(this, &g_evalNodePrototype, "SequenceEvalNode", "SequenceEvalNodePrototype", nullptr,
-                          0);
+    SequenceScript_SetupEvalNode(this);
 }
 
 SequenceEvalNode::~SequenceEvalNode()

@@ -5,11 +5,13 @@
 
 #include "Code/Code_GC.h"
 #include "Code/GC_Bookkeeping.h"
+#include "Sequence/Sequence_Script.h"
 
 SequenceKeyframeStore::SequenceKeyframeStore(int32_t storeKind) : kind(storeKind)
 {
     m_objectKind = OBJECT_KIND_SEQUENCE_KEYFRAME_STORE;
     SetNameOnce(this, "SequenceKeyframeStore");
+    SequenceScript_AddStoreMember(this);
 }
 
 SequenceKeyframeStore::~SequenceKeyframeStore()
@@ -50,6 +52,7 @@ bool SequenceKeyframeStore::AddKeyframe(bool stretch, SequenceIntPtrMap* channel
     keyframe->disabled = disabled;
     keyframe->ReplaceChannels(channels);
     keyframes.insert(keyframes.begin() + static_cast<std::ptrdiff_t>(at), keyframe);
+    keyframe->store = this;
     GC_WriteBarrier(this, keyframe);
     keyframe->Touch();
     Touch();
@@ -104,6 +107,11 @@ int32_t SequenceKeyframeStore::ProbeCovering(float head, int32_t* lo) const
         {
             if (head < (k->stretch ? EndOf(mid) : k->frame + k->length))
             {
+                // A script may store several keyframes at one frame: the first of them in store
+                // order is the one found.
+                while (scriptOrdered && mid > 0 && keys[mid - 1] != nullptr &&
+                       keys[mid - 1]->frame == k->frame && Covers(mid - 1, head))
+                    --mid;
                 *lo = low;
                 return mid;
             }

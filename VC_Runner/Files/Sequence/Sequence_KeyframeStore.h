@@ -52,6 +52,10 @@ class SequenceKeyframeStore : public SequenceBaseObject
 
     int32_t kind;
     std::vector<SequenceKeyframe*> keyframes;
+    // Set once a script has written the list or a keyframe's frame: the order and uniqueness of
+    // frames that AddKeyframe keeps may then be gone, and a search looks for the first of equal
+    // frames.
+    bool scriptOrdered = false;
 
   private:
     // The binary probe of both searches: the covering index or -1, and in `lo` where it ended.

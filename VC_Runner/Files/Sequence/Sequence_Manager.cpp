@@ -11,6 +11,7 @@
 #include "Runner/Runner_Container.h"
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_Script.h"
 #include "Sequence/Sequence_Track.h"
 
 int32_t g_SequenceChangeCounter = 1;
@@ -109,6 +110,7 @@ void* HashMap_FindIntPtr(const SequenceIntPtrMap* map, uint32_t key)
 SequenceInstance::SequenceInstance(int32_t instanceId) : id(instanceId)
 {
     m_objectKind = OBJECT_KIND_SEQUENCE_INSTANCE;
+    SequenceScript_SetupInstance(this);
 }
 
 SequenceInstance::~SequenceInstance()

@@ -6,6 +6,7 @@
 #include "Code/Code_ObjectValue.h"
 #include "Code/Code_String.h"
 #include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_KeyframeStore.h"
 #include "Sequence/Sequence_Track.h"
 
 // ---- The shared rules ------------------------------------------------------------------------------
@@ -77,6 +78,38 @@ const QFLArray* SequenceScript_ListForWrite(const RValue* value, int32_t index, 
             return nullptr;
         }
     return array;
+}
+
+void SequenceScript_ReadReals(RValue* result, const double* values, int32_t count, int32_t index,
+                              const char* outsideFormat)
+{
+    if (index != ARRAY_INDEX_NONE)
+    {
+        if (index < 0 || index >= count)
+        {
+            KQError(outsideFormat, index);
+            return;
+        }
+        *result = RValue::MakeReal(values[index]);
+        return;
+    }
+    QFLArray* array = Array_Create();
+    array->owner = g_pArrayOwner;
+    result->Clear();
+    RValue_SetArray(result, array);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RValue element = RValue::MakeReal(values[i]);
+        Array_SetElement(result, &element, nullptr, i);
+    }
+}
+
+uint32_t SequenceScript_ColourByteOfReal(double value)
+{
+    const double scaled = value * 255.0;
+    if (!(scaled > 0)) return 0;
+    if (scaled >= 18446744073709551616.0) return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(scaled) & 0xFF);
 }
 
 namespace
@@ -187,7 +220,12 @@ RValue* CurveChannelSetPoints(QFLObject* self, QFLObject*, RValue* result, int32
         args[0], SequenceScript_Index(args, 1), "points", OBJECT_KIND_ANIMCURVE_POINT,
         "Entry %d in array passed to points property is not a point");
     if (array == nullptr) return result;
-    SequenceScript_ReplaceList(channel, &channel->points, array);
+    SequenceScript_ReplaceList(channel, &AnimationCurveChannel::points, &CurvePoint::channel, array,
+                               [](AnimationCurveChannel* previous)
+                               {
+                                   previous->sampleCount = 0;
+                                   previous->Touch();
+                               });
     channel->sampleCount = 0;
     channel->Touch();
     return result;
@@ -243,7 +281,8 @@ RValue* CurveSetChannels(QFLObject* self, QFLObject*, RValue* result, int32_t, R
         args[0], SequenceScript_Index(args, 1), "channels", OBJECT_KIND_ANIMCURVE_CHANNEL,
         "Entry %d in array passed to channels property is not an animation curve channel");
     if (array == nullptr) return result;
-    SequenceScript_ReplaceList(curve, &curve->channels, array);
+    SequenceScript_ReplaceList(curve, &AnimationCurve::channels, &AnimationCurveChannel::curve, array,
+                               [](AnimationCurve* previous) { previous->Touch(); });
     curve->HasChangedSince(curve->changeStamp);
     curve->Touch();
     return result;
@@ -275,6 +314,7 @@ RValue* KeyframeSetFloat(QFLObject* self, QFLObject*, RValue* result, int32_t, R
 {
     if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
     KeyframeOf(self)->*Field = static_cast<float>(SequenceScriptReal(args[0]));
+    if (KeyframeOf(self)->store != nullptr) KeyframeOf(self)->store->scriptOrdered = true;
     KeyframeOf(self)->Touch();
     return result;
 }
@@ -452,6 +492,216 @@ RValue* StringDataSetValue(QFLObject* self, QFLObject*, RValue* result, int32_t,
     return result;
 }
 
+// ---- Sequence, colour, real, audio-effect and message-event data ------------------------------------
+
+RValue* SequenceDataGetSequence(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
+    Sequence* sequence =
+        SequenceManager::GetSequence(static_cast<SequenceSequenceKeyframeData*>(self)->sequence);
+    if (sequence != nullptr)
+        RValue_SetObjectOrUndefined(result, sequence);
+    else
+        *result = RValue::MakeReal(-1);
+    return result;
+}
+
+RValue* SequenceDataSetSequence(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    auto* data = static_cast<SequenceSequenceKeyframeData*>(self);
+    Sequence* sequence = nullptr;
+    if (QFLObject* object = SequenceScript_ObjectOfKind(args[0], OBJECT_KIND_SEQUENCE))
+    {
+        // Only a sequence of the table has an index the data can keep.
+        Sequence* inTable = SequenceManager::GetSequence(static_cast<Sequence*>(object)->index);
+        if (inTable == object) sequence = inTable;
+    }
+    else if (args[0]->Kind() != VALUE_OBJECT)
+    {
+        sequence = SequenceManager::GetSequence(RValue_ToInt32(args[0]));
+    }
+    if (sequence == nullptr)
+    {
+        KQError("Invalid sequence passed to sequence property of keyframe channel");
+        return result;
+    }
+    data->sequence = sequence->index;
+    GC_WriteBarrier(data, sequence);
+    data->Touch();
+    return result;
+}
+
+// The curve the data names: its embedded curve, else the table's curve at its index, else -1.
+RValue* CurveDataGetCurve(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
+    auto* data = static_cast<SequenceCurveKeyframeData*>(self);
+    AnimationCurve* curve = data->hasEmbeddedCurve && data->embeddedCurve != nullptr
+                                ? data->embeddedCurve
+                                : AnimCurveManager::GetCurve(data->curveIndex);
+    if (curve != nullptr)
+        RValue_SetObjectOrUndefined(result, curve);
+    else
+        *result = RValue::MakeReal(-1);
+    return result;
+}
+
+void CurveDataDetach(SequenceCurveKeyframeData* data)
+{
+    data->hasEmbeddedCurve = 0;
+    data->curveIndex = -1;
+    data->SetEmbeddedCurve(nullptr);
+}
+
+RValue* CurveDataSetCurve(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    auto* data = static_cast<SequenceCurveKeyframeData*>(self);
+    AnimationCurve* curve = nullptr;
+    if (QFLObject* object = SequenceScript_ObjectOfKind(args[0], OBJECT_KIND_ANIMCURVE))
+        curve = static_cast<AnimationCurve*>(object);
+    else if (args[0]->Kind() != VALUE_OBJECT)
+        curve = AnimCurveManager::GetCurve(RValue_ToInt32(args[0]));
+    if (curve == nullptr)
+    {
+        KQError("Invalid curve passed to curve property of keyframe channel");
+        return result;
+    }
+    if (curve->index == -1 || AnimCurveManager::GetCurve(curve->index) != curve)
+    {
+        // A curve outside the table is held by the data itself.
+        data->SetEmbeddedCurve(curve);
+        data->hasEmbeddedCurve = 1;
+        data->curveIndex = -1;
+    }
+    else
+    {
+        data->curveIndex = curve->index;
+        data->hasEmbeddedCurve = 0;
+        data->SetEmbeddedCurve(nullptr);
+        GC_WriteBarrier(data, curve);
+    }
+    data->Touch();
+    return result;
+}
+
+RValue* RealDataGetValue(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 0))) return result;
+    *result = RValue::MakeReal(static_cast<SequenceRealKeyframeData*>(self)->value);
+    return result;
+}
+
+RValue* RealDataSetValue(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    auto* data = static_cast<SequenceRealKeyframeData*>(self);
+    data->value = static_cast<float>(SequenceScriptReal(args[0]));
+    CurveDataDetach(data);
+    data->Touch();
+    return result;
+}
+
+// The colour word keeps red in bits 0-7, green 8-15, blue 16-23 and alpha 24-31; scripts see
+// [alpha, red, green, blue].
+RValue* ColourDataGetColour(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    const uint32_t word = static_cast<SequenceColourKeyframeData*>(self)->colour;
+    const double argb[4] = {static_cast<double>(word >> 24) / 255.0, static_cast<double>(word & 0xFF) / 255.0,
+                            static_cast<double>((word >> 8) & 0xFF) / 255.0,
+                            static_cast<double>((word >> 16) & 0xFF) / 255.0};
+    SequenceScript_ReadReals(result, argb, 4, SequenceScript_Index(args, 0),
+                             "trying to access index %d from an array with 4 elements");
+    return result;
+}
+
+RValue* ColourDataSetColour(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_RefuseIndex(SequenceScript_Index(args, 1))) return result;
+    auto* data = static_cast<SequenceColourKeyframeData*>(self);
+    const RValue* value = args[0];
+    if (value->Kind() == VALUE_ARRAY && value->pArray != nullptr)
+    {
+        if (value->pArray->length != 4 || value->pArray->items == nullptr)
+        {
+            KQError("Invalid array passed to color property");
+            return result;
+        }
+        const RValue* items = value->pArray->items;
+        data->colour = SequenceScript_ColourByteOfReal(SequenceScriptReal(&items[0])) << 24 |
+                       SequenceScript_ColourByteOfReal(SequenceScriptReal(&items[3])) << 16 |
+                       SequenceScript_ColourByteOfReal(SequenceScriptReal(&items[2])) << 8 |
+                       SequenceScript_ColourByteOfReal(SequenceScriptReal(&items[1]));
+    }
+    else
+    {
+        data->colour = static_cast<uint32_t>(RValue_ToInt32(value));
+    }
+    CurveDataDetach(data);
+    data->Touch();
+    return result;
+}
+
+RValue* MessageDataGetEvents(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    const auto* data = static_cast<SequenceMessageEventKeyframeData*>(self);
+    const int32_t index = SequenceScript_Index(args, 0);
+    if (index != ARRAY_INDEX_NONE)
+    {
+        if (index < 0 || index >= data->eventCount)
+        {
+            KQError(kSequenceScriptEntryOutside, index, data->eventCount);
+            return result;
+        }
+        SequenceScriptSetText(result, data->events[index]);
+        return result;
+    }
+    QFLArray* array = Array_Create();
+    array->owner = g_pArrayOwner;
+    result->Clear();
+    RValue_SetArray(result, array);
+    for (int32_t i = 0; i < data->eventCount; ++i)
+    {
+        RValue name;
+        RValue_SetString(&name, data->events[i] != nullptr ? data->events[i] : "");
+        Array_SetElement(result, &name, nullptr, i);
+        name.Clear();
+    }
+    return result;
+}
+
+RValue* MessageDataSetEvents(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue** args)
+{
+    if (SequenceScript_Index(args, 1) != ARRAY_INDEX_NONE)
+    {
+        KQError("Can't currently set an individual element of the events property");
+        return result;
+    }
+    const RValue* value = args[0];
+    if (value->Kind() != VALUE_ARRAY || value->pArray == nullptr) return result;
+    const QFLArray* array = value->pArray;
+    if (array->length > 0 && array->items == nullptr)
+    {
+        KQError("Invalid array passed to events property");
+        return result;
+    }
+    std::vector<const char*> names;
+    for (int32_t i = 0; i < array->length; ++i)
+    {
+        if (array->items[i].Kind() != VALUE_STRING || array->items[i].pString == nullptr)
+        {
+            KQError("Entry %d in array passed to events property is not a string", i);
+            return result;
+        }
+        names.push_back(KQGetString(array->items, i));
+    }
+    auto* data = static_cast<SequenceMessageEventKeyframeData*>(self);
+    data->SetEvents(names.data(), static_cast<int32_t>(names.size()));
+    data->Touch();
+    return result;
+}
+
 // clang-format off
 #define KEYFRAME_DATA_INT(Class, field)                                                                      \
     {#field, KeyframeDataGetInt<Class, &Class::field>, KeyframeDataSetInt<Class, &Class::field>}
@@ -468,7 +718,9 @@ const NativeClassProperty kInstanceDataProperties[] = {
 const NativeClassProperty kParticleDataProperties[] = {
     KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
     KEYFRAME_DATA_INT(SequenceParticleKeyframeData, particleSystemIndex)};
-const NativeClassProperty kSequenceDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
+const NativeClassProperty kSequenceDataProperties[] = {
+    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+    {"sequence", SequenceDataGetSequence, SequenceDataSetSequence}};
 const NativeClassProperty kAudioDataProperties[] = {
     KEYFRAME_DATA_CHANNEL(SequenceKeyframeData), KEYFRAME_DATA_INT(SequenceAudioKeyframeData, soundIndex),
     KEYFRAME_DATA_INT(SequenceAudioKeyframeData, emitterIndex),
@@ -487,13 +739,21 @@ const NativeClassProperty kBoolDataProperties[] = {
      KeyframeDataSetFlag<SequenceBoolKeyframeData, &SequenceBoolKeyframeData::value>}};
 const NativeClassProperty kStringDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
                                                      {"value", StringDataGetValue, StringDataSetValue}};
-const NativeClassProperty kColourDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
-const NativeClassProperty kRealDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
-const NativeClassProperty kAudioEffectDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
+const NativeClassProperty kColourDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+                                                     {"color", ColourDataGetColour, ColourDataSetColour},
+                                                     {"colour", ColourDataGetColour, ColourDataSetColour},
+                                                     {"curve", CurveDataGetCurve, CurveDataSetCurve}};
+const NativeClassProperty kRealDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+                                                   {"value", RealDataGetValue, RealDataSetValue},
+                                                   {"curve", CurveDataGetCurve, CurveDataSetCurve}};
+const NativeClassProperty kAudioEffectDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
+                                                          {"value", RealDataGetValue, RealDataSetValue},
+                                                          {"curve", CurveDataGetCurve, CurveDataSetCurve}};
 const NativeClassProperty kSpriteFramesDataProperties[] = {
     KEYFRAME_DATA_CHANNEL(SequenceKeyframeData),
     KEYFRAME_DATA_INT(SequenceSpriteFramesKeyframeData, imageIndex)};
-const NativeClassProperty kMessageEventDataProperties[] = {KEYFRAME_DATA_CHANNEL(SequenceKeyframeData)};
+const NativeClassProperty kMessageEventDataProperties[] = {
+    KEYFRAME_DATA_CHANNEL(SequenceKeyframeData), {"events", MessageDataGetEvents, MessageDataSetEvents}};
 #undef KEYFRAME_DATA_CHANNEL
 #undef KEYFRAME_DATA_INT
 
@@ -532,9 +792,6 @@ KeyframeDataClass g_keyframeDataClasses[] = {
                         kMessageEventDataProperties),
 };
 #undef KEYFRAME_DATA_CLASS
-
-QFLObject* g_trackPrototype = nullptr;
-QFLObject* g_sequencePrototype = nullptr;
 
 template <size_t N> int32_t SequenceScriptRows(const NativeClassProperty (&)[N])
 {
@@ -575,14 +832,4 @@ void SequenceScript_SetupKeyframeData(SequenceKeyframeData* data)
             QFLObject::SetupClass(data, &c.prototype, c.className, c.prototypeName, c.rows, c.rowCount);
             return;
         }
-}
-
-void SequenceScript_SetupTrack(QFLObject* track)
-{
-    QFLObject::SetupClass(track, &g_trackPrototype, "SequenceTrack", "SequenceTrackPrototype", nullptr, 0);
-}
-
-void SequenceScript_SetupSequence(QFLObject* sequence)
-{
-    QFLObject::SetupClass(sequence, &g_sequencePrototype, "Sequence", "SequencePrototype", nullptr, 0);
 }

@@ -14,7 +14,8 @@
 //   are destroyed.
 //
 // The curve classes (CurvePoint, AnimationCurveChannel, AnimationCurve), keyframes and keyframe data
-// are set up here.
+// are set up here; sequences, tracks, instances and stores in Sequence_ScriptSequence.cpp, evaluation
+// nodes in Sequence_ScriptNode.cpp.
 #pragma once
 
 #include <cstdint>
@@ -45,28 +46,46 @@ const QFLArray* SequenceScript_ListForWrite(const RValue* value, int32_t index, 
                                             int32_t kind, const char* entryFormat);
 
 // Replaces `list` with the array's objects in array order, each passing the write barrier with the
-// container; with the collector off the old objects that are not in the new list are destroyed.
-template <class T>
-void SequenceScript_ReplaceList(QFLObject* container, std::vector<T*>* list, const QFLArray* array)
+// container. An object that another container's list holds (its `ownerOf` link) is first taken out
+// of that list, and `changed` is told of that container; with the collector off the old objects
+// that are not in the new list are destroyed, each once.
+template <class T, class Owner, class Changed>
+void SequenceScript_ReplaceList(Owner* container, std::vector<T*> Owner::*listOf, Owner* T::*ownerOf,
+                                const QFLArray* array, Changed changed)
 {
+    std::vector<T*>& list = container->*listOf;
     std::vector<T*> next;
     next.reserve(static_cast<size_t>(array->length));
     for (int32_t i = 0; i < array->length; ++i)
         next.push_back(static_cast<T*>(array->items[i].pObj));
-    if (!g_GCEnabled)
-        for (size_t i = 0; i < list->size(); ++i)
-        {
-            T* old = (*list)[i];
-            bool kept = old == nullptr;
-            for (const T* n : next)
-                kept = kept || n == old;
-            for (size_t j = 0; j < i && !kept; ++j)
-                kept = (*list)[j] == old; // listed twice: destroyed once
-            if (!kept) QFLObject::Free(old, false);
-        }
-    *list = std::move(next);
-    for (T* object : *list)
+    for (T* object : next)
+    {
+        Owner* previous = object->*ownerOf;
+        if (previous == nullptr || previous == container) continue;
+        std::vector<T*>& others = previous->*listOf;
+        for (size_t i = others.size(); i-- > 0;)
+            if (others[i] == object) others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+        object->*ownerOf = nullptr;
+        changed(previous);
+    }
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        T* old = list[i];
+        bool kept = old == nullptr;
+        for (const T* n : next)
+            kept = kept || n == old;
+        for (size_t j = 0; j < i && !kept; ++j)
+            kept = list[j] == old; // listed twice: handled once
+        if (kept) continue;
+        if (old->*ownerOf == container) old->*ownerOf = nullptr;
+        if (!g_GCEnabled) QFLObject::Free(old, false);
+    }
+    list = std::move(next);
+    for (T* object : list)
+    {
+        object->*ownerOf = container;
         GC_WriteBarrier(container, object);
+    }
 }
 
 // The curve classes' script set-up (class name, prototype, property table), called by their
@@ -82,6 +101,23 @@ class SequenceKeyframeData;
 void SequenceScript_SetupKeyframe(SequenceKeyframe* keyframe);
 // Keyframe data: the class of the data's kind, each with its own prototype and `channel` first.
 void SequenceScript_SetupKeyframeData(SequenceKeyframeData* data);
-// Tracks ("SequenceTrack") and sequences ("Sequence"): class name and prototype.
+// Tracks ("SequenceTrack"), sequences ("Sequence") and sequence instances ("SequenceInstance"):
+// class name, prototype and property table.
 void SequenceScript_SetupTrack(QFLObject* track);
 void SequenceScript_SetupSequence(QFLObject* sequence);
+void SequenceScript_SetupInstance(QFLObject* instance);
+// The property rows of a track class by its type: the ten shared rows, with `mask` and `subject`
+// for the clip-mask track and `interpolation` for the real, colour and audio-effect tracks.
+const NativeClassProperty* SequenceScript_TrackRows(int32_t trackType, int32_t* count);
+// A keyframe store's own `keyframes` member, bound to the store.
+void SequenceScript_AddStoreMember(QFLObject* store);
+// Evaluation nodes: "SequenceEvalNode" with its 52 rows.
+void SequenceScript_SetupEvalNode(QFLObject* node);
+
+// A fixed-length list of reals read as a script array (rule 2 with `outsideFormat`, which takes
+// the index): element `index`, or the whole list as a new array.
+void SequenceScript_ReadReals(RValue* result, const double* values, int32_t count, int32_t index,
+                              const char* outsideFormat);
+// A colour channel written as a real: the real times 255, truncated towards zero to an unsigned
+// number (negative values and NaN give 0), of which the low 8 bits are kept (2.0 gives 254).
+uint32_t SequenceScript_ColourByteOfReal(double value);

@@ -282,6 +282,7 @@ bool SequenceKeyframe::Mark(uint32_t* bitmap, int32_t bits)
     if (!QFLObject::Mark(bitmap, bits)) return false;
     for (auto& entry : *channels)
         GC_MarkDirty(static_cast<QFLObject*>(entry.value), 0);
+    if (store != nullptr) GC_MarkDirty(store, 0);
     return true;
 }
 
@@ -386,6 +387,9 @@ bool SequenceTrack::Mark(uint32_t* bitmap, int32_t bits)
 {
     if (!QFLObject::Mark(bitmap, bits)) return false;
     if (keyframeStore != nullptr) GC_MarkDirty(keyframeStore, 0);
+    // The list a track is in stays alive with it: its parent and owner links never dangle.
+    if (parent != nullptr) GC_MarkDirty(parent, 0);
+    if (ownerSequence != nullptr) GC_MarkDirty(ownerSequence, 0);
     for (SequenceTrack* child = firstChild; child != nullptr; child = child->next)
         GC_MarkDirty(child, 0);
     for (int32_t i = 0; i < ownedCurveCount; ++i)
@@ -428,6 +432,7 @@ void SequenceTrack::AddOwnedCurve(AnimationCurve* curve)
 
 void SequenceTrack::AddChildAtHead(SequenceTrack* child)
 {
+    Unlink(child);
     child->parent = this;
     child->prev = nullptr;
     child->next = firstChild;
@@ -435,6 +440,54 @@ void SequenceTrack::AddChildAtHead(SequenceTrack* child)
     firstChild = child;
     if (lastChild == nullptr) lastChild = child;
     GC_WriteBarrier(this, child);
+}
+
+void SequenceTrack::SetVisible(SequenceTrack* track, bool visible)
+{
+    const bool hidden = track->HasAttribute(SEQUENCE_TRACK_ATTRIBUTE_HIDDEN);
+    if (hidden && visible) track->RemoveAttribute(SEQUENCE_TRACK_ATTRIBUTE_HIDDEN);
+    if (!hidden && !visible) track->SetAttribute(SEQUENCE_TRACK_ATTRIBUTE_HIDDEN);
+}
+
+void SequenceTrack::SetEnabled(SequenceTrack* track, bool enabled)
+{
+    const bool disabled = track->HasAttribute(SEQUENCE_TRACK_ATTRIBUTE_DISABLED);
+    if (disabled && enabled) track->RemoveAttribute(SEQUENCE_TRACK_ATTRIBUTE_DISABLED);
+    if (!disabled && !enabled) track->SetAttribute(SEQUENCE_TRACK_ATTRIBUTE_DISABLED);
+}
+
+void SequenceTrack::Unlink(SequenceTrack* track)
+{
+    SequenceTrack** first = nullptr;
+    SequenceTrack** last = nullptr;
+    if (track->parent != nullptr)
+    {
+        first = &track->parent->firstChild;
+        last = &track->parent->lastChild;
+    }
+    else if (track->ownerSequence != nullptr)
+    {
+        first = &track->ownerSequence->firstTrack;
+        last = &track->ownerSequence->lastTrack;
+    }
+    if (track->prev != nullptr)
+        track->prev->next = track->next;
+    else if (first != nullptr && *first == track)
+        *first = track->next;
+    if (track->next != nullptr)
+        track->next->prev = track->prev;
+    else if (last != nullptr && *last == track)
+        *last = track->prev;
+    track->prev = track->next = nullptr;
+    track->parent = nullptr;
+    track->ownerSequence = nullptr;
+}
+
+bool SequenceTrack::IsSelfOrAncestor(const SequenceTrack* track, const SequenceTrack* of)
+{
+    for (const SequenceTrack* t = of; t != nullptr; t = t->parent)
+        if (t == track) return true;
+    return false;
 }
 
 void SequenceTrack::SetAttribute(int32_t code, int32_t linkedTrackId)
@@ -645,10 +698,58 @@ void Sequence::SetupScriptClass()
 
 void Sequence::AddTrackAtHead(SequenceTrack* track)
 {
+    SequenceTrack::Unlink(track);
+    track->ownerSequence = this;
     track->prev = nullptr;
     track->next = firstTrack;
     if (firstTrack != nullptr) firstTrack->prev = track;
     firstTrack = track;
     if (lastTrack == nullptr) lastTrack = track;
     GC_WriteBarrier(this, track);
+}
+
+namespace
+{
+void SequenceCollectObjectsOfTracks(const SequenceTrack* track, std::vector<const Sequence*>* walking,
+                                    std::vector<int32_t>* out)
+{
+    for (; track != nullptr; track = track->next)
+    {
+        const SequenceKeyframeStore* store = track->keyframeStore;
+        if (store != nullptr &&
+            (track->type == SEQUENCE_TRACK_SEQUENCE || track->type == SEQUENCE_TRACK_INSTANCE))
+            for (const SequenceKeyframe* k : store->keyframes)
+                for (int32_t c = 0; k != nullptr && c < k->ChannelCount(); ++c)
+                {
+                    const SequenceKeyframeData* data = k->ChannelAt(c);
+                    if (data == nullptr || data->KeyframeKind() != track->type) continue;
+                    if (track->type == SEQUENCE_TRACK_INSTANCE)
+                    {
+                        const int32_t object =
+                            static_cast<const SequenceInstanceKeyframeData*>(data)->objectIndex;
+                        if (object != -1 && std::find(out->begin(), out->end(), object) == out->end())
+                            out->push_back(object);
+                        continue;
+                    }
+                    const Sequence* nested = SequenceManager::GetSequence(
+                        static_cast<const SequenceSequenceKeyframeData*>(data)->sequence);
+                    if (nested == nullptr ||
+                        std::find(walking->begin(), walking->end(), nested) != walking->end())
+                        continue;
+                    walking->push_back(nested);
+                    SequenceCollectObjectsOfTracks(nested->firstTrack, walking, out);
+                    walking->pop_back();
+                }
+        SequenceCollectObjectsOfTracks(track->firstChild, walking, out);
+    }
+}
+} // namespace
+
+std::vector<int32_t> Sequence_CollectInstanceObjects(const Sequence* sequence)
+{
+    std::vector<int32_t> objects;
+    if (sequence == nullptr) return objects;
+    std::vector<const Sequence*> walking{sequence};
+    SequenceCollectObjectsOfTracks(sequence->firstTrack, &walking, &objects);
+    return objects;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Sequence/Sequence_Manager.h"
 
@@ -261,6 +262,9 @@ class SequenceKeyframe : public SequenceBaseObject
     bool stretch = false;
     bool disabled = false;
     SequenceIntPtrMap* channels = nullptr;
+    // The store that lists the keyframe (null when none does); a store that takes the keyframe
+    // first takes it out of this one, so that no two stores share it.
+    SequenceKeyframeStore* store = nullptr;
 };
 
 // A new channel map (the keyframes' one bucket, which the map rounds up to its least size).
@@ -319,6 +323,14 @@ class SequenceTrack : public SequenceBaseObject
     bool HasAttribute(int32_t code) const;
     bool IsVisible() const { return !HasAttribute(SEQUENCE_TRACK_ATTRIBUTE_HIDDEN); }
     bool IsEnabled() const { return !HasAttribute(SEQUENCE_TRACK_ATTRIBUTE_DISABLED); }
+    // Visible (enabled) removes the hidden (disabled) attribute, hidden adds it once.
+    static void SetVisible(SequenceTrack* track, bool visible);
+    static void SetEnabled(SequenceTrack* track, bool enabled);
+    // Takes the track out of the list that holds it (a parent's child list or a sequence's
+    // top-level list), mending that list; afterwards it has no parent, owner or siblings.
+    static void Unlink(SequenceTrack* track);
+    // True when `track` is `of` or one of its ancestors.
+    static bool IsSelfOrAncestor(const SequenceTrack* track, const SequenceTrack* of);
 
     // The track the link attribute names (by id in the track-id map), or null.
     static SequenceTrack* GetLinkedTrack(SequenceTrack* track);
@@ -352,6 +364,8 @@ class SequenceTrack : public SequenceBaseObject
     int32_t ownedCurveCapacity = 0;
     AnimationCurve** ownedCurves = nullptr;
     SequenceTrack* parent = nullptr;
+    // The sequence whose top-level list holds the track (null for a child track or a loose one).
+    Sequence* ownerSequence = nullptr;
     SequenceTrack* firstChild = nullptr;
     SequenceTrack* lastChild = nullptr;
     SequenceIntPtrMap* attributes = nullptr;
@@ -430,3 +444,9 @@ class Sequence : public SequenceBaseObject
     // Event index (0 to 6) to the id of a script function.
     HashMap<uint32_t, int32_t> eventFunctions{8};
 };
+
+// The object indices the instance tracks of a sequence use, in order of first appearance, each
+// once: the tracks are walked depth-first (a sequence track's keyframe channels lead into the
+// nested sequences' tracks first, then its own sub-tracks, then its next sibling). A sequence
+// nested inside itself is walked once.
+std::vector<int32_t> Sequence_CollectInstanceObjects(const Sequence* sequence);

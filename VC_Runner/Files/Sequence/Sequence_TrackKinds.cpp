@@ -10,6 +10,7 @@
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_KeyframeStore.h"
+#include "Sequence/Sequence_Script.h"
 #include "Sound/Audio_Bus.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -138,8 +139,10 @@ SequenceClipMaskTrack::SequenceClipMaskTrack() : SequenceTrack(SEQUENCE_TRACK_CL
 
 void SequenceClipMaskTrack::SetupScriptClass()
 {
-    QFLObject::SetupClass(this, &g_clipMaskTrackPrototype, "SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype",
-                          nullptr, 0);
+    int32_t rows = 0;
+    const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_CLIP_MASK, &rows);
+    QFLObject::SetupClass(this, &g_clipMaskTrackPrototype, "SequenceClipMaskTrack",
+                          "SequenceClipMaskTrackPrototype", table, rows);
 }
 
 SequenceTrack* SequenceClipMaskTrack::Mask() const
@@ -468,8 +471,10 @@ SequenceRealTrack::SequenceRealTrack() : SequenceValueTrack(SEQUENCE_TRACK_REAL)
 
 void SequenceRealTrack::SetupScriptClass()
 {
-    QFLObject::SetupClass(this, &g_realTrackPrototype, "SequenceRealTrack", "SequenceRealTrackPrototype", nullptr,
-                          0);
+    int32_t rows = 0;
+    const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_REAL, &rows);
+    QFLObject::SetupClass(this, &g_realTrackPrototype, "SequenceRealTrack", "SequenceRealTrackPrototype",
+                          table, rows);
 }
 
 SequenceColourTrack::SequenceColourTrack() : SequenceValueTrack(SEQUENCE_TRACK_COLOUR)
@@ -479,8 +484,10 @@ SequenceColourTrack::SequenceColourTrack() : SequenceValueTrack(SEQUENCE_TRACK_C
 
 void SequenceColourTrack::SetupScriptClass()
 {
-    QFLObject::SetupClass(this, &g_colourTrackPrototype, "SequenceColourTrack", "SequenceColourPrototype", nullptr,
-                          0);
+    int32_t rows = 0;
+    const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_COLOUR, &rows);
+    QFLObject::SetupClass(this, &g_colourTrackPrototype, "SequenceColourTrack", "SequenceColourPrototype",
+                          table, rows);
 }
 
 void SequenceColourTrack::BuildChannel(int32_t row, float length)
@@ -512,8 +519,10 @@ SequenceAudioEffectTrack::SequenceAudioEffectTrack() : SequenceValueTrack(SEQUEN
 
 void SequenceAudioEffectTrack::SetupScriptClass()
 {
+    int32_t rows = 0;
+    const NativeClassProperty* table = SequenceScript_TrackRows(SEQUENCE_TRACK_AUDIO_EFFECT, &rows);
     QFLObject::SetupClass(this, &g_audioEffectTrackPrototype, "SequenceAudioEffectTrack",
-                          "SequenceAudioEffectTrackPrototype", nullptr, 0);
+                          "SequenceAudioEffectTrackPrototype", table, rows);
 }
 
 bool SequenceAudioEffectTrack::Mark(uint32_t* bitmap, int32_t bits)
