@@ -474,11 +474,23 @@ RValue* game::qfl_Script_GameSaveData(QFLObject* self, QFLObject* other, RValue*
     return frame.Return();
 }
 
-// function get_save_data_path() { return "save.dat"; }
+// function get_save_data_path() {
+//     if (is_targeting_steam() && instance_exists(o_Steamworks)) return o_Steamworks.GetSaveDataPath();
+//     return "save.dat";
+// }
+// The store object is made by the first room before the save is loaded; until it exists the path
+// is the one of every other build.
 RValue* game::qfl_Script_get_save_data_path(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                             RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_get_save_data_path, self, other, result, argc, args);
+    frame.Line();
+    if (qfl::Truth(frame.Call(qfl_Script_is_targeting_steam)) &&
+        qfl::Truth(frame.Call(fn::instance_exists, obj::o_Steamworks.Ref())))
+    {
+        const RValue store = frame.Call(fn::instance_find, obj::o_Steamworks.Ref(), qfl::Real(0));
+        return frame.Return(frame.CallMember(store, var::GetSaveDataPath));
+    }
     frame.Line();
     return frame.Return(qfl::Text("save.dat"));
 }
