@@ -118,10 +118,17 @@ ListCheck CheckEventsAgainstList();
 
 // Assets a test adds in the reserved test ranges (objects 100-149, rooms 20-29), written after the
 // game's own.
+// An extension option given another value than the list's.
+struct OptionValue
+{
+    std::string package, option, value;
+};
+
 struct TestAssets
 {
     std::vector<std::pair<int32_t, datafile::ObjectEntry>> objects;
     std::vector<std::pair<int32_t, datafile::RoomEntry>> rooms;
+    std::vector<OptionValue> options;
 };
 
 // The data file "games/game.ios".
