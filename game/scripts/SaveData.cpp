@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -339,10 +341,16 @@ RValue* game::qfl_Script_is_savedata_key(QFLObject* self, QFLObject* other, RVal
     qfl::ScriptFrame frame(info::qfl_Script_is_savedata_key, self, other, result, argc, args);
     frame.Line();
     const RValue& key = frame.Arg(0);
-    if (key.Kind() != VALUE_STRING) return frame.Return(qfl::Bool(false));
-    for (const SaveDataMember& member : kSaveDataMembers)
-        if (qfl::Equal(key, qfl::Text(member.name->name))) return frame.Return(qfl::Bool(true));
-    return frame.Return(qfl::Bool(false));
+    // The key's bytes looked up among the members' names, without making a text per member.
+    const char* text = key.Kind() == VALUE_STRING ? RValue_StringTextOrNull(&key) : nullptr;
+    static const std::unordered_set<std::string_view> kSaveDataKeys = []
+    {
+        std::unordered_set<std::string_view> keys;
+        for (const SaveDataMember& member : kSaveDataMembers)
+            keys.insert(member.name->name);
+        return keys;
+    }();
+    return frame.Return(qfl::Bool(text != nullptr && kSaveDataKeys.count(text) != 0));
 }
 
 // static SaveToFile = function(notify = true) {
