@@ -26,9 +26,9 @@ struct SaveBenchList
     int32_t last;
 };
 constexpr SaveBenchList kSaveBenchLists[] = {
-    {"unlockedCharacters", 45},  {"unlockedRotodiscs", 46},         {"unlockedBackgrounds", 24},
-    {"excludedCharacters", 45},  {"excludedPremiumCharacters", 45}, {"excludedRotodiscs", 46},
-    {"excludedPremiumRotodiscs", 46}, {"excludedBackgrounds", 24},  {"excludedPremiumBackgrounds", 24},
+    {"unlockedCharacters", 45},       {"unlockedRotodiscs", 46},         {"unlockedBackgrounds", 24},
+    {"excludedCharacters", 45},       {"excludedPremiumCharacters", 45}, {"excludedRotodiscs", 46},
+    {"excludedPremiumRotodiscs", 46}, {"excludedBackgrounds", 24},       {"excludedPremiumBackgrounds", 24},
 };
 
 class SaveGame : public BenchGame
@@ -72,7 +72,8 @@ class SaveGame : public BenchGame
         }
         for (const char* counter : {"totalRotos", "highscore", "tickets", "unlockCount", "sessionCount"})
             m_frame->Call(game::fn::variable_struct_set, record, qfl::Text(counter), qfl::Real(rotos));
-        m_frame->Call(game::fn::variable_struct_set, record, qfl::Text("characterTimeStamp"), qfl::Real(rotos));
+        m_frame->Call(game::fn::variable_struct_set, record, qfl::Text("characterTimeStamp"),
+                      qfl::Real(rotos));
         return record;
     }
 
@@ -138,7 +139,8 @@ void BM_SavePeer(benchmark::State& state)
     {
         size_t length = 0;
         const char* text = json_object_to_json_string_length(tree, JSON_C_TO_STRING_PLAIN, &length);
-        if (!LoadSave_WriteFile("peer.dat", reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(length)))
+        if (!LoadSave_WriteFile("peer.dat", reinterpret_cast<const uint8_t*>(text),
+                                static_cast<int32_t>(length)))
             return state.SkipWithError("the peer's write failed");
     }
     json_object_put(tree);
@@ -222,8 +224,8 @@ int main(int argc, char** argv)
     const double merge = reporter.NsPerItem("BM_Merge") / 1e3;
     const double refuse = reporter.NsPerItem("BM_RefuseLargeFile") / 1e3;
     std::printf("\nA maximal save record (every list full):\n");
-    std::printf("  SaveToFile %.1f us; json-c print + LoadSave_WriteFile %.1f us; ratio %.2f (aim <= 1.5)\n", save,
-                savePeer, savePeer > 0 ? save / savePeer : 0);
+    std::printf("  SaveToFile %.1f us; json-c print + LoadSave_WriteFile %.1f us; ratio %.2f (aim <= 1.5)\n",
+                save, savePeer, savePeer > 0 ? save / savePeer : 0);
     std::printf("  LoadFromFile with the record check %.1f us; json-c parse of the line %.1f us; ratio %.2f "
                 "(aim <= 2)\n",
                 load, loadPeer, loadPeer > 0 ? load / loadPeer : 0);

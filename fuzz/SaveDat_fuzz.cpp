@@ -56,11 +56,13 @@ struct SaveDatFuzzGame
         EAGLView_Set(view.get());
         Frames(4);
         if (!Quillfire_IsRunning()) return false;
-        frame = std::make_unique<qfl::EventFrame>(game::info::qfl_GlobalScript_GameState, g_pGlobal, g_pGlobal);
+        frame =
+            std::make_unique<qfl::EventFrame>(game::info::qfl_GlobalScript_GameState, g_pGlobal, g_pGlobal);
         saveDir = host::Folders_Get(host::Folder::Save);
         // A record saved by the game, with lists off the defaults.
         const RValue record = NewRecord();
-        frame->Call(game::fn::array_push, qfl::Get(record, game::var::unlockedCharacters), RValue::MakeInt64(5));
+        frame->Call(game::fn::array_push, qfl::Get(record, game::var::unlockedCharacters),
+                    RValue::MakeInt64(5));
         frame->Call(game::fn::variable_struct_set, record, qfl::Text("tickets"), qfl::Real(37));
         const RValue text = frame->Call(game::fn::json_stringify, record);
         goodRecord = RValue_StringText(&text);
@@ -152,11 +154,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g.Write("save.dat", data, size);
     RValue record = g.NewRecord();
     bool raised = false;
-    qfl::TryCatch([&] { g.frame->CallMember(record, game::var::LoadFromFile); }, [&](const RValue&) { raised = true; });
+    qfl::TryCatch([&] { g.frame->CallMember(record, game::var::LoadFromFile); },
+                  [&](const RValue&) { raised = true; });
     Check(!raised);
     std::ifstream kept(g.saveDir + "save.dat", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-    Check(bytes.size() == size && std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const char*>(data)));
+    Check(bytes.size() == size &&
+          std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const char*>(data)));
     // What the load left is a whole record: the check finds nothing to repair.
     const RValue repaired = g.frame->Call(game::qfl_Script_repair_savedata, record);
     Check(qfl::Equal(repaired, qfl::Real(0)));

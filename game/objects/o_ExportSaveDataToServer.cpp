@@ -13,7 +13,8 @@
 // var body = json_stringify(saveData);
 // var headers = ds_map_create();
 // ds_map_set(headers, "Content-Type", "application/json");
-// mRequestID = http_request("https://" + host + "/games/rotodiscs/exportsave/save_data.php", "POST", headers, body);
+// mRequestID = http_request("https://" + host + "/games/rotodiscs/exportsave/save_data.php", "POST",
+//                           headers, body);
 // ds_map_destroy(headers);
 // if (mRequestID < 0) { show_debug_message("Failed to upload save data."); instance_destroy(); }
 void game::qfl_Object_o_ExportSaveDataToServer_Create_0(QFLObject* self, QFLObject* other)
@@ -37,7 +38,8 @@ void game::qfl_Object_o_ExportSaveDataToServer_Create_0(QFLObject* self, QFLObje
     frame.Call(fn::ds_map_set, headers, qfl::Text("Content-Type"), qfl::Text("application/json"));
     frame.Line();
     qfl::Set(self, var::mRequestID,
-             frame.Call(fn::http_request, qfl::Text("https://") + host + qfl::Text("/games/rotodiscs/exportsave/save_data.php"),
+             frame.Call(fn::http_request,
+                        qfl::Text("https://") + host + qfl::Text("/games/rotodiscs/exportsave/save_data.php"),
                         qfl::Text("POST"), headers, body));
     frame.Line();
     frame.Call(fn::ds_map_destroy, headers);
@@ -56,12 +58,14 @@ void game::qfl_Object_o_ExportSaveDataToServer_Create_0(QFLObject* self, QFLObje
 // if (status == 0) {
 //     var code = async_load[? "http_status"];
 //     var token = async_load[? "result"];
-//     if (code < 200 || code > 299)
-//         show_debug_message("The save export failed: the server answered with HTTP status " + string(code) + ".");
+//     if (!is_numeric(code) || code < 200 || code > 299)
+//         show_debug_message("The save export failed: the server answered with HTTP status "
+//                            + string(code) + ".");
 //     else if (!export_save_token_is_valid(token))
 //         show_debug_message("The save export failed: the server's reply is not a download token.");
 //     else
-//         url_open("https://" + mExportHost + "/games/rotodiscs/exportsave/download_save.php?token=" + token);
+//         url_open("https://" + mExportHost + "/games/rotodiscs/exportsave/download_save.php?token="
+//                  + token);
 // } else {
 //     show_debug_message("Failed to upload save data.");
 // }
@@ -71,7 +75,9 @@ void game::qfl_Object_o_ExportSaveDataToServer_Other_62(QFLObject* self, QFLObje
     qfl::EventFrame frame(info::qfl_Object_o_ExportSaveDataToServer_Other_62, self, other);
     const RValue reply = qfl::GetBuiltin(self, builtin::async_load);
     frame.Line();
-    if (qfl::NotEqual(frame.Call(fn::ds_map_find_value, reply, qfl::Text("id")), qfl::Get(self, var::mRequestID))) return;
+    if (qfl::NotEqual(frame.Call(fn::ds_map_find_value, reply, qfl::Text("id")),
+                      qfl::Get(self, var::mRequestID)))
+        return;
     frame.Line();
     const RValue status = frame.Call(fn::ds_map_find_value, reply, qfl::Text("status"));
     frame.Line();
@@ -84,7 +90,8 @@ void game::qfl_Object_o_ExportSaveDataToServer_Other_62(QFLObject* self, QFLObje
         frame.Line();
         const RValue token = frame.Call(fn::ds_map_find_value, reply, qfl::Text("result"));
         frame.Line();
-        if (qfl::Less(code, qfl::Real(200)) || qfl::Greater(code, qfl::Real(299)))
+        if (!qfl::Truth(frame.Call(fn::is_numeric, code)) || qfl::Less(code, qfl::Real(200)) ||
+            qfl::Greater(code, qfl::Real(299)))
             frame.Call(fn::show_debug_message,
                        qfl::Text("The save export failed: the server answered with HTTP status ") +
                            frame.Call(fn::string, code) + qfl::Text("."));
@@ -93,7 +100,8 @@ void game::qfl_Object_o_ExportSaveDataToServer_Other_62(QFLObject* self, QFLObje
                        qfl::Text("The save export failed: the server's reply is not a download token."));
         else
             frame.Call(fn::url_open, qfl::Text("https://") + qfl::Get(self, var::mExportHost) +
-                                         qfl::Text("/games/rotodiscs/exportsave/download_save.php?token=") + token);
+                                         qfl::Text("/games/rotodiscs/exportsave/download_save.php?token=") +
+                                         token);
     }
     else
     {

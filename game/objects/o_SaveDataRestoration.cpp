@@ -18,6 +18,6 @@ void game::qfl_Object_o_SaveDataRestoration_Draw_75(QFLObject* self, QFLObject* 
     frame.Call(fn::draw_set_valign, qfl::Real(0));
     frame.Line();
     const RValue red = qfl::Real(255);
-    frame.Call(fn::draw_text_color, qfl::Real(0), frame.Call(qfl_Script_get_offset_y), qfl::Text("DEBUG-RESTORE"), red,
-               red, red, red, qfl::Real(1));
+    frame.Call(fn::draw_text_color, qfl::Real(0), frame.Call(qfl_Script_get_offset_y),
+               qfl::Text("DEBUG-RESTORE"), red, red, red, red, qfl::Real(1));
 }

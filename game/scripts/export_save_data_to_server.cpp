@@ -48,7 +48,8 @@ RValue* game::qfl_Script_export_save_data_to_server(QFLObject* self, QFLObject* 
 //         return "";
 //     }
 //     if (!export_save_host_is_valid(host)) {
-//         show_debug_message("Save export is off: the export host is not a host name or address with an optional port.");
+//         show_debug_message("Save export is off: the export host is not a host name or address "
+//                            + "with an optional port.");
 //         return "";
 //     }
 //     return host;
@@ -58,7 +59,8 @@ RValue* game::qfl_Script_export_save_host(QFLObject* self, QFLObject* other, RVa
 {
     qfl::ScriptFrame frame(info::qfl_Script_export_save_host, self, other, result, argc, args);
     frame.Line();
-    const RValue host = frame.Call(fn::extension_get_option_value, qfl::Text("GameSettings"), qfl::Text("export_host"));
+    const RValue host =
+        frame.Call(fn::extension_get_option_value, qfl::Text("GameSettings"), qfl::Text("export_host"));
     frame.Line();
     if (!qfl::Truth(frame.Call(fn::is_string, host)) || qfl::Equal(host, qfl::Text("")))
     {
@@ -68,8 +70,9 @@ RValue* game::qfl_Script_export_save_host(QFLObject* self, QFLObject* other, RVa
     frame.Line();
     if (!qfl::Truth(frame.Call(qfl_Script_export_save_host_is_valid, host)))
     {
-        frame.Call(fn::show_debug_message, qfl::Text("Save export is off: the export host is not a host name or "
-                                                     "address with an optional port."));
+        frame.Call(fn::show_debug_message,
+                   qfl::Text("Save export is off: the export host is not a host name or "
+                             "address with an optional port."));
         return frame.Return(qfl::Text(""));
     }
     frame.Line();
@@ -181,6 +184,7 @@ RValue* game::qfl_Script_export_save_token_is_valid(QFLObject* self, QFLObject* 
 RValue* game::qfl_GlobalScript_export_save_data_to_server(QFLObject* self, QFLObject* other, RValue* result,
                                                           int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_GlobalScript_export_save_data_to_server, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_export_save_data_to_server, self, other, result, argc,
+                           args);
     return frame.Return();
 }

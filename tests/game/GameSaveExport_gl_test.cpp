@@ -95,7 +95,8 @@ struct ExportGame
     }
     QFLObject* Instance(int32_t i)
     {
-        return qfl::ToObject(f().Call(game::fn::instance_find, game::obj::o_ExportSaveDataToServer.Ref(), qfl::Real(i)));
+        return qfl::ToObject(
+            f().Call(game::fn::instance_find, game::obj::o_ExportSaveDataToServer.Ref(), qfl::Real(i)));
     }
     static int32_t Maps()
     {
@@ -117,8 +118,8 @@ struct ExportGame
     // An event-62 map as the HTTP layer posts it, delivered at the next asynchronous phase.
     static void PostReply(double id, double status, const char* result)
     {
-        AsyncEvent_PostMap(DsMap_CreateFromTriples(4, "id", id, nullptr, "status", status, nullptr, "http_status",
-                                                   200.0, nullptr, "result", 0.0, result),
+        AsyncEvent_PostMap(DsMap_CreateFromTriples(4, "id", id, nullptr, "status", status, nullptr,
+                                                   "http_status", 200.0, nullptr, "result", 0.0, result),
                            62);
     }
 };
@@ -139,8 +140,11 @@ std::string HostOf(const LocalHttpServer& server)
 TEST(GameSaveExport, TheRecordIsPostedWholeAndItsTokenOpensTheDownloadPage)
 {
     ExportTrust trust;
-    LocalHttpServer server([](const LocalRequest&) { return LocalResponse{200, "OK", {}, kToken}; },
-                           &trust.leaf);
+    LocalHttpServer server(
+        [](const LocalRequest&) {
+            return LocalResponse{200, "OK", {}, kToken};
+        },
+        &trust.leaf);
     ExportGame g(HostOf(server));
     // A maximal record: every list holds its whole table.
     const RValue saveData = qfl::Global(game::glob::saveData);
@@ -169,7 +173,8 @@ TEST(GameSaveExport, TheRecordIsPostedWholeAndItsTokenOpensTheDownloadPage)
     EXPECT_EQ(requests[0].Header("Content-Type"), "application/json");
     EXPECT_EQ(requests[0].body, body) << "the record's text, byte for byte";
     EXPECT_GT(body.size(), 1000u);
-    EXPECT_EQ(ExportOpened(), std::vector<std::string>{"https://" + HostOf(server) + kDownloadPath + "?token=" + kToken});
+    EXPECT_EQ(ExportOpened(),
+              std::vector<std::string>{"https://" + HostOf(server) + kDownloadPath + "?token=" + kToken});
     // The token is the credential that fetches the save: the console shows the page without it.
     EXPECT_TRUE(log.Contains("Opening URL https://" + HostOf(server) + kDownloadPath)) << log.Text();
     EXPECT_FALSE(log.Contains(kToken)) << log.Text();
@@ -219,9 +224,10 @@ TEST(GameSaveExport, EachExportHandlesOnlyItsOwnReplyAndOutlivesARoomChange)
     EXPECT_EQ(Run_RoomIndex, game::rm::menu.index);
     EXPECT_EQ(g.Instances(), instances + 1);
     ASSERT_TRUE(g.RunUntil([&] { return g.Instances() == instances; }));
-    EXPECT_EQ(ExportOpened(), (std::vector<std::string>{
-                                  "https://" + HostOf(server) + kDownloadPath + "?token=tok_first_0123456789",
-                                  "https://" + HostOf(server) + kDownloadPath + "?token=tok_second_0123456789"}));
+    EXPECT_EQ(ExportOpened(),
+              (std::vector<std::string>{
+                  "https://" + HostOf(server) + kDownloadPath + "?token=tok_first_0123456789",
+                  "https://" + HostOf(server) + kDownloadPath + "?token=tok_second_0123456789"}));
     EXPECT_EQ(ExportGame::Maps(), maps);
 }
 
@@ -245,9 +251,15 @@ TEST(GameSaveExport, ARefusedReplyPrintsOneLineAndOpensNothing)
         LocalResponse response;
         std::string line;
     } cases[] = {
-        {"500 with an HTML page", {500, "Internal Server Error", {{"Content-Type", "text/html"}}, "<html>" + std::string(kToken) + "</html>"},
+        {"500 with an HTML page",
+         {500,
+          "Internal Server Error",
+          {{"Content-Type", "text/html"}},
+          "<html>" + std::string(kToken) + "</html>"},
          "The save export failed: the server answered with HTTP status 500."},
-        {"404", {404, "Not Found", {}, kToken}, "The save export failed: the server answered with HTTP status 404."},
+        {"404",
+         {404, "Not Found", {}, kToken},
+         "The save export failed: the server answered with HTTP status 404."},
         {"a query of its own", {200, "OK", {}, "a&b=c"}, notToken},
         {"a fragment", {200, "OK", {}, "tok_0123456789#frag"}, notToken},
         {"a CR LF inside", {200, "OK", {}, "tok_01234\r\n56789abcdef"}, notToken},
@@ -281,7 +293,11 @@ TEST(GameSaveExport, AServerOutsideTheTrustedCAsIsNeverSentTheRecord)
 {
     ExportTrust trust;
     const testcert::Identity selfSigned = testcert::MakeSelfSigned("127.0.0.1", {"IP:127.0.0.1"});
-    LocalHttpServer server([](const LocalRequest&) { return LocalResponse{200, "OK", {}, kToken}; }, &selfSigned);
+    LocalHttpServer server(
+        [](const LocalRequest&) {
+            return LocalResponse{200, "OK", {}, kToken};
+        },
+        &selfSigned);
     ExportGame g(HostOf(server));
     const int32_t instances = g.Instances();
     host::LogCollector log;
@@ -329,16 +345,29 @@ TEST(GameSaveExport, TheExportHostIsABareHostWithAnOptionalPortOrTheExportIsOff)
                 const char* host;
                 bool valid;
             } forms[] = {
-                {"localhost", true},     {"127.0.0.1:8443", true}, {"export-1.example.test", true},
-                {"a:65535", true},       {"-a", false},            {"a-", false},
-                {"a..b", false},         {".a", false},            {"a.", false},
-                {":80", false},          {"a:", false},            {"a:0", false},
-                {"a:65536", false},      {"a:123456", false},      {"[::1]:80", false},
-                {"a:80:81", false},      {"a_b", false},           {"a\tb", false},
+                {"localhost", true},
+                {"127.0.0.1:8443", true},
+                {"export-1.example.test", true},
+                {"a:65535", true},
+                {"-a", false},
+                {"a-", false},
+                {"a..b", false},
+                {".a", false},
+                {"a.", false},
+                {":80", false},
+                {"a:", false},
+                {"a:0", false},
+                {"a:65536", false},
+                {"a:123456", false},
+                {"[::1]:80", false},
+                {"a:80:81", false},
+                {"a_b", false},
+                {"a\tb", false},
             };
             for (const auto& form : forms)
-                EXPECT_EQ(qfl::Truth(g.f().Call(game::qfl_Script_export_save_host_is_valid, qfl::Text(form.host))),
-                          form.valid)
+                EXPECT_EQ(
+                    qfl::Truth(g.f().Call(game::qfl_Script_export_save_host_is_valid, qfl::Text(form.host))),
+                    form.valid)
                     << form.host;
         }
     }
@@ -356,7 +385,8 @@ TEST(GameSaveExport, TheRestorationLabelDrawsRedAtTheTopLeftBelowTheOffset)
     Builtin("display_set_gui_size", {qfl::Real(180), qfl::Real(400)});
     host::FrameCapture capture;
     EAGLView_Get()->AddSink(&capture);
-    auto redPixels = [](const host::FrameImage& frame, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool inside)
+    auto redPixels =
+        [](const host::FrameImage& frame, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool inside)
     {
         int32_t n = 0;
         for (int32_t y = 0; y < frame.height; ++y)
@@ -372,7 +402,8 @@ TEST(GameSaveExport, TheRestorationLabelDrawsRedAtTheTopLeftBelowTheOffset)
     ASSERT_GT(before.width, 0);
     EXPECT_EQ(redPixels(before, 0, 0, 0, 0, false), 0) << "no red before the label";
 
-    g.f().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_SaveDataRestoration.Ref());
+    g.f().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0),
+               game::obj::o_SaveDataRestoration.Ref());
     Builtin("display_set_gui_size", {qfl::Real(180), qfl::Real(400)});
     g.game.Frames(2);
     const host::FrameImage frame = capture.Last();
