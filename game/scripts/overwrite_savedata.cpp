@@ -138,6 +138,18 @@ RValue MergeCopy(qfl::ScriptFrame& frame, const RValue& value)
     return copy;
 }
 
+// A copy of a data key's value. An array is copied shallowly, in one call: the record check that ends
+// the merge replaces a list holding anything but whole numbers by a new one, so the target never
+// shares an inner container with the source. A struct is copied through its JSON text.
+RValue MergeCopyData(qfl::ScriptFrame& frame, const RValue& value)
+{
+    if (value.Kind() != VALUE_ARRAY) return MergeCopy(frame, value);
+    RValue copy = frame.Call(game::fn::array_create, qfl::Real(0));
+    frame.Call(game::fn::array_copy, copy, qfl::Real(0), value, qfl::Real(0),
+               frame.Call(game::fn::array_length, value));
+    return copy;
+}
+
 const qfl::MemberName* const kMergeLists[] = {&game::var::unlockedCharacters, &game::var::unlockedRotodiscs,
                                               &game::var::unlockedBackgrounds};
 } // namespace
@@ -210,7 +222,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
         }
         if (!qfl::Truth(frame.Call(fn::variable_struct_exists, target, key)))
         {
-            frame.Call(fn::variable_struct_set, target, key, MergeCopy(frame, value));
+            frame.Call(fn::variable_struct_set, target, key, MergeCopyData(frame, value));
             continue;
         }
         const RValue mine = frame.Call(fn::variable_struct_get, target, key);
@@ -250,7 +262,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
                 if (sourceNewer)
                 {
                     take = true;
-                    taken = MergeCopy(frame, value);
+                    taken = MergeCopyData(frame, value);
                     selectionTaken = true;
                 }
                 break;
@@ -269,7 +281,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
                 if (sourcePlayedMore)
                 {
                     take = true;
-                    taken = MergeCopy(frame, value);
+                    taken = MergeCopyData(frame, value);
                 }
                 break;
         }
