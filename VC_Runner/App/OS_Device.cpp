@@ -296,7 +296,10 @@ void OS_ResetLocale()
 void OS_OpenURL(const char* url)
 {
     if (url == nullptr || *url == 0) return;
-    OS_LogFormat("Opening URL %s", url);
+    // The log shows the address without its query and fragment: they may carry a credential (a
+    // download token) that the console must not keep.
+    const std::string shown(url, std::strcspn(url, "?#"));
+    OS_LogFormat("Opening URL %s", shown.c_str());
     if (g_osDevice.openObserver != nullptr) g_osDevice.openObserver(url);
     if (!g_osDevice.openAllowed) return;
     if (!OSSchemeIs(url, "http") && !OSSchemeIs(url, "https") && !OSSchemeIs(url, "mailto")) return;

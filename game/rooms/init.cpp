@@ -24,7 +24,7 @@
 // randomize();
 // if (is_targeting_desktop()) { ... the window and the font ... }
 // if (saveData.display == 1) set_tate_mode(true);
-// The store and desktop branches belong to other builds: the predicates never take them here.
+// The desktop branch belongs to other builds: its predicate never takes it here.
 void game::qfl_Room_init_Create(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Room_init_Create, self, other);
@@ -36,6 +36,9 @@ void game::qfl_Room_init_Create(QFLObject* self, QFLObject* other)
     frame.Call(fn::device_mouse_dbclick_enable, qfl::Bool(false));
     frame.Line();
     frame.Call(fn::surface_depth_disable, qfl::Bool(true));
+    frame.Line();
+    if (qfl::Truth(frame.Call(qfl_Script_is_targeting_steam)))
+        frame.Call(qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), obj::o_Steamworks.Ref());
     frame.Line();
     frame.Call(fn::audio_group_load, qfl::Real(snd::audiogroup_music));
     frame.Line();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -339,10 +341,16 @@ RValue* game::qfl_Script_is_savedata_key(QFLObject* self, QFLObject* other, RVal
     qfl::ScriptFrame frame(info::qfl_Script_is_savedata_key, self, other, result, argc, args);
     frame.Line();
     const RValue& key = frame.Arg(0);
-    if (key.Kind() != VALUE_STRING) return frame.Return(qfl::Bool(false));
-    for (const SaveDataMember& member : kSaveDataMembers)
-        if (qfl::Equal(key, qfl::Text(member.name->name))) return frame.Return(qfl::Bool(true));
-    return frame.Return(qfl::Bool(false));
+    // The key's bytes looked up among the members' names, without making a text per member.
+    const char* text = key.Kind() == VALUE_STRING ? RValue_StringTextOrNull(&key) : nullptr;
+    static const std::unordered_set<std::string_view> kSaveDataKeys = []
+    {
+        std::unordered_set<std::string_view> keys;
+        for (const SaveDataMember& member : kSaveDataMembers)
+            keys.insert(member.name->name);
+        return keys;
+    }();
+    return frame.Return(qfl::Bool(text != nullptr && kSaveDataKeys.count(text) != 0));
 }
 
 // static SaveToFile = function(notify = true) {
@@ -474,11 +482,23 @@ RValue* game::qfl_Script_GameSaveData(QFLObject* self, QFLObject* other, RValue*
     return frame.Return();
 }
 
-// function get_save_data_path() { return "save.dat"; }
+// function get_save_data_path() {
+//     if (is_targeting_steam() && instance_exists(o_Steamworks)) return o_Steamworks.GetSaveDataPath();
+//     return "save.dat";
+// }
+// The store object is made by the first room before the save is loaded; until it exists the path
+// is the one of every other build.
 RValue* game::qfl_Script_get_save_data_path(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                             RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_get_save_data_path, self, other, result, argc, args);
+    frame.Line();
+    if (qfl::Truth(frame.Call(qfl_Script_is_targeting_steam)) &&
+        qfl::Truth(frame.Call(fn::instance_exists, obj::o_Steamworks.Ref())))
+    {
+        const RValue store = frame.Call(fn::instance_find, obj::o_Steamworks.Ref(), qfl::Real(0));
+        return frame.Return(frame.CallMember(store, var::GetSaveDataPath));
+    }
     frame.Line();
     return frame.Return(qfl::Text("save.dat"));
 }

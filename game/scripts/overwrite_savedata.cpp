@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -61,6 +65,20 @@ const MergeKey kMergeKeys[] = {
 };
 
 // Keys that only the source has reach a cloud copy, at most this many per merge.
+// The group of a data key by its name; a data key that no entry names is of the Default group.
+MergeGroup MergeGroupOf(const char* key)
+{
+    static const std::unordered_map<std::string_view, MergeGroup> groups = []
+    {
+        std::unordered_map<std::string_view, MergeGroup> byName;
+        for (const MergeKey& entry : kMergeKeys)
+            byName.emplace(entry.name->name, entry.group);
+        return byName;
+    }();
+    const auto found = groups.find(key != nullptr ? key : "");
+    return found != groups.end() ? found->second : MergeGroup::Default;
+}
+
 constexpr int32_t kMergeMaxUnknownKeys = 64;
 
 // A member as a number: reals, integers and flags; anything else (or a missing member) is none.
@@ -120,6 +138,18 @@ RValue MergeCopy(qfl::ScriptFrame& frame, const RValue& value)
     return copy;
 }
 
+// A copy of a data key's value. An array is copied shallowly, in one call: the record check that ends
+// the merge replaces a list holding anything but whole numbers by a new one, so the target never
+// shares an inner container with the source. A struct is copied through its JSON text.
+RValue MergeCopyData(qfl::ScriptFrame& frame, const RValue& value)
+{
+    if (value.Kind() != VALUE_ARRAY) return MergeCopy(frame, value);
+    RValue copy = frame.Call(game::fn::array_create, qfl::Real(0));
+    frame.Call(game::fn::array_copy, copy, qfl::Real(0), value, qfl::Real(0),
+               frame.Call(game::fn::array_length, value));
+    return copy;
+}
+
 const qfl::MemberName* const kMergeLists[] = {&game::var::unlockedCharacters, &game::var::unlockedRotodiscs,
                                               &game::var::unlockedBackgrounds};
 } // namespace
@@ -155,10 +185,12 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
     const bool sourcePlayedMore = total(from) >= total(to);
     bool setsEqual = true;
     bool sourceCovers = true;
-    for (const qfl::MemberName* list : kMergeLists)
+    // Each unlock list's set in the source and the target, read once for the ticket rule and the union.
+    std::vector<int64_t> sourceSets[std::size(kMergeLists)], targetSets[std::size(kMergeLists)];
+    for (size_t l = 0; l < std::size(kMergeLists); ++l)
     {
-        const std::vector<int64_t> a = MergeSet(frame, qfl::Get(from, *list));
-        const std::vector<int64_t> b = MergeSet(frame, qfl::Get(to, *list));
+        const std::vector<int64_t>& a = sourceSets[l] = MergeSet(frame, qfl::Get(from, *kMergeLists[l]));
+        const std::vector<int64_t>& b = targetSets[l] = MergeSet(frame, qfl::Get(to, *kMergeLists[l]));
         setsEqual = setsEqual && a == b;
         sourceCovers = sourceCovers && std::includes(a.begin(), a.end(), b.begin(), b.end());
     }
@@ -190,17 +222,12 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
         }
         if (!qfl::Truth(frame.Call(fn::variable_struct_exists, target, key)))
         {
-            frame.Call(fn::variable_struct_set, target, key, MergeCopy(frame, value));
+            frame.Call(fn::variable_struct_set, target, key, MergeCopyData(frame, value));
             continue;
         }
         const RValue mine = frame.Call(fn::variable_struct_get, target, key);
-        MergeGroup group = MergeGroup::Default;
-        for (const MergeKey& entry : kMergeKeys)
-            if (qfl::Equal(key, qfl::Text(entry.name->name)))
-            {
-                group = entry.group;
-                break;
-            }
+        const char* keyText = RValue_StringTextOrNull(&key);
+        const MergeGroup group = MergeGroupOf(keyText);
         RValue taken;
         bool take = false;
         switch (group)
@@ -216,8 +243,11 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
             }
             case MergeGroup::Union:
             {
-                std::vector<int64_t> united = MergeSet(frame, value);
-                const std::vector<int64_t> own = MergeSet(frame, mine);
+                size_t l = 0;
+                while (l < std::size(kMergeLists) && std::strcmp(keyText, kMergeLists[l]->name) != 0)
+                    ++l;
+                std::vector<int64_t> united = sourceSets[l];
+                const std::vector<int64_t>& own = targetSets[l];
                 united.insert(united.end(), own.begin(), own.end());
                 std::sort(united.begin(), united.end());
                 united.erase(std::unique(united.begin(), united.end()), united.end());
@@ -232,7 +262,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
                 if (sourceNewer)
                 {
                     take = true;
-                    taken = MergeCopy(frame, value);
+                    taken = MergeCopyData(frame, value);
                     selectionTaken = true;
                 }
                 break;
@@ -251,7 +281,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
                 if (sourcePlayedMore)
                 {
                     take = true;
-                    taken = MergeCopy(frame, value);
+                    taken = MergeCopyData(frame, value);
                 }
                 break;
         }

@@ -100,7 +100,9 @@ TEST_F(OSFunctions, UrlOpen)
     OSFnOpenedUrls().clear();
     Call("url_open_ext", {OSFnStr("myscheme:ext"), OSFnStr("_blank")});
     EXPECT_EQ(OSFnOpenedUrls(), std::vector<std::string>{"myscheme:ext"});
-    EXPECT_TRUE(m_log.Contains("Opening URL https://example.com/a?b=c")) << m_log.Text();
+    // The log shows the address without its query, which may carry a credential.
+    EXPECT_TRUE(m_log.Contains("Opening URL https://example.com/a")) << m_log.Text();
+    EXPECT_FALSE(m_log.Contains("b=c")) << m_log.Text();
 }
 
 TEST_F(OSFunctions, Digests)

@@ -24,6 +24,7 @@
 #include "GLTest.h"
 #include "GameFixture.h"
 #include "host/Folders.h"
+#include "scripts/BuildAnswers.h"
 
 namespace
 {
@@ -791,4 +792,28 @@ TEST(GameSaveData, MergingSeededRandomRecordsNeverLosesProgress)
                 ASSERT_EQ(s.Json(now), s.Json(was)) << pair << " " << key;
         }
     }
+}
+
+TEST(GameSaveData, AStoreBuildKeepsTheSaveInTheStoresFolder)
+{
+    using game::build::Answer;
+    game::build::ForcedBuildAnswer steam(Answer::is_targeting_steam, true);
+    // The store build's first room makes the store object before the save is loaded; the stub store
+    // names the folder 0.
+    gamefixture::Game game({}, [](const std::string&, const std::string& save)
+                           { WriteBytes(save + "/0/save.dat", R"({"tickets":25})"); });
+    ASSERT_TRUE(game.Ready()) << game.BootText();
+    qfl::EventFrame& f = game.Call().frame;
+    EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_save_data_path)), "0/save.dat");
+    const RValue saveData = qfl::Global(game::glob::saveData);
+    EXPECT_EQ(Real(gamefixture::Member(saveData, "tickets")), 25);
+    Builtin("variable_struct_set", {saveData, qfl::Text("tickets"), qfl::Real(26)});
+    f.CallMember(saveData, game::var::SaveToFile, qfl::Bool(false));
+    EXPECT_NE(ReadBytes(SaveFile("0/save.dat")).find("\"tickets\":26"), std::string::npos);
+    EXPECT_FALSE(Exists(SaveFile("save.dat")));
+    // Without the store object, and in this build, the save file is the one of every build.
+    f.Call(game::fn::instance_destroy, f.Call(game::fn::instance_find, game::obj::o_Steamworks.Ref(), qfl::Real(0)));
+    EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_save_data_path)), "save.dat");
+    game::build::ForcedBuildAnswer arcade(Answer::is_targeting_steam, false);
+    EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_save_data_path)), "save.dat");
 }

@@ -217,6 +217,7 @@ bool LocalReadRequest(LocalStream& stream, std::string& pending, LocalRequest* r
 bool LocalWriteResponse(LocalStream& stream, const LocalRequest& request, const LocalResponse& r)
 {
     if (r.delayMs > 0 && !stream.Pause(r.delayMs)) return false;
+    if (r.closeUnanswered) return false;
     if (r.neverAnswer)
     {
         stream.WaitForClose();

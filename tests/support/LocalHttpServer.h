@@ -44,6 +44,7 @@ struct LocalResponse
     int pieceDelayMs = 0;     // pause after each piece
     int delayMs = 0;          // pause before the answer
     bool neverAnswer = false; // read the request, then stay silent until the client goes
+    bool closeUnanswered = false; // read the request, then close the connection without an answer
 };
 
 using LocalHandler = std::function<LocalResponse(const LocalRequest&)>;

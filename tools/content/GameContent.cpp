@@ -47,6 +47,30 @@ int32_t ContentArgType(char c)
     return c == 's' ? 1 : 2;
 }
 
+// The base64 text of an extension option's value, as the data file stores it.
+std::string ContentBase64Text(const std::string& text)
+{
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < text.size(); i += 3)
+    {
+        const uint32_t n = (uint8_t(text[i]) << 16) | (uint8_t(text[i + 1]) << 8) | uint8_t(text[i + 2]);
+        for (int s = 18; s >= 0; s -= 6)
+            out += digits[(n >> s) & 63];
+    }
+    if (i < text.size())
+    {
+        uint32_t n = uint8_t(text[i]) << 16;
+        if (i + 1 < text.size()) n |= uint8_t(text[i + 1]) << 8;
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < text.size() ? digits[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
 std::vector<ContentExtension> ContentExtensions()
 {
     std::vector<ContentExtension> packages;
@@ -73,31 +97,9 @@ std::vector<ContentExtension> ContentExtensions()
     {                                                                                                        \
         datafile::ExtensionOptionEntry o;                                                                    \
         o.name = #option;                                                                                    \
-        o.value = ContentBase64(text);                                                                       \
+        o.value = ContentBase64Text(text);                                                                       \
         find(#package).options.push_back(o);                                                                 \
     }
-    auto ContentBase64 = [](const std::string& text)
-    {
-        static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::string out;
-        size_t i = 0;
-        for (; i + 2 < text.size(); i += 3)
-        {
-            const uint32_t n = (uint8_t(text[i]) << 16) | (uint8_t(text[i + 1]) << 8) | uint8_t(text[i + 2]);
-            for (int s = 18; s >= 0; s -= 6)
-                out += digits[(n >> s) & 63];
-        }
-        if (i < text.size())
-        {
-            uint32_t n = uint8_t(text[i]) << 16;
-            if (i + 1 < text.size()) n |= uint8_t(text[i + 1]) << 8;
-            out += digits[(n >> 18) & 63];
-            out += digits[(n >> 12) & 63];
-            out += i + 1 < text.size() ? digits[(n >> 6) & 63] : '=';
-            out += '=';
-        }
-        return out;
-    };
 #include "content/Extensions.inc"
 #undef QF_EXTENSION
 #undef QF_EXTENSION_FUNCTION
@@ -794,8 +796,12 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
         for (const datafile::ExtensionFunctionEntry& f : e.functions)
             file.functions.push_back(f);
         p.files.push_back(file);
-        for (const datafile::ExtensionOptionEntry& o : e.options)
+        for (datafile::ExtensionOptionEntry o : e.options)
+        {
+            for (const OptionValue& changed : extra.options)
+                if (changed.package == e.name && changed.option == o.name) o.value = ContentBase64Text(changed.value);
             p.options.push_back(o);
+        }
         packages.push_back(p);
     }
     w.EXTN(packages);
@@ -1002,10 +1008,13 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BundleFiles()
 
 std::string InfoList()
 {
-    const std::vector<ContentExtension> packages = ContentExtensions();
-    std::string json = "{\n    \"KQNumExtensionClasses\": \"" + std::to_string(packages.size()) + "\"";
-    for (size_t i = 0; i < packages.size(); ++i)
-        json += ",\n    \"KQExtensionClass" + std::to_string(i) + "\": \"" + packages[i].className + "\"";
+    // A package of settings alone has no class to make.
+    std::vector<std::string> classes;
+    for (const ContentExtension& e : ContentExtensions())
+        if (!e.className.empty()) classes.push_back(e.className);
+    std::string json = "{\n    \"KQNumExtensionClasses\": \"" + std::to_string(classes.size()) + "\"";
+    for (size_t i = 0; i < classes.size(); ++i)
+        json += ",\n    \"KQExtensionClass" + std::to_string(i) + "\": \"" + classes[i] + "\"";
     json += ",\n    \"UISupportedInterfaceOrientations\": [\"UIInterfaceOrientationPortrait\"]\n}\n";
     return json;
 }

@@ -124,13 +124,20 @@ struct TestSprite
     int32_t bboxLeft, bboxTop, bboxRight, bboxBottom;
 };
 
+// An extension option given another value than the list's.
+struct OptionValue
+{
+    std::string package, option, value;
+};
+
 // Assets a test adds in the reserved test ranges (objects 100-149, sprites 2000-2099, rooms 20-29),
-// written after the game's own.
+// written after the game's own, and options set otherwise than the list sets them.
 struct TestAssets
 {
     std::vector<std::pair<int32_t, datafile::ObjectEntry>> objects;
     std::vector<std::pair<int32_t, datafile::RoomEntry>> rooms;
     std::vector<TestSprite> sprites;
+    std::vector<OptionValue> options;
 };
 
 // The data file "games/game.ios".
