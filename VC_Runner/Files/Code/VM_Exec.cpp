@@ -996,17 +996,21 @@ void VM_ExecuteCode(CCode* code, QFLObject* self, QFLObject* other, RValue* resu
 
 bool VM_RunFrame(VMBuffer* buffer, RValue* result)
 {
+    return VM_RunFrameWith(buffer, result, VM_CurrentFrame != nullptr ? VM_CurrentFrame->self : nullptr,
+                           VM_CurrentFrame != nullptr ? VM_CurrentFrame->other : nullptr, nullptr);
+}
+
+bool VM_RunFrameWith(VMBuffer* buffer, RValue* result, QFLObject* self, QFLObject* other, QFLObject* locals)
+{
     result->Release();
     result->SetUndefined();
     if (buffer == nullptr || !VMBuffer_Prepare(buffer, "<debugger expression>")) return true;
     ErrorQuietScope quiet;
     Error_ClearMarked();
-    QFLObject* self = VM_CurrentFrame != nullptr ? VM_CurrentFrame->self : nullptr;
-    QFLObject* other = VM_CurrentFrame != nullptr ? VM_CurrentFrame->other : nullptr;
     bool raised = false;
     try
     {
-        ExecuteBuffer(nullptr, buffer, self, other, result, nullptr, 0, nullptr);
+        ExecuteBuffer(nullptr, buffer, self, other, result, locals, 0, nullptr);
     }
     catch (const KQQFLException&)
     {

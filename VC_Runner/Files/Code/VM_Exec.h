@@ -61,6 +61,8 @@ class VMBuffer;
 // left on top of the stack (undefined when none). True when a script error was raised (or the buffer
 // was refused).
 bool VM_RunFrame(VMBuffer* buffer, RValue* result);
+// The same on the given self, other and locals (locals may be null).
+bool VM_RunFrameWith(VMBuffer* buffer, RValue* result, QFLObject* self, QFLObject* other, QFLObject* locals);
 
 // The string table that the type-ds constants of the debugger expression being evaluated index
 // (null: none); the debugger sets it around an evaluation.

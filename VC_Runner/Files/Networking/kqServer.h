@@ -40,6 +40,13 @@ struct UpgradeParseResult
 // Reads the request from the bytes (never past `length`); header names match exactly, case included.
 UpgradeParseResult WebSocketUpgrade_Parse(const uint8_t* bytes, int32_t length);
 
+// Whether a debugger's peer may log in: a loopback address (127.0.0.0/8, ::1, or either as an
+// IPv4-mapped IPv6 address), or the numeric address `allowed` when one is given.
+bool Server_DebuggerPeerAllowed(const sockaddr_storage& peer, const std::string& allowed);
+// The listening address as a dual-stack IPv6 socket address: a numeric IPv4 (taken in its mapped
+// form) or IPv6 text; false for anything else.
+bool Server_ListenAddress(const std::string& text, int32_t port, sockaddr_in6* out);
+
 class kqServer
 {
   public:
@@ -80,6 +87,13 @@ class kqServer
     int32_t m_maxClients = SERVER_MAX_CLIENTS;
     int32_t m_clientCount = 0;
     bool m_debuggerMode = false;
+    // Where the listener binds (empty: the layer's bind address) and, in debugger mode, the one
+    // address besides loopback whose clients may log in (empty: loopback only).
+    std::string m_listenAddress;
+    std::string m_allowedPeer;
+
+    // The debugger hand-off of a debug client's disconnect (only once it had logged in).
+    void DebuggerClientGone(const kqSocket* client, int32_t stateBefore);
 
   private:
     void Refuse(kqSocket* client);
