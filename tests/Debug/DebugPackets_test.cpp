@@ -15,7 +15,9 @@
 #include "App/OS_DeviceId.h"
 #include "Buffer/Buffer_Table.h"
 #include "Buffer/IBuffer.h"
+#include "Code/VM_Buffer.h"
 #include "Code/VM_Exec.h"
+#include "DataFile/DebugSymbolFile.h"
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_GameData.h"
 #include "Debug/Debug_NetworkInterface.h"
@@ -368,4 +370,71 @@ TEST(DeviceIdentifier, TheCopyIsTheIdentifierInMemoryTheCallerFrees)
     copy = Device_CopyIdentifier();
     EXPECT_STREQ(copy, OS_GetDeviceId());
     std::free(copy);
+}
+
+// The debug-symbol file beside the data file: its line tables and source texts reach the code, its
+// instance names the export, and command 21 sends it whole; a malformed file is refused and the
+// game runs without it.
+TEST_F(DebugPackets, TheDebugSymbolFileGivesLinesNamesAndItsBytes)
+{
+    datafile::AssembledGame game;
+    game.functions.push_back({"qfl_Script_one", "push.i 1\npop.v.i #-7 $a$\npush.i 2\nconv.i.v\nret.v\n", 1});
+    datafile::DebugSymbols symbols;
+    symbols.lines = {{{0, 0}, {12, 6}}};
+    symbols.instances = {"inst_first", "inst_second"};
+    symbols.sources = {"a = 1\nreturn 2\n"};
+    const std::vector<uint8_t> file = datafile::DebugSymbolFile(symbols);
+    m_file = game.Build();
+    ASSERT_TRUE(datafile::LoadByteCodeGame(m_file, bytecodegame::RegisterTestBuiltins, &file));
+    CCode* code = Script_GetRecord(Script_Find("one"))->m_code;
+    ASSERT_NE(code->m_pDebugInfo, nullptr);
+    EXPECT_STREQ(code->m_pText, "a = 1\nreturn 2\n");
+    EXPECT_EQ(VM_GetLineInfo(VM_FindLineEntry(code->m_pDebugInfo, 0), code->m_pText, nullptr), 1);
+    EXPECT_EQ(VM_GetLineInfo(VM_FindLineEntry(code->m_pDebugInfo, 12), code->m_pText, nullptr), 2);
+    EXPECT_STREQ(DebugSymbols_InstanceName(1), "inst_second");
+    EXPECT_EQ(DebugSymbols_InstanceName(2), nullptr);
+    EXPECT_EQ(Run("one").val, 2);
+
+    Reader sent = Handle(Request(21).Done());
+    EXPECT_EQ(sent.U32(), DEBUG_PACKET_MAGIC);
+    EXPECT_EQ(sent.U32(), 8 + file.size());
+    EXPECT_EQ(std::vector<uint8_t>(sent.b.begin() + 8, sent.b.end()), file) << "the file as loaded";
+
+    // Malformed files: refused with their line; the game loads and runs without symbols.
+    std::vector<uint8_t> shortForm = file;
+    shortForm[4] ^= 1;
+    std::vector<uint8_t> badBlock = file;
+    {
+        // The DBGI block offset (after the tag, size, N, one index and M) points past the file.
+        const uint32_t past = 0x7FFFFFF0u;
+        std::memcpy(&badBlock[8 + 8 + 4 + 4 + 4], &past, 4);
+    }
+    std::vector<uint8_t> badName = datafile::DebugSymbolFile(datafile::DebugSymbols{{}, {"x"}, {}});
+    {
+        // The INST list's one string reference (after its tag, size and count) made to point outside.
+        const size_t inst = std::string(badName.begin(), badName.end()).find("INST");
+        ASSERT_NE(inst, std::string::npos);
+        const uint32_t past = static_cast<uint32_t>(badName.size() + 100);
+        std::memcpy(&badName[inst + 12], &past, 4);
+    }
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"too short", {'F', 'O', 'R', 'M'}},
+        {"FORM size", shortForm},
+        {"line table outside", badBlock},
+        {"name outside", badName},
+    };
+    for (const Case& k : cases)
+    {
+        ConsoleCapture console;
+        ASSERT_TRUE(datafile::LoadByteCodeGame(m_file, bytecodegame::RegisterTestBuiltins, &k.bytes)) << k.what;
+        EXPECT_TRUE(console.Contains("Debug symbols refused: ")) << k.what << ": " << console.Output();
+        EXPECT_TRUE(DebugSymbols_Bytes().empty()) << k.what;
+        EXPECT_EQ(Script_GetRecord(Script_Find("one"))->m_code->m_pDebugInfo, nullptr) << k.what;
+        EXPECT_EQ(Run("one").val, 2) << k.what;
+    }
 }

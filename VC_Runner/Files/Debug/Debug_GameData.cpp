@@ -11,12 +11,14 @@
 #include "Code/VM_Buffer.h"
 #include "Debug/Debug_Export.h"
 #include "Debug/Debug_NetworkInterface.h"
+#include "IO/LoadSave_Files.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room.h"
 #include "Room/Room_Main.h"
+#include "Runner/Runner_Container.h"
 #include "TimeLine/TimeLine.h"
 
 namespace
@@ -24,7 +26,10 @@ namespace
 struct DebugSymbolsState
 {
     std::vector<uint8_t> bytes;
-    std::vector<std::string> instanceNames;
+    // Into `bytes`: the line-table block of each code index, the instance names, the source texts.
+    std::vector<const uint8_t*> lineBlocks;
+    std::vector<const char*> instanceNames;
+    std::vector<const char*> sources;
 };
 DebugSymbolsState g_debugSymbols;
 
@@ -353,11 +358,103 @@ void Debug_SendKQDebug(kqSocket* client, IBuffer* reply)
 
 // ---- The debug-symbol file
 
-void DebugSymbols_Set(const uint8_t* bytes, int32_t length)
+namespace
 {
+bool DebugSymbolsRefuse(const std::string& why)
+{
+    g_ConsoleOutput.Output("Debug symbols refused: %s\n", why.c_str());
     g_debugSymbols = DebugSymbolsState{};
-    if (bytes == nullptr || length <= 0) return;
+    return false;
+}
+
+// A list of string references (INST, SCPT): every text inside the file.
+bool DebugSymbolsReadTexts(const DataChunk& chunk, std::vector<const char*>* out)
+{
+    DataList list;
+    if (!chunk.ReadList(0, &list)) return false;
+    for (uint32_t i = 0; i < list.count; ++i)
+    {
+        const char* text = nullptr;
+        if (!list.StringAt(i, &text)) return false;
+        out->push_back(text);
+    }
+    return true;
+}
+} // namespace
+
+bool DebugSymbols_Load(const uint8_t* bytes, int32_t length)
+{
+    DebugSymbols_Free();
+    if (bytes == nullptr || length < 9) return DebugSymbolsRefuse("the file is too short");
     g_debugSymbols.bytes.assign(bytes, bytes + length);
+    const DataFile file(g_debugSymbols.bytes.data(), g_debugSymbols.bytes.size());
+    if (!Runner_CheckForm(file)) return DebugSymbolsRefuse(file.Error());
+    DataChunkWalk walk(file);
+    DataChunk chunk;
+    std::vector<const char*> sources;
+    while (walk.Next(&chunk))
+    {
+        g_NullOutput.Output("Process Chunk: %s   %d\n", chunk.TagText().text, chunk.size);
+        if (chunk.tag == Runner_Tag("DBGI"))
+        {
+            DataList indices, offsets;
+            if (!chunk.ReadList(0, &indices) || !chunk.ReadList(4 + indices.count * 4, &offsets))
+                return DebugSymbolsRefuse("DBGI: " + file.Error());
+            std::vector<const uint8_t*> blocks(offsets.count);
+            for (uint32_t j = 0; j < offsets.count; ++j)
+            {
+                const uint32_t at = offsets.At(j);
+                uint32_t words = 0;
+                if (!file.ReadU32(at, &words) || words % 2 != 0 || !file.Contains(uint64_t{at} + 4, uint64_t{words} * 4))
+                    return DebugSymbolsRefuse("DBGI: a line table outside the file");
+                blocks[j] = file.Base() + at;
+            }
+            g_debugSymbols.lineBlocks.assign(indices.count, nullptr);
+            for (uint32_t i = 0; i < indices.count; ++i)
+                if (indices.At(i) < offsets.count) g_debugSymbols.lineBlocks[i] = blocks[indices.At(i)];
+        }
+        else if (chunk.tag == Runner_Tag("INST"))
+        {
+            std::vector<const char*> names;
+            if (!DebugSymbolsReadTexts(chunk, &names)) return DebugSymbolsRefuse("INST: " + file.Error());
+            g_debugSymbols.instanceNames.assign(names.begin(), names.end());
+        }
+        else if (chunk.tag == Runner_Tag("SCPT"))
+        {
+            if (!DebugSymbolsReadTexts(chunk, &sources)) return DebugSymbolsRefuse("SCPT: " + file.Error());
+        }
+    }
+    if (walk.Failed()) return DebugSymbolsRefuse(file.Error());
+    g_debugSymbols.sources = std::move(sources);
+    Code_SetDebugBlocks(g_debugSymbols.lineBlocks.data(), static_cast<int32_t>(g_debugSymbols.lineBlocks.size()));
+    if (!g_debugSymbols.sources.empty())
+        Code_SetSourceTexts(g_debugSymbols.sources.data(), static_cast<int32_t>(g_debugSymbols.sources.size()));
+    return true;
+}
+
+bool DebugSymbols_LoadBeside(const char* dataFilePath)
+{
+    DebugSymbols_Free();
+    if (dataFilePath == nullptr) return false;
+    std::string path = dataFilePath;
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    path = path.substr(0, dot) + ".kqdebug";
+    if (!LoadSave_BundleFileExists(path.c_str()) && !LoadSave_SaveFileExists(path.c_str())) return false;
+    int32_t length = 0;
+    uint8_t* image = LoadSave_ReadFile(path.c_str(), &length);
+    if (image == nullptr) return false;
+    const bool loaded = DebugSymbols_Load(image, length);
+    MEM_FREE(image);
+    return loaded;
+}
+
+void DebugSymbols_Free()
+{
+    if (!g_debugSymbols.lineBlocks.empty()) Code_SetDebugBlocks(nullptr, 0);
+    if (!g_debugSymbols.sources.empty()) Code_SetSourceTexts(nullptr, 0);
+    g_debugSymbols = DebugSymbolsState{};
 }
 
 const std::vector<uint8_t>& DebugSymbols_Bytes()
@@ -368,5 +465,5 @@ const std::vector<uint8_t>& DebugSymbols_Bytes()
 const char* DebugSymbols_InstanceName(int32_t k)
 {
     if (k < 0 || k >= static_cast<int32_t>(g_debugSymbols.instanceNames.size())) return nullptr;
-    return g_debugSymbols.instanceNames[static_cast<size_t>(k)].c_str();
+    return g_debugSymbols.instanceNames[static_cast<size_t>(k)];
 }

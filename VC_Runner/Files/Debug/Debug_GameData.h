@@ -73,9 +73,24 @@ void Debug_WriteTimelines(IBuffer* buffer);
 void Debug_SendGameData(kqSocket* client, IBuffer* reply);
 void Debug_SendKQDebug(kqSocket* client, IBuffer* reply);
 
-// The debug-symbol file the debugger's command 21 sends and whose instance names the room-code
-// section uses: its bytes as loaded (empty: none), set by the game load.
-void DebugSymbols_Set(const uint8_t* bytes, int32_t length);
+// ---- The debug-symbol file (".kqdebug" beside the data file) ----------------------------------
+
+// The data file's container with DBGI (u32 N, N u32 block indices (one per code index; an index
+// outside the blocks: none), u32 M, M u32 block offsets from the file's start; a block is u32 W and
+// W u32 words: pairs {code offset, source position}), INST (u32 count, count string references: the
+// room instances' names) and SCPT (u32 count, count string references: each code entry's source
+// text); other chunks are passed over. Kept whole for command 21.
+// Takes a copy of the bytes and checks every chunk, count, offset and string against the file; a
+// file that fails is refused whole with "Debug symbols refused: <why>\n" and false (the game runs
+// without). Accepted, its line tables and source texts go to the code objects built after this
+// (Code_SetDebugBlocks, Code_SetSourceTexts).
+bool DebugSymbols_Load(const uint8_t* bytes, int32_t length);
+// The file beside the data file: the path from its last '.' replaced by ".kqdebug" (none without a
+// '.'); a missing file is no error. True when symbols are loaded afterwards.
+bool DebugSymbols_LoadBeside(const char* dataFilePath);
+// Forgets the file and takes its tables back from the code load.
+void DebugSymbols_Free();
+// The file as loaded (empty when none).
 const std::vector<uint8_t>& DebugSymbols_Bytes();
-// Instance name k of the file's INST list; null when there is no file or no such entry.
+// Instance name k of the INST list; null when there is no file or no such entry.
 const char* DebugSymbols_InstanceName(int32_t k);
