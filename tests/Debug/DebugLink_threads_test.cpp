@@ -13,6 +13,8 @@
 #include "DebugPackets.h"
 #include "Code/VM_Buffer.h"
 #include "Code/VM_Exec.h"
+#include "Code/VM_Internal.h"
+#include "Code/Code_Error.h"
 #include "DataFile/ByteCodeAssembler.h"
 #include "Debug/Debug_GameData.h"
 #include "Debug/Debug_NetworkInterface.h"
@@ -34,6 +36,8 @@ namespace
 const char kProbe[] = "push.v #-1 $x$\npop.v.v #-7 $a$\n"
                       "push.v #-7 $a$\npush.d 1.0\nadd.d.v\npop.v.v #-7 $b$\n"
                       "call.i test_count #0\npopz.v\npush.v #-7 $b$\nret.v\n";
+// Raises at offset 16 (a division by zero).
+const char kFail[] = "push.i 1\npush.i 0\ndiv.i.i\nconv.i.v\nret.v\n";
 const char kProbeSource[] = "a = x\nb = a + 1\nreturn b\n";
 const int32_t kProbeLines[] = {0, 0, 16, 6, 48, 16};
 constexpr int32_t kLine2 = 16;
@@ -112,6 +116,7 @@ class DebugLink : public ByteCodeInstances
         VM_Init();
         datafile::AssembledGame game;
         game.functions.push_back({"qfl_Script_probe", kProbe, 2});
+        game.functions.push_back({"qfl_Script_fail", kFail, 0});
         ASSERT_TRUE(Load(game));
         CCode* code = Script_GetRecord(Script_Find("probe"))->m_code;
         code->m_pText = kProbeSource;
@@ -150,6 +155,17 @@ class DebugLink : public ByteCodeInstances
         while (!done && Timing_GetTime() < end)
         {
             Debug_Update();
+            if (m_failRequests > 0)
+            {
+                --m_failRequests;
+                // The report of an error nothing caught, with a debugger connected: it takes the
+                // text and pauses; the game goes on after the resume.
+                const std::string error = ErrorOfRun("fail", nullptr, m_instance);
+                EXPECT_NE(error, "");
+                m_failureShown = Error_DisplayText(error.c_str(), true);
+                m_frameAfterFailure = VM_CurrentFrame;
+                ++m_runs;
+            }
             if (m_runRequests > 0)
             {
                 --m_runRequests;
@@ -177,6 +193,9 @@ class DebugLink : public ByteCodeInstances
 
     Instance* m_instance = nullptr;
     std::atomic<int32_t> m_runRequests{0};
+    std::atomic<int32_t> m_failRequests{0};
+    bool m_failureShown = true;
+    VMState* m_frameAfterFailure = nullptr;
     std::atomic<int32_t> m_runs{0};
     RValue m_result;
 };
@@ -323,4 +342,26 @@ TEST_F(DebugLink, ConditionsDecideWhetherTheBreakpointPauses)
         }
     });
     EXPECT_EQ(m_runs, 3);
+}
+
+TEST_F(DebugLink, AnErrorNothingCaughtPausesForTheDebuggerWithItsFrame)
+{
+    Serve([&](Client& c) {
+        const uint64_t code = ScriptAddressInExport(Ask(c, Request(2)), "fail");
+        EXPECT_NE(code, 0u);
+        ++m_failRequests;
+        Reader state = WaitForPause(c, 0);
+        state.U32(), state.U32(), state.U32();
+        EXPECT_EQ(state.U32(), 1u) << "paused by the report";
+        state.U32(), state.U64();
+        EXPECT_EQ(state.U64(), code) << "the failing frame stays current for the debugger";
+        EXPECT_EQ(state.U32(), 16u) << "at the division that raised";
+        const std::string bytes(state.b.begin(), state.b.end());
+        EXPECT_NE(bytes.find("DoDiv"), std::string::npos) << "the pending error: " << bytes;
+        c.Send(Request(4).Done());
+        WaitForRuns(1);
+    });
+    EXPECT_EQ(m_runs, 1);
+    EXPECT_FALSE(m_failureShown) << "no error box: the game goes on";
+    EXPECT_EQ(m_frameAfterFailure, nullptr) << "the snapshot is gone after the resume";
 }

@@ -93,8 +93,15 @@ struct VMDebugger
     void (*pauseLoop)() = nullptr;
     // A breakpoint fired (the profiler stops sampling).
     void (*breakpointFired)() = nullptr;
+    // True while a debugger is connected: an uncaught exception then leaves a snapshot of the
+    // failing state current for it to read.
+    bool (*connected)() = nullptr;
 };
 void VM_SetDebugger(const VMDebugger& debugger);
+
+// Forgets the snapshot of a failing state (the debugger has seen it): the current state is none
+// again when the snapshot was current.
+void VM_ClearFailureSnapshot();
 
 // The breakpoint table: 256 entries, of which additions use the first 255.
 constexpr int32_t VM_BREAKPOINT_COUNT = 256;

@@ -706,6 +706,18 @@ void DebugLinkSendPing()
 }
 } // namespace
 
+namespace
+{
+// The error report's debugger step: a connected debugger takes the report.
+bool DebugLinkTakeErrorReport(const char* text)
+{
+    if (!Debug_IsConnected()) return false;
+    Debug_ReportErrorAndPause(text);
+    return true;
+}
+[[maybe_unused]] const bool g_debugLinkErrorHookInstalled = (Error_SetDebuggerHook(DebugLinkTakeErrorReport), true);
+} // namespace
+
 // ---- Start-up and the frame
 
 bool Debug_InitRemoteInterface(const DebugLinkSettings& settings)
@@ -955,6 +967,8 @@ void Debug_ReportErrorAndPause(const char* report)
     Debug_SetStepState(step);
     Debug_PauseLoop();
     g_debugLink.pendingError = nullptr;
+    // The failing state the debugger read is gone now.
+    VM_ClearFailureSnapshot();
 }
 
 double Debug_EvaluateCondition(int32_t length, const uint8_t* data, bool* raised)

@@ -56,6 +56,7 @@ VMDebugger MachineLink()
     d.evaluateCondition = EvaluateForMachine;
     d.pauseLoop = PauseForMachine;
     d.breakpointFired = BreakpointFired;
+    d.connected = Debug_IsConnected;
     return d;
 }
 
