@@ -233,7 +233,7 @@ int32_t kqServer::Open(int32_t type, int32_t port, int32_t maxClients, bool debu
     }
     if (Socket_IsStreamKind(type))
     {
-        r = listen(listener->m_descriptor, 5);
+        r = listen(listener->m_descriptor, SERVER_LISTEN_BACKLOG);
         if (r != 0)
         {
             g_ConsoleOutput.Output("cannot listen on selected port");

@@ -15,6 +15,10 @@ class kqSocket;
 constexpr int32_t SERVER_DATAGRAM_BUFFER_SIZE = 65536;
 constexpr int32_t SERVER_DEBUGGER_BUFFER_SIZE = 131072;
 constexpr int32_t SERVER_MAX_CLIENTS = 54;
+// The listening queue of stream servers: as long as the system allows (SOMAXCONN), so that a burst
+// of connections waits to be accepted (and answered, refused ones with "QF:BYE") instead of being
+// dropped by the system and left hanging half-open.
+constexpr int32_t SERVER_LISTEN_BACKLOG = 4096;
 // An upgrade request is awaited up to this many bytes; a longer one fails.
 constexpr int32_t SERVER_UPGRADE_REQUEST_CAP = 8192;
 // The most bytes of a failed request that are printed.

@@ -165,8 +165,7 @@ void Run_ProcessAsync()
             if (record->perFrame != nullptr) record->perFrame(record);
             if (record->state == HTTP_REQ_FINISHED)
             {
-                *link = record->next;
-                record->next = nullptr;
+                Http_UnlinkRequest(link);
                 finished.push_back(record);
                 continue;
             }
