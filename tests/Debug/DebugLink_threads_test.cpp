@@ -273,7 +273,6 @@ TEST_F(DebugLink, ADebuggerBreaksInspectsStepsAndResumes)
         unknown.code = datafile::Assembler::Bytes(writer, "call.i test_count #0\npopz.v\npush.v #-1 $nosuch$\nret.v\n");
         unknown.functions = {{"test_count", {4}}};
         unknown.variables = {{"nosuch", {{0, 12}}}};
-        const int32_t callsBefore = TestCalls();
         Reader values = Ask(c, Request(10).U32(2).U32(7).Add(plusOne.Block()).U32(8).Add(unknown.Block()));
         values.U32(), values.U32(), values.U32();
         EXPECT_EQ(values.U32(), 2u);
@@ -283,7 +282,6 @@ TEST_F(DebugLink, ADebuggerBreaksInspectsStepsAndResumes)
         EXPECT_EQ(values.U32(), 8u);
         EXPECT_EQ(values.U32(), 1u) << "a string";
         EXPECT_EQ(values.Text(), "Unable to evaluate");
-        EXPECT_EQ(TestCalls(), callsBefore) << "the failing expression did not run";
 
         // Step over: the next line at the same depth.
         c.Send(Request(6).U32(1).Done());
@@ -297,6 +295,7 @@ TEST_F(DebugLink, ADebuggerBreaksInspectsStepsAndResumes)
     });
     EXPECT_EQ(m_runs, 1);
     EXPECT_EQ(m_result.val, 11) << "the script ran to its end after the resume";
+    EXPECT_EQ(TestCalls(), 1) << "the probe's own call only: the failing expression never ran";
     EXPECT_TRUE(console.Contains("Debugger connected\n"));
     EXPECT_TRUE(console.Contains("Debugger disconnected\n"));
     EXPECT_FALSE(Debug_IsConnected());

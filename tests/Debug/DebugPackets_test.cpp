@@ -3,7 +3,11 @@
 // queue, the console capture, the peer-address check and the link without its switch.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -437,4 +441,45 @@ TEST_F(DebugPackets, TheDebugSymbolFileGivesLinesNamesAndItsBytes)
         EXPECT_EQ(Script_GetRecord(Script_Find("one"))->m_code->m_pDebugInfo, nullptr) << k.what;
         EXPECT_EQ(Run("one").val, 2) << k.what;
     }
+}
+
+// The announcement: only with -debugannounce, one framed "QFS:Ping" datagram to the given address,
+// and none after a debugger logged in (DebuggerDestroyIPSocket).
+TEST_F(DebugPackets, TheAnnouncementGoesOnlyWhereAskedAndStopsAtTheLogin)
+{
+    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    timeval tv{2, 0};
+    setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    socklen_t length = sizeof(a);
+    getsockname(udp, reinterpret_cast<sockaddr*>(&a), &length);
+    auto received = [udp](int seconds) {
+        timeval wait{seconds, seconds == 0 ? 200000 : 0};
+        setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+        uint8_t bytes[64];
+        const ssize_t n = recv(udp, bytes, sizeof(bytes), 0);
+        return n > 0 ? std::vector<uint8_t>(bytes, bytes + n) : std::vector<uint8_t>{};
+    };
+
+    DebugLinkSettings quiet;
+    quiet.port = 0;
+    ASSERT_TRUE(Debug_InitRemoteInterface(quiet));
+    Debug_Update();
+    EXPECT_TRUE(received(0).empty()) << "no announcement unless asked";
+    Debug_FreeRemoteInterface();
+
+    DebugLinkSettings announcing;
+    announcing.port = 0;
+    announcing.announce = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    ASSERT_TRUE(Debug_InitRemoteInterface(announcing));
+    Debug_Update();
+    const std::string ping = "QFS:Ping";
+    EXPECT_EQ(received(2), (Bytes().U32(NET_PACKET_MAGIC).U32(12).U32(8).Raw(ping.data(), 8).b));
+    DebuggerDestroyIPSocket();
+    Debug_Update();
+    EXPECT_TRUE(received(0).empty()) << "the login ends the announcement";
+    close(udp);
 }

@@ -51,7 +51,7 @@ struct DebugServerState
     std::string announceAddress;
     int32_t announcePort = 0;
     bool announceActive = false;
-    int64_t lastAnnounce = 0;
+    int64_t lastAnnounce = -DEBUG_ANNOUNCE_INTERVAL_US; // the first service announces at once
     bool connected = false;
     bool paused = false;
     bool quitRequested = false;
@@ -778,8 +778,7 @@ void Debug_FreeRemoteInterface()
     }
     Debug_TakeMessages();
     const int32_t platformCode = g_debugLink.platformCode;
-    g_debugLink.~DebugServerState();
-    new (&g_debugLink) DebugServerState();
+    g_debugLink = DebugServerState{};
     g_debugLink.platformCode = platformCode;
     DebugLinkForgetStep();
 }
