@@ -25,8 +25,10 @@
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_GameData.h"
 #include "Debug/Debug_NetworkInterface.h"
+#include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Remote.h"
 #include "Networking/kqServer.h"
+#include "Run/Run_Frame.h"
 
 using debugpackets::Bytes;
 using debugpackets::Expression;
@@ -482,4 +484,38 @@ TEST_F(DebugPackets, TheAnnouncementGoesOnlyWhereAskedAndStopsAtTheLogin)
     Debug_Update();
     EXPECT_TRUE(received(0).empty()) << "the login ends the announcement";
     close(udp);
+}
+
+// Pause, resume, restart and quit as the link's state shows them.
+TEST_F(DebugPackets, CommandsPauseResumeRestartAndQuit)
+{
+    ConsoleCapture console;
+    DebugLinkSettings settings;
+    settings.port = 0;
+    ASSERT_TRUE(Debug_InitRemoteInterface(settings));
+    Handle(Request(3).Done());
+    EXPECT_TRUE(Debug_IsPaused());
+    EXPECT_TRUE(g_RunFrame.debuggerPause) << "the frame loop skips the game frame";
+    EXPECT_TRUE(Profiler::IsPaused());
+    Handle(Request(4).Done());
+    EXPECT_FALSE(Debug_IsPaused());
+    EXPECT_FALSE(g_RunFrame.debuggerPause);
+    EXPECT_FALSE(Profiler::IsPaused());
+
+    // Restart while paused: the game restarts and runs on; the breakpoints wait for the room switch.
+    Run_SetPendingRoom(ROOM_CODE_NONE);
+    Handle(Request(3).Done());
+    Handle(Request(14).Done());
+    EXPECT_EQ(Run_PendingRoom, ROOM_CODE_RESTART);
+    EXPECT_FALSE(Debug_IsPaused());
+    Debug_RestoreBreakpointsAfterRestart();
+    Run_SetPendingRoom(ROOM_CODE_NONE);
+
+    // Quit: the server stays until no debugger is connected, then goes at the next service.
+    Handle(Request(20).Done());
+    EXPECT_TRUE(console.Contains("Got Debugger quit command\n"));
+    EXPECT_GE(Debug_ServerPort(), 0);
+    Debug_Update();
+    EXPECT_TRUE(console.Contains("Killing debug server\n"));
+    EXPECT_EQ(Debug_ServerPort(), -1);
 }

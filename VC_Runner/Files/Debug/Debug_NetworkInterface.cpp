@@ -1,7 +1,6 @@
 #include "Debug/Debug_NetworkInterface.h"
 
-#include <arpa/inet.h>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
