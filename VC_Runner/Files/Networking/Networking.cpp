@@ -71,9 +71,6 @@ int32_t Http_PeekRequestId()
 namespace
 {
 HTTP_REQ_CONTEXT* g_httpRequests = nullptr;
-// The record Http_AddRequest appended last while it is still the list's last one (null: unknown):
-// a frame that posts thousands of events appends each without walking the list.
-HTTP_REQ_CONTEXT* g_httpTail = nullptr;
 } // namespace
 
 Mutex& Http_Mutex()
@@ -111,20 +108,10 @@ void Http_AddRequest(HTTP_REQ_CONTEXT* record)
 {
     MutexLock lock(Http_Mutex());
     record->next = nullptr;
-    HTTP_REQ_CONTEXT** at = g_httpTail != nullptr && g_httpTail->next == nullptr ? &g_httpTail->next : &g_httpRequests;
+    HTTP_REQ_CONTEXT** at = &g_httpRequests;
     while (*at != nullptr)
         at = &(*at)->next;
     *at = record;
-    g_httpTail = record;
-}
-
-void Http_UnlinkRequest(HTTP_REQ_CONTEXT** link)
-{
-    HTTP_REQ_CONTEXT* record = *link;
-    if (record == nullptr) return;
-    *link = record->next;
-    record->next = nullptr;
-    if (record == g_httpTail) g_httpTail = nullptr;
 }
 
 HTTP_REQ_CONTEXT*& Http_RequestListHead()
@@ -135,7 +122,6 @@ HTTP_REQ_CONTEXT*& Http_RequestListHead()
 void Http_FreeAll()
 {
     MutexLock lock(Http_Mutex());
-    g_httpTail = nullptr;
     while (g_httpRequests != nullptr)
     {
         HTTP_REQ_CONTEXT* next = g_httpRequests->next;

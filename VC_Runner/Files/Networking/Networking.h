@@ -57,9 +57,6 @@ void Http_AddRequest(HTTP_REQ_CONTEXT* record);
 // Runs `step(data)` on the main thread in the next asynchronous phase (a finished record that posts
 // no event): for work whose job could not be started.
 void Http_RunInAsyncPhase(void (*step)(void*), void* data);
-// Takes the record at *link out of the list (the caller holds "HttpMutex"); every removal goes
-// through here, so that appends know the list's end.
-void Http_UnlinkRequest(HTTP_REQ_CONTEXT** link);
 // The head of the list; the caller holds "HttpMutex".
 HTTP_REQ_CONTEXT*& Http_RequestListHead();
 // Deletes every record (under the lock).

@@ -165,7 +165,8 @@ void Run_ProcessAsync()
             if (record->perFrame != nullptr) record->perFrame(record);
             if (record->state == HTTP_REQ_FINISHED)
             {
-                Http_UnlinkRequest(link);
+                *link = record->next;
+                record->next = nullptr;
                 finished.push_back(record);
                 continue;
             }
