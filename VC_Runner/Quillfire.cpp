@@ -15,6 +15,7 @@
 #include "App/Device_Input.h"
 #include "App/OS_Device.h"
 #include "Code/Code_GCPass.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Debug_Profiler.h"
 #include "App/ES2Renderer.h"
 #include "App/OS_Paths.h"
@@ -435,6 +436,7 @@ void Quillfire_FreeAll()
     HTTPRequestHandler::getInstance().Shutdown();
     // The audio library stops its threads and frees its sounds before the buffers they play go.
     Audio_Quit();
+    Debug_FreeRemoteInterface();
     g_Profiler.Free();
     Code_Function_Free();
     Instances_FreeAll();
@@ -575,8 +577,7 @@ int InitGame()
             g_ConsoleOutput.Output("Init Graphics: the graphics device did not start\n");
             return 1;
         }
-        // Input, the splash frames and the remote debugger belong to subsystems that are not part
-        // of this build.
+        // Input and the splash frames belong to subsystems that are not part of this build.
         if (g_CommandLine.wallpaper)
         {
             g_ConsoleOutput.Output("Wallpaper Network\n");
@@ -584,6 +585,16 @@ int InitGame()
         }
         g_NullOutput.Output("Part Create Textures\n");
         Particle_CreateTextures();
+        g_ConsoleOutput.Output("Debug Init Remote Interface\n");
+        {
+            DebugLinkSettings link;
+            link.port = g_CommandLine.debugPort;
+            link.address = g_CommandLine.debugAddress;
+            link.announce = g_CommandLine.debugAnnounce;
+            link.waitForDebugger = g_CommandLine.debugWait;
+            link.platformCode = OS_GetPlatform();
+            Debug_InitRemoteInterface(link);
+        }
         g_NullOutput.Output("Process Messages\n");
         g_NullOutput.Output("Start Frame\n");
         Start_Frame();

@@ -1,5 +1,6 @@
 #include "App/OS_DeviceId.h"
 
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <unistd.h>
@@ -50,6 +51,12 @@ const char* OS_GetDeviceId()
     if (!g_DeviceIdSet.empty()) return g_DeviceIdSet.c_str();
     if (g_DeviceIdMachine.empty()) g_DeviceIdMachine = DeviceIdOfMachine();
     return g_DeviceIdMachine.c_str();
+}
+
+char* Device_CopyIdentifier()
+{
+    const char* id = OS_GetDeviceId();
+    return strdup(id != nullptr ? id : "");
 }
 
 void OS_SetDeviceId(const char* identifier)

@@ -8,6 +8,9 @@
 // (/etc/machine-id, else /var/lib/dbus/machine-id, else the host name) and the bundle path. Made
 // once and kept; a text set with OS_SetDeviceId comes first.
 const char* OS_GetDeviceId();
+// The identifier as a new C string from the system allocator (malloc), "" when there is none; the
+// caller frees it.
+char* Device_CopyIdentifier();
 // Sets the identifier (tests, and a device that has its own); empty or null goes back to the
 // machine's.
 void OS_SetDeviceId(const char* identifier);

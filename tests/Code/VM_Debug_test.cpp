@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ByteCodeGame.h"
+#include "DebugPackets.h"
 #include "Code/VM_Buffer.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_Internal.h"
@@ -140,12 +141,19 @@ TEST_F(VMDebug, ConditionsDecideWhetherABreakpointFires)
         std::vector<uint8_t> condition;
         size_t stops;
     };
+    // Each condition travels as the debugger's block: a label, the byte code and empty fix-up lists.
+    auto block = [](std::vector<uint8_t> code) {
+        debugpackets::Expression e;
+        e.code = std::move(code);
+        return e.Block();
+    };
     std::vector<uint8_t> malformed = {0x10, 0x00, 0x00, 0xB6}; // a branch out of the code
     const Case cases[] = {
-        {"0.5", datafile::Assembler::Bytes(writer, "push.d 0.5\nconv.d.v\nret.v\n"), 0},
-        {"0.6", datafile::Assembler::Bytes(writer, "push.d 0.6\nconv.d.v\nret.v\n"), 2},
-        {"raises", datafile::Assembler::Bytes(writer, "push.i 1\npush.i 0\ndiv.i.i\nconv.i.v\nret.v\n"), 2},
-        {"malformed", malformed, 2},
+        {"0.5", block(datafile::Assembler::Bytes(writer, "push.d 0.5\nconv.d.v\nret.v\n")), 0},
+        {"0.6", block(datafile::Assembler::Bytes(writer, "push.d 0.6\nconv.d.v\nret.v\n")), 2},
+        {"raises", block(datafile::Assembler::Bytes(writer, "push.i 1\npush.i 0\ndiv.i.i\nconv.i.v\nret.v\n")), 2},
+        {"malformed code", block(malformed), 2},
+        {"malformed block", malformed, 2},
     };
     ASSERT_TRUE(LoadScript("loop", kLoop, 1));
     for (const Case& c : cases)

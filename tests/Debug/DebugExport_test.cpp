@@ -353,13 +353,15 @@ TEST(DebugState, FullStateWithoutAnInterpreterState)
     std::string prefix = expected.bytes;
     ASSERT_GE(reply.Bytes().size(), prefix.size() + 24 + 4 + 4);
     EXPECT_EQ(reply.Bytes().substr(0, prefix.size()), prefix);
-    // The six table sizes, the empty instance list, the closing 0 and the empty pending error.
-    EXPECT_EQ(reply.Bytes().substr(prefix.size() + 24), DebugBytes().U32(0).U32(0).Text("").bytes);
+    // The six table sizes, the empty instance list, the closing 0, the texture list switched off
+    // (two zero counts) and the empty pending error.
+    EXPECT_EQ(reply.Bytes().substr(prefix.size() + 24), DebugBytes().U32(0).U32(0).U32(0).U32(0).Text("").bytes);
 
-    // With the render block (40, 37 words, colour, alpha) and the texture list.
+    // With the render block (40, 37 words, colour, alpha) and the texture list (no pages or
+    // surfaces here: the same two counts).
     DebugReply more;
     Debug_WriteFullState(&more.buffer, 2 | 4);
-    EXPECT_EQ(more.Bytes().size(), reply.Bytes().size() + 4 + 37 * 4 + 8 + 8);
+    EXPECT_EQ(more.Bytes().size(), reply.Bytes().size() + 4 + 37 * 4 + 8);
     EXPECT_EQ(more.Bytes().substr(prefix.size() + 24 + 4, 4), DebugBytes().U32(40).bytes);
 
     Error_SetQuiet(true);

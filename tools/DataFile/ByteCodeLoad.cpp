@@ -7,6 +7,7 @@
 #include "Code/Code_Running.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Variable.h"
+#include "Debug/Debug_GameData.h"
 #include "Function/Function_Internal.h"
 #include "Object/JS_Object.h"
 #include "Runner/Runner_Code.h"
@@ -36,9 +37,12 @@ bool MakeGlobal()
 }
 } // namespace
 
-bool LoadByteCodeGame(const std::vector<uint8_t>& file, void (*registerBuiltins)())
+bool LoadByteCodeGame(const std::vector<uint8_t>& file, void (*registerBuiltins)(),
+                      const std::vector<uint8_t>* debugSymbols)
 {
     FreeByteCodeGame();
+    if (debugSymbols != nullptr)
+        DebugSymbols_Load(debugSymbols->data(), static_cast<int32_t>(debugSymbols->size()));
     g_register = registerBuiltins;
     LoadHooks hooks;
     hooks.registerBuiltins = Register;
@@ -54,6 +58,7 @@ void FreeByteCodeGame()
 {
     Script_Free();
     Code_Free();
+    DebugSymbols_Free();
     Code_Function_Free();
     Code_Variable_Free();
     Runner_ClearGameData();

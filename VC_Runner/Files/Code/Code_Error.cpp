@@ -50,6 +50,7 @@ ErrorNameHooks g_nameHooks;
 std::atomic<void (*)()> g_inputClearHook{nullptr};
 std::atomic<void (*)()> g_gameEndHook{nullptr};
 std::atomic<int32_t (*)(const char*, const char*)> g_messageBoxHook{nullptr};
+std::atomic<ErrorDebuggerHook> g_errorDebuggerHook{nullptr};
 
 bool g_headless = false;
 bool g_displayEnabled = true;
@@ -511,9 +512,16 @@ bool Error_DisplayText(const char* text, bool continueAllowed)
     }
     laid += current;
     SetFormText(laid, continueAllowed);
-    // No remote debugger link exists here, so the report always goes to the message box.
+    // A connected debugger takes the report and the game goes on once it resumes.
+    if (ErrorDebuggerHook debugger = g_errorDebuggerHook.load(); debugger != nullptr && debugger(g_errorForm.text))
+        return false;
     ShowErrorMessage(g_errorForm.text);
     return true;
+}
+
+void Error_SetDebuggerHook(ErrorDebuggerHook hook)
+{
+    g_errorDebuggerHook.store(hook);
 }
 
 void ShowErrorMessage(const char* text)

@@ -186,6 +186,10 @@ void Error_Report(const char* message, bool abort, bool box);
 void Error_Show(const char* text, bool abort);
 // Lays the text out and shows it in the error box. True: end the game.
 bool Error_DisplayText(const char* text, bool continueAllowed);
+// The remote debugger's side of the report: given the laid-out text, true when a connected debugger
+// took it (the game paused until it resumed). The debugger's module installs it.
+using ErrorDebuggerHook = bool (*)(const char* text);
+void Error_SetDebuggerHook(ErrorDebuggerHook hook);
 // Prints "Quillfire: <text>" on the console output and shows the text in the platform message box.
 void ShowErrorMessage(const char* text);
 

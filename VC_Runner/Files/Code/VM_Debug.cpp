@@ -85,6 +85,43 @@ bool VM_DebuggerPresent()
     return g_vmDebugger.serverPresent != nullptr && g_vmDebugger.serverPresent();
 }
 
+bool VM_DebuggerConnected()
+{
+    return g_vmDebugger.connected != nullptr && g_vmDebugger.connected();
+}
+
+namespace
+{
+VMState g_vmFailureSnapshot{};
+} // namespace
+
+VMState* VM_FailureSnapshot()
+{
+    return &g_vmFailureSnapshot;
+}
+
+void VM_TakeFailureSnapshot(const VMState* s)
+{
+    VMState snapshot{};
+    snapshot.self = s->self;
+    snapshot.other = s->other;
+    snapshot.code = s->code;
+    snapshot.codeBytes = s->codeBytes;
+    snapshot.codeLength = s->codeLength;
+    snapshot.pc = s->pc;
+    snapshot.currentInstruction = s->currentInstruction;
+    snapshot.lineInfo = s->lineInfo;
+    snapshot.source = s->source;
+    snapshot.buffer = s->buffer;
+    g_vmFailureSnapshot = snapshot;
+}
+
+void VM_ClearFailureSnapshot()
+{
+    if (VM_CurrentFrame == &g_vmFailureSnapshot) VM_CurrentFrame = nullptr;
+    g_vmFailureSnapshot = VMState{};
+}
+
 void VM_Init()
 {
     VM_ClearBreakpoints();

@@ -933,6 +933,8 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
     else
         s->locals = Locals_Create(code != nullptr ? code->m_localCount : buffer->m_localCount);
 
+    // A failure snapshot is no running state to return to.
+    if (VM_CurrentFrame == VM_FailureSnapshot()) VM_CurrentFrame = nullptr;
     s->outer = VM_CurrentFrame;
     if (s->outer != nullptr) s->outer->inner = s;
     VM_CurrentFrame = s;
@@ -963,9 +965,15 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
     }
     catch (...)
     {
+        // Leaving the machine with a debugger connected: what it reads of the failing state
+        // outlives the state (the code bytes, the position and self and other; no stack, locals or
+        // frames, which go with the state).
+        const bool snapshot = s->outer == nullptr && VM_DebuggerConnected();
+        if (snapshot) VM_TakeFailureSnapshot(s);
         while (s->depth > 0)
             VM_PopFrame(s);
         finish(true);
+        if (snapshot) VM_CurrentFrame = VM_FailureSnapshot();
         throw;
     }
     // An unwind for an outer state leaves this entry's calls behind.
@@ -996,17 +1004,21 @@ void VM_ExecuteCode(CCode* code, QFLObject* self, QFLObject* other, RValue* resu
 
 bool VM_RunFrame(VMBuffer* buffer, RValue* result)
 {
+    return VM_RunFrameWith(buffer, result, VM_CurrentFrame != nullptr ? VM_CurrentFrame->self : nullptr,
+                           VM_CurrentFrame != nullptr ? VM_CurrentFrame->other : nullptr, nullptr);
+}
+
+bool VM_RunFrameWith(VMBuffer* buffer, RValue* result, QFLObject* self, QFLObject* other, QFLObject* locals)
+{
     result->Release();
     result->SetUndefined();
     if (buffer == nullptr || !VMBuffer_Prepare(buffer, "<debugger expression>")) return true;
     ErrorQuietScope quiet;
     Error_ClearMarked();
-    QFLObject* self = VM_CurrentFrame != nullptr ? VM_CurrentFrame->self : nullptr;
-    QFLObject* other = VM_CurrentFrame != nullptr ? VM_CurrentFrame->other : nullptr;
     bool raised = false;
     try
     {
-        ExecuteBuffer(nullptr, buffer, self, other, result, nullptr, 0, nullptr);
+        ExecuteBuffer(nullptr, buffer, self, other, result, locals, 0, nullptr);
     }
     catch (const KQQFLException&)
     {

@@ -61,6 +61,8 @@ class VMBuffer;
 // left on top of the stack (undefined when none). True when a script error was raised (or the buffer
 // was refused).
 bool VM_RunFrame(VMBuffer* buffer, RValue* result);
+// The same on the given self, other and locals (locals may be null).
+bool VM_RunFrameWith(VMBuffer* buffer, RValue* result, QFLObject* self, QFLObject* other, QFLObject* locals);
 
 // The string table that the type-ds constants of the debugger expression being evaluated index
 // (null: none); the debugger sets it around an evaluation.
@@ -91,8 +93,15 @@ struct VMDebugger
     void (*pauseLoop)() = nullptr;
     // A breakpoint fired (the profiler stops sampling).
     void (*breakpointFired)() = nullptr;
+    // True while a debugger is connected: an uncaught exception then leaves a snapshot of the
+    // failing state current for it to read.
+    bool (*connected)() = nullptr;
 };
 void VM_SetDebugger(const VMDebugger& debugger);
+
+// Forgets the snapshot of a failing state (the debugger has seen it): the current state is none
+// again when the snapshot was current.
+void VM_ClearFailureSnapshot();
 
 // The breakpoint table: 256 entries, of which additions use the first 255.
 constexpr int32_t VM_BREAKPOINT_COUNT = 256;

@@ -188,6 +188,13 @@ extern uint64_t g_VMCellEpoch;
 // The innermost running state (null outside the machine).
 extern VMState* VM_CurrentFrame;
 
+// True while the installed debugger reports a connection.
+bool VM_DebuggerConnected();
+// The failing state's snapshot (code, position, line information, self and other of `s`) and the
+// static state that holds it.
+void VM_TakeFailureSnapshot(const VMState* s);
+VMState* VM_FailureSnapshot();
+
 // The pending unwind of a byte-code exception, consumed by the run loop of `target`.
 struct VMUnwind
 {

@@ -41,6 +41,12 @@ void Debug_CaptureConsoleText(const char* text)
     g_consoleUsed += len;
 }
 
+int32_t Debug_ConsoleBufferCapacity()
+{
+    std::lock_guard<std::mutex> lock(g_consoleMutex);
+    return g_consoleBuffer != nullptr ? static_cast<int32_t>(kConsoleBufferSize) : 0;
+}
+
 std::string Debug_TakeConsoleText(bool clear)
 {
     std::lock_guard<std::mutex> lock(g_consoleMutex);

@@ -11,5 +11,8 @@ bool Debug_IsConsoleCaptureEnabled();
 // whole (more than 32766 bytes in all) is dropped.
 void Debug_CaptureConsoleText(const char* text);
 
+// The console buffer's capacity: 32768 once made, 0 before.
+int32_t Debug_ConsoleBufferCapacity();
+
 // The captured text so far; `clear` empties the buffer after reading.
 std::string Debug_TakeConsoleText(bool clear);

@@ -13,6 +13,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Variable.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Instance/Instance.h"
@@ -428,25 +429,10 @@ void Debug_WriteFullState(IBuffer* buffer, int32_t flags)
         DebugPutU32(buffer, alpha);
     }
     DebugPutU32(buffer, 0);
-    if ((flags & 4) != 0) Debug_WriteTextureList(buffer);
+    Debug_WriteTextureList(buffer, (flags & 4) != 0);
     Debug_WritePendingError(buffer);
 }
 
-void Debug_WriteConsoleText(IBuffer* buffer)
-{
-    IBuffer_WriteCountedString(buffer, "");
-}
-
-void Debug_WriteTextureList(IBuffer* buffer)
-{
-    DebugPutU32(buffer, 0);
-    DebugPutU32(buffer, 0);
-}
-
-void Debug_WritePendingError(IBuffer* buffer)
-{
-    IBuffer_WriteCountedString(buffer, "");
-}
 
 // ---- Ranges ---------------------------------------------------------------------------------------
 

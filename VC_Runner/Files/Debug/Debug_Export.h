@@ -65,7 +65,7 @@ void Debug_WriteGameState(IBuffer* buffer, int32_t flags);
 // marked.
 void Debug_WriteFullState(IBuffer* buffer, int32_t flags);
 
-// The walk over the interpreter's states and frame records, installed by the byte-code machine.
+// The walk over the interpreter's states and frame records (Debug_FrameWalk installs it).
 // Without it no state is current: the full state writes u64 0xFFFFFFFFFFFFFFFF for it, and a call
 // stack with the flag clear writes u32 0xFFFFFFFF.
 struct DebugInterpreterWalk
@@ -98,12 +98,6 @@ int32_t Debug_SetDSPriority(int32_t index, int32_t position, const RValue* value
 int32_t Debug_SetDSMap(int32_t index, int32_t position, const RValue* value);
 int32_t Debug_SetDSGrid(int32_t index, int32_t column, int32_t row, const RValue* value);
 
-// The debugger link's own parts of the full state; the link is not part of this build, so they
-// answer as an idle link does: no console text (a counted empty string), no textures (two u32 0),
-// no pending error (a counted empty string).
-void Debug_WriteConsoleText(IBuffer* buffer);
-void Debug_WriteTextureList(IBuffer* buffer);
-void Debug_WritePendingError(IBuffer* buffer);
 
 // The built-in debug_get_callstack([maximum]): the running script functions innermost first as
 // "name:line" (line counted from 1; the name alone for a built-in), then a real 0.

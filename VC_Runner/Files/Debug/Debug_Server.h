@@ -1,7 +1,6 @@
 // The remote debugger's presence and what the byte-code machine shares with it: the server pointer
-// (null while no debug server exists, which is always on this platform unless a test installs one),
-// the step state, the evaluation of breakpoint conditions and the pause loop. The debugger's link,
-// packets and commands are not part of this build.
+// (null while no debug server exists), the step state, the evaluation of breakpoint conditions and
+// the pause at a breakpoint, and the walk over the machine's frames for the paused-state reply.
 #pragma once
 
 #include <cstdint>
@@ -19,14 +18,13 @@ extern DebugStepState g_DebugStepState;
 // What the debugger asks of the machine's next steps.
 void Debug_SetStepState(const DebugStepState& state);
 
-// Runs a breakpoint's condition (its byte code, `length` bytes) as a debugger expression: the bytes
-// are wrapped in a buffer of their own, checked and prepared like any byte code, and run through
-// VM_RunFrame with script errors only recorded. The value as a double (0 when it is no number);
-// *raised tells whether a script error was raised (or the bytes were refused).
+// Runs a breakpoint's condition block (`length` bytes: a label, the byte code, its variable and
+// function fix-ups, strings and string-instruction fix-ups, every offset checked) in the running
+// frame, its byte code checked like any byte code. The value as a double (0 when it is no number);
+// *raised tells whether a script error was raised (or the block was refused).
 double Debug_EvaluateCondition(int32_t length, const uint8_t* data, bool* raised);
 
-// The pause loop: services the debug link until the user resumes or steps. The link is not built:
-// a test installs what the loop does (null: it returns at once). Returns 1 when a stop target was set.
-int32_t Debug_PauseLoop();
+// What the machine runs at a breakpoint or a step's stop: the debugger link's pause loop unless a
+// test installs its own (null: the link's).
 using DebugPauseLoopHook = int32_t (*)();
 void Debug_SetPauseLoopHook(DebugPauseLoopHook hook);

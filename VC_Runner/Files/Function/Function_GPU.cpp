@@ -18,6 +18,7 @@
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Debug/Debug_Remote.h"
+#include "Runner/Runner_Load.h"
 #include "Function/Function_Graphic.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
@@ -851,7 +852,7 @@ void F_DrawTextureFlush(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*
 {
     GR_Batch_Flush();
     ReleaseAllTexturesGL();
-    Debug_AddMessage("Flushed all textures", DEBUG_MESSAGE_GRAPHICS);
+    if (g_GameHeader.noDebug == 0) Debug_AddMessage(DEBUG_MESSAGE_GRAPHICS, "Flushed all textures");
     result->SetReal(0);
 }
 

@@ -59,7 +59,7 @@ void SurfaceDebugMessage(const char* format, int32_t a, int32_t b, int32_t c)
     if (g_GameHeader.noDebug != 0) return;
     char text[128];
     std::snprintf(text, sizeof text, format, a, b, c);
-    Debug_AddMessage(text, DEBUG_MESSAGE_GRAPHICS);
+    Debug_AddMessage(DEBUG_MESSAGE_GRAPHICS, "%s", text);
 }
 
 bool SurfaceExistsOrRaise(int32_t id)

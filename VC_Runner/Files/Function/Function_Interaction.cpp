@@ -123,7 +123,7 @@ void F_ShowError(RValue*, QFLObject*, QFLObject*, int32_t, RValue* args)
     const std::string text = InteractionText(args, 0);
     KQErrorText(text.c_str());
     // Inside a try the error only marked itself: the debugger still hears of it.
-    if (g_GameHeader.noDebug == 0) Debug_AddMessage("Show error", DEBUG_MESSAGE_SCRIPT);
+    if (g_GameHeader.noDebug == 0) Debug_AddMessage(DEBUG_MESSAGE_SCRIPT, "Show error");
 }
 
 void F_ShowInfo(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)

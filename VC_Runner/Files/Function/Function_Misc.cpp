@@ -220,7 +220,7 @@ void MiscPrintDebugText(const std::string& text)
         }
         g_ConsoleOutput.Output("%s\n", text.c_str() + at);
     }
-    if (MiscDebugMessagesOn()) Debug_AddMessage(text.c_str(), DEBUG_MESSAGE_SCRIPT);
+    if (MiscDebugMessagesOn()) Debug_AddMessage(DEBUG_MESSAGE_SCRIPT, "%s", text.c_str());
 }
 
 void F_ShowDebugMessage(RValue*, QFLObject*, QFLObject*, int32_t argc, RValue* args)
@@ -552,7 +552,7 @@ void F_DebugEvent(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* 
         MiscDumpInstances();
     else if (is("GetUsedMem", 10))
         s->SetMemberReal("usedMem", -1, 0);
-    if (MiscDebugMessagesOn()) Debug_AddMessage(command.c_str(), DEBUG_MESSAGE_SCRIPT);
+    if (MiscDebugMessagesOn()) Debug_AddMessage(DEBUG_MESSAGE_SCRIPT, "%s", command.c_str());
 }
 
 void F_GcCollect(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)

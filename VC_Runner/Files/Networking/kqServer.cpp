@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <arpa/inet.h>
+
 #include "Buffer/IBuffer.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Networking/Networking_Sockets.h"
 #include "Networking/RawWebSocketClient.h"
 #include "Networking/kqSocket.h"
@@ -136,6 +139,49 @@ UpgradeParseResult WebSocketUpgrade_Parse(const uint8_t* bytes, int32_t length)
     return result;
 }
 
+bool Server_DebuggerPeerAllowed(const sockaddr_storage& peer, const std::string& allowed)
+{
+    in6_addr mapped{};
+    if (peer.ss_family == AF_INET)
+    {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&peer);
+        if ((ntohl(v4->sin_addr.s_addr) >> 24) == 127) return true;
+        mapped.s6_addr[10] = 0xFF;
+        mapped.s6_addr[11] = 0xFF;
+        std::memcpy(&mapped.s6_addr[12], &v4->sin_addr, 4);
+    }
+    else if (peer.ss_family == AF_INET6)
+    {
+        mapped = reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr;
+        if (IN6_IS_ADDR_LOOPBACK(&mapped)) return true;
+        if (IN6_IS_ADDR_V4MAPPED(&mapped) && mapped.s6_addr[12] == 127) return true;
+    }
+    else
+        return false;
+    if (allowed.empty()) return false;
+    sockaddr_in6 want{};
+    if (!Server_ListenAddress(allowed, 0, &want)) return false;
+    return std::memcmp(&want.sin6_addr, &mapped, sizeof(mapped)) == 0;
+}
+
+bool Server_ListenAddress(const std::string& text, int32_t port, sockaddr_in6* out)
+{
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(static_cast<uint16_t>(port));
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1)
+    {
+        address.sin6_addr.s6_addr[10] = 0xFF;
+        address.sin6_addr.s6_addr[11] = 0xFF;
+        std::memcpy(&address.sin6_addr.s6_addr[12], &v4, 4);
+    }
+    else if (inet_pton(AF_INET6, text.c_str(), &address.sin6_addr) != 1)
+        return false;
+    *out = address;
+    return true;
+}
+
 kqServer::kqServer(bool raw) : m_raw(raw)
 {
     m_datagramBuffer =
@@ -171,7 +217,13 @@ int32_t kqServer::Open(int32_t type, int32_t port, int32_t maxClients, bool debu
         delete listener;
         return -1;
     }
-    const sockaddr_in6 address = Socket_BindAddress(port);
+    sockaddr_in6 address = Socket_BindAddress(port);
+    if (!m_listenAddress.empty() && !Server_ListenAddress(m_listenAddress, port, &address))
+    {
+        g_ConsoleOutput.Output("Error: '%s' is no numeric address to listen on\n", m_listenAddress.c_str());
+        delete listener;
+        return -1;
+    }
     int32_t r = bind(listener->m_descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     if (r != 0)
     {
@@ -181,7 +233,7 @@ int32_t kqServer::Open(int32_t type, int32_t port, int32_t maxClients, bool debu
     }
     if (Socket_IsStreamKind(type))
     {
-        r = listen(listener->m_descriptor, 5);
+        r = listen(listener->m_descriptor, SERVER_LISTEN_BACKLOG);
         if (r != 0)
         {
             g_ConsoleOutput.Output("cannot listen on selected port");
@@ -248,14 +300,24 @@ void kqServer::DropClient(kqSocket* client, bool postDisconnect)
     RemoveClient(client);
     if (client->m_debuggerLink || client->m_id < 0)
     {
+        const int32_t stateBefore = client->m_state;
         client->m_state = eSocketState_closed;
         client->Close();
+        if (client->m_debuggerLink) DebuggerClientGone(client, stateBefore);
         delete client;
         return;
     }
     client->m_state = eSocketState_closed;
     const int32_t id = Socket_FreeForObject(client);
     if (postDisconnect && id >= 0) Network_PostConnectEvent(m_id, id, port, otherPort, address.c_str(), false);
+}
+
+void kqServer::DebuggerClientGone(const kqSocket* client, int32_t stateBefore)
+{
+    if (!client->m_debuggerLink || stateBefore != eSocketState_data) return;
+    Debug_ClearBreakpoints();
+    Debug_SetPaused(false);
+    Debug_SetConnected(false);
 }
 
 void kqServer::Accept()
@@ -272,6 +334,15 @@ void kqServer::Accept()
     }
     if (m_debuggerMode)
     {
+        // Only a debugger on this machine (or at the one address allowed) may log in.
+        if (!Server_DebuggerPeerAllowed(m_listener->m_peerAddress, m_allowedPeer))
+        {
+            client->ReadPeerAddress();
+            g_ConsoleOutput.Output("Debugger client refused: %s\n", client->m_address);
+            client->Close();
+            delete client;
+            return;
+        }
         client->m_debuggerLink = true;
         client->m_id = -1;
     }
@@ -346,8 +417,10 @@ void kqServer::ProcessStream()
             const int32_t port = m_listener->m_port;
             if (member->m_debuggerLink)
             {
+                const int32_t stateBefore = member->m_state;
                 RemoveClient(member);
                 member->Close();
+                DebuggerClientGone(member, stateBefore);
                 delete member;
             }
             else
@@ -418,13 +491,30 @@ bool kqServer::HandlePacket(kqSocket* client, const uint8_t* bytes, int32_t leng
         else
             client->Send(reply, NET_HANDSHAKE_REPLY_SIZE);
         client->m_state = eSocketState_data;
-        if (!client->m_debuggerLink)
+        if (client->m_debuggerLink)
+        {
+            DebuggerDestroyIPSocket();
+            Debug_SetConnected(true);
+        }
+        else
             Network_PostConnectEvent(m_id, client->m_id, client->m_port, client->m_otherPort, client->m_address,
                                      true);
         return true;
     }
     if (client->m_state == eSocketState_upgrade && !datagram) return UpgradeWebSocket(client, bytes, length);
     if (client->m_state != eSocketState_data && !datagram) return true;
+    if (client->m_debuggerLink && !datagram)
+    {
+        // A debugger packet goes to the link with the client's reply buffer rewound; nothing else a
+        // debug client sends is delivered anywhere.
+        if (length >= 8 && Socket_GetWord(bytes) == NET_DEBUGGER_MAGIC &&
+            Socket_GetWord(bytes + 4) == NET_DEBUGGER_HEADER_WORD && client->m_debuggerBuffer != nullptr)
+        {
+            client->m_debuggerBuffer->Seek(0, 0);
+            ProcessDebugPacket(client, client->m_debuggerBuffer, bytes, length);
+        }
+        return true;
+    }
     const uint8_t* payload = bytes;
     int32_t payloadLength = length;
     if (datagram && length > 11 && Socket_GetWord(bytes) == NET_PACKET_MAGIC &&

@@ -15,6 +15,10 @@ class kqSocket;
 constexpr int32_t SERVER_DATAGRAM_BUFFER_SIZE = 65536;
 constexpr int32_t SERVER_DEBUGGER_BUFFER_SIZE = 131072;
 constexpr int32_t SERVER_MAX_CLIENTS = 54;
+// The listening queue of stream servers: as long as the system allows (SOMAXCONN), so that a burst
+// of connections waits to be accepted (and answered, refused ones with "QF:BYE") instead of being
+// dropped by the system and left hanging half-open.
+constexpr int32_t SERVER_LISTEN_BACKLOG = 4096;
 // An upgrade request is awaited up to this many bytes; a longer one fails.
 constexpr int32_t SERVER_UPGRADE_REQUEST_CAP = 8192;
 // The most bytes of a failed request that are printed.
@@ -39,6 +43,13 @@ struct UpgradeParseResult
 };
 // Reads the request from the bytes (never past `length`); header names match exactly, case included.
 UpgradeParseResult WebSocketUpgrade_Parse(const uint8_t* bytes, int32_t length);
+
+// Whether a debugger's peer may log in: a loopback address (127.0.0.0/8, ::1, or either as an
+// IPv4-mapped IPv6 address), or the numeric address `allowed` when one is given.
+bool Server_DebuggerPeerAllowed(const sockaddr_storage& peer, const std::string& allowed);
+// The listening address as a dual-stack IPv6 socket address: a numeric IPv4 (taken in its mapped
+// form) or IPv6 text; false for anything else.
+bool Server_ListenAddress(const std::string& text, int32_t port, sockaddr_in6* out);
 
 class kqServer
 {
@@ -80,6 +91,13 @@ class kqServer
     int32_t m_maxClients = SERVER_MAX_CLIENTS;
     int32_t m_clientCount = 0;
     bool m_debuggerMode = false;
+    // Where the listener binds (empty: the layer's bind address) and, in debugger mode, the one
+    // address besides loopback whose clients may log in (empty: loopback only).
+    std::string m_listenAddress;
+    std::string m_allowedPeer;
+
+    // The debugger hand-off of a debug client's disconnect (only once it had logged in).
+    void DebuggerClientGone(const kqSocket* client, int32_t stateBefore);
 
   private:
     void Refuse(kqSocket* client);

@@ -319,5 +319,5 @@ void Command_RunGameEndScripts()
 void Command_GameRestart()
 {
     Run_PendingRoom = ROOM_CODE_RESTART;
-    if (g_GameHeader.noDebug == 0) Debug_AddMessage("Game restarted", DEBUG_MESSAGE_GAME_FLOW);
+    if (g_GameHeader.noDebug == 0) Debug_AddMessage(DEBUG_MESSAGE_GAME_FLOW, "Game restarted");
 }

@@ -9,7 +9,7 @@
 #include "Collision/Collision_Events.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Profiler.h"
-#include "Debug/Debug_Remote.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Graphics/Graphics_LayerEffect.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -427,11 +427,13 @@ double Run_Tick()
             if (SwitchRoom())
             {
                 g_Profiler.EndFrame();
+                Debug_Update();
                 return 60;
             }
         }
         VirtualKey_Draw();
         g_Profiler.EndFrame();
+        Debug_Update();
     }
     catch (KQQFLException& e)
     {

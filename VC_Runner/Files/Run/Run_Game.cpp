@@ -10,6 +10,7 @@
 #include "Code/GC_Bookkeeping.h"
 #include "Collision/Collision_Tree.h"
 #include "Debug/Debug_Profiler.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Debug_Remote.h"
 #include "Extension/Extension.h"
 #include "Graphics/Graphics_Camera.h"
@@ -296,7 +297,7 @@ void Run_QueueRoomSwitchMessage(int32_t next)
     if (g_GameHeader.noDebug != 0) return;
     char text[512];
     std::snprintf(text, sizeof(text), "Room switch from %s to %s", Room_GetName(Run_RoomIndex), Room_GetName(next));
-    Debug_AddMessage(text, DEBUG_MESSAGE_GAME_FLOW);
+    Debug_AddMessage(DEBUG_MESSAGE_GAME_FLOW, "%s", text);
 }
 
 bool Game_Prepare()
@@ -523,6 +524,11 @@ void Run_Start()
         StartGame();
     }
     g_RunFrame.debuggerPause = false;
+    if (Debug_IsWaitingForDebugger())
+    {
+        Debug_SetPaused(true);
+        g_ConsoleOutput.Output("...Waiting for debugger to connect...\n");
+    }
     // The profiler: switched on by "-profiledump", unless the game was built without debugging.
     if (g_GameHeader.noDebug == 0)
     {

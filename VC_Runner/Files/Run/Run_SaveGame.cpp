@@ -235,7 +235,7 @@ void FreeTemporaryLoadBuffer()
 void QueueSaveBuffer(IBuffer* buffer)
 {
     g_saveGame.queued = buffer;
-    if (g_GameHeader.noDebug == 0) Debug_AddMessage("Load game", DEBUG_MESSAGE_GAME_FLOW);
+    if (g_GameHeader.noDebug == 0) Debug_AddMessage(DEBUG_MESSAGE_GAME_FLOW, "Load game");
 }
 } // namespace
 
@@ -277,7 +277,7 @@ bool Run_SaveGame(int32_t bufferIndex)
     }
     IO_SaveState(buffer);
     VirtualKey_Serialise(buffer);
-    if (g_GameHeader.noDebug == 0) Debug_AddMessage("Save game", DEBUG_MESSAGE_GAME_FLOW);
+    if (g_GameHeader.noDebug == 0) Debug_AddMessage(DEBUG_MESSAGE_GAME_FLOW, "Save game");
     return true;
 }
 

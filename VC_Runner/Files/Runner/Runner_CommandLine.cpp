@@ -266,6 +266,18 @@ void CommandLine_ParseTokens(const std::vector<std::string>& tokens)
         }
         else if (t == "-wallpaper")
             s.wallpaper = true;
+        else if (t == "-debugport")
+        {
+            const std::string port = value();
+            const int32_t n = Number(port);
+            s.debugPort = !port.empty() && n >= 0 && n <= 65535 ? n : -1;
+        }
+        else if (t == "-debugaddr")
+            s.debugAddress = value();
+        else if (t == "-debugannounce")
+            s.debugAnnounce = value();
+        else if (t == "-debugwait")
+            s.debugWait = true;
         else if (t == "-monitor")
         {
             std::string m = value();

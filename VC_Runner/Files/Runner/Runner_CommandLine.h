@@ -71,6 +71,10 @@ struct CommandLineSettings
     bool wallpaper = false;                            // -wallpaper: live-wallpaper mode
     int32_t monitorChoice = 0;                         // -monitor: span 2, main 0, a number 1
     int32_t monitorNumber = 0;                         // -monitor NUMBER
+    int32_t debugPort = -1;                            // -debugport: the debugger link's port (-1 none)
+    std::string debugAddress;                          // -debugaddr: listen there instead of loopback
+    std::string debugAnnounce;                         // -debugannounce HOST:PORT: the UDP announcement
+    bool debugWait = false;                            // -debugwait: the game waits for a debugger
 };
 
 extern CommandLineSettings g_CommandLine;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "Debug/Debug_GameData.h"
 #include "IO/IO_Main.h"
 #include "IO/IniFile.h"
 #include "IO/LoadSave_Files.h"
@@ -96,8 +97,10 @@ bool RunnerLoadGame()
     g_NullOutput.Output("RunnerLoadGame() - %s\n", g_GameFile.path.c_str());
 
     ReadOptionsFile(g_GameFile.path);
-    // The debug-symbol file beside the game (".kqdebug") serves the remote debugger, which is not
-    // part of this build; it is not read.
+    // The debug-symbol file beside the game (".kqdebug"): line tables and source texts for the
+    // code, instance names and the whole file for the remote debugger. A bad one is refused and
+    // the game runs without it.
+    DebugSymbols_LoadBeside(g_GameFile.path.c_str());
 
     g_NullOutput.Output("Reading File %s\n", g_GameFile.path.c_str());
     int32_t length = 0;
@@ -154,6 +157,7 @@ void Runner_SetOptionsFile(std::unique_ptr<IniFile> file)
 void Runner_FreeGameData()
 {
     TimeLine_FreeAll();
+    DebugSymbols_Free();
     Runner_ClearGameData();
     LoadSave_SetWorkingDirectory(nullptr);
     if (g_GameFile.image != nullptr) MEM_FREE(g_GameFile.image);

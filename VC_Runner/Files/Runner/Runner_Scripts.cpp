@@ -5,10 +5,12 @@
 
 #include "Code/Code_Code.h"
 #include "Code/Code_Script.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Platform/ConsoleOutput.h"
 #include "Run/Run_Frame.h"
 #include "Runner/Runner_Container.h"
 #include "Runner/Runner_Load.h"
+#include "Support/Support_Timing.h"
 
 namespace
 {
@@ -73,6 +75,16 @@ void Script_InstallChunkReaders()
 bool Script_Prepare()
 {
     if (!Script_BindAll()) return false;
+    if (Debug_IsWaitingForDebugger())
+    {
+        g_ConsoleOutput.Output("Waiting for debugger to connect...\n");
+        // Until the debugger has resumed the game and sent its breakpoints (or the link is gone).
+        while (Debug_ServerPort() >= 0 && (Debug_IsWaitingForDebugger() || !Debug_BreakpointsReceived()))
+        {
+            Debug_Update();
+            Timing_Sleep(1000);
+        }
+    }
     const DataList& list = g_RunnerData.globalInitList;
     if (list.count == 0 || list.count > static_cast<uint32_t>(INT32_MAX))
     {
