@@ -226,10 +226,10 @@ TEST_F(SpriteFontQueries, RegistersBothFamiliesInOrderWithTheirCounts)
     EXPECT_EQ(implementation("window_minimise"), implementation("window_minimize"));
     EXPECT_EQ(implementation("skeleton_animation_get"), implementation("skeleton_animation_get_ext"));
     EXPECT_EQ(implementation("room_set_background_color"), implementation("room_set_background_colour"));
-    // The debug overlay's rows have their functions; the rows of other asset kinds are not part
-    // of this build.
+    // The debug overlay's rows and the animation curves' have their functions.
     EXPECT_EQ(ErrorOfCall("dbg_view_exists", {R(0)}), "");
-    EXPECT_EQ(ErrorOfCall("animcurve_get", {R(0)}), "animcurve_get is not part of this build");
+    EXPECT_EQ(ErrorOfCall("animcurve_get", {R(0)}),
+              "animcurve_get argument 1 invalid reference to (animcurve) - requested 0 max is 0");
     // The effect rows are the layer effects' own.
     EXPECT_NE(implementation("fx_create"), implementation("animcurve_get"));
 }
