@@ -59,6 +59,14 @@ void AbortOnReport()
     std::abort();
 }
 
+// An exit of the engine's own (a script error it reports and ends the game with) leaves the child
+// with its status, before the exit handlers: the fuzzer's would take the exit for a finding.
+void LeaveChildOnExit(int status, void*)
+{
+    std::fflush(nullptr);
+    _exit(status);
+}
+
 // The child: the main program's start-up on the written file, for kFrames frames.
 [[noreturn]] void PlayInChild()
 {
@@ -68,6 +76,8 @@ void AbortOnReport()
          {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE, SIGALRM, SIGINT, SIGTERM, SIGXFSZ, SIGUSR1, SIGUSR2})
         std::signal(sig, SIG_DFL);
     __sanitizer_set_death_callback(AbortOnReport);
+    // Registered last, so it runs first.
+    on_exit(LeaveChildOnExit, nullptr);
     alarm(kSeconds);
     // The engine's console lines would fill the fuzzer's log: only the sanitizers' reports stay.
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(0);

@@ -178,6 +178,7 @@ int64_t EAGLView::TickIntervalMicros() const
 void EAGLView::DrawView()
 {
     Touch_ProcessSlots();
+    RunnerViewController_PollTilt();
     const bool cycle = g_RunFrame.displayCycleActive;
     if (g_RunFrame.timingMethod != RUN_TIMING_TIMER && m_displayLinkSupported && !cycle)
     {
@@ -219,6 +220,8 @@ void EAGLView::DrawRect()
     }
     if (host::GLHost_IsStarted()) g_GL.Finish();
     if (g_FrameReady && m_renderer != nullptr) m_metalRenderer->DrawToMTKView(this, m_renderer->Framebuffer());
+    // Once the frame is presented (read back from the framebuffer here), its contents are dropped.
+    if (m_renderer != nullptr && host::GLHost_IsStarted()) m_renderer->DiscardFramebuffer();
 }
 
 void EAGLView::AddSink(host::FrameSink* sink)

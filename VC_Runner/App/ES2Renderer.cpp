@@ -9,6 +9,7 @@
 #include "App/OS_Paths.h"
 #include "App/RunnerViewController.h"
 #include "App/iPad_RunnerAppDelegate.h"
+#include "Debug/Debug_Overlay.h"
 #include "Graphics/Graphics_Splash.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -331,6 +332,17 @@ void ES2Renderer::RenderTheScene()
     }
     if (!g_FrameReady && g_scene.state == SCENE_RUNNING)
         g_ConsoleOutput.Output("Process state called with no flip so not presenting\n");
+    g_OverlayFrameTimeMark = 0;
+}
+
+void ES2Renderer::DiscardFramebuffer()
+{
+    if (g_GL.DiscardFramebufferEXT == nullptr) return;
+    if (!GR_ExtensionListed(reinterpret_cast<const char*>(g_GL.GetString(GL_EXTENSIONS)), "GL_EXT_discard_framebuffer"))
+        return;
+    static constexpr GLenum kAttachments[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    g_GL.BindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    g_GL.DiscardFramebufferEXT(GL_FRAMEBUFFER, 3, kAttachments);
 }
 
 int32_t ES2Renderer::InitSplashScreen()

@@ -82,6 +82,9 @@ class ES2Renderer
     void ICadeProcess();
 
     uint32_t Framebuffer() const { return m_framebuffer; }
+    // Drops the framebuffer's colour, depth and stencil contents after a presentation, where the
+    // device has GL_EXT_discard_framebuffer; nothing otherwise.
+    void DiscardFramebuffer();
     uint32_t DepthStencilRenderbuffer() const { return m_depthRenderbuffer; }
     // Engine frames run (ticks of the running state).
     int64_t EngineFrames() const { return m_engineFrames; }

@@ -3,6 +3,7 @@
 #include "App/iPad_RunnerAppDelegate.h"
 #include "Graphics/Graphics_Display.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "IO/IO_Gamepad.h"
 #include "IO/IniFile.h"
 #include "Option/Option.h"
 #include "Runner/Runner_GameFile.h"
@@ -190,6 +191,13 @@ void RunnerViewController_SetTilt(float x, float y, float z)
     g_viewController.tilt[0] = x;
     g_viewController.tilt[1] = y;
     g_viewController.tilt[2] = z;
+}
+
+void RunnerViewController_PollTilt()
+{
+    ControllerSource* source = Gamepad_GetSource();
+    float xyz[3];
+    if (source != nullptr && source->ReadTilt(xyz)) RunnerViewController_SetTilt(xyz[0], xyz[1], xyz[2]);
 }
 
 float RunnerViewController_GetTilt(int32_t axis)

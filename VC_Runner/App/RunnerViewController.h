@@ -57,6 +57,9 @@ void RunnerViewController_ServeRequests();
 
 // The tilt (x, y, z) the device's sensor last reported (0 without one); tests set it.
 void RunnerViewController_SetTilt(float x, float y, float z);
+// The accelerometer's update, run every tick: the tilt the controller source's sensor reports now,
+// where it has one (the tilt keeps its value otherwise).
+void RunnerViewController_PollTilt();
 float RunnerViewController_GetTilt(int32_t axis);
 
 // The display orientation as the engine codes it, from the interface orientation: portrait 1,

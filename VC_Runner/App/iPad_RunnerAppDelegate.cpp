@@ -15,6 +15,7 @@
 #include "App/OS_Paths.h"
 #include "App/RunnerViewController.h"
 #include "App/VideoPlayback.h"
+#include "Extension/Extension_Class.h"
 #include "Extension/Extension_Objects.h"
 #include "IO/IO_Gamepad.h"
 #include "IO/IO_Pause.h"
@@ -302,13 +303,14 @@ bool iPad_RunnerAppDelegate::forwardApplicationCall(const char* selector, const 
     return false;
 }
 
-bool iPad_RunnerAppDelegate::DidFinishLaunchingWithOptions()
+bool iPad_RunnerAppDelegate::DidFinishLaunchingWithOptions(const std::vector<std::string>& launchOptions)
 {
     g_delegate = this;
     RunnerViewController_SetOrientationMask(InfoList_OrientationMask());
     OS_ApplyDeviceModel();
     g_ConsoleOutput.Output(" * * * * * * Register  audio Interruption callback * * * *\n");
     initAVAudioSession();
+    Extension_SetLaunchOptions(launchOptions);
     return true;
 }
 
@@ -355,7 +357,7 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
     // least change once those run out, so that a run without a user never waits.
     InputQuery_SetBackend(windowOpened ? InputQueryBackend::Window : InputQueryBackend::Scripted);
     InputQuery_SetAutoAnswer(!windowOpened);
-    DidFinishLaunchingWithOptions();
+    DidFinishLaunchingWithOptions(options.launchOptions);
     // The application is active from the start, as a launched application becomes.
     applicationDidBecomeActive();
     if (!options.dumpFolder.empty())

@@ -28,6 +28,7 @@ struct RunnerAppOptions
     std::string dumpFolder;    // every `every`-th presented frame as a PNG
     long long every = 1;
     std::string windowDumpFolder; // what the window shows after each frame
+    std::vector<std::string> launchOptions; // what the application was launched with (extensions' onLaunch:)
 };
 
 // What the lifecycle does to the audio output, the engine's wrappers unless set otherwise.
@@ -67,9 +68,9 @@ class iPad_RunnerAppDelegate
     // and the others of that kind); false, doing nothing, for a selector that is not one of them.
     bool forwardApplicationCall(const char* selector, const std::vector<std::string>& args);
 
-    // The launch sequence: the orientation mask from the information list, the game view and the
-    // audio session note. True.
-    bool DidFinishLaunchingWithOptions();
+    // The launch sequence: the orientation mask from the information list, the game view, the
+    // audio session note, and the launch options kept for the extensions' onLaunch:. True.
+    bool DidFinishLaunchingWithOptions(const std::vector<std::string>& launchOptions = {});
     // Runs the ticks: each pass pumps the host events, then the view's draw callback (one tick and
     // the presentation), then waits out the tick source's period (or moves the virtual clock by
     // it). Returns the process exit status.

@@ -22,4 +22,5 @@ void Extensions_RegisterClasses()
 void Extensions_Tick()
 {
     GoogleMobileAdsQF_TickServices();
+    GameCenter_TickServices();
 }

@@ -318,9 +318,90 @@ double GameCenter_DayNumber(double secondsSince1970)
     return (secondsSince1970 + 0.5) / kGameCenterDaySeconds + 25569;
 }
 
+namespace
+{
+// The objects alive, which the frame's check of the store tells of saved games changed elsewhere.
+// Never destroyed: the extension objects may outlive every other static object at exit.
+std::vector<GameCenter*>& LiveGameCenters()
+{
+    static auto* live = new std::vector<GameCenter*>;
+    return *live;
+}
+} // namespace
+
 GameCenter::GameCenter()
 {
     OS_Log("KQGameCenter: Registering GK listener.");
+    // The listener hears of changes from now on: the store as it is now is noted first.
+    if (LiveGameCenters().empty()) GameServiceLocal_TakeOutsideChanges();
+    LiveGameCenters().push_back(this);
+}
+
+GameCenter::~GameCenter()
+{
+    std::erase(LiveGameCenters(), this);
+}
+
+std::string GameCenter::ArrayOfConflicts()
+{
+    json_object* list = json_object_new_array();
+    for (const GameServiceSavedGame& game : m_shared->conflicts) json_object_array_add(list, GameCenterSavedGameDic(game));
+    return GameCenterJSON(list);
+}
+
+double GameCenter::SetArrayOfConflicts(std::string list)
+{
+    json_object* root = json_tokener_parse(list.c_str());
+    std::vector<GameServiceSavedGame> conflicts;
+    bool valid = root != nullptr && json_object_is_type(root, json_type_array);
+    for (size_t i = 0; valid && i < json_object_array_length(root); ++i)
+    {
+        json_object* item = json_object_array_get_idx(root, i);
+        json_object *name = nullptr, *device = nullptr, *date = nullptr;
+        valid = json_object_is_type(item, json_type_object) && json_object_object_get_ex(item, "name", &name) &&
+                json_object_is_type(name, json_type_string);
+        if (!valid) break;
+        GameServiceSavedGame game;
+        game.name = json_object_get_string(name);
+        if (json_object_object_get_ex(item, "deviceName", &device) && json_object_is_type(device, json_type_string))
+            game.deviceName = json_object_get_string(device);
+        if (json_object_object_get_ex(item, "modificationDate", &date) &&
+            (json_object_is_type(date, json_type_double) || json_object_is_type(date, json_type_int)))
+            game.modificationDate = json_object_get_double(date);
+        conflicts.push_back(std::move(game));
+    }
+    if (root != nullptr) json_object_put(root);
+    if (!valid) return 0;
+    m_shared->conflicts = std::move(conflicts);
+    return 1;
+}
+
+double GameCenter::SetLastAsyncOpId(double id)
+{
+    if (!std::isfinite(id) || id < m_lastAsyncOpId) return 0;
+    m_lastAsyncOpId = id;
+    return 1;
+}
+
+void GameCenter::DidModifySavedGame(const GameServicePlayer& player, const GameServiceSavedGame& game)
+{
+    GameCenterEvent event("GameCenter_SavedGames_DidModify");
+    event.Text("player", GameCenterPlayerJSON(player));
+    event.Text("slot", GameCenterSavedGameJSON(game));
+    event.Post();
+}
+
+void GameCenter_TickServices()
+{
+    if (LiveGameCenters().empty()) return;
+    const std::vector<GameServiceSavedGame> changed = GameServiceLocal_TakeOutsideChanges();
+    if (changed.empty()) return;
+    // A report may end in a call that makes or drops an object: walk a copy.
+    const std::vector<GameCenter*> live = LiveGameCenters();
+    for (GameCenter* object : live)
+        for (const GameServiceSavedGame& game : changed)
+            if (std::find(LiveGameCenters().begin(), LiveGameCenters().end(), object) != LiveGameCenters().end())
+                object->DidModifySavedGame(GameCenterLocalPlayer(), game);
 }
 
 double GameCenter::LocalPlayer_Authenticate()
@@ -739,5 +820,9 @@ void GameCenter_Register()
              ExtensionMethodFor<T>("GameCenter_AccessPoint_PresentWithState:", &T::AccessPoint_PresentWithState),
              ExtensionMethodFor<T>("GameCenter_AccessPoint_Present", &T::AccessPoint_Present),
              ExtensionMethodFor<T>("RegisterCallbacks:a2:a3:a4:", &T::RegisterCallbacks),
+             ExtensionMethodFor<T>("ArrayOfConflicts", &T::ArrayOfConflicts),
+             ExtensionMethodFor<T>("setArrayOfConflicts:", &T::SetArrayOfConflicts),
+             ExtensionMethodFor<T>("LastAsyncOpId", &T::LastAsyncOpId),
+             ExtensionMethodFor<T>("setLastAsyncOpId:", &T::SetLastAsyncOpId),
          }});
 }

@@ -28,6 +28,9 @@ class GameCenter : public ExtensionClassObject
 {
   public:
     GameCenter();
+    ~GameCenter() override;
+    GameCenter(const GameCenter&) = delete;
+    GameCenter& operator=(const GameCenter&) = delete;
 
     double LocalPlayer_Authenticate();
     double LocalPlayer_IsAuthenticated();
@@ -71,8 +74,19 @@ class GameCenter : public ExtensionClassObject
 
     double RegisterCallbacks(double a1, double a2, double a3, double a4);
 
+    // The saved games a conflict resolution picks from, as a JSON list of saved-game objects
+    // ("deviceName", "modificationDate", "name"): those of the last fetch that returned two or more.
+    std::string ArrayOfConflicts();
+    // Replaces that list with a JSON list of such objects; 0 (the list kept) when the text is not one.
+    double SetArrayOfConflicts(std::string list);
     // The id the next leaderboard load takes.
-    double LastAsyncOpId() const { return m_lastAsyncOpId; }
+    double LastAsyncOpId() { return m_lastAsyncOpId; }
+    // Moves the id on to `id`; the ids only grow, so a lower or non-finite value changes nothing
+    // (0 then, else 1).
+    double SetLastAsyncOpId(double id);
+    // The listener's report of a saved game the local player changed elsewhere: posts
+    // "GameCenter_SavedGames_DidModify" with "player" and "slot".
+    void DidModifySavedGame(const GameServicePlayer& player, const GameServiceSavedGame& game);
     // The state the access point was last presented with (-1 the default), -2 before any.
     int32_t AccessPointPresentedState() const { return m_accessPoint.presentedState; }
 
@@ -99,3 +113,6 @@ class GameCenter : public ExtensionClassObject
 
 // Registers the class "GameCenter" with its methods.
 void GameCenter_Register();
+// The frame's look at the store: each live object hears of every saved game the local player
+// changed elsewhere since the last look (DidModifySavedGame).
+void GameCenter_TickServices();

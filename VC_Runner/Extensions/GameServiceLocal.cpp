@@ -2,6 +2,9 @@
 
 #include <json-c/json.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -127,6 +130,44 @@ void AddGameServiceOptional(json_object* object, const char* key, const std::opt
 {
     if (text) json_object_object_add(object, key, json_object_new_string(text->c_str()));
 }
+
+// The store file as this process last read or wrote it: its identity on disk and its saved games.
+// A file replaced whole by another writer has another identity.
+struct GameServiceFileStamp
+{
+    bool exists = false;
+    int64_t device = 0, inode = 0, size = 0, seconds = 0, nanoseconds = 0;
+    bool operator==(const GameServiceFileStamp&) const = default;
+};
+struct GameServiceKnownFile
+{
+    bool seen = false;
+    GameServiceFileStamp stamp;
+    std::vector<GameServiceSavedGame> savedGames;
+};
+GameServiceKnownFile g_gameServiceKnown;
+
+GameServiceFileStamp GameServiceStampNow()
+{
+    GameServiceFileStamp stamp;
+    char path[4096];
+    struct stat info;
+    if (!LoadSave_SaveFileName(path, sizeof(path), GAME_SERVICE_LOCAL_FILE) || stat(path, &info) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<int64_t>(info.st_dev);
+    stamp.inode = static_cast<int64_t>(info.st_ino);
+    stamp.size = static_cast<int64_t>(info.st_size);
+    stamp.seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
+void NoteGameServiceFile(const GameServiceStore& store)
+{
+    g_gameServiceKnown.seen = true;
+    g_gameServiceKnown.stamp = GameServiceStampNow();
+    g_gameServiceKnown.savedGames = store.savedGames;
+}
 } // namespace
 
 GameServiceStore GameServiceLocal_Read()
@@ -166,6 +207,7 @@ GameServiceStore GameServiceLocal_Read()
         store = GameServiceStore{};
     }
     MemoryManager::Free(bytes);
+    NoteGameServiceFile(store);
     return store;
 }
 
@@ -222,7 +264,27 @@ bool GameServiceLocal_Write(const GameServiceStore& store)
                                                                static_cast<int32_t>(std::strlen(text)));
     json_object_put(root);
     if (!written) OS_LogFormat("GameService: %s could not be written", GAME_SERVICE_LOCAL_FILE);
+    if (written) NoteGameServiceFile(store);
     return written;
+}
+
+std::vector<GameServiceSavedGame> GameServiceLocal_TakeOutsideChanges()
+{
+    const bool seen = g_gameServiceKnown.seen;
+    if (seen && GameServiceStampNow() == g_gameServiceKnown.stamp) return {};
+    const std::vector<GameServiceSavedGame> before = std::move(g_gameServiceKnown.savedGames);
+    const GameServiceStore store = GameServiceLocal_Read();
+    if (!seen) return {};
+    std::vector<GameServiceSavedGame> changed;
+    for (const GameServiceSavedGame& game : store.savedGames)
+    {
+        const bool same = std::any_of(before.begin(), before.end(), [&](const GameServiceSavedGame& old) {
+            return old.name == game.name && old.deviceName == game.deviceName &&
+                   old.modificationDate == game.modificationDate && old.data == game.data;
+        });
+        if (!same) changed.push_back(game);
+    }
+    return changed;
 }
 
 GameServiceLeaderboard* GameServiceLocal_FindLeaderboard(GameServiceStore& store, const std::string& id)

@@ -67,5 +67,10 @@ struct GameServiceStore
 GameServiceStore GameServiceLocal_Read();
 // Replaces the file with the store; false (the old file kept whole) when it cannot be written.
 bool GameServiceLocal_Write(const GameServiceStore& store);
+// The saved games that another writer of the store (the same player on another device: another
+// process over the same save area) changed since this process last read or wrote the file: each
+// one whose name is new or whose device, date or data differ. Empty when the file is as this
+// process last saw it, and at the first look (which only takes note of the file).
+std::vector<GameServiceSavedGame> GameServiceLocal_TakeOutsideChanges();
 // The leaderboard with the id, null when the store has none.
 GameServiceLeaderboard* GameServiceLocal_FindLeaderboard(GameServiceStore& store, const std::string& id);

@@ -13,8 +13,6 @@
 // audio_group_load(audiogroup_music);
 // CollisionEventPool = make_struct_pool(method(undefined, CollisionEvent), 500);
 // Vec2EventPool = make_struct_pool(method(undefined, Vec2), 1000);
-// (The play-field panel's top-level code runs here too: the engine does not run the units' top-level
-// code at start-up yet.)
 // (The pools get their constructors as method values: a constructor given by its index alone is
 // looked up among the global's members, where an earlier game of the same process may have left
 // one whose script is gone.)
@@ -52,7 +50,6 @@ void game::qfl_Room_init_Create(QFLObject* self, QFLObject* other)
                                                    frame.Call(fn::method, qfl::Undefined(),
                                                               qfl::Real(IdOf(code::qfl_Script_Vec2))),
                                                    qfl::Real(1000)));
-    frame.Call(qfl_GlobalScript_GamePanel);
     frame.Line();
     frame.Call(qfl_Script_make_persistent_managers);
     frame.Line();

@@ -18,6 +18,8 @@ struct ControllerHost
 {
     bool started = false;
     std::vector<OpenController> open;
+    bool sensors = false; // the sensor subsystem is up
+    SDL_Sensor* accelerometer = nullptr;
 };
 ControllerHost g_controllers;
 
@@ -71,6 +73,11 @@ bool Controllers_Start()
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
     g_controllers.started = true;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) ControllersOpen(i);
+    // The tilt comes from the device's own accelerometer, when it has one; without the sensor
+    // subsystem there is no tilt, and the controllers work as before.
+    g_controllers.sensors = SDL_InitSubSystem(SDL_INIT_SENSOR) == 0;
+    for (int i = 0; g_controllers.sensors && g_controllers.accelerometer == nullptr && i < SDL_NumSensors(); ++i)
+        if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) g_controllers.accelerometer = SDL_SensorOpen(i);
     return true;
 }
 
@@ -79,8 +86,25 @@ void Controllers_Stop()
     if (!g_controllers.started) return;
     for (OpenController& c : g_controllers.open) SDL_GameControllerClose(c.controller);
     g_controllers.open.clear();
+    if (g_controllers.accelerometer != nullptr) SDL_SensorClose(g_controllers.accelerometer);
+    g_controllers.accelerometer = nullptr;
+    if (g_controllers.sensors) SDL_QuitSubSystem(SDL_INIT_SENSOR);
+    g_controllers.sensors = false;
     g_controllers.started = false;
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool Controllers_ReadTilt(float xyz[3])
+{
+    if (g_controllers.accelerometer == nullptr) return false;
+    SDL_SensorUpdate();
+    float data[3] = {};
+    if (SDL_SensorGetData(g_controllers.accelerometer, data, 3) != 0) return false;
+    // SDL gives the reaction to gravity in m/s^2 (upright, +y); the tilt is the acceleration felt,
+    // in units of gravity (upright, -y).
+    for (int i = 0; i < 3; ++i)
+        xyz[i] = -data[i] / SDL_STANDARD_GRAVITY;
+    return true;
 }
 
 bool Controllers_Started()

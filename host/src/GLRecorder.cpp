@@ -31,6 +31,7 @@ template <typename... T> std::vector<double> RecordedGLArguments(T... values)
         return recorder->Real().name args;                                                                   \
     }
 HOST_GL_ENTRY_POINTS(HOST_GL_RECORDING_FORWARDER)
+HOST_GL_OPTIONAL_ENTRY_POINTS(HOST_GL_RECORDING_FORWARDER)
 #undef HOST_GL_RECORDING_FORWARDER
 
 // glGetString answers the recorder's own texts where it has one.
@@ -59,6 +60,11 @@ GLRecorder::GLRecorder() : m_real(g_GL)
 #define HOST_GL_RECORDING_INSTALL(ret, name, params, args) g_GL.name = Recorded##name;
     HOST_GL_ENTRY_POINTS(HOST_GL_RECORDING_INSTALL)
 #undef HOST_GL_RECORDING_INSTALL
+    // An extension the device lacks stays missing under the recorder.
+#define HOST_GL_RECORDING_INSTALL_OPTIONAL(ret, name, params, args)                                          \
+    if (m_real.name != nullptr) g_GL.name = Recorded##name;
+    HOST_GL_OPTIONAL_ENTRY_POINTS(HOST_GL_RECORDING_INSTALL_OPTIONAL)
+#undef HOST_GL_RECORDING_INSTALL_OPTIONAL
     g_GL.GetString = RecordedGetStringAnswer;
 }
 

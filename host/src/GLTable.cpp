@@ -17,6 +17,10 @@ bool GLTable_Load(GLProcLookup lookup, const char** missing)
     }
     HOST_GL_ENTRY_POINTS(HOST_GL_TABLE_LOAD)
 #undef HOST_GL_TABLE_LOAD
+#define HOST_GL_TABLE_LOAD_OPTIONAL(ret, name, params, args)                                                 \
+    table.name = reinterpret_cast<ret(GL_APIENTRY*) params>(lookup("gl" #name));
+    HOST_GL_OPTIONAL_ENTRY_POINTS(HOST_GL_TABLE_LOAD_OPTIONAL)
+#undef HOST_GL_TABLE_LOAD_OPTIONAL
     g_GL = table;
     return true;
 }

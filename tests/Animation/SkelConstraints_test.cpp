@@ -140,6 +140,48 @@ TEST_F(SkelConstraintTest, AnIkLegWithDeformAndDrawOrderPosesAsTheMathSays)
     }
 }
 
+// A linked mesh takes its parent's shape with its own image; the deform of the parent's timelines
+// moves it too unless it keeps its own ("deform": false).
+TEST_F(SkelConstraintTest, LinkedMeshesTakeTheirParentsShapeAndItsDeformWhenTheyInheritIt)
+{
+    const std::string links = R"("hull": 3},
+      "copy": {"type": "linkedmesh", "parent": "shin", "path": "body"},
+      "own": {"type": "linkedmesh", "parent": "shin", "skin": "default", "path": "body", "deform": false}},)";
+    ASSERT_TRUE(Make(SkelReplaced(LegSkeleton(), R"("hull": 3}},)", links))) << json_->error;
+    const auto* parent = static_cast<const SkelMeshAttachment*>(skeleton_->GetAttachment("shin", "shin"));
+    const auto* copy = static_cast<const SkelMeshAttachment*>(skeleton_->GetAttachment("shin", "copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->parentMesh, parent);
+    EXPECT_EQ(copy->triangles.Size(), 3);
+    EXPECT_EQ(copy->hullLength, 6);
+    EXPECT_EQ(copy->worldVerticesLength, 6);
+    const struct
+    {
+        const char* name;
+        std::vector<float> world; // at the animation's end
+    } cases[] = {{"shin", {10, 0, 6, 10, 8, 0}}, {"copy", {10, 0, 6, 10, 8, 0}}, {"own", {10, 0, 10, 10, 8, 0}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SkelAnimationState::Dispose(state_);
+        SkelAnimationStateData::Dispose(stateData_);
+        skeleton_->SetToSetupPose();
+        ASSERT_TRUE(skeleton_->SetAttachment("shin", c.name));
+        PoseAt(1);
+        ExpectNear(World("shin"), c.world);
+    }
+
+    // A parent that is missing ("pad" is another slot's) or itself linked is refused.
+    for (const char* parentName : {"nobody", "pad", "copy"})
+    {
+        const std::string bad = std::string(R"("hull": 3}, "copy": {"type": "linkedmesh", "parent": "shin", "path": "body"},
+          "again": {"type": "linkedmesh", "path": "body", "parent": ")") + parentName + R"("}},)";
+        EXPECT_EQ(ReadData(SkelReplaced(LegSkeleton(), R"("hull": 3}},)", bad)), nullptr) << parentName;
+        EXPECT_NE(std::string(json_->error).find(std::string("Parent mesh not found: ") + parentName), std::string::npos)
+            << json_->error;
+    }
+}
+
 // The shin's tip (its length along its x axis) in the world.
 void Tip(const SkelBone* bone, float* x, float* y)
 {
@@ -292,7 +334,11 @@ TEST_F(SkelConstraintTest, TransformConstraintsMoveTheWorldTransformByTheirMixes
          5, 20, 0, 1},
         {"relative", R"(, "relative": true)", 0, -1, 2, 0, 10, 20, 10, 30, 90, 2},
         {"offset turn", R"(, "rotation": -90, "mixX": 0, "mixScaleX": 0, "mixShearY": 0)", 1, 0, 0, 1, 10, 0, 15, 0, 0, 1},
-        {"local (not applied)", R"(, "local": true)", 1, 0, 0, 1, 10, 0, 15, 0, 0, 1},
+        // In local space the local transforms move: the same poses here, the parent being the root.
+        {"local", R"(, "local": true)", 0, -1, 2, 0, 0, 20, 0, 30, 90, 2},
+        {"local relative", R"(, "local": true, "relative": true)", 0, -1, 2, 0, 10, 20, 10, 30, 90, 2},
+        {"local half the turn alone", R"(, "local": true, "mixRotate": 0.5, "mixX": 0, "mixScaleX": 0, "mixShearY": 0)",
+         h, -h, h, h, 10, 0, 10 + 5 * h, 5 * h, 45, 1},
     };
     for (const auto& c : cases)
     {
@@ -312,6 +358,38 @@ TEST_F(SkelConstraintTest, TransformConstraintsMoveTheWorldTransformByTheirMixes
     EXPECT_EQ(ReadData(TransformSkeleton(R"(, "target": "nobody")")), nullptr);
     EXPECT_EQ(ReadData(SkelReplaced(TransformSkeleton(""), R"("bones": ["a"])", R"("bones": [])")), nullptr);
     EXPECT_NE(std::string(json_->error).find("has no bones"), std::string::npos) << json_->error;
+}
+} // namespace
+
+namespace
+{
+TEST_F(SkelConstraintTest, TransformTimelinesChangeTheMixes)
+{
+    const std::string animation = R"(}], "animations": {"bend": {"transform": {"follow": [
+        {"time": 0, "mixRotate": 0, "mixX": 0, "mixScaleX": 0, "mixShearY": 0},
+        {"time": 1, "mixX": 0, "mixScaleX": 0, "mixShearY": 0}]}}}})";
+    ASSERT_TRUE(Make(SkelReplaced(TransformSkeleton(""), "}]}", animation))) << json_->error;
+    SkelTransformConstraint* follow = skeleton_->FindTransformConstraint("follow");
+    ASSERT_NE(follow, nullptr);
+    PoseAt(0.5f);
+    // mixY and mixScaleY take mixX's and mixScaleX's values when a key leaves them out.
+    EXPECT_NEAR(follow->mixRotate, 0.5f, 1e-4);
+    EXPECT_EQ(follow->mixY, 0);
+    EXPECT_EQ(follow->mixScaleY, 0);
+    const float h = std::sqrt(0.5f);
+    SkelBone* a = skeleton_->FindBone("a");
+    ExpectNear({a->a, a->b, a->c, a->d, a->worldX, a->worldY}, {h, -h, h, h, 10, 0});
+    SkelAnimationState::Dispose(state_);
+    SkelAnimationStateData::Dispose(stateData_);
+    PoseAt(1);
+    ExpectNear({a->a, a->b, a->c, a->d, a->worldX, a->worldY}, {0, -1, 1, 0, 10, 0});
+    skeleton_->SetToSetupPose();
+    EXPECT_EQ(follow->mixRotate, 1);
+    EXPECT_EQ(follow->mixX, 1);
+
+    const std::string unknown = R"(}], "animations": {"bend": {"transform": {"nobody": [{"time": 0}]}}}})";
+    EXPECT_EQ(ReadData(SkelReplaced(TransformSkeleton(""), "}]}", unknown)), nullptr);
+    EXPECT_NE(std::string(json_->error).find("Transform constraint not found: nobody"), std::string::npos) << json_->error;
 }
 } // namespace
 

@@ -107,10 +107,10 @@ TEST_F(SkelJsonTest, ReadsSkinsInTheArrayFormWithTheDefaultSkin)
     ASSERT_NE(ReadData(), nullptr) << json_->error;
     ASSERT_EQ(data_->skins.Size(), 2);
     EXPECT_EQ(data_->defaultSkin, data_->skins[0]);
-    // Linked-mesh attachments are left out.
+    // The linked mesh is a mesh of its own beside its parent.
     EXPECT_EQ(SkinEntryList(data_->defaultSkin),
-              (std::vector<std::string>{"0:body:0", "1:head:0", "2:arm:0", "3:cape:2", "4:flag:2", "5:hitbox:1",
-                                        "6:clip:3", "7:point:4"}));
+              (std::vector<std::string>{"0:body:0", "1:head:0", "2:arm:0", "3:cape:2", "3:link:2", "4:flag:2",
+                                        "5:hitbox:1", "6:clip:3", "7:point:4"}));
     EXPECT_EQ(SkinEntryList(data_->skins[1]), (std::vector<std::string>{"1:head:0", "2:arm2:0"}));
     auto* head = static_cast<SkelRegionAttachment*>(data_->skins[1]->GetAttachment(1, "head"));
     EXPECT_EQ(head->rendererObject, atlas_->FindRegion("walk"));

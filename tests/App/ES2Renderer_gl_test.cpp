@@ -13,6 +13,7 @@
 #include "ConsoleCapture.h"
 #include "FrameGame.h"
 #include "GLTest.h"
+#include "Debug/Debug_Overlay.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "LaunchBundle.h"
 #include "Run/Run_Frame.h"
@@ -276,6 +277,56 @@ TEST_F(GameViewTest, TheRendererBindsItsFramebufferAsTheEnginesDefaultEveryTick)
     const uint32_t framebuffer = m_view->Renderer()->Framebuffer();
     EXPECT_EQ(GR_GetDefaultFramebuffer(), framebuffer);
     EXPECT_GE(host::GLCalls_Find(recorder.Calls(), {{"BindFramebuffer", {GL_FRAMEBUFFER, double(framebuffer)}}}), 0);
+}
+
+TEST_F(GameViewTest, ATickEndsWithTheFrameTimeMarkClearedAndThePresentedFrameDiscarded)
+{
+    ES2Renderer_SetSceneState(SCENE_UNUSED);
+    const char* own = reinterpret_cast<const char*>(host::g_GL.GetString(GL_EXTENSIONS));
+    const bool deviceCanDiscard =
+        host::g_GL.DiscardFramebufferEXT != nullptr && GR_ExtensionListed(own, "GL_EXT_discard_framebuffer");
+    struct Case
+    {
+        const char* extensions; // null: the device's own list
+        bool discards;
+    };
+    const Case cases[] = {
+        {nullptr, deviceCanDiscard},
+        {"GL_OES_depth24 GL_EXT_discard_framebuffer", deviceCanDiscard},
+        // Only a longer name: the device does not have the extension, and the frame is kept.
+        {"GL_OES_depth24 GL_EXT_discard_framebuffer_more", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.extensions != nullptr ? c.extensions : "(own list)");
+        host::GLRecorder recorder;
+        if (c.extensions != nullptr) recorder.SetString(GL_EXTENSIONS, std::string(c.extensions));
+        g_OverlayFrameTimeMark = 12345;
+        const size_t presented = m_capture.Count();
+        m_view->DrawRect();
+        EXPECT_EQ(g_OverlayFrameTimeMark, 0u);
+        EXPECT_EQ(m_capture.Count(), presented + 1);
+        const std::vector<host::GLCall> discards = recorder.CallsOf("DiscardFramebufferEXT");
+        ASSERT_EQ(discards.size(), c.discards ? 1u : 0u);
+        if (!c.discards) continue;
+        EXPECT_EQ(discards[0].args[0], GL_FRAMEBUFFER);
+        EXPECT_EQ(discards[0].args[1], 3);
+        // After the presentation's read-back, with the renderer's framebuffer bound.
+        const std::vector<host::GLCall>& calls = recorder.Calls();
+        long readBack = -1, bound = -1, discarded = -1;
+        for (size_t i = 0; i < calls.size(); ++i)
+        {
+            if (calls[i].name == "ReadPixels") readBack = static_cast<long>(i);
+            if (calls[i].name == "BindFramebuffer" && discarded < 0)
+                bound = calls[i].args[1] == m_view->Renderer()->Framebuffer() ? static_cast<long>(i) : -1;
+            if (calls[i].name == "DiscardFramebufferEXT") discarded = static_cast<long>(i);
+        }
+        EXPECT_GE(readBack, 0);
+        EXPECT_LT(readBack, discarded);
+        EXPECT_LT(bound, discarded);
+        EXPECT_GE(bound, 0);
+    }
 }
 
 // A running game whose frame is not finished: the graphics device is not started, so nothing ends

@@ -1,5 +1,5 @@
 // The platform built-in family as tables: url_open and its refusals, the digests, analytics,
-// the network check, virtual keys, the cloud functions and the stubs.
+// the network check, virtual keys, the cloud functions, the tilt and the stubs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "Room/Room_ApplicationSurface.h"
 #include "BuiltinCall.h"
 #include "EngineReset.h"
+#include "FakeControllerSource.h"
 #include "IO/LoadSave_Files.h"
 #include "Networking/Networking.h"
 #include "PostedEvents.h"
@@ -254,3 +255,22 @@ TEST_F(OSFunctions, TheDeviceIdIsLeftOutWhenNotSupported)
     EXPECT_TRUE(has64);
 }
 } // namespace
+
+TEST_F(OSFunctions, TiltIsWhatTheSensorLastReported)
+{
+    RunnerViewController_SetTilt(0, 0, 0);
+    FakeControllerSource source;
+    // No sensor: each tick's poll leaves the tilt as it was.
+    RunnerViewController_SetTilt(0.5f, 0.25f, -1);
+    RunnerViewController_PollTilt();
+    EXPECT_EQ(Call("device_get_tilt_x").val, 0.5);
+    EXPECT_EQ(Call("device_get_tilt_y").val, 0.25);
+    EXPECT_EQ(Call("device_get_tilt_z").val, -1);
+    // A sensor: the poll takes its reading (narrowed to single precision).
+    source.SetTilt(0.1f, -0.98f, -0.2f);
+    RunnerViewController_PollTilt();
+    EXPECT_EQ(Call("device_get_tilt_x").val, static_cast<double>(0.1f));
+    EXPECT_EQ(Call("device_get_tilt_y").val, static_cast<double>(-0.98f));
+    EXPECT_EQ(Call("device_get_tilt_z").val, static_cast<double>(-0.2f));
+    RunnerViewController_SetTilt(0, 0, 0);
+}

@@ -16,19 +16,24 @@ namespace
 // A game id that no game linked into the main program carries.
 constexpr uint32_t kByteCodeGameId = 0x42434731;
 
-// One object whose Create event is `createCode`, one room holding one instance of it; written
-// into "<root>/bundle/games/game.ios". Returns the folder switches.
-std::string WriteByteCodeGame(const TempDir& root, const std::string& createCode)
+// One object whose Create event is `createCode`, one room holding one instance of it, and, when
+// given, a script file's top-level code run at start-up; written into "<root>/bundle/games/game.ios".
+// Returns the folder switches.
+std::string WriteByteCodeGame(const TempDir& root, const std::string& createCode, const std::string& topLevelCode = "")
 {
     datafile::Writer w(17);
     datafile::Assembler code(w);
     const size_t create = code.Add("qfl_Object_o_speaker_Create_0", createCode);
+    std::vector<uint32_t> globalInit;
+    if (!topLevelCode.empty())
+        globalInit.push_back(static_cast<uint32_t>(code.Add("qfl_GlobalScript_setup", topLevelCode)));
     datafile::GameFile game;
     game.header = datafile::Gen8Header{};
     game.header->gameId = kByteCodeGameId;
     game.header->roomOrder = {0};
     game.header->gameSpeed = 1000.0f;
     game.code = code.Code();
+    game.globalInit = globalInit;
     datafile::VariableChunk variables = code.Variables();
     variables.instanceCount = 0;
     variables.endRecord = true;
@@ -65,11 +70,18 @@ TEST(RunnerByteCode, AFileOfNoLinkedGameRunsItsOwnByteCode)
                                                         "push.s \"and goodbye\"\n"
                                                         "conv.s.v\n"
                                                         "call.i show_debug_message #1\n"
-                                                        "popz.v\n");
+                                                        "popz.v\n",
+                                                 // The top-level code runs at start-up, before the room.
+                                                 "push.s \"top-level code ran\"\n"
+                                                 "conv.s.v\n"
+                                                 "call.i show_debug_message #1\n"
+                                                 "popz.v\n");
     const RunnerProcessResult run = RunnerProcess_Run(folders + " --headless --test-clock --frames 3");
     EXPECT_EQ(run.status, 0) << run.output;
+    const size_t topLevel = run.output.find("top-level code ran\n");
     const size_t hello = run.output.find("byte code says hello\n");
     ASSERT_NE(hello, std::string::npos) << run.output;
+    EXPECT_LT(topLevel, hello) << run.output;
     EXPECT_NE(run.output.find("and goodbye\n", hello), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("summary: frames 3, room rm_bytecode, instances 1"), std::string::npos)
         << run.output;
@@ -101,4 +113,17 @@ TEST(RunnerByteCode, AMalformedProgramEndsInTheInterpretersErrorReport)
         EXPECT_NE(run.output.find(c.report), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("o_speaker"), std::string::npos) << run.output;
     }
+}
+
+TEST(RunnerByteCode, TopLevelCodeThatTakesMissingValuesEndsInAReport)
+{
+    // The top-level code's stack is empty: the shift takes two values that are not there. The run
+    // ends with the script error naming the code, not by a signal.
+    TempDir root;
+    const std::string folders = WriteByteCodeGame(root, "popz.v\n", "shr.d.d\npopz.d\n");
+    const RunnerProcessResult run = RunnerProcess_Run(folders + " --headless --test-clock --frames 3");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("the byte-code stack underflowed in qfl_GlobalScript_setup"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("summary:"), std::string::npos) << run.output;
 }

@@ -338,18 +338,6 @@ TEST_F(VMLoop, TraceSwitchPrintsEveryEntry)
     EXPECT_TRUE(log.Contains("script = qfl_Script_traced")) << log.Text();
 }
 
-TEST_F(VMLoop, CorruptFrameAborts)
-{
-    // pop.e moves the stack pointer up over the frame record; the pushes overwrite it.
-    datafile::AssembledGame game;
-    game.functions = {{"qfl_Script_smash", "pop.e.i #0x1800\npush.d 0.0\npush.d 0.0\npush.d 0.0\npush.d 0.0\n"
-                                           "push.d 0.0\npush.d 0.0\npush.d 0.0\npush.d 0.0\npush.d 0.0\n"
-                                           "push.d 0.0\npush.d 0.0\npush.d 0.0\nret.v\n"},
-                      {"qfl_Script_caller", "call.i smash #0\nret.v\n"}};
-    ASSERT_TRUE(Load(game));
-    EXPECT_DEATH(Run("caller"), "frame guard broken");
-}
-
 // ---- Exceptions ----------------------------------------------------------------------------------
 
 namespace
@@ -364,6 +352,85 @@ const char* const kCatchEpilogue = "call.i @@finish_catch@@ #0\npopz.v\ncall.i @
 } // namespace
 
 using VMExceptions = ByteCodeGame;
+
+TEST_F(VMExceptions, TakingMoreValuesThanTheStackHoldsIsAScriptError)
+{
+    // Each body takes more values than its function has: at the entry (depth 0) and one call down,
+    // where the frame records below must stay whole for the caller to go on.
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"popz_empty", "popz.v\n", "the byte-code stack underflowed in qfl_Script_popz_empty"},
+        // Two doubles taken, one given back: the stack pointer never passes the start, the read does.
+        {"shr_short", "push.d 1.0\nshr.d.d\npopz.d\n", "the byte-code stack underflowed in qfl_Script_shr_short"},
+        {"add_short", "push.d 1.0\nconv.d.v\nadd.v.v\npopz.v\n", "the byte-code stack underflowed in qfl_Script_add_short"},
+        {"bf_empty", "bf skip\nskip:\n", "the byte-code stack underflowed in qfl_Script_bf_empty"},
+        {"store_empty", "pop.v.v #-7 $x$\n", "the byte-code stack underflowed in qfl_Script_store_empty"},
+        // A stack move over the frame record.
+        {"smash", "pop.e.i #0x1800\npush.d 0.0\npush.d 0.0\npush.d 0.0\npush.d 0.0\nret.v\n",
+         "Pop :: 24 values are not on the stack"},
+        {"call_short", "push.d 1.0\nconv.d.v\ncall.i test_count #3\nret.v\n", "call :: 3 values are not on the stack"},
+        {"script_short", "call.i fine #2\nret.v\n", "call :: 2 values are not on the stack"},
+        {"dup_swap_short", "push.i 1\ndup.i #0x8801\nret.i\n", "DoDup :: 2 values are not on the stack"},
+    };
+    datafile::AssembledGame game;
+    game.functions = {{"qfl_Script_fine", "push.i.e 4\nconv.i.v\nret.v\n"}};
+    for (const Case& c : cases)
+    {
+        game.functions.push_back({std::string("qfl_Script_") + c.name, c.body, 1});
+        game.functions.push_back({std::string("qfl_Script_calls_") + c.name,
+                                  "push.d 3.0\nconv.d.v\n" + Try("handler", "-1") + "call.i " + c.name +
+                                      " #0\npopz.v\npush.i.e 0\nconv.i.v\nret.v\nhandler:\n" + kCatchEpilogue});
+    }
+    ASSERT_TRUE(Load(game));
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ErrorOfRun(c.name), c.error) << c.name;
+        EXPECT_EQ(VM_CurrentFrame, nullptr) << c.name;
+        // One call down the error is an exception like any other: the caller catches it.
+        RValue r = Run(std::string("calls_") + c.name);
+        ASSERT_TRUE(Exception_IsExceptionStruct(&r)) << c.name;
+        const RValue* message = r.pObj->FindMember("message");
+        ASSERT_NE(message, nullptr) << c.name;
+        EXPECT_STREQ(RValue_StringText(message), c.error) << c.name;
+        {
+            ErrorQuietScope quiet;
+            RValue marker = RValue::MakeReal(11);
+            Script_Perform(Script_FindId(c.name), m_self, m_self, 0, &marker, nullptr);
+            EXPECT_TRUE(Error_IsMarked()) << c.name;
+            EXPECT_EQ(marker.val, 11) << c.name;
+        }
+    }
+    EXPECT_EQ(TestCalls(), 0);
+    EXPECT_EQ(Run("fine").val, 4);
+}
+
+TEST_F(VMExceptions, BrokenFrameGuardEndsTheRunWithAReport)
+{
+    datafile::AssembledGame game;
+    game.functions = {{"qfl_Script_smash", "call.i test_smash_frame #0\npopz.v\npush.i.e 1\nconv.i.v\nret.v\n"},
+                      {"qfl_Script_caller", "push.d 3.0\nconv.d.v\ncall.i smash #0\nret.v\n"},
+                      {"qfl_Script_fine", "push.i.e 4\nconv.i.v\nret.v\n"}};
+    ASSERT_TRUE(Load(game));
+    // The report names the code; the game ends with status 1, not by a signal.
+    EXPECT_EXIT(Run("caller"), ::testing::ExitedWithCode(1),
+                "the byte-code stack was overwritten \\(frame guard broken\\)(.|\n)*qfl_Script_smash");
+    {
+        // Quiet, the run ends without reading the broken frame again.
+        ErrorQuietScope quiet;
+        RValue marker = RValue::MakeReal(11);
+        Script_Perform(Script_FindId("caller"), m_self, m_self, 0, &marker, nullptr);
+        EXPECT_TRUE(Error_IsMarked());
+        EXPECT_EQ(marker.val, 11);
+        EXPECT_EQ(VM_CurrentFrame, nullptr);
+    }
+    EXPECT_EQ(Run("fine").val, 4);
+}
+
 
 TEST_F(VMExceptions, TryRecordsTakeValuesFromDeeperFrames)
 {

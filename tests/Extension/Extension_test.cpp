@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "App/iPad_RunnerAppDelegate.h"
 #include "BuiltinCall.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_CompiledGame.h"
@@ -84,7 +85,7 @@ class CallTarget : public CallBase
     void Nothing() { Heard().push_back("nothing"); }
     std::string Text(const char* text) { return std::string("got ") + text; }
     void Boot() { Heard().push_back("Boot"); }
-    void OnLaunch(std::string) { Heard().push_back("onLaunch"); }
+    void OnLaunch(std::string option) { Heard().push_back("onLaunch" + (option.empty() ? "" : " " + option)); }
     void Init() { Heard().push_back("Init"); }
 };
 
@@ -177,6 +178,7 @@ class ExtensionTest : public ::testing::Test
     void TearDown() override
     {
         Extension_SetSettingLookup(nullptr);
+        Extension_SetLaunchOptions({});
         ExternalFunction_SetLibraryProvider(nullptr);
         g_CommandLine.extensionCallsOff = false;
         Extension_FreeObjects();
@@ -600,6 +602,15 @@ TEST_F(ExtensionTest, SetupExtensionsCreatesOnlyRegisteredClasses)
         EXPECT_TRUE(capture.Contains(line)) << line << "\n" << capture.Output();
     EXPECT_FALSE(capture.Contains("for extension 0"));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"onLaunch", "Init"}));
+
+    // The options the application was launched with reach onLaunch: through the delegate's launch.
+    Extension_FreeObjects();
+    Heard().clear();
+    iPad_RunnerAppDelegate delegate;
+    ASSERT_TRUE(delegate.DidFinishLaunchingWithOptions({"qf://opened"}));
+    SetupExtensions();
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"onLaunch qf://opened", "Init"}));
+    RunnerApp_SetDelegate(nullptr);
 
     // No setting: no list at all.
     Extension_FreeObjects();

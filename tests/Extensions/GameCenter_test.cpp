@@ -388,6 +388,88 @@ TEST_F(GameCenterTest, SavedGamesFetchSaveResolveAndDelete)
     EXPECT_EQ(after.strings.at("slots").find("\"a\""), std::string::npos);
 }
 
+TEST_F(GameCenterTest, TheConflictListAndTheLoadIdAreTheClassesProperties)
+{
+    // The conflict list is what the last fetch of two or more saved games gave.
+    EXPECT_EQ(Call("ArrayOfConflicts").text, "[]");
+    for (const char* name : {"a", "b"})
+    {
+        Call("GameCenter_SavedGames_Save:data:", {std::string(name), std::string("x")});
+        NextFrame();
+    }
+    Call("GameCenter_SavedGames_Fetch");
+    NextFrame();
+    Take();
+    const std::string conflicts = Call("ArrayOfConflicts").text;
+    ASSERT_EQ(GameCenterJsonLength(conflicts), 2);
+    EXPECT_NE(conflicts.find("\"name\":\"b\""), std::string::npos) << conflicts;
+    EXPECT_EQ(conflicts.find("\"data\""), std::string::npos) << conflicts;
+
+    // Set, it is what a resolution picks from; a text that is not such a list leaves it.
+    EXPECT_EQ(Call("setArrayOfConflicts:", {std::string(R"([{"name": "b", "deviceName": "Pad"}])")}).real, 1);
+    for (const char* bad : {"{}", "[1]", R"([{"deviceName": "no name"}])", "not json"})
+        EXPECT_EQ(Call("setArrayOfConflicts:", {std::string(bad)}).real, 0) << bad;
+    EXPECT_EQ(GameCenterJsonLength(Call("ArrayOfConflicts").text), 1);
+    Call("GameCenter_SavedGames_ResolveConflict:data:", {0.0, std::string("merged")});
+    EXPECT_EQ(TakeOne().reals.at("success"), 1);
+    Call("GameCenter_SavedGames_GetData:", {std::string("b")});
+    EXPECT_EQ(TakeOne().strings.at("data"), "merged");
+    Call("GameCenter_SavedGames_GetData:", {std::string("a")});
+    EXPECT_EQ(TakeOne().strings.at("data"), "x");
+
+    // The load id: each load takes it; it moves on when set, never back.
+    const char* loadGlobal = "GameCenter_Leaderboard_LoadGlobal:timeScope:rangeStart:rangeEnd:";
+    EXPECT_EQ(Call("LastAsyncOpId").real, 0);
+    EXPECT_EQ(Call(loadGlobal, {std::string("hs"), 2.0, 1.0, 10.0}).real, 0);
+    EXPECT_EQ(Call("LastAsyncOpId").real, 1);
+    EXPECT_EQ(Call("setLastAsyncOpId:", {10.0}).real, 1);
+    EXPECT_EQ(Call(loadGlobal, {std::string("hs"), 2.0, 1.0, 10.0}).real, 10);
+    EXPECT_EQ(Call("setLastAsyncOpId:", {3.0}).real, 0);
+    EXPECT_EQ(Call("LastAsyncOpId").real, 11);
+    NextFrame();
+    const std::vector<PostedEvent> loads = Take();
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0].reals.at("id"), 0);
+    EXPECT_EQ(loads[1].reals.at("id"), 10);
+}
+
+TEST_F(GameCenterTest, ASavedGameChangedElsewhereIsReportedAtTheNextFrame)
+{
+    Call("GameCenter_SavedGames_Save:data:", {std::string("a"), std::string("mine")});
+    NextFrame();
+    Take();
+    // What this process wrote itself is no news.
+    Extensions_Tick();
+    EXPECT_TRUE(Take().empty());
+
+    // The same player's other device replaces the store: the saved game changed, and one new.
+    json_object* changed = json_tokener_parse(R"({"name": "a", "deviceName": "Other Pad", "modificationDate": 5, "data": "theirs"})");
+    json_object* added = json_tokener_parse(R"({"name": "c", "deviceName": "Other Pad", "modificationDate": 6, "data": "new"})");
+    json_object* list = json_object_new_array();
+    json_object_array_add(list, changed);
+    json_object_array_add(list, added);
+    json_object* other = json_object_new_object();
+    json_object_object_add(other, "savedGames", list);
+    SaveArea::Put(m_save.SavePath("gameservice_local.json"), json_object_to_json_string(other));
+    json_object_put(other);
+
+    Extensions_Tick();
+    const std::vector<PostedEvent> events = Take();
+    ASSERT_EQ(events.size(), 2u);
+    for (const PostedEvent& e : events)
+    {
+        EXPECT_EQ(e.kind, 70);
+        EXPECT_EQ(e.strings.at("type"), "GameCenter_SavedGames_DidModify");
+        EXPECT_EQ(GameCenterJsonMember(e.strings.at("player"), "gamePlayerID"), "\"local-player\"");
+        EXPECT_EQ(GameCenterJsonMember(e.strings.at("slot"), "deviceName"), "\"Other Pad\"");
+    }
+    EXPECT_EQ(GameCenterJsonMember(events[0].strings.at("slot"), "name"), "\"a\"");
+    EXPECT_EQ(GameCenterJsonMember(events[1].strings.at("slot"), "name"), "\"c\"");
+    // Reported once.
+    Extensions_Tick();
+    EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(GameCenterTest, ADamagedStoreReadsAsEmptyAndIsKeptAside)
 {
     const char* damaged[] = {

@@ -174,6 +174,32 @@ TEST_F(LayerTest, AnElementOfUnknownKindStillLeavesItsLayer)
     Layer_ReleaseElement(e);
 }
 
+TEST_F(LayerTest, FreedPoolsGiveBackTheBlocksNotInUseAndKeepTheRest)
+{
+    Layer_FreePools();
+    Layer_InitPools();
+    ASSERT_EQ(Layer_PoolFreeCount(LAYER_ELEMENT_TEXT), 32);
+    CLayerElement* held = Layer_NewElement(LAYER_ELEMENT_TEXT);
+    const int64_t before = MemoryManager::TotalTracked();
+    Layer_FreePools();
+    EXPECT_LT(MemoryManager::TotalTracked(), before);
+    EXPECT_FALSE(Layer_PoolsFilled());
+    EXPECT_EQ(Layer_PoolFreeCount(LAYER_POOL_LAYERS), 0);
+    // The block of the record in use stays with its other records: the record is still its own
+    // memory (ASan) and goes back to its pool.
+    EXPECT_EQ(Layer_PoolFreeCount(LAYER_ELEMENT_TEXT), 31);
+    static_cast<CLayerTextElement*>(held)->x = 3;
+    Layer_ReleaseElement(held);
+    EXPECT_EQ(Layer_PoolFreeCount(LAYER_ELEMENT_TEXT), 32);
+    Layer_FreePools();
+    EXPECT_EQ(Layer_PoolFreeCount(LAYER_ELEMENT_TEXT), 0);
+    // The next use fills them again.
+    CLayerElement* again = Layer_NewElement(LAYER_ELEMENT_TEXT);
+    EXPECT_TRUE(Layer_PoolsFilled());
+    EXPECT_EQ(Layer_PoolFreeCount(LAYER_ELEMENT_TEXT), 31);
+    Layer_ReleaseElement(again);
+}
+
 TEST_F(LayerTest, PoolsHandOutResetRecordsAndDoubleTheirRefill)
 {
     Layer_InitPools();

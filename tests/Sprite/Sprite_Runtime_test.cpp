@@ -13,6 +13,7 @@
 #include "DataFile/ImageEncoders.h"
 #include "Graphics/Graphics_TextureGroupLoad.h"
 #include "Graphics/Graphics_TexturePage.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Networking/Networking_HTTP.h"
 #include "Platform/JobManager.h"
 #include "Sprite/Sprite_Main.h"
@@ -350,8 +351,9 @@ TEST_F(RuntimeSprites, AddExtFromAUrl)
 } // namespace
 
 // A skeleton's ".json" loads in the background: the texts are parsed on a worker, the page files
-// read by the loader and bound on the main thread; a missing atlas or bad JSON ends the parse in
-// state 13, which the event reports as -4.
+// read by the loader and bound on the main thread (decoded there, or with prefetch on workers
+// before the event: the page's texture is then made from the pixels, without the file); a missing
+// atlas or bad JSON ends the parse in state 13, which the event reports as -4.
 TEST_F(RuntimeSprites, AddExtOfASkeletonParsesOnAWorkerAndBindsItsPages)
 {
     JobManager_Start();
@@ -369,16 +371,18 @@ TEST_F(RuntimeSprites, AddExtOfASkeletonParsesOnAWorkerAndBindsItsPages)
     struct Case
     {
         const char* name;
+        bool prefetch;
         double status;
         const char* line;
     };
-    for (const Case& c : std::vector<Case>{{"hero.json", 0, nullptr},
-                                           {"lost.json", -4, nullptr},
-                                           {"bad.json", -4, "Error: \"bones\" is not an array\n"}})
+    for (const Case& c : std::vector<Case>{{"hero.json", false, 0, nullptr},
+                                           {"hero.json", true, 0, nullptr},
+                                           {"lost.json", false, -4, nullptr},
+                                           {"bad.json", true, -4, "Error: \"bones\" is not an array\n"}})
     {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (c.prefetch ? " with prefetch" : ""));
         ConsoleCapture console;
-        const int32_t index = Sprite_AddExt(c.name, 1, 0, 0, false);
+        const int32_t index = Sprite_AddExt(c.name, 1, 0, 0, c.prefetch);
         ASSERT_GE(index, 0);
         const std::vector<PostedEvent> events = Run();
         ASSERT_EQ(events.size(), 1u);
@@ -392,7 +396,13 @@ TEST_F(RuntimeSprites, AddExtOfASkeletonParsesOnAWorkerAndBindsItsPages)
         EXPECT_EQ(s->type, SPRITE_TYPE_SKELETON);
         EXPECT_EQ(s->frameCount, INT32_MAX);
         EXPECT_EQ(s->width, 4);
-        EXPECT_GE(s->skeleton->GetAtlasPageTexture(0), 0);
+        const int32_t page = s->skeleton->GetAtlasPageTexture(0);
+        ASSERT_GE(page, 0);
         EXPECT_EQ(s->skeleton->atlas->rendererObject, nullptr);
+        const CTexturePage* record = GR_Texture_Find(page);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->texture, nullptr);
+        EXPECT_EQ(record->texture->encoded == nullptr, c.prefetch);
+        EXPECT_EQ(record->texture->width, 4);
     }
 }

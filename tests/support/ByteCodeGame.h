@@ -6,6 +6,7 @@
 //   test_count()     counts its calls (TestCalls())
 //   test_myarg(n)    argument n of the running byte-code function
 //   test_argkinds()  the kinds of the running function's arguments, as "0,5,5"
+//   test_smash_frame() overwrites the guard word of the running byte-code function's frame record
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_String.h"
 #include "Code/VM_Exec.h"
+#include "Code/VM_Internal.h"
 #include "Code/Code_Variable.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Parse.h"
@@ -81,6 +83,11 @@ inline void TestArgKinds(RValue* result, QFLObject*, QFLObject*, int32_t, RValue
     RValue_SetString(result, kinds.c_str());
 }
 
+inline void TestSmashFrame(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    if (VM_CurrentFrame != nullptr && VM_CurrentFrame->frame != nullptr) VM_CurrentFrame->frame->canary = 0;
+}
+
 inline void RegisterTestBuiltins()
 {
     Code_Function_Add("test_myarg", TestMyArg, 1);
@@ -89,6 +96,7 @@ inline void RegisterTestBuiltins()
     Code_Function_Add("test_raise", TestRaise, 1);
     Code_Function_Add("test_perform", TestPerform, 1);
     Code_Function_Add("test_count", TestCount, 0);
+    Code_Function_Add("test_smash_frame", TestSmashFrame, 0);
 }
 class ByteCodeGame : public ::testing::Test
 {

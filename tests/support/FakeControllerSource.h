@@ -1,5 +1,5 @@
 // A scripted list of platform controllers for the gamepad slots: connect, disconnect and set
-// values; installed as the poll's source while it lives.
+// values, and a tilt sensor once a tilt is set; installed as the poll's source while it lives.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +20,17 @@ class FakeControllerSource : public ControllerSource
     FakeControllerSource& operator=(const FakeControllerSource&) = delete;
 
     void Read(std::vector<ControllerReading>* out) override { *out = m_list; }
+    bool ReadTilt(float xyz[3]) override
+    {
+        if (!m_hasTilt) return false;
+        std::copy(std::begin(m_tilt), std::end(m_tilt), xyz);
+        return true;
+    }
+    void SetTilt(float x, float y, float z)
+    {
+        m_hasTilt = true;
+        m_tilt[0] = x, m_tilt[1] = y, m_tilt[2] = z;
+    }
 
     // Appends a controller (ids are never 0).
     ControllerReading& Connect(int64_t id, const std::string& name = "Fake Pad", int32_t kind = GAMEPAD_KIND_EXTENDED)
@@ -45,4 +56,6 @@ class FakeControllerSource : public ControllerSource
 
   private:
     std::vector<ControllerReading> m_list;
+    bool m_hasTilt = false;
+    float m_tilt[3] = {};
 };

@@ -68,12 +68,13 @@ inline constexpr char kSkeleton[] = R"({
     "arm": {"arm": {"width": 20, "height": 40}},
     "cape": {"cape": {"type": "mesh", "path": "body", "uvs": [0, 0, 1, 0, 1, 1, 0, 1],
                       "triangles": [0, 1, 2, 2, 3, 0], "vertices": [0, 0, 10, 0, 10, 10, 0, 10], "hull": 4,
-                      "width": 32, "height": 48}},
+                      "width": 32, "height": 48},
+             "link": {"type": "linkedmesh", "parent": "cape", "path": "body"}},
     "flag": {"flag": {"type": "mesh", "path": "body", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
                       "vertices": [1, 1, 2, 3, 1, 2, 1, 0, 0, 0.5, 2, 10, 0, 0.5, 1, 3, 0, 5, 1], "hull": 3}},
     "hitbox": {"hitbox": {"type": "boundingbox", "vertexCount": 4, "vertices": [-5, -5, 5, -5, 5, 5, -5, 5]}},
     "clip": {"clip": {"type": "clipping", "end": "hitbox", "vertexCount": 3, "vertices": [0, 0, 10, 0, 0, 10]}},
-    "empty": {"point": {"type": "point", "x": 1}, "link": {"type": "linkedmesh", "parent": "cape"}}
+    "empty": {"point": {"type": "point", "x": 1}}
   }},
   {"name": "red", "attachments": {
     "head": {"head": {"path": "walk", "width": 16, "height": 32}},

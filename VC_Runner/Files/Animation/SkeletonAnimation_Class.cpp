@@ -283,7 +283,10 @@ int32_t SkeletonPageTexture_GetTexture(const SkeletonPageTexture* record)
 void SkeletonAnimation_Install()
 {
     SpriteAddHooks hooks = TextureLoadManager_GetSpriteAddHooks();
+    hooks.fileLoaded = SkeletonLoad_OnPageFile;
     hooks.waitForFiles = SkeletonLoad_WaitPageFilesJob;
+    hooks.decoded = SkeletonLoad_OnPageDecoded;
+    hooks.finishDecodes = SkeletonLoad_DecodeDoneJob;
     TextureLoadManager_SetSpriteAddHooks(hooks);
     Skel_SetAllocator(SkeletonAllocate, SkeletonFree, SkeletonReallocate);
     Skel_SetPageHooks(SkeletonAtlas_CreatePageTexture, SkeletonAtlas_DisposePageTexture);
@@ -615,8 +618,59 @@ void SkeletonLoad_WaitPageFilesJob(void* data)
             r->state.store(SPRITE_REQUEST_JOB_FAILED);
         return;
     }
-    // The page images are decoded where their textures are made, on the main thread.
-    r->state.store(SPRITE_REQUEST_BUILD);
+    // A prefetching load decodes its page images on workers; any other has them decoded where
+    // their textures are made, on the main thread.
+    r->state.store(r->prefetch ? SPRITE_REQUEST_DECODE : SPRITE_REQUEST_BUILD);
+}
+
+void SkeletonLoad_OnPageFile(uint8_t* bytes, uint32_t size, int32_t requestId, int32_t page)
+{
+    TextureLoadManager* manager = TextureLoadManager_Get();
+    if (manager != nullptr)
+    {
+        MutexLock lock(manager->GetMutex());
+        if (SpriteAddRequest* r = manager->FindRequest(requestId))
+        {
+            if (size == 0 && bytes != nullptr)
+            {
+                MemoryManager::Free(bytes);
+                bytes = nullptr;
+            }
+            r->StoreFile(page, bytes, size);
+            return;
+        }
+    }
+    MemoryManager::Free(bytes);
+}
+
+void SkeletonLoad_OnPageDecoded(uint8_t* pixels, int32_t width, int32_t height, void* userData)
+{
+    const auto packed = reinterpret_cast<uintptr_t>(userData);
+    const auto requestId = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(packed) >> 32));
+    const auto page = static_cast<size_t>(static_cast<uint32_t>(packed));
+    TextureLoadManager* manager = TextureLoadManager_Get();
+    if (manager != nullptr && pixels != nullptr && width > 0 && height > 0)
+    {
+        MutexLock lock(manager->GetMutex());
+        SpriteAddRequest* r = manager->FindRequest(requestId);
+        if (r != nullptr && page < r->decoded.size())
+        {
+            if (r->decoded[page] != nullptr) MemoryManager::Free(r->decoded[page]);
+            r->decoded[page] = pixels;
+            r->decodedWidths[page] = width;
+            r->decodedHeights[page] = height;
+            return;
+        }
+    }
+    MemoryManager::Free(pixels);
+}
+
+void SkeletonLoad_DecodeDoneJob(void* data)
+{
+    TextureLoadManager* manager = TextureLoadManager_Get();
+    if (manager == nullptr) return;
+    MutexLock lock(manager->GetMutex());
+    if (SpriteAddRequest* r = manager->FindRequest(SkeletonLoadId(data))) r->state.store(SPRITE_REQUEST_BUILD);
 }
 
 bool SkeletonLoad_BindPages(SpriteAddRequest* r)
@@ -630,7 +684,21 @@ bool SkeletonLoad_BindPages(SpriteAddRequest* r)
         const uint32_t size = i < r->fileSizes.size() ? r->fileSizes[i] : 0;
         if (bytes == nullptr || size == 0) continue;
         r->files[i] = nullptr;
-        const int32_t texture = GR_Texture_AddImage(bytes, size);
+        // Pixels a worker decoded become the texture as they are; the file is decoded otherwise.
+        uint8_t* pixels = i < r->decoded.size() ? r->decoded[i] : nullptr;
+        int32_t texture = -1;
+        if (pixels != nullptr)
+        {
+            const int32_t width = r->decodedWidths[i], height = r->decodedHeights[i];
+            texture = GR_Texture_Create(width, height, pixels, static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 4,
+                                        kSkeletonPageFormat, 0);
+            r->decoded[i] = nullptr;
+            MemoryManager::Free(pixels);
+        }
+        if (texture < 0)
+            texture = GR_Texture_AddImage(bytes, size);
+        else
+            MemoryManager::Free(bytes);
         if (texture < 0) continue;
         auto* record = new SkeletonPageTexture();
         record->texture = texture;

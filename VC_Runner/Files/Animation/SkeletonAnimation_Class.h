@@ -130,13 +130,21 @@ class CSkeletonSprite
 
 // The steps of an asynchronous skeleton load (texture load request by id). The parse runs on a job
 // worker and leaves the request in state 2 (its page files to read), 12 (no skeleton) or 13; once
-// the page files are read the request goes on to its build on the main thread, which binds the
-// pages to textures made from the files and clears the atlas's link to the request.
+// the page files are read (SkeletonLoad_OnPageFile) a prefetching request has its pages decoded on
+// workers (state 4: SkeletonLoad_OnPageDecoded for each, then SkeletonLoad_DecodeDoneJob), any
+// other goes straight on; its build on the main thread binds the pages to textures made from the
+// decoded pixels or else from the files, and clears the atlas's link to the request.
 struct SpriteAddRequest;
 void SkeletonLoad_OnAtlasText(uint8_t* block, int32_t size, int32_t requestId);
 void SkeletonLoad_OnJsonText(uint8_t* block, int32_t size, int32_t requestId);
 void SkeletonLoad_ParseJob(void* requestId);
+// A page file's bytes (a memory-manager block, taken over; freed when the request is gone).
+void SkeletonLoad_OnPageFile(uint8_t* bytes, uint32_t size, int32_t requestId, int32_t page);
 void SkeletonLoad_WaitPageFilesJob(void* requestId);
+// A worker's decode of a page: `userData` packs the request id (high 32 bits) and the page. The
+// pixels (a memory-manager block, null when the decode failed) are taken over.
+void SkeletonLoad_OnPageDecoded(uint8_t* pixels, int32_t width, int32_t height, void* userData);
+void SkeletonLoad_DecodeDoneJob(void* requestId);
 bool SkeletonLoad_BindPages(int32_t requestId);
 bool SkeletonLoad_BindPages(SpriteAddRequest* request);
 

@@ -9,6 +9,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Method.h"
 #include "Code/Code_Prototype.h"
+#include "Code/Code_Running.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Variable.h"
@@ -247,6 +248,14 @@ void Script_RunGlobalInit(const int32_t* codeIndices, int32_t count, bool (*game
     if (count <= 0 || !g_globalInitCode.Resize(count)) return;
     for (int32_t i = 0; i < count; ++i)
         g_globalInitCode[i] = new CCode(codeIndices[i], 0);
+    // The scripts' top-level code runs before the main loop raises the running flag, and code runs
+    // only while that flag is set: it is held up for these runs and put back after them.
+    struct RunningScope
+    {
+        bool saved = g_Running;
+        RunningScope() { Code_SetRunning(true); }
+        ~RunningScope() { Code_SetRunning(saved); }
+    } running;
     for (int32_t i = 0; i < g_globalInitCode.Count(); ++i)
     {
         RValue result;

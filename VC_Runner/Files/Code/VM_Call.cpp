@@ -70,8 +70,8 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
     }
     const int32_t declared = code->m_argCount;
     const int32_t missing = declared > argc ? declared - argc : 0;
-    // Room for the padding and the frame before anything is written.
-    VM_EnsureStack(s, &sp, 16 * int64_t{missing} + kCallFrameBytes);
+    // Room for the padding, the frame and its guard before anything is written.
+    VM_EnsureStack(s, &sp, 16 * int64_t{missing} + kCallFrameBytes + VM_FRAME_GUARD_BYTES);
     if (missing > 0)
     {
         std::memmove(sp - 16 * missing, sp, static_cast<size_t>(16 * argc));
@@ -120,7 +120,7 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
         s->localsOwnedByCaller = 0;
     }
     ++s->depth;
-    return reinterpret_cast<uint8_t*>(frame);
+    return VM_StartFrameStack(frame);
 }
 
 } // namespace
@@ -505,21 +505,38 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
 }
 } // namespace
 
+namespace
+{
+// True when the call's arguments (and `extra` bytes above them) are on the running function's
+// stack; raises the missing values otherwise.
+bool CallArgumentsPresent(VMState* s, const uint8_t* sp, int32_t argc, int32_t extra)
+{
+    if (s->Holds(sp, 16 * int64_t{argc} + extra)) return true;
+    VM_ValuesMissing(s, "call", argc);
+    return false;
+}
+} // namespace
+
 uint8_t* VM_HandlerCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
 {
-    return CallBuiltinOnStack(s, sp, VM_Read<int32_t>(operand), static_cast<int32_t>(word & 0xFFFF));
+    const auto argc = static_cast<int32_t>(word & 0xFFFF);
+    if (!CallArgumentsPresent(s, sp, argc, 0)) return sp;
+    return CallBuiltinOnStack(s, sp, VM_Read<int32_t>(operand), argc);
 }
 
 uint8_t* VM_HandlerCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
 {
-    return VM_EnterScript(s, sp, VM_Read<int32_t>(operand), static_cast<int32_t>(word & 0xFFFF), nullptr,
-                          false);
+    const auto argc = static_cast<int32_t>(word & 0xFFFF);
+    if (!CallArgumentsPresent(s, sp, argc, 0)) return sp;
+    return VM_EnterScript(s, sp, VM_Read<int32_t>(operand), argc, nullptr, false);
 }
 
 uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
 {
     const int32_t argc = static_cast<int32_t>(word & 0xFFFF);
     const uint32_t type = (word >> 16) & 0xF;
+    // A call of a value takes the value and its self above the arguments.
+    if (!CallArgumentsPresent(s, sp, argc, type == 5 ? 32 : 0)) return sp;
     if (type == 2 && (word & 0x40000000u) != 0) return CallById(s, sp, VM_Read<int32_t>(operand), argc);
     if (type == 5) return CallValue(s, sp, argc);
     VM_Error(s, "DoCall :: Execution Engine type error");

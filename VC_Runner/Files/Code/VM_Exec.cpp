@@ -60,15 +60,12 @@ namespace
 
 constexpr int32_t kFrameBytes = static_cast<int32_t>(sizeof(VMFrame));
 
-[[noreturn]] void CorruptFrame()
+// False (the run ended) when the frame record's guard word is broken.
+bool CheckCanary(VMState* s, const VMFrame* frame)
 {
-    std::fputs("Quillfire: the byte-code stack was overwritten (frame guard broken)\n", stderr);
-    std::abort();
-}
-
-void CheckCanary(const VMFrame* frame)
-{
-    if (frame == nullptr || frame->canary != VM_FRAME_CANARY) CorruptFrame();
+    if (frame != nullptr && frame->canary == VM_FRAME_CANARY) return true;
+    VM_FrameGuardBroken(s);
+    return false;
 }
 
 void FreeTryRecords(VMFrame* frame)
@@ -214,10 +211,55 @@ void VM_EnsureStack(VMState* s, uint8_t** sp, int64_t bytes)
     }
 }
 
+void VM_FrameGuardBroken(VMState* s)
+{
+    Error_SetMarked(true);
+    if (!s->corrupt)
+    {
+        // Nothing the frames hold is read again: their values and records stay where they are.
+        s->corrupt = true;
+        s->aborted = true;
+        s->depth = 0;
+        s->pc = s->codeLength;
+    }
+    if (Error_IsQuiet()) return;
+    // Not a script exception: no try block may resume inside frames that cannot be trusted.
+    Error_Report("the byte-code stack was overwritten (frame guard broken)", true, true);
+    std::exit(1);
+}
+
+uint8_t* VM_StartFrameStack(VMFrame* frame)
+{
+    uint8_t* base = reinterpret_cast<uint8_t*>(frame) - VM_FRAME_GUARD_BYTES;
+    std::memset(base, 0, VM_FRAME_GUARD_BYTES);
+    return base;
+}
+
+void VM_ValuesMissing(VMState* s, const char* what, int32_t count)
+{
+    VM_Error(s, "%s :: %d values are not on the stack", what, count);
+}
+
+bool VM_CheckStackBase(VMState* s, uint8_t* sp)
+{
+    uint8_t* base = s->Base();
+    if (sp <= base - VM_FRAME_GUARD_BYTES) return true;
+    uint64_t touched = 0;
+    for (int32_t i = 0; i < VM_FRAME_GUARD_BYTES; i += 8)
+        touched |= VM_Read<uint64_t>(base + i);
+    if (sp <= base && touched == 0) return true;
+    // The instruction took more values than the function had: what it wrote past them is cleared,
+    // and the stack resumes empty.
+    std::memset(base, 0, VM_FRAME_GUARD_BYTES);
+    s->sp = base;
+    VM_Error(s, "the byte-code stack underflowed in %s", VM_CodeName(s->code));
+    return false;
+}
+
 uint8_t* VM_PopFrame(VMState* s)
 {
     VMFrame* f = s->frame;
-    CheckCanary(f);
+    if (!CheckCanary(s, f)) return s->AtTop(s->entryFrame) - VM_FRAME_GUARD_BYTES;
     uint8_t* calleeArgs = s->args;
     const int32_t calleeArgc = s->argc;
     if (s->localsOwnedByCaller == 0 && s->locals != nullptr && s->locals != f->locals) Locals_Free(s->locals);
@@ -380,11 +422,12 @@ bool FastNumber(uint32_t type, const uint8_t* p, bool realOnly, double* d, int64
 }
 
 // `set` on numbers, as its handler decides it (a NaN difference is left to the handler).
-bool FastSet(uint32_t word, uint8_t** sp)
+bool FastSet(uint32_t word, uint8_t** sp, const uint8_t* base)
 {
     const uint32_t top = (word >> 16) & 0xF;
     const uint32_t deep = (word >> 20) & 0xF;
     uint8_t* deepAt = *sp + VM_TypeSize(top);
+    if (deepAt + VM_TypeSize(deep) > base) return false;
     double x = 0, y = 0;
     int64_t a = 0, b = 0;
     bool xd = false, yd = false;
@@ -424,11 +467,12 @@ template <FastArithOp Op, typename T> T FastApply(T x, T y)
 
 // The forms of add, sub, mul and div that their handler computes without its general path: two raw
 // doubles, two raw int32s (not div), and a real variable with a real variable, an int32 or a double.
-// Null when the operands are not of these kinds.
-template <FastArithOp Op> uint8_t* FastArith(uint32_t word, uint8_t* sp)
+// Null when the operands are not of these kinds or not both on the running function's stack.
+template <FastArithOp Op> uint8_t* FastArith(uint32_t word, uint8_t* sp, const uint8_t* base)
 {
     const uint32_t top = (word >> 16) & 0xF;
     const uint32_t deep = (word >> 20) & 0xF;
+    if (sp + VM_TypeSize(top) + VM_TypeSize(deep) > base) return nullptr;
     if (top == 0 && deep == 0)
     {
         VM_Write<double>(sp + 8, FastApply<Op>(VM_Read<double>(sp + 8), VM_Read<double>(sp)));
@@ -531,6 +575,9 @@ bool FastLoop(VMState* s, uint8_t** spOut)
     int32_t index = s->nextIndex;
     const VMDecoded* d = &code[index];
     uint64_t epoch = ++g_VMCellEpoch;
+    // The forms that take values run in place only while the values are on the running function's
+    // stack; the handler otherwise (it reports the underflow).
+    const uint8_t* base = s->Base();
     if (s->pc >= s->codeLength) goto finished;
 
 #define VM_FAST_DISPATCH() goto* kLabels[d->op]
@@ -588,6 +635,7 @@ pushLocal:
 storeLocal:
 {
     uint8_t* value = sp + d->skip;
+    if (value + 16 > base) goto handler;
     if (!KindIn(FastKindAt(value), kFastStoreKinds)) goto handler;
     RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, true);
     if (cell == nullptr) goto handler;
@@ -601,6 +649,7 @@ storeLocal:
 convIntToVariable:
 {
     VM_FAST_ROOM();
+    if (sp + 4 > base) goto handler;
     const int32_t i = VM_Read<int32_t>(sp);
     sp -= 12;
     VM_StoreReal(sp, static_cast<double>(i));
@@ -608,6 +657,7 @@ convIntToVariable:
 }
 convVariableToInt:
 {
+    if (sp + 16 > base) goto handler;
     const uint32_t kind = FastKindAt(sp);
     int32_t i;
     if (kind == VALUE_REAL || kind == VALUE_BOOL)
@@ -622,6 +672,7 @@ convVariableToInt:
 }
 convVariableToBool:
 {
+    if (sp + 16 > base) goto handler;
     const uint32_t kind = FastKindAt(sp);
     int32_t b;
     if (kind == VALUE_REAL || kind == VALUE_BOOL)
@@ -638,6 +689,7 @@ branch:
     VM_FAST_JUMP(d->target);
 branchTrue:
 {
+    if (sp + 4 > base) goto handler;
     const int32_t v = VM_Read<int32_t>(sp);
     sp += 4;
     if (v != 0) VM_FAST_JUMP(d->target);
@@ -645,18 +697,19 @@ branchTrue:
 }
 branchFalse:
 {
+    if (sp + 4 > base) goto handler;
     const int32_t v = VM_Read<int32_t>(sp);
     sp += 4;
     if (v == 0) VM_FAST_JUMP(d->target);
     VM_FAST_NEXT();
 }
 set:
-    if (!FastSet(d->word, &sp)) goto handler;
+    if (!FastSet(d->word, &sp, base)) goto handler;
     VM_FAST_NEXT();
 // add, sub, mul and div: the common type pairs in place, any other through the handler.
 #define VM_FAST_ARITH(op)                                                                                \
     {                                                                                                    \
-        uint8_t* out = FastArith<op>(d->word, sp);                                                       \
+        uint8_t* out = FastArith<op>(d->word, sp, base);                                                 \
         if (out == nullptr) goto handler;                                                                \
         sp = out;                                                                                        \
         VM_FAST_NEXT();                                                                                  \
@@ -671,7 +724,7 @@ div:
     VM_FAST_ARITH(FastArithOp::Div);
 #undef VM_FAST_ARITH
 popzVariable:
-    if (!KindIn(FastKindAt(sp), kFastPushKinds)) goto handler;
+    if (sp + 16 > base || !KindIn(FastKindAt(sp), kFastPushKinds)) goto handler;
     sp += 16;
     VM_FAST_NEXT();
 
@@ -780,6 +833,7 @@ handler:
         sp = Resume(s);
     }
     if (s->aborted) goto finished;
+    if (!VM_CheckStackBase(s, sp)) goto finished;
     if (s->pc >= s->codeLength)
     {
         if (s->depth == 0) goto finished;
@@ -792,6 +846,7 @@ resume:
     // A handler, a call or a return may have changed the running buffer, the locals and the place.
     if (s->pc >= s->codeLength) goto finished;
     epoch = ++g_VMCellEpoch;
+    base = s->Base();
     code = s->decoded;
     cells = s->cells;
     index = s->nextIndex;
@@ -836,6 +891,7 @@ void RunLoop(VMState* s)
                     sp = Resume(s);
                 }
                 if (s->aborted) break;
+                if (!VM_CheckStackBase(s, sp)) break;
                 if (s->pc >= s->codeLength && s->depth > 0)
                 {
                     // The function ended without `ret`: it returns real 0.
@@ -861,7 +917,7 @@ void RunLoop(VMState* s)
             sp = Resume(s);
         }
     }
-    if (s->aborted) sp = s->AtTop(s->entryFrame);
+    if (s->aborted) sp = s->AtTop(s->entryFrame) - VM_FRAME_GUARD_BYTES;
     s->sp = sp;
 }
 } // namespace
@@ -880,7 +936,7 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
     VMState state{};
     VMState* s = &state;
     // The arguments, the entry frame and the margin must fit before anything is written.
-    const int64_t needed = 16 + 16 * int64_t{n} + kFrameBytes + VM_STACK_MARGIN;
+    const int64_t needed = 16 + 16 * int64_t{n} + kFrameBytes + VM_FRAME_GUARD_BYTES + VM_STACK_MARGIN;
     if (needed <= VM_STACK_STEP)
     {
         s->stackBlock = static_cast<uint8_t*>(VMStackPool_Acquire(false));
@@ -924,7 +980,7 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
     s->args = argArea;
     s->argc = n;
     s->entryFrame = s->FromTop(frame);
-    s->sp = reinterpret_cast<uint8_t*>(frame);
+    s->sp = VM_StartFrameStack(frame);
     if (locals != nullptr)
     {
         s->locals = locals;
@@ -944,10 +1000,16 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
     auto finish = [&](bool copyBack) {
         VM_CurrentFrame = s->outer;
         if (s->outer != nullptr) s->outer->inner = nullptr;
-        FreeTryRecords(s->frame != nullptr ? s->frame : frame);
-        if (copyBack && argc > 0) std::memcpy(static_cast<void*>(args), s->args, static_cast<size_t>(argc) * 16);
-        for (int32_t i = argc; i < n; ++i)
-            VM_ReleaseAt(s->args + 16 * i);
+        // A broken frame record leaves the machine's arguments and records as they are: nothing
+        // there is trusted.
+        if (!s->corrupt)
+        {
+            FreeTryRecords(s->frame != nullptr ? s->frame : frame);
+            if (copyBack && argc > 0)
+                std::memcpy(static_cast<void*>(args), s->args, static_cast<size_t>(argc) * 16);
+            for (int32_t i = argc; i < n; ++i)
+                VM_ReleaseAt(s->args + 16 * i);
+        }
         g_pVMArguments = savedArgs;
         g_VMArgumentCount = savedCount;
         g_pArrayOwner = savedOwner;
@@ -980,8 +1042,8 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
     while (s->depth > 0)
         VM_PopFrame(s);
     uint8_t* sp = s->sp;
-    uint8_t* entryFrame = s->AtTop(s->entryFrame);
-    if (sp < entryFrame && !g_VMPendingUnwind)
+    uint8_t* entryBase = s->AtTop(s->entryFrame) - VM_FRAME_GUARD_BYTES;
+    if (sp < entryBase && !g_VMPendingUnwind && !s->corrupt)
     {
         RValue top;
         VM_Load(sp, &top);

@@ -24,6 +24,11 @@ using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operan
 // The script id that a `call` of 499999 takes from its first argument.
 constexpr int32_t VM_SCRIPT_BY_ARGUMENT = 499999;
 constexpr uint32_t VM_FRAME_CANARY = 0xAABBCCDDu;
+// Zeroed bytes between a frame record and the stack of its function. An instruction that finds
+// fewer values than it takes reads zeros (real 0) there instead of the frame record, and the loop
+// then reports the stack underflow (VM_CheckStackBase); instructions that take a counted number of
+// values (calls, dup, pop swaps) check that they are there before reading any.
+constexpr int32_t VM_FRAME_GUARD_BYTES = 64;
 // The stack grows when fewer than this many bytes are left below the stack pointer.
 constexpr int32_t VM_STACK_MARGIN = 1024;
 constexpr int32_t VM_STACK_STEP = 16384;
@@ -109,6 +114,7 @@ struct VMState
     bool poolBlock;         // the stack block came from the pool
     int32_t entryFrame;     // the entry frame record, back from the top
     bool aborted;           // a recorded-only error ended the run
+    bool corrupt;           // a broken frame record ended the run: its frames are never read again
     uint8_t* sp;            // the stack pointer between handlers (kept for growth and unwinding)
     VMWithRecord* withRecords; // the open `with` blocks, oldest first
     int32_t withCount;
@@ -117,6 +123,10 @@ struct VMState
     VMCellCache* cells;       // and its local-variable cell cache
 
     uint8_t* Top() const { return stackBlock + stackLength; }
+    // The start of the running function's own stack (values lie below it).
+    uint8_t* Base() const { return reinterpret_cast<uint8_t*>(frame) - VM_FRAME_GUARD_BYTES; }
+    // True when `bytes` bytes of the running function's own values lie at sp and above.
+    bool Holds(const uint8_t* sp, int64_t bytes) const { return bytes <= Base() - sp; }
     int32_t FromTop(const void* p) const { return static_cast<int32_t>(Top() - static_cast<const uint8_t*>(p)); }
     uint8_t* AtTop(int32_t offset) const { return Top() - offset; }
 };
@@ -304,6 +314,19 @@ void VM_EnsureStack(VMState* state, uint8_t** sp, int64_t bytes);
 void VM_DropWithRecords(VMState* state, const uint8_t* sp);
 // Unwinds the running call (as `ret` without a value) and returns the caller's stack pointer.
 uint8_t* VM_PopFrame(VMState* state);
+// Zeroes the guard bytes below a new frame record (VM_FRAME_GUARD_BYTES); returns where the
+// function's stack starts.
+uint8_t* VM_StartFrameStack(VMFrame* frame);
+// After an instruction: true when its stack pointer lies inside the running function's stack and
+// the guard bytes are untouched. Otherwise the guard is cleared, the stack underflow is raised as a
+// script error (VM_Error) and false returned (the run is over when errors are quiet).
+bool VM_CheckStackBase(VMState* state, uint8_t* sp);
+// The script error of an instruction that needs `count` values the running function does not have.
+void VM_ValuesMissing(VMState* state, const char* what, int32_t count);
+// A frame record whose guard word is not VM_FRAME_CANARY: the machine stack was overwritten. The
+// running byte code ends without reading its frames again (they are left as they are); outside
+// quiet-error mode the script error is reported and the game ends with status 1.
+void VM_FrameGuardBroken(VMState* state);
 // The target of a branch-form word at the current instruction (a signed word offset in bits 0-22).
 inline int32_t VM_BranchTarget(const VMState* state, uint32_t word)
 {

@@ -1,8 +1,5 @@
 // The byte-code machine's try machinery: the try records that "@@try_hook@@" and "@@try_unhook@@"
 // keep on a function's frame, and the unwinding of a thrown value to the innermost of them.
-#include <cstdio>
-#include <cstdlib>
-
 #include "Code/Code_Convert.h"
 #include "Code/Code_Parse.h"
 #include "Code/Code_Error.h"
@@ -14,23 +11,23 @@
 
 namespace
 {
-void CheckFrame(const VMFrame* frame)
+// False (the state's run ended) when the frame record's guard word is broken.
+bool CheckFrame(VMState* s, const VMFrame* frame)
 {
-    if (frame->canary != VM_FRAME_CANARY)
-    {
-        std::fputs("Quillfire: the byte-code stack was overwritten (frame guard broken)\n", stderr);
-        std::abort();
-    }
+    if (frame != nullptr && frame->canary == VM_FRAME_CANARY) return true;
+    VM_FrameGuardBroken(s);
+    return false;
 }
 
 // The try record an exception in state `s` would reach first: the running frame's, else the first
-// caller frame that has one.
-const VMTryRecord* ReachedRecord(const VMState* s)
+// caller frame that has one. None in a state whose frames cannot be trusted.
+const VMTryRecord* ReachedRecord(VMState* s)
 {
+    if (s->corrupt) return nullptr;
     const VMFrame* frame = s->frame;
     while (frame != nullptr)
     {
-        CheckFrame(frame);
+        if (!CheckFrame(s, frame)) return nullptr;
         if (frame->tryRecord != nullptr) return frame->tryRecord;
         if (frame->previousFrame < 0) break;
         frame = reinterpret_cast<const VMFrame*>(s->AtTop(frame->previousFrame));
@@ -41,7 +38,7 @@ const VMTryRecord* ReachedRecord(const VMState* s)
 
 bool VM_HasEnclosingHandler()
 {
-    for (const VMState* s = VM_CurrentFrame; s != nullptr; s = s->outer)
+    for (VMState* s = VM_CurrentFrame; s != nullptr; s = s->outer)
     {
         const VMTryRecord* r = ReachedRecord(s);
         if (r != nullptr && (r->catchTarget != -1 || r->finallyTarget != -1)) return true;
@@ -60,9 +57,10 @@ void VM_UnwindToHandler()
     g_VMPendingUnwind = true;
     for (VMState* s = VM_CurrentFrame; s != nullptr; s = s->outer)
     {
+        if (s->corrupt) continue;
         while (s->frame->tryRecord == nullptr && s->depth > 0)
             VM_PopFrame(s);
-        CheckFrame(s->frame);
+        if (!CheckFrame(s, s->frame)) continue;
         const VMTryRecord* r = s->frame->tryRecord;
         if (r == nullptr) continue;
         const int32_t target = r->catchTarget != -1 ? r->catchTarget : r->finallyTarget;
@@ -89,8 +87,7 @@ void VM_ThrowValue(const RValue& value)
 void F_TryHook(RValue*, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
 {
     VMState* s = VM_CurrentFrame;
-    if (s == nullptr || s->frame == nullptr || g_VMCallArguments == nullptr) return;
-    CheckFrame(s->frame);
+    if (s == nullptr || s->frame == nullptr || g_VMCallArguments == nullptr || !CheckFrame(s, s->frame)) return;
     auto* r = static_cast<VMTryRecord*>(MEM_ALLOC(sizeof(VMTryRecord)));
     r->next = s->frame->tryRecord;
     r->self = self;
@@ -112,8 +109,7 @@ void F_TryHook(RValue*, QFLObject* self, QFLObject* other, int32_t argc, RValue*
 void F_TryUnhook(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
 {
     VMState* s = VM_CurrentFrame;
-    if (s == nullptr || s->frame == nullptr) return;
-    CheckFrame(s->frame);
+    if (s == nullptr || s->frame == nullptr || !CheckFrame(s, s->frame)) return;
     VMTryRecord* r = s->frame->tryRecord;
     if (r == nullptr) return;
     s->self = r->self;

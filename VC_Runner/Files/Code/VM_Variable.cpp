@@ -1054,11 +1054,21 @@ uint8_t* VM_DoPushImmediate(uint32_t word, uint8_t* sp, const uint8_t*, VMState*
 namespace
 {
 // The `pop` of first type e: a stack rearrangement.
-uint8_t* PopSwap(uint32_t word, uint8_t* sp)
+uint8_t* PopSwap(uint32_t word, uint8_t* sp, VMState* s)
 {
     const int32_t len = VM_TypeSize((word >> 20) & 0xF) * (((word >> 20) & 0xF) < 7 ? 1 : 0);
     const int32_t n = static_cast<int8_t>(word & 0xFF) * 4;
     const int32_t m = static_cast<int8_t>((word >> 8) & 0xFF) * 4;
+    // The bytes it moves and the bytes it drops must be the running function's own.
+    const int32_t moved = len > 0 && n > 0 ? len + n : 0;
+    if (!s->Holds(sp, moved > m ? moved : m))
+    {
+        VM_ValuesMissing(s, "Pop", (moved > m ? moved : m) / 4);
+        return sp;
+    }
+    // A move down exposes bytes no value was written to: they become zeros (real 0), never a
+    // value released before. The loop keeps more than 508 bytes free below the stack pointer.
+    if (m < 0) std::memset(sp + m, 0, static_cast<size_t>(-m));
     if (len > 0 && n > 0)
     {
         // The n bytes under the top value move up; the value goes beneath them (a swap when n == len).
@@ -1076,7 +1086,7 @@ uint8_t* VM_DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s
 {
     const uint32_t first = (word >> 16) & 0xF;
     const uint32_t second = (word >> 20) & 0xF;
-    if (first == 15) return PopSwap(word, sp);
+    if (first == 15) return PopSwap(word, sp, s);
     if (first != 5 && first != 2)
     {
         VM_Error(s, "Pop :: Execution Error - Instruction malformed");
@@ -1163,6 +1173,11 @@ uint8_t* VM_DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
         const int32_t unit = type == 2 ? 4 : 16;
         const int32_t a = (immediate & 0x7FF) * unit;
         const int32_t b = ((immediate >> 11) & 0xF) * unit;
+        if (a > 0 && b > 0 && !s->Holds(sp, int64_t{a} + b))
+        {
+            VM_ValuesMissing(s, "DoDup", (a + b) / unit);
+            return sp;
+        }
         if (a > 0 && b > 0)
         {
             uint8_t* saved = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(a)));
@@ -1177,10 +1192,10 @@ uint8_t* VM_DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
     const int32_t count = (immediate & 0x7FFF) + 1;
     const int32_t size = VM_TypeSize(type);
     const int64_t bytes = int64_t{count} * size;
-    // Only the running function's own values (above its frame record's start) can be copied.
-    if (bytes > reinterpret_cast<uint8_t*>(s->frame) - sp)
+    // Only the running function's own values can be copied.
+    if (!s->Holds(sp, bytes))
     {
-        VM_Error(s, "DoDup :: %d values are not on the stack", count);
+        VM_ValuesMissing(s, "DoDup", count);
         return sp;
     }
     // Up to 32,768 values: the stack grows until the copies fit.

@@ -11,6 +11,7 @@
 #include "Support/Support_Timing.h"
 
 uint32_t g_DebugFlags = 0;
+uint64_t g_OverlayFrameTimeMark = 0;
 uint32_t g_DebugCollapsedFlags = 0;
 float DebugOverlayScale = 1.0f;
 float DebugOverlayAlpha = 0.8f;

@@ -22,6 +22,9 @@ extern float DebugOverlayScale;
 extern float DebugOverlayAlpha;
 // Microseconds that the frame-time window's marker bars span.
 extern float DebugTimingSpan;
+// The frame-time mark: a time of the engine clock (microseconds) at which the frame-time window
+// draws its cursor in the marker bar; 0 for none. The frame driver clears it at the end of a tick.
+extern uint64_t g_OverlayFrameTimeMark;
 // Back to the start values: nothing open or collapsed, scale 1, alpha 0.8.
 void DebugOverlay_ResetSwitches();
 

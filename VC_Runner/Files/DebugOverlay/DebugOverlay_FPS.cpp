@@ -66,6 +66,12 @@ void DrawTimingBar(const char* title, const DebugTimingMarker* markers, int32_t 
         const float x = x0 + (x1 - x0) * static_cast<float>(q) / 4.0f;
         draw->AddLine(ImVec2(x, bar.Min.y), ImVec2(x, bar.Max.y), IM_COL32(255, 255, 255, 255));
     }
+    // The cursor at the frame-time mark, when one is set inside the bar's span.
+    if (g_OverlayFrameTimeMark >= frameStart && g_OverlayFrameTimeMark != 0)
+    {
+        const float x = x0 + static_cast<float>(g_OverlayFrameTimeMark - frameStart) * scale;
+        if (x <= x1) draw->AddLine(ImVec2(x, bar.Min.y), ImVec2(x, bar.Max.y), IM_COL32(255, 255, 0, 255), 2.0f);
+    }
     draw->PopClipRect();
 }
 } // namespace

@@ -225,6 +225,11 @@ void HostControllerSource::Read(std::vector<ControllerReading>* out)
     }
 }
 
+bool HostControllerSource::ReadTilt(float xyz[3])
+{
+    return m_started && host::Controllers_ReadTilt(xyz);
+}
+
 void Gamepad_SetSource(ControllerSource* source)
 {
     g_gamepadSource = source;

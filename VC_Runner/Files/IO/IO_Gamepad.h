@@ -109,6 +109,13 @@ class ControllerSource
   public:
     virtual ~ControllerSource() = default;
     virtual void Read(std::vector<ControllerReading>* out) = 0;
+    // The device's tilt (x, y, z in units of gravity) where the platform has a tilt sensor; false,
+    // leaving `xyz` alone, without one.
+    virtual bool ReadTilt(float xyz[3])
+    {
+        (void)xyz;
+        return false;
+    }
 };
 
 // The platform's game controllers (host/Controllers), each an extended pad named as the platform
@@ -122,6 +129,7 @@ class HostControllerSource : public ControllerSource
     HostControllerSource& operator=(const HostControllerSource&) = delete;
     bool Started() const { return m_started; }
     void Read(std::vector<ControllerReading>* out) override;
+    bool ReadTilt(float xyz[3]) override;
 
   private:
     bool m_started = false;

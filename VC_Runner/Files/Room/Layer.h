@@ -252,6 +252,10 @@ struct CLayerTextElement : CLayerElement
 // global tilemap mask.
 void Layer_InitPools();
 bool Layer_PoolsFilled();
+// Gives every pool block whose records are all free back to the memory manager: at exit (the first
+// fill registers it) and when tests ask. A block that still holds a record in use stays, so a room
+// freed later still hands its records back safely. The pools fill again at their next use.
+void Layer_FreePools();
 // A reset layer / element of `kind` from its pool, growing the pool when it is empty.
 CLayer* Layer_NewLayer();
 CLayerElement* Layer_NewElement(int32_t kind);

@@ -1,4 +1,5 @@
 // The pools of layer, element and tile-chunk records, and the element and layer id counters.
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -11,21 +12,26 @@ uint32_t g_TilemapGlobalMask = 0x7FFFFFFF;
 namespace
 {
 // A free list of records of one type, chained through their own `next` links. An empty pool takes
-// `refill` new records in one block from the memory manager and doubles `refill`; blocks are never
-// given back.
+// `refill` new records in one block from the memory manager and doubles `refill`; blocks go back
+// only at exit (FreeUnused).
 template <typename T> struct LayerRecordPool
 {
+    struct Block
+    {
+        T* records;
+        int32_t count;
+    };
     T* head = nullptr;
     int32_t freeCount = 0;
     int32_t refill = 0;
-    std::vector<void*> blocks; // keeps every block reachable for the life of the process
+    std::vector<Block> blocks; // keeps every block reachable while the pool has it
 
     void Grow()
     {
         const int32_t n = refill > 0 ? refill : 1;
         T* block = static_cast<T*>(MemoryManager::Allocate(sizeof(T) * static_cast<size_t>(n), __FILE__,
                                                            __LINE__, true));
-        blocks.push_back(block);
+        blocks.push_back(Block{block, n});
         for (int32_t i = 0; i < n; ++i)
             Push(new (block + i) T());
         refill = n * 2;
@@ -56,6 +62,50 @@ template <typename T> struct LayerRecordPool
         refill = count;
         Grow();
     }
+    // Gives back every block whose records are all on the free list; a block that still holds a
+    // record in use (a room not freed yet) stays, with its free records on the list.
+    void FreeUnused()
+    {
+        std::vector<int32_t> freeIn(blocks.size(), 0);
+        auto blockOf = [&](const T* record) -> size_t
+        {
+            for (size_t b = 0; b < blocks.size(); ++b)
+                if (record >= blocks[b].records && record < blocks[b].records + blocks[b].count) return b;
+            QF_ASSERT(false && "a pooled record outside the pool's blocks");
+            return blocks.size();
+        };
+        for (T* r = head; r != nullptr; r = static_cast<T*>(r->next))
+        {
+            const size_t b = blockOf(r);
+            if (b < blocks.size()) ++freeIn[b];
+        }
+        T* kept = nullptr;
+        int32_t keptCount = 0;
+        for (T* r = head; r != nullptr;)
+        {
+            T* next = static_cast<T*>(r->next);
+            const size_t b = blockOf(r);
+            if (b < blocks.size() && freeIn[b] == blocks[b].count)
+                r->~T();
+            else
+            {
+                r->next = kept;
+                kept = r;
+                ++keptCount;
+            }
+            r = next;
+        }
+        head = kept;
+        freeCount = keptCount;
+        std::vector<Block> inUse;
+        for (size_t b = 0; b < blocks.size(); ++b)
+            if (freeIn[b] == blocks[b].count)
+                MemoryManager::Free(blocks[b].records);
+            else
+                inUse.push_back(blocks[b]);
+        blocks = std::move(inUse);
+        refill = 0;
+    }
 };
 
 struct LayerPools
@@ -73,7 +123,18 @@ struct LayerPools
     LayerRecordPool<CLayerTextElement> texts;
     LayerRecordPool<CLayerTileChunk> chunks;
 };
-LayerPools g_layerPools;
+// Made at first use and never destroyed: a room the exit frees late still gives its records back
+// to a live pool, whatever the order of the static objects' ends.
+LayerPools& LayerPoolsOf()
+{
+    static LayerPools* pools = new LayerPools;
+    return *pools;
+}
+
+void FreeLayerPoolsAtExit()
+{
+    Layer_FreePools();
+}
 
 struct LayerIds
 {
@@ -86,7 +147,7 @@ LayerIds g_layerIds;
 // Calls `f` with the pool of an element kind; false for a kind outside 1..9.
 template <typename F> bool WithElementPool(int32_t kind, F&& f)
 {
-    LayerPools& p = g_layerPools;
+    LayerPools& p = LayerPoolsOf();
     switch (kind)
     {
         case LAYER_ELEMENT_BACKGROUND: f(p.backgrounds); return true;
@@ -102,9 +163,15 @@ template <typename F> bool WithElementPool(int32_t kind, F&& f)
     }
 }
 
+template <typename F> void WithAllElementPools(F&& f)
+{
+    for (int32_t kind = LAYER_ELEMENT_BACKGROUND; kind <= LAYER_ELEMENT_TEXT; ++kind)
+        WithElementPool(kind, f);
+}
+
 void EnsurePools()
 {
-    if (!g_layerPools.filled) Layer_InitPools();
+    if (!LayerPoolsOf().filled) Layer_InitPools();
 }
 } // namespace
 
@@ -112,9 +179,11 @@ CLayer::CLayer() : beginScript(RValue::MakeReal(-1)), endScript(RValue::MakeReal
 
 void Layer_InitPools()
 {
-    LayerPools& p = g_layerPools;
+    LayerPools& p = LayerPoolsOf();
     if (!p.filled)
     {
+        static const bool exitHandlerRegistered = (std::atexit(FreeLayerPoolsAtExit), true);
+        (void)exitHandlerRegistered;
         p.filled = true;
         p.layers.Fill(32);
         p.backgrounds.Fill(32);
@@ -134,13 +203,22 @@ void Layer_InitPools()
 
 bool Layer_PoolsFilled()
 {
-    return g_layerPools.filled;
+    return LayerPoolsOf().filled;
+}
+
+void Layer_FreePools()
+{
+    LayerPools& p = LayerPoolsOf();
+    p.layers.FreeUnused();
+    WithAllElementPools([](auto& pool) { pool.FreeUnused(); });
+    p.chunks.FreeUnused();
+    p.filled = false;
 }
 
 CLayer* Layer_NewLayer()
 {
     EnsurePools();
-    return g_layerPools.layers.Take();
+    return LayerPoolsOf().layers.Take();
 }
 
 CLayerElement* Layer_NewElement(int32_t kind)
@@ -159,12 +237,12 @@ CLayerElement* Layer_NewElement(int32_t kind)
 CLayerTileChunk* Layer_NewTileChunk()
 {
     EnsurePools();
-    return g_layerPools.chunks.Take();
+    return LayerPoolsOf().chunks.Take();
 }
 
 void Layer_ReleaseLayer(CLayer* layer)
 {
-    g_layerPools.layers.Give(layer);
+    LayerPoolsOf().layers.Give(layer);
 }
 
 void Layer_ReleaseElement(CLayerElement* element)
@@ -178,7 +256,7 @@ void Layer_ReleaseElement(CLayerElement* element)
 
 void Layer_ReleaseTileChunk(CLayerTileChunk* chunk)
 {
-    g_layerPools.chunks.Give(chunk);
+    LayerPoolsOf().chunks.Give(chunk);
 }
 
 CLayerParticleElement* Layer_NewParticleElement()
@@ -193,8 +271,8 @@ CLayerSequenceElement* Layer_NewSequenceElement()
 
 int32_t Layer_PoolFreeCount(int32_t pool)
 {
-    if (pool == LAYER_POOL_LAYERS) return g_layerPools.layers.freeCount;
-    if (pool == LAYER_POOL_TILE_CHUNKS) return g_layerPools.chunks.freeCount;
+    if (pool == LAYER_POOL_LAYERS) return LayerPoolsOf().layers.freeCount;
+    if (pool == LAYER_POOL_TILE_CHUNKS) return LayerPoolsOf().chunks.freeCount;
     int32_t count = 0;
     WithElementPool(pool, [&](auto& p) { count = p.freeCount; });
     return count;
@@ -202,8 +280,8 @@ int32_t Layer_PoolFreeCount(int32_t pool)
 
 int32_t Layer_PoolRefillCount(int32_t pool)
 {
-    if (pool == LAYER_POOL_LAYERS) return g_layerPools.layers.refill;
-    if (pool == LAYER_POOL_TILE_CHUNKS) return g_layerPools.chunks.refill;
+    if (pool == LAYER_POOL_LAYERS) return LayerPoolsOf().layers.refill;
+    if (pool == LAYER_POOL_TILE_CHUNKS) return LayerPoolsOf().chunks.refill;
     int32_t count = 0;
     WithElementPool(pool, [&](auto& p) { count = p.refill; });
     return count;

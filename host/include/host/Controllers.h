@@ -33,4 +33,8 @@ bool Controllers_Started();
 // Takes the waiting attach and detach events (the window's pump may have taken them already), then
 // fills `out` with the open controllers in the order they came.
 void Controllers_Read(std::vector<HostControllerReading>* out);
+// The device's tilt from the first accelerometer SDL's sensor layer knows (opened by
+// Controllers_Start): x, y, z in units of standard gravity, the acceleration the device feels
+// (face up at rest z is -1, upright y is -1). False, leaving `xyz` alone, without such a sensor.
+bool Controllers_ReadTilt(float xyz[3]);
 } // namespace host

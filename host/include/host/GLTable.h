@@ -124,12 +124,19 @@
     X(void, DeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))                                 \
     X(void, GenBuffers, (GLsizei n, GLuint * buffers), (n, buffers))
 
+// The entry points of extensions: a device without one leaves its member null, and the caller
+// checks the member (and the extension string) before the call.
+#define HOST_GL_OPTIONAL_ENTRY_POINTS(X)                                                                     \
+    X(void, DiscardFramebufferEXT, (GLenum target, GLsizei numAttachments, const GLenum* attachments),      \
+      (target, numAttachments, attachments))
+
 namespace host
 {
 struct GLTable
 {
 #define HOST_GL_TABLE_MEMBER(ret, name, params, args) ret(GL_APIENTRY* name) params = nullptr;
     HOST_GL_ENTRY_POINTS(HOST_GL_TABLE_MEMBER)
+    HOST_GL_OPTIONAL_ENTRY_POINTS(HOST_GL_TABLE_MEMBER)
 #undef HOST_GL_TABLE_MEMBER
 };
 
@@ -139,8 +146,8 @@ extern GLTable g_GL;
 // Looks up an entry point by its full name ("glViewport"); null when missing.
 using GLProcLookup = void* (*)(const char* name);
 
-// Fills every member of `g_GL` through `lookup`. False when an entry point is missing; its full
-// name is then stored in `missing` and the table is left empty.
+// Fills every member of `g_GL` through `lookup`. False when an entry point is missing (an optional
+// one stays null instead); its full name is then stored in `missing` and the table is left empty.
 bool GLTable_Load(GLProcLookup lookup, const char** missing);
 // Empties the table (every member null).
 void GLTable_Clear();

@@ -144,7 +144,8 @@ void AnimationApplyBone(const SkelTimeline* t, SkelBone* bone, float time, float
 // The deform of the slot's vertex attachment: per key the whole deform, mixed into the slot's.
 void AnimationApplyDeform(const SkelTimeline* t, SkelSlot* slot, float time, float alpha, SkelMixBlend blend)
 {
-    if (slot->attachment != t->attachment || t->attachment == nullptr) return;
+    // A linked mesh that inherits its parent's deform timelines takes them as its own.
+    if (t->attachment == nullptr || SkelAttachment_DeformOwner(slot->attachment) != t->attachment) return;
     const auto* vertex = static_cast<const SkelVertexAttachment*>(t->attachment);
     bool weighted = vertex->bones.Size() > 0;
     int n = t->deformLength;
@@ -271,6 +272,34 @@ void AnimationApplyIk(const SkelTimeline* t, SkelIkConstraint* ik, float time, f
         return;
     }
     ik->bendDirection = flags[0], ik->compress = flags[1] != 0, ik->stretch = flags[2] != 0;
+}
+
+void AnimationApplyTransformConstraint(const SkelTimeline* t, SkelTransformConstraint* c, float time, float alpha,
+                                       SkelMixBlend blend)
+{
+    const SkelTransformConstraintData* setup = c->data;
+    float* mixes[6] = {&c->mixRotate, &c->mixX, &c->mixY, &c->mixScaleX, &c->mixScaleY, &c->mixShearY};
+    const float setupMixes[6] = {setup->mixRotate, setup->mixX,      setup->mixY,
+                                 setup->mixScaleX, setup->mixScaleY, setup->mixShearY};
+    int frame = t->SearchFrame(time);
+    if (frame < 0)
+    {
+        if (blend == SKEL_MIX_SETUP)
+            c->SetToSetupPose();
+        else if (blend == SKEL_MIX_FIRST)
+            for (int i = 0; i < 6; ++i)
+                *mixes[i] += (setupMixes[i] - *mixes[i]) * alpha;
+        return;
+    }
+    float v[6];
+    t->Values(frame, time, v);
+    for (int i = 0; i < 6; ++i)
+    {
+        if (blend == SKEL_MIX_SETUP)
+            *mixes[i] = setupMixes[i] + (v[i] - setupMixes[i]) * alpha;
+        else
+            *mixes[i] += (v[i] - *mixes[i]) * alpha;
+    }
 }
 
 void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float alpha, SkelMixBlend blend,
@@ -468,6 +497,12 @@ void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, fl
                     if (ik->data == skeleton->data->ikConstraints[timeline->target])
                         AnimationApplyIk(timeline, ik, time, alpha, blend, out);
             }
+            break;
+        case SKEL_TIMELINE_TRANSFORM:
+            if (timeline->target >= 0 && timeline->target < skeleton->data->transformConstraints.Size())
+                for (SkelTransformConstraint* c : skeleton->transformConstraints)
+                    if (c->data == skeleton->data->transformConstraints[timeline->target])
+                        AnimationApplyTransformConstraint(timeline, c, time, alpha, blend);
             break;
         case SKEL_TIMELINE_EVENT:
             break;

@@ -1,6 +1,6 @@
 // Animations: timelines of keys that change bones (rotation, translation, scale, shear), slots
-// (attachment, colour, the deform of a vertex attachment), the draw order and IK constraints over
-// time, and fire events. Applying one at a time mixes its values into the
+// (attachment, colour, the deform of a vertex attachment), the draw order, IK and transform
+// constraints over time, and fire events. Applying one at a time mixes its values into the
 // skeleton's current pose by an alpha and a blend:
 //   setup   - from the setup pose (the current pose is ignored),
 //   first   - like replace, and before the first key the property returns toward its setup value,
@@ -31,6 +31,7 @@ enum SkelTimelineType
     SKEL_TIMELINE_DEFORM,     // one channel: key index + the curve's share of the way to the next
     SKEL_TIMELINE_DRAW_ORDER, // no channels
     SKEL_TIMELINE_IK,         // channels mix, softness; bend direction, compress, stretch per key
+    SKEL_TIMELINE_TRANSFORM,  // channels mixRotate, mixX, mixY, mixScaleX, mixScaleY, mixShearY
 };
 
 enum SkelMixBlend
@@ -55,7 +56,7 @@ constexpr int SKEL_CHANNEL_R = 1, SKEL_CHANNEL_G = 2, SKEL_CHANNEL_B = 4, SKEL_C
 struct SkelTimeline
 {
     SkelTimelineType type = SKEL_TIMELINE_ROTATE;
-    int target = 0;      // bone, slot or IK constraint index; unused by the event and draw-order timelines
+    int target = 0; // bone, slot, IK or transform constraint index; unused by the event and draw-order timelines
     int channelMask = 0; // which values the keys carry (translate, scale, colour)
     int channels = 0;    // values per key
     int frameCount = 0;

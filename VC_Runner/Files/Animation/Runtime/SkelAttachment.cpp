@@ -80,6 +80,36 @@ void SkelRegionAttachment::ComputeWorldVertices(const SkelBone* bone, float* out
     }
 }
 
+void SkelMeshAttachment::SetParentMesh(const SkelMeshAttachment* parent)
+{
+    parentMesh = parent;
+    if (parent == nullptr) return;
+    bones.CopyFrom(parent->bones);
+    vertices.CopyFrom(parent->vertices);
+    worldVerticesLength = parent->worldVerticesLength;
+    regionUVs.CopyFrom(parent->regionUVs);
+    triangles.CopyFrom(parent->triangles);
+    hullLength = parent->hullLength;
+    edges.CopyFrom(parent->edges);
+    width = parent->width;
+    height = parent->height;
+    UpdateUVs();
+}
+
+const SkelVertexAttachment* SkelAttachment_DeformOwner(const SkelAttachment* attachment)
+{
+    if (attachment == nullptr) return nullptr;
+    switch (attachment->type)
+    {
+        case SKEL_ATTACHMENT_MESH:
+        case SKEL_ATTACHMENT_BOUNDING_BOX:
+        case SKEL_ATTACHMENT_CLIPPING:
+            return static_cast<const SkelVertexAttachment*>(attachment)->deformAttachment;
+        default:
+            return nullptr;
+    }
+}
+
 void SkelVertexAttachment::ComputeWorldVertices(const SkelSlot* slot, int start, int count, float* out,
                                                 int offset, int stride) const
 {

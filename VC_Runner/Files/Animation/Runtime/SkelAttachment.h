@@ -60,6 +60,9 @@ struct SkelVertexAttachment : SkelAttachment
     SkelArray<int> bones;
     SkelArray<float> vertices;
     int worldVerticesLength = 0; // two floats per vertex
+    // The attachment whose deform timelines move this one's vertices: itself, or for a linked mesh
+    // that inherits them, its parent mesh (held by a skin of the same data).
+    const SkelVertexAttachment* deformAttachment = this;
 
     // Writes world x, y of `count` floats' worth of vertices starting at float `start`.
     void ComputeWorldVertices(const SkelSlot* slot, int start, int count, float* out, int offset,
@@ -78,9 +81,17 @@ struct SkelMeshAttachment : SkelVertexAttachment
     float width = 0, height = 0;
     float regionU = 0, regionV = 0, regionU2 = 0, regionV2 = 0;
     bool regionRotate = false;
+    // A linked mesh: the mesh whose shape it takes (held by a skin of the same data), null otherwise.
+    const SkelMeshAttachment* parentMesh = nullptr;
 
     void UpdateUVs();
+    // Takes the parent's shape (weights, vertices, texture coordinates over the region, triangles,
+    // hull, edges and size) and keeps its own image and colour.
+    void SetParentMesh(const SkelMeshAttachment* parent);
 };
+
+// The deform owner of an attachment (null for one without vertices).
+const SkelVertexAttachment* SkelAttachment_DeformOwner(const SkelAttachment* attachment);
 
 struct SkelBoundingBoxAttachment : SkelVertexAttachment
 {

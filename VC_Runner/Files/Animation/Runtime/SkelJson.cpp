@@ -17,12 +17,24 @@
 namespace
 {
 // One read: the text's parse tree, the data being built and the first failure.
+// A linked mesh waiting for its parent, which may come in a later skin: resolved once every skin is
+// read.
+struct JsonLinkedMesh
+{
+    SkelMeshAttachment* mesh;
+    const char* skin;   // the parent's skin (null: the default skin); text of the JSON document
+    const char* parent; // the parent mesh's name in that skin, under the same slot
+    int slotIndex;
+    bool inheritDeform;
+};
+
 struct JsonRead
 {
     SkelJson* json;
     SkelSkeletonData* data;
     int majorVersion; // of the producer; 4 and later keep Bezier control points in absolute terms
     bool failed = false;
+    SkelArray<JsonLinkedMesh> linkedMeshes;
 
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)))
     {
@@ -489,7 +501,8 @@ bool JsonReadMesh(JsonRead& r, json_object* map, const char* name, SkelMeshAttac
 
 // The attachment a skin holds under `skinName` for the slot; *out stays null for kinds that are
 // read over.
-bool JsonReadAttachment(JsonRead& r, json_object* map, SkelSkin* skin, const char* skinName, SkelAttachment** out)
+bool JsonReadAttachment(JsonRead& r, json_object* map, SkelSkin* skin, int slotIndex, const char* skinName,
+                        SkelAttachment** out)
 {
     *out = nullptr;
     if (!json_object_is_type(map, json_type_object)) return r.Fail("Attachment %s is not an object", skinName);
@@ -553,7 +566,24 @@ bool JsonReadAttachment(JsonRead& r, json_object* map, SkelSkin* skin, const cha
         point->x *= s, point->y *= s;
         return true;
     }
-    if (std::strcmp(type, "linkedmesh") == 0 || std::strcmp(type, "path") == 0) return true;
+    if (std::strcmp(type, "linkedmesh") == 0)
+    {
+        SkelMeshAttachment* mesh = loader->NewMeshAttachment(skin, name, path);
+        if (mesh == nullptr) return r.Fail("%s", loader->error);
+        *out = mesh;
+        const char *parentSkin = nullptr, *parent = nullptr;
+        bool inherit = true;
+        if (!JsonColor(r, map, "color", &mesh->color) || !JsonFloat(r, map, "width", 0, &mesh->width) ||
+            !JsonFloat(r, map, "height", 0, &mesh->height) || !JsonString(r, map, "skin", &parentSkin) ||
+            !JsonString(r, map, "parent", &parent) ||
+            !JsonBool(r, map, JsonGet(map, "timelines") != nullptr ? "timelines" : "deform", true, &inherit))
+            return false;
+        if (parent == nullptr) return r.Fail("Linked mesh %s has no parent", name);
+        mesh->width *= s, mesh->height *= s;
+        r.linkedMeshes.Push(JsonLinkedMesh{mesh, parentSkin, parent, slotIndex, inherit});
+        return true;
+    }
+    if (std::strcmp(type, "path") == 0) return true;
     return r.Fail("Unknown attachment type: %s", type);
 }
 
@@ -571,7 +601,7 @@ bool JsonReadSkinAttachments(JsonRead& r, SkelSkin* skin, json_object* slots)
         json_object_object_foreach(attachments, attachmentName, map)
         {
             SkelAttachment* attachment = nullptr;
-            bool ok = JsonReadAttachment(r, map, skin, attachmentName, &attachment);
+            bool ok = JsonReadAttachment(r, map, skin, slot->index, attachmentName, &attachment);
             if (attachment != nullptr)
             {
                 // The skin takes its own reference; the loader's goes.
@@ -614,6 +644,26 @@ bool JsonReadSkins(JsonRead& r, json_object* root)
     {
         SkelSkin* skin = JsonAddSkin(r, name);
         if (!JsonReadSkinAttachments(r, skin, slots)) return false;
+    }
+    return true;
+}
+
+// Every linked mesh takes its parent's shape. The parent is a mesh of its skin under the same slot;
+// a linked mesh is never a parent (a chain could close on itself).
+bool JsonLinkMeshes(JsonRead& r)
+{
+    for (const JsonLinkedMesh& link : r.linkedMeshes)
+    {
+        SkelSkin* skin = link.skin != nullptr ? r.data->FindSkin(link.skin) : r.data->defaultSkin;
+        if (skin == nullptr) return r.Fail("Skin not found: %s", link.skin != nullptr ? link.skin : "default");
+        SkelAttachment* parent = skin->GetAttachment(link.slotIndex, link.parent);
+        bool linked = false;
+        for (const JsonLinkedMesh& other : r.linkedMeshes) linked = linked || other.mesh == parent;
+        if (parent == nullptr || parent->type != SKEL_ATTACHMENT_MESH || linked)
+            return r.Fail("Parent mesh not found: %s", link.parent);
+        auto* mesh = static_cast<SkelMeshAttachment*>(parent);
+        link.mesh->SetParentMesh(mesh);
+        link.mesh->deformAttachment = link.inheritDeform ? mesh : link.mesh;
     }
     return true;
 }
@@ -1031,6 +1081,40 @@ bool JsonReadIkTimelines(JsonRead& r, json_object* constraints, SkelAnimation* a
     return true;
 }
 
+// Transform-constraint timelines: {constraint: keys of mixRotate, mixX, mixY (mixX when absent),
+// mixScaleX, mixScaleY (mixScaleX when absent), mixShearY}; older data keys one mix per part, as the
+// constraints do.
+bool JsonReadTransformTimelines(JsonRead& r, json_object* constraints, SkelAnimation* animation)
+{
+    if (constraints == nullptr) return true;
+    if (!json_object_is_type(constraints, json_type_object))
+        return r.Fail("Animation %s transform is not an object", animation->name);
+    json_object_object_foreach(constraints, name, keys)
+    {
+        SkelTransformConstraintData* constraint = r.data->FindTransformConstraint(name);
+        if (constraint == nullptr) return r.Fail("Transform constraint not found: %s", name);
+        int count = 0;
+        if (!JsonKeys(r, keys, name, &count)) return false;
+        if (count == 0) continue;
+        int index = r.data->transformConstraints.IndexOf(constraint);
+        SkelTimeline* t = JsonAddTimeline(animation, SKEL_TIMELINE_TRANSFORM, index, 0x3F, 6, count);
+        bool ok = JsonReadCurveTimeline(r, keys, t, [&](json_object* key, float* values) {
+            float rotateMix, translateMix, scaleMix, shearMix;
+            return JsonFloat(r, key, "rotateMix", 1, &rotateMix) && JsonFloat(r, key, "translateMix", 1, &translateMix) &&
+                   JsonFloat(r, key, "scaleMix", 1, &scaleMix) && JsonFloat(r, key, "shearMix", 1, &shearMix) &&
+                   JsonFloat(r, key, "mixRotate", rotateMix, &values[0]) &&
+                   JsonFloat(r, key, "mixX", translateMix, &values[1]) &&
+                   JsonFloat(r, key, "mixY", values[1], &values[2]) &&
+                   JsonFloat(r, key, "mixScaleX", scaleMix, &values[3]) &&
+                   JsonFloat(r, key, "mixScaleY", values[3], &values[4]) &&
+                   JsonFloat(r, key, "mixShearY", shearMix, &values[5]);
+        });
+        if (!ok) return false;
+        animation->duration = std::fmax(animation->duration, JsonTimelineDuration(t));
+    }
+    return true;
+}
+
 bool JsonReadAnimations(JsonRead& r, json_object* root)
 {
     json_object* animations = nullptr;
@@ -1044,6 +1128,7 @@ bool JsonReadAnimations(JsonRead& r, json_object* root)
         if (!JsonReadBoneTimelines(r, JsonGet(map, "bones"), animation) ||
             !JsonReadSlotTimelines(r, JsonGet(map, "slots"), animation) ||
             !JsonReadIkTimelines(r, JsonGet(map, "ik"), animation) ||
+            !JsonReadTransformTimelines(r, JsonGet(map, "transform"), animation) ||
             !JsonReadDeformTimelines(r, JsonGet(map, "deform"), animation, false) ||
             !JsonReadDeformTimelines(r, JsonGet(map, "attachments"), animation, true) ||
             !JsonArray(r, map, JsonGet(map, "drawOrder") != nullptr ? "drawOrder" : "draworder", &drawOrder) ||
@@ -1068,7 +1153,7 @@ bool JsonReadSkeleton(JsonRead& r, json_object* root)
     r.majorVersion = version != nullptr ? std::atoi(version) : 3;
     return JsonReadBones(r, root) && JsonReadSlots(r, root) && JsonReadIkConstraints(r, root) &&
            JsonReadTransformConstraints(r, root) &&
-           JsonReadEvents(r, root) && JsonReadSkins(r, root) && JsonReadAnimations(r, root);
+           JsonReadEvents(r, root) && JsonReadSkins(r, root) && JsonLinkMeshes(r) && JsonReadAnimations(r, root);
 }
 } // namespace
 

@@ -4,11 +4,11 @@
 // the text gives is checked against what it refers to; a text that fails a check gives no data, the
 // reader's error text and the runtime's current error text. Read: bones (with every inheritance
 // mode), slots, IK constraints, transform constraints, events, skins with region, mesh,
-// bounding-box, clipping and point attachments, and animations with rotate, translate, scale, shear,
-// attachment, colour, two-colour, deform, draw-order, IK and event timelines. Still read over and
-// left out: path constraints and their timelines, transform-constraint timelines, transform
-// constraints in local space (read, not applied), linked meshes and path attachments, and
-// sequence timelines of attachments.
+// bounding-box, clipping, point and linked-mesh attachments (a linked mesh takes its parent mesh's
+// shape and, when it inherits them, its deform timelines), and animations with rotate, translate,
+// scale, shear, attachment, colour, two-colour, deform, draw-order, IK, transform-constraint and
+// event timelines. Still read over and left out: path constraints and their timelines, path
+// attachments, and sequence timelines of attachments.
 #pragma once
 
 #include <cstddef>

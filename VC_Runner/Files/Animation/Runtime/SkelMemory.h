@@ -99,6 +99,12 @@ template <typename T> class SkelArray
         items_ = nullptr;
         size_ = capacity_ = 0;
     }
+    // Holds the same items as `other`.
+    void CopyFrom(const SkelArray& other)
+    {
+        Resize(other.size_);
+        if (other.size_ > 0) std::memcpy(static_cast<void*>(items_), other.items_, sizeof(T) * other.size_);
+    }
     int IndexOf(const T& item) const
     {
         for (int i = 0; i < size_; ++i)

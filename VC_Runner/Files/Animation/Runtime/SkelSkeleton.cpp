@@ -194,7 +194,11 @@ float SkelBone::WorldScaleY() const
 
 void SkelSlot::SetAttachment(SkelAttachment* a)
 {
-    if (a != attachment) deform.Clear();
+    // The deform stays with an attachment that takes the same deform timelines (a linked mesh and
+    // its parent).
+    if (a != attachment && (SkelAttachment_DeformOwner(a) == nullptr ||
+                            SkelAttachment_DeformOwner(a) != SkelAttachment_DeformOwner(attachment)))
+        deform.Clear();
     attachment = a;
 }
 
@@ -300,7 +304,6 @@ void SkelSkeleton::UpdateWorldTransform()
         }
         else
         {
-            if (constraint.transform->data->local) continue; // not applied (local space)
             constraint.transform->Apply();
             moved = &constraint.transform->bones;
         }
@@ -655,9 +658,44 @@ void SkelTransformConstraint::SetToSetupPose()
     mixScaleX = data->mixScaleX, mixScaleY = data->mixScaleY, mixShearY = data->mixShearY;
 }
 
+void SkelTransformConstraint::ApplyLocal()
+{
+    const SkelTransformConstraintData* d = data;
+    // The shortest turn from one angle to another, in degrees.
+    auto turn = [](float r) { return r - std::ceil(r / 360 - 0.5f) * 360; };
+    for (SkelBone* bone : bones)
+    {
+        float rotation, x, y, scaleX, scaleY, shearY;
+        if (d->relative)
+        {
+            rotation = bone->arotation + (target->arotation + d->offsetRotation) * mixRotate;
+            x = bone->ax + (target->ax + d->offsetX) * mixX;
+            y = bone->ay + (target->ay + d->offsetY) * mixY;
+            scaleX = bone->ascaleX * ((target->ascaleX - 1 + d->offsetScaleX) * mixScaleX + 1);
+            scaleY = bone->ascaleY * ((target->ascaleY - 1 + d->offsetScaleY) * mixScaleY + 1);
+            shearY = bone->ashearY + (target->ashearY + d->offsetShearY) * mixShearY;
+        }
+        else
+        {
+            rotation = bone->arotation + turn(target->arotation - bone->arotation + d->offsetRotation) * mixRotate;
+            x = bone->ax + (target->ax - bone->ax + d->offsetX) * mixX;
+            y = bone->ay + (target->ay - bone->ay + d->offsetY) * mixY;
+            scaleX = bone->ascaleX + (target->ascaleX - bone->ascaleX + d->offsetScaleX) * mixScaleX;
+            scaleY = bone->ascaleY + (target->ascaleY - bone->ascaleY + d->offsetScaleY) * mixScaleY;
+            shearY = bone->ashearY + turn(target->ashearY - bone->ashearY + d->offsetShearY) * mixShearY;
+        }
+        bone->UpdateWorldTransformWith(x, y, rotation, scaleX, scaleY, bone->ashearX, shearY);
+    }
+}
+
 void SkelTransformConstraint::Apply()
 {
     const SkelTransformConstraintData* d = data;
+    if (d->local)
+    {
+        ApplyLocal();
+        return;
+    }
     float ta = target->a, tb = target->b, tc = target->c, td = target->d;
     // Offsets turn the other way under a reflecting target.
     float degRadReflect = ta * td - tb * tc > 0 ? SKEL_DEG_RAD : -SKEL_DEG_RAD;

@@ -85,8 +85,10 @@ struct SkelTransformConstraint
     float mixRotate = 1, mixX = 1, mixY = 1, mixScaleX = 1, mixScaleY = 1, mixShearY = 1;
 
     void SetToSetupPose();
-    // Moves the bones' world transforms (already placed) toward the target's.
+    // Moves the bones' world transforms (already placed) toward the target's; in local space, their
+    // local transforms toward the target's local transform (or by it, relative), placed again.
     void Apply();
+    void ApplyLocal();
 };
 
 // A constraint in the order constraints run.

@@ -114,7 +114,7 @@ struct SkelIkConstraintData
 
 // A transform constraint: moves each of its bones' world transform toward the target bone's (plus
 // the offsets), by a mix per part: turn, x and y, scale x and y, shear y. Absolute: toward the
-// target's transform; relative: by it. Constraints in local space are read and not applied.
+// target's transform; relative: by it. In local space the same on the local transforms.
 struct SkelTransformConstraintData
 {
     char* name = nullptr;

@@ -107,18 +107,6 @@ const char* DeviceString(GLenum name)
 }
 
 // `name` occurs in `list` followed by neither a letter, a digit nor an underscore.
-bool DeviceHasExtension(const char* list, const char* name)
-{
-    if (list == nullptr) return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name))
-    {
-        const unsigned char next = static_cast<unsigned char>(at[length]);
-        if (!std::isalnum(next) && next != '_') return true;
-    }
-    return false;
-}
-
 // The first run of digits is the major version, the next the minor. False when the text ends
 // before a minor version.
 bool DeviceParseVersion(const char* text, int32_t* major, int32_t* minor)
@@ -162,14 +150,14 @@ bool DeviceAnisotropyTrial()
 void DeviceDetectExtensions(GRCapabilities& caps, const char* ext)
 {
     const bool es3 = caps.major >= 3;
-    if (DeviceHasExtension(ext, "GL_OES_depth24"))
+    if (GR_ExtensionListed(ext, "GL_OES_depth24"))
     {
         caps.depth24 = true;
         g_ConsoleOutput.Output("OpenGL: 24bit depth supported\n");
     }
-    if (DeviceHasExtension(ext, "GL_OES_packed_depth_stencil") ||
-        DeviceHasExtension(ext, "GL_EXT_packed_depth_stencil") ||
-        DeviceHasExtension(ext, "WEBGL_depth_texture"))
+    if (GR_ExtensionListed(ext, "GL_OES_packed_depth_stencil") ||
+        GR_ExtensionListed(ext, "GL_EXT_packed_depth_stencil") ||
+        GR_ExtensionListed(ext, "WEBGL_depth_texture"))
     {
         caps.packedDepthStencil = true;
         g_ConsoleOutput.Output("OpenGL: packed 24bit depth/8bit stencil supported\n");
@@ -179,28 +167,28 @@ void DeviceDetectExtensions(GRCapabilities& caps, const char* ext)
         caps.minMaxBlend = true;
         g_ConsoleOutput.Output("OpenGL: min max blending supported\n");
     }
-    else if (DeviceHasExtension(ext, "GL_EXT_blend_minmax"))
+    else if (GR_ExtensionListed(ext, "GL_EXT_blend_minmax"))
     {
         caps.minMaxBlend = true;
         g_ConsoleOutput.Output("OpenGL: min max blending supported through extensions\n");
     }
-    if (DeviceHasExtension(ext, "GL_OES_depth_texture"))
+    if (GR_ExtensionListed(ext, "GL_OES_depth_texture"))
     {
         caps.depthTextures = true;
         g_ConsoleOutput.Output("OpenGL: depth texture supported\n");
     }
-    if (DeviceHasExtension(ext, "GL_OES_stencil8"))
+    if (GR_ExtensionListed(ext, "GL_OES_stencil8"))
     {
         caps.stencil8 = true;
         g_ConsoleOutput.Output("OpenGL: seperate 8bit stencil supported\n");
     }
-    if (caps.major == 1 && caps.minor >= 1 && DeviceHasExtension(ext, "GL_EXT_texture_lod_bias"))
+    if (caps.major == 1 && caps.minor >= 1 && GR_ExtensionListed(ext, "GL_EXT_texture_lod_bias"))
     {
         caps.lodBias = true;
         g_GL.GetFloatv(GL_MAX_TEXTURE_LOD_BIAS_EXT, &caps.maxLodBias);
         g_ConsoleOutput.Output("Max mip bias = %f\n", static_cast<double>(caps.maxLodBias));
     }
-    if (DeviceHasExtension(ext, "GL_EXT_texture_filter_anisotropic") && DeviceAnisotropyTrial())
+    if (GR_ExtensionListed(ext, "GL_EXT_texture_filter_anisotropic") && DeviceAnisotropyTrial())
     {
         caps.anisotropic = true;
         GLfloat maximum = 0;
@@ -208,7 +196,7 @@ void DeviceDetectExtensions(GRCapabilities& caps, const char* ext)
         caps.maxAnisotropy = static_cast<int32_t>(maximum);
         g_ConsoleOutput.Output("Anisotropic filtering supported, max aniso %d\n", caps.maxAnisotropy);
     }
-    if (DeviceHasExtension(ext, "GL_OES_texture_npot"))
+    if (GR_ExtensionListed(ext, "GL_OES_texture_npot"))
     {
         caps.npotTextures = true;
         g_ConsoleOutput.Output("OpenGL: Non-power-of-two textures supported (through extension)\n");
@@ -219,37 +207,37 @@ void DeviceDetectExtensions(GRCapabilities& caps, const char* ext)
         caps.es3Formats = true;
         g_ConsoleOutput.Output("OpenGL: 1 and 2 channel integer surface formats supported\n");
     }
-    else if (DeviceHasExtension(ext, "GL_EXT_texture_rg"))
+    else if (GR_ExtensionListed(ext, "GL_EXT_texture_rg"))
     {
         caps.rgSurfaces = true;
         g_ConsoleOutput.Output(
             "OpenGL: 1 and 2 channel integer surface formats supported (through extension)\n");
     }
-    const bool halfFloatBuffer = DeviceHasExtension(ext, "GL_EXT_color_buffer_half_float");
+    const bool halfFloatBuffer = GR_ExtensionListed(ext, "GL_EXT_color_buffer_half_float");
     if (es3 && halfFloatBuffer)
     {
         caps.halfFloatSurfaces = caps.halfFloatRGSurfaces = true;
         g_ConsoleOutput.Output("OpenGL: 4 channel half-float surface formats supported\n");
         g_ConsoleOutput.Output("OpenGL: 1 and 2 channel half-float surface formats supported\n");
     }
-    else if (!es3 && halfFloatBuffer && DeviceHasExtension(ext, "GL_OES_texture_half_float") &&
-             DeviceHasExtension(ext, "GL_OES_texture_half_float_linear"))
+    else if (!es3 && halfFloatBuffer && GR_ExtensionListed(ext, "GL_OES_texture_half_float") &&
+             GR_ExtensionListed(ext, "GL_OES_texture_half_float_linear"))
     {
         caps.halfFloatSurfaces = true;
         g_ConsoleOutput.Output(
             "OpenGL: 4 channel half-float surface formats supported (through extensions)\n");
-        if (DeviceHasExtension(ext, "GL_EXT_texture_rg"))
+        if (GR_ExtensionListed(ext, "GL_EXT_texture_rg"))
         {
             caps.halfFloatRGSurfaces = true;
             g_ConsoleOutput.Output(
                 "OpenGL: 1 and 2 channel half-float surface formats supported (through extension)\n");
         }
     }
-    const bool extFloatBuffer = DeviceHasExtension(ext, "GL_EXT_color_buffer_float");
-    const bool webglFloatBuffer = DeviceHasExtension(ext, "GL_WEBGL_color_buffer_float");
-    const bool floatLinearBlend = DeviceHasExtension(ext, "GL_OES_texture_float_linear") &&
-                                  DeviceHasExtension(ext, "GL_EXT_float_blend");
-    const bool textureFloat = DeviceHasExtension(ext, "GL_OES_texture_float");
+    const bool extFloatBuffer = GR_ExtensionListed(ext, "GL_EXT_color_buffer_float");
+    const bool webglFloatBuffer = GR_ExtensionListed(ext, "GL_WEBGL_color_buffer_float");
+    const bool floatLinearBlend = GR_ExtensionListed(ext, "GL_OES_texture_float_linear") &&
+                                  GR_ExtensionListed(ext, "GL_EXT_float_blend");
+    const bool textureFloat = GR_ExtensionListed(ext, "GL_OES_texture_float");
     if ((extFloatBuffer || (es3 && webglFloatBuffer)) && floatLinearBlend && (es3 || textureFloat))
     {
         caps.floatSurfaces = caps.floatRGSurfaces = true;
@@ -262,7 +250,7 @@ void DeviceDetectExtensions(GRCapabilities& caps, const char* ext)
         caps.floatSurfaces = true;
         g_ConsoleOutput.Output("OpenGL: 4 channel float surface formats supported (through extensions)\n");
     }
-    caps.standardDerivatives = DeviceHasExtension(ext, "GL_OES_standard_derivatives");
+    caps.standardDerivatives = GR_ExtensionListed(ext, "GL_OES_standard_derivatives");
 }
 
 // Clear inside the current scissor, or with scissoring off when the viewport is the display.
@@ -281,6 +269,18 @@ void DeviceClearBuffers(GLbitfield mask)
         g_GL.Clear(mask);
 }
 } // namespace
+
+bool GR_ExtensionListed(const char* list, const char* name)
+{
+    if (list == nullptr) return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name))
+    {
+        const unsigned char next = static_cast<unsigned char>(at[length]);
+        if (!std::isalnum(next) && next != '_') return true;
+    }
+    return false;
+}
 
 const GRCapabilities& GR_GetCapabilities()
 {

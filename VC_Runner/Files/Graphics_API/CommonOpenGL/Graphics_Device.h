@@ -54,6 +54,8 @@ struct GRCapabilities
     int32_t maxViewportHeight = 0;
 };
 const GRCapabilities& GR_GetCapabilities();
+// True when `name` stands in the extension list (GL_EXTENSIONS) as a whole name.
+bool GR_ExtensionListed(const char* list, const char* name);
 
 // The largest sizes the device takes (GL_MAX_TEXTURE_SIZE, GL_MAX_RENDERBUFFER_SIZE,
 // GL_MAX_VIEWPORT_DIMS), read from the current context; 0 where the context answers nothing.
