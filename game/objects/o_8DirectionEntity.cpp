@@ -43,8 +43,8 @@ RValue Entity8_Wrap(RValue a)
 // _spriteBody = { idle_front: undefined, idle_side: undefined, run_front: undefined, run_side: undefined };
 // DecrementHP = function(amount) { ... }; Flash = function(alpha = 1) { ... };
 // Flicker = function(duration) { ... }; IsFlickering = function() { ... };
-// GetImageIndex = function(a) { ... }; DrawSelf = function(yScale, xScale, useFlash, offsetX, offsetY) { ... };
-// _ufColor = shader_get_uniform(sh_Flash8Dir, "u_fColor");
+// GetImageIndex = function(a) { ... }; DrawSelf = function(yScale, xScale, useFlash, offsetX, offsetY) { ...
+// }; _ufColor = shader_get_uniform(sh_Flash8Dir, "u_fColor");
 void game::qfl_Object_o_8DirectionEntity_Create_0(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Object_o_8DirectionEntity_Create_0, self, other);
@@ -82,7 +82,8 @@ void game::qfl_Object_o_8DirectionEntity_Create_0(QFLObject* self, QFLObject* ot
     Entity8_Bind(self, var::GetImageIndex, qfl_Script_o_8DirectionEntity_GetImageIndex);
     Entity8_Bind(self, var::DrawSelf, qfl_Script_o_8DirectionEntity_DrawSelf);
     frame.Line();
-    qfl::Set(self, var::_ufColor, frame.Call(fn::shader_get_uniform, sh::sh_Flash8Dir.Ref(), qfl::Text("u_fColor")));
+    qfl::Set(self, var::_ufColor,
+             frame.Call(fn::shader_get_uniform, sh::sh_Flash8Dir.Ref(), qfl::Text("u_fColor")));
 }
 
 // End Step
@@ -104,7 +105,8 @@ void game::qfl_Object_o_8DirectionEntity_Step_2(QFLObject* self, QFLObject* othe
                     frame.Call(qfl_Script_map_range, frame.Call(qfl_Script_get_screen_top),
                                frame.Call(qfl_Script_get_screen_bottom) - 1,
                                frame.Call(fn::array_get, range, qfl::Real(1)),
-                               frame.Call(fn::array_get, range, qfl::Real(0)), qfl::GetBuiltin(self, builtin::y)));
+                               frame.Call(fn::array_get, range, qfl::Real(0)),
+                               qfl::GetBuiltin(self, builtin::y)));
     frame.Line();
     const RValue& dt = qfl::Global(glob::dt);
     qfl::Set(self, var::mFlashAlpha,
@@ -118,8 +120,10 @@ void game::qfl_Object_o_8DirectionEntity_Step_2(QFLObject* self, QFLObject* othe
     if (qfl::GreaterEqual(qfl::Get(self, var::mFlickerElapsed), qfl::Get(self, var::mFlickerInterval)))
     {
         frame.Line();
-        qfl::Set(self, var::mFlickerElapsed, qfl::Get(self, var::mFlickerElapsed) - qfl::Get(self, var::mFlickerInterval));
-        qfl::SetBuiltin(self, builtin::image_alpha, qfl::Real(1) - qfl::GetBuiltin(self, builtin::image_alpha));
+        qfl::Set(self, var::mFlickerElapsed,
+                 qfl::Get(self, var::mFlickerElapsed) - qfl::Get(self, var::mFlickerInterval));
+        qfl::SetBuiltin(self, builtin::image_alpha,
+                        qfl::Real(1) - qfl::GetBuiltin(self, builtin::image_alpha));
     }
     frame.Line();
     if (qfl::LessEqual(qfl::Get(self, var::mFlickerDuration), qfl::Real(0)))
@@ -139,10 +143,11 @@ void game::qfl_Object_o_8DirectionEntity_Draw_0(QFLObject* self, QFLObject* othe
     frame.Line();
     qfl::Set(self, var::mAngle, Entity8_Wrap(qfl::Get(self, var::mAngle)));
     frame.Line();
-    const bool mirrored =
-        qfl::Truth(frame.Call(qfl_Script_is_between, qfl::Get(self, var::mAngle), qfl::Real(91), qfl::Real(269)));
+    const bool mirrored = qfl::Truth(
+        frame.Call(qfl_Script_is_between, qfl::Get(self, var::mAngle), qfl::Real(91), qfl::Real(269)));
     frame.Line();
-    frame.CallMember(self, var::DrawSelf, qfl::Real(1), qfl::Real(mirrored ? kEntity8_Mirrored : 1), qfl::Bool(true));
+    frame.CallMember(self, var::DrawSelf, qfl::Real(1), qfl::Real(mirrored ? kEntity8_Mirrored : 1),
+                     qfl::Bool(true));
 }
 
 // function(amount) { mHP -= amount; mHP = max(0, mHP); }
@@ -157,8 +162,8 @@ RValue* game::qfl_Script_o_8DirectionEntity_DecrementHP(QFLObject* self, QFLObje
 }
 
 // function(alpha = 1) { mFlashAlpha = alpha; }
-RValue* game::qfl_Script_o_8DirectionEntity_Flash(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                  RValue** args)
+RValue* game::qfl_Script_o_8DirectionEntity_Flash(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_8DirectionEntity_Flash, self, other, result, argc, args);
     frame.Line();
@@ -203,7 +208,8 @@ RValue* game::qfl_Script_o_8DirectionEntity_IsFlickering(QFLObject* self, QFLObj
 RValue* game::qfl_Script_o_8DirectionEntity_GetImageIndex(QFLObject* self, QFLObject* other, RValue* result,
                                                           int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_o_8DirectionEntity_GetImageIndex, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_o_8DirectionEntity_GetImageIndex, self, other, result, argc,
+                           args);
     frame.Line();
     const RValue a = Entity8_Wrap(frame.Arg(0));
     constexpr double kSectors[][3] = {
@@ -226,8 +232,9 @@ RValue* game::qfl_Script_o_8DirectionEntity_GetImageIndex(QFLObject* self, QFLOb
 //             colour_get_green(mFlashColor) / 255, colour_get_blue(mFlashColor) / 255,
 //             posterize([0, 0.5, 1, 1, 1, 1], mFlashAlpha)]);
 //     }
-//     draw_sprite_ext(sprite_index, image_index, x, y, xScale, yScale, image_angle, image_blend, image_alpha);
-//     draw_sprite_ext(_spriteHead, GetImageIndex(mAngle), x + offsetX, y + offsetY, 1, yScale, 0, c_white,
+//     draw_sprite_ext(sprite_index, image_index, x, y, xScale, yScale, image_angle, image_blend,
+//     image_alpha); draw_sprite_ext(_spriteHead, GetImageIndex(mAngle), x + offsetX, y + offsetY, 1, yScale,
+//     0, c_white,
 //                     image_alpha);
 //     if (useFlash) shader_reset();
 // }
@@ -265,10 +272,12 @@ RValue* game::qfl_Script_o_8DirectionEntity_DrawSelf(QFLObject* self, QFLObject*
     frame.Line();
     frame.Call(fn::draw_sprite_ext, qfl::GetBuiltin(self, builtin::sprite_index),
                qfl::GetBuiltin(self, builtin::image_index), x, y, xScale, yScale,
-               qfl::GetBuiltin(self, builtin::image_angle), qfl::GetBuiltin(self, builtin::image_blend), alpha);
+               qfl::GetBuiltin(self, builtin::image_angle), qfl::GetBuiltin(self, builtin::image_blend),
+               alpha);
     frame.Line();
-    frame.Call(fn::draw_sprite_ext, head, frame.CallMember(self, var::GetImageIndex, qfl::Get(self, var::mAngle)),
-               x + offsetX, y + offsetY, qfl::Real(1), yScale, qfl::Real(0), qfl::Real(0xFFFFFF), alpha);
+    frame.Call(fn::draw_sprite_ext, head,
+               frame.CallMember(self, var::GetImageIndex, qfl::Get(self, var::mAngle)), x + offsetX,
+               y + offsetY, qfl::Real(1), yScale, qfl::Real(0), qfl::Real(0xFFFFFF), alpha);
     frame.Line();
     if (useFlash) frame.Call(fn::shader_reset);
     return frame.Return();

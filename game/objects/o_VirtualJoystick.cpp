@@ -23,9 +23,11 @@ RValue Joystick_Axis(qfl::Frame& frame, QFLObject* self, const qfl::MemberName& 
 {
     using namespace game;
     frame.Line();
-    const RValue v = (qfl::Get(self, knob) - qfl::GetBuiltin(self, pivot)) / qfl::Get(self, var::cMaxDistFromPivot);
+    const RValue v =
+        (qfl::Get(self, knob) - qfl::GetBuiltin(self, pivot)) / qfl::Get(self, var::cMaxDistFromPivot);
     frame.Line();
-    if (qfl::LessEqual(frame.Call(fn::abs, v) - qfl::Get(self, var::mDeadZone), qfl::Real(0))) return qfl::Real(0);
+    if (qfl::LessEqual(frame.Call(fn::abs, v) - qfl::Get(self, var::mDeadZone), qfl::Real(0)))
+        return qfl::Real(0);
     return v;
 }
 } // namespace
@@ -118,7 +120,8 @@ void game::qfl_Object_o_VirtualJoystick_Step_1(QFLObject* self, QFLObject* other
     qfl::Set(self, var::mButtonY, frame.Call(fn::device_mouse_y_to_gui, device));
     const RValue x = qfl::GetBuiltin(self, builtin::x), y = qfl::GetBuiltin(self, builtin::y);
     frame.Line();
-    const RValue d = frame.Call(fn::point_distance, x, y, qfl::Get(self, var::mButtonX), qfl::Get(self, var::mButtonY));
+    const RValue d =
+        frame.Call(fn::point_distance, x, y, qfl::Get(self, var::mButtonX), qfl::Get(self, var::mButtonY));
     frame.Line();
     const RValue& travel = qfl::Get(self, var::cMaxDistFromPivot);
     if (!qfl::Greater(d, travel)) return;
@@ -139,7 +142,8 @@ void game::qfl_Object_o_VirtualJoystick_Draw_75(QFLObject* self, QFLObject* othe
 {
     qfl::EventFrame frame(info::qfl_Object_o_VirtualJoystick_Draw_75, self, other);
     frame.Line();
-    if (!qfl::Truth(qfl::GetBuiltin(self, builtin::visible)) || !qfl::Truth(qfl::Get(self, var::mTouchActive)))
+    if (!qfl::Truth(qfl::GetBuiltin(self, builtin::visible)) ||
+        !qfl::Truth(qfl::Get(self, var::mTouchActive)))
         return;
     frame.Line();
     const RValue r = frame.CallMember(self, var::GetRadii);
@@ -162,8 +166,10 @@ RValue* game::qfl_Script_o_VirtualJoystick_GetRadii(QFLObject* self, QFLObject* 
     qfl::ScriptFrame frame(info::qfl_Script_o_VirtualJoystick_GetRadii, self, other, result, argc, args);
     frame.Line();
     const RValue radii = frame.Call(fn::array_create, qfl::Real(2));
-    frame.Call(fn::array_set, radii, qfl::Real(0), qfl::Get(self, var::mRadius) * qfl::Get(self, var::cRatio));
-    frame.Call(fn::array_set, radii, qfl::Real(1), qfl::Get(self, var::mOutRadius) * qfl::Get(self, var::cRatio));
+    frame.Call(fn::array_set, radii, qfl::Real(0),
+               qfl::Get(self, var::mRadius) * qfl::Get(self, var::cRatio));
+    frame.Call(fn::array_set, radii, qfl::Real(1),
+               qfl::Get(self, var::mOutRadius) * qfl::Get(self, var::cRatio));
     return frame.Return(radii);
 }
 

@@ -21,7 +21,8 @@ void Flicker_SetAll(const qfl::Frame& frame, QFLObject* self, bool value, bool i
         if (qfl::IsUndefined(element)) continue;
         QFLObject* object = qfl::ToObject(element);
         if (object == nullptr) continue;
-        qfl::Set(object, var::visible, qfl::Bool(invert ? !qfl::Truth(qfl::Get(object, var::visible)) : value));
+        qfl::Set(object, var::visible,
+                 qfl::Bool(invert ? !qfl::Truth(qfl::Get(object, var::visible)) : value));
     }
 }
 } // namespace
@@ -47,11 +48,8 @@ RValue* game::qfl_Script_UIFlickerBehavior(QFLObject* self, QFLObject* other, RV
 //     for (var i = 0; i < array_length(mElements); i++)
 //         if (mElements[i] != undefined) mElements[i].visible = true;
 // }
-RValue* game::qfl_Script_Flicker_40_anon_40_100_40_UIFlickerBehavior_40_UIFlickerBehavior(QFLObject* self,
-                                                                                          QFLObject* other,
-                                                                                          RValue* result,
-                                                                                          int32_t argc,
-                                                                                          RValue** args)
+RValue* game::qfl_Script_Flicker_40_anon_40_100_40_UIFlickerBehavior_40_UIFlickerBehavior(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Flicker_40_anon_40_100_40_UIFlickerBehavior_40_UIFlickerBehavior,
                            self, other, result, argc, args);
@@ -106,11 +104,8 @@ RValue* game::qfl_Script_IsFlickering_40_anon_40_300_40_UIFlickerBehavior_40_UIF
 // The blink ends in the step whose countdown reaches 0 or less: a countdown that lands within the
 // math epsilon of 0 is neither above nor below 0 on the next step, and after an odd number of
 // toggles (uneven frame times) the elements would otherwise stay hidden for good.
-RValue* game::qfl_Script_Update_40_anon_40_400_40_UIFlickerBehavior_40_UIFlickerBehavior(QFLObject* self,
-                                                                                         QFLObject* other,
-                                                                                         RValue* result,
-                                                                                         int32_t argc,
-                                                                                         RValue** args)
+RValue* game::qfl_Script_Update_40_anon_40_400_40_UIFlickerBehavior_40_UIFlickerBehavior(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_400_40_UIFlickerBehavior_40_UIFlickerBehavior,
                            self, other, result, argc, args);
@@ -135,13 +130,14 @@ RValue* game::qfl_Script_Update_40_anon_40_400_40_UIFlickerBehavior_40_UIFlicker
         return frame.Return();
     }
     frame.Line();
-    if (qfl::Less(qfl::Get(self, var::mFlickerDuration), qfl::Real(0))) frame.CallMember(self, var::StopFlickering);
+    if (qfl::Less(qfl::Get(self, var::mFlickerDuration), qfl::Real(0)))
+        frame.CallMember(self, var::StopFlickering);
     return frame.Return();
 }
 
 // scripts/UIFlickerBehavior (top-level code): the file only declares its constructor.
-RValue* game::qfl_GlobalScript_UIFlickerBehavior(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                 RValue** args)
+RValue* game::qfl_GlobalScript_UIFlickerBehavior(QFLObject* self, QFLObject* other, RValue* result,
+                                                 int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_UIFlickerBehavior, self, other, result, argc, args);
     return frame.Return();

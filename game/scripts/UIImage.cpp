@@ -8,7 +8,8 @@
 //     static Draw = ...;
 //     mSprite = _sprite; mScaleX = 1; mScaleY = 1;
 // }
-RValue* game::qfl_Script_UIImage(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_UIImage(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                 RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_UIImage, self, other, result, argc, args);
     cls::UIImage.PrologueFrom(cls::UIElement, self, other);
@@ -21,14 +22,15 @@ RValue* game::qfl_Script_UIImage(QFLObject* self, QFLObject* other, RValue* resu
 
 // static Draw = function() { draw_sprite_ext(mSprite, 0, x, y, mScaleX, mScaleY, 0, c_white, 1); }
 RValue* game::qfl_Script_Draw_40_anon_40_100_40_UIImage_40_UIImage(QFLObject* self, QFLObject* other,
-                                                                   RValue* result, int32_t argc, RValue** args)
+                                                                   RValue* result, int32_t argc,
+                                                                   RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_100_40_UIImage_40_UIImage, self, other, result,
                            argc, args);
     frame.Line();
     frame.Call(fn::draw_sprite_ext, qfl::Get(self, var::mSprite), qfl::Real(0), qfl::Get(self, var::x),
-               qfl::Get(self, var::y), qfl::Get(self, var::mScaleX), qfl::Get(self, var::mScaleY), qfl::Real(0),
-               qfl::Real(0xFFFFFF), qfl::Real(1));
+               qfl::Get(self, var::y), qfl::Get(self, var::mScaleX), qfl::Get(self, var::mScaleY),
+               qfl::Real(0), qfl::Real(0xFFFFFF), qfl::Real(1));
     return frame.Return();
 }
 

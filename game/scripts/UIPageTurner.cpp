@@ -80,8 +80,8 @@ RValue* game::qfl_Script_AddPage_40_anon_40_100_40_UIPageTurner_40_UIPageTurner(
                                                                                 RValue* result, int32_t argc,
                                                                                 RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_AddPage_40_anon_40_100_40_UIPageTurner_40_UIPageTurner, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_AddPage_40_anon_40_100_40_UIPageTurner_40_UIPageTurner, self,
+                           other, result, argc, args);
     frame.Line();
     const RValue& ctor = frame.Arg(5);
     const RValue page = qfl::IsUndefined(ctor) ? frame.New(cls::UIContainer, frame.Arg(0), frame.Arg(1))
@@ -100,10 +100,8 @@ RValue* game::qfl_Script_AddPage_40_anon_40_100_40_UIPageTurner_40_UIPageTurner(
 }
 
 // static GetPageCount = function() { return ds_list_size(mPages); }
-RValue* game::qfl_Script_GetPageCount_40_anon_40_200_40_UIPageTurner_40_UIPageTurner(QFLObject* self,
-                                                                                     QFLObject* other,
-                                                                                     RValue* result,
-                                                                                     int32_t argc, RValue** args)
+RValue* game::qfl_Script_GetPageCount_40_anon_40_200_40_UIPageTurner_40_UIPageTurner(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_GetPageCount_40_anon_40_200_40_UIPageTurner_40_UIPageTurner, self,
                            other, result, argc, args);
@@ -115,8 +113,9 @@ RValue* game::qfl_Script_GetPageCount_40_anon_40_200_40_UIPageTurner_40_UIPageTu
 RValue* game::qfl_Script_CompareCurrentPageTag_40_anon_40_300_40_UIPageTurner_40_UIPageTurner(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_CompareCurrentPageTag_40_anon_40_300_40_UIPageTurner_40_UIPageTurner,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_CompareCurrentPageTag_40_anon_40_300_40_UIPageTurner_40_UIPageTurner, self, other,
+        result, argc, args);
     frame.Line();
     if (!PageTurner_HasPages(frame, self)) return frame.Return(qfl::Bool(false));
     return frame.Return(qfl::Bool(qfl::Equal(PageTurner_Current(frame, self, var::mPageTags), frame.Arg(0))));
@@ -159,8 +158,8 @@ RValue* game::qfl_Script_Update_40_anon_40_500_40_UIPageTurner_40_UIPageTurner(Q
                                                                                RValue* result, int32_t argc,
                                                                                RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_500_40_UIPageTurner_40_UIPageTurner, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_500_40_UIPageTurner_40_UIPageTurner, self,
+                           other, result, argc, args);
     frame.Line();
     for (uikit::ChildWalk walk(frame, qfl::Get(self, var::mPages)); walk.Next();)
     {
@@ -172,9 +171,9 @@ RValue* game::qfl_Script_Update_40_anon_40_500_40_UIPageTurner_40_UIPageTurner(Q
 }
 
 // static Draw = function() { mPages[| mPageIndex].Draw(); }
-RValue* game::qfl_Script_Draw_40_anon_40_600_40_UIPageTurner_40_UIPageTurner(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_Draw_40_anon_40_600_40_UIPageTurner_40_UIPageTurner(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_600_40_UIPageTurner_40_UIPageTurner, self, other,
                            result, argc, args);
@@ -190,8 +189,8 @@ RValue* game::qfl_Script_Cleanup_40_anon_40_700_40_UIPageTurner_40_UIPageTurner(
                                                                                 RValue* result, int32_t argc,
                                                                                 RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Cleanup_40_anon_40_700_40_UIPageTurner_40_UIPageTurner, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Cleanup_40_anon_40_700_40_UIPageTurner_40_UIPageTurner, self,
+                           other, result, argc, args);
     frame.Line();
     frame.Call(fn::ds_list_destroy, qfl::Get(self, var::mPages));
     frame.Call(fn::ds_list_destroy, qfl::Get(self, var::mPageTags));

@@ -38,9 +38,9 @@ RValue* game::qfl_Script_UIScrollBar(QFLObject* self, QFLObject* other, RValue* 
 }
 
 // static Update = function() { x = GetGlobalLeft(); y = GetGlobalTop(); }
-RValue* game::qfl_Script_Update_40_anon_40_100_40_UIScrollBar_40_UIScrollBar(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_Update_40_anon_40_100_40_UIScrollBar_40_UIScrollBar(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_100_40_UIScrollBar_40_UIScrollBar, self, other,
                            result, argc, args);
@@ -57,8 +57,8 @@ RValue* game::qfl_Script_Update_40_anon_40_100_40_UIScrollBar_40_UIScrollBar(QFL
 //     draw_sprite_ext(spr_scroll_arrows, 0, x, top, 1, 1, 0, c_white, (mCurr == mStart) ? 0.25 : 1);
 //     draw_sprite_ext(spr_scroll_arrows, 1, x, bottom, 1, 1, 0, c_white, (mCurr == mEnd) ? 0.25 : 1);
 //     var w = sprite_get_width(spr_scroll_track);
-//     draw_sprite_stretched_ext(spr_scroll_track, 0, x - w / 2, top + 3, w, bottom - top - 5, 14935011, 0.15);
-//     draw_sprite_ext(spr_scroll_knob, 0, x, knobY, 1, 1, 0, 14935011, 1);
+//     draw_sprite_stretched_ext(spr_scroll_track, 0, x - w / 2, top + 3, w, bottom - top - 5, 14935011,
+//     0.15); draw_sprite_ext(spr_scroll_knob, 0, x, knobY, 1, 1, 0, 14935011, 1);
 // }
 // (An empty range, mEnd equal to mStart, puts the knob at the top instead of dividing by zero.)
 RValue* game::qfl_Script_Draw_40_anon_40_200_40_UIScrollBar_40_UIScrollBar(QFLObject* self, QFLObject* other,
@@ -88,8 +88,8 @@ RValue* game::qfl_Script_Draw_40_anon_40_200_40_UIScrollBar_40_UIScrollBar(QFLOb
     frame.Line();
     const RValue w = frame.Call(fn::sprite_get_width, spr::spr_scroll_track.Ref());
     frame.Line();
-    frame.Call(fn::draw_sprite_stretched_ext, spr::spr_scroll_track.Ref(), qfl::Real(0), x - w / 2.0, top + 3, w,
-               bottom - top - 5, qfl::Real(kScrollBar_Grey), qfl::Real(0.15));
+    frame.Call(fn::draw_sprite_stretched_ext, spr::spr_scroll_track.Ref(), qfl::Real(0), x - w / 2.0, top + 3,
+               w, bottom - top - 5, qfl::Real(kScrollBar_Grey), qfl::Real(0.15));
     frame.Line();
     frame.Call(fn::draw_sprite_ext, spr::spr_scroll_knob.Ref(), qfl::Real(0), x, knobY, qfl::Real(1),
                qfl::Real(1), qfl::Real(0), qfl::Real(kScrollBar_Grey), qfl::Real(1));

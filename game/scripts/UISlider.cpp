@@ -14,7 +14,8 @@ constexpr double kUISlider_MouseLeft = 1;
 RValue UISlider_TrackLeft(const qfl::Frame& frame, QFLObject* self)
 {
     using namespace game;
-    return qfl::Get(self, var::x) + frame.Call(fn::array_get, qfl::Get(self, var::mSlideOffset), qfl::Real(0)) +
+    return qfl::Get(self, var::x) +
+           frame.Call(fn::array_get, qfl::Get(self, var::mSlideOffset), qfl::Real(0)) +
            qfl::Get(self, var::mBaseOffsetX);
 }
 } // namespace
@@ -27,7 +28,8 @@ RValue UISlider_TrackLeft(const qfl::Frame& frame, QFLObject* self)
 //     mKnobOffsetY = 4; mKnobPos = [0, 0]; mKnobRadius = ceil(sprite_get_width(mKnobSprite) * 0.5);
 //     mInputIndex = -1;
 // }
-RValue* game::qfl_Script_UISlider(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_UISlider(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                  RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_UISlider, self, other, result, argc, args);
     cls::UISlider.PrologueFrom(cls::UIElement, self, other);
@@ -94,7 +96,8 @@ RValue* game::qfl_Script_PostUpdate_40_anon_40_200_40_UISlider_40_UISlider(QFLOb
     frame.Line();
     frame.Call(fn::array_set, knobPos, qfl::Real(0),
                trackLeft + qfl::Get(self, var::mProgress) * qfl::Get(self, var::mSlideWidth));
-    frame.Call(fn::array_set, knobPos, qfl::Real(1), qfl::Get(self, var::y) + qfl::Get(self, var::mKnobOffsetY));
+    frame.Call(fn::array_set, knobPos, qfl::Real(1),
+               qfl::Get(self, var::y) + qfl::Get(self, var::mKnobOffsetY));
     const RValue mouseLeft = qfl::Real(kUISlider_MouseLeft);
     frame.Line();
     if (qfl::Equal(qfl::Get(self, var::mInputIndex), qfl::Real(-1)))
@@ -109,9 +112,9 @@ RValue* game::qfl_Script_PostUpdate_40_anon_40_200_40_UISlider_40_UISlider(QFLOb
             const RValue px = frame.Call(qfl_Script_ui_pointer_x, device);
             const RValue py = frame.Call(qfl_Script_ui_pointer_y, device);
             frame.Line();
-            const RValue distanceSq =
-                frame.Call(qfl_Script_point_distance_sq, px, py, frame.Call(fn::array_get, knobPos, qfl::Real(0)),
-                           frame.Call(fn::array_get, knobPos, qfl::Real(1)));
+            const RValue distanceSq = frame.Call(qfl_Script_point_distance_sq, px, py,
+                                                 frame.Call(fn::array_get, knobPos, qfl::Real(0)),
+                                                 frame.Call(fn::array_get, knobPos, qfl::Real(1)));
             if (qfl::Less(distanceSq, radius * radius))
             {
                 qfl::Set(self, var::mInputIndex, device);
@@ -128,7 +131,8 @@ RValue* game::qfl_Script_PostUpdate_40_anon_40_200_40_UISlider_40_UISlider(QFLOb
                    frame.Call(fn::clamp, frame.Call(qfl_Script_ui_pointer_x, input), trackLeft, trackRight));
         frame.Line();
         qfl::Set(self, var::mProgress,
-                 (frame.Call(fn::array_get, knobPos, qfl::Real(0)) - trackLeft) / qfl::Get(self, var::mSlideWidth));
+                 (frame.Call(fn::array_get, knobPos, qfl::Real(0)) - trackLeft) /
+                     qfl::Get(self, var::mSlideWidth));
         return frame.Return();
     }
     frame.Line();
@@ -163,7 +167,8 @@ RValue* game::qfl_Script_Draw_40_anon_40_300_40_UISlider_40_UISlider(QFLObject* 
     frame.Line();
     const RValue knobPos = qfl::Get(self, var::mKnobPos);
     frame.Call(fn::draw_sprite, qfl::Get(self, var::mKnobSprite), qfl::Real(0),
-               frame.Call(fn::array_get, knobPos, qfl::Real(0)), frame.Call(fn::array_get, knobPos, qfl::Real(1)));
+               frame.Call(fn::array_get, knobPos, qfl::Real(0)),
+               frame.Call(fn::array_get, knobPos, qfl::Real(1)));
     return frame.Return();
 }
 

@@ -39,7 +39,8 @@ bool UIText_Prepare(qfl::Frame& frame, QFLObject* self)
 //     mTextHAlign = _hAlign; mTextVAlign = _vAlign; mText = _text; mColor = c_white;
 //     mScale = _scale; mOutlineOffset = 2; mToLocalize = _toLocalize;
 // }
-RValue* game::qfl_Script_UIText(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_UIText(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_UIText, self, other, result, argc, args);
     cls::UIText.PrologueFrom(cls::UIElement, self, other);
@@ -65,8 +66,8 @@ RValue* game::qfl_Script_UIText(QFLObject* self, QFLObject* other, RValue* resul
 RValue* game::qfl_Script_Draw_40_anon_40_100_40_UIText_40_UIText(QFLObject* self, QFLObject* other,
                                                                  RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_100_40_UIText_40_UIText, self, other, result, argc,
-                           args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_100_40_UIText_40_UIText, self, other, result,
+                           argc, args);
     if (!UIText_Prepare(frame, self)) return frame.Return();
     frame.Line();
     const CompiledScriptFunction draw = qfl::Truth(qfl::Get(self, var::mToLocalize))

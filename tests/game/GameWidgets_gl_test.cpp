@@ -153,8 +153,8 @@ TEST(GameWidgets, TextElementsTakeTheirDefaultsAndDrawThroughTheOutlinedText)
 
     // Members: missing and undefined optional arguments take their defaults.
     const RValue plain = w.New(game::cls::UIText, qfl::Text("abc"), WReal(1));
-    const RValue undef = w.New(game::cls::UIText, qfl::Text("abc"), WReal(2), qfl::Undefined(), qfl::Undefined(),
-                               qfl::Undefined());
+    const RValue undef = w.New(game::cls::UIText, qfl::Text("abc"), WReal(2), qfl::Undefined(),
+                               qfl::Undefined(), qfl::Undefined());
     for (const RValue& t : {plain, undef})
     {
         EXPECT_EQ(WidgetGame::Num(t, game::var::mTextHAlign), 1);
@@ -163,8 +163,8 @@ TEST(GameWidgets, TextElementsTakeTheirDefaultsAndDrawThroughTheOutlinedText)
         EXPECT_EQ(WidgetGame::Num(t, game::var::mOutlineOffset), 2);
         EXPECT_FALSE(WidgetGame::Flag(t, game::var::mToLocalize));
     }
-    const RValue ext = w.New(game::cls::UITextExt, qfl::Text("a wrapped text"), WReal(0.5), WReal(10), WReal(100),
-                             WReal(0), WReal(0), qfl::Bool(true));
+    const RValue ext = w.New(game::cls::UITextExt, qfl::Text("a wrapped text"), WReal(0.5), WReal(10),
+                             WReal(100), WReal(0), WReal(0), qfl::Bool(true));
     EXPECT_EQ(WidgetGame::Num(ext, game::var::mWidth), 200);
     EXPECT_EQ(WidgetGame::Num(ext, game::var::mTextHAlign), 0);
     EXPECT_TRUE(WidgetGame::Flag(ext, game::var::mToLocalize));
@@ -177,8 +177,8 @@ TEST(GameWidgets, TextElementsTakeTheirDefaultsAndDrawThroughTheOutlinedText)
     EXPECT_EQ(WidgetGame::Num(extDefaults, game::var::mTextVAlign), 1);
     EXPECT_FALSE(WidgetGame::Flag(extDefaults, game::var::mToLocalize));
 
-    BuiltinRecorder recorder({"draw_set_font", "draw_set_halign", "draw_set_valign", "draw_text_transformed_color",
-                              "draw_text_ext_transformed"});
+    BuiltinRecorder recorder({"draw_set_font", "draw_set_halign", "draw_set_valign",
+                              "draw_text_transformed_color", "draw_text_ext_transformed"});
     // The plain text: the default font, centred, eight outline passes in 0x1A1A1A then white.
     w.Call(plain, game::var::Draw);
     ASSERT_EQ(recorder.CallsOf("draw_set_font").size(), 1u);
@@ -202,8 +202,8 @@ TEST(GameWidgets, TextElementsTakeTheirDefaultsAndDrawThroughTheOutlinedText)
     recorder.Clear();
     w.Call(ext, game::var::Draw);
     ASSERT_FALSE(recorder.CallsOf("draw_set_font").empty());
-    const RValue font = w.F().Call(game::fn::array_get,
-                                   qfl::Get(qfl::Global(game::glob::textManager), game::var::mFont), WReal(1));
+    const RValue font = w.F().Call(
+        game::fn::array_get, qfl::Get(qfl::Global(game::glob::textManager), game::var::mFont), WReal(1));
     EXPECT_EQ(recorder.CallsOf("draw_set_font")[0].Real(0), Real(font));
     EXPECT_NE(recorder.CallsOf("draw_set_font")[0].Real(0), game::fnt::fnt_main.index);
     EXPECT_EQ(recorder.CallsOf("draw_set_halign")[0].Real(0), 0);
@@ -336,8 +336,8 @@ TEST(GameWidgets, ThePageTurnerWrapsCallsItsHooksAndComparesTags)
     const RValue imageTurner = w.New(game::cls::UIPageTurner);
     RValue imageCtor;
     qfl::MakeMethod(&imageCtor, game::qfl_Script_UIImage, nullptr);
-    const RValue imagePage = w.Call(imageTurner, game::var::AddPage, WReal(1), WReal(2), WReal(0), WReal(0), offset,
-                                    imageCtor);
+    const RValue imagePage =
+        w.Call(imageTurner, game::var::AddPage, WReal(1), WReal(2), WReal(0), WReal(0), offset, imageCtor);
     EXPECT_EQ(std::string(qfl::ToObject(imagePage)->m_className), "UIImage");
     EXPECT_TRUE(qfl::Truth(w.Call(imageTurner, game::var::CompareCurrentPageTag, WReal(-1))));
 
@@ -529,12 +529,14 @@ namespace
 // A joystick made while the display reports 960 pixels at `dpi` and a GUI 540 wide.
 RValue WidgetJoystick(WidgetGame& w, double dpi)
 {
-    BuiltinRecorder recorder({"window_get_width", "display_get_width", "display_get_dpi_x", "display_get_gui_width"});
+    BuiltinRecorder recorder(
+        {"window_get_width", "display_get_width", "display_get_dpi_x", "display_get_gui_width"});
     recorder.Script("window_get_width", WReal(960));
     recorder.Script("display_get_width", WReal(960));
     recorder.Script("display_get_dpi_x", WReal(dpi));
     recorder.Script("display_get_gui_width", WReal(540));
-    return Builtin("instance_create_depth", {WReal(0), WReal(0), WReal(0), game::obj::o_VirtualJoystick.Ref()});
+    return Builtin("instance_create_depth",
+                   {WReal(0), WReal(0), WReal(0), game::obj::o_VirtualJoystick.Ref()});
 }
 double WidgetX(const RValue& instance)
 {
@@ -561,11 +563,22 @@ TEST(GameWidgets, TheJoystickFollowsTheFirstFingerWithinItsTravelAndADeadZone)
         EXPECT_DOUBLE_EQ(Real(Builtin("array_get", {radii, WReal(0)})), 40.5);
         EXPECT_DOUBLE_EQ(Real(Builtin("array_get", {radii, WReal(1)})), 63);
         EXPECT_EQ(Real(w.Call(j, game::var::GetJoystickX)), 0);
+        // A knob half the travel right and a whole travel up: the same outputs at every density.
+        WidgetGame::Set(j, game::var::mButtonX, WReal(WidgetX(j) + 11.25));
+        WidgetGame::Set(j, game::var::mButtonY, WReal(WidgetY(j) - 22.5));
+        EXPECT_NEAR(Real(w.Call(j, game::var::GetJoystickX)), 0.5, 1e-9);
+        EXPECT_NEAR(Real(w.Call(j, game::var::GetJoystickY)), -1, 1e-9);
+        WidgetGame::Set(j, game::var::mButtonX, WReal(WidgetX(j)));
+        WidgetGame::Set(j, game::var::mButtonY, WReal(WidgetY(j)));
         if (dpi != 160.0) Builtin("instance_destroy", {j});
     }
     const RValue j = Builtin("instance_find", {game::obj::o_VirtualJoystick.Ref(), WReal(0)});
-    auto outputs = [&] { return std::pair{Real(w.Call(j, game::var::GetJoystickX)), Real(w.Call(j, game::var::GetJoystickY))}; };
-    auto knob = [&] { return std::pair{WidgetGame::Num(j, game::var::mButtonX), WidgetGame::Num(j, game::var::mButtonY)}; };
+    auto outputs = [&] {
+        return std::pair{Real(w.Call(j, game::var::GetJoystickX)), Real(w.Call(j, game::var::GetJoystickY))};
+    };
+    auto knob = [&] {
+        return std::pair{WidgetGame::Num(j, game::var::mButtonX), WidgetGame::Num(j, game::var::mButtonY)};
+    };
     auto finger = [&](T type, int64_t id, double x, double y)
     {
         w.game.Touch(type, x, y, id);
@@ -672,7 +685,8 @@ namespace
 {
 RValue WidgetEntity(double x, double y)
 {
-    return Builtin("instance_create_depth", {WReal(x), WReal(y), WReal(0), game::obj::o_8DirectionEntity.Ref()});
+    return Builtin("instance_create_depth",
+                   {WReal(x), WReal(y), WReal(0), game::obj::o_8DirectionEntity.Ref()});
 }
 void WidgetEndStep(const RValue& e, double dt, int32_t steps)
 {
@@ -695,9 +709,20 @@ TEST(GameWidgets, TheEightDirectionEntityPicksHeadFramesMirrorsFlashesBlinksAndS
     EXPECT_EQ(WidgetGame::Num(e, game::var::mHP), 3);
     EXPECT_TRUE(qfl::IsUndefined(qfl::Get(e, game::var::_spriteHead)));
 
-    for (const auto& [angle, frame] : std::vector<std::pair<double, double>>{
-             {-90, 5}, {270, 5}, {360, 0}, {67.5, 1}, {247.5, 4}, {300, 0}, {22.5, 1}, {22.4, 0}, {90, 2},
-             {135, 3}, {180, 4}, {292.5, 5}, {-720, 0}, {720 + 45, 1}})
+    for (const auto& [angle, frame] : std::vector<std::pair<double, double>>{{-90, 5},
+                                                                             {270, 5},
+                                                                             {360, 0},
+                                                                             {67.5, 1},
+                                                                             {247.5, 4},
+                                                                             {300, 0},
+                                                                             {22.5, 1},
+                                                                             {22.4, 0},
+                                                                             {90, 2},
+                                                                             {135, 3},
+                                                                             {180, 4},
+                                                                             {292.5, 5},
+                                                                             {-720, 0},
+                                                                             {720 + 45, 1}})
     {
         SCOPED_TRACE(angle);
         EXPECT_EQ(Real(w.Call(e, game::var::GetImageIndex, WReal(angle))), frame);
@@ -722,8 +747,8 @@ TEST(GameWidgets, TheEightDirectionEntityPicksHeadFramesMirrorsFlashesBlinksAndS
         BuiltinRecorder recorder({"draw_sprite_ext", "shader_set", "shader_reset"});
         qfl::Set(self, game::var::mAngle, WReal(c.angle));
         game::qfl_Object_o_8DirectionEntity_Draw_0(self, self);
-        EXPECT_EQ(recorder.Names(),
-                  (std::vector<std::string>{"shader_set", "draw_sprite_ext", "draw_sprite_ext", "shader_reset"}));
+        EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"shader_set", "draw_sprite_ext",
+                                                              "draw_sprite_ext", "shader_reset"}));
         const auto drawn = recorder.CallsOf("draw_sprite_ext");
         ASSERT_EQ(drawn.size(), 2u);
         EXPECT_EQ(drawn[0].Real(0), kWidgetBody);
@@ -794,8 +819,8 @@ TEST(GameWidgets, WidgetsPaintTheirPredictedPixels)
     const uint32_t grey = 0xFF808080u;
     auto background = [&]
     {
-        w.F().Call(game::fn::draw_sprite_ext, game::spr::spr_pixel.Ref(), WReal(0), WReal(0), WReal(0), WReal(180),
-                   WReal(320), WReal(0), WReal(0x808080), WReal(1));
+        w.F().Call(game::fn::draw_sprite_ext, game::spr::spr_pixel.Ref(), WReal(0), WReal(0), WReal(0),
+                   WReal(180), WReal(320), WReal(0), WReal(0x808080), WReal(1));
     };
 
     // The slider at 0.5: a 48 x 4 bar from the track's left (52), the knob at its end (100).
@@ -804,12 +829,14 @@ TEST(GameWidgets, WidgetsPaintTheirPredictedPixels)
         w.SetAt(s, game::var::offset, 0, 100);
         w.SetAt(s, game::var::offset, 1, 50);
         WidgetGame::Set(s, game::var::mProgress, WReal(0.5));
-        const host::FrameImage frame = w.DrawFrame("slider", [&] {
-            background();
-            w.Call(s, game::var::Update);
-            w.Call(s, game::var::PostUpdate);
-            w.Call(s, game::var::Draw);
-        });
+        const host::FrameImage frame = w.DrawFrame("slider",
+                                                   [&]
+                                                   {
+                                                       background();
+                                                       w.Call(s, game::var::Update);
+                                                       w.Call(s, game::var::PostUpdate);
+                                                       w.Call(s, game::var::Draw);
+                                                   });
         ASSERT_EQ(frame.width, 540);
         for (double x : {52.0, 70.0, 94.0})
             EXPECT_EQ(WidgetGame::Unit(frame, x, 53), 0xFF27ABD7u) << x;
@@ -826,16 +853,20 @@ TEST(GameWidgets, WidgetsPaintTheirPredictedPixels)
         w.SetAt(bar, game::var::offset, 0, 50);
         w.SetAt(bar, game::var::offset, 1, 20);
         WidgetGame::Set(bar, game::var::mEnd, WReal(10));
-        const host::FrameImage frame = w.DrawFrame("scrollbar", [&] {
-            background();
-            w.Call(bar, game::var::Update);
-            w.Call(bar, game::var::Draw);
-        });
+        const host::FrameImage frame = w.DrawFrame("scrollbar",
+                                                   [&]
+                                                   {
+                                                       background();
+                                                       w.Call(bar, game::var::Update);
+                                                       w.Call(bar, game::var::Draw);
+                                                   });
         const uint32_t up = content::FrameColour(game::spr::spr_scroll_arrows.index, 0);
         const uint32_t seen = WidgetGame::Unit(frame, 50, 30);
         for (int32_t c = 0; c < 3; ++c)
-            EXPECT_NEAR(WidgetChannel(seen, c), 0.25 * WidgetChannel(up, c) + 0.75 * 128, 2) << "channel " << c;
-        EXPECT_EQ(WidgetGame::Unit(frame, 50, 130), content::FrameColour(game::spr::spr_scroll_arrows.index, 1));
+            EXPECT_NEAR(WidgetChannel(seen, c), 0.25 * WidgetChannel(up, c) + 0.75 * 128, 2)
+                << "channel " << c;
+        EXPECT_EQ(WidgetGame::Unit(frame, 50, 130),
+                  content::FrameColour(game::spr::spr_scroll_arrows.index, 1));
     }
 
     // UIText "abc": white glyph pixels with outline pixels beside them.
@@ -843,11 +874,13 @@ TEST(GameWidgets, WidgetsPaintTheirPredictedPixels)
         const RValue text = w.New(game::cls::UIText, qfl::Text("abc"), WReal(1));
         WidgetGame::Set(text, game::var::hAnchor, WReal(1));
         w.SetAt(text, game::var::offset, 1, 160);
-        const host::FrameImage frame = w.DrawFrame("text", [&] {
-            background();
-            w.Call(text, game::var::Update);
-            w.Call(text, game::var::Draw);
-        });
+        const host::FrameImage frame = w.DrawFrame("text",
+                                                   [&]
+                                                   {
+                                                       background();
+                                                       w.Call(text, game::var::Update);
+                                                       w.Call(text, game::var::Draw);
+                                                   });
         int32_t white = 0, outline = 0, whiteBesideOutline = 0;
         for (int32_t y = 120 * 3; y < 200 * 3; ++y)
             for (int32_t x = 40 * 3; x < 140 * 3; ++x)
@@ -907,13 +940,16 @@ TEST(GameWidgets, WidgetsPaintTheirPredictedPixels)
             qfl::SetBuiltin(self, game::builtin::visible, qfl::Bool(false));
             entities.push_back(e);
         }
-        const host::FrameImage frame = w.DrawFrame("flash", [&] {
-            for (int32_t i = 0; i < 3; ++i)
-            {
-                WidgetGame::Set(entities[i], game::var::mFlashAlpha, WReal(alphas[i]));
-                w.Call(entities[i], game::var::DrawSelf, WReal(1), WReal(1), qfl::Bool(true));
-            }
-        });
+        const host::FrameImage frame =
+            w.DrawFrame("flash",
+                        [&]
+                        {
+                            for (int32_t i = 0; i < 3; ++i)
+                            {
+                                WidgetGame::Set(entities[i], game::var::mFlashAlpha, WReal(alphas[i]));
+                                w.Call(entities[i], game::var::DrawSelf, WReal(1), WReal(1), qfl::Bool(true));
+                            }
+                        });
         const uint32_t body = content::FrameColour(kWidgetBody, 0);
         const uint32_t flash = 0xFFFEF6FEu;
         EXPECT_EQ(WidgetGame::Unit(frame, 30 + 7, 250 + 7), flash);
