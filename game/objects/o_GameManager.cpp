@@ -31,7 +31,8 @@ bool GameManager_IsTransit(const RValue& name)
 // The screen resizer's mAspect set to 0, so that it refits the view at its next check.
 void GameManager_ForceRefit(const qfl::Frame& frame)
 {
-    const RValue resizer = frame.Call(game::fn::instance_find, game::obj::o_ScreenResizer.Ref(), qfl::Real(0));
+    const RValue resizer =
+        frame.Call(game::fn::instance_find, game::obj::o_ScreenResizer.Ref(), qfl::Real(0));
     if (QFLObject* instance = qfl::ToObject(resizer)) qfl::Set(instance, game::var::mAspect, qfl::Real(0));
 }
 // The menu case of the controller check: the tate mode set, the event posted, the whole stack
@@ -70,7 +71,10 @@ void game::qfl_Object_o_GameManager_Create_0(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Object_o_GameManager_Create_0, self, other);
     frame.Line();
-    if (!qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop))) frame.Call(qfl_Script_set_up_input);
+    if (qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop)))
+        frame.Call(qfl_Script_set_up_input_desktop);
+    else
+        frame.Call(qfl_Script_set_up_input);
     frame.Line();
     qfl::Set(self, var::mMessageBus, frame.New(cls::MessageBus));
     frame.Line();
@@ -147,7 +151,8 @@ void game::qfl_Object_o_GameManager_Step_1(QFLObject* self, QFLObject* other)
     frame.Line();
     frame.CallMember(qfl::Global(glob::dtUpdater), var::Update);
     frame.Line();
-    if (qfl::Truth(frame.Call(fn::instance_exists, obj::o_HitPause.Ref()))) qfl::SetGlobal(glob::dt, qfl::Real(0));
+    if (qfl::Truth(frame.Call(fn::instance_exists, obj::o_HitPause.Ref())))
+        qfl::SetGlobal(glob::dt, qfl::Real(0));
     frame.Line();
     frame.CallMember(qfl::Global(glob::CollisionEventPool), var::Reset);
     frame.Line();
@@ -263,7 +268,8 @@ void game::qfl_Object_o_GameManager_Other_4(QFLObject* self, QFLObject* other)
     frame.Line();
     frame.CallMember(qfl::Global(glob::gameStateManager), var::OnRoomStart);
     frame.Line();
-    if (!qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop))) frame.Call(fn::alarm_set, qfl::Real(0), qfl::Real(1));
+    if (!qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop)))
+        frame.Call(fn::alarm_set, qfl::Real(0), qfl::Real(1));
 }
 
 // Draw

@@ -37,7 +37,8 @@ class GamepadTest : public ::testing::Test
 std::vector<double> GamepadPadIndices()
 {
     std::vector<double> out;
-    for (const PostedEvent& e : PostedEvents::List()) out.push_back(e.reals.at("pad_index"));
+    for (const PostedEvent& e : PostedEvents::List())
+        out.push_back(e.reals.at("pad_index"));
     return out;
 }
 } // namespace
@@ -71,14 +72,16 @@ TEST_F(GamepadTest, ConnectionsPostTheirEventsAndFillFreeSlots)
 
     // Four bound: a fifth waits until a slot frees, then takes that slot.
     PostedEvents::Clear();
-    for (int64_t id = 1; id <= 5; ++id) m_source.Connect(id);
+    for (int64_t id = 1; id <= 5; ++id)
+        m_source.Connect(id);
     Gamepad_Update();
     EXPECT_EQ(GamepadPadIndices(), (std::vector<double>{1, 2, 3, 4}));
     PostedEvents::Clear();
     m_source.Disconnect(2);
     Gamepad_Update();
     Gamepad_Update();
-    EXPECT_EQ(PostedEvents::Strings("event_type"), (std::vector<std::string>{"gamepad lost", "gamepad discovered"}));
+    EXPECT_EQ(PostedEvents::Strings("event_type"),
+              (std::vector<std::string>{"gamepad lost", "gamepad discovered"}));
     EXPECT_EQ(GamepadPadIndices(), (std::vector<double>{2, 2}));
     EXPECT_EQ(Gamepad_Get(2)->controller, 5);
 
@@ -110,7 +113,8 @@ TEST_F(GamepadTest, DeadZoneScalesAxesOutsideIt)
         EXPECT_NEAR(Call("gamepad_axis_value", {R(1), R(32785)}).val, c.expected, 1e-6);
         EXPECT_NEAR(Call("gamepad_axis_value", {R(1), R(0)}).val, c.expected, 1e-6); // a raw index
     }
-    EXPECT_EQ(ErrorOfCall("gamepad_set_axis_deadzone", {R(1), R(-0.1)}), "Axis dead zone is outside the accepted range");
+    EXPECT_EQ(ErrorOfCall("gamepad_set_axis_deadzone", {R(1), R(-0.1)}),
+              "Axis dead zone is outside the accepted range");
     EXPECT_NEAR(Call("gamepad_get_axis_deadzone", {R(1)}).val, 0.0, 1e-9);
 }
 
@@ -134,7 +138,10 @@ TEST_F(GamepadTest, ThresholdDecidesHeldPressedAndReleased)
     {
         float a;
         bool down, pressed, released;
-    } steps[] = {{1, true, true, false}, {1, true, false, false}, {0.4f, false, false, true}, {0, false, false, false}};
+    } steps[] = {{1, true, true, false},
+                 {1, true, false, false},
+                 {0.4f, false, false, true},
+                 {0, false, false, false}};
     for (const Step& s : steps)
     {
         SCOPED_TRACE(s.a);
@@ -158,9 +165,9 @@ TEST_F(GamepadTest, CodeTablesFollowTheKindAndTheArcadeController)
     {
         int32_t device, code, index;
     } cases[] = {
-        {1, 32775, 21}, {2, 32775, -1}, {2, 32776, -1}, {2, 32769, 11}, {1, 32777, 25}, {1, 32778, 6},
-        {1, 32784, 20}, {1, 32785, -1}, {0, 32769, 0},  {0, 32776, 7},  {0, 32777, -1}, {3, 32769, -1},
-        {7, 32769, -1}, {1, 5, 5},
+        {1, 32775, 21}, {2, 32775, -1}, {2, 32776, -1}, {2, 32769, 11}, {1, 32777, 25},
+        {1, 32778, 6},  {1, 32784, 20}, {1, 32785, -1}, {0, 32769, 0},  {0, 32776, 7},
+        {0, 32777, -1}, {3, 32769, -1}, {7, 32769, -1}, {1, 5, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Gamepad_MapButton(c.device, c.code), c.index) << c.device << " " << c.code;
@@ -208,7 +215,8 @@ TEST_F(GamepadTest, MappingStringsParseAndPrint)
         const char* text;
         const char* printed; // null: does not parse
     } cases[] = {
-        {"03000000abcd,Pad,a:b0,b:b1,leftx:a0~,dpup:h0.1", "03000000abcd,Pad,platform:Windows,a:b0,b:b1,dpup:h0.1,leftx:a0,"},
+        {"03000000abcd,Pad,a:b0,b:b1,leftx:a0~,dpup:h0.1",
+         "03000000abcd,Pad,platform:Windows,a:b0,b:b1,dpup:h0.1,leftx:a0,"},
         {"abc,name", nullptr},
         {"g,n,a:b2,oops,b:b3", "g,n,platform:Windows,a:b2,"},
         {"g,n,platform:Mac OS X", "g,n,platform:Mac OS X,"},
@@ -275,4 +283,41 @@ TEST_F(GamepadTest, StartUpReadsTheSaveAreaFileAndTheEnvironment)
     const ControllerMapping* head = ControllerMapping_ListHead();
     ASSERT_NE(head, nullptr);
     EXPECT_TRUE(head->inList);
+}
+
+// A controller's d-pad is its hat 0, as bits (up 1, right 2, down 4, left 8); a diagonal sets two.
+TEST_F(GamepadTest, TheDpadReadsAsHatZero)
+{
+    ControllerReading& pad = m_source.Connect(1);
+    Gamepad_Update();
+    EXPECT_EQ(Call("gamepad_hat_count", {R(1)}).val, 1);
+    struct HatCase
+    {
+        const char* what;
+        float up, down, left, right;
+        double hat0;
+    } const cases[] = {
+        {"at rest", 0, 0, 0, 0, 0},
+        {"up", 1, 0, 0, 0, 1},
+        {"right", 0, 0, 0, 1, 2},
+        {"down", 0, 1, 0, 0, 4},
+        {"left", 0, 0, 1, 0, 8},
+        {"up and left", 1, 0, 1, 0, 9},
+        {"below the threshold", 0.4f, 0, 0, 0, 0},
+    };
+    for (const HatCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_source.Find(1)->buttons[17] = c.up;
+        m_source.Find(1)->buttons[18] = c.down;
+        m_source.Find(1)->buttons[19] = c.left;
+        m_source.Find(1)->buttons[20] = c.right;
+        Gamepad_Update();
+        EXPECT_EQ(Call("gamepad_hat_value", {R(1), R(0)}).val, c.hat0);
+        EXPECT_EQ(Call("gamepad_hat_value", {R(1), R(1)}).val, 0) << "only hat 0";
+    }
+    (void)pad;
+    // The arcade controller has no d-pad buttons, so no hat.
+    EXPECT_EQ(Call("gamepad_hat_count", {R(0)}).val, 0);
+    EXPECT_EQ(Call("gamepad_hat_value", {R(0), R(0)}).val, 0);
 }
