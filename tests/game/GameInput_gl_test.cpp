@@ -580,6 +580,23 @@ TEST(GameInput, TheStickAndTheHatGiveEdgesFrameByFrame)
     }
     EXPECT_EQ(releases, 1);
 
+    // Lost with the stick held left: "left" is let go once, in the loss frame, where the pad is
+    // still listed and reads at rest; the stored stick gives no release after it.
+    pads.Connect(6, "Generic");
+    in.game.Frames(2);
+    pads.Find(6)->axes[0] = -0.5f;
+    in.Frame();
+    EXPECT_TRUE(in.answers["left"].held);
+    releases = 0;
+    pads.Disconnect(6);
+    for (int i = 0; i < 4; ++i)
+    {
+        in.Frame();
+        EXPECT_FALSE(in.answers["left"].held);
+        releases += in.answers["left"].released ? 1 : 0;
+    }
+    EXPECT_EQ(releases, 1);
+
     // A scripted hat: 9 holds left and up, without any pad.
     in.F().CallMember(in.Manager(), game::var::DefineHat, gamefixture::BuiltinId("test_input_hat"));
     InScript().hat = 9;
