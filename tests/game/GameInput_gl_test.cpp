@@ -794,6 +794,11 @@ TEST(GameInput, TheMovementZoneDrivesTheArrowOfItsHalf)
     z.Step(T::FingerUp, 180, 200);
     EXPECT_TRUE(z.Clicks().size() == 1);
 
+    // The debug outline draws without touching the arrows.
+    const std::string before = z.State();
+    in.F().CallMember(z.zone, game::var::DebugDraw);
+    EXPECT_EQ(z.State(), before);
+
     // [1, 2] doubles the height around the centre; the margins come after the scaling.
     auto corner = [&](const qfl::MemberName& which)
     {
@@ -927,7 +932,13 @@ TEST(GameInput, TurnedPointersAndTheControllerDisplayMode)
     qfl::Set(resizer, game::var::mTateMode, InReal(1));
     EXPECT_EQ(modes(), "001");
     EXPECT_EQ(Real(in.F().Call(game::qfl_Script_get_mfi_controller_screen_display_mode)), 1);
-    qfl::Set(resizer, game::var::mTateMode, tateBefore);
+    // Without the pad: undone only while the tate mode differs from the touch layout.
     pads.Disconnect(3);
     in.game.Frames(2);
+    in.game.Frames(1);
+    qfl::Set(resizer, game::var::mTateMode, InReal(0));
+    EXPECT_EQ(modes(), "000");
+    qfl::Set(resizer, game::var::mTateMode, InReal(1));
+    EXPECT_EQ(modes(), "010");
+    qfl::Set(resizer, game::var::mTateMode, tateBefore);
 }
