@@ -31,8 +31,7 @@ bool GameManager_IsTransit(const RValue& name)
 // The screen resizer's mAspect set to 0, so that it refits the view at its next check.
 void GameManager_ForceRefit(const qfl::Frame& frame)
 {
-    const RValue resizer =
-        frame.Call(game::fn::instance_find, game::obj::o_ScreenResizer.Ref(), qfl::Real(0));
+    const RValue resizer = frame.Call(game::fn::instance_find, game::obj::o_ScreenResizer.Ref(), qfl::Real(0));
     if (QFLObject* instance = qfl::ToObject(resizer)) qfl::Set(instance, game::var::mAspect, qfl::Real(0));
 }
 // The menu case of the controller check: the tate mode set, the event posted, the whole stack
@@ -151,8 +150,7 @@ void game::qfl_Object_o_GameManager_Step_1(QFLObject* self, QFLObject* other)
     frame.Line();
     frame.CallMember(qfl::Global(glob::dtUpdater), var::Update);
     frame.Line();
-    if (qfl::Truth(frame.Call(fn::instance_exists, obj::o_HitPause.Ref())))
-        qfl::SetGlobal(glob::dt, qfl::Real(0));
+    if (qfl::Truth(frame.Call(fn::instance_exists, obj::o_HitPause.Ref()))) qfl::SetGlobal(glob::dt, qfl::Real(0));
     frame.Line();
     frame.CallMember(qfl::Global(glob::CollisionEventPool), var::Reset);
     frame.Line();
@@ -268,8 +266,7 @@ void game::qfl_Object_o_GameManager_Other_4(QFLObject* self, QFLObject* other)
     frame.Line();
     frame.CallMember(qfl::Global(glob::gameStateManager), var::OnRoomStart);
     frame.Line();
-    if (!qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop)))
-        frame.Call(fn::alarm_set, qfl::Real(0), qfl::Real(1));
+    if (!qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop))) frame.Call(fn::alarm_set, qfl::Real(0), qfl::Real(1));
 }
 
 // Draw

@@ -37,8 +37,7 @@ class GamepadTest : public ::testing::Test
 std::vector<double> GamepadPadIndices()
 {
     std::vector<double> out;
-    for (const PostedEvent& e : PostedEvents::List())
-        out.push_back(e.reals.at("pad_index"));
+    for (const PostedEvent& e : PostedEvents::List()) out.push_back(e.reals.at("pad_index"));
     return out;
 }
 } // namespace
@@ -72,16 +71,14 @@ TEST_F(GamepadTest, ConnectionsPostTheirEventsAndFillFreeSlots)
 
     // Four bound: a fifth waits until a slot frees, then takes that slot.
     PostedEvents::Clear();
-    for (int64_t id = 1; id <= 5; ++id)
-        m_source.Connect(id);
+    for (int64_t id = 1; id <= 5; ++id) m_source.Connect(id);
     Gamepad_Update();
     EXPECT_EQ(GamepadPadIndices(), (std::vector<double>{1, 2, 3, 4}));
     PostedEvents::Clear();
     m_source.Disconnect(2);
     Gamepad_Update();
     Gamepad_Update();
-    EXPECT_EQ(PostedEvents::Strings("event_type"),
-              (std::vector<std::string>{"gamepad lost", "gamepad discovered"}));
+    EXPECT_EQ(PostedEvents::Strings("event_type"), (std::vector<std::string>{"gamepad lost", "gamepad discovered"}));
     EXPECT_EQ(GamepadPadIndices(), (std::vector<double>{2, 2}));
     EXPECT_EQ(Gamepad_Get(2)->controller, 5);
 
@@ -113,8 +110,7 @@ TEST_F(GamepadTest, DeadZoneScalesAxesOutsideIt)
         EXPECT_NEAR(Call("gamepad_axis_value", {R(1), R(32785)}).val, c.expected, 1e-6);
         EXPECT_NEAR(Call("gamepad_axis_value", {R(1), R(0)}).val, c.expected, 1e-6); // a raw index
     }
-    EXPECT_EQ(ErrorOfCall("gamepad_set_axis_deadzone", {R(1), R(-0.1)}),
-              "Axis dead zone is outside the accepted range");
+    EXPECT_EQ(ErrorOfCall("gamepad_set_axis_deadzone", {R(1), R(-0.1)}), "Axis dead zone is outside the accepted range");
     EXPECT_NEAR(Call("gamepad_get_axis_deadzone", {R(1)}).val, 0.0, 1e-9);
 }
 
@@ -138,10 +134,7 @@ TEST_F(GamepadTest, ThresholdDecidesHeldPressedAndReleased)
     {
         float a;
         bool down, pressed, released;
-    } steps[] = {{1, true, true, false},
-                 {1, true, false, false},
-                 {0.4f, false, false, true},
-                 {0, false, false, false}};
+    } steps[] = {{1, true, true, false}, {1, true, false, false}, {0.4f, false, false, true}, {0, false, false, false}};
     for (const Step& s : steps)
     {
         SCOPED_TRACE(s.a);
@@ -165,9 +158,9 @@ TEST_F(GamepadTest, CodeTablesFollowTheKindAndTheArcadeController)
     {
         int32_t device, code, index;
     } cases[] = {
-        {1, 32775, 21}, {2, 32775, -1}, {2, 32776, -1}, {2, 32769, 11}, {1, 32777, 25},
-        {1, 32778, 6},  {1, 32784, 20}, {1, 32785, -1}, {0, 32769, 0},  {0, 32776, 7},
-        {0, 32777, -1}, {3, 32769, -1}, {7, 32769, -1}, {1, 5, 5},
+        {1, 32775, 21}, {2, 32775, -1}, {2, 32776, -1}, {2, 32769, 11}, {1, 32777, 25}, {1, 32778, 6},
+        {1, 32784, 20}, {1, 32785, -1}, {0, 32769, 0},  {0, 32776, 7},  {0, 32777, -1}, {3, 32769, -1},
+        {7, 32769, -1}, {1, 5, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Gamepad_MapButton(c.device, c.code), c.index) << c.device << " " << c.code;
@@ -215,8 +208,7 @@ TEST_F(GamepadTest, MappingStringsParseAndPrint)
         const char* text;
         const char* printed; // null: does not parse
     } cases[] = {
-        {"03000000abcd,Pad,a:b0,b:b1,leftx:a0~,dpup:h0.1",
-         "03000000abcd,Pad,platform:Windows,a:b0,b:b1,dpup:h0.1,leftx:a0,"},
+        {"03000000abcd,Pad,a:b0,b:b1,leftx:a0~,dpup:h0.1", "03000000abcd,Pad,platform:Windows,a:b0,b:b1,dpup:h0.1,leftx:a0,"},
         {"abc,name", nullptr},
         {"g,n,a:b2,oops,b:b3", "g,n,platform:Windows,a:b2,"},
         {"g,n,platform:Mac OS X", "g,n,platform:Mac OS X,"},

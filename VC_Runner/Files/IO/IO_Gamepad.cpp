@@ -31,8 +31,8 @@ int32_t GamepadSlotOf(const Gamepad* pad)
 
 void GamepadPostEvent(const char* type, int32_t slot)
 {
-    const int32_t map =
-        DsMap_CreateFromTriples(2, "event_type", 0.0, type, "pad_index", static_cast<double>(slot), nullptr);
+    const int32_t map = DsMap_CreateFromTriples(2, "event_type", 0.0, type, "pad_index",
+                                                static_cast<double>(slot), nullptr);
     if (map >= 0) AsyncEvent_PostMap(map, GAMEPAD_SYSTEM_EVENT);
 }
 
@@ -205,7 +205,9 @@ std::string Gamepad::GetMappingString() const
     return m_mapping != nullptr ? ControllerMapping_ToString(*m_mapping) : std::string("no mapping");
 }
 
-HostControllerSource::HostControllerSource() : m_started(host::Controllers_Start()) {}
+HostControllerSource::HostControllerSource() : m_started(host::Controllers_Start())
+{
+}
 
 HostControllerSource::~HostControllerSource()
 {
@@ -244,8 +246,7 @@ void Gamepad_SetCount(int32_t count)
     g_ConsoleOutput.Output("Attempting to set gamepadcount to %d\n", count);
     if (count < 0) count = 0;
     if (static_cast<size_t>(count) == g_gamepads.size()) return;
-    for (size_t i = static_cast<size_t>(count); i < g_gamepads.size(); ++i)
-        delete g_gamepads[i];
+    for (size_t i = static_cast<size_t>(count); i < g_gamepads.size(); ++i) delete g_gamepads[i];
     g_gamepads.resize(static_cast<size_t>(count), nullptr);
 }
 
@@ -259,8 +260,7 @@ void Gamepad_Init()
     Gamepad_Quit();
     Gamepad_SetCount(GAMEPAD_SLOT_COUNT);
     g_gamepads[0] = new Gamepad(GAMEPAD_ICADE_BUTTON_COUNT, GAMEPAD_ICADE_AXIS_COUNT);
-    for (size_t i = 1; i < GAMEPAD_SLOT_COUNT; ++i)
-        g_gamepads[i] = new Gamepad(GAMEPAD_BUTTON_COUNT, GAMEPAD_AXIS_COUNT);
+    for (size_t i = 1; i < GAMEPAD_SLOT_COUNT; ++i) g_gamepads[i] = new Gamepad(GAMEPAD_BUTTON_COUNT, GAMEPAD_AXIS_COUNT);
     std::fill(std::begin(g_gamepadKinds), std::end(g_gamepadKinds), GAMEPAD_KIND_NONE);
     std::fill(std::begin(g_gamepadICadeButtons), std::end(g_gamepadICadeButtons), 0.0f);
     std::fill(std::begin(g_gamepadICadeAxes), std::end(g_gamepadICadeAxes), 0.0f);
@@ -268,8 +268,7 @@ void Gamepad_Init()
 
 void Gamepad_Quit()
 {
-    for (Gamepad* pad : g_gamepads)
-        delete pad;
+    for (Gamepad* pad : g_gamepads) delete pad;
     g_gamepads.clear();
 }
 
@@ -338,9 +337,8 @@ void GameController_Poll()
     {
         Gamepad* pad = g_gamepads[static_cast<size_t>(s)];
         if (pad == nullptr || !pad->IsConnected()) continue;
-        const bool present =
-            std::any_of(controllers.begin(), controllers.end(),
-                        [pad](const ControllerReading& c) { return c.id == pad->controller; });
+        const bool present = std::any_of(controllers.begin(), controllers.end(),
+                                         [pad](const ControllerReading& c) { return c.id == pad->controller; });
         if (!present) GamepadDisconnectSlot(s);
     }
 }
@@ -351,26 +349,16 @@ void Gamepad_ICadeEvent(int32_t bit, bool down)
     const float step = down ? 1.0f : -1.0f;
     switch (bit)
     {
-        case 1:
-            g_gamepadICadeAxes[1] += step;
-            return;
-        case 4:
-            g_gamepadICadeAxes[1] -= step;
-            return;
-        case 2:
-            g_gamepadICadeAxes[0] += step;
-            return;
-        case 8:
-            g_gamepadICadeAxes[0] -= step;
-            return;
-        default:
-            break;
+    case 1: g_gamepadICadeAxes[1] += step; return;
+    case 4: g_gamepadICadeAxes[1] -= step; return;
+    case 2: g_gamepadICadeAxes[0] += step; return;
+    case 8: g_gamepadICadeAxes[0] -= step; return;
+    default: break;
     }
     static const struct
     {
         int32_t bit, button;
-    } kGamepadICadeButtons[] = {{16, 2},  {32, 0},  {64, 3},   {128, 1},
-                                {256, 4}, {512, 5}, {1024, 6}, {2048, 7}};
+    } kGamepadICadeButtons[] = {{16, 2}, {32, 0}, {64, 3}, {128, 1}, {256, 4}, {512, 5}, {1024, 6}, {2048, 7}};
     for (const auto& row : kGamepadICadeButtons)
         if (row.bit == bit) g_gamepadICadeButtons[row.button] = value;
 }
@@ -378,8 +366,7 @@ void Gamepad_ICadeEvent(int32_t bit, bool down)
 void Gamepad_AnnounceConnected()
 {
     for (int32_t s = 0; s < Gamepad_GetCount(); ++s)
-        if (g_gamepads[static_cast<size_t>(s)] != nullptr &&
-            g_gamepads[static_cast<size_t>(s)]->IsConnected())
+        if (g_gamepads[static_cast<size_t>(s)] != nullptr && g_gamepads[static_cast<size_t>(s)]->IsConnected())
             GamepadPostEvent("gamepad discovered", s);
 }
 
@@ -391,8 +378,7 @@ int32_t Gamepad_MapButton(int32_t device, int32_t code)
     const int32_t kind = g_gamepadKinds[device];
     if (kind == GAMEPAD_KIND_NONE) return -1;
     const bool extended = kind == GAMEPAD_KIND_EXTENDED || kind == 3;
-    static const int32_t kGamepadButtonCodes[] = {11, 12, 13, 14, 15, 16, 21, 22,
-                                                  25, 6,  24, 23, 17, 18, 19, 20};
+    static const int32_t kGamepadButtonCodes[] = {11, 12, 13, 14, 15, 16, 21, 22, 25, 6, 24, 23, 17, 18, 19, 20};
     if (code < 32769 || code > 32784) return -1;
     if ((code == 32775 || code == 32776) && !extended) return -1;
     return kGamepadButtonCodes[code - 32769];
