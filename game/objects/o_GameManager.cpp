@@ -70,7 +70,10 @@ void game::qfl_Object_o_GameManager_Create_0(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Object_o_GameManager_Create_0, self, other);
     frame.Line();
-    if (!qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop))) frame.Call(qfl_Script_set_up_input);
+    if (qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop)))
+        frame.Call(qfl_Script_set_up_input_desktop);
+    else
+        frame.Call(qfl_Script_set_up_input);
     frame.Line();
     qfl::Set(self, var::mMessageBus, frame.New(cls::MessageBus));
     frame.Line();

@@ -1,6 +1,8 @@
 // scripts/InputManager: the named buttons, joysticks and hat, and the attached game controllers.
-// This unit holds the manager's frame calls (Update, PostUpdate), the controller detection and its
-// tear-down; the buttons themselves are defined by the input set-up.
+// A name's bindings (ButtonObject, three callbacks each) are asked in definition order and the
+// first true answer wins; a consumed name reads as up until it is let go. Keycodes records the raw
+// codes of a name for the desktop defaults; no check reads them. The buttons themselves are defined
+// by the input set-up.
 #include "../Game.h"
 
 namespace
@@ -9,8 +11,9 @@ namespace
 bool InputManager_AnyBinding(const qfl::Frame& frame, QFLObject* self, const RValue& name,
                              const qfl::MemberName& check)
 {
-    const RValue bindings = frame.Call(game::fn::ds_map_find_value, qfl::Get(self, game::var::mButtons), name);
-    if (qfl::IsUndefined(bindings)) return false;
+    // An undefined name finds no list: ds_list_size stops with its argument error.
+    const RValue bindings =
+        frame.Call(game::fn::ds_map_find_value, qfl::Get(self, game::var::mButtons), name);
     const RValue n = frame.Call(game::fn::ds_list_size, bindings);
     for (RValue i = qfl::Real(0); qfl::Less(i, n); i += 1)
         if (qfl::Truth(frame.CallMember(frame.Call(game::fn::ds_list_find_value, bindings, i), check)))
@@ -54,8 +57,9 @@ RValue* game::qfl_Script_InputManager(QFLObject* self, QFLObject* other, RValue*
 RValue* game::qfl_Script_IsMFiControllerAttached_40_anon_40_100_40_InputManager_40_InputManager(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_IsMFiControllerAttached_40_anon_40_100_40_InputManager_40_InputManager,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_IsMFiControllerAttached_40_anon_40_100_40_InputManager_40_InputManager, self, other,
+        result, argc, args);
     frame.Line();
     return frame.Return(qfl::Get(self, var::_MFiControllerAttached));
 }
@@ -64,7 +68,7 @@ RValue* game::qfl_Script_IsMFiControllerAttached_40_anon_40_100_40_InputManager_
 //     var isMFi = false;
 //     if (eventMap[? "event_type"] == "gamepad discovered") {
 //         var pad = eventMap[? "pad_index"];
-//         ds_list_add(mGamepadIDs, pad);
+//         if (ds_list_find_index(mGamepadIDs, pad) < 0) ds_list_add(mGamepadIDs, pad);
 //         if (string_lower(gamepad_get_description(pad)) == "mfi") { isMFi = true; _MFiControllerID = pad; }
 //         if (!_MFiControllerAttached && isMFi) trigger_event(90, noone);
 //         _MFiControllerAttached = isMFi;
@@ -80,8 +84,8 @@ RValue* game::qfl_Script_IsMFiControllerAttached_40_anon_40_100_40_InputManager_
 RValue* game::qfl_Script_DetectGamepads_40_anon_40_200_40_InputManager_40_InputManager(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_DetectGamepads_40_anon_40_200_40_InputManager_40_InputManager, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_DetectGamepads_40_anon_40_200_40_InputManager_40_InputManager,
+                           self, other, result, argc, args);
     const RValue& eventMap = frame.Arg(0);
     frame.Line();
     bool isMFi = false;
@@ -91,7 +95,11 @@ RValue* game::qfl_Script_DetectGamepads_40_anon_40_200_40_InputManager_40_InputM
     {
         frame.Line();
         const RValue pad = frame.Call(fn::ds_map_find_value, eventMap, qfl::Text("pad_index"));
-        frame.Call(fn::ds_list_add, qfl::Get(self, var::mGamepadIDs), pad);
+        // A restart announces every connected slot again: a second entry would outlive the pad's
+        // loss and keep naming it.
+        const RValue ids = qfl::Get(self, var::mGamepadIDs);
+        if (qfl::Less(frame.Call(fn::ds_list_find_index, ids, pad), qfl::Real(0)))
+            frame.Call(fn::ds_list_add, ids, pad);
         frame.Line();
         const RValue description = frame.Call(fn::string_lower, frame.Call(fn::gamepad_get_description, pad));
         if (qfl::Equal(description, qfl::Text("mfi")))
@@ -128,7 +136,7 @@ RValue* game::qfl_Script_DetectGamepads_40_anon_40_200_40_InputManager_40_InputM
 //     var best = [0, 0];
 //     for (var i = 0; i < ds_list_size(mJoysticks); i++) {
 //         var v = mJoysticks[| i]();
-//         if (best[0] * best[0] + best[1] * best[1] < v[0] * v[0] + v[1] * v[1]) best = v;
+//         if (point_distance_sq(0, 0, best[0], best[1]) < point_distance_sq(0, 0, v[0], v[1])) best = v;
 //     }
 //     return best;
 // }
@@ -142,9 +150,9 @@ RValue* game::qfl_Script_GetJoystickValue_40_anon_40_300_40_InputManager_40_Inpu
     const RValue sticks = qfl::Get(self, var::mJoysticks);
     auto lengthSq = [&](const RValue& v)
     {
-        const RValue vx = frame.Call(fn::array_get, v, qfl::Real(0));
-        const RValue vy = frame.Call(fn::array_get, v, qfl::Real(1));
-        return vx * vx + vy * vy;
+        return frame.Call(qfl_Script_point_distance_sq, qfl::Real(0), qfl::Real(0),
+                          frame.Call(fn::array_get, v, qfl::Real(0)),
+                          frame.Call(fn::array_get, v, qfl::Real(1)));
     };
     frame.Line();
     const RValue n = frame.Call(fn::ds_list_size, sticks);
@@ -180,8 +188,8 @@ RValue* game::qfl_Script_Destroy_40_anon_40_500_40_InputManager_40_InputManager(
                                                                                 RValue* result, int32_t argc,
                                                                                 RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Destroy_40_anon_40_500_40_InputManager_40_InputManager, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Destroy_40_anon_40_500_40_InputManager_40_InputManager, self,
+                           other, result, argc, args);
     const RValue buttons = qfl::Get(self, var::mButtons);
     frame.Line();
     RValue key = frame.Call(fn::ds_map_find_first, buttons);
@@ -212,11 +220,12 @@ RValue* game::qfl_Script_Destroy_40_anon_40_500_40_InputManager_40_InputManager(
 //     for (var i = 0; i < ds_list_size(_toRemove); i++) ds_map_delete(mConsumed, _toRemove[| i]);
 // }
 RValue* game::qfl_Script_Update_40_anon_40_600_40_InputManager_40_InputManager(QFLObject* self,
-                                                                               QFLObject* other, RValue* result,
-                                                                               int32_t argc, RValue** args)
+                                                                               QFLObject* other,
+                                                                               RValue* result, int32_t argc,
+                                                                               RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_600_40_InputManager_40_InputManager, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_600_40_InputManager_40_InputManager, self,
+                           other, result, argc, args);
     const RValue consumed = qfl::Get(self, var::mConsumed);
     frame.Line();
     const RValue n = frame.Call(fn::ds_map_size, consumed);
@@ -295,32 +304,243 @@ RValue* game::qfl_Script_CheckButton_40_anon_40_900_40_InputManager_40_InputMana
 RValue* game::qfl_Script_CheckButtonPressed_40_anon_40_1000_40_InputManager_40_InputManager(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_CheckButtonPressed_40_anon_40_1000_40_InputManager_40_InputManager,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_CheckButtonPressed_40_anon_40_1000_40_InputManager_40_InputManager, self, other,
+        result, argc, args);
     frame.Line();
     if (qfl::Truth(frame.Call(fn::ds_map_exists, qfl::Get(self, var::mConsumed), frame.Arg(0))))
         return frame.Return(qfl::Bool(false));
     frame.Line();
-    return frame.Return(qfl::Bool(InputManager_AnyBinding(frame, self, frame.Arg(0), var::CheckButtonPressed)));
+    return frame.Return(
+        qfl::Bool(InputManager_AnyBinding(frame, self, frame.Arg(0), var::CheckButtonPressed)));
 }
 
-// static GetGamepadID = function(slot = 0) {
+// static GetGamepadID = function(slot) {
 //     if (slot == undefined) slot = 0;
-//     if (slot < 0 || slot >= ds_list_size(mGamepadIDs)) return -1;
+//     if (ds_list_size(mGamepadIDs) == 0) return -1;
 //     return mGamepadIDs[| slot];
 // }
 RValue* game::qfl_Script_GetGamepadID_40_anon_40_1100_40_InputManager_40_InputManager(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_GetGamepadID_40_anon_40_1100_40_InputManager_40_InputManager, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_GetGamepadID_40_anon_40_1100_40_InputManager_40_InputManager,
+                           self, other, result, argc, args);
     frame.Line();
     const RValue slot = qfl::IsUndefined(frame.Arg(0)) ? qfl::Real(0) : frame.Arg(0);
     const RValue ids = qfl::Get(self, var::mGamepadIDs);
     frame.Line();
-    if (qfl::Less(slot, qfl::Real(0)) || qfl::GreaterEqual(slot, frame.Call(fn::ds_list_size, ids)))
-        return frame.Return(qfl::Real(-1));
+    if (qfl::Equal(frame.Call(fn::ds_list_size, ids), qfl::Real(0))) return frame.Return(qfl::Real(-1));
+    frame.Line();
     return frame.Return(frame.Call(fn::ds_list_find_value, ids, slot));
+}
+
+// static CheckButtonReleased = function(name) {
+//     if (ds_map_exists(mConsumed, name)) ds_map_delete(mConsumed, name);
+//     <true when one of the bindings of name reports CheckButtonReleased>
+// }
+RValue* game::qfl_Script_CheckButtonReleased_40_anon_40_1200_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(
+        info::qfl_Script_CheckButtonReleased_40_anon_40_1200_40_InputManager_40_InputManager, self, other,
+        result, argc, args);
+    const RValue consumed = qfl::Get(self, var::mConsumed);
+    frame.Line();
+    if (qfl::Truth(frame.Call(fn::ds_map_exists, consumed, frame.Arg(0))))
+        frame.Call(fn::ds_map_delete, consumed, frame.Arg(0));
+    frame.Line();
+    return frame.Return(
+        qfl::Bool(InputManager_AnyBinding(frame, self, frame.Arg(0), var::CheckButtonReleased)));
+}
+
+// static ConsumeInput = function(name) {
+//     if (mButtons[? name] == undefined) <ds_list_size stops on the missing list>;
+//     if (!ds_map_exists(mConsumed, name)) mConsumed[? name] = true;
+// }
+RValue* game::qfl_Script_ConsumeInput_40_anon_40_1300_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_ConsumeInput_40_anon_40_1300_40_InputManager_40_InputManager,
+                           self, other, result, argc, args);
+    frame.Line();
+    // Only a defined name may be consumed: Update would stop on it in the next frame otherwise.
+    frame.Call(fn::ds_list_size,
+               frame.Call(fn::ds_map_find_value, qfl::Get(self, var::mButtons), frame.Arg(0)));
+    const RValue consumed = qfl::Get(self, var::mConsumed);
+    frame.Line();
+    if (!qfl::Truth(frame.Call(fn::ds_map_exists, consumed, frame.Arg(0))))
+        frame.Call(fn::ds_map_set, consumed, frame.Arg(0), qfl::Bool(true));
+    return frame.Return();
+}
+
+// static IsGamepadConnected = function() { return ds_list_size(mGamepadIDs) > 0; }
+RValue* game::qfl_Script_IsGamepadConnected_40_anon_40_1400_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(
+        info::qfl_Script_IsGamepadConnected_40_anon_40_1400_40_InputManager_40_InputManager, self, other,
+        result, argc, args);
+    frame.Line();
+    return frame.Return(qfl::Bool(
+        qfl::Greater(frame.Call(fn::ds_list_size, qfl::Get(self, var::mGamepadIDs)), qfl::Real(0))));
+}
+
+// static DefineJoyStick = function(stick) { ds_list_add(mJoysticks, stick); }
+RValue* game::qfl_Script_DefineJoyStick_40_anon_40_1500_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_DefineJoyStick_40_anon_40_1500_40_InputManager_40_InputManager,
+                           self, other, result, argc, args);
+    frame.Line();
+    frame.Call(fn::ds_list_add, qfl::Get(self, var::mJoysticks), frame.Arg(0));
+    return frame.Return();
+}
+
+// static DefineHat = function(hat) { mHat = hat; }
+RValue* game::qfl_Script_DefineHat_40_anon_40_1600_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_DefineHat_40_anon_40_1600_40_InputManager_40_InputManager, self,
+                           other, result, argc, args);
+    frame.Line();
+    qfl::Set(self, var::mHat, frame.Arg(0));
+    return frame.Return();
+}
+
+// static GetBinding = function(name) { return mKeybind[? name]; }
+RValue* game::qfl_Script_GetBinding_40_anon_40_1700_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_GetBinding_40_anon_40_1700_40_InputManager_40_InputManager, self,
+                           other, result, argc, args);
+    frame.Line();
+    return frame.Return(frame.Call(fn::ds_map_find_value, qfl::Get(self, var::mKeybind), frame.Arg(0)));
+}
+
+namespace
+{
+// The Keycodes record of `name`, made on first use.
+RValue InputManager_Keycodes(const qfl::Frame& frame, QFLObject* self, const RValue& name)
+{
+    const RValue keybind = qfl::Get(self, game::var::mKeybind);
+    if (qfl::IsUndefined(frame.Call(game::fn::ds_map_find_value, keybind, name)))
+        frame.Call(game::fn::ds_map_set, keybind, name, frame.New(game::cls::Keycodes));
+    return frame.Call(game::fn::ds_map_find_value, keybind, name);
+}
+} // namespace
+
+// static AddKeyboardBinding = function(name, code) {
+//     if (mKeybind[? name] == undefined) mKeybind[? name] = new Keycodes();
+//     mKeybind[? name].AddKeyboardCode(code);
+// }
+RValue* game::qfl_Script_AddKeyboardBinding_40_anon_40_1800_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(
+        info::qfl_Script_AddKeyboardBinding_40_anon_40_1800_40_InputManager_40_InputManager, self, other,
+        result, argc, args);
+    frame.Line();
+    const RValue codes = InputManager_Keycodes(frame, self, frame.Arg(0));
+    frame.Line();
+    frame.CallMember(qfl::ToObject(codes), var::AddKeyboardCode, frame.Arg(1));
+    return frame.Return();
+}
+
+// static AddGamepadBinding = function(name, code) {
+//     if (mKeybind[? name] == undefined) mKeybind[? name] = new Keycodes();
+//     mKeybind[? name].AddGamepadCode(code);
+// }
+RValue* game::qfl_Script_AddGamepadBinding_40_anon_40_1900_40_InputManager_40_InputManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_AddGamepadBinding_40_anon_40_1900_40_InputManager_40_InputManager,
+                           self, other, result, argc, args);
+    frame.Line();
+    const RValue codes = InputManager_Keycodes(frame, self, frame.Arg(0));
+    frame.Line();
+    frame.CallMember(qfl::ToObject(codes), var::AddGamepadCode, frame.Arg(1));
+    return frame.Return();
+}
+
+// function Keycodes() constructor {
+//     keyboardCodes = []; gamepadCodes = [];
+//     static AddKeyboardCode = ...; static AddGamepadCode = ...; static ClearKeyboard = ...;
+//     static ClearGamepad = ...; static ClearAll = ...;
+// }
+RValue* game::qfl_Script_Keycodes(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                  RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_Keycodes, self, other, result, argc, args);
+    cls::Keycodes.Prologue(self);
+    frame.Line();
+    qfl::Set(self, var::keyboardCodes, frame.Call(fn::array_create, qfl::Real(0)));
+    qfl::Set(self, var::gamepadCodes, frame.Call(fn::array_create, qfl::Real(0)));
+    return frame.Return();
+}
+
+// static AddKeyboardCode = function(code) { array_push(keyboardCodes, code); }
+RValue* game::qfl_Script_AddKeyboardCode_40_anon_40_100_40_Keycodes_40_Keycodes(QFLObject* self,
+                                                                                QFLObject* other,
+                                                                                RValue* result, int32_t argc,
+                                                                                RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_AddKeyboardCode_40_anon_40_100_40_Keycodes_40_Keycodes, self,
+                           other, result, argc, args);
+    frame.Line();
+    frame.Call(fn::array_push, qfl::Get(self, var::keyboardCodes), frame.Arg(0));
+    return frame.Return();
+}
+
+// static AddGamepadCode = function(code) { array_push(gamepadCodes, code); }
+RValue* game::qfl_Script_AddGamepadCode_40_anon_40_200_40_Keycodes_40_Keycodes(QFLObject* self,
+                                                                               QFLObject* other,
+                                                                               RValue* result, int32_t argc,
+                                                                               RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_AddGamepadCode_40_anon_40_200_40_Keycodes_40_Keycodes, self,
+                           other, result, argc, args);
+    frame.Line();
+    frame.Call(fn::array_push, qfl::Get(self, var::gamepadCodes), frame.Arg(0));
+    return frame.Return();
+}
+
+// static ClearKeyboard = function() { keyboardCodes = []; }
+RValue* game::qfl_Script_ClearKeyboard_40_anon_40_300_40_Keycodes_40_Keycodes(QFLObject* self,
+                                                                              QFLObject* other,
+                                                                              RValue* result, int32_t argc,
+                                                                              RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_ClearKeyboard_40_anon_40_300_40_Keycodes_40_Keycodes, self, other,
+                           result, argc, args);
+    frame.Line();
+    qfl::Set(self, var::keyboardCodes, frame.Call(fn::array_create, qfl::Real(0)));
+    return frame.Return();
+}
+
+// static ClearGamepad = function() { gamepadCodes = []; }
+RValue* game::qfl_Script_ClearGamepad_40_anon_40_400_40_Keycodes_40_Keycodes(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_ClearGamepad_40_anon_40_400_40_Keycodes_40_Keycodes, self, other,
+                           result, argc, args);
+    frame.Line();
+    qfl::Set(self, var::gamepadCodes, frame.Call(fn::array_create, qfl::Real(0)));
+    return frame.Return();
+}
+
+// static ClearAll = function() { ClearKeyboard(); ClearGamepad(); }
+RValue* game::qfl_Script_ClearAll_40_anon_40_500_40_Keycodes_40_Keycodes(QFLObject* self, QFLObject* other,
+                                                                         RValue* result, int32_t argc,
+                                                                         RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_ClearAll_40_anon_40_500_40_Keycodes_40_Keycodes, self, other,
+                           result, argc, args);
+    frame.Line();
+    frame.CallMember(self, var::ClearKeyboard);
+    frame.Line();
+    frame.CallMember(self, var::ClearGamepad);
+    return frame.Return();
 }
 
 // function ButtonObject(check, pressed, released) constructor {

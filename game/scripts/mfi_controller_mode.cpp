@@ -17,23 +17,25 @@ RValue MfiControllerMode_Attached(const qfl::Frame& frame)
 } // namespace
 
 // function should_switch_to_mfi_controller_mode() {
-//     return inputManager.IsMFiControllerAttached() && !is_ipad()
+//     return is_mfi_supported_platform() && inputManager.IsMFiControllerAttached() && !is_ipad()
 //         && o_ScreenResizer.mTateMode != saveData.backboneControllerScreenDisplay;
 // }
-RValue* game::qfl_Script_should_switch_to_mfi_controller_mode(QFLObject* self, QFLObject* other, RValue* result,
-                                                              int32_t argc, RValue** args)
+RValue* game::qfl_Script_should_switch_to_mfi_controller_mode(QFLObject* self, QFLObject* other,
+                                                              RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_should_switch_to_mfi_controller_mode, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_should_switch_to_mfi_controller_mode, self, other, result, argc,
+                           args);
     frame.Line();
+    if (!qfl::Truth(frame.Call(qfl_Script_is_mfi_supported_platform))) return frame.Return(qfl::Bool(false));
     if (!qfl::Truth(MfiControllerMode_Attached(frame))) return frame.Return(qfl::Bool(false));
     if (qfl::Truth(frame.Call(qfl_Script_is_ipad))) return frame.Return(qfl::Bool(false));
-    return frame.Return(qfl::Bool(qfl::NotEqual(
-        MfiControllerMode_TateMode(frame),
-        qfl::Get(qfl::Global(glob::saveData), var::backboneControllerScreenDisplay))));
+    return frame.Return(qfl::Bool(
+        qfl::NotEqual(MfiControllerMode_TateMode(frame),
+                      qfl::Get(qfl::Global(glob::saveData), var::backboneControllerScreenDisplay))));
 }
 
 // function should_undo_mfi_controller_mode() {
-//     return !inputManager.IsMFiControllerAttached() && !is_ipad()
+//     return is_mfi_supported_platform() && !inputManager.IsMFiControllerAttached() && !is_ipad()
 //         && saveData.display != o_ScreenResizer.mTateMode;
 // }
 RValue* game::qfl_Script_should_undo_mfi_controller_mode(QFLObject* self, QFLObject* other, RValue* result,
@@ -41,26 +43,38 @@ RValue* game::qfl_Script_should_undo_mfi_controller_mode(QFLObject* self, QFLObj
 {
     qfl::ScriptFrame frame(info::qfl_Script_should_undo_mfi_controller_mode, self, other, result, argc, args);
     frame.Line();
+    if (!qfl::Truth(frame.Call(qfl_Script_is_mfi_supported_platform))) return frame.Return(qfl::Bool(false));
     if (qfl::Truth(MfiControllerMode_Attached(frame))) return frame.Return(qfl::Bool(false));
     if (qfl::Truth(frame.Call(qfl_Script_is_ipad))) return frame.Return(qfl::Bool(false));
-    return frame.Return(qfl::Bool(
-        qfl::NotEqual(qfl::Get(qfl::Global(glob::saveData), var::display), MfiControllerMode_TateMode(frame))));
+    return frame.Return(qfl::Bool(qfl::NotEqual(qfl::Get(qfl::Global(glob::saveData), var::display),
+                                                MfiControllerMode_TateMode(frame))));
 }
 
 // function is_rendering_in_mfi_controller_mode() {
-//     return inputManager.IsMFiControllerAttached() && !is_ipad()
+//     return is_mfi_supported_platform() && inputManager.IsMFiControllerAttached() && !is_ipad()
 //         && o_ScreenResizer.mTateMode == saveData.backboneControllerScreenDisplay;
 // }
-RValue* game::qfl_Script_is_rendering_in_mfi_controller_mode(QFLObject* self, QFLObject* other, RValue* result,
-                                                             int32_t argc, RValue** args)
+RValue* game::qfl_Script_is_rendering_in_mfi_controller_mode(QFLObject* self, QFLObject* other,
+                                                             RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_is_rendering_in_mfi_controller_mode, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_is_rendering_in_mfi_controller_mode, self, other, result, argc,
+                           args);
     frame.Line();
+    if (!qfl::Truth(frame.Call(qfl_Script_is_mfi_supported_platform))) return frame.Return(qfl::Bool(false));
     if (!qfl::Truth(MfiControllerMode_Attached(frame))) return frame.Return(qfl::Bool(false));
     if (qfl::Truth(frame.Call(qfl_Script_is_ipad))) return frame.Return(qfl::Bool(false));
-    return frame.Return(qfl::Bool(
-        qfl::Equal(MfiControllerMode_TateMode(frame),
-                   qfl::Get(qfl::Global(glob::saveData), var::backboneControllerScreenDisplay))));
+    return frame.Return(
+        qfl::Bool(qfl::Equal(MfiControllerMode_TateMode(frame),
+                             qfl::Get(qfl::Global(glob::saveData), var::backboneControllerScreenDisplay))));
+}
+
+// function is_mfi_supported_platform() { return true; }
+RValue* game::qfl_Script_is_mfi_supported_platform(QFLObject* self, QFLObject* other, RValue* result,
+                                                   int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_is_mfi_supported_platform, self, other, result, argc, args);
+    frame.Line();
+    return frame.Return(qfl::Bool(true));
 }
 
 // function get_mfi_controller_screen_display_mode() {

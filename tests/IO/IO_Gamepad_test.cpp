@@ -276,3 +276,40 @@ TEST_F(GamepadTest, StartUpReadsTheSaveAreaFileAndTheEnvironment)
     ASSERT_NE(head, nullptr);
     EXPECT_TRUE(head->inList);
 }
+
+// A controller's d-pad is its hat 0, as bits (up 1, right 2, down 4, left 8); a diagonal sets two.
+TEST_F(GamepadTest, TheDpadReadsAsHatZero)
+{
+    ControllerReading& pad = m_source.Connect(1);
+    Gamepad_Update();
+    EXPECT_EQ(Call("gamepad_hat_count", {R(1)}).val, 1);
+    struct HatCase
+    {
+        const char* what;
+        float up, down, left, right;
+        double hat0;
+    } const cases[] = {
+        {"at rest", 0, 0, 0, 0, 0},
+        {"up", 1, 0, 0, 0, 1},
+        {"right", 0, 0, 0, 1, 2},
+        {"down", 0, 1, 0, 0, 4},
+        {"left", 0, 0, 1, 0, 8},
+        {"up and left", 1, 0, 1, 0, 9},
+        {"below the threshold", 0.4f, 0, 0, 0, 0},
+    };
+    for (const HatCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_source.Find(1)->buttons[17] = c.up;
+        m_source.Find(1)->buttons[18] = c.down;
+        m_source.Find(1)->buttons[19] = c.left;
+        m_source.Find(1)->buttons[20] = c.right;
+        Gamepad_Update();
+        EXPECT_EQ(Call("gamepad_hat_value", {R(1), R(0)}).val, c.hat0);
+        EXPECT_EQ(Call("gamepad_hat_value", {R(1), R(1)}).val, 0) << "only hat 0";
+    }
+    (void)pad;
+    // The arcade controller has no d-pad buttons, so no hat.
+    EXPECT_EQ(Call("gamepad_hat_count", {R(0)}).val, 0);
+    EXPECT_EQ(Call("gamepad_hat_value", {R(0), R(0)}).val, 0);
+}

@@ -118,6 +118,15 @@ inline bool GreaterEqual(const RValue& a, const RValue& b)
     return c == 0 || c == 1;
 }
 
+// a & b: both taken as 64-bit integers (RValue_ToInt64, which raises for a value that is not a
+// number), the result a 64-bit integer.
+inline RValue BitAnd(const RValue& a, const RValue& b)
+{
+    RValue result;
+    result.SetInt64(RValue_ToInt64(&a) & RValue_ToInt64(&b));
+    return result;
+}
+
 // ---- objects -------------------------------------------------------------------------------------
 
 // The object a value designates (a struct, or the instance a number or instance reference names),

@@ -170,9 +170,15 @@ float Gamepad::AxisValue(int32_t index) const
     return (index & GAMEPAD_AXIS_NEGATE) != 0 ? -v : v;
 }
 
-int32_t Gamepad::HatValue(int32_t) const
+int32_t Gamepad::HatValue(int32_t hat) const
 {
-    return 0;
+    if (hat != 0 || HatCount() == 0) return 0;
+    int32_t bits = 0;
+    if (ButtonDown(GAMEPAD_DPAD_UP)) bits |= 1;
+    if (ButtonDown(GAMEPAD_DPAD_RIGHT)) bits |= 2;
+    if (ButtonDown(GAMEPAD_DPAD_DOWN)) bits |= 4;
+    if (ButtonDown(GAMEPAD_DPAD_LEFT)) bits |= 8;
+    return bits;
 }
 
 void Gamepad::SetDescription(const char* text)

@@ -30,6 +30,12 @@ constexpr int32_t GAMEPAD_AXIS_NEGATE = 0x8000;
 constexpr int32_t GAMEPAD_AXIS_AS_BUTTON = 0x1000;
 constexpr int32_t GAMEPAD_AXIS_NEGATIVE = 0x2000;
 
+// The raw button indices of the d-pad.
+constexpr int32_t GAMEPAD_DPAD_UP = 17;
+constexpr int32_t GAMEPAD_DPAD_DOWN = 18;
+constexpr int32_t GAMEPAD_DPAD_LEFT = 19;
+constexpr int32_t GAMEPAD_DPAD_RIGHT = 20;
+
 // The asynchronous event kind of system events.
 constexpr int32_t GAMEPAD_SYSTEM_EVENT = 75;
 
@@ -53,7 +59,8 @@ class Gamepad
     void SetCounts(int32_t buttons, int32_t axes);
     int32_t ButtonCount() const { return static_cast<int32_t>(m_buttons.size()); }
     int32_t AxisCount() const { return static_cast<int32_t>(m_axes.size()); }
-    int32_t HatCount() const { return 0; }
+    // A pad with the d-pad buttons (17 up, 18 down, 19 left, 20 right) reports them as hat 0.
+    int32_t HatCount() const { return ButtonCount() > GAMEPAD_DPAD_RIGHT ? 1 : 0; }
 
     // The value functions over a translated index (negative: false / 0).
     bool ButtonDown(int32_t index) const;
@@ -61,6 +68,8 @@ class Gamepad
     bool ButtonReleased(int32_t index) const;
     float ButtonValue(int32_t index) const;
     float AxisValue(int32_t index) const;
+    // Hat 0 of a pad with a d-pad: the held directions as bits, up 1, right 2, down 4, left 8; 0
+    // for any other hat or a pad without one.
     int32_t HatValue(int32_t hat) const;
 
     float threshold = 0.5f;
