@@ -17,8 +17,10 @@
 #include "Code/Code_GCPass.h"
 #include "Debug/Debug_Profiler.h"
 #include "App/ES2Renderer.h"
+#include "App/OS_Functions.h"
 #include "App/OS_Paths.h"
 #include "App/RunnerViewController.h"
+#include "App/VideoPlayback.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
@@ -59,6 +61,7 @@
 #include "Language/Language.h"
 #include "Motion/Motion_Grid.h"
 #include "Networking/HTTPRequestHandler.h"
+#include "Networking/Networking.h"
 #include "Networking/Networking_Sockets.h"
 #include "Networking/ReliableUDP.h"
 #include "Object/Object_Main.h"
@@ -432,6 +435,10 @@ void Quillfire_FreeAll()
     File_CloseAll();
     // HTTP transfers in flight are cancelled; nothing they report is applied any more.
     HTTPRequestHandler::getInstance().Shutdown();
+    // Events still waiting for the asynchronous phase (HTTP replies, posted maps) go with this run,
+    // and their maps and buffers with them, before the data structures are freed: delivered in the
+    // next game they would name that game's maps.
+    Http_FreeAll();
     // The audio library stops its threads and frees its sounds before the buffers they play go.
     Audio_Quit();
     g_Profiler.Free();
@@ -497,6 +504,10 @@ void Quillfire_EndGame()
     // game_end) must not leave the next start believing it is still running, which would skip that
     // start's first room.
     Code_SetRunning(false);
+    // A video still open goes without its end event, with its frame surface, so that the next
+    // game's player starts closed and no event or surface of this game reaches it.
+    Video_Free();
+    OS_FunctionsFree();
     Quillfire_ShutdownIO();
     Quillfire_FreeAll();
     GR_D3D_Shutdown();

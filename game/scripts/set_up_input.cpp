@@ -1,13 +1,14 @@
 // scripts/set_up_input: the input bindings of the phone and tablet builds, defined on the input
-// manager once, from the game manager's Create event. Of the bindings, "any" is defined so far: a
-// press of the primary pointer (a touch anywhere), Space, Enter or a face button of the first
-// game controller.
+// manager once, from the game manager's Create event. Of the bindings, "quit" and "any" are defined
+// so far: "quit" is Backspace; "any" a press of the primary pointer (a touch anywhere), Space,
+// Enter or a face button of the first game controller.
 #include "../Game.h"
 
 namespace
 {
 constexpr int32_t kKeys[] = {32, 13};
 constexpr int32_t kFaceButtons[] = {32769, 32770, 32771, 32772};
+constexpr int32_t kQuitKey = 8;
 
 // One source kind of a binding: held, pressed or released.
 struct SetUpInputChecks
@@ -41,6 +42,10 @@ RValue SetUpInput_Method(CompiledScriptFunction function)
 } // namespace
 
 // function set_up_input() {
+//     inputManager.DefineButton("quit", new ButtonObject(
+//         function() { return keyboard_check(vk_backspace); },
+//         function() { return keyboard_check_pressed(vk_backspace); },
+//         function() { return keyboard_check_released(vk_backspace); }));
 //     inputManager.DefineButton("any", new ButtonObject(
 //         function() { return mouse_check_button(mb_left) || keyboard_check(vk_space)
 //                          || keyboard_check(vk_enter) || <a face button held>; },
@@ -51,6 +56,12 @@ RValue* game::qfl_Script_set_up_input(QFLObject* self, QFLObject* other, RValue*
                                       RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_set_up_input, self, other, result, argc, args);
+    frame.Line();
+    const RValue quit =
+        frame.New(cls::ButtonObject, SetUpInput_Method(qfl_Script_set_up_input_quit_CheckButton),
+                  SetUpInput_Method(qfl_Script_set_up_input_quit_CheckButtonPressed),
+                  SetUpInput_Method(qfl_Script_set_up_input_quit_CheckButtonReleased));
+    frame.CallMember(qfl::Global(glob::inputManager), var::DefineButton, qfl::Text("quit"), quit);
     frame.Line();
     const RValue binding =
         frame.New(cls::ButtonObject, SetUpInput_Method(qfl_Script_set_up_input_any_CheckButton),
@@ -89,6 +100,32 @@ RValue* game::qfl_Script_set_up_input_any_CheckButtonReleased(QFLObject* self, Q
     return frame.Return(
         qfl::Bool(SetUpInput_Any(frame, {fn::mouse_check_button_released, fn::keyboard_check_released,
                                          fn::gamepad_button_check_released})));
+}
+
+RValue* game::qfl_Script_set_up_input_quit_CheckButton(QFLObject* self, QFLObject* other, RValue* result,
+                                                       int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_set_up_input_quit_CheckButton, self, other, result, argc, args);
+    frame.Line();
+    return frame.Return(frame.Call(fn::keyboard_check, qfl::Real(kQuitKey)));
+}
+
+RValue* game::qfl_Script_set_up_input_quit_CheckButtonPressed(QFLObject* self, QFLObject* other,
+                                                              RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_set_up_input_quit_CheckButtonPressed, self, other, result, argc,
+                           args);
+    frame.Line();
+    return frame.Return(frame.Call(fn::keyboard_check_pressed, qfl::Real(kQuitKey)));
+}
+
+RValue* game::qfl_Script_set_up_input_quit_CheckButtonReleased(QFLObject* self, QFLObject* other,
+                                                               RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_set_up_input_quit_CheckButtonReleased, self, other, result, argc,
+                           args);
+    frame.Line();
+    return frame.Return(frame.Call(fn::keyboard_check_released, qfl::Real(kQuitKey)));
 }
 
 // scripts/set_up_input (top-level code): the file only declares its functions.

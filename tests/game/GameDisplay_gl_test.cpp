@@ -197,6 +197,7 @@ TEST(GameDisplay, OnResizeFitsTheViewPortSurfaceAndGuiToTheDisplaysShape)
 {
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
     QFLObject* resizer = GameDisplayResizer(game);
     ASSERT_NE(resizer, nullptr);
     const double a1 = 1170.0 / 2532.0, a2 = 2532.0 / 1170.0, a3 = 1536.0 / 2048.0;
@@ -428,6 +429,7 @@ TEST(GameDisplay, AFittedFrameFillsTheDisplayWithTheViewsCentreAtItsCentre)
 {
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
     QFLObject* resizer = GameDisplayResizer(game);
     ASSERT_NE(resizer, nullptr);
     GameDisplayDevice device(game, "iPhone10,3");
