@@ -1,70 +1,487 @@
-// objects/o_PhysicsEntity: the parent of the hitbox-physics objects. Its Create gives an instance
-// its hitbox list with a hitbox of its own sprite, its velocity (units per second), its collision
-// targets, its bounce flag, a default OnCollision and UpdatePhysics, the step that moves it by its
-// velocity over the frame's dt.
+// objects/o_PhysicsEntity: everything that moves by a velocity and collides by axis-aligned boxes.
+// Create gives the entity its hitbox list (the first box from its sprite), its velocity, its
+// collision targets and flags, and the bound methods of its per-frame step: detection against the
+// targets' boxes, the response to contacts with static colliders (a slide, or a bounce that ends
+// the step at the contact), the OnCollision callbacks and the integration of the position. Clean Up
+// frees the two lists.
 #include "../Game.h"
 
+namespace
+{
+// list[| i]
+RValue PhysicsEntry(const qfl::Frame& frame, const RValue& list, const RValue& i)
+{
+    return frame.Call(game::fn::ds_list_find_value, list, i);
+}
+
+// The owner of a hitbox is a static collider.
+bool PhysicsOwnerStatic(const RValue& hitbox)
+{
+    return qfl::Truth(qfl::Get(qfl::Get(hitbox, game::var::_obj), game::var::mStatic));
+}
+
+// A bound method of the entity, stored as its member.
+void PhysicsBind(QFLObject* self, const qfl::MemberName& member, CompiledScriptFunction function)
+{
+    RValue method;
+    qfl::MakeMethod(&method, function, self);
+    qfl::Set(self, member, method);
+}
+
+// x += dx; y += dy (the entity's built-in position).
+void PhysicsMove(QFLObject* self, const RValue& dx, const RValue& dy)
+{
+    qfl::SetBuiltin(self, game::builtin::x, qfl::GetBuiltin(self, game::builtin::x) + dx);
+    qfl::SetBuiltin(self, game::builtin::y, qfl::GetBuiltin(self, game::builtin::y) + dy);
+}
+
+// Deletes every event after position i of the list.
+void PhysicsDropAfter(const qfl::Frame& frame, const RValue& events, const RValue& i)
+{
+    while (qfl::Less(i + 1, frame.Call(game::fn::ds_list_size, events)))
+        frame.Call(game::fn::ds_list_delete, events, i + 1);
+}
+} // namespace
+
 // Create
-// mHitboxs = ds_list_create();
-// mCollisionTargets = [];
+// event_inherited();
+// mCollisionTargets = undefined;
+// mStatic = false;
 // mBounce = false;
+// mCollisionEnabled = true;
+// mHitboxs = ds_list_create();
 // make_hitbox(sprite_index, id);
-// mVel = new Vec2();
-// OnCollision = function(event) {};
+// mVel = new Vec2(0, 0);
+// _collisionEvents = ds_list_create();
+// OnCollision = function(ev) { return false; };
 // UpdatePhysics = function() { ... };
+// DoCollisionDetection = function(targets) { ... };
+// DoCollisionResponse = function() { ... };
+// SortCollisionTargets = function() { ... };
+// GetClosestCollisionIndex = function(list) { ... };
 void game::qfl_Object_o_PhysicsEntity_Create_0(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Object_o_PhysicsEntity_Create_0, self, other);
     frame.Line();
-    qfl::Set(self, var::mHitboxs, frame.Call(fn::ds_list_create));
+    frame.Call(fn::event_inherited);
     frame.Line();
-    qfl::Set(self, var::mCollisionTargets, frame.Call(fn::array_create, qfl::Real(0)));
+    qfl::Set(self, var::mCollisionTargets, qfl::Undefined());
+    frame.Line();
+    qfl::Set(self, var::mStatic, qfl::Bool(false));
     frame.Line();
     qfl::Set(self, var::mBounce, qfl::Bool(false));
     frame.Line();
+    qfl::Set(self, var::mCollisionEnabled, qfl::Bool(true));
+    frame.Line();
+    qfl::Set(self, var::mHitboxs, frame.Call(fn::ds_list_create));
+    frame.Line();
     frame.Call(qfl_Script_make_hitbox, qfl::GetBuiltin(self, builtin::sprite_index), qfl::GetBuiltin(self, builtin::id));
     frame.Line();
-    qfl::Set(self, var::mVel, frame.New(cls::Vec2));
+    qfl::Set(self, var::mVel, frame.New(cls::Vec2, qfl::Real(0), qfl::Real(0)));
     frame.Line();
-    RValue onCollision;
-    qfl::MakeMethod(&onCollision, qfl_Script_o_PhysicsEntity_OnCollision, self);
-    qfl::Set(self, var::OnCollision, onCollision);
+    qfl::Set(self, var::_collisionEvents, frame.Call(fn::ds_list_create));
     frame.Line();
-    RValue updatePhysics;
-    qfl::MakeMethod(&updatePhysics, qfl_Script_o_PhysicsEntity_UpdatePhysics, self);
-    qfl::Set(self, var::UpdatePhysics, updatePhysics);
+    PhysicsBind(self, var::OnCollision, qfl_Script_o_PhysicsEntity_OnCollision);
+    frame.Line();
+    PhysicsBind(self, var::UpdatePhysics, qfl_Script_o_PhysicsEntity_UpdatePhysics);
+    frame.Line();
+    PhysicsBind(self, var::DoCollisionDetection, qfl_Script_o_PhysicsEntity_DoCollisionDetection);
+    frame.Line();
+    PhysicsBind(self, var::DoCollisionResponse, qfl_Script_o_PhysicsEntity_DoCollisionResponse);
+    frame.Line();
+    PhysicsBind(self, var::SortCollisionTargets, qfl_Script_o_PhysicsEntity_SortCollisionTargets);
+    frame.Line();
+    PhysicsBind(self, var::GetClosestCollisionIndex, qfl_Script_o_PhysicsEntity_GetClosestCollisionIndex);
 }
 
-// function(event) {}
+// function(ev) {
+//     return false;
+// }
 RValue* game::qfl_Script_o_PhysicsEntity_OnCollision(QFLObject* self, QFLObject* other, RValue* result,
                                                      int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_OnCollision, self, other, result, argc, args);
-    return frame.Return();
+    frame.Line();
+    return frame.Return(qfl::Bool(false));
 }
 
 // function() {
-//     x += mVel.x * dt;
-//     y += mVel.y * dt;
+//     var _dt = dt;
+//     var resolved = false;
+//     if (mCollisionTargets != undefined) {
+//         if (DoCollisionDetection(mCollisionTargets)) {
+//             if (DoCollisionResponse()) resolved = true;
+//         }
+//         var n = ds_list_size(_collisionEvents);
+//         for (var i = 0; i < n; i++) {
+//             if (OnCollision(_collisionEvents[| i])) resolved = true;
+//         }
+//     }
+//     if (!resolved) {
+//         x += mVel.x * _dt;
+//         y += mVel.y * _dt;
+//     }
+//     ds_list_clear(_collisionEvents);
 // }
 RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObject* other, RValue* result,
                                                        int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_UpdatePhysics, self, other, result, argc, args);
-    const RValue vel = qfl::Get(self, var::mVel);
+    frame.Line();
     const RValue dt = qfl::Global(glob::dt);
     frame.Line();
-    qfl::SetBuiltin(self, builtin::x, qfl::GetBuiltin(self, builtin::x) + qfl::Get(vel, var::x) * dt);
+    bool resolved = false;
     frame.Line();
-    qfl::SetBuiltin(self, builtin::y, qfl::GetBuiltin(self, builtin::y) + qfl::Get(vel, var::y) * dt);
+    const RValue targets = qfl::Get(self, var::mCollisionTargets);
+    if (!qfl::IsUndefined(targets))
+    {
+        frame.Line();
+        if (qfl::Truth(frame.CallMember(self, var::DoCollisionDetection, targets)))
+        {
+            frame.Line();
+            if (qfl::Truth(frame.CallMember(self, var::DoCollisionResponse))) resolved = true;
+        }
+        frame.Line();
+        const RValue events = qfl::Get(self, var::_collisionEvents);
+        const RValue n = frame.Call(fn::ds_list_size, events);
+        frame.Line();
+        for (RValue i = qfl::Real(0); qfl::Less(i, n); i = i + 1)
+        {
+            frame.Line();
+            if (qfl::Truth(frame.CallMember(self, var::OnCollision, PhysicsEntry(frame, events, i)))) resolved = true;
+        }
+    }
+    frame.Line();
+    if (!resolved)
+    {
+        const RValue vel = qfl::Get(self, var::mVel);
+        frame.Line();
+        qfl::SetBuiltin(self, builtin::x, qfl::GetBuiltin(self, builtin::x) + qfl::Get(vel, var::x) * dt);
+        frame.Line();
+        qfl::SetBuiltin(self, builtin::y, qfl::GetBuiltin(self, builtin::y) + qfl::Get(vel, var::y) * dt);
+    }
+    frame.Line();
+    frame.Call(fn::ds_list_clear, qfl::Get(self, var::_collisionEvents));
     return frame.Return();
+}
+
+// function(targets) {
+//     if (!mCollisionEnabled) return undefined;
+//     var _dt = dt;
+//     var count = is_array(targets) ? array_length(targets) : 0;
+//     for (var k = 0; k < count; k++) {
+//         var t = targets[k];
+//         with (t.objType) {
+//             if (!mCollisionEnabled) continue;
+//             var own = 0;
+//             var theirs = 0;
+//             if (variable_struct_exists(t, "hitboxIndices")) {
+//                 own = t.hitboxIndices[0];
+//                 theirs = t.hitboxIndices[1];
+//             }
+//             var b = mHitboxs[| theirs];
+//             if (b._obj == other.id) continue;
+//             var ev = get_collision_event();
+//             var a = other.mHitboxs[| own];
+//             var hit;
+//             if (b._obj.mStatic) hit = discrete_aabb(a, b, ev) && ev.collisionDepth > 0;
+//             else hit = discrete_aabb(a, b, ev);
+//             if (!hit) {
+//                 ev.collisionDepth = -1;
+//                 hit = swept_aabb(a, other.mVel, b, mVel, _dt, ev);
+//             }
+//             if (hit) ds_list_add(other._collisionEvents, ev);
+//         }
+//     }
+//     return ds_list_size(_collisionEvents) > 0;
+// }
+// A static collider that the entity already overlaps (by more than touching) is reported by the
+// overlap test, at time 0 with its depth: the swept test finds only contacts ahead, so the entity
+// would otherwise pass through. Touching boxes are left to the swept test, whose events carry the
+// depth -1 (none), so that the response tells the two kinds apart whatever the pooled record held.
+RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, QFLObject* other, RValue* result,
+                                                              int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_DoCollisionDetection, self, other, result, argc, args);
+    const RValue targets = frame.Arg(0);
+    frame.Line();
+    if (!qfl::Truth(qfl::Get(self, var::mCollisionEnabled))) return frame.Return(qfl::Undefined());
+    frame.Line();
+    const RValue dt = qfl::Global(glob::dt);
+    frame.Line();
+    const RValue count =
+        qfl::Truth(frame.Call(fn::is_array, targets)) ? frame.Call(fn::array_length, targets) : qfl::Real(0);
+    QFLObject* const entity = self;
+    const RValue entityId = qfl::GetBuiltin(entity, builtin::id);
+    const RValue entityHitboxes = qfl::Get(entity, var::mHitboxs);
+    const RValue entityVel = qfl::Get(entity, var::mVel);
+    const RValue events = qfl::Get(entity, var::_collisionEvents);
+    frame.Line();
+    for (RValue k = qfl::Real(0); qfl::Less(k, count); k = k + 1)
+    {
+        frame.Line();
+        const RValue t = frame.Call(fn::array_get, targets, k);
+        frame.Line();
+        for (qfl::With with(frame, qfl::Get(t, var::objType)); with.Next();)
+        {
+            QFLObject* const target = frame.Self();
+            frame.Line();
+            if (!qfl::Truth(qfl::Get(target, var::mCollisionEnabled))) continue;
+            frame.Line();
+            RValue own = qfl::Real(0);
+            RValue theirs = qfl::Real(0);
+            frame.Line();
+            if (qfl::Truth(frame.Call(fn::variable_struct_exists, t, qfl::Text("hitboxIndices"))))
+            {
+                const RValue indices = qfl::Get(t, var::hitboxIndices);
+                frame.Line();
+                own = frame.Call(fn::array_get, indices, qfl::Real(0));
+                frame.Line();
+                theirs = frame.Call(fn::array_get, indices, qfl::Real(1));
+            }
+            frame.Line();
+            const RValue b = PhysicsEntry(frame, qfl::Get(target, var::mHitboxs), theirs);
+            frame.Line();
+            if (qfl::Equal(qfl::Get(b, var::_obj), entityId)) continue;
+            frame.Line();
+            const RValue ev = frame.Call(qfl_Script_get_collision_event);
+            frame.Line();
+            const RValue a = PhysicsEntry(frame, entityHitboxes, own);
+            frame.Line();
+            bool hit = qfl::Truth(frame.Call(qfl_Script_discrete_aabb, a, b, ev));
+            if (hit && PhysicsOwnerStatic(b)) hit = qfl::Greater(qfl::Get(ev, var::collisionDepth), qfl::Real(0));
+            frame.Line();
+            if (!hit)
+            {
+                qfl::Set(qfl::ToObject(ev), var::collisionDepth, qfl::Real(-1));
+                frame.Line();
+                hit = qfl::Truth(frame.Call(qfl_Script_swept_aabb, a, entityVel, b, qfl::Get(target, var::mVel), dt, ev));
+            }
+            frame.Line();
+            if (hit) frame.Call(fn::ds_list_add, events, ev);
+        }
+    }
+    frame.Line();
+    return frame.Return(qfl::Bool(qfl::Greater(frame.Call(fn::ds_list_size, events), qfl::Real(0))));
+}
+
+// function() {
+//     var _dt = dt;
+//     SortCollisionTargets();
+//     var n = ds_list_size(_collisionEvents);
+//     for (var i = 0; i < n; i++) {
+//         var ev = _collisionEvents[| i];
+//         if (!ev.thisHitbox._obj.mStatic && !ev.otherHitbox._obj.mStatic) continue;
+//         if (ev.otherHitbox._obj.mStatic && ev.collisionDepth > 0) {
+//             var now = get_collision_event();
+//             if (discrete_aabb(ev.thisHitbox, ev.otherHitbox, now) && now.collisionDepth > 0) {
+//                 x += now.contactNormal.x * now.collisionDepth;
+//                 y += now.contactNormal.y * now.collisionDepth;
+//                 var into = vec2_dot(mVel, now.contactNormal);
+//                 if (into < 0) {
+//                     if (mBounce) deflect_about_normal(mVel, now.contactNormal);
+//                     else mVel.Add(-into * now.contactNormal.x, -into * now.contactNormal.y);
+//                 }
+//                 if (mBounce) {
+//                     while (i + 1 < ds_list_size(_collisionEvents)) ds_list_delete(_collisionEvents, i + 1);
+//                     return true;
+//                 }
+//             }
+//             continue;
+//         }
+//         if (mBounce) {
+//             x += ev.thisVel.x * ev.contactTime * _dt;
+//             y += ev.thisVel.y * ev.contactTime * _dt;
+//             mVel.SetVec(ev.thisVel);
+//             deflect_about_normal(mVel, ev.contactNormal);
+//             while (i + 1 < ds_list_size(_collisionEvents)) ds_list_delete(_collisionEvents, i + 1);
+//             return true;
+//         }
+//         resolve_swept_aabb(ev.thisHitbox, ev.thisHitbox._obj.mVel, ev.otherHitbox, ev.otherHitbox._obj.mVel,
+//                            _dt, ev);
+//     }
+//     return false;
+// }
+// An entity inside a static collider (an overlap event) is measured again where the earlier
+// responses have left it, in a record of its own so that the event stays as detected: while it is
+// still inside, it moves out along the overlap's normal by the depth and loses the part of its
+// velocity that points into the collider (a bouncing entity has that part mirrored instead and ends
+// its step there).
+RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionResponse(QFLObject* self, QFLObject* other, RValue* result,
+                                                             int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_DoCollisionResponse, self, other, result, argc, args);
+    frame.Line();
+    const RValue dt = qfl::Global(glob::dt);
+    frame.Line();
+    frame.CallMember(self, var::SortCollisionTargets);
+    frame.Line();
+    const RValue events = qfl::Get(self, var::_collisionEvents);
+    const RValue n = frame.Call(fn::ds_list_size, events);
+    const RValue vel = qfl::Get(self, var::mVel);
+    const bool bounce = qfl::Truth(qfl::Get(self, var::mBounce));
+    frame.Line();
+    for (RValue i = qfl::Real(0); qfl::Less(i, n); i = i + 1)
+    {
+        frame.Line();
+        const RValue ev = PhysicsEntry(frame, events, i);
+        const RValue thisHitbox = qfl::Get(ev, var::thisHitbox);
+        const RValue otherHitbox = qfl::Get(ev, var::otherHitbox);
+        const bool otherStatic = PhysicsOwnerStatic(otherHitbox);
+        frame.Line();
+        if (!PhysicsOwnerStatic(thisHitbox) && !otherStatic) continue;
+        frame.Line();
+        if (otherStatic && qfl::Greater(qfl::Get(ev, var::collisionDepth), qfl::Real(0)))
+        {
+            frame.Line();
+            const RValue now = frame.Call(qfl_Script_get_collision_event);
+            frame.Line();
+            if (qfl::Truth(frame.Call(qfl_Script_discrete_aabb, thisHitbox, otherHitbox, now)) &&
+                qfl::Greater(qfl::Get(now, var::collisionDepth), qfl::Real(0)))
+            {
+                const RValue normal = qfl::Get(now, var::contactNormal);
+                const RValue depth = qfl::Get(now, var::collisionDepth);
+                frame.Line();
+                PhysicsMove(self, qfl::Get(normal, var::x) * depth, qfl::Get(normal, var::y) * depth);
+                frame.Line();
+                const RValue into = frame.Call(qfl_Script_vec2_dot, vel, normal);
+                frame.Line();
+                if (qfl::Less(into, qfl::Real(0)))
+                {
+                    if (bounce)
+                        frame.Call(qfl_Script_deflect_about_normal, vel, normal);
+                    else
+                        frame.CallMember(vel, var::Add, -1.0 * into * qfl::Get(normal, var::x),
+                                         -1.0 * into * qfl::Get(normal, var::y));
+                }
+                frame.Line();
+                if (bounce)
+                {
+                    PhysicsDropAfter(frame, events, i);
+                    return frame.Return(qfl::Bool(true));
+                }
+            }
+            continue;
+        }
+        frame.Line();
+        if (bounce)
+        {
+            const RValue thisVel = qfl::Get(ev, var::thisVel);
+            const RValue time = qfl::Get(ev, var::contactTime);
+            frame.Line();
+            PhysicsMove(self, qfl::Get(thisVel, var::x) * time * dt, qfl::Get(thisVel, var::y) * time * dt);
+            frame.Line();
+            frame.CallMember(vel, var::SetVec, thisVel);
+            frame.Line();
+            frame.Call(qfl_Script_deflect_about_normal, vel, qfl::Get(ev, var::contactNormal));
+            frame.Line();
+            PhysicsDropAfter(frame, events, i);
+            frame.Line();
+            return frame.Return(qfl::Bool(true));
+        }
+        frame.Line();
+        frame.Call(qfl_Script_resolve_swept_aabb, thisHitbox, qfl::Get(qfl::Get(thisHitbox, var::_obj), var::mVel),
+                   otherHitbox, qfl::Get(qfl::Get(otherHitbox, var::_obj), var::mVel), dt, ev);
+    }
+    frame.Line();
+    return frame.Return(qfl::Bool(false));
+}
+
+// function() {
+//     var n = ds_list_size(_collisionEvents);
+//     for (var i = 0; i < n - 1; i++) {
+//         for (var j = i + 1; j < n; j++) {
+//             var a = _collisionEvents[| i];
+//             var b = _collisionEvents[| j];
+//             if (a.contactTime > b.contactTime) {
+//                 ds_list_set(_collisionEvents, i, b);
+//                 ds_list_set(_collisionEvents, j, a);
+//             }
+//         }
+//     }
+// }
+RValue* game::qfl_Script_o_PhysicsEntity_SortCollisionTargets(QFLObject* self, QFLObject* other, RValue* result,
+                                                              int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_SortCollisionTargets, self, other, result, argc, args);
+    const RValue events = qfl::Get(self, var::_collisionEvents);
+    frame.Line();
+    const RValue n = frame.Call(fn::ds_list_size, events);
+    frame.Line();
+    for (RValue i = qfl::Real(0); qfl::Less(i, n - 1); i = i + 1)
+    {
+        frame.Line();
+        for (RValue j = i + 1; qfl::Less(j, n); j = j + 1)
+        {
+            frame.Line();
+            const RValue a = PhysicsEntry(frame, events, i);
+            frame.Line();
+            const RValue b = PhysicsEntry(frame, events, j);
+            frame.Line();
+            if (qfl::Greater(qfl::Get(a, var::contactTime), qfl::Get(b, var::contactTime)))
+            {
+                frame.Line();
+                frame.Call(fn::ds_list_set, events, i, b);
+                frame.Line();
+                frame.Call(fn::ds_list_set, events, j, a);
+            }
+        }
+    }
+    return frame.Return();
+}
+
+// function(list) {
+//     var n = ds_list_size(list);
+//     if (n == 0) return noone;
+//     var best = 0;
+//     var bestTime = list[| 0].contactTime;
+//     for (var i = 1; i < n; i++) {
+//         var t = list[| i].contactTime;
+//         if (t < bestTime) {
+//             bestTime = t;
+//             best = i;
+//         }
+//     }
+//     return best;
+// }
+RValue* game::qfl_Script_o_PhysicsEntity_GetClosestCollisionIndex(QFLObject* self, QFLObject* other,
+                                                                  RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_GetClosestCollisionIndex, self, other, result, argc,
+                           args);
+    const RValue list = frame.Arg(0);
+    frame.Line();
+    const RValue n = frame.Call(fn::ds_list_size, list);
+    frame.Line();
+    if (qfl::Equal(n, qfl::Real(0))) return frame.Return(qfl::Real(-4));
+    frame.Line();
+    RValue best = qfl::Real(0);
+    frame.Line();
+    RValue bestTime = qfl::Get(PhysicsEntry(frame, list, qfl::Real(0)), var::contactTime);
+    frame.Line();
+    for (RValue i = qfl::Real(1); qfl::Less(i, n); i = i + 1)
+    {
+        frame.Line();
+        const RValue t = qfl::Get(PhysicsEntry(frame, list, i), var::contactTime);
+        frame.Line();
+        if (qfl::Less(t, bestTime))
+        {
+            bestTime = t;
+            best = i;
+        }
+    }
+    frame.Line();
+    return frame.Return(best);
 }
 
 // Clean Up
 // ds_list_destroy(mHitboxs);
+// ds_list_destroy(_collisionEvents);
 void game::qfl_Object_o_PhysicsEntity_CleanUp_0(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Object_o_PhysicsEntity_CleanUp_0, self, other);
     frame.Line();
     frame.Call(fn::ds_list_destroy, qfl::Get(self, var::mHitboxs));
+    frame.Line();
+    frame.Call(fn::ds_list_destroy, qfl::Get(self, var::_collisionEvents));
 }

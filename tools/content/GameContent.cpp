@@ -773,6 +773,13 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
     header.firstInstanceId = 100000;
     w.GEN8(header);
 
+    // The engine's default options, with whole-pixel collisions: bounding boxes on whole pixels with
+    // inclusive right and bottom edges, which the wall colliders' real edges and merged hitboxes
+    // count on.
+    datafile::OptionsChunk options;
+    options.flags = (1ull << 4) | (1ull << 9) | (1ull << 27); // cursor, kept bit 9, whole pixel
+    w.OPTN(options);
+
     std::vector<std::optional<datafile::ExtensionPackageEntry>> packages;
     for (const ContentExtension& e : ContentExtensions())
     {
@@ -842,6 +849,29 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
             e.frames.push_back(w.ItemRef(items.size() - 1));
         }
         sprites.push_back(std::move(e));
+    }
+    for (const TestSprite& t : extra.sprites)
+    {
+        const SpriteRow& s = t.row;
+        datafile::SpriteEntry e;
+        e.name = s.name;
+        e.width = s.width;
+        e.height = s.height;
+        e.bboxLeft = t.bboxLeft;
+        e.bboxRight = t.bboxRight;
+        e.bboxTop = t.bboxTop;
+        e.bboxBottom = t.bboxBottom;
+        e.bboxMode = 2; // manual
+        e.collisionKind = 1;
+        e.xOrigin = s.xorigin;
+        e.yOrigin = s.yorigin;
+        e.playbackSpeed = s.speed;
+        e.playbackSpeedType = s.speedType;
+        items.push_back(packer.Place(s.width, s.height, datafile::SolidRGBA(s.width, s.height, FrameColour(s.index, 0))));
+        e.frames.push_back(w.ItemRef(items.size() - 1));
+        // The slots between the game's and a test's sprites stay empty.
+        if (sprites.size() <= static_cast<size_t>(s.index)) sprites.resize(static_cast<size_t>(s.index) + 1);
+        sprites[static_cast<size_t>(s.index)] = std::move(e);
     }
     w.SPRT(sprites);
 

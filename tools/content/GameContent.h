@@ -116,12 +116,21 @@ ListCheck CheckEventsAgainstList();
 
 // ---- the files --------------------------------------------------------------------------------
 
-// Assets a test adds in the reserved test ranges (objects 100-149, rooms 20-29), written after the
-// game's own.
+// A sprite a test adds: one solid frame of the row's size and colour, with the bounding box given
+// (covered pixels, inclusive) instead of the full frame.
+struct TestSprite
+{
+    SpriteRow row;
+    int32_t bboxLeft, bboxTop, bboxRight, bboxBottom;
+};
+
+// Assets a test adds in the reserved test ranges (objects 100-149, sprites 2000-2099, rooms 20-29),
+// written after the game's own.
 struct TestAssets
 {
     std::vector<std::pair<int32_t, datafile::ObjectEntry>> objects;
     std::vector<std::pair<int32_t, datafile::RoomEntry>> rooms;
+    std::vector<TestSprite> sprites;
 };
 
 // The data file "games/game.ios".
