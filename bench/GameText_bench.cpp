@@ -5,6 +5,11 @@
 // bundle started in this process, headless on EGL's surfaceless platform and on the test clock.
 // Prints µs per load and ns per lookup of both and the ratios (aims: load at most 10, lookup at
 // most 5).
+// Beside it, a menu of 8 options drawn through draw_outline_text_localized in locale 0 (English:
+// 9 text draws an option) and locale 9 (Japanese: 81), against the same number of direct
+// draw_text_transformed_color calls with the same texts, font and alignment; one menu is drawn a
+// frame, the frames running outside the timing. Prints the text draws and ms of a menu on both
+// sides and the ratio per text draw (aim: at most 1.3).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -186,6 +191,86 @@ void BM_PeerLookup(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
 BENCHMARK(BM_PeerLookup)->Unit(benchmark::kMicrosecond);
+
+// The menu's options, by their text keys.
+constexpr const char* kMenuKeys[] = {"start_game", "customization", "leaderboard", "game_center",
+                                     "stats",      "settings",      "credits",     "quit"};
+constexpr int kMenuOptions = 8;
+
+// The menu's set-up for a locale: the locale and its font, centre and middle alignment, and the
+// options' texts in it.
+std::vector<RValue> MenuSetUp(int locale)
+{
+    auto& f = g_game->Frame();
+    const RValue manager = qfl::Global(game::glob::textManager);
+    qfl::Set(qfl::ToObject(manager), game::var::mLocale, qfl::Real(locale));
+    f.Call(game::qfl_Script_draw_set_font_localized);
+    f.Call(game::fn::draw_set_halign, qfl::Real(1));
+    f.Call(game::fn::draw_set_valign, qfl::Real(1));
+    std::vector<RValue> texts;
+    for (const char* key : kMenuKeys)
+        texts.push_back(f.Call(game::qfl_Script_get_text, qfl::Text(key)));
+    return texts;
+}
+
+// The text draws of one option through the localised outline: 9 passes in English, 9 outlined
+// copies of 9 passes in every other branch.
+int MenuDrawsPerOption(int locale)
+{
+    return locale == 0 ? 9 : 81;
+}
+
+// The menu through the game's outlined localised text, option under option.
+void BM_MenuOutlined(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    const int locale = static_cast<int>(state.range(0));
+    const std::vector<RValue> texts = MenuSetUp(locale);
+    auto& f = g_game->Frame();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kMenuOptions; ++i)
+            f.Call(game::qfl_Script_draw_outline_text_localized, qfl::Real(90), qfl::Real(100 + 24 * i),
+                   texts[i], qfl::Real(0.5), qfl::Real(0xFFFFFF), qfl::Real(2), qfl::Real(0x1A1A1A),
+                   qfl::Real(0));
+        state.PauseTiming();
+        g_game->Frames(1);
+        MenuSetUp(locale);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMenuOptions * MenuDrawsPerOption(locale));
+}
+BENCHMARK(BM_MenuOutlined)->Arg(0)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+// The same number of text draws as direct calls of the built-in, with the same texts at the scale
+// the localised outline draws them (its inner scale: 0.65 of the asked one in Japanese), spread
+// about each option's place as the outline's copies are.
+void BM_MenuDirect(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    const int locale = static_cast<int>(state.range(0));
+    const std::vector<RValue> texts = MenuSetUp(locale);
+    auto& f = g_game->Frame();
+    const int draws = MenuDrawsPerOption(locale);
+    const RValue scale = qfl::Real(0.5) * f.Call(game::qfl_Script_get_outline_text_localized_inner_scale);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kMenuOptions; ++i)
+            for (int d = 0; d < draws; ++d)
+            {
+                const RValue colour = qfl::Real(d + 1 == draws ? 0xFFFFFF : 0x1A1A1A);
+                f.Call(game::fn::draw_text_transformed_color, qfl::Real(90 + d % 3 - 1),
+                       qfl::Real(100 + 24 * i + d % 5 - 2), texts[i], scale, scale, qfl::Real(0), colour,
+                       colour, colour, colour, qfl::Real(1));
+            }
+        state.PauseTiming();
+        g_game->Frames(1);
+        MenuSetUp(locale);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMenuOptions * draws);
+}
+BENCHMARK(BM_MenuDirect)->Arg(0)->Arg(9)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -202,5 +287,20 @@ int main(int argc, char** argv)
                 peerLoad / 1000, peerLoad > 0 ? load / peerLoad : 0);
     std::printf("  get_text %.1f ns, map lookup %.1f ns: ratio %.2f (aim: at most 5)\n", lookup, peerLookup,
                 peerLookup > 0 ? lookup / peerLookup : 0);
+    std::printf("\nA menu of %d options through draw_outline_text_localized, against as many direct "
+                "draw_text_transformed_color calls:\n",
+                kMenuOptions);
+    for (const int locale : {0, 9})
+    {
+        const std::string arg = "/" + std::to_string(locale);
+        const double outlined = reporter.NsPerItem("BM_MenuOutlined" + arg);
+        const double direct = reporter.NsPerItem("BM_MenuDirect" + arg);
+        const int draws = kMenuOptions * MenuDrawsPerOption(locale);
+        std::printf(
+            "  locale %d: %d text draws a menu; outlined %.1f ns a draw (%.3f ms a menu), direct %.1f ns "
+            "(%.3f ms): ratio %.2f (aim: at most 1.3)\n",
+            locale, draws, outlined, outlined * draws / 1e6, direct, direct * draws / 1e6,
+            direct > 0 ? outlined / direct : 0);
+    }
     return 0;
 }

@@ -222,7 +222,7 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_300_40_TitleState_40_TitleState(QFL
             frame.Line();
             RValue callback;
             qfl::MakeMethod(&callback, qfl_Script_TitleState_mTransitCallback, self);
-            (void)states; // TRANSIT-PENDING frame.CallMember(states, var::PushState, frame.New(cls::TransitOutState, callback));
+            frame.CallMember(states, var::PushState, frame.New(cls::TransitOutState, callback));
         }
         else
             qfl::Set(self, var::mIntroElapsed, qfl::Real(kTitleLeaveAfter));

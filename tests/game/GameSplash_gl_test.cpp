@@ -18,6 +18,7 @@
 #include "GameDevice.h"
 #include "GameFixture.h"
 #include "PostedEvents.h"
+#include "SteadyFrameTime.h"
 #include "Run/Run_Frame.h"
 #include "host/Frame.h"
 
@@ -58,7 +59,7 @@ QFLObject* SplashVideo(gamefixture::Game& game)
 // A game on 1/64 s frames whose stack holds only `state` (a new state of that class), entered now.
 void SplashStart(gamefixture::Game& game, qfl::StructClass& state)
 {
-    game.FixFrameTime(kSplashTick);
+    game.SetTickMicros(kSplashTick);
     game.LeaveSplash();
     game.Call().frame.CallMember(SplashManager(), game::var::ChangeState, game.Call().frame.New(state));
 }
@@ -105,10 +106,11 @@ void SplashWithoutClips(const std::string& bundle, const std::string&)
 
 TEST(GameSplash, TheArcadeSequenceRunsTheVideoTheLogoAndTheFadeIntoTheTitle)
 {
+    SteadyFrameTime steady(kSplashTick);
     PostedEvents posted;
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready()) << game.BootText();
-    game.FixFrameTime(kSplashTick);
+    game.SetTickMicros(kSplashTick);
     // The title's OnPause and OnResume log (its mName is "").
     QFLObject* titleClass = game::cls::TitleState.Static();
     qfl::Set(titleClass, game::var::OnPause, gamefixture::BuiltinId("test_state_OnPause"));
@@ -194,6 +196,7 @@ TEST(GameSplash, TheArcadeSequenceRunsTheVideoTheLogoAndTheFadeIntoTheTitle)
 
 TEST(GameSplash, APressSkipsOnlyForAReturningPlayerAndOnlyBeforeTheFadeOut)
 {
+    SteadyFrameTime steady(kSplashTick);
     struct PressCase
     {
         const char* what;
@@ -287,6 +290,7 @@ TEST(GameSplash, APressSkipsOnlyForAReturningPlayerAndOnlyBeforeTheFadeOut)
 
 TEST(GameSplash, TheHandOverWaitsForTheMusicAndGoesAheadWithoutItAfterFiveSeconds)
 {
+    SteadyFrameTime steady(kSplashTick);
     struct MusicCase
     {
         const char* what;
@@ -344,6 +348,7 @@ TEST(GameSplash, TheHandOverWaitsForTheMusicAndGoesAheadWithoutItAfterFiveSecond
 
 TEST(GameSplash, TheSignInRequestIsPostedAtEachRoomStartOnlyForAPlayerWhoPlayedTheTutorial)
 {
+    SteadyFrameTime steady(kSplashTick);
     for (const bool played : {false, true})
         for (qfl::StructClass* state : {&game::cls::SplashArcadeState, &game::cls::SplashState})
         {
@@ -366,6 +371,7 @@ TEST(GameSplash, TheSignInRequestIsPostedAtEachRoomStartOnlyForAPlayerWhoPlayedT
 
 TEST(GameSplash, ThePreSplashChangesToTheSplashInItsTenthUpdateWithoutAWindowCall)
 {
+    SteadyFrameTime steady(kSplashTick);
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     BuiltinRecorder recorder({"window_get_fullscreen", "window_enable_borderless_fullscreen",
@@ -383,6 +389,7 @@ TEST(GameSplash, ThePreSplashChangesToTheSplashInItsTenthUpdateWithoutAWindowCal
 
 TEST(GameSplash, TheVideoIsTheEntryNearestTheDisplaysShape)
 {
+    SteadyFrameTime steady(kSplashTick);
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     game.LeaveSplash();
@@ -430,6 +437,7 @@ TEST(GameSplash, TheVideoIsTheEntryNearestTheDisplaysShape)
 
 TEST(GameSplash, TheFrameCoversTheGuiAndTurnsWithTheRotatedDisplay)
 {
+    SteadyFrameTime steady(kSplashTick);
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     game.LeaveSplash();
@@ -494,6 +502,7 @@ TEST(GameSplash, TheFrameCoversTheGuiAndTurnsWithTheRotatedDisplay)
 
 TEST(GameSplash, TheVideosRedQuarterLandsWhereTheTurnPutsIt)
 {
+    SteadyFrameTime steady(kSplashTick);
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     struct PixelCase
@@ -538,6 +547,7 @@ TEST(GameSplash, TheVideosRedQuarterLandsWhereTheTurnPutsIt)
 
 TEST(GameSplash, TheLogoHoldsAtTheViewsCentreOverBlack)
 {
+    SteadyFrameTime steady(kSplashTick);
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     SplashStart(game, game::cls::SplashArcadeState);
@@ -556,6 +566,7 @@ TEST(GameSplash, TheLogoHoldsAtTheViewsCentreOverBlack)
 
 TEST(GameSplash, AnUnreachableClipIsGivenUpAfterFiveSecondsOfPreparing)
 {
+    SteadyFrameTime steady(kSplashTick);
     gamefixture::Game game({}, SplashWithoutClips);
     ASSERT_TRUE(game.Ready());
     SplashSetSession(1);
@@ -581,10 +592,11 @@ TEST(GameSplash, AnUnreachableClipIsGivenUpAfterFiveSecondsOfPreparing)
 
 TEST(GameSplash, TheOverlayCoversTheViewWhereverTheCameraStands)
 {
+    SteadyFrameTime steady(kSplashTick);
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     game.LeaveSplash();
-    game.FixFrameTime(kSplashTick);
+    game.SetTickMicros(kSplashTick);
     const RValue overlay = game.Keep(game.Call().frame.New(game::cls::SplashFadeOutState));
     QFLObject* camera = gamefixture::GameDevice::Resizer(game);
     const RValue view = qfl::GetBuiltin(camera, game::builtin::view_camera, 0);

@@ -89,29 +89,10 @@ inline constexpr char kOnRoomStart[] = "OnRoomStart", kOnEnter[] = "OnEnter", kO
                       kOnExit[] = "OnExit", kOnPause[] = "OnPause", kOnResume[] = "OnResume",
                       kOnDraw[] = "OnDraw", kOnDrawGUI[] = "OnDrawGUI", kOnEvent[] = "OnEvent";
 
-// The frame time that test_fixed_frame_time gives every frame, in seconds.
-inline double& FixedFrameSeconds()
-{
-    static double seconds = 0;
-    return seconds;
-}
-// The frame-time updater's Update for fixed frames: dt2 the fixed time, dt as the updater makes it
-// (0 while pause is set, else dt2 x dtModifier).
-inline void FixedFrameTime(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
-{
-    result->Clear();
-    const RValue seconds = qfl::Real(FixedFrameSeconds());
-    qfl::SetGlobal(game::glob::dt2, seconds);
-    qfl::SetGlobal(game::glob::dt, qfl::Truth(qfl::Global(game::glob::pause))
-                                       ? qfl::Real(0)
-                                       : seconds * qfl::Global(game::glob::dtModifier));
-}
-
 // The test built-ins, added once per process (the table keeps them across runs).
 inline void AddTestBuiltins()
 {
     int32_t id = -1;
-    if (!Code_Function_Find("test_fixed_frame_time", &id)) Code_Function_Add("test_fixed_frame_time", FixedFrameTime, 0);
     if (Code_Function_Find("test_bus_record", &id)) return;
     Code_Function_Add("test_state_OnRoomStart", LogState<kOnRoomStart>, 0);
     Code_Function_Add("test_state_OnEnter", LogState<kOnEnter>, 0);
@@ -237,16 +218,6 @@ class Game
     void Key(bool down, int32_t scancode, int32_t character = 0)
     {
         host::Input_InjectKey(down, scancode, character);
-    }
-    // Fixed frame times, for sums that come out exact: from now on every tick moves the test clock
-    // and the video player on by `micros`, and every frame's dt2 is that time whatever the clock
-    // measured (other threads' virtual sleeps move the test clock on too); dt follows as usual.
-    void FixFrameTime(int64_t micros)
-    {
-        m_tickMicros = micros;
-        FixedFrameSeconds() = static_cast<double>(micros) / 1e6;
-        QFLObject* updater = qfl::ToObject(qfl::Global(game::glob::dtUpdater));
-        if (updater != nullptr) qfl::Set(updater, game::var::Update, BuiltinId("test_fixed_frame_time"));
     }
     // One frame in which a finger goes down at (x, y) (a press of "any" and of the left button);
     // the finger's lift is pushed after it, for the next frame to take in.
