@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,9 @@ void BM_TitleFrame(benchmark::State& state)
         qfl::SetBuiltin(disc, game::builtin::y, qfl::Real(40 + i % 240));
         f.CallMember(qfl::Get(disc, game::var::mVel), game::var::Set, qfl::Real(i % 2 == 0 ? 1 : -1), qfl::Real(0));
     }
+    // A frame of the game applies the activations, as it does after every spawn tick.
+    qfl::Set(title, game::var::mElapsed, qfl::Real(0));
+    g_game->Frames(1);
     qfl::SetGlobal(game::glob::dt, qfl::Real(kFrameSeconds));
     qfl::SetGlobal(game::glob::dt2, qfl::Real(kFrameSeconds));
     const RValue dt = qfl::Real(kFrameSeconds);
@@ -122,6 +126,7 @@ void BM_SpinnerFrame(benchmark::State& state)
         qfl::Set(made, game::var::mVel, f.New(game::cls::Vec2, qfl::Real(i % 2 == 0 ? 1 : -1), qfl::Real(0)));
         spinners.push_back(made);
     }
+    g_game->Frames(1);
     qfl::SetGlobal(game::glob::dt, qfl::Real(kFrameSeconds));
     for (auto _ : state)
         for (QFLObject* instance : spinners)
@@ -157,6 +162,9 @@ BENCHMARK(BM_TitleRoomStartPool)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
+    // The audio library mixes only when asked: a mixer paced on the test clock would spin beside the
+    // measured thread.
+    setenv("QF_AUDIO_DEVICE", "manual", 0);
     ItemsPerSecondReporter reporter;
     if (const int status = Bench_RunWithGame(argc, argv, reporter, &g_game); status != 0) return status;
     const double title = reporter.NsPerItem("BM_TitleFrame") / 1e6;
