@@ -75,7 +75,8 @@ void game::qfl_Object_o_PhysicsEntity_Create_0(QFLObject* self, QFLObject* other
     frame.Line();
     qfl::Set(self, var::mHitboxs, frame.Call(fn::ds_list_create));
     frame.Line();
-    frame.Call(qfl_Script_make_hitbox, qfl::GetBuiltin(self, builtin::sprite_index), qfl::GetBuiltin(self, builtin::id));
+    frame.Call(qfl_Script_make_hitbox, qfl::GetBuiltin(self, builtin::sprite_index),
+               qfl::GetBuiltin(self, builtin::id));
     frame.Line();
     qfl::Set(self, var::mVel, frame.New(cls::Vec2, qfl::Real(0), qfl::Real(0)));
     frame.Line();
@@ -148,7 +149,8 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
         for (RValue i = qfl::Real(0); qfl::Less(i, n); i = i + 1)
         {
             frame.Line();
-            if (qfl::Truth(frame.CallMember(self, var::OnCollision, PhysicsEntry(frame, events, i)))) resolved = true;
+            if (qfl::Truth(frame.CallMember(self, var::OnCollision, PhysicsEntry(frame, events, i))))
+                resolved = true;
         }
     }
     frame.Line();
@@ -199,10 +201,12 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
 // overlap test, at time 0 with its depth: the swept test finds only contacts ahead, so the entity
 // would otherwise pass through. Touching boxes are left to the swept test, whose events carry the
 // depth -1 (none), so that the response tells the two kinds apart whatever the pooled record held.
-RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, QFLObject* other, RValue* result,
-                                                              int32_t argc, RValue** args)
+// The member test takes the constant name by its hash, as compiled code does.
+RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, QFLObject* other,
+                                                              RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_DoCollisionDetection, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_DoCollisionDetection, self, other, result, argc,
+                           args);
     const RValue targets = frame.Arg(0);
     frame.Line();
     if (!qfl::Truth(qfl::Get(self, var::mCollisionEnabled))) return frame.Return(qfl::Undefined());
@@ -231,7 +235,7 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
             RValue own = qfl::Real(0);
             RValue theirs = qfl::Real(0);
             frame.Line();
-            if (qfl::Truth(frame.Call(fn::variable_struct_exists, t, qfl::Text("hitboxIndices"))))
+            if (qfl::Truth(frame.Call(fn::struct_exists_from_hash, t, qfl::Real(var::hitboxIndices.slot))))
             {
                 const RValue indices = qfl::Get(t, var::hitboxIndices);
                 frame.Line();
@@ -249,13 +253,15 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
             const RValue a = PhysicsEntry(frame, entityHitboxes, own);
             frame.Line();
             bool hit = qfl::Truth(frame.Call(qfl_Script_discrete_aabb, a, b, ev));
-            if (hit && PhysicsOwnerStatic(b)) hit = qfl::Greater(qfl::Get(ev, var::collisionDepth), qfl::Real(0));
+            if (hit && PhysicsOwnerStatic(b))
+                hit = qfl::Greater(qfl::Get(ev, var::collisionDepth), qfl::Real(0));
             frame.Line();
             if (!hit)
             {
                 qfl::Set(qfl::ToObject(ev), var::collisionDepth, qfl::Real(-1));
                 frame.Line();
-                hit = qfl::Truth(frame.Call(qfl_Script_swept_aabb, a, entityVel, b, qfl::Get(target, var::mVel), dt, ev));
+                hit = qfl::Truth(
+                    frame.Call(qfl_Script_swept_aabb, a, entityVel, b, qfl::Get(target, var::mVel), dt, ev));
             }
             frame.Line();
             if (hit) frame.Call(fn::ds_list_add, events, ev);
@@ -297,8 +303,8 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
 //             while (i + 1 < ds_list_size(_collisionEvents)) ds_list_delete(_collisionEvents, i + 1);
 //             return true;
 //         }
-//         resolve_swept_aabb(ev.thisHitbox, ev.thisHitbox._obj.mVel, ev.otherHitbox, ev.otherHitbox._obj.mVel,
-//                            _dt, ev);
+//         resolve_swept_aabb(ev.thisHitbox, ev.thisHitbox._obj.mVel,
+//                            ev.otherHitbox, ev.otherHitbox._obj.mVel, _dt, ev);
 //     }
 //     return false;
 // }
@@ -307,10 +313,11 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
 // still inside, it moves out along the overlap's normal by the depth and loses the part of its
 // velocity that points into the collider (a bouncing entity has that part mirrored instead and ends
 // its step there).
-RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionResponse(QFLObject* self, QFLObject* other, RValue* result,
-                                                             int32_t argc, RValue** args)
+RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionResponse(QFLObject* self, QFLObject* other,
+                                                             RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_DoCollisionResponse, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_DoCollisionResponse, self, other, result, argc,
+                           args);
     frame.Line();
     const RValue dt = qfl::Global(glob::dt);
     frame.Line();
@@ -380,8 +387,9 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionResponse(QFLObject* self, QF
             return frame.Return(qfl::Bool(true));
         }
         frame.Line();
-        frame.Call(qfl_Script_resolve_swept_aabb, thisHitbox, qfl::Get(qfl::Get(thisHitbox, var::_obj), var::mVel),
-                   otherHitbox, qfl::Get(qfl::Get(otherHitbox, var::_obj), var::mVel), dt, ev);
+        frame.Call(qfl_Script_resolve_swept_aabb, thisHitbox,
+                   qfl::Get(qfl::Get(thisHitbox, var::_obj), var::mVel), otherHitbox,
+                   qfl::Get(qfl::Get(otherHitbox, var::_obj), var::mVel), dt, ev);
     }
     frame.Line();
     return frame.Return(qfl::Bool(false));
@@ -400,10 +408,11 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionResponse(QFLObject* self, QF
 //         }
 //     }
 // }
-RValue* game::qfl_Script_o_PhysicsEntity_SortCollisionTargets(QFLObject* self, QFLObject* other, RValue* result,
-                                                              int32_t argc, RValue** args)
+RValue* game::qfl_Script_o_PhysicsEntity_SortCollisionTargets(QFLObject* self, QFLObject* other,
+                                                              RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_SortCollisionTargets, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_SortCollisionTargets, self, other, result, argc,
+                           args);
     const RValue events = qfl::Get(self, var::_collisionEvents);
     frame.Line();
     const RValue n = frame.Call(fn::ds_list_size, events);
@@ -447,8 +456,8 @@ RValue* game::qfl_Script_o_PhysicsEntity_SortCollisionTargets(QFLObject* self, Q
 RValue* game::qfl_Script_o_PhysicsEntity_GetClosestCollisionIndex(QFLObject* self, QFLObject* other,
                                                                   RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_GetClosestCollisionIndex, self, other, result, argc,
-                           args);
+    qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_GetClosestCollisionIndex, self, other, result,
+                           argc, args);
     const RValue list = frame.Arg(0);
     frame.Line();
     const RValue n = frame.Call(fn::ds_list_size, list);

@@ -15,6 +15,7 @@ void game::qfl_Object_o_Wall_Create_0(QFLObject* self, QFLObject* other)
     qfl::Set(self, var::mStatic, qfl::Bool(true));
     frame.Line();
     const RValue hitbox = frame.Call(fn::ds_list_find_value, qfl::Get(self, var::mHitboxs), qfl::Real(0));
-    frame.CallMember(hitbox, var::Init, qfl::Real(0), qfl::Real(0), qfl::GetBuiltin(self, builtin::sprite_width),
+    frame.CallMember(hitbox, var::Init, qfl::Real(0), qfl::Real(0),
+                     qfl::GetBuiltin(self, builtin::sprite_width),
                      qfl::GetBuiltin(self, builtin::sprite_height));
 }

@@ -41,9 +41,9 @@ RValue* game::qfl_Script_get_surrounding_instances(QFLObject* self, QFLObject* o
         frame.Line();
         if (qfl::Equal(id, inst)) continue;
         frame.Line();
-        const RValue distance = frame.Call(qfl_Script_point_distance_sq, qfl::GetBuiltin(j, builtin::x),
-                                           qfl::GetBuiltin(j, builtin::y), qfl::Get(inst, var::x),
-                                           qfl::Get(inst, var::y));
+        const RValue distance =
+            frame.Call(qfl_Script_point_distance_sq, qfl::GetBuiltin(j, builtin::x),
+                       qfl::GetBuiltin(j, builtin::y), qfl::Get(inst, var::x), qfl::Get(inst, var::y));
         if (qfl::Less(distance, limit)) frame.Call(fn::ds_list_add, list, id);
     }
     return frame.Return();

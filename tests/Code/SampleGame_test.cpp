@@ -5,6 +5,7 @@
 // constructors, events, `with` loops and try blocks run through the calling layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -27,6 +28,7 @@
 #include "Function/Function_Math.h"
 #include "Instance/Instance.h"
 #include "ObjectCleanup.h"
+#include "Platform/MemoryManager.h"
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
 #include "Runner/Runner_Code.h"
@@ -449,6 +451,54 @@ TEST_F(SampleGame, WithVisitsTargetsLastToFirstAndRestoresSelfAndOther)
         EXPECT_EQ(frame.Self(), caller) << c.target.number;
         EXPECT_EQ(frame.Other(), callerOther) << c.target.number;
     }
+}
+
+TEST_F(SampleGame, NestedWithsKeepTheirOwnListsAndReuseThemWithoutAllocating)
+{
+    ASSERT_TRUE(LoadSample());
+    MakePlayers();
+    QFLObject* caller = NewStruct("caller");
+    QFLObject* callerOther = NewStruct("caller_other");
+    qfl::EventFrame frame(sample::info::qfl_Object_o_Player_Create_0, caller, callerOther);
+    // The visits of a `with (all)` inside a `with (all)`, outer and inner by index.
+    auto nested = [&]()
+    {
+        std::vector<std::pair<int, int>> visits;
+        auto index = [&](QFLObject* o) {
+            return static_cast<int>(std::find(g_instances.begin(), g_instances.end(), o) -
+                                    g_instances.begin());
+        };
+        for (qfl::With outer(frame, qfl::target::all); outer.Next();)
+        {
+            QFLObject* at = frame.Self();
+            for (qfl::With inner(frame, qfl::target::all); inner.Next();)
+                visits.emplace_back(index(at), index(frame.Self()));
+            EXPECT_EQ(frame.Self(), at) << "the inner with gives the outer one's self back";
+        }
+        return visits;
+    };
+    const std::vector<std::pair<int, int>> expected = {{2, 2}, {2, 1}, {2, 0}, {1, 2}, {1, 1},
+                                                       {1, 0}, {0, 2}, {0, 1}, {0, 0}};
+    EXPECT_EQ(nested(), expected);
+    // A body left by an exception gives its list back too: the next statements walk as before.
+    qfl::TryCatch(
+        [&]
+        {
+            for (qfl::With with(frame, qfl::target::all); with.Next();)
+                qfl::Throw(qfl::Text("out"));
+        },
+        [](const RValue&) {});
+    EXPECT_EQ(frame.Self(), caller);
+    EXPECT_EQ(nested(), expected);
+    // Once the kept lists have grown, the statements allocate nothing.
+    const int64_t before = MemoryManager::AllocationCount();
+    int32_t visits = 0;
+    for (int round = 0; round < 50; ++round)
+        for (qfl::With outer(frame, qfl::target::all); outer.Next();)
+            for (qfl::With inner(frame, qfl::target::all); inner.Next();)
+                ++visits;
+    EXPECT_EQ(MemoryManager::AllocationCount() - before, 0);
+    EXPECT_EQ(visits, 50 * 3 * 3);
 }
 
 TEST_F(SampleGame, TryBlocksReturnFromTheFunctionRunFinallyOnEveryPathAndKeepTheContextStack)

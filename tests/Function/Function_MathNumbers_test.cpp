@@ -205,6 +205,22 @@ TEST_F(MathNumbers, PickedArgumentsKeepTheirKind)
     }
     r = Call("choose", {Str("only")});
     EXPECT_STREQ(RValue_StringText(&r), "only");
+    // Two arguments, as the collision tests call them, and more than the few held on the stack.
+    struct PickCase
+    {
+        const char* name;
+        int count;
+        double expected;
+    };
+    const PickCase picks[] = {{"min", 2, 1}, {"max", 2, 2}, {"min", 12, 1}, {"max", 12, 12}};
+    for (const PickCase& c : picks)
+    {
+        std::vector<RValue> args;
+        for (int i = 0; i < c.count; ++i)
+            args.push_back(R(static_cast<double>((i * 7) % c.count + 1)));
+        r = Call(c.name, args);
+        EXPECT_EQ(r.val, c.expected) << c.name << " of " << c.count;
+    }
 }
 
 TEST_F(MathNumbers, MedianOrdersNaNAfterEveryNumber)

@@ -31,8 +31,10 @@ constexpr double kPhysicsPixel = 1e-4;
 content::TestAssets PhysicsAssets()
 {
     content::TestAssets assets;
-    assets.sprites.push_back({{kPhysicsBlockSprite, "spr_test_block", 1, 16, 16, 0, 0, 1.0f, 1}, 0, 0, 15, 15});
-    assets.sprites.push_back({{kPhysicsInsetSprite, "spr_test_inset", 1, 16, 16, 8, 16, 1.0f, 1}, 2, 4, 13, 15});
+    assets.sprites.push_back(
+        {{kPhysicsBlockSprite, "spr_test_block", 1, 16, 16, 0, 0, 1.0f, 1}, 0, 0, 15, 15});
+    assets.sprites.push_back(
+        {{kPhysicsInsetSprite, "spr_test_inset", 1, 16, 16, 8, 16, 1.0f, 1}, 2, 4, 13, 15});
     const std::pair<int32_t, std::pair<int32_t, int32_t>> objects[] = {
         {kPhysicsBody, {game::obj::o_PhysicsEntity, kPhysicsBlockSprite}},
         {kPhysicsInsetBody, {game::obj::o_PhysicsEntity, kPhysicsInsetSprite}},
@@ -91,7 +93,8 @@ void PhysicsRecordCollision(RValue* result, QFLObject* self, QFLObject*, int32_t
     PhysicsLog().push_back({PhysicsNumber(qfl::GetBuiltin(self, game::builtin::id)),
                             PhysicsNumber(qfl::Get(qfl::Get(ev, game::var::otherHitbox), game::var::_obj)),
                             PhysicsNumber(qfl::Get(ev, game::var::contactTime)),
-                            PhysicsNumber(qfl::Get(normal, game::var::x)), PhysicsNumber(qfl::Get(normal, game::var::y))});
+                            PhysicsNumber(qfl::Get(normal, game::var::x)),
+                            PhysicsNumber(qfl::Get(normal, game::var::y))});
     *result = qfl::Bool(false);
 }
 
@@ -102,7 +105,8 @@ RValue PhysicsCall(CompiledScriptFunction function, std::vector<RValue> args = {
         pointers.push_back(&arg);
     QFLObject* self = g_pGlobal;
     RValue result;
-    function(self, self, &result, static_cast<int32_t>(pointers.size()), pointers.empty() ? nullptr : pointers.data());
+    function(self, self, &result, static_cast<int32_t>(pointers.size()),
+             pointers.empty() ? nullptr : pointers.data());
     return result;
 }
 
@@ -140,11 +144,12 @@ class PhysicsWorld
     // A 16x16 body at (x, y) moving at (vx, vy), colliding with every instance of `targets`
     // (none: mCollisionTargets stays undefined), reporting to the recording callback.
     RValue Body(double x, double y, double vx, double vy, const std::vector<int32_t>& targets = {},
-                bool bounce = false)
+                bool bounce = false, const std::vector<double>& hitboxIndices = {})
     {
         const RValue body = Create(x, y, kPhysicsBody);
         QFLObject* b = qfl::ToObject(body);
-        game.Call().frame.CallMember(qfl::Get(b, game::var::mVel), game::var::Set, qfl::Real(vx), qfl::Real(vy));
+        game.Call().frame.CallMember(qfl::Get(b, game::var::mVel), game::var::Set, qfl::Real(vx),
+                                     qfl::Real(vy));
         qfl::Set(b, game::var::mBounce, qfl::Bool(bounce));
         qfl::Set(b, game::var::OnCollision, gamefixture::BuiltinId("test_physics_collision"));
         if (!targets.empty())
@@ -156,6 +161,14 @@ class PhysicsWorld
                 RValue target;
                 QFLObject* t = RValue_NewStruct(&target);
                 qfl::Set(t, game::var::objType, qfl::Real(targets[i]));
+                if (!hitboxIndices.empty())
+                {
+                    const RValue indices = Builtin("array_create", {qfl::Real(2)});
+                    qfl::Set(t, game::var::hitboxIndices, indices);
+                    for (int k = 0; k < 2; ++k)
+                        Builtin("array_set",
+                                {indices, qfl::Real(k), qfl::Real(hitboxIndices[static_cast<size_t>(k)])});
+                }
                 Builtin("array_set", {list, qfl::Real(static_cast<double>(i)), target});
             }
         }
@@ -183,8 +196,14 @@ class PhysicsWorld
         return Builtin("ds_list_find_value",
                        {qfl::Get(qfl::ToObject(instance), game::var::mHitboxs), qfl::Real(index)});
     }
-    static double X(const RValue& instance) { return Real(qfl::GetBuiltin(qfl::ToObject(instance), game::builtin::x)); }
-    static double Y(const RValue& instance) { return Real(qfl::GetBuiltin(qfl::ToObject(instance), game::builtin::y)); }
+    static double X(const RValue& instance)
+    {
+        return Real(qfl::GetBuiltin(qfl::ToObject(instance), game::builtin::x));
+    }
+    static double Y(const RValue& instance)
+    {
+        return Real(qfl::GetBuiltin(qfl::ToObject(instance), game::builtin::y));
+    }
     static double Vx(const RValue& instance)
     {
         return Real(qfl::Get(qfl::Get(qfl::ToObject(instance), game::var::mVel), game::var::x));
@@ -193,7 +212,10 @@ class PhysicsWorld
     {
         return Real(qfl::Get(qfl::Get(qfl::ToObject(instance), game::var::mVel), game::var::y));
     }
-    static double Id(const RValue& instance) { return Real(qfl::GetBuiltin(qfl::ToObject(instance), game::builtin::id)); }
+    static double Id(const RValue& instance)
+    {
+        return Real(qfl::GetBuiltin(qfl::ToObject(instance), game::builtin::id));
+    }
 
     gamefixture::Game game;
 };
@@ -207,7 +229,8 @@ TEST(GamePhysics, AFallingBoxRestsJustAboveTheFloorAndKeepsSliding)
     // Bottom at 96, falling 60 px in the step: the contact comes after 4 px.
     const RValue box = world.Body(20, 80, 30, 600, {game::obj::o_Wall});
     world.Step(0.1);
-    EXPECT_NEAR(PhysicsWorld::Y(box) + 16, 100 - 0.1 * 0.1, kPhysicsPixel) << "the bottom stops 0.1 x dt above the top";
+    EXPECT_NEAR(PhysicsWorld::Y(box) + 16, 100 - 0.1 * 0.1, kPhysicsPixel)
+        << "the bottom stops 0.1 x dt above the top";
     EXPECT_NEAR(PhysicsWorld::Vy(box), 600 * (4.0 / 60) - 0.1, 1e-6);
     EXPECT_NEAR(PhysicsWorld::X(box), 23, kPhysicsPixel);
     ASSERT_EQ(PhysicsLog().size(), 1u);
@@ -215,9 +238,22 @@ TEST(GamePhysics, AFallingBoxRestsJustAboveTheFloorAndKeepsSliding)
     EXPECT_EQ(PhysicsLog()[0].ny, -1);
     for (int frame = 0; frame < 3; ++frame)
         world.Step(0.1);
-    EXPECT_NEAR(PhysicsWorld::Y(box) + 16, 100 - 0.01, kPhysicsPixel) << "resting: no sinking, no bouncing up";
+    EXPECT_NEAR(PhysicsWorld::Y(box) + 16, 100 - 0.01, kPhysicsPixel)
+        << "resting: no sinking, no bouncing up";
     EXPECT_NEAR(PhysicsWorld::X(box), 32, kPhysicsPixel) << "sideways it slides on";
     EXPECT_NEAR(PhysicsWorld::Vx(box), 30, 1e-9);
+
+    // With hitboxIndices [1, 0] the entity's second box meets the floor: 20 px below the first.
+    world.Clear();
+    world.Wall(0, 100, 10, 1);
+    const RValue legs = world.Body(20, 60, 0, 600, {game::obj::o_Wall}, false, {1, 0});
+    const RValue second = world.game.Call().frame.New(
+        game::cls::Hitbox, qfl::GetBuiltin(qfl::ToObject(legs), game::builtin::id));
+    world.game.Call().frame.CallMember(second, game::var::Init, qfl::Real(0), qfl::Real(20), qfl::Real(16),
+                                       qfl::Real(16));
+    Builtin("ds_list_add", {qfl::Get(qfl::ToObject(legs), game::var::mHitboxs), second});
+    world.Step(0.1);
+    EXPECT_NEAR(PhysicsWorld::Y(legs) + 36, 100 - 0.1 * 0.1, kPhysicsPixel);
 }
 
 TEST(GamePhysics, ContactsAreHandledEarliestFirstEachWithTheVelocityTheEarlierLeft)
@@ -288,13 +324,15 @@ TEST(GamePhysics, MovingTargetsOverlapsAndTheSkippedCases)
         const char* what;
         double dt;
         bool collisionEnabled;
+        bool targetsArray;
         size_t events;
         double endX;
     };
     const SkipCase cases[] = {
-        {"an overlap with a moving target: an event, no velocity change", 0.1, true, 1, 5},
-        {"dt 0: no movement, the callback still runs", 0, true, 1, 0},
-        {"collision off: no event, still integrated", 0.1, false, 0, 5},
+        {"an overlap with a moving target: an event, no velocity change", 0.1, true, true, 1, 5},
+        {"dt 0: no movement, the callback still runs", 0, true, true, 1, 0},
+        {"collision off: no event, still integrated", 0.1, false, true, 0, 5},
+        {"targets that are no array count as none", 0.1, true, false, 0, 5},
     };
     for (const SkipCase& c : cases)
     {
@@ -305,6 +343,8 @@ TEST(GamePhysics, MovingTargetsOverlapsAndTheSkippedCases)
         const RValue mover = world.Body(0, 0, 50, 0, {kPhysicsBody});
         const RValue still = world.Body(10, 2, 0, 0);
         qfl::Set(qfl::ToObject(mover), game::var::mCollisionEnabled, qfl::Bool(c.collisionEnabled));
+        if (!c.targetsArray)
+            qfl::Set(qfl::ToObject(mover), game::var::mCollisionTargets, qfl::Real(kPhysicsBody));
         world.Step(c.dt);
         ASSERT_EQ(PhysicsLog().size(), c.events);
         if (c.events == 1)
@@ -376,7 +416,8 @@ TEST(GamePhysics, TheSortTheClosestIndexAndTheRadiusQuery)
         std::vector<double> out;
         const int n = gamefixture::Number(Builtin("ds_list_size", {events}));
         for (int i = 0; i < n; ++i)
-            out.push_back(Real(qfl::Get(Builtin("ds_list_find_value", {events, qfl::Real(i)}), game::var::contactTime)));
+            out.push_back(Real(
+                qfl::Get(Builtin("ds_list_find_value", {events, qfl::Real(i)}), game::var::contactTime)));
         return out;
     };
     EXPECT_EQ(gamefixture::Number(f.CallMember(body, game::var::GetClosestCollisionIndex, events)), -4);
@@ -400,7 +441,8 @@ TEST(GamePhysics, TheSortTheClosestIndexAndTheRadiusQuery)
 
     // The overlap test writes the contact time 0, whatever the pooled record held.
     const RValue stale = event(0.9);
-    PhysicsCall(game::qfl_Script_discrete_aabb, {PhysicsWorld::Hitbox(body, 0), PhysicsWorld::Hitbox(body, 0), stale});
+    PhysicsCall(game::qfl_Script_discrete_aabb,
+                {PhysicsWorld::Hitbox(body, 0), PhysicsWorld::Hitbox(body, 0), stale});
     EXPECT_EQ(Real(qfl::Get(stale, game::var::contactTime)), 0);
 
     // The radius query: strictly within, never inst itself.
@@ -408,7 +450,8 @@ TEST(GamePhysics, TheSortTheClosestIndexAndTheRadiusQuery)
     world.Body(3, 4, 0, 0); // exactly at the radius
     world.Body(10, 0, 0, 0);
     const RValue found = Builtin("ds_list_create");
-    PhysicsCall(game::qfl_Script_get_surrounding_instances, {body, qfl::Real(kPhysicsBody), qfl::Real(5), found});
+    PhysicsCall(game::qfl_Script_get_surrounding_instances,
+                {body, qfl::Real(kPhysicsBody), qfl::Real(5), found});
     ASSERT_EQ(gamefixture::Number(Builtin("ds_list_size", {found})), 1);
     EXPECT_EQ(Real(Builtin("ds_list_find_value", {found, qfl::Real(0)})), PhysicsWorld::Id(near));
     Builtin("ds_list_destroy", {found});
@@ -438,19 +481,29 @@ TEST(GamePhysics, WallsHitboxesAndMergedWalls)
     EXPECT_TRUE(qfl::IsUndefined(f.CallMember(placed, game::var::Update)));
     EXPECT_TRUE(qfl::IsUndefined(f.CallMember(placed, game::var::PostUpdate)));
 
-    // make_hitbox: the unscaled bounding box about the origin, the first from Create; with an
-    // object as target every instance of it and of its descendants gets one more.
+    // make_hitbox: the unscaled bounding box about the origin (hitbox 0 from Create, from the
+    // instance's sprite); with an object as target every instance of it and of its descendants
+    // gets one more, whatever its scale.
     const RValue parent = world.Create(50, 50, kPhysicsInsetBody);
     const RValue child = world.Create(80, 50, kPhysicsInsetChild);
+    const RValue other = world.Create(110, 50, kPhysicsBody);
     Builtin("variable_instance_set", {parent, qfl::Text("image_xscale"), qfl::Real(3)});
-    PhysicsCall(game::qfl_Script_make_hitbox, {qfl::Real(kPhysicsBlockSprite), qfl::Real(kPhysicsInsetBody)});
+    Builtin("variable_instance_set", {child, qfl::Text("image_yscale"), qfl::Real(0.5)});
+    PhysicsCall(game::qfl_Script_make_hitbox, {qfl::Real(kPhysicsInsetSprite), qfl::Real(kPhysicsInsetBody)});
+    auto count = [](const RValue& who) {
+        return gamefixture::Number(
+            Builtin("ds_list_size", {qfl::Get(qfl::ToObject(who), game::var::mHitboxs)}));
+    };
     for (const RValue& who : {parent, child})
     {
-        ASSERT_EQ(gamefixture::Number(Builtin("ds_list_size", {qfl::Get(qfl::ToObject(who), game::var::mHitboxs)})), 2);
+        ASSERT_EQ(count(who), 2);
         EXPECT_EQ(box(PhysicsWorld::Hitbox(who, 0)), (std::vector<double>{-6, -12, 12, 12}));
-        EXPECT_EQ(box(PhysicsWorld::Hitbox(who, 1)), (std::vector<double>{0, 0, 16, 16}));
+        EXPECT_EQ(box(PhysicsWorld::Hitbox(who, 1)), (std::vector<double>{-6, -12, 12, 12}));
         EXPECT_EQ(Real(qfl::Get(PhysicsWorld::Hitbox(who, 1), game::var::_obj)), PhysicsWorld::Id(who));
+        EXPECT_NE(qfl::ToObject(PhysicsWorld::Hitbox(who, 0)), qfl::ToObject(PhysicsWorld::Hitbox(who, 1)));
     }
+    EXPECT_EQ(count(other), 1) << "an instance of another object gets none";
+    EXPECT_EQ(box(PhysicsWorld::Hitbox(other, 0)), (std::vector<double>{0, 0, 16, 16}));
 
     // The real bounding-box edges of a wall at x = 100.3.
     const RValue wall = world.Wall(100.3, 200);
@@ -459,12 +512,22 @@ TEST(GamePhysics, WallsHitboxesAndMergedWalls)
     EXPECT_NEAR(Real(PhysicsCall(game::qfl_Script_bbox_left_real, {wall})), 100.3, kPhysicsPixel);
     EXPECT_NEAR(Real(PhysicsCall(game::qfl_Script_bbox_right_real, {wall})), 116.3, kPhysicsPixel);
 
+    // Clean Up destroys the entity's two lists.
+    const RValue lists[] = {qfl::Get(qfl::ToObject(wall), game::var::mHitboxs),
+                            qfl::Get(qfl::ToObject(wall), game::var::_collisionEvents)};
+    for (const RValue& list : lists)
+        EXPECT_TRUE(qfl::Truth(Builtin("ds_exists", {list, qfl::Real(2)})));
+    Builtin("instance_destroy", {wall});
+    for (const RValue& list : lists)
+        EXPECT_FALSE(qfl::Truth(Builtin("ds_exists", {list, qfl::Real(2)})));
+
     // Merged walls: hitbox 0 covers the whole merged rectangle, so neighbours leave no seam.
     world.Clear();
     for (int i = 0; i < 4; ++i)
         world.Create(i * 16, 0, game::obj::o_Wall);
     world.Create(0, 16, game::obj::o_Wall);
-    PhysicsCall(game::qfl_Script_merge_colliders, {game::obj::o_Wall.Ref(), qfl::Real(16), qfl::Real(4), qfl::Real(2)});
+    PhysicsCall(game::qfl_Script_merge_colliders,
+                {game::obj::o_Wall.Ref(), qfl::Real(16), qfl::Real(4), qfl::Real(2)});
     ASSERT_EQ(gamefixture::Number(Builtin("instance_number", {game::obj::o_Wall.Ref()})), 2);
     const RValue row = Builtin("instance_position", {qfl::Real(40), qfl::Real(8), game::obj::o_Wall.Ref()});
     const RValue cell = Builtin("instance_position", {qfl::Real(8), qfl::Real(24), game::obj::o_Wall.Ref()});

@@ -867,7 +867,8 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
         e.yOrigin = s.yorigin;
         e.playbackSpeed = s.speed;
         e.playbackSpeedType = s.speedType;
-        items.push_back(packer.Place(s.width, s.height, datafile::SolidRGBA(s.width, s.height, FrameColour(s.index, 0))));
+        items.push_back(
+            packer.Place(s.width, s.height, datafile::SolidRGBA(s.width, s.height, FrameColour(s.index, 0))));
         e.frames.push_back(w.ItemRef(items.size() - 1));
         // The slots between the game's and a test's sprites stay empty.
         if (sprites.size() <= static_cast<size_t>(s.index)) sprites.resize(static_cast<size_t>(s.index) + 1);

@@ -1,11 +1,11 @@
 #include "Code/Code_With.h"
 
+#include <memory>
 #include <vector>
 
 #include "Code/Code_Error.h"
 #include "Code/Code_Value.h"
 #include "Object/QFLObject.h"
-#include "Platform/MemoryManager.h"
 #include "Variable/Variable_Access.h"
 
 namespace
@@ -28,20 +28,45 @@ void CollectWithTargets(int32_t target, std::vector<QFLObject*>* out)
                             return true;
                         });
 }
+// The lists of finished statements, kept for the next ones (a few: nested statements each hold
+// one while they run).
+constexpr size_t kWithListsKept = 16;
+std::vector<std::unique_ptr<std::vector<QFLObject*>>>& KeptWithLists()
+{
+    static std::vector<std::unique_ptr<std::vector<QFLObject*>>> kept;
+    return kept;
+}
+std::vector<QFLObject*>* TakeWithList()
+{
+    auto& kept = KeptWithLists();
+    if (kept.empty()) return new std::vector<QFLObject*>();
+    std::vector<QFLObject*>* list = kept.back().release();
+    kept.pop_back();
+    list->clear();
+    return list;
+}
+void GiveBackWithList(std::vector<QFLObject*>*& list)
+{
+    if (list == nullptr) return;
+    std::unique_ptr<std::vector<QFLObject*>> owned(list);
+    list = nullptr;
+    auto& kept = KeptWithLists();
+    if (kept.size() >= kWithListsKept) return;
+    if (kept.capacity() < kWithListsKept) kept.reserve(kWithListsKept);
+    kept.push_back(std::move(owned));
+}
 } // namespace
 
 WithIterator::~WithIterator()
 {
-    MEM_FREE(list);
+    GiveBackWithList(targets);
 }
 
 int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* target)
 {
     savedSelf = *self;
     savedOther = *other;
-    MEM_FREE(list);
-    list = nullptr;
-    cursor = nullptr;
+    left = 0;
 
     const uint32_t k = target->kind & KIND_MASK;
     switch (k)
@@ -50,8 +75,6 @@ int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* t
             return -1;
         case VALUE_OBJECT:
             if (target->pObj == nullptr) return 0;
-            list = static_cast<QFLObject**>(MEM_ALLOC_ZERO(sizeof(QFLObject*)));
-            cursor = list + 1;
             *self = target->pObj;
             *other = savedSelf;
             return 1;
@@ -87,7 +110,6 @@ int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* t
     }
     if (n < 0 && n != VARIABLE_TARGET_ALL) return 0;
 
-    std::vector<QFLObject*> found;
     if (n >= VARIABLE_TARGET_FIRST_INSTANCE_ID)
     {
         // An instance id: that instance while it is active.
@@ -97,34 +119,29 @@ int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* t
         *other = savedSelf;
         return 1;
     }
-    CollectWithTargets(n, &found);
-    const int32_t count = static_cast<int32_t>(found.size());
+    if (targets == nullptr) targets = TakeWithList();
+    targets->clear();
+    CollectWithTargets(n, targets);
+    const int32_t count = static_cast<int32_t>(targets->size());
     if (count == 0) return 0;
-    // Element 0 ends the walk; the last instance found is the first visited.
-    list = static_cast<QFLObject**>(MEM_ALLOC(sizeof(QFLObject*) * static_cast<size_t>(count)));
-    list[0] = nullptr;
-    for (int32_t i = 0; i + 1 < count; ++i)
-        list[i + 1] = found[static_cast<size_t>(i)];
-    cursor = list + count;
-    *self = found[static_cast<size_t>(count - 1)];
+    // The last instance found is the first visited.
+    left = static_cast<size_t>(count - 1);
+    *self = (*targets)[left];
     *other = savedSelf;
     return count;
 }
 
 bool WithIterator::Next(QFLObject** self)
 {
-    if (list == nullptr || cursor == list) return false;
-    --cursor;
-    if (*cursor == nullptr) return false;
-    *self = *cursor;
+    if (targets == nullptr || left == 0) return false;
+    *self = (*targets)[--left];
     return true;
 }
 
 void WithIterator::End(QFLObject** self, QFLObject** other)
 {
-    MEM_FREE(list);
-    list = nullptr;
-    cursor = nullptr;
+    GiveBackWithList(targets);
+    left = 0;
     *self = savedSelf;
     *other = savedOther;
 }

@@ -1,7 +1,9 @@
 // `with` iteration of compiled code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct RValue;
 class QFLObject;
@@ -11,8 +13,9 @@ class QFLObject;
 // the instance id map; only active instances are visited):
 //     if (it.Begin(&self, &other, &target) > 0) do { body } while (it.Next(&self));
 //     it.End(&self, &other);
-// The list (element 0 null, then the instances after the first, handed out last to first) comes
-// from the memory manager; the destructor frees it when an exception leaves the body.
+// The instances are handed out last found to first. Their list is one the module keeps from
+// finished statements (End, or the destructor when an exception leaves the body, gives it back),
+// so that a frame's `with`s allocate nothing once the kept lists have grown to its largest.
 class WithIterator
 {
   public:
@@ -27,11 +30,15 @@ class WithIterator
     int32_t Begin(QFLObject** self, QFLObject** other, const RValue* target);
     // The next target into self; false once the list is done.
     bool Next(QFLObject** self);
-    // Frees the list and restores self and other.
+    // Gives the list back and restores self and other.
     void End(QFLObject** self, QFLObject** other);
 
     QFLObject* savedSelf = nullptr;
     QFLObject* savedOther = nullptr;
-    QFLObject** list = nullptr;
-    QFLObject** cursor = nullptr;
+
+  private:
+    // The instances found (a kept list while the statement runs, else null) and how many of them
+    // are still to come: targets[0 .. left).
+    std::vector<QFLObject*>* targets = nullptr;
+    size_t left = 0;
 };

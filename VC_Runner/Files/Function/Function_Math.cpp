@@ -6,6 +6,7 @@
 #include "Support/Support_UTF8.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -125,14 +126,28 @@ void MathPick(RValue* result, int32_t argc, RValue* const* args, int sign)
     }
 }
 
-// Pointers to the argument block, for the forms that take an array of pointers.
-std::vector<RValue*> MathPointers(int32_t argc, RValue* args)
+// Pointers to the argument block, for the forms that take an array of pointers: on the stack for
+// the usual few arguments, so that min and max allocate nothing.
+class MathPointers
 {
-    std::vector<RValue*> pointers(static_cast<size_t>(argc > 0 ? argc : 0));
-    for (int32_t i = 0; i < argc; ++i)
-        pointers[static_cast<size_t>(i)] = &args[i];
-    return pointers;
-}
+  public:
+    MathPointers(int32_t argc, RValue* args)
+    {
+        const size_t n = static_cast<size_t>(argc > 0 ? argc : 0);
+        if (n > m_small.size()) m_large.resize(n);
+        m_data = n > m_small.size() ? m_large.data() : m_small.data();
+        for (size_t i = 0; i < n; ++i)
+            m_data[i] = &args[i];
+    }
+    MathPointers(const MathPointers&) = delete;
+    MathPointers& operator=(const MathPointers&) = delete;
+    RValue** data() { return m_data; }
+
+  private:
+    std::array<RValue*, 8> m_small{};
+    std::vector<RValue*> m_large;
+    RValue** m_data;
+};
 
 #define QF_MATH_UNARY(fn, expr)                                                                              \
     void fn(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)                                   \
@@ -290,13 +305,13 @@ void F_DArcTan2(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
 
 void F_Min(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
-    std::vector<RValue*> pointers = MathPointers(argc, args);
+    MathPointers pointers(argc, args);
     QFL_min(result, argc, pointers.data());
 }
 
 void F_Max(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
-    std::vector<RValue*> pointers = MathPointers(argc, args);
+    MathPointers pointers(argc, args);
     QFL_max(result, argc, pointers.data());
 }
 

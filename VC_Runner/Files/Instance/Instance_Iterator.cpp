@@ -1,6 +1,7 @@
 #include "Instance/Instance_Iterator.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Instance/Instance.h"
@@ -162,13 +163,46 @@ void InstanceIterator::NextSlow()
 
 namespace
 {
+// The lists of listed instances of the walks under way, one per nesting level (a visit may walk
+// again), kept from walk to walk so that a walk allocates nothing once they have grown.
+class WalkListedScope
+{
+  public:
+    WalkListedScope()
+    {
+        if (Lists().size() <= Depth()) Lists().push_back(std::make_unique<std::vector<QFLObject*>>());
+        m_list = Lists()[Depth()].get();
+        m_list->clear();
+        ++Depth();
+    }
+    ~WalkListedScope() { --Depth(); }
+    WalkListedScope(const WalkListedScope&) = delete;
+    WalkListedScope& operator=(const WalkListedScope&) = delete;
+    std::vector<QFLObject*>& List() { return *m_list; }
+
+  private:
+    static std::vector<std::unique_ptr<std::vector<QFLObject*>>>& Lists()
+    {
+        static std::vector<std::unique_ptr<std::vector<QFLObject*>>> lists;
+        return lists;
+    }
+    static size_t& Depth()
+    {
+        static size_t depth = 0;
+        return depth;
+    }
+    std::vector<QFLObject*>* m_list;
+};
+
 // Steps on before visiting, so the visit may change the instance it is given.
 void WalkTargetInstances(int32_t target, bool activations, bool (*visit)(QFLObject*, int32_t, void*),
                          void* context)
 {
     InstanceIterator it;
     it.Init(target, nullptr, nullptr, false);
-    std::vector<QFLObject*> listed; // an object's listed instances, which the pending lists may repeat
+    // An object's listed instances, which the pending lists may repeat.
+    WalkListedScope scope;
+    std::vector<QFLObject*>& listed = scope.List();
     for (QFLObject* o = it.Current(); o != nullptr; o = it.Current())
     {
         const int32_t from = it.state == kIterObjectChanges ? 1 : it.state == kIterActivations ? 2 : 0;
