@@ -18,8 +18,10 @@
 #include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Debug_Profiler.h"
 #include "App/ES2Renderer.h"
+#include "App/OS_Functions.h"
 #include "App/OS_Paths.h"
 #include "App/RunnerViewController.h"
+#include "App/VideoPlayback.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Error.h"
@@ -434,6 +436,10 @@ void Quillfire_FreeAll()
     File_CloseAll();
     // HTTP transfers in flight are cancelled; nothing they report is applied any more.
     HTTPRequestHandler::getInstance().Shutdown();
+    // Events still waiting for the asynchronous phase (HTTP replies, posted maps) go with this run,
+    // and their maps and buffers with them, before the data structures are freed: delivered in the
+    // next game they would name that game's maps.
+    Http_FreeAll();
     // The audio library stops its threads and frees its sounds before the buffers they play go.
     Audio_Quit();
     Debug_FreeRemoteInterface();
@@ -482,12 +488,8 @@ void Quillfire_FreeAll()
     // The render-state manager's pushed states.
     g_RenderStateManager.ClearStack();
     Buffer_FreeAll();
-    // Calls queued for the next asynchronous phase belong to this run, and so do the asynchronous
-    // events not yet delivered: each takes its map with it now, while the map is still its own (a
-    // record left for the next run would hand that run's map of the same number to its event, and
-    // destroy it after).
+    // Calls queued for the next asynchronous phase belong to this run.
     Run_ClearMethodCalls();
-    Http_FreeAll();
     // The collector forgets the global object and the prototypes, every data structure goes with
     // the values it holds, and a full collection frees what nothing reaches any more.
     GC_Shutdown();
@@ -504,6 +506,10 @@ void Quillfire_EndGame()
     // game_end) must not leave the next start believing it is still running, which would skip that
     // start's first room.
     Code_SetRunning(false);
+    // A video still open goes without its end event, with its frame surface, so that the next
+    // game's player starts closed and no event or surface of this game reaches it.
+    Video_Free();
+    OS_FunctionsFree();
     Quillfire_ShutdownIO();
     Quillfire_FreeAll();
     GR_D3D_Shutdown();

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "App/ES2Renderer.h"
 #include "App/OS_Log.h"
 #include "App/OS_Paths.h"
+#include "App/VideoStandIn.h"
 #include "Networking/Networking.h"
 #include "Support/DS_EventMaps.h"
 #include "Variable/Variable_BuiltIn.h"
@@ -22,19 +24,24 @@ constexpr int32_t kVideoItemFailed = 2;
 constexpr int32_t kVideoTimePaused = 0;
 constexpr int32_t kVideoTimePlaying = 2;
 
-// The stand-in's picture: a plain opaque grey of the set size, for the set time.
+// The stand-in's picture: an opaque grey (0x404040) of the set size, for the set time; a stand-in
+// clip's picture has its top-left quarter red, so that its placement and turn can be seen.
 class PlaceholderVideoAsset final : public VideoAsset
 {
   public:
-    PlaceholderVideoAsset(int32_t width, int32_t height, double seconds)
+    PlaceholderVideoAsset(int32_t width, int32_t height, double seconds, bool redQuarter)
         : m_width(width), m_height(height), m_seconds(seconds),
           m_pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
     {
-        for (size_t i = 0; i < m_pixels.size(); i += 4)
-        {
-            m_pixels[i] = 0xFF;
-            m_pixels[i + 1] = m_pixels[i + 2] = m_pixels[i + 3] = 0x40;
-        }
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                uint8_t* p = &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 4];
+                const bool red = redQuarter && x < width / 2 && y < height / 2;
+                p[0] = 0xFF;
+                p[1] = red ? 0xFF : 0x40;
+                p[2] = p[3] = red ? 0x00 : 0x40;
+            }
     }
     int32_t Width() const override { return m_width; }
     int32_t Height() const override { return m_height; }
@@ -72,6 +79,17 @@ bool VideoLocalPath(const std::string& url, std::string* path)
     return true;
 }
 
+// The header of a stand-in clip at `path`; false for any other file.
+bool VideoPlaceholderReadClip(const std::string& path, VideoStandInHeader* clip)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    uint8_t header[VIDEO_STANDIN_HEADER_SIZE];
+    const size_t got = std::fread(header, 1, sizeof(header), file);
+    std::fclose(file);
+    return VideoStandIn_Read(header, got, clip);
+}
+
 class PlaceholderVideoBackend final : public VideoBackend
 {
   public:
@@ -79,8 +97,12 @@ class PlaceholderVideoBackend final : public VideoBackend
     {
         std::string path;
         if (!VideoLocalPath(url, &path) || path.empty() || access(path.c_str(), R_OK) != 0) return nullptr;
+        VideoStandInHeader clip;
+        if (VideoPlaceholderReadClip(path, &clip))
+            return std::make_unique<PlaceholderVideoAsset>(clip.width, clip.height,
+                                                           clip.frames / VIDEO_STANDIN_FRAMES_PER_SECOND, true);
         return std::make_unique<PlaceholderVideoAsset>(g_videoPlaceholder.width, g_videoPlaceholder.height,
-                                                       g_videoPlaceholder.durationMs / 1000.0);
+                                                       g_videoPlaceholder.durationMs / 1000.0, false);
     }
 };
 PlaceholderVideoBackend g_placeholderBackend;

@@ -4,8 +4,9 @@
 // posts {"type": "video_start"} (event 70), and each draw copies the current frame, converted from
 // ARGB to RGBA, into the caller's buffer. At the end it loops or closes, closing posts
 // {"type": "video_end"}. Time moves on with Video_Tick, once per frame. No video decoder is part of
-// this build: the stand-in back end plays a placeholder picture (320 x 180, 1 s unless set) for any
-// file it can read. Main thread only.
+// this build: the stand-in back end plays a stand-in clip (App/VideoStandIn.h) for its frame count
+// at 30 frames a second, grey with the top-left quarter red, and a placeholder grey picture
+// (320 x 180, 1 s unless set) for any other file it can read. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,8 @@ class VideoBackend
 
 // The back end for players opened from now on; null: the stand-in.
 void Video_SetBackend(VideoBackend* backend);
-// The stand-in's picture size and duration (milliseconds); values below 1 restore 320, 180, 1000.
+// The stand-in's picture size and duration (milliseconds) for files that are no stand-in clip;
+// values below 1 restore 320, 180, 1000.
 void Video_SetPlaceholder(int32_t width, int32_t height, int32_t durationMs);
 
 // The operations of the video built-ins. Without a player each does nothing or answers 0, except

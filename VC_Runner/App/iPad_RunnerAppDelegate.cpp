@@ -16,6 +16,7 @@
 #include "App/RunnerViewController.h"
 #include "App/VideoPlayback.h"
 #include "Extension/Extension_Class.h"
+#include "Run/Run_Frame.h"
 #include "Extension/Extension_Objects.h"
 #include "IO/IO_Gamepad.h"
 #include "IO/IO_Pause.h"
@@ -317,6 +318,10 @@ bool iPad_RunnerAppDelegate::DidFinishLaunchingWithOptions(const std::vector<std
 int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
 {
     if (options.virtualClock) host::Clock_SetTestTime(0);
+    // On the virtual clock every frame lasts its budget: the clock also moves on with other
+    // threads' waits, which would make the frame times, and with them the run, differ from run
+    // to run.
+    Run_SetFixedFrameTime(0);
     int32_t width = 0, height = 0;
     ES2Renderer_GetInitialDrawableSize(&width, &height);
 
@@ -375,6 +380,7 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
         }
     }
 
+    if (options.virtualClock) Run_SetFixedFrameTime(view->TickIntervalMicros());
     int status = 0;
     int64_t deadline = host::Clock_NowMicros();
     while (true)
@@ -407,6 +413,7 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
             deadline = now; // far behind: start counting again from now
     }
 
+    Run_SetFixedFrameTime(0);
     if (ES2Renderer_GetSceneState() == SCENE_RUNNING)
     {
         std::printf("%s\n", Quillfire_RunSummary().c_str());

@@ -172,6 +172,10 @@ int main(int argc, char** argv)
         }
     }
 
+    // On the virtual clock the audio library mixes only when asked (the manual device), unless a
+    // device is chosen: a mixer paced in real time waits on the virtual clock too, and each of its
+    // waits moves the clock on, so that no two runs would see the same times.
+    if (testClock) setenv("QF_AUDIO_DEVICE", "manual", 0);
     ES2Renderer_SetDisplaySizeOverride(width, height);
     Quillfire_SetHostArguments(engineArguments);
     RunnerAppOptions options;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "App/VideoPlayback.h"
+#include "App/VideoStandIn.h"
 #include "EngineReset.h"
 #include "PostedEvents.h"
 #include "SaveArea.h"
@@ -198,6 +199,59 @@ TEST_F(VideoPlayback, ThePlaceholderPlaysAnyReadableFile)
     EXPECT_EQ(Video_WriteFrame(frame.data()), 1);
     EXPECT_EQ(frame[3], 0xFF);
 }
+TEST_F(VideoPlayback, AStandInClipPlaysItsHeadersSizeAndFramesWithTheTopLeftQuarterRed)
+{
+    Video_SetBackend(nullptr);
+    SaveArea area;
+    auto bytes = [](const VideoStandInHeader& header, size_t cut = 0)
+    {
+        std::vector<uint8_t> data = VideoStandIn_Write(header);
+        data.resize(data.size() - cut);
+        return std::string(data.begin(), data.end());
+    };
+    struct ClipCase
+    {
+        const char* what;
+        std::string file;
+        int32_t width, height;
+        double durationMs;
+        bool redQuarter;
+    } cases[] = {
+        {"a portrait clip", bytes({90, 195, 30}), 90, 195, 1000, true},
+        {"a landscape clip of 45 frames", bytes({160, 90, 45}), 160, 90, 1500, true},
+        {"a header cut short is another file", bytes({90, 160, 30}, 1), 320, 180, 1000, false},
+        {"a width of 0 is no clip", bytes({0, 90, 30}), 320, 180, 1000, false},
+        {"a negative frame count is no clip", bytes({90, 90, -1}), 320, 180, 1000, false},
+        {"a side past the limit is no clip", bytes({VIDEO_STANDIN_MAX_SIDE + 1, 90, 30}), 320, 180, 1000, false},
+        {"another magic is another file", "FAKEVID2" + bytes({90, 90, 30}).substr(8), 320, 180, 1000, false},
+    };
+    for (const ClipCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SaveArea::Put(area.Bundle() + "/clip.mp4", c.file);
+        Video_Open("clip.mp4");
+        Video_Tick(0.0);
+        ASSERT_EQ(Video_GetWidth(), c.width);
+        ASSERT_EQ(Video_GetHeight(), c.height);
+        EXPECT_EQ(Video_GetDuration(), c.durationMs);
+        std::vector<uint8_t> frame(static_cast<size_t>(c.width) * c.height * 4, 0);
+        ASSERT_EQ(Video_WriteFrame(frame.data()), 1);
+        auto rgba = [&](int32_t x, int32_t y)
+        {
+            const uint8_t* p = &frame[(static_cast<size_t>(y) * c.width + x) * 4];
+            return std::vector<uint8_t>{p[0], p[1], p[2], p[3]};
+        };
+        const std::vector<uint8_t> grey = {0x40, 0x40, 0x40, 0xFF}, red = {0xFF, 0, 0, 0xFF};
+        EXPECT_EQ(rgba(c.width / 4, c.height / 4), c.redQuarter ? red : grey) << "the top-left quarter";
+        EXPECT_EQ(rgba(c.width / 2 - 1, c.height / 2 - 1), c.redQuarter ? red : grey) << "its last pixel";
+        EXPECT_EQ(rgba(c.width / 2, c.height / 4), grey) << "the top-right quarter";
+        EXPECT_EQ(rgba(c.width / 4, c.height / 2), grey) << "the bottom-left quarter";
+        EXPECT_EQ(rgba(c.width - 1, c.height - 1), grey);
+        Video_Tick(c.durationMs / 1000.0);
+        EXPECT_EQ(Video_GetState(), 0) << "the clip ends after its frames";
+    }
+}
+
 TEST_F(VideoPlayback, TheSplashPlaysForTheMoviesTimeWithoutEvents)
 {
     host::TestClock clock(0);

@@ -298,6 +298,7 @@ TEST(GameContent, SpritesFontsAndTheInvertShaderDrawTheirPixels)
 {
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
     const RValue white = qfl::Real(0xFFFFFF);
 
     // Sprite 443 stretched to 16 x 16 is white.

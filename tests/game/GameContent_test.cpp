@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
+#include "App/VideoStandIn.h"
 #include "ConsoleCapture.h"
 #include "Extension/Extension_Package.h"
 #include "KQAL/src/KQAL.h"
@@ -98,14 +100,23 @@ TEST(GameContent, TheBundleHoldsTheTextTableVideosAndTheExtensionClasses)
     EXPECT_NE(text.find("\nbarrage_mode_description|"), std::string::npos);
 
     int videos = 0;
+    std::map<int32_t, int> shapes; // long side -> files
     for (const auto& [path, data] : files)
         if (path.rfind("SpashVideos/", 0) == 0)
         {
             ++videos;
-            ASSERT_EQ(data.size(), 20u) << path;
-            EXPECT_EQ(std::string(data.begin(), data.begin() + 8), "FAKEVID1");
+            VideoStandInHeader clip;
+            ASSERT_TRUE(VideoStandIn_Read(data.data(), data.size(), &clip)) << path;
+            EXPECT_EQ(data.size(), VIDEO_STANDIN_HEADER_SIZE) << path;
+            EXPECT_EQ(std::min(clip.width, clip.height), 90) << path;
+            EXPECT_EQ(clip.frames, 30) << path;
+            const bool landscape = path.find("Landscape") != std::string::npos;
+            EXPECT_EQ(clip.width > clip.height, landscape) << path;
+            shapes[std::max(clip.width, clip.height)] += 1;
         }
     EXPECT_EQ(videos, 12);
+    // Each of the six shapes has its portrait and its landscape file.
+    EXPECT_EQ(shapes, (std::map<int32_t, int>{{120, 2}, {129, 2}, {135, 2}, {144, 2}, {160, 2}, {195, 2}}));
     ASSERT_NE(find("SpashVideos/16x9/1920_1366_1334_1136/16x9_Portrait_1920.mp4"), nullptr);
     for (const char* path : {"audiogroup1.dat", "credits.txt", "testers.txt", "Silver.ttf"})
         EXPECT_NE(find(path), nullptr) << path;

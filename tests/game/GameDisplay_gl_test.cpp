@@ -13,6 +13,7 @@
 #include "App/ES2Renderer.h"
 #include "App/OS_Device.h"
 #include "GLTest.h"
+#include "GameDevice.h"
 #include "GameFixture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "host/Frame.h"
@@ -41,48 +42,7 @@ QFLObject* GameDisplayResizer(gamefixture::Game& game)
         game.Call().frame.Call(game::fn::instance_find, game::obj::o_ScreenResizer.Ref(), qfl::Real(0)));
 }
 
-// A device model and display size for the length of a case: the model through OS_SetMachine (with
-// osInfo read again, as start-up reads it), the display through the renderer's resize. The old
-// ones come back at the end, with tate mode off and the view refitted.
-class GameDisplayDevice
-{
-  public:
-    GameDisplayDevice(gamefixture::Game& game, const char* model) : m_game(game)
-    {
-        m_width = GR_GetDisplayWidth();
-        m_height = GR_GetDisplayHeight();
-        SetModel(model);
-    }
-    ~GameDisplayDevice()
-    {
-        SetModel(nullptr);
-        std::string error;
-        EXPECT_TRUE(ES2Renderer_Resize(m_width, m_height, &error)) << error;
-        QFLObject* resizer = GameDisplayResizer(m_game);
-        qfl::Set(resizer, game::var::mTateMode, qfl::Bool(false));
-        qfl::Set(resizer, game::var::mAspect, qfl::Real(0));
-        m_game.Call().frame.CallMember(resizer, game::var::OnResize);
-    }
-    GameDisplayDevice(const GameDisplayDevice&) = delete;
-    GameDisplayDevice& operator=(const GameDisplayDevice&) = delete;
-
-    void SetModel(const char* model)
-    {
-        OS_SetMachine(model);
-        const RValue old = qfl::Global(game::glob::osInfo);
-        Builtin("ds_map_destroy", {old});
-        qfl::SetGlobal(game::glob::osInfo, Builtin("os_get_info"));
-    }
-    static void SetDisplay(int32_t width, int32_t height)
-    {
-        std::string error;
-        ASSERT_TRUE(ES2Renderer_Resize(width, height, &error)) << error;
-    }
-
-  private:
-    gamefixture::Game& m_game;
-    int32_t m_width = 0, m_height = 0;
-};
+using GameDisplayDevice = gamefixture::GameDevice;
 
 bool GameDisplayTruth(gamefixture::Game& game, CompiledScriptFunction predicate)
 {
@@ -197,6 +157,7 @@ TEST(GameDisplay, OnResizeFitsTheViewPortSurfaceAndGuiToTheDisplaysShape)
 {
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
     QFLObject* resizer = GameDisplayResizer(game);
     ASSERT_NE(resizer, nullptr);
     const double a1 = 1170.0 / 2532.0, a2 = 2532.0 / 1170.0, a3 = 1536.0 / 2048.0;
@@ -428,6 +389,7 @@ TEST(GameDisplay, AFittedFrameFillsTheDisplayWithTheViewsCentreAtItsCentre)
 {
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
     QFLObject* resizer = GameDisplayResizer(game);
     ASSERT_NE(resizer, nullptr);
     GameDisplayDevice device(game, "iPhone10,3");

@@ -367,6 +367,7 @@ TEST(GameHelpers, TheFullScreenQuadCoversExactlyTheVisibleAreaOfTheScrolledCamer
 {
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
     auto& f = game.Call().frame;
     // A state that draws a red underlay far larger than the view, then (when asked) the fill.
     bool fill = false;

@@ -128,6 +128,7 @@ TEST(GamePools, TheTimersCountWithTheirFrameTimeActOnceAndGo)
 {
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
     const RValue recorder = GamePoolsRecorder();
 
     // The updater's own Update, set aside while a case replaces it, survives a full collection

@@ -377,6 +377,7 @@ TEST(GameSaveExport, TheExportHostIsABareHostWithAnOptionalPortOrTheExportIsOff)
 TEST(GameSaveExport, TheRestorationLabelDrawsRedAtTheTopLeftBelowTheOffset)
 {
     ExportGame g("");
+    g.game.LeaveSplash();
     // A 180 x 400 view: the design band's offset is 40.
     const RValue camera = qfl::GetBuiltin(g_pGlobal, game::builtin::view_camera, 0);
     Builtin("camera_set_view_size", {camera, qfl::Real(180), qfl::Real(400)});

@@ -1243,6 +1243,7 @@ TEST(GameUI, WidgetsPaintTheirSpritesColoursAtPredictedPixels)
 {
     UIGame ui;
     ASSERT_TRUE(ui.game.Ready());
+    ui.game.LeaveSplash();
     ui.SetLocale(0);
     const RValue up = ui.New(game::cls::UIButton, UISprite(kUIUp), UISprite(kUIDown));
     ui.SetAt(up, game::var::offset, 0, 40);

@@ -816,6 +816,7 @@ TEST(GameWidgets, WidgetsPaintTheirPredictedPixels)
 {
     WidgetGame w;
     ASSERT_TRUE(w.game.Ready());
+    w.game.LeaveSplash();
     const uint32_t grey = 0xFF808080u;
     auto background = [&]
     {

@@ -21,6 +21,7 @@
 
 #include "App/EAGLView.h"
 #include "App/ES2Renderer.h"
+#include "App/VideoPlayback.h"
 #include "Code/Code_Function.h"
 #include "Code/GC_Bookkeeping.h"
 #include "ConsoleCapture.h"
@@ -199,12 +200,14 @@ class Game
     // What the engine wrote while it started.
     const std::string& BootText() const { return m_bootText; }
     // One tick of the game view, as the main loop makes it: the host's input events waiting are
-    // handed to the view, then a frame of the game runs on the test clock.
+    // handed to the view, then a frame of the game runs on the test clock, then the video player
+    // moves on by the tick.
     void Tick()
     {
         m_clock.Advance(m_tickMicros);
         m_view->DispatchHostEvents();
         m_view->DrawRect();
+        Video_Tick(static_cast<double>(m_tickMicros) / 1e6);
     }
     // Input pushed through the host's event stream, in window points; the next Tick takes it in.
     void Touch(host::HostInputType type, double x, double y, int64_t finger = 1)
@@ -216,12 +219,40 @@ class Game
     {
         host::Input_InjectKey(down, scancode, character);
     }
+    // One frame in which a finger goes down at (x, y) (a press of "any" and of the left button);
+    // the finger's lift is pushed after it, for the next frame to take in.
+    void PressFrame(double x = 10, double y = 10)
+    {
+        Touch(host::HostInputType::FingerDown, x, y);
+        Tick();
+        Touch(host::HostInputType::FingerUp, x, y);
+    }
     // The test clock's step per tick (16,667 µs unless a test sets another).
     void SetTickMicros(int64_t micros) { m_tickMicros = micros; }
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
             Tick();
+    }
+
+    // Leaves the splash sequence for a test of something else: every state is popped (each OnExit
+    // runs), the splash video object goes and the player is closed without its end event, so that
+    // nothing of the splash draws, changes the room or sets the GUI size any more; the room's
+    // background, which the splash tinted black at its start, gets the room's own colour back
+    // (0x1A1A1A in every room of the asset lists).
+    void LeaveSplash()
+    {
+        const RValue manager = qfl::Global(game::glob::gameStateManager);
+        const RValue states = qfl::Get(manager, game::var::mStates);
+        auto count = [&] { return Number(Call().frame.Call(game::fn::ds_list_size, states)); };
+        while (count() > 0)
+            Call().frame.CallMember(manager, game::var::PopState);
+        Call().frame.Call(game::fn::instance_destroy, game::obj::o_SplashVideo.Ref());
+        Video_Free();
+        const RValue layer = Call().frame.Call(game::fn::layer_get_id, qfl::Text("Background"));
+        if (Number(layer) != -1)
+            Call().frame.Call(game::fn::layer_background_blend,
+                              Call().frame.Call(game::fn::layer_background_get_id, layer), qfl::Real(0x1A1A1A));
     }
 
     // A frame for calls from the test, with the global object as self and other.

@@ -15,6 +15,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "App/VideoStandIn.h"
 #include "DataFile/CompiledGameLists.h"
 #include "DataFile/ImageEncoders.h"
 #include "Game.h"
@@ -993,13 +994,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BundleFiles()
     };
 #define QF_BUNDLE_FILE(path, kind) files.emplace_back(path, make(kind));
 #define QF_BUNDLE_VIDEO(path, width, height, frames)                                                         \
-    {                                                                                                        \
-        std::vector<uint8_t> video = {'F', 'A', 'K', 'E', 'V', 'I', 'D', '1'};                               \
-        ContentPut32(video, width);                                                                          \
-        ContentPut32(video, height);                                                                         \
-        ContentPut32(video, frames);                                                                         \
-        files.emplace_back(path, video);                                                                     \
-    }
+    files.emplace_back(path, VideoStandIn_Write(VideoStandInHeader{width, height, frames}));
 #include "content/BundleFiles.inc"
 #undef QF_BUNDLE_FILE
 #undef QF_BUNDLE_VIDEO

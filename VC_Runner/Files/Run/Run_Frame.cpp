@@ -165,10 +165,20 @@ int64_t Run_DisplayCycleBudget(int64_t budget, double target)
 
 // ---- The frame pieces ----------------------------------------------------------------------------
 
+namespace
+{
+int64_t g_fixedFrameMicros = 0;
+} // namespace
+
+void Run_SetFixedFrameTime(int64_t micros)
+{
+    g_fixedFrameMicros = micros > 0 ? micros : 0;
+}
+
 void Run_FrameBegin()
 {
     const int64_t now = Timing_GetTime();
-    g_DeltaTime = now - g_frameTimes.lastStepStart;
+    g_DeltaTime = g_fixedFrameMicros > 0 ? g_fixedFrameMicros : now - g_frameTimes.lastStepStart;
     g_frameTimes.lastStepStart = now;
     g_RenderStateManager.FlushAll();
 }

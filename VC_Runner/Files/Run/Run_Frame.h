@@ -99,6 +99,10 @@ int64_t Run_DisplayCycleBudget(int64_t budget, double target);
 
 // The frame pieces an external frame driver (the frame hook) calls in place of DoAStep's body.
 void Run_FrameBegin();
+// A fixed frame time: while `micros` is above 0, every frame's start gives delta_time that many
+// microseconds instead of the time measured since the previous frame's start (the main program's
+// virtual clock, on which other threads' waits move the clock on too); 0 measures again.
+void Run_SetFixedFrameTime(int64_t micros);
 void Run_ProcessIO();
 void Run_UpdateThunk();
 void Run_DrawThunk();
