@@ -11,14 +11,18 @@ SequenceKeyframeStore::SequenceKeyframeStore(int32_t storeKind) : kind(storeKind
 {
     m_objectKind = OBJECT_KIND_SEQUENCE_KEYFRAME_STORE;
     SetNameOnce(this, "SequenceKeyframeStore");
-    SequenceScript_AddStoreMember(this);
+    keyframesAccessor = SequenceScript_AddStoreMember(this);
 }
 
 SequenceKeyframeStore::~SequenceKeyframeStore()
 {
     if (!g_GCEnabled)
+    {
         for (SequenceKeyframe* k : keyframes)
             if (k != nullptr) QFLObject::Free(k, false);
+        if (keyframesAccessor != nullptr) QFLObject::Free(keyframesAccessor, false);
+        keyframesAccessor = nullptr;
+    }
     keyframes.clear();
 }
 

@@ -51,6 +51,9 @@ class SequenceKeyframeStore : public SequenceBaseObject
                                      float previousHead, float newHead, float delta) const;
 
     int32_t kind;
+    // The accessor of the store's own `keyframes` member: with the collector off it goes with the
+    // store, since nothing else would free it.
+    QFLObject* keyframesAccessor = nullptr;
     std::vector<SequenceKeyframe*> keyframes;
     // Set once a script has written the list or a keyframe's frame: the order and uniqueness of
     // frames that AddKeyframe keeps may then be gone, and a search looks for the first of equal

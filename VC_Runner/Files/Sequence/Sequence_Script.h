@@ -110,7 +110,8 @@ void SequenceScript_SetupInstance(QFLObject* instance);
 // for the clip-mask track and `interpolation` for the real, colour and audio-effect tracks.
 const NativeClassProperty* SequenceScript_TrackRows(int32_t trackType, int32_t* count);
 // A keyframe store's own `keyframes` member, bound to the store.
-void SequenceScript_AddStoreMember(QFLObject* store);
+// Gives the member's accessor.
+QFLObject* SequenceScript_AddStoreMember(QFLObject* store);
 // Evaluation nodes: "SequenceEvalNode" with its 52 rows.
 void SequenceScript_SetupEvalNode(QFLObject* node);
 

@@ -9,6 +9,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_ObjectValue.h"
 #include "Code/Code_String.h"
+#include "Code/Code_Variable.h"
 #include "Platform/ConsoleOutput.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
@@ -18,6 +19,7 @@
 #include "Sequence/Sequence_KeyframeStore.h"
 #include "Sequence/Sequence_Script.h"
 #include "Sequence/Sequence_TrackKinds.h"
+#include "Variable/Variable_BuiltIn.h"
 
 namespace
 {
@@ -771,7 +773,12 @@ void SequenceScript_SetupInstance(QFLObject* instance)
                           kSeqInstanceProperties, SeqScriptRowCount(kSeqInstanceProperties));
 }
 
-void SequenceScript_AddStoreMember(QFLObject* store)
+QFLObject* SequenceScript_AddStoreMember(QFLObject* store)
 {
+    // The member's slot as the accessor is added under it: a built-in variable's name first.
     store->AddProperty("keyframes", false, SeqStoreGetKeyframes, SeqStoreSetKeyframes, 0);
+    int32_t slot = Variable_BuiltIn_Find("keyframes");
+    if (slot < 0) slot = Code_Variable_Find("keyframes");
+    const RValue* member = slot >= 0 ? store->FindOwnSlot(slot) : nullptr;
+    return member != nullptr && (member->kind & KIND_MASK) == VALUE_OBJECT ? member->pObj : nullptr;
 }
