@@ -150,3 +150,132 @@ TEST(GamePlayer, TappedHeldAndDoubleJumps)
     EXPECT_EQ(PlayerCount(twice, 8), 1);
     EXPECT_EQ(PlayerCount(twice, 13), 1);
 }
+
+// Off a ledge (floor 0..100) and into a side wall, both at full running speed from the start.
+TEST(GamePlayer, LedgesKeepTheGroundThreeFramesAndSideWallsStopTheRun)
+{
+    const auto fast = [](PlayerField& field) {
+        field.Player();
+        qfl::Set(qfl::ToObject(field.player), game::var::mTargetSpeed, qfl::Real(115));
+    };
+    const auto ledge = [&](PlayerField& field) {
+        field.game.Call().frame.CallMember(PlayerField::Hitbox(field.floor, 0), game::var::Init, qfl::Real(0),
+                                           qfl::Real(0), qfl::Real(100), qfl::Real(16));
+        fast(field);
+    };
+    const auto off = PlayerTrace(20, ledge, [](int) { return Keys{kKeyRight}; });
+    PlayerCheck(off, {
+                         {1, "RUN", "idle", kAny, kAny, 110.4, kAny, 0, {}},
+                         {15, "RUN", "run", kAny, kAny, kAny, kAny, 0, {}},
+                         {16, "RUN", "run", kAny, kAny, kAny, kAny, 1, {}},
+                         {17, "RUN", "run", kAny, kAny, kAny, kAny, 2, {}},
+                         {18, "RUN", "run", kAny, kAny, kAny, kAny, 3, {}},
+                         {19, "FALL", "run", kAny, kAny, kAny, kAny, 4, {}},
+                         {20, "FALL", "fall", kAny, kAny, kAny, kAny, 5, {}},
+                     });
+    // Space in any of the three frames after the last contact is a ground jump.
+    for (int press = 16; press <= 18; ++press)
+    {
+        SCOPED_TRACE("Space in " + std::to_string(press));
+        const auto jump = PlayerTrace(press + 1, ledge, [press](int i) {
+            return i == press ? Keys{kKeyRight, kKeySpace} : Keys{kKeyRight};
+        });
+        EXPECT_EQ(jump[static_cast<size_t>(press - 1)].state, "JUMP");
+        EXPECT_EQ(playerfield::Events(jump.back()), (std::vector<int32_t>{8}));
+    }
+
+    const auto wall = PlayerTrace(25, [&](PlayerField& field) {
+        field.Wall(120, 150, 16, 56);
+        fast(field);
+    }, [](int) { return Keys{kKeyRight}; });
+    PlayerCheck(wall, {{1, "RUN", "idle", 81.84, kAny, 110.4, kAny, 0, {}},
+                       {17, "RUN", "run", 111.99833, kAny, kAny, kAny, 0, {}},
+                       {25, "RUN", "run", 111.99833, 189.998333, kAny, kAny, 0, {}}});
+}
+
+// Running into a harmful disc, and jumping over it instead.
+TEST(GamePlayer, DiesOnADiscAndScoresADiscJumpedOver)
+{
+    const auto disc = [](PlayerField& field) {
+        field.Disc(100, 184);
+        field.Player(40, 190);
+    };
+    const auto death = PlayerTrace(70, disc, [](int) { return Keys{kKeyRight}; });
+    PlayerCheck(death, {
+                           {26, "RUN", "run", 85.5208, kAny, 115, kAny, 0, {}},
+                           {27, "RUN", "run", 85.5208, kAny, 0, 0, 0, {}},
+                           {28, "DEATH", "run", 85.5208, kAny, 0, 0, kAny, {}},
+                           {29, "DEATH", "run", kAny, kAny, kAny, kAny, kAny, {14}},
+                           {58, "DEATH", "run", kAny, kAny, kAny, kAny, kAny, {}},
+                           {59, "DEATH", "death", kAny, kAny, kAny, -350, kAny, {15}},
+                       });
+    // Collisions are off and the clamp no longer applies: the body goes below the floor line.
+    EXPECT_GT(death[28].y, 190);
+    EXPECT_EQ(PlayerCount(death, 15), 1);
+
+    const auto over = PlayerTrace(56, disc, [](int i) { return i >= 10 && i <= 30 ? Keys{kKeyRight, kKeySpace} : Keys{kKeyRight}; });
+    PlayerCheck(over, {
+                          {11, "JUMP", "jump", kAny, kAny, kAny, kAny, kAny, {8}},
+                          {30, "JUMP", "jump", kAny, kAny, kAny, kAny, kAny, {10}},
+                          {53, "FALL", "fall", kAny, 189.998333, kAny, kAny, 0, {}},
+                          {55, "RUN", "landrun", kAny, kAny, kAny, kAny, 0, {16, 11, 9}},
+                      });
+    ASSERT_EQ(over[29].events.size(), 1u);
+    EXPECT_NE(over[29].events[0].text.find("currentCount=1"), std::string::npos);
+    ASSERT_EQ(over[54].events.size(), 3u);
+    EXPECT_EQ(over[54].events[0].text, "rotoCount=1");
+    EXPECT_EQ(over[54].events[1].text, "array=[ [ 100,184,ref sprite 1050,0 ] ] hypeMode=0");
+    EXPECT_EQ(PlayerCount(over, 14), 0);
+}
+
+// A fatal hit in the frame of a floor contact: the player dies without landing or scoring.
+TEST(GamePlayer, AFatalHitAtALandingPostsNoLandingOrScore)
+{
+    PlayerField field;
+    ASSERT_TRUE(field.Ready());
+    const RValue scored = field.Disc(60, 150, 12, false);
+    field.Player();
+    // A tap jump over the harmless disc at x 60 (marked by hand), landing in frame 22; a harmful
+    // disc is put where the player will touch down in that frame.
+    QFLObject* p = qfl::ToObject(field.player);
+    for (int i = 1; i <= 21; ++i)
+        field.Frame(i == 3 ? Keys{kKeySpace} : Keys{});
+    qfl::Set(qfl::ToObject(scored), game::var::mJumpedOver, qfl::Bool(true));
+    field.game.Call().frame.Call(game::fn::ds_list_add, qfl::Get(p, game::var::mJumpedOverList),
+                                 qfl::GetBuiltin(qfl::ToObject(scored), game::builtin::id));
+    field.Disc(80, 184);
+    std::vector<FrameRecord> after;
+    for (int i = 22; i <= 26; ++i)
+        after.push_back(field.Frame({}));
+    EXPECT_LE(gamefixture::Real(qfl::Get(p, game::var::mHealth)), 0);
+    EXPECT_EQ(after[1].state, "DEATH");
+    for (const FrameRecord& r : after)
+        for (int32_t evt : playerfield::Events(r))
+            EXPECT_TRUE(evt != 16 && evt != 11 && evt != 8) << evt;
+}
+
+// A disc jumped over and then destroyed (or put back into its pool) before the landing is skipped.
+TEST(GamePlayer, ADiscGoneBeforeTheLandingIsNotScored)
+{
+    PlayerField field;
+    ASSERT_TRUE(field.Ready());
+    const RValue gone = field.Disc(100, 184);
+    const RValue kept = field.Disc(110, 184);
+    field.Player(40, 190);
+    std::vector<FrameRecord> trace;
+    for (int i = 1; i <= 56; ++i)
+    {
+        trace.push_back(field.Frame(i >= 10 && i <= 30 ? Keys{kKeyRight, kKeySpace} : Keys{kKeyRight}));
+        if (i == 40) gamefixture::Builtin("instance_destroy", {gone});
+    }
+    EXPECT_EQ(PlayerCount(trace, 10), 2);
+    EXPECT_EQ(PlayerCount(trace, 16), 1);
+    for (const FrameRecord& r : trace)
+        for (const auto& m : r.events)
+        {
+            if (m.evt == 16) EXPECT_EQ(m.text, "rotoCount=1");
+            if (m.evt == 11) EXPECT_EQ(m.text, "array=[ [ 110,184,ref sprite 1050,0 ] ] hypeMode=0");
+        }
+    const std::string keptId = gamefixture::TextOfValue(qfl::GetBuiltin(qfl::ToObject(kept), game::builtin::id));
+    EXPECT_EQ(playerfield::DiscCalls().back(), "OnScored:" + keptId);
+}
