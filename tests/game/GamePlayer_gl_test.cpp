@@ -8,7 +8,9 @@
 #include <set>
 
 #include "GLTest.h"
+#include "GameSurface.h"
 #include "PlayerField.h"
+#include "Support/DS_Tables.h"
 
 namespace
 {
@@ -278,4 +280,186 @@ TEST(GamePlayer, ADiscGoneBeforeTheLandingIsNotScored)
         }
     const std::string keptId = gamefixture::TextOfValue(qfl::GetBuiltin(qfl::ToObject(kept), game::builtin::id));
     EXPECT_EQ(playerfield::DiscCalls().back(), "OnScored:" + keptId);
+}
+
+// Animation end on each of the six sprites of the platformer's map.
+TEST(GamePlayer, AnimationEndHoldsTheAirSpritesAndEndsTheLandings)
+{
+    PlayerField field;
+    ASSERT_TRUE(field.Ready());
+    QFLObject* p = qfl::ToObject(field.Player());
+    const auto sprite = [&](const char* key) {
+        return gamefixture::Builtin("ds_map_find_value", {qfl::Get(p, game::var::mSprites), qfl::Text(key)});
+    };
+    const struct
+    {
+        const char* shown;
+        const char* after;
+        double image;
+    } cases[] = {{"fall", "fall", 1}, {"jump", "jump", 1}, {"land", "idle", 0},
+                 {"landrun", "run", 0}, {"idle", "idle", 0.5}, {"run", "run", 0.5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        qfl::SetBuiltin(p, game::builtin::sprite_index, sprite(c.shown));
+        qfl::SetBuiltin(p, game::builtin::image_index, qfl::Real(0.5));
+        QFLObject* other = p;
+        game::qfl_Object_o_PlatformerEntity_Other_7(p, other);
+        EXPECT_EQ(field.SpriteKey(), c.after);
+        // Two frames each: the held frame is the last one.
+        EXPECT_EQ(gamefixture::Real(qfl::GetBuiltin(p, game::builtin::image_index)), c.image);
+    }
+}
+
+// The sprite set, the trail's sprite function and the flash shader by character, the flash's
+// decay, god mode, and the dead player's indifference to input and contacts.
+TEST(GamePlayer, SpritesFlashGodModeAndTheDeadPlayer)
+{
+    {
+        PlayerField field;
+        ASSERT_TRUE(field.Ready());
+        QFLObject* p = qfl::ToObject(field.Player(80, 190, 45));
+        const RValue trail = qfl::Get(p, game::var::mTrailRenderer);
+        EXPECT_EQ(gamefixture::TextOfValue(gamefixture::Builtin("typeof", {qfl::Get(trail, game::var::spriteFunc)})),
+                  "method");
+        EXPECT_EQ(gamefixture::Real(qfl::Get(p, game::var::mFlashShader)), game::sh::sh_PlayerFlash);
+        // A character whose sprite names do not exist stores -1 under every key.
+        gamefixture::Builtin("array_set", {gamefixture::Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(3)}),
+                                           qfl::Real(0), qfl::Text("NoSuchStem")});
+        qfl::Set(p, game::var::mCharIndex, qfl::Real(3));
+        field.game.Call().frame.CallMember(p, game::var::SetSprites, qfl::Real(3));
+        EXPECT_TRUE(qfl::IsUndefined(qfl::Get(trail, game::var::spriteFunc)));
+        for (const char* key : {"idle", "run", "jump", "fall", "land", "landrun", "death", "doublejump"})
+            EXPECT_EQ(gamefixture::Real(gamefixture::Builtin("ds_map_find_value", {qfl::Get(p, game::var::mSprites), qfl::Text(key)})), -1)
+                << key;
+    }
+    // characterIndex -2: a random unlocked character, the second shader and a flash of 0.9.
+    for (const double setting : {-2.0, 0.0})
+    {
+        SCOPED_TRACE(setting);
+        PlayerField field;
+        ASSERT_TRUE(field.Ready());
+        field.Disc(100, 184);
+        QFLObject* p = qfl::ToObject(field.Player(40, 190, setting));
+        EXPECT_EQ(gamefixture::Real(qfl::Get(p, game::var::mCharIndex)), 0);
+        EXPECT_EQ(gamefixture::Real(qfl::Get(p, game::var::mFlashShader)),
+                  setting == -2 ? game::sh::sh_PlayerFlashRandom : game::sh::sh_PlayerFlash);
+        for (int i = 1; i <= 55; ++i)
+            field.Frame(i >= 10 && i <= 30 ? Keys{kKeyRight, kKeySpace} : Keys{kKeyRight});
+        // Set by the landing in frame 55, then decayed by that frame's 1/60 s at 3 per second.
+        EXPECT_NEAR(gamefixture::Real(qfl::Get(p, game::var::mFlashElapsed)), (setting == -2 ? 0.9 : 0.5) - 0.05, 1e-9);
+        for (int i = 0; i < 120; ++i)
+            field.Frame({});
+        EXPECT_EQ(gamefixture::Real(qfl::Get(p, game::var::mFlashElapsed)), 0);
+    }
+    // God mode: the disc's contact leaves health and velocity alone.
+    {
+        PlayerField field;
+        ASSERT_TRUE(field.Ready());
+        const RValue cheats = field.Create(0, 0, game::obj::o_ArcadeCheats);
+        qfl::Set(qfl::ToObject(cheats), game::var::mGodModeEnabled, qfl::Bool(true));
+        field.Disc(100, 184);
+        QFLObject* p = qfl::ToObject(field.Player(40, 190));
+        const auto trace = field.Run(40, [](int) { return Keys{kKeyRight}; });
+        EXPECT_EQ(gamefixture::Real(qfl::Get(p, game::var::mHealth)), 1);
+        EXPECT_EQ(trace.back().state, "RUN");
+        EXPECT_NEAR(trace[26].vx, 115, kTolerance);
+    }
+    // Dead: neither keys nor further contacts change the state.
+    {
+        PlayerField field;
+        ASSERT_TRUE(field.Ready());
+        field.Disc(100, 184);
+        QFLObject* p = qfl::ToObject(field.Player(40, 190));
+        field.Run(30, [](int) { return Keys{kKeyRight}; });
+        ASSERT_EQ(field.Record().state, "DEATH");
+        const RValue health = qfl::Get(p, game::var::mHealth);
+        field.Disc(88, 184);
+        const auto dead = field.Run(60, [](int i) { return i % 2 == 0 ? Keys{kKeySpace, kKeyLeft} : Keys{}; });
+        for (const FrameRecord& r : dead)
+        {
+            EXPECT_EQ(r.state, "DEATH");
+            for (int32_t evt : playerfield::Events(r))
+                EXPECT_TRUE(evt == 15) << evt;
+        }
+        EXPECT_EQ(gamefixture::Real(qfl::Get(p, game::var::mHealth)), gamefixture::Real(health));
+    }
+}
+
+// Jump buffering: a press in the air held through the landing jumps at once; a jump held through
+// its own landing does not repeat.
+TEST(GamePlayer, AJumpHeldIntoALandingFiresOnceAndAHeldJumpDoesNotRepeat)
+{
+    // Tap in 3, double jump in 12, then press in the fall from frame 30 on and hold.
+    const auto buffered = PlayerTrace(40, PlayerDefault, [](int i) {
+        return i == 3 || i == 12 || i >= 30 ? Keys{kKeySpace} : Keys{};
+    });
+    int landing = 0;
+    for (size_t i = 0; i < buffered.size(); ++i)
+        if (buffered[i].state == "IDLE" && i > 3 && landing == 0) landing = static_cast<int>(i) + 1;
+    ASSERT_GT(landing, 30);
+    EXPECT_EQ(buffered[static_cast<size_t>(landing)].state, "JUMP") << "the held press jumps at the landing";
+    EXPECT_EQ(PlayerCount(buffered, 8), 2);
+
+    const auto held = PlayerTrace(60, PlayerDefault, [](int i) { return i >= 3 ? Keys{kKeySpace} : Keys{}; });
+    EXPECT_EQ(PlayerCount(held, 8), 1);
+    EXPECT_EQ(held.back().state, "IDLE");
+}
+
+// The player's Draw on EGL: its sprite three times its size, mirrored, flashed and hidden.
+TEST(GamePlayer, DrawsItsSpriteMirroredFlashedAndHidden)
+{
+    PlayerField field;
+    ASSERT_TRUE(field.Ready());
+    QFLObject* p = qfl::ToObject(field.Player(70, 190));
+    const int32_t sprite = gamefixture::Number(qfl::GetBuiltin(p, game::builtin::sprite_index));
+    const uint32_t colour = content::FrameColour(sprite, 0);
+    const uint32_t marker = content::FrameMarker(0);
+    auto draw = [&](const std::string& tag) {
+        return gamesurface::Draw(300, 600, [&] { field.game.Call().frame.CallMember(p, game::var::Draw); }, tag);
+    };
+    const host::FrameImage plain = draw("plain");
+    EXPECT_TRUE(GLTest_RegionIs(plain, 189, 525, 42, 42, colour));
+    EXPECT_EQ(plain.Pixel(186, 522), marker);
+    EXPECT_EQ(plain.Pixel(185, 540), 0xFF000000u);
+    EXPECT_EQ(plain.Pixel(234, 540), 0xFF000000u);
+    EXPECT_EQ(plain.Pixel(210, 521), 0xFF000000u);
+    EXPECT_EQ(plain.Pixel(210, 570), 0xFF000000u);
+
+    qfl::SetBuiltin(p, game::builtin::image_xscale, qfl::Real(-1));
+    const host::FrameImage mirrored = draw("mirrored");
+    EXPECT_EQ(mirrored.Pixel(233, 522), marker);
+    EXPECT_EQ(mirrored.Pixel(186, 522), colour);
+
+    qfl::SetBuiltin(p, game::builtin::image_xscale, qfl::Real(1));
+    qfl::Set(p, game::var::mFlashElapsed, qfl::Real(0.5));
+    const host::FrameImage flashed = draw("flashed");
+    const uint32_t c = flashed.Pixel(210, 545);
+    for (int shift : {0, 8, 16})
+    {
+        const int want = (static_cast<int>((colour >> shift) & 0xFF) + 255) / 2;
+        EXPECT_NEAR(static_cast<int>((c >> shift) & 0xFF), want, 2) << shift;
+    }
+
+    qfl::Set(p, game::var::mVisible, qfl::Bool(false));
+    const host::FrameImage hidden = draw("hidden");
+    EXPECT_TRUE(GLTest_RegionIs(hidden, 180, 510, 60, 70, 0xFF000000u));
+}
+
+// Making and destroying players leaves as many maps and lists as before.
+TEST(GamePlayer, PlayersGiveBackTheirMapsAndLists)
+{
+    PlayerField field;
+    ASSERT_TRUE(field.Ready());
+    int32_t highest = 0, maps = 0, lists = 0;
+    const int32_t mapsBefore = DS_MapStats(&highest, &maps);
+    const int32_t listsBefore = DS_ListStats(&highest, &lists);
+    for (int i = 0; i < 100; ++i)
+    {
+        const RValue player = field.Player();
+        field.Frame(i % 3 == 0 ? Keys{kKeySpace} : Keys{kKeyRight});
+        gamefixture::Builtin("instance_destroy", {player});
+    }
+    EXPECT_EQ(DS_MapStats(&highest, &maps), mapsBefore);
+    EXPECT_EQ(DS_ListStats(&highest, &lists), listsBefore);
 }
