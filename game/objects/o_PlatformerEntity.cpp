@@ -225,7 +225,8 @@ RValue* game::qfl_Script_o_PlatformerEntity_IsOnGround(QFLObject* self, QFLObjec
 }
 
 // function() {
-//     return inputManager.CheckButtonPressed("jump") || (inputManager.CheckButton("jump") && mHasLetGoOfJump);
+//     return inputManager.CheckButtonPressed("jump") || (inputManager.CheckButton("jump") &&
+//     mHasLetGoOfJump);
 // }
 RValue* game::qfl_Script_o_PlatformerEntity_ToJump(QFLObject* self, QFLObject* other, RValue* result,
                                                    int32_t argc, RValue** args)
@@ -492,9 +493,11 @@ RValue* game::qfl_Script_o_PlatformerEntity_BaseUpdate(QFLObject* self, QFLObjec
     frame.Line();
     frame.CallMember(qfl::Get(self, var::mFSM), var::Update);
     frame.Line();
-    if (qfl::Greater(dt, qfl::Real(0))) qfl::Set(self, var::mInAirCount, qfl::Get(self, var::mInAirCount) + 1);
+    if (qfl::Greater(dt, qfl::Real(0)))
+        qfl::Set(self, var::mInAirCount, qfl::Get(self, var::mInAirCount) + 1);
     frame.Line();
-    if (!PlatformerButton(frame, var::CheckButton, "jump")) qfl::Set(self, var::mHasLetGoOfJump, qfl::Bool(true));
+    if (!PlatformerButton(frame, var::CheckButton, "jump"))
+        qfl::Set(self, var::mHasLetGoOfJump, qfl::Bool(true));
     return frame.Return();
 }
 
@@ -523,7 +526,8 @@ RValue* game::qfl_Script_o_PlatformerEntity_OnCollision(QFLObject* self, QFLObje
     frame.Line();
     const RValue normal = qfl::Get(ev, var::contactNormal);
     if (qfl::Equal(frame.CallMember(ev, var::GetOtherObjectIndex), obj::o_Wall.Ref()) &&
-        qfl::Equal(qfl::Get(normal, var::x), qfl::Real(0)) && qfl::Equal(qfl::Get(normal, var::y), qfl::Real(-1)))
+        qfl::Equal(qfl::Get(normal, var::x), qfl::Real(0)) &&
+        qfl::Equal(qfl::Get(normal, var::y), qfl::Real(-1)))
         qfl::Set(self, var::mInAirCount, qfl::Real(0));
     frame.Line();
     return frame.Return(qfl::Bool(false));

@@ -120,9 +120,9 @@ void game::qfl_Object_o_Player_Create_0(QFLObject* self, QFLObject* other)
     frame.Line();
     qfl::Set(self, var::mFlashSpeed, qfl::Real(3));
     frame.Line();
-    qfl::Set(self, var::mFlashShader, qfl::Equal(PlayerSavedCharacter(), qfl::Real(-2))
-                                          ? sh::sh_PlayerFlashRandom.Ref()
-                                          : sh::sh_PlayerFlash.Ref());
+    qfl::Set(self, var::mFlashShader,
+             qfl::Equal(PlayerSavedCharacter(), qfl::Real(-2)) ? sh::sh_PlayerFlashRandom.Ref()
+                                                               : sh::sh_PlayerFlash.Ref());
     frame.Line();
     qfl::Set(self, var::mGeneralElapsed, qfl::Real(0));
     frame.Line();
@@ -187,14 +187,22 @@ void game::qfl_Object_o_Player_Create_0(QFLObject* self, QFLObject* other)
         const char* to;
         const qfl::MemberName* condition;
     } edges[] = {
-        {"IDLE", "DEATH", &var::ToDeath},       {"IDLE", "JUMP", &var::ToJump},
-        {"IDLE", "FALL", &var::ToFall},         {"IDLE", "RUN", &var::ToRun},
-        {"RUN", "DEATH", &var::ToDeath},        {"RUN", "JUMP", &var::ToJump},
-        {"RUN", "FALL", &var::ToFall},          {"RUN", "IDLE", &var::ToIdle},
-        {"JUMP", "DEATH", &var::ToDeath},       {"JUMP", "DOUBLEJUMP", &var::ToDoubleJump},
-        {"JUMP", "FALL", &var::ToFall},         {"FALL", "DEATH", &var::ToDeath},
-        {"FALL", "DOUBLEJUMP", &var::ToDoubleJump}, {"FALL", "RUN", &var::ToRun},
-        {"FALL", "IDLE", &var::ToIdle},         {"DOUBLEJUMP", "DEATH", &var::ToDeath},
+        {"IDLE", "DEATH", &var::ToDeath},
+        {"IDLE", "JUMP", &var::ToJump},
+        {"IDLE", "FALL", &var::ToFall},
+        {"IDLE", "RUN", &var::ToRun},
+        {"RUN", "DEATH", &var::ToDeath},
+        {"RUN", "JUMP", &var::ToJump},
+        {"RUN", "FALL", &var::ToFall},
+        {"RUN", "IDLE", &var::ToIdle},
+        {"JUMP", "DEATH", &var::ToDeath},
+        {"JUMP", "DOUBLEJUMP", &var::ToDoubleJump},
+        {"JUMP", "FALL", &var::ToFall},
+        {"FALL", "DEATH", &var::ToDeath},
+        {"FALL", "DOUBLEJUMP", &var::ToDoubleJump},
+        {"FALL", "RUN", &var::ToRun},
+        {"FALL", "IDLE", &var::ToIdle},
+        {"DOUBLEJUMP", "DEATH", &var::ToDeath},
         {"DOUBLEJUMP", "FALL", &var::ToFall},
     };
     for (const auto& edge : edges)
@@ -266,8 +274,8 @@ RValue* game::qfl_Script_o_Player_ToDoubleJump(QFLObject* self, QFLObject* other
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_Player_ToDoubleJump, self, other, result, argc, args);
     frame.Line();
-    const bool jump = qfl::Truth(frame.CallMember(self, var::ToJump)) &&
-                      !qfl::Truth(qfl::Get(self, var::mHasDoubleJumped));
+    const bool jump =
+        qfl::Truth(frame.CallMember(self, var::ToJump)) && !qfl::Truth(qfl::Get(self, var::mHasDoubleJumped));
     return frame.Return(qfl::Bool(jump));
 }
 
@@ -565,8 +573,8 @@ RValue* game::qfl_Script_o_Player_SetSprites(QFLObject* self, QFLObject* other, 
 //     else if (mFSM.mState == "RUN" && landed) sprite_index = mSprites[? "landrun"];
 //     else sprite_index = mSprites[? string_lower(mFSM.mState)];
 // }
-RValue* game::qfl_Script_o_Player_UpdateSprite(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                               RValue** args)
+RValue* game::qfl_Script_o_Player_UpdateSprite(QFLObject* self, QFLObject* other, RValue* result,
+                                               int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_Player_UpdateSprite, self, other, result, argc, args);
     const bool landed = qfl::Truth(frame.Arg(0));
@@ -736,12 +744,12 @@ RValue* game::qfl_Script_o_Player_Draw(QFLObject* self, QFLObject* other, RValue
         frame.Line();
         frame.Call(fn::shader_set, shader);
         frame.Line();
-        frame.Call(fn::shader_set_uniform_f, frame.Call(fn::shader_get_uniform, shader, qfl::Text("u_fAlpha")),
-                   flash);
+        frame.Call(fn::shader_set_uniform_f,
+                   frame.Call(fn::shader_get_uniform, shader, qfl::Text("u_fAlpha")), flash);
         frame.Line();
         frame.Call(qfl_Script_draw_sprite_special, sprite, image, rx, ry, xscale,
-                   qfl::GetBuiltin(self, builtin::image_yscale), angle, qfl::GetBuiltin(self, builtin::image_blend),
-                   qfl::Real(1));
+                   qfl::GetBuiltin(self, builtin::image_yscale), angle,
+                   qfl::GetBuiltin(self, builtin::image_blend), qfl::Real(1));
         frame.Line();
         frame.Call(fn::shader_reset);
     }
@@ -749,8 +757,8 @@ RValue* game::qfl_Script_o_Player_Draw(QFLObject* self, QFLObject* other, RValue
     {
         frame.Line();
         frame.Call(qfl_Script_draw_sprite_special, sprite, image, rx, ry, xscale,
-                   qfl::GetBuiltin(self, builtin::image_yscale), angle, qfl::GetBuiltin(self, builtin::image_blend),
-                   qfl::GetBuiltin(self, builtin::image_alpha));
+                   qfl::GetBuiltin(self, builtin::image_yscale), angle,
+                   qfl::GetBuiltin(self, builtin::image_blend), qfl::GetBuiltin(self, builtin::image_alpha));
     }
     frame.Line();
     frame.Call(qfl_Script_character_post_draw, qfl::Get(self, var::mCharIndex), rx, ry, sprite, image, xscale,

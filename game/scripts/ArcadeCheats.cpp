@@ -9,7 +9,8 @@ RValue* game::qfl_Script_is_god_mode_enabled(QFLObject* self, QFLObject* other, 
 {
     qfl::ScriptFrame frame(info::qfl_Script_is_god_mode_enabled, self, other, result, argc, args);
     frame.Line();
-    if (!qfl::Truth(frame.Call(fn::instance_exists, obj::o_ArcadeCheats.Ref()))) return frame.Return(qfl::Bool(false));
+    if (!qfl::Truth(frame.Call(fn::instance_exists, obj::o_ArcadeCheats.Ref())))
+        return frame.Return(qfl::Bool(false));
     const RValue cheats = frame.Call(fn::instance_find, obj::o_ArcadeCheats.Ref(), qfl::Real(0));
     return frame.Return(qfl::Bool(qfl::Truth(qfl::Get(cheats, var::mGodModeEnabled))));
 }

@@ -31,13 +31,14 @@ RValue* game::qfl_Script_Init_40_anon_40_100_40_HypeModeFx_40_HypeModeFx(QFLObje
                                                                          RValue* result, int32_t argc,
                                                                          RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Init_40_anon_40_100_40_HypeModeFx_40_HypeModeFx, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Init_40_anon_40_100_40_HypeModeFx_40_HypeModeFx, self, other,
+                           result, argc, args);
     return frame.Return();
 }
 
 // static SetActive = function(on) { mActive = on; }
-RValue* game::qfl_Script_SetActive_40_anon_40_200_40_HypeModeFx_40_HypeModeFx(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_SetActive_40_anon_40_200_40_HypeModeFx_40_HypeModeFx(QFLObject* self,
+                                                                              QFLObject* other,
                                                                               RValue* result, int32_t argc,
                                                                               RValue** args)
 {
@@ -50,11 +51,12 @@ RValue* game::qfl_Script_SetActive_40_anon_40_200_40_HypeModeFx_40_HypeModeFx(QF
 
 // static SetVisible = function(on) { mVisible = on; }
 RValue* game::qfl_Script_SetVisible_40_anon_40_300_40_HypeModeFx_40_HypeModeFx(QFLObject* self,
-                                                                               QFLObject* other, RValue* result,
-                                                                               int32_t argc, RValue** args)
+                                                                               QFLObject* other,
+                                                                               RValue* result, int32_t argc,
+                                                                               RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_SetVisible_40_anon_40_300_40_HypeModeFx_40_HypeModeFx, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_SetVisible_40_anon_40_300_40_HypeModeFx_40_HypeModeFx, self,
+                           other, result, argc, args);
     frame.Line();
     qfl::Set(self, var::mVisible, qfl::Bool(qfl::Truth(frame.Arg(0))));
     return frame.Return();
@@ -81,8 +83,8 @@ RValue* game::qfl_Script_Draw_40_anon_40_500_40_HypeModeFx_40_HypeModeFx(QFLObje
                                                                          RValue* result, int32_t argc,
                                                                          RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_500_40_HypeModeFx_40_HypeModeFx, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_500_40_HypeModeFx_40_HypeModeFx, self, other,
+                           result, argc, args);
     frame.Line();
     qfl::Set(self, var::mFacing, frame.Arg(0));
     return frame.Return();

@@ -37,8 +37,9 @@ RValue* game::qfl_Script_SpriteTrailRenderer(QFLObject* self, QFLObject* other, 
 RValue* game::qfl_Script_Start_40_anon_40_100_40_SpriteTrailRenderer_40_SpriteTrailRenderer(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Start_40_anon_40_100_40_SpriteTrailRenderer_40_SpriteTrailRenderer,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_Start_40_anon_40_100_40_SpriteTrailRenderer_40_SpriteTrailRenderer, self, other,
+        result, argc, args);
     frame.Line();
     qfl::Set(self, var::mDuration, frame.Arg(0));
     qfl::Set(self, var::mElapsed, qfl::Real(0));
@@ -68,8 +69,9 @@ RValue* game::qfl_Script_Stop_40_anon_40_200_40_SpriteTrailRenderer_40_SpriteTra
 RValue* game::qfl_Script_Update_40_anon_40_300_40_SpriteTrailRenderer_40_SpriteTrailRenderer(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_300_40_SpriteTrailRenderer_40_SpriteTrailRenderer,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_Update_40_anon_40_300_40_SpriteTrailRenderer_40_SpriteTrailRenderer, self, other,
+        result, argc, args);
     frame.Line();
     qfl::Set(self, var::mUpdates, qfl::Get(self, var::mUpdates) + 1);
     frame.Line();

@@ -121,8 +121,8 @@ RValue* game::qfl_Script_character_post_draw(QFLObject* self, QFLObject* other, 
     const RValue f = frame.Call(fn::array_get, record, qfl::Real(2));
     frame.Line();
     if (!qfl::IsUndefined(f))
-        frame.CallMethod(f, frame.Arg(1), frame.Arg(2), frame.Arg(3), frame.Arg(4), frame.Arg(5), frame.Arg(6),
-                         frame.Arg(7), frame.Arg(8));
+        frame.CallMethod(f, frame.Arg(1), frame.Arg(2), frame.Arg(3), frame.Arg(4), frame.Arg(5),
+                         frame.Arg(6), frame.Arg(7), frame.Arg(8));
     return frame.Return();
 }
 

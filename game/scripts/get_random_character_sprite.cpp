@@ -11,10 +11,12 @@ RValue* game::qfl_Script_get_random_character_sprite(QFLObject* self, QFLObject*
 {
     qfl::ScriptFrame frame(info::qfl_Script_get_random_character_sprite, self, other, result, argc, args);
     frame.Line();
-    const RValue anim = frame.Call(fn::string_delete, frame.Call(fn::sprite_get_name, qfl::GetBuiltin(self, builtin::sprite_index)),
-                                   qfl::Real(1), qfl::Real(10));
+    const RValue anim = frame.Call(
+        fn::string_delete, frame.Call(fn::sprite_get_name, qfl::GetBuiltin(self, builtin::sprite_index)),
+        qfl::Real(1), qfl::Real(10));
     frame.Line();
-    const RValue stem = frame.Call(qfl_Script_get_character_asset_name, frame.Call(fn::irandom, qfl::Real(44)));
+    const RValue stem =
+        frame.Call(qfl_Script_get_character_asset_name, frame.Call(fn::irandom, qfl::Real(44)));
     return frame.Return(frame.Call(fn::asset_get_index, qfl::Text("s_") + stem + anim));
 }
 
@@ -22,6 +24,7 @@ RValue* game::qfl_Script_get_random_character_sprite(QFLObject* self, QFLObject*
 RValue* game::qfl_GlobalScript_get_random_character_sprite(QFLObject* self, QFLObject* other, RValue* result,
                                                            int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_GlobalScript_get_random_character_sprite, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_get_random_character_sprite, self, other, result, argc,
+                           args);
     return frame.Return();
 }

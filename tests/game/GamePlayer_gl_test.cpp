@@ -44,7 +44,8 @@ void PlayerCheck(const std::vector<FrameRecord>& trace, const std::vector<Player
         const FrameRecord& r = trace[static_cast<size_t>(e.frame - 1)];
         if (*e.state != 0) EXPECT_EQ(r.state, e.state);
         if (*e.sprite != 0) EXPECT_EQ(r.sprite, e.sprite);
-        const std::pair<double, double> numbers[] = {{e.x, r.x}, {e.y, r.y}, {e.vx, r.vx}, {e.vy, r.vy}, {e.inAir, r.inAir}};
+        const std::pair<double, double> numbers[] = {
+            {e.x, r.x}, {e.y, r.y}, {e.vx, r.vx}, {e.vy, r.vy}, {e.inAir, r.inAir}};
         for (const auto& [want, got] : numbers)
             if (!std::isnan(want)) EXPECT_NEAR(got, want, kTolerance);
         EXPECT_EQ(playerfield::Events(r), e.events);
@@ -94,7 +95,8 @@ void PlayerDefault(PlayerField& field)
 // Standing still, then Right held from frame 3 and released in frame 9.
 TEST(GamePlayer, StandsRunsAndStopsOnTheFloor)
 {
-    const auto trace = PlayerTrace(12, PlayerDefault, [](int i) { return i >= 3 && i < 9 ? Keys{kKeyRight} : Keys{}; });
+    const auto trace =
+        PlayerTrace(12, PlayerDefault, [](int i) { return i >= 3 && i < 9 ? Keys{kKeyRight} : Keys{}; });
     PlayerCheck(trace, {
                            {1, "IDLE", "idle", 80, 189.998333, 0, -0.1, 0, {}},
                            {2, "IDLE", "idle", 80, 189.998333, 0, kAny, 0, {}},
@@ -128,7 +130,8 @@ TEST(GamePlayer, TappedHeldAndDoubleJumps)
     EXPECT_EQ(tap[3].events[0].text, "x=80 y=190");
     EXPECT_EQ(tap[23].events[0].text, "rotoCount=0");
 
-    const auto held = PlayerTrace(50, PlayerDefault, [](int i) { return i >= 3 && i <= 40 ? Keys{kKeySpace} : Keys{}; });
+    const auto held =
+        PlayerTrace(50, PlayerDefault, [](int i) { return i >= 3 && i <= 40 ? Keys{kKeySpace} : Keys{}; });
     PlayerCheck(held, {
                           {4, "JUMP", "jump", kAny, kAny, kAny, -194.1667, kAny, {8}},
                           {27, "JUMP", "jump", kAny, 130.54, kAny, kAny, kAny, {}},
@@ -138,9 +141,9 @@ TEST(GamePlayer, TappedHeldAndDoubleJumps)
                       });
 
     // Space in 3-5 and 12, and again in 20 before the landing, which does nothing.
-    const auto twice = PlayerTrace(40, PlayerDefault, [](int i) {
-        return (i >= 3 && i <= 5) || i == 12 || i == 20 ? Keys{kKeySpace} : Keys{};
-    });
+    const auto twice = PlayerTrace(
+        40, PlayerDefault,
+        [](int i) { return (i >= 3 && i <= 5) || i == 12 || i == 20 ? Keys{kKeySpace} : Keys{}; });
     PlayerCheck(twice, {
                            {12, "DOUBLEJUMP", "jump", kAny, kAny, kAny, -72.5, kAny, {}},
                            {13, "DOUBLEJUMP", "doublejump", kAny, kAny, kAny, -175, kAny, {13}},
@@ -156,11 +159,13 @@ TEST(GamePlayer, TappedHeldAndDoubleJumps)
 // Off a ledge (floor 0..100) and into a side wall, both at full running speed from the start.
 TEST(GamePlayer, LedgesKeepTheGroundThreeFramesAndSideWallsStopTheRun)
 {
-    const auto fast = [](PlayerField& field) {
+    const auto fast = [](PlayerField& field)
+    {
         field.Player();
         qfl::Set(qfl::ToObject(field.player), game::var::mTargetSpeed, qfl::Real(115));
     };
-    const auto ledge = [&](PlayerField& field) {
+    const auto ledge = [&](PlayerField& field)
+    {
         field.game.Call().frame.CallMember(PlayerField::Hitbox(field.floor, 0), game::var::Init, qfl::Real(0),
                                            qfl::Real(0), qfl::Real(100), qfl::Real(16));
         fast(field);
@@ -179,17 +184,22 @@ TEST(GamePlayer, LedgesKeepTheGroundThreeFramesAndSideWallsStopTheRun)
     for (int press = 16; press <= 18; ++press)
     {
         SCOPED_TRACE("Space in " + std::to_string(press));
-        const auto jump = PlayerTrace(press + 1, ledge, [press](int i) {
-            return i == press ? Keys{kKeyRight, kKeySpace} : Keys{kKeyRight};
-        });
+        const auto jump = PlayerTrace(press + 1, ledge,
+                                      [press](int i) {
+                                          return i == press ? Keys{kKeyRight, kKeySpace} : Keys{kKeyRight};
+                                      });
         EXPECT_EQ(jump[static_cast<size_t>(press - 1)].state, "JUMP");
         EXPECT_EQ(playerfield::Events(jump.back()), (std::vector<int32_t>{8}));
     }
 
-    const auto wall = PlayerTrace(25, [&](PlayerField& field) {
-        field.Wall(120, 150, 16, 56);
-        fast(field);
-    }, [](int) { return Keys{kKeyRight}; });
+    const auto wall = PlayerTrace(
+        25,
+        [&](PlayerField& field)
+        {
+            field.Wall(120, 150, 16, 56);
+            fast(field);
+        },
+        [](int) { return Keys{kKeyRight}; });
     PlayerCheck(wall, {{1, "RUN", "idle", 81.84, kAny, 110.4, kAny, 0, {}},
                        {17, "RUN", "run", 111.99833, kAny, kAny, kAny, 0, {}},
                        {25, "RUN", "run", 111.99833, 189.998333, kAny, kAny, 0, {}}});
@@ -198,7 +208,8 @@ TEST(GamePlayer, LedgesKeepTheGroundThreeFramesAndSideWallsStopTheRun)
 // Running into a harmful disc, and jumping over it instead.
 TEST(GamePlayer, DiesOnADiscAndScoresADiscJumpedOver)
 {
-    const auto disc = [](PlayerField& field) {
+    const auto disc = [](PlayerField& field)
+    {
         field.Disc(100, 184);
         field.Player(40, 190);
     };
@@ -215,7 +226,11 @@ TEST(GamePlayer, DiesOnADiscAndScoresADiscJumpedOver)
     EXPECT_GT(death[28].y, 190);
     EXPECT_EQ(PlayerCount(death, 15), 1);
 
-    const auto over = PlayerTrace(56, disc, [](int i) { return i >= 10 && i <= 30 ? Keys{kKeyRight, kKeySpace} : Keys{kKeyRight}; });
+    const auto over =
+        PlayerTrace(56, disc,
+                    [](int i) {
+                        return i >= 10 && i <= 30 ? Keys{kKeyRight, kKeySpace} : Keys{kKeyRight};
+                    });
     PlayerCheck(over, {
                           {11, "JUMP", "jump", kAny, kAny, kAny, kAny, kAny, {8}},
                           {30, "JUMP", "jump", kAny, kAny, kAny, kAny, kAny, {10}},
@@ -278,7 +293,8 @@ TEST(GamePlayer, ADiscGoneBeforeTheLandingIsNotScored)
             if (m.evt == 16) EXPECT_EQ(m.text, "rotoCount=1");
             if (m.evt == 11) EXPECT_EQ(m.text, "array=[ [ 110,184,ref sprite 1050,0 ] ] hypeMode=0");
         }
-    const std::string keptId = gamefixture::TextOfValue(qfl::GetBuiltin(qfl::ToObject(kept), game::builtin::id));
+    const std::string keptId =
+        gamefixture::TextOfValue(qfl::GetBuiltin(qfl::ToObject(kept), game::builtin::id));
     EXPECT_EQ(playerfield::DiscCalls().back(), "OnScored:" + keptId);
 }
 
@@ -296,7 +312,7 @@ TEST(GamePlayer, AnimationEndHoldsTheAirSpritesAndEndsTheLandings)
         const char* shown;
         const char* after;
         double image;
-    } cases[] = {{"fall", "fall", 1}, {"jump", "jump", 1}, {"land", "idle", 0},
+    } cases[] = {{"fall", "fall", 1},   {"jump", "jump", 1},   {"land", "idle", 0},
                  {"landrun", "run", 0}, {"idle", "idle", 0.5}, {"run", "run", 0.5}};
     for (const auto& c : cases)
     {
@@ -320,17 +336,22 @@ TEST(GamePlayer, SpritesFlashGodModeAndTheDeadPlayer)
         ASSERT_TRUE(field.Ready());
         QFLObject* p = qfl::ToObject(field.Player(80, 190, 45));
         const RValue trail = qfl::Get(p, game::var::mTrailRenderer);
-        EXPECT_EQ(gamefixture::TextOfValue(gamefixture::Builtin("typeof", {qfl::Get(trail, game::var::spriteFunc)})),
+        EXPECT_EQ(gamefixture::TextOfValue(
+                      gamefixture::Builtin("typeof", {qfl::Get(trail, game::var::spriteFunc)})),
                   "method");
         EXPECT_EQ(gamefixture::Real(qfl::Get(p, game::var::mFlashShader)), game::sh::sh_PlayerFlash);
         // A character whose sprite names do not exist stores -1 under every key.
-        gamefixture::Builtin("array_set", {gamefixture::Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(3)}),
-                                           qfl::Real(0), qfl::Text("NoSuchStem")});
+        gamefixture::Builtin(
+            "array_set",
+            {gamefixture::Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(3)}),
+             qfl::Real(0), qfl::Text("NoSuchStem")});
         qfl::Set(p, game::var::mCharIndex, qfl::Real(3));
         field.game.Call().frame.CallMember(p, game::var::SetSprites, qfl::Real(3));
         EXPECT_TRUE(qfl::IsUndefined(qfl::Get(trail, game::var::spriteFunc)));
         for (const char* key : {"idle", "run", "jump", "fall", "land", "landrun", "death", "doublejump"})
-            EXPECT_EQ(gamefixture::Real(gamefixture::Builtin("ds_map_find_value", {qfl::Get(p, game::var::mSprites), qfl::Text(key)})), -1)
+            EXPECT_EQ(gamefixture::Real(gamefixture::Builtin(
+                          "ds_map_find_value", {qfl::Get(p, game::var::mSprites), qfl::Text(key)})),
+                      -1)
                 << key;
     }
     // characterIndex -2: a random unlocked character, the second shader and a flash of 0.9.
@@ -347,7 +368,8 @@ TEST(GamePlayer, SpritesFlashGodModeAndTheDeadPlayer)
         for (int i = 1; i <= 55; ++i)
             field.Frame(i >= 10 && i <= 30 ? Keys{kKeyRight, kKeySpace} : Keys{kKeyRight});
         // Set by the landing in frame 55, then decayed by that frame's 1/60 s at 3 per second.
-        EXPECT_NEAR(gamefixture::Real(qfl::Get(p, game::var::mFlashElapsed)), (setting == -2 ? 0.9 : 0.5) - 0.05, 1e-9);
+        EXPECT_NEAR(gamefixture::Real(qfl::Get(p, game::var::mFlashElapsed)),
+                    (setting == -2 ? 0.9 : 0.5) - 0.05, 1e-9);
         for (int i = 0; i < 120; ++i)
             field.Frame({});
         EXPECT_EQ(gamefixture::Real(qfl::Get(p, game::var::mFlashElapsed)), 0);
@@ -375,7 +397,10 @@ TEST(GamePlayer, SpritesFlashGodModeAndTheDeadPlayer)
         ASSERT_EQ(field.Record().state, "DEATH");
         const RValue health = qfl::Get(p, game::var::mHealth);
         field.Disc(88, 184);
-        const auto dead = field.Run(60, [](int i) { return i % 2 == 0 ? Keys{kKeySpace, kKeyLeft} : Keys{}; });
+        const auto dead = field.Run(60,
+                                    [](int i) {
+                                        return i % 2 == 0 ? Keys{kKeySpace, kKeyLeft} : Keys{};
+                                    });
         for (const FrameRecord& r : dead)
         {
             EXPECT_EQ(r.state, "DEATH");
@@ -391,9 +416,8 @@ TEST(GamePlayer, SpritesFlashGodModeAndTheDeadPlayer)
 TEST(GamePlayer, AJumpHeldIntoALandingFiresOnceAndAHeldJumpDoesNotRepeat)
 {
     // Tap in 3, double jump in 12, then press in the fall from frame 30 on and hold.
-    const auto buffered = PlayerTrace(40, PlayerDefault, [](int i) {
-        return i == 3 || i == 12 || i >= 30 ? Keys{kKeySpace} : Keys{};
-    });
+    const auto buffered = PlayerTrace(
+        40, PlayerDefault, [](int i) { return i == 3 || i == 12 || i >= 30 ? Keys{kKeySpace} : Keys{}; });
     int landing = 0;
     for (size_t i = 0; i < buffered.size(); ++i)
         if (buffered[i].state == "IDLE" && i > 3 && landing == 0) landing = static_cast<int>(i) + 1;
@@ -415,8 +439,10 @@ TEST(GamePlayer, DrawsItsSpriteMirroredFlashedAndHidden)
     const int32_t sprite = gamefixture::Number(qfl::GetBuiltin(p, game::builtin::sprite_index));
     const uint32_t colour = content::FrameColour(sprite, 0);
     const uint32_t marker = content::FrameMarker(0);
-    auto draw = [&](const std::string& tag) {
-        return gamesurface::Draw(300, 600, [&] { field.game.Call().frame.CallMember(p, game::var::Draw); }, tag);
+    auto draw = [&](const std::string& tag)
+    {
+        return gamesurface::Draw(
+            300, 600, [&] { field.game.Call().frame.CallMember(p, game::var::Draw); }, tag);
     };
     const host::FrameImage plain = draw("plain");
     EXPECT_TRUE(GLTest_RegionIs(plain, 189, 525, 42, 42, colour));

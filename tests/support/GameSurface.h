@@ -39,7 +39,7 @@ inline host::FrameImage Read(const RValue& surface, int32_t width, int32_t heigh
 // opaque; `asStored` clears to transparent and draws without blending, so that the texels land
 // with their alpha as the page holds them.
 inline host::FrameImage Draw(int32_t width, int32_t height, const std::function<void()>& draw,
-                                 const std::string& tag, bool asStored = false)
+                             const std::string& tag, bool asStored = false)
 {
     const RValue surface = gamefixture::Builtin("surface_create", {qfl::Real(width), qfl::Real(height)});
     gamefixture::Builtin("surface_set_target", {surface});

@@ -54,7 +54,8 @@ inline std::vector<std::string>& DiscCalls()
 template <const char* Name> void PlayerDiscCall(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
 {
     result->Clear();
-    DiscCalls().push_back(std::string(Name) + ":" + gamefixture::TextOfValue(qfl::GetBuiltin(self, game::builtin::id)));
+    DiscCalls().push_back(std::string(Name) + ":" +
+                          gamefixture::TextOfValue(qfl::GetBuiltin(self, game::builtin::id)));
 }
 inline constexpr char kChangeToGreen[] = "ChangeToGreen", kOnScored[] = "OnScored";
 
@@ -119,15 +120,17 @@ class PlayerField
         gamefixture::Builtin("room_goto", {qfl::Real(kRoom)});
         game.Frames(2);
         auto& f = game.Call().frame;
-        const std::pair<const char*, int32_t> buttons[] = {{"left", kKeyLeft}, {"right", kKeyRight}, {"jump", kKeySpace}};
+        const std::pair<const char*, int32_t> buttons[] = {
+            {"left", kKeyLeft}, {"right", kKeyRight}, {"jump", kKeySpace}};
         for (const auto& [name, key] : buttons)
         {
             const std::string code = std::to_string(key);
-            const RValue binding = f.New(game::cls::ButtonObject,
-                                         gamefixture::BuiltinId(("test_player_key_held_" + code).c_str()),
-                                         gamefixture::BuiltinId(("test_player_key_pressed_" + code).c_str()),
-                                         gamefixture::BuiltinId(("test_player_key_released_" + code).c_str()));
-            f.CallMember(qfl::Global(game::glob::inputManager), game::var::DefineButton, qfl::Text(name), binding);
+            const RValue binding = f.New(
+                game::cls::ButtonObject, gamefixture::BuiltinId(("test_player_key_held_" + code).c_str()),
+                gamefixture::BuiltinId(("test_player_key_pressed_" + code).c_str()),
+                gamefixture::BuiltinId(("test_player_key_released_" + code).c_str()));
+            f.CallMember(qfl::Global(game::glob::inputManager), game::var::DefineButton, qfl::Text(name),
+                         binding);
         }
         floor = Wall(0, 190, 160, 16);
     }
@@ -143,20 +146,22 @@ class PlayerField
 
     RValue Create(double x, double y, int32_t object)
     {
-        return game.Call().frame.Call(game::qfl_Script_instance_create, qfl::Real(x), qfl::Real(y), qfl::Real(object));
+        return game.Call().frame.Call(game::qfl_Script_instance_create, qfl::Real(x), qfl::Real(y),
+                                      qfl::Real(object));
     }
     // A wall whose first hitbox covers w x h from (x, y).
     RValue Wall(double x, double y, double w, double h)
     {
         const RValue wall = Create(x, y, game::obj::o_Wall);
-        game.Call().frame.CallMember(Hitbox(wall, 0), game::var::Init, qfl::Real(0), qfl::Real(0), qfl::Real(w),
-                                     qfl::Real(h));
+        game.Call().frame.CallMember(Hitbox(wall, 0), game::var::Init, qfl::Real(0), qfl::Real(0),
+                                     qfl::Real(w), qfl::Real(h));
         return wall;
     }
     // The player at (x, y), with the save data's characterIndex first set to `character`.
     RValue Player(double x = 80, double y = 190, double character = 0)
     {
-        qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::characterIndex, qfl::Real(character));
+        qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::characterIndex,
+                 qfl::Real(character));
         player = Create(x, y, game::obj::o_Player);
         return player;
     }
@@ -168,7 +173,8 @@ class PlayerField
         const RValue disc = Create(x, y, game::obj::o_Roto);
         QFLObject* d = qfl::ToObject(disc);
         const RValue box = f.New(game::cls::Hitbox, disc);
-        f.CallMember(box, game::var::Init, qfl::Real(-size / 2), qfl::Real(-size / 2), qfl::Real(size), qfl::Real(size));
+        f.CallMember(box, game::var::Init, qfl::Real(-size / 2), qfl::Real(-size / 2), qfl::Real(size),
+                     qfl::Real(size));
         f.Call(game::fn::ds_list_add, qfl::Get(d, game::var::mHitboxs), box);
         qfl::Set(d, game::var::mJumpedOver, qfl::Bool(false));
         qfl::Set(d, game::var::mCollideWithPlayer, qfl::Bool(harmful));
@@ -267,7 +273,8 @@ class PlayerField
                 {
                     const std::string name =
                         gamefixture::TextOfValue(gamefixture::Builtin("array_get", {names, qfl::Real(i)}));
-                    sorted.push_back(name + "=" + gamefixture::TextOfValue(gamefixture::Member(parameters, name.c_str())));
+                    sorted.push_back(name + "=" +
+                                     gamefixture::TextOfValue(gamefixture::Member(parameters, name.c_str())));
                 }
                 std::sort(sorted.begin(), sorted.end());
                 for (const std::string& s : sorted)
@@ -280,8 +287,8 @@ class PlayerField
 
     static RValue Hitbox(const RValue& instance, int index)
     {
-        return gamefixture::Builtin("ds_list_find_value",
-                                    {qfl::Get(qfl::ToObject(instance), game::var::mHitboxs), qfl::Real(index)});
+        return gamefixture::Builtin(
+            "ds_list_find_value", {qfl::Get(qfl::ToObject(instance), game::var::mHitboxs), qfl::Real(index)});
     }
 
     gamefixture::Game game;
