@@ -489,3 +489,60 @@ TEST(GamePlayer, PlayersGiveBackTheirMapsAndLists)
     EXPECT_EQ(DS_MapStats(&highest, &maps), mapsBefore);
     EXPECT_EQ(DS_ListStats(&highest, &lists), listsBefore);
 }
+
+// A plain platformer body: a jump pressed in the air and held fires on the landing; a jump held
+// through its own landing does not repeat.
+TEST(GamePlayer, APlatformerBodyBuffersAJumpHeldIntoItsLanding)
+{
+    const auto entries = [](const std::vector<FrameRecord>& trace)
+    {
+        int n = 0;
+        for (size_t i = 1; i < trace.size(); ++i)
+            n += trace[i].state == "JUMP" && trace[i - 1].state != "JUMP" ? 1 : 0;
+        return n;
+    };
+    const auto body = [](double y) {
+        return [y](PlayerField& field) { field.player = field.Create(80, y, game::obj::o_PlatformerEntity); };
+    };
+    // Dropped from y 150: in the air from the start, Space down from frame 5 on.
+    const auto dropped = PlayerTrace(40, body(150), [](int i) { return i >= 5 ? Keys{kKeySpace} : Keys{}; });
+    size_t landed = 0;
+    for (size_t i = 0; i < dropped.size() && landed == 0; ++i)
+        if (dropped[i].state == "IDLE" && i > 0 && dropped[i - 1].state == "FALL") landed = i;
+    ASSERT_GT(landed, 0u);
+    EXPECT_EQ(dropped[landed + 1].state, "JUMP");
+    EXPECT_EQ(entries(dropped), 1);
+
+    const auto held = PlayerTrace(60, body(190), [](int i) { return i >= 3 ? Keys{kKeySpace} : Keys{}; });
+    EXPECT_EQ(entries(held), 1);
+    EXPECT_EQ(held.back().state, "IDLE");
+}
+
+// The player dies from every living state: "DEATH" is chosen in the frame after mHealth drops.
+TEST(GamePlayer, DiesFromEveryLivingState)
+{
+    const struct
+    {
+        const char* state;
+        int frames;
+        std::set<int32_t> (*keys)(int);
+    } cases[] = {
+        {"IDLE", 5, [](int) { return Keys{}; }},
+        {"RUN", 6, [](int) { return Keys{kKeyRight}; }},
+        {"JUMP", 6, [](int i) { return i == 3 ? Keys{kKeySpace} : Keys{}; }},
+        {"FALL", 16, [](int i) { return i == 3 ? Keys{kKeySpace} : Keys{}; }},
+        {"DOUBLEJUMP", 9, [](int i) { return i == 3 || i == 7 ? Keys{kKeySpace} : Keys{}; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        PlayerField field;
+        ASSERT_TRUE(field.Ready());
+        QFLObject* p = qfl::ToObject(field.Player());
+        const auto before = field.Run(c.frames, c.keys);
+        ASSERT_EQ(before.back().state, c.state);
+        qfl::Set(p, game::var::mHealth, qfl::Real(0));
+        EXPECT_EQ(field.Frame({}).state, "DEATH");
+        EXPECT_EQ(playerfield::Events(field.Frame({kKeySpace})), (std::vector<int32_t>{14}));
+    }
+}

@@ -163,6 +163,7 @@ class PlayerField
         qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::characterIndex,
                  qfl::Real(character));
         player = Create(x, y, game::obj::o_Player);
+        isPlayer = true;
         return player;
     }
     // A test disc: an o_Roto with a centred second hitbox of `size`, harmful unless told otherwise,
@@ -202,7 +203,8 @@ class PlayerField
             f.CallMember(f.Self(), game::var::Update);
         f.Call(game::qfl_Script_update_physics);
         QFLObject* p = qfl::ToObject(player);
-        if (p != nullptr && qfl::Greater(qfl::Get(p, game::var::mHealth), qfl::Real(0)))
+        // The play state clamps the living player (a plain platformer body has no health).
+        if (p != nullptr && isPlayer && qfl::Greater(qfl::Get(p, game::var::mHealth), qfl::Real(0)))
         {
             const double x = gamefixture::Real(qfl::GetBuiltin(p, game::builtin::x));
             const double y = gamefixture::Real(qfl::GetBuiltin(p, game::builtin::y));
@@ -293,7 +295,9 @@ class PlayerField
 
     gamefixture::Game game;
     RValue floor;
+    // The body recorded and stepped: the player, or a plain platformer body a test puts here.
     RValue player;
+    bool isPlayer = false;
 };
 
 // The numbers of the events of a record.
