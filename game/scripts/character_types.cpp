@@ -77,6 +77,55 @@ RValue* game::qfl_Script_init_character_names(QFLObject* self, QFLObject* other,
     return frame.Return();
 }
 
+// function get_character_asset_name(index) {
+//     if (index < 0) return noone;
+//     return characters[index][0];
+// }
+RValue* game::qfl_Script_get_character_asset_name(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_get_character_asset_name, self, other, result, argc, args);
+    frame.Line();
+    if (qfl::Less(frame.Arg(0), qfl::Real(0))) return frame.Return(qfl::Real(-4));
+    frame.Line();
+    const RValue record = frame.Call(fn::array_get, qfl::Global(glob::characters), frame.Arg(0));
+    return frame.Return(frame.Call(fn::array_get, record, qfl::Real(0)));
+}
+
+// function character_get_random_unlocked() {
+//     return 0;
+// }
+// No character is unlocked beyond the first until the unlock records exist.
+RValue* game::qfl_Script_character_get_random_unlocked(QFLObject* self, QFLObject* other, RValue* result,
+                                                       int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_character_get_random_unlocked, self, other, result, argc, args);
+    frame.Line();
+    return frame.Return(qfl::Real(0));
+}
+
+// function character_post_draw(index, _x, _y, sprite, image, xscale, elapsed, angle, extra) {
+//     if (index < 0) return;
+//     var f = characters[index][2];
+//     if (!is_undefined(f)) f(_x, _y, sprite, image, xscale, elapsed, angle, extra);
+// }
+RValue* game::qfl_Script_character_post_draw(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                             RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_character_post_draw, self, other, result, argc, args);
+    frame.Line();
+    if (qfl::Less(frame.Arg(0), qfl::Real(0))) return frame.Return();
+    frame.Line();
+    const RValue record = frame.Call(fn::array_get, qfl::Global(glob::characters), frame.Arg(0));
+    if (!qfl::Truth(frame.Call(fn::is_array, record))) return frame.Return();
+    const RValue f = frame.Call(fn::array_get, record, qfl::Real(2));
+    frame.Line();
+    if (!qfl::IsUndefined(f))
+        frame.CallMethod(f, frame.Arg(1), frame.Arg(2), frame.Arg(3), frame.Arg(4), frame.Arg(5),
+                         frame.Arg(6), frame.Arg(7), frame.Arg(8));
+    return frame.Return();
+}
+
 // scripts/character_types (top-level code):
 // characters = array_create(46, 0);
 RValue* game::qfl_GlobalScript_character_types(QFLObject* self, QFLObject* other, RValue* result,

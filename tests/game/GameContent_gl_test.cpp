@@ -13,6 +13,7 @@
 
 #include "GLTest.h"
 #include "GameFixture.h"
+#include "GameSurface.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -36,44 +37,6 @@ RValue GameContentAt(const RValue& array, int32_t i)
     return Builtin("array_get", {array, qfl::Real(i)});
 }
 
-// The pixels of a surface (0xAABBGGRR), read back as the engine reads a surface's pixels.
-host::FrameImage GameContentReadSurface(const RValue& surface, int32_t width, int32_t height)
-{
-    host::FrameImage image;
-    image.Resize(width, height);
-    const CSurface* record = GR_Surface_Get(Number(surface));
-    CGLTexture* texture = record != nullptr ? GR_Texture_GetGLTexture(record->colourPage) : nullptr;
-    uint8_t* block = GR_Surface_ReadPixels(texture, 0, 0, width, height);
-    EXPECT_NE(block, nullptr) << "the surface reads back";
-    if (block == nullptr) return image;
-    std::memcpy(image.rgba.data(), block, image.rgba.size());
-    MemoryManager::Free(block);
-    return image;
-}
-
-// Draws with `draw` on a new width x height surface and returns its pixels (0xAABBGGRR), writing
-// the picture as a PNG into the build folder. Blended on opaque black, the pixels are taken as
-// opaque; `asStored` clears to transparent and draws without blending, so that the texels land
-// with their alpha as the page holds them.
-host::FrameImage GameContentDraw(int32_t width, int32_t height, const std::function<void()>& draw,
-                                 const std::string& tag, bool asStored = false)
-{
-    const RValue surface = Builtin("surface_create", {qfl::Real(width), qfl::Real(height)});
-    Builtin("surface_set_target", {surface});
-    Builtin("draw_clear_alpha", {qfl::Real(0), qfl::Real(asStored ? 0 : 1)});
-    if (asStored) Builtin("gpu_set_blendenable", {qfl::Bool(false)});
-    draw();
-    if (asStored) Builtin("gpu_set_blendenable", {qfl::Bool(true)});
-    Builtin("surface_reset_target");
-    host::FrameImage image = GameContentReadSurface(surface, width, height);
-    if (!asStored)
-        for (size_t i = 3; i < image.rgba.size(); i += 4)
-            image.rgba[i] = 0xFF;
-    Builtin("surface_free", {surface});
-    GLTest_WritePng(image, tag);
-    return image;
-}
-
 // A sprite frame as stored, drawn at its origin.
 host::FrameImage GameContentFrame(int32_t sprite, int32_t frame)
 {
@@ -81,7 +44,7 @@ host::FrameImage GameContentFrame(int32_t sprite, int32_t frame)
     const int32_t h = Number(Builtin("sprite_get_height", {qfl::Real(sprite)}));
     const RValue x = Builtin("sprite_get_xoffset", {qfl::Real(sprite)});
     const RValue y = Builtin("sprite_get_yoffset", {qfl::Real(sprite)});
-    return GameContentDraw(
+    return gamesurface::Draw(
         w, h,
         [&] {
             Builtin("draw_sprite", {qfl::Real(sprite), qfl::Real(frame), x, y});
@@ -302,7 +265,7 @@ TEST(GameContent, SpritesFontsAndTheInvertShaderDrawTheirPixels)
     const RValue white = qfl::Real(0xFFFFFF);
 
     // Sprite 443 stretched to 16 x 16 is white.
-    const host::FrameImage pixel = GameContentDraw(
+    const host::FrameImage pixel = gamesurface::Draw(
         16, 16,
         [&]
         {
@@ -315,7 +278,7 @@ TEST(GameContent, SpritesFontsAndTheInvertShaderDrawTheirPixels)
     // Frames 0-9 of sprite 87: their painted colours, the frame number in the corner pixel.
     for (int32_t f = 0; f < 10; ++f)
     {
-        const host::FrameImage digit = GameContentDraw(
+        const host::FrameImage digit = gamesurface::Draw(
             16, 16,
             [&] {
                 Builtin("draw_sprite", {qfl::Real(87), qfl::Real(f), qfl::Real(0), qfl::Real(0)});
@@ -326,7 +289,7 @@ TEST(GameContent, SpritesFontsAndTheInvertShaderDrawTheirPixels)
     }
 
     // "AB" in font 1: glyph pixels where the page holds them, nothing beside.
-    const host::FrameImage text = GameContentDraw(
+    const host::FrameImage text = gamesurface::Draw(
         12, 10,
         [&]
         {
@@ -343,7 +306,7 @@ TEST(GameContent, SpritesFontsAndTheInvertShaderDrawTheirPixels)
     EXPECT_LT(lit, 12 * 10 / 2) << "the glyphs are outlines, not filled cells";
 
     // sh_Invert reads back 1 - rgb.
-    const host::FrameImage inverted = GameContentDraw(
+    const host::FrameImage inverted = gamesurface::Draw(
         16, 16,
         [&]
         {
@@ -428,7 +391,7 @@ TEST(GameContent, EveryTexturePageGoesToTheBuildFolderAsAPng)
         const CTexturePage* record = GR_Texture_Find(page);
         ASSERT_NE(record, nullptr);
         const int32_t w = record->width, h = record->height;
-        const host::FrameImage image = GameContentDraw(
+        const host::FrameImage image = gamesurface::Draw(
             w, h, [&] { GR_Texture_DrawSimple(page, 0, 0); }, "page" + std::to_string(i), true);
         const std::string path = GLTest_OutputFolder() +
                                  "/GameContent.EveryTexturePageGoesToTheBuildFolderAsAPng-page" +
