@@ -2,6 +2,7 @@
 // queue, the screen logs, the debug-draw targets and the opening step behind "-debugconsole".
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Run/Run_Frame.h"
 #include "Runner/Runner_CommandLine.h"
 #include "host/Folders.h"
+#include "host/Frame.h"
 
 namespace
 {
@@ -325,4 +327,62 @@ TEST(GameDebugConsole, TheGraveAccentOpensTheConsoleOnlyWithTheSwitch)
     EXPECT_EQ(s.Paused(), pausedBefore);
     EXPECT_EQ(s.Stack(), before);
     CommandLine_ParseTokens({});
+}
+
+TEST(GameDebugConsole, TheOpenPanelAndTheScreenLogsAreDrawnInTheGui)
+{
+    DebugConsoleScene s;
+    ASSERT_TRUE(s.game.Ready()) << s.game.BootText();
+    s.game.Frames(2);
+    s.Open();
+    qfl::Set(qfl::ToObject(s.Entry(0)), game::var::text, qfl::Text("MMMMMMMM"));
+    s.f().Call(game::qfl_Script_print_to_screen, qfl::Text("MMMMMMMM"), qfl::Text("fps"));
+    s.f().Call(game::qfl_Script_print_to_screen, qfl::Text("MMMMMMMMMMMM"));
+    host::FrameCapture capture;
+    EAGLView_Get()->AddSink(&capture);
+    s.game.Frames(2);
+    const host::FrameImage frame = capture.Last();
+    EAGLView_Get()->RemoveSink(&capture);
+    ASSERT_GT(frame.width, 0);
+    GLTest_WritePng(frame, "console");
+
+    // GUI units to frame pixels.
+    const double w = gamefixture::Real(s.f().Call(game::fn::display_get_gui_width));
+    const double h = gamefixture::Real(s.f().Call(game::fn::display_get_gui_height));
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    const double sx = frame.width / w, sy = frame.height / h;
+    auto pixel = [&](double gx, double gy)
+    { return frame.Pixel(static_cast<int32_t>(gx * sx), static_cast<int32_t>(gy * sy)); };
+    auto channel = [](uint32_t p, int n) { return static_cast<int>((p >> (8 * n)) & 0xFF); };
+    auto isBand = [&](uint32_t p)
+    {
+        return std::abs(channel(p, 0)) <= 2 && std::abs(channel(p, 1)) <= 2 &&
+               std::abs(channel(p, 2) - 100) <= 2;
+    };
+    // Whether a pixel of the GUI rows [top, bottom) and columns [5, 120) passes `test`.
+    auto anyIn = [&](double top, double bottom, auto test)
+    {
+        for (double gy = top; gy < bottom; gy += 1 / sy)
+            for (double gx = 5; gx < 120; gx += 1 / sx)
+                if (test(pixel(gx, gy))) return true;
+        return false;
+    };
+    auto red = [&](uint32_t p) { return channel(p, 0) > 200 && channel(p, 1) < 60 && channel(p, 2) < 60; };
+    auto white = [&](uint32_t p)
+    { return channel(p, 0) > 200 && channel(p, 1) > 200 && channel(p, 2) > 200; };
+
+    // The band: from H - 110 to the bottom, in 0x640000 (blue 100).
+    EXPECT_TRUE(isBand(pixel(w - 3, h - 1))) << std::hex << pixel(w - 3, h - 1);
+    EXPECT_TRUE(isBand(pixel(w - 3, h - 108)));
+    EXPECT_TRUE(isBand(pixel(w / 2, h - 60)));
+    EXPECT_FALSE(isBand(pixel(w - 3, h - 113)));
+    // The input line stands on H - 5: white glyphs above it, only band below it.
+    EXPECT_TRUE(anyIn(h - 20, h - 5, white));
+    EXPECT_FALSE(anyIn(h - 4, h, white));
+    // The screen logs: the pinned line red from y 30, the unpinned one white from y 44.
+    EXPECT_TRUE(anyIn(30, 44, red));
+    EXPECT_FALSE(anyIn(30, 44, white));
+    EXPECT_TRUE(anyIn(44, 58, white));
+    EXPECT_FALSE(anyIn(44, 58, red));
 }
