@@ -78,10 +78,7 @@ int32_t LinesWith(const std::string& text, const std::string& part)
 struct SaveGame
 {
     gamefixture::Game game;
-    SaveGame()
-    {
-        EXPECT_TRUE(game.Ready()) << game.BootText();
-    }
+    SaveGame() { EXPECT_TRUE(game.Ready()) << game.BootText(); }
     qfl::EventFrame& f() { return game.Call().frame; }
     RValue NewRecord() { return game.Keep(f().New(game::cls::GameSaveData)); }
     RValue Get(const RValue& record, const char* key) { return gamefixture::Member(record, key); }
@@ -97,7 +94,46 @@ struct SaveGame
     {
         return game.Keep(Builtin("json_parse", {qfl::Text(json.c_str())}));
     }
-    std::string Json(const RValue& value) { return gamefixture::TextOfValue(Builtin("json_stringify", {value})); }
+    // The JSON text of a value with the top-level members sorted by name: the order in which a
+    // struct lists its members follows its variable slots, not the order the members were set in.
+    std::string Json(const RValue& value)
+    {
+        return Sorted(gamefixture::TextOfValue(Builtin("json_stringify", {value})));
+    }
+    static std::string Sorted(const std::string& text)
+    {
+        if (text.size() < 2 || text.front() != '{') return text;
+        std::vector<std::string> members;
+        std::string member;
+        int depth = 0;
+        bool quoted = false;
+        for (size_t i = 1; i + 1 < text.size(); ++i)
+        {
+            const char c = text[i];
+            if (quoted && c == '\\' && i + 2 < text.size())
+            {
+                member += c;
+                member += text[++i];
+                continue;
+            }
+            if (c == '"') quoted = !quoted;
+            if (!quoted && (c == '[' || c == '{')) ++depth;
+            if (!quoted && (c == ']' || c == '}')) --depth;
+            if (!quoted && depth == 0 && c == ',')
+            {
+                members.push_back(member);
+                member.clear();
+                continue;
+            }
+            member += c;
+        }
+        if (!member.empty()) members.push_back(member);
+        std::sort(members.begin(), members.end());
+        std::string sorted = "{";
+        for (size_t i = 0; i < members.size(); ++i)
+            sorted += (i > 0 ? "," : "") + members[i];
+        return sorted + "}";
+    }
     std::vector<double> List(const RValue& record, const char* key)
     {
         std::vector<double> out;
@@ -126,12 +162,14 @@ struct SaveGame
     }
     void SetTablet(bool tablet)
     {
-        Builtin("ds_map_set", {qfl::Global(game::glob::osInfo), qfl::Text("uiIdiom"), qfl::Real(tablet ? 1 : 0)});
+        Builtin("ds_map_set",
+                {qfl::Global(game::glob::osInfo), qfl::Text("uiIdiom"), qfl::Real(tablet ? 1 : 0)});
     }
     // The events waiting in the game manager's bus queue.
     std::vector<int32_t> Queued()
     {
-        const RValue manager = f().Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0));
+        const RValue manager =
+            f().Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0));
         const RValue queue = qfl::Get(qfl::Get(manager, game::var::mMessageBus), game::var::mEventQueue);
         std::vector<int32_t> events;
         std::vector<RValue> messages;
@@ -146,7 +184,8 @@ struct SaveGame
     }
     void ClearQueue()
     {
-        const RValue manager = f().Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0));
+        const RValue manager =
+            f().Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0));
         const RValue queue = qfl::Get(qfl::Get(manager, game::var::mMessageBus), game::var::mEventQueue);
         while (!qfl::Truth(f().Call(game::fn::ds_queue_empty, queue)))
             f().Call(game::fn::ds_queue_dequeue, queue);
@@ -256,7 +295,10 @@ TEST(GameSaveData, LoadTakesOnlyTheRecordsMembersFromTheFirstLine)
         EXPECT_EQ(LinesWith(console.Text(), "save.dat"), 0) << console.Text();
         c.check(s, record);
         // A file that loaded clean is kept as the backup.
-        if (c.file) { EXPECT_EQ(ReadBytes(SaveFile("save.dat.bak")), *c.file); }
+        if (c.file)
+        {
+            EXPECT_EQ(ReadBytes(SaveFile("save.dat.bak")), *c.file);
+        }
     }
 }
 
@@ -287,10 +329,12 @@ TEST(GameSaveData, ABadSaveFileIsKeptAsideAndTheBackupOrTheDefaultsLoad)
             SetSaveArea(b.bytes, withBackup ? std::optional<std::string>(good) : std::nullopt);
             ConsoleCapture console;
             RValue record;
-            const qfl::Flow flow = qfl::TryCatch([&] { record = s.Load(); }, [&](const RValue&) { ADD_FAILURE(); });
+            const qfl::Flow flow =
+                qfl::TryCatch([&] { record = s.Load(); }, [&](const RValue&) { ADD_FAILURE(); });
             (void)flow;
             EXPECT_EQ(LinesWith(console.Text(), "save.dat"), 1) << console.Text();
-            EXPECT_EQ(LinesWith(console.Text(), withBackup ? "repaired from save.dat.bak" : "starting fresh"), 1)
+            EXPECT_EQ(LinesWith(console.Text(), withBackup ? "repaired from save.dat.bak" : "starting fresh"),
+                      1)
                 << console.Text();
             EXPECT_EQ(ReadBytes(SaveFile("save.dat.corrupt")), b.bytes);
             EXPECT_EQ(s.Json(record), withBackup ? s.Json(s.Parse(good)) : s.Json(s.NewRecord()));
@@ -298,8 +342,14 @@ TEST(GameSaveData, ABadSaveFileIsKeptAsideAndTheBackupOrTheDefaultsLoad)
             s.Save(record, false);
             s.Save(record, false);
             EXPECT_EQ(ReadBytes(SaveFile("save.dat.corrupt")), b.bytes);
-            if (withBackup) { EXPECT_EQ(ReadBytes(SaveFile("save.dat.bak")), good); }
-            if (!withBackup) { EXPECT_FALSE(Exists(SaveFile("save.dat.bak"))); }
+            if (withBackup)
+            {
+                EXPECT_EQ(ReadBytes(SaveFile("save.dat.bak")), good);
+            }
+            if (!withBackup)
+            {
+                EXPECT_FALSE(Exists(SaveFile("save.dat.bak")));
+            }
         }
 }
 
@@ -323,7 +373,8 @@ TEST(GameSaveData, EachBadMemberIsRepairedAndTheOthersKept)
         {"a text for an integer", "characterIndex", R"("abc")",
          [](SaveGame& s, const RValue& r) { EXPECT_EQ(Real(s.Get(r, "characterIndex")), 0); }},
         {"a number for a list", "unlockedCharacters", "5",
-         [](SaveGame& s, const RValue& r) { EXPECT_EQ(s.List(r, "unlockedCharacters"), std::vector<double>{0}); }},
+         [](SaveGame& s, const RValue& r)
+         { EXPECT_EQ(s.List(r, "unlockedCharacters"), std::vector<double>{0}); }},
         {"a locale outside the table", "locale", "99",
          [locale](SaveGame& s, const RValue& r) { EXPECT_EQ(Real(s.Get(r, "locale")), locale); }},
         {"a background outside -1..4", "backgroundIndex", "7",
@@ -351,8 +402,14 @@ TEST(GameSaveData, EachBadMemberIsRepairedAndTheOthersKept)
         EXPECT_EQ(LinesWith(console.Text(), c.member), 1) << console.Text();
         EXPECT_EQ(LinesWith(console.Text(), "save.dat"), 1) << console.Text();
         c.check(s, record);
-        if (c.member != "tickets") { EXPECT_EQ(Real(s.Get(record, "tickets")), 33); }
-        if (c.member != "highscore") { EXPECT_EQ(Real(s.Get(record, "highscore")), 12); }
+        if (c.member != "tickets")
+        {
+            EXPECT_EQ(Real(s.Get(record, "tickets")), 33);
+        }
+        if (c.member != "highscore")
+        {
+            EXPECT_EQ(Real(s.Get(record, "highscore")), 12);
+        }
         // A repaired file is not taken as the backup.
         EXPECT_FALSE(Exists(SaveFile("save.dat.bak")));
     }
@@ -371,7 +428,7 @@ TEST(GameSaveData, SaveWritesTheRecordAndPostsEightyFiveOnlyWhenAsked)
     SetSaveArea(std::nullopt);
     s.Save(record);
     const std::string bytes = ReadBytes(SaveFile("save.dat"));
-    EXPECT_EQ(bytes, s.Json(record));
+    EXPECT_EQ(SaveGame::Sorted(bytes), s.Json(record));
     EXPECT_EQ(s.Queued(), std::vector<int32_t>{85});
     EXPECT_TRUE(Log().empty());
     s.game.Frames(2);
@@ -386,8 +443,8 @@ TEST(GameSaveData, SaveWritesTheRecordAndPostsEightyFiveOnlyWhenAsked)
     // While the cheat object exists nothing is written, posted or loaded.
     const std::string before = R"({"tickets":44})";
     SetSaveArea(before);
-    const RValue cheats = s.f().Call(game::fn::instance_create_depth, qfl::Real(0), qfl::Real(0), qfl::Real(0),
-                                     game::obj::o_ArcadeCheats.Ref());
+    const RValue cheats = s.f().Call(game::fn::instance_create_depth, qfl::Real(0), qfl::Real(0),
+                                     qfl::Real(0), game::obj::o_ArcadeCheats.Ref());
     ASSERT_TRUE(qfl::Truth(s.f().Call(game::qfl_Script_is_cheats_enabled)));
     const std::string recordBefore = s.Json(record);
     s.Save(record);
@@ -415,7 +472,8 @@ TEST(GameSaveData, AFailedWriteKeepsThePreviousSaveAndPostsNothing)
             ConsoleCapture console;
             s.Save(record);
             const bool quiet = s.Queued().empty();
-            const bool said = LinesWith(console.Text(), "save.dat could not be written; the previous save is kept") == 1;
+            const bool said =
+                LinesWith(console.Text(), "save.dat could not be written; the previous save is kept") == 1;
             _exit(quiet && said ? 0 : 1);
         }
         int status = -1;
@@ -529,7 +587,8 @@ TEST(GameSaveData, AKilledSaveLeavesOneWholeRecord)
                 for (ssize_t at = 0; at < n;)
                 {
                     const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                    if (event->len > 0 && std::string(event->name).rfind(".save.dat.", 0) == 0) sawTemporary = true;
+                    if (event->len > 0 && std::string(event->name).rfind(".save.dat.", 0) == 0)
+                        sawTemporary = true;
                     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 }
             }
@@ -545,7 +604,8 @@ TEST(GameSaveData, AKilledSaveLeavesOneWholeRecord)
         EXPECT_TRUE(tickets == 111 || tickets == 222) << "kill " << kill << ": " << tickets;
         EXPECT_EQ(LinesWith(console.Text(), "save.dat"), 0) << console.Text();
         for (const auto& entry : std::filesystem::directory_iterator(SaveDir()))
-            if (entry.path().filename().string().rfind(".save.dat.", 0) == 0) std::filesystem::remove(entry.path());
+            if (entry.path().filename().string().rfind(".save.dat.", 0) == 0)
+                std::filesystem::remove(entry.path());
     }
     close(notify);
     EXPECT_GE(duringWrite, 10);
@@ -600,7 +660,7 @@ TEST(GameSaveData, TheMergeKeepsTheBestOfBothCopies)
             Builtin("array_push", {out, RValue::MakeInt64(e)});
         return out;
     };
-    using Edit = std::function<void(SaveGame&, RValue& source, RValue& target)>;
+    using Edit = std::function<void(SaveGame&, RValue & source, RValue & target)>;
     const struct
     {
         const char* what;
@@ -608,81 +668,132 @@ TEST(GameSaveData, TheMergeKeepsTheBestOfBothCopies)
         std::function<void(SaveGame&, const RValue& source, const RValue& target)> check;
         bool cloudTarget = false;
     } cases[] = {
-        {"highscore 120 into 80", [](SaveGame& s, RValue& a, RValue& b)
-         { s.Set(a, "highscore", qfl::Real(120)); s.Set(b, "highscore", qfl::Real(80)); },
-         [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_EQ(Real(s.Get(t, "highscore")), 120); }},
-        {"highscore 80 into 120", [](SaveGame& s, RValue& a, RValue& b)
-         { s.Set(a, "highscore", qfl::Real(80)); s.Set(b, "highscore", qfl::Real(120)); },
-         [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_EQ(Real(s.Get(t, "highscore")), 120); }},
-        {"playedTutorial", [](SaveGame& s, RValue& a, RValue&) { s.Set(a, "playedTutorial", qfl::Bool(true)); },
-         [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_TRUE(qfl::Truth(s.Get(t, "playedTutorial"))); }},
-        {"unlock lists unite", [&](SaveGame& s, RValue& a, RValue& b)
-         { s.Set(a, "unlockedCharacters", list({0, 3, 5})); s.Set(b, "unlockedCharacters", list({0, 7})); },
-         [](SaveGame& s, const RValue&, const RValue& t)
-         { EXPECT_EQ(s.List(t, "unlockedCharacters"), (std::vector<double>{0, 3, 5, 7})); }},
-        {"unlock lists of equal length unite", [&](SaveGame& s, RValue& a, RValue& b)
-         { s.Set(a, "unlockedRotodiscs", list({0, 2})); s.Set(b, "unlockedRotodiscs", list({0, 9})); },
-         [](SaveGame& s, const RValue&, const RValue& t)
-         { EXPECT_EQ(s.List(t, "unlockedRotodiscs"), (std::vector<double>{0, 2, 9})); }},
-        {"a later stamp takes the seven selections and the stamp", [&](SaveGame& s, RValue& a, RValue& b)
+        {"highscore 120 into 80",
+         [](SaveGame& s, RValue& a, RValue& b)
          {
-             s.Set(a, "characterTimeStamp", qfl::Real(200)); s.Set(b, "characterTimeStamp", qfl::Real(100));
-             s.Set(a, "characterIndex", RValue::MakeInt64(4)); s.Set(a, "rotodiscIndex", RValue::MakeInt64(5));
+             s.Set(a, "highscore", qfl::Real(120));
+             s.Set(b, "highscore", qfl::Real(80));
+         },
+         [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_EQ(Real(s.Get(t, "highscore")), 120); }},
+        {"highscore 80 into 120",
+         [](SaveGame& s, RValue& a, RValue& b)
+         {
+             s.Set(a, "highscore", qfl::Real(80));
+             s.Set(b, "highscore", qfl::Real(120));
+         },
+         [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_EQ(Real(s.Get(t, "highscore")), 120); }},
+        {"playedTutorial",
+         [](SaveGame& s, RValue& a, RValue&) { s.Set(a, "playedTutorial", qfl::Bool(true)); },
+         [](SaveGame& s, const RValue&, const RValue& t)
+         { EXPECT_TRUE(qfl::Truth(s.Get(t, "playedTutorial"))); }},
+        {"unlock lists unite",
+         [&](SaveGame& s, RValue& a, RValue& b)
+         {
+             s.Set(a, "unlockedCharacters", list({0, 3, 5}));
+             s.Set(b, "unlockedCharacters", list({0, 7}));
+         },
+         [](SaveGame& s, const RValue&, const RValue& t) {
+             EXPECT_EQ(s.List(t, "unlockedCharacters"), (std::vector<double>{0, 3, 5, 7}));
+         }},
+        {"unlock lists of equal length unite",
+         [&](SaveGame& s, RValue& a, RValue& b)
+         {
+             s.Set(a, "unlockedRotodiscs", list({0, 2}));
+             s.Set(b, "unlockedRotodiscs", list({0, 9}));
+         },
+         [](SaveGame& s, const RValue&, const RValue& t) {
+             EXPECT_EQ(s.List(t, "unlockedRotodiscs"), (std::vector<double>{0, 2, 9}));
+         }},
+        {"a later stamp takes the seven selections and the stamp",
+         [&](SaveGame& s, RValue& a, RValue& b)
+         {
+             s.Set(a, "characterTimeStamp", qfl::Real(200));
+             s.Set(b, "characterTimeStamp", qfl::Real(100));
+             s.Set(a, "characterIndex", RValue::MakeInt64(4));
+             s.Set(a, "rotodiscIndex", RValue::MakeInt64(5));
              s.Set(a, "gameBackgroundIndex", RValue::MakeInt64(6));
-             for (const char* k : {"excludedCharacters", "excludedPremiumCharacters", "excludedRotodiscs", "excludedBackgrounds"})
+             for (const char* k : {"excludedCharacters", "excludedPremiumCharacters", "excludedRotodiscs",
+                                   "excludedBackgrounds"})
                  s.Set(a, k, list({1}));
              s.Set(a, "excludedPremiumRotodiscs", list({1}));
              s.Set(b, "totalRotos", qfl::Real(10)); // the target played more: default keys stay
          },
          [](SaveGame& s, const RValue&, const RValue& t)
          {
-             EXPECT_EQ(Real(s.Get(t, "characterIndex")), 4); EXPECT_EQ(Real(s.Get(t, "rotodiscIndex")), 5);
+             EXPECT_EQ(Real(s.Get(t, "characterIndex")), 4);
+             EXPECT_EQ(Real(s.Get(t, "rotodiscIndex")), 5);
              EXPECT_EQ(Real(s.Get(t, "gameBackgroundIndex")), 6);
-             for (const char* k : {"excludedCharacters", "excludedPremiumCharacters", "excludedRotodiscs", "excludedBackgrounds"})
+             for (const char* k : {"excludedCharacters", "excludedPremiumCharacters", "excludedRotodiscs",
+                                   "excludedBackgrounds"})
                  EXPECT_EQ(s.List(t, k), std::vector<double>{1}) << k;
              EXPECT_TRUE(s.List(t, "excludedPremiumRotodiscs").empty());
              EXPECT_EQ(Real(s.Get(t, "characterTimeStamp")), 200);
          }},
-        {"an equal stamp keeps the target's selections", [](SaveGame& s, RValue& a, RValue& b)
+        {"an equal stamp keeps the target's selections",
+         [](SaveGame& s, RValue& a, RValue& b)
          {
-             s.Set(a, "characterTimeStamp", qfl::Real(100)); s.Set(b, "characterTimeStamp", qfl::Real(100));
+             s.Set(a, "characterTimeStamp", qfl::Real(100));
+             s.Set(b, "characterTimeStamp", qfl::Real(100));
              s.Set(a, "characterIndex", RValue::MakeInt64(4));
          },
          [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_EQ(Real(s.Get(t, "characterIndex")), 0); }},
-        {"tickets: equal unlock sets take the larger", [](SaveGame& s, RValue& a, RValue& b)
-         { s.Set(a, "tickets", qfl::Real(30)); s.Set(b, "tickets", qfl::Real(50)); },
+        {"tickets: equal unlock sets take the larger",
+         [](SaveGame& s, RValue& a, RValue& b)
+         {
+             s.Set(a, "tickets", qfl::Real(30));
+             s.Set(b, "tickets", qfl::Real(50));
+         },
          [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_EQ(Real(s.Get(t, "tickets")), 50); }},
-        {"tickets: a source with all of the target's unlocks and more gives its own", [&](SaveGame& s, RValue& a, RValue& b)
-         { s.Set(a, "tickets", qfl::Real(5)); s.Set(b, "tickets", qfl::Real(50)); s.Set(a, "unlockedCharacters", list({0, 3})); },
+        {"tickets: a source with all of the target's unlocks and more gives its own",
+         [&](SaveGame& s, RValue& a, RValue& b)
+         {
+             s.Set(a, "tickets", qfl::Real(5));
+             s.Set(b, "tickets", qfl::Real(50));
+             s.Set(a, "unlockedCharacters", list({0, 3}));
+         },
          [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_EQ(Real(s.Get(t, "tickets")), 5); }},
-        {"tickets: more characters but fewer backgrounds keep the target's", [&](SaveGame& s, RValue& a, RValue& b)
+        {"tickets: more characters but fewer backgrounds keep the target's",
+         [&](SaveGame& s, RValue& a, RValue& b)
          {
-             s.Set(a, "tickets", qfl::Real(5)); s.Set(b, "tickets", qfl::Real(50));
-             s.Set(a, "unlockedCharacters", list({0, 3})); s.Set(b, "unlockedBackgrounds", list({0, 2}));
+             s.Set(a, "tickets", qfl::Real(5));
+             s.Set(b, "tickets", qfl::Real(50));
+             s.Set(a, "unlockedCharacters", list({0, 3}));
+             s.Set(b, "unlockedBackgrounds", list({0, 2}));
          },
          [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_EQ(Real(s.Get(t, "tickets")), 50); }},
-        {"tickets: a longer list that lacks one of the target's keeps the target's", [&](SaveGame& s, RValue& a, RValue& b)
+        {"tickets: a longer list that lacks one of the target's keeps the target's",
+         [&](SaveGame& s, RValue& a, RValue& b)
          {
-             s.Set(a, "tickets", qfl::Real(5)); s.Set(b, "tickets", qfl::Real(50));
-             s.Set(a, "unlockedCharacters", list({0, 3, 4})); s.Set(b, "unlockedCharacters", list({0, 7}));
+             s.Set(a, "tickets", qfl::Real(5));
+             s.Set(b, "tickets", qfl::Real(50));
+             s.Set(a, "unlockedCharacters", list({0, 3, 4}));
+             s.Set(b, "unlockedCharacters", list({0, 7}));
          },
          [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_EQ(Real(s.Get(t, "tickets")), 50); }},
-        {"the default group follows 500 rotodiscs over 400", [](SaveGame& s, RValue& a, RValue& b)
+        {"the default group follows 500 rotodiscs over 400",
+         [](SaveGame& s, RValue& a, RValue& b)
          {
-             s.Set(a, "totalRotos", qfl::Real(300)); s.Set(a, "phantomTotalRotos", qfl::Real(150));
-             s.Set(a, "barrageTotalRotos", qfl::Real(50)); s.Set(b, "totalRotos", qfl::Real(400));
-             s.Set(a, "playMusic", qfl::Bool(false)); s.Set(a, "locale", RValue::MakeInt64(7));
+             s.Set(a, "totalRotos", qfl::Real(300));
+             s.Set(a, "phantomTotalRotos", qfl::Real(150));
+             s.Set(a, "barrageTotalRotos", qfl::Real(50));
+             s.Set(b, "totalRotos", qfl::Real(400));
+             s.Set(a, "playMusic", qfl::Bool(false));
+             s.Set(a, "locale", RValue::MakeInt64(7));
          },
          [](SaveGame& s, const RValue&, const RValue& t)
          {
              EXPECT_FALSE(qfl::Truth(s.Get(t, "playMusic")));
              EXPECT_EQ(Real(s.Get(t, "locale")), 7);
          }},
-        {"the default group keeps the target's over 400 against 500", [](SaveGame& s, RValue& a, RValue& b)
+        {"the default group keeps the target's over 400 against 500",
+         [](SaveGame& s, RValue& a, RValue& b)
          {
-             s.Set(b, "totalRotos", qfl::Real(300)); s.Set(b, "phantomTotalRotos", qfl::Real(150));
-             s.Set(b, "barrageTotalRotos", qfl::Real(50)); s.Set(a, "totalRotos", qfl::Real(400));
-             s.Set(a, "playMusic", qfl::Bool(false)); s.Set(b, "locale", RValue::MakeInt64(7));
+             s.Set(b, "totalRotos", qfl::Real(300));
+             s.Set(b, "phantomTotalRotos", qfl::Real(150));
+             s.Set(b, "barrageTotalRotos", qfl::Real(50));
+             s.Set(a, "totalRotos", qfl::Real(400));
+             s.Set(a, "playMusic", qfl::Bool(false));
+             s.Set(b, "locale", RValue::MakeInt64(7));
              s.Set(a, "locale", RValue::MakeInt64(2));
          },
          [](SaveGame& s, const RValue&, const RValue& t)
@@ -690,24 +801,36 @@ TEST(GameSaveData, TheMergeKeepsTheBestOfBothCopies)
              EXPECT_TRUE(qfl::Truth(s.Get(t, "playMusic")));
              EXPECT_EQ(Real(s.Get(t, "locale")), 7);
          }},
-        {"version never drops", [](SaveGame& s, RValue& a, RValue& b)
-         { s.Set(a, "version", qfl::Real(3)); s.Set(a, "totalRotos", qfl::Real(50)); (void)b; },
+        {"version never drops",
+         [](SaveGame& s, RValue& a, RValue& b)
+         {
+             s.Set(a, "version", qfl::Real(3));
+             s.Set(a, "totalRotos", qfl::Real(50));
+             (void)b;
+         },
          [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_EQ(Real(s.Get(t, "version")), 4); }},
-        {"a source-only key never reaches the live record", [](SaveGame& s, RValue& a, RValue&)
-         { s.Set(a, "newerKey", qfl::Real(1)); },
+        {"a source-only key never reaches the live record",
+         [](SaveGame& s, RValue& a, RValue&) { s.Set(a, "newerKey", qfl::Real(1)); },
          [](SaveGame& s, const RValue&, const RValue& t) { EXPECT_FALSE(s.Has(t, "newerKey")); }},
-        {"a source-only key reaches a cloud copy, a target-only key stays", [](SaveGame& s, RValue& a, RValue& b)
-         { s.Set(a, "newerKey", qfl::Real(1)); s.Set(b, "targetKey", qfl::Real(2)); },
+        {"a source-only key reaches a cloud copy, a target-only key stays",
+         [](SaveGame& s, RValue& a, RValue& b)
+         {
+             s.Set(a, "newerKey", qfl::Real(1));
+             s.Set(b, "targetKey", qfl::Real(2));
+         },
          [](SaveGame& s, const RValue&, const RValue& t)
          {
              EXPECT_EQ(Real(s.Get(t, "newerKey")), 1);
              EXPECT_EQ(Real(s.Get(t, "targetKey")), 2);
          },
          true},
-        {"no array is shared afterwards", [&](SaveGame& s, RValue& a, RValue&)
+        {"no array is shared afterwards",
+         [&](SaveGame& s, RValue& a, RValue&)
          {
-             s.Set(a, "totalRotos", qfl::Real(50)); s.Set(a, "characterTimeStamp", qfl::Real(9));
-             s.Set(a, "excludedPremiumBackgrounds", list({1})); s.Set(a, "excludedCharacters", list({2}));
+             s.Set(a, "totalRotos", qfl::Real(50));
+             s.Set(a, "characterTimeStamp", qfl::Real(9));
+             s.Set(a, "excludedPremiumBackgrounds", list({1}));
+             s.Set(a, "excludedCharacters", list({2}));
              s.Set(a, "unlockedCharacters", list({0, 1}));
          },
          [](SaveGame& s, const RValue& a, const RValue& t)
@@ -716,7 +839,7 @@ TEST(GameSaveData, TheMergeKeepsTheBestOfBothCopies)
              {
                  Builtin("array_push", {s.Get(a, k), RValue::MakeInt64(3)});
                  const std::vector<double> entries = s.List(t, k);
-                EXPECT_EQ(std::count(entries.begin(), entries.end(), 3.0), 0) << k;
+                 EXPECT_EQ(std::count(entries.begin(), entries.end(), 3.0), 0) << k;
              }
          }},
     };
@@ -740,8 +863,9 @@ TEST(GameSaveData, MergingSeededRandomRecordsNeverLosesProgress)
     auto randomRecord = [&]
     {
         RValue record = s.NewRecord();
-        for (const char* k : {"totalRotos", "phantomTotalRotos", "barrageTotalRotos", "highscore", "phantomHighscore",
-                              "barrageHighscore", "totalDeaths", "tickets", "unlockCount", "sessionCount"})
+        for (const char* k :
+             {"totalRotos", "phantomTotalRotos", "barrageTotalRotos", "highscore", "phantomHighscore",
+              "barrageHighscore", "totalDeaths", "tickets", "unlockCount", "sessionCount"})
             s.Set(record, k, qfl::Real(number(500)));
         s.Set(record, "characterTimeStamp", qfl::Real(number(3)));
         s.Set(record, "characterIndex", RValue::MakeInt64(number(45)));
@@ -753,7 +877,8 @@ TEST(GameSaveData, MergingSeededRandomRecordsNeverLosesProgress)
             std::set<int> used{0};
             Builtin("array_push", {l, RValue::MakeInt64(0)});
             for (int i = number(8); i > 0; --i)
-                if (const int e = number(hi); used.insert(e).second) Builtin("array_push", {l, RValue::MakeInt64(e)});
+                if (const int e = number(hi); used.insert(e).second)
+                    Builtin("array_push", {l, RValue::MakeInt64(e)});
             s.Set(record, k, l);
         }
         return record;
@@ -764,9 +889,11 @@ TEST(GameSaveData, MergingSeededRandomRecordsNeverLosesProgress)
         const RValue b = randomRecord();
         const RValue before = s.Parse(s.Json(b));
         s.f().Call(game::qfl_Script_overwrite_savedata, a, b);
-        for (const char* k : {"totalRotos", "phantomTotalRotos", "barrageTotalRotos", "highscore", "phantomHighscore",
-                              "barrageHighscore", "totalDeaths", "unlockCount", "sessionCount"})
-            ASSERT_GE(Real(s.Get(b, k)), std::max(Real(s.Get(a, k)), Real(s.Get(before, k)))) << pair << " " << k;
+        for (const char* k :
+             {"totalRotos", "phantomTotalRotos", "barrageTotalRotos", "highscore", "phantomHighscore",
+              "barrageHighscore", "totalDeaths", "unlockCount", "sessionCount"})
+            ASSERT_GE(Real(s.Get(b, k)), std::max(Real(s.Get(a, k)), Real(s.Get(before, k))))
+                << pair << " " << k;
         for (const char* k : {"unlockedCharacters", "unlockedRotodiscs", "unlockedBackgrounds"})
         {
             const std::vector<double> merged = s.List(b, k);

@@ -368,7 +368,7 @@ datafile::RoomInstance ContentPlaced(int32_t object, int32_t id, int32_t x, int3
     return i;
 }
 
-datafile::RoomEntry ContentRoom(const RoomRow& row, int32_t* nextId)
+datafile::RoomEntry ContentRoom(const RoomRow& row, int32_t* nextId, Flavour flavour)
 {
     datafile::RoomEntry room;
     room.name = row.name;
@@ -388,6 +388,8 @@ datafile::RoomEntry ContentRoom(const RoomRow& row, int32_t* nextId)
     for (int32_t v = 1; v < 8; ++v)
         room.views.push_back(datafile::RoomView{});
     if (row.index == 0) room.creationCode = static_cast<int32_t>(game::code::qfl_Room_init_Create);
+    if (row.index == 0 && flavour == Flavour::Cheats)
+        room.instances.push_back(ContentPlaced(game::obj::o_ArcadeCheats, (*nextId)++, 0, 0));
     if (row.placement == 1)
     {
         // The player on the floor line, the floor and the two side walls (16-unit wall cells scaled).
@@ -761,6 +763,24 @@ std::vector<std::optional<datafile::PathEntry>> ContentPaths()
 
 std::vector<uint8_t> GameDataFile(const TestAssets& extra)
 {
+    std::vector<std::optional<datafile::RoomEntry>> rooms;
+    int32_t nextId = 100001;
+    for (const RoomRow& r : Rooms())
+        rooms.push_back(ContentRoom(r, &nextId, extra.flavour));
+    for (const auto& [index, entry] : extra.rooms)
+    {
+        if (rooms.size() <= static_cast<size_t>(index)) rooms.resize(static_cast<size_t>(index) + 1);
+        rooms[static_cast<size_t>(index)] = entry;
+    }
+    // Instances made while the game runs are numbered after the header's id: it is the largest id
+    // the rooms place, so that a made instance never takes a placed one's id (a placed instance
+    // whose id a persistent instance holds is not made when its room starts).
+    uint32_t lastPlacedId = 100000;
+    for (const std::optional<datafile::RoomEntry>& room : rooms)
+        if (room)
+            for (const datafile::RoomInstance& i : room->instances)
+                lastPlacedId = std::max(lastPlacedId, static_cast<uint32_t>(i.id));
+
     datafile::Writer w;
     datafile::Gen8Header header;
     header.configName = "AppleArcade";
@@ -772,7 +792,7 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
     for (const RoomRow& r : Rooms())
         header.roomOrder.push_back(static_cast<uint32_t>(r.index));
     header.gameSpeed = 60.0f;
-    header.firstInstanceId = 100000;
+    header.firstInstanceId = lastPlacedId;
     w.GEN8(header);
 
     // The engine's default options, with whole-pixel collisions: bounding boxes on whole pixels with
@@ -925,15 +945,6 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
     w.FONT(fonts);
 
     w.OBJT(ContentObjects(extra));
-    std::vector<std::optional<datafile::RoomEntry>> rooms;
-    int32_t nextId = 100001;
-    for (const RoomRow& r : Rooms())
-        rooms.push_back(ContentRoom(r, &nextId));
-    for (const auto& [index, entry] : extra.rooms)
-    {
-        if (rooms.size() <= static_cast<size_t>(index)) rooms.resize(static_cast<size_t>(index) + 1);
-        rooms[static_cast<size_t>(index)] = entry;
-    }
     w.ROOM(rooms);
     w.PATH(ContentPaths());
     w.TPAG(items);

@@ -130,10 +130,20 @@ struct OptionValue
     std::string package, option, value;
 };
 
+// Which game the data file is: the shipped one, or the cheats build, whose first room places
+// one cheat object (which enables the cheats and makes the screen-capture tool).
+enum class Flavour
+{
+    Shipped,
+    Cheats,
+};
+
 // Assets a test adds in the reserved test ranges (objects 100-149, sprites 2000-2099, rooms 20-29),
-// written after the game's own, and options set otherwise than the list sets them.
+// written after the game's own, options set otherwise than the list sets them, and the flavour of
+// the file.
 struct TestAssets
 {
+    Flavour flavour = Flavour::Shipped;
     std::vector<std::pair<int32_t, datafile::ObjectEntry>> objects;
     std::vector<std::pair<int32_t, datafile::RoomEntry>> rooms;
     std::vector<TestSprite> sprites;
