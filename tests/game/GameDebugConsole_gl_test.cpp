@@ -333,6 +333,7 @@ TEST(GameDebugConsole, TheOpenPanelAndTheScreenLogsAreDrawnInTheGui)
 {
     DebugConsoleScene s;
     ASSERT_TRUE(s.game.Ready()) << s.game.BootText();
+    s.game.LeaveSplash();
     s.game.Frames(2);
     s.Open();
     qfl::Set(qfl::ToObject(s.Entry(0)), game::var::text, qfl::Text("MMMMMMMM"));

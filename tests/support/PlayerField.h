@@ -116,6 +116,8 @@ class PlayerField
         Keys() = {};
         DiscCalls().clear();
         if (!game.Ready()) return;
+        // The splash's states, video and background tint go first: the field is drawn alone.
+        game.LeaveSplash();
         AddPlayerBuiltins();
         gamefixture::Builtin("room_goto", {qfl::Real(kRoom)});
         game.Frames(2);
