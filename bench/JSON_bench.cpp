@@ -15,6 +15,7 @@
 #include "Code/Code_Value.h"
 #include "Function/Function_JSON.h"
 #include "IO/IniFile.h"
+#include "JsonFreshNumbers.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
 #include "SaveDataStruct.h"
@@ -45,40 +46,12 @@ void Stringify(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The parsed tree with its numbers made anew: the tokener keeps each number's text and prints that
-// back, which would leave the peer no number to format.
-json_object* JsonBenchFreshNumbers(json_object* node)
-{
-    switch (json_object_get_type(node))
-    {
-        case json_type_double:
-            return json_object_new_double(json_object_get_double(node));
-        case json_type_int:
-            return json_object_new_int64(json_object_get_int64(node));
-        case json_type_array:
-        {
-            json_object* array = json_object_new_array();
-            for (size_t i = 0; i < json_object_array_length(node); ++i)
-                json_object_array_add(array, JsonBenchFreshNumbers(json_object_array_get_idx(node, i)));
-            return array;
-        }
-        case json_type_object:
-        {
-            json_object* object = json_object_new_object();
-            json_object_object_foreach(node, key, child)
-                json_object_object_add(object, key, JsonBenchFreshNumbers(child));
-            return object;
-        }
-        default:
-            return json_object_get(node);
-    }
-}
-
+// json-c prints the parsed tree with its numbers made anew (JsonFreshNumbers).
 void JsonCPrint(benchmark::State& state)
 {
     JsonBenchData& data = g_JsonBench[state.range(0)];
     json_object* parsed = json_tokener_parse(data.text.c_str());
-    json_object* tree = JsonBenchFreshNumbers(parsed);
+    json_object* tree = JsonFreshNumbers(parsed);
     json_object_put(parsed);
     for (auto _ : state)
         // json-c prints the tree anew on each call (into the node's reused buffer).

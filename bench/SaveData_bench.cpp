@@ -15,6 +15,7 @@
 #include "Code/Code_String.h"
 #include "Game.h"
 #include "IO/LoadSave_Files.h"
+#include "JsonFreshNumbers.h"
 #include "host/Log.h"
 
 namespace
@@ -102,38 +103,11 @@ BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMicrosecond);
 
 // The peer: json-c prints the same record's tree (its numbers made anew, so that there are numbers
 // to format) and the same atomic write takes the bytes.
-json_object* SaveBenchFreshNumbers(json_object* node)
-{
-    switch (json_object_get_type(node))
-    {
-        case json_type_double:
-            return json_object_new_double(json_object_get_double(node));
-        case json_type_int:
-            return json_object_new_int64(json_object_get_int64(node));
-        case json_type_array:
-        {
-            json_object* array = json_object_new_array();
-            for (size_t i = 0; i < json_object_array_length(node); ++i)
-                json_object_array_add(array, SaveBenchFreshNumbers(json_object_array_get_idx(node, i)));
-            return array;
-        }
-        case json_type_object:
-        {
-            json_object* object = json_object_new_object();
-            json_object_object_foreach(node, key, child)
-                json_object_object_add(object, key, SaveBenchFreshNumbers(child));
-            return object;
-        }
-        default:
-            return json_object_get(node);
-    }
-}
-
 void BM_SavePeer(benchmark::State& state)
 {
     if (!g_game->Ready()) return state.SkipWithError("the game did not start");
     json_object* parsed = json_tokener_parse(g_game->Text().c_str());
-    json_object* tree = SaveBenchFreshNumbers(parsed);
+    json_object* tree = JsonFreshNumbers(parsed);
     json_object_put(parsed);
     for (auto _ : state)
     {

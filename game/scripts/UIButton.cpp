@@ -10,34 +10,6 @@ namespace
 constexpr int32_t kUIButton_Pointers = 10;
 constexpr double kUIButton_MouseLeft = 1;
 
-// A corner of the hit box (Algorithms: the collision sprite's bounding box with its origin put at
-// (x, y), scaled, each edge moved by its margin): the top-left one when `far` is false.
-RValue UIButton_Corner(const qfl::Frame& frame, QFLObject* self, bool far)
-{
-    using namespace game;
-    const RValue mask = qfl::Get(self, var::collisionMask);
-    const RValue l = frame.Call(fn::sprite_get_bbox_left, mask);
-    const RValue t = frame.Call(fn::sprite_get_bbox_top, mask);
-    const RValue ox = frame.Call(fn::sprite_get_xoffset, mask);
-    const RValue oy = frame.Call(fn::sprite_get_yoffset, mask);
-    const RValue& scale = qfl::Get(self, var::scale);
-    const RValue hitboxScale = qfl::Get(self, var::hitboxScale);
-    const RValue margin = qfl::Get(self, var::hitboxMargin);
-    auto at = [&](const RValue& array, int32_t i) { return frame.Call(fn::array_get, array, qfl::Real(i)); };
-    RValue dx = l - ox, dy = t - oy;
-    if (far)
-    {
-        dx += frame.Call(fn::sprite_get_bbox_right, mask) + 1 - l;
-        dy += frame.Call(fn::sprite_get_bbox_bottom, mask) + 1 - t;
-    }
-    const RValue cx = qfl::Get(self, var::x) + dx * scale * at(hitboxScale, 0) + at(margin, far ? 1 : 0);
-    const RValue cy = qfl::Get(self, var::y) + dy * scale * at(hitboxScale, 1) + at(margin, far ? 3 : 2);
-    const RValue corner = frame.Call(fn::array_create, qfl::Real(2));
-    frame.Call(fn::array_set, corner, qfl::Real(0), cx);
-    frame.Call(fn::array_set, corner, qfl::Real(1), cy);
-    return corner;
-}
-
 // The sprite a button shows: sprites[state] while active, else spritesInactive.
 RValue UIButton_Look(const qfl::Frame& frame, QFLObject* self)
 {
@@ -105,7 +77,7 @@ RValue* game::qfl_Script_GetMinPt_40_anon_40_100_40_UIButton_40_UIButton(QFLObje
     qfl::ScriptFrame frame(info::qfl_Script_GetMinPt_40_anon_40_100_40_UIButton_40_UIButton, self, other,
                            result, argc, args);
     frame.Line();
-    return frame.Return(UIButton_Corner(frame, self, false));
+    return frame.Return(uikit::HitBoxCorner(frame, self, false, true));
 }
 
 // static GetMaxPt = function() {
@@ -121,7 +93,7 @@ RValue* game::qfl_Script_GetMaxPt_40_anon_40_200_40_UIButton_40_UIButton(QFLObje
     qfl::ScriptFrame frame(info::qfl_Script_GetMaxPt_40_anon_40_200_40_UIButton_40_UIButton, self, other,
                            result, argc, args);
     frame.Line();
-    return frame.Return(UIButton_Corner(frame, self, true));
+    return frame.Return(uikit::HitBoxCorner(frame, self, true, true));
 }
 
 // static SetInactiveSprites = function(_sprite) { spritesInactive = _sprite; }

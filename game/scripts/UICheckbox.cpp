@@ -7,31 +7,6 @@
 namespace
 {
 constexpr int32_t kCheckbox_Pointers = 10;
-
-// A corner of the touch area: the collision sprite's bounding box with its origin at (x, y),
-// scaled by scale × hitboxScale; the top-left one when `far` is false.
-RValue Checkbox_Corner(const qfl::Frame& frame, QFLObject* self, bool far)
-{
-    using namespace game;
-    const RValue mask = qfl::Get(self, var::collisionMask);
-    const RValue l = frame.Call(fn::sprite_get_bbox_left, mask);
-    const RValue t = frame.Call(fn::sprite_get_bbox_top, mask);
-    RValue dx = l - frame.Call(fn::sprite_get_xoffset, mask);
-    RValue dy = t - frame.Call(fn::sprite_get_yoffset, mask);
-    if (far)
-    {
-        dx += frame.Call(fn::sprite_get_bbox_right, mask) + 1 - l;
-        dy += frame.Call(fn::sprite_get_bbox_bottom, mask) + 1 - t;
-    }
-    const RValue& scale = qfl::Get(self, var::scale);
-    const RValue hitboxScale = qfl::Get(self, var::hitboxScale);
-    const RValue corner = frame.Call(fn::array_create, qfl::Real(2));
-    frame.Call(fn::array_set, corner, qfl::Real(0),
-               qfl::Get(self, var::x) + dx * scale * frame.Call(fn::array_get, hitboxScale, qfl::Real(0)));
-    frame.Call(fn::array_set, corner, qfl::Real(1),
-               qfl::Get(self, var::y) + dy * scale * frame.Call(fn::array_get, hitboxScale, qfl::Real(1)));
-    return corner;
-}
 } // namespace
 
 // function UICheckbox(_unselected, _selected) : UIElement() constructor {
@@ -83,7 +58,7 @@ RValue* game::qfl_Script_GetMinPt_40_anon_40_200_40_UICheckbox_40_UICheckbox(QFL
     qfl::ScriptFrame frame(info::qfl_Script_GetMinPt_40_anon_40_200_40_UICheckbox_40_UICheckbox, self, other,
                            result, argc, args);
     frame.Line();
-    return frame.Return(Checkbox_Corner(frame, self, false));
+    return frame.Return(uikit::HitBoxCorner(frame, self, false, false));
 }
 
 // static GetMaxPt = function() {
@@ -96,7 +71,7 @@ RValue* game::qfl_Script_GetMaxPt_40_anon_40_300_40_UICheckbox_40_UICheckbox(QFL
     qfl::ScriptFrame frame(info::qfl_Script_GetMaxPt_40_anon_40_300_40_UICheckbox_40_UICheckbox, self, other,
                            result, argc, args);
     frame.Line();
-    return frame.Return(Checkbox_Corner(frame, self, true));
+    return frame.Return(uikit::HitBoxCorner(frame, self, true, false));
 }
 
 // static Update = function() {

@@ -1,6 +1,7 @@
 // The few helpers every widget of the UI kit shares: camera 0 of view_camera, a member call that
-// hands on exactly the argument (or absence of one) its caller received, and the walk over a
-// child list that stops at the list's current end. Numbers are read with gametext::Num.
+// hands on exactly the argument (or absence of one) its caller received, the walk over a child
+// list that stops at the list's current end, and the corners of a touch widget's hit box. Numbers
+// are read with gametext::Num.
 #pragma once
 
 #include "../Game.h"
@@ -49,4 +50,32 @@ class ChildWalk
     double m_count = 0;
     double m_index = -1;
 };
+// A corner of a touch widget's hit box, as [x, y]: the collision sprite's bounding box with its
+// origin put at (x, y), scaled by scale x hitboxScale, and with `margin` each edge moved by its
+// entry of hitboxMargin (left, right, top, bottom); the top-left corner when `far` is false.
+inline RValue HitBoxCorner(const qfl::Frame& frame, QFLObject* self, bool far, bool margin)
+{
+    using namespace game;
+    const RValue mask = qfl::Get(self, var::collisionMask);
+    const RValue l = frame.Call(fn::sprite_get_bbox_left, mask);
+    const RValue t = frame.Call(fn::sprite_get_bbox_top, mask);
+    RValue dx = l - frame.Call(fn::sprite_get_xoffset, mask);
+    RValue dy = t - frame.Call(fn::sprite_get_yoffset, mask);
+    if (far)
+    {
+        dx += frame.Call(fn::sprite_get_bbox_right, mask) + 1 - l;
+        dy += frame.Call(fn::sprite_get_bbox_bottom, mask) + 1 - t;
+    }
+    const RValue& scale = qfl::Get(self, var::scale);
+    const RValue hitboxScale = qfl::Get(self, var::hitboxScale);
+    auto at = [&](const RValue& array, int32_t i) { return frame.Call(fn::array_get, array, qfl::Real(i)); };
+    RValue cx = qfl::Get(self, var::x) + dx * scale * at(hitboxScale, 0);
+    if (margin) cx += at(qfl::Get(self, var::hitboxMargin), far ? 1 : 0);
+    RValue cy = qfl::Get(self, var::y) + dy * scale * at(hitboxScale, 1);
+    if (margin) cy += at(qfl::Get(self, var::hitboxMargin), far ? 3 : 2);
+    const RValue corner = frame.Call(fn::array_create, qfl::Real(2));
+    frame.Call(fn::array_set, corner, qfl::Real(0), cx);
+    frame.Call(fn::array_set, corner, qfl::Real(1), cy);
+    return corner;
+}
 } // namespace uikit

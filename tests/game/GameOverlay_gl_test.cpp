@@ -231,17 +231,7 @@ TEST(GameOverlay, BusMessagesReachTheSoundManagerThenTheTitleMusicOnly)
     auto& f = o.game.Call().frame;
     const RValue listener = o.game.Listener();
     f.Call(game::qfl_Script_message_bus_subscribe, listener);
-    const std::pair<const qfl::GlobalName*, const char*> managers[] = {
-        {&game::glob::titleMusicManager, "title"},
-        {&game::glob::ingameMusicManager, "ingame"},
-        {&game::glob::sfxManager, "sfx"}};
-    for (const auto& [global, name] : managers)
-    {
-        QFLObject* manager = qfl::ToObject(qfl::Global(*global));
-        ASSERT_NE(manager, nullptr) << name;
-        qfl::Set(manager, game::var::mName, qfl::Text(name));
-        qfl::Set(manager, game::var::OnEvent, gamefixture::BuiltinId("test_bus_record"));
-    }
+    ASSERT_NO_FATAL_FAILURE(o.game.RecordManagers());
     const std::string id = gamefixture::TextOfValue(listener);
     for (qfl::StructClass* overlay : {&game::cls::BlackScreenState, &game::cls::WaitingState})
     {

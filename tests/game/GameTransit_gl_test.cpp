@@ -258,17 +258,7 @@ TEST(GameTransit, BusMessagesReachTheListenersAndThroughTheTransitionTheMusicAnd
     auto& f = t.game.Call().frame;
     const RValue listener = t.game.Listener();
     f.Call(game::qfl_Script_message_bus_subscribe, listener);
-    const std::pair<const qfl::GlobalName*, const char*> managers[] = {
-        {&game::glob::titleMusicManager, "title"},
-        {&game::glob::ingameMusicManager, "ingame"},
-        {&game::glob::sfxManager, "sfx"}};
-    for (const auto& [global, name] : managers)
-    {
-        QFLObject* manager = qfl::ToObject(qfl::Global(*global));
-        ASSERT_NE(manager, nullptr) << name;
-        qfl::Set(manager, game::var::mName, qfl::Text(name));
-        qfl::Set(manager, game::var::OnEvent, gamefixture::BuiltinId("test_bus_record"));
-    }
+    ASSERT_NO_FATAL_FAILURE(t.game.RecordManagers());
     t.Push(t.game.State("S"));
     for (const char* half : {"TransitOutState", "TransitInState"})
     {

@@ -16,6 +16,7 @@
 #include "BuiltinRecorder.h"
 #include "GLTest.h"
 #include "GameFixture.h"
+#include "ScriptCallGame.h"
 
 namespace
 {
@@ -124,54 +125,18 @@ std::vector<std::string> UILogged(const std::string& prefix = "")
 }
 
 // The game with the test sprites and built-ins, and the calls the cases make.
-class UIGame
+class UIGame : public gamefixture::ScriptCallGame
 {
   public:
-    UIGame() : game(UIAssets())
+    UIGame() : ScriptCallGame(UIAssets())
     {
         UIAddBuiltins();
         UIHeld().clear();
     }
     ~UIGame() { UIHeld().clear(); }
 
-    qfl::Frame& F() { return game.Call().frame; }
-    template <typename... A> RValue New(qfl::StructClass& cls, const A&... args)
-    {
-        return game.Keep(F().New(cls, args...));
-    }
-    template <typename... A>
-    RValue Call(const RValue& object, const qfl::MemberName& method, const A&... args)
-    {
-        return F().CallMember(object, method, args...);
-    }
-    static double Num(const RValue& object, const qfl::MemberName& member)
-    {
-        return Real(qfl::Get(object, member));
-    }
-    static bool Flag(const RValue& object, const qfl::MemberName& member)
-    {
-        return qfl::Truth(qfl::Get(object, member));
-    }
-    static void Set(const RValue& object, const qfl::MemberName& member, const RValue& value)
-    {
-        qfl::Set(qfl::ToObject(object), member, value);
-    }
-    double At(const RValue& object, const qfl::MemberName& member, int32_t i)
-    {
-        return Real(F().Call(game::fn::array_get, qfl::Get(object, member), UIReal(i)));
-    }
-    void SetAt(const RValue& object, const qfl::MemberName& member, int32_t i, double value)
-    {
-        F().Call(game::fn::array_set, qfl::Get(object, member), UIReal(i), UIReal(value));
-    }
     RValue Camera() { return qfl::GetBuiltin(g_pGlobal, game::builtin::view_camera, 0); }
 
-    // A finger at a point of the view (3 window points per view unit, the view at the room's origin
-    // until a test moves it); the next tick takes it in.
-    void Finger(HostInputType type, int64_t finger, double vx, double vy)
-    {
-        game.Touch(type, vx * 3, vy * 3, finger);
-    }
     // The bus events posted since the last drain, as their numbers, with the payloads kept.
     std::vector<int32_t> DrainBus(std::vector<RValue>* payloads = nullptr)
     {
@@ -194,8 +159,6 @@ class UIGame
     {
         qfl::Set(qfl::ToObject(qfl::Global(game::glob::textManager)), game::var::mLocale, UIReal(locale));
     }
-
-    gamefixture::Game game;
 };
 } // namespace
 

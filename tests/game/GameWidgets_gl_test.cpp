@@ -12,6 +12,7 @@
 #include "BuiltinRecorder.h"
 #include "GLTest.h"
 #include "GameFixture.h"
+#include "ScriptCallGame.h"
 
 namespace
 {
@@ -67,46 +68,11 @@ void WidgetAddBuiltins()
         -1);
 }
 
-class WidgetGame
+class WidgetGame : public gamefixture::ScriptCallGame
 {
   public:
-    WidgetGame() : game(WidgetAssets()) { WidgetAddBuiltins(); }
+    WidgetGame() : ScriptCallGame(WidgetAssets()) { WidgetAddBuiltins(); }
 
-    qfl::Frame& F() { return game.Call().frame; }
-    template <typename... A> RValue New(qfl::StructClass& cls, const A&... args)
-    {
-        return game.Keep(F().New(cls, args...));
-    }
-    template <typename... A>
-    RValue Call(const RValue& object, const qfl::MemberName& method, const A&... args)
-    {
-        return F().CallMember(object, method, args...);
-    }
-    static double Num(const RValue& object, const qfl::MemberName& member)
-    {
-        return Real(qfl::Get(object, member));
-    }
-    static bool Flag(const RValue& object, const qfl::MemberName& member)
-    {
-        return qfl::Truth(qfl::Get(object, member));
-    }
-    static void Set(const RValue& object, const qfl::MemberName& member, const RValue& value)
-    {
-        qfl::Set(qfl::ToObject(object), member, value);
-    }
-    double At(const RValue& object, const qfl::MemberName& member, int32_t i)
-    {
-        return Real(F().Call(game::fn::array_get, qfl::Get(object, member), WReal(i)));
-    }
-    void SetAt(const RValue& object, const qfl::MemberName& member, int32_t i, double value)
-    {
-        F().Call(game::fn::array_set, qfl::Get(object, member), WReal(i), WReal(value));
-    }
-    // A finger at a point of the view (3 window points per view unit); the next tick takes it in.
-    void Finger(HostInputType type, int64_t finger, double vx, double vy)
-    {
-        game.Touch(type, vx * 3, vy * 3, finger);
-    }
     void LiftAll()
     {
         for (int64_t finger = 1; finger <= 3; ++finger)
@@ -134,8 +100,6 @@ class WidgetGame
     {
         return frame.Pixel(static_cast<int32_t>(vx) * 3 + 1, static_cast<int32_t>(vy) * 3 + 1);
     }
-
-    gamefixture::Game game;
 };
 
 // Channel c (0 red, 1 green, 2 blue) of a colour word.

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "App/EAGLView.h"
@@ -323,6 +324,22 @@ class Game
         QFLObject* instance = qfl::ToObject(id);
         if (instance != nullptr) qfl::Set(instance, game::var::OnEvent, BuiltinId("test_bus_record"));
         return id;
+    }
+    // The title music, in-game music and sound managers named "title", "ingame" and "sfx", with an
+    // OnEvent that records what each hears (under its name).
+    void RecordManagers()
+    {
+        const std::pair<const qfl::GlobalName*, const char*> managers[] = {
+            {&game::glob::titleMusicManager, "title"},
+            {&game::glob::ingameMusicManager, "ingame"},
+            {&game::glob::sfxManager, "sfx"}};
+        for (const auto& [global, name] : managers)
+        {
+            QFLObject* manager = qfl::ToObject(qfl::Global(*global));
+            ASSERT_NE(manager, nullptr) << name;
+            qfl::Set(manager, game::var::mName, qfl::Text(name));
+            qfl::Set(manager, game::var::OnEvent, BuiltinId("test_bus_record"));
+        }
     }
 
   private:
