@@ -74,17 +74,7 @@ content::TestAssets BenchPhysicsAssets()
     disc.parent = game::obj::o_PhysicsEntity;
     disc.sprite = game::spr::spr_wall; // 16 x 16 from its top-left corner
     assets.objects.emplace_back(kBenchDisc, disc);
-    datafile::RoomEntry room;
-    room.name = "rm_bench_physics";
-    room.width = 512;
-    room.height = 512;
-    room.speed = 60;
-    datafile::RoomLayer layer;
-    layer.name = "Instances";
-    layer.id = 1;
-    layer.type = 2;
-    room.layers.push_back(layer);
-    assets.rooms.emplace_back(kBenchRoom, room);
+    assets.rooms.emplace_back(kBenchRoom, content::TestRoom("rm_bench_physics", 512, 512));
     return assets;
 }
 

@@ -25,17 +25,7 @@ constexpr double kPlayerBenchFrameUs = 16667;
 content::TestAssets BenchPlayerAssets()
 {
     content::TestAssets assets;
-    datafile::RoomEntry room;
-    room.name = "rm_bench_player";
-    room.width = 256;
-    room.height = 256;
-    room.speed = 60;
-    datafile::RoomLayer layer;
-    layer.name = "Instances";
-    layer.id = 1;
-    layer.type = 2;
-    room.layers.push_back(layer);
-    assets.rooms.emplace_back(kPlayerBenchRoom, room);
+    assets.rooms.emplace_back(kPlayerBenchRoom, content::TestRoom("rm_bench_player", 256, 256));
     return assets;
 }
 

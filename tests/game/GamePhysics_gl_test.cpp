@@ -48,11 +48,7 @@ content::TestAssets PhysicsAssets()
         o.sprite = parentAndSprite.second;
         assets.objects.emplace_back(index, o);
     }
-    datafile::RoomEntry room;
-    room.name = "rm_test_physics";
-    room.width = 400;
-    room.height = 400;
-    room.speed = 60;
+    datafile::RoomEntry room = content::TestRoom("rm_test_physics", 400, 400);
     datafile::RoomInstance wall;
     wall.objectIndex = game::obj::o_Wall;
     wall.id = kPhysicsPlacedWallId;
@@ -60,12 +56,7 @@ content::TestAssets PhysicsAssets()
     wall.y = 300;
     wall.xscale = 3;
     room.instances.push_back(wall);
-    datafile::RoomLayer layer;
-    layer.name = "Instances";
-    layer.id = 1;
-    layer.type = 2;
-    layer.instances = {kPhysicsPlacedWallId};
-    room.layers.push_back(layer);
+    room.layers[0].instances = {kPhysicsPlacedWallId};
     assets.rooms.emplace_back(kPhysicsRoom, room);
     return assets;
 }

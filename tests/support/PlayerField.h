@@ -94,17 +94,7 @@ struct FrameRecord
 inline content::TestAssets PlayerAssets()
 {
     content::TestAssets assets;
-    datafile::RoomEntry room;
-    room.name = "rm_test_player";
-    room.width = 200;
-    room.height = 240;
-    room.speed = 60;
-    datafile::RoomLayer layer;
-    layer.name = "Instances";
-    layer.id = kPlacedLayer;
-    layer.type = 2;
-    room.layers.push_back(layer);
-    assets.rooms.emplace_back(kRoom, room);
+    assets.rooms.emplace_back(kRoom, content::TestRoom("rm_test_player", 200, 240, kPlacedLayer));
     return assets;
 }
 

@@ -1025,6 +1025,21 @@ std::string InfoList()
     return json;
 }
 
+datafile::RoomEntry TestRoom(const std::string& name, int32_t width, int32_t height, int32_t layerId)
+{
+    datafile::RoomEntry room;
+    room.name = name;
+    room.width = width;
+    room.height = height;
+    room.speed = 60;
+    datafile::RoomLayer layer;
+    layer.name = "Instances";
+    layer.id = layerId;
+    layer.type = 2;
+    room.layers.push_back(layer);
+    return room;
+}
+
 bool WriteBundle(const std::filesystem::path& bundle, std::string* error, const TestAssets& extra)
 {
     auto write = [&](const std::filesystem::path& path, const std::vector<uint8_t>& data)

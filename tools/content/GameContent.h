@@ -150,6 +150,10 @@ struct TestAssets
     std::vector<OptionValue> options;
 };
 
+// A room a test adds: `width` x `height` at 60 frames a second, with one instance layer
+// "Instances" of id `layerId`.
+datafile::RoomEntry TestRoom(const std::string& name, int32_t width, int32_t height, int32_t layerId = 1);
+
 // The data file "games/game.ios".
 std::vector<uint8_t> GameDataFile(const TestAssets& extra = {});
 // The other files, by their path under the bundle's "games/" folder.
