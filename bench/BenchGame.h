@@ -11,6 +11,7 @@
 #include "App/EAGLView.h"
 #include "App/ES2Renderer.h"
 #include "BenchRatio.h"
+#include "Code/Code_Function.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Game.h"
 #include "GameContent.h"
@@ -35,6 +36,16 @@ class BenchGame
             m_clock.Advance(16'667);
             m_view->DrawRect();
         }
+    }
+
+    // An engine built-in the game does not call, by name, with one number.
+    static void CallBuiltin(const char* name, double arg)
+    {
+        int32_t id = -1;
+        if (!Code_Function_Find(name, &id)) return;
+        RValue result;
+        RValue value = qfl::Real(arg);
+        Code_Function_Call(id, &result, g_pGlobal, g_pGlobal, 1, &value);
     }
 
   protected:
@@ -85,6 +96,37 @@ class BenchGame
     {
         host::Input_InjectFinger(type, finger, x, y);
         m_view->DispatchHostEvents();
+    }
+    // Goes to a room the benchmark added and lets it start.
+    void EnterRoom(int32_t room)
+    {
+        m_frame->Call(game::fn::room_goto, qfl::Real(room));
+        Frames(2);
+    }
+    RValue Create(double x, double y, int32_t object)
+    {
+        return m_frame->Call(game::qfl_Script_instance_create, qfl::Real(x), qfl::Real(y), qfl::Real(object));
+    }
+    // A wall at (x, y) whose first hitbox covers w x h.
+    RValue Wall(double x, double y, double w, double h)
+    {
+        const RValue wall = Create(x, y, game::obj::o_Wall);
+        m_frame->CallMember(m_frame->Call(game::fn::ds_list_find_value,
+                                          qfl::Get(qfl::ToObject(wall), game::var::mHitboxs), qfl::Real(0)),
+                            game::var::Init, qfl::Real(0), qfl::Real(0), qfl::Real(w), qfl::Real(h));
+        return wall;
+    }
+    // Calls `method` on every physics entity, as a `with` over the object does.
+    static void EachPhysicsEntity(const qfl::MemberName& method)
+    {
+        // `with` changes the self and other it is given: the frame's are the global object's.
+        QFLObject* self = g_pGlobal;
+        QFLObject* other = g_pGlobal;
+        for (qfl::With with(self, other, game::obj::o_PhysicsEntity.Ref()); with.Next();)
+        {
+            RValue ignored;
+            qfl::CallMember(self, method, other, &ignored);
+        }
     }
     // Keeps the object alive (a root of the collector) until the game ends.
     QFLObject* Keep(QFLObject* object)

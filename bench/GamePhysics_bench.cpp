@@ -85,8 +85,7 @@ class PhysicsGame : public BenchGame
     PhysicsGame() : BenchGame(5, BenchPhysicsAssets())
     {
         if (!Started()) return;
-        m_frame->Call(game::fn::room_goto, qfl::Real(kBenchRoom));
-        Frames(2);
+        EnterRoom(kBenchRoom);
     }
     bool Ready() const { return Started(); }
     qfl::EventFrame& Frame() { return *m_frame; }
@@ -99,12 +98,9 @@ class PhysicsGame : public BenchGame
         m_discs.clear();
         for (const BenchBox& w : walls)
         {
-            const RValue wall = Create(w.x, w.y, game::obj::o_Wall);
+            const RValue wall = Wall(w.x, w.y, w.w, w.h);
             f.Call(game::fn::variable_instance_set, wall, qfl::Text("image_xscale"), qfl::Real(w.w / 16));
             f.Call(game::fn::variable_instance_set, wall, qfl::Text("image_yscale"), qfl::Real(w.h / 16));
-            f.CallMember(f.Call(game::fn::ds_list_find_value,
-                                qfl::Get(qfl::ToObject(wall), game::var::mHitboxs), qfl::Real(0)),
-                         game::var::Init, qfl::Real(0), qfl::Real(0), qfl::Real(w.w), qfl::Real(w.h));
         }
         RValue target;
         QFLObject* t = RValue_NewStruct(&target);
@@ -130,14 +126,7 @@ class PhysicsGame : public BenchGame
         auto& f = *m_frame;
         f.CallMember(qfl::Global(game::glob::CollisionEventPool), game::var::Reset);
         f.CallMember(qfl::Global(game::glob::Vec2EventPool), game::var::Reset);
-        // `with` changes the self and other it is given: the frame's are the global object's.
-        QFLObject* self = g_pGlobal;
-        QFLObject* other = g_pGlobal;
-        for (qfl::With with(self, other, game::obj::o_PhysicsEntity.Ref()); with.Next();)
-        {
-            RValue ignored;
-            qfl::CallMember(self, game::var::Update, other, &ignored);
-        }
+        EachPhysicsEntity(game::var::Update);
         f.Call(game::qfl_Script_update_physics);
         for (size_t i = 0; i < m_discs.size(); ++i)
         {
@@ -155,25 +144,11 @@ class PhysicsGame : public BenchGame
     }
 
   private:
-    RValue Create(double x, double y, int32_t object)
-    {
-        return m_frame->Call(game::qfl_Script_instance_create, qfl::Real(x), qfl::Real(y), qfl::Real(object));
-    }
     std::vector<QFLObject*> m_discs;
     std::vector<BenchBox> m_start;
 };
 
 PhysicsGame* g_game = nullptr;
-
-// An engine built-in the game does not call, by name.
-void BenchPhysicsBuiltin(const char* name, double arg)
-{
-    int32_t id = -1;
-    if (!Code_Function_Find(name, &id)) return;
-    RValue result;
-    RValue value = qfl::Real(arg);
-    Code_Function_Call(id, &result, g_pGlobal, g_pGlobal, 1, &value);
-}
 
 // What each scene's game run measured, for the summary.
 struct BenchFigures
@@ -203,7 +178,7 @@ void BM_GamePhysics(benchmark::State& state)
     BenchFigures& figures = g_figures[scene];
     figures.vecPool = PhysicsGame::PoolValue(game::glob::Vec2EventPool, game::var::size);
     figures.eventPool = PhysicsGame::PoolValue(game::glob::CollisionEventPool, game::var::size);
-    BenchPhysicsBuiltin("gc_enable", 0);
+    BenchGame::CallBuiltin("gc_enable", 0);
     int64_t allocations = 0;
     double candidates = 0;
     for (auto _ : state)
@@ -213,7 +188,7 @@ void BM_GamePhysics(benchmark::State& state)
         allocations += MemoryManager::AllocationCount() - before;
         candidates += PhysicsGame::PoolValue(game::glob::CollisionEventPool, game::var::index);
     }
-    BenchPhysicsBuiltin("gc_enable", 1);
+    BenchGame::CallBuiltin("gc_enable", 1);
     const double frames = static_cast<double>(state.iterations());
     figures.allocations = static_cast<double>(allocations) / frames;
     figures.candidates = candidates / frames;

@@ -35,8 +35,7 @@ class PlayerGame : public BenchGame
     PlayerGame() : BenchGame(5, BenchPlayerAssets())
     {
         if (!Started()) return;
-        m_frame->Call(game::fn::room_goto, qfl::Real(kPlayerBenchRoom));
-        Frames(2);
+        EnterRoom(kPlayerBenchRoom);
     }
     bool Ready() const { return Started(); }
 
@@ -49,12 +48,7 @@ class PlayerGame : public BenchGame
         m_discs.clear();
         const double walls[][4] = {{0, 190, 140, 16}, {-16, -64, 16, 270}, {140, -64, 16, 270}};
         for (const auto& w : walls)
-        {
-            const RValue wall = Create(w[0], w[1], game::obj::o_Wall);
-            f.CallMember(f.Call(game::fn::ds_list_find_value,
-                                qfl::Get(qfl::ToObject(wall), game::var::mHitboxs), qfl::Real(0)),
-                         game::var::Init, qfl::Real(0), qfl::Real(0), qfl::Real(w[2]), qfl::Real(w[3]));
-        }
+            Wall(w[0], w[1], w[2], w[3]);
         m_player = qfl::ToObject(Create(70, 190, game::obj::o_Player));
         RValue target;
         QFLObject* t = RValue_NewStruct(&target);
@@ -92,13 +86,7 @@ class PlayerGame : public BenchGame
         f.CallMember(qfl::Global(game::glob::Vec2EventPool), game::var::Reset);
         qfl::SetGlobal(game::glob::dt, qfl::Real(1.0 / 60));
         qfl::SetGlobal(game::glob::dt2, qfl::Real(1.0 / 60));
-        QFLObject* self = g_pGlobal;
-        QFLObject* other = g_pGlobal;
-        for (qfl::With with(self, other, game::obj::o_PhysicsEntity.Ref()); with.Next();)
-        {
-            RValue ignored;
-            qfl::CallMember(self, game::var::Update, other, &ignored);
-        }
+        EachPhysicsEntity(game::var::Update);
         f.Call(game::qfl_Script_update_physics);
         if (qfl::Greater(qfl::Get(m_player, game::var::mHealth), qfl::Real(0)))
         {
@@ -107,11 +95,7 @@ class PlayerGame : public BenchGame
             qfl::SetBuiltin(m_player, game::builtin::x, qfl::Real(std::clamp(RValue_ToReal(&x), 0.0, 140.0)));
             qfl::SetBuiltin(m_player, game::builtin::y, qfl::Real(std::clamp(RValue_ToReal(&y), 0.0, 190.0)));
         }
-        for (qfl::With with(self, other, game::obj::o_PhysicsEntity.Ref()); with.Next();)
-        {
-            RValue ignored;
-            qfl::CallMember(self, game::var::PostUpdate, other, &ignored);
-        }
+        EachPhysicsEntity(game::var::PostUpdate);
         // A disc that has left the field starts again at the top; one jumped over is counted again.
         for (QFLObject* d : m_discs)
         {
@@ -132,24 +116,11 @@ class PlayerGame : public BenchGame
     }
 
   private:
-    RValue Create(double x, double y, int32_t object)
-    {
-        return m_frame->Call(game::qfl_Script_instance_create, qfl::Real(x), qfl::Real(y), qfl::Real(object));
-    }
     QFLObject* m_player = nullptr;
     std::vector<QFLObject*> m_discs;
 };
 
 PlayerGame* g_playerGame = nullptr;
-
-void BenchPlayerBuiltin(const char* name, double arg)
-{
-    int32_t id = -1;
-    if (!Code_Function_Find(name, &id)) return;
-    RValue result;
-    RValue value = qfl::Real(arg);
-    Code_Function_Call(id, &result, g_pGlobal, g_pGlobal, 1, &value);
-}
 
 struct PlayerBenchFigures
 {
@@ -162,7 +133,7 @@ void BM_GamePlayerFrame(benchmark::State& state)
     g_playerGame->Scene();
     for (int i = 0; i < 5; ++i)
         g_playerGame->Step();
-    BenchPlayerBuiltin("gc_enable", 0);
+    BenchGame::CallBuiltin("gc_enable", 0);
     PlayerBenchFigures figures;
     for (auto _ : state)
     {
@@ -172,7 +143,7 @@ void BM_GamePlayerFrame(benchmark::State& state)
         (posted > 0 ? figures.eventFrames : figures.quietFrames) += 1;
         (posted > 0 ? figures.eventAllocations : figures.quietAllocations) += allocations;
     }
-    BenchPlayerBuiltin("gc_enable", 1);
+    BenchGame::CallBuiltin("gc_enable", 1);
     g_playerFigures = figures;
     state.SetItemsProcessed(state.iterations());
 }
