@@ -30,8 +30,9 @@ namespace
 constexpr int32_t kRollbackEventOther = 7;
 
 // The event's fields are trusted by nothing below: a player outside 0..3 (or outside the player
-// count once known), a preferences length outside 0..800, a wait outside 0..600 frames or a text
-// without its end inside the record is malformed.
+// count once known), a player count outside 1..4, a preferences length outside 0..800 or a wait
+// outside 0..600 frames is malformed. Texts are not checked here: they are read cut to their
+// record's size (SessionEventText).
 bool SessionEventWellFormed(const RollbackEvent& event, int32_t numPlayers)
 {
     const int32_t limit = numPlayers >= 1 ? numPlayers : 4;
@@ -51,18 +52,21 @@ bool SessionEventWellFormed(const RollbackEvent& event, int32_t numPlayers)
     case 1009:
         return event.numbers.second >= 1 && event.numbers.second <= 4 && event.numbers.first >= 0 &&
                event.numbers.first < event.numbers.second;
-    case 1011:
-        return std::memchr(event.error1011.text, 0, sizeof(event.error1011.text)) != nullptr;
-    case 1012:
-        return std::memchr(event.error1012.text, 0, sizeof(event.error1012.text)) != nullptr;
     case 1013:
-        return std::memchr(event.chat.text, 0, sizeof(event.chat.text)) != nullptr;
+        return playerOk(event.chat.sender);
     case 1014:
         return playerOk(event.preferences.player) && event.preferences.length >= 0 &&
                event.preferences.length <= ROLLBACK_PREFERENCES_MAX;
     default:
         return true;
     }
+}
+
+// An event's text up to its zero byte, and never more than `limit` characters: a producer that
+// left out the zero byte cannot make the reader run past the record.
+std::string SessionEventText(const char* text, size_t limit)
+{
+    return std::string(text, strnlen(text, limit));
 }
 
 void SetRollbackPlayerStatus(int32_t player, const char* status)
@@ -208,11 +212,13 @@ int32_t Rollback_OnSessionEvent(const RollbackEvent* event)
         FinishRollbackGame();
         break;
     case 1011:
-        g_ConsoleOutput.Output("Unsupported protocol version. Error: %s\n", event->error1011.text);
+        g_ConsoleOutput.Output("Unsupported protocol version. Error: %s\n",
+                               SessionEventText(event->error1011.text, ROLLBACK_ERROR_TEXT_MAX).c_str());
         FinishRollbackGame();
         break;
     case 1012:
-        g_ConsoleOutput.Output("The game has ended. Error: %s\n", event->error1012.text);
+        g_ConsoleOutput.Output("The game has ended. Error: %s\n",
+                               SessionEventText(event->error1012.text, ROLLBACK_ERROR_TEXT_MAX).c_str());
         if (g_RollbackGameOn)
         {
             Rollback_SetGameOn(false);
@@ -221,16 +227,19 @@ int32_t Rollback_OnSessionEvent(const RollbackEvent* event)
         FinishRollbackGame();
         break;
     case 1013:
+    {
+        const std::string text = SessionEventText(event->chat.text, ROLLBACK_CHAT_MAX);
         if (event->chat.recipient == -1)
             g_ConsoleOutput.Output("Received chat message from player %d to everyone: \"%s\".\n", event->chat.sender,
-                                   event->chat.text);
+                                   text.c_str());
         else
             g_ConsoleOutput.Output("Received chat message from player %d to %d: \"%s\".\n", event->chat.sender,
-                                   event->chat.recipient, event->chat.text);
-        members->SetMemberString("message", event->chat.text, 0);
+                                   event->chat.recipient, text.c_str());
+        members->SetMemberString("message", text.c_str(), 0);
         members->SetMemberReal("from", event->chat.sender, 0);
         members->SetMemberReal("to", event->chat.recipient, 0);
         break;
+    }
     case 1014:
     {
         const int32_t who = event->preferences.player;

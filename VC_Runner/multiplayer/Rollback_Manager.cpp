@@ -353,6 +353,8 @@ void Rollback_Reset()
     state.currentFrame = 0;
     state.eventId = 0;
     state.userSyncMark = 0;
+    // A wait the session asked for belongs to this game: the next one would skip frames for it.
+    state.waitDeadline = 0;
     Rollback_SetEventParam(RValue());
     // A game that ends by an event or a failure would otherwise keep the generator locked, managed
     // instances out of the trees and the guard raised.

@@ -3,6 +3,9 @@
 // "Instances" in two rooms; the single-player and sync-test frame cycles, the read-only guard's
 // phases, a desync, a room change from a step, and leaving.
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -208,7 +211,19 @@ TEST_F(RollbackManager, SyncTestStepsTwiceAndDrawsOnceFromTheSecondFrame)
     EXPECT_LT(PlayerObject(0)->m_id, PlayerObject(1)->m_id) << "players made in ascending order";
     EXPECT_EQ(Count(log, "step"), 2) << "first advanced frame: one run of both players";
     seen.stepRandoms.clear();
+    seen.drawRandoms.clear();
+    // Between engine frames the engine's own generator state is the current one.
+    RandomState engineBefore;
+    Random_GetState(engineBefore);
     Frames(1);
+    RandomState engineAfter;
+    Random_GetState(engineAfter);
+    Random_SetState(engineBefore);
+    for (double drawn : seen.drawRandoms) EXPECT_EQ(Random_NextReal(1000), drawn) << "draws come from the engine's state";
+    RandomState redrawn;
+    Random_GetState(redrawn);
+    EXPECT_EQ(std::memcmp(&redrawn, &engineAfter, sizeof(RandomState)), 0) << "and only the draws moved it";
+    Random_SetState(engineAfter);
     log = TakeLog();
     EXPECT_EQ(Count(log, "step"), 4) << "two players, first run and replay";
     ASSERT_EQ(seen.stepRandoms.size(), 4u);
@@ -230,6 +245,11 @@ TEST_F(RollbackManager, UnsavedValueInAManagedVariableIsReportedAndTheGameGoesOn
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Checksum for frame 2 does not match saved ("), std::string::npos) << err;
     EXPECT_NE(console.Output().find("** state summary **"), std::string::npos);
+    const std::string out = console.Output();
+    const size_t summary = out.find("** state summary **");
+    EXPECT_NE(out.find("** state summary **", summary + 1), std::string::npos) << "both states are logged";
+    EXPECT_NE(out.find("============= Diff ============="), std::string::npos) << out;
+    EXPECT_NE(out.find("(o_player) diff in varMap.counter"), std::string::npos) << "the diff names the member";
     Frames(1);
     EXPECT_EQ(Rollback_State().currentFrame, 3u);
 }
@@ -641,5 +661,228 @@ TEST_F(RollbackManager, DisconnectedPlayerIsMarkedInASyncTestAndGetsNoObjectAfte
     EXPECT_EQ(Run_RoomIndex, 1);
     EXPECT_NE(PlayerObject(0), nullptr);
     EXPECT_EQ(Rollback_State().playerObjects.count(1), 0u) << "no object for the player who left";
+}
+
+TEST_F(RollbackManager, SyncTestRoomChangeSwitchesBeforeTheCountAndSkipsTheCheckTwice)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(1, true));
+    RollbackScriptedBackend* scripted = RollbackScriptedBackend::Install(Rollback_State().session.get(), &g_RollbackCallbacks);
+    ASSERT_NE(scripted, nullptr);
+    std::vector<int32_t> roomAtAdvance;
+    scripted->beforeAdvance = [&roomAtAdvance] { roomAtAdvance.push_back(Run_RoomIndex); };
+    Frames(2);
+    TakeLog();
+    roomAtAdvance.clear();
+    seen.roomAt = 2;
+    ConsoleCapture console;
+    Frames(1);
+    EXPECT_TRUE(console.Contains("Success sync_on_frame: 2, change room to 1.\n")) << console.Output();
+    EXPECT_EQ(roomAtAdvance, std::vector<int32_t>{1}) << "the room is switched before the session counts the frame";
+    std::vector<std::string> log = TakeLog();
+    EXPECT_EQ(Count(log, "step"), 1) << "no replay across the room switch";
+    EXPECT_EQ(Count(log, "create"), 1) << "a new player object in the new room";
+    seen.roomAt = -1;
+    Frames(1);
+    EXPECT_EQ(Count(TakeLog(), "step"), 1) << "nor on the frame after it";
+    Frames(1);
+    EXPECT_EQ(Count(TakeLog(), "step"), 2) << "checked again from then on";
+    EXPECT_EQ(Rollback_State().currentFrame, 5u);
+    EXPECT_EQ(Run_RoomIndex, 1);
+}
+
+// A game left before its first frame, with a wait pending (the create built-in locks the seed as it
+// makes the game).
+TEST_F(RollbackManager, LeaveRightAfterCreatingClearsTheEngineFlagsOnTheNextFrame)
+{
+    ASSERT_TRUE(StartGame());
+    for (bool syncTest : {false, true})
+    {
+        Rollback_SetRandomSeedLocked(true);
+        ASSERT_TRUE(Rollback_CreateGame(1, syncTest));
+        EXPECT_TRUE(g_RollbackGameOn);
+        EXPECT_NE(CollisionTree_SkipMask() & INSTANCE_MANAGED, 0u);
+        // A wait the session asked for must not outlive the game.
+        const RollbackEvent wait = RollbackScripted_Numbers(1005, 600);
+        Rollback_OnSessionEvent(&wait);
+        Rollback_RequestLeave();
+        ConsoleCapture console;
+        Frames(1);
+        EXPECT_TRUE(console.Contains("Resetting the game state\n")) << syncTest;
+        EXPECT_FALSE(console.Contains("Game is running")) << syncTest;
+        EXPECT_FALSE(Rollback_State().session) << syncTest;
+        EXPECT_FALSE(g_RollbackGameOn) << syncTest;
+        EXPECT_FALSE(g_RandomSeedLocked) << syncTest;
+        EXPECT_EQ(g_ManagedReadOnlyDepth, 0) << syncTest;
+        EXPECT_FALSE(Run_GetRollbackActive()) << syncTest;
+        EXPECT_EQ(CollisionTree_SkipMask() & INSTANCE_MANAGED, 0u) << syncTest;
+        EXPECT_EQ(Count(TakeLog(), "step"), 0) << syncTest;
+        EXPECT_EQ(Rollback_State().waitDeadline, 0) << syncTest;
+    }
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    Frames(1);
+    EXPECT_EQ(Count(TakeLog(), "step"), 1) << "the next game runs at once";
+}
+
+// Event fields come from the session and are checked before anything is changed: in a two-player
+// sync test, players outside 0..1, player counts outside 1..4, preferences lengths outside 0..800
+// and waits outside 0..600 frames.
+TEST_F(RollbackManager, MalformedEventsAreIgnoredAndChangeNothing)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(2, true));
+    Frames(1);
+    RollbackManagerState& state = Rollback_State();
+    const std::map<int32_t, int32_t> objects = state.playerObjects;
+    RollbackEvent prefsLong;
+    prefsLong.code = 1014;
+    prefsLong.preferences.player = 0;
+    prefsLong.preferences.length = 801;
+    RollbackEvent prefsNegative = prefsLong;
+    prefsNegative.preferences.length = -1;
+    RollbackEvent prefsPlayer = prefsLong;
+    prefsPlayer.preferences.length = 4;
+    prefsPlayer.preferences.player = 2;
+    RollbackEvent chat;
+    chat.code = 1013;
+    chat.chat.sender = 2;
+    chat.chat.recipient = -1;
+    std::strcpy(chat.chat.text, "hi");
+    struct Case
+    {
+        const char* name;
+        RollbackEvent event;
+    };
+    const Case cases[] = {
+        {"connected player 2", RollbackScripted_Numbers(1000, 2)},
+        {"connected player -1", RollbackScripted_Numbers(1000, -1)},
+        {"disconnected player 5", RollbackScripted_Numbers(1004, 5)},
+        {"joined player 2", RollbackScripted_Numbers(1016, 2)},
+        {"server: 0 players", RollbackScripted_Numbers(1009, 0, 0)},
+        {"server: 5 players", RollbackScripted_Numbers(1009, 1, 5)},
+        {"server: player 2 of 2", RollbackScripted_Numbers(1009, 2, 2)},
+        {"wait -1 frames", RollbackScripted_Numbers(1005, -1)},
+        {"wait 601 frames", RollbackScripted_Numbers(1005, 601)},
+        {"preferences 801 bytes", prefsLong},
+        {"preferences -1 bytes", prefsNegative},
+        {"preferences of player 2", prefsPlayer},
+        {"chat from player 2", chat},
+    };
+    for (const Case& c : cases)
+    {
+        state.eventId = 12345;
+        Log().clear();
+        ConsoleCapture console;
+        EXPECT_EQ(Rollback_OnSessionEvent(&c.event), 1) << c.name;
+        EXPECT_TRUE(console.Contains("Ignored malformed rollback event " + std::to_string(c.event.code) + ".\n"))
+            << c.name << ": " << console.Output();
+        EXPECT_EQ(Count(TakeLog(), "session"), 0) << c.name;
+        EXPECT_EQ(state.eventId, 12345u) << c.name;
+        EXPECT_EQ(state.playerObjects, objects) << c.name;
+        EXPECT_EQ(state.numPlayers, 2) << c.name;
+        EXPECT_EQ(state.localPlayerId, 0) << c.name;
+        EXPECT_EQ(state.waitDeadline, 0) << c.name;
+        EXPECT_TRUE(state.preferences.empty()) << c.name;
+        EXPECT_FALSE(state.connected) << c.name;
+    }
+    // The edges themselves are well formed.
+    RollbackEvent longest = prefsLong;
+    longest.preferences.length = 800;
+    ConsoleCapture console;
+    Rollback_OnSessionEvent(&longest);
+    EXPECT_TRUE(console.Contains("Preferences set for player 0.\n")) << console.Output();
+    const RollbackEvent wait = RollbackScripted_Numbers(1005, 600);
+    Rollback_OnSessionEvent(&wait);
+    // 600 frames at 60 per second: ten seconds, past what a 32-bit product of microseconds holds.
+    EXPECT_NEAR(static_cast<double>(state.waitDeadline - Timing_GetTime()), 10000000, 20000);
+    EXPECT_FALSE(console.Contains("Ignored malformed"));
+}
+
+// Texts without their zero byte are read up to the size of their record: 128 characters for a chat
+// message, 256 for the two error texts.
+TEST_F(RollbackManager, EventTextsAreCutToTheirRecords)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    Frames(1);
+    RollbackEvent chat;
+    chat.code = 1013;
+    chat.chat.sender = 0;
+    chat.chat.recipient = -1;
+    std::memset(chat.chat.text, 'x', sizeof(chat.chat.text));
+    RollbackEvent error1011;
+    error1011.code = 1011;
+    std::memset(error1011.error1011.text, 'y', sizeof(error1011.error1011.text));
+    RollbackEvent error1012;
+    error1012.code = 1012;
+    std::memset(error1012.error1012.text, 'z', sizeof(error1012.error1012.text));
+    struct Case
+    {
+        RollbackEvent event;
+        std::string line;
+    };
+    const Case cases[] = {
+        {chat, "Received chat message from player 0 to everyone: \"" + std::string(128, 'x') + "\".\n"},
+        {error1011, "Unsupported protocol version. Error: " + std::string(256, 'y') + "\n"},
+        {error1012, "The game has ended. Error: " + std::string(256, 'z') + "\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(Rollback_OnSessionEvent(&c.event), 1) << c.event.code;
+        EXPECT_TRUE(console.Contains(c.line)) << c.event.code << ": " << console.Output();
+        if (c.event.code == 1013)
+        {
+            const RValue* message = Rollback_State().eventParam.pObj->FindMember("message");
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(std::string(message->pString->text), std::string(128, 'x'));
+        }
+    }
+}
+
+// Players are ready when every one of them has an avatar sprite larger than 1 x 1.
+TEST_F(RollbackManager, PlayersReadyNeedsAvatarsLargerThanOnePixel)
+{
+    ASSERT_TRUE(StartGame());
+    auto spriteOf = [](int32_t width, int32_t height) {
+        CSprite sprite;
+        sprite.width = width;
+        sprite.height = height;
+        return Sprite_Add(sprite);
+    };
+    const int32_t dot = spriteOf(1, 1);
+    const int32_t wide = spriteOf(2, 1);
+    const int32_t big = spriteOf(64, 64);
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> avatars; // per player; -2 no information entry
+        bool ready;
+    };
+    const Case cases[] = {
+        {"1 x 1 avatar", {dot}, false},
+        {"2 x 1 avatar", {wide}, true},
+        {"64 x 64 avatar", {big}, true},
+        {"one of two 1 x 1", {big, dot}, false},
+        {"one of two without a sprite", {big, -1}, false},
+        {"one of two without information", {big, -2}, false},
+        {"two players with avatars", {big, wide}, true},
+    };
+    RollbackManagerState& state = Rollback_State();
+    for (const Case& c : cases)
+    {
+        state.playerObjects.clear();
+        state.playerInfo.clear();
+        for (size_t p = 0; p < c.avatars.size(); ++p)
+        {
+            const int32_t id = static_cast<int32_t>(p);
+            state.playerObjects[id] = -1;
+            if (c.avatars[p] != -2) state.playerInfo[id].avatarSprite = c.avatars[p];
+        }
+        EXPECT_EQ(Rollback_PlayersReady(), c.ready) << c.name;
+        EXPECT_EQ(g_RollbackCallbacks.PlayersReady(), c.ready) << c.name;
+    }
+    state.playerObjects.clear();
+    state.playerInfo.clear();
 }
 } // namespace

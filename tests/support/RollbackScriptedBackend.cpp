@@ -36,7 +36,11 @@ int32_t RollbackScriptedBackend::DoPoll()
 int32_t RollbackScriptedBackend::AddPlayer(const RollbackPlayerDesc& desc, int32_t* handle) { return m_inner->AddPlayer(desc, handle); }
 int32_t RollbackScriptedBackend::AddLocalInput(int32_t handle, const uint8_t* bytes, int32_t length) { return m_inner->AddLocalInput(handle, bytes, length); }
 int32_t RollbackScriptedBackend::SyncInput(uint8_t* out, int32_t length, int32_t* flags) { return m_inner->SyncInput(out, length, flags); }
-int32_t RollbackScriptedBackend::AdvanceFrame() { return m_inner->AdvanceFrame(); }
+int32_t RollbackScriptedBackend::AdvanceFrame()
+{
+    if (beforeAdvance) beforeAdvance();
+    return m_inner->AdvanceFrame();
+}
 int32_t RollbackScriptedBackend::SetFrameDelay(int32_t frames) { return m_inner->SetFrameDelay(frames); }
 int32_t RollbackScriptedBackend::SetRandomInput(bool on) { return m_inner->SetRandomInput(on); }
 int32_t RollbackScriptedBackend::SyncOnFrame(int32_t frame) { return m_inner->SyncOnFrame(frame); }

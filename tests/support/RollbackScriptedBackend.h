@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "multiplayer/lib/rollback_session.h"
@@ -20,6 +21,8 @@ class RollbackScriptedBackend : public RollbackBackend
     // Posted at the next poll, in order.
     std::deque<RollbackEvent> pending;
     int32_t polls = 0;
+    // Called on every AdvanceFrame before it is forwarded (also the nested one of a replay).
+    std::function<void()> beforeAdvance;
 
     int32_t DoPoll() override;
     int32_t AddPlayer(const RollbackPlayerDesc& desc, int32_t* handle) override;
