@@ -270,6 +270,15 @@ void Rollback_CreatePlayerObject(CLayer* layer, int32_t playerId)
         return;
     }
     if (Run_Room == nullptr) return;
+    // The name is settled before the instance exists, so that its error leaves no half-made object.
+    const auto info = state.playerInfo.find(playerId);
+    std::string playerName;
+    if (info != state.playerInfo.end())
+        playerName = info->second.name;
+    else if (state.numPlayers == 1 || state.sessionType == ROLLBACK_SESSION_SYNC_TEST)
+        playerName = "local player " + std::to_string(playerId);
+    else
+        KQError("Failed to get user info for player_id %d.", playerId);
     Instance* instance = Run_Room->CreateInstanceOnLayer(layer, state.playerObjectIndex, 0, 0);
     if (instance == nullptr) return;
     if ((instance->m_instanceFlags & INSTANCE_MANAGED) == 0)
@@ -284,14 +293,6 @@ void Rollback_CreatePlayerObject(CLayer* layer, int32_t playerId)
     }
     state.playerObjects[playerId] = instance->m_id;
 
-    const auto info = state.playerInfo.find(playerId);
-    std::string playerName;
-    if (info != state.playerInfo.end())
-        playerName = info->second.name;
-    else if (state.numPlayers == 1 || state.sessionType == ROLLBACK_SESSION_SYNC_TEST)
-        playerName = "local player " + std::to_string(playerId);
-    else
-        KQError("Failed to get user info for player_id %d.", playerId);
     const RollbackPlayerInfo none;
     const RollbackPlayerInfo& entry = info != state.playerInfo.end() ? info->second : none;
     instance->SetMemberString("player_name", playerName.c_str(), 0);

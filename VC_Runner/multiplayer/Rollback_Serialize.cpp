@@ -1,7 +1,9 @@
 #include "multiplayer/Rollback_Serialize.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Convert.h"
@@ -69,11 +71,13 @@ bool BlobPutS16(IBuffer* buffer, int16_t v)
 }
 bool BlobPutU32(IBuffer* buffer, uint32_t v)
 {
-    return BlobPutLE(buffer, v, 4);
+    uint8_t out[4];
+    ByteOrder_StoreLE32(out, v);
+    return BlobPutBytes(buffer, out, 4);
 }
 bool BlobPutS32(IBuffer* buffer, int32_t v)
 {
-    return BlobPutLE(buffer, static_cast<uint32_t>(v), 4);
+    return BlobPutU32(buffer, static_cast<uint32_t>(v));
 }
 bool BlobPutU64(IBuffer* buffer, uint64_t v)
 {
@@ -83,7 +87,7 @@ bool BlobPutF32(IBuffer* buffer, float v)
 {
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
-    return BlobPutLE(buffer, bits, 4);
+    return BlobPutU32(buffer, bits);
 }
 bool BlobPutF64(IBuffer* buffer, double v)
 {
@@ -119,44 +123,77 @@ bool Rollback_IsSavedInstance(const Instance* instance)
 
 SerializeContext::SerializeContext(const std::vector<Instance*>& instances)
 {
-    for (size_t i = 0; i < instances.size(); ++i) m_instances.emplace(instances[i]->m_id, static_cast<int32_t>(i));
+    m_instances.reserve(instances.size());
+    for (size_t i = 0; i < instances.size(); ++i) m_instances.emplace_back(instances[i]->m_id, static_cast<int32_t>(i));
+    // By id, then position: an id listed twice maps to its first record.
+    std::sort(m_instances.begin(), m_instances.end());
 }
+
+namespace
+{
+// The fields of one instance record gathered on the stack in blob order, then put into the blob in
+// one write: the record is the bulk of every saved frame.
+struct RollbackRecordBytes
+{
+    uint8_t bytes[ROLLBACK_RECORD_FIXED_BYTES + ROLLBACK_RECORD_PATH_BYTES];
+    int32_t length = 0;
+
+    void U32(uint32_t v)
+    {
+        ByteOrder_StoreLE32(bytes + length, v);
+        length += 4;
+    }
+    void S16(int16_t v)
+    {
+        ByteOrder_StoreLE(bytes + length, static_cast<uint16_t>(v), 2);
+        length += 2;
+    }
+    void S32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void F32(float v)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, 4);
+        U32(bits);
+    }
+};
+} // namespace
 
 bool SerializeContext::WriteInstance(IBuffer* buffer, Instance* instance)
 {
     if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(instance, true);
     const Instance* i = instance;
-    bool ok = BlobPutU32(buffer, i->m_instanceFlags & ~kRollbackUnsavedFlags);
-    ok &= BlobPutS32(buffer, i->m_objectIndex);
-    ok &= BlobPutS32(buffer, i->sprite_index);
+    RollbackRecordBytes r;
+    r.U32(i->m_instanceFlags & ~kRollbackUnsavedFlags);
+    r.S32(i->m_objectIndex);
+    r.S32(i->sprite_index);
     for (float v : {i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index, i->image_speed,
                     i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha})
-        ok &= BlobPutF32(buffer, v);
-    ok &= BlobPutU32(buffer, i->image_blend);
-    ok &= BlobPutS32(buffer, i->mask_index);
+        r.F32(v);
+    r.U32(i->image_blend);
+    r.S32(i->mask_index);
     for (float v : {i->depth, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed,
                     i->friction, i->gravity_direction, i->gravity, i->hspeed, i->vspeed, i->bbox[0], i->bbox[2],
                     i->bbox[1], i->bbox[3]})
-        ok &= BlobPutF32(buffer, v);
-    ok &= BlobPutS32(buffer, (i->m_instanceFlags & INSTANCE_PERSISTENT) != 0 ? 1 : 0);
-    for (int32_t a : i->alarm) ok &= BlobPutS32(buffer, a);
-    ok &= BlobPutS32(buffer, i->pathState != nullptr ? 1 : 0);
+        r.F32(v);
+    r.S32((i->m_instanceFlags & INSTANCE_PERSISTENT) != 0 ? 1 : 0);
+    for (int32_t a : i->alarm) r.S32(a);
+    r.S32(i->pathState != nullptr ? 1 : 0);
     if (const InstancePathState* p = i->pathState)
     {
-        ok &= BlobPutS32(buffer, p->path_index);
+        r.S32(p->path_index);
         for (float v : {p->path_position, p->path_positionprevious, p->path_speed, p->path_scale, p->path_orientation})
-            ok &= BlobPutF32(buffer, v);
-        ok &= BlobPutS32(buffer, p->path_endaction);
-        ok &= BlobPutF32(buffer, p->pathOriginX);
-        ok &= BlobPutF32(buffer, p->pathOriginY);
-        ok &= BlobPutS32(buffer, p->timeline_index);
-        ok &= BlobPutF32(buffer, p->timelinePrevious);
-        ok &= BlobPutF32(buffer, p->timeline_position);
-        ok &= BlobPutF32(buffer, p->timeline_speed);
+            r.F32(v);
+        r.S32(p->path_endaction);
+        r.F32(p->pathOriginX);
+        r.F32(p->pathOriginY);
+        r.S32(p->timeline_index);
+        r.F32(p->timelinePrevious);
+        r.F32(p->timeline_position);
+        r.F32(p->timeline_speed);
     }
-    ok &= BlobPutS16(buffer, i->hoverState);
-    ok &= BlobPutF32(buffer, i->skeletonFrameCount);
-    return ok && WriteMemberTable(buffer, instance, instance->m_members);
+    r.S16(i->hoverState);
+    r.F32(i->skeletonFrameCount);
+    return BlobPutBytes(buffer, r.bytes, r.length) && WriteMemberTable(buffer, instance, instance->m_members);
 }
 
 bool SerializeContext::WriteMemberTable(IBuffer* buffer, Instance* current, const QFLMemberHash* members)
@@ -181,18 +218,33 @@ bool SerializeContext::WriteMembers(IBuffer* buffer, Instance* current, const QF
         if (e.hash == 0 || e.cell == nullptr || e.cell->kind == VALUE_UNSET) continue;
         m_scratch.emplace_back(static_cast<int32_t>(e.slot), e.cell);
     }
-    std::stable_sort(m_scratch.begin() + static_cast<std::ptrdiff_t>(base), m_scratch.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::vector<std::pair<int32_t, const RValue*>> pairs(m_scratch.begin() + static_cast<std::ptrdiff_t>(base),
-                                                                m_scratch.end());
+    // A table holds each slot once, so the order by slot is the same for any sort.
+    const auto first = m_scratch.begin() + static_cast<std::ptrdiff_t>(base);
+    std::sort(first, m_scratch.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The values written below may add nested tables to the scratch list (and move it): the entries
+    // of this table are copied out first, onto the stack when they are few.
+    using MemberEntry = std::pair<int32_t, const RValue*>;
+    const size_t n = m_scratch.size() - base;
+    MemberEntry few[16];
+    std::vector<MemberEntry> many;
+    MemberEntry* pairs = few;
+    if (n > std::size(few))
+    {
+        many.assign(first, m_scratch.end());
+        pairs = many.data();
+    }
+    else
+    {
+        std::copy(first, m_scratch.end(), few);
+    }
     m_scratch.resize(base);
     bool ok = true;
-    for (const auto& [slot, value] : pairs)
+    for (size_t k = 0; k < n; ++k)
     {
-        ok &= BlobPutString(buffer, Code_Variable_GetName(slot));
-        ok &= WriteRValue(buffer, current, value);
+        ok &= BlobPutString(buffer, Code_Variable_GetName(pairs[k].first));
+        ok &= WriteRValue(buffer, current, pairs[k].second);
     }
-    *count = static_cast<int32_t>(pairs.size());
+    *count = static_cast<int32_t>(n);
     return ok;
 }
 
@@ -208,8 +260,8 @@ bool SerializeContext::WriteRValue(IBuffer* buffer, Instance* current, const RVa
         // data structures whose indices mean nothing in a restored frame.
         if (type != INSTANCE_REF_TYPE) return BlobPutU32(buffer, VALUE_UNDEFINED);
         if (m_instances.empty()) return BlobPutU32(buffer, value->kind) && BlobPutS32(buffer, index);
-        auto found = m_instances.find(index);
-        if (found == m_instances.end()) return BlobPutU32(buffer, VALUE_UNDEFINED);
+        const auto found = std::lower_bound(m_instances.begin(), m_instances.end(), std::pair<int32_t, int32_t>(index, INT32_MIN));
+        if (found == m_instances.end() || found->first != index) return BlobPutU32(buffer, VALUE_UNDEFINED);
         return BlobPutU32(buffer, value->kind) && BlobPutS32(buffer, found->second);
     }
     bool ok = BlobPutU32(buffer, value->kind);
@@ -350,17 +402,31 @@ bool Rollback_WriteInstances(IBuffer* buffer, std::vector<int32_t>* ids)
     return ok;
 }
 
-bool Rollback_SaveState(std::vector<uint8_t>* blob, std::vector<int32_t>* ids)
+namespace
 {
-    IBuffer buffer(128, buffer_grow, 1);
-    bool ok = BlobPutU64(&buffer, static_cast<uint64_t>(Run_GetRollbackFrame()));
-    ok &= BlobPutS32(&buffer, Run_RoomIndex);
-    ok &= Rollback_WriteInstances(&buffer, ids);
+// The size of the last state written: the next one, of the same game a frame later, starts with a
+// block that holds it, instead of doubling up to it from a few bytes.
+int32_t g_rollbackStateSizeHint = 128;
+
+bool WriteRollbackState(IBuffer* buffer, std::vector<int32_t>* ids)
+{
+    bool ok = BlobPutU64(buffer, static_cast<uint64_t>(Run_GetRollbackFrame()));
+    ok &= BlobPutS32(buffer, Run_RoomIndex);
+    ok &= Rollback_WriteInstances(buffer, ids);
     const RollbackInputBuffer& inputs = RollbackInput_PreviousAll();
-    if (inputs.Length() > 0) ok &= BlobPutBytes(&buffer, inputs.bytes.data(), inputs.Length());
+    if (inputs.Length() > 0) ok &= BlobPutBytes(buffer, inputs.bytes.data(), inputs.Length());
     RandomState random;
     Random_GetState(random);
-    ok &= BlobPutBytes(&buffer, &random, static_cast<int32_t>(sizeof(random)));
+    ok &= BlobPutBytes(buffer, &random, static_cast<int32_t>(sizeof(random)));
+    g_rollbackStateSizeHint = std::max(buffer->m_position, 128);
+    return ok;
+}
+} // namespace
+
+bool Rollback_SaveState(std::vector<uint8_t>* blob, std::vector<int32_t>* ids)
+{
+    IBuffer buffer(g_rollbackStateSizeHint, buffer_grow, 1);
+    const bool ok = WriteRollbackState(&buffer, ids);
     blob->assign(buffer.m_data, buffer.m_data + buffer.m_position);
     return ok;
 }
@@ -369,12 +435,13 @@ RollbackCallbacks g_RollbackCallbacks;
 
 bool RollbackCallbacks::SaveGameState(uint8_t** blob, int32_t* blobLength, int32_t** ids, int32_t* idsLength)
 {
-    std::vector<uint8_t> bytes;
+    IBuffer buffer(g_rollbackStateSizeHint, buffer_grow, 1);
     std::vector<int32_t> list;
-    Rollback_SaveState(&bytes, &list);
-    *blob = AllocateBuffer(static_cast<uint32_t>(bytes.size()));
-    std::memcpy(*blob, bytes.data(), bytes.size());
-    *blobLength = static_cast<int32_t>(bytes.size());
+    WriteRollbackState(&buffer, &list);
+    const int32_t length = buffer.m_position;
+    *blob = AllocateBuffer(static_cast<uint32_t>(length));
+    if (length > 0) std::memcpy(*blob, buffer.m_data, static_cast<size_t>(length));
+    *blobLength = length;
     const uint32_t idBytes = static_cast<uint32_t>(list.size() * sizeof(int32_t));
     uint8_t* idArray = AllocateBuffer(idBytes);
     for (size_t i = 0; i < list.size(); ++i)

@@ -64,7 +64,8 @@ class SerializeContext
 
     int32_t m_nextRefId = 0;
     std::unordered_map<const void*, int32_t> m_objects;
-    std::map<int32_t, int32_t> m_instances;
+    // (instance id, position in the record list), sorted: one block for the frame's instances.
+    std::vector<std::pair<int32_t, int32_t>> m_instances;
     std::vector<std::pair<int32_t, const RValue*>> m_scratch;
 };
 

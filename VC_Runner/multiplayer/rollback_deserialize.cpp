@@ -1,5 +1,6 @@
 #include "multiplayer/rollback_deserialize.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Buffer/IBuffer.h"
@@ -71,10 +72,12 @@ template <typename F> void ForEachLoadedMember(const QFLObject* object, F&& visi
 
 // ---- RollbackReader -------------------------------------------------------------------------------
 
-int64_t RollbackReader::Remaining() const
+RollbackReader::RollbackReader(IBuffer* buffer)
 {
-    const int64_t left = static_cast<int64_t>(m_buffer->m_size) - m_buffer->m_position;
-    return left > 0 ? left : 0;
+    const int64_t size = buffer->m_data != nullptr && buffer->m_size > 0 ? buffer->m_size : 0;
+    const int64_t position = std::clamp<int64_t>(buffer->m_position, 0, size);
+    m_at = buffer->m_data + position;
+    m_end = buffer->m_data + size;
 }
 
 bool RollbackReader::TakeFailed()
@@ -83,15 +86,6 @@ bool RollbackReader::TakeFailed()
     m_failed = true;
     KQError("Rollback data ends early (malformed input?).");
     return false;
-}
-
-// Kept small so that the reads of fixed size take it in line; the error path stays out of line.
-inline bool RollbackReader::Take(int32_t count, const uint8_t** at)
-{
-    if (m_failed || count < 0 || count > Remaining()) return TakeFailed();
-    *at = m_buffer->m_data + m_buffer->m_position;
-    m_buffer->m_position += count;
-    return true;
 }
 
 bool RollbackReader::Fits(int64_t count, int64_t bytesEach)
@@ -106,78 +100,17 @@ bool RollbackReader::Fits(int64_t count, int64_t bytesEach)
     return true;
 }
 
-bool RollbackReader::Bytes(void* out, int32_t count)
-{
-    const uint8_t* at = nullptr;
-    if (!Take(count, &at)) return false;
-    if (count > 0) std::memcpy(out, at, static_cast<size_t>(count));
-    return true;
-}
-
-bool RollbackReader::U8(uint8_t* out)
-{
-    return Bytes(out, 1);
-}
-
-bool RollbackReader::S16(int16_t* out)
-{
-    const uint8_t* at = nullptr;
-    if (!Take(2, &at)) return false;
-    *out = static_cast<int16_t>(ByteOrder_LoadLE(at, 2));
-    return true;
-}
-
-bool RollbackReader::U32(uint32_t* out)
-{
-    const uint8_t* at = nullptr;
-    if (!Take(4, &at)) return false;
-    *out = static_cast<uint32_t>(ByteOrder_LoadLE(at, 4));
-    return true;
-}
-
-bool RollbackReader::S32(int32_t* out)
-{
-    uint32_t v = 0;
-    if (!U32(&v)) return false;
-    *out = static_cast<int32_t>(v);
-    return true;
-}
-
-bool RollbackReader::U64(uint64_t* out)
-{
-    const uint8_t* at = nullptr;
-    if (!Take(8, &at)) return false;
-    *out = ByteOrder_LoadLE(at, 8);
-    return true;
-}
-
-bool RollbackReader::F32(float* out)
-{
-    uint32_t bits = 0;
-    if (!U32(&bits)) return false;
-    std::memcpy(out, &bits, 4);
-    return true;
-}
-
-bool RollbackReader::F64(double* out)
-{
-    uint64_t bits = 0;
-    if (!U64(&bits)) return false;
-    std::memcpy(out, &bits, 8);
-    return true;
-}
-
 bool RollbackReader::String(std::string* out)
 {
     out->clear();
     if (m_failed) return false;
     const int64_t left = Remaining();
-    const uint8_t* start = m_buffer->m_data + m_buffer->m_position;
+    const uint8_t* start = m_at;
     const void* end = left > 0 ? std::memchr(start, 0, static_cast<size_t>(left)) : nullptr;
     if (end == nullptr) return Fits(1, left + 1);
     const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(end) - start);
     out->assign(reinterpret_cast<const char*>(start), length);
-    m_buffer->m_position += static_cast<int32_t>(length + 1);
+    m_at += length + 1;
     return true;
 }
 
@@ -589,12 +522,45 @@ bool DeserializeContext::ReadInstanceMembers(RollbackReader& in, Instance* insta
     return ReadMembers(in, instance, instance);
 }
 
+namespace
+{
+// Little-endian fields of a block the reader has already bounds-checked.
+struct RollbackRecordCursor
+{
+    const uint8_t* at;
+
+    uint32_t U32()
+    {
+        const uint32_t v = ByteOrder_LoadLE32(at);
+        at += 4;
+        return v;
+    }
+    int32_t S32() { return static_cast<int32_t>(U32()); }
+    float F32()
+    {
+        const uint32_t bits = U32();
+        float v = 0;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
+};
+
+// The record's fields before the path state: flags to the path flag.
+constexpr int32_t kRecordHeadBytes = 184;
+// After the path state: the hover state and the skeleton's frame count.
+constexpr int32_t kRecordTailBytes = 6;
+// With the member count, the fixed part the writer puts down.
+static_assert(kRecordHeadBytes + kRecordTailBytes + 4 == ROLLBACK_RECORD_FIXED_BYTES);
+} // namespace
+
 bool DeserializeContext::ReadInstance(RollbackReader& in, Instance* instance, bool create)
 {
     Instance* i = instance;
-    uint32_t flags = 0;
-    int32_t objectIndex = 0;
-    if (!in.U32(&flags) || !in.S32(&objectIndex)) return false;
+    const uint8_t* head = in.Block(kRecordHeadBytes);
+    if (head == nullptr) return false;
+    RollbackRecordCursor r{head};
+    const uint32_t flags = r.U32();
+    const int32_t objectIndex = r.S32();
     // The bits that say where the engine has filed this instance stay as they are.
     i->m_instanceFlags = (i->m_instanceFlags & kLoadKeptFlags) | (flags & ~kLoadKeptFlags);
     if (create)
@@ -603,51 +569,46 @@ bool DeserializeContext::ReadInstance(RollbackReader& in, Instance* instance, bo
         i->SetObjectIndex(objectIndex, (flags & INSTANCE_DEACTIVATED) == 0);
         i->m_instanceFlags = (i->m_instanceFlags & kLoadKeptFlags) | (flags & ~kLoadKeptFlags);
     }
-    bool ok = in.S32(&i->sprite_index);
+    i->sprite_index = r.S32();
     for (float* v : {&i->sequenceFrame[0], &i->sequenceFrame[1], &i->sequenceFrame[2], &i->image_index, &i->image_speed,
                      &i->image_xscale, &i->image_yscale, &i->image_angle, &i->image_alpha})
-        ok = ok && in.F32(v);
-    ok = ok && in.U32(&i->image_blend) && in.S32(&i->mask_index);
+        *v = r.F32();
+    i->image_blend = r.U32();
+    i->mask_index = r.S32();
     for (float* v : {&i->depth, &i->x, &i->y, &i->xstart, &i->ystart, &i->xprevious, &i->yprevious, &i->direction,
                      &i->speed, &i->friction, &i->gravity_direction, &i->gravity, &i->hspeed, &i->vspeed, &i->bbox[0],
                      &i->bbox[2], &i->bbox[1], &i->bbox[3]})
-        ok = ok && in.F32(v);
-    int32_t persistent = 0, hasPath = 0;
-    ok = ok && in.S32(&persistent);
-    if (!ok) return false;
-    if (persistent > 0)
+        *v = r.F32();
+    if (r.S32() > 0)
         i->m_instanceFlags |= INSTANCE_PERSISTENT;
     else
         i->m_instanceFlags &= ~INSTANCE_PERSISTENT;
-    for (int32_t& a : i->alarm)
-        if (!in.S32(&a)) return false;
-    if (!in.S32(&hasPath)) return false;
-    if (hasPath > 0)
+    for (int32_t& a : i->alarm) a = r.S32();
+    if (r.S32() > 0)
     {
-        int32_t pathIndex = 0, endAction = 0, timeline = 0;
-        float position = 0, previous = 0;
-        InstancePathState read;
-        if (!in.S32(&pathIndex) || !in.F32(&position) || !in.F32(&previous) || !in.F32(&read.path_speed) ||
-            !in.F32(&read.path_scale) || !in.F32(&read.path_orientation) || !in.S32(&endAction) ||
-            !in.F32(&read.pathOriginX) || !in.F32(&read.pathOriginY) || !in.S32(&timeline) ||
-            !in.F32(&read.timelinePrevious) || !in.F32(&read.timeline_position) || !in.F32(&read.timeline_speed))
-            return false;
+        const uint8_t* path = in.Block(ROLLBACK_RECORD_PATH_BYTES);
+        if (path == nullptr) return false;
+        RollbackRecordCursor q{path};
         InstancePathState* p = i->EnsurePathState();
-        p->path_index = pathIndex;
-        i->SetPathPosition(position);
-        i->SetPathPositionPrevious(previous);
-        p->path_speed = read.path_speed;
-        p->path_scale = read.path_scale;
-        p->path_orientation = read.path_orientation;
-        p->path_endaction = endAction;
-        p->pathOriginX = read.pathOriginX;
-        p->pathOriginY = read.pathOriginY;
-        p->timeline_index = timeline;
-        p->timelinePrevious = read.timelinePrevious;
-        p->timeline_position = read.timeline_position;
-        p->timeline_speed = read.timeline_speed;
+        p->path_index = q.S32();
+        i->SetPathPosition(q.F32());
+        i->SetPathPositionPrevious(q.F32());
+        p->path_speed = q.F32();
+        p->path_scale = q.F32();
+        p->path_orientation = q.F32();
+        p->path_endaction = q.S32();
+        p->pathOriginX = q.F32();
+        p->pathOriginY = q.F32();
+        p->timeline_index = q.S32();
+        p->timelinePrevious = q.F32();
+        p->timeline_position = q.F32();
+        p->timeline_speed = q.F32();
     }
-    if (!in.S16(&i->hoverState) || !in.F32(&i->skeletonFrameCount)) return false;
+    const uint8_t* tail = in.Block(kRecordTailBytes);
+    if (tail == nullptr) return false;
+    i->hoverState = static_cast<int16_t>(ByteOrder_LoadLE(tail, 2));
+    RollbackRecordCursor t{tail + 2};
+    i->skeletonFrameCount = t.F32();
     return ReadInstanceMembers(in, instance);
 }
 
@@ -782,8 +743,8 @@ void Rollback_FreeDetachedInstances(std::vector<Instance*>* instances)
 bool Rollback_LoadState(const uint8_t* blob, int32_t length, const int32_t* ids, int32_t idsLength)
 {
     if (length < 0 || (blob == nullptr && length > 0)) return false;
-    IBuffer buffer(length, buffer_fixed, 1);
-    if (length > 0) std::memcpy(buffer.m_data, blob, static_cast<size_t>(length));
+    // The reader only reads: it walks the caller's bytes in place.
+    IBuffer buffer(const_cast<uint8_t*>(blob), length, buffer_fixed, 1, false);
     buffer.m_usedSize = length;
     RollbackReader in(&buffer);
     uint64_t frame = 0;

@@ -9,36 +9,88 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "Platform/ByteOrder.h"
 
 struct RValue;
 class IBuffer;
 class Instance;
 class QFLObject;
 
-// A bounds-checked little-endian cursor over a buffer's bytes (its size, from its position). A
-// read past the end raises "Rollback data ends early (malformed input?)." and fails; every later
-// read fails too.
+// A bounds-checked little-endian cursor over a buffer's bytes (its size, from its position; the
+// buffer's own position is not moved). A read past the end raises "Rollback data ends early
+// (malformed input?)." and fails; every later read fails too. The fixed-size reads are in line:
+// a state load makes some fifty of them per instance.
 class RollbackReader
 {
   public:
-    explicit RollbackReader(IBuffer* buffer) : m_buffer(buffer) {}
-    bool U8(uint8_t* out);
-    bool S16(int16_t* out);
-    bool U32(uint32_t* out);
-    bool S32(int32_t* out);
-    bool U64(uint64_t* out);
-    bool F32(float* out);
-    bool F64(double* out);
-    bool Bytes(void* out, int32_t count);
+    explicit RollbackReader(IBuffer* buffer);
+    bool U8(uint8_t* out) { return Bytes(out, 1); }
+    bool S16(int16_t* out)
+    {
+        const uint8_t* at = nullptr;
+        if (!Take(2, &at)) return false;
+        *out = static_cast<int16_t>(ByteOrder_LoadLE(at, 2));
+        return true;
+    }
+    bool U32(uint32_t* out)
+    {
+        const uint8_t* at = nullptr;
+        if (!Take(4, &at)) return false;
+        *out = ByteOrder_LoadLE32(at);
+        return true;
+    }
+    bool S32(int32_t* out)
+    {
+        uint32_t v = 0;
+        if (!U32(&v)) return false;
+        *out = static_cast<int32_t>(v);
+        return true;
+    }
+    bool U64(uint64_t* out)
+    {
+        const uint8_t* at = nullptr;
+        if (!Take(8, &at)) return false;
+        *out = ByteOrder_LoadLE(at, 8);
+        return true;
+    }
+    bool F32(float* out)
+    {
+        uint32_t bits = 0;
+        if (!U32(&bits)) return false;
+        std::memcpy(out, &bits, 4);
+        return true;
+    }
+    bool F64(double* out)
+    {
+        uint64_t bits = 0;
+        if (!U64(&bits)) return false;
+        std::memcpy(out, &bits, 8);
+        return true;
+    }
+    bool Bytes(void* out, int32_t count)
+    {
+        const uint8_t* at = nullptr;
+        if (!Take(count, &at)) return false;
+        if (count > 0) std::memcpy(out, at, static_cast<size_t>(count));
+        return true;
+    }
+    // The next `count` bytes to be parsed by the caller, null (with the end error) when fewer remain.
+    const uint8_t* Block(int32_t count)
+    {
+        const uint8_t* at = nullptr;
+        return Take(count, &at) ? at : nullptr;
+    }
     // The next zero-terminated text (the zero byte must lie inside the buffer).
     bool String(std::string* out);
     // True when `count` items of at least `bytesEach` bytes can still follow; else the end error.
     bool Fits(int64_t count, int64_t bytesEach);
-    int64_t Remaining() const;
+    int64_t Remaining() const { return m_end - m_at; }
     bool Failed() const { return m_failed; }
     // Fails the reader without a message (the caller raised its own error).
     bool Fail()
@@ -48,10 +100,17 @@ class RollbackReader
     }
 
   private:
-    bool Take(int32_t count, const uint8_t** at);
+    bool Take(int32_t count, const uint8_t** at)
+    {
+        if (m_failed || count < 0 || count > m_end - m_at) return TakeFailed();
+        *at = m_at;
+        m_at += count;
+        return true;
+    }
     // The end error (raised once) and the failed state.
     bool TakeFailed();
-    IBuffer* m_buffer;
+    const uint8_t* m_at = nullptr;
+    const uint8_t* m_end = nullptr;
     bool m_failed = false;
 };
 

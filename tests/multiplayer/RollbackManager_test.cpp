@@ -27,6 +27,7 @@
 #include "Instance/Instance_Iterator.h"
 #include "ScriptTest.h"
 #include "Platform/Random.h"
+#include "Room/Layer.h"
 #include "Support/Support_Timing.h"
 #include "multiplayer/Rollback_Events.h"
 #include "multiplayer/Rollback_Manager.h"
@@ -884,5 +885,165 @@ TEST_F(RollbackManager, PlayersReadyNeedsAvatarsLargerThanOnePixel)
     }
     state.playerObjects.clear();
     state.playerInfo.clear();
+}
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+void RollbackManagerTestPlayerInfo(int32_t id, bool remote)
+{
+    RollbackPlayerInfo& info = Rollback_State().playerInfo[id];
+    info.name = id == 0 ? "ann" : "bob";
+    info.avatarUrl = "http://127.0.0.1/avatar" + std::to_string(id);
+    info.avatarSprite = 10 + id;
+    info.remote = remote;
+    info.userId = "user" + std::to_string(id);
+}
+
+TEST_F(RollbackManager, PlayerObjectsCarryTheirPlayersInformation)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(2, true, RollbackManagerTestPlayerInfo));
+    ConsoleCapture console;
+    Frames(1);
+    EXPECT_TRUE(console.Contains("Creating 2 player objects in room.\n")) << console.Output();
+    EXPECT_TRUE(console.Contains("Creating player object for player 0.\n"));
+    EXPECT_TRUE(console.Contains("Creating player object for player 1.\n"));
+    struct Case
+    {
+        int32_t player;
+        const char* name;
+        bool local;
+        const char* type;
+    };
+    const Case cases[] = {{0, "ann", true, "User"}, {1, "bob", false, "Guest"}};
+    for (const Case& c : cases)
+    {
+        Instance* object = PlayerObject(c.player);
+        ASSERT_NE(object, nullptr) << c.player;
+        EXPECT_EQ(Text(object, "player_name"), c.name);
+        EXPECT_EQ(object->FindMember("player_id")->val, c.player);
+        EXPECT_EQ(object->FindMember("player_local")->val != 0, c.local) << c.player;
+        EXPECT_EQ(Text(object, "player_avatar_url"), "http://127.0.0.1/avatar" + std::to_string(c.player));
+        EXPECT_EQ(object->FindMember("player_avatar_sprite")->val, 10 + c.player);
+        EXPECT_EQ(Text(object, "player_type"), c.type);
+        EXPECT_EQ(Text(object, "player_user_id"), "user" + std::to_string(c.player));
+        ASSERT_NE(object->FindMember("player_prefs"), nullptr);
+        EXPECT_EQ(object->FindMember("player_prefs")->kind & KIND_MASK, VALUE_UNDEFINED) << "no preferences";
+    }
+}
+
+// A player object index that is undefined or names no object: one console line per player, no
+// instance, and the game runs on.
+TEST_F(RollbackManager, UndefinedOrMissingPlayerObjectPrintsItsLinePerPlayer)
+{
+    struct Case
+    {
+        int32_t objectIndex;
+        const char* line;
+    };
+    const Case cases[] = {
+        {-1, "If player objects are created manually, make sure they are managed or multiplayer may not work "
+             "correctly.\n"},
+        {9, "Could not find the provided player object: 9.\n"},
+    };
+    ASSERT_TRUE(StartGame());
+    for (const Case& c : cases)
+    {
+        Rollback_State().playerObjectIndex = c.objectIndex;
+        ASSERT_TRUE(Rollback_CreateGame(2, true));
+        ConsoleCapture console;
+        Frames(1);
+        EXPECT_EQ(CountOf(console.Output(), c.line), 2) << c.objectIndex << ": " << console.Output();
+        EXPECT_EQ(CountInstances(), 0) << c.objectIndex;
+        EXPECT_EQ(Rollback_State().currentFrame, 1u) << c.objectIndex;
+        Rollback_Reset();
+    }
+}
+
+// A player without an information entry is "local player N" in a one-player game or a sync test;
+// otherwise the error is raised before the object is made, so nothing half-made stays.
+TEST_F(RollbackManager, PlayerWithoutInformationIsALocalPlayerOrRefused)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(2, true));
+    Frames(1);
+    RollbackManagerState& state = Rollback_State();
+    CLayer* layer = Layer_FindByName(Run_Room, "Instances");
+    ASSERT_NE(layer, nullptr);
+    state.playerInfo.erase(1);
+    Rollback_CreatePlayerObject(layer, 1);
+    ASSERT_NE(PlayerObject(1), nullptr);
+    EXPECT_EQ(Text(PlayerObject(1), "player_name"), "local player 1");
+    EXPECT_EQ(Text(PlayerObject(1), "player_type"), "User");
+
+    const int32_t before = CountInstances();
+    const int32_t kept = state.playerObjects.at(1);
+    state.sessionType = ROLLBACK_SESSION_NETWORK;
+    const std::string error = ErrorOf([layer] { Rollback_CreatePlayerObject(layer, 1); });
+    EXPECT_NE(error.find("Failed to get user info for player_id 1."), std::string::npos) << error;
+    EXPECT_EQ(CountInstances(), before) << "no instance made";
+    EXPECT_EQ(state.playerObjects.at(1), kept);
+    state.sessionType = ROLLBACK_SESSION_SYNC_TEST;
+}
+
+TEST_F(RollbackManager, RefusedSyncOnFrameCancelsTheRoomChangeAndRerunsTheFrame)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    RollbackScriptedBackend* scripted = RollbackScriptedBackend::Install(Rollback_State().session.get(), &g_RollbackCallbacks);
+    ASSERT_NE(scripted, nullptr);
+    int advances = 0;
+    scripted->beforeAdvance = [&advances] { ++advances; };
+    Frames(2);
+    advances = 0;
+    scripted->syncOnFrameRefusal = 5;
+    seen.roomAt = 2;
+    ConsoleCapture console;
+    Frames(1);
+    EXPECT_TRUE(console.Contains("Failed sync_on_frame: 2, skip changing rooms to 1 and rerun the frame.\n"))
+        << console.Output();
+    EXPECT_EQ(Run_RoomIndex, 0);
+    EXPECT_EQ(Rollback_State().currentFrame, 2u) << "the counter does not advance";
+    EXPECT_EQ(advances, 0) << "the session does not count the frame";
+    EXPECT_EQ(Count(TakeLog(), "draw"), 1) << "the draw half still runs";
+    scripted->syncOnFrameRefusal = 0;
+    Frames(1);
+    EXPECT_EQ(Run_RoomIndex, 1) << "the rerun frame asks again and switches";
+    EXPECT_EQ(Rollback_State().currentFrame, 3u);
+    EXPECT_EQ(advances, 1);
+}
+
+// Event 1003 seeds the rollback generator with the game's seed (the first step then draws from the
+// fresh state) and rewinds the animation of every managed instance.
+TEST_F(RollbackManager, RunningEventSeedsTheStepGeneratorAndRewindsManagedAnimations)
+{
+    ASSERT_TRUE(StartGame());
+    Rollback_State().manualStart = true;
+    Rollback_State().randomSeed = 5;
+    Instance* early = Run_Room->CreateInstance(0, 0, 0);
+    ASSERT_NE(early, nullptr);
+    early->image_speed = 0;
+    early->image_index = 3;
+    ASSERT_TRUE(Rollback_CreateGame(1, false));
+    Frames(2);
+    EXPECT_EQ(early->image_index, 3) << "waiting";
+    seen.stepRandoms.clear();
+    Rollback_State().session->Start();
+    Frames(1);
+    EXPECT_EQ(early->image_index, 0);
+    RandomState saved;
+    Random_GetState(saved);
+    Random_SetSeed(5);
+    const double first = Random_NextReal(1000);
+    Random_SetState(saved);
+    ASSERT_FALSE(seen.stepRandoms.empty());
+    EXPECT_EQ(seen.stepRandoms[0], first);
+    EXPECT_EQ(Rollback_State().randomState.seed, 5u);
+    Rollback_State().randomSeed = 0;
 }
 } // namespace

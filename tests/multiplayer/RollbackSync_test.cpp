@@ -51,6 +51,63 @@ TEST(RollbackSyncChecksum, BlocksFoldAcrossLongInput)
     EXPECT_NE(a, Sync_Checksum(bytes.data(), static_cast<int32_t>(bytes.size())));
 }
 
+// The checksum word by word, as its definition reads, with the signed 32-bit sums wrapping as on a
+// two's-complement machine (kept in 64 bits and cut to 32 after every step).
+uint32_t RollbackSyncReferenceChecksum(const std::vector<uint8_t>& bytes)
+{
+    auto wrap = [](int64_t v) { return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v))); };
+    int64_t sum1 = 0xFFFF;
+    int64_t sum2 = 0xFFFF;
+    const size_t words = bytes.size() / 2;
+    for (size_t k = 0; k < words; ++k)
+    {
+        sum1 = wrap(sum1 + static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8))));
+        sum2 = wrap(sum2 + sum1);
+        if ((k + 1) % 360 == 0 || k + 1 == words)
+        {
+            sum1 = wrap((sum1 & 0xFFFF) + (sum1 >> 16));
+            sum2 = wrap((sum2 & 0xFFFF) + (sum2 >> 16));
+        }
+    }
+    if (bytes.size() % 2 != 0)
+    {
+        sum1 = wrap(sum1 + bytes.back());
+        sum2 = wrap(sum2 + sum1);
+    }
+    const int64_t low = (sum1 & 0xFFFF) + (sum1 >> 16);
+    const int64_t high = ((sum2 & 0xFFFF) + (sum2 >> 16)) & 0xFFFF;
+    return (static_cast<uint32_t>(high) << 16) | static_cast<uint32_t>(low);
+}
+
+// Lengths around the block of 360 words and the group of four, and words at both extremes, where
+// a block's sum2 passes the signed 32-bit range.
+TEST(RollbackSyncChecksum, AgreesWordByWordWithItsDefinition)
+{
+    struct Case
+    {
+        const char* name;
+        size_t length;
+        uint8_t low, high; // 0, 0: pseudo-random bytes
+    };
+    const Case cases[] = {
+        {"1 byte", 1, 0, 0},          {"7 bytes", 7, 0, 0},         {"718 bytes", 718, 0, 0},
+        {"720 bytes", 720, 0, 0},     {"723 bytes", 723, 0, 0},     {"10,001 bytes", 10001, 0, 0},
+        {"words 32767", 65536, 0xFF, 0x7F}, {"words -32768", 65536, 0x00, 0x80}, {"words -1", 4321, 0xFF, 0xFF},
+    };
+    uint32_t x = 99;
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes(c.length);
+        for (size_t k = 0; k < bytes.size(); ++k)
+        {
+            x = x * 1103515245u + 12345u;
+            bytes[k] = c.low == 0 && c.high == 0 ? static_cast<uint8_t>(x >> 16) : (k % 2 == 0 ? c.low : c.high);
+        }
+        EXPECT_EQ(Sync_Checksum(bytes.data(), static_cast<int32_t>(bytes.size())), RollbackSyncReferenceChecksum(bytes))
+            << c.name;
+    }
+}
+
 class RollbackSyncRing : public ::testing::Test
 {
   protected:

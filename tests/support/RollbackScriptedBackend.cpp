@@ -43,7 +43,10 @@ int32_t RollbackScriptedBackend::AdvanceFrame()
 }
 int32_t RollbackScriptedBackend::SetFrameDelay(int32_t frames) { return m_inner->SetFrameDelay(frames); }
 int32_t RollbackScriptedBackend::SetRandomInput(bool on) { return m_inner->SetRandomInput(on); }
-int32_t RollbackScriptedBackend::SyncOnFrame(int32_t frame) { return m_inner->SyncOnFrame(frame); }
+int32_t RollbackScriptedBackend::SyncOnFrame(int32_t frame)
+{
+    return syncOnFrameRefusal != 0 ? syncOnFrameRefusal : m_inner->SyncOnFrame(frame);
+}
 int32_t RollbackScriptedBackend::Start() { return m_inner->Start(); }
 int32_t RollbackScriptedBackend::Chat(const char* text, int32_t recipient) { return m_inner->Chat(text, recipient); }
 int32_t RollbackScriptedBackend::SetPreferences(const uint8_t* bytes, uint32_t length) { return m_inner->SetPreferences(bytes, length); }

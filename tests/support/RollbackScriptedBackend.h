@@ -23,6 +23,8 @@ class RollbackScriptedBackend : public RollbackBackend
     int32_t polls = 0;
     // Called on every AdvanceFrame before it is forwarded (also the nested one of a replay).
     std::function<void()> beforeAdvance;
+    // Not 0: SyncOnFrame answers it without asking the wrapped back end.
+    int32_t syncOnFrameRefusal = 0;
 
     int32_t DoPoll() override;
     int32_t AddPlayer(const RollbackPlayerDesc& desc, int32_t* handle) override;

@@ -3,33 +3,61 @@
 #include "multiplayer/Rollback_Callbacks.h"
 #include "multiplayer/lib/rollback_log.h"
 
+namespace
+{
+// The arithmetic shift of a 32-bit sum taken as signed.
+uint32_t SyncChecksumHigh(uint32_t sum)
+{
+    return static_cast<uint32_t>(static_cast<int32_t>(sum) >> 16);
+}
+
+// The little-endian signed word at p, widened with its sign, modulo 2^32.
+uint32_t SyncChecksumWord(const uint8_t* p)
+{
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)))));
+}
+} // namespace
+
+// The sums are kept modulo 2^32, which is what signed 32-bit sums give on a two's-complement machine
+// without the overflow that C++ leaves undefined. Four words a, b, c, d at a time add a+b+c+d to
+// sum1 and 4·sum1 + 4a+3b+2c+d to sum2, the same as one word after the other, with a quarter of the
+// dependent additions.
 uint32_t Sync_Checksum(const uint8_t* bytes, int32_t size)
 {
-    int32_t sum1 = 0xFFFF;
-    int32_t sum2 = 0xFFFF;
+    uint32_t sum1 = 0xFFFF;
+    uint32_t sum2 = 0xFFFF;
     int32_t words = size > 0 ? size / 2 : 0;
     const uint8_t* p = bytes;
     while (words > 0)
     {
         const int32_t block = words < 360 ? words : 360;
         words -= block;
-        for (int32_t i = 0; i < block; ++i, p += 2)
+        int32_t k = 0;
+        for (; k + 4 <= block; k += 4, p += 8)
         {
-            const int16_t w = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-            sum1 += w;
+            const uint32_t a = SyncChecksumWord(p);
+            const uint32_t b = SyncChecksumWord(p + 2);
+            const uint32_t c = SyncChecksumWord(p + 4);
+            const uint32_t d = SyncChecksumWord(p + 6);
+            sum2 += 4 * sum1 + 4 * a + 3 * b + 2 * c + d;
+            sum1 += a + b + c + d;
+        }
+        for (; k < block; ++k, p += 2)
+        {
+            sum1 += SyncChecksumWord(p);
             sum2 += sum1;
         }
-        sum1 = (sum1 & 0xFFFF) + (sum1 >> 16);
-        sum2 = (sum2 & 0xFFFF) + (sum2 >> 16);
+        sum1 = (sum1 & 0xFFFF) + SyncChecksumHigh(sum1);
+        sum2 = (sum2 & 0xFFFF) + SyncChecksumHigh(sum2);
     }
     if (size > 0 && (size & 1) != 0)
     {
         sum1 += bytes[size - 1];
         sum2 += sum1;
     }
-    const int32_t low = (sum1 & 0xFFFF) + (sum1 >> 16);
-    const int32_t high = ((sum2 & 0xFFFF) + (sum2 >> 16)) & 0xFFFF;
-    return (static_cast<uint32_t>(high) << 16) | static_cast<uint32_t>(low);
+    const uint32_t low = (sum1 & 0xFFFF) + SyncChecksumHigh(sum1);
+    const uint32_t high = ((sum2 & 0xFFFF) + SyncChecksumHigh(sum2)) & 0xFFFF;
+    return (high << 16) | low;
 }
 
 Sync::~Sync()
