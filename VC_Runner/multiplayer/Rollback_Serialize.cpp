@@ -81,7 +81,10 @@ bool BlobPutS32(IBuffer* buffer, int32_t v)
 }
 bool BlobPutU64(IBuffer* buffer, uint64_t v)
 {
-    return BlobPutLE(buffer, v, 8);
+    uint8_t out[8];
+    ByteOrder_StoreLE32(out, static_cast<uint32_t>(v));
+    ByteOrder_StoreLE32(out + 4, static_cast<uint32_t>(v >> 32));
+    return BlobPutBytes(buffer, out, 8);
 }
 bool BlobPutF32(IBuffer* buffer, float v)
 {
@@ -93,7 +96,7 @@ bool BlobPutF64(IBuffer* buffer, double v)
 {
     uint64_t bits;
     std::memcpy(&bits, &v, 8);
-    return BlobPutLE(buffer, bits, 8);
+    return BlobPutU64(buffer, bits);
 }
 // The text and its zero byte; a missing text is the one-character text 0x04, as the buffer writes it.
 bool BlobPutString(IBuffer* buffer, const char* text)
@@ -131,69 +134,65 @@ SerializeContext::SerializeContext(const std::vector<Instance*>& instances)
 
 namespace
 {
-// The fields of one instance record gathered on the stack in blob order, then put into the blob in
-// one write: the record is the bulk of every saved frame.
-struct RollbackRecordBytes
+// The fields of one instance record are gathered on the stack in blob order, then put into the blob
+// in one write: the record is the bulk of every saved frame. The cursor is a plain local of the
+// caller, so that the byte stores cannot be taken to change it.
+void PutRecordU32(uint8_t*& out, uint32_t v)
 {
-    uint8_t bytes[ROLLBACK_RECORD_FIXED_BYTES + ROLLBACK_RECORD_PATH_BYTES];
-    int32_t length = 0;
-
-    void U32(uint32_t v)
-    {
-        ByteOrder_StoreLE32(bytes + length, v);
-        length += 4;
-    }
-    void S16(int16_t v)
-    {
-        ByteOrder_StoreLE(bytes + length, static_cast<uint16_t>(v), 2);
-        length += 2;
-    }
-    void S32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-    void F32(float v)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, 4);
-        U32(bits);
-    }
-};
+    ByteOrder_StoreLE32(out, v);
+    out += 4;
+}
+void PutRecordS32(uint8_t*& out, int32_t v)
+{
+    PutRecordU32(out, static_cast<uint32_t>(v));
+}
+void PutRecordF32(uint8_t*& out, float v)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    PutRecordU32(out, bits);
+}
 } // namespace
 
 bool SerializeContext::WriteInstance(IBuffer* buffer, Instance* instance)
 {
     if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(instance, true);
     const Instance* i = instance;
-    RollbackRecordBytes r;
-    r.U32(i->m_instanceFlags & ~kRollbackUnsavedFlags);
-    r.S32(i->m_objectIndex);
-    r.S32(i->sprite_index);
+    uint8_t record[ROLLBACK_RECORD_FIXED_BYTES + ROLLBACK_RECORD_PATH_BYTES];
+    uint8_t* o = record;
+    PutRecordU32(o, i->m_instanceFlags & ~kRollbackUnsavedFlags);
+    PutRecordS32(o, i->m_objectIndex);
+    PutRecordS32(o, i->sprite_index);
     for (float v : {i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index, i->image_speed,
                     i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha})
-        r.F32(v);
-    r.U32(i->image_blend);
-    r.S32(i->mask_index);
+        PutRecordF32(o, v);
+    PutRecordU32(o, i->image_blend);
+    PutRecordS32(o, i->mask_index);
     for (float v : {i->depth, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed,
                     i->friction, i->gravity_direction, i->gravity, i->hspeed, i->vspeed, i->bbox[0], i->bbox[2],
                     i->bbox[1], i->bbox[3]})
-        r.F32(v);
-    r.S32((i->m_instanceFlags & INSTANCE_PERSISTENT) != 0 ? 1 : 0);
-    for (int32_t a : i->alarm) r.S32(a);
-    r.S32(i->pathState != nullptr ? 1 : 0);
+        PutRecordF32(o, v);
+    PutRecordS32(o, (i->m_instanceFlags & INSTANCE_PERSISTENT) != 0 ? 1 : 0);
+    for (int32_t a : i->alarm) PutRecordS32(o, a);
+    PutRecordS32(o, i->pathState != nullptr ? 1 : 0);
     if (const InstancePathState* p = i->pathState)
     {
-        r.S32(p->path_index);
+        PutRecordS32(o, p->path_index);
         for (float v : {p->path_position, p->path_positionprevious, p->path_speed, p->path_scale, p->path_orientation})
-            r.F32(v);
-        r.S32(p->path_endaction);
-        r.F32(p->pathOriginX);
-        r.F32(p->pathOriginY);
-        r.S32(p->timeline_index);
-        r.F32(p->timelinePrevious);
-        r.F32(p->timeline_position);
-        r.F32(p->timeline_speed);
+            PutRecordF32(o, v);
+        PutRecordS32(o, p->path_endaction);
+        PutRecordF32(o, p->pathOriginX);
+        PutRecordF32(o, p->pathOriginY);
+        PutRecordS32(o, p->timeline_index);
+        PutRecordF32(o, p->timelinePrevious);
+        PutRecordF32(o, p->timeline_position);
+        PutRecordF32(o, p->timeline_speed);
     }
-    r.S16(i->hoverState);
-    r.F32(i->skeletonFrameCount);
-    return BlobPutBytes(buffer, r.bytes, r.length) && WriteMemberTable(buffer, instance, instance->m_members);
+    ByteOrder_StoreLE(o, static_cast<uint16_t>(i->hoverState), 2);
+    o += 2;
+    PutRecordF32(o, i->skeletonFrameCount);
+    return BlobPutBytes(buffer, record, static_cast<int32_t>(o - record)) &&
+           WriteMemberTable(buffer, instance, instance->m_members);
 }
 
 bool SerializeContext::WriteMemberTable(IBuffer* buffer, Instance* current, const QFLMemberHash* members)
@@ -404,9 +403,16 @@ bool Rollback_WriteInstances(IBuffer* buffer, std::vector<int32_t>* ids)
 
 namespace
 {
-// The size of the last state written: the next one, of the same game a frame later, starts with a
-// block that holds it, instead of doubling up to it from a few bytes.
-int32_t g_rollbackStateSizeHint = 128;
+// The block the states are written into, kept from one save to the next: a game saves a state of
+// about the same size every frame, and a new block would be allocated, zeroed and grown each time.
+// It is made once and stays reachable for the life of the process.
+IBuffer* RollbackStateBlock()
+{
+    static IBuffer* block = new IBuffer(1024, buffer_grow, 1);
+    block->m_position = 0;
+    block->m_usedSize = 0;
+    return block;
+}
 
 bool WriteRollbackState(IBuffer* buffer, std::vector<int32_t>* ids)
 {
@@ -418,16 +424,15 @@ bool WriteRollbackState(IBuffer* buffer, std::vector<int32_t>* ids)
     RandomState random;
     Random_GetState(random);
     ok &= BlobPutBytes(buffer, &random, static_cast<int32_t>(sizeof(random)));
-    g_rollbackStateSizeHint = std::max(buffer->m_position, 128);
     return ok;
 }
 } // namespace
 
 bool Rollback_SaveState(std::vector<uint8_t>* blob, std::vector<int32_t>* ids)
 {
-    IBuffer buffer(g_rollbackStateSizeHint, buffer_grow, 1);
-    const bool ok = WriteRollbackState(&buffer, ids);
-    blob->assign(buffer.m_data, buffer.m_data + buffer.m_position);
+    IBuffer* buffer = RollbackStateBlock();
+    const bool ok = WriteRollbackState(buffer, ids);
+    blob->assign(buffer->m_data, buffer->m_data + buffer->m_position);
     return ok;
 }
 
@@ -435,12 +440,12 @@ RollbackCallbacks g_RollbackCallbacks;
 
 bool RollbackCallbacks::SaveGameState(uint8_t** blob, int32_t* blobLength, int32_t** ids, int32_t* idsLength)
 {
-    IBuffer buffer(g_rollbackStateSizeHint, buffer_grow, 1);
+    IBuffer* buffer = RollbackStateBlock();
     std::vector<int32_t> list;
-    WriteRollbackState(&buffer, &list);
-    const int32_t length = buffer.m_position;
+    WriteRollbackState(buffer, &list);
+    const int32_t length = buffer->m_position;
     *blob = AllocateBuffer(static_cast<uint32_t>(length));
-    if (length > 0) std::memcpy(*blob, buffer.m_data, static_cast<size_t>(length));
+    if (length > 0) std::memcpy(*blob, buffer->m_data, static_cast<size_t>(length));
     *blobLength = length;
     const uint32_t idBytes = static_cast<uint32_t>(list.size() * sizeof(int32_t));
     uint8_t* idArray = AllocateBuffer(idBytes);

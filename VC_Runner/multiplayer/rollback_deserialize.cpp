@@ -666,9 +666,13 @@ bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids,
 {
     CRoom* room = Run_Room;
     if (room == nullptr) return false;
-    std::unordered_map<int32_t, Instance*> live;
-    std::unordered_set<int32_t> listed;
-    if (ids != nullptr) listed.insert(ids->begin(), ids->end());
+    // Sorted lists rather than hashed sets: a load runs every frame of a sync test, over a few dozen
+    // instances. `live` pairs a listed id with its live instance (a later one of the same id wins).
+    std::vector<int32_t> listed;
+    if (ids != nullptr) listed.assign(ids->begin(), ids->end());
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::pair<int32_t, Instance*>> live;
+    live.reserve(listed.size());
     std::vector<Instance*> doomed;
     InstanceIterator it;
     it.Init(-3, nullptr, nullptr, false);
@@ -676,11 +680,17 @@ bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids,
     {
         Instance* instance = Instance_From(object);
         if (instance == nullptr || (instance->m_instanceFlags & INSTANCE_MANAGED) == 0) continue;
-        if (listed.count(instance->m_id) != 0)
-            live[instance->m_id] = instance;
+        if (std::binary_search(listed.begin(), listed.end(), instance->m_id))
+            live.emplace_back(instance->m_id, instance);
         else if ((instance->m_instanceFlags & INSTANCE_DEFERRED_DESTROY) == 0 || instance->deferredDestroyFrame > frame)
             doomed.push_back(instance);
     }
+    std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto findLive = [&live](int32_t id) -> Instance* {
+        const auto after = std::upper_bound(live.begin(), live.end(), id,
+                                            [](int32_t key, const auto& entry) { return key < entry.first; });
+        return after != live.begin() && (after - 1)->first == id ? (after - 1)->second : nullptr;
+    };
     // Made after the saved frame (or destroyed after it and gone from the list): Clean Up, no Destroy.
     for (Instance* instance : doomed)
     {
@@ -695,11 +705,10 @@ bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids,
         if (ids != nullptr)
             for (int32_t id : *ids)
             {
-                auto found = live.find(id);
-                if (found != live.end())
+                if (Instance* found = findLive(id))
                 {
-                    if (!context.ReadInstance(in, found->second, false)) return false;
-                    ReplaceLoadedOnLayer(room, found->second);
+                    if (!context.ReadInstance(in, found, false)) return false;
+                    ReplaceLoadedOnLayer(room, found);
                     continue;
                 }
                 if (!context.ReadInstance(in, CreateLoadedInstance(room, id), true)) return false;

@@ -56,7 +56,7 @@ class RollbackReader
     {
         const uint8_t* at = nullptr;
         if (!Take(8, &at)) return false;
-        *out = ByteOrder_LoadLE(at, 8);
+        *out = ByteOrder_LoadLE32(at) | (static_cast<uint64_t>(ByteOrder_LoadLE32(at + 4)) << 32);
         return true;
     }
     bool F32(float* out)
