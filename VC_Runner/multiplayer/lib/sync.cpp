@@ -19,8 +19,8 @@ uint32_t SyncChecksumWord(const uint8_t* p)
 } // namespace
 
 // The sums are kept modulo 2^32, which is what signed 32-bit sums give on a two's-complement machine
-// without the overflow that C++ leaves undefined. Four words a, b, c, d at a time add a+b+c+d to
-// sum1 and 4·sum1 + 4a+3b+2c+d to sum2, the same as one word after the other, with a quarter of the
+// without the overflow that C++ leaves undefined. Eight words w_0..w_7 at a time add Σw_j to sum1
+// and 8·sum1 + Σ(8-j)·w_j to sum2, the same as one word after the other, with an eighth of the
 // dependent additions.
 uint32_t Sync_Checksum(const uint8_t* bytes, int32_t size)
 {
@@ -33,14 +33,18 @@ uint32_t Sync_Checksum(const uint8_t* bytes, int32_t size)
         const int32_t block = words < 360 ? words : 360;
         words -= block;
         int32_t k = 0;
-        for (; k + 4 <= block; k += 4, p += 8)
+        for (; k + 8 <= block; k += 8, p += 16)
         {
-            const uint32_t a = SyncChecksumWord(p);
-            const uint32_t b = SyncChecksumWord(p + 2);
-            const uint32_t c = SyncChecksumWord(p + 4);
-            const uint32_t d = SyncChecksumWord(p + 6);
-            sum2 += 4 * sum1 + 4 * a + 3 * b + 2 * c + d;
-            sum1 += a + b + c + d;
+            uint32_t plain = 0;
+            uint32_t weighted = 0;
+            for (uint32_t j = 0; j < 8; ++j)
+            {
+                const uint32_t w = SyncChecksumWord(p + 2 * j);
+                plain += w;
+                weighted += (8 - j) * w;
+            }
+            sum2 += 8 * sum1 + weighted;
+            sum1 += plain;
         }
         for (; k < block; ++k, p += 2)
         {
