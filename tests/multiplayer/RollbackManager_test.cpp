@@ -1046,4 +1046,51 @@ TEST_F(RollbackManager, RunningEventSeedsTheStepGeneratorAndRewindsManagedAnimat
     EXPECT_EQ(Rollback_State().randomState.seed, 5u);
     Rollback_State().randomSeed = 0;
 }
+
+// Event 1009 (the server's word on who this device is): the local player, the player count, the
+// start frame (a late join when given), the connected flag and the seed, raised as a session event.
+TEST_F(RollbackManager, ServerEventSetsThePlayerTheCountAndALateJoinFrame)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t player, players, frame;
+        uint64_t frameAfter; // the manager's frame after the engine frame that polled it
+        bool late;
+    };
+    const Case cases[] = {
+        {"from the start", 1, 2, -1, 1, false},
+        {"late, at frame 7", 0, 3, 7, 8, true},
+    };
+    ASSERT_TRUE(StartGame());
+    for (const Case& c : cases)
+    {
+        Rollback_State().randomSeed = 9;
+        ASSERT_TRUE(Rollback_CreateGame(1, false));
+        RollbackScriptedBackend* scripted = RollbackScriptedBackend::Install(Rollback_State().session.get(), &g_RollbackCallbacks);
+        ASSERT_NE(scripted, nullptr);
+        scripted->pending.push_back(RollbackScripted_Numbers(1009, c.player, c.players, c.frame));
+        Log().clear();
+        ConsoleCapture console;
+        Frames(1);
+        const RollbackManagerState& state = Rollback_State();
+        EXPECT_TRUE(console.Contains("Server says you are player " + std::to_string(c.player) + " of total " +
+                                     std::to_string(c.players) + " players.\n"))
+            << c.name << ": " << console.Output();
+        EXPECT_EQ(state.localPlayerId, c.player) << c.name;
+        EXPECT_EQ(state.numPlayers, c.players) << c.name;
+        EXPECT_TRUE(state.connected) << c.name;
+        EXPECT_EQ(state.joinedLate, c.late) << c.name;
+        EXPECT_EQ(state.currentFrame, c.frameAfter) << c.name;
+        EXPECT_EQ(state.randomState.seed, 9u) << c.name << ": seeded on the rollback generator";
+        EXPECT_EQ(state.eventId, 0u) << c.name << ": the game-start event came after it";
+        EXPECT_EQ(PlayerObject(c.player) != nullptr || PlayerObject(0) != nullptr, !c.late)
+            << c.name << ": no player objects for a late join";
+        const RValue& param = state.eventParam;
+        ASSERT_EQ(param.kind & KIND_MASK, VALUE_OBJECT) << c.name;
+        EXPECT_EQ(param.pObj->FindMember("late_join")->val != 0, c.late) << c.name;
+        Rollback_Reset();
+    }
+    Rollback_State().randomSeed = 0;
+}
 } // namespace
