@@ -129,8 +129,10 @@ void ProfilerFrames()
     std::printf("  unprofiled frame wall time:   %.1f us\n", plainUs);
     std::printf("  profiled frame wall time:     %.1f us (%.1f ns per Push/Pop pair)\n", wallUs,
                 (wallUs - plainUs) * 1000.0 / pairs);
-    std::printf("  profiled frame measured total: %.1f us\n", measuredUs);
-    std::printf("  ratio measured / unprofiled: %.3f (aim: within 5%%, 0.95 .. 1.05)\n", measuredUs / plainUs);
+    std::printf("  profiled frame measured total: %.1f us (calibrated residual %.1f ns per pair)\n",
+                measuredUs, Profiler::PairResidualNanos());
+    std::printf("  ratio measured / unprofiled: %.3f (aim: within 5%%, 0.95 .. 1.05)\n",
+                measuredUs / plainUs);
     g_Profiler.Free();
     g_ProfilerActive = false;
 }
@@ -152,6 +154,7 @@ struct OverlayFigures
 {
     int32_t commands = 0, vertices = 0;
     double micros = 0.0;
+    double cpuMicros = 0.0; // the frame's own work, the rasteriser's not waited for
 };
 
 OverlayFigures TimeOverlay(uint32_t flags)
@@ -159,7 +162,7 @@ OverlayFigures TimeOverlay(uint32_t flags)
     g_DebugFlags = flags;
     for (int32_t i = 0; i < 3; ++i)
         OverlayFrame();
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     for (int32_t run = 0; run < 25; ++run)
     {
         host::g_GL.Finish();
@@ -168,9 +171,15 @@ OverlayFigures TimeOverlay(uint32_t flags)
             OverlayFrame();
         host::g_GL.Finish();
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / 10.0);
+        // A single frame's work before the rasteriser: it is not waited for until the next Finish.
+        const auto single = Clock::now();
+        OverlayFrame();
+        cpuTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - single).count());
+        host::g_GL.Finish();
     }
     OverlayFigures f;
     f.micros = Median(times);
+    f.cpuMicros = Median(cpuTimes);
     if (const ImDrawData* data = ImGui::GetDrawData(); data != nullptr && data->Valid)
     {
         for (int32_t n = 0; n < data->CmdListsCount; ++n)
@@ -197,12 +206,16 @@ bool OverlayFrames()
         OverlayFrame();
     const OverlayFigures with = TimeOverlay(open);
     const OverlayFigures without = TimeOverlay(DEBUG_OVERLAY_SHOWN);
-    std::printf("overlay frame, 12 markers, medians of 25 x 10 frames\n");
-    std::printf("  with FPS and Memory (full histories): %d commands, %d vertices, %.1f us\n", with.commands,
-                with.vertices, with.micros);
-    std::printf("  without them:                         %d commands, %d vertices, %.1f us\n", without.commands,
-                without.vertices, without.micros);
-    std::printf("  ratio with / without: %.2f (aim: at most 3)\n", with.micros / without.micros);
+    std::printf("overlay frame, 12 markers, medians of 25 x 10 frames to glFinish (and of 25 single frames' "
+                "own work)\n");
+    std::printf(
+        "  with FPS and Memory (full histories): %d commands, %d vertices, %.1f us (own work %.1f us)\n",
+        with.commands, with.vertices, with.micros, with.cpuMicros);
+    std::printf(
+        "  without them:                         %d commands, %d vertices, %.1f us (own work %.1f us)\n",
+        without.commands, without.vertices, without.micros, without.cpuMicros);
+    std::printf("  ratio with / without: %.2f (aim: at most 3); own work only: %.2f\n",
+                with.micros / without.micros, with.cpuMicros / without.cpuMicros);
     GR_D3D_Shutdown();
     ES2Renderer_Shutdown();
     return true;
