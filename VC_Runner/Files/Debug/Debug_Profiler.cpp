@@ -47,7 +47,9 @@ constexpr size_t kInitialChildSlots = 2 * kInitialNodes;
 // The pair residual measured once per process on the real clock; below 0 until then.
 double g_profilerMeasuredResidual = -1.0;
 constexpr int32_t kCalibrationRounds = 7;
-constexpr int32_t kCalibrationPairs = 20000;
+constexpr int32_t kCalibrationRuns = 5000;
+constexpr int32_t kCalibrationCallsPerRun = 3;
+constexpr int32_t kCalibrationBreadth = 64;
 
 size_t ChildSlotIndex(uint64_t path, size_t slotCount)
 {
@@ -227,9 +229,10 @@ void Profiler::Init(const char* dumpPath, int32_t dumpSeconds)
 
 double Profiler::CalibrateResidual()
 {
-    // Back-to-back pairs hold no work of their own: all of their time is the profiler's. What their
-    // clock readings leave out of the overhead is the residual; the median round is taken, since a
-    // round the machine interrupted reads long.
+    // Pairs that hold no work of their own: all of their time is the profiler's, and what their
+    // clock readings leave out of the overhead is the residual. They are laid out as a frame's
+    // measurements usually are, runs of code each holding a few built-in calls, over a tree of some
+    // breadth. The median round is taken, since a round the machine interrupted reads long.
     std::vector<double> rounds;
     bool moved = false;
     for (int32_t round = 0; round < kCalibrationRounds; ++round)
@@ -237,15 +240,20 @@ double Profiler::CalibrateResidual()
         m_overhead = 0;
         m_residualNanos = 0.0;
         const uint64_t begin = Now();
-        for (int32_t pair = 0; pair < kCalibrationPairs; ++pair)
+        for (int32_t run = 0; run < kCalibrationRuns; ++run)
         {
-            Push(PROFILE_KIND_SECTION, PROFILE_ProfileCode);
+            Push(PROFILE_KIND_CODE, run % kCalibrationBreadth);
+            for (int32_t call = 0; call < kCalibrationCallsPerRun; ++call)
+            {
+                Push(PROFILE_KIND_BUILTIN, call);
+                Pop();
+            }
             Pop();
         }
         const uint64_t wall = Now() - begin;
         moved = moved || wall > 0;
         const double unseen = static_cast<double>(wall) - static_cast<double>(m_overhead);
-        rounds.push_back(std::max(0.0, unseen * 1000.0 / kCalibrationPairs));
+        rounds.push_back(std::max(0.0, unseen * 1000.0 / (kCalibrationRuns * (1 + kCalibrationCallsPerRun))));
     }
     m_overhead = 0;
     m_residualNanos = 0.0;
