@@ -212,13 +212,11 @@ void Profiler::Init(const char* dumpPath, int32_t dumpSeconds)
     ResetTree();
     g_ProfilerActive = false;
     m_pairResidualNanos = 0.0;
-    if (g_profilerClock == nullptr && g_profilerMeasuredResidual < 0.0)
-        g_profilerMeasuredResidual = CalibrateResidual();
-    m_pairResidualNanos = PairResidualNanos();
     m_dumpPath.clear();
     if (m_dumpToFile)
     {
         m_enabled = true;
+        UsePairResidual();
         const bool hasFolder = std::strchr(dumpPath, '/') != nullptr || std::strchr(dumpPath, '\\') != nullptr;
         if (!hasFolder && g_profilerHost.saveFileName != nullptr)
             m_dumpPath = g_profilerHost.saveFileName(dumpPath);
@@ -227,37 +225,45 @@ void Profiler::Init(const char* dumpPath, int32_t dumpSeconds)
     }
 }
 
-double Profiler::CalibrateResidual()
+void Profiler::UsePairResidual()
+{
+    if (g_profilerClock == nullptr && g_profilerMeasuredResidual < 0.0)
+        g_profilerMeasuredResidual = MeasurePairResidual();
+    m_pairResidualNanos = PairResidualNanos();
+}
+
+double Profiler::MeasurePairResidual()
 {
     // Pairs that hold no work of their own: all of their time is the profiler's, and what their
     // clock readings leave out of the overhead is the residual. They are laid out as a frame's
     // measurements usually are, runs of code each holding a few built-in calls, over a tree of some
-    // breadth. The median round is taken, since a round the machine interrupted reads long.
+    // breadth. The median round is taken, since a round the machine interrupted reads long. They
+    // run on a profiler of their own: the one being switched on may hold a tree already.
+    Profiler scratch;
+    scratch.m_initialised = true;
+    scratch.m_nodes.reserve(kInitialNodes);
+    scratch.ResetTree();
     std::vector<double> rounds;
     bool moved = false;
     for (int32_t round = 0; round < kCalibrationRounds; ++round)
     {
-        m_overhead = 0;
-        m_residualNanos = 0.0;
+        scratch.m_overhead = 0;
         const uint64_t begin = Now();
         for (int32_t run = 0; run < kCalibrationRuns; ++run)
         {
-            Push(PROFILE_KIND_CODE, run % kCalibrationBreadth);
+            scratch.Push(PROFILE_KIND_CODE, run % kCalibrationBreadth);
             for (int32_t call = 0; call < kCalibrationCallsPerRun; ++call)
             {
-                Push(PROFILE_KIND_BUILTIN, call);
-                Pop();
+                scratch.Push(PROFILE_KIND_BUILTIN, call);
+                scratch.Pop();
             }
-            Pop();
+            scratch.Pop();
         }
         const uint64_t wall = Now() - begin;
         moved = moved || wall > 0;
-        const double unseen = static_cast<double>(wall) - static_cast<double>(m_overhead);
+        const double unseen = static_cast<double>(wall) - static_cast<double>(scratch.m_overhead);
         rounds.push_back(std::max(0.0, unseen * 1000.0 / (kCalibrationRuns * (1 + kCalibrationCallsPerRun))));
     }
-    m_overhead = 0;
-    m_residualNanos = 0.0;
-    ResetTree();
     // A clock that stood still (a test clock) measured nothing: the next start measures again.
     if (!moved) return -1.0;
     std::sort(rounds.begin(), rounds.end());
@@ -396,6 +402,7 @@ bool Profiler::IsPaused()
 void Profiler::SetEnabled(bool enabled)
 {
     if (!m_initialised) return;
+    if (enabled && !m_enabled) UsePairResidual();
     m_enabled = enabled;
     if (!enabled) g_ProfilerActive = false;
 }

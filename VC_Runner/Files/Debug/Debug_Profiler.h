@@ -128,7 +128,9 @@ class Profiler
     };
 
     void ResetTree();
-    double CalibrateResidual();
+    // Takes the process's pair residual, measuring it first when the real clock has not yet.
+    void UsePairResidual();
+    static double MeasurePairResidual();
     int32_t FindChild(int32_t parent, uint32_t key) const;
     void AddChildSlot(int32_t parent, uint32_t key, int32_t node);
     std::string Label(uint32_t key) const;
