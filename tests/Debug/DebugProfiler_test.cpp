@@ -204,6 +204,30 @@ TEST_F(ProfilerTest, ReportFormatAndTimedDumps)
     EXPECT_NE(ReadFile(path).find("Frame Count:                   3\n"), std::string::npos);
 }
 
+// An interval of 5,000 s is 5e9 us, past 32 bits: wrapped, it would read as about 705 s.
+TEST_F(ProfilerTest, ALongDumpIntervalDoesNotWrapAround)
+{
+    const std::string path = m_dir.File("long.txt");
+    m_profiler.Init(path.c_str(), 5000);
+    m_profiler.BeginFrame();
+    m_profiler.EndFrame(); // records the time: 1000
+    struct FrameEnd
+    {
+        int64_t at;
+        bool written;
+    };
+    const FrameEnd ends[] = {{1000 + 705032705, false}, {1000 + 5000000001, true}};
+    for (const FrameEnd& end : ends)
+    {
+        m_profiler.BeginFrame();
+        g_fakeNow = end.at;
+        m_profiler.EndFrame();
+        FILE* file = std::fopen(path.c_str(), "r");
+        EXPECT_EQ(file != nullptr, end.written) << end.at;
+        if (file != nullptr) std::fclose(file);
+    }
+}
+
 TEST_F(ProfilerTest, PushOverheadIsLeftOut)
 {
     m_profiler.Init(nullptr, 0);
