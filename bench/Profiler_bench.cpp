@@ -1,12 +1,14 @@
 // The frame profiler's costs.
-// First, a frame of 10,000 script calls each calling 3 built-ins, measured at the profiler's own call
-// sites (a kind-1 measurement around each script call, a kind-0 measurement around each built-in
-// call through the built-in table), run unprofiled and profiled in alternation. Prints the ns per
-// Push/Pop pair, and the profiled frame's measured total (the overhead left out) against the
-// unprofiled frame's wall time (aim: within 5%).
+// First, a frame of 10,000 script calls each calling 3 built-ins, run unprofiled and profiled in
+// alternation, in two shapes: compiled calls measured as the code runner and the byte-code machine
+// measure them (a kind-1 measurement around each script call, a kind-0 one around each built-in
+// call through the built-in table), and byte-code calls of a script whose code makes the 3 built-in
+// calls, measured by the engine's own call sites. Prints the ns per Push/Pop pair, and the profiled
+// frame's measured total (the profiler's own time left out) against the unprofiled frame's wall time
+// (aim: within 5%).
 // Second, the overlay frame with the FPS and Memory windows open (12 timing markers, full
-// histories) against the same frame without them, each timed to glFinish. Prints commands,
-// vertices and microseconds (aim: at most 3x).
+// histories) against the same frame without them, each timed to glFinish, and each single frame's
+// own work before the rasteriser. Prints commands, vertices and microseconds (aim: at most 3x).
 #include <imgui.h>
 
 #include <algorithm>
@@ -19,14 +21,20 @@
 
 #include "App/ES2Renderer.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Runtime.h"
+#include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "DataFile/ByteCodeAssembler.h"
+#include "DataFile/ByteCodeLoad.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Profiler.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Object/JS_Object.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "host/GLTable.h"
 
 namespace
@@ -72,14 +80,67 @@ void ScriptCall(int32_t code, double x)
     g_sink = g_sink + total;
 }
 
+// The byte-code script of the second frame: hypot(3, 4), lerp of that to 2, clamp of that to 10,
+// three built-in calls from byte code.
+const char* const kProfilerWork = "push.d 4.0\nconv.d.v\npush.d 3.0\nconv.d.v\ncall.i bench_hypot #2\n"
+                                  "push.d 2.0\nconv.d.v\ncall.i bench_lerp #2\n"
+                                  "push.d 10.0\nconv.d.v\ncall.i bench_clamp #2\n"
+                                  "ret.v\n";
+int32_t g_workScript = -1;
+
+void RegisterProfilerBuiltins()
+{
+    Code_Function_Add("bench_hypot", Hypot, 2);
+    Code_Function_Add("bench_lerp", Lerp, 2);
+    Code_Function_Add("bench_clamp", Clamp, 2);
+}
+
+std::vector<uint8_t>& ProfilerGameFile()
+{
+    static std::vector<uint8_t> file;
+    return file;
+}
+
+bool LoadProfilerGame()
+{
+    datafile::AssembledGame game;
+    game.functions = {{"qfl_Script_work", kProfilerWork}};
+    ProfilerGameFile() = game.Build();
+    if (!datafile::LoadByteCodeGame(ProfilerGameFile(), RegisterProfilerBuiltins)) return false;
+    const char* names[kBuiltinsPerCall] = {"bench_hypot", "bench_lerp", "bench_clamp"};
+    for (int32_t b = 0; b < kBuiltinsPerCall; ++b)
+        if (!Code_Function_Find(names[b], &g_builtins[b])) return false;
+    g_workScript = Script_FindId("work");
+    return g_workScript >= 0;
+}
+
+// The compiled shape: each script call and its built-in calls measured where the code runner and
+// the byte-code machine measure them.
+void CompiledCalls()
+{
+    for (int32_t i = 0; i < kScriptCalls; ++i)
+        ScriptCall(i % 64, static_cast<double>(i));
+}
+
+// The byte-code shape: each call runs the script's code object, measured by the engine's own call
+// sites (the code run and each built-in call from byte code).
+void ByteCodeCalls()
+{
+    for (int32_t i = 0; i < kScriptCalls; ++i)
+    {
+        RValue result;
+        Script_Perform(g_workScript, g_pGlobal, g_pGlobal, 0, &result, nullptr);
+        g_sink = g_sink + result.val;
+    }
+}
+
 // One frame: wall microseconds; the profiler's measured frame total (ms) comes through its data.
-double Frame(bool profiled)
+double Frame(bool profiled, void (*body)())
 {
     g_Profiler.SetEnabled(profiled);
     const auto start = Clock::now();
     g_Profiler.BeginFrame();
-    for (int32_t i = 0; i < kScriptCalls; ++i)
-        ScriptCall(i % 64, static_cast<double>(i));
+    body();
     g_Profiler.EndFrame();
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
@@ -90,21 +151,12 @@ double Median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-void ProfilerFrames()
+void ProfilerFrames(const char* name, void (*body)())
 {
-    if (!Code_Variable_MapExists()) Code_Variable_Init(0, 0, 0);
-    const char* names[kBuiltinsPerCall] = {"bench_hypot", "bench_lerp", "bench_clamp"};
-    BuiltinFunction functions[kBuiltinsPerCall] = {Hypot, Lerp, Clamp};
-    for (int32_t b = 0; b < kBuiltinsPerCall; ++b)
-    {
-        Code_Function_Add(names[b], functions[b], 2);
-        g_builtins[b] = Code_Function_Count() - 1;
-    }
-    g_Profiler.Init(nullptr, 0);
     for (int32_t i = 0; i < 5; ++i)
     {
-        Frame(false);
-        Frame(true);
+        Frame(false, body);
+        Frame(true, body);
     }
     std::vector<uint8_t> drained;
     g_Profiler.WriteDebugData(drained);
@@ -112,8 +164,8 @@ void ProfilerFrames()
     std::vector<double> plain, profiledWall, measured;
     for (int32_t run = 0; run < 31; ++run)
     {
-        plain.push_back(Frame(false));
-        profiledWall.push_back(Frame(true));
+        plain.push_back(Frame(false, body));
+        profiledWall.push_back(Frame(true, body));
         std::vector<uint8_t> data;
         g_Profiler.WriteDebugData(data);
         int32_t frames = 0;
@@ -124,15 +176,15 @@ void ProfilerFrames()
     }
     const double plainUs = Median(plain), wallUs = Median(profiledWall), measuredUs = Median(measured);
     const double pairs = static_cast<double>(kScriptCalls) * (1 + kBuiltinsPerCall);
-    std::printf("profiler frame: %d script calls x %d built-ins (%.0f Push/Pop pairs), medians of 31\n", kScriptCalls,
-                kBuiltinsPerCall, pairs);
-    std::printf("  unprofiled frame wall time:   %.1f us\n", plainUs);
-    std::printf("  profiled frame wall time:     %.1f us (%.1f ns per Push/Pop pair)\n", wallUs,
+    std::printf("profiler frame, %s: %d script calls x %d built-ins (%.0f Push/Pop pairs), medians of 31\n",
+                name, kScriptCalls, kBuiltinsPerCall, pairs);
+    std::printf("  unprofiled frame wall time:    %.1f us\n", plainUs);
+    std::printf("  profiled frame wall time:      %.1f us (%.1f ns per Push/Pop pair)\n", wallUs,
                 (wallUs - plainUs) * 1000.0 / pairs);
-    std::printf("  profiled frame measured total: %.1f us\n", measuredUs);
-    std::printf("  ratio measured / unprofiled: %.3f (aim: within 5%%, 0.95 .. 1.05)\n", measuredUs / plainUs);
-    g_Profiler.Free();
-    g_ProfilerActive = false;
+    std::printf("  profiled frame measured total: %.1f us (calibrated residual %.1f ns per pair)\n",
+                measuredUs, Profiler::PairResidualNanos());
+    std::printf("  ratio measured / unprofiled: %.3f (aim: within 5%%, 0.95 .. 1.05)\n",
+                measuredUs / plainUs);
 }
 
 // The overlay's frame with 12 timing markers (Total and 11 of the frame's own).
@@ -152,6 +204,7 @@ struct OverlayFigures
 {
     int32_t commands = 0, vertices = 0;
     double micros = 0.0;
+    double cpuMicros = 0.0; // the frame's own work, the rasteriser's not waited for
 };
 
 OverlayFigures TimeOverlay(uint32_t flags)
@@ -159,7 +212,7 @@ OverlayFigures TimeOverlay(uint32_t flags)
     g_DebugFlags = flags;
     for (int32_t i = 0; i < 3; ++i)
         OverlayFrame();
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     for (int32_t run = 0; run < 25; ++run)
     {
         host::g_GL.Finish();
@@ -168,9 +221,15 @@ OverlayFigures TimeOverlay(uint32_t flags)
             OverlayFrame();
         host::g_GL.Finish();
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / 10.0);
+        // A single frame's work before the rasteriser: it is not waited for until the next Finish.
+        const auto single = Clock::now();
+        OverlayFrame();
+        cpuTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - single).count());
+        host::g_GL.Finish();
     }
     OverlayFigures f;
     f.micros = Median(times);
+    f.cpuMicros = Median(cpuTimes);
     if (const ImDrawData* data = ImGui::GetDrawData(); data != nullptr && data->Valid)
     {
         for (int32_t n = 0; n < data->CmdListsCount; ++n)
@@ -197,12 +256,16 @@ bool OverlayFrames()
         OverlayFrame();
     const OverlayFigures with = TimeOverlay(open);
     const OverlayFigures without = TimeOverlay(DEBUG_OVERLAY_SHOWN);
-    std::printf("overlay frame, 12 markers, medians of 25 x 10 frames\n");
-    std::printf("  with FPS and Memory (full histories): %d commands, %d vertices, %.1f us\n", with.commands,
-                with.vertices, with.micros);
-    std::printf("  without them:                         %d commands, %d vertices, %.1f us\n", without.commands,
-                without.vertices, without.micros);
-    std::printf("  ratio with / without: %.2f (aim: at most 3)\n", with.micros / without.micros);
+    std::printf("overlay frame, 12 markers, medians of 25 x 10 frames to glFinish (and of 25 single frames' "
+                "own work)\n");
+    std::printf(
+        "  with FPS and Memory (full histories): %d commands, %d vertices, %.1f us (own work %.1f us)\n",
+        with.commands, with.vertices, with.micros, with.cpuMicros);
+    std::printf(
+        "  without them:                         %d commands, %d vertices, %.1f us (own work %.1f us)\n",
+        without.commands, without.vertices, without.micros, without.cpuMicros);
+    std::printf("  ratio with / without: %.2f (aim: at most 3); own work only: %.2f\n",
+                with.micros / without.micros, with.cpuMicros / without.cpuMicros);
     GR_D3D_Shutdown();
     ES2Renderer_Shutdown();
     return true;
@@ -213,6 +276,17 @@ int main()
 {
     MemoryManager_Init();
     Quillfire_MarkMainThread();
-    ProfilerFrames();
+    Variable_BuiltIn_Init();
+    if (!LoadProfilerGame())
+    {
+        std::fprintf(stderr, "bench_Profiler: the byte-code game did not load\n");
+        return 1;
+    }
+    g_Profiler.Init(nullptr, 0);
+    ProfilerFrames("compiled calls", CompiledCalls);
+    ProfilerFrames("byte-code calls", ByteCodeCalls);
+    g_Profiler.Free();
+    g_ProfilerActive = false;
+    datafile::FreeByteCodeGame();
     return OverlayFrames() ? 0 : 1;
 }

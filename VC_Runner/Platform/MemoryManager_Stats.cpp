@@ -14,13 +14,14 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace
 {
-// The system allocator's bytes in use.
+// The system allocator's bytes in use. The query leaves the allocator's free memory alone: the
+// overlay's memory window asks every frame, and handing the free heap back to the system each time
+// made every later allocation fault its pages in again.
 int64_t StatsSystemBytesInUse()
 {
 #ifdef QF_SANITIZER_BUILD
     return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
 #else
-    malloc_trim(0);
     struct mallinfo2 info = mallinfo2();
     return static_cast<int64_t>(info.uordblks + info.hblkhd);
 #endif

@@ -204,6 +204,30 @@ TEST_F(ProfilerTest, ReportFormatAndTimedDumps)
     EXPECT_NE(ReadFile(path).find("Frame Count:                   3\n"), std::string::npos);
 }
 
+// An interval of 5,000 s is 5e9 us, past 32 bits: wrapped, it would read as about 705 s.
+TEST_F(ProfilerTest, ALongDumpIntervalDoesNotWrapAround)
+{
+    const std::string path = m_dir.File("long.txt");
+    m_profiler.Init(path.c_str(), 5000);
+    m_profiler.BeginFrame();
+    m_profiler.EndFrame(); // records the time: 1000
+    struct FrameEnd
+    {
+        int64_t at;
+        bool written;
+    };
+    const FrameEnd ends[] = {{1000 + 705032705, false}, {1000 + 5000000001, true}};
+    for (const FrameEnd& end : ends)
+    {
+        m_profiler.BeginFrame();
+        g_fakeNow = end.at;
+        m_profiler.EndFrame();
+        FILE* file = std::fopen(path.c_str(), "r");
+        EXPECT_EQ(file != nullptr, end.written) << end.at;
+        if (file != nullptr) std::fclose(file);
+    }
+}
+
 TEST_F(ProfilerTest, PushOverheadIsLeftOut)
 {
     m_profiler.Init(nullptr, 0);
@@ -234,6 +258,74 @@ TEST_F(ProfilerTest, PushOverheadIsLeftOut)
     m_profiler.BeginFrame();
     EXPECT_EQ(g_ProfilerLastOverhead, 0u);
     m_profiler.EndFrame();
+}
+
+// Each closed pair adds the clock's pair residual (here 500 ns) to the overhead: the enclosing
+// section and the frame leave it out, the closed section itself keeps its own time, and an enclosing
+// section the residual outweighs counts nothing rather than wrapping around.
+TEST_F(ProfilerTest, PairResidualIsLeftOutOfTheEnclosingSectionsAndTheFrame)
+{
+    Profiler::SetClock(FakeClock, 500.0);
+    m_profiler.Init(nullptr, 0);
+    m_profiler.SetEnabled(true);
+    m_profiler.BeginFrame(); // t = 1000
+    m_profiler.Push(PROFILE_KIND_SECTION, PROFILE_HandleStep);
+    g_fakeNow += 10;
+    for (int i = 0; i < 4; ++i)
+        Section(PROFILE_KIND_CODE, 1, 1);
+    m_profiler.Pop(); // 14 us open, 4 x 500 ns of residual inside
+    m_profiler.Push(PROFILE_KIND_SECTION, PROFILE_HandleAlarm);
+    for (int i = 0; i < 3; ++i)
+        Section(PROFILE_KIND_CODE, 2, 0);
+    m_profiler.Pop(); // 0 us open, 1.5 us of residual inside
+    m_profiler.EndFrame();
+
+    const std::vector<ProfileNode>& nodes = m_profiler.Nodes();
+    ASSERT_EQ(nodes.size(), 5u);
+    const uint64_t totals[5] = {0, 12, 4, 0, 0};
+    for (size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(nodes[i].total, totals[i]) << i;
+    std::vector<uint8_t> reply;
+    m_profiler.WriteDebugData(reply);
+    // 14 us of frame less 4 us of whole residual (9 pairs; the last half microsecond not yet whole).
+    EXPECT_FLOAT_EQ(F32At(reply, 4), 0.010f);
+    m_profiler.BeginFrame();
+    EXPECT_EQ(g_ProfilerLastOverhead, 4u);
+    m_profiler.EndFrame();
+}
+
+// Children are found by their parent and key however many a node has; the table that finds them
+// grows with the tree and the sibling links keep the order of creation.
+TEST_F(ProfilerTest, ManyChildrenKeepTheirPathsAndOrder)
+{
+    m_profiler.Init(nullptr, 0);
+    m_profiler.SetEnabled(true);
+    constexpr int32_t kChildren = 300;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        m_profiler.BeginFrame();
+        for (int32_t parent : {PROFILE_HandleStep, PROFILE_HandleOther})
+        {
+            m_profiler.Push(PROFILE_KIND_SECTION, parent);
+            for (int32_t id = 0; id < kChildren; ++id)
+                Section(PROFILE_KIND_CODE, id, 1);
+            m_profiler.Pop();
+        }
+        m_profiler.EndFrame();
+    }
+    const std::vector<ProfileNode>& nodes = m_profiler.Nodes();
+    ASSERT_EQ(nodes.size(), 1u + 2u * (1u + kChildren));
+    for (int32_t parent = nodes[0].firstChild; parent >= 0; parent = nodes[parent].nextSibling)
+    {
+        int32_t expected = 0;
+        for (int32_t c = nodes[parent].firstChild; c >= 0; c = nodes[c].nextSibling, ++expected)
+        {
+            EXPECT_EQ(nodes[c].key, (1u << 28) | static_cast<uint32_t>(expected));
+            EXPECT_EQ(nodes[c].calls, 2u);
+            EXPECT_EQ(nodes[c].total, 2u);
+        }
+        EXPECT_EQ(expected, kChildren);
+    }
 }
 
 TEST_F(ProfilerTest, DebugDataAndItsReset)

@@ -137,6 +137,60 @@ TEST_F(PlotFrame, APointOutsideTheLimitsIsClipped)
     for (const ImDrawVert& v : m_vertices) EXPECT_GE(v.pos.y, g.areaMin.y - 1.0f);
 }
 
+// A line with more segments than the plot has pixel columns is drawn as the rows it covers in each
+// column: a flat line as one rectangle around its row, a zigzag between two values as rectangles
+// spanning both rows, one per column at most, all inside the area.
+TEST_F(PlotFrame, ADenseLineCoversItsRowsPerColumn)
+{
+    struct Case
+    {
+        const char* name;
+        float low, high; // the values the points alternate between
+        int maxVertices; // 0: as many as four per column
+    };
+    const Case cases[] = {{"flat", 50, 50, 4}, {"zigzag", 40, 60, 0}};
+    for (const Case& c : cases)
+    {
+        std::vector<ImVec2> points;
+        for (int k = 0; k < 2000; ++k)
+            points.emplace_back(k * 10.0f / 1999.0f, k % 2 == 0 ? c.low : c.high);
+        // The same plot without the line tells how many vertices its frame and ticks take; the
+        // line's are the last ones after them.
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        int framing = 0;
+        for (int32_t withLine = 0; withLine < 2; ++withLine)
+        {
+            const int start = draw->VtxBuffer.Size;
+            ImGui::SetCursorPos(ImVec2(8, 8));
+            ASSERT_TRUE(BeginPlot(c.name, ImVec2(400, 200), PLOT_NO_HIGHLIGHT));
+            SetupAxisLimits(AXIS_X, 0, 10);
+            SetupAxisLimits(AXIS_Y, 0, 100);
+            if (withLine == 1) PlotLine("line", points.data(), static_cast<int32_t>(points.size()));
+            EndPlot();
+            if (withLine == 0)
+                framing = draw->VtxBuffer.Size - start;
+            else
+                framing += start;
+        }
+        const int before = framing;
+        const PlotGeometry g = LastPlotGeometry();
+        const int columns = static_cast<int>(std::ceil(g.areaMax.x - g.areaMin.x)) + 1;
+        const int vertices = draw->VtxBuffer.Size - before;
+        EXPECT_GT(vertices, 0) << c.name;
+        EXPECT_LE(vertices, c.maxVertices > 0 ? c.maxVertices : 4 * columns) << c.name;
+        const float top = Predicted(0, c.high).y, bottom = Predicted(0, c.low).y;
+        for (int v = before; v < draw->VtxBuffer.Size; ++v)
+        {
+            const ImVec2 pos = draw->VtxBuffer[v].pos;
+            EXPECT_GE(pos.x, g.areaMin.x) << c.name;
+            EXPECT_LE(pos.x, g.areaMax.x + 1.0f) << c.name;
+            // Each rectangle reaches from the top row to the bottom row, a pixel around them.
+            EXPECT_TRUE(std::fabs(pos.y - top) <= 1.5f || std::fabs(pos.y - bottom) <= 1.5f)
+                << c.name << " " << pos.y;
+        }
+    }
+}
+
 TEST_F(PlotFrame, FittingHistoriesAndColormaps)
 {
     const double values[4] = {2, 8, 4, 6};

@@ -6,6 +6,7 @@
 #include "Support/Support_Timing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@ namespace
 bool g_profilerPaused = false;
 ProfilerHost g_profilerHost;
 int64_t (*g_profilerClock)() = nullptr;
+double g_profilerClockResidual = 0.0;
 
 uint64_t Now()
 {
@@ -40,6 +42,24 @@ constexpr const char* kPlatformNames[] = {
 
 constexpr size_t kInitialNodes = 128;
 constexpr size_t kStackStep = 10;
+constexpr size_t kInitialChildSlots = 2 * kInitialNodes;
+
+// The pair residual measured once per process on the real clock; below 0 until then.
+double g_profilerMeasuredResidual = -1.0;
+constexpr int32_t kCalibrationRounds = 7;
+constexpr int32_t kCalibrationRuns = 5000;
+constexpr int32_t kCalibrationCallsPerRun = 3;
+constexpr int32_t kCalibrationBreadth = 64;
+
+size_t ChildSlotIndex(uint64_t path, size_t slotCount)
+{
+    return static_cast<size_t>((path * 0x9E3779B97F4A7C15ull) >> 32) & (slotCount - 1);
+}
+
+uint64_t ChildPath(int32_t parent, uint32_t key)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(parent)) << 32 | key;
+}
 
 uint32_t MakeKey(int32_t kind, int32_t id)
 {
@@ -112,9 +132,16 @@ const ProfilerHost& Profiler::Host()
     return g_profilerHost;
 }
 
-void Profiler::SetClock(int64_t (*clock)())
+void Profiler::SetClock(int64_t (*clock)(), double pairResidualNanos)
 {
     g_profilerClock = clock;
+    g_profilerClockResidual = clock != nullptr ? std::max(0.0, pairResidualNanos) : 0.0;
+}
+
+double Profiler::PairResidualNanos()
+{
+    if (g_profilerClock != nullptr) return g_profilerClockResidual;
+    return g_profilerMeasuredResidual < 0.0 ? 0.0 : g_profilerMeasuredResidual;
 }
 
 void Profiler::ResetTree()
@@ -122,7 +149,39 @@ void Profiler::ResetTree()
     m_stack.clear();
     m_nodes.clear();
     m_nodes.push_back(ProfileNode{});
+    if (m_childSlots.empty()) m_childSlots.resize(kInitialChildSlots);
+    std::fill(m_childSlots.begin(), m_childSlots.end(), ChildSlot{});
     m_current = 0;
+}
+
+int32_t Profiler::FindChild(int32_t parent, uint32_t key) const
+{
+    const uint64_t path = ChildPath(parent, key);
+    const size_t mask = m_childSlots.size() - 1;
+    for (size_t at = ChildSlotIndex(path, m_childSlots.size());; at = (at + 1) & mask)
+    {
+        const ChildSlot& slot = m_childSlots[at];
+        if (slot.node < 0) return -1;
+        if (slot.path == path) return slot.node;
+    }
+}
+
+void Profiler::AddChildSlot(int32_t parent, uint32_t key, int32_t node)
+{
+    if (m_nodes.size() * 2 > m_childSlots.size())
+    {
+        // Twice the slots, refilled from the tree's own links.
+        std::vector<ChildSlot>(m_childSlots.size() * 2).swap(m_childSlots);
+        for (size_t p = 0; p < m_nodes.size(); ++p)
+            for (int32_t c = m_nodes[p].firstChild; c >= 0; c = m_nodes[static_cast<size_t>(c)].nextSibling)
+                if (c != node) AddChildSlot(static_cast<int32_t>(p), m_nodes[static_cast<size_t>(c)].key, c);
+    }
+    const uint64_t path = ChildPath(parent, key);
+    const size_t mask = m_childSlots.size() - 1;
+    size_t at = ChildSlotIndex(path, m_childSlots.size());
+    while (m_childSlots[at].node >= 0)
+        at = (at + 1) & mask;
+    m_childSlots[at] = ChildSlot{path, node};
 }
 
 void Profiler::Init(const char* dumpPath, int32_t dumpSeconds)
@@ -144,22 +203,71 @@ void Profiler::Init(const char* dumpPath, int32_t dumpSeconds)
     m_stepTotal = 0;
     m_lastStepTime = 0;
     m_overhead = 0;
+    m_residualNanos = 0.0;
     m_stack.clear();
     m_stack.reserve(kStackStep);
     m_nodes.clear();
     m_nodes.reserve(kInitialNodes);
+    std::vector<ChildSlot>(kInitialChildSlots).swap(m_childSlots);
     ResetTree();
     g_ProfilerActive = false;
+    m_pairResidualNanos = 0.0;
     m_dumpPath.clear();
     if (m_dumpToFile)
     {
         m_enabled = true;
+        UsePairResidual();
         const bool hasFolder = std::strchr(dumpPath, '/') != nullptr || std::strchr(dumpPath, '\\') != nullptr;
         if (!hasFolder && g_profilerHost.saveFileName != nullptr)
             m_dumpPath = g_profilerHost.saveFileName(dumpPath);
         else
             m_dumpPath = dumpPath;
     }
+}
+
+void Profiler::UsePairResidual()
+{
+    if (g_profilerClock == nullptr && g_profilerMeasuredResidual < 0.0)
+        g_profilerMeasuredResidual = MeasurePairResidual();
+    m_pairResidualNanos = PairResidualNanos();
+}
+
+double Profiler::MeasurePairResidual()
+{
+    // Pairs that hold no work of their own: all of their time is the profiler's, and what their
+    // clock readings leave out of the overhead is the residual. They are laid out as a frame's
+    // measurements usually are, runs of code each holding a few built-in calls, over a tree of some
+    // breadth. The median round is taken, since a round the machine interrupted reads long. They
+    // run on a profiler of their own: the one being switched on may hold a tree already.
+    Profiler scratch;
+    scratch.m_initialised = true;
+    scratch.m_nodes.reserve(kInitialNodes);
+    scratch.ResetTree();
+    std::vector<double> rounds;
+    bool moved = false;
+    for (int32_t round = 0; round < kCalibrationRounds; ++round)
+    {
+        scratch.m_overhead = 0;
+        const uint64_t begin = Now();
+        for (int32_t run = 0; run < kCalibrationRuns; ++run)
+        {
+            scratch.Push(PROFILE_KIND_CODE, run % kCalibrationBreadth);
+            for (int32_t call = 0; call < kCalibrationCallsPerRun; ++call)
+            {
+                scratch.Push(PROFILE_KIND_BUILTIN, call);
+                scratch.Pop();
+            }
+            scratch.Pop();
+        }
+        const uint64_t wall = Now() - begin;
+        moved = moved || wall > 0;
+        const double unseen = static_cast<double>(wall) - static_cast<double>(scratch.m_overhead);
+        rounds.push_back(std::max(0.0, unseen * 1000.0 / (kCalibrationRuns * (1 + kCalibrationCallsPerRun))));
+    }
+    // A clock that stood still (a test clock) measured nothing: the next start measures again.
+    if (!moved) return -1.0;
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[rounds.size() / 2];
 }
 
 void Profiler::BeginFrame()
@@ -179,6 +287,7 @@ void Profiler::BeginFrame()
     m_inFrame = true;
     g_ProfilerLastOverhead = m_overhead;
     m_overhead = 0;
+    m_residualNanos = 0.0;
     m_stack.clear();
     m_current = 0;
     const uint64_t t = Now();
@@ -191,17 +300,7 @@ void Profiler::Push(int32_t kind, int32_t id)
     if (!m_initialised) return;
     const uint64_t t0 = Now();
     const uint32_t key = MakeKey(kind, id);
-    int32_t last = -1;
-    int32_t found = -1;
-    for (int32_t child = m_nodes[m_current].firstChild; child >= 0; child = m_nodes[child].nextSibling)
-    {
-        if (m_nodes[child].key == key)
-        {
-            found = child;
-            break;
-        }
-        last = child;
-    }
+    int32_t found = FindChild(m_current, key);
     if (found < 0)
     {
         // The array doubles when the count reaches capacity - 1.
@@ -210,10 +309,16 @@ void Profiler::Push(int32_t kind, int32_t id)
         ProfileNode node;
         node.key = key;
         m_nodes.push_back(node);
+        int32_t last = m_nodes[m_current].firstChild;
         if (last < 0)
             m_nodes[m_current].firstChild = found;
         else
+        {
+            while (m_nodes[last].nextSibling >= 0)
+                last = m_nodes[last].nextSibling;
             m_nodes[last].nextSibling = found;
+        }
+        AddChildSlot(m_current, key, found);
     }
     m_current = found;
     if (m_stack.size() == m_stack.capacity()) m_stack.reserve(m_stack.capacity() + kStackStep);
@@ -230,11 +335,22 @@ void Profiler::Pop()
     const uint64_t t = Now();
     const ProfileStackEntry entry = m_stack.back();
     m_stack.pop_back();
-    const uint32_t elapsed = static_cast<uint32_t>(t - (m_overhead + static_cast<uint64_t>(entry.start)));
+    // Only the calibrated residual can make it negative (by its error): nothing is counted then.
+    const int64_t open = static_cast<int64_t>(t) - static_cast<int64_t>(m_overhead) - entry.start;
+    const uint32_t elapsed = open > 0 ? static_cast<uint32_t>(open) : 0u;
     ProfileNode& node = m_nodes[entry.node];
     node.calls += 1;
     node.total += elapsed;
     m_current = m_stack.empty() ? 0 : m_stack.back().node;
+    // What the clock readings of this pair left out (Pop's own work, the calls and the readings'
+    // outer halves) belongs to the enclosing sections' overhead too.
+    m_residualNanos += m_pairResidualNanos;
+    if (m_residualNanos >= 1000.0)
+    {
+        const double whole = std::floor(m_residualNanos / 1000.0);
+        m_overhead += static_cast<uint64_t>(whole);
+        m_residualNanos -= whole * 1000.0;
+    }
 }
 
 void Profiler::BeginStep()
@@ -247,7 +363,8 @@ void Profiler::BeginStep()
 void Profiler::EndStep()
 {
     Pop();
-    const uint64_t step = Now() - m_overhead - m_stepStart;
+    const uint64_t now = Now() - m_overhead;
+    const uint64_t step = now > m_stepStart ? now - m_stepStart : 0;
     m_stepTotal += step;
     m_lastStepTime = step;
 }
@@ -258,7 +375,7 @@ void Profiler::EndFrame()
     if (!g_ProfilerActive) return;
     m_frameCount += 1;
     const uint64_t t = Now();
-    m_frameTotal += t - (m_overhead + m_frameStart);
+    if (t > m_overhead + m_frameStart) m_frameTotal += t - (m_overhead + m_frameStart);
     if (m_dumpToFile && m_dumpSeconds >= 1)
     {
         if (m_lastDumpTime == 0)
@@ -285,6 +402,7 @@ bool Profiler::IsPaused()
 void Profiler::SetEnabled(bool enabled)
 {
     if (!m_initialised) return;
+    if (enabled && !m_enabled) UsePairResidual();
     m_enabled = enabled;
     if (!enabled) g_ProfilerActive = false;
 }
@@ -408,6 +526,7 @@ void Profiler::Free()
     g_ProfilerActive = false;
     std::vector<ProfileStackEntry>().swap(m_stack);
     std::vector<ProfileNode>().swap(m_nodes);
+    std::vector<ChildSlot>().swap(m_childSlots);
     std::vector<std::string>().swap(m_codeNames);
     m_haveCodeNames = false;
     m_dumpPath.clear();

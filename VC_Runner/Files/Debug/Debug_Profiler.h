@@ -110,16 +110,39 @@ class Profiler
 
     static void SetHost(const ProfilerHost& host);
     static const ProfilerHost& Host();
-    // The clock the profiler reads (Timing_GetTime unless replaced; null restores it).
-    static void SetClock(int64_t (*clock)());
+    // The clock the profiler reads (Timing_GetTime unless replaced; null restores it), and the
+    // residual a replaced clock's pairs take (see PairResidualNanos).
+    static void SetClock(int64_t (*clock)(), double pairResidualNanos = 0.0);
+    // The cost, in nanoseconds, of the part of a Push/Pop pair that its own clock readings cannot
+    // see: Pop's work, the calls, and the halves of the readings outside their samples. Measured
+    // once per process on the real clock by back-to-back pairs; each Pop adds it to the overhead,
+    // so that the enclosing sections, the step and the frame leave the profiler's whole cost out.
+    static double PairResidualNanos();
 
   private:
+    // Where a (parent node, key) pair's child is found without walking the siblings.
+    struct ChildSlot
+    {
+        uint64_t path = 0;
+        int32_t node = -1;
+    };
+
     void ResetTree();
+    // Takes the process's pair residual, measuring it first when the real clock has not yet.
+    void UsePairResidual();
+    static double MeasurePairResidual();
+    int32_t FindChild(int32_t parent, uint32_t key) const;
+    void AddChildSlot(int32_t parent, uint32_t key, int32_t node);
     std::string Label(uint32_t key) const;
 
     uint64_t m_overhead = 0;
+    // The calibrated residual of the pairs closed this frame not yet whole microseconds of
+    // m_overhead, in nanoseconds.
+    double m_residualNanos = 0.0;
+    double m_pairResidualNanos = 0.0;
     std::vector<ProfileStackEntry> m_stack;
     std::vector<ProfileNode> m_nodes;
+    std::vector<ChildSlot> m_childSlots; // open addressing, a power of two, at most half full
     bool m_initialised = false;
     bool m_enabled = false;
     bool m_inFrame = false;

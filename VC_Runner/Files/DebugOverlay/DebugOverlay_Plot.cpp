@@ -128,6 +128,61 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double xMin, do
     return true;
 }
 
+std::vector<ImVec2> g_plotSegments;
+std::vector<float> g_plotSpanLow, g_plotSpanHigh;
+
+// Draws screen-space segments (pairs of points inside the area) as one filled rectangle per run of
+// pixel columns that the segments cover over the same rows, the rows widened by the line's half
+// pixel each way.
+void DrawColumnSpans(ImDrawList* draw, const ImRect& area, const std::vector<ImVec2>& segments, ImU32 color)
+{
+    const int32_t columns = static_cast<int32_t>(std::ceil(area.Max.x - area.Min.x)) + 1;
+    std::vector<float>& low = g_plotSpanLow;
+    std::vector<float>& high = g_plotSpanHigh;
+    low.assign(static_cast<size_t>(columns), FLT_MAX);
+    high.assign(static_cast<size_t>(columns), -FLT_MAX);
+    for (size_t k = 0; k + 1 < segments.size(); k += 2)
+    {
+        ImVec2 a(segments[k].x - area.Min.x, segments[k].y);
+        ImVec2 b(segments[k + 1].x - area.Min.x, segments[k + 1].y);
+        if (a.x > b.x) std::swap(a, b);
+        const int32_t first = std::clamp(static_cast<int32_t>(std::floor(a.x)), 0, columns - 1);
+        const int32_t last = std::clamp(static_cast<int32_t>(std::floor(b.x)), 0, columns - 1);
+        const float slope = b.x > a.x ? (b.y - a.y) / (b.x - a.x) : 0.0f;
+        for (int32_t c = first; c <= last; ++c)
+        {
+            // The segment's rows within column c.
+            const float left = std::max(a.x, static_cast<float>(c));
+            const float right = std::min(b.x, static_cast<float>(c + 1));
+            float y0 = b.x > a.x ? a.y + (left - a.x) * slope : a.y;
+            float y1 = b.x > a.x ? a.y + (right - a.x) * slope : b.y;
+            if (y0 > y1) std::swap(y0, y1);
+            low[static_cast<size_t>(c)] = std::min(low[static_cast<size_t>(c)], y0);
+            high[static_cast<size_t>(c)] = std::max(high[static_cast<size_t>(c)], y1);
+        }
+    }
+    int32_t runStart = -1;
+    float runTop = 0.0f, runBottom = 0.0f;
+    for (int32_t c = 0; c <= columns; ++c)
+    {
+        const bool covered = c < columns && low[static_cast<size_t>(c)] <= high[static_cast<size_t>(c)];
+        const float top = covered ? std::floor(low[static_cast<size_t>(c)] - 0.5f) : 0.0f;
+        const float bottom = covered ? std::ceil(high[static_cast<size_t>(c)] + 0.5f) : 0.0f;
+        if (runStart >= 0 && (!covered || top != runTop || bottom != runBottom))
+        {
+            draw->AddRectFilled(ImVec2(area.Min.x + static_cast<float>(runStart), runTop),
+                                ImVec2(area.Min.x + static_cast<float>(c), runBottom), color);
+            runStart = -1;
+        }
+        if (covered && runStart < 0)
+        {
+            runStart = c;
+            runTop = top;
+            runBottom = bottom;
+        }
+    }
+}
+
 void FitAxis(int32_t axis)
 {
     if (g_plot.fixed[axis]) return;
@@ -325,18 +380,27 @@ void EndPlot()
     if (!g_plot.yLabel.empty()) draw->AddText(ImVec2(area.Min.x + 2.0f, area.Min.y + 2.0f), text, g_plot.yLabel.c_str());
 
     // The lines, segment by segment, each clipped to the limits (a point that is not finite breaks
-    // the line).
+    // the line). A line with more segments than the area has pixel columns is drawn as the span it
+    // covers in each column instead: the same pixels, in far fewer triangles.
     draw->PushClipRect(area.Min, area.Max, true);
+    std::vector<ImVec2>& segments = g_plotSegments;
     for (const Line& line : g_plot.lines)
     {
+        segments.clear();
         for (size_t k = 1; k < line.points.size(); ++k)
         {
             double x0 = line.points[k - 1].x, y0 = line.points[k - 1].y;
             double x1 = line.points[k].x, y1 = line.points[k].y;
             if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) continue;
             if (!ClipSegment(x0, y0, x1, y1, xMin, xMax, yMin, yMax)) continue;
-            draw->AddLine(toScreen(x0, y0), toScreen(x1, y1), line.color);
+            segments.push_back(toScreen(x0, y0));
+            segments.push_back(toScreen(x1, y1));
         }
+        if (static_cast<float>(segments.size() / 2) > area.Max.x - area.Min.x)
+            DrawColumnSpans(draw, area, segments, line.color);
+        else
+            for (size_t k = 0; k + 1 < segments.size(); k += 2)
+                draw->AddLine(segments[k], segments[k + 1], line.color);
     }
     draw->PopClipRect();
 

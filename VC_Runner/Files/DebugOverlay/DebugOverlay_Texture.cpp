@@ -3,6 +3,7 @@
 // callbacks switch the filters and the blend around the image and put them back.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <imgui.h>
 
@@ -138,7 +139,7 @@ void QFTextureView::Draw()
     if (visible)
     {
         // The slider's range stays inside what the UI library accepts, also without pages.
-        const int32_t last = std::max(GR_Texture_GetCount() - 1, 0);
+        const int32_t last = std::clamp(GR_Texture_GetCount() - 1, 0, INT32_MAX / 2);
         page = std::clamp(page, 0, last);
         ImGui::Columns(2, "##textures", false);
         ImGui::TextUnformatted("Texture Index");
