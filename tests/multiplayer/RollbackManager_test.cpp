@@ -377,7 +377,7 @@ TEST_F(RollbackManager, SessionEventsByCode)
         if (text.find(kqal) != std::string::npos) text.erase(text.find(kqal), kqal.size());
         EXPECT_EQ(text, c.line) << c.name;
         EXPECT_EQ(Count(TakeLog(), "session"), c.raised ? 2 : 0) << c.name;
-        if (c.raised) EXPECT_EQ(Rollback_State().eventId, static_cast<uint64_t>(c.code)) << c.name;
+        if (c.raised) { EXPECT_EQ(Rollback_State().eventId, static_cast<uint64_t>(c.code)) << c.name; }
         if (c.member[0] != 0)
         {
             const RValue& param = Rollback_State().eventParam;
@@ -547,7 +547,7 @@ TEST_F(RollbackManager, ScriptedEventsByCode)
             EXPECT_EQ(text.find("Synchronizing"), std::string::npos) << c.name << ": " << text;
         const std::vector<std::string> log = TakeLog();
         EXPECT_EQ(Count(log, "session") >= 1, c.raised) << c.name;
-        if (c.raised) EXPECT_EQ(state.eventId, static_cast<uint64_t>(c.event.code)) << c.name;
+        if (c.raised) { EXPECT_EQ(state.eventId, static_cast<uint64_t>(c.event.code)) << c.name; }
         if (c.member[0] != 0)
         {
             ASSERT_EQ(state.eventParam.kind & KIND_MASK, VALUE_OBJECT) << c.name;
