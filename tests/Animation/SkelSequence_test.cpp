@@ -1,7 +1,8 @@
 // The skeletal-animation runtime's attachment sequences: a region and a mesh that each show one of
-// several atlas images, and the sequence timelines that step a slot through them. The atlas is made
-// in code: images "spark1" to "spark3" 16 wide, then "flame01" and "flame02" 8 wide, on one page
-// 64 wide, so an image's first texture coordinate tells which one is shown.
+// several atlas images, and the sequence timelines that step a slot through them. The atlas is the
+// samples' numbered images ("spark1" to "spark3" 16 wide, then "flame01" and "flame02" 8 wide, on
+// one page 64 wide), so an image's first texture coordinate tells which one is shown.
+#include <cmath>
 #include <string>
 
 #include "Animation/Runtime/SkelAnimation.h"
@@ -12,23 +13,6 @@
 
 namespace
 {
-constexpr char kSequenceAtlas[] = R"(fx.png
-size: 64, 16
-format: RGBA8888
-filter: Linear, Linear
-repeat: none
-spark1
-  bounds: 0, 0, 16, 16
-spark2
-  bounds: 16, 0, 16, 16
-spark3
-  bounds: 32, 0, 16, 16
-flame01
-  bounds: 48, 0, 8, 16
-flame02
-  bounds: 56, 0, 8, 16
-)";
-
 // The spark loops one image a tenth of a second from 0, then holds image 1 from 1; the flame
 // starts on its setup image (the second) and plays once from 0.5, a quarter of a second an image.
 const std::string kSequenceSkeleton = R"({
@@ -58,7 +42,7 @@ class SkelSequenceTest : public SkelRuntimeTest
     }
     SkelSkeletonData* Read(const std::string& text)
     {
-        if (atlas_ == nullptr) atlas_ = ReadAtlas(kSequenceAtlas);
+        if (atlas_ == nullptr) atlas_ = ReadAtlas(skeleton_samples::kAtlasFrames);
         return ReadData(text);
     }
     void PoseAt(float time)
@@ -139,6 +123,46 @@ TEST_F(SkelSequenceTest, SequenceTimelinesStepTheImagesASlotShows)
     EXPECT_EQ(fx->sequenceIndex, 2);
     skeleton_->SetToSetupPose();
     EXPECT_EQ(fx->sequenceIndex, -1);
+}
+
+// The sample with paths and sequences (a fuzz seed) reads and plays: its path keeps the tail on
+// finite places, its slots on images they have.
+TEST_F(SkelSequenceTest, TheSampleWithPathsAndSequencesReadsAndPlays)
+{
+    ASSERT_NE(Read(skeleton_samples::kSkeletonPaths), nullptr) << json_->error;
+    ASSERT_EQ(data_->pathConstraints.Size(), 1);
+    int kinds[4] = {};
+    for (const SkelTimeline* t : data_->animations[0]->timelines)
+    {
+        if (t->type == SKEL_TIMELINE_PATH_POSITION) ++kinds[0];
+        if (t->type == SKEL_TIMELINE_PATH_SPACING) ++kinds[1];
+        if (t->type == SKEL_TIMELINE_PATH_MIX) ++kinds[2];
+        if (t->type == SKEL_TIMELINE_SEQUENCE) ++kinds[3];
+    }
+    EXPECT_EQ(kinds[0], 1);
+    EXPECT_EQ(kinds[1], 1);
+    EXPECT_EQ(kinds[2], 1);
+    EXPECT_EQ(kinds[3], 2);
+    skeleton_ = SkelSkeleton::Create(data_);
+    stateData_ = SkelAnimationStateData::Create(data_);
+    state_ = SkelAnimationState::Create(stateData_);
+    state_->SetAnimationByName(0, "swish", true);
+    for (int step = 0; step < 30; ++step)
+    {
+        state_->Update(0.07f);
+        state_->Apply(skeleton_);
+        skeleton_->UpdateWorldTransform();
+        for (SkelBone* bone : skeleton_->bones)
+            for (float v : {bone->a, bone->b, bone->c, bone->d, bone->worldX, bone->worldY})
+                ASSERT_TRUE(std::isfinite(v)) << bone->data->name << " at step " << step;
+        for (const char* slot : {"fx", "fire"})
+        {
+            float u = -1;
+            EXPECT_NE(Shown(slot, &u), nullptr);
+            EXPECT_GE(u, 0);
+            EXPECT_LT(u, 1);
+        }
+    }
 }
 
 TEST_F(SkelSequenceTest, SequenceModesCountImagesFromTheKey)
