@@ -135,8 +135,9 @@ struct SkelPointAttachment : SkelAttachment
 
 // A curve through the world: knots of three vertices each (the handle before the point, the point,
 // the handle after it), one cubic Bezier between each knot and the next, and for a closed path one
-// from the last knot back to the first. `lengths` holds, per curve, the path's length up to its end
-// as the data gives it. A path of constant speed is travelled at an even pace (a position is a
+// from the last knot back to the first. `lengths` holds, per knot, the path's length up to the end
+// of its curve as the data gives it (kept for the embedder: path constraints measure the posed path
+// in the world instead, which a deform or a scaled bone changes). A path of constant speed is travelled at an even pace (a position is a
 // distance along it); otherwise each curve takes the same share of the way whatever its length.
 struct SkelPathAttachment : SkelVertexAttachment
 {
