@@ -1,9 +1,9 @@
 // Feeds arbitrary input to the skeletal-animation runtime's two readers: the first byte chooses
 // the atlas reader ('A'), the JSON reader over the sample atlas ('J'), or both (anything else: an
 // atlas text, a zero byte, then a JSON text read over that atlas). Data that reads is then used as
-// a game would: every skin worn, every animation played and mixed on two tracks, world transforms,
-// every attachment's world vertices, bounds and clipping, so that what the reader let through is
-// shown to be safe to use.
+// a game would: every skin worn, every animation played and mixed on two tracks, world transforms
+// (with every constraint), every attachment's world vertices (a sequence's image applied, points
+// along a path), bounds and clipping, so that what the reader let through is shown to be safe to use.
 //
 // Started with an empty corpus folder, it first writes the tests' sample texts into it as seeds.
 #include <algorithm>
@@ -48,7 +48,22 @@ void FuzzSkelAttachments(SkelSkeleton* skeleton, SkelClipper* clipper, std::vect
             clipper->ClipStart(slot, static_cast<SkelClippingAttachment*>(a));
             continue;
         }
-        if (a->type == SKEL_ATTACHMENT_REGION)
+        SkelAttachment_ApplySequence(slot, a);
+        if (a->type == SKEL_ATTACHMENT_PATH)
+        {
+            static const float spaces[] = {0, 5, -3, 1e6f};
+            float points[12];
+            SkelArray<float> world, lengths;
+            SkelPath_ComputePoints(static_cast<SkelPathAttachment*>(a), slot, -2, spaces, 4, points, &world, &lengths);
+        }
+        else if (a->type == SKEL_ATTACHMENT_POINT)
+        {
+            float x, y;
+            auto* point = static_cast<SkelPointAttachment*>(a);
+            point->ComputeWorldPosition(slot->bone, &x, &y);
+            point->ComputeWorldRotation(slot->bone);
+        }
+        else if (a->type == SKEL_ATTACHMENT_REGION)
         {
             static const uint16_t quad[] = {0, 1, 2, 2, 3, 0};
             auto* region = static_cast<SkelRegionAttachment*>(a);
@@ -137,6 +152,7 @@ void WriteSkelSeeds(const std::filesystem::path& dir)
         std::string("J") + skeleton_samples::kSkeleton,
         std::string("J") + skeleton_samples::kSkeletonNewer,
         "B" + atlas + std::string(1, '\0') + skeleton_samples::kSkeleton,
+        std::string("B") + skeleton_samples::kAtlasFrames + std::string(1, '\0') + skeleton_samples::kSkeletonPaths,
     };
     int n = 0;
     for (const std::string& seed : seeds)

@@ -278,6 +278,45 @@ TEST_F(SkeletonDraw, MeshLargerThanOneBatchDrawsWhole)
     EXPECT_EQ(GR_Batch_GetStats().primitiveVertices - before, 3 * kTriangles);
 }
 
+// A region and a mesh with sequences draw the image of their slot's sequence index (the setup
+// image while it is -1): "frame1" is the page's first 16 pixels across, "frame2" the next 16.
+TEST_F(SkeletonDraw, SequencesDrawTheImageTheSlotShows)
+{
+    const std::string atlas = R"(red.png
+size: 64, 64
+format: RGBA8888
+filter: Nearest, Nearest
+repeat: none
+frame1
+  bounds: 0, 0, 16, 16
+frame2
+  bounds: 16, 0, 16, 16
+)";
+    const std::string json = R"({"bones": [{"name": "root"}],
+"slots": [{"name": "r", "bone": "root", "attachment": "r"}, {"name": "m", "bone": "root", "attachment": "m"}],
+"skins": {"default": {"r": {"r": {"path": "frame", "width": 16, "height": 16, "sequence": {"count": 2}}},
+  "m": {"m": {"type": "mesh", "path": "frame", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+              "vertices": [0, 0, 16, 0, 0, 16], "hull": 3, "sequence": {"count": 2}}}}}})";
+    CSprite frames;
+    frames.frameItems = {&m_entry};
+    frames.skeleton = SkeletonDrawSprite(&frames, json, atlas);
+    ASSERT_TRUE(frames.skeleton->IsValid()) << Skel_GetError();
+    CSkeletonInstance state(frames.skeleton);
+    state.Update(nullptr, nullptr, 0, 100, 100, 1, 1, 0);
+    for (int index : {-1, 1, 0})
+    {
+        SCOPED_TRACE(index);
+        for (SkelSlot* slot : state.skeleton->slots) slot->sequenceIndex = index;
+        GR_Batch_Flush();
+        frames.skeleton->Render(state.skeleton, 0xFFFFFF, 1, 0, 100, 100);
+        const std::vector<GRVertex24> v = Pending();
+        ASSERT_EQ(v.size(), 9u);
+        const float left = index == 1 ? 0.25f : 0;
+        for (const GRVertex24& p : v) EXPECT_TRUE(p.u == left || p.u == left + 0.25f) << p.u;
+    }
+    GR_Batch_Flush();
+}
+
 TEST_F(SkeletonDraw, DrawnSkeletonReadsBack)
 {
     GR_Draw_Clear(0);

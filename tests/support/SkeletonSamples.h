@@ -1,7 +1,9 @@
 // Skeleton atlas and JSON texts shared by the skeletal-animation runtime's tests and its fuzz
 // target's seeds: a two-page atlas, a skeleton in the older key form (object-valued curves, "angle"
 // keys, skins as an array) and one in the newer form (absolute Bezier curves, "value" keys, skins
-// as an object), each covering every attachment and timeline kind the runtime reads.
+// as an object), each covering every attachment and timeline kind the runtime reads; then a
+// one-page atlas of numbered images and a skeleton over it with a path constraint, a path
+// attachment and attachment sequences, with their timelines.
 #pragma once
 
 namespace skeleton_samples
@@ -124,6 +126,60 @@ inline constexpr char kSkeletonNewer[] = R"({
     }},
     "slots": {"tip": {"rgba": [{"time": 0, "color": "ff000080"}, {"time": 1, "color": "0000ffff"}],
                       "alpha": [{"time": 0, "value": 1}]}}
+  }
+}
+})";
+// Images "spark1" to "spark3" 16 wide, then "flame01" and "flame02" 8 wide, on one page 64 wide.
+inline constexpr char kAtlasFrames[] = R"(fx.png
+size: 64, 16
+format: RGBA8888
+filter: Linear, Linear
+repeat: none
+spark1
+  bounds: 0, 0, 16, 16
+spark2
+  bounds: 16, 0, 16, 16
+spark3
+  bounds: 32, 0, 16, 16
+flame01
+  bounds: 48, 0, 8, 16
+flame02
+  bounds: 56, 0, 8, 16
+)";
+
+// A tail of two bones along a closed, weighted path, a spark region and a flame mesh showing
+// sequences of kAtlasFrames' images.
+inline constexpr char kSkeletonPaths[] = R"({
+"skeleton": {"spine": "4.1.20"},
+"bones": [{"name": "root"}, {"name": "hip", "parent": "root", "y": 4},
+          {"name": "t1", "parent": "root", "length": 8}, {"name": "t2", "parent": "t1", "x": 8, "length": 8}],
+"slots": [{"name": "rail", "bone": "root", "attachment": "rail"}, {"name": "fx", "bone": "t2", "attachment": "spark"},
+          {"name": "fire", "bone": "t1", "attachment": "flame"}],
+"path": [{"name": "tail", "order": 1, "bones": ["t1", "t2"], "target": "rail", "rotateMode": "chainScale",
+          "spacingMode": "proportional", "spacing": 0.5, "position": 0.1, "rotation": 5, "mixX": 0.8}],
+"skins": {"default": {
+  "rail": {"rail": {"type": "path", "closed": true, "vertexCount": 6, "lengths": [30, 60],
+                    "vertices": [2, 0, -5, 0, 0.5, 1, -5, -4, 0.5, 2, 0, 0, 0, 0.5, 1, 0, -4, 0.5,
+                                 2, 0, 20, 0, 0.5, 1, 20, -4, 0.5, 2, 0, 25, 5, 0.5, 1, 25, 1, 0.5,
+                                 2, 0, 30, 10, 0.5, 1, 30, 6, 0.5, 2, 0, 30, 15, 0.5, 1, 30, 11, 0.5]}},
+  "fx": {"spark": {"width": 16, "height": 16, "sequence": {"count": 3, "setup": 2}}},
+  "fire": {"flame": {"type": "mesh", "path": "flame", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+                     "vertices": [0, 0, 8, 0, 0, 16], "hull": 3, "sequence": {"count": 2, "digits": 2}},
+           "ember": {"type": "linkedmesh", "parent": "flame", "path": "flame", "sequence": {"count": 2, "start": 1, "digits": 2}}}
+}},
+"animations": {
+  "swish": {
+    "path": {"tail": {
+      "position": [{"time": 0, "value": 0.1, "curve": [0.3, 0.1, 0.6, 0.9]}, {"time": 1, "value": 0.9}],
+      "spacing": [{"time": 0, "value": 0.5}, {"time": 0.5, "value": 0.2, "curve": "stepped"}, {"time": 1, "value": 0.7}],
+      "mix": [{"time": 0, "mixRotate": 0.5, "mixX": 0.2, "mixY": 1}, {"time": 1}]
+    }},
+    "attachments": {"default": {
+      "fx": {"spark": {"sequence": [{"time": 0, "mode": "pingpong", "delay": 0.05}, {"time": 0.6, "mode": "loopReverse", "index": 2, "delay": 0.1}]}},
+      "fire": {"flame": {"sequence": [{"time": 0.2, "mode": "onceReverse", "delay": 0.2}]}},
+      "rail": {"rail": {"deform": [{"time": 0}, {"time": 1, "offset": 2, "vertices": [3, 3]}]}}
+    }},
+    "slots": {"fire": {"attachment": [{"time": 0.5, "name": "ember"}]}}
   }
 }
 })";

@@ -262,6 +262,7 @@ void CSkeletonSprite::Render(SkelSkeleton* skeleton, uint32_t colour, float alph
         if (attachment->type == SKEL_ATTACHMENT_REGION)
         {
             auto* r = static_cast<SkelRegionAttachment*>(attachment);
+            SkelAttachment_ApplySequence(slot, r);
             float* world = SkeletonScratch(8);
             r->ComputeWorldVertices(slot->bone, world, 0, 2);
             vertices = world;
@@ -274,6 +275,7 @@ void CSkeletonSprite::Render(SkelSkeleton* skeleton, uint32_t colour, float alph
         else if (attachment->type == SKEL_ATTACHMENT_MESH)
         {
             auto* m = static_cast<SkelMeshAttachment*>(attachment);
+            SkelAttachment_ApplySequence(slot, m);
             float* world = SkeletonScratch(m->worldVerticesLength);
             m->ComputeWorldVertices(slot, 0, m->worldVerticesLength, world, 0, 2);
             vertices = world;
@@ -499,6 +501,7 @@ void CSkeletonSprite::FindSlotsAtPoint(Instance* instance, const char* animation
         else if (a->type == SKEL_ATTACHMENT_REGION)
         {
             float w[8];
+            SkelAttachment_ApplySequence(slot, slot->attachment);
             static_cast<const SkelRegionAttachment*>(a)->ComputeWorldVertices(slot->bone, w, 0, 2);
             covered = SkeletonEdge(px, py, w[0], w[1], w[2], w[3]) < 0 &&
                       SkeletonEdge(px, py, w[4], w[5], w[6], w[7]) < 0 &&

@@ -1410,6 +1410,7 @@ bool Skeleton_GetBounds(const SkelSkeleton* skeleton, float bounds[4])
             if (attachment == nullptr) continue;
             if (attachment->type == SKEL_ATTACHMENT_REGION)
             {
+                SkelAttachment_ApplySequence(slot, slot->attachment);
                 world.resize(8);
                 static_cast<const SkelRegionAttachment*>(attachment)
                     ->ComputeWorldVertices(slot->bone, world.data(), 0, 2);

@@ -302,6 +302,63 @@ void AnimationApplyTransformConstraint(const SkelTimeline* t, SkelTransformConst
     }
 }
 
+// A path constraint's position, spacing or mixes, curved like a bone value.
+void AnimationApplyPath(const SkelTimeline* t, SkelPathConstraint* c, float time, float alpha, SkelMixBlend blend)
+{
+    const SkelPathConstraintData* setup = c->data;
+    float* values[3];
+    float setupValues[3];
+    int n = t->channels;
+    if (t->type == SKEL_TIMELINE_PATH_POSITION)
+        values[0] = &c->position, setupValues[0] = setup->position;
+    else if (t->type == SKEL_TIMELINE_PATH_SPACING)
+        values[0] = &c->spacing, setupValues[0] = setup->spacing;
+    else
+    {
+        values[0] = &c->mixRotate, values[1] = &c->mixX, values[2] = &c->mixY;
+        setupValues[0] = setup->mixRotate, setupValues[1] = setup->mixX, setupValues[2] = setup->mixY;
+    }
+    int frame = t->SearchFrame(time);
+    if (frame < 0)
+    {
+        if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
+        float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
+        for (int i = 0; i < n; ++i) *values[i] += (setupValues[i] - *values[i]) * a;
+        return;
+    }
+    float keyed[3];
+    t->Values(frame, time, keyed);
+    for (int i = 0; i < n; ++i)
+    {
+        // The mixes have no additive form: added, they blend as replaced.
+        SkelMixBlend b = blend == SKEL_MIX_ADD && t->type == SKEL_TIMELINE_PATH_MIX ? SKEL_MIX_REPLACE : blend;
+        AnimationMixValue(values[i], setupValues[i], keyed[i], alpha, b);
+    }
+}
+
+// The image of the slot's sequence: held from each key (it switches at once, as attachments do).
+void AnimationApplySequence(const SkelTimeline* t, SkelSlot* slot, float time, SkelMixBlend blend, bool out)
+{
+    const SkelAttachment* shown = slot->attachment;
+    if (shown == nullptr || t->attachment == nullptr) return;
+    if (shown != t->attachment && SkelAttachment_DeformOwner(shown) != t->attachment) return;
+    const SkelSequence* sequence = nullptr;
+    if (t->attachment->type == SKEL_ATTACHMENT_REGION)
+        sequence = static_cast<const SkelRegionAttachment*>(t->attachment)->sequence;
+    else if (t->attachment->type == SKEL_ATTACHMENT_MESH)
+        sequence = static_cast<const SkelMeshAttachment*>(t->attachment)->sequence;
+    if (sequence == nullptr) return;
+    int frame = t->SearchFrame(time);
+    if (out || frame < 0)
+    {
+        if (blend == SKEL_MIX_SETUP || (!out && blend == SKEL_MIX_FIRST)) slot->sequenceIndex = -1;
+        return;
+    }
+    slot->sequenceIndex = SkelSequence_Index(t->sequenceModes[frame], t->sequenceIndices[frame],
+                                             t->sequenceDelays[frame], time - t->FrameTime(frame),
+                                             sequence->regions.Size());
+}
+
 void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float alpha, SkelMixBlend blend,
                         bool out)
 {
@@ -360,6 +417,47 @@ void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float
         }
 }
 } // namespace
+
+int SkelSequence_Index(SkelSequenceMode mode, int index, float delay, float elapsed, int count)
+{
+    if (count <= 0) return -1;
+    // Kept below 2^31 with the images played added (both below 10^9).
+    if (index < 0) index = 0;
+    index %= 1000000000;
+    // Whole images played since the key; the small bias keeps a time on an image's start on it.
+    if (mode != SKEL_SEQUENCE_HOLD && delay > 0 && elapsed > 0)
+    {
+        float played = std::floor(elapsed / delay + 1e-4f);
+        index += played < 1e9f ? static_cast<int>(played) : 999999999;
+    }
+    int period = 2 * count - 2;
+    switch (mode)
+    {
+        case SKEL_SEQUENCE_HOLD:
+            return index < count ? index : count - 1;
+        case SKEL_SEQUENCE_ONCE:
+            return index < count ? index : count - 1;
+        case SKEL_SEQUENCE_LOOP:
+            return index % count;
+        case SKEL_SEQUENCE_PINGPONG:
+        {
+            if (period == 0) return 0;
+            int at = index % period;
+            return at < count ? at : period - at;
+        }
+        case SKEL_SEQUENCE_ONCE_REVERSE:
+            return index < count ? count - 1 - index : 0;
+        case SKEL_SEQUENCE_LOOP_REVERSE:
+            return count - 1 - index % count;
+        case SKEL_SEQUENCE_PINGPONG_REVERSE:
+        {
+            if (period == 0) return 0;
+            int at = index % period;
+            return at < count ? count - 1 - at : at - (count - 1);
+        }
+    }
+    return 0;
+}
 
 uint32_t SkelTimeline::PropertyId() const
 {
@@ -503,6 +601,18 @@ void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, fl
                 for (SkelTransformConstraint* c : skeleton->transformConstraints)
                     if (c->data == skeleton->data->transformConstraints[timeline->target])
                         AnimationApplyTransformConstraint(timeline, c, time, alpha, blend);
+            break;
+        case SKEL_TIMELINE_PATH_POSITION:
+        case SKEL_TIMELINE_PATH_SPACING:
+        case SKEL_TIMELINE_PATH_MIX:
+            if (timeline->target >= 0 && timeline->target < skeleton->data->pathConstraints.Size())
+                for (SkelPathConstraint* c : skeleton->pathConstraints)
+                    if (c->data == skeleton->data->pathConstraints[timeline->target])
+                        AnimationApplyPath(timeline, c, time, alpha, blend);
+            break;
+        case SKEL_TIMELINE_SEQUENCE:
+            if (timeline->target < skeleton->slots.Size())
+                AnimationApplySequence(timeline, skeleton->slots[timeline->target], time, blend, out);
             break;
         case SKEL_TIMELINE_EVENT:
             break;

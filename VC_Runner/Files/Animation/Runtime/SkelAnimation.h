@@ -1,6 +1,6 @@
 // Animations: timelines of keys that change bones (rotation, translation, scale, shear), slots
-// (attachment, colour, the deform of a vertex attachment), the draw order, IK and transform
-// constraints over time, and fire events. Applying one at a time mixes its values into the
+// (attachment, colour, the deform of a vertex attachment, the image of an attachment's sequence),
+// the draw order, IK, transform and path constraints over time, and fire events. Applying one at a time mixes its values into the
 // skeleton's current pose by an alpha and a blend:
 //   setup   - from the setup pose (the current pose is ignored),
 //   first   - like replace, and before the first key the property returns toward its setup value,
@@ -32,7 +32,28 @@ enum SkelTimelineType
     SKEL_TIMELINE_DRAW_ORDER, // no channels
     SKEL_TIMELINE_IK,         // channels mix, softness; bend direction, compress, stretch per key
     SKEL_TIMELINE_TRANSFORM,  // channels mixRotate, mixX, mixY, mixScaleX, mixScaleY, mixShearY
+    SKEL_TIMELINE_PATH_POSITION, // one channel
+    SKEL_TIMELINE_PATH_SPACING,  // one channel
+    SKEL_TIMELINE_PATH_MIX,      // channels mixRotate, mixX, mixY
+    SKEL_TIMELINE_SEQUENCE,      // no channels; a mode, an image index and a delay per key
 };
+
+// How a sequence key moves through the images from its index on, one image every `delay` seconds
+// (a delay of 0 holds the key's image): stay, play once and stop on the last, play round and
+// round, play forward then back; the reverse forms count down from the last image.
+enum SkelSequenceMode
+{
+    SKEL_SEQUENCE_HOLD,
+    SKEL_SEQUENCE_ONCE,
+    SKEL_SEQUENCE_LOOP,
+    SKEL_SEQUENCE_PINGPONG,
+    SKEL_SEQUENCE_ONCE_REVERSE,
+    SKEL_SEQUENCE_LOOP_REVERSE,
+    SKEL_SEQUENCE_PINGPONG_REVERSE,
+};
+
+// The image a sequence of `count` images shows `elapsed` seconds after a key of that mode, index and delay.
+int SkelSequence_Index(SkelSequenceMode mode, int index, float delay, float elapsed, int count);
 
 enum SkelMixBlend
 {
@@ -56,7 +77,7 @@ constexpr int SKEL_CHANNEL_R = 1, SKEL_CHANNEL_G = 2, SKEL_CHANNEL_B = 4, SKEL_C
 struct SkelTimeline
 {
     SkelTimelineType type = SKEL_TIMELINE_ROTATE;
-    int target = 0; // bone, slot, IK or transform constraint index; unused by the event and draw-order timelines
+    int target = 0; // bone, slot, IK, transform or path constraint index; unused by the event and draw-order timelines
     int channelMask = 0; // which values the keys carry (translate, scale, colour)
     int channels = 0;    // values per key
     int frameCount = 0;
@@ -68,7 +89,7 @@ struct SkelTimeline
     SkelArray<float> curves;
     SkelArray<char*> attachmentNames; // per key (null: no attachment)
     SkelArray<SkelEvent*> events;     // per key, in key order
-    // Deform: the vertex attachment it deforms (held by a skin of the same data) and per key
+    // Deform and sequence: the attachment it changes (held by a skin of the same data). Deform: per key
     // `deformLength` floats, the attachment's vertices (plain) or offsets per weight (weighted).
     SkelAttachment* attachment = nullptr;
     int deformLength = 0;
@@ -78,6 +99,10 @@ struct SkelTimeline
     SkelArray<int> drawOrders;
     // IK: per key bend direction, compress and stretch (0 or 1).
     SkelArray<int> ikFlags;
+    // Sequence: per key the mode, the image index and the delay.
+    SkelArray<SkelSequenceMode> sequenceModes;
+    SkelArray<int> sequenceIndices;
+    SkelArray<float> sequenceDelays;
 
     float FrameTime(int frame) const { return frames[frame * (channels + 1)]; }
     // The id of the property it sets: two timelines of the same id fight over one value.

@@ -22,7 +22,83 @@ template <typename T> T* AttachmentMake(SkelAttachmentType type, const char* nam
     a->name = Skel_CopyString(name != nullptr ? name : "");
     return a;
 }
+
+void AttachmentFreeSequence(SkelSequence* sequence)
+{
+    SkelDelete(sequence);
+}
+
+// The region an attachment starts with: its sequence's setup image, or the one its path names.
+SkelAtlasRegion* AttachmentFirstRegion(SkelAtlasAttachmentLoader* loader, const char* kind, const char* name,
+                                       const char* path, SkelSequence* sequence)
+{
+    if (sequence != nullptr)
+    {
+        if (!loader->LoadSequence(name, path, sequence)) return nullptr;
+        int setup = sequence->setupIndex;
+        return sequence->regions[setup >= 0 && setup < sequence->regions.Size() ? setup : 0];
+    }
+    SkelAtlasRegion* region = loader->atlas != nullptr ? loader->atlas->FindRegion(path) : nullptr;
+    if (region == nullptr) AttachmentSetLoaderError(loader, kind, name, path);
+    return region;
+}
 } // namespace
+
+int SkelSequence::FrameFor(const SkelSlot* slot) const
+{
+    int count = regions.Size();
+    int index = slot != nullptr && slot->sequenceIndex >= 0 ? slot->sequenceIndex : setupIndex;
+    if (index >= count) index = count - 1;
+    return index < 0 ? 0 : index;
+}
+
+void SkelRegionAttachment::SetRegion(const SkelAtlasRegion* region)
+{
+    rendererObject = const_cast<SkelAtlasRegion*>(region);
+    SetUVs(region->u, region->v, region->u2, region->v2, region->rotate);
+    regionOffsetX = static_cast<float>(region->offsetX);
+    regionOffsetY = static_cast<float>(region->offsetY);
+    regionWidth = static_cast<float>(region->width);
+    regionHeight = static_cast<float>(region->height);
+    regionOriginalWidth = static_cast<float>(region->originalWidth);
+    regionOriginalHeight = static_cast<float>(region->originalHeight);
+}
+
+void SkelMeshAttachment::SetRegion(const SkelAtlasRegion* region)
+{
+    rendererObject = const_cast<SkelAtlasRegion*>(region);
+    regionU = region->u, regionV = region->v, regionU2 = region->u2, regionV2 = region->v2;
+    regionRotate = region->rotate;
+}
+
+void SkelAttachment_ApplySequence(const SkelSlot* slot, SkelAttachment* attachment)
+{
+    if (attachment == nullptr) return;
+    if (attachment->type == SKEL_ATTACHMENT_REGION)
+    {
+        auto* region = static_cast<SkelRegionAttachment*>(attachment);
+        if (region->sequence == nullptr || region->sequence->regions.Size() == 0) return;
+        SkelAtlasRegion* shown = region->sequence->regions[region->sequence->FrameFor(slot)];
+        if (shown == region->rendererObject) return;
+        region->SetRegion(shown);
+        region->UpdateOffset();
+    }
+    else if (attachment->type == SKEL_ATTACHMENT_MESH)
+    {
+        auto* mesh = static_cast<SkelMeshAttachment*>(attachment);
+        if (mesh->sequence == nullptr || mesh->sequence->regions.Size() == 0) return;
+        SkelAtlasRegion* shown = mesh->sequence->regions[mesh->sequence->FrameFor(slot)];
+        if (shown == mesh->rendererObject) return;
+        mesh->SetRegion(shown);
+        mesh->UpdateUVs();
+    }
+}
+
+int SkelPathAttachment::CurveCount() const
+{
+    int knots = worldVerticesLength / 6;
+    return closed ? knots : (knots > 0 ? knots - 1 : 0);
+}
 
 void SkelRegionAttachment::SetUVs(float u, float v, float u2, float v2, bool rotate)
 {
@@ -104,6 +180,7 @@ const SkelVertexAttachment* SkelAttachment_DeformOwner(const SkelAttachment* att
         case SKEL_ATTACHMENT_MESH:
         case SKEL_ATTACHMENT_BOUNDING_BOX:
         case SKEL_ATTACHMENT_CLIPPING:
+        case SKEL_ATTACHMENT_PATH:
             return static_cast<const SkelVertexAttachment*>(attachment)->deformAttachment;
         default:
             return nullptr;
@@ -207,6 +284,7 @@ void SkelAttachment_Release(SkelAttachment* attachment)
         {
             auto* region = static_cast<SkelRegionAttachment*>(attachment);
             Skel_Free(region->path);
+            AttachmentFreeSequence(region->sequence);
             SkelDelete(region);
             break;
         }
@@ -214,6 +292,7 @@ void SkelAttachment_Release(SkelAttachment* attachment)
         {
             auto* mesh = static_cast<SkelMeshAttachment*>(attachment);
             Skel_Free(mesh->path);
+            AttachmentFreeSequence(mesh->sequence);
             SkelDelete(mesh);
             break;
         }
@@ -225,6 +304,9 @@ void SkelAttachment_Release(SkelAttachment* attachment)
             break;
         case SKEL_ATTACHMENT_POINT:
             SkelDelete(static_cast<SkelPointAttachment*>(attachment));
+            break;
+        case SKEL_ATTACHMENT_PATH:
+            SkelDelete(static_cast<SkelPathAttachment*>(attachment));
             break;
     }
 }
@@ -241,41 +323,64 @@ void SkelAtlasAttachmentLoader::Dispose(SkelAtlasAttachmentLoader* loader)
     SkelDelete(loader);
 }
 
-SkelRegionAttachment* SkelAtlasAttachmentLoader::NewRegionAttachment(SkelSkin*, const char* name, const char* path)
+SkelRegionAttachment* SkelAtlasAttachmentLoader::NewRegionAttachment(SkelSkin*, const char* name, const char* path,
+                                                                    SkelSequence* sequence)
 {
-    SkelAtlasRegion* region = atlas != nullptr ? atlas->FindRegion(path) : nullptr;
+    SkelAtlasRegion* region = AttachmentFirstRegion(this, "region", name, path, sequence);
     if (region == nullptr)
     {
-        AttachmentSetLoaderError(this, "region", name, path);
+        AttachmentFreeSequence(sequence);
         return nullptr;
     }
     auto* a = AttachmentMake<SkelRegionAttachment>(SKEL_ATTACHMENT_REGION, name);
     a->path = Skel_CopyString(path);
-    a->rendererObject = region;
-    a->SetUVs(region->u, region->v, region->u2, region->v2, region->rotate);
-    a->regionOffsetX = static_cast<float>(region->offsetX);
-    a->regionOffsetY = static_cast<float>(region->offsetY);
-    a->regionWidth = static_cast<float>(region->width);
-    a->regionHeight = static_cast<float>(region->height);
-    a->regionOriginalWidth = static_cast<float>(region->originalWidth);
-    a->regionOriginalHeight = static_cast<float>(region->originalHeight);
+    a->sequence = sequence;
+    a->SetRegion(region);
     return a;
 }
 
-SkelMeshAttachment* SkelAtlasAttachmentLoader::NewMeshAttachment(SkelSkin*, const char* name, const char* path)
+SkelMeshAttachment* SkelAtlasAttachmentLoader::NewMeshAttachment(SkelSkin*, const char* name, const char* path,
+                                                                SkelSequence* sequence)
 {
-    SkelAtlasRegion* region = atlas != nullptr ? atlas->FindRegion(path) : nullptr;
+    SkelAtlasRegion* region = AttachmentFirstRegion(this, "mesh", name, path, sequence);
     if (region == nullptr)
     {
-        AttachmentSetLoaderError(this, "mesh", name, path);
+        AttachmentFreeSequence(sequence);
         return nullptr;
     }
     auto* a = AttachmentMake<SkelMeshAttachment>(SKEL_ATTACHMENT_MESH, name);
     a->path = Skel_CopyString(path);
-    a->rendererObject = region;
-    a->regionU = region->u, a->regionV = region->v, a->regionU2 = region->u2, a->regionV2 = region->v2;
-    a->regionRotate = region->rotate;
+    a->sequence = sequence;
+    a->SetRegion(region);
     return a;
+}
+
+bool SkelAtlasAttachmentLoader::LoadSequence(const char* name, const char* path, SkelSequence* sequence)
+{
+    int count = sequence->regions.Size();
+    if (count == 0)
+    {
+        std::snprintf(error, sizeof(error), "Sequence of %s has no images", name != nullptr ? name : "");
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        // The path, then the image number padded with zeros to `digits`.
+        char frameName[256];
+        int digits = sequence->digits < 0 ? 0 : sequence->digits > 16 ? 16 : sequence->digits;
+        int n = std::snprintf(frameName, sizeof frameName, "%s%0*d", path != nullptr ? path : "", digits,
+                              sequence->start + i);
+        SkelAtlasRegion* region = n > 0 && n < static_cast<int>(sizeof frameName) && atlas != nullptr
+                                      ? atlas->FindRegion(frameName)
+                                      : nullptr;
+        if (region == nullptr)
+        {
+            AttachmentSetLoaderError(this, "sequence", name, n > 0 && n < static_cast<int>(sizeof frameName) ? frameName : path);
+            return false;
+        }
+        sequence->regions[i] = region;
+    }
+    return true;
 }
 
 SkelBoundingBoxAttachment* SkelAtlasAttachmentLoader::NewBoundingBoxAttachment(SkelSkin*, const char* name)
@@ -291,4 +396,9 @@ SkelClippingAttachment* SkelAtlasAttachmentLoader::NewClippingAttachment(SkelSki
 SkelPointAttachment* SkelAtlasAttachmentLoader::NewPointAttachment(SkelSkin*, const char* name)
 {
     return AttachmentMake<SkelPointAttachment>(SKEL_ATTACHMENT_POINT, name);
+}
+
+SkelPathAttachment* SkelAtlasAttachmentLoader::NewPathAttachment(SkelSkin*, const char* name)
+{
+    return AttachmentMake<SkelPathAttachment>(SKEL_ATTACHMENT_PATH, name);
 }

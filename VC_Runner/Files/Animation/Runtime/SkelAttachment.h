@@ -1,6 +1,7 @@
 // Attachments: what a slot shows (a textured region, a mesh) or marks (a bounding box, a clipping
-// polygon). They are shared by reference count: a skin that holds one retains it, and the last
-// release frees it. The atlas loader makes them and finds their images in an atlas.
+// polygon, a point, a path for path constraints). They are shared by reference count: a skin that
+// holds one retains it, and the last release frees it. The atlas loader makes them and finds their
+// images in an atlas; a region or mesh with a sequence shows one of several images, chosen per slot.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,19 @@ enum SkelAttachmentType
     SKEL_ATTACHMENT_MESH,
     SKEL_ATTACHMENT_CLIPPING,
     SKEL_ATTACHMENT_POINT,
+    SKEL_ATTACHMENT_PATH,
+};
+
+// The images of an attachment that shows one of several (a flip-book): image i is the atlas region
+// named by the attachment's path followed by the number start + i, written with at least `digits`
+// digits. A slot shows the image its sequence index names, or the setup image while that is -1.
+struct SkelSequence
+{
+    SkelArray<SkelAtlasRegion*> regions;
+    int start = 1, digits = 0, setupIndex = 0;
+
+    // The image the slot shows: its sequence index (the setup index while -1), kept within the images.
+    int FrameFor(const SkelSlot* slot) const;
 };
 
 struct SkelAttachment
@@ -43,7 +57,11 @@ struct SkelRegionAttachment : SkelAttachment
     float regionOriginalWidth = 0, regionOriginalHeight = 0;
     float offset[8] = {};
     float uvs[8] = {};
+    SkelSequence* sequence = nullptr; // owned; null for a single image
 
+    // Takes the region's texture coordinates, size and whitespace offsets (the corner offsets are
+    // then out of date until UpdateOffset).
+    void SetRegion(const SkelAtlasRegion* region);
     void SetUVs(float u, float v, float u2, float v2, bool rotate);
     // Recomputes the corner offsets from the size, scale, rotation, position and the region.
     void UpdateOffset();
@@ -83,7 +101,10 @@ struct SkelMeshAttachment : SkelVertexAttachment
     bool regionRotate = false;
     // A linked mesh: the mesh whose shape it takes (held by a skin of the same data), null otherwise.
     const SkelMeshAttachment* parentMesh = nullptr;
+    SkelSequence* sequence = nullptr; // owned; null for a single image
 
+    // Takes the region's place on its page (the page coordinates are then out of date until UpdateUVs).
+    void SetRegion(const SkelAtlasRegion* region);
     void UpdateUVs();
     // Takes the parent's shape (weights, vertices, texture coordinates over the region, triangles,
     // hull, edges and size) and keeps its own image and colour.
@@ -112,12 +133,34 @@ struct SkelPointAttachment : SkelAttachment
     float ComputeWorldRotation(const SkelBone* bone) const;
 };
 
+// A curve through the world: knots of three vertices each (the handle before the point, the point,
+// the handle after it), one cubic Bezier between each knot and the next, and for a closed path one
+// from the last knot back to the first. `lengths` holds, per knot, the path's length up to the end
+// of its curve as the data gives it (kept for the embedder: path constraints measure the posed path
+// in the world instead, which a deform or a scaled bone changes). A path of constant speed is travelled at an even pace (a position is a
+// distance along it); otherwise each curve takes the same share of the way whatever its length.
+struct SkelPathAttachment : SkelVertexAttachment
+{
+    SkelArray<float> lengths;
+    bool closed = false, constantSpeed = true;
+
+    int CurveCount() const;
+};
+
+// Shows the slot's image of the attachment's sequence: the region attachment takes that region's
+// texture coordinates and corner offsets, the mesh its texture coordinates. Nothing changes for an
+// attachment without a sequence (or of another kind). Called before an attachment's images or
+// corners are read for a slot, since slots of one data share the attachment.
+void SkelAttachment_ApplySequence(const SkelSlot* slot, SkelAttachment* attachment);
+
 void SkelAttachment_Retain(SkelAttachment* attachment);
 // Drops one reference; the last one frees the attachment.
 void SkelAttachment_Release(SkelAttachment* attachment);
 
 // Makes attachments over an atlas. A new attachment holds one reference, its caller's. A region or
-// mesh whose path names no region of the atlas gives null and the loader's error text.
+// mesh whose path names no region of the atlas gives null and the loader's error text; with a
+// sequence (which the loader takes, and which the attachment owns), every image's region must be
+// there and the setup image's is the one it starts with.
 struct SkelAtlasAttachmentLoader
 {
     SkelAtlas* atlas = nullptr;
@@ -126,9 +169,15 @@ struct SkelAtlasAttachmentLoader
     static SkelAtlasAttachmentLoader* Create(SkelAtlas* atlas);
     static void Dispose(SkelAtlasAttachmentLoader* loader);
 
-    SkelRegionAttachment* NewRegionAttachment(SkelSkin* skin, const char* name, const char* path);
-    SkelMeshAttachment* NewMeshAttachment(SkelSkin* skin, const char* name, const char* path);
+    SkelRegionAttachment* NewRegionAttachment(SkelSkin* skin, const char* name, const char* path,
+                                              SkelSequence* sequence = nullptr);
+    SkelMeshAttachment* NewMeshAttachment(SkelSkin* skin, const char* name, const char* path,
+                                          SkelSequence* sequence = nullptr);
     SkelBoundingBoxAttachment* NewBoundingBoxAttachment(SkelSkin* skin, const char* name);
     SkelClippingAttachment* NewClippingAttachment(SkelSkin* skin, const char* name);
     SkelPointAttachment* NewPointAttachment(SkelSkin* skin, const char* name);
+    SkelPathAttachment* NewPathAttachment(SkelSkin* skin, const char* name);
+
+    // Finds the regions of every image of `sequence` for `path`; false and the error text when one is missing.
+    bool LoadSequence(const char* name, const char* path, SkelSequence* sequence);
 };

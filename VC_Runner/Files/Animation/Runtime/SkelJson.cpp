@@ -400,7 +400,90 @@ bool JsonReadTransformConstraints(JsonRead& r, json_object* root)
     return true;
 }
 
+// A mode's name among `names` (its index), `fallback` when absent; an unknown name fails the read.
+bool JsonMode(JsonRead& r, json_object* map, const char* key, const char* const* names, int count, int fallback,
+              int* out)
+{
+    const char* text = nullptr;
+    if (!JsonString(r, map, key, &text)) return false;
+    *out = fallback;
+    if (text == nullptr) return true;
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(text, names[i]) == 0)
+        {
+            *out = i;
+            return true;
+        }
+    return r.Fail("Unknown %s: %s", key, text);
+}
+
+bool JsonReadPathConstraints(JsonRead& r, json_object* root)
+{
+    json_object* constraints = nullptr;
+    if (!JsonArray(r, root, "path", &constraints) || constraints == nullptr) return !r.failed;
+    static const char* const kPositionModes[] = {"fixed", "percent"};
+    static const char* const kSpacingModes[] = {"length", "fixed", "percent", "proportional"};
+    static const char* const kRotateModes[] = {"tangent", "chain", "chainScale"};
+    float s = r.json->scale;
+    for (size_t i = 0; i < json_object_array_length(constraints); ++i)
+    {
+        json_object* map = json_object_array_get_idx(constraints, i);
+        const char *name = nullptr, *targetName = nullptr;
+        if (!json_object_is_type(map, json_type_object)) return r.Fail("Path constraint %zu is not an object", i);
+        if (!JsonString(r, map, "name", &name) || !JsonString(r, map, "target", &targetName)) return false;
+        if (name == nullptr) return r.Fail("Path constraint %zu has no name", i);
+        if (r.data->FindPathConstraint(name) != nullptr) return r.Fail("Path constraint %s is listed twice", name);
+        SkelPathConstraintData* p = SkelNew<SkelPathConstraintData>();
+        p->name = Skel_CopyString(name);
+        r.data->pathConstraints.Push(p);
+        if (!JsonConstraintBones(r, map, "Path", name, &p->bones)) return false;
+        p->target = r.data->FindSlot(targetName);
+        if (p->target == nullptr)
+            return r.Fail("Path target slot not found: %s", targetName != nullptr ? targetName : "");
+        int positionMode, spacingMode, rotateMode;
+        // Older data names the mixes "rotateMix" and "translateMix".
+        float rotateMix, translateMix;
+        if (!JsonInt(r, map, "order", 0, &p->order) ||
+            !JsonMode(r, map, "positionMode", kPositionModes, 2, SKEL_POSITION_PERCENT, &positionMode) ||
+            !JsonMode(r, map, "spacingMode", kSpacingModes, 4, SKEL_SPACING_LENGTH, &spacingMode) ||
+            !JsonMode(r, map, "rotateMode", kRotateModes, 3, SKEL_ROTATE_TANGENT, &rotateMode) ||
+            !JsonFloat(r, map, "rotation", 0, &p->offsetRotation) || !JsonFloat(r, map, "position", 0, &p->position) ||
+            !JsonFloat(r, map, "spacing", 0, &p->spacing) || !JsonFloat(r, map, "rotateMix", 1, &rotateMix) ||
+            !JsonFloat(r, map, "translateMix", 1, &translateMix) ||
+            !JsonFloat(r, map, "mixRotate", rotateMix, &p->mixRotate) ||
+            !JsonFloat(r, map, "mixX", translateMix, &p->mixX) || !JsonFloat(r, map, "mixY", p->mixX, &p->mixY))
+            return false;
+        p->positionMode = static_cast<SkelPositionMode>(positionMode);
+        p->spacingMode = static_cast<SkelSpacingMode>(spacingMode);
+        p->rotateMode = static_cast<SkelRotateMode>(rotateMode);
+        if (p->positionMode == SKEL_POSITION_FIXED) p->position *= s;
+        if (p->spacingMode == SKEL_SPACING_LENGTH || p->spacingMode == SKEL_SPACING_FIXED) p->spacing *= s;
+    }
+    return true;
+}
+
 // ---- attachments ----
+
+// An attachment's "sequence" ({"count", "start", "digits", "setup"}): null when it has none.
+bool JsonReadSequence(JsonRead& r, json_object* map, const char* name, SkelSequence** out)
+{
+    *out = nullptr;
+    json_object* value = nullptr;
+    if (!JsonObjectMember(r, map, "sequence", &value) || value == nullptr) return !r.failed;
+    int count = 0, start = 1, digits = 0, setup = 0;
+    if (!JsonInt(r, value, "count", 0, &count) || !JsonInt(r, value, "start", 1, &start) ||
+        !JsonInt(r, value, "digits", 0, &digits) || !JsonInt(r, value, "setup", 0, &setup))
+        return false;
+    if (count < 1 || count > 65536) return r.Fail("Sequence of %s has an invalid count", name);
+    if (start < 0 || start > 100000000 || digits < 0 || digits > 16)
+        return r.Fail("Sequence of %s has an invalid start or digit count", name);
+    if (setup < 0 || setup >= count) return r.Fail("Sequence of %s has its setup image out of range", name);
+    SkelSequence* sequence = SkelNew<SkelSequence>();
+    sequence->regions.Resize(count);
+    sequence->start = start, sequence->digits = digits, sequence->setupIndex = setup;
+    *out = sequence;
+    return true;
+}
 
 // Reads the vertices of a vertex attachment that has `vertexCount` vertices: plain x, y pairs when
 // the array holds exactly that, else weighted (per vertex: bone count, then bone index, x, y, weight).
@@ -516,7 +599,9 @@ bool JsonReadAttachment(JsonRead& r, json_object* map, SkelSkin* skin, int slotI
     float s = r.json->scale;
     if (std::strcmp(type, "region") == 0)
     {
-        SkelRegionAttachment* region = loader->NewRegionAttachment(skin, name, path);
+        SkelSequence* sequence = nullptr;
+        if (!JsonReadSequence(r, map, name, &sequence)) return false;
+        SkelRegionAttachment* region = loader->NewRegionAttachment(skin, name, path, sequence);
         if (region == nullptr) return r.Fail("%s", loader->error);
         *out = region;
         if (!JsonFloat(r, map, "x", 0, &region->x) || !JsonFloat(r, map, "y", 0, &region->y) ||
@@ -530,7 +615,9 @@ bool JsonReadAttachment(JsonRead& r, json_object* map, SkelSkin* skin, int slotI
     }
     if (std::strcmp(type, "mesh") == 0)
     {
-        SkelMeshAttachment* mesh = loader->NewMeshAttachment(skin, name, path);
+        SkelSequence* sequence = nullptr;
+        if (!JsonReadSequence(r, map, name, &sequence)) return false;
+        SkelMeshAttachment* mesh = loader->NewMeshAttachment(skin, name, path, sequence);
         if (mesh == nullptr) return r.Fail("%s", loader->error);
         *out = mesh;
         return JsonReadMesh(r, map, name, mesh);
@@ -568,7 +655,9 @@ bool JsonReadAttachment(JsonRead& r, json_object* map, SkelSkin* skin, int slotI
     }
     if (std::strcmp(type, "linkedmesh") == 0)
     {
-        SkelMeshAttachment* mesh = loader->NewMeshAttachment(skin, name, path);
+        SkelSequence* sequence = nullptr;
+        if (!JsonReadSequence(r, map, name, &sequence)) return false;
+        SkelMeshAttachment* mesh = loader->NewMeshAttachment(skin, name, path, sequence);
         if (mesh == nullptr) return r.Fail("%s", loader->error);
         *out = mesh;
         const char *parentSkin = nullptr, *parent = nullptr;
@@ -583,7 +672,24 @@ bool JsonReadAttachment(JsonRead& r, json_object* map, SkelSkin* skin, int slotI
         r.linkedMeshes.Push(JsonLinkedMesh{mesh, parentSkin, parent, slotIndex, inherit});
         return true;
     }
-    if (std::strcmp(type, "path") == 0) return true;
+    if (std::strcmp(type, "path") == 0)
+    {
+        SkelPathAttachment* p = loader->NewPathAttachment(skin, name);
+        *out = p;
+        int count = 0;
+        json_object* lengths = nullptr;
+        if (!JsonBool(r, map, "closed", false, &p->closed) ||
+            !JsonBool(r, map, "constantSpeed", true, &p->constantSpeed) || !JsonVertexCount(r, map, name, &count))
+            return false;
+        // Knots of three vertices: a before handle, the point, an after handle.
+        if (count % 3 != 0) return r.Fail("Path %s has a vertex count that is not whole knots", name);
+        if (!JsonReadVertices(r, map, name, p, count) || !JsonColor(r, map, "color", &p->color) ||
+            !JsonArray(r, map, "lengths", &lengths))
+            return false;
+        if (lengths != nullptr && !JsonFloats(r, lengths, "path lengths", s, &p->lengths)) return false;
+        if (p->lengths.Size() != count / 3) return r.Fail("Path %s has %d lengths for %d knots", name, p->lengths.Size(), count / 3);
+        return true;
+    }
     return r.Fail("Unknown attachment type: %s", type);
 }
 
@@ -929,7 +1035,7 @@ bool JsonReadDeformKeys(JsonRead& r, json_object* keys, SkelAnimation* animation
     if (!JsonKeys(r, keys, "deform", &count)) return false;
     if (count == 0) return true;
     if (attachment->type != SKEL_ATTACHMENT_MESH && attachment->type != SKEL_ATTACHMENT_BOUNDING_BOX &&
-        attachment->type != SKEL_ATTACHMENT_CLIPPING)
+        attachment->type != SKEL_ATTACHMENT_CLIPPING && attachment->type != SKEL_ATTACHMENT_PATH)
         return r.Fail("Deformed attachment %s has no vertices", name);
     auto* vertex = static_cast<SkelVertexAttachment*>(attachment);
     bool weighted = vertex->bones.Size() > 0;
@@ -959,8 +1065,40 @@ bool JsonReadDeformKeys(JsonRead& r, json_object* keys, SkelAnimation* animation
     return true;
 }
 
+// The sequence keys of an attachment with a sequence: per key a mode (by name), an image index and a delay.
+bool JsonReadSequenceKeys(JsonRead& r, json_object* keys, SkelAnimation* animation, const SkelSlotData* slot,
+                          SkelAttachment* attachment, const char* name)
+{
+    int count = 0;
+    if (!JsonKeys(r, keys, "sequence", &count)) return false;
+    if (count == 0) return true;
+    const SkelSequence* sequence = nullptr;
+    if (attachment->type == SKEL_ATTACHMENT_REGION) sequence = static_cast<SkelRegionAttachment*>(attachment)->sequence;
+    if (attachment->type == SKEL_ATTACHMENT_MESH) sequence = static_cast<SkelMeshAttachment*>(attachment)->sequence;
+    if (sequence == nullptr) return r.Fail("Sequence timeline of %s, which has no sequence", name);
+    static const char* const kModes[] = {"hold", "once", "loop", "pingpong", "onceReverse", "loopReverse", "pingpongReverse"};
+    SkelTimeline* t = JsonAddTimeline(animation, SKEL_TIMELINE_SEQUENCE, slot->index, 0, 0, count);
+    t->attachment = attachment;
+    t->sequenceModes.Resize(count);
+    t->sequenceIndices.Resize(count);
+    t->sequenceDelays.Resize(count);
+    for (int i = 0; i < count; ++i)
+    {
+        json_object* key = json_object_array_get_idx(keys, i);
+        if (!json_object_is_type(key, json_type_object)) return r.Fail("A sequence key is not an object");
+        int mode = SKEL_SEQUENCE_HOLD;
+        if (!JsonFloat(r, key, "time", 0, &t->frames[i]) || !JsonMode(r, key, "mode", kModes, 7, SKEL_SEQUENCE_HOLD, &mode) ||
+            !JsonInt(r, key, "index", 0, &t->sequenceIndices[i]) || !JsonFloat(r, key, "delay", 0, &t->sequenceDelays[i]))
+            return false;
+        if (t->sequenceIndices[i] < 0) return r.Fail("Sequence key of %s has a negative index", name);
+        t->sequenceModes[i] = static_cast<SkelSequenceMode>(mode);
+    }
+    animation->duration = std::fmax(animation->duration, JsonTimelineDuration(t));
+    return true;
+}
+
 // Deform timelines: {skin: {slot: {attachment: keys}}}, or in newer data {skin: {slot: {attachment:
-// {"deform": keys}}}} under "attachments".
+// {"deform": keys, "sequence": keys}}}} under "attachments".
 bool JsonReadDeformTimelines(JsonRead& r, json_object* skins, SkelAnimation* animation, bool nested)
 {
     if (skins == nullptr) return true;
@@ -984,8 +1122,12 @@ bool JsonReadDeformTimelines(JsonRead& r, json_object* skins, SkelAnimation* ani
                 {
                     if (!json_object_is_type(value, json_type_object))
                         return r.Fail("Attachment timelines of %s are not an object", attachmentName);
+                    json_object* sequence = JsonGet(value, "sequence");
+                    if (sequence != nullptr &&
+                        !JsonReadSequenceKeys(r, sequence, animation, slot, attachment, attachmentName))
+                        return false;
                     keys = JsonGet(value, "deform");
-                    if (keys == nullptr) continue; // other attachment timelines are read over
+                    if (keys == nullptr) continue;
                 }
                 if (!JsonReadDeformKeys(r, keys, animation, slot, attachment, attachmentName)) return false;
             }
@@ -1115,6 +1257,62 @@ bool JsonReadTransformTimelines(JsonRead& r, json_object* constraints, SkelAnima
     return true;
 }
 
+// Path-constraint timelines: {constraint: {"position": keys, "spacing": keys, "mix": keys}}; a
+// position or spacing key gives "value" (older data names it after the timeline), a mix key
+// mixRotate, mixX and mixY (mixX when absent), older data rotateMix and translateMix.
+bool JsonReadPathTimelines(JsonRead& r, json_object* constraints, SkelAnimation* animation)
+{
+    if (constraints == nullptr) return true;
+    if (!json_object_is_type(constraints, json_type_object))
+        return r.Fail("Animation %s path is not an object", animation->name);
+    float s = r.json->scale;
+    json_object_object_foreach(constraints, name, timelines)
+    {
+        SkelPathConstraintData* constraint = r.data->FindPathConstraint(name);
+        if (constraint == nullptr) return r.Fail("Path constraint not found: %s", name);
+        if (!json_object_is_type(timelines, json_type_object)) return r.Fail("Path timelines of %s are not an object", name);
+        int index = r.data->pathConstraints.IndexOf(constraint);
+        json_object_object_foreach(timelines, kind, keys)
+        {
+            SkelTimelineType type;
+            float unit = 1;
+            if (std::strcmp(kind, "position") == 0)
+            {
+                type = SKEL_TIMELINE_PATH_POSITION;
+                if (constraint->positionMode == SKEL_POSITION_FIXED) unit = s;
+            }
+            else if (std::strcmp(kind, "spacing") == 0)
+            {
+                type = SKEL_TIMELINE_PATH_SPACING;
+                if (constraint->spacingMode == SKEL_SPACING_LENGTH || constraint->spacingMode == SKEL_SPACING_FIXED) unit = s;
+            }
+            else if (std::strcmp(kind, "mix") == 0)
+                type = SKEL_TIMELINE_PATH_MIX;
+            else
+                continue; // other kinds are read over
+            int count = 0;
+            if (!JsonKeys(r, keys, kind, &count)) return false;
+            if (count == 0) continue;
+            bool mix = type == SKEL_TIMELINE_PATH_MIX;
+            SkelTimeline* t = JsonAddTimeline(animation, type, index, mix ? 7 : 1, mix ? 3 : 1, count);
+            bool ok = JsonReadCurveTimeline(r, keys, t, [&](json_object* key, float* values) {
+                if (!mix)
+                    return JsonFloat(r, key, JsonGet(key, "value") != nullptr ? "value" : kind, 0, &values[0]) &&
+                           (values[0] *= unit, true);
+                float rotateMix, translateMix;
+                return JsonFloat(r, key, "rotateMix", 1, &rotateMix) &&
+                       JsonFloat(r, key, "translateMix", 1, &translateMix) &&
+                       JsonFloat(r, key, "mixRotate", rotateMix, &values[0]) &&
+                       JsonFloat(r, key, "mixX", translateMix, &values[1]) &&
+                       JsonFloat(r, key, "mixY", values[1], &values[2]);
+            });
+            if (!ok) return false;
+            animation->duration = std::fmax(animation->duration, JsonTimelineDuration(t));
+        }
+    }
+    return true;
+}
+
 bool JsonReadAnimations(JsonRead& r, json_object* root)
 {
     json_object* animations = nullptr;
@@ -1129,6 +1327,7 @@ bool JsonReadAnimations(JsonRead& r, json_object* root)
             !JsonReadSlotTimelines(r, JsonGet(map, "slots"), animation) ||
             !JsonReadIkTimelines(r, JsonGet(map, "ik"), animation) ||
             !JsonReadTransformTimelines(r, JsonGet(map, "transform"), animation) ||
+            !JsonReadPathTimelines(r, JsonGet(map, "path"), animation) ||
             !JsonReadDeformTimelines(r, JsonGet(map, "deform"), animation, false) ||
             !JsonReadDeformTimelines(r, JsonGet(map, "attachments"), animation, true) ||
             !JsonArray(r, map, JsonGet(map, "drawOrder") != nullptr ? "drawOrder" : "draworder", &drawOrder) ||
@@ -1152,7 +1351,7 @@ bool JsonReadSkeleton(JsonRead& r, json_object* root)
     r.data->hash = Skel_CopyString(hash != nullptr ? hash : "");
     r.majorVersion = version != nullptr ? std::atoi(version) : 3;
     return JsonReadBones(r, root) && JsonReadSlots(r, root) && JsonReadIkConstraints(r, root) &&
-           JsonReadTransformConstraints(r, root) &&
+           JsonReadTransformConstraints(r, root) && JsonReadPathConstraints(r, root) &&
            JsonReadEvents(r, root) && JsonReadSkins(r, root) && JsonLinkMeshes(r) && JsonReadAnimations(r, root);
 }
 } // namespace

@@ -3,12 +3,13 @@
 // (it needs no terminator; bytes after the JSON value are not read). Every name, count and index
 // the text gives is checked against what it refers to; a text that fails a check gives no data, the
 // reader's error text and the runtime's current error text. Read: bones (with every inheritance
-// mode), slots, IK constraints, transform constraints, events, skins with region, mesh,
-// bounding-box, clipping, point and linked-mesh attachments (a linked mesh takes its parent mesh's
-// shape and, when it inherits them, its deform timelines), and animations with rotate, translate,
-// scale, shear, attachment, colour, two-colour, deform, draw-order, IK, transform-constraint and
-// event timelines. Still read over and left out: path constraints and their timelines, path
-// attachments, and sequence timelines of attachments.
+// mode), slots, IK, transform and path constraints, events, skins with region, mesh, bounding-box,
+// clipping, point, path and linked-mesh attachments (a linked mesh takes its parent mesh's shape
+// and, when it inherits them, its deform and sequence timelines; a region or mesh may show a
+// sequence of images), and animations with rotate, translate, scale, shear, attachment, colour,
+// two-colour, deform, sequence, draw-order, IK, transform-constraint, path-constraint (position,
+// spacing, mix) and event timelines. Kinds of timeline or key the runtime does not know are read
+// over.
 #pragma once
 
 #include <cstddef>

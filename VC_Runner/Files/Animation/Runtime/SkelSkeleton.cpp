@@ -199,6 +199,7 @@ void SkelSlot::SetAttachment(SkelAttachment* a)
     if (a != attachment && (SkelAttachment_DeformOwner(a) == nullptr ||
                             SkelAttachment_DeformOwner(a) != SkelAttachment_DeformOwner(attachment)))
         deform.Clear();
+    if (a != attachment) sequenceIndex = -1;
     attachment = a;
 }
 
@@ -211,6 +212,7 @@ void SkelSlot::SetToSetupPose()
     attachment = data->attachmentName != nullptr ? skeleton->GetAttachment(data->index, data->attachmentName)
                                                  : nullptr;
     deform.Clear();
+    sequenceIndex = -1;
 }
 
 SkelSkeleton* SkelSkeleton::Create(SkelSkeletonData* data)
@@ -241,8 +243,11 @@ SkelSkeleton* SkelSkeleton::Create(SkelSkeletonData* data)
         skeleton->slots.Push(slot);
         skeleton->drawOrder.Push(slot);
     }
-    // Constraints run by their order; of one order, IK first, each kind as the data lists them.
-    auto orderOf = [](const SkelConstraintRef& c) { return c.ik != nullptr ? c.ik->data->order : c.transform->data->order; };
+    // Constraints run by their order; of one order, IK first, then transform, then path, each kind
+    // as the data lists them.
+    auto orderOf = [](const SkelConstraintRef& c) {
+        return c.ik != nullptr ? c.ik->data->order : c.transform != nullptr ? c.transform->data->order : c.path->data->order;
+    };
     auto insert = [&](SkelConstraintRef ref) {
         int at = skeleton->constraints.Size();
         skeleton->constraints.Push(ref);
@@ -259,7 +264,7 @@ SkelSkeleton* SkelSkeleton::Create(SkelSkeletonData* data)
         for (SkelBoneData* boneData : ikData->bones) ik->bones.Push(skeleton->bones[boneData->index]);
         ik->target = skeleton->bones[ikData->target->index];
         skeleton->ikConstraints.Push(ik);
-        insert({ik, nullptr});
+        insert({ik, nullptr, nullptr});
     }
     for (SkelTransformConstraintData* tData : data->transformConstraints)
     {
@@ -268,7 +273,16 @@ SkelSkeleton* SkelSkeleton::Create(SkelSkeletonData* data)
         for (SkelBoneData* boneData : tData->bones) t->bones.Push(skeleton->bones[boneData->index]);
         t->target = skeleton->bones[tData->target->index];
         skeleton->transformConstraints.Push(t);
-        insert({nullptr, t});
+        insert({nullptr, t, nullptr});
+    }
+    for (SkelPathConstraintData* pData : data->pathConstraints)
+    {
+        SkelPathConstraint* p = SkelNew<SkelPathConstraint>();
+        p->data = pData;
+        for (SkelBoneData* boneData : pData->bones) p->bones.Push(skeleton->bones[boneData->index]);
+        p->target = skeleton->slots[pData->target->index];
+        skeleton->pathConstraints.Push(p);
+        insert({nullptr, nullptr, p});
     }
     skeleton->placed.Resize(skeleton->bones.Size());
     skeleton->SetToSetupPose();
@@ -286,6 +300,8 @@ void SkelSkeleton::Dispose(SkelSkeleton* skeleton)
         SkelDelete(ik);
     for (SkelTransformConstraint* t : skeleton->transformConstraints)
         SkelDelete(t);
+    for (SkelPathConstraint* p : skeleton->pathConstraints)
+        SkelDelete(p);
     SkelDelete(skeleton);
 }
 
@@ -302,10 +318,15 @@ void SkelSkeleton::UpdateWorldTransform()
             constraint.ik->Apply();
             moved = &constraint.ik->bones;
         }
-        else
+        else if (constraint.transform != nullptr)
         {
             constraint.transform->Apply();
             moved = &constraint.transform->bones;
+        }
+        else
+        {
+            constraint.path->Apply();
+            moved = &constraint.path->bones;
         }
         // Place again every bone below the ones the constraint moved (bones list parents first),
         // from its applied transform, which keeps what earlier constraints did to it.
@@ -336,6 +357,8 @@ void SkelSkeleton::SetBonesToSetupPose()
         ik->SetToSetupPose();
     for (SkelTransformConstraint* t : transformConstraints)
         t->SetToSetupPose();
+    for (SkelPathConstraint* p : pathConstraints)
+        p->SetToSetupPose();
 }
 
 void SkelSkeleton::SetSlotsToSetupPose()
@@ -369,6 +392,14 @@ SkelTransformConstraint* SkelSkeleton::FindTransformConstraint(const char* name)
     if (name == nullptr) return nullptr;
     for (SkelTransformConstraint* t : transformConstraints)
         if (std::strcmp(t->data->name, name) == 0) return t;
+    return nullptr;
+}
+
+SkelPathConstraint* SkelSkeleton::FindPathConstraint(const char* name) const
+{
+    if (name == nullptr) return nullptr;
+    for (SkelPathConstraint* p : pathConstraints)
+        if (std::strcmp(p->data->name, name) == 0) return p;
     return nullptr;
 }
 

@@ -1,7 +1,7 @@
 // Skeletons: one posable copy of skeleton data. Bones hold their local transform (what animations
 // set) and, after UpdateWorldTransform, their world transform; slots hold what each shows, its
 // colour and the deform of a vertex attachment. The current skin, then the data's default skin,
-// gives the attachments by name. IK and transform constraints run after the bones' world
+// gives the attachments by name. IK, transform and path constraints run after the bones' world
 // transforms, by their order, each then placing again the bones below the ones it moved.
 #pragma once
 
@@ -10,6 +10,8 @@
 struct SkelAttachment;
 struct SkelBoneData;
 struct SkelIkConstraintData;
+struct SkelPathAttachment;
+struct SkelPathConstraintData;
 struct SkelTransformConstraintData;
 struct SkelSkeleton;
 struct SkelSkeletonData;
@@ -57,8 +59,10 @@ struct SkelSlot
     // The vertices of a deformed vertex attachment (a deform timeline's): empty when the attachment
     // shows its own. For a weighted one, x and y offsets per weight; else the vertices themselves.
     SkelArray<float> deform;
+    // The image of the attachment's sequence the slot shows; -1 for the sequence's setup image.
+    int sequenceIndex = -1;
 
-    // Shows `attachment`; a different one drops the deform.
+    // Shows `attachment`; a different one drops the deform and goes back to the setup image.
     void SetAttachment(SkelAttachment* attachment);
     void SetToSetupPose();
 };
@@ -91,11 +95,39 @@ struct SkelTransformConstraint
     void ApplyLocal();
 };
 
+struct SkelPathConstraint
+{
+    SkelPathConstraintData* data = nullptr;
+    SkelArray<SkelBone*> bones;
+    SkelSlot* target = nullptr;
+    float position = 0, spacing = 0, mixRotate = 1, mixX = 1, mixY = 1;
+    // Working space of Apply, kept so that a steady update allocates nothing.
+    SkelArray<float> spaces, lengths, world, points, curveLengths;
+
+    void SetToSetupPose();
+    // Places the bones (already placed in the world) along the target slot's path attachment;
+    // nothing when the slot shows no path or every mix is 0.
+    void Apply();
+};
+
+// `count` points along `path` as the slot shows it, into `out` (x, y and the direction in radians,
+// three floats per point): the first `start` along, each next one `spaces[i]` (i from 1) further.
+// Distances are in the world, along the path when it is of constant speed, else shares of the
+// whole (each curve the same share). An open path is continued straight past its ends; a closed
+// one goes round again. `scratch` holds the world vertices and curve lengths between calls.
+void SkelPath_ComputePoints(const SkelPathAttachment* path, const SkelSlot* slot, float start,
+                            const float* spaces, int count, float* out, SkelArray<float>* world,
+                            SkelArray<float>* curveLengths);
+// The length of the path as the slot shows it, in the world (summed over its curves).
+float SkelPath_WorldLength(const SkelPathAttachment* path, const SkelSlot* slot, SkelArray<float>* world,
+                           SkelArray<float>* curveLengths);
+
 // A constraint in the order constraints run.
 struct SkelConstraintRef
 {
     SkelIkConstraint* ik;
     SkelTransformConstraint* transform;
+    SkelPathConstraint* path;
 };
 
 // Turns `bone` so that its x axis points at (targetX, targetY) in the world, by `alpha` of the way;
@@ -116,6 +148,7 @@ struct SkelSkeleton
     SkelArray<SkelSlot*> drawOrder;
     SkelArray<SkelIkConstraint*> ikConstraints; // in the order they run
     SkelArray<SkelTransformConstraint*> transformConstraints;
+    SkelArray<SkelPathConstraint*> pathConstraints;
     SkelArray<SkelConstraintRef> constraints; // every constraint, by order (the data's order within one)
     SkelSkin* skin = nullptr;
     SkelColor color;
@@ -135,6 +168,7 @@ struct SkelSkeleton
     SkelSlot* FindSlot(const char* name) const;
     SkelIkConstraint* FindIkConstraint(const char* name) const;
     SkelTransformConstraint* FindTransformConstraint(const char* name) const;
+    SkelPathConstraint* FindPathConstraint(const char* name) const;
     // Wears `skin` (null: none). Slots showing an attachment of the old skin show the new skin's
     // attachment of the same name; with no old skin, the slots take their setup attachments from it.
     void SetSkin(SkelSkin* skin);

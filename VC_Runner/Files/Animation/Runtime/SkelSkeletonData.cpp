@@ -102,6 +102,11 @@ void SkelSkeletonData::Dispose(SkelSkeletonData* data)
         Skel_Free(t->name);
         SkelDelete(t);
     }
+    for (SkelPathConstraintData* p : data->pathConstraints)
+    {
+        Skel_Free(p->name);
+        SkelDelete(p);
+    }
     Skel_Free(data->version);
     Skel_Free(data->hash);
     SkelDelete(data);
@@ -134,4 +139,8 @@ SkelIkConstraintData* SkelSkeletonData::FindIkConstraint(const char* name) const
 SkelTransformConstraintData* SkelSkeletonData::FindTransformConstraint(const char* name) const
 {
     return SkeletonDataFind(transformConstraints, name);
+}
+SkelPathConstraintData* SkelSkeletonData::FindPathConstraint(const char* name) const
+{
+    return SkeletonDataFind(pathConstraints, name);
 }

@@ -126,6 +126,50 @@ struct SkelTransformConstraintData
     bool relative = false, local = false;
 };
 
+// Where a path constraint starts its bones along the path: a distance, or a share of the path's
+// length.
+enum SkelPositionMode
+{
+    SKEL_POSITION_FIXED,
+    SKEL_POSITION_PERCENT,
+};
+
+// How far apart a path constraint places its bones: each bone's length plus the spacing, the
+// spacing alone, the spacing as a share of the path's length, or a share of the path's length
+// divided among the bones by their lengths.
+enum SkelSpacingMode
+{
+    SKEL_SPACING_LENGTH,
+    SKEL_SPACING_FIXED,
+    SKEL_SPACING_PERCENT,
+    SKEL_SPACING_PROPORTIONAL,
+};
+
+// How a path constraint turns its bones: along the path's direction at each bone, toward the next
+// bone's place on the path, or toward it and scaled to reach it.
+enum SkelRotateMode
+{
+    SKEL_ROTATE_TANGENT,
+    SKEL_ROTATE_CHAIN,
+    SKEL_ROTATE_CHAIN_SCALE,
+};
+
+// A path constraint: places its bones one after another along the path attachment its target slot
+// shows, from `position` on, `spacing` apart, turned by the rotate mode (plus offsetRotation
+// degrees); the mixes blend from the pose to that for the turn and for x and y.
+struct SkelPathConstraintData
+{
+    char* name = nullptr;
+    int order = 0;
+    SkelArray<SkelBoneData*> bones;
+    SkelSlotData* target = nullptr;
+    SkelPositionMode positionMode = SKEL_POSITION_PERCENT;
+    SkelSpacingMode spacingMode = SKEL_SPACING_LENGTH;
+    SkelRotateMode rotateMode = SKEL_ROTATE_TANGENT;
+    float offsetRotation = 0, position = 0, spacing = 0;
+    float mixRotate = 1, mixX = 1, mixY = 1;
+};
+
 struct SkelSkeletonData
 {
     char* version = nullptr; // the producer's version text, "" when the data gives none
@@ -139,6 +183,7 @@ struct SkelSkeletonData
     SkelArray<SkelAnimation*> animations;
     SkelArray<SkelIkConstraintData*> ikConstraints; // in the order the data lists them
     SkelArray<SkelTransformConstraintData*> transformConstraints;
+    SkelArray<SkelPathConstraintData*> pathConstraints;
 
     static SkelSkeletonData* Create();
     static void Dispose(SkelSkeletonData* data);
@@ -150,4 +195,5 @@ struct SkelSkeletonData
     SkelAnimation* FindAnimation(const char* name) const;
     SkelIkConstraintData* FindIkConstraint(const char* name) const;
     SkelTransformConstraintData* FindTransformConstraint(const char* name) const;
+    SkelPathConstraintData* FindPathConstraint(const char* name) const;
 };
