@@ -1381,7 +1381,7 @@ void SkelJson::Dispose(SkelJson* json)
 SkelSkeletonData* SkelJson::ReadSkeletonData(const char* text, size_t length)
 {
     error[0] = '\0';
-    JsonRead r{this, nullptr, 3};
+    JsonRead r{this, nullptr, 3, false, {}};
     if (text == nullptr || length == 0 || length > static_cast<size_t>(INT_MAX))
     {
         r.Fail("Invalid JSON: %s", length == 0 || text == nullptr ? "no text" : "the text is too long");
