@@ -4,6 +4,7 @@
 // roots and movement effects, the sprite trail renderer, and the picture of a burst and a flash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1498,4 +1499,146 @@ TEST(GameEffects, TheTrailDropsAnAfterImageEveryIntervalOfGameTimeWhileItRuns)
     EXPECT_GE(run.back(), 598);
     EXPECT_NEAR(static_cast<double>(run.size()), 500, 2) << "50 a second";
     FxForgetSpawns();
+}
+
+// ---- the picture ----------------------------------------------------------------------------------
+
+namespace
+{
+uint32_t FxPixel(const host::FrameImage& frame, int32_t x, int32_t y)
+{
+    uint32_t rgba = 0;
+    std::memcpy(&rgba, &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4], 4);
+    return rgba;
+}
+// Each channel of two 0xAABBGGRR colours within `tolerance`, alpha left out.
+bool FxNear(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+            tolerance)
+            return false;
+    return true;
+}
+uint32_t FxMix(uint32_t over, uint32_t under, double alpha)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const double c = alpha * ((over >> shift) & 0xFF) + (1 - alpha) * ((under >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(std::lround(c)) << shift;
+    }
+    return out;
+}
+std::string FxHex(uint32_t rgba)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", rgba & 0xFF, (rgba >> 8) & 0xFF, (rgba >> 16) & 0xFF);
+    return text;
+}
+} // namespace
+
+// A test state draws the foreground effects in the room pass, as the play state does after the
+// player. A half-transparent burst at (50, 60) shows once, three times its place and size; a flash
+// over a black room covers the whole GUI.
+TEST(GameEffects, ABurstShowsOnceAtThreeTimesItsPlaceAndAFlashCoversTheWholeGui)
+{
+    // A room of the view's size (180 x 320), shown at three window pixels per room pixel.
+    constexpr int32_t kRoom = 23;
+    content::TestAssets assets;
+    datafile::RoomEntry room = content::TestRoom("rm_test_fx", 180, 320);
+    room.flags |= 1; // drawn through view 0, as the game's rooms are
+    datafile::RoomView view0;
+    view0.enabled = 1;
+    view0.viewWidth = 180;
+    view0.viewHeight = 320;
+    view0.portWidth = static_cast<int32_t>(content::kWindowWidth);
+    view0.portHeight = static_cast<int32_t>(content::kWindowHeight);
+    room.views.push_back(view0);
+    assets.rooms.emplace_back(kRoom, room);
+    gamefixture::Game game(assets);
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    Builtin("room_goto", {qfl::Real(kRoom)});
+    game.Frames(2);
+    auto& f = game.Call().frame;
+    f.Call(game::qfl_Script_init_pools, qfl::Real(0));
+    QFLObject* camera = FxCamera(game);
+    bool clearBlack = false;
+    const RValue state = game.State("fx");
+    gamefixture::Hooks()["fx:OnDraw"] = [&](QFLObject*)
+    {
+        if (clearBlack) f.Call(game::fn::draw_clear_alpha, qfl::Real(0), qfl::Real(1));
+        for (qfl::With with(f, game::obj::o_BaseFx.Ref()); with.Next();)
+            f.CallMember(f.Self(), game::var::Draw);
+    };
+    f.CallMember(qfl::Global(game::glob::gameStateManager), game::var::PushState, state);
+    const RValue burst = f.CallMember(
+        Builtin("ds_map_find_value", {qfl::Global(game::glob::pools), game::obj::o_BurstFx.Ref()}),
+        game::var::Spawn);
+    QFLObject* b = qfl::ToObject(burst);
+    qfl::SetBuiltin(b, game::builtin::x, qfl::Real(50));
+    qfl::SetBuiltin(b, game::builtin::y, qfl::Real(60));
+    qfl::SetBuiltin(b, game::builtin::image_xscale, qfl::Real(1));
+    qfl::SetBuiltin(b, game::builtin::image_yscale, qfl::Real(1));
+    qfl::SetBuiltin(b, game::builtin::image_blend, qfl::Real(0xFFFFFF));
+    qfl::SetBuiltin(b, game::builtin::image_alpha, qfl::Real(0.5));
+    qfl::SetBuiltin(b, game::builtin::image_speed, qfl::Real(0));
+
+    auto capture = [&]
+    {
+        host::FrameCapture sink;
+        EAGLView_Get()->AddSink(&sink);
+        game.Frames(1);
+        EAGLView_Get()->RemoveSink(&sink);
+        return sink.Last();
+    };
+    const host::FrameImage frame = capture();
+    GLTest_WritePng(frame, "burst");
+    ASSERT_GT(frame.width, 0);
+    const RValue view = qfl::GetBuiltin(camera, game::builtin::view_camera, 0);
+    const double vx = Real(Builtin("camera_get_view_x", {view})),
+                 vy = Real(Builtin("camera_get_view_y", {view}));
+    const double sx = frame.width / Real(Builtin("camera_get_view_width", {view}));
+    const double sy = frame.height / Real(Builtin("camera_get_view_height", {view}));
+    // Room pixels to frame pixels.
+    EXPECT_EQ(sx, 3);
+    EXPECT_EQ(sy, 3);
+    auto at = [&](double rx, double ry)
+    {
+        const int32_t x = std::clamp(static_cast<int32_t>((rx - vx) * sx), 0, frame.width - 1);
+        const int32_t y = std::clamp(static_cast<int32_t>((ry - vy) * sy), 0, frame.height - 1);
+        return FxPixel(frame, x, y);
+    };
+    const uint32_t under = at(10, 10);
+    const uint32_t once = FxMix(content::FrameColour(game::spr::spr_fx_burst, 0), under, 0.5);
+    const uint32_t twice = FxMix(content::FrameColour(game::spr::spr_fx_burst, 0), once, 0.5);
+    ASSERT_FALSE(FxNear(once, twice, 2)) << "the two cases tell apart";
+    // The 16-unit frame drawn 48 room pixels wide around (150, 180), its marker pixel in its corner.
+    struct Spot
+    {
+        double rx, ry;
+        bool inside;
+    };
+    const Spot spots[] = {{150, 180, true},  {130, 160, true},  {170, 200, true},  {130, 200, true},
+                          {178, 180, false}, {122, 180, false}, {150, 152, false}, {150, 208, false}};
+    for (const Spot& s : spots)
+    {
+        const uint32_t got = at(s.rx, s.ry);
+        EXPECT_TRUE(FxNear(got, s.inside ? once : under, 2))
+            << s.rx << "," << s.ry << ": " << FxHex(got) << " for " << FxHex(s.inside ? once : under);
+    }
+
+    // The flash: 0.375 of #E3E3E3 over black reads 85 in each channel everywhere on the GUI.
+    Builtin("instance_deactivate_object", {burst});
+    clearBlack = true;
+    f.Call(game::qfl_Script_camera_flash, qfl::Real(0.375), qfl::Real(1e9), qfl::Real(14935011));
+    const host::FrameImage flash = capture();
+    GLTest_WritePng(flash, "flash");
+    int wrong = 0;
+    for (int32_t y = 0; y < flash.height; y += 37)
+        for (int32_t x = 0; x < flash.width; x += 29)
+            wrong += FxNear(FxPixel(flash, x, y), 0x555555, 2) ? 0 : 1;
+    EXPECT_EQ(wrong, 0) << FxHex(FxPixel(flash, 0, 0)) << " at the corner";
+    EXPECT_TRUE(FxNear(FxPixel(flash, flash.width - 1, flash.height - 1), 0x555555, 2));
 }
