@@ -80,6 +80,12 @@ RValue* game::qfl_Script_FXManager(QFLObject* self, QFLObject* other, RValue* re
     return frame.Return();
 }
 
+// The ids of the table, in the order of its cases.
+namespace
+{
+constexpr double kFxEvents[] = {7, 8, 9, 10, 11, 13, 14, 16, 17, 18, 19, 20, 22, 23, 25, 54};
+} // namespace
+
 // static OnEvent = function(message) {
 //     var s = (mMode == 1) ? 1.2 : 1;
 //     var p = message.parameters;
@@ -184,10 +190,7 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_FXManager_40_FXManager(QFLObj
         return qfl::ToObject(obj::o_Player.Ref());
     };
     frame.Line();
-    switch (qfl::Match(qfl::Get(message, var::evt), qfl::Real(7), qfl::Real(8), qfl::Real(9), qfl::Real(10),
-                       qfl::Real(11), qfl::Real(13), qfl::Real(14), qfl::Real(16), qfl::Real(17),
-                       qfl::Real(18), qfl::Real(19), qfl::Real(20), qfl::Real(22), qfl::Real(23),
-                       qfl::Real(25), qfl::Real(54)))
+    switch (qfl::MatchNumber(qfl::Get(message, var::evt), kFxEvents))
     {
         case 0: // 7
         {

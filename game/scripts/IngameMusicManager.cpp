@@ -33,6 +33,12 @@ RValue* game::qfl_Script_IngameMusicManager(QFLObject* self, QFLObject* other, R
     return frame.Return();
 }
 
+// The ids of the table, in the order of its cases.
+namespace
+{
+constexpr double kIngameMusicEvents[] = {4, 5, 30};
+} // namespace
+
 // static OnEvent = function(message) {
 //     var playing = mMusicInstance != noone && audio_is_playing(mMusicInstance);
 //     switch (message.evt) {
@@ -66,7 +72,7 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_IngameMusicManager_40_IngameM
                             qfl::Bool(true), qfl::Get(self, var::mGain), qfl::Real(0), qfl::Real(1)));
     };
     frame.Line();
-    switch (qfl::Match(qfl::Get(message, var::evt), qfl::Real(4), qfl::Real(5), qfl::Real(30)))
+    switch (qfl::MatchNumber(qfl::Get(message, var::evt), kIngameMusicEvents))
     {
         case 0: // 4
         {

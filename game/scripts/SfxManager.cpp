@@ -73,6 +73,14 @@ RValue* game::qfl_Script_SfxManager(QFLObject* self, QFLObject* other, RValue* r
     return frame.Return();
 }
 
+// The ids of the table, in the order of its cases.
+namespace
+{
+constexpr double kSfxEvents[] = {1,  6,  8,  10, 11, 13, 14, 15, 16, 17, 18, 19, 21,
+                                 22, 23, 24, 27, 29, 32, 33, 34, 35, 36, 37, 38, 39,
+                                 40, 41, 42, 43, 44, 45, 49, 50, 51, 53, 54, 58, 59};
+} // namespace
+
 // static OnEvent = function(message) {
 //     var p = message.parameters;
 //     switch (message.evt) {
@@ -132,14 +140,7 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager(QFLO
     frame.Line();
     const RValue p = qfl::Get(message, var::parameters);
     frame.Line();
-    switch (qfl::Match(qfl::Get(message, var::evt), qfl::Real(1), qfl::Real(6), qfl::Real(8), qfl::Real(10),
-                       qfl::Real(11), qfl::Real(13), qfl::Real(14), qfl::Real(15), qfl::Real(16),
-                       qfl::Real(17), qfl::Real(18), qfl::Real(19), qfl::Real(21), qfl::Real(22),
-                       qfl::Real(23), qfl::Real(24), qfl::Real(27), qfl::Real(29), qfl::Real(32),
-                       qfl::Real(33), qfl::Real(34), qfl::Real(35), qfl::Real(36), qfl::Real(37),
-                       qfl::Real(38), qfl::Real(39), qfl::Real(40), qfl::Real(41), qfl::Real(42),
-                       qfl::Real(43), qfl::Real(44), qfl::Real(45), qfl::Real(49), qfl::Real(50),
-                       qfl::Real(51), qfl::Real(53), qfl::Real(54), qfl::Real(58), qfl::Real(59)))
+    switch (qfl::MatchNumber(qfl::Get(message, var::evt), kSfxEvents))
     {
         case 0: // 1
             frame.Line();

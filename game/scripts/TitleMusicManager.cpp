@@ -35,6 +35,12 @@ RValue* game::qfl_Script_TitleMusicManager(QFLObject* self, QFLObject* other, RV
     return frame.Return();
 }
 
+// The ids of the table, in the order of its cases.
+namespace
+{
+constexpr double kTitleMusicEvents[] = {57, 0, 2, 3};
+} // namespace
+
 // static OnEvent = function(message) {
 //     switch (message.evt) {
 //     case 57: SetVolume(); break;
@@ -63,7 +69,7 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_TitleMusicManager_40_TitleMus
                             qfl::Bool(true)));
     };
     frame.Line();
-    switch (qfl::Match(qfl::Get(message, var::evt), qfl::Real(57), qfl::Real(0), qfl::Real(2), qfl::Real(3)))
+    switch (qfl::MatchNumber(qfl::Get(message, var::evt), kTitleMusicEvents))
     {
         case 0: // 57
             frame.Line();
