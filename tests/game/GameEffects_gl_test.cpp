@@ -259,6 +259,8 @@ RValue FxPayload(gamefixture::Game& game,
 
 // ---- the assets -----------------------------------------------------------------------------------
 
+namespace
+{
 // The objects the states draw themselves and that the engine must therefore leave undrawn: every
 // descendant of the two effect roots and the after-image. Returns the names of those marked visible.
 std::vector<std::string> FxVisibleStateDrawnObjects(int32_t count)
@@ -279,8 +281,9 @@ std::vector<std::string> FxVisibleStateDrawnObjects(int32_t count)
     }
     return visible;
 }
+} // namespace
 
-TEST(GameEffects, TheEffectAndBackgroundAssetsReadBackAsTheManifestGivesThem)
+TEST(GameEffects, TheEffectAndBackgroundAssetsReadBackFromTheDataFile)
 {
     // An effect object marked visible in the test range: the check finds it.
     content::TestAssets assets;
@@ -1275,7 +1278,7 @@ TEST(GameEffects, PooledEffectsRestartOnEachHandOutAndParkThemselvesAtTheirAnima
     }
 }
 
-TEST(GameEffects, TheMovementEffectsDrawFollowAndFadeAsTheirPartsSay)
+TEST(GameEffects, TheMovementEffectsDrawFollowAndFade)
 {
     playerfield::PlayerField field;
     ASSERT_TRUE(field.Ready());
