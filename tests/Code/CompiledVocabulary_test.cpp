@@ -3,6 +3,8 @@
 // record.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +132,34 @@ TEST(CompiledVocabulary, RepeatTakesItsCountOnceAndMatchFindsTheFirstEqualCase)
             ran.push_back(-1);
     }
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+TEST(CompiledVocabulary, MatchNumberFindsWhatMatchFindsWithTheSameCases)
+{
+    const double cases[] = {4, 9, 30, -1, std::numeric_limits<double>::infinity()};
+    auto match = [&](const RValue& v)
+    {
+        return qfl::Match(v, qfl::Real(cases[0]), qfl::Real(cases[1]), qfl::Real(cases[2]),
+                          qfl::Real(cases[3]), qfl::Real(cases[4]));
+    };
+    const RValue values[] = {qfl::Real(9),
+                             qfl::Real(9.0000001),
+                             qfl::Real(9.001),
+                             RValue::MakeInt64(30),
+                             RValue::MakeInt32(4),
+                             qfl::Text("30"),
+                             qfl::Text("x"),
+                             qfl::Bool(true),
+                             qfl::Real(std::numeric_limits<double>::infinity()),
+                             qfl::Real(-std::numeric_limits<double>::infinity()),
+                             qfl::Real(std::nan("")),
+                             qfl::Undefined(),
+                             qfl::Real(-1)};
+    for (const RValue& v : values)
+        EXPECT_EQ(qfl::MatchNumber(v, cases), match(v)) << TextOf(v);
+    EXPECT_EQ(qfl::MatchNumber(qfl::Real(9.0000001), cases), 1);
+    EXPECT_EQ(qfl::MatchNumber(RValue::MakeInt64(30), cases), 2);
+    EXPECT_EQ(qfl::MatchNumber(qfl::Real(12), cases), -1);
 }
 
 // A frame of its own for the try tests: self and other are its own variables.

@@ -291,7 +291,8 @@ TEST(GameTitle, TheIntroShowsTheTitleAtTwoSecondsAndAPressSkipsItThenLeavesForTh
         QFLObject* camera = qfl::ToObject(
             game.Call().frame.Call(game::fn::instance_find, game::obj::o_CameraMan.Ref(), qfl::Real(0)));
         ASSERT_NE(camera, nullptr);
-        EXPECT_EQ(TitleMember(camera, game::var::mAlpha), 1);
+        // The camera's end step of the same frame has faded it by one frame already.
+        EXPECT_DOUBLE_EQ(TitleMember(camera, game::var::mAlpha), 1 - 2.5 * kTitleDt);
         EXPECT_DOUBLE_EQ(TitleMember(camera, game::var::mFadeSpeed), 2.5);
         EXPECT_EQ(TitleMember(camera, game::var::mColor), 0xF0F6F0);
         game.Frames(1);
@@ -489,9 +490,12 @@ TEST(GameTitle, TheUpperTitleShowsAfterTheIntro)
     QFLObject* title = TitleStart(game);
     game.Frames(130);
     ASSERT_TRUE(qfl::Truth(qfl::Get(title, game::var::mShowTitle)));
-    // The discs parked and no more spawned, for an unobstructed shot.
+    // The discs parked and no more spawned, and the flash of the title's appearance gone, for an
+    // unobstructed shot.
     qfl::SetGlobal(game::glob::pause, qfl::Bool(true));
     Builtin("instance_deactivate_object", {game::obj::o_TitleRoto.Ref()});
+    for (qfl::With with(game.Call().frame, game::obj::o_CameraMan.Ref()); with.Next();)
+        qfl::Set(game.Call().frame.Self(), game::var::mAlpha, qfl::Real(0));
     host::FrameCapture capture;
     EAGLView_Get()->AddSink(&capture);
     game.Frames(1);

@@ -7,6 +7,8 @@
 // (and their comparisons through the helpers here), so there are no loop helpers besides Repeat.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -177,5 +179,27 @@ template <typename... Cases> int32_t Match(const RValue& value, const Cases&... 
     int32_t found = -1;
     ((found < 0 && Equal(value, static_cast<RValue>(cases)) ? found = index : ++index), ...);
     return found;
+}
+
+// switch (value) over number cases only (a handler's event ids), for the switches that run for
+// every message: the same index Match gives with those cases as reals. A real value is compared
+// with each case as Equal compares two reals (within the math epsilon, two infinities of one sign
+// equal), without making a value per case; any other kind goes through Equal.
+template <size_t N> int32_t MatchNumber(const RValue& value, const double (&cases)[N])
+{
+    if (value.Kind() == VALUE_REAL)
+    {
+        for (size_t i = 0; i < N; ++i)
+        {
+            double d = value.val - cases[i];
+            if (std::isnan(d))
+                d = (std::isinf(value.val) && std::isinf(cases[i])) ? 0.0 : 2.0 * g_MathEpsilon;
+            if (std::fabs(d) <= g_MathEpsilon) return static_cast<int32_t>(i);
+        }
+        return -1;
+    }
+    for (size_t i = 0; i < N; ++i)
+        if (Equal(value, RValue::MakeReal(cases[i]))) return static_cast<int32_t>(i);
+    return -1;
 }
 } // namespace qfl

@@ -1,0 +1,267 @@
+// The play state's per-message path: 10,000 bus messages, half of ids the sound-effect manager
+// plays a sound for and half of ids no manager lists, each handed to the in-game music manager,
+// the sound-effect manager and an effect manager as the play state hands them on, with
+// audio_play_sound replaced by a counter; beside it a plain C++ switch over the same ids that calls
+// the same counter through the engine's built-in call. Prints ns per message of both, the ratio
+// (aim: at most 3) and the tracked allocations per unlisted message (aim: 0). Also the cloud
+// renderer's Update and Draw with all 500 puffs alive, beside the same 515 draw_circle_color calls
+// made directly into the same surface (aim: at most 1.3). The game is the generated bundle started
+// in this process, headless on EGL's surfaceless platform and on the test clock.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "BenchGame.h"
+#include "Game.h"
+#include "Platform/MemoryManager.h"
+
+namespace
+{
+constexpr int kSoundMessages = 10000;
+constexpr double kSoundListed[] = {15, 29, 33, 34, 37, 41, 45, 53};  // one sound each
+constexpr double kSoundUnlisted[] = {3, 26, 31, 47, 60, 61, 70, 99}; // in no manager's table
+
+int64_t& SoundBenchPlays()
+{
+    static int64_t plays = 0;
+    return plays;
+}
+void SoundBenchCountPlay(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    ++SoundBenchPlays();
+    *result = qfl::Real(1);
+}
+
+class SoundGame : public BenchGame
+{
+  public:
+    SoundGame() : BenchGame(5)
+    {
+        if (!Started()) return;
+        auto& f = *m_frame;
+        m_fx = KeepValue(f.New(game::cls::FXManager));
+        for (int i = 0; i < kSoundMessages; ++i)
+        {
+            const double evt = i % 2 == 0 ? kSoundListed[(i / 2) % 8] : kSoundUnlisted[(i / 2) % 8];
+            const RValue message = KeepValue(f.New(game::cls::Message));
+            qfl::Set(qfl::ToObject(message), game::var::evt, qfl::Real(evt));
+            qfl::Set(qfl::ToObject(message), game::var::parameters, qfl::Real(-4));
+            (i % 2 == 0 ? m_listed : m_unlisted).push_back(message);
+            m_ids.push_back(static_cast<int>(evt));
+        }
+        m_clouds = KeepValue(f.New(game::cls::CloudRenderer));
+        const RValue particles = qfl::Get(qfl::ToObject(m_clouds), game::var::particleArray);
+        for (int i = 0; i < 500; ++i)
+        {
+            QFLObject* p = qfl::ToObject(f.Call(game::fn::array_get, particles, qfl::Real(i)));
+            qfl::Set(p, game::var::x, qfl::Real(i % 140));
+            qfl::Set(p, game::var::y, qfl::Real(i % 80));
+            qfl::Set(p, game::var::life, qfl::Real(1e9));
+            qfl::Set(p, game::var::radius, qfl::Real(5));
+            qfl::Set(p, game::var::shrinkSpeed, qfl::Real(0));
+        }
+        // The puffs stay alive: the emission runs, but on slots kept alive above.
+        qfl::Set(qfl::ToObject(m_clouds), game::var::MIN_LIFE, qfl::Real(1e9));
+        qfl::Set(qfl::ToObject(m_clouds), game::var::MAX_LIFE, qfl::Real(1e9));
+        Code_Function_Find("draw_circle_color", &m_circle);
+        Code_Function_Find("surface_set_target", &m_setTarget);
+        Code_Function_Find("surface_reset_target", &m_resetTarget);
+        Code_Function_Find("draw_clear_alpha", &m_clear);
+        Code_Function_Find("draw_surface_ext", &m_drawSurface);
+    }
+    bool Ready() const { return Started(); }
+
+    // Every message through the three managers, as the play state hands them on.
+    void Dispatch(const std::vector<RValue>& messages)
+    {
+        auto& f = *m_frame;
+        const RValue ingame = qfl::Global(game::glob::ingameMusicManager);
+        const RValue sfx = qfl::Global(game::glob::sfxManager);
+        for (const RValue& message : messages)
+        {
+            f.CallMember(ingame, game::var::OnEvent, message);
+            f.CallMember(sfx, game::var::OnEvent, message);
+            f.CallMember(m_fx, game::var::OnEvent, message);
+        }
+    }
+    // The same ids through a C++ switch; a listed id calls the counter as the game's code calls a
+    // built-in.
+    void Switch(int32_t counter)
+    {
+        RValue args[4] = {qfl::Real(0), qfl::Real(500), qfl::Bool(false), qfl::Real(0.7)};
+        for (const int id : m_ids)
+        {
+            switch (id)
+            {
+                case 15:
+                case 29:
+                case 33:
+                case 34:
+                case 37:
+                case 41:
+                case 45:
+                case 53:
+                {
+                    RValue result;
+                    Code_Function_Call(counter, &result, g_pGlobal, g_pGlobal, 4, args);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+    const std::vector<RValue>& Unlisted() const { return m_unlisted; }
+    std::vector<RValue> All() const
+    {
+        std::vector<RValue> all;
+        for (size_t i = 0; i < m_listed.size(); ++i)
+        {
+            all.push_back(m_listed[i]);
+            all.push_back(m_unlisted[i]);
+        }
+        return all;
+    }
+
+    void CloudFrame()
+    {
+        auto& f = *m_frame;
+        qfl::SetGlobal(game::glob::dt, qfl::Real(1.0 / 60));
+        qfl::SetGlobal(game::glob::dt2, qfl::Real(1.0 / 60));
+        f.CallMember(m_clouds, game::var::Update);
+        f.CallMember(m_clouds, game::var::Draw, qfl::Real(0x3997F2));
+    }
+    // The band and the 500 puffs drawn straight into the renderer's surface, then the surface.
+    void DirectCircles()
+    {
+        const RValue surface = qfl::Get(qfl::ToObject(m_clouds), game::var::surface);
+        RValue result;
+        RValue target = surface;
+        Code_Function_Call(m_setTarget, &result, g_pGlobal, g_pGlobal, 1, &target);
+        RValue clear[2] = {qfl::Real(0), qfl::Real(0)};
+        Code_Function_Call(m_clear, &result, g_pGlobal, g_pGlobal, 2, clear);
+        for (int i = 0; i < 515; ++i)
+        {
+            RValue circle[6] = {qfl::Real(i < 15 ? 10 * i : (i - 15) % 140),
+                                qfl::Real(i < 15 ? 0 : (i - 15) % 80),
+                                qfl::Real(i < 15 ? 10 : 5),
+                                qfl::Real(0x3997F2),
+                                qfl::Real(0x3997F2),
+                                qfl::Bool(false)};
+            Code_Function_Call(m_circle, &result, g_pGlobal, g_pGlobal, 6, circle);
+        }
+        Code_Function_Call(m_resetTarget, &result, g_pGlobal, g_pGlobal, 0, nullptr);
+        RValue draw[8] = {surface,      qfl::Real(0), qfl::Real(0),        qfl::Real(3),
+                          qfl::Real(3), qfl::Real(0), qfl::Real(0xFFFFFF), qfl::Real(1)};
+        Code_Function_Call(m_drawSurface, &result, g_pGlobal, g_pGlobal, 8, draw);
+    }
+
+  private:
+    RValue KeepValue(const RValue& value)
+    {
+        RValue copy = value;
+        if (QFLObject* object = RValue_ToObject(&copy)) Keep(object);
+        return value;
+    }
+
+    RValue m_fx, m_clouds;
+    std::vector<RValue> m_listed, m_unlisted;
+    std::vector<int> m_ids;
+    int32_t m_circle = -1, m_setTarget = -1, m_resetTarget = -1, m_clear = -1, m_drawSurface = -1;
+};
+
+SoundGame* g_game = nullptr;
+double g_unlistedAllocations = -1;
+int64_t g_gamePlays = 0, g_switchPlays = 0;
+
+// audio_play_sound counting only, for as long as it lives.
+class SoundBenchCounter
+{
+  public:
+    SoundBenchCounter()
+    {
+        int32_t id = -1;
+        Code_Function_Find("audio_play_sound", &id);
+        Code_Function_GetEntry(id, nullptr, &m_original, nullptr);
+        Code_Function_Replace("audio_play_sound", SoundBenchCountPlay);
+        m_id = id;
+    }
+    ~SoundBenchCounter() { Code_Function_Replace("audio_play_sound", m_original); }
+    int32_t Id() const { return m_id; }
+
+  private:
+    BuiltinFunction m_original = nullptr;
+    int32_t m_id = -1;
+};
+
+void BM_SoundMessages(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    SoundBenchCounter counter;
+    const std::vector<RValue> all = g_game->All();
+    g_game->Dispatch(all);
+    const int64_t before = MemoryManager::AllocationCount();
+    g_game->Dispatch(g_game->Unlisted());
+    g_unlistedAllocations = static_cast<double>(MemoryManager::AllocationCount() - before) /
+                            static_cast<double>(g_game->Unlisted().size());
+    SoundBenchPlays() = 0;
+    for (auto _ : state)
+        g_game->Dispatch(all);
+    g_gamePlays = SoundBenchPlays() / static_cast<int64_t>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kSoundMessages);
+}
+BENCHMARK(BM_SoundMessages)->Unit(benchmark::kMillisecond);
+
+void BM_SoundSwitch(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    SoundBenchCounter counter;
+    SoundBenchPlays() = 0;
+    for (auto _ : state)
+        g_game->Switch(counter.Id());
+    g_switchPlays = SoundBenchPlays() / static_cast<int64_t>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kSoundMessages);
+}
+BENCHMARK(BM_SoundSwitch)->Unit(benchmark::kMillisecond);
+
+void BM_CloudFrame(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    for (auto _ : state)
+        g_game->CloudFrame();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CloudFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_CloudCircles(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    for (auto _ : state)
+        g_game->DirectCircles();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CloudCircles)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ItemsPerSecondReporter reporter;
+    if (const int status = Bench_RunWithGame(argc, argv, reporter, &g_game); status != 0) return status;
+    const double managers = reporter.NsPerItem("BM_SoundMessages");
+    const double plain = reporter.NsPerItem("BM_SoundSwitch");
+    std::printf(
+        "\nThe play state's message path (10,000 messages, half listed), three managers against a C++ "
+        "switch (aim: ratio at most 3, no allocation for an unlisted message):\n");
+    std::printf("  managers %.1f ns, switch %.1f ns per message, ratio %.2f; plays per round %lld and %lld; "
+                "allocations per unlisted message %.2f\n",
+                managers, plain, plain > 0 ? managers / plain : 0, static_cast<long long>(g_gamePlays),
+                static_cast<long long>(g_switchPlays), g_unlistedAllocations);
+    const double clouds = reporter.NsPerItem("BM_CloudFrame") / 1000;
+    const double circles = reporter.NsPerItem("BM_CloudCircles") / 1000;
+    std::printf(
+        "Clouds with 500 puffs alive, Update and Draw against the 515 circles drawn directly (aim: ratio at "
+        "most 1.3):\n  renderer %.1f us, direct %.1f us, ratio %.2f\n",
+        clouds, circles, circles > 0 ? clouds / circles : 0);
+    return 0;
+}
