@@ -1,13 +1,13 @@
 // A deterministic play field for the platformer entity, the player and the rotodiscs: the game in a
 // test room with a floor wall 160 x 16 at (0, 190), or in the game's play room with its own player,
-// floor and side walls; the classic mode's object pools, as the play state builds them; keys held
-// per frame through "left", "right" and "jump" bound to Left (37), Right (39) and Space (32), and
-// frames stepped the way the play state steps them: the input manager's Update, the pool rewinds,
-// dt = dt2 = 1/60 (dt 0 while a hit pause exists, as the game manager's begin step does), the hit
-// pauses' steps, the test's own per-frame work (a spawner's Update), Update on every pickup and
-// every physics entity, update_physics, the play-field clamp of a living player, PostUpdate and
-// the bus, whose messages are recorded and dropped. Each frame's record holds the player's state,
-// sprite key, position, velocity, air count and the events posted.
+// floor and side walls; the object pools of a game mode (classic unless told), as the play state
+// builds them; keys held per frame through "left", "right" and "jump" bound to Left (37), Right (39)
+// and Space (32), and frames stepped the way the play state steps them: the input manager's Update,
+// the pool rewinds, dt = dt2 = 1/60 (dt 0 while a hit pause exists, as the game manager's begin
+// step does), the hit pauses' steps, the test's own per-frame work (a spawner's Update), Update on
+// every pickup and every physics entity, update_physics, the play-field clamp of a living player,
+// PostUpdate and the bus, whose messages are recorded and dropped. Each frame's record holds the
+// player's state, sprite key, position, velocity, air count and the events posted.
 // Header-only: only the game's test programs include it.
 #pragma once
 
@@ -104,8 +104,9 @@ inline content::TestAssets PlayerAssets()
 class PlayerField
 {
   public:
-    // The test room (with a floor of its own), or another room of the game as it is placed.
-    explicit PlayerField(int32_t room = kRoom) : game(PlayerAssets()), m_room(room)
+    // The test room (with a floor of its own), or another room of the game as it is placed, with
+    // the pools of the game mode `mode`.
+    explicit PlayerField(int32_t room = kRoom, int32_t mode = 0) : game(PlayerAssets()), m_room(room)
     {
         Keys() = {};
         DiscCalls().clear();
@@ -116,7 +117,7 @@ class PlayerField
         gamefixture::Builtin("room_goto", {qfl::Real(room)});
         game.Frames(2);
         auto& f = game.Call().frame;
-        f.Call(game::qfl_Script_init_pools, qfl::Real(0));
+        f.Call(game::qfl_Script_init_pools, qfl::Real(mode));
         const std::pair<const char*, int32_t> buttons[] = {
             {"left", kKeyLeft}, {"right", kKeyRight}, {"jump", kKeySpace}};
         for (const auto& [name, key] : buttons)
