@@ -371,3 +371,431 @@ TEST(GameBarrageRoto, LeavesItsRedTrailsOnlyWhenTheyRun)
     qfl::Set(d, game::var::mJumpedOver, qfl::Bool(true));
     EXPECT_GT(pieces(30, kBarrageDt), 0);
 }
+
+namespace
+{
+// The barrage spawner of a round in the play room with the barrage pools: the play state stands in
+// as a record of its score and panel scale, and the random generator is seeded.
+class BarrageRound
+{
+  public:
+    explicit BarrageRound(uint32_t seed = 1) : field(game::rm::play.index, kBarrageMode)
+    {
+        if (!field.Ready()) return;
+        Builtin("random_set_seed", {qfl::Real(seed)});
+        QFLObject* s = RValue_NewStruct(&state);
+        qfl::Set(s, game::var::mScore, qfl::Real(0));
+        qfl::Set(s, game::var::mPanelScale, qfl::Real(1));
+        field.game.Keep(state);
+        spawner =
+            field.game.Keep(F().New(game::cls::BarrageRotoSpawner, qfl::Real(20), qfl::Real(120), state));
+        F().CallMember(spawner, game::var::OnRoomStart);
+    }
+    bool Ready() const { return field.Ready(); }
+    qfl::Frame& F() { return field.game.Call().frame; }
+    QFLObject* S() { return qfl::ToObject(spawner); }
+    RValue Meter() { return qfl::Get(S(), game::var::mHypeMeter); }
+    double Num(const qfl::MemberName& member) { return BarrageNum(spawner, member); }
+    void Set(const qfl::MemberName& member, const RValue& value) { qfl::Set(S(), member, value); }
+    void SetScore(double score) { qfl::Set(qfl::ToObject(state), game::var::mScore, qfl::Real(score)); }
+    int Alive(int32_t object = game::obj::o_BarrageRoto)
+    {
+        return gamefixture::Number(
+            Builtin("instance_number", {game::Asset<game::AssetKind::Object>{object}.Ref()}));
+    }
+    void Update(double dt = kBarrageDt)
+    {
+        BarrageTimes(dt);
+        F().CallMember(spawner, game::var::Update);
+    }
+    void Park(int32_t object = game::obj::o_BarrageRoto)
+    {
+        for (qfl::With with(F(), game::Asset<game::AssetKind::Object>{object}.Ref()); with.Next();)
+            F().Call(game::fn::instance_deactivate_object, qfl::GetBuiltin(F().Self(), game::builtin::id));
+    }
+    // `n` dangerous barrage discs standing in the field.
+    void Standing(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            BarrageLaunch(field, 30 + 10 * i, 100, 0, 0);
+    }
+    RValue Message(double evt, const RValue& parameters)
+    {
+        RValue m;
+        QFLObject* mm = RValue_NewStruct(&m);
+        qfl::Set(mm, game::var::evt, qfl::Real(evt));
+        qfl::Set(mm, game::var::parameters, parameters);
+        return m;
+    }
+
+    PlayerField field;
+    RValue state, spawner;
+};
+
+// The sign of a disc's horizontal flight and its direction in degrees (-180..180).
+std::pair<double, double> BarrageFlight(const RValue& disc)
+{
+    const RValue vel = qfl::Get(qfl::ToObject(disc), game::var::mVel);
+    const double vx = BarrageNum(vel, game::var::x), vy = BarrageNum(vel, game::var::y);
+    return {std::hypot(vx, vy), std::atan2(-vy, vx) * 180 / M_PI};
+}
+} // namespace
+
+// At 1/60 s updates the ticks come on updates 1, 90, 195, 300, ...; five live discs hold the
+// spawning in phase 0, a tick at the cap using up its interval; over a round of rising scores the
+// live discs never pass the phase's cap, and the score 150 reaches the last phase with 13.
+TEST(GameBarrageSpawner, TicksEveryIntervalUpToThePhaseCap)
+{
+    {
+        BarrageRound round;
+        ASSERT_TRUE(round.Ready());
+        std::vector<int> spawned;
+        for (int update = 1; update <= 730; ++update)
+        {
+            const int before = round.Alive();
+            round.Update();
+            if (round.Alive() > before) spawned.push_back(update);
+            if (update == 650)
+            {
+                for (qfl::With with(round.F(), game::obj::o_BarrageRoto.Ref()); with.Next();)
+                {
+                    round.F().Call(game::fn::instance_deactivate_object,
+                                   qfl::GetBuiltin(round.F().Self(), game::builtin::id));
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(spawned, (std::vector<int>{1, 90, 195, 300, 405, 720}));
+    }
+    BarrageRound rising;
+    ASSERT_TRUE(rising.Ready());
+    for (int i = 0; i < 200; ++i)
+    {
+        rising.SetScore(i);
+        rising.Update(1.75);
+        ASSERT_LE(rising.Alive(), 5 + rising.Num(game::var::mSpawnStateIndex)) << "update " << i;
+    }
+    EXPECT_EQ(rising.Num(game::var::mSpawnStateIndex), 8);
+    EXPECT_EQ(rising.Alive(), 13);
+}
+
+// The phase changes: the first three by time in phase or by score, the rest by score only.
+TEST(GameBarrageSpawner, MovesThroughItsPhasesByTimeAndScore)
+{
+    struct PhaseCase
+    {
+        double score;
+        int from;
+        double seconds;
+        int to;
+    };
+    const PhaseCase cases[] = {
+        {0, 0, 14.75, 0},  {0, 0, 15, 1},    {5, 0, 0.25, 1},   {0, 1, 15, 2},
+        {15, 1, 0.25, 2},  {0, 2, 19.75, 2}, {0, 2, 20, 3},     {25, 2, 0.25, 3},
+        {39, 3, 100, 3},   {40, 3, 0.25, 4}, {60, 4, 0.25, 5},  {80, 5, 0.25, 6},
+        {100, 6, 0.25, 7}, {149, 7, 100, 7}, {150, 7, 0.25, 8}, {1000, 8, 100, 8},
+    };
+    BarrageRound round;
+    ASSERT_TRUE(round.Ready());
+    for (const PhaseCase& c : cases)
+    {
+        SCOPED_TRACE("score " + std::to_string(c.score) + " from " + std::to_string(c.from) + " for " +
+                     std::to_string(c.seconds) + " s");
+        round.SetScore(c.score);
+        round.Set(game::var::mSpawnStateIndex, qfl::Real(c.from));
+        round.Set(game::var::mStateElapsed, qfl::Real(0));
+        for (double t = 0; t < c.seconds - 1e-9; t += 0.25)
+        {
+            round.Update(0.25);
+            round.Park();
+        }
+        EXPECT_EQ(round.Num(game::var::mSpawnStateIndex), c.to);
+    }
+}
+
+// Phase 0 takes the sides of the twelve-entry table in turn from its random start, wrapping; later
+// phases draw them; every disc leans 25 to 40 degrees off straight down at speed 100.
+TEST(GameBarrageSpawner, ThrowsTheFirstPhaseByItsTableOfSides)
+{
+    BarrageRound round(5);
+    ASSERT_TRUE(round.Ready());
+    const double table[] = {-1, 1, -1, 1, -1, -1, 1, -1, 1, 1, -1, 1};
+    const int start = static_cast<int>(round.Num(game::var::mSpawnDirsIdx));
+    ASSERT_TRUE(start >= 0 && start < 12);
+    std::set<double> later;
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i == 30) round.Set(game::var::mSpawnStateIndex, qfl::Real(1));
+        round.Park();
+        round.F().CallMember(round.spawner, game::var::OnSpawn);
+        RValue disc;
+        for (qfl::With with(round.F(), game::obj::o_BarrageRoto.Ref()); with.Next();)
+            disc = qfl::GetBuiltin(round.F().Self(), game::builtin::id);
+        const auto [speed, dir] = BarrageFlight(disc);
+        EXPECT_NEAR(speed, 100, 1e-4);
+        const double side = dir > -90 ? 1 : -1;
+        EXPECT_TRUE(side > 0 ? dir >= -65 - 1e-6 && dir <= -50 + 1e-6
+                             : dir >= -130 - 1e-6 && dir <= -115 + 1e-6)
+            << dir;
+        const double x = BarrageBuiltin(disc, game::builtin::x);
+        EXPECT_TRUE(x >= 20 && x <= 120 && x == std::floor(x)) << x;
+        EXPECT_EQ(BarrageBuiltin(disc, game::builtin::y), -12);
+        if (i < 30)
+            EXPECT_EQ(side, table[(start + i) % 12]) << "disc " << i;
+        else
+            later.insert(side);
+    }
+    EXPECT_EQ(round.Num(game::var::mSpawnDirsIdx), (start + 30) % 12);
+    EXPECT_EQ(later.size(), 2u);
+}
+
+// Hiding by a wall: ten seconds within 30 px of one throws a corner disc from the other side at
+// that bottom corner at speed 125 and clears both durations; 30..55 px away drains at 3 a second,
+// farther clears at once; while a corner disc is out the durations stand still; without a player
+// they stay as they are.
+TEST(GameBarrageSpawner, ThrowsACornerDiscAtAPlayerHidingByAWall)
+{
+    struct CornerCase
+    {
+        double px;
+        double fromX, toX, aimX;
+    };
+    const CornerCase corners[] = {{25, 100, 120, 0}, {115, 20, 40, 140}};
+    for (const CornerCase& c : corners)
+    {
+        SCOPED_TRACE("player at " + std::to_string(c.px));
+        BarrageRound round;
+        ASSERT_TRUE(round.Ready());
+        qfl::SetBuiltin(qfl::ToObject(round.field.player), game::builtin::x, qfl::Real(c.px));
+        for (int i = 0; i < 599; ++i)
+        {
+            round.Update();
+            round.Park();
+        }
+        EXPECT_EQ(round.Alive(game::obj::o_CornerRoto), 0);
+        round.Update();
+        round.Park();
+        ASSERT_EQ(round.Alive(game::obj::o_CornerRoto), 1);
+        EXPECT_EQ(round.Num(game::var::mCornerHideDurationL), 0);
+        EXPECT_EQ(round.Num(game::var::mCornerHideDurationR), 0);
+        const RValue corner = Builtin("instance_find", {game::obj::o_CornerRoto.Ref(), qfl::Real(0)});
+        const double x = BarrageBuiltin(corner, game::builtin::x);
+        EXPECT_TRUE(x >= c.fromX && x <= c.toX && x == std::floor(x)) << x;
+        EXPECT_EQ(BarrageBuiltin(corner, game::builtin::y), -12);
+        EXPECT_EQ(
+            gamefixture::TextOfValue(qfl::GetBuiltin(qfl::ToObject(corner), game::builtin::sprite_index)),
+            gamefixture::TextOfValue(game::spr::spr_roto_corner.Ref()));
+        EXPECT_EQ(BarrageNum(corner, game::var::mRotationSpeed), 800);
+        const auto [speed, dir] = BarrageFlight(corner);
+        EXPECT_NEAR(speed, 125, 1e-4);
+        EXPECT_NEAR(dir, std::atan2(-(190 - -12), c.aimX - x) * 180 / M_PI, 1e-4);
+        // While it is out, the durations stand still.
+        for (int i = 0; i < 120; ++i)
+            round.Update();
+        EXPECT_EQ(round.Num(game::var::mCornerHideDurationL), 0);
+        EXPECT_EQ(round.Num(game::var::mCornerHideDurationR), 0);
+        EXPECT_EQ(round.Alive(game::obj::o_CornerRoto), 1);
+    }
+
+    BarrageRound round;
+    ASSERT_TRUE(round.Ready());
+    QFLObject* player = qfl::ToObject(round.field.player);
+    struct DrainCase
+    {
+        double px, left, right;
+    };
+    const DrainCase drains[] = {{40, 2, 0}, {60, 0, 0}, {100, 0, 2}, {70, 0, 0}};
+    for (const DrainCase& c : drains)
+    {
+        SCOPED_TRACE("player at " + std::to_string(c.px));
+        qfl::SetBuiltin(player, game::builtin::x, qfl::Real(c.px));
+        round.Set(game::var::mCornerHideDurationL, qfl::Real(5));
+        round.Set(game::var::mCornerHideDurationR, qfl::Real(5));
+        for (int i = 0; i < 60; ++i)
+        {
+            round.Update();
+            round.Park();
+        }
+        EXPECT_NEAR(round.Num(game::var::mCornerHideDurationL), c.left, 1e-9);
+        EXPECT_NEAR(round.Num(game::var::mCornerHideDurationR), c.right, 1e-9);
+    }
+    Builtin("instance_destroy", {game::obj::o_Player.Ref()});
+    round.Set(game::var::mCornerHideDurationL, qfl::Real(3));
+    round.Update();
+    EXPECT_EQ(round.Num(game::var::mCornerHideDurationL), 3);
+}
+
+// The cool-down after a landing in hype mode, by the live discs and the discs cleared: 4 cleared
+// with 5 alive in phase 0 waits 5 s, with 2 alive 2 s; 1 cleared with 3 alive stays queued. During
+// it nothing spawns and the spawn clock stands, while the score still moves the phase on.
+TEST(GameBarrageSpawner, CoolsDownAfterAHypeLanding)
+{
+    struct CoolCase
+    {
+        int cleared, alive;
+        double length; // 0: stays queued
+    };
+    const CoolCase cases[] = {{4, 5, 5}, {4, 2, 2}, {1, 3, 0}, {1, 4, 5}};
+    for (const CoolCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.cleared) + " cleared, " + std::to_string(c.alive) + " alive");
+        BarrageRound round;
+        ASSERT_TRUE(round.Ready());
+        round.Set(game::var::mElapsed, qfl::Real(1));
+        round.Standing(c.alive);
+        RValue params;
+        QFLObject* p = RValue_NewStruct(&params);
+        qfl::Set(p, game::var::hypeMode, qfl::Bool(true));
+        qfl::Set(p, game::var::array, Builtin("array_create", {qfl::Real(c.cleared), qfl::Real(0)}));
+        round.F().CallMember(round.spawner, game::var::OnEvent, round.Message(11, params));
+        EXPECT_TRUE(BarrageFlag(round.spawner, game::var::mCoolDownQueued));
+        round.Update();
+        if (c.length == 0)
+        {
+            EXPECT_TRUE(BarrageFlag(round.spawner, game::var::mCoolDownQueued));
+            EXPECT_EQ(round.Num(game::var::mSpawnState), 0);
+            continue;
+        }
+        EXPECT_FALSE(BarrageFlag(round.spawner, game::var::mCoolDownQueued));
+        EXPECT_EQ(round.Num(game::var::mSpawnState), 1);
+        EXPECT_NEAR(round.Num(game::var::mCoolDown), c.length - kBarrageDt, 1e-9);
+        round.SetScore(5);
+        const int frames = static_cast<int>(std::lround(c.length * 60)) - 1;
+        for (int i = 1; i < frames; ++i)
+            round.Update();
+        EXPECT_EQ(round.Num(game::var::mSpawnState), 1);
+        EXPECT_EQ(round.Alive(), c.alive);
+        EXPECT_EQ(round.Num(game::var::mElapsed), 1);
+        EXPECT_EQ(round.Num(game::var::mSpawnStateIndex), 1);
+        round.Update();
+        EXPECT_EQ(round.Num(game::var::mSpawnState), 0);
+    }
+
+    // A landing outside hype mode queues nothing and posts nothing.
+    BarrageRound round;
+    ASSERT_TRUE(round.Ready());
+    RValue params;
+    QFLObject* p = RValue_NewStruct(&params);
+    qfl::Set(p, game::var::hypeMode, qfl::Bool(false));
+    qfl::Set(p, game::var::array, Builtin("array_create", {qfl::Real(3), qfl::Real(0)}));
+    round.field.DrainBus();
+    round.F().CallMember(round.spawner, game::var::OnEvent, round.Message(11, params));
+    EXPECT_FALSE(BarrageFlag(round.spawner, game::var::mCoolDownQueued));
+    EXPECT_TRUE(BarrageEvents(round.field).empty());
+}
+
+// The hype events: a pickup jolts the meter, adds 1 (not in hype), posts 19 with the level and
+// sends a trail to the meter's head; 23 switches hype on; a landing in hype mode posts 24 {count}
+// that the same bus delivery brings back, switching hype off.
+TEST(GameBarrageSpawner, FeedsTheMeterAndSwitchesHypeMode)
+{
+    BarrageRound round;
+    ASSERT_TRUE(round.Ready());
+    auto& f = round.F();
+    QFLObject* panel = qfl::ToObject(qfl::Global(game::glob::gamePanel));
+    qfl::Set(panel, game::var::x, qfl::Real(20));
+    qfl::Set(panel, game::var::y, qfl::Real(30));
+    qfl::Set(qfl::ToObject(round.state), game::var::mPanelScale, qfl::Real(3));
+    round.field.DrainBus();
+    for (const bool hype : {false, true})
+    {
+        SCOPED_TRACE(hype ? "in hype" : "filling");
+        if (hype) f.CallMember(round.spawner, game::var::OnEvent, round.Message(23, qfl::Real(-4)));
+        EXPECT_EQ(qfl::Truth(f.CallMember(round.Meter(), game::var::IsHypeMode)), hype);
+        for (qfl::With with(f, game::obj::o_TimeCollectibleTrail.Ref()); with.Next();)
+            f.Call(game::fn::instance_deactivate_object, qfl::GetBuiltin(f.Self(), game::builtin::id));
+        RValue at;
+        QFLObject* a = RValue_NewStruct(&at);
+        qfl::Set(a, game::var::x, qfl::Real(40));
+        qfl::Set(a, game::var::y, qfl::Real(100));
+        f.CallMember(round.spawner, game::var::OnEvent, round.Message(18, at));
+        const RValue meter = round.Meter();
+        EXPECT_EQ(BarrageNum(meter, game::var::mOffsetY), 2);
+        EXPECT_EQ(BarrageNum(meter, game::var::mAmt), hype ? 20 : 1);
+        const auto posted = round.field.DrainBus();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].evt, 19);
+        EXPECT_EQ(posted[0].text, std::string("amt=") + (hype ? "20" : "1") + " x=40 y=100");
+        int trails = 0;
+        for (qfl::With with(f, game::obj::o_TimeCollectibleTrail.Ref()); with.Next();)
+        {
+            ++trails;
+            EXPECT_EQ(Real(qfl::GetBuiltin(f.Self(), game::builtin::x)), 20 + 40 * 3);
+            EXPECT_EQ(Real(qfl::GetBuiltin(f.Self(), game::builtin::y)), 30 + 100 * 3);
+            EXPECT_NEAR(Real(qfl::Get(f.Self(), game::var::mTargetX)),
+                        BarrageNum(meter, game::var::x) + BarrageNum(meter, game::var::mAmt) / 20 * 100 * 3,
+                        1e-9);
+            EXPECT_EQ(Real(qfl::Get(f.Self(), game::var::mTargetY)), BarrageNum(meter, game::var::y));
+        }
+        EXPECT_EQ(trails, 1);
+    }
+
+    // The landing in hype mode through the game's own bus delivery, within one frame.
+    RValue handler;
+    qfl::MakeMethod(&handler,
+                    game::qfl_Script_OnEvent_40_anon_40_1200_40_BarrageRotoSpawner_40_BarrageRotoSpawner,
+                    round.S());
+    const RValue state = round.field.game.State("barrage", false);
+    qfl::Set(qfl::ToObject(state), game::var::OnEvent, handler);
+    f.CallMember(qfl::Global(game::glob::gameStateManager), game::var::PushState, state);
+    round.field.game.Frames(1);
+    round.field.DrainBus();
+    RValue params;
+    QFLObject* p = RValue_NewStruct(&params);
+    qfl::Set(p, game::var::hypeMode, qfl::Bool(true));
+    qfl::Set(p, game::var::array, Builtin("array_create", {qfl::Real(2), qfl::Real(0)}));
+    f.Call(game::qfl_Script_trigger_event, qfl::Real(11), params);
+    round.field.game.Frames(1);
+    EXPECT_FALSE(qfl::Truth(f.CallMember(round.Meter(), game::var::IsHypeMode)));
+    EXPECT_EQ(BarrageNum(round.Meter(), game::var::mAmt), 0);
+    EXPECT_TRUE(BarrageFlag(round.spawner, game::var::mCoolDownQueued));
+    EXPECT_EQ(round.Num(game::var::mCoolDownClearedRotodiscs), 2);
+    EXPECT_TRUE(round.field.DrainBus().empty());
+}
+
+// The pickup question, the meter drawn only while the player lives, and the clean-up before and
+// after the ghost layer's first draw.
+TEST(GameBarrageSpawner, AnswersDrawsAndCleansUp)
+{
+    {
+        BarrageRound round;
+        ASSERT_TRUE(round.Ready());
+        auto& f = round.F();
+        struct PickupCase
+        {
+            double level;
+            bool hype, answer;
+        };
+        for (const PickupCase& c :
+             {PickupCase{19, false, true}, PickupCase{20, false, false}, PickupCase{0, true, false}})
+        {
+            f.CallMember(round.Meter(), game::var::ActivateHype, qfl::Bool(c.hype));
+            if (!c.hype) f.CallMember(round.Meter(), game::var::AddHype, qfl::Real(c.level));
+            EXPECT_EQ(qfl::Truth(f.CallMember(round.spawner, game::var::ShouldSpawnCollectible)), c.answer)
+                << c.level << (c.hype ? " in hype" : "");
+        }
+        for (const double health : {1.0, 0.0})
+        {
+            qfl::Set(qfl::ToObject(round.field.player), game::var::mHealth, qfl::Real(health));
+            BuiltinRecorder recorder({"draw_sprite_ext"});
+            f.CallMember(round.spawner, game::var::DrawUI);
+            EXPECT_EQ(recorder.CallsOf("draw_sprite_ext").size(), health > 0 ? 3u : 0u);
+        }
+        const RValue speeds = qfl::Get(round.S(), game::var::mRotoSpeed);
+        f.CallMember(round.spawner, game::var::Cleanup);
+        EXPECT_FALSE(qfl::Truth(Builtin("ds_exists", {speeds, qfl::Real(1)})));
+        EXPECT_TRUE(qfl::IsUndefined(round.Meter()));
+        const RValue phases = qfl::Get(round.S(), game::var::mSpawnStates);
+        ASSERT_EQ(gamefixture::Number(Builtin("array_length", {phases})), 9);
+        for (int32_t i = 0; i < 9; ++i)
+            EXPECT_TRUE(qfl::IsUndefined(Builtin("array_get", {phases, qfl::Real(i)})));
+    }
+    BarrageRound round;
+    ASSERT_TRUE(round.Ready());
+    round.field.game.LeaveSplash();
+    round.F().CallMember(round.spawner, game::var::Draw);
+    const RValue surface = qfl::Get(round.S(), game::var::mSurface);
+    EXPECT_TRUE(qfl::Truth(Builtin("surface_exists", {surface})));
+    round.F().CallMember(round.spawner, game::var::Cleanup);
+    EXPECT_FALSE(qfl::Truth(Builtin("surface_exists", {surface})));
+}
