@@ -799,3 +799,116 @@ TEST(GameBarrageSpawner, AnswersDrawsAndCleansUp)
     round.F().CallMember(round.spawner, game::var::Cleanup);
     EXPECT_FALSE(qfl::Truth(Builtin("surface_exists", {surface})));
 }
+
+// The batch drawing by mode over a scene of a flipped classic disc at (70, 95), a dangerous and a
+// harmless barrage disc and a corner disc: modes 0 and 1 draw every disc alike, plainly; mode 2
+// draws the dangerous barrage disc with its overlay (at 2.4, never mirrored, right over it), skips
+// the harmless one and draws the corner disc last; other modes draw nothing.
+TEST(GameRotodiscBatch, DrawsTheRoundsDiscsByMode)
+{
+    PlayerField field(game::rm::play.index, kBarrageMode);
+    ASSERT_TRUE(field.Ready());
+    auto& f = field.game.Call().frame;
+    const RValue classic = field.Create(70, 95, game::obj::o_Roto);
+    qfl::SetBuiltin(qfl::ToObject(classic), game::builtin::image_xscale, qfl::Real(-1));
+    qfl::Set(qfl::ToObject(classic), game::var::mCollideWithPlayer, qfl::Bool(false));
+    const RValue dangerous = BarrageLaunch(field, 40, 50, 0, 0);
+    qfl::SetBuiltin(qfl::ToObject(dangerous), game::builtin::image_xscale, qfl::Real(-1));
+    qfl::SetBuiltin(qfl::ToObject(dangerous), game::builtin::image_angle, qfl::Real(30));
+    qfl::Set(qfl::ToObject(dangerous), game::var::mFxElapsed, qfl::Real(3));
+    const RValue harmless = BarrageLaunch(field, 60, 60, 0, 0);
+    qfl::Set(qfl::ToObject(harmless), game::var::mCollideWithPlayer, qfl::Bool(false));
+    const RValue corner = f.CallMember(
+        Builtin("ds_map_find_value", {qfl::Global(game::glob::pools), game::obj::o_CornerRoto.Ref()}),
+        game::var::Spawn);
+    qfl::SetBuiltin(qfl::ToObject(corner), game::builtin::x, qfl::Real(100));
+    qfl::SetBuiltin(qfl::ToObject(corner), game::builtin::y, qfl::Real(20));
+
+    const auto draw = [&](const RValue& mode)
+    {
+        BuiltinRecorder recorder({"draw_sprite_ext"});
+        f.Call(game::qfl_Script_draw_all_rotodiscs, mode);
+        std::vector<std::vector<double>> calls;
+        for (const auto& call : recorder.CallsOf("draw_sprite_ext"))
+        {
+            std::vector<double> args;
+            for (size_t i = 1; i < call.args.size(); ++i)
+                args.push_back(call.Real(i));
+            args.insert(args.begin(),
+                        call.Text(0) == gamefixture::TextOfValue(game::spr::spr_barrage_overlay.Ref()));
+            calls.push_back(args);
+        }
+        return calls;
+    };
+    const auto classicCalls = draw(qfl::Real(0));
+    EXPECT_EQ(classicCalls, draw(qfl::Real(1)));
+    ASSERT_EQ(classicCalls.size(), 4u);
+    bool found = false;
+    for (const auto& c : classicCalls)
+        if (c[2] == 210 && c[3] == 285)
+        {
+            found = true;
+            EXPECT_EQ(c[4], -3);
+            EXPECT_EQ(c[5], 3);
+        }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(draw(qfl::Real(3)).empty());
+    EXPECT_TRUE(draw(qfl::Undefined()).empty());
+
+    const auto barrage = draw(qfl::Real(2));
+    ASSERT_EQ(barrage.size(), 3u);
+    // The dangerous disc, mirrored, then its overlay over it.
+    EXPECT_EQ(barrage[0], (std::vector<double>{0, 0, 120, 150, -3, 3, 30, 0xFFFFFF, 1}));
+    EXPECT_EQ(barrage[1][0], 1);
+    EXPECT_EQ(barrage[1][1], 3);
+    EXPECT_EQ(std::vector<double>(barrage[1].begin() + 2, barrage[1].end()),
+              (std::vector<double>{120, 150, 0.8 * 3, 0.8 * 3, 30, 0xFFFFFF, 1}));
+    EXPECT_EQ(barrage[2][2], 300);
+    EXPECT_EQ(barrage[2][3], 60);
+}
+
+// The phantom round's after-image: none on the first scoring landing, exactly one active after
+// every later one, other events change nothing; the image fades out over 0.35 s, flickering.
+TEST(GameGlitchImage, ShowsOneImageFromTheSecondScoringLandingOn)
+{
+    PlayerField field(game::rm::play.index, 1);
+    ASSERT_TRUE(field.Ready());
+    auto& f = field.game.Call().frame;
+    const RValue spawner = field.game.Keep(f.New(game::cls::GlitchPlayerImageSpawner));
+    const auto images = [&]
+    { return gamefixture::Number(Builtin("instance_number", {game::obj::o_PhantomPlayerFx.Ref()})); };
+    const auto hear = [&](double evt)
+    {
+        RValue m;
+        qfl::Set(RValue_NewStruct(&m), game::var::evt, qfl::Real(evt));
+        f.CallMember(spawner, game::var::OnEvent, m);
+    };
+    hear(11);
+    EXPECT_EQ(images(), 0);
+    EXPECT_EQ(BarrageNum(spawner, game::var::mTriggerCount), 1);
+    for (int landing = 2; landing <= 4; ++landing)
+    {
+        hear(11);
+        EXPECT_EQ(images(), 1) << "landing " << landing;
+    }
+    for (const double evt : {14.0, 15.0, 10.0})
+        hear(evt);
+    EXPECT_EQ(BarrageNum(spawner, game::var::mTriggerCount), 4);
+    EXPECT_EQ(images(), 1);
+
+    const RValue image = Builtin("instance_find", {game::obj::o_PhantomPlayerFx.Ref(), qfl::Real(0)});
+    EXPECT_NEAR(BarrageBuiltin(image, game::builtin::image_alpha), 0.7, 1e-6);
+    BarrageTimes(kBarrageDt);
+    int draws = 0;
+    std::vector<double> alphas;
+    while (qfl::Truth(Builtin("instance_exists", {image})) && draws < 60)
+    {
+        f.CallMember(image, game::var::Draw);
+        ++draws;
+        alphas.push_back(BarrageBuiltin(image, game::builtin::image_alpha));
+    }
+    EXPECT_EQ(draws, 21);
+    EXPECT_NEAR(alphas[8], 0.7, 1e-6);
+    EXPECT_EQ(alphas[9], 0.625);
+    EXPECT_EQ(BarrageBuiltin(image, game::builtin::x), BarrageBuiltin(field.player, game::builtin::x));
+}
