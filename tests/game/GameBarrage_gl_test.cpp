@@ -912,3 +912,232 @@ TEST(GameGlitchImage, ShowsOneImageFromTheSecondScoringLandingOn)
     EXPECT_EQ(alphas[9], 0.625);
     EXPECT_EQ(BarrageBuiltin(image, game::builtin::x), BarrageBuiltin(field.player, game::builtin::x));
 }
+
+namespace
+{
+// A constructor as a value, as the play state hands one to SetSpawner.
+RValue BarrageConstructor(int32_t code)
+{
+    return Builtin("method", {qfl::Undefined(), qfl::Real(code)});
+}
+} // namespace
+
+// The builder's chain for each mode as the play state runs it: the spawner made into the holder
+// with its range and the play state, the pickup object, the chain's results; the default
+// multiplier of 1 and a rule given the flag; without a shader holder the draw bracket and the
+// events do nothing, and after Cleanup nothing with one either.
+TEST(GameModeBuilder, EquipsARoundByMode)
+{
+    PlayerField field(game::rm::play.index, kBarrageMode);
+    ASSERT_TRUE(field.Ready());
+    auto& f = field.game.Call().frame;
+    RValue state;
+    QFLObject* s = RValue_NewStruct(&state);
+    qfl::Set(s, game::var::mScore, qfl::Real(0));
+    qfl::Set(s, game::var::mPanelScale, qfl::Real(1));
+    field.game.Keep(state);
+    struct ModeCase
+    {
+        const char* spawner;
+        int32_t code;
+        double minX, maxX;
+        RValue pickup;
+    };
+    const ModeCase cases[] = {
+        {"RotoSpawner", game::IdOf(game::code::qfl_Script_RotoSpawner), 12, 128,
+         game::obj::o_TimeCollectible.Ref()},
+        {"BarrageRotoSpawner", game::IdOf(game::code::qfl_Script_BarrageRotoSpawner), 20, 120,
+         game::obj::o_BarrageCollectible.Ref()},
+    };
+    for (const ModeCase& c : cases)
+    {
+        SCOPED_TRACE(c.spawner);
+        const RValue builder = field.game.Keep(f.New(game::cls::GameModeBuilder));
+        RValue holder;
+        RValue_NewStruct(&holder);
+        field.game.Keep(holder);
+        RValue chain = f.CallMember(builder, game::var::SetSpawner, BarrageConstructor(c.code),
+                                    qfl::Real(c.minX), qfl::Real(c.maxX), state, holder);
+        EXPECT_EQ(qfl::ToObject(chain), qfl::ToObject(builder));
+        chain =
+            f.CallMember(chain, game::var::SetShader, qfl::Global(game::glob::gamePanel), qfl::Undefined());
+        EXPECT_EQ(qfl::ToObject(chain), qfl::ToObject(builder));
+        EXPECT_FALSE(BarrageFlag(builder, game::var::mHasCollectible));
+        chain = f.CallMember(chain, game::var::SetCollectibleType, c.pickup);
+        EXPECT_EQ(qfl::ToObject(chain), qfl::ToObject(builder));
+        EXPECT_TRUE(BarrageFlag(builder, game::var::mHasCollectible));
+        EXPECT_TRUE(qfl::Equal(qfl::Get(builder, game::var::mCollectibleType), c.pickup));
+        EXPECT_TRUE(BarrageFlag(builder, game::var::mDrawCloud));
+        QFLObject* spawner = qfl::ToObject(qfl::Get(holder, game::var::spawner));
+        ASSERT_NE(spawner, nullptr);
+        EXPECT_STREQ(spawner->m_className, c.spawner);
+        EXPECT_EQ(Real(qfl::Get(spawner, game::var::SPAWN_MIN_X)), c.minX);
+        EXPECT_EQ(Real(qfl::Get(spawner, game::var::SPAWN_MAX_X)), c.maxX);
+        EXPECT_EQ(qfl::ToObject(qfl::Get(spawner, game::var::mGamePlayState)), s);
+        for (const RValue& flag : {qfl::Bool(true), qfl::Bool(false), qfl::Real(0.6), qfl::Undefined()})
+            EXPECT_EQ(Real(f.CallMember(builder, game::var::GetScoreMultiplier, flag)), 1);
+
+        BuiltinRecorder recorder({"shader_set", "shader_reset"});
+        f.CallMember(builder, game::var::StartDraw);
+        f.CallMember(builder, game::var::EndDraw);
+        RValue message;
+        qfl::Set(RValue_NewStruct(&message), game::var::evt, qfl::Real(11));
+        f.CallMember(builder, game::var::OnEvent, message);
+        EXPECT_TRUE(recorder.Calls().empty());
+        EXPECT_TRUE(BarrageFlag(field.player, game::var::mVisible));
+    }
+
+    const RValue builder = field.game.Keep(f.New(game::cls::GameModeBuilder));
+    EXPECT_TRUE(qfl::IsUndefined(
+        f.CallMember(builder, game::var::SetScoreMultiplierFunc, gamefixture::BuiltinId("real"))));
+    EXPECT_EQ(Real(f.CallMember(builder, game::var::GetScoreMultiplier, qfl::Real(0.6))), 0.6);
+    const RValue panel = field.game.Keep(f.New(game::cls::MonochromePanel));
+    f.CallMember(builder, game::var::SetShader, qfl::Global(game::glob::gamePanel), panel);
+    {
+        BuiltinRecorder recorder({"shader_set", "shader_reset"});
+        f.CallMember(builder, game::var::StartDraw);
+        f.CallMember(builder, game::var::EndDraw);
+        EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"shader_set", "shader_reset"}));
+    }
+    f.CallMember(builder, game::var::Cleanup);
+    EXPECT_TRUE(qfl::IsUndefined(qfl::Get(builder, game::var::mShaderUpdater)));
+    BuiltinRecorder recorder({"shader_set", "shader_reset"});
+    f.CallMember(builder, game::var::StartDraw);
+    f.CallMember(builder, game::var::EndDraw);
+    RValue message;
+    qfl::Set(RValue_NewStruct(&message), game::var::evt, qfl::Real(11));
+    f.CallMember(builder, game::var::OnEvent, message);
+    EXPECT_TRUE(recorder.Calls().empty());
+    EXPECT_EQ(Real(qfl::Get(panel, game::var::mShowGlitchDisplay)), 0);
+}
+
+// The phantom panel's events, with and without the shader: the first score hides every player
+// behind the glitch, stops the trail, flashes the camera, makes one fade-out and posts 5; a second
+// changes nothing; the death removes the fade-outs and shows the player; a finished fade-out leaves
+// the disappear effect 7 units above the player. Only with the shader is one set.
+TEST(GameModeBuilder, TheMonochromePanelHidesThePlayerFromTheFirstScore)
+{
+    for (const bool useShader : {true, false})
+    {
+        SCOPED_TRACE(useShader ? "with the shader" : "without the shader");
+        PlayerField field(game::rm::play.index, 1);
+        ASSERT_TRUE(field.Ready());
+        auto& f = field.game.Call().frame;
+        const RValue camera = field.Create(0, 0, game::obj::o_CameraMan);
+        const RValue second = field.Create(100, 190, game::obj::o_Player);
+        const RValue panel = field.game.Keep(f.New(game::cls::MonochromePanel, qfl::Bool(useShader)));
+        const auto hear = [&](double evt)
+        {
+            RValue m;
+            QFLObject* mm = RValue_NewStruct(&m);
+            qfl::Set(mm, game::var::evt, qfl::Real(evt));
+            qfl::Set(mm, game::var::parameters, qfl::Real(-4));
+            f.CallMember(panel, game::var::OnEvent, m);
+        };
+        const auto count = [](int32_t object)
+        {
+            return gamefixture::Number(
+                Builtin("instance_number", {game::Asset<game::AssetKind::Object>{object}.Ref()}));
+        };
+        field.DrainBus();
+        hear(11);
+        EXPECT_EQ(Real(qfl::Get(panel, game::var::mShowGlitchDisplay)), 1);
+        for (const RValue& p : {field.player, second})
+            EXPECT_FALSE(BarrageFlag(p, game::var::mVisible));
+        EXPECT_FALSE(
+            BarrageFlag(qfl::Get(qfl::ToObject(field.player), game::var::mTrailRenderer), game::var::active));
+        EXPECT_NEAR(BarrageNum(camera, game::var::mAlpha), 0.75, 1e-9);
+        EXPECT_NEAR(BarrageNum(camera, game::var::mFadeSpeed), 1.5, 1e-9);
+        EXPECT_EQ(BarrageNum(camera, game::var::mColor), 0xE3E3E3);
+        EXPECT_EQ(count(game::obj::o_PhantomPlayerFadeOut), 1);
+        EXPECT_EQ(BarrageEvents(field), (std::vector<int32_t>{5}));
+        qfl::Set(qfl::ToObject(camera), game::var::mAlpha, qfl::Real(0));
+        hear(11);
+        EXPECT_EQ(count(game::obj::o_PhantomPlayerFadeOut), 1);
+        EXPECT_TRUE(BarrageEvents(field).empty());
+        EXPECT_EQ(BarrageNum(camera, game::var::mAlpha), 0);
+
+        // The fade-out is drawn by the panel's StartDraw either way; the shader only with it.
+        {
+            BuiltinRecorder recorder({"draw_sprite_ext", "shader_set", "shader_reset"});
+            BarrageTimes(kBarrageDt);
+            f.CallMember(panel, game::var::StartDraw);
+            f.CallMember(panel, game::var::EndDraw);
+            EXPECT_EQ(recorder.CallsOf("draw_sprite_ext").size(), 1u);
+            EXPECT_EQ(recorder.CallsOf("shader_set").size(), useShader ? 1u : 0u);
+            EXPECT_EQ(recorder.CallsOf("shader_reset").size(), useShader ? 1u : 0u);
+        }
+
+        hear(6);
+        ASSERT_EQ(count(game::obj::o_DisappearFx), 1);
+        const RValue fx = Builtin("instance_find", {game::obj::o_DisappearFx.Ref(), qfl::Real(0)});
+        EXPECT_EQ(BarrageBuiltin(fx, game::builtin::x), BarrageBuiltin(field.player, game::builtin::x));
+        EXPECT_EQ(BarrageBuiltin(fx, game::builtin::y), BarrageBuiltin(field.player, game::builtin::y) - 7);
+        hear(14);
+        EXPECT_EQ(count(game::obj::o_PhantomPlayerFadeOut), 0);
+        EXPECT_EQ(Real(qfl::Get(panel, game::var::mShowGlitchDisplay)), 0);
+        for (const RValue& p : {field.player, second})
+            EXPECT_TRUE(BarrageFlag(p, game::var::mVisible));
+        hear(14);
+        EXPECT_EQ(Real(qfl::Get(panel, game::var::mShowGlitchDisplay)), 0);
+    }
+}
+
+// The shader's inputs: every handle found, the noise offset stepping 0, 1, 2, 3, 0 once per 0.1 s
+// of dt2 and never twice in a frame, the glitch flag, and the panel's rectangle at the scale taken
+// anew at each draw (after a switch to tate mode too).
+TEST(GameModeBuilder, TheMonochromePanelFeedsItsShader)
+{
+    PlayerField field(game::rm::play.index, 1);
+    ASSERT_TRUE(field.Ready());
+    field.game.LeaveSplash();
+    auto& f = field.game.Call().frame;
+    const RValue panel = field.game.Keep(f.New(game::cls::MonochromePanel));
+    const double scale = BarrageNum(panel, game::var::mPanelScale);
+    EXPECT_TRUE(scale == 1 || scale == 1.225) << scale;
+    BuiltinRecorder recorder({"shader_get_uniform", "shader_get_sampler_index", "shader_set_uniform_f",
+                              "shader_set_uniform_f_array", "texture_set_stage"});
+    const auto draw = [&](double dt2)
+    {
+        qfl::SetGlobal(game::glob::dt2, qfl::Real(dt2));
+        f.CallMember(panel, game::var::StartDraw);
+        f.CallMember(panel, game::var::EndDraw);
+        return BarrageNum(panel, game::var::mOffsetIdx);
+    };
+    std::vector<double> steps;
+    for (int i = 0; i < 30; ++i)
+        steps.push_back(draw(kBarrageDt));
+    EXPECT_EQ(steps[4], 0);
+    EXPECT_EQ(steps[5], 1);
+    EXPECT_EQ(steps[11], 2);
+    EXPECT_EQ(steps[17], 3);
+    EXPECT_EQ(steps[23], 0);
+    EXPECT_EQ(steps.back(), 1);
+    EXPECT_EQ(draw(0.5), 2);
+    std::set<std::string> names;
+    for (const auto& call : recorder.CallsOf("shader_get_uniform"))
+        names.insert(call.Text(1));
+    EXPECT_EQ(names, (std::set<std::string>{"u_vOffset", "u_fShow", "u_surfacePosSize"}));
+    ASSERT_FALSE(recorder.CallsOf("texture_set_stage").empty());
+    EXPECT_NE(recorder.CallsOf("texture_set_stage")[0].Real(0), -1);
+    for (const auto& call : recorder.CallsOf("shader_set_uniform_f_array"))
+        EXPECT_NE(call.Real(0), -1);
+    EXPECT_NE(recorder.CallsOf("shader_set_uniform_f")[0].Real(0), -1);
+    EXPECT_EQ(recorder.CallsOf("shader_set_uniform_f").back().Real(1), 0);
+
+    const auto rectangle = [&]
+    {
+        recorder.Clear();
+        draw(0);
+        std::string rect;
+        for (const auto& call : recorder.CallsOf("shader_set_uniform_f_array"))
+            rect = call.Text(1);
+        return rect;
+    };
+    const std::string drawn = scale == 1 ? "[ 0,0,140,190 ]" : "[ 0,0,171.50,232.75 ]";
+    EXPECT_EQ(rectangle(), drawn);
+    // A scale taken under an earlier screen set-up does not stay: the next draw takes it anew.
+    qfl::Set(qfl::ToObject(panel), game::var::mPanelScale, qfl::Real(0.5));
+    EXPECT_EQ(rectangle(), drawn);
+    EXPECT_EQ(BarrageNum(panel, game::var::mPanelScale), scale);
+}
