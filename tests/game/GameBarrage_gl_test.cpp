@@ -10,6 +10,7 @@
 
 #include "BuiltinRecorder.h"
 #include "GLTest.h"
+#include "GameSurface.h"
 #include "PlayerField.h"
 
 namespace
@@ -1140,4 +1141,118 @@ TEST(GameModeBuilder, TheMonochromePanelFeedsItsShader)
     qfl::Set(qfl::ToObject(panel), game::var::mPanelScale, qfl::Real(0.5));
     EXPECT_EQ(rectangle(), drawn);
     EXPECT_EQ(BarrageNum(panel, game::var::mPanelScale), scale);
+}
+
+namespace
+{
+bool BarrageNear(uint32_t a, uint32_t b, int tolerance = 2)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+            tolerance)
+            return false;
+    return true;
+}
+int BarrageChannel(uint32_t colour, int shift)
+{
+    return static_cast<int>((colour >> shift) & 0xFF);
+}
+} // namespace
+
+// Pictures on EGL: a sprite of a known colour composited through the monochrome shader reads grey
+// at its luma without the glitch, and grey no darker with the noise added; the ghost layer lays a harmless
+// disc over a known fill at 0.15 and leaves the fill elsewhere; a dangerous barrage disc shows under
+// its overlay; the hype bar at level 10 shows its fill's frame 10.
+TEST(GameBarragePictures, TheShaderTheGhostLayerTheOverlayAndTheHypeBar)
+{
+    PlayerField field(game::rm::play.index, 1);
+    ASSERT_TRUE(field.Ready());
+    field.game.LeaveSplash();
+    auto& f = field.game.Call().frame;
+    const RValue panel = field.game.Keep(f.New(game::cls::MonochromePanel));
+    const uint32_t wall = content::FrameColour(game::spr::spr_wall.index, 0);
+    const double luma =
+        0.299 * BarrageChannel(wall, 0) + 0.587 * BarrageChannel(wall, 8) + 0.114 * BarrageChannel(wall, 16);
+    host::FrameImage plain;
+    for (const int show : {0, 1})
+    {
+        SCOPED_TRACE("u_fShow " + std::to_string(show));
+        qfl::Set(qfl::ToObject(panel), game::var::mShowGlitchDisplay, qfl::Real(show));
+        const host::FrameImage image = gamesurface::Draw(
+            80, 80,
+            [&]
+            {
+                f.CallMember(panel, game::var::StartDraw);
+                Builtin("draw_sprite_ext",
+                        {game::spr::spr_wall.Ref(), qfl::Real(0), qfl::Real(8), qfl::Real(8), qfl::Real(4),
+                         qfl::Real(4), qfl::Real(0), qfl::Real(0xFFFFFF), qfl::Real(1)});
+                f.CallMember(panel, game::var::EndDraw);
+            },
+            "GameBarrage_monochrome_" + std::to_string(show));
+        // Grey over the sprite's solid part (its top-left texel is its frame marker).
+        for (int y = 16; y < 72; y += 4)
+            for (int x = 16; x < 72; x += 4)
+            {
+                const uint32_t p = image.Pixel(x, y);
+                ASSERT_EQ(BarrageChannel(p, 0), BarrageChannel(p, 8))
+                    << x << "," << y << std::hex << " " << p;
+                ASSERT_EQ(BarrageChannel(p, 0), BarrageChannel(p, 16))
+                    << x << "," << y << std::hex << " " << p;
+                if (show == 0)
+                    EXPECT_NEAR(BarrageChannel(p, 0), luma, 1.5) << x << "," << y << std::hex << " " << p;
+                else
+                    EXPECT_GE(BarrageChannel(p, 0) + 1, BarrageChannel(plain.Pixel(x, y), 0));
+            }
+        if (show == 0) plain = image;
+    }
+
+    // The ghost layer of a barrage spawner over a fill.
+    RValue state;
+    QFLObject* s = RValue_NewStruct(&state);
+    qfl::Set(s, game::var::mScore, qfl::Real(0));
+    qfl::Set(s, game::var::mPanelScale, qfl::Real(1));
+    field.game.Keep(state);
+    const RValue spawner =
+        field.game.Keep(f.New(game::cls::BarrageRotoSpawner, qfl::Real(20), qfl::Real(120), state));
+    const RValue harmless = field.Create(20, 20, game::obj::o_Roto);
+    qfl::Set(qfl::ToObject(harmless), game::var::mCollideWithPlayer, qfl::Bool(false));
+    const uint32_t fill = 0xFF204060;
+    const host::FrameImage ghost = gamesurface::Draw(
+        120, 120,
+        [&]
+        {
+            Builtin("draw_clear", {qfl::Real(fill & 0xFFFFFF)});
+            f.CallMember(spawner, game::var::Draw);
+        },
+        "GameBarrage_ghost");
+    const uint32_t disc = content::FrameColour(game::spr::spr_roto_default.index, 0);
+    uint32_t mixed = 0xFF000000;
+    for (int shift = 0; shift < 24; shift += 8)
+        mixed |= static_cast<uint32_t>(
+                     std::lround(BarrageChannel(disc, shift) * 0.15 + BarrageChannel(fill, shift) * 0.85))
+                 << shift;
+    EXPECT_TRUE(BarrageNear(ghost.Pixel(62, 62), mixed)) << std::hex << ghost.Pixel(62, 62) << " " << mixed;
+    EXPECT_TRUE(BarrageNear(ghost.Pixel(100, 100), fill)) << std::hex << ghost.Pixel(100, 100);
+    f.CallMember(spawner, game::var::Cleanup);
+    Builtin("instance_destroy", {harmless});
+
+    // A dangerous barrage disc under its overlay (at its last frame), by the batch drawing.
+    const RValue dangerous = field.Create(20, 20, game::obj::o_BarrageRoto);
+    const host::FrameImage overlay = gamesurface::Draw(
+        120, 120, [&] { f.Call(game::qfl_Script_draw_all_rotodiscs, qfl::Real(2)); }, "GameBarrage_overlay");
+    EXPECT_TRUE(BarrageNear(overlay.Pixel(38, 62), disc | 0xFF000000)) << std::hex << overlay.Pixel(38, 62);
+    EXPECT_TRUE(BarrageNear(overlay.Pixel(62, 62),
+                            content::FrameColour(game::spr::spr_barrage_overlay.index, 7) | 0xFF000000))
+        << std::hex << overlay.Pixel(62, 62);
+    Builtin("instance_destroy", {dangerous});
+
+    // The hype bar at level 10 at (10, 10).
+    const RValue meter = field.game.Keep(f.New(game::cls::HypeMeter, qfl::Real(10), qfl::Real(10)));
+    f.CallMember(meter, game::var::AddHype, qfl::Real(10));
+    const host::FrameImage bar = gamesurface::Draw(
+        130, 30, [&] { f.CallMember(meter, game::var::Draw); }, "GameBarrage_hypebar");
+    const uint32_t level = content::FrameColour(game::spr::spr_hype_bar_fill.index, 10) | 0xFF000000;
+    EXPECT_TRUE(BarrageNear(bar.Pixel(60, 14), level)) << std::hex << bar.Pixel(60, 14);
+    EXPECT_FALSE(
+        BarrageNear(level, content::FrameColour(game::spr::spr_hype_bar_fill.index, 9) | 0xFF000000));
 }
