@@ -2,9 +2,10 @@
 // physics entity (the player's movement, state machine and jumped-over test included),
 // update_physics, the play-field clamp of the living player, PostUpdate and the bus drained, over
 // the player standing on the floor of the play room's three walls and 23 bouncing harmless discs,
-// the barrage pools' count. Beside it the frame's budget: prints µs and tracked allocations per
-// frame (counted apart for frames that post bus events) and the share of the 16.67 ms frame (aim:
-// at most 0.05; no allocation in frames without events once warm).
+// the barrage pools' count, each posting its border hit at a bounce. Beside it the frame's budget:
+// prints µs and tracked allocations per frame (counted apart for frames that post bus events) and
+// the share of the 16.67 ms frame (aim: at most 0.05; no allocation in frames without events once
+// warm).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,9 +51,6 @@ class PlayerGame : public BenchGame
         for (const auto& w : walls)
             Wall(w[0], w[1], w[2], w[3]);
         m_player = qfl::ToObject(Create(70, 190, game::obj::o_Player));
-        RValue target;
-        QFLObject* t = RValue_NewStruct(&target);
-        qfl::Set(t, game::var::objType, game::obj::o_Wall.Ref());
         uint32_t seed = 12345;
         auto next = [&]()
         {
@@ -63,12 +61,6 @@ class PlayerGame : public BenchGame
         {
             const RValue disc = Create(12 + 20 * (i % 6), 40 + 20 * (i / 6), game::obj::o_Roto);
             QFLObject* d = qfl::ToObject(disc);
-            const RValue box = f.New(game::cls::Hitbox, disc);
-            f.CallMember(box, game::var::Init, qfl::Real(-6), qfl::Real(-6), qfl::Real(12), qfl::Real(12));
-            f.Call(game::fn::ds_list_add, qfl::Get(d, game::var::mHitboxs), box);
-            qfl::Set(d, game::var::mCollisionTargets, f.Call(game::fn::array_create, qfl::Real(1), target));
-            qfl::Set(d, game::var::mBounce, qfl::Bool(true));
-            qfl::Set(d, game::var::mJumpedOver, qfl::Bool(false));
             qfl::Set(d, game::var::mCollideWithPlayer, qfl::Bool(false));
             const double angle = next() * 2 * M_PI, speed = 60 + next() * 120;
             f.CallMember(qfl::Get(d, game::var::mVel), game::var::Set, qfl::Real(speed * std::cos(angle)),
@@ -96,11 +88,13 @@ class PlayerGame : public BenchGame
             qfl::SetBuiltin(m_player, game::builtin::y, qfl::Real(std::clamp(RValue_ToReal(&y), 0.0, 190.0)));
         }
         EachPhysicsEntity(game::var::PostUpdate);
-        // A disc that has left the field starts again at the top; one jumped over is counted again.
+        // A disc that has left the field through the top (and parked itself) starts again at 40;
+        // one jumped over is counted again.
         for (QFLObject* d : m_discs)
         {
-            const RValue y = qfl::GetBuiltin(d, game::builtin::y);
-            if (RValue_ToReal(&y) > -200) continue;
+            const RValue id = qfl::GetBuiltin(d, game::builtin::id);
+            if (qfl::Truth(f.Call(game::fn::instance_exists, id))) continue;
+            f.Call(game::fn::instance_activate_object, id);
             qfl::SetBuiltin(d, game::builtin::y, qfl::Real(40));
             qfl::Set(d, game::var::mJumpedOver, qfl::Bool(false));
         }

@@ -1,15 +1,18 @@
-// A deterministic play field for the platformer entity and the player: the game in a test room with
-// a floor wall 160 x 16 at (0, 190), keys held per frame through "left", "right" and "jump" bound to
-// Left (37), Right (39) and Space (32), and frames stepped the way the play state steps them: the
-// input manager's Update, the pool rewinds, dt = dt2 = 1/60 (dt 0 while a hit pause exists, as the
-// game manager's begin step does), the hit pauses' steps, Update on every physics entity,
-// update_physics, the play-field clamp of a living player, PostUpdate and the bus, whose messages
-// are recorded and dropped. Each frame's record holds the player's state, sprite key, position,
-// velocity, air count and the events posted.
+// A deterministic play field for the platformer entity, the player and the rotodiscs: the game in a
+// test room with a floor wall 160 x 16 at (0, 190), or in the game's play room with its own player,
+// floor and side walls; the object pools of a game mode (classic unless told), as the play state
+// builds them; keys held per frame through "left", "right" and "jump" bound to Left (37), Right (39)
+// and Space (32), and frames stepped the way the play state steps them: the input manager's Update,
+// the pool rewinds, dt = dt2 = 1/60 (dt 0 while a hit pause exists, as the game manager's begin
+// step does), the hit pauses' steps, the test's own per-frame work (a spawner's Update), Update on
+// every pickup and every physics entity, update_physics, the play-field clamp of a living player,
+// PostUpdate and the bus, whose messages are recorded and dropped. Each frame's record holds the
+// player's state, sprite key, position, velocity, air count and the events posted.
 // Header-only: only the game's test programs include it.
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,7 +104,9 @@ inline content::TestAssets PlayerAssets()
 class PlayerField
 {
   public:
-    PlayerField() : game(PlayerAssets())
+    // The test room (with a floor of its own), or another room of the game as it is placed, with
+    // the pools of the game mode `mode`.
+    explicit PlayerField(int32_t room = kRoom, int32_t mode = 0) : game(PlayerAssets()), m_room(room)
     {
         Keys() = {};
         DiscCalls().clear();
@@ -109,9 +114,10 @@ class PlayerField
         // The splash's states, video and background tint go first: the field is drawn alone.
         game.LeaveSplash();
         AddPlayerBuiltins();
-        gamefixture::Builtin("room_goto", {qfl::Real(kRoom)});
+        gamefixture::Builtin("room_goto", {qfl::Real(room)});
         game.Frames(2);
         auto& f = game.Call().frame;
+        f.Call(game::qfl_Script_init_pools, qfl::Real(mode));
         const std::pair<const char*, int32_t> buttons[] = {
             {"left", kKeyLeft}, {"right", kKeyRight}, {"jump", kKeySpace}};
         for (const auto& [name, key] : buttons)
@@ -124,7 +130,16 @@ class PlayerField
             f.CallMember(qfl::Global(game::glob::inputManager), game::var::DefineButton, qfl::Text(name),
                          binding);
         }
-        floor = Wall(0, 190, 160, 16);
+        if (room == kRoom)
+        {
+            floor = Wall(0, 190, 160, 16);
+            return;
+        }
+        if (qfl::Truth(f.Call(game::fn::instance_exists, game::obj::o_Player.Ref())))
+        {
+            player = f.Call(game::fn::instance_find, game::obj::o_Player.Ref(), qfl::Real(0));
+            isPlayer = true;
+        }
     }
     ~PlayerField()
     {
@@ -134,7 +149,7 @@ class PlayerField
     PlayerField(const PlayerField&) = delete;
     PlayerField& operator=(const PlayerField&) = delete;
 
-    bool Ready() const { return game.Ready() && Run_RoomIndex == kRoom; }
+    bool Ready() const { return game.Ready() && Run_RoomIndex == m_room; }
 
     RValue Create(double x, double y, int32_t object)
     {
@@ -158,17 +173,17 @@ class PlayerField
         isPlayer = true;
         return player;
     }
-    // A test disc: an o_Roto with a centred second hitbox of `size`, harmful unless told otherwise,
-    // whose ChangeToGreen and OnScored are recorded.
+    // A test disc: an o_Roto standing where it is put (no wall contacts), with a centred second
+    // hitbox of `size`, harmful unless told otherwise, whose ChangeToGreen and OnScored are
+    // recorded.
     RValue Disc(double x, double y, double size = 12, bool harmful = true)
     {
         auto& f = game.Call().frame;
         const RValue disc = Create(x, y, game::obj::o_Roto);
         QFLObject* d = qfl::ToObject(disc);
-        const RValue box = f.New(game::cls::Hitbox, disc);
-        f.CallMember(box, game::var::Init, qfl::Real(-size / 2), qfl::Real(-size / 2), qfl::Real(size),
-                     qfl::Real(size));
-        f.Call(game::fn::ds_list_add, qfl::Get(d, game::var::mHitboxs), box);
+        f.CallMember(Hitbox(disc, 1), game::var::Init, qfl::Real(-size / 2), qfl::Real(-size / 2),
+                     qfl::Real(size), qfl::Real(size));
+        qfl::Set(d, game::var::mCollisionTargets, qfl::Undefined());
         qfl::Set(d, game::var::mJumpedOver, qfl::Bool(false));
         qfl::Set(d, game::var::mCollideWithPlayer, qfl::Bool(harmful));
         qfl::Set(d, game::var::ChangeToGreen, gamefixture::BuiltinId("test_player_ChangeToGreen"));
@@ -191,6 +206,9 @@ class PlayerField
         qfl::SetGlobal(game::glob::dt, qfl::Real(paused ? 0 : step));
         for (qfl::With with(f, game::obj::o_HitPause.Ref()); with.Next();)
             game::qfl_Object_o_HitPause_Step_0(f.Self(), f.Other());
+        if (beforeUpdate) beforeUpdate();
+        for (qfl::With with(f, game::obj::o_Collectible.Ref()); with.Next();)
+            f.CallMember(f.Self(), game::var::Update);
         for (qfl::With with(f, game::obj::o_PhysicsEntity.Ref()); with.Next();)
             f.CallMember(f.Self(), game::var::Update);
         f.Call(game::qfl_Script_update_physics);
@@ -286,10 +304,15 @@ class PlayerField
     }
 
     gamefixture::Game game;
+    // The test's work at the start of each frame, before the pickups and entities move.
+    std::function<void()> beforeUpdate;
     RValue floor;
     // The body recorded and stepped: the player, or a plain platformer body a test puts here.
     RValue player;
     bool isPlayer = false;
+
+  private:
+    int32_t m_room;
 };
 
 // The numbers of the events of a record.
