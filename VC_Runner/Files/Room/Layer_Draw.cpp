@@ -27,6 +27,7 @@
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
 #include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_Instance.h"
 #include "Sequence/Sequence_KeyframeStore.h"
 #include "Sequence/Sequence_Manager.h"
 #include "Sequence/Sequence_Playback.h"
@@ -434,10 +435,8 @@ namespace
 {
 int32_t g_SequenceClipDepth = 0;
 // The sequences being drawn, outermost first: a nested sequence track leading back into one of
-// them, or deeper than SEQUENCE_DRAW_MAX_NESTING, draws nothing.
+// them, or deeper than SEQUENCE_MAX_NESTING, draws nothing.
 std::vector<const Sequence*> g_SequenceDrawPath;
-// Elements that already reported a refused nesting.
-std::set<int32_t> g_SequenceNestingReported;
 
 bool SeqDrawIsValueTrack(int32_t type)
 {
@@ -583,12 +582,9 @@ void Sequence_DrawSequenceTrack(const GRCullRect& rect, CLayer* layer, CLayerSeq
     if (nested == nullptr) return;
     const bool looping = std::find(g_SequenceDrawPath.begin(), g_SequenceDrawPath.end(), nested) !=
                          g_SequenceDrawPath.end();
-    if (looping || static_cast<int32_t>(g_SequenceDrawPath.size()) >= SEQUENCE_DRAW_MAX_NESTING)
+    if (looping || static_cast<int32_t>(g_SequenceDrawPath.size()) >= SEQUENCE_MAX_NESTING)
     {
-        if (g_SequenceNestingReported.insert(element->id).second)
-            g_ConsoleOutput.Output("Sequence element %d: a sequence track %s; its content is not drawn\n",
-                                   element->id,
-                                   looping ? "leads back into a sequence it is part of" : "nests too deep");
+        Sequence_ReportRefusedNesting(element->id, looping);
         return;
     }
     const float length = SeqDrawKeyframeLength(track, index, sequence->length);
