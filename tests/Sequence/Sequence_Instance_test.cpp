@@ -12,6 +12,7 @@
 
 #include "Function/Function_Resource.h"
 #include "Instance/Instance_IdMap.h"
+#include "Particle/Particle_Main.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Sequence/Sequence_KeyframeStore.h"
@@ -43,6 +44,8 @@ class SequenceTrackInstances : public LayerBuiltinTest
     {
         SequencePath_Clear();
         LayerBuiltinTest::TearDown();
+        ParticleSystem_DestroyAll();
+        ParticleSystemAsset_FreeAll();
     }
 
     Sequence* NewSeq(const char* name, float length)
@@ -100,6 +103,11 @@ class SequenceTrackInstances : public LayerBuiltinTest
     }
     static bool Visible(const Instance* i) { return (i->m_instanceFlags & INSTANCE_VISIBLE) != 0; }
     static bool Attached(const Instance* i) { return (i->m_instanceFlags & INSTANCE_IN_SEQUENCE) != 0; }
+    // The particle system the instance binds to the track, -1 for none.
+    static int32_t SystemOf(const SequenceInstance* instance, const SequenceTrack* track)
+    {
+        return SequenceInstance_ParticleSystemOf(instance, track->id);
+    }
     // The script's handle of the element's instance.
     static RValue Handle(const CLayerSequenceElement* e)
     {
@@ -256,4 +264,74 @@ TEST_F(SequenceTrackInstances, ASequenceNestedInItselfIsWalkedOnceAndNotEvaluate
         ": a sequence track leads back into a sequence it is part of; its content is not played\n";
     EXPECT_EQ(Console(), line);
     EXPECT_TRUE(SequencePath_Current().empty());
+}
+
+TEST_F(SequenceTrackInstances, APausedInstanceIsBoundByItsFirstEvaluationButNotAdvanced)
+{
+    Sequence* s = NewSeq("s", 20);
+    InstanceTrack(s, kParent, {0});
+    CLayerSequenceElement* e = Show("s");
+    SequenceInstance* instance = InstanceOf(e);
+    instance->headPosition = 1;
+    instance->paused = true;
+    Sequence_Evaluate(e, 0);
+    EXPECT_EQ(instance->headPosition, 1);
+    ASSERT_EQ(Bound(instance).size(), 1u);
+    EXPECT_NE(Bound(instance)[0], nullptr);
+    EXPECT_TRUE(instance->initialised);
+}
+
+// The track's system follows its active keyframe: a new keyframe's asset replaces the system in
+// the same evaluation, a head outside every keyframe leaves none, and the instance's end destroys
+// what is left.
+TEST_F(SequenceTrackInstances, AParticleTrackMakesTheSystemOfItsActiveKeyframe)
+{
+    const int32_t first = ParticleSystemAsset_Add("ps_first");
+    const int32_t second = ParticleSystemAsset_Add("ps_second");
+    Sequence* s = NewSeq("s", 40);
+    s->playbackSpeed = 0;
+    auto* track = new SequenceTrack(SEQUENCE_TRACK_PARTICLE);
+    for (int32_t asset : {first, second})
+    {
+        auto* data = new SequenceParticleKeyframeData();
+        data->particleSystemIndex = asset;
+        Key(track, data, asset == first ? 0.0f : 10.0f, 5);
+    }
+    s->AddTrackAtHead(track);
+    CLayerSequenceElement* e = Show("s");
+    SequenceInstance* instance = InstanceOf(e);
+
+    instance->headPosition = 2;
+    Sequence_Evaluate(e, 0);
+    const int32_t a = SystemOf(instance, track);
+    ASSERT_TRUE(ParticleSystem_Exists(a));
+    EXPECT_EQ(ParticleSystem_Get(a)->assetIndex, first);
+    EXPECT_FALSE(ParticleSystem_Get(a)->automaticUpdate);
+    EXPECT_FALSE(ParticleSystem_Get(a)->automaticDraw);
+    e->overrideMask = 1;
+    Sequence_Evaluate(e, 0);
+    EXPECT_EQ(SystemOf(instance, track), a) << "the same keyframe keeps its system";
+
+    instance->headPosition = 12;
+    e->overrideMask = 1;
+    Sequence_Evaluate(e, 0);
+    const int32_t b = SystemOf(instance, track);
+    EXPECT_EQ(b, a) << "the old system went first: the new one takes its slot";
+    EXPECT_FALSE(ParticleSystem_Exists(a + 1));
+    ASSERT_TRUE(ParticleSystem_Exists(b));
+    EXPECT_EQ(ParticleSystem_Get(b)->assetIndex, second);
+
+    instance->headPosition = 7;
+    e->overrideMask = 1;
+    Sequence_Evaluate(e, 0);
+    EXPECT_EQ(SystemOf(instance, track), -1);
+    EXPECT_FALSE(ParticleSystem_Exists(b));
+
+    instance->headPosition = 2;
+    e->overrideMask = 1;
+    Sequence_Evaluate(e, 0);
+    const int32_t c = SystemOf(instance, track);
+    ASSERT_TRUE(ParticleSystem_Exists(c));
+    Call("layer_sequence_destroy", {R(e->id)});
+    EXPECT_FALSE(ParticleSystem_Exists(c));
 }
