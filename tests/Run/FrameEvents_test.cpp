@@ -264,6 +264,47 @@ TEST_F(FrameEvents, CrossedMessageKeyframesAreBroadcastInOrderAcrossAWrap)
     SequenceManager::DestroySequence(sequence);
 }
 
+// An instance whose sprite plays its own sequence raises that sequence's message keyframes its
+// animation crosses as sprite events of its layer element, in the frame it crosses them.
+TEST_F(FrameEvents, AnAnimatedInstanceBroadcastsTheMessagesItsSpriteSequenceCrosses)
+{
+    Sprite_Add(Square(4, 1));
+    Sequence* frames = FourFrameSequence();
+    AddMessages(frames, 1, {"hi", "there"});
+    Sprite_Data(0)->SetFrameSequence(frames);
+    datafile::ObjectEntry o = Object(
+        "o_anim", {{EVENT_CREATE, 0, "create", [](Instance* s, Instance*) { s->image_speed = 0.5f; }},
+                   {EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE, "broadcast", [](Instance*, Instance*) {
+                        Log().push_back(EventDataText("event_type") + " " + EventDataText("element_id") + " " +
+                                        EventDataText("message"));
+                    }}});
+    o.sprite = 0;
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    Instance* instance = Find(kFirst);
+    int32_t elementId = -1;
+    const CLayer* layer = Layer_GetFromID(Run_Room, instance->layer);
+    for (const CLayerElement* e = layer != nullptr ? layer->firstElement : nullptr; e != nullptr; e = e->next)
+        if (e->type == LAYER_ELEMENT_INSTANCE && static_cast<const CLayerInstanceElement*>(e)->instance == instance)
+            elementId = e->id;
+    ASSERT_NE(elementId, -1);
+    auto heard = [this] {
+        std::vector<std::string> lines;
+        for (std::string& l : TakeLog())
+            if (l.rfind("sprite event", 0) == 0) lines.push_back(std::move(l));
+        return lines;
+    };
+    Frames(2); // 0 -> 0.5 -> 1
+    EXPECT_TRUE(heard().empty());
+    Frames(1); // 1 -> 1.5: the keyframe at 1, counted where a step starts
+    const std::string id = std::to_string(elementId);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"sprite event " + id + " hi", "sprite event " + id + " there"}));
+    Frames(1); // 1.5 -> 2
+    EXPECT_TRUE(heard().empty()) << "a crossed keyframe is heard once";
+    Sprite_Data(0)->SetFrameSequence(nullptr);
+}
+
 TEST_F(FrameEvents, EndOfPathFiresWhenThePathIsDone)
 {
     const int32_t path = Path_Add();

@@ -335,3 +335,23 @@ TEST_F(SequenceTrackInstances, AParticleTrackMakesTheSystemOfItsActiveKeyframe)
     Call("layer_sequence_destroy", {R(e->id)});
     EXPECT_FALSE(ParticleSystem_Exists(c));
 }
+
+TEST_F(SequenceTrackInstances, AFinishedInstanceDetachesItsInstances)
+{
+    Sequence* s = NewSeq("s", 20);
+    InstanceTrack(s, kParent, {0});
+    s->firstTrack->keyframeStore->keyframes[0]->length = 20;
+    CLayerSequenceElement* e = Show("s");
+    SequenceInstance* instance = InstanceOf(e);
+    s->playbackSpeed = 1;
+    s->playbackSpeedType = 1; // a frame a game frame
+    instance->headPosition = 19.5f;
+    Sequence_Evaluate(e, 0);
+    ASSERT_TRUE(instance->finished);
+    const std::vector<Instance*> bound = Bound(instance);
+    ASSERT_EQ(bound.size(), 1u);
+    ASSERT_NE(bound[0], nullptr);
+    EXPECT_FALSE(Attached(bound[0]));
+    EXPECT_EQ(bound[0]->sequence_instance, nullptr);
+    EXPECT_EQ(bound[0]->m_instanceFlags & INSTANCE_DEAD, 0u) << "detached, not destroyed";
+}
