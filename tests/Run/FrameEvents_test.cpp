@@ -264,6 +264,40 @@ TEST_F(FrameEvents, CrossedMessageKeyframesAreBroadcastInOrderAcrossAWrap)
     SequenceManager::DestroySequence(sequence);
 }
 
+// A sequence playing backwards reports the keyframes it crossed from the higher frame down.
+TEST_F(FrameEvents, MessageKeyframesCrossedBackwardsAreBroadcastFromTheHigherFrameDown)
+{
+    Sequence* sequence = SequenceManager::CreateSequence();
+    sequence->length = 10;
+    sequence->playbackSpeed = 7;
+    sequence->playbackSpeedType = 1;
+    AddMessages(sequence, 2, {"two"});
+    AddMessages(sequence, 5, {"five", "five again"});
+    datafile::ObjectEntry o = Object(
+        "o_listener", {{EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE, "broadcast", [](Instance*, Instance*) {
+                            Log().push_back("heard " + EventDataText("message"));
+                        }}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    CLayer* layer = Layer_Create(Run_Room, 0, "sequences");
+    auto* element = static_cast<CLayerSequenceElement*>(Layer_NewElement(LAYER_ELEMENT_SEQUENCE));
+    element->seq_id = sequence->index;
+    Layer_AddElement(Run_Room, layer, element, true);
+    SequenceInstance* instance = SequenceManager::GetInstance(element->instanceIndex);
+    ASSERT_NE(instance, nullptr);
+    instance->headPosition = 8;
+    instance->headDirection = -1;
+    TakeLog();
+    Frames(1); // 8 -> 1
+    std::vector<std::string> heard;
+    for (std::string& l : TakeLog())
+        if (l.rfind("heard", 0) == 0) heard.push_back(std::move(l));
+    EXPECT_EQ(heard, (std::vector<std::string>{"heard five", "heard five again", "heard two"}));
+    Layer_RemoveElement(Run_Room, element->id, false, false);
+    SequenceManager::DestroySequence(sequence);
+}
+
 // An instance whose sprite plays its own sequence raises that sequence's message keyframes its
 // animation crosses as sprite events of its layer element, in the frame it crosses them.
 TEST_F(FrameEvents, AnAnimatedInstanceBroadcastsTheMessagesItsSpriteSequenceCrosses)

@@ -391,6 +391,12 @@ int32_t SequenceInstance::BindParticleSystem(SequenceTrack* track, float head, f
     return system;
 }
 
+void Sequence_FreeAll()
+{
+    SequenceManager::FreeAll();
+    SequencePath_Clear();
+}
+
 int32_t SequenceInstance_ParticleSystemOf(const SequenceInstance* instance, int32_t trackId)
 {
     if (instance == nullptr) return -1;

@@ -205,6 +205,10 @@ class SequenceManager
     static bool IsSequence(const QFLObject* object);
 };
 
+// The end of a run: every sequence, sequence instance and curve goes (SequenceManager::FreeAll)
+// and the path stack is emptied.
+void Sequence_FreeAll();
+
 // The sequence table by index (the asset functions' view).
 bool Sequence_Exists(int32_t index);
 // The sequence's name, or null (no sequence, or no name).

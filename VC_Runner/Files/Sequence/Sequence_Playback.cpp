@@ -263,9 +263,10 @@ void Sequence_EvaluateSequenceOrigin(SequenceTrack* track, SequenceEvalNode* nod
 }
 
 // The full pass of a sequence track: the nested sequence's tracks at the local head.
+// The nested direction follows the heads (backwards when the last head is the greater).
 void Sequence_EvaluateSequenceTrack(SequenceTrack* track, SequenceEvalNode* node, float head, float lastHead,
-                                    float direction, CLayerSequenceElement* element, Sequence* sequence,
-                                    SequenceInstance* instance, const float* world, bool changed)
+                                    CLayerSequenceElement* element, Sequence* sequence, SequenceInstance* instance,
+                                    const float* world, bool changed)
 {
     SeqEvalNested n;
     if (!SeqEvalNestedAt(track, head, sequence, &n) || !SeqEvalMayNest(element, n.nested)) return;
@@ -282,7 +283,6 @@ void Sequence_EvaluateSequenceTrack(SequenceTrack* track, SequenceEvalNode* node
     }
     float local = (std::min(std::max(frame, head), end) - frame) * rate;
     float nestedDirection = lastHead > head ? -1.0f : 1.0f;
-    (void)direction;
     Sequence_WrapHeadPosition(n.nested, &local, &nestedDirection, nullptr, nullptr);
     const float localLast = (std::clamp(lastHead, frame, end) - frame) * rate;
     SequencePathLevel keyLevel(n.key);
@@ -597,8 +597,8 @@ void Sequence_EvaluateTracks(float head, float lastHead, float direction, CLayer
                                                 levelWorld);
                     break;
                 case SEQUENCE_TRACK_SEQUENCE:
-                    Sequence_EvaluateSequenceTrack(track, node, head, lastHead, direction, element, sequence,
-                                                   instance, levelWorld, changed);
+                    Sequence_EvaluateSequenceTrack(track, node, head, lastHead, element, sequence, instance,
+                                                   levelWorld, changed);
                     break;
                 case SEQUENCE_TRACK_INSTANCE:
                     Sequence_EvaluateInstanceTrack(track, node, head, element, sequence, instance,
