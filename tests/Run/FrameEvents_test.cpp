@@ -27,6 +27,7 @@
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
+#include "Support/Support_FrameRate.h"
 
 using namespace framegame;
 
@@ -336,6 +337,93 @@ TEST_F(FrameEvents, AnAnimatedInstanceBroadcastsTheMessagesItsSpriteSequenceCros
     EXPECT_EQ(heard(), (std::vector<std::string>{"sprite event " + id + " hi", "sprite event " + id + " there"}));
     Frames(1); // 1.5 -> 2
     EXPECT_TRUE(heard().empty()) << "a crossed keyframe is heard once";
+    Sprite_Data(0)->SetFrameSequence(nullptr);
+}
+
+// A sequence's graphic track showing a sprite that plays its own sequence raises the message
+// keyframes of that sequence its frames cross, as sprite events of the sequence instance.
+TEST_F(FrameEvents, AGraphicTrackBroadcastsTheMessagesOfItsSpritesOwnSequence)
+{
+    Sprite_Add(Square(4, 1));
+    Sequence* frames = FourFrameSequence();
+    frames->playbackSpeed = 60; // the sprite's frames move as fast as the playing sequence's
+    AddMessages(frames, 1, {"hi"});
+    Sprite_Data(0)->SetFrameSequence(frames);
+    Sequence* sequence = SequenceManager::CreateSequence();
+    sequence->loopmode = 1;
+    sequence->length = 10;
+    sequence->playbackSpeed = 60; // a frame a game frame at game speed 60
+    auto* graphic = new SequenceTrack(SEQUENCE_TRACK_GRAPHIC);
+    auto* data = new SequenceGraphicKeyframeData();
+    data->channel = 0;
+    data->spriteIndex = 0;
+    SequenceIntPtrMap* channels = SequenceChannels_New();
+    SequenceChannels_Insert(channels, data);
+    graphic->keyframeStore->AddKeyframe(false, channels, 0, 10);
+    sequence->AddTrackAtHead(graphic);
+    datafile::ObjectEntry o = Object(
+        "o_listener", {{EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE, "broadcast", [](Instance*, Instance*) {
+                            Log().push_back(EventDataText("event_type") + " " + EventDataText("element_id") + " " +
+                                            EventDataText("message"));
+                        }}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(g_FrameRate.Get(), 60);
+    CLayer* layer = Layer_Create(Run_Room, 0, "sequences");
+    auto* element = static_cast<CLayerSequenceElement*>(Layer_NewElement(LAYER_ELEMENT_SEQUENCE));
+    element->seq_id = sequence->index;
+    Layer_AddElement(Run_Room, layer, element, true);
+    const SequenceInstance* instance = SequenceManager::GetInstance(element->instanceIndex);
+    ASSERT_NE(instance, nullptr);
+    auto heard = [this] {
+        std::vector<std::string> lines;
+        for (std::string& l : TakeLog())
+            if (l.rfind("sprite event", 0) == 0) lines.push_back(std::move(l));
+        return lines;
+    };
+    Frames(1); // 0 -> 1
+    EXPECT_TRUE(heard().empty());
+    Frames(1); // 1 -> 2: the keyframe at 1
+    EXPECT_EQ(heard(), std::vector<std::string>{"sprite event " + std::to_string(instance->id) + " hi"});
+    Frames(1);
+    EXPECT_TRUE(heard().empty());
+    Layer_RemoveElement(Run_Room, element->id, false, false);
+    SequenceManager::DestroySequence(sequence);
+    Sprite_Data(0)->SetFrameSequence(nullptr);
+}
+
+// A sprite element whose sprite plays its own sequence raises the message keyframes its head
+// crosses in the room's pre-step, as sprite events of the element.
+TEST_F(FrameEvents, ASpriteElementBroadcastsTheMessagesItsSpriteSequenceCrosses)
+{
+    Sprite_Add(Square(4, 1)); // a frame a game frame
+    Sequence* frames = FourFrameSequence();
+    AddMessages(frames, 2, {"two"});
+    Sprite_Data(0)->SetFrameSequence(frames);
+    datafile::ObjectEntry o = Object(
+        "o_listener", {{EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE, "broadcast", [](Instance*, Instance*) {
+                            Log().push_back(EventDataText("event_type") + " " + EventDataText("element_id") + " " +
+                                            EventDataText("message"));
+                        }}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    CLayer* layer = Layer_Create(Run_Room, 0, "sprites");
+    auto* element = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
+    element->sprite_index = 0;
+    Layer_AddElement(Run_Room, layer, element, true);
+    auto heard = [this] {
+        std::vector<std::string> lines;
+        for (std::string& l : TakeLog())
+            if (l.rfind("sprite event", 0) == 0) lines.push_back(std::move(l));
+        return lines;
+    };
+    Frames(2); // 0 -> 1 -> 2
+    EXPECT_TRUE(heard().empty());
+    Frames(1); // 2 -> 3: the keyframe at 2
+    EXPECT_EQ(heard(), std::vector<std::string>{"sprite event " + std::to_string(element->id) + " two"});
+    Layer_RemoveElement(Run_Room, element->id, false, false);
     Sprite_Data(0)->SetFrameSequence(nullptr);
 }
 
