@@ -181,10 +181,12 @@ void SequenceManager::DestroyInstance(int32_t id)
 {
     SequenceInstance* instance = GetInstance(id);
     if (instance == nullptr) return;
+    // Out of its slot first: a destroy event of a released instance that destroys this instance's
+    // element again finds no instance to destroy twice.
+    g_sequenceTables.instances[static_cast<size_t>(id)] = nullptr;
     instance->ReleaseTrackInstances();
     instance->FreeAudioEmitters();
     instance->FreeParticleSystems();
-    g_sequenceTables.instances[static_cast<size_t>(id)] = nullptr;
     SequenceLeaveTable(instance);
 }
 
