@@ -10,6 +10,7 @@
 
 #include "LayerBuiltinTest.h"
 
+#include "Code/Code_GCPass.h"
 #include "Function/Function_Resource.h"
 #include "Instance/Instance_IdMap.h"
 #include "Particle/Particle_Main.h"
@@ -127,6 +128,8 @@ TEST_F(SequenceTrackInstances, EachKeyframeChannelGetsItsOwnInstanceShownOnlyWhi
     SequenceInstance* instance = InstanceOf(e);
     instance->headPosition = 2;
     Sequence_Evaluate(e, 0);
+    // A collection keeps the instance's nodes and what it bound.
+    GC_CollectFull();
 
     const std::vector<Instance*> bound = Bound(instance);
     ASSERT_EQ(bound.size(), 2u);
