@@ -207,7 +207,7 @@ void SequenceInstance::BindChannel(SequenceInstanceKeyframeData* data, int32_t o
 {
     const SequenceTrackPath& path = SequencePath_Current();
     SequenceInstanceBinding* existing = instanceBindings.Find(path);
-    if (objectFilter == SEQUENCE_BIND_EVERY_OBJECT || objectFilter == data->objectIndex)
+    if (objectFilter == VARIABLE_TARGET_ALL || objectFilter == data->objectIndex)
     {
         if (existing != nullptr && existing->owned)
             if (Instance* old = BoundInstance(*existing)) Command_InstanceDestroy(old);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Sequence/Sequence_Manager.h"
+#include "Variable/Variable_Access.h"
 
 class Instance;
 class Sequence;
@@ -126,8 +127,6 @@ constexpr int32_t SEQUENCE_OVERRIDE_FIRST_INSTANCE_ID = 10000;
 // Sequence tracks nest sequences at most this deep; a deeper chain (a sequence that leads back into
 // itself never ends) is neither walked nor evaluated past it.
 constexpr int32_t SEQUENCE_MAX_NESTING = 32;
-// The object filter of a walk that binds every instance-track channel.
-constexpr int32_t SEQUENCE_BIND_EVERY_OBJECT = -3;
 
 // ---- The instance --------------------------------------------------------------------------------
 
@@ -154,9 +153,9 @@ class SequenceInstance : public SequenceBaseObject
     // exists.
     void SetTrackInstancesAttached(bool attached);
     // Walks `tracks` (the caller has pushed the playing sequence on the path stack) and binds each
-    // instance-track channel: channels of `objectFilter` (or every channel for
-    // SEQUENCE_BIND_EVERY_OBJECT) get the replacement, an object index (made by the sequence) or,
-    // from SEQUENCE_OVERRIDE_FIRST_INSTANCE_ID up, an instance id (not owned); other channels get an
+    // instance-track channel: channels of `objectFilter` (every channel for VARIABLE_TARGET_ALL)
+    // get the replacement, an object index (made by the sequence) or, from
+    // SEQUENCE_OVERRIDE_FIRST_INSTANCE_ID up, an instance id (not owned); other channels get an
     // instance of a waiting replacement object, or of their own object when they have no binding
     // yet. New instances go on the layer `layerId`, or at depth 0 for -1. An override of an
     // initialised instance makes its replacement object at once, on the layer of the first walk.
