@@ -95,6 +95,7 @@
 #include "TimeLine/TimeLine.h"
 #include "Sequence/AnimCurve.h"
 #include "Sequence/Sequence_Load.h"
+#include "Sequence/Sequence_Manager.h"
 #include "Sprite/Sprite_Load.h"
 #include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Access.h"
@@ -455,6 +456,9 @@ void Quillfire_FreeAll()
     PhysicsJoint::FreeAll();
     PhysicsFixture::FreeAll();
     Object_FreeAll();
+    // The sequences, their instances and the curves (the game instances the sequence instances
+    // bound went with the instances above, their particle systems go with the particles below).
+    Sequence_FreeAll();
     // The particles' shape textures go before the texture table.
     Particle_FreeAll();
     Sprite_FreeAll();

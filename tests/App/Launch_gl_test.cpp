@@ -21,6 +21,8 @@
 #include "Run/Run_Async.h"
 #include "Run/Run_Frame.h"
 #include "Runner/Runner_CommandLine.h"
+#include "Sequence/AnimCurve.h"
+#include "Sequence/Sequence_Manager.h"
 #include "Support/DS_EventMaps.h"
 #include "host/Clock.h"
 #include "host/Folders.h"
@@ -163,8 +165,8 @@ double ResourceCount(const char* member)
 }
 } // namespace
 
-// What one run made goes with it: after a game end and a fresh start no data structure, surface
-// or queued call of the first run is left.
+// What one run made goes with it: after a game end and a fresh start no data structure, surface,
+// sequence, curve or queued call of the first run is left.
 TEST(Launch, ARestartLeavesNothingOfThePreviousRun)
 {
     EngineReset reset;
@@ -191,6 +193,12 @@ TEST(Launch, ARestartLeavesNothingOfThePreviousRun)
         Call(kind[0]);
     Call("ds_grid_create", {R(2), R(2)});
     Call("surface_create", {R(8), R(8)});
+    const int32_t sequences = SequenceManager::SequenceCount();
+    const int32_t curves = AnimCurveManager::Count();
+    Call("sequence_create");
+    Call("animcurve_create");
+    EXPECT_EQ(SequenceManager::SequenceCount(), sequences + 1);
+    EXPECT_EQ(AnimCurveManager::Count(), curves + 1);
     for (const auto& kind : kinds)
         EXPECT_EQ(ResourceCount(kind[1]), 1) << kind[0];
     EXPECT_EQ(ResourceCount("gridCount"), 1);
@@ -218,6 +226,8 @@ TEST(Launch, ARestartLeavesNothingOfThePreviousRun)
     EXPECT_EQ(ResourceCount("gridCount"), 0);
     EXPECT_EQ(ResourceCount("surfaceCount"), surfaces);
     EXPECT_FALSE(QueuedCallRan()) << "the first run's queued call never runs in the second";
+    EXPECT_EQ(SequenceManager::SequenceCount(), sequences) << "the first run's sequence went with it";
+    EXPECT_EQ(AnimCurveManager::Count(), curves);
 
     Quillfire_EndGame();
     view.reset();

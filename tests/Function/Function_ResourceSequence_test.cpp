@@ -318,13 +318,17 @@ TEST_F(SequenceBuiltins, ObjectsOfASequenceAreListedOnceInWalkOrder)
     EXPECT_EQ(indices, (std::vector<int32_t>{2, 7, 3}));
 }
 
-TEST_F(SequenceBuiltins, AnOverrideChecksItsArgumentsAndSaysItIsNotPartOfThisBuild)
+TEST_F(SequenceBuiltins, AnOverrideChecksItsArguments)
 {
     const RValue sequence = Call("sequence_create");
     static_cast<Sequence*>(sequence.pObj)->name = "s";
     const int32_t layer = NewLayer(0, "Seq");
     const double element = LayerNum(Call("layer_sequence_create", {LayerRef(layer), R(0), R(0), Str("s")}));
     const RValue instance = Call("layer_sequence_get_instance", {R(element)});
-    EXPECT_EQ(ErrorOfCall("sequence_instance_override_object", {instance, R(0), R(100000)}),
-              "sequence_instance_override_object is not part of this build");
+    EXPECT_EQ(ErrorOfCall("sequence_instance_override_object", {instance, R(0)}),
+              "sequence_instance_override_object() - wrong number of arguments");
+    EXPECT_EQ(ErrorOfCall("sequence_instance_override_object", {sequence, R(0), R(100000)}),
+              "sequence_instance_override_object() - specified sequence instance is not valid");
+    EXPECT_EQ(ErrorOfCall("sequence_instance_override_object", {instance, R(0), R(100000)}), "");
+    EXPECT_EQ(LayerNum(Call("sequence_instance_override_object", {instance, R(0), R(100000)})), -1);
 }

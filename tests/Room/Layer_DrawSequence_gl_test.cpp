@@ -1,6 +1,6 @@
 // Sequence elements drawn through their evaluated nodes: the track walk and its node slots, the
-// element's placement and colour, and clip masks through the stencil buffer, one mask and two
-// nested ones, with the render states left as they were found.
+// element's placement and colour, clip masks through the stencil buffer, one mask and two nested
+// ones, with the render states left as they were found, and the instances of instance tracks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,7 +20,9 @@
 #include "Graphics/Graphics_Text.h"
 #include "Room/Layer.h"
 #include "Room/Layer_Draw.h"
+#include "Instance/Instance.h"
 #include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_Instance.h"
 #include "Sequence/Sequence_KeyframeStore.h"
 #include "Sequence/Sequence_Manager.h"
 #include "Sequence/Sequence_Playback.h"
@@ -367,5 +369,50 @@ TEST_F(SequenceDraw, ASequenceTrackLeadingBackIntoItsOwnSequenceDrawsNothingAndS
     const size_t first = out.find("leads back into a sequence");
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find("leads back into a sequence", first + 1), std::string::npos) << "one line per element";
+}
+// An instance track draws the instance its active keyframe bound, in room space, only while the
+// instance is visible, drawn by its sequence, alive, active and not waiting to be destroyed.
+TEST_F(SequenceDraw, AnInstanceTrackDrawsItsLiveInstanceInRoomSpace)
+{
+    auto* track = new SequenceTrack(SEQUENCE_TRACK_INSTANCE);
+    auto* data = new SequenceInstanceKeyframeData();
+    data->channel = 0;
+    data->objectIndex = 0;
+    SequenceIntPtrMap* channels = SequenceChannels_New();
+    SequenceChannels_Insert(channels, data);
+    track->keyframeStore->AddKeyframe(false, channels, 0, 10);
+    Sequence* s = Make({track});
+    CLayerSequenceElement* e = Element(s);
+    e->x = 30; // moves the sequence's content, not the instances it drives
+    SequenceInstance* instance = SequenceManager::GetInstance(e->instanceIndex);
+    instance->initialised = true; // bound by hand below, not made from an object
+    SequenceInstanceBinding binding;
+    binding.data = data;
+    binding.instanceID = 100001;
+    instance->instanceBindings.Insert({s, track, track->keyframeStore->keyframes[0], data}, binding);
+    auto* bound = new Instance(100001, -1, false, 20, 20);
+    bound->sprite_index = RED;
+
+    struct Case
+    {
+        const char* what;
+        uint32_t set, cleared;
+        uint32_t colour;
+    } cases[] = {
+        {"drawn", 0, 0, kRed},
+        {"dead", INSTANCE_DEAD, 0, kBlack},
+        {"deactivated", INSTANCE_DEACTIVATED, 0, kBlack},
+        {"destroy requested", INSTANCE_DEFERRED_DESTROY, 0, kBlack},
+        {"drawn by its layer", 0, INSTANCE_DRAWN_BY_SEQUENCE, kBlack},
+    };
+    for (const Case& c : cases)
+    {
+        bound->m_instanceFlags = (INSTANCE_VISIBLE | INSTANCE_DRAWN_BY_SEQUENCE | c.set) & ~c.cleared;
+        e->overrideMask = 1;
+        const host::FrameImage frame = Draw(e);
+        EXPECT_EQ(frame.Pixel(28, 28), c.colour) << c.what;
+        EXPECT_EQ(frame.Pixel(58, 28), kBlack) << c.what;
+    }
+    QFLObject::Free(bound, false);
 }
 } // namespace sequence_draw

@@ -27,6 +27,7 @@
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
+#include "Support/Support_FrameRate.h"
 
 using namespace framegame;
 
@@ -262,6 +263,168 @@ TEST_F(FrameEvents, CrossedMessageKeyframesAreBroadcastInOrderAcrossAWrap)
     EXPECT_TRUE(heard().empty()) << "a paused instance queues nothing";
     Layer_RemoveElement(Run_Room, element->id, false, false);
     SequenceManager::DestroySequence(sequence);
+}
+
+// A sequence playing backwards reports the keyframes it crossed from the higher frame down.
+TEST_F(FrameEvents, MessageKeyframesCrossedBackwardsAreBroadcastFromTheHigherFrameDown)
+{
+    Sequence* sequence = SequenceManager::CreateSequence();
+    sequence->length = 10;
+    sequence->playbackSpeed = 7;
+    sequence->playbackSpeedType = 1;
+    AddMessages(sequence, 2, {"two"});
+    AddMessages(sequence, 5, {"five", "five again"});
+    datafile::ObjectEntry o = Object(
+        "o_listener", {{EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE, "broadcast", [](Instance*, Instance*) {
+                            Log().push_back("heard " + EventDataText("message"));
+                        }}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    CLayer* layer = Layer_Create(Run_Room, 0, "sequences");
+    auto* element = static_cast<CLayerSequenceElement*>(Layer_NewElement(LAYER_ELEMENT_SEQUENCE));
+    element->seq_id = sequence->index;
+    Layer_AddElement(Run_Room, layer, element, true);
+    SequenceInstance* instance = SequenceManager::GetInstance(element->instanceIndex);
+    ASSERT_NE(instance, nullptr);
+    instance->headPosition = 8;
+    instance->headDirection = -1;
+    TakeLog();
+    Frames(1); // 8 -> 1
+    std::vector<std::string> heard;
+    for (std::string& l : TakeLog())
+        if (l.rfind("heard", 0) == 0) heard.push_back(std::move(l));
+    EXPECT_EQ(heard, (std::vector<std::string>{"heard five", "heard five again", "heard two"}));
+    Layer_RemoveElement(Run_Room, element->id, false, false);
+    SequenceManager::DestroySequence(sequence);
+}
+
+// An instance whose sprite plays its own sequence raises that sequence's message keyframes its
+// animation crosses as sprite events of its layer element, in the frame it crosses them.
+TEST_F(FrameEvents, AnAnimatedInstanceBroadcastsTheMessagesItsSpriteSequenceCrosses)
+{
+    Sprite_Add(Square(4, 1));
+    Sequence* frames = FourFrameSequence();
+    AddMessages(frames, 1, {"hi", "there"});
+    Sprite_Data(0)->SetFrameSequence(frames);
+    datafile::ObjectEntry o = Object(
+        "o_anim", {{EVENT_CREATE, 0, "create", [](Instance* s, Instance*) { s->image_speed = 0.5f; }},
+                   {EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE, "broadcast", [](Instance*, Instance*) {
+                        Log().push_back(EventDataText("event_type") + " " + EventDataText("element_id") + " " +
+                                        EventDataText("message"));
+                    }}});
+    o.sprite = 0;
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    Instance* instance = Find(kFirst);
+    int32_t elementId = -1;
+    const CLayer* layer = Layer_GetFromID(Run_Room, instance->layer);
+    for (const CLayerElement* e = layer != nullptr ? layer->firstElement : nullptr; e != nullptr; e = e->next)
+        if (e->type == LAYER_ELEMENT_INSTANCE && static_cast<const CLayerInstanceElement*>(e)->instance == instance)
+            elementId = e->id;
+    ASSERT_NE(elementId, -1);
+    auto heard = [this] {
+        std::vector<std::string> lines;
+        for (std::string& l : TakeLog())
+            if (l.rfind("sprite event", 0) == 0) lines.push_back(std::move(l));
+        return lines;
+    };
+    Frames(2); // 0 -> 0.5 -> 1
+    EXPECT_TRUE(heard().empty());
+    Frames(1); // 1 -> 1.5: the keyframe at 1, counted where a step starts
+    const std::string id = std::to_string(elementId);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"sprite event " + id + " hi", "sprite event " + id + " there"}));
+    Frames(1); // 1.5 -> 2
+    EXPECT_TRUE(heard().empty()) << "a crossed keyframe is heard once";
+    Sprite_Data(0)->SetFrameSequence(nullptr);
+}
+
+// A sequence's graphic track showing a sprite that plays its own sequence raises the message
+// keyframes of that sequence its frames cross, as sprite events of the sequence instance.
+TEST_F(FrameEvents, AGraphicTrackBroadcastsTheMessagesOfItsSpritesOwnSequence)
+{
+    Sprite_Add(Square(4, 1));
+    Sequence* frames = FourFrameSequence();
+    frames->playbackSpeed = 60; // the sprite's frames move as fast as the playing sequence's
+    AddMessages(frames, 1, {"hi"});
+    Sprite_Data(0)->SetFrameSequence(frames);
+    Sequence* sequence = SequenceManager::CreateSequence();
+    sequence->loopmode = 1;
+    sequence->length = 10;
+    sequence->playbackSpeed = 60; // a frame a game frame at game speed 60
+    auto* graphic = new SequenceTrack(SEQUENCE_TRACK_GRAPHIC);
+    auto* data = new SequenceGraphicKeyframeData();
+    data->channel = 0;
+    data->spriteIndex = 0;
+    SequenceIntPtrMap* channels = SequenceChannels_New();
+    SequenceChannels_Insert(channels, data);
+    graphic->keyframeStore->AddKeyframe(false, channels, 0, 10);
+    sequence->AddTrackAtHead(graphic);
+    datafile::ObjectEntry o = Object(
+        "o_listener", {{EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE, "broadcast", [](Instance*, Instance*) {
+                            Log().push_back(EventDataText("event_type") + " " + EventDataText("element_id") + " " +
+                                            EventDataText("message"));
+                        }}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(g_FrameRate.Get(), 60);
+    CLayer* layer = Layer_Create(Run_Room, 0, "sequences");
+    auto* element = static_cast<CLayerSequenceElement*>(Layer_NewElement(LAYER_ELEMENT_SEQUENCE));
+    element->seq_id = sequence->index;
+    Layer_AddElement(Run_Room, layer, element, true);
+    const SequenceInstance* instance = SequenceManager::GetInstance(element->instanceIndex);
+    ASSERT_NE(instance, nullptr);
+    auto heard = [this] {
+        std::vector<std::string> lines;
+        for (std::string& l : TakeLog())
+            if (l.rfind("sprite event", 0) == 0) lines.push_back(std::move(l));
+        return lines;
+    };
+    Frames(1); // 0 -> 1
+    EXPECT_TRUE(heard().empty());
+    Frames(1); // 1 -> 2: the keyframe at 1
+    EXPECT_EQ(heard(), std::vector<std::string>{"sprite event " + std::to_string(instance->id) + " hi"});
+    Frames(1);
+    EXPECT_TRUE(heard().empty());
+    Layer_RemoveElement(Run_Room, element->id, false, false);
+    SequenceManager::DestroySequence(sequence);
+    Sprite_Data(0)->SetFrameSequence(nullptr);
+}
+
+// A sprite element whose sprite plays its own sequence raises the message keyframes its head
+// crosses in the room's pre-step, as sprite events of the element.
+TEST_F(FrameEvents, ASpriteElementBroadcastsTheMessagesItsSpriteSequenceCrosses)
+{
+    Sprite_Add(Square(4, 1)); // a frame a game frame
+    Sequence* frames = FourFrameSequence();
+    AddMessages(frames, 2, {"two"});
+    Sprite_Data(0)->SetFrameSequence(frames);
+    datafile::ObjectEntry o = Object(
+        "o_listener", {{EVENT_OTHER, SEQUENCE_EVENT_BROADCAST_MESSAGE, "broadcast", [](Instance*, Instance*) {
+                            Log().push_back(EventDataText("event_type") + " " + EventDataText("element_id") + " " +
+                                            EventDataText("message"));
+                        }}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    CLayer* layer = Layer_Create(Run_Room, 0, "sprites");
+    auto* element = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
+    element->sprite_index = 0;
+    Layer_AddElement(Run_Room, layer, element, true);
+    auto heard = [this] {
+        std::vector<std::string> lines;
+        for (std::string& l : TakeLog())
+            if (l.rfind("sprite event", 0) == 0) lines.push_back(std::move(l));
+        return lines;
+    };
+    Frames(2); // 0 -> 1 -> 2
+    EXPECT_TRUE(heard().empty());
+    Frames(1); // 2 -> 3: the keyframe at 2
+    EXPECT_EQ(heard(), std::vector<std::string>{"sprite event " + std::to_string(element->id) + " two"});
+    Layer_RemoveElement(Run_Room, element->id, false, false);
+    Sprite_Data(0)->SetFrameSequence(nullptr);
 }
 
 TEST_F(FrameEvents, EndOfPathFiresWhenThePathIsDone)

@@ -359,6 +359,58 @@ TEST_F(SequenceEvaluation, TheTrackWalkBuildsReusesAndInheritsNodes)
     EXPECT_FLOAT_EQ(inner->imageindex, 5) << "inherited again from the fresh values, not accumulated";
 }
 
+// A text track's effect switches follow the text-effect parameters its keyframe's evaluation set:
+// a value that changes nothing (thickness 0, outline distance 0) switches nothing on.
+TEST_F(SequenceEvaluation, ATextTrackSwitchesOnTheEffectsItsParametersSet)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, std::vector<float>>> parameters;
+        bool effects, glow, outline, shadow;
+    } cases[] = {
+        {"none", {}, false, false, false, false},
+        {"thickness", {{"texteffect_thickness", {2}}}, true, false, false, false},
+        {"zero thickness", {{"texteffect_thickness", {0}}}, false, false, false, false},
+        {"glow end", {{"TEXTEFFECT_GLOWEND", {5}}}, true, true, false, false},
+        {"zero outline", {{"texteffect_outlineDist", {0}}}, false, false, false, false},
+        {"outline", {{"texteffect_outlineDist", {3}}}, true, false, true, false},
+        {"shadow offset", {{"textEffect_shadowOffset", {0, 2}}}, true, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Sequence* s = Make(0, 10, 0);
+        auto* text = new SequenceTrack(SEQUENCE_TRACK_TEXT);
+        auto* data = new SequenceTextKeyframeData();
+        data->channel = 0;
+        data->SetText("a");
+        SequenceIntPtrMap* channels = SequenceChannels_New();
+        SequenceChannels_Insert(channels, data);
+        text->keyframeStore->AddKeyframe(false, channels, 0, 10);
+        for (const auto& [name, rows] : c.parameters)
+        {
+            auto* parameter = Parameter(name, {});
+            for (size_t row = 0; row < rows.size(); ++row)
+            {
+                auto* value = new SequenceRealKeyframeData();
+                value->channel = static_cast<int32_t>(row);
+                value->value = rows[row];
+                SequenceChannels_Insert(parameter->keyframeStore->keyframes[0]->channels, value);
+            }
+            text->AddChildAtHead(parameter);
+        }
+        s->AddTrackAtHead(text);
+        CLayerSequenceElement* e = Element(s);
+        Sequence_Evaluate(e, 0);
+        const SequenceTextEffects* effects = InstanceOf(e)->activeTracks->textEffects;
+        EXPECT_EQ(effects->effectsEnabled, c.effects);
+        EXPECT_EQ(effects->glowEnabled, c.glow);
+        EXPECT_EQ(effects->outlineEnabled, c.outline);
+        EXPECT_EQ(effects->dropShadowEnabled, c.shadow);
+    }
+}
+
 TEST_F(SequenceEvaluation, AGraphicTrackTakesTheSpriteOfItsActiveKeyframe)
 {
     CSprite sprite;

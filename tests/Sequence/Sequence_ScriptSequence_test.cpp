@@ -10,6 +10,7 @@
 
 #include "BuiltinCall.h"
 #include "Code/Code_GC.h"
+#include "Code/Code_GCPass.h"
 #include "Code/GC_ObjectTable.h"
 #include "ConsoleCapture.h"
 #include "EngineReset.h"

@@ -382,10 +382,9 @@ void F_SequenceGetObjects(RValue* result, QFLObject*, QFLObject*, int32_t argc, 
     }
 }
 
-// The arguments are checked as the override needs them; binding instance tracks to game
-// instances is not part of this build, so the override itself is refused as such.
-void F_SequenceInstanceOverrideObject(RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
-                                      RValue* args)
+// Binds the instance-track channels of the object (-3: of every object) to the replacement: an
+// object index the sequence instantiates, or an instance id from 10000 up that it only borrows.
+void F_SequenceInstanceOverrideObject(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
 {
     SeqFnReal(result, -1);
     if (argc != 3)
@@ -400,10 +399,13 @@ void F_SequenceInstanceOverrideObject(RValue* result, QFLObject* self, QFLObject
         KQError("sequence_instance_override_object() - specified sequence instance is not valid");
         return;
     }
-    if (SequenceManager::GetSequence(instance->sequence) == nullptr) return;
-    KQGetRef(args, 1, kSeqFnRefObject, Object_Count, nullptr, false, false);
-    KQGetInt32(args, 2);
-    Code_Function_NotInThisBuild(result, self, other, argc, args);
+    Sequence* sequence = SequenceManager::GetSequence(instance->sequence);
+    if (sequence == nullptr) return;
+    const int32_t object = KQGetRef(args, 1, kSeqFnRefObject, Object_Count, nullptr, false, false);
+    const int32_t replacement = KQGetInt32(args, 2);
+    // The level pops also when an error leaves the walk.
+    SequencePathLevel level(sequence);
+    instance->BindTrackInstances(sequence->firstTrack, object, replacement, -1);
 }
 
 const ResourceBuiltin kSequenceBuiltins[] = {

@@ -17,6 +17,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Instance/Instance.h"
+#include "Instance/Instance_IdMap.h"
 #include "Object/Object_Class.h"
 #include "Particle/Particle_Main.h"
 #include "Platform/ConsoleOutput.h"
@@ -27,6 +28,7 @@
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
 #include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_Instance.h"
 #include "Sequence/Sequence_KeyframeStore.h"
 #include "Sequence/Sequence_Manager.h"
 #include "Sequence/Sequence_Playback.h"
@@ -283,6 +285,29 @@ void Layer_DrawBackground(const GRCullRect& rect, const CLayer* layer, CLayerBac
     sprite->xOrigin = xOrigin, sprite->yOrigin = yOrigin;
 }
 
+namespace
+{
+// An instance's own drawing: its Draw event with it as the drawing instance, else its sprite.
+void LayerDrawInstanceItself(Instance* instance)
+{
+    if (instance->objectRecord != nullptr && instance->objectRecord->HasEvent(EVENT_DRAW, DRAW_EVENT_NORMAL))
+    {
+        Instance* saved = g_DrawingInstance;
+        g_DrawingInstance = instance;
+        PerformEventOnInstance(instance, instance, EVENT_DRAW, DRAW_EVENT_NORMAL);
+        g_DrawingInstance = saved;
+        return;
+    }
+    if (CSprite* sprite = Sprite_Data(instance->sprite_index))
+    {
+        if ((instance->m_instanceFlags & INSTANCE_UNTRANSFORMED) != 0)
+            sprite->DrawInstanceSimple(instance);
+        else
+            sprite->DrawInstance(instance);
+    }
+}
+} // namespace
+
 bool Layer_DrawInstance(CLayerInstanceElement* element)
 {
     Instance* instance = element->instance;
@@ -290,21 +315,7 @@ bool Layer_DrawInstance(CLayerInstanceElement* element)
     const uint32_t flags = instance->m_instanceFlags;
     if ((flags & kLayerDrawInstanceMask) != INSTANCE_VISIBLE) return (flags & INSTANCE_DEACTIVATED) != 0;
     if ((flags & kLayerDrawSequenceMask) == kLayerDrawSequenceMask) return false;
-    if (instance->objectRecord != nullptr && instance->objectRecord->HasEvent(EVENT_DRAW, DRAW_EVENT_NORMAL))
-    {
-        Instance* saved = g_DrawingInstance;
-        g_DrawingInstance = instance;
-        PerformEventOnInstance(instance, instance, EVENT_DRAW, DRAW_EVENT_NORMAL);
-        g_DrawingInstance = saved;
-        return false;
-    }
-    if (CSprite* sprite = Sprite_Data(instance->sprite_index))
-    {
-        if ((flags & INSTANCE_UNTRANSFORMED) != 0)
-            sprite->DrawInstanceSimple(instance);
-        else
-            sprite->DrawInstance(instance);
-    }
+    LayerDrawInstanceItself(instance);
     return false;
 }
 
@@ -434,10 +445,8 @@ namespace
 {
 int32_t g_SequenceClipDepth = 0;
 // The sequences being drawn, outermost first: a nested sequence track leading back into one of
-// them, or deeper than SEQUENCE_DRAW_MAX_NESTING, draws nothing.
+// them, or deeper than SEQUENCE_MAX_NESTING, draws nothing.
 std::vector<const Sequence*> g_SequenceDrawPath;
-// Elements that already reported a refused nesting.
-std::set<int32_t> g_SequenceNestingReported;
 
 bool SeqDrawIsValueTrack(int32_t type)
 {
@@ -583,12 +592,9 @@ void Sequence_DrawSequenceTrack(const GRCullRect& rect, CLayer* layer, CLayerSeq
     if (nested == nullptr) return;
     const bool looping = std::find(g_SequenceDrawPath.begin(), g_SequenceDrawPath.end(), nested) !=
                          g_SequenceDrawPath.end();
-    if (looping || static_cast<int32_t>(g_SequenceDrawPath.size()) >= SEQUENCE_DRAW_MAX_NESTING)
+    if (looping || static_cast<int32_t>(g_SequenceDrawPath.size()) >= SEQUENCE_MAX_NESTING)
     {
-        if (g_SequenceNestingReported.insert(element->id).second)
-            g_ConsoleOutput.Output("Sequence element %d: a sequence track %s; its content is not drawn\n",
-                                   element->id,
-                                   looping ? "leads back into a sequence it is part of" : "nests too deep");
+        Sequence_ReportRefusedNesting(element->id, looping);
         return;
     }
     const float length = SeqDrawKeyframeLength(track, index, sequence->length);
@@ -608,6 +614,9 @@ void Sequence_DrawSequenceTrack(const GRCullRect& rect, CLayer* layer, CLayerSeq
     float position = local * rate;
     Sequence_WrapHeadPosition(nested, &position, &direction, nullptr, nullptr);
     g_SequenceDrawPath.push_back(nested);
+    SequencePathLevel keyLevel(key);
+    SequencePathLevel dataLevel(data);
+    SequencePathLevel sequenceLevel(nested);
     Sequence_DrawTracks(rect, layer, element, node->activeTracks, nested->firstTrack, nested, position,
                         previous * rate, direction);
     g_SequenceDrawPath.pop_back();
@@ -658,6 +667,50 @@ void Sequence_DrawTextTrack(CLayerSequenceElement* element, SequenceEvalNode* no
     Layer_DrawTextItem(text->text, text->fontIndex, colour, static_cast<uint32_t>(text->alignment), text->wrap,
                        node->textEffects != nullptr ? &effects : nullptr, effectFlag, alpha, frameWidth, frameHeight,
                        characterSpacing, lineSpacing, paragraphSpacing);
+}
+
+// The instances the active keyframe's channels bound, drawn in room space (the evaluation moved
+// them) when they are visible, drawn by their sequence and alive.
+void Sequence_DrawInstanceTrack(CLayerSequenceElement* element, SequenceTrack* track, Sequence* sequence, float head)
+{
+    SequenceInstance* instance = SequenceManager::GetInstance(element->instanceIndex);
+    SequenceKeyframe* key = SeqDrawActiveKeyframe(track, head, sequence->length, nullptr);
+    if (instance == nullptr || key == nullptr || key->channels == nullptr) return;
+    constexpr uint32_t kDrawn = INSTANCE_VISIBLE | INSTANCE_DRAWN_BY_SEQUENCE;
+    constexpr uint32_t kTested =
+        INSTANCE_DEAD | INSTANCE_DEACTIVATED | INSTANCE_VISIBLE | INSTANCE_DEFERRED_DESTROY | INSTANCE_DRAWN_BY_SEQUENCE;
+    SequencePathLevel keyLevel(key);
+    Matrix saved;
+    GR_Transform_GetMatrix(MATRIX_WORLD, &saved);
+    GR_Transform_SetMatrix(MATRIX_WORLD, Matrix_Identity());
+    const int32_t channels = key->ChannelCount();
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        SequenceKeyframeData* data = key->ChannelAt(c);
+        if (data == nullptr) continue;
+        SequencePathLevel dataLevel(data);
+        const SequenceInstanceBinding* binding = instance->instanceBindings.Find(SequencePath_Current());
+        Instance* bound = binding != nullptr && binding->instanceID >= 0
+                              ? Instance_From(InstanceIdMap_Find(binding->instanceID))
+                              : nullptr;
+        if (bound != nullptr && (bound->m_instanceFlags & kTested) == kDrawn) LayerDrawInstanceItself(bound);
+    }
+    GR_Transform_SetMatrix(MATRIX_WORLD, saved);
+}
+
+// The particle system of the active keyframe (made when the keyframe is new to the track), tinted
+// by the node's colour and drawn under its matrix.
+void Sequence_DrawParticleTrack(CLayerSequenceElement* element, SequenceEvalNode* node, SequenceTrack* track,
+                                Sequence* sequence, float head)
+{
+    SequenceInstance* instance = SequenceManager::GetInstance(element->instanceIndex);
+    if (instance == nullptr) return;
+    const int32_t system = instance->BindParticleSystem(track, head, sequence->length);
+    if (system == -1) return;
+    uint32_t colour = 0;
+    float alpha = 1;
+    SeqDrawColour(node, element, &colour, &alpha);
+    ParticleSystem_Draw(system, colour, alpha);
 }
 
 // The states a clip level changes, read on entry and put back where the level needs them.
@@ -722,8 +775,11 @@ void Sequence_DrawClipMaskTrack(const GRCullRect& rect, CLayer* layer, CLayerSeq
     // The mask raises the stencil from `depth` to depth + 1 where its alpha is above 0.
     SeqClipMaskPass(7, depth);
     g_SequenceClipDepth = depth + 1;
-    Sequence_DrawTracks(rect, layer, element, maskNode->activeTracks, mask->firstChild, sequence, head, lastHead,
-                        direction);
+    {
+        SequencePathLevel maskLevel(mask);
+        Sequence_DrawTracks(rect, layer, element, maskNode->activeTracks, mask->firstChild, sequence, head, lastHead,
+                            direction);
+    }
     g_SequenceClipDepth = depth;
 
     // The subject shows only where the stencil reached depth + 1. The colour, depth and alpha-test
@@ -733,15 +789,21 @@ void Sequence_DrawClipMaskTrack(const GRCullRect& rect, CLayer* layer, CLayerSeq
     rs.SetRenderState(RS_STENCILREF, static_cast<uint32_t>(depth + 1));
     rs.SetRenderState(RS_STENCILPASS, 1);
     g_SequenceClipDepth = depth + 1;
-    Sequence_DrawTracks(rect, layer, element, subjectNode->activeTracks, subject->firstChild, sequence, head,
-                        lastHead, direction);
+    {
+        SequencePathLevel subjectLevel(subject);
+        Sequence_DrawTracks(rect, layer, element, subjectNode->activeTracks, subject->firstChild, sequence, head,
+                            lastHead, direction);
+    }
     g_SequenceClipDepth = depth;
 
     // The mask again lowers the stencil back to `depth`.
     SeqClipMaskPass(8, depth + 1);
     g_SequenceClipDepth = depth + 1;
-    Sequence_DrawTracks(rect, layer, element, maskNode->activeTracks, mask->firstChild, sequence, head, lastHead,
-                        direction);
+    {
+        SequencePathLevel maskLevel(mask);
+        Sequence_DrawTracks(rect, layer, element, maskNode->activeTracks, mask->firstChild, sequence, head, lastHead,
+                            direction);
+    }
     g_SequenceClipDepth = depth;
     if (depth == 0)
         rs.PopStates(0);
@@ -767,6 +829,7 @@ void Sequence_DrawTracks(const GRCullRect& rect, CLayer* layer, CLayerSequenceEl
         if (!track->IsVisible() || current == nullptr) continue;
         if (track->type == SEQUENCE_TRACK_CLIP_MASK_MASK || track->type == SEQUENCE_TRACK_CLIP_MASK_SUBJECT)
             continue;
+        SequencePathLevel level(track);
         Matrix saved, local;
         GR_Transform_GetMatrix(MATRIX_WORLD, &saved);
         for (int32_t i = 0; i < 16; ++i)
@@ -782,6 +845,12 @@ void Sequence_DrawTracks(const GRCullRect& rect, CLayer* layer, CLayerSequenceEl
                 break;
             case SEQUENCE_TRACK_TEXT:
                 Sequence_DrawTextTrack(element, current, track, sequence, head);
+                break;
+            case SEQUENCE_TRACK_INSTANCE:
+                Sequence_DrawInstanceTrack(element, track, sequence, head);
+                break;
+            case SEQUENCE_TRACK_PARTICLE:
+                Sequence_DrawParticleTrack(element, current, track, sequence, head);
                 break;
             case SEQUENCE_TRACK_CLIP_MASK:
                 Sequence_DrawClipMaskTrack(rect, layer, element, current, track, sequence, head, lastHead,
@@ -837,6 +906,7 @@ void Layer_DrawSequence(const GRCullRect& rect, CLayer* layer, CLayerSequenceEle
         GR_Transform_SetMatrix(MATRIX_WORLD, Matrix_Multiply(placed, saved));
     }
     g_SequenceDrawPath.push_back(sequence);
+    SequencePathLevel level(sequence);
     Sequence_DrawWithOrigin(rect, layer, element, instance->activeTracks, sequence, false, instance->headPosition,
                             instance->lastHeadPosition, instance->headDirection);
     g_SequenceDrawPath.pop_back();

@@ -45,9 +45,6 @@ void Sequence_DrawWithOrigin(const GRCullRect& rect, CLayer* layer, CLayerSequen
 void Sequence_DrawTracks(const GRCullRect& rect, CLayer* layer, CLayerSequenceElement* element,
                          SequenceEvalNode* node, SequenceTrack* tracks, Sequence* sequence, float head,
                          float lastHead, float direction);
-// Nested sequence tracks deeper than this draw nothing (as do tracks leading back into a sequence
-// being drawn); each element reports it once on the console.
-constexpr int32_t SEQUENCE_DRAW_MAX_NESTING = 32;
 // The stencil level of the clip mask being drawn (0 outside clip masks).
 int32_t Sequence_ClipDepth();
 

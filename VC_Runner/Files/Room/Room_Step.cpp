@@ -7,6 +7,7 @@
 #include "Instance/Instance.h"
 #include "Room/Layer.h"
 #include "Room/Room.h"
+#include "Sequence/Sequence_Events.h"
 #include "Sequence/Sequence_Playback.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/Support_FrameRate.h"
@@ -55,8 +56,13 @@ void StepSpriteElement(CLayerSpriteElement* e, double fps)
     {
         const double per = sprite->playbackSpeedType == 1 ? 1.0 : fps;
         const float step = per != 0 ? static_cast<float>(sprite->playbackSpeed / per * e->image_speed) : 0.0f;
+        const float previous = e->headPosition;
+        const float direction = e->headDirection;
         Sequence_AdvanceSpriteFrames(sprite->frameSequence, step, &e->headPosition, &e->headDirection,
                                      &e->image_index);
+        // The sprite's message keyframes crossed by the move.
+        Sequence_QueueMessageEvents(sprite->frameSequence, e->id, fps, e->image_speed, direction, previous,
+                                    e->headPosition);
         return;
     }
     if (sprite == nullptr || fps == 0) return;

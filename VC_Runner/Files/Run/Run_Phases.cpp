@@ -12,9 +12,12 @@
 #include "Object/Object_Lists.h"
 #include "Object/Object_Main.h"
 #include "Physics/Physics_World.h"
+#include "Room/Layer.h"
 #include "Room/Room.h"
 #include "Run/Run_Event.h"
 #include "Run/Run_Frame.h"
+#include "Sequence/Sequence_Events.h"
+#include "Sequence/Sequence_KeyframeStore.h"
 #include "Sequence/Sequence_Playback.h"
 #include "Sequence/Sequence_Track.h"
 #include "Sprite/Sprite_Main.h"
@@ -134,6 +137,16 @@ void BoundaryViewEvents(CRoom* room)
         });
     }
 }
+
+// The id of the layer element that holds the instance in the current room, -1 when none does.
+int32_t RunAnimInstanceElementId(const Instance* instance)
+{
+    CLayer* layer = Run_Room != nullptr ? Layer_GetFromID(Run_Room, instance->layer) : nullptr;
+    for (CLayerElement* e = layer != nullptr ? layer->firstElement : nullptr; e != nullptr; e = e->next)
+        if (e->type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(e)->instance == instance)
+            return e->id;
+    return -1;
+}
 } // namespace
 
 RunViewArea Run_ViewArea(float x, float y, float w, float h, float angle)
@@ -183,9 +196,15 @@ void Run_AnimateInstance(Instance* instance)
         const double per = sprite->playbackSpeedType == 1 ? 1.0 : g_FrameRate.Get();
         const float step = per != 0 ? static_cast<float>(instance->image_speed * sprite->playbackSpeed / per) : 0.0f;
         instance->sequenceFrame[1] = head;
-        if (Sequence_AdvanceSpriteFrames(sprite->frameSequence, step, &head, &instance->sequenceFrame[2],
-                                         &instance->image_index))
-            PerformEventOnInstance(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+        const float direction = instance->sequenceFrame[2];
+        const bool wrapped = Sequence_AdvanceSpriteFrames(sprite->frameSequence, step, &head,
+                                                          &instance->sequenceFrame[2], &instance->image_index);
+        // The sprite's message keyframes crossed by the move, for the instance's layer element.
+        const SequenceKeyframeStore* messages = sprite->frameSequence->messageEventKeyframes;
+        if (messages != nullptr && messages->GetCount() > 0)
+            Sequence_QueueMessageEvents(sprite->frameSequence, RunAnimInstanceElementId(instance), g_FrameRate.Get(),
+                                        instance->image_speed, direction, instance->sequenceFrame[1], head);
+        if (wrapped) PerformEventOnInstance(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
         return;
     }
     if (sprite->playbackSpeedType == 1)

@@ -105,44 +105,6 @@ void* HashMap_FindIntPtr(const SequenceIntPtrMap* map, uint32_t key)
     return value != nullptr ? *value : nullptr;
 }
 
-// ---- Instances ---------------------------------------------------------------------------------
-
-SequenceInstance::SequenceInstance(int32_t instanceId) : id(instanceId)
-{
-    m_objectKind = OBJECT_KIND_SEQUENCE_INSTANCE;
-    SequenceScript_SetupInstance(this);
-}
-
-SequenceInstance::~SequenceInstance()
-{
-    if (!g_GCEnabled)
-        for (SequenceEvalNode* node = activeTracks; node != nullptr;)
-        {
-            SequenceEvalNode* following = node->next;
-            QFLObject::Free(node, false);
-            node = following;
-        }
-    activeTracks = nullptr;
-}
-
-bool SequenceInstance::Mark(uint32_t* bitmap, int32_t bits)
-{
-    if (!QFLObject::Mark(bitmap, bits)) return false;
-    if (Sequence* playing = SequenceManager::GetSequence(sequence)) GC_MarkDirty(playing, 0);
-    if (activeTracks != nullptr) GC_MarkDirty(activeTracks, 0);
-    return true;
-}
-
-void SequenceInstance::Pause()
-{
-    paused = true;
-}
-
-void SequenceInstance::Play()
-{
-    paused = false;
-}
-
 // ---- The manager ---------------------------------------------------------------------------------
 
 Sequence* SequenceManager::CreateSequence()
@@ -219,7 +181,12 @@ void SequenceManager::DestroyInstance(int32_t id)
 {
     SequenceInstance* instance = GetInstance(id);
     if (instance == nullptr) return;
+    // Out of its slot first: a destroy event of a released instance that destroys this instance's
+    // element again finds no instance to destroy twice.
     g_sequenceTables.instances[static_cast<size_t>(id)] = nullptr;
+    instance->ReleaseTrackInstances();
+    instance->FreeAudioEmitters();
+    instance->FreeParticleSystems();
     SequenceLeaveTable(instance);
 }
 
@@ -233,6 +200,8 @@ int32_t SequenceManager::InstanceCount()
 
 void SequenceManager::FreeAll()
 {
+    // A new game's data: the game instances, sounds and particle systems of the old one are
+    // freed by their own modules, so only the records go.
     for (SequenceInstance* i : g_sequenceTables.instances)
         if (i != nullptr) SequenceLeaveTable(i);
     g_sequenceTables.instances.clear();

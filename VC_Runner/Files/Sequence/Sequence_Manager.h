@@ -162,48 +162,9 @@ class SequenceTrack;
 extern int32_t g_NextSequenceTrackId;
 
 
-// ---- Instances -----------------------------------------------------------------------------------
+// ---- Instances (Sequence/Sequence_Instance.h) ------------------------------------------------------
 
-// A running sequence instance (object kind 9).
-class SequenceEvalNode;
-
-class SequenceInstance : public SequenceBaseObject
-{
-  public:
-    explicit SequenceInstance(int32_t id);
-    // With the collector off, deletes the top-level evaluation nodes (each deletes its subtree).
-    ~SequenceInstance() override;
-    SequenceInstance(const SequenceInstance&) = delete;
-    SequenceInstance& operator=(const SequenceInstance&) = delete;
-    // The playing sequence and the first evaluation node are reachable through the instance.
-    bool Mark(uint32_t* bitmap, int32_t bits) override;
-
-    // Sets `paused` when it is clear; clears it when set. Audio tracks are not part of this build,
-    // so no sound is paused or resumed with it.
-    void Pause();
-    void Play();
-
-    int32_t id = -1;
-    int32_t sequence = -1; // the sequence index
-    float headPosition = 0;
-    float lastHeadPosition = 0; // the position at the last evaluation
-    float headDirection = 1;    // 1 or -1
-    float speedScale = 1;
-    float volume = 1;
-    bool paused = false;
-    bool finished = false;
-    // The first evaluation has run (the instance-track and audio set-up point).
-    bool initialised = false;
-    // The last advance wrapped or hit an end.
-    bool wrappedThisFrame = false;
-    int32_t elementID = -1;
-    // The first top-level evaluation node; each node's `next` continues the list and its own
-    // `activeTracks` heads its children. Owned.
-    SequenceEvalNode* activeTracks = nullptr;
-    // Set as the destroy event starts: an event that destroys its own element again does not run
-    // the event a second time.
-    bool destroyEventRun = false;
-};
+class SequenceInstance;
 
 // The tables. Objects in a table are collector roots while the collector is on; leaving the table
 // takes them out of the root set, or, with the collector off, deletes them.
@@ -234,7 +195,8 @@ class SequenceManager
     static SequenceInstance* CreateInstance();
     // The running instance with that id, or null.
     static SequenceInstance* GetInstance(int32_t id);
-    // Destroys the instance with that id (it leaves the table).
+    // Destroys the instance with that id: its track instances are released, its sounds stopped
+    // and emitters freed, its particle systems destroyed, and it leaves the table.
     static void DestroyInstance(int32_t id);
     static int32_t InstanceCount();
     // Empties the sequence, instance and curve tables (a new game's data).
@@ -242,6 +204,10 @@ class SequenceManager
     // True for a sequence object (object kind 8).
     static bool IsSequence(const QFLObject* object);
 };
+
+// The end of a run: every sequence, sequence instance and curve goes (SequenceManager::FreeAll)
+// and the path stack is emptied.
+void Sequence_FreeAll();
 
 // The sequence table by index (the asset functions' view).
 bool Sequence_Exists(int32_t index);
@@ -252,17 +218,10 @@ int32_t Sequence_FindIndex(const char* name);
 // Appends the slot of every live sequence, in slot order.
 void Sequence_ListIndices(std::vector<int32_t>* out);
 
-inline void SequenceInstance_Pause(SequenceInstance* instance)
-{
-    if (instance != nullptr && !instance->paused) instance->Pause();
-}
-inline void SequenceInstance_Resume(SequenceInstance* instance)
-{
-    if (instance != nullptr && instance->paused) instance->Play();
-}
-
 // A room's sequence list (sequence indices), at room load: a "Sequence" layer at depth 0 (for a
 // list that is not empty) with one sequence element, at (0, 0) and without an instance yet, for
 // each index that names an existing sequence; the room start makes the instances.
 void Sequence_CreateRoomElements(CRoom* room, const DataList& sequences);
 
+// The instance record, here for every user of the tables.
+#include "Sequence/Sequence_Instance.h"

@@ -34,6 +34,10 @@ void Sequence_EvaluateTracks(float head, float lastHead, float direction, CLayer
                              QFLObject* parentObject, const float* world, SequenceTrack* parentTrack,
                              SequenceTrack* tracks, bool force);
 
+// One console line per element, the first time a sequence track of the element leads back into a
+// sequence on its own evaluation path (`looping`) or nests deeper than sequences nest.
+void Sequence_ReportRefusedNesting(int32_t elementId, bool looping);
+
 // Applies the sequence's loop mode to `head` and `direction` (both in and out). `finished` is set
 // to false first and true when a one-shot sequence reached the end it was travelling to; `wrapped`
 // is only ever set (a loop or ping-pong fold, or a one-shot finish). Nothing happens for a null

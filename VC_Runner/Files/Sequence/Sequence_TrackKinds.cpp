@@ -16,6 +16,8 @@
 
 namespace
 {
+// Rows of at most this many points are searched by counting (see FindPointAtOrBefore).
+constexpr int32_t kShortRowPoints = 48;
 QFLObject* g_clipMaskTrackPrototype = nullptr;
 QFLObject* g_realTrackPrototype = nullptr;
 QFLObject* g_colourTrackPrototype = nullptr;
@@ -367,9 +369,20 @@ inline int32_t SequenceValueTrack::FindPointAtOrBefore(int32_t row, const Sequen
                                                        float head)
 {
     const int32_t h = searchHint;
-    if (channelRows[static_cast<size_t>(row)].ordered != 0 && h < n && p[h].frame <= head &&
-        (h == n - 1 || p[h + 1].frame > head))
-        return h;
+    if (channelRows[static_cast<size_t>(row)].ordered != 0)
+    {
+        if (h < n && p[h].frame <= head && (h == n - 1 || p[h + 1].frame > head)) return h;
+        // A short row whose frames never decrease: the points at or below the head are its first
+        // ones, counted without a chain of dependent probes (the same answer as the probe below).
+        if (n <= kShortRowPoints)
+        {
+            int32_t below = 0;
+            for (int32_t i = 0; i < n; ++i)
+                below += p[i].frame <= head ? 1 : 0;
+            searchHint = below - 1;
+            return below - 1;
+        }
+    }
     int32_t lo = 0, hi = n, mid = n / 2;
     while (mid != lo)
     {
