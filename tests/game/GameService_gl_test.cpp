@@ -592,3 +592,333 @@ TEST(GameService, TheAchievementConditionsCompleteOnTheirEventsAndTests)
     qfl::Set(save, game::var::unlockedBackgrounds, items(2));
     EXPECT_EQ(Real(s.F().CallMember(s.ObjectSelf(), game::var::GetTotalSkins)), 6) << "a non-array counts 0";
 }
+
+namespace
+{
+// A tracker condition: answers the profile's own "answer" member (0 when it has none) and logs
+// "cond:<id>:<evt>".
+void ServiceTrackerCondition(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
+{
+    result->Clear();
+    const std::string evt = argc > 0 ? TextOf(qfl::Get(args[0], game::var::evt)) : "?";
+    Log().push_back("cond:" + TextOf(qfl::Get(self, game::var::idString)) + ":" + evt);
+    const RValue profile = qfl::Object(self);
+    const RValue answer = gamefixture::Builtin("variable_struct_get", {profile, qfl::Text("answer")});
+    *result = qfl::IsUndefined(answer) ? qfl::Real(0) : answer;
+}
+
+// A tracker of its own with profiles of the given ids, whose conditions answer what the test sets.
+struct ServiceTracker
+{
+    ServiceGame& s;
+    RValue tracker;
+    explicit ServiceTracker(ServiceGame& game, const std::vector<const char*>& ids) : s(game)
+    {
+        int32_t id = -1;
+        if (!Code_Function_Find("test_tracker_condition", &id))
+            Code_Function_Add("test_tracker_condition", ServiceTrackerCondition, 1);
+        tracker = s.game.Keep(s.F().New(game::cls::AchievementTracker));
+        for (const char* name : ids)
+            s.F().CallMember(tracker, game::var::AddAchievement, qfl::Text(name),
+                             gamefixture::BuiltinId("test_tracker_condition"));
+    }
+    RValue Profile(int32_t i)
+    {
+        return s.F().Call(game::fn::array_get, qfl::Get(tracker, game::var::mAchievements), qfl::Real(i));
+    }
+    void Answer(int32_t i, double percent)
+    {
+        gamefixture::Builtin("variable_struct_set", {Profile(i), qfl::Text("answer"), qfl::Real(percent)});
+    }
+    void Event(double evt) { s.F().CallMember(tracker, game::var::OnEvent, s.Message(evt, qfl::Real(-4))); }
+    RValue Queue() { return qfl::Get(tracker, game::var::mAchievementsToReport); }
+    double Queued() { return Real(s.F().Call(game::fn::ds_map_size, Queue())); }
+    // The reports the last flush posted, as the bus delivers them in the next frame.
+    std::vector<std::string> Reports()
+    {
+        Log().clear();
+        s.game.Frames(1);
+        return ServiceGame::LogOf("bus:67");
+    }
+};
+} // namespace
+
+// The tracker's rules: one report per queued id, nothing for an empty flush, no evaluation once
+// fulfilled, the flush never evaluated, the highest progress kept, the last stored profile of a
+// repeated id reported, and the reports in the queue map's own order.
+TEST(GameService, TheTrackerQueuesProgressAndReportsItOnTheFlush)
+{
+    ServiceGame s;
+    ASSERT_TRUE(s.Ready());
+    s.UseFakeManager();
+    {
+        ServiceTracker t(s, {"a", "b"});
+        t.Answer(0, 100);
+        t.Event(26);
+        t.Event(26);
+        EXPECT_EQ(t.Queued(), 1);
+        t.Event(70);
+        EXPECT_EQ(t.Reports(),
+                  (std::vector<std::string>{"bus:67 {\"achievementID\":\"a\",\"percent\":100.0}"}));
+        EXPECT_TRUE(qfl::Truth(qfl::Get(t.Profile(0), game::var::fulfilled)));
+        EXPECT_EQ(t.Queued(), 0);
+        t.Event(70);
+        EXPECT_TRUE(t.Reports().empty()) << "an empty flush posts nothing";
+        Log().clear();
+        t.Event(26);
+        t.Event(70);
+        EXPECT_EQ(ServiceGame::LogOf("cond:"), (std::vector<std::string>{"cond:b:26"}))
+            << "a fulfilled achievement is not evaluated, the flush never";
+    }
+    {
+        ServiceTracker t(s, {"half"});
+        t.Answer(0, 50);
+        t.Event(11);
+        t.Answer(0, 30);
+        t.Event(11);
+        EXPECT_EQ(Real(qfl::Get(t.Profile(0), game::var::percent)), 50);
+        t.Event(70);
+        EXPECT_EQ(t.Reports(),
+                  (std::vector<std::string>{"bus:67 {\"achievementID\":\"half\",\"percent\":50.0}"}));
+        EXPECT_FALSE(qfl::Truth(qfl::Get(t.Profile(0), game::var::fulfilled)));
+        t.Answer(0, 0);
+        t.Event(11);
+        EXPECT_EQ(t.Queued(), 0) << "a zero neither lowers nor queues";
+        t.Answer(0, 30);
+        t.Event(11);
+        EXPECT_EQ(t.Queued(), 1) << "queued again after a report below 100";
+        t.Event(70);
+        EXPECT_EQ(t.Reports(),
+                  (std::vector<std::string>{"bus:67 {\"achievementID\":\"half\",\"percent\":50.0}"}));
+    }
+    {
+        ServiceTracker t(s, {"dup", "dup"});
+        t.Answer(0, 40);
+        t.Answer(1, 60);
+        Log().clear();
+        t.Event(22);
+        EXPECT_EQ(ServiceGame::LogOf("cond:"), (std::vector<std::string>{"cond:dup:22", "cond:dup:22"}));
+        EXPECT_EQ(t.Queued(), 1);
+        EXPECT_TRUE(
+            qfl::Equal(s.F().Call(game::fn::ds_map_find_value, t.Queue(), qfl::Text("dup")), t.Profile(1)));
+    }
+    {
+        const std::vector<const char*> ids = {"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7"};
+        ServiceTracker t(s, ids);
+        for (int32_t i = 0; i < 8; ++i)
+            t.Answer(i, 100);
+        t.Event(26);
+        std::vector<std::string> expected;
+        RValue key = s.F().Call(game::fn::ds_map_find_first, t.Queue());
+        for (int32_t i = 0; i < 8; ++i)
+        {
+            expected.push_back("bus:67 {\"achievementID\":\"" + TextOf(key) + "\",\"percent\":100.0}");
+            key = s.F().Call(game::fn::ds_map_find_next, t.Queue(), key);
+        }
+        t.Event(70);
+        EXPECT_EQ(t.Reports(), expected);
+    }
+}
+
+// While the player is signed out the flush does not reach the tracker: what the game completed
+// stays queued and is reported by the first flush after the sign-in.
+TEST(GameService, AchievementsCompletedWhileSignedOutWaitForTheSignIn)
+{
+    ServiceGame s;
+    ASSERT_TRUE(s.Ready());
+    s.UseFakeManager();
+    const RValue tracker = qfl::Get(s.ObjectSelf(), game::var::mAchievementTracker);
+    const RValue queue = qfl::Get(tracker, game::var::mAchievementsToReport);
+    s.Post(26, s.Struct({{"charIndex", ServiceReal(25)},
+                         {"rotodiscIndex", ServiceReal(4)},
+                         {"bgIndex", ServiceReal(0)}}));
+    s.Post(70, s.Struct({}));
+    s.game.Frames(1);
+    EXPECT_EQ(Real(s.F().Call(game::fn::ds_map_size, queue)), 1);
+    EXPECT_TRUE(ServiceGame::LogOf("mgr:SubmitAchievement").empty());
+    Answers().signedIn = true;
+    Log().clear();
+    s.Post(70, s.Struct({}));
+    s.game.Frames(1);
+    EXPECT_EQ(ServiceGame::LogOf("mgr:SubmitAchievement"),
+              (std::vector<std::string>{"mgr:SubmitAchievement(grp.hoops_hero,100)"}));
+    EXPECT_EQ(Real(s.F().Call(game::fn::ds_map_size, queue)), 0);
+}
+
+// The Android manager over the stub fake, and the test manager, one row per answer or call: the
+// stub calls made, the bus events posted, and the two flags afterwards.
+TEST(GameService, TheAndroidAndTestManagersFollowTheirServicesAnswers)
+{
+    ServiceGame s;
+    ASSERT_TRUE(s.Ready());
+    ExtensionStubFake stub;
+    using Map = std::vector<std::pair<std::string, ExtensionStubFake::MapValue>>;
+    struct Case
+    {
+        const char* what;
+        Map answer;
+        std::vector<std::string> roles;
+        std::vector<std::string> bus;
+        bool prompted, signedIn;
+    };
+    const Case cases[] = {
+        {"authenticated already",
+         {{"type", std::string("GooglePlayServices_IsAuthenticated")},
+          {"success", 1.0},
+          {"isAuthenticated", 1.0}},
+         {},
+         {"bus:61 {\"success\":true}"},
+         true,
+         true},
+        {"not authenticated: sign in",
+         {{"type", std::string("GooglePlayServices_IsAuthenticated")},
+          {"success", 1.0},
+          {"isAuthenticated", 0.0}},
+         {"gps_sign_in"},
+         {},
+         false,
+         false},
+        {"the query failed",
+         {{"type", std::string("GooglePlayServices_IsAuthenticated")}, {"success", 0.0}},
+         {},
+         {},
+         false,
+         false},
+        {"signed in",
+         {{"type", std::string("GooglePlayServices_SignIn")}, {"success", 1.0}, {"isAuthenticated", 1.0}},
+         {},
+         {"bus:61 {\"success\":true}"},
+         true,
+         true},
+        {"sign-in failed",
+         {{"type", std::string("GooglePlayServices_SignIn")}, {"success", 0.0}, {"isAuthenticated", 1.0}},
+         {},
+         {"bus:61 {\"success\":false}"},
+         true,
+         false},
+        {"score submitted",
+         {{"type", std::string("GooglePlayServices_Leaderboard_SubmitScore")}, {"success", 1.0}},
+         {},
+         {"bus:63 {\"success\":1.0}"},
+         false,
+         false},
+        {"score failed",
+         {{"type", std::string("GooglePlayServices_Leaderboard_SubmitScore")}, {"success", 0.0}},
+         {},
+         {},
+         false,
+         false},
+        {"another service's answer",
+         {{"type", std::string("GameCenter_Authenticate")}, {"success", 1.0}},
+         {},
+         {},
+         false,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const RValue manager = s.game.Keep(s.F().New(game::cls::GooglePlayLeaderboard));
+        qfl::SetGlobal(game::glob::leaderboard, manager);
+        stub.Clear();
+        Log().clear();
+        ExtensionStubFake::Post(c.answer);
+        s.game.Frames(2);
+        EXPECT_EQ(stub.Roles(), c.roles);
+        EXPECT_EQ(ServiceGame::LogOf("bus:6"), c.bus);
+        EXPECT_EQ(qfl::Truth(qfl::Get(manager, game::var::signInPrompted)), c.prompted);
+        EXPECT_EQ(qfl::Truth(s.F().CallMember(manager, game::var::IsUserAutheticated)), c.signedIn);
+    }
+
+    const RValue android = s.game.Keep(s.F().New(game::cls::GooglePlayLeaderboard));
+    stub.Answer("gps_show_leaderboard", qfl::Real(1));
+    stub.Clear();
+    s.F().CallMember(android, game::var::AutheticateUser);
+    s.F().CallMember(android, game::var::SubmitScore, ServiceText("b"), ServiceReal(5));
+    const RValue shown =
+        s.F().CallMember(android, game::var::ShowLeaderboard, ServiceText("b"), ServiceReal(1));
+    const RValue all = s.F().CallMember(android, game::var::ShowAllLeaderboards);
+    s.F().CallMember(android, game::var::ShowAchievements);
+    s.F().CallMember(android, game::var::SubmitAchievement, ServiceText("a"), ServiceReal(50));
+    s.F().CallMember(android, game::var::ShowDefaultView);
+    qfl::Set(qfl::ToObject(android), game::var::signInPrompted, qfl::Bool(true));
+    s.F().CallMember(android, game::var::AutheticateUser);
+    const auto calls = stub.Calls();
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(stub.Roles(), (std::vector<std::string>{"gps_is_authenticated", "gps_submit_score",
+                                                      "gps_show_leaderboard", "gps_show_all_leaderboards",
+                                                      "gps_show_achievements", "gps_unlock_achievement"}));
+    EXPECT_EQ(calls[1].args.size(), 3u);
+    EXPECT_EQ(calls[1].Text(0), "b");
+    EXPECT_EQ(calls[1].Real(1), 5);
+    EXPECT_EQ(calls[1].Text(2), "");
+    EXPECT_EQ(calls[2].args.size(), 1u) << "the board alone";
+    EXPECT_EQ(calls[5].args.size(), 1u) << "the id alone, whatever the percent";
+    EXPECT_EQ(calls[5].Text(0), "a");
+    EXPECT_EQ(Real(shown), 1);
+    EXPECT_EQ(Real(all), 0);
+
+    // The test manager answers at once; signed out, the leaderboard object shows the popup instead.
+    const RValue test = s.game.Keep(s.F().New(game::cls::TestLeaderboard));
+    qfl::SetGlobal(game::glob::leaderboard, test);
+    s.Push(s.game.State("S"));
+    Log().clear();
+    s.Post(64, s.Struct({{"showall", qfl::Bool(true)}}));
+    s.Post(62, s.Struct({{"gameScore", ServiceReal(9)}, {"mode", ServiceReal(0)}}));
+    s.game.Frames(1);
+    EXPECT_EQ(s.Stack(), (std::vector<std::string>{"GameState", "NotSignedInState"}));
+    EXPECT_TRUE(ServiceGame::LogOf("bus:63").empty());
+    s.ClearStack();
+    s.Push(s.game.State("S"));
+    qfl::Set(qfl::ToObject(test), game::var::signInPrompted, qfl::Bool(true));
+    Log().clear();
+    s.Post(64,
+           s.Struct({{"showall", qfl::Bool(false)}, {"index", ServiceReal(0)}, {"mode", ServiceReal(0)}}));
+    s.Post(62, s.Struct({{"gameScore", ServiceReal(9)}, {"mode", ServiceReal(0)}}));
+    s.game.Frames(1);
+    EXPECT_EQ(s.Stack(), (std::vector<std::string>{"GameState"})) << "its 73 releases the view state";
+    EXPECT_EQ(ServiceGame::LogOf("bus:63"),
+              (std::vector<std::string>{"bus:63 {\"success\":true}", "bus:63 {\"success\":true}"}));
+    EXPECT_EQ(ServiceGame::LogOf("bus:73"), (std::vector<std::string>{"bus:73 -4.0"}));
+}
+
+// A headless run on the local game service: the sign-in request reaches the service and its answer
+// comes back as a successful sign-in; a game over stores the score on the mode's two boards; a game
+// start that completes an achievement and a flush store it at 100.
+TEST(GameService, OnTheLocalServiceScoresAndAchievementsReachTheStore)
+{
+    ServiceGame s;
+    ASSERT_TRUE(s.Ready());
+    GameCenterRecorder center(true);
+    center.Answer("GameCenter_LocalPlayer_IsAuthenticated", 0);
+    s.Post(60, ServiceReal(-4));
+    s.game.Frames(3);
+    EXPECT_EQ(center.Names(), (std::vector<std::string>{"GameCenter_LocalPlayer_IsAuthenticated",
+                                                        "GameCenter_LocalPlayer_Authenticate"}));
+    EXPECT_EQ(ServiceGame::LogOf("bus:61"), (std::vector<std::string>{"bus:61 {\"success\":1.0}"}));
+    EXPECT_TRUE(qfl::Truth(qfl::Get(qfl::Global(game::glob::leaderboard), game::var::signInPrompted)));
+
+    center.Unscript("GameCenter_LocalPlayer_IsAuthenticated");
+    s.Post(62, s.Struct({{"gameScore", ServiceReal(50)}, {"mode", ServiceReal(0)}}));
+    s.game.Frames(3);
+    s.Post(26, s.Struct({{"charIndex", ServiceReal(25)},
+                         {"rotodiscIndex", ServiceReal(4)},
+                         {"bgIndex", ServiceReal(0)}}));
+    s.Post(70, s.Struct({}));
+    s.game.Frames(3);
+
+    const GameServiceStore store = GameServiceLocal_Read();
+    std::vector<std::string> boards;
+    for (const GameServiceLeaderboard& board : store.leaderboards)
+    {
+        boards.push_back(board.id);
+        ASSERT_EQ(board.entries.size(), 1u) << board.id;
+        EXPECT_EQ(board.entries[0].score, 50);
+    }
+    EXPECT_EQ(boards, (std::vector<std::string>{"grp.raveduvar_all_time_highscore",
+                                                "grp.raveduvar_daily_highscores"}));
+    ASSERT_EQ(store.achievements.size(), 1u);
+    EXPECT_EQ(store.achievements[0].identifier, "grp.hoops_hero");
+    EXPECT_EQ(store.achievements[0].percentComplete, 100);
+    EXPECT_TRUE(store.achievements[0].showsCompletionBanner);
+}
