@@ -125,10 +125,10 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_200_40_AchievementTracker_40_Achieve
     frame.Line();
     const RValue achievements = qfl::Get(self, var::mAchievements);
     const RValue count = frame.Call(fn::array_length, achievements);
-    for (RValue i = qfl::Real(0); qfl::Less(i, count); i += 1)
+    for (int32_t i = 0; qfl::Less(qfl::Real(i), count); ++i)
     {
         frame.Line();
-        const RValue profile = frame.Call(fn::array_get, achievements, i);
+        const RValue profile = qfl::At(achievements, i);
         QFLObject* record = qfl::ToObject(profile);
         if (record == nullptr) continue;
         frame.Line();

@@ -182,6 +182,14 @@ inline bool SetBuiltin(QFLObject* self, const BuiltinVariableName& variable, con
     return Variable_BuiltIn_Set(self, variable.slot, index, &value);
 }
 
+// Element `index` of an array value for reading (`a[i]` in a loop over the array's own length): a
+// copy of the element, undefined when the value holds no array or the index lies outside it.
+inline RValue At(const RValue& array, int32_t index)
+{
+    const RValue* element = Array_GetElementPtr(const_cast<RValue*>(&array), index);
+    return element != nullptr ? *element : RValue();
+}
+
 // ---- calls ---------------------------------------------------------------------------------------
 
 // A built-in through its linked name record, as KQCallBuiltin calls it (bit copies of the arguments
