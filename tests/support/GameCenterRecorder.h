@@ -65,6 +65,7 @@ class GameCenterRecorder
                     else
                         call.args.emplace_back(static_cast<double>(args[i].integer));
                 }
+                if (m_log != nullptr) m_log->push_back("gc:" + call.name);
                 m_calls.push_back(std::move(call));
                 auto scripted = m_results.find(name);
                 if (scripted != m_results.end())
@@ -97,9 +98,12 @@ class GameCenterRecorder
         return names;
     }
     void Clear() { m_calls.clear(); }
+    // From now on each call also adds "gc:<name>" to `log` (null: no more).
+    void LogTo(std::vector<std::string>* log) { m_log = log; }
 
   private:
     std::unique_ptr<ExtensionClass> m_saved;
     std::vector<Call> m_calls;
     std::map<std::string, double> m_results;
+    std::vector<std::string>* m_log = nullptr;
 };
