@@ -5,33 +5,11 @@
 // reports each fetch on the bus: 86 loaded, 88 no save in the cloud, 89 { msg } failed. Every copy
 // read from the cloud is upgraded and checked like save.dat before it is used.
 #include "../Game.h"
+#include "CloudSaveRecord.h"
 #include "GameServiceEvents.h"
 
 namespace
 {
-// The copy a cloud text holds: parsed, upgraded and checked; a text that is no JSON or no record
-// throws, for the caller's catch.
-RValue CloudSave_Record(const qfl::Frame& frame, const RValue& text)
-{
-    using namespace game;
-    const RValue copy = frame.Call(fn::json_parse, text);
-    if (!qfl::Truth(frame.Call(fn::is_struct, copy)))
-        qfl::Throw(qfl::Text("the cloud data is no save record"));
-    frame.Call(qfl_Script_HandleSaveDataVersionUpgrade, copy);
-    frame.Call(qfl_Script_repair_savedata, copy, qfl::Text("cloud save"));
-    return copy;
-}
-
-// The text of a caught error: its message when it has one.
-RValue CloudSave_ErrorText(const qfl::Frame& frame, const RValue& error)
-{
-    using namespace game;
-    if (qfl::Truth(frame.Call(fn::is_struct, error)) &&
-        qfl::Truth(frame.Call(fn::variable_struct_exists, error, qfl::Text("message"))))
-        return frame.Call(fn::string, qfl::Get(error, var::message));
-    return frame.Call(fn::string, error);
-}
-
 // mNumConflictSlotLoaded = 0; mConflictSlotIndex = 0; mConflictSlots = [];
 void CloudSave_ResetFold(const qfl::Frame& frame, QFLObject* self)
 {
@@ -47,16 +25,6 @@ void CloudSave_EndFetch(const qfl::Frame& frame, QFLObject* self, double evt, co
     using namespace game;
     qfl::Set(self, var::mFetching, qfl::Bool(false));
     frame.Call(qfl_Script_trigger_event, qfl::Real(evt), parameters);
-}
-
-// { msg: text }
-RValue CloudSave_Message(const RValue& text)
-{
-    RValue made;
-    QFLObject* message = RValue_NewStruct(&made);
-    Struct_InitPlain(message);
-    qfl::Set(message, game::var::msg, text);
-    return made;
 }
 
 void CloudSave_Print(const qfl::Frame& frame, const RValue& text)
@@ -230,7 +198,7 @@ RValue* game::qfl_Script_TriggerErrorMessage_40_anon_40_400_40_IOSCloudSave_40_I
                frame.Call(fn::string, gameservice::MapValue(frame, map, "error_code")) + qfl::Text(" - ") +
                frame.Call(fn::string, gameservice::MapValue(frame, map, "error_message"));
     frame.Line();
-    CloudSave_EndFetch(frame, self, 89, CloudSave_Message(text));
+    CloudSave_EndFetch(frame, self, 89, cloudsave::Message(text));
     return frame.Return();
 }
 
@@ -270,7 +238,7 @@ RValue* game::qfl_Script_OnAsyncEvent_40_anon_40_500_40_IOSCloudSave_40_ICloudSa
                            self, other, result, argc, args);
     const RValue& map = frame.Arg(0);
     auto success = [&] { return qfl::Truth(gameservice::MapValue(frame, map, "success")); };
-    auto fail = [&](const RValue& text) { CloudSave_EndFetch(frame, self, 89, CloudSave_Message(text)); };
+    auto fail = [&](const RValue& text) { CloudSave_EndFetch(frame, self, 89, cloudsave::Message(text)); };
     auto error = [&](const RValue& fallback)
     { frame.CallMember(self, var::TriggerErrorMessage, map, fallback); };
     frame.Line();
@@ -307,7 +275,7 @@ RValue* game::qfl_Script_OnAsyncEvent_40_anon_40_500_40_IOSCloudSave_40_ICloudSa
             RValue failure;
             qfl::TryCatch([&]
                           { slots = frame.Call(fn::json_parse, gameservice::MapValue(frame, map, "slots")); },
-                          [&](const RValue& e) { failure = CloudSave_ErrorText(frame, e); });
+                          [&](const RValue& e) { failure = cloudsave::ErrorText(frame, e); });
             if (!qfl::IsUndefined(failure) || !qfl::Truth(frame.Call(fn::is_array, slots)))
             {
                 fail(qfl::IsUndefined(failure) ? qfl::Text("the saved games' list is no list") : failure);
@@ -384,8 +352,8 @@ RValue* game::qfl_Script_OnAsyncEvent_40_anon_40_500_40_IOSCloudSave_40_ICloudSa
             CloudSave_Print(frame, qfl::Text("Slot Data: ") + frame.Call(fn::string, data));
             RValue copy;
             RValue failure;
-            qfl::TryCatch([&] { copy = CloudSave_Record(frame, data); },
-                          [&](const RValue& e) { failure = CloudSave_ErrorText(frame, e); });
+            qfl::TryCatch([&] { copy = cloudsave::Record(frame, data); },
+                          [&](const RValue& e) { failure = cloudsave::ErrorText(frame, e); });
             if (!qfl::IsUndefined(failure))
             {
                 CloudSave_ResetFold(frame, self);
