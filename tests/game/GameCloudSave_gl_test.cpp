@@ -5,8 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "App/EAGLView.h"
+#include "BuiltinRecorder.h"
+#include "GLTest.h"
+#include "host/Folders.h"
+#include "host/Frame.h"
 
 #include "ConsoleCapture.h"
 #include "Extensions/GameServiceLocal.h"
@@ -23,7 +33,10 @@ using servicegame::ServiceGame;
 
 struct CloudGame : ServiceGame
 {
-    CloudGame() { LocalServices_ClearOverrides(); }
+    explicit CloudGame(const gamefixture::Game::Prepare& prepare = {}) : ServiceGame(prepare)
+    {
+        LocalServices_ClearOverrides();
+    }
     ~CloudGame() { LocalServices_ClearOverrides(); }
 
     QFLObject* Controller()
@@ -369,4 +382,227 @@ TEST(GameCloudSave, TheErrorPanelOpensFromTheMenusIconAndClosesOnce)
     EXPECT_EQ(s.Stack(), (std::vector<std::string>{"MenuState"})) << "one state popped";
     EXPECT_FALSE(qfl::Truth(qfl::Get(controller, game::var::mShowingError)));
     EXPECT_DOUBLE_EQ(Real(qfl::Get(controller, game::var::mErrorT)), 0);
+}
+
+// Merges through the real 86 path, a table of pairs and 200 seeded random ones: afterwards every
+// best score of the record is at least the larger of the two, each unlock list holds both lists, and
+// the copy the next 85 uploads holds the same.
+TEST(GameCloudSave, AMergeNeverLowersABestScoreOrLosesAnUnlock)
+{
+    CloudGame s;
+    ASSERT_TRUE(s.Ready());
+    GameCenterRecorder center;
+    QFLObject* controller = s.Controller();
+    qfl::Set(controller, game::var::mAutheticated, qfl::Bool(true));
+    const qfl::MemberName* const scores[] = {&game::var::highscore, &game::var::phantomHighscore,
+                                             &game::var::barrageHighscore};
+    const qfl::MemberName* const unlocks[] = {&game::var::unlockedCharacters, &game::var::unlockedRotodiscs,
+                                              &game::var::unlockedBackgrounds};
+    struct Pair
+    {
+        std::array<double, 3> local, cloud;
+        std::array<std::vector<double>, 3> localUnlocks, cloudUnlocks;
+    };
+    std::vector<Pair> pairs = {
+        {{0, 0, 1}, {0, 0, 1}, {{{0}, {0}, {0}}}, {{{0}, {0}, {0}}}},
+        {{100, 5, 9}, {20, 50, 1}, {{{0, 3}, {0}, {0, 2}}}, {{{0, 4}, {0, 7}, {0}}}},
+        {{0, 0, 1}, {999, 999, 999}, {{{0}, {0}, {0}}}, {{{0, 1, 2, 3}, {0, 5}, {0, 24}}}},
+    };
+    uint32_t seed = 20261219;
+    auto next = [&](uint32_t bound)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>((seed >> 8) % bound);
+    };
+    for (int i = 0; i < 200; ++i)
+    {
+        Pair pair;
+        for (int k = 0; k < 3; ++k)
+        {
+            pair.local[k] = next(1000);
+            pair.cloud[k] = next(1000);
+            const uint32_t top = k == 2 ? 25 : 46;
+            for (std::vector<double>* list : {&pair.localUnlocks[k], &pair.cloudUnlocks[k]})
+            {
+                list->push_back(0);
+                for (int n = static_cast<int>(next(6)); n > 0; --n)
+                {
+                    const double item = next(top);
+                    if (std::find(list->begin(), list->end(), item) == list->end()) list->push_back(item);
+                }
+            }
+        }
+        pairs.push_back(pair);
+    }
+    int checked = 0;
+    for (const Pair& pair : pairs)
+    {
+        SCOPED_TRACE(checked);
+        qfl::SetGlobal(game::glob::saveData, s.F().New(game::cls::GameSaveData));
+        QFLObject* save = s.Save();
+        Fields cloud;
+        for (int k = 0; k < 3; ++k)
+        {
+            qfl::Set(save, *scores[k], qfl::Real(pair.local[k]));
+            qfl::Set(save, *unlocks[k], s.Array(pair.localUnlocks[k]));
+            cloud.emplace_back(scores[k]->name, qfl::Real(pair.cloud[k]));
+            cloud.emplace_back(unlocks[k]->name, s.Array(pair.cloudUnlocks[k]));
+        }
+        const RValue handler = s.Handler();
+        qfl::Set(qfl::ToObject(handler), game::var::mCloudData, s.Parse(s.RecordText(cloud)));
+        qfl::Set(qfl::ToObject(handler), game::var::mDataLoadedStatus, qfl::Real(1));
+        s.Post(86, qfl::Real(-4));
+        s.game.Frames(1);
+        center.Clear();
+        s.Post(85, qfl::Real(-4));
+        s.game.Frames(1);
+        ASSERT_EQ(center.Names(), (std::vector<std::string>{"GameCenter_SavedGames_Save"}));
+        const RValue uploaded = s.Parse(center.Calls()[0].Text(1));
+        for (const RValue& merged : {qfl::Object(save), uploaded})
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_GE(Real(qfl::Get(merged, *scores[k])), std::max(pair.local[k], pair.cloud[k])) << k;
+                for (const std::vector<double>* list : {&pair.localUnlocks[k], &pair.cloudUnlocks[k]})
+                    for (double item : *list)
+                        EXPECT_TRUE(s.Contains(qfl::Get(merged, *unlocks[k]), item)) << k << " " << item;
+            }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 203);
+}
+
+// Pixels over a flat backdrop with the view scrolled to (40, 0): the open panel darkens the top
+// half of the view to 0.35 of the backdrop with its text inside the panel's margins, the bottom half
+// untouched; the closed panel shows nothing; the ring's eight dots lie on a circle of 6 around the
+// view's (15, 15), turned by -90 degrees after 0.5 s; the icon sits at the view's (8, 8).
+TEST(GameCloudSave, ThePanelTheRingAndTheIconOnAScrolledView)
+{
+    CloudGame s;
+    ASSERT_TRUE(s.Ready());
+    QFLObject* controller = s.Controller();
+    gamefixture::Hooks()["S:OnDraw"] = [](QFLObject*)
+    {
+        gamefixture::Builtin("draw_sprite_ext", {game::spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(-1000),
+                                                 qfl::Real(-1000), qfl::Real(4000), qfl::Real(4000),
+                                                 qfl::Real(0), qfl::Real(0x0064C8), qfl::Real(1)});
+    };
+    const RValue camera = qfl::GetBuiltin(g_pGlobal, game::builtin::view_camera, 0);
+    gamefixture::Builtin("camera_set_view_pos", {camera, qfl::Real(40), qfl::Real(0)});
+    const double viewW = Real(gamefixture::Builtin("camera_get_view_width", {camera}));
+    const double viewH = Real(gamefixture::Builtin("camera_get_view_height", {camera}));
+    s.Push(s.game.State("S"));
+    s.Push(s.game.Keep(s.F().New(game::cls::CloudErrorState)));
+    qfl::Set(controller, game::var::mErrorMsg, qfl::Text("Error: 25 - the cloud is not there"));
+    auto capture = [&]
+    {
+        host::FrameCapture frames;
+        EAGLView_Get()->AddSink(&frames);
+        s.game.Frames(1);
+        EAGLView_Get()->RemoveSink(&frames);
+        return frames.Last();
+    };
+    auto pixel = [](const host::FrameImage& f, int32_t x, int32_t y)
+    {
+        const uint8_t* p = &f.rgba[(static_cast<size_t>(y) * f.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    auto near = [](const std::array<int, 3>& a, const std::array<int, 3>& b)
+    { return std::abs(a[0] - b[0]) <= 2 && std::abs(a[1] - b[1]) <= 2 && std::abs(a[2] - b[2]) <= 2; };
+    const std::array<int, 3> backdrop{200, 100, 0}, dark{70, 35, 0};
+
+    qfl::Set(controller, game::var::mErrorT, qfl::Real(1));
+    const host::FrameImage open = capture();
+    ASSERT_GT(open.width, 0);
+    GLTest_WritePng(open, "panel-open");
+    const double ppu = open.height / viewH;
+    const int32_t half = static_cast<int32_t>(open.height / 2);
+    const int32_t textBottom = static_cast<int32_t>(40 * ppu);
+    int32_t offDark = 0, offBackdrop = 0, text = 0, textOutside = 0;
+    for (int32_t y = 0; y < open.height; ++y)
+        for (int32_t x = 0; x < open.width; ++x)
+        {
+            const auto p = pixel(open, x, y);
+            if (y >= half + 1)
+                offBackdrop += near(p, backdrop) ? 0 : 1;
+            else if (y < half - 1 && !near(p, dark))
+            {
+                if (y >= textBottom) ++offDark;
+                ++text;
+                if (x < 10 * ppu - 1 || x > (viewW - 10) * ppu + 1) ++textOutside;
+            }
+        }
+    EXPECT_EQ(offDark, 0);
+    EXPECT_EQ(offBackdrop, 0);
+    EXPECT_GT(text, 0);
+    EXPECT_EQ(textOutside, 0);
+
+    qfl::Set(controller, game::var::mErrorT, qfl::Real(0));
+    const host::FrameImage closed = capture();
+    int32_t differ = 0;
+    for (int32_t y = 0; y < closed.height; ++y)
+        for (int32_t x = 0; x < closed.width; ++x)
+            differ += near(pixel(closed, x, y), backdrop) ? 0 : 1;
+    EXPECT_EQ(differ, 0);
+
+    s.ClearStack();
+    s.Push(s.game.Keep(s.F().New(game::cls::MenuState)));
+    s.game.Frames(2);
+    gamefixture::Builtin("camera_set_view_pos", {camera, qfl::Real(40), qfl::Real(0)});
+    qfl::Set(controller, game::var::mHasError, qfl::Bool(true));
+    qfl::Set(controller, game::var::mShowLoading, qfl::Bool(true));
+    qfl::Set(controller, game::var::mAnimElapsed, qfl::Real(0.5 - 1.0 / 60));
+    BuiltinRecorder recorder({"draw_sprite_ext"});
+    s.game.Frames(1);
+    std::vector<std::pair<double, double>> dots;
+    std::vector<std::pair<double, double>> icons;
+    for (const auto& call : recorder.Calls())
+    {
+        if (call.Real(0) == game::spr::spr_ring_dot) dots.emplace_back(call.Real(2), call.Real(3));
+        if (call.Real(0) == game::spr::spr_error_icon) icons.emplace_back(call.Real(2), call.Real(3));
+    }
+    ASSERT_EQ(dots.size(), 8u);
+    for (int i = 0; i < 8; ++i)
+    {
+        const double angle = (-90 + i * 45) * M_PI / 180;
+        EXPECT_NEAR(dots[i].first, 55 + 6 * std::cos(angle), 1e-3) << i;
+        EXPECT_NEAR(dots[i].second, 15 - 6 * std::sin(angle), 1e-3) << i;
+    }
+    EXPECT_EQ(icons, (std::vector<std::pair<double, double>>{{48, 8}}));
+}
+
+// A run on the local service with two planted versions: after the boot, the sign-in and half a
+// second, save.dat holds the merged record, the service one "savegame", and the cloud copy is loaded.
+TEST(GameCloudSave, TwoPlantedVersionsEndAsOneMergedRecord)
+{
+    std::string a, b;
+    {
+        CloudGame maker;
+        ASSERT_TRUE(maker.Ready());
+        a = maker.RecordText({{"totalRotos", qfl::Real(50)}, {"characterTimeStamp", qfl::Real(10)}});
+        b = maker.RecordText({{"totalRotos", qfl::Real(900)},
+                              {"characterTimeStamp", qfl::Real(20)},
+                              {"characterIndex", qfl::Real(7)},
+                              {"unlockedCharacters", maker.Array({0, 7})}});
+    }
+    CloudGame s(
+        [&](const std::string&, const std::string& save)
+        {
+            const std::string kept = host::Folders_Get(host::Folder::Save);
+            host::Folders_Set(host::Folder::Save, save);
+            CloudGame::Plant({{"savegame", a}, {"savegame", b}});
+            host::Folders_Set(host::Folder::Save, kept);
+        });
+    ASSERT_TRUE(s.Ready());
+    s.SignIn();
+    s.game.Frames(60);
+    ASSERT_EQ(CloudGame::Stored().size(), 1u);
+    EXPECT_EQ(Real(qfl::Get(s.Parse(CloudGame::Stored()[0].data), game::var::totalRotos)), 900);
+    EXPECT_TRUE(qfl::Truth(qfl::Get(s.Controller(), game::var::mCloudSaveLoaded)));
+    std::ifstream file(host::Folders_Get(host::Folder::Save) + "/save.dat");
+    std::string line;
+    std::getline(file, line);
+    const RValue saved = s.Parse(line);
+    EXPECT_EQ(Real(qfl::Get(saved, game::var::totalRotos)), 900);
+    EXPECT_EQ(Real(qfl::Get(saved, game::var::characterIndex)), 7) << "the later selection";
+    EXPECT_TRUE(s.Contains(qfl::Get(saved, game::var::unlockedCharacters), 7));
 }

@@ -96,7 +96,7 @@ using Fields = std::vector<std::pair<std::string, RValue>>;
 class ServiceGame
 {
   public:
-    ServiceGame()
+    explicit ServiceGame(const gamefixture::Game::Prepare& prepare = {}) : game({}, prepare)
     {
         Answers() = FakeAnswers{};
         if (!game.Ready()) return;
