@@ -207,7 +207,7 @@ RValue* game::qfl_Script_TriggerErrorMessage_40_anon_40_400_40_IOSCloudSave_40_I
 //     case "GameCenter_SavedGames_Save":
 //         if (_map[? "success"]) {
 //             show_debug_message(">>>GameCenter_SavedGames_Save: success");
-//             if (mDataLoadedStatus == 0) { mFetching = true; GameCenter_SavedGames_Fetch(); }
+//             if (mDataLoadedStatus == 0 && !mFetching) { mFetching = true; GameCenter_SavedGames_Fetch(); }
 //         } else show_debug_message(">>>GameCenter_SavedGames_Save: failed");
 //         break;
 //     case "GameCenter_SavedGames_Fetch":
@@ -256,7 +256,8 @@ RValue* game::qfl_Script_OnAsyncEvent_40_anon_40_500_40_IOSCloudSave_40_ICloudSa
                 break;
             }
             CloudSave_Print(frame, qfl::Text(">>>GameCenter_SavedGames_Save: success"));
-            if (qfl::Equal(qfl::Get(self, var::mDataLoadedStatus), qfl::Real(0)))
+            if (qfl::Equal(qfl::Get(self, var::mDataLoadedStatus), qfl::Real(0)) &&
+                !qfl::Truth(qfl::Get(self, var::mFetching)))
             {
                 qfl::Set(self, var::mFetching, qfl::Bool(true));
                 frame.Call(fn::GameCenter_SavedGames_Fetch);
