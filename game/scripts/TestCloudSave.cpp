@@ -29,6 +29,7 @@ RValue* game::qfl_Script_TestCloudSave(QFLObject* self, QFLObject* other, RValue
 // static FetchSaveData = function() {
 //     if (!file_exists("cloudsavegame")) { mDataLoadedStatus = -1; trigger_event(88, -4); return; }
 //     var file = file_text_open_read("cloudsavegame");
+//     if (file < 0) { trigger_event(89, { msg: "cloudsavegame cannot be read" }); return; }
 //     var line = file_text_read_string(file);
 //     file_text_close(file);
 //     try { mCloudData = <the record of line>; } catch (e) { trigger_event(89, { msg: e.message }); return; }
@@ -50,6 +51,12 @@ RValue* game::qfl_Script_FetchSaveData_40_anon_40_100_40_TestCloudSave_40_TestCl
     }
     frame.Line();
     const RValue file = frame.Call(fn::file_text_open_read, name);
+    if (qfl::Less(file, qfl::Real(0)))
+    {
+        frame.Call(qfl_Script_trigger_event, qfl::Real(89),
+                   cloudsave::Message(qfl::Text("cloudsavegame cannot be read")));
+        return frame.Return();
+    }
     const RValue line = frame.Call(fn::file_text_read_string, file);
     frame.Call(fn::file_text_close, file);
     frame.Line();
@@ -71,6 +78,7 @@ RValue* game::qfl_Script_FetchSaveData_40_anon_40_100_40_TestCloudSave_40_TestCl
 //     if (mDataLoadedStatus == 0) return;
 //     var text = json_stringify(_record);
 //     var file = file_text_open_write("cloudsavegame");
+//     if (file < 0) { show_debug_message(">>>TestCloudSave: cloudsavegame cannot be written"); return; }
 //     file_text_write_string(file, text);
 //     GameCenter_SavedGames_Save("cloudsavegame", text);
 //     file_text_close(file);
@@ -86,6 +94,11 @@ RValue* game::qfl_Script_SaveGame_40_anon_40_200_40_TestCloudSave_40_TestCloudSa
     const RValue text = frame.Call(fn::json_stringify, frame.Arg(0));
     frame.Line();
     const RValue file = frame.Call(fn::file_text_open_write, qfl::Text("cloudsavegame"));
+    if (qfl::Less(file, qfl::Real(0)))
+    {
+        frame.Call(fn::show_debug_message, qfl::Text(">>>TestCloudSave: cloudsavegame cannot be written"));
+        return frame.Return();
+    }
     frame.Call(fn::file_text_write_string, file, text);
     frame.Call(fn::GameCenter_SavedGames_Save, qfl::Text("cloudsavegame"), text);
     frame.Call(fn::file_text_close, file);

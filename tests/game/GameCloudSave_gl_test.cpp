@@ -163,6 +163,12 @@ TEST(GameCloudSave, ThePlatformHandlerReportsEachFetchAndCachesACopy)
          {}},
         {"modified elsewhere", {map({{"type", qfl::Text("GameCenter_SavedGames_DidModify")}})}, {}, 0, {}},
         {"ads", {map({{"type", qfl::Text("AdMob_OnInitialized")}})}, {}, 0, {}},
+        {"an upload's answer before any fetch",
+         {map({{"type", qfl::Text("GameCenter_SavedGames_Save")}, {"success", qfl::Real(1)}}),
+          map({{"type", qfl::Text("GameCenter_SavedGames_Save")}, {"success", qfl::Real(1)}})},
+         {},
+         0,
+         {"GameCenter_SavedGames_Fetch"}},
     };
     for (const Case& c : cases)
     {
@@ -322,10 +328,20 @@ TEST(GameCloudSave, TheControllerFetchesAfterTheSignInAndUploadsAfterEachSave)
 
     const std::string cloud = s.RecordText({{"highscore", qfl::Real(90)}});
     CloudGame::Plant({{"savegame", cloud}});
+    auto saveFile = []
+    {
+        std::ifstream file(host::Folders_Get(host::Folder::Save) + "/save.dat");
+        std::string line;
+        std::getline(file, line);
+        return line;
+    };
+    const std::string before = saveFile();
     Log().clear();
     s.Post(87, qfl::Real(-4));
     s.game.Frames(10);
     EXPECT_EQ(Real(qfl::Get(s.Save(), game::var::highscore)), 90);
+    EXPECT_NE(saveFile(), before);
+    EXPECT_EQ(Real(qfl::Get(s.Parse(saveFile()), game::var::highscore)), 90);
     EXPECT_TRUE(ServiceGame::LogOf("bus:85").empty()) << "the merge's save does not upload";
     EXPECT_TRUE(qfl::Truth(qfl::Get(controller, game::var::mCloudSaveLoaded)));
 
@@ -544,11 +560,17 @@ TEST(GameCloudSave, ThePanelTheRingAndTheIconOnAScrolledView)
             differ += near(pixel(closed, x, y), backdrop) ? 0 : 1;
     EXPECT_EQ(differ, 0);
 
+    qfl::Set(controller, game::var::mHasError, qfl::Bool(true));
+    {
+        BuiltinRecorder other({"draw_sprite_ext"});
+        s.game.Frames(1);
+        for (const auto& call : other.Calls())
+            EXPECT_NE(call.Real(0), game::spr::spr_error_icon) << "no icon over another screen";
+    }
     s.ClearStack();
     s.Push(s.game.Keep(s.F().New(game::cls::MenuState)));
     s.game.Frames(2);
     gamefixture::Builtin("camera_set_view_pos", {camera, qfl::Real(40), qfl::Real(0)});
-    qfl::Set(controller, game::var::mHasError, qfl::Bool(true));
     qfl::Set(controller, game::var::mShowLoading, qfl::Bool(true));
     qfl::Set(controller, game::var::mAnimElapsed, qfl::Real(0.5 - 1.0 / 60));
     BuiltinRecorder recorder({"draw_sprite_ext"});
