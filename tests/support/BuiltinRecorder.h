@@ -1,12 +1,13 @@
 // The built-in call recorder for the game's tests: for as long as it lives, the named built-ins'
 // table entries are swapped (Code_Function_Replace) for a shim that logs the entry's name and its
-// arguments, then calls the kept original or, for a name given a scripted value, returns that
-// instead. Compiled game code reaches every built-in through the table, so its calls are seen as it
-// makes them. All entries are restored when the recorder ends. One recorder at a time.
+// arguments, then calls the kept original or, for a name given a scripted value or an answerer,
+// returns what that gives instead. Compiled game code reaches every built-in through the table, so its calls
+// are seen as it makes them. All entries are restored when the recorder ends. One recorder at a time.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ class BuiltinRecorder
     // From now on the recorded built-in `name` returns `value` instead of running.
     void Script(const std::string& name, const RValue& value) { m_scripted[name] = value; }
 
+    // From now on each call of the recorded built-in `name` is offered to `answer` first: when it
+    // returns true, the result it set is the call's result; otherwise the call goes on as above.
+    using Answerer = std::function<bool(const Call& call, RValue* result)>;
+    void Answer(const std::string& name, Answerer answer) { m_answers[name] = std::move(answer); }
+
     const std::vector<Call>& Calls() const { return m_calls; }
     // The calls of one built-in, in order.
     std::vector<Call> CallsOf(const std::string& name) const
@@ -100,6 +106,10 @@ class BuiltinRecorder
         for (int32_t i = 0; i < argc; ++i)
             call.args.push_back(args[i]);
         recorder->m_calls.push_back(std::move(call));
+        auto answer = recorder->m_answers.find(name);
+        if (answer != recorder->m_answers.end() && answer->second &&
+            answer->second(recorder->m_calls.back(), result))
+            return;
         auto scripted = recorder->m_scripted.find(name);
         if (scripted != recorder->m_scripted.end())
         {
@@ -113,5 +123,6 @@ class BuiltinRecorder
 
     std::map<std::string, BuiltinFunction> m_originals;
     std::map<std::string, RValue> m_scripted;
+    std::map<std::string, Answerer> m_answers;
     std::vector<Call> m_calls;
 };

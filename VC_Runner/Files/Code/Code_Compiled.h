@@ -52,6 +52,7 @@
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_With.h"
+#include "Code/VM_Exec.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Variable/Variable_Access.h"
@@ -181,11 +182,21 @@ inline bool SetBuiltin(QFLObject* self, const BuiltinVariableName& variable, con
     return Variable_BuiltIn_Set(self, variable.slot, index, &value);
 }
 
+// Element `index` of an array value for reading (`a[i]` in a loop over the array's own length): a
+// copy of the element, undefined when the value holds no array or the index lies outside it.
+inline RValue At(const RValue& array, int32_t index)
+{
+    const RValue* element = Array_GetElementPtr(const_cast<RValue*>(&array), index);
+    return element != nullptr ? *element : RValue();
+}
+
 // ---- calls ---------------------------------------------------------------------------------------
 
 // A built-in through its linked name record, as KQCallBuiltin calls it (bit copies of the arguments
 // on the native stack, no reference taken or released, then Code_Function_Call with the record's
-// id), with the copies in an array sized at compile time.
+// id), with the copies in an array sized at compile time. A name linked to an extension function
+// (an id from FUNCTION_ID_EXTENSION on) is called through the extension module's installed caller,
+// as compiled code calls KQCallExtension; without one it raises the byte-code machine's error.
 template <typename... A>
 RValue* Call(const FunctionNameRecord& function, QFLObject* self, QFLObject* other, RValue* result,
              const A&... args)
@@ -195,8 +206,16 @@ RValue* Call(const FunctionNameRecord& function, QFLObject* self, QFLObject* oth
     alignas(RValue) unsigned char copies[kCount > 0 ? kCount * sizeof(RValue) : 1];
     size_t at = 0;
     ((std::memcpy(copies + sizeof(RValue) * at++, static_cast<const void*>(&args), sizeof(RValue))), ...);
-    Code_Function_Call(function.id, result, self, other, static_cast<int32_t>(kCount),
-                       kCount > 0 ? reinterpret_cast<RValue*>(copies) : nullptr);
+    RValue* values = kCount > 0 ? reinterpret_cast<RValue*>(copies) : nullptr;
+    if (function.id >= FUNCTION_ID_EXTENSION)
+    {
+        result->Clear();
+        if (!VM_CallExtensionFunction(self, other, function.id - FUNCTION_ID_EXTENSION, static_cast<int32_t>(kCount),
+                                      values, result))
+            KQError("extension function %d is not part of this build", function.id - FUNCTION_ID_EXTENSION);
+        return result;
+    }
+    Code_Function_Call(function.id, result, self, other, static_cast<int32_t>(kCount), values);
     return result;
 }
 
