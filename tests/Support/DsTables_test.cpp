@@ -50,12 +50,12 @@ class DsTables : public ::testing::Test
         for (int32_t i = 0; i < g_DsListTable.count; ++i)
         {
             delete g_DsListTable.items[i];
-            g_DsListTable.items[i] = nullptr;
+            DsTable_Free(&g_DsListTable, i);
         }
         for (int32_t i = 0; i < g_DsMapTable.count; ++i)
         {
             delete g_DsMapTable.items[i];
-            g_DsMapTable.items[i] = nullptr;
+            DsTable_Free(&g_DsMapTable, i);
         }
     }
 };
@@ -82,7 +82,7 @@ TEST_F(DsTables, SlotHandOut)
     const int32_t second = NewTableList();
     EXPECT_EQ(second, first + 1);
     delete g_DsListTable.items[first];
-    g_DsListTable.items[first] = nullptr;
+    DsTable_Free(&g_DsListTable, first);
     EXPECT_EQ(NewTableList(), first);
     for (int i = 0; i < 16; ++i)
         NewTableList();
@@ -103,7 +103,7 @@ TEST_F(DsTables, ClearDestroysMarkedContainersOnce)
     const int32_t c = NewTableList();
     const int32_t freed = NewTableList();
     delete g_DsListTable.items[freed];
-    g_DsListTable.items[freed] = nullptr;
+    DsTable_Free(&g_DsListTable, freed);
     AddMarked(g_DsListTable.items[a], b, DS_MARK_LIST);
     AddMarked(g_DsListTable.items[a], c, DS_MARK_LIST);
     AddMarked(g_DsListTable.items[a], freed, DS_MARK_LIST);
