@@ -500,7 +500,9 @@ FILE_BUILTIN(F_FileCopy)
         g_ConsoleOutput.Output("Unable to open source file %s\n", sourceName.c_str());
         return;
     }
-    const bool written = LoadSave_WriteFile(destination, bytes, length);
+    // A destination that already holds the bytes is left as it is: no rewrite and no flush to disk.
+    const bool written =
+        LoadSave_SaveFileHolds(destination, bytes, length) || LoadSave_WriteFile(destination, bytes, length);
     MEM_FREE(bytes);
     if (!written)
     {

@@ -379,6 +379,32 @@ bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length)
     return ok;
 }
 
+bool LoadSave_SaveFileHolds(const char* name, const uint8_t* bytes, int32_t length)
+{
+    if (length < 0 || (bytes == nullptr && length > 0)) return false;
+    std::string path;
+    if (!LoadSaveMapSave(name, &path) || !LoadSaveAllowed(path, LoadSaveAccess::Read)) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st
+    {
+    };
+    bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == length;
+    uint8_t chunk[16384];
+    size_t at = 0;
+    while (same && at < static_cast<size_t>(length))
+    {
+        const ssize_t n = read(fd, chunk, std::min(sizeof chunk, static_cast<size_t>(length) - at));
+        if (n < 0 && errno == EINTR) continue;
+        same = n > 0 && std::memcmp(chunk, bytes + at, static_cast<size_t>(n)) == 0;
+        if (same) at += static_cast<size_t>(n);
+    }
+    // A file that grew while it was read is not the same.
+    same = same && read(fd, chunk, 1) == 0;
+    close(fd);
+    return same;
+}
+
 bool LoadSave_DeleteFile(const char* name)
 {
     std::string path;
