@@ -297,6 +297,12 @@ TEST_F(FileFunctions, CopyRewritesOnlyADestinationThatDiffers)
         EXPECT_EQ(SaveArea::Contents(to), "same bytes");
         EXPECT_EQ(inode(to) == before, c.kept);
     }
+    // A shipped file copied onto a save file that holds its bytes leaves that file too.
+    SaveArea::Put(m_area.Bundle() + "/shipped.sav", "same bytes");
+    std::remove(m_area.SavePath("shipped.sav").c_str());
+    const ino_t before = inode(m_area.SavePath("to.sav"));
+    EXPECT_EQ(FileNum(Call("file_copy", {Str("shipped.sav"), Str("to.sav")})), 0);
+    EXPECT_EQ(inode(m_area.SavePath("to.sav")), before);
 }
 
 TEST_F(FileFunctions, FileNames)

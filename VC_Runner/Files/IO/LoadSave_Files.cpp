@@ -467,6 +467,56 @@ bool LoadSave_SaveFileHolds(const char* name, const uint8_t* bytes, int32_t leng
     return same;
 }
 
+bool LoadSave_SaveFilesMatch(const char* first, const char* second)
+{
+    std::string a, b;
+    if (!LoadSaveMapSaveFor(first, LoadSaveAccess::Read, &a) || !LoadSaveMapSaveFor(second, LoadSaveAccess::Read, &b))
+        return false;
+    const int fa = open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fa < 0) return false;
+    const int fb = open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fb < 0)
+    {
+        close(fa);
+        return false;
+    }
+    struct stat sa
+    {
+    };
+    struct stat sb
+    {
+    };
+    bool same = fstat(fa, &sa) == 0 && fstat(fb, &sb) == 0 && S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) &&
+                sa.st_size == sb.st_size;
+    constexpr size_t kChunk = 16384;
+    uint8_t chunkA[kChunk];
+    uint8_t chunkB[kChunk];
+    // Reads the next chunk of one file whole (a short read is followed by more reads); 0 at its end.
+    auto fill = [](int fd, uint8_t* chunk) -> ssize_t
+    {
+        size_t got = 0;
+        while (got < kChunk)
+        {
+            const ssize_t n = read(fd, chunk + got, kChunk - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return static_cast<ssize_t>(got);
+    };
+    while (same)
+    {
+        const ssize_t na = fill(fa, chunkA);
+        const ssize_t nb = fill(fb, chunkB);
+        same = na >= 0 && na == nb && std::memcmp(chunkA, chunkB, static_cast<size_t>(na)) == 0;
+        if (na <= 0) break;
+    }
+    close(fa);
+    close(fb);
+    return same;
+}
+
 bool LoadSave_DeleteFile(const char* name)
 {
     std::string path;
