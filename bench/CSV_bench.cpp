@@ -70,7 +70,7 @@ void LoadCSV(benchmark::State& state)
         }
         state.PauseTiming();
         delete g_DsGridTable.items[grid];
-        g_DsGridTable.items[grid] = nullptr;
+        DsTable_Free(&g_DsGridTable, grid);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Support_FillGridFromCSV(lines, rows, grid);
         delete g_DsGridTable.items[grid];
-        g_DsGridTable.items[grid] = nullptr;
+        DsTable_Free(&g_DsGridTable, grid);
     }
     MEM_FREE(lines);
     return 0;

@@ -118,13 +118,15 @@ template <typename T> class Hash
     }
     void Clear()
     {
-        for (int32_t i = 0; i <= m_mask; ++i)
+        // Buckets past the last node are already empty.
+        for (int32_t i = 0; i <= m_mask && m_count > 0; ++i)
         {
             Node* n = m_buckets[i].first;
             while (n != nullptr)
             {
                 Node* next = n->next;
                 MEM_FREE(n);
+                --m_count;
                 n = next;
             }
             m_buckets[i].first = m_buckets[i].last = nullptr;

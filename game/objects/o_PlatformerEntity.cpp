@@ -15,20 +15,20 @@ void PlatformerBind(QFLObject* self, const qfl::MemberName& member, CompiledScri
 }
 
 // mSprites[? key]
-RValue PlatformerSprite(const qfl::Frame& frame, QFLObject* self, const char* key)
+RValue PlatformerSprite(const qfl::Frame& frame, QFLObject* self, const RValue& key)
 {
-    return frame.Call(game::fn::ds_map_find_value, qfl::Get(self, game::var::mSprites), qfl::Text(key));
+    return frame.Call(game::fn::ds_map_find_value, qfl::Get(self, game::var::mSprites), key);
 }
 
-bool PlatformerShows(const qfl::Frame& frame, QFLObject* self, const char* key)
+bool PlatformerShows(const qfl::Frame& frame, QFLObject* self, const RValue& key)
 {
     return qfl::Equal(qfl::GetBuiltin(self, game::builtin::sprite_index), PlatformerSprite(frame, self, key));
 }
 
 // inputManager.<check>(name)
-bool PlatformerButton(const qfl::Frame& frame, const qfl::MemberName& check, const char* name)
+bool PlatformerButton(const qfl::Frame& frame, const qfl::MemberName& check, const RValue& name)
 {
-    return qfl::Truth(frame.CallMember(qfl::Global(game::glob::inputManager), check, qfl::Text(name)));
+    return qfl::Truth(frame.CallMember(qfl::Global(game::glob::inputManager), check, name));
 }
 
 RValue PlatformerVel(QFLObject* self)
@@ -233,8 +233,8 @@ RValue* game::qfl_Script_o_PlatformerEntity_ToJump(QFLObject* self, QFLObject* o
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_PlatformerEntity_ToJump, self, other, result, argc, args);
     frame.Line();
-    const bool jump = PlatformerButton(frame, var::CheckButtonPressed, "jump") ||
-                      (PlatformerButton(frame, var::CheckButton, "jump") &&
+    const bool jump = PlatformerButton(frame, var::CheckButtonPressed, qfl::Literal<"jump">()) ||
+                      (PlatformerButton(frame, var::CheckButton, qfl::Literal<"jump">()) &&
                        qfl::Truth(qfl::Get(self, var::mHasLetGoOfJump)));
     return frame.Return(qfl::Bool(jump));
 }
@@ -292,17 +292,17 @@ RValue* game::qfl_Script_o_PlatformerEntity_IdleEnter(QFLObject* self, QFLObject
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_PlatformerEntity_IdleEnter, self, other, result, argc, args);
     frame.Line();
-    if (PlatformerShows(frame, self, "fall"))
+    if (PlatformerShows(frame, self, qfl::Literal<"fall">()))
     {
         frame.Line();
-        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, "land"));
+        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, qfl::Literal<"land">()));
         frame.Line();
         frame.CallMember(self, var::OnLand);
     }
     else
     {
         frame.Line();
-        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, "idle"));
+        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, qfl::Literal<"idle">()));
     }
     frame.Line();
     qfl::SetBuiltin(self, builtin::image_index, qfl::Real(0));
@@ -326,17 +326,17 @@ RValue* game::qfl_Script_o_PlatformerEntity_RunEnter(QFLObject* self, QFLObject*
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_PlatformerEntity_RunEnter, self, other, result, argc, args);
     frame.Line();
-    if (PlatformerShows(frame, self, "fall"))
+    if (PlatformerShows(frame, self, qfl::Literal<"fall">()))
     {
         frame.Line();
-        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, "landrun"));
+        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, qfl::Literal<"landrun">()));
         frame.Line();
         frame.CallMember(self, var::OnLand);
     }
     else
     {
         frame.Line();
-        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, "run"));
+        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, qfl::Literal<"run">()));
     }
     frame.Line();
     qfl::SetBuiltin(self, builtin::image_index, qfl::Real(0));
@@ -377,7 +377,7 @@ RValue* game::qfl_Script_o_PlatformerEntity_JumpEnter(QFLObject* self, QFLObject
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_PlatformerEntity_JumpEnter, self, other, result, argc, args);
     frame.Line();
-    qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, "jump"));
+    qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, qfl::Literal<"jump">()));
     frame.Line();
     qfl::SetBuiltin(self, builtin::image_index, qfl::Real(0));
     frame.Line();
@@ -406,7 +406,7 @@ RValue* game::qfl_Script_o_PlatformerEntity_JumpUpdate(QFLObject* self, QFLObjec
     qfl::ScriptFrame frame(info::qfl_Script_o_PlatformerEntity_JumpUpdate, self, other, result, argc, args);
     const RValue dt = qfl::Global(glob::dt);
     frame.Line();
-    if (PlatformerButton(frame, var::CheckButton, "jump") &&
+    if (PlatformerButton(frame, var::CheckButton, qfl::Literal<"jump">()) &&
         qfl::Greater(qfl::Get(self, var::mJumpElapsed), qfl::Real(0)))
     {
         QFLObject* vel = qfl::ToObject(PlatformerVel(self));
@@ -429,7 +429,7 @@ RValue* game::qfl_Script_o_PlatformerEntity_FallEnter(QFLObject* self, QFLObject
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_PlatformerEntity_FallEnter, self, other, result, argc, args);
     frame.Line();
-    qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, "fall"));
+    qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, qfl::Literal<"fall">()));
     frame.Line();
     qfl::SetBuiltin(self, builtin::image_index, qfl::Real(0));
     frame.Line();
@@ -469,8 +469,8 @@ RValue* game::qfl_Script_o_PlatformerEntity_BaseUpdate(QFLObject* self, QFLObjec
     qfl::ScriptFrame frame(info::qfl_Script_o_PlatformerEntity_BaseUpdate, self, other, result, argc, args);
     const RValue dt = qfl::Global(glob::dt);
     frame.Line();
-    const double right = PlatformerButton(frame, var::CheckButton, "right") ? 1 : 0;
-    const double left = PlatformerButton(frame, var::CheckButton, "left") ? 1 : 0;
+    const double right = PlatformerButton(frame, var::CheckButton, qfl::Literal<"right">()) ? 1 : 0;
+    const double left = PlatformerButton(frame, var::CheckButton, qfl::Literal<"left">()) ? 1 : 0;
     qfl::Set(self, var::mHMove, qfl::Real(right - left));
     frame.Line();
     if (!qfl::Truth(qfl::Get(self, var::mEnableControls))) qfl::Set(self, var::mHMove, qfl::Real(0));
@@ -496,7 +496,7 @@ RValue* game::qfl_Script_o_PlatformerEntity_BaseUpdate(QFLObject* self, QFLObjec
     if (qfl::Greater(dt, qfl::Real(0)))
         qfl::Set(self, var::mInAirCount, qfl::Get(self, var::mInAirCount) + 1);
     frame.Line();
-    if (!PlatformerButton(frame, var::CheckButton, "jump"))
+    if (!PlatformerButton(frame, var::CheckButton, qfl::Literal<"jump">()))
         qfl::Set(self, var::mHasLetGoOfJump, qfl::Bool(true));
     return frame.Return();
 }
@@ -542,22 +542,22 @@ void game::qfl_Object_o_PlatformerEntity_Other_7(QFLObject* self, QFLObject* oth
 {
     qfl::EventFrame frame(info::qfl_Object_o_PlatformerEntity_Other_7, self, other);
     frame.Line();
-    if (PlatformerShows(frame, self, "fall") || PlatformerShows(frame, self, "jump"))
+    if (PlatformerShows(frame, self, qfl::Literal<"fall">()) || PlatformerShows(frame, self, qfl::Literal<"jump">()))
     {
         frame.Line();
         qfl::SetBuiltin(self, builtin::image_index,
                         frame.Call(fn::sprite_get_number, qfl::GetBuiltin(self, builtin::sprite_index)) - 1);
     }
-    else if (PlatformerShows(frame, self, "land"))
+    else if (PlatformerShows(frame, self, qfl::Literal<"land">()))
     {
         frame.Line();
-        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, "idle"));
+        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, qfl::Literal<"idle">()));
         qfl::SetBuiltin(self, builtin::image_index, qfl::Real(0));
     }
-    else if (PlatformerShows(frame, self, "landrun"))
+    else if (PlatformerShows(frame, self, qfl::Literal<"landrun">()))
     {
         frame.Line();
-        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, "run"));
+        qfl::SetBuiltin(self, builtin::sprite_index, PlatformerSprite(frame, self, qfl::Literal<"run">()));
         qfl::SetBuiltin(self, builtin::image_index, qfl::Real(0));
     }
 }

@@ -33,18 +33,18 @@ std::vector<DialogEvent> DeliverDialogs()
     std::vector<HTTP_REQ_CONTEXT*> finished;
     {
         MutexLock lock(Http_Mutex());
-        HTTP_REQ_CONTEXT** link = &Http_RequestListHead();
-        while (*link != nullptr)
+        HTTP_REQ_CONTEXT* previous = nullptr;
+        for (HTTP_REQ_CONTEXT* r = Http_RequestListHead(); r != nullptr;)
         {
-            HTTP_REQ_CONTEXT* r = *link;
+            HTTP_REQ_CONTEXT* next = r->next;
             if (r->state != HTTP_REQ_FINISHED)
+                previous = r;
+            else
             {
-                link = &r->next;
-                continue;
+                Http_UnlinkRequest(previous, r);
+                finished.insert(finished.begin(), r); // the list is newest first
             }
-            *link = r->next;
-            r->next = nullptr;
-            finished.insert(finished.begin(), r); // the list is newest first
+            r = next;
         }
     }
     std::vector<DialogEvent> events;

@@ -13,6 +13,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_GC.h"
 #include "ObjectCleanup.h"
+#include "Platform/MemoryManager.h"
 #include "ScriptTest.h"
 
 namespace
@@ -82,6 +83,25 @@ TEST(CompiledVocabulary, NamedTargetsAreTheEngineNumbers)
     EXPECT_EQ(TextOf(qfl::target::all), "-3");
     EXPECT_EQ(TextOf(qfl::target::noone), "-4");
     EXPECT_EQ(TextOf(qfl::target::global), "-5");
+}
+
+// A literal is made once: every use hands out the same record without an allocation, copies of it
+// keep their text after they are released, and two literals are two texts.
+TEST(CompiledVocabulary, ALiteralIsMadeOnceAndSharedByEveryUse)
+{
+    auto jump = [] { return qfl::Literal<"jump">(); };
+    const RValue first = jump();
+    const int64_t allocations = MemoryManager::AllocationCount();
+    RValue copies[3] = {jump(), jump(), qfl::Literal<"jump">()};
+    EXPECT_EQ(MemoryManager::AllocationCount(), allocations);
+    for (const RValue& copy : copies)
+        EXPECT_EQ(copy.pString, first.pString);
+    for (RValue& copy : copies)
+        copy = RValue();
+    EXPECT_EQ(TextOf(jump()), "jump");
+    EXPECT_EQ(TextOf(qfl::Literal<"left">()), "left");
+    EXPECT_NE(qfl::Literal<"left">().pString, first.pString);
+    EXPECT_TRUE(qfl::Equal(qfl::Literal<"jump">(), qfl::Text("jump")));
 }
 
 TEST(CompiledVocabulary, ToObjectGivesTheStructOrReportsWhatTheValueIs)

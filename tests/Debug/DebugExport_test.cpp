@@ -92,7 +92,7 @@ class DebugContainers : public ::testing::Test
         for (int32_t i = 0; i < table->count; ++i)
         {
             delete table->items[i];
-            table->items[i] = nullptr;
+            DsTable_Free(table, i);
         }
     }
     // A list of the reals 0..n-1.

@@ -2,6 +2,9 @@
 // file search, file names, the INI built-ins, game-end closing and the registration.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -256,6 +259,50 @@ TEST_F(FileFunctions, TheTwoAreas)
     // Names that leave the save area are refused.
     EXPECT_EQ(FileNum(Call("file_text_open_write", {Str("../../escape.txt")})), -1);
     EXPECT_EQ(FileNum(Call("file_copy", {Str("own.sav"), Str("../../escape.txt")})), -1);
+}
+
+// A copy onto a file that already holds the same bytes leaves that file in place (no rewrite); every
+// other destination receives the source's bytes.
+TEST_F(FileFunctions, CopyRewritesOnlyADestinationThatDiffers)
+{
+    auto inode = [](const std::string& path)
+    {
+        struct stat st
+        {
+        };
+        return stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    SaveArea::Put(m_area.SavePath("from.sav"), "same bytes");
+    const struct
+    {
+        const char* what;
+        const char* before; // null: no destination yet
+        bool kept;
+    } cases[] = {
+        {"the same bytes", "same bytes", true},
+        {"other bytes of the same size", "SAME BYTES", false},
+        {"a longer file", "same bytes and more", false},
+        {"a shorter file", "same", false},
+        {"an empty file", "", false},
+        {"no file", nullptr, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string to = m_area.SavePath("to.sav");
+        std::remove(to.c_str());
+        if (c.before != nullptr) SaveArea::Put(to, c.before);
+        const ino_t before = inode(to);
+        EXPECT_EQ(FileNum(Call("file_copy", {Str("from.sav"), Str("to.sav")})), 0);
+        EXPECT_EQ(SaveArea::Contents(to), "same bytes");
+        EXPECT_EQ(inode(to) == before, c.kept);
+    }
+    // A shipped file copied onto a save file that holds its bytes leaves that file too.
+    SaveArea::Put(m_area.Bundle() + "/shipped.sav", "same bytes");
+    std::remove(m_area.SavePath("shipped.sav").c_str());
+    const ino_t before = inode(m_area.SavePath("to.sav"));
+    EXPECT_EQ(FileNum(Call("file_copy", {Str("shipped.sav"), Str("to.sav")})), 0);
+    EXPECT_EQ(inode(m_area.SavePath("to.sav")), before);
 }
 
 TEST_F(FileFunctions, FileNames)

@@ -240,6 +240,26 @@ TEST_F(LoadSaveAreas, NamesOutsideTheAreasAreRefusedEverywhere)
     LoadSave_ClearAllowedPaths();
 }
 
+// The areas are checked against their roots as the folders stand at each operation: a save root
+// replaced by a link after it was used is resolved anew, so names land where the root now leads.
+TEST_F(LoadSaveAreas, ARootReplacedAfterUseIsResolvedAgain)
+{
+    const uint8_t bytes[2] = {'o', 'k'};
+    ASSERT_TRUE(LoadSave_WriteFile("first.txt", bytes, 2));
+    EXPECT_TRUE(LoadSave_SaveFileExists("first.txt"));
+    std::filesystem::rename(Save(), m_root.File("old-save"));
+    std::filesystem::create_directory_symlink(Outside(), Save());
+    EXPECT_FALSE(LoadSave_SaveFileExists("first.txt"));
+    ASSERT_TRUE(LoadSave_WriteFile("second.txt", bytes, 2));
+    EXPECT_EQ(Contents(Outside() + "/second.txt"), "ok");
+    EXPECT_EQ(Names(m_root.File("old-save")), std::vector<std::string>{"first.txt"});
+    int32_t length = 0;
+    uint8_t* read = LoadSave_ReadSaveFile("second.txt", &length);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(length, 2);
+    MEM_FREE(read);
+}
+
 // Writes make the missing folders (0755), leave no temporary file, and read back whole; an empty
 // file reads as a block of one zero byte.
 TEST_F(LoadSaveAreas, WritesReadsAndDeletes)

@@ -14,7 +14,9 @@
 #include "Code/Code_Runtime.h"
 #include "Code/Code_String.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Networking/Networking.h"
 #include "Object/JS_Object.h"
+#include "Platform/Mutex.h"
 #include "Run/Run_Phases.h"
 #include "Room/Layer.h"
 #include "Run/Run_Command.h"
@@ -601,6 +603,33 @@ TEST_F(AsyncPhase, ARequestInProgressGivesHttpEveryFrameWithStatusOne)
     EXPECT_EQ(m_status, (std::vector<double>{1, 1, 1}));
     EXPECT_EQ(g_EventMaps.asyncLoad, -1) << "the map lives only during its event";
     EXPECT_EQ(Http_RequestListHead(), request) << "it stays listed while it runs";
+}
+
+// The phase takes finished records off wherever they stand; appends after that still land last.
+TEST_F(AsyncPhase, RequestsKeepTheirOrderAfterTheLastOneIsTakenOff)
+{
+    auto listedIds = []
+    {
+        std::vector<int32_t> ids;
+        MutexLock lock(Http_Mutex());
+        for (const HTTP_REQ_CONTEXT* r = Http_RequestListHead(); r != nullptr; r = r->next)
+            ids.push_back(r->id);
+        return ids;
+    };
+    auto* finished = new HTTP_REQ_CONTEXT(nullptr, 11);
+    finished->state = HTTP_REQ_FINISHED;
+    finished->process = [](HTTP_REQ_CONTEXT*, void*, int32_t*) { return 0; };
+    Http_AddRequest(new HTTP_REQ_CONTEXT(nullptr, 10));
+    Http_AddRequest(finished);
+    Frames(1);
+    EXPECT_EQ(listedIds(), std::vector<int32_t>{10});
+    Http_AddRequest(new HTTP_REQ_CONTEXT(nullptr, 12));
+    Http_PushRequestFront(new HTTP_REQ_CONTEXT(nullptr, 13));
+    Http_AddRequest(new HTTP_REQ_CONTEXT(nullptr, 14));
+    EXPECT_EQ(listedIds(), (std::vector<int32_t>{13, 10, 12, 14}));
+    Http_FreeAll();
+    Http_AddRequest(new HTTP_REQ_CONTEXT(nullptr, 15));
+    EXPECT_EQ(listedIds(), std::vector<int32_t>{15});
 }
 
 TEST_F(AsyncPhase, OnlyTheDeliveredSubtypesArePerformed)

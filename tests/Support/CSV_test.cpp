@@ -32,7 +32,7 @@ CsvRows CsvTakeGrid(int32_t index)
         }
     }
     delete grid;
-    g_DsGridTable.items[index] = nullptr;
+    DsTable_Free(&g_DsGridTable, index);
     return rows;
 }
 

@@ -48,6 +48,6 @@ TEST(DsMutex, GuardsTheMapTableAcrossThreads)
     for (int32_t i = 0; i < g_DsMapTable.count; ++i)
     {
         delete g_DsMapTable.items[i];
-        g_DsMapTable.items[i] = nullptr;
+        DsTable_Free(&g_DsMapTable, i);
     }
 }

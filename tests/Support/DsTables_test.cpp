@@ -11,6 +11,7 @@
 #include "Code/Code_Variable.h"
 #include "Object/JS_Object.h"
 #include "Object/WeakRef.h"
+#include "Platform/MemoryManager.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
@@ -50,12 +51,12 @@ class DsTables : public ::testing::Test
         for (int32_t i = 0; i < g_DsListTable.count; ++i)
         {
             delete g_DsListTable.items[i];
-            g_DsListTable.items[i] = nullptr;
+            DsTable_Free(&g_DsListTable, i);
         }
         for (int32_t i = 0; i < g_DsMapTable.count; ++i)
         {
             delete g_DsMapTable.items[i];
-            g_DsMapTable.items[i] = nullptr;
+            DsTable_Free(&g_DsMapTable, i);
         }
     }
 };
@@ -82,7 +83,7 @@ TEST_F(DsTables, SlotHandOut)
     const int32_t second = NewTableList();
     EXPECT_EQ(second, first + 1);
     delete g_DsListTable.items[first];
-    g_DsListTable.items[first] = nullptr;
+    DsTable_Free(&g_DsListTable, first);
     EXPECT_EQ(NewTableList(), first);
     for (int i = 0; i < 16; ++i)
         NewTableList();
@@ -103,7 +104,7 @@ TEST_F(DsTables, ClearDestroysMarkedContainersOnce)
     const int32_t c = NewTableList();
     const int32_t freed = NewTableList();
     delete g_DsListTable.items[freed];
-    g_DsListTable.items[freed] = nullptr;
+    DsTable_Free(&g_DsListTable, freed);
     AddMarked(g_DsListTable.items[a], b, DS_MARK_LIST);
     AddMarked(g_DsListTable.items[a], c, DS_MARK_LIST);
     AddMarked(g_DsListTable.items[a], freed, DS_MARK_LIST);
@@ -184,5 +185,44 @@ TEST_F(DsTables, ContainersKeepTheirValuesForTheCollector)
         EXPECT_FALSE(Alive(w));
         GC_RemoveRoot(w);
     }
+    GC_SetEnabled(enabled);
+}
+
+// A holder given up by a clear serves the next container that needs one: no new collector object,
+// a root again, and the new container's values are the ones it keeps alive.
+TEST_F(DsTables, AHolderGivenUpByAClearServesTheNextContainer)
+{
+    const bool enabled = g_GCEnabled;
+    GC_SetEnabled(true);
+    Pass();
+    QFLObject* item = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    Struct_InitPlain(item);
+    QFLObject* watcher = WeakRef_Create(item);
+    GC_AddRoot(watcher);
+    RValue value = ObjectValue(item);
+    CDsList first, second;
+    const RValue number = RValue::MakeReal(1); // a number needs no holder; the list has room after it
+    second.Add(&number);
+    first.Add(&value);
+    DsCollectorHolder* holder = first.m_holder;
+    ASSERT_NE(holder, nullptr);
+    first.Clear();
+    GC_AddRoot(item); // only this test holds the item until the second list does
+    Pass();           // the spare holder is not freed while it waits
+    const int64_t allocations = MemoryManager::AllocationCount();
+    second.Add(&value);
+    GC_RemoveRoot(item);
+    EXPECT_EQ(MemoryManager::AllocationCount(), allocations);
+    EXPECT_EQ(second.m_holder, holder);
+    EXPECT_EQ(holder->m_container, &second);
+    EXPECT_EQ(holder->m_containerKind, eDsKind_List);
+    EXPECT_TRUE(GC_IsRoot(holder));
+    value = RValue();
+    Pass();
+    EXPECT_TRUE(Alive(watcher)) << "the second list keeps its value";
+    second.Clear();
+    Pass();
+    EXPECT_FALSE(Alive(watcher));
+    GC_RemoveRoot(watcher);
     GC_SetEnabled(enabled);
 }

@@ -29,19 +29,19 @@ inline std::vector<PostedEvent> TakePostedEvents()
     std::vector<HTTP_REQ_CONTEXT*> records;
     {
         MutexLock lock(Http_Mutex());
-        HTTP_REQ_CONTEXT** link = &Http_RequestListHead();
-        while (*link != nullptr)
+        HTTP_REQ_CONTEXT* previous = nullptr;
+        for (HTTP_REQ_CONTEXT* r = Http_RequestListHead(); r != nullptr;)
         {
-            HTTP_REQ_CONTEXT* r = *link;
             if (r->perFrame != nullptr) r->perFrame(r);
+            HTTP_REQ_CONTEXT* next = r->next;
             if (r->state != HTTP_REQ_FINISHED)
+                previous = r;
+            else
             {
-                link = &r->next;
-                continue;
+                Http_UnlinkRequest(previous, r);
+                records.push_back(r);
             }
-            *link = r->next;
-            r->next = nullptr;
-            records.push_back(r);
+            r = next;
         }
     }
     for (HTTP_REQ_CONTEXT* record : records)

@@ -291,12 +291,7 @@ int32_t AsyncSaveLoad_CreateJob(bool isSave, std::vector<BufferAsyncNode> nodes,
     }
     auto* job = new ASYNC_SAVE_LOAD_REQ_CONTEXT(isSave, std::move(nodes), group, groupFlag);
     const int32_t id = job->id;
-    {
-        MutexLock lock(Http_Mutex());
-        HTTP_REQ_CONTEXT*& head = Http_RequestListHead();
-        job->next = head;
-        head = job;
-    }
+    Http_PushRequestFront(job);
     return id;
 }
 

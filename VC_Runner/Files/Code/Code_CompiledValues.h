@@ -39,6 +39,25 @@ inline RValue Text(const char* text)
     RValue_SetString(&v, text);
     return v;
 }
+// A text literal as a template argument, for Literal.
+template <size_t N> struct LiteralText
+{
+    char text[N];
+    constexpr LiteralText(const char (&literal)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            text[i] = literal[i];
+    }
+};
+// The value of a text literal, as compiled code keeps its string constants: made on first use and
+// kept for the run, so that code naming the literal on every call (`inputManager.CheckButton("jump")`)
+// takes a reference instead of making the text again. qfl::Literal<"jump">() reads like "jump".
+template <LiteralText T> const RValue& Literal()
+{
+    // Never destroyed: values copied from it may be released after static destruction has begun.
+    static const RValue* const value = new RValue(Text(T.text));
+    return *value;
+}
 inline RValue Object(QFLObject* object)
 {
     RValue v;

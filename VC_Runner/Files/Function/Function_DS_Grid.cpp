@@ -33,7 +33,7 @@ DS_BUILTIN(F_DsGridDestroy)
     const int32_t index = DsArg_Index(args, 0, DS_TYPE_GRID, g_DsGridTable);
     if (index < 0) return;
     CDsGrid* grid = g_DsGridTable.items[index];
-    g_DsGridTable.items[index] = nullptr;
+    DsTable_Free(&g_DsGridTable, index);
     delete grid;
 }
 

@@ -28,7 +28,7 @@ DS_BUILTIN(F_DsListDestroy)
     const int32_t index = DsArg_Index(args, 0, DS_TYPE_LIST, g_DsListTable, false);
     if (index < 0 || g_DsListTable.items[index] == nullptr) return;
     CDsList* list = g_DsListTable.items[index];
-    g_DsListTable.items[index] = nullptr;
+    DsTable_Free(&g_DsListTable, index);
     delete list;
 }
 

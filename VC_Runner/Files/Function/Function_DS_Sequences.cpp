@@ -21,7 +21,7 @@ template <typename T, int32_t Type, DsTable<T>* Table> DS_BUILTIN(F_SequenceDest
     const int32_t index = DsArg_Index(args, 0, Type, *Table);
     if (index < 0) return;
     T* item = Table->items[index];
-    Table->items[index] = nullptr;
+    DsTable_Free(Table, index);
     delete item;
 }
 

@@ -85,7 +85,7 @@ template <typename T> void DeleteAll(DsTable<T>* table)
     for (int32_t i = 0; i < table->count; ++i)
     {
         T* item = table->items[i];
-        table->items[i] = nullptr;
+        DsTable_Free(table, i);
         delete item;
     }
 }

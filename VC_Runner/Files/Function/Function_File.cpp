@@ -491,7 +491,14 @@ FILE_BUILTIN(F_FileCopy)
     const char* destination = KQGetString(args, 1);
     int32_t length = 0;
     uint8_t* bytes = nullptr;
-    if (LoadSave_SaveFileExists(sourceName.c_str()))
+    const bool inSaveArea = LoadSave_SaveFileExists(sourceName.c_str());
+    // A destination that already holds the bytes is left as it is: no rewrite and no flush to disk.
+    if (inSaveArea && LoadSave_SaveFilesMatch(sourceName.c_str(), destination))
+    {
+        result->SetReal(0.0);
+        return;
+    }
+    if (inSaveArea)
         bytes = LoadSave_ReadSaveFile(sourceName.c_str(), &length);
     else if (LoadSave_BundleFileExists(sourceName.c_str()))
         bytes = LoadSave_ReadBundleFile(sourceName.c_str(), &length);
@@ -500,7 +507,8 @@ FILE_BUILTIN(F_FileCopy)
         g_ConsoleOutput.Output("Unable to open source file %s\n", sourceName.c_str());
         return;
     }
-    const bool written = LoadSave_WriteFile(destination, bytes, length);
+    const bool written =
+        LoadSave_SaveFileHolds(destination, bytes, length) || LoadSave_WriteFile(destination, bytes, length);
     MEM_FREE(bytes);
     if (!written)
     {

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "App/OS_Paths.h"
 #include "Buffer/IBuffer.h"
@@ -88,6 +90,49 @@ std::string LoadSaveResolveLinks(const std::string& path)
     return path;
 }
 
+// LoadSaveResolveLinks of an area's root folder. A root is resolved again only when the folder at its
+// path is no longer the one resolved (another device and inode, or none): the roots stay put while
+// every file operation checks against them, and one status query costs less than a resolution.
+struct LoadSaveResolvedRoot
+{
+    std::string folder;
+    std::string resolved;
+    dev_t device;
+    ino_t inode;
+};
+constexpr size_t kLoadSaveResolvedRoots = 8;
+
+std::string LoadSaveResolveRoot(const std::string& folder)
+{
+    static std::mutex mutex;
+    static std::vector<LoadSaveResolvedRoot> known;
+    struct stat st
+    {
+    };
+    if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return LoadSaveResolveLinks(folder);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const LoadSaveResolvedRoot& r : known)
+            if (r.folder == folder && r.device == st.st_dev && r.inode == st.st_ino) return r.resolved;
+    }
+    std::string resolved = LoadSaveResolveLinks(folder);
+    struct stat after
+    {
+    };
+    // Kept only when the folder did not change while it was resolved.
+    if (stat(resolved.c_str(), &after) != 0 || after.st_dev != st.st_dev || after.st_ino != st.st_ino) return resolved;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (LoadSaveResolvedRoot& r : known)
+        if (r.folder == folder)
+        {
+            r = {folder, resolved, st.st_dev, st.st_ino};
+            return resolved;
+        }
+    if (known.size() >= kLoadSaveResolvedRoots) known.erase(known.begin());
+    known.push_back({folder, resolved, st.st_dev, st.st_ino});
+    return resolved;
+}
+
 // The path is the folder or lies inside it (both standardised, without a trailing '/').
 bool LoadSaveUnder(const std::string& path, const std::string& folder)
 {
@@ -103,7 +148,7 @@ bool LoadSaveInLocations(const std::string& path, LoadSaveAccess access, bool re
     auto root = [&](const char* r)
     {
         const std::string folder = LoadSaveRoot(r);
-        return resolveRoots ? LoadSaveResolveLinks(folder) : folder;
+        return resolveRoots ? LoadSaveResolveRoot(folder) : folder;
     };
     auto inList = [&](const AllowedPath* list)
     {
@@ -128,10 +173,9 @@ bool LoadSaveAllowed(const std::string& path, LoadSaveAccess access)
            LoadSaveInLocations(LoadSaveResolveLinks(path), access, true);
 }
 
-// The save-area mapping: refused for names outside every allowed location.
-bool LoadSaveMapSave(const char* name, std::string* out)
+// The standardised save-area path of a name, not yet checked against the allowed locations.
+bool LoadSaveSavePath(const char* name, std::string* path)
 {
-    out->clear();
     if (name == nullptr || *name == 0 || std::strlen(name) >= LOADSAVE_PATH_MAX) return false;
     const std::string s = LoadSaveSlashes(name);
     const std::string& wd = g_LoadSave.workingDirectory;
@@ -143,9 +187,27 @@ bool LoadSaveMapSave(const char* name, std::string* out)
         full = saveRoot + s.substr(wd.size());
     else
         full = s;
+    return LoadSaveStandardise(full, path);
+}
+
+// The save-area mapping: refused for names outside every allowed location.
+bool LoadSaveMapSave(const char* name, std::string* out)
+{
+    out->clear();
     std::string path;
-    if (!LoadSaveStandardise(full, &path)) return false;
+    if (!LoadSaveSavePath(name, &path)) return false;
     if (!LoadSaveAllowed(path, LoadSaveAccess::Read) && !LoadSaveAllowed(path, LoadSaveAccess::Write)) return false;
+    *out = path;
+    return true;
+}
+
+// LoadSaveMapSave for one access: the mapped path must allow it (which allows the mapping too), so
+// the path is checked once.
+bool LoadSaveMapSaveFor(const char* name, LoadSaveAccess access, std::string* out)
+{
+    out->clear();
+    std::string path;
+    if (!LoadSaveSavePath(name, &path) || !LoadSaveAllowed(path, access)) return false;
     *out = path;
     return true;
 }
@@ -242,7 +304,7 @@ const char* LoadSave_WorkingDirectory()
 bool LoadSave_SaveFileExists(const char* name, int)
 {
     std::string path;
-    return LoadSaveMapSave(name, &path) && LoadSaveAllowed(path, LoadSaveAccess::Read) && LoadSaveIsFile(path);
+    return LoadSaveMapSaveFor(name, LoadSaveAccess::Read, &path) && LoadSaveIsFile(path);
 }
 
 bool LoadSave_BundleFileExists(const char* name)
@@ -308,7 +370,7 @@ uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* length, int)
 {
     if (length != nullptr) *length = 0;
     std::string path;
-    if (!LoadSaveMapSave(name, &path) || !LoadSaveAllowed(path, LoadSaveAccess::Read)) return nullptr;
+    if (!LoadSaveMapSaveFor(name, LoadSaveAccess::Read, &path)) return nullptr;
     return LoadSave_ReadFile(path.c_str(), length);
 }
 
@@ -350,7 +412,7 @@ bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length)
 {
     if (length < 0 || (bytes == nullptr && length > 0)) return false;
     std::string path;
-    if (!LoadSaveMapSave(name, &path) || !LoadSaveAllowed(path, LoadSaveAccess::Write)) return false;
+    if (!LoadSaveMapSaveFor(name, LoadSaveAccess::Write, &path)) return false;
     if (!File_CreateParentDirectories(path.c_str())) return false;
     // The folders now exist: a link among them that leads out is refused before anything is written.
     if (!LoadSaveAllowed(path, LoadSaveAccess::Write)) return false;
@@ -379,10 +441,86 @@ bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length)
     return ok;
 }
 
+bool LoadSave_SaveFileHolds(const char* name, const uint8_t* bytes, int32_t length)
+{
+    if (length < 0 || (bytes == nullptr && length > 0)) return false;
+    std::string path;
+    if (!LoadSaveMapSaveFor(name, LoadSaveAccess::Read, &path)) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st
+    {
+    };
+    bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == length;
+    uint8_t chunk[16384];
+    size_t at = 0;
+    while (same && at < static_cast<size_t>(length))
+    {
+        const ssize_t n = read(fd, chunk, std::min(sizeof chunk, static_cast<size_t>(length) - at));
+        if (n < 0 && errno == EINTR) continue;
+        same = n > 0 && std::memcmp(chunk, bytes + at, static_cast<size_t>(n)) == 0;
+        if (same) at += static_cast<size_t>(n);
+    }
+    // A file that grew while it was read is not the same.
+    same = same && read(fd, chunk, 1) == 0;
+    close(fd);
+    return same;
+}
+
+bool LoadSave_SaveFilesMatch(const char* first, const char* second)
+{
+    std::string a, b;
+    if (!LoadSaveMapSaveFor(first, LoadSaveAccess::Read, &a) || !LoadSaveMapSaveFor(second, LoadSaveAccess::Read, &b))
+        return false;
+    const int fa = open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fa < 0) return false;
+    const int fb = open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fb < 0)
+    {
+        close(fa);
+        return false;
+    }
+    struct stat sa
+    {
+    };
+    struct stat sb
+    {
+    };
+    bool same = fstat(fa, &sa) == 0 && fstat(fb, &sb) == 0 && S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) &&
+                sa.st_size == sb.st_size;
+    constexpr size_t kChunk = 16384;
+    uint8_t chunkA[kChunk];
+    uint8_t chunkB[kChunk];
+    // Reads the next chunk of one file whole (a short read is followed by more reads); 0 at its end.
+    auto fill = [](int fd, uint8_t* chunk) -> ssize_t
+    {
+        size_t got = 0;
+        while (got < kChunk)
+        {
+            const ssize_t n = read(fd, chunk + got, kChunk - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return static_cast<ssize_t>(got);
+    };
+    while (same)
+    {
+        const ssize_t na = fill(fa, chunkA);
+        const ssize_t nb = fill(fb, chunkB);
+        same = na >= 0 && na == nb && std::memcmp(chunkA, chunkB, static_cast<size_t>(na)) == 0;
+        if (na <= 0) break;
+    }
+    close(fa);
+    close(fb);
+    return same;
+}
+
 bool LoadSave_DeleteFile(const char* name)
 {
     std::string path;
-    if (!LoadSaveMapSave(name, &path) || !LoadSaveAllowed(path, LoadSaveAccess::Write)) return false;
+    if (!LoadSaveMapSaveFor(name, LoadSaveAccess::Write, &path)) return false;
     return std::remove(path.c_str()) == 0;
 }
 

@@ -53,6 +53,12 @@ bool File_CreateParentDirectories(const char* path);
 // whole until the new one is complete: false, with the old file kept, when any write, flush or
 // close fails or the name is refused.
 bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t length);
+// True when the save-area file of the name is a regular file holding exactly these bytes (read only
+// when its size matches): a copy onto it would change nothing.
+bool LoadSave_SaveFileHolds(const char* name, const uint8_t* bytes, int32_t length);
+// True when both names are regular files of the save area with the same bytes, compared a chunk at
+// a time (neither is read into memory whole).
+bool LoadSave_SaveFilesMatch(const char* first, const char* second);
 // A stand-in for a full disk: while set (>= 0), LoadSave_WriteFile writes at most this many bytes
 // of a file and then fails as a short write does. -1 (the default) lifts it.
 void LoadSave_SetWriteByteLimit(int64_t bytes);

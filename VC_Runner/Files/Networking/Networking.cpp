@@ -10,6 +10,7 @@
 #include "Networking/ReliableUDP.h"
 #include "Networking/kqServer.h"
 #include "Networking/kqSocket.h"
+#include "Platform/Assert.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_EventMaps.h"
@@ -70,7 +71,13 @@ int32_t Http_PeekRequestId()
 
 namespace
 {
-HTTP_REQ_CONTEXT* g_httpRequests = nullptr;
+// The request list: its head and its last record, so that an append does not walk it.
+struct HttpRequestList
+{
+    HTTP_REQ_CONTEXT* head = nullptr;
+    HTTP_REQ_CONTEXT* tail = nullptr;
+};
+HttpRequestList g_httpRequests;
 } // namespace
 
 Mutex& Http_Mutex()
@@ -108,25 +115,43 @@ void Http_AddRequest(HTTP_REQ_CONTEXT* record)
 {
     MutexLock lock(Http_Mutex());
     record->next = nullptr;
-    HTTP_REQ_CONTEXT** at = &g_httpRequests;
-    while (*at != nullptr)
-        at = &(*at)->next;
-    *at = record;
+    if (g_httpRequests.tail != nullptr)
+        g_httpRequests.tail->next = record;
+    else
+        g_httpRequests.head = record;
+    g_httpRequests.tail = record;
 }
 
-HTTP_REQ_CONTEXT*& Http_RequestListHead()
+void Http_PushRequestFront(HTTP_REQ_CONTEXT* record)
 {
-    return g_httpRequests;
+    MutexLock lock(Http_Mutex());
+    record->next = g_httpRequests.head;
+    g_httpRequests.head = record;
+    if (g_httpRequests.tail == nullptr) g_httpRequests.tail = record;
+}
+
+HTTP_REQ_CONTEXT* Http_RequestListHead()
+{
+    return g_httpRequests.head;
+}
+
+void Http_UnlinkRequest(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* record)
+{
+    HTTP_REQ_CONTEXT*& link = previous != nullptr ? previous->next : g_httpRequests.head;
+    QF_ASSERT(link == record);
+    link = record->next;
+    if (g_httpRequests.tail == record) g_httpRequests.tail = previous;
+    record->next = nullptr;
 }
 
 void Http_FreeAll()
 {
     MutexLock lock(Http_Mutex());
-    while (g_httpRequests != nullptr)
+    // Each record leaves the list before it is deleted: a destructor may post (append) again.
+    while (HTTP_REQ_CONTEXT* record = g_httpRequests.head)
     {
-        HTTP_REQ_CONTEXT* next = g_httpRequests->next;
-        delete g_httpRequests;
-        g_httpRequests = next;
+        Http_UnlinkRequest(nullptr, record);
+        delete record;
     }
 }
 

@@ -52,13 +52,19 @@ int32_t Http_PeekRequestId();
 
 // "HttpMutex", made on first use.
 Mutex& Http_Mutex();
-// Appends a record to the list (under the lock); the list owns it from then on.
+// Appends a record to the list (under the lock), in constant time; the list owns it from then on.
 void Http_AddRequest(HTTP_REQ_CONTEXT* record);
+// Puts a record at the head of the list (under the lock); the list owns it from then on.
+void Http_PushRequestFront(HTTP_REQ_CONTEXT* record);
 // Runs `step(data)` on the main thread in the next asynchronous phase (a finished record that posts
 // no event): for work whose job could not be started.
 void Http_RunInAsyncPhase(void (*step)(void*), void* data);
-// The head of the list; the caller holds "HttpMutex".
-HTTP_REQ_CONTEXT*& Http_RequestListHead();
+// The head of the list, for walking it by `next`; the caller holds "HttpMutex". The list is changed
+// only through the functions here, which keep its tail for the appends.
+HTTP_REQ_CONTEXT* Http_RequestListHead();
+// Takes `record` off the list and hands it to the caller; `previous` is the record listed just
+// before it (null when it is the head). The caller holds "HttpMutex".
+void Http_UnlinkRequest(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* record);
 // Deletes every record (under the lock).
 void Http_FreeAll();
 

@@ -57,12 +57,7 @@ int32_t HttpStart(HttpGetContext* record, HttpTransportRequest request)
     const int64_t ms = record->connectTimeout;
     request.timeoutSeconds = static_cast<int32_t>((ms + 999) / 1000);
     request.headers = HttpSplitHeaders(request.headerText);
-    {
-        MutexLock lock(Http_Mutex());
-        HTTP_REQ_CONTEXT*& head = Http_RequestListHead();
-        record->next = head;
-        head = record;
-    }
+    Http_PushRequestFront(record);
     g_HttpUsed = true;
     HttpTransport* transport = g_httpTransport.load();
     if (transport == nullptr)

@@ -153,27 +153,29 @@ void Run_ProcessAsync()
     std::vector<RequestProgress> progress;
     {
         MutexLock lock(Http_Mutex());
-        HTTP_REQ_CONTEXT** link = &Http_RequestListHead();
-        while (*link != nullptr)
+        HTTP_REQ_CONTEXT* previous = nullptr;
+        for (HTTP_REQ_CONTEXT* record = Http_RequestListHead(); record != nullptr;)
         {
-            HTTP_REQ_CONTEXT* record = *link;
             if (!record->active)
             {
-                link = &record->next;
+                previous = record;
+                record = record->next;
                 continue;
             }
             if (record->perFrame != nullptr) record->perFrame(record);
             if (record->state == HTTP_REQ_FINISHED)
             {
-                *link = record->next;
-                record->next = nullptr;
+                HTTP_REQ_CONTEXT* next = record->next;
+                Http_UnlinkRequest(previous, record);
                 finished.push_back(record);
+                record = next;
                 continue;
             }
             if (record->state == HTTP_REQ_IN_PROGRESS && record->process != nullptr)
                 progress.push_back({record->id, record->url != nullptr ? record->url : "", record->contentLength,
                                     record->downloaded});
-            link = &record->next;
+            previous = record;
+            record = record->next;
         }
     }
     for (HTTP_REQ_CONTEXT* record : finished)

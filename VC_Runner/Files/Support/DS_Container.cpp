@@ -4,7 +4,9 @@
 
 #include "Code/Code_GC.h"
 #include "Code/Code_GCFreeBatch.h"
+#include "Code/Code_GCPass.h"
 #include "Code/GC_Bookkeeping.h"
+#include "Platform/MainThread.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Grid.h"
 #include "Support/DS_List.h"
@@ -71,16 +73,51 @@ void DsCollectorHolder::GiveUp()
     GC_RemoveRoot(this);
 }
 
+namespace
+{
+// Holders given up on the main thread, kept for the next container that needs one, so that a
+// container cleared and filled again every frame makes no new collector object each time. A spare
+// holder reaches nothing and is no root; the provider below keeps the collector from freeing it.
+constexpr int32_t kDsSpareHolderCount = 32;
+struct DsSpareHolders
+{
+    DsCollectorHolder* items[kDsSpareHolderCount] = {};
+    int32_t count = 0;
+};
+DsSpareHolders g_dsSpareHolders;
+
+void AddDsSpareHolderRoots(GC_ObjectList* roots)
+{
+    for (int32_t i = 0; i < g_dsSpareHolders.count; ++i)
+        roots->Add(g_dsSpareHolders.items[i], 1);
+}
+} // namespace
+
 void DsCollectorHolder_Release(DsCollectorHolder** holder)
 {
     if (*holder == nullptr) return;
     (*holder)->GiveUp();
+    if (g_dsSpareHolders.count < kDsSpareHolderCount && Quillfire_IsMainThread())
+    {
+        GC_AddRootProvider(AddDsSpareHolderRoots);
+        g_dsSpareHolders.items[g_dsSpareHolders.count++] = *holder;
+    }
     *holder = nullptr;
 }
 
 void DsCollectorHolder_Ensure(DsCollectorHolder** holder, bool needed, int32_t containerKind, void* container)
 {
-    if (needed && *holder == nullptr) *holder = new DsCollectorHolder(containerKind, container);
+    if (!needed || *holder != nullptr) return;
+    if (g_dsSpareHolders.count > 0 && Quillfire_IsMainThread())
+    {
+        DsCollectorHolder* spare = g_dsSpareHolders.items[--g_dsSpareHolders.count];
+        spare->m_containerKind = containerKind;
+        spare->m_container = container;
+        GC_AddRoot(spare);
+        *holder = spare;
+        return;
+    }
+    *holder = new DsCollectorHolder(containerKind, container);
 }
 
 void RValue_CopyPayload(RValue* destination, const RValue* source)

@@ -34,7 +34,8 @@ constexpr uint32_t DS_MARKS = DS_MARK_MAP | DS_MARK_LIST;
 
 // The collected object through which the collector sees a container's values. It is a root while
 // its container keeps it; a container that is cleared or destroyed gives it up, after which it marks
-// nothing and the collector frees it.
+// nothing and is no root: the collector frees it, or it waits among a few spares for the next
+// container that needs a holder.
 class DsCollectorHolder : public QFLObject
 {
   public:
@@ -54,7 +55,8 @@ class DsCollectorHolder : public QFLObject
     void* m_container;
 };
 
-// Gives up *holder, if any, and nulls it.
+// Gives up *holder, if any, and nulls it. DsCollectorHolder_Ensure hands out a spare before it makes
+// a new holder.
 void DsCollectorHolder_Release(DsCollectorHolder** holder);
 
 // Copies the payload of a string, array or struct value with the reference the copy needs (the

@@ -69,7 +69,7 @@ void DsMap_Destroy(int32_t index)
     DsMutexScope lock;
     CDsMap* map = DsTable_Get(&g_DsMapTable, index);
     if (map == nullptr) return;
-    g_DsMapTable.items[index] = nullptr;
+    DsTable_Free(&g_DsMapTable, index);
     delete map;
 }
 

@@ -343,13 +343,16 @@ DsMapEntry* CDsMap::FindPrevious(const RValue* key) const
 
 void CDsMap::FreeEntries()
 {
-    for (int32_t b = 0; b < m_table->BucketCount(); ++b)
+    // The walk ends with the last entry: a small map in many buckets leaves most of them unread.
+    int32_t left = m_table->Count();
+    for (int32_t b = 0; left > 0 && b < m_table->BucketCount(); ++b)
         for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
         {
             n->value->key.Clear();
             n->value->value.Clear();
             MEM_FREE(n->value);
             n->value = nullptr;
+            --left;
         }
     m_table->Clear();
     MEM_FREE(m_index);
@@ -362,8 +365,9 @@ void CDsMap::Clear()
 {
     DsMutexScope lock;
     ++m_destroyStamp;
-    for (int32_t b = 0; b < m_table->BucketCount(); ++b)
-        for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
+    int32_t left = m_table->Count();
+    for (int32_t b = 0; left > 0 && b < m_table->BucketCount(); ++b)
+        for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next, --left)
             DS_DestroyMarked(&n->value->value);
     FreeEntries();
     DsCollectorHolder_Release(&m_holder);

@@ -94,14 +94,14 @@ void DS_DestroyMarked(const RValue* value)
     {
         CDsMap* map = DsTable_Get(&g_DsMapTable, slot);
         if (map == nullptr || map->BeingDestroyed()) return;
-        g_DsMapTable.items[slot] = nullptr;
+        DsTable_Free(&g_DsMapTable, slot);
         delete map;
     }
     else
     {
         CDsList* list = DsTable_Get(&g_DsListTable, slot);
         if (list == nullptr || list->BeingDestroyed()) return;
-        g_DsListTable.items[slot] = nullptr;
+        DsTable_Free(&g_DsListTable, slot);
         delete list;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 struct RValue;
@@ -22,6 +23,9 @@ template <typename T> struct DsTable
     int32_t capacity; // slots the items array holds
     T** items;        // null entries are free slots
     int32_t count;    // slots handed out so far (one past the highest index ever given)
+    // No slot below it is free: the search for the lowest free slot starts here. Slots are freed
+    // through DsTable_Free, which keeps it so.
+    int32_t firstFree = 0;
 };
 
 extern DsTable<CDsStack> g_DsStackTable;
@@ -44,8 +48,14 @@ constexpr int32_t DS_TYPE_PRIORITY = 0x02000020;
 // -1 when the items array cannot grow.
 template <typename T> int32_t DsTable_Alloc(DsTable<T>* table)
 {
-    for (int32_t i = 0; i < table->count; ++i)
-        if (table->items[i] == nullptr) return i;
+    // The slot handed out stays the search's start until it is filled, as a caller may not fill it.
+    for (int32_t i = table->firstFree; i < table->count; ++i)
+        if (table->items[i] == nullptr)
+        {
+            table->firstFree = i;
+            return i;
+        }
+    table->firstFree = table->count;
     if (table->count >= table->capacity)
     {
         const int32_t capacity = table->count + 16;
@@ -58,6 +68,13 @@ template <typename T> int32_t DsTable_Alloc(DsTable<T>* table)
         table->capacity = capacity;
     }
     return table->count++;
+}
+// Frees the slot (the structure is the caller's to delete); every free of a slot goes through here.
+template <typename T> void DsTable_Free(DsTable<T>* table, int32_t index)
+{
+    QF_ASSERT(index >= 0 && index < table->count);
+    table->items[index] = nullptr;
+    if (index < table->firstFree) table->firstFree = index;
 }
 // The structure at the index, null for an index outside 0..count-1 or a free slot.
 template <typename T> T* DsTable_Get(const DsTable<T>* table, int32_t index)

@@ -201,7 +201,7 @@ int32_t Support_LoadCSV(const char* name)
             if (grid >= 0 && !Support_FillGridFromCSV(lines, rows, grid))
             {
                 delete g_DsGridTable.items[grid];
-                g_DsGridTable.items[grid] = nullptr;
+                DsTable_Free(&g_DsGridTable, grid);
                 grid = -1;
             }
             MEM_FREE(lines);
