@@ -189,6 +189,37 @@ uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler 
     }
 }
 
+// The most bytes the handler of the instruction at `at` takes from the stack, when the instruction
+// alone tells: calls check their values themselves; variable pushes whose operand names the target in
+// the immediate and no index take nothing, and the matching stores of a variable value take it;
+// `popenv` takes only the frame its `pushenv` left.
+uint8_t HandlerTakes(const uint8_t* code, int32_t at, uint32_t word)
+{
+    const uint32_t op = (word >> 24) & 0x1F;
+    const uint32_t first = (word >> 16) & 0xF;
+    const uint32_t second = (word >> 20) & 0xF;
+    const bool operand = (word & 0x40000000u) != 0;
+    const uint32_t operandWord = operand ? WordAt(code, at + 4) : 0;
+    const auto target = static_cast<int16_t>(word & 0xFFFF);
+    // Target -9 and -10 take their container (and key) from the stack.
+    const bool plainRef = operand && (operandWord & 0xF0000000u) == 0xA0000000u && target != -9 && target != -10;
+    switch (op)
+    {
+        case 25:
+        case 27:
+            return 0;
+        case 0:
+            return first == 5 && plainRef ? 0 : VM_TAKES_UNKNOWN;
+        case 1:
+        case 2:
+            return operand && (operandWord & 0x90000000u) == 0x80000000u ? 0 : VM_TAKES_UNKNOWN;
+        case 5:
+            return first == 5 && second == 5 && plainRef ? 16 : VM_TAKES_UNKNOWN;
+        default:
+            return VM_TAKES_UNKNOWN;
+    }
+}
+
 // Decodes every instruction for the fast loop; local reads and stores get one cell cache entry per
 // slot.
 void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* map, int32_t count,
@@ -207,6 +238,7 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         d.pc = at;
         d.next = at + VM_InstructionSize(word);
         d.op = FastOperation(code, at, word, handlers[k]);
+        d.takes = HandlerTakes(code, at, word);
         const int32_t operandSize = (word & 0x40000000u) != 0 ? VM_OperandSize(word) : 0;
         if (operandSize > 0) std::memcpy(&d.operand, code + at + 4, static_cast<size_t>(operandSize));
         if (d.op == VM_FAST_PUSH_LOCAL || d.op == VM_FAST_STORE_LOCAL)

@@ -116,7 +116,7 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
         s->localsOwnedByCaller = 1; // the caller's locals serve
     else
     {
-        s->locals = Locals_Create(code->m_localCount);
+        s->locals = VM_AcquireLocals(code, code->m_localCount);
         s->localsOwnedByCaller = 0;
     }
     ++s->depth;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Array.h"
@@ -142,6 +143,85 @@ void VMStackPool_Release(void* block)
     if (block != nullptr) g_VMStackPool.Free(block);
 }
 
+// ---- Kept locals ---------------------------------------------------------------------------------
+
+namespace
+{
+// The locals objects kept for the next run of their code, newest last.
+struct VMKeptLocals
+{
+    static constexpr int32_t kCapacity = 64;
+    // How many of the newest entries a run looks through for its code.
+    static constexpr int32_t kLookBack = 4;
+    QFLObject* objects[kCapacity];
+    const CCode* codes[kCapacity];
+    int32_t count = 0;
+};
+VMKeptLocals g_vmKeptLocals;
+
+bool LocalsKeepable(const QFLObject* locals)
+{
+    return typeid(*locals) == typeid(QFLObject) && locals->m_objectKind == OBJECT_KIND_STRUCT &&
+           locals->m_prototype == nullptr && locals->m_fixed == nullptr && locals->m_weakRefs.Count() == 0 &&
+           locals->m_getOwnProperty == nullptr && locals->m_deleteProperty == nullptr &&
+           locals->m_defineOwnProperty == nullptr && locals->m_members != nullptr &&
+           locals->m_members->capacity <= 16;
+}
+} // namespace
+
+QFLObject* VM_AcquireLocals(const CCode* code, int32_t n)
+{
+    if (n <= 0) return nullptr;
+    VMKeptLocals& kept = g_vmKeptLocals;
+    if (code != nullptr && kept.count > 0 && !VM_DebuggerPresent())
+    {
+        const int32_t last = kept.count - 1;
+        const int32_t first = last - VMKeptLocals::kLookBack + 1 > 0 ? last - VMKeptLocals::kLookBack + 1 : 0;
+        for (int32_t i = last; i >= first; --i)
+        {
+            if (kept.codes[i] != code) continue;
+            QFLObject* locals = kept.objects[i];
+            for (int32_t j = i; j < last; ++j)
+            {
+                kept.objects[j] = kept.objects[j + 1];
+                kept.codes[j] = kept.codes[j + 1];
+            }
+            --kept.count;
+            locals->ReviveKept(n);
+            locals->m_className = "Locals";
+            return locals;
+        }
+    }
+    return Locals_Create(n);
+}
+
+void VM_ReleaseLocals(const CCode* code, QFLObject* locals)
+{
+    if (locals == nullptr) return;
+    VMKeptLocals& kept = g_vmKeptLocals;
+    if (code != nullptr && kept.count < VMKeptLocals::kCapacity && LocalsKeepable(locals) && !VM_DebuggerPresent())
+    {
+        locals->RetireKeepingMembers();
+        kept.objects[kept.count] = locals;
+        kept.codes[kept.count] = code;
+        ++kept.count;
+        return;
+    }
+    Locals_Free(locals);
+}
+
+void VM_DrainLocals()
+{
+    VMKeptLocals& kept = g_vmKeptLocals;
+    while (kept.count > 0)
+    {
+        QFLObject* locals = kept.objects[--kept.count];
+        // Registered again only to be retired the usual way (its members, hash and the pool).
+        locals->ReviveKept(0);
+        Locals_Free(locals);
+    }
+}
+
 // ---- Values, errors, growth and frames -----------------------------------------------------------
 
 void VM_ReleaseAt(uint8_t* p)
@@ -262,7 +342,8 @@ uint8_t* VM_PopFrame(VMState* s)
     if (!CheckCanary(s, f)) return s->AtTop(s->entryFrame) - VM_FRAME_GUARD_BYTES;
     uint8_t* calleeArgs = s->args;
     const int32_t calleeArgc = s->argc;
-    if (s->localsOwnedByCaller == 0 && s->locals != nullptr && s->locals != f->locals) Locals_Free(s->locals);
+    if (s->localsOwnedByCaller == 0 && s->locals != nullptr && s->locals != f->locals)
+        VM_ReleaseLocals(s->code, s->locals);
     FreeTryRecords(f);
     // `with` blocks the callee left open end with it.
     VM_DropWithRecords(s, reinterpret_cast<uint8_t*>(f));
@@ -822,6 +903,8 @@ handler:
     s->pc = pc + VM_InstructionSize(word);
     s->nextIndex = index + 1;
     s->sp = sp;
+    const VMFrame* frame = s->frame;
+    const uint8_t* before = sp;
     sp = s->handlers[index](word, sp, s->codeBytes + pc + 4, s);
     if (g_VMPendingUnwind)
     {
@@ -833,7 +916,11 @@ handler:
         sp = Resume(s);
     }
     if (s->aborted) goto finished;
-    if (!VM_CheckStackBase(s, sp)) goto finished;
+    // An instruction that found the values it takes on its function's stack, and one that entered
+    // or left a function, left that stack whole: only the others can have reached below the base.
+    if ((d->takes == VM_TAKES_UNKNOWN || before + d->takes > base) && s->frame == frame &&
+        !VM_StackBaseIntact(s, sp) && !VM_CheckStackBase(s, sp))
+        goto finished;
     if (s->pc >= s->codeLength)
     {
         if (s->depth == 0) goto finished;
@@ -987,7 +1074,7 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
         s->localsOwnedByCaller = 1;
     }
     else
-        s->locals = Locals_Create(code != nullptr ? code->m_localCount : buffer->m_localCount);
+        s->locals = code != nullptr ? VM_AcquireLocals(code, code->m_localCount) : Locals_Create(buffer->m_localCount);
 
     // A failure snapshot is no running state to return to.
     if (VM_CurrentFrame == VM_FailureSnapshot()) VM_CurrentFrame = nullptr;
@@ -1017,7 +1104,7 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
             VMStackPool_Release(s->stackBlock);
         else
             MEM_FREE(s->stackBlock);
-        if (s->localsOwnedByCaller == 0 && s->locals != nullptr) Locals_Free(s->locals);
+        if (s->localsOwnedByCaller == 0 && s->locals != nullptr) VM_ReleaseLocals(s->code, s->locals);
         VM_DropWithRecords(s, nullptr);
     };
 

@@ -165,6 +165,8 @@ enum VMFastOp : uint8_t
     VM_FAST_COUNT,
 };
 
+constexpr uint8_t VM_TAKES_UNKNOWN = 0xFF;
+
 // One decoded instruction: the word, where it is and where the next one starts, the fast operation,
 // the local cell cache entry (local reads and stores) or the branch target's instruction index, and
 // the operand (constants: its bytes; variables: the operand word).
@@ -176,7 +178,9 @@ struct VMDecoded
     uint8_t op;
     uint8_t single; // the instruction's own form when `op` runs a sequence
     uint8_t skip;   // the local store: bytes of a target word to skip
-    uint8_t reserved;
+    // The most bytes the instruction's handler takes from the stack when that is known from the
+    // instruction alone (0 for calls, which check their values themselves), else VM_TAKES_UNKNOWN.
+    uint8_t takes;
     uint16_t cell; // the local cell cache entry
     uint16_t reserved2;
     int32_t target; // branches: the target's instruction index
@@ -321,6 +325,18 @@ uint8_t* VM_StartFrameStack(VMFrame* frame);
 // the guard bytes are untouched. Otherwise the guard is cleared, the stack underflow is raised as a
 // script error (VM_Error) and false returned (the run is over when errors are quiet).
 bool VM_CheckStackBase(VMState* state, uint8_t* sp);
+// The common outcome of VM_CheckStackBase without a call: the stack pointer at least a guard's
+// length below the base, or at the base or below it with the guard still zero.
+inline bool VM_StackBaseIntact(const VMState* state, const uint8_t* sp)
+{
+    const uint8_t* base = state->Base();
+    if (sp <= base - VM_FRAME_GUARD_BYTES) return true;
+    if (sp > base) return false;
+    uint64_t touched = 0;
+    for (int32_t i = 0; i < VM_FRAME_GUARD_BYTES; i += 8)
+        touched |= VM_Read<uint64_t>(base + i);
+    return touched == 0;
+}
 // The script error of an instruction that needs `count` values the running function does not have.
 void VM_ValuesMissing(VMState* state, const char* what, int32_t count);
 // A frame record whose guard word is not VM_FRAME_CANARY: the machine stack was overwritten. The
@@ -354,6 +370,13 @@ uint8_t* VM_YieldUndefined(uint8_t* sp, int32_t consumed, int32_t releaseCount);
 // Enters script `id` (100000 + index) with argc arguments at sp (locals: the given object when
 // `localsGiven`); returns the new stack pointer.
 uint8_t* VM_EnterScript(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLObject* locals, bool localsGiven);
+// The locals object of a run of `code` that declares n locals (none for n <= 0): the one a
+// previous run of the same code left, when the machine kept it, else a new "Locals" object.
+QFLObject* VM_AcquireLocals(const CCode* code, int32_t n);
+// Frees a locals object of a run of `code` (Locals_Free), or keeps it for the next run of that
+// code: only while no debugger can look at the locals (a kept object holds the entries of the
+// members its run made) and only an object with no prototype, fixed members or weak references.
+void VM_ReleaseLocals(const CCode* code, QFLObject* locals);
 // Raises a script ReferenceError with the message (a recorded-only error while errors are quiet).
 void VM_ReferenceError(VMState* s, const char* message);
 
