@@ -230,7 +230,7 @@ void VM_ReleaseAt(uint8_t* p)
     VM_Load(p, &v);
     v.Release();
     v.SetUndefined();
-    VM_Store(p, &v);
+    VM_StoreWords(p, 0, VM_KindWord(VALUE_UNDEFINED));
 }
 
 void VM_Error(VMState* state, const char* format, ...)

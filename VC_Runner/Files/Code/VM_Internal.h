@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Code/Code_Value.h"
 
@@ -228,16 +231,35 @@ inline void VM_Load(const uint8_t* p, RValue* out)
 {
     std::memcpy(static_cast<void*>(out), p, sizeof(RValue));
 }
+inline void VM_StoreWords(uint8_t* p, uint64_t payload, uint64_t flagsAndKind);
+// Read field by field: a value just set by its own setters is read back from the parts they wrote.
 inline void VM_Store(uint8_t* p, const RValue* v)
 {
-    std::memcpy(p, static_cast<const void*>(v), sizeof(RValue));
+    VM_StoreWords(p, static_cast<uint64_t>(v->v64), uint64_t{v->kind} << 32 | v->flags);
+}
+// A 16-byte value made of its payload word and its flags-and-kind word, written in one store: a
+// value built field by field in memory and then copied would be read back before its parts reach
+// the cache, which stalls the copy.
+inline void VM_StoreWords(uint8_t* p, uint64_t payload, uint64_t flagsAndKind)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_set_epi64x(static_cast<int64_t>(flagsAndKind), static_cast<int64_t>(payload)));
+#else
+    std::memcpy(p, &payload, 8);
+    std::memcpy(p + 8, &flagsAndKind, 8);
+#endif
+}
+// The flags-and-kind word of a value of `kind` with no flags.
+constexpr uint64_t VM_KindWord(uint32_t kind)
+{
+    return uint64_t{kind} << 32;
 }
 inline void VM_StoreReal(uint8_t* p, double d)
 {
-    RValue v;
-    v.val = d;
-    v.kind = VALUE_REAL;
-    VM_Store(p, &v);
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof(bits));
+    VM_StoreWords(p, bits, VM_KindWord(VALUE_REAL));
 }
 template <typename T> inline T VM_Read(const uint8_t* p)
 {
@@ -268,9 +290,8 @@ struct VMBorrowed
 };
 inline void VM_WriteUndefined(uint8_t* p, int32_t count)
 {
-    RValue u;
     for (int32_t i = 0; i < count; ++i)
-        VM_Store(p + 16 * i, &u);
+        VM_StoreWords(p + 16 * i, 0, VM_KindWord(VALUE_UNDEFINED));
 }
 
 // The stack size of a value of type t (0 for the markers and the unused codes).
