@@ -134,6 +134,14 @@ bool Validate(const VMBuffer* buffer, std::string* why, int32_t* count)
     *count = n;
     return true;
 }
+// A variable operand that names self or other in the immediate, with no index, flag 28 or script
+// offset.
+bool SelfOrOtherRef(uint32_t word, uint32_t operandWord)
+{
+    const auto target = static_cast<int16_t>(word & 0xFFFF);
+    return (word & 0x40000000u) != 0 && (operandWord & 0xF0000000u) == 0xA0000000u && (target == -1 || target == -2);
+}
+
 // The fast operation of the instruction at `at` whose handler is `h`: only forms whose handler is the
 // one the fast form stands in for.
 uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler h)
@@ -151,6 +159,10 @@ uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler 
     {
         case 0:
             if (!operand) return VM_FAST_HANDLER;
+            if (first == 5 && static_cast<int16_t>(word & 0xFFFF) == -13 &&
+                (operandWord & 0xF0000000u) == 0xA0000000u && ((operandWord >> 8) & 0xFF) == 0)
+                return VM_FAST_PUSH_ARGUMENT;
+            if (first == 5 && SelfOrOtherRef(word, operandWord)) return VM_FAST_PUSH_VARIABLE;
             if (first == 0 || first == 3) return VM_FAST_PUSH8;
             if (first == 1 || first == 2 || first == 4) return VM_FAST_PUSH4;
             return first == 15 ? VM_FAST_PUSH_IMM : VM_FAST_HANDLER;
@@ -184,6 +196,11 @@ uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler 
             return operand ? VM_FAST_HANDLER : VM_FAST_BF;
         case 30:
             return first == 5 ? VM_FAST_POPZ_V : VM_FAST_HANDLER;
+        case 5:
+            return first == 5 && second == 5 && SelfOrOtherRef(word, operandWord) ? VM_FAST_POP_VARIABLE
+                                                                                  : VM_FAST_HANDLER;
+        case 27:
+            return VM_FAST_POPENV;
         default:
             return VM_FAST_HANDLER;
     }
@@ -252,6 +269,12 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
             if (i == slots.size()) slots.push_back(d.slot);
             if (i > 0xFFFF) d.op = VM_FAST_HANDLER;
             d.cell = static_cast<uint16_t>(i);
+        }
+        if (d.op == VM_FAST_PUSH_ARGUMENT) d.slot = static_cast<int32_t>(static_cast<uint32_t>(d.operand) & 0xFF);
+        if (d.op == VM_FAST_PUSH_VARIABLE || d.op == VM_FAST_POP_VARIABLE)
+        {
+            d.slot = static_cast<int32_t>(static_cast<uint32_t>(d.operand) & 0x7FFFFFFu);
+            d.target = static_cast<int16_t>(word & 0xFFFF);
         }
         if (d.op == VM_FAST_B || d.op == VM_FAST_BT || d.op == VM_FAST_BF)
             d.target = map[(at + 4 * BranchOffset(word)) / 4];

@@ -646,6 +646,10 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&mul,
         &&div,
         &&popzVariable,
+        &&pushArgument,
+        &&pushVariable,
+        &&popVariable,
+        &&popEnv,
         &&localCompareBranch,
         &&localArith,
         &&localArithStore,
@@ -708,9 +712,39 @@ pushLocal:
         if (cell->pString != nullptr) ++cell->pString->refCount;
     }
     else if (!KindIn(kind, kFastPushKinds))
-        goto handler;
+    {
+        // Objects and arrays are copied as the handler copies them; what the general read must see
+        // goes to the handler.
+        uint8_t* out = VM_PushCellCopy(sp, cell);
+        if (out == nullptr) goto handler;
+        sp = out;
+        VM_FAST_NEXT();
+    }
     sp -= 16;
     VM_Store(sp, cell);
+    VM_FAST_NEXT();
+}
+pushArgument:
+{
+    // An argument the running function was not given is undefined.
+    VM_FAST_ROOM();
+    if (d->slot >= s->argc)
+    {
+        sp -= 16;
+        VM_StoreWords(sp, 0, VM_KindWord(VALUE_UNDEFINED));
+        VM_FAST_NEXT();
+    }
+    const uint8_t* argument = s->args + 16 * d->slot;
+    const uint32_t kind = FastKindAt(argument);
+    if (kind == VALUE_STRING)
+    {
+        auto* text = VM_Read<QFLString*>(argument);
+        if (text != nullptr) ++text->refCount;
+    }
+    else if (!KindIn(kind, kFastPushKinds))
+        goto handler;
+    sp -= 16;
+    std::memcpy(sp, argument, 16);
     VM_FAST_NEXT();
 }
 storeLocal:
@@ -884,6 +918,37 @@ localArithStore:
     VM_FAST_NEXT();
 }
 
+// The general variable reads and writes and `popenv`, without their handlers' decoding: they may
+// raise script errors, so the state records the instruction first, as for a handler.
+#define VM_FAST_AS_HANDLER()                                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        s->currentInstruction = d->pc;                                                                       \
+        s->pc = d->next;                                                                                     \
+        s->nextIndex = index + 1;                                                                            \
+        s->sp = sp;                                                                                          \
+    } while (0)
+pushVariable:
+    VM_FAST_ROOM();
+    VM_FAST_AS_HANDLER();
+    sp = VM_PushPlainVariable(s, sp, d->slot, d->target);
+    if (g_VMPendingUnwind || s->aborted) goto handled;
+    epoch = ++g_VMCellEpoch;
+    VM_FAST_NEXT();
+popVariable:
+    if (sp + 16 > base) goto handler;
+    VM_FAST_AS_HANDLER();
+    sp = VM_PopPlainVariable(s, sp, d->slot, d->target);
+    if (g_VMPendingUnwind || s->aborted) goto handled;
+    epoch = ++g_VMCellEpoch;
+    VM_FAST_NEXT();
+popEnv:
+    VM_FAST_AS_HANDLER();
+    sp = VM_DoPopEnv(d->word, sp, nullptr, s);
+    if (g_VMPendingUnwind || s->aborted) goto handled;
+    VM_FAST_JUMP(s->nextIndex);
+#undef VM_FAST_AS_HANDLER
+
 end:
     // The code ended: a called function returns real 0 to its caller; at depth 0 the run is over.
     s->pc = d->pc;
@@ -906,6 +971,26 @@ handler:
     const VMFrame* frame = s->frame;
     const uint8_t* before = sp;
     sp = s->handlers[index](word, sp, s->codeBytes + pc + 4, s);
+    if (!g_VMPendingUnwind && !s->aborted)
+    {
+        // An instruction that found the values it takes on its function's stack, and one that
+        // entered or left a function, left that stack whole: only the others can have reached below
+        // the base.
+        if ((d->takes == VM_TAKES_UNKNOWN || before + d->takes > base) && s->frame == frame &&
+            !VM_StackBaseIntact(s, sp) && !VM_CheckStackBase(s, sp))
+            goto finished;
+        if (s->pc >= s->codeLength)
+        {
+            if (s->depth == 0) goto finished;
+            // The function ended without `ret`: it returns real 0.
+            sp = VM_PopFrame(s) - 16;
+            VM_StoreReal(sp, 0);
+        }
+        goto resume;
+    }
+}
+handled:
+    // After an instruction run as a handler, when an unwind is pending or a quiet error ended the run.
     if (g_VMPendingUnwind)
     {
         if (g_VMUnwind.target != s)
@@ -916,19 +1001,6 @@ handler:
         sp = Resume(s);
     }
     if (s->aborted) goto finished;
-    // An instruction that found the values it takes on its function's stack, and one that entered
-    // or left a function, left that stack whole: only the others can have reached below the base.
-    if ((d->takes == VM_TAKES_UNKNOWN || before + d->takes > base) && s->frame == frame &&
-        !VM_StackBaseIntact(s, sp) && !VM_CheckStackBase(s, sp))
-        goto finished;
-    if (s->pc >= s->codeLength)
-    {
-        if (s->depth == 0) goto finished;
-        // The function ended without `ret`: it returns real 0.
-        sp = VM_PopFrame(s) - 16;
-        VM_StoreReal(sp, 0);
-    }
-}
 resume:
     // A handler, a call or a return may have changed the running buffer, the locals and the place.
     if (s->pc >= s->codeLength) goto finished;

@@ -160,6 +160,12 @@ enum VMFastOp : uint8_t
     VM_FAST_MUL,
     VM_FAST_DIV,
     VM_FAST_POPZ_V, // popz of a variable
+    VM_FAST_PUSH_ARGUMENT, // push.v of argument n of the running function (target -13, scope 0)
+    // A variable of self or other named in the immediate (no index): the general read or write
+    // without the operand's decoding.
+    VM_FAST_PUSH_VARIABLE,
+    VM_FAST_POP_VARIABLE,
+    VM_FAST_POPENV,
     // Sequences run as one (the first instruction's own form, `single`, runs when the values are not
     // of the common kinds):
     VM_FAST_LOCAL_COMPARE_BRANCH, // push.l, an int32 constant, set.i.v, bt or bf
@@ -186,8 +192,8 @@ struct VMDecoded
     uint8_t takes;
     uint16_t cell; // the local cell cache entry
     uint16_t reserved2;
-    int32_t target; // branches: the target's instruction index
-    int32_t slot;   // local reads and stores: the slot id
+    int32_t target; // branches: the target's instruction index; plain variables: the target
+    int32_t slot;   // local reads and stores: the slot id; argument pushes: the argument number
     int64_t operand;
 };
 
@@ -407,6 +413,16 @@ uint8_t* VM_HandlerLocalStore(uint32_t word, uint8_t* sp, const uint8_t* operand
 uint8_t* VM_HandlerConvIntToVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 uint8_t* VM_HandlerCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 uint8_t* VM_HandlerCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
+
+// Pushes a copy of a variable's cell as the general read pushes it (the copy holds its own
+// reference, taken with a null collector context). Null, and nothing pushed, for the cells the
+// general read must see: unset values, accessors and native property objects.
+uint8_t* VM_PushCellCopy(uint8_t* sp, const RValue* cell);
+
+// `push.v` and `pop.v.v` of a variable whose operand names the target (self or other) in the
+// immediate and has no index, as VM_DoPush and VM_DoPop run them.
+uint8_t* VM_PushPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target);
+uint8_t* VM_PopPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target);
 
 // The handlers that move values (VM_Variable.cpp).
 uint8_t* VM_DoPush(uint32_t, uint8_t*, const uint8_t*, VMState*);
