@@ -154,6 +154,8 @@ uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler 
     if (h == VM_HandlerLocalStore)
         return (operandWord & 0x90000000u) == 0x80000000u ? VM_FAST_STORE_LOCAL : VM_FAST_HANDLER;
     if (h == VM_HandlerConvIntToVariable) return VM_FAST_CONV_I_V;
+    if (h == VM_HandlerCallBuiltin) return VM_FAST_CALL_BUILTIN;
+    if (h == VM_HandlerCallScript) return VM_FAST_CALL_SCRIPT;
     if (h != g_VMHandlerTable[op]) return VM_FAST_HANDLER;
     switch (op)
     {
@@ -201,6 +203,8 @@ uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler 
                                                                                   : VM_FAST_HANDLER;
         case 27:
             return VM_FAST_POPENV;
+        case 28:
+            return VM_FAST_RET;
         default:
             return VM_FAST_HANDLER;
     }

@@ -650,6 +650,9 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&pushVariable,
         &&popVariable,
         &&popEnv,
+        &&callBuiltin,
+        &&callScript,
+        &&ret,
         &&localCompareBranch,
         &&localArith,
         &&localArithStore,
@@ -947,6 +950,50 @@ popEnv:
     sp = VM_DoPopEnv(d->word, sp, nullptr, s);
     if (g_VMPendingUnwind || s->aborted) goto handled;
     VM_FAST_JUMP(s->nextIndex);
+// Calls and returns may enter or leave a function (or end the code): the loop reloads the running
+// function's place as after any handler, from each form's own dispatch.
+#define VM_FAST_AFTER_CALL()                                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (g_VMPendingUnwind || s->aborted) goto handled;                                                   \
+        if (s->pc >= s->codeLength)                                                                          \
+        {                                                                                                    \
+            if (s->depth == 0) goto finished;                                                                \
+            sp = VM_PopFrame(s) - 16;                                                                        \
+            VM_StoreReal(sp, 0);                                                                             \
+            goto resume;                                                                                     \
+        }                                                                                                    \
+        epoch = ++g_VMCellEpoch;                                                                             \
+        base = s->Base();                                                                                    \
+        code = s->decoded;                                                                                   \
+        cells = s->cells;                                                                                    \
+        index = s->nextIndex;                                                                                \
+        d = &code[index];                                                                                    \
+        VM_FAST_DISPATCH();                                                                                  \
+    } while (0)
+callBuiltin:
+    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_AS_HANDLER();
+    sp = VM_HandlerCallBuiltin(d->word, sp, s->codeBytes + d->pc + 4, s);
+    VM_FAST_AFTER_CALL();
+callScript:
+    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_AS_HANDLER();
+    sp = VM_HandlerCallScript(d->word, sp, s->codeBytes + d->pc + 4, s);
+    VM_FAST_AFTER_CALL();
+ret:
+{
+    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_AS_HANDLER();
+    const VMFrame* frame = s->frame;
+    sp = DoRet(d->word, sp, nullptr, s);
+    // A return from the entry's own code takes its value from the entry function's stack.
+    if (!g_VMPendingUnwind && !s->aborted && s->frame == frame && !VM_StackBaseIntact(s, sp) &&
+        !VM_CheckStackBase(s, sp))
+        goto finished;
+    VM_FAST_AFTER_CALL();
+}
+#undef VM_FAST_AFTER_CALL
 #undef VM_FAST_AS_HANDLER
 
 end:

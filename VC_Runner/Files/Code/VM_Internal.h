@@ -166,6 +166,11 @@ enum VMFastOp : uint8_t
     VM_FAST_PUSH_VARIABLE,
     VM_FAST_POP_VARIABLE,
     VM_FAST_POPENV,
+    // Calls of built-ins and scripts by id, and `ret`: their handlers, followed from their own
+    // dispatch.
+    VM_FAST_CALL_BUILTIN,
+    VM_FAST_CALL_SCRIPT,
+    VM_FAST_RET,
     // Sequences run as one (the first instruction's own form, `single`, runs when the values are not
     // of the common kinds):
     VM_FAST_LOCAL_COMPARE_BRANCH, // push.l, an int32 constant, set.i.v, bt or bf
