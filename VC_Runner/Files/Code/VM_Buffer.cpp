@@ -219,7 +219,8 @@ uint8_t HandlerTakes(const uint8_t* code, int32_t at, uint32_t word)
     const uint32_t op = (word >> 24) & 0x1F;
     const uint32_t first = (word >> 16) & 0xF;
     const uint32_t second = (word >> 20) & 0xF;
-    const bool operand = (word & 0x40000000u) != 0;
+    // Only types 0 to 7 carry an operand word.
+    const bool operand = (word & 0x40000000u) != 0 && VM_OperandSize(word) >= 4;
     const uint32_t operandWord = operand ? WordAt(code, at + 4) : 0;
     const auto target = static_cast<int16_t>(word & 0xFFFF);
     // Target -9 and -10 take their container (and key) from the stack.
