@@ -271,7 +271,13 @@ class RatioReporter : public benchmark::ConsoleReporter
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                milliseconds[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+            {
+                // With --benchmark_repetitions the fastest run of each side counts (a shared machine
+                // only ever adds time).
+                double& best = milliseconds[run.run_name.function_name + "/" + run.run_name.args];
+                const double time = run.GetAdjustedRealTime();
+                if (best == 0 || time < best) best = time;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -185,3 +185,81 @@ TEST_F(VMFastLoop, LocalCellsAreNotReusedPastCallsOrNestedEntries)
     EXPECT_EQ(TestCalls(), 3);
     EXPECT_EQ(r.val, 1);
 }
+
+TEST_F(VMFastLoop, LocalsKeptForTheNextRunHoldNothingOfTheLastOne)
+{
+    // keep(): x := 5 when the test argument is true (or a new text when it is a text); returns x.
+    // The next run of the same code gets the locals object back: what it finds there is unset.
+    const std::string text = "push.i.e 0\nconv.i.v\ncall.i test_arg #1\nconv.v.b\nbf read\n"
+                             "push.i 5\nconv.i.v\npop.v.v #-7 $x$\n"
+                             "push.s \"ab\"\nconv.s.v\npush.s \"cd\"\nconv.s.v\nadd.v.v\npop.v.v #-7 $t$\n"
+                             "read:\npush.l.v $x$\nret.v\n";
+    ASSERT_TRUE(LoadScript("keep", text, 2));
+    struct Case
+    {
+        bool set;
+        const char* error;
+    };
+    const Case cases[] = {{true, nullptr}, {false, "local variable x("}, {true, nullptr}, {false, "local variable x("}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.set ? "set" : "not set");
+        TestArgs() = {RValue::MakeBool(c.set)};
+        RValue r;
+        const std::string error = ErrorOfRun("keep", {}, &r);
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(r.val, 5);
+    }
+    // The text a run left in its locals goes with the run.
+    TestArgs() = {RValue::MakeBool(true)};
+    Run("keep");
+    const int64_t before = MemoryManager::TotalTracked();
+    Run("keep");
+    EXPECT_EQ(MemoryManager::TotalTracked(), before);
+}
+
+TEST_F(VMFastLoop, ArgumentPushesCopyWhatTheArgumentHolds)
+{
+    // twice(a) = a + a, reading its argument twice through the argument target; a missing argument
+    // reads undefined.
+    datafile::AssembledGame game;
+    game.functions = {{"qfl_Script_twice", "push.v #-13 $@0$\npush.v #-13 $@0$\nadd.v.v\nret.v\n", 0, 1},
+                      {"qfl_Script_second", "push.v #-13 $@1$\nret.v\n", 0, 1}};
+    ASSERT_TRUE(Load(game));
+    struct Case
+    {
+        const char* what;
+        RValue argument;
+        RValue expected;
+    };
+    const Case cases[] = {
+        {"real", RValue::MakeReal(1.5), RValue::MakeReal(3)},
+        {"int32", RValue::MakeInt32(4), RValue::MakeInt32(8)},
+        {"text", Str("ab"), Str("abab")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RValue r = Run("twice", {c.argument});
+        ASSERT_EQ(r.kind, c.expected.kind);
+        if ((r.kind & KIND_MASK) == VALUE_STRING)
+            EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&c.expected));
+        else if ((r.kind & KIND_MASK) == VALUE_INT32)
+            EXPECT_EQ(r.v32, c.expected.v32);
+        else
+            EXPECT_EQ(r.val, c.expected.val);
+    }
+    // The text argument keeps its own reference: the caller's value is whole after the calls.
+    RValue text = Str("kept");
+    const int64_t before = MemoryManager::TotalTracked();
+    for (int i = 0; i < 3; ++i)
+        Run("twice", {text});
+    EXPECT_EQ(MemoryManager::TotalTracked(), before);
+    EXPECT_STREQ(RValue_StringText(&text), "kept");
+    EXPECT_EQ(Run("second", {RValue::MakeReal(1)}).kind, VALUE_UNDEFINED);
+}

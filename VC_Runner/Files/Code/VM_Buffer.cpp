@@ -134,6 +134,14 @@ bool Validate(const VMBuffer* buffer, std::string* why, int32_t* count)
     *count = n;
     return true;
 }
+// A variable operand that names self or other in the immediate, with no index, flag 28 or script
+// offset.
+bool SelfOrOtherRef(uint32_t word, uint32_t operandWord)
+{
+    const auto target = static_cast<int16_t>(word & 0xFFFF);
+    return (word & 0x40000000u) != 0 && (operandWord & 0xF0000000u) == 0xA0000000u && (target == -1 || target == -2);
+}
+
 // The fast operation of the instruction at `at` whose handler is `h`: only forms whose handler is the
 // one the fast form stands in for.
 uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler h)
@@ -146,11 +154,17 @@ uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler 
     if (h == VM_HandlerLocalStore)
         return (operandWord & 0x90000000u) == 0x80000000u ? VM_FAST_STORE_LOCAL : VM_FAST_HANDLER;
     if (h == VM_HandlerConvIntToVariable) return VM_FAST_CONV_I_V;
+    if (h == VM_HandlerCallBuiltin) return VM_FAST_CALL_BUILTIN;
+    if (h == VM_HandlerCallScript) return VM_FAST_CALL_SCRIPT;
     if (h != g_VMHandlerTable[op]) return VM_FAST_HANDLER;
     switch (op)
     {
         case 0:
             if (!operand) return VM_FAST_HANDLER;
+            if (first == 5 && static_cast<int16_t>(word & 0xFFFF) == -13 &&
+                (operandWord & 0xF0000000u) == 0xA0000000u && ((operandWord >> 8) & 0xFF) == 0)
+                return VM_FAST_PUSH_ARGUMENT;
+            if (first == 5 && SelfOrOtherRef(word, operandWord)) return VM_FAST_PUSH_VARIABLE;
             if (first == 0 || first == 3) return VM_FAST_PUSH8;
             if (first == 1 || first == 2 || first == 4) return VM_FAST_PUSH4;
             return first == 15 ? VM_FAST_PUSH_IMM : VM_FAST_HANDLER;
@@ -184,8 +198,47 @@ uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler 
             return operand ? VM_FAST_HANDLER : VM_FAST_BF;
         case 30:
             return first == 5 ? VM_FAST_POPZ_V : VM_FAST_HANDLER;
+        case 5:
+            return first == 5 && second == 5 && SelfOrOtherRef(word, operandWord) ? VM_FAST_POP_VARIABLE
+                                                                                  : VM_FAST_HANDLER;
+        case 27:
+            return VM_FAST_POPENV;
+        case 28:
+            return VM_FAST_RET;
         default:
             return VM_FAST_HANDLER;
+    }
+}
+
+// The most bytes the handler of the instruction at `at` takes from the stack, when the instruction
+// alone tells: calls check their values themselves; variable pushes whose operand names the target in
+// the immediate and no index take nothing, and the matching stores of a variable value take it;
+// `popenv` takes only the frame its `pushenv` left.
+uint8_t HandlerTakes(const uint8_t* code, int32_t at, uint32_t word)
+{
+    const uint32_t op = (word >> 24) & 0x1F;
+    const uint32_t first = (word >> 16) & 0xF;
+    const uint32_t second = (word >> 20) & 0xF;
+    // Only types 0 to 7 carry an operand word.
+    const bool operand = (word & 0x40000000u) != 0 && VM_OperandSize(word) >= 4;
+    const uint32_t operandWord = operand ? WordAt(code, at + 4) : 0;
+    const auto target = static_cast<int16_t>(word & 0xFFFF);
+    // Target -9 and -10 take their container (and key) from the stack.
+    const bool plainRef = operand && (operandWord & 0xF0000000u) == 0xA0000000u && target != -9 && target != -10;
+    switch (op)
+    {
+        case 25:
+        case 27:
+            return 0;
+        case 0:
+            return first == 5 && plainRef ? 0 : VM_TAKES_UNKNOWN;
+        case 1:
+        case 2:
+            return operand && (operandWord & 0x90000000u) == 0x80000000u ? 0 : VM_TAKES_UNKNOWN;
+        case 5:
+            return first == 5 && second == 5 && plainRef ? 16 : VM_TAKES_UNKNOWN;
+        default:
+            return VM_TAKES_UNKNOWN;
     }
 }
 
@@ -207,6 +260,7 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         d.pc = at;
         d.next = at + VM_InstructionSize(word);
         d.op = FastOperation(code, at, word, handlers[k]);
+        d.takes = HandlerTakes(code, at, word);
         const int32_t operandSize = (word & 0x40000000u) != 0 ? VM_OperandSize(word) : 0;
         if (operandSize > 0) std::memcpy(&d.operand, code + at + 4, static_cast<size_t>(operandSize));
         if (d.op == VM_FAST_PUSH_LOCAL || d.op == VM_FAST_STORE_LOCAL)
@@ -220,6 +274,12 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
             if (i == slots.size()) slots.push_back(d.slot);
             if (i > 0xFFFF) d.op = VM_FAST_HANDLER;
             d.cell = static_cast<uint16_t>(i);
+        }
+        if (d.op == VM_FAST_PUSH_ARGUMENT) d.slot = static_cast<int32_t>(static_cast<uint32_t>(d.operand) & 0xFF);
+        if (d.op == VM_FAST_PUSH_VARIABLE || d.op == VM_FAST_POP_VARIABLE)
+        {
+            d.slot = static_cast<int32_t>(static_cast<uint32_t>(d.operand) & 0x7FFFFFFu);
+            d.target = static_cast<int16_t>(word & 0xFFFF);
         }
         if (d.op == VM_FAST_B || d.op == VM_FAST_BT || d.op == VM_FAST_BF)
             d.target = map[(at + 4 * BranchOffset(word)) / 4];

@@ -116,7 +116,7 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
         s->localsOwnedByCaller = 1; // the caller's locals serve
     else
     {
-        s->locals = Locals_Create(code->m_localCount);
+        s->locals = VM_AcquireLocals(code, code->m_localCount);
         s->localsOwnedByCaller = 0;
     }
     ++s->depth;
@@ -749,7 +749,10 @@ uint8_t* VM_DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
         return PushSingleWith(s, sp, savedSelf, savedOther, nullptr);
     }
     if (target < 0 && target != VARIABLE_TARGET_ALL) return SkipWith(s, sp, word, savedSelf, savedOther);
-    std::vector<QFLObject*> found;
+    // The instances are copied out of the list before any of them is visited, so one list serves
+    // every `pushenv` (and keeps its room from one to the next).
+    static std::vector<QFLObject*> found;
+    found.clear();
     CollectWithInstances(target, &found);
     return VisitWithInstances(s, sp, word, found, savedSelf, savedOther);
 }

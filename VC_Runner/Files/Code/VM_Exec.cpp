@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Array.h"
@@ -142,6 +143,85 @@ void VMStackPool_Release(void* block)
     if (block != nullptr) g_VMStackPool.Free(block);
 }
 
+// ---- Kept locals ---------------------------------------------------------------------------------
+
+namespace
+{
+// The locals objects kept for the next run of their code, newest last.
+struct VMKeptLocals
+{
+    static constexpr int32_t kCapacity = 64;
+    // How many of the newest entries a run looks through for its code.
+    static constexpr int32_t kLookBack = 4;
+    QFLObject* objects[kCapacity];
+    const CCode* codes[kCapacity];
+    int32_t count = 0;
+};
+VMKeptLocals g_vmKeptLocals;
+
+bool LocalsKeepable(const QFLObject* locals)
+{
+    return typeid(*locals) == typeid(QFLObject) && locals->m_objectKind == OBJECT_KIND_STRUCT &&
+           locals->m_prototype == nullptr && locals->m_fixed == nullptr && locals->m_weakRefs.Count() == 0 &&
+           locals->m_getOwnProperty == nullptr && locals->m_deleteProperty == nullptr &&
+           locals->m_defineOwnProperty == nullptr && locals->m_members != nullptr &&
+           locals->m_members->capacity <= 16;
+}
+} // namespace
+
+QFLObject* VM_AcquireLocals(const CCode* code, int32_t n)
+{
+    if (n <= 0) return nullptr;
+    VMKeptLocals& kept = g_vmKeptLocals;
+    if (code != nullptr && kept.count > 0 && !VM_DebuggerPresent())
+    {
+        const int32_t last = kept.count - 1;
+        const int32_t first = last - VMKeptLocals::kLookBack + 1 > 0 ? last - VMKeptLocals::kLookBack + 1 : 0;
+        for (int32_t i = last; i >= first; --i)
+        {
+            if (kept.codes[i] != code) continue;
+            QFLObject* locals = kept.objects[i];
+            for (int32_t j = i; j < last; ++j)
+            {
+                kept.objects[j] = kept.objects[j + 1];
+                kept.codes[j] = kept.codes[j + 1];
+            }
+            --kept.count;
+            locals->ReviveKept(n);
+            locals->m_className = "Locals";
+            return locals;
+        }
+    }
+    return Locals_Create(n);
+}
+
+void VM_ReleaseLocals(const CCode* code, QFLObject* locals)
+{
+    if (locals == nullptr) return;
+    VMKeptLocals& kept = g_vmKeptLocals;
+    if (code != nullptr && kept.count < VMKeptLocals::kCapacity && LocalsKeepable(locals) && !VM_DebuggerPresent())
+    {
+        locals->RetireKeepingMembers();
+        kept.objects[kept.count] = locals;
+        kept.codes[kept.count] = code;
+        ++kept.count;
+        return;
+    }
+    Locals_Free(locals);
+}
+
+void VM_DrainLocals()
+{
+    VMKeptLocals& kept = g_vmKeptLocals;
+    while (kept.count > 0)
+    {
+        QFLObject* locals = kept.objects[--kept.count];
+        // Registered again only to be retired the usual way (its members, hash and the pool).
+        locals->ReviveKept(0);
+        Locals_Free(locals);
+    }
+}
+
 // ---- Values, errors, growth and frames -----------------------------------------------------------
 
 void VM_ReleaseAt(uint8_t* p)
@@ -150,7 +230,7 @@ void VM_ReleaseAt(uint8_t* p)
     VM_Load(p, &v);
     v.Release();
     v.SetUndefined();
-    VM_Store(p, &v);
+    VM_StoreWords(p, 0, VM_KindWord(VALUE_UNDEFINED));
 }
 
 void VM_Error(VMState* state, const char* format, ...)
@@ -262,7 +342,8 @@ uint8_t* VM_PopFrame(VMState* s)
     if (!CheckCanary(s, f)) return s->AtTop(s->entryFrame) - VM_FRAME_GUARD_BYTES;
     uint8_t* calleeArgs = s->args;
     const int32_t calleeArgc = s->argc;
-    if (s->localsOwnedByCaller == 0 && s->locals != nullptr && s->locals != f->locals) Locals_Free(s->locals);
+    if (s->localsOwnedByCaller == 0 && s->locals != nullptr && s->locals != f->locals)
+        VM_ReleaseLocals(s->code, s->locals);
     FreeTryRecords(f);
     // `with` blocks the callee left open end with it.
     VM_DropWithRecords(s, reinterpret_cast<uint8_t*>(f));
@@ -565,6 +646,13 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&mul,
         &&div,
         &&popzVariable,
+        &&pushArgument,
+        &&pushVariable,
+        &&popVariable,
+        &&popEnv,
+        &&callBuiltin,
+        &&callScript,
+        &&ret,
         &&localCompareBranch,
         &&localArith,
         &&localArithStore,
@@ -627,9 +715,39 @@ pushLocal:
         if (cell->pString != nullptr) ++cell->pString->refCount;
     }
     else if (!KindIn(kind, kFastPushKinds))
-        goto handler;
+    {
+        // Objects and arrays are copied as the handler copies them; what the general read must see
+        // goes to the handler.
+        uint8_t* out = VM_PushCellCopy(sp, cell);
+        if (out == nullptr) goto handler;
+        sp = out;
+        VM_FAST_NEXT();
+    }
     sp -= 16;
     VM_Store(sp, cell);
+    VM_FAST_NEXT();
+}
+pushArgument:
+{
+    // An argument the running function was not given is undefined.
+    VM_FAST_ROOM();
+    if (d->slot >= s->argc)
+    {
+        sp -= 16;
+        VM_StoreWords(sp, 0, VM_KindWord(VALUE_UNDEFINED));
+        VM_FAST_NEXT();
+    }
+    const uint8_t* argument = s->args + 16 * d->slot;
+    const uint32_t kind = FastKindAt(argument);
+    if (kind == VALUE_STRING)
+    {
+        auto* text = VM_Read<QFLString*>(argument);
+        if (text != nullptr) ++text->refCount;
+    }
+    else if (!KindIn(kind, kFastPushKinds))
+        goto handler;
+    sp -= 16;
+    std::memcpy(sp, argument, 16);
     VM_FAST_NEXT();
 }
 storeLocal:
@@ -803,6 +921,81 @@ localArithStore:
     VM_FAST_NEXT();
 }
 
+// The general variable reads and writes and `popenv`, without their handlers' decoding: they may
+// raise script errors, so the state records the instruction first, as for a handler.
+#define VM_FAST_AS_HANDLER()                                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        s->currentInstruction = d->pc;                                                                       \
+        s->pc = d->next;                                                                                     \
+        s->nextIndex = index + 1;                                                                            \
+        s->sp = sp;                                                                                          \
+    } while (0)
+pushVariable:
+    VM_FAST_ROOM();
+    VM_FAST_AS_HANDLER();
+    sp = VM_PushPlainVariable(s, sp, d->slot, d->target);
+    if (g_VMPendingUnwind || s->aborted) goto handled;
+    epoch = ++g_VMCellEpoch;
+    VM_FAST_NEXT();
+popVariable:
+    if (sp + 16 > base) goto handler;
+    VM_FAST_AS_HANDLER();
+    sp = VM_PopPlainVariable(s, sp, d->slot, d->target);
+    if (g_VMPendingUnwind || s->aborted) goto handled;
+    epoch = ++g_VMCellEpoch;
+    VM_FAST_NEXT();
+popEnv:
+    VM_FAST_AS_HANDLER();
+    sp = VM_DoPopEnv(d->word, sp, nullptr, s);
+    if (g_VMPendingUnwind || s->aborted) goto handled;
+    VM_FAST_JUMP(s->nextIndex);
+// Calls and returns may enter or leave a function (or end the code): the loop reloads the running
+// function's place as after any handler, from each form's own dispatch.
+#define VM_FAST_AFTER_CALL()                                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (g_VMPendingUnwind || s->aborted) goto handled;                                                   \
+        if (s->pc >= s->codeLength)                                                                          \
+        {                                                                                                    \
+            if (s->depth == 0) goto finished;                                                                \
+            sp = VM_PopFrame(s) - 16;                                                                        \
+            VM_StoreReal(sp, 0);                                                                             \
+            goto resume;                                                                                     \
+        }                                                                                                    \
+        epoch = ++g_VMCellEpoch;                                                                             \
+        base = s->Base();                                                                                    \
+        code = s->decoded;                                                                                   \
+        cells = s->cells;                                                                                    \
+        index = s->nextIndex;                                                                                \
+        d = &code[index];                                                                                    \
+        VM_FAST_DISPATCH();                                                                                  \
+    } while (0)
+callBuiltin:
+    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_AS_HANDLER();
+    sp = VM_HandlerCallBuiltin(d->word, sp, s->codeBytes + d->pc + 4, s);
+    VM_FAST_AFTER_CALL();
+callScript:
+    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_AS_HANDLER();
+    sp = VM_HandlerCallScript(d->word, sp, s->codeBytes + d->pc + 4, s);
+    VM_FAST_AFTER_CALL();
+ret:
+{
+    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_AS_HANDLER();
+    const VMFrame* frame = s->frame;
+    sp = DoRet(d->word, sp, nullptr, s);
+    // A return from the entry's own code takes its value from the entry function's stack.
+    if (!g_VMPendingUnwind && !s->aborted && s->frame == frame && !VM_StackBaseIntact(s, sp) &&
+        !VM_CheckStackBase(s, sp))
+        goto finished;
+    VM_FAST_AFTER_CALL();
+}
+#undef VM_FAST_AFTER_CALL
+#undef VM_FAST_AS_HANDLER
+
 end:
     // The code ended: a called function returns real 0 to its caller; at depth 0 the run is over.
     s->pc = d->pc;
@@ -822,7 +1015,29 @@ handler:
     s->pc = pc + VM_InstructionSize(word);
     s->nextIndex = index + 1;
     s->sp = sp;
+    const VMFrame* frame = s->frame;
+    const uint8_t* before = sp;
     sp = s->handlers[index](word, sp, s->codeBytes + pc + 4, s);
+    if (!g_VMPendingUnwind && !s->aborted)
+    {
+        // An instruction that found the values it takes on its function's stack, and one that
+        // entered or left a function, left that stack whole: only the others can have reached below
+        // the base.
+        if ((d->takes == VM_TAKES_UNKNOWN || before + d->takes > base) && s->frame == frame &&
+            !VM_StackBaseIntact(s, sp) && !VM_CheckStackBase(s, sp))
+            goto finished;
+        if (s->pc >= s->codeLength)
+        {
+            if (s->depth == 0) goto finished;
+            // The function ended without `ret`: it returns real 0.
+            sp = VM_PopFrame(s) - 16;
+            VM_StoreReal(sp, 0);
+        }
+        goto resume;
+    }
+}
+handled:
+    // After an instruction run as a handler, when an unwind is pending or a quiet error ended the run.
     if (g_VMPendingUnwind)
     {
         if (g_VMUnwind.target != s)
@@ -833,15 +1048,6 @@ handler:
         sp = Resume(s);
     }
     if (s->aborted) goto finished;
-    if (!VM_CheckStackBase(s, sp)) goto finished;
-    if (s->pc >= s->codeLength)
-    {
-        if (s->depth == 0) goto finished;
-        // The function ended without `ret`: it returns real 0.
-        sp = VM_PopFrame(s) - 16;
-        VM_StoreReal(sp, 0);
-    }
-}
 resume:
     // A handler, a call or a return may have changed the running buffer, the locals and the place.
     if (s->pc >= s->codeLength) goto finished;
@@ -987,7 +1193,7 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
         s->localsOwnedByCaller = 1;
     }
     else
-        s->locals = Locals_Create(code != nullptr ? code->m_localCount : buffer->m_localCount);
+        s->locals = code != nullptr ? VM_AcquireLocals(code, code->m_localCount) : Locals_Create(buffer->m_localCount);
 
     // A failure snapshot is no running state to return to.
     if (VM_CurrentFrame == VM_FailureSnapshot()) VM_CurrentFrame = nullptr;
@@ -1017,7 +1223,7 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
             VMStackPool_Release(s->stackBlock);
         else
             MEM_FREE(s->stackBlock);
-        if (s->localsOwnedByCaller == 0 && s->locals != nullptr) Locals_Free(s->locals);
+        if (s->localsOwnedByCaller == 0 && s->locals != nullptr) VM_ReleaseLocals(s->code, s->locals);
         VM_DropWithRecords(s, nullptr);
     };
 

@@ -44,6 +44,9 @@ void VMStackPool_Release(void* block);
 void VM_ExecuteCode(CCode* code, QFLObject* self, QFLObject* other, RValue* result, QFLObject* locals,
                     int32_t argc, RValue* args, int32_t flag);
 
+// Frees the locals objects the machine keeps for the next run of their code.
+void VM_DrainLocals();
+
 // True when some running byte-code function, from the innermost outward, has a try record with a
 // catch or a finally part that an exception would reach.
 bool VM_HasEnclosingHandler();

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Code/Code_Value.h"
 
@@ -157,6 +160,17 @@ enum VMFastOp : uint8_t
     VM_FAST_MUL,
     VM_FAST_DIV,
     VM_FAST_POPZ_V, // popz of a variable
+    VM_FAST_PUSH_ARGUMENT, // push.v of argument n of the running function (target -13, scope 0)
+    // A variable of self or other named in the immediate (no index): the general read or write
+    // without the operand's decoding.
+    VM_FAST_PUSH_VARIABLE,
+    VM_FAST_POP_VARIABLE,
+    VM_FAST_POPENV,
+    // Calls of built-ins and scripts by id, and `ret`: their handlers, followed from their own
+    // dispatch.
+    VM_FAST_CALL_BUILTIN,
+    VM_FAST_CALL_SCRIPT,
+    VM_FAST_RET,
     // Sequences run as one (the first instruction's own form, `single`, runs when the values are not
     // of the common kinds):
     VM_FAST_LOCAL_COMPARE_BRANCH, // push.l, an int32 constant, set.i.v, bt or bf
@@ -164,6 +178,8 @@ enum VMFastOp : uint8_t
     VM_FAST_LOCAL_ARITH_STORE,    // the same stored by the local store that follows
     VM_FAST_COUNT,
 };
+
+constexpr uint8_t VM_TAKES_UNKNOWN = 0xFF;
 
 // One decoded instruction: the word, where it is and where the next one starts, the fast operation,
 // the local cell cache entry (local reads and stores) or the branch target's instruction index, and
@@ -176,11 +192,13 @@ struct VMDecoded
     uint8_t op;
     uint8_t single; // the instruction's own form when `op` runs a sequence
     uint8_t skip;   // the local store: bytes of a target word to skip
-    uint8_t reserved;
+    // The most bytes the instruction's handler takes from the stack when that is known from the
+    // instruction alone (0 for calls, which check their values themselves), else VM_TAKES_UNKNOWN.
+    uint8_t takes;
     uint16_t cell; // the local cell cache entry
     uint16_t reserved2;
-    int32_t target; // branches: the target's instruction index
-    int32_t slot;   // local reads and stores: the slot id
+    int32_t target; // branches: the target's instruction index; plain variables: the target
+    int32_t slot;   // local reads and stores: the slot id; argument pushes: the argument number
     int64_t operand;
 };
 
@@ -224,16 +242,35 @@ inline void VM_Load(const uint8_t* p, RValue* out)
 {
     std::memcpy(static_cast<void*>(out), p, sizeof(RValue));
 }
+inline void VM_StoreWords(uint8_t* p, uint64_t payload, uint64_t flagsAndKind);
+// Read field by field: a value just set by its own setters is read back from the parts they wrote.
 inline void VM_Store(uint8_t* p, const RValue* v)
 {
-    std::memcpy(p, static_cast<const void*>(v), sizeof(RValue));
+    VM_StoreWords(p, static_cast<uint64_t>(v->v64), uint64_t{v->kind} << 32 | v->flags);
+}
+// A 16-byte value made of its payload word and its flags-and-kind word, written in one store: a
+// value built field by field in memory and then copied would be read back before its parts reach
+// the cache, which stalls the copy.
+inline void VM_StoreWords(uint8_t* p, uint64_t payload, uint64_t flagsAndKind)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_set_epi64x(static_cast<int64_t>(flagsAndKind), static_cast<int64_t>(payload)));
+#else
+    std::memcpy(p, &payload, 8);
+    std::memcpy(p + 8, &flagsAndKind, 8);
+#endif
+}
+// The flags-and-kind word of a value of `kind` with no flags.
+constexpr uint64_t VM_KindWord(uint32_t kind)
+{
+    return uint64_t{kind} << 32;
 }
 inline void VM_StoreReal(uint8_t* p, double d)
 {
-    RValue v;
-    v.val = d;
-    v.kind = VALUE_REAL;
-    VM_Store(p, &v);
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof(bits));
+    VM_StoreWords(p, bits, VM_KindWord(VALUE_REAL));
 }
 template <typename T> inline T VM_Read(const uint8_t* p)
 {
@@ -264,9 +301,8 @@ struct VMBorrowed
 };
 inline void VM_WriteUndefined(uint8_t* p, int32_t count)
 {
-    RValue u;
     for (int32_t i = 0; i < count; ++i)
-        VM_Store(p + 16 * i, &u);
+        VM_StoreWords(p + 16 * i, 0, VM_KindWord(VALUE_UNDEFINED));
 }
 
 // The stack size of a value of type t (0 for the markers and the unused codes).
@@ -321,6 +357,18 @@ uint8_t* VM_StartFrameStack(VMFrame* frame);
 // the guard bytes are untouched. Otherwise the guard is cleared, the stack underflow is raised as a
 // script error (VM_Error) and false returned (the run is over when errors are quiet).
 bool VM_CheckStackBase(VMState* state, uint8_t* sp);
+// The common outcome of VM_CheckStackBase without a call: the stack pointer at least a guard's
+// length below the base, or at the base or below it with the guard still zero.
+inline bool VM_StackBaseIntact(const VMState* state, const uint8_t* sp)
+{
+    const uint8_t* base = state->Base();
+    if (sp <= base - VM_FRAME_GUARD_BYTES) return true;
+    if (sp > base) return false;
+    uint64_t touched = 0;
+    for (int32_t i = 0; i < VM_FRAME_GUARD_BYTES; i += 8)
+        touched |= VM_Read<uint64_t>(base + i);
+    return touched == 0;
+}
 // The script error of an instruction that needs `count` values the running function does not have.
 void VM_ValuesMissing(VMState* state, const char* what, int32_t count);
 // A frame record whose guard word is not VM_FRAME_CANARY: the machine stack was overwritten. The
@@ -354,6 +402,13 @@ uint8_t* VM_YieldUndefined(uint8_t* sp, int32_t consumed, int32_t releaseCount);
 // Enters script `id` (100000 + index) with argc arguments at sp (locals: the given object when
 // `localsGiven`); returns the new stack pointer.
 uint8_t* VM_EnterScript(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLObject* locals, bool localsGiven);
+// The locals object of a run of `code` that declares n locals (none for n <= 0): the one a
+// previous run of the same code left, when the machine kept it, else a new "Locals" object.
+QFLObject* VM_AcquireLocals(const CCode* code, int32_t n);
+// Frees a locals object of a run of `code` (Locals_Free), or keeps it for the next run of that
+// code: only while no debugger can look at the locals (a kept object holds the entries of the
+// members its run made) and only an object with no prototype, fixed members or weak references.
+void VM_ReleaseLocals(const CCode* code, QFLObject* locals);
 // Raises a script ReferenceError with the message (a recorded-only error while errors are quiet).
 void VM_ReferenceError(VMState* s, const char* message);
 
@@ -363,6 +418,16 @@ uint8_t* VM_HandlerLocalStore(uint32_t word, uint8_t* sp, const uint8_t* operand
 uint8_t* VM_HandlerConvIntToVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 uint8_t* VM_HandlerCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 uint8_t* VM_HandlerCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
+
+// Pushes a copy of a variable's cell as the general read pushes it (the copy holds its own
+// reference, taken with a null collector context). Null, and nothing pushed, for the cells the
+// general read must see: unset values, accessors and native property objects.
+uint8_t* VM_PushCellCopy(uint8_t* sp, const RValue* cell);
+
+// `push.v` and `pop.v.v` of a variable whose operand names the target (self or other) in the
+// immediate and has no index, as VM_DoPush and VM_DoPop run them.
+uint8_t* VM_PushPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target);
+uint8_t* VM_PopPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target);
 
 // The handlers that move values (VM_Variable.cpp).
 uint8_t* VM_DoPush(uint32_t, uint8_t*, const uint8_t*, VMState*);

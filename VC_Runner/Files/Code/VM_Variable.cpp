@@ -895,10 +895,13 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMStat
     return sp;
 }
 
-// Pushes a copy of a variable's cell as the general read pushes it (the copy holds its own
-// reference, taken with a null collector context). Null, and nothing pushed, for the cells the
-// general read must see: unset values, accessors and native property objects.
-uint8_t* PushCellCopy(uint8_t* sp, const RValue* cell)
+// An operand naming its target in the immediate, with no index, no flag 28 and no script offset.
+constexpr uint32_t kPlainImmediateRefMask = 0xF0000000u;
+constexpr uint32_t kPlainImmediateRef = 0xA0000000u;
+
+} // namespace
+
+uint8_t* VM_PushCellCopy(uint8_t* sp, const RValue* cell)
 {
     const uint32_t kind = cell->kind & KIND_MASK;
     if (kind == VALUE_UNSET || kind == VALUE_ACCESSOR) return nullptr;
@@ -917,11 +920,32 @@ uint8_t* PushCellCopy(uint8_t* sp, const RValue* cell)
     return sp;
 }
 
-// An operand naming its target in the immediate, with no index, no flag 28 and no script offset.
-constexpr uint32_t kPlainImmediateRefMask = 0xF0000000u;
-constexpr uint32_t kPlainImmediateRef = 0xA0000000u;
+uint8_t* VM_PushPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target)
+{
+    const VariableRef r{slot, target, ARRAY_INDEX_NONE, false};
+    RefExtras extras;
+    GCContextScope context(nullptr);
+    RValue value;
+    if (!ReadVariable(s, r, &extras, &value)) value.SetUndefined();
+    ReleaseExtras(&extras);
+    if (s->aborted) return sp;
+    sp -= 16;
+    VM_MoveToStack(sp, &value);
+    return sp;
+}
 
-} // namespace
+uint8_t* VM_PopPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target)
+{
+    const VariableRef r{slot, target, ARRAY_INDEX_NONE, false};
+    RefExtras extras;
+    RValue value;
+    VM_Load(sp, &value);
+    WriteVariable(s, r, &extras, &value);
+    value.Release();
+    value.SetUndefined();
+    ReleaseExtras(&extras);
+    return sp + 16;
+}
 
 uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
 {
@@ -1014,7 +1038,7 @@ uint8_t* VM_DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMSt
             const RValue* cell = s->locals->FindOwnSlot(static_cast<int32_t>(operandWord & 0x7FFFFFFu));
             if (cell != nullptr)
             {
-                uint8_t* out = PushCellCopy(sp, cell);
+                uint8_t* out = VM_PushCellCopy(sp, cell);
                 if (out != nullptr) return out;
             }
         }

@@ -487,6 +487,40 @@ void QFLObject::ClearMembers(bool keepHash, GCFreeBatch* batch)
     m_prototype = nullptr;
 }
 
+void QFLObject::RetireKeepingMembers()
+{
+    Unregister();
+    m_prototype = nullptr;
+    m_className = nullptr;
+    m_flags = OBJECT_FLAG_EXTENSIBLE;
+    if (m_members == nullptr) return;
+    for (int32_t i = 0; i < m_members->capacity; ++i)
+    {
+        RValue* cell = m_members->entries[i].cell;
+        if (m_members->entries[i].hash == 0 || cell == nullptr) continue;
+        cell->DropForRetire();
+        cell->v64 = 0;
+        cell->flags = 0;
+        cell->kind = m_defaultKind;
+    }
+}
+
+void QFLObject::ReviveKept(int32_t n)
+{
+    if (n < 0) n = 0;
+    if (m_fixedCapacity < n) m_fixedCapacity = n;
+    m_fixedCount = n;
+    m_freeNext = nullptr;
+    m_freePrev = nullptr;
+    m_prototype = nullptr;
+    m_lastMarkedEpoch = 0;
+    m_getOwnProperty = nullptr;
+    m_deleteProperty = nullptr;
+    m_defineOwnProperty = nullptr;
+    Register();
+    m_flags = OBJECT_FLAG_EXTENSIBLE;
+}
+
 // ---- Members -------------------------------------------------------------------------------------
 
 RValue* QFLObject::NewMemberCell(int32_t slot)

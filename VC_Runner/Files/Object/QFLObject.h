@@ -143,6 +143,12 @@ class QFLObject
 
     // Releases all members (fixed and hashed); with `keepHash` a small emptied hash stays for reuse.
     void ClearMembers(bool keepHash, GCFreeBatch* batch);
+    // An object kept for the next run of the code that used it (the byte-code machine's locals):
+    // the collector forgets it and every member goes back to the default kind, its entry and cell
+    // kept (what the member held released). ReviveKept registers it again with `n` members, as
+    // AllocPooled registers an object it takes from a free list.
+    void RetireKeepingMembers();
+    void ReviveKept(int32_t n);
     // Own hash lookup, making the hash and the member when absent.
     RValue* GetOrCreateMember(int32_t slot);
     // Own hash lookup only.

@@ -2,6 +2,7 @@
 
 #include "Code/Code_GCPass.h"
 #include "Code/Code_String.h"
+#include "Code/VM_Exec.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Room/Room_ApplicationSurface.h"
@@ -51,6 +52,7 @@ void Run_ResetGlobals()
     // waiting in the pools are given back.
     JS_SetGlobal(nullptr);
     GC_CollectFull();
+    VM_DrainLocals();
     QFLObject::DrainFreeLists();
 }
 
