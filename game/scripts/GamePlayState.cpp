@@ -1,0 +1,23 @@
+// scripts/GamePlayState: the play state of a round. So far a state of the stack with the
+// callbacks of every game state: the round itself is not set up by it.
+#include "../Game.h"
+
+// function GamePlayState() : GameState() constructor {
+//     mName = "GamePlayState";
+// }
+RValue* game::qfl_Script_GamePlayState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_GamePlayState, self, other, result, argc, args);
+    cls::GamePlayState.PrologueFrom(cls::GameState, self, other);
+    frame.Line();
+    qfl::Set(self, var::mName, qfl::Text("GamePlayState"));
+    return frame.Return();
+}
+
+// scripts/GamePlayState (top-level code): the file only declares its constructor.
+RValue* game::qfl_GlobalScript_GamePlayState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                  RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_GamePlayState, self, other, result, argc, args);
+    return frame.Return();
+}

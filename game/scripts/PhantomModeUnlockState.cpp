@@ -1,0 +1,23 @@
+// scripts/PhantomModeUnlockState: the announcement that the phantom mode is unlocked. So far a state
+// of the stack with the callbacks of every game state.
+#include "../Game.h"
+
+// function PhantomModeUnlockState() : GameState() constructor {
+//     mName = "PhantomModeUnlockState";
+// }
+RValue* game::qfl_Script_PhantomModeUnlockState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_PhantomModeUnlockState, self, other, result, argc, args);
+    cls::PhantomModeUnlockState.PrologueFrom(cls::GameState, self, other);
+    frame.Line();
+    qfl::Set(self, var::mName, qfl::Text("PhantomModeUnlockState"));
+    return frame.Return();
+}
+
+// scripts/PhantomModeUnlockState (top-level code): the file only declares its constructor.
+RValue* game::qfl_GlobalScript_PhantomModeUnlockState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                  RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_PhantomModeUnlockState, self, other, result, argc, args);
+    return frame.Return();
+}
