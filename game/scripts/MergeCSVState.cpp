@@ -183,6 +183,18 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_MergeCSVState_40_MergeCSVSta
     return frame.Return();
 }
 
+// static OnEvent = function(message) {}
+// Every state of the stack hears the bus messages that reach it.
+RValue* game::qfl_Script_OnEvent_40_anon_40_900_40_MergeCSVState_40_MergeCSVState(QFLObject* self,
+                                                                                  QFLObject* other,
+                                                                                  RValue* result,
+                                                                                  int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_900_40_MergeCSVState_40_MergeCSVState, self,
+                           other, result, argc, args);
+    return frame.Return();
+}
+
 // scripts/MergeCSVState (top-level code): the file only declares its constructor.
 RValue* game::qfl_GlobalScript_MergeCSVState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                              RValue** args)

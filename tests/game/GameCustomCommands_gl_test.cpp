@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,8 +17,12 @@
 #include "BuiltinRecorder.h"
 #include "DebugConsoleScene.h"
 #include "GLTest.h"
+#include "PngRead.h"
 #include "GameFixture.h"
+#include "Run/Run_Frame.h"
 #include "host/Folders.h"
+#include "host/Frame.h"
+#include "host/Png.h"
 
 namespace
 {
@@ -177,6 +184,11 @@ TEST(GameCustomCommands, CommandsWriteTheSaveTheGlobalsAndTheInstances)
     s.Reset({"bottom"});
     s.Command("bgtile nothing");
     EXPECT_EQ(Real(qfl::Global(game::glob::backgroundTile)), -1);
+    // The play state on top hears the bus's messages.
+    s.f().Call(game::qfl_Script_trigger_event, qfl::Real(33), qfl::Real(-4));
+    s.game.Frames(2);
+    EXPECT_TRUE(s.game.Ready());
+    EXPECT_EQ(s.Names(), std::vector<std::string>{"GamePlayState"});
 
     s.Reset({"bottom", "middle"});
     s.Command("bgindex 2");
@@ -340,4 +352,183 @@ TEST(GameCustomCommands, TheCsvMergeImportsALocaleAndWritesTheMergedTable)
     const RValue next = Builtin("file_text_open_read", {qfl::Text("tr/de.csv")});
     EXPECT_EQ(Real(next), Real(probe)) << "the file table has no file left open";
     Builtin("file_text_close", {next});
+}
+
+namespace
+{
+// A transparent sheet of w x h with the given opaque pixels, as a PNG in the save area.
+void CommandsSheet(const std::string& name, int32_t w, int32_t h,
+                   const std::vector<std::pair<int32_t, int32_t>>& opaque)
+{
+    host::FrameImage sheet;
+    sheet.Resize(w, h);
+    std::fill(sheet.rgba.begin(), sheet.rgba.end(), 0);
+    for (const auto& [x, y] : opaque)
+    {
+        uint8_t* p = &sheet.rgba[(static_cast<size_t>(y) * w + x) * 4];
+        p[0] = 200, p[1] = 60, p[2] = 30, p[3] = 255;
+    }
+    std::string error;
+    ASSERT_TRUE(host::Png_Write(host::Folders_Get(host::Folder::Save) + "/" + name, sheet, &error)) << error;
+}
+} // namespace
+
+// The outline generator through "genoutline": the shapes grown twice by a pixel in the outline
+// colour under the sprite itself, the top two rows of every row of cells cleared, the sheet's size
+// kept, and both surfaces freed when the tool pops itself.
+TEST(GameCustomCommands, TheOutlineGeneratorOutlinesEveryCellAndCropsItsTopRows)
+{
+    CommandScene s;
+    ASSERT_TRUE(s.game.Ready()) << s.game.BootText();
+    BuiltinRecorder dialogs({"get_open_filename", "get_save_filename"});
+    constexpr uint32_t kSprite = 0xFF1E3CC8u, kOutline = 0xFF1A1A1Au;
+    struct SheetCase
+    {
+        const char* what;
+        int32_t w, h;
+        const char* cells;
+        std::vector<std::pair<int32_t, int32_t>> opaque;
+        // (x, y, colour): 0 for transparent
+        std::vector<std::array<uint32_t, 3>> expect;
+    } const sheets[] = {
+        {"64 x 32 in cells of 32",
+         64,
+         32,
+         "genoutline 32 32",
+         {{10, 10}, {40, 2}},
+         {{10, 10, kSprite},
+          {8, 10, kOutline},
+          {10, 12, kOutline},
+          {9, 9, kOutline},
+          {12, 10, kOutline},
+          {11, 11, kOutline},
+          {8, 8, 0},
+          {12, 12, 0},
+          {7, 10, 0},
+          {40, 2, kSprite},
+          {40, 3, kOutline},
+          {40, 1, 0},
+          {40, 0, 0},
+          {63, 31, 0}}},
+        {"100 high in cells of 32",
+         32,
+         100,
+         "genoutline 32 32",
+         {{10, 34}, {10, 98}},
+         {{10, 34, kSprite},
+          {10, 33, 0},
+          {10, 32, 0},
+          {10, 35, kOutline},
+          {10, 36, kOutline},
+          {10, 98, kSprite},
+          {10, 97, 0},
+          {10, 96, 0},
+          {10, 99, kOutline},
+          {11, 98, kOutline}}},
+    };
+    for (const SheetCase& c : sheets)
+    {
+        SCOPED_TRACE(c.what);
+        CommandsSheet("sheet.png", c.w, c.h, c.opaque);
+        std::filesystem::remove(host::Folders_Get(host::Folder::Save) + "/outlined.png");
+        dialogs.Script("get_open_filename", qfl::Text("sheet.png"));
+        dialogs.Script("get_save_filename", qfl::Text("outlined.png"));
+        s.Reset({"bottom"});
+        s.Command(c.cells);
+        EXPECT_EQ(s.Failure(), "");
+        ASSERT_EQ(s.Names(), (std::vector<std::string>{"bottom", "OutlineGenState"}));
+        const RValue tool = s.State(1);
+        const RValue surfaces[] = {qfl::Get(tool, game::var::mSurface), qfl::Get(tool, game::var::mSurface2)};
+        const PngPixels result = ReadPngPixels(host::Folders_Get(host::Folder::Save) + "/outlined.png");
+        ASSERT_EQ(result.width, c.w);
+        ASSERT_EQ(result.height, c.h);
+        host::FrameImage copy;
+        copy.Resize(result.width, result.height);
+        std::memcpy(copy.rgba.data(), result.pixels.data(), copy.rgba.size());
+        GLTest_WritePng(copy, std::to_string(c.w) + "x" + std::to_string(c.h));
+        for (const auto& [x, y, colour] : c.expect)
+        {
+            const uint32_t pixel = result.pixels[static_cast<size_t>(y) * result.width + x];
+            if (colour == 0)
+                EXPECT_EQ(pixel >> 24, 0u) << x << "," << y;
+            else
+                EXPECT_EQ(pixel, colour) << x << "," << y;
+        }
+        s.game.Frames(1);
+        EXPECT_EQ(s.Names(), std::vector<std::string>{"bottom"});
+        for (const RValue& surface : surfaces)
+            EXPECT_FALSE(qfl::Truth(Builtin("surface_exists", {surface})));
+    }
+    // A cancelled save dialog writes nothing.
+    dialogs.Script("get_save_filename", qfl::Text(""));
+    std::filesystem::remove(host::Folders_Get(host::Folder::Save) + "/outlined.png");
+    s.Reset({"bottom"});
+    s.Command("genoutline 32 32");
+    EXPECT_EQ(s.Failure(), "");
+    EXPECT_FALSE(std::filesystem::exists(host::Folders_Get(host::Folder::Save) + "/outlined.png"));
+}
+
+// The sun-ray state through "sunray": the play room, the rays at a third of the view's size
+// stretched over the light grey backdrop, turning by 24 degrees per second of unscaled time also
+// while paused, and a lost ray surface made again at the view's size.
+TEST(GameCustomCommands, TheSunRayStateTurnsItsRaysOverTheBackdrop)
+{
+    CommandScene s;
+    ASSERT_TRUE(s.game.Ready()) << s.game.BootText();
+    s.Reset({"bottom"});
+    s.Command("sunray");
+    s.game.Frames(3);
+    ASSERT_EQ(s.Names(), std::vector<std::string>{"SunRayState"});
+    EXPECT_EQ(Run_RoomIndex, game::rm::play.index);
+    const RValue state = s.State(0);
+    const RValue camera = qfl::GetBuiltin(g_pGlobal, game::builtin::view_camera, 0);
+    const double vw = Real(Builtin("camera_get_view_width", {camera}));
+    const double vh = Real(Builtin("camera_get_view_height", {camera}));
+    auto surface = [&] { return qfl::Get(state, game::var::mSunnySurface); };
+    EXPECT_EQ(Real(Builtin("surface_get_width", {surface()})), std::floor(vw / 3));
+    EXPECT_EQ(Real(Builtin("surface_get_height", {surface()})), std::floor(vh / 3));
+
+    host::FrameCapture capture;
+    EAGLView_Get()->AddSink(&capture);
+    s.game.Frames(1);
+    const host::FrameImage frame = capture.Last();
+    EAGLView_Get()->RemoveSink(&capture);
+    GLTest_WritePng(frame, "sunrays");
+    auto near = [](uint32_t pixel, uint32_t r, uint32_t g, uint32_t b)
+    {
+        auto close = [](uint32_t a, uint32_t e) { return a + 3 >= e && a <= e + 3; };
+        return close(pixel & 0xFF, r) && close((pixel >> 8) & 0xFF, g) && close((pixel >> 16) & 0xFF, b);
+    };
+    int32_t backdrop = 0, rays = 0, other = 0;
+    for (int32_t y = 0; y < frame.height; y += 2)
+        for (int32_t x = 0; x < frame.width; x += 2)
+        {
+            const uint32_t p = frame.Pixel(x, y);
+            if (near(p, 227, 227, 227))
+                ++backdrop;
+            else if (near(p, 244, 189, 138))
+                ++rays;
+            else
+                ++other;
+        }
+    const int32_t samples = backdrop + rays + other;
+    EXPECT_GT(backdrop, samples / 4);
+    EXPECT_GT(rays, samples / 4);
+    EXPECT_LT(other, samples / 20) << "the wedges' edges only";
+
+    // One second of frames at 60 a second, paused for the second half.
+    QFLObject* burst = qfl::ToObject(qfl::Get(state, game::var::mSunnyBG));
+    const double before = Real(qfl::Get(burst, game::var::mAngle));
+    s.game.Frames(30);
+    qfl::SetGlobal(game::glob::pause, qfl::Bool(true));
+    s.game.Frames(30);
+    qfl::SetGlobal(game::glob::pause, qfl::Bool(false));
+    EXPECT_NEAR(Real(qfl::Get(burst, game::var::mAngle)), before - 24, 0.05);
+
+    // A lost surface comes back at the view's size.
+    Builtin("surface_free", {surface()});
+    s.game.Frames(1);
+    EXPECT_TRUE(qfl::Truth(Builtin("surface_exists", {surface()})));
+    EXPECT_EQ(Real(Builtin("surface_get_width", {surface()})), std::floor(vw / 3));
+    s.f().CallMember(s.Manager(), game::var::PopState);
 }
