@@ -209,6 +209,7 @@ RValue* game::qfl_Script_Destroy_40_anon_40_500_40_InputManager_40_InputManager(
 }
 
 // static Update = function() {
+//     leftRepeatPress = false; rightRepeatPress = false;
 //     var n = ds_map_size(mConsumed);
 //     if (n == 0) return;
 //     ds_list_clear(_toRemove);
@@ -219,6 +220,8 @@ RValue* game::qfl_Script_Destroy_40_anon_40_500_40_InputManager_40_InputManager(
 //     }
 //     for (var i = 0; i < ds_list_size(_toRemove); i++) ds_map_delete(mConsumed, _toRemove[| i]);
 // }
+// The key repeater's flags last one frame: a repeat raised in the frame its screen is left would
+// otherwise read as a press of "left" or "right" in every frame of the next screen.
 RValue* game::qfl_Script_Update_40_anon_40_600_40_InputManager_40_InputManager(QFLObject* self,
                                                                                QFLObject* other,
                                                                                RValue* result, int32_t argc,
@@ -226,6 +229,9 @@ RValue* game::qfl_Script_Update_40_anon_40_600_40_InputManager_40_InputManager(Q
 {
     qfl::ScriptFrame frame(info::qfl_Script_Update_40_anon_40_600_40_InputManager_40_InputManager, self,
                            other, result, argc, args);
+    frame.Line();
+    qfl::SetGlobal(glob::leftRepeatPress, qfl::Bool(false));
+    qfl::SetGlobal(glob::rightRepeatPress, qfl::Bool(false));
     const RValue consumed = qfl::Get(self, var::mConsumed);
     frame.Line();
     const RValue n = frame.Call(fn::ds_map_size, consumed);

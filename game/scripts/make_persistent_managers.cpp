@@ -41,9 +41,9 @@ RValue PersistentManagers_Make(const qfl::Frame& frame, const game::Asset<game::
 //     ds_list_add(resizer.mResizeCallbacks, postProcessing);
 //     ds_list_add(resizer.mResizeCallbacks, uiLayoutConfigManager);
 // }
-// The desktop builds' video configuration and button prompts, and the other phone builds' ad
-// controller, are not part of this build: those branches are not taken here (the predicates
-// answer for the arcade build) and their objects come with their own builds.
+// On desktop builds the video configuration keeps the defaults of its record: reading its file is
+// no part of this build. The other phone builds' ad controller is not part of this build either:
+// that branch is not taken here (the predicates answer for the arcade build).
 RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* other, RValue* result,
                                                   int32_t argc, RValue** args)
 {
@@ -72,7 +72,9 @@ RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* ot
     frame.Call(qfl_Script_HandleSaveDataVersionUpgrade, save);
     frame.Line();
     const bool desktop = qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop));
-    if (!desktop)
+    if (desktop)
+        qfl::SetGlobal(glob::videoConfigManager, frame.New(cls::VideoConfigManager));
+    else
     {
         qfl::SetGlobal(glob::buttonConfigManager, frame.New(cls::ButtonConfigManager));
         frame.CallMember(qfl::Global(glob::buttonConfigManager), var::LoadConfig);
@@ -90,6 +92,8 @@ RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* ot
     const RValue postProcessing = PersistentManagers_Make(frame, obj::o_PostProcessing);
     const RValue resizer = PersistentManagers_Make(frame, obj::o_ScreenResizer);
     PersistentManagers_Make(frame, obj::o_GameManager);
+    frame.Line();
+    if (desktop) PersistentManagers_Make(frame, obj::o_DesktopButtonPromptHandler);
     frame.Line();
     if (qfl::Truth(frame.Call(qfl_Script_is_targeting_arcade)))
     {

@@ -13,6 +13,7 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/GC_Bookkeeping.h"
+#include "Code/VM_Exec.h"
 #include "Extension/Extension.h"
 #include "Extension/Extension_Package.h"
 #include "Function/Function_Math.h"
@@ -253,6 +254,46 @@ TEST_F(Functions, CallsPadTheBlockToTheRegisteredCountAndNameTheCurrentBuiltin)
     p = KQRealloc(p, 4000);
     ASSERT_NE(p, nullptr);
     KQFree(p);
+}
+
+namespace
+{
+struct ExtensionSeen
+{
+    int32_t index = -1;
+    int32_t argc = -1;
+    double first = 0;
+};
+ExtensionSeen g_extensionSeen;
+
+// Serves every extension function but 9, recording the call and answering 7.
+bool ServeExtension(QFLObject*, QFLObject*, int32_t index, int32_t argc, RValue* args, RValue* result)
+{
+    if (index == 9) return false;
+    g_extensionSeen = {index, argc, argc > 0 ? RValue_ToReal(&args[0]) : 0};
+    result->SetReal(7);
+    return true;
+}
+} // namespace
+
+// Compiled game code calls an extension function through its name record's id, 500000 + slot.
+TEST_F(Functions, AnExtensionIdIsServedByTheExtensionCallerOrReportedAsMissing)
+{
+    VM_SetExtensionCaller(ServeExtension);
+    RValue result;
+    RValue arg = RValue::MakeReal(2.5);
+    Code_Function_Call(500003, &result, nullptr, nullptr, 1, &arg);
+    EXPECT_EQ(g_extensionSeen.index, 3);
+    EXPECT_EQ(g_extensionSeen.argc, 1);
+    EXPECT_EQ(g_extensionSeen.first, 2.5);
+    EXPECT_EQ(RValue_ToReal(&result), 7);
+    EXPECT_EQ(ErrorOf([&] { Code_Function_Call(500009, &result, nullptr, nullptr, 0, nullptr); }),
+              "extension function 9 is not part of this build");
+    EXPECT_TRUE((result.kind & KIND_MASK) == VALUE_UNDEFINED);
+    VM_SetExtensionCaller(nullptr);
+    EXPECT_EQ(ErrorOf([&] { Code_Function_Call(500003, &result, nullptr, nullptr, 1, &arg); }),
+              "extension function 3 is not part of this build");
+    VM_SetExtensionCaller(Extension_CallFunction);
 }
 
 TEST_F(Functions, GetMethodMakesTheSharedUnboundMethodOfAFunctionIndex)

@@ -74,6 +74,15 @@ RValue* CompiledConstructor(QFLObject* self, QFLObject* other, RValue* result, i
     return result;
 }
 
+// A compiled constructor of the game's form: its prologue consumes the pending `new`.
+RValue* CompiledGameConstructor(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue**)
+{
+    Code_ConstructorPrologue(self, nullptr);
+    const RValue made = RValue::MakeReal(1);
+    self->SetMemberValue("made", &made, 7);
+    return result;
+}
+
 void MakeThing(RValue* out)
 {
     QFLObject* thing = RValue_NewStruct(out);
@@ -275,6 +284,17 @@ TEST_F(Internal, NewRunsAConstructorOnANewStruct)
     EXPECT_EQ(g_seen.other, caller);
     EXPECT_EQ(TextOf(*result.pObj->FindMember("x")), "8");
     EXPECT_EQ(result.pObj->m_prototype, nullptr);
+    EXPECT_EQ(g_PendingNewCount, 0) << "the pending new it did not consume is dropped";
+
+    // A compiled constructor with the prologue is called through new: no "called directly" error.
+    RValue gameValue;
+    QFLMethod* game = NewMethod(&gameValue);
+    game->m_compiled = CompiledGameConstructor;
+    game->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
+    RValue gameArgs[1] = {gameValue};
+    EXPECT_EQ(ErrorOf([&] { Code_Function_Call(id, &result, caller, nullptr, 1, gameArgs); }), "");
+    EXPECT_EQ(TextOf(*result.pObj->FindMember("made")), "1");
+    EXPECT_EQ(g_PendingNewCount, 0);
 }
 
 TEST_F(Internal, NewOfAScriptIdFindsTheConstructorInTheGlobalObject)

@@ -3,7 +3,9 @@
 // the lists, and a loader freed while decodes are still under way.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Graphics/Graphics_TextureGroup.h"
@@ -63,8 +65,14 @@ TEST_F(TextureLoadWorkers, PagesDecodedOnWorkersAllGetTheirTextures)
     RequestAll();
     EXPECT_EQ(manager->PageRequestCount(), kDecodePages) << "a page with a request gets no second one";
     // Frames go on while the workers decode; each completion lands between two services.
-    for (int frame = 0; frame < 100000 && manager->PageRequestCount() > 0; ++frame)
+    // Bounded by time, not by a count of services: a loaded machine can take its workers away for
+    // longer than any fixed number of quick services lasts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (manager->PageRequestCount() > 0 && std::chrono::steady_clock::now() < deadline)
+    {
         manager->Update();
+        std::this_thread::yield();
+    }
     ASSERT_EQ(manager->PageRequestCount(), 0);
     for (int32_t i = 0; i < kDecodePages; ++i)
     {

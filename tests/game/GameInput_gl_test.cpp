@@ -128,6 +128,7 @@ class InputGame
         gamefixture::Hooks()["probe:OnUpdate"] = [this](QFLObject*)
         {
             answers.clear();
+            if (beforeAsking) beforeAsking();
             if (!probeAll)
             {
                 if (onUpdate) onUpdate();
@@ -175,6 +176,8 @@ class InputGame
     gamefixture::Game game;
     InputFrameAnswers answers;
     std::function<void()> onUpdate;
+    // Run in the probe's update before it asks (after the frame start's input update).
+    std::function<void()> beforeAsking;
     // Asking every name's release ends any consumption: a consumption test asks only its own.
     bool probeAll = true;
 };
@@ -520,9 +523,11 @@ TEST(GameInput, PhoneTouchButtonsRepeatFlagsAndTaps)
     in.Frame();
     EXPECT_EQ(in.Firing(&InputAnswers::held), (std::vector<std::string>{"left", "up"}));
     EXPECT_EQ(in.Firing(&InputAnswers::pressed), (std::vector<std::string>{"left", "up"}));
+    // The key repeater raises its flag within the frame (the frame's start clears it).
     flags(true, false, false);
-    qfl::SetGlobal(game::glob::leftRepeatPress, qfl::Bool(true));
+    in.beforeAsking = [] { qfl::SetGlobal(game::glob::leftRepeatPress, qfl::Bool(true)); };
     in.Frame();
+    in.beforeAsking = nullptr;
     EXPECT_EQ(in.Firing(&InputAnswers::held), (std::vector<std::string>{"left", "up"}));
     EXPECT_EQ(in.Firing(&InputAnswers::pressed), std::vector<std::string>{"left"})
         << "the repeat is left's only";

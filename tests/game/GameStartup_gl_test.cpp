@@ -135,12 +135,13 @@ TEST(GameStartup, RoomZeroMakesEveryGlobalAndThePersistentObjectsInTheirOrder)
     EXPECT_EQ(qfl::ToObject(game.Call().frame.Call(game::fn::ds_list_find_value, callbacks, qfl::Real(1))),
               qfl::ToObject(qfl::Global(game::glob::uiLayoutConfigManager)));
 
-    // The leaderboard, cloud-save and haptics objects listen to the bus, in the order they were made.
+    // The leaderboard and cloud-save objects listen to the bus, in the order they were made (the
+    // haptics object joins when the title room starts).
     const RValue listeners = qfl::Get(StartupInstance(game, game::obj::o_GameManager), game::var::mListeners);
-    ASSERT_EQ(Number(game.Call().frame.Call(game::fn::ds_list_size, listeners)), 3);
-    const game::Asset<game::AssetKind::Object> heard[] = {
-        game::obj::o_Leaderboard, game::obj::o_CloudSaveController, game::obj::o_Haptics};
-    for (int32_t i = 0; i < 3; ++i)
+    ASSERT_EQ(Number(game.Call().frame.Call(game::fn::ds_list_size, listeners)), 2);
+    const game::Asset<game::AssetKind::Object> heard[] = {game::obj::o_Leaderboard,
+                                                          game::obj::o_CloudSaveController};
+    for (int32_t i = 0; i < 2; ++i)
         EXPECT_EQ(Number(game.Call().frame.Call(game::fn::ds_list_find_value, listeners, qfl::Real(i))),
                   Number(StartupInstance(game, heard[i])));
 

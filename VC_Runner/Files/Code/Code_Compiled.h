@@ -52,7 +52,6 @@
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_With.h"
-#include "Code/VM_Exec.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
 #include "Variable/Variable_Access.h"
@@ -195,8 +194,8 @@ inline RValue At(const RValue& array, int32_t index)
 // A built-in through its linked name record, as KQCallBuiltin calls it (bit copies of the arguments
 // on the native stack, no reference taken or released, then Code_Function_Call with the record's
 // id), with the copies in an array sized at compile time. A name linked to an extension function
-// (an id from FUNCTION_ID_EXTENSION on) is called through the extension module's installed caller,
-// as compiled code calls KQCallExtension; without one it raises the byte-code machine's error.
+// (an id from FUNCTION_ID_EXTENSION on) goes the same way: Code_Function_Call hands it to the
+// extension module's installed caller, and without one raises the byte-code machine's error.
 template <typename... A>
 RValue* Call(const FunctionNameRecord& function, QFLObject* self, QFLObject* other, RValue* result,
              const A&... args)
@@ -207,14 +206,6 @@ RValue* Call(const FunctionNameRecord& function, QFLObject* self, QFLObject* oth
     size_t at = 0;
     ((std::memcpy(copies + sizeof(RValue) * at++, static_cast<const void*>(&args), sizeof(RValue))), ...);
     RValue* values = kCount > 0 ? reinterpret_cast<RValue*>(copies) : nullptr;
-    if (function.id >= FUNCTION_ID_EXTENSION)
-    {
-        result->Clear();
-        if (!VM_CallExtensionFunction(self, other, function.id - FUNCTION_ID_EXTENSION, static_cast<int32_t>(kCount),
-                                      values, result))
-            KQError("extension function %d is not part of this build", function.id - FUNCTION_ID_EXTENSION);
-        return result;
-    }
     Code_Function_Call(function.id, result, self, other, static_cast<int32_t>(kCount), values);
     return result;
 }

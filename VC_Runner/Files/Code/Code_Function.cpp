@@ -4,6 +4,7 @@
 
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
+#include "Code/VM_Exec.h"
 #include "Object/QFLObject.h"
 #include "Platform/MemoryManager.h"
 
@@ -151,6 +152,16 @@ int32_t Code_Function_Count()
 void Code_Function_Call(int32_t n, RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
                         RValue* args)
 {
+    if (n >= FUNCTION_ID_EXTENSION)
+    {
+        // An extension function by its id (a compiled game's name record of an extension function):
+        // the extension module's caller serves it, as it serves the byte code's calls.
+        result->Clear();
+        if (!VM_CallExtensionFunction(self, other, n - FUNCTION_ID_EXTENSION, args != nullptr && argc > 0 ? argc : 0, args,
+                                      result))
+            KQError("extension function %d is not part of this build", n - FUNCTION_ID_EXTENSION);
+        return;
+    }
     if (n < 0 || n >= g_BuiltinFunctionCount)
     {
         KQError("call of unknown built-in function %d", n);

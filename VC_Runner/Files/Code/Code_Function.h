@@ -72,7 +72,9 @@ int32_t Code_Function_Count();
 // entry's registered count, the built-in gets a copy of the block padded with undefined values up to
 // that count, so it never reads past the values it was given. The values are bit copies (no
 // reference taken): the built-in must not keep them. The result is released and set to undefined
-// first. An n outside the table raises "call of unknown built-in function %d".
+// first. An n of 500000 or more calls extension function n - 500000 through the extension caller
+// (VM_SetExtensionCaller), raising "extension function %d is not part of this build" when nothing
+// serves it; another n outside the table raises "call of unknown built-in function %d".
 void Code_Function_Call(int32_t n, RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
                         RValue* args);
 

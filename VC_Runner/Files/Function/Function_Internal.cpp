@@ -176,7 +176,14 @@ void F_NewQFLObject(RValue* result, QFLObject* self, QFLObject* other, int32_t a
     RValue* rest = count > 0 ? args + 1 : nullptr;
     ValuePointers pointers(rest, count);
     if (method->m_compiled != nullptr)
+    {
+        // A compiled constructor's prologue consumes one pending `new`, as for compiled code's own
+        // `new`; one it left (a compiled function without the prologue) is not kept for a later call.
+        const int32_t pending = g_PendingNewCount;
+        Code_BeginNew();
         method->m_compiled(object, constructorOther, &scratch, count, count > 0 ? pointers.Get() : nullptr);
+        if (g_PendingNewCount > pending) g_PendingNewCount = pending;
+    }
     else
     {
         ArgumentArray copies(count, 0, pointers.Get());
