@@ -11,7 +11,9 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_Value.h"
+#include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
+#include "Platform/MemoryManager.h"
 #include "ObjectCleanup.h"
 
 namespace
@@ -417,4 +419,41 @@ TEST_F(ArrayTest, PropertyAccessorsGoThroughTheirFunctions)
     };
     for (const Failure& f : failures)
         EXPECT_EQ(ErrorOf(f.op), f.message);
+}
+
+// A record pushed to one element at a time, cut to a few elements (its block given back for a
+// smaller one) and pushed again keeps every element it was given, and the room it counts on is
+// always room its block has.
+TEST_F(ArrayTest, PushesAfterGrowthAndShrinkKeepEveryElement)
+{
+    RValue v = ArrayOf({});
+    auto pushTo = [&](int32_t n)
+    {
+        for (int32_t i = v.pArray->length; i < n; ++i)
+        {
+            RValue item = Real(i);
+            Array_SetElement(&v, &item, nullptr, i);
+            ASSERT_LE(static_cast<size_t>(v.pArray->capacity) * sizeof(RValue),
+                      MemoryManager::BlockSize(v.pArray->items))
+                << "at " << i;
+        }
+    };
+    auto expectCount = [&](int32_t n)
+    {
+        ASSERT_EQ(v.pArray->length, n);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_EQ(At(v, i), i) << "element " << i << " of " << n;
+    };
+    for (int32_t cut : {3, 0, 1})
+    {
+        SCOPED_TRACE("cut to " + std::to_string(cut));
+        pushTo(5000);
+        expectCount(5000);
+        Array_Resize(v.pArray, cut);
+        expectCount(cut);
+        EXPECT_LE(static_cast<size_t>(v.pArray->capacity) * sizeof(RValue), MemoryManager::BlockSize(v.pArray->items));
+        pushTo(700);
+        expectCount(700);
+        Array_Resize(v.pArray, cut);
+    }
 }

@@ -131,6 +131,28 @@ TEST(Digests, MatchOpenSslOnRandomMessages)
     }
 }
 
+// Both block paths, the portable code and the processor's instructions (where it has them), give
+// the digests of the reference, whole blocks hashed straight from the input and partial ones
+// gathered first.
+TEST(SHA1, BothBlockPathsMatchOpenSsl)
+{
+    std::mt19937 rng(99);
+    for (bool processor : {false, true})
+    {
+        const bool had = SHA1_SetProcessorInstructions(processor);
+        for (size_t n : {0, 55, 56, 63, 64, 65, 127, 128, 129, 1000, 4096, 65537})
+        {
+            std::vector<uint8_t> data(n);
+            for (auto& b : data)
+                b = static_cast<uint8_t>(rng());
+            const std::string sha1 = Oracle(EVP_sha1(), data);
+            EXPECT_EQ(Sha1(data), sha1) << n << (processor ? " processor" : " portable");
+            EXPECT_EQ(Sha1(data, {1, 200, 7}), sha1) << n << (processor ? " processor" : " portable") << " in chunks";
+        }
+        SHA1_SetProcessorInstructions(had);
+    }
+}
+
 TEST(MD5, BitCountCarriesIntoTheHighWord)
 {
     MD5Context c;

@@ -414,6 +414,10 @@ RValue* KQGetMethod(RValue* args, int32_t i, QFLObject* self, QFLObject* other)
 int64_t KQGetRefRaw(const RValue* args, int32_t i, int32_t type, bool silent)
 {
     const RValue* v = Argument(args, i);
+    // An index given as a real (the usual case) truncates as KQGetInt32 does, without the full
+    // conversion.
+    if (Kind(v) == VALUE_REAL && v->val > -9.2233720368547758e18 && v->val < 9.2233720368547758e18) [[likely]]
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(v->val))));
     switch (Kind(v))
     {
         case VALUE_REF:

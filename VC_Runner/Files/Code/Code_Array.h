@@ -17,6 +17,7 @@ struct QFLArray
     int32_t refCount;       // counted only while copy-on-write is on
     int32_t flags;          // bit 0: immutable
     int32_t length;
+    int32_t capacity; // elements the items block holds, as Array_Resize last found it (0: not known)
 
     int32_t GetLength() const { return length; }
     // No range test: callers test first.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -270,6 +271,12 @@ int32_t CGifQuantiser::Map(int32_t r, int32_t g, int32_t b) const
 
 void CGifQuantiser::MapAll(const uint8_t* rgba, int64_t count, uint8_t* indices) const
 {
+    // The search's answer depends on the colour alone: answers are remembered in a table of
+    // colours seen (each slot holds the last colour hashed to it, with the bit above the colour set
+    // so that an empty slot matches none), and a colour already searched is looked up, not searched.
+    constexpr int32_t kSlotBits = 16;
+    std::vector<uint32_t> seen(count >= 4096 ? size_t(1) << kSlotBits : 0);
+    std::vector<uint8_t> answer(seen.size());
     uint32_t last = 0;
     uint8_t lastIndex = 0;
     for (int64_t k = 0; k < count; ++k)
@@ -279,7 +286,18 @@ void CGifQuantiser::MapAll(const uint8_t* rgba, int64_t count, uint8_t* indices)
         if (colour != last)
         {
             last = colour;
-            lastIndex = static_cast<uint8_t>(Map(p[0], p[1], p[2]));
+            if (seen.empty())
+                lastIndex = static_cast<uint8_t>(Map(p[0], p[1], p[2]));
+            else
+            {
+                const uint32_t slot = (colour * 2654435761u) >> (32 - kSlotBits);
+                if (seen[slot] != colour)
+                {
+                    seen[slot] = colour;
+                    answer[slot] = static_cast<uint8_t>(Map(p[0], p[1], p[2]));
+                }
+                lastIndex = answer[slot];
+            }
         }
         indices[k] = lastIndex;
     }

@@ -22,7 +22,8 @@ class CGifQuantiser
     void Colour(int32_t i, uint8_t* r, uint8_t* g, uint8_t* b) const;
     // The sorted position of the closest palette entry.
     int32_t Map(int32_t r, int32_t g, int32_t b) const;
-    // Map of `count` RGBA pixels into `indices` (a run of one colour is searched once).
+    // Map of `count` RGBA pixels into `indices` (a run of one colour is searched once, and a colour
+    // seen before is mostly looked up rather than searched again).
     void MapAll(const uint8_t* rgba, int64_t count, uint8_t* indices) const;
 
   private:

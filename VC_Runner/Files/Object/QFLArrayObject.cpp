@@ -1,6 +1,7 @@
 #include "Object/QFLArrayObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Code/Code_GCFreeBatch.h"
@@ -74,11 +75,15 @@ void Array_Resize(QFLArray* array, int32_t length)
         for (int32_t i = length; i < old; ++i)
             array->items[i].Clear();
     const size_t need = static_cast<size_t>(length) * sizeof(RValue);
-    const size_t have = MemoryManager::BlockSize(array->items);
+    // The block's size is looked up once per reallocation, not once per resize: a push per call
+    // would otherwise ask the memory manager every time.
+    const size_t have = array->capacity > 0 ? static_cast<size_t>(array->capacity) * sizeof(RValue)
+                                            : MemoryManager::BlockSize(array->items);
     if (length == 0)
     {
         MEM_FREE(array->items);
         array->items = nullptr;
+        array->capacity = 0;
     }
     else if (need > have || need < have / 4)
     {
@@ -91,6 +96,9 @@ void Array_Resize(QFLArray* array, int32_t length)
         void* items = MemoryManager::Reallocate(array->items, size, __FILE__, __LINE__);
         if (items == nullptr) return; // allocation failure already reported; the array is unchanged
         array->items = static_cast<RValue*>(items);
+        // The whole elements the block holds (a tail shorter than an element is never used).
+        const size_t block = MemoryManager::BlockSize(items) / sizeof(RValue);
+        array->capacity = static_cast<int32_t>(std::min(block, static_cast<size_t>(INT32_MAX)));
     }
     if (length == old + 1)
         std::memset(static_cast<void*>(array->items + old), 0, sizeof(RValue)); // a push: one slot

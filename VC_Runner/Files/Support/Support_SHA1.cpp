@@ -2,6 +2,13 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define QF_SHA1_HARDWARE 1
+#endif
 
 namespace
 {
@@ -199,9 +206,89 @@ void HashBlock(uint32_t h[5], const uint8_t* block)
     h[4] += e;
 }
 
+#if QF_SHA1_HARDWARE
+#define QF_SHA1_TARGET __attribute__((target("sha,sse4.1,ssse3")))
+
+// One group of four rounds of the processor's SHA-1 instructions (group g of twenty, rounds
+// 4g..4g+3): e takes the schedule words m[g % 4] and the rounds run with the group's function; the
+// schedule words of later groups are prepared on the way (the first and last groups have fewer to
+// prepare).
+template <int g> QF_SHA1_TARGET inline void Sha1HardwareGroup(__m128i& abcd, __m128i& e, __m128i& next, __m128i m[4])
+{
+    if constexpr (g == 0)
+        e = _mm_add_epi32(e, m[0]);
+    else
+        e = _mm_sha1nexte_epu32(e, m[g % 4]);
+    next = abcd;
+    if constexpr (g >= 3 && g <= 18) m[(g + 1) % 4] = _mm_sha1msg2_epu32(m[(g + 1) % 4], m[g % 4]);
+    abcd = _mm_sha1rnds4_epu32(abcd, e, g / 5);
+    if constexpr (g >= 1 && g <= 16) m[(g + 3) % 4] = _mm_sha1msg1_epu32(m[(g + 3) % 4], m[g % 4]);
+    if constexpr (g >= 2 && g <= 17) m[(g + 2) % 4] = _mm_xor_si128(m[(g + 2) % 4], m[g % 4]);
+}
+
+// The twenty groups in order, the two e registers taking turns.
+template <int... g>
+QF_SHA1_TARGET inline void Sha1HardwareGroups(__m128i& abcd, __m128i& e0, __m128i& e1, __m128i m[4],
+                                              std::integer_sequence<int, g...>)
+{
+    ((g % 2 == 0 ? Sha1HardwareGroup<g>(abcd, e0, e1, m) : Sha1HardwareGroup<g>(abcd, e1, e0, m)), ...);
+}
+
+// Hashes `count` consecutive 64-byte blocks into h with the processor's SHA-1 instructions.
+QF_SHA1_TARGET void HashBlocksHardware(uint32_t h[5], const uint8_t* blocks, size_t count)
+{
+    const __m128i byteSwap = _mm_set_epi64x(0x0001020304050607ll, 0x08090a0b0c0d0e0fll);
+    __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)), 0x1B);
+    __m128i e0 = _mm_set_epi32(static_cast<int>(h[4]), 0, 0, 0);
+    for (; count > 0; --count, blocks += 64)
+    {
+        const __m128i abcdBefore = abcd;
+        const __m128i eBefore = e0;
+        __m128i m[4];
+        for (int i = 0; i < 4; ++i)
+            m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i)), byteSwap);
+        __m128i e1;
+        Sha1HardwareGroups(abcd, e0, e1, m, std::make_integer_sequence<int, 20>());
+        // Group 19 left the next e in e0.
+        e0 = _mm_sha1nexte_epu32(e0, eBefore);
+        abcd = _mm_add_epi32(abcd, abcdBefore);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_shuffle_epi32(abcd, 0x1B));
+    h[4] = static_cast<uint32_t>(_mm_extract_epi32(e0, 3));
+}
+
+bool Sha1ProcessorHasInstructions()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+    const bool ssse3 = (c & (1u << 9)) != 0;
+    const bool sse41 = (c & (1u << 19)) != 0;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    return ssse3 && sse41 && (b & (1u << 29)) != 0;
+}
+
+bool g_Sha1Hardware = Sha1ProcessorHasInstructions();
+#else
+bool g_Sha1Hardware = false;
+#endif
+
+// Hashes `count` consecutive 64-byte blocks into h.
+void HashBlocks(uint32_t h[5], const uint8_t* blocks, size_t count)
+{
+#if QF_SHA1_HARDWARE
+    if (g_Sha1Hardware)
+    {
+        HashBlocksHardware(h, blocks, count);
+        return;
+    }
+#endif
+    for (; count > 0; --count, blocks += 64)
+        HashBlock(h, blocks);
+}
+
 void ProcessBlock(SHA1Context* context)
 {
-    HashBlock(context->Intermediate_Hash, context->Message_Block);
+    HashBlocks(context->Intermediate_Hash, context->Message_Block, 1);
     context->Message_Block_Index = 0;
 }
 
@@ -226,6 +313,18 @@ void PadMessage(SHA1Context* context)
     ProcessBlock(context);
 }
 } // namespace
+
+bool SHA1_SetProcessorInstructions(bool use)
+{
+#if QF_SHA1_HARDWARE
+    const bool had = g_Sha1Hardware;
+    g_Sha1Hardware = use && Sha1ProcessorHasInstructions();
+    return had;
+#else
+    (void)use;
+    return false;
+#endif
+}
 
 void SHA1_Reset(SHA1Context* context)
 {
@@ -271,8 +370,10 @@ bool SHA1_Input(SHA1Context* context, const void* bytes, size_t length)
         if (context->Message_Block_Index < 64) return true;
         ProcessBlock(context);
     }
-    for (; length >= 64; in += 64, length -= 64)
-        HashBlock(context->Intermediate_Hash, in);
+    const size_t whole = length / 64;
+    HashBlocks(context->Intermediate_Hash, in, whole);
+    in += whole * 64;
+    length -= whole * 64;
     if (length > 0)
     {
         std::memcpy(context->Message_Block, in, length);

@@ -20,6 +20,10 @@ struct SHA1Context
     int Corrupted; // input after the result, or a message longer than 2^64 - 1 bits
 };
 
+// Whether blocks are hashed with the processor's SHA-1 instructions where it has them (the default)
+// or by the portable code; both give the same digest. Returns the previous setting.
+bool SHA1_SetProcessorInstructions(bool use);
+
 void SHA1_Reset(SHA1Context* context);
 // Adds bytes to the message. Length 0 (or null bytes) does nothing. After the result was computed,
 // or when the context is corrupted, the context is marked corrupted and the bytes are ignored.

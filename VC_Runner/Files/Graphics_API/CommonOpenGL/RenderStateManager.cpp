@@ -224,23 +224,6 @@ void RenderStateManager::Init()
         texture = nullptr;
 }
 
-void RenderStateManager::UpdateAnyDirty()
-{
-    m_anyDirty = m_renderDirty | ((m_samplerDirty[0] | m_samplerDirty[1]) != 0 ? 1u : 0u);
-}
-
-void RenderStateManager::SetRenderState(uint32_t state, uint32_t value)
-{
-    if (state >= RENDERSTATE_COUNT || m_render[state] == value) return;
-    m_render[state] = value;
-    const uint64_t bit = 1ull << state;
-    if (value != m_appliedRender[state])
-        m_renderDirty |= bit;
-    else
-        m_renderDirty &= ~bit;
-    UpdateAnyDirty();
-}
-
 void RenderStateManager::SetSamplerState(uint32_t stage, uint32_t state, uint32_t value)
 {
     if (stage >= RENDERSTATE_STAGE_COUNT || state >= RENDERSTATE_SAMPLER_COUNT) return;

@@ -73,7 +73,19 @@ class RenderStateManager
     // Defaults into the applied and current arrays (render states 1..35, all sampler states),
     // everything dirty, no stage textures. The stack is left alone.
     void Init();
-    void SetRenderState(uint32_t state, uint32_t value);
+    // Records the value; the state is dirty while it differs from the one last applied. Inline: a
+    // frame makes tens of thousands of these calls, most of them no change.
+    void SetRenderState(uint32_t state, uint32_t value)
+    {
+        if (state >= RENDERSTATE_COUNT || m_render[state] == value) return;
+        m_render[state] = value;
+        const uint64_t bit = 1ull << state;
+        if (value != m_appliedRender[state])
+            m_renderDirty |= bit;
+        else
+            m_renderDirty &= ~bit;
+        UpdateAnyDirty();
+    }
     void SetSamplerState(uint32_t stage, uint32_t state, uint32_t value);
     uint32_t GetRenderState(uint32_t state) const;
     uint32_t GetSamplerState(uint32_t stage, uint32_t state) const;
@@ -114,7 +126,10 @@ class RenderStateManager
         uint32_t sampler[RENDERSTATE_STAGE_COUNT * RENDERSTATE_SAMPLER_COUNT];
         CGLTexture* textures[RENDERSTATE_STAGE_COUNT];
     };
-    void UpdateAnyDirty();
+    void UpdateAnyDirty()
+    {
+        m_anyDirty = m_renderDirty | ((m_samplerDirty[0] | m_samplerDirty[1]) != 0 ? 1u : 0u);
+    }
     void Restore(const Snapshot& entry);
 
     uint64_t m_renderDirty = 0;
