@@ -907,3 +907,88 @@ TEST(GamePicture, BorderShowsItsTintAtTheViewsEdge)
     }
     Builtin("instance_destroy", {qfl::GetBuiltin(border, game::builtin::id)});
 }
+
+// The passes' own work: the noise offset jumps once after more than 0.1 s of game time and never
+// while it stands still; the curved screen's edge colour goes out as four floats; the displacement
+// map is made at the camera's size, black, and takes additive discs only while it exists.
+TEST(GamePicture, PostProcessingPassesFeedTheirUniformsAndMap)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    game.Frames(1);
+    auto& f = game.Call().frame;
+    QFLObject* post = PicPost();
+    ASSERT_NE(post, nullptr);
+    const RValue savedDt = qfl::Global(game::glob::dt);
+    const RValue noise = qfl::Get(post, game::var::screenNoise);
+    auto offset = [&]
+    {
+        const RValue pair = qfl::Get(noise, game::var::offset);
+        return std::pair<double, double>(Real(Builtin("array_get", {pair, qfl::Real(0)})),
+                                         Real(Builtin("array_get", {pair, qfl::Real(1)})));
+    };
+    auto uniforms = [&](const RValue& pass)
+    {
+        Builtin("shader_set", {qfl::Get(pass, game::var::type)});
+        f.CallMember(pass, game::var::SetUniforms);
+        Builtin("shader_reset");
+    };
+    struct Step
+    {
+        double dt;
+        bool changes;
+    };
+    for (const Step& s : {Step{0, false}, Step{0, false}, Step{0.05, false}, Step{0.05, false}, Step{0.05, true},
+                          Step{0, false}, Step{0.2, true}})
+    {
+        qfl::SetGlobal(game::glob::dt, qfl::Real(s.dt));
+        const auto before = offset();
+        uniforms(noise);
+        EXPECT_EQ(offset() != before, s.changes) << "dt " << s.dt;
+    }
+    qfl::SetGlobal(game::glob::dt, savedDt);
+
+    const RValue curve = qfl::Get(post, game::var::curveScreen);
+    qfl::Set(qfl::ToObject(curve), game::var::edgeColor, qfl::Real(2504864));
+    {
+        BuiltinRecorder recorder({"shader_set_uniform_f_array"});
+        uniforms(curve);
+        ASSERT_EQ(recorder.Calls().size(), 1u);
+        const BuiltinRecorder::Call& call = recorder.Calls()[0];
+        EXPECT_EQ(call.Real(0), Real(qfl::Get(curve, game::var::ubgcolor)));
+        std::vector<double> got;
+        for (int i = 0; i < 4; ++i)
+            got.push_back(Real(Builtin("array_get", {call.args[1], qfl::Real(i)})));
+        EXPECT_EQ(got, (std::vector<double>{160.0 / 255, 56.0 / 255, 38.0 / 255, 1}));
+    }
+    qfl::Set(qfl::ToObject(curve), game::var::edgeColor, qfl::Real(1710618));
+
+    const RValue chromatic = qfl::Get(post, game::var::chromaticAbberation);
+    QFLObject* c = qfl::ToObject(chromatic);
+    {
+        BuiltinRecorder recorder({"draw_circle_color"});
+        f.CallMember(chromatic, game::var::AddToDisplacementMap, qfl::Real(50), qfl::Real(60), qfl::Real(8));
+        EXPECT_TRUE(recorder.Calls().empty()) << "no map yet";
+    }
+    f.CallMember(chromatic, game::var::Prerender);
+    const RValue map = qfl::Get(c, game::var::displacementMap);
+    ASSERT_TRUE(qfl::Truth(Builtin("surface_exists", {map})));
+    const RValue camera = qfl::GetBuiltin(post, game::builtin::view_camera, 0);
+    EXPECT_EQ(Real(Builtin("surface_get_width", {map})), Real(Builtin("camera_get_view_width", {camera})));
+    EXPECT_EQ(Real(Builtin("surface_get_height", {map})), Real(Builtin("camera_get_view_height", {camera})));
+    EXPECT_EQ(static_cast<uint32_t>(Real(Builtin("surface_getpixel_ext", {map, qfl::Real(3), qfl::Real(3)}))),
+              0xFF000000u);
+    Builtin("camera_set_view_pos", {camera, qfl::Real(10), qfl::Real(20)});
+    {
+        BuiltinRecorder recorder({"gpu_set_blendmode", "draw_circle_color"});
+        f.CallMember(chromatic, game::var::AddToDisplacementMap, qfl::Real(50), qfl::Real(60), qfl::Real(8));
+        EXPECT_EQ(PicCalls(recorder), (std::vector<std::string>{"gpu_set_blendmode 1",
+                                                                "draw_circle_color 40 40 8 16777215 0 0",
+                                                                "gpu_set_blendmode 0"}));
+    }
+    Builtin("camera_set_view_pos", {camera, qfl::Real(0), qfl::Real(0)});
+    // The disc is white at its centre.
+    const auto centre = static_cast<uint32_t>(Real(Builtin("surface_getpixel_ext", {map, qfl::Real(40), qfl::Real(40)})));
+    EXPECT_GT(centre & 0xFF, 0xC0u) << std::hex << centre;
+}
