@@ -1,12 +1,15 @@
-// scripts/SunnyRays: a sunburst of equal wedges radiating from the centre of a mWidth x mHeight
-// rectangle, every other one filled in mColor, turned by mAngle (degrees, anticlockwise on screen),
-// drawn as one untextured triangle list into the current target with the rectangle's top-left
-// corner at its origin. The owner turns it and places its target.
+// scripts/SunnyRays: the unlock screens' sunburst: every other one of mNumSegments equal wedges
+// around the centre of a mWidth x mHeight rectangle, filled in mColor and reaching the corners,
+// drawn as one triangle list into the current target. The owner turns it by writing mAngle.
 #include "../Game.h"
 
 // function SunnyRays(_numSegments, _color, _width, _height) constructor {
-//     mNumSegments = _numSegments; mAngle = 0; mColor = _color; mWidth = _width; mHeight = _height;
-//     static Draw = function() { ... };
+//     mNumSegments = _numSegments;
+//     mAngle = 0;
+//     mColor = _color;
+//     mWidth = _width;
+//     mHeight = _height;
+//     static Draw = ...;
 // }
 RValue* game::qfl_Script_SunnyRays(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                    RValue** args)
@@ -15,20 +18,26 @@ RValue* game::qfl_Script_SunnyRays(QFLObject* self, QFLObject* other, RValue* re
     cls::SunnyRays.Prologue(self);
     frame.Line();
     qfl::Set(self, var::mNumSegments, frame.Arg(0));
+    frame.Line();
     qfl::Set(self, var::mAngle, qfl::Real(0));
+    frame.Line();
     qfl::Set(self, var::mColor, frame.Arg(1));
+    frame.Line();
     qfl::Set(self, var::mWidth, frame.Arg(2));
+    frame.Line();
     qfl::Set(self, var::mHeight, frame.Arg(3));
     return frame.Return();
 }
 
 // static Draw = function() {
-//     var cx = mWidth / 2, cy = mHeight / 2;
+//     var cx = mWidth / 2;
+//     var cy = mHeight / 2;
 //     var r = point_distance(0, 0, cx, cy);
 //     var s = 360 / mNumSegments;
 //     draw_primitive_begin(pr_trianglelist);
 //     for (var i = 0; i < mNumSegments / 2; i++) {
-//         var a = mAngle + 2 * i * s, b = mAngle + (2 * i + 1) * s;
+//         var a = mAngle + 2 * i * s;
+//         var b = mAngle + (2 * i + 1) * s;
 //         draw_vertex_color(cx, cy, mColor, 1);
 //         draw_vertex_color(cx + lengthdir_x(r, a), cy + lengthdir_y(r, a), mColor, 1);
 //         draw_vertex_color(cx + lengthdir_x(r, b), cy + lengthdir_y(r, b), mColor, 1);
@@ -36,33 +45,36 @@ RValue* game::qfl_Script_SunnyRays(QFLObject* self, QFLObject* other, RValue* re
 //     draw_primitive_end();
 // }
 RValue* game::qfl_Script_Draw_40_anon_40_100_40_SunnyRays_40_SunnyRays(QFLObject* self, QFLObject* other,
-                                                                       RValue* result, int32_t argc,
-                                                                       RValue** args)
+                                                                       RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_100_40_SunnyRays_40_SunnyRays, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_100_40_SunnyRays_40_SunnyRays, self, other, result,
+                           argc, args);
     frame.Line();
-    const RValue cx = qfl::Get(self, var::mWidth) / 2, cy = qfl::Get(self, var::mHeight) / 2;
+    const RValue cx = qfl::Get(self, var::mWidth) / 2;
+    frame.Line();
+    const RValue cy = qfl::Get(self, var::mHeight) / 2;
     frame.Line();
     const RValue r = frame.Call(fn::point_distance, qfl::Real(0), qfl::Real(0), cx, cy);
     frame.Line();
-    const RValue segments = qfl::Get(self, var::mNumSegments);
-    const RValue s = qfl::Real(360) / segments;
+    const RValue s = qfl::Real(360) / qfl::Get(self, var::mNumSegments);
     frame.Line();
     frame.Call(fn::draw_primitive_begin, qfl::Real(4));
-    const RValue& angle = qfl::Get(self, var::mAngle);
-    const RValue& colour = qfl::Get(self, var::mColor);
-    auto vertex = [&](const RValue& x, const RValue& y)
-    { frame.Call(fn::draw_vertex_color, x, y, colour, qfl::Real(1)); };
-    auto rim = [&](const RValue& a)
-    { vertex(cx + frame.Call(fn::lengthdir_x, r, a), cy + frame.Call(fn::lengthdir_y, r, a)); };
-    for (RValue i = qfl::Real(0); qfl::Less(i, segments / 2); i += 1)
+    frame.Line();
+    const RValue colour = qfl::Get(self, var::mColor);
+    for (RValue i = qfl::Real(0); qfl::Less(i, qfl::Get(self, var::mNumSegments) / 2); i += 1)
     {
         frame.Line();
-        const RValue a = angle + i * 2 * s, b = angle + (i * 2 + 1) * s;
-        vertex(cx, cy);
-        rim(a);
-        rim(b);
+        const RValue a = qfl::Get(self, var::mAngle) + qfl::Real(2) * i * s;
+        frame.Line();
+        const RValue b = qfl::Get(self, var::mAngle) + (qfl::Real(2) * i + 1) * s;
+        frame.Line();
+        frame.Call(fn::draw_vertex_color, cx, cy, colour, qfl::Real(1));
+        frame.Line();
+        frame.Call(fn::draw_vertex_color, cx + frame.Call(fn::lengthdir_x, r, a),
+                   cy + frame.Call(fn::lengthdir_y, r, a), colour, qfl::Real(1));
+        frame.Line();
+        frame.Call(fn::draw_vertex_color, cx + frame.Call(fn::lengthdir_x, r, b),
+                   cy + frame.Call(fn::lengthdir_y, r, b), colour, qfl::Real(1));
     }
     frame.Line();
     frame.Call(fn::draw_primitive_end);
