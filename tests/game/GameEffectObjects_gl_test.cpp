@@ -5,13 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "App/EAGLView.h"
 #include "BuiltinRecorder.h"
+#include "GLTest.h"
+#include "GameContent.h"
 #include "GameFixture.h"
 #include "PlayerField.h"
+#include "host/Frame.h"
 
 namespace
 {
@@ -938,4 +944,158 @@ TEST(GamePhantomFx, TheGooseSparklesDriftFadeAndGrowTheirPool)
     EXPECT_FALSE(EoActive(p)) << "parked in the next step";
     for (const RValue& other : live)
         Builtin("instance_deactivate_object", {other});
+}
+
+// ---- pictures -------------------------------------------------------------------------------------
+
+namespace
+{
+uint32_t EoPixel(const host::FrameImage& frame, int32_t x, int32_t y)
+{
+    uint32_t rgba = 0;
+    std::memcpy(&rgba, &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4], 4);
+    return rgba & 0xFFFFFF;
+}
+// Each channel of 0xBBGGRR `colour` times `k`.
+uint32_t EoScaled(uint32_t colour, double k)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= static_cast<uint32_t>(std::lround(k * ((colour >> shift) & 0xFF))) << shift;
+    return out;
+}
+bool EoNear(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+            tolerance)
+            return false;
+    return true;
+}
+} // namespace
+
+// An echo through the flat-colour shader paints the ring of a painted sprite in #C84630 and leaves
+// its transparent middle as it was; a goose sparkle at half its life reads half its colour over
+// black; the pickup trail shows its sampled head in room coordinates.
+TEST(GameEffectPixels, TheEchoTintsOnlyOpaqueTexelsTheSparkleFadesAndTheTrailShowsItsHead)
+{
+    // A room of the view's size (180 x 320), shown at three window pixels per room pixel.
+    constexpr int32_t kRoom = 24;
+    content::TestAssets assets;
+    datafile::RoomEntry room = content::TestRoom("rm_test_fx_objects", 180, 320);
+    room.flags |= 1;
+    datafile::RoomView view0;
+    view0.enabled = 1;
+    view0.viewWidth = 180;
+    view0.viewHeight = 320;
+    view0.portWidth = static_cast<int32_t>(content::kWindowWidth);
+    view0.portHeight = static_cast<int32_t>(content::kWindowHeight);
+    room.views.push_back(view0);
+    assets.rooms.emplace_back(kRoom, room);
+    gamefixture::Game game(assets);
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    Builtin("room_goto", {qfl::Real(kRoom)});
+    game.Frames(2);
+    auto& f = game.Call().frame;
+    f.Call(game::qfl_Script_init_pools, qfl::Real(kEoClassic));
+    const RValue emitter = game.Keep(f.New(game::cls::HypeModeFx));
+    f.CallMember(emitter, game::var::Init);
+    RValue sparkle = qfl::Undefined();
+    double clear = 0;
+    bool clearing = true, echo = false;
+    const RValue state = game.State("fx");
+    gamefixture::Hooks()["fx:OnDraw"] = [&](QFLObject*)
+    {
+        if (clearing) f.Call(game::fn::draw_clear_alpha, qfl::Real(clear), qfl::Real(1));
+        if (echo) f.CallMember(emitter, game::var::Draw, qfl::Real(1));
+        if (!qfl::IsUndefined(sparkle)) f.CallMember(sparkle, game::var::Draw);
+    };
+    f.CallMember(qfl::Global(game::glob::gameStateManager), game::var::PushState, state);
+    auto capture = [&](const char* name)
+    {
+        host::FrameCapture sink;
+        EAGLView_Get()->AddSink(&sink);
+        game.Frames(1);
+        EAGLView_Get()->RemoveSink(&sink);
+        GLTest_WritePng(sink.Last(), name);
+        return sink.Last();
+    };
+    // Room pixels to frame pixels, three to one from the origin.
+    auto at = [](const host::FrameImage& frame, double rx, double ry)
+    { return EoPixel(frame, static_cast<int32_t>(rx * 3), static_cast<int32_t>(ry * 3)); };
+
+    // The echo: the 16-unit panel frame (a 3-texel ring) at (30, 60), so room pixels 90..138 x
+    // 180..228, over #204060.
+    {
+        QFLObject* e = qfl::ToObject(emitter);
+        Builtin("array_set", {qfl::Get(e, game::var::mParticleScale), qfl::Real(0), qfl::Real(1)});
+        Builtin("array_set", {qfl::Get(e, game::var::mParticleSpriteIndex), qfl::Real(0),
+                              game::spr::spr_panel_frame.Ref()});
+        Builtin("array_set", {qfl::Get(e, game::var::mParticlePositionX), qfl::Real(0), qfl::Real(30)});
+        Builtin("array_set", {qfl::Get(e, game::var::mParticlePositionY), qfl::Real(0), qfl::Real(60)});
+        f.CallMember(emitter, game::var::SetVisible, qfl::Bool(true));
+        echo = true;
+        clear = 0x20 + 0x40 * 256 + 0x60 * 65536;
+        const host::FrameImage frame = capture("hype_echo");
+        ASSERT_GT(frame.width, 0);
+        const uint32_t under = 0x604020, red = 0x3046C8;
+        struct Spot
+        {
+            double rx, ry;
+            uint32_t want;
+        };
+        const Spot spots[] = {{94, 200, red},    {134, 200, red},   {114, 184, red},
+                              {114, 224, red},   {114, 204, under}, {104, 214, under},
+                              {124, 194, under}, {80, 204, under},  {145, 204, under}};
+        for (const Spot& s : spots)
+            EXPECT_TRUE(EoNear(at(frame, s.rx, s.ry), s.want, 2))
+                << s.rx << "," << s.ry << ": " << std::hex << at(frame, s.rx, s.ry);
+        echo = false;
+    }
+
+    // The sparkle at half its life over black, centred on (90, 180).
+    {
+        clear = 0;
+        sparkle = game.Keep(f.CallMember(EoPool(game::obj::o_DoriziRazazParticles), game::var::Spawn));
+        EoSetVar(sparkle, game::builtin::x, 30);
+        EoSetVar(sparkle, game::builtin::y, 60);
+        EoSetVar(sparkle, game::builtin::image_index, 1);
+        qfl::Set(qfl::ToObject(sparkle), game::var::mSpeedY, qfl::Real(0));
+        qfl::Set(qfl::ToObject(sparkle), game::var::mMaxLife, qfl::Real(1e6));
+        qfl::Set(qfl::ToObject(sparkle), game::var::mLife, qfl::Real(0.5e6));
+        const host::FrameImage frame = capture("goose_sparkle");
+        const uint32_t half = EoScaled(content::FrameColour(game::spr::spr_fx_sparkle, 1) & 0xFFFFFF, 0.5);
+        for (const auto& [rx, ry] : {std::pair{90.0, 180.0}, std::pair{75.0, 195.0}, std::pair{105.0, 170.0}})
+            EXPECT_TRUE(EoNear(at(frame, rx, ry), half, 2))
+                << rx << "," << ry << ": " << std::hex << at(frame, rx, ry) << " for " << half;
+        EXPECT_TRUE(EoNear(at(frame, 120, 180), 0, 1)) << "black beside it";
+        Builtin("instance_deactivate_object", {sparkle});
+        sparkle = qfl::Undefined();
+    }
+
+    // The trail from (30, 250) towards (170, 250): its first step samples the head 30 % of the way
+    // on (72, 250) into points 0 and 1; no later sample comes. Over the room's own colour the head
+    // shows 0.6 of the trail colour (alphas 0.4 over 1/3) and the start about 0.53 (the four oldest).
+    {
+        const RValue trail = f.CallMember(EoPool(game::obj::o_TimeCollectibleTrail), game::var::Spawn);
+        f.CallMember(trail, game::var::SetPositions, qfl::Real(30), qfl::Real(250), qfl::Real(170),
+                     qfl::Real(250));
+        EoTimes(0, 1.0 / 30);
+        EoRun(game::qfl_Object_o_TimeCollectibleTrail_Step_0, trail);
+        qfl::Set(qfl::ToObject(trail), game::var::mTrailInterval, qfl::Real(1e9));
+        ASSERT_NEAR(EoAt(trail, game::var::mPosX, 0), 72, 1e-9);
+        // The trail draws itself in the room's draw, which a clear in the state's draw could wipe.
+        clearing = false;
+        const host::FrameImage frame = capture("pickup_trail");
+        const uint32_t colour = content::FrameColour(game::spr::spr_fx_time_trail, 2) & 0xFFFFFF;
+        const uint32_t under = at(frame, 52, 251);
+        EXPECT_EQ(at(frame, 73, 270), under) << "nothing below the head";
+        const auto mix = [&](double k) { return EoScaled(colour, k) + EoScaled(under, 1 - k); };
+        const double start = 1 - (1 - 0.4 / 6) * (1 - 0.8 / 6) * (1 - 1.2 / 6) * (1 - 1.6 / 6);
+        for (const auto& [rx, k] : {std::pair{73.0, 0.6}, std::pair{66.0, 0.6}, std::pair{31.0, start}})
+            EXPECT_TRUE(EoNear(at(frame, rx, 251), mix(k), 3))
+                << rx << ": " << std::hex << at(frame, rx, 251) << " for " << mix(k);
+        Builtin("instance_deactivate_object", {trail});
+    }
 }
