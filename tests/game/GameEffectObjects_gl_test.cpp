@@ -813,7 +813,7 @@ TEST(GamePhantomFx, TheFadeOutBlinksForTwoSecondsThenPostsItsEventOnce)
     EXPECT_LE(draws, 122);
     for (size_t i = 0; i < drawn.size(); ++i)
         EXPECT_EQ(drawn[i][2], 3 * (60.0 + i)) << "it follows the player";
-    // Runs of one alpha, six draws long (the float sums may move a boundary by one).
+    // Runs of one alpha, six draws long after the first.
     std::vector<int> runs{1};
     for (size_t i = 1; i < drawn.size(); ++i)
         if (drawn[i][8] == drawn[i - 1][8])
@@ -822,11 +822,10 @@ TEST(GamePhantomFx, TheFadeOutBlinksForTwoSecondsThenPostsItsEventOnce)
             runs.push_back(1);
     EXPECT_EQ(drawn[0][8], 1);
     ASSERT_GE(runs.size(), 19u);
-    for (size_t r = 0; r + 1 < runs.size(); ++r)
-    {
-        EXPECT_GE(runs[r], 5) << r;
-        EXPECT_LE(runs[r], 7) << r;
-    }
+    EXPECT_GE(runs[0], 5) << "the first toggle comes on the draw that reaches 0.1 s";
+    EXPECT_LE(runs[0], 6);
+    for (size_t r = 1; r + 1 < runs.size(); ++r)
+        EXPECT_EQ(runs[r], 6) << r;
     int sixes = 0;
     for (const auto& m : field.DrainBus())
         sixes += m.evt == 6 ? 1 : 0;
