@@ -18,6 +18,7 @@ void PhantomFxBind(QFLObject* self, const qfl::MemberName& member, CompiledScrip
 // mMaxDuration = 0.35;
 // mDuration = mMaxDuration;
 // Start = function() { ... };
+// GetRandCharSpriteFunc = undefined;
 // Draw = function() { ... };
 void game::qfl_Object_o_PhantomPlayerFx_Create_0(QFLObject* self, QFLObject* other)
 {
@@ -30,6 +31,8 @@ void game::qfl_Object_o_PhantomPlayerFx_Create_0(QFLObject* self, QFLObject* oth
     qfl::Set(self, var::mDuration, qfl::Get(self, var::mMaxDuration));
     frame.Line();
     PhantomFxBind(self, var::Start, qfl_Script_o_PhantomPlayerFx_Start);
+    frame.Line();
+    qfl::Set(self, var::GetRandCharSpriteFunc, qfl::Undefined());
     frame.Line();
     PhantomFxBind(self, var::Draw, qfl_Script_o_PhantomPlayerFx_Draw);
 }
@@ -62,15 +65,21 @@ RValue* game::qfl_Script_o_PhantomPlayerFx_Start(QFLObject* self, QFLObject* oth
 //         mElapsed -= 0.15;
 //         image_alpha = image_alpha == 0.7 ? 0.625 : 0.7;
 //     }
-//     if (mDuration <= 0) { instance_deactivate_object(id); return; }
-//     var p = o_Player;
-//     x = p.x; y = p.y; image_index = p.image_index; image_xscale = p.image_xscale; image_yscale =
-//     p.image_yscale; sprite_index = p.mCharIndex == 45 ? method(p, get_random_character_sprite)() :
-//     p.sprite_index; draw_sprite_special(sprite_index, image_index, x, y, image_xscale, image_yscale,
-//     image_angle, image_blend,
-//                         image_alpha * mDuration / mMaxDuration);
+//     if (is_undefined(GetRandCharSpriteFunc))
+//         GetRandCharSpriteFunc = method(o_Player, get_random_character_sprite);
+//     x = o_Player.x;
+//     y = o_Player.y;
+//     sprite_index = o_Player.mCharIndex == 45 ? GetRandCharSpriteFunc() : o_Player.sprite_index;
+//     image_index = o_Player.image_index;
+//     image_xscale = o_Player.image_xscale;
+//     image_yscale = o_Player.image_yscale;
+//     var fade = map_range(0, mMaxDuration, 0, 1, mDuration);
+//     draw_sprite_special(sprite_index, image_index, x, y, image_xscale, image_yscale, image_angle,
+//                         image_blend, max(0, image_alpha * fade));
+//     if (mDuration <= 0) instance_deactivate_object(id);
 // }
-// Without a player the image stays where it is.
+// The last draw comes when the time is up, with a fade at or below 0: its alpha is held at 0 so that
+// it shows nothing instead of a flash. Without a player the image stays where it is.
 RValue* game::qfl_Script_o_PhantomPlayerFx_Draw(QFLObject* self, QFLObject* other, RValue* result,
                                                 int32_t argc, RValue** args)
 {
@@ -90,35 +99,43 @@ RValue* game::qfl_Script_o_PhantomPlayerFx_Draw(QFLObject* self, QFLObject* othe
         qfl::SetBuiltin(self, builtin::image_alpha, qfl::Real(strong ? 0.625 : 0.7));
     }
     frame.Line();
-    if (qfl::LessEqual(qfl::Get(self, var::mDuration), qfl::Real(0)))
-    {
-        frame.Call(fn::instance_deactivate_object, qfl::GetBuiltin(self, builtin::id));
-        return frame.Return();
-    }
-    frame.Line();
     QFLObject* player = nullptr;
     if (qfl::Truth(frame.Call(fn::instance_exists, obj::o_Player.Ref())))
         player = qfl::ToObject(frame.Call(fn::instance_find, obj::o_Player.Ref(), qfl::Real(0)));
     if (player != nullptr)
     {
+        if (qfl::IsUndefined(qfl::Get(self, var::GetRandCharSpriteFunc)))
+        {
+            RValue bound;
+            qfl::MakeMethod(&bound, qfl_Script_get_random_character_sprite, player);
+            qfl::Set(self, var::GetRandCharSpriteFunc, bound);
+        }
         frame.Line();
-        const qfl::BuiltinVariableName* copied[] = {&builtin::x, &builtin::y, &builtin::image_index,
-                                                    &builtin::image_xscale, &builtin::image_yscale};
-        for (const qfl::BuiltinVariableName* variable : copied)
-            qfl::SetBuiltin(self, *variable, qfl::GetBuiltin(player, *variable));
+        qfl::SetBuiltin(self, builtin::x, qfl::GetBuiltin(player, builtin::x));
+        qfl::SetBuiltin(self, builtin::y, qfl::GetBuiltin(player, builtin::y));
         frame.Line();
         RValue sprite = qfl::GetBuiltin(player, builtin::sprite_index);
         if (qfl::Equal(qfl::Get(player, var::mCharIndex), qfl::Real(45)))
-            qfl::CallScript(qfl_Script_get_random_character_sprite, player, self, &sprite);
+            sprite = frame.CallMember(qfl::Object(self), var::GetRandCharSpriteFunc);
         qfl::SetBuiltin(self, builtin::sprite_index, sprite);
+        frame.Line();
+        const qfl::BuiltinVariableName* copied[] = {&builtin::image_index, &builtin::image_xscale,
+                                                    &builtin::image_yscale};
+        for (const qfl::BuiltinVariableName* variable : copied)
+            qfl::SetBuiltin(self, *variable, qfl::GetBuiltin(player, *variable));
     }
+    frame.Line();
+    const RValue fade = frame.Call(qfl_Script_map_range, qfl::Real(0), qfl::Get(self, var::mMaxDuration),
+                                   qfl::Real(0), qfl::Real(1), qfl::Get(self, var::mDuration));
     frame.Line();
     frame.Call(qfl_Script_draw_sprite_special, qfl::GetBuiltin(self, builtin::sprite_index),
                qfl::GetBuiltin(self, builtin::image_index), qfl::GetBuiltin(self, builtin::x),
                qfl::GetBuiltin(self, builtin::y), qfl::GetBuiltin(self, builtin::image_xscale),
                qfl::GetBuiltin(self, builtin::image_yscale), qfl::GetBuiltin(self, builtin::image_angle),
                qfl::GetBuiltin(self, builtin::image_blend),
-               qfl::GetBuiltin(self, builtin::image_alpha) * qfl::Get(self, var::mDuration) /
-                   qfl::Get(self, var::mMaxDuration));
+               frame.Call(fn::max, qfl::Real(0), qfl::GetBuiltin(self, builtin::image_alpha) * fade));
+    frame.Line();
+    if (qfl::LessEqual(qfl::Get(self, var::mDuration), qfl::Real(0)))
+        frame.Call(fn::instance_deactivate_object, qfl::GetBuiltin(self, builtin::id));
     return frame.Return();
 }

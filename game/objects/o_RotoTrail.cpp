@@ -1,5 +1,6 @@
 // objects/o_RotoTrail: one pooled after-image of a rotodisc that the player has jumped over. The
-// disc that hands it out records itself as its owner and gives it its position and angle.
+// disc that hands it out records itself as its owner and gives it its position and angle. It fades
+// from 0.5 at 4 per second of game time and parks when faded or when its disc has gone.
 #include "../Game.h"
 
 // Create
@@ -29,4 +30,19 @@ RValue* game::qfl_Script_o_RotoTrail_Start(QFLObject* self, QFLObject* other, RV
     frame.Line();
     qfl::SetBuiltin(self, builtin::image_alpha, qfl::Real(0.5));
     return frame.Return();
+}
+
+// Step
+// image_alpha -= 4 * dt;
+// if (image_alpha <= 0 || !instance_exists(mOwner)) instance_deactivate_object(id);
+void game::qfl_Object_o_RotoTrail_Step_0(QFLObject* self, QFLObject* other)
+{
+    qfl::EventFrame frame(info::qfl_Object_o_RotoTrail_Step_0, self, other);
+    frame.Line();
+    qfl::SetBuiltin(self, builtin::image_alpha,
+                    qfl::GetBuiltin(self, builtin::image_alpha) - qfl::Real(4) * qfl::Global(glob::dt));
+    frame.Line();
+    if (qfl::LessEqual(qfl::GetBuiltin(self, builtin::image_alpha), qfl::Real(0)) ||
+        !qfl::Truth(frame.Call(fn::instance_exists, qfl::Get(self, var::mOwner))))
+        frame.Call(fn::instance_deactivate_object, qfl::GetBuiltin(self, builtin::id));
 }

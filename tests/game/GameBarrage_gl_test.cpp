@@ -100,16 +100,16 @@ TEST(GameHypeMeter, FillsSwitchesHypeAndJolts)
     const RValue emitter = qfl::Get(qfl::ToObject(field.player), game::var::mHyperEmitter);
     for (const RValue& p : {field.player, second})
         EXPECT_TRUE(BarrageFlag(p, game::var::mIsHypeMode));
-    EXPECT_TRUE(BarrageFlag(emitter, game::var::mActive));
-    EXPECT_TRUE(BarrageFlag(emitter, game::var::mVisible));
+    EXPECT_TRUE(BarrageFlag(emitter, game::var::_active));
+    EXPECT_TRUE(BarrageFlag(emitter, game::var::_visible));
     f.CallMember(meter, game::var::AddHype, qfl::Real(-5));
     EXPECT_EQ(BarrageNum(meter, game::var::mAmt), 20);
     f.CallMember(meter, game::var::ActivateHype, qfl::Bool(false));
     EXPECT_EQ(BarrageNum(meter, game::var::mAmt), 0);
     for (const RValue& p : {field.player, second})
         EXPECT_FALSE(BarrageFlag(p, game::var::mIsHypeMode));
-    EXPECT_FALSE(BarrageFlag(emitter, game::var::mActive));
-    EXPECT_FALSE(BarrageFlag(emitter, game::var::mVisible));
+    EXPECT_FALSE(BarrageFlag(emitter, game::var::_active));
+    EXPECT_FALSE(BarrageFlag(emitter, game::var::_visible));
 
     f.CallMember(meter, game::var::Shake);
     BarrageTimes(kBarrageDt);

@@ -862,13 +862,13 @@ TEST(GameEffects, TheEffectManagerSpawnsShakesFlashesAndPausesByEventId)
          true,
          1,
          {"o_BurstFx (10,20) s1,1 c3163848 a1 r0 v1 spr1070 f0",
-          "o_DestroyedRotodisc (10,20) s1,1 c16777215 a1 r3 v1 spr1050 f1",
+          "o_DestroyedRotodisc (10,20) s1,1 c4408642 a1 r3 v1 spr1050 f1",
           "o_BurstFx (10,20) s1.75,1.75 c1710618 a1 r0 v0.8 spr1070 f0",
           "o_BurstFx (30,40) s1,1 c3163848 a1 r0 v1 spr1070 f0",
-          "o_DestroyedRotodisc (30,40) s1,1 c16777215 a1 r3 v1 spr1051 f0",
+          "o_DestroyedRotodisc (30,40) s1,1 c4408642 a1 r3 v1 spr1051 f0",
           "o_BurstFx (30,40) s1.75,1.75 c1710618 a1 r0 v0.8 spr1070 f0",
           "o_BurstFx (50,60) s1,1 c3163848 a1 r0 v1 spr1070 f0",
-          "o_DestroyedRotodisc (50,60) s1,1 c16777215 a1 r3 v1 spr1050 f0",
+          "o_DestroyedRotodisc (50,60) s1,1 c4408642 a1 r3 v1 spr1050 f0",
           "o_BurstFx (50,60) s1.75,1.75 c1710618 a1 r0 v0.8 spr1070 f0", "shake 0.0065 0.175",
           "pause 0.035"}},
         {"11: phantom, no hype",
@@ -968,7 +968,7 @@ TEST(GameEffects, TheEffectManagerSpawnsShakesFlashesAndPausesByEventId)
          true,
          true,
          1,
-         {"o_BarrageCollectibleFx1 (40,86) s1,1 c16777215 a1 r0 v1 spr1081 f0 targetY74 flashing- "
+         {"o_BarrageCollectibleFx1 (40,86) s1.5,1 c2411485 a1 r0 v0 spr1081 f0 targetY74 flashing- "
           "scaleAmt1"}},
         {"19: amount 15",
          0,
@@ -979,7 +979,7 @@ TEST(GameEffects, TheEffectManagerSpawnsShakesFlashesAndPausesByEventId)
          true,
          true,
          1,
-         {"o_BarrageCollectibleFx1 (40,86) s1,1 c16777215 a1 r0 v1 spr1081 f14 targetY74 flashing+ "
+         {"o_BarrageCollectibleFx1 (40,86) s1.5,1 c2411485 a1 r0 v0 spr1081 f14 targetY74 flashing+ "
           "scaleAmt1.1842"}},
         {"19: amount 20",
          0,
@@ -990,7 +990,7 @@ TEST(GameEffects, TheEffectManagerSpawnsShakesFlashesAndPausesByEventId)
          true,
          true,
          1,
-         {"o_BarrageCollectibleFx1 (40,86) s1,1 c16777215 a1 r0 v1 spr1081 f19 targetY74 flashing+ "
+         {"o_BarrageCollectibleFx1 (40,86) s1.5,1 c2411485 a1 r0 v0 spr1081 f19 targetY74 flashing+ "
           "scaleAmt1.25"}},
         {"19: amount 39",
          0,
@@ -1001,7 +1001,7 @@ TEST(GameEffects, TheEffectManagerSpawnsShakesFlashesAndPausesByEventId)
          true,
          true,
          1,
-         {"o_BarrageCollectibleFx1 (40,86) s1,1 c16777215 a1 r0 v1 spr1081 f38 targetY74 flashing+ "
+         {"o_BarrageCollectibleFx1 (40,86) s1.5,1 c2411485 a1 r0 v0 spr1081 f38 targetY74 flashing+ "
           "scaleAmt1.5"}},
         {"20: disc strike",
          0,
@@ -1038,19 +1038,19 @@ TEST(GameEffects, TheEffectManagerSpawnsShakesFlashesAndPausesByEventId)
          true,
          0.5,
          {"flash 0.35 0.4667 14935011", "shake 0.005 0.2", "pause 0.015",
-          "o_HypeModeActivateFx (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1088 f0",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle0",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle30",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle60",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle90",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle120",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle150",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle180",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle210",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle240",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle270",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle300",
-          "o_HypeModeActivateOrb (-1000,-1000) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle330"}},
+          "o_HypeModeActivateFx (-1000,-1000) s1.5,1.5 c16777215 a1 r0 v1 spr1088 f0",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle0",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle30",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle60",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle90",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle120",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle150",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle180",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle210",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle240",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle270",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle300",
+          "o_HypeModeActivateOrb (80,190) s1,1 c16777215 a1 r0 v1 spr1089 f0 angle330"}},
         {"25: character particles",
          0,
          qfl::Real(25),
@@ -1058,7 +1058,7 @@ TEST(GameEffects, TheEffectManagerSpawnsShakesFlashesAndPausesByEventId)
          true,
          true,
          1,
-         {"o_DoriziRazazParticles (43,103) s1,1 c16777215 a1 r0 v1 spr1090 f0"}},
+         {"o_DoriziRazazParticles (43,103) s-1,-1 c16777215 a1 r0 v0 spr1090 f3"}},
         {"54: tutorial step", 0, qfl::Real(54), none, true, true, 1, {"flash 0.8 1.6 14935011"}},
         {"12: not in the table", 0, qfl::Real(12), at, true, true, 1, {}},
         {"55: not in the table", 0, qfl::Real(55), at, true, true, 1, {}},
@@ -1086,7 +1086,8 @@ TEST(GameEffects, TheEffectManagerSpawnsShakesFlashesAndPausesByEventId)
     EXPECT_EQ(bx, 79.5);
     EXPECT_EQ(by, 181.5);
 
-    // The random draws: the ghost's angle in [1, 360), the particles' offsets in [-9, 9].
+    // The random draws: the ghost's angle in [1, 360), the particles' offsets in [-9, 9], each after
+    // the draws of the instance's own Start (the particle's life and rise, the ghost's speeds and spin).
     FxForgetSpawns();
     recorder.Clear();
     f.CallMember(manager, game::var::OnEvent, FxMessage(game, qfl::Real(25), at));
@@ -1097,7 +1098,9 @@ TEST(GameEffects, TheEffectManagerSpawnsShakesFlashesAndPausesByEventId)
     std::vector<std::string> draws;
     for (const BuiltinRecorder::Call& call : recorder.CallsOf("random_range"))
         draws.push_back(FxText(call.Real(0)) + ".." + FxText(call.Real(1)));
-    EXPECT_EQ(draws, (std::vector<std::string>{"-9..9", "-9..9", "1..360", "1..360", "1..360"}));
+    EXPECT_EQ(draws, (std::vector<std::string>{"0.3..0.7", "-5..-3", "-9..9", "-9..9", "50..100", "180..220",
+                                               "800..1000", "1..360", "50..100", "180..220", "800..1000",
+                                               "1..360", "50..100", "180..220", "800..1000", "1..360"}));
 
     // Only one hype counter is ever active: the second parks the first.
     FxForgetSpawns();
