@@ -54,20 +54,9 @@ inline bool BlobPutBytes(IBuffer* buffer, const void* bytes, int32_t count)
     return BlobPutBytesGrowing(buffer, bytes, count);
 }
 
-bool BlobPutLE(IBuffer* buffer, uint64_t value, int32_t bytes)
-{
-    uint8_t out[8];
-    ByteOrder_StoreLE(out, value, bytes);
-    return BlobPutBytes(buffer, out, bytes);
-}
-
 bool BlobPutU8(IBuffer* buffer, uint8_t v)
 {
     return BlobPutBytes(buffer, &v, 1);
-}
-bool BlobPutS16(IBuffer* buffer, int16_t v)
-{
-    return BlobPutLE(buffer, static_cast<uint16_t>(v), 2);
 }
 bool BlobPutU32(IBuffer* buffer, uint32_t v)
 {
