@@ -12,7 +12,7 @@
 #include "Code/Code_Value.h"
 #include "Platform/Random.h"
 
-class CLayer;
+struct CLayer;
 class RollbackSession;
 
 constexpr int32_t ROLLBACK_SESSION_LOCAL = 0;
