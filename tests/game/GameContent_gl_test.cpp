@@ -361,15 +361,16 @@ TEST(GameContent, ThePaintedShapesKeepTheirTransparentTexels)
             EXPECT_EQ(alpha(image, x, image.height - 1), 0xFFu) << x;
     }
 
-    // The android cover has one transparent corner; the panel frame is a 3-texel ring.
+    // The android cover has one transparent corner; the panel frame is a 1-texel ring.
     const host::FrameImage cover = GameContentFrame(game::spr::spr_android_cover.index, 0);
     EXPECT_EQ(alpha(cover, 63, 63), 0u);
     for (const auto& [x, y] : {std::pair{1, 1}, {62, 1}, {1, 62}})
         EXPECT_EQ(alpha(cover, x, y), 0xFFu) << x << "," << y;
     const host::FrameImage ring = GameContentFrame(game::spr::spr_panel_frame.index, 0);
-    EXPECT_EQ(alpha(ring, 2, 8), 0xFFu);
-    EXPECT_EQ(alpha(ring, 13, 8), 0xFFu);
-    EXPECT_EQ(alpha(ring, 3, 8), 0u);
+    EXPECT_EQ(alpha(ring, 0, 8), 0xFFu);
+    EXPECT_EQ(alpha(ring, 15, 8), 0xFFu);
+    EXPECT_EQ(alpha(ring, 1, 8), 0u);
+    EXPECT_EQ(alpha(ring, 14, 8), 0u);
     EXPECT_EQ(alpha(ring, 8, 8), 0u);
 
     // A plain sprite is opaque all over, its frame number in the corner.

@@ -246,11 +246,15 @@ void ContentSetPixel(std::vector<uint8_t>& rgba, int32_t width, int32_t x, int32
 //   spr_bgfx_terra_surface  transparent above a stepped skyline (columns of 10 texels: 0, 6 or 12
 //                           texels cut from the top)
 //   spr_android_cover       its bottom-right 16 x 16 corner transparent
-//   spr_panel_frame         a 3-texel ring, transparent inside
+//   spr_panel_frame         a 1-texel ring, transparent inside: drawn stretched over the panel
+//                           (9 and 12 times at scale 1), it leaves the panel's content in view
+// The panel's shapes and the border's diamond are white, since their users tint them.
 std::vector<uint8_t> ContentFrame(const SpriteRow& sprite, int32_t frame)
 {
     const int32_t w = sprite.width, h = sprite.height;
-    std::vector<uint8_t> rgba = datafile::SolidRGBA(w, h, FrameColour(sprite.index, frame));
+    const bool tinted = sprite.name == "spr_panel_shape" || sprite.name == "spr_panel_frame" ||
+                        sprite.name == "spr_panel_backing" || sprite.name == "spr_border_diamond";
+    std::vector<uint8_t> rgba = datafile::SolidRGBA(w, h, tinted ? 0xFFFFFFFFu : FrameColour(sprite.index, frame));
     if (sprite.name == "spr_bgfx_terra_disc")
     {
         const double radius = 0.5 * std::min(w, h);
@@ -273,8 +277,8 @@ std::vector<uint8_t> ContentFrame(const SpriteRow& sprite, int32_t frame)
             for (int32_t x = w - 16; x < w; ++x)
                 ContentSetPixel(rgba, w, x, y, 0u);
     if (sprite.name == "spr_panel_frame")
-        for (int32_t y = 3; y < h - 3; ++y)
-            for (int32_t x = 3; x < w - 3; ++x)
+        for (int32_t y = 1; y < h - 1; ++y)
+            for (int32_t x = 1; x < w - 1; ++x)
                 ContentSetPixel(rgba, w, x, y, 0u);
     if (sprite.name == "spr_screen_noise")
         for (int32_t y = 0; y < h; ++y)
