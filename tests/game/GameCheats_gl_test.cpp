@@ -244,7 +244,14 @@ TEST(GameCheats, PageDownSetsUpTheShapesAndEndCapturesTheLastOne)
          },
          "_1.png", 1242, 2208},
         {"Capture with an empty name",
-         [&] { game.Call().frame.CallMember(tool, game::var::Capture, qfl::Text(""), qfl::Real(0)); },
+         [&]
+         {
+             // View 0 draws the room into the post-processing surface every frame: the picture is
+             // put back just before the capture.
+             gamefixture::Builtin("surface_free", {qfl::Get(CheatsInstance(game, game::obj::o_PostProcessing), game::var::mSurface)});
+             CheatsPostSurface(game);
+             game.Call().frame.CallMember(tool, game::var::Capture, qfl::Text(""), qfl::Real(0));
+         },
          "default_0.png", 1242, 2688},
     };
     for (const CaptureCase& c : cases)

@@ -132,6 +132,14 @@ class UIGame : public gamefixture::ScriptCallGame
     {
         UIAddBuiltins();
         UIHeld().clear();
+        // The cases map touches through view 0 drawing straight to the screen, as the room's
+        // pointer coordinates follow the view only then: the post-processing object, which has the
+        // view draw into its surface, goes.
+        if (game.Ready())
+        {
+            Builtin("instance_destroy", {game::obj::o_PostProcessing.Ref()});
+            Builtin("view_set_surface_id", {UIReal(0), UIReal(-1)});
+        }
     }
     ~UIGame() { UIHeld().clear(); }
 
