@@ -13,6 +13,7 @@
 #include "GameFixture.h"
 #include "PlayerField.h"
 #include "../../game/scripts/BuildAnswers.h"
+#include "IO/IO_Pause.h"
 
 namespace
 {
@@ -661,5 +662,54 @@ TEST(GamePlayState, StaysSoundAroundTheRoomStart)
         qfl::Set(qfl::ToObject(save), game::var::backgroundIndex, qfl::Real(bad));
         round.F().CallMember(round.state, game::var::OnRoomStart);
         EXPECT_TRUE(qfl::Equal(qfl::Global(game::glob::backgroundTile), game::spr::spr_checkered_blue.Ref())) << bad;
+    }
+}
+
+// A desktop round: no touch controls anywhere (death, fall, pause, resume, resize and exit skip
+// them), its screen border fades in at the room start and steps with the round, loses its
+// surfaces on a resize and is reset on the exit.
+TEST(GamePlayState, RunsADesktopRound)
+{
+    game::build::ForcedBuildAnswer desktop(game::build::Answer::is_targeting_desktop, true);
+    PlayRound round;
+    ASSERT_TRUE(round.Ready());
+    EXPECT_NEAR(round.Num(game::var::mPanelScale), 1.225, 1e-9);
+    ASSERT_EQ(PlayCount(game::obj::o_ScreenBorder.Ref()), 1);
+    auto border = [&](const qfl::MemberName& member)
+    {
+        RValue value;
+        for (qfl::With with(round.F(), game::obj::o_ScreenBorder.Ref()); with.Next();)
+            value = qfl::Get(round.F().Self(), member);
+        return value;
+    };
+    EXPECT_EQ(Real(border(game::var::mTweenDir)), 1) << "faded in at the room start";
+    round.game.Frames(5);
+    EXPECT_GT(Real(border(game::var::mT)), 0) << "stepped by the round's update";
+    EXPECT_NO_THROW(round.F().CallMember(round.state, game::var::OnPause));
+    EXPECT_NO_THROW(round.F().CallMember(round.state, game::var::OnResume));
+    EXPECT_NO_THROW(round.F().CallMember(round.state, game::var::OnResize));
+    EXPECT_TRUE(qfl::IsUndefined(border(game::var::mSurface)));
+    EXPECT_TRUE(qfl::IsUndefined(border(game::var::mDiamondSurface)));
+    EXPECT_NO_THROW(round.Event(14, PlayRound::Struct({})));
+    EXPECT_NO_THROW(round.Event(15, PlayRound::Struct({})));
+    EXPECT_EQ(round.game.Stack(PlayRound::Manager()), (std::vector<std::string>{"GamePlayState", "GameOverState"}));
+    round.F().CallMember(round.state, game::var::OnExit);
+    EXPECT_EQ(Real(border(game::var::mTweenDir)), 0) << "reset on the exit";
+    EXPECT_EQ(Real(border(game::var::mT)), 0);
+}
+
+// The operating system's pause pushes the pause screen while the spawner runs; once the round has
+// ended (spawner disabled) the signal of that frame is lost and later frames do not pause.
+TEST(GamePlayState, PausesForTheSystemOnlyWhileSpawning)
+{
+    for (const bool enabled : {true, false})
+    {
+        SCOPED_TRACE(enabled);
+        PlayRound round;
+        ASSERT_TRUE(round.Ready());
+        qfl::Set(qfl::ToObject(round.Get(game::var::mRotoSpawner)), game::var::mEnabled, qfl::Bool(enabled));
+        OS_RaisePause();
+        round.game.Frames(3);
+        EXPECT_EQ(round.game.Stack(PlayRound::Manager()).back(), enabled ? "PauseState" : "GamePlayState");
     }
 }
