@@ -8,7 +8,6 @@
 #include "../Game.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -83,13 +82,13 @@ bool GamePlayIsTop(const qfl::Frame& frame, QFLObject* self)
 RValue GamePlayTileIndex(const qfl::Frame& frame)
 {
     const RValue index = qfl::Get(qfl::Global(game::glob::saveData), game::var::backgroundIndex);
-    if (index.Kind() != VALUE_REAL && index.Kind() != VALUE_INT32 && index.Kind() != VALUE_INT64)
-        return qfl::Real(-1);
+    if (!qfl::Truth(frame.Call(game::fn::is_numeric, index))) return qfl::Real(-1);
+    if (qfl::Equal(index, qfl::Real(-1))) return index;
     const RValue first = GamePlayAt(frame, qfl::Global(game::glob::backgrounds), qfl::Real(0));
-    const RValue tiles = qfl::Get(first, game::var::checkeredSprites);
-    const RValue count = frame.Call(game::fn::array_length, tiles);
-    const double i = RValue_ToReal(&index);
-    if (i != std::floor(i) || qfl::Less(index, qfl::Real(0)) || qfl::GreaterEqual(index, count)) return qfl::Real(-1);
+    const RValue count = frame.Call(game::fn::array_length, qfl::Get(first, game::var::checkeredSprites));
+    if (qfl::NotEqual(frame.Call(game::fn::floor, index), index) || qfl::Less(index, qfl::Real(0)) ||
+        qfl::GreaterEqual(index, count))
+        return qfl::Real(-1);
     return index;
 }
 // trigger_event(4, { mode: mMode }): the round is announced.
@@ -149,7 +148,8 @@ void GamePlayScore(qfl::Frame& frame, QFLObject* self, const RValue& params)
     frame.Line();
     const RValue array = qfl::Get(params, var::array);
     const bool isArray = qfl::Truth(frame.Call(fn::is_array, array));
-    const int32_t n = isArray ? RValue_ToInt32(&static_cast<const RValue&>(frame.Call(fn::array_length, array))) : 0;
+    const RValue length = isArray ? frame.Call(fn::array_length, array) : qfl::Real(0);
+    const int32_t n = RValue_ToInt32(&length);
     frame.Line();
     qfl::Set(self, var::mRotodiscJumpedOverCount, qfl::Get(self, var::mRotodiscJumpedOverCount) + n);
     frame.Line();
