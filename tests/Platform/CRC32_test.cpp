@@ -53,3 +53,18 @@ TEST(CRC32, EmptyInputGivesTheStartRegister)
     EXPECT_EQ(CRC32_String(nullptr), 0xFFFFFFFFu);
     EXPECT_EQ(CRC32_String(""), 0xFFFFFFFFu);
 }
+
+TEST(CRC32, TextOfEveryShortLengthMatchesItsBuffer)
+{
+    // Texts of every length up to well past a short key, each stopping at its NUL.
+    std::string text;
+    for (int length = 0; length <= 100; ++length)
+    {
+        EXPECT_EQ(CRC32_String(text.c_str()), length == 0 ? 0xFFFFFFFFu : Reference(text)) << length;
+        EXPECT_EQ(CRC32_String(text.c_str()), CRC32_Buffer(text.data(), length)) << length;
+        text += static_cast<char>('A' + (length * 37) % 190);
+    }
+    // Bytes above 0x7F hash as unsigned bytes.
+    const std::string high = "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+    EXPECT_EQ(CRC32_String(high.c_str()), Reference(high));
+}

@@ -123,13 +123,22 @@ inline RValue AsValue(NamedTarget target)
 // Member `variable` of an object for reading (own, else along the prototypes).
 inline const RValue& Get(QFLObject* object, const VariableNameRecord& variable)
 {
-    return *object->GetMemberForRead(variable.slot);
+    return *object->ReadMember(variable.slot);
 }
+namespace detail
+{
+// The own member cell for a store (GetMemberForWrite), found inline when it exists.
+inline RValue* WriteCell(QFLObject* object, int32_t slot)
+{
+    RValue* cell = object->FindOwnSlot(slot);
+    return cell != nullptr ? cell : object->GetMemberForWrite(slot);
+}
+} // namespace detail
 // Stores into member `variable` of an object, with the object as the collector's context.
 inline void Set(QFLObject* object, const VariableNameRecord& variable, const RValue& value)
 {
     GC_PushContext(object);
-    *object->GetMemberForWrite(variable.slot) = value;
+    *detail::WriteCell(object, variable.slot) = value;
     GC_PopContext(1);
 }
 const RValue& Get(QFLObject* object, const BuiltinVariableName& variable) = delete;
@@ -155,7 +164,7 @@ void Store(QFLObject* object, const VariableNameRecord& variable, Compute&& comp
     GC_PushContext(object);
     RValue value = RValue::MakeReal(0);
     compute(&value);
-    *object->GetMemberForWrite(variable.slot) = value;
+    *detail::WriteCell(object, variable.slot) = value;
     GC_PopContext(1);
 }
 // global.<variable>

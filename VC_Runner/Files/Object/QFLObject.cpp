@@ -33,13 +33,7 @@ bool IsPooledKind(int32_t kind)
     return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY;
 }
 
-// The stored hash of a slot id. Slot ids are non-negative; the two whose hash would be the empty
-// marker (-1 and 0x7FFFFFFF) are stored under 0x7FFFFFFF, and lookups compare the slot as well.
-inline uint32_t SlotHash(int32_t slot)
-{
-    uint32_t h = (static_cast<uint32_t>(slot) + 1u) & 0x7FFFFFFFu;
-    return h != 0 ? h : 0x7FFFFFFFu;
-}
+using qfl_object_detail::SlotHash;
 
 QFLMemberHash* NewMemberHash()
 {
@@ -57,27 +51,8 @@ void FreeMemberHash(QFLMemberHash* hash)
     MEM_FREE(hash);
 }
 
-// The bucket that holds `slot`, or -1.
-inline int32_t MemberBucket(const QFLMemberHash* hash, int32_t slot)
-{
-    const uint32_t h = SlotHash(slot);
-    const uint32_t mask = static_cast<uint32_t>(hash->mask);
-    uint32_t bucket = h & mask;
-    for (uint32_t i = 0;; ++i)
-    {
-        const QFLMemberEntry& e = hash->entries[bucket];
-        if (e.hash == 0) return -1;
-        if (e.hash == h && e.slot == static_cast<uint32_t>(slot)) return static_cast<int32_t>(bucket);
-        if (i > ((bucket - (e.hash & mask)) & mask)) return -1;
-        bucket = (bucket + 1) & mask;
-    }
-}
-
-inline RValue* MemberLookup(const QFLMemberHash* hash, int32_t slot)
-{
-    const int32_t bucket = MemberBucket(hash, slot);
-    return bucket >= 0 ? hash->entries[bucket].cell : nullptr;
-}
+using qfl_object_detail::MemberBucket;
+using qfl_object_detail::MemberLookup;
 
 void MemberPlace(QFLMemberHash* hash, QFLMemberEntry entry)
 {
@@ -130,10 +105,7 @@ void MemberInsert(QFLMemberHash* hash, int32_t slot, RValue* cell)
     MemberPlace(hash, QFLMemberEntry{cell, static_cast<uint32_t>(slot), SlotHash(slot)});
 }
 
-bool IsPropertyValue(const RValue* v)
-{
-    return v->kind == VALUE_OBJECT && v->pObj != nullptr && v->pObj->m_objectKind == OBJECT_KIND_PROPERTY;
-}
+using qfl_object_detail::IsPropertyValue;
 
 void InitFixed(RValue* fixed, int32_t n, uint32_t defaultKind)
 {
@@ -560,13 +532,6 @@ bool QFLObject::RemoveMemberEntry(QFLMemberHash* hash, int32_t slot)
     return true;
 }
 
-RValue* QFLObject::FindOwnSlot(int32_t slot) const
-{
-    if (m_fixed != nullptr && static_cast<uint32_t>(slot) < static_cast<uint32_t>(m_fixedCount))
-        return &m_fixed[slot];
-    return m_members != nullptr ? MemberLookup(m_members, slot) : nullptr;
-}
-
 RValue* QFLObject::GetOrCreateMember(int32_t slot)
 {
     if (m_members != nullptr)
@@ -586,7 +551,11 @@ RValue* QFLObject::GetOwnSlot(int32_t slot)
 
 RValue* QFLObject::GetMemberForRead(int32_t slot)
 {
-    RValue* cell = FindOwnSlot(slot);
+    return ReadMember(slot);
+}
+
+RValue* QFLObject::ReadMemberSlow(int32_t slot, RValue* cell)
+{
     if (cell == nullptr)
     {
         for (QFLObject* p = m_prototype; p != nullptr; p = p->m_prototype)

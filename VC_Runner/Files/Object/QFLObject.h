@@ -160,6 +160,9 @@ class QFLObject
     // Every lookup by slot or name goes through this rule (the global object's variables included),
     // so compiled code, the variable access layer and the by-name setters see one storage.
     RValue* FindOwnSlot(int32_t slot) const;
+    // What GetMemberForRead gives, with an own member that holds no property accessor found
+    // inline (the common case of compiled code's member reads); the rest takes ReadMemberSlow.
+    RValue* ReadMember(int32_t slot);
     // Own member by slot, made when missing (fixed entry or hash).
     RValue* GetOwnSlot(int32_t slot);
     // By name without adding a slot id: null when the name has none or the member is absent.
@@ -235,11 +238,68 @@ class QFLObject
     void Unregister();
 
   private:
+    // GetMemberForRead past the own lookup (`cell`: its result): the prototypes, a new member, a
+    // property accessor's getter.
+    RValue* ReadMemberSlow(int32_t slot, RValue* cell);
+
     RValue* NewMemberCell(int32_t slot);
     RValue* StoreSetter(RValue* cell, uint32_t kind, int64_t payload, uint32_t valueFlags);
 };
 
 // Method objects (object kind 3): functions, bound methods and constructors.
+// The member hash lookup, inline for the member reads of compiled code.
+namespace qfl_object_detail
+{
+// The stored hash of a slot id. Slot ids are non-negative; the two whose hash would be the empty
+// marker (-1 and 0x7FFFFFFF) are stored under 0x7FFFFFFF, and lookups compare the slot as well.
+inline uint32_t SlotHash(int32_t slot)
+{
+    uint32_t h = (static_cast<uint32_t>(slot) + 1u) & 0x7FFFFFFFu;
+    return h != 0 ? h : 0x7FFFFFFFu;
+}
+
+// The bucket that holds `slot`, or -1.
+inline int32_t MemberBucket(const QFLMemberHash* hash, int32_t slot)
+{
+    const uint32_t h = SlotHash(slot);
+    const uint32_t mask = static_cast<uint32_t>(hash->mask);
+    uint32_t bucket = h & mask;
+    for (uint32_t i = 0;; ++i)
+    {
+        const QFLMemberEntry& e = hash->entries[bucket];
+        if (e.hash == 0) return -1;
+        if (e.hash == h && e.slot == static_cast<uint32_t>(slot)) return static_cast<int32_t>(bucket);
+        if (i > ((bucket - (e.hash & mask)) & mask)) return -1;
+        bucket = (bucket + 1) & mask;
+    }
+}
+
+inline RValue* MemberLookup(const QFLMemberHash* hash, int32_t slot)
+{
+    const int32_t bucket = MemberBucket(hash, slot);
+    return bucket >= 0 ? hash->entries[bucket].cell : nullptr;
+}
+
+inline bool IsPropertyValue(const RValue* v)
+{
+    return v->kind == VALUE_OBJECT && v->pObj != nullptr && v->pObj->m_objectKind == OBJECT_KIND_PROPERTY;
+}
+} // namespace qfl_object_detail
+
+inline RValue* QFLObject::FindOwnSlot(int32_t slot) const
+{
+    if (m_fixed != nullptr && static_cast<uint32_t>(slot) < static_cast<uint32_t>(m_fixedCount))
+        return &m_fixed[slot];
+    return m_members != nullptr ? qfl_object_detail::MemberLookup(m_members, slot) : nullptr;
+}
+
+inline RValue* QFLObject::ReadMember(int32_t slot)
+{
+    RValue* cell = FindOwnSlot(slot);
+    if (cell != nullptr && !qfl_object_detail::IsPropertyValue(cell)) return cell;
+    return ReadMemberSlow(slot, cell);
+}
+
 class QFLMethod : public QFLObject
 {
   public:

@@ -49,7 +49,8 @@ bool MapKeyEquals(const RValue* stored, const RValue* key)
     }
     if (ks == VALUE_STRING && kk == VALUE_STRING && stored->pString != nullptr && key->pString != nullptr &&
         stored->pString->text != nullptr && key->pString->text != nullptr)
-        return std::strcmp(stored->pString->text, key->pString->text) == 0;
+        return stored->pString->text == key->pString->text ||
+               std::strcmp(stored->pString->text, key->pString->text) == 0;
     return RValue_Compare(stored, key, 0, g_DSPrecision) == 0;
 }
 
