@@ -226,3 +226,27 @@ TEST_F(DsTables, AHolderGivenUpByAClearServesTheNextContainer)
     GC_RemoveRoot(watcher);
     GC_SetEnabled(enabled);
 }
+
+// A spare holder freed outright (a free of every object, as a game's end makes) leaves the spares:
+// the next container gets a holder of its own, never the freed one.
+TEST_F(DsTables, ASpareHolderFreedOutrightIsNeverHandedOut)
+{
+    CDsList first, second;
+    RValue value = RValue::MakeReal(1);
+    QFLObject* item = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    Struct_InitPlain(item);
+    GC_AddRoot(item);
+    value = ObjectValue(item);
+    first.Add(&value);
+    DsCollectorHolder* holder = first.m_holder;
+    ASSERT_NE(holder, nullptr);
+    first.Clear(); // the holder waits among the spares
+    QFLObject::Free(holder, false);
+    QFLObject::DrainFreeLists();
+    second.Add(&value); // under the address sanitizer a freed holder handed out here is a fault
+    ASSERT_NE(second.m_holder, nullptr);
+    EXPECT_EQ(second.m_holder->m_container, &second);
+    EXPECT_TRUE(GC_IsRoot(second.m_holder));
+    second.Clear();
+    GC_RemoveRoot(item);
+}

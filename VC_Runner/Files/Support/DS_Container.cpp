@@ -51,14 +51,51 @@ bool DsCollectorHolder::Mark(uint32_t* bitmap, int32_t bits)
     return true;
 }
 
+namespace
+{
+// Holders given up on the main thread, kept for the next container that needs one, so that a
+// container cleared and filled again every frame makes no new collector object each time. A spare
+// holder reaches nothing and is no root; the provider below keeps the collector from freeing it.
+constexpr int32_t kDsSpareHolderCount = 32;
+struct DsSpareHolders
+{
+    DsCollectorHolder* items[kDsSpareHolderCount] = {};
+    int32_t count = 0;
+};
+DsSpareHolders g_dsSpareHolders;
+
+// A holder freed while it waits among the spares (a collection that frees every object, as the end
+// of a game does, or a test) leaves the list, so no later container is handed a freed holder.
+// Only the main thread keeps spares, and a spare is a root, so a holder freed elsewhere is none.
+void ForgetDsSpareHolder(const DsCollectorHolder* holder)
+{
+    if (g_dsSpareHolders.count == 0 || !Quillfire_IsMainThread()) return;
+    for (int32_t i = 0; i < g_dsSpareHolders.count; ++i)
+        if (g_dsSpareHolders.items[i] == holder)
+        {
+            g_dsSpareHolders.items[i] = g_dsSpareHolders.items[--g_dsSpareHolders.count];
+            g_dsSpareHolders.items[g_dsSpareHolders.count] = nullptr;
+            return;
+        }
+}
+
+void AddDsSpareHolderRoots(GC_ObjectList* roots)
+{
+    for (int32_t i = 0; i < g_dsSpareHolders.count; ++i)
+        roots->Add(g_dsSpareHolders.items[i], 1);
+}
+} // namespace
+
 void DsCollectorHolder::FreeMembers(bool keepHash)
 {
+    ForgetDsSpareHolder(this);
     ClearMembers(keepHash, nullptr);
     delete this;
 }
 
 void DsCollectorHolder::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
 {
+    ForgetDsSpareHolder(this);
     ClearMembers(keepHash, batch);
     if (batch == nullptr)
         delete this;
@@ -73,25 +110,6 @@ void DsCollectorHolder::GiveUp()
     GC_RemoveRoot(this);
 }
 
-namespace
-{
-// Holders given up on the main thread, kept for the next container that needs one, so that a
-// container cleared and filled again every frame makes no new collector object each time. A spare
-// holder reaches nothing and is no root; the provider below keeps the collector from freeing it.
-constexpr int32_t kDsSpareHolderCount = 32;
-struct DsSpareHolders
-{
-    DsCollectorHolder* items[kDsSpareHolderCount] = {};
-    int32_t count = 0;
-};
-DsSpareHolders g_dsSpareHolders;
-
-void AddDsSpareHolderRoots(GC_ObjectList* roots)
-{
-    for (int32_t i = 0; i < g_dsSpareHolders.count; ++i)
-        roots->Add(g_dsSpareHolders.items[i], 1);
-}
-} // namespace
 
 void DsCollectorHolder_Release(DsCollectorHolder** holder)
 {
