@@ -30,6 +30,7 @@
 #include "BenchRatio.h"
 #include "Buffer/Buffer_Table.h"
 #include "Buffer/IBuffer.h"
+#include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Networking/Networking.h"
 #include "Networking/Networking_Sockets.h"
@@ -38,6 +39,7 @@
 #include "Networking/kqSocket.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MainThread.h"
+#include "Platform/MemoryManager.h"
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
@@ -73,15 +75,15 @@ struct NetBenchEvents
 };
 NetBenchEvents g_netBenchEvents;
 
+// The value of a key, looked up as a script's async_load[? key] looks it up.
 double NetBenchMapReal(CDsMap* m, const char* key, RValue* out)
 {
-    for (DsMapEntry* e = m->FindFirst(); e != nullptr; e = m->FindNext(&e->key))
-        if ((e->key.kind & KIND_MASK) == VALUE_STRING && std::strcmp(RValue_StringText(&e->key), key) == 0)
-        {
-            if (out != nullptr) *out = e->value;
-            return RValue_ToReal(&e->value);
-        }
-    return -1;
+    RValue k;
+    RValue_SetConstString(&k, key);
+    const DsMapEntry* e = m->Find(&k);
+    if (e == nullptr) return -1;
+    if (out != nullptr) *out = e->value;
+    return RValue_ToReal(&e->value);
 }
 
 void NetBenchObserve(int32_t map, int32_t)
@@ -504,6 +506,8 @@ BENCHMARK(BM_PlainPoll)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+    // The engine's allocator as the main program sets it up: pooled small blocks.
+    MemoryManager_Init();
     Quillfire_MarkMainThread();
     Socket_SetBindAddress("127.0.0.1");
     // A thousand clients connecting and leaving print two lines each: they are not shown.

@@ -34,7 +34,7 @@ std::string Elements(const CDsList& list)
     return s;
 }
 
-std::string Entries(const CDsMap& map)
+std::string MapTextEntries(const CDsMap& map)
 {
     std::string s;
     for (int32_t b = 0; b < map.BucketCount(); ++b)
@@ -133,13 +133,13 @@ TEST(DsTexts, WrittenReadAndRefused)
          [] {
              CDsMap map;
              EXPECT_TRUE(map.Read("3:41:42", false));
-             EXPECT_EQ(Entries(map), "A=B ");
+             EXPECT_EQ(MapTextEntries(map), "A=B ");
          }},
         {"a legacy record of numbers reads the double's bytes, most significant first",
          [] {
              CDsMap map;
              EXPECT_TRUE(map.Read("0:3FF0,4000", false)); // 1.0 and 2.0, missing bytes zero
-             EXPECT_EQ(Entries(map), "1=2 ");
+             EXPECT_EQ(MapTextEntries(map), "1=2 ");
          }},
         {"a v403 map text with a key twice keeps the first value",
          [] {
@@ -153,7 +153,7 @@ TEST(DsTexts, WrittenReadAndRefused)
              });
              CDsMap map;
              EXPECT_TRUE(map.Read(text.c_str(), false));
-             EXPECT_EQ(Entries(map), "k=1 ");
+             EXPECT_EQ(MapTextEntries(map), "k=1 ");
          }},
         {"a map text of version 404 is refused and leaves the map empty",
          [] {

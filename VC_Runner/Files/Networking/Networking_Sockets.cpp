@@ -4,6 +4,7 @@
 
 #include "Buffer/Buffer_Table.h"
 #include "Buffer/IBuffer.h"
+#include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Networking/Networking.h"
 #include "Networking/kqServer.h"
@@ -11,6 +12,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_EventMaps.h"
+#include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
 
 SocketSlot g_SocketTable[SOCKET_TABLE_SIZE];
@@ -42,6 +44,42 @@ void SocketEventAddress(const SocketSlot& slot, const char** ip, int32_t* port)
     *ip = from != nullptr ? from->m_address : "";
     *port = from != nullptr ? from->m_port : 0;
 }
+
+// An event map filled before it is registered: no other thread can reach it yet, so its adds take
+// neither the lock nor a table lookup, and its keys are constant texts, not copies. Each add keeps
+// a present key's first value, as the map adders do.
+class SocketEventMap
+{
+  public:
+    SocketEventMap() : m_map(new CDsMap) {}
+    ~SocketEventMap() { delete m_map; }
+    SocketEventMap(const SocketEventMap&) = delete;
+    SocketEventMap& operator=(const SocketEventMap&) = delete;
+
+    void Value(const char* key, const RValue& value)
+    {
+        RValue k;
+        RValue_SetConstString(&k, key);
+        m_map->Add(&k, &value);
+    }
+    void Real(const char* key, double real) { Value(key, RValue::MakeReal(real)); }
+    void Text(const char* key, const char* text)
+    {
+        RValue v;
+        RValue_SetString(&v, text);
+        Value(key, v);
+    }
+    // The registered map's index, -1 when the table cannot grow; the map is the table's from now on.
+    int32_t Register()
+    {
+        CDsMap* map = m_map;
+        m_map = nullptr;
+        return DsMap_Register(map);
+    }
+
+  private:
+    CDsMap* m_map;
+};
 } // namespace
 
 void SocketMutex_Lock()
@@ -142,17 +180,15 @@ int32_t Network_MakeDataBuffer(const uint8_t* bytes, int32_t size)
 void Network_PostConnectEvent(int32_t serverId, int32_t clientId, int32_t port, int32_t otherPort,
                               const char* ip, bool connected)
 {
-    const int32_t map = DsMap_CreateFromTriples(0);
+    SocketEventMap event;
+    event.Real("type", connected ? NETWORK_EVENT_CONNECT : NETWORK_EVENT_DISCONNECT);
+    event.Real("id", serverId);
+    event.Real("socket", clientId);
+    event.Real("port", port);
+    event.Real("other_port", otherPort);
+    event.Text("ip", ip != nullptr ? ip : "");
+    const int32_t map = event.Register();
     if (map < 0) return;
-    {
-        DsMutexScope lock;
-        DsMap_AddReal(map, "type", connected ? NETWORK_EVENT_CONNECT : NETWORK_EVENT_DISCONNECT);
-        DsMap_AddReal(map, "id", serverId);
-        DsMap_AddReal(map, "socket", clientId);
-        DsMap_AddReal(map, "port", port);
-        DsMap_AddReal(map, "other_port", otherPort);
-        DsMap_AddString(map, "ip", ip != nullptr ? ip : "");
-    }
     AsyncEvent_PostMap(map, NETWORK_EVENT_KIND);
 }
 
@@ -164,17 +200,15 @@ bool Network_PostConnectResult(int32_t id, bool succeeded)
     const char* ip = "";
     int32_t port = 0;
     SocketEventAddress(*slot, &ip, &port);
-    const int32_t map = DsMap_CreateFromTriples(0);
+    SocketEventMap event;
+    event.Real("type", NETWORK_EVENT_CONNECT_RESULT);
+    event.Real("socket", id);
+    event.Real("id", id);
+    event.Real("succeeded", succeeded ? 1 : 0);
+    event.Text("ip", ip);
+    event.Real("port", port);
+    const int32_t map = event.Register();
     if (map < 0) return false;
-    {
-        DsMutexScope lock;
-        DsMap_AddReal(map, "type", NETWORK_EVENT_CONNECT_RESULT);
-        DsMap_AddReal(map, "socket", id);
-        DsMap_AddReal(map, "id", id);
-        DsMap_AddReal(map, "succeeded", succeeded ? 1 : 0);
-        DsMap_AddString(map, "ip", ip);
-        DsMap_AddReal(map, "port", port);
-    }
     AsyncEvent_PostMap(map, NETWORK_EVENT_KIND);
     return true;
 }
@@ -183,8 +217,7 @@ bool Network_PostDataEvent(int32_t id, int32_t buffer, int32_t size, int32_t mes
 {
     SocketMutexScope socketLock;
     const SocketSlot* slot = Socket_GetSlot(id);
-    const int32_t map = slot != nullptr ? DsMap_CreateFromTriples(0) : -1;
-    if (map < 0)
+    if (slot == nullptr)
     {
         Buffer_Free(buffer);
         return false;
@@ -192,17 +225,20 @@ bool Network_PostDataEvent(int32_t id, int32_t buffer, int32_t size, int32_t mes
     const char* ip = "";
     int32_t port = 0;
     SocketEventAddress(*slot, &ip, &port);
+    SocketEventMap event;
+    event.Real("type", NETWORK_EVENT_DATA);
+    event.Real("id", id);
+    event.Real("size", size);
+    if (slot->owner != nullptr) event.Real("server", slot->owner->m_id);
+    event.Value("buffer", RValue::MakeRef(BUFFER_REF_TYPE, buffer));
+    event.Text("ip", ip);
+    event.Real("port", port);
+    if (messageType != NETWORK_MESSAGE_NONE) event.Real("message_type", messageType);
+    const int32_t map = event.Register();
+    if (map < 0)
     {
-        DsMutexScope lock;
-        DsMap_AddReal(map, "type", NETWORK_EVENT_DATA);
-        DsMap_AddReal(map, "id", id);
-        DsMap_AddReal(map, "size", size);
-        if (slot->owner != nullptr) DsMap_AddReal(map, "server", slot->owner->m_id);
-        const RValue reference = RValue::MakeRef(BUFFER_REF_TYPE, buffer);
-        Ext_DsMapAddValue(map, "buffer", &reference);
-        DsMap_AddString(map, "ip", ip);
-        DsMap_AddReal(map, "port", port);
-        if (messageType != NETWORK_MESSAGE_NONE) DsMap_AddReal(map, "message_type", messageType);
+        Buffer_Free(buffer);
+        return false;
     }
     AsyncEvent_PostMapWithBuffer(map, NETWORK_EVENT_KIND, buffer);
     return true;

@@ -53,6 +53,11 @@ int32_t DsMap_CreateFromTriples(int32_t n, ...)
         map->AddKeyValue(key, text, real);
     }
     va_end(triples);
+    return DsMap_Register(map);
+}
+
+int32_t DsMap_Register(CDsMap* map)
+{
     DsMutexScope lock;
     const int32_t slot = DS_AllocMapSlot();
     if (slot < 0)

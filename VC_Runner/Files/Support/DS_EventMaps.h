@@ -15,6 +15,11 @@ class CDsMap;
 // grow.
 int32_t DsMap_CreateFromTriples(int32_t n, ...);
 
+// Registers a map the caller built (one no other thread can reach yet, so filled without the lock)
+// in the map table under "DsMutex" and gives its index, lowest free first. When the table cannot
+// grow the map is deleted and -1 returned.
+int32_t DsMap_Register(CDsMap* map);
+
 // Destroys the map at the index, as ds_map_destroy, when the index names a map (under "DsMutex").
 void DsMap_Destroy(int32_t index);
 

@@ -88,10 +88,9 @@ bool MapLegalSetKey(uint32_t kind)
 const CDsMap::Node* MapNextInOrder(const CDsMap::Table* table, const CDsMap::Node* node)
 {
     if (node->next != nullptr) return node->next;
-    for (int32_t b = static_cast<int32_t>(node->key & static_cast<uint32_t>(table->BucketCount() - 1)) + 1;
-         b < table->BucketCount(); ++b)
-        if (table->BucketAt(b).first != nullptr) return table->BucketAt(b).first;
-    return nullptr;
+    const int32_t b = table->NextUsedBucket(
+        static_cast<int32_t>(node->key & static_cast<uint32_t>(table->BucketCount() - 1)) + 1);
+    return b < table->BucketCount() ? table->BucketAt(b).first : nullptr;
 }
 
 // ---- The legacy map text --------------------------------------------------------------------------
@@ -151,7 +150,7 @@ std::atomic<uint64_t> g_dsMapSerial{0};
 CDsMap::CDsMap(int32_t bucketCount) : m_serial(++g_dsMapSerial)
 {
     CRC32_InitTable();
-    m_table = new Table(bucketCount < 1 ? kDefaultMapBuckets : bucketCount, Table::ExactSize{});
+    m_table = new Table(bucketCount < 1 ? kDefaultMapBuckets : bucketCount);
 }
 
 CDsMap::~CDsMap()
@@ -235,6 +234,13 @@ void CDsMap::Append(const RValue* key, const RValue* value, uint32_t hash)
     }
     entry->order = m_nextOrder++;
     Node* node = m_table->Insert(hash, entry);
+    if (node == nullptr)
+    {
+        entry->key.Clear();
+        entry->value.Clear();
+        MEM_FREE(entry);
+        return;
+    }
     if (m_index != nullptr)
         IndexInsert(node);
     else if (m_table->Count() >= DS_MAP_INDEX_FROM)
@@ -307,9 +313,8 @@ void CDsMap::Delete(const RValue* key)
 
 DsMapEntry* CDsMap::FindFirst() const
 {
-    for (int32_t b = 0; b < m_table->BucketCount(); ++b)
-        if (m_table->BucketAt(b).first != nullptr) return m_table->BucketAt(b).first->value;
-    return nullptr;
+    const int32_t b = m_table->NextUsedBucket(0);
+    return b < m_table->BucketCount() ? m_table->BucketAt(b).first->value : nullptr;
 }
 
 DsMapEntry* CDsMap::FindLast() const
@@ -344,9 +349,9 @@ DsMapEntry* CDsMap::FindPrevious(const RValue* key) const
 
 void CDsMap::FreeEntries()
 {
-    // The walk ends with the last entry: a small map in many buckets leaves most of them unread.
+    // The walk ends with the last entry and reads only buckets in use.
     int32_t left = m_table->Count();
-    for (int32_t b = 0; left > 0 && b < m_table->BucketCount(); ++b)
+    for (int32_t b = 0; left > 0 && (b = m_table->NextUsedBucket(b)) < m_table->BucketCount(); ++b)
         for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
         {
             n->value->key.Clear();
@@ -367,7 +372,7 @@ void CDsMap::Clear()
     DsMutexScope lock;
     ++m_destroyStamp;
     int32_t left = m_table->Count();
-    for (int32_t b = 0; left > 0 && b < m_table->BucketCount(); ++b)
+    for (int32_t b = 0; left > 0 && (b = m_table->NextUsedBucket(b)) < m_table->BucketCount(); ++b)
         for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next, --left)
             DS_DestroyMarked(&n->value->value);
     FreeEntries();

@@ -1,6 +1,6 @@
 // CDsMap: the engine's key-value container of script values (the map built-ins, the data of every
 // asynchronous event, decoded JSON, the nested containers that map marks name). A chained hash
-// table of Platform/Hash with 256 buckets (or a given count) that never grows: a new entry goes to
+// table (Support/DS_MapTable) with 256 buckets (or a given count) that never grows: a new entry goes to
 // the tail of its bucket, and the iteration order is bucket 0 upward, then insertion order within a
 // bucket. Keys match when their hashes are equal and they compare equal within the
 // data-structure precision; the hash makes equal numbers of different kinds (int32 5, real 5.0)
@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "Platform/Hash.h"
 #include "Support/DS_Container.h"
+#include "Support/DS_MapTable.h"
 
 struct DsMapEntry
 {
@@ -25,7 +25,7 @@ struct DsMapEntry
 class CDsMap
 {
   public:
-    using Table = Hash<DsMapEntry>;
+    using Table = DsMapTable;
     using Node = Table::Node;
 
     // 256 buckets.

@@ -1,0 +1,157 @@
+#include "Support/DS_MapTable.h"
+
+#include <cstring>
+
+#include "Platform/MemoryManager.h"
+
+namespace
+{
+// What every bucket without nodes reads as while the table has no array.
+const DsMapTable::Bucket kDsMapTableEmptyBucket = {nullptr, nullptr};
+constexpr int32_t kDsMapTableMostInline = 256;
+} // namespace
+
+DsMapTable::DsMapTable(int32_t bucketCount)
+{
+    m_mask = (bucketCount < 1 ? 1 : bucketCount) - 1;
+}
+
+DsMapTable::~DsMapTable()
+{
+    Clear();
+    MEM_FREE(m_buckets);
+}
+
+int32_t DsMapTable::InlineRank(uint32_t i) const
+{
+    int32_t rank = 0;
+    while (rank < m_inlineCount && m_inlineIndex[rank] < i)
+        ++rank;
+    return rank;
+}
+
+const DsMapTable::Bucket& DsMapTable::BucketAt(int32_t i) const
+{
+    if (m_buckets != nullptr) return m_buckets[i];
+    const uint32_t u = static_cast<uint32_t>(i);
+    if (BucketCount() > kDsMapTableMostInline || !InlineUsed(u)) return kDsMapTableEmptyBucket;
+    return m_inline[InlineRank(u)];
+}
+
+int32_t DsMapTable::NextUsedBucket(int32_t from) const
+{
+    const int32_t count = BucketCount();
+    if (from < 0) from = 0;
+    if (m_buckets != nullptr)
+    {
+        for (int32_t b = from; b < count; ++b)
+            if (m_buckets[b].first != nullptr) return b;
+        return count;
+    }
+    const int32_t rank = InlineRank(static_cast<uint32_t>(from));
+    return rank < m_inlineCount ? m_inlineIndex[rank] : count;
+}
+
+bool DsMapTable::MakeArray()
+{
+    auto* buckets = static_cast<Bucket*>(MEM_ALLOC_ZERO(sizeof(Bucket) * static_cast<size_t>(BucketCount())));
+    if (buckets == nullptr) return false;
+    for (int32_t b = NextUsedBucket(0), k = 0; b < BucketCount(); b = NextUsedBucket(b + 1), ++k)
+        buckets[b] = m_inline[k];
+    m_buckets = buckets;
+    m_inlineCount = 0;
+    for (uint64_t& word : m_used)
+        word = 0;
+    return true;
+}
+
+DsMapTable::Bucket* DsMapTable::BucketForInsert(uint32_t i)
+{
+    if (m_buckets == nullptr && BucketCount() <= kDsMapTableMostInline)
+    {
+        const int32_t rank = InlineRank(i);
+        if (InlineUsed(i)) return &m_inline[rank];
+        if (m_inlineCount < DS_MAP_TABLE_INLINE)
+        {
+            const size_t after = static_cast<size_t>(m_inlineCount - rank);
+            std::memmove(&m_inline[rank + 1], &m_inline[rank], sizeof(Bucket) * after);
+            std::memmove(&m_inlineIndex[rank + 1], &m_inlineIndex[rank], after);
+            m_inline[rank] = kDsMapTableEmptyBucket;
+            m_inlineIndex[rank] = static_cast<uint8_t>(i);
+            m_used[i >> 6] |= uint64_t{1} << (i & 63);
+            ++m_inlineCount;
+            return &m_inline[rank];
+        }
+    }
+    if (m_buckets == nullptr && !MakeArray()) return nullptr;
+    return &m_buckets[i];
+}
+
+DsMapTable::Node* DsMapTable::Insert(uint32_t key, DsMapEntry* value)
+{
+    Node* node = static_cast<Node*>(MEM_ALLOC_ZERO(sizeof(Node)));
+    if (node == nullptr) return nullptr;
+    Bucket* b = BucketForInsert(key & static_cast<uint32_t>(m_mask));
+    if (b == nullptr)
+    {
+        MEM_FREE(node);
+        return nullptr;
+    }
+    node->key = key;
+    node->value = value;
+    node->prev = b->last;
+    if (b->last != nullptr)
+        b->last->next = node;
+    else
+        b->first = node;
+    b->last = node;
+    ++m_count;
+    return node;
+}
+
+void DsMapTable::Unlink(Node* node)
+{
+    const uint32_t i = node->key & static_cast<uint32_t>(m_mask);
+    Bucket& b = m_buckets != nullptr ? m_buckets[i] : m_inline[InlineRank(i)];
+    if (node->prev != nullptr)
+        node->prev->next = node->next;
+    else
+        b.first = node->next;
+    if (node->next != nullptr)
+        node->next->prev = node->prev;
+    else
+        b.last = node->prev;
+    MEM_FREE(node);
+    --m_count;
+    if (m_buckets == nullptr && b.first == nullptr)
+    {
+        // The emptied bucket leaves the inline ones, which stay in bucket order.
+        const int32_t rank = static_cast<int32_t>(&b - m_inline);
+        const size_t after = static_cast<size_t>(m_inlineCount - rank - 1);
+        std::memmove(&m_inline[rank], &m_inline[rank + 1], sizeof(Bucket) * after);
+        std::memmove(&m_inlineIndex[rank], &m_inlineIndex[rank + 1], after);
+        --m_inlineCount;
+        m_used[i >> 6] &= ~(uint64_t{1} << (i & 63));
+    }
+}
+
+void DsMapTable::Clear()
+{
+    // The walk ends with the last node: a large table with a few nodes leaves most buckets unread.
+    for (int32_t b = 0; m_count > 0 && (b = NextUsedBucket(b)) < BucketCount(); ++b)
+    {
+        Bucket& bucket = m_buckets != nullptr ? m_buckets[b] : m_inline[InlineRank(static_cast<uint32_t>(b))];
+        for (Node* n = bucket.first; n != nullptr;)
+        {
+            Node* next = n->next;
+            MEM_FREE(n);
+            --m_count;
+            n = next;
+        }
+        bucket.first = bucket.last = nullptr;
+    }
+    m_count = 0;
+    m_inlineCount = 0;
+    for (uint64_t& word : m_used)
+        word = 0;
+}

@@ -1,0 +1,78 @@
+// DsMapTable: the bucket table under CDsMap. It chains like Platform/Hash (the bucket of a key is
+// key & (count - 1), a new node goes to the tail of its bucket, the same node and bucket records),
+// but a table of at most 256 buckets holds no bucket array while its entries sit in few buckets:
+// the buckets in use, up to DS_MAP_TABLE_INLINE of them, are kept in bucket order inside the table
+// beside a bit per bucket. A map of a few entries (every asynchronous event's) thus costs no 4 KB
+// zeroed array and its walks read only its own buckets. The first node into one bucket more makes
+// the full array; larger tables make it with their first node. Every bucket reads the same in both
+// forms, so walks in bucket order see one order.
+#pragma once
+
+#include <cstdint>
+
+struct DsMapEntry;
+
+// The buckets in use a small table keeps without an array.
+constexpr int32_t DS_MAP_TABLE_INLINE = 12;
+
+class DsMapTable
+{
+  public:
+    struct Node
+    {
+        Node* prev;
+        Node* next;
+        uint32_t key;
+        DsMapEntry* value;
+    };
+    struct Bucket
+    {
+        Node* first;
+        Node* last;
+    };
+
+    // Exactly `bucketCount` buckets (at least 1).
+    explicit DsMapTable(int32_t bucketCount);
+    // Frees the nodes (not the entries) and the array.
+    ~DsMapTable();
+    DsMapTable(const DsMapTable&) = delete;
+    DsMapTable& operator=(const DsMapTable&) = delete;
+
+    // Appends a node for the key at the tail of its bucket and returns it; null when no memory.
+    Node* Insert(uint32_t key, DsMapEntry* value);
+    // Takes the node out of its bucket and frees it.
+    void Unlink(Node* node);
+    // Frees every node; the table keeps its form.
+    void Clear();
+    int32_t Count() const { return m_count; }
+    int32_t BucketCount() const { return m_mask + 1; }
+    // Bucket i (0 <= i < BucketCount()), for walks in bucket order. The reference holds until the
+    // table next changes.
+    const Bucket& BucketAt(int32_t i) const;
+    // The bucket a key falls in.
+    const Bucket& BucketOf(uint32_t key) const
+    {
+        return BucketAt(static_cast<int32_t>(key & static_cast<uint32_t>(m_mask)));
+    }
+    // The first bucket at or after `from` that holds a node; BucketCount() when there is none.
+    int32_t NextUsedBucket(int32_t from) const;
+    // Whether the full bucket array exists.
+    bool HasArray() const { return m_buckets != nullptr; }
+
+  private:
+    static constexpr int32_t kBitWords = 4; // one bit per bucket of a table of at most 256
+    // The place of bucket i among the inline buckets: how many in use are below it.
+    int32_t InlineRank(uint32_t i) const;
+    bool InlineUsed(uint32_t i) const { return (m_used[i >> 6] >> (i & 63)) & 1u; }
+    // The bucket of index i to append to, made when absent; null when no memory.
+    Bucket* BucketForInsert(uint32_t i);
+    bool MakeArray();
+
+    Bucket* m_buckets = nullptr; // the full array, once made
+    int32_t m_mask = 0;
+    int32_t m_count = 0;
+    int32_t m_inlineCount = 0;
+    uint64_t m_used[kBitWords] = {};
+    uint8_t m_inlineIndex[DS_MAP_TABLE_INLINE] = {}; // the inline buckets' indices, ascending
+    Bucket m_inline[DS_MAP_TABLE_INLINE] = {};
+};
