@@ -435,6 +435,8 @@ void Quillfire_FreeAll()
 {
     Score_SaveHighscores();
     File_CloseAll();
+    // The run's temporary folder goes with the run; the next start makes a new one.
+    Support_DeleteTempDirectory();
     // HTTP transfers in flight are cancelled; nothing they report is applied any more.
     HTTPRequestHandler::getInstance().Shutdown();
     // Events still waiting for the asynchronous phase (HTTP replies, posted maps) go with this run,

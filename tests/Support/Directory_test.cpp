@@ -167,3 +167,26 @@ TEST_F(DirectoryTest, CacheFolderIsCreatedOnFirstUseAndRetriedAfterFailure)
     EXPECT_EQ(Support_GetCacheDirectory(), cache);
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("other")));
 }
+
+TEST_F(DirectoryTest, DeletingTheTempFolderRemovesItsContentsAndNothingOutside)
+{
+    host::Folders_Set(host::Folder::Temp, m_dir.Path());
+    std::ofstream(m_dir.File("outside.txt")) << "keep";
+    ASSERT_TRUE(Support_CreateTempDirectory());
+    std::string temp = Support_GetTempDirectory();
+    ASSERT_TRUE(Support_CreateDirectoryTree((temp + "sub/deeper").c_str()));
+    std::ofstream(temp + "sub/deeper/file.bin") << "scratch";
+    // A link to a file outside: the link goes, its target stays.
+    std::filesystem::create_symlink(m_dir.File("outside.txt"), temp + "link");
+
+    Support_DeleteTempDirectory();
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_EQ(Support_GetTempDirectory(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(m_dir.File("outside.txt")));
+    EXPECT_EQ(m_log.Text(), "");
+
+    // Nothing made: nothing to do, twice over.
+    Support_DeleteTempDirectory();
+    Support_DeleteTempDirectory();
+    EXPECT_EQ(m_log.Text(), "");
+}

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "App/OS_Paths.h"
 #include "IO/LoadSave_Sandbox.h"
@@ -102,6 +104,18 @@ bool Support_CreateTempDirectory()
     g_tempCreated = true;
     RegisterDirectory(g_tempPath);
     return true;
+}
+
+void Support_DeleteTempDirectory()
+{
+    if (!g_tempCreated) return;
+    std::error_code error;
+    std::filesystem::remove_all(g_tempPath, error);
+    if (error)
+        g_ConsoleOutput.Output("Unable to remove temporary directory %s - %s\n", g_tempPath,
+                               error.message().c_str());
+    g_tempCreated = false;
+    g_tempPath[0] = 0;
 }
 
 void Support_InitTempDirectory()
