@@ -60,6 +60,163 @@ void BgSetClock(int64_t ms)
 {
     host::Clock_SetTestTime(Timing_GetBase() + ms * 1000);
 }
+// The save record's fields of the random choice.
+void BgSetLists(const std::vector<double>& unlocked, const std::vector<double>& excluded,
+                const std::vector<double>& premium)
+{
+    QFLObject* save = qfl::ToObject(qfl::Global(game::glob::saveData));
+    qfl::Set(save, game::var::unlockedBackgrounds, BgList(unlocked));
+    qfl::Set(save, game::var::excludedBackgrounds, BgList(excluded));
+    qfl::Set(save, game::var::excludedPremiumBackgrounds, BgList(premium));
+}
+double BgPrevIndex()
+{
+    return Real(qfl::Global(game::glob::_backgroundPrevIndex));
+}
+
+// ---- stand-ins for the panel, bars, clouds and score display of draw_background ----------------
+
+// The calls the stand-ins and the logged draw built-ins saw, as "name a b c" (the positions and
+// scales of draw_sprite_ext in game units), and what the bars held when their Draw ran.
+struct BgStageLog
+{
+    std::vector<std::string> calls;
+    double barsHeightScale = 0, barsColour = 0;
+};
+BgStageLog& BgLog()
+{
+    static BgStageLog log;
+    return log;
+}
+std::string BgNum(double v);
+template <const char* Name> void BgLogCall(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
+{
+    result->Clear();
+    std::string line = Name;
+    for (int32_t k = 0; k < argc; ++k)
+    {
+        double v = Real(args[k]);
+        if (std::string(Name) == "draw_sprite_ext" && k >= 2 && k <= 5) v /= 3;
+        line += " " + BgNum(v);
+    }
+    BgLog().calls.push_back(line);
+    if (std::string(Name) == "test_bg_bars")
+    {
+        BgLog().barsHeightScale = Real(qfl::Get(self, game::var::mHeightScale));
+        BgLog().barsColour = Real(qfl::Get(self, game::var::mColor));
+    }
+}
+inline constexpr char kBgBegin[] = "test_bg_begin", kBgEnd[] = "test_bg_end", kBgBars[] = "test_bg_bars",
+                      kBgClouds[] = "test_bg_clouds", kBgScore[] = "test_bg_score", kBgFx1[] = "test_bg_fx1",
+                      kBgFx3[] = "test_bg_fx3", kBgSpriteExt[] = "draw_sprite_ext",
+                      kBgTiledExt[] = "draw_sprite_tiled_ext";
+void BgAddStandIns()
+{
+    int32_t id = -1;
+    if (Code_Function_Find(kBgBegin, &id)) return;
+    Code_Function_Add(kBgBegin, BgLogCall<kBgBegin>, -1);
+    Code_Function_Add(kBgEnd, BgLogCall<kBgEnd>, -1);
+    Code_Function_Add(kBgBars, BgLogCall<kBgBars>, -1);
+    Code_Function_Add(kBgClouds, BgLogCall<kBgClouds>, -1);
+    Code_Function_Add(kBgScore, BgLogCall<kBgScore>, -1);
+    Code_Function_Add(kBgFx1, BgLogCall<kBgFx1>, -1);
+    Code_Function_Add(kBgFx3, BgLogCall<kBgFx3>, -1);
+}
+// For as long as it lives, the two sprite draws only log, into the stand-ins' log (cleared first).
+class BgDrawLog
+{
+  public:
+    BgDrawLog()
+    {
+        BgLog() = {};
+        Swap(kBgSpriteExt, BgLogCall<kBgSpriteExt>, &m_sprite);
+        Swap(kBgTiledExt, BgLogCall<kBgTiledExt>, &m_tiled);
+    }
+    ~BgDrawLog()
+    {
+        Code_Function_Replace(kBgSpriteExt, m_sprite);
+        Code_Function_Replace(kBgTiledExt, m_tiled);
+    }
+    BgDrawLog(const BgDrawLog&) = delete;
+    BgDrawLog& operator=(const BgDrawLog&) = delete;
+
+  private:
+    static void Swap(const char* name, BuiltinFunction shim, BuiltinFunction* original)
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &id));
+        const char* entryName = nullptr;
+        Code_Function_GetEntry(id, &entryName, original, nullptr);
+        Code_Function_Replace(name, shim);
+    }
+    BuiltinFunction m_sprite = nullptr, m_tiled = nullptr;
+};
+struct BgStage
+{
+    RValue panel, bars, clouds, score;
+};
+BgStage BgStandIns(gamefixture::Game& game)
+{
+    BgAddStandIns();
+    auto make = [&](std::initializer_list<std::pair<const qfl::MemberName*, const char*>> methods)
+    {
+        RValue value;
+        QFLObject* s = RValue_NewStruct(&value);
+        for (const auto& [member, builtin] : methods)
+            qfl::Set(s, *member, gamefixture::BuiltinId(builtin));
+        return game.Keep(value);
+    };
+    BgStage stage;
+    stage.panel = make({{&game::var::BeginDraw, kBgBegin}, {&game::var::EndDraw, kBgEnd}});
+    qfl::Set(qfl::ToObject(stage.panel), game::var::width, qfl::Real(140));
+    qfl::Set(qfl::ToObject(stage.panel), game::var::height, qfl::Real(190));
+    stage.bars = make({{&game::var::Draw, kBgBars}});
+    stage.clouds = make({{&game::var::Draw, kBgClouds}});
+    stage.score = make({{&game::var::Draw, kBgScore}});
+    return stage;
+}
+
+// A number as short text: four decimals at most.
+std::string BgNum(double v)
+{
+    double r = std::round(v * 1e4) / 1e4;
+    if (r == 0) r = 0;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.10g", r);
+    return text;
+}
+// A recorded call as "name a b c"; the positions and scales of draw_sprite_ext are given back in
+// game units (divided by the pixel scale 3).
+std::string BgCallText(const BuiltinRecorder::Call& call)
+{
+    std::string line = call.name;
+    for (size_t k = 0; k < call.args.size(); ++k)
+    {
+        double v = call.Real(k);
+        if (call.name == "draw_sprite_ext" && k >= 2 && k <= 5) v /= 3;
+        line += " " + BgNum(v);
+    }
+    return line;
+}
+std::vector<std::string> BgCallTexts(const BuiltinRecorder& recorder, const std::string& only = "")
+{
+    std::vector<std::string> lines;
+    for (const BuiltinRecorder::Call& call : recorder.Calls())
+        if (only.empty() || call.name == only) lines.push_back(BgCallText(call));
+    return lines;
+}
+std::string BgSpr(const game::Asset<game::AssetKind::Sprite>& sprite)
+{
+    return std::to_string(sprite.index);
+}
+// record.slot(suddenDeath, value), as the drawers call it.
+void BgRunEffect(gamefixture::Game& game, int32_t index, const qfl::MemberName& slot, bool suddenDeath,
+                 double value)
+{
+    const RValue fx = qfl::Get(BgRecord(index), slot);
+    ASSERT_FALSE(qfl::IsUndefined(fx));
+    game.Call().frame.CallMethod(fx, qfl::Bool(suddenDeath), qfl::Real(value));
+}
 } // namespace
 
 // Every field of every record against the table: the colours as numbers, each pair an array of two
@@ -218,4 +375,184 @@ TEST(GameBackgrounds, TheTableHoldsTheTwentyFiveRecordsFieldByField)
     const RValue prng = qfl::Global(game::glob::prng);
     EXPECT_EQ(Real(qfl::Get(prng, game::var::state)), 1);
     EXPECT_DOUBLE_EQ(Real(game.Call().frame.CallMember(prng, game::var::Get)), 48271.0 / 2147483647.0);
+}
+
+// The random pick over the save lists, one row per case: the lists, the previous pick before each
+// call (-2: leave it), the calls, the results allowed and whether the pick is remembered.
+TEST(GameBackgrounds, TheRandomPickTakesAnUnlockedBackgroundThatIsNotExcluded)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    auto& f = game.Call().frame;
+    struct BgPickCase
+    {
+        const char* what;
+        std::vector<double> unlocked, excluded, premium;
+        double previous;
+        int calls;
+        std::vector<double> allowed;
+        bool remembered;
+    };
+    const BgPickCase cases[] = {
+        {"fresh save: background 0 on every call", {0}, {}, {}, -2, 20, {0}, true},
+        {"[0, 5] with 0 excluded: 5 even twice in a row", {0, 5}, {0}, {}, -2, 2, {5}, true},
+        {"[0, 5] with both excluded: 0, the pick not remembered", {0, 5}, {0, 5}, {}, 7, 3, {0}, false},
+        {"[0, 3, 7] after 3: never 3", {0, 3, 7}, {}, {}, 3, 200, {0, 7}, true},
+        {"an excluded locked background still counts", {0, 5}, {5, 9}, {}, 7, 3, {0}, false},
+        {"premium exclusions count", {0, 5}, {}, {3, 4}, 7, 3, {0}, false},
+        {"a repeated unlocked index leaves no candidate: 0", {0, 0}, {0}, {}, 7, 3, {0}, false},
+    };
+    for (const BgPickCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BgSetLists(c.unlocked, c.excluded, c.premium);
+        for (int call = 0; call < c.calls; ++call)
+        {
+            if (c.previous != -2) qfl::SetGlobal(game::glob::_backgroundPrevIndex, qfl::Real(c.previous));
+            const double before = BgPrevIndex();
+            const RValue picked = f.Call(game::qfl_Script_background_get_random_unlocked);
+            const double pick = Real(picked);
+            EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), pick), c.allowed.end()) << pick;
+            EXPECT_EQ(BgPrevIndex(), c.remembered ? pick : before);
+            if (testing::Test::HasFailure()) break;
+        }
+    }
+    // A save field that holds no array counts as an empty list: nothing unlocked, so 0.
+    QFLObject* save = qfl::ToObject(qfl::Global(game::glob::saveData));
+    qfl::Set(save, game::var::unlockedBackgrounds, qfl::Real(3));
+    qfl::Set(save, game::var::excludedBackgrounds, qfl::Undefined());
+    EXPECT_EQ(Real(f.Call(game::qfl_Script_background_get_random_unlocked)), 0);
+    EXPECT_FALSE(qfl::Truth(f.Call(game::qfl_Script_is_random_background_excluded, qfl::Real(0))));
+    EXPECT_FALSE(qfl::Truth(f.Call(game::qfl_Script_is_background_unlocked, qfl::Real(3))));
+
+    // Every caller shares the previous pick: with two candidates, a caller never gets what the
+    // other caller got just before.
+    BgSetLists({0, 5}, {}, {});
+    RValue holder;
+    QFLObject* other = RValue_NewStruct(&holder);
+    game.Keep(holder);
+    double last = -1;
+    for (int call = 0; call < 40; ++call)
+    {
+        RValue result;
+        if (call % 2 == 0)
+            result = f.Call(game::qfl_Script_background_get_random_unlocked);
+        else
+            qfl::CallScript(game::qfl_Script_background_get_random_unlocked, other, other, &result);
+        if (call > 0) { ASSERT_NE(Real(result), last) << call; }
+        last = Real(result);
+    }
+}
+
+// The filter and the names: a locked background is no candidate whatever the exclusions say; the
+// display names are the texts of "random" and of each key.
+TEST(GameBackgrounds, TheNamesAreTheTextsOfTheKeys)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    auto& f = game.Call().frame;
+    BgSetLists({0, 4}, {4}, {});
+    struct BgCandidateCase
+    {
+        double index;
+        bool unlocked, excluded, candidate;
+    };
+    const BgCandidateCase cases[] = {{0, true, false, true}, {4, true, true, false}, {9, false, false, false}};
+    for (const BgCandidateCase& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(qfl::Truth(f.Call(game::qfl_Script_is_background_unlocked, qfl::Real(c.index))), c.unlocked);
+        EXPECT_EQ(qfl::Truth(f.Call(game::qfl_Script_is_random_background_excluded, qfl::Real(c.index))),
+                  c.excluded);
+        EXPECT_EQ(qfl::Truth(f.Call(game::qfl_Script_is_random_background_candidate, qfl::Real(c.index))),
+                  c.candidate);
+    }
+    EXPECT_FALSE(qfl::Truth(f.Call(game::qfl_Script_are_all_valid_backgrounds_excluded)));
+    const std::string random = gamefixture::TextOfValue(f.Call(game::qfl_Script_get_text, qfl::Text("random")));
+    EXPECT_FALSE(random.empty());
+    EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_background_display_name, qfl::Real(-1))), random);
+    EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_background_display_name, qfl::Real(10))),
+              "bg_starfield@en");
+    EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_background_display_name, qfl::Real(0))),
+              "bg_classic@en");
+}
+
+// draw_background's calls, in order, for the golden field with its effect slots replaced by
+// recorders: base, first effect, bars, second layer, third effect, first layer, clouds, inside the
+// panel's bracket.
+TEST(GameBackgrounds, TheDrawerLaysTheLayersInOrder)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    auto& f = game.Call().frame;
+    BgStage stage = BgStandIns(game);
+    QFLObject* golden = qfl::ToObject(BgRecord(22));
+    qfl::Set(golden, game::var::bgFxFunc, gamefixture::BuiltinId("test_bg_fx1"));
+    qfl::Set(golden, game::var::bgFxFunc3, gamefixture::BuiltinId("test_bg_fx3"));
+    {
+        BgDrawLog log;
+        f.Call(game::qfl_Script_draw_background, qfl::Real(22), stage.panel, stage.bars, qfl::Real(10), stage.clouds,
+               qfl::Real(2));
+        const std::string pixel = BgSpr(game::spr::spr_pixel), scenery = BgSpr(game::spr::spr_bg_goldenfield);
+        const std::vector<std::string> expected = {
+            "test_bg_begin 2",
+            "draw_sprite_ext " + pixel + " 0 0 0 140 190 0 " + BgNum(BgHex("#FDF2BD")) + " 1",
+            "test_bg_fx1 0 25",
+            "test_bg_bars -15",
+            "draw_sprite_ext " + scenery + " 1 0 186 1 1 0 16777215 1",
+            "test_bg_fx3 0 190",
+            "draw_sprite_ext " + scenery + " 0 0 180 1 1 0 16777215 1",
+            "test_bg_clouds " + BgNum(BgHex("#F29739")),
+            "test_bg_end 2"};
+        EXPECT_EQ(BgLog().calls, expected);
+        EXPECT_EQ(BgLog().barsHeightScale, 1.2);
+        EXPECT_EQ(BgLog().barsColour, BgHex("#F9DC5C"));
+    }
+    // The hidden background: one dark fill of the whole panel and nothing else.
+    {
+        BgDrawLog log;
+        f.Call(game::qfl_Script_draw_background, qfl::Real(22), stage.panel, stage.bars, qfl::Real(10), stage.clouds,
+               qfl::Real(1), qfl::Bool(true), stage.score);
+        const std::vector<std::string> expected = {
+            "test_bg_begin 1",
+            "draw_sprite_ext " + BgSpr(game::spr::spr_pixel) + " 0 0 0 140 190 0 1710618 1",
+            "test_bg_end 1"};
+        EXPECT_EQ(BgLog().calls, expected);
+    }
+    // The rocky background: the tile at three times its size and no fill; the unlock screen's call
+    // (the last three arguments undefined) acts as scale 1, shown, no score.
+    {
+        BgDrawLog log;
+        f.Call(game::qfl_Script_draw_background, qfl::Real(3), stage.panel, stage.bars, qfl::Real(0), stage.clouds,
+               qfl::Undefined(), qfl::Undefined(), qfl::Undefined());
+        const std::string scenery = BgSpr(game::spr::spr_bg_rocky);
+        const std::vector<std::string> expected = {
+            "test_bg_begin 1",
+            "draw_sprite_tiled_ext " + BgSpr(game::spr::spr_tile_rocky) + " 0 0 0 3 3 16777215 1",
+            "test_bg_bars 0",
+            "draw_sprite_ext " + scenery + " 1 0 190 1 1 0 16777215 1",
+            "draw_sprite_ext " + scenery + " 0 0 190 1 1 0 16777215 1",
+            "test_bg_clouds " + BgNum(BgHex("#D65D3C")),
+            "test_bg_end 1"};
+        EXPECT_EQ(BgLog().calls, expected);
+    }
+    // A score display takes the record's score colour and the saved size, drawn at the panel's
+    // centre moved by the saved offsets, 6 units up, at scale 3.
+    {
+        QFLObject* save = qfl::ToObject(qfl::Global(game::glob::saveData));
+        qfl::Set(save, game::var::scoreDisplaySize, qfl::Real(1.5));
+        qfl::Set(save, game::var::scoreDisplayOffsetX, qfl::Real(4));
+        qfl::Set(save, game::var::scoreDisplayOffsetY, qfl::Real(-2));
+        BgDrawLog log;
+        f.Call(game::qfl_Script_draw_background, qfl::Real(1), stage.panel, stage.bars, qfl::Real(0), stage.clouds,
+               qfl::Real(1), qfl::Bool(false), stage.score);
+        const std::vector<std::string> calls = BgLog().calls;
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2], "test_bg_score 74 87 3");
+        EXPECT_EQ(Real(qfl::Get(stage.score, game::var::mTextColor)), BgHex("#AE4060"));
+        EXPECT_EQ(Real(qfl::Get(stage.score, game::var::mScale)), 1.5);
+    }
 }
