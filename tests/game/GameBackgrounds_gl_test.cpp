@@ -3,9 +3,11 @@
 // a game panel, every effect function at fixed clocks, and the simplex noise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -555,4 +557,145 @@ TEST(GameBackgrounds, TheDrawerLaysTheLayersInOrder)
         EXPECT_EQ(Real(qfl::Get(stage.score, game::var::mTextColor)), BgHex("#AE4060"));
         EXPECT_EQ(Real(qfl::Get(stage.score, game::var::mScale)), 1.5);
     }
+}
+
+// The sprite-layer effects at fixed clocks, one row per call: what each draws (in game units),
+// in order. Sudden death draws frame 1 (the starfield its own sprite); the pulses reach 1.1 at
+// sin = 1 (t = pi) and their natural size at sin = -1 (t = 3 pi).
+TEST(GameBackgrounds, TheSpriteLayerEffectsMoveWithTheClock)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    const std::string holidays = BgSpr(game::spr::spr_bgfx_holidays), stars = BgSpr(game::spr::spr_bgfx_starfield),
+                      starsSd = BgSpr(game::spr::spr_bgfx_starfield_sd);
+    const std::string tail = " 1 1 0 16777215 1";
+    struct BgEffectCase
+    {
+        const char* what;
+        int32_t index;
+        const qfl::MemberName* slot;
+        bool suddenDeath;
+        int64_t ms;
+        std::vector<std::string> draws;
+    };
+    const BgEffectCase cases[] = {
+        {"holidays at t 0", 9, &game::var::bgFxFunc, false, 0,
+         {holidays + " 0 0 0" + tail, holidays + " 0 0 -190" + tail}},
+        {"holidays at 3.25 s: 65 units down", 9, &game::var::bgFxFunc, false, 3250,
+         {holidays + " 0 0 65" + tail, holidays + " 0 0 -125" + tail}},
+        {"holidays after h / 20 s: back in place", 9, &game::var::bgFxFunc, false, 9500,
+         {holidays + " 0 0 0" + tail, holidays + " 0 0 -190" + tail}},
+        {"holidays in sudden death", 9, &game::var::bgFxFunc, true, 3250,
+         {holidays + " 1 0 65" + tail, holidays + " 1 0 -125" + tail}},
+        {"starfield at 1 s: slow layer first", 10, &game::var::bgFxFunc, false, 1000,
+         {stars + " 1 0 -50 1 1 0 16777215 0.9", stars + " 1 0 140 1 1 0 16777215 0.9",
+          stars + " 0 0 -80 1 1 0 16777215 0.75", stars + " 0 0 110 1 1 0 16777215 0.75"}},
+        {"starfield in sudden death", 10, &game::var::bgFxFunc, true, 1000,
+         {starsSd + " 1 0 -50 1 1 0 16777215 0.9", starsSd + " 1 0 140 1 1 0 16777215 0.9",
+          starsSd + " 0 0 -80 1 1 0 16777215 0.75", starsSd + " 0 0 110 1 1 0 16777215 0.75"}},
+        {"underwater's first effect draws nothing", 11, &game::var::bgFxFunc, false, 1000, {}},
+        {"rooftop", 16, &game::var::bgFxFunc, false, 1000, {BgSpr(game::spr::spr_bgfx_rooftop) + " 0 0 190" + tail}},
+        {"rooftop in sudden death", 16, &game::var::bgFxFunc, true, 1000,
+         {BgSpr(game::spr::spr_bgfx_rooftop) + " 1 0 190" + tail}},
+        {"castle in sudden death", 20, &game::var::bgFxFunc, true, 1000,
+         {BgSpr(game::spr::spr_bgfx_castle) + " 1 0 190" + tail}},
+        {"dinoplace at t 0: both layers half-way", 19, &game::var::bgFxFunc2, false, 0,
+         {BgSpr(game::spr::spr_bgfx_dinoplace_ground) + " 0 0 190 1 1.0075 0 16777215 1",
+          BgSpr(game::spr::spr_bgfx_dinoplace_upper) + " 0 0 114.9925 1 1.025 0 16777215 1"}},
+        {"dinoplace in sudden death", 19, &game::var::bgFxFunc2, true, 0,
+         {BgSpr(game::spr::spr_bgfx_dinoplace_ground) + " 1 0 190 1 1.0075 0 16777215 1",
+          BgSpr(game::spr::spr_bgfx_dinoplace_upper) + " 1 0 114.9925 1 1.025 0 16777215 1"}},
+        {"terra's pulse at sin 1", 21, &game::var::bgFxFunc, false, 3142,
+         {BgSpr(game::spr::spr_bgfx_terra_pulse) + " 0 70 95 1.1 1.1 0 16777215 1"}},
+        {"terra's pulse at sin -1", 21, &game::var::bgFxFunc, false, 9425,
+         {BgSpr(game::spr::spr_bgfx_terra_pulse) + " 0 70 95 1 1 0 16777215 1"}},
+        {"golden field's pulse at sin 1, sudden death", 22, &game::var::bgFxFunc, true, 3142,
+         {BgSpr(game::spr::spr_bgfx_goldenfield_pulse) + " 1 70 190 1.1 1.1 0 16777215 1"}},
+    };
+    for (const BgEffectCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BgSetClock(c.ms);
+        BuiltinRecorder recorder({"draw_sprite_ext"});
+        recorder.Script("draw_sprite_ext", RValue());
+        BgRunEffect(game, c.index, *c.slot, c.suddenDeath, 25);
+        std::vector<std::string> expected;
+        for (const std::string& draw : c.draws)
+            expected.push_back("draw_sprite_ext " + draw);
+        EXPECT_EQ(BgCallTexts(recorder), expected);
+    }
+    // The starfield wraps at the holiday overlay's height whatever its own sprite's height: with
+    // the star sprite 100 high, 3 s still puts the fast layer at 240 mod 190.
+    BgSetClock(3000);
+    BuiltinRecorder recorder({"draw_sprite_ext", "sprite_get_height"});
+    recorder.Script("draw_sprite_ext", RValue());
+    recorder.Answer("sprite_get_height",
+                    [](const BuiltinRecorder::Call& call, RValue* result)
+                    {
+                        if (call.Real(0) != game::spr::spr_bgfx_starfield.index) return false;
+                        *result = qfl::Real(100);
+                        return true;
+                    });
+    BgRunEffect(game, 10, game::var::bgFxFunc, false, 25);
+    const std::vector<std::string> wrapped = {
+        "draw_sprite_ext " + stars + " 1 0 -150 1 1 0 16777215 0.9", "draw_sprite_ext " + stars + " 1 0 40 1 1 0 16777215 0.9",
+        "draw_sprite_ext " + stars + " 0 0 -50 1 1 0 16777215 0.75",
+        "draw_sprite_ext " + stars + " 0 0 140 1 1 0 16777215 0.75"};
+    EXPECT_EQ(BgCallTexts(recorder, "draw_sprite_ext"), wrapped);
+}
+
+// The wave shader's uniforms at t = 7 s, the two wave layers through it, then the bubbles without it.
+TEST(GameBackgrounds, TheUnderwaterWavesGoThroughTheWaveShader)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    const RValue wave = game::spr::spr_bgfx_underwater_wave.Ref();
+    const double texel = Real(Builtin("texture_get_texel_width", {Builtin("sprite_get_texture", {wave, qfl::Real(0)})}));
+    ASSERT_GT(texel, 0);
+    BgSetClock(7000);
+    BuiltinRecorder recorder(
+        {"draw_sprite_ext", "shader_set", "shader_reset", "shader_set_uniform_f", "shader_get_uniform"});
+    recorder.Script("draw_sprite_ext", RValue());
+    BgRunEffect(game, 11, game::var::bgFxFunc2, false, 190);
+    std::vector<std::string> names = recorder.Names();
+    const std::vector<std::string> expected = {"shader_get_uniform",   "shader_get_uniform",   "shader_get_uniform",
+                                               "shader_set",           "shader_set_uniform_f", "shader_set_uniform_f",
+                                               "shader_set_uniform_f", "draw_sprite_ext",      "shader_set_uniform_f",
+                                               "draw_sprite_ext",      "shader_reset",         "draw_sprite_ext",
+                                               "draw_sprite_ext"};
+    ASSERT_EQ(names, expected);
+    const auto& calls = recorder.Calls();
+    // Each uniform is set through the handle looked up under its name.
+    std::map<double, std::string> handles;
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(calls[k].Real(0), game::sh::sh_BgWave.index);
+        handles[Real(Builtin("shader_get_uniform", {game::sh::sh_BgWave.Ref(), calls[k].args[1]}))] = calls[k].Text(1);
+    }
+    EXPECT_EQ(handles.size(), 3u);
+    EXPECT_EQ(handles[calls[4].Real(0)], "u_fElapsed");
+    EXPECT_NEAR(calls[4].Real(1), 7 - 2 * M_PI, 1e-9);
+    EXPECT_NEAR(calls[4].Real(1), 0.7168, 1e-4);
+    EXPECT_EQ(handles[calls[5].Real(0)], "u_fUVOffset");
+    EXPECT_NEAR(calls[5].Real(1), texel, 1e-12);
+    EXPECT_EQ(handles[calls[6].Real(0)], "u_fWaveAmt");
+    EXPECT_EQ(calls[6].Real(1), 0.25);
+    EXPECT_EQ(handles[calls[8].Real(0)], "u_fWaveAmt");
+    EXPECT_EQ(calls[8].Real(1), 0.65);
+    const std::string w = BgSpr(game::spr::spr_bgfx_underwater_wave), b = BgSpr(game::spr::spr_bgfx_underwater_bubbles);
+    // The bubbles: 42 mod 16 = 10 units up, swaying sin(14) * 2 units.
+    const std::string sway = BgNum(std::sin(14.0) * 2);
+    const std::vector<std::string> draws = {
+        "draw_sprite_ext " + w + " 1 0 190 1 1 0 16777215 1", "draw_sprite_ext " + w + " 0 0 190 1 1 0 16777215 1",
+        "draw_sprite_ext " + b + " 0 " + sway + " -10 1 1 0 16777215 1",
+        "draw_sprite_ext " + b + " 0 " + sway + " 6 1 1 0 16777215 1"};
+    EXPECT_EQ(BgCallTexts(recorder, "draw_sprite_ext"), draws);
+    recorder.Clear();
+    BgRunEffect(game, 11, game::var::bgFxFunc2, true, 190);
+    const std::vector<std::string> sudden = BgCallTexts(recorder, "draw_sprite_ext");
+    ASSERT_EQ(sudden.size(), 4u);
+    EXPECT_EQ(sudden[0].rfind("draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_underwater_wave_sd) + " 1 ", 0), 0u);
+    EXPECT_EQ(sudden[2].rfind("draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_underwater_bubbles_sd) + " 1 ", 0), 0u);
 }
