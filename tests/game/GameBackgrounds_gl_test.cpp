@@ -699,3 +699,281 @@ TEST(GameBackgrounds, TheUnderwaterWavesGoThroughTheWaveShader)
     EXPECT_EQ(sudden[0].rfind("draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_underwater_wave_sd) + " 1 ", 0), 0u);
     EXPECT_EQ(sudden[2].rfind("draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_underwater_bubbles_sd) + " 1 ", 0), 0u);
 }
+
+namespace
+{
+// The angles of the fourteen stalks the golden field's third effect draws.
+std::vector<double> BgStalkAngles(gamefixture::Game& game, bool suddenDeath = false)
+{
+    BuiltinRecorder recorder({"draw_sprite_ext"});
+    recorder.Script("draw_sprite_ext", RValue());
+    BgRunEffect(game, 22, game::var::bgFxFunc3, suddenDeath, 190);
+    std::vector<double> angles;
+    for (const BuiltinRecorder::Call& call : recorder.Calls())
+    {
+        EXPECT_EQ(call.Real(0), game::spr::spr_bgfx_goldenfield_stalk.index);
+        EXPECT_EQ(call.Real(1), suddenDeath ? 1 : 0);
+        EXPECT_EQ(call.Real(3), 190 * 3);
+        const double angle = std::round(call.Real(6) * 1e4) / 1e4;
+        angles.push_back(angle == 0 ? 0 : angle);
+    }
+    return angles;
+}
+QFLObject* BgPlayer(gamefixture::Game& game, double x, double y)
+{
+    auto& f = game.Call().frame;
+    if (!qfl::Truth(f.Call(game::fn::instance_exists, game::obj::o_Player.Ref())))
+        f.Call(game::qfl_Script_instance_create, qfl::Real(x), qfl::Real(y), game::obj::o_Player.Ref());
+    QFLObject* player = qfl::ToObject(f.Call(game::fn::instance_find, game::obj::o_Player.Ref(), qfl::Real(0)));
+    if (player == nullptr) return nullptr;
+    qfl::SetBuiltin(player, game::builtin::x, qfl::Real(x));
+    qfl::SetBuiltin(player, game::builtin::y, qfl::Real(y));
+    qfl::Set(player, game::var::mVisible, qfl::Bool(true));
+    return player;
+}
+} // namespace
+
+// The stalks lean away from a visible player: 12 degrees at its foot falling to 0 at 20 units,
+// turned by the side the player is on; a stalk right under the player, an invisible player or none
+// leaves them upright.
+TEST(GameBackgrounds, TheGoldenStalksLeanAwayFromThePlayer)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    const std::vector<double> upright(14, 0);
+    EXPECT_EQ(BgStalkAngles(game), upright) << "no player";
+    QFLObject* player = BgPlayer(game, 45, 190);
+    ASSERT_NE(player, nullptr);
+    // Stalks stand at x = 5, 15, .., 135; the player's foot at (45, 190): distances 40, 30, 20, 10,
+    // 0, 10, 20, .. with the player right of the first four.
+    std::vector<double> expected = upright;
+    expected[3] = 6;  // 10 units left of the player
+    expected[5] = -6; // 10 units right of it
+    EXPECT_EQ(BgStalkAngles(game), expected);
+    BgPlayer(game, 40, 190);
+    expected = upright;
+    expected[3] = 9, expected[4] = -9, expected[2] = 3, expected[5] = -3;
+    EXPECT_EQ(BgStalkAngles(game), expected);
+    BgPlayer(game, 35.5, 190);
+    expected = upright;
+    expected[3] = 11.7, expected[4] = -6.3, expected[2] = 5.7, expected[5] = -0.3;
+    EXPECT_EQ(BgStalkAngles(game, true), expected) << "sudden death";
+    qfl::Set(player, game::var::mVisible, qfl::Bool(false));
+    EXPECT_EQ(BgStalkAngles(game), upright) << "invisible player";
+}
+
+// The dogs walk by the noise: x = 70 + 70 n, a bob of one unit, facing the way the noise moves;
+// the circus rays turn 10 degrees a second.
+TEST(GameBackgrounds, TheDogsAndTheRaysFollowTheClock)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    auto& f = game.Call().frame;
+    auto noise = [&](double x, double y)
+    { return Real(f.Call(game::qfl_Script_SimplexNoise2D, qfl::Real(x), qfl::Real(y))); };
+    for (bool suddenDeath : {false, true})
+    {
+        SCOPED_TRACE(suddenDeath ? "sudden death" : "normal");
+        BgSetClock(5000); // u = 1
+        BuiltinRecorder recorder({"draw_sprite_ext"});
+        recorder.Script("draw_sprite_ext", RValue());
+        BgRunEffect(game, 13, game::var::bgFxFunc3, suddenDeath, 190);
+        const auto& calls = recorder.Calls();
+        ASSERT_EQ(calls.size(), 3u);
+        const int frames[3] = {0, 1, 0};
+        for (int i = 0; i < 3; ++i)
+        {
+            const double n = noise(1, 2 * i);
+            const double facing = n - noise(1 - 0.016, 2 * i);
+            EXPECT_EQ(calls[i].Real(0), game::spr::spr_bgfx_dog.index);
+            EXPECT_EQ(calls[i].Real(1), suddenDeath ? 2 : frames[i]);
+            EXPECT_NEAR(calls[i].Real(2) / 3, 70 + 70 * n, 1e-9);
+            EXPECT_NEAR(calls[i].Real(3) / 3, 175 + 4 * i + std::sin((1 + 3 * i) * 100.0), 1e-9);
+            EXPECT_EQ(calls[i].Real(4) / 3, facing > 0 ? 1 : -1);
+            EXPECT_EQ(calls[i].Real(5) / 3, 1);
+        }
+    }
+    BgSetClock(3600);
+    BuiltinRecorder recorder({"draw_sprite_ext"});
+    recorder.Script("draw_sprite_ext", RValue());
+    BgRunEffect(game, 23, game::var::bgFxFunc, false, 25);
+    BgRunEffect(game, 23, game::var::bgFxFunc, true, 25);
+    const auto& rays = recorder.Calls();
+    ASSERT_EQ(rays.size(), 32u);
+    for (size_t i = 0; i < rays.size(); ++i)
+    {
+        EXPECT_EQ(BgCallText(rays[i]), "draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_circus_ray) + " 0 70 190 237.5 1 " +
+                                           BgNum(36 + 22.5 * (i % 16)) + " " + (i < 16 ? "13169133" : "2241939") +
+                                           " 0.5");
+    }
+    EXPECT_EQ(rays[15].Real(6), 373.5);
+}
+
+// The noise cells: 266 pixel draws in row order, the same picture within a half second and for the
+// same seed, another one in the next half second, brighter up to 1.25 times near the player.
+TEST(GameBackgrounds, TheNoiseCellsFlickerTwiceASecond)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    auto cells = [&](int64_t ms, bool suddenDeath = false)
+    {
+        BgSetClock(ms);
+        BuiltinRecorder recorder({"draw_sprite_ext"});
+        recorder.Script("draw_sprite_ext", RValue());
+        BgRunEffect(game, 24, game::var::bgFxFunc, suddenDeath, 25);
+        std::vector<uint32_t> colours;
+        for (size_t k = 0; k < recorder.Calls().size(); ++k)
+        {
+            const BuiltinRecorder::Call& call = recorder.Calls()[k];
+            const int32_t i = static_cast<int32_t>(k % 14), j = static_cast<int32_t>(k / 14);
+            EXPECT_EQ(call.Real(0), game::spr::spr_pixel.index);
+            EXPECT_EQ(call.Real(1), 0);
+            EXPECT_EQ(call.Real(2), 30 * i);
+            EXPECT_EQ(call.Real(3), 30 * j);
+            EXPECT_EQ(call.Real(4), 30);
+            EXPECT_EQ(call.Real(5), 30);
+            colours.push_back(static_cast<uint32_t>(call.Real(7)));
+        }
+        return colours;
+    };
+    const std::vector<uint32_t> first = cells(100);
+    ASSERT_EQ(first.size(), 266u);
+    // Seed 0: state 1, so the first cell takes 48271 / (2^31 - 1) of the generator.
+    const double v = (0.65 + 0.05 * 48271.0 / 2147483647.0) * 255;
+    EXPECT_EQ(first[0], static_cast<uint32_t>(std::floor(0.5 * v)) + static_cast<uint32_t>(std::floor(0.7 * v)) * 256 +
+                            static_cast<uint32_t>(std::floor(v)) * 65536);
+    EXPECT_EQ(cells(1000), cells(1499));
+    EXPECT_NE(cells(1000), cells(1500));
+    EXPECT_EQ(cells(499), first);
+    const std::vector<uint32_t> plain = cells(2000), red = cells(2000, true);
+    for (size_t k = 0; k < 266; ++k)
+    {
+        // Sudden death takes the same values into a dark red: r 0.6 v, g 0.28 v, b 0.22 v, where the
+        // normal blue channel is v itself.
+        const double value = (plain[k] >> 16) & 0xFF;
+        EXPECT_NEAR(red[k] & 0xFF, 0.6 * value, 1.01);
+        EXPECT_NEAR((red[k] >> 16) & 0xFF, 0.22 * value, 1.01);
+    }
+    // A visible player at (70, 114): the cells around (70, 100) brighten by 1.25 - d / 240.
+    ASSERT_NE(BgPlayer(game, 70, 114), nullptr);
+    const std::vector<uint32_t> lit = cells(2000);
+    for (size_t k = 0; k < 266; ++k)
+    {
+        const double cx = (k % 14 + 0.5) * 10, cy = (k / 14 + 0.5) * 10;
+        const double d = std::min(60.0, std::hypot(70 - cx, 100 - cy));
+        const double bright = 1.25 - d / 240;
+        const double before = (plain[k] >> 16) & 0xFF, after = (lit[k] >> 16) & 0xFF;
+        if (d >= 60)
+            EXPECT_EQ(lit[k], plain[k]) << k;
+        else
+            EXPECT_NEAR(after, std::min(255.0, std::floor(before * bright)), 1.01) << k;
+    }
+}
+
+// The score gauge: phase, level and fills by the score, and the colours it writes into its own record.
+TEST(GameBackgrounds, TheScoreGaugeFillsEveryHundredPoints)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    BgSetClock(0); // sin(5 t) = 0: the wave's y-scale is 0.65
+    const std::string pixel = BgSpr(game::spr::spr_pixel), wave = BgSpr(game::spr::spr_bgfx_scoringgauge_wave);
+    struct BgGaugeCase
+    {
+        double value;
+        std::vector<std::string> draws;
+        double bgColour, bars[2];
+    };
+    const BgGaugeCase cases[] = {
+        {25,
+         {wave + " 0 0 145 1 0.65 0 16777215 1", pixel + " 0 0 145 140 175 0 14935011 1"},
+         10139534,
+         {13357768, 1779827}},
+        {100,
+         {pixel + " 0 0 0 140 320 0 14935011 1", wave + " 1 0 190 1 0.65 0 16777215 1",
+          pixel + " 0 0 190 140 130 0 10139534 1"},
+         14935011,
+         {11781036, 1648236}},
+        {150, {wave + " 1 0 100 1 0.65 0 16777215 1", pixel + " 0 0 100 140 220 0 10139534 1"}, 14935011, {11781036, 1648236}},
+        {200,
+         {pixel + " 0 0 0 140 320 0 10139534 1", wave + " 0 0 190 1 0.65 0 16777215 1",
+          pixel + " 0 0 190 140 130 0 14935011 1"},
+         10139534,
+         {13357768, 1779827}},
+    };
+    const RValue gauge = BgRecord(18);
+    for (const BgGaugeCase& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        BuiltinRecorder recorder({"draw_sprite_ext"});
+        recorder.Script("draw_sprite_ext", RValue());
+        BgRunEffect(game, 18, game::var::bgFxFunc, false, c.value);
+        std::vector<std::string> expected;
+        for (const std::string& draw : c.draws)
+            expected.push_back("draw_sprite_ext " + draw);
+        EXPECT_EQ(BgCallTexts(recorder), expected);
+        EXPECT_EQ(Real(BgAt(qfl::Get(gauge, game::var::bgColor), 0)), c.bgColour);
+        EXPECT_EQ(Real(BgAt(qfl::Get(gauge, game::var::barColor), 0)), c.bars[0]);
+        EXPECT_EQ(Real(BgAt(qfl::Get(gauge, game::var::barColor), 1)), c.bars[1]);
+    }
+    // Sudden death writes the other element and draws in its own colours and wave.
+    BuiltinRecorder recorder({"draw_sprite_ext"});
+    recorder.Script("draw_sprite_ext", RValue());
+    BgRunEffect(game, 18, game::var::bgFxFunc, true, 25);
+    const std::vector<std::string> sudden = {
+        "draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_scoringgauge_wave_sd) + " 0 0 145 1 0.65 0 16777215 1",
+        "draw_sprite_ext " + pixel + " 0 0 145 140 175 0 1582181 1"};
+    EXPECT_EQ(BgCallTexts(recorder), sudden);
+    EXPECT_EQ(Real(BgAt(qfl::Get(gauge, game::var::bgColor), 1)), 1911675);
+    EXPECT_EQ(Real(BgAt(qfl::Get(gauge, game::var::bgColor), 0)), 10139534);
+}
+
+// The noise against values worked out by hand from the reference permutation.
+TEST(GameBackgrounds, TheSimplexNoiseIsSmoothAndFixed)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    auto& f = game.Call().frame;
+    auto noise = [&](double x, double y)
+    { return Real(f.Call(game::qfl_Script_SimplexNoise2D, qfl::Real(x), qfl::Real(y))); };
+    struct BgNoiseCase
+    {
+        double x, y, value;
+    };
+    const BgNoiseCase cases[] = {{0, 0, 0},
+                                 {0.3, 0.7, 0.2552206334},
+                                 {1, 0, -0.0742919239},
+                                 {-0.4, 0.2, 0.2230179993},
+                                 {-3.3, -7.9, -0.4268149910},
+                                 {-300.4, 12.7, 0.3670467533}};
+    for (const BgNoiseCase& c : cases)
+        EXPECT_NEAR(noise(c.x, c.y), c.value, 1e-9) << c.x << ", " << c.y;
+    // Along x = 0.2 t in steps of 1/600 s there is no jump, also across the cells' borders (the
+    // steepest slope of the noise moves it by about 0.0015 a step).
+    double previous = noise(0, 5), largest = 0;
+    for (int step = 1; step <= 600 * 60; ++step)
+    {
+        const double value = noise(0.2 * step / 600.0, 5);
+        largest = std::max(largest, std::fabs(value - previous));
+        previous = value;
+    }
+    EXPECT_LT(largest, 0.002);
+    // x0 = y0 within the comparison epsilon takes (0, 1) as the second corner: its gradient is
+    // looked up at perm[jj + 1], where (1, 0) looks at perm[jj].
+    auto secondCornerRow = [&](double x, double y)
+    {
+        BuiltinRecorder recorder({"array_get"});
+        noise(x, y);
+        return recorder.Calls().size() > 2 ? recorder.Calls()[2].Real(1) : -1;
+    };
+    EXPECT_EQ(secondCornerRow(0.300005, 0.3), 1) << "within the epsilon";
+    EXPECT_EQ(secondCornerRow(0.3, 0.3), 1) << "on the diagonal";
+    EXPECT_EQ(secondCornerRow(0.30002, 0.3), 0) << "past the epsilon";
+    const RValue tables = qfl::Global(game::glob::simplex);
+    EXPECT_EQ(Number(Builtin("array_length", {qfl::Get(tables, game::var::perm)})), 512);
+    EXPECT_EQ(Number(BgAt(qfl::Get(tables, game::var::perm), 256)), 151);
+    EXPECT_EQ(Number(BgAt(qfl::Get(tables, game::var::perm), 511)), 180);
+}
