@@ -13,6 +13,7 @@
 
 #include "BuiltinRecorder.h"
 #include "GLTest.h"
+#include "GameContent.h"
 #include "GameFixture.h"
 #include "GameSurface.h"
 #include "Support/Support_Timing.h"
@@ -976,4 +977,118 @@ TEST(GameBackgrounds, TheSimplexNoiseIsSmoothAndFixed)
     EXPECT_EQ(Number(Builtin("array_length", {qfl::Get(tables, game::var::perm)})), 512);
     EXPECT_EQ(Number(BgAt(qfl::Get(tables, game::var::perm), 256)), 151);
     EXPECT_EQ(Number(BgAt(qfl::Get(tables, game::var::perm), 511)), 180);
+}
+
+namespace
+{
+uint32_t BgPixel(const host::FrameImage& image, int32_t x, int32_t y)
+{
+    uint32_t rgba = 0;
+    std::memcpy(&rgba, &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4], 4);
+    return rgba;
+}
+// 0xBBGGRR of "#RRGGBB"
+uint32_t BgTexel(const std::string& hex)
+{
+    return static_cast<uint32_t>(BgHex(hex));
+}
+// draw_background into a real 140 x 190 panel with real bars and clouds; the panel's own surface
+// (three pixels per unit) read back and written as a PNG.
+host::FrameImage BgPreview(gamefixture::Game& game, int32_t index, bool hide, const std::string& tag)
+{
+    auto& f = game.Call().frame;
+    const RValue panel = game.Keep(f.New(game::cls::GamePanel, qfl::Real(0), qfl::Real(0), qfl::Real(140), qfl::Real(190)));
+    const RValue bars = game.Keep(f.New(game::cls::BgMusicBars));
+    const RValue clouds = game.Keep(f.New(game::cls::CloudRenderer));
+    gamesurface::Draw(
+        140, 190,
+        [&] {
+            f.Call(game::qfl_Script_draw_background, qfl::Real(index), panel, bars, qfl::Real(0), clouds, qfl::Real(1),
+                   qfl::Bool(hide));
+        },
+        tag + "-composited");
+    host::FrameImage image = gamesurface::Read(qfl::Get(panel, game::var::mSurface), 420, 570);
+    GLTest_WritePng(image, tag);
+    f.CallMember(panel, game::var::Cleanup);
+    f.CallMember(clouds, game::var::Cleanup);
+    return image;
+}
+} // namespace
+
+// The previews' pixels: the flat base between the clouds and the scenery, the tile repeated every
+// 48 pixels with no fill under it, and the hidden background dark all over.
+TEST(GameBackgrounds, ThePreviewsShowTheirBase)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    // Between the cloud band (the top 10 units) and the scenery (the bottom 64 units).
+    const int32_t top = 60, bottom = 360;
+    const host::FrameImage classic = BgPreview(game, 0, false, "background-classic");
+    EXPECT_TRUE(GLTest_RegionIs(classic, 0, top, 420, bottom - top, 0xFF000000u | BgTexel("#E3E3E3")));
+
+    const host::FrameImage rocky = BgPreview(game, 3, false, "background-rocky");
+    const uint32_t tile = content::FrameColour(game::spr::spr_tile_rocky.index, 0);
+    const uint32_t marker = content::FrameMarker(0);
+    for (int32_t m = 2; m * 48 + 48 <= bottom; ++m)
+        for (int32_t k = 0; k * 48 + 48 <= 420; ++k)
+        {
+            SCOPED_TRACE(std::to_string(k) + ", " + std::to_string(m));
+            EXPECT_EQ(BgPixel(rocky, 48 * k + 1, 48 * m + 1), marker);
+            EXPECT_EQ(BgPixel(rocky, 48 * k + 20, 48 * m + 20), tile);
+            if (testing::Test::HasFailure()) return;
+        }
+    const host::FrameImage hidden = BgPreview(game, 22, true, "background-hidden");
+    EXPECT_TRUE(GLTest_RegionIs(hidden, 0, 0, 420, 570, 0xFF000000u | BgTexel("#1A1A1A")));
+}
+
+// The masked texture over a red panel: only the alpha channel of the panel is rewritten, the
+// texture shows inside the disc only, the panel ends opaque all over, and the GPU state is what
+// the rest of the frame expects.
+TEST(GameBackgrounds, TheTerraTextureShowsOnlyInsideTheDisc)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    BgSetClock(3500); // the texture 35 units to the left: its first copy covers the disc
+    const RValue surface = Builtin("surface_create", {qfl::Real(420), qfl::Real(570)});
+    Builtin("surface_set_target", {surface});
+    Builtin("draw_clear_alpha", {qfl::Real(0x0000FF), qfl::Real(1)});
+    Builtin("gpu_set_blendmode_ext_sepalpha", {qfl::Real(5), qfl::Real(6), qfl::Real(5), qfl::Real(11)});
+    BgRunEffect(game, 21, game::var::bgFxFunc2, false, 190);
+    auto flags = [](const RValue& array)
+    {
+        std::vector<int32_t> values;
+        for (int32_t i = 0; i < Number(Builtin("array_length", {array})); ++i)
+            values.push_back(Number(BgAt(array, i)));
+        return values;
+    };
+    EXPECT_TRUE(qfl::Truth(Builtin("gpu_get_blendenable")));
+    EXPECT_FALSE(qfl::Truth(Builtin("gpu_get_alphatestenable")));
+    EXPECT_EQ(flags(Builtin("gpu_get_colorwriteenable")), (std::vector<int32_t>{1, 1, 1, 1}));
+    EXPECT_EQ(flags(Builtin("gpu_get_blendmode_ext_sepalpha")), (std::vector<int32_t>{5, 6, 5, 11}));
+    EXPECT_EQ(Real(Builtin("draw_get_alpha")), 1);
+    Builtin("surface_reset_target");
+    const host::FrameImage image = gamesurface::Read(surface, 420, 570);
+    Builtin("surface_free", {surface});
+    GLTest_WritePng(image, "background-terra");
+    const uint32_t red = 0xFF0000FFu;
+    const uint32_t disc = content::FrameColour(game::spr::spr_bgfx_terra_disc.index, 0);
+    const uint32_t texture = content::FrameColour(game::spr::spr_bgfx_terra_surface.index, 0);
+    EXPECT_EQ(BgPixel(image, 90, 180), red) << "under the texture, outside the disc";
+    EXPECT_EQ(BgPixel(image, 30, 450), red) << "away from both";
+    EXPECT_EQ(BgPixel(image, 210, 255) | 0xFF000000u, texture | 0xFF000000u) << "the disc's upper half";
+    EXPECT_EQ(BgPixel(image, 210, 315) | 0xFF000000u, disc | 0xFF000000u) << "the disc below the texture";
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 0xFF)
+        {
+            ADD_FAILURE() << "alpha " << int(image.rgba[i]) << " at pixel " << i / 4;
+            break;
+        }
+    // The empty effect of the underwater background leaves what is there.
+    const host::FrameImage before = gamesurface::Draw(60, 60, [] {}, "background-underwater-before");
+    const host::FrameImage after =
+        gamesurface::Draw(60, 60, [&] { BgRunEffect(game, 11, game::var::bgFxFunc, false, 25); },
+                          "background-underwater-fx");
+    EXPECT_EQ(after.rgba, before.rgba);
 }
