@@ -40,7 +40,8 @@ class BackgroundsGame : public BenchGame
         if (!Started()) return;
         EnterRoom(kBackgroundsBenchRoom);
         auto& f = *m_frame;
-        m_panel = KeepValue(f.New(game::cls::GamePanel, qfl::Real(0), qfl::Real(0), qfl::Real(140), qfl::Real(190)));
+        m_panel = KeepValue(
+            f.New(game::cls::GamePanel, qfl::Real(0), qfl::Real(0), qfl::Real(140), qfl::Real(190)));
         m_bars = KeepValue(f.New(game::cls::BgMusicBars));
         m_clouds = KeepValue(f.New(game::cls::CloudRenderer));
         m_target = f.Call(game::fn::surface_create, qfl::Real(140), qfl::Real(190));
@@ -97,7 +98,8 @@ std::string BenchBackgroundsName(int32_t index)
 // The name the reporter keeps a run under.
 std::string BenchBackgroundsRun(int32_t index)
 {
-    return BenchBackgroundsName(index) + "/iterations:" + std::to_string(kBackgroundsBenchFrames) + "/real_time";
+    return BenchBackgroundsName(index) + "/iterations:" + std::to_string(kBackgroundsBenchFrames) +
+           "/real_time";
 }
 
 void BenchBackgroundsFrames(benchmark::State& state, int32_t index)
@@ -129,19 +131,21 @@ const bool kBackgroundsRegistered = []
 int main(int argc, char** argv)
 {
     ItemsPerSecondReporter reporter;
-    if (const int status = Bench_RunWithGame(argc, argv, reporter, &g_backgrounds); status != 0) return status;
+    if (const int status = Bench_RunWithGame(argc, argv, reporter, &g_backgrounds); status != 0)
+        return status;
     const double base = reporter.NsPerItem(BenchBackgroundsRun(0)) / 1000;
     const char* const keys[kBackgroundsBenchCount] = {
-        "bg_classic",   "bg_cityscape", "bg_beach",        "bg_rocky",     "bg_monogreen",      "bg_desert",
-        "bg_lioncity",  "bg_monoblu",   "bg_forest",       "bg_holidays",  "bg_starfield",      "bg_underwater",
-        "bg_candyworld", "bg_doggopark", "bg_bleakwood",   "bg_trainingground", "bg_rooftop",   "bg_gingerbread",
-        "bg_scoringgauge", "bg_dinoplace", "bg_castle",    "bg_terra",     "bg_goldenfield",    "bg_circus",
-        "bg_noiseblu"};
-    std::printf("\nEach background's preview frame (draw_background into a 140 x 190 panel, %d frames) beside "
-                "record 0 (aim: time ratio at most 3; at most one flush more than record 0):\n",
-                kBackgroundsBenchFrames);
-    std::printf("  %-3s %-18s %10s %7s %10s %7s %8s %6s\n", "#", "key", "us/frame", "ratio", "cpu us", "ratio",
-                "flushes", "more");
+        "bg_classic",        "bg_cityscape",  "bg_beach",       "bg_rocky",        "bg_monogreen",
+        "bg_desert",         "bg_lioncity",   "bg_monoblu",     "bg_forest",       "bg_holidays",
+        "bg_starfield",      "bg_underwater", "bg_candyworld",  "bg_doggopark",    "bg_bleakwood",
+        "bg_trainingground", "bg_rooftop",    "bg_gingerbread", "bg_scoringgauge", "bg_dinoplace",
+        "bg_castle",         "bg_terra",      "bg_goldenfield", "bg_circus",       "bg_noiseblu"};
+    std::printf(
+        "\nEach background's preview frame (draw_background into a 140 x 190 panel, %d frames) beside "
+        "record 0 (aim: time ratio at most 3; at most one flush more than record 0):\n",
+        kBackgroundsBenchFrames);
+    std::printf("  %-3s %-18s %10s %7s %10s %7s %8s %6s\n", "#", "key", "us/frame", "ratio", "cpu us",
+                "ratio", "flushes", "more");
     double worst = 0, worstCpu = 0;
     for (int32_t i = 0; i < kBackgroundsBenchCount; ++i)
     {
@@ -150,8 +154,9 @@ int main(int argc, char** argv)
         const double cpuRatio = g_backgroundsCpu[0] > 0 ? g_backgroundsCpu[i] / g_backgroundsCpu[0] : 0;
         worst = std::max(worst, ratio);
         worstCpu = std::max(worstCpu, cpuRatio);
-        std::printf("  %-3d %-18s %10.1f %7.2f %10.1f %7.2f %8d %+6d\n", i, keys[i], us, ratio, g_backgroundsCpu[i],
-                    cpuRatio, g_backgroundsFlushes[i], g_backgroundsFlushes[i] - g_backgroundsFlushes[0]);
+        std::printf("  %-3d %-18s %10.1f %7.2f %10.1f %7.2f %8d %+6d\n", i, keys[i], us, ratio,
+                    g_backgroundsCpu[i], cpuRatio, g_backgroundsFlushes[i],
+                    g_backgroundsFlushes[i] - g_backgroundsFlushes[0]);
     }
     std::printf("  largest ratio: wall %.2f, cpu %.2f\n", worst, worstCpu);
     return 0;

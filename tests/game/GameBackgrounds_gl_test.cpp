@@ -92,7 +92,8 @@ BgStageLog& BgLog()
     return log;
 }
 std::string BgNum(double v);
-template <const char* Name> void BgLogCall(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
+template <const char* Name>
+void BgLogCall(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
 {
     result->Clear();
     std::string line = Name;
@@ -242,67 +243,85 @@ TEST(GameBackgrounds, TheTableHoldsTheTwentyFiveRecordsFieldByField)
         double barOffset, barScale;
         const char* fx[3];
     };
+    // clang-format off
     const BgRow rows[] = {
-        {"bg_classic", {"#C84630", "#1A1A1A"}, {"#E3E3E3", "#782A1D"}, {"spr_bg_classic", "spr_bg_classic_sd"}, "",
+        {"bg_classic", {"#C84630", "#1A1A1A"}, {"#E3E3E3", "#782A1D"},
+         {"spr_bg_classic", "spr_bg_classic_sd"}, "",
          {"#C84630", "#C84630"}, {"#C4CFC7", "#6E271B"}, "#C84630", 0, 1, {"", "", ""}},
         {"bg_cityscape", {"#3C3744", "#1A1A1A"}, {"#B4C5E4", "#782A1D"},
-         {"spr_bg_cityscape", "spr_bg_cityscape_sd"}, "", {"#AE4060", "#C84630"}, {"#89BFBA", "#6E271B"},
-         "#AE4060", -9, 1.1, {"", "", ""}},
+         {"spr_bg_cityscape", "spr_bg_cityscape_sd"}, "",
+         {"#AE4060", "#C84630"}, {"#89BFBA", "#6E271B"}, "#AE4060", -9, 1.1, {"", "", ""}},
         {"bg_beach", {"#8696B0", "#1A1A1A"}, {"#FCB5B5", "#782A1D"}, {"spr_bg_beach", "spr_bg_beach_sd"}, "",
          {"#627596", "#C84630"}, {"#F3A5A1", "#6E271B"}, "#627596", 0, 1, {"", "", ""}},
-        {"bg_rocky", {"#D65D3C", "#1A1A1A"}, {"#EFD18D", "#782A1D"}, {"spr_bg_rocky", "spr_bg_rocky_sd"},
-         "spr_tile_rocky", {"#D65D3C", "#C84630"}, {"#F1B897", "#6E271B"}, "#D65D3C", 0, 1, {"", "", ""}},
-        {"bg_monogreen", {"#2D3930", "#1A1A1A"}, {"#3E5A47", "#782A1D"}, {"spr_bg_mono", "spr_bg_mono_sd"}, "",
+        {"bg_rocky", {"#D65D3C", "#1A1A1A"}, {"#EFD18D", "#782A1D"},
+         {"spr_bg_rocky", "spr_bg_rocky_sd"}, "spr_tile_rocky",
+         {"#D65D3C", "#C84630"}, {"#F1B897", "#6E271B"}, "#D65D3C", 0, 1, {"", "", ""}},
+        {"bg_monogreen", {"#2D3930", "#1A1A1A"}, {"#3E5A47", "#782A1D"},
+         {"spr_bg_mono", "spr_bg_mono_sd"}, "",
          {"#2D3930", "#C84630"}, {"#4E7D5C", "#6E271B"}, "#2D3930", 0, 1, {"", "", ""}},
-        {"bg_desert", {"#FFE4CC", "#1A1A1A"}, {"#E8A16E", "#782A1D"}, {"spr_bg_desert", "spr_bg_desert_sd"}, "",
+        {"bg_desert", {"#FFE4CC", "#1A1A1A"}, {"#E8A16E", "#782A1D"},
+         {"spr_bg_desert", "spr_bg_desert_sd"}, "",
          {"#FFE4CC", "#C84630"}, {"#E09766", "#6E271B"}, "#FFE4CC", -30, 1.2, {"", "", ""}},
-        {"bg_lioncity", {"#E62936", "#1A1A1A"}, {"#F7F7F7", "#782A1D"}, {"spr_bg_lioncity", "spr_bg_lioncity_sd"},
-         "", {"#DE4B53", "#C84630"}, {"#DCBDBF", "#6E271B"}, "#1A1A1A", 0, 1.5, {"", "", ""}},
+        {"bg_lioncity", {"#E62936", "#1A1A1A"}, {"#F7F7F7", "#782A1D"},
+         {"spr_bg_lioncity", "spr_bg_lioncity_sd"}, "",
+         {"#DE4B53", "#C84630"}, {"#DCBDBF", "#6E271B"}, "#1A1A1A", 0, 1.5, {"", "", ""}},
         {"bg_monoblu", {"#1E363D", "#1A1A1A"}, {"#325B66", "#782A1D"}, {"spr_bg_mono", "spr_bg_mono_sd"}, "",
          {"#1E363D", "#C84630"}, {"#3E707E", "#6E271B"}, "#1E363D", 0, 1, {"", "", ""}},
-        {"bg_forest", {"#ECDDBA", "#1A1A1A"}, {"#64988E", "#782A1D"}, {"spr_bg_forest", "spr_bg_forest_sd"}, "",
+        {"bg_forest", {"#ECDDBA", "#1A1A1A"}, {"#64988E", "#782A1D"},
+         {"spr_bg_forest", "spr_bg_forest_sd"}, "",
          {"#ECDDBA", "#C84630"}, {"#569290", "#6E271B"}, "#ECDDBA", 0, 1.2, {"", "", ""}},
-        {"bg_holidays", {"#F2E9E4", "#1A1A1A"}, {"#31324D", "#782A1D"}, {"spr_bg_holidays", "spr_bg_holidays_sd"},
-         "", {"#D2BDC0", "#C84630"}, {"#41445F", "#6E271B"}, "#F2E9E4", 0, 1, {"bg_holidays_fx", "", ""}},
-        {"bg_starfield", {"#4A5669", "#1A1A1A"}, {"#32383F", "#782A1D"}, {"spr_bg_generic", "spr_bg_generic"}, "",
+        {"bg_holidays", {"#F2E9E4", "#1A1A1A"}, {"#31324D", "#782A1D"},
+         {"spr_bg_holidays", "spr_bg_holidays_sd"}, "",
+         {"#D2BDC0", "#C84630"}, {"#41445F", "#6E271B"}, "#F2E9E4", 0, 1, {"bg_holidays_fx", "", ""}},
+        {"bg_starfield", {"#4A5669", "#1A1A1A"}, {"#32383F", "#782A1D"},
+         {"spr_bg_generic", "spr_bg_generic"}, "",
          {"#BCC7C9", "#C84630"}, {"#3B444F", "#6E271B"}, "#BCC7C9", 0, 1, {"bg_starfield_fx", "", ""}},
-        {"bg_underwater", {"#BCC7C9", "#1A1A1A"}, {"#6281AD", "#782A1D"}, {"spr_bg_generic", "spr_bg_generic"},
-         "", {"#BCC7C9", "#C84630"}, {"#4B71A9", "#6E271B"}, "#BCC7C9", 0, 1,
+        {"bg_underwater", {"#BCC7C9", "#1A1A1A"}, {"#6281AD", "#782A1D"},
+         {"spr_bg_generic", "spr_bg_generic"}, "",
+         {"#BCC7C9", "#C84630"}, {"#4B71A9", "#6E271B"}, "#BCC7C9", 0, 1,
          {"bg_underwater_fx", "bg_underwater_fx2", ""}},
         {"bg_candyworld", {"#CA7FBC", "#1A1A1A"}, {"#F1DFC1", "#782A1D"},
-         {"spr_bg_candyworld", "spr_bg_candyworld_sd"}, "", {"#D79DD9", "#C84630"}, {"#C3C380", "#6E271B"},
-         "#F1DFC1", 0, 1.45, {"", "", ""}},
+         {"spr_bg_candyworld", "spr_bg_candyworld_sd"}, "",
+         {"#D79DD9", "#C84630"}, {"#C3C380", "#6E271B"}, "#F1DFC1", 0, 1.45, {"", "", ""}},
         {"bg_doggopark", {"#E3E3E3", "#1A1A1A"}, {"#91C0EB", "#782A1D"},
-         {"spr_bg_doggopark", "spr_bg_doggopark_sd"}, "", {"#E3E3E3", "#C84630"}, {"#5BAF34", "#6E271B"},
-         "#E3E3E3", 0, 1, {"", "", "bg_doggopark_fx3"}},
+         {"spr_bg_doggopark", "spr_bg_doggopark_sd"}, "",
+         {"#E3E3E3", "#C84630"}, {"#5BAF34", "#6E271B"}, "#E3E3E3", 0, 1, {"", "", "bg_doggopark_fx3"}},
         {"bg_bleakwood", {"#713B3B", "#1A1A1A"}, {"#7C7C7C", "#782A1D"},
-         {"spr_bg_bleakwood", "spr_bg_bleakwood_sd"}, "", {"#713B3B", "#C84630"}, {"#6F6F6F", "#6E271B"},
-         "#1A1A1A", 0, 1, {"", "", ""}},
+         {"spr_bg_bleakwood", "spr_bg_bleakwood_sd"}, "",
+         {"#713B3B", "#C84630"}, {"#6F6F6F", "#6E271B"}, "#1A1A1A", 0, 1, {"", "", ""}},
         {"bg_trainingground", {"#1A1A1A", "#1A1A1A"}, {"#E3E3E3", "#782A1D"},
-         {"spr_bg_trainingground", "spr_bg_trainingground_sd"}, "spr_tile_trainingground", {"#1A1A1A", "#C84630"},
-         {"#B4B4B4", "#652418"}, "#1A1A1A", 0, 1, {"", "", ""}},
-        {"bg_rooftop", {"#C84630", "#1A1A1A"}, {"#D4F7F9", "#832F1E"}, {"spr_bg_rooftop", "spr_bg_rooftop_sd"}, "",
+         {"spr_bg_trainingground", "spr_bg_trainingground_sd"}, "spr_tile_trainingground",
+         {"#1A1A1A", "#C84630"}, {"#B4B4B4", "#652418"}, "#1A1A1A", 0, 1, {"", "", ""}},
+        {"bg_rooftop", {"#C84630", "#1A1A1A"}, {"#D4F7F9", "#832F1E"},
+         {"spr_bg_rooftop", "spr_bg_rooftop_sd"}, "",
          {"#C84630", "#C84630"}, {"#B4B4B4", "#652418"}, "#C84630", 0, 1, {"bg_rooftop_fx", "", ""}},
         {"bg_gingerbread", {"#FF927D", "#1A1A1A"}, {"#FFD47D", "#782A1D"},
-         {"spr_bg_gingerbread", "spr_bg_gingerbread_sd"}, "", {"#FF927D", "#1A1A1A"}, {"#FFC97D", "#6E271B"},
-         "#1A1A1A", 0, 1, {"", "", ""}},
-        {"bg_scoringgauge", {"#C84630", "#1A1A1A"}, {"#8EB79A", "#7B2B1D"}, {"spr_bg_generic", "spr_bg_generic"},
-         "", {"#C84630", "#C84630"}, {"#ACC3B3", "#652418"}, "#C84630", 0, 0.35, {"bg_scoringgauge_fx", "", ""}},
+         {"spr_bg_gingerbread", "spr_bg_gingerbread_sd"}, "",
+         {"#FF927D", "#1A1A1A"}, {"#FFC97D", "#6E271B"}, "#1A1A1A", 0, 1, {"", "", ""}},
+        {"bg_scoringgauge", {"#C84630", "#1A1A1A"}, {"#8EB79A", "#7B2B1D"},
+         {"spr_bg_generic", "spr_bg_generic"}, "",
+         {"#C84630", "#C84630"}, {"#ACC3B3", "#652418"}, "#C84630", 0, 0.35, {"bg_scoringgauge_fx", "", ""}},
         {"bg_dinoplace", {"#D34E24", "#1A1A1A"}, {"#C7CE87", "#7B2B1D"},
-         {"spr_bg_dinoplace", "spr_bg_dinoplace_sd"}, "", {"#D34E24", "#1A1A1A"}, {"#E0B54E", "#652418"},
-         "#C7CE87", -30, 1, {"", "bg_dinoplace_fx2", ""}},
-        {"bg_castle", {"#7A6263", "#1A1A1A"}, {"#DFF2D8", "#832F1E"}, {"spr_bg_castle", "spr_bg_castle_sd"}, "",
+         {"spr_bg_dinoplace", "spr_bg_dinoplace_sd"}, "",
+         {"#D34E24", "#1A1A1A"}, {"#E0B54E", "#652418"}, "#C7CE87", -30, 1, {"", "bg_dinoplace_fx2", ""}},
+        {"bg_castle", {"#7A6263", "#1A1A1A"}, {"#DFF2D8", "#832F1E"},
+         {"spr_bg_castle", "spr_bg_castle_sd"}, "",
          {"#B4887F", "#1A1A1A"}, {"#C1E1CD", "#7B2B1D"}, "#B4887F", 0, 1, {"bg_castle_fx", "", ""}},
         {"bg_terra", {"#86497A", "#1A1A1A"}, {"#E3E3E3", "#32202C"}, {"spr_bg_generic", "spr_bg_generic"}, "",
-         {"#A93F35", "#1A1A1A"}, {"#595C7B", "#7B2B1D"}, "#C84630", 0, 1, {"bg_terra_fx", "bg_terra_fx2", ""}},
+         {"#A93F35", "#1A1A1A"}, {"#595C7B", "#7B2B1D"}, "#C84630", 0, 1,
+         {"bg_terra_fx", "bg_terra_fx2", ""}},
         {"bg_goldenfield", {"#F29739", "#1A1A1A"}, {"#FDF2BD", "#832F1E"},
-         {"spr_bg_goldenfield", "spr_bg_goldenfield_sd"}, "", {"#F29739", "#1A1A1A"}, {"#F9DC5C", "#32202C"},
-         "#FDF2BD", -15, 1.2, {"bg_goldenfield_fx", "", "bg_goldenfield_fx3"}},
-        {"bg_circus", {"#F46666", "#1A1A1A"}, {"#EDEC9A", "#832F1E"}, {"spr_bg_circus", "spr_bg_circus_sd"}, "",
+         {"spr_bg_goldenfield", "spr_bg_goldenfield_sd"}, "",
+         {"#F29739", "#1A1A1A"}, {"#F9DC5C", "#32202C"}, "#FDF2BD", -15, 1.2,
+         {"bg_goldenfield_fx", "", "bg_goldenfield_fx3"}},
+        {"bg_circus", {"#F46666", "#1A1A1A"}, {"#EDEC9A", "#832F1E"},
+         {"spr_bg_circus", "spr_bg_circus_sd"}, "",
          {"#F46666", "#1A1A1A"}, {"#EDDE68", "#652418"}, "#1A1A1A", 0, 1, {"bg_circus_fx", "", ""}},
-        {"bg_noiseblu", {"#2C3D58", "#1A1A1A"}, {"#EDEC9A", "#832F1E"}, {"spr_bg_generic", "spr_bg_generic"}, "",
+        {"bg_noiseblu", {"#2C3D58", "#1A1A1A"}, {"#EDEC9A", "#832F1E"},
+         {"spr_bg_generic", "spr_bg_generic"}, "",
          {"#2C3D58", "#1A1A1A"}, {"#455F8A", "#652418"}, "#1A1A1A", 0, 0.25, {"bg_noiseblu_fx", "", ""}},
     };
+    // clang-format on
     const RValue table = qfl::Global(game::glob::backgrounds);
     ASSERT_EQ(Number(Builtin("array_length", {table})), 25);
     const char* checkered[] = {"spr_checkered_purple", "spr_checkered_lime", "spr_checkered_brown",
@@ -353,7 +372,8 @@ TEST(GameBackgrounds, TheTableHoldsTheTwentyFiveRecordsFieldByField)
             // An effect's self is its own record.
             if (!qfl::IsUndefined(fx))
             {
-                EXPECT_EQ(qfl::ToObject(Builtin("method_get_self", {fx})), qfl::ToObject(r)) << "slot " << k + 1;
+                EXPECT_EQ(qfl::ToObject(Builtin("method_get_self", {fx})), qfl::ToObject(r))
+                    << "slot " << k + 1;
             }
         }
         EXPECT_EQ(BgSpriteName(qfl::Get(r, game::var::suddenDeathSprite)), "spr_sudden_death_bg");
@@ -443,7 +463,10 @@ TEST(GameBackgrounds, TheRandomPickTakesAnUnlockedBackgroundThatIsNotExcluded)
             result = f.Call(game::qfl_Script_background_get_random_unlocked);
         else
             qfl::CallScript(game::qfl_Script_background_get_random_unlocked, other, other, &result);
-        if (call > 0) { ASSERT_NE(Real(result), last) << call; }
+        if (call > 0)
+        {
+            ASSERT_NE(Real(result), last) << call;
+        }
         last = Real(result);
     }
 }
@@ -462,20 +485,24 @@ TEST(GameBackgrounds, TheNamesAreTheTextsOfTheKeys)
         double index;
         bool unlocked, excluded, candidate;
     };
-    const BgCandidateCase cases[] = {{0, true, false, true}, {4, true, true, false}, {9, false, false, false}};
+    const BgCandidateCase cases[] = {
+        {0, true, false, true}, {4, true, true, false}, {9, false, false, false}};
     for (const BgCandidateCase& c : cases)
     {
         SCOPED_TRACE(c.index);
-        EXPECT_EQ(qfl::Truth(f.Call(game::qfl_Script_is_background_unlocked, qfl::Real(c.index))), c.unlocked);
+        EXPECT_EQ(qfl::Truth(f.Call(game::qfl_Script_is_background_unlocked, qfl::Real(c.index))),
+                  c.unlocked);
         EXPECT_EQ(qfl::Truth(f.Call(game::qfl_Script_is_random_background_excluded, qfl::Real(c.index))),
                   c.excluded);
         EXPECT_EQ(qfl::Truth(f.Call(game::qfl_Script_is_random_background_candidate, qfl::Real(c.index))),
                   c.candidate);
     }
     EXPECT_FALSE(qfl::Truth(f.Call(game::qfl_Script_are_all_valid_backgrounds_excluded)));
-    const std::string random = gamefixture::TextOfValue(f.Call(game::qfl_Script_get_text, qfl::Text("random")));
+    const std::string random =
+        gamefixture::TextOfValue(f.Call(game::qfl_Script_get_text, qfl::Text("random")));
     EXPECT_FALSE(random.empty());
-    EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_background_display_name, qfl::Real(-1))), random);
+    EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_background_display_name, qfl::Real(-1))),
+              random);
     EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_background_display_name, qfl::Real(10))),
               "bg_starfield@en");
     EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_background_display_name, qfl::Real(0))),
@@ -497,19 +524,19 @@ TEST(GameBackgrounds, TheDrawerLaysTheLayersInOrder)
     qfl::Set(golden, game::var::bgFxFunc3, gamefixture::BuiltinId("test_bg_fx3"));
     {
         BgDrawLog log;
-        f.Call(game::qfl_Script_draw_background, qfl::Real(22), stage.panel, stage.bars, qfl::Real(10), stage.clouds,
-               qfl::Real(2));
+        f.Call(game::qfl_Script_draw_background, qfl::Real(22), stage.panel, stage.bars, qfl::Real(10),
+               stage.clouds, qfl::Real(2));
         const std::string pixel = BgSpr(game::spr::spr_pixel), scenery = BgSpr(game::spr::spr_bg_goldenfield);
-        const std::vector<std::string> expected = {
-            "test_bg_begin 2",
-            "draw_sprite_ext " + pixel + " 0 0 0 140 190 0 " + BgNum(BgHex("#FDF2BD")) + " 1",
-            "test_bg_fx1 0 25",
-            "test_bg_bars -15",
-            "draw_sprite_ext " + scenery + " 1 0 186 1 1 0 16777215 1",
-            "test_bg_fx3 0 190",
-            "draw_sprite_ext " + scenery + " 0 0 180 1 1 0 16777215 1",
-            "test_bg_clouds " + BgNum(BgHex("#F29739")),
-            "test_bg_end 2"};
+        const std::vector<std::string> expected = {"test_bg_begin 2",
+                                                   "draw_sprite_ext " + pixel + " 0 0 0 140 190 0 " +
+                                                       BgNum(BgHex("#FDF2BD")) + " 1",
+                                                   "test_bg_fx1 0 25",
+                                                   "test_bg_bars -15",
+                                                   "draw_sprite_ext " + scenery + " 1 0 186 1 1 0 16777215 1",
+                                                   "test_bg_fx3 0 190",
+                                                   "draw_sprite_ext " + scenery + " 0 0 180 1 1 0 16777215 1",
+                                                   "test_bg_clouds " + BgNum(BgHex("#F29739")),
+                                                   "test_bg_end 2"};
         EXPECT_EQ(BgLog().calls, expected);
         EXPECT_EQ(BgLog().barsHeightScale, 1.2);
         EXPECT_EQ(BgLog().barsColour, BgHex("#F9DC5C"));
@@ -517,20 +544,19 @@ TEST(GameBackgrounds, TheDrawerLaysTheLayersInOrder)
     // The hidden background: one dark fill of the whole panel and nothing else.
     {
         BgDrawLog log;
-        f.Call(game::qfl_Script_draw_background, qfl::Real(22), stage.panel, stage.bars, qfl::Real(10), stage.clouds,
-               qfl::Real(1), qfl::Bool(true), stage.score);
+        f.Call(game::qfl_Script_draw_background, qfl::Real(22), stage.panel, stage.bars, qfl::Real(10),
+               stage.clouds, qfl::Real(1), qfl::Bool(true), stage.score);
         const std::vector<std::string> expected = {
             "test_bg_begin 1",
-            "draw_sprite_ext " + BgSpr(game::spr::spr_pixel) + " 0 0 0 140 190 0 1710618 1",
-            "test_bg_end 1"};
+            "draw_sprite_ext " + BgSpr(game::spr::spr_pixel) + " 0 0 0 140 190 0 1710618 1", "test_bg_end 1"};
         EXPECT_EQ(BgLog().calls, expected);
     }
     // The rocky background: the tile at three times its size and no fill; the unlock screen's call
     // (the last three arguments undefined) acts as scale 1, shown, no score.
     {
         BgDrawLog log;
-        f.Call(game::qfl_Script_draw_background, qfl::Real(3), stage.panel, stage.bars, qfl::Real(0), stage.clouds,
-               qfl::Undefined(), qfl::Undefined(), qfl::Undefined());
+        f.Call(game::qfl_Script_draw_background, qfl::Real(3), stage.panel, stage.bars, qfl::Real(0),
+               stage.clouds, qfl::Undefined(), qfl::Undefined(), qfl::Undefined());
         const std::string scenery = BgSpr(game::spr::spr_bg_rocky);
         const std::vector<std::string> expected = {
             "test_bg_begin 1",
@@ -550,8 +576,8 @@ TEST(GameBackgrounds, TheDrawerLaysTheLayersInOrder)
         qfl::Set(save, game::var::scoreDisplayOffsetX, qfl::Real(4));
         qfl::Set(save, game::var::scoreDisplayOffsetY, qfl::Real(-2));
         BgDrawLog log;
-        f.Call(game::qfl_Script_draw_background, qfl::Real(1), stage.panel, stage.bars, qfl::Real(0), stage.clouds,
-               qfl::Real(1), qfl::Bool(false), stage.score);
+        f.Call(game::qfl_Script_draw_background, qfl::Real(1), stage.panel, stage.bars, qfl::Real(0),
+               stage.clouds, qfl::Real(1), qfl::Bool(false), stage.score);
         const std::vector<std::string> calls = BgLog().calls;
         ASSERT_GE(calls.size(), 2u);
         EXPECT_EQ(calls[calls.size() - 2], "test_bg_score 74 87 3");
@@ -568,7 +594,8 @@ TEST(GameBackgrounds, TheSpriteLayerEffectsMoveWithTheClock)
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
     game.LeaveSplash();
-    const std::string holidays = BgSpr(game::spr::spr_bgfx_holidays), stars = BgSpr(game::spr::spr_bgfx_starfield),
+    const std::string holidays = BgSpr(game::spr::spr_bgfx_holidays),
+                      stars = BgSpr(game::spr::spr_bgfx_starfield),
                       starsSd = BgSpr(game::spr::spr_bgfx_starfield_sd);
     const std::string tail = " 1 1 0 16777215 1";
     struct BgEffectCase
@@ -581,37 +608,94 @@ TEST(GameBackgrounds, TheSpriteLayerEffectsMoveWithTheClock)
         std::vector<std::string> draws;
     };
     const BgEffectCase cases[] = {
-        {"holidays at t 0", 9, &game::var::bgFxFunc, false, 0,
+        {"holidays at t 0",
+         9,
+         &game::var::bgFxFunc,
+         false,
+         0,
          {holidays + " 0 0 0" + tail, holidays + " 0 0 -190" + tail}},
-        {"holidays at 3.25 s: 65 units down", 9, &game::var::bgFxFunc, false, 3250,
+        {"holidays at 3.25 s: 65 units down",
+         9,
+         &game::var::bgFxFunc,
+         false,
+         3250,
          {holidays + " 0 0 65" + tail, holidays + " 0 0 -125" + tail}},
-        {"holidays after h / 20 s: back in place", 9, &game::var::bgFxFunc, false, 9500,
+        {"holidays after h / 20 s: back in place",
+         9,
+         &game::var::bgFxFunc,
+         false,
+         9500,
          {holidays + " 0 0 0" + tail, holidays + " 0 0 -190" + tail}},
-        {"holidays in sudden death", 9, &game::var::bgFxFunc, true, 3250,
+        {"holidays in sudden death",
+         9,
+         &game::var::bgFxFunc,
+         true,
+         3250,
          {holidays + " 1 0 65" + tail, holidays + " 1 0 -125" + tail}},
-        {"starfield at 1 s: slow layer first", 10, &game::var::bgFxFunc, false, 1000,
+        {"starfield at 1 s: slow layer first",
+         10,
+         &game::var::bgFxFunc,
+         false,
+         1000,
          {stars + " 1 0 -50 1 1 0 16777215 0.9", stars + " 1 0 140 1 1 0 16777215 0.9",
           stars + " 0 0 -80 1 1 0 16777215 0.75", stars + " 0 0 110 1 1 0 16777215 0.75"}},
-        {"starfield in sudden death", 10, &game::var::bgFxFunc, true, 1000,
+        {"starfield in sudden death",
+         10,
+         &game::var::bgFxFunc,
+         true,
+         1000,
          {starsSd + " 1 0 -50 1 1 0 16777215 0.9", starsSd + " 1 0 140 1 1 0 16777215 0.9",
           starsSd + " 0 0 -80 1 1 0 16777215 0.75", starsSd + " 0 0 110 1 1 0 16777215 0.75"}},
         {"underwater's first effect draws nothing", 11, &game::var::bgFxFunc, false, 1000, {}},
-        {"rooftop", 16, &game::var::bgFxFunc, false, 1000, {BgSpr(game::spr::spr_bgfx_rooftop) + " 0 0 190" + tail}},
-        {"rooftop in sudden death", 16, &game::var::bgFxFunc, true, 1000,
+        {"rooftop",
+         16,
+         &game::var::bgFxFunc,
+         false,
+         1000,
+         {BgSpr(game::spr::spr_bgfx_rooftop) + " 0 0 190" + tail}},
+        {"rooftop in sudden death",
+         16,
+         &game::var::bgFxFunc,
+         true,
+         1000,
          {BgSpr(game::spr::spr_bgfx_rooftop) + " 1 0 190" + tail}},
-        {"castle in sudden death", 20, &game::var::bgFxFunc, true, 1000,
+        {"castle in sudden death",
+         20,
+         &game::var::bgFxFunc,
+         true,
+         1000,
          {BgSpr(game::spr::spr_bgfx_castle) + " 1 0 190" + tail}},
-        {"dinoplace at t 0: both layers half-way", 19, &game::var::bgFxFunc2, false, 0,
+        {"dinoplace at t 0: both layers half-way",
+         19,
+         &game::var::bgFxFunc2,
+         false,
+         0,
          {BgSpr(game::spr::spr_bgfx_dinoplace_ground) + " 0 0 190 1 1.0075 0 16777215 1",
           BgSpr(game::spr::spr_bgfx_dinoplace_upper) + " 0 0 114.9925 1 1.025 0 16777215 1"}},
-        {"dinoplace in sudden death", 19, &game::var::bgFxFunc2, true, 0,
+        {"dinoplace in sudden death",
+         19,
+         &game::var::bgFxFunc2,
+         true,
+         0,
          {BgSpr(game::spr::spr_bgfx_dinoplace_ground) + " 1 0 190 1 1.0075 0 16777215 1",
           BgSpr(game::spr::spr_bgfx_dinoplace_upper) + " 1 0 114.9925 1 1.025 0 16777215 1"}},
-        {"terra's pulse at sin 1", 21, &game::var::bgFxFunc, false, 3142,
+        {"terra's pulse at sin 1",
+         21,
+         &game::var::bgFxFunc,
+         false,
+         3142,
          {BgSpr(game::spr::spr_bgfx_terra_pulse) + " 0 70 95 1.1 1.1 0 16777215 1"}},
-        {"terra's pulse at sin -1", 21, &game::var::bgFxFunc, false, 9425,
+        {"terra's pulse at sin -1",
+         21,
+         &game::var::bgFxFunc,
+         false,
+         9425,
          {BgSpr(game::spr::spr_bgfx_terra_pulse) + " 0 70 95 1 1 0 16777215 1"}},
-        {"golden field's pulse at sin 1, sudden death", 22, &game::var::bgFxFunc, true, 3142,
+        {"golden field's pulse at sin 1, sudden death",
+         22,
+         &game::var::bgFxFunc,
+         true,
+         3142,
          {BgSpr(game::spr::spr_bgfx_goldenfield_pulse) + " 1 70 190 1.1 1.1 0 16777215 1"}},
     };
     for (const BgEffectCase& c : cases)
@@ -639,10 +723,10 @@ TEST(GameBackgrounds, TheSpriteLayerEffectsMoveWithTheClock)
                         return true;
                     });
     BgRunEffect(game, 10, game::var::bgFxFunc, false, 25);
-    const std::vector<std::string> wrapped = {
-        "draw_sprite_ext " + stars + " 1 0 -150 1 1 0 16777215 0.9", "draw_sprite_ext " + stars + " 1 0 40 1 1 0 16777215 0.9",
-        "draw_sprite_ext " + stars + " 0 0 -50 1 1 0 16777215 0.75",
-        "draw_sprite_ext " + stars + " 0 0 140 1 1 0 16777215 0.75"};
+    const std::vector<std::string> wrapped = {"draw_sprite_ext " + stars + " 1 0 -150 1 1 0 16777215 0.9",
+                                              "draw_sprite_ext " + stars + " 1 0 40 1 1 0 16777215 0.9",
+                                              "draw_sprite_ext " + stars + " 0 0 -50 1 1 0 16777215 0.75",
+                                              "draw_sprite_ext " + stars + " 0 0 140 1 1 0 16777215 0.75"};
     EXPECT_EQ(BgCallTexts(recorder, "draw_sprite_ext"), wrapped);
 }
 
@@ -653,7 +737,8 @@ TEST(GameBackgrounds, TheUnderwaterWavesGoThroughTheWaveShader)
     ASSERT_TRUE(game.Ready());
     game.LeaveSplash();
     const RValue wave = game::spr::spr_bgfx_underwater_wave.Ref();
-    const double texel = Real(Builtin("texture_get_texel_width", {Builtin("sprite_get_texture", {wave, qfl::Real(0)})}));
+    const double texel =
+        Real(Builtin("texture_get_texel_width", {Builtin("sprite_get_texture", {wave, qfl::Real(0)})}));
     ASSERT_GT(texel, 0);
     BgSetClock(7000);
     BuiltinRecorder recorder(
@@ -661,11 +746,11 @@ TEST(GameBackgrounds, TheUnderwaterWavesGoThroughTheWaveShader)
     recorder.Script("draw_sprite_ext", RValue());
     BgRunEffect(game, 11, game::var::bgFxFunc2, false, 190);
     std::vector<std::string> names = recorder.Names();
-    const std::vector<std::string> expected = {"shader_get_uniform",   "shader_get_uniform",   "shader_get_uniform",
-                                               "shader_set",           "shader_set_uniform_f", "shader_set_uniform_f",
-                                               "shader_set_uniform_f", "draw_sprite_ext",      "shader_set_uniform_f",
-                                               "draw_sprite_ext",      "shader_reset",         "draw_sprite_ext",
-                                               "draw_sprite_ext"};
+    const std::vector<std::string> expected = {
+        "shader_get_uniform",   "shader_get_uniform",   "shader_get_uniform",   "shader_set",
+        "shader_set_uniform_f", "shader_set_uniform_f", "shader_set_uniform_f", "draw_sprite_ext",
+        "shader_set_uniform_f", "draw_sprite_ext",      "shader_reset",         "draw_sprite_ext",
+        "draw_sprite_ext"};
     ASSERT_EQ(names, expected);
     const auto& calls = recorder.Calls();
     // Each uniform is set through the handle looked up under its name.
@@ -673,7 +758,8 @@ TEST(GameBackgrounds, TheUnderwaterWavesGoThroughTheWaveShader)
     for (int k = 0; k < 3; ++k)
     {
         EXPECT_EQ(calls[k].Real(0), game::sh::sh_BgWave.index);
-        handles[Real(Builtin("shader_get_uniform", {game::sh::sh_BgWave.Ref(), calls[k].args[1]}))] = calls[k].Text(1);
+        handles[Real(Builtin("shader_get_uniform", {game::sh::sh_BgWave.Ref(), calls[k].args[1]}))] =
+            calls[k].Text(1);
     }
     EXPECT_EQ(handles.size(), 3u);
     EXPECT_EQ(handles[calls[4].Real(0)], "u_fElapsed");
@@ -685,20 +771,24 @@ TEST(GameBackgrounds, TheUnderwaterWavesGoThroughTheWaveShader)
     EXPECT_EQ(calls[6].Real(1), 0.25);
     EXPECT_EQ(handles[calls[8].Real(0)], "u_fWaveAmt");
     EXPECT_EQ(calls[8].Real(1), 0.65);
-    const std::string w = BgSpr(game::spr::spr_bgfx_underwater_wave), b = BgSpr(game::spr::spr_bgfx_underwater_bubbles);
+    const std::string w = BgSpr(game::spr::spr_bgfx_underwater_wave),
+                      b = BgSpr(game::spr::spr_bgfx_underwater_bubbles);
     // The bubbles: 42 mod 16 = 10 units up, swaying sin(14) * 2 units.
     const std::string sway = BgNum(std::sin(14.0) * 2);
-    const std::vector<std::string> draws = {
-        "draw_sprite_ext " + w + " 1 0 190 1 1 0 16777215 1", "draw_sprite_ext " + w + " 0 0 190 1 1 0 16777215 1",
-        "draw_sprite_ext " + b + " 0 " + sway + " -10 1 1 0 16777215 1",
-        "draw_sprite_ext " + b + " 0 " + sway + " 6 1 1 0 16777215 1"};
+    const std::vector<std::string> draws = {"draw_sprite_ext " + w + " 1 0 190 1 1 0 16777215 1",
+                                            "draw_sprite_ext " + w + " 0 0 190 1 1 0 16777215 1",
+                                            "draw_sprite_ext " + b + " 0 " + sway + " -10 1 1 0 16777215 1",
+                                            "draw_sprite_ext " + b + " 0 " + sway + " 6 1 1 0 16777215 1"};
     EXPECT_EQ(BgCallTexts(recorder, "draw_sprite_ext"), draws);
     recorder.Clear();
     BgRunEffect(game, 11, game::var::bgFxFunc2, true, 190);
     const std::vector<std::string> sudden = BgCallTexts(recorder, "draw_sprite_ext");
     ASSERT_EQ(sudden.size(), 4u);
-    EXPECT_EQ(sudden[0].rfind("draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_underwater_wave_sd) + " 1 ", 0), 0u);
-    EXPECT_EQ(sudden[2].rfind("draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_underwater_bubbles_sd) + " 1 ", 0), 0u);
+    EXPECT_EQ(sudden[0].rfind("draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_underwater_wave_sd) + " 1 ", 0),
+              0u);
+    EXPECT_EQ(
+        sudden[2].rfind("draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_underwater_bubbles_sd) + " 1 ", 0),
+        0u);
 }
 
 namespace
@@ -725,7 +815,8 @@ QFLObject* BgPlayer(gamefixture::Game& game, double x, double y)
     auto& f = game.Call().frame;
     if (!qfl::Truth(f.Call(game::fn::instance_exists, game::obj::o_Player.Ref())))
         f.Call(game::qfl_Script_instance_create, qfl::Real(x), qfl::Real(y), game::obj::o_Player.Ref());
-    QFLObject* player = qfl::ToObject(f.Call(game::fn::instance_find, game::obj::o_Player.Ref(), qfl::Real(0)));
+    QFLObject* player =
+        qfl::ToObject(f.Call(game::fn::instance_find, game::obj::o_Player.Ref(), qfl::Real(0)));
     if (player == nullptr) return nullptr;
     qfl::SetBuiltin(player, game::builtin::x, qfl::Real(x));
     qfl::SetBuiltin(player, game::builtin::y, qfl::Real(y));
@@ -805,9 +896,9 @@ TEST(GameBackgrounds, TheDogsAndTheRaysFollowTheClock)
     ASSERT_EQ(rays.size(), 32u);
     for (size_t i = 0; i < rays.size(); ++i)
     {
-        EXPECT_EQ(BgCallText(rays[i]), "draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_circus_ray) + " 0 70 190 237.5 1 " +
-                                           BgNum(36 + 22.5 * (i % 16)) + " " + (i < 16 ? "13169133" : "2241939") +
-                                           " 0.5");
+        EXPECT_EQ(BgCallText(rays[i]), "draw_sprite_ext " + BgSpr(game::spr::spr_bgfx_circus_ray) +
+                                           " 0 70 190 237.5 1 " + BgNum(36 + 22.5 * (i % 16)) + " " +
+                                           (i < 16 ? "13169133" : "2241939") + " 0.5");
     }
     EXPECT_EQ(rays[15].Real(6), 373.5);
 }
@@ -844,7 +935,8 @@ TEST(GameBackgrounds, TheNoiseCellsFlickerTwiceASecond)
     ASSERT_EQ(first.size(), 266u);
     // Seed 0: state 1, so the first cell takes 48271 / (2^31 - 1) of the generator.
     const double v = (0.65 + 0.05 * 48271.0 / 2147483647.0) * 255;
-    EXPECT_EQ(first[0], static_cast<uint32_t>(std::floor(0.5 * v)) + static_cast<uint32_t>(std::floor(0.7 * v)) * 256 +
+    EXPECT_EQ(first[0], static_cast<uint32_t>(std::floor(0.5 * v)) +
+                            static_cast<uint32_t>(std::floor(0.7 * v)) * 256 +
                             static_cast<uint32_t>(std::floor(v)) * 65536);
     EXPECT_EQ(cells(1000), cells(1499));
     EXPECT_NE(cells(1000), cells(1500));
@@ -881,7 +973,8 @@ TEST(GameBackgrounds, TheScoreGaugeFillsEveryHundredPoints)
     ASSERT_TRUE(game.Ready());
     game.LeaveSplash();
     BgSetClock(0); // sin(5 t) = 0: the wave's y-scale is 0.65
-    const std::string pixel = BgSpr(game::spr::spr_pixel), wave = BgSpr(game::spr::spr_bgfx_scoringgauge_wave);
+    const std::string pixel = BgSpr(game::spr::spr_pixel),
+                      wave = BgSpr(game::spr::spr_bgfx_scoringgauge_wave);
     struct BgGaugeCase
     {
         double value;
@@ -898,7 +991,10 @@ TEST(GameBackgrounds, TheScoreGaugeFillsEveryHundredPoints)
           pixel + " 0 0 190 140 130 0 10139534 1"},
          14935011,
          {11781036, 1648236}},
-        {150, {wave + " 1 0 100 1 0.65 0 16777215 1", pixel + " 0 0 100 140 220 0 10139534 1"}, 14935011, {11781036, 1648236}},
+        {150,
+         {wave + " 1 0 100 1 0.65 0 16777215 1", pixel + " 0 0 100 140 220 0 10139534 1"},
+         14935011,
+         {11781036, 1648236}},
         {200,
          {pixel + " 0 0 0 140 320 0 10139534 1", wave + " 0 0 190 1 0.65 0 16777215 1",
           pixel + " 0 0 190 140 130 0 14935011 1"},
@@ -997,14 +1093,16 @@ uint32_t BgTexel(const std::string& hex)
 host::FrameImage BgPreview(gamefixture::Game& game, int32_t index, bool hide, const std::string& tag)
 {
     auto& f = game.Call().frame;
-    const RValue panel = game.Keep(f.New(game::cls::GamePanel, qfl::Real(0), qfl::Real(0), qfl::Real(140), qfl::Real(190)));
+    const RValue panel =
+        game.Keep(f.New(game::cls::GamePanel, qfl::Real(0), qfl::Real(0), qfl::Real(140), qfl::Real(190)));
     const RValue bars = game.Keep(f.New(game::cls::BgMusicBars));
     const RValue clouds = game.Keep(f.New(game::cls::CloudRenderer));
     gamesurface::Draw(
         140, 190,
-        [&] {
-            f.Call(game::qfl_Script_draw_background, qfl::Real(index), panel, bars, qfl::Real(0), clouds, qfl::Real(1),
-                   qfl::Bool(hide));
+        [&]
+        {
+            f.Call(game::qfl_Script_draw_background, qfl::Real(index), panel, bars, qfl::Real(0), clouds,
+                   qfl::Real(1), qfl::Bool(hide));
         },
         tag + "-composited");
     host::FrameImage image = gamesurface::Read(qfl::Get(panel, game::var::mSurface), 420, 570);
@@ -1086,9 +1184,9 @@ TEST(GameBackgrounds, TheTerraTextureShowsOnlyInsideTheDisc)
             break;
         }
     // The empty effect of the underwater background leaves what is there.
-    const host::FrameImage before = gamesurface::Draw(60, 60, [] {}, "background-underwater-before");
-    const host::FrameImage after =
-        gamesurface::Draw(60, 60, [&] { BgRunEffect(game, 11, game::var::bgFxFunc, false, 25); },
-                          "background-underwater-fx");
+    const host::FrameImage before = gamesurface::Draw(
+        60, 60, [] {}, "background-underwater-before");
+    const host::FrameImage after = gamesurface::Draw(
+        60, 60, [&] { BgRunEffect(game, 11, game::var::bgFxFunc, false, 25); }, "background-underwater-fx");
     EXPECT_EQ(after.rgba, before.rgba);
 }
