@@ -27,38 +27,59 @@ uint32_t CRC32_Buffer(const void* bytes, int32_t n)
 
 namespace
 {
-// The byte table of the reflected polynomial, for the short texts hashed a byte at a time.
-struct CRC32ByteTable
+// The tables of the reflected polynomial: entries[0] for a byte at a time, entries[k] for a byte
+// followed by k more, so that eight bytes take one step of eight independent lookups.
+struct CRC32SliceTables
 {
-    uint32_t entries[256];
-    constexpr CRC32ByteTable() : entries()
+    uint32_t entries[8][256];
+    constexpr CRC32SliceTables() : entries()
     {
         for (uint32_t i = 0; i < 256; ++i)
         {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            entries[i] = c;
+            entries[0][i] = c;
         }
+        for (int k = 1; k < 8; ++k)
+            for (uint32_t i = 0; i < 256; ++i)
+                entries[k][i] = (entries[k - 1][i] >> 8) ^ entries[0][entries[k - 1][i] & 0xFFu];
     }
 };
-constexpr CRC32ByteTable kCRC32Bytes{};
-// Texts up to this many bytes are hashed while their end is looked for; longer ones go on through
-// zlib, which takes several bytes a step.
-constexpr int32_t kCRC32ShortText = 32;
+constexpr CRC32SliceTables kCRC32Slices{};
+// Texts up to this many bytes are hashed here; longer ones go on through zlib, which also takes
+// several bytes a step.
+constexpr size_t kCRC32ShortText = 32;
+
+// Four bytes as a little-endian number, whatever the machine's order.
+uint32_t CRC32_Word(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 } // namespace
 
 uint32_t CRC32_String(const char* text)
 {
     if (text == nullptr) return 0xFFFFFFFFu;
-    // Map keys and names are short: one pass finds the end and carries the register.
+    // Map keys and names are short: the end is found first (the C library's search takes many
+    // bytes a step), then the first bytes go eight a step and the rest of them one at a time; a long
+    // text goes on through zlib.
+    const size_t length = std::strlen(text);
+    const size_t head = length < kCRC32ShortText ? length : kCRC32ShortText;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto& t = kCRC32Slices.entries;
     uint32_t reg = 0xFFFFFFFFu;
-    for (int32_t i = 0; i < kCRC32ShortText; ++i)
+    size_t left = head;
+    for (; left >= 8; left -= 8, p += 8)
     {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == 0) return reg;
-        reg = kCRC32Bytes.entries[(reg ^ byte) & 0xFFu] ^ (reg >> 8);
+        const uint32_t low = CRC32_Word(p) ^ reg;
+        const uint32_t high = CRC32_Word(p + 4);
+        reg = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^ t[5][(low >> 16) & 0xFFu] ^ t[4][low >> 24] ^
+              t[3][high & 0xFFu] ^ t[2][(high >> 8) & 0xFFu] ^ t[1][(high >> 16) & 0xFFu] ^ t[0][high >> 24];
     }
-    const char* rest = text + kCRC32ShortText;
-    return CRC32_Update(reg, rest, static_cast<int32_t>(std::strlen(rest)));
+    for (; left > 0; --left, ++p)
+        reg = t[0][(reg ^ *p) & 0xFFu] ^ (reg >> 8);
+    if (length == head) return reg;
+    return CRC32_Update(reg, text + head, static_cast<int32_t>(length - head));
 }

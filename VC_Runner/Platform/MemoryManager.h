@@ -154,7 +154,8 @@ class MemoryManager
 // Turns the pools on (only the first call acts). Until then every request is a tracked block.
 void MemoryManager_Init();
 
-// "MemoryManagerMutex": a recursive mutex made on first use; guards string reference counts.
+// "MemoryManagerMutex": a recursive mutex made on first use, for callers that need one engine-wide
+// lock.
 void MemoryManager_CreateGlobalMutex();
 void MemoryManager_LockGlobal();
 void MemoryManager_UnlockGlobal();

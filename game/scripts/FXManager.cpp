@@ -190,7 +190,7 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_FXManager_40_FXManager(QFLObj
         return qfl::ToObject(obj::o_Player.Ref());
     };
     frame.Line();
-    switch (qfl::MatchNumber(qfl::Get(message, var::evt), kFxEvents))
+    switch (qfl::MatchNumber<kFxEvents>(qfl::Get(message, var::evt)))
     {
         case 0: // 7
         {

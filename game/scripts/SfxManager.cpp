@@ -140,7 +140,7 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager(QFLO
     frame.Line();
     const RValue p = qfl::Get(message, var::parameters);
     frame.Line();
-    switch (qfl::MatchNumber(qfl::Get(message, var::evt), kSfxEvents))
+    switch (qfl::MatchNumber<kSfxEvents>(qfl::Get(message, var::evt)))
     {
         case 0: // 1
             frame.Line();

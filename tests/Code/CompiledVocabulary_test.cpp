@@ -182,6 +182,53 @@ TEST(CompiledVocabulary, MatchNumberFindsWhatMatchFindsWithTheSameCases)
     EXPECT_EQ(qfl::MatchNumber(qfl::Real(12), cases), -1);
 }
 
+// Case lists for the table form: whole numbers (a repeated one, a negative one) switched through
+// its table, and lists it must leave to the scan (a fraction, a span too wide, an infinity).
+constexpr double kWholeCases[] = {4, 9, 30, -1, 9, 0};
+constexpr double kFractionCases[] = {4, 9.5, 30};
+constexpr double kWideCases[] = {0, 5000, 7};
+constexpr double kInfiniteCases[] = {3, std::numeric_limits<double>::infinity()};
+
+// The table form gives the index the scan gives, for every value kind, whole and near-whole numbers
+// inside and outside the span, and math epsilons that keep the table (0 and 0.5) or do not (1 and
+// above, and below 0, which matches nothing).
+TEST(CompiledVocabulary, MatchNumberOverAConstantListFindsWhatTheScanFinds)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const RValue values[] = {
+        qfl::Real(9),    qfl::Real(9.0000001),    qfl::Real(9.4),        qfl::Real(9.5),
+        qfl::Real(-1),   qfl::Real(-0.0),         qfl::Real(0.6),        qfl::Real(31),
+        qfl::Real(-2),   qfl::Real(5000),         qfl::Real(1e12),       qfl::Real(inf),
+        qfl::Real(-inf), qfl::Real(std::nan("")), RValue::MakeInt64(30), RValue::MakeInt32(4),
+        qfl::Text("30"), qfl::Bool(true),         qfl::Undefined()};
+    const double saved = g_MathEpsilon;
+    for (const double epsilon : {1e-5, 0.0, 0.5, 0.9, 1.0, 2.5, -1.0})
+    {
+        Code_SetMathEpsilon(epsilon);
+        for (const RValue& v : values)
+        {
+            EXPECT_EQ(qfl::MatchNumber<kWholeCases>(v), qfl::MatchNumber(v, kWholeCases))
+                << TextOf(v) << " epsilon " << epsilon;
+            EXPECT_EQ(qfl::MatchNumber<kFractionCases>(v), qfl::MatchNumber(v, kFractionCases))
+                << TextOf(v) << " epsilon " << epsilon;
+            EXPECT_EQ(qfl::MatchNumber<kWideCases>(v), qfl::MatchNumber(v, kWideCases))
+                << TextOf(v) << " epsilon " << epsilon;
+            EXPECT_EQ(qfl::MatchNumber<kInfiniteCases>(v), qfl::MatchNumber(v, kInfiniteCases))
+                << TextOf(v) << " epsilon " << epsilon;
+        }
+    }
+    Code_SetMathEpsilon(saved);
+    static_assert(qfl::detail::NumberSwitch<kWholeCases>::kDense);
+    static_assert(!qfl::detail::NumberSwitch<kFractionCases>::kDense);
+    static_assert(!qfl::detail::NumberSwitch<kWideCases>::kDense);
+    static_assert(!qfl::detail::NumberSwitch<kInfiniteCases>::kDense);
+    // The first of two equal cases, and a case found within the epsilon around a whole number.
+    EXPECT_EQ(qfl::MatchNumber<kWholeCases>(qfl::Real(9)), 1);
+    EXPECT_EQ(qfl::MatchNumber<kWholeCases>(qfl::Real(9.0000001)), 1);
+    EXPECT_EQ(qfl::MatchNumber<kWholeCases>(qfl::Real(-0.0)), 5);
+    EXPECT_EQ(qfl::MatchNumber<kWholeCases>(qfl::Real(12)), -1);
+}
+
 // A frame of its own for the try tests: self and other are its own variables.
 class CompiledTry : public ::testing::Test
 {

@@ -40,6 +40,12 @@ bool IsNumberLike(const RValue* value)
     return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL || IsScriptRef(value);
 }
 
+bool CallIsMethodValue(const RValue* value)
+{
+    return (value->kind & KIND_MASK) == VALUE_OBJECT && value->pObj != nullptr &&
+           value->pObj->m_objectKind == OBJECT_KIND_METHOD;
+}
+
 bool NamesFunction(int32_t n)
 {
     if (n < 0) return false;
@@ -87,11 +93,16 @@ RValue* KQCallBuiltin(QFLObject* self, QFLObject* other, RValue* result, int32_t
     return result;
 }
 
-RValue* KQCallMethod(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, const RValue* callee,
-                     RValue** args)
+namespace
+{
+// KQCallMethod past its common case: a callee that is not a method object yet (a number or script
+// reference becomes one first), or a method without compiled code (run by the interpreter on
+// copies of the arguments).
+[[gnu::noinline]] RValue* CallMethodSlow(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                         const RValue* callee, RValue** args)
 {
     RValue made;
-    if (IsNumberLike(callee))
+    if (!CallIsMethodValue(callee) && IsNumberLike(callee))
     {
         const int32_t n = RValue_ToInt32(callee);
         if (NamesFunction(n))
@@ -104,8 +115,7 @@ RValue* KQCallMethod(QFLObject* self, QFLObject* other, RValue* result, int32_t 
         else
             KQError("attempting to call invalid function with script index %d", n);
     }
-    if ((callee->kind & KIND_MASK) != VALUE_OBJECT || callee->pObj == nullptr ||
-        callee->pObj->m_objectKind != OBJECT_KIND_METHOD)
+    if (!CallIsMethodValue(callee))
     {
         KQError("argument is not a method, unable to call");
         return result;
@@ -136,6 +146,29 @@ RValue* KQCallMethod(QFLObject* self, QFLObject* other, RValue* result, int32_t 
         argc > 0 ? static_cast<RValue*>(alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
     ArgumentCopies copies(storage, args, argc);
     JS_CallFunction(self, other, result, method, argc, copies.Items());
+    return result;
+}
+} // namespace
+
+RValue* KQCallMethod(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, const RValue* callee,
+                     RValue** args)
+{
+    // The common case of compiled code: a method object with compiled code of its own. The copy of
+    // the callee that the slow path holds only takes the collector's write barrier (objects are not
+    // counted), so it is that barrier here.
+    if (!CallIsMethodValue(callee)) return CallMethodSlow(self, other, result, argc, callee, args);
+    QFLMethod* method = static_cast<QFLMethod*>(callee->pObj);
+    const CompiledFunction compiled = method->m_compiled;
+    if (compiled == nullptr) return CallMethodSlow(self, other, result, argc, callee, args);
+    GC_WriteBarrier(GC_CurrentContext(), method);
+    result->Clear();
+    if (argc < 0) argc = 0;
+    if ((method->m_boundSelf.kind & KIND_MASK) == VALUE_OBJECT && method->m_boundSelf.pObj != nullptr)
+    {
+        if (g_MethodCallOption) other = self;
+        self = method->m_boundSelf.pObj;
+    }
+    compiled(self, other, result, argc, argc > 0 ? args : nullptr);
     return result;
 }
 

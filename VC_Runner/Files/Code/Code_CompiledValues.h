@@ -7,9 +7,11 @@
 // (and their comparisons through the helpers here), so there are no loop helpers besides Repeat.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 #include "Code/Code_Convert.h"
@@ -114,6 +116,13 @@ inline bool Truth(const RValue& value)
 // errors, as the compiled comparison does.
 inline bool Equal(const RValue& a, const RValue& b)
 {
+    // Two reals, the common case, as RValue_Compare compares them.
+    if (a.Kind() == VALUE_REAL && b.Kind() == VALUE_REAL)
+    {
+        double d = a.val - b.val;
+        if (std::isnan(d)) d = (std::isinf(a.val) && std::isinf(b.val)) ? 0.0 : 2.0 * g_MathEpsilon;
+        return std::fabs(d) <= g_MathEpsilon;
+    }
     return RValue_Compare(&a, &b, 0, g_MathEpsilon) == 0;
 }
 inline bool NotEqual(const RValue& a, const RValue& b)
@@ -157,6 +166,8 @@ inline RValue BitAnd(const RValue& a, const RValue& b)
 // Null after the report while errors are only being marked.
 inline QFLObject* ToObject(const RValue& value)
 {
+    // A struct value, the common case, directly (RValue_ToObject gives the same).
+    if (value.kind == VALUE_OBJECT && value.pObj != nullptr) return value.pObj;
     if (QFLObject* object = RValue_ToObject(&value)) return object;
     switch (value.Kind())
     {
@@ -220,5 +231,85 @@ template <size_t N> int32_t MatchNumber(const RValue& value, const double (&case
     for (size_t i = 0; i < N; ++i)
         if (Equal(value, RValue::MakeReal(cases[i]))) return static_cast<int32_t>(i);
     return -1;
+}
+
+namespace detail
+{
+// A case list of whole numbers spanning at most this many values is switched through a table.
+constexpr int64_t kNumberSwitchSpan = 1024;
+
+constexpr bool NumberCaseIsWhole(double c)
+{
+    return c >= -1e9 && c <= 1e9 && c == static_cast<double>(static_cast<int64_t>(c));
+}
+
+// What the table form knows of a case list at compile time: whether every case is a whole number
+// within a span of kNumberSwitchSpan, the lowest and highest case, and per whole number of the
+// span the index of the first case equal to it (-1 for none).
+template <const auto& Cases> struct NumberSwitch
+{
+    static constexpr size_t kCount = std::size(Cases);
+    static constexpr bool Whole()
+    {
+        for (double c : Cases)
+            if (!NumberCaseIsWhole(c)) return false;
+        return kCount > 0;
+    }
+    static constexpr int64_t Low()
+    {
+        int64_t low = static_cast<int64_t>(Cases[0]);
+        for (double c : Cases)
+            low = static_cast<int64_t>(c) < low ? static_cast<int64_t>(c) : low;
+        return low;
+    }
+    static constexpr int64_t High()
+    {
+        int64_t high = static_cast<int64_t>(Cases[0]);
+        for (double c : Cases)
+            high = static_cast<int64_t>(c) > high ? static_cast<int64_t>(c) : high;
+        return high;
+    }
+    static constexpr bool kDense = Whole() && High() - Low() < kNumberSwitchSpan;
+    static constexpr int64_t kLow = kDense ? Low() : 0;
+    static constexpr int64_t kHigh = kDense ? High() : 0;
+    static constexpr auto Table()
+    {
+        std::array<int16_t, static_cast<size_t>(kHigh - kLow + 1)> table{};
+        for (int16_t& entry : table)
+            entry = -1;
+        for (size_t i = kCount; i-- > 0;)
+            if (kDense)
+                table[static_cast<size_t>(static_cast<int64_t>(Cases[i]) - kLow)] = static_cast<int16_t>(i);
+        return table;
+    }
+    static constexpr auto kTable = Table();
+};
+} // namespace detail
+
+// MatchNumber over a constant case list (`switch (qfl::MatchNumber<kEvents>(value))`): the same
+// index, found at once for the common case. When every case is a whole number within a span of
+// 1024, a real that is a whole number is looked up in a table made at compile time: with the math
+// epsilon in [0, 1) it equals a whole case only when it is that case. Any other value or epsilon
+// takes the scan above.
+template <const auto& Cases> int32_t MatchNumber(const RValue& value)
+{
+    using Switch = detail::NumberSwitch<Cases>;
+    static_assert(Switch::kCount < 0x7FFF, "a switch has fewer than 32767 cases");
+    if constexpr (Switch::kDense)
+    {
+        if (value.Kind() == VALUE_REAL && g_MathEpsilon >= 0 && g_MathEpsilon < 1)
+        {
+            const double v = value.val;
+            if (v >= static_cast<double>(Switch::kLow) && v <= static_cast<double>(Switch::kHigh))
+            {
+                const int64_t whole = static_cast<int64_t>(v);
+                if (static_cast<double>(whole) == v)
+                    return Switch::kTable[static_cast<size_t>(whole - Switch::kLow)];
+            }
+            else if (v == std::trunc(v))
+                return -1; // a whole number (or an infinity) outside the cases' span
+        }
+    }
+    return MatchNumber(value, Cases);
 }
 } // namespace qfl

@@ -149,6 +149,46 @@ int32_t Code_Function_Count()
     return g_BuiltinFunctionCount;
 }
 
+namespace
+{
+// Code_Function_Call of a built-in whose registered count is above the values given: the call
+// gets a copy of the block padded with undefined values (on the native stack up to
+// kStackArguments, else from the memory manager).
+[[gnu::noinline]] void CallBuiltinPadded(const BuiltinFunctionEntry* entry, BuiltinFunction implementation,
+                                         RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
+                                         RValue* args)
+{
+    const int32_t count = entry->argc;
+    alignas(RValue) unsigned char stackBlock[kStackArguments * sizeof(RValue)];
+    void* heapBlock = nullptr;
+    void* storage = stackBlock;
+    if (count > kStackArguments)
+    {
+        heapBlock = MEM_ALLOC(static_cast<size_t>(count) * sizeof(RValue));
+        if (heapBlock == nullptr) return;
+        storage = heapBlock;
+    }
+    RValue* block = static_cast<RValue*>(storage);
+    if (argc > 0) std::memcpy(static_cast<void*>(block), args, static_cast<size_t>(argc) * sizeof(RValue));
+    for (int32_t i = argc; i < count; ++i)
+    {
+        block[i].v64 = 0;
+        block[i].flags = 0;
+        block[i].kind = VALUE_UNDEFINED;
+    }
+    struct HeapBlockGuard
+    {
+        void* p;
+        ~HeapBlockGuard()
+        {
+            if (p != nullptr) MEM_FREE(p);
+        }
+    } guard{heapBlock};
+    CurrentBuiltinScope scope(entry, block, count);
+    implementation(result, self, other, argc, block);
+}
+} // namespace
+
 void Code_Function_Call(int32_t n, RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
                         RValue* args)
 {
@@ -157,8 +197,8 @@ void Code_Function_Call(int32_t n, RValue* result, QFLObject* self, QFLObject* o
         // An extension function by its id (a compiled game's name record of an extension function):
         // the extension module's caller serves it, as it serves the byte code's calls.
         result->Clear();
-        if (!VM_CallExtensionFunction(self, other, n - FUNCTION_ID_EXTENSION, args != nullptr && argc > 0 ? argc : 0, args,
-                                      result))
+        if (!VM_CallExtensionFunction(self, other, n - FUNCTION_ID_EXTENSION,
+                                      args != nullptr && argc > 0 ? argc : 0, args, result))
             KQError("extension function %d is not part of this build", n - FUNCTION_ID_EXTENSION);
         return;
     }
@@ -174,41 +214,11 @@ void Code_Function_Call(int32_t n, RValue* result, QFLObject* self, QFLObject* o
     if (args == nullptr) argc = 0;
     result->Clear();
     if (implementation == nullptr) return;
-
-    int32_t count = entry->argc > argc ? entry->argc : argc;
-    RValue* block = args;
-    alignas(RValue) unsigned char stackBlock[kStackArguments * sizeof(RValue)];
-    void* heapBlock = nullptr;
-    if (count > argc)
-    {
-        void* storage = stackBlock;
-        if (count > kStackArguments)
-        {
-            heapBlock = MEM_ALLOC(static_cast<size_t>(count) * sizeof(RValue));
-            if (heapBlock == nullptr) return;
-            storage = heapBlock;
-        }
-        block = static_cast<RValue*>(storage);
-        if (argc > 0)
-            std::memcpy(static_cast<void*>(block), args, static_cast<size_t>(argc) * sizeof(RValue));
-        for (int32_t i = argc; i < count; ++i)
-        {
-            block[i].v64 = 0;
-            block[i].flags = 0;
-            block[i].kind = VALUE_UNDEFINED;
-        }
-    }
-    // Most calls have no heap block: they skip the memory manager on the way out.
-    struct HeapBlockGuard
-    {
-        void* p;
-        ~HeapBlockGuard()
-        {
-            if (p != nullptr) MEM_FREE(p);
-        }
-    } guard{heapBlock};
-    CurrentBuiltinScope scope(entry, block, count);
-    implementation(result, self, other, argc, block);
+    // Most calls give at least the registered count: the block is the caller's, and nothing is
+    // copied or freed on the way out.
+    if (entry->argc > argc) return CallBuiltinPadded(entry, implementation, result, self, other, argc, args);
+    CurrentBuiltinScope scope(entry, args, argc);
+    implementation(result, self, other, argc, args);
 }
 
 void Code_RequireInstanceContext(QFLObject* self)

@@ -1,5 +1,6 @@
 #include "Code/Code_String.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -27,15 +28,16 @@ void CheckLength(int64_t length)
 void QFLString::Release(QFLString* record)
 {
     if (record == nullptr) return;
-    MemoryManager_LockGlobal();
-    if (--record->refCount <= 0)
+    // One atomic step per release: two threads releasing the last references of one record free it
+    // once, and the thread that frees it sees every earlier release's reads of the text (acquire and
+    // release order). The memory manager's frees are safe from any thread.
+    if (std::atomic_ref<int32_t>(record->refCount).fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0)
     {
         if (!record->IsConstant()) MEM_FREE(record->text);
         record->text = nullptr;
         record->length = 0;
         MEM_FREE(record);
     }
-    MemoryManager_UnlockGlobal();
 }
 
 void RValue_SetStringLength(RValue* value, const char* text, int64_t length)

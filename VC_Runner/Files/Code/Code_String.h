@@ -9,7 +9,7 @@ struct RValue;
 struct QFLString
 {
     char* text;       // may be null: the string is empty
-    int32_t refCount; // increments are plain; decrements run under "MemoryManagerMutex"
+    int32_t refCount; // increments are plain; decrements are atomic (Release)
     uint32_t length;  // bits 0..30: byte length; bit 31: constant text that the record never frees
 
     int32_t Length() const { return static_cast<int32_t>(length & 0x7FFFFFFFu); }

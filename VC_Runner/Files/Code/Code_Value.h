@@ -325,7 +325,8 @@ struct RValue
                     ++pArray->refCount;
                     if (pArray->owner == nullptr) pArray->owner = g_pArrayOwner;
                 }
-                if (g_GCEnabled) GC_WriteBarrierArray(GC_CurrentContext(), pArray);
+                if (g_GCEnabled && g_GCContextStack.count > 0)
+                    GC_WriteBarrierArray(GC_CurrentContext(), pArray);
             }
         }
     }

@@ -143,12 +143,11 @@ void GC_Generation::Forget(QFLObject* object)
 
 void GC_WriteBarrierSlow(QFLObject* container, QFLObject* object)
 {
-    if (!g_GCEnabled) return;
+    if (!g_GCEnabled || container == nullptr || object == nullptr) return;
     // Off the main thread the collector's structures must not be touched: report and stop.
     if (!CheckMainThread(
             "You are copying a struct/array to another struct/array or a data structure on a thread"))
         return;
-    if (container == nullptr || object == nullptr) return;
 
     const bool marking = g_GCState.passState == 1;
     const int32_t tg = object->m_generation;
@@ -173,7 +172,7 @@ void GC_WriteBarrierSlow(QFLObject* container, QFLObject* object)
 
 void GC_WriteBarrierArray(QFLObject* container, const QFLArray* array)
 {
-    if (array != nullptr) GC_WriteBarrierSlow(container, array->holder);
+    if (array != nullptr) GC_WriteBarrier(container, array->holder);
 }
 
 void GC_NoteDroppedReference(QFLObject* object)

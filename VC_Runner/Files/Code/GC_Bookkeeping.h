@@ -68,11 +68,13 @@ void GC_ResetGenerations();
 extern int32_t g_GCDroppedMark;
 void GC_ClearDroppedMark();
 
-// The write barrier: `object` is being stored into `container` (null: no container known).
+// The write barrier: `object` is being stored into `container`. Without a container (a copy into
+// a local or an argument, the common case of compiled code) or an object there is nothing to
+// record, and the barrier returns at once, on any thread.
 void GC_WriteBarrierSlow(QFLObject* container, QFLObject* object);
 inline void GC_WriteBarrier(QFLObject* container, QFLObject* object)
 {
-    if (g_GCEnabled) GC_WriteBarrierSlow(container, object);
+    if (g_GCEnabled && container != nullptr && object != nullptr) GC_WriteBarrierSlow(container, object);
 }
 // The barrier for an array reference: the stored object is the array's holder.
 void GC_WriteBarrierArray(QFLObject* container, const QFLArray* array);

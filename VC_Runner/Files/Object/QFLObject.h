@@ -297,6 +297,12 @@ inline RValue* QFLObject::ReadMember(int32_t slot)
 {
     RValue* cell = FindOwnSlot(slot);
     if (cell != nullptr && !qfl_object_detail::IsPropertyValue(cell)) return cell;
+    // A member of the first prototype (a struct's method, kept on its class's static struct).
+    if (cell == nullptr && m_prototype != nullptr)
+    {
+        RValue* inherited = m_prototype->FindOwnSlot(slot);
+        if (inherited != nullptr && !qfl_object_detail::IsPropertyValue(inherited)) return inherited;
+    }
     return ReadMemberSlow(slot, cell);
 }
 

@@ -19,15 +19,12 @@ DsTable<CDsGrid> g_DsGridTable = {0, nullptr, 0};
 
 namespace
 {
-// Made before the first use can come from another thread: the language guards this first call, and
-// the start-up touch below makes it during static initialisation.
-Mutex& DsTablesMutex()
-{
-    static Mutex* mutex = new Mutex("DsMutex"); // never freed: other threads may lock it to the end
-    return *mutex;
-}
-[[maybe_unused]] Mutex& g_dsTablesMutexAtStartUp = DsTablesMutex();
-// How often this thread holds "DsMutex" (it is recursive).
+// "DsMutex" is a plain system mutex, constant-initialised (it exists before any constructor runs,
+// for whichever thread locks it first, and is never destroyed: other threads may lock it to the
+// end). Each thread's own depth makes it recursive: only a thread's outermost lock and unlock touch
+// the mutex, which costs a fraction of a recursive system mutex on the map built-ins' paths.
+RWLock g_dsTablesLock = QF_RWLOCK_INITIALIZER;
+// How often this thread holds "DsMutex".
 thread_local int32_t g_dsMutexDepth = 0;
 
 template <typename T> int32_t DsTablesStats(const DsTable<T>& table, int32_t* highest, int32_t* count)
@@ -48,14 +45,14 @@ template <typename T> int32_t DsTablesStats(const DsTable<T>& table, int32_t* hi
 
 void DsMutex_Lock()
 {
-    DsTablesMutex().Lock();
+    if (g_dsMutexDepth == 0) RWLock_WriteLock(&g_dsTablesLock);
     ++g_dsMutexDepth;
 }
 
 void DsMutex_Unlock()
 {
-    --g_dsMutexDepth;
-    DsTablesMutex().Unlock();
+    QF_ASSERT(g_dsMutexDepth > 0);
+    if (--g_dsMutexDepth == 0) RWLock_Unlock(&g_dsTablesLock);
 }
 
 bool DsMutex_HeldHere()
