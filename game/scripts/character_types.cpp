@@ -50,8 +50,9 @@ RValue CharacterListLength(const qfl::Frame& frame, const RValue& list)
 bool CharacterListHolds(const qfl::Frame& frame, const RValue& list, const RValue& value)
 {
     const RValue n = CharacterListLength(frame, list);
-    for (RValue i = qfl::Real(0); qfl::Less(i, n); i += 1)
-        if (qfl::Equal(frame.Call(game::fn::array_get, list, i), value)) return true;
+    const int32_t count = RValue_ToInt32(&n);
+    for (int32_t i = 0; i < count; ++i)
+        if (qfl::Equal(qfl::At(list, i), value)) return true;
     return false;
 }
 
