@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -329,4 +330,187 @@ TEST(GameUnlocks, TheDateBuiltinsReadTheTestDate)
     }
     EXPECT_NEAR(Real(Builtin("date_current_datetime")), real, 1.0 / 24) << "the real date again";
     Builtin("date_set_timezone", {qfl::Real(before)});
+}
+
+namespace
+{
+// The three pickers.
+double UnlocksPick(gamefixture::Game& game, CompiledScriptFunction picker)
+{
+    return Real(game.Call().frame.Call(picker));
+}
+// Calls of a picker until one differs from the first: whether the pick is random among several.
+bool UnlocksVaries(gamefixture::Game& game, CompiledScriptFunction picker)
+{
+    const double first = UnlocksPick(game, picker);
+    for (int i = 0; i < 40; ++i)
+        if (UnlocksPick(game, picker) != first) return true;
+    return false;
+}
+} // namespace
+
+// The dated specials: each applies on its dates while its item is locked, in table order, and the
+// pick is random among the locked items on other dates.
+TEST(GameUnlocks, ThePickersGiveTheDatedSpecialsWhileTheyAreLocked)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    auto& f = game.Call().frame;
+    UnlocksZone utc("UTC0");
+    host::TestWallClock wall(UnlocksDate(2026, 2, 2));
+    const CompiledScriptFunction character = game::qfl_Script_get_random_locked_character;
+    const CompiledScriptFunction rotodisc = game::qfl_Script_get_random_locked_rotodisc;
+    const CompiledScriptFunction background = game::qfl_Script_get_random_locked_background;
+    struct DateCase
+    {
+        int year, month, day;
+        CompiledScriptFunction picker;
+        double index; // -2: a random pick
+    };
+    const DateCase cases[] = {
+        {2026, 8, 9, character, 30},    {2026, 8, 9, background, 6},     {2026, 12, 25, character, 34},
+        {2026, 12, 24, character, 39},  {2026, 12, 26, character, 39},   {2025, 6, 10, background, 12},
+        {2024, 10, 17, rotodisc, 37},   {2024, 10, 24, rotodisc, 37},    {2024, 10, 16, rotodisc, -2},
+        {2024, 10, 25, rotodisc, -2},   {2025, 10, 17, rotodisc, -2},    {2026, 8, 25, character, -2},
+        {2026, 8, 25, background, -2},  {2026, 8, 26, character, 37},    {2026, 8, 31, character, 37},
+        {2026, 8, 31, background, 13},  {2026, 10, 31, character, 33},   {2026, 10, 31, background, 14},
+        {2026, 10, 30, character, -2},  {2025, 3, 5, rotodisc, 42},      {2025, 5, 5, character, 43},
+        {2026, 6, 1, rotodisc, 24},     {2026, 2, 2, background, -2},
+    };
+    for (const DateCase& c : cases)
+    {
+        wall.Set(UnlocksDate(c.year, c.month, c.day));
+        const std::string when = std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day);
+        if (c.index == -2)
+            EXPECT_TRUE(UnlocksVaries(game, c.picker)) << when;
+        else
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(UnlocksPick(game, c.picker), c.index) << when;
+    }
+    // Unlocking the special's item hands the preference to the next record.
+    wall.Set(UnlocksDate(2026, 12, 25));
+    f.Call(game::qfl_Script_unlock_character, qfl::Real(34));
+    EXPECT_EQ(UnlocksPick(game, character), 39);
+    wall.Set(UnlocksDate(2025, 6, 10));
+    f.Call(game::qfl_Script_unlock_background, qfl::Real(12));
+    EXPECT_EQ(UnlocksPick(game, background), 23);
+    wall.Set(UnlocksDate(2026, 6, 10));
+    EXPECT_TRUE(UnlocksVaries(game, background)) << "June 2026: the 2025 record does not apply";
+    wall.Set(UnlocksDate(2024, 10, 20));
+    for (double next : {37.0, 38.0, 39.0, 40.0})
+    {
+        EXPECT_EQ(UnlocksPick(game, rotodisc), next);
+        f.Call(game::qfl_Script_unlock_rotodisc, qfl::Real(next));
+    }
+    EXPECT_TRUE(UnlocksVaries(game, rotodisc));
+
+    // Each specials array: six records in table order.
+    const std::pair<const qfl::GlobalName*, std::vector<double>> tables[] = {
+        {&game::glob::specialCharacterUnlocks, {30, 33, 34, 37, 39, 43}},
+        {&game::glob::specialRotodiscsUnlocks, {24, 37, 38, 39, 40, 42}},
+        {&game::glob::specialBackgroundUnlocks, {6, 12, 13, 14, 17, 23}}};
+    for (const auto& [global, order] : tables)
+    {
+        std::vector<double> got;
+        const RValue specials = qfl::Global(*global);
+        for (int k = 0; k < Number(Builtin("array_length", {specials})); ++k)
+            got.push_back(Real(f.CallMember(Builtin("array_get", {specials, qfl::Real(k)}), game::var::GetIndex)));
+        EXPECT_EQ(got, order);
+    }
+}
+
+// Nothing locked gives -1 on any date, one locked item comes back every time, the premium two never;
+// on a new save the picks are uniform over the locked items; the picks leave no list behind.
+TEST(GameUnlocks, ThePickersDrawUniformlyAmongTheLockedItems)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    UnlocksZone utc("UTC0");
+    host::TestWallClock wall(UnlocksDate(2026, 2, 2));
+    struct KindCase
+    {
+        const char* what;
+        CompiledScriptFunction picker;
+        const qfl::MemberName* list;
+        int locked; // 1 to `locked` on a new save
+    };
+    const KindCase kinds[] = {
+        {"characters", game::qfl_Script_get_random_locked_character, &game::var::unlockedCharacters, 43},
+        {"rotodiscs", game::qfl_Script_get_random_locked_rotodisc, &game::var::unlockedRotodiscs, 46},
+        {"backgrounds", game::qfl_Script_get_random_locked_background, &game::var::unlockedBackgrounds, 24},
+    };
+    Builtin("random_set_seed", {qfl::Real(1234)});
+    for (const KindCase& k : kinds)
+    {
+        SCOPED_TRACE(k.what);
+        std::vector<int> counts(k.locked + 1, 0);
+        const int draws = 20000;
+        for (int i = 0; i < draws; ++i)
+        {
+            const int got = static_cast<int>(UnlocksPick(game, k.picker));
+            ASSERT_TRUE(got >= 1 && got <= k.locked) << got;
+            ++counts[got];
+        }
+        const double mean = static_cast<double>(draws) / k.locked;
+        for (int i = 1; i <= k.locked; ++i)
+            EXPECT_NEAR(counts[i], mean, mean * 0.15) << i;
+
+        qfl::Set(UnlocksSave(), *k.list, UnlocksArray(k.locked + 1));
+        for (int month : {2, 12})
+        {
+            wall.Set(UnlocksDate(2026, month, 25));
+            EXPECT_EQ(UnlocksPick(game, k.picker), -1);
+        }
+        wall.Set(UnlocksDate(2026, 2, 2));
+        RValue list = UnlocksArray(k.locked + 1);
+        Builtin("array_delete", {list, qfl::Real(5), qfl::Real(1)});
+        qfl::Set(UnlocksSave(), *k.list, list);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(UnlocksPick(game, k.picker), 5);
+    }
+
+    // The picks destroy the lists they make: the next list made takes the same index as before.
+    const RValue before = Builtin("ds_list_create");
+    Builtin("ds_list_destroy", {before});
+    for (int i = 0; i < 1000; ++i)
+        UnlocksPick(game, game::qfl_Script_get_random_locked_character);
+    const RValue after = Builtin("ds_list_create");
+    EXPECT_EQ(Number(after), Number(before));
+    EXPECT_FALSE(qfl::Truth(Builtin("ds_exists", {qfl::Real(Number(after) + 1), qfl::Real(2)})));
+    Builtin("ds_list_destroy", {after});
+}
+
+// The glitch character's sprite becomes the same animation of a random character 0 to 44; every
+// such name exists in the data file.
+TEST(GameUnlocks, TheGlitchSpriteBecomesARandomCharactersSprite)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    auto& f = game.Call().frame;
+    const RValue instance = game.Listener();
+    QFLObject* self = qfl::ToObject(instance);
+    qfl::SetBuiltin(self, game::builtin::sprite_index, game::spr::s_DeVuziroRun.Ref());
+    std::map<std::string, int> seen;
+    for (int i = 0; i < 2000; ++i)
+    {
+        RValue result;
+        qfl::CallScript(game::qfl_Script_get_random_character_sprite, self, self, &result);
+        ++seen[TextOfValue(Builtin("sprite_get_name", {result}))];
+    }
+    EXPECT_EQ(seen.size(), 45u);
+    EXPECT_EQ(seen.count("s_DoriziRazazRun"), 1u);
+    EXPECT_EQ(seen.count("s_DeVuziroRun"), 0u);
+    for (const auto& [name, n] : seen)
+        EXPECT_EQ(name.substr(name.size() - 3), "Run") << name;
+
+    for (const char* tail : {"Idle", "Run", "Jump", "Fall", "Land", "LandRun", "Dead", "DoubleJump"})
+    {
+        ASSERT_NE(Number(Builtin("asset_get_index", {qfl::Text((std::string("s_DeVuziro") + tail).c_str())})), -1);
+        for (int k = 0; k <= 44; ++k)
+        {
+            const std::string name =
+                "s_" + TextOfValue(f.Call(game::qfl_Script_get_character_asset_name, qfl::Real(k))) + tail;
+            EXPECT_NE(Number(Builtin("asset_get_index", {qfl::Text(name.c_str())})), -1) << name;
+        }
+    }
 }
