@@ -224,7 +224,7 @@ void VM_DrainLocals()
 
 // ---- Values, errors, growth and frames -----------------------------------------------------------
 
-void VM_ReleaseAt(uint8_t* p)
+void VM_ReleaseOwnedAt(uint8_t* p)
 {
     RValue v;
     VM_Load(p, &v);
@@ -344,9 +344,9 @@ uint8_t* VM_PopFrame(VMState* s)
     const int32_t calleeArgc = s->argc;
     if (s->localsOwnedByCaller == 0 && s->locals != nullptr && s->locals != f->locals)
         VM_ReleaseLocals(s->code, s->locals);
-    FreeTryRecords(f);
+    if (f->tryRecord != nullptr) FreeTryRecords(f);
     // `with` blocks the callee left open end with it.
-    VM_DropWithRecords(s, reinterpret_cast<uint8_t*>(f));
+    if (s->withCount > 0) VM_DropWithRecords(s, reinterpret_cast<uint8_t*>(f));
     for (int32_t i = 0; i < calleeArgc; ++i)
         VM_ReleaseAt(calleeArgs + 16 * i);
     s->self = f->self;
@@ -618,6 +618,8 @@ double FastConstant(const VMDecoded* d)
 }
 
 constexpr uint32_t kFastPushKinds = KIND_MASK_NUMERIC | (1u << VALUE_UNDEFINED);
+constexpr uint32_t kFastElementKinds =
+    (1u << VALUE_REAL) | (1u << VALUE_INT32) | (1u << VALUE_INT64) | (1u << VALUE_BOOL);
 constexpr uint32_t kFastStoreKinds = KIND_MASK_NUMERIC | (1u << VALUE_UNDEFINED) | (1u << VALUE_STRING);
 
 // The fast loop: runs the state from its next instruction, the common forms in place and every
@@ -634,6 +636,8 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&pushImmediate,
         &&pushLocal,
         &&storeLocal,
+        &&pushLocalElement,
+        &&storeLocalElement,
         &&convIntToVariable,
         &&convVariableToInt,
         &&convVariableToBool,
@@ -762,6 +766,46 @@ storeLocal:
     // The value (and a string's reference) moves from the stack into the cell.
     std::memcpy(static_cast<void*>(cell), value, sizeof(RValue));
     sp = value + 16;
+    VM_FAST_NEXT();
+}
+pushLocalElement:
+{
+    // As the general read of an element: the array is stamped with the running owner and the last
+    // write holder forgotten; anything but a number in range goes to the handler.
+    VM_FAST_ROOM();
+    if (sp + 4 > base) goto handler;
+    const RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
+    if (cell == nullptr || cell->kind != VALUE_ARRAY || cell->pArray == nullptr) goto handler;
+    QFLArray* array = cell->pArray;
+    const int32_t i = VM_Read<int32_t>(sp);
+    if (i < 0 || i >= array->length || array->items == nullptr) goto handler;
+    const RValue* element = &array->items[i];
+    if (!KindIn(element->kind & KIND_MASK, kFastElementKinds)) goto handler;
+    if (g_ArrayCopyOnWrite && array->owner == nullptr) array->owner = g_pArrayOwner;
+    g_ArrayLastWriteHolder = nullptr;
+    sp -= 12;
+    VM_Store(sp, element);
+    VM_FAST_NEXT();
+}
+storeLocalElement:
+{
+    // A real over a real element in range, as the array layer writes it: the array is neither
+    // immutable nor shared with another owner (which would copy it first).
+    if (sp + 20 > base) goto handler;
+    const uint8_t* value = sp + 4;
+    if (FastKindAt(value) != VALUE_REAL) goto handler;
+    RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, true);
+    if (cell == nullptr || cell->kind != VALUE_ARRAY || cell->pArray == nullptr) goto handler;
+    QFLArray* array = cell->pArray;
+    if ((array->flags & QFLARRAY_IMMUTABLE) != 0) goto handler;
+    if (g_ArrayCopyOnWrite && array->owner != g_pArrayOwner && array->refCount != 1) goto handler;
+    const int32_t i = VM_Read<int32_t>(sp);
+    if (i < 0 || i >= array->length || array->items == nullptr) goto handler;
+    RValue* element = &array->items[i];
+    if ((element->kind & KIND_MASK) != VALUE_REAL) goto handler;
+    if (g_ArrayCopyOnWrite && array->owner == nullptr) array->owner = g_pArrayOwner;
+    std::memcpy(static_cast<void*>(element), value, sizeof(RValue));
+    sp += 20;
     VM_FAST_NEXT();
 }
 convIntToVariable:
@@ -946,10 +990,37 @@ popVariable:
     epoch = ++g_VMCellEpoch;
     VM_FAST_NEXT();
 popEnv:
+{
+    // The next visit of the innermost open `with` block, when its frame is on top: the list's cursor
+    // steps back (or the pending instance is taken) and the block runs again. Leaving the block, and
+    // any frame that is not on top, go through the handler, which finds the same record.
+    const int32_t innermost = s->withCount - 1;
+    if (d->target >= 0 && innermost >= 0 && s->withRecords[innermost].offset == s->FromTop(sp))
+    {
+        VMWithRecord& record = s->withRecords[innermost];
+        if (record.list != nullptr)
+        {
+            if (record.cursor > record.list) --record.cursor;
+            VM_Write<uint64_t>(sp + 8, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(record.cursor)));
+            if (*record.cursor != nullptr)
+            {
+                s->self = *record.cursor;
+                VM_FAST_JUMP(d->target);
+            }
+        }
+        else if (record.pending != nullptr)
+        {
+            s->self = record.pending;
+            record.pending = nullptr;
+            VM_Write<uint64_t>(sp, 0);
+            VM_FAST_JUMP(d->target);
+        }
+    }
     VM_FAST_AS_HANDLER();
     sp = VM_DoPopEnv(d->word, sp, nullptr, s);
     if (g_VMPendingUnwind || s->aborted) goto handled;
     VM_FAST_JUMP(s->nextIndex);
+}
 // Calls and returns may enter or leave a function (or end the code): the loop reloads the running
 // function's place as after any handler, from each form's own dispatch.
 #define VM_FAST_AFTER_CALL()                                                                                 \

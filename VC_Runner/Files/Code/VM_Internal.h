@@ -148,6 +148,11 @@ enum VMFastOp : uint8_t
     VM_FAST_PUSH_IMM,    // push the sign-extended immediate as int32
     VM_FAST_PUSH_LOCAL,  // push.l of a whole local
     VM_FAST_STORE_LOCAL, // the pre-decoded local store, no index
+    // An element of a local array by an int32 index on top (target in the immediate, no flag 28):
+    // numbers read in place, a real stored over a real element of an array the running code may
+    // write without copying it.
+    VM_FAST_PUSH_LOCAL_ELEMENT,
+    VM_FAST_STORE_LOCAL_ELEMENT,
     VM_FAST_CONV_I_V,    // int32 to a real variable
     VM_FAST_CONV_V_I,    // a real or int32 variable to int32
     VM_FAST_CONV_V_B,    // a real or bool variable to bool
@@ -197,7 +202,7 @@ struct VMDecoded
     uint8_t takes;
     uint16_t cell; // the local cell cache entry
     uint16_t reserved2;
-    int32_t target; // branches: the target's instruction index; plain variables: the target
+    int32_t target; // branches and `popenv`: the target's instruction index (-1 none); plain variables: the target
     int32_t slot;   // local reads and stores: the slot id; argument pushes: the argument number
     int64_t operand;
 };
@@ -282,8 +287,20 @@ template <typename T> inline void VM_Write(uint8_t* p, T v)
 {
     std::memcpy(p, &v, sizeof(T));
 }
-// Releases a 16-byte value on the stack (what it owns loses its reference).
-void VM_ReleaseAt(uint8_t* p);
+// Releases a 16-byte value that owns a reference or a native object (VM_ReleaseAt's own work).
+void VM_ReleaseOwnedAt(uint8_t* p);
+// Releases a 16-byte value on the stack (what it owns loses its reference); the slot is left
+// undefined.
+inline void VM_ReleaseAt(uint8_t* p)
+{
+    uint32_t kind;
+    std::memcpy(&kind, p + 12, sizeof(kind));
+    kind &= KIND_MASK;
+    if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR)
+        VM_ReleaseOwnedAt(p);
+    else
+        VM_StoreWords(p, 0, uint64_t{VALUE_UNDEFINED} << 32);
+}
 // Moves a value out of a local RValue onto the stack without touching its reference.
 inline void VM_MoveToStack(uint8_t* p, RValue* v)
 {
