@@ -247,6 +247,16 @@ uint8_t HandlerTakes(const uint8_t* code, int32_t at, uint32_t word)
     }
 }
 
+// The value a constant push leaves (int32 immediate or constant, or a double constant).
+double DecodedConstant(const VMDecoded* d)
+{
+    if (d->single == VM_FAST_PUSH_IMM) return static_cast<int16_t>(d->word & 0xFFFF);
+    if (d->single == VM_FAST_PUSH4) return static_cast<int32_t>(static_cast<uint32_t>(d->operand));
+    double v;
+    std::memcpy(&v, &d->operand, sizeof(v));
+    return v;
+}
+
 // Decodes every instruction for the fast loop; local reads and stores get one cell cache entry per
 // slot.
 void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* map, int32_t count,
@@ -320,6 +330,7 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
                   d[2].op == VM_FAST_DIV))
             d[0].op = d[3].op == VM_FAST_STORE_LOCAL && d[3].skip == 0 ? VM_FAST_LOCAL_ARITH_STORE
                                                                        : VM_FAST_LOCAL_ARITH;
+        if (d[0].op != VM_FAST_PUSH_LOCAL && d[1].op != VM_FAST_PUSH_LOCAL) d[0].constant = DecodedConstant(d + 1);
     }
     decoded[k].pc = buffer->m_length;
     decoded[k].next = buffer->m_length;

@@ -581,12 +581,13 @@ template <FastArithOp Op> uint8_t* FastArith(uint32_t word, uint8_t* sp, const u
     return deepAt;
 }
 
-// The cell of a local variable of the running locals object (the cache entry when it is current;
-// for a store the member is made when missing, for a read null when the object has no own member).
-// Null also when there is no locals object.
-RValue* FastLocalCell(VMState* s, VMCellCache* entry, int32_t slot, uint64_t epoch, bool write)
+// The cell of a local variable of the running locals object, found there and kept in the cache
+// entry (for a store the member is made when missing, for a read null when the object has no own
+// member). Null also when there is no locals object. Out of line: the loop inlines only the test of
+// the cache entry.
+__attribute__((noinline)) RValue* FastLocalCellLookup(VMState* s, VMCellCache* entry, int32_t slot, uint64_t epoch,
+                                                      bool write)
 {
-    if (entry->epoch == epoch) return entry->cell;
     QFLObject* locals = s->locals;
     if (locals == nullptr) return nullptr;
     RValue* cell = write ? locals->GetMemberForWrite(slot) : locals->FindOwnSlot(slot);
@@ -597,24 +598,20 @@ RValue* FastLocalCell(VMState* s, VMCellCache* entry, int32_t slot, uint64_t epo
     }
     return cell;
 }
+// The cell of a local variable: the cache entry when it is current, else FastLocalCellLookup.
+inline RValue* FastLocalCell(VMState* s, VMCellCache* entry, int32_t slot, uint64_t epoch, bool write)
+{
+    if (entry->epoch == epoch) return entry->cell;
+    return FastLocalCellLookup(s, entry, slot, epoch, write);
+}
 
 // The real held by the local of a push.l (false when it holds anything else or is missing).
-bool FastLocalReal(VMState* s, const VMDecoded* d, VMCellCache* cells, uint64_t epoch, double* out)
+inline __attribute__((always_inline)) bool FastLocalReal(VMState* s, const VMDecoded* d, VMCellCache* cells, uint64_t epoch, double* out)
 {
     const RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
     if (cell == nullptr || (cell->kind & KIND_MASK) != VALUE_REAL) return false;
     *out = cell->val;
     return true;
-}
-
-// The value a constant push leaves (int32 immediate or constant, or a double constant).
-double FastConstant(const VMDecoded* d)
-{
-    if (d->single == VM_FAST_PUSH_IMM) return static_cast<int16_t>(d->word & 0xFFFF);
-    if (d->single == VM_FAST_PUSH4) return static_cast<int32_t>(static_cast<uint32_t>(d->operand));
-    double v;
-    std::memcpy(&v, &d->operand, sizeof(v));
-    return v;
 }
 
 constexpr uint32_t kFastPushKinds = KIND_MASK_NUMERIC | (1u << VALUE_UNDEFINED);
@@ -718,10 +715,16 @@ pushLocal:
         // The pushed copy holds its own reference.
         if (cell->pString != nullptr) ++cell->pString->refCount;
     }
+    else if (kind == VALUE_OBJECT && (cell->pObj == nullptr || cell->pObj->m_objectKind != OBJECT_KIND_PROPERTY))
+    {
+        // An object's copy takes its reference as the handler's copy takes it, with no collector
+        // context (the write barrier of no container).
+        if (cell->pObj != nullptr) GC_WriteBarrier(nullptr, cell->pObj);
+    }
     else if (!KindIn(kind, kFastPushKinds))
     {
-        // Objects and arrays are copied as the handler copies them; what the general read must see
-        // goes to the handler.
+        // Arrays are copied as the handler copies them; what the general read must see goes to the
+        // handler.
         uint8_t* out = VM_PushCellCopy(sp, cell);
         if (out == nullptr) goto handler;
         sp = out;
@@ -896,7 +899,7 @@ localCompareBranch:
     const RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
     if (cell == nullptr) goto* kLabels[d->single];
     const uint32_t kind = cell->kind & KIND_MASK;
-    const auto constant = static_cast<int64_t>(FastConstant(d + 1));
+    const auto constant = static_cast<int64_t>(d->constant);
     const auto compare = static_cast<int32_t>((d[2].word >> 8) & 0xFF);
     bool result;
     if (kind == VALUE_REAL || kind == VALUE_BOOL)
@@ -929,7 +932,7 @@ localArithStore:
         if (!FastLocalReal(s, d + 1, cells, epoch, &y)) goto* kLabels[d->single];
     }
     else
-        y = FastConstant(d + 1);
+        y = d->constant;
     double r;
     switch (d[2].single)
     {

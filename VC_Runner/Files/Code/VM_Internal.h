@@ -205,6 +205,7 @@ struct VMDecoded
     int32_t target; // branches and `popenv`: the target's instruction index (-1 none); plain variables: the target
     int32_t slot;   // local reads and stores: the slot id; argument pushes: the argument number
     int64_t operand;
+    double constant; // a sequence's first instruction: the constant its second one pushes
 };
 
 // A local variable's cell as last found in the running locals object; valid while the machine's
