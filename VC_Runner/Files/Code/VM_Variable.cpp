@@ -937,16 +937,35 @@ uint8_t* VM_PushCellCopy(uint8_t* sp, const RValue* cell)
     return sp;
 }
 
+namespace
+{
+// The built-in instance variable of `slot` when `object` is an instance, as the member reads and
+// writes find it (null for any other object or slot).
+const BuiltinVariableEntry* InstanceBuiltInOf(const QFLObject* object, int32_t slot)
+{
+    if (object == nullptr || object->m_objectKind != OBJECT_KIND_INSTANCE || slot < 0 ||
+        slot >= BUILTIN_VARIABLE_SLOT_LIMIT || slot >= g_InstanceVariableCount)
+        return nullptr;
+    return Variable_BuiltIn_Entry(slot);
+}
+} // namespace
+
 // Self or other (targets -1 and -2) take no extras from the stack: the member is read or written
-// directly, then the outcome reported as ReadVariable and WriteVariable report it.
+// directly (a built-in instance variable through its getter or setter, as the member read and
+// write call them), then the outcome reported as ReadVariable and WriteVariable report it.
 uint8_t* VM_PushPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target)
 {
     const VariableRef r{slot, target, ARRAY_INDEX_NONE, false};
     GCContextScope context(nullptr);
     RValue value;
     QFLObject* object = target == -1 ? s->self : s->other;
-    const bool ok = object != nullptr && ReadMember(object, slot, ARRAY_INDEX_NONE, &value);
-    if (!ReadOutcome(s, r, ok, false, &value)) value.SetUndefined();
+    bool ok;
+    const BuiltinVariableEntry* builtin = InstanceBuiltInOf(object, slot);
+    if (builtin != nullptr && builtin->getter != nullptr)
+        ok = builtin->getter(object, ARRAY_INDEX_NONE, &value) || KindOf(value) == VALUE_UNSET;
+    else
+        ok = object != nullptr && ReadMember(object, slot, ARRAY_INDEX_NONE, &value);
+    if ((!ok || KindOf(value) == VALUE_UNSET) && !ReadOutcome(s, r, ok, false, &value)) value.SetUndefined();
     if (s->aborted) return sp;
     sp -= 16;
     VM_MoveToStack(sp, &value);
@@ -959,7 +978,13 @@ uint8_t* VM_PopPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t targ
     RValue value;
     VM_Load(sp, &value);
     QFLObject* object = target == -1 ? s->self : s->other;
-    WriteOutcome(s, r, object != nullptr && Variable_SetValue(object, slot, ARRAY_INDEX_NONE, &value));
+    bool ok;
+    const BuiltinVariableEntry* builtin = InstanceBuiltInOf(object, slot);
+    if (builtin != nullptr && builtin->settable && builtin->setter != nullptr && Variable_GetWriteCheck() == nullptr)
+        ok = builtin->setter(object, ARRAY_INDEX_NONE, &value);
+    else
+        ok = object != nullptr && Variable_SetValue(object, slot, ARRAY_INDEX_NONE, &value);
+    if (!ok) WriteOutcome(s, r, ok);
     value.Release();
     value.SetUndefined();
     return sp + 16;
