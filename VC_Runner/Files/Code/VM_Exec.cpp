@@ -623,6 +623,11 @@ constexpr uint32_t kFastStoreKinds = KIND_MASK_NUMERIC | (1u << VALUE_UNDEFINED)
 // other instruction through its handler, exactly as the handlers would. Returns false when it left
 // for an unwind pending for an outer state (s->sp set), true when the run is over (the code ended at
 // depth 0 or a recorded-only error ended it; *spOut the stack pointer).
+// Under GCC each form keeps its own dispatch jump: merged into a few shared jumps they would give the
+// branch predictor one target history for many instructions.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-crossjumping", "no-gcse")))
+#endif
 bool FastLoop(VMState* s, uint8_t** spOut)
 {
     static const void* const kLabels[VM_FAST_COUNT] = {
