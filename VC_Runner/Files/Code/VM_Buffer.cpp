@@ -208,6 +208,8 @@ uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler 
                                                                                   : VM_FAST_HANDLER;
         case 27:
             return VM_FAST_POPENV;
+        case 25:
+            return first == 5 ? VM_FAST_CALL_VALUE : VM_FAST_HANDLER;
         case 28:
             return VM_FAST_RET;
         default:

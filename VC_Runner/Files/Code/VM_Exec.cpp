@@ -658,6 +658,7 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&popEnv,
         &&callBuiltin,
         &&callScript,
+        &&callValue,
         &&ret,
         &&localCompareBranch,
         &&localArith,
@@ -1059,6 +1060,11 @@ callScript:
     if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
     VM_FAST_AS_HANDLER();
     sp = VM_HandlerCallScript(d->word, sp, s->codeBytes + d->pc + 4, s);
+    VM_FAST_AFTER_CALL();
+callValue:
+    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_AS_HANDLER();
+    sp = VM_DoCall(d->word, sp, s->codeBytes + d->pc + 4, s);
     VM_FAST_AFTER_CALL();
 ret:
 {

@@ -175,6 +175,7 @@ enum VMFastOp : uint8_t
     // dispatch.
     VM_FAST_CALL_BUILTIN,
     VM_FAST_CALL_SCRIPT,
+    VM_FAST_CALL_VALUE, // `call` of a value (type 5)
     VM_FAST_RET,
     // Sequences run as one (the first instruction's own form, `single`, runs when the values are not
     // of the common kinds):
