@@ -332,6 +332,7 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
                   d[2].op == VM_FAST_DIV))
             d[0].op = d[3].op == VM_FAST_STORE_LOCAL && d[3].skip == 0 ? VM_FAST_LOCAL_ARITH_STORE
                                                                        : VM_FAST_LOCAL_ARITH;
+        // A sequence whose second instruction pushes a constant has the constant's value at hand.
         if (d[0].op != VM_FAST_PUSH_LOCAL && d[1].op != VM_FAST_PUSH_LOCAL) d[0].constant = DecodedConstant(d + 1);
     }
     decoded[k].pc = buffer->m_length;
