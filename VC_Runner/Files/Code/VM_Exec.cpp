@@ -109,23 +109,6 @@ RValue TopAsValue(uint32_t type, const uint8_t* sp)
 
 } // namespace
 
-void VM_LoadBuffer(VMState* s, VMBuffer* buffer)
-{
-    s->buffer = buffer;
-    s->codeBytes = buffer->m_code;
-    s->codeLength = buffer->m_length;
-    s->handlers = reinterpret_cast<VMHandler*>(buffer->m_handlers);
-    s->indexOfOffset = buffer->m_offsetMap;
-    s->decoded = static_cast<const VMDecoded*>(buffer->m_decoded);
-    s->cells = static_cast<VMCellCache*>(buffer->m_cells);
-}
-
-void VM_PublishArguments(VMState* s)
-{
-    g_pVMArguments = reinterpret_cast<RValue*>(s->args);
-    g_VMArgumentCount = s->argc;
-}
-
 const char* VM_CodeName(const CCode* code)
 {
     return code != nullptr && code->m_pName != nullptr ? code->m_pName : "<unknown>";
@@ -306,13 +289,6 @@ void VM_FrameGuardBroken(VMState* s)
     // Not a script exception: no try block may resume inside frames that cannot be trusted.
     Error_Report("the byte-code stack was overwritten (frame guard broken)", true, true);
     std::exit(1);
-}
-
-uint8_t* VM_StartFrameStack(VMFrame* frame)
-{
-    uint8_t* base = reinterpret_cast<uint8_t*>(frame) - VM_FRAME_GUARD_BYTES;
-    std::memset(base, 0, VM_FRAME_GUARD_BYTES);
-    return base;
 }
 
 void VM_ValuesMissing(VMState* s, const char* what, int32_t count)

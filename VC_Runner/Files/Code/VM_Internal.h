@@ -14,6 +14,8 @@
 #endif
 
 #include "Code/Code_Value.h"
+#include "Code/VM_Buffer.h"
+#include "Code/VM_Exec.h"
 
 class CCode;
 class QFLObject;
@@ -371,7 +373,12 @@ void VM_DropWithRecords(VMState* state, const uint8_t* sp);
 uint8_t* VM_PopFrame(VMState* state);
 // Zeroes the guard bytes below a new frame record (VM_FRAME_GUARD_BYTES); returns where the
 // function's stack starts.
-uint8_t* VM_StartFrameStack(VMFrame* frame);
+inline uint8_t* VM_StartFrameStack(VMFrame* frame)
+{
+    uint8_t* base = reinterpret_cast<uint8_t*>(frame) - VM_FRAME_GUARD_BYTES;
+    std::memset(base, 0, VM_FRAME_GUARD_BYTES);
+    return base;
+}
 // After an instruction: true when its stack pointer lies inside the running function's stack and
 // the guard bytes are untouched. Otherwise the guard is cleared, the stack underflow is raised as a
 // script error (VM_Error) and false returned (the run is over when errors are quiet).
@@ -409,9 +416,22 @@ inline void VM_Jump(VMState* state, int32_t target)
 }
 
 // Loads the running function's buffer into the state's fast fields.
-void VM_LoadBuffer(VMState* s, VMBuffer* buffer);
+inline void VM_LoadBuffer(VMState* s, VMBuffer* buffer)
+{
+    s->buffer = buffer;
+    s->codeBytes = buffer->m_code;
+    s->codeLength = buffer->m_length;
+    s->handlers = reinterpret_cast<VMHandler*>(buffer->m_handlers);
+    s->indexOfOffset = buffer->m_offsetMap;
+    s->decoded = static_cast<const VMDecoded*>(buffer->m_decoded);
+    s->cells = static_cast<VMCellCache*>(buffer->m_cells);
+}
 // Publishes the running function's arguments as the current argument block.
-void VM_PublishArguments(VMState* s);
+inline void VM_PublishArguments(VMState* s)
+{
+    g_pVMArguments = reinterpret_cast<RValue*>(s->args);
+    g_VMArgumentCount = s->argc;
+}
 // The code's name for reports ("<unknown>" without one).
 const char* VM_CodeName(const CCode* code);
 
