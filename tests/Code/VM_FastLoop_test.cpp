@@ -1,7 +1,7 @@
-// The fast loop of the byte-code machine: the forms it runs in place (local reads and stores, the
-// fused compare-and-branch and arithmetic sequences) give what the handlers give for every kind of
-// value, fall back to the handlers for the kinds they do not take, and never reuse a local's cell
-// past a call or a nested entry.
+// The fast loop of the byte-code machine: the forms it runs in place (local reads and stores, local
+// array elements, the fused compare-and-branch and arithmetic sequences) give what the handlers give
+// for every kind of value, fall back to the handlers for the kinds they do not take, and never reuse
+// a local's cell past a call or a nested entry.
 #include <gtest/gtest.h>
 
 #include "ScriptTest.h"
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ByteCodeGame.h"
+#include "Code/Code_Array.h"
 #include "Code/Code_String.h"
 #include "Platform/MemoryManager.h"
 
@@ -129,6 +130,88 @@ TEST_F(VMFastLoop, ArithmeticSequencesOverLocalKinds)
             else
                 EXPECT_EQ(r.val, c.expected.val);
         }
+}
+
+TEST_F(VMFastLoop, LocalArrayElementsAsTheArrayLayerGivesThem)
+{
+    // x := an array of one element (TestArgs), then x[index] read, or x[index] := 9 and read back.
+    // The caller's array shows what the store did to the array it shares with the local.
+    struct Case
+    {
+        const char* what;
+        RValue element;
+        int32_t index;
+        bool store;
+        bool copyOnWrite;
+        bool immutable;
+        RValue expected;   // what the script returns
+        double callerAfter; // the caller's element 0 afterwards (-1: it holds its text)
+        int32_t lengthAfter;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"real read", RValue::MakeReal(2.5), 0, false, false, false, RValue::MakeReal(2.5), 2.5, 1, nullptr},
+        {"int32 read", RValue::MakeInt32(7), 0, false, false, false, RValue::MakeInt32(7), 7, 1, nullptr},
+        {"text read", Str("ab"), 0, false, false, false, Str("ab"), -1, 1, nullptr},
+        {"read past the end", RValue::MakeReal(1), 3, false, false, false, RValue(), 1, 1,
+         "Variable Index [3] out of range [1]"},
+        {"read below 0", RValue::MakeReal(1), -1, false, false, false, RValue(), 1, 1,
+         "Variable Index [-1] out of range [1]"},
+        {"real over real in place", RValue::MakeReal(1), 0, true, false, false, RValue::MakeReal(9), 9, 1, nullptr},
+        {"real over real of a shared array copies", RValue::MakeReal(1), 0, true, true, false,
+         RValue::MakeReal(9), 1, 1, nullptr},
+        {"real over text", Str("ab"), 0, true, false, false, RValue::MakeReal(9), 9, 1, nullptr},
+        {"real past the end grows", RValue::MakeReal(1), 2, true, false, false, RValue::MakeReal(9), 1, 3, nullptr},
+        {"immutable", RValue::MakeReal(1), 0, true, false, true, RValue(), 1, 1, "Unable to write to immutable array"},
+    };
+    const bool savedCopyOnWrite = g_ArrayCopyOnWrite;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Array_SetCopyOnWrite(c.copyOnWrite);
+        RValue array;
+        RValue_SetArray(&array, Array_Create());
+        Array_SetElement(&array, &c.element, nullptr, 0);
+        if (c.immutable) array.pArray->flags |= QFLARRAY_IMMUTABLE;
+        // With copy-on-write the array is stamped with another owner than the running code.
+        int otherOwner = 0;
+        if (c.copyOnWrite) array.pArray->owner = &otherOwner;
+        TestArgs() = {array};
+        const std::string index = "push.i " + std::to_string(c.index) + "\n";
+        const std::string store = c.store ? "push.d 9.0\nconv.d.v\n" + index + "pop.v.v #-7 $x$[]\n" : "";
+        ASSERT_TRUE(LoadScript("element", WithLocal(store + index + "push.v #-7 $x$[]\nret.v\n"), 1));
+        RValue r;
+        const std::string error = ErrorOfRun("element", {}, &r);
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+        else
+        {
+            EXPECT_EQ(error, "");
+            ASSERT_EQ(r.kind, c.expected.kind);
+            if ((r.kind & KIND_MASK) == VALUE_STRING)
+                EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&c.expected));
+            else if ((r.kind & KIND_MASK) == VALUE_INT32)
+                EXPECT_EQ(r.v32, c.expected.v32);
+            else
+                EXPECT_EQ(r.val, c.expected.val);
+        }
+        const QFLArray* after = TestArgs()[0].pArray;
+        ASSERT_EQ(after->length, c.lengthAfter);
+        if (c.callerAfter < 0)
+            EXPECT_STREQ(RValue_StringText(&after->items[0]), "ab");
+        else if ((after->items[0].kind & KIND_MASK) == VALUE_INT32)
+            EXPECT_EQ(after->items[0].v32, c.callerAfter);
+        else
+            EXPECT_EQ(after->items[0].val, c.callerAfter);
+        if (c.lengthAfter > 2)
+        {
+            EXPECT_EQ(after->items[2].val, 9);
+        }
+        TestArgs().clear();
+    }
+    Array_SetCopyOnWrite(savedCopyOnWrite);
 }
 
 TEST_F(VMFastLoop, StoresOverEveryOldKindKeepReferencesRight)

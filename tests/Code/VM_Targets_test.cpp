@@ -255,6 +255,44 @@ TEST_F(VMTargets, BadReferencesDeletesAndReadOnlyBuiltIns)
     EXPECT_EQ(ErrorOfRun("set_read_only"), "unable to set built in variable test_readonly\n");
 }
 
+TEST_F(VMTargets, SelfBuiltInsKeepTheirSettersAndTheWriteCheck)
+{
+    // x := 5 on self (an instance), read back; id is read-only. An installed write check sees the
+    // name and refuses the store. The built-in variables exist for this test only.
+    struct BuiltInsScope
+    {
+        BuiltInsScope() { Variable_BuiltIn_Init(); }
+        ~BuiltInsScope() { Variable_BuiltIn_Free(); }
+    } builtIns;
+    datafile::AssembledGame game;
+    game.functions = {
+        {"qfl_Script_set_x", "push.d 5.0\nconv.d.v\npop.v.v #-1 $x$\npush.v #-1 $x$\nret.v\n"},
+        {"qfl_Script_set_id", "push.d 5.0\nconv.d.v\npop.v.v #-1 $id$\n"},
+    };
+    ASSERT_TRUE(Load(game));
+    Instance* a = Make(100001, kParent);
+    RValue r;
+    EXPECT_EQ(ErrorOfRun("set_x", &r, a), "");
+    EXPECT_EQ(r.val, 5);
+    EXPECT_EQ(a->x, 5);
+    EXPECT_EQ(ErrorOfRun("set_id", nullptr, a), "unable to set built in variable id\n");
+
+    static std::string s_checked;
+    s_checked.clear();
+    Variable_SetWriteCheck(
+        [](QFLObject*, const char* name)
+        {
+            s_checked = name;
+            return true;
+        });
+    a->x = 1;
+    const std::string error = ErrorOfRun("set_x", nullptr, a);
+    Variable_SetWriteCheck(nullptr);
+    EXPECT_EQ(error, "Pop :: Execution Error - Variable set failed x - read only variable?");
+    EXPECT_EQ(s_checked, "x");
+    EXPECT_EQ(a->x, 1);
+}
+
 // ---- Stack and array operations ------------------------------------------------------------------
 
 using VMStack = ByteCodeInstances;

@@ -152,7 +152,10 @@ uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler 
     const bool operand = (word & 0x40000000u) != 0;
     const uint32_t operandWord = operand && VM_OperandSize(word) >= 4 ? WordAt(code, at + 4) : 0;
     if (h == VM_HandlerLocalStore)
-        return (operandWord & 0x90000000u) == 0x80000000u ? VM_FAST_STORE_LOCAL : VM_FAST_HANDLER;
+    {
+        if ((operandWord & 0x90000000u) == 0x80000000u) return VM_FAST_STORE_LOCAL;
+        return (operandWord & 0xB0000000u) == 0x20000000u ? VM_FAST_STORE_LOCAL_ELEMENT : VM_FAST_HANDLER;
+    }
     if (h == VM_HandlerConvIntToVariable) return VM_FAST_CONV_I_V;
     if (h == VM_HandlerCallBuiltin) return VM_FAST_CALL_BUILTIN;
     if (h == VM_HandlerCallScript) return VM_FAST_CALL_SCRIPT;
@@ -165,6 +168,8 @@ uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler 
                 (operandWord & 0xF0000000u) == 0xA0000000u && ((operandWord >> 8) & 0xFF) == 0)
                 return VM_FAST_PUSH_ARGUMENT;
             if (first == 5 && SelfOrOtherRef(word, operandWord)) return VM_FAST_PUSH_VARIABLE;
+            if (first == 5 && static_cast<int16_t>(word & 0xFFFF) == -7 && (operandWord & 0xB0000000u) == 0x20000000u)
+                return VM_FAST_PUSH_LOCAL_ELEMENT;
             if (first == 0 || first == 3) return VM_FAST_PUSH8;
             if (first == 1 || first == 2 || first == 4) return VM_FAST_PUSH4;
             return first == 15 ? VM_FAST_PUSH_IMM : VM_FAST_HANDLER;
@@ -203,6 +208,8 @@ uint8_t FastOperation(const uint8_t* code, int32_t at, uint32_t word, VMHandler 
                                                                                   : VM_FAST_HANDLER;
         case 27:
             return VM_FAST_POPENV;
+        case 25:
+            return first == 5 ? VM_FAST_CALL_VALUE : VM_FAST_HANDLER;
         case 28:
             return VM_FAST_RET;
         default:
@@ -242,6 +249,16 @@ uint8_t HandlerTakes(const uint8_t* code, int32_t at, uint32_t word)
     }
 }
 
+// The value a constant push leaves (int32 immediate or constant, or a double constant).
+double DecodedConstant(const VMDecoded* d)
+{
+    if (d->single == VM_FAST_PUSH_IMM) return static_cast<int16_t>(d->word & 0xFFFF);
+    if (d->single == VM_FAST_PUSH4) return static_cast<int32_t>(static_cast<uint32_t>(d->operand));
+    double v;
+    std::memcpy(&v, &d->operand, sizeof(v));
+    return v;
+}
+
 // Decodes every instruction for the fast loop; local reads and stores get one cell cache entry per
 // slot.
 void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* map, int32_t count,
@@ -263,7 +280,8 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         d.takes = HandlerTakes(code, at, word);
         const int32_t operandSize = (word & 0x40000000u) != 0 ? VM_OperandSize(word) : 0;
         if (operandSize > 0) std::memcpy(&d.operand, code + at + 4, static_cast<size_t>(operandSize));
-        if (d.op == VM_FAST_PUSH_LOCAL || d.op == VM_FAST_STORE_LOCAL)
+        if (d.op == VM_FAST_PUSH_LOCAL || d.op == VM_FAST_STORE_LOCAL || d.op == VM_FAST_PUSH_LOCAL_ELEMENT ||
+            d.op == VM_FAST_STORE_LOCAL_ELEMENT)
         {
             const auto operandWord = static_cast<uint32_t>(d.operand);
             d.slot = static_cast<int32_t>(operandWord & 0x7FFFFFFu);
@@ -283,6 +301,11 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         }
         if (d.op == VM_FAST_B || d.op == VM_FAST_BT || d.op == VM_FAST_BF)
             d.target = map[(at + 4 * BranchOffset(word)) / 4];
+        // A `popenv` that goes back (no operand, not the early exit) has its target checked.
+        if (d.op == VM_FAST_POPENV)
+            d.target = (word & 0x40000000u) == 0 && ((word >> 16) & 0xFF) != 0xF0
+                           ? map[(at + 4 * BranchOffset(word)) / 4]
+                           : -1;
         at = d.next;
     }
     decoded[k].op = VM_FAST_END;
@@ -309,6 +332,8 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
                   d[2].op == VM_FAST_DIV))
             d[0].op = d[3].op == VM_FAST_STORE_LOCAL && d[3].skip == 0 ? VM_FAST_LOCAL_ARITH_STORE
                                                                        : VM_FAST_LOCAL_ARITH;
+        // A sequence whose second instruction pushes a constant has the constant's value at hand.
+        if (d[0].op != VM_FAST_PUSH_LOCAL && d[1].op != VM_FAST_PUSH_LOCAL) d[0].constant = DecodedConstant(d + 1);
     }
     decoded[k].pc = buffer->m_length;
     decoded[k].next = buffer->m_length;

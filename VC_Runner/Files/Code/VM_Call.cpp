@@ -60,7 +60,7 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
 {
     CCode* code = script->m_code;
     if (code == nullptr || code->m_pCode == nullptr || code->m_pCode->m_length <= 0 ||
-        !VMBuffer_Prepare(code->m_pCode, code->m_pName))
+        (code->m_pCode->m_handlers == nullptr && !VMBuffer_Prepare(code->m_pCode, code->m_pName)))
         return VM_YieldUndefined(sp, 16 * argc, argc);
     if (g_VMScriptTrace) g_ConsoleOutput.Output("script call = %s\n", VM_CodeName(code));
     if ((static_cast<uint32_t>(code->m_flags) & 0x80000000u) != 0 && g_PendingNewCount <= 0)
@@ -71,7 +71,8 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
     const int32_t declared = code->m_argCount;
     const int32_t missing = declared > argc ? declared - argc : 0;
     // Room for the padding, the frame and its guard before anything is written.
-    VM_EnsureStack(s, &sp, 16 * int64_t{missing} + kCallFrameBytes + VM_FRAME_GUARD_BYTES);
+    const int64_t room = 16 * int64_t{missing} + kCallFrameBytes + VM_FRAME_GUARD_BYTES;
+    if ((sp - s->stackBlock) - room < VM_STACK_MARGIN) VM_EnsureStack(s, &sp, room);
     if (missing > 0)
     {
         std::memmove(sp - 16 * missing, sp, static_cast<size_t>(16 * argc));

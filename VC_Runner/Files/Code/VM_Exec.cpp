@@ -109,23 +109,6 @@ RValue TopAsValue(uint32_t type, const uint8_t* sp)
 
 } // namespace
 
-void VM_LoadBuffer(VMState* s, VMBuffer* buffer)
-{
-    s->buffer = buffer;
-    s->codeBytes = buffer->m_code;
-    s->codeLength = buffer->m_length;
-    s->handlers = reinterpret_cast<VMHandler*>(buffer->m_handlers);
-    s->indexOfOffset = buffer->m_offsetMap;
-    s->decoded = static_cast<const VMDecoded*>(buffer->m_decoded);
-    s->cells = static_cast<VMCellCache*>(buffer->m_cells);
-}
-
-void VM_PublishArguments(VMState* s)
-{
-    g_pVMArguments = reinterpret_cast<RValue*>(s->args);
-    g_VMArgumentCount = s->argc;
-}
-
 const char* VM_CodeName(const CCode* code)
 {
     return code != nullptr && code->m_pName != nullptr ? code->m_pName : "<unknown>";
@@ -224,7 +207,7 @@ void VM_DrainLocals()
 
 // ---- Values, errors, growth and frames -----------------------------------------------------------
 
-void VM_ReleaseAt(uint8_t* p)
+void VM_ReleaseOwnedAt(uint8_t* p)
 {
     RValue v;
     VM_Load(p, &v);
@@ -308,13 +291,6 @@ void VM_FrameGuardBroken(VMState* s)
     std::exit(1);
 }
 
-uint8_t* VM_StartFrameStack(VMFrame* frame)
-{
-    uint8_t* base = reinterpret_cast<uint8_t*>(frame) - VM_FRAME_GUARD_BYTES;
-    std::memset(base, 0, VM_FRAME_GUARD_BYTES);
-    return base;
-}
-
 void VM_ValuesMissing(VMState* s, const char* what, int32_t count)
 {
     VM_Error(s, "%s :: %d values are not on the stack", what, count);
@@ -344,9 +320,9 @@ uint8_t* VM_PopFrame(VMState* s)
     const int32_t calleeArgc = s->argc;
     if (s->localsOwnedByCaller == 0 && s->locals != nullptr && s->locals != f->locals)
         VM_ReleaseLocals(s->code, s->locals);
-    FreeTryRecords(f);
+    if (f->tryRecord != nullptr) FreeTryRecords(f);
     // `with` blocks the callee left open end with it.
-    VM_DropWithRecords(s, reinterpret_cast<uint8_t*>(f));
+    if (s->withCount > 0) VM_DropWithRecords(s, reinterpret_cast<uint8_t*>(f));
     for (int32_t i = 0; i < calleeArgc; ++i)
         VM_ReleaseAt(calleeArgs + 16 * i);
     s->self = f->self;
@@ -581,12 +557,13 @@ template <FastArithOp Op> uint8_t* FastArith(uint32_t word, uint8_t* sp, const u
     return deepAt;
 }
 
-// The cell of a local variable of the running locals object (the cache entry when it is current;
-// for a store the member is made when missing, for a read null when the object has no own member).
-// Null also when there is no locals object.
-RValue* FastLocalCell(VMState* s, VMCellCache* entry, int32_t slot, uint64_t epoch, bool write)
+// The cell of a local variable of the running locals object, found there and kept in the cache
+// entry (for a store the member is made when missing, for a read null when the object has no own
+// member). Null also when there is no locals object. Out of line: the loop inlines only the test of
+// the cache entry.
+__attribute__((noinline)) RValue* FastLocalCellLookup(VMState* s, VMCellCache* entry, int32_t slot, uint64_t epoch,
+                                                      bool write)
 {
-    if (entry->epoch == epoch) return entry->cell;
     QFLObject* locals = s->locals;
     if (locals == nullptr) return nullptr;
     RValue* cell = write ? locals->GetMemberForWrite(slot) : locals->FindOwnSlot(slot);
@@ -597,9 +574,15 @@ RValue* FastLocalCell(VMState* s, VMCellCache* entry, int32_t slot, uint64_t epo
     }
     return cell;
 }
+// The cell of a local variable: the cache entry when it is current, else FastLocalCellLookup.
+inline RValue* FastLocalCell(VMState* s, VMCellCache* entry, int32_t slot, uint64_t epoch, bool write)
+{
+    if (entry->epoch == epoch) return entry->cell;
+    return FastLocalCellLookup(s, entry, slot, epoch, write);
+}
 
 // The real held by the local of a push.l (false when it holds anything else or is missing).
-bool FastLocalReal(VMState* s, const VMDecoded* d, VMCellCache* cells, uint64_t epoch, double* out)
+inline __attribute__((always_inline)) bool FastLocalReal(VMState* s, const VMDecoded* d, VMCellCache* cells, uint64_t epoch, double* out)
 {
     const RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
     if (cell == nullptr || (cell->kind & KIND_MASK) != VALUE_REAL) return false;
@@ -607,23 +590,20 @@ bool FastLocalReal(VMState* s, const VMDecoded* d, VMCellCache* cells, uint64_t 
     return true;
 }
 
-// The value a constant push leaves (int32 immediate or constant, or a double constant).
-double FastConstant(const VMDecoded* d)
-{
-    if (d->single == VM_FAST_PUSH_IMM) return static_cast<int16_t>(d->word & 0xFFFF);
-    if (d->single == VM_FAST_PUSH4) return static_cast<int32_t>(static_cast<uint32_t>(d->operand));
-    double v;
-    std::memcpy(&v, &d->operand, sizeof(v));
-    return v;
-}
-
 constexpr uint32_t kFastPushKinds = KIND_MASK_NUMERIC | (1u << VALUE_UNDEFINED);
+constexpr uint32_t kFastElementKinds =
+    (1u << VALUE_REAL) | (1u << VALUE_INT32) | (1u << VALUE_INT64) | (1u << VALUE_BOOL);
 constexpr uint32_t kFastStoreKinds = KIND_MASK_NUMERIC | (1u << VALUE_UNDEFINED) | (1u << VALUE_STRING);
 
 // The fast loop: runs the state from its next instruction, the common forms in place and every
 // other instruction through its handler, exactly as the handlers would. Returns false when it left
 // for an unwind pending for an outer state (s->sp set), true when the run is over (the code ended at
 // depth 0 or a recorded-only error ended it; *spOut the stack pointer).
+// Under GCC each form keeps its own dispatch jump: merged into a few shared jumps they would give the
+// branch predictor one target history for many instructions.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-crossjumping", "no-gcse")))
+#endif
 bool FastLoop(VMState* s, uint8_t** spOut)
 {
     static const void* const kLabels[VM_FAST_COUNT] = {
@@ -634,6 +614,8 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&pushImmediate,
         &&pushLocal,
         &&storeLocal,
+        &&pushLocalElement,
+        &&storeLocalElement,
         &&convIntToVariable,
         &&convVariableToInt,
         &&convVariableToBool,
@@ -652,6 +634,7 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&popEnv,
         &&callBuiltin,
         &&callScript,
+        &&callValue,
         &&ret,
         &&localCompareBranch,
         &&localArith,
@@ -714,10 +697,16 @@ pushLocal:
         // The pushed copy holds its own reference.
         if (cell->pString != nullptr) ++cell->pString->refCount;
     }
+    else if (kind == VALUE_OBJECT && (cell->pObj == nullptr || cell->pObj->m_objectKind != OBJECT_KIND_PROPERTY))
+    {
+        // An object's copy takes its reference as the handler's copy takes it, with no collector
+        // context (the write barrier of no container).
+        if (cell->pObj != nullptr) GC_WriteBarrier(nullptr, cell->pObj);
+    }
     else if (!KindIn(kind, kFastPushKinds))
     {
-        // Objects and arrays are copied as the handler copies them; what the general read must see
-        // goes to the handler.
+        // Arrays are copied as the handler copies them; what the general read must see goes to the
+        // handler.
         uint8_t* out = VM_PushCellCopy(sp, cell);
         if (out == nullptr) goto handler;
         sp = out;
@@ -762,6 +751,46 @@ storeLocal:
     // The value (and a string's reference) moves from the stack into the cell.
     std::memcpy(static_cast<void*>(cell), value, sizeof(RValue));
     sp = value + 16;
+    VM_FAST_NEXT();
+}
+pushLocalElement:
+{
+    // As the general read of an element: the array is stamped with the running owner and the last
+    // write holder forgotten; anything but a number in range goes to the handler.
+    VM_FAST_ROOM();
+    if (sp + 4 > base) goto handler;
+    const RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
+    if (cell == nullptr || cell->kind != VALUE_ARRAY || cell->pArray == nullptr) goto handler;
+    QFLArray* array = cell->pArray;
+    const int32_t i = VM_Read<int32_t>(sp);
+    if (i < 0 || i >= array->length || array->items == nullptr) goto handler;
+    const RValue* element = &array->items[i];
+    if (!KindIn(element->kind & KIND_MASK, kFastElementKinds)) goto handler;
+    if (g_ArrayCopyOnWrite && array->owner == nullptr) array->owner = g_pArrayOwner;
+    g_ArrayLastWriteHolder = nullptr;
+    sp -= 12;
+    VM_Store(sp, element);
+    VM_FAST_NEXT();
+}
+storeLocalElement:
+{
+    // A real over a real element in range, as the array layer writes it: the array is neither
+    // immutable nor shared with another owner (which would copy it first).
+    if (sp + 20 > base) goto handler;
+    const uint8_t* value = sp + 4;
+    if (FastKindAt(value) != VALUE_REAL) goto handler;
+    RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, true);
+    if (cell == nullptr || cell->kind != VALUE_ARRAY || cell->pArray == nullptr) goto handler;
+    QFLArray* array = cell->pArray;
+    if ((array->flags & QFLARRAY_IMMUTABLE) != 0) goto handler;
+    if (g_ArrayCopyOnWrite && array->owner != g_pArrayOwner && array->refCount != 1) goto handler;
+    const int32_t i = VM_Read<int32_t>(sp);
+    if (i < 0 || i >= array->length || array->items == nullptr) goto handler;
+    RValue* element = &array->items[i];
+    if ((element->kind & KIND_MASK) != VALUE_REAL) goto handler;
+    if (g_ArrayCopyOnWrite && array->owner == nullptr) array->owner = g_pArrayOwner;
+    std::memcpy(static_cast<void*>(element), value, sizeof(RValue));
+    sp += 20;
     VM_FAST_NEXT();
 }
 convIntToVariable:
@@ -852,7 +881,7 @@ localCompareBranch:
     const RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
     if (cell == nullptr) goto* kLabels[d->single];
     const uint32_t kind = cell->kind & KIND_MASK;
-    const auto constant = static_cast<int64_t>(FastConstant(d + 1));
+    const auto constant = static_cast<int64_t>(d->constant);
     const auto compare = static_cast<int32_t>((d[2].word >> 8) & 0xFF);
     bool result;
     if (kind == VALUE_REAL || kind == VALUE_BOOL)
@@ -885,7 +914,7 @@ localArithStore:
         if (!FastLocalReal(s, d + 1, cells, epoch, &y)) goto* kLabels[d->single];
     }
     else
-        y = FastConstant(d + 1);
+        y = d->constant;
     double r;
     switch (d[2].single)
     {
@@ -946,10 +975,37 @@ popVariable:
     epoch = ++g_VMCellEpoch;
     VM_FAST_NEXT();
 popEnv:
+{
+    // The next visit of the innermost open `with` block, when its frame is on top: the list's cursor
+    // steps back (or the pending instance is taken) and the block runs again. Leaving the block, and
+    // any frame that is not on top, go through the handler, which finds the same record.
+    const int32_t innermost = s->withCount - 1;
+    if (d->target >= 0 && innermost >= 0 && s->withRecords[innermost].offset == s->FromTop(sp))
+    {
+        VMWithRecord& record = s->withRecords[innermost];
+        if (record.list != nullptr)
+        {
+            if (record.cursor > record.list) --record.cursor;
+            VM_Write<uint64_t>(sp + 8, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(record.cursor)));
+            if (*record.cursor != nullptr)
+            {
+                s->self = *record.cursor;
+                VM_FAST_JUMP(d->target);
+            }
+        }
+        else if (record.pending != nullptr)
+        {
+            s->self = record.pending;
+            record.pending = nullptr;
+            VM_Write<uint64_t>(sp, 0);
+            VM_FAST_JUMP(d->target);
+        }
+    }
     VM_FAST_AS_HANDLER();
     sp = VM_DoPopEnv(d->word, sp, nullptr, s);
     if (g_VMPendingUnwind || s->aborted) goto handled;
     VM_FAST_JUMP(s->nextIndex);
+}
 // Calls and returns may enter or leave a function (or end the code): the loop reloads the running
 // function's place as after any handler, from each form's own dispatch.
 #define VM_FAST_AFTER_CALL()                                                                                 \
@@ -980,6 +1036,11 @@ callScript:
     if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
     VM_FAST_AS_HANDLER();
     sp = VM_HandlerCallScript(d->word, sp, s->codeBytes + d->pc + 4, s);
+    VM_FAST_AFTER_CALL();
+callValue:
+    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_AS_HANDLER();
+    sp = VM_DoCall(d->word, sp, s->codeBytes + d->pc + 4, s);
     VM_FAST_AFTER_CALL();
 ret:
 {

@@ -14,6 +14,8 @@
 #endif
 
 #include "Code/Code_Value.h"
+#include "Code/VM_Buffer.h"
+#include "Code/VM_Exec.h"
 
 class CCode;
 class QFLObject;
@@ -148,6 +150,11 @@ enum VMFastOp : uint8_t
     VM_FAST_PUSH_IMM,    // push the sign-extended immediate as int32
     VM_FAST_PUSH_LOCAL,  // push.l of a whole local
     VM_FAST_STORE_LOCAL, // the pre-decoded local store, no index
+    // An element of a local array by an int32 index on top (target in the immediate, no flag 28):
+    // numbers read in place, a real stored over a real element of an array the running code may
+    // write without copying it.
+    VM_FAST_PUSH_LOCAL_ELEMENT,
+    VM_FAST_STORE_LOCAL_ELEMENT,
     VM_FAST_CONV_I_V,    // int32 to a real variable
     VM_FAST_CONV_V_I,    // a real or int32 variable to int32
     VM_FAST_CONV_V_B,    // a real or bool variable to bool
@@ -170,6 +177,7 @@ enum VMFastOp : uint8_t
     // dispatch.
     VM_FAST_CALL_BUILTIN,
     VM_FAST_CALL_SCRIPT,
+    VM_FAST_CALL_VALUE, // `call` of a value (type 5)
     VM_FAST_RET,
     // Sequences run as one (the first instruction's own form, `single`, runs when the values are not
     // of the common kinds):
@@ -197,9 +205,10 @@ struct VMDecoded
     uint8_t takes;
     uint16_t cell; // the local cell cache entry
     uint16_t reserved2;
-    int32_t target; // branches: the target's instruction index; plain variables: the target
+    int32_t target; // branches and `popenv`: the target's instruction index (-1 none); plain variables: the target
     int32_t slot;   // local reads and stores: the slot id; argument pushes: the argument number
     int64_t operand;
+    double constant; // a sequence's first instruction: the constant its second one pushes
 };
 
 // A local variable's cell as last found in the running locals object; valid while the machine's
@@ -282,8 +291,20 @@ template <typename T> inline void VM_Write(uint8_t* p, T v)
 {
     std::memcpy(p, &v, sizeof(T));
 }
-// Releases a 16-byte value on the stack (what it owns loses its reference).
-void VM_ReleaseAt(uint8_t* p);
+// Releases a 16-byte value that owns a reference or a native object (VM_ReleaseAt's own work).
+void VM_ReleaseOwnedAt(uint8_t* p);
+// Releases a 16-byte value on the stack (what it owns loses its reference); the slot is left
+// undefined.
+inline void VM_ReleaseAt(uint8_t* p)
+{
+    uint32_t kind;
+    std::memcpy(&kind, p + 12, sizeof(kind));
+    kind &= KIND_MASK;
+    if (kind == VALUE_STRING || kind == VALUE_ARRAY || kind == VALUE_PTR)
+        VM_ReleaseOwnedAt(p);
+    else
+        VM_StoreWords(p, 0, uint64_t{VALUE_UNDEFINED} << 32);
+}
 // Moves a value out of a local RValue onto the stack without touching its reference.
 inline void VM_MoveToStack(uint8_t* p, RValue* v)
 {
@@ -352,7 +373,12 @@ void VM_DropWithRecords(VMState* state, const uint8_t* sp);
 uint8_t* VM_PopFrame(VMState* state);
 // Zeroes the guard bytes below a new frame record (VM_FRAME_GUARD_BYTES); returns where the
 // function's stack starts.
-uint8_t* VM_StartFrameStack(VMFrame* frame);
+inline uint8_t* VM_StartFrameStack(VMFrame* frame)
+{
+    uint8_t* base = reinterpret_cast<uint8_t*>(frame) - VM_FRAME_GUARD_BYTES;
+    std::memset(base, 0, VM_FRAME_GUARD_BYTES);
+    return base;
+}
 // After an instruction: true when its stack pointer lies inside the running function's stack and
 // the guard bytes are untouched. Otherwise the guard is cleared, the stack underflow is raised as a
 // script error (VM_Error) and false returned (the run is over when errors are quiet).
@@ -390,9 +416,22 @@ inline void VM_Jump(VMState* state, int32_t target)
 }
 
 // Loads the running function's buffer into the state's fast fields.
-void VM_LoadBuffer(VMState* s, VMBuffer* buffer);
+inline void VM_LoadBuffer(VMState* s, VMBuffer* buffer)
+{
+    s->buffer = buffer;
+    s->codeBytes = buffer->m_code;
+    s->codeLength = buffer->m_length;
+    s->handlers = reinterpret_cast<VMHandler*>(buffer->m_handlers);
+    s->indexOfOffset = buffer->m_offsetMap;
+    s->decoded = static_cast<const VMDecoded*>(buffer->m_decoded);
+    s->cells = static_cast<VMCellCache*>(buffer->m_cells);
+}
 // Publishes the running function's arguments as the current argument block.
-void VM_PublishArguments(VMState* s);
+inline void VM_PublishArguments(VMState* s)
+{
+    g_pVMArguments = reinterpret_cast<RValue*>(s->args);
+    g_VMArgumentCount = s->argc;
+}
 // The code's name for reports ("<unknown>" without one).
 const char* VM_CodeName(const CCode* code);
 

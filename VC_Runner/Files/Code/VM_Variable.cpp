@@ -426,6 +426,8 @@ bool ReadComputedMember(VMState* s, const VariableRef& r, RefExtras* x, RValue* 
 }
 
 // Reads the variable; false when the read failed (reported).
+bool ReadOutcome(VMState* s, const VariableRef& r, bool ok, bool missingInstance, const RValue* out);
+
 bool ReadVariable(VMState* s, const VariableRef& r, RefExtras* x, RValue* out)
 {
     bool ok = true;
@@ -562,6 +564,13 @@ bool ReadVariable(VMState* s, const VariableRef& r, RefExtras* x, RValue* out)
                 ok = false;
             break;
     }
+    return ReadOutcome(s, r, ok, missingInstance, out);
+}
+
+// The end of a variable read: the reports of a missing instance, a failed read and an unset value;
+// false after any of them.
+bool ReadOutcome(VMState* s, const VariableRef& r, bool ok, bool missingInstance, const RValue* out)
+{
     if (missingInstance)
     {
         VM_Error(s, "Unable to find any instance for object index '%d' name '%s'", r.target,
@@ -711,6 +720,8 @@ void DeleteVariable(VMState* s, const VariableRef& r, RefExtras* x)
     text.Release();
 }
 
+bool WriteOutcome(VMState* s, const VariableRef& r, bool ok);
+
 // Stores the value; false when the store failed (reported).
 bool WriteVariable(VMState* s, const VariableRef& r, RefExtras* x, const RValue* value)
 {
@@ -817,6 +828,12 @@ bool WriteVariable(VMState* s, const VariableRef& r, RefExtras* x, const RValue*
             }
             break;
     }
+    return WriteOutcome(s, r, ok);
+}
+
+// The end of a variable store: a failed store is reported (false).
+bool WriteOutcome(VMState* s, const VariableRef& r, bool ok)
+{
     if (!ok)
     {
         if (g_ArrayIndexError.pending)
@@ -920,14 +937,35 @@ uint8_t* VM_PushCellCopy(uint8_t* sp, const RValue* cell)
     return sp;
 }
 
+namespace
+{
+// The built-in instance variable of `slot` when `object` is an instance, as the member reads and
+// writes find it (null for any other object or slot).
+const BuiltinVariableEntry* InstanceBuiltInOf(const QFLObject* object, int32_t slot)
+{
+    if (object == nullptr || object->m_objectKind != OBJECT_KIND_INSTANCE || slot < 0 ||
+        slot >= BUILTIN_VARIABLE_SLOT_LIMIT || slot >= g_InstanceVariableCount)
+        return nullptr;
+    return Variable_BuiltIn_Entry(slot);
+}
+} // namespace
+
+// Self or other (targets -1 and -2) take no extras from the stack: the member is read or written
+// directly (a built-in instance variable through its getter or setter, as the member read and
+// write call them), then the outcome reported as ReadVariable and WriteVariable report it.
 uint8_t* VM_PushPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target)
 {
     const VariableRef r{slot, target, ARRAY_INDEX_NONE, false};
-    RefExtras extras;
     GCContextScope context(nullptr);
     RValue value;
-    if (!ReadVariable(s, r, &extras, &value)) value.SetUndefined();
-    ReleaseExtras(&extras);
+    QFLObject* object = target == -1 ? s->self : s->other;
+    bool ok;
+    const BuiltinVariableEntry* builtin = InstanceBuiltInOf(object, slot);
+    if (builtin != nullptr && builtin->getter != nullptr)
+        ok = builtin->getter(object, ARRAY_INDEX_NONE, &value) || KindOf(value) == VALUE_UNSET;
+    else
+        ok = object != nullptr && ReadMember(object, slot, ARRAY_INDEX_NONE, &value);
+    if ((!ok || KindOf(value) == VALUE_UNSET) && !ReadOutcome(s, r, ok, false, &value)) value.SetUndefined();
     if (s->aborted) return sp;
     sp -= 16;
     VM_MoveToStack(sp, &value);
@@ -937,13 +975,18 @@ uint8_t* VM_PushPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t tar
 uint8_t* VM_PopPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target)
 {
     const VariableRef r{slot, target, ARRAY_INDEX_NONE, false};
-    RefExtras extras;
     RValue value;
     VM_Load(sp, &value);
-    WriteVariable(s, r, &extras, &value);
+    QFLObject* object = target == -1 ? s->self : s->other;
+    bool ok;
+    const BuiltinVariableEntry* builtin = InstanceBuiltInOf(object, slot);
+    if (builtin != nullptr && builtin->settable && builtin->setter != nullptr && Variable_GetWriteCheck() == nullptr)
+        ok = builtin->setter(object, ARRAY_INDEX_NONE, &value);
+    else
+        ok = object != nullptr && Variable_SetValue(object, slot, ARRAY_INDEX_NONE, &value);
+    if (!ok) WriteOutcome(s, r, ok);
     value.Release();
     value.SetUndefined();
-    ReleaseExtras(&extras);
     return sp + 16;
 }
 

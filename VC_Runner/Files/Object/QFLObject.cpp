@@ -466,10 +466,14 @@ void QFLObject::RetireKeepingMembers()
     m_className = nullptr;
     m_flags = OBJECT_FLAG_EXTENSIBLE;
     if (m_members == nullptr) return;
-    for (int32_t i = 0; i < m_members->capacity; ++i)
+    // The hash holds `count` used entries: the walk ends at the last of them.
+    int32_t left = m_members->count;
+    for (int32_t i = 0; i < m_members->capacity && left > 0; ++i)
     {
         RValue* cell = m_members->entries[i].cell;
-        if (m_members->entries[i].hash == 0 || cell == nullptr) continue;
+        if (m_members->entries[i].hash == 0) continue;
+        --left;
+        if (cell == nullptr) continue;
         cell->DropForRetire();
         cell->v64 = 0;
         cell->flags = 0;

@@ -300,6 +300,11 @@ void Variable_SetWriteCheck(VariableWriteCheck check)
     g_variableWriteCheck = check;
 }
 
+VariableWriteCheck Variable_GetWriteCheck()
+{
+    return g_variableWriteCheck;
+}
+
 bool Variable_SetValue(QFLObject* object, int32_t slot, int32_t arrayIndex, const RValue* value)
 {
     if (object == nullptr) return false;

@@ -110,6 +110,8 @@ bool Variable_SetValue(QFLObject* object, int32_t slot, int32_t arrayIndex, cons
 // (null: none); true refuses the write, after the check raised its script error.
 using VariableWriteCheck = bool (*)(QFLObject* object, const char* name);
 void Variable_SetWriteCheck(VariableWriteCheck check);
+// The installed write check (null: none).
+VariableWriteCheck Variable_GetWriteCheck();
 
 // The target read without messages (-3 the first usable active instance, 0..99999 the first usable
 // instance of the object index, >= 100000 the live instance of that id); false, with the
