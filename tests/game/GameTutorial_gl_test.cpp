@@ -237,6 +237,14 @@ TEST(GameTutorialBase, HandsOverAfterItsDelayThroughTheTransition)
                                  game::builtin::image_speed),
                       0)
                 << "paused";
+        {
+            BuiltinRecorder recorder({"draw_sprite_ext"});
+            t.Frames(1);
+            int fills = 0;
+            for (const BuiltinRecorder::Call& call : recorder.CallsOf("draw_sprite_ext"))
+                fills += call.Real(0) == game::spr::spr_pixel.index && call.Real(4) == 140 * 3;
+            EXPECT_EQ(fills, 1) << "the paused step is still drawn";
+        }
         const int closed = t.FramesUntil(
             [&] {
                 return t.Stack() == std::vector<std::string>{"Tutorial3State", "TransitInState"};
@@ -643,6 +651,23 @@ TEST(GameTutorialStep23, TheHeightHandsOverOnce)
         };
         t.PlacePlayer(70, c.height + 0.001);
         EXPECT_EQ(highlights(), 1);
+        {
+            BuiltinRecorder recorder({"draw_line_width_color", "draw_set_alpha"});
+            t.Frames(1);
+            std::vector<std::vector<double>> segments;
+            for (const BuiltinRecorder::Call& call : recorder.CallsOf("draw_line_width_color"))
+                segments.push_back({call.Real(0), call.Real(1), call.Real(2), call.Real(3), call.Real(4),
+                                    call.Real(5), call.Real(6)});
+            const double y = c.height * 3, green = 7447133, grey = 14935011;
+            EXPECT_EQ(segments, (std::vector<std::vector<double>>{{90, y, 330, y, 6, green, green},
+                                                                  {0, y, 90, y, 6, grey, green},
+                                                                  {330, y, 420, y, 6, green, grey}}));
+            const std::vector<BuiltinRecorder::Call> alphas = recorder.CallsOf("draw_set_alpha");
+            ASSERT_GE(alphas.size(), 2u);
+            EXPECT_GE(alphas[0].Real(0), 0.5);
+            EXPECT_LE(alphas[0].Real(0), 1);
+            EXPECT_EQ(alphas[1].Real(0), 1) << "the alpha is set back";
+        }
         t.Frames(3);
         EXPECT_TRUE(t.Posted().empty());
         t.PlacePlayer(70, c.height);
@@ -1014,4 +1039,33 @@ TEST(GameTutorialPicture, Step2PanelShowsFillTextAndGuideLine)
     }
     EXPECT_FALSE(near(line, fill));
     EXPECT_TRUE(near(panel.Pixel(210, 440), fill)) << "the line is 6 pixels wide";
+}
+
+// The field's fill and its clouds take background 0's colours (the first of each pair) though the
+// save chose another background.
+TEST(GameTutorialPicture, FillAndCloudsTakeBackgroundZero)
+{
+    TutorialGame t;
+    ASSERT_TRUE(t.Ready());
+    const RValue table = qfl::Global(game::glob::backgrounds);
+    ASSERT_GT(Number(Builtin("array_length", {table})), 1);
+    qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::gameBackgroundIndex, qfl::Real(1));
+    const RValue first = Builtin("array_get", {table, qfl::Real(0)});
+    const double fill = Real(Builtin("array_get", {qfl::Get(first, game::var::bgColor), qfl::Real(0)}));
+    const double cloud = Real(Builtin("array_get", {qfl::Get(first, game::var::cloudColor), qfl::Real(0)}));
+    t.Start(game::cls::Tutorial4State);
+    BuiltinRecorder recorder({"draw_sprite_ext", "draw_circle_color"});
+    t.Frames(1);
+    int fills = 0;
+    for (const BuiltinRecorder::Call& call : recorder.CallsOf("draw_sprite_ext"))
+        if (call.Real(0) == game::spr::spr_pixel.index && call.Real(4) == 140 * 3)
+        {
+            ++fills;
+            EXPECT_EQ(call.Real(7), fill);
+        }
+    EXPECT_EQ(fills, 1);
+    const std::vector<BuiltinRecorder::Call> circles = recorder.CallsOf("draw_circle_color");
+    ASSERT_FALSE(circles.empty());
+    for (const BuiltinRecorder::Call& circle : circles)
+        EXPECT_EQ(circle.Real(3), cloud);
 }
