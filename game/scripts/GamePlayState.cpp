@@ -6,6 +6,7 @@
 // then to the scoring, death, sudden-death, hype and beat handlers. A message, an exit or a resize
 // that comes before the room start skips the parts that the room start makes.
 #include "../Game.h"
+#include "PlayFieldRelease.h"
 
 #include <algorithm>
 
@@ -756,12 +757,7 @@ RValue* game::qfl_Script_OnExit_40_anon_40_500_40_GamePlayState_40_GamePlayState
     const bool started = !qfl::IsUndefined(qfl::Get(self, var::mRotoSpawner));
     frame.Line();
     GamePlayCallIfSet(frame, self, var::mRotoSpawner, var::Cleanup);
-    GamePlayCallIfSet(frame, self, var::mCloudRenderer, var::Cleanup);
-    GamePlayCallIfSet(frame, self, var::mGamePanel, var::Cleanup);
-    frame.Line();
-    qfl::SetGlobal(glob::leftButton, qfl::Undefined());
-    qfl::SetGlobal(glob::rightButton, qfl::Undefined());
-    qfl::SetGlobal(glob::jumpButton, qfl::Undefined());
+    playfield::ReleaseFieldAndButtons(frame, self);
     frame.Line();
     if (started && qfl::Truth(qfl::Global(glob::_poolsLive))) frame.Call(qfl_Script_destroy_pools);
     frame.Line();
