@@ -676,8 +676,10 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_800_40_ModeSelectionState_40_ModeSel
 }
 
 // static OnDraw = function() {
+//     if (mLeaving && mArrowContainer == undefined) return;
 //     mPages.Draw(); mConfirmButton.Draw(); mArrowContainer.Draw();
 // }
+// (A state whose exit has given its containers back has nothing left to draw.)
 RValue* game::qfl_Script_OnDraw_40_anon_40_900_40_ModeSelectionState_40_ModeSelectionState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
