@@ -9,6 +9,7 @@
 #include "FontFixture.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_TexturePage.h"
+#include "Platform/MemoryManager.h"
 
 namespace
 {
@@ -102,6 +103,36 @@ TEST_F(TextLayout, HeightsCountLinesBySeparationOrLineHeight)
     EXPECT_EQ(GR_Text_StringHeight("a\nb\nc", -1, -1), 60);
     EXPECT_EQ(GR_Text_StringHeight("a\nb\nc", 30, -1), 80);
     EXPECT_EQ(GR_Text_StringHeight("", 30, -1), 0);
+}
+
+TEST_F(TextLayout, ShortTextsMeasureWithoutAllocatingAndLongOnesSplitTheSame)
+{
+    // A label is measured (and drawn) every frame: it allocates nothing.
+    GR_Text_StringWidth("warm up", -1);
+    const int64_t before = MemoryManager::AllocationCount();
+    EXPECT_EQ(GR_Text_StringWidth("score: 120\nbest: 990", -1), 100);
+    EXPECT_EQ(GR_Text_StringHeight("a\nb\nc", -1, -1), 60);
+    EXPECT_EQ(MemoryManager::AllocationCount(), before);
+
+    // Past the list's own room, in code points and in lines: the same lines as a short text gives.
+    struct Case
+    {
+        int32_t lines;
+        int32_t width;
+    } cases[] = {{1, 600}, {9, 3}, {40, 12}, {8, 31}, {7, 37}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.lines) + " x " + std::to_string(c.width));
+        std::vector<std::string> expected;
+        std::string text;
+        for (int32_t i = 0; i < c.lines; ++i)
+        {
+            expected.push_back(std::string(static_cast<size_t>(c.width), static_cast<char>('a' + i % 26)));
+            text += (i > 0 ? "\n" : "") + expected.back();
+        }
+        EXPECT_EQ(Lines(text, -1), expected);
+        EXPECT_EQ(GR_Text_StringHeight(text.c_str(), -1, -1), 20 * c.lines);
+    }
 }
 
 TEST_F(TextLayout, AFontThatDoesNotExistSelectsTheBuiltInFont)

@@ -87,12 +87,13 @@ void TStringList::Clear()
     for (TStringLine* line = head; line != nullptr;)
     {
         TStringLine* next = line->next;
-        delete line;
+        if (!OwnsLine(line)) delete line;
         line = next;
     }
     head = tail = nullptr;
     count = 0;
-    std::free(buffer);
+    m_inlineLinesUsed = 0;
+    if (buffer != m_inlineBuffer) std::free(buffer);
     buffer = nullptr;
     length = 0;
 }
@@ -100,14 +101,22 @@ void TStringList::Clear()
 uint32_t* TStringList::Reserve(int32_t n)
 {
     Clear();
-    buffer = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(n) + 2, sizeof(uint32_t)));
+    const size_t cells = static_cast<size_t>(n) + 2;
+    if (cells <= static_cast<size_t>(kInlineCodePoints))
+    {
+        buffer = m_inlineBuffer;
+        std::memset(buffer, 0, cells * sizeof(uint32_t));
+    }
+    else
+        buffer = static_cast<uint32_t*>(std::calloc(cells, sizeof(uint32_t)));
     length = n;
     return buffer;
 }
 
 TStringLine* TStringList::Append(uint32_t* text)
 {
-    TStringLine* line = new TStringLine();
+    TStringLine* line =
+        m_inlineLinesUsed < kInlineLines ? &(m_inlineLines[m_inlineLinesUsed++] = TStringLine()) : new TStringLine();
     line->text = text;
     if (tail == nullptr)
         head = tail = line;

@@ -32,7 +32,9 @@ struct TStringLine
     int32_t wordCount = 0;
 };
 
-// The lines a split or an element layout made; owns its nodes and the code-point buffer.
+// The lines a split or an element layout made; owns its nodes and the code-point buffer. A list is
+// made for each draw or measure, so short texts (the usual labels) keep their code points and first
+// lines inside the list itself and a draw allocates nothing; longer ones go to the heap.
 class TStringList
 {
   public:
@@ -42,7 +44,7 @@ class TStringList
     TStringList& operator=(const TStringList&) = delete;
 
     void Clear();
-    // Room for n code points and the terminating zero (the old contents go).
+    // Room for n code points and the terminating zero, all zero (the old contents go).
     uint32_t* Reserve(int32_t n);
     TStringLine* Append(uint32_t* text);
 
@@ -51,6 +53,17 @@ class TStringList
     int32_t count = 0;
     uint32_t* buffer = nullptr;
     int32_t length = 0; // code points in the buffer, without the terminating zero
+
+  private:
+    static constexpr int32_t kInlineCodePoints = 256;
+    static constexpr int32_t kInlineLines = 8;
+    bool OwnsLine(const TStringLine* line) const
+    {
+        return line >= m_inlineLines && line < m_inlineLines + kInlineLines;
+    }
+    uint32_t m_inlineBuffer[kInlineCodePoints];
+    TStringLine m_inlineLines[kInlineLines];
+    int32_t m_inlineLinesUsed = 0;
 };
 
 // Horizontal alignment 0 left, 1 centre, 2 right; vertical 0 top, 1 middle, 2 bottom.
