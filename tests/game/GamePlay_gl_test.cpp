@@ -12,6 +12,7 @@
 #include "GLTest.h"
 #include "GameFixture.h"
 #include "PlayerField.h"
+#include "WidgetTouch.h"
 #include "../../game/scripts/BuildAnswers.h"
 #include "IO/IO_Pause.h"
 
@@ -346,6 +347,84 @@ TEST(GamePlayState, PausesOnlyWhenAlone)
     EXPECT_FALSE(PlayFlag(round.Get(game::var::mJumpButton), game::var::activateOnDrag)) << "OnPause ran";
 }
 
+// The "pause" input, by its key on each build (Backspace on phones, Escape on desktops), pushes the
+// pause screen through the real frame while the play state is alone, and not under another state.
+TEST(GamePlayState, PausesByThePauseInputOnEveryBuild)
+{
+    for (const bool desktop : {false, true})
+    {
+        SCOPED_TRACE(desktop ? "desktop" : "touch");
+        game::build::ForcedBuildAnswer build(game::build::Answer::is_targeting_desktop, desktop);
+        PlayRound round;
+        ASSERT_TRUE(round.Ready());
+        const int32_t key = desktop ? 41 : 42;
+        auto press = [&]
+        {
+            round.game.Key(true, key);
+            round.game.Frames(1);
+            round.game.Key(false, key);
+            round.game.Frames(1);
+        };
+        round.F().CallMember(PlayRound::Manager(), game::var::PushState, round.game.State("above", false));
+        press();
+        EXPECT_EQ(round.game.Stack(PlayRound::Manager()), (std::vector<std::string>{"GamePlayState", "GameState"}));
+        round.F().CallMember(PlayRound::Manager(), game::var::PopState);
+        press();
+        EXPECT_EQ(round.game.Stack(PlayRound::Manager()),
+                  (std::vector<std::string>{"GamePlayState", "PauseState"}));
+    }
+}
+
+// Fingers through the real frame: while one holds the pause button (a non-blocking state above
+// keeps the round from pausing, so the round still updates), fingers landing on the movement zone's
+// left half and on the jump button press nothing; once the button is let go, the same landings
+// press the left arrow and the jump button in their first frame. Alone on the stack, a press of the
+// pause button pushes the pause screen in the frame after it.
+TEST(GamePlayState, HoldingThePauseButtonFreezesTheControls)
+{
+    using T = host::HostInputType;
+    PlayRound round;
+    ASSERT_TRUE(round.Ready());
+    const RValue pause = round.Get(game::var::mPauseButton), left = round.Get(game::var::mLeftButton);
+    const RValue jump = round.Get(game::var::mJumpButton), zone = round.Get(game::var::mMovementZone);
+    const double frames = round.Num(game::var::mFrameElapsed);
+    round.F().CallMember(PlayRound::Manager(), game::var::PushState, round.game.State("above", false));
+    // Both fingers land in one frame and lift in the next; the controls as that first frame left them.
+    auto land = [&]
+    {
+        widgettouch::Finger(round.game, T::FingerDown, zone, 2, 0.25);
+        widgettouch::Finger(round.game, T::FingerDown, jump, 3);
+        round.game.Frames(1);
+        const bool taken = PlayFlag(left, game::var::isDown) && PlayFlag(jump, game::var::isDown) &&
+                           PlayFlag(jump, game::var::isTouched);
+        widgettouch::Finger(round.game, T::FingerUp, zone, 2, 0.25);
+        widgettouch::Finger(round.game, T::FingerUp, jump, 3);
+        round.game.Frames(1);
+        return taken;
+    };
+    widgettouch::Finger(round.game, T::FingerDown, pause, 1);
+    round.game.Frames(1);
+    ASSERT_TRUE(PlayFlag(pause, game::var::isDown));
+    EXPECT_FALSE(land()) << "held pause button";
+    EXPECT_FALSE(PlayFlag(left, game::var::isTouched));
+    EXPECT_FALSE(PlayFlag(jump, game::var::isTouched));
+    EXPECT_TRUE(PlayFlag(pause, game::var::isDown));
+    EXPECT_EQ(round.Num(game::var::mFrameElapsed), frames + 3) << "the round goes on updating";
+    widgettouch::Finger(round.game, T::FingerUp, pause, 1);
+    round.game.Frames(1);
+    EXPECT_FALSE(PlayFlag(pause, game::var::isDown));
+    EXPECT_TRUE(land()) << "pause button let go";
+    round.F().CallMember(PlayRound::Manager(), game::var::PopState);
+
+    widgettouch::Finger(round.game, T::FingerDown, pause, 1);
+    round.game.Frames(1);
+    EXPECT_EQ(round.game.Stack(PlayRound::Manager()).back(), "GamePlayState") << "pressed in the frame's last steps";
+    round.game.Frames(1);
+    EXPECT_EQ(round.game.Stack(PlayRound::Manager()).back(), "PauseState");
+    widgettouch::Finger(round.game, T::FingerUp, pause, 1);
+    round.game.Frames(1);
+}
+
 // Event 70 goes out on the 31st update and never again; the living player is clamped to the
 // field, a dead one is not; image_speed follows dt; the background kick decays on dt2.
 TEST(GamePlayState, StepsTheFrame)
@@ -508,29 +587,36 @@ TEST(GamePlayState, ScoresHypeDeathAndBadLandings)
     EXPECT_EQ(PlayCount(game::obj::o_Collectible.Ref()), 0) << "no pickups after the death";
 }
 
-// With characterIndex -2 a scoring landing gives the player a new character (its sprites, keeping
-// the landing look) and posts 7.
+// With characterIndex -2 a scoring landing gives the player a new character's sprites and posts 7:
+// a living player shows the new character's landing look, a dead one keeps the look it has. (The
+// random pick gives the first character while it is the only one unlocked.)
 TEST(GamePlayState, SwapsTheCharacterPerLanding)
 {
-    PlayRound round;
-    ASSERT_TRUE(round.Ready());
-    qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::characterIndex, qfl::Real(-2));
-    QFLObject* player = qfl::ToObject(game::obj::o_Player.Ref());
-    auto landSprite = [&] { return Builtin("ds_map_find_value", {qfl::Get(player, game::var::mSprites), qfl::Text("land")}); };
-    qfl::Set(player, game::var::mCharIndex, qfl::Real(5));
-    round.F().CallMember(qfl::Object(player), game::var::SetSprites, qfl::Real(5));
-    const RValue before = landSprite();
-    qfl::SetBuiltin(player, game::builtin::sprite_index, before);
-    round.field.DrainBus();
-    round.Landing(1);
-    EXPECT_EQ(Real(qfl::Get(player, game::var::mCharIndex)), 0) << "the only unlocked character";
-    EXPECT_FALSE(qfl::Equal(landSprite(), before));
-    EXPECT_TRUE(qfl::Equal(qfl::GetBuiltin(player, game::builtin::sprite_index), landSprite()))
-        << "the new character's landing look";
-    int sevens = 0;
-    for (const auto& m : round.field.DrainBus())
-        sevens += m.evt == 7;
-    EXPECT_EQ(sevens, 1);
+    for (const bool dead : {false, true})
+    {
+        SCOPED_TRACE(dead ? "dead" : "living");
+        PlayRound round;
+        ASSERT_TRUE(round.Ready());
+        qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::characterIndex, qfl::Real(-2));
+        QFLObject* player = qfl::ToObject(game::obj::o_Player.Ref());
+        auto sprite = [&](const char* key)
+        { return Builtin("ds_map_find_value", {qfl::Get(player, game::var::mSprites), qfl::Text(key)}); };
+        qfl::Set(player, game::var::mCharIndex, qfl::Real(5));
+        round.F().CallMember(qfl::Object(player), game::var::SetSprites, qfl::Real(5));
+        const RValue before = sprite(dead ? "death" : "land");
+        qfl::SetBuiltin(player, game::builtin::sprite_index, before);
+        // The death state without its entry (which would post 14 and start a hit pause).
+        if (dead) qfl::Set(qfl::ToObject(qfl::Get(player, game::var::mFSM)), game::var::mState, qfl::Text("DEATH"));
+        round.field.DrainBus();
+        round.Landing(1);
+        EXPECT_EQ(Real(qfl::Get(player, game::var::mCharIndex)), 0) << "the only unlocked character";
+        EXPECT_FALSE(qfl::Equal(sprite(dead ? "death" : "land"), before)) << "the new character's sprites";
+        EXPECT_TRUE(qfl::Equal(qfl::GetBuiltin(player, game::builtin::sprite_index), dead ? before : sprite("land")));
+        int sevens = 0;
+        for (const auto& m : round.field.DrainBus())
+            sevens += m.evt == 7;
+        EXPECT_EQ(sevens, 1);
+    }
 }
 
 // The death (14), the death fall (15) with the panel's tween and the game-over screen over the
