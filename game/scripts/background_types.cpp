@@ -38,8 +38,12 @@ struct BackgroundRow
     CompiledScriptFunction fx[3];
 };
 
+// clang-format off
 #define QF_BG_SPRITES(name) {game::spr::spr_bg_##name.index, game::spr::spr_bg_##name##_sd.index}
 #define QF_BG_GENERIC {spr_bg_generic.index, spr_bg_generic.index}
+#define QF_BG_MONO {game::spr::spr_bg_mono.index, game::spr::spr_bg_mono_sd.index}
+constexpr double kBackgroundTileRocky = game::spr::spr_tile_rocky.index;
+constexpr double kBackgroundTileTrainingGround = game::spr::spr_tile_trainingground.index;
 
 // The table in its order, which the save data's indices follow.
 const BackgroundRow kBackgroundRows[kBackgroundCount] = {
@@ -49,25 +53,24 @@ const BackgroundRow kBackgroundRows[kBackgroundCount] = {
      {0xAE4060, 0xC84630}, {0x89BFBA, 0x6E271B}, 0xAE4060, -9, 1.1, {nullptr, nullptr, nullptr}},
     {"bg_beach", {0x8696B0, 0x1A1A1A}, {0xFCB5B5, 0x782A1D}, QF_BG_SPRITES(beach), kBackgroundNone,
      {0x627596, 0xC84630}, {0xF3A5A1, 0x6E271B}, 0x627596, 0, 1, {nullptr, nullptr, nullptr}},
-    {"bg_rocky", {0xD65D3C, 0x1A1A1A}, {0xEFD18D, 0x782A1D}, QF_BG_SPRITES(rocky),
-     static_cast<double>(game::spr::spr_tile_rocky.index), {0xD65D3C, 0xC84630}, {0xF1B897, 0x6E271B}, 0xD65D3C,
-     0, 1, {nullptr, nullptr, nullptr}},
-    {"bg_monogreen", {0x2D3930, 0x1A1A1A}, {0x3E5A47, 0x782A1D},
-     {game::spr::spr_bg_mono.index, game::spr::spr_bg_mono_sd.index}, kBackgroundNone, {0x2D3930, 0xC84630},
-     {0x4E7D5C, 0x6E271B}, 0x2D3930, 0, 1, {nullptr, nullptr, nullptr}},
+    {"bg_rocky", {0xD65D3C, 0x1A1A1A}, {0xEFD18D, 0x782A1D}, QF_BG_SPRITES(rocky), kBackgroundTileRocky,
+     {0xD65D3C, 0xC84630}, {0xF1B897, 0x6E271B}, 0xD65D3C, 0, 1, {nullptr, nullptr, nullptr}},
+    {"bg_monogreen", {0x2D3930, 0x1A1A1A}, {0x3E5A47, 0x782A1D}, QF_BG_MONO, kBackgroundNone,
+     {0x2D3930, 0xC84630}, {0x4E7D5C, 0x6E271B}, 0x2D3930, 0, 1, {nullptr, nullptr, nullptr}},
     {"bg_desert", {0xFFE4CC, 0x1A1A1A}, {0xE8A16E, 0x782A1D}, QF_BG_SPRITES(desert), kBackgroundNone,
      {0xFFE4CC, 0xC84630}, {0xE09766, 0x6E271B}, 0xFFE4CC, -30, 1.2, {nullptr, nullptr, nullptr}},
     {"bg_lioncity", {0xE62936, 0x1A1A1A}, {0xF7F7F7, 0x782A1D}, QF_BG_SPRITES(lioncity), kBackgroundNone,
      {0xDE4B53, 0xC84630}, {0xDCBDBF, 0x6E271B}, 0x1A1A1A, 0, 1.5, {nullptr, nullptr, nullptr}},
-    {"bg_monoblu", {0x1E363D, 0x1A1A1A}, {0x325B66, 0x782A1D},
-     {game::spr::spr_bg_mono.index, game::spr::spr_bg_mono_sd.index}, kBackgroundNone, {0x1E363D, 0xC84630},
-     {0x3E707E, 0x6E271B}, 0x1E363D, 0, 1, {nullptr, nullptr, nullptr}},
+    {"bg_monoblu", {0x1E363D, 0x1A1A1A}, {0x325B66, 0x782A1D}, QF_BG_MONO, kBackgroundNone,
+     {0x1E363D, 0xC84630}, {0x3E707E, 0x6E271B}, 0x1E363D, 0, 1, {nullptr, nullptr, nullptr}},
     {"bg_forest", {0xECDDBA, 0x1A1A1A}, {0x64988E, 0x782A1D}, QF_BG_SPRITES(forest), kBackgroundNone,
      {0xECDDBA, 0xC84630}, {0x569290, 0x6E271B}, 0xECDDBA, 0, 1.2, {nullptr, nullptr, nullptr}},
     {"bg_holidays", {0xF2E9E4, 0x1A1A1A}, {0x31324D, 0x782A1D}, QF_BG_SPRITES(holidays), kBackgroundNone,
-     {0xD2BDC0, 0xC84630}, {0x41445F, 0x6E271B}, 0xF2E9E4, 0, 1, {game::qfl_Script_bg_holidays_fx, nullptr, nullptr}},
+     {0xD2BDC0, 0xC84630}, {0x41445F, 0x6E271B}, 0xF2E9E4, 0, 1,
+     {game::qfl_Script_bg_holidays_fx, nullptr, nullptr}},
     {"bg_starfield", {0x4A5669, 0x1A1A1A}, {0x32383F, 0x782A1D}, QF_BG_GENERIC, kBackgroundNone,
-     {0xBCC7C9, 0xC84630}, {0x3B444F, 0x6E271B}, 0xBCC7C9, 0, 1, {game::qfl_Script_bg_starfield_fx, nullptr, nullptr}},
+     {0xBCC7C9, 0xC84630}, {0x3B444F, 0x6E271B}, 0xBCC7C9, 0, 1,
+     {game::qfl_Script_bg_starfield_fx, nullptr, nullptr}},
     {"bg_underwater", {0xBCC7C9, 0x1A1A1A}, {0x6281AD, 0x782A1D}, QF_BG_GENERIC, kBackgroundNone,
      {0xBCC7C9, 0xC84630}, {0x4B71A9, 0x6E271B}, 0xBCC7C9, 0, 1,
      {game::qfl_Script_bg_underwater_fx, game::qfl_Script_bg_underwater_fx2, nullptr}},
@@ -79,11 +82,13 @@ const BackgroundRow kBackgroundRows[kBackgroundCount] = {
     {"bg_bleakwood", {0x713B3B, 0x1A1A1A}, {0x7C7C7C, 0x782A1D}, QF_BG_SPRITES(bleakwood), kBackgroundNone,
      {0x713B3B, 0xC84630}, {0x6F6F6F, 0x6E271B}, 0x1A1A1A, 0, 1, {nullptr, nullptr, nullptr}},
     {"bg_trainingground", {0x1A1A1A, 0x1A1A1A}, {0xE3E3E3, 0x782A1D}, QF_BG_SPRITES(trainingground),
-     static_cast<double>(game::spr::spr_tile_trainingground.index), {0x1A1A1A, 0xC84630}, {0xB4B4B4, 0x652418},
-     0x1A1A1A, 0, 1, {nullptr, nullptr, nullptr}},
+     kBackgroundTileTrainingGround,
+     {0x1A1A1A, 0xC84630}, {0xB4B4B4, 0x652418}, 0x1A1A1A, 0, 1, {nullptr, nullptr, nullptr}},
     {"bg_rooftop", {0xC84630, 0x1A1A1A}, {0xD4F7F9, 0x832F1E}, QF_BG_SPRITES(rooftop), kBackgroundNone,
-     {0xC84630, 0xC84630}, {0xB4B4B4, 0x652418}, 0xC84630, 0, 1, {game::qfl_Script_bg_rooftop_fx, nullptr, nullptr}},
-    {"bg_gingerbread", {0xFF927D, 0x1A1A1A}, {0xFFD47D, 0x782A1D}, QF_BG_SPRITES(gingerbread), kBackgroundNone,
+     {0xC84630, 0xC84630}, {0xB4B4B4, 0x652418}, 0xC84630, 0, 1,
+     {game::qfl_Script_bg_rooftop_fx, nullptr, nullptr}},
+    {"bg_gingerbread", {0xFF927D, 0x1A1A1A}, {0xFFD47D, 0x782A1D}, QF_BG_SPRITES(gingerbread),
+     kBackgroundNone,
      {0xFF927D, 0x1A1A1A}, {0xFFC97D, 0x6E271B}, 0x1A1A1A, 0, 1, {nullptr, nullptr, nullptr}},
     {"bg_scoringgauge", {0xC84630, 0x1A1A1A}, {0x8EB79A, 0x7B2B1D}, QF_BG_GENERIC, kBackgroundNone,
      {0xC84630, 0xC84630}, {0xACC3B3, 0x652418}, 0xC84630, 0, 0.35,
@@ -92,21 +97,27 @@ const BackgroundRow kBackgroundRows[kBackgroundCount] = {
      {0xD34E24, 0x1A1A1A}, {0xE0B54E, 0x652418}, 0xC7CE87, -30, 1,
      {nullptr, game::qfl_Script_bg_dinoplace_fx2, nullptr}},
     {"bg_castle", {0x7A6263, 0x1A1A1A}, {0xDFF2D8, 0x832F1E}, QF_BG_SPRITES(castle), kBackgroundNone,
-     {0xB4887F, 0x1A1A1A}, {0xC1E1CD, 0x7B2B1D}, 0xB4887F, 0, 1, {game::qfl_Script_bg_castle_fx, nullptr, nullptr}},
+     {0xB4887F, 0x1A1A1A}, {0xC1E1CD, 0x7B2B1D}, 0xB4887F, 0, 1,
+     {game::qfl_Script_bg_castle_fx, nullptr, nullptr}},
     {"bg_terra", {0x86497A, 0x1A1A1A}, {0xE3E3E3, 0x32202C}, QF_BG_GENERIC, kBackgroundNone,
      {0xA93F35, 0x1A1A1A}, {0x595C7B, 0x7B2B1D}, 0xC84630, 0, 1,
      {game::qfl_Script_bg_terra_fx, game::qfl_Script_bg_terra_fx2, nullptr}},
-    {"bg_goldenfield", {0xF29739, 0x1A1A1A}, {0xFDF2BD, 0x832F1E}, QF_BG_SPRITES(goldenfield), kBackgroundNone,
+    {"bg_goldenfield", {0xF29739, 0x1A1A1A}, {0xFDF2BD, 0x832F1E}, QF_BG_SPRITES(goldenfield),
+     kBackgroundNone,
      {0xF29739, 0x1A1A1A}, {0xF9DC5C, 0x32202C}, 0xFDF2BD, -15, 1.2,
      {game::qfl_Script_bg_goldenfield_fx, nullptr, game::qfl_Script_bg_goldenfield_fx3}},
     {"bg_circus", {0xF46666, 0x1A1A1A}, {0xEDEC9A, 0x832F1E}, QF_BG_SPRITES(circus), kBackgroundNone,
-     {0xF46666, 0x1A1A1A}, {0xEDDE68, 0x652418}, 0x1A1A1A, 0, 1, {game::qfl_Script_bg_circus_fx, nullptr, nullptr}},
+     {0xF46666, 0x1A1A1A}, {0xEDDE68, 0x652418}, 0x1A1A1A, 0, 1,
+     {game::qfl_Script_bg_circus_fx, nullptr, nullptr}},
     {"bg_noiseblu", {0x2C3D58, 0x1A1A1A}, {0xEDEC9A, 0x832F1E}, QF_BG_GENERIC, kBackgroundNone,
-     {0x2C3D58, 0x1A1A1A}, {0x455F8A, 0x652418}, 0x1A1A1A, 0, 0.25, {game::qfl_Script_bg_noiseblu_fx, nullptr, nullptr}},
+     {0x2C3D58, 0x1A1A1A}, {0x455F8A, 0x652418}, 0x1A1A1A, 0, 0.25,
+     {game::qfl_Script_bg_noiseblu_fx, nullptr, nullptr}},
 };
 
 #undef QF_BG_SPRITES
 #undef QF_BG_GENERIC
+#undef QF_BG_MONO
+// clang-format on
 
 RValue BackgroundSprite(int32_t index)
 {
@@ -127,7 +138,8 @@ RValue BackgroundColours(const qfl::Frame& frame, const uint32_t (&hex)[2])
 }
 
 // record.member[i]
-RValue BackgroundEntry(const qfl::Frame& frame, const RValue& record, const qfl::MemberName& member, int32_t i)
+RValue BackgroundEntry(const qfl::Frame& frame, const RValue& record, const qfl::MemberName& member,
+                       int32_t i)
 {
     return frame.Call(game::fn::array_get, qfl::Get(record, member), qfl::Real(i));
 }
@@ -136,7 +148,7 @@ RValue BackgroundEntry(const qfl::Frame& frame, const RValue& record, const qfl:
 RValue BackgroundListLength(const qfl::Frame& frame, const RValue& list)
 {
     return qfl::Truth(frame.Call(game::fn::is_array, list)) ? frame.Call(game::fn::array_length, list)
-                                                             : qfl::Real(0);
+                                                            : qfl::Real(0);
 }
 
 // The engine clock in seconds.
@@ -157,14 +169,16 @@ void BackgroundDraw(const qfl::Frame& frame, const RValue& sprite, const RValue&
                     const RValue& angle = qfl::Real(0), const RValue& colour = qfl::Real(kBackgroundWhite),
                     const RValue& alpha = qfl::Real(1))
 {
-    frame.Call(game::qfl_Script_draw_sprite_special, sprite, image, x, y, xscale, yscale, angle, colour, alpha);
+    frame.Call(game::qfl_Script_draw_sprite_special, sprite, image, x, y, xscale, yscale, angle, colour,
+               alpha);
 }
 
 // The first player instance when there is one and it is visible, else null.
 QFLObject* BackgroundVisiblePlayer(const qfl::Frame& frame)
 {
     if (!qfl::Truth(frame.Call(game::fn::instance_exists, game::obj::o_Player.Ref()))) return nullptr;
-    QFLObject* player = qfl::ToObject(frame.Call(game::fn::instance_find, game::obj::o_Player.Ref(), qfl::Real(0)));
+    QFLObject* player =
+        qfl::ToObject(frame.Call(game::fn::instance_find, game::obj::o_Player.Ref(), qfl::Real(0)));
     if (player == nullptr || !qfl::Truth(qfl::Get(player, game::var::mVisible))) return nullptr;
     return player;
 }
@@ -189,8 +203,8 @@ RValue BackgroundSwing(const qfl::Frame& frame, const RValue& t, double rate, do
 // init_background_shared_fields();
 // The static prevIndex of background_get_random_unlocked is the unit's global _backgroundPrevIndex,
 // -1 until the first pick.
-RValue* game::qfl_GlobalScript_background_types(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                RValue** args)
+RValue* game::qfl_GlobalScript_background_types(QFLObject* self, QFLObject* other, RValue* result,
+                                                int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_background_types, self, other, result, argc, args);
     frame.Line();
@@ -208,7 +222,8 @@ RValue* game::qfl_GlobalScript_background_types(QFLObject* self, QFLObject* othe
         qfl::Set(r, var::key, qfl::Text(row.key));
         qfl::Set(r, var::cloudColor, BackgroundColours(frame, row.cloud));
         qfl::Set(r, var::bgColor, BackgroundColours(frame, row.bg));
-        qfl::Set(r, var::bgSprite, BackgroundPair(frame, BackgroundSprite(row.sprite[0]), BackgroundSprite(row.sprite[1])));
+        qfl::Set(r, var::bgSprite,
+                 BackgroundPair(frame, BackgroundSprite(row.sprite[0]), BackgroundSprite(row.sprite[1])));
         qfl::Set(r, var::bgTile,
                  row.tile == kBackgroundNone ? qfl::Real(kBackgroundNone)
                                              : BackgroundSprite(static_cast<int32_t>(row.tile)));
@@ -285,7 +300,8 @@ RValue* game::qfl_Script_get_background_display_name(QFLObject* self, QFLObject*
     qfl::ScriptFrame frame(info::qfl_Script_get_background_display_name, self, other, result, argc, args);
     const RValue& index = frame.Arg(0);
     frame.Line();
-    if (qfl::Equal(index, qfl::Real(-1))) return frame.Return(frame.Call(qfl_Script_get_text, qfl::Text("random")));
+    if (qfl::Equal(index, qfl::Real(-1)))
+        return frame.Return(frame.Call(qfl_Script_get_text, qfl::Text("random")));
     frame.Line();
     const RValue record = frame.Call(fn::array_get, qfl::Global(glob::backgrounds), index);
     return frame.Return(frame.Call(qfl_Script_get_text, qfl::Get(record, var::key)));
@@ -321,13 +337,14 @@ RValue* game::qfl_Script_is_random_background_excluded(QFLObject* self, QFLObjec
 RValue* game::qfl_Script_are_all_valid_backgrounds_excluded(QFLObject* self, QFLObject* other, RValue* result,
                                                             int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_are_all_valid_backgrounds_excluded, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_are_all_valid_backgrounds_excluded, self, other, result, argc,
+                           args);
     const RValue save = qfl::Global(glob::saveData);
     frame.Line();
-    return frame.Return(qfl::Bool(qfl::GreaterEqual(
-        BackgroundListLength(frame, qfl::Get(save, var::excludedBackgrounds)) +
-            BackgroundListLength(frame, qfl::Get(save, var::excludedPremiumBackgrounds)),
-        BackgroundListLength(frame, qfl::Get(save, var::unlockedBackgrounds)))));
+    return frame.Return(qfl::Bool(
+        qfl::GreaterEqual(BackgroundListLength(frame, qfl::Get(save, var::excludedBackgrounds)) +
+                              BackgroundListLength(frame, qfl::Get(save, var::excludedPremiumBackgrounds)),
+                          BackgroundListLength(frame, qfl::Get(save, var::unlockedBackgrounds)))));
 }
 
 // function is_random_background_candidate(index) {
@@ -339,7 +356,8 @@ RValue* game::qfl_Script_is_random_background_candidate(QFLObject* self, QFLObje
     qfl::ScriptFrame frame(info::qfl_Script_is_random_background_candidate, self, other, result, argc, args);
     const RValue& index = frame.Arg(0);
     frame.Line();
-    if (!qfl::Truth(frame.Call(qfl_Script_is_background_unlocked, index))) return frame.Return(qfl::Bool(false));
+    if (!qfl::Truth(frame.Call(qfl_Script_is_background_unlocked, index)))
+        return frame.Return(qfl::Bool(false));
     return frame.Return(qfl::Bool(!qfl::Truth(frame.Call(qfl_Script_is_random_background_excluded, index))));
 }
 
@@ -362,7 +380,8 @@ RValue* game::qfl_Script_background_get_random_unlocked(QFLObject* self, QFLObje
 {
     qfl::ScriptFrame frame(info::qfl_Script_background_get_random_unlocked, self, other, result, argc, args);
     frame.Line();
-    if (qfl::Truth(frame.Call(qfl_Script_are_all_valid_backgrounds_excluded))) return frame.Return(qfl::Real(0));
+    if (qfl::Truth(frame.Call(qfl_Script_are_all_valid_backgrounds_excluded)))
+        return frame.Return(qfl::Real(0));
     frame.Line();
     const RValue candidates = frame.Call(fn::array_create, qfl::Real(0));
     for (int32_t i = 0; i < kBackgroundCount; ++i)
@@ -396,11 +415,9 @@ RValue* game::qfl_Script_background_get_random_unlocked(QFLObject* self, QFLObje
 //         var bgColor = b.bgColor[0], bgSprite = b.bgSprite[0], bgTile = b.bgTile;
 //         var cloudColor = b.cloudColor[0];
 //         var fx1 = b.bgFxFunc, fx2 = b.bgFxFunc2, fx3 = b.bgFxFunc3;
-//         if (bgTile == -4) draw_sprite_special(spr_pixel, 0, 0, 0, panel.width, panel.height, 0, bgColor, 1);
-//         else draw_sprite_tiled_ext(bgTile, 0, 0, 0, 3, 3, c_white, 1);
-//         if (!is_undefined(fx1)) fx1(false, 25);
-//         bars.mHeightScale = b.barScale;
-//         bars.mColor = b.barColor[0];
+//         if (bgTile == -4) draw_sprite_special(spr_pixel, 0, 0, 0, panel.width, panel.height, 0, bgColor,
+//         1); else draw_sprite_tiled_ext(bgTile, 0, 0, 0, 3, 3, c_white, 1); if (!is_undefined(fx1))
+//         fx1(false, 25); bars.mHeightScale = b.barScale; bars.mColor = b.barColor[0];
 //         bars.Draw(b.barOffset);
 //         if (!is_undefined(fx2)) fx2(false, panel.height);
 //         draw_sprite_special(bgSprite, 1, 0, panel.height - offset * 0.4, 1, 1, 0, c_white, 1);
@@ -457,11 +474,11 @@ RValue* game::qfl_Script_draw_background(QFLObject* self, QFLObject* other, RVal
         const RValue fx3 = qfl::Get(b, var::bgFxFunc3);
         frame.Line();
         if (qfl::Equal(bgTile, qfl::Real(kBackgroundNone)))
-            BackgroundDraw(frame, spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(0), qfl::Real(0), width, height,
-                           qfl::Real(0), bgColor, qfl::Real(1));
+            BackgroundDraw(frame, spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(0), qfl::Real(0), width,
+                           height, qfl::Real(0), bgColor, qfl::Real(1));
         else
-            frame.Call(fn::draw_sprite_tiled_ext, bgTile, qfl::Real(0), qfl::Real(0), qfl::Real(0), qfl::Real(3),
-                       qfl::Real(3), qfl::Real(kBackgroundWhite), qfl::Real(1));
+            frame.Call(fn::draw_sprite_tiled_ext, bgTile, qfl::Real(0), qfl::Real(0), qfl::Real(0),
+                       qfl::Real(3), qfl::Real(3), qfl::Real(kBackgroundWhite), qfl::Real(1));
         frame.Line();
         if (!qfl::IsUndefined(fx1)) frame.CallMethod(fx1, qfl::Bool(false), qfl::Real(25));
         frame.Line();
@@ -547,7 +564,8 @@ RValue* game::qfl_Script_bg_starfield_fx(QFLObject* self, QFLObject* other, RVal
     const RValue yFast = (t * 80) % h;
     const RValue ySlow = (t * 50) % h;
     frame.Line();
-    const RValue s = qfl::Truth(frame.Arg(0)) ? spr::spr_bgfx_starfield_sd.Ref() : spr::spr_bgfx_starfield.Ref();
+    const RValue s =
+        qfl::Truth(frame.Arg(0)) ? spr::spr_bgfx_starfield_sd.Ref() : spr::spr_bgfx_starfield.Ref();
     const RValue white = qfl::Real(kBackgroundWhite);
     frame.Line();
     BackgroundDraw(frame, s, qfl::Real(1), qfl::Real(0), qfl::Real(0) - ySlow, qfl::Real(1), qfl::Real(1),
@@ -617,10 +635,11 @@ RValue* game::qfl_Script_bg_dinoplace_fx2(QFLObject* self, QFLObject* other, RVa
     frame.Line();
     const RValue s2 = BackgroundSwing(frame, t, 8, 0.015);
     frame.Line();
-    BackgroundDraw(frame, spr::spr_bgfx_dinoplace_ground.Ref(), f, qfl::Real(0), qfl::Real(190), qfl::Real(1), s2);
+    BackgroundDraw(frame, spr::spr_bgfx_dinoplace_ground.Ref(), f, qfl::Real(0), qfl::Real(190), qfl::Real(1),
+                   s2);
     frame.Line();
-    BackgroundDraw(frame, spr::spr_bgfx_dinoplace_upper.Ref(), f, qfl::Real(0), qfl::Real(116) - s2, qfl::Real(1),
-                   s1);
+    BackgroundDraw(frame, spr::spr_bgfx_dinoplace_upper.Ref(), f, qfl::Real(0), qfl::Real(116) - s2,
+                   qfl::Real(1), s1);
     return frame.Return();
 }
 
@@ -691,7 +710,8 @@ RValue* game::qfl_Script_bg_underwater_fx2(QFLObject* self, QFLObject* other, RV
     frame.Line();
     const RValue t = BackgroundSeconds();
     frame.Line();
-    const RValue w = suddenDeath ? spr::spr_bgfx_underwater_wave_sd.Ref() : spr::spr_bgfx_underwater_wave.Ref();
+    const RValue w =
+        suddenDeath ? spr::spr_bgfx_underwater_wave_sd.Ref() : spr::spr_bgfx_underwater_wave.Ref();
     frame.Line();
     const RValue uvs = frame.Call(fn::sprite_get_uvs, w, qfl::Real(0));
     frame.Line();
@@ -700,7 +720,8 @@ RValue* game::qfl_Script_bg_underwater_fx2(QFLObject* self, QFLObject* other, RV
         (frame.Call(fn::array_get, uvs, qfl::Real(6)) * frame.Call(fn::sprite_get_width, w));
     frame.Line();
     const RValue uElapsed = frame.Call(fn::shader_get_uniform, sh::sh_BgWave.Ref(), qfl::Text("u_fElapsed"));
-    const RValue uUVOffset = frame.Call(fn::shader_get_uniform, sh::sh_BgWave.Ref(), qfl::Text("u_fUVOffset"));
+    const RValue uUVOffset =
+        frame.Call(fn::shader_get_uniform, sh::sh_BgWave.Ref(), qfl::Text("u_fUVOffset"));
     const RValue uWaveAmt = frame.Call(fn::shader_get_uniform, sh::sh_BgWave.Ref(), qfl::Text("u_fWaveAmt"));
     frame.Line();
     frame.Call(fn::shader_set, sh::sh_BgWave.Ref());
@@ -750,14 +771,10 @@ RValue* game::qfl_Script_bg_underwater_fx2(QFLObject* self, QFLObject* other, RV
 //     gpu_set_blendmode_ext(bm_dest_alpha, bm_inv_dest_alpha);
 //     gpu_set_alphatestenable(true);
 //     draw_sprite_special(spr_bgfx_terra_surface, suddenDeath ? 1 : 0, 70 - off, 95, 1, 1, 0, c_white, 1);
-//     draw_sprite_special(spr_bgfx_terra_surface, suddenDeath ? 1 : 0, 70 - off + sw, 95, 1, 1, 0, c_white, 1);
-//     gpu_set_alphatestenable(false);
-//     gpu_set_blendmode_ext_sepalpha(bm_src_alpha, bm_inv_src_alpha, bm_src_alpha, bm_src_alpha_sat);
-//     gpu_set_blendenable(false);
-//     gpu_set_colorwriteenable(false, false, false, true);
-//     draw_set_alpha(1);
-//     draw_rectangle(0, 0, 420, 570, false);
-//     gpu_set_blendenable(true);
+//     draw_sprite_special(spr_bgfx_terra_surface, suddenDeath ? 1 : 0, 70 - off + sw, 95, 1, 1, 0, c_white,
+//     1); gpu_set_alphatestenable(false); gpu_set_blendmode_ext_sepalpha(bm_src_alpha, bm_inv_src_alpha,
+//     bm_src_alpha, bm_src_alpha_sat); gpu_set_blendenable(false); gpu_set_colorwriteenable(false, false,
+//     false, true); draw_set_alpha(1); draw_rectangle(0, 0, 420, 570, false); gpu_set_blendenable(true);
 //     gpu_set_colorwriteenable(true, true, true, true);
 // }
 // The mask lives in the panel's destination alpha: cleared over the panel's 420 x 570 pixels, set
@@ -780,14 +797,16 @@ RValue* game::qfl_Script_bg_terra_fx2(QFLObject* self, QFLObject* other, RValue*
         frame.Line();
         frame.Call(fn::draw_set_alpha, qfl::Real(alpha));
         frame.Line();
-        frame.Call(fn::draw_rectangle, qfl::Real(0), qfl::Real(0), qfl::Real(420), qfl::Real(570), qfl::Bool(false));
+        frame.Call(fn::draw_rectangle, qfl::Real(0), qfl::Real(0), qfl::Real(420), qfl::Real(570),
+                   qfl::Bool(false));
     };
     auto writeAll = [&]
     {
         frame.Line();
         frame.Call(fn::gpu_set_blendenable, qfl::Bool(true));
         frame.Line();
-        frame.Call(fn::gpu_set_colorwriteenable, qfl::Bool(true), qfl::Bool(true), qfl::Bool(true), qfl::Bool(true));
+        frame.Call(fn::gpu_set_colorwriteenable, qfl::Bool(true), qfl::Bool(true), qfl::Bool(true),
+                   qfl::Bool(true));
     };
     frame.Line();
     BackgroundDraw(frame, disc, qfl::Real(0), qfl::Real(70), qfl::Real(95));
@@ -842,13 +861,13 @@ RValue* game::qfl_Script_bg_doggopark_fx3(QFLObject* self, QFLObject* other, RVa
     {
         const RValue row = qfl::Real(2 * i);
         frame.Line();
-        const RValue x = frame.Call(qfl_Script_map_range, qfl::Real(-1), qfl::Real(1), qfl::Real(0), qfl::Real(140),
-                                    frame.Call(qfl_Script_SimplexNoise2D, u, row));
+        const RValue x = frame.Call(qfl_Script_map_range, qfl::Real(-1), qfl::Real(1), qfl::Real(0),
+                                    qfl::Real(140), frame.Call(qfl_Script_SimplexNoise2D, u, row));
         frame.Line();
         const RValue y = frame.Call(fn::sin, (u + 3 * i) * 100) + (175 + 4 * i);
         frame.Line();
-        const RValue dx =
-            frame.Call(qfl_Script_SimplexNoise2D, u, row) - frame.Call(qfl_Script_SimplexNoise2D, u - 0.016, row);
+        const RValue dx = frame.Call(qfl_Script_SimplexNoise2D, u, row) -
+                          frame.Call(qfl_Script_SimplexNoise2D, u - 0.016, row);
         frame.Line();
         BackgroundDraw(frame, spr::spr_bgfx_dog.Ref(), qfl::Real(suddenDeath ? 2 : kDogFrames[i]), x, y,
                        frame.Call(fn::sign, dx), qfl::Real(1));
@@ -864,7 +883,8 @@ RValue* game::qfl_Script_bg_doggopark_fx3(QFLObject* self, QFLObject* other, RVa
 //             var d = clamp(point_distance(x, 190, o_Player.x, o_Player.y), 0, 20);
 //             angle = dir * map_range(0, 20, 12, 0, d);
 //         }
-//         draw_sprite_special(spr_bgfx_goldenfield_stalk, suddenDeath ? 1 : 0, x, 190, 1, 1, angle, c_white, 1);
+//         draw_sprite_special(spr_bgfx_goldenfield_stalk, suddenDeath ? 1 : 0, x, 190, 1, 1, angle, c_white,
+//         1);
 //     }
 // }
 RValue* game::qfl_Script_bg_goldenfield_fx3(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
@@ -888,7 +908,8 @@ RValue* game::qfl_Script_bg_goldenfield_fx3(QFLObject* self, QFLObject* other, R
             const RValue d = frame.Call(fn::clamp, frame.Call(fn::point_distance, x, qfl::Real(190), px, py),
                                         qfl::Real(0), qfl::Real(20));
             frame.Line();
-            angle = dir * frame.Call(qfl_Script_map_range, qfl::Real(0), qfl::Real(20), qfl::Real(12), qfl::Real(0), d);
+            angle = dir * frame.Call(qfl_Script_map_range, qfl::Real(0), qfl::Real(20), qfl::Real(12),
+                                     qfl::Real(0), d);
         }
         frame.Line();
         BackgroundDraw(frame, spr::spr_bgfx_goldenfield_stalk.Ref(), f, x, qfl::Real(190), qfl::Real(1),
@@ -904,12 +925,12 @@ RValue* game::qfl_Script_bg_goldenfield_fx3(QFLObject* self, QFLObject* other, R
 //     for (var j = 0; j < rows; j++) for (var i = 0; i < columns; i++) {
 //         var bright = 1;
 //         if (near) {
-//             var d = min(60, point_distance(o_Player.x, o_Player.y - 14, (i + 0.5) * cell, (j + 0.5) * cell));
-//             bright = map_range(0, 60, 1.25, 1, d);
+//             var d = min(60, point_distance(o_Player.x, o_Player.y - 14, (i + 0.5) * cell, (j + 0.5) *
+//             cell)); bright = map_range(0, 60, 1.25, 1, d);
 //         }
 //         var v = min(255, map_range(0, 1, 0.65, 0.7, prng.Get()) * 255 * bright);
-//         var colour = suddenDeath ? int64(0.6 * v) + int64(0.28 * v) * 256 + int64(0.22 * v) * 65536
-//                                  : int64(0.5 * v) + int64(0.7 * v) * 256 + int64(v) * 65536;
+//         var colour = suddenDeath ? floor(0.6 * v) + floor(0.28 * v) * 256 + floor(0.22 * v) * 65536
+//                                  : floor(0.5 * v) + floor(0.7 * v) * 256 + floor(v) * 65536;
 //         draw_sprite_special(spr_pixel, 0, i * cell, j * cell, cell, cell, 0, colour, 1);
 //     }
 // }
@@ -936,24 +957,27 @@ RValue* game::qfl_Script_bg_noiseblu_fx(QFLObject* self, QFLObject* other, RValu
             if (player != nullptr)
             {
                 frame.Line();
-                const RValue d = frame.Call(fn::min, qfl::Real(60),
-                                            frame.Call(fn::point_distance, px, py, qfl::Real((i + 0.5) * kCell),
-                                                       qfl::Real((j + 0.5) * kCell)));
+                const RValue d =
+                    frame.Call(fn::min, qfl::Real(60),
+                               frame.Call(fn::point_distance, px, py, qfl::Real((i + 0.5) * kCell),
+                                          qfl::Real((j + 0.5) * kCell)));
                 frame.Line();
-                bright = frame.Call(qfl_Script_map_range, qfl::Real(0), qfl::Real(60), qfl::Real(1.25), qfl::Real(1), d);
+                bright = frame.Call(qfl_Script_map_range, qfl::Real(0), qfl::Real(60), qfl::Real(1.25),
+                                    qfl::Real(1), d);
             }
             frame.Line();
             const RValue v =
                 frame.Call(fn::min, qfl::Real(255),
-                           frame.Call(qfl_Script_map_range, qfl::Real(0), qfl::Real(1), qfl::Real(0.65), qfl::Real(0.7),
-                                      frame.CallMember(generator, var::Get)) *
+                           frame.Call(qfl_Script_map_range, qfl::Real(0), qfl::Real(1), qfl::Real(0.65),
+                                      qfl::Real(0.7), frame.CallMember(generator, var::Get)) *
                                255.0 * bright);
             frame.Line();
-            const RValue colour = frame.Call(fn::floor, v * share[0]) + frame.Call(fn::floor, v * share[1]) * 256 +
+            const RValue colour = frame.Call(fn::floor, v * share[0]) +
+                                  frame.Call(fn::floor, v * share[1]) * 256 +
                                   frame.Call(fn::floor, v * share[2]) * 65536;
             frame.Line();
-            BackgroundDraw(frame, spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(i * kCell), qfl::Real(j * kCell),
-                           qfl::Real(kCell), qfl::Real(kCell), qfl::Real(0), colour);
+            BackgroundDraw(frame, spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(i * kCell),
+                           qfl::Real(j * kCell), qfl::Real(kCell), qfl::Real(kCell), qfl::Real(0), colour);
         }
     return frame.Return();
 }
@@ -1015,9 +1039,11 @@ RValue* game::qfl_Script_bg_scoringgauge_fx(QFLObject* self, QFLObject* other, R
     constexpr double kGaugeNormal[2] = {14935011, 10139534}, kGaugeSudden[2] = {1582181, 1911675};
     constexpr double kBarsNormal[2] = {13357768, 11781036}, kBarsSudden[2] = {1779827, 1648236};
     if (suddenDeath)
-        frame.Call(fn::array_set, qfl::Get(record, var::bgColor), qfl::Real(1), qfl::Real(kGaugeSudden[1 - p]));
+        frame.Call(fn::array_set, qfl::Get(record, var::bgColor), qfl::Real(1),
+                   qfl::Real(kGaugeSudden[1 - p]));
     else
-        frame.Call(fn::array_set, qfl::Get(record, var::bgColor), qfl::Real(0), qfl::Real(kGaugeNormal[1 - p]));
+        frame.Call(fn::array_set, qfl::Get(record, var::bgColor), qfl::Real(0),
+                   qfl::Real(kGaugeNormal[1 - p]));
     frame.Line();
     frame.Call(fn::array_set, qfl::Get(record, var::barColor), qfl::Real(0), qfl::Real(kBarsNormal[p]));
     frame.Line();

@@ -8,15 +8,16 @@
 //     for (var i = 0; i < n; i++) if (list[i] == index) return true;
 //     return false;
 // }
-RValue* game::qfl_Script_is_background_unlocked(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                RValue** args)
+RValue* game::qfl_Script_is_background_unlocked(QFLObject* self, QFLObject* other, RValue* result,
+                                                int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_is_background_unlocked, self, other, result, argc, args);
     const RValue& index = frame.Arg(0);
     frame.Line();
     const RValue list = qfl::Get(qfl::Global(glob::saveData), var::unlockedBackgrounds);
     frame.Line();
-    const RValue n = qfl::Truth(frame.Call(fn::is_array, list)) ? frame.Call(fn::array_length, list) : qfl::Real(0);
+    const RValue n =
+        qfl::Truth(frame.Call(fn::is_array, list)) ? frame.Call(fn::array_length, list) : qfl::Real(0);
     frame.Line();
     for (RValue i = qfl::Real(0); qfl::Less(i, n); i += 1)
         if (qfl::Equal(frame.Call(fn::array_get, list, i), index)) return frame.Return(qfl::Bool(true));
