@@ -38,6 +38,19 @@ void GamePlayCallOnEach(qfl::Frame& frame, const RValue& object, const qfl::Memb
         if (!qfl::IsUndefined(qfl::Get(frame.Self(), member))) frame.CallMember(frame.Self(), member);
 }
 
+constexpr double kGamePlayWhite = 16777215;
+constexpr double kGamePlayDeathQuadColour = 3163848;  // 0x3046C8
+constexpr double kGamePlayDeathScoreColour = 14935011; // 0xE3E3E3
+
+// draw_sprite_special: a sprite in panel units, drawn into the panel's surface.
+void GamePlaySprite(const qfl::Frame& frame, const RValue& sprite, const RValue& image, const RValue& x,
+                    const RValue& y, const RValue& xscale = qfl::Real(1), const RValue& yscale = qfl::Real(1),
+                    const RValue& angle = qfl::Real(0), const RValue& colour = qfl::Real(kGamePlayWhite),
+                    const RValue& alpha = qfl::Real(1))
+{
+    frame.Call(game::qfl_Script_draw_sprite_special, sprite, image, x, y, xscale, yscale, angle, colour, alpha);
+}
+
 // A button with its two sprites.
 RValue GamePlayButton(const qfl::Frame& frame, const RValue& up, const RValue& down)
 {
@@ -955,12 +968,299 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_800_40_GamePlayState_40_GamePlayStat
 }
 
 // static OnDraw = function() {
+//     with (o_ScreenBorder) Draw();
+//     gpu_set_blendmode_ext_sepalpha(bm_src_alpha, bm_inv_src_alpha, bm_src_alpha, bm_src_alpha_sat);
+//     var sd = mRotoSpawner.mIsSuddenDeath ? 1 : 0;
+//     var b = backgrounds[mBgIndex];
+//     mGamePanel.BeginDraw(mPanelScale);
+//     var bgColor = b.bgColor[sd], bgSprite = b.bgSprite[sd], bgTile = b.bgTile;
+//     var cloudColor = b.cloudColor[sd];
+//     var fx1 = b.bgFxFunc, fx2 = b.bgFxFunc2, fx3 = b.bgFxFunc3;
+//     if (bgTile == -4) draw_sprite_special(spr_pixel, 0, 0, 0, mGamePanel.width, mGamePanel.height, 0, bgColor, 1);
+//     else draw_sprite_tiled_ext(bgTile, sd, 0, 0, 3, 3, c_white, 1);
+//     if (saveData.backgroundFX) {
+//         if (!is_undefined(fx1)) fx1(sd, mScore);
+//         mBgMusicBars.mHeightScale = b.barScale;
+//         mBgMusicBars.mColor = sd ? b.barColor[1] : b.barColor[0];
+//         mBgMusicBars.Draw(b.barOffset);
+//         if (!is_undefined(fx2)) fx2(sd, mGamePanel.height);
+//         draw_sprite_special(bgSprite, 1, 0, mGamePanel.height - mBgOffset * 0.4, 1, 1, 0, c_white, 1);
+//         if (!is_undefined(fx3)) fx3(sd, mGamePanel.height);
+//         draw_sprite_special(bgSprite, 0, 0, mGamePanel.height - mBgOffset, 1, 1, 0, c_white, 1);
+//         if (mGameModeBuilder.mDrawCloud) mCloudRenderer.Draw(cloudColor);
+//     }
+//     mRotoSpawner.Draw();
+//     if (mDrawDeathQuad)
+//         draw_sprite_special(spr_pixel, 0, 0, 0, mGamePanel.width, mGamePanel.height, 0, 3163848, 1);
+//     if (saveData.scoreDisplay) {
+//         var sx = 0, sy = 0;
+//         if (mDrawDeathQuad) { sx = random_range(-1.5, 1.5); sy = random_range(-1.5, 1.5); }
+//         mScoreDisplay.mTextColor = mDrawDeathQuad ? 14935011 : b.scoreColor[sd];
+//         mScoreDisplay.mScale = saveData.scoreDisplaySize;
+//         mScoreDisplay.Draw(mGamePanel.width / 2 + sx + saveData.scoreDisplayOffsetX,
+//                            mGamePanel.height / 2 - 6 + sy + saveData.scoreDisplayOffsetY, 3);
+//     }
+//     if (mDisplayWarningInvisible && mDisplayWarningInvisibleElapsed < 3.5) {
+//         mDisplayWarningInvisibleElapsed += dt2;
+//         var alpha = map_range(2.5, 3.5, 1, 0, clamp(mDisplayWarningInvisibleElapsed, 2.5, 3.5));
+//         var size = map_range(0, 0.2, 2, 1, clamp(mDisplayWarningInvisibleElapsed, 0, 0.2));
+//         size *= textManager.mLocale == 0 ? 1.2 : 1.5;
+//         draw_set_font_localized(); draw_set_halign(fa_center); draw_set_valign(fa_middle);
+//         draw_text_transformed_color_localized(210, (mGamePanel.height / 2 + 66) * 3,
+//             get_text("you_are_invisible"), size, size, 0, b.warningColor, alpha);
+//     }
+//     if (mDisplayWarning) {
+//         mDisplayWarningElapsed += dt2;
+//         mDisplayWarningX -= dt2 * 85;
+//         draw_set_font_localized();
+//         if (saveData.timeupDisplay) {
+//             draw_set_halign(fa_left); draw_set_valign(fa_middle);
+//             draw_text_transformed_color_localized(mDisplayWarningX, (mGamePanel.height / 2 + 66) * 3,
+//                 get_text("time_running_out"), 1.5, 1.5, 0, b.warningColor,
+//                 sin(mDisplayWarningElapsed * 100) > 0 ? 0.9 : 0.6);
+//         }
+//         if (mDisplayWarningX < -string_width(get_text("time_running_out")) * 1.5) mDisplayWarning = false;
+//     }
+//     mComboText.Draw(3); mScoreMultiplierText.Draw(3);
+//     with (o_BgFx) Draw();
+//     with (o_RotoTrail) draw_sprite_special(sprite_index, image_index, x, y, image_xscale, image_yscale,
+//                                            image_angle, image_blend, image_alpha);
+//     draw_all_rotodiscs(mMode);
+//     with (o_Collectible) draw_sprite_special(sprite_index, 1, round(x), round(y), image_xscale, image_yscale,
+//                                              image_angle, image_blend, image_alpha);
+//     with (o_Collectible) draw_sprite_special(sprite_index, 0, round(x), round(y), image_xscale, image_yscale,
+//                                              image_angle, image_blend, image_alpha);
+//     with (o_TrailFx) {
+//         shader_set(sh_AfterImage);
+//         draw_sprite_special(sprite_index, image_index, round(x), round(y), image_xscale, image_yscale,
+//                             image_angle, image_blend, posterize([0.6, 0.7, 0.8], image_alpha));
+//         shader_reset();
+//     }
+//     with (o_Player) Draw();
+//     with (o_BaseFx) Draw();
+//     mGameModeBuilder.StartDraw();
+//     mGamePanel.EndDraw(mPanelScale);
+//     mGameModeBuilder.EndDraw();
+//     mRotoSpawner.DrawUI();
+//     if (!is_rendering_in_mfi_controller_mode()) draw_basic_buttons(mLeftButton, mRightButton, mJumpButton);
+//     if (!instance_exists(o_ScreenCapture) && mPauseButton != undefined) mPauseButton.Draw();
 // }
+// The time banner's end test measures the text in the localised font whether or not the banner was
+// drawn, so that its life does not hang on the font the previous draw left set. Before the room
+// start there is no round to draw (no spawner, builder or bars yet): the draw waits for it.
 RValue* game::qfl_Script_OnDraw_40_anon_40_900_40_GamePlayState_40_GamePlayState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_900_40_GamePlayState_40_GamePlayState, self,
                            other, result, argc, args);
+    const RValue spawner = qfl::Get(self, var::mRotoSpawner);
+    const RValue builder = qfl::Get(self, var::mGameModeBuilder);
+    const RValue bars = qfl::Get(self, var::mBgMusicBars);
+    if (qfl::IsUndefined(spawner) || qfl::IsUndefined(builder) || qfl::IsUndefined(bars)) return frame.Return();
+    const RValue save = qfl::Global(glob::saveData);
+    const RValue panel = qfl::Get(self, var::mGamePanel);
+    frame.Line();
+    GamePlayCallOnEach(frame, obj::o_ScreenBorder.Ref(), var::Draw);
+    frame.Line();
+    frame.Call(fn::gpu_set_blendmode_ext_sepalpha, qfl::Real(5), qfl::Real(6), qfl::Real(5), qfl::Real(11));
+    frame.Line();
+    const RValue sd = qfl::Real(qfl::Truth(qfl::Get(spawner, var::mIsSuddenDeath)) ? 1 : 0);
+    frame.Line();
+    const RValue b = frame.Call(fn::array_get, qfl::Global(glob::backgrounds), qfl::Get(self, var::mBgIndex));
+    frame.Line();
+    frame.CallMember(panel, var::BeginDraw, qfl::Get(self, var::mPanelScale));
+    const RValue width = qfl::Get(panel, var::width), height = qfl::Get(panel, var::height);
+    frame.Line();
+    const RValue bgColor = GamePlayAt(frame, qfl::Get(b, var::bgColor), sd);
+    const RValue bgSprite = GamePlayAt(frame, qfl::Get(b, var::bgSprite), sd);
+    const RValue bgTile = qfl::Get(b, var::bgTile);
+    frame.Line();
+    const RValue cloudColor = GamePlayAt(frame, qfl::Get(b, var::cloudColor), sd);
+    frame.Line();
+    const RValue fx1 = qfl::Get(b, var::bgFxFunc), fx2 = qfl::Get(b, var::bgFxFunc2), fx3 = qfl::Get(b, var::bgFxFunc3);
+    frame.Line();
+    if (qfl::Equal(bgTile, qfl::Real(-4)))
+        GamePlaySprite(frame, spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(0), qfl::Real(0), width, height,
+                       qfl::Real(0), bgColor, qfl::Real(1));
+    else
+        frame.Call(fn::draw_sprite_tiled_ext, bgTile, sd, qfl::Real(0), qfl::Real(0), qfl::Real(3), qfl::Real(3),
+                   qfl::Real(kGamePlayWhite), qfl::Real(1));
+    frame.Line();
+    if (qfl::Truth(qfl::Get(save, var::backgroundFX)))
+    {
+        frame.Line();
+        if (!qfl::IsUndefined(fx1)) frame.CallMethod(fx1, sd, qfl::Get(self, var::mScore));
+        QFLObject* visualiser = qfl::ToObject(bars);
+        frame.Line();
+        qfl::Set(visualiser, var::mHeightScale, qfl::Get(b, var::barScale));
+        frame.Line();
+        qfl::Set(visualiser, var::mColor, GamePlayAt(frame, qfl::Get(b, var::barColor), sd));
+        frame.Line();
+        frame.CallMember(bars, var::Draw, qfl::Get(b, var::barOffset));
+        frame.Line();
+        if (!qfl::IsUndefined(fx2)) frame.CallMethod(fx2, sd, height);
+        frame.Line();
+        GamePlaySprite(frame, bgSprite, qfl::Real(1), qfl::Real(0), height - qfl::Get(self, var::mBgOffset) * 0.4);
+        frame.Line();
+        if (!qfl::IsUndefined(fx3)) frame.CallMethod(fx3, sd, height);
+        frame.Line();
+        GamePlaySprite(frame, bgSprite, qfl::Real(0), qfl::Real(0), height - qfl::Get(self, var::mBgOffset));
+        frame.Line();
+        if (qfl::Truth(qfl::Get(builder, var::mDrawCloud)))
+            frame.CallMember(qfl::Get(self, var::mCloudRenderer), var::Draw, cloudColor);
+    }
+    frame.Line();
+    frame.CallMember(spawner, var::Draw);
+    frame.Line();
+    const bool deathQuad = qfl::Truth(qfl::Get(self, var::mDrawDeathQuad));
+    if (deathQuad)
+        GamePlaySprite(frame, spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(0), qfl::Real(0), width, height,
+                       qfl::Real(0), qfl::Real(kGamePlayDeathQuadColour), qfl::Real(1));
+    frame.Line();
+    if (qfl::Truth(qfl::Get(save, var::scoreDisplay)))
+    {
+        frame.Line();
+        RValue sx = qfl::Real(0), sy = qfl::Real(0);
+        if (deathQuad)
+        {
+            sx = frame.Call(fn::random_range, qfl::Real(-1.5), qfl::Real(1.5));
+            sy = frame.Call(fn::random_range, qfl::Real(-1.5), qfl::Real(1.5));
+        }
+        QFLObject* display = qfl::ToObject(qfl::Get(self, var::mScoreDisplay));
+        frame.Line();
+        qfl::Set(display, var::mTextColor,
+                 deathQuad ? qfl::Real(kGamePlayDeathScoreColour) : GamePlayAt(frame, qfl::Get(b, var::scoreColor), sd));
+        frame.Line();
+        qfl::Set(display, var::mScale, qfl::Get(save, var::scoreDisplaySize));
+        frame.Line();
+        frame.CallMember(qfl::Object(display), var::Draw, width / 2.0 + sx + qfl::Get(save, var::scoreDisplayOffsetX),
+                         height / 2.0 - 6 + sy + qfl::Get(save, var::scoreDisplayOffsetY), qfl::Real(3));
+    }
+    const RValue bannerY = (height / 2.0 + 66) * 3;
+    frame.Line();
+    if (qfl::Truth(qfl::Get(self, var::mDisplayWarningInvisible)) &&
+        qfl::Less(qfl::Get(self, var::mDisplayWarningInvisibleElapsed), qfl::Real(3.5)))
+    {
+        frame.Line();
+        const RValue elapsed = qfl::Get(self, var::mDisplayWarningInvisibleElapsed) + qfl::Global(glob::dt2);
+        qfl::Set(self, var::mDisplayWarningInvisibleElapsed, elapsed);
+        frame.Line();
+        const RValue alpha = frame.Call(qfl_Script_map_range, qfl::Real(2.5), qfl::Real(3.5), qfl::Real(1), qfl::Real(0),
+                                        frame.Call(fn::clamp, elapsed, qfl::Real(2.5), qfl::Real(3.5)));
+        frame.Line();
+        RValue size = frame.Call(qfl_Script_map_range, qfl::Real(0), qfl::Real(0.2), qfl::Real(2), qfl::Real(1),
+                                 frame.Call(fn::clamp, elapsed, qfl::Real(0), qfl::Real(0.2)));
+        frame.Line();
+        size = size * (qfl::Equal(qfl::Get(qfl::Global(glob::textManager), var::mLocale), qfl::Real(0)) ? 1.2 : 1.5);
+        frame.Line();
+        frame.Call(qfl_Script_draw_set_font_localized);
+        frame.Call(fn::draw_set_halign, qfl::Real(1));
+        frame.Call(fn::draw_set_valign, qfl::Real(1));
+        frame.Line();
+        frame.Call(qfl_Script_draw_text_transformed_color_localized, qfl::Real(210), bannerY,
+                   frame.Call(qfl_Script_get_text, qfl::Text("you_are_invisible")), size, size, qfl::Real(0),
+                   qfl::Get(b, var::warningColor), alpha);
+    }
+    frame.Line();
+    if (qfl::Truth(qfl::Get(self, var::mDisplayWarning)))
+    {
+        frame.Line();
+        const RValue dt2 = qfl::Global(glob::dt2);
+        const RValue elapsed = qfl::Get(self, var::mDisplayWarningElapsed) + dt2;
+        qfl::Set(self, var::mDisplayWarningElapsed, elapsed);
+        frame.Line();
+        qfl::Set(self, var::mDisplayWarningX, qfl::Get(self, var::mDisplayWarningX) - dt2 * 85);
+        frame.Line();
+        frame.Call(qfl_Script_draw_set_font_localized);
+        frame.Line();
+        if (qfl::Truth(qfl::Get(save, var::timeupDisplay)))
+        {
+            frame.Line();
+            frame.Call(fn::draw_set_halign, qfl::Real(0));
+            frame.Call(fn::draw_set_valign, qfl::Real(1));
+            frame.Line();
+            const bool bright = qfl::Greater(frame.Call(fn::sin, elapsed * 100), qfl::Real(0));
+            frame.Call(qfl_Script_draw_text_transformed_color_localized, qfl::Get(self, var::mDisplayWarningX), bannerY,
+                       frame.Call(qfl_Script_get_text, qfl::Text("time_running_out")), qfl::Real(1.5),
+                       qfl::Real(1.5), qfl::Real(0), qfl::Get(b, var::warningColor), qfl::Real(bright ? 0.9 : 0.6));
+        }
+        frame.Line();
+        const RValue textWidth =
+            frame.Call(fn::string_width, frame.Call(qfl_Script_get_text, qfl::Text("time_running_out")));
+        if (qfl::Less(qfl::Get(self, var::mDisplayWarningX), qfl::Real(0) - textWidth * 1.5))
+            qfl::Set(self, var::mDisplayWarning, qfl::Bool(false));
+    }
+    frame.Line();
+    frame.CallMember(qfl::Get(self, var::mComboText), var::Draw, qfl::Real(3));
+    frame.CallMember(qfl::Get(self, var::mScoreMultiplierText), var::Draw, qfl::Real(3));
+    frame.Line();
+    GamePlayCallOnEach(frame, obj::o_BgFx.Ref(), var::Draw);
+    frame.Line();
+    for (qfl::With with(frame, obj::o_RotoTrail.Ref()); with.Next();)
+    {
+        QFLObject* trail = frame.Self();
+        GamePlaySprite(frame, qfl::GetBuiltin(trail, builtin::sprite_index), qfl::GetBuiltin(trail, builtin::image_index),
+                       qfl::GetBuiltin(trail, builtin::x), qfl::GetBuiltin(trail, builtin::y),
+                       qfl::GetBuiltin(trail, builtin::image_xscale), qfl::GetBuiltin(trail, builtin::image_yscale),
+                       qfl::GetBuiltin(trail, builtin::image_angle), qfl::GetBuiltin(trail, builtin::image_blend),
+                       qfl::GetBuiltin(trail, builtin::image_alpha));
+    }
+    frame.Line();
+    frame.Call(qfl_Script_draw_all_rotodiscs, qfl::Get(self, var::mMode));
+    for (const double image : {1.0, 0.0})
+    {
+        frame.Line();
+        for (qfl::With with(frame, obj::o_Collectible.Ref()); with.Next();)
+        {
+            QFLObject* pickup = frame.Self();
+            GamePlaySprite(frame, qfl::GetBuiltin(pickup, builtin::sprite_index), qfl::Real(image),
+                           frame.Call(fn::round, qfl::GetBuiltin(pickup, builtin::x)),
+                           frame.Call(fn::round, qfl::GetBuiltin(pickup, builtin::y)),
+                           qfl::GetBuiltin(pickup, builtin::image_xscale), qfl::GetBuiltin(pickup, builtin::image_yscale),
+                           qfl::GetBuiltin(pickup, builtin::image_angle), qfl::GetBuiltin(pickup, builtin::image_blend),
+                           qfl::GetBuiltin(pickup, builtin::image_alpha));
+        }
+    }
+    frame.Line();
+    for (qfl::With with(frame, obj::o_TrailFx.Ref()); with.Next();)
+    {
+        QFLObject* image = frame.Self();
+        frame.Line();
+        frame.Call(fn::shader_set, sh::sh_AfterImage.Ref());
+        frame.Line();
+        const RValue steps = frame.Call(fn::array_create, qfl::Real(3), qfl::Real(0));
+        frame.Call(fn::array_set, steps, qfl::Real(0), qfl::Real(0.6));
+        frame.Call(fn::array_set, steps, qfl::Real(1), qfl::Real(0.7));
+        frame.Call(fn::array_set, steps, qfl::Real(2), qfl::Real(0.8));
+        GamePlaySprite(frame, qfl::GetBuiltin(image, builtin::sprite_index), qfl::GetBuiltin(image, builtin::image_index),
+                       frame.Call(fn::round, qfl::GetBuiltin(image, builtin::x)),
+                       frame.Call(fn::round, qfl::GetBuiltin(image, builtin::y)),
+                       qfl::GetBuiltin(image, builtin::image_xscale), qfl::GetBuiltin(image, builtin::image_yscale),
+                       qfl::GetBuiltin(image, builtin::image_angle), qfl::GetBuiltin(image, builtin::image_blend),
+                       frame.Call(qfl_Script_posterize, steps, qfl::GetBuiltin(image, builtin::image_alpha)));
+        frame.Line();
+        frame.Call(fn::shader_reset);
+    }
+    frame.Line();
+    GamePlayCallOnEach(frame, obj::o_Player.Ref(), var::Draw);
+    frame.Line();
+    GamePlayCallOnEach(frame, obj::o_BaseFx.Ref(), var::Draw);
+    frame.Line();
+    frame.CallMember(builder, var::StartDraw);
+    frame.Line();
+    frame.CallMember(panel, var::EndDraw, qfl::Get(self, var::mPanelScale));
+    frame.Line();
+    frame.CallMember(builder, var::EndDraw);
+    frame.Line();
+    frame.CallMember(spawner, var::DrawUI);
+    frame.Line();
+    if (!qfl::Truth(frame.Call(qfl_Script_is_rendering_in_mfi_controller_mode)))
+        frame.Call(qfl_Script_draw_basic_buttons, qfl::Get(self, var::mLeftButton), qfl::Get(self, var::mRightButton),
+                   qfl::Get(self, var::mJumpButton));
+    frame.Line();
+    const RValue pauseButton = qfl::Get(self, var::mPauseButton);
+    if (!qfl::Truth(frame.Call(fn::instance_exists, obj::o_ScreenCapture.Ref())) && !qfl::IsUndefined(pauseButton))
+        frame.CallMember(pauseButton, var::Draw);
     return frame.Return();
 }
 

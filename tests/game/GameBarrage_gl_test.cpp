@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1159,10 +1160,11 @@ int BarrageChannel(uint32_t colour, int shift)
 }
 } // namespace
 
-// Pictures on EGL: a sprite of a known colour composited through the monochrome shader reads grey
-// at its luma without the glitch, and grey no darker with the noise added; the ghost layer lays a harmless
-// disc over a known fill at 0.15 and leaves the fill elsewhere; a dangerous barrage disc shows under
-// its overlay; the hype bar at level 10 shows its fill's frame 10.
+// Pictures on EGL: a panel surface of a known colour composited through the monochrome shader reads grey
+// at its luma without the glitch, and with it grey lifted by the noise: brighter at nearly every
+// point, by amounts that vary as the noise does, and moved by the next noise offset; the ghost layer
+// lays a harmless disc over a known fill at 0.15 and leaves the fill elsewhere; a dangerous barrage
+// disc shows under its overlay; the hype bar at level 10 shows its fill's frame 10.
 TEST(GameBarragePictures, TheShaderTheGhostLayerTheOverlayAndTheHypeBar)
 {
     PlayerField field(game::rm::play.index, 1);
@@ -1170,41 +1172,59 @@ TEST(GameBarragePictures, TheShaderTheGhostLayerTheOverlayAndTheHypeBar)
     field.game.LeaveSplash();
     auto& f = field.game.Call().frame;
     const RValue panel = field.game.Keep(f.New(game::cls::MonochromePanel));
-    const uint32_t wall = content::FrameColour(game::spr::spr_wall.index, 0);
+    // A dark colour, so that the noise has room above its grey.
+    const uint32_t dark = 0x203040;
     const double luma =
-        0.299 * BarrageChannel(wall, 0) + 0.587 * BarrageChannel(wall, 8) + 0.114 * BarrageChannel(wall, 16);
-    host::FrameImage plain;
-    for (const int show : {0, 1})
+        0.299 * BarrageChannel(dark, 0) + 0.587 * BarrageChannel(dark, 8) + 0.114 * BarrageChannel(dark, 16);
+    // A panel surface of that colour, composited as the panel is: the surface's texture
+    // coordinates run 0..1 across it. The noise clock stands still, so each draw uses the offset set
+    // here.
+    const RValue content = Builtin("surface_create", {qfl::Real(64), qfl::Real(64)});
+    Builtin("surface_set_target", {content});
+    Builtin("draw_clear", {qfl::Real(dark)});
+    Builtin("surface_reset_target");
+    qfl::SetGlobal(game::glob::dt2, qfl::Real(0));
+    const auto composite = [&](int show, int offset)
     {
-        SCOPED_TRACE("u_fShow " + std::to_string(show));
         qfl::Set(qfl::ToObject(panel), game::var::mShowGlitchDisplay, qfl::Real(show));
-        const host::FrameImage image = gamesurface::Draw(
+        qfl::Set(qfl::ToObject(panel), game::var::mOffsetIdx, qfl::Real(offset));
+        return gamesurface::Draw(
             80, 80,
             [&]
             {
                 f.CallMember(panel, game::var::StartDraw);
-                Builtin("draw_sprite_ext",
-                        {game::spr::spr_wall.Ref(), qfl::Real(0), qfl::Real(8), qfl::Real(8), qfl::Real(4),
-                         qfl::Real(4), qfl::Real(0), qfl::Real(0xFFFFFF), qfl::Real(1)});
+                Builtin("draw_surface", {content, qfl::Real(8), qfl::Real(8)});
                 f.CallMember(panel, game::var::EndDraw);
             },
-            "GameBarrage_monochrome_" + std::to_string(show));
-        // Grey over the sprite's solid part (its top-left texel is its frame marker).
-        for (int y = 16; y < 72; y += 4)
-            for (int x = 16; x < 72; x += 4)
+            "GameBarrage_monochrome_" + std::to_string(show) + "_" + std::to_string(offset));
+    };
+    const host::FrameImage plain = composite(0, 0);
+    const host::FrameImage noisy = composite(1, 0);
+    const host::FrameImage moved = composite(1, 1);
+    int points = 0, brighter = 0, movedPoints = 0;
+    std::set<int> lifts;
+    for (int y = 10; y < 72; y += 4)
+        for (int x = 10; x < 72; x += 4)
+        {
+            ++points;
+            for (const host::FrameImage* image : {&plain, &noisy, &moved})
             {
-                const uint32_t p = image.Pixel(x, y);
-                ASSERT_EQ(BarrageChannel(p, 0), BarrageChannel(p, 8))
-                    << x << "," << y << std::hex << " " << p;
-                ASSERT_EQ(BarrageChannel(p, 0), BarrageChannel(p, 16))
-                    << x << "," << y << std::hex << " " << p;
-                if (show == 0)
-                    EXPECT_NEAR(BarrageChannel(p, 0), luma, 1.5) << x << "," << y << std::hex << " " << p;
-                else
-                    EXPECT_GE(BarrageChannel(p, 0) + 1, BarrageChannel(plain.Pixel(x, y), 0));
+                const uint32_t p = image->Pixel(x, y);
+                ASSERT_EQ(BarrageChannel(p, 0), BarrageChannel(p, 8)) << x << "," << y << std::hex << " " << p;
+                ASSERT_EQ(BarrageChannel(p, 0), BarrageChannel(p, 16)) << x << "," << y << std::hex << " " << p;
             }
-        if (show == 0) plain = image;
-    }
+            const int grey = BarrageChannel(plain.Pixel(x, y), 0);
+            EXPECT_NEAR(grey, luma, 1.5) << x << "," << y;
+            const int lift = BarrageChannel(noisy.Pixel(x, y), 0) - grey;
+            EXPECT_GE(lift, -1) << x << "," << y;
+            brighter += lift > 2 ? 1 : 0;
+            lifts.insert(lift);
+            movedPoints += BarrageChannel(moved.Pixel(x, y), 0) != BarrageChannel(noisy.Pixel(x, y), 0) ? 1 : 0;
+        }
+    EXPECT_GE(brighter * 10, points * 9) << brighter << " of " << points << " points lifted by the noise";
+    EXPECT_GE(lifts.size(), 16u) << "the lift follows the noise, not one constant";
+    EXPECT_GE(movedPoints * 4, points * 3) << movedPoints << " of " << points << " points moved with the offset";
+    Builtin("surface_free", {content});
 
     // The ghost layer of a barrage spawner over a fill.
     RValue state;

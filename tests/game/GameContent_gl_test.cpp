@@ -373,6 +373,11 @@ TEST(GameContent, ThePaintedShapesKeepTheirTransparentTexels)
     EXPECT_EQ(alpha(ring, 14, 8), 0u);
     EXPECT_EQ(alpha(ring, 8, 8), 0u);
 
+    // The screen noise fills a page of its own: the shaders that tile it take the whole texture.
+    const RValue uvs = Builtin("sprite_get_uvs", {game::spr::spr_screen_noise.Ref(), qfl::Real(0)});
+    for (const auto& [i, expected] : {std::pair{0, 0.0}, {1, 0.0}, {2, 1.0}, {3, 1.0}})
+        EXPECT_DOUBLE_EQ(gamefixture::Real(Builtin("array_get", {uvs, qfl::Real(i)})), expected) << i;
+
     // A plain sprite is opaque all over, its frame number in the corner.
     const host::FrameImage digit = GameContentFrame(87, 4);
     EXPECT_EQ(count(digit, 0xFF), 16 * 16);

@@ -1,19 +1,26 @@
 // The game-play state on the real engine in the play room: its construction on touch and desktop
 // builds, the round set-up of each mode, the round announcement, the frame update (pause, the
 // one-time event, the clamp, the decays and the touch controls), the bus handling and scoring,
-// the exit and the soundness of early messages, repeated room starts and odd saves.
+// the exit and the soundness of early messages, repeated room starts and odd saves; the frame's
+// drawing by the pixels of the real frame and the draws it makes (fill, layers, death quad and
+// score, pickups, after-images, the panel's place, the interface over it, the two banners).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "GLTest.h"
+#include "BuiltinRecorder.h"
 #include "GameFixture.h"
 #include "PlayerField.h"
+#include "WidgetTouch.h"
 #include "../../game/scripts/BuildAnswers.h"
 #include "IO/IO_Pause.h"
+#include "host/Frame.h"
 
 namespace
 {
@@ -346,6 +353,84 @@ TEST(GamePlayState, PausesOnlyWhenAlone)
     EXPECT_FALSE(PlayFlag(round.Get(game::var::mJumpButton), game::var::activateOnDrag)) << "OnPause ran";
 }
 
+// The "pause" input, by its key on each build (Backspace on phones, Escape on desktops), pushes the
+// pause screen through the real frame while the play state is alone, and not under another state.
+TEST(GamePlayState, PausesByThePauseInputOnEveryBuild)
+{
+    for (const bool desktop : {false, true})
+    {
+        SCOPED_TRACE(desktop ? "desktop" : "touch");
+        game::build::ForcedBuildAnswer build(game::build::Answer::is_targeting_desktop, desktop);
+        PlayRound round;
+        ASSERT_TRUE(round.Ready());
+        const int32_t key = desktop ? 41 : 42;
+        auto press = [&]
+        {
+            round.game.Key(true, key);
+            round.game.Frames(1);
+            round.game.Key(false, key);
+            round.game.Frames(1);
+        };
+        round.F().CallMember(PlayRound::Manager(), game::var::PushState, round.game.State("above", false));
+        press();
+        EXPECT_EQ(round.game.Stack(PlayRound::Manager()), (std::vector<std::string>{"GamePlayState", "GameState"}));
+        round.F().CallMember(PlayRound::Manager(), game::var::PopState);
+        press();
+        EXPECT_EQ(round.game.Stack(PlayRound::Manager()),
+                  (std::vector<std::string>{"GamePlayState", "PauseState"}));
+    }
+}
+
+// Fingers through the real frame: while one holds the pause button (a non-blocking state above
+// keeps the round from pausing, so the round still updates), fingers landing on the movement zone's
+// left half and on the jump button press nothing; once the button is let go, the same landings
+// press the left arrow and the jump button in their first frame. Alone on the stack, a press of the
+// pause button pushes the pause screen in the frame after it.
+TEST(GamePlayState, HoldingThePauseButtonFreezesTheControls)
+{
+    using T = host::HostInputType;
+    PlayRound round;
+    ASSERT_TRUE(round.Ready());
+    const RValue pause = round.Get(game::var::mPauseButton), left = round.Get(game::var::mLeftButton);
+    const RValue jump = round.Get(game::var::mJumpButton), zone = round.Get(game::var::mMovementZone);
+    const double frames = round.Num(game::var::mFrameElapsed);
+    round.F().CallMember(PlayRound::Manager(), game::var::PushState, round.game.State("above", false));
+    // Both fingers land in one frame and lift in the next; the controls as that first frame left them.
+    auto land = [&]
+    {
+        widgettouch::Finger(round.game, T::FingerDown, zone, 2, 0.25);
+        widgettouch::Finger(round.game, T::FingerDown, jump, 3);
+        round.game.Frames(1);
+        const bool taken = PlayFlag(left, game::var::isDown) && PlayFlag(jump, game::var::isDown) &&
+                           PlayFlag(jump, game::var::isTouched);
+        widgettouch::Finger(round.game, T::FingerUp, zone, 2, 0.25);
+        widgettouch::Finger(round.game, T::FingerUp, jump, 3);
+        round.game.Frames(1);
+        return taken;
+    };
+    widgettouch::Finger(round.game, T::FingerDown, pause, 1);
+    round.game.Frames(1);
+    ASSERT_TRUE(PlayFlag(pause, game::var::isDown));
+    EXPECT_FALSE(land()) << "held pause button";
+    EXPECT_FALSE(PlayFlag(left, game::var::isTouched));
+    EXPECT_FALSE(PlayFlag(jump, game::var::isTouched));
+    EXPECT_TRUE(PlayFlag(pause, game::var::isDown));
+    EXPECT_EQ(round.Num(game::var::mFrameElapsed), frames + 3) << "the round goes on updating";
+    widgettouch::Finger(round.game, T::FingerUp, pause, 1);
+    round.game.Frames(1);
+    EXPECT_FALSE(PlayFlag(pause, game::var::isDown));
+    EXPECT_TRUE(land()) << "pause button let go";
+    round.F().CallMember(PlayRound::Manager(), game::var::PopState);
+
+    widgettouch::Finger(round.game, T::FingerDown, pause, 1);
+    round.game.Frames(1);
+    EXPECT_EQ(round.game.Stack(PlayRound::Manager()).back(), "GamePlayState") << "pressed in the frame's last steps";
+    round.game.Frames(1);
+    EXPECT_EQ(round.game.Stack(PlayRound::Manager()).back(), "PauseState");
+    widgettouch::Finger(round.game, T::FingerUp, pause, 1);
+    round.game.Frames(1);
+}
+
 // Event 70 goes out on the 31st update and never again; the living player is clamped to the
 // field, a dead one is not; image_speed follows dt; the background kick decays on dt2.
 TEST(GamePlayState, StepsTheFrame)
@@ -508,29 +593,36 @@ TEST(GamePlayState, ScoresHypeDeathAndBadLandings)
     EXPECT_EQ(PlayCount(game::obj::o_Collectible.Ref()), 0) << "no pickups after the death";
 }
 
-// With characterIndex -2 a scoring landing gives the player a new character (its sprites, keeping
-// the landing look) and posts 7.
+// With characterIndex -2 a scoring landing gives the player a new character's sprites and posts 7:
+// a living player shows the new character's landing look, a dead one keeps the look it has. (The
+// random pick gives the first character while it is the only one unlocked.)
 TEST(GamePlayState, SwapsTheCharacterPerLanding)
 {
-    PlayRound round;
-    ASSERT_TRUE(round.Ready());
-    qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::characterIndex, qfl::Real(-2));
-    QFLObject* player = qfl::ToObject(game::obj::o_Player.Ref());
-    auto landSprite = [&] { return Builtin("ds_map_find_value", {qfl::Get(player, game::var::mSprites), qfl::Text("land")}); };
-    qfl::Set(player, game::var::mCharIndex, qfl::Real(5));
-    round.F().CallMember(qfl::Object(player), game::var::SetSprites, qfl::Real(5));
-    const RValue before = landSprite();
-    qfl::SetBuiltin(player, game::builtin::sprite_index, before);
-    round.field.DrainBus();
-    round.Landing(1);
-    EXPECT_EQ(Real(qfl::Get(player, game::var::mCharIndex)), 0) << "the only unlocked character";
-    EXPECT_FALSE(qfl::Equal(landSprite(), before));
-    EXPECT_TRUE(qfl::Equal(qfl::GetBuiltin(player, game::builtin::sprite_index), landSprite()))
-        << "the new character's landing look";
-    int sevens = 0;
-    for (const auto& m : round.field.DrainBus())
-        sevens += m.evt == 7;
-    EXPECT_EQ(sevens, 1);
+    for (const bool dead : {false, true})
+    {
+        SCOPED_TRACE(dead ? "dead" : "living");
+        PlayRound round;
+        ASSERT_TRUE(round.Ready());
+        qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::characterIndex, qfl::Real(-2));
+        QFLObject* player = qfl::ToObject(game::obj::o_Player.Ref());
+        auto sprite = [&](const char* key)
+        { return Builtin("ds_map_find_value", {qfl::Get(player, game::var::mSprites), qfl::Text(key)}); };
+        qfl::Set(player, game::var::mCharIndex, qfl::Real(5));
+        round.F().CallMember(qfl::Object(player), game::var::SetSprites, qfl::Real(5));
+        const RValue before = sprite(dead ? "death" : "land");
+        qfl::SetBuiltin(player, game::builtin::sprite_index, before);
+        // The death state without its entry (which would post 14 and start a hit pause).
+        if (dead) qfl::Set(qfl::ToObject(qfl::Get(player, game::var::mFSM)), game::var::mState, qfl::Text("DEATH"));
+        round.field.DrainBus();
+        round.Landing(1);
+        EXPECT_EQ(Real(qfl::Get(player, game::var::mCharIndex)), 0) << "the only unlocked character";
+        EXPECT_FALSE(qfl::Equal(sprite(dead ? "death" : "land"), before)) << "the new character's sprites";
+        EXPECT_TRUE(qfl::Equal(qfl::GetBuiltin(player, game::builtin::sprite_index), dead ? before : sprite("land")));
+        int sevens = 0;
+        for (const auto& m : round.field.DrainBus())
+            sevens += m.evt == 7;
+        EXPECT_EQ(sevens, 1);
+    }
 }
 
 // The death (14), the death fall (15) with the panel's tween and the game-over screen over the
@@ -712,4 +804,477 @@ TEST(GamePlayState, PausesForTheSystemOnlyWhileSpawning)
         round.game.Frames(3);
         EXPECT_EQ(round.game.Stack(PlayRound::Manager()).back(), enabled ? "PauseState" : "GamePlayState");
     }
+}
+
+
+namespace
+{
+// A round's frames through the real engine at 540 x 960, held still (dtModifier 0, the spawner
+// off, the background effects off unless a test turns them on), each frame shown captured: a test
+// sets what the state draws and takes the next frame's picture.
+class PlayScreen
+{
+  public:
+    explicit PlayScreen(PlayRound& round) : round(round)
+    {
+        EAGLView_Get()->AddSink(&capture);
+        qfl::SetGlobal(game::glob::dtModifier, qfl::Real(0));
+        qfl::Set(qfl::ToObject(round.Get(game::var::mRotoSpawner)), game::var::mEnabled, qfl::Bool(false));
+        Save(game::var::backgroundFX, qfl::Bool(false));
+    }
+    ~PlayScreen()
+    {
+        EAGLView_Get()->RemoveSink(&capture);
+        qfl::SetGlobal(game::glob::dtModifier, qfl::Real(1));
+    }
+    PlayScreen(const PlayScreen&) = delete;
+    PlayScreen& operator=(const PlayScreen&) = delete;
+
+    static void Save(const qfl::MemberName& member, const RValue& value)
+    {
+        qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), member, value);
+    }
+    // The frame after the next (a frame is shown in the tick after the one that drew it), written as
+    // a PNG.
+    const host::FrameImage& Shot(const std::string& tag)
+    {
+        round.game.Frames(2);
+        GLTest_WritePng(capture.Last(), tag);
+        return capture.Last();
+    }
+    // The panel's rectangle on screen, found as the extent of the death quad's colour along the
+    // frame's middle row and column (the quad covers the whole field); false when it is not seen.
+    bool Locate(const host::FrameImage& image)
+    {
+        left = image.width, right = -1, top = image.height, bottom = -1;
+        for (int32_t x = 0; x < image.width; ++x)
+            if (PlayNear(image.Pixel(x, image.height * 2 / 5) & 0xFFFFFF, 0x3046C8))
+                left = std::min(left, x), right = std::max(right, x + 1);
+        for (int32_t y = 0; y < image.height; ++y)
+            if (PlayNear(image.Pixel(image.width / 4, y) & 0xFFFFFF, 0x3046C8))
+                top = std::min(top, y), bottom = std::max(bottom, y + 1);
+        return right > left && bottom > top;
+    }
+    // The panel's frame is a 1-texel ring stretched over the panel and 3 units around it, so it
+    // covers (140 + 6) / 16 - 3 units of the field at the sides and (190 + 6) / 16 - 3 at the top
+    // and bottom: the quad shows between those insets.
+    static constexpr double kInsetX = 146.0 / 16 - 3, kInsetY = 196.0 / 16 - 3;
+    // The screen pixel of panel point (u, v) in panel units, by the rectangle found last.
+    std::pair<int32_t, int32_t> Panel(double u, double v) const
+    {
+        return {static_cast<int32_t>(left + (u - kInsetX) / (140 - 2 * kInsetX) * (right - left)),
+                static_cast<int32_t>(top + (v - kInsetY) / (190 - 2 * kInsetY) * (bottom - top))};
+    }
+    // Locates the panel in a frame with the death quad drawn, then puts the quad away.
+    bool Calibrate()
+    {
+        qfl::Set(round.S(), game::var::mDrawDeathQuad, qfl::Bool(true));
+        const bool found = Locate(Shot("panel"));
+        qfl::Set(round.S(), game::var::mDrawDeathQuad, qfl::Bool(false));
+        return found;
+    }
+    uint32_t PanelPixel(const host::FrameImage& image, double u, double v)
+    {
+        const auto [x, y] = Panel(u, v);
+        return image.Pixel(x, y) & 0xFFFFFF;
+    }
+    // The share of a grid of panel points (clear of the score in the middle and the player at the
+    // floor) that shows `colour` within 2 per channel.
+    double GridShare(const host::FrameImage& image, uint32_t colour)
+    {
+        int points = 0, hits = 0;
+        for (double v = 12; v <= 150; v += 12)
+        {
+            if (v > 60 && v < 115) continue;
+            for (double u = 10; u <= 130; u += 12)
+            {
+                ++points;
+                hits += PlayNear(PanelPixel(image, u, v), colour) ? 1 : 0;
+            }
+        }
+        return static_cast<double>(hits) / points;
+    }
+    static bool PlayNear(uint32_t a, uint32_t b, int tolerance = 2)
+    {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+                return false;
+        return true;
+    }
+    RValue Background() { return Builtin("array_get", {qfl::Global(game::glob::backgrounds), round.Get(game::var::mBgIndex)}); }
+    uint32_t BackgroundColour(const qfl::MemberName& member, int sd)
+    {
+        return static_cast<uint32_t>(Number(Builtin("array_get", {qfl::Get(Background(), member), qfl::Real(sd)})));
+    }
+
+    PlayRound& round;
+    host::FrameCapture capture;
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+
+void PlaySuddenDeath(PlayRound& round, bool on)
+{
+    qfl::Set(qfl::ToObject(round.Get(game::var::mRotoSpawner)), game::var::mIsSuddenDeath, qfl::Bool(on));
+}
+} // namespace
+
+// The base fill, by pixels: background 0's plain quad in bgColor[sd] and background 3's tile at
+// frame sd; with the background effects off nothing else lies on the field, with them on the
+// scenery covers part of it.
+TEST(GamePlayDraw, FillsTheFieldByItsBackground)
+{
+    PlayRound round;
+    ASSERT_TRUE(round.Ready());
+    PlayScreen screen(round);
+    ASSERT_TRUE(screen.Calibrate());
+    struct FillCase
+    {
+        const char* what;
+        int32_t background;
+        bool suddenDeath;
+    } const cases[] = {
+        {"plain quad", 0, false},
+        {"plain quad, sudden death", 0, true},
+        {"tile", 3, false},
+        {"tile, sudden death", 3, true},
+    };
+    for (const FillCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qfl::Set(round.S(), game::var::mBgIndex, qfl::Real(c.background));
+        PlaySuddenDeath(round, c.suddenDeath);
+        const int sd = c.suddenDeath ? 1 : 0;
+        const RValue tile = qfl::Get(screen.Background(), game::var::bgTile);
+        const uint32_t base = Real(tile) == -4 ? screen.BackgroundColour(game::var::bgColor, sd)
+                                                : content::FrameColour(Number(tile), sd);
+        const host::FrameImage& image = screen.Shot(std::string("fill_") + std::to_string(c.background) + "_" + std::to_string(sd));
+        // A tile's frame marker takes its top-left texel: a few points may land on one.
+        EXPECT_GE(screen.GridShare(image, base), 0.9) << std::hex << base;
+        if (c.background == 3)
+            EXPECT_LT(screen.GridShare(image, content::FrameColour(Number(tile), 1 - sd)), 0.1);
+    }
+    qfl::Set(round.S(), game::var::mBgIndex, qfl::Real(0));
+    PlaySuddenDeath(round, false);
+    PlayScreen::Save(game::var::backgroundFX, qfl::Bool(true));
+    const host::FrameImage& scenery = screen.Shot("fill_effects");
+    EXPECT_LT(screen.GridShare(scenery, screen.BackgroundColour(game::var::bgColor, 0)), 0.9)
+        << "clouds and scenery over the fill";
+}
+
+// The layers by what they draw: with the effects on, the music bars, the back and front scenery and
+// the clouds take the record's element sd; the death quad covers the field in 0x3046C8 under the
+// score, which turns 0xE3E3E3 and jitters within 4.5 px of its place, drawn anew every frame.
+TEST(GamePlayDraw, DrawsTheLayersTheDeathQuadAndTheScore)
+{
+    PlayRound round;
+    ASSERT_TRUE(round.Ready());
+    PlayScreen screen(round);
+    ASSERT_TRUE(screen.Calibrate());
+    PlayScreen::Save(game::var::backgroundFX, qfl::Bool(true));
+    auto draw = [&] { round.F().CallMember(round.state, game::var::OnDraw); };
+    for (const int sd : {0, 1})
+    {
+        SCOPED_TRACE(sd);
+        PlaySuddenDeath(round, sd == 1);
+        BuiltinRecorder recorder({"draw_sprite_ext"});
+        draw();
+        const RValue sprites = qfl::Get(screen.Background(), game::var::bgSprite);
+        const int32_t scenery = Number(Builtin("array_get", {sprites, qfl::Real(sd)}));
+        std::vector<int32_t> frames;
+        for (const auto& call : recorder.CallsOf("draw_sprite_ext"))
+            if (call.Real(0) == scenery) frames.push_back(static_cast<int32_t>(call.Real(1)));
+        EXPECT_EQ(frames, (std::vector<int32_t>{1, 0})) << "back layer, then front layer";
+        EXPECT_EQ(Number(qfl::Get(round.Get(game::var::mBgMusicBars), game::var::mColor)),
+                  static_cast<int32_t>(screen.BackgroundColour(game::var::barColor, sd)));
+    }
+    PlaySuddenDeath(round, false);
+    PlayScreen::Save(game::var::backgroundFX, qfl::Bool(false));
+
+    qfl::Set(round.S(), game::var::mDrawDeathQuad, qfl::Bool(true));
+    const host::FrameImage& quad = screen.Shot("death_quad");
+    EXPECT_GE(screen.GridShare(quad, 0x3046C8), 0.95);
+    int grey = 0;
+    for (double v = 75; v <= 105; v += 0.5)
+        for (double u = 50; u <= 90; u += 0.5)
+            grey += PlayScreen::PlayNear(screen.PanelPixel(quad, u, v), 0xE3E3E3) ? 1 : 0;
+    EXPECT_GT(grey, 20) << "the score over the quad, light grey";
+    EXPECT_EQ(Number(qfl::Get(round.Get(game::var::mScoreDisplay), game::var::mTextColor)), 0xE3E3E3);
+
+    // The score's place over frames: still without the quad, within 4.5 px of it with the quad.
+    auto scoreX = [&]
+    {
+        BuiltinRecorder recorder({"draw_text_transformed"});
+        draw();
+        const auto calls = recorder.CallsOf("draw_text_transformed");
+        return calls.empty() ? -1e9 : calls.front().Real(0);
+    };
+    qfl::Set(round.S(), game::var::mDrawDeathQuad, qfl::Bool(false));
+    const double still = scoreX();
+    EXPECT_EQ(scoreX(), still);
+    qfl::Set(round.S(), game::var::mDrawDeathQuad, qfl::Bool(true));
+    std::set<double> places;
+    for (int i = 0; i < 30; ++i)
+    {
+        const double x = scoreX();
+        EXPECT_LE(std::abs(x - still), 4.5 + 1e-9);
+        places.insert(x);
+    }
+    EXPECT_GT(places.size(), 10u) << "a new jitter every frame";
+}
+
+// Pickups: every frame 1 is drawn before any frame 0 (so frame 1 lies under all frames 0, by
+// pixels where two overlap); after-images through the after-image shader at alpha 0.6, 0.7 or 0.8
+// only, by pixels over the fill at the alpha of the step.
+TEST(GamePlayDraw, DrawsPickupsInTwoPassesAndAfterImagesInSteps)
+{
+    PlayRound round;
+    ASSERT_TRUE(round.Ready());
+    PlayScreen screen(round);
+    ASSERT_TRUE(screen.Calibrate());
+    const RValue a = round.field.Create(40, 40, game::obj::o_TimeCollectible);
+    const RValue b = round.field.Create(46, 40, game::obj::o_TimeCollectible);
+    const int32_t sprite = Number(qfl::GetBuiltin(qfl::ToObject(a), game::builtin::sprite_index));
+    {
+        BuiltinRecorder recorder({"draw_sprite_ext"});
+        round.F().CallMember(round.state, game::var::OnDraw);
+        std::string order;
+        for (const auto& call : recorder.CallsOf("draw_sprite_ext"))
+            if (call.Real(0) == sprite) order += std::to_string(static_cast<int>(call.Real(1)));
+        EXPECT_EQ(order, "1100");
+    }
+    const host::FrameImage& pickups = screen.Shot("pickups");
+    const uint32_t front = content::FrameColour(sprite, 0) & 0xFFFFFF;
+    EXPECT_TRUE(PlayScreen::PlayNear(screen.PanelPixel(pickups, 43, 40), front))
+        << std::hex << screen.PanelPixel(pickups, 43, 40) << " " << front;
+    Builtin("instance_destroy", {a});
+    Builtin("instance_destroy", {b});
+
+    const uint32_t fill = screen.BackgroundColour(game::var::bgColor, 0);
+    struct StepCase
+    {
+        double alpha, drawn;
+    } const steps[] = {{0.1, 0.6}, {0.34, 0.7}, {0.5, 0.7}, {0.75, 0.8}, {1, 0.8}};
+    for (const StepCase& c : steps)
+    {
+        SCOPED_TRACE(c.alpha);
+        const RValue image = round.field.Create(30, 40, game::obj::o_TrailFx);
+        QFLObject* fx = qfl::ToObject(image);
+        qfl::SetBuiltin(fx, game::builtin::sprite_index, game::spr::spr_pixel.Ref());
+        qfl::SetBuiltin(fx, game::builtin::image_xscale, qfl::Real(10));
+        qfl::SetBuiltin(fx, game::builtin::image_yscale, qfl::Real(10));
+        qfl::SetBuiltin(fx, game::builtin::image_blend, qfl::Real(0xFF0000));
+        qfl::SetBuiltin(fx, game::builtin::image_alpha, qfl::Real(c.alpha));
+        {
+            BuiltinRecorder recorder({"draw_sprite_ext", "shader_set", "shader_reset"});
+            round.F().CallMember(round.state, game::var::OnDraw);
+            std::vector<std::string> around;
+            double alpha = -1;
+            for (const auto& call : recorder.Calls())
+            {
+                if (call.name == "shader_set" && call.Real(0) == game::sh::sh_AfterImage.index) around.push_back("set");
+                if (call.name == "draw_sprite_ext" && call.Real(0) == game::spr::spr_pixel.index && call.Real(5) == 30)
+                {
+                    around.push_back("draw");
+                    alpha = call.Real(8);
+                }
+                if (call.name == "shader_reset" && !around.empty() && around.back() == "draw") around.push_back("reset");
+            }
+            EXPECT_EQ(around, (std::vector<std::string>{"set", "draw", "reset"}));
+            EXPECT_DOUBLE_EQ(alpha, c.drawn);
+        }
+        // Its first step gives it a random colour, which the frame shows at the step's alpha.
+        const host::FrameImage& shot = screen.Shot("afterimage_" + std::to_string(c.alpha));
+        const uint32_t blend = static_cast<uint32_t>(Number(qfl::GetBuiltin(fx, game::builtin::image_blend)));
+        uint32_t mixed = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            mixed |= static_cast<uint32_t>(std::lround(((blend >> shift) & 0xFF) * c.drawn +
+                                                       ((fill >> shift) & 0xFF) * (1 - c.drawn)))
+                     << shift;
+        EXPECT_TRUE(PlayScreen::PlayNear(screen.PanelPixel(shot, 35, 45), mixed, 3))
+            << std::hex << screen.PanelPixel(shot, 35, 45) << " " << mixed;
+        Builtin("instance_destroy", {image});
+    }
+}
+
+// The panel on screen: 140 x 190 units at the panel's scale (1.225 on this tate screen), centred,
+// moved down by mPanelYOffset and placed again by a resize; the timer is drawn on the screen after
+// the panel, the touch buttons and the pause button after it, the pause button not during a screen
+// capture.
+TEST(GamePlayDraw, PlacesThePanelAndDrawsTheInterfaceOverIt)
+{
+    PlayRound round;
+    ASSERT_TRUE(round.Ready());
+    PlayScreen screen(round);
+    ASSERT_TRUE(screen.Calibrate());
+    EXPECT_NEAR(round.Num(game::var::mPanelScale), 1.225, 1e-9);
+    const RValue panel = round.Get(game::var::mGamePanel);
+    EXPECT_NEAR(PlayNum(panel, game::var::x), Real(round.F().Call(game::qfl_Script_get_screen_center_x)) - 70 * 1.225, 1e-9);
+    EXPECT_NEAR(PlayNum(panel, game::var::y), 26 + Real(round.F().Call(game::qfl_Script_get_offset_y)), 1e-9);
+    const int32_t width = screen.right - screen.left, height = screen.bottom - screen.top, top = screen.top;
+    EXPECT_NEAR(static_cast<double>(height) / width,
+                (190 - 2 * PlayScreen::kInsetY) / (140 - 2 * PlayScreen::kInsetX), 0.01);
+    EXPECT_NEAR((screen.left + screen.right) / 2.0, screen.capture.Last().width / 2.0, 1.5) << "centred";
+    // Pixels per unit on screen from the panel's drawn width.
+    const double k = width / ((140 - 2 * PlayScreen::kInsetX) * 1.225);
+    qfl::Set(round.S(), game::var::mPanelYOffset, qfl::Real(12));
+    qfl::Set(round.S(), game::var::mDrawDeathQuad, qfl::Bool(true));
+    ASSERT_TRUE(screen.Locate(screen.Shot("panel_lowered")));
+    EXPECT_NEAR(screen.top - top, 12 * k, 2);
+    EXPECT_EQ(screen.right - screen.left, width);
+    // A resize places it again, with the offset.
+    qfl::Set(qfl::ToObject(panel), game::var::x, qfl::Real(-50));
+    qfl::Set(qfl::ToObject(panel), game::var::y, qfl::Real(-50));
+    round.F().CallMember(round.state, game::var::OnResize);
+    EXPECT_NEAR(PlayNum(panel, game::var::x), Real(round.F().Call(game::qfl_Script_get_screen_center_x)) - 70 * 1.225, 1e-9);
+    EXPECT_NEAR(PlayNum(panel, game::var::y), 26 + 12 + Real(round.F().Call(game::qfl_Script_get_offset_y)), 1e-9);
+    qfl::Set(round.S(), game::var::mPanelYOffset, qfl::Real(0));
+    qfl::Set(round.S(), game::var::mDrawDeathQuad, qfl::Bool(false));
+
+    for (const bool capturing : {false, true})
+    {
+        SCOPED_TRACE(capturing);
+        BuiltinRecorder recorder({"draw_surface_ext", "draw_sprite_ext", "instance_exists"});
+        recorder.Answer("instance_exists",
+                        [&](const BuiltinRecorder::Call& call, RValue* result)
+                        {
+                            if (call.Real(0) != game::obj::o_ScreenCapture.index) return false;
+                            *result = qfl::Bool(capturing);
+                            return true;
+                        });
+        round.F().CallMember(round.state, game::var::OnDraw);
+        int panelAt = -1, timerAt = -1, buttonsAt = -1, pauseAt = -1;
+        const auto& calls = recorder.Calls();
+        for (int i = 0; i < static_cast<int>(calls.size()); ++i)
+        {
+            const auto& call = calls[static_cast<size_t>(i)];
+            if (call.name == "draw_surface_ext" && panelAt < 0) panelAt = i;
+            if (call.name != "draw_sprite_ext") continue;
+            if (call.Real(0) == game::spr::spr_timer_fill.index && timerAt < 0) timerAt = i;
+            if (call.Real(0) == game::spr::spr_btn_jump.index) buttonsAt = i;
+            if (call.Real(0) == game::spr::spr_btn_pause.index) pauseAt = i;
+        }
+        ASSERT_GE(panelAt, 0);
+        EXPECT_GT(timerAt, panelAt) << "the timer over the panel";
+        EXPECT_GT(buttonsAt, timerAt);
+        if (capturing)
+            EXPECT_EQ(pauseAt, -1) << "no pause button in a capture";
+        else
+            EXPECT_GT(pauseAt, buttonsAt);
+    }
+}
+
+// Drawing before the room start (no spawner, builder or bars yet) draws nothing and raises nothing.
+TEST(GamePlayDraw, DrawsNothingBeforeTheRoomStart)
+{
+    PlayRound round(qfl::Real(0), false);
+    ASSERT_TRUE(round.Ready());
+    BuiltinRecorder recorder({"draw_sprite_ext", "surface_set_target"});
+    EXPECT_NO_THROW(round.F().CallMember(round.state, game::var::OnDraw));
+    EXPECT_TRUE(recorder.Calls().empty());
+}
+
+// The invisibility banner after event 6: opaque to 2.5 s, fading out by 3.5 s and never drawn after;
+// its size 2 -> 1 in 0.2 s, times 1.2 in English and 1.5 in another locale; in the warning colour,
+// centred at (210, (h / 2 + 66) x 3).
+TEST(GamePlayDraw, ShowsTheInvisibilityBannerForItsTime)
+{
+    for (const double locale : {0.0, 2.0})
+    {
+        SCOPED_TRACE(locale);
+        PlayRound round;
+        ASSERT_TRUE(round.Ready());
+        qfl::Set(qfl::ToObject(qfl::Global(game::glob::textManager)), game::var::mLocale, qfl::Real(locale));
+        const std::string text = gamefixture::TextOfValue(round.F().Call(game::qfl_Script_get_text, qfl::Text("you_are_invisible")));
+        const RValue b = Builtin("array_get", {qfl::Global(game::glob::backgrounds), round.Get(game::var::mBgIndex)});
+        round.Event(6);
+        const double step = 0.05;
+        qfl::SetGlobal(game::glob::dt2, qfl::Real(step));
+        int drawn = 0;
+        for (int i = 1; i <= 90; ++i)
+        {
+            BuiltinRecorder recorder({"draw_text_transformed_color"});
+            round.F().CallMember(round.state, game::var::OnDraw);
+            std::optional<BuiltinRecorder::Call> banner;
+            for (const auto& call : recorder.CallsOf("draw_text_transformed_color"))
+                if (call.Text(2) == text) banner = call, ++drawn;
+            const double elapsed = i * step;
+            if (elapsed > 3.5 + 1e-9)
+            {
+                EXPECT_FALSE(banner.has_value()) << i;
+                continue;
+            }
+            ASSERT_TRUE(banner.has_value()) << i;
+            const double alpha = elapsed <= 2.5 ? 1 : 1 - (elapsed - 2.5);
+            const double size = (elapsed >= 0.2 ? 1 : 2 - elapsed / 0.2) * (locale == 0 ? 1.2 : 1.5);
+            EXPECT_NEAR(banner->Real(10), alpha, 1e-9) << i;
+            EXPECT_NEAR(banner->Real(3), size, 1e-9) << i;
+            EXPECT_NEAR(banner->Real(4), size, 1e-9) << i;
+            EXPECT_EQ(banner->Real(0), 210);
+            EXPECT_EQ(banner->Real(1), (190.0 / 2 + 66) * 3);
+            EXPECT_EQ(banner->Real(6), Real(qfl::Get(b, game::var::warningColor)));
+        }
+        EXPECT_EQ(drawn, 70);
+        qfl::SetGlobal(game::glob::dt2, qfl::Real(1.0 / 60));
+    }
+}
+
+// The time banner after event 21: from x = width x 3 it moves left 85 px/s, blinking at alpha 0.9
+// and 0.6, and is cleared on the frame it lies 1.5 text widths past the left edge; with the setting
+// off it still scrolls and ends on the same frame, unseen. The width is measured in the localised
+// font whatever the setting and whatever font the previous draw left.
+TEST(GamePlayDraw, ScrollsTheTimeBannerToItsEnd)
+{
+    std::vector<int> ends;
+    for (const bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown);
+        PlayRound round;
+        ASSERT_TRUE(round.Ready());
+        PlayScreen::Save(game::var::timeupDisplay, qfl::Bool(shown));
+        // A locale whose font is not the score's, which the score's draw leaves set.
+        qfl::Set(qfl::ToObject(qfl::Global(game::glob::textManager)), game::var::mLocale, qfl::Real(2));
+        const RValue text = round.F().Call(game::qfl_Script_get_text, qfl::Text("time_running_out"));
+        const RValue font = round.F().CallMember(qfl::Global(game::glob::textManager), game::var::GetFont);
+        Builtin("draw_set_font", {font});
+        const double width = Real(Builtin("string_width", {text}));
+        ASSERT_GT(width, 0);
+        round.Event(21);
+        EXPECT_EQ(round.Num(game::var::mDisplayWarningX), 420);
+        const double step = 0.1;
+        qfl::SetGlobal(game::glob::dt2, qfl::Real(step));
+        int end = -1;
+        for (int i = 1; i <= 200 && end < 0; ++i)
+        {
+            // Another font left set by whatever drew before.
+            Builtin("draw_set_font", {qfl::Real(-1)});
+            BuiltinRecorder recorder({"draw_text_transformed_color", "draw_set_font", "string_width"});
+            round.F().CallMember(round.state, game::var::OnDraw);
+            const double x = 420 - 85 * step * i;
+            EXPECT_NEAR(round.Num(game::var::mDisplayWarningX), x, 1e-6);
+            std::vector<BuiltinRecorder::Call> banners;
+            for (const auto& call : recorder.CallsOf("draw_text_transformed_color"))
+                if (call.Text(2) == gamefixture::TextOfValue(text)) banners.push_back(call);
+            ASSERT_EQ(banners.size(), shown ? 1u : 0u) << i;
+            if (shown)
+            {
+                EXPECT_NEAR(banners[0].Real(0), x, 1e-6);
+                EXPECT_EQ(banners[0].Real(3), 1.5);
+                EXPECT_DOUBLE_EQ(banners[0].Real(10), std::sin(step * i * 100) > 0 ? 0.9 : 0.6) << i;
+            }
+            // The measure follows the localised font.
+            std::string last;
+            for (const auto& call : recorder.Calls())
+            {
+                if (call.name == "draw_set_font") last = call.Text(0);
+                if (call.name == "string_width" && call.Text(0) == gamefixture::TextOfValue(text))
+                    EXPECT_EQ(last, gamefixture::TextOfValue(font)) << i;
+            }
+            if (!PlayFlag(round.state, game::var::mDisplayWarning)) end = i;
+            EXPECT_EQ(end < 0, x >= -width * 1.5) << i;
+        }
+        ASSERT_GT(end, 0);
+        ends.push_back(end);
+        qfl::SetGlobal(game::glob::dt2, qfl::Real(1.0 / 60));
+    }
+    EXPECT_EQ(ends[0], ends[1]);
 }

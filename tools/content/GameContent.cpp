@@ -181,41 +181,50 @@ std::vector<datafile::AudioDataEntry> ContentAudioData(int32_t group)
 
 struct ContentPage
 {
+    int32_t width = kContentPageSize, height = kContentPageSize;
     std::vector<uint8_t> rgba =
         std::vector<uint8_t>(static_cast<size_t>(kContentPageSize) * kContentPageSize * 4, 0);
 };
 
-// Shelf packing of rectangles onto pages of kContentPageSize, one pixel apart.
+// Shelf packing of rectangles onto shared pages of kContentPageSize, one pixel apart, and pages of
+// their own for images that a shader samples as a whole texture (tiling it by its coordinates).
 class ContentPacker
 {
   public:
-    // Places a width x height image and returns its TPAG item.
+    // Places a width x height image on the shared page being filled and returns its TPAG item.
     datafile::TexturePageItem Place(int32_t width, int32_t height, const std::vector<uint8_t>& rgba)
     {
-        if (m_pages.empty() || m_x + width > kContentPageSize)
+        if (m_shared < 0 || m_x + width > kContentPageSize)
         {
             m_x = 0;
             m_y += m_shelf + 1;
             m_shelf = 0;
         }
-        if (m_pages.empty() || m_y + height > kContentPageSize)
+        if (m_shared < 0 || m_y + height > kContentPageSize)
         {
             m_pages.emplace_back();
+            m_shared = static_cast<int32_t>(m_pages.size() - 1);
             m_x = m_y = m_shelf = 0;
         }
-        ContentPage& page = m_pages.back();
+        ContentPage& page = m_pages[static_cast<size_t>(m_shared)];
         for (int32_t row = 0; row < height; ++row)
             std::memcpy(&page.rgba[(static_cast<size_t>(m_y + row) * kContentPageSize + m_x) * 4],
                         &rgba[static_cast<size_t>(row) * width * 4], static_cast<size_t>(width) * 4);
-        datafile::TexturePageItem item;
-        item.sourceX = static_cast<int16_t>(m_x);
-        item.sourceY = static_cast<int16_t>(m_y);
-        item.sourceWidth = item.targetWidth = item.boundingWidth = static_cast<int16_t>(width);
-        item.sourceHeight = item.targetHeight = item.boundingHeight = static_cast<int16_t>(height);
-        item.page = static_cast<int16_t>(m_pages.size() - 1);
+        datafile::TexturePageItem item = ContentItem(m_x, m_y, width, height, m_shared);
         m_x += width + 1;
         m_shelf = std::max(m_shelf, height);
         return item;
+    }
+    // Gives a width x height image a page of exactly its size, so that texture coordinates 0..1
+    // cover the image and nothing else; the shared page being filled stays the same.
+    datafile::TexturePageItem PlaceAlone(int32_t width, int32_t height, const std::vector<uint8_t>& rgba)
+    {
+        ContentPage page;
+        page.width = width;
+        page.height = height;
+        page.rgba = rgba;
+        m_pages.push_back(std::move(page));
+        return ContentItem(0, 0, width, height, static_cast<int32_t>(m_pages.size() - 1));
     }
     std::vector<datafile::TextureEntry> Pages() const
     {
@@ -223,20 +232,41 @@ class ContentPacker
         for (const ContentPage& p : m_pages)
         {
             datafile::TextureEntry e;
-            e.image = datafile::EncodePNG(p.rgba, kContentPageSize, kContentPageSize);
+            e.image = datafile::EncodePNG(p.rgba, p.width, p.height);
             pages.push_back(std::move(e));
         }
         return pages;
     }
 
   private:
+    static datafile::TexturePageItem ContentItem(int32_t x, int32_t y, int32_t width, int32_t height,
+                                                 int32_t page)
+    {
+        datafile::TexturePageItem item;
+        item.sourceX = static_cast<int16_t>(x);
+        item.sourceY = static_cast<int16_t>(y);
+        item.sourceWidth = item.targetWidth = item.boundingWidth = static_cast<int16_t>(width);
+        item.sourceHeight = item.targetHeight = item.boundingHeight = static_cast<int16_t>(height);
+        item.page = static_cast<int16_t>(page);
+        return item;
+    }
+
+  private:
     std::vector<ContentPage> m_pages;
+    int32_t m_shared = -1; // the shared page being filled, -1 before the first
     int32_t m_x = 0, m_y = 0, m_shelf = 0;
 };
 
 void ContentSetPixel(std::vector<uint8_t>& rgba, int32_t width, int32_t x, int32_t y, uint32_t colour)
 {
     std::memcpy(&rgba[(static_cast<size_t>(y) * width + x) * 4], &colour, 4);
+}
+
+// The screen noise is sampled as a whole texture, tiled by the monochrome panel's and the screen
+// noise's shaders (sprite_get_texture gives them its page), so it has a page of its own.
+bool ContentSpriteOwnsItsPage(const SpriteRow& sprite)
+{
+    return sprite.name == "spr_screen_noise";
 }
 
 // A frame's pixels: its colour (grey noise for the screen noise, stripes for the house ad), the
@@ -853,7 +883,7 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
 #undef QF_SOUND
     w.AGRP(groups);
 
-    // Sprite frames and font glyphs share the texture pages.
+    // Sprite frames and font glyphs share the texture pages; the noise has its own.
     ContentPacker packer;
     std::vector<datafile::TexturePageItem> items;
     std::vector<std::optional<datafile::SpriteEntry>> sprites;
@@ -875,7 +905,8 @@ std::vector<uint8_t> GameDataFile(const TestAssets& extra)
         e.playbackSpeedType = s.speedType;
         for (int32_t f = 0; f < s.frames; ++f)
         {
-            items.push_back(packer.Place(s.width, s.height, ContentFrame(s, f)));
+            items.push_back(ContentSpriteOwnsItsPage(s) ? packer.PlaceAlone(s.width, s.height, ContentFrame(s, f))
+                                                        : packer.Place(s.width, s.height, ContentFrame(s, f)));
             e.frames.push_back(w.ItemRef(items.size() - 1));
         }
         sprites.push_back(std::move(e));
