@@ -187,7 +187,7 @@ bool SaveDataValueFits(qfl::ScriptFrame& frame, const RValue& value, const SaveD
             std::vector<double> seen;
             for (int32_t i = 0; i < n; ++i)
             {
-                const RValue entry = frame.Call(fn::array_get, value, qfl::Real(i));
+                const RValue entry = qfl::At(value, i);
                 if (!SaveDataNumberFits(entry, member, true)) return false;
                 RValue copy = entry;
                 const double d = RValue_ToReal(&copy);
@@ -210,7 +210,7 @@ RValue SaveDataRepairedList(qfl::ScriptFrame& frame, const RValue& value, const 
     const int32_t n = SaveDataInt(frame.Call(fn::array_length, value));
     for (int32_t i = 0; i < n && static_cast<int32_t>(kept.size()) < kSaveDataMaxList; ++i)
     {
-        const RValue entry = frame.Call(fn::array_get, value, qfl::Real(i));
+        const RValue entry = qfl::At(value, i);
         if (!SaveDataNumberFits(entry, member, true)) continue;
         RValue copy = entry;
         const double d = RValue_ToReal(&copy);

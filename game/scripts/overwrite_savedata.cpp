@@ -106,7 +106,7 @@ std::vector<int64_t> MergeSet(qfl::ScriptFrame& frame, const RValue& list)
     for (int32_t i = 0; i < n; ++i)
     {
         double d = 0;
-        if (MergeNumber(frame.Call(game::fn::array_get, list, qfl::Real(i)), &d) && std::isfinite(d) &&
+        if (MergeNumber(qfl::At(list, i), &d) && std::isfinite(d) &&
             d == std::floor(d))
             set.push_back(static_cast<int64_t>(d));
     }
