@@ -208,7 +208,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
     for (int32_t i = 0; i < n; ++i)
     {
         frame.Line();
-        const RValue key = frame.Call(fn::array_get, keys, qfl::Real(i));
+        const RValue key = qfl::At(keys, i);
         const RValue value = frame.Call(fn::variable_struct_get, source, key);
         const bool dataKey = qfl::Truth(frame.Call(qfl_Script_is_savedata_key, key));
         if (!dataKey)
