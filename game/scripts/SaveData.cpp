@@ -283,9 +283,11 @@ void SaveDataTake(qfl::ScriptFrame& frame, QFLObject* record, const RValue& save
 {
     for (const SaveDataMember& member : kSaveDataMembers)
     {
+        // A value that is not undefined is a member the file has; only undefined needs the test.
         const RValue key = qfl::Text(member.name->name);
-        if (qfl::Truth(frame.Call(fn::variable_struct_exists, saved, key)))
-            qfl::Set(record, *member.name, frame.Call(fn::variable_struct_get, saved, key));
+        const RValue value = frame.Call(fn::variable_struct_get, saved, key);
+        if (!qfl::IsUndefined(value) || qfl::Truth(frame.Call(fn::variable_struct_exists, saved, key)))
+            qfl::Set(record, *member.name, value);
     }
 }
 } // namespace

@@ -461,7 +461,8 @@ FILE_BUILTIN(F_FileTextWriteln)
 FILE_BUILTIN(F_FileExists)
 {
     const char* name = KQGetString(args, 0);
-    result->SetReal(LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name) ? 1.0 : 0.0);
+    // The save area first: it is where a file of the game's own is, and the answer is the same.
+    result->SetReal(LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name) ? 1.0 : 0.0);
 }
 
 FILE_BUILTIN(F_FileDelete)
