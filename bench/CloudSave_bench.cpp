@@ -11,22 +11,13 @@
 #include <string>
 
 #include "BenchGame.h"
+#include "BenchSaveRecord.h"
 #include "Extensions/GameServiceLocal.h"
 #include "Game.h"
 #include "Platform/JobManager.h"
 
 namespace
 {
-struct CloudBenchList
-{
-    const char* member;
-    int32_t last;
-};
-constexpr CloudBenchList kCloudBenchLists[] = {
-    {"unlockedCharacters", 45}, {"unlockedRotodiscs", 46}, {"unlockedBackgrounds", 24},
-    {"excludedCharacters", 45}, {"excludedRotodiscs", 46}, {"excludedBackgrounds", 24},
-};
-
 class CloudGame : public BenchGame
 {
   public:
@@ -84,17 +75,8 @@ class CloudGame : public BenchGame
   private:
     RValue Maximal(double counters)
     {
-        RValue record = m_frame->New(game::cls::GameSaveData);
+        RValue record = BenchSaveRecord_Maximal(*m_frame, counters);
         Keep(RValue_ToObject(&record));
-        for (const CloudBenchList& list : kCloudBenchLists)
-        {
-            RValue entries = m_frame->Call(game::fn::array_create, qfl::Real(0));
-            for (int32_t i = 0; i <= list.last; ++i)
-                m_frame->Call(game::fn::array_push, entries, RValue::MakeInt64(i));
-            m_frame->Call(game::fn::variable_struct_set, record, qfl::Text(list.member), entries);
-        }
-        for (const char* counter : {"totalRotos", "highscore", "tickets", "unlockCount"})
-            m_frame->Call(game::fn::variable_struct_set, record, qfl::Text(counter), qfl::Real(counters));
         return record;
     }
 

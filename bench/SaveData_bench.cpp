@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BenchGame.h"
+#include "BenchSaveRecord.h"
 #include "Code/Code_String.h"
 #include "Game.h"
 #include "IO/LoadSave_Files.h"
@@ -20,18 +21,6 @@
 
 namespace
 {
-// The highest entry of each list member (its table's size less one).
-struct SaveBenchList
-{
-    const char* member;
-    int32_t last;
-};
-constexpr SaveBenchList kSaveBenchLists[] = {
-    {"unlockedCharacters", 45},       {"unlockedRotodiscs", 46},         {"unlockedBackgrounds", 24},
-    {"excludedCharacters", 45},       {"excludedPremiumCharacters", 45}, {"excludedRotodiscs", 46},
-    {"excludedPremiumRotodiscs", 46}, {"excludedBackgrounds", 24},       {"excludedPremiumBackgrounds", 24},
-};
-
 class SaveGame : public BenchGame
 {
   public:
@@ -59,22 +48,10 @@ class SaveGame : public BenchGame
     }
 
   private:
-    // A record whose every list holds its whole table and whose counters are off the defaults.
-    RValue Maximal(double rotos)
+    RValue Maximal(double counters)
     {
-        RValue record = m_frame->New(game::cls::GameSaveData);
+        RValue record = BenchSaveRecord_Maximal(*m_frame, counters);
         Keep(RValue_ToObject(&record));
-        for (const SaveBenchList& list : kSaveBenchLists)
-        {
-            RValue entries = m_frame->Call(game::fn::array_create, qfl::Real(0));
-            for (int32_t i = 0; i <= list.last; ++i)
-                m_frame->Call(game::fn::array_push, entries, RValue::MakeInt64(i));
-            m_frame->Call(game::fn::variable_struct_set, record, qfl::Text(list.member), entries);
-        }
-        for (const char* counter : {"totalRotos", "highscore", "tickets", "unlockCount", "sessionCount"})
-            m_frame->Call(game::fn::variable_struct_set, record, qfl::Text(counter), qfl::Real(rotos));
-        m_frame->Call(game::fn::variable_struct_set, record, qfl::Text("characterTimeStamp"),
-                      qfl::Real(rotos));
         return record;
     }
 

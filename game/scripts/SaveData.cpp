@@ -184,15 +184,16 @@ bool SaveDataValueFits(qfl::ScriptFrame& frame, const RValue& value, const SaveD
             if (value.Kind() != VALUE_ARRAY) return false;
             const int32_t n = SaveDataInt(frame.Call(fn::array_length, value));
             if (n > kSaveDataMaxList) return false;
-            std::vector<double> seen;
+            // Whole entries within the list's range (at most 0..46): marked by their offset in it.
+            std::vector<bool> seen(static_cast<size_t>(member.hi - member.lo) + 1);
             for (int32_t i = 0; i < n; ++i)
             {
-                const RValue entry = frame.Call(fn::array_get, value, qfl::Real(i));
+                const RValue entry = qfl::At(value, i);
                 if (!SaveDataNumberFits(entry, member, true)) return false;
                 RValue copy = entry;
-                const double d = RValue_ToReal(&copy);
-                if (std::find(seen.begin(), seen.end(), d) != seen.end()) return false;
-                seen.push_back(d);
+                const size_t at = static_cast<size_t>(RValue_ToReal(&copy) - member.lo);
+                if (seen[at]) return false;
+                seen[at] = true;
             }
             return true;
         }
@@ -210,7 +211,7 @@ RValue SaveDataRepairedList(qfl::ScriptFrame& frame, const RValue& value, const 
     const int32_t n = SaveDataInt(frame.Call(fn::array_length, value));
     for (int32_t i = 0; i < n && static_cast<int32_t>(kept.size()) < kSaveDataMaxList; ++i)
     {
-        const RValue entry = frame.Call(fn::array_get, value, qfl::Real(i));
+        const RValue entry = qfl::At(value, i);
         if (!SaveDataNumberFits(entry, member, true)) continue;
         RValue copy = entry;
         const double d = RValue_ToReal(&copy);
@@ -282,9 +283,11 @@ void SaveDataTake(qfl::ScriptFrame& frame, QFLObject* record, const RValue& save
 {
     for (const SaveDataMember& member : kSaveDataMembers)
     {
+        // A value that is not undefined is a member the file has; only undefined needs the test.
         const RValue key = qfl::Text(member.name->name);
-        if (qfl::Truth(frame.Call(fn::variable_struct_exists, saved, key)))
-            qfl::Set(record, *member.name, frame.Call(fn::variable_struct_get, saved, key));
+        const RValue value = frame.Call(fn::variable_struct_get, saved, key);
+        if (!qfl::IsUndefined(value) || qfl::Truth(frame.Call(fn::variable_struct_exists, saved, key)))
+            qfl::Set(record, *member.name, value);
     }
 }
 } // namespace

@@ -106,7 +106,7 @@ std::vector<int64_t> MergeSet(qfl::ScriptFrame& frame, const RValue& list)
     for (int32_t i = 0; i < n; ++i)
     {
         double d = 0;
-        if (MergeNumber(frame.Call(game::fn::array_get, list, qfl::Real(i)), &d) && std::isfinite(d) &&
+        if (MergeNumber(qfl::At(list, i), &d) && std::isfinite(d) &&
             d == std::floor(d))
             set.push_back(static_cast<int64_t>(d));
     }
@@ -208,7 +208,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
     for (int32_t i = 0; i < n; ++i)
     {
         frame.Line();
-        const RValue key = frame.Call(fn::array_get, keys, qfl::Real(i));
+        const RValue key = qfl::At(keys, i);
         const RValue value = frame.Call(fn::variable_struct_get, source, key);
         const bool dataKey = qfl::Truth(frame.Call(qfl_Script_is_savedata_key, key));
         if (!dataKey)

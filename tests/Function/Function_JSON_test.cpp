@@ -220,6 +220,47 @@ TEST_F(Json, ReviverSeesChildrenFirstAndArraysFromTheEnd)
     EXPECT_EQ(g_JsonTestNames, filtered);
 }
 
+// Plain JSON is read without json-c's tree, anything else through it: either way a text gives the
+// values (and the errors) that the tree gives. A reviver that hands each value back makes the parse
+// go through the tree, so each text is read both ways and the results compared, with and without
+// markers and with the trailing-text check on and off.
+TEST_F(Json, TheDirectReaderGivesTheTreesValues)
+{
+    const RValue viaTree = NewNativeMethod(JsonTestRecorder);
+    const std::string deep65 = std::string(65, '[') + "1" + std::string(65, ']');
+    const std::string deep64 = std::string(64, '[') + "1" + std::string(64, ']');
+    const std::string texts[] = {
+        R"({"a":1,"b":-2.5e3,"c":[1,2,[3,{}]],"d":"x\"y\\n\/\b\f\n\r\t","e":true,"f":false,"g":null})",
+        "[0,-0,-0.0,2147483647,2147483648,-2147483648,-2147483647,999999999999999999,-999999999999999999]",
+        "[1e308,5e-324,0.1,1E5,2.5e+3,123456789012345678901,-9223372036854775808,1e400,1e-400]",
+        R"j(["@@nan$$","@@infinity$$","@@-infinity$$","@i64@20000000000001$i64$","@ref ds_map(1)","@x"])j",
+        R"({"k":1,"k":[2],"@k":"@@nan$$"})",
+        " \t\r\n{\"s\" : [ ] , \"t\":{ } } \n",
+        "5", "\"text\"", "null", "true", "-12.75",
+        "[1,]", "{\"a\":01}", "'x'", "[NaN]", "[Infinity]", "[TRUE]", "[1e]", "[-]", "[1.]", "[.5]", "[+1]",
+        R"({"u":"\u00e9\ud83d\ude00\u0000z"})", "\"caf\xc3\xa9\"", "\"\x01\"", "\"\x7f\"", "[\v1]", "[\f1]",
+        "// note\n[1]", "/* note */[1]", "[1] x", "[1] ]", "[1]\v", "", "   ", "[", "{\"a\"}", "{\"a\":}", "[1 2]",
+        "{a:1}", "{\"a\":1,}", "[\"open", "nul", "truex", "[1]]", deep64, deep65,
+    };
+    for (const bool trailing : {true, false})
+        for (const bool noMarkers : {false, true})
+            for (const std::string& text : texts)
+            {
+                SCOPED_TRACE(testing::Message() << "text " << text << (noMarkers ? " without markers" : "")
+                                                << (trailing ? "" : " without the trailing check"));
+                JSON_SetTrailingCheck(trailing);
+                const std::vector<RValue> direct = {Str(text.c_str()), RValue(), RValue::MakeBool(noMarkers)};
+                const std::vector<RValue> tree = {Str(text.c_str()), viaTree, RValue::MakeBool(noMarkers)};
+                const std::string error = ErrorOfCall("json_parse", direct);
+                ASSERT_EQ(error, ErrorOfCall("json_parse", tree));
+                if (!error.empty()) continue;
+                const RValue a = Call("json_parse", direct);
+                const RValue b = Call("json_parse", tree);
+                EXPECT_EQ(a.Kind(), b.Kind());
+                EXPECT_EQ(Stringify(a), Stringify(b));
+            }
+}
+
 TEST_F(Json, DeepDataIsBoundedBothWays)
 {
     // Ten thousand nested arrays: written with null below the parser's limit, so the text reads back.

@@ -2,6 +2,7 @@
 // conversions, and reads and seeks at the edges of the data.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "IO/LoadSaveFOpen.h"
@@ -59,6 +60,51 @@ TEST(LoadSaveFOpen, ClosingWritesBackToTheSaveArea)
     LoadSave_fputs(full, "too long for the disk");
     EXPECT_FALSE(LoadSave_fclose(full));
     EXPECT_EQ(SaveArea::Contents(area.SavePath("rw.bin")), "ab23456789");
+}
+
+// A binary read-only handle reads its file when it is first read: its size comes without the read,
+// and the bytes are those of the file at the open, also after a write has replaced the file; a
+// folder, a missing name and a read of a file gone since the open behave as the whole read at the
+// open did (null at the open; a deleted file is still read through its open handle).
+TEST(LoadSaveFOpen, ABinaryReadHandleHoldsTheFileAsItWasOpened)
+{
+    SaveArea area;
+    SaveArea::Put(area.SavePath("big.bin"), std::string(100000, 'a') + "end");
+    LoadSaveFile* big = LoadSave_fopen("big.bin", "rb");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(LoadSave_fsize(big), 100003);
+    EXPECT_EQ(LoadSave_ftell(big), 0);
+    const std::string replaced = "replaced";
+    ASSERT_TRUE(LoadSave_WriteFile("big.bin", reinterpret_cast<const uint8_t*>(replaced.data()),
+                                   static_cast<int32_t>(replaced.size())));
+    EXPECT_EQ(LoadSave_fseek(big, 100000, 0), 100000);
+    EXPECT_EQ(Rest(big), "end");
+    EXPECT_TRUE(LoadSave_feof(big));
+    EXPECT_FALSE(LoadSave_fclose(big));
+
+    LoadSaveFile* small = LoadSave_fopen("big.bin", "rb");
+    ASSERT_NE(small, nullptr);
+    EXPECT_FALSE(LoadSave_feoln(small));
+    EXPECT_EQ(LoadSave_fgetc(small), 'r');
+    std::string line;
+    EXPECT_EQ(LoadSave_freadline(small, &line), 7u);
+    EXPECT_EQ(line, "eplaced");
+    EXPECT_FALSE(LoadSave_fclose(small));
+
+    SaveArea::Put(area.SavePath("gone.bin"), "kept");
+    LoadSaveFile* gone = LoadSave_fopen("gone.bin", "rb");
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(LoadSave_DeleteFile("gone.bin"));
+    EXPECT_EQ(Rest(gone), "kept");
+    LoadSave_fclose(gone);
+
+    std::filesystem::create_directories(area.SavePath("folder.bin"));
+    EXPECT_EQ(LoadSave_fopen("folder.bin", "rb"), nullptr);
+    EXPECT_EQ(LoadSave_fopen("missing.bin", "rb"), nullptr);
+    // A handle closed before any read reads nothing.
+    LoadSaveFile* unread = LoadSave_fopen("big.bin", "rb");
+    ASSERT_NE(unread, nullptr);
+    EXPECT_FALSE(LoadSave_fclose(unread));
 }
 
 TEST(LoadSaveFOpen, ConversionsAtTheEdgesOfTheData)

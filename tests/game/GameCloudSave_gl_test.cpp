@@ -4,11 +4,23 @@
 // record, the loading ring, the error icon and the error panel.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <json-c/json.h>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -627,4 +639,264 @@ TEST(GameCloudSave, TwoPlantedVersionsEndAsOneMergedRecord)
     EXPECT_EQ(Real(qfl::Get(saved, game::var::totalRotos)), 900);
     EXPECT_EQ(Real(qfl::Get(saved, game::var::characterIndex)), 7) << "the later selection";
     EXPECT_TRUE(s.Contains(qfl::Get(saved, game::var::unlockedCharacters), 7));
+}
+
+namespace
+{
+// The fold of two planted versions in a process of its own: the test program started again on the
+// test below alone, the store to plant and a pipe for its reports named in its environment. It
+// reports its save folder before the game starts, "frame <n>" after each frame from the sign-in on,
+// and "done" once the cloud copy is loaded; then it ends.
+constexpr const char* kFoldChildStore = "QF_FOLD_CHILD_STORE";
+constexpr const char* kFoldChildPipe = "QF_FOLD_CHILD_PIPE";
+constexpr const char* kFoldTest = "GameCloudSave.AKilledFoldLeavesBothVersionsOrTheirMerge";
+
+void FoldChildSay(int pipe, const std::string& line)
+{
+    const std::string text = line + "\n";
+    if (write(pipe, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(3);
+}
+
+[[noreturn]] void FoldChildRun(const char* storePath, int pipe)
+{
+    std::ifstream in(storePath, std::ios::binary);
+    const std::string store((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CloudGame s(
+        [&](const std::string&, const std::string& save)
+        {
+            std::filesystem::create_directories(save);
+            std::ofstream(save + "/gameservice_local.json", std::ios::binary) << store;
+            FoldChildSay(pipe, "save " + save);
+        });
+    if (!s.Ready()) _exit(2);
+    s.SignIn();
+    for (int32_t frame = 0; frame < 240; ++frame)
+    {
+        s.game.Frames(1);
+        FoldChildSay(pipe, "frame " + std::to_string(frame));
+        if (qfl::Truth(qfl::Get(s.Controller(), game::var::mCloudSaveLoaded)))
+        {
+            FoldChildSay(pipe, "done");
+            _exit(0);
+        }
+    }
+    _exit(4);
+}
+
+// A started child: its process, the read end of its pipe and what it reported so far.
+struct FoldChild
+{
+    pid_t pid = -1;
+    int pipe = -1;
+    std::string pending;
+    std::string save;
+    int32_t frame = -1;
+    bool done = false;
+
+    // Reads what the child reported within `ms` milliseconds; false at the end of its reports.
+    bool Read(int ms)
+    {
+        pollfd p{pipe, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return true;
+        char buffer[4096];
+        const ssize_t n = read(pipe, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        pending.append(buffer, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+        {
+            const std::string line = pending.substr(0, end);
+            if (line.rfind("save ", 0) == 0) save = line.substr(5);
+            if (line.rfind("frame ", 0) == 0) frame = std::stoi(line.substr(6));
+            if (line == "done") done = true;
+        }
+        return true;
+    }
+    // Waits (at most 60 s) until `until` holds or the reports end.
+    template <typename Until> bool WaitFor(Until until)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!until())
+            if (std::chrono::steady_clock::now() > deadline || !Read(20)) return until();
+        return true;
+    }
+    void Kill()
+    {
+        ::kill(pid, SIGKILL);
+        End();
+    }
+    // Waits for the end of the process and removes its game's folders.
+    int End()
+    {
+        int status = -1;
+        waitpid(pid, &status, 0);
+        close(pipe);
+        const std::filesystem::path root = std::filesystem::path(save).parent_path();
+        if (!save.empty() && root.filename().string().rfind("qftest.", 0) == 0) std::filesystem::remove_all(root);
+        return status;
+    }
+};
+
+FoldChild FoldChildStart(const std::string& storePath, const std::string& logPath)
+{
+    FoldChild child;
+    int ends[2];
+    if (pipe(ends) != 0) return child;
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[std::max<ssize_t>(length, 0)] = 0;
+    child.pid = fork();
+    if (child.pid == 0)
+    {
+        close(ends[0]);
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log, 1);
+        dup2(log, 2);
+        setenv(kFoldChildStore, storePath.c_str(), 1);
+        setenv(kFoldChildPipe, std::to_string(ends[1]).c_str(), 1);
+        const std::string filter = std::string("--gtest_filter=") + kFoldTest;
+        char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
+        execv(self, argv);
+        _exit(127);
+    }
+    close(ends[1]);
+    child.pipe = ends[0];
+    return child;
+}
+
+// The saved games of a store file: (name, data) each, in the file's order.
+std::vector<std::pair<std::string, std::string>> FoldStoredGames(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> games;
+    json_object* root = json_object_from_file(path.c_str());
+    json_object* list = nullptr;
+    if (root != nullptr && json_object_object_get_ex(root, "savedGames", &list))
+        for (size_t i = 0; i < json_object_array_length(list); ++i)
+        {
+            json_object* game = json_object_array_get_idx(list, i);
+            json_object *name = nullptr, *data = nullptr;
+            json_object_object_get_ex(game, "name", &name);
+            json_object_object_get_ex(game, "data", &data);
+            games.emplace_back(json_object_get_string(name), json_object_get_string(data));
+        }
+    json_object_put(root);
+    return games;
+}
+} // namespace
+
+// kill -9 during a fold of two planted versions. The game runs in a child process (this test program
+// started again on this test, since nothing at start-up signs in), signs in and folds; it is killed
+// at 20 seeded moments from the frame the fetch starts to the end of the fold, half of them right
+// after the store's temporary file appears. Afterwards the store holds both versions as planted, or
+// one version with the best score and the unlocks of both; a run on either store ends with one.
+TEST(GameCloudSave, AKilledFoldLeavesBothVersionsOrTheirMerge)
+{
+    if (const char* store = std::getenv(kFoldChildStore))
+        FoldChildRun(store, std::atoi(std::getenv(kFoldChildPipe)));
+    CloudGame s;
+    ASSERT_TRUE(s.Ready());
+    const std::string a = s.RecordText({{"highscore", qfl::Real(40)},
+                                        {"totalRotos", qfl::Real(50)},
+                                        {"unlockedCharacters", s.Array({0, 3})}});
+    const std::string b = s.RecordText({{"highscore", qfl::Real(70)},
+                                        {"totalRotos", qfl::Real(900)},
+                                        {"unlockedCharacters", s.Array({0, 5})}});
+    CloudGame::Plant({{"savegame", a}, {"savegame", b}});
+    const std::string planted = host::Folders_Get(host::Folder::Save) + "/gameservice_local.json";
+    const std::string log = host::Folders_Get(host::Folder::Save) + "/child.log";
+    // One version folded from both: the best score and both unlocks.
+    auto isMerged = [&](const std::pair<std::string, std::string>& game)
+    {
+        const RValue record = s.Parse(game.second);
+        const RValue unlocked = qfl::Get(record, game::var::unlockedCharacters);
+        return game.first == "savegame" && Real(qfl::Get(record, game::var::highscore)) == 70 &&
+               s.Contains(unlocked, 3) && s.Contains(unlocked, 5);
+    };
+
+    // An undisturbed run gives the frames the fold spans: from the fetch half a second (30 frames)
+    // after the sign-in to the loaded copy.
+    FoldChild whole = FoldChildStart(planted, log);
+    ASSERT_TRUE(whole.WaitFor([&] { return whole.done; })) << "the fold did not end; see " << log;
+    const int32_t lastFrame = whole.frame;
+    const std::vector<std::pair<std::string, std::string>> folded =
+        FoldStoredGames(whole.save + "/gameservice_local.json");
+    ASSERT_EQ(folded.size(), 1u);
+    EXPECT_TRUE(isMerged(folded[0]));
+    EXPECT_EQ(whole.End(), 0);
+    ASSERT_GE(lastFrame, 29);
+
+    std::mt19937 random(107);
+    int32_t duringWrite = 0;
+    std::string leftBoth, leftMerged; // a store of each outcome, for the next run
+    for (int32_t kill = 0; kill < 20; ++kill)
+    {
+        SCOPED_TRACE(testing::Message() << "kill " << kill);
+        FoldChild child = FoldChildStart(planted, log);
+        ASSERT_TRUE(child.WaitFor([&] { return !child.save.empty(); }));
+        const std::string store = child.save + "/gameservice_local.json";
+        const int notify = inotify_init1(IN_NONBLOCK);
+        ASSERT_GE(notify, 0);
+        inotify_add_watch(notify, child.save.c_str(), IN_CREATE);
+        const int32_t atFrame = std::uniform_int_distribution<int32_t>(28, lastFrame)(random);
+        if (kill % 2 == 0)
+        {
+            // Right after the store's temporary file appears during the fold.
+            ASSERT_TRUE(child.WaitFor([&] { return child.frame >= 27 || child.done; }));
+            char drained[4096];
+            while (read(notify, drained, sizeof drained) > 0)
+            {
+            }
+            bool seen = false;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!seen && !child.done && std::chrono::steady_clock::now() < deadline)
+            {
+                char events[4096];
+                const ssize_t n = read(notify, events, sizeof events);
+                for (ssize_t at = 0; at < n;)
+                {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    if (event->len > 0 && std::string(event->name).rfind(".gameservice_local.json.", 0) == 0)
+                        seen = true;
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+                if (!seen) child.Read(0);
+            }
+            if (seen) ++duringWrite;
+        }
+        else
+        {
+            ASSERT_TRUE(child.WaitFor([&] { return child.frame >= atFrame || child.done; }));
+            usleep(std::uniform_int_distribution<int>(0, 4000)(random));
+        }
+        ::kill(child.pid, SIGKILL);
+        int status = -1;
+        waitpid(child.pid, &status, 0);
+        close(notify);
+        const std::vector<std::pair<std::string, std::string>> games = FoldStoredGames(store);
+        const bool both = games == std::vector<std::pair<std::string, std::string>>{{"savegame", a}, {"savegame", b}};
+        const bool merged = games.size() == 1 && isMerged(games[0]);
+        EXPECT_TRUE(both || merged) << games.size() << " saved games";
+        std::string& keep = both ? leftBoth : leftMerged;
+        if ((both || merged) && keep.empty())
+        {
+            keep = host::Folders_Get(host::Folder::Save) + "/left" + std::to_string(kill) + ".json";
+            std::filesystem::copy_file(store, keep);
+        }
+        child.End();
+    }
+    EXPECT_GE(duringWrite, 5);
+
+    // The next run on what a kill left ends with one folded version.
+    for (const std::string& left : {leftBoth, leftMerged})
+    {
+        if (left.empty()) continue;
+        SCOPED_TRACE(left);
+        FoldChild next = FoldChildStart(left, log);
+        ASSERT_TRUE(next.WaitFor([&] { return next.done; }));
+        const std::vector<std::pair<std::string, std::string>> games =
+            FoldStoredGames(next.save + "/gameservice_local.json");
+        ASSERT_EQ(games.size(), 1u);
+        EXPECT_TRUE(isMerged(games[0]));
+        EXPECT_EQ(next.End(), 0);
+    }
+    EXPECT_FALSE(leftBoth.empty() && leftMerged.empty());
 }

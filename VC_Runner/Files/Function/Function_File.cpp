@@ -96,7 +96,8 @@ std::string FileBundlePath(const char* name)
 std::string FileOpenPath(const char* name, bool* found)
 {
     *found = true;
-    if (LoadSave_SaveFileExists(name)) return FileSavePath(name);
+    char path[kFilePathMax];
+    if (LoadSave_SaveFileExistsAt(name, path, sizeof path)) return path;
     if (LoadSave_BundleFileExists(name)) return name;
     *found = false;
     return FileSavePath(name);
@@ -385,8 +386,7 @@ FILE_BUILTIN(F_FileTextReadString)
     LoadSaveFile* file = FileTextArg(args, eFileText_Read);
     if (file == nullptr) return;
     std::string text;
-    while (!LoadSave_feoln(file))
-        text.push_back(static_cast<char>(LoadSave_fgetc(file)));
+    LoadSave_freadline(file, &text);
     FileResultText(result, text);
 }
 
@@ -461,7 +461,8 @@ FILE_BUILTIN(F_FileTextWriteln)
 FILE_BUILTIN(F_FileExists)
 {
     const char* name = KQGetString(args, 0);
-    result->SetReal(LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name) ? 1.0 : 0.0);
+    // The save area first: it is where a file of the game's own is, and the answer is the same.
+    result->SetReal(LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name) ? 1.0 : 0.0);
 }
 
 FILE_BUILTIN(F_FileDelete)

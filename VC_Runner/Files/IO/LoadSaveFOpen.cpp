@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_StrDup.h"
@@ -19,26 +20,58 @@ bool LoadSaveModeHas(const char* mode, char letter)
     return mode != nullptr && std::strchr(mode, letter) != nullptr;
 }
 
-// The existing content as a buffer that owns the read block: the bundle's copy first, then the
-// save area's. Null when neither can be read.
+// The open file of the existing content: the bundle's copy first, then the save area's. A negative
+// answer when neither can be read.
+int LoadSaveOpenExisting(const char* name, int32_t* length)
+{
+    const int bundle = LoadSave_OpenBundleFile(name, length);
+    return bundle != LOADSAVE_NO_FILE ? bundle : LoadSave_OpenSaveFile(name, length);
+}
+
+// The existing content as a buffer that owns the read block. Null when it cannot be read.
 IBuffer* LoadSaveReadExisting(const char* name)
 {
     int32_t length = 0;
-    uint8_t* block = nullptr;
-    if (LoadSave_BundleFileExists(name))
-        block = LoadSave_ReadBundleFile(name, &length);
-    else if (LoadSave_SaveFileExists(name))
-        block = LoadSave_ReadSaveFile(name, &length);
+    const int fd = LoadSaveOpenExisting(name, &length);
+    uint8_t* block = fd >= 0 ? LoadSave_ReadOpened(fd, length) : nullptr;
     if (block == nullptr) return nullptr;
     IBuffer* buffer = new IBuffer(block, length, buffer_grow, 1, true);
     buffer->m_usedSize = length;
     return buffer;
 }
 
+// A read-only binary handle over the open file of the existing content. Null when it cannot be read.
+LoadSaveFile* LoadSaveOpenPending(const char* name)
+{
+    int32_t length = 0;
+    const int fd = LoadSaveOpenExisting(name, &length);
+    if (fd < 0) return nullptr;
+    LoadSaveFile* file = new LoadSaveFile;
+    file->buffer = new IBuffer();
+    file->pendingFile = fd;
+    file->pendingLength = length;
+    return file;
+}
+
+// Reads a pending handle's bytes into its buffer (the position kept); nothing for a read handle.
+void LoadSaveMaterialise(LoadSaveFile* file)
+{
+    if (file == nullptr || file->pendingFile < 0) return;
+    const int32_t length = file->pendingLength;
+    uint8_t* block = LoadSave_ReadOpened(file->pendingFile, length);
+    file->pendingFile = -1;
+    if (block == nullptr) return;
+    const int32_t position = file->buffer->m_position;
+    delete file->buffer;
+    file->buffer = new IBuffer(block, length, buffer_grow, 1, true);
+    file->buffer->m_usedSize = length;
+    file->buffer->m_position = position;
+}
+
 // The end of the data.
 int32_t LoadSaveEnd(const LoadSaveFile* file)
 {
-    return file->buffer->m_usedSize;
+    return file->pendingFile >= 0 ? file->pendingLength : file->buffer->m_usedSize;
 }
 
 // Makes room for `need` bytes, doubling so that byte-wise writers stay linear.
@@ -60,6 +93,7 @@ LoadSaveFile* LoadSave_fopen(const char* name, const char* mode)
     if (name == nullptr || *name == 0) return nullptr;
     const bool read = LoadSaveModeHas(mode, 'r'), append = LoadSaveModeHas(mode, 'a');
     const bool writes = append || LoadSaveModeHas(mode, 'w') || LoadSaveModeHas(mode, '+');
+    if (read && !writes && !LoadSaveModeHas(mode, 't')) return LoadSaveOpenPending(name);
     IBuffer* buffer = (read || append) ? LoadSaveReadExisting(name) : nullptr;
     if (buffer == nullptr && !writes) return nullptr;
     LoadSaveFile* file = new LoadSaveFile;
@@ -98,6 +132,7 @@ bool LoadSave_fclose(LoadSaveFile* file)
     if (file->writable && file->fileName != nullptr)
         ok = LoadSave_WriteFile(file->fileName, file->buffer->m_data, file->buffer->m_usedSize);
     if (file->fileName != nullptr) MemoryManager::Free(file->fileName);
+    if (file->pendingFile >= 0) close(file->pendingFile);
     delete file->buffer;
     delete file;
     return ok;
@@ -111,6 +146,7 @@ int32_t LoadSave_ftell(const LoadSaveFile* file)
 int32_t LoadSave_fseek(LoadSaveFile* file, int32_t offset, int32_t origin)
 {
     if (file == nullptr) return 0;
+    LoadSaveMaterialise(file);
     int64_t p = file->buffer->m_position;
     const int64_t end = LoadSaveEnd(file);
     switch (origin)
@@ -137,6 +173,9 @@ bool LoadSave_feof(const LoadSaveFile* file)
 bool LoadSave_feoln(const LoadSaveFile* file)
 {
     if (LoadSave_feof(file)) return true;
+    // Reading the pending bytes fills the handle's copy; the handle's content stays what it was.
+    LoadSaveMaterialise(const_cast<LoadSaveFile*>(file));
+    if (LoadSave_feof(file)) return true;
     const uint8_t c = file->buffer->m_data[file->buffer->m_position];
     return c == '\r' || c == '\n';
 }
@@ -144,6 +183,7 @@ bool LoadSave_feoln(const LoadSaveFile* file)
 int32_t LoadSave_fgetc(LoadSaveFile* file)
 {
     if (file == nullptr) return -1;
+    LoadSaveMaterialise(file);
     IBuffer* b = file->buffer;
     if (b->m_position >= LoadSaveEnd(file))
     {
@@ -153,10 +193,27 @@ int32_t LoadSave_fgetc(LoadSaveFile* file)
     return static_cast<int8_t>(b->m_data[b->m_position++]);
 }
 
+size_t LoadSave_freadline(LoadSaveFile* file, std::string* out)
+{
+    if (file == nullptr) return 0;
+    LoadSaveMaterialise(file);
+    IBuffer* b = file->buffer;
+    const int32_t end = LoadSaveEnd(file);
+    int32_t at = std::max(b->m_position, 0);
+    const int32_t start = at;
+    while (at < end && b->m_data[at] != '\r' && b->m_data[at] != '\n')
+        ++at;
+    if (at <= start) return 0;
+    out->append(reinterpret_cast<const char*>(b->m_data) + start, static_cast<size_t>(at - start));
+    b->m_position = at;
+    return static_cast<size_t>(at - start);
+}
+
 int32_t LoadSave_freadreal(LoadSaveFile* file, double* value)
 {
     *value = 0.0;
     if (file == nullptr) return 0;
+    LoadSaveMaterialise(file);
     IBuffer* b = file->buffer;
     const int32_t end = LoadSaveEnd(file);
     int32_t p = std::max(b->m_position, 0);
@@ -181,6 +238,7 @@ int32_t LoadSave_freadreal(LoadSaveFile* file, double* value)
 size_t LoadSave_fread(void* destination, size_t size, size_t count, LoadSaveFile* file)
 {
     if (file == nullptr || destination == nullptr || size == 0 || count == 0) return 0;
+    LoadSaveMaterialise(file);
     IBuffer* b = file->buffer;
     const int64_t end = LoadSaveEnd(file);
     if (b->m_position >= end) return 0;
@@ -195,6 +253,7 @@ size_t LoadSave_fread(void* destination, size_t size, size_t count, LoadSaveFile
 size_t LoadSave_fwrite(const void* source, size_t size, size_t count, LoadSaveFile* file)
 {
     if (file == nullptr || source == nullptr || size == 0 || count == 0) return 0;
+    LoadSaveMaterialise(file);
     if (count > static_cast<size_t>(INT32_MAX) / size) return 0;
     IBuffer* b = file->buffer;
     const int64_t n = static_cast<int64_t>(size * count);

@@ -1,12 +1,15 @@
 // File handles over engine buffers: a file opened here is read whole into memory, reads, writes
 // and seeks work on that copy, and a handle opened for writing writes it back to the save area
-// when it is closed. Nothing reaches the file system between the open and the close, so two
-// handles on one name work on independent copies and the one closed last decides the content.
+// when it is closed. Nothing is written between the open and the close, so two handles on one name
+// work on independent copies and the one closed last decides the content. A binary read-only handle
+// is opened and measured at the open and read at its first access: the engine's writes replace a
+// file (a new file renamed over the name), so the open file still holds what it held at the open.
 // A handle is used by one thread at a time and takes no lock.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class IBuffer;
 
@@ -18,13 +21,18 @@ struct LoadSaveFile
     bool textMode = false;    // the mode letters held "t"
     char* fileName = nullptr; // the name written back to on close (memory-manager copy); null: read-only
     bool writable = false;    // opened with "w", "a" or "+"
+    // A binary read-only handle not read yet: the open file and its length at the open (-1: read).
+    int pendingFile = -1;
+    int32_t pendingLength = 0;
 };
 
 // The mode letters that count are "r", "w", "a", "+" and "t", anywhere in the text. With "r" or
 // "a" the existing content is loaded: the bundle's copy first, else the save area's; in text mode
 // a UTF-8 byte-order mark (EF BB BF) at the start of more than two bytes is passed over; "a" puts
 // the position at the end. Null when a read-only open finds the file in neither place, or for a
-// missing name; an open for writing never fails here.
+// missing name; an open for writing never fails here. A binary read-only open ("r" without "w",
+// "a", "+" or "t") reads the bytes at the first access that needs them (LoadSave_fsize and
+// LoadSave_ftell do not); bytes that can no longer be read then leave the data empty.
 LoadSaveFile* LoadSave_fopen(const char* name, const char* mode);
 // A read-only handle over a copy of `length` bytes (no name, never written back, no mark skipped).
 LoadSaveFile* LoadSave_fopenBytes(const uint8_t* bytes, int32_t length);
@@ -47,6 +55,9 @@ bool LoadSave_feoln(const LoadSaveFile* file);
 // by one; at the end the position moves one further and the result is -1. A byte 0xFF and the end
 // give the same number: tell them apart by LoadSave_feof after the read.
 int32_t LoadSave_fgetc(LoadSaveFile* file);
+// Appends the bytes from the position up to the end or the next CR or LF (which is not taken) and
+// moves past them, as LoadSave_fgetc until LoadSave_feoln would; the number of bytes taken.
+size_t LoadSave_freadline(LoadSaveFile* file, std::string* out);
 // Skips white space, reads a number written as text at the position (the C library's conversion,
 // which never reads past the end of the data), stores it and moves past its characters. Returns
 // how many characters the number took, 0 (and the value 0) when no number starts there.

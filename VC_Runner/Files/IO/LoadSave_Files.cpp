@@ -67,7 +67,7 @@ std::string LoadSaveRoot(const char* root)
 }
 
 // The path with the symbolic links of its longest existing part resolved (the rest appended).
-std::string LoadSaveResolveLinks(const std::string& path)
+std::string LoadSaveResolveWhole(const std::string& path)
 {
     std::string head = path;
     std::string tail;
@@ -100,7 +100,7 @@ struct LoadSaveResolvedRoot
     dev_t device;
     ino_t inode;
 };
-constexpr size_t kLoadSaveResolvedRoots = 8;
+constexpr size_t kLoadSaveResolvedRoots = 16;
 
 std::string LoadSaveResolveRoot(const std::string& folder)
 {
@@ -109,13 +109,13 @@ std::string LoadSaveResolveRoot(const std::string& folder)
     struct stat st
     {
     };
-    if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return LoadSaveResolveLinks(folder);
+    if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return LoadSaveResolveWhole(folder);
     {
         std::lock_guard<std::mutex> lock(mutex);
         for (const LoadSaveResolvedRoot& r : known)
             if (r.folder == folder && r.device == st.st_dev && r.inode == st.st_ino) return r.resolved;
     }
-    std::string resolved = LoadSaveResolveLinks(folder);
+    std::string resolved = LoadSaveResolveWhole(folder);
     struct stat after
     {
     };
@@ -131,6 +131,24 @@ std::string LoadSaveResolveRoot(const std::string& folder)
     if (known.size() >= kLoadSaveResolvedRoots) known.erase(known.begin());
     known.push_back({folder, resolved, st.st_dev, st.st_ino});
     return resolved;
+}
+
+// LoadSaveResolveWhole of a standardised path, its folder taken from the resolved folders above: a
+// last part that is no link (or does not exist) resolves to its folder's resolution with the part
+// appended, so a file beside the others costs two status queries instead of one resolution per
+// part. A last part that is a link, or one that cannot be queried, is resolved whole.
+std::string LoadSaveResolveLinks(const std::string& path)
+{
+    const size_t cut = path.rfind('/');
+    if (cut == std::string::npos || cut == 0 || cut + 1 >= path.size()) return LoadSaveResolveWhole(path);
+    struct stat st
+    {
+    };
+    if (lstat(path.c_str(), &st) == 0 ? S_ISLNK(st.st_mode) : errno != ENOENT) return LoadSaveResolveWhole(path);
+    // A folder that is none resolves whole in the call below, which then is the whole path's answer.
+    std::string resolved = LoadSaveResolveRoot(path.substr(0, cut));
+    if (resolved != "/") resolved += '/';
+    return resolved + path.substr(cut + 1);
 }
 
 // The path is the folder or lies inside it (both standardised, without a trailing '/').
@@ -269,14 +287,14 @@ bool LoadSaveCopyOut(char* out, size_t size, bool mapped, const std::string& pat
 
 bool LoadSaveIsFile(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     // A folder opens for reading too, but it is not a file.
     struct stat st
     {
     };
-    const bool isFile = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
-    std::fclose(f);
+    const bool isFile = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    close(fd);
     return isFile;
 }
 
@@ -327,43 +345,126 @@ bool LoadSave_BundleFileName(char* out, size_t size, const char* name)
     return LoadSaveCopyOut(out, size, mapped, path);
 }
 
-uint8_t* LoadSave_ReadFile(const char* path, int32_t* length)
+namespace
 {
-    if (length != nullptr) *length = 0;
-    if (path == nullptr) return nullptr;
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr)
+// Opens and measures a regular file at a real path for LoadSave_ReadOpened; -1 as LoadSave_ReadFile
+// gives null.
+int LoadSaveOpenPath(const char* path, int32_t* length)
+{
+    *length = 0;
+    if (path == nullptr) return -1;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
     {
         g_ConsoleOutput.Output("Unable to open file %s (%s)\n", path, std::strerror(errno));
-        return nullptr;
+        return -1;
     }
     struct stat st
     {
     };
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || st.st_size > INT32_MAX - 1)
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || st.st_size > INT32_MAX - 1)
     {
-        std::fclose(f);
-        return nullptr;
+        close(fd);
+        return -1;
     }
-    const size_t size = static_cast<size_t>(st.st_size);
+    *length = static_cast<int32_t>(st.st_size);
+    return fd;
+}
+} // namespace
+
+uint8_t* LoadSave_ReadOpened(int fd, int32_t length)
+{
+    if (fd < 0) return nullptr;
+    const size_t size = static_cast<size_t>(std::max(length, 0));
     auto* block = static_cast<uint8_t*>(MEM_ALLOC(size + 1));
-    if (block == nullptr)
+    size_t got = 0;
+    bool complete = block != nullptr;
+    while (complete && got < size)
     {
-        std::fclose(f);
-        return nullptr;
+        const ssize_t n = read(fd, block + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            complete = false;
+        else
+            got += static_cast<size_t>(n);
     }
-    size_t got = size == 0 ? 0 : std::fread(block, 1, size, f);
-    // A file that changed size while it was read is not the file that was measured.
-    bool complete = got == size && std::fgetc(f) == EOF && !std::ferror(f);
-    std::fclose(f);
+    // A file that changed size since it was measured is not the file that was measured.
+    uint8_t extra = 0;
+    ssize_t more = 0;
+    while (complete && (more = read(fd, &extra, 1)) < 0 && errno == EINTR)
+    {
+    }
+    complete = complete && more == 0;
+    close(fd);
     if (!complete)
     {
         MEM_FREE(block);
         return nullptr;
     }
     block[size] = 0;
-    if (length != nullptr) *length = static_cast<int32_t>(size);
     return block;
+}
+
+uint8_t* LoadSave_ReadFile(const char* path, int32_t* length)
+{
+    if (length != nullptr) *length = 0;
+    int32_t size = 0;
+    const int fd = LoadSaveOpenPath(path, &size);
+    uint8_t* block = LoadSave_ReadOpened(fd, size);
+    if (block != nullptr && length != nullptr) *length = size;
+    return block;
+}
+
+namespace
+{
+// Opens a file at a mapped path as the existence test and the whole-file read see it.
+int LoadSaveOpenMapped(const std::string& path, int32_t* length)
+{
+    *length = 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return LOADSAVE_NO_FILE;
+    struct stat st
+    {
+    };
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    {
+        close(fd);
+        return LOADSAVE_NO_FILE;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size < 0 || st.st_size > INT32_MAX - 1)
+    {
+        close(fd);
+        return LOADSAVE_UNREADABLE;
+    }
+    *length = static_cast<int32_t>(st.st_size);
+    return fd;
+}
+} // namespace
+
+int LoadSave_OpenSaveFile(const char* name, int32_t* length)
+{
+    *length = 0;
+    std::string path;
+    if (!LoadSaveMapSaveFor(name, LoadSaveAccess::Read, &path)) return LOADSAVE_NO_FILE;
+    return LoadSaveOpenMapped(path, length);
+}
+
+int LoadSave_OpenBundleFile(const char* name, int32_t* length)
+{
+    *length = 0;
+    std::string path;
+    if (!LoadSaveMapBundle(name, &path)) return LOADSAVE_NO_FILE;
+    return LoadSaveOpenMapped(path, length);
+}
+
+bool LoadSave_SaveFileExistsAt(const char* name, char* out, size_t size)
+{
+    std::string path;
+    const bool exists = LoadSaveMapSaveFor(name, LoadSaveAccess::Read, &path) && LoadSaveIsFile(path);
+    // A name that can be read maps to the same path when any access is asked for.
+    if (!exists && !LoadSaveMapSave(name, &path)) path.clear();
+    LoadSaveCopyOut(out, size, !path.empty(), path);
+    return exists;
 }
 
 uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* length, int)
@@ -488,9 +589,11 @@ bool LoadSave_SaveFilesMatch(const char* first, const char* second)
     };
     bool same = fstat(fa, &sa) == 0 && fstat(fb, &sb) == 0 && S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) &&
                 sa.st_size == sb.st_size;
-    constexpr size_t kChunk = 16384;
-    uint8_t chunkA[kChunk];
-    uint8_t chunkB[kChunk];
+    // Large chunks keep the number of reads low; they are kept per thread rather than on the stack.
+    constexpr size_t kChunk = 131072;
+    thread_local std::vector<uint8_t> chunks(2 * kChunk);
+    uint8_t* chunkA = chunks.data();
+    uint8_t* chunkB = chunks.data() + kChunk;
     // Reads the next chunk of one file whole (a short read is followed by more reads); 0 at its end.
     auto fill = [](int fd, uint8_t* chunk) -> ssize_t
     {

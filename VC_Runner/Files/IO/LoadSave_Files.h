@@ -45,6 +45,23 @@ uint8_t* LoadSave_ReadFile(const char* path, int32_t* length);
 // flag is reserved (callers pass 0).
 uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* length, int flag = 0);
 uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* length);
+// LoadSave_SaveFileExists and LoadSave_SaveFileName in one mapping: whether the file exists there,
+// its mapped path in `out` as LoadSave_SaveFileName writes it.
+bool LoadSave_SaveFileExistsAt(const char* name, char* out, size_t size);
+
+// LoadSave_SaveFileExists / LoadSave_BundleFileExists and the first half of the whole-file read in
+// one mapping: the file opened (close on exec) and measured, its length in *length. Without a
+// message: LOADSAVE_NO_FILE (-1) where the test gives false, LOADSAVE_UNREADABLE (-2) for a file
+// that the read would refuse (not a regular file, or too long for a 32-bit length). The descriptor
+// keeps the file as it was opened, also when a write later renames another file over its name.
+constexpr int LOADSAVE_NO_FILE = -1;
+constexpr int LOADSAVE_UNREADABLE = -2;
+int LoadSave_OpenSaveFile(const char* name, int32_t* length);
+int LoadSave_OpenBundleFile(const char* name, int32_t* length);
+// The second half: the `length` bytes of an opened file in a new memory-manager block with one extra
+// zero byte, as LoadSave_ReadFile gives them; the descriptor is closed. Null when the file no longer
+// holds exactly that many bytes or cannot be read.
+uint8_t* LoadSave_ReadOpened(int fd, int32_t length);
 
 // Creates the folders of a real path's directory part (cut at its last '\\', else its last '/')
 // with mode 0755; nothing for a path without either. False when a folder cannot be made.

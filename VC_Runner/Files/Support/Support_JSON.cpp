@@ -1,11 +1,13 @@
 #include "Support/Support_JSON.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <json-c/json.h>
 
@@ -391,6 +393,249 @@ void JsonDsValue(RValue* out, json_object* node)
     }
 }
 
+// ---- The direct reader --------------------------------------------------------------------------
+
+// Reads plain JSON straight into script values, the values json-c's tree converts to, without the
+// tree: strings of printable ASCII with the short escapes, numbers of the strict grammar that
+// convert exactly, lower-case literals, containers up to kJsonDirectDepth deep, white space of
+// space, tab, CR and LF, and nothing after the value but such space. Read() answers false for any
+// other text, which json-c then reads (it accepts more, and it words the errors); what was built
+// by then is garbage. Only for a parse without a reviver: the reviver's calls follow json-c's tree.
+constexpr int32_t kJsonDirectDepth = 64;
+
+class JsonDirectReader
+{
+  public:
+    JsonDirectReader(const char* text, bool markers) : m_at(text), m_markers(markers) {}
+
+    bool Read(RValue* result)
+    {
+        SkipSpace();
+        if (*m_at == 0 || !Value(result, 0)) return false;
+        SkipSpace();
+        return *m_at == 0;
+    }
+
+  private:
+    void SkipSpace()
+    {
+        while (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')
+            ++m_at;
+    }
+
+    // Whether the value just read ends where json-c's token would: at space, a separator or the end.
+    bool AtValueEnd() const
+    {
+        const char c = *m_at;
+        return c == 0 || c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ',' || c == ']' || c == '}';
+    }
+
+    bool Literal(const char* word, size_t length)
+    {
+        if (std::strncmp(m_at, word, length) != 0) return false;
+        m_at += length;
+        return AtValueEnd();
+    }
+
+    bool Value(RValue* out, int32_t depth)
+    {
+        switch (*m_at)
+        {
+            case '{':
+                return Object(out, depth + 1);
+            case '[':
+                return Array(out, depth + 1);
+            case '"':
+            {
+                size_t length = 0;
+                const char* text = String(&length);
+                if (text == nullptr) return false;
+                JsonFromMarkerString(out, text, length, m_markers);
+                return true;
+            }
+            case 't':
+                *out = RValue::MakeBool(true);
+                return Literal("true", 4);
+            case 'f':
+                *out = RValue::MakeBool(false);
+                return Literal("false", 5);
+            case 'n':
+                *out = RValue();
+                return Literal("null", 4);
+            default:
+                return Number(out);
+        }
+    }
+
+    // The string at the quote, its bytes in m_text (terminated) or, without escapes and markers,
+    // in place; null for a string the reader leaves to json-c.
+    const char* String(size_t* length)
+    {
+        const char* start = ++m_at;
+        bool escaped = false;
+        for (;; ++m_at)
+        {
+            const unsigned char c = static_cast<unsigned char>(*m_at);
+            if (c == '"') break;
+            if (c < 0x20 || c >= 0x7F) return nullptr;
+            if (c == '\\')
+            {
+                escaped = true;
+                ++m_at;
+                if (std::strchr("\"\\/bfnrt", *m_at) == nullptr || *m_at == 0) return nullptr;
+            }
+        }
+        const char* end = m_at++;
+        *length = static_cast<size_t>(end - start);
+        if (!escaped && !(m_markers && *start == '@')) return start;
+        m_text.clear();
+        for (const char* c = start; c < end; ++c)
+        {
+            if (*c != '\\')
+            {
+                m_text.push_back(*c);
+                continue;
+            }
+            switch (*++c)
+            {
+                case 'b': m_text.push_back('\b'); break;
+                case 'f': m_text.push_back('\f'); break;
+                case 'n': m_text.push_back('\n'); break;
+                case 'r': m_text.push_back('\r'); break;
+                case 't': m_text.push_back('\t'); break;
+                default: m_text.push_back(*c); break;
+            }
+        }
+        *length = m_text.size();
+        return m_text.c_str();
+    }
+
+    // json-c's reading of a number: an integer as int64 (a real within the 32-bit range, as the tree
+    // converts it), one with a fraction or exponent as the closest double.
+    bool Number(RValue* out)
+    {
+        const char* start = m_at;
+        if (*m_at == '-') ++m_at;
+        if (*m_at == '0')
+            ++m_at;
+        else if (*m_at >= '1' && *m_at <= '9')
+            while (*m_at >= '0' && *m_at <= '9')
+                ++m_at;
+        else
+            return false;
+        bool whole = true;
+        if (*m_at == '.')
+        {
+            whole = false;
+            if (*++m_at < '0' || *m_at > '9') return false;
+            while (*m_at >= '0' && *m_at <= '9')
+                ++m_at;
+        }
+        if (*m_at == 'e' || *m_at == 'E')
+        {
+            whole = false;
+            ++m_at;
+            if (*m_at == '+' || *m_at == '-') ++m_at;
+            if (*m_at < '0' || *m_at > '9') return false;
+            while (*m_at >= '0' && *m_at <= '9')
+                ++m_at;
+        }
+        if (!AtValueEnd()) return false;
+        if (whole)
+        {
+            const bool negative = *start == '-';
+            const char* digits = start + (negative ? 1 : 0);
+            if (m_at - digits > 18) return false;
+            int64_t v = 0;
+            for (const char* d = digits; d < m_at; ++d)
+                v = v * 10 + (*d - '0');
+            if (negative) v = -v;
+            *out = v > -2147483648LL && v < 2147483648LL ? RValue::MakeReal(static_cast<double>(v)) : RValue::MakeInt64(v);
+            return true;
+        }
+        double d = 0;
+        const std::from_chars_result read = std::from_chars(start, m_at, d);
+        if (read.ec != std::errc() || read.ptr != m_at) return false;
+        *out = RValue::MakeReal(d);
+        return true;
+    }
+
+    bool Object(RValue* out, int32_t depth)
+    {
+        if (depth > kJsonDirectDepth) return false;
+        ++m_at;
+        RValue made;
+        QFLObject* object = RValue_NewStruct(&made);
+        Struct_InitPlain(object);
+        object->m_className = "___struct___";
+        SkipSpace();
+        if (*m_at == '}')
+        {
+            ++m_at;
+            *out = made;
+            return true;
+        }
+        std::string key;
+        for (;;)
+        {
+            if (*m_at != '"') return false;
+            size_t length = 0;
+            const bool markers = m_markers;
+            m_markers = false; // a key is never a marker: its text is kept in place or in m_text
+            const char* text = String(&length);
+            m_markers = markers;
+            if (text == nullptr) return false;
+            key.assign(text, length);
+            SkipSpace();
+            if (*m_at++ != ':') return false;
+            SkipSpace();
+            RValue member;
+            if (!Value(&member, depth)) return false;
+            object->SetMemberValue(key.c_str(), &member, 0);
+            SkipSpace();
+            if (*m_at == '}') break;
+            if (*m_at++ != ',') return false;
+            SkipSpace();
+        }
+        ++m_at;
+        *out = made;
+        return true;
+    }
+
+    // The elements are gathered first and set from the last, as the tree's conversion sets them.
+    bool Array(RValue* out, int32_t depth)
+    {
+        if (depth > kJsonDirectDepth) return false;
+        ++m_at;
+        const size_t base = m_elements.size();
+        SkipSpace();
+        if (*m_at != ']')
+            for (;;)
+            {
+                RValue element;
+                if (!Value(&element, depth)) return false;
+                m_elements.push_back(element);
+                SkipSpace();
+                if (*m_at == ']') break;
+                if (*m_at++ != ',') return false;
+                SkipSpace();
+            }
+        ++m_at;
+        RValue made;
+        RValue_SetArray(&made, Array_Create());
+        for (size_t i = m_elements.size(); i-- > base;)
+            Array_SetElement(&made, &m_elements[i], nullptr, static_cast<int32_t>(i - base));
+        m_elements.resize(base);
+        *out = made;
+        return true;
+    }
+
+    const char* m_at;
+    bool m_markers;
+    std::string m_text;
+    std::vector<RValue> m_elements;
+};
+
 json_object* JsonParseWhole(const char* text, enum json_tokener_error* error, size_t* end)
 {
     json_tokener* tokener = json_tokener_new_ex(JSON_PARSE_DEPTH);
@@ -509,6 +754,12 @@ bool JSON_ParseText(RValue* result, const char* text)
         return false;
     }
     if (text == nullptr) return true;
+    if (!JsonCallable(g_JsonCallbacks.reviver))
+    {
+        DsMutexScope lock;
+        if (JsonDirectReader(text, !g_JsonCallbacks.noMarkers).Read(result)) return true;
+        *result = RValue();
+    }
     enum json_tokener_error error = json_tokener_success;
     size_t end = 0;
     json_object* node = JsonParseWhole(text, &error, &end);
