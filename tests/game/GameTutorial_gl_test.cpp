@@ -945,7 +945,8 @@ TEST(GameTutorialChain, KeysLeadFromStep1IntoTheClassicRound)
     EXPECT_EQ(t.Stack(), (std::vector<std::string>{"GamePlayState"}));
     EXPECT_EQ(Run_RoomIndex, game::rm::play.index);
     EXPECT_TRUE(TutFlag(qfl::Global(game::glob::saveData), game::var::playedTutorial));
-    EXPECT_EQ(GR_Surface_Count(), surfaces + 1) << "the tutorial's are gone; the round has its clouds";
+    // The round draws: its clouds and its panel are the only surfaces beside what was there before.
+    EXPECT_EQ(GR_Surface_Count(), surfaces + 2) << "the tutorial's are gone; the round has its clouds and panel";
     t.F().CallMember(TutorialGame::Manager(), game::var::ChangeState, t.game.State("S"));
     EXPECT_EQ(GR_Surface_Count(), surfaces);
 }
