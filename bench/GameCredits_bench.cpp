@@ -46,7 +46,7 @@ class CreditsGame : public BenchGame
         const RValue file = f.Call(game::fn::file_text_open_write, qfl::Text("credits.txt"));
         for (int i = 0; i < c.lines; ++i)
         {
-            const std::string line = i % 8 == 0 ? "*Section " + std::to_string(i / 8)
+            const std::string line = i % 8 == 0   ? "*Section " + std::to_string(i / 8)
                                      : i % 8 == 7 ? std::string()
                                                   : "Contributor name " + std::to_string(i);
             f.Call(game::fn::file_text_write_string, file, qfl::Text(line.c_str()));
@@ -57,8 +57,7 @@ class CreditsGame : public BenchGame
         const RValue state = f.New(game::cls::CreditsState);
         m_state = Keep(qfl::ToObject(state));
         f.CallMember(state, game::var::OnEnter);
-        if (c.atEnd)
-            qfl::Set(m_state, game::var::mCreditsOffset, qfl::Real(-(c.lines + 1) * 12.0 + 215));
+        if (c.atEnd) qfl::Set(m_state, game::var::mCreditsOffset, qfl::Real(-(c.lines + 1) * 12.0 + 215));
     }
 
     // One frame: the update (not timed), then the draw; returns the draw's seconds and sets the batch
@@ -74,7 +73,8 @@ class CreditsGame : public BenchGame
         f.CallMember(state, game::var::OnDraw);
         GR_Batch_Flush();
         ReadPixel(qfl::Get(m_state, game::var::mCreditSurface));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         *flushes = GR_Batch_GetStats().batches - before;
         return seconds;
     }
@@ -138,8 +138,8 @@ int main(int argc, char** argv)
     {
         const double ratio = g_creditsDrawUs[0] > 0 ? g_creditsDrawUs[i] / g_creditsDrawUs[0] : 0;
         const double drawRatio = g_creditsFlushes[0] > 0 ? g_creditsFlushes[i] / g_creditsFlushes[0] : 0;
-        std::printf("  %-10s %12.1f %7.2f %14.2f %7.2f\n", kCreditsBenchCases[i].name, g_creditsDrawUs[i], ratio,
-                    g_creditsFlushes[i], drawRatio);
+        std::printf("  %-10s %12.1f %7.2f %14.2f %7.2f\n", kCreditsBenchCases[i].name, g_creditsDrawUs[i],
+                    ratio, g_creditsFlushes[i], drawRatio);
     }
     return 0;
 }

@@ -27,7 +27,8 @@ RValue CreditsState_Layout(const qfl::Frame& frame, const char* name)
 bool CreditsState_Pressed(const qfl::Frame& frame, const char* button)
 {
     using namespace game;
-    return qfl::Truth(frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Text(button)));
+    return qfl::Truth(
+        frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Text(button)));
 }
 
 bool CreditsState_Leaving(QFLObject* self)
@@ -130,15 +131,17 @@ RValue* game::qfl_Script_CreditsState(QFLObject* self, QFLObject* other, RValue*
 //     mUIContainer.AddOption(get_text("back"), method(self, CreditsState_OnBack));
 //     mUIContainer.Update();
 // }
-RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_CreditsState_40_CreditsState(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_CreditsState_40_CreditsState(QFLObject* self,
+                                                                                QFLObject* other,
                                                                                 RValue* result, int32_t argc,
                                                                                 RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_100_40_CreditsState_40_CreditsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_100_40_CreditsState_40_CreditsState, self,
+                           other, result, argc, args);
     frame.Line();
-    frame.Call(qfl_Script_init_basic_buttons, qfl::Get(self, var::mLeftButton), qfl::Get(self, var::mRightButton),
-               qfl::Get(self, var::mJumpButton), qfl::Get(self, var::mMovementZone));
+    frame.Call(qfl_Script_init_basic_buttons, qfl::Get(self, var::mLeftButton),
+               qfl::Get(self, var::mRightButton), qfl::Get(self, var::mJumpButton),
+               qfl::Get(self, var::mMovementZone));
     frame.Line();
     const RValue testers = frame.Call(fn::ds_list_create);
     CreditsState_ReadLines(frame, "testers.txt",
@@ -149,21 +152,22 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_CreditsState_40_CreditsState(
     const RValue colours = qfl::Get(self, var::mColor);
     const RValue heading = frame.Call(qfl_Script_qf_color, qfl::Real(kCredits_HeadingColour));
     const RValue body = frame.Call(qfl_Script_qf_color, qfl::Real(kCredits_BodyColour));
-    CreditsState_ReadLines(frame, "credits.txt",
-                           [&](const RValue& line)
-                           {
-                               if (qfl::Equal(frame.Call(fn::string_char_at, line, qfl::Real(1)), qfl::Text("*")))
-                               {
-                                   frame.Call(fn::ds_list_add, lines,
-                                              frame.Call(fn::string_delete, line, qfl::Real(1), qfl::Real(1)));
-                                   frame.Call(fn::ds_list_add, colours, heading);
-                               }
-                               else
-                               {
-                                   frame.Call(fn::ds_list_add, lines, line);
-                                   frame.Call(fn::ds_list_add, colours, body);
-                               }
-                           });
+    CreditsState_ReadLines(
+        frame, "credits.txt",
+        [&](const RValue& line)
+        {
+            if (qfl::Equal(frame.Call(fn::string_char_at, line, qfl::Real(1)), qfl::Text("*")))
+            {
+                frame.Call(fn::ds_list_add, lines,
+                           frame.Call(fn::string_delete, line, qfl::Real(1), qfl::Real(1)));
+                frame.Call(fn::ds_list_add, colours, heading);
+            }
+            else
+            {
+                frame.Call(fn::ds_list_add, lines, line);
+                frame.Call(fn::ds_list_add, colours, body);
+            }
+        });
     frame.Line();
     const double testerCount = gametext::Num(frame.Call(fn::ds_list_size, testers));
     for (double i = 0; i < testerCount; ++i)
@@ -176,8 +180,8 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_CreditsState_40_CreditsState(
     RValue ease, onFinish;
     qfl::MakeMethod(&ease, qfl_Script_EaseOutBack, nullptr);
     qfl::MakeMethod(&onFinish, qfl_Script_CreditsState_OnTweenedIn, self);
-    frame.Call(qfl_Script_DoTween, qfl::Object(self), ease, qfl::Real(0), qfl::Real(0.2), qfl::Text("mStartY"),
-               qfl::Real(24), qfl::Real(12), onFinish);
+    frame.Call(qfl_Script_DoTween, qfl::Object(self), ease, qfl::Real(0), qfl::Real(0.2),
+               qfl::Text("mStartY"), qfl::Real(24), qfl::Real(12), onFinish);
     frame.Line();
     const RValue container = qfl::Get(self, var::mUIContainer);
     RValue onBack;
@@ -189,8 +193,8 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_CreditsState_40_CreditsState(
 }
 
 // function() { mIsElementsTweenedIn = true; }
-RValue* game::qfl_Script_CreditsState_OnTweenedIn(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                  RValue** args)
+RValue* game::qfl_Script_CreditsState_OnTweenedIn(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_CreditsState_OnTweenedIn, self, other, result, argc, args);
     frame.Line();
@@ -225,9 +229,9 @@ RValue* game::qfl_Script_CreditsState_OnBack(QFLObject* self, QFLObject* other, 
 //     if (mCreditsOffset < -(ds_list_size(mLines) + 1) * 12) mCreditsOffset = mSurfaceHeight - 10;
 //     update_basic_buttons(mLeftButton, mRightButton, mJumpButton, mMovementZone);
 //     mUIContainer.Update();
-//     if (inputManager.CheckButtonPressed("select") && mIsElementsTweenedIn) mUIContainer.SelectCurrentOption();
-//     if (mLeaving) return;
-//     if (inputManager.CheckButtonPressed("quit")) {
+//     if (inputManager.CheckButtonPressed("select") && mIsElementsTweenedIn)
+//     mUIContainer.SelectCurrentOption(); if (mLeaving) return; if (inputManager.CheckButtonPressed("quit"))
+//     {
 //         mLeaving = true;
 //         gameStateManager.PopState();
 //         trigger_event(34, -4);
@@ -235,12 +239,13 @@ RValue* game::qfl_Script_CreditsState_OnBack(QFLObject* self, QFLObject* other, 
 //     }
 //     titleMusicManager.Update();
 // }
-RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_CreditsState_40_CreditsState(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_CreditsState_40_CreditsState(QFLObject* self,
+                                                                                 QFLObject* other,
                                                                                  RValue* result, int32_t argc,
                                                                                  RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_200_40_CreditsState_40_CreditsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_200_40_CreditsState_40_CreditsState, self,
+                           other, result, argc, args);
     frame.Line();
     if (CreditsState_Leaving(self)) return frame.Return();
     frame.Line();
@@ -250,8 +255,9 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_CreditsState_40_CreditsState
     if (qfl::Less(qfl::Get(self, var::mCreditsOffset), (count + 1) * -kCredits_LinePitch))
         qfl::Set(self, var::mCreditsOffset, qfl::Get(self, var::mSurfaceHeight) - 10);
     frame.Line();
-    frame.Call(qfl_Script_update_basic_buttons, qfl::Get(self, var::mLeftButton), qfl::Get(self, var::mRightButton),
-               qfl::Get(self, var::mJumpButton), qfl::Get(self, var::mMovementZone));
+    frame.Call(qfl_Script_update_basic_buttons, qfl::Get(self, var::mLeftButton),
+               qfl::Get(self, var::mRightButton), qfl::Get(self, var::mJumpButton),
+               qfl::Get(self, var::mMovementZone));
     frame.Line();
     const RValue container = qfl::Get(self, var::mUIContainer);
     frame.CallMember(container, var::Update);
@@ -283,12 +289,13 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_CreditsState_40_CreditsState
 //     mUIContainer.Cleanup();
 // }
 // The lines, their colours, the surface and the option list are released with the screen.
-RValue* game::qfl_Script_OnExit_40_anon_40_300_40_CreditsState_40_CreditsState(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_OnExit_40_anon_40_300_40_CreditsState_40_CreditsState(QFLObject* self,
+                                                                               QFLObject* other,
                                                                                RValue* result, int32_t argc,
                                                                                RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_300_40_CreditsState_40_CreditsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_300_40_CreditsState_40_CreditsState, self,
+                           other, result, argc, args);
     frame.Line();
     frame.Call(fn::ds_list_destroy, qfl::Get(self, var::mLines));
     frame.Call(fn::ds_list_destroy, qfl::Get(self, var::mColor));
@@ -306,12 +313,13 @@ RValue* game::qfl_Script_OnExit_40_anon_40_300_40_CreditsState_40_CreditsState(Q
 //     sfxManager.OnEvent(message);
 //     if (mMenuRevozor != undefined) mMenuRevozor.OnEvent(message);
 // }
-RValue* game::qfl_Script_OnEvent_40_anon_40_400_40_CreditsState_40_CreditsState(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_OnEvent_40_anon_40_400_40_CreditsState_40_CreditsState(QFLObject* self,
+                                                                                QFLObject* other,
                                                                                 RValue* result, int32_t argc,
                                                                                 RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_400_40_CreditsState_40_CreditsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_400_40_CreditsState_40_CreditsState, self,
+                           other, result, argc, args);
     const RValue& message = frame.Arg(0);
     frame.Line();
     frame.CallMember(qfl::Global(glob::sfxManager), var::OnEvent, message);
@@ -339,7 +347,8 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_400_40_CreditsState_40_CreditsState(
 //     surface_reset_target();
 //     gpu_set_blendmode_ext_sepalpha(bm_src_alpha, bm_inv_src_alpha, bm_src_alpha, bm_src_alpha_sat);
 //     shader_set(sh_Credits);
-//     draw_surface_ext(mCreditSurface, mUIContainer.GetGlobalLeft() + mUIContainer.width * 0.5 - boxWidth / 2,
+//     draw_surface_ext(mCreditSurface, mUIContainer.GetGlobalLeft() + mUIContainer.width * 0.5 - boxWidth /
+//     2,
 //                      get_offset_y(), 1 / scale, 1 / scale, 0, c_white, 1);
 //     shader_reset();
 //     if (!is_rendering_in_mfi_controller_mode()) draw_basic_buttons(mLeftButton, mRightButton, mJumpButton);
@@ -347,12 +356,13 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_400_40_CreditsState_40_CreditsState(
 // }
 // Entries go down the box in order, so the first one below the surface ends the walk; one above it
 // is measured, so that a tall entry whose lower lines still reach into the box is drawn.
-RValue* game::qfl_Script_OnDraw_40_anon_40_500_40_CreditsState_40_CreditsState(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_OnDraw_40_anon_40_500_40_CreditsState_40_CreditsState(QFLObject* self,
+                                                                               QFLObject* other,
                                                                                RValue* result, int32_t argc,
                                                                                RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_500_40_CreditsState_40_CreditsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_500_40_CreditsState_40_CreditsState, self,
+                           other, result, argc, args);
     frame.Line();
     if (!qfl::Truth(frame.Call(fn::surface_exists, qfl::Get(self, var::mCreditSurface))))
         qfl::Set(self, var::mCreditSurface,
@@ -380,7 +390,8 @@ RValue* game::qfl_Script_OnDraw_40_anon_40_500_40_CreditsState_40_CreditsState(Q
         const double yy = (startY + i * kCredits_LinePitch + offset) * kCredits_RenderScale;
         if (yy - border >= surfaceHeight) break;
         const RValue text = frame.Call(fn::ds_list_find_value, lines, qfl::Real(i));
-        if (yy < 0 && yy + gametext::Num(frame.Call(fn::string_height, text)) * textScale + border <= 0) continue;
+        if (yy < 0 && yy + gametext::Num(frame.Call(fn::string_height, text)) * textScale + border <= 0)
+            continue;
         frame.Call(qfl_Script_draw_outline_text, qfl::Real(kCredits_BoxWidth / 2 * kCredits_RenderScale),
                    qfl::Real(yy), text, qfl::Real(textScale),
                    frame.Call(fn::ds_list_find_value, colours, qfl::Real(i)),
@@ -403,8 +414,8 @@ RValue* game::qfl_Script_OnDraw_40_anon_40_500_40_CreditsState_40_CreditsState(Q
     frame.Call(fn::shader_reset);
     frame.Line();
     if (!qfl::Truth(frame.Call(qfl_Script_is_rendering_in_mfi_controller_mode)))
-        frame.Call(qfl_Script_draw_basic_buttons, qfl::Get(self, var::mLeftButton), qfl::Get(self, var::mRightButton),
-                   qfl::Get(self, var::mJumpButton));
+        frame.Call(qfl_Script_draw_basic_buttons, qfl::Get(self, var::mLeftButton),
+                   qfl::Get(self, var::mRightButton), qfl::Get(self, var::mJumpButton));
     frame.Line();
     frame.CallMember(container, var::Draw);
     return frame.Return();
@@ -414,12 +425,13 @@ RValue* game::qfl_Script_OnDraw_40_anon_40_500_40_CreditsState_40_CreditsState(Q
 //     mUIContainer.hAnchor = uiLayoutConfigManager.GetValue("ModeSelectionStateHAnchor");
 //     mUIContainer.offset[0] = uiLayoutConfigManager.GetValue("ModeSelectionStateOffsetX");
 // }
-RValue* game::qfl_Script_OnResize_40_anon_40_600_40_CreditsState_40_CreditsState(QFLObject* self, QFLObject* other,
+RValue* game::qfl_Script_OnResize_40_anon_40_600_40_CreditsState_40_CreditsState(QFLObject* self,
+                                                                                 QFLObject* other,
                                                                                  RValue* result, int32_t argc,
                                                                                  RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_600_40_CreditsState_40_CreditsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_600_40_CreditsState_40_CreditsState, self,
+                           other, result, argc, args);
     const RValue container = qfl::Get(self, var::mUIContainer);
     frame.Line();
     qfl::Set(qfl::ToObject(container), var::hAnchor, CreditsState_Layout(frame, "ModeSelectionStateHAnchor"));

@@ -15,7 +15,8 @@ RValue QuitState_Layout(const qfl::Frame& frame, const char* name)
 bool QuitState_Pressed(const qfl::Frame& frame, const char* button)
 {
     using namespace game;
-    return qfl::Truth(frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Text(button)));
+    return qfl::Truth(
+        frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Text(button)));
 }
 
 bool QuitState_Leaving(QFLObject* self)
@@ -42,7 +43,8 @@ void QuitState_PlaceOptions(const qfl::Frame& frame, QFLObject* self)
 //     mMenuRevozor = _menuRevozor;
 //     mLeaving = false;
 // }
-RValue* game::qfl_Script_QuitState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_QuitState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                   RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_QuitState, self, other, result, argc, args);
     cls::QuitState.PrologueFrom(cls::GameState, self, other);
@@ -63,17 +65,16 @@ RValue* game::qfl_Script_QuitState(QFLObject* self, QFLObject* other, RValue* re
 }
 
 // static OnEnter = function() {
-//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] = mStartY;
-//     mOptions.AddOption("YES", method(self, QuitState_OnYes), "yes");
-//     mOptions.AddOption("NO", method(self, QuitState_OnNo), "no");
-//     mOptions.Update();
+//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] =
+//     mStartY; mOptions.AddOption("YES", method(self, QuitState_OnYes), "yes"); mOptions.AddOption("NO",
+//     method(self, QuitState_OnNo), "no"); mOptions.Update();
 // }
 RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_QuitState_40_QuitState(QFLObject* self, QFLObject* other,
                                                                           RValue* result, int32_t argc,
                                                                           RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_100_40_QuitState_40_QuitState, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_100_40_QuitState_40_QuitState, self, other,
+                           result, argc, args);
     const RValue options = qfl::Get(self, var::mOptions);
     frame.Line();
     QuitState_PlaceOptions(frame, self);
@@ -124,12 +125,10 @@ RValue* game::qfl_Script_QuitState_OnNo(QFLObject* self, QFLObject* other, RValu
 
 // static OnUpdate = function(_dt) {
 //     if (mLeaving) return;
-//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] = mStartY;
-//     mOptions.Update();
-//     if (inputManager.CheckButtonPressed("up")) mOptions.NextOption(-1);
-//     else if (inputManager.CheckButtonPressed("down")) mOptions.NextOption(1);
-//     if (inputManager.CheckButtonPressed("select")) mOptions.SelectCurrentOption();
-//     if (mLeaving) return;
+//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] =
+//     mStartY; mOptions.Update(); if (inputManager.CheckButtonPressed("up")) mOptions.NextOption(-1); else if
+//     (inputManager.CheckButtonPressed("down")) mOptions.NextOption(1); if
+//     (inputManager.CheckButtonPressed("select")) mOptions.SelectCurrentOption(); if (mLeaving) return;
 //     mOptions.GetOptionByTag("yes").mText = get_text("yes");
 //     mOptions.GetOptionByTag("no").mText = get_text("no");
 //     if (inputManager.CheckButtonPressed("quit")) {
@@ -144,8 +143,8 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_QuitState_40_QuitState(QFLOb
                                                                            RValue* result, int32_t argc,
                                                                            RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_200_40_QuitState_40_QuitState, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_200_40_QuitState_40_QuitState, self, other,
+                           result, argc, args);
     frame.Line();
     if (QuitState_Leaving(self)) return frame.Return();
     const RValue options = qfl::Get(self, var::mOptions);
@@ -191,8 +190,8 @@ RValue* game::qfl_Script_OnExit_40_anon_40_300_40_QuitState_40_QuitState(QFLObje
                                                                          RValue* result, int32_t argc,
                                                                          RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_300_40_QuitState_40_QuitState, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_300_40_QuitState_40_QuitState, self, other,
+                           result, argc, args);
     frame.Line();
     frame.CallMember(qfl::Get(self, var::mOptions), var::Cleanup);
     return frame.Return();
@@ -207,8 +206,8 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_400_40_QuitState_40_QuitState(QFLObj
                                                                           RValue* result, int32_t argc,
                                                                           RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_400_40_QuitState_40_QuitState, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_400_40_QuitState_40_QuitState, self, other,
+                           result, argc, args);
     const RValue& message = frame.Arg(0);
     frame.Line();
     frame.CallMember(qfl::Global(glob::sfxManager), var::OnEvent, message);
@@ -231,17 +230,18 @@ RValue* game::qfl_Script_OnDraw_40_anon_40_500_40_QuitState_40_QuitState(QFLObje
                                                                          RValue* result, int32_t argc,
                                                                          RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_500_40_QuitState_40_QuitState, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_500_40_QuitState_40_QuitState, self, other,
+                           result, argc, args);
     const RValue options = qfl::Get(self, var::mOptions);
     frame.Line();
     frame.Call(fn::draw_set_halign, qfl::Real(1));
     frame.Line();
     frame.Call(qfl_Script_draw_set_font_localized);
     frame.Line();
-    frame.Call(qfl_Script_draw_outline_text_localized, qfl::Get(options, var::x) + qfl::Get(options, var::width) / 2,
-               qfl::Get(options, var::y) - 30, frame.Call(qfl_Script_get_text, qfl::Text("are_you_sure")),
-               qfl::Real(0.7), qfl::Real(0xE3E3E3), qfl::Undefined(), qfl::Undefined(), qfl::Undefined());
+    frame.Call(qfl_Script_draw_outline_text_localized,
+               qfl::Get(options, var::x) + qfl::Get(options, var::width) / 2, qfl::Get(options, var::y) - 30,
+               frame.Call(qfl_Script_get_text, qfl::Text("are_you_sure")), qfl::Real(0.7),
+               qfl::Real(0xE3E3E3), qfl::Undefined(), qfl::Undefined(), qfl::Undefined());
     frame.Line();
     frame.CallMember(options, var::Draw);
     return frame.Return();
@@ -256,8 +256,8 @@ RValue* game::qfl_Script_OnResize_40_anon_40_600_40_QuitState_40_QuitState(QFLOb
                                                                            RValue* result, int32_t argc,
                                                                            RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_600_40_QuitState_40_QuitState, self, other, result,
-                           argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_600_40_QuitState_40_QuitState, self, other,
+                           result, argc, args);
     const RValue options = qfl::Get(self, var::mOptions);
     frame.Line();
     qfl::Set(qfl::ToObject(options), var::hAnchor, QuitState_Layout(frame, "MenuStateContainerHAnchor"));

@@ -51,9 +51,10 @@ void StatsState_Line(const qfl::Frame& frame, const RValue& page, const RValue& 
                      bool caption)
 {
     using namespace game;
-    const RValue line = frame.New(cls::UIText, text, qfl::Real(scale), qfl::Real(1), qfl::Real(0),
-                                  qfl::Bool(caption));
-    qfl::Set(qfl::ToObject(line), var::mColor, qfl::Real(caption ? kStats_CaptionColour : kStats_NumberColour));
+    const RValue line =
+        frame.New(cls::UIText, text, qfl::Real(scale), qfl::Real(1), qfl::Real(0), qfl::Bool(caption));
+    qfl::Set(qfl::ToObject(line), var::mColor,
+             qfl::Real(caption ? kStats_CaptionColour : kStats_NumberColour));
     StatsState_Place(frame, page, line, 1, 0, qfl::Real(0), qfl::Real(y));
 }
 
@@ -76,8 +77,10 @@ struct StatsState_Mode
     const qfl::MemberName* highscore;
     const qfl::MemberName* rotos;
     const qfl::MemberName* deaths;
-    const char* requirement;  // shown while the mode is locked ...
-    const char* requirement2; // ... unless the classic fields are short of these
+    // While the mode is locked: `requirement` when the classic high score is below `scoreBelow` and
+    // the classic rotodiscs are at least `rotosAtLeast`, else `requirement2`.
+    const char* requirement;
+    const char* requirement2;
     double scoreBelow;
     double rotosAtLeast;
 };
@@ -87,14 +90,16 @@ RValue StatsState_AddPage(const qfl::Frame& frame, QFLObject* self, double heigh
                           const RValue& offsetX, const RValue& ctor)
 {
     using namespace game;
-    return frame.CallMember(qfl::Get(self, var::mPages), var::AddPage, qfl::Real(160), qfl::Real(height), hAnchor,
-                            qfl::Real(1), StatsState_Pair(frame, offsetX, qfl::Get(self, var::mPageY)), ctor);
+    return frame.CallMember(qfl::Get(self, var::mPages), var::AddPage, qfl::Real(160), qfl::Real(height),
+                            hAnchor, qfl::Real(1),
+                            StatsState_Pair(frame, offsetX, qfl::Get(self, var::mPageY)), ctor);
 }
 
 bool StatsState_Pressed(const qfl::Frame& frame, const char* button)
 {
     using namespace game;
-    return qfl::Truth(frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Text(button)));
+    return qfl::Truth(
+        frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Text(button)));
 }
 
 // The leaving latch: set just before the state pops itself.
@@ -119,7 +124,8 @@ bool StatsState_Leaving(QFLObject* self)
 //     mUIFlickerBehavior = new UIFlickerBehavior([mLeftButton, mRightButton, mJumpButton]);
 //     mLeaving = false;
 // }
-RValue* game::qfl_Script_StatsState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_StatsState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                    RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_StatsState, self, other, result, argc, args);
     cls::StatsState.PrologueFrom(cls::GameState, self, other);
@@ -191,8 +197,9 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_StatsState_40_StatsState(QFLO
 
     // The rank page.
     frame.Line();
-    const RValue best = frame.Call(fn::max, StatsState_Save(var::highscore), StatsState_Save(var::phantomHighscore),
-                                   StatsState_Save(var::barrageHighscore));
+    const RValue best =
+        frame.Call(fn::max, StatsState_Save(var::highscore), StatsState_Save(var::phantomHighscore),
+                   StatsState_Save(var::barrageHighscore));
     frame.Line();
     RValue page = StatsState_AddPage(frame, self, 160, hAnchor, offsetX, qfl::Undefined());
     frame.Line();
@@ -218,9 +225,11 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_StatsState_40_StatsState(QFLO
         if (shown)
         {
             frame.Line();
-            StatsState_Line(frame, page, frame.Call(qfl_Script_get_text, qfl::Text("highscore")), 0.5, 20, true);
+            StatsState_Line(frame, page, frame.Call(qfl_Script_get_text, qfl::Text("highscore")), 0.5, 20,
+                            true);
             StatsState_Line(frame, page, StatsState_Save(*mode.highscore), 0.75, 38, false);
-            StatsState_Line(frame, page, frame.Call(qfl_Script_get_text, qfl::Text("total_rotos")), 0.5, 68, true);
+            StatsState_Line(frame, page, frame.Call(qfl_Script_get_text, qfl::Text("total_rotos")), 0.5, 68,
+                            true);
             StatsState_Line(frame, page, StatsState_Save(*mode.rotos), 0.75, 86, false);
             StatsState_Line(frame, page, frame.Call(qfl_Script_get_text, qfl::Text("total_rounds")), 0.5, 116,
                             true);
@@ -231,13 +240,14 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_StatsState_40_StatsState(QFLO
             // var key = (saveData.highscore < scoreBelow && saveData.totalRotos >= rotosAtLeast)
             //     ? requirement : requirement2;
             frame.Line();
-            const bool near = qfl::Less(StatsState_Save(var::highscore), qfl::Real(mode.scoreBelow)) &&
-                              qfl::GreaterEqual(StatsState_Save(var::totalRotos), qfl::Real(mode.rotosAtLeast));
+            const bool near =
+                qfl::Less(StatsState_Save(var::highscore), qfl::Real(mode.scoreBelow)) &&
+                qfl::GreaterEqual(StatsState_Save(var::totalRotos), qfl::Real(mode.rotosAtLeast));
             const char* key = near ? mode.requirement : mode.requirement2;
             frame.Line();
-            const RValue text = frame.New(cls::UITextExt, frame.Call(qfl_Script_get_text, qfl::Text(key)),
-                                          qfl::Real(0.5), qfl::Real(32), qfl::Real(140), qfl::Real(1), qfl::Real(0),
-                                          qfl::Bool(true));
+            const RValue text =
+                frame.New(cls::UITextExt, frame.Call(qfl_Script_get_text, qfl::Text(key)), qfl::Real(0.5),
+                          qfl::Real(32), qfl::Real(140), qfl::Real(1), qfl::Real(0), qfl::Bool(true));
             qfl::Set(qfl::ToObject(text), var::mColor, qfl::Real(kStats_NumberColour));
             StatsState_Place(frame, page, text, 1, 0, qfl::Real(0), qfl::Real(40));
         }
@@ -271,7 +281,8 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_StatsState_40_StatsState(QFLO
     frame.Line();
     RValue onReturn;
     qfl::MakeMethod(&onReturn, qfl_Script_StatsState_OnReturnToMenu, self);
-    frame.CallMember(page, var::AddOption, frame.Call(qfl_Script_get_text, qfl::Text("return_to_menu")), onReturn);
+    frame.CallMember(page, var::AddOption, frame.Call(qfl_Script_get_text, qfl::Text("return_to_menu")),
+                     onReturn);
 
     // The furniture of every page but the last.
     frame.Line();
@@ -303,8 +314,8 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_StatsState_40_StatsState(QFLO
 //     var page = mPages.mPages[| mPages.mPageIndex];
 //     page.offset[0] = uiLayoutConfigManager.GetValue("ModeSelectionStateOffsetX") - 8 * _dir;
 // }
-RValue* game::qfl_Script_StatsState_OnPageTurn(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                               RValue** args)
+RValue* game::qfl_Script_StatsState_OnPageTurn(QFLObject* self, QFLObject* other, RValue* result,
+                                               int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_StatsState_OnPageTurn, self, other, result, argc, args);
     frame.Line();
@@ -322,8 +333,8 @@ RValue* game::qfl_Script_StatsState_OnPageTurn(QFLObject* self, QFLObject* other
 //     _page.offset[0] += (offsetX - _page.offset[0]) * dt2 * 10;
 //     _page.offset[1] = mPageY + 2 * sin(2 * mElapsed);
 // }
-RValue* game::qfl_Script_StatsState_OnPageUpdate(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                 RValue** args)
+RValue* game::qfl_Script_StatsState_OnPageUpdate(QFLObject* self, QFLObject* other, RValue* result,
+                                                 int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_StatsState_OnPageUpdate, self, other, result, argc, args);
     frame.Line();
@@ -377,9 +388,9 @@ RValue* game::qfl_Script_StatsState_OnReturnToMenu(QFLObject* self, QFLObject* o
 //     }
 //     titleMusicManager.Update();
 // }
-RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_StatsState_40_StatsState(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_StatsState_40_StatsState(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_200_40_StatsState_40_StatsState, self, other,
                            result, argc, args);
@@ -388,8 +399,9 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_StatsState_40_StatsState(QFL
     frame.Line();
     qfl::Set(self, var::mElapsed, qfl::Get(self, var::mElapsed) + qfl::Global(glob::dt2));
     frame.Line();
-    frame.Call(qfl_Script_update_basic_buttons, qfl::Get(self, var::mLeftButton), qfl::Get(self, var::mRightButton),
-               qfl::Get(self, var::mJumpButton), qfl::Get(self, var::mMovementZone));
+    frame.Call(qfl_Script_update_basic_buttons, qfl::Get(self, var::mLeftButton),
+               qfl::Get(self, var::mRightButton), qfl::Get(self, var::mJumpButton),
+               qfl::Get(self, var::mMovementZone));
     frame.Line();
     const RValue pages = qfl::Get(self, var::mPages);
     frame.CallMember(pages, var::Update);
@@ -409,7 +421,8 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_StatsState_40_StatsState(QFL
     }
     frame.Line();
     const RValue index = qfl::Get(pages, var::mPageIndex);
-    if (qfl::Equal(index, frame.CallMember(pages, var::GetPageCount) - 1) && StatsState_Pressed(frame, "select"))
+    if (qfl::Equal(index, frame.CallMember(pages, var::GetPageCount) - 1) &&
+        StatsState_Pressed(frame, "select"))
         frame.CallMember(frame.Call(fn::ds_list_find_value, qfl::Get(pages, var::mPages), index),
                          var::SelectCurrentOption);
     frame.Line();
@@ -491,8 +504,8 @@ RValue* game::qfl_Script_OnDraw_40_anon_40_500_40_StatsState_40_StatsState(QFLOb
     frame.CallMember(qfl::Get(self, var::mPages), var::Draw);
     frame.Line();
     if (!qfl::Truth(frame.Call(qfl_Script_is_rendering_in_mfi_controller_mode)))
-        frame.Call(qfl_Script_draw_basic_buttons, qfl::Get(self, var::mLeftButton), qfl::Get(self, var::mRightButton),
-                   qfl::Get(self, var::mJumpButton));
+        frame.Call(qfl_Script_draw_basic_buttons, qfl::Get(self, var::mLeftButton),
+                   qfl::Get(self, var::mRightButton), qfl::Get(self, var::mJumpButton));
     return frame.Return();
 }
 
@@ -503,9 +516,9 @@ RValue* game::qfl_Script_OnDraw_40_anon_40_500_40_StatsState_40_StatsState(QFLOb
 //         mPages.mPages[| i].hAnchor = hAnchor; mPages.mPages[| i].offset[0] = offsetX;
 //     }
 // }
-RValue* game::qfl_Script_OnResize_40_anon_40_600_40_StatsState_40_StatsState(QFLObject* self, QFLObject* other,
-                                                                             RValue* result, int32_t argc,
-                                                                             RValue** args)
+RValue* game::qfl_Script_OnResize_40_anon_40_600_40_StatsState_40_StatsState(QFLObject* self,
+                                                                             QFLObject* other, RValue* result,
+                                                                             int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_600_40_StatsState_40_StatsState, self, other,
                            result, argc, args);

@@ -59,8 +59,10 @@ struct MenuScreensGame : ServiceGame
         menuBus = qfl::Get(F().Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0)),
                            game::var::mMessageBus);
         // The messages waiting on the bus when the menu comes back on top: 1 when 34 came first.
-        gamefixture::Hooks()["S:OnResume"] = [this](QFLObject*)
-        { queuedAtResume = Real(F().Call(game::fn::ds_queue_size, qfl::Get(menuBus, game::var::mEventQueue))); };
+        gamefixture::Hooks()["S:OnResume"] = [this](QFLObject*) {
+            queuedAtResume =
+                Real(F().Call(game::fn::ds_queue_size, qfl::Get(menuBus, game::var::mEventQueue)));
+        };
     }
     ~MenuScreensGame() { MenuScreensPressed().clear(); }
 
@@ -86,13 +88,19 @@ struct MenuScreensGame : ServiceGame
         qfl::Set(qfl::ToObject(button), game::var::mName, qfl::Text(name));
         return button;
     }
-    RValue At(const RValue& list, double i) { return F().Call(game::fn::ds_list_find_value, list, qfl::Real(i)); }
+    RValue At(const RValue& list, double i)
+    {
+        return F().Call(game::fn::ds_list_find_value, list, qfl::Real(i));
+    }
     int32_t Size(const RValue& list) { return gamefixture::Number(F().Call(game::fn::ds_list_size, list)); }
     double Item(const RValue& array, int32_t i)
     {
         return Real(F().Call(game::fn::array_get, array, qfl::Real(i)));
     }
-    RValue Page(const RValue& stats, int32_t i) { return At(qfl::Get(qfl::Get(stats, game::var::mPages), game::var::mPages), i); }
+    RValue Page(const RValue& stats, int32_t i)
+    {
+        return At(qfl::Get(qfl::Get(stats, game::var::mPages), game::var::mPages), i);
+    }
     // The texts of a container's elements that have one, in order.
     std::vector<std::string> Texts(const RValue& container)
     {
@@ -113,9 +121,9 @@ struct MenuScreensGame : ServiceGame
     }
     void SetLayout(const char* name, double value)
     {
-        gamefixture::Builtin("ds_map_replace", {qfl::Get(qfl::Global(game::glob::uiLayoutConfigManager),
-                                                          game::var::mValues),
-                                                 qfl::Text(name), qfl::Real(value)});
+        gamefixture::Builtin("ds_map_replace",
+                             {qfl::Get(qfl::Global(game::glob::uiLayoutConfigManager), game::var::mValues),
+                              qfl::Text(name), qfl::Real(value)});
     }
     void SetSave(const qfl::MemberName& field, double value)
     {
@@ -123,10 +131,14 @@ struct MenuScreensGame : ServiceGame
     }
     double ViewValue(const char* builtin)
     {
-        return Real(gamefixture::Builtin(builtin, {qfl::GetBuiltin(g_pGlobal, game::builtin::view_camera, 0)}));
+        return Real(
+            gamefixture::Builtin(builtin, {qfl::GetBuiltin(g_pGlobal, game::builtin::view_camera, 0)}));
     }
     // The bus lines heard since the log was cleared, whose event is `evt`.
-    static size_t Heard(const char* evt) { return ServiceGame::LogOf(std::string("bus:") + evt + " ").size(); }
+    static size_t Heard(const char* evt)
+    {
+        return ServiceGame::LogOf(std::string("bus:") + evt + " ").size();
+    }
 
     RValue menuBus;
     double queuedAtResume = -1;
@@ -152,7 +164,8 @@ MenuScreensRgb MenuScreensPixel(const host::FrameImage& frame, int32_t x, int32_
 }
 bool MenuScreensNear(const MenuScreensRgb& a, const MenuScreensRgb& b, int tolerance)
 {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 // An entry of the credits without the line end file_text_readln keeps.
@@ -170,18 +183,19 @@ TEST(GameMenuScreens, TheStatisticsPagesShowTheSaveData)
 {
     MenuScreensGame s;
     ASSERT_TRUE(s.Ready());
-    RValue stats = s.Open(s.F().New(game::cls::StatsState, qfl::Undefined(), qfl::Undefined(), qfl::Undefined(),
-                                    qfl::Undefined()));
+    RValue stats = s.Open(s.F().New(game::cls::StatsState, qfl::Undefined(), qfl::Undefined(),
+                                    qfl::Undefined(), qfl::Undefined()));
     EXPECT_EQ(s.Size(qfl::Get(qfl::Get(stats, game::var::mPages), game::var::mPages)), 6);
     const std::vector<std::string> classic = s.Texts(s.Page(stats, 1));
-    EXPECT_EQ(classic, (std::vector<std::string>{"highscore@en", "0", "total_rotos@en", "0", "total_rounds@en", "0",
-                                                 "mode_classic@en", "PAGE 2/6"}));
-    EXPECT_EQ(s.Texts(s.Page(stats, 2)), (std::vector<std::string>{"phantom_mode_requirement2@en", "mode_phantom@en",
-                                                                   "PAGE 3/6"}));
-    EXPECT_EQ(s.Texts(s.Page(stats, 3)), (std::vector<std::string>{"barrage_mode_requirement2@en", "mode_barrage@en",
-                                                                   "PAGE 4/6"}));
+    EXPECT_EQ(classic, (std::vector<std::string>{"highscore@en", "0", "total_rotos@en", "0",
+                                                 "total_rounds@en", "0", "mode_classic@en", "PAGE 2/6"}));
+    EXPECT_EQ(s.Texts(s.Page(stats, 2)),
+              (std::vector<std::string>{"phantom_mode_requirement2@en", "mode_phantom@en", "PAGE 3/6"}));
+    EXPECT_EQ(s.Texts(s.Page(stats, 3)),
+              (std::vector<std::string>{"barrage_mode_requirement2@en", "mode_barrage@en", "PAGE 4/6"}));
     EXPECT_EQ(s.Texts(s.Page(stats, 0)), (std::vector<std::string>{"rank@en", "PAGE 1/6"}));
-    EXPECT_EQ(s.Texts(s.Page(stats, 5)), (std::vector<std::string>{"return_to_menu@en"})) << "no label on page 6";
+    EXPECT_EQ(s.Texts(s.Page(stats, 5)), (std::vector<std::string>{"return_to_menu@en"}))
+        << "no label on page 6";
 
     struct Case
     {
@@ -220,12 +234,13 @@ TEST(GameMenuScreens, TheStatisticsPagesShowTheSaveData)
         for (int f = 0; f < 3; ++f)
             s.SetSave(*names[mode][f], fields[mode][f]);
     stats = s.Open(s.F().New(game::cls::StatsState));
-    EXPECT_EQ(s.Texts(s.Page(stats, 2)), (std::vector<std::string>{"highscore@en", "70", "total_rotos@en", "400",
-                                                                   "total_rounds@en", "50", "mode_phantom@en",
-                                                                   "PAGE 3/6"}));
+    EXPECT_EQ(s.Texts(s.Page(stats, 2)),
+              (std::vector<std::string>{"highscore@en", "70", "total_rotos@en", "400", "total_rounds@en",
+                                        "50", "mode_phantom@en", "PAGE 3/6"}));
     EXPECT_EQ(s.Texts(s.Page(stats, 3))[1], "20");
-    EXPECT_EQ(s.Texts(s.Page(stats, 4)), (std::vector<std::string>{"total_rotos@en", "1400", "total_rounds@en", "150",
-                                                                   "mode_all@en", "PAGE 5/6"}));
+    EXPECT_EQ(s.Texts(s.Page(stats, 4)),
+              (std::vector<std::string>{"total_rotos@en", "1400", "total_rounds@en", "150", "mode_all@en",
+                                        "PAGE 5/6"}));
     const RValue rank = s.At(qfl::Get(s.Page(stats, 0), game::var::elements), 0);
     EXPECT_EQ(std::string(qfl::ToObject(rank)->m_className), "RankDisplay");
     EXPECT_EQ(Real(qfl::Get(rank, game::var::mHighScore)), 70);
@@ -239,7 +254,8 @@ TEST(GameMenuScreens, TheStatisticsPagesTurnAndTheScreenLeavesOnce)
     MenuScreensGame s;
     ASSERT_TRUE(s.Ready());
     const RValue left = s.Button("L"), right = s.Button("R"), jump = s.Button("J");
-    const RValue zone = s.game.Keep(s.F().New(game::cls::MovementInputZone, qfl::Real(0), qfl::Real(0), left, right));
+    const RValue zone =
+        s.game.Keep(s.F().New(game::cls::MovementInputZone, qfl::Real(0), qfl::Real(0), left, right));
     const RValue stats = s.Open(s.F().New(game::cls::StatsState, left, right, jump, zone));
     const RValue pages = qfl::Get(stats, game::var::mPages);
     auto index = [&] { return Real(qfl::Get(pages, game::var::mPageIndex)); };
@@ -252,7 +268,8 @@ TEST(GameMenuScreens, TheStatisticsPagesTurnAndTheScreenLeavesOnce)
         double index;
         double kick;
     };
-    const Turn turns[] = {{{"left"}, 5, 8}, {{"right"}, 0, -8}, {{"right"}, 1, -8}, {{"left", "right"}, 0, 8}};
+    const Turn turns[] = {
+        {{"left"}, 5, 8}, {{"right"}, 0, -8}, {{"right"}, 1, -8}, {{"left", "right"}, 0, 8}};
     for (const Turn& t : turns)
     {
         gamefixture::Log().clear();
@@ -265,7 +282,8 @@ TEST(GameMenuScreens, TheStatisticsPagesTurnAndTheScreenLeavesOnce)
         const double dt2 = Real(qfl::Global(game::glob::dt2));
         EXPECT_NEAR(s.Item(offset, 0), offsetX + t.kick - t.kick * dt2 * 10, 1e-9);
         const double elapsed = Real(qfl::Get(stats, game::var::mElapsed));
-        EXPECT_NEAR(s.Item(offset, 1), Real(qfl::Get(stats, game::var::mPageY)) + 2 * std::sin(2 * elapsed), 1e-9);
+        EXPECT_NEAR(s.Item(offset, 1), Real(qfl::Get(stats, game::var::mPageY)) + 2 * std::sin(2 * elapsed),
+                    1e-9);
     }
 
     gamefixture::Log().clear();
@@ -304,7 +322,8 @@ TEST(GameMenuScreens, TheStatisticsTouchFlickerAndResize)
     MenuScreensGame s;
     ASSERT_TRUE(s.Ready());
     const RValue left = s.Button("L"), right = s.Button("R"), jump = s.Button("J");
-    const RValue zone = s.game.Keep(s.F().New(game::cls::MovementInputZone, qfl::Real(0), qfl::Real(0), left, right));
+    const RValue zone =
+        s.game.Keep(s.F().New(game::cls::MovementInputZone, qfl::Real(0), qfl::Real(0), left, right));
     const double pointsPerUnit =
         Real(gamefixture::Builtin("window_get_width")) / s.ViewValue("camera_get_view_width");
     for (double page : {0.0, 4.0})
@@ -312,7 +331,8 @@ TEST(GameMenuScreens, TheStatisticsTouchFlickerAndResize)
         {
             SCOPED_TRACE(std::to_string(page) + (inside ? " inside" : " outside"));
             const RValue stats = s.Open(s.F().New(game::cls::StatsState, left, right, jump, zone));
-            qfl::Set(qfl::ToObject(qfl::Get(stats, game::var::mPages)), game::var::mPageIndex, qfl::Real(page));
+            qfl::Set(qfl::ToObject(qfl::Get(stats, game::var::mPages)), game::var::mPageIndex,
+                     qfl::Real(page));
             s.game.Frames(30);
             const RValue totals = s.Page(stats, 4);
             const double x = Real(s.F().CallMember(totals, game::var::GetGlobalLeft)) + (inside ? 80 : -20);
@@ -339,7 +359,8 @@ TEST(GameMenuScreens, TheStatisticsTouchFlickerAndResize)
     s.game.Frames(1);
     EXPECT_EQ(Real(qfl::Get(stats, game::var::mPageY)), pageY);
     const double elapsed = Real(qfl::Get(stats, game::var::mElapsed));
-    EXPECT_NEAR(s.Item(qfl::Get(s.Page(stats, 3), game::var::offset), 1), pageY + 2 * std::sin(2 * elapsed), 1e-9);
+    EXPECT_NEAR(s.Item(qfl::Get(s.Page(stats, 3), game::var::offset), 1), pageY + 2 * std::sin(2 * elapsed),
+                1e-9);
 }
 
 // On a desktop target: the first draw, in the frame of the push, shows "YES"/"NO", later draws the
@@ -387,7 +408,8 @@ TEST(GameMenuScreens, TheQuitQuestion)
     s.F().CallMember(quit, game::var::OnResize);
     BuiltinRecorder recorder({"draw_text_transformed_color"});
     s.game.Frames(1);
-    const double centre = Real(qfl::Get(options, game::var::x)) + Real(qfl::Get(options, game::var::width)) / 2;
+    const double centre =
+        Real(qfl::Get(options, game::var::x)) + Real(qfl::Get(options, game::var::width)) / 2;
     EXPECT_NEAR(centre, s.ViewValue("camera_get_view_width") - 37 - 80, 1e-9);
     bool found = false;
     for (const BuiltinRecorder::Call& call : recorder.Calls())
@@ -400,8 +422,7 @@ TEST(GameMenuScreens, TheQuitQuestion)
         std::set<std::string> buttons;
         double queuedAtResume;
     };
-    const Case cases[] = {
-        {"no", {"down"}, 1}, {"quit", {"quit"}, 0}, {"no and quit", {"down", "quit"}, 1}};
+    const Case cases[] = {{"no", {"down"}, 1}, {"quit", {"quit"}, 0}, {"no and quit", {"down", "quit"}, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -460,7 +481,8 @@ TEST(GameMenuScreens, TheCreditsReadTheirFiles)
     auto entries = [&](const RValue& credits)
     {
         std::vector<Entry> out;
-        const RValue lines = qfl::Get(credits, game::var::mLines), colours = qfl::Get(credits, game::var::mColor);
+        const RValue lines = qfl::Get(credits, game::var::mLines),
+                     colours = qfl::Get(credits, game::var::mColor);
         for (int32_t i = 0; i < s.Size(lines); ++i)
             out.push_back({MenuScreensEntry(s.At(lines, i)), Real(s.At(colours, i))});
         return out;
@@ -468,7 +490,8 @@ TEST(GameMenuScreens, TheCreditsReadTheirFiles)
     const std::vector<Entry> first = entries(open(1));
     const std::vector<Entry> second = entries(open(2));
     const double heading = 0x6BE2F7, body = 0xDCC9CC;
-    const std::vector<Entry> credits = {{"Team", heading}, {"a*b", body}, {"", body}, {"", heading}, {"End", body}};
+    const std::vector<Entry> credits = {
+        {"Team", heading}, {"a*b", body}, {"", body}, {"", heading}, {"End", body}};
     for (const std::vector<Entry>* run : {&first, &second})
     {
         ASSERT_EQ(run->size(), credits.size() + 8);
@@ -489,7 +512,8 @@ TEST(GameMenuScreens, TheCreditsReadTheirFiles)
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b);
-    EXPECT_EQ(a, (std::vector<std::string>{"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8"})) << "the save area's file";
+    EXPECT_EQ(a, (std::vector<std::string>{"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8"}))
+        << "the save area's file";
 }
 
 // Without either file the screen opens empty, with no script error, and its scroll wraps below -12.
@@ -538,8 +562,9 @@ TEST(GameMenuScreens, TheCreditsScrollAndClose)
     const double limit = -(n + 1) * 12.0;
     qfl::Set(qfl::ToObject(credits), game::var::mCreditsOffset, qfl::Real(limit + 0.6));
     s.game.Frames(1);
-    EXPECT_NEAR(Real(qfl::Get(credits, game::var::mCreditsOffset)), limit + 0.6 - Real(qfl::Global(game::glob::dt)) * 32,
-                1e-9) << "not below yet: the fall of one frame is 0.53";
+    EXPECT_NEAR(Real(qfl::Get(credits, game::var::mCreditsOffset)),
+                limit + 0.6 - Real(qfl::Global(game::glob::dt)) * 32, 1e-9)
+        << "not below yet: the fall of one frame is 0.53";
     s.game.Frames(1);
     EXPECT_EQ(Real(qfl::Get(credits, game::var::mCreditsOffset)), 205);
 
@@ -591,14 +616,16 @@ TEST(GameMenuScreens, TheCreditsDrawThroughTheirSurface)
     EXPECT_EQ(GR_Surface_Count(), before + 1);
     gamefixture::Builtin("surface_free", {surface});
     s.game.Frames(1);
-    EXPECT_TRUE(qfl::Truth(gamefixture::Builtin("surface_exists", {qfl::Get(credits, game::var::mCreditSurface)})));
+    EXPECT_TRUE(
+        qfl::Truth(gamefixture::Builtin("surface_exists", {qfl::Get(credits, game::var::mCreditSurface)})));
     EXPECT_EQ(GR_Surface_Count(), before + 1);
 
-    BuiltinRecorder recorder({"gpu_set_blendmode_ext_sepalpha", "shader_set", "draw_surface_ext", "shader_reset"});
+    BuiltinRecorder recorder(
+        {"gpu_set_blendmode_ext_sepalpha", "shader_set", "draw_surface_ext", "shader_reset"});
     s.game.Frames(1);
     const std::vector<std::string> names = recorder.Names();
-    EXPECT_EQ(names, (std::vector<std::string>{"gpu_set_blendmode_ext_sepalpha", "shader_set", "draw_surface_ext",
-                                               "shader_reset"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"gpu_set_blendmode_ext_sepalpha", "shader_set",
+                                               "draw_surface_ext", "shader_reset"}));
     const BuiltinRecorder::Call blend = recorder.CallsOf("gpu_set_blendmode_ext_sepalpha").at(0);
     EXPECT_EQ((std::vector<double>{blend.Real(0), blend.Real(1), blend.Real(2), blend.Real(3)}),
               (std::vector<double>{5, 6, 5, 11}));
@@ -683,9 +710,9 @@ TEST(GameMenuScreens, TheCreditsSurfaceEqualsTheOneWithEveryEntry)
         gamefixture::Builtin("draw_set_valign", {qfl::Real(0)});
         const double startY = Real(qfl::Get(credits, game::var::mStartY));
         for (int32_t i = 0; i < s.Size(lines); ++i)
-            s.F().Call(game::qfl_Script_draw_outline_text, qfl::Real(270), qfl::Real((startY + i * 12 + offset) * 3),
-                       s.At(lines, i), qfl::Real(1.05), s.At(colours, i), qfl::Real(3), qfl::Undefined(),
-                       qfl::Undefined());
+            s.F().Call(game::qfl_Script_draw_outline_text, qfl::Real(270),
+                       qfl::Real((startY + i * 12 + offset) * 3), s.At(lines, i), qfl::Real(1.05),
+                       s.At(colours, i), qfl::Real(3), qfl::Undefined(), qfl::Undefined());
         gamefixture::Builtin("surface_reset_target");
         const host::FrameImage every = gamesurface::Read(surface, 540, 645);
         int32_t lit = 0;
@@ -716,9 +743,9 @@ TEST(GameMenuScreens, TheCreditsBoxOnScreen)
     s.ClearStack();
     gamefixture::Hooks()["S:OnDraw"] = [](QFLObject*)
     {
-        gamefixture::Builtin("draw_sprite_ext", {game::spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(-1000),
-                                                 qfl::Real(-1000), qfl::Real(4000), qfl::Real(4000), qfl::Real(0),
-                                                 qfl::Real(0), qfl::Real(1)});
+        gamefixture::Builtin("draw_sprite_ext",
+                             {game::spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(-1000), qfl::Real(-1000),
+                              qfl::Real(4000), qfl::Real(4000), qfl::Real(0), qfl::Real(0), qfl::Real(1)});
     };
     s.Push(s.game.State("S"));
     const RValue credits = s.game.Keep(s.F().New(game::cls::CreditsState));
@@ -730,9 +757,9 @@ TEST(GameMenuScreens, TheCreditsBoxOnScreen)
     GLTest_WritePng(frame, "credits-box");
     const double ppu = frame.height / s.ViewValue("camera_get_view_height");
     const RValue container = qfl::Get(credits, game::var::mUIContainer);
-    const double left =
-        (Real(s.F().CallMember(container, game::var::GetGlobalLeft)) + Real(qfl::Get(container, game::var::width)) / 2 -
-         90) * ppu;
+    const double left = (Real(s.F().CallMember(container, game::var::GetGlobalLeft)) +
+                         Real(qfl::Get(container, game::var::width)) / 2 - 90) *
+                        ppu;
     const double top = Real(s.F().Call(game::qfl_Script_get_offset_y)) * ppu;
     const double right = left + 180 * ppu, bottom = top + 215 * ppu;
     int32_t headingIn = 0, bodyIn = 0, outlineIn = 0, outside = 0;
@@ -740,7 +767,8 @@ TEST(GameMenuScreens, TheCreditsBoxOnScreen)
         for (int32_t x = 0; x < frame.width; ++x)
         {
             const MenuScreensRgb p = MenuScreensPixel(frame, x, y);
-            const bool heading = MenuScreensNear(p, {247, 226, 107}, 2), body = MenuScreensNear(p, {204, 201, 220}, 2);
+            const bool heading = MenuScreensNear(p, {247, 226, 107}, 2),
+                       body = MenuScreensNear(p, {204, 201, 220}, 2);
             const bool in = x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 1;
             if (!in && (heading || body)) ++outside;
             if (!in) continue;
@@ -766,9 +794,9 @@ TEST(GameMenuScreens, TheClassicPageOnScreen)
     s.ClearStack();
     gamefixture::Hooks()["S:OnDraw"] = [](QFLObject*)
     {
-        gamefixture::Builtin("draw_sprite_ext", {game::spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(-1000),
-                                                 qfl::Real(-1000), qfl::Real(4000), qfl::Real(4000), qfl::Real(0),
-                                                 qfl::Real(0), qfl::Real(1)});
+        gamefixture::Builtin("draw_sprite_ext",
+                             {game::spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(-1000), qfl::Real(-1000),
+                              qfl::Real(4000), qfl::Real(4000), qfl::Real(0), qfl::Real(0), qfl::Real(1)});
     };
     s.Push(s.game.State("S"));
     const RValue stats = s.game.Keep(s.F().New(game::cls::StatsState));
