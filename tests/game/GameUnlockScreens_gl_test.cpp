@@ -72,7 +72,7 @@ int64_t UnlockScrDate(int year, int month, int day)
 }
 
 // What one frame showed: the phase after it, the bus lines it delivered, and the camera's shake and
-// flash if one was started in it.
+// flash if one was started in it (a flash's fade speed and colour, 0 when none).
 struct UnlockScrFrame
 {
     double state = -1;
@@ -131,13 +131,13 @@ struct UnlockScrHub : ServiceGame
                                  qfl::Undefined()));
     }
     // One frame with the buttons pressed (and the pointer tapped), its bus and camera noted. The
-    // camera's shake and flash are cleared first, so that any shake started in the frame lands.
+    // camera's shake is cleared first, so that any shake started in the frame lands.
     UnlockScrFrame Step(std::set<std::string> pressed = {}, bool tap = false, const RValue& screen = {})
     {
         for (const qfl::MemberName* m : {&game::var::mShakeOffsetX, &game::var::mShakeOffsetY,
-                                         &game::var::mShakeIntensity, &game::var::mShakeDuration,
-                                         &game::var::mFadeSpeed, &game::var::mColor})
+                                         &game::var::mShakeIntensity, &game::var::mShakeDuration})
             qfl::Set(camera, *m, qfl::Real(0));
+        const double flashBefore = Real(qfl::Get(camera, game::var::mAlpha));
         Log().clear();
         UnlockScrPressed() = std::move(pressed);
         if (tap)
@@ -150,8 +150,12 @@ struct UnlockScrHub : ServiceGame
         out.shake = Real(qfl::Get(camera, game::var::mShakeIntensity));
         const double left = Real(qfl::Get(camera, game::var::mShakeDuration));
         out.shakeTime = left > 0 ? left + Real(qfl::Global(game::glob::dt2)) : 0;
-        out.flashSpeed = Real(qfl::Get(camera, game::var::mFadeSpeed));
-        out.flashColour = Real(qfl::Get(camera, game::var::mColor));
+        // A flash started in the frame raised the camera's alpha.
+        if (Real(qfl::Get(camera, game::var::mAlpha)) > flashBefore)
+        {
+            out.flashSpeed = Real(qfl::Get(camera, game::var::mFadeSpeed));
+            out.flashColour = Real(qfl::Get(camera, game::var::mColor));
+        }
         if (!qfl::IsUndefined(screen)) out.state = Real(qfl::Get(screen, game::var::mState));
         return out;
     }
