@@ -2,10 +2,13 @@
 // disc object read: [display name, own sprite, sudden-death sprite, rotation speed, sudden-death
 // rotation speed, flip, custom update, on spawn]. The unit's top-level code makes the global
 // `rotodiscs` with 47 entries; init_rotodiscs fills them once the texts are loaded. Beside the
-// table: the launch speeds by sprite and the random pick among the unlocked types.
+// table: the getters, the behaviours of types 18 (the watching eye), 25 and 32 (their frame at
+// spawn), the launch speeds by sprite and the random pick among the unlocked types the player has
+// not excluded.
 #include "../Game.h"
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -22,7 +25,7 @@ const RotodiscMotion kRotodiscMotion[kRotodiscTypes] = {
     {800, true},  {500, true},  {300, true},  {800, true},  {300, true},  {400, true},  {300, true},
     {700, true},  {800, true},  {600, true},  {600, true},  {400, true},  {300, true},  {300, false},
     {300, true},  {500, true},  {200, true},  {200, true},  {800, false}, {600, true},  {300, false},
-    {300, false}, {400, false}, {500, false}, {200, false}, {200, false}, {300, false}, {300, false},
+    {300, true},  {400, false}, {500, false}, {200, false}, {200, false}, {300, false}, {300, false},
     {400, false}, {400, false}, {200, false}, {250, false}, {300, false}, {200, false}, {300, false},
     {300, false}, {200, false}, {300, false}, {300, false}, {400, false}, {300, false}, {300, false},
     {300, false}, {300, false}, {300, false}, {300, false}, {300, false}};
@@ -51,22 +54,30 @@ static_assert(sizeof(kRotodiscSprites) / sizeof(kRotodiscSprites[0]) >= kRotodis
 constexpr int32_t kSuddenDeathSprite = 526;
 constexpr double kSuddenDeathSpeed = 800;
 
-// Whether `list` (a save field; anything but an array counts as empty) holds `value`, scanned from
-// the front with the value comparison.
-bool RotodiscListHolds(const qfl::Frame& frame, const RValue& list, const RValue& value)
-{
-    if (!qfl::Truth(frame.Call(game::fn::is_array, list))) return false;
-    const RValue n = frame.Call(game::fn::array_length, list);
-    for (RValue i = qfl::Real(0); qfl::Less(i, n); i += 1)
-        if (qfl::Equal(frame.Call(game::fn::array_get, list, i), value)) return true;
-    return false;
-}
-
 // The length of a save field, 0 for anything but an array.
 RValue RotodiscListLength(const qfl::Frame& frame, const RValue& list)
 {
     if (!qfl::Truth(frame.Call(game::fn::is_array, list))) return qfl::Real(0);
     return frame.Call(game::fn::array_length, list);
+}
+
+// Whether `list` (a save field; anything but an array counts as empty) holds `value`, scanned from
+// the front with the value comparison.
+bool RotodiscListHolds(const qfl::Frame& frame, const RValue& list, const RValue& value)
+{
+    const RValue n = RotodiscListLength(frame, list);
+    const int32_t count = RValue_ToInt32(&n);
+    for (int32_t i = 0; i < count; ++i)
+        if (qfl::Equal(qfl::At(list, i), value)) return true;
+    return false;
+}
+
+// The on-spawn frame pick of types 25 and 32: a frame drawn from 0 to `last`, frame 1 skipped.
+void RotodiscSpawnFrame(const qfl::Frame& frame, const RValue& disc, double last)
+{
+    RValue image = frame.Call(game::fn::irandom, qfl::Real(last));
+    if (qfl::Greater(image, qfl::Real(0))) image += 1;
+    qfl::SetBuiltin(qfl::ToObject(disc), game::builtin::image_index, image);
 }
 } // namespace
 
@@ -75,9 +86,10 @@ RValue RotodiscListLength(const qfl::Frame& frame, const RValue& list)
 //     for (var i = 0; i < 47; i++)
 //         rotodiscs[i] = [get_text(<name key of i>), <sprite of i>, 526, <speed of i>, 800,
 //                         <flip of i>, undefined, undefined];
+//     rotodiscs[18][6] = rotodisc_types_WatchingEye;
+//     rotodiscs[25][7] = rotodisc_types_MintyDelightSpawn;
+//     rotodiscs[32][7] = rotodisc_types_MochiDonutSpawn;
 // }
-// The behaviour functions of types 18 (custom update), 25 and 32 (on spawn) come with the disc
-// object; their positions stay undefined until then.
 RValue* game::qfl_Script_init_rotodiscs(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                         RValue** args)
 {
@@ -110,6 +122,18 @@ RValue* game::qfl_Script_init_rotodiscs(QFLObject* self, QFLObject* other, RValu
             frame.Call(fn::array_set, record, qfl::Real(i), values[i]);
         frame.Call(fn::array_set, table, qfl::Real(type), record);
     }
+    const std::pair<int32_t, int32_t> behaviours[] = {{18, 6}, {25, 7}, {32, 7}};
+    const CompiledScriptFunction functions[] = {qfl_Script_rotodisc_types_WatchingEye,
+                                                qfl_Script_rotodisc_types_MintyDelightSpawn,
+                                                qfl_Script_rotodisc_types_MochiDonutSpawn};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        frame.Line();
+        RValue behaviour;
+        qfl::MakeMethod(&behaviour, functions[k], nullptr);
+        frame.Call(fn::array_set, frame.Call(fn::array_get, table, qfl::Real(behaviours[k].first)),
+                   qfl::Real(behaviours[k].second), behaviour);
+    }
     return frame.Return();
 }
 
@@ -137,41 +161,118 @@ RValue* game::qfl_Script_populate_raveduvar_speed(QFLObject* self, QFLObject* ot
     return frame.Return();
 }
 
+// function get_rotodisc_display_name(index) {
+//     if (index == -1) return get_text("random");
+//     if (index == -2) return get_text("everything");
+//     return rotodiscs[index][0];
+// }
+RValue* game::qfl_Script_get_rotodisc_display_name(QFLObject* self, QFLObject* other, RValue* result,
+                                                   int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_get_rotodisc_display_name, self, other, result, argc, args);
+    frame.Line();
+    if (qfl::Equal(frame.Arg(0), qfl::Real(-1))) return frame.Return(frame.Call(qfl_Script_get_text, qfl::Text("random")));
+    frame.Line();
+    if (qfl::Equal(frame.Arg(0), qfl::Real(-2)))
+        return frame.Return(frame.Call(qfl_Script_get_text, qfl::Text("everything")));
+    frame.Line();
+    const RValue record = frame.Call(fn::array_get, qfl::Global(glob::rotodiscs), frame.Arg(0));
+    return frame.Return(frame.Call(fn::array_get, record, qfl::Real(0)));
+}
+
+// function get_rotodisc_sprite(index) {
+//     if (index == -1 || index == -2) return noone;
+//     return rotodiscs[index][1];
+// }
+RValue* game::qfl_Script_get_rotodisc_sprite(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                             RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_get_rotodisc_sprite, self, other, result, argc, args);
+    frame.Line();
+    if (qfl::Equal(frame.Arg(0), qfl::Real(-1)) || qfl::Equal(frame.Arg(0), qfl::Real(-2)))
+        return frame.Return(qfl::Real(-4));
+    frame.Line();
+    const RValue record = frame.Call(fn::array_get, qfl::Global(glob::rotodiscs), frame.Arg(0));
+    return frame.Return(frame.Call(fn::array_get, record, qfl::Real(1)));
+}
+
+// function get_rotodisc_rotation_speed(index) {
+//     if (index == -1 || index == -2) return 0;
+//     return rotodiscs[index][3];
+// }
+RValue* game::qfl_Script_get_rotodisc_rotation_speed(QFLObject* self, QFLObject* other, RValue* result,
+                                                     int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_get_rotodisc_rotation_speed, self, other, result, argc, args);
+    frame.Line();
+    if (qfl::Equal(frame.Arg(0), qfl::Real(-1)) || qfl::Equal(frame.Arg(0), qfl::Real(-2)))
+        return frame.Return(qfl::Real(0));
+    frame.Line();
+    const RValue record = frame.Call(fn::array_get, qfl::Global(glob::rotodiscs), frame.Arg(0));
+    return frame.Return(frame.Call(fn::array_get, record, qfl::Real(3)));
+}
+
+// function is_random_rotodisc_excluded(index) {
+//     return array_contains(saveData.excludedRotodiscs, index);
+// }
+// (array_contains: scanned from the front with the value comparison; a field that is not an array
+// holds nothing.)
+RValue* game::qfl_Script_is_random_rotodisc_excluded(QFLObject* self, QFLObject* other, RValue* result,
+                                                     int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_is_random_rotodisc_excluded, self, other, result, argc, args);
+    frame.Line();
+    return frame.Return(qfl::Bool(
+        RotodiscListHolds(frame, qfl::Get(qfl::Global(glob::saveData), var::excludedRotodiscs), frame.Arg(0))));
+}
+
+// function are_all_valid_raveduvar_excluded() {
+//     return array_length(saveData.excludedRotodiscs) + array_length(saveData.excludedPremiumRotodiscs) >=
+//            array_length(saveData.unlockedRotodiscs);
+// }
+RValue* game::qfl_Script_are_all_valid_raveduvar_excluded(QFLObject* self, QFLObject* other, RValue* result,
+                                                          int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_are_all_valid_raveduvar_excluded, self, other, result, argc, args);
+    const RValue save = qfl::Global(glob::saveData);
+    frame.Line();
+    return frame.Return(qfl::Bool(qfl::GreaterEqual(
+        RotodiscListLength(frame, qfl::Get(save, var::excludedRotodiscs)) +
+            RotodiscListLength(frame, qfl::Get(save, var::excludedPremiumRotodiscs)),
+        RotodiscListLength(frame, qfl::Get(save, var::unlockedRotodiscs)))));
+}
+
 // function rotodisc_get_random_unlocked() {
 //     static prevIndex = -1;   (the unit's global _rotodiscPrevIndex)
-//     if (array_length(saveData.excludedRotodiscs) + array_length(saveData.excludedPremiumRotodiscs) >=
-//         array_length(saveData.unlockedRotodiscs)) return 0;
+//     if (are_all_valid_raveduvar_excluded()) return 0;
 //     var list = [];
 //     for (var i = 0; i < 47; i++)
 //         if (is_rotodisc_unlocked(i) && !is_random_rotodisc_excluded(i)) array_push(list, i);
 //     var n = array_length(list);
+//     if (n == 0) return 0;
 //     var r = irandom(n - 1);
 //     while (n > 1 && list[r] == prevIndex) r = irandom(n - 1);
 //     prevIndex = list[r];
 //     return prevIndex;
 // }
-// A type counts as unlocked when the save record's unlockedRotodiscs holds it. A record whose
-// unlocked list holds no valid type gives type 0, as when all are excluded.
+// Save lists that pass the count test but leave no candidate (a type listed twice, or values that
+// are no type) give type 0, as when all are excluded: irandom(-1) would index an empty list.
 RValue* game::qfl_Script_rotodisc_get_random_unlocked(QFLObject* self, QFLObject* other, RValue* result,
                                                       int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_rotodisc_get_random_unlocked, self, other, result, argc, args);
-    const RValue save = qfl::Global(glob::saveData);
-    const RValue unlocked = qfl::Get(save, var::unlockedRotodiscs);
-    const RValue excluded = qfl::Get(save, var::excludedRotodiscs);
     frame.Line();
-    if (qfl::GreaterEqual(RotodiscListLength(frame, excluded) +
-                              RotodiscListLength(frame, qfl::Get(save, var::excludedPremiumRotodiscs)),
-                          RotodiscListLength(frame, unlocked)))
-        return frame.Return(qfl::Real(0));
+    if (qfl::Truth(frame.Call(qfl_Script_are_all_valid_raveduvar_excluded))) return frame.Return(qfl::Real(0));
     frame.Line();
     const RValue list = frame.Call(fn::array_create, qfl::Real(0));
+    frame.Line();
     for (int32_t type = 0; type < kRotodiscTypes; ++type)
-        if (RotodiscListHolds(frame, unlocked, qfl::Real(type)) &&
-            !RotodiscListHolds(frame, excluded, qfl::Real(type)))
-            frame.Call(fn::array_set, list, frame.Call(fn::array_length, list), qfl::Real(type));
+        if (qfl::Truth(frame.Call(qfl_Script_is_rotodisc_unlocked, qfl::Real(type))) &&
+            !qfl::Truth(frame.Call(qfl_Script_is_random_rotodisc_excluded, qfl::Real(type))))
+            frame.Call(fn::array_push, list, qfl::Real(type));
     frame.Line();
     const RValue n = frame.Call(fn::array_length, list);
+    frame.Line();
     if (qfl::Equal(n, qfl::Real(0))) return frame.Return(qfl::Real(0));
     frame.Line();
     RValue r = frame.Call(fn::irandom, n - 1);
@@ -183,6 +284,85 @@ RValue* game::qfl_Script_rotodisc_get_random_unlocked(QFLObject* self, QFLObject
     qfl::SetGlobal(glob::_rotodiscPrevIndex, frame.Call(fn::array_get, list, r));
     frame.Line();
     return frame.Return(qfl::Global(glob::_rotodiscPrevIndex));
+}
+
+// rotodiscs[18][6] = function(disc) {
+//     if (!instance_exists(o_Player)) return;
+//     var px = o_Player.x, py = o_Player.y - 10;
+//     var dist = point_distance(disc.x, disc.y, px, py);
+//     if (dist <= 70 && (o_Player.mVisible || instance_exists(o_PhantomPlayerFadeOut))) {
+//         disc.image_angle -= dt * disc.mRotationSpeed * -sign(disc.mVel.x);
+//         var rate = map_range(26, 80, 25, 5, clamp(dist, 26, 80));
+//         var facing = point_direction(disc.x, disc.y, px, py) + 90;
+//         disc.image_angle += angle_difference(facing, disc.image_angle) * dt * rate;
+//     }
+// }
+// The watching eye: near a visible player it stops spinning and turns its face towards the player,
+// faster the nearer the player is.
+RValue* game::qfl_Script_rotodisc_types_WatchingEye(QFLObject* self, QFLObject* other, RValue* result,
+                                                    int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_rotodisc_types_WatchingEye, self, other, result, argc, args);
+    QFLObject* disc = qfl::ToObject(frame.Arg(0));
+    frame.Line();
+    if (disc == nullptr || !qfl::Truth(frame.Call(fn::instance_exists, obj::o_Player.Ref()))) return frame.Return();
+    frame.Line();
+    QFLObject* player = qfl::ToObject(frame.Call(fn::instance_find, obj::o_Player.Ref(), qfl::Real(0)));
+    const RValue px = qfl::GetBuiltin(player, builtin::x);
+    const RValue py = qfl::GetBuiltin(player, builtin::y) - 10;
+    const RValue dx = qfl::GetBuiltin(disc, builtin::x);
+    const RValue dy = qfl::GetBuiltin(disc, builtin::y);
+    frame.Line();
+    const RValue dist = frame.Call(fn::point_distance, dx, dy, px, py);
+    frame.Line();
+    if (qfl::LessEqual(dist, qfl::Real(70)) &&
+        (qfl::Truth(qfl::Get(player, var::mVisible)) ||
+         qfl::Truth(frame.Call(fn::instance_exists, obj::o_PhantomPlayerFadeOut.Ref()))))
+    {
+        const RValue dt = qfl::Global(glob::dt);
+        frame.Line();
+        const RValue turn = dt * qfl::Get(disc, var::mRotationSpeed) *
+                            (qfl::Real(0) - frame.Call(fn::sign, qfl::Get(qfl::Get(disc, var::mVel), var::x)));
+        qfl::SetBuiltin(disc, builtin::image_angle, qfl::GetBuiltin(disc, builtin::image_angle) - turn);
+        frame.Line();
+        const RValue rate = frame.Call(qfl_Script_map_range, qfl::Real(26), qfl::Real(80), qfl::Real(25), qfl::Real(5),
+                                       frame.Call(fn::clamp, dist, qfl::Real(26), qfl::Real(80)));
+        frame.Line();
+        const RValue facing = frame.Call(fn::point_direction, dx, dy, px, py) + 90;
+        frame.Line();
+        const RValue angle = qfl::GetBuiltin(disc, builtin::image_angle);
+        qfl::SetBuiltin(disc, builtin::image_angle,
+                        angle + frame.Call(fn::angle_difference, facing, angle) * dt * rate);
+    }
+    return frame.Return();
+}
+
+// rotodiscs[25][7] = function(disc) {
+//     disc.image_index = irandom(3);
+//     if (disc.image_index > 0) disc.image_index += 1;
+// }
+// Frame 0, 2, 3 or 4, each a quarter of the time.
+RValue* game::qfl_Script_rotodisc_types_MintyDelightSpawn(QFLObject* self, QFLObject* other, RValue* result,
+                                                          int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_rotodisc_types_MintyDelightSpawn, self, other, result, argc, args);
+    frame.Line();
+    if (qfl::ToObject(frame.Arg(0)) != nullptr) RotodiscSpawnFrame(frame, frame.Arg(0), 3);
+    return frame.Return();
+}
+
+// rotodiscs[32][7] = function(disc) {
+//     disc.image_index = irandom(2);
+//     if (disc.image_index > 0) disc.image_index += 1;
+// }
+// Frame 0, 2 or 3, each a third of the time.
+RValue* game::qfl_Script_rotodisc_types_MochiDonutSpawn(QFLObject* self, QFLObject* other, RValue* result,
+                                                        int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_rotodisc_types_MochiDonutSpawn, self, other, result, argc, args);
+    frame.Line();
+    if (qfl::ToObject(frame.Arg(0)) != nullptr) RotodiscSpawnFrame(frame, frame.Arg(0), 2);
+    return frame.Return();
 }
 
 // scripts/rotodisc_types (top-level code):

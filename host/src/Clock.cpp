@@ -10,6 +10,8 @@ namespace
 {
 std::atomic<bool> g_testMode{false};
 std::atomic<int64_t> g_testTime{0};
+std::atomic<bool> g_testDateSet{false};
+std::atomic<int64_t> g_testDate{0};
 
 int64_t ReadClock(clockid_t id)
 {
@@ -70,5 +72,22 @@ void Clock_SleepRealMicros(int64_t micros)
 int64_t Clock_WallMicros()
 {
     return ReadClock(CLOCK_REALTIME);
+}
+
+int64_t Clock_DateMicros()
+{
+    if (g_testDateSet.load(std::memory_order_acquire)) return g_testDate.load(std::memory_order_acquire);
+    return ReadClock(CLOCK_REALTIME);
+}
+
+void Clock_SetTestDate(int64_t micros)
+{
+    g_testDate.store(micros, std::memory_order_release);
+    g_testDateSet.store(true, std::memory_order_release);
+}
+
+void Clock_UseRealDate()
+{
+    g_testDateSet.store(false, std::memory_order_release);
 }
 } // namespace host

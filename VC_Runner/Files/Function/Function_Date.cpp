@@ -8,6 +8,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "host/Clock.h"
 
 namespace
 {
@@ -60,9 +61,16 @@ int64_t DateSecondOfYear(const std::tm& tm)
     return static_cast<int64_t>(DateDayOfYear(tm) - 1) * 86400 + tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
 }
 
+// The host's date in whole seconds since the epoch (a test date while one is set).
+std::time_t DateNow()
+{
+    const int64_t micros = host::Clock_DateMicros();
+    return static_cast<std::time_t>(micros >= 0 ? micros / 1'000'000 : -((-micros + 999'999) / 1'000'000));
+}
+
 void F_DateCurrentDatetime(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
 {
-    result->SetReal(Date_FromSeconds(std::time(nullptr)));
+    result->SetReal(Date_FromSeconds(DateNow()));
 }
 
 void F_DateCreateDatetime(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* args)
@@ -276,7 +284,7 @@ void F_DateGetTimezone(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
 
 std::tm Date_GetCurrentTm()
 {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = DateNow();
     std::tm broken{};
     if (g_dateZoneLocal)
         localtime_r(&now, &broken);

@@ -1,5 +1,5 @@
-// The host's monotonic clock in microseconds. Tests switch it to a settable test time; nothing
-// else in the engine reads the operating system's clock.
+// The host's monotonic clock in microseconds and its calendar date. Tests switch each to a settable
+// test time; nothing else in the engine reads the operating system's clock.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,18 @@ void Clock_SleepMicros(int64_t micros);
 // time to pass rather than make it pass: under test time only the frame's wait moves the clock.
 void Clock_SleepRealMicros(int64_t micros);
 
-// Wall-clock time in microseconds since the Unix epoch (for dates and time-outs of system waits).
+// Wall-clock time in microseconds since the Unix epoch, always the real one (for the time-outs of
+// system waits, which the operating system measures on its own clock).
 int64_t Clock_WallMicros();
+
+// The calendar date and time of day in microseconds since the Unix epoch (UTC), as the date
+// built-ins read it: the real wall clock, or the test date while one is set. The time-zone setting
+// of the date built-ins applies on top of it.
+int64_t Clock_DateMicros();
+// Sets the test date to `micros` since the epoch; it stands still until set again.
+void Clock_SetTestDate(int64_t micros);
+// Back to the real date.
+void Clock_UseRealDate();
 
 // RAII for tests: test time while it lives, real time afterwards.
 class TestClock
@@ -37,5 +47,17 @@ class TestClock
     TestClock& operator=(const TestClock&) = delete;
     void Advance(int64_t micros) { Clock_AdvanceTestTime(micros); }
     int64_t Now() const { return Clock_NowMicros(); }
+};
+
+// RAII for tests: the date built-ins read `micros` since the epoch (UTC) while it lives, the real
+// date afterwards.
+class TestWallClock
+{
+  public:
+    explicit TestWallClock(int64_t micros) { Clock_SetTestDate(micros); }
+    ~TestWallClock() { Clock_UseRealDate(); }
+    TestWallClock(const TestWallClock&) = delete;
+    TestWallClock& operator=(const TestWallClock&) = delete;
+    void Set(int64_t micros) { Clock_SetTestDate(micros); }
 };
 } // namespace host

@@ -1,0 +1,34 @@
+// scripts/is_rotodisc_unlocked: whether the player owns a rotodisc type: when unlockedRotodiscs of
+// the save holds it.
+#include "../Game.h"
+
+// function is_rotodisc_unlocked(index) {
+//     var list = saveData.unlockedRotodiscs;
+//     var n = is_array(list) ? array_length(list) : 0;
+//     for (var i = 0; i < n; i++) if (list[i] == index) return true;
+//     return false;
+// }
+RValue* game::qfl_Script_is_rotodisc_unlocked(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                              RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_is_rotodisc_unlocked, self, other, result, argc, args);
+    const RValue& index = frame.Arg(0);
+    frame.Line();
+    const RValue list = qfl::Get(qfl::Global(glob::saveData), var::unlockedRotodiscs);
+    frame.Line();
+    const RValue n = qfl::Truth(frame.Call(fn::is_array, list)) ? frame.Call(fn::array_length, list) : qfl::Real(0);
+    frame.Line();
+    const int32_t count = RValue_ToInt32(&n);
+    for (int32_t i = 0; i < count; ++i)
+        if (qfl::Equal(qfl::At(list, i), index)) return frame.Return(qfl::Bool(true));
+    frame.Line();
+    return frame.Return(qfl::Bool(false));
+}
+
+// scripts/is_rotodisc_unlocked (top-level code): the file only declares its function.
+RValue* game::qfl_GlobalScript_is_rotodisc_unlocked(QFLObject* self, QFLObject* other, RValue* result,
+                                                    int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_is_rotodisc_unlocked, self, other, result, argc, args);
+    return frame.Return();
+}
