@@ -514,3 +514,50 @@ TEST(GameUnlocks, TheGlitchSpriteBecomesARandomCharactersSprite)
         }
     }
 }
+
+// Every function of the unlock rules, the tickets and the pickers is found by its name and runs
+// when called through the name.
+TEST(GameUnlocks, EveryRuleIsCalledByItsName)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    struct NamedCase
+    {
+        const char* name;
+        std::vector<RValue> args;
+        std::string result;
+    };
+    const NamedCase cases[] = {
+        {"is_character_unlocked", {qfl::Real(44)}, "1"},
+        {"is_rotodisc_unlocked", {qfl::Real(0)}, "1"},
+        {"is_background_unlocked", {qfl::Real(1)}, "0"},
+        {"is_mode_unlocked", {qfl::Real(0)}, "1"},
+        {"get_unlock_cost", {}, "10"},
+        {"get_rotodisc_unlock_cost", {}, "15"},
+        {"get_background_unlock_cost", {}, "15"},
+        {"should_unlock_mode", {qfl::Real(1)}, "0"},
+        {"has_unlocked_all_modes", {}, "0"},
+        {"get_rewarded_tickets", {qfl::Real(50), qfl::Real(0)}, "5"},
+        {"get_ticket_bonus_event", {qfl::Real(2)}, "undefined"},
+        {"unlock_character", {qfl::Real(9)}, "undefined"},
+        {"unlock_rotodisc", {qfl::Real(9)}, "undefined"},
+        {"unlock_background", {qfl::Real(9)}, "undefined"},
+    };
+    for (const NamedCase& c : cases)
+    {
+        const RValue script = Builtin("asset_get_index", {qfl::Text(c.name)});
+        ASSERT_TRUE(qfl::Truth(Builtin("script_exists", {script}))) << c.name;
+        std::vector<RValue> args = {script};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RValue result = Builtin("script_execute", args);
+        EXPECT_EQ(TextOfValue(result), c.result) << c.name;
+    }
+    for (const char* picker : {"get_random_locked_character", "get_random_locked_rotodisc",
+                               "get_random_locked_background"})
+    {
+        const RValue got = Builtin("script_execute", {Builtin("asset_get_index", {qfl::Text(picker)})});
+        EXPECT_GE(Real(got), 1) << picker;
+    }
+    EXPECT_TRUE(qfl::Truth(
+        Builtin("script_exists", {Builtin("asset_get_index", {qfl::Text("get_random_character_sprite")})})));
+}
