@@ -6,9 +6,6 @@
 // display shares one face and each draw advances it.
 #include "../Game.h"
 
-#include "Code/Code_Runtime.h"
-#include "Code/Code_Script.h"
-
 namespace
 {
 constexpr double kCharacterDisplayWhite = 0xFFFFFF, kCharacterDisplayNone = -4;

@@ -6,9 +6,6 @@
 // the character display's.
 #include "../Game.h"
 
-#include "Code/Code_Runtime.h"
-#include "Code/Code_Script.h"
-
 namespace
 {
 constexpr double kRotodiscDisplayWhite = 0xFFFFFF, kRotodiscDisplayNone = -4;
