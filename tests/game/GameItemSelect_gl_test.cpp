@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,6 +76,32 @@ const SelectScreen kSelectCharacters{"character",
                                      &game::var::unlockedCharacters,
                                      &game::var::excludedCharacters};
 
+const SelectScreen kSelectRotodiscs{"rotodisc",
+                                    &game::cls::RotodiscSelectState,
+                                    &game::cls::RotodiscDisplay,
+                                    &game::var::mRotoSelectArray,
+                                    &game::var::mRotoSelectIndex,
+                                    &game::var::mRotoNumber,
+                                    &game::var::mRotoDisplay,
+                                    &game::var::mRotoName,
+                                    &game::var::GetRotoNumberString,
+                                    &game::var::rotodiscIndex,
+                                    &game::var::unlockedRotodiscs,
+                                    &game::var::excludedRotodiscs};
+const SelectScreen kSelectBackgrounds{"background",
+                                      &game::cls::BackgroundSelectState,
+                                      &game::cls::BackgroundDisplay,
+                                      &game::var::mBackgroundSelectArray,
+                                      &game::var::mBackgroundSelectIndex,
+                                      &game::var::mBackgroundNumber,
+                                      &game::var::mBackgroundDisplay,
+                                      &game::var::mBackgroundName,
+                                      &game::var::GetBgNumberString,
+                                      &game::var::gameBackgroundIndex,
+                                      &game::var::unlockedBackgrounds,
+                                      &game::var::excludedBackgrounds};
+const SelectScreen* const kSelectScreens[] = {&kSelectCharacters, &kSelectRotodiscs, &kSelectBackgrounds};
+
 QFLObject* SelectSave()
 {
     return qfl::ToObject(qfl::Global(game::glob::saveData));
@@ -127,6 +154,8 @@ struct SelectGame
     RValue hub;
     RValue display;
     RValue name;
+    // Run on each new display before the screen is made (the hub page's own settings).
+    std::function<void(QFLObject* display)> prepareDisplay;
 
     SelectGame()
     {
@@ -160,6 +189,7 @@ struct SelectGame
         name = game.Keep(F().New(game::cls::NameDisplay));
         Builtin("array_set", {qfl::Get(display, game::var::offset), qfl::Real(1), qfl::Real(-20)});
         Builtin("array_set", {qfl::Get(name, game::var::offset), qfl::Real(1), qfl::Real(40)});
+        if (prepareDisplay) prepareDisplay(qfl::ToObject(display));
         const RValue state = game.Keep(F().New(*screen.state, qfl::Undefined(), qfl::Undefined(), qfl::Undefined(),
                                                qfl::Undefined(), display, name));
         F().CallMember(Manager(), game::var::PushState, state);
@@ -242,44 +272,73 @@ std::string SelectNameText(const RValue& name)
 }
 } // namespace
 
-TEST(GameItemSelect, TheCharacterListLabelsAndWrapAround)
+TEST(GameItemSelect, ListsLabelsAndWrapOnEveryScreen)
 {
     SelectGame g;
     ASSERT_TRUE(g.game.Ready());
-    const SelectScreen& s = kSelectCharacters;
-    g.SetUnlocked(s, {0});
-    g.SetChoice(s, 0);
-    QFLObject* state = g.Push(s);
-    g.game.Frames(1);
-    EXPECT_EQ(SelectValues(qfl::Get(state, *s.array)), SelectJoin({{0, 44, 45}, SelectRange(1, 43), {-2, -1}}));
-    EXPECT_EQ(SelectIndex(state, s), 0);
-    EXPECT_EQ(SelectLabel(state, s), "1/46");
     struct Label
     {
         double position;
         const char* text;
-    } const labels[] = {{0, "1/46"}, {1, "2/46"}, {2, "3/46"}, {45, "46/46"}, {46, "0/46"}, {47, "0/46"}};
-    for (const Label& l : labels)
-        EXPECT_EQ(TextOf(g.F().CallMember(qfl::Object(state), *s.numberString, qfl::Real(l.position))), l.text)
-            << l.position;
-    // Left on the first position wraps to the random entry, right on it back to character 0.
-    g.Press({"left"});
-    EXPECT_EQ(SelectIndex(state, s), 47);
-    EXPECT_EQ(g.Choice(s), -1);
-    EXPECT_EQ(SelectLabel(state, s), "0/46");
-    g.Press({"right"});
-    EXPECT_EQ(SelectIndex(state, s), 0);
-    EXPECT_EQ(g.Choice(s), 0);
-    g.ConfirmAndLeave(state);
-    ASSERT_FALSE(g.OnStack(state));
-
-    // Saved random choices open on their entries.
-    for (const auto& [saved, position] : {std::pair{-2.0, 46}, std::pair{-1.0, 47}})
+    };
+    struct Case
     {
-        g.SetChoice(s, saved);
-        QFLObject* again = g.Push(s);
-        EXPECT_EQ(SelectIndex(again, s), position) << saved;
-        g.ConfirmAndLeave(again);
+        const SelectScreen* screen;
+        std::vector<double> unlocked;
+        std::vector<double> list;
+        std::vector<Label> labels;
+        std::vector<std::pair<double, int>> savedRandom;
+    } const cases[] = {
+        {&kSelectCharacters,
+         {0},
+         SelectJoin({{0, 44, 45}, SelectRange(1, 43), {-2, -1}}),
+         {{0, "1/46"}, {1, "2/46"}, {2, "3/46"}, {45, "46/46"}, {46, "0/46"}, {47, "0/46"}},
+         {{-2, 46}, {-1, 47}}},
+        {&kSelectRotodiscs,
+         {0, 5, 9},
+         SelectJoin({{0, 5, 9}, SelectRange(1, 46, {5, 9}), {-2, -1}}),
+         {{0, "1/47"}, {46, "47/47"}, {47, "0/47"}, {48, "0/47"}},
+         {{-2, 47}, {-1, 48}}},
+        {&kSelectBackgrounds,
+         {0, 3, 7},
+         SelectJoin({{0, 3, 7}, SelectRange(1, 24, {3, 7}), {-1}}),
+         {{0, "1/25"}, {24, "25/25"}, {25, "0/25"}},
+         {{-1, 25}}},
+    };
+    for (const Case& c : cases)
+    {
+        const SelectScreen& s = *c.screen;
+        SCOPED_TRACE(s.tag);
+        g.SetUnlocked(s, c.unlocked);
+        g.SetChoice(s, 0);
+        QFLObject* state = g.Push(s);
+        g.game.Frames(1);
+        const std::vector<double> list = SelectValues(qfl::Get(state, *s.array));
+        EXPECT_EQ(list, c.list);
+        EXPECT_EQ(SelectIndex(state, s), 0);
+        EXPECT_EQ(SelectLabel(state, s), c.labels[0].text);
+        for (const Label& l : c.labels)
+            EXPECT_EQ(TextOf(g.F().CallMember(qfl::Object(state), *s.numberString, qfl::Real(l.position))), l.text)
+                << l.position;
+        // Left on the first position wraps to the random entry, right on it back to entry 0.
+        g.Press({"left"});
+        EXPECT_EQ(SelectIndex(state, s), static_cast<int>(list.size()) - 1);
+        EXPECT_EQ(g.Choice(s), -1);
+        EXPECT_EQ(SelectLabel(state, s), c.labels.back().text);
+        g.Press({"right"});
+        EXPECT_EQ(SelectIndex(state, s), 0);
+        EXPECT_EQ(g.Choice(s), 0);
+        g.ConfirmAndLeave(state);
+        ASSERT_FALSE(g.OnStack(state));
+
+        // Saved random choices open on their entries.
+        for (const auto& [saved, position] : c.savedRandom)
+        {
+            g.SetChoice(s, saved);
+            QFLObject* again = g.Push(s);
+            EXPECT_EQ(SelectIndex(again, s), position) << saved;
+            g.ConfirmAndLeave(again);
+        }
     }
 }
 
@@ -365,27 +424,37 @@ TEST(GameItemSelect, ConfirmWaitsForTheEnterThenBlocksAndPopsAQuarterSecondLater
     EXPECT_LE(more + 3, 16);
 }
 
-TEST(GameItemSelect, MessagesGoToTheManagersThenToTheDisplaysBeat)
+// The character and rotodisc screens hand the display a beat only; the background screen hands its
+// display every message.
+TEST(GameItemSelect, MessagesGoToTheManagersThenToTheDisplay)
 {
     SelectGame g;
     ASSERT_TRUE(g.game.Ready());
-    const SelectScreen& s = kSelectCharacters;
-    g.SetChoice(s, 0);
-    QFLObject* state = g.Push(s);
-    g.game.Frames(1);
-    QFLObject* d = qfl::ToObject(g.display);
-    qfl::Set(d, game::var::mName, qfl::Text("display"));
-    qfl::Set(d, game::var::OnBeat, gamefixture::BuiltinId("test_bus_record"));
-    for (int evt : {55, 56, 32})
+    for (const SelectScreen* screen : kSelectScreens)
     {
-        Log().clear();
-        g.F().CallMember(qfl::Object(state), game::var::OnEvent,
-                         g.F().New(game::cls::Message, qfl::Real(evt), qfl::Real(-4)));
-        std::vector<std::string> expected{"sfx:" + std::to_string(evt), "title:" + std::to_string(evt)};
-        if (evt == 55) expected.push_back("display:?");
-        EXPECT_EQ(Log(), expected) << evt;
+        const SelectScreen& s = *screen;
+        SCOPED_TRACE(s.tag);
+        g.SetChoice(s, 0);
+        QFLObject* state = g.Push(s);
+        g.game.Frames(1);
+        QFLObject* d = qfl::ToObject(g.display);
+        qfl::Set(d, game::var::mName, qfl::Text("display"));
+        qfl::Set(d, game::var::OnBeat, gamefixture::BuiltinId("test_bus_record"));
+        qfl::Set(d, game::var::OnEvent, gamefixture::BuiltinId("test_bus_record"));
+        for (int evt : {55, 56, 32})
+        {
+            Log().clear();
+            g.F().CallMember(qfl::Object(state), game::var::OnEvent,
+                             g.F().New(game::cls::Message, qfl::Real(evt), qfl::Real(-4)));
+            std::vector<std::string> expected{"sfx:" + std::to_string(evt), "title:" + std::to_string(evt)};
+            if (&s == &kSelectBackgrounds)
+                expected.push_back("display:" + std::to_string(evt));
+            else if (evt == 55)
+                expected.push_back("display:?");
+            EXPECT_EQ(Log(), expected) << evt;
+        }
+        g.ConfirmAndLeave(state);
     }
-    g.ConfirmAndLeave(state);
 }
 
 TEST(GameItemSelect, ConfirmingSetsTheSpecialFlagsOfItsCharacterOnly)
@@ -472,43 +541,55 @@ TEST(GameItemSelect, TheCheckboxEditsTheExclusionListsAndHidesWhereItHasNoMeanin
     }
 }
 
+// On every screen: no save without a change, one after a change or after a toggle alone (the
+// checkbox's list would otherwise wait in memory for some later save). The rotodisc and background
+// screens leave the special flags alone.
 TEST(GameItemSelect, TheExitSavesOnceAfterAChangeOrAToggleAndNeverWithout)
 {
     SelectGame g;
     ASSERT_TRUE(g.game.Ready());
-    const SelectScreen& s = kSelectCharacters;
     host::TestWallClock wall(int64_t{1'750'000'000} * 1'000'000);
     const double now = Real(Builtin("date_current_datetime"));
-    g.SetUnlocked(s, {0, 3});
     struct Case
     {
         const char* what;
         std::vector<std::string> presses;
         int saves;
     } const cases[] = {{"nothing", {}, 0}, {"a change", {"right"}, 1}, {"a toggle", {"includeinrandom"}, 1}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        g.SetChoice(s, 0);
-        qfl::Set(SelectSave(), game::var::characterTimeStamp, qfl::Real(12345));
-        QFLObject* state = g.Push(s);
-        g.game.Frames(1);
-        for (const std::string& button : c.presses)
-            g.Press({button});
-        Log().clear();
-        g.ConfirmAndLeave(state);
-        ASSERT_FALSE(g.OnStack(state));
-        g.game.Frames(2);
-        EXPECT_EQ(g.HeardCount(85), c.saves);
-        const double stamp = Real(qfl::Get(SelectSave(), game::var::characterTimeStamp));
-        EXPECT_EQ(stamp, c.saves > 0 ? now : 12345);
-        if (c.saves > 0)
+    for (const SelectScreen* screen : kSelectScreens)
+        for (const Case& c : cases)
         {
-            const std::string bytes = SelectSaveBytes();
-            EXPECT_NE(bytes.find("\"characterTimeStamp\""), std::string::npos);
-            EXPECT_EQ(bytes.find("12345"), std::string::npos);
+            const SelectScreen& s = *screen;
+            SCOPED_TRACE(std::string(s.tag) + ": " + c.what);
+            g.SetUnlocked(s, {0, 3});
+            g.SetChoice(s, 0);
+            qfl::Set(SelectSave(), *s.excluded, SelectArray(g.F(), {}));
+            qfl::Set(SelectSave(), game::var::characterTimeStamp, qfl::Real(12345));
+            qfl::Set(SelectSave(), game::var::isPlayingDoriziRazaz, qfl::Bool(true));
+            qfl::Set(SelectSave(), game::var::isPlayingDeVuziro, qfl::Bool(true));
+            QFLObject* state = g.Push(s);
+            g.game.Frames(1);
+            for (const std::string& button : c.presses)
+                g.Press({button});
+            Log().clear();
+            g.ConfirmAndLeave(state);
+            ASSERT_FALSE(g.OnStack(state));
+            g.game.Frames(2);
+            EXPECT_EQ(g.HeardCount(85), c.saves);
+            const double stamp = Real(qfl::Get(SelectSave(), game::var::characterTimeStamp));
+            EXPECT_EQ(stamp, c.saves > 0 ? now : 12345);
+            if (c.saves > 0)
+            {
+                const std::string bytes = SelectSaveBytes();
+                EXPECT_NE(bytes.find("\"characterTimeStamp\""), std::string::npos);
+                EXPECT_EQ(bytes.find("12345"), std::string::npos);
+            }
+            if (c.presses == std::vector<std::string>{"includeinrandom"})
+                EXPECT_EQ(SelectValues(qfl::Get(SelectSave(), *s.excluded)), std::vector<double>{0});
+            if (&s == &kSelectCharacters) continue;
+            EXPECT_TRUE(qfl::Truth(qfl::Get(SelectSave(), game::var::isPlayingDoriziRazaz)));
+            EXPECT_TRUE(qfl::Truth(qfl::Get(SelectSave(), game::var::isPlayingDeVuziro)));
         }
-    }
 }
 
 TEST(GameItemSelect, TheExitRestoresTheOffsetsAndResizeAndResumeDoTheirPart)
@@ -649,5 +730,108 @@ TEST(GameItemSelect, TheBordersAreDrawnAsTheirHeightsSay)
         EXPECT_EQ(pixel(20, y + offsetY), spikeColour) << y;
     EXPECT_NE(pixel(20, 56.5 + offsetY), spikeColour);
     gamefixture::Hooks().erase("hub:OnDraw");
+    g.ConfirmAndLeave(state);
+}
+
+// A locked rotodisc is a black silhouette, a locked background a plain panel; neither is named or
+// confirmable, and the screens' own motion: the rotodisc's beat swell, the background's shrink.
+TEST(GameItemSelect, LockedRotodiscsAndBackgroundsAndTheirDisplaysMotion)
+{
+    SelectGame g;
+    ASSERT_TRUE(g.game.Ready());
+    for (const SelectScreen* screen : {&kSelectRotodiscs, &kSelectBackgrounds})
+    {
+        const SelectScreen& s = *screen;
+        SCOPED_TRACE(s.tag);
+        g.SetUnlocked(s, {0});
+        g.SetChoice(s, 0);
+        QFLObject* state = g.Push(s);
+        EXPECT_FALSE(SelectBoxShown(state));
+        g.game.Frames(20);
+        g.Press({"right"});
+        ASSERT_EQ(g.Choice(s), 1);
+        if (&s == &kSelectRotodiscs)
+            EXPECT_EQ(Number(qfl::Get(g.display, game::var::mColor)), 0);
+        else
+            EXPECT_TRUE(qfl::Truth(qfl::Get(g.display, game::var::mHideBg)));
+        EXPECT_EQ(SelectNameText(g.name), "???");
+        EXPECT_FALSE(SelectConfirmShown(state));
+        EXPECT_FALSE(SelectBoxShown(state));
+        Log().clear();
+        g.Press({"select"});
+        EXPECT_EQ(g.HeardCount(37), 0);
+        g.Press({"left"});
+        EXPECT_TRUE(SelectConfirmShown(state));
+        if (&s == &kSelectBackgrounds) EXPECT_FALSE(qfl::Truth(qfl::Get(g.display, game::var::mHideBg)));
+        g.ConfirmAndLeave(state);
+        ASSERT_FALSE(g.OnStack(state));
+    }
+
+    // The rotodisc swells to 3.5 on a beat and settles towards 3 at 1/60 s a frame.
+    {
+        QFLObject* state = g.Push(kSelectRotodiscs);
+        g.game.Frames(20);
+        g.F().CallMember(qfl::Object(state), game::var::OnEvent,
+                         g.F().New(game::cls::Message, qfl::Real(55), qfl::Real(-4)));
+        EXPECT_EQ(Real(qfl::Get(g.display, game::var::mScale)), 3.5);
+        qfl::SetGlobal(game::glob::dt2, qfl::Real(1.0 / 60));
+        for (double expected : {3.4167, 3.3472, 3.2894})
+        {
+            g.F().CallMember(qfl::Object(state), game::var::OnUpdate);
+            EXPECT_NEAR(Real(qfl::Get(g.display, game::var::mScale)), expected, 1e-4);
+        }
+        g.ConfirmAndLeave(state);
+    }
+
+    // The background preview eases from the hub's 0.9 to 0.7, which lowers its panel by 14 beside the
+    // enter movement; the exit puts the panel offset back.
+    {
+        const double anim = Real(g.F().CallMember(qfl::Global(game::glob::uiLayoutConfigManager), game::var::GetValue,
+                                                  qfl::Text("BackgroundSelectStateDisplayAnimOffset")));
+        g.SetChoice(kSelectBackgrounds, 0);
+        g.prepareDisplay = [](QFLObject* d) {
+            qfl::Set(d, game::var::mScale, qfl::Real(0.9));
+            qfl::Set(d, game::var::mPanelOffsetY, qfl::Real(5));
+        };
+        auto panelY = [&] {
+            g.F().CallMember(g.display, game::var::Draw);
+            return Real(qfl::Get(qfl::Get(g.display, game::var::mGamePanel), game::var::y));
+        };
+        QFLObject* state = g.Push(kSelectBackgrounds);
+        g.prepareDisplay = nullptr;
+        const double before = panelY();
+        g.game.Frames(60);
+        EXPECT_NEAR(Real(qfl::Get(g.display, game::var::mScale)), 0.7, 1e-6);
+        EXPECT_NEAR(panelY() - before, 14 + anim, 1e-6);
+        g.ConfirmAndLeave(state);
+        ASSERT_FALSE(g.OnStack(state));
+        EXPECT_EQ(Real(qfl::Get(g.display, game::var::mPanelOffsetY)), 5);
+    }
+}
+
+TEST(GameItemSelect, TheBackgroundScreensBordersUseItsOwnHeights)
+{
+    SelectGame g;
+    ASSERT_TRUE(g.game.Ready());
+    g.SetChoice(kSelectBackgrounds, 0);
+    QFLObject* state = g.Push(kSelectBackgrounds);
+    g.game.Frames(20);
+    qfl::Frame& f = g.F();
+    const double top = Real(f.Call(game::qfl_Script_get_screen_top));
+    const double bottom = Real(f.Call(game::qfl_Script_get_screen_bottom));
+    const double offsetY = Real(f.Call(game::qfl_Script_get_offset_y));
+    const double spike = Real(f.CallMember(qfl::Global(game::glob::uiLayoutConfigManager), game::var::GetValue,
+                                           qfl::Text("BackgroundSelectStateSpikeTopOffset")));
+    qfl::Set(state, game::var::mElapsed, qfl::Real(0));
+    BuiltinRecorder recorder({"draw_sprite_ext"});
+    f.CallMember(qfl::Object(state), game::var::OnDraw);
+    std::vector<BuiltinRecorder::Call> bars;
+    for (const auto& call : recorder.CallsOf("draw_sprite_ext"))
+        if (Number(call.args[0]) == game::spr::spr_pixel.index) bars.push_back(call);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_NEAR(bars[0].Real(5), 30 + offsetY + spike, 1e-9);
+    EXPECT_NEAR(bars[1].Real(3), bottom - 124 - offsetY, 1e-9);
+    EXPECT_NEAR(bars[1].Real(5), 124 + offsetY, 1e-9);
+    EXPECT_EQ(top, 0);
     g.ConfirmAndLeave(state);
 }
