@@ -402,6 +402,8 @@ TEST(GameItemSelect, ConfirmWaitsForTheEnterThenBlocksAndPopsAQuarterSecondLater
     const SelectScreen& s = kSelectCharacters;
     g.SetUnlocked(s, {0, 3});
     g.SetChoice(s, 0);
+    const RValue camera =
+        g.F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_CameraMan.Ref());
     QFLObject* state = g.Push(s);
     g.Press({"select"});
     g.game.Frames(5);
@@ -412,6 +414,9 @@ TEST(GameItemSelect, ConfirmWaitsForTheEnterThenBlocksAndPopsAQuarterSecondLater
     g.Press({"select"});
     EXPECT_EQ(g.Heard(), (std::vector<int>{36, 32, 37}));
     EXPECT_FALSE(SelectConfirmShown(state));
+    // The flash lasts half a second: its speed is its strength over that duration.
+    EXPECT_EQ(Number(qfl::Get(camera, game::var::mColor)), 0xE3E3E3);
+    EXPECT_DOUBLE_EQ(Real(qfl::Get(camera, game::var::mFadeSpeed)), 1);
     for (const char* button : {"left", "right", "select"})
         g.Press({button});
     EXPECT_EQ(SelectIndex(state, s), 1);
@@ -617,7 +622,6 @@ TEST(GameItemSelect, TheExitRestoresTheOffsetsAndResizeAndResumeDoTheirPart)
 
     // A resize reads the two anchors of the containers and nothing else.
     {
-        BuiltinRecorder recorder({"variable_struct_get"});
         const RValue manager = qfl::Global(game::glob::uiLayoutConfigManager);
         const RValue getValue = qfl::Get(manager, game::var::GetValue);
         std::vector<std::string> asked;
