@@ -1,5 +1,6 @@
 // scripts/NameDisplay: a short title label (an item's or a mode's name) that sways on both axes and
-// rocks gently, drawn outlined at its element position in its own colour.
+// rocks gently, drawn outlined at its element position in its own colour over a rainbow glow of four
+// fainter, delayed copies added onto what lies beneath.
 #include "../Game.h"
 
 // function NameDisplay() : UIElement() constructor {
@@ -40,9 +41,20 @@ RValue* game::qfl_Script_PostUpdate_40_anon_40_100_40_NameDisplay_40_NameDisplay
 // static Draw = function() {
 //     if (mUseLocalizedFont) draw_set_font_localized(); else draw_set_font(fnt_main);
 //     draw_set_halign(fa_center); draw_set_valign(fa_middle);
-//     gpu_set_blendmode_ext_sepalpha(bm_src_alpha, bm_inv_src_alpha, bm_src_alpha, bm_one);
-//     draw_set_colour(c_white); draw_set_alpha(1);
+//     gpu_set_blendmode(bm_add);
 //     var e = mElapsed;
+//     for (var i = 4; i > 0; i--) {
+//         var t = e - 0.3 * i;
+//         draw_set_colour(make_color_hsv(map_range(-1, 1, 0, 255, sin(5 * t)), 200, 100));
+//         draw_set_alpha(1 - 0.2 * i);
+//         var s = mScale;
+//         if (mUseLocalizedFont && (textManager.mLocale == 7 || textManager.mLocale == 8
+//                                   || textManager.mLocale == 9)) s = mScale * 0.65;
+//         draw_text_transformed(x + sin(2.2 * t + 0.1) * mAmplitude[0], y + sin(2 * t) * mAmplitude[1],
+//                               mText, s, s, 5 * sin(5 * e));
+//     }
+//     gpu_set_blendmode_ext_sepalpha(bm_src_alpha, bm_inv_src_alpha, bm_src_alpha, bm_src_alpha_sat);
+//     draw_set_colour(c_white); draw_set_alpha(1);
 //     var px = x + sin(2.2 * e + 0.1) * mAmplitude[0], py = y + sin(2 * e) * mAmplitude[1];
 //     var angle = mAngleSwayAmt * sin(5 * (e - 0.3));
 //     if (mUseLocalizedFont) draw_outline_text_localized(px, py, mText, mScale, mColor, 2, 0x1A1A1A, angle);
@@ -64,27 +76,60 @@ RValue* game::qfl_Script_Draw_40_anon_40_200_40_NameDisplay_40_NameDisplay(QFLOb
     frame.Call(fn::draw_set_halign, qfl::Real(1));
     frame.Call(fn::draw_set_valign, qfl::Real(1));
     frame.Line();
+    frame.Call(fn::gpu_set_blendmode, qfl::Real(1));
+    frame.Line();
+    const RValue e = qfl::Get(self, var::mElapsed);
+    const RValue amplitude = qfl::Get(self, var::mAmplitude);
+    const RValue x = qfl::Get(self, var::x);
+    const RValue y = qfl::Get(self, var::y);
+    const RValue text = qfl::Get(self, var::mText);
+    const RValue scale = qfl::Get(self, var::mScale);
+    frame.Line();
+    for (int32_t i = 4; i > 0; --i)
+    {
+        frame.Line();
+        const RValue t = e - 0.3 * i;
+        frame.Line();
+        frame.Call(fn::draw_set_colour,
+                   frame.Call(fn::make_color_hsv,
+                              frame.Call(qfl_Script_map_range, qfl::Real(-1), qfl::Real(1), qfl::Real(0),
+                                         qfl::Real(255), frame.Call(fn::sin, t * 5.0)),
+                              qfl::Real(200), qfl::Real(100)));
+        frame.Line();
+        frame.Call(fn::draw_set_alpha, qfl::Real(1 - 0.2 * i));
+        frame.Line();
+        RValue s = scale;
+        frame.Line();
+        if (localized)
+        {
+            const RValue locale = qfl::Get(qfl::Global(glob::textManager), var::mLocale);
+            if (qfl::Equal(locale, qfl::Real(7)) || qfl::Equal(locale, qfl::Real(8)) ||
+                qfl::Equal(locale, qfl::Real(9)))
+                s = scale * 0.65;
+        }
+        frame.Line();
+        frame.Call(fn::draw_text_transformed,
+                   x + frame.Call(fn::sin, t * 2.2 + 0.1) * frame.Call(fn::array_get, amplitude, qfl::Real(0)),
+                   y + frame.Call(fn::sin, t * 2.0) * frame.Call(fn::array_get, amplitude, qfl::Real(1)), text, s, s,
+                   frame.Call(fn::sin, e * 5.0) * 5.0);
+    }
+    frame.Line();
     frame.Call(fn::gpu_set_blendmode_ext_sepalpha, qfl::Real(5), qfl::Real(6), qfl::Real(5), qfl::Real(11));
     frame.Line();
     frame.Call(fn::draw_set_colour, qfl::Real(0xFFFFFF));
     frame.Call(fn::draw_set_alpha, qfl::Real(1));
     frame.Line();
-    const RValue e = qfl::Get(self, var::mElapsed);
-    const RValue amplitude = qfl::Get(self, var::mAmplitude);
-    frame.Line();
-    const RValue px = qfl::Get(self, var::x) + frame.Call(fn::sin, e * 2.2 + 0.1) *
-                                                   frame.Call(fn::array_get, amplitude, qfl::Real(0));
-    const RValue py =
-        qfl::Get(self, var::y) + frame.Call(fn::sin, e * 2.0) * frame.Call(fn::array_get, amplitude, qfl::Real(1));
+    const RValue px = x + frame.Call(fn::sin, e * 2.2 + 0.1) * frame.Call(fn::array_get, amplitude, qfl::Real(0));
+    const RValue py = y + frame.Call(fn::sin, e * 2.0) * frame.Call(fn::array_get, amplitude, qfl::Real(1));
     frame.Line();
     const RValue angle = qfl::Get(self, var::mAngleSwayAmt) * frame.Call(fn::sin, (e - 0.3) * 5.0);
     frame.Line();
     if (localized)
-        frame.Call(qfl_Script_draw_outline_text_localized, px, py, qfl::Get(self, var::mText),
-                   qfl::Get(self, var::mScale), qfl::Get(self, var::mColor), qfl::Real(2), qfl::Real(0x1A1A1A), angle);
+        frame.Call(qfl_Script_draw_outline_text_localized, px, py, text, scale, qfl::Get(self, var::mColor),
+                   qfl::Real(2), qfl::Real(0x1A1A1A), angle);
     else
-        frame.Call(qfl_Script_draw_outline_text, px, py, qfl::Get(self, var::mText), qfl::Get(self, var::mScale),
-                   qfl::Get(self, var::mColor), qfl::Real(2), qfl::Real(0x1A1A1A), angle);
+        frame.Call(qfl_Script_draw_outline_text, px, py, text, scale, qfl::Get(self, var::mColor), qfl::Real(2),
+                   qfl::Real(0x1A1A1A), angle);
     return frame.Return();
 }
 

@@ -84,6 +84,9 @@ TEST_F(RenderStates, FlushAppliesInStateOrderWithTheMappedValues)
          9,
          {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}},
         {RS_DESTBLENDALPHA,
+         11,
+         {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE)}},
+        {RS_DESTBLENDALPHA,
          10,
          {blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA)}},
         {RS_ZFUNC, 1, {{"DepthFunc", {Enum(GL_NEVER)}}}},
@@ -289,4 +292,27 @@ TEST_F(RenderStates, ASamplerApplicationSelectsItsStage)
     GR_ApplySamplerState(8, 0, 1);
     EXPECT_EQ(GR_GetSamplerChangeCounter(), before) << "stage 8 is past the cache";
     EXPECT_EQ(recorder.Total(), 0u);
+}
+
+// A destination alpha factor of saturate reaches GL as one, which every GL mode takes (ES 2.0 takes
+// saturate only as a source factor): the blend goes out without an error and is the one in force.
+TEST_F(RenderStates, SaturateAsTheDestinationAlphaFactorIsAcceptedAsOne)
+{
+    while (host::g_GL.GetError() != GL_NO_ERROR)
+    {
+    }
+    States().SetRenderState(RS_SRCBLEND, 5);
+    States().SetRenderState(RS_DESTBLEND, 6);
+    States().SetRenderState(RS_SRCBLENDALPHA, 5);
+    States().SetRenderState(RS_DESTBLENDALPHA, 11);
+    States().Flush();
+    EXPECT_EQ(host::g_GL.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint colourDest = 0, alphaSource = 0, alphaDest = 0;
+    host::g_GL.GetIntegerv(GL_BLEND_DST_RGB, &colourDest);
+    host::g_GL.GetIntegerv(GL_BLEND_SRC_ALPHA, &alphaSource);
+    host::g_GL.GetIntegerv(GL_BLEND_DST_ALPHA, &alphaDest);
+    EXPECT_EQ(colourDest, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(alphaSource, GL_SRC_ALPHA);
+    EXPECT_EQ(alphaDest, GL_ONE);
+    EXPECT_EQ(States().GetAppliedRenderState(RS_DESTBLENDALPHA), 11u);
 }

@@ -139,6 +139,14 @@ GLenum RenderStateAlphaFactor(uint32_t v)
     }
 }
 
+// OpenGL ES 2.0 takes saturate only as a source factor: as a destination it raises
+// GL_INVALID_ENUM and the previous blend stays in force. Saturate's alpha is 1 by definition, so a
+// destination alpha factor of saturate is the same as one.
+GLenum RenderStateAlphaDestFactor(uint32_t v)
+{
+    return v == 11 ? GL_ONE : RenderStateAlphaFactor(v);
+}
+
 GLenum RenderStateCompare(uint32_t v)
 {
     static constexpr GLenum kCompare[8] = {GL_ALWAYS, GL_NEVER,   GL_LESS,     GL_EQUAL,
@@ -403,7 +411,7 @@ void GR_ApplyRenderState(uint32_t state, uint32_t value)
             if (state == RS_SRCBLEND) s.colourSource = RenderStateColourFactor(value);
             if (state == RS_DESTBLEND) s.colourDest = RenderStateColourFactor(value);
             if (state == RS_SRCBLENDALPHA) s.alphaSource = RenderStateAlphaFactor(value);
-            if (state == RS_DESTBLENDALPHA) s.alphaDest = RenderStateAlphaFactor(value);
+            if (state == RS_DESTBLENDALPHA) s.alphaDest = RenderStateAlphaDestFactor(value);
             g_GL.BlendFuncSeparate(s.colourSource, s.colourDest, s.alphaSource, s.alphaDest);
             break;
         case RS_CULLMODE:
