@@ -224,22 +224,24 @@ inline bool ArrayHolds(const RValue& array, const RValue& value)
     const RValue* items = array.pArray->items;
     if (value.Kind() == VALUE_REAL)
     {
-        // A real against real elements: Equal's test inline; a NaN difference (an infinity or NaN
-        // on either side) goes through Equal for its rule.
+        // A real against a run of real elements: Equal's test inline, in a loop without calls; an
+        // element of another kind, or a NaN difference (an infinity or NaN on either side), goes
+        // through Equal for its rule and the run goes on after it.
         const double x = value.val;
         const double epsilon = g_MathEpsilon;
-        for (int32_t i = 0; i < n; ++i)
+        int32_t i = 0;
+        for (;;)
         {
-            const RValue& e = items[i];
-            if (e.Kind() != VALUE_REAL)
+            for (; i < n && items[i].Kind() == VALUE_REAL; ++i)
             {
-                if (Equal(e, value)) return true;
-                continue;
+                const double d = items[i].val - x;
+                if (std::fabs(d) <= epsilon) return true;
+                if (std::isnan(d)) break;
             }
-            const double d = e.val - x;
-            if (std::fabs(d) <= epsilon || (std::isnan(d) && Equal(e, value))) return true;
+            if (i >= n) return false;
+            if (Equal(items[i], value)) return true;
+            ++i;
         }
-        return false;
     }
     for (int32_t i = 0; i < n; ++i)
         if (Equal(items[i], value)) return true;
