@@ -3,7 +3,8 @@
 // the sound-effect manager and an effect manager as the play state hands them on, with
 // audio_play_sound replaced by a counter; beside it a plain C++ switch over the same ids that calls
 // the same counter through the engine's built-in call. Prints ns per message of both, the ratio
-// (aim: at most 3) and the tracked allocations per unlisted message (aim: 0). Also the cloud
+// (aim: at most 3) and the tracked allocations per unlisted message (aim: 0), and the same path
+// over 16 messages kept in the cache (what of the cost is reading the 10,000 structs). Also the cloud
 // renderer's Update and Draw with all 500 puffs alive, beside the same 515 draw_circle_color calls
 // made directly into the same surface (aim: at most 1.3). The game is the generated bundle started
 // in this process, headless on EGL's surfaceless platform and on the test clock.
@@ -213,6 +214,23 @@ void BM_SoundMessages(benchmark::State& state)
 }
 BENCHMARK(BM_SoundMessages)->Unit(benchmark::kMillisecond);
 
+// The same path over the first 16 messages (8 listed, 8 unlisted) 625 times: the messages stay in
+// the cache, which shows what of the path above is the reading of 10,000 structs from memory.
+void BM_SoundMessagesCached(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    SoundBenchCounter counter;
+    const std::vector<RValue> all = g_game->All();
+    std::vector<RValue> cached;
+    for (int round = 0; round < kSoundMessages / 16; ++round)
+        cached.insert(cached.end(), all.begin(), all.begin() + 16);
+    g_game->Dispatch(cached);
+    for (auto _ : state)
+        g_game->Dispatch(cached);
+    state.SetItemsProcessed(state.iterations() * kSoundMessages);
+}
+BENCHMARK(BM_SoundMessagesCached)->Unit(benchmark::kMillisecond);
+
 void BM_SoundSwitch(benchmark::State& state)
 {
     if (!g_game->Ready()) return state.SkipWithError("the game did not start");
@@ -257,6 +275,9 @@ int main(int argc, char** argv)
                 "allocations per unlisted message %.2f\n",
                 managers, plain, plain > 0 ? managers / plain : 0, static_cast<long long>(g_gamePlays),
                 static_cast<long long>(g_switchPlays), g_unlistedAllocations);
+    const double cached = reporter.NsPerItem("BM_SoundMessagesCached");
+    std::printf("  the same path over 16 messages kept in the cache: %.1f ns per message, ratio %.2f\n", cached,
+                plain > 0 ? cached / plain : 0);
     const double clouds = reporter.NsPerItem("BM_CloudFrame") / 1000;
     const double circles = reporter.NsPerItem("BM_CloudCircles") / 1000;
     std::printf(

@@ -39,21 +39,16 @@ std::string CharacterTypes_NameKey(const char* stem)
 }
 
 // The length of a save field, 0 for anything but an array.
-RValue CharacterListLength(const qfl::Frame& frame, const RValue& list)
+RValue CharacterListLength(const RValue& list)
 {
-    if (!qfl::Truth(frame.Call(game::fn::is_array, list))) return qfl::Real(0);
-    return frame.Call(game::fn::array_length, list);
+    return qfl::Real(qfl::IsArray(list) ? qfl::ArrayLength(list) : 0);
 }
 
 // Whether `list` (a save field; anything but an array counts as empty) holds `value`, scanned from
 // the front with the value comparison.
-bool CharacterListHolds(const qfl::Frame& frame, const RValue& list, const RValue& value)
+bool CharacterListHolds(const RValue& list, const RValue& value)
 {
-    const RValue n = CharacterListLength(frame, list);
-    const int32_t count = RValue_ToInt32(&n);
-    for (int32_t i = 0; i < count; ++i)
-        if (qfl::Equal(qfl::At(list, i), value)) return true;
-    return false;
+    return qfl::IsArray(list) && qfl::ArrayHolds(list, value);
 }
 
 // Puts back the blend factors and the blend switch a post-draw effect found. Factors whose alpha
@@ -216,10 +211,10 @@ RValue* game::qfl_Script_is_random_character_excluded(QFLObject* self, QFLObject
     const RValue save = qfl::Global(glob::saveData);
     frame.Line();
     if (qfl::GreaterEqual(frame.Arg(0), qfl::Real(kFirstPremiumCharacter)))
-        return frame.Return(qfl::Bool(CharacterListHolds(frame, qfl::Get(save, var::excludedPremiumCharacters),
+        return frame.Return(qfl::Bool(CharacterListHolds(qfl::Get(save, var::excludedPremiumCharacters),
                                                          frame.Arg(0) - kFirstPremiumCharacter)));
     frame.Line();
-    return frame.Return(qfl::Bool(CharacterListHolds(frame, qfl::Get(save, var::excludedCharacters), frame.Arg(0))));
+    return frame.Return(qfl::Bool(CharacterListHolds(qfl::Get(save, var::excludedCharacters), frame.Arg(0))));
 }
 
 // function are_all_valid_characters_excluded() {
@@ -235,14 +230,14 @@ RValue* game::qfl_Script_are_all_valid_characters_excluded(QFLObject* self, QFLO
     qfl::ScriptFrame frame(info::qfl_Script_are_all_valid_characters_excluded, self, other, result, argc, args);
     const RValue save = qfl::Global(glob::saveData);
     frame.Line();
-    RValue unlocked = CharacterListLength(frame, qfl::Get(save, var::unlockedCharacters));
+    RValue unlocked = CharacterListLength(qfl::Get(save, var::unlockedCharacters));
     frame.Line();
     if (qfl::Truth(frame.Call(qfl_Script_is_character_unlocked, qfl::Real(44)))) unlocked += 1;
     frame.Line();
     if (qfl::Truth(frame.Call(qfl_Script_is_character_unlocked, qfl::Real(45)))) unlocked += 1;
     frame.Line();
-    const RValue excluded = CharacterListLength(frame, qfl::Get(save, var::excludedCharacters)) +
-                            CharacterListLength(frame, qfl::Get(save, var::excludedPremiumCharacters));
+    const RValue excluded = CharacterListLength(qfl::Get(save, var::excludedCharacters)) +
+                            CharacterListLength(qfl::Get(save, var::excludedPremiumCharacters));
     frame.Line();
     return frame.Return(qfl::Bool(qfl::GreaterEqual(excluded, unlocked)));
 }

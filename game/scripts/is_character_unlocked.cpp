@@ -19,11 +19,9 @@ RValue* game::qfl_Script_is_character_unlocked(QFLObject* self, QFLObject* other
     frame.Line();
     const RValue list = qfl::Get(qfl::Global(glob::saveData), var::unlockedCharacters);
     frame.Line();
-    const RValue n = qfl::Truth(frame.Call(fn::is_array, list)) ? frame.Call(fn::array_length, list) : qfl::Real(0);
+    const bool isArray = qfl::IsArray(list);
     frame.Line();
-    const int32_t count = RValue_ToInt32(&n);
-    for (int32_t i = 0; i < count; ++i)
-        if (qfl::Equal(qfl::At(list, i), index)) return frame.Return(qfl::Bool(true));
+    if (isArray && qfl::ArrayHolds(list, index)) return frame.Return(qfl::Bool(true));
     frame.Line();
     return frame.Return(qfl::Bool(false));
 }

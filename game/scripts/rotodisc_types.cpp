@@ -55,21 +55,16 @@ constexpr int32_t kSuddenDeathSprite = 526;
 constexpr double kSuddenDeathSpeed = 800;
 
 // The length of a save field, 0 for anything but an array.
-RValue RotodiscListLength(const qfl::Frame& frame, const RValue& list)
+RValue RotodiscListLength(const RValue& list)
 {
-    if (!qfl::Truth(frame.Call(game::fn::is_array, list))) return qfl::Real(0);
-    return frame.Call(game::fn::array_length, list);
+    return qfl::Real(qfl::IsArray(list) ? qfl::ArrayLength(list) : 0);
 }
 
 // Whether `list` (a save field; anything but an array counts as empty) holds `value`, scanned from
 // the front with the value comparison.
-bool RotodiscListHolds(const qfl::Frame& frame, const RValue& list, const RValue& value)
+bool RotodiscListHolds(const RValue& list, const RValue& value)
 {
-    const RValue n = RotodiscListLength(frame, list);
-    const int32_t count = RValue_ToInt32(&n);
-    for (int32_t i = 0; i < count; ++i)
-        if (qfl::Equal(qfl::At(list, i), value)) return true;
-    return false;
+    return qfl::IsArray(list) && qfl::ArrayHolds(list, value);
 }
 
 // The on-spawn frame pick of types 25 and 32: a frame drawn from 0 to `last`, frame 1 skipped.
@@ -223,7 +218,7 @@ RValue* game::qfl_Script_is_random_rotodisc_excluded(QFLObject* self, QFLObject*
     qfl::ScriptFrame frame(info::qfl_Script_is_random_rotodisc_excluded, self, other, result, argc, args);
     frame.Line();
     return frame.Return(qfl::Bool(
-        RotodiscListHolds(frame, qfl::Get(qfl::Global(glob::saveData), var::excludedRotodiscs), frame.Arg(0))));
+        RotodiscListHolds(qfl::Get(qfl::Global(glob::saveData), var::excludedRotodiscs), frame.Arg(0))));
 }
 
 // function are_all_valid_raveduvar_excluded() {
@@ -237,9 +232,9 @@ RValue* game::qfl_Script_are_all_valid_raveduvar_excluded(QFLObject* self, QFLOb
     const RValue save = qfl::Global(glob::saveData);
     frame.Line();
     return frame.Return(qfl::Bool(qfl::GreaterEqual(
-        RotodiscListLength(frame, qfl::Get(save, var::excludedRotodiscs)) +
-            RotodiscListLength(frame, qfl::Get(save, var::excludedPremiumRotodiscs)),
-        RotodiscListLength(frame, qfl::Get(save, var::unlockedRotodiscs)))));
+        RotodiscListLength(qfl::Get(save, var::excludedRotodiscs)) +
+            RotodiscListLength(qfl::Get(save, var::excludedPremiumRotodiscs)),
+        RotodiscListLength(qfl::Get(save, var::unlockedRotodiscs)))));
 }
 
 // function rotodisc_get_random_unlocked() {

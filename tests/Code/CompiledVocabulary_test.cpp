@@ -229,6 +229,62 @@ TEST(CompiledVocabulary, MatchNumberOverAConstantListFindsWhatTheScanFinds)
     EXPECT_EQ(qfl::MatchNumber<kWholeCases>(qfl::Real(12)), -1);
 }
 
+// An array value holding copies of `values`.
+RValue VocabularyArray(const std::vector<RValue>& values)
+{
+    RValue array;
+    RValue_SetArray(&array, Array_Create());
+    for (size_t i = 0; i < values.size(); ++i)
+        Array_SetElement(&array, &values[i], nullptr, static_cast<int32_t>(i));
+    return array;
+}
+
+// The in-place array reads give what the script's loop `for (i < array_length(a)) if (a[i] == v)`
+// gives over copies of the elements, for every kind of element and value and for epsilons that
+// make a NaN difference equal (0) or not.
+TEST(CompiledVocabulary, ArrayReadsInPlaceFindWhatTheScriptLoopFinds)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const RValue elements = VocabularyArray({qfl::Real(3), qfl::Real(7.25), qfl::Text("9"), qfl::Real(inf),
+                                             RValue::MakeInt64(12), qfl::Bool(true), qfl::Undefined()});
+    const RValue nanElement = VocabularyArray({qfl::Real(5), qfl::Real(std::nan(""))});
+    const RValue empty = VocabularyArray({});
+    const RValue values[] = {qfl::Real(3),  qfl::Real(3.000001), qfl::Real(7), qfl::Real(9),
+                             qfl::Real(inf), qfl::Real(-inf),    qfl::Real(std::nan("")), qfl::Real(12),
+                             qfl::Real(1),  qfl::Real(4),        qfl::Text("3"), qfl::Text("x"),
+                             RValue::MakeInt32(3), qfl::Undefined()};
+    const double saved = g_MathEpsilon;
+    for (const double epsilon : {1e-5, 0.0, 0.5, -1.0})
+    {
+        Code_SetMathEpsilon(epsilon);
+        for (const RValue* array : {&elements, &nanElement, &empty})
+            for (const RValue& v : values)
+            {
+                bool looped = false;
+                for (int32_t i = 0; i < qfl::ArrayLength(*array) && !looped; ++i)
+                    looped = qfl::Equal(qfl::At(*array, i), v);
+                EXPECT_EQ(qfl::ArrayHolds(*array, v), looped) << TextOf(v) << " epsilon " << epsilon;
+            }
+    }
+    Code_SetMathEpsilon(saved);
+    EXPECT_EQ(qfl::ArrayLength(elements), 7);
+    EXPECT_TRUE(qfl::IsArray(empty));
+    EXPECT_EQ(qfl::ArrayLength(empty), 0);
+    // Anything but an array has no length and holds nothing; an index outside reads nothing.
+    for (const RValue& other : {qfl::Real(3), qfl::Text("3"), qfl::Undefined()})
+    {
+        EXPECT_FALSE(qfl::IsArray(other));
+        EXPECT_EQ(qfl::ArrayLength(other), 0);
+        EXPECT_FALSE(qfl::ArrayHolds(other, qfl::Real(3)));
+        EXPECT_EQ(qfl::ElementAt(other, 0), nullptr);
+    }
+    EXPECT_EQ(qfl::ElementAt(elements, 1), &elements.pArray->items[1]);
+    EXPECT_EQ(qfl::ElementAt(elements, 7), nullptr);
+    EXPECT_EQ(qfl::ElementAt(elements, -1), nullptr);
+    EXPECT_TRUE(qfl::IsUndefined(qfl::At(elements, 7)));
+    EXPECT_EQ(ErrorOf([] { qfl::ElementAt(qfl::Unset(), 0); }), "ARRAY argument is unset");
+}
+
 // A frame of its own for the try tests: self and other are its own variables.
 class CompiledTry : public ::testing::Test
 {

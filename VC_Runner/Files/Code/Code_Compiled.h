@@ -33,6 +33,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -192,9 +193,66 @@ inline bool SetBuiltin(QFLObject* self, const BuiltinVariableName& variable, con
 
 // Element `index` of an array value for reading (`a[i]` in a loop over the array's own length): a
 // copy of the element, undefined when the value holds no array or the index lies outside it.
+// ---- arrays --------------------------------------------------------------------------------------
+
+// is_array(value), as the built-in tests it (the whole kind word), without the built-in call.
+inline bool IsArray(const RValue& value)
+{
+    return value.kind == VALUE_ARRAY;
+}
+// array_length(value), as the built-in counts: the element count of an array, 0 for anything else.
+inline int32_t ArrayLength(const RValue& value)
+{
+    return value.Kind() == VALUE_ARRAY && value.pArray != nullptr ? value.pArray->length : 0;
+}
+// The element cell `index` of an array value for reading in place, null when the value holds no
+// array or the index lies outside it; an unset value raises as Array_GetElementPtr does.
+inline const RValue* ElementAt(const RValue& array, int32_t index)
+{
+    if (array.Kind() == VALUE_ARRAY && array.pArray != nullptr)
+        return static_cast<uint32_t>(index) < static_cast<uint32_t>(array.pArray->length) ? &array.pArray->items[index]
+                                                                                         : nullptr;
+    return Array_GetElementPtr(const_cast<RValue*>(&array), index);
+}
+// Whether an element of `array` equals `value` (Equal), scanned from the front in place: the loop
+// `for (var i = 0; i < array_length(a); i++) if (a[i] == value) return true;` over a list no call
+// changes meanwhile. A value that is not an array holds nothing.
+inline bool ArrayHolds(const RValue& array, const RValue& value)
+{
+    const int32_t n = ArrayLength(array);
+    if (n == 0) return false;
+    const RValue* items = array.pArray->items;
+    if (value.Kind() == VALUE_REAL)
+    {
+        // A real against a run of real elements: Equal's test inline, in a loop without calls; an
+        // element of another kind, or a NaN difference (an infinity or NaN on either side), goes
+        // through Equal for its rule and the run goes on after it.
+        const double x = value.val;
+        const double epsilon = g_MathEpsilon;
+        int32_t i = 0;
+        for (;;)
+        {
+            for (; i < n && items[i].Kind() == VALUE_REAL; ++i)
+            {
+                const double d = items[i].val - x;
+                if (std::fabs(d) <= epsilon) return true;
+                if (std::isnan(d)) break;
+            }
+            if (i >= n) return false;
+            if (Equal(items[i], value)) return true;
+            ++i;
+        }
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (Equal(items[i], value)) return true;
+    return false;
+}
+
+// Element `index` of an array value for reading (`a[i]` in a loop over the array's own length): a
+// copy of the element, undefined when the value holds no array or the index lies outside it.
 inline RValue At(const RValue& array, int32_t index)
 {
-    const RValue* element = Array_GetElementPtr(const_cast<RValue*>(&array), index);
+    const RValue* element = ElementAt(array, index);
     return element != nullptr ? *element : RValue();
 }
 

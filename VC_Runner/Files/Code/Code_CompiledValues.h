@@ -107,6 +107,9 @@ inline bool IsUndefined(const RValue& value)
 // spell a boolean, objects and pointers are true when set (RValue_ToBool).
 inline bool Truth(const RValue& value)
 {
+    // A number or boolean, the common case (a comparison's or a test's result), inline.
+    const uint32_t kind = value.kind & KIND_MASK;
+    if (kind == VALUE_REAL || kind == VALUE_BOOL) return value.val > 0.5;
     return RValue_ToBool(&value);
 }
 
