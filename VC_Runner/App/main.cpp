@@ -6,7 +6,9 @@
 // display size (else the size the game asks for); --dump-frames DIR [--every N], which writes every
 // N-th presented frame as a PNG into DIR; --dump-window DIR, which writes what the window shows
 // after each frame; --virtual-clock (or --test-clock), which runs the host clock on test time and
-// moves it by one tick's period per tick instead of sleeping; --dialog-answer TEXT (repeatable), the
+// moves it by one tick's period per tick instead of sleeping; --test-date YYYY-MM-DD, the calendar
+// date that the date built-ins read for the whole run (noon UTC of that day, standing still);
+// --dialog-answer TEXT (repeatable), the
 // answers of the dialogs in the order they are shown when the run has no window (then every dialog
 // beyond them is answered with its least change: a message "OK", a question "no", a text entry its
 // default, a login cancelled); --open-urls, which lets url_open start the desktop's opener for http,
@@ -34,6 +36,7 @@
 #include "IO/IO_Record.h"
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
+#include "host/Clock.h"
 #include "host/Folders.h"
 
 namespace
@@ -56,6 +59,32 @@ bool ParseSize(const char* text, int* width, int* height)
     char tail = 0;
     return text != nullptr && std::sscanf(text, "%dx%d%c", width, height, &tail) == 2 && *width > 0 &&
            *height > 0;
+}
+
+// "YYYY-MM-DD" of a real calendar day (the Gregorian calendar's leap years) as microseconds since
+// the epoch at noon UTC of that day: noon keeps the day whatever time-zone setting the date
+// built-ins apply on top.
+bool ParseTestDate(const char* text, int64_t* micros)
+{
+    int year = 0, month = 0, day = 0;
+    char tail = 0;
+    if (text == nullptr || std::strlen(text) != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return false;
+    if (std::sscanf(text, "%4d-%2d-%2d%c", &year, &month, &day, &tail) != 3) return false;
+    if (year < 1970 || month < 1 || month > 12 || day < 1) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int lengths[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > lengths[month - 1]) return false;
+    // Days since 1970-01-01 by the civil-calendar count (March-based years).
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = y / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const int64_t days = static_cast<int64_t>(era) * 146097 + doe - 719468;
+    *micros = (days * 86400 + 12 * 3600) * 1'000'000;
+    return true;
 }
 
 } // namespace
@@ -99,7 +128,8 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--size") == 0 || std::strcmp(argv[i], "--dump-frames") == 0 ||
             std::strcmp(argv[i], "--every") == 0 || std::strcmp(argv[i], "--dump-window") == 0 ||
-            std::strcmp(argv[i], "--dialog-answer") == 0 || std::strcmp(argv[i], "--device") == 0)
+            std::strcmp(argv[i], "--dialog-answer") == 0 || std::strcmp(argv[i], "--device") == 0 ||
+            std::strcmp(argv[i], "--test-date") == 0)
         {
             if (i + 1 >= argc)
             {
@@ -117,6 +147,16 @@ int main(int argc, char** argv)
             {
                 std::fprintf(stderr, "quillfire: --every needs a count of at least 1, not '%s'\n", value);
                 return 2;
+            }
+            if (std::strcmp(name, "--test-date") == 0)
+            {
+                int64_t micros = 0;
+                if (!ParseTestDate(value, &micros))
+                {
+                    std::fprintf(stderr, "quillfire: --test-date needs a date YYYY-MM-DD, not '%s'\n", value);
+                    return 2;
+                }
+                host::Clock_SetTestDate(micros);
             }
             if (std::strcmp(name, "--dump-frames") == 0) dumpFolder = value;
             if (std::strcmp(name, "--dump-window") == 0) windowDumpFolder = value;

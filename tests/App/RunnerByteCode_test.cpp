@@ -127,3 +127,39 @@ TEST(RunnerByteCode, TopLevelCodeThatTakesMissingValuesEndsInAReport)
         << run.output;
     EXPECT_EQ(run.output.find("summary:"), std::string::npos) << run.output;
 }
+
+// --test-date sets the calendar date that the date built-ins read for the whole run; a value that
+// is no calendar day is refused before the engine starts, as every bad switch is.
+TEST(RunnerByteCode, TheTestDateSwitchSetsTheDateBuiltIns)
+{
+    TempDir root;
+    const std::string folders = WriteByteCodeGame(root, "push.v #-6 $current_month$\n"
+                                                        "call.i show_debug_message #1\n"
+                                                        "popz.v\n"
+                                                        "push.v #-6 $current_day$\n"
+                                                        "call.i show_debug_message #1\n"
+                                                        "popz.v\n"
+                                                        "push.v #-6 $current_year$\n"
+                                                        "call.i show_debug_message #1\n"
+                                                        "popz.v\n");
+    const RunnerProcessResult run =
+        RunnerProcess_Run(folders + " --headless --test-clock --frames 2 --test-date 2024-10-27");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("10\n27\n2024\n"), std::string::npos) << run.output;
+    // A leap day is a day; the last one of February otherwise is the 28th.
+    EXPECT_EQ(RunnerProcess_Run(folders + " --headless --test-clock --frames 1 --test-date 2024-02-29").status, 0);
+
+    const char* const refused[] = {"2024-13-01", "2023-02-29", "2024-04-31", "2024-00-10", "2024-10-00",
+                                   "2024-1-27",  "24-10-27",   "2024-10-27x", "",          "2024/10/27"};
+    for (const char* value : refused)
+    {
+        SCOPED_TRACE(value);
+        const RunnerProcessResult bad =
+            RunnerProcess_Run(folders + " --headless --test-clock --frames 1 --test-date '" + value + "'");
+        EXPECT_EQ(bad.status, 2) << bad.output;
+        EXPECT_NE(bad.output.find("--test-date needs a date YYYY-MM-DD"), std::string::npos) << bad.output;
+    }
+    const RunnerProcessResult missing = RunnerProcess_Run(folders + " --headless --frames 1 --test-date");
+    EXPECT_EQ(missing.status, 2) << missing.output;
+    EXPECT_NE(missing.output.find("--test-date needs a value"), std::string::npos) << missing.output;
+}
