@@ -559,4 +559,153 @@ TEST(GameMenu, ThePictureShowsTheTileAtTheCornersAndTheIndicatorBesideItsOption)
         EXPECT_GE((seen >> shift) & 0xFF, (own >> shift) & 0xFF) << std::hex << seen << " over " << own;
     EXPECT_NE(seen, tile);
 }
+// Changes to a new announcement card of class `card` and runs the frames of its room start.
+QFLObject* MenuCard(MenuGame& m, qfl::StructClass& card)
+{
+    const RValue state = m.game.Keep(m.F().New(card));
+    m.F().CallMember(MenuGame::Manager(), game::var::ChangeState, state);
+    m.game.Frames(2);
+    return qfl::ToObject(state);
+}
+QFLObject* MenuCamera(MenuGame& m)
+{
+    return qfl::ToObject(m.F().Call(game::fn::instance_find, game::obj::o_CameraMan.Ref(), qfl::Real(0)));
+}
+int MenuCardElements(QFLObject* card)
+{
+    return Number(Builtin("ds_list_size", {qfl::Get(qfl::Get(card, game::var::mUIContainer), game::var::elements)}));
+}
+
+TEST(GameMenu, ConfirmingTheBarrageCardOpensTheModeSavesAndOpensTheModeSelection)
+{
+    MenuGame m;
+    ASSERT_TRUE(m.game.Ready());
+    MenuSet(game::var::unlockedModes, qfl::Real(3));
+    MenuSet(game::var::playedTutorial, qfl::Bool(true));
+    qfl::SetGlobal(game::glob::lastSelectedMode, qfl::Real(2));
+    QFLObject* card = MenuCard(m, game::cls::BarrageModeUnlockState);
+    EXPECT_EQ(m.Stack(), "[BarrageModeUnlockState]");
+    EXPECT_EQ(m.HeardCount(49), 1);
+    const int elements = MenuCardElements(card);
+    EXPECT_EQ(elements, 4) << "title, description, panel, name";
+
+    // A second room start builds nothing again.
+    Log().clear();
+    m.F().CallMember(card, game::var::OnRoomStart);
+    m.game.Frames(1);
+    EXPECT_EQ(m.HeardCount(49), 0);
+    EXPECT_EQ(MenuCardElements(card), elements);
+    EXPECT_EQ(Number(m.F().Call(game::fn::instance_number, game::obj::o_CameraMan.Ref())), 1);
+
+    const std::string dat = host::Folders_Get(host::Folder::Save) + "/save.dat";
+    std::filesystem::remove(dat);
+    Log().clear();
+    m.Press({"select"});
+    EXPECT_EQ(Number(qfl::Get(MenuSave(), game::var::unlockedModes)), 7);
+    EXPECT_TRUE(std::filesystem::exists(dat)) << "save.dat written again";
+    EXPECT_EQ(m.HeardCount(29), 1);
+    m.FramesWhileClosing();
+    m.game.Frames(2);
+    const std::vector<std::string> stack = m.game.Stack(MenuGame::Manager());
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_EQ(stack[0], "MenuState");
+    EXPECT_EQ(stack[1], "ModeSelectionState");
+    if (stack.size() > 2) EXPECT_EQ(stack[2], "TransitInState");
+    const RValue menu = Builtin("ds_list_find_value", {qfl::Get(MenuGame::Manager(), game::var::mStates), qfl::Real(0)});
+    const RValue select = Builtin("ds_list_find_value", {qfl::Get(MenuGame::Manager(), game::var::mStates), qfl::Real(1)});
+    EXPECT_TRUE(qfl::Truth(qfl::Get(menu, game::var::mPaused)));
+    EXPECT_EQ(Number(qfl::Get(qfl::Get(select, game::var::mPages), game::var::mPageIndex)), 0) << "the classic page";
+    EXPECT_EQ(m.BackgroundSprite(), Number(qfl::Global(game::glob::backgroundTile)))
+        << "the classic page's tile, also after the room the menu asked for has started";
+}
+
+TEST(GameMenu, TheCardPlacesItsDescriptionByLocaleAndShowsTheSuddenDeathPicture)
+{
+    struct Case
+    {
+        double locale, backgroundIndex;
+        double descriptionY;
+        int record;
+    };
+    const Case cases[] = {{0, -1, 7, 0}, {9, 3, 3, 3}, {10, 0, 3, 0}, {8, 3, 7, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.locale);
+        MenuGame m;
+        ASSERT_TRUE(m.game.Ready());
+        MenuSet(game::var::locale, qfl::Real(c.locale));
+        MenuSet(game::var::backgroundIndex, qfl::Real(c.backgroundIndex));
+        QFLObject* card = MenuCard(m, game::cls::PhantomModeUnlockState);
+        const RValue description =
+            Builtin("ds_list_find_value", {qfl::Get(qfl::Get(card, game::var::mUIContainer), game::var::elements),
+                                           qfl::Real(1)});
+        EXPECT_EQ(Real(Builtin("array_get", {qfl::Get(description, game::var::offset), qfl::Real(1)})), c.descriptionY);
+        const RValue record = Builtin("array_get", {qfl::Global(game::glob::backgrounds), qfl::Real(c.record)});
+        EXPECT_EQ(m.BackgroundSprite(), Number(qfl::Get(record, game::var::suddenDeathSprite)));
+    }
+}
+
+TEST(GameMenu, TheCardFlashesShakesUntilTheTweenEndsAndItsPanelDoesNotPulse)
+{
+    MenuGame m;
+    ASSERT_TRUE(m.game.Ready());
+    MenuSet(game::var::unlockedModes, qfl::Real(1));
+    const RValue state = m.game.Keep(m.F().New(game::cls::PhantomModeUnlockState));
+    m.F().CallMember(MenuGame::Manager(), game::var::ChangeState, state);
+    QFLObject* card = qfl::ToObject(state);
+    EXPECT_EQ(Real(qfl::Get(qfl::Get(card, game::var::mModePanel), game::var::mFadeDuration)), 10);
+    host::FrameCapture capture;
+    EAGLView_Get()->AddSink(&capture);
+    m.game.Frames(2);
+    EAGLView_Get()->RemoveSink(&capture);
+    QFLObject* camera = MenuCamera(m);
+    ASSERT_NE(camera, nullptr);
+    // The flash covers the whole first frame in its colour (the camera fades it by a frame's step
+    // before it draws it: a few units over the dark room).
+    const host::FrameImage first = capture.Last();
+    GLTest_WritePng(first, "menu_card_first");
+    for (auto [x, y] : {std::pair{1, 1}, {first.width - 2, 1}, {1, first.height - 2}, {first.width / 2, first.height / 2}})
+    {
+        uint32_t rgba = 0;
+        std::memcpy(&rgba, &first.rgba[(static_cast<size_t>(y) * first.width + x) * 4], 4);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(static_cast<int>((rgba >> shift) & 0xFF), 0xE3, 4) << x << "," << y;
+    }
+    // The shake is forced every frame with the amount the tween has reached (the card's step comes
+    // before the tween's) and ends with it at 1.5 s.
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        const double amount = Real(qfl::Get(card, game::var::mShakeAmt));
+        m.game.Frames(1);
+        EXPECT_EQ(Real(qfl::Get(camera, game::var::mShakeIntensity)), amount) << frame;
+    }
+    EXPECT_EQ(Real(qfl::Get(card, game::var::mShakeAmt)), 0);
+    // A beat reaches the music, not the panel.
+    const RValue panel = qfl::Get(card, game::var::mModePanel);
+    qfl::Set(qfl::ToObject(panel), game::var::mScaleOffset, qfl::Real(0));
+    m.F().Call(game::qfl_Script_trigger_event, qfl::Real(55), qfl::Real(-4));
+    m.game.Frames(1);
+    EXPECT_LT(Real(qfl::Get(panel, game::var::mScaleOffset)), 0.5);
+
+    // After 2 s the flash is gone: the corners show the sudden-death picture.
+    Builtin("layer_background_blend",
+            {m.F().Call(game::fn::layer_background_get_id, m.F().Call(game::fn::layer_get_id, qfl::Text("Background"))),
+             qfl::Real(0xFFFFFF)});
+    m.game.Frames(30);
+    EAGLView_Get()->AddSink(&capture);
+    m.game.Frames(1);
+    EAGLView_Get()->RemoveSink(&capture);
+    const host::FrameImage later = capture.Last();
+    GLTest_WritePng(later, "menu_card");
+    const uint32_t picture = content::FrameColour(game::spr::spr_sudden_death_bg.index, 0) & 0xFFFFFFu;
+    // (A corner's pixel a few units in: the cloud save's status marks the very top-left.)
+    const int32_t inX = later.width / 30, inY = later.height / 30;
+    for (auto [x, y] : {std::pair{inX, inY}, {later.width - 1 - inX, inY}, {inX, later.height - 1 - inY},
+                        {later.width - 1 - inX, later.height - 1 - inY}})
+    {
+        uint32_t rgba = 0;
+        std::memcpy(&rgba, &later.rgba[(static_cast<size_t>(y) * later.width + x) * 4], 4);
+        EXPECT_EQ(rgba & 0xFFFFFFu, picture) << x << "," << y;
+    }
+}
 } // namespace
