@@ -402,6 +402,23 @@ RValue* game::qfl_Script_UpdateBG_40_anon_40_300_40_ModeSelectionState_40_ModeSe
     return frame.Return();
 }
 
+// static OnRoomStart = function() {
+//     UpdateBG(mPages.CompareCurrentPageTag(1), mPages.CompareCurrentPageTag(2));
+// }
+// A room start under the screen (the menu beneath it asked for the room it is in) gives the
+// background layer the room's own picture again: the page's picture goes back on it.
+RValue* game::qfl_Script_OnRoomStart_40_anon_40_1100_40_ModeSelectionState_40_ModeSelectionState(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_OnRoomStart_40_anon_40_1100_40_ModeSelectionState_40_ModeSelectionState,
+                           self, other, result, argc, args);
+    frame.Line();
+    const RValue pages = qfl::Get(self, var::mPages);
+    frame.CallMember(self, var::UpdateBG, frame.CallMember(pages, var::CompareCurrentPageTag, qfl::Real(1)),
+                     frame.CallMember(pages, var::CompareCurrentPageTag, qfl::Real(2)));
+    return frame.Return();
+}
+
 // function(_step) {   (mPages.OnPageTurn, bound to the state)
 //     mPages.mPages[| mPages.mPageIndex].offset[0] = uiLayoutConfigManager.GetValue("ModeSelectionStateOffsetX") - 8 * _step;
 // }

@@ -582,6 +582,8 @@ TEST(GameCloudSave, ThePanelTheRingAndTheIconOnAScrolledView)
     s.ClearStack();
     s.Push(s.game.Keep(s.F().New(game::cls::MenuState)));
     s.game.Frames(2);
+    // The menu's camera object places the view every frame: without it the scroll stays.
+    s.F().Call(game::fn::instance_destroy, game::obj::o_CameraMan.Ref());
     gamefixture::Builtin("camera_set_view_pos", {camera, qfl::Real(40), qfl::Real(0)});
     qfl::Set(controller, game::var::mShowLoading, qfl::Bool(true));
     qfl::Set(controller, game::var::mAnimElapsed, qfl::Real(0.5 - 1.0 / 60));

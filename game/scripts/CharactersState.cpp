@@ -1,0 +1,45 @@
+// scripts/CharactersState: the customisation hub over the main menu. So far it keeps the controls it is handed and closes with "quit".
+#include "../Game.h"
+
+// function CharactersState(_leftButton, _rightButton, _jumpButton, _movementZone, _menuRevozor) : GameState() constructor {
+//     mName = "CharactersState";
+//     mLeftButton = _leftButton; mRightButton = _rightButton; mJumpButton = _jumpButton;
+//     mMovementZone = _movementZone; mMenuRevozor = _menuRevozor;
+// }
+RValue* game::qfl_Script_CharactersState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_CharactersState, self, other, result, argc, args);
+    cls::CharactersState.PrologueFrom(cls::GameState, self, other);
+    frame.Line();
+    qfl::Set(self, var::mName, qfl::Text("CharactersState"));
+    frame.Line();
+    qfl::Set(self, var::mLeftButton, frame.Arg(0));
+    qfl::Set(self, var::mRightButton, frame.Arg(1));
+    qfl::Set(self, var::mJumpButton, frame.Arg(2));
+    qfl::Set(self, var::mMovementZone, frame.Arg(3));
+    qfl::Set(self, var::mMenuRevozor, frame.Arg(4));
+    return frame.Return();
+}
+
+// static OnUpdate = function(_dt) {
+//     if (inputManager.CheckButtonPressed("quit")) { trigger_event(34, -4); gameStateManager.PopState(); }
+// }
+RValue* game::qfl_Script_OnUpdate_40_anon_40_100_40_CharactersState_40_CharactersState(QFLObject* self, QFLObject* other, RValue* result,
+                                                              int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_100_40_CharactersState_40_CharactersState, self, other, result, argc, args);
+    frame.Line();
+    if (qfl::Truth(frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Literal<"quit">())))
+    {
+        frame.Call(qfl_Script_trigger_event, qfl::Real(34), qfl::Real(-4));
+        frame.CallMember(qfl::Global(glob::gameStateManager), var::PopState);
+    }
+    return frame.Return();
+}
+
+// scripts/CharactersState (top-level code): the file only declares its constructor.
+RValue* game::qfl_GlobalScript_CharactersState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_GlobalScript_CharactersState, self, other, result, argc, args);
+    return frame.Return();
+}
