@@ -12,16 +12,21 @@ namespace
 constexpr double kModeSelectPageWidth = 160, kModeSelectPageHeight = 160;
 constexpr double kModeSelectLeftEvent = 35, kModeSelectPhantomEvent = 38, kModeSelectBarrageEvent = 39;
 
-RValue ModeSelection_Layout(const qfl::Frame& frame, const char* name)
+// A layout value by name (the name a kept literal: the screen reads its layout every frame).
+RValue ModeSelection_Layout(const qfl::Frame& frame, const RValue& name)
 {
     using namespace game;
-    return frame.CallMember(qfl::Global(glob::uiLayoutConfigManager), var::GetValue, qfl::Text(name));
+    return frame.CallMember(qfl::Global(glob::uiLayoutConfigManager), var::GetValue, name);
+}
+const RValue& ModeSelection_OffsetX()
+{
+    return qfl::Literal<"ModeSelectionStateOffsetX">();
 }
 
-RValue ModeSelection_Pressed(const qfl::Frame& frame, const char* button)
+RValue ModeSelection_Pressed(const qfl::Frame& frame, const RValue& button)
 {
     using namespace game;
-    return frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Text(button));
+    return frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, button);
 }
 
 void ModeSelection_Post(const qfl::Frame& frame, double event)
@@ -191,13 +196,13 @@ RValue* game::qfl_Script_ModeSelectionState(QFLObject* self, QFLObject* other, R
     const RValue confirm = frame.New(cls::SelectableOptionsContainer, qfl::Real(160), qfl::Real(24));
     qfl::Set(self, var::mConfirmButton, confirm);
     frame.Line();
-    qfl::Set(qfl::ToObject(confirm), var::hAnchor, ModeSelection_Layout(frame, "ModeSelectionStateHAnchor"));
+    qfl::Set(qfl::ToObject(confirm), var::hAnchor, ModeSelection_Layout(frame, qfl::Literal<"ModeSelectionStateHAnchor">()));
     frame.Line();
     qfl::Set(qfl::ToObject(confirm), var::vAnchor, qfl::Real(1));
     frame.Line();
     qfl::Set(self, var::mElapsed, qfl::Real(0));
     frame.Line();
-    qfl::Set(self, var::mPageY, ModeSelection_Layout(frame, "ModeSelectionStateOffsetY") + (-42.0));
+    qfl::Set(self, var::mPageY, ModeSelection_Layout(frame, qfl::Literal<"ModeSelectionStateOffsetY">()) + (-42.0));
     frame.Line();
     const RValue pages = frame.New(cls::UIPageTurner);
     qfl::Set(self, var::mPages, pages);
@@ -247,8 +252,8 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_ModeSelectionState_40_ModeSel
     qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_100_40_ModeSelectionState_40_ModeSelectionState,
                            self, other, result, argc, args);
     frame.Line();
-    const RValue hA = ModeSelection_Layout(frame, "ModeSelectionStateHAnchor");
-    const RValue oX = ModeSelection_Layout(frame, "ModeSelectionStateOffsetX");
+    const RValue hA = ModeSelection_Layout(frame, qfl::Literal<"ModeSelectionStateHAnchor">());
+    const RValue oX = ModeSelection_Layout(frame, ModeSelection_OffsetX());
     frame.Line();
     qfl::Set(self, var::mClassicPanel, frame.New(cls::ClassicModePanel));
     ModeSelection_AddModePage(frame, self, 0, hA, oX, qfl::Get(self, var::mClassicPanel), 0, "mode_classic");
@@ -293,7 +298,7 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_ModeSelectionState_40_ModeSel
     frame.Line();
     const RValue confirmOffset = qfl::Get(confirm, var::offset);
     frame.Call(fn::array_set, confirmOffset, qfl::Real(1),
-               ModeSelection_Layout(frame, "ModeSelectionStateOffsetY") + 38.0);
+               ModeSelection_Layout(frame, qfl::Literal<"ModeSelectionStateOffsetY">()) + 38.0);
     frame.Call(fn::array_set, confirmOffset, qfl::Real(0), oX);
     frame.Line();
     frame.CallMember(confirm, var::Update);
@@ -360,7 +365,7 @@ RValue* game::qfl_Script_UpdateBG_40_anon_40_300_40_ModeSelectionState_40_ModeSe
     qfl::ScriptFrame frame(info::qfl_Script_UpdateBG_40_anon_40_300_40_ModeSelectionState_40_ModeSelectionState,
                            self, other, result, argc, args);
     frame.Line();
-    const RValue bg = frame.Call(fn::layer_background_get_id, frame.Call(fn::layer_get_id, qfl::Text("Background")));
+    const RValue bg = frame.Call(fn::layer_background_get_id, frame.Call(fn::layer_get_id, qfl::Literal<"Background">()));
     const bool phantom = !qfl::IsUndefined(frame.Arg(0)) && qfl::Truth(frame.Arg(0));
     const bool barrage = !qfl::IsUndefined(frame.Arg(1)) && qfl::Truth(frame.Arg(1));
     const RValue backgrounds = qfl::Global(glob::backgrounds);
@@ -407,7 +412,7 @@ RValue* game::qfl_Script_ModeSelectionState_OnPageTurn(QFLObject* self, QFLObjec
     frame.Line();
     const RValue page = frame.Call(fn::ds_list_find_value, ModeSelection_PageList(self), ModeSelection_PageIndex(self));
     frame.Call(fn::array_set, qfl::Get(page, var::offset), qfl::Real(0),
-               ModeSelection_Layout(frame, "ModeSelectionStateOffsetX") - frame.Arg(0) * 8.0);
+               ModeSelection_Layout(frame, ModeSelection_OffsetX()) - frame.Arg(0) * 8.0);
     return frame.Return();
 }
 
@@ -421,7 +426,7 @@ RValue* game::qfl_Script_ModeSelectionState_OnPageUpdate(QFLObject* self, QFLObj
 {
     qfl::ScriptFrame frame(info::qfl_Script_ModeSelectionState_OnPageUpdate, self, other, result, argc, args);
     frame.Line();
-    const RValue x0 = ModeSelection_Layout(frame, "ModeSelectionStateOffsetX");
+    const RValue x0 = ModeSelection_Layout(frame, ModeSelection_OffsetX());
     const RValue offset = qfl::Get(frame.Arg(0), var::offset);
     frame.Line();
     const RValue now = frame.Call(fn::array_get, offset, qfl::Real(0));
@@ -493,8 +498,8 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_400_40_ModeSelectionState_40_ModeSe
     qfl::Set(qfl::ToObject(confirm), var::active, qfl::Bool(onMode));
     qfl::Set(qfl::ToObject(confirm), var::visible, qfl::Bool(onMode));
     frame.Line();
-    const bool left = qfl::Truth(ModeSelection_Pressed(frame, "left"));
-    if (left || qfl::Truth(ModeSelection_Pressed(frame, "right")))
+    const bool left = qfl::Truth(ModeSelection_Pressed(frame, qfl::Literal<"left">()));
+    if (left || qfl::Truth(ModeSelection_Pressed(frame, qfl::Literal<"right">())))
     {
         qfl::Set(self, var::mMulAnimProgress, qfl::Real(0.95));
         ModeSelection_Post(frame, kModeSelectLeftEvent);
@@ -512,13 +517,13 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_400_40_ModeSelectionState_40_ModeSe
     const bool onExit = qfl::Equal(ModeSelection_PageIndex(self), last);
     qfl::Set(qfl::ToObject(container), var::visible, qfl::Bool(!onExit));
     frame.Line();
-    if (onExit && qfl::Truth(ModeSelection_Pressed(frame, "select")))
+    if (onExit && qfl::Truth(ModeSelection_Pressed(frame, qfl::Literal<"select">())))
         frame.CallMember(frame.Call(fn::ds_list_find_value, ModeSelection_PageList(self), last),
                          var::SelectCurrentOption);
     frame.Line();
     if (ModeSelection_Left(self)) return frame.Return();
     frame.Line();
-    if (qfl::Truth(ModeSelection_Pressed(frame, "quit")))
+    if (qfl::Truth(ModeSelection_Pressed(frame, qfl::Literal<"quit">())))
     {
         qfl::Set(self, var::mLeaving, qfl::Bool(true));
         frame.CallMember(qfl::Global(glob::gameStateManager), var::PopState);
@@ -528,7 +533,7 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_400_40_ModeSelectionState_40_ModeSe
     frame.Line();
     frame.CallMember(confirm, var::Update);
     frame.Line();
-    if (qfl::Truth(ModeSelection_Pressed(frame, "select")) && !onExit)
+    if (qfl::Truth(ModeSelection_Pressed(frame, qfl::Literal<"select">())) && !onExit)
         frame.CallMember(confirm, var::SelectCurrentOption);
     return frame.Return();
 }
@@ -671,8 +676,10 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_800_40_ModeSelectionState_40_ModeSel
 }
 
 // static OnDraw = function() {
+//     if (mLeaving && mArrowContainer == undefined) return;
 //     mPages.Draw(); mConfirmButton.Draw(); mArrowContainer.Draw();
 // }
+// (A state whose exit has given its containers back has nothing left to draw.)
 RValue* game::qfl_Script_OnDraw_40_anon_40_900_40_ModeSelectionState_40_ModeSelectionState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
@@ -699,8 +706,8 @@ RValue* game::qfl_Script_OnResize_40_anon_40_1000_40_ModeSelectionState_40_ModeS
     qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_1000_40_ModeSelectionState_40_ModeSelectionState,
                            self, other, result, argc, args);
     frame.Line();
-    const RValue hA = ModeSelection_Layout(frame, "ModeSelectionStateHAnchor");
-    const RValue oX = ModeSelection_Layout(frame, "ModeSelectionStateOffsetX");
+    const RValue hA = ModeSelection_Layout(frame, qfl::Literal<"ModeSelectionStateHAnchor">());
+    const RValue oX = ModeSelection_Layout(frame, ModeSelection_OffsetX());
     frame.Line();
     for (const qfl::MemberName* member : {&var::mConfirmButton, &var::mArrowContainer})
     {
@@ -764,7 +771,7 @@ RValue* game::qfl_Script_Draw_40_anon_40_1200_40_EventBonusDescription_40_ModeSe
                            self, other, result, argc, args);
     frame.Line();
     const RValue text = qfl::Get(self, var::mText);
-    if (qfl::Equal(text, qfl::Text(""))) return frame.Return();
+    if (qfl::Equal(text, qfl::Literal<"">())) return frame.Return();
     frame.Line();
     qfl::Set(self, var::mElapsed, qfl::Get(self, var::mElapsed) + qfl::Global(glob::dt2));
     frame.Line();
