@@ -18,11 +18,6 @@ RValue CharacterDisplaySprite(const qfl::Frame& frame, const RValue& index, cons
                           qfl::Text(suffix));
 }
 
-bool CharacterDisplayUnset(const RValue& value)
-{
-    return value.Kind() == VALUE_UNDEFINED || value.Kind() == VALUE_UNSET;
-}
-
 // The static struct of Draw, its statics set on first use: prevTick -1, elapsed 0, sprite -4 (a
 // placeholder the first pick replaces) and charIndex 0. Null when the game has no record of Draw.
 QFLObject* CharacterDisplayFaceState()
@@ -30,7 +25,7 @@ QFLObject* CharacterDisplayFaceState()
     CScript* record = Script_FindByFunction(reinterpret_cast<CompiledFunctionPointer>(
         game::qfl_Script_Draw_40_anon_40_400_40_CharacterDisplay_40_CharacterDisplay));
     QFLObject* statics = record != nullptr ? Script_GetStaticStruct(record) : nullptr;
-    if (statics != nullptr && CharacterDisplayUnset(qfl::Get(statics, game::var::prevTick)))
+    if (statics != nullptr && !qfl::Get(statics, game::var::prevTick).IsNumber())
     {
         qfl::Set(statics, game::var::prevTick, qfl::Real(-1));
         qfl::Set(statics, game::var::elapsed, qfl::Real(0));

@@ -10,11 +10,6 @@ namespace
 {
 constexpr double kRotodiscDisplayWhite = 0xFFFFFF, kRotodiscDisplayNone = -4;
 
-bool RotodiscDisplayUnset(const RValue& value)
-{
-    return value.Kind() == VALUE_UNDEFINED || value.Kind() == VALUE_UNSET;
-}
-
 // The static struct of Draw, its statics set on first use: prevTick -1, elapsed 0 and sprite -4 (a
 // placeholder the first pick replaces). Null when the game has no record of Draw.
 QFLObject* RotodiscDisplayDiscState()
@@ -22,7 +17,7 @@ QFLObject* RotodiscDisplayDiscState()
     CScript* record = Script_FindByFunction(reinterpret_cast<CompiledFunctionPointer>(
         game::qfl_Script_Draw_40_anon_40_300_40_RotodiscDisplay_40_RotodiscDisplay));
     QFLObject* statics = record != nullptr ? Script_GetStaticStruct(record) : nullptr;
-    if (statics != nullptr && RotodiscDisplayUnset(qfl::Get(statics, game::var::prevTick)))
+    if (statics != nullptr && !qfl::Get(statics, game::var::prevTick).IsNumber())
     {
         qfl::Set(statics, game::var::prevTick, qfl::Real(-1));
         qfl::Set(statics, game::var::elapsed, qfl::Real(0));

@@ -386,7 +386,8 @@ TEST(GameItemDisplays, TheDieKeepsAndFreesItsSurface)
 
 // The ring: six copies of sprite 0 at interval 60 by default; skin i at 60 i - 100 t, 28 out, through
 // lengthdir (the y axis down); 0.6 s later each skin stands where the one before it stood; with
-// mAnimSpeed 10 a skin shows frame 10 after a second; the post-draw function gets each skin's place.
+// mAnimSpeed 10 a skin shows frame 10 after a second; the post-draw function gets each skin's place;
+// an empty ring draws nothing.
 TEST(GameItemDisplays, TheRingTurnsItsSkins)
 {
     ItemGame g;
@@ -428,6 +429,17 @@ TEST(GameItemDisplays, TheRingTurnsItsSkins)
         EXPECT_NEAR(later[i].second, first[i - 1].second, 1e-9) << i;
     }
     ItemGame::Dt(kItemDt);
+
+    // A ring asked for no skins has no interval (not a division by zero) and draws nothing.
+    const RValue empty = g.New(game::cls::MultiSkinDisplay);
+    ItemSet(empty, game::var::mSpriteCount, qfl::Real(0));
+    g.F().CallMember(empty, game::var::UpdateSkins);
+    EXPECT_EQ(ItemField(empty, game::var::mAngleInterval), 0);
+    {
+        BuiltinRecorder recorder({"draw_sprite_ext"});
+        g.Draw(empty);
+        EXPECT_TRUE(recorder.Calls().empty());
+    }
 
     const RValue animated = g.New(game::cls::MultiSkinDisplay);
     ItemSet(animated, game::var::mAnimSpeed, qfl::Real(10));

@@ -1,0 +1,226 @@
+// The item display elements on llvmpipe: one die Draw and one Draw of the everything choice of the
+// character display, each beside the same built-in calls, recorded from one Draw, issued from C++
+// in the same run (aim: at most 1.3); and one background preview Draw beside draw_background called
+// directly with the same arguments (aim: at most 1.1). The game is the generated bundle started in
+// this process, headless on EGL's surfaceless platform and on the test clock.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BenchGame.h"
+#include "Code/Code_Function.h"
+#include "Game.h"
+
+namespace
+{
+class ItemGame : public BenchGame
+{
+  public:
+    ItemGame() : BenchGame(5) {}
+    bool Ready() const { return Started(); }
+    qfl::EventFrame& Frame() { return *m_frame; }
+    RValue Keep(const RValue& value)
+    {
+        RValue copy = value;
+        if (QFLObject* object = RValue_ToObject(&copy)) BenchGame::Keep(object);
+        return value;
+    }
+};
+ItemGame* g_items = nullptr;
+
+// One recorded built-in call: its table index and its arguments.
+struct ItemCall
+{
+    int32_t id;
+    std::vector<RValue> args;
+};
+
+// Swaps the named built-ins for a shim that records each call and runs the original.
+class ItemRecording
+{
+  public:
+    explicit ItemRecording(const std::vector<const char*>& names)
+    {
+        Active() = this;
+        for (const char* name : names)
+        {
+            int32_t id = -1;
+            if (!Code_Function_Find(name, &id)) continue;
+            const char* entry = nullptr;
+            BuiltinFunction original = nullptr;
+            Code_Function_GetEntry(id, &entry, &original, nullptr);
+            m_entries.push_back({entry, id, original});
+            Code_Function_Replace(entry, Shim);
+        }
+    }
+    ~ItemRecording()
+    {
+        for (const Entry& e : m_entries)
+            Code_Function_Replace(e.name, e.original);
+        Active() = nullptr;
+    }
+    std::vector<ItemCall> calls;
+
+  private:
+    struct Entry
+    {
+        const char* name;
+        int32_t id;
+        BuiltinFunction original;
+    };
+    static ItemRecording*& Active()
+    {
+        static ItemRecording* active = nullptr;
+        return active;
+    }
+    static void Shim(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
+    {
+        ItemRecording* r = Active();
+        const char* running = Code_Function_GetName(g_pCurrentBuiltin);
+        for (const Entry& e : r->m_entries)
+            if (std::strcmp(e.name, running) == 0)
+            {
+                r->calls.push_back({e.id, std::vector<RValue>(args, args + argc)});
+                e.original(result, self, other, argc, args);
+                return;
+            }
+    }
+    std::vector<Entry> m_entries;
+};
+
+const std::vector<const char*> kItemDrawBuiltins = {
+    "draw_sprite_ext", "draw_sprite",  "draw_surface_ext", "shader_set",        "shader_reset",
+    "surface_exists",  "surface_set_target", "surface_reset_target", "draw_clear_alpha", "sprite_get_number",
+    "lengthdir_x",     "lengthdir_y",  "array_length",     "array_get"};
+
+RValue g_itemDie;
+RValue g_itemEverything;
+RValue g_itemPreview;
+
+void ItemDraw(benchmark::State& state, const RValue& element)
+{
+    if (!g_items->Ready()) return state.SkipWithError("the game did not start");
+    auto& f = g_items->Frame();
+    for (auto _ : state)
+        f.CallMember(element, game::var::Draw);
+    state.SetItemsProcessed(state.iterations());
+}
+// The built-in calls of one Draw of `element`, recorded once, issued again from C++.
+void ItemDrawCalls(benchmark::State& state, const RValue& element)
+{
+    if (!g_items->Ready()) return state.SkipWithError("the game did not start");
+    std::vector<ItemCall> calls;
+    {
+        ItemRecording recording(kItemDrawBuiltins);
+        g_items->Frame().CallMember(element, game::var::Draw);
+        calls = recording.calls;
+    }
+    for (auto _ : state)
+        for (ItemCall& call : calls)
+        {
+            RValue result;
+            Code_Function_Call(call.id, &result, g_pGlobal, g_pGlobal, static_cast<int32_t>(call.args.size()),
+                               call.args.data());
+        }
+    state.counters["calls"] = static_cast<double>(calls.size());
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DiceDraw(benchmark::State& state)
+{
+    ItemDraw(state, g_itemDie);
+}
+BENCHMARK(BM_DiceDraw)->Unit(benchmark::kMicrosecond);
+void BM_DiceDrawCalls(benchmark::State& state)
+{
+    ItemDrawCalls(state, g_itemDie);
+}
+BENCHMARK(BM_DiceDrawCalls)->Unit(benchmark::kMicrosecond);
+void BM_CharacterEverythingDraw(benchmark::State& state)
+{
+    ItemDraw(state, g_itemEverything);
+}
+BENCHMARK(BM_CharacterEverythingDraw)->Unit(benchmark::kMicrosecond);
+void BM_CharacterEverythingDrawCalls(benchmark::State& state)
+{
+    ItemDrawCalls(state, g_itemEverything);
+}
+BENCHMARK(BM_CharacterEverythingDrawCalls)->Unit(benchmark::kMicrosecond);
+
+void BM_BackgroundDisplayDraw(benchmark::State& state)
+{
+    ItemDraw(state, g_itemPreview);
+}
+BENCHMARK(BM_BackgroundDisplayDraw)->Unit(benchmark::kMicrosecond);
+// draw_background with the arguments the preview hands it (its panel, bars, pulse, clouds, scale,
+// hide flag and no score).
+void BM_DrawBackgroundDirect(benchmark::State& state)
+{
+    if (!g_items->Ready()) return state.SkipWithError("the game did not start");
+    auto& f = g_items->Frame();
+    const RValue& p = g_itemPreview;
+    for (auto _ : state)
+        f.Call(game::qfl_Script_draw_background, qfl::Get(p, game::var::mBackgroundIndex),
+               qfl::Get(p, game::var::mGamePanel), qfl::Get(p, game::var::mBgMusicBars),
+               qfl::Get(p, game::var::mBgOffset), qfl::Get(p, game::var::mCloudRenderer), qfl::Get(p, game::var::mScale),
+               qfl::Get(p, game::var::mHideBg), qfl::Real(-4));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawBackgroundDirect)->Unit(benchmark::kMicrosecond);
+
+void ItemPlace(const RValue& element, double x, double y)
+{
+    qfl::Set(qfl::ToObject(element), game::var::x, qfl::Real(x));
+    qfl::Set(qfl::ToObject(element), game::var::y, qfl::Real(y));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ItemsPerSecondReporter reporter;
+    MemoryManager_Init();
+    Quillfire_MarkMainThread();
+    int status = 0;
+    {
+        ItemGame game;
+        g_items = &game;
+        if (game.Ready())
+        {
+            auto& f = game.Frame();
+            g_itemDie = game.Keep(f.New(game::cls::Dice));
+            ItemPlace(g_itemDie, 90, 160);
+            qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::characterIndex, qfl::Real(-2));
+            g_itemEverything = game.Keep(f.New(game::cls::CharacterDisplay));
+            ItemPlace(g_itemEverything, 120, 100);
+            qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::gameBackgroundIndex, qfl::Real(1));
+            g_itemPreview = game.Keep(f.New(game::cls::BackgroundDisplay));
+            ItemPlace(g_itemPreview, 20, 0);
+        }
+        if (!Bench_RunAll(argc, argv, reporter)) status = 1;
+        if (game.Ready())
+        {
+            auto& f = game.Frame();
+            f.CallMember(g_itemDie, game::var::Cleanup);
+            f.CallMember(g_itemEverything, game::var::Cleanup);
+            f.CallMember(g_itemPreview, game::var::Cleanup);
+        }
+        g_itemDie = RValue();
+        g_itemEverything = RValue();
+        g_itemPreview = RValue();
+        g_items = nullptr;
+    }
+    if (status != 0) return status;
+    const auto ratio = [&](const char* label, const char* script, const char* peer, const char* aim) {
+        const double a = reporter.NsPerItem(script), b = reporter.NsPerItem(peer);
+        std::printf("%s %.1f us, beside %.1f us, ratio %.2f (aim: at most %s)\n", label, a / 1000, b / 1000,
+                    b > 0 ? a / b : 0, aim);
+    };
+    std::printf("\n");
+    ratio("Dice.Draw", "BM_DiceDraw", "BM_DiceDrawCalls", "1.3");
+    ratio("CharacterDisplay.Draw (-2)", "BM_CharacterEverythingDraw", "BM_CharacterEverythingDrawCalls", "1.3");
+    ratio("BackgroundDisplay.Draw", "BM_BackgroundDisplayDraw", "BM_DrawBackgroundDirect", "1.1");
+    return 0;
+}
