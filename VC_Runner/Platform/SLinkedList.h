@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "Platform/MemoryManager.h"
 
@@ -21,7 +20,7 @@ template <typename T> struct SLinkedList
     Node* first = nullptr;
     Node* last = nullptr;
     int32_t count = 0;
-    Node* spare = nullptr; // removed nodes, linked through next, for the next appends
+    Node* spare = nullptr; // removed nodes, linked through prev, for the next appends
 
     SLinkedList() = default;
     ~SLinkedList() { Clear(); }
@@ -32,7 +31,7 @@ template <typename T> struct SLinkedList
     {
         Node* node = spare;
         if (node != nullptr)
-            spare = node->next;
+            spare = node->prev;
         else
             node = static_cast<Node*>(MEM_ALLOC(sizeof(Node)));
         node->next = nullptr;
@@ -58,9 +57,9 @@ template <typename T> struct SLinkedList
             {
                 (n->prev != nullptr ? n->prev->next : first) = n->next;
                 (n->next != nullptr ? n->next->prev : last) = n->prev;
-                n->next = spare;
-                n->prev = nullptr;
-                n->item = nullptr;
+                // Kept through prev: next and item stay as they were, so that a walk standing on
+                // the node when it goes still steps on to what followed it.
+                n->prev = spare;
                 spare = n;
                 --count;
                 return true;
@@ -80,13 +79,18 @@ template <typename T> struct SLinkedList
     // Frees every node, the kept ones too.
     void Clear()
     {
-        for (Node* list : {first, spare})
-            for (Node* n = list; n != nullptr;)
-            {
-                Node* next = n->next;
-                MEM_FREE(n);
-                n = next;
-            }
+        for (Node* n = first; n != nullptr;)
+        {
+            Node* next = n->next;
+            MEM_FREE(n);
+            n = next;
+        }
+        for (Node* n = spare; n != nullptr;)
+        {
+            Node* next = n->prev;
+            MEM_FREE(n);
+            n = next;
+        }
         first = last = spare = nullptr;
         count = 0;
     }
