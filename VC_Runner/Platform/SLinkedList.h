@@ -1,5 +1,7 @@
 // The engine's doubly linked list of pointers: nodes {next, prev, item} from the memory manager,
-// appends at the tail, a count. The list does not own the items.
+// appends at the tail, a count. The list does not own the items. A removed node is kept for the
+// next append (an instance deactivated and activated again each frame costs no allocation); Clear
+// gives every node back.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@ template <typename T> struct SLinkedList
     Node* first = nullptr;
     Node* last = nullptr;
     int32_t count = 0;
+    Node* spare = nullptr; // removed nodes, linked through prev, for the next appends
 
     SLinkedList() = default;
     ~SLinkedList() { Clear(); }
@@ -26,7 +29,12 @@ template <typename T> struct SLinkedList
 
     void Append(T* item)
     {
-        Node* node = static_cast<Node*>(MEM_ALLOC_ZERO(sizeof(Node)));
+        Node* node = spare;
+        if (node != nullptr)
+            spare = node->prev;
+        else
+            node = static_cast<Node*>(MEM_ALLOC(sizeof(Node)));
+        node->next = nullptr;
         node->item = item;
         node->prev = last;
         if (last != nullptr)
@@ -49,7 +57,10 @@ template <typename T> struct SLinkedList
             {
                 (n->prev != nullptr ? n->prev->next : first) = n->next;
                 (n->next != nullptr ? n->next->prev : last) = n->prev;
-                MEM_FREE(n);
+                // Kept through prev: next and item stay as they were, so that a walk standing on
+                // the node when it goes still steps on to what followed it.
+                n->prev = spare;
+                spare = n;
                 --count;
                 return true;
             }
@@ -65,7 +76,7 @@ template <typename T> struct SLinkedList
             if (n->item == item) return true;
         return false;
     }
-    // Frees every node.
+    // Frees every node, the kept ones too.
     void Clear()
     {
         for (Node* n = first; n != nullptr;)
@@ -74,7 +85,13 @@ template <typename T> struct SLinkedList
             MEM_FREE(n);
             n = next;
         }
-        first = last = nullptr;
+        for (Node* n = spare; n != nullptr;)
+        {
+            Node* next = n->prev;
+            MEM_FREE(n);
+            n = next;
+        }
+        first = last = spare = nullptr;
         count = 0;
     }
 };

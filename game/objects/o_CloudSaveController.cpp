@@ -18,7 +18,7 @@ bool CloudController_MenuOnTop(const qfl::Frame& frame)
     const RValue n = frame.Call(fn::ds_list_size, states);
     if (!qfl::Greater(n, qfl::Real(0))) return false;
     return qfl::Equal(qfl::Get(frame.Call(fn::ds_list_find_value, states, n - 1), var::mName),
-                      qfl::Text("MenuState"));
+                      qfl::Literal<"MenuState">());
 }
 
 // mAutheticated && saveData.cloudSave

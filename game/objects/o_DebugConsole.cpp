@@ -57,7 +57,7 @@ bool DebugConsole_Switched(const qfl::Frame& frame)
 {
     const RValue count = frame.Call(game::fn::parameter_count);
     for (RValue i = qfl::Real(0); qfl::Less(i, count); i += 1)
-        if (qfl::Equal(frame.Call(game::fn::parameter_string, i), qfl::Text("-debugconsole"))) return true;
+        if (qfl::Equal(frame.Call(game::fn::parameter_string, i), qfl::Literal<"-debugconsole">())) return true;
     return false;
 }
 } // namespace

@@ -651,7 +651,7 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_400_40_GamePlayState_40_GamePlaySta
         const bool byButton = !qfl::IsUndefined(pauseButton) && qfl::Truth(qfl::Get(pauseButton, var::active)) &&
                               qfl::Truth(qfl::Get(pauseButton, var::isPressed));
         if (byButton || (osPaused && qfl::Truth(qfl::Get(spawner, var::mEnabled))) ||
-            qfl::Truth(frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Text("pause"))))
+            qfl::Truth(frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Literal<"pause">())))
         {
             frame.Line();
             frame.CallMember(manager, var::PushState,

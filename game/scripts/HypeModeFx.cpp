@@ -205,7 +205,7 @@ RValue* game::qfl_Script_Draw_40_anon_40_500_40_HypeModeFx_40_HypeModeFx(QFLObje
     frame.Line();
     if (!qfl::Truth(qfl::Get(self, var::_visible))) return frame.Return();
     frame.Line();
-    const RValue u = frame.Call(fn::shader_get_uniform, sh::sh_FlatColor.Ref(), qfl::Text("u_fColor"));
+    const RValue u = frame.Call(fn::shader_get_uniform, sh::sh_FlatColor.Ref(), qfl::Literal<"u_fColor">());
     frame.Line();
     frame.Call(fn::shader_set, sh::sh_FlatColor.Ref());
     const RValue sprites = qfl::Get(self, var::mParticleSpriteIndex);

@@ -143,13 +143,20 @@ RValue* game::qfl_Script_Update_40_anon_40_300_40_MovementInputZone_40_MovementI
             qfl::Set(button, var::isReleased, qfl::Bool(false));
         }
         frame.Line();
-        const RValue mn = frame.CallMember(self, var::GetMinPt);
-        const RValue mxp = frame.CallMember(self, var::GetMaxPt);
         auto at = [&](const RValue& array, int32_t k)
         { return frame.Call(fn::array_get, array, qfl::Real(k)); };
-        if (qfl::Truth(frame.Call(fn::device_mouse_check_button, device, mouseLeft)) &&
-            qfl::Truth(
-                frame.Call(fn::point_in_rectangle, mx, my, at(mn, 0), at(mn, 1), at(mxp, 0), at(mxp, 1))))
+        // GetMinPt and GetMaxPt only read the zone and make its corner arrays, which only the
+        // rectangle test reads: they are asked for when the pointer is down, so that the ten idle
+        // pointers of a frame make no arrays.
+        bool inside = false;
+        if (qfl::Truth(frame.Call(fn::device_mouse_check_button, device, mouseLeft)))
+        {
+            const RValue mn = frame.CallMember(self, var::GetMinPt);
+            const RValue mxp = frame.CallMember(self, var::GetMaxPt);
+            inside = qfl::Truth(
+                frame.Call(fn::point_in_rectangle, mx, my, at(mn, 0), at(mn, 1), at(mxp, 0), at(mxp, 1)));
+        }
+        if (inside)
         {
             frame.Line();
             const bool touched =

@@ -25,7 +25,7 @@ RValue* game::qfl_Script_is_ipad(QFLObject* self, QFLObject* other, RValue* resu
 {
     qfl::ScriptFrame frame(info::qfl_Script_is_ipad, self, other, result, argc, args);
     frame.Line();
-    const RValue idiom = frame.Call(fn::ds_map_find_value, qfl::Global(glob::osInfo), qfl::Text("uiIdiom"));
+    const RValue idiom = frame.Call(fn::ds_map_find_value, qfl::Global(glob::osInfo), qfl::Literal<"uiIdiom">());
     return frame.Return(qfl::Bool(qfl::NotEqual(idiom, qfl::Real(0))));
 }
 

@@ -16,7 +16,7 @@ RValue* game::qfl_Script_is_targeting_steam(QFLObject* self, QFLObject* other, R
     frame.Line();
     const RValue config = qfl::Text(build::kConfigName);
     return frame.Return(
-        qfl::Bool(qfl::Equal(config, qfl::Text("Steam")) || qfl::Equal(config, qfl::Text("SteamMac"))));
+        qfl::Bool(qfl::Equal(config, qfl::Literal<"Steam">()) || qfl::Equal(config, qfl::Literal<"SteamMac">())));
 }
 
 // function is_targeting_desktop() {

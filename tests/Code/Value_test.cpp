@@ -5,14 +5,18 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
+#include "Code/Code_Array.h"
 #include "Code/Code_Runtime.h"
+#include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
 #include "ObjectCleanup.h"
+#include "Platform/MemoryManager.h"
 #include "Quillfire.h"
 
 namespace
@@ -478,4 +482,56 @@ TEST(ValueObjects, ToObjectByKind)
     object.kind |= 0x80000000u;
     EXPECT_EQ(RValue_ToObject(&object), nullptr);
     object.kind = VALUE_OBJECT;
+}
+
+// A string is one block (its record with the text behind it) whichever way it is made, and an array
+// is its holder plus its items: a frame that makes a few of them allocates no more than that.
+TEST(ValueLifetime, StringsAndArraysTakeOneBlockEach)
+{
+    const auto allocations = [](const std::function<void()>& make)
+    {
+        const int64_t before = MemoryManager::AllocationCount();
+        make();
+        return MemoryManager::AllocationCount() - before;
+    };
+    RValue text;
+    EXPECT_EQ(allocations([&] { RValue_SetString(&text, "a text of some length, past sixteen bytes"); }), 1);
+    EXPECT_EQ(TextOf(text), "a text of some length, past sixteen bytes");
+    RValue part;
+    EXPECT_EQ(allocations([&] { RValue_SetStringLength(&part, "abcdef", 3); }), 1);
+    EXPECT_EQ(TextOf(part), "abc");
+    EXPECT_EQ(part.pString->Length(), 3);
+    RValue empty;
+    EXPECT_EQ(allocations([&] { RValue_SetStringLength(&empty, "", 0); }), 1);
+    EXPECT_EQ(TextOf(empty), "");
+    RValue filled;
+    EXPECT_EQ(allocations([&] { std::memcpy(RValue_SetStringBuffer(&filled, 4), "wxyz", 4); }), 1);
+    EXPECT_EQ(TextOf(filled), "wxyz");
+    EXPECT_EQ(allocations([&] { RValue_ConcatString(&part, &filled); }), 1);
+    EXPECT_EQ(TextOf(part), "abcwxyz");
+    EXPECT_FALSE(part.pString->IsConstant());
+    {
+        // A copy shares the block; the last release frees it (the memory manager aborts on a bad
+        // free, and the leak checks of the sanitizer builds see a lost one).
+        RValue copy(text);
+        EXPECT_EQ(copy.pString, text.pString);
+        EXPECT_EQ(text.pString->refCount, 2);
+    }
+    EXPECT_EQ(text.pString->refCount, 1);
+    for (RValue* v : {&text, &part, &empty, &filled})
+        v->Clear();
+
+    // The array record lives in its holder: a two-element array is the holder and the items.
+    EXPECT_EQ(allocations(
+                  [&]
+                  {
+                      QFLArray* array = Array_Create();
+                      RValue_SetArray(&text, array);
+                      Array_Resize(array, 2);
+                  }),
+              2);
+    ASSERT_NE(text.pArray, nullptr);
+    EXPECT_EQ(text.pArray->holder->m_array, text.pArray);
+    EXPECT_EQ(text.pArray->length, 2);
+    text.Clear();
 }

@@ -7,6 +7,7 @@
 
 #include "Code/Code_GCFreeBatch.h"
 #include "Code/Code_Value.h"
+#include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
@@ -74,7 +75,9 @@ void FreeArrayInto(QFLArray* array, GCFreeBatch* batch)
         }
         MEM_FREE(array->items);
     }
-    MEM_FREE(array);
+    // A record kept inside its holder goes with the holder, which is handed over with it and freed
+    // after the arrays.
+    if (array->holder == nullptr || array != &array->holder->m_record) MEM_FREE(array);
 }
 
 // The thread's share of a hand-over.

@@ -16,6 +16,24 @@ QFLString* NewRecord()
     return static_cast<QFLString*>(MEM_ALLOC_ZERO(sizeof(QFLString)));
 }
 
+// The text a record keeps in its own block, right behind it.
+const char* InlineText(const QFLString* record)
+{
+    return reinterpret_cast<const char*>(record + 1);
+}
+
+// A record of one reference whose `length` bytes of text (terminated) follow it in the same block,
+// so that making a string is one allocation and releasing it one free. The text is not written.
+QFLString* NewRecordWithText(int64_t length)
+{
+    auto* record = static_cast<QFLString*>(MEM_ALLOC(sizeof(QFLString) + static_cast<size_t>(length) + 1));
+    record->text = reinterpret_cast<char*>(record + 1);
+    record->text[length] = 0;
+    record->refCount = 1;
+    record->length = static_cast<uint32_t>(length);
+    return record;
+}
+
 // A string longer than a record can describe is an allocation that cannot be made.
 void CheckLength(int64_t length)
 {
@@ -33,7 +51,7 @@ void QFLString::Release(QFLString* record)
     // release order). The memory manager's frees are safe from any thread.
     if (std::atomic_ref<int32_t>(record->refCount).fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0)
     {
-        if (!record->IsConstant()) MEM_FREE(record->text);
+        if (!record->IsConstant() && record->text != InlineText(record)) MEM_FREE(record->text);
         record->text = nullptr;
         record->length = 0;
         MEM_FREE(record);
@@ -43,15 +61,16 @@ void QFLString::Release(QFLString* record)
 void RValue_SetStringLength(RValue* value, const char* text, int64_t length)
 {
     CheckLength(length);
-    QFLString* record = NewRecord();
-    record->refCount = 1;
+    QFLString* record = nullptr;
     if (text != nullptr)
     {
-        char* copy = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(length) + 1));
-        if (length > 0) std::memcpy(copy, text, static_cast<size_t>(length));
-        copy[length] = 0;
-        record->text = copy;
-        record->length = static_cast<uint32_t>(length);
+        record = NewRecordWithText(length);
+        if (length > 0) std::memcpy(record->text, text, static_cast<size_t>(length));
+    }
+    else
+    {
+        record = NewRecord();
+        record->refCount = 1;
     }
     value->pString = record;
     value->kind = VALUE_STRING;
@@ -60,15 +79,10 @@ void RValue_SetStringLength(RValue* value, const char* text, int64_t length)
 char* RValue_SetStringBuffer(RValue* value, int64_t length)
 {
     CheckLength(length);
-    QFLString* record = NewRecord();
-    record->refCount = 1;
-    char* text = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(length) + 1));
-    text[length] = 0;
-    record->text = text;
-    record->length = static_cast<uint32_t>(length);
+    QFLString* record = NewRecordWithText(length);
     value->pString = record;
     value->kind = VALUE_STRING;
-    return text;
+    return record->text;
 }
 
 void RValue_SetString(RValue* value, const char* text)
@@ -108,14 +122,10 @@ void RValue_ConcatString(RValue* left, const RValue* right)
     int64_t la = (a != nullptr && a->text != nullptr) ? a->Length() : 0;
     int64_t lb = (b != nullptr && b->text != nullptr) ? b->Length() : 0;
     CheckLength(la + lb);
-    QFLString* record = NewRecord();
-    char* text = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(la + lb + 1)));
+    QFLString* record = NewRecordWithText(la + lb);
+    char* text = record->text;
     if (la > 0) std::memcpy(text, a->text, static_cast<size_t>(la));
     if (lb > 0) std::memcpy(text + la, b->text, static_cast<size_t>(lb));
-    text[la + lb] = 0;
-    record->text = text;
-    record->refCount = 1;
-    record->length = static_cast<uint32_t>(la + lb);
     QFLString* old = left->pString;
     left->pString = record;
     left->kind = VALUE_STRING;

@@ -126,7 +126,9 @@ void F_ShaderSetUniformIArray(RValue*, QFLObject*, QFLObject*, int32_t, RValue* 
     Shader_PrepareUniformSet();
     const QFLArray* array = ShaderFnArrayArgument(args, 1);
     if (array == nullptr) return;
-    std::vector<int32_t> values(static_cast<size_t>(array->GetLength()) + 4, 0);
+    // Kept between calls (shaders are set on the main thread), so a frame's uniforms allocate nothing.
+    static std::vector<int32_t> values;
+    values.assign(static_cast<size_t>(array->GetLength()) + 4, 0);
     for (int32_t i = 0; i < array->GetLength(); ++i)
         values[static_cast<size_t>(i)] = static_cast<int32_t>(RValue_ToReal(array->GetElement(i)));
     Shader_SetUniformIntArray(KQGetInt32(args, 0), array->GetLength(), values.data());
@@ -137,7 +139,9 @@ void F_ShaderSetUniformFArray(RValue*, QFLObject*, QFLObject*, int32_t, RValue* 
     Shader_PrepareUniformSet();
     const QFLArray* array = ShaderFnArrayArgument(args, 1);
     if (array == nullptr) return;
-    std::vector<float> values(static_cast<size_t>(array->GetLength()) + 4, 0.0f);
+    // Kept between calls (shaders are set on the main thread), so a frame's uniforms allocate nothing.
+    static std::vector<float> values;
+    values.assign(static_cast<size_t>(array->GetLength()) + 4, 0.0f);
     for (int32_t i = 0; i < array->GetLength(); ++i)
         values[static_cast<size_t>(i)] = static_cast<float>(RValue_ToReal(array->GetElement(i)));
     Shader_SetUniformFloatArray(KQGetInt32(args, 0), array->GetLength(), values.data());

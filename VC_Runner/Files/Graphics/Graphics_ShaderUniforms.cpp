@@ -44,9 +44,12 @@ int32_t ShaderUniformElements(const GLUniform& u, int32_t count)
 }
 
 // The values padded with zeros to whole elements.
-template <typename T> std::vector<T> ShaderUniformPadded(const T* values, int32_t count, int32_t total)
+// The buffer is kept between calls (uniforms are set on the main thread and the values go to GL at
+// once), so setting a frame's uniform arrays allocates nothing once it has grown.
+template <typename T> const std::vector<T>& ShaderUniformPadded(const T* values, int32_t count, int32_t total)
 {
-    std::vector<T> padded(static_cast<size_t>(total), T{});
+    static std::vector<T> padded;
+    padded.assign(static_cast<size_t>(total), T{});
     std::copy(values, values + std::min(count, total), padded.begin());
     return padded;
 }
@@ -91,7 +94,7 @@ bool Shader_SetUniformFloatArray(int32_t handle, int32_t count, const float* val
     }
     const int32_t elements = ShaderUniformElements(*u, count);
     if (elements < 1) return false;
-    const std::vector<float> padded = ShaderUniformPadded(values, count, elements * u->components);
+    const std::vector<float>& padded = ShaderUniformPadded(values, count, elements * u->components);
     ShaderManager_UniformFv(u->location, u->components, elements, padded.data());
     return true;
 }
@@ -110,7 +113,7 @@ bool Shader_SetUniformIntArray(int32_t handle, int32_t count, const int32_t* val
     }
     const int32_t elements = ShaderUniformElements(*u, count);
     if (elements < 1) return false;
-    const std::vector<int32_t> padded = ShaderUniformPadded(values, count, elements * u->components);
+    const std::vector<int32_t>& padded = ShaderUniformPadded(values, count, elements * u->components);
     ShaderManager_UniformIv(u->location, u->components, elements, padded.data());
     return true;
 }

@@ -9,7 +9,7 @@
 
 QFLArrayObject::QFLArrayObject() : QFLObject(0, VALUE_UNSET)
 {
-    m_array = static_cast<QFLArray*>(MEM_ALLOC_ZERO(sizeof(QFLArray)));
+    m_array = &m_record;
     Register();
     m_objectKind = OBJECT_KIND_ARRAY;
 }
@@ -24,7 +24,7 @@ QFLArrayObject::~QFLArrayObject()
                 m_array->items[i].DropForRetire();
             MEM_FREE(m_array->items);
         }
-        MEM_FREE(m_array);
+        if (m_array != &m_record) MEM_FREE(m_array);
         m_array = nullptr;
     }
 }

@@ -2,6 +2,7 @@
 // collector.
 #pragma once
 
+#include "Code/Code_Array.h"
 #include "Object/QFLObject.h"
 
 class QFLArrayObject : public QFLObject
@@ -22,6 +23,9 @@ class QFLArrayObject : public QFLObject
     void FreeMembersInto(bool keepHash, GCFreeBatch* batch) override;
 
     QFLArray* m_array;
+    // The record itself, kept in the holder's block so that an array is one allocation fewer;
+    // m_array points at it until the collector hands the record over to be freed.
+    QFLArray m_record{};
 };
 
 // Resizes the items of an array record to `length` values (new values are real 0).
