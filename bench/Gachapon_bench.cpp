@@ -13,86 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "BenchBuiltinRecording.h"
 #include "BenchGame.h"
 #include "Code/Code_Function.h"
 #include "Game.h"
 
 namespace
 {
-class GachaGame : public BenchGame
-{
-  public:
-    GachaGame() : BenchGame(5) {}
-    bool Ready() const { return Started(); }
-    qfl::EventFrame& Frame() { return *m_frame; }
-    RValue Keep(const RValue& value)
-    {
-        RValue copy = value;
-        if (QFLObject* object = RValue_ToObject(&copy)) BenchGame::Keep(object);
-        return value;
-    }
-};
+using GachaGame = BenchDrawGame;
 GachaGame* g_gacha = nullptr;
 
-// One recorded built-in call: its table index and its arguments.
-struct GachaCall
-{
-    int32_t id;
-    std::vector<RValue> args;
-};
-
-// Swaps the named built-ins for a shim that records each call and runs the original.
-class GachaRecording
-{
-  public:
-    explicit GachaRecording(const std::vector<const char*>& names)
-    {
-        Active() = this;
-        for (const char* name : names)
-        {
-            int32_t id = -1;
-            if (!Code_Function_Find(name, &id)) continue;
-            const char* entry = nullptr;
-            BuiltinFunction original = nullptr;
-            Code_Function_GetEntry(id, &entry, &original, nullptr);
-            m_entries.push_back({entry, id, original});
-            Code_Function_Replace(entry, Shim);
-        }
-    }
-    ~GachaRecording()
-    {
-        for (const Entry& e : m_entries)
-            Code_Function_Replace(e.name, e.original);
-        Active() = nullptr;
-    }
-    std::vector<GachaCall> calls;
-
-  private:
-    struct Entry
-    {
-        const char* name;
-        int32_t id;
-        BuiltinFunction original;
-    };
-    static GachaRecording*& Active()
-    {
-        static GachaRecording* active = nullptr;
-        return active;
-    }
-    static void Shim(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
-    {
-        GachaRecording* r = Active();
-        const char* running = Code_Function_GetName(g_pCurrentBuiltin);
-        for (const Entry& e : r->m_entries)
-            if (std::strcmp(e.name, running) == 0)
-            {
-                r->calls.push_back({e.id, std::vector<RValue>(args, args + argc)});
-                e.original(result, self, other, argc, args);
-                return;
-            }
-    }
-    std::vector<Entry> m_entries;
-};
+using GachaCall = BenchBuiltinCall;
+using GachaRecording = BenchBuiltinRecording;
 
 const std::vector<const char*> kGachaDrawBuiltins = {
     "draw_sprite_ext",    "draw_surface_ext",     "shader_set",       "shader_reset",       "shader_get_uniform",
