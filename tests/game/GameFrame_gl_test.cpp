@@ -218,11 +218,12 @@ TEST(GameFrame, TheControllerCheckFollowsTheStackAndTheBuild)
     ASSERT_NE(resizer, nullptr);
     QFLObject* input = qfl::ToObject(qfl::Global(game::glob::inputManager));
     ASSERT_NE(input, nullptr);
-    // The save record's two layouts: 0 without a controller, 1 with one.
-    const RValue save = game.Keep(f.New(game::cls::Message));
+    // The save record's two layouts: 0 without a controller, 1 with one. The record is the game's
+    // own, so the menu the check rebuilds finds every field it reads.
+    const RValue save = qfl::Global(game::glob::saveData);
+    ASSERT_NE(qfl::ToObject(save), nullptr);
     qfl::Set(qfl::ToObject(save), game::var::display, qfl::Real(0));
     qfl::Set(qfl::ToObject(save), game::var::backboneControllerScreenDisplay, qfl::Real(1));
-    qfl::SetGlobal(game::glob::saveData, save);
     // A phone: the controller layouts never change on an iPad.
     f.Call(game::fn::ds_map_set, qfl::Global(game::glob::osInfo), qfl::Text("uiIdiom"), qfl::Real(0));
     const RValue listener = game.Listener();
