@@ -3,6 +3,8 @@
 // shim that records each call (table index and arguments) and runs the original.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstring>
 #include <vector>
 
@@ -83,3 +85,26 @@ class BenchBuiltinRecording
     std::vector<Entry> m_entries;
 };
 
+
+// The built-in calls of one `Draw` of `element`, recorded once, issued again from C++ on every
+// iteration: the peer a game draw is set beside.
+inline void BenchReplayDrawCalls(benchmark::State& state, BenchDrawGame& game, const RValue& element,
+                                 const std::vector<const char*>& builtins, const qfl::MemberName& draw)
+{
+    if (!game.Ready()) return state.SkipWithError("the game did not start");
+    std::vector<BenchBuiltinCall> calls;
+    {
+        BenchBuiltinRecording recording(builtins);
+        game.Frame().CallMember(element, draw);
+        calls = recording.calls;
+    }
+    for (auto _ : state)
+        for (BenchBuiltinCall& call : calls)
+        {
+            RValue result;
+            Code_Function_Call(call.id, &result, g_pGlobal, g_pGlobal, static_cast<int32_t>(call.args.size()),
+                               call.args.data());
+        }
+    state.counters["calls"] = static_cast<double>(calls.size());
+    state.SetItemsProcessed(state.iterations());
+}

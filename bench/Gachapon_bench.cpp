@@ -45,22 +45,7 @@ BENCHMARK(BM_GachaponDraw)->Unit(benchmark::kMicrosecond);
 // The built-in calls of one Draw, recorded once, issued again from C++.
 void BM_GachaponDrawCalls(benchmark::State& state)
 {
-    if (!g_gacha->Ready()) return state.SkipWithError("the game did not start");
-    std::vector<GachaCall> calls;
-    {
-        GachaRecording recording(kGachaDrawBuiltins);
-        g_gacha->Frame().CallMember(g_gachaMachine, game::var::Draw);
-        calls = recording.calls;
-    }
-    for (auto _ : state)
-        for (GachaCall& call : calls)
-        {
-            RValue result;
-            Code_Function_Call(call.id, &result, g_pGlobal, g_pGlobal, static_cast<int32_t>(call.args.size()),
-                               call.args.data());
-        }
-    state.counters["calls"] = static_cast<double>(calls.size());
-    state.SetItemsProcessed(state.iterations());
+    BenchReplayDrawCalls(state, *g_gacha, g_gachaMachine, kGachaDrawBuiltins, game::var::Draw);
 }
 BENCHMARK(BM_GachaponDrawCalls)->Unit(benchmark::kMicrosecond);
 

@@ -43,22 +43,7 @@ void ItemDraw(benchmark::State& state, const RValue& element)
 // The built-in calls of one Draw of `element`, recorded once, issued again from C++.
 void ItemDrawCalls(benchmark::State& state, const RValue& element)
 {
-    if (!g_items->Ready()) return state.SkipWithError("the game did not start");
-    std::vector<ItemCall> calls;
-    {
-        ItemRecording recording(kItemDrawBuiltins);
-        g_items->Frame().CallMember(element, game::var::Draw);
-        calls = recording.calls;
-    }
-    for (auto _ : state)
-        for (ItemCall& call : calls)
-        {
-            RValue result;
-            Code_Function_Call(call.id, &result, g_pGlobal, g_pGlobal, static_cast<int32_t>(call.args.size()),
-                               call.args.data());
-        }
-    state.counters["calls"] = static_cast<double>(calls.size());
-    state.SetItemsProcessed(state.iterations());
+    BenchReplayDrawCalls(state, *g_items, element, kItemDrawBuiltins, game::var::Draw);
 }
 
 void BM_DiceDraw(benchmark::State& state)
