@@ -904,3 +904,31 @@ TEST(GameSettings, TheScreensOnEgl)
                                               static_cast<int>((base >> 16) & 0xFF)}));
     }
 }
+
+// The option list's cursor wraps at both ends and posts one 27 a move; "up" and "down" in one frame
+// move it up only.
+TEST(GameSettings, TheCursorWrapsAndPostsOneEventAMove)
+{
+    settingsrig::DesktopBuild desktop;
+    SettingsRig r;
+    ASSERT_TRUE(r.Ready());
+    const RValue s = SettingsOpen(r, SettingsScreen::DesktopAudio);
+    const RValue list = qfl::Get(s, game::var::mOptions);
+    struct Step
+    {
+        std::vector<const char*> pressed;
+        int index;
+    };
+    const Step steps[] = {{{"up"}, 2}, {{"down"}, 0}, {{"down"}, 1}, {{"up", "down"}, 0}};
+    int moves = 0;
+    for (const Step& step : steps)
+    {
+        for (const char* p : step.pressed)
+            settingsrig::PressedNames().insert(p);
+        r.Frames(1);
+        settingsrig::PressedNames().clear();
+        ++moves;
+        EXPECT_EQ(SettingsRig::Num(list, game::var::mIndex), step.index) << moves;
+        EXPECT_EQ(SettingsRig::Heard(27), moves);
+    }
+}
