@@ -269,6 +269,56 @@ TEST_F(VMFastLoop, LocalCellsAreNotReusedPastCallsOrNestedEntries)
     EXPECT_EQ(r.val, 1);
 }
 
+TEST_F(VMFastLoop, LocalCellsFoundBeforeACallServeTheCallerAfterIt)
+{
+    // No built-in runs between the caller's reads of x before and after each call: the cells found
+    // before the call serve after it only when they are the caller's own. Each function reads its
+    // argument through the argument target.
+    const std::string takeArgument = "push.v #-13 $@0$\npop.v.v #-7 $x$\n";
+    // argrec(n) = n + argrec(n - 1), 0 at 0: recursion by script id.
+    const std::string argrec = takeArgument + "push.l.v $x$\npush.i.e 0\nset.i.v #le\nbf recurse\n"
+                                              "push.l.v $x$\nret.v\n"
+                                              "recurse:\n"
+                                              "push.l.v $x$\npush.i.e 1\nsub.i.v\ncall.i argrec #1\n"
+                                              "push.l.v $x$\nadd.v.v\nret.v\n";
+    // outer(n) = n + inner(n + 4), inner(a) = 2a: another function's x between the caller's reads.
+    const std::string outer = takeArgument + "push.l.v $x$\npush.i.e 4\nadd.i.v\ncall.i inner #1\n"
+                                             "push.l.v $x$\nadd.v.v\nret.v\n";
+    const std::string inner = takeArgument + "push.l.v $x$\npush.l.v $x$\nadd.v.v\nret.v\n";
+    // valrec(n): argrec through a method value made from its own script id (the machine's value call).
+    const int32_t valrecId = FUNCTION_ID_SCRIPT + 3;
+    const std::string valrec = takeArgument + "push.l.v $x$\npush.i.e 0\nset.i.v #le\nbf recurse\n"
+                                              "push.l.v $x$\nret.v\n"
+                                              "recurse:\n"
+                                              "push.l.v $x$\npush.i.e 1\nsub.i.v\n"
+                                              "push.i -1\nconv.i.v\npush.i " +
+                               std::to_string(valrecId) +
+                               "\nconv.i.v\ncall.v #1\n"
+                               "push.l.v $x$\nadd.v.v\nret.v\n";
+    datafile::AssembledGame game;
+    game.functions = {{"qfl_Script_argrec", argrec, 1, 1},
+                      {"qfl_Script_outer", outer, 1, 1},
+                      {"qfl_Script_inner", inner, 1, 1},
+                      {"qfl_Script_valrec", valrec, 1, 1}};
+    ASSERT_TRUE(Load(game));
+    ASSERT_EQ(Script_FindId("valrec"), valrecId);
+    struct Case
+    {
+        const char* script;
+        double argument;
+        double expected;
+    };
+    const Case cases[] = {{"argrec", 10, 55}, {"outer", 3, 17}, {"valrec", 10, 55}, {"argrec", 30, 465}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        RValue r;
+        EXPECT_EQ(ErrorOfRun(c.script, {RValue::MakeReal(c.argument)}, &r), "");
+        EXPECT_EQ(r.kind, VALUE_REAL);
+        EXPECT_EQ(r.val, c.expected);
+    }
+}
+
 TEST_F(VMFastLoop, LocalsKeptForTheNextRunHoldNothingOfTheLastOne)
 {
     // keep(): x := 5 when the test argument is true (or a new text when it is a text); returns x.

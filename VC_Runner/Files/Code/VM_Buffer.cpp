@@ -290,8 +290,9 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
             while (i < slots.size() && slots[i] != d.slot)
                 ++i;
             if (i == slots.size()) slots.push_back(d.slot);
-            if (i > 0xFFFF) d.op = VM_FAST_HANDLER;
-            d.cell = static_cast<uint16_t>(i);
+            // Entry 0 of the cache names the locals object its cells were found in.
+            if (i + 1 > 0xFFFF) d.op = VM_FAST_HANDLER;
+            d.cell = static_cast<uint16_t>(i + 1);
         }
         if (d.op == VM_FAST_PUSH_ARGUMENT) d.slot = static_cast<int32_t>(static_cast<uint32_t>(d.operand) & 0xFF);
         if (d.op == VM_FAST_PUSH_VARIABLE || d.op == VM_FAST_POP_VARIABLE)
