@@ -322,11 +322,13 @@ VMCallSlots g_vmCallSlots;
 const VMCallSlots& CallValueSlots()
 {
     VMCallSlots& slots = g_vmCallSlots;
-    if (slots.generation != Code_Variable_MapGeneration())
+    const uint32_t generation = Code_Variable_MapGeneration();
+    if (slots.generation != generation)
     {
         slots.length = Code_Variable_FindOrAdd("length");
         slots.boundArgs = Code_Variable_FindOrAdd("[[BoundArgs]]");
-        slots.generation = Code_Variable_MapGeneration();
+        // Finding a name may make the map (never free it): the generation read above still holds.
+        slots.generation = generation;
     }
     return slots;
 }
