@@ -356,6 +356,35 @@ TEST_F(VMFastLoop, LocalsKeptForTheNextRunHoldNothingOfTheLastOne)
     EXPECT_EQ(MemoryManager::TotalTracked(), before);
 }
 
+TEST_F(VMFastLoop, LocalsOfAValueCallHoldNothingOfItsLastRun)
+{
+    // keep() as above, called as a method value made from its script id: a value call takes the
+    // locals object the last run of the same code left, which holds nothing of that run.
+    const std::string keep = "push.i.e 0\nconv.i.v\ncall.i test_arg #1\nconv.v.b\nbf read\n"
+                             "push.i 5\nconv.i.v\npop.v.v #-7 $x$\n"
+                             "read:\npush.l.v $x$\nret.v\n";
+    const std::string call = "push.i -1\nconv.i.v\npush.i " + std::to_string(FUNCTION_ID_SCRIPT) +
+                             "\nconv.i.v\ncall.v #0\nret.v\n";
+    datafile::AssembledGame game;
+    game.functions = {{"qfl_Script_keep", keep, 1}, {"qfl_Script_call_keep", call}};
+    ASSERT_TRUE(Load(game));
+    ASSERT_EQ(Script_FindId("keep"), FUNCTION_ID_SCRIPT);
+    for (const bool set : {true, false, true, false})
+    {
+        SCOPED_TRACE(set ? "set" : "not set");
+        TestArgs() = {RValue::MakeBool(set)};
+        RValue r;
+        const std::string error = ErrorOfRun("call_keep", {}, &r);
+        if (!set)
+        {
+            EXPECT_NE(error.find("local variable x("), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(r.val, 5);
+    }
+}
+
 TEST_F(VMFastLoop, ArgumentPushesCopyWhatTheArgumentHolds)
 {
     // twice(a) = a + a, reading its argument twice through the argument target; a missing argument
