@@ -132,6 +132,34 @@ TEST_F(VMFastLoop, ArithmeticSequencesOverLocalKinds)
         }
 }
 
+TEST_F(VMFastLoop, IntConstantsConvertedAtOncePushTheirReal)
+{
+    // push.i or push.i.e followed by conv.i.v push the real in one step; a branch to the conversion
+    // alone converts what is on top then (here 7 pushed before the branch).
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"immediate", "push.i.e -3\nconv.i.v\nret.v\n", -3},
+        {"int32 constant", "push.i 100000\nconv.i.v\nret.v\n", 100000},
+        {"int32 extremes", "push.i -2147483648\nconv.i.v\npush.i 2147483647\nconv.i.v\nadd.v.v\nret.v\n", -1},
+        {"branch to the conversion", "push.i.e 7\nb convert\npush.i.e 1\nconvert:\nconv.i.v\nret.v\n", 7},
+        {"the pair after a branch target", "b pair\npair:\npush.i.e 9\nconv.i.v\nret.v\n", 9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoadScript("constant", c.text));
+        RValue r;
+        EXPECT_EQ(ErrorOfRun("constant", {}, &r), "");
+        EXPECT_EQ(r.kind, VALUE_REAL);
+        EXPECT_EQ(r.val, c.expected);
+    }
+}
+
 TEST_F(VMFastLoop, LocalArrayElementsAsTheArrayLayerGivesThem)
 {
     // x := an array of one element (TestArgs), then x[index] read, or x[index] := 9 and read back.

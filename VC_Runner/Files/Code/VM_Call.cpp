@@ -117,7 +117,8 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
         s->localsOwnedByCaller = 1; // the caller's locals serve
     else
     {
-        s->locals = VM_AcquireLocals(code, code->m_localCount);
+        // Code that declares no locals runs without a locals object.
+        s->locals = code->m_localCount > 0 ? VM_AcquireLocals(code, code->m_localCount) : nullptr;
         s->localsOwnedByCaller = 0;
     }
     ++s->depth;
@@ -446,8 +447,9 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
             // As a script call's: the locals object a finished run of this code left, when kept. Not
             // for locals that outlive the call or look through to a captured scope: those start with
             // no members at all, as a new object does.
-            locals = closure || (code->m_flags & 2) != 0 ? Locals_Create(code->m_localCount)
-                                                          : VM_AcquireLocals(code, code->m_localCount);
+            if (code->m_localCount > 0)
+                locals = closure || (code->m_flags & 2) != 0 ? Locals_Create(code->m_localCount)
+                                                              : VM_AcquireLocals(code, code->m_localCount);
             if (locals != nullptr && closure)
             {
                 locals->m_prototype = method->m_closureScope.pObj;

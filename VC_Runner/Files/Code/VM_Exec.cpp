@@ -669,6 +669,7 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&localCompareBranch,
         &&localArith,
         &&localArithStore,
+        &&pushIntAsReal,
     };
     uint8_t* sp = *spOut;
     const VMDecoded* code = s->decoded;
@@ -823,6 +824,14 @@ storeLocalElement:
     sp += 20;
     VM_FAST_NEXT();
 }
+pushIntAsReal:
+    // push.i and conv.i.v: the constant's real in the 16 bytes the two leave.
+    VM_FAST_ROOM();
+    sp -= 16;
+    VM_StoreReal(sp, d->constant);
+    ++index;
+    ++d;
+    VM_FAST_NEXT();
 convIntToVariable:
 {
     VM_FAST_ROOM();

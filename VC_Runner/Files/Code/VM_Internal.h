@@ -184,6 +184,7 @@ enum VMFastOp : uint8_t
     VM_FAST_LOCAL_COMPARE_BRANCH, // push.l, an int32 constant, set.i.v, bt or bf
     VM_FAST_LOCAL_ARITH,          // push.l, push.l or a constant, add/sub/mul/div on reals (pushed)
     VM_FAST_LOCAL_ARITH_STORE,    // the same stored by the local store that follows
+    VM_FAST_PUSH_INT_AS_REAL,     // an int32 constant pushed and converted to a real variable (conv.i.v)
     VM_FAST_COUNT,
 };
 
