@@ -132,6 +132,34 @@ TEST_F(VMFastLoop, ArithmeticSequencesOverLocalKinds)
         }
 }
 
+TEST_F(VMFastLoop, IntConstantsConvertedAtOncePushTheirReal)
+{
+    // push.i or push.i.e followed by conv.i.v push the real in one step; a branch to the conversion
+    // alone converts what is on top then (here 7 pushed before the branch).
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"immediate", "push.i.e -3\nconv.i.v\nret.v\n", -3},
+        {"int32 constant", "push.i 100000\nconv.i.v\nret.v\n", 100000},
+        {"int32 extremes", "push.i -2147483648\nconv.i.v\npush.i 2147483647\nconv.i.v\nadd.v.v\nret.v\n", -1},
+        {"branch to the conversion", "push.i.e 7\nb convert\npush.i.e 1\nconvert:\nconv.i.v\nret.v\n", 7},
+        {"the pair after a branch target", "b pair\npair:\npush.i.e 9\nconv.i.v\nret.v\n", 9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoadScript("constant", c.text));
+        RValue r;
+        EXPECT_EQ(ErrorOfRun("constant", {}, &r), "");
+        EXPECT_EQ(r.kind, VALUE_REAL);
+        EXPECT_EQ(r.val, c.expected);
+    }
+}
+
 TEST_F(VMFastLoop, LocalArrayElementsAsTheArrayLayerGivesThem)
 {
     // x := an array of one element (TestArgs), then x[index] read, or x[index] := 9 and read back.
@@ -269,6 +297,56 @@ TEST_F(VMFastLoop, LocalCellsAreNotReusedPastCallsOrNestedEntries)
     EXPECT_EQ(r.val, 1);
 }
 
+TEST_F(VMFastLoop, LocalCellsFoundBeforeACallServeTheCallerAfterIt)
+{
+    // No built-in runs between the caller's reads of x before and after each call: the cells found
+    // before the call serve after it only when they are the caller's own. Each function reads its
+    // argument through the argument target.
+    const std::string takeArgument = "push.v #-13 $@0$\npop.v.v #-7 $x$\n";
+    // argrec(n) = n + argrec(n - 1), 0 at 0: recursion by script id.
+    const std::string argrec = takeArgument + "push.l.v $x$\npush.i.e 0\nset.i.v #le\nbf recurse\n"
+                                              "push.l.v $x$\nret.v\n"
+                                              "recurse:\n"
+                                              "push.l.v $x$\npush.i.e 1\nsub.i.v\ncall.i argrec #1\n"
+                                              "push.l.v $x$\nadd.v.v\nret.v\n";
+    // outer(n) = n + inner(n + 4), inner(a) = 2a: another function's x between the caller's reads.
+    const std::string outer = takeArgument + "push.l.v $x$\npush.i.e 4\nadd.i.v\ncall.i inner #1\n"
+                                             "push.l.v $x$\nadd.v.v\nret.v\n";
+    const std::string inner = takeArgument + "push.l.v $x$\npush.l.v $x$\nadd.v.v\nret.v\n";
+    // valrec(n): argrec through a method value made from its own script id (the machine's value call).
+    const int32_t valrecId = FUNCTION_ID_SCRIPT + 3;
+    const std::string valrec = takeArgument + "push.l.v $x$\npush.i.e 0\nset.i.v #le\nbf recurse\n"
+                                              "push.l.v $x$\nret.v\n"
+                                              "recurse:\n"
+                                              "push.l.v $x$\npush.i.e 1\nsub.i.v\n"
+                                              "push.i -1\nconv.i.v\npush.i " +
+                               std::to_string(valrecId) +
+                               "\nconv.i.v\ncall.v #1\n"
+                               "push.l.v $x$\nadd.v.v\nret.v\n";
+    datafile::AssembledGame game;
+    game.functions = {{"qfl_Script_argrec", argrec, 1, 1},
+                      {"qfl_Script_outer", outer, 1, 1},
+                      {"qfl_Script_inner", inner, 1, 1},
+                      {"qfl_Script_valrec", valrec, 1, 1}};
+    ASSERT_TRUE(Load(game));
+    ASSERT_EQ(Script_FindId("valrec"), valrecId);
+    struct Case
+    {
+        const char* script;
+        double argument;
+        double expected;
+    };
+    const Case cases[] = {{"argrec", 10, 55}, {"outer", 3, 17}, {"valrec", 10, 55}, {"argrec", 30, 465}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        RValue r;
+        EXPECT_EQ(ErrorOfRun(c.script, {RValue::MakeReal(c.argument)}, &r), "");
+        EXPECT_EQ(r.kind, VALUE_REAL);
+        EXPECT_EQ(r.val, c.expected);
+    }
+}
+
 TEST_F(VMFastLoop, LocalsKeptForTheNextRunHoldNothingOfTheLastOne)
 {
     // keep(): x := 5 when the test argument is true (or a new text when it is a text); returns x.
@@ -304,6 +382,35 @@ TEST_F(VMFastLoop, LocalsKeptForTheNextRunHoldNothingOfTheLastOne)
     const int64_t before = MemoryManager::TotalTracked();
     Run("keep");
     EXPECT_EQ(MemoryManager::TotalTracked(), before);
+}
+
+TEST_F(VMFastLoop, LocalsOfAValueCallHoldNothingOfItsLastRun)
+{
+    // keep() as above, called as a method value made from its script id: a value call takes the
+    // locals object the last run of the same code left, which holds nothing of that run.
+    const std::string keep = "push.i.e 0\nconv.i.v\ncall.i test_arg #1\nconv.v.b\nbf read\n"
+                             "push.i 5\nconv.i.v\npop.v.v #-7 $x$\n"
+                             "read:\npush.l.v $x$\nret.v\n";
+    const std::string call = "push.i -1\nconv.i.v\npush.i " + std::to_string(FUNCTION_ID_SCRIPT) +
+                             "\nconv.i.v\ncall.v #0\nret.v\n";
+    datafile::AssembledGame game;
+    game.functions = {{"qfl_Script_keep", keep, 1}, {"qfl_Script_call_keep", call}};
+    ASSERT_TRUE(Load(game));
+    ASSERT_EQ(Script_FindId("keep"), FUNCTION_ID_SCRIPT);
+    for (const bool set : {true, false, true, false})
+    {
+        SCOPED_TRACE(set ? "set" : "not set");
+        TestArgs() = {RValue::MakeBool(set)};
+        RValue r;
+        const std::string error = ErrorOfRun("call_keep", {}, &r);
+        if (!set)
+        {
+            EXPECT_NE(error.find("local variable x("), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(r.val, 5);
+    }
 }
 
 TEST_F(VMFastLoop, ArgumentPushesCopyWhatTheArgumentHolds)

@@ -645,6 +645,30 @@ TEST_F(VMCalls, CallableValues)
     Extension_ClearFunctions();
 }
 
+TEST_F(VMCalls, BoundArgumentsAreFoundAfterTheNamesAreMadeAgain)
+{
+    // A value call finds "[[BoundArgs]]" under the slot id of the names loaded last: the second
+    // game's extra variable moves every slot id made after it.
+    for (const bool extraName : {false, true})
+    {
+        SCOPED_TRACE(extraName ? "with an extra name" : "first game");
+        const std::string first = std::string(extraName ? "push.i.e 1\nconv.i.v\npop.v.v #-7 $moved$\n" : "") +
+                                  "push.i.e 0\nconv.i.v\ncall.i test_myarg #1\nret.v\n";
+        datafile::AssembledGame game;
+        game.functions = {{"qfl_Script_first", first, extraName ? 1u : 0u},
+                          {"qfl_Script_with_one", "push.s \"x\"\nconv.s.v\n" + Arg(1) + Arg(0) + "call.v #1\nret.v\n"}};
+        ASSERT_TRUE(Load(game));
+        RValue boundArgs;
+        RValue_SetArray(&boundArgs, Array_Create());
+        RValue ten = RValue::MakeReal(10);
+        Array_SetOrAssign(&boundArgs, &ten, nullptr, 0);
+        RValue method = MethodOf("first", nullptr);
+        *method.pObj->GetMemberByName("[[BoundArgs]]") = boundArgs;
+        TestArgs() = {method, RValue::MakeReal(-1)};
+        EXPECT_EQ(Run("with_one").val, 10);
+    }
+}
+
 // ---- with ----------------------------------------------------------------------------------------
 
 namespace

@@ -71,10 +71,14 @@ NameTable g_globalNames;
 NameTable g_legacyNames;
 NameMap* g_nameMap = nullptr;
 
+// Moves on whenever the name map goes: slot ids found before it may name other variables after.
+uint32_t g_nameMapGeneration = 1;
+
 void FreeNameMap()
 {
     // Native class prototypes hold their properties under this map's slots.
     QFLObject::ForgetClassPrototypes();
+    ++g_nameMapGeneration;
     if (g_nameMap == nullptr) return;
     for (auto& entry : *g_nameMap)
         VM_Free(const_cast<char*>(entry.key));
@@ -233,4 +237,9 @@ int32_t Code_Variable_MapCapacity()
 bool Code_Variable_MapExists()
 {
     return g_nameMap != nullptr;
+}
+
+uint32_t Code_Variable_MapGeneration()
+{
+    return g_nameMapGeneration;
 }

@@ -45,6 +45,9 @@ int32_t Code_Variable_MapCapacity();
 // True once the name map exists (Code_Variable_Init, or the first name entered); until then the
 // data file's variables are not set up and script errors are shown in the error box.
 bool Code_Variable_MapExists();
+// The name map's generation: it moves on whenever the map is freed or made again, so a slot id kept
+// from an earlier generation must be found again.
+uint32_t Code_Variable_MapGeneration();
 
 // The string hash of the engine's string-keyed maps: MurmurHash3 (x86, 32-bit) of the bytes, seed 0.
 uint32_t Hash_String(const char* text);

@@ -290,8 +290,9 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
             while (i < slots.size() && slots[i] != d.slot)
                 ++i;
             if (i == slots.size()) slots.push_back(d.slot);
-            if (i > 0xFFFF) d.op = VM_FAST_HANDLER;
-            d.cell = static_cast<uint16_t>(i);
+            // Entry 0 of the cache names the locals object its cells were found in.
+            if (i + 1 > 0xFFFF) d.op = VM_FAST_HANDLER;
+            d.cell = static_cast<uint16_t>(i + 1);
         }
         if (d.op == VM_FAST_PUSH_ARGUMENT) d.slot = static_cast<int32_t>(static_cast<uint32_t>(d.operand) & 0xFF);
         if (d.op == VM_FAST_PUSH_VARIABLE || d.op == VM_FAST_POP_VARIABLE)
@@ -334,6 +335,17 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
                                                                        : VM_FAST_LOCAL_ARITH;
         // A sequence whose second instruction pushes a constant has the constant's value at hand.
         if (d[0].op != VM_FAST_PUSH_LOCAL && d[1].op != VM_FAST_PUSH_LOCAL) d[0].constant = DecodedConstant(d + 1);
+    }
+    // An int32 constant converted at once (push.i, conv.i.v) pushes its real in one step. A jump to the
+    // conversion itself still finds it as it is.
+    for (int32_t i = 0; i + 1 < k; ++i)
+    {
+        VMDecoded* d = decoded + i;
+        const bool intConstant =
+            d[0].op == VM_FAST_PUSH_IMM || (d[0].op == VM_FAST_PUSH4 && ((d[0].word >> 16) & 0xF) == 2);
+        if (!intConstant || d[1].op != VM_FAST_CONV_I_V) continue;
+        d[0].op = VM_FAST_PUSH_INT_AS_REAL;
+        d[0].constant = DecodedConstant(d);
     }
     decoded[k].pc = buffer->m_length;
     decoded[k].next = buffer->m_length;

@@ -117,7 +117,8 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
         s->localsOwnedByCaller = 1; // the caller's locals serve
     else
     {
-        s->locals = VM_AcquireLocals(code, code->m_localCount);
+        // Code that declares no locals runs without a locals object.
+        s->locals = code->m_localCount > 0 ? VM_AcquireLocals(code, code->m_localCount) : nullptr;
         s->localsOwnedByCaller = 0;
     }
     ++s->depth;
@@ -310,8 +311,28 @@ CompiledFunction CompiledBody(const QFLMethod* method)
     return nullptr;
 }
 
-int32_t g_vmLengthSlot = -1;
-int32_t g_vmBoundArgsSlot = -1;
+// The slot ids of the members a value call reads, found again for each generation of the name map.
+struct VMCallSlots
+{
+    uint32_t generation = 0;
+    int32_t length = -1;
+    int32_t boundArgs = -1;
+};
+VMCallSlots g_vmCallSlots;
+
+const VMCallSlots& CallValueSlots()
+{
+    VMCallSlots& slots = g_vmCallSlots;
+    const uint32_t generation = Code_Variable_MapGeneration();
+    if (slots.generation != generation)
+    {
+        slots.length = Code_Variable_FindOrAdd("length");
+        slots.boundArgs = Code_Variable_FindOrAdd("[[BoundArgs]]");
+        // Finding a name may make the map (never free it): the generation read above still holds.
+        slots.generation = generation;
+    }
+    return slots;
+}
 
 // `call` 153: the callee on top, the self value below it, then argc arguments.
 uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
@@ -363,8 +384,8 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
     uint8_t* args = sp + 32;
 
     // Bound arguments go in front of the given ones.
-    if (g_vmBoundArgsSlot < 0) g_vmBoundArgsSlot = Code_Variable_FindOrAdd("[[BoundArgs]]");
-    const RValue* bound = method->FindOwnMember(g_vmBoundArgsSlot);
+    const VMCallSlots& slots = CallValueSlots();
+    const RValue* bound = method->FindOwnMember(slots.boundArgs);
     if (bound != nullptr && KindOfCallValue(*bound) == VALUE_ARRAY && bound->pArray != nullptr &&
         bound->pArray->length > 0)
     {
@@ -374,7 +395,7 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
             const int32_t offset = s->FromTop(args);
             VM_EnsureStack(s, &sp, 16 * int64_t{k});
             args = s->AtTop(offset);
-            bound = method->FindOwnMember(g_vmBoundArgsSlot);
+            bound = method->FindOwnMember(slots.boundArgs);
         }
         args -= 16 * k;
         for (int32_t i = 0; i < k; ++i)
@@ -403,8 +424,7 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
             newOther = optionClear ? s->self : s->other;
         }
         // Pad to the method's "length".
-        if (g_vmLengthSlot < 0) g_vmLengthSlot = Code_Variable_FindOrAdd("length");
-        const RValue* lengthCell = method->FindOwnMember(g_vmLengthSlot);
+        const RValue* lengthCell = method->FindOwnMember(slots.length);
         const int32_t length =
             lengthCell != nullptr && lengthCell->IsNumber() ? RValue_ToInt32(lengthCell) : 0;
         if (length > argc && length <= 0xFFFF)
@@ -422,9 +442,15 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
         const bool ownLocals = (code->m_flags & 4) == 0;
         if (ownLocals)
         {
-            locals = Locals_Create(code->m_localCount);
-            if (locals != nullptr && KindOfCallValue(method->m_closureScope) == VALUE_OBJECT &&
-                method->m_closureScope.pObj != nullptr)
+            const bool closure =
+                KindOfCallValue(method->m_closureScope) == VALUE_OBJECT && method->m_closureScope.pObj != nullptr;
+            // As a script call's: the locals object a finished run of this code left, when kept. Not
+            // for locals that outlive the call or look through to a captured scope: those start with
+            // no members at all, as a new object does.
+            if (code->m_localCount > 0)
+                locals = closure || (code->m_flags & 2) != 0 ? Locals_Create(code->m_localCount)
+                                                              : VM_AcquireLocals(code, code->m_localCount);
+            if (locals != nullptr && closure)
             {
                 locals->m_prototype = method->m_closureScope.pObj;
                 GC_WriteBarrier(locals, locals->m_prototype);
@@ -435,7 +461,7 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
         if (s->depth == depth)
         {
             // Not entered: the locals were never handed over.
-            if (locals != nullptr) Locals_Free(locals);
+            VM_ReleaseLocals(code, locals);
             return out;
         }
         // With code flag bit 1 the locals outlive the call (the collector keeps them).

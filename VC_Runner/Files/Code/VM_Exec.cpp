@@ -184,12 +184,15 @@ void VM_ReleaseLocals(const CCode* code, QFLObject* locals)
     VMKeptLocals& kept = g_vmKeptLocals;
     if (code != nullptr && kept.count < VMKeptLocals::kCapacity && LocalsKeepable(locals) && !VM_DebuggerPresent())
     {
+        // Kept with its member cells: the fast loop's cells found in it stay its own.
         locals->RetireKeepingMembers();
         kept.objects[kept.count] = locals;
         kept.codes[kept.count] = code;
         ++kept.count;
         return;
     }
+    // Its cells go, and another object may take its address: no cell found in it is used again.
+    ++g_VMCellEpoch;
     Locals_Free(locals);
 }
 
@@ -201,6 +204,7 @@ void VM_DrainLocals()
         QFLObject* locals = kept.objects[--kept.count];
         // Registered again only to be retired the usual way (its members, hash and the pool).
         locals->ReviveKept(0);
+        ++g_VMCellEpoch;
         Locals_Free(locals);
     }
 }
@@ -370,6 +374,20 @@ uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
 {
     uint32_t type = (word >> 16) & 0xF;
+    if (type == 5)
+    {
+        // A variable moves with its reference as its two words, without a value's copy and release.
+        const uint64_t payload = VM_Read<uint64_t>(sp);
+        const uint64_t flagsAndKind = VM_Read<uint64_t>(sp + 8);
+        if (s->depth == 0)
+        {
+            s->pc = s->codeLength;
+            return sp;
+        }
+        uint8_t* out = VM_PopFrame(s) - 16;
+        VM_StoreWords(out, payload, flagsAndKind);
+        return out;
+    }
     RValue value;
     if (type == 15)
         value.SetUndefined();
@@ -580,6 +598,18 @@ inline RValue* FastLocalCell(VMState* s, VMCellCache* entry, int32_t slot, uint6
     if (entry->epoch == epoch) return entry->cell;
     return FastLocalCellLookup(s, entry, slot, epoch, write);
 }
+// The cell epoch for running the state's buffer on its locals: the current one while the buffer's
+// cells were found in these locals, else a new one (the cache then names these locals).
+inline uint64_t FastCellEpoch(VMState* s, bool move)
+{
+    VMCellCache* header = s->cells;
+    if (move || header->owner != s->locals)
+    {
+        header->owner = s->locals;
+        return ++g_VMCellEpoch;
+    }
+    return g_VMCellEpoch;
+}
 
 // The real held by the local of a push.l (false when it holds anything else or is missing).
 inline __attribute__((always_inline)) bool FastLocalReal(VMState* s, const VMDecoded* d, VMCellCache* cells, uint64_t epoch, double* out)
@@ -639,13 +669,14 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&localCompareBranch,
         &&localArith,
         &&localArithStore,
+        &&pushIntAsReal,
     };
     uint8_t* sp = *spOut;
     const VMDecoded* code = s->decoded;
     VMCellCache* cells = s->cells;
     int32_t index = s->nextIndex;
     const VMDecoded* d = &code[index];
-    uint64_t epoch = ++g_VMCellEpoch;
+    uint64_t epoch = FastCellEpoch(s, true);
     // The forms that take values run in place only while the values are on the running function's
     // stack; the handler otherwise (it reports the underflow).
     const uint8_t* base = s->Base();
@@ -793,6 +824,14 @@ storeLocalElement:
     sp += 20;
     VM_FAST_NEXT();
 }
+pushIntAsReal:
+    // push.i and conv.i.v: the constant's real in the 16 bytes the two leave.
+    VM_FAST_ROOM();
+    sp -= 16;
+    VM_StoreReal(sp, d->constant);
+    ++index;
+    ++d;
+    VM_FAST_NEXT();
 convIntToVariable:
 {
     VM_FAST_ROOM();
@@ -1007,7 +1046,10 @@ popEnv:
     VM_FAST_JUMP(s->nextIndex);
 }
 // Calls and returns may enter or leave a function (or end the code): the loop reloads the running
-// function's place as after any handler, from each form's own dispatch.
+// function's place as after any handler, from each form's own dispatch. The cell epoch is read
+// again, not moved: a byte-code call or return removes no member of a running locals object, and
+// what it frees or runs besides moves the epoch itself (a built-in call, a native method body and
+// a freed locals object).
 #define VM_FAST_AFTER_CALL()                                                                                 \
     do                                                                                                       \
     {                                                                                                        \
@@ -1019,7 +1061,7 @@ popEnv:
             VM_StoreReal(sp, 0);                                                                             \
             goto resume;                                                                                     \
         }                                                                                                    \
-        epoch = ++g_VMCellEpoch;                                                                             \
+        epoch = FastCellEpoch(s, false);                                                                     \
         base = s->Base();                                                                                    \
         code = s->decoded;                                                                                   \
         cells = s->cells;                                                                                    \
@@ -1031,6 +1073,7 @@ callBuiltin:
     if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
     VM_FAST_AS_HANDLER();
     sp = VM_HandlerCallBuiltin(d->word, sp, s->codeBytes + d->pc + 4, s);
+    ++g_VMCellEpoch;
     VM_FAST_AFTER_CALL();
 callScript:
     if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
@@ -1038,10 +1081,15 @@ callScript:
     sp = VM_HandlerCallScript(d->word, sp, s->codeBytes + d->pc + 4, s);
     VM_FAST_AFTER_CALL();
 callValue:
+{
     if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
     VM_FAST_AS_HANDLER();
+    const int32_t depth = s->depth;
     sp = VM_DoCall(d->word, sp, s->codeBytes + d->pc + 4, s);
+    // Only the entry into a byte-code body leaves the cells found: a native body may do anything.
+    if (s->depth == depth) ++g_VMCellEpoch;
     VM_FAST_AFTER_CALL();
+}
 ret:
 {
     if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
@@ -1112,7 +1160,7 @@ handled:
 resume:
     // A handler, a call or a return may have changed the running buffer, the locals and the place.
     if (s->pc >= s->codeLength) goto finished;
-    epoch = ++g_VMCellEpoch;
+    epoch = FastCellEpoch(s, true);
     base = s->Base();
     code = s->decoded;
     cells = s->cells;

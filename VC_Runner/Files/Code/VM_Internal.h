@@ -184,6 +184,7 @@ enum VMFastOp : uint8_t
     VM_FAST_LOCAL_COMPARE_BRANCH, // push.l, an int32 constant, set.i.v, bt or bf
     VM_FAST_LOCAL_ARITH,          // push.l, push.l or a constant, add/sub/mul/div on reals (pushed)
     VM_FAST_LOCAL_ARITH_STORE,    // the same stored by the local store that follows
+    VM_FAST_PUSH_INT_AS_REAL,     // an int32 constant pushed and converted to a real variable (conv.i.v)
     VM_FAST_COUNT,
 };
 
@@ -212,13 +213,22 @@ struct VMDecoded
 };
 
 // A local variable's cell as last found in the running locals object; valid while the machine's
-// cell epoch is unchanged (it moves on every entry into the fast loop and after every handler, call
-// and return, so a cell is only reused while the same locals object runs and nothing else could
-// have removed its members).
+// cell epoch is unchanged. Entry 0 of a buffer's cache is no local's: it names the locals object the
+// other entries were found in (`owner`), and the loop moves the epoch whenever it runs the buffer
+// with another one (a recursive call, or its return), so no entry serves an object it was not found
+// in. The epoch also moves on every entry into the fast loop, after every handler, built-in call and
+// variable access of self or other, and whenever the machine frees a locals object
+// (VM_ReleaseLocals): a cell is only reused while nothing could have removed its member, and never
+// for another object at a freed object's address. A byte-code call and its return leave the epoch
+// as it is otherwise, so the caller's cells stay found across them.
 struct VMCellCache
 {
     uint64_t epoch;
-    RValue* cell;
+    union
+    {
+        RValue* cell;
+        const QFLObject* owner;
+    };
 };
 extern uint64_t g_VMCellEpoch;
 
