@@ -131,6 +131,38 @@ bool GameOverState_Sponsor(const qfl::Frame& frame, CompiledScriptFunction ctor,
     frame.CallMember(qfl::Global(glob::gameStateManager), var::ChangeState, sponsor);
     return true;
 }
+// A ticket count in tenths: t = round(v * 10); string(t div 10), then "." and t mod 10 when not 0.
+// Counted in whole tenths, 4.95 reads "5" where floor and round of the fraction would read "4.10".
+RValue GameOverState_TicketText(const qfl::Frame& frame, const RValue& value)
+{
+    using namespace game;
+    const RValue tenths = frame.Call(fn::round, value * 10);
+    const RValue whole = frame.Call(fn::floor, tenths / 10);
+    const RValue tenth = tenths - whole * 10;
+    const RValue text = frame.Call(fn::string, whole);
+    return qfl::Equal(tenth, qfl::Real(0)) ? text : text + qfl::Text(".") + frame.Call(fn::string, tenth);
+}
+
+// draw_text_transformed_color(x, y, text, scale, scale, 0, 0x1A1A1A x4, 0.25);
+void GameOverState_Shadow(const qfl::Frame& frame, const RValue& x, const RValue& y, const RValue& text,
+                          const RValue& scale)
+{
+    using namespace game;
+    const RValue shadow = qfl::Real(0x1A1A1A);
+    frame.Call(fn::draw_text_transformed_color, x, y, text, scale, scale, qfl::Real(0), shadow, shadow, shadow, shadow,
+               qfl::Real(0.25));
+}
+
+// draw_outline_text(x, y, text, scale, colour, width);
+void GameOverState_Outline(const qfl::Frame& frame, const RValue& x, const RValue& y, const RValue& text,
+                           const RValue& scale, double colour, double width)
+{
+    frame.Call(game::qfl_Script_draw_outline_text, x, y, text, scale, qfl::Real(colour), qfl::Real(width));
+}
+RValue GameOverState_Shade(const qfl::Frame& frame)
+{
+    return frame.Call(game::fn::irandom_range, qfl::Real(150), qfl::Real(210));
+}
 } // namespace
 
 // function GameOverState(_score, _jumpOverCount, _isSuddenDeath, _leftButton, _rightButton, _jumpButton, _mode)
@@ -699,6 +731,149 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_1300_40_GameOverState_40_GameOverSta
         qfl::Set(self, var::mScoreScaleAdditional, qfl::Real(1.1));
     else if (qfl::Equal(evt, qfl::Real(31)))
         frame.CallMember(qfl::Get(self, var::mUIFlickerBehavior), var::Flicker);
+    return frame.Return();
+}
+
+// static OnDraw = function() {
+//     var offset = uiLayoutConfigManager.GetValue("GameOverStateStateOffsetY");
+//     var wobbleA = sin(mElapsed * 8), wobbleB = sin((mElapsed + 7.5) * 6.5);
+//     var cx = get_screen_center_x(), top = 30 + get_offset_y() + offset;
+//     var rank = mScore == 69 ? "nice." : get_rank(mScore);
+//     var confetti = mConfettiRenderer != undefined;
+//     var shakeX = sin(mElapsed * 20), shakeY = cos(mElapsed * 20.12 + 1.25);
+//     draw_set_font(fnt_main); draw_set_halign(fa_center); draw_set_valign(fa_top);
+//     <shadow pass>: the caption, the score, "RANK" and the rank title at +3 / +7 / +5, 0x1A1A1A at 0.25
+//     <main pass>: "HIGHSCORE" and "NEW" in random shades (confetti) or "SCORE", the score, "RANK", the rank
+//     if (mMode == 1 || mMode == 2) <the two mode icons beside the caption>
+//     var margin = is_tate_mode() ? 16 : 4;
+//     draw_set_halign(fa_right); <tickets earned> ; draw_set_halign(fa_left); <total>;
+//     if (!confetti) <the mode's best score>;
+//     if (mPageIndex == PAGE_STANDARD) mUIContainer.Draw(); else mLeaderboardContainer.Draw();
+//     if (confetti) mConfettiRenderer.Draw();
+// }
+RValue* game::qfl_Script_OnDraw_40_anon_40_1400_40_GameOverState_40_GameOverState(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_1400_40_GameOverState_40_GameOverState, self, other,
+                           result, argc, args);
+    const RValue elapsed = qfl::Get(self, var::mElapsed);
+    const RValue score = qfl::Get(self, var::mScore);
+    const RValue mode = qfl::Get(self, var::mMode);
+    frame.Line();
+    const RValue offset =
+        frame.CallMember(qfl::Global(glob::uiLayoutConfigManager), var::GetValue, qfl::Text("GameOverStateStateOffsetY"));
+    const RValue wobbleA = frame.Call(fn::sin, elapsed * 8);
+    const RValue wobbleB = frame.Call(fn::sin, (elapsed + 7.5) * 6.5);
+    const RValue cx = frame.Call(qfl_Script_get_screen_center_x);
+    const RValue top = frame.Call(qfl_Script_get_offset_y) + offset + 30;
+    const RValue rank = qfl::Equal(score, qfl::Real(69)) ? qfl::Text("nice.") : frame.Call(qfl_Script_get_rank, score);
+    const RValue confetti = qfl::Get(self, var::mConfettiRenderer);
+    const bool confettiOn = !qfl::IsUndefined(confetti);
+    const RValue shakeX = frame.Call(fn::sin, elapsed * 20);
+    const RValue shakeY = frame.Call(fn::cos, elapsed * 20.12 + 1.25);
+    const RValue labelScale = qfl::Get(self, var::mScoreLabelScale);
+    const RValue scoreScale = qfl::Get(self, var::mScoreScale) * qfl::Get(self, var::mScoreScaleAdditional);
+    const RValue rankLabelScale = qfl::Get(self, var::mRankLabelScale);
+    const RValue rankScale = qfl::Get(self, var::mRankScale);
+    const RValue scoreText = frame.Call(fn::string, score);
+    frame.Line();
+    frame.Call(fn::draw_set_font, fnt::fnt_main.Ref());
+    frame.Call(fn::draw_set_halign, qfl::Real(1));
+    frame.Call(fn::draw_set_valign, qfl::Real(0));
+
+    frame.Line();
+    if (confettiOn)
+        GameOverState_Shadow(frame, cx + 3 + shakeX, top + 3 + shakeY, qfl::Text("HIGHSCORE"), labelScale);
+    else
+        GameOverState_Shadow(frame, cx + 3, top + 3, qfl::Text("SCORE"), labelScale);
+    GameOverState_Shadow(frame, cx + 3 + wobbleA + 7, top + 12 + wobbleB + 7, scoreText, scoreScale * 1.1);
+    GameOverState_Shadow(frame, cx + 3, top + 75 + 3, qfl::Text("RANK"), rankLabelScale);
+    GameOverState_Shadow(frame, cx - wobbleA * 0.5 + 5, top + 90 - wobbleB * 0.5 + 5, rank, rankScale);
+
+    frame.Line();
+    if (confettiOn)
+    {
+        const RValue red = GameOverState_Shade(frame), green = GameOverState_Shade(frame);
+        const RValue blue = GameOverState_Shade(frame);
+        frame.Call(qfl_Script_draw_outline_text, cx + shakeX, top + shakeY, qfl::Text("HIGHSCORE"), labelScale,
+                   frame.Call(fn::make_colour_rgb, red, green, blue), qfl::Real(1.5));
+        const RValue newRed = GameOverState_Shade(frame), newGreen = GameOverState_Shade(frame);
+        const RValue newBlue = frame.Call(fn::floor, GameOverState_Shade(frame) * 0.35);
+        frame.Call(qfl_Script_draw_outline_text, cx - shakeX * 0.7, top - shakeY * 0.7 - 13.5, qfl::Text("NEW"),
+                   labelScale, frame.Call(fn::make_colour_rgb, newRed, newGreen, newBlue), qfl::Real(1.5));
+    }
+    else
+        GameOverState_Outline(frame, cx, top, qfl::Text("SCORE"), labelScale, 0x22E3D9, 1.5);
+    GameOverState_Outline(frame, cx + wobbleA, top + 12 + wobbleB, scoreText, scoreScale, 0xE3E3E3, 2);
+    GameOverState_Outline(frame, cx, top + 75, qfl::Text("RANK"), rankLabelScale, 0x22E3D9, 1.5);
+    GameOverState_Outline(frame, cx - wobbleA * 0.5, top + 90 - wobbleB * 0.5, rank, rankScale,
+                          qfl::Less(score, qfl::Real(5)) ? 0xAAAAAA : 0x27ABD7, 2);
+
+    frame.Line();
+    const bool phantom = qfl::Equal(mode, qfl::Real(1)), barrage = qfl::Equal(mode, qfl::Real(2));
+    if (phantom || barrage)
+    {
+        const RValue iconScale = labelScale * 2;
+        const double gap = confettiOn ? 14 : 0;
+        const RValue iconY = top + 6 + wobbleB * 0.25;
+        const RValue right = cx + wobbleA * 0.25 + 31 + gap, left = cx + wobbleA * 0.25 - 32 - gap;
+        const RValue white = qfl::Real(0xFFFFFF);
+        if (phantom)
+        {
+            const RValue icon = spr::spr_phantom_icon.Ref();
+            frame.Call(fn::draw_sprite_ext, icon, qfl::Real(0), right, iconY, iconScale, iconScale, qfl::Real(0), white,
+                       qfl::Real(1));
+            frame.Call(fn::draw_sprite_ext, icon, qfl::Real(0), left, iconY, iconScale, iconScale, qfl::Real(0), white,
+                       qfl::Real(1));
+        }
+        else
+        {
+            const RValue icon = qfl::At(qfl::At(qfl::Global(glob::rotodiscs), 0), 1);
+            const RValue spin = qfl::GetBuiltin(self, builtin::current_time) / 1000 * 200;
+            frame.Call(fn::draw_sprite_ext, icon, qfl::Real(0), right, iconY, qfl::Real(0) - iconScale, iconScale, spin,
+                       white, qfl::Real(1));
+            frame.Call(fn::draw_sprite_ext, icon, qfl::Real(0), left, iconY, iconScale, iconScale,
+                       qfl::Real(0) - spin, white, qfl::Real(1));
+        }
+    }
+
+    frame.Line();
+    const double margin = qfl::Truth(frame.Call(qfl_Script_is_tate_mode)) ? 16 : 4;
+    const RValue offsetY = frame.Call(qfl_Script_get_offset_y);
+    const RValue ticketScale = qfl::Get(self, var::mTicketScale);
+    const RValue save = qfl::Global(glob::saveData);
+    frame.Line();
+    frame.Call(fn::draw_set_halign, qfl::Real(2));
+    RValue x = frame.Call(qfl_Script_get_screen_right) - margin;
+    GameOverState_Outline(frame, x, offsetY + margin, frame.Call(qfl_Script_get_text_ext, qfl::Text("tickets_earned"), qfl::Real(0)),
+                          ticketScale, 0x22E3D9, 1);
+    GameOverState_Outline(frame, x, offsetY + margin + 6,
+                          GameOverState_TicketText(frame, frame.Call(qfl_Script_get_rewarded_tickets, score, mode)),
+                          ticketScale * 1.5, 0xE3E3E3, 1);
+    frame.Line();
+    frame.Call(fn::draw_set_halign, qfl::Real(0));
+    x = frame.Call(qfl_Script_get_screen_left) + margin;
+    GameOverState_Outline(frame, x, offsetY + margin, frame.Call(qfl_Script_get_text_ext, qfl::Text("total"), qfl::Real(0)),
+                          ticketScale, 0x22E3D9, 1);
+    GameOverState_Outline(frame, x, offsetY + margin + 6, GameOverState_TicketText(frame, qfl::Get(save, var::tickets)),
+                          ticketScale * 1.5, 0xE3E3E3, 1);
+    frame.Line();
+    if (!confettiOn)
+    {
+        const GameOverStateModeFields* fields = GameOverState_Fields(mode);
+        const RValue best = fields != nullptr ? qfl::Get(save, *fields->best) : qfl::Real(0);
+        GameOverState_Outline(frame, x, offsetY + margin + 20,
+                              frame.Call(qfl_Script_get_text_ext, qfl::Text("highscore"), qfl::Real(0)), ticketScale,
+                              0x22E3D9, 1);
+        GameOverState_Outline(frame, x, offsetY + margin + 26, frame.Call(fn::string, frame.Call(fn::floor, best)),
+                              ticketScale * 1.5, 0xE3E3E3, 1);
+    }
+
+    frame.Line();
+    const RValue options = GameOverState_PageContainer(self);
+    if (!qfl::IsUndefined(options)) frame.CallMember(options, var::Draw);
+    frame.Line();
+    if (confettiOn) frame.CallMember(confetti, var::Draw);
     return frame.Return();
 }
 

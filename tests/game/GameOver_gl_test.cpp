@@ -1,7 +1,12 @@
-// The game over screen in the running game: the booking of a round into the save data and save.dat
-// (per mode, best score and confetti, sudden deaths, tickets in tenths, cheats, score 0), the score
-// report on the bus, and the release of both option lists on exit. The screen is pushed over a
-// stand-in play state; bus messages are drained from the game manager's queue as posted.
+// The game over and pause screens in the running game: the booking of a round into the save data and
+// save.dat (per mode, best score and confetti, sudden deaths, tickets in tenths, cheats, score 0),
+// the score report, the release of both option lists on exit, the named buttons' wait, the ways out
+// (restart with its tile rule, quit, the sponsor screens, the leaving latch), the recorded drawing
+// (rank colours, captions, tickets, margins), the confetti's batches; the pause screen's entry,
+// resume, restart and return, its latch and the frozen sprites; and the pictures of both. The
+// screens are pushed over a stand-in play state that fills the view with one colour; the named
+// buttons are scripted; bus messages are drained from the game manager's queue as posted or heard
+// by a listener.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,15 +14,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "App/EAGLView.h"
+#include "BuiltinRecorder.h"
 #include "GLTest.h"
 #include "GameFixture.h"
 #include "PlayerField.h"
 #include "SteadyFrameTime.h"
+#include "Platform/MemoryManager.h"
 #include "Support/DS_Tables.h"
 #include "host/Folders.h"
+#include "host/Frame.h"
 
 namespace
 {
@@ -37,6 +47,43 @@ double OverField(const qfl::MemberName& field)
 {
     return Real(qfl::Get(OverSave(), field));
 }
+std::set<std::string>& OverPressed()
+{
+    static std::set<std::string> pressed;
+    return pressed;
+}
+void OverPressedCheck(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
+{
+    *result = qfl::Bool(argc > 0 && OverPressed().count(TextOf(args[0])) > 0);
+}
+std::vector<std::string>& OverConsumed()
+{
+    static std::vector<std::string> consumed;
+    return consumed;
+}
+void OverConsume(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
+{
+    result->Clear();
+    if (argc > 0) OverConsumed().push_back(TextOf(args[0]));
+}
+bool& OverDue()
+{
+    static bool due = false;
+    return due;
+}
+void OverDueCheck(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    *result = qfl::Bool(OverDue());
+}
+// The stand-in play state's drawing: the whole view in one colour.
+constexpr double kOverFill = 0x4080C0;
+void OverFill(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    result->Clear();
+    Builtin("draw_sprite_ext", {game::spr::spr_pixel.Ref(), qfl::Real(0), qfl::Real(-1000), qfl::Real(-1000),
+                                qfl::Real(4000), qfl::Real(4000), qfl::Real(0), qfl::Real(kOverFill), qfl::Real(1)});
+}
+
 std::string OverSavePath()
 {
     return host::Folders_Get(host::Folder::Save) + "/save.dat";
@@ -58,14 +105,84 @@ struct OverGame
     gamefixture::Game game;
     RValue play;
 
+    RValue listener;
+
     OverGame()
     {
+        OverPressed().clear();
+        OverConsumed().clear();
+        OverDue() = false;
         if (!game.Ready()) return;
         game.LeaveSplash();
+        int32_t id = -1;
+        if (!Code_Function_Find("test_over_pressed", &id))
+        {
+            Code_Function_Add("test_over_pressed", OverPressedCheck, 1);
+            Code_Function_Add("test_over_consume", OverConsume, 1);
+            Code_Function_Add("test_over_due", OverDueCheck, 0);
+            Code_Function_Add("test_over_fill", OverFill, 0);
+        }
+        QFLObject* input = qfl::ToObject(qfl::Global(game::glob::inputManager));
+        qfl::Set(input, game::var::CheckButtonPressed, gamefixture::BuiltinId("test_over_pressed"));
+        qfl::Set(input, game::var::ConsumeInput, gamefixture::BuiltinId("test_over_consume"));
         game.RecordManagers();
+        listener = game.Listener();
+        F().Call(game::qfl_Script_message_bus_subscribe, listener);
         play = game.State("Play", false);
+        qfl::Set(qfl::ToObject(play), game::var::OnDraw, gamefixture::BuiltinId("test_over_fill"));
         F().CallMember(Manager(), game::var::ChangeState, play);
         Drain();
+        gamefixture::Log().clear();
+    }
+    ~OverGame()
+    {
+        OverPressed().clear();
+        OverDue() = false;
+    }
+    // One frame with the named buttons `buttons` pressed.
+    void Press(std::set<std::string> buttons)
+    {
+        OverPressed() = std::move(buttons);
+        game.Frames(1);
+        OverPressed().clear();
+    }
+    // The frames of the closing transition, until it has left the stack.
+    void FramesWhileClosing()
+    {
+        for (int i = 0; i < 60 && Stack().find("TransitOutState") != std::string::npos; ++i)
+            game.Frames(1);
+    }
+    // The events the listener heard since the log was cleared.
+    std::vector<int> Heard()
+    {
+        std::vector<int> events;
+        const std::string prefix = gamefixture::TextOfValue(listener) + ":";
+        for (const std::string& line : gamefixture::Log())
+            if (line.rfind(prefix, 0) == 0) events.push_back(std::stoi(line.substr(prefix.size())));
+        return events;
+    }
+    // An ad controller whose pacing answers OverDue().
+    QFLObject* AdController()
+    {
+        QFLObject* ads = qfl::ToObject(
+            F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_AdController.Ref()));
+        qfl::Set(ads, game::var::ShouldShowInterstitial, gamefixture::BuiltinId("test_over_due"));
+        return ads;
+    }
+    RValue Top()
+    {
+        const RValue states = qfl::Get(Manager(), game::var::mStates);
+        return F().Call(game::fn::ds_list_find_value, states,
+                        qfl::Real(Number(F().Call(game::fn::ds_list_size, states)) - 1));
+    }
+    // Pushes a pause screen for a round of `mode` with `score`, without touch controls.
+    RValue Pause(double score, const RValue& mode)
+    {
+        const RValue pause = game.Keep(F().New(game::cls::PauseState, qfl::Real(score), qfl::Undefined(),
+                                               qfl::Undefined(), qfl::Undefined(), qfl::Undefined(),
+                                               qfl::Undefined(), mode));
+        F().CallMember(Manager(), game::var::PushState, pause);
+        return pause;
     }
     bool Ready() const { return game.Ready(); }
     static RValue Manager() { return qfl::Global(game::glob::gameStateManager); }
@@ -235,4 +352,384 @@ TEST(GameOver, ExitReleasesBothOptionLists)
     }
     EXPECT_EQ(lists(), before);
     EXPECT_EQ(g.Stack(), "[GameState]");
+}
+
+// The named buttons wait for the options to arrive (1.85 s); after that "down" and "select" run the
+// leaderboard option, which, signed out, asks the listener for the board (64) at once.
+TEST(GameOver, NamedButtonsWaitForTheOptionsToArrive)
+{
+    OverGame g;
+    ASSERT_TRUE(g.Ready());
+    const RValue over = g.Push(12, 1, false, qfl::Real(0));
+    g.game.Frames(1);
+    gamefixture::Log().clear();
+    for (int i = 0; i < 100; ++i)
+        g.Press({"up", "down", "select"});
+    EXPECT_EQ(g.Stack(), "[GameState,GameOverState]");
+    for (int e : g.Heard())
+        EXPECT_TRUE(e != 27 && e != 29 && e != 30 && e != 33 && e != 64) << e << ": no option ran or moved before 1.7 s";
+    g.game.Frames(15);
+    ASSERT_TRUE(qfl::Truth(qfl::Get(over, game::var::mIsElementsTweenedIn)));
+    g.Press({"down"});
+    g.Press({"select"});
+    g.game.Frames(1);
+    // Signed in, the leaderboard option opens its page (33); its first option asks for the
+    // all-time board (64) and returns to the main page.
+    std::vector<int> heard = g.Heard();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), 27), heard.end()) << "the highlight moved";
+    EXPECT_NE(std::find(heard.begin(), heard.end(), 33), heard.end()) << ::testing::PrintToString(heard);
+    EXPECT_EQ(Real(qfl::Get(over, game::var::mPageIndex)), 1);
+    gamefixture::Log().clear();
+    g.Press({"select"});
+    g.game.Frames(1);
+    heard = g.Heard();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), 64), heard.end()) << ::testing::PrintToString(heard);
+    EXPECT_EQ(Real(qfl::Get(over, game::var::mPageIndex)), 0);
+    EXPECT_EQ(g.Stack(), "[GameState,GameOverState,LeaderboardState]") << "the listener shows the board";
+}
+
+// Restart and quit leave through the transition: the tile rule, the interstitial (saved first, a
+// sponsor screen by the ad setting) or the new round or menu; one way out only when two handlers
+// run in one frame.
+TEST(GameOver, RestartAndQuitLeaveThroughTheTransition)
+{
+    struct Case
+    {
+        const char* what;
+        bool restart;
+        double backgroundIndex;
+        bool due;
+        double adMode;
+        const char* stack;
+        std::vector<int> posted;
+    };
+    const Case cases[] = {
+        {"restart, random tile", true, -1, false, 0, "[GamePlayState,TransitInState]", {29}},
+        {"restart, tile 3", true, 3, false, 0, "[GamePlayState,TransitInState]", {29}},
+        {"restart, interstitial", true, 3, true, 0, "[SponsorState,TransitInState]", {29}},
+        {"restart, interstitial, other ads", true, 3, true, 1, "[SponsorAutoState,TransitInState]", {29}},
+        // The menu applies a configured tile itself at its room start; a random one it keeps.
+        {"quit", false, -1, false, 0, "[MenuState,TransitInState]", {29, 30}},
+        {"quit, interstitial", false, -1, true, 1, "[SponsorAutoState,TransitInState]", {29, 30}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OverGame g;
+        ASSERT_TRUE(g.Ready());
+        if (c.due) g.AdController();
+        OverDue() = c.due;
+        OverSet(game::var::backgroundIndex, c.backgroundIndex);
+        OverSet(game::var::adMode, c.adMode);
+        const RValue over = g.Push(12, 1, false, qfl::Real(2));
+        g.game.Frames(1);
+        const int32_t tileBefore = Number(qfl::Global(game::glob::backgroundTile));
+        std::filesystem::remove(OverSavePath());
+        gamefixture::Log().clear();
+        // Both handlers in one frame: the second finds the screen leaving.
+        g.F().CallMember(over, c.restart ? game::var::OnRestartSelected : game::var::OnQuitSelected);
+        g.F().CallMember(over, c.restart ? game::var::OnQuitSelected : game::var::OnRestartSelected);
+        g.F().CallMember(over, game::var::OnUpdate, qfl::Real(1.0 / 60));
+        EXPECT_EQ(g.Stack(), "[GameState,GameOverState,TransitOutState]");
+        g.FramesWhileClosing();
+        EXPECT_EQ(g.Stack(), c.stack);
+        std::vector<int> heard = g.Heard();
+        heard.erase(std::remove_if(heard.begin(), heard.end(), [](int e) { return e != 29 && e != 30; }), heard.end());
+        EXPECT_EQ(heard, c.posted);
+        EXPECT_EQ(std::filesystem::exists(OverSavePath()), c.due) << "saved before the sponsor screen";
+        const RValue tiles = qfl::Get(qfl::At(qfl::Global(game::glob::backgrounds), 0), game::var::checkeredSprites);
+        const int32_t tile = Number(qfl::Global(game::glob::backgroundTile));
+        if (!c.restart)
+            EXPECT_EQ(tile, tileBefore) << "quitting keeps the tile";
+        else if (c.backgroundIndex == -1)
+            EXPECT_NE(tile, tileBefore) << "a different random tile";
+        else
+            EXPECT_EQ(tile, Number(qfl::At(tiles, 3)));
+        if (c.restart && !c.due)
+            EXPECT_EQ(Real(qfl::Get(g.F().Call(game::fn::ds_list_find_value, qfl::Get(OverGame::Manager(), game::var::mStates),
+                                               qfl::Real(0)),
+                                    game::var::mMode)),
+                      2)
+                << "the same mode";
+    }
+}
+
+// The beat pulses the score to 1.1; a touch on the options makes the touch buttons flicker; the
+// caption's tween fades every screen border out at 1.0 s.
+TEST(GameOver, TheBeatPulsesTheScoreAndTheBorderFadesAtOneSecond)
+{
+    OverGame g;
+    ASSERT_TRUE(g.Ready());
+    const RValue border =
+        g.F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_ScreenBorder.Ref());
+    qfl::Set(qfl::ToObject(border), game::var::mTweenDir, qfl::Real(1));
+    const RValue over = g.Push(12, 1, false, qfl::Real(0));
+    g.F().CallMember(over, game::var::OnEvent, g.F().New(game::cls::Message, qfl::Real(55), qfl::Real(-4)));
+    EXPECT_DOUBLE_EQ(Real(qfl::Get(over, game::var::mScoreScaleAdditional)), 1.1);
+    g.game.Frames(55);
+    EXPECT_EQ(Real(qfl::Get(border, game::var::mTweenDir)), 1) << "before 1.0 s";
+    g.game.Frames(10);
+    EXPECT_EQ(Real(qfl::Get(border, game::var::mTweenDir)), -1) << "after 1.0 s";
+    EXPECT_LT(Real(qfl::Get(over, game::var::mScoreScaleAdditional)), 1.1) << "the pulse relaxes";
+}
+
+// The drawing, recorded: the rank title's colour (69 "nice.", grey below 5), "HIGHSCORE" and "NEW"
+// over a new best with the icon gap and no best-score lines, the ticket numbers in tenths, the
+// margin, and nothing visible before 1.0 s.
+TEST(GameOver, DrawsTheResultReadOut)
+{
+    struct Case
+    {
+        const char* what;
+        double score, best, tickets;
+        int mode;
+        bool tate;
+        const char* rank;
+        double rankColour;
+        bool highscore;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"nice", 69, 100, 10, 0, false, "nice.", 0x27ABD7, false, "16.9"},
+        {"low score", 3, 100, 10, 1, true, nullptr, 0xAAAAAA, false, "10.3"},
+        {"new best", 12, 10, 10.5, 2, false, nullptr, 0x27ABD7, true, "11.7"},
+        {"tenths round up", 0, 100, 4.95, 0, false, nullptr, 0xAAAAAA, false, "5"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OverGame g;
+        ASSERT_TRUE(g.Ready());
+        const qfl::MemberName* bests[] = {&game::var::highscore, &game::var::phantomHighscore, &game::var::barrageHighscore};
+        OverSet(*bests[c.mode], c.best);
+        OverSet(game::var::tickets, c.tickets);
+        Builtin("variable_instance_set", {game::obj::o_ScreenResizer.Ref(), qfl::Text("mTateMode"), qfl::Bool(c.tate)});
+        const RValue over = g.Push(c.score, 1, false, qfl::Real(c.mode));
+        {
+            BuiltinRecorder early({"draw_text_transformed_color", "draw_sprite_ext"});
+            g.game.Frames(1);
+            // The read-out's texts (not the options, which are still below the view).
+            int readOut = 0;
+            for (const auto& call : early.CallsOf("draw_text_transformed_color"))
+                if (call.Text(2) == "SCORE" || call.Text(2) == "RANK" || call.Text(2) == std::to_string(static_cast<int>(c.score)))
+                {
+                    ++readOut;
+                    EXPECT_EQ(call.Real(3), 0) << call.Text(2) << " is drawn at scale 0 before 1.0 s";
+                }
+            EXPECT_GT(readOut, 0);
+        }
+        g.game.Frames(150);
+        BuiltinRecorder recorder({"draw_text_transformed_color", "draw_sprite_ext"});
+        g.game.Frames(1);
+        // The front of an outlined text: its colour is not the outline's.
+        auto front = [&](const std::string& text) -> const BuiltinRecorder::Call*
+        {
+            static BuiltinRecorder::Call found;
+            for (const auto& call : recorder.CallsOf("draw_text_transformed_color"))
+                if (call.Text(2) == text && call.Real(6) != 0x1A1A1A) return &(found = call);
+            return nullptr;
+        };
+        const std::string rank =
+            c.rank != nullptr ? c.rank : TextOf(g.F().Call(game::qfl_Script_get_rank, qfl::Real(c.score)));
+        ASSERT_NE(front(rank), nullptr);
+        EXPECT_EQ(front(rank)->Real(6), c.rankColour);
+        EXPECT_EQ(front("HIGHSCORE") != nullptr, c.highscore);
+        EXPECT_EQ(front("NEW") != nullptr, c.highscore);
+        EXPECT_EQ(front("SCORE") != nullptr, !c.highscore);
+        ASSERT_NE(front(c.total), nullptr) << "the ticket total";
+        const double left = Real(g.F().Call(game::qfl_Script_get_screen_left));
+        EXPECT_NEAR(front(c.total)->Real(0), left + (c.tate ? 16 : 4), 1e-6);
+        const std::string best = std::to_string(static_cast<int>(std::max(c.best, c.score)));
+        EXPECT_EQ(front(best) != nullptr, !c.highscore || best == std::to_string(static_cast<int>(c.score)))
+            << "the best-score line only without confetti";
+        if (c.mode == 2)
+        {
+            // Two barrage icons spinning in opposite directions, 14 further out with confetti on.
+            std::vector<BuiltinRecorder::Call> icons;
+            for (const auto& call : recorder.CallsOf("draw_sprite_ext"))
+                if (call.Real(0) == Real(qfl::At(qfl::At(qfl::Global(game::glob::rotodiscs), 0), 1))) icons.push_back(call);
+            ASSERT_EQ(icons.size(), 2u);
+            EXPECT_NEAR(icons[0].Real(6), -icons[1].Real(6), 1e-6);
+            EXPECT_NEAR(icons[0].Real(2) - icons[1].Real(2), 63 + 28, 1e-6);
+            EXPECT_LT(icons[0].Real(4), 0) << "the right icon is mirrored";
+        }
+        Builtin("variable_instance_set", {game::obj::o_ScreenResizer.Ref(), qfl::Text("mTateMode"), qfl::Bool(false)});
+    }
+}
+
+// The confetti's batches: 20 or 21 pieces a batch by the view's width, one batch every 0.4 s with the
+// remainder kept (the k-th in the 24k-th update at 1/60), none after the eighth; at dt 0 the pieces
+// keep their place; the update and drawing allocate nothing.
+TEST(GameOver, ConfettiComesInEightBatches)
+{
+    OverGame g;
+    ASSERT_TRUE(g.Ready());
+    const double width = Real(g.F().Call(game::qfl_Script_get_screen_right)) - Real(g.F().Call(game::qfl_Script_get_screen_left));
+    const RValue confetti = g.game.Keep(g.F().New(game::cls::GameOverConfettiRenderer));
+    g.F().CallMember(confetti, game::var::Init);
+    const int per = static_cast<int>(std::ceil(width / 30));
+    EXPECT_EQ(Real(qfl::Get(confetti, game::var::mCountPerSpawn)), per);
+    EXPECT_EQ(qfl::ArrayLength(qfl::Get(confetti, game::var::mPosX)), per * 8);
+    const RValue dt2 = qfl::Global(game::glob::dt2), dt = qfl::Global(game::glob::dt);
+    qfl::SetGlobal(game::glob::dt2, qfl::Real(1.0 / 60));
+    qfl::SetGlobal(game::glob::dt, qfl::Real(1.0 / 60));
+    std::vector<int> batchUpdates;
+    int64_t allocated = 0;
+    for (int update = 1; update <= 24 * 10; ++update)
+    {
+        const double before = Real(qfl::Get(confetti, game::var::mSpawnIndex));
+        const int64_t count = MemoryManager::AllocationCount();
+        g.F().CallMember(confetti, game::var::Update);
+        if (update > 1) allocated += MemoryManager::AllocationCount() - count;
+        if (Real(qfl::Get(confetti, game::var::mSpawnIndex)) != before) batchUpdates.push_back(update);
+    }
+    EXPECT_EQ(batchUpdates, (std::vector<int>{24, 48, 72, 96, 120, 144, 168, 192}));
+    EXPECT_EQ(Real(qfl::Get(confetti, game::var::mSpawnIndex)), per * 8);
+    EXPECT_EQ(allocated, 0) << "Update allocates nothing";
+    // Drawing all 8 batches, once a frame (the frame's end takes the queued sprites).
+    g.F().CallMember(confetti, game::var::Draw);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        g.game.Frames(1);
+        const int64_t count = MemoryManager::AllocationCount();
+        g.F().CallMember(confetti, game::var::Draw);
+        if (frame > 1) allocated += MemoryManager::AllocationCount() - count;
+    }
+    EXPECT_EQ(allocated, 0) << "Draw allocates nothing";
+    qfl::SetGlobal(game::glob::dt, qfl::Real(0));
+    const double y = Real(qfl::At(qfl::Get(confetti, game::var::mPosY), 0));
+    g.F().CallMember(confetti, game::var::Update);
+    EXPECT_EQ(Real(qfl::At(qfl::Get(confetti, game::var::mPosY), 0)), y) << "dt 0 keeps the pieces in place";
+    qfl::SetGlobal(game::glob::dt2, dt2);
+    qfl::SetGlobal(game::glob::dt, dt);
+}
+
+// The pause screen: 34 on entry; "pause" resumes (33, one pop) without consuming "jump", the resume
+// option consumes it; a resume in the frame of "select" only resumes; "up" with "down" moves up and
+// "select" then runs that option; restart hands the score to the ad controller and starts the same
+// mode (classic when none was given); return posts 34 then 30; the latch keeps the "pause" key from
+// popping the transition; physics sprites stand still while paused.
+TEST(PauseState, ResumesRestartsAndReturns)
+{
+    struct Case
+    {
+        const char* what;
+        std::set<std::string> press;
+        const char* stack;
+        std::vector<int> heard;
+        bool consumedJump;
+    };
+    const Case cases[] = {
+        {"pause key", {"pause"}, "[GameState]", {34, 33}, false},
+        {"pause key with select", {"pause", "select"}, "[GameState]", {34, 33}, false},
+        {"resume option", {"select"}, "[GameState]", {34, 33}, true},
+        {"up and down, then select", {"up", "down", "select"}, "[GameState,PauseState,TransitOutState]", {34, 34, 30},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OverGame g;
+        ASSERT_TRUE(g.Ready());
+        g.Pause(5, qfl::Real(1));
+        g.game.Frames(1);
+        g.Press(c.press);
+        EXPECT_EQ(g.Stack(), c.stack);
+        std::vector<int> heard = g.Heard();
+        heard.erase(std::remove_if(heard.begin(), heard.end(), [](int e) { return e != 29 && e != 30 && e != 33 && e != 34; }),
+                    heard.end());
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(std::count(OverConsumed().begin(), OverConsumed().end(), "jump") > 0, c.consumedJump);
+    }
+}
+
+TEST(PauseState, RestartStartsTheSameModeAndTheLatchHoldsTheTransition)
+{
+    for (const RValue& mode : {qfl::Real(2), qfl::Undefined()})
+    {
+        SCOPED_TRACE(qfl::IsUndefined(mode) ? "no mode" : "barrage");
+        OverGame g;
+        ASSERT_TRUE(g.Ready());
+        QFLObject* ads = g.AdController();
+        OverSet(game::var::backgroundIndex, 3);
+        // The play room's player, a physics entity.
+        Builtin("room_goto", {qfl::Real(game::rm::play.index)});
+        g.game.Frames(2);
+        const RValue entity = g.F().Call(game::fn::instance_find, game::obj::o_Player.Ref(), qfl::Real(0));
+        ASSERT_FALSE(qfl::IsUndefined(entity));
+        const RValue pause = g.Pause(17, mode);
+        qfl::SetBuiltin(qfl::ToObject(entity), game::builtin::image_speed, qfl::Real(1));
+        g.game.Frames(1);
+        EXPECT_EQ(Real(qfl::GetBuiltin(qfl::ToObject(entity), game::builtin::image_speed)), 0) << "frozen sprites";
+        gamefixture::Log().clear();
+        const RValue options = qfl::Get(pause, game::var::mUIContainer);
+        g.F().CallMember(options, game::var::SetOption, qfl::Real(1));
+        g.F().CallMember(options, game::var::SelectCurrentOption);
+        // The restart's push, then the "pause" key in the same frame: the transition stays.
+        OverPressed() = {"pause"};
+        g.F().CallMember(pause, game::var::OnUpdate, qfl::Real(0));
+        OverPressed().clear();
+        EXPECT_EQ(g.Stack(), "[GameState,PauseState,TransitOutState]");
+        EXPECT_EQ(Real(qfl::Get(ads, game::var::mScore)), 17);
+        g.FramesWhileClosing();
+        EXPECT_EQ(g.Stack(), "[GamePlayState,TransitInState]");
+        EXPECT_EQ(g.Heard(), std::vector<int>{29});
+        EXPECT_EQ(Number(qfl::Global(game::glob::backgroundTile)),
+                  Number(qfl::At(qfl::Get(qfl::At(qfl::Global(game::glob::backgrounds), 0), game::var::checkeredSprites), 3)));
+        const RValue play = g.F().Call(game::fn::ds_list_find_value, qfl::Get(OverGame::Manager(), game::var::mStates),
+                                       qfl::Real(0));
+        EXPECT_EQ(Real(qfl::Get(play, game::var::mMode)), qfl::IsUndefined(mode) ? 0 : 2);
+    }
+}
+
+// The pictures: the veil over the stand-in's colour leaves 0.35 of it and the title reads 0xE3E3E3;
+// the game over screen at 2.5 s shows its caption and rank title in their colours.
+TEST(GameOver, PicturesOfThePauseAndGameOverScreens)
+{
+    auto has = [](const host::FrameImage& frame, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int r, int g, int b)
+    {
+        for (int32_t y = std::max(0, y0); y < std::min(frame.height, y1); ++y)
+            for (int32_t x = std::max(0, x0); x < std::min(frame.width, x1); ++x)
+            {
+                const uint32_t p = frame.Pixel(x, y);
+                if (std::abs(static_cast<int>(p & 0xFF) - r) <= 2 && std::abs(static_cast<int>((p >> 8) & 0xFF) - g) <= 2 &&
+                    std::abs(static_cast<int>((p >> 16) & 0xFF) - b) <= 2)
+                    return true;
+            }
+        return false;
+    };
+    {
+        OverGame g;
+        ASSERT_TRUE(g.Ready());
+        g.Pause(5, qfl::Real(0));
+        g.game.Frames(2);
+        host::FrameCapture capture;
+        EAGLView_Get()->AddSink(&capture);
+        g.game.Frames(1);
+        EAGLView_Get()->RemoveSink(&capture);
+        const host::FrameImage frame = capture.Last();
+        GLTest_WritePng(frame, "pause");
+        const uint32_t corner = frame.Pixel(2, 2);
+        const int c[] = {0xC0, 0x80, 0x40};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(static_cast<int>((corner >> (8 * i)) & 0xFF), 0.35 * c[i], 2) << "channel " << i;
+        EXPECT_TRUE(has(frame, frame.width / 4, 0, frame.width * 3 / 4, frame.height / 3, 0xE3, 0xE3, 0xE3))
+            << "the title";
+    }
+    {
+        OverGame g;
+        ASSERT_TRUE(g.Ready());
+        OverSet(game::var::highscore, 100);
+        g.Push(12, 1, false, qfl::Real(0));
+        g.game.Frames(149);
+        host::FrameCapture capture;
+        EAGLView_Get()->AddSink(&capture);
+        g.game.Frames(1);
+        EAGLView_Get()->RemoveSink(&capture);
+        const host::FrameImage frame = capture.Last();
+        GLTest_WritePng(frame, "game_over");
+        const int32_t w = frame.width, h = frame.height;
+        EXPECT_TRUE(has(frame, w / 4, 0, w * 3 / 4, h / 2, 217, 227, 34)) << "the caption";
+        EXPECT_TRUE(has(frame, w / 4, 0, w * 3 / 4, h * 2 / 3, 215, 171, 39)) << "the rank title";
+    }
 }
