@@ -490,9 +490,10 @@ TEST(GameOver, DrawsTheResultReadOut)
         const char* total;
     };
     const Case cases[] = {
-        {"nice", 69, 100, 10, 0, false, "nice.", 0x27ABD7, false, "16.9"},
-        {"low score", 3, 100, 10, 1, true, nullptr, 0xAAAAAA, false, "10.3"},
-        {"new best", 12, 10, 10.5, 2, false, nullptr, 0x27ABD7, true, "11.7"},
+        {"nice", 69, 100, 10, 0, false, "nice.", 0x27ABD7, false, "10"},
+        {"low score", 3, 100, 10.3, 1, true, nullptr, 0xAAAAAA, false, "10.3"},
+        {"new best", 12, 10, 10.5, 2, false, nullptr, 0x27ABD7, true, "10.5"},
+        // Counted in tenths: not "4.10".
         {"tenths round up", 0, 100, 4.95, 0, false, nullptr, 0xAAAAAA, false, "5"},
     };
     for (const Case& c : cases)
@@ -502,9 +503,10 @@ TEST(GameOver, DrawsTheResultReadOut)
         ASSERT_TRUE(g.Ready());
         const qfl::MemberName* bests[] = {&game::var::highscore, &game::var::phantomHighscore, &game::var::barrageHighscore};
         OverSet(*bests[c.mode], c.best);
-        OverSet(game::var::tickets, c.tickets);
         Builtin("variable_instance_set", {game::obj::o_ScreenResizer.Ref(), qfl::Text("mTateMode"), qfl::Bool(c.tate)});
         const RValue over = g.Push(c.score, 1, false, qfl::Real(c.mode));
+        // The balance the read-out shows, set after the booking.
+        OverSet(game::var::tickets, c.tickets);
         {
             BuiltinRecorder early({"draw_text_transformed_color", "draw_sprite_ext"});
             g.game.Frames(1);
