@@ -3,10 +3,10 @@
 // the score report, the release of both option lists on exit, the named buttons' wait, the ways out
 // (restart with its tile rule, quit, the sponsor screens, the leaving latch), the recorded drawing
 // (rank colours, captions, tickets, margins), the confetti's batches; the pause screen's entry,
-// resume, restart and return, its latch and the frozen sprites; and the pictures of both. The
-// screens are pushed over a stand-in play state that fills the view with one colour; the named
-// buttons are scripted; bus messages are drained from the game manager's queue as posted or heard
-// by a listener.
+// resume, restart and return, its pause button, its latch and the frozen sprites; and the pictures of
+// both. The screens are pushed over a stand-in play state that fills the view with one colour; the
+// named buttons are scripted; bus messages are drained from the game manager's queue as posted or
+// heard by a listener.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include "GameFixture.h"
 #include "PlayerField.h"
 #include "SteadyFrameTime.h"
+#include "WidgetTouch.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Tables.h"
 #include "host/Folders.h"
@@ -176,9 +177,9 @@ struct OverGame
                         qfl::Real(Number(F().Call(game::fn::ds_list_size, states)) - 1));
     }
     // Pushes a pause screen for a round of `mode` with `score`, without touch controls.
-    RValue Pause(double score, const RValue& mode)
+    RValue Pause(double score, const RValue& mode, const RValue& button = qfl::Undefined())
     {
-        const RValue pause = game.Keep(F().New(game::cls::PauseState, qfl::Real(score), qfl::Undefined(),
+        const RValue pause = game.Keep(F().New(game::cls::PauseState, qfl::Real(score), button,
                                                qfl::Undefined(), qfl::Undefined(), qfl::Undefined(),
                                                qfl::Undefined(), mode));
         F().CallMember(Manager(), game::var::PushState, pause);
@@ -734,4 +735,36 @@ TEST(GameOver, PicturesOfThePauseAndGameOverScreens)
         EXPECT_TRUE(has(frame, w / 4, 0, w * 3 / 4, h / 2, 217, 227, 34)) << "the caption";
         EXPECT_TRUE(has(frame, w / 4, 0, w * 3 / 4, h * 2 / 3, 215, 171, 39)) << "the rank title";
     }
+}
+
+// The pause button: the finger that opened the screen does not resume when lifted; "select" while a
+// finger holds the button selects nothing; a second tap resumes on its release (33, one pop).
+TEST(PauseState, ThePauseButtonResumesOnASecondTapsRelease)
+{
+    OverGame g;
+    ASSERT_TRUE(g.Ready());
+    const RValue button = g.game.Keep(
+        g.F().New(game::cls::UIButton, game::spr::spr_btn_pause.Ref(), game::spr::spr_btn_pause_down.Ref()));
+    qfl::Set(qfl::ToObject(button), game::var::offset, Builtin("array_create", {qfl::Real(2), qfl::Real(40)}));
+    g.F().CallMember(button, game::var::Update);
+    widgettouch::Finger(g.game, host::HostInputType::FingerDown, button, 1);
+    g.game.Frames(1);
+    g.F().CallMember(button, game::var::Update);
+    ASSERT_TRUE(qfl::Truth(qfl::Get(button, game::var::isDown))) << "the opening finger holds the button";
+    g.Pause(5, qfl::Real(0), button);
+    g.game.Frames(3);
+    widgettouch::Finger(g.game, host::HostInputType::FingerUp, button, 1);
+    g.game.Frames(3);
+    EXPECT_EQ(g.Stack(), "[GameState,PauseState]") << "lifting the opening finger does not resume";
+    gamefixture::Log().clear();
+    widgettouch::Finger(g.game, host::HostInputType::FingerDown, button, 2);
+    g.Press({"select"});
+    EXPECT_EQ(g.Stack(), "[GameState,PauseState]") << "select while the button is held";
+    EXPECT_TRUE(qfl::Truth(qfl::Get(button, game::var::isDown)));
+    widgettouch::Finger(g.game, host::HostInputType::FingerUp, button, 2);
+    g.game.Frames(2);
+    EXPECT_EQ(g.Stack(), "[GameState]");
+    const std::vector<int> heard = g.Heard();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 33), 1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 34), 0) << "no option ran";
 }
