@@ -76,6 +76,15 @@ void OverDueCheck(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
 {
     *result = qfl::Bool(OverDue());
 }
+bool& OverSignedIn()
+{
+    static bool signedIn = false;
+    return signedIn;
+}
+void OverSignedInCheck(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    *result = qfl::Bool(OverSignedIn());
+}
 // The stand-in play state's drawing: the whole view in one colour.
 constexpr double kOverFill = 0x4080C0;
 void OverFill(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
@@ -122,6 +131,7 @@ struct OverGame
             Code_Function_Add("test_over_consume", OverConsume, 1);
             Code_Function_Add("test_over_due", OverDueCheck, 0);
             Code_Function_Add("test_over_fill", OverFill, 0);
+            Code_Function_Add("test_over_signed_in", OverSignedInCheck, 0);
         }
         QFLObject* input = qfl::ToObject(qfl::Global(game::glob::inputManager));
         qfl::Set(input, game::var::CheckButtonPressed, gamefixture::BuiltinId("test_over_pressed"));
@@ -767,4 +777,25 @@ TEST(PauseState, ThePauseButtonResumesOnASecondTapsRelease)
     const std::vector<int> heard = g.Heard();
     EXPECT_EQ(std::count(heard.begin(), heard.end(), 33), 1);
     EXPECT_EQ(std::count(heard.begin(), heard.end(), 34), 0) << "no option ran";
+}
+
+// The leaderboard option's colours follow the sign-in every frame.
+TEST(GameOver, TheLeaderboardOptionFollowsTheSignInEveryFrame)
+{
+    OverGame g;
+    ASSERT_TRUE(g.Ready());
+    QFLObject* board = qfl::ToObject(qfl::Global(game::glob::leaderboard));
+    ASSERT_NE(board, nullptr);
+    qfl::Set(board, game::var::IsUserAutheticated, gamefixture::BuiltinId("test_over_signed_in"));
+    OverSignedIn() = false;
+    const RValue over = g.Push(3, 0, false, qfl::Real(0));
+    const RValue option = Builtin("ds_list_find_value", {qfl::Get(qfl::Get(over, game::var::mUIContainer), game::var::elements), qfl::Real(1)});
+    for (const bool signedIn : {false, true, false})
+    {
+        OverSignedIn() = signedIn;
+        g.game.Frames(1);
+        EXPECT_EQ(Real(qfl::Get(option, game::var::mDefaultColor)), signedIn ? 0xABBEA3 : 0x696970);
+        EXPECT_EQ(Real(qfl::Get(option, game::var::mHighlightColor)), signedIn ? 0x24CBDD : 0x3D319B);
+    }
+    OverSignedIn() = false;
 }
