@@ -176,7 +176,13 @@ GameServiceStore GameServiceLocal_Read()
     uint8_t* bytes = LoadSave_SaveFileExists(GAME_SERVICE_LOCAL_FILE)
                          ? LoadSave_ReadSaveFile(GAME_SERVICE_LOCAL_FILE, &length)
                          : nullptr;
-    if (bytes == nullptr) return {};
+    if (bytes == nullptr)
+    {
+        // No store (yet) is what there is: noted, so that the frame's check for changes made
+        // elsewhere reads the file again only once it appears, and then reports what it holds.
+        NoteGameServiceFile({});
+        return {};
+    }
     std::string reason;
     GameServiceStore store;
     json_tokener* tokener = json_tokener_new();
