@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "App/OS_Log.h"
+#include "App/OS_Paths.h"
 #include "IO/LoadSave_Files.h"
 #include "Platform/MemoryManager.h"
 
@@ -147,12 +149,39 @@ struct GameServiceKnownFile
 };
 GameServiceKnownFile g_gameServiceKnown;
 
+// The store's mapped path, kept for the save area it was mapped in: the frame's check for changes
+// made elsewhere then costs one status query of the file itself (none of its folder's links, which
+// the save area's root resolution watches). A file that is a link, a refused name or a query that
+// fails otherwise is mapped afresh, so the check never looks through a link the mapping refuses.
+struct GameServiceStampPath
+{
+    std::string saveRoot;
+    char path[4096] = {};
+    bool mapped = false;
+};
+GameServiceStampPath g_gameServiceStampPath;
+
 GameServiceFileStamp GameServiceStampNow()
 {
     GameServiceFileStamp stamp;
-    char path[4096];
+    GameServiceStampPath& kept = g_gameServiceStampPath;
     struct stat info;
-    if (!LoadSave_SaveFileName(path, sizeof(path), GAME_SERVICE_LOCAL_FILE) || stat(path, &info) != 0) return stamp;
+    const char* saveRoot = OS_GetSavePath();
+    bool queried = false;
+    if (kept.mapped && kept.saveRoot == saveRoot)
+    {
+        if (lstat(kept.path, &info) == 0)
+            queried = !S_ISLNK(info.st_mode);
+        else if (errno == ENOENT)
+            return stamp;
+    }
+    if (!queried)
+    {
+        kept.mapped = LoadSave_SaveFileName(kept.path, sizeof(kept.path), GAME_SERVICE_LOCAL_FILE);
+        if (!kept.mapped) return stamp;
+        kept.saveRoot = saveRoot;
+        if (stat(kept.path, &info) != 0) return stamp;
+    }
     stamp.exists = true;
     stamp.device = static_cast<int64_t>(info.st_dev);
     stamp.inode = static_cast<int64_t>(info.st_ino);
@@ -176,7 +205,13 @@ GameServiceStore GameServiceLocal_Read()
     uint8_t* bytes = LoadSave_SaveFileExists(GAME_SERVICE_LOCAL_FILE)
                          ? LoadSave_ReadSaveFile(GAME_SERVICE_LOCAL_FILE, &length)
                          : nullptr;
-    if (bytes == nullptr) return {};
+    if (bytes == nullptr)
+    {
+        // No store (yet) is what there is: noted, so that the frame's check for changes made
+        // elsewhere reads the file again only once it appears, and then reports what it holds.
+        NoteGameServiceFile({});
+        return {};
+    }
     std::string reason;
     GameServiceStore store;
     json_tokener* tokener = json_tokener_new();

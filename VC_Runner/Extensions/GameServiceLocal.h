@@ -70,7 +70,8 @@ bool GameServiceLocal_Write(const GameServiceStore& store);
 // The saved games that another writer of the store (the same player on another device: another
 // process over the same save area) changed since this process last read or wrote the file: each
 // one whose name is new or whose device, date or data differ. Empty when the file is as this
-// process last saw it, and at the first look (which only takes note of the file).
+// process last saw it, and at the first look (which only takes note of the file). A missing file
+// is noted as an empty store: one that appears later is reported whole.
 std::vector<GameServiceSavedGame> GameServiceLocal_TakeOutsideChanges();
 // The leaderboard with the id, null when the store has none.
 GameServiceLeaderboard* GameServiceLocal_FindLeaderboard(GameServiceStore& store, const std::string& id);

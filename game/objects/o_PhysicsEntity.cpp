@@ -171,6 +171,7 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
 //     if (!mCollisionEnabled) return undefined;
 //     var _dt = dt;
 //     var count = is_array(targets) ? array_length(targets) : 0;
+//     var ev = undefined;
 //     for (var k = 0; k < count; k++) {
 //         var t = targets[k];
 //         with (t.objType) {
@@ -183,7 +184,7 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
 //             }
 //             var b = mHitboxs[| theirs];
 //             if (b._obj == other.id) continue;
-//             var ev = get_collision_event();
+//             if (ev == undefined) ev = get_collision_event();
 //             var a = other.mHitboxs[| own];
 //             var hit;
 //             if (b._obj.mStatic) hit = discrete_aabb(a, b, ev) && ev.collisionDepth > 0;
@@ -192,7 +193,10 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
 //                 ev.collisionDepth = -1;
 //                 hit = swept_aabb(a, other.mVel, b, mVel, _dt, ev);
 //             }
-//             if (hit) ds_list_add(other._collisionEvents, ev);
+//             if (hit) {
+//                 ds_list_add(other._collisionEvents, ev);
+//                 ev = undefined;
+//             }
 //         }
 //     }
 //     return ds_list_size(_collisionEvents) > 0;
@@ -201,7 +205,9 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
 // overlap test, at time 0 with its depth: the swept test finds only contacts ahead, so the entity
 // would otherwise pass through. Touching boxes are left to the swept test, whose events carry the
 // depth -1 (none), so that the response tells the two kinds apart whatever the pooled record held.
-// The member test takes the constant name by its hash, as compiled code does.
+// The member test takes the constant name by its hash, as compiled code does. A record that
+// no test kept serves the next pair (the tests write what they report before it is kept), so the
+// event pool grows by the contacts of a frame, not by the pairs tested.
 RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, QFLObject* other,
                                                               RValue* result, int32_t argc, RValue** args)
 {
@@ -220,6 +226,8 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
     const RValue entityHitboxes = qfl::Get(entity, var::mHitboxs);
     const RValue entityVel = qfl::Get(entity, var::mVel);
     const RValue events = qfl::Get(entity, var::_collisionEvents);
+    frame.Line();
+    RValue ev = qfl::Undefined();
     frame.Line();
     for (RValue k = qfl::Real(0); qfl::Less(k, count); k = k + 1)
     {
@@ -248,7 +256,7 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
             frame.Line();
             if (qfl::Equal(qfl::Get(b, var::_obj), entityId)) continue;
             frame.Line();
-            const RValue ev = frame.Call(qfl_Script_get_collision_event);
+            if (qfl::IsUndefined(ev)) ev = frame.Call(qfl_Script_get_collision_event);
             frame.Line();
             const RValue a = PhysicsEntry(frame, entityHitboxes, own);
             frame.Line();
@@ -264,7 +272,12 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
                     frame.Call(qfl_Script_swept_aabb, a, entityVel, b, qfl::Get(target, var::mVel), dt, ev));
             }
             frame.Line();
-            if (hit) frame.Call(fn::ds_list_add, events, ev);
+            if (hit)
+            {
+                frame.Call(fn::ds_list_add, events, ev);
+                frame.Line();
+                ev = qfl::Undefined();
+            }
         }
     }
     frame.Line();

@@ -2,8 +2,10 @@
 // centre, grows the other by the moving box's half size and casts the step's relative displacement
 // as a ray against the grown box (slab method); the response stops the box just short of the
 // contact and lets it slide; the discrete test gives the overlap's depth and the way out; the
-// deflection mirrors a velocity about a unit normal. Every temporary vector comes from
-// Vec2EventPool, every comparison is the engine's (numbers within 0.00001 are equal).
+// deflection mirrors a velocity about a unit normal. The tests work on numbers, not vectors; every
+// comparison is the engine's (numbers within 0.00001 are equal).
+#include <utility>
+
 #include "../Game.h"
 
 namespace
@@ -15,15 +17,6 @@ const qfl::MemberName& AabbY = game::var::y;
 QFLObject* AabbObject(const RValue& value)
 {
     return qfl::ToObject(value);
-}
-
-// v.x <-> w.x (or the y pair)
-void AabbSwap(const RValue& v, const RValue& w, const qfl::MemberName& axis)
-{
-    const RValue first = qfl::Get(v, axis);
-    const RValue second = qfl::Get(w, axis);
-    qfl::Set(AabbObject(v), axis, second);
-    qfl::Set(AabbObject(w), axis, first);
 }
 
 // A hitbox's edge.
@@ -44,78 +37,98 @@ void AabbWritePair(const qfl::Frame& frame, const RValue& a, const RValue& b, co
     frame.CallMember(qfl::Get(e, game::var::otherVel), game::var::SetVec,
                      qfl::Get(qfl::Get(b, game::var::_obj), game::var::mVel));
 }
+
+// A ray against a box, as ray_aabb2 and swept_aabb test it: the ray's step (dx, dy) and the
+// distances from its origin to the box's near and far corners, before they are divided by the step.
+struct AabbRay
+{
+    RValue dx, dy;
+    RValue toMinX, toMinY, toMaxX, toMaxY;
+};
+
+// The slab test of ray_aabb2 from its divisions on: false on a NaN, a miss or a box behind the ray;
+// else the event's contact time and normal are written and true. An exact corner hit (the near
+// times equal) gets the vertical normal by the sign of dy, rather than whatever the pooled record
+// held, so that the response never lets the box into the other.
+bool AabbCast(qfl::Frame& frame, const AabbRay& ray, const RValue& event)
+{
+    RValue nearX = ray.toMinX / ray.dx;
+    RValue nearY = ray.toMinY / ray.dy;
+    RValue farX = ray.toMaxX / ray.dx;
+    RValue farY = ray.toMaxY / ray.dy;
+    frame.Line();
+    if (qfl::Truth(frame.Call(game::fn::is_nan, nearX)) || qfl::Truth(frame.Call(game::fn::is_nan, nearY)))
+        return false;
+    frame.Line();
+    if (qfl::Truth(frame.Call(game::fn::is_nan, farX)) || qfl::Truth(frame.Call(game::fn::is_nan, farY)))
+        return false;
+    frame.Line();
+    if (qfl::Greater(nearX, farX)) std::swap(nearX, farX);
+    frame.Line();
+    if (qfl::Greater(nearY, farY)) std::swap(nearY, farY);
+    frame.Line();
+    if (qfl::Greater(nearX, farY) || qfl::Greater(nearY, farX)) return false;
+    frame.Line();
+    const RValue t1 = frame.Call(game::fn::max, nearX, nearY);
+    frame.Line();
+    const RValue t2 = frame.Call(game::fn::min, farX, farY);
+    frame.Line();
+    if (qfl::Less(t2, qfl::Real(0))) return false;
+    frame.Line();
+    QFLObject* e = AabbObject(event);
+    if (e == nullptr) return false;
+    qfl::Set(e, game::var::contactTime, t1);
+    frame.Line();
+    const RValue normal = qfl::Get(e, game::var::contactNormal);
+    if (qfl::Greater(nearX, nearY))
+        frame.CallMember(normal, game::var::Set, qfl::Real(qfl::Less(ray.dx, qfl::Real(0)) ? 1 : -1), qfl::Real(0));
+    else
+        frame.CallMember(normal, game::var::Set, qfl::Real(0), qfl::Real(qfl::Less(ray.dy, qfl::Real(0)) ? 1 : -1));
+    return true;
+}
 } // namespace
 
 // function ray_aabb2(origin, dir, scale, boxMin, boxMax, event) {
-//     var d = vec2_scale(dir, scale, get_vec2());
-//     var near = vec2_divide(vec2_subtract(boxMin, origin, get_vec2()), d, get_vec2());
-//     var far = vec2_divide(vec2_subtract(boxMax, origin, get_vec2()), d, get_vec2());
-//     if (is_nan(near.x) || is_nan(near.y)) return false;
-//     if (is_nan(far.x) || is_nan(far.y)) return false;
-//     if (near.x > far.x) { var t = near.x; near.x = far.x; far.x = t; }
-//     if (near.y > far.y) { var t = near.y; near.y = far.y; far.y = t; }
-//     if (near.x > far.y || near.y > far.x) return false;
-//     var t1 = max(near.x, near.y);
-//     var t2 = min(far.x, far.y);
+//     var dx = dir.x * scale;
+//     var dy = dir.y * scale;
+//     var nearX = (boxMin.x - origin.x) / dx;
+//     var nearY = (boxMin.y - origin.y) / dy;
+//     var farX = (boxMax.x - origin.x) / dx;
+//     var farY = (boxMax.y - origin.y) / dy;
+//     if (is_nan(nearX) || is_nan(nearY)) return false;
+//     if (is_nan(farX) || is_nan(farY)) return false;
+//     if (nearX > farX) { var t = nearX; nearX = farX; farX = t; }
+//     if (nearY > farY) { var t = nearY; nearY = farY; farY = t; }
+//     if (nearX > farY || nearY > farX) return false;
+//     var t1 = max(nearX, nearY);
+//     var t2 = min(farX, farY);
 //     if (t2 < 0) return false;
 //     event.contactTime = t1;
-//     if (near.x > near.y) event.contactNormal.Set(d.x < 0 ? 1 : -1, 0);
-//     else event.contactNormal.Set(0, d.y < 0 ? 1 : -1);
+//     if (nearX > nearY) event.contactNormal.Set(dx < 0 ? 1 : -1, 0);
+//     else event.contactNormal.Set(0, dy < 0 ? 1 : -1);
 //     return true;
 // }
-// An exact corner hit (near.x equal to near.y) gets the vertical normal by the sign of d.y, rather
-// than whatever the pooled record held, so that the response never lets the box into the other.
+// The ray's numbers are locals: a vector per intermediate step would only fill the vector pool,
+// which every collection pass then marks.
 RValue* game::qfl_Script_ray_aabb2(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                    RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_ray_aabb2, self, other, result, argc, args);
-    const RValue origin = frame.Arg(0);
-    const RValue dir = frame.Arg(1);
-    const RValue scale = frame.Arg(2);
-    const RValue boxMin = frame.Arg(3);
-    const RValue boxMax = frame.Arg(4);
-    const RValue event = frame.Arg(5);
+    const RValue& origin = frame.Arg(0);
+    const RValue& dir = frame.Arg(1);
+    const RValue& boxMin = frame.Arg(3);
+    const RValue& boxMax = frame.Arg(4);
     frame.Line();
-    const RValue d = frame.Call(qfl_Script_vec2_scale, dir, scale, frame.Call(qfl_Script_get_vec2));
+    const RValue dx = qfl::Get(dir, AabbX) * frame.Arg(2);
     frame.Line();
-    const RValue nearDiff = frame.Call(qfl_Script_vec2_subtract, boxMin, origin, frame.Call(qfl_Script_get_vec2));
-    const RValue near = frame.Call(qfl_Script_vec2_divide, nearDiff, d, frame.Call(qfl_Script_get_vec2));
-    frame.Line();
-    const RValue farDiff = frame.Call(qfl_Script_vec2_subtract, boxMax, origin, frame.Call(qfl_Script_get_vec2));
-    const RValue far = frame.Call(qfl_Script_vec2_divide, farDiff, d, frame.Call(qfl_Script_get_vec2));
-    frame.Line();
-    if (qfl::Truth(frame.Call(fn::is_nan, qfl::Get(near, AabbX))) || qfl::Truth(frame.Call(fn::is_nan, qfl::Get(near, AabbY))))
-        return frame.Return(qfl::Bool(false));
-    frame.Line();
-    if (qfl::Truth(frame.Call(fn::is_nan, qfl::Get(far, AabbX))) || qfl::Truth(frame.Call(fn::is_nan, qfl::Get(far, AabbY))))
-        return frame.Return(qfl::Bool(false));
-    frame.Line();
-    if (qfl::Greater(qfl::Get(near, AabbX), qfl::Get(far, AabbX))) AabbSwap(near, far, AabbX);
-    frame.Line();
-    if (qfl::Greater(qfl::Get(near, AabbY), qfl::Get(far, AabbY))) AabbSwap(near, far, AabbY);
-    frame.Line();
-    if (qfl::Greater(qfl::Get(near, AabbX), qfl::Get(far, AabbY)) || qfl::Greater(qfl::Get(near, AabbY), qfl::Get(far, AabbX)))
-        return frame.Return(qfl::Bool(false));
-    frame.Line();
-    const RValue t1 = frame.Call(fn::max, qfl::Get(near, AabbX), qfl::Get(near, AabbY));
-    frame.Line();
-    const RValue t2 = frame.Call(fn::min, qfl::Get(far, AabbX), qfl::Get(far, AabbY));
-    frame.Line();
-    if (qfl::Less(t2, qfl::Real(0))) return frame.Return(qfl::Bool(false));
-    frame.Line();
-    QFLObject* e = AabbObject(event);
-    if (e == nullptr) return frame.Return(qfl::Bool(false));
-    qfl::Set(e, var::contactTime, t1);
-    frame.Line();
-    const RValue normal = qfl::Get(e, var::contactNormal);
-    if (qfl::Greater(qfl::Get(near, AabbX), qfl::Get(near, AabbY)))
-        frame.CallMember(normal, var::Set, qfl::Real(qfl::Less(qfl::Get(d, AabbX), qfl::Real(0)) ? 1 : -1),
-                         qfl::Real(0));
-    else
-        frame.CallMember(normal, var::Set, qfl::Real(0),
-                         qfl::Real(qfl::Less(qfl::Get(d, AabbY), qfl::Real(0)) ? 1 : -1));
-    frame.Line();
-    return frame.Return(qfl::Bool(true));
+    const RValue dy = qfl::Get(dir, AabbY) * frame.Arg(2);
+    const AabbRay ray{dx,
+                      dy,
+                      qfl::Get(boxMin, AabbX) - qfl::Get(origin, AabbX),
+                      qfl::Get(boxMin, AabbY) - qfl::Get(origin, AabbY),
+                      qfl::Get(boxMax, AabbX) - qfl::Get(origin, AabbX),
+                      qfl::Get(boxMax, AabbY) - qfl::Get(origin, AabbY)};
+    return frame.Return(qfl::Bool(AabbCast(frame, ray, frame.Arg(5))));
 }
 
 // function ray_aabb(origin, dir, scale, inst, event) {
@@ -139,14 +152,20 @@ RValue* game::qfl_Script_ray_aabb(QFLObject* self, QFLObject* other, RValue* res
 }
 
 // function swept_aabb(a, va, b, vb, dt, event) {
-//     if (va.x - vb.x == 0 && va.y - vb.y == 0) return false;
+//     var rx = va.x - vb.x;
+//     var ry = va.y - vb.y;
+//     if (rx == 0 && ry == 0) return false;
 //     var w = a.dim.x;
 //     var h = a.dim.y;
-//     var centre = get_vec2(a.GetLeft() + w / 2, a.GetTop() + h / 2);
-//     var rel = vec2_subtract(va, vb, get_vec2());
-//     var boxMin = get_vec2(b.GetLeft() - w / 2, b.GetTop() - h / 2);
-//     var boxMax = get_vec2(b.GetRight() + w / 2, b.GetBottom() + h / 2);
-//     var hit = ray_aabb2(centre, rel, dt, boxMin, boxMax, event);
+//     var cx = a.GetLeft() + w / 2;
+//     var cy = a.GetTop() + h / 2;
+//     var dx = rx * dt;
+//     var dy = ry * dt;
+//     var nearX = (b.GetLeft() - w / 2 - cx) / dx;
+//     var nearY = (b.GetTop() - h / 2 - cy) / dy;
+//     var farX = (b.GetRight() + w / 2 - cx) / dx;
+//     var farY = (b.GetBottom() + h / 2 - cy) / dy;
+//     var hit = <the tests of ray_aabb2 from its is_nan checks on, over these six numbers and event>;
 //     if (hit) {
 //         event.thisHitbox = a;
 //         event.thisVel.SetVec(a._obj.mVel);
@@ -155,38 +174,47 @@ RValue* game::qfl_Script_ray_aabb(QFLObject* self, QFLObject* other, RValue* res
 //     }
 //     return hit && event.contactTime >= 0 && event.contactTime <= 1;
 // }
+// The moving box shrinks to its centre and the other grows by its half size, as numbers: the
+// vectors of the pool are left for what outlives a statement.
 RValue* game::qfl_Script_swept_aabb(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                     RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_swept_aabb, self, other, result, argc, args);
-    const RValue a = frame.Arg(0);
-    const RValue va = frame.Arg(1);
-    const RValue b = frame.Arg(2);
-    const RValue vb = frame.Arg(3);
-    const RValue dt = frame.Arg(4);
-    const RValue event = frame.Arg(5);
+    const RValue& a = frame.Arg(0);
+    const RValue& va = frame.Arg(1);
+    const RValue& b = frame.Arg(2);
+    const RValue& vb = frame.Arg(3);
+    const RValue& dt = frame.Arg(4);
+    const RValue& event = frame.Arg(5);
     frame.Line();
-    if (qfl::Equal(qfl::Get(va, AabbX) - qfl::Get(vb, AabbX), qfl::Real(0)) &&
-        qfl::Equal(qfl::Get(va, AabbY) - qfl::Get(vb, AabbY), qfl::Real(0)))
-        return frame.Return(qfl::Bool(false));
+    const RValue rx = qfl::Get(va, AabbX) - qfl::Get(vb, AabbX);
+    frame.Line();
+    const RValue ry = qfl::Get(va, AabbY) - qfl::Get(vb, AabbY);
+    frame.Line();
+    if (qfl::Equal(rx, qfl::Real(0)) && qfl::Equal(ry, qfl::Real(0))) return frame.Return(qfl::Bool(false));
     frame.Line();
     const RValue dim = qfl::Get(a, var::dim);
     const RValue w = qfl::Get(dim, AabbX);
     frame.Line();
     const RValue h = qfl::Get(dim, AabbY);
     frame.Line();
-    const RValue centre = frame.Call(qfl_Script_get_vec2, AabbEdge(frame, a, var::GetLeft) + w / 2.0,
-                                     AabbEdge(frame, a, var::GetTop) + h / 2.0);
+    const RValue cx = AabbEdge(frame, a, var::GetLeft) + w / 2.0;
     frame.Line();
-    const RValue rel = frame.Call(qfl_Script_vec2_subtract, va, vb, frame.Call(qfl_Script_get_vec2));
+    const RValue cy = AabbEdge(frame, a, var::GetTop) + h / 2.0;
     frame.Line();
-    const RValue boxMin = frame.Call(qfl_Script_get_vec2, AabbEdge(frame, b, var::GetLeft) - w / 2.0,
-                                     AabbEdge(frame, b, var::GetTop) - h / 2.0);
+    const RValue dx = rx * dt;
     frame.Line();
-    const RValue boxMax = frame.Call(qfl_Script_get_vec2, AabbEdge(frame, b, var::GetRight) + w / 2.0,
-                                     AabbEdge(frame, b, var::GetBottom) + h / 2.0);
+    const RValue dy = ry * dt;
     frame.Line();
-    const bool hit = qfl::Truth(frame.Call(qfl_Script_ray_aabb2, centre, rel, dt, boxMin, boxMax, event));
+    const RValue nearX = AabbEdge(frame, b, var::GetLeft) - w / 2.0 - cx;
+    frame.Line();
+    const RValue nearY = AabbEdge(frame, b, var::GetTop) - h / 2.0 - cy;
+    frame.Line();
+    const RValue farX = AabbEdge(frame, b, var::GetRight) + w / 2.0 - cx;
+    frame.Line();
+    const RValue farY = AabbEdge(frame, b, var::GetBottom) + h / 2.0 - cy;
+    frame.Line();
+    const bool hit = AabbCast(frame, AabbRay{dx, dy, nearX, nearY, farX, farY}, event);
     frame.Line();
     if (hit) AabbWritePair(frame, a, b, event);
     frame.Line();

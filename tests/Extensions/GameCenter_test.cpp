@@ -470,6 +470,23 @@ TEST_F(GameCenterTest, ASavedGameChangedElsewhereIsReportedAtTheNextFrame)
     EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(GameCenterTest, AStoreMadeElsewhereAfterTheStartIsReportedWhole)
+{
+    // No store when the object came: the frames before one appears report nothing.
+    Extensions_Tick();
+    Extensions_Tick();
+    EXPECT_TRUE(Take().empty());
+    SaveArea::Put(m_save.SavePath("gameservice_local.json"),
+                  R"({"savedGames": [{"name": "b", "deviceName": "Other Pad", "modificationDate": 3, "data": "x"}]})");
+    Extensions_Tick();
+    const std::vector<PostedEvent> events = Take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].strings.at("type"), "GameCenter_SavedGames_DidModify");
+    EXPECT_EQ(GameCenterJsonMember(events[0].strings.at("slot"), "name"), "\"b\"");
+    Extensions_Tick();
+    EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(GameCenterTest, ADamagedStoreReadsAsEmptyAndIsKeptAside)
 {
     const char* damaged[] = {

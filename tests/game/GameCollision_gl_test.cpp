@@ -306,44 +306,44 @@ TEST(GameCollisionCore, TheBoxTestsWriteTheirMembersAndTakeTheirPooledVectors)
         bool writesTime, writesNormal, writesPair, writesDepth;
         double time, nx, ny, depth;
         std::optional<std::pair<double, double>> velocityAfter; // A's velocity after the call
-        double pooled;                                           // vectors taken from Vec2EventPool
+        double pooled; // vectors taken from Vec2EventPool (ray_aabb's two corners; the tests themselves take none)
     };
     const double nan = std::nan("");
     const BoxCase cases[] = {
         {"swept: a contact at 4/60 of the step", Test::Swept, 0, 0, 600, 0, 20, 0, 0, 0, 0.1, true, true, true, true,
-         false, 4.0 / 60, -1, 0, nan, std::pair{600.0, 0.0}, 9},
+         false, 4.0 / 60, -1, 0, nan, std::pair{600.0, 0.0}, 0},
         {"resolve: stops just short and keeps sliding", Test::Resolve, 0, 0, 600, 0, 20, 0, 0, 0, 0.1, true, true, true,
-         true, false, 4.0 / 60, -1, 0, nan, std::pair{39.9, 0.0}, 9},
+         true, false, 4.0 / 60, -1, 0, nan, std::pair{39.9, 0.0}, 0},
         {"resolve: sliding along the floor keeps the sideways part", Test::Resolve, 0, 0, 50, 300, 4, 20, 0, 0, 0.1,
-         true, true, true, true, false, 4.0 / 30, 0, -1, nan, std::pair{50.0, 300 - 300 * (1 - 4.0 / 30) - 0.1}, 9},
+         true, true, true, true, false, 4.0 / 30, 0, -1, nan, std::pair{50.0, 300 - 300 * (1 - 4.0 / 30) - 0.1}, 0},
         {"swept: equal velocities, overlapping", Test::Swept, 0, 0, 10, 10, 5, 0, 10, 10, 0.1, false, false, false,
          false, false, 0, 0, 0, nan, std::pair{10.0, 10.0}, 0},
         {"resolve: both still", Test::Resolve, 0, 0, 0, 0, 5, 0, 0, 0, 0.1, false, false, false, false, false, 0, 0, 0,
          nan, std::pair{0.0, 0.0}, 0},
         {"swept: d.y 0 on the grown top edge is NaN", Test::Swept, 0, -16, 600, 0, 20, 0, 0, 0, 0.1, false, false,
-         false, false, false, 0, 0, 0, nan, std::nullopt, 9},
+         false, false, false, 0, 0, 0, nan, std::nullopt, 0},
         {"swept: overlapping at the start", Test::Swept, 0, 0, 100, 0, 10, 0, 0, 0, 0.1, false, true, true, true, false,
-         -0.6, -1, 0, nan, std::nullopt, 9},
+         -0.6, -1, 0, nan, std::nullopt, 0},
         {"swept: contact exactly at the start", Test::Swept, 0, 0, 100, 0, 16, 0, 0, 0, 0.1, true, true, true, true,
-         false, 0, -1, 0, nan, std::nullopt, 9},
+         false, 0, -1, 0, nan, std::nullopt, 0},
         {"swept: contact exactly at the end", Test::Swept, 0, 0, 100, 0, 26, 0, 0, 0, 0.1, true, true, true, true, false,
-         1, -1, 0, nan, std::nullopt, 9},
+         1, -1, 0, nan, std::nullopt, 0},
         {"swept: contact after the step", Test::Swept, 0, 0, 100, 0, 26.5, 0, 0, 0, 0.1, false, true, true, true, false,
-         1.05, -1, 0, nan, std::nullopt, 9},
+         1.05, -1, 0, nan, std::nullopt, 0},
         {"swept: B moving into a still A", Test::Swept, 0, 0, 0, 0, 20, 0, -600, 0, 0.1, true, true, true, true, false,
-         4.0 / 60, -1, 0, nan, std::pair{0.0, 0.0}, 9},
+         4.0 / 60, -1, 0, nan, std::pair{0.0, 0.0}, 0},
         {"swept: an exact corner hit downwards gets the vertical normal", Test::Swept, 0, 0, 100, 100, 32, 32, 0, 0, 1,
-         true, true, true, true, false, 0.16, 0, -1, nan, std::nullopt, 9},
+         true, true, true, true, false, 0.16, 0, -1, nan, std::nullopt, 0},
         {"swept: an exact corner hit upwards", Test::Swept, 32, 32, -100, -100, 0, 0, 0, 0, 1, true, true, true, true,
-         false, 0.16, 0, 1, nan, std::nullopt, 9},
+         false, 0.16, 0, 1, nan, std::nullopt, 0},
         {"ray_aabb2: origin inside the box, negative time", Test::Ray2, 8, 8, 10, 0, -6, -8, 0, 0, 1, true, true, true,
-         false, false, -1.4, -1, 0, nan, std::nullopt, 5},
+         false, false, -1.4, -1, 0, nan, std::nullopt, 0},
         {"ray_aabb2: the box behind the origin", Test::Ray2, 8, 8, 10, 0, -40, -8, 0, 0, 1, false, false, false, false,
-         false, 0, 0, 0, nan, std::nullopt, 5},
+         false, 0, 0, 0, nan, std::nullopt, 0},
         {"ray_aabb2: the slabs miss", Test::Ray2, 8, 8, 10, 10, 20, -40, 0, 0, 1, false, false, false, false, false, 0,
-         0, 0, nan, std::nullopt, 5},
+         0, 0, nan, std::nullopt, 0},
         {"ray_aabb: against an instance's bounding box", Test::Ray, 0, 8, 40, 0, 20, 0, 0, 0, 1, true, true, true, false,
-         false, 0.5, -1, 0, nan, std::nullopt, 7},
+         false, 0.5, -1, 0, nan, std::nullopt, 2},
         {"discrete: touching vertical edges", Test::Discrete, 0, 0, 0, 0, 16, 0, 0, 0, 0, true, true, true, true, true,
          0, -1, 0, 0, std::nullopt, 0},
         {"discrete: identical boxes", Test::Discrete, 0, 0, 0, 0, 0, 0, 0, 0, 0, true, true, true, true, true, 0, 0, 1,
@@ -499,8 +499,8 @@ TEST(GameCollisionCore, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGro
     const RValue a = CollisionBox(game, 0, 0, 600, 0);
     const RValue b = CollisionBox(game, 20, 0, 0, 0);
     const RValue c = CollisionBox(game, 8, 8, 0, 0);
-    // One frame's work: 60 swept tests, 60 responses and 60 discrete tests, 1,080 pooled vectors
-    // (more than the vector pool holds at start) and 180 records.
+    // One frame's work: 60 swept tests, 60 responses and 60 discrete tests, no pooled vector and 180
+    // records.
     auto frameOfTests = [&]()
     {
         for (int i = 0; i < 60; ++i)
@@ -519,8 +519,8 @@ TEST(GameCollisionCore, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGro
     for (int frame = 0; frame < 600 && gamefixture::Builtin("audio_group_is_loaded", {qfl::Real(1)}).val == 0; ++frame)
         game.Frames(1);
     game.Frames(1);
-    frameOfTests(); // warm-up: the vector pool grows to 2000 records
-    EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000);
+    frameOfTests(); // warm-up
+    EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 1000) << "the box tests take no pooled vectors";
     EXPECT_EQ(CollisionPoolSize(game::glob::CollisionEventPool), 500);
     // Nor may the collector's passes count: they are not the box tests'.
     gamefixture::Builtin("gc_enable", {qfl::Real(0)});
@@ -534,7 +534,7 @@ TEST(GameCollisionCore, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGro
     }
     gamefixture::Builtin("gc_enable", {qfl::Real(1)});
     EXPECT_EQ(allocated, 0) << "tracked allocations over 100 steady frames of box tests";
-    EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000) << "the pools grow once";
+    EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 1000) << "the vector pool never grows";
 }
 
 namespace

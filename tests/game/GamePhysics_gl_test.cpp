@@ -353,6 +353,25 @@ TEST(GamePhysics, MovingTargetsOverlapsAndTheSkippedCases)
     }
 }
 
+// Pairs that meet nothing share one record of the event pool: a step takes records by its contacts.
+TEST(GamePhysics, APairThatMeetsNothingLeavesItsRecordToTheNext)
+{
+    PhysicsWorld world;
+    ASSERT_TRUE(world.Ready());
+    for (int i = 0; i < 6; ++i)
+        world.Wall(200 + 32 * i, 200);
+    world.Wall(20, 0);
+    const RValue body = world.Body(0, 0, 600, 0, {game::obj::o_Wall});
+    auto eventPoolIndex = [] { return Real(qfl::Get(qfl::Global(game::glob::CollisionEventPool), game::var::index)); };
+    const double before = eventPoolIndex();
+    world.Step(0.1);
+    ASSERT_EQ(PhysicsLog().size(), 1u);
+    EXPECT_NEAR(PhysicsLog()[0].time, 4.0 / 60, 1e-9);
+    // The contact's record, and at most the one that the pairs after it tested and left.
+    EXPECT_LE(eventPoolIndex() - before, 2) << "records taken by a step over seven walls";
+    EXPECT_NEAR(PhysicsWorld::X(body), 4 - 0.01, kPhysicsPixel);
+}
+
 TEST(GamePhysics, AnEntityStartingInsideAStaticColliderIsPushedOut)
 {
     PhysicsWorld world;
