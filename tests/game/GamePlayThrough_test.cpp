@@ -28,14 +28,15 @@ constexpr int32_t kPlayThroughUp = 38;
 
 constexpr int32_t kPlayThroughFrames = 7200;
 constexpr int32_t kPlayThroughEvery = 30;
-// The splash video (30 frames of the stand-in clip) and the logo end by themselves; the press at
-// frame 300 finds the title shown and past its intro and starts the closing band; the press at 480
-// picks "start_game", the first option of the menu. The round starts about 50 frames later.
-constexpr int32_t kPlayThroughTitlePress = 300;
-constexpr int32_t kPlayThroughMenuPress = 480;
-constexpr int32_t kPlayThroughFirstHop = 530;
-// The dump 2 s after the menu press, a second into the round: the round this script plays lasts
-// about two seconds (its one scoring landing comes about frame 642, the fatal hit about frame 655).
+// Returning players may skip: the press at frame 45 skips the splash video, the one at 100 the
+// logo, the one at 160 the title's intro, the one at 200 starts the title's closing band, and the
+// one at 300 picks "start_game", the first option of the menu. The round starts about 50 frames
+// later.
+constexpr int32_t kPlayThroughMenuPress = 300;
+const int32_t kPlayThroughPresses[] = {45, 100, 160, 200, kPlayThroughMenuPress};
+constexpr int32_t kPlayThroughFirstHop = 378;
+// The dump 2 s after the menu press, past the first landing: the round this script plays lasts
+// under two seconds (its one scoring landing comes about frame 402, the fatal hit about frame 446).
 constexpr int32_t kPlayThroughMidRound = kPlayThroughMenuPress + 120;
 
 // One key held for `frames` frames from frame `first` (frames counted from 0, the first step).
@@ -46,12 +47,13 @@ struct PlayThroughHold
     int32_t key;
 };
 
-// The key script: the presses that pass the title and pick "start_game", then hops (jump held 12
-// frames in every 45) to the end of the run.
+// The key script: the presses that pass the splash video, the logo and the title and pick
+// "start_game", then hops (jump held 12 frames in every 45) to the end of the run.
 std::vector<PlayThroughHold> PlayThroughScript()
 {
-    std::vector<PlayThroughHold> holds = {{kPlayThroughTitlePress, 2, kPlayThroughReturn},
-                                          {kPlayThroughMenuPress, 2, kPlayThroughReturn}};
+    std::vector<PlayThroughHold> holds;
+    for (const int32_t frame : kPlayThroughPresses)
+        holds.push_back({frame, 2, kPlayThroughReturn});
     for (int32_t frame = kPlayThroughFirstHop; frame < kPlayThroughFrames; frame += 45)
         holds.push_back({frame, 12, kPlayThroughUp});
     return holds;
@@ -196,8 +198,8 @@ TEST(GamePlayThrough, AClassicRoundFromTheMenuToGameOver)
     EXPECT_EQ(output.find("cut short"), std::string::npos) << output;
 
     // The game-over screen booked the round once. With the test clock's fixed start the seeded
-    // round is the same every time: the player jumps one rotodisc and lands about frame 642, then
-    // is hit about frame 655; one point per disc in classic.
+    // round is the same every time: the player jumps one rotodisc and lands about frame 402, then
+    // is hit about frame 446; one point per disc in classic.
     const std::string& save = first.save;
     ASSERT_FALSE(save.empty());
     EXPECT_EQ(PlayThroughNumber(save, "totalDeaths"), 1) << save;
