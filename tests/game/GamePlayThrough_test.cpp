@@ -1,0 +1,262 @@
+// The game played through as a new user plays it: the main program runs the bundle the content
+// generator writes, headless on the test clock with a raw input file made from a key script, from
+// the splash screens over the menu through a classic round to the game-over screen, twice.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game.h"
+#include "GameContent.h"
+#include "IO/IO_Main.h"
+#include "PngRead.h"
+#include "RunnerProcess.h"
+#include "TempDir.h"
+
+namespace
+{
+// Keys as the platform posts them: Return is "select" and "any", the up arrow "jump" (and "up", but
+// neither "select" nor "any", so the hops choose nothing on the game-over screen).
+constexpr int32_t kPlayThroughReturn = 13;
+constexpr int32_t kPlayThroughUp = 38;
+
+constexpr int32_t kPlayThroughFrames = 7200;
+constexpr int32_t kPlayThroughEvery = 30;
+// Returning players may skip: the press at frame 45 skips the splash video, the one at 100 the
+// logo, the one at 160 the title's intro, the one at 200 starts the title's closing band, and the
+// one at 300 picks "start_game", the first option of the menu. The round starts about 50 frames
+// later.
+constexpr int32_t kPlayThroughMenuPress = 300;
+const int32_t kPlayThroughPresses[] = {45, 100, 160, 200, kPlayThroughMenuPress};
+constexpr int32_t kPlayThroughFirstHop = 378;
+// The dump 2 s after the menu press, past the first landing: the round this script plays lasts
+// under two seconds (its one scoring landing comes about frame 402, the fatal hit about frame 446).
+constexpr int32_t kPlayThroughMidRound = kPlayThroughMenuPress + 120;
+
+// One key held for `frames` frames from frame `first` (frames counted from 0, the first step).
+struct PlayThroughHold
+{
+    int32_t first;
+    int32_t frames;
+    int32_t key;
+};
+
+// The key script: the presses that pass the splash video, the logo and the title and pick
+// "start_game", then hops (jump held 12 frames in every 45) to the end of the run.
+std::vector<PlayThroughHold> PlayThroughScript()
+{
+    std::vector<PlayThroughHold> holds;
+    for (const int32_t frame : kPlayThroughPresses)
+        holds.push_back({frame, 2, kPlayThroughReturn});
+    for (int32_t frame = kPlayThroughFirstHop; frame < kPlayThroughFrames; frame += 45)
+        holds.push_back({frame, 12, kPlayThroughUp});
+    return holds;
+}
+
+// Writes the raw input file the -playback switch plays: for each frame the script's key events of
+// that frame are posted as the platform posts them, the engine's input step takes them, and the
+// step's whole input state is stored as the engine's own recording stores it.
+bool PlayThroughWriteInput(const std::string& path, const std::vector<PlayThroughHold>& holds, int32_t frames)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    IO_Init();
+    std::vector<uint8_t> image(IO_RAW_FRAME_BYTES);
+    bool written = true;
+    for (int32_t frame = 0; frame < frames && written; ++frame)
+    {
+        for (const PlayThroughHold& hold : holds)
+        {
+            if (frame == hold.first)
+                IO_PostKeyEvent(0, hold.key, hold.key == kPlayThroughReturn ? hold.key : 0);
+            if (frame == hold.first + hold.frames) IO_PostKeyEvent(1, hold.key, 0);
+        }
+        IO_StartStep();
+        IO_WriteRawFrame(image.data());
+        written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
+    }
+    // The test process's input state goes back to a fresh engine's.
+    IO_End();
+    IO_Init();
+    return std::fclose(file) == 0 && written;
+}
+
+// save.dat of a returning player: the tutorial played, only the classic mode open and no unlock
+// due, zero totals and high scores, the background effects off, background 0 and rotodisc 0, the
+// tate layout a new record takes on this display; the rest as a new record has it.
+std::string PlayThroughSaveLine()
+{
+    const char* members[][2] = {
+        {"version", "4.0"}, {"unlockedModes", "1.0"}, {"totalRotos", "0.0"}, {"phantomTotalRotos", "0.0"},
+        {"barrageTotalRotos", "0.0"}, {"totalDeaths", "0.0"}, {"phantomTotalDeaths", "0.0"},
+        {"barrageTotalDeaths", "0.0"}, {"highscore", "0.0"}, {"phantomHighscore", "0.0"},
+        {"barrageHighscore", "0.0"}, {"suddenDeathCount", "0.0"}, {"phantomSuddenDeathCount", "0.0"},
+        {"playMusic", "true"}, {"playSfx", "true"}, {"tickets", "10.0"}, {"unlockCount", "0.0"},
+        {"sessionCount", "1.0"}, {"isPlayingDoriziRazaz", "false"}, {"isPlayingDeVuziro", "false"},
+        {"characterIndex", "0.0"}, {"unlockedCharacters", "[0]"}, {"playedTutorial", "true"},
+        {"controls", "0.0"}, {"display", "1.0"}, {"backboneControllerScreenDisplay", "1.0"},
+        {"backgroundIndex", "-1.0"}, {"hasPlayedAds", "false"}, {"numAdsSinceLastPrompt", "0.0"},
+        {"adMode", "0.0"}, {"askedForRating", "false"}, {"camShakeAmt", "1.0"}, {"scoreDisplay", "true"},
+        {"timeupDisplay", "true"}, {"backgroundFX", "false"}, {"phantomFX", "true"}, {"barrageFX", "true"},
+        {"cloudSave", "true"}, {"rotodiscIndex", "0.0"}, {"unlockedRotodiscs", "[0]"},
+        {"gameBackgroundIndex", "0.0"}, {"unlockedBackgrounds", "[0]"}, {"locale", "0"},
+        {"excludedCharacters", "[]"}, {"excludedPremiumCharacters", "[]"}, {"excludedRotodiscs", "[]"},
+        {"excludedPremiumRotodiscs", "[]"}, {"excludedBackgrounds", "[]"}, {"excludedPremiumBackgrounds", "[]"},
+        {"earlyPlayer", "false"}, {"scoreDisplayOffsetX", "0.0"}, {"scoreDisplayOffsetY", "0.0"},
+        {"scoreDisplaySize", "1.0"}, {"characterTimeStamp", "0.0"}, {"useHaptics", "true"},
+    };
+    std::string line = "{";
+    for (const auto& [name, value] : members)
+        line += std::string(line.size() > 1 ? "," : "") + "\"" + name + "\":" + value;
+    return line + "}";
+}
+
+std::string PlayThroughRead(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text of a top-level member of the save line ("" when it is missing): a number or a flag.
+std::string PlayThroughField(const std::string& line, const std::string& name)
+{
+    const std::string key = "\"" + name + "\":";
+    const size_t at = line.find(key);
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size();
+    return line.substr(start, line.find_first_of(",}", start) - start);
+}
+double PlayThroughNumber(const std::string& line, const std::string& name)
+{
+    const std::string text = PlayThroughField(line, name);
+    return text.empty() ? NAN : std::strtod(text.c_str(), nullptr);
+}
+
+struct PlayThroughRun
+{
+    RunnerProcessResult result;
+    std::string save;      // save.dat afterwards
+    std::string summary;   // the summary line
+    std::string midRound;  // the mid-round dump's path
+};
+
+PlayThroughRun PlayThroughPlay(const TempDir& root, const std::string& name, const std::string& input)
+{
+    PlayThroughRun run;
+    const std::string save = root.File(name + "/save"), frames = root.File(name + "/frames");
+    std::filesystem::create_directories(save);
+    std::ofstream(save + "/save.dat", std::ios::binary) << PlayThroughSaveLine();
+    run.result = RunnerProcess_Run("--bundle " + root.File("bundle") + " --save " + save +
+                                       " --headless --test-clock --size 540x960 --frames " +
+                                       std::to_string(kPlayThroughFrames) + " --dump-frames " + frames +
+                                       " --every " + std::to_string(kPlayThroughEvery) +
+                                       " --test-date 2024-03-12 -playback " + input,
+                                   "env -u DISPLAY QF_AUDIO_DEVICE=manual");
+    run.save = PlayThroughRead(save + "/save.dat");
+    const size_t at = run.result.output.rfind("summary: ");
+    if (at != std::string::npos)
+        run.summary = run.result.output.substr(at, run.result.output.find('\n', at) - at);
+    char file[32];
+    std::snprintf(file, sizeof file, "frame_%06d.png", kPlayThroughMidRound);
+    run.midRound = frames + "/" + file;
+    return run;
+}
+
+bool PlayThroughNear(uint32_t rgba, uint32_t bgr, int tolerance = 2)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((rgba >> shift) & 0xFF) - static_cast<int>((bgr >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+} // namespace
+
+// The whole road, twice: the round is booked once, the score is what the landings earned and the
+// tickets grow by its reward; the second run gives the same save fields, summary and frame.
+TEST(GamePlayThrough, AClassicRoundFromTheMenuToGameOver)
+{
+    TempDir root;
+    std::string error;
+    ASSERT_TRUE(content::WriteBundle(root.File("bundle"), &error)) << error;
+    const std::string input = root.File("input.raw");
+    ASSERT_TRUE(PlayThroughWriteInput(input, PlayThroughScript(), kPlayThroughFrames));
+    ASSERT_EQ(std::filesystem::file_size(input), static_cast<uintmax_t>(kPlayThroughFrames) * IO_RAW_FRAME_BYTES);
+
+    const PlayThroughRun first = PlayThroughPlay(root, "first", input);
+    const std::string& output = first.result.output;
+    ASSERT_EQ(first.result.status, 0) << output;
+    for (const char* report : {"ERROR in", "FATAL ERROR", "Unhandled exception", "uncaught", "AddressSanitizer"})
+        EXPECT_EQ(output.find(report), std::string::npos) << report << "\n" << output;
+    EXPECT_EQ(output.find("cut short"), std::string::npos) << output;
+
+    // The game-over screen booked the round once. With the test clock's fixed start the seeded
+    // round is the same every time: the player jumps one rotodisc and lands about frame 402, then
+    // is hit about frame 446; one point per disc in classic.
+    const std::string& save = first.save;
+    ASSERT_FALSE(save.empty());
+    EXPECT_EQ(PlayThroughNumber(save, "totalDeaths"), 1) << save;
+    const double score = PlayThroughNumber(save, "highscore");
+    EXPECT_GE(score, 1) << save;
+    EXPECT_EQ(score, PlayThroughNumber(save, "totalRotos")) << save;
+    // The reward is a tenth of a ticket per point in a classic round (no bonus event on that
+    // day), kept to tenths: 10 tickets before.
+    EXPECT_NEAR(PlayThroughNumber(save, "tickets"), (std::round(10.0 * 10) + std::round(score / 10 * 10)) / 10, 1e-9)
+        << save;
+    EXPECT_EQ(PlayThroughField(save, "playedTutorial"), "true") << save;
+    // The game-over screen lies over the round: the room is still the play room.
+    EXPECT_NE(first.summary.find("summary: frames " + std::to_string(kPlayThroughFrames) + ", room play,"),
+              std::string::npos)
+        << first.summary;
+
+    // The mid-round frame, by the pixels it can predict: view 180 x 320 at 3 pixels per unit, the
+    // panel at (90 - 70 s, 26) and 140 x 190 units at scale s = 1.225, its frame ring covering
+    // (140 + 6) / 16 - 3 units of it at the sides and (190 + 6) / 16 - 3 at the top and bottom.
+    const PngPixels frame = ReadPngPixels(first.midRound);
+    ASSERT_EQ(frame.width, 540) << first.midRound;
+    ASSERT_EQ(frame.height, 960);
+    std::filesystem::create_directories(QF_TEST_OUTPUT_DIR);
+    std::filesystem::copy_file(first.midRound, std::string(QF_TEST_OUTPUT_DIR) + "/GamePlayThrough-mid_round.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto pixel = [&](double x, double y)
+    { return frame.pixels[static_cast<size_t>(std::lround(y * 3)) * 540 + static_cast<size_t>(std::lround(x * 3))]; };
+    constexpr double kScale = 1.225, kPanelX = 90 - 70 * kScale, kPanelY = 26;
+    // Background 0's plain quad in bgColor[0] (the background effects are off) over most of a grid
+    // of field points clear of the score in the middle; rotodiscs cover a few.
+    int points = 0, hits = 0;
+    for (double v = 12; v <= 150; v += 12)
+    {
+        if (v > 60 && v < 115) continue;
+        for (double u = 10; u <= 130; u += 12, ++points)
+            hits += PlayThroughNear(pixel(kPanelX + u * kScale, kPanelY + v * kScale), 0xE3E3E3) ? 1 : 0;
+    }
+    EXPECT_GE(hits, points * 3 / 4) << hits << " of " << points;
+    // The room's colour around the panel: above it and below the timer.
+    for (const auto& [x, y] : {std::pair{60.0, 12.0}, std::pair{90.0, 12.0}, std::pair{90.0, 310.0}})
+        EXPECT_TRUE(PlayThroughNear(pixel(x, y), 0x1A1A1A)) << x << "," << y << std::hex << " " << pixel(x, y);
+    // The timer fill 10 units into the bar, at (90 - 69 s, 26 + 198 s): the fill sprite's colour
+    // tinted 0x24CBDD, in the rows below its frame-number texel.
+    const uint32_t texel = content::FrameColour(game::spr::spr_timer_fill.index, 0);
+    uint32_t fill = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        fill |= static_cast<uint32_t>(std::lround(((texel >> shift) & 0xFF) * ((0x24CBDDu >> shift) & 0xFF) / 255.0))
+                << shift;
+    const double timerX = 90 - 69 * kScale, timerY = 26 + 198 * kScale;
+    EXPECT_TRUE(PlayThroughNear(pixel(timerX + 10, timerY + 3 * kScale), fill, 3))
+        << std::hex << pixel(timerX + 10, timerY + 3 * kScale) << " " << fill;
+
+    // The same script again: the same booking, summary and mid-round bytes.
+    const PlayThroughRun second = PlayThroughPlay(root, "second", input);
+    ASSERT_EQ(second.result.status, 0) << second.result.output;
+    for (const char* field : {"totalDeaths", "highscore", "totalRotos", "tickets", "playedTutorial", "suddenDeathCount"})
+        EXPECT_EQ(PlayThroughField(second.save, field), PlayThroughField(save, field)) << field;
+    EXPECT_EQ(second.summary, first.summary);
+    EXPECT_TRUE(PlayThroughRead(second.midRound) == PlayThroughRead(first.midRound)) << "the mid-round frame";
+}
