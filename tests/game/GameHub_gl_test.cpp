@@ -353,6 +353,18 @@ TEST(GameHub, SelectActsOnThePageShown)
         ASSERT_TRUE(g.Ready());
         g.Open();
         g.ShowPage(c.page);
+        // When the menu resumes, whether event 34 is already waiting on the bus: "quit" posts it
+        // after the pop, the return option before.
+        std::string waiting = "none";
+        gamefixture::Hooks()["Menu:OnResume"] = [&](QFLObject*)
+        {
+            const RValue bus = qfl::Get(Builtin("instance_find", {game::obj::o_GameManager.Ref(), qfl::Real(0)}),
+                                        game::var::mMessageBus);
+            const RValue queue = qfl::Get(bus, game::var::mEventQueue);
+            waiting = Number(Builtin("ds_queue_size", {queue})) > 0
+                          ? TextOf(qfl::Get(Builtin("ds_queue_tail", {queue}), game::var::evt))
+                          : "none";
+        };
         std::vector<std::string> bus = g.Step(c.pressed);
         const std::vector<std::string> next = g.Step();
         bus.insert(bus.end(), next.begin(), next.end());
@@ -360,6 +372,7 @@ TEST(GameHub, SelectActsOnThePageShown)
         const bool left = c.stack.size() == 1;
         EXPECT_EQ(std::count(bus.begin(), bus.end(), "bus:34 -4.0"), left ? 1 : 0);
         EXPECT_EQ(std::count(bus.begin(), bus.end(), "bus:70 {}"), 0);
+        if (left) EXPECT_EQ(waiting, c.page == 6 ? "34" : "none");
     }
 }
 
