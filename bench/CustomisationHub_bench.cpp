@@ -25,8 +25,8 @@ class HubBenchGame : public BenchGame
         const RValue camera = qfl::GetBuiltin(g_pGlobal, game::builtin::view_camera, 0);
         m_target = f.Call(game::fn::surface_create, f.Call(game::fn::camera_get_view_width, camera),
                           f.Call(game::fn::camera_get_view_height, camera));
-        m_hub = KeepValue(f.New(game::cls::CharactersState, qfl::Undefined(), qfl::Undefined(), qfl::Undefined(),
-                                qfl::Undefined()));
+        m_hub = KeepValue(f.New(game::cls::CharactersState, qfl::Undefined(), qfl::Undefined(),
+                                qfl::Undefined(), qfl::Undefined()));
         f.CallMember(m_hub, game::var::OnEnter);
         m_machine = qfl::Get(qfl::Get(m_hub, game::var::mCharacterUnlockPage), game::var::mGachapon);
         m_background = qfl::Get(qfl::Get(m_hub, game::var::mBackgroundSelectPage), game::var::mItemDisplay);
@@ -119,10 +119,12 @@ int main(int argc, char** argv)
     const double machine = reporter.NsPerItem("BM_HubMachineDraw/real_time") / 1000;
     const double page6 = reporter.NsPerItem("BM_HubPage6Frame/real_time") / 1000;
     const double background = reporter.NsPerItem("BM_HubBackgroundDraw/real_time") / 1000;
-    std::printf("\nHub frame on page 1 %.1f us, the machine's Draw alone %.1f us, ratio %.2f (aim: at most 1.3)\n",
-                page1, machine, machine > 0 ? page1 / machine : 0);
-    std::printf("Hub frame on page 6 %.1f us, the background display's Draw alone %.1f us, ratio %.2f (aim: at most "
-                "1.2)\n",
-                page6, background, background > 0 ? page6 / background : 0);
+    std::printf(
+        "\nHub frame on page 1 %.1f us, the machine's Draw alone %.1f us, ratio %.2f (aim: at most 1.3)\n",
+        page1, machine, machine > 0 ? page1 / machine : 0);
+    std::printf(
+        "Hub frame on page 6 %.1f us, the background display's Draw alone %.1f us, ratio %.2f (aim: at most "
+        "1.2)\n",
+        page6, background, background > 0 ? page6 / background : 0);
     return 0;
 }

@@ -114,7 +114,8 @@ struct HubGame : ServiceGame
     void ShowPage(int index) { qfl::Set(qfl::ToObject(Turner()), game::var::mPageIndex, qfl::Real(index)); }
     RValue Page(int index)
     {
-        return F().Call(game::fn::ds_list_find_value, qfl::Get(Turner(), game::var::mPages), qfl::Real(index));
+        return F().Call(game::fn::ds_list_find_value, qfl::Get(Turner(), game::var::mPages),
+                        qfl::Real(index));
     }
     std::vector<RValue> Elements(const RValue& container)
     {
@@ -130,18 +131,6 @@ struct HubGame : ServiceGame
         return Real(F().CallMember(qfl::Global(game::glob::uiLayoutConfigManager), game::var::GetValue,
                                    qfl::Text(name)));
     }
-    // Frames until `done` holds (at most `limit`); the frames taken.
-    template <typename Done> int Until(Done done, int limit = 600)
-    {
-        int n = 0;
-        while (n < limit && !done())
-        {
-            Step();
-            ++n;
-        }
-        return n;
-    }
-
     RValue hub;
 };
 
@@ -192,7 +181,8 @@ TEST(GameHub, ThePagesCarryLabelsArrowsAndTheirWiring)
     ASSERT_EQ(last.size(), 1u) << "page 7 holds its option alone";
     EXPECT_EQ(TextOf(qfl::Get(last[0], game::var::mText)), "return_to_menu@en");
 
-    auto machine = [&](const qfl::MemberName& field) { return qfl::Get(g.Field(field), game::var::mGachapon); };
+    auto machine = [&](const qfl::MemberName& field)
+    { return qfl::Get(g.Field(field), game::var::mGachapon); };
     EXPECT_EQ(Real(qfl::Get(machine(game::var::mCharacterUnlockPage), game::var::mHueOffset)), 0);
     EXPECT_EQ(Real(qfl::Get(machine(game::var::mRotodiscUnlockPage), game::var::mHueOffset)), -0.45);
     EXPECT_EQ(Real(qfl::Get(machine(game::var::mBackgroundUnlockPage), game::var::mHueOffset)), -0.625);
@@ -232,7 +222,8 @@ TEST(GameHub, TheTurnsWrapSlideAndBob)
         const char* button;
         double from, to, dir;
     };
-    for (const TurnCase& c : {TurnCase{"left", 0, 6, -1}, TurnCase{"right", 6, 0, 1}, TurnCase{"right", 0, 1, 1}})
+    for (const TurnCase& c :
+         {TurnCase{"left", 0, 6, -1}, TurnCase{"right", 6, 0, 1}, TurnCase{"right", 0, 1, 1}})
     {
         SCOPED_TRACE(std::string(c.button) + std::to_string(c.from));
         ASSERT_EQ(g.PageIndex(), c.from);
@@ -310,13 +301,12 @@ TEST(GameHub, SelectActsOnThePageShown)
         const qfl::MemberName* display;
         const qfl::MemberName* name;
     };
-    for (const ChangeCase& c :
-         {ChangeCase{1, &game::var::mCharacterSelectPage, "CharacterSelectState", &game::var::mCharDisplay,
-                     &game::var::mCharName},
-          ChangeCase{3, &game::var::mRotodiscSelectPage, "RotodiscSelectState", &game::var::mRotoDisplay,
-                     &game::var::mRotoName},
-          ChangeCase{5, &game::var::mBackgroundSelectPage, "BackgroundSelectState", &game::var::mBackgroundDisplay,
-                     &game::var::mBackgroundName}})
+    for (const ChangeCase& c : {ChangeCase{1, &game::var::mCharacterSelectPage, "CharacterSelectState",
+                                           &game::var::mCharDisplay, &game::var::mCharName},
+                                ChangeCase{3, &game::var::mRotodiscSelectPage, "RotodiscSelectState",
+                                           &game::var::mRotoDisplay, &game::var::mRotoName},
+                                ChangeCase{5, &game::var::mBackgroundSelectPage, "BackgroundSelectState",
+                                           &game::var::mBackgroundDisplay, &game::var::mBackgroundName}})
     {
         SCOPED_TRACE(c.page);
         HubGame g;
@@ -326,8 +316,10 @@ TEST(GameHub, SelectActsOnThePageShown)
         g.Step({"select"});
         EXPECT_EQ(g.Stack(), (std::vector<std::string>{"GameState", "CharactersState", c.pushed}));
         const RValue page = g.Field(*c.field);
-        EXPECT_EQ(qfl::ToObject(qfl::Get(g.Top(), *c.display)), qfl::ToObject(qfl::Get(page, game::var::mItemDisplay)));
-        EXPECT_EQ(qfl::ToObject(qfl::Get(g.Top(), *c.name)), qfl::ToObject(qfl::Get(page, game::var::mItemName)));
+        EXPECT_EQ(qfl::ToObject(qfl::Get(g.Top(), *c.display)),
+                  qfl::ToObject(qfl::Get(page, game::var::mItemDisplay)));
+        EXPECT_EQ(qfl::ToObject(qfl::Get(g.Top(), *c.name)),
+                  qfl::ToObject(qfl::Get(page, game::var::mItemName)));
         EXPECT_FALSE(HubVisible(qfl::Get(page, game::var::mChangeButton)));
         qfl::Set(qfl::ToObject(qfl::Get(page, game::var::mPageTitle)), game::var::visible, qfl::Bool(false));
         g.F().CallMember(g.Manager(), game::var::PopState);
@@ -343,10 +335,10 @@ TEST(GameHub, SelectActsOnThePageShown)
         std::set<std::string> pressed;
         std::vector<std::string> stack;
     };
-    for (const LeaveCase& c : {LeaveCase{3, {"quit"}, {"GameState"}},
-                               LeaveCase{6, {"select"}, {"GameState"}},
-                               LeaveCase{6, {"select", "quit"}, {"GameState"}},
-                               LeaveCase{0, {"select", "quit"}, {"GameState", "CharactersState", "CharacterUnlockState"}}})
+    for (const LeaveCase& c :
+         {LeaveCase{3, {"quit"}, {"GameState"}}, LeaveCase{6, {"select"}, {"GameState"}},
+          LeaveCase{6, {"select", "quit"}, {"GameState"}},
+          LeaveCase{0, {"select", "quit"}, {"GameState", "CharactersState", "CharacterUnlockState"}}})
     {
         SCOPED_TRACE(std::to_string(c.page) + std::to_string(c.pressed.size()));
         HubGame g;
@@ -358,8 +350,9 @@ TEST(GameHub, SelectActsOnThePageShown)
         std::string waiting = "none";
         gamefixture::Hooks()["Menu:OnResume"] = [&](QFLObject*)
         {
-            const RValue bus = qfl::Get(Builtin("instance_find", {game::obj::o_GameManager.Ref(), qfl::Real(0)}),
-                                        game::var::mMessageBus);
+            const RValue bus =
+                qfl::Get(Builtin("instance_find", {game::obj::o_GameManager.Ref(), qfl::Real(0)}),
+                         game::var::mMessageBus);
             const RValue queue = qfl::Get(bus, game::var::mEventQueue);
             waiting = Number(Builtin("ds_queue_size", {queue})) > 0
                           ? TextOf(qfl::Get(Builtin("ds_queue_tail", {queue}), game::var::evt))
@@ -390,10 +383,10 @@ TEST(GameHub, TheBalanceAndCostLinesReadTheSave)
         const char* text;
         bool red;
     };
-    for (const BalanceCase& c : {BalanceCase{12, "12", false}, BalanceCase{12.5, "12.5", false},
-                                 BalanceCase{12.25, "12.2", false}, BalanceCase{0, "0", true},
-                                 BalanceCase{12.96, "13", false}, BalanceCase{9.9, "9.9", true},
-                                 BalanceCase{9.9999999, "10", false}})
+    for (const BalanceCase& c :
+         {BalanceCase{12, "12", false}, BalanceCase{12.5, "12.5", false}, BalanceCase{12.25, "12.2", false},
+          BalanceCase{0, "0", true}, BalanceCase{12.96, "13", false}, BalanceCase{9.9, "9.9", true},
+          BalanceCase{9.9999999, "10", false}})
     {
         SCOPED_TRACE(c.tickets);
         qfl::Set(g.Save(), game::var::tickets, qfl::Real(c.tickets));
@@ -501,8 +494,8 @@ TEST(GameHub, LeavingFreesEverySurface)
     }
     EXPECT_GT(GR_Surface_Count(), live);
     std::vector<RValue> machines;
-    for (const qfl::MemberName* field :
-         {&game::var::mCharacterUnlockPage, &game::var::mRotodiscUnlockPage, &game::var::mBackgroundUnlockPage})
+    for (const qfl::MemberName* field : {&game::var::mCharacterUnlockPage, &game::var::mRotodiscUnlockPage,
+                                         &game::var::mBackgroundUnlockPage})
         machines.push_back(qfl::Get(g.Field(*field), game::var::mGachapon));
     g.Step({"quit"});
     EXPECT_EQ(g.Stack(), std::vector<std::string>{"GameState"});
@@ -528,15 +521,18 @@ struct HubRgb
 };
 HubRgb HubPixel(const host::FrameImage& frame, double x, double y)
 {
-    const uint32_t p = frame.Pixel(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)));
-    return {static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>((p >> 16) & 0xFF)};
+    const uint32_t p =
+        frame.Pixel(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)));
+    return {static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+            static_cast<int>((p >> 16) & 0xFF)};
 }
 testing::AssertionResult HubNear(const HubRgb& a, const HubRgb& b, int tolerance)
 {
-    if (std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance)
+    if (std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+        std::abs(a.b - b.b) <= tolerance)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << a.r << ", " << a.g << ", " << a.b << ") is not (" << b.r << ", "
-                                       << b.g << ", " << b.b << ")";
+    return testing::AssertionFailure() << "(" << a.r << ", " << a.g << ", " << a.b << ") is not (" << b.r
+                                       << ", " << b.g << ", " << b.b << ")";
 }
 host::FrameImage HubCapture(HubGame& g, const std::string& tag)
 {
@@ -561,11 +557,13 @@ TEST(GameHub, TheUnlockAndChooseRoadEndToEnd)
     qfl::Set(g.Save(), game::var::tickets, qfl::Real(25));
     g.Open();
     std::vector<std::string> bus;
-    auto step = [&](std::set<std::string> pressed = {}) {
+    auto step = [&](std::set<std::string> pressed = {})
+    {
         for (const std::string& line : g.Step(std::move(pressed)))
             if (line.rfind("bus:55 ", 0) != 0 && line.rfind("bus:56 ", 0) != 0) bus.push_back(line);
     };
-    auto until = [&](auto done) {
+    auto until = [&](auto done)
+    {
         int n = 0;
         while (n < 600 && !done())
         {
@@ -602,7 +600,6 @@ TEST(GameHub, TheUnlockAndChooseRoadEndToEnd)
 
     step({"select"});
     ASSERT_EQ(g.Stack().back(), "CharacterSelectState");
-    const RValue select = g.Top();
     step({"left"});
     EXPECT_EQ(Real(qfl::Get(g.Save(), game::var::characterIndex)), 45);
     for (int i = 0; i < 15; ++i)
@@ -610,7 +607,6 @@ TEST(GameHub, TheUnlockAndChooseRoadEndToEnd)
     HubCapture(g, "hub-selection-screen");
     step({"select"});
     ASSERT_LT(until([&] { return g.Stack().back() == "CharactersState"; }), 600);
-    (void)select;
     {
         const RValue saved = Builtin("json_parse", {qfl::Text(HubSaveBytes().c_str())});
         EXPECT_EQ(Real(qfl::Get(saved, game::var::characterIndex)), 45);
@@ -651,7 +647,7 @@ TEST(GameHub, ThePixelsOfTheMachinesAndPages)
         qfl::Set(qfl::ToObject(m), game::var::mDrawCapsule, qfl::Bool(false));
         qfl::Set(qfl::ToObject(m), game::var::mAngle, qfl::Real(0));
     }
-    qfl::SetGlobal(game::glob::pause, qfl::Bool(true)); // the machines stand still
+    qfl::SetGlobal(game::glob::pause, qfl::Bool(true));  // the machines stand still
     const RValue elapsed = g.Field(game::var::mElapsed); // and the pages bob alike
     const host::FrameImage page1 = HubCapture(g, "hub-page1");
     const double k = page1.width / vw;
@@ -661,8 +657,9 @@ TEST(GameHub, ThePixelsOfTheMachinesAndPages)
     for (int f = 0; f < 80 && !slice; ++f)
     {
         const uint32_t colour = content::FrameColour(game::spr::spr_machine.index, f);
-        slice = HubNear(seen, {static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                               static_cast<int>((colour >> 16) & 0xFF)},
+        slice = HubNear(seen,
+                        {static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                         static_cast<int>((colour >> 16) & 0xFF)},
                         2);
     }
     EXPECT_TRUE(slice) << seen.r << ", " << seen.g << ", " << seen.b;
