@@ -605,18 +605,29 @@ TEST(GameSettingsPlay, TheLayoutEditorClosesWithTheLayoutItWrote)
 {
     SettingsPlayGame s;
     ASSERT_TRUE(s.Ready());
-    s.SetTate(false);
     s.MakeTouchObjects();
     const RValue editor = s.Open(s.F().New(game::cls::ButtonConfigState, s.left, s.right, s.jump, s.zone));
     s.game.Frames(1);
     const double before = s.Num(s.Config(), game::var::buttonYOffset);
-    // The knob is held and moved in the frame in which the jump button closes the editor.
-    qfl::Set(qfl::ToObject(qfl::Get(editor, game::var::mBtnYSlider)), game::var::mProgress, qfl::Real(1));
+    // The knob is grabbed, then dragged in the frame in which the jump button closes the editor.
+    const RValue slider = qfl::Get(editor, game::var::mBtnYSlider);
+    const RValue knob = qfl::Get(slider, game::var::mKnobPos);
+    const double kx = Real(s.F().Call(game::fn::array_get, knob, qfl::Real(0)));
+    const double ky = Real(s.F().Call(game::fn::array_get, knob, qfl::Real(1)));
+    const auto [wx, wy] = widgettouch::WindowPoint(kx, ky);
+    s.game.Touch(host::HostInputType::FingerDown, wx, wy, 3);
+    s.game.Frames(1);
+    ASSERT_TRUE(qfl::Truth(s.F().CallMember(slider, game::var::IsSliding)));
+    const auto [mx, my] = widgettouch::WindowPoint(kx + 30, ky);
+    s.game.Touch(host::HostInputType::FingerMove, mx, my, 3);
     s.Press({"select"});
     EXPECT_EQ(s.Stack().back(), "GameState");
+    EXPECT_GT(s.Num(slider, game::var::mProgress), 0.2) << "the knob moved in the closing frame";
     EXPECT_EQ(s.Num(s.Config(), game::var::buttonYOffset), before);
-    EXPECT_EQ(SettingsPlayFileKeys(s, "btn_portrait_config.json").at("buttonYOffset"), before);
-    EXPECT_EQ(SettingsPlayFileKeys(s, "btn_landscape_config.json").size(), 6u) << "both files are rewritten";
+    // The tate layout in use is the landscape file's.
+    EXPECT_EQ(SettingsPlayFileKeys(s, "btn_landscape_config.json").at("buttonYOffset"), before);
+    EXPECT_EQ(SettingsPlayFileKeys(s, "btn_portrait_config.json").size(), 6u) << "both files are rewritten";
+    s.game.Touch(host::HostInputType::FingerUp, mx, my, 3);
 }
 
 // The editor's rectangles over a black backdrop at the pulse's alpha 0.35: the zone reads a dark red
@@ -672,5 +683,39 @@ TEST(GameSettingsPlay, TheLayoutEditorMarksAnOverlapInRed)
         EXPECT_NEAR(p[1], c.g, 2);
         EXPECT_NEAR(p[2], c.b, 2);
         s.Press({"quit"});
+    }
+}
+
+// A finger on the size or the gap knob keeps "select" from closing the editor; one on the height or
+// an offset knob does not.
+TEST(GameSettingsPlay, OnlyASizeOrGapDragHoldsTheEditorOpen)
+{
+    SettingsPlayGame s;
+    ASSERT_TRUE(s.Ready());
+    s.MakeTouchObjects();
+    const struct
+    {
+        const qfl::MemberName* slider;
+        bool closes;
+    } cases[] = {{&game::var::mBtnSizeSlider, false},  {&game::var::mBtnSpaceSlider, false},
+                 {&game::var::mBtnYSlider, true},      {&game::var::mBtnArrowXSlider, true},
+                 {&game::var::mBtnJumpXSlider, true}};
+    int64_t finger = 1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.slider->name);
+        const RValue editor = s.Open(s.F().New(game::cls::ButtonConfigState, s.left, s.right, s.jump, s.zone));
+        s.game.Frames(1);
+        const RValue knob = qfl::Get(qfl::Get(editor, *c.slider), game::var::mKnobPos);
+        const auto [wx, wy] = widgettouch::WindowPoint(Real(s.F().Call(game::fn::array_get, knob, qfl::Real(0))),
+                                                       Real(s.F().Call(game::fn::array_get, knob, qfl::Real(1))));
+        ++finger;
+        s.game.Touch(host::HostInputType::FingerDown, wx, wy, finger);
+        s.Press({"select"});
+        EXPECT_EQ(s.Stack().back(), c.closes ? "GameState" : "ButtonConfigState");
+        s.game.Touch(host::HostInputType::FingerUp, wx, wy, finger);
+        s.game.Frames(1);
+        if (!c.closes) s.Press({"quit"});
+        EXPECT_EQ(s.Stack().back(), "GameState");
     }
 }
