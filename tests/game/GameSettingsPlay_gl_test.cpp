@@ -1,16 +1,14 @@
-// The gameplay, score display and controls screens and the touch button layout editor, pushed over
-// plain states standing for the main menu and the settings hub: the options each offers, their
+// The gameplay, score display and controls screens and the touch button layout editor on the
+// settings rig, pushed over plain states standing for the main menu and the settings hub: the options each offers, their
 // switches and captions, the stores on exit (or none), the tutorial start, the control modes and
 // their input latch, the layout editor's ranges, overlap rule and files, and its rectangles' pixels
 // read back from EGL.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <map>
-#include <set>
+#include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,39 +17,16 @@
 #include "BuiltinRecorder.h"
 #include "Extensions/LocalServices.h"
 #include "GLTest.h"
-#include "GameSurface.h"
 #include "Graphics/Graphics_Surface.h"
-#include "ServiceGame.h"
+#include "SettingsRig.h"
 #include "WidgetTouch.h"
 #include "host/Frame.h"
 #include "scripts/BuildAnswers.h"
 
-#include <numbers>
-
 namespace
 {
 using gamefixture::Real;
-using servicegame::ServiceGame;
 
-std::set<std::string>& SettingsPlayPressed()
-{
-    static std::set<std::string> pressed;
-    return pressed;
-}
-void SettingsPlayCheckPressed(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && SettingsPlayPressed().count(TextOf(args[0])) != 0);
-}
-int& SettingsPlaySaves()
-{
-    static int saves = 0;
-    return saves;
-}
-void SettingsPlayCountSave(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
-{
-    result->Clear();
-    ++SettingsPlaySaves();
-}
 int& SettingsPlayTagLookups()
 {
     static int lookups = 0;
@@ -85,39 +60,27 @@ std::string SettingsPlayRead(const std::string& name)
     return bytes.str();
 }
 
-// The game with the named presses set by the test (unless it drives the real input), the store of
-// the save record counted, and the stand-ins "M" (main menu) and "H" (settings hub) beneath.
-struct SettingsPlayGame : ServiceGame
+// The settings rig with the stand-ins "M" (main menu) and "H" (settings hub) beneath the screen,
+// the hub's touch objects as the menu makes them, and a spy built-in that counts its calls.
+struct SettingsPlayGame : settingsrig::SettingsRig
 {
-    explicit SettingsPlayGame(bool namedPresses = true)
+    SettingsPlayGame()
     {
-        SettingsPlayPressed().clear();
-        SettingsPlaySaves() = 0;
         SettingsPlayTagLookups() = 0;
         if (!game.Ready()) return;
         int32_t id = -1;
-        if (!Code_Function_Find("test_settings_play_pressed", &id))
-        {
-            Code_Function_Add("test_settings_play_pressed", SettingsPlayCheckPressed, 1);
-            Code_Function_Add("test_settings_play_save", SettingsPlayCountSave, -1);
+        if (!Code_Function_Find("test_settings_play_tag", &id))
             Code_Function_Add("test_settings_play_tag", SettingsPlayCountTagLookup, -1);
-        }
-        if (namedPresses)
-            qfl::Set(qfl::ToObject(qfl::Global(game::glob::inputManager)), game::var::CheckButtonPressed,
-                     gamefixture::BuiltinId("test_settings_play_pressed"));
-        qfl::Set(Save(), game::var::SaveToFile, gamefixture::BuiltinId("test_settings_play_save"));
     }
-    ~SettingsPlayGame()
-    {
-        SettingsPlayPressed().clear();
-        LocalServices_ClearOverrides();
-    }
+    ~SettingsPlayGame() { LocalServices_ClearOverrides(); }
 
-    QFLObject* Save() { return qfl::ToObject(qfl::Global(game::glob::saveData)); }
+    QFLObject* SaveRecord() { return qfl::ToObject(Save()); }
     // A fresh stack of the menu, the hub and `screen` on them.
     RValue Open(const RValue& screen)
     {
-        ClearStack();
+        const RValue states = qfl::Get(Manager(), game::var::mStates);
+        while (gamefixture::Number(F().Call(game::fn::ds_list_size, states)) > 0)
+            Pop();
         Push(game.State("M"));
         Push(game.State("H"));
         const RValue kept = game.Keep(screen);
@@ -125,11 +88,11 @@ struct SettingsPlayGame : ServiceGame
         gamefixture::Log().clear();
         return kept;
     }
-    void Press(std::set<std::string> buttons)
+    void Press(std::initializer_list<const char*> buttons) { Frame(buttons); }
+    RValue Top()
     {
-        SettingsPlayPressed() = std::move(buttons);
-        game.Frames(1);
-        SettingsPlayPressed().clear();
+        const RValue states = qfl::Get(Manager(), game::var::mStates);
+        return F().Call(game::fn::ds_list_find_value, states, F().Call(game::fn::ds_list_size, states) - 1);
     }
     // The hub's touch objects, laid out for the current mode as the menu lays them out.
     void MakeTouchObjects()
@@ -157,22 +120,12 @@ struct SettingsPlayGame : ServiceGame
         return i < static_cast<int32_t>(texts.size()) ? texts[i] : "<none>";
     }
     double Num(const RValue& object, const qfl::MemberName& member) { return Real(qfl::Get(object, member)); }
-    double SaveNum(const qfl::MemberName& field) { return Real(qfl::Get(Save(), field)); }
-    void SetSave(const qfl::MemberName& field, const RValue& value) { qfl::Set(Save(), field, value); }
+    double SaveNum(const qfl::MemberName& field) { return SaveNumber(field); }
     // Moves the highlight to option i (from the first) with "down" presses.
     void Highlight(int32_t i)
     {
         for (int32_t step = 0; step < i; ++step)
             Press({"down"});
-    }
-    static size_t Heard(const char* evt) { return ServiceGame::LogOf(std::string("bus:") + evt + " ").size(); }
-    // The bus events heard, in order.
-    static std::vector<int> Events()
-    {
-        std::vector<int> events;
-        for (const std::string& line : ServiceGame::LogOf("bus:"))
-            events.push_back(std::atoi(line.c_str() + 4));
-        return events;
     }
     RValue Config() { return F().CallMember(qfl::Global(game::glob::buttonConfigManager), game::var::GetConfig); }
     void SetTate(bool on)
@@ -181,11 +134,11 @@ struct SettingsPlayGame : ServiceGame
         qfl::Set(qfl::ToObject(resizer), game::var::mTateMode, qfl::Bool(on));
     }
 
-    RValue left, right, jump, zone;
+    RValue zone;
 };
 
 // The six layout numbers of a button layout file, by key.
-std::map<std::string, double> SettingsPlayFileKeys(ServiceGame& s, const std::string& name)
+std::map<std::string, double> SettingsPlayFileKeys(SettingsPlayGame& s, const std::string& name)
 {
     std::map<std::string, double> keys;
     const std::string text = SettingsPlayRead(name);
@@ -258,11 +211,11 @@ TEST(GameSettingsPlay, TheGameplaySwitchesChangeTheRecordAndStoreOnceOnExit)
 
     s.Highlight(2);
     s.Press({"select"});
-    EXPECT_FALSE(qfl::Truth(qfl::Get(s.Save(), game::var::timeupDisplay)));
+    EXPECT_FALSE(qfl::Truth(qfl::Get(s.SaveRecord(), game::var::timeupDisplay)));
     EXPECT_EQ(s.Text(screen, 2), "timeup_display@en: ON") << "the caption follows at the next update";
     s.Press({});
     EXPECT_EQ(s.Text(screen, 2), "timeup_display@en: OFF");
-    EXPECT_EQ(s.Heard("33"), 1u);
+    EXPECT_EQ(s.Heard(33), 1);
 
     // From the background option, "down" and "select" together choose the ad option.
     s.Press({"down"});
@@ -270,8 +223,9 @@ TEST(GameSettingsPlay, TheGameplaySwitchesChangeTheRecordAndStoreOnceOnExit)
     EXPECT_EQ(s.SaveNum(game::var::adMode), 0) << "a stored 5 is brought back into range";
     s.Press({"down", "select"});
     EXPECT_EQ(s.Stack(), (std::vector<std::string>{"GameState", "GameState"})) << "back was chosen";
-    EXPECT_EQ(SettingsPlaySaves(), 1);
-    EXPECT_EQ(s.Events().back(), 34);
+    s.Frames(1);
+    EXPECT_EQ(s.Saves(), 1);
+    EXPECT_EQ(s.Heard(34), 1);
 }
 
 // The desktop camera option opens the desktop camera screen with no arguments; the touch one hands on
@@ -281,7 +235,8 @@ TEST(GameSettingsPlay, TheCameraOptionOpensTheScreenOfTheBuild)
     for (const bool desktop : {false, true})
     {
         SCOPED_TRACE(desktop);
-        game::build::ForcedBuildAnswer targeting(game::build::Answer::is_targeting_desktop, desktop);
+        std::unique_ptr<settingsrig::DesktopBuild> build;
+        if (desktop) build = std::make_unique<settingsrig::DesktopBuild>();
         SettingsPlayGame s;
         ASSERT_TRUE(s.Ready());
         if (!desktop) s.MakeTouchObjects();
@@ -292,7 +247,7 @@ TEST(GameSettingsPlay, TheCameraOptionOpensTheScreenOfTheBuild)
         const RValue top = s.Top();
         EXPECT_EQ(s.Stack().back(), desktop ? "DesktopCameraSettingsState" : "CameraSettingsState");
         if (!desktop) EXPECT_EQ(qfl::ToObject(qfl::Get(top, game::var::mJumpButton)), qfl::ToObject(s.jump));
-        EXPECT_EQ(s.Heard("33"), 1u);
+        EXPECT_EQ(s.Heard(33), 1);
         // Nothing of the gameplay screen is drawn while the camera screen covers it.
         qfl::Set(qfl::ToObject(qfl::Get(screen, game::var::mOptions)), game::var::Draw,
                  gamefixture::BuiltinId("test_settings_play_tag"));
@@ -318,13 +273,22 @@ TEST(GameSettingsPlay, TheTutorialReplaceTheMenusAfterTheTransition)
     s.Press({"select"});
     EXPECT_EQ(s.Stack().back(), "TransitOutState");
     s.game.Frames(1);
-    const std::vector<int> events = s.Events();
+    const std::vector<int> events = s.Bus();
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2], 29);
     EXPECT_EQ(events.back(), 3);
-    s.game.Frames(30);
+    // The band closes over 0.35 s: the tutorial replaces the menus in the frame after it has.
+    int frames = 1;
+    while (s.Stack().front() != "Tutorial1State" && frames < 40)
+    {
+        s.game.Frames(1);
+        ++frames;
+    }
+    EXPECT_GE(frames * settingsrig::kTick, 0.35);
+    EXPECT_LE(frames * settingsrig::kTick, 0.35 + 2 * settingsrig::kTick);
     EXPECT_EQ(s.Stack(), (std::vector<std::string>{"Tutorial1State", "TransitInState"}));
-    EXPECT_EQ(SettingsPlaySaves(), 1);
+    s.game.Frames(1);
+    EXPECT_EQ(s.Saves(), 1);
 }
 
 // A resize reads the horizontal place again and keeps the vertical offset.
@@ -362,8 +326,10 @@ TEST(GameSettingsPlay, TheScoreDisplayScreenTogglesResetsAndNeverStores)
     const RValue preview = s.game.Keep(qfl::Get(screen, game::var::mBGPreview));
     const double chosen = s.Num(preview, game::var::mBackgroundIndex);
     EXPECT_GE(chosen, 0) << "a concrete background was chosen";
-    s.Post(55, s.Struct({{"beat", qfl::Real(1)}}));
-    s.Post(56, s.Struct({{"halfBeat", qfl::Real(1)}, {"beat", qfl::Real(2)}}));
+    const RValue beat = s.game.Keep(gamefixture::Builtin("json_parse", {qfl::Text("{\"beat\":1}")}));
+    const RValue halfBeat = s.game.Keep(gamefixture::Builtin("json_parse", {qfl::Text("{\"halfBeat\":1,\"beat\":2}")}));
+    s.F().Call(game::qfl_Script_trigger_event, qfl::Real(55), beat);
+    s.F().Call(game::qfl_Script_trigger_event, qfl::Real(56), halfBeat);
     s.game.Frames(2);
     EXPECT_EQ(s.Num(preview, game::var::mBackgroundIndex), chosen) << "it stays through beats";
 
@@ -372,9 +338,9 @@ TEST(GameSettingsPlay, TheScoreDisplayScreenTogglesResetsAndNeverStores)
     EXPECT_FALSE(qfl::Truth(qfl::Get(preview, game::var::mShowScore)));
     s.Press({"select"});
     EXPECT_EQ(s.Text(screen, 0), "visibility@en: ON");
-    EXPECT_TRUE(qfl::Truth(qfl::Get(s.Save(), game::var::scoreDisplay)));
+    EXPECT_TRUE(qfl::Truth(qfl::Get(s.SaveRecord(), game::var::scoreDisplay)));
     s.game.Frames(1);
-    EXPECT_EQ(s.Heard("33"), 2u);
+    EXPECT_EQ(s.Heard(33), 2);
 
     s.SetSave(game::var::scoreDisplay, qfl::Bool(false));
     s.SetSave(game::var::scoreDisplayOffsetX, qfl::Real(12.5));
@@ -385,13 +351,14 @@ TEST(GameSettingsPlay, TheScoreDisplayScreenTogglesResetsAndNeverStores)
     EXPECT_EQ(s.SaveNum(game::var::scoreDisplayOffsetX), 0.0);
     EXPECT_EQ(s.SaveNum(game::var::scoreDisplayOffsetY), 0.0);
     EXPECT_EQ(s.SaveNum(game::var::scoreDisplaySize), 1.0);
-    EXPECT_TRUE(qfl::Truth(qfl::Get(s.Save(), game::var::scoreDisplay)));
+    EXPECT_TRUE(qfl::Truth(qfl::Get(s.SaveRecord(), game::var::scoreDisplay)));
     EXPECT_EQ(s.Text(screen, 0), "visibility@en: ON");
 
     s.Press({"down", "select"});
     EXPECT_EQ(s.Stack(), (std::vector<std::string>{"GameState", "GameState"}));
     EXPECT_TRUE(qfl::IsUndefined(qfl::Get(screen, game::var::mBGPreview)));
-    EXPECT_EQ(SettingsPlaySaves(), 0);
+    s.Frames(1);
+    EXPECT_EQ(s.Saves(), 0);
 }
 
 // The score display screen draws only on top, the blend mode first and then the list; its exit
@@ -441,13 +408,13 @@ TEST(GameSettingsPlay, TheScoreDisplayScreenDrawsOnTopAndFreesItsPreview)
 // the desktop one with the preview alone; the blend mode comes before the list.
 TEST(GameSettingsPlay, TheScoreDisplayScreenLendsItsPreview)
 {
-    game::build::ForcedBuildAnswer targeting(game::build::Answer::is_targeting_desktop, true);
+    settingsrig::DesktopBuild desktop;
     SettingsPlayGame s;
     ASSERT_TRUE(s.Ready());
     const RValue screen = s.Open(s.F().New(game::cls::ScoreDisplayState));
     const RValue preview = s.game.Keep(qfl::Get(screen, game::var::mBGPreview));
     qfl::Set(qfl::ToObject(preview), game::var::OnEvent, gamefixture::BuiltinId("test_settings_play_tag"));
-    s.Post(91, qfl::Real(-4));
+    s.Post(91);
     s.game.Frames(1);
     EXPECT_EQ(SettingsPlayTagLookups(), 1);
     s.Highlight(1);
@@ -513,7 +480,8 @@ TEST(GameSettingsPlay, TheControlsScreenSwitchesModesAndResetsTheLayoutFiles)
                                                            {"buttonYOffset", 0}}));
         }
         s.Press({"quit"});
-        EXPECT_EQ(SettingsPlaySaves(), 0);
+        s.Frames(1);
+        EXPECT_EQ(s.Saves(), 0);
     }
 }
 
@@ -521,13 +489,15 @@ TEST(GameSettingsPlay, TheControlsScreenSwitchesModesAndResetsTheLayoutFiles)
 // nothing held clears the latch, and touches work again from the frame after.
 TEST(GameSettingsPlay, TheFingerThatChangedTheModePressesNothing)
 {
-    SettingsPlayGame s(false);
+    SettingsPlayGame s;
     ASSERT_TRUE(s.Ready());
     s.SetSave(game::var::controls, qfl::Real(0));
     s.MakeTouchObjects();
     const RValue screen = s.Open(s.F().New(game::cls::ButtonModeState, s.left, s.right, s.jump, s.zone));
+    // The jump button's finger is "select" and holds "any".
     widgettouch::Finger(s.game, host::HostInputType::FingerDown, s.jump, 1);
-    s.game.Frames(1);
+    s.Hold({"any"});
+    s.Frame({"select"});
     ASSERT_EQ(s.SaveNum(game::var::controls), 1) << "the jump button chose the mode";
     for (int frame = 0; frame < 3; ++frame)
     {
@@ -540,6 +510,7 @@ TEST(GameSettingsPlay, TheFingerThatChangedTheModePressesNothing)
         EXPECT_EQ(s.SaveNum(game::var::controls), 1);
     }
     widgettouch::Finger(s.game, host::HostInputType::FingerUp, s.jump, 1);
+    s.ReleaseAll();
     s.game.Frames(1);
     EXPECT_FALSE(qfl::Truth(qfl::Get(screen, game::var::mIgnoreInput)));
     widgettouch::Finger(s.game, host::HostInputType::FingerDown, s.right, 2);
@@ -589,7 +560,7 @@ TEST(GameSettingsPlay, TheLayoutEditorKeepsItsRangesAndRefusesAnOverlap)
     s.Press({"select"});
     s.game.Frames(1);
     EXPECT_EQ(s.Stack().back(), "ButtonConfigState");
-    EXPECT_EQ(s.Events(), (std::vector<int>{34}));
+    EXPECT_EQ(s.Bus(), (std::vector<int>{34}));
     s.Press({"quit"});
     EXPECT_EQ(s.Stack().back(), "GameState");
     // The margins are those of play again: setting them for play once more changes nothing.
