@@ -3,41 +3,18 @@
 // on top: the window type (left out on the store's handheld), the window's default size (windowed
 // only), the screen-curve effect and back. It stores the video settings file when it closes and
 // draws its list only while it is the top state.
-#include "../Game.h"
+#include "SettingsFrame.h"
 
 namespace
 {
-RValue VideoState_Layout(const qfl::Frame& frame, const char* name)
-{
-    using namespace game;
-    return frame.CallMember(qfl::Global(glob::uiLayoutConfigManager), var::GetValue, qfl::Text(name));
-}
-
-bool VideoState_Pressed(const qfl::Frame& frame, const char* button)
-{
-    using namespace game;
-    return qfl::Truth(
-        frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Text(button)));
-}
-
-// Whether `self` is the top of the state stack (the last entry of mStates).
-bool VideoState_IsTop(const qfl::Frame& frame, QFLObject* self)
-{
-    using namespace game;
-    const RValue states = qfl::Get(qfl::Global(glob::gameStateManager), var::mStates);
-    const RValue count = frame.Call(fn::ds_list_size, states);
-    if (!qfl::Greater(count, qfl::Real(0))) return false;
-    return qfl::ToObject(frame.Call(fn::ds_list_find_value, states, count - 1)) == self;
-}
-
-RValue VideoState_Config(const qfl::Frame& frame)
+RValue VideoState_Config(qfl::Frame& frame)
 {
     using namespace game;
     return frame.CallMember(qfl::Global(glob::videoConfigManager), var::GetConfig);
 }
 
 // get_text("crt") + ": " + (videoConfigManager.GetConfig().IsFlagSet(2) ? "ON" : "OFF")
-RValue VideoState_CrtCaption(const qfl::Frame& frame)
+RValue VideoState_CrtCaption(qfl::Frame& frame)
 {
     using namespace game;
     const bool on = qfl::Truth(frame.CallMember(VideoState_Config(frame), var::IsFlagSet, qfl::Real(2)));
@@ -46,7 +23,7 @@ RValue VideoState_CrtCaption(const qfl::Frame& frame)
 
 // The window type option is left out on the store's handheld; the store object is asked only on
 // store builds, the only ones that make it.
-bool VideoState_OffersWindowType(const qfl::Frame& frame)
+bool VideoState_OffersWindowType(qfl::Frame& frame)
 {
     using namespace game;
     if (!qfl::Truth(frame.Call(qfl_Script_is_targeting_steam))) return true;
@@ -55,7 +32,7 @@ bool VideoState_OffersWindowType(const qfl::Frame& frame)
                                         var::IsOnSteamDeck));
 }
 
-void VideoState_Add(const qfl::Frame& frame, QFLObject* self, const RValue& caption,
+void VideoState_Add(qfl::Frame& frame, QFLObject* self, const RValue& caption,
                     CompiledScriptFunction callback, const char* tag)
 {
     using namespace game;
@@ -65,7 +42,7 @@ void VideoState_Add(const qfl::Frame& frame, QFLObject* self, const RValue& capt
 }
 
 // The list's end, common to both lists: CRT_INDEX, the "crt" option, back, then Update.
-void VideoState_AddTail(const qfl::Frame& frame, QFLObject* self)
+void VideoState_AddTail(qfl::Frame& frame, QFLObject* self)
 {
     using namespace game;
     const RValue options = qfl::Get(self, var::mOptions);
@@ -77,7 +54,7 @@ void VideoState_AddTail(const qfl::Frame& frame, QFLObject* self)
 }
 
 // ClearOptions(); mOptions.mIndex = 0;
-void VideoState_Clear(const qfl::Frame& frame, QFLObject* self)
+void VideoState_Clear(qfl::Frame& frame, QFLObject* self)
 {
     using namespace game;
     frame.CallMember(self, var::ClearOptions);
@@ -85,7 +62,7 @@ void VideoState_Clear(const qfl::Frame& frame, QFLObject* self)
 }
 
 // if (window_get_fullscreen()) InitOptionsWhileFullscreen(); else InitOptionsWhileWindowed();
-void VideoState_Build(const qfl::Frame& frame, QFLObject* self)
+void VideoState_Build(qfl::Frame& frame, QFLObject* self)
 {
     using namespace game;
     if (qfl::Truth(frame.Call(fn::window_get_fullscreen)))
@@ -94,14 +71,6 @@ void VideoState_Build(const qfl::Frame& frame, QFLObject* self)
         frame.CallMember(self, var::InitOptionsWhileWindowed);
 }
 
-// mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] = mStartY;
-void VideoState_Place(const qfl::Frame& frame, QFLObject* self)
-{
-    using namespace game;
-    const RValue offset = qfl::Get(qfl::Get(self, var::mOptions), var::offset);
-    frame.Call(fn::array_set, offset, qfl::Real(0), VideoState_Layout(frame, "MenuStateContainerX"));
-    frame.Call(fn::array_set, offset, qfl::Real(1), qfl::Get(self, var::mStartY));
-}
 } // namespace
 
 // function DesktopVideoState(_menuRevozor = undefined) : GameState() constructor {
@@ -118,13 +87,7 @@ RValue* game::qfl_Script_DesktopVideoState(QFLObject* self, QFLObject* other, RV
 {
     qfl::ScriptFrame frame(info::qfl_Script_DesktopVideoState, self, other, result, argc, args);
     cls::DesktopVideoState.PrologueFrom(cls::GameState, self, other);
-    frame.Line();
-    const RValue options = frame.New(cls::SelectableOptionsContainer, qfl::Real(160), qfl::Real(80));
-    qfl::Set(self, var::mOptions, options);
-    frame.Line();
-    qfl::Set(qfl::ToObject(options), var::hAnchor, VideoState_Layout(frame, "MenuStateContainerHAnchor"));
-    frame.Line();
-    qfl::Set(qfl::ToObject(options), var::vAnchor, qfl::Real(1));
+    settingsframe::NewList(frame, self, true);
     frame.Line();
     qfl::Set(self, var::mStartY, qfl::Real(-20));
     frame.Line();
@@ -224,7 +187,7 @@ RValue* game::qfl_Script_DesktopVideoState_OnWindowType(QFLObject* self, QFLObje
 {
     qfl::ScriptFrame frame(info::qfl_Script_DesktopVideoState_OnWindowType, self, other, result, argc, args);
     frame.Line();
-    frame.Call(qfl_Script_trigger_event, qfl::Real(33), qfl::Real(-4));
+    settingsframe::Post(frame, evt::kConfirm);
     frame.Line();
     frame.CallMember(qfl::Global(glob::gameStateManager), var::PushState,
                      frame.New(cls::DesktopWindowTypeState, qfl::Get(self, var::mMenuRevozor)));
@@ -243,7 +206,7 @@ RValue* game::qfl_Script_DesktopVideoState_OnCrt(QFLObject* self, QFLObject* oth
 {
     qfl::ScriptFrame frame(info::qfl_Script_DesktopVideoState_OnCrt, self, other, result, argc, args);
     frame.Line();
-    frame.Call(qfl_Script_trigger_event, qfl::Real(33), qfl::Real(-4));
+    settingsframe::Post(frame, evt::kConfirm);
     frame.Line();
     const RValue config = VideoState_Config(frame);
     const bool on = !qfl::Truth(frame.CallMember(config, var::IsFlagSet, qfl::Real(2)));
@@ -265,7 +228,7 @@ RValue* game::qfl_Script_DesktopVideoState_OnResetWindowSize(QFLObject* self, QF
 {
     qfl::ScriptFrame frame(info::qfl_Script_DesktopVideoState_OnResetWindowSize, self, other, result, argc, args);
     frame.Line();
-    frame.Call(qfl_Script_trigger_event, qfl::Real(33), qfl::Real(-4));
+    settingsframe::Post(frame, evt::kConfirm);
     frame.Line();
     frame.CallMember(qfl::Global(glob::videoConfigManager), var::InitWindow, qfl::Bool(true));
     return frame.Return();
@@ -276,10 +239,7 @@ RValue* game::qfl_Script_DesktopVideoState_OnBack(QFLObject* self, QFLObject* ot
                                                   int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_DesktopVideoState_OnBack, self, other, result, argc, args);
-    frame.Line();
-    frame.Call(qfl_Script_trigger_event, qfl::Real(34), qfl::Real(-4));
-    frame.Line();
-    frame.CallMember(qfl::Global(glob::gameStateManager), var::PopState);
+    settingsframe::Back(frame);
     return frame.Return();
 }
 
@@ -292,8 +252,7 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_400_40_DesktopVideoState_40_DesktopV
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_400_40_DesktopVideoState_40_DesktopVideoState,
                            self, other, result, argc, args);
-    frame.Line();
-    VideoState_Place(frame, self);
+    settingsframe::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
     frame.Line();
     VideoState_Build(frame, self);
     return frame.Return();
@@ -319,30 +278,16 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_500_40_DesktopVideoState_40_Desktop
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_500_40_DesktopVideoState_40_DesktopVideoState,
                            self, other, result, argc, args);
-    const RValue options = qfl::Get(self, var::mOptions);
+    settingsframe::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
+    settingsframe::UpdateList(frame, self);
     frame.Line();
-    VideoState_Place(frame, self);
-    frame.CallMember(options, var::Update);
-    frame.Line();
-    const RValue crt = frame.Call(fn::ds_list_find_value, qfl::Get(options, var::elements), qfl::Get(self, var::CRT_INDEX));
+    const RValue crt = frame.Call(fn::ds_list_find_value, qfl::Get(settingsframe::List(self), var::elements),
+                                  qfl::Get(self, var::CRT_INDEX));
     if (QFLObject* option = qfl::ToObject(crt)) qfl::Set(option, var::mText, VideoState_CrtCaption(frame));
-    frame.Line();
-    if (VideoState_Pressed(frame, "up"))
-        frame.CallMember(options, var::NextOption, qfl::Real(-1));
-    else if (VideoState_Pressed(frame, "down"))
-        frame.CallMember(options, var::NextOption, qfl::Real(1));
-    frame.Line();
-    if (VideoState_Pressed(frame, "select")) frame.CallMember(options, var::SelectCurrentOption);
-    frame.Line();
-    if (VideoState_Pressed(frame, "quit") && VideoState_IsTop(frame, self))
-    {
-        frame.Line();
-        frame.CallMember(qfl::Global(glob::gameStateManager), var::PopState);
-        frame.Line();
-        frame.Call(qfl_Script_trigger_event, qfl::Real(34), qfl::Real(-4));
-    }
-    frame.Line();
-    frame.CallMember(qfl::Global(glob::titleMusicManager), var::Update);
+    settingsframe::MoveCursor(frame, self);
+    settingsframe::Select(frame, self);
+    settingsframe::QuitIfTop(frame, self);
+    settingsframe::UpdateTitleMusic(frame);
     return frame.Return();
 }
 
@@ -383,14 +328,8 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_900_40_DesktopVideoState_40_DesktopV
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_900_40_DesktopVideoState_40_DesktopVideoState,
                            self, other, result, argc, args);
-    const RValue& message = frame.Arg(0);
-    frame.Line();
-    frame.CallMember(qfl::Global(glob::sfxManager), var::OnEvent, message);
-    frame.Line();
-    frame.CallMember(qfl::Global(glob::titleMusicManager), var::OnEvent, message);
-    frame.Line();
-    const RValue mascot = qfl::Get(self, var::mMenuRevozor);
-    if (!qfl::IsUndefined(mascot)) frame.CallMember(mascot, var::OnEvent, message);
+    settingsframe::Forward(frame, frame.Arg(0));
+    settingsframe::ForwardTo(frame, qfl::Get(self, var::mMenuRevozor), frame.Arg(0));
     return frame.Return();
 }
 
@@ -404,7 +343,7 @@ RValue* game::qfl_Script_OnDraw_40_anon_40_1000_40_DesktopVideoState_40_DesktopV
     qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_1000_40_DesktopVideoState_40_DesktopVideoState,
                            self, other, result, argc, args);
     frame.Line();
-    if (VideoState_IsTop(frame, self)) frame.CallMember(qfl::Get(self, var::mOptions), var::Draw);
+    if (settingsframe::IsTop(frame, self)) frame.CallMember(qfl::Get(self, var::mOptions), var::Draw);
     return frame.Return();
 }
 
@@ -418,14 +357,9 @@ RValue* game::qfl_Script_OnResize_40_anon_40_1100_40_DesktopVideoState_40_Deskto
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_1100_40_DesktopVideoState_40_DesktopVideoState,
                            self, other, result, argc, args);
-    const RValue options = qfl::Get(self, var::mOptions);
-    frame.Line();
-    qfl::Set(qfl::ToObject(options), var::hAnchor, VideoState_Layout(frame, "MenuStateContainerHAnchor"));
-    frame.Line();
-    frame.Call(fn::array_set, qfl::Get(options, var::offset), qfl::Real(0),
-               VideoState_Layout(frame, "MenuStateContainerX"));
-    frame.Line();
-    frame.CallMember(options, var::Update);
+    settingsframe::ReadListAnchor(frame, self);
+    settingsframe::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
+    settingsframe::UpdateList(frame, self);
     return frame.Return();
 }
 

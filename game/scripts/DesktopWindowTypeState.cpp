@@ -3,56 +3,24 @@
 // choice switches the window at once and records it in the video settings' display flags (1
 // fullscreen, 4 borderless); the video screen below stores them when it closes. The option of the
 // mode in force is drawn in dimmed colours.
-#include "../Game.h"
+#include "SettingsFrame.h"
 
 namespace
 {
 constexpr double kWindowTypeDefaultColor = 11255459, kWindowTypeHighlightColor = 2411485;
 constexpr double kWindowTypeInForceDefaultColor = 6908272, kWindowTypeInForceHighlightColor = 4010395;
 
-RValue WindowType_Layout(const qfl::Frame& frame, const char* name)
-{
-    using namespace game;
-    return frame.CallMember(qfl::Global(glob::uiLayoutConfigManager), var::GetValue, qfl::Text(name));
-}
-
-bool WindowType_Pressed(const qfl::Frame& frame, const char* button)
-{
-    using namespace game;
-    return qfl::Truth(
-        frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Text(button)));
-}
-
-// Whether `self` is the top of the state stack.
-bool WindowType_IsTop(const qfl::Frame& frame, QFLObject* self)
-{
-    using namespace game;
-    const RValue states = qfl::Get(qfl::Global(glob::gameStateManager), var::mStates);
-    const RValue count = frame.Call(fn::ds_list_size, states);
-    if (!qfl::Greater(count, qfl::Real(0))) return false;
-    return qfl::ToObject(frame.Call(fn::ds_list_find_value, states, count - 1)) == self;
-}
-
-// mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] = mStartY;
-void WindowType_Place(const qfl::Frame& frame, QFLObject* self)
-{
-    using namespace game;
-    const RValue offset = qfl::Get(qfl::Get(self, var::mOptions), var::offset);
-    frame.Call(fn::array_set, offset, qfl::Real(0), WindowType_Layout(frame, "MenuStateContainerX"));
-    frame.Call(fn::array_set, offset, qfl::Real(1), qfl::Get(self, var::mStartY));
-}
-
-bool WindowType_Fullscreen(const qfl::Frame& frame)
+bool WindowType_Fullscreen(qfl::Frame& frame)
 {
     return qfl::Truth(frame.Call(game::fn::window_get_fullscreen));
 }
 
-bool WindowType_Borderless(const qfl::Frame& frame)
+bool WindowType_Borderless(qfl::Frame& frame)
 {
     return qfl::Truth(frame.Call(game::fn::window_get_borderless_fullscreen));
 }
 
-RValue WindowType_Config(const qfl::Frame& frame)
+RValue WindowType_Config(qfl::Frame& frame)
 {
     using namespace game;
     return frame.CallMember(qfl::Global(glob::videoConfigManager), var::GetConfig);
@@ -72,13 +40,7 @@ RValue* game::qfl_Script_DesktopWindowTypeState(QFLObject* self, QFLObject* othe
 {
     qfl::ScriptFrame frame(info::qfl_Script_DesktopWindowTypeState, self, other, result, argc, args);
     cls::DesktopWindowTypeState.PrologueFrom(cls::GameState, self, other);
-    frame.Line();
-    const RValue options = frame.New(cls::SelectableOptionsContainer, qfl::Real(160), qfl::Real(80));
-    qfl::Set(self, var::mOptions, options);
-    frame.Line();
-    qfl::Set(qfl::ToObject(options), var::hAnchor, WindowType_Layout(frame, "MenuStateContainerHAnchor"));
-    frame.Line();
-    qfl::Set(qfl::ToObject(options), var::vAnchor, qfl::Real(1));
+    settingsframe::NewList(frame, self, true);
     frame.Line();
     qfl::Set(self, var::mStartY, qfl::Real(-20));
     frame.Line();
@@ -104,37 +66,21 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_DesktopWindowTypeState_40_Des
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_100_40_DesktopWindowTypeState_40_DesktopWindowTypeState,
                            self, other, result, argc, args);
-    const RValue options = qfl::Get(self, var::mOptions);
+    settingsframe::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
+    settingsframe::AddOption(frame, self, "windowed", qfl_Script_DesktopWindowTypeState_OnWindowed);
+    settingsframe::AddOption(frame, self, "fullscreen", qfl_Script_DesktopWindowTypeState_OnFullscreen);
     frame.Line();
-    WindowType_Place(frame, self);
-    struct Entry
-    {
-        const char* key;
-        CompiledScriptFunction action;
-    };
-    const Entry entries[] = {{"windowed", qfl_Script_DesktopWindowTypeState_OnWindowed},
-                             {"fullscreen", qfl_Script_DesktopWindowTypeState_OnFullscreen},
-                             {"borderless", qfl_Script_DesktopWindowTypeState_OnBorderless},
-                             {"back", qfl_Script_DesktopWindowTypeState_OnBack}};
-    const bool borderless = qfl::Truth(frame.Call(qfl_Script_is_borderless_window_supported));
-    for (const Entry& entry : entries)
-    {
-        frame.Line();
-        if (entry.action == qfl_Script_DesktopWindowTypeState_OnBorderless && !borderless) continue;
-        RValue action;
-        qfl::MakeMethod(&action, entry.action, self);
-        frame.CallMember(options, var::AddOption, frame.Call(qfl_Script_get_text, qfl::Text(entry.key)), action,
-                         qfl::Text(entry.key));
-    }
+    if (qfl::Truth(frame.Call(qfl_Script_is_borderless_window_supported)))
+        settingsframe::AddOption(frame, self, "borderless", qfl_Script_DesktopWindowTypeState_OnBorderless);
+    settingsframe::AddOption(frame, self, "back", qfl_Script_DesktopWindowTypeState_OnBack);
     frame.Line();
     double index = 0;
     if (WindowType_Fullscreen(frame)) index = WindowType_Borderless(frame) ? 2 : 1;
     frame.Line();
     frame.CallMember(self, var::UpdateOptionColor, qfl::Real(index));
     frame.Line();
-    frame.CallMember(options, var::SetOption, qfl::Real(index));
-    frame.Line();
-    frame.CallMember(options, var::Update);
+    frame.CallMember(settingsframe::List(self), var::SetOption, qfl::Real(index));
+    settingsframe::UpdateList(frame, self);
     return frame.Return();
 }
 
@@ -202,7 +148,7 @@ RValue* game::qfl_Script_DesktopWindowTypeState_OnWindowed(QFLObject* self, QFLO
         frame.CallMember(self, var::UpdateOptionColor, qfl::Real(0));
     }
     frame.Line();
-    frame.Call(qfl_Script_trigger_event, qfl::Real(33), qfl::Real(-4));
+    settingsframe::Post(frame, evt::kConfirm);
     return frame.Return();
 }
 
@@ -234,7 +180,7 @@ RValue* game::qfl_Script_DesktopWindowTypeState_OnFullscreen(QFLObject* self, QF
         frame.CallMember(self, var::UpdateOptionColor, qfl::Real(1));
     }
     frame.Line();
-    frame.Call(qfl_Script_trigger_event, qfl::Real(33), qfl::Real(-4));
+    settingsframe::Post(frame, evt::kConfirm);
     return frame.Return();
 }
 
@@ -266,7 +212,7 @@ RValue* game::qfl_Script_DesktopWindowTypeState_OnBorderless(QFLObject* self, QF
         frame.CallMember(self, var::UpdateOptionColor, qfl::Real(2));
     }
     frame.Line();
-    frame.Call(qfl_Script_trigger_event, qfl::Real(33), qfl::Real(-4));
+    settingsframe::Post(frame, evt::kConfirm);
     return frame.Return();
 }
 
@@ -276,9 +222,9 @@ RValue* game::qfl_Script_DesktopWindowTypeState_OnBack(QFLObject* self, QFLObjec
 {
     qfl::ScriptFrame frame(info::qfl_Script_DesktopWindowTypeState_OnBack, self, other, result, argc, args);
     frame.Line();
-    frame.CallMember(qfl::Global(glob::gameStateManager), var::PopState);
+    settingsframe::Pop(frame);
     frame.Line();
-    frame.Call(qfl_Script_trigger_event, qfl::Real(34), qfl::Real(-4));
+    settingsframe::Post(frame, evt::kBack);
     return frame.Return();
 }
 
@@ -302,28 +248,12 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_300_40_DesktopWindowTypeState_40_De
     qfl::ScriptFrame frame(
         info::qfl_Script_OnUpdate_40_anon_40_300_40_DesktopWindowTypeState_40_DesktopWindowTypeState, self, other,
         result, argc, args);
-    const RValue options = qfl::Get(self, var::mOptions);
-    frame.Line();
-    WindowType_Place(frame, self);
-    frame.Line();
-    frame.CallMember(options, var::Update);
-    frame.Line();
-    if (WindowType_Pressed(frame, "up"))
-        frame.CallMember(options, var::NextOption, qfl::Real(-1));
-    else if (WindowType_Pressed(frame, "down"))
-        frame.CallMember(options, var::NextOption, qfl::Real(1));
-    frame.Line();
-    if (WindowType_Pressed(frame, "select")) frame.CallMember(options, var::SelectCurrentOption);
-    frame.Line();
-    if (WindowType_Pressed(frame, "quit") && WindowType_IsTop(frame, self))
-    {
-        frame.Line();
-        frame.CallMember(qfl::Global(glob::gameStateManager), var::PopState);
-        frame.Line();
-        frame.Call(qfl_Script_trigger_event, qfl::Real(34), qfl::Real(-4));
-    }
-    frame.Line();
-    frame.CallMember(qfl::Global(glob::titleMusicManager), var::Update);
+    settingsframe::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
+    settingsframe::UpdateList(frame, self);
+    settingsframe::MoveCursor(frame, self);
+    settingsframe::Select(frame, self);
+    settingsframe::QuitIfTop(frame, self);
+    settingsframe::UpdateTitleMusic(frame);
     return frame.Return();
 }
 
@@ -349,14 +279,8 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_700_40_DesktopWindowTypeState_40_Des
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_700_40_DesktopWindowTypeState_40_DesktopWindowTypeState,
                            self, other, result, argc, args);
-    const RValue& message = frame.Arg(0);
-    frame.Line();
-    frame.CallMember(qfl::Global(glob::sfxManager), var::OnEvent, message);
-    frame.Line();
-    frame.CallMember(qfl::Global(glob::titleMusicManager), var::OnEvent, message);
-    frame.Line();
-    const RValue mascot = qfl::Get(self, var::mMenuRevozor);
-    if (!qfl::IsUndefined(mascot)) frame.CallMember(mascot, var::OnEvent, message);
+    settingsframe::Forward(frame, frame.Arg(0));
+    settingsframe::ForwardTo(frame, qfl::Get(self, var::mMenuRevozor), frame.Arg(0));
     return frame.Return();
 }
 
@@ -389,14 +313,9 @@ RValue* game::qfl_Script_OnResize_40_anon_40_900_40_DesktopWindowTypeState_40_De
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_900_40_DesktopWindowTypeState_40_DesktopWindowTypeState,
                            self, other, result, argc, args);
-    const RValue options = qfl::Get(self, var::mOptions);
-    frame.Line();
-    qfl::Set(qfl::ToObject(options), var::hAnchor, WindowType_Layout(frame, "MenuStateContainerHAnchor"));
-    frame.Line();
-    frame.Call(fn::array_set, qfl::Get(options, var::offset), qfl::Real(0),
-               WindowType_Layout(frame, "MenuStateContainerX"));
-    frame.Line();
-    frame.CallMember(options, var::Update);
+    settingsframe::ReadListAnchor(frame, self);
+    settingsframe::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
+    settingsframe::UpdateList(frame, self);
     return frame.Return();
 }
 
