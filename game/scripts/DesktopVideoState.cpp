@@ -105,8 +105,9 @@ RValue* game::qfl_Script_DesktopVideoState(QFLObject* self, QFLObject* other, RV
 RValue* game::qfl_Script_ClearOptions_40_anon_40_100_40_DesktopVideoState_40_DesktopVideoState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_ClearOptions_40_anon_40_100_40_DesktopVideoState_40_DesktopVideoState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_ClearOptions_40_anon_40_100_40_DesktopVideoState_40_DesktopVideoState, self, other,
+        result, argc, args);
     QFLObject* options = qfl::ToObject(qfl::Get(self, var::mOptions));
     frame.Line();
     qfl::Set(options, var::mIndex, qfl::Real(0));
@@ -120,10 +121,12 @@ RValue* game::qfl_Script_ClearOptions_40_anon_40_100_40_DesktopVideoState_40_Des
 // static InitOptionsWhileFullscreen = function() {
 //     ClearOptions(); mOptions.mIndex = 0;
 //     if (!is_targeting_steam() || !instance_find(o_Steamworks, 0).IsOnSteamDeck())
-//         mOptions.AddOption(get_text("display") + ": " + get_text(window_get_borderless_fullscreen() ? "borderless"
+//         mOptions.AddOption(get_text("display") + ": " + get_text(window_get_borderless_fullscreen() ?
+//         "borderless"
 //             : "fullscreen"), method(self, DesktopVideoState_OnWindowType), "fullscreen");
 //     CRT_INDEX = ds_list_size(mOptions.elements);
-//     mOptions.AddOption(get_text("crt") + ": " + (videoConfigManager.GetConfig().IsFlagSet(2) ? "ON" : "OFF"),
+//     mOptions.AddOption(get_text("crt") + ": " + (videoConfigManager.GetConfig().IsFlagSet(2) ? "ON" :
+//     "OFF"),
 //         method(self, DesktopVideoState_OnCrt), "crt");
 //     mOptions.AddOption(get_text("back"), method(self, DesktopVideoState_OnBack), "back");
 //     mOptions.Update();
@@ -132,16 +135,17 @@ RValue* game::qfl_Script_InitOptionsWhileFullscreen_40_anon_40_200_40_DesktopVid
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_InitOptionsWhileFullscreen_40_anon_40_200_40_DesktopVideoState_40_DesktopVideoState, self,
-        other, result, argc, args);
+        info::qfl_Script_InitOptionsWhileFullscreen_40_anon_40_200_40_DesktopVideoState_40_DesktopVideoState,
+        self, other, result, argc, args);
     frame.Line();
     VideoState_Clear(frame, self);
     frame.Line();
     if (VideoState_OffersWindowType(frame))
     {
         const bool borderless = qfl::Truth(frame.Call(fn::window_get_borderless_fullscreen));
-        const RValue caption = frame.Call(qfl_Script_get_text, qfl::Text("display")) + qfl::Text(": ") +
-                               frame.Call(qfl_Script_get_text, qfl::Text(borderless ? "borderless" : "fullscreen"));
+        const RValue caption =
+            frame.Call(qfl_Script_get_text, qfl::Text("display")) + qfl::Text(": ") +
+            frame.Call(qfl_Script_get_text, qfl::Text(borderless ? "borderless" : "fullscreen"));
         VideoState_Add(frame, self, caption, qfl_Script_DesktopVideoState_OnWindowType, "fullscreen");
     }
     VideoState_AddTail(frame, self);
@@ -164,8 +168,8 @@ RValue* game::qfl_Script_InitOptionsWhileWindowed_40_anon_40_300_40_DesktopVideo
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_InitOptionsWhileWindowed_40_anon_40_300_40_DesktopVideoState_40_DesktopVideoState, self,
-        other, result, argc, args);
+        info::qfl_Script_InitOptionsWhileWindowed_40_anon_40_300_40_DesktopVideoState_40_DesktopVideoState,
+        self, other, result, argc, args);
     frame.Line();
     VideoState_Clear(frame, self);
     frame.Line();
@@ -223,10 +227,11 @@ RValue* game::qfl_Script_DesktopVideoState_OnCrt(QFLObject* self, QFLObject* oth
 }
 
 // function() { trigger_event(33, -4); videoConfigManager.InitWindow(true); }
-RValue* game::qfl_Script_DesktopVideoState_OnResetWindowSize(QFLObject* self, QFLObject* other, RValue* result,
-                                                             int32_t argc, RValue** args)
+RValue* game::qfl_Script_DesktopVideoState_OnResetWindowSize(QFLObject* self, QFLObject* other,
+                                                             RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_DesktopVideoState_OnResetWindowSize, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_DesktopVideoState_OnResetWindowSize, self, other, result, argc,
+                           args);
     frame.Line();
     settingsframe::Post(frame, evt::kConfirm);
     frame.Line();
@@ -244,8 +249,8 @@ RValue* game::qfl_Script_DesktopVideoState_OnBack(QFLObject* self, QFLObject* ot
 }
 
 // static OnEnter = function() {
-//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] = mStartY;
-//     if (window_get_fullscreen()) InitOptionsWhileFullscreen(); else InitOptionsWhileWindowed();
+//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] =
+//     mStartY; if (window_get_fullscreen()) InitOptionsWhileFullscreen(); else InitOptionsWhileWindowed();
 // }
 RValue* game::qfl_Script_OnEnter_40_anon_40_400_40_DesktopVideoState_40_DesktopVideoState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
@@ -259,13 +264,12 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_400_40_DesktopVideoState_40_DesktopV
 }
 
 // static OnUpdate = function(_dt) {
-//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] = mStartY;
-//     mOptions.Update();
-//     mOptions.elements[| CRT_INDEX].mText = <the crt caption>;
-//     if (inputManager.CheckButtonPressed("up")) mOptions.NextOption(-1);
-//     else if (inputManager.CheckButtonPressed("down")) mOptions.NextOption(1);
-//     if (inputManager.CheckButtonPressed("select")) mOptions.SelectCurrentOption();
-//     if (inputManager.CheckButtonPressed("quit") && <this screen is the top state>) {
+//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] =
+//     mStartY; mOptions.Update(); mOptions.elements[| CRT_INDEX].mText = <the crt caption>; if
+//     (inputManager.CheckButtonPressed("up")) mOptions.NextOption(-1); else if
+//     (inputManager.CheckButtonPressed("down")) mOptions.NextOption(1); if
+//     (inputManager.CheckButtonPressed("select")) mOptions.SelectCurrentOption(); if
+//     (inputManager.CheckButtonPressed("quit") && <this screen is the top state>) {
 //         gameStateManager.PopState();
 //         trigger_event(34, -4);
 //     }
@@ -296,8 +300,8 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_500_40_DesktopVideoState_40_Desktop
 RValue* game::qfl_Script_OnExit_40_anon_40_600_40_DesktopVideoState_40_DesktopVideoState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_600_40_DesktopVideoState_40_DesktopVideoState, self,
-                           other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_600_40_DesktopVideoState_40_DesktopVideoState,
+                           self, other, result, argc, args);
     frame.Line();
     frame.CallMember(qfl::Global(glob::videoConfigManager), var::SaveConfig);
     frame.Line();
@@ -355,8 +359,9 @@ RValue* game::qfl_Script_OnDraw_40_anon_40_1000_40_DesktopVideoState_40_DesktopV
 RValue* game::qfl_Script_OnResize_40_anon_40_1100_40_DesktopVideoState_40_DesktopVideoState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_1100_40_DesktopVideoState_40_DesktopVideoState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnResize_40_anon_40_1100_40_DesktopVideoState_40_DesktopVideoState, self, other,
+        result, argc, args);
     settingsframe::ReadListAnchor(frame, self);
     settingsframe::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
     settingsframe::UpdateList(frame, self);

@@ -35,8 +35,8 @@ RValue WindowType_Config(qfl::Frame& frame)
 //     mStartY = -20;
 //     mMenuRevozor = _menuRevozor;
 // }
-RValue* game::qfl_Script_DesktopWindowTypeState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                RValue** args)
+RValue* game::qfl_Script_DesktopWindowTypeState(QFLObject* self, QFLObject* other, RValue* result,
+                                                int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_DesktopWindowTypeState, self, other, result, argc, args);
     cls::DesktopWindowTypeState.PrologueFrom(cls::GameState, self, other);
@@ -49,11 +49,12 @@ RValue* game::qfl_Script_DesktopWindowTypeState(QFLObject* self, QFLObject* othe
 }
 
 // static OnEnter = function() {
-//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] = mStartY;
-//     mOptions.AddOption(get_text("windowed"), method(self, DesktopWindowTypeState_OnWindowed), "windowed");
-//     mOptions.AddOption(get_text("fullscreen"), method(self, DesktopWindowTypeState_OnFullscreen), "fullscreen");
-//     if (is_borderless_window_supported())
-//         mOptions.AddOption(get_text("borderless"), method(self, DesktopWindowTypeState_OnBorderless), "borderless");
+//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] =
+//     mStartY; mOptions.AddOption(get_text("windowed"), method(self, DesktopWindowTypeState_OnWindowed),
+//     "windowed"); mOptions.AddOption(get_text("fullscreen"), method(self,
+//     DesktopWindowTypeState_OnFullscreen), "fullscreen"); if (is_borderless_window_supported())
+//         mOptions.AddOption(get_text("borderless"), method(self, DesktopWindowTypeState_OnBorderless),
+//         "borderless");
 //     mOptions.AddOption(get_text("back"), method(self, DesktopWindowTypeState_OnBack), "back");
 //     var index = 0;
 //     if (window_get_fullscreen()) index = window_get_borderless_fullscreen() ? 2 : 1;
@@ -64,8 +65,9 @@ RValue* game::qfl_Script_DesktopWindowTypeState(QFLObject* self, QFLObject* othe
 RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_DesktopWindowTypeState_40_DesktopWindowTypeState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_100_40_DesktopWindowTypeState_40_DesktopWindowTypeState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnEnter_40_anon_40_100_40_DesktopWindowTypeState_40_DesktopWindowTypeState, self,
+        other, result, argc, args);
     settingsframe::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
     settingsframe::AddOption(frame, self, "windowed", qfl_Script_DesktopWindowTypeState_OnWindowed);
     settingsframe::AddOption(frame, self, "fullscreen", qfl_Script_DesktopWindowTypeState_OnFullscreen);
@@ -118,8 +120,8 @@ RValue* game::qfl_Script_UpdateOptionColor_40_anon_40_200_40_DesktopWindowTypeSt
 //         var wasBorderless = window_get_borderless_fullscreen();
 //         var config = videoConfigManager.GetConfig();
 //         config.UnsetFlag(1); config.UnsetFlag(4);
-//         window_enable_borderless_fullscreen(false); window_set_fullscreen(false); window_set_cursor(cr_default);
-//         videoConfigManager.InitWindow(false, wasBorderless ? 0.02 : 0.25);
+//         window_enable_borderless_fullscreen(false); window_set_fullscreen(false);
+//         window_set_cursor(cr_default); videoConfigManager.InitWindow(false, wasBorderless ? 0.02 : 0.25);
 //         UpdateOptionColor(0);
 //     }
 //     trigger_event(33, -4);
@@ -127,7 +129,8 @@ RValue* game::qfl_Script_UpdateOptionColor_40_anon_40_200_40_DesktopWindowTypeSt
 RValue* game::qfl_Script_DesktopWindowTypeState_OnWindowed(QFLObject* self, QFLObject* other, RValue* result,
                                                            int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_DesktopWindowTypeState_OnWindowed, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_DesktopWindowTypeState_OnWindowed, self, other, result, argc,
+                           args);
     frame.Line();
     if (WindowType_Fullscreen(frame))
     {
@@ -156,15 +159,16 @@ RValue* game::qfl_Script_DesktopWindowTypeState_OnWindowed(QFLObject* self, QFLO
 //     if (!window_get_fullscreen() || window_get_borderless_fullscreen()) {
 //         var config = videoConfigManager.GetConfig();
 //         config.SetFlag(1); config.UnsetFlag(4);
-//         window_enable_borderless_fullscreen(false); window_set_fullscreen(true); window_set_cursor(cr_none);
-//         UpdateOptionColor(1);
+//         window_enable_borderless_fullscreen(false); window_set_fullscreen(true);
+//         window_set_cursor(cr_none); UpdateOptionColor(1);
 //     }
 //     trigger_event(33, -4);
 // }
-RValue* game::qfl_Script_DesktopWindowTypeState_OnFullscreen(QFLObject* self, QFLObject* other, RValue* result,
-                                                             int32_t argc, RValue** args)
+RValue* game::qfl_Script_DesktopWindowTypeState_OnFullscreen(QFLObject* self, QFLObject* other,
+                                                             RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_DesktopWindowTypeState_OnFullscreen, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_DesktopWindowTypeState_OnFullscreen, self, other, result, argc,
+                           args);
     frame.Line();
     if (!WindowType_Fullscreen(frame) || WindowType_Borderless(frame))
     {
@@ -193,10 +197,11 @@ RValue* game::qfl_Script_DesktopWindowTypeState_OnFullscreen(QFLObject* self, QF
 //     }
 //     trigger_event(33, -4);
 // }
-RValue* game::qfl_Script_DesktopWindowTypeState_OnBorderless(QFLObject* self, QFLObject* other, RValue* result,
-                                                             int32_t argc, RValue** args)
+RValue* game::qfl_Script_DesktopWindowTypeState_OnBorderless(QFLObject* self, QFLObject* other,
+                                                             RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_DesktopWindowTypeState_OnBorderless, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_DesktopWindowTypeState_OnBorderless, self, other, result, argc,
+                           args);
     frame.Line();
     if (!WindowType_Fullscreen(frame) || !WindowType_Borderless(frame))
     {
@@ -229,12 +234,11 @@ RValue* game::qfl_Script_DesktopWindowTypeState_OnBack(QFLObject* self, QFLObjec
 }
 
 // static OnUpdate = function(_dt) {
-//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] = mStartY;
-//     mOptions.Update();
-//     if (inputManager.CheckButtonPressed("up")) mOptions.NextOption(-1);
-//     else if (inputManager.CheckButtonPressed("down")) mOptions.NextOption(1);
-//     if (inputManager.CheckButtonPressed("select")) mOptions.SelectCurrentOption();
-//     if (inputManager.CheckButtonPressed("quit") && <this screen is the top state>) {
+//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] =
+//     mStartY; mOptions.Update(); if (inputManager.CheckButtonPressed("up")) mOptions.NextOption(-1); else if
+//     (inputManager.CheckButtonPressed("down")) mOptions.NextOption(1); if
+//     (inputManager.CheckButtonPressed("select")) mOptions.SelectCurrentOption(); if
+//     (inputManager.CheckButtonPressed("quit") && <this screen is the top state>) {
 //         gameStateManager.PopState();
 //         trigger_event(34, -4);
 //     }
@@ -246,8 +250,8 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_300_40_DesktopWindowTypeState_40_De
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_OnUpdate_40_anon_40_300_40_DesktopWindowTypeState_40_DesktopWindowTypeState, self, other,
-        result, argc, args);
+        info::qfl_Script_OnUpdate_40_anon_40_300_40_DesktopWindowTypeState_40_DesktopWindowTypeState, self,
+        other, result, argc, args);
     settingsframe::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
     settingsframe::UpdateList(frame, self);
     settingsframe::MoveCursor(frame, self);
@@ -262,8 +266,9 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_300_40_DesktopWindowTypeState_40_De
 RValue* game::qfl_Script_OnExit_40_anon_40_400_40_DesktopWindowTypeState_40_DesktopWindowTypeState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_400_40_DesktopWindowTypeState_40_DesktopWindowTypeState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnExit_40_anon_40_400_40_DesktopWindowTypeState_40_DesktopWindowTypeState, self,
+        other, result, argc, args);
     frame.Line();
     frame.CallMember(qfl::Get(self, var::mOptions), var::Cleanup);
     return frame.Return();
@@ -277,8 +282,9 @@ RValue* game::qfl_Script_OnExit_40_anon_40_400_40_DesktopWindowTypeState_40_Desk
 RValue* game::qfl_Script_OnEvent_40_anon_40_700_40_DesktopWindowTypeState_40_DesktopWindowTypeState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_700_40_DesktopWindowTypeState_40_DesktopWindowTypeState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnEvent_40_anon_40_700_40_DesktopWindowTypeState_40_DesktopWindowTypeState, self,
+        other, result, argc, args);
     settingsframe::Forward(frame, frame.Arg(0));
     settingsframe::ForwardTo(frame, qfl::Get(self, var::mMenuRevozor), frame.Arg(0));
     return frame.Return();
@@ -292,8 +298,9 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_700_40_DesktopWindowTypeState_40_Des
 RValue* game::qfl_Script_OnDraw_40_anon_40_800_40_DesktopWindowTypeState_40_DesktopWindowTypeState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_800_40_DesktopWindowTypeState_40_DesktopWindowTypeState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnDraw_40_anon_40_800_40_DesktopWindowTypeState_40_DesktopWindowTypeState, self,
+        other, result, argc, args);
     frame.Line();
     frame.Call(fn::draw_set_halign, qfl::Real(1));
     frame.Line();
@@ -311,8 +318,9 @@ RValue* game::qfl_Script_OnDraw_40_anon_40_800_40_DesktopWindowTypeState_40_Desk
 RValue* game::qfl_Script_OnResize_40_anon_40_900_40_DesktopWindowTypeState_40_DesktopWindowTypeState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_900_40_DesktopWindowTypeState_40_DesktopWindowTypeState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnResize_40_anon_40_900_40_DesktopWindowTypeState_40_DesktopWindowTypeState, self,
+        other, result, argc, args);
     settingsframe::ReadListAnchor(frame, self);
     settingsframe::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
     settingsframe::UpdateList(frame, self);

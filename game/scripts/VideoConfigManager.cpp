@@ -10,16 +10,18 @@
 namespace
 {
 // The record's six fields, in the order the record holds and writes them.
-const qfl::MemberName* const kVideoConfigFields[] = {&game::var::version,      &game::var::windowWidth,
-                                                      &game::var::windowHeight, &game::var::monitorWidth,
-                                                      &game::var::monitorHeight, &game::var::displayFlags};
+const qfl::MemberName* const kVideoConfigFields[] = {&game::var::version,       &game::var::windowWidth,
+                                                     &game::var::windowHeight,  &game::var::monitorWidth,
+                                                     &game::var::monitorHeight, &game::var::displayFlags};
 
 // A finite number that is not a bool; displayFlags must also be a whole number.
 bool VideoConfigAccepts(const qfl::Frame& frame, const qfl::MemberName& field, const RValue& value)
 {
     using namespace game;
-    if (!qfl::Truth(frame.Call(fn::is_numeric, value)) || qfl::Truth(frame.Call(fn::is_bool, value))) return false;
-    if (qfl::Truth(frame.Call(fn::is_nan, value)) || qfl::Truth(frame.Call(fn::is_infinity, value))) return false;
+    if (!qfl::Truth(frame.Call(fn::is_numeric, value)) || qfl::Truth(frame.Call(fn::is_bool, value)))
+        return false;
+    if (qfl::Truth(frame.Call(fn::is_nan, value)) || qfl::Truth(frame.Call(fn::is_infinity, value)))
+        return false;
     if (&field == &var::displayFlags && qfl::NotEqual(value, frame.Call(fn::floor, value))) return false;
     return true;
 }
@@ -100,7 +102,8 @@ RValue* game::qfl_Script_UnsetFlag_40_anon_40_300_40_VideoConfig_40_VideoConfigM
     qfl::ScriptFrame frame(info::qfl_Script_UnsetFlag_40_anon_40_300_40_VideoConfig_40_VideoConfigManager,
                            self, other, result, argc, args);
     frame.Line();
-    qfl::Set(self, var::displayFlags, qfl::BitAnd(qfl::Get(self, var::displayFlags), qfl::BitNot(frame.Arg(0))));
+    qfl::Set(self, var::displayFlags,
+             qfl::BitAnd(qfl::Get(self, var::displayFlags), qfl::BitNot(frame.Arg(0))));
     return frame.Return();
 }
 
@@ -120,8 +123,10 @@ RValue* game::qfl_Script_UnsetFlag_40_anon_40_300_40_VideoConfig_40_VideoConfigM
 // A file that is no JSON object leaves every field as it was; a value that is not a finite number
 // (displayFlags: not a whole one) leaves its field as it was while the others are taken. Either
 // way the console gets one line and no error reaches the caller.
-RValue* game::qfl_Script_Load_40_anon_40_400_40_VideoConfig_40_VideoConfigManager(
-    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_Load_40_anon_40_400_40_VideoConfig_40_VideoConfigManager(QFLObject* self,
+                                                                                  QFLObject* other,
+                                                                                  RValue* result,
+                                                                                  int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Load_40_anon_40_400_40_VideoConfig_40_VideoConfigManager, self,
                            other, result, argc, args);
@@ -167,8 +172,7 @@ RValue* game::qfl_Script_Load_40_anon_40_400_40_VideoConfig_40_VideoConfigManage
     }
     if (rejected) VideoConfigWarn(frame, path, " holds a value that is no number; that value is ignored");
     frame.Line();
-    if (!qfl::ArrayHolds(keys, qfl::Text("version")))
-        frame.CallMember(self, var::SetFlag, qfl::Real(2));
+    if (!qfl::ArrayHolds(keys, qfl::Text("version"))) frame.CallMember(self, var::SetFlag, qfl::Real(2));
     return frame.Return();
 }
 
@@ -181,8 +185,10 @@ RValue* game::qfl_Script_Load_40_anon_40_400_40_VideoConfig_40_VideoConfigManage
 // }
 // A file that cannot be opened is passed over with a console line (the old file stays as it was),
 // and so is one whose close (which puts the written text in place) fails.
-RValue* game::qfl_Script_Save_40_anon_40_500_40_VideoConfig_40_VideoConfigManager(
-    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_Save_40_anon_40_500_40_VideoConfig_40_VideoConfigManager(QFLObject* self,
+                                                                                  QFLObject* other,
+                                                                                  RValue* result,
+                                                                                  int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Save_40_anon_40_500_40_VideoConfig_40_VideoConfigManager, self,
                            other, result, argc, args);
@@ -273,14 +279,16 @@ RValue* game::qfl_Script_SaveConfig_40_anon_40_600_40_VideoConfigManager_40_Vide
 //     var size = get_best_window_dim();
 //     var displayW = display_get_width(), displayH = display_get_height();
 //     var config = GetConfig();
-//     if (!_ignoreStored && abs(displayW - config.monitorWidth) <= 1 && abs(displayH - config.monitorHeight) <= 1
+//     if (!_ignoreStored && abs(displayW - config.monitorWidth) <= 1 && abs(displayH - config.monitorHeight)
+//     <= 1
 //         && config.windowWidth > 200 && config.windowHeight > 200)
 //         size = [config.windowWidth, config.windowHeight];
 //     config.monitorWidth = displayW; config.monitorHeight = displayH;
 //     window_set_size(size[0] + _sizeOffset, size[1] + _sizeOffset);
 //     var call = instance_create(0, 0, o_DelayedFunctionCall);
 //     call.mWaitDuration = _centerDelay;
-//     call.mCallback = function() { window_center(); window_set_position(window_get_x(), window_get_y() - 10); };
+//     call.mCallback = function() { window_center(); window_set_position(window_get_x(), window_get_y() -
+//     10); };
 // }
 RValue* game::qfl_Script_InitWindow_40_anon_40_700_40_VideoConfigManager_40_VideoConfigManager(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
@@ -349,8 +357,8 @@ RValue* game::qfl_Script_StoreCurrentWindowSize_40_anon_40_800_40_VideoConfigMan
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_StoreCurrentWindowSize_40_anon_40_800_40_VideoConfigManager_40_VideoConfigManager, self,
-        other, result, argc, args);
+        info::qfl_Script_StoreCurrentWindowSize_40_anon_40_800_40_VideoConfigManager_40_VideoConfigManager,
+        self, other, result, argc, args);
     frame.Line();
     QFLObject* record = qfl::ToObject(frame.CallMember(self, var::GetConfig));
     frame.Line();
@@ -365,15 +373,15 @@ RValue* game::qfl_Script_StoreCurrentWindowSize_40_anon_40_800_40_VideoConfigMan
 //     return "video_config.json";
 // }
 // Without the store object (it failed to start) the file stays in the save area.
-RValue* game::qfl_Script_get_video_config_path(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                               RValue** args)
+RValue* game::qfl_Script_get_video_config_path(QFLObject* self, QFLObject* other, RValue* result,
+                                               int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_get_video_config_path, self, other, result, argc, args);
     frame.Line();
     if (qfl::Truth(frame.Call(qfl_Script_is_targeting_steam)) &&
         qfl::Truth(frame.Call(fn::instance_exists, obj::o_Steamworks.Ref())))
-        return frame.Return(frame.CallMember(frame.Call(fn::instance_find, obj::o_Steamworks.Ref(), qfl::Real(0)),
-                                             var::GetVideoConfigPath));
+        return frame.Return(frame.CallMember(
+            frame.Call(fn::instance_find, obj::o_Steamworks.Ref(), qfl::Real(0)), var::GetVideoConfigPath));
     frame.Line();
     return frame.Return(qfl::Text("video_config.json"));
 }

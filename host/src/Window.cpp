@@ -162,7 +162,8 @@ bool Window_GetDisplaySize(int32_t* width, int32_t* height)
     if (g_window.window == nullptr) return false;
     const int display = SDL_GetWindowDisplayIndex(g_window.window);
     SDL_DisplayMode mode;
-    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+        return false;
     *width = mode.w;
     *height = mode.h;
     return true;

@@ -300,7 +300,6 @@ TEST_F(GraphicSprites, DirectCallFormsDrawTheSamePixels)
     EXPECT_EQ(ErrorOf([] { QFL_draw_sprite(nullptr, 9, 0, 0, 0); }), "Unable to render sprite 9\n");
 }
 
-
 TEST_F(GraphicBuiltins, SurfacesCheckSizesFormatsAndTheStack)
 {
     RValue result;
@@ -441,12 +440,13 @@ TEST_F(GraphicBuiltins, TheWindowBuiltinsOnAPhoneAndInTheDesktopMode)
         int32_t desktopSwitch;
         bool desktop;
     };
-    const Mode modes[] = {{"Steam", -1, true},       {"SteamMac", -1, true}, {"SteamDemo", -1, true},
-                          {"AppleArcade", -1, false}, {"steam", -1, false},   {nullptr, -1, false},
+    const Mode modes[] = {{"Steam", -1, true},        {"SteamMac", -1, true},  {"SteamDemo", -1, true},
+                          {"AppleArcade", -1, false}, {"steam", -1, false},    {nullptr, -1, false},
                           {"Steam", 0, false},        {"AppleArcade", 1, true}};
     for (const Mode& m : modes)
     {
-        SCOPED_TRACE(std::string(m.config != nullptr ? m.config : "(none)") + " " + std::to_string(m.desktopSwitch));
+        SCOPED_TRACE(std::string(m.config != nullptr ? m.config : "(none)") + " " +
+                     std::to_string(m.desktopSwitch));
         GR_Window_SetDesktopSwitch(m.desktopSwitch);
         GR_Window_ChooseMode(m.config, 640, 480);
         EXPECT_EQ(GR_Window_IsDesktop(), m.desktop);

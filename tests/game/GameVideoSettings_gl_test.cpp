@@ -122,7 +122,10 @@ struct VideoGame : ServiceGame
         game.Frames(1);
         VideoPressed().clear();
     }
-    RValue Config() { return F().CallMember(qfl::Global(game::glob::videoConfigManager), game::var::GetConfig); }
+    RValue Config()
+    {
+        return F().CallMember(qfl::Global(game::glob::videoConfigManager), game::var::GetConfig);
+    }
     double Flags() { return Real(Member(Config(), "displayFlags")); }
     void SetField(const RValue& record, const char* name, double value)
     {
@@ -131,11 +134,13 @@ struct VideoGame : ServiceGame
     RValue Options(const RValue& screen) { return qfl::Get(screen, game::var::mOptions); }
     RValue Option(const RValue& screen, int32_t i)
     {
-        return F().Call(game::fn::ds_list_find_value, qfl::Get(Options(screen), game::var::elements), qfl::Real(i));
+        return F().Call(game::fn::ds_list_find_value, qfl::Get(Options(screen), game::var::elements),
+                        qfl::Real(i));
     }
     int32_t Count(const RValue& screen)
     {
-        return gamefixture::Number(F().Call(game::fn::ds_list_size, qfl::Get(Options(screen), game::var::elements)));
+        return gamefixture::Number(
+            F().Call(game::fn::ds_list_size, qfl::Get(Options(screen), game::var::elements)));
     }
     std::vector<std::string> Tags(const RValue& screen)
     {
@@ -152,13 +157,16 @@ struct VideoGame : ServiceGame
         return texts;
     }
     double Index(const RValue& screen) { return Real(qfl::Get(Options(screen), game::var::mIndex)); }
-    void Cursor(const RValue& screen, int32_t i) { F().CallMember(Options(screen), game::var::SetOption, qfl::Real(i)); }
+    void Cursor(const RValue& screen, int32_t i)
+    {
+        F().CallMember(Options(screen), game::var::SetOption, qfl::Real(i));
+    }
     // Each pending delayed call, its wait.
     std::vector<double> PendingWaits()
     {
         std::vector<double> waits;
-        const int32_t n = gamefixture::Number(
-            F().Call(game::fn::instance_number, game::obj::o_DelayedFunctionCall.Ref()));
+        const int32_t n =
+            gamefixture::Number(F().Call(game::fn::instance_number, game::obj::o_DelayedFunctionCall.Ref()));
         for (int32_t i = 0; i < n; ++i)
             waits.push_back(Real(qfl::Get(
                 F().Call(game::fn::instance_find, game::obj::o_DelayedFunctionCall.Ref(), qfl::Real(i)),
@@ -170,15 +178,22 @@ struct VideoGame : ServiceGame
         F().Call(game::fn::instance_destroy, game::obj::o_DelayedFunctionCall.Ref());
         game.Frames(1);
     }
-    void Window(const char* builtin, std::vector<RValue> args = {}) { gamefixture::Builtin(builtin, std::move(args)); }
-    static size_t Heard(const char* evt) { return ServiceGame::LogOf(std::string("bus:") + evt + " ").size(); }
+    void Window(const char* builtin, std::vector<RValue> args = {})
+    {
+        gamefixture::Builtin(builtin, std::move(args));
+    }
+    static size_t Heard(const char* evt)
+    {
+        return ServiceGame::LogOf(std::string("bus:") + evt + " ").size();
+    }
 };
 
 // A fresh record's six fields, in the record's order.
 std::vector<double> VideoFields(const RValue& record)
 {
     std::vector<double> fields;
-    for (const char* name : {"version", "windowWidth", "windowHeight", "monitorWidth", "monitorHeight", "displayFlags"})
+    for (const char* name :
+         {"version", "windowWidth", "windowHeight", "monitorWidth", "monitorHeight", "displayFlags"})
         fields.push_back(Real(Member(record, name)));
     return fields;
 }
@@ -231,9 +246,14 @@ TEST(GameVideoSettings, TheFileLoads)
         {"flags without version", R"({"displayFlags":5})", {1, 0, 0, 0, 0, 7}, 0},
         {"version and flags 0", R"({"version":1,"displayFlags":0})", {1, 0, 0, 0, 0, 0}, 0},
         {"flags 5.0", R"({"version":1,"displayFlags":5.0})", {1, 0, 0, 0, 0, 5}, 0},
-        {"unknown and missing keys", R"({"version":3,"windowWidth":800,"colour":"red","x":[1]})", {3, 800, 0, 0, 0, 2}, 0},
-        {"all six", R"({"monitorHeight":1080,"version":1,"windowWidth":900,"windowHeight":500,"monitorWidth":1920,"displayFlags":1})",
-         {1, 900, 500, 1920, 1080, 1}, 0},
+        {"unknown and missing keys",
+         R"({"version":3,"windowWidth":800,"colour":"red","x":[1]})",
+         {3, 800, 0, 0, 0, 2},
+         0},
+        {"all six",
+         R"({"monitorHeight":1080,"version":1,"windowWidth":900,"windowHeight":500,"monitorWidth":1920,"displayFlags":1})",
+         {1, 900, 500, 1920, 1080, 1},
+         0},
         {"an open brace", "{", {1, 0, 0, 0, 0, 2}, 1},
         {"an empty file", "", {1, 0, 0, 0, 0, 2}, 1},
         {"an array", "[1,2]", {1, 0, 0, 0, 0, 2}, 1},
@@ -251,7 +271,8 @@ TEST(GameVideoSettings, TheFileLoads)
         if (c.file != nullptr) VideoWrite(path, c.file);
         const RValue record = s.game.Keep(s.F().New(game::cls::VideoConfig));
         ConsoleCapture console;
-        EXPECT_EQ(ErrorOf([&] { s.F().CallMember(record, game::var::Load, qfl::Text("video_config.json")); }), "");
+        EXPECT_EQ(ErrorOf([&] { s.F().CallMember(record, game::var::Load, qfl::Text("video_config.json")); }),
+                  "");
         EXPECT_EQ(VideoFields(record), c.fields);
         EXPECT_EQ(VideoLinesWith(console.Text(), "video_config.json"), c.warnings) << console.Text();
     }
@@ -274,7 +295,9 @@ TEST(GameVideoSettings, SaveThenLoadGivesTheSixFieldsBack)
     const std::string text = VideoRead(VideoSaveFile("video_config.json"));
     EXPECT_EQ(text.find('\n'), std::string::npos) << text;
     const RValue parsed = gamefixture::Builtin("json_parse", {qfl::Text(text.c_str())});
-    EXPECT_EQ(Real(gamefixture::Builtin("array_length", {gamefixture::Builtin("variable_struct_get_names", {parsed})})), 6)
+    EXPECT_EQ(Real(gamefixture::Builtin("array_length",
+                                        {gamefixture::Builtin("variable_struct_get_names", {parsed})})),
+              6)
         << text;
     const RValue fresh = s.game.Keep(s.F().New(game::cls::VideoConfig));
     s.F().CallMember(fresh, game::var::Load, qfl::Text("video_config.json"));
@@ -289,7 +312,8 @@ TEST(GameVideoSettings, ASaveFolderThatCannotBeWrittenKeepsTheOldFile)
     VideoDesktop desktop;
     VideoGame s;
     ASSERT_TRUE(s.Ready()) << s.game.BootText();
-    const std::string previous = R"({"version":1,"windowWidth":900,"windowHeight":500,"monitorWidth":1920,"monitorHeight":1080,"displayFlags":2})";
+    const std::string previous =
+        R"({"version":1,"windowWidth":900,"windowHeight":500,"monitorWidth":1920,"monitorHeight":1080,"displayFlags":2})";
     VideoWrite(VideoSaveFile("video_config.json"), previous);
     const std::string dir = host::Folders_Get(host::Folder::Save);
     chmod(dir.c_str(), 0555);
@@ -302,7 +326,8 @@ TEST(GameVideoSettings, ASaveFolderThatCannotBeWrittenKeepsTheOldFile)
         const std::string saved = ErrorOf([&] { s.F().CallMember(manager, game::var::SaveConfig); });
         const bool said = VideoLinesWith(console.Text(), "video_config.json could not be written") == 1;
         // The resizer's handled resize stores the window size and saves.
-        const RValue resizer = s.F().Call(game::fn::instance_find, game::obj::o_ScreenResizer.Ref(), qfl::Real(0));
+        const RValue resizer =
+            s.F().Call(game::fn::instance_find, game::obj::o_ScreenResizer.Ref(), qfl::Real(0));
         qfl::Set(qfl::ToObject(resizer), game::var::mAspect, qfl::Real(0));
         const std::string resized = ErrorOf([&] { s.F().CallMember(resizer, game::var::OnResize); });
         const bool saidAgain = VideoLinesWith(console.Text(), "video_config.json could not be written") == 2;
@@ -325,10 +350,12 @@ TEST(GameVideoSettings, TheStartUpReadsTheFile)
                     { VideoWrite(save + "/video_config.json", R"({"version":1,"displayFlags":0})"); });
         ASSERT_TRUE(s.Ready()) << s.game.BootText();
         EXPECT_EQ(s.Flags(), 0);
-        const RValue post = s.F().Call(game::fn::instance_find, game::obj::o_PostProcessing.Ref(), qfl::Real(0));
+        const RValue post =
+            s.F().Call(game::fn::instance_find, game::obj::o_PostProcessing.Ref(), qfl::Real(0));
         EXPECT_EQ(Real(s.F().Call(game::fn::array_length, qfl::Get(post, game::var::mShader))), 0);
     }
-    VideoGame s([](const std::string&, const std::string& save) { VideoWrite(save + "/video_config.json", "{"); });
+    VideoGame s([](const std::string&, const std::string& save)
+                { VideoWrite(save + "/video_config.json", "{"); });
     ASSERT_TRUE(s.Ready()) << s.game.BootText();
     EXPECT_EQ(s.Flags(), 2);
     EXPECT_EQ(VideoLinesWith(s.game.BootText(), "video_config.json is not JSON"), 1u) << s.game.BootText();
@@ -373,7 +400,8 @@ TEST(GameVideoSettings, InitWindowSizesTheWindow)
         s.SetField(config, "windowWidth", c.storedW);
         s.SetField(config, "windowHeight", c.storedH);
         GR_Window_SetDisplaySize(c.displayW, c.displayH);
-        s.F().CallMember(qfl::Global(game::glob::videoConfigManager), game::var::InitWindow, qfl::Bool(c.ignore));
+        s.F().CallMember(qfl::Global(game::glob::videoConfigManager), game::var::InitWindow,
+                         qfl::Bool(c.ignore));
         EXPECT_EQ(GR_Window_Desktop().width, c.width);
         EXPECT_EQ(GR_Window_Desktop().height, c.height);
         EXPECT_EQ(Real(Member(config, "monitorWidth")), c.displayW);
@@ -452,7 +480,8 @@ TEST(GameVideoSettings, TheWindowTypeList)
         bool fullscreen, borderless;
         int32_t inForce;
     };
-    const Case cases[] = {{"windowed", false, false, 0}, {"fullscreen", true, false, 1}, {"borderless", true, true, 2}};
+    const Case cases[] = {
+        {"windowed", false, false, 0}, {"fullscreen", true, false, 1}, {"borderless", true, true, 2}};
     ForcedBuildAnswer borderless(Answer::is_borderless_window_supported, true);
     for (const Case& c : cases)
     {
@@ -464,8 +493,12 @@ TEST(GameVideoSettings, TheWindowTypeList)
         for (int32_t i = 0; i < 4; ++i)
         {
             const bool dimmed = i == c.inForce;
-            EXPECT_EQ(Real(qfl::Get(s.Option(open, i), game::var::mDefaultColor)), dimmed ? 6908272 : 11255459) << i;
-            EXPECT_EQ(Real(qfl::Get(s.Option(open, i), game::var::mHighlightColor)), dimmed ? 4010395 : 2411485) << i;
+            EXPECT_EQ(Real(qfl::Get(s.Option(open, i), game::var::mDefaultColor)),
+                      dimmed ? 6908272 : 11255459)
+                << i;
+            EXPECT_EQ(Real(qfl::Get(s.Option(open, i), game::var::mHighlightColor)),
+                      dimmed ? 4010395 : 2411485)
+                << i;
         }
     }
 }
@@ -538,7 +571,8 @@ TEST(GameVideoSettings, BackWithQuitLeavesOneScreen)
     s.game.Frames(1);
     s.Cursor(video, 0);
     s.Press({"select"});
-    ASSERT_EQ(s.Stack(), (std::vector<std::string>{"GameState", "DesktopVideoState", "DesktopWindowTypeState"}));
+    ASSERT_EQ(s.Stack(),
+              (std::vector<std::string>{"GameState", "DesktopVideoState", "DesktopWindowTypeState"}));
     const RValue type = s.Top();
     s.Cursor(type, s.Count(type) - 1);
     s.Press({"select", "quit"});
@@ -602,13 +636,15 @@ TEST(GameVideoSettings, TheScreenCurveSwitches)
     VideoDesktop desktop;
     VideoGame s;
     ASSERT_TRUE(s.Ready()) << s.game.BootText();
-    s.F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_PostProcessing.Ref());
+    s.F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0),
+               game::obj::o_PostProcessing.Ref());
     ASSERT_EQ(Real(s.F().Call(game::fn::instance_number, game::obj::o_PostProcessing.Ref())), 2);
     const RValue screen = s.Open(s.F().New(game::cls::DesktopVideoState));
     s.game.Frames(1);
     auto shaders = [&](int32_t i)
     {
-        const RValue post = s.F().Call(game::fn::instance_find, game::obj::o_PostProcessing.Ref(), qfl::Real(i));
+        const RValue post =
+            s.F().Call(game::fn::instance_find, game::obj::o_PostProcessing.Ref(), qfl::Real(i));
         const RValue list = qfl::Get(post, game::var::mShader);
         std::vector<bool> curve;
         for (int32_t k = 0; k < gamefixture::Number(s.F().Call(game::fn::array_length, list)); ++k)
@@ -675,7 +711,8 @@ TEST(GameVideoSettings, TheVideoScreenRebuildsAndStores)
         EXPECT_EQ(s.Stack(), (std::vector<std::string>{"GameState"}));
         EXPECT_EQ(recorder.CallsOf("file_text_open_write").size(), 1u);
         EXPECT_EQ(VideoGame::Heard("34"), 1u);
-        EXPECT_NE(VideoRead(VideoSaveFile("video_config.json")).find("\"displayFlags\":3"), std::string::npos);
+        EXPECT_NE(VideoRead(VideoSaveFile("video_config.json")).find("\"displayFlags\":3"),
+                  std::string::npos);
     }
 }
 
@@ -697,8 +734,9 @@ TEST(GameVideoSettings, TheDimmedOptionOnScreen)
     ASSERT_GT(frame.width, 0);
     GLTest_WritePng(frame, "video-window-type");
     const double ppu =
-        frame.height / Real(gamefixture::Builtin("camera_get_view_height",
-                                                 {qfl::GetBuiltin(g_pGlobal, game::builtin::view_camera, 0)}));
+        frame.height /
+        Real(gamefixture::Builtin("camera_get_view_height",
+                                  {qfl::GetBuiltin(g_pGlobal, game::builtin::view_camera, 0)}));
     std::vector<double> rows;
     for (int32_t i = 0; i < 3; ++i)
         rows.push_back(Real(qfl::Get(s.Option(screen, i), game::var::y)) * ppu);
