@@ -97,7 +97,8 @@ RValue* game::qfl_Script_SetOption_40_anon_40_100_40_SelectableOptionsContainer_
 //         var meter = _meterOptions[| i];
 //         if (meter == elements[| mIndex]) {
 //             var dir = (inputManager.CheckButton("right") ? 1 : 0) - (inputManager.CheckButton("left") ? 1 :
-//             0); var before = meter.mProgress; meter.mProgress = clamp(meter.mProgress + dir * dt2, 0, 1);
+//             0); if (dir == 0) continue;
+//             var before = meter.mProgress; meter.mProgress = clamp(meter.mProgress + dir * dt2, 0, 1);
 //             if (meter.mProgress != before) meter.OnValueChanged();
 //         }
 //     }
@@ -133,6 +134,9 @@ RValue* game::qfl_Script_Update_40_anon_40_200_40_SelectableOptionsContainer_40_
             qfl::Truth(frame.CallMember(manager, var::CheckButton, qfl::Text("right"))) ? 1 : 0;
         const int32_t left =
             qfl::Truth(frame.CallMember(manager, var::CheckButton, qfl::Text("left"))) ? 1 : 0;
+        // Only a held direction moves a meter: a meter started outside 0..1 (a stored value beyond
+        // its range) keeps that value, and its field, until the player moves it.
+        if (right == left) continue;
         frame.Line();
         const RValue before = qfl::Get(m, var::mProgress);
         frame.Line();
