@@ -24,7 +24,7 @@
 #include "ExtensionStubFake.h"
 #include "GLTest.h"
 #include "Graphics/Graphics_Window.h"
-#include "ServiceGame.h"
+#include "SettingsRig.h"
 #include "SteadyFrameTime.h"
 #include "host/Folders.h"
 #include "host/Frame.h"
@@ -36,9 +36,6 @@ using game::build::Answer;
 using game::build::ForcedBuildAnswer;
 using gamefixture::Member;
 using gamefixture::Real;
-using servicegame::ServiceGame;
-
-constexpr int64_t kVideoTick = 31'250; // 1/32 s: the centring delays come out in whole frames
 
 std::string VideoSaveFile(const std::string& name)
 {
@@ -81,46 +78,31 @@ struct VideoDesktop
     ForcedBuildAnswer desktop{Answer::is_targeting_desktop, true};
 };
 
-std::set<std::string>& VideoPressed()
+// The settings rig in a desktop build (VideoDesktop before it): the opener standing for the hub,
+// presses given as sets, and what the video tests read of the record, the lists and the pending
+// centrings.
+struct VideoGame : settingsrig::SettingsRig
 {
-    static std::set<std::string> pressed;
-    return pressed;
-}
-void VideoCheckPressed(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && VideoPressed().count(TextOf(args[0])) != 0);
-}
-
-// The running desktop game with the input manager's presses set by the test and a plain state "S"
-// for the hub.
-struct VideoGame : ServiceGame
-{
-    explicit VideoGame(const gamefixture::Game::Prepare& prepare = {}) : ServiceGame(prepare)
-    {
-        VideoPressed().clear();
-        if (!game.Ready()) return;
-        int32_t id = -1;
-        if (!Code_Function_Find("test_video_pressed", &id))
-            Code_Function_Add("test_video_pressed", VideoCheckPressed, 1);
-        qfl::Set(qfl::ToObject(qfl::Global(game::glob::inputManager)), game::var::CheckButtonPressed,
-                 gamefixture::BuiltinId("test_video_pressed"));
-    }
-    ~VideoGame() { VideoPressed().clear(); }
-
-    // A fresh stack of the hub and `screen` on it.
+    // A fresh stack of the opener and `screen` on it.
     RValue Open(const RValue& screen)
     {
-        ClearStack();
-        Push(game.State("S"));
+        while (!Stack().empty())
+            Pop();
+        Opener();
         const RValue kept = game.Keep(screen);
         Push(kept);
         return kept;
     }
-    void Press(std::set<std::string> buttons)
+    void Press(const std::set<std::string>& buttons)
     {
-        VideoPressed() = std::move(buttons);
+        settingsrig::PressedNames() = buttons;
         game.Frames(1);
-        VideoPressed().clear();
+        settingsrig::PressedNames().clear();
+    }
+    RValue Top()
+    {
+        const RValue states = qfl::Get(Manager(), game::var::mStates);
+        return F().Call(game::fn::ds_list_find_value, states, F().Call(game::fn::ds_list_size, states) - 1);
     }
     RValue Config()
     {
@@ -182,9 +164,15 @@ struct VideoGame : ServiceGame
     {
         gamefixture::Builtin(builtin, std::move(args));
     }
-    static size_t Heard(const char* evt)
+    // A struct named `name` whose OnEvent logs "<name>:<evt>", standing for the menu mascot.
+    RValue Mascot(const char* name)
     {
-        return ServiceGame::LogOf(std::string("bus:") + evt + " ").size();
+        RValue made;
+        Struct_InitPlain(RValue_NewStruct(&made));
+        gamefixture::Builtin("variable_struct_set", {made, qfl::Text("mName"), qfl::Text(name)});
+        gamefixture::Builtin("variable_struct_set",
+                             {made, qfl::Text("OnEvent"), gamefixture::BuiltinId("test_bus_record")});
+        return game.Keep(made);
     }
 };
 
@@ -345,22 +333,30 @@ TEST(GameVideoSettings, ASaveFolderThatCannotBeWrittenKeepsTheOldFile)
 TEST(GameVideoSettings, TheStartUpReadsTheFile)
 {
     VideoDesktop desktop;
+    struct Case
     {
-        VideoGame s([](const std::string&, const std::string& save)
-                    { VideoWrite(save + "/video_config.json", R"({"version":1,"displayFlags":0})"); });
-        ASSERT_TRUE(s.Ready()) << s.game.BootText();
-        EXPECT_EQ(s.Flags(), 0);
-        const RValue post =
-            s.F().Call(game::fn::instance_find, game::obj::o_PostProcessing.Ref(), qfl::Real(0));
-        EXPECT_EQ(Real(s.F().Call(game::fn::array_length, qfl::Get(post, game::var::mShader))), 0);
+        const char* what;
+        const char* file;
+        double flags;
+        int32_t shaders; // in the post-processing object's list
+        size_t warnings;
+    };
+    const Case cases[] = {{"flag 2 clear", R"({"version":1,"displayFlags":0})", 0, 0, 0},
+                          {"a corrupt file", "{", 2, 1, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gamefixture::Game game({}, [&](const std::string&, const std::string& save)
+                               { VideoWrite(save + "/video_config.json", c.file); });
+        ASSERT_TRUE(game.Ready()) << game.BootText();
+        qfl::Frame& f = game.Call().frame;
+        const RValue config = f.CallMember(qfl::Global(game::glob::videoConfigManager), game::var::GetConfig);
+        EXPECT_EQ(Real(Member(config, "displayFlags")), c.flags);
+        const RValue post = f.Call(game::fn::instance_find, game::obj::o_PostProcessing.Ref(), qfl::Real(0));
+        EXPECT_EQ(Real(f.Call(game::fn::array_length, qfl::Get(post, game::var::mShader))), c.shaders);
+        EXPECT_EQ(VideoLinesWith(game.BootText(), "video_config.json is not JSON"), c.warnings)
+            << game.BootText();
     }
-    VideoGame s([](const std::string&, const std::string& save)
-                { VideoWrite(save + "/video_config.json", "{"); });
-    ASSERT_TRUE(s.Ready()) << s.game.BootText();
-    EXPECT_EQ(s.Flags(), 2);
-    EXPECT_EQ(VideoLinesWith(s.game.BootText(), "video_config.json is not JSON"), 1u) << s.game.BootText();
-    const RValue post = s.F().Call(game::fn::instance_find, game::obj::o_PostProcessing.Ref(), qfl::Real(0));
-    EXPECT_EQ(Real(s.F().Call(game::fn::array_length, qfl::Get(post, game::var::mShader))), 1);
 }
 
 // The window's size: the best size for the display, or the stored one on the same display when it
@@ -410,11 +406,11 @@ TEST(GameVideoSettings, InitWindowSizesTheWindow)
     }
 }
 
-// The centring comes the delay later, counted in frame times: window_center, then 10 pixels up.
+// The centring comes the delay later, counted in the rig's frames of 1/32 s: window_center, then 10
+// pixels up.
 TEST(GameVideoSettings, InitWindowCentresTheWindowLater)
 {
     VideoDesktop desktop;
-    SteadyFrameTime steady(kVideoTick);
     VideoGame s;
     ASSERT_TRUE(s.Ready()) << s.game.BootText();
     s.DropPending();
@@ -549,7 +545,7 @@ TEST(GameVideoSettings, TheWindowTypeSwitches)
         EXPECT_EQ(GR_Window_Desktop().borderless, c.borderless);
         EXPECT_EQ(GR_Window_Desktop().cursor, c.cursor);
         EXPECT_EQ(s.PendingWaits(), c.centring);
-        EXPECT_EQ(VideoGame::Heard("33"), 1u);
+        EXPECT_EQ(VideoGame::Heard(33), 1);
         EXPECT_EQ(Real(qfl::Get(s.Option(screen, c.option), game::var::mDefaultColor)), 6908272);
     }
     // Fullscreen shows the display's size.
@@ -710,7 +706,7 @@ TEST(GameVideoSettings, TheVideoScreenRebuildsAndStores)
         s.game.Frames(1);
         EXPECT_EQ(s.Stack(), (std::vector<std::string>{"GameState"}));
         EXPECT_EQ(recorder.CallsOf("file_text_open_write").size(), 1u);
-        EXPECT_EQ(VideoGame::Heard("34"), 1u);
+        EXPECT_EQ(VideoGame::Heard(34), 1);
         EXPECT_NE(VideoRead(VideoSaveFile("video_config.json")).find("\"displayFlags\":3"),
                   std::string::npos);
     }
@@ -753,4 +749,39 @@ TEST(GameVideoSettings, TheDimmedOptionOnScreen)
         }
     EXPECT_GT(inForce, 0);
     EXPECT_EQ(elsewhere, 0);
+}
+
+// The default size option: the best size for the display whatever is stored, centred a moment
+// later; the mascot hears every message and goes on to the window type screen.
+TEST(GameVideoSettings, TheResetOptionAndTheMascot)
+{
+    VideoDesktop desktop;
+    SteadyFrameTime steady(1000);
+    VideoGame s;
+    ASSERT_TRUE(s.Ready()) << s.game.BootText();
+    const RValue mascot = s.Mascot("mascot");
+    const RValue screen = s.Open(s.F().New(game::cls::DesktopVideoState, mascot));
+    s.game.Frames(1);
+    s.DropPending();
+    const RValue config = s.Config();
+    s.SetField(config, "windowWidth", 1000);
+    s.SetField(config, "windowHeight", 700);
+    s.Window("window_set_size", {qfl::Real(1000), qfl::Real(700)});
+    s.Cursor(screen, 1);
+    gamefixture::Log().clear();
+    s.Press({"select"});
+    EXPECT_EQ(GR_Window_Desktop().width, 1707);
+    EXPECT_EQ(GR_Window_Desktop().height, 960);
+    EXPECT_EQ(s.PendingWaits(), std::vector<double>{0.02});
+    s.game.Frames(1);
+    EXPECT_EQ(VideoGame::Logged("mascot:33"), 1);
+
+    s.Cursor(screen, 0);
+    s.Press({"select"});
+    const RValue type = s.Top();
+    EXPECT_TRUE(qfl::Equal(qfl::Get(type, game::var::mMenuRevozor), mascot));
+    gamefixture::Log().clear();
+    s.Press({"down"});
+    s.game.Frames(1);
+    EXPECT_EQ(VideoGame::Logged("mascot:27"), 1);
 }
