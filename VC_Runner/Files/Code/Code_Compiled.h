@@ -278,13 +278,28 @@ inline void ArrayHeldNumbers(const RValue& array, int32_t first, int32_t count, 
         {
             // Equal's test of two reals whose difference is finite, over the numbers from the
             // smallest at or above x - epsilon to the largest at or below x + epsilon, the window
-            // widened by one each side against the rounding of its ends.
+            // widened by one each side against the rounding of its ends. Under an epsilon below
+            // one half only the two whole numbers around x can be within it.
             const double x = element.val;
-            const double low = std::ceil(x - std::fabs(epsilon)) - 1 - first;
-            const double high = std::floor(x + std::fabs(epsilon)) + 1 - first;
-            if (high < 0 || low > count - 1) continue;
-            const int32_t from = low > 0 ? static_cast<int32_t>(low) : 0;
-            const int32_t to = high < count - 1 ? static_cast<int32_t>(high) : count - 1;
+            const double e = std::fabs(epsilon);
+            if (x + e + 1 < first || x - e - 1 > first + count - 1) continue;
+            int32_t from = 0, to = count - 1;
+            if (e < 0.5)
+            {
+                int64_t below = static_cast<int64_t>(x);
+                if (static_cast<double>(below) > x) --below;
+                from = static_cast<int32_t>(below - first);
+                to = from + 1;
+                from = from > 0 ? from : 0;
+                to = to < count - 1 ? to : count - 1;
+            }
+            else
+            {
+                const double low = std::ceil(x - e) - 1 - first;
+                const double high = std::floor(x + e) + 1 - first;
+                from = low > 0 ? static_cast<int32_t>(low) : 0;
+                to = high < count - 1 ? static_cast<int32_t>(high) : count - 1;
+            }
             for (int32_t k = from; k <= to; ++k)
                 if (std::fabs(x - static_cast<double>(first + k)) <= epsilon) held[k] = true;
             continue;
