@@ -2,39 +2,58 @@
 // with the first dated special that applies taking precedence.
 #pragma once
 
+#include <vector>
+
 #include "../Game.h"
+#include "UnlockMarks.h"
 
 namespace lockedpicker
 {
-// var list = ds_list_create();
-// for (var i = 0; i < bound; i++) if (!isUnlocked(i)) ds_list_add(list, i);
+// var list = [];
+// for (var i = 0; i < bound; i++) if (!isUnlocked(i)) array_push(list, i);
 // var result = -1;
-// if (ds_list_size(list) > 0) {
+// if (array_length(list) > 0) {
 //     var found = false;
 //     for (var k = 0; k < array_length(specials) && !found; k++)
 //         if (specials[k].ShouldUnlock()) { result = specials[k].GetIndex(); found = true; }
-//     if (!found) result = ds_list_find_value(list, irandom(ds_list_size(list) - 1));
+//     if (!found) result = list[irandom(array_length(list) - 1)];
 // }
-// ds_list_destroy(list);
 // return result;
-inline RValue Pick(qfl::Frame& frame, const RValue& bound, CompiledScriptFunction isUnlocked,
-                   const RValue& specials)
+// The list never leaves the call, so it is kept on the native stack; its test asks about every
+// index, so the save list is walked once for all of them (`unlockedMarks`, the kind's
+// unlockmarks function), which answers as calling the kind's unlock test per index does.
+inline RValue Pick(qfl::Frame& frame, const RValue& bound, unlockmarks::Marks unlockedMarks, const RValue& specials)
 {
     frame.Line();
-    const RValue list = frame.Call(game::fn::ds_list_create);
-    frame.Line();
     const int32_t count = RValue_ToInt32(&bound);
+    bool inlineUnlocked[64];
+    std::vector<char> more;
+    bool* unlocked = inlineUnlocked;
+    if (count > 64)
+    {
+        more.resize(static_cast<size_t>(count));
+        unlocked = reinterpret_cast<bool*>(more.data());
+    }
+    int32_t inlineList[64];
+    std::vector<int32_t> longer;
+    int32_t* list = inlineList;
+    if (count > 64)
+    {
+        longer.resize(static_cast<size_t>(count));
+        list = longer.data();
+    }
+    int32_t n = 0;
+    if (count > 0) unlockedMarks(unlocked, count);
     for (int32_t i = 0; i < count; ++i)
-        if (!qfl::Truth(frame.Call(isUnlocked, qfl::Real(i)))) frame.Call(game::fn::ds_list_add, list, qfl::Real(i));
+        if (!unlocked[i]) list[n++] = i;
     frame.Line();
     RValue result = qfl::Real(-1);
-    const RValue n = frame.Call(game::fn::ds_list_size, list);
     frame.Line();
-    if (qfl::Greater(n, qfl::Real(0)))
+    if (n > 0)
     {
         bool found = false;
         frame.Line();
-        const int32_t records = RValue_ToInt32(&static_cast<const RValue&>(frame.Call(game::fn::array_length, specials)));
+        const int32_t records = qfl::ArrayLength(specials);
         for (int32_t k = 0; k < records && !found; ++k)
         {
             const RValue special = qfl::At(specials, k);
@@ -45,10 +64,13 @@ inline RValue Pick(qfl::Frame& frame, const RValue& bound, CompiledScriptFunctio
             }
         }
         frame.Line();
-        if (!found) result = frame.Call(game::fn::ds_list_find_value, list, frame.Call(game::fn::irandom, n - 1));
+        if (!found)
+        {
+            const RValue r = frame.Call(game::fn::irandom, qfl::Real(n - 1));
+            const int32_t at = RValue_ToInt32(&r);
+            result = at >= 0 && at < n ? qfl::Real(list[at]) : qfl::Undefined();
+        }
     }
-    frame.Line();
-    frame.Call(game::fn::ds_list_destroy, list);
     return result;
 }
 

@@ -43,10 +43,12 @@ RValue* game::qfl_Script_ShouldUnlock_40_anon_40_100_40_SpecialUnlock_40_Special
     if (qfl::Truth(frame.CallMethod(qfl::Get(self, var::mIsUnlocked), qfl::Get(self, var::mIndex))))
         return frame.Return(qfl::Bool(false));
     frame.Line();
-    const RValue day = qfl::GetBuiltin(self, builtin::current_day);
-    if (!qfl::IsUndefined(qfl::Get(self, var::mDayFrom)) &&
-        (qfl::Less(day, qfl::Get(self, var::mDayFrom)) || qfl::Greater(day, qfl::Get(self, var::mDayTo))))
-        return frame.Return(qfl::Bool(false));
+    if (!qfl::IsUndefined(qfl::Get(self, var::mDayFrom)))
+    {
+        const RValue day = qfl::GetBuiltin(self, builtin::current_day);
+        if (qfl::Less(day, qfl::Get(self, var::mDayFrom)) || qfl::Greater(day, qfl::Get(self, var::mDayTo)))
+            return frame.Return(qfl::Bool(false));
+    }
     frame.Line();
     if (!qfl::IsUndefined(qfl::Get(self, var::mMonth)) &&
         qfl::NotEqual(qfl::GetBuiltin(self, builtin::current_month), qfl::Get(self, var::mMonth)))

@@ -13,8 +13,12 @@ constexpr int32_t kLocaleCount = 12;
 RValue TextManager_LocaleIndex(const RValue& value)
 {
     if (!value.IsNumber()) return qfl::Real(0);
-    RValue copy = value;
-    const double number = RValue_ToReal(&copy);
+    double number = value.val;
+    if (value.Kind() != VALUE_REAL)
+    {
+        RValue copy = value;
+        number = RValue_ToReal(&copy);
+    }
     if (!(number >= 0 && number < kLocaleCount)) return qfl::Real(0);
     return qfl::Real(static_cast<double>(static_cast<int32_t>(number)));
 }
@@ -39,10 +43,13 @@ RValue TextManager_SplitFields(const qfl::Frame& frame, RValue text, const RValu
     return list;
 }
 
-// The map of mTexts for a locale index (already in range).
+// The map of mTexts for a locale index (already in range), `mTexts[locale]`: the element read in
+// place when mTexts is an array, else what array_get gives.
 RValue TextManager_Map(const qfl::Frame& frame, QFLObject* self, const RValue& locale)
 {
-    return frame.Call(game::fn::array_get, qfl::Get(self, game::var::mTexts), locale);
+    const RValue& texts = qfl::Get(self, game::var::mTexts);
+    if (qfl::IsArray(texts)) return qfl::At(texts, static_cast<int32_t>(locale.val));
+    return frame.Call(game::fn::array_get, texts, locale);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 // (glitch overlay), and the random pick among the unlocked characters the player has not excluded.
 #include "../Game.h"
 #include "../GameEvents.h"
+#include "UnlockMarks.h"
 
 #include <string>
 
@@ -50,6 +51,32 @@ bool CharacterListHolds(const RValue& list, const RValue& value)
 {
     return qfl::IsArray(list) && qfl::ArrayHolds(list, value);
 }
+
+// is_random_character_excluded of every character at once: excluded[i] for i from 0 to 45.
+void CharacterExcludedMarks(bool (&excluded)[kCharacters])
+{
+    const RValue save = qfl::Global(game::glob::saveData);
+    const RValue plain = qfl::Get(save, game::var::excludedCharacters);
+    const RValue premium = qfl::Get(save, game::var::excludedPremiumCharacters);
+    qfl::ArrayHeldNumbers(qfl::IsArray(plain) ? plain : qfl::Undefined(), 0, kFirstPremiumCharacter, excluded);
+    qfl::ArrayHeldNumbers(qfl::IsArray(premium) ? premium : qfl::Undefined(), 0, kCharacters - kFirstPremiumCharacter,
+                          excluded + kFirstPremiumCharacter);
+}
+
+// The random pick's candidate list: character indices in ascending order.
+struct CharacterCandidates
+{
+    int32_t items[kCharacters];
+    int32_t count = 0;
+
+    void Push(int32_t index) { items[count++] = index; }
+    // list[r] for a draw r of irandom(count - 1); undefined for an index outside the list.
+    RValue At(const RValue& r) const
+    {
+        const int32_t k = RValue_ToInt32(&r);
+        return k >= 0 && k < count ? qfl::Real(items[k]) : qfl::Undefined();
+    }
+};
 
 // Puts back the blend factors and the blend switch a post-draw effect found. Factors whose alpha
 // pair equals the colour pair go back without separate alpha, which blends the same and leaves
@@ -169,6 +196,9 @@ RValue* game::qfl_Script_get_character_display_name(QFLObject* self, QFLObject* 
 // }
 // Save lists that pass the count test but leave no candidate (an unlocked character listed twice)
 // give character 0, as when all are excluded: irandom(-1) would index an empty list.
+// The list never leaves the function, so it is kept on the native stack; its two tests ask about
+// every index, so each save list is walked once for all of them (unlockmarks::Characters,
+// CharacterExcludedMarks), which answers as the per-index calls do.
 RValue* game::qfl_Script_character_get_random_unlocked(QFLObject* self, QFLObject* other, RValue* result,
                                                        int32_t argc, RValue** args)
 {
@@ -176,24 +206,24 @@ RValue* game::qfl_Script_character_get_random_unlocked(QFLObject* self, QFLObjec
     frame.Line();
     if (qfl::Truth(frame.Call(qfl_Script_are_all_valid_characters_excluded))) return frame.Return(qfl::Real(0));
     frame.Line();
-    const RValue list = frame.Call(fn::array_create, qfl::Real(0));
-    frame.Line();
+    bool unlocked[kCharacters];
+    bool excluded[kCharacters];
+    unlockmarks::Characters(unlocked, kCharacters);
+    CharacterExcludedMarks(excluded);
+    CharacterCandidates list;
     for (int32_t i = 0; i < kCharacters; ++i)
-        if (qfl::Truth(frame.Call(qfl_Script_is_character_unlocked, qfl::Real(i))) &&
-            !qfl::Truth(frame.Call(qfl_Script_is_random_character_excluded, qfl::Real(i))))
-            frame.Call(fn::array_push, list, qfl::Real(i));
+        if (unlocked[i] && !excluded[i]) list.Push(i);
     frame.Line();
-    const RValue n = frame.Call(fn::array_length, list);
+    const RValue n = qfl::Real(list.count);
     frame.Line();
     if (qfl::Equal(n, qfl::Real(0))) return frame.Return(qfl::Real(0));
     frame.Line();
     RValue r = frame.Call(fn::irandom, n - 1);
     frame.Line();
-    while (qfl::Greater(n, qfl::Real(1)) &&
-           qfl::Equal(frame.Call(fn::array_get, list, r), qfl::Global(glob::_characterPrevIndex)))
+    while (qfl::Greater(n, qfl::Real(1)) && qfl::Equal(list.At(r), qfl::Global(glob::_characterPrevIndex)))
         r = frame.Call(fn::irandom, n - 1);
     frame.Line();
-    qfl::SetGlobal(glob::_characterPrevIndex, frame.Call(fn::array_get, list, r));
+    qfl::SetGlobal(glob::_characterPrevIndex, list.At(r));
     frame.Line();
     return frame.Return(qfl::Global(glob::_characterPrevIndex));
 }

@@ -20,7 +20,7 @@ RValue* game::qfl_Script_get_random_locked_background(QFLObject* self, QFLObject
     qfl::ScriptFrame frame(info::qfl_Script_get_random_locked_background, self, other, result, argc, args);
     frame.Line();
     const RValue bound = frame.Call(fn::array_length, qfl::Global(glob::backgrounds));
-    return frame.Return(lockedpicker::Pick(frame, bound, qfl_Script_is_background_unlocked, qfl::Global(glob::specialBackgroundUnlocks)));
+    return frame.Return(lockedpicker::Pick(frame, bound, unlockmarks::Backgrounds, qfl::Global(glob::specialBackgroundUnlocks)));
 }
 
 // scripts/get_random_locked_background (top-level code):

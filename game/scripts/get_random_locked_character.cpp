@@ -20,7 +20,7 @@ RValue* game::qfl_Script_get_random_locked_character(QFLObject* self, QFLObject*
     qfl::ScriptFrame frame(info::qfl_Script_get_random_locked_character, self, other, result, argc, args);
     frame.Line();
     const RValue bound = frame.Call(fn::array_length, qfl::Global(glob::characters)) - 2;
-    return frame.Return(lockedpicker::Pick(frame, bound, qfl_Script_is_character_unlocked, qfl::Global(glob::specialCharacterUnlocks)));
+    return frame.Return(lockedpicker::Pick(frame, bound, unlockmarks::Characters, qfl::Global(glob::specialCharacterUnlocks)));
 }
 
 // scripts/get_random_locked_character (top-level code):

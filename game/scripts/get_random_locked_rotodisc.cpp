@@ -20,7 +20,7 @@ RValue* game::qfl_Script_get_random_locked_rotodisc(QFLObject* self, QFLObject* 
     qfl::ScriptFrame frame(info::qfl_Script_get_random_locked_rotodisc, self, other, result, argc, args);
     frame.Line();
     const RValue bound = frame.Call(fn::array_length, qfl::Global(glob::rotodiscs));
-    return frame.Return(lockedpicker::Pick(frame, bound, qfl_Script_is_rotodisc_unlocked, qfl::Global(glob::specialRotodiscsUnlocks)));
+    return frame.Return(lockedpicker::Pick(frame, bound, unlockmarks::Rotodiscs, qfl::Global(glob::specialRotodiscsUnlocks)));
 }
 
 // scripts/get_random_locked_rotodisc (top-level code):

@@ -2,6 +2,8 @@
 // the save holds its index.
 #include "../Game.h"
 
+#include "UnlockMarks.h"
+
 // function is_background_unlocked(index) {
 //     var list = saveData.unlockedBackgrounds;
 //     var n = is_array(list) ? array_length(list) : 0;
@@ -23,6 +25,13 @@ RValue* game::qfl_Script_is_background_unlocked(QFLObject* self, QFLObject* othe
         if (qfl::Equal(frame.Call(fn::array_get, list, i), index)) return frame.Return(qfl::Bool(true));
     frame.Line();
     return frame.Return(qfl::Bool(false));
+}
+
+// is_background_unlocked of 0 .. count - 1.
+void unlockmarks::Backgrounds(bool* unlocked, int32_t count)
+{
+    const RValue list = qfl::Get(qfl::Global(game::glob::saveData), game::var::unlockedBackgrounds);
+    qfl::ArrayHeldNumbers(qfl::IsArray(list) ? list : qfl::Undefined(), 0, count, unlocked);
 }
 
 // scripts/is_background_unlocked (top-level code): the file only declares its function.

@@ -2,6 +2,8 @@
 // the save holds it.
 #include "../Game.h"
 
+#include "UnlockMarks.h"
+
 // function is_rotodisc_unlocked(index) {
 //     var list = saveData.unlockedRotodiscs;
 //     var n = is_array(list) ? array_length(list) : 0;
@@ -21,6 +23,13 @@ RValue* game::qfl_Script_is_rotodisc_unlocked(QFLObject* self, QFLObject* other,
     if (isArray && qfl::ArrayHolds(list, index)) return frame.Return(qfl::Bool(true));
     frame.Line();
     return frame.Return(qfl::Bool(false));
+}
+
+// is_rotodisc_unlocked of 0 .. count - 1.
+void unlockmarks::Rotodiscs(bool* unlocked, int32_t count)
+{
+    const RValue list = qfl::Get(qfl::Global(game::glob::saveData), game::var::unlockedRotodiscs);
+    qfl::ArrayHeldNumbers(qfl::IsArray(list) ? list : qfl::Undefined(), 0, count, unlocked);
 }
 
 // scripts/is_rotodisc_unlocked (top-level code): the file only declares its function.

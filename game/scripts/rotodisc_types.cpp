@@ -6,6 +6,7 @@
 // spawn), the launch speeds by sprite and the random pick among the unlocked types the player has
 // not excluded.
 #include "../Game.h"
+#include "UnlockMarks.h"
 
 #include <string>
 #include <utility>
@@ -66,6 +67,21 @@ bool RotodiscListHolds(const RValue& list, const RValue& value)
 {
     return qfl::IsArray(list) && qfl::ArrayHolds(list, value);
 }
+
+// The random pick's candidate list: type indices in ascending order.
+struct RotodiscCandidates
+{
+    int32_t items[kRotodiscTypes];
+    int32_t count = 0;
+
+    void Push(int32_t type) { items[count++] = type; }
+    // list[r] for a draw r of irandom(count - 1); undefined for an index outside the list.
+    RValue At(const RValue& r) const
+    {
+        const int32_t k = RValue_ToInt32(&r);
+        return k >= 0 && k < count ? qfl::Real(items[k]) : qfl::Undefined();
+    }
+};
 
 // The on-spawn frame pick of types 25 and 32: a frame drawn from 0 to `last`, frame 1 skipped.
 void RotodiscSpawnFrame(const qfl::Frame& frame, const RValue& disc, double last)
@@ -252,6 +268,9 @@ RValue* game::qfl_Script_are_all_valid_raveduvar_excluded(QFLObject* self, QFLOb
 // }
 // Save lists that pass the count test but leave no candidate (a type listed twice, or values that
 // are no type) give type 0, as when all are excluded: irandom(-1) would index an empty list.
+// The list never leaves the function, so it is kept on the native stack; its two tests ask about
+// every type, so each save list is walked once for all of them (unlockmarks::Rotodiscs and the
+// exclusion list's ArrayHeldNumbers), which answers as the per-type calls do.
 RValue* game::qfl_Script_rotodisc_get_random_unlocked(QFLObject* self, QFLObject* other, RValue* result,
                                                       int32_t argc, RValue** args)
 {
@@ -259,24 +278,25 @@ RValue* game::qfl_Script_rotodisc_get_random_unlocked(QFLObject* self, QFLObject
     frame.Line();
     if (qfl::Truth(frame.Call(qfl_Script_are_all_valid_raveduvar_excluded))) return frame.Return(qfl::Real(0));
     frame.Line();
-    const RValue list = frame.Call(fn::array_create, qfl::Real(0));
-    frame.Line();
+    bool unlocked[kRotodiscTypes];
+    bool excluded[kRotodiscTypes];
+    unlockmarks::Rotodiscs(unlocked, kRotodiscTypes);
+    const RValue excludedList = qfl::Get(qfl::Global(glob::saveData), var::excludedRotodiscs);
+    qfl::ArrayHeldNumbers(qfl::IsArray(excludedList) ? excludedList : qfl::Undefined(), 0, kRotodiscTypes, excluded);
+    RotodiscCandidates list;
     for (int32_t type = 0; type < kRotodiscTypes; ++type)
-        if (qfl::Truth(frame.Call(qfl_Script_is_rotodisc_unlocked, qfl::Real(type))) &&
-            !qfl::Truth(frame.Call(qfl_Script_is_random_rotodisc_excluded, qfl::Real(type))))
-            frame.Call(fn::array_push, list, qfl::Real(type));
+        if (unlocked[type] && !excluded[type]) list.Push(type);
     frame.Line();
-    const RValue n = frame.Call(fn::array_length, list);
+    const RValue n = qfl::Real(list.count);
     frame.Line();
     if (qfl::Equal(n, qfl::Real(0))) return frame.Return(qfl::Real(0));
     frame.Line();
     RValue r = frame.Call(fn::irandom, n - 1);
     frame.Line();
-    while (qfl::Greater(n, qfl::Real(1)) &&
-           qfl::Equal(frame.Call(fn::array_get, list, r), qfl::Global(glob::_rotodiscPrevIndex)))
+    while (qfl::Greater(n, qfl::Real(1)) && qfl::Equal(list.At(r), qfl::Global(glob::_rotodiscPrevIndex)))
         r = frame.Call(fn::irandom, n - 1);
     frame.Line();
-    qfl::SetGlobal(glob::_rotodiscPrevIndex, frame.Call(fn::array_get, list, r));
+    qfl::SetGlobal(glob::_rotodiscPrevIndex, list.At(r));
     frame.Line();
     return frame.Return(qfl::Global(glob::_rotodiscPrevIndex));
 }

@@ -266,6 +266,24 @@ TEST(CompiledVocabulary, ArrayReadsInPlaceFindWhatTheScriptLoopFinds)
                 EXPECT_EQ(qfl::ArrayHolds(*array, v), looped) << TextOf(v) << " epsilon " << epsilon;
             }
     }
+    // The walk that answers for a run of whole numbers at once holds what ArrayHolds holds of each,
+    // also where the epsilon window or a non-real element reaches several numbers.
+    const RValue numbers = VocabularyArray({qfl::Real(3), qfl::Real(7.4), qfl::Real(-2), qfl::Text("5"),
+                                            RValue::MakeInt64(9), qfl::Bool(true), qfl::Real(inf),
+                                            qfl::Real(std::nan("")), qfl::Real(11.0000001), qfl::Undefined()});
+    for (const double epsilon : {1e-5, 0.0, 0.5, 0.6, 2.5, -1.0, inf})
+    {
+        Code_SetMathEpsilon(epsilon);
+        for (const RValue* array : {&numbers, &elements, &nanElement, &empty})
+            for (const int32_t first : {-3, 0, 4})
+            {
+                bool held[12];
+                qfl::ArrayHeldNumbers(*array, first, 12, held);
+                for (int32_t k = 0; k < 12; ++k)
+                    EXPECT_EQ(held[k], qfl::ArrayHolds(*array, qfl::Real(first + k)))
+                        << "number " << first + k << " epsilon " << epsilon;
+            }
+    }
     Code_SetMathEpsilon(saved);
     EXPECT_EQ(qfl::ArrayLength(elements), 7);
     EXPECT_TRUE(qfl::IsArray(empty));

@@ -256,6 +256,59 @@ inline RValue At(const RValue& array, int32_t index)
     return element != nullptr ? *element : RValue();
 }
 
+// ArrayHolds of each of the whole numbers first .. first + count - 1 (as reals) at once, in one walk
+// of the array: held[k] says whether the array holds first + k. It gives what the loop
+// `for (var k = 0; k < count; k++) held[k] = array_contains(a, first + k);` gives over a list no call
+// changes meanwhile, in one pass instead of one per number: a finite real element (under a finite
+// epsilon) is compared only with the numbers within the epsilon of it, any other element with every
+// number not held yet, in ascending order (so an element that raises on comparison raises where the
+// per-number scans would first reach it). A value that is not an array holds nothing.
+inline void ArrayHeldNumbers(const RValue& array, int32_t first, int32_t count, bool* held)
+{
+    for (int32_t k = 0; k < count; ++k)
+        held[k] = false;
+    const int32_t n = ArrayLength(array);
+    if (n == 0 || count <= 0) return;
+    const RValue* items = array.pArray->items;
+    const double epsilon = g_MathEpsilon;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const RValue& element = items[i];
+        if (element.Kind() == VALUE_REAL && std::isfinite(element.val) && std::isfinite(epsilon))
+        {
+            // Equal's test of two reals whose difference is finite, over the numbers from the
+            // smallest at or above x - epsilon to the largest at or below x + epsilon, the window
+            // widened by one each side against the rounding of its ends. Under an epsilon below
+            // one half only the two whole numbers around x can be within it.
+            const double x = element.val;
+            const double e = std::fabs(epsilon);
+            if (x + e + 1 < first || x - e - 1 > first + count - 1) continue;
+            int32_t from = 0, to = count - 1;
+            if (e < 0.5)
+            {
+                int64_t below = static_cast<int64_t>(x);
+                if (static_cast<double>(below) > x) --below;
+                from = static_cast<int32_t>(below - first);
+                to = from + 1;
+                from = from > 0 ? from : 0;
+                to = to < count - 1 ? to : count - 1;
+            }
+            else
+            {
+                const double low = std::ceil(x - e) - 1 - first;
+                const double high = std::floor(x + e) + 1 - first;
+                from = low > 0 ? static_cast<int32_t>(low) : 0;
+                to = high < count - 1 ? static_cast<int32_t>(high) : count - 1;
+            }
+            for (int32_t k = from; k <= to; ++k)
+                if (std::fabs(x - static_cast<double>(first + k)) <= epsilon) held[k] = true;
+            continue;
+        }
+        for (int32_t k = 0; k < count; ++k)
+            if (!held[k] && Equal(element, Real(first + k))) held[k] = true;
+    }
+}
+
 // ---- calls ---------------------------------------------------------------------------------------
 
 // A built-in through its linked name record, as KQCallBuiltin calls it (bit copies of the arguments

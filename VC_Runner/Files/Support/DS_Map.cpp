@@ -195,6 +195,21 @@ uint32_t CDsMap::KeyHash(const RValue* key)
     }
 }
 
+const CDsMap::IndexSlot* CDsMap::IndexFind(const RValue* key, uint32_t hash) const
+{
+    const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
+    const IndexSlot* best = nullptr;
+    for (uint32_t i = MapIndexStart(hash, mask);; i = (i + 1) & mask)
+    {
+        const IndexSlot& slot = m_index[i];
+        if (slot.node == nullptr) break;
+        if (slot.hash == hash && slot.node != &g_dsMapTombstone && MapEntryMatches(slot.entry, key) &&
+            (best == nullptr || slot.entry->order < best->entry->order))
+            best = &slot;
+    }
+    return best;
+}
+
 CDsMap::Node* CDsMap::FindNode(const RValue* key, uint32_t hash) const
 {
     if (m_index == nullptr)
@@ -203,23 +218,21 @@ CDsMap::Node* CDsMap::FindNode(const RValue* key, uint32_t hash) const
             if (MapKeysMatch(n, key, hash)) return n;
         return nullptr;
     }
-    const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
-    Node* best = nullptr;
-    for (uint32_t i = MapIndexStart(hash, mask);; i = (i + 1) & mask)
-    {
-        const IndexSlot& slot = m_index[i];
-        if (slot.node == nullptr) break;
-        if (slot.hash == hash && slot.node != &g_dsMapTombstone && MapEntryMatches(slot.entry, key) &&
-            (best == nullptr || slot.entry->order < best->value->order))
-            best = slot.node;
-    }
-    return best;
+    const IndexSlot* slot = IndexFind(key, hash);
+    return slot != nullptr ? slot->node : nullptr;
 }
 
 DsMapEntry* CDsMap::Find(const RValue* key) const
 {
-    Node* n = FindNode(key, KeyHash(key));
-    return n != nullptr ? n->value : nullptr;
+    const uint32_t hash = KeyHash(key);
+    if (m_index == nullptr)
+    {
+        Node* n = FindNode(key, hash);
+        return n != nullptr ? n->value : nullptr;
+    }
+    // The index slot holds the entry: a lookup reads neither the node nor its chain.
+    const IndexSlot* slot = IndexFind(key, hash);
+    return slot != nullptr ? slot->entry : nullptr;
 }
 
 void CDsMap::Append(const RValue* key, const RValue* value, uint32_t hash)

@@ -97,6 +97,9 @@ class CDsMap
     };
 
     Node* FindNode(const RValue* key, uint32_t hash) const;
+    // The index slot of the first entry in iteration order whose key equals `key` (null: none);
+    // only while the index exists.
+    const IndexSlot* IndexFind(const RValue* key, uint32_t hash) const;
     // Appends an entry without a duplicate test.
     void Append(const RValue* key, const RValue* value, uint32_t hash);
     void Unlink(Node* node);
