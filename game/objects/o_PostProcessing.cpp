@@ -256,22 +256,23 @@ void game::qfl_Object_o_PostProcessing_Draw_74(QFLObject* self, QFLObject* other
     }
     else
     {
-        const RValue surfaces =
-            effectkit::Pair(frame, qfl::Get(self, var::mSurface2), qfl::Get(self, var::mSurface));
+        // surfaces[k] for k = 0 or 1: the two ids as the list holds them, kept in place of the list.
+        const RValue surfaces[2] = {qfl::Get(self, var::mSurface2), qfl::Get(self, var::mSurface)};
+        auto turn = [&](const RValue& k) -> const RValue& { return surfaces[qfl::Equal(k, qfl::Real(0)) ? 0 : 1]; };
         const RValue w = qfl::GetBuiltin(self, builtin::view_wport, 0);
         const RValue h = qfl::GetBuiltin(self, builtin::view_hport, 0);
         for (RValue i = qfl::Real(0); qfl::Less(i, n); i += 1)
         {
             const RValue pass = frame.Call(fn::array_get, passes, i);
-            frame.Call(fn::surface_set_target, frame.Call(fn::array_get, surfaces, i % qfl::Real(2)));
+            frame.Call(fn::surface_set_target, turn(i % qfl::Real(2)));
             frame.Call(fn::shader_set, qfl::Get(pass, var::type));
             frame.CallMember(pass, var::SetUniforms);
-            frame.Call(fn::draw_surface_stretched, frame.Call(fn::array_get, surfaces, qfl::Real(1) - i % qfl::Real(2)), qfl::Real(0),
+            frame.Call(fn::draw_surface_stretched, turn(qfl::Real(1) - i % qfl::Real(2)), qfl::Real(0),
                        qfl::Real(0), w, h);
             frame.Call(fn::shader_reset);
             frame.Call(fn::surface_reset_target);
         }
-        const RValue picture = frame.Call(fn::array_get, surfaces, qfl::Real(1) - n % qfl::Real(2));
+        const RValue picture = turn(qfl::Real(1) - n % qfl::Real(2));
         frame.Line();
         if (qfl::Truth(frame.Call(qfl_Script_should_rotate_display)))
         {

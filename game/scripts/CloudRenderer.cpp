@@ -156,9 +156,9 @@ RValue* game::qfl_Script_Update_40_anon_40_200_40_CloudRenderer_40_CloudRenderer
     }
     frame.Line();
     const RValue particles = qfl::Get(self, var::particleArray);
-    for (RValue i = qfl::Real(0); qfl::Less(i, qfl::Get(self, var::SIZE)); i += 1)
+    for (int32_t i = 0; qfl::Less(qfl::Real(i), qfl::Get(self, var::SIZE)); ++i)
     {
-        QFLObject* p = qfl::ToObject(frame.Call(fn::array_get, particles, i));
+        QFLObject* p = qfl::ToObject(qfl::At(particles, i));
         if (p == nullptr) continue;
         qfl::Set(
             p, var::radius,
@@ -208,9 +208,9 @@ RValue* game::qfl_Script_Draw_40_anon_40_300_40_CloudRenderer_40_CloudRenderer(Q
     frame.Line();
     const RValue particles = qfl::Get(self, var::particleArray);
     const RValue offset = qfl::Get(self, var::additionalOffset);
-    for (RValue i = qfl::Real(0); qfl::Less(i, qfl::Get(self, var::SIZE)); i += 1)
+    for (int32_t i = 0; qfl::Less(qfl::Real(i), qfl::Get(self, var::SIZE)); ++i)
     {
-        QFLObject* p = qfl::ToObject(frame.Call(fn::array_get, particles, i));
+        QFLObject* p = qfl::ToObject(qfl::At(particles, i));
         if (p == nullptr || !qfl::Greater(qfl::Get(p, var::life), qfl::Real(0))) continue;
         frame.Call(fn::draw_circle_color, qfl::Get(p, var::x),
                    qfl::Get(p, var::y) + offset * qfl::Get(p, var::_randWeight), qfl::Get(p, var::radius),

@@ -790,14 +790,17 @@ RValue* game::qfl_Script_UpdateVisibility_40_anon_40_100_40_UnlockIndicator_40_M
 //     mElapsed += dt2;
 //     var dx = 0.25 * sin(20 * mElapsed), dy = 0.25 * cos(20.1 * mElapsed);
 //     draw_sprite(spr_unlock_indicator, 0, _x + dx, _y + dy);
-//     var factors = gpu_get_blendmode_ext_sepalpha(), blending = gpu_get_blendenable();
+//     var src = gpu_get_blendmode_src(), dest = gpu_get_blendmode_dest();
+//     var srcalpha = gpu_get_blendmode_srcalpha(), destalpha = gpu_get_blendmode_destalpha();
+//     var blending = gpu_get_blendenable();
 //     gpu_set_blendmode(bm_add);
 //     draw_sprite_ext(spr_unlock_indicator, 0, _x + dx, _y + dy, 1, 1, 0, c_white, 0.25 + 0.25 * sin(6 * mElapsed));
-//     gpu_set_blendmode_ext_sepalpha(factors[0], factors[1], factors[2], factors[3]);
+//     gpu_set_blendmode_ext_sepalpha(src, dest, srcalpha, destalpha);
 //     gpu_set_blendenable(blending);
 // }
 // The caller's blend goes back whole: the four factors and the switch (the credits leave custom
-// factors set, which a blend mode number cannot name).
+// factors set, which a blend mode number cannot name). The factors are read one by one, so that the
+// indicator makes no array each frame.
 RValue* game::qfl_Script_Draw_40_anon_40_200_40_UnlockIndicator_40_MenuState(QFLObject* self, QFLObject* other,
                                                                              RValue* result, int32_t argc,
                                                                              RValue** args)
@@ -815,7 +818,10 @@ RValue* game::qfl_Script_Draw_40_anon_40_200_40_UnlockIndicator_40_MenuState(QFL
     frame.Line();
     frame.Call(fn::draw_sprite, spr::spr_unlock_indicator.Ref(), qfl::Real(0), x, y);
     frame.Line();
-    const RValue factors = frame.Call(fn::gpu_get_blendmode_ext_sepalpha);
+    const RValue src = frame.Call(fn::gpu_get_blendmode_src);
+    const RValue dest = frame.Call(fn::gpu_get_blendmode_dest);
+    const RValue srcalpha = frame.Call(fn::gpu_get_blendmode_srcalpha);
+    const RValue destalpha = frame.Call(fn::gpu_get_blendmode_destalpha);
     const RValue blending = frame.Call(fn::gpu_get_blendenable);
     frame.Line();
     frame.Call(fn::gpu_set_blendmode, qfl::Real(1));
@@ -823,9 +829,7 @@ RValue* game::qfl_Script_Draw_40_anon_40_200_40_UnlockIndicator_40_MenuState(QFL
     frame.Call(fn::draw_sprite_ext, spr::spr_unlock_indicator.Ref(), qfl::Real(0), x, y, qfl::Real(1), qfl::Real(1),
                qfl::Real(0), qfl::Real(0xFFFFFF), frame.Call(fn::sin, elapsed * 6.0) * 0.25 + 0.25);
     frame.Line();
-    frame.Call(fn::gpu_set_blendmode_ext_sepalpha, frame.Call(fn::array_get, factors, qfl::Real(0)),
-               frame.Call(fn::array_get, factors, qfl::Real(1)), frame.Call(fn::array_get, factors, qfl::Real(2)),
-               frame.Call(fn::array_get, factors, qfl::Real(3)));
+    frame.Call(fn::gpu_set_blendmode_ext_sepalpha, src, dest, srcalpha, destalpha);
     frame.Call(fn::gpu_set_blendenable, blending);
     return frame.Return();
 }

@@ -107,6 +107,28 @@ RValue* game::qfl_Script_SetInactiveSprites_40_anon_40_300_40_UIButton_40_UIButt
     return frame.Return();
 }
 
+namespace
+{
+// mn = GetMinPt() (or mx = GetMaxPt() when `far`), then x and y as mn[0] and mn[1]. While the member
+// is still the button's own method, the corner is worked out in place: the same values without the
+// array the method makes for its caller.
+void UIButton_Corner(const qfl::Frame& frame, QFLObject* self, bool far, RValue& x, RValue& y)
+{
+    using namespace game;
+    const qfl::MemberName& member = far ? var::GetMaxPt : var::GetMinPt;
+    const CompiledScriptFunction own = far ? qfl_Script_GetMaxPt_40_anon_40_200_40_UIButton_40_UIButton
+                                           : qfl_Script_GetMinPt_40_anon_40_100_40_UIButton_40_UIButton;
+    if (qfl::IsMethodOf(qfl::Get(self, member), own, self))
+    {
+        uikit::HitBoxCornerXY(frame, self, far, true, x, y);
+        return;
+    }
+    const RValue corner = frame.CallMember(self, member);
+    x = frame.Call(fn::array_get, corner, qfl::Real(0));
+    y = frame.Call(fn::array_get, corner, qfl::Real(1));
+}
+} // namespace
+
 // static Update = function(_arg) {
 //     x = GetGlobalLeft(); y = GetGlobalTop();
 //     if (!active || ignoreInput) return;
@@ -154,11 +176,9 @@ RValue* game::qfl_Script_Update_40_anon_40_400_40_UIButton_40_UIButton(QFLObject
     if (!qfl::Truth(qfl::Get(self, var::active)) || qfl::Truth(qfl::Get(self, var::ignoreInput)))
         return frame.Return();
     frame.Line();
-    const RValue mn = frame.CallMember(self, var::GetMinPt);
-    const RValue mx = frame.CallMember(self, var::GetMaxPt);
-    const RValue box[4] = {
-        frame.Call(fn::array_get, mn, qfl::Real(0)), frame.Call(fn::array_get, mn, qfl::Real(1)),
-        frame.Call(fn::array_get, mx, qfl::Real(0)), frame.Call(fn::array_get, mx, qfl::Real(1))};
+    RValue box[4];
+    UIButton_Corner(frame, self, false, box[0], box[1]);
+    UIButton_Corner(frame, self, true, box[2], box[3]);
     auto inside = [&](const RValue& device)
     {
         return qfl::Truth(frame.Call(fn::point_in_rectangle, frame.Call(qfl_Script_ui_pointer_x, device),

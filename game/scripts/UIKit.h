@@ -50,10 +50,10 @@ class ChildWalk
     double m_count = 0;
     double m_index = -1;
 };
-// A corner of a touch widget's hit box, as [x, y]: the collision sprite's bounding box with its
+// A corner of a touch widget's hit box, into cx and cy: the collision sprite's bounding box with its
 // origin put at (x, y), scaled by scale x hitboxScale, and with `margin` each edge moved by its
 // entry of hitboxMargin (left, right, top, bottom); the top-left corner when `far` is false.
-inline RValue HitBoxCorner(const qfl::Frame& frame, QFLObject* self, bool far, bool margin)
+inline void HitBoxCornerXY(const qfl::Frame& frame, QFLObject* self, bool far, bool margin, RValue& cx, RValue& cy)
 {
     using namespace game;
     const RValue mask = qfl::Get(self, var::collisionMask);
@@ -69,10 +69,17 @@ inline RValue HitBoxCorner(const qfl::Frame& frame, QFLObject* self, bool far, b
     const RValue& scale = qfl::Get(self, var::scale);
     const RValue hitboxScale = qfl::Get(self, var::hitboxScale);
     auto at = [&](const RValue& array, int32_t i) { return frame.Call(fn::array_get, array, qfl::Real(i)); };
-    RValue cx = qfl::Get(self, var::x) + dx * scale * at(hitboxScale, 0);
+    cx = qfl::Get(self, var::x) + dx * scale * at(hitboxScale, 0);
     if (margin) cx += at(qfl::Get(self, var::hitboxMargin), far ? 1 : 0);
-    RValue cy = qfl::Get(self, var::y) + dy * scale * at(hitboxScale, 1);
+    cy = qfl::Get(self, var::y) + dy * scale * at(hitboxScale, 1);
     if (margin) cy += at(qfl::Get(self, var::hitboxMargin), far ? 3 : 2);
+}
+// The same corner as a new array [x, y].
+inline RValue HitBoxCorner(const qfl::Frame& frame, QFLObject* self, bool far, bool margin)
+{
+    using namespace game;
+    RValue cx, cy;
+    HitBoxCornerXY(frame, self, far, margin, cx, cy);
     const RValue corner = frame.Call(fn::array_create, qfl::Real(2));
     frame.Call(fn::array_set, corner, qfl::Real(0), cx);
     frame.Call(fn::array_set, corner, qfl::Real(1), cy);

@@ -18,6 +18,7 @@
 #include "Code/Code_Nursery.h"
 #include "Code/Code_String.h"
 #include "Function/Function_File.h"
+#include "Runner/Runner_CommandLine.h"
 
 namespace
 {
@@ -349,6 +350,10 @@ TEST_F(FileFunctions, FileNames)
 
     EXPECT_EQ(FileText(Call("parameter_string", {R(-1)})), "");
     EXPECT_EQ(FileText(Call("parameter_string", {Call("parameter_count")})), "");
+    CommandLine_ParseTokens({"game", "-debugconsole"});
+    EXPECT_EQ(FileText(Call("parameter_string", {R(1)})), "-debugconsole");
+    EXPECT_EQ(FileText(Call("parameter_string", {R(2)})), "");
+    CommandLine_Clear();
     setenv("QF_FILE_TEST_VARIABLE", "set", 1);
     EXPECT_EQ(FileText(Call("environment_get_variable", {Str("QF_FILE_TEST_VARIABLE")})), "set");
     EXPECT_EQ(FileText(Call("environment_get_variable", {Str("QF_FILE_TEST_UNSET")})), "");

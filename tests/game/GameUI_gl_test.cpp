@@ -316,6 +316,50 @@ TEST(GameUI, AButtonsHitBoxIsItsSpritesBoundingBoxScaledAboutTheOriginAndMovedBy
     }
 }
 
+// A button's update tests the box its GetMinPt and GetMaxPt members give: replaced by the corner
+// methods of another button (bound to that one), a tap in the other button's box presses it, a tap
+// in its own box does not.
+TEST(GameUI, AButtonWithReplacedCornerMethodsTestsTheBoxTheyGive)
+{
+    UIGame ui;
+    ASSERT_TRUE(ui.game.Ready());
+    using T = HostInputType;
+    const RValue other = ui.New(game::cls::UIButton, UISprite(kUIUp), UISprite(kUIDown));
+    UIGame::Set(other, game::var::x, UIReal(300));
+    UIGame::Set(other, game::var::y, UIReal(100));
+    struct TapCase
+    {
+        const char* what;
+        double x, y;
+        bool pressed;
+    };
+    const TapCase cases[] = {
+        {"a tap in the other button's box", 300, 100, true},
+        {"a tap in the button's own box", 100, 200, false},
+    };
+    for (const TapCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const RValue button = ui.New(game::cls::UIButton, UISprite(kUIUp), UISprite(kUIDown));
+        ui.SetAt(button, game::var::offset, 0, 100);
+        ui.SetAt(button, game::var::offset, 1, 200);
+        RValue minPt, maxPt;
+        qfl::MakeMethod(&minPt, game::qfl_Script_GetMinPt_40_anon_40_100_40_UIButton_40_UIButton,
+                        qfl::ToObject(other));
+        qfl::MakeMethod(&maxPt, game::qfl_Script_GetMaxPt_40_anon_40_200_40_UIButton_40_UIButton,
+                        qfl::ToObject(other));
+        UIGame::Set(button, game::var::GetMinPt, minPt);
+        UIGame::Set(button, game::var::GetMaxPt, maxPt);
+        ui.Finger(T::FingerDown, 1, c.x, c.y);
+        ui.game.Frames(1);
+        ui.Call(button, game::var::Update);
+        EXPECT_EQ(UIGame::Flag(button, game::var::isPressed), c.pressed);
+        ui.Finger(T::FingerUp, 1, c.x, c.y);
+        ui.game.Frames(1);
+        ui.DrainBus();
+    }
+}
+
 TEST(GameUI, ButtonsFollowThePointerScripts)
 {
     UIGame ui;

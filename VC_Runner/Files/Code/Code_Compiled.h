@@ -542,6 +542,18 @@ class With
 
 // ---- method values and struct classes -------------------------------------------------------------
 
+// Whether `value` is a method of the compiled function `function` that runs with `self` as its self
+// (unbound, or bound to `self`): a caller that knows what that function gives may then take its
+// result by a cheaper way, and still calls whatever else a member was replaced with.
+inline bool IsMethodOf(const RValue& value, CompiledScriptFunction function, const QFLObject* self)
+{
+    if (value.Kind() != VALUE_OBJECT || value.pObj == nullptr || !value.pObj->IsMethod()) return false;
+    const QFLMethod* method = static_cast<const QFLMethod*>(value.pObj);
+    if (method->m_compiled != function) return false;
+    const RValue& bound = method->m_boundSelf;
+    return bound.Kind() != VALUE_OBJECT || bound.pObj == nullptr || bound.pObj == self;
+}
+
 // out := a new method for a compiled function (RValue_NewMethod), bound to `bound` (null:
 // unbound), with the method prototype.
 inline void MakeMethod(RValue* out, CompiledScriptFunction function, QFLObject* bound)

@@ -716,9 +716,14 @@ FILE_BUILTIN(F_ParameterCount)
     result->SetReal(GetParameterCount());
 }
 
+// The argument's text goes straight into the result: one string made, and no copy made and freed
+// on the way (the debug console asks every frame).
 FILE_BUILTIN(F_ParameterString)
 {
-    FileResultOwned(result, GetParameterString(KQGetInt32(args, 0)));
+    const std::vector<std::string>& arguments = CommandLine_Arguments();
+    const int32_t index = KQGetInt32(args, 0);
+    const bool inside = index >= 0 && index < static_cast<int32_t>(arguments.size());
+    RValue_SetString(result, inside ? arguments[static_cast<size_t>(index)].c_str() : "");
 }
 
 FILE_BUILTIN(F_EnvironmentGetVariable)

@@ -113,6 +113,18 @@ void MathPick(RValue* result, int32_t argc, RValue* const* args, int sign)
         result->SetReal(0.0);
         return;
     }
+    // Two reals, the usual clamp to a bound: picked without the conversions or the value copies.
+    if (argc == 2 && args[0]->Kind() == VALUE_REAL && args[1]->Kind() == VALUE_REAL)
+    {
+        const double a = args[0]->val;
+        const double b = args[1]->val;
+        const double picked = (sign < 0 ? b < a : b > a) ? b : a;
+        if (result->Kind() == VALUE_REAL)
+            result->SetReal(picked);
+        else
+            *result = RValue::MakeReal(picked);
+        return;
+    }
     *result = *args[0];
     double best = KQGetReal(args[0], 0);
     for (int32_t i = 1; i < argc; ++i)
