@@ -2,11 +2,12 @@
 // JSON line and reads it back; GameSaveData is the game's record of progress and settings, every
 // member a key of the file.
 #include "../Game.h"
+#include "SaveDataMembers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,19 @@ RValue* game::qfl_Script_repair_savedata(QFLObject* self, QFLObject* other, RVal
     return frame.Return(qfl::Real(repaired));
 }
 
+const qfl::MemberName* savedata::Member(std::string_view key)
+{
+    static const std::unordered_map<std::string_view, const qfl::MemberName*> kSaveDataKeys = []
+    {
+        std::unordered_map<std::string_view, const qfl::MemberName*> keys;
+        for (const SaveDataMember& member : kSaveDataMembers)
+            keys.emplace(member.name->name, member.name);
+        return keys;
+    }();
+    const auto found = kSaveDataKeys.find(key);
+    return found != kSaveDataKeys.end() ? found->second : nullptr;
+}
+
 // function is_savedata_key(key): whether `key` names one of the 55 data members of a record.
 RValue* game::qfl_Script_is_savedata_key(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                          RValue** args)
@@ -346,14 +360,7 @@ RValue* game::qfl_Script_is_savedata_key(QFLObject* self, QFLObject* other, RVal
     const RValue& key = frame.Arg(0);
     // The key's bytes looked up among the members' names, without making a text per member.
     const char* text = key.Kind() == VALUE_STRING ? RValue_StringTextOrNull(&key) : nullptr;
-    static const std::unordered_set<std::string_view> kSaveDataKeys = []
-    {
-        std::unordered_set<std::string_view> keys;
-        for (const SaveDataMember& member : kSaveDataMembers)
-            keys.insert(member.name->name);
-        return keys;
-    }();
-    return frame.Return(qfl::Bool(text != nullptr && kSaveDataKeys.count(text) != 0));
+    return frame.Return(qfl::Bool(text != nullptr && savedata::Member(text) != nullptr));
 }
 
 // static SaveToFile = function(notify = true) {

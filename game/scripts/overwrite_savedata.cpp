@@ -1,6 +1,7 @@
 // scripts/overwrite_savedata: merges one save record (the source) into another (the target) key by
 // key, so that no copy of the player's progress loses what the other holds.
 #include "../Game.h"
+#include "SaveDataMembers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +151,13 @@ RValue MergeCopyData(qfl::ScriptFrame& frame, const RValue& value)
     return copy;
 }
 
+// variable_struct_get(record, name) for a member of the record: undefined when it is not set.
+RValue MergeMember(QFLObject* record, const qfl::MemberName& name)
+{
+    const RValue& value = qfl::Get(record, name);
+    return value.Kind() == VALUE_UNSET ? qfl::Undefined() : value;
+}
+
 const qfl::MemberName* const kMergeLists[] = {&game::var::unlockedCharacters, &game::var::unlockedRotodiscs,
                                               &game::var::unlockedBackgrounds};
 } // namespace
@@ -209,24 +217,26 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
     {
         frame.Line();
         const RValue key = qfl::At(keys, i);
-        const RValue value = frame.Call(fn::variable_struct_get, source, key);
-        const bool dataKey = qfl::Truth(frame.Call(qfl_Script_is_savedata_key, key));
-        if (!dataKey)
+        const char* keyText = RValue_StringTextOrNull(&key);
+        const qfl::MemberName* member = keyText != nullptr ? savedata::Member(keyText) : nullptr;
+        if (member == nullptr)
         {
             // A key of another format: never on a live record; onto a cloud copy that lacks it.
             if (isRecord || qfl::Truth(frame.Call(fn::variable_struct_exists, target, key))) continue;
             if (unknownKeys >= kMergeMaxUnknownKeys) continue;
             ++unknownKeys;
-            frame.Call(fn::variable_struct_set, target, key, MergeCopy(frame, value));
+            frame.Call(fn::variable_struct_set, target, key,
+                       MergeCopy(frame, frame.Call(fn::variable_struct_get, source, key)));
             continue;
         }
-        if (!qfl::Truth(frame.Call(fn::variable_struct_exists, target, key)))
+        // A data key is one of the linked names: its members are reached by slot, not by its text.
+        const RValue value = MergeMember(from, *member);
+        if (!qfl::Exists(to, *member))
         {
-            frame.Call(fn::variable_struct_set, target, key, MergeCopyData(frame, value));
+            qfl::Set(to, *member, MergeCopyData(frame, value));
             continue;
         }
-        const RValue mine = frame.Call(fn::variable_struct_get, target, key);
-        const char* keyText = RValue_StringTextOrNull(&key);
+        const RValue mine = MergeMember(to, *member);
         const MergeGroup group = MergeGroupOf(keyText);
         RValue taken;
         bool take = false;
@@ -285,7 +295,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
                 }
                 break;
         }
-        if (take) frame.Call(fn::variable_struct_set, target, key, taken);
+        if (take) qfl::Set(to, *member, taken);
     }
     frame.Line();
     if (selectionTaken) qfl::Set(to, var::characterTimeStamp, qfl::Real(sourceStamp));
