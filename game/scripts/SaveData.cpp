@@ -122,11 +122,6 @@ namespace game
 {
 namespace
 {
-int32_t SaveDataInt(RValue value)
-{
-    return RValue_ToInt32(&value);
-}
-
 // The default of one member for a new record.
 RValue SaveDataDefaultValue(qfl::ScriptFrame& frame, const SaveDataMember& member)
 {
@@ -166,7 +161,7 @@ bool SaveDataNumberFits(const RValue& value, const SaveDataMember& member, bool 
 }
 
 // Whether a member's value is one the record accepts.
-bool SaveDataValueFits(qfl::ScriptFrame& frame, const RValue& value, const SaveDataMember& member)
+bool SaveDataValueFits(const RValue& value, const SaveDataMember& member)
 {
     switch (member.kind)
     {
@@ -183,7 +178,7 @@ bool SaveDataValueFits(qfl::ScriptFrame& frame, const RValue& value, const SaveD
         case SaveDataDefault::Empty:
         {
             if (value.Kind() != VALUE_ARRAY) return false;
-            const int32_t n = SaveDataInt(frame.Call(fn::array_length, value));
+            const int32_t n = qfl::ArrayLength(value);
             if (n > kSaveDataMaxList) return false;
             // Whole entries within the list's range (at most 0..46): marked by their offset in it.
             std::vector<bool> seen(static_cast<size_t>(member.hi - member.lo) + 1);
@@ -209,7 +204,7 @@ RValue SaveDataRepairedList(qfl::ScriptFrame& frame, const RValue& value, const 
     if (value.Kind() != VALUE_ARRAY) return SaveDataDefaultValue(frame, member);
     RValue list = frame.Call(fn::array_create, qfl::Real(0));
     std::vector<double> kept;
-    const int32_t n = SaveDataInt(frame.Call(fn::array_length, value));
+    const int32_t n = qfl::ArrayLength(value);
     for (int32_t i = 0; i < n && static_cast<int32_t>(kept.size()) < kSaveDataMaxList; ++i)
     {
         const RValue entry = qfl::At(value, i);
@@ -312,7 +307,7 @@ RValue* game::qfl_Script_repair_savedata(QFLObject* self, QFLObject* other, RVal
     {
         frame.Line();
         const RValue value = qfl::Get(record, *member.name);
-        if (SaveDataValueFits(frame, value, member)) continue;
+        if (SaveDataValueFits(value, member)) continue;
         ++repaired;
         const bool missing = qfl::IsUndefined(value);
         RValue number = value;

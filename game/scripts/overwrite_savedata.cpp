@@ -98,12 +98,11 @@ double MergeNumberOr(const RValue& value, double fallback)
 }
 
 // The whole entries of a list member, sorted and without duplicates; none when it is no array.
-std::vector<int64_t> MergeSet(qfl::ScriptFrame& frame, const RValue& list)
+std::vector<int64_t> MergeSet(const RValue& list)
 {
     std::vector<int64_t> set;
     if (list.Kind() != VALUE_ARRAY) return set;
-    RValue length = frame.Call(game::fn::array_length, list);
-    const int32_t n = RValue_ToInt32(&length);
+    const int32_t n = qfl::ArrayLength(list);
     for (int32_t i = 0; i < n; ++i)
     {
         double d = 0;
@@ -147,7 +146,7 @@ RValue MergeCopyData(qfl::ScriptFrame& frame, const RValue& value)
     if (value.Kind() != VALUE_ARRAY) return MergeCopy(frame, value);
     RValue copy = frame.Call(game::fn::array_create, qfl::Real(0));
     frame.Call(game::fn::array_copy, copy, qfl::Real(0), value, qfl::Real(0),
-               frame.Call(game::fn::array_length, value));
+               qfl::Real(qfl::ArrayLength(value)));
     return copy;
 }
 
@@ -197,8 +196,8 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
     std::vector<int64_t> sourceSets[std::size(kMergeLists)], targetSets[std::size(kMergeLists)];
     for (size_t l = 0; l < std::size(kMergeLists); ++l)
     {
-        const std::vector<int64_t>& a = sourceSets[l] = MergeSet(frame, qfl::Get(from, *kMergeLists[l]));
-        const std::vector<int64_t>& b = targetSets[l] = MergeSet(frame, qfl::Get(to, *kMergeLists[l]));
+        const std::vector<int64_t>& a = sourceSets[l] = MergeSet(qfl::Get(from, *kMergeLists[l]));
+        const std::vector<int64_t>& b = targetSets[l] = MergeSet(qfl::Get(to, *kMergeLists[l]));
         setsEqual = setsEqual && a == b;
         sourceCovers = sourceCovers && std::includes(a.begin(), a.end(), b.begin(), b.end());
     }
@@ -211,8 +210,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
 
     frame.Line();
     const RValue keys = frame.Call(fn::variable_struct_get_names, source);
-    RValue length = frame.Call(fn::array_length, keys);
-    const int32_t n = RValue_ToInt32(&length);
+    const int32_t n = qfl::ArrayLength(keys);
     for (int32_t i = 0; i < n; ++i)
     {
         frame.Line();
