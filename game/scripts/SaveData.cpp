@@ -2,11 +2,12 @@
 // JSON line and reads it back; GameSaveData is the game's record of progress and settings, every
 // member a key of the file.
 #include "../Game.h"
+#include "SaveDataMembers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -121,11 +122,6 @@ namespace game
 {
 namespace
 {
-int32_t SaveDataInt(RValue value)
-{
-    return RValue_ToInt32(&value);
-}
-
 // The default of one member for a new record.
 RValue SaveDataDefaultValue(qfl::ScriptFrame& frame, const SaveDataMember& member)
 {
@@ -165,7 +161,7 @@ bool SaveDataNumberFits(const RValue& value, const SaveDataMember& member, bool 
 }
 
 // Whether a member's value is one the record accepts.
-bool SaveDataValueFits(qfl::ScriptFrame& frame, const RValue& value, const SaveDataMember& member)
+bool SaveDataValueFits(const RValue& value, const SaveDataMember& member)
 {
     switch (member.kind)
     {
@@ -182,7 +178,7 @@ bool SaveDataValueFits(qfl::ScriptFrame& frame, const RValue& value, const SaveD
         case SaveDataDefault::Empty:
         {
             if (value.Kind() != VALUE_ARRAY) return false;
-            const int32_t n = SaveDataInt(frame.Call(fn::array_length, value));
+            const int32_t n = qfl::ArrayLength(value);
             if (n > kSaveDataMaxList) return false;
             // Whole entries within the list's range (at most 0..46): marked by their offset in it.
             std::vector<bool> seen(static_cast<size_t>(member.hi - member.lo) + 1);
@@ -208,7 +204,7 @@ RValue SaveDataRepairedList(qfl::ScriptFrame& frame, const RValue& value, const 
     if (value.Kind() != VALUE_ARRAY) return SaveDataDefaultValue(frame, member);
     RValue list = frame.Call(fn::array_create, qfl::Real(0));
     std::vector<double> kept;
-    const int32_t n = SaveDataInt(frame.Call(fn::array_length, value));
+    const int32_t n = qfl::ArrayLength(value);
     for (int32_t i = 0; i < n && static_cast<int32_t>(kept.size()) < kSaveDataMaxList; ++i)
     {
         const RValue entry = qfl::At(value, i);
@@ -311,7 +307,7 @@ RValue* game::qfl_Script_repair_savedata(QFLObject* self, QFLObject* other, RVal
     {
         frame.Line();
         const RValue value = qfl::Get(record, *member.name);
-        if (SaveDataValueFits(frame, value, member)) continue;
+        if (SaveDataValueFits(value, member)) continue;
         ++repaired;
         const bool missing = qfl::IsUndefined(value);
         RValue number = value;
@@ -337,6 +333,19 @@ RValue* game::qfl_Script_repair_savedata(QFLObject* self, QFLObject* other, RVal
     return frame.Return(qfl::Real(repaired));
 }
 
+const qfl::MemberName* savedata::Member(std::string_view key)
+{
+    static const std::unordered_map<std::string_view, const qfl::MemberName*> kSaveDataKeys = []
+    {
+        std::unordered_map<std::string_view, const qfl::MemberName*> keys;
+        for (const SaveDataMember& member : kSaveDataMembers)
+            keys.emplace(member.name->name, member.name);
+        return keys;
+    }();
+    const auto found = kSaveDataKeys.find(key);
+    return found != kSaveDataKeys.end() ? found->second : nullptr;
+}
+
 // function is_savedata_key(key): whether `key` names one of the 55 data members of a record.
 RValue* game::qfl_Script_is_savedata_key(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                          RValue** args)
@@ -346,14 +355,7 @@ RValue* game::qfl_Script_is_savedata_key(QFLObject* self, QFLObject* other, RVal
     const RValue& key = frame.Arg(0);
     // The key's bytes looked up among the members' names, without making a text per member.
     const char* text = key.Kind() == VALUE_STRING ? RValue_StringTextOrNull(&key) : nullptr;
-    static const std::unordered_set<std::string_view> kSaveDataKeys = []
-    {
-        std::unordered_set<std::string_view> keys;
-        for (const SaveDataMember& member : kSaveDataMembers)
-            keys.insert(member.name->name);
-        return keys;
-    }();
-    return frame.Return(qfl::Bool(text != nullptr && kSaveDataKeys.count(text) != 0));
+    return frame.Return(qfl::Bool(text != nullptr && savedata::Member(text) != nullptr));
 }
 
 // static SaveToFile = function(notify = true) {

@@ -1,6 +1,7 @@
 // scripts/overwrite_savedata: merges one save record (the source) into another (the target) key by
 // key, so that no copy of the player's progress loses what the other holds.
 #include "../Game.h"
+#include "SaveDataMembers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,12 +98,11 @@ double MergeNumberOr(const RValue& value, double fallback)
 }
 
 // The whole entries of a list member, sorted and without duplicates; none when it is no array.
-std::vector<int64_t> MergeSet(qfl::ScriptFrame& frame, const RValue& list)
+std::vector<int64_t> MergeSet(const RValue& list)
 {
     std::vector<int64_t> set;
     if (list.Kind() != VALUE_ARRAY) return set;
-    RValue length = frame.Call(game::fn::array_length, list);
-    const int32_t n = RValue_ToInt32(&length);
+    const int32_t n = qfl::ArrayLength(list);
     for (int32_t i = 0; i < n; ++i)
     {
         double d = 0;
@@ -146,8 +146,15 @@ RValue MergeCopyData(qfl::ScriptFrame& frame, const RValue& value)
     if (value.Kind() != VALUE_ARRAY) return MergeCopy(frame, value);
     RValue copy = frame.Call(game::fn::array_create, qfl::Real(0));
     frame.Call(game::fn::array_copy, copy, qfl::Real(0), value, qfl::Real(0),
-               frame.Call(game::fn::array_length, value));
+               qfl::Real(qfl::ArrayLength(value)));
     return copy;
+}
+
+// variable_struct_get(record, name) for a member of the record: undefined when it is not set.
+RValue MergeMember(QFLObject* record, const qfl::MemberName& name)
+{
+    const RValue& value = qfl::Get(record, name);
+    return value.Kind() == VALUE_UNSET ? qfl::Undefined() : value;
 }
 
 const qfl::MemberName* const kMergeLists[] = {&game::var::unlockedCharacters, &game::var::unlockedRotodiscs,
@@ -189,8 +196,8 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
     std::vector<int64_t> sourceSets[std::size(kMergeLists)], targetSets[std::size(kMergeLists)];
     for (size_t l = 0; l < std::size(kMergeLists); ++l)
     {
-        const std::vector<int64_t>& a = sourceSets[l] = MergeSet(frame, qfl::Get(from, *kMergeLists[l]));
-        const std::vector<int64_t>& b = targetSets[l] = MergeSet(frame, qfl::Get(to, *kMergeLists[l]));
+        const std::vector<int64_t>& a = sourceSets[l] = MergeSet(qfl::Get(from, *kMergeLists[l]));
+        const std::vector<int64_t>& b = targetSets[l] = MergeSet(qfl::Get(to, *kMergeLists[l]));
         setsEqual = setsEqual && a == b;
         sourceCovers = sourceCovers && std::includes(a.begin(), a.end(), b.begin(), b.end());
     }
@@ -203,30 +210,31 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
 
     frame.Line();
     const RValue keys = frame.Call(fn::variable_struct_get_names, source);
-    RValue length = frame.Call(fn::array_length, keys);
-    const int32_t n = RValue_ToInt32(&length);
+    const int32_t n = qfl::ArrayLength(keys);
     for (int32_t i = 0; i < n; ++i)
     {
         frame.Line();
         const RValue key = qfl::At(keys, i);
-        const RValue value = frame.Call(fn::variable_struct_get, source, key);
-        const bool dataKey = qfl::Truth(frame.Call(qfl_Script_is_savedata_key, key));
-        if (!dataKey)
+        const char* keyText = RValue_StringTextOrNull(&key);
+        const qfl::MemberName* member = keyText != nullptr ? savedata::Member(keyText) : nullptr;
+        if (member == nullptr)
         {
             // A key of another format: never on a live record; onto a cloud copy that lacks it.
             if (isRecord || qfl::Truth(frame.Call(fn::variable_struct_exists, target, key))) continue;
             if (unknownKeys >= kMergeMaxUnknownKeys) continue;
             ++unknownKeys;
-            frame.Call(fn::variable_struct_set, target, key, MergeCopy(frame, value));
+            frame.Call(fn::variable_struct_set, target, key,
+                       MergeCopy(frame, frame.Call(fn::variable_struct_get, source, key)));
             continue;
         }
-        if (!qfl::Truth(frame.Call(fn::variable_struct_exists, target, key)))
+        // A data key is one of the linked names: its members are reached by slot, not by its text.
+        const RValue value = MergeMember(from, *member);
+        if (!qfl::Exists(to, *member))
         {
-            frame.Call(fn::variable_struct_set, target, key, MergeCopyData(frame, value));
+            qfl::Set(to, *member, MergeCopyData(frame, value));
             continue;
         }
-        const RValue mine = frame.Call(fn::variable_struct_get, target, key);
-        const char* keyText = RValue_StringTextOrNull(&key);
+        const RValue mine = MergeMember(to, *member);
         const MergeGroup group = MergeGroupOf(keyText);
         RValue taken;
         bool take = false;
@@ -285,7 +293,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
                 }
                 break;
         }
-        if (take) frame.Call(fn::variable_struct_set, target, key, taken);
+        if (take) qfl::Set(to, *member, taken);
     }
     frame.Line();
     if (selectionTaken) qfl::Set(to, var::characterTimeStamp, qfl::Real(sourceStamp));

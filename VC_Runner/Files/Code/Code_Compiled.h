@@ -57,6 +57,7 @@
 #include "Object/QFLObject.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "Variable/Variable_Exists.h"
 
 namespace qfl
 {
@@ -141,6 +142,12 @@ inline void Set(QFLObject* object, const VariableNameRecord& variable, const RVa
     GC_PushContext(object);
     *detail::WriteCell(object, variable.slot) = value;
     GC_PopContext(1);
+}
+// variable_struct_exists(object, name) for a linked name: the object or one of its prototypes has
+// the member (an instance: a value that is set).
+inline bool Exists(QFLObject* object, const VariableNameRecord& variable)
+{
+    return Variable_ExistsBySlot(object, variable.slot);
 }
 const RValue& Get(QFLObject* object, const BuiltinVariableName& variable) = delete;
 void Set(QFLObject* object, const BuiltinVariableName& variable, const RValue& value) = delete;
