@@ -1,8 +1,9 @@
 // The main menu in the running game: its first room start, the start decision by tutorial, due
 // unlocks and open modes, the leaving latch, the choice event, a second room start, the review
 // request, the achievement report, the game-service colours, the unlock indicator (visibility,
-// clock, blend) and the option texts on resume; the mascot's beat, easing and placement; and the
-// picture. The named buttons are scripted frame by frame; bus events are heard by a listener.
+// clock, blend), the option texts on resume and the touch buttons' flicker on a touch of the list;
+// the mascot's beat, easing and placement; and the picture. The named buttons are scripted frame by
+// frame; bus events are heard by a listener.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "GameFixture.h"
 #include "GameSurface.h"
 #include "SteadyFrameTime.h"
+#include "WidgetTouch.h"
 #include "host/Folders.h"
 #include "host/Frame.h"
 #include "host/Log.h"
@@ -460,6 +462,38 @@ TEST(GameMenu, ResumingReadsTheTextsAgainAndAResizeMovesTheListOnlyAcross)
                                                  qfl::Text("MenuStateContainerX")));
     EXPECT_EQ(Real(Builtin("array_get", {offset, qfl::Real(0)})), layoutX);
     EXPECT_EQ(Real(Builtin("array_get", {offset, qfl::Real(1)})), y);
+}
+
+// A touch on the option list posts 31 and the menu's touch buttons flicker for a second; a touch
+// beside the list does neither; a screen opened over the menu stops the flicker.
+TEST(GameMenu, ATouchOnTheOptionsFlickersTheTouchButtons)
+{
+    for (const bool inside : {true, false})
+    {
+        SCOPED_TRACE(inside ? "on the list" : "beside the list");
+        MenuGame m;
+        ASSERT_TRUE(m.game.Ready());
+        QFLObject* menu = m.Enter();
+        m.game.Frames(30);
+        const RValue flicker = qfl::Get(menu, game::var::mUIFlickerBehavior);
+        ASSERT_FALSE(qfl::IsUndefined(flicker)) << "a phone build has touch buttons";
+        ASSERT_FALSE(qfl::Truth(m.F().CallMember(flicker, game::var::IsFlickering)));
+        const RValue list = qfl::Get(menu, game::var::mUIContainer);
+        const double x = Real(m.F().CallMember(list, game::var::GetGlobalLeft)) +
+                         (inside ? Real(qfl::Get(list, game::var::width)) / 2 : -20);
+        const double y =
+            Real(m.F().CallMember(list, game::var::GetGlobalTop)) + Real(qfl::Get(list, game::var::height)) / 2;
+        const auto [wx, wy] = widgettouch::WindowPoint(x, y);
+        Log().clear();
+        m.game.PressFrame(wx, wy);
+        m.game.Frames(1);
+        EXPECT_EQ(m.HeardCount(31), inside ? 1 : 0);
+        EXPECT_EQ(qfl::Truth(m.F().CallMember(flicker, game::var::IsFlickering)), inside);
+        EXPECT_EQ(m.Stack(), "[MenuState]") << "the touch ran no option";
+        if (!inside) continue;
+        m.F().CallMember(qfl::Object(menu), game::var::OnPause);
+        EXPECT_FALSE(qfl::Truth(m.F().CallMember(flicker, game::var::IsFlickering)));
+    }
 }
 
 TEST(GameMenu, TheMascotBeatsEasesBackAndFollowsItsPlacement)

@@ -1,12 +1,12 @@
 // The game over and pause screens in the running game: the booking of a round into the save data and
 // save.dat (per mode, best score and confetti, sudden deaths, tickets in tenths, cheats, score 0),
-// the score report, the release of both option lists on exit, the named buttons' wait, the ways out
-// (restart with its tile rule, quit, the sponsor screens, the leaving latch), the recorded drawing
-// (rank colours, captions, tickets, margins), the confetti's batches; the pause screen's entry,
-// resume, restart and return, its pause button, its latch and the frozen sprites; and the pictures of
-// both. The screens are pushed over a stand-in play state that fills the view with one colour; the
-// named buttons are scripted; bus messages are drained from the game manager's queue as posted or
-// heard by a listener.
+// the score report, the release of both option lists on exit, the named buttons' wait, the touch on
+// the options that flickers the touch buttons at once, the ways out (restart with its tile rule,
+// quit, the sponsor screens, the leaving latch), the recorded drawing (rank colours, captions,
+// tickets, margins), the confetti's batches; the pause screen's entry, resume, restart and return,
+// its pause button, its latch and the frozen sprites; and the pictures of both. The screens are
+// pushed over a stand-in play state that fills the view with one colour; the named buttons are
+// scripted; bus messages are drained from the game manager's queue as posted or heard by a listener.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -397,6 +397,50 @@ TEST(GameOver, NamedButtonsWaitForTheOptionsToArrive)
     EXPECT_NE(std::find(heard.begin(), heard.end(), 64), heard.end()) << ::testing::PrintToString(heard);
     EXPECT_EQ(Real(qfl::Get(over, game::var::mPageIndex)), 0);
     EXPECT_EQ(g.Stack(), "[GameState,GameOverState,LeaderboardState]") << "the listener shows the board";
+}
+
+// A touch on the option list counts at once, before the options arrive (1.85 s): it posts 31 in the
+// frame it lands and the screen's touch buttons flicker, while "up", "down" and "select" still
+// wait. The list only reports the touch; no option runs from it. A touch beside the list reports
+// nothing.
+TEST(GameOver, ATouchOnTheOptionsFlickersTheTouchButtonsAtOnce)
+{
+    for (const bool inside : {true, false})
+    {
+        SCOPED_TRACE(inside ? "on the list" : "beside the list");
+        OverGame g;
+        ASSERT_TRUE(g.Ready());
+        auto button = [&g]
+        {
+            return g.game.Keep(
+                g.F().New(game::cls::UIButton, game::spr::spr_btn_pause.Ref(), game::spr::spr_btn_pause_down.Ref()));
+        };
+        const RValue left = button(), right = button(), jump = button();
+        const RValue over = g.game.Keep(g.F().New(game::cls::GameOverState, qfl::Real(12), qfl::Real(1),
+                                                  qfl::Bool(false), left, right, jump, qfl::Real(0)));
+        g.F().CallMember(OverGame::Manager(), game::var::PushState, over);
+        // 1.7 s: the list is on screen and still rising.
+        g.game.Frames(102);
+        ASSERT_FALSE(qfl::Truth(qfl::Get(over, game::var::mIsElementsTweenedIn)));
+        const RValue list = qfl::Get(over, game::var::mUIContainer);
+        const RValue flicker = qfl::Get(over, game::var::mUIFlickerBehavior);
+        ASSERT_FALSE(qfl::Truth(g.F().CallMember(flicker, game::var::IsFlickering)));
+        const double top = Real(g.F().CallMember(list, game::var::GetGlobalTop));
+        const double x = Real(g.F().CallMember(list, game::var::GetGlobalLeft)) +
+                         (inside ? Real(qfl::Get(list, game::var::width)) / 2 : -20);
+        const auto [wx, wy] = widgettouch::WindowPoint(x, top + Real(qfl::Get(list, game::var::height)) / 2);
+        gamefixture::Log().clear();
+        g.game.PressFrame(wx, wy);
+        g.game.Frames(1);
+        const std::vector<int> heard = g.Heard();
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 31), inside ? 1 : 0) << ::testing::PrintToString(heard);
+        EXPECT_EQ(qfl::Truth(g.F().CallMember(flicker, game::var::IsFlickering)), inside);
+        g.game.Frames(2);
+        for (int e : g.Heard())
+            EXPECT_TRUE(e != 29 && e != 30 && e != 33 && e != 64) << e << ": the touch ran no option";
+        EXPECT_EQ(g.Stack(), "[GameState,GameOverState]");
+        EXPECT_FALSE(qfl::Truth(qfl::Get(over, game::var::mIsElementsTweenedIn))) << "still before 1.85 s";
+    }
 }
 
 // Restart and quit leave through the transition: the tile rule, the interstitial (saved first, a
