@@ -20,9 +20,18 @@
 // init_character_names();
 // init_rotodiscs();
 // randomize();
-// if (is_targeting_desktop()) { ... the window and the font ... }
+// if (is_targeting_desktop()) {
+//     ... the video configuration's shaders ...
+//     dynamicFont = undefined;
+//     if (is_targeting_steam()) {
+//         font_add_enable_aa(false);
+//         dynamicFont = font_add("Silver.ttf", 13, false, false, 32, 128);
+//     }
+//     ... the window ...
+// }
 // if (saveData.display == 1) set_tate_mode(true);
-// The desktop branch belongs to other builds: its predicate never takes it here.
+// The desktop branch belongs to other builds: its predicate never takes it here. Of it, so far, the
+// store build's font for the leaderboard table is made.
 void game::qfl_Room_init_Create(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Room_init_Create, self, other);
@@ -58,6 +67,20 @@ void game::qfl_Room_init_Create(QFLObject* self, QFLObject* other)
     frame.Call(qfl_Script_init_rotodiscs);
     frame.Line();
     frame.Call(fn::randomize);
+    frame.Line();
+    if (qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop)))
+    {
+        frame.Line();
+        qfl::SetGlobal(glob::dynamicFont, qfl::Undefined());
+        frame.Line();
+        if (qfl::Truth(frame.Call(qfl_Script_is_targeting_steam)))
+        {
+            frame.Call(fn::font_add_enable_aa, qfl::Bool(false));
+            qfl::SetGlobal(glob::dynamicFont,
+                           frame.Call(fn::font_add, qfl::Text("Silver.ttf"), qfl::Real(13), qfl::Bool(false),
+                                      qfl::Bool(false), qfl::Real(32), qfl::Real(128)));
+        }
+    }
     frame.Line();
     if (qfl::Equal(qfl::Get(qfl::Global(glob::saveData), var::display), qfl::Real(1)))
         frame.Call(qfl_Script_set_tate_mode, qfl::Bool(true));
