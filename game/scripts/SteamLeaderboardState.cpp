@@ -409,7 +409,7 @@ RValue* game::qfl_Script_PopulateTable_40_anon_40_200_40_SteamLeaderboardState_4
 }
 
 // static OnEnter = function() {
-//     if (is_undefined(global.leaderboard)) return;
+//     if (is_undefined(global.leaderboard) || array_length(mLeaderboardIDs) == 0) return;
 //     RetrieveData(mLeaderboardIndex);
 //     var hAnchor = uiLayoutConfigManager.GetValue("SteamLeaderboardStateHAnchor");
 //     var offsetX = uiLayoutConfigManager.GetValue("SteamLeaderboardStateOffsetX");
@@ -437,6 +437,7 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_300_40_SteamLeaderboardState_40_Stea
         result, argc, args);
     frame.Line();
     if (qfl::IsUndefined(LeaderboardState_Manager())) return frame.Return();
+    if (LeaderboardState_Length(frame, qfl::Get(self, var::mLeaderboardIDs)) == 0) return frame.Return();
     const RValue state = qfl::Object(self);
     frame.Line();
     frame.CallMember(state, var::RetrieveData, qfl::Get(self, var::mLeaderboardIndex));
@@ -487,6 +488,10 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_300_40_SteamLeaderboardState_40_Stea
 }
 
 // static OnUpdate = function(_dt) {
+//     if (mLBLabel == undefined) {   // nothing built: quit still closes the screen
+//         if (inputManager.CheckButtonPressed("quit")) { trigger_event(34, -4); trigger_event(73, -4); }
+//         return;
+//     }
 //     _elapsed = min(1, _elapsed + 10 * _dt);
 //     mLBArrowOffset -= mLBArrowOffset * _dt * 10; mArrowElapsed += 15 * _dt; mBackgroundElapsed += 15 * _dt;
 //     var s = sin(0.3 * mArrowElapsed);
@@ -522,7 +527,16 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_400_40_SteamLeaderboardState_40_Ste
         result, argc, args);
     const RValue dt = frame.Arg(0);
     const RValue state = qfl::Object(self);
-    if (qfl::IsUndefined(qfl::Get(self, var::mLBLabel))) return frame.Return();
+    if (qfl::IsUndefined(qfl::Get(self, var::mLBLabel)))
+    {
+        // Nothing was built (no manager, no board): quit still closes the screen.
+        if (LeaderboardState_Pressed(frame, "quit"))
+        {
+            frame.Call(qfl_Script_trigger_event, qfl::Real(34), qfl::Real(-4));
+            frame.Call(qfl_Script_trigger_event, qfl::Real(73), qfl::Real(-4));
+        }
+        return frame.Return();
+    }
     frame.Line();
     qfl::Set(self, var::_elapsed, frame.Call(fn::min, qfl::Real(1), qfl::Get(self, var::_elapsed) + dt * 10));
     frame.Line();

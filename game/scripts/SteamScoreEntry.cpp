@@ -90,9 +90,12 @@ RValue* game::qfl_Script__DrawEntry_40_anon_40_200_40_SteamScoreEntry_40_SteamSc
     const RValue rank = qfl::Get(self, var::mRank);
     if (qfl::Equal(rank, qfl::Real(0))) return frame.Return();
     frame.Line();
+    // A name of 16 characters or fewer is its own first 16 characters: it is copied only when longer.
     const RValue username = qfl::Get(self, var::mUsername);
-    RValue name = frame.Call(fn::string_copy, username, qfl::Real(1),
-                             frame.Call(fn::min, qfl::Real(16), frame.Call(fn::string_length, username)));
+    const RValue length = frame.Call(fn::string_length, username);
+    RValue name = username;
+    if (qfl::Greater(length, qfl::Real(16)))
+        name = frame.Call(fn::string_copy, username, qfl::Real(1), qfl::Real(16));
     frame.Line();
     if (qfl::NotEqual(name, username)) name = name + qfl::Text("..");
     frame.Line();
@@ -101,8 +104,10 @@ RValue* game::qfl_Script__DrawEntry_40_anon_40_200_40_SteamScoreEntry_40_SteamSc
     frame.Call(fn::draw_text_color, x, y, frame.Call(fn::string, qfl::Text("{0}."), rank), colour, colour, colour,
                colour, qfl::Real(1));
     frame.Line();
-    frame.Call(fn::draw_text_color, x + 50, y, frame.Call(fn::string, qfl::Text("{0}"), name), colour, colour,
-               colour, colour, qfl::Real(1));
+    // string("{0}", text) is the text itself.
+    frame.Call(fn::draw_text_color, x + 50, y,
+               name.Kind() == VALUE_STRING ? name : frame.Call(fn::string, qfl::Text("{0}"), name),
+               colour, colour, colour, colour, qfl::Real(1));
     frame.Line();
     frame.Call(fn::draw_text_color, x + 165, y,
                frame.Call(fn::string, qfl::Text("{0}"), qfl::Get(self, var::mScore)), colour, colour, colour,

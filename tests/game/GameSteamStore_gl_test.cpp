@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -338,10 +339,11 @@ TEST(GameSteamStore, TheStoreObjectNamesPathsAndTakesScreenshots)
         const PngPixels png = ReadPngPixels(host::Folders_Get(host::Folder::Save) + "/" + call.Text(0));
         ASSERT_EQ(png.width, width);
         ASSERT_EQ(png.height, height);
-        size_t opaque = 0;
+        // Nothing draws on the emptied stack: the frame is the room's background, 0x1A1A1A, opaque.
+        size_t background = 0;
         for (uint32_t pixel : png.pixels)
-            opaque += (pixel >> 24) == 255 ? 1 : 0;
-        EXPECT_EQ(opaque, png.pixels.size());
+            background += pixel == 0xFF1A1A1Au ? 1 : 0;
+        EXPECT_EQ(background, png.pixels.size());
     }
 
     stub.Clear();
@@ -366,11 +368,11 @@ struct TableGame : StoreGame
         stub->Answer("steam_get_user_id", qfl::Real(77));
         rig.Opener();
     }
-    RValue Open(bool overViewState = true)
+    RValue Open(bool overViewState = true, bool boards = true)
     {
         if (overViewState) rig.Push(F().New(game::cls::LeaderboardState));
-        screen = rig.game.Keep(F().New(game::cls::SteamLeaderboardState, Array({qfl::Text("A"), qfl::Text("B")}),
-                                       Array({qfl::Text("A"), qfl::Text("B")})));
+        const RValue names = boards ? Array({qfl::Text("A"), qfl::Text("B")}) : Array({});
+        screen = rig.game.Keep(F().New(game::cls::SteamLeaderboardState, names, names));
         rig.Push(screen);
         rig.Frames(1);
         return screen;
@@ -586,15 +588,20 @@ TEST(GameSteamStore, TheGlobalViewReloadsRankRanges)
 }
 
 // Quit posts 34 then 73; on delivery the screen and the view state beneath it go, and a screen
-// opened over another state leaves that state.
+// opened over another state leaves that state. A screen given no board builds nothing, draws
+// nothing and still closes.
 TEST(GameSteamStore, QuitClosesTheTableAndItsViewStateOnly)
 {
-    for (const bool overViewState : {true, false})
+    for (const auto& [overViewState, boards] : std::vector<std::pair<bool, bool>>{{true, true}, {false, true}, {true, false}})
     {
-        SCOPED_TRACE(overViewState);
+        SCOPED_TRACE(std::string(overViewState ? "over a view state" : "over the opener") +
+                     (boards ? "" : ", no board"));
         TableGame t;
         ASSERT_TRUE(t.Ready());
-        t.Open(overViewState);
+        ConsoleCapture console;
+        t.Open(overViewState, boards);
+        t.rig.Frames(1);
+        EXPECT_EQ(console.Text().find("ERROR"), std::string::npos);
         std::vector<std::string> open = {"GameState"};
         if (overViewState) open.push_back("LeaderboardState");
         open.push_back("SteamLeaderboardState");
