@@ -20,10 +20,17 @@
 
 namespace
 {
-const std::vector<const char*> kSteamTableDrawBuiltins = {
-    "draw_sprite_ext", "draw_sprite_tiled_ext", "draw_text_color", "draw_text_transformed_color",
-    "draw_text_ext_transformed_color", "draw_text_transformed", "draw_text", "draw_sprite", "draw_rectangle",
-    "draw_rectangle_color", "draw_line_width_color"};
+const std::vector<const char*> kSteamTableDrawBuiltins = {"draw_sprite_ext",
+                                                          "draw_sprite_tiled_ext",
+                                                          "draw_text_color",
+                                                          "draw_text_transformed_color",
+                                                          "draw_text_ext_transformed_color",
+                                                          "draw_text_transformed",
+                                                          "draw_text",
+                                                          "draw_sprite",
+                                                          "draw_rectangle",
+                                                          "draw_rectangle_color",
+                                                          "draw_line_width_color"};
 
 // The game as a desktop-store build, with the table screen of one board on an emptied stack, its
 // global list 100 entries long and the window on the player's entry.
@@ -43,8 +50,9 @@ class SteamTableGame : public BenchDrawGame
         std::string text = "{\"entries\":[";
         for (int i = 0; i < 100; ++i)
             text += (i > 0 ? "," : "") + std::string("{\"rank\":") + std::to_string(i + 1) +
-                    ",\"name\":\"Player number " + std::to_string(i + 1) + "\",\"score\":" +
-                    std::to_string(900000 - i * 37) + ",\"userID\":" + std::to_string(i == 40 ? 0 : 1000 + i) + "}";
+                    ",\"name\":\"Player number " + std::to_string(i + 1) +
+                    "\",\"score\":" + std::to_string(900000 - i * 37) +
+                    ",\"userID\":" + std::to_string(i == 40 ? 0 : 1000 + i) + "}";
         text += "]}";
         const RValue parsed = Keep(f.Call(game::fn::json_parse, qfl::Text(text.c_str())));
         auto one = [&](const char* value)

@@ -10,21 +10,20 @@ namespace
 {
 // The store's folder number as digits, or undefined when it is not a whole number from 0 up (a
 // text with slashes or dots, a negative number, a fraction): such a value never becomes part of a
-// path. A refusal is printed once per query.
+// path. Each refusal is printed.
 RValue Steamworks_Folder(const qfl::Frame& frame)
 {
     using namespace game;
     const RValue folder = frame.Call(qfl_Script_steam_get_folder_number);
-    const bool whole = !qfl::Truth(frame.Call(fn::is_string, folder)) &&
-                       qfl::Truth(frame.Call(fn::is_numeric, folder)) &&
-                       !qfl::Truth(frame.Call(fn::is_nan, folder)) &&
-                       !qfl::Truth(frame.Call(fn::is_infinity, folder)) &&
-                       qfl::GreaterEqual(folder, qfl::Real(0)) && qfl::Less(folder, qfl::Real(9007199254740992.0)) &&
-                       qfl::Equal(folder, frame.Call(fn::floor, folder));
+    const bool whole =
+        !qfl::Truth(frame.Call(fn::is_string, folder)) && qfl::Truth(frame.Call(fn::is_numeric, folder)) &&
+        !qfl::Truth(frame.Call(fn::is_nan, folder)) && !qfl::Truth(frame.Call(fn::is_infinity, folder)) &&
+        qfl::GreaterEqual(folder, qfl::Real(0)) && qfl::Less(folder, qfl::Real(9007199254740992.0)) &&
+        qfl::Equal(folder, frame.Call(fn::floor, folder));
     if (whole) return frame.Call(fn::string, frame.Call(fn::int64, folder));
-    frame.Call(fn::show_debug_message, qfl::Text("o_Steamworks: the store's folder number ") +
-                                           frame.Call(fn::string, folder) +
-                                           qfl::Text(" is not a whole number from 0 up; the files stay in the game's folder"));
+    frame.Call(fn::show_debug_message,
+               qfl::Text("o_Steamworks: the store's folder number \"") + frame.Call(fn::string, folder) +
+                   qfl::Text("\" is not a whole number from 0 up; the files stay in the game's folder"));
     return qfl::Undefined();
 }
 
@@ -80,7 +79,8 @@ void game::qfl_Object_o_Steamworks_Step_0(QFLObject* self, QFLObject* other)
     frame.Line();
     if (!qfl::Truth(frame.Call(qfl_Script_steam_is_screenshot_requested))) return;
     frame.Line();
-    const RValue file = qfl::Text("Raveduvar_") + frame.Call(fn::string, frame.Call(fn::date_current_datetime));
+    const RValue file =
+        qfl::Text("Raveduvar_") + frame.Call(fn::string, frame.Call(fn::date_current_datetime));
     frame.Line();
     RValue name = file + qfl::Text(".png");
     frame.Line();

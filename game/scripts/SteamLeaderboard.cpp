@@ -162,11 +162,11 @@ RValue* game::qfl_Script_OnAsyncEvent_40_anon_40_400_40_SteamLeaderboard_40_Stea
             const RValue score = gameservice::MapValue(frame, map, "score");
             const RValue updated = gameservice::MapValue(frame, map, "updated");
             frame.Line();
-            frame.Call(fn::show_debug_message,
-                       qfl::Text("leaderboard post ID:") + frame.Call(fn::string, postID) + qfl::Text(" to lb:") +
-                           frame.Call(fn::string, lbName) + qfl::Text(" with score:") +
-                           frame.Call(fn::string, score) + qfl::Text(" updated=") +
-                           frame.Call(fn::string, updated));
+            frame.Call(fn::show_debug_message, qfl::Text("leaderboard post ID:") +
+                                                   frame.Call(fn::string, postID) + qfl::Text(" to lb:") +
+                                                   frame.Call(fn::string, lbName) +
+                                                   qfl::Text(" with score:") + frame.Call(fn::string, score) +
+                                                   qfl::Text(" updated=") + frame.Call(fn::string, updated));
             frame.Line();
             const bool succeeded = qfl::Truth(success);
             gameservice::PostSuccess(frame, 63, qfl::Bool(succeeded));
@@ -181,7 +181,8 @@ RValue* game::qfl_Script_OnAsyncEvent_40_anon_40_400_40_SteamLeaderboard_40_Stea
             const bool global = qfl::Equal(downloadID, qfl::Get(self, var::scoreRequestGlobalID));
             if (!global && !qfl::Equal(downloadID, qfl::Get(self, var::scoreRequestFriendsID))) break;
             frame.Line();
-            const RValue entries = SteamLeaderboard_Entries(frame, gameservice::MapValue(frame, map, "entries"));
+            const RValue entries =
+                SteamLeaderboard_Entries(frame, gameservice::MapValue(frame, map, "entries"));
             if (qfl::IsUndefined(entries)) break;
             frame.Line();
             qfl::Set(self, global ? var::mScoreGlobalEntries : var::mScoreFriendsEntries, entries);
@@ -203,8 +204,9 @@ RValue* game::qfl_Script_OnAsyncEvent_40_anon_40_400_40_SteamLeaderboard_40_Stea
 RValue* game::qfl_Script_SubmitScore_40_anon_40_500_40_SteamLeaderboard_40_SteamLeaderboard(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_SubmitScore_40_anon_40_500_40_SteamLeaderboard_40_SteamLeaderboard,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_SubmitScore_40_anon_40_500_40_SteamLeaderboard_40_SteamLeaderboard, self, other,
+        result, argc, args);
     frame.Line();
     if (qfl::Equal(frame.Call(qfl_Script_steam_upload_score, frame.Arg(0), frame.Arg(1)), qfl::Real(-1)))
         frame.Call(fn::show_debug_message, qfl::Text(">>steam_upload_score failed"));
@@ -228,7 +230,8 @@ RValue* game::qfl_Script_ShowLeaderboard_40_anon_40_600_40_SteamLeaderboard_40_S
     if (qfl::IsUndefined(object)) return frame.Return();
     const RValue name = frame.Call(fn::array_get, qfl::Get(object, var::mLeaderboardNames), index);
     frame.Line();
-    SteamLeaderboard_PushTable(frame, SteamLeaderboard_One(frame, frame.Arg(0)), SteamLeaderboard_One(frame, name));
+    SteamLeaderboard_PushTable(frame, SteamLeaderboard_One(frame, frame.Arg(0)),
+                               SteamLeaderboard_One(frame, name));
     return frame.Return();
 }
 
@@ -283,10 +286,11 @@ RValue* game::qfl_Script_SubmitAchievement_40_anon_40_900_40_SteamLeaderboard_40
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_SubmitAchievement_40_anon_40_900_40_SteamLeaderboard_40_SteamLeaderboard, self, other,
-        result, argc, args);
+        info::qfl_Script_SubmitAchievement_40_anon_40_900_40_SteamLeaderboard_40_SteamLeaderboard, self,
+        other, result, argc, args);
     frame.Line();
-    if (qfl::Truth(qfl::Get(self, var::statsReady))) frame.Call(qfl_Script_steam_unlock_achievement, frame.Arg(0));
+    if (qfl::Truth(qfl::Get(self, var::statsReady)))
+        frame.Call(qfl_Script_steam_unlock_achievement, frame.Arg(0));
     return frame.Return();
 }
 

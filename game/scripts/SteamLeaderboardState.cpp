@@ -14,22 +14,22 @@
 
 namespace
 {
-constexpr int32_t kLeaderboard_Rows = 10;
-constexpr double kLeaderboard_Loading = 0x929292;
-constexpr double kLeaderboard_Loaded = 0xE3E3E3;
+constexpr int32_t kSteamTable_Rows = 10;
+constexpr double kSteamTable_Loading = 0x929292;
+constexpr double kSteamTable_Loaded = 0xE3E3E3;
 
-RValue LeaderboardState_Manager()
+RValue SteamTable_Manager()
 {
     return qfl::Global(game::glob::leaderboard);
 }
 
-RValue LeaderboardState_Layout(const qfl::Frame& frame, const char* name)
+RValue SteamTable_Layout(const qfl::Frame& frame, const char* name)
 {
     using namespace game;
     return frame.CallMember(qfl::Global(glob::uiLayoutConfigManager), var::GetValue, qfl::Text(name));
 }
 
-RValue LeaderboardState_Pair(const qfl::Frame& frame, const RValue& a, const RValue& b)
+RValue SteamTable_Pair(const qfl::Frame& frame, const RValue& a, const RValue& b)
 {
     using namespace game;
     const RValue pair = frame.Call(fn::array_create, qfl::Real(2));
@@ -39,7 +39,7 @@ RValue LeaderboardState_Pair(const qfl::Frame& frame, const RValue& a, const RVa
 }
 
 // An argument that is an array, else a new empty one.
-RValue LeaderboardState_ArrayArg(const qfl::ScriptFrame& frame, int32_t n)
+RValue SteamTable_ArrayArg(const qfl::ScriptFrame& frame, int32_t n)
 {
     using namespace game;
     const RValue& value = frame.Arg(n);
@@ -47,36 +47,36 @@ RValue LeaderboardState_ArrayArg(const qfl::ScriptFrame& frame, int32_t n)
 }
 
 // mLeaderboardIDs[index]
-RValue LeaderboardState_ViewAt(const qfl::Frame& frame, QFLObject* self, const RValue& index)
+RValue SteamTable_ViewAt(const qfl::Frame& frame, QFLObject* self, const RValue& index)
 {
     using namespace game;
     return frame.Call(fn::array_get, qfl::Get(self, var::mLeaderboardIDs), index);
 }
-RValue LeaderboardState_CurrentView(const qfl::Frame& frame, QFLObject* self)
+RValue SteamTable_CurrentView(const qfl::Frame& frame, QFLObject* self)
 {
-    return LeaderboardState_ViewAt(frame, self, qfl::Get(self, game::var::mLeaderboardIndex));
+    return SteamTable_ViewAt(frame, self, qfl::Get(self, game::var::mLeaderboardIndex));
 }
 
 // view.friend ("friend" is read by its text: the name is a word of the language the game is built in)
-bool LeaderboardState_IsFriends(const qfl::Frame& frame, const RValue& view)
+bool SteamTable_IsFriends(const qfl::Frame& frame, const RValue& view)
 {
     using namespace game;
     return qfl::Truth(frame.Call(fn::variable_struct_get, view, qfl::Text("friend")));
 }
 
-bool LeaderboardState_Pressed(const qfl::Frame& frame, const char* button)
+bool SteamTable_Pressed(const qfl::Frame& frame, const char* button)
 {
     using namespace game;
     return qfl::Truth(
         frame.CallMember(qfl::Global(glob::inputManager), var::CheckButtonPressed, qfl::Text(button)));
 }
-bool LeaderboardState_Held(const qfl::Frame& frame, const char* button)
+bool SteamTable_Held(const qfl::Frame& frame, const char* button)
 {
     using namespace game;
     return qfl::Truth(frame.CallMember(qfl::Global(glob::inputManager), var::CheckButton, qfl::Text(button)));
 }
 
-double LeaderboardState_Length(const qfl::Frame& frame, const RValue& array)
+double SteamTable_Length(const qfl::Frame& frame, const RValue& array)
 {
     using namespace game;
     RValue length = frame.Call(fn::array_length, array);
@@ -84,29 +84,29 @@ double LeaderboardState_Length(const qfl::Frame& frame, const RValue& array)
 }
 
 // Calls `visit` with every row of mEntries, in order.
-template <typename Visit> void LeaderboardState_EachRow(const qfl::Frame& frame, QFLObject* self, Visit&& visit)
+template <typename Visit> void SteamTable_EachRow(const qfl::Frame& frame, QFLObject* self, Visit&& visit)
 {
     using namespace game;
     const RValue rows = qfl::Get(self, var::mEntries);
-    const double count = LeaderboardState_Length(frame, rows);
+    const double count = SteamTable_Length(frame, rows);
     for (double i = 0; i < count; ++i)
         visit(frame.Call(fn::array_get, rows, qfl::Real(i)));
 }
 
 // element.hAnchor = h; element.vAnchor = v; element.offset = [x, y]; page.AddElement(element);
-void LeaderboardState_Place(const qfl::Frame& frame, const RValue& page, const RValue& element, const RValue& h,
-                            double v, const RValue& x, const RValue& y)
+void SteamTable_Place(const qfl::Frame& frame, const RValue& page, const RValue& element, const RValue& h,
+                      double v, const RValue& x, const RValue& y)
 {
     using namespace game;
     QFLObject* object = qfl::ToObject(element);
     qfl::Set(object, var::hAnchor, h);
     qfl::Set(object, var::vAnchor, qfl::Real(v));
-    qfl::Set(object, var::offset, LeaderboardState_Pair(frame, x, y));
+    qfl::Set(object, var::offset, SteamTable_Pair(frame, x, y));
     frame.CallMember(page, var::AddElement, element);
 }
 
 // The game state beneath the top one (the top is this screen), or undefined.
-RValue LeaderboardState_TopState(const qfl::Frame& frame)
+RValue SteamTable_TopState(const qfl::Frame& frame)
 {
     using namespace game;
     const RValue states = qfl::Get(qfl::Global(glob::gameStateManager), var::mStates);
@@ -136,8 +136,9 @@ RValue* game::qfl_Script_LeaderboardView(QFLObject* self, QFLObject* other, RVal
 //     _elapsed = 0;
 //     mLeaderboardIDs = [];
 //     for (var i = 0; i < array_length(_ids); i++) {
-//         array_push(mLeaderboardIDs, new LeaderboardView(_ids[i], true, string("{0} MODE: FRIENDS", _names[i])));
-//         array_push(mLeaderboardIDs, new LeaderboardView(_ids[i], false, string("{0} MODE: GLOBAL", _names[i])));
+//         array_push(mLeaderboardIDs, new LeaderboardView(_ids[i], true, string("{0} MODE: FRIENDS",
+//         _names[i]))); array_push(mLeaderboardIDs, new LeaderboardView(_ids[i], false, string("{0} MODE:
+//         GLOBAL", _names[i])));
 //     }
 //     mLeaderboardIndex = 0;
 //     mPrevLeaderboardID = mLeaderboardIDs[0].id;
@@ -155,19 +156,19 @@ RValue* game::qfl_Script_LeaderboardView(QFLObject* self, QFLObject* other, RVal
 //     mMenuKing.UpdateX = method(mMenuKing, SteamLeaderboardState_MascotX);
 // }
 // A board without a name (fewer names than ids) is labelled with "undefined", as string() gives it.
-RValue* game::qfl_Script_SteamLeaderboardState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                               RValue** args)
+RValue* game::qfl_Script_SteamLeaderboardState(QFLObject* self, QFLObject* other, RValue* result,
+                                               int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SteamLeaderboardState, self, other, result, argc, args);
     cls::SteamLeaderboardState.PrologueFrom(cls::GameState, self, other);
-    const RValue ids = LeaderboardState_ArrayArg(frame, 0);
-    const RValue names = LeaderboardState_ArrayArg(frame, 1);
+    const RValue ids = SteamTable_ArrayArg(frame, 0);
+    const RValue names = SteamTable_ArrayArg(frame, 1);
     frame.Line();
     qfl::Set(self, var::_elapsed, qfl::Real(0));
     frame.Line();
     const RValue views = frame.Call(fn::array_create, qfl::Real(0));
-    const double count = LeaderboardState_Length(frame, ids);
-    const double nameCount = LeaderboardState_Length(frame, names);
+    const double count = SteamTable_Length(frame, ids);
+    const double nameCount = SteamTable_Length(frame, names);
     for (double i = 0; i < count; ++i)
     {
         frame.Line();
@@ -185,7 +186,8 @@ RValue* game::qfl_Script_SteamLeaderboardState(QFLObject* self, QFLObject* other
     qfl::Set(self, var::mLeaderboardIndex, qfl::Real(0));
     frame.Line();
     qfl::Set(self, var::mPrevLeaderboardID,
-             count > 0 ? qfl::Get(frame.Call(fn::array_get, views, qfl::Real(0)), var::id) : qfl::Undefined());
+             count > 0 ? qfl::Get(frame.Call(fn::array_get, views, qfl::Real(0)), var::id)
+                       : qfl::Undefined());
     frame.Line();
     qfl::Set(self, var::mPlayerID, frame.Call(qfl_Script_steam_get_user_id));
     frame.Line();
@@ -201,7 +203,7 @@ RValue* game::qfl_Script_SteamLeaderboardState(QFLObject* self, QFLObject* other
     qfl::Set(titleObject, var::hAnchor, qfl::Real(1));
     qfl::Set(titleObject, var::vAnchor, qfl::Real(0));
     qfl::Set(titleObject, var::mHAlign, qfl::Real(1));
-    qfl::Set(titleObject, var::offset, LeaderboardState_Pair(frame, qfl::Real(0), qfl::Real(10)));
+    qfl::Set(titleObject, var::offset, SteamTable_Pair(frame, qfl::Real(0), qfl::Real(10)));
     frame.Line();
     qfl::Set(titleObject, var::mText, frame.Call(qfl_Script_get_text, qfl::Text("leaderboard")));
     frame.Line();
@@ -246,8 +248,8 @@ RValue* game::qfl_Script_SteamLeaderboardState_MascotX(QFLObject* self, QFLObjec
 // static RetrieveData = function(_index, _aroundPlayer = true, _firstRank = 0) {
 //     leaderboard.ClearData();
 //     var board = mLeaderboardIDs[_index].id;
-//     if (_aroundPlayer) leaderboard.scoreRequestGlobalID = steam_download_scores_around_user(board, -50, 49);
-//     else leaderboard.scoreRequestGlobalID = steam_download_scores(board, _firstRank, _firstRank + 99);
+//     if (_aroundPlayer) leaderboard.scoreRequestGlobalID = steam_download_scores_around_user(board, -50,
+//     49); else leaderboard.scoreRequestGlobalID = steam_download_scores(board, _firstRank, _firstRank + 99);
 //     leaderboard.scoreRequestFriendsID = steam_download_friends_scores(board);
 // }
 RValue* game::qfl_Script_RetrieveData_40_anon_40_100_40_SteamLeaderboardState_40_SteamLeaderboardState(
@@ -258,22 +260,24 @@ RValue* game::qfl_Script_RetrieveData_40_anon_40_100_40_SteamLeaderboardState_40
         other, result, argc, args);
     const bool aroundPlayer = qfl::IsUndefined(frame.Arg(1)) || qfl::Truth(frame.Arg(1));
     const RValue firstRank = qfl::IsUndefined(frame.Arg(2)) ? qfl::Real(0) : frame.Arg(2);
-    const RValue manager = LeaderboardState_Manager();
+    const RValue manager = SteamTable_Manager();
     QFLObject* managerObject = qfl::ToObject(manager);
     if (managerObject == nullptr) return frame.Return();
     frame.Line();
     frame.CallMember(manager, var::ClearData);
     frame.Line();
-    const RValue board = qfl::Get(LeaderboardState_ViewAt(frame, self, frame.Arg(0)), var::id);
+    const RValue board = qfl::Get(SteamTable_ViewAt(frame, self, frame.Arg(0)), var::id);
     frame.Line();
     if (aroundPlayer)
-        qfl::Set(managerObject, var::scoreRequestGlobalID,
-                 frame.Call(qfl_Script_steam_download_scores_around_user, board, qfl::Real(-50), qfl::Real(49)));
+        qfl::Set(
+            managerObject, var::scoreRequestGlobalID,
+            frame.Call(qfl_Script_steam_download_scores_around_user, board, qfl::Real(-50), qfl::Real(49)));
     else
         qfl::Set(managerObject, var::scoreRequestGlobalID,
                  frame.Call(qfl_Script_steam_download_scores, board, firstRank, firstRank + 99));
     frame.Line();
-    qfl::Set(managerObject, var::scoreRequestFriendsID, frame.Call(qfl_Script_steam_download_friends_scores, board));
+    qfl::Set(managerObject, var::scoreRequestFriendsID,
+             frame.Call(qfl_Script_steam_download_friends_scores, board));
     return frame.Return();
 }
 
@@ -322,17 +326,18 @@ RValue* game::qfl_Script_PopulateTable_40_anon_40_200_40_SteamLeaderboardState_4
     qfl::ScriptFrame frame(
         info::qfl_Script_PopulateTable_40_anon_40_200_40_SteamLeaderboardState_40_SteamLeaderboardState, self,
         other, result, argc, args);
-    const RValue manager = LeaderboardState_Manager();
+    const RValue manager = SteamTable_Manager();
     QFLObject* managerObject = qfl::ToObject(manager);
     if (managerObject == nullptr) return frame.Return();
     frame.Line();
     const RValue rowsArray = qfl::Get(self, var::mEntries);
-    const double rows = LeaderboardState_Length(frame, rowsArray);
+    const double rows = SteamTable_Length(frame, rowsArray);
     frame.Line();
-    const bool friends = LeaderboardState_IsFriends(frame, LeaderboardState_CurrentView(frame, self));
-    const RValue list = qfl::Get(managerObject, friends ? var::mScoreFriendsEntries : var::mScoreGlobalEntries);
+    const bool friends = SteamTable_IsFriends(frame, SteamTable_CurrentView(frame, self));
+    const RValue list =
+        qfl::Get(managerObject, friends ? var::mScoreFriendsEntries : var::mScoreGlobalEntries);
     frame.Line();
-    const double count = LeaderboardState_Length(frame, list);
+    const double count = SteamTable_Length(frame, list);
     const double shown = std::min(rows, count);
     frame.Line();
     if (count == 0) return frame.Return();
@@ -433,55 +438,56 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_300_40_SteamLeaderboardState_40_Stea
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_OnEnter_40_anon_40_300_40_SteamLeaderboardState_40_SteamLeaderboardState, self, other,
-        result, argc, args);
+        info::qfl_Script_OnEnter_40_anon_40_300_40_SteamLeaderboardState_40_SteamLeaderboardState, self,
+        other, result, argc, args);
     frame.Line();
-    if (qfl::IsUndefined(LeaderboardState_Manager())) return frame.Return();
-    if (LeaderboardState_Length(frame, qfl::Get(self, var::mLeaderboardIDs)) == 0) return frame.Return();
+    if (qfl::IsUndefined(SteamTable_Manager())) return frame.Return();
+    if (SteamTable_Length(frame, qfl::Get(self, var::mLeaderboardIDs)) == 0) return frame.Return();
     const RValue state = qfl::Object(self);
     frame.Line();
     frame.CallMember(state, var::RetrieveData, qfl::Get(self, var::mLeaderboardIndex));
     frame.Line();
-    const RValue hAnchor = LeaderboardState_Layout(frame, "SteamLeaderboardStateHAnchor");
-    const RValue offsetX = LeaderboardState_Layout(frame, "SteamLeaderboardStateOffsetX");
+    const RValue hAnchor = SteamTable_Layout(frame, "SteamLeaderboardStateHAnchor");
+    const RValue offsetX = SteamTable_Layout(frame, "SteamLeaderboardStateOffsetX");
     frame.Line();
-    const RValue page = frame.CallMember(qfl::Get(self, var::mPages), var::AddPage, qfl::Real(160), qfl::Real(160),
-                                         hAnchor, qfl::Real(0), LeaderboardState_Pair(frame, offsetX, qfl::Real(80)));
+    const RValue page =
+        frame.CallMember(qfl::Get(self, var::mPages), var::AddPage, qfl::Real(160), qfl::Real(160), hAnchor,
+                         qfl::Real(0), SteamTable_Pair(frame, offsetX, qfl::Real(80)));
     frame.Line();
     const RValue label = frame.New(cls::NameDisplay);
     QFLObject* labelObject = qfl::ToObject(label);
     qfl::Set(self, var::mLBLabel, label);
-    qfl::Set(labelObject, var::mText, qfl::Get(LeaderboardState_ViewAt(frame, self, qfl::Real(0)), var::name));
+    qfl::Set(labelObject, var::mText, qfl::Get(SteamTable_ViewAt(frame, self, qfl::Real(0)), var::name));
     frame.Call(fn::array_set, qfl::Get(label, var::mAmplitude), qfl::Real(1), qfl::Real(1));
     qfl::Set(labelObject, var::mScale, qfl::Real(0.5));
     qfl::Set(labelObject, var::mAngleSwayAmt, qfl::Real(2));
     qfl::Set(labelObject, var::mUseLocalizedFont, qfl::Bool(true));
-    LeaderboardState_Place(frame, page, label, qfl::Real(1), 1, qfl::Real(0), qfl::Real(-100));
+    SteamTable_Place(frame, page, label, qfl::Real(1), 1, qfl::Real(0), qfl::Real(-100));
     frame.Line();
     const RValue arrows = qfl::Get(self, var::mLBArrows);
     const RValue right = frame.New(cls::UIImage, spr::spr_lb_arrow.Ref());
-    LeaderboardState_Place(frame, page, right, qfl::Real(1), 1, qfl::Real(100), qfl::Real(-100));
+    SteamTable_Place(frame, page, right, qfl::Real(1), 1, qfl::Real(100), qfl::Real(-100));
     frame.Call(fn::array_set, arrows, qfl::Real(0), right);
     frame.Line();
     const RValue left = frame.New(cls::UIImage, spr::spr_lb_arrow.Ref());
     qfl::Set(qfl::ToObject(left), var::mScaleX, qfl::Real(-1));
-    LeaderboardState_Place(frame, page, left, qfl::Real(1), 1, qfl::Real(-100), qfl::Real(-100));
+    SteamTable_Place(frame, page, left, qfl::Real(1), 1, qfl::Real(-100), qfl::Real(-100));
     frame.Call(fn::array_set, arrows, qfl::Real(1), left);
     frame.Line();
     const RValue rows = qfl::Get(self, var::mEntries);
-    for (int32_t i = 0; i < kLeaderboard_Rows; ++i)
+    for (int32_t i = 0; i < kSteamTable_Rows; ++i)
     {
         frame.Line();
         const RValue row = frame.New(cls::SteamScoreEntry);
         qfl::Set(qfl::ToObject(row), var::mPlayerID, qfl::Get(self, var::mPlayerID));
-        LeaderboardState_Place(frame, page, row, qfl::Real(0), 0, qfl::Real(0), qfl::Real(20 * i));
+        SteamTable_Place(frame, page, row, qfl::Real(0), 0, qfl::Real(0), qfl::Real(20 * i));
         frame.Call(fn::array_push, rows, row);
     }
     frame.Line();
     const RValue bar = frame.New(cls::UIScrollBar, qfl::Real(-72), qfl::Real(105));
     qfl::Set(self, var::mScrollBar, bar);
     qfl::Set(qfl::ToObject(bar), var::visible, qfl::Bool(false));
-    LeaderboardState_Place(frame, page, bar, qfl::Real(0), 1, qfl::Real(-18), qfl::Real(0));
+    SteamTable_Place(frame, page, bar, qfl::Real(0), 1, qfl::Real(-18), qfl::Real(0));
     frame.Line();
     frame.CallMember(qfl::Get(self, var::mPages), var::Update);
     return frame.Return();
@@ -523,14 +529,14 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_400_40_SteamLeaderboardState_40_Ste
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_OnUpdate_40_anon_40_400_40_SteamLeaderboardState_40_SteamLeaderboardState, self, other,
-        result, argc, args);
+        info::qfl_Script_OnUpdate_40_anon_40_400_40_SteamLeaderboardState_40_SteamLeaderboardState, self,
+        other, result, argc, args);
     const RValue dt = frame.Arg(0);
     const RValue state = qfl::Object(self);
     if (qfl::IsUndefined(qfl::Get(self, var::mLBLabel)))
     {
         // Nothing was built (no manager, no board): quit still closes the screen.
-        if (LeaderboardState_Pressed(frame, "quit"))
+        if (SteamTable_Pressed(frame, "quit"))
         {
             frame.Call(qfl_Script_trigger_event, qfl::Real(34), qfl::Real(-4));
             frame.Call(qfl_Script_trigger_event, qfl::Real(73), qfl::Real(-4));
@@ -548,14 +554,16 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_400_40_SteamLeaderboardState_40_Ste
     const RValue s = frame.Call(fn::sin, qfl::Get(self, var::mArrowElapsed) * 0.3);
     const RValue arrows = qfl::Get(self, var::mLBArrows);
     const RValue offsetNow = qfl::Get(self, var::mLBArrowOffset);
-    frame.Call(fn::array_set, qfl::Get(frame.Call(fn::array_get, arrows, qfl::Real(0)), var::offset), qfl::Real(0),
-               frame.Call(qfl_Script_map_range, qfl::Real(-1), qfl::Real(1), qfl::Real(100), qfl::Real(110), s) +
-                   offsetNow);
-    frame.Call(fn::array_set, qfl::Get(frame.Call(fn::array_get, arrows, qfl::Real(1)), var::offset), qfl::Real(0),
-               frame.Call(qfl_Script_map_range, qfl::Real(-1), qfl::Real(1), qfl::Real(-100), qfl::Real(-110), s) -
-                   offsetNow);
+    frame.Call(
+        fn::array_set, qfl::Get(frame.Call(fn::array_get, arrows, qfl::Real(0)), var::offset), qfl::Real(0),
+        frame.Call(qfl_Script_map_range, qfl::Real(-1), qfl::Real(1), qfl::Real(100), qfl::Real(110), s) +
+            offsetNow);
+    frame.Call(
+        fn::array_set, qfl::Get(frame.Call(fn::array_get, arrows, qfl::Real(1)), var::offset), qfl::Real(0),
+        frame.Call(qfl_Script_map_range, qfl::Real(-1), qfl::Real(1), qfl::Real(-100), qfl::Real(-110), s) -
+            offsetNow);
     frame.Line();
-    if (LeaderboardState_Pressed(frame, "quit"))
+    if (SteamTable_Pressed(frame, "quit"))
     {
         frame.Call(qfl_Script_trigger_event, qfl::Real(34), qfl::Real(-4));
         frame.Call(qfl_Script_trigger_event, qfl::Real(73), qfl::Real(-4));
@@ -565,7 +573,8 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_400_40_SteamLeaderboardState_40_Ste
     frame.CallMember(title, var::Update);
     frame.CallMember(title, var::PostUpdate);
     frame.Line();
-    const int32_t d = (LeaderboardState_Pressed(frame, "right") ? 1 : 0) - (LeaderboardState_Pressed(frame, "left") ? 1 : 0);
+    const int32_t d =
+        (SteamTable_Pressed(frame, "right") ? 1 : 0) - (SteamTable_Pressed(frame, "left") ? 1 : 0);
     if (d != 0)
     {
         frame.Line();
@@ -573,7 +582,7 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_400_40_SteamLeaderboardState_40_Ste
         qfl::Set(self, var::mLBArrowOffset, qfl::Real(12));
         frame.Call(qfl_Script_trigger_event, qfl::Real(35), qfl::Real(-4));
         frame.Line();
-        const double views = LeaderboardState_Length(frame, qfl::Get(self, var::mLeaderboardIDs));
+        const double views = SteamTable_Length(frame, qfl::Get(self, var::mLeaderboardIDs));
         RValue current = qfl::Get(self, var::mLeaderboardIndex);
         double index = RValue_ToReal(&current) + d;
         if (index < 0)
@@ -582,7 +591,7 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_400_40_SteamLeaderboardState_40_Ste
             index = std::fmod(index, views);
         qfl::Set(self, var::mLeaderboardIndex, qfl::Real(index));
         frame.Line();
-        const RValue view = LeaderboardState_ViewAt(frame, self, qfl::Real(index));
+        const RValue view = SteamTable_ViewAt(frame, self, qfl::Real(index));
         qfl::Set(qfl::ToObject(qfl::Get(self, var::mLBLabel)), var::mText, qfl::Get(view, var::name));
         frame.Line();
         if (qfl::NotEqual(qfl::Get(view, var::id), qfl::Get(self, var::mPrevLeaderboardID)))
@@ -591,17 +600,17 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_400_40_SteamLeaderboardState_40_Ste
         qfl::Set(self, var::mPrevLeaderboardID, qfl::Get(view, var::id));
         qfl::Set(self, var::mTableOffset, qfl::Real(0));
         frame.Line();
-        LeaderboardState_EachRow(frame, self,
-                                 [](const RValue& row) { qfl::Set(qfl::ToObject(row), var::mRank, qfl::Real(0)); });
+        SteamTable_EachRow(frame, self,
+                           [](const RValue& row) { qfl::Set(qfl::ToObject(row), var::mRank, qfl::Real(0)); });
         frame.Line();
         frame.CallMember(state, var::PopulateTable);
     }
     frame.Line();
-    const int32_t v = (LeaderboardState_Held(frame, "down") ? 1 : 0) - (LeaderboardState_Held(frame, "up") ? 1 : 0);
-    QFLObject* manager = qfl::ToObject(LeaderboardState_Manager());
+    const int32_t v = (SteamTable_Held(frame, "down") ? 1 : 0) - (SteamTable_Held(frame, "up") ? 1 : 0);
+    QFLObject* manager = qfl::ToObject(SteamTable_Manager());
     if (v != 0 && manager != nullptr &&
-        LeaderboardState_Length(frame, qfl::Get(self, var::mEntries)) <
-            LeaderboardState_Length(frame, qfl::Get(manager, var::mScoreGlobalEntries)))
+        SteamTable_Length(frame, qfl::Get(self, var::mEntries)) <
+            SteamTable_Length(frame, qfl::Get(manager, var::mScoreGlobalEntries)))
     {
         frame.Line();
         if (qfl::LessEqual(qfl::Get(self, var::mKeyPressElapsed), qfl::Real(0)))
@@ -645,8 +654,8 @@ RValue* game::qfl_Script_OnPause_40_anon_40_600_40_SteamLeaderboardState_40_Stea
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_OnPause_40_anon_40_600_40_SteamLeaderboardState_40_SteamLeaderboardState, self, other,
-        result, argc, args);
+        info::qfl_Script_OnPause_40_anon_40_600_40_SteamLeaderboardState_40_SteamLeaderboardState, self,
+        other, result, argc, args);
     return frame.Return();
 }
 
@@ -655,8 +664,8 @@ RValue* game::qfl_Script_OnResume_40_anon_40_700_40_SteamLeaderboardState_40_Ste
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_OnResume_40_anon_40_700_40_SteamLeaderboardState_40_SteamLeaderboardState, self, other,
-        result, argc, args);
+        info::qfl_Script_OnResume_40_anon_40_700_40_SteamLeaderboardState_40_SteamLeaderboardState, self,
+        other, result, argc, args);
     return frame.Return();
 }
 
@@ -677,8 +686,8 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_800_40_SteamLeaderboardState_40_Stea
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
-        info::qfl_Script_OnEvent_40_anon_40_800_40_SteamLeaderboardState_40_SteamLeaderboardState, self, other,
-        result, argc, args);
+        info::qfl_Script_OnEvent_40_anon_40_800_40_SteamLeaderboardState_40_SteamLeaderboardState, self,
+        other, result, argc, args);
     const RValue& message = frame.Arg(0);
     frame.Line();
     frame.CallMember(qfl::Global(glob::sfxManager), var::OnEvent, message);
@@ -693,9 +702,9 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_800_40_SteamLeaderboardState_40_Stea
         const RValue manager = qfl::Global(glob::gameStateManager);
         frame.CallMember(manager, var::PopState);
         frame.Line();
-        const RValue beneath = LeaderboardState_TopState(frame);
+        const RValue beneath = SteamTable_TopState(frame);
         if (!qfl::IsUndefined(beneath) &&
-            qfl::Equal(frame.Call(fn::instanceof, beneath), qfl::Text("LeaderboardState")))
+            qfl::Equal(frame.Call(fn:: instanceof, beneath), qfl::Text("LeaderboardState")))
             frame.CallMember(manager, var::PopState);
     }
     else if (qfl::Equal(evt, qfl::Real(65)))
@@ -715,7 +724,8 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_800_40_SteamLeaderboardState_40_Stea
 //     for (var i = 0; i < array_length(mEntries); i++) if (mEntries[i].mRank > 0) anyRank = true;
 //     var loading = array_length(leaderboard.mScoreGlobalEntries) == 0;
 //     if (!anyRank || loading)
-//         draw_sprite_ext(spr_loading, current_time / 1000 * 15, mLBLabel.x, mLBLabel.y + 100, 2, 2, 0, c_white, 1);
+//         draw_sprite_ext(spr_loading, current_time / 1000 * 15, mLBLabel.x, mLBLabel.y + 100, 2, 2, 0,
+//         c_white, 1);
 //     for (var i = 0; i < array_length(mEntries); i++) mEntries[i].mColor = loading ? 0x929292 : 0xE3E3E3;
 // }
 RValue* game::qfl_Script_OnDraw_40_anon_40_900_40_SteamLeaderboardState_40_SteamLeaderboardState(
@@ -728,32 +738,36 @@ RValue* game::qfl_Script_OnDraw_40_anon_40_900_40_SteamLeaderboardState_40_Steam
     frame.Line();
     const RValue background = qfl::Get(self, var::mBackgroundElapsed);
     frame.Call(fn::draw_sprite_tiled_ext, spr::spr_lb_tile.Ref(), qfl::Real(0),
-               frame.Call(fn::sin, background / 20) * 10, qfl::Real(0) - background, qfl::Real(1), qfl::Real(1),
-               qfl::Real(0xFFFFFF), qfl::Get(self, var::_elapsed));
+               frame.Call(fn::sin, background / 20) * 10, qfl::Real(0) - background, qfl::Real(1),
+               qfl::Real(1), qfl::Real(0xFFFFFF), qfl::Get(self, var::_elapsed));
     frame.Line();
     frame.CallMember(qfl::Get(self, var::mMenuKing), var::Draw);
     frame.CallMember(qfl::Get(self, var::mTitle), var::Draw);
     frame.CallMember(qfl::Get(self, var::mPages), var::Draw);
     frame.Line();
     bool anyRank = false;
-    LeaderboardState_EachRow(frame, self, [&](const RValue& row)
-                             { anyRank = anyRank || qfl::Greater(qfl::Get(row, var::mRank), qfl::Real(0)); });
-    QFLObject* manager = qfl::ToObject(LeaderboardState_Manager());
+    SteamTable_EachRow(frame, self,
+                       [&](const RValue& row)
+                       { anyRank = anyRank || qfl::Greater(qfl::Get(row, var::mRank), qfl::Real(0)); });
+    QFLObject* manager = qfl::ToObject(SteamTable_Manager());
     const bool loading =
-        manager == nullptr || LeaderboardState_Length(frame, qfl::Get(manager, var::mScoreGlobalEntries)) == 0;
+        manager == nullptr || SteamTable_Length(frame, qfl::Get(manager, var::mScoreGlobalEntries)) == 0;
     frame.Line();
     if (!anyRank || loading)
     {
         const RValue label = qfl::Get(self, var::mLBLabel);
         frame.Call(fn::draw_sprite_ext, spr::spr_loading.Ref(),
                    qfl::GetBuiltin(self, builtin::current_time) / 1000 * 15, qfl::Get(label, var::x),
-                   qfl::Get(label, var::y) + 100, qfl::Real(2), qfl::Real(2), qfl::Real(0), qfl::Real(0xFFFFFF),
-                   qfl::Real(1));
+                   qfl::Get(label, var::y) + 100, qfl::Real(2), qfl::Real(2), qfl::Real(0),
+                   qfl::Real(0xFFFFFF), qfl::Real(1));
     }
     frame.Line();
-    LeaderboardState_EachRow(frame, self, [&](const RValue& row)
-                             { qfl::Set(qfl::ToObject(row), var::mColor,
-                                        qfl::Real(loading ? kLeaderboard_Loading : kLeaderboard_Loaded)); });
+    SteamTable_EachRow(frame, self,
+                       [&](const RValue& row)
+                       {
+                           qfl::Set(qfl::ToObject(row), var::mColor,
+                                    qfl::Real(loading ? kSteamTable_Loading : kSteamTable_Loaded));
+                       });
     return frame.Return();
 }
 
@@ -773,8 +787,8 @@ RValue* game::qfl_Script_OnResize_40_anon_40_1000_40_SteamLeaderboardState_40_St
     const RValue pages = qfl::Get(self, var::mPages);
     if (qfl::IsUndefined(pages)) return frame.Return();
     frame.Line();
-    const RValue hAnchor = LeaderboardState_Layout(frame, "SteamLeaderboardStateHAnchor");
-    const RValue offsetX = LeaderboardState_Layout(frame, "SteamLeaderboardStateOffsetX");
+    const RValue hAnchor = SteamTable_Layout(frame, "SteamLeaderboardStateHAnchor");
+    const RValue offsetX = SteamTable_Layout(frame, "SteamLeaderboardStateOffsetX");
     frame.Line();
     for (uikit::ChildWalk walk(frame, qfl::Get(pages, var::mPages)); walk.Next();)
     {

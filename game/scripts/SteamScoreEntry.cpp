@@ -42,10 +42,8 @@ RValue* game::qfl_Script_SteamScoreEntry(QFLObject* self, QFLObject* other, RVal
 //         _DrawEntry(colour);
 //     }
 // }
-RValue* game::qfl_Script_Draw_40_anon_40_100_40_SteamScoreEntry_40_SteamScoreEntry(QFLObject* self,
-                                                                                   QFLObject* other,
-                                                                                   RValue* result, int32_t argc,
-                                                                                   RValue** args)
+RValue* game::qfl_Script_Draw_40_anon_40_100_40_SteamScoreEntry_40_SteamScoreEntry(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_Draw_40_anon_40_100_40_SteamScoreEntry_40_SteamScoreEntry, self,
                            other, result, argc, args);
@@ -54,7 +52,8 @@ RValue* game::qfl_Script_Draw_40_anon_40_100_40_SteamScoreEntry_40_SteamScoreEnt
     frame.Line();
     RValue colour = qfl::Get(self, var::mColor);
     frame.Line();
-    if (qfl::Equal(qfl::Get(self, var::mPlayerID), qfl::Get(self, var::mID))) colour = qfl::Real(kScoreEntry_Gold);
+    if (qfl::Equal(qfl::Get(self, var::mPlayerID), qfl::Get(self, var::mID)))
+        colour = qfl::Real(kScoreEntry_Gold);
     frame.Line();
     frame.Call(fn::draw_set_halign, qfl::Real(0));
     frame.Call(fn::draw_set_valign, qfl::Real(0));
@@ -101,13 +100,13 @@ RValue* game::qfl_Script__DrawEntry_40_anon_40_200_40_SteamScoreEntry_40_SteamSc
     frame.Line();
     const RValue x = qfl::Get(self, var::x) + dx;
     const RValue y = qfl::Get(self, var::y) + dy;
-    frame.Call(fn::draw_text_color, x, y, frame.Call(fn::string, qfl::Text("{0}."), rank), colour, colour, colour,
-               colour, qfl::Real(1));
+    frame.Call(fn::draw_text_color, x, y, frame.Call(fn::string, qfl::Text("{0}."), rank), colour, colour,
+               colour, colour, qfl::Real(1));
     frame.Line();
     // string("{0}", text) is the text itself.
     frame.Call(fn::draw_text_color, x + 50, y,
-               name.Kind() == VALUE_STRING ? name : frame.Call(fn::string, qfl::Text("{0}"), name),
-               colour, colour, colour, colour, qfl::Real(1));
+               name.Kind() == VALUE_STRING ? name : frame.Call(fn::string, qfl::Text("{0}"), name), colour,
+               colour, colour, colour, qfl::Real(1));
     frame.Line();
     frame.Call(fn::draw_text_color, x + 165, y,
                frame.Call(fn::string, qfl::Text("{0}"), qfl::Get(self, var::mScore)), colour, colour, colour,

@@ -53,8 +53,14 @@ struct StoreGame
     }
     double Length(const RValue& array) { return Real(F().Call(game::fn::array_length, array)); }
     RValue At(const RValue& array, double i) { return F().Call(game::fn::array_get, array, qfl::Real(i)); }
-    static std::vector<std::string> BusOf(const std::string& prefix) { return servicegame::ServiceGame::LogOf(prefix); }
-    RValue Parse(const std::string& text) { return rig.game.Keep(F().Call(game::fn::json_parse, qfl::Text(text.c_str()))); }
+    static std::vector<std::string> BusOf(const std::string& prefix)
+    {
+        return servicegame::ServiceGame::LogOf(prefix);
+    }
+    RValue Parse(const std::string& text)
+    {
+        return rig.game.Keep(F().Call(game::fn::json_parse, qfl::Text(text.c_str())));
+    }
 
     std::unique_ptr<game::build::ForcedBuildAnswer> desktopDevice =
         std::make_unique<game::build::ForcedBuildAnswer>(game::build::Answer::is_desktop, true);
@@ -72,7 +78,8 @@ std::string EntriesText(int count, int first = 1, int player = -1, double player
         const int rank = first + i;
         text += (i > 0 ? "," : "") + std::string("{\"rank\":") + std::to_string(rank) + ",\"name\":\"P" +
                 std::to_string(rank) + "\",\"score\":" + std::to_string(100000 - rank) + ",\"userID\":" +
-                (i == player ? std::to_string(static_cast<long long>(playerID)) : std::to_string(1000 + i)) + "}";
+                (i == player ? std::to_string(static_cast<long long>(playerID)) : std::to_string(1000 + i)) +
+                "}";
     }
     return text + "]}";
 }
@@ -93,7 +100,7 @@ TEST(GameSteamStore, TheManagerUploadsShowsAndKeepsTheTables)
 {
     StoreGame s;
     ASSERT_TRUE(s.Ready());
-    ASSERT_EQ(TextOf(s.F().Call(game::fn::instanceof, s.Manager())), "SteamLeaderboard");
+    ASSERT_EQ(TextOf(s.F().Call(game::fn:: instanceof, s.Manager())), "SteamLeaderboard");
     const RValue manager = s.rig.game.Keep(s.F().New(game::cls::SteamLeaderboard));
     EXPECT_EQ(Real(qfl::Get(manager, game::var::scoreRequestGlobalID)), 0);
     EXPECT_EQ(Real(qfl::Get(manager, game::var::scoreRequestFriendsID)), 0);
@@ -120,9 +127,10 @@ TEST(GameSteamStore, TheManagerUploadsShowsAndKeepsTheTables)
     const RValue object = s.F().Call(game::fn::instance_find, game::obj::o_Leaderboard.Ref(), qfl::Real(0));
     const RValue names = s.Array({qfl::Text("Classic"), qfl::Text("Phantom"), qfl::Text("Barrage")});
     qfl::Set(qfl::ToObject(object), game::var::mLeaderboardNames, names);
-    qfl::Set(qfl::ToObject(object), game::var::mLeaderboardIDs,
-             s.Array({s.Array({qfl::Text("c1"), qfl::Text("c2")}), s.Array({qfl::Text("p1"), qfl::Text("p2")}),
-                      s.Array({qfl::Text("b1"), qfl::Text("b2")})}));
+    qfl::Set(
+        qfl::ToObject(object), game::var::mLeaderboardIDs,
+        s.Array({s.Array({qfl::Text("c1"), qfl::Text("c2")}), s.Array({qfl::Text("p1"), qfl::Text("p2")}),
+                 s.Array({qfl::Text("b1"), qfl::Text("b2")})}));
     struct Show
     {
         const char* what;
@@ -131,16 +139,21 @@ TEST(GameSteamStore, TheManagerUploadsShowsAndKeepsTheTables)
         std::vector<std::string> ids;
     };
     const std::vector<Show> shows = {
-        {"no index", [&] { s.F().CallMember(s.Manager(), game::var::ShowLeaderboard, qfl::Text("x")); },
-         {"Classic MODE: FRIENDS", "Classic MODE: GLOBAL"}, {"x", "x"}},
+        {"no index",
+         [&] { s.F().CallMember(s.Manager(), game::var::ShowLeaderboard, qfl::Text("x")); },
+         {"Classic MODE: FRIENDS", "Classic MODE: GLOBAL"},
+         {"x", "x"}},
         {"index 2",
          [&] { s.F().CallMember(s.Manager(), game::var::ShowLeaderboard, qfl::Text("x"), qfl::Real(2)); },
-         {"Barrage MODE: FRIENDS", "Barrage MODE: GLOBAL"}, {"x", "x"}},
-        {"all", [&] { s.F().CallMember(s.Manager(), game::var::ShowAllLeaderboards); },
+         {"Barrage MODE: FRIENDS", "Barrage MODE: GLOBAL"},
+         {"x", "x"}},
+        {"all",
+         [&] { s.F().CallMember(s.Manager(), game::var::ShowAllLeaderboards); },
          {"Classic MODE: FRIENDS", "Classic MODE: GLOBAL", "Phantom MODE: FRIENDS", "Phantom MODE: GLOBAL",
           "Barrage MODE: FRIENDS", "Barrage MODE: GLOBAL"},
          {"c1", "c1", "p1", "p1", "b1", "b1"}},
-        {"default view", [&] { s.F().CallMember(s.Manager(), game::var::ShowDefaultView); },
+        {"default view",
+         [&] { s.F().CallMember(s.Manager(), game::var::ShowDefaultView); },
          {"Classic MODE: FRIENDS", "Classic MODE: GLOBAL", "Phantom MODE: FRIENDS", "Phantom MODE: GLOBAL",
           "Barrage MODE: FRIENDS", "Barrage MODE: GLOBAL"},
          {"c1", "c1", "p1", "p1", "b1", "b1"}},
@@ -180,20 +193,40 @@ TEST(GameSteamStore, TheManagerUploadsShowsAndKeepsTheTables)
         size_t events;
     };
     const std::vector<Download> downloads = {
-        {"friends", {{"event_type", std::string("leaderboard_download")}, {"id", 6.0}, {"entries", EntriesText(3)}},
-         1, 3, 1},
+        {"friends",
+         {{"event_type", std::string("leaderboard_download")}, {"id", 6.0}, {"entries", EntriesText(3)}},
+         1,
+         3,
+         1},
         {"unknown handle",
-         {{"event_type", std::string("leaderboard_download")}, {"id", 9.0}, {"entries", EntriesText(4)}}, 1, 3, 0},
-        {"no JSON", {{"event_type", std::string("leaderboard_download")}, {"id", 5.0}, {"entries", std::string("{")}},
-         1, 3, 0},
+         {{"event_type", std::string("leaderboard_download")}, {"id", 9.0}, {"entries", EntriesText(4)}},
+         1,
+         3,
+         0},
+        {"no JSON",
+         {{"event_type", std::string("leaderboard_download")}, {"id", 5.0}, {"entries", std::string("{")}},
+         1,
+         3,
+         0},
         {"no entries",
-         {{"event_type", std::string("leaderboard_download")}, {"id", 5.0}, {"entries", std::string("{\"x\":1}")}},
-         1, 3, 0},
+         {{"event_type", std::string("leaderboard_download")},
+          {"id", 5.0},
+          {"entries", std::string("{\"x\":1}")}},
+         1,
+         3,
+         0},
         {"entries not a list",
-         {{"event_type", std::string("leaderboard_download")}, {"id", 5.0}, {"entries", std::string("{\"entries\":4}")}},
-         1, 3, 0},
-        {"global", {{"event_type", std::string("leaderboard_download")}, {"id", 5.0}, {"entries", EntriesText(7)}},
-         7, 3, 1},
+         {{"event_type", std::string("leaderboard_download")},
+          {"id", 5.0},
+          {"entries", std::string("{\"entries\":4}")}},
+         1,
+         3,
+         0},
+        {"global",
+         {{"event_type", std::string("leaderboard_download")}, {"id", 5.0}, {"entries", EntriesText(7)}},
+         7,
+         3,
+         1},
     };
     for (const Download& d : downloads)
     {
@@ -260,8 +293,9 @@ TEST(GameSteamStore, TheManagerUploadsShowsAndKeepsTheTables)
         const size_t line = text.find("leaderboard post ID:12 to lb:classic with score:345 updated=1");
         EXPECT_NE(line, std::string::npos) << text;
         EXPECT_NE(text.find(success ? "- Succeeded" : "- Failed", line), std::string::npos);
-        EXPECT_EQ(StoreGame::BusOf("bus:63"),
-                  (std::vector<std::string>{success ? "bus:63 {\"success\":true}" : "bus:63 {\"success\":false}"}));
+        EXPECT_EQ(
+            StoreGame::BusOf("bus:63"),
+            (std::vector<std::string>{success ? "bus:63 {\"success\":true}" : "bus:63 {\"success\":false}"}));
     }
 }
 
@@ -299,7 +333,8 @@ TEST(GameSteamStore, TheStoreObjectNamesPathsAndTakesScreenshots)
         EXPECT_EQ(TextOf(s.F().Call(game::qfl_Script_get_save_data_path)), f.save);
         EXPECT_EQ(console.Text().find("folder number") != std::string::npos, f.refused) << console.Text();
     }
-    for (const auto& [answer, deck] : std::vector<std::pair<double, bool>>{{0, false}, {0.5, false}, {1, true}})
+    for (const auto& [answer, deck] :
+         std::vector<std::pair<double, bool>>{{0, false}, {0.5, false}, {1, true}})
     {
         stub.Answer("steam_is_on_deck", qfl::Real(answer));
         EXPECT_EQ(qfl::Truth(s.F().CallMember(store, game::var::IsOnSteamDeck)), deck) << answer;
@@ -421,9 +456,10 @@ TEST(GameSteamStore, TheTableCyclesItsViewsAndRequestsANewBoardOnly)
     EXPECT_EQ(t.Downloads(), (std::vector<std::string>{"scores_around_user(A,-50,49)", "friends_scores(A)"}));
     const RValue views = qfl::Get(t.screen, game::var::mLeaderboardIDs);
     ASSERT_EQ(t.Length(views), 4);
-    const std::vector<std::tuple<std::string, bool, std::string>> expected = {
-        {"A", true, "A MODE: FRIENDS"}, {"A", false, "A MODE: GLOBAL"}, {"B", true, "B MODE: FRIENDS"},
-        {"B", false, "B MODE: GLOBAL"}};
+    const std::vector<std::tuple<std::string, bool, std::string>> expected = {{"A", true, "A MODE: FRIENDS"},
+                                                                              {"A", false, "A MODE: GLOBAL"},
+                                                                              {"B", true, "B MODE: FRIENDS"},
+                                                                              {"B", false, "B MODE: GLOBAL"}};
     for (double i = 0; i < 4; ++i)
     {
         const RValue view = t.At(views, i);
@@ -540,8 +576,9 @@ TEST(GameSteamStore, TheTableWindowFollowsThePlayerAndTheKeys)
     // 65: the rows are refilled from the current view's list.
     qfl::Set(t.ManagerObject(), game::var::scoreRequestFriendsID, qfl::Real(13));
     qfl::Set(qfl::ToObject(t.screen), game::var::mTableOffset, qfl::Real(0));
-    ExtensionStubFake::PostStore(
-        {{"event_type", std::string("leaderboard_download")}, {"id", 13.0}, {"entries", EntriesText(12, 201)}});
+    ExtensionStubFake::PostStore({{"event_type", std::string("leaderboard_download")},
+                                  {"id", 13.0},
+                                  {"entries", EntriesText(12, 201)}});
     t.rig.Frames(2);
     EXPECT_EQ(t.Ranks(), TableGame::Range(201, 210));
 }
@@ -568,8 +605,9 @@ TEST(GameSteamStore, TheGlobalViewReloadsRankRanges)
     EXPECT_EQ(t.Length(qfl::Get(t.ManagerObject(), game::var::mScoreGlobalEntries)), 0);
     EXPECT_EQ(t.Num(game::var::mTableOffset), 50);
     EXPECT_EQ(Real(qfl::Get(t.ManagerObject(), game::var::scoreRequestGlobalID)), 12);
-    ExtensionStubFake::PostStore(
-        {{"event_type", std::string("leaderboard_download")}, {"id", 12.0}, {"entries", EntriesText(100, 1)}});
+    ExtensionStubFake::PostStore({{"event_type", std::string("leaderboard_download")},
+                                  {"id", 12.0},
+                                  {"entries", EntriesText(100, 1)}});
     t.rig.Frames(2);
     EXPECT_EQ(t.Ranks(), TableGame::Range(51, 60)) << "the window starts at rank 51 again";
 
@@ -592,7 +630,8 @@ TEST(GameSteamStore, TheGlobalViewReloadsRankRanges)
 // nothing and still closes.
 TEST(GameSteamStore, QuitClosesTheTableAndItsViewStateOnly)
 {
-    for (const auto& [overViewState, boards] : std::vector<std::pair<bool, bool>>{{true, true}, {false, true}, {true, false}})
+    for (const auto& [overViewState, boards] :
+         std::vector<std::pair<bool, bool>>{{true, true}, {false, true}, {true, false}})
     {
         SCOPED_TRACE(std::string(overViewState ? "over a view state" : "over the opener") +
                      (boards ? "" : ", no board"));
@@ -705,7 +744,10 @@ TEST(GameSteamStore, TheTableDrawsGoldGreyAndLoadingRows)
     auto rowLeft = [&](int i) { return static_cast<int>(Real(qfl::Get(s.At(rows, i), game::var::x))); };
     constexpr int kSize = 400;
     auto draw = [&](const char* tag)
-    { return gamesurface::Draw(kSize, kSize, [&] { s.F().CallMember(screen, game::var::OnDraw); }, tag); };
+    {
+        return gamesurface::Draw(
+            kSize, kSize, [&] { s.F().CallMember(screen, game::var::OnDraw); }, tag);
+    };
     auto pixel = [&](const host::FrameImage& image, int x, int y)
     {
         if (x < 0 || y < 0 || x >= kSize || y >= kSize) return std::array<int, 3>{-1, -1, -1};
@@ -721,7 +763,8 @@ TEST(GameSteamStore, TheTableDrawsGoldGreyAndLoadingRows)
     auto count = [&](const host::FrameImage& image, int i)
     {
         Counts c;
-        const std::array<int, 3> gold{221, 203, 36}, grey{227, 227, 227}, mid{146, 146, 146}, dark{26, 26, 26};
+        const std::array<int, 3> gold{221, 203, 36}, grey{227, 227, 227}, mid{146, 146, 146},
+            dark{26, 26, 26};
         for (int y = rowTop(i); y < rowTop(i) + 18; ++y)
             for (int x = rowLeft(i); x < rowLeft(i) + 160; ++x)
             {
@@ -730,7 +773,8 @@ TEST(GameSteamStore, TheTableDrawsGoldGreyAndLoadingRows)
                 c.gold += p == gold;
                 c.grey += p == grey;
                 c.mid += p == mid;
-                c.shadowed += coloured && pixel(image, x + 1, y + 1) == dark && pixel(image, x + 2, y + 2) == dark;
+                c.shadowed +=
+                    coloured && pixel(image, x + 1, y + 1) == dark && pixel(image, x + 2, y + 2) == dark;
             }
         return c;
     };
