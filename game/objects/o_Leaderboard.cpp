@@ -78,7 +78,7 @@ void Leaderboard_NotSignedIn(const qfl::Frame& frame)
 // global.leaderboard = undefined;
 // mLeaderboardIDs = leaderboard_board_ids();
 // if (!is_targeting_arcade()) mPresentLeaderboardIDs = leaderboard_view_ids();
-// global.leaderboard = new IOSLeaderboard();
+// global.leaderboard = is_targeting_steam() ? new SteamLeaderboard() : new IOSLeaderboard();
 // OnEvent = method(id, o_Leaderboard_OnEvent);
 // message_bus_subscribe(id);
 void game::qfl_Object_o_Leaderboard_Create_0(QFLObject* self, QFLObject* other)
@@ -127,7 +127,9 @@ void game::qfl_Object_o_Leaderboard_Create_0(QFLObject* self, QFLObject* other)
     if (!qfl::Truth(frame.Call(qfl_Script_is_targeting_arcade)))
         qfl::Set(self, var::mPresentLeaderboardIDs, frame.Call(qfl_Script_leaderboard_view_ids));
     frame.Line();
-    qfl::SetGlobal(glob::leaderboard, frame.New(cls::IOSLeaderboard));
+    qfl::SetGlobal(glob::leaderboard, qfl::Truth(frame.Call(qfl_Script_is_targeting_steam))
+                                          ? frame.New(cls::SteamLeaderboard)
+                                          : frame.New(cls::IOSLeaderboard));
     frame.Line();
     RValue onEvent;
     qfl::MakeMethod(&onEvent, qfl_Script_o_Leaderboard_OnEvent, self);

@@ -22,6 +22,11 @@
 // randomize();
 // if (is_targeting_desktop()) {
 //     if (!videoConfigManager.GetConfig().IsFlagSet(2)) instance_find(o_PostProcessing, 0).mShader = [];
+//     dynamicFont = undefined;
+//     if (is_targeting_steam()) {
+//         font_add_enable_aa(false);
+//         dynamicFont = font_add("Silver.ttf", 13, false, false, 32, 128);
+//     }
 //     if (is_targeting_steam() && instance_find(o_Steamworks, 0).IsOnSteamDeck()) {
 //         window_set_fullscreen(true);
 //         window_set_cursor(cr_none);
@@ -72,6 +77,16 @@ void game::qfl_Room_init_Create(QFLObject* self, QFLObject* other)
             qfl::Truth(frame.Call(fn::instance_exists, obj::o_PostProcessing.Ref())))
             qfl::Set(qfl::ToObject(frame.Call(fn::instance_find, obj::o_PostProcessing.Ref(), qfl::Real(0))),
                      var::mShader, frame.Call(fn::array_create, qfl::Real(0)));
+        frame.Line();
+        qfl::SetGlobal(glob::dynamicFont, qfl::Undefined());
+        frame.Line();
+        if (qfl::Truth(frame.Call(qfl_Script_is_targeting_steam)))
+        {
+            frame.Call(fn::font_add_enable_aa, qfl::Bool(false));
+            qfl::SetGlobal(glob::dynamicFont,
+                           frame.Call(fn::font_add, qfl::Text("Silver.ttf"), qfl::Real(13), qfl::Bool(false),
+                                      qfl::Bool(false), qfl::Real(32), qfl::Real(128)));
+        }
         frame.Line();
         if (qfl::Truth(frame.Call(qfl_Script_is_targeting_steam)) &&
             qfl::Truth(frame.Call(fn::instance_exists, obj::o_Steamworks.Ref())) &&

@@ -3,8 +3,8 @@
 // role as the first argument ("gps_sign_in"); for as long as the fake lives it records each stub call
 // (role and the arguments after it, on the built-in call recorder), answers a role given a value
 // with that value (else the stub's own 0 or ""), and posts the answer maps a test gives as
-// asynchronous social events (kind 70), which the next frame delivers. One at a time (it holds the
-// one built-in recorder).
+// asynchronous social events (kind 70), or the desktop store's as store events (kind 69), which the
+// next frame delivers. One at a time (it holds the one built-in recorder).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -77,8 +77,23 @@ class ExtensionStubFake
     // An answer map of the extension, posted as an asynchronous social event.
     static void Post(const std::vector<std::pair<std::string, MapValue>>& entries)
     {
-        const int32_t map = Ext_DsMapCreate();
+        const int32_t map = Map(entries);
         ASSERT_GE(map, 0);
+        AsyncEvent_PostSocial(map);
+    }
+    // An answer map of the desktop store's extension, posted as an asynchronous store event (69).
+    static void PostStore(const std::vector<std::pair<std::string, MapValue>>& entries)
+    {
+        const int32_t map = Map(entries);
+        ASSERT_GE(map, 0);
+        AsyncEvent_PostKind(map, 69);
+    }
+
+  private:
+    static int32_t Map(const std::vector<std::pair<std::string, MapValue>>& entries)
+    {
+        const int32_t map = Ext_DsMapCreate();
+        if (map < 0) return map;
         for (const auto& [key, value] : entries)
         {
             if (const double* real = std::get_if<double>(&value))
@@ -86,10 +101,9 @@ class ExtensionStubFake
             else
                 Ext_DsMapAddString(map, key.c_str(), std::get<std::string>(value).c_str());
         }
-        AsyncEvent_PostSocial(map);
+        return map;
     }
 
-  private:
     BuiltinRecorder m_recorder;
     std::map<std::string, RValue> m_values;
 };
