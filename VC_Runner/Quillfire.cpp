@@ -582,6 +582,7 @@ int InitGame()
             }
             // The window is the drawable the device could make.
             GR_Window_Create(GR_GetDisplayWidth(), GR_GetDisplayHeight());
+            GR_Window_ChooseMode(g_GameHeader.configName, GR_GetDisplayWidth(), GR_GetDisplayHeight());
         }
         g_NullOutput.Output("Init Graphics\n");
         if (!Runner_InitGraphics())

@@ -1,11 +1,13 @@
 // objects/o_Steamworks: the desktop-store object, made by the first room on store builds only. It
-// gives the game the path of the save file, which lies in a folder named after a number the store
-// supplies, and whether the game runs on the store's handheld. This build carries no store
-// extension: the store's call is the extension stub, whose answer is 0, and there is no handheld.
+// gives the game the paths of the save file and of the video settings file, which lie in a folder
+// named after a number the store supplies, and whether the game runs on the store's handheld. The
+// store's answers come from its extension functions (SteamExtension), which answer 0 where the
+// extension is absent.
 #include "../Game.h"
 
 // Create
 // GetSaveDataPath = method(id, o_Steamworks_GetSaveDataPath);
+// GetVideoConfigPath = method(id, o_Steamworks_GetVideoConfigPath);
 // IsOnSteamDeck = method(id, o_Steamworks_IsOnSteamDeck);
 void game::qfl_Object_o_Steamworks_Create_0(QFLObject* self, QFLObject* other)
 {
@@ -15,23 +17,26 @@ void game::qfl_Object_o_Steamworks_Create_0(QFLObject* self, QFLObject* other)
     qfl::MakeMethod(&getSaveDataPath, qfl_Script_o_Steamworks_GetSaveDataPath, self);
     qfl::Set(self, var::GetSaveDataPath, getSaveDataPath);
     frame.Line();
+    RValue getVideoConfigPath;
+    qfl::MakeMethod(&getVideoConfigPath, qfl_Script_o_Steamworks_GetVideoConfigPath, self);
+    qfl::Set(self, var::GetVideoConfigPath, getVideoConfigPath);
+    frame.Line();
     RValue isOnSteamDeck;
     qfl::MakeMethod(&isOnSteamDeck, qfl_Script_o_Steamworks_IsOnSteamDeck, self);
     qfl::Set(self, var::IsOnSteamDeck, isOnSteamDeck);
 }
 
-// function() { return <the store's handheld answer>; }
-// Without the store extension there is no handheld to report: the answer is false.
+// function() { return steam_is_on_deck() != 0; }
 RValue* game::qfl_Script_o_Steamworks_IsOnSteamDeck(QFLObject* self, QFLObject* other, RValue* result,
                                                     int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_Steamworks_IsOnSteamDeck, self, other, result, argc, args);
     frame.Line();
-    return frame.Return(qfl::Bool(false));
+    return frame.Return(qfl::Bool(qfl::NotEqual(frame.Call(qfl_Script_steam_is_on_deck), qfl::Real(0))));
 }
 
 // function() {
-//     var folder = <the store's folder number>;
+//     var folder = steam_get_folder_number();
 //     if (!is_numeric(folder) || folder < 0 || folder != floor(folder)) return "save.dat";
 //     return string("{0}/save.dat", folder);
 // }
@@ -42,11 +47,31 @@ RValue* game::qfl_Script_o_Steamworks_GetSaveDataPath(QFLObject* self, QFLObject
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_Steamworks_GetSaveDataPath, self, other, result, argc, args);
     frame.Line();
-    const RValue folder = frame.Call(fn::extension_stubfunc_real);
+    const RValue folder = frame.Call(qfl_Script_steam_get_folder_number);
     frame.Line();
     if (!qfl::Truth(frame.Call(fn::is_numeric, folder)) || qfl::Less(folder, qfl::Real(0)) ||
         qfl::NotEqual(folder, frame.Call(fn::floor, folder)))
         return frame.Return(qfl::Text("save.dat"));
     frame.Line();
     return frame.Return(frame.Call(fn::string, folder) + qfl::Text("/save.dat"));
+}
+
+// function() {
+//     var folder = steam_get_folder_number();
+//     if (!is_numeric(folder) || folder < 0 || folder != floor(folder)) return "video_config.json";
+//     return string("{0}/video_config.json", folder);
+// }
+// The same folder as the save file's, under the same rule.
+RValue* game::qfl_Script_o_Steamworks_GetVideoConfigPath(QFLObject* self, QFLObject* other, RValue* result,
+                                                         int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_o_Steamworks_GetVideoConfigPath, self, other, result, argc, args);
+    frame.Line();
+    const RValue folder = frame.Call(qfl_Script_steam_get_folder_number);
+    frame.Line();
+    if (!qfl::Truth(frame.Call(fn::is_numeric, folder)) || qfl::Less(folder, qfl::Real(0)) ||
+        qfl::NotEqual(folder, frame.Call(fn::floor, folder)))
+        return frame.Return(qfl::Text("video_config.json"));
+    frame.Line();
+    return frame.Return(frame.Call(fn::string, folder) + qfl::Text("/video_config.json"));
 }

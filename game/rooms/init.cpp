@@ -20,9 +20,14 @@
 // init_character_names();
 // init_rotodiscs();
 // randomize();
-// if (is_targeting_desktop()) { ... the window and the font ... }
+// if (is_targeting_desktop()) {
+//     if (!videoConfigManager.GetConfig().IsFlagSet(2)) instance_find(o_PostProcessing, 0).mShader = [];
+//     if (is_targeting_steam() && instance_find(o_Steamworks, 0).IsOnSteamDeck()) {
+//         window_set_fullscreen(true);
+//         window_set_cursor(cr_none);
+//     } else videoConfigManager.InitWindow();
+// }
 // if (saveData.display == 1) set_tate_mode(true);
-// The desktop branch belongs to other builds: its predicate never takes it here.
 void game::qfl_Room_init_Create(QFLObject* self, QFLObject* other)
 {
     qfl::EventFrame frame(info::qfl_Room_init_Create, self, other);
@@ -58,6 +63,29 @@ void game::qfl_Room_init_Create(QFLObject* self, QFLObject* other)
     frame.Call(qfl_Script_init_rotodiscs);
     frame.Line();
     frame.Call(fn::randomize);
+    frame.Line();
+    if (qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop)))
+    {
+        frame.Line();
+        const RValue config = frame.CallMember(qfl::Global(glob::videoConfigManager), var::GetConfig);
+        if (!qfl::Truth(frame.CallMember(config, var::IsFlagSet, qfl::Real(2))) &&
+            qfl::Truth(frame.Call(fn::instance_exists, obj::o_PostProcessing.Ref())))
+            qfl::Set(qfl::ToObject(frame.Call(fn::instance_find, obj::o_PostProcessing.Ref(), qfl::Real(0))),
+                     var::mShader, frame.Call(fn::array_create, qfl::Real(0)));
+        frame.Line();
+        if (qfl::Truth(frame.Call(qfl_Script_is_targeting_steam)) &&
+            qfl::Truth(frame.Call(fn::instance_exists, obj::o_Steamworks.Ref())) &&
+            qfl::Truth(frame.CallMember(frame.Call(fn::instance_find, obj::o_Steamworks.Ref(), qfl::Real(0)),
+                                        var::IsOnSteamDeck)))
+        {
+            frame.Line();
+            frame.Call(fn::window_set_fullscreen, qfl::Bool(true));
+            frame.Line();
+            frame.Call(fn::window_set_cursor, qfl::Real(-1));
+        }
+        else
+            frame.CallMember(qfl::Global(glob::videoConfigManager), var::InitWindow);
+    }
     frame.Line();
     if (qfl::Equal(qfl::Get(qfl::Global(glob::saveData), var::display), qfl::Real(1)))
         frame.Call(qfl_Script_set_tate_mode, qfl::Bool(true));

@@ -41,8 +41,7 @@ RValue PersistentManagers_Make(const qfl::Frame& frame, const game::Asset<game::
 //     ds_list_add(resizer.mResizeCallbacks, postProcessing);
 //     ds_list_add(resizer.mResizeCallbacks, uiLayoutConfigManager);
 // }
-// On desktop builds the video configuration keeps the defaults of its record: reading its file is
-// no part of this build. The other phone builds' ad controller is not part of this build either:
+// The other phone builds' ad controller is not part of this build either:
 // that branch is not taken here (the predicates answer for the arcade build).
 RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* other, RValue* result,
                                                   int32_t argc, RValue** args)
@@ -73,7 +72,10 @@ RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* ot
     frame.Line();
     const bool desktop = qfl::Truth(frame.Call(qfl_Script_is_targeting_desktop));
     if (desktop)
+    {
         qfl::SetGlobal(glob::videoConfigManager, frame.New(cls::VideoConfigManager));
+        frame.CallMember(qfl::Global(glob::videoConfigManager), var::LoadConfig);
+    }
     else
     {
         qfl::SetGlobal(glob::buttonConfigManager, frame.New(cls::ButtonConfigManager));

@@ -132,6 +132,43 @@ bool Window_GetSize(int32_t* width, int32_t* height)
     return true;
 }
 
+void Window_SetFullscreen(bool fullscreen, bool borderless)
+{
+    if (g_window.window == nullptr) return;
+    const Uint32 mode = !fullscreen ? 0u : borderless ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(g_window.window, mode);
+}
+
+void Window_SetPosition(int32_t x, int32_t y)
+{
+    if (g_window.window == nullptr) return;
+    SDL_SetWindowPosition(g_window.window, x, y);
+}
+
+void Window_SetMinimumSize(int32_t width, int32_t height)
+{
+    if (g_window.window == nullptr) return;
+    SDL_SetWindowMinimumSize(g_window.window, width > 0 ? width : 0, height > 0 ? height : 0);
+}
+
+void Window_ShowCursor(bool shown)
+{
+    if (g_window.window == nullptr) return;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool Window_GetDisplaySize(int32_t* width, int32_t* height)
+{
+    if (g_window.window == nullptr) return false;
+    const int display = SDL_GetWindowDisplayIndex(g_window.window);
+    SDL_DisplayMode mode;
+    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+        return false;
+    *width = mode.w;
+    *height = mode.h;
+    return true;
+}
+
 void Window_StartTextInput()
 {
     if (g_window.window == nullptr) return;

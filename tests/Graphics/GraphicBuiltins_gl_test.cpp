@@ -1,5 +1,6 @@
 // The "Graphic.." built-ins: registration, colour arithmetic, clears, pixel reads, primitives,
-// sprite drawing with its direct-call forms, surfaces with their saves, and the display settings.
+// sprite drawing with its direct-call forms, surfaces with their saves, the display settings, and
+// the window built-ins on a phone and in the desktop mode.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics/Graphics_View.h"
+#include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Instance/Instance.h"
 #include "Option/Option.h"
@@ -298,7 +300,6 @@ TEST_F(GraphicSprites, DirectCallFormsDrawTheSamePixels)
     EXPECT_EQ(ErrorOf([] { QFL_draw_sprite(nullptr, 9, 0, 0, 0); }), "Unable to render sprite 9\n");
 }
 
-
 TEST_F(GraphicBuiltins, SurfacesCheckSizesFormatsAndTheStack)
 {
     RValue result;
@@ -429,6 +430,79 @@ TEST_F(GraphicBuiltins, DisplaySettings)
     GR_Display_Reset();
     Vector_ResetSettings();
 }
+// The desktop mode by configuration name or the test switch; on a phone the window built-ins
+// keep their stubs, in the desktop mode the window record answers them.
+TEST_F(GraphicBuiltins, TheWindowBuiltinsOnAPhoneAndInTheDesktopMode)
+{
+    struct Mode
+    {
+        const char* config;
+        int32_t desktopSwitch;
+        bool desktop;
+    };
+    const Mode modes[] = {{"Steam", -1, true},        {"SteamMac", -1, true},  {"SteamDemo", -1, true},
+                          {"AppleArcade", -1, false}, {"steam", -1, false},    {nullptr, -1, false},
+                          {"Steam", 0, false},        {"AppleArcade", 1, true}};
+    for (const Mode& m : modes)
+    {
+        SCOPED_TRACE(std::string(m.config != nullptr ? m.config : "(none)") + " " +
+                     std::to_string(m.desktopSwitch));
+        GR_Window_SetDesktopSwitch(m.desktopSwitch);
+        GR_Window_ChooseMode(m.config, 640, 480);
+        EXPECT_EQ(GR_Window_IsDesktop(), m.desktop);
+    }
+
+    GR_Window_SetDesktopSwitch(-1);
+    GR_Window_ChooseMode("AppleArcade", 640, 480);
+    GR_Window_SetDisplaySize(1920, 1080);
+    Call("window_set_size", {R(1707), R(960)});
+    Call("window_center");
+    Call("window_set_position", {R(5), R(6)});
+    Call("window_set_fullscreen", {R(0)});
+    Call("window_enable_borderless_fullscreen", {R(1)});
+    EXPECT_EQ(Real(Call("window_get_fullscreen")), 1) << "a phone is always fullscreen";
+    EXPECT_EQ(Real(Call("window_get_borderless_fullscreen")), 0);
+    EXPECT_EQ(Real(Call("window_get_x")), 0);
+    EXPECT_EQ(Real(Call("window_get_y")), 0);
+    EXPECT_EQ(Real(Call("window_get_width")), GR_GetDisplayWidth());
+    EXPECT_EQ(Real(Call("display_get_width")), GR_GetDisplayWidth()) << "the set display is the desktop's";
+    EXPECT_EQ(Real(Call("window_get_cursor")), 0);
+
+    GR_Window_ChooseMode("Steam", 640, 480);
+    EXPECT_EQ(Real(Call("window_get_width")), 640);
+    EXPECT_EQ(Real(Call("window_get_fullscreen")), 0);
+    EXPECT_EQ(Real(Call("display_get_width")), 1920);
+    EXPECT_EQ(Real(Call("display_get_height")), 1080);
+    Call("window_set_min_width", {R(200)});
+    Call("window_set_min_height", {R(200)});
+    Call("window_set_size", {R(150), R(900)});
+    EXPECT_EQ(Real(Call("window_get_width")), 200) << "never below the minimum";
+    EXPECT_EQ(Real(Call("window_get_height")), 900);
+    Call("window_set_size", {R(1707), R(960)});
+    Call("window_center");
+    EXPECT_EQ(Real(Call("window_get_x")), 106);
+    EXPECT_EQ(Real(Call("window_get_y")), 60);
+    Call("window_set_position", {R(106), R(50)});
+    EXPECT_EQ(Real(Call("window_get_y")), 50);
+    Call("window_enable_borderless_fullscreen", {R(1)});
+    EXPECT_EQ(Real(Call("window_get_borderless_fullscreen")), 1);
+    EXPECT_EQ(Real(Call("window_get_fullscreen")), 0) << "borderless shows once fullscreen";
+    Call("window_set_fullscreen", {R(1)});
+    Call("window_set_cursor", {R(-1)});
+    EXPECT_EQ(Real(Call("window_get_fullscreen")), 1);
+    EXPECT_EQ(Real(Call("window_get_width")), 1920) << "fullscreen: the display's size";
+    EXPECT_EQ(Real(Call("window_get_height")), 1080);
+    EXPECT_EQ(Real(Call("window_get_cursor")), -1);
+    EXPECT_EQ(GR_Window_Desktop().cursor, -1);
+    Call("window_set_fullscreen", {R(0)});
+    EXPECT_EQ(Real(Call("window_get_width")), 1707) << "the windowed size is kept";
+
+    GR_Window_SetDisplaySize(0, 0);
+    EXPECT_EQ(Real(Call("display_get_width")), GR_GetDisplayWidth()) << "no display set and no window";
+    GR_Window_ChooseMode(nullptr, 640, 480);
+    Call("window_set_cursor", {R(0)});
+}
+
 TEST_F(GraphicBuiltins, TextStateMeasurementAndDrawing)
 {
     fonttest::LoadedFonts fonts;

@@ -159,6 +159,19 @@ inline RValue BitAnd(const RValue& a, const RValue& b)
     result.SetInt64(RValue_ToInt64(&a) & RValue_ToInt64(&b));
     return result;
 }
+// a | b and ~a, taken the same way.
+inline RValue BitOr(const RValue& a, const RValue& b)
+{
+    RValue result;
+    result.SetInt64(RValue_ToInt64(&a) | RValue_ToInt64(&b));
+    return result;
+}
+inline RValue BitNot(const RValue& a)
+{
+    RValue result;
+    result.SetInt64(~RValue_ToInt64(&a));
+    return result;
+}
 
 // ---- objects -------------------------------------------------------------------------------------
 

@@ -1,7 +1,11 @@
-// The display and window built-ins. The device has one full-screen view: the window and the
-// display are the same size, and most window operations accept their arguments and do nothing so
-// that scripts written for desktop windows keep working.
+// The display and window built-ins. On a phone the device has one full-screen view: the window and
+// the display are the same size, and most window operations accept their arguments and do nothing
+// so that scripts written for desktop windows keep working. In the desktop mode (Graphics_Window.h)
+// the window operations keep the desktop window record and apply it to the on-screen window when
+// one is open.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Array.h"
@@ -16,16 +20,41 @@
 #include "Platform/ConsoleOutput.h"
 #include "Run/Run_Frame.h"
 #include "Sprite/Sprite_Vector.h"
+#include "host/Window.h"
 
 namespace
 {
+// The display the desktop window is on: the size a test set, else the real display's, else the
+// engine's display.
+void DesktopDisplaySize(int32_t* width, int32_t* height)
+{
+    if (GR_Window_GetSetDisplaySize(width, height)) return;
+    if (host::Window_GetDisplaySize(width, height)) return;
+    *width = GR_GetDisplayWidth();
+    *height = GR_GetDisplayHeight();
+}
+
 GRAPHIC_BUILTIN(F_DisplayGetWidth)
 {
+    if (GR_Window_IsDesktop())
+    {
+        int32_t w = 0, h = 0;
+        DesktopDisplaySize(&w, &h);
+        *result = RValue::MakeReal(w);
+        return;
+    }
     *result = RValue::MakeReal(GR_GetDisplayWidth());
 }
 
 GRAPHIC_BUILTIN(F_DisplayGetHeight)
 {
+    if (GR_Window_IsDesktop())
+    {
+        int32_t w = 0, h = 0;
+        DesktopDisplaySize(&w, &h);
+        *result = RValue::MakeReal(h);
+        return;
+    }
     *result = RValue::MakeReal(GR_GetDisplayHeight());
 }
 
@@ -267,6 +296,149 @@ GRAPHIC_BUILTIN(F_WindowSetMaxHeight)
     GR_Window_SetMaxHeight(KQGetInt32(args, 0));
 }
 
+// ---- the desktop window ------------------------------------------------------------------------
+// Each built-in keeps the phone's stub and acts as below in the desktop mode only.
+
+// The record's fullscreen kind, applied to the on-screen window when one is open.
+void DesktopApplyMode(const GRDesktopWindow& w)
+{
+    host::Window_SetFullscreen(w.fullscreen, w.borderless);
+}
+
+// The window's size: the display's while fullscreen, else the windowed size.
+void DesktopWindowSize(int32_t* width, int32_t* height)
+{
+    const GRDesktopWindow& w = GR_Window_Desktop();
+    DesktopDisplaySize(width, height);
+    if (w.fullscreen) return;
+    *width = w.width;
+    *height = w.height;
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowGetWidth)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowGetWidth(result, self, other, argc, args);
+    int32_t w = 0, h = 0;
+    DesktopWindowSize(&w, &h);
+    *result = RValue::MakeReal(w);
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowGetHeight)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowGetHeight(result, self, other, argc, args);
+    int32_t w = 0, h = 0;
+    DesktopWindowSize(&w, &h);
+    *result = RValue::MakeReal(h);
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowGetFullscreen)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowRealOne(result, self, other, argc, args);
+    *result = RValue::MakeReal(GR_Window_Desktop().fullscreen ? 1 : 0);
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowSetFullscreen)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowReadBool(result, self, other, argc, args);
+    GRDesktopWindow& w = GR_Window_Desktop();
+    w.fullscreen = KQGetBool(args, 0);
+    DesktopApplyMode(w);
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowGetBorderless)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowRealZero(result, self, other, argc, args);
+    *result = RValue::MakeReal(GR_Window_Desktop().borderless ? 1 : 0);
+}
+
+// Borderless is a kind of fullscreen: it shows once the window is fullscreen.
+GRAPHIC_BUILTIN(F_DesktopWindowEnableBorderless)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowReadBool(result, self, other, argc, args);
+    GRDesktopWindow& w = GR_Window_Desktop();
+    w.borderless = KQGetBool(args, 0);
+    if (w.fullscreen) DesktopApplyMode(w);
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowSetSize)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowReadTwoInts(result, self, other, argc, args);
+    const int32_t width = KQGetInt32(args, 0), height = KQGetInt32(args, 1);
+    GRDesktopWindow& w = GR_Window_Desktop();
+    // Never below the minimum size the game set, nor below one pixel.
+    w.width = std::max({width, w.minWidth, 1});
+    w.height = std::max({height, w.minHeight, 1});
+    std::string error;
+    if (!host::Window_SetSize(w.width, w.height, &error))
+        g_ConsoleOutput.Output("window_set_size: %s\n", error.c_str());
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowSetPosition)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowReadTwoInts(result, self, other, argc, args);
+    GRDesktopWindow& w = GR_Window_Desktop();
+    w.x = KQGetInt32(args, 0);
+    w.y = KQGetInt32(args, 1);
+    host::Window_SetPosition(w.x, w.y);
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowCenter)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowReadNothing(result, self, other, argc, args);
+    GRDesktopWindow& w = GR_Window_Desktop();
+    int32_t dw = 0, dh = 0;
+    DesktopDisplaySize(&dw, &dh);
+    w.x = (dw - w.width) / 2;
+    w.y = (dh - w.height) / 2;
+    host::Window_SetPosition(w.x, w.y);
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowGetX)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowRealZero(result, self, other, argc, args);
+    *result = RValue::MakeReal(GR_Window_Desktop().x);
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowGetY)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowRealZero(result, self, other, argc, args);
+    *result = RValue::MakeReal(GR_Window_Desktop().y);
+}
+
+// -1 hides the cursor; any other cursor shows it.
+GRAPHIC_BUILTIN(F_DesktopWindowSetCursor)
+{
+    F_WindowSetCursor(result, self, other, argc, args);
+    if (!GR_Window_IsDesktop()) return;
+    GRDesktopWindow& w = GR_Window_Desktop();
+    w.cursor = GR_Window_GetCursor();
+    host::Window_ShowCursor(w.cursor != -1);
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowGetCursor)
+{
+    if (!GR_Window_IsDesktop()) return F_WindowRealZero(result, self, other, argc, args);
+    *result = RValue::MakeReal(GR_Window_Desktop().cursor);
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowSetMinWidth)
+{
+    F_WindowSetMinWidth(result, self, other, argc, args);
+    if (!GR_Window_IsDesktop()) return;
+    GRDesktopWindow& w = GR_Window_Desktop();
+    w.minWidth = std::max(0, KQGetInt32(args, 0));
+    host::Window_SetMinimumSize(w.minWidth, w.minHeight);
+}
+
+GRAPHIC_BUILTIN(F_DesktopWindowSetMinHeight)
+{
+    F_WindowSetMinHeight(result, self, other, argc, args);
+    if (!GR_Window_IsDesktop()) return;
+    GRDesktopWindow& w = GR_Window_Desktop();
+    w.minHeight = std::max(0, KQGetInt32(args, 0));
+    host::Window_SetMinimumSize(w.minWidth, w.minHeight);
+}
+
 const GraphicBuiltin kGraphicDisplayBuiltins[] = {
     {"display_get_width", F_DisplayGetWidth},
     {"display_get_height", F_DisplayGetHeight},
@@ -285,8 +457,8 @@ const GraphicBuiltin kGraphicDisplayBuiltins[] = {
     {"display_get_sleep_margin", F_DisplayGetSleepMargin},
     {"window_set_visible", F_WindowReadNothing},
     {"window_get_visible", F_WindowGetVisible},
-    {"window_set_fullscreen", F_WindowReadBool},
-    {"window_get_fullscreen", F_WindowRealOne},
+    {"window_set_fullscreen", F_DesktopWindowSetFullscreen},
+    {"window_get_fullscreen", F_DesktopWindowGetFullscreen},
     {"window_set_showicons", F_WindowReadNothing},
     {"window_get_showicons", F_WindowRealZero},
     {"window_set_stayontop", F_WindowReadNothing},
@@ -297,27 +469,27 @@ const GraphicBuiltin kGraphicDisplayBuiltins[] = {
     {"window_get_showborder", F_WindowRealOne},
     {"window_set_caption", F_WindowSetCaption},
     {"window_get_caption", F_WindowGetCaption},
-    {"window_set_cursor", F_WindowSetCursor},
-    {"window_get_cursor", F_WindowRealZero},
+    {"window_set_cursor", F_DesktopWindowSetCursor},
+    {"window_get_cursor", F_DesktopWindowGetCursor},
     {"window_set_color", F_WindowSetColour},
     {"window_set_colour", F_WindowSetColour},
     {"window_get_color", F_WindowGetColour},
     {"window_get_colour", F_WindowGetColour},
-    {"window_enable_borderless_fullscreen", F_WindowReadBool},
-    {"window_get_borderless_fullscreen", F_WindowRealZero},
-    {"window_set_min_width", F_WindowSetMinWidth},
+    {"window_enable_borderless_fullscreen", F_DesktopWindowEnableBorderless},
+    {"window_get_borderless_fullscreen", F_DesktopWindowGetBorderless},
+    {"window_set_min_width", F_DesktopWindowSetMinWidth},
     {"window_set_max_width", F_WindowSetMaxWidth},
-    {"window_set_min_height", F_WindowSetMinHeight},
+    {"window_set_min_height", F_DesktopWindowSetMinHeight},
     {"window_set_max_height", F_WindowSetMaxHeight},
-    {"window_set_position", F_WindowReadTwoInts},
-    {"window_set_size", F_WindowReadTwoInts},
+    {"window_set_position", F_DesktopWindowSetPosition},
+    {"window_set_size", F_DesktopWindowSetSize},
     {"window_set_rectangle", F_WindowReadFourInts},
-    {"window_center", F_WindowReadNothing},
+    {"window_center", F_DesktopWindowCenter},
     {"window_default", F_WindowReadNothing},
-    {"window_get_x", F_WindowRealZero},
-    {"window_get_y", F_WindowRealZero},
-    {"window_get_width", F_WindowGetWidth},
-    {"window_get_height", F_WindowGetHeight},
+    {"window_get_x", F_DesktopWindowGetX},
+    {"window_get_y", F_DesktopWindowGetY},
+    {"window_get_width", F_DesktopWindowGetWidth},
+    {"window_get_height", F_DesktopWindowGetHeight},
     {"window_get_visible_rects", F_WindowGetVisibleRects},
     {"window_minimise", F_WindowReadNothing},
     {"window_minimize", F_WindowReadNothing},

@@ -1,5 +1,7 @@
 #include "Graphics/Graphics_Window.h"
 
+#include <cstring>
+
 namespace
 {
 struct WindowRecord
@@ -17,6 +19,15 @@ struct WindowRecord
     int32_t minWidth = -1, maxWidth = -1, minHeight = -1, maxHeight = -1;
 };
 WindowRecord g_windowRecord;
+
+struct DesktopWindowState
+{
+    int32_t desktopSwitch = -1;
+    bool desktop = false;
+    GRDesktopWindow record;
+    int32_t displayWidth = 0, displayHeight = 0;
+};
+DesktopWindowState g_desktopWindow;
 } // namespace
 
 void GR_Window_Create(int32_t width, int32_t height)
@@ -112,4 +123,48 @@ void GR_Window_SetMinHeight(int32_t value)
 void GR_Window_SetMaxHeight(int32_t value)
 {
     g_windowRecord.maxHeight = value;
+}
+
+void GR_Window_SetDesktopSwitch(int32_t value)
+{
+    g_desktopWindow.desktopSwitch = value < 0 ? -1 : (value != 0 ? 1 : 0);
+}
+
+void GR_Window_ChooseMode(const char* configName, int32_t width, int32_t height)
+{
+    bool desktop = false;
+    if (g_desktopWindow.desktopSwitch >= 0)
+        desktop = g_desktopWindow.desktopSwitch == 1;
+    else if (configName != nullptr)
+        desktop = std::strcmp(configName, "Steam") == 0 || std::strcmp(configName, "SteamMac") == 0 ||
+                  std::strcmp(configName, "SteamDemo") == 0;
+    g_desktopWindow.desktop = desktop;
+    g_desktopWindow.record = GRDesktopWindow{};
+    g_desktopWindow.record.width = width;
+    g_desktopWindow.record.height = height;
+}
+
+bool GR_Window_IsDesktop()
+{
+    return g_desktopWindow.desktop;
+}
+
+GRDesktopWindow& GR_Window_Desktop()
+{
+    return g_desktopWindow.record;
+}
+
+void GR_Window_SetDisplaySize(int32_t width, int32_t height)
+{
+    const bool clear = width <= 0 || height <= 0;
+    g_desktopWindow.displayWidth = clear ? 0 : width;
+    g_desktopWindow.displayHeight = clear ? 0 : height;
+}
+
+bool GR_Window_GetSetDisplaySize(int32_t* width, int32_t* height)
+{
+    if (g_desktopWindow.displayWidth <= 0) return false;
+    *width = g_desktopWindow.displayWidth;
+    *height = g_desktopWindow.displayHeight;
+    return true;
 }

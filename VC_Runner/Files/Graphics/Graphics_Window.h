@@ -29,3 +29,29 @@ void GR_Window_SetMinWidth(int32_t value);
 void GR_Window_SetMaxWidth(int32_t value);
 void GR_Window_SetMinHeight(int32_t value);
 void GR_Window_SetMaxHeight(int32_t value);
+
+// The desktop window of desktop builds: whether the window built-ins act on a window at all (the
+// desktop mode), and the window record they keep there. Phone builds never switch it on. The
+// record alone answers the built-ins; the built-ins apply it to the on-screen window when one is
+// open.
+struct GRDesktopWindow
+{
+    bool fullscreen = false;
+    bool borderless = false;
+    // The windowed size and the top-left corner on the display, in pixels.
+    int32_t width = 0, height = 0;
+    int32_t x = 0, y = 0;
+    int32_t minWidth = 0, minHeight = 0;
+    int32_t cursor = 0;
+};
+// -1 (the default): desktop mode by the data file's configuration; 0 or 1: forced off or on (tests).
+void GR_Window_SetDesktopSwitch(int32_t value);
+// Start-up: chooses the mode by the switch, else by the configuration name ("Steam", "SteamMac" and
+// "SteamDemo" are desktop builds), and starts the record afresh with the window at `width` × `height`.
+void GR_Window_ChooseMode(const char* configName, int32_t width, int32_t height);
+bool GR_Window_IsDesktop();
+GRDesktopWindow& GR_Window_Desktop();
+// A display size set in place of the real display's (tests; 0 × 0 clears it). The getter is false
+// while none is set.
+void GR_Window_SetDisplaySize(int32_t width, int32_t height);
+bool GR_Window_GetSetDisplaySize(int32_t* width, int32_t* height);

@@ -21,6 +21,19 @@ bool Window_IsOpen();
 bool Window_SetSize(int32_t width, int32_t height, std::string* error);
 // The open window's size in pixels; false (outputs untouched) without a window.
 bool Window_GetSize(int32_t* width, int32_t* height);
+// Desktop window modes of the open window: fullscreen at the display's own mode when `borderless`
+// (desktop fullscreen), else at the window's mode; windowed when `fullscreen` is false. Nothing
+// happens without a window.
+void Window_SetFullscreen(bool fullscreen, bool borderless);
+// The open window's top-left corner on the display, in pixels; nothing happens without a window.
+void Window_SetPosition(int32_t x, int32_t y);
+// The smallest size the user can give the open window; nothing happens without a window.
+void Window_SetMinimumSize(int32_t width, int32_t height);
+// Shows or hides the mouse cursor over the open window; nothing happens without a window.
+void Window_ShowCursor(bool shown);
+// The size of the display the open window is on; false (outputs untouched) without a window or
+// when the display does not tell.
+bool Window_GetDisplaySize(int32_t* width, int32_t* height);
 // SDL's text input (the on-screen keyboard's stand-in): typed text arrives as Text events of the
 // input stream while it is on. Nothing happens without a window.
 void Window_StartTextInput();
