@@ -6,6 +6,7 @@
 // Once "select" has pushed or popped a screen the frame ends there, and "quit" pops only while the
 // hub is the top state, so one frame never leaves two states or undoes the screen it just opened.
 #include "../Game.h"
+#include "LocaleBranch.h"
 #include "TicketBalance.h"
 
 namespace

@@ -158,7 +158,7 @@ RValue* game::qfl_Script_Update_40_anon_40_200_40_CloudRenderer_40_CloudRenderer
     const RValue particles = qfl::Get(self, var::particleArray);
     for (RValue i = qfl::Real(0); qfl::Less(i, qfl::Get(self, var::SIZE)); i += 1)
     {
-        QFLObject* p = qfl::ToObject(qfl::At(particles, static_cast<int32_t>(qfl::ToReal(i))));
+        QFLObject* p = qfl::ToObject(frame.Call(fn::array_get, particles, i));
         if (p == nullptr) continue;
         qfl::Set(
             p, var::radius,
