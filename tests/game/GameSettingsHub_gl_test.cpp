@@ -495,3 +495,120 @@ TEST(GameSettingsHub, TheDesktopHubListsSixOptionsAndHandsTheBusToTheMascot)
     EXPECT_EQ(SettingsRig::At(h.List(), game::var::offset, 0),
               gamefixture::Real(settingsframe::Layout(h.F(), qfl::Text("MenuStateContainerX"))));
 }
+
+namespace
+{
+// The top state of the stack.
+RValue HubTop(HubRig& h)
+{
+    const RValue states = qfl::Get(h.r.Manager(), game::var::mStates);
+    return h.F().Call(game::fn::ds_list_find_value, states, h.F().Call(game::fn::ds_list_size, states) - 1);
+}
+// Chooses option `index` of the top screen's list (-1: its last), "select" pressed in one frame.
+void HubChooseOnTop(HubRig& h, int index)
+{
+    const RValue list = qfl::Get(HubTop(h), game::var::mOptions);
+    const int n = gamefixture::Number(h.F().Call(game::fn::ds_list_size, qfl::Get(list, game::var::elements)));
+    h.F().CallMember(list, game::var::SetOption, qfl::Real(index < 0 ? n - 1 : index));
+    h.r.Frame({"select"});
+}
+// The bus events of the road, the highlight's 27 and the music's beats left aside.
+std::vector<int> HubRoad()
+{
+    std::vector<int> road;
+    for (int evt : SettingsRig::Bus())
+        if (evt == 33 || evt == 34 || evt == 57 || evt == 85) road.push_back(evt);
+    return road;
+}
+} // namespace
+
+// The touch road through the audio screen: the knob's drag posts 57 in each held frame, the audio
+// screen and then the hub store once each as they close.
+TEST(GameSettingsHub, TheTouchRoadThroughTheAudioScreenStoresTwice)
+{
+    HubRig h;
+    ASSERT_TRUE(h.r.Ready());
+    h.Open();
+    h.r.Frame();
+    Log().clear();
+    std::vector<std::string> stacks;
+    h.Choose("audio");
+    h.r.Frame();
+    stacks.push_back(h.Stack());
+    const RValue music = qfl::Get(HubTop(h), game::var::mMusicVolSlider);
+    const double y = SettingsRig::At(music, game::var::mKnobPos, 1);
+    h.r.Finger(HostInputType::FingerDown, SettingsRig::At(music, game::var::mKnobPos, 0), y);
+    h.r.Frame();
+    for (double x : {120.0, 100.0, 90.0})
+    {
+        h.r.Finger(HostInputType::FingerMove, x, y);
+        h.r.Frame();
+    }
+    h.r.Finger(HostInputType::FingerUp, 90, y);
+    h.r.Frame();
+    stacks.push_back(h.Stack());
+    h.r.Frame({"select"});
+    h.r.Frame();
+    stacks.push_back(h.Stack());
+    HubChooseOnTop(h, -1);
+    h.r.Frame();
+    stacks.push_back(h.Stack());
+    EXPECT_EQ(stacks, (std::vector<std::string>{"[MenuState,SettingsState,AudioVolumeState]",
+                                                "[MenuState,SettingsState,AudioVolumeState]",
+                                                "[MenuState,SettingsState]", "[MenuState]"}));
+    EXPECT_EQ(HubRoad(), (std::vector<int>{33, 57, 57, 57, 57, 34, 85, 34, 85}));
+    EXPECT_EQ(SettingsRig::Num(h.r.SaveFile(), game::var::playMusic), 0.5);
+}
+
+// The gameplay road stores at the position screen's exit, the gameplay screen's and the hub's, and
+// not at the score display screen's; the controls road stores the mode only at the hub's exit.
+TEST(GameSettingsHub, TheGameplayAndControlsRoadsStoreWhereTheirScreensDo)
+{
+    HubRig h;
+    ASSERT_TRUE(h.r.Ready());
+    SettingsRig::SetSave(game::var::controls, qfl::Real(0));
+    h.Open();
+    h.r.Frame();
+    Log().clear();
+    std::vector<std::string> stacks;
+    std::vector<int> saves;
+    auto step = [&]
+    {
+        h.r.Frame();
+        stacks.push_back(h.Stack());
+        saves.push_back(SettingsRig::Saves());
+    };
+    h.Choose("gameplay");
+    step();
+    HubChooseOnTop(h, 1); // score display
+    step();
+    HubChooseOnTop(h, 1); // position and size
+    step();
+    h.r.Frame({"select"});
+    step();
+    HubChooseOnTop(h, -1);
+    step();
+    HubChooseOnTop(h, -1);
+    step();
+    EXPECT_EQ(stacks, (std::vector<std::string>{
+                          "[MenuState,SettingsState,GamePlaySettingsState]",
+                          "[MenuState,SettingsState,GamePlaySettingsState,ScoreDisplayState]",
+                          "[MenuState,SettingsState,GamePlaySettingsState,ScoreDisplayState,ScoreDisplayConfigState]",
+                          "[MenuState,SettingsState,GamePlaySettingsState,ScoreDisplayState]",
+                          "[MenuState,SettingsState,GamePlaySettingsState]", "[MenuState,SettingsState]"}));
+    EXPECT_EQ(saves, (std::vector<int>{0, 0, 0, 1, 1, 2}));
+
+    h.Choose("controls");
+    step();
+    HubChooseOnTop(h, 0); // mode
+    step();
+    EXPECT_EQ(SettingsRig::SaveNumber(game::var::controls), 1);
+    HubChooseOnTop(h, -1);
+    step();
+    EXPECT_EQ(SettingsRig::Num(h.r.SaveFile(), game::var::controls), 0);
+    HubChooseOnTop(h, -1);
+    step();
+    EXPECT_EQ(stacks.back(), "[MenuState]");
+    EXPECT_EQ(saves.back(), 3);
+    EXPECT_EQ(SettingsRig::Num(h.r.SaveFile(), game::var::controls), 1);
+}
