@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FakeControllerSource.h"
 #include "GLTest.h"
+#include "Graphics/Graphics_Window.h"
 #include "SettingsRig.h"
 #include "App/OS_Device.h"
 #include "scripts/SettingsFrame.h"
@@ -611,4 +614,61 @@ TEST(GameSettingsHub, TheGameplayAndControlsRoadsStoreWhereTheirScreensDo)
     EXPECT_EQ(stacks.back(), "[MenuState]");
     EXPECT_EQ(saves.back(), 3);
     EXPECT_EQ(SettingsRig::Num(h.r.SaveFile(), game::var::controls), 1);
+}
+
+// The desktop road through the video and window type screens: borderless chosen, both screens
+// left; the video screen's exit writes "video_config.json" with flags 7, and the window is
+// borderless fullscreen.
+TEST(GameSettingsHub, TheDesktopRoadThroughTheWindowTypeWritesTheVideoFileOnce)
+{
+    GR_Window_SetDesktopSwitch(1);
+    GR_Window_SetDisplaySize(1920, 1080);
+    {
+        game::build::ForcedBuildAnswer desktop{game::build::Answer::is_targeting_desktop, true};
+        game::build::ForcedBuildAnswer borderless{game::build::Answer::is_borderless_window_supported, true};
+        HubRig h;
+        ASSERT_TRUE(h.r.Ready());
+        const std::string path = host::Folders_Get(host::Folder::Save) + "/" +
+                                 TextOf(h.F().Call(game::qfl_Script_get_video_config_path));
+        std::filesystem::remove(path);
+        h.Open();
+        h.r.Frame();
+        std::vector<std::string> stacks;
+        std::vector<bool> written;
+        auto step = [&]
+        {
+            h.r.Frame();
+            stacks.push_back(h.Stack());
+            written.push_back(std::filesystem::exists(path));
+        };
+        h.Choose("video");
+        step();
+        HubChooseOnTop(h, 0); // the window type
+        step();
+        HubChooseOnTop(h, 2); // borderless
+        step();
+        HubChooseOnTop(h, -1);
+        step();
+        // The screen resizer also writes the file after the window changes size; from here on only
+        // the video screen's exit can write it.
+        std::filesystem::remove(path);
+        HubChooseOnTop(h, -1);
+        step();
+        EXPECT_EQ(stacks, (std::vector<std::string>{
+                              "[MenuState,DesktopSettingsState,DesktopVideoState]",
+                              "[MenuState,DesktopSettingsState,DesktopVideoState,DesktopWindowTypeState]",
+                              "[MenuState,DesktopSettingsState,DesktopVideoState,DesktopWindowTypeState]",
+                              "[MenuState,DesktopSettingsState,DesktopVideoState]",
+                              "[MenuState,DesktopSettingsState]"}));
+        EXPECT_TRUE(written.back());
+        std::ifstream in(path);
+        std::string line;
+        std::getline(in, line);
+        const RValue file = h.r.game.Keep(gamefixture::Builtin("json_parse", {qfl::Text(line.c_str())}));
+        EXPECT_EQ(SettingsRig::Num(file, game::var::displayFlags), 7) << line;
+        EXPECT_TRUE(GR_Window_Desktop().fullscreen);
+        EXPECT_TRUE(GR_Window_Desktop().borderless);
+    }
+    GR_Window_SetDesktopSwitch(-1);
+    GR_Window_SetDisplaySize(0, 0);
 }
