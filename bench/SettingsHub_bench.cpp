@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "BenchBuiltinRecording.h"
 #include "BenchGame.h"
 #include "Game.h"
 #include "Code/Code_Function.h"
@@ -97,7 +98,10 @@ int main(int argc, char** argv)
                 return game.Keep(
                     f.New(game::cls::UIButton, game::spr::spr_btn_jump.Ref(), game::spr::spr_btn_jump_down.Ref()));
             };
-            g_hubState = game.Keep(f.New(game::cls::SettingsState, button(), button(), button(), qfl::Undefined()));
+            const RValue left = button(), right = button(), jump = button();
+            const RValue zone =
+                game.Keep(f.New(game::cls::MovementInputZone, qfl::Real(0), qfl::Real(0), left, right));
+            g_hubState = game.Keep(f.New(game::cls::SettingsState, left, right, jump, zone));
             f.CallMember(g_hubState, game::var::OnEnter);
         }
         if (!Bench_RunAll(argc, argv, reporter)) status = 1;
