@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "GLTest.h"
 #include "Graphics/Graphics_Window.h"
 #include "SettingsRig.h"
+#include "App/EAGLView.h"
+#include "host/Frame.h"
 #include "App/OS_Device.h"
 #include "scripts/SettingsFrame.h"
 
@@ -671,4 +674,83 @@ TEST(GameSettingsHub, TheDesktopRoadThroughTheWindowTypeWritesTheVideoFileOnce)
     }
     GR_Window_SetDesktopSwitch(-1);
     GR_Window_SetDisplaySize(0, 0);
+}
+
+namespace
+{
+// One frame read back from EGL and written as a PNG under `name`.
+host::FrameImage HubCapture(HubRig& h, const std::string& name)
+{
+    host::FrameCapture capture;
+    EAGLView_Get()->AddSink(&capture);
+    h.r.Frame();
+    EAGLView_Get()->RemoveSink(&capture);
+    const host::FrameImage frame = capture.Last();
+    GLTest_WritePng(frame, "settings-hub-" + name);
+    return frame;
+}
+// The pixels within 2 of the colour (0xBBGGRR) in the box of the option with the tag: the list's
+// width, from the option's top to the next option's.
+int HubPixelsOf(HubRig& h, const host::FrameImage& frame, const char* tag, uint32_t colour)
+{
+    const RValue option = h.F().CallMember(h.List(), game::var::GetOptionByTag, qfl::Text(tag));
+    const int scale = static_cast<int>(frame.width / 180);
+    const int left = static_cast<int>(SettingsRig::Num(h.List(), game::var::x));
+    const int top = static_cast<int>(SettingsRig::Num(option, game::var::y));
+    int count = 0;
+    for (int vy = top; vy < top + 22; ++vy)
+        for (int vx = left; vx < left + 160; ++vx)
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                {
+                    const int px = vx * scale + dx, py = vy * scale + dy;
+                    if (px < 0 || py < 0 || px >= static_cast<int>(frame.width) || py >= static_cast<int>(frame.height))
+                        continue;
+                    const uint8_t* c = &frame.rgba[(static_cast<size_t>(py) * frame.width + px) * 4];
+                    if (std::abs(c[0] - static_cast<int>(colour & 0xFF)) <= 2 &&
+                        std::abs(c[1] - static_cast<int>((colour >> 8) & 0xFF)) <= 2 &&
+                        std::abs(c[2] - static_cast<int>((colour >> 16) & 0xFF)) <= 2)
+                        ++count;
+                }
+    return count;
+}
+} // namespace
+
+// On EGL, not signed in: the cloud-save option is drawn in (112, 105, 105), highlighted in
+// (155, 49, 61), and still drawn under the not-signed-in popup's veil; with the audio screen on top
+// the hub's box holds neither colour. Every frame is written as a PNG.
+TEST(GameSettingsHub, TheHubOnEgl)
+{
+    HubRig h;
+    ASSERT_TRUE(h.r.Ready());
+    h.Open();
+    h.r.Frames(8);
+    const host::FrameImage plain = HubCapture(h, "plain");
+    EXPECT_GT(HubPixelsOf(h, plain, "cloud_save", 6908272), 0);
+    EXPECT_EQ(HubPixelsOf(h, plain, "cloud_save", 4010395), 0);
+
+    // The popup lays its veil, 0x1A1A1A at 0.9, over the hub it leaves drawn beneath.
+    const auto veiled = [](uint32_t colour)
+    {
+        uint32_t out = 0;
+        for (int shift : {0, 8, 16})
+            out |= static_cast<uint32_t>(std::lround(0.1 * ((colour >> shift) & 0xFF) + 0.9 * 0x1A)) << shift;
+        return out;
+    };
+    h.Choose("cloud_save");
+    const host::FrameImage popup = HubCapture(h, "not-signed-in");
+    EXPECT_EQ(h.Stack(), "[MenuState,SettingsState,NotSignedInState]");
+    EXPECT_GT(HubPixelsOf(h, popup, "cloud_save", veiled(4010395)), 0);
+    h.F().CallMember(h.List(), game::var::SetOption, qfl::Real(0));
+    const host::FrameImage popupPlain = HubCapture(h, "not-signed-in-unhighlighted");
+    EXPECT_GT(HubPixelsOf(h, popupPlain, "cloud_save", veiled(6908272)), 0);
+    EXPECT_EQ(HubPixelsOf(h, popupPlain, "cloud_save", veiled(4010395)), 0);
+    h.r.Frames(70);
+    ASSERT_EQ(h.Stack(), "[MenuState,SettingsState]");
+
+    h.Choose("audio");
+    const host::FrameImage audio = HubCapture(h, "under-audio");
+    EXPECT_EQ(h.Stack(), "[MenuState,SettingsState,AudioVolumeState]");
+    EXPECT_EQ(HubPixelsOf(h, audio, "cloud_save", 6908272), 0);
+    EXPECT_EQ(HubPixelsOf(h, audio, "cloud_save", 4010395), 0);
 }
