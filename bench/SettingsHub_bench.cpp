@@ -95,8 +95,8 @@ int main(int argc, char** argv)
             qfl::Set(input, game::var::CheckButtonPressed, qfl::Real(pressed));
             auto button = [&]
             {
-                return game.Keep(
-                    f.New(game::cls::UIButton, game::spr::spr_btn_jump.Ref(), game::spr::spr_btn_jump_down.Ref()));
+                return game.Keep(f.New(game::cls::UIButton, game::spr::spr_btn_jump.Ref(),
+                                       game::spr::spr_btn_jump_down.Ref()));
             };
             const RValue left = button(), right = button(), jump = button();
             const RValue zone =
@@ -109,9 +109,11 @@ int main(int argc, char** argv)
         g_hub = nullptr;
     }
     if (status != 0) return status;
-    const double a = reporter.NsPerItem("BM_HubUpdate"), b = reporter.NsPerItem("BM_HubUpdateWithoutCaptions");
-    std::printf("\nSettingsState update %.2f us (%.1f allocations), without the captions %.2f us (%.1f allocations), "
-                "ratio %.2f (aim: at most 1.5)\n",
-                a / 1000, g_hubAllocations[0], b / 1000, g_hubAllocations[1], b > 0 ? a / b : 0);
+    const double a = reporter.NsPerItem("BM_HubUpdate"),
+                 b = reporter.NsPerItem("BM_HubUpdateWithoutCaptions");
+    std::printf(
+        "\nSettingsState update %.2f us (%.1f allocations), without the captions %.2f us (%.1f allocations), "
+        "ratio %.2f (aim: at most 1.5)\n",
+        a / 1000, g_hubAllocations[0], b / 1000, g_hubAllocations[1], b > 0 ? a / b : 0);
     return 0;
 }

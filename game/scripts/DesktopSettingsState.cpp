@@ -61,8 +61,8 @@ RValue* game::qfl_Script_DesktopSettingsState(QFLObject* self, QFLObject* other,
 }
 
 // static OnEnter = function() {
-//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] = mStartY;
-//     mOptions.AddOption(get_text("video"), method(self, DesktopSettingsState_OnVideo), "video");
+//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] =
+//     mStartY; mOptions.AddOption(get_text("video"), method(self, DesktopSettingsState_OnVideo), "video");
 //     ... (audio, gameplay, background with its caption, language, back)
 //     mOptions.SetOption(mInitialOption);
 //     mOptions.Update();
@@ -70,20 +70,21 @@ RValue* game::qfl_Script_DesktopSettingsState(QFLObject* self, QFLObject* other,
 RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_DesktopSettingsState_40_DesktopSettingsState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_100_40_DesktopSettingsState_40_DesktopSettingsState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnEnter_40_anon_40_100_40_DesktopSettingsState_40_DesktopSettingsState, self, other,
+        result, argc, args);
     sf::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
     const CompiledScriptFunction callbacks[] = {
-        qfl_Script_DesktopSettingsState_OnVideo,      qfl_Script_DesktopSettingsState_OnAudio,
-        qfl_Script_DesktopSettingsState_OnGameplay,   qfl_Script_DesktopSettingsState_OnBackground,
-        qfl_Script_DesktopSettingsState_OnLanguage,   qfl_Script_DesktopSettingsState_OnBack};
+        qfl_Script_DesktopSettingsState_OnVideo,    qfl_Script_DesktopSettingsState_OnAudio,
+        qfl_Script_DesktopSettingsState_OnGameplay, qfl_Script_DesktopSettingsState_OnBackground,
+        qfl_Script_DesktopSettingsState_OnLanguage, qfl_Script_DesktopSettingsState_OnBack};
     for (size_t i = 0; i < std::size(kDesktopHub_Tags); ++i)
     {
         frame.Line();
         RValue callback;
         qfl::MakeMethod(&callback, callbacks[i], self);
-        frame.CallMember(sf::List(self), var::AddOption, DesktopHub_Caption(frame, kDesktopHub_Tags[i]), callback,
-                         qfl::Text(kDesktopHub_Tags[i]));
+        frame.CallMember(sf::List(self), var::AddOption, DesktopHub_Caption(frame, kDesktopHub_Tags[i]),
+                         callback, qfl::Text(kDesktopHub_Tags[i]));
     }
     frame.Line();
     frame.CallMember(sf::List(self), var::SetOption, qfl::Get(self, var::mInitialOption));
@@ -92,8 +93,8 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_DesktopSettingsState_40_Deskt
 }
 
 // function() { trigger_event(33, -4); gameStateManager.PushState(new DesktopVideoState(mMenuRevozor)); }
-RValue* game::qfl_Script_DesktopSettingsState_OnVideo(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                      RValue** args)
+RValue* game::qfl_Script_DesktopSettingsState_OnVideo(QFLObject* self, QFLObject* other, RValue* result,
+                                                      int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_DesktopSettingsState_OnVideo, self, other, result, argc, args);
     frame.Line();
@@ -103,9 +104,10 @@ RValue* game::qfl_Script_DesktopSettingsState_OnVideo(QFLObject* self, QFLObject
     return frame.Return();
 }
 
-// function() { trigger_event(33, -4); gameStateManager.PushState(new DesktopAudioVolumeState(mMenuRevozor)); }
-RValue* game::qfl_Script_DesktopSettingsState_OnAudio(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                      RValue** args)
+// function() { trigger_event(33, -4); gameStateManager.PushState(new DesktopAudioVolumeState(mMenuRevozor));
+// }
+RValue* game::qfl_Script_DesktopSettingsState_OnAudio(QFLObject* self, QFLObject* other, RValue* result,
+                                                      int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_DesktopSettingsState_OnAudio, self, other, result, argc, args);
     frame.Line();
@@ -126,8 +128,8 @@ RValue* game::qfl_Script_DesktopSettingsState_OnGameplay(QFLObject* self, QFLObj
     frame.Line();
     sf::Post(frame, evt::kConfirm);
     frame.Line();
-    DesktopHub_Push(frame, frame.New(cls::GamePlaySettingsState, qfl::Undefined(), qfl::Undefined(), qfl::Undefined(),
-                                     qfl::Undefined()));
+    DesktopHub_Push(frame, frame.New(cls::GamePlaySettingsState, qfl::Undefined(), qfl::Undefined(),
+                                     qfl::Undefined(), qfl::Undefined()));
     return frame.Return();
 }
 
@@ -135,7 +137,8 @@ RValue* game::qfl_Script_DesktopSettingsState_OnGameplay(QFLObject* self, QFLObj
 RValue* game::qfl_Script_DesktopSettingsState_OnBackground(QFLObject* self, QFLObject* other, RValue* result,
                                                            int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_DesktopSettingsState_OnBackground, self, other, result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_DesktopSettingsState_OnBackground, self, other, result, argc,
+                           args);
     settingshub::CycleBackground(frame);
     return frame.Return();
 }
@@ -150,8 +153,8 @@ RValue* game::qfl_Script_DesktopSettingsState_OnLanguage(QFLObject* self, QFLObj
 }
 
 // function() { trigger_event(34, -4); gameStateManager.PopState(); }
-RValue* game::qfl_Script_DesktopSettingsState_OnBack(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                     RValue** args)
+RValue* game::qfl_Script_DesktopSettingsState_OnBack(QFLObject* self, QFLObject* other, RValue* result,
+                                                     int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_DesktopSettingsState_OnBack, self, other, result, argc, args);
     sf::Back(frame);
@@ -159,13 +162,12 @@ RValue* game::qfl_Script_DesktopSettingsState_OnBack(QFLObject* self, QFLObject*
 }
 
 // static OnUpdate = function(_dt) {
-//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] = mStartY;
-//     mOptions.Update();
-//     if (inputManager.CheckButtonPressed("up")) mOptions.NextOption(-1);
-//     else if (inputManager.CheckButtonPressed("down")) mOptions.NextOption(1);
-//     if (inputManager.CheckButtonPressed("select")) mOptions.SelectCurrentOption();
-//     <the six captions rewritten through GetOptionByTag>
-//     if (inputManager.CheckButtonPressed("quit") && <this hub is still the top state>) {
+//     mOptions.offset[0] = uiLayoutConfigManager.GetValue("MenuStateContainerX"); mOptions.offset[1] =
+//     mStartY; mOptions.Update(); if (inputManager.CheckButtonPressed("up")) mOptions.NextOption(-1); else if
+//     (inputManager.CheckButtonPressed("down")) mOptions.NextOption(1); if
+//     (inputManager.CheckButtonPressed("select")) mOptions.SelectCurrentOption(); <the six captions rewritten
+//     through GetOptionByTag> if (inputManager.CheckButtonPressed("quit") && <this hub is still the top
+//     state>) {
 //         gameStateManager.PopState(); trigger_event(34, -4);
 //     }
 //     titleMusicManager.Update();
@@ -175,8 +177,9 @@ RValue* game::qfl_Script_DesktopSettingsState_OnBack(QFLObject* self, QFLObject*
 RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_DesktopSettingsState_40_DesktopSettingsState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_200_40_DesktopSettingsState_40_DesktopSettingsState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnUpdate_40_anon_40_200_40_DesktopSettingsState_40_DesktopSettingsState, self, other,
+        result, argc, args);
     sf::PlaceList(frame, self, qfl::Get(self, var::mStartY), true);
     sf::UpdateList(frame, self);
     sf::MoveCursor(frame, self);
@@ -185,7 +188,8 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_DesktopSettingsState_40_Desk
     {
         frame.Line();
         const RValue found = frame.CallMember(sf::List(self), var::GetOptionByTag, qfl::Text(tag));
-        if (!qfl::IsUndefined(found)) qfl::Set(qfl::ToObject(found), var::mText, DesktopHub_Caption(frame, tag));
+        if (!qfl::IsUndefined(found))
+            qfl::Set(qfl::ToObject(found), var::mText, DesktopHub_Caption(frame, tag));
     }
     sf::QuitIfTop(frame, self);
     sf::UpdateTitleMusic(frame);
@@ -196,8 +200,9 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_DesktopSettingsState_40_Desk
 RValue* game::qfl_Script_OnExit_40_anon_40_300_40_DesktopSettingsState_40_DesktopSettingsState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_300_40_DesktopSettingsState_40_DesktopSettingsState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnExit_40_anon_40_300_40_DesktopSettingsState_40_DesktopSettingsState, self, other,
+        result, argc, args);
     sf::Store(frame);
     return frame.Return();
 }
@@ -206,8 +211,9 @@ RValue* game::qfl_Script_OnExit_40_anon_40_300_40_DesktopSettingsState_40_Deskto
 RValue* game::qfl_Script_OnPause_40_anon_40_400_40_DesktopSettingsState_40_DesktopSettingsState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnPause_40_anon_40_400_40_DesktopSettingsState_40_DesktopSettingsState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnPause_40_anon_40_400_40_DesktopSettingsState_40_DesktopSettingsState, self, other,
+        result, argc, args);
     return frame.Return();
 }
 
@@ -215,8 +221,9 @@ RValue* game::qfl_Script_OnPause_40_anon_40_400_40_DesktopSettingsState_40_Deskt
 RValue* game::qfl_Script_OnResume_40_anon_40_500_40_DesktopSettingsState_40_DesktopSettingsState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnResume_40_anon_40_500_40_DesktopSettingsState_40_DesktopSettingsState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnResume_40_anon_40_500_40_DesktopSettingsState_40_DesktopSettingsState, self, other,
+        result, argc, args);
     return frame.Return();
 }
 
@@ -227,8 +234,9 @@ RValue* game::qfl_Script_OnResume_40_anon_40_500_40_DesktopSettingsState_40_Desk
 RValue* game::qfl_Script_OnEvent_40_anon_40_600_40_DesktopSettingsState_40_DesktopSettingsState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_600_40_DesktopSettingsState_40_DesktopSettingsState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnEvent_40_anon_40_600_40_DesktopSettingsState_40_DesktopSettingsState, self, other,
+        result, argc, args);
     sf::Forward(frame, frame.Arg(0));
     sf::ForwardTo(frame, qfl::Get(self, var::mMenuRevozor), frame.Arg(0));
     return frame.Return();
@@ -241,8 +249,9 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_600_40_DesktopSettingsState_40_Deskt
 RValue* game::qfl_Script_OnDraw_40_anon_40_700_40_DesktopSettingsState_40_DesktopSettingsState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_700_40_DesktopSettingsState_40_DesktopSettingsState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnDraw_40_anon_40_700_40_DesktopSettingsState_40_DesktopSettingsState, self, other,
+        result, argc, args);
     if (settingshub::DrawsOnTop(frame, self)) sf::DrawList(frame, self, false);
     return frame.Return();
 }
@@ -255,8 +264,9 @@ RValue* game::qfl_Script_OnDraw_40_anon_40_700_40_DesktopSettingsState_40_Deskto
 RValue* game::qfl_Script_OnResize_40_anon_40_800_40_DesktopSettingsState_40_DesktopSettingsState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnResize_40_anon_40_800_40_DesktopSettingsState_40_DesktopSettingsState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_OnResize_40_anon_40_800_40_DesktopSettingsState_40_DesktopSettingsState, self, other,
+        result, argc, args);
     sf::ReadListAnchor(frame, self);
     frame.Line();
     frame.Call(fn::array_set, qfl::Get(sf::List(self), var::offset), qfl::Real(0),
@@ -266,8 +276,8 @@ RValue* game::qfl_Script_OnResize_40_anon_40_800_40_DesktopSettingsState_40_Desk
 }
 
 // scripts/DesktopSettingsState (top-level code): the file only declares its constructor.
-RValue* game::qfl_GlobalScript_DesktopSettingsState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                    RValue** args)
+RValue* game::qfl_GlobalScript_DesktopSettingsState(QFLObject* self, QFLObject* other, RValue* result,
+                                                    int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_DesktopSettingsState, self, other, result, argc, args);
     return frame.Return();

@@ -36,7 +36,8 @@ inline double TileIndex(qfl::Frame& frame)
     const RValue stored = qfl::Get(qfl::Global(glob::saveData), var::backgroundIndex);
     if (!stored.IsNumber() || stored.Kind() == VALUE_BOOL) return -1;
     const double index = RValue_ToReal(&stored);
-    if (!std::isfinite(index) || index != std::floor(index) || index < -1 || index >= TileCount(frame)) return -1;
+    if (!std::isfinite(index) || index != std::floor(index) || index < -1 || index >= TileCount(frame))
+        return -1;
     return index;
 }
 
@@ -48,18 +49,16 @@ inline RValue BackgroundCaption(qfl::Frame& frame)
     const double index = TileIndex(frame);
     const RValue value =
         index < 0 ? frame.Call(qfl_Script_get_text, qfl::Text("random"))
-                  : frame.Call(fn::array_get, qfl::Get(TileRecord(frame), var::checkeredSpriteNames), qfl::Real(index));
+                  : frame.Call(fn::array_get, qfl::Get(TileRecord(frame), var::checkeredSpriteNames),
+                               qfl::Real(index));
     return frame.Call(qfl_Script_get_text, qfl::Text("background")) + qfl::Text(": ") + value;
 }
 
 // saveData.backgroundIndex += 1;
-// if (saveData.backgroundIndex >= array_length(backgrounds[0].checkeredSprites)) saveData.backgroundIndex = -1;
-// var layerId = layer_get_id("Background");
-// var element = layer_background_get_id(layerId);
-// if (saveData.backgroundIndex == -1) change_background_tile();
-// else change_background_tile_specific(0, saveData.backgroundIndex);
-// layer_background_change(element, backgroundTile);
-// trigger_event(33, -4);
+// if (saveData.backgroundIndex >= array_length(backgrounds[0].checkeredSprites)) saveData.backgroundIndex =
+// -1; var layerId = layer_get_id("Background"); var element = layer_background_get_id(layerId); if
+// (saveData.backgroundIndex == -1) change_background_tile(); else change_background_tile_specific(0,
+// saveData.backgroundIndex); layer_background_change(element, backgroundTile); trigger_event(33, -4);
 inline void CycleBackground(qfl::Frame& frame)
 {
     using namespace game;
@@ -106,6 +105,6 @@ inline bool DrawsOnTop(qfl::Frame& frame, QFLObject* self)
     const RValue top = frame.Call(fn::ds_list_find_value, states, frame.Call(fn::ds_list_size, states) - 1);
     if (qfl::IsUndefined(top)) return false;
     if (top.kind == VALUE_OBJECT && top.pObj == self) return true;
-    return qfl::Equal(frame.Call(fn::instanceof, top), qfl::Text("NotSignedInState"));
+    return qfl::Equal(frame.Call(fn:: instanceof, top), qfl::Text("NotSignedInState"));
 }
 } // namespace settingshub

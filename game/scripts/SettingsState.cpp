@@ -15,10 +15,10 @@ constexpr double kSettingsHub_StartY = -48;
 constexpr double kSettingsHub_RestY = -100;
 constexpr double kSettingsHub_SlideTime = 0.2;
 constexpr int kSettingsHub_ModeOption = 3;
-constexpr double kSettingsHub_SignedInColour = 11255459;         // 0xABBEA3
-constexpr double kSettingsHub_SignedInHighlight = 2411485;       // 0x24CBDD
-constexpr double kSettingsHub_SignedOutColour = 6908272;         // 0x696970
-constexpr double kSettingsHub_SignedOutHighlight = 4010395;      // 0x3D319B
+constexpr double kSettingsHub_SignedInColour = 11255459;    // 0xABBEA3
+constexpr double kSettingsHub_SignedInHighlight = 2411485;  // 0x24CBDD
+constexpr double kSettingsHub_SignedOutColour = 6908272;    // 0x696970
+constexpr double kSettingsHub_SignedOutHighlight = 4010395; // 0x3D319B
 
 // leaderboard != undefined && leaderboard.IsUserAutheticated()
 bool SettingsHub_SignedIn(qfl::Frame& frame)
@@ -35,15 +35,16 @@ bool SettingsHub_Controller(qfl::Frame& frame)
     return qfl::Truth(frame.CallMember(qfl::Global(glob::inputManager), var::IsMFiControllerAttached));
 }
 
-// get_text("mode") + ": " + (controller ? (saveData.backboneControllerScreenDisplay == 0 ? get_text("portrait")
+// get_text("mode") + ": " + (controller ? (saveData.backboneControllerScreenDisplay == 0 ?
+// get_text("portrait")
 //     : get_text("landscape")) : (saveData.display == 0 ? get_text("phone") : get_text("tablet")))
 RValue SettingsHub_ModeCaption(qfl::Frame& frame)
 {
     using namespace game;
     QFLObject* save = sf::SaveRecord();
     const bool controller = SettingsHub_Controller(frame);
-    const bool first = qfl::Equal(qfl::Get(save, controller ? var::backboneControllerScreenDisplay : var::display),
-                                  qfl::Real(0));
+    const bool first = qfl::Equal(
+        qfl::Get(save, controller ? var::backboneControllerScreenDisplay : var::display), qfl::Real(0));
     const char* value = controller ? (first ? "portrait" : "landscape") : (first ? "phone" : "tablet");
     return frame.Call(qfl_Script_get_text, qfl::Text("mode")) + qfl::Text(": ") +
            frame.Call(qfl_Script_get_text, qfl::Text(value));
@@ -122,9 +123,10 @@ void SettingsHub_SwitchLayout(qfl::Frame& frame, const qfl::MemberName& field)
     qfl::Set(m, var::mPaused, qfl::Bool(true));
     frame.CallMember(qfl::Global(glob::gameStateManager), var::ChangeState, menu);
     frame.Line();
-    SettingsHub_Push(frame, frame.New(cls::SettingsState, qfl::Get(m, var::mLeftButton), qfl::Get(m, var::mRightButton),
-                                      qfl::Get(m, var::mJumpButton), qfl::Get(m, var::mMovementZone),
-                                      qfl::Real(kSettingsHub_ModeOption), qfl::Bool(true)));
+    SettingsHub_Push(frame, frame.New(cls::SettingsState, qfl::Get(m, var::mLeftButton),
+                                      qfl::Get(m, var::mRightButton), qfl::Get(m, var::mJumpButton),
+                                      qfl::Get(m, var::mMovementZone), qfl::Real(kSettingsHub_ModeOption),
+                                      qfl::Bool(true)));
     frame.Line();
     SettingsHub_Push(frame, frame.New(cls::BlackScreenState));
     frame.Line();
@@ -147,7 +149,8 @@ void SettingsHub_SwitchLayout(qfl::Frame& frame, const qfl::MemberName& field)
 //     mStartY = -48;
 //     mInitialOption = _initialOption;
 // }
-RValue* game::qfl_Script_SettingsState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_Script_SettingsState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                       RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SettingsState, self, other, result, argc, args);
     cls::SettingsState.PrologueFrom(cls::GameState, self, other);
@@ -186,18 +189,19 @@ RValue* game::qfl_Script_SettingsState(QFLObject* self, QFLObject* other, RValue
 //     mOptions.SetOption(mInitialOption);
 //     mOptions.Update();
 // }
-RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_SettingsState_40_SettingsState(QFLObject* self, QFLObject* other,
-                                                                                RValue* result, int32_t argc,
-                                                                                RValue** args)
+RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_SettingsState_40_SettingsState(QFLObject* self,
+                                                                                  QFLObject* other,
+                                                                                  RValue* result,
+                                                                                  int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_100_40_SettingsState_40_SettingsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnEnter_40_anon_40_100_40_SettingsState_40_SettingsState, self,
+                           other, result, argc, args);
     frame.Line();
     RValue ease;
     qfl::MakeMethod(&ease, qfl_Script_EaseOutBack, nullptr);
     frame.Call(qfl_Script_DoTween, qfl::Object(self), ease, qfl::Real(0), qfl::Real(kSettingsHub_SlideTime),
-               qfl::Text("mStartY"), qfl::Get(self, var::mStartY), qfl::Real(kSettingsHub_RestY), qfl::Undefined(),
-               qfl::Undefined());
+               qfl::Text("mStartY"), qfl::Get(self, var::mStartY), qfl::Real(kSettingsHub_RestY),
+               qfl::Undefined(), qfl::Undefined());
     for (const SettingsHubOption& option : kSettingsHubOptions)
     {
         frame.Line();
@@ -220,8 +224,8 @@ RValue* game::qfl_Script_OnEnter_40_anon_40_100_40_SettingsState_40_SettingsStat
 //     trigger_event(33, -4);
 //     gameStateManager.PushState(new AudioVolumeState(mLeftButton, mRightButton, mJumpButton));
 // }
-RValue* game::qfl_Script_SettingsState_OnAudio(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                               RValue** args)
+RValue* game::qfl_Script_SettingsState_OnAudio(QFLObject* self, QFLObject* other, RValue* result,
+                                               int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SettingsState_OnAudio, self, other, result, argc, args);
     frame.Line();
@@ -234,10 +238,11 @@ RValue* game::qfl_Script_SettingsState_OnAudio(QFLObject* self, QFLObject* other
 
 // function() {   ("gameplay")
 //     trigger_event(33, -4);
-//     gameStateManager.PushState(new GamePlaySettingsState(mLeftButton, mRightButton, mJumpButton, mMovementZone));
+//     gameStateManager.PushState(new GamePlaySettingsState(mLeftButton, mRightButton, mJumpButton,
+//     mMovementZone));
 // }
-RValue* game::qfl_Script_SettingsState_OnGameplay(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                  RValue** args)
+RValue* game::qfl_Script_SettingsState_OnGameplay(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SettingsState_OnGameplay, self, other, result, argc, args);
     frame.Line();
@@ -253,8 +258,8 @@ RValue* game::qfl_Script_SettingsState_OnGameplay(QFLObject* self, QFLObject* ot
 //     trigger_event(33, -4);
 //     gameStateManager.PushState(new ButtonModeState(mLeftButton, mRightButton, mJumpButton, mMovementZone));
 // }
-RValue* game::qfl_Script_SettingsState_OnControls(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                  RValue** args)
+RValue* game::qfl_Script_SettingsState_OnControls(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SettingsState_OnControls, self, other, result, argc, args);
     frame.Line();
@@ -275,7 +280,8 @@ RValue* game::qfl_Script_SettingsState_OnMode(QFLObject* self, QFLObject* other,
     return frame.Return();
 }
 
-// function() { <the layout switch over saveData.backboneControllerScreenDisplay> }   ("mode" with a controller)
+// function() { <the layout switch over saveData.backboneControllerScreenDisplay> }   ("mode" with a
+// controller)
 RValue* game::qfl_Script_SettingsState_OnControllerMode(QFLObject* self, QFLObject* other, RValue* result,
                                                         int32_t argc, RValue** args)
 {
@@ -285,8 +291,8 @@ RValue* game::qfl_Script_SettingsState_OnControllerMode(QFLObject* self, QFLObje
 }
 
 // function() { <the background cycle (SettingsHub.h)> }   ("background")
-RValue* game::qfl_Script_SettingsState_OnBackground(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                    RValue** args)
+RValue* game::qfl_Script_SettingsState_OnBackground(QFLObject* self, QFLObject* other, RValue* result,
+                                                    int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SettingsState_OnBackground, self, other, result, argc, args);
     settingshub::CycleBackground(frame);
@@ -302,8 +308,8 @@ RValue* game::qfl_Script_SettingsState_OnBackground(QFLObject* self, QFLObject* 
 //     if (saveData.cloudSave) { trigger_event(87, -4); gameStateManager.PushState(new WaitingState(3)); }
 //     else gameStateManager.PushState(new WaitingState(1));
 // }
-RValue* game::qfl_Script_SettingsState_OnCloudSave(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                   RValue** args)
+RValue* game::qfl_Script_SettingsState_OnCloudSave(QFLObject* self, QFLObject* other, RValue* result,
+                                                   int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SettingsState_OnCloudSave, self, other, result, argc, args);
     frame.Line();
@@ -330,8 +336,8 @@ RValue* game::qfl_Script_SettingsState_OnCloudSave(QFLObject* self, QFLObject* o
 }
 
 // function() { trigger_event(33, -4); textManager.SetToNextLocale(); saveData.locale = textManager.mLocale; }
-RValue* game::qfl_Script_SettingsState_OnLanguage(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                  RValue** args)
+RValue* game::qfl_Script_SettingsState_OnLanguage(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SettingsState_OnLanguage, self, other, result, argc, args);
     settingshub::NextLanguage(frame);
@@ -343,8 +349,8 @@ RValue* game::qfl_Script_SettingsState_OnLanguage(QFLObject* self, QFLObject* ot
 //     url_open(extension_get_option_value("GameSettings",
 //                                         is_targeting_arcade() ? "arcade_feedback_url" : "feedback_url"));
 // }
-RValue* game::qfl_Script_SettingsState_OnFeedback(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
-                                                  RValue** args)
+RValue* game::qfl_Script_SettingsState_OnFeedback(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_SettingsState_OnFeedback, self, other, result, argc, args);
     frame.Line();
@@ -382,12 +388,11 @@ RValue* game::qfl_Script_SettingsState_OnBack(QFLObject* self, QFLObject* other,
 // }
 // "quit" is looked at only while the hub is the top state: an option chosen in the same update may
 // have popped the hub or pushed a screen, and a pop then would take the menu or that screen off.
-RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_SettingsState_40_SettingsState(QFLObject* self, QFLObject* other,
-                                                                                 RValue* result, int32_t argc,
-                                                                                 RValue** args)
+RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_SettingsState_40_SettingsState(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_200_40_SettingsState_40_SettingsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnUpdate_40_anon_40_200_40_SettingsState_40_SettingsState, self,
+                           other, result, argc, args);
     sf::UpdateTouchButtons(frame, self);
     sf::PlaceList(frame, self, qfl::Get(self, var::mStartY), false);
     sf::UpdateList(frame, self);
@@ -413,7 +418,8 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_SettingsState_40_SettingsSta
     {
         frame.Line();
         const RValue found = frame.CallMember(sf::List(self), var::GetOptionByTag, qfl::Text(option.tag));
-        if (!qfl::IsUndefined(found)) qfl::Set(qfl::ToObject(found), var::mText, SettingsHub_Caption(frame, option.tag));
+        if (!qfl::IsUndefined(found))
+            qfl::Set(qfl::ToObject(found), var::mText, SettingsHub_Caption(frame, option.tag));
     }
     sf::QuitIfTop(frame, self);
     frame.Line();
@@ -430,48 +436,51 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_SettingsState_40_SettingsSta
 RValue* game::qfl_Script_UpdateCloudSaveButton_40_anon_40_800_40_SettingsState_40_SettingsState(
     QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_UpdateCloudSaveButton_40_anon_40_800_40_SettingsState_40_SettingsState,
-                           self, other, result, argc, args);
+    qfl::ScriptFrame frame(
+        info::qfl_Script_UpdateCloudSaveButton_40_anon_40_800_40_SettingsState_40_SettingsState, self, other,
+        result, argc, args);
     frame.Line();
     const RValue option = frame.CallMember(sf::List(self), var::GetOptionByTag, qfl::Literal<"cloud_save">());
     if (qfl::IsUndefined(option)) return frame.Return();
     QFLObject* o = qfl::ToObject(option);
     frame.Line();
     const bool signedIn = SettingsHub_SignedIn(frame);
-    qfl::Set(o, var::mDefaultColor, qfl::Real(signedIn ? kSettingsHub_SignedInColour : kSettingsHub_SignedOutColour));
+    qfl::Set(o, var::mDefaultColor,
+             qfl::Real(signedIn ? kSettingsHub_SignedInColour : kSettingsHub_SignedOutColour));
     qfl::Set(o, var::mHighlightColor,
              qfl::Real(signedIn ? kSettingsHub_SignedInHighlight : kSettingsHub_SignedOutHighlight));
     return frame.Return();
 }
 
 // static OnExit = function() { saveData.SaveToFile(); }
-RValue* game::qfl_Script_OnExit_40_anon_40_300_40_SettingsState_40_SettingsState(QFLObject* self, QFLObject* other,
-                                                                               RValue* result, int32_t argc,
-                                                                               RValue** args)
+RValue* game::qfl_Script_OnExit_40_anon_40_300_40_SettingsState_40_SettingsState(QFLObject* self,
+                                                                                 QFLObject* other,
+                                                                                 RValue* result, int32_t argc,
+                                                                                 RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_300_40_SettingsState_40_SettingsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnExit_40_anon_40_300_40_SettingsState_40_SettingsState, self,
+                           other, result, argc, args);
     sf::Store(frame);
     return frame.Return();
 }
 
 // static OnPause = function() {}
-RValue* game::qfl_Script_OnPause_40_anon_40_400_40_SettingsState_40_SettingsState(QFLObject* self, QFLObject* other,
-                                                                                RValue* result, int32_t argc,
-                                                                                RValue** args)
+RValue* game::qfl_Script_OnPause_40_anon_40_400_40_SettingsState_40_SettingsState(QFLObject* self,
+                                                                                  QFLObject* other,
+                                                                                  RValue* result,
+                                                                                  int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnPause_40_anon_40_400_40_SettingsState_40_SettingsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnPause_40_anon_40_400_40_SettingsState_40_SettingsState, self,
+                           other, result, argc, args);
     return frame.Return();
 }
 
 // static OnResume = function() {}
-RValue* game::qfl_Script_OnResume_40_anon_40_500_40_SettingsState_40_SettingsState(QFLObject* self, QFLObject* other,
-                                                                                 RValue* result, int32_t argc,
-                                                                                 RValue** args)
+RValue* game::qfl_Script_OnResume_40_anon_40_500_40_SettingsState_40_SettingsState(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnResume_40_anon_40_500_40_SettingsState_40_SettingsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnResume_40_anon_40_500_40_SettingsState_40_SettingsState, self,
+                           other, result, argc, args);
     return frame.Return();
 }
 
@@ -479,12 +488,13 @@ RValue* game::qfl_Script_OnResume_40_anon_40_500_40_SettingsState_40_SettingsSta
 //     sfxManager.OnEvent(message); titleMusicManager.OnEvent(message);
 //     if (message.evt == 31) mUIFlickerBehavior.Flicker();
 // }
-RValue* game::qfl_Script_OnEvent_40_anon_40_600_40_SettingsState_40_SettingsState(QFLObject* self, QFLObject* other,
-                                                                                RValue* result, int32_t argc,
-                                                                                RValue** args)
+RValue* game::qfl_Script_OnEvent_40_anon_40_600_40_SettingsState_40_SettingsState(QFLObject* self,
+                                                                                  QFLObject* other,
+                                                                                  RValue* result,
+                                                                                  int32_t argc, RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_600_40_SettingsState_40_SettingsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_600_40_SettingsState_40_SettingsState, self,
+                           other, result, argc, args);
     sf::Forward(frame, frame.Arg(0));
     frame.Line();
     if (qfl::Equal(qfl::Get(frame.Arg(0), var::evt), qfl::Real(evt::kTouchDragBegan)))
@@ -498,19 +508,21 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_600_40_SettingsState_40_SettingsStat
 //     if (!is_rendering_in_mfi_controller_mode()) draw_basic_buttons(mLeftButton, mRightButton, mJumpButton);
 //     mOptions.Draw();
 // }
-RValue* game::qfl_Script_OnDraw_40_anon_40_700_40_SettingsState_40_SettingsState(QFLObject* self, QFLObject* other,
-                                                                               RValue* result, int32_t argc,
-                                                                               RValue** args)
+RValue* game::qfl_Script_OnDraw_40_anon_40_700_40_SettingsState_40_SettingsState(QFLObject* self,
+                                                                                 QFLObject* other,
+                                                                                 RValue* result, int32_t argc,
+                                                                                 RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_700_40_SettingsState_40_SettingsState, self, other,
-                           result, argc, args);
+    qfl::ScriptFrame frame(info::qfl_Script_OnDraw_40_anon_40_700_40_SettingsState_40_SettingsState, self,
+                           other, result, argc, args);
     if (!settingshub::DrawsOnTop(frame, self)) return frame.Return();
     sf::DrawList(frame, self, true);
     return frame.Return();
 }
 
 // scripts/SettingsState (top-level code): the file only declares its constructor.
-RValue* game::qfl_GlobalScript_SettingsState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+RValue* game::qfl_GlobalScript_SettingsState(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                             RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_GlobalScript_SettingsState, self, other, result, argc, args);
     return frame.Return();

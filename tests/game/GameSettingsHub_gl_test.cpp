@@ -61,7 +61,8 @@ struct HubRig
         OS_SetOpenURLObserver([](const char* url) { HubOpened().emplace_back(url); });
         if (!r.Ready()) return;
         int32_t id = -1;
-        if (!Code_Function_Find("test_hub_signed_in", &id)) Code_Function_Add("test_hub_signed_in", HubSignedInCheck, 0);
+        if (!Code_Function_Find("test_hub_signed_in", &id))
+            Code_Function_Add("test_hub_signed_in", HubSignedInCheck, 0);
         QFLObject* board = qfl::ToObject(qfl::Global(game::glob::leaderboard));
         if (board != nullptr)
             qfl::Set(board, game::var::IsUserAutheticated, gamefixture::BuiltinId("test_hub_signed_in"));
@@ -85,7 +86,8 @@ struct HubRig
         EnterMenu();
         qfl::Set(menu, game::var::mPaused, qfl::Bool(true));
         hub = qfl::Truth(F().Call(game::qfl_Script_is_targeting_desktop))
-                  ? F().New(game::cls::DesktopSettingsState, qfl::Real(0), qfl::Get(menu, game::var::mMenuRevozor))
+                  ? F().New(game::cls::DesktopSettingsState, qfl::Real(0),
+                            qfl::Get(menu, game::var::mMenuRevozor))
                   : F().New(game::cls::SettingsState, qfl::Get(menu, game::var::mLeftButton),
                             qfl::Get(menu, game::var::mRightButton), qfl::Get(menu, game::var::mJumpButton),
                             qfl::Get(menu, game::var::mMovementZone));
@@ -98,7 +100,8 @@ struct HubRig
     double Index() const { return SettingsRig::Num(List(), game::var::mIndex); }
     std::string Caption(const char* tag)
     {
-        return TextOf(qfl::Get(F().CallMember(List(), game::var::GetOptionByTag, qfl::Text(tag)), game::var::mText));
+        return TextOf(
+            qfl::Get(F().CallMember(List(), game::var::GetOptionByTag, qfl::Text(tag)), game::var::mText));
     }
     std::string Text(const char* key) { return TextOf(F().Call(game::qfl_Script_get_text, qfl::Text(key))); }
     std::string Stack()
@@ -114,7 +117,8 @@ struct HubRig
         const RValue options = qfl::Get(List(), game::var::elements);
         const int n = gamefixture::Number(F().Call(game::fn::ds_list_size, options));
         for (int i = 0; i < n; ++i)
-            if (TextOf(qfl::Get(F().Call(game::fn::ds_list_find_value, options, qfl::Real(i)), game::var::mTag)) == tag)
+            if (TextOf(qfl::Get(F().Call(game::fn::ds_list_find_value, options, qfl::Real(i)),
+                                game::var::mTag)) == tag)
                 F().CallMember(List(), game::var::SetOption, qfl::Real(i));
         settingsrig::PressedNames().clear();
         settingsrig::PressedNames().insert("select");
@@ -126,12 +130,13 @@ struct HubRig
     int32_t BackgroundSprite()
     {
         const RValue layer = F().Call(game::fn::layer_get_id, qfl::Text("Background"));
-        return gamefixture::Number(gamefixture::Builtin("layer_background_get_sprite",
-                                                        {F().Call(game::fn::layer_background_get_id, layer)}));
+        return gamefixture::Number(gamefixture::Builtin(
+            "layer_background_get_sprite", {F().Call(game::fn::layer_background_get_id, layer)}));
     }
     static int32_t Tile(int i)
     {
-        const RValue record = gamefixture::Builtin("array_get", {qfl::Global(game::glob::backgrounds), qfl::Real(0)});
+        const RValue record =
+            gamefixture::Builtin("array_get", {qfl::Global(game::glob::backgrounds), qfl::Real(0)});
         return gamefixture::Number(qfl::At(qfl::Get(record, game::var::checkeredSprites), i));
     }
 };
@@ -193,7 +198,8 @@ TEST(GameSettingsHub, TheTouchHubSlidesInAndATapMakesTheButtonsBlink)
     EXPECT_EQ(SettingsRig::Heard(31), 1);
     EXPECT_EQ(SettingsRig::Heard(33), 0);
     EXPECT_GT(hidden, 0);
-    for (const qfl::MemberName* b : {&game::var::mLeftButton, &game::var::mRightButton, &game::var::mJumpButton})
+    for (const qfl::MemberName* b :
+         {&game::var::mLeftButton, &game::var::mRightButton, &game::var::mJumpButton})
         EXPECT_TRUE(HubVisible(qfl::Get(hub, *b)));
     EXPECT_EQ(h.Stack(), "[MenuState,SettingsState]");
 }
@@ -209,13 +215,16 @@ TEST(GameSettingsHub, TheLayoutSwitchRebuildsTheMenuAndTheHubBehindABlackScreen)
         double start;
         bool quitWhileIgnoring;
     };
-    for (const Case& c : {Case{false, 0, false}, Case{false, 1, true}, Case{true, 0, false}, Case{true, 1, true}})
+    for (const Case& c :
+         {Case{false, 0, false}, Case{false, 1, true}, Case{true, 0, false}, Case{true, 1, true}})
     {
         SCOPED_TRACE(std::string(c.controller ? "controller" : "touch") + " from " + std::to_string(c.start));
         HubRig h;
         ASSERT_TRUE(h.r.Ready());
-        const qfl::MemberName& field = c.controller ? game::var::backboneControllerScreenDisplay : game::var::display;
-        const qfl::MemberName& other = c.controller ? game::var::display : game::var::backboneControllerScreenDisplay;
+        const qfl::MemberName& field =
+            c.controller ? game::var::backboneControllerScreenDisplay : game::var::display;
+        const qfl::MemberName& other =
+            c.controller ? game::var::display : game::var::backboneControllerScreenDisplay;
         SettingsRig::SetSave(field, qfl::Real(c.start));
         SettingsRig::SetSave(other, qfl::Real(0));
         if (c.controller) h.pads.Connect(3, "MFi");
@@ -356,7 +365,8 @@ TEST(GameSettingsHub, CloudSavingSwitchesOnlyWhenSignedIn)
     EXPECT_TRUE(qfl::Truth(SettingsRig::SaveField(game::var::cloudSave)));
     EXPECT_EQ(h.Stack(), "[MenuState,SettingsState,WaitingState]");
     const RValue states = qfl::Get(h.r.Manager(), game::var::mStates);
-    EXPECT_EQ(SettingsRig::Num(h.F().Call(game::fn::ds_list_find_value, states, qfl::Real(2)), game::var::mDuration),
+    EXPECT_EQ(SettingsRig::Num(h.F().Call(game::fn::ds_list_find_value, states, qfl::Real(2)),
+                               game::var::mDuration),
               3 - settingsrig::kTick);
     h.r.Frames(100);
     ASSERT_EQ(h.Stack(), "[MenuState,SettingsState]");
@@ -364,7 +374,8 @@ TEST(GameSettingsHub, CloudSavingSwitchesOnlyWhenSignedIn)
     h.Choose("cloud_save");
     EXPECT_FALSE(qfl::Truth(SettingsRig::SaveField(game::var::cloudSave)));
     EXPECT_EQ(h.Stack(), "[MenuState,SettingsState,WaitingState]");
-    EXPECT_EQ(SettingsRig::Num(h.F().Call(game::fn::ds_list_find_value, states, qfl::Real(2)), game::var::mDuration),
+    EXPECT_EQ(SettingsRig::Num(h.F().Call(game::fn::ds_list_find_value, states, qfl::Real(2)),
+                               game::var::mDuration),
               1);
 }
 
@@ -394,8 +405,8 @@ TEST(GameSettingsHub, TheLanguageGoesRoundAndFeedbackOpensTheBuildsForm)
         HubOpened().clear();
         h.Choose("feedback");
         const std::string key = arcade ? "arcade_feedback_url" : "feedback_url";
-        const std::string want =
-            TextOf(gamefixture::Builtin("extension_get_option_value", {qfl::Text("GameSettings"), qfl::Text(key.c_str())}));
+        const std::string want = TextOf(gamefixture::Builtin(
+            "extension_get_option_value", {qfl::Text("GameSettings"), qfl::Text(key.c_str())}));
         EXPECT_EQ(want.rfind("https://", 0), 0u);
         EXPECT_EQ(HubOpened(), std::vector<std::string>{want});
     }
@@ -442,7 +453,8 @@ TEST(GameSettingsHub, EveryWayOutPopsOnceAndStoresOnce)
             h.r.Frame({"quit"});
         EXPECT_EQ(h.Stack(), c.stack);
         h.r.Frame();
-        const bool left = std::string(c.stack) == "[MenuState]" || std::string(c.choose ? c.choose : "") == "mode";
+        const bool left =
+            std::string(c.stack) == "[MenuState]" || std::string(c.choose ? c.choose : "") == "mode";
         EXPECT_EQ(SettingsRig::Saves(), left ? 1 : 0);
         EXPECT_EQ(SettingsRig::Heard(34), left && std::string(c.choose ? c.choose : "") != "mode" ? 1 : 0);
     }
@@ -464,7 +476,8 @@ TEST(GameSettingsHub, TheDesktopHubListsSixOptionsAndHandsTheBusToTheMascot)
     EXPECT_EQ(h.Index(), 0);
     EXPECT_TRUE(qfl::IsUndefined(qfl::Get(h.hub, game::var::mMenuRevozor)));
     const char* tags[] = {"video", "audio", "gameplay", "background", "language", "back"};
-    EXPECT_EQ(gamefixture::Number(h.F().Call(game::fn::ds_list_size, qfl::Get(h.List(), game::var::elements))), 6);
+    EXPECT_EQ(
+        gamefixture::Number(h.F().Call(game::fn::ds_list_size, qfl::Get(h.List(), game::var::elements))), 6);
     for (const char* tag : tags)
         if (std::string(tag) != "background") EXPECT_EQ(h.Caption(tag), h.Text(tag));
     Log().clear();
@@ -514,7 +527,8 @@ RValue HubTop(HubRig& h)
 void HubChooseOnTop(HubRig& h, int index)
 {
     const RValue list = qfl::Get(HubTop(h), game::var::mOptions);
-    const int n = gamefixture::Number(h.F().Call(game::fn::ds_list_size, qfl::Get(list, game::var::elements)));
+    const int n =
+        gamefixture::Number(h.F().Call(game::fn::ds_list_size, qfl::Get(list, game::var::elements)));
     h.F().CallMember(list, game::var::SetOption, qfl::Real(index < 0 ? n - 1 : index));
     h.r.Frame({"select"});
 }
@@ -596,12 +610,13 @@ TEST(GameSettingsHub, TheGameplayAndControlsRoadsStoreWhereTheirScreensDo)
     step();
     HubChooseOnTop(h, -1);
     step();
-    EXPECT_EQ(stacks, (std::vector<std::string>{
-                          "[MenuState,SettingsState,GamePlaySettingsState]",
-                          "[MenuState,SettingsState,GamePlaySettingsState,ScoreDisplayState]",
-                          "[MenuState,SettingsState,GamePlaySettingsState,ScoreDisplayState,ScoreDisplayConfigState]",
-                          "[MenuState,SettingsState,GamePlaySettingsState,ScoreDisplayState]",
-                          "[MenuState,SettingsState,GamePlaySettingsState]", "[MenuState,SettingsState]"}));
+    EXPECT_EQ(stacks,
+              (std::vector<std::string>{
+                  "[MenuState,SettingsState,GamePlaySettingsState]",
+                  "[MenuState,SettingsState,GamePlaySettingsState,ScoreDisplayState]",
+                  "[MenuState,SettingsState,GamePlaySettingsState,ScoreDisplayState,ScoreDisplayConfigState]",
+                  "[MenuState,SettingsState,GamePlaySettingsState,ScoreDisplayState]",
+                  "[MenuState,SettingsState,GamePlaySettingsState]", "[MenuState,SettingsState]"}));
     EXPECT_EQ(saves, (std::vector<int>{0, 0, 0, 1, 1, 2}));
 
     h.Choose("controls");
@@ -704,7 +719,8 @@ int HubPixelsOf(HubRig& h, const host::FrameImage& frame, const char* tag, uint3
                 for (int dx = 0; dx < scale; ++dx)
                 {
                     const int px = vx * scale + dx, py = vy * scale + dy;
-                    if (px < 0 || py < 0 || px >= static_cast<int>(frame.width) || py >= static_cast<int>(frame.height))
+                    if (px < 0 || py < 0 || px >= static_cast<int>(frame.width) ||
+                        py >= static_cast<int>(frame.height))
                         continue;
                     const uint8_t* c = &frame.rgba[(static_cast<size_t>(py) * frame.width + px) * 4];
                     if (std::abs(c[0] - static_cast<int>(colour & 0xFF)) <= 2 &&
