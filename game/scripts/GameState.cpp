@@ -15,10 +15,19 @@ RValue GameState_At(const qfl::Frame& frame, QFLObject* manager, const RValue& a
 {
     return frame.Call(game::fn::ds_list_find_value, qfl::Get(manager, game::var::mStates), at);
 }
+// show_debug_message("GameState: " + instanceof(state));
+// Every state that becomes the top is named once in the log, as it is pushed or changed to: a
+// recorded play can tell from the log which screens it reached.
+void GameState_Announce(const qfl::Frame& frame, const RValue& state)
+{
+    const RValue name = frame.Call(game::fn::instanceof, state);
+    frame.Call(game::fn::show_debug_message, qfl::Text("GameState: ") + name);
+}
 } // namespace
 
 // function GameState() constructor {
-//     static OnRoomStart = function() {};   ... every callback does nothing in the base
+//     static OnRoomStart = function() {};   ... every callback does nothing in the base,
+//     static OnEvent = function(message) {}; among them
 //     mBlocking = true;
 //     mName = "";
 // }
@@ -146,6 +155,18 @@ RValue* game::qfl_Script_OnResize_40_anon_40_490_40_GameState_40_GameState(QFLOb
     return frame.Return();
 }
 
+// static OnEvent = function(message) {}
+// Every state hears the bus through the game manager, so the base answers it too: a state that
+// defines no OnEvent of its own ignores the messages instead of failing on the call.
+RValue* game::qfl_Script_OnEvent_40_anon_40_530_40_GameState_40_GameState(QFLObject* self, QFLObject* other,
+                                                                          RValue* result, int32_t argc,
+                                                                          RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_530_40_GameState_40_GameState, self, other,
+                           result, argc, args);
+    return frame.Return();
+}
+
 // function GameStateManager() constructor {
 //     mStates = ds_list_create();
 //     ... (the methods below)
@@ -187,6 +208,7 @@ RValue* game::qfl_Script_OnRoomStart_40_anon_40_620_40_GameStateManager_40_GameS
 //         mStates[| top] = undefined;
 //     }
 //     if (top < ds_list_size(mStates)) mStates[| top] = state; else ds_list_add(mStates, state);
+//     show_debug_message("GameState: " + instanceof(state));
 //     state.OnEnter();
 // }
 // The old top's index is taken before its OnExit: an OnExit that pushes or pops states leaves the
@@ -221,6 +243,8 @@ RValue* game::qfl_Script_ChangeState_40_anon_40_820_40_GameStateManager_40_GameS
     else
         frame.Call(fn::ds_list_add, qfl::Get(self, var::mStates), state);
     frame.Line();
+    GameState_Announce(frame, state);
+    frame.Line();
     frame.CallMember(state, var::OnEnter);
     return frame.Return();
 }
@@ -228,6 +252,7 @@ RValue* game::qfl_Script_ChangeState_40_anon_40_820_40_GameStateManager_40_GameS
 // static PushState = function(state) {
 //     if (ds_list_size(mStates) > 0) mStates[| ds_list_size(mStates) - 1].OnPause();
 //     ds_list_add(mStates, state);
+//     show_debug_message("GameState: " + instanceof(state));
 //     state.OnEnter();
 // }
 RValue* game::qfl_Script_PushState_40_anon_40_1180_40_GameStateManager_40_GameState(
@@ -242,6 +267,8 @@ RValue* game::qfl_Script_PushState_40_anon_40_1180_40_GameStateManager_40_GameSt
         frame.CallMember(GameState_At(frame, self, count - 1), var::OnPause);
     frame.Line();
     frame.Call(fn::ds_list_add, qfl::Get(self, var::mStates), state);
+    frame.Line();
+    GameState_Announce(frame, state);
     frame.Line();
     frame.CallMember(state, var::OnEnter);
     return frame.Return();

@@ -524,3 +524,30 @@ TEST(GameFlow, TouchesAndKeysPushedThroughTheHostStreamReachTheGameInTheNextFram
         EXPECT_EQ(truth("keyboard_check_released", kVkA), s.keyReleased);
     }
 }
+
+// Each state is named in the log as it becomes the top, pushed or changed to; a state that defines
+// no OnEvent of its own (the settings hub) hears the bus through the base state's, without an error.
+TEST(GameFlow, AStateIsNamedAsItBecomesTheTopAndHearsTheBusWithoutAnOnEventOfItsOwn)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    auto& f = game.Call().frame;
+    game.Frames(1);
+    ConsoleCapture console;
+    const RValue stack = qfl::Global(game::glob::gameStateManager);
+    const RValue none = qfl::Undefined();
+    const RValue settings = game.Keep(f.New(game::cls::SettingsState, none, none, none, none));
+    f.CallMember(stack, game::var::PushState, settings);
+    f.Call(game::qfl_Script_trigger_event, qfl::Real(game::evt::kBack), qfl::Real(-4));
+    game.Frames(2);
+    const RValue black = game.Keep(f.New(game::cls::BlackScreenState));
+    f.CallMember(stack, game::var::ChangeState, black);
+    game.Frames(1);
+    const std::string text = console.Text();
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+    EXPECT_EQ(text.find("not a method"), std::string::npos) << text;
+    const size_t pushed = text.find("GameState: SettingsState\n");
+    ASSERT_NE(pushed, std::string::npos) << text;
+    EXPECT_EQ(text.find("GameState: SettingsState\n", pushed + 1), std::string::npos) << "named once\n" << text;
+    EXPECT_NE(text.find("GameState: BlackScreenState\n", pushed), std::string::npos) << text;
+}

@@ -14,18 +14,13 @@
 
 #include "Game.h"
 #include "GameContent.h"
-#include "IO/IO_Main.h"
 #include "PngRead.h"
+#include "PlayRecording.h"
 #include "RunnerProcess.h"
 #include "TempDir.h"
 
 namespace
 {
-// Keys as the platform posts them: Return is "select" and "any", the up arrow "jump" (and "up", but
-// neither "select" nor "any", so the hops choose nothing on the game-over screen).
-constexpr int32_t kPlayThroughReturn = 13;
-constexpr int32_t kPlayThroughUp = 38;
-
 constexpr int32_t kPlayThroughFrames = 7200;
 constexpr int32_t kPlayThroughEvery = 30;
 // Returning players may skip: the press at frame 45 skips the splash video, the one at 100 the
@@ -39,105 +34,16 @@ constexpr int32_t kPlayThroughFirstHop = 378;
 // under two seconds (its one scoring landing comes about frame 402, the fatal hit about frame 446).
 constexpr int32_t kPlayThroughMidRound = kPlayThroughMenuPress + 120;
 
-// One key held for `frames` frames from frame `first` (frames counted from 0, the first step).
-struct PlayThroughHold
-{
-    int32_t first;
-    int32_t frames;
-    int32_t key;
-};
-
 // The key script: the presses that pass the splash video, the logo and the title and pick
 // "start_game", then hops (jump held 12 frames in every 45) to the end of the run.
-std::vector<PlayThroughHold> PlayThroughScript()
+std::vector<PlayHold> PlayThroughScript()
 {
-    std::vector<PlayThroughHold> holds;
+    std::vector<PlayHold> holds;
     for (const int32_t frame : kPlayThroughPresses)
-        holds.push_back({frame, 2, kPlayThroughReturn});
+        holds.push_back({frame, 2, PLAY_KEY_RETURN});
     for (int32_t frame = kPlayThroughFirstHop; frame < kPlayThroughFrames; frame += 45)
-        holds.push_back({frame, 12, kPlayThroughUp});
+        holds.push_back({frame, 12, PLAY_KEY_UP});
     return holds;
-}
-
-// Writes the raw input file the -playback switch plays: for each frame the script's key events of
-// that frame are posted as the platform posts them, the engine's input step takes them, and the
-// step's whole input state is stored as the engine's own recording stores it.
-bool PlayThroughWriteInput(const std::string& path, const std::vector<PlayThroughHold>& holds, int32_t frames)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    IO_Init();
-    std::vector<uint8_t> image(IO_RAW_FRAME_BYTES);
-    bool written = true;
-    for (int32_t frame = 0; frame < frames && written; ++frame)
-    {
-        for (const PlayThroughHold& hold : holds)
-        {
-            if (frame == hold.first)
-                IO_PostKeyEvent(0, hold.key, hold.key == kPlayThroughReturn ? hold.key : 0);
-            if (frame == hold.first + hold.frames) IO_PostKeyEvent(1, hold.key, 0);
-        }
-        IO_StartStep();
-        IO_WriteRawFrame(image.data());
-        written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
-    }
-    // The test process's input state goes back to a fresh engine's.
-    IO_End();
-    IO_Init();
-    return std::fclose(file) == 0 && written;
-}
-
-// save.dat of a returning player: the tutorial played, only the classic mode open and no unlock
-// due, zero totals and high scores, the background effects off, background 0 and rotodisc 0, the
-// tate layout a new record takes on this display; the rest as a new record has it.
-std::string PlayThroughSaveLine()
-{
-    const char* members[][2] = {
-        {"version", "4.0"}, {"unlockedModes", "1.0"}, {"totalRotos", "0.0"}, {"phantomTotalRotos", "0.0"},
-        {"barrageTotalRotos", "0.0"}, {"totalDeaths", "0.0"}, {"phantomTotalDeaths", "0.0"},
-        {"barrageTotalDeaths", "0.0"}, {"highscore", "0.0"}, {"phantomHighscore", "0.0"},
-        {"barrageHighscore", "0.0"}, {"suddenDeathCount", "0.0"}, {"phantomSuddenDeathCount", "0.0"},
-        {"playMusic", "true"}, {"playSfx", "true"}, {"tickets", "10.0"}, {"unlockCount", "0.0"},
-        {"sessionCount", "1.0"}, {"isPlayingDoriziRazaz", "false"}, {"isPlayingDeVuziro", "false"},
-        {"characterIndex", "0.0"}, {"unlockedCharacters", "[0]"}, {"playedTutorial", "true"},
-        {"controls", "0.0"}, {"display", "1.0"}, {"backboneControllerScreenDisplay", "1.0"},
-        {"backgroundIndex", "-1.0"}, {"hasPlayedAds", "false"}, {"numAdsSinceLastPrompt", "0.0"},
-        {"adMode", "0.0"}, {"askedForRating", "false"}, {"camShakeAmt", "1.0"}, {"scoreDisplay", "true"},
-        {"timeupDisplay", "true"}, {"backgroundFX", "false"}, {"phantomFX", "true"}, {"barrageFX", "true"},
-        {"cloudSave", "true"}, {"rotodiscIndex", "0.0"}, {"unlockedRotodiscs", "[0]"},
-        {"gameBackgroundIndex", "0.0"}, {"unlockedBackgrounds", "[0]"}, {"locale", "0"},
-        {"excludedCharacters", "[]"}, {"excludedPremiumCharacters", "[]"}, {"excludedRotodiscs", "[]"},
-        {"excludedPremiumRotodiscs", "[]"}, {"excludedBackgrounds", "[]"}, {"excludedPremiumBackgrounds", "[]"},
-        {"earlyPlayer", "false"}, {"scoreDisplayOffsetX", "0.0"}, {"scoreDisplayOffsetY", "0.0"},
-        {"scoreDisplaySize", "1.0"}, {"characterTimeStamp", "0.0"}, {"useHaptics", "true"},
-    };
-    std::string line = "{";
-    for (const auto& [name, value] : members)
-        line += std::string(line.size() > 1 ? "," : "") + "\"" + name + "\":" + value;
-    return line + "}";
-}
-
-std::string PlayThroughRead(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The text of a top-level member of the save line ("" when it is missing): a number or a flag.
-std::string PlayThroughField(const std::string& line, const std::string& name)
-{
-    const std::string key = "\"" + name + "\":";
-    const size_t at = line.find(key);
-    if (at == std::string::npos) return "";
-    const size_t start = at + key.size();
-    return line.substr(start, line.find_first_of(",}", start) - start);
-}
-double PlayThroughNumber(const std::string& line, const std::string& name)
-{
-    const std::string text = PlayThroughField(line, name);
-    return text.empty() ? NAN : std::strtod(text.c_str(), nullptr);
 }
 
 struct PlayThroughRun
@@ -153,17 +59,15 @@ PlayThroughRun PlayThroughPlay(const TempDir& root, const std::string& name, con
     PlayThroughRun run;
     const std::string save = root.File(name + "/save"), frames = root.File(name + "/frames");
     std::filesystem::create_directories(save);
-    std::ofstream(save + "/save.dat", std::ios::binary) << PlayThroughSaveLine();
+    std::ofstream(save + "/save.dat", std::ios::binary) << PlayRecording_SaveLine();
     run.result = RunnerProcess_Run("--bundle " + root.File("bundle") + " --save " + save +
                                        " --headless --test-clock --size 540x960 --frames " +
                                        std::to_string(kPlayThroughFrames) + " --dump-frames " + frames +
                                        " --every " + std::to_string(kPlayThroughEvery) +
                                        " --test-date 2024-03-12 -playback " + input,
                                    "env -u DISPLAY QF_AUDIO_DEVICE=manual");
-    run.save = PlayThroughRead(save + "/save.dat");
-    const size_t at = run.result.output.rfind("summary: ");
-    if (at != std::string::npos)
-        run.summary = run.result.output.substr(at, run.result.output.find('\n', at) - at);
+    run.save = PlayRecording_Read(save + "/save.dat");
+    run.summary = PlayRecording_Summary(run.result.output);
     char file[32];
     std::snprintf(file, sizeof file, "frame_%06d.png", kPlayThroughMidRound);
     run.midRound = frames + "/" + file;
@@ -187,7 +91,7 @@ TEST(GamePlayThrough, AClassicRoundFromTheMenuToGameOver)
     std::string error;
     ASSERT_TRUE(content::WriteBundle(root.File("bundle"), &error)) << error;
     const std::string input = root.File("input.raw");
-    ASSERT_TRUE(PlayThroughWriteInput(input, PlayThroughScript(), kPlayThroughFrames));
+    ASSERT_TRUE(PlayRecording_Write(input, PlayThroughScript(), kPlayThroughFrames));
     ASSERT_EQ(std::filesystem::file_size(input), static_cast<uintmax_t>(kPlayThroughFrames) * IO_RAW_FRAME_BYTES);
 
     const PlayThroughRun first = PlayThroughPlay(root, "first", input);
@@ -202,15 +106,15 @@ TEST(GamePlayThrough, AClassicRoundFromTheMenuToGameOver)
     // is hit about frame 446; one point per disc in classic.
     const std::string& save = first.save;
     ASSERT_FALSE(save.empty());
-    EXPECT_EQ(PlayThroughNumber(save, "totalDeaths"), 1) << save;
-    const double score = PlayThroughNumber(save, "highscore");
+    EXPECT_EQ(PlayRecording_Number(save, "totalDeaths"), 1) << save;
+    const double score = PlayRecording_Number(save, "highscore");
     EXPECT_GE(score, 1) << save;
-    EXPECT_EQ(score, PlayThroughNumber(save, "totalRotos")) << save;
+    EXPECT_EQ(score, PlayRecording_Number(save, "totalRotos")) << save;
     // The reward is a tenth of a ticket per point in a classic round (no bonus event on that
     // day), kept to tenths: 10 tickets before.
-    EXPECT_NEAR(PlayThroughNumber(save, "tickets"), (std::round(10.0 * 10) + std::round(score / 10 * 10)) / 10, 1e-9)
+    EXPECT_NEAR(PlayRecording_Number(save, "tickets"), (std::round(10.0 * 10) + std::round(score / 10 * 10)) / 10, 1e-9)
         << save;
-    EXPECT_EQ(PlayThroughField(save, "playedTutorial"), "true") << save;
+    EXPECT_EQ(PlayRecording_Field(save, "playedTutorial"), "true") << save;
     // The game-over screen lies over the round: the room is still the play room.
     EXPECT_NE(first.summary.find("summary: frames " + std::to_string(kPlayThroughFrames) + ", room play,"),
               std::string::npos)
@@ -256,7 +160,7 @@ TEST(GamePlayThrough, AClassicRoundFromTheMenuToGameOver)
     const PlayThroughRun second = PlayThroughPlay(root, "second", input);
     ASSERT_EQ(second.result.status, 0) << second.result.output;
     for (const char* field : {"totalDeaths", "highscore", "totalRotos", "tickets", "playedTutorial", "suddenDeathCount"})
-        EXPECT_EQ(PlayThroughField(second.save, field), PlayThroughField(save, field)) << field;
+        EXPECT_EQ(PlayRecording_Field(second.save, field), PlayRecording_Field(save, field)) << field;
     EXPECT_EQ(second.summary, first.summary);
-    EXPECT_TRUE(PlayThroughRead(second.midRound) == PlayThroughRead(first.midRound)) << "the mid-round frame";
+    EXPECT_TRUE(PlayRecording_Read(second.midRound) == PlayRecording_Read(first.midRound)) << "the mid-round frame";
 }
