@@ -108,10 +108,26 @@ RValue LocalizationSteps_Hub(const qfl::Frame& frame, int32_t page)
     return hub;
 }
 
-// menu; settings
+// menu; settings. A settings hub that does not answer the bus (no OnEvent method) would stop the
+// game at the first message it is handed, so it is left out and the screens above it stand on the
+// menu, with the menu's input objects.
 RValue LocalizationSteps_Settings(const qfl::Frame& frame)
 {
-    return LocalizationSteps_Over(frame, game::cls::SettingsState, LocalizationSteps_Menu(frame));
+    const RValue menu = LocalizationSteps_Menu(frame);
+    const RValue settings = frame.New(game::cls::SettingsState, qfl::Get(menu, var::mLeftButton),
+                                      qfl::Get(menu, var::mRightButton), qfl::Get(menu, var::mJumpButton),
+                                      qfl::Get(menu, var::mMovementZone));
+    if (!qfl::Truth(frame.Call(game::fn::is_method, qfl::Get(settings, var::OnEvent)))) return menu;
+    return LocalizationSteps_Push(frame, settings);
+}
+
+// The state at `position` of a row that stands on the settings hub: one lower when the hub was
+// left out.
+RValue LocalizationSteps_OverSettings(const qfl::Frame& frame, int32_t position)
+{
+    const RValue hub = LocalizationSteps_State(frame, 1);
+    const bool present = qfl::Equal(qfl::Get(hub, var::mName), qfl::Text("SettingsState"));
+    return LocalizationSteps_State(frame, present ? position : position - 1);
 }
 
 // [0, 1, .., last] (from [0] with array_push)
@@ -167,12 +183,18 @@ void LocalizationSteps_SetUpRow(const qfl::Frame& frame, QFLObject* self, int32_
     case 4: LocalizationSteps_PopAll(frame); LocalizationSteps_Push(frame, frame.New(cls::Tutorial3State)); break;
     case 5:
     case 6: LocalizationSteps_PopAll(frame); LocalizationSteps_Push(frame, frame.New(cls::Tutorial4State)); break;
-    case 7: LocalizationSteps_PopAll(frame); LocalizationSteps_Push(frame, frame.New(cls::SponsorAutoState)); break;
+    case 7:
     case 8:
-        qfl::Set(self, var::WAIT_TIME, qfl::Real(60));
+    {
+        // The sponsor screens go on to the screen they are given once they are done; the harness
+        // gives them the menu, so that they never go on to nothing.
+        if (row == 8) qfl::Set(self, var::WAIT_TIME, qfl::Real(60));
         LocalizationSteps_PopAll(frame);
-        LocalizationSteps_Push(frame, frame.New(cls::SponsorState));
+        RValue next;
+        qfl::MakeMethod(&next, qfl_Script_MenuState, nullptr);
+        LocalizationSteps_Push(frame, frame.New(row == 7 ? cls::SponsorAutoState : cls::SponsorState, next));
         break;
+    }
     case 9:
     case 10:
         LocalizationSteps_Save(var::unlockedCharacters, LocalizationSteps_Owned(frame, row == 9 ? 0 : 43));
@@ -288,7 +310,8 @@ bool LocalizationSteps_TextRow(const qfl::Frame& frame, QFLObject* self, int32_t
     }
     case 7: qfl::Set(qfl::ToObject(LocalizationSteps_State(frame, 0)), var::mElapsed, qfl::Real(0)); return true;
     case 8:
-        LocalizationSteps_Texts(frame, qfl::Get(LocalizationSteps_State(frame, 0), var::mUIContainer), 0, {"play_ad"});
+        // The sponsor screen holds no button of its own to write "play_ad" into: it moves on to the
+        // screen it was given at its first update.
         return true;
     case 9:
     case 10:
@@ -333,7 +356,9 @@ bool LocalizationSteps_TextRow(const qfl::Frame& frame, QFLObject* self, int32_t
         return true;
     case 21:
     {
-        const RValue options = qfl::Get(LocalizationSteps_State(frame, 1), var::mOptions);
+        if (LocalizationSteps_StateCount(frame) < 2) return true; // the hub was left out: no texts
+        const RValue hub = LocalizationSteps_State(frame, 1);
+        const RValue options = qfl::Get(hub, var::mOptions);
         const RValue save = qfl::Global(glob::saveData);
         LocalizationSteps_Texts(frame, options, 0, {"audio", "gameplay", "controls"});
         const bool tablet = qfl::Truth(qfl::Get(save, var::display));
@@ -355,12 +380,12 @@ bool LocalizationSteps_TextRow(const qfl::Frame& frame, QFLObject* self, int32_t
         return true;
     }
     case 22:
-        LocalizationSteps_Texts(frame, qfl::Get(LocalizationSteps_State(frame, 2), var::mOptions), 0,
+        LocalizationSteps_Texts(frame, qfl::Get(LocalizationSteps_OverSettings(frame, 2), var::mOptions), 0,
                                 {"camera", "score_display", "timeup_display", "background_fx", "phantom_fx", "back"});
         return true;
     case 23:
     {
-        const RValue options = qfl::Get(LocalizationSteps_State(frame, 3), var::mOptions);
+        const RValue options = qfl::Get(LocalizationSteps_OverSettings(frame, 3), var::mOptions);
         const bool on = qfl::Truth(qfl::Get(qfl::Global(glob::saveData), var::scoreDisplay));
         LocalizationSteps_SetText(LocalizationSteps_Element(frame, options, 0),
                                   LocalizationSteps_GetText(frame, "visibility") + qfl::Text(on ? ": ON" : ": OFF"));
@@ -369,12 +394,12 @@ bool LocalizationSteps_TextRow(const qfl::Frame& frame, QFLObject* self, int32_t
     }
     case 24: return true;
     case 25:
-        LocalizationSteps_Texts(frame, LocalizationSteps_Page(frame, LocalizationSteps_State(frame, 2), 0), 1, {"rank"});
+        LocalizationSteps_Texts(frame, LocalizationSteps_Page(frame, LocalizationSteps_OverSettings(frame, 2), 0), 1, {"rank"});
         return true;
     case 26:
     case 29:
     {
-        const RValue page = LocalizationSteps_Page(frame, LocalizationSteps_State(frame, 2), row == 26 ? 1 : 2);
+        const RValue page = LocalizationSteps_Page(frame, LocalizationSteps_OverSettings(frame, 2), row == 26 ? 1 : 2);
         LocalizationSteps_Texts(frame, page, 0, {"highscore"});
         LocalizationSteps_Texts(frame, page, 2, {"total_rotos"});
         LocalizationSteps_Texts(frame, page, 4, {"total_rounds"});
@@ -382,7 +407,7 @@ bool LocalizationSteps_TextRow(const qfl::Frame& frame, QFLObject* self, int32_t
     }
     case 27:
     case 28:
-        LocalizationSteps_Texts(frame, LocalizationSteps_Page(frame, LocalizationSteps_State(frame, 2), 2), 0,
+        LocalizationSteps_Texts(frame, LocalizationSteps_Page(frame, LocalizationSteps_OverSettings(frame, 2), 2), 0,
                                 {row == 27 ? "phantom_mode_requirement2" : "phantom_mode_requirement"});
         return true;
     case 30:

@@ -196,4 +196,87 @@ TEST(GameLocalizationTest, TheEndShootsTheLastRowAndPutsTheSaveFileBackAsFound)
         EXPECT_EQ(gamefixture::Real(qfl::Get(qfl::Global(game::glob::saveData), game::var::highscore)), highscore);
     }
 }
+// Every row's set-up and text function, called as Alarm 0 calls them, in locale 3 ("ES"): the
+// screen comes up, the capture is armed and the listed texts read "ES:<key>".
+TEST(GameLocalizationTest, EachRowBuildsItsScreenAndWritesItsTexts)
+{
+    HarnessScene s;
+    ASSERT_TRUE(s.game.Ready());
+    QFLObject* harness = s.Start();
+    ASSERT_NE(harness, nullptr);
+    // Calls member n of the row from inside the harness, as its Alarm 0 does.
+    auto call = [&](int row, int n)
+    {
+        qfl::Frame& frame = s.game.Call().frame;
+        try
+        {
+            for (qfl::With with(frame, qfl::Object(harness)); with.Next();)
+                frame.CallMethod(qfl::At(qfl::At(qfl::Get(harness, game::var::func), row), n));
+        }
+        catch (const std::exception& e)
+        {
+            ADD_FAILURE() << "row " << row << " member " << n << ": " << e.what();
+        }
+    };
+    // The harness's own cycle is stopped; the test calls its rows.
+    {
+        qfl::Frame& frame = s.game.Call().frame;
+        for (qfl::With with(frame, qfl::Object(harness)); with.Next();)
+            frame.Call(game::fn::alarm_set, qfl::Real(0), qfl::Real(-1));
+    }
+    struct Texts
+    {
+        int row;
+        int state;
+        const char* container; // a member of the state, or "page <n>"
+        int first;
+        std::vector<std::string> keys;
+    };
+    const Texts table[] = {
+        {0, 0, "mUIContainer", 0, {"start_game", "customization", "leaderboard", "stats", "settings", "credits"}},
+        {1, 1, "mUIContainer", 0, {"resume", "restart", "return_to_menu"}},
+        {11, 1, "page 1", 3, {"characters"}},
+        {14, 1, "page 3", 3, {"rotodiscs"}},
+        {17, 1, "page 5", 3, {"background_full"}},
+        {18, 1, "page 6", 0, {"return_to_menu"}},
+        {20, 1, "mOptions", 0, {"leaderboard", "achievements", "back"}},
+        {22, 2, "mOptions", 0, {"camera", "score_display", "timeup_display", "background_fx", "phantom_fx", "back"}},
+        {23, 3, "mOptions", 1, {"pos_size", "reset_displayscore", "back"}},
+        {25, 2, "page 0", 1, {"rank"}},
+        {26, 2, "page 1", 0, {"highscore"}},
+        {27, 2, "page 2", 0, {"phantom_mode_requirement2"}},
+        {28, 2, "page 2", 0, {"phantom_mode_requirement"}},
+        {29, 2, "page 2", 0, {"highscore"}},
+    };
+    for (int row = 0; row < 30; ++row)
+    {
+        SCOPED_TRACE("row " + std::to_string(row));
+        qfl::Set(harness, game::var::mIndex, qfl::Real(row));
+        call(row, 0);
+        EXPECT_EQ(Number(qfl::Get(harness, game::var::mIndex2)), 1);
+        EXPECT_EQ(s.Locale(), 0);
+        // As long as the harness waits before the text function.
+        s.game.Frames(Number(qfl::Get(harness, game::var::WAIT_TIME)));
+        qfl::Set(qfl::ToObject(qfl::Global(game::glob::textManager)), game::var::mLocale, qfl::Real(3));
+        call(row, 1);
+        EXPECT_EQ(Number(qfl::Get(harness, game::var::mIndex2)), 2);
+        for (const Texts& t : table)
+        {
+            if (t.row != row) continue;
+            // Rows over the settings hub stand one lower while the hub is left out.
+            const bool hub = t.row < 21 || TextOfValue(qfl::Get(s.State(1), game::var::mName)) == "SettingsState";
+            const RValue state = s.State(!hub ? t.state - 1 : t.state);
+            const std::string name = t.container;
+            const RValue container =
+                name.rfind("page ", 0) == 0
+                    ? s.f().Call(game::fn::ds_list_find_value,
+                                 qfl::Get(qfl::Get(state, game::var::mPages), game::var::mPages),
+                                 qfl::Real(std::stoi(name.substr(5))))
+                    : Builtin("variable_struct_get", {state, qfl::Text(t.container)});
+            for (size_t i = 0; i < t.keys.size(); ++i)
+                EXPECT_EQ(s.ElementText(container, t.first + static_cast<int32_t>(i)), "ES:" + t.keys[i]);
+        }
+    }
+    Builtin("instance_destroy", {game::obj::o_LocalizationTest.Ref()});
+}
 } // namespace
