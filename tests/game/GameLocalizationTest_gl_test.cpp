@@ -157,8 +157,14 @@ TEST(GameLocalizationTest, TheEndShootsTheLastRowAndPutsTheSaveFileBackAsFound)
         const std::string before = LocalizationFileBytes(savePath);
         QFLObject* record = qfl::ToObject(qfl::Global(game::glob::saveData));
         const double highscore = gamefixture::Real(qfl::Get(record, game::var::highscore));
+        std::vector<std::string> offsets;
         s.onShot = [&](const std::string&)
         {
+            // The description's y offset: 7, and 3 for JA and KO.
+            const RValue container = qfl::Get(s.State(0), game::var::mUIContainer);
+            const RValue element =
+                s.f().Call(game::fn::ds_list_find_value, qfl::Get(container, game::var::elements), qfl::Real(1));
+            offsets.push_back(std::to_string(Number(qfl::At(qfl::Get(element, game::var::offset), 1))));
             std::ofstream(savePath, std::ios::binary) << "written by a screen of the run";
             qfl::Set(record, game::var::highscore, qfl::Real(highscore + 5));
         };
@@ -176,7 +182,16 @@ TEST(GameLocalizationTest, TheEndShootsTheLastRowAndPutsTheSaveFileBackAsFound)
         ASSERT_NE(harness, nullptr);
         qfl::Set(harness, game::var::mIndex, qfl::Real(32));
         while (s.Harnesses() > 0 && s.frame < 1000)
+        {
             s.Step();
+            // While the text function returns without arming, nothing is shot.
+            if (s.frame == 150)
+            {
+                EXPECT_EQ(Number(qfl::Get(harness, game::var::mIndex2)), 1);
+                EXPECT_TRUE(s.shots.empty());
+            }
+        }
+        EXPECT_EQ(offsets, (std::vector<std::string>{"7", "7", "7", "7", "7", "7", "7", "7", "7", "3", "3", "7"}));
         EXPECT_EQ(s.Harnesses(), 0);
         std::vector<std::string> names;
         for (const auto& shot : s.shots)
