@@ -294,4 +294,22 @@ TEST(GameLocalizationTest, EachRowBuildsItsScreenAndWritesItsTexts)
     }
     Builtin("instance_destroy", {game::obj::o_LocalizationTest.Ref()});
 }
+// The sponsor row waits 60 frames until its second text function, which sets the wait back to 10.
+TEST(GameLocalizationTest, TheSponsorRowWaitsSixtyFramesUntilItsSecondLocale)
+{
+    HarnessScene s;
+    ASSERT_TRUE(s.game.Ready());
+    QFLObject* harness = s.Start();
+    ASSERT_NE(harness, nullptr);
+    qfl::Set(harness, game::var::mIndex, qfl::Real(8));
+    while (s.shots.size() < 3 && s.frame < 400)
+        s.Step();
+    std::vector<int> frames;
+    for (const auto& shot : s.shots)
+        frames.push_back(shot.first);
+    // Set up at 1; text functions at 61, 181 and 201, each shot a frame after its alarm runs out.
+    EXPECT_EQ(frames, (std::vector<int>{62, 182, 202}));
+    EXPECT_EQ(Number(qfl::Get(harness, game::var::WAIT_TIME)), 10);
+    Builtin("instance_destroy", {game::obj::o_LocalizationTest.Ref()});
+}
 } // namespace
