@@ -201,6 +201,8 @@ TEST(GameCustomCommands, CommandsWriteTheSaveTheGlobalsAndTheInstances)
         s.Command("localizetest");
     }
     EXPECT_EQ(Number(s.f().Call(game::fn::instance_number, game::obj::o_LocalizationTest.Ref())), 2);
+    // The harnesses would go on to walk their screens over the states the later commands need.
+    Builtin("instance_destroy", {game::obj::o_LocalizationTest.Ref()});
 
     s.DrainBus();
     s.Reset({"bottom"});
