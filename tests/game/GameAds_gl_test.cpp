@@ -1,0 +1,504 @@
+// The ads of the phone and tablet store builds in the running game (the arcade answer forced off):
+// the ads controller's consent, its answers to the ads extension and its shows, the ad object's
+// tracking poll and pacing, the two ad predicates, and the house ad's taps. The ads extension's
+// calls and the tracking stubs are recorded and answered by the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "App/OS_Device.h"
+#include "BuiltinRecorder.h"
+#include "GameCenterRecorder.h"
+#include "GameFixture.h"
+#include "scripts/BuildAnswers.h"
+
+namespace
+{
+using gamefixture::Builtin;
+using gamefixture::Number;
+using gamefixture::Real;
+
+std::vector<std::string>& AdsOpened()
+{
+    static std::vector<std::string> opened;
+    return opened;
+}
+
+const std::vector<std::string> kAdsRecorded = {"extension_stubfunc_real", "extension_stubfunc_string",
+                                               "show_debug_message"};
+
+// The queries whose answers the tests set; the calls that do something are the others.
+bool AdsIsQuery(const std::string& name)
+{
+    return name == "AdMob_Consent_GetStatus" || name == "AdMob_Consent_GetType" ||
+           name == "AdMob_Interstitial_IsLoaded" || name == "AdMob_RewardedVideo_IsLoaded";
+}
+
+// The game of a phone store build with the ads extension's calls recorded; the ad object is made by
+// the test.
+struct AdsGame
+{
+    game::build::ForcedBuildAnswer arcade{game::build::Answer::is_targeting_arcade, false};
+    gamefixture::Game game;
+    std::unique_ptr<BuiltinRecorder> recorder;
+    std::unique_ptr<GameCenterRecorder> ads;
+    std::map<std::string, RValue> tracking;
+
+    AdsGame()
+    {
+        EXPECT_TRUE(game.Ready()) << game.BootText();
+        game.Frames(5);
+        game.LeaveSplash();
+        recorder = std::make_unique<BuiltinRecorder>(kAdsRecorded);
+        ads = std::make_unique<GameCenterRecorder>(false, "GoogleMobileAdsQF");
+        Shows(0);
+        recorder->Answer("extension_stubfunc_real",
+                         [this](const BuiltinRecorder::Call& call, RValue* result)
+                         {
+                             auto answer = tracking.find(call.Text(0));
+                             if (answer == tracking.end()) return false;
+                             *result = answer->second;
+                             return true;
+                         });
+        Status(0);
+        Loaded(0, 0);
+        Network_SetInternetAvailable(true);
+        AdsOpened().clear();
+        OS_SetOpenURLObserver([](const char* url) { AdsOpened().emplace_back(url); });
+        Drain();
+    }
+    ~AdsGame()
+    {
+        OS_SetOpenURLObserver(nullptr);
+        Network_SetInternetAvailable(true);
+    }
+
+    qfl::Frame& F() { return game.Call().frame; }
+    void Status(double status, double type = 0)
+    {
+        ads->Answer("AdMob_Consent_GetStatus", status);
+        ads->Answer("AdMob_Consent_GetType", type);
+    }
+    void Loaded(double interstitial, double rewarded)
+    {
+        ads->Answer("AdMob_Interstitial_IsLoaded", interstitial);
+        ads->Answer("AdMob_RewardedVideo_IsLoaded", rewarded);
+    }
+    // What both show calls answer.
+    void Shows(double answer)
+    {
+        ads->Answer("AdMob_Interstitial_Show", answer);
+        ads->Answer("AdMob_RewardedVideo_Show", answer);
+    }
+    void Clear()
+    {
+        recorder->Clear();
+        ads->Clear();
+    }
+    size_t CallsOf(const std::string& name)
+    {
+        const std::vector<std::string> names = ads->Names();
+        return static_cast<size_t>(std::count(names.begin(), names.end(), name));
+    }
+    RValue NewController() { return game.Keep(F().New(game::cls::GameAdsController)); }
+    QFLObject* AdObject()
+    {
+        return qfl::ToObject(
+            F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_AdController.Ref()));
+    }
+    int32_t HouseAds() { return Number(F().Call(game::fn::instance_number, game::obj::o_InternalAds.Ref())); }
+    QFLObject* HouseAd() { return qfl::ToObject(F().Call(game::fn::instance_find, game::obj::o_InternalAds.Ref(), qfl::Real(0))); }
+    double Gain() { return Real(Builtin("audio_get_master_gain", {qfl::Real(0)})); }
+    // The calls that do something, since the last clear.
+    std::vector<std::string> Actions()
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : ads->Names())
+            if (!AdsIsQuery(name)) names.push_back(name);
+        return names;
+    }
+    std::vector<std::string> Printed()
+    {
+        std::vector<std::string> lines;
+        for (const BuiltinRecorder::Call& call : recorder->CallsOf("show_debug_message"))
+            lines.push_back(call.Text(0));
+        return lines;
+    }
+    std::vector<std::string> Roles()
+    {
+        std::vector<std::string> roles;
+        for (const BuiltinRecorder::Call& call : recorder->Calls())
+            if (call.name.rfind("extension_stubfunc", 0) == 0) roles.push_back(call.Text(0));
+        return roles;
+    }
+    // An answer map of the ads extension.
+    RValue Map(const char* type)
+    {
+        const RValue map = Builtin("ds_map_create");
+        if (type != nullptr) Builtin("ds_map_add", {map, qfl::Text("type"), qfl::Text(type)});
+        Builtin("ds_map_add", {map, qfl::Text("unit_id"), qfl::Text("u")});
+        return map;
+    }
+    // The messages posted since the last drain, as "evt" or "evt{reward=value}".
+    std::vector<std::string> Drain()
+    {
+        std::vector<std::string> out;
+        const RValue manager = F().Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0));
+        const RValue queue = qfl::Get(qfl::Get(manager, game::var::mMessageBus), game::var::mEventQueue);
+        while (!qfl::Truth(F().Call(game::fn::ds_queue_empty, queue)))
+        {
+            const RValue message = F().Call(game::fn::ds_queue_dequeue, queue);
+            std::string line = std::to_string(Number(qfl::Get(message, game::var::evt)));
+            const RValue parameters = qfl::Get(message, game::var::parameters);
+            if (qfl::Truth(Builtin("is_struct", {parameters})))
+                line += "{reward=" + std::to_string(Number(gamefixture::Member(parameters, "reward"))) + "}";
+            out.push_back(line);
+        }
+        return out;
+    }
+    void Room(const game::Asset<game::AssetKind::Room>& room)
+    {
+        F().Call(game::fn::room_goto, room.Ref());
+        game.Frames(2);
+    }
+};
+} // namespace
+
+// UpdateConsent grants only for "not required" or an obtained consent of type 1 or 2; the type is
+// kept only when it was read; a desktop build starts granted and answers both "is loaded" true.
+TEST(GameAds, ConsentIsGrantedOnlyWhenNotRequiredOrGiven)
+{
+    AdsGame g;
+    ASSERT_TRUE(g.game.Ready());
+    struct Case
+    {
+        double status, type;
+        bool granted;
+        double consentType;
+    };
+    const Case cases[] = {
+        {1, 0, true, -1}, {3, 1, true, 1}, {3, 2, true, 2}, {3, 0, false, 0},
+        {3, 3, false, 3}, {0, 0, false, -1}, {2, 0, false, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.status) + "/" + std::to_string(c.type));
+        const RValue ads = g.NewController();
+        EXPECT_FALSE(qfl::Truth(qfl::Get(ads, game::var::consentGranted)));
+        g.Status(c.status, c.type);
+        g.F().CallMember(ads, game::var::UpdateConsent);
+        EXPECT_EQ(qfl::Truth(qfl::Get(ads, game::var::consentGranted)), c.granted);
+        EXPECT_EQ(Real(qfl::Get(ads, game::var::consentType)), c.consentType);
+    }
+    game::build::ForcedBuildAnswer desktop(game::build::Answer::is_desktop, true);
+    const RValue ads = g.NewController();
+    EXPECT_TRUE(qfl::Truth(qfl::Get(ads, game::var::consentGranted)));
+    EXPECT_TRUE(qfl::Truth(g.F().CallMember(ads, game::var::IsInterstitialLoaded)));
+    EXPECT_TRUE(qfl::Truth(g.F().CallMember(ads, game::var::IsRewardedLoaded)));
+}
+
+// Each answer of the extension, as AsyncUpdate handles it: the calls it makes and the bus events.
+TEST(GameAds, AsyncUpdateAnswersEachRowOfTheExtension)
+{
+    AdsGame g;
+    ASSERT_TRUE(g.game.Ready());
+    struct Case
+    {
+        const char* type; // nullptr: a map without "type"
+        double status;
+        bool att, granted, interstitialLoaded;
+        std::vector<std::string> actions, posted;
+        bool consentLoaded;
+    };
+    const Case cases[] = {
+        {"AdMob_Consent_OnRequestInfoUpdated", 2, true, false, false, {"AdMob_Consent_Load"}, {}, false},
+        {"AdMob_Consent_OnRequestInfoUpdated", 2, false, false, false, {}, {}, false},
+        {"AdMob_Consent_OnRequestInfoUpdated", 1, false, false, false, {"AdMob_Interstitial_Load"}, {}, false},
+        {"AdMob_Consent_OnRequestInfoUpdated", 0, true, false, false, {}, {}, false},
+        {"AdMob_Consent_OnRequestInfoUpdateFailed", 1, true, false, false, {}, {}, false},
+        {"AdMob_Consent_OnLoaded", 1, true, false, false, {}, {}, true},
+        {"AdMob_Consent_OnShown", 1, true, false, false, {"AdMob_Interstitial_Load"}, {"79"}, false},
+        {"AdMob_Consent_OnShown", 1, true, false, true, {}, {"79"}, false},
+        {"AdMob_Consent_OnShown", 0, true, false, false, {}, {"79"}, false},
+        {"AdMob_Interstitial_OnLoaded", 1, true, true, false, {}, {}, false},
+        {"AdMob_Interstitial_OnShowFailed", 1, true, true, false, {"AdMob_Interstitial_Load"}, {"75"}, false},
+        {"AdMob_Interstitial_OnShowFailed", 1, true, false, false, {}, {"75"}, false},
+        {"AdMob_Interstitial_OnDismissed", 1, true, true, false, {}, {"75"}, false},
+        {"AdMob_RewardedVideo_OnShowFailed", 1, true, true, false, {}, {"77{reward=0}"}, false},
+        {"AdMob_RewardedVideo_OnDismissed", 1, true, true, false, {}, {"77{reward=0}"}, false},
+        {"AdMob_RewardedVideo_OnFullyShown", 1, true, true, false, {}, {}, false},
+        {"AdMob_Banner_OnLoaded", 1, true, true, false, {}, {}, false},
+        {"AdMob_Something_Else", 1, true, true, false, {}, {}, false},
+        {nullptr, 1, true, true, false, {}, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type ? c.type : "(no type)") + " status " + std::to_string(c.status));
+        const RValue ads = g.NewController();
+        qfl::SetGlobal(game::glob::attAuthorized, qfl::Bool(c.att));
+        qfl::Set(qfl::ToObject(ads), game::var::consentGranted, qfl::Bool(c.granted));
+        g.Status(c.status);
+        g.Loaded(c.interstitialLoaded ? 1 : 0, 0);
+        const RValue map = g.Map(c.type);
+        g.Clear();
+        g.Drain();
+        Builtin("audio_master_gain", {qfl::Real(0)});
+        g.F().CallMember(ads, game::var::AsyncUpdate, map);
+        EXPECT_EQ(g.Actions(), c.actions);
+        EXPECT_EQ(g.Drain(), c.posted);
+        EXPECT_EQ(qfl::Truth(qfl::Get(ads, game::var::consentLoaded)), c.consentLoaded);
+        if (!c.posted.empty() && c.posted[0] != "79") EXPECT_EQ(g.Gain(), 1) << "a close brings the sound back";
+        if (c.type == nullptr) EXPECT_TRUE(g.Printed().empty());
+        Builtin("ds_map_destroy", {map});
+    }
+    // The reward earned while the ad was shown goes with its close; a new show clears it.
+    const RValue ads = g.NewController();
+    const RValue reward = g.Map("AdMob_RewardedVideo_OnReward");
+    const RValue dismissed = g.Map("AdMob_RewardedVideo_OnDismissed");
+    g.F().CallMember(ads, game::var::AsyncUpdate, reward);
+    g.Drain();
+    g.F().CallMember(ads, game::var::AsyncUpdate, dismissed);
+    EXPECT_EQ(g.Drain(), std::vector<std::string>{"77{reward=1}"});
+    g.F().CallMember(ads, game::var::AsyncUpdate, reward);
+    g.F().CallMember(ads, game::var::ShowRewarded);
+    g.Drain();
+    g.F().CallMember(ads, game::var::AsyncUpdate, dismissed);
+    EXPECT_EQ(g.Drain(), std::vector<std::string>{"77{reward=0}"});
+    // A failed load prints two lines, the second the whole map as JSON.
+    const RValue failed = g.Map("AdMob_Interstitial_OnLoadFailed");
+    g.Clear();
+    g.F().CallMember(ads, game::var::AsyncUpdate, failed);
+    const std::string json = gamefixture::TextOfValue(Builtin("json_encode", {failed}));
+    EXPECT_EQ(g.Printed(), (std::vector<std::string>{">>>>AdMob_Interstitial_OnLoadFailed", ">>>>>>>>>" + json}));
+    EXPECT_NE(json.find("AdMob_Interstitial_OnLoadFailed"), std::string::npos);
+    // With rewarded ads off nothing rewarded is ever initialised or loaded.
+    qfl::Set(qfl::ToObject(ads), game::var::consentGranted, qfl::Bool(true));
+    g.Clear();
+    g.F().CallMember(ads, game::var::Init, qfl::Text("a"), qfl::Text("i"), qfl::Text("r"));
+    g.F().CallMember(ads, game::var::AsyncUpdate, dismissed);
+    g.Status(1);
+    g.F().CallMember(ads, game::var::AsyncUpdate, g.Map("AdMob_Consent_OnRequestInfoUpdated"));
+    for (const std::string& action : g.Actions())
+        EXPECT_EQ(action.find("RewardedVideo"), std::string::npos) << action;
+    EXPECT_EQ(g.Actions(), (std::vector<std::string>{"AdMob_Initialize", "AdMob_Consent_RequestInfoUpdate",
+                                                     "AdMob_Interstitial_Load"}));
+}
+
+// Without consent a show mutes the game and opens the house ad; a show the extension refuses ends
+// as a dismissal.
+TEST(GameAds, ShowsFallBackToTheHouseAdAndARefusedShowCloses)
+{
+    AdsGame g;
+    ASSERT_TRUE(g.game.Ready());
+    const RValue ads = g.NewController();
+    g.Clear();
+    g.F().CallMember(ads, game::var::ShowInterstitial);
+    EXPECT_EQ(g.Gain(), 0);
+    EXPECT_EQ(g.HouseAds(), 1);
+    EXPECT_FALSE(qfl::Truth(qfl::Get(g.HouseAd(), game::var::isRewarded)));
+    EXPECT_EQ(g.CallsOf("AdMob_Interstitial_Show"), 0u);
+    g.F().Call(game::fn::instance_destroy, game::obj::o_InternalAds.Ref());
+    g.F().CallMember(ads, game::var::ShowRewarded);
+    ASSERT_EQ(g.HouseAds(), 1);
+    EXPECT_TRUE(qfl::Truth(qfl::Get(g.HouseAd(), game::var::isRewarded)));
+    g.F().Call(game::fn::instance_destroy, game::obj::o_InternalAds.Ref());
+    g.Drain();
+
+    // Granted and loaded, but the extension answers the show with an error.
+    qfl::Set(qfl::ToObject(ads), game::var::consentGranted, qfl::Bool(true));
+    g.Loaded(1, 1);
+    g.Shows(-4);
+    g.F().CallMember(ads, game::var::ShowInterstitial);
+    EXPECT_EQ(g.Gain(), 1);
+    EXPECT_EQ(g.Drain(), std::vector<std::string>{"75"});
+    g.F().CallMember(ads, game::var::ShowRewarded);
+    EXPECT_EQ(g.Gain(), 1);
+    EXPECT_EQ(g.Drain(), std::vector<std::string>{"77{reward=0}"});
+    EXPECT_EQ(g.HouseAds(), 0);
+    // A show the extension takes keeps the sound off until the dismissal.
+    g.Shows(0);
+    g.F().CallMember(ads, game::var::ShowInterstitial);
+    EXPECT_EQ(g.Gain(), 0);
+    EXPECT_TRUE(g.Drain().empty());
+}
+
+// The waiting time grows by 30 s a request up to 300 s; the score threshold drops to 6 at 20
+// deaths; each 74 counts once and resets the timer; only the play room's time counts.
+TEST(GameAds, PacingWaitsLongerAfterEachRequest)
+{
+    AdsGame g;
+    ASSERT_TRUE(g.game.Ready());
+    EXPECT_FALSE(qfl::Truth(g.F().Call(game::qfl_Script_should_show_interstitial_ad)));
+    EXPECT_FALSE(qfl::Truth(g.F().Call(game::qfl_Script_can_show_internal_ad)));
+    QFLObject* ad = g.AdObject();
+    ASSERT_NE(ad, nullptr);
+    QFLObject* save = qfl::ToObject(qfl::Global(game::glob::saveData));
+    auto due = [&](double elapsed, double score, double count)
+    {
+        qfl::Set(ad, game::var::mElapsed, qfl::Real(elapsed));
+        qfl::Set(ad, game::var::mScore, qfl::Real(score));
+        qfl::Set(ad, game::var::mAdShownCount, qfl::Real(count));
+        return qfl::Truth(g.F().Call(game::qfl_Script_should_show_interstitial_ad));
+    };
+    const double waits[] = {60, 90, 120, 150, 180, 210, 240, 270, 300, 300};
+    for (int count = 0; count < 10; ++count)
+    {
+        SCOPED_TRACE(count);
+        EXPECT_FALSE(due(waits[count] - 0.01, 12, count));
+        EXPECT_TRUE(due(waits[count], 12, count));
+    }
+    qfl::Set(save, game::var::totalDeaths, qfl::Real(19));
+    EXPECT_FALSE(due(60, 11, 0));
+    EXPECT_FALSE(due(60, 6, 0));
+    qfl::Set(save, game::var::totalDeaths, qfl::Real(20));
+    EXPECT_TRUE(due(60, 6, 0));
+    EXPECT_FALSE(due(60, 5, 0));
+
+    // The house ad may stand in while online and without consent, or with non-personalised consent.
+    const RValue ads = qfl::Get(ad, game::var::mAdController);
+    struct Predicate
+    {
+        bool online, granted;
+        double type;
+        bool house;
+    };
+    for (const Predicate& p : {Predicate{true, false, -1, true}, Predicate{false, false, -1, false},
+                               Predicate{true, true, -1, false}, Predicate{true, true, 1, true},
+                               Predicate{true, true, 2, false}})
+    {
+        Network_SetInternetAvailable(p.online);
+        qfl::Set(qfl::ToObject(ads), game::var::consentGranted, qfl::Bool(p.granted));
+        qfl::Set(qfl::ToObject(ads), game::var::consentType, qfl::Real(p.type));
+        EXPECT_EQ(qfl::Truth(g.F().Call(game::qfl_Script_can_show_internal_ad)), p.house)
+            << p.online << p.granted << p.type;
+        EXPECT_EQ(due(300, 20, 0), p.house) << "nothing loaded: only the house ad";
+    }
+    Network_SetInternetAvailable(true);
+    qfl::Set(qfl::ToObject(ads), game::var::consentGranted, qfl::Bool(false));
+
+    // 74 through the bus: one request counted, the timer reset, the house ad opened.
+    qfl::Set(ad, game::var::mElapsed, qfl::Real(100));
+    qfl::Set(ad, game::var::mAdShownCount, qfl::Real(2));
+    g.F().Call(game::qfl_Script_trigger_event, qfl::Real(74), qfl::Real(-4));
+    g.game.Frames(1);
+    EXPECT_EQ(Real(qfl::Get(ad, game::var::mAdShownCount)), 3);
+    EXPECT_LT(Real(qfl::Get(ad, game::var::mElapsed)), 0.1);
+    EXPECT_EQ(g.HouseAds(), 1);
+    g.F().Call(game::fn::instance_destroy, game::obj::o_InternalAds.Ref());
+    // 62 keeps the round's score.
+    const RValue params = Builtin("json_parse", {qfl::Text("{\"gameScore\":15,\"mode\":0}")});
+    g.F().Call(game::qfl_Script_trigger_event, qfl::Real(62), params);
+    g.game.Frames(1);
+    EXPECT_EQ(Real(qfl::Get(ad, game::var::mScore)), 15);
+
+    // Time counts in the play room only.
+    g.Room(game::rm::menu);
+    qfl::Set(ad, game::var::mElapsed, qfl::Real(0));
+    g.game.Frames(60);
+    EXPECT_EQ(Real(qfl::Get(ad, game::var::mElapsed)), 0);
+    g.Room(game::rm::play);
+    qfl::Set(ad, game::var::mElapsed, qfl::Real(0));
+    g.game.Frames(60);
+    EXPECT_NEAR(Real(qfl::Get(ad, game::var::mElapsed)), 1.0, 0.05);
+}
+
+// Without a tracking extension the answer is polled and the controller never initialised; an answer
+// initialises it once; the consent form opens in the menu room only, once, after 78.
+TEST(GameAds, TheTrackingAnswerInitialisesTheControllerOnce)
+{
+    {
+        AdsGame g;
+        ASSERT_TRUE(g.game.Ready());
+        g.AdObject();
+        g.game.Frames(600);
+        const std::vector<std::string> roles = g.Roles();
+        EXPECT_GE(std::count(roles.begin(), roles.end(), "att_answer"), 600);
+        EXPECT_EQ(g.CallsOf("AdMob_Initialize"), 0u);
+        EXPECT_TRUE(qfl::Truth(qfl::Global(game::glob::attAuthorized)));
+    }
+    for (double answer : {1.0, 2.0})
+    {
+        SCOPED_TRACE(answer);
+        AdsGame g;
+        ASSERT_TRUE(g.game.Ready());
+        g.tracking["att_available"] = qfl::Real(1);
+        g.tracking["att_status"] = qfl::Real(0);
+        QFLObject* ad = g.AdObject();
+        EXPECT_FALSE(qfl::Truth(qfl::Global(game::glob::attAuthorized))) << "asked, not answered";
+        const std::vector<std::string> asked = g.Roles();
+        EXPECT_NE(std::find(asked.begin(), asked.end(), "att_request"), asked.end());
+        g.game.Frames(10);
+        g.tracking["att_answer"] = qfl::Real(answer);
+        g.game.Frames(30);
+        EXPECT_EQ(g.CallsOf("AdMob_Initialize"), 1u);
+        EXPECT_EQ(qfl::Truth(qfl::Global(game::glob::attAuthorized)), answer == 1);
+        const RValue ads = qfl::Get(ad, game::var::mAdController);
+        EXPECT_EQ(gamefixture::TextOfValue(qfl::Get(ads, game::var::mAppID)),
+                  gamefixture::TextOfValue(g.F().Call(game::qfl_Script_get_app_id)));
+        EXPECT_EQ(gamefixture::TextOfValue(qfl::Get(ads, game::var::mInterstitialID)),
+                  gamefixture::TextOfValue(g.F().Call(game::qfl_Script_get_interstitial_id)));
+        EXPECT_EQ(gamefixture::TextOfValue(qfl::Get(ads, game::var::mRewardedID)),
+                  gamefixture::TextOfValue(g.F().Call(game::qfl_Script_get_rewarded_id)));
+        if (answer != 1) continue;
+        // The form, once loaded, waits for the menu room.
+        qfl::Set(qfl::ToObject(ads), game::var::consentLoaded, qfl::Bool(true));
+        g.Room(game::rm::play);
+        g.game.Frames(10);
+        EXPECT_EQ(g.CallsOf("AdMob_Consent_Show"), 0u);
+        gamefixture::Log().clear();
+        const RValue listener = g.game.Listener();
+        g.F().Call(game::qfl_Script_message_bus_subscribe, listener);
+        g.Room(game::rm::menu);
+        g.game.Frames(30);
+        EXPECT_EQ(g.CallsOf("AdMob_Consent_Show"), 1u);
+        const std::string heard = gamefixture::TextOfValue(listener) + ":78";
+        EXPECT_EQ(std::count(gamefixture::Log().begin(), gamefixture::Log().end(), heard), 1);
+    }
+}
+
+// The house ad: no input while it fades in; an image tap opens the page and keeps it; a close tap
+// posts 75 and ends it without opening the page, even with another finger on the image.
+TEST(GameAds, TheHouseAdOpensItsPageAndClosesOnItsButton)
+{
+    AdsGame g;
+    ASSERT_TRUE(g.game.Ready());
+    const RValue listener = g.game.Listener();
+    g.F().Call(game::qfl_Script_message_bus_subscribe, listener);
+    auto press = [&](double x, double y, int64_t finger = 1)
+    { g.game.Touch(host::HostInputType::FingerDown, x, y, finger); };
+    auto lift = [&](double x, double y, int64_t finger = 1)
+    { g.game.Touch(host::HostInputType::FingerUp, x, y, finger); };
+    const double gui = Real(Builtin("display_get_gui_width"));
+    g.F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_InternalAds.Ref());
+    g.game.Frames(10);
+    press(gui - 5, 5);
+    g.game.Frames(1);
+    lift(gui - 5, 5);
+    g.game.Frames(1);
+    press(gui / 2, 400, 2); // held through the end of the fade
+    g.game.Frames(60);
+    EXPECT_EQ(g.HouseAds(), 1) << "taps in the fade do nothing";
+    EXPECT_TRUE(AdsOpened().empty()) << "a finger held through the fade counts only after a new press";
+    lift(gui / 2, 400, 2);
+    g.game.Frames(1);
+    press(gui / 2, 400);
+    g.game.Frames(1);
+    lift(gui / 2, 400);
+    g.game.Frames(1);
+    ASSERT_EQ(AdsOpened().size(), 1u);
+    EXPECT_EQ(AdsOpened()[0], "https://ads.example.com/ios.html");
+    EXPECT_EQ(g.HouseAds(), 1);
+    gamefixture::Log().clear();
+    press(gui / 2, 400, 2);
+    press(gui - 5, 5);
+    g.game.Frames(1);
+    EXPECT_EQ(g.HouseAds(), 0);
+    EXPECT_EQ(AdsOpened().size(), 1u) << "the close tap's frame opens no page";
+    EXPECT_EQ(g.Gain(), 1);
+    g.game.Frames(1);
+    const std::string heard = gamefixture::TextOfValue(listener) + ":75";
+    EXPECT_EQ(std::count(gamefixture::Log().begin(), gamefixture::Log().end(), heard), 1);
+}
