@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,17 @@ namespace
 using gamefixture::Builtin;
 using gamefixture::Number;
 using gamefixture::Real;
+
+std::set<std::string>& AdsPressed()
+{
+    static std::set<std::string> pressed;
+    return pressed;
+}
+// inputManager.CheckButtonPressed(button): whether the test holds `button` down in this frame.
+void AdsPressedCheck(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
+{
+    *result = qfl::Bool(argc > 0 && AdsPressed().count(TextOf(args[0])) > 0);
+}
 
 std::vector<std::string>& AdsOpened()
 {
@@ -52,6 +64,11 @@ struct AdsGame
         EXPECT_TRUE(game.Ready()) << game.BootText();
         game.Frames(5);
         game.LeaveSplash();
+        AdsPressed().clear();
+        int32_t id = -1;
+        if (!Code_Function_Find("test_ads_pressed", &id)) Code_Function_Add("test_ads_pressed", AdsPressedCheck, 1);
+        qfl::Set(qfl::ToObject(qfl::Global(game::glob::inputManager)), game::var::CheckButtonPressed,
+                 gamefixture::BuiltinId("test_ads_pressed"));
         recorder = std::make_unique<BuiltinRecorder>(kAdsRecorded);
         ads = std::make_unique<GameCenterRecorder>(false, "GoogleMobileAdsQF");
         Shows(0);
@@ -104,11 +121,14 @@ struct AdsGame
         return static_cast<size_t>(std::count(names.begin(), names.end(), name));
     }
     RValue NewController() { return game.Keep(F().New(game::cls::GameAdsController)); }
+    // A new ad object, the only one.
     QFLObject* AdObject()
     {
+        NoAdObject();
         return qfl::ToObject(
             F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_AdController.Ref()));
     }
+    void NoAdObject() { F().Call(game::fn::instance_destroy, game::obj::o_AdController.Ref()); }
     int32_t HouseAds() { return Number(F().Call(game::fn::instance_number, game::obj::o_InternalAds.Ref())); }
     QFLObject* HouseAd() { return qfl::ToObject(F().Call(game::fn::instance_find, game::obj::o_InternalAds.Ref(), qfl::Real(0))); }
     double Gain() { return Real(Builtin("audio_get_master_gain", {qfl::Real(0)})); }
@@ -143,6 +163,48 @@ struct AdsGame
         return map;
     }
     // The messages posted since the last drain, as "evt" or "evt{reward=value}".
+    static RValue Manager() { return qfl::Global(game::glob::gameStateManager); }
+    std::string Stack()
+    {
+        std::string out = "[";
+        for (const std::string& name : game.Stack(Manager()))
+            out += (out.size() > 1 ? "," : "") + name;
+        return out + "]";
+    }
+    RValue Top()
+    {
+        const RValue states = qfl::Get(Manager(), game::var::mStates);
+        return F().Call(game::fn::ds_list_find_value, states,
+                        qfl::Real(Number(F().Call(game::fn::ds_list_size, states)) - 1));
+    }
+    // The bus events the listener heard since the log was cleared.
+    std::vector<int> Heard(const RValue& listener)
+    {
+        std::vector<int> events;
+        const std::string prefix = gamefixture::TextOfValue(listener) + ":";
+        for (const std::string& line : gamefixture::Log())
+            if (line.rfind(prefix, 0) == 0) events.push_back(std::stoi(line.substr(prefix.size())));
+        return events;
+    }
+    RValue Subscribed()
+    {
+        const RValue listener = game.Listener();
+        F().Call(game::qfl_Script_message_bus_subscribe, listener);
+        return listener;
+    }
+    // A constructor as a value, as the screens hand the next state on.
+    static RValue Constructor(CompiledScriptFunction ctor)
+    {
+        RValue value;
+        qfl::MakeMethod(&value, ctor, nullptr);
+        return value;
+    }
+    // Frames until `done` or `limit` frames.
+    template <typename Done> void FramesUntil(Done done, int limit = 600)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            game.Frames(1);
+    }
     std::vector<std::string> Drain()
     {
         std::vector<std::string> out;
@@ -331,6 +393,7 @@ TEST(GameAds, PacingWaitsLongerAfterEachRequest)
 {
     AdsGame g;
     ASSERT_TRUE(g.game.Ready());
+    g.NoAdObject();
     EXPECT_FALSE(qfl::Truth(g.F().Call(game::qfl_Script_should_show_interstitial_ad)));
     EXPECT_FALSE(qfl::Truth(g.F().Call(game::qfl_Script_can_show_internal_ad)));
     QFLObject* ad = g.AdObject();
@@ -501,4 +564,172 @@ TEST(GameAds, TheHouseAdOpensItsPageAndClosesOnItsButton)
     g.game.Frames(1);
     const std::string heard = gamefixture::TextOfValue(listener) + ":75";
     EXPECT_EQ(std::count(gamefixture::Log().begin(), gamefixture::Log().end(), heard), 1);
+}
+
+// The automatic screen asks for the ad once, on the first update after 2 s of game time, and not
+// while paused; the close in any phase leaves through the transition into the next state, built
+// from the argument (undefined without one); with no ad object the close follows the request.
+TEST(GameAds, TheAutomaticSponsorScreenAsksOnceAfterTwoSeconds)
+{
+    AdsGame g;
+    ASSERT_TRUE(g.game.Ready());
+    g.AdObject();
+    const RValue listener = g.Subscribed();
+    const RValue next = AdsGame::Constructor(game::qfl_Script_GameState);
+    const RValue screen = g.game.Keep(g.F().New(game::cls::SponsorAutoState, next));
+    EXPECT_TRUE(qfl::IsUndefined(qfl::Get(screen, game::var::mParam)));
+    g.F().CallMember(AdsGame::Manager(), game::var::ChangeState, screen);
+    g.game.Frames(2);
+    EXPECT_EQ(Number(qfl::GetBuiltin(g.game.Call().self, game::builtin::room)), game::rm::sponsor.index);
+    // Updates by hand: dt is what the game's clock says, 0 while paused.
+    QFLObject* s = qfl::ToObject(screen);
+    auto update = [&](double dt)
+    {
+        qfl::SetGlobal(game::glob::dt, qfl::Real(dt));
+        g.F().CallMember(screen, game::var::OnUpdate, qfl::Real(dt));
+    };
+    gamefixture::Log().clear();
+    qfl::Set(s, game::var::mElapsed, qfl::Real(0));
+    for (int i = 0; i < 200; ++i)
+        update(0.01);
+    update(0); // paused at exactly 2 s
+    EXPECT_FALSE(qfl::Truth(qfl::Get(s, game::var::mAdTriggered)));
+    EXPECT_TRUE(g.Drain().empty());
+    update(0.01);
+    update(0.01);
+    EXPECT_EQ(g.Drain(), std::vector<std::string>{"74"}) << "once";
+    // Without an ad object nothing would answer: the screen posts the close itself.
+    g.NoAdObject();
+    qfl::Set(s, game::var::mAdTriggered, qfl::Bool(false));
+    update(0.01);
+    EXPECT_EQ(g.Drain(), (std::vector<std::string>{"74", "75"}));
+    // A close while the screen waits: the transition, then the next state.
+    g.F().Call(game::qfl_Script_trigger_event, qfl::Real(75), qfl::Real(-4));
+    g.game.Frames(1);
+    EXPECT_EQ(g.Stack(), "[SponsorAutoState,TransitOutState]");
+    g.FramesUntil([&] { return g.Stack().find("Sponsor") == std::string::npos; });
+    EXPECT_EQ(g.Stack().rfind("[GameState", 0), 0u) << g.Stack();
+    {
+        game::build::ForcedBuildAnswer desktop(game::build::Answer::is_desktop, true);
+        const RValue auto2 = g.game.Keep(g.F().New(game::cls::SponsorAutoState, next, qfl::Real(3)));
+        EXPECT_EQ(Real(qfl::Get(auto2, game::var::mParam)), 3);
+        g.Drain();
+        qfl::Set(qfl::ToObject(auto2), game::var::mElapsed, qfl::Real(2.5));
+        qfl::SetGlobal(game::glob::dt, qfl::Real(0.01));
+        g.F().CallMember(auto2, game::var::OnUpdate, qfl::Real(0.01));
+        EXPECT_EQ(g.Drain(), (std::vector<std::string>{"74", "75"})) << "the desktop screen closes itself";
+    }
+}
+
+// The running scene: 50, 60, 70 px/s with 1, 2, 3 discs, a turn (mirrored) once the last disc has
+// passed the line, then one disc again; random items for negative saved indices; character 0 where
+// the saved one has no run sprite or lies past the table.
+TEST(GameAds, TheRunningCharacterTurnsWithOneTwoThreeDiscs)
+{
+    AdsGame g;
+    ASSERT_TRUE(g.game.Ready());
+    QFLObject* save = qfl::ToObject(qfl::Global(game::glob::saveData));
+    qfl::Set(save, game::var::characterIndex, qfl::Real(1));
+    qfl::Set(save, game::var::rotodiscIndex, qfl::Real(0));
+    const RValue runner = g.game.Keep(g.F().New(game::cls::RunningCharacter, qfl::Real(100)));
+    QFLObject* r = qfl::ToObject(runner);
+    const double left = Real(qfl::Get(r, game::var::LEFT)), right = Real(qfl::Get(r, game::var::RIGHT));
+    EXPECT_EQ(Real(qfl::Get(r, game::var::x)), left);
+    EXPECT_EQ(Number(qfl::Get(r, game::var::mSprite)), Number(Builtin("asset_get_index", {qfl::Text("s_SakanaRun")})));
+    qfl::SetGlobal(game::glob::dt2, qfl::Real(0.01));
+    std::vector<double> speeds;
+    std::vector<int> discs, directions;
+    for (int turn = 0; turn < 4; ++turn)
+    {
+        const double x0 = Real(qfl::Get(r, game::var::x));
+        g.F().CallMember(runner, game::var::Update);
+        speeds.push_back(std::abs(Real(qfl::Get(r, game::var::x)) - x0) / 0.01);
+        discs.push_back(Number(qfl::Get(r, game::var::mNumRotos)));
+        const int direction = Number(qfl::Get(r, game::var::mDirection));
+        directions.push_back(direction);
+        for (int i = 0; i < 100000 && Number(qfl::Get(r, game::var::mDirection)) == direction; ++i)
+            g.F().CallMember(runner, game::var::Update);
+        const double n = discs.back();
+        const double last = Real(qfl::Get(r, game::var::x)) - direction * (30 + 20 * (n - 1));
+        if (direction == 1)
+            EXPECT_GT(last, right);
+        else
+            EXPECT_LT(last, left);
+    }
+    EXPECT_NEAR(speeds[0], 50, 1e-6);
+    EXPECT_NEAR(speeds[1], 60, 1e-6);
+    EXPECT_NEAR(speeds[2], 70, 1e-6);
+    EXPECT_NEAR(speeds[3], 50, 1e-6);
+    EXPECT_EQ(discs, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_EQ(directions, (std::vector<int>{1, -1, 1, -1}));
+
+    const int32_t zeroRun = Number(RValue(g.F().Call(game::fn::asset_get_index,
+        qfl::Text("s_") + Builtin("array_get", {Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(0)}), qfl::Real(0)}) + qfl::Text("Run"))));
+    for (double index : {-1.0, -2.0, 1000.0})
+    {
+        SCOPED_TRACE(index);
+        qfl::Set(save, game::var::characterIndex, qfl::Real(index));
+        qfl::Set(save, game::var::rotodiscIndex, qfl::Real(-1));
+        const RValue other = g.F().New(game::cls::RunningCharacter, qfl::Real(100));
+        EXPECT_GE(Number(qfl::Get(other, game::var::mSprite)), 0);
+        EXPECT_GE(Number(qfl::Get(other, game::var::mRotodiscIdx)), 0) << "a random unlocked disc";
+        EXPECT_GE(Number(qfl::Get(other, game::var::mRotoSprite)), 0);
+        if (index > 0) EXPECT_EQ(Number(qfl::Get(other, game::var::mSprite)), zeroRun);
+    }
+}
+
+// A round of 61 s in the play room ends with 15 points while online without consent; quitting from
+// the game over screen passes through the sponsor screen (input only after its intro), whose ad
+// request opens the house ad; its close tap leads to the menu with the sound back.
+TEST(GameAds, AQuitAfterALongRoundPassesThroughTheHouseAd)
+{
+    AdsGame g;
+    ASSERT_TRUE(g.game.Ready());
+    QFLObject* ad = g.AdObject();
+    const RValue listener = g.Subscribed();
+    qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::adMode, qfl::Real(0));
+    const RValue play = g.game.State("Play", false);
+    g.F().CallMember(AdsGame::Manager(), game::var::ChangeState, play);
+    g.Room(game::rm::play);
+    qfl::Set(ad, game::var::mElapsed, qfl::Real(0));
+    g.game.SetTickMicros(33'334);
+    g.game.Frames(61 * 30 + 5);
+    g.game.SetTickMicros(16'667);
+    EXPECT_GE(Real(qfl::Get(ad, game::var::mElapsed)), 61);
+    const RValue over = g.game.Keep(g.F().New(game::cls::GameOverState, qfl::Real(15), qfl::Real(1), qfl::Bool(false),
+                                              qfl::Undefined(), qfl::Undefined(), qfl::Undefined(), qfl::Real(0)));
+    g.F().CallMember(AdsGame::Manager(), game::var::PushState, over);
+    g.game.Frames(2);
+    EXPECT_EQ(Real(qfl::Get(ad, game::var::mScore)), 15);
+    g.F().CallMember(over, game::var::OnQuitSelected);
+    g.FramesUntil([&] { return g.Stack().rfind("[SponsorState", 0) == 0 && g.Stack().find("Transit") == std::string::npos; });
+    ASSERT_EQ(g.Stack(), "[SponsorState]");
+    const RValue sponsor = g.Top();
+    // Select during the intro does nothing.
+    gamefixture::Log().clear();
+    AdsPressed() = {"select"};
+    g.game.Frames(10);
+    AdsPressed().clear();
+    EXPECT_FALSE(qfl::Truth(qfl::Get(sponsor, game::var::mAdTriggered)));
+    g.game.Frames(60);
+    EXPECT_TRUE(qfl::Truth(qfl::Get(sponsor, game::var::mIsElementsTweenedIn)));
+    AdsPressed() = {"select"};
+    g.game.Frames(1);
+    AdsPressed().clear();
+    EXPECT_TRUE(qfl::Truth(qfl::Get(sponsor, game::var::mAdTriggered)));
+    g.game.Frames(20);
+    std::vector<int> heard = g.Heard(listener);
+    heard.erase(std::remove_if(heard.begin(), heard.end(), [](int e) { return e != 33 && e != 74; }), heard.end());
+    EXPECT_EQ(heard, (std::vector<int>{33, 74}));
+    ASSERT_EQ(g.HouseAds(), 1);
+    EXPECT_EQ(g.Gain(), 0);
+    g.game.Frames(60);
+    const double gui = Real(Builtin("display_get_gui_width"));
+    g.game.Touch(host::HostInputType::FingerDown, gui - 5, 5);
+    g.game.Frames(1);
+    g.game.Touch(host::HostInputType::FingerUp, gui - 5, 5);
+    EXPECT_EQ(g.HouseAds(), 0);
+    g.FramesUntil([&] { return g.Stack().rfind("[MenuState", 0) == 0; });
+    EXPECT_EQ(g.Stack().rfind("[MenuState", 0), 0u) << g.Stack();
+    EXPECT_EQ(g.Gain(), 1);
 }
