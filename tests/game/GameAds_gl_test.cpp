@@ -12,8 +12,10 @@
 
 #include "App/OS_Device.h"
 #include "BuiltinRecorder.h"
+#include "GLTest.h"
 #include "GameCenterRecorder.h"
 #include "GameFixture.h"
+#include "host/Frame.h"
 #include "scripts/BuildAnswers.h"
 
 namespace
@@ -732,4 +734,75 @@ TEST(GameAds, AQuitAfterALongRoundPassesThroughTheHouseAd)
     g.FramesUntil([&] { return g.Stack().rfind("[MenuState", 0) == 0; });
     EXPECT_EQ(g.Stack().rfind("[MenuState", 0), 0u) << g.Stack();
     EXPECT_EQ(g.Gain(), 1);
+}
+
+// The house ad's picture on the 540 x 960 GUI: at 1 s the image's 8-texel stripes stand 540/128
+// times as wide across the whole width and the close button covers the top-right 101 x 101 square
+// at alpha 0.75; at 0.4 s the image is half faded in over the room's colour and no button is drawn.
+TEST(GameAds, TheHouseAdFillsTheWidthAndShowsItsButtonAfterTheFade)
+{
+    auto channel = [](uint32_t colour, int i) { return static_cast<double>((colour >> (8 * i)) & 0xFF); };
+    auto expectNear = [&](uint32_t actual, const double (&want)[3], const char* what)
+    {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(channel(actual, i), want[i], 3) << what << ", channel " << i;
+    };
+    const uint32_t image = content::FrameColour(game::spr::spr_house_ad, 0);
+    const uint32_t button = content::FrameColour(game::spr::spr_ad_close, 0);
+    const uint32_t room = 0x1A1A1A;
+    for (int frames : {24, 60})
+    {
+        SCOPED_TRACE(frames);
+        AdsGame g;
+        ASSERT_TRUE(g.game.Ready());
+        ASSERT_EQ(Real(Builtin("display_get_gui_width")), 540);
+        g.F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_InternalAds.Ref());
+        g.game.Frames(frames - 1);
+        host::FrameCapture capture;
+        EAGLView_Get()->AddSink(&capture);
+        g.game.Frames(1);
+        EAGLView_Get()->RemoveSink(&capture);
+        const host::FrameImage frame = capture.Last();
+        GLTest_WritePng(frame, frames == 60 ? "house_ad_shown" : "house_ad_fading");
+        ASSERT_EQ(frame.width, 540);
+        const double alpha = frames == 60 ? 1 : std::min(1.0, 1.25 * frames / 60.0);
+        auto over = [&](uint32_t top, double a, uint32_t under, double (&out)[3])
+        {
+            for (int i = 0; i < 3; ++i)
+                out[i] = a * channel(top, i) + (1 - a) * channel(under, i);
+        };
+        // Stripe k spans [33.75 k, 33.75 (k + 1)); the odd ones are white.
+        const double stripe = 8 * 540.0 / 128;
+        double dark[3], white[3];
+        over(image, alpha, room, dark);
+        over(0xFFFFFFu, alpha, room, white);
+        for (int k : {0, 1, 2, 15})
+            expectNear(frame.Pixel(static_cast<int32_t>(stripe * (k + 0.5)), 480), k % 2 == 1 ? white : dark, "stripe");
+        // The button: its 24 texels at 540/128 reach 101 px left of and below the corner.
+        const int32_t inside = 540 - 98, outside = 540 - 104;
+        const bool whiteInside = static_cast<int>(inside / stripe) % 2 == 1;
+        const bool whiteOutside = static_cast<int>(outside / stripe) % 2 == 1;
+        double under[3], shown[3];
+        over(whiteInside ? 0xFFFFFFu : image, alpha, room, under);
+        const uint32_t underColour = static_cast<uint32_t>(under[0]) | (static_cast<uint32_t>(under[1]) << 8) |
+                                     (static_cast<uint32_t>(under[2]) << 16);
+        over(button, 0.75, underColour, shown);
+        expectNear(frame.Pixel(inside, 98), frames == 60 ? shown : under, "the button's square");
+        expectNear(frame.Pixel(inside, 104), under, "below the button");
+        expectNear(frame.Pixel(outside, 50), whiteOutside ? white : dark, "left of the button");
+        if (frames != 60) continue;
+        // The image's marker texel (green) shows where the tiles start: 40 px/s upward scroll puts
+        // them at 270 k - 40.7 after 61/60 s.
+        EXPECT_GE(channel(frame.Pixel(1, 231), 1), 250);
+        EXPECT_LE(channel(frame.Pixel(1, 231), 0), 5);
+        EXPECT_NEAR(channel(frame.Pixel(1, 226), 1), channel(image, 1), 3) << "above the marker";
+        // A new GUI size: the image fills the new width and the button stands at its corner.
+        Builtin("display_set_gui_size", {qfl::Real(270), qfl::Real(480)});
+        g.game.Frames(1);
+        QFLObject* ad = g.HouseAd();
+        ASSERT_NE(ad, nullptr);
+        EXPECT_DOUBLE_EQ(Real(qfl::Get(ad, game::var::mAdScale)), 270.0 / 128);
+        EXPECT_EQ(Real(qfl::At(qfl::Get(ad, game::var::mCloseBtnPos), 0)), 270);
+        EXPECT_EQ(Real(qfl::At(qfl::Get(ad, game::var::mCloseBtnPos), 1)), 0);
+    }
 }
