@@ -806,3 +806,53 @@ TEST(GameAds, TheHouseAdFillsTheWidthAndShowsItsButtonAfterTheFade)
         EXPECT_EQ(Real(qfl::At(qfl::Get(ad, game::var::mCloseBtnPos), 1)), 0);
     }
 }
+
+// The manual sponsor screen's picture after 1 s: the title's colour around the centre 100 px up,
+// and the run sprite's colour where the running character stands.
+TEST(GameAds, TheSponsorScreenShowsItsTitleAndTheRunningCharacter)
+{
+    auto has = [](const host::FrameImage& frame, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour)
+    {
+        for (int32_t y = std::max(0, y0); y < std::min(frame.height, y1); ++y)
+            for (int32_t x = std::max(0, x0); x < std::min(frame.width, x1); ++x)
+            {
+                const uint32_t p = frame.Pixel(x, y);
+                bool same = true;
+                for (int i = 0; i < 3; ++i)
+                    same = same && std::abs(static_cast<int>((p >> (8 * i)) & 0xFF) -
+                                            static_cast<int>((colour >> (8 * i)) & 0xFF)) <= 2;
+                if (same) return true;
+            }
+        return false;
+    };
+    AdsGame g;
+    ASSERT_TRUE(g.game.Ready());
+    g.AdObject();
+    qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::characterIndex, qfl::Real(1));
+    const RValue screen = g.game.Keep(g.F().New(game::cls::SponsorState, AdsGame::Constructor(game::qfl_Script_GameState)));
+    g.F().CallMember(AdsGame::Manager(), game::var::ChangeState, screen);
+    g.game.Frames(59);
+    host::FrameCapture capture;
+    EAGLView_Get()->AddSink(&capture);
+    g.game.Frames(1);
+    EAGLView_Get()->RemoveSink(&capture);
+    const host::FrameImage frame = capture.Last();
+    GLTest_WritePng(frame, "sponsor");
+    const RValue runner = qfl::Get(screen, game::var::mRunningChar);
+    const RValue camera = Builtin("view_get_camera", {qfl::Real(0)});
+    const double scale = frame.width / Real(Builtin("camera_get_view_width", {camera}));
+    const double left = Real(Builtin("camera_get_view_x", {camera})), top = Real(Builtin("camera_get_view_y", {camera}));
+    auto wx = [&](double x) { return static_cast<int32_t>((x - left) * scale); };
+    auto wy = [&](double y) { return static_cast<int32_t>((y - top) * scale); };
+    const double cx = Real(g.F().Call(game::qfl_Script_get_screen_center_x));
+    const double cy = Real(g.F().Call(game::qfl_Script_get_screen_center_y));
+    EXPECT_TRUE(has(frame, wx(cx - 30), wy(cy - 100 - 12), wx(cx + 30), wy(cy - 100 + 12), 0xE3E3E3)) << "the title";
+    EXPECT_FALSE(has(frame, wx(cx - 30), wy(cy - 100 - 12), wx(cx + 30), wy(cy - 100 + 12), 0xFF00FF)) << "sanity";
+    const double x = Real(qfl::Get(runner, game::var::x)), y = Real(qfl::Get(runner, game::var::y));
+    EXPECT_NEAR(x, Real(qfl::Get(runner, game::var::LEFT)) + 50, 1.5) << "50 px in 1 s";
+    const int32_t sprite = Number(qfl::Get(runner, game::var::mSprite));
+    const int32_t frames = Number(Builtin("sprite_get_number", {qfl::Real(sprite)}));
+    const int32_t image = static_cast<int32_t>(Real(qfl::Get(runner, game::var::mAnimationElapsed))) % frames;
+    EXPECT_TRUE(has(frame, wx(x - 4), wy(y - 12), wx(x + 4), wy(y - 4), content::FrameColour(sprite, image)))
+        << "the run sprite's frame " << image;
+}
