@@ -1,5 +1,5 @@
-// What the game-service managers share: the success struct their answers are posted with, and the
-// calls of the extension stubs that stand in for the extensions this platform lacks.
+// What the game-service managers and the ads share: the success and reward structs their answers are
+// posted with, and the reading of an answer map.
 #pragma once
 
 #include "../Game.h"
@@ -13,6 +13,16 @@ inline RValue Success(const RValue& value)
     QFLObject* success = RValue_NewStruct(&made);
     Struct_InitPlain(success);
     qfl::Set(success, game::var::success, value);
+    return made;
+}
+
+// { reward: value }: the parameters of a rewarded ad's close (77)
+inline RValue Reward(const RValue& value)
+{
+    RValue made;
+    QFLObject* reward = RValue_NewStruct(&made);
+    Struct_InitPlain(reward);
+    qfl::Set(reward, game::var::reward, value);
     return made;
 }
 

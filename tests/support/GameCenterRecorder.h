@@ -36,10 +36,11 @@ class GameCenterRecorder
         }
     };
 
-    explicit GameCenterRecorder(bool passThrough = false)
+    // `className` names another registered extension class to record the same way ("GoogleMobileAdsQF").
+    explicit GameCenterRecorder(bool passThrough = false, const char* className = "GameCenter")
     {
-        const ExtensionClass* real = ExtensionClassRegistry::Find("GameCenter");
-        EXPECT_NE(real, nullptr) << "the game-service class is registered";
+        const ExtensionClass* real = ExtensionClassRegistry::Find(className);
+        EXPECT_NE(real, nullptr) << "the extension class " << className << " is registered";
         if (real == nullptr) return;
         m_saved = std::make_unique<ExtensionClass>(*real);
         ExtensionClass recording = *real;
