@@ -135,6 +135,18 @@ class BenchGame
         m_kept.push_back(object);
         return object;
     }
+    RValue Keep(const RValue& value)
+    {
+        Keep(qfl::ToObject(value));
+        return value;
+    }
+    // The number of states on the game's state stack.
+    int32_t StateCount()
+    {
+        const RValue states = qfl::Get(qfl::Global(game::glob::gameStateManager), game::var::mStates);
+        RValue n = m_frame->Call(game::fn::ds_list_size, states);
+        return RValue_ToInt32(&n);
+    }
 
     std::unique_ptr<qfl::EventFrame> m_frame;
 

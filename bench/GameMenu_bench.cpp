@@ -56,7 +56,7 @@ class MenuBenchGame : public BenchGame
         Code_Function_Find("bench_menu_ignore", &m_ignore);
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (Count() > 0)
+        while (StateCount() > 0)
             f.CallMember(manager, game::var::PopState);
         f.Call(game::fn::instance_destroy, game::obj::o_SplashVideo.Ref());
         Video_Free();
@@ -74,7 +74,7 @@ class MenuBenchGame : public BenchGame
     {
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (Count() > 0)
+        while (StateCount() > 0)
             f.CallMember(manager, game::var::PopState);
         const RValue screen = which == Screen::Menu   ? f.New(game::cls::MenuState)
                               : which == Screen::Card ? f.New(game::cls::BarrageModeUnlockState)
@@ -102,17 +102,6 @@ class MenuBenchGame : public BenchGame
     }
 
   private:
-    int32_t Count()
-    {
-        const RValue states = qfl::Get(qfl::Global(game::glob::gameStateManager), game::var::mStates);
-        RValue n = m_frame->Call(game::fn::ds_list_size, states);
-        return RValue_ToInt32(&n);
-    }
-    RValue Keep(const RValue& value)
-    {
-        BenchGame::Keep(qfl::ToObject(value));
-        return value;
-    }
     int32_t m_probe = -1, m_ignore = -1;
 };
 } // namespace

@@ -55,7 +55,7 @@ class ModeBenchGame : public BenchGame
         Code_Function_Find("bench_mode_noop", &m_noop);
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (Count() > 0)
+        while (StateCount() > 0)
             f.CallMember(manager, game::var::PopState);
         f.Call(game::fn::instance_destroy, game::obj::o_SplashVideo.Ref());
         Video_Free();
@@ -71,7 +71,7 @@ class ModeBenchGame : public BenchGame
     {
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (Count() > 0)
+        while (StateCount() > 0)
             f.CallMember(manager, game::var::PopState);
         f.CallMember(manager, game::var::PushState, Keep(f.New(game::cls::GameState)));
         const RValue screen = withScreen ? f.New(game::cls::ModeSelectionState) : f.New(game::cls::GameState);
@@ -97,17 +97,6 @@ class ModeBenchGame : public BenchGame
     }
 
   private:
-    int32_t Count()
-    {
-        const RValue states = qfl::Get(qfl::Global(game::glob::gameStateManager), game::var::mStates);
-        RValue n = m_frame->Call(game::fn::ds_list_size, states);
-        return RValue_ToInt32(&n);
-    }
-    RValue Keep(const RValue& value)
-    {
-        BenchGame::Keep(qfl::ToObject(value));
-        return value;
-    }
     int32_t m_probe = -1, m_noop = -1;
 };
 } // namespace

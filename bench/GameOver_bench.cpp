@@ -53,7 +53,7 @@ class OverBenchGame : public BenchGame
         Code_Function_Find("bench_over_ignore", &m_ignore);
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (Count() > 0)
+        while (StateCount() > 0)
             f.CallMember(manager, game::var::PopState);
         f.Call(game::fn::instance_destroy, game::obj::o_SplashVideo.Ref());
         Video_Free();
@@ -67,7 +67,7 @@ class OverBenchGame : public BenchGame
     {
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (Count() > 0)
+        while (StateCount() > 0)
             f.CallMember(manager, game::var::PopState);
         // A new best on every run: the confetti is thrown.
         qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::highscore, qfl::Real(0));
@@ -115,17 +115,6 @@ class OverBenchGame : public BenchGame
     }
 
   private:
-    int32_t Count()
-    {
-        const RValue states = qfl::Get(qfl::Global(game::glob::gameStateManager), game::var::mStates);
-        RValue n = m_frame->Call(game::fn::ds_list_size, states);
-        return RValue_ToInt32(&n);
-    }
-    RValue Keep(const RValue& value)
-    {
-        BenchGame::Keep(qfl::ToObject(value));
-        return value;
-    }
     int32_t m_probe = -1, m_ignore = -1;
 };
 } // namespace

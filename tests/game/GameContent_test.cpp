@@ -19,12 +19,9 @@ TEST(GameContent, EveryObjectEventWithCodeIsOneTheListGives)
 {
     const content::ListCheck check = content::CheckEventsAgainstList();
     EXPECT_TRUE(check.errors.empty()) << check.errors.front();
-    // Listed events without code yet are only reported.
+    // Every event the list gives has its code now: one without is named.
     for (const std::string& note : check.notes)
-        std::printf("note: %s\n", note.c_str());
-    EXPECT_FALSE(check.notes.empty());
-    const std::string creates = "o_GameManager 0/0 has no code yet";
-    EXPECT_EQ(std::count(check.notes.begin(), check.notes.end(), creates), 0);
+        ADD_FAILURE() << note;
 }
 
 TEST(GameContent, NoIndexOrNameTwicePerKind)
