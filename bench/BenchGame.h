@@ -140,6 +140,13 @@ class BenchGame
         Keep(qfl::ToObject(value));
         return value;
     }
+    // Pops every state off the game's state stack.
+    void PopAllStates()
+    {
+        const RValue manager = qfl::Global(game::glob::gameStateManager);
+        while (StateCount() > 0)
+            m_frame->CallMember(manager, game::var::PopState);
+    }
     // The number of states on the game's state stack.
     int32_t StateCount()
     {

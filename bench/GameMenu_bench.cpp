@@ -56,8 +56,7 @@ class MenuBenchGame : public BenchGame
         Code_Function_Find("bench_menu_ignore", &m_ignore);
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (StateCount() > 0)
-            f.CallMember(manager, game::var::PopState);
+        PopAllStates();
         f.Call(game::fn::instance_destroy, game::obj::o_SplashVideo.Ref());
         Video_Free();
         EnterRoom(game::rm::menu.index);
@@ -74,8 +73,7 @@ class MenuBenchGame : public BenchGame
     {
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (StateCount() > 0)
-            f.CallMember(manager, game::var::PopState);
+        PopAllStates();
         const RValue screen = which == Screen::Menu   ? f.New(game::cls::MenuState)
                               : which == Screen::Card ? f.New(game::cls::BarrageModeUnlockState)
                                                       : f.New(game::cls::GameState);

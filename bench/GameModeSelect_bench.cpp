@@ -55,8 +55,7 @@ class ModeBenchGame : public BenchGame
         Code_Function_Find("bench_mode_noop", &m_noop);
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (StateCount() > 0)
-            f.CallMember(manager, game::var::PopState);
+        PopAllStates();
         f.Call(game::fn::instance_destroy, game::obj::o_SplashVideo.Ref());
         Video_Free();
         EnterRoom(game::rm::menu.index);
@@ -71,8 +70,7 @@ class ModeBenchGame : public BenchGame
     {
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (StateCount() > 0)
-            f.CallMember(manager, game::var::PopState);
+        PopAllStates();
         f.CallMember(manager, game::var::PushState, Keep(f.New(game::cls::GameState)));
         const RValue screen = withScreen ? f.New(game::cls::ModeSelectionState) : f.New(game::cls::GameState);
         f.CallMember(manager, game::var::PushState, Keep(screen));

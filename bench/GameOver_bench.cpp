@@ -53,8 +53,7 @@ class OverBenchGame : public BenchGame
         Code_Function_Find("bench_over_ignore", &m_ignore);
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (StateCount() > 0)
-            f.CallMember(manager, game::var::PopState);
+        PopAllStates();
         f.Call(game::fn::instance_destroy, game::obj::o_SplashVideo.Ref());
         Video_Free();
         QFLObject* save = qfl::ToObject(qfl::Global(game::glob::saveData));
@@ -67,8 +66,7 @@ class OverBenchGame : public BenchGame
     {
         auto& f = *m_frame;
         const RValue manager = qfl::Global(game::glob::gameStateManager);
-        while (StateCount() > 0)
-            f.CallMember(manager, game::var::PopState);
+        PopAllStates();
         // A new best on every run: the confetti is thrown.
         qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::highscore, qfl::Real(0));
         const RValue play = Keep(f.New(game::cls::GamePlayState, qfl::Real(0)));
