@@ -135,7 +135,9 @@ bool Window_GetSize(int32_t* width, int32_t* height)
 void Window_SetFullscreen(bool fullscreen, bool borderless)
 {
     if (g_window.window == nullptr) return;
-    const Uint32 mode = !fullscreen ? 0u : borderless ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+    const Uint32 mode = !fullscreen ? 0u
+                        : borderless ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP)
+                                     : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN);
     SDL_SetWindowFullscreen(g_window.window, mode);
 }
 

@@ -110,7 +110,10 @@ TEST_F(InputQueryScripted, MessagesOfOneFrameAreShownOneAtATimeInCallOrder)
             EXPECT_EQ(e.entries.at("status"), "0");
             delivered.push_back(std::stod(e.entries.at("id")));
         }
-        if (delivered.size() < 3) EXPECT_NE(InputQuery_CurrentId(), shown) << "the next one is shown after delivery";
+        if (delivered.size() < 3)
+        {
+            EXPECT_NE(InputQuery_CurrentId(), shown) << "the next one is shown after delivery";
+        }
     }
     EXPECT_EQ(delivered, (std::vector<double>{a, b, c}));
     EXPECT_EQ(InputQuery_CurrentId(), -1);

@@ -201,7 +201,7 @@ TEST_F(VMTargets, ReadsAndWritesByTarget)
         RValue result;
         EXPECT_EQ(ErrorOfRun(c.script, &result), "") << c.script;
         EXPECT_EQ(result.IsNumber() ? RValue_ToReal(&result) : -1000, c.value) << c.script;
-        if (std::string(c.script) == "arg_unset") EXPECT_EQ(result.kind & KIND_MASK, VALUE_UNSET);
+        if (std::string(c.script) == "arg_unset") { EXPECT_EQ(result.kind & KIND_MASK, VALUE_UNSET); }
     }
 
     // An object-index write reaches every usable instance of the object and its children.

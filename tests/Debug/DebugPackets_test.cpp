@@ -122,7 +122,7 @@ TEST_F(DebugPackets, ExactReplies)
         EXPECT_EQ(r.U32(), k.offset) << k.buffer << " chunk " << k.chunk;
         EXPECT_EQ(r.U32(), k.length) << k.buffer << " chunk " << k.chunk;
         EXPECT_EQ(r.Left(), k.length);
-        if (k.offset == 2048) EXPECT_EQ(r.b[r.at], 0x5A);
+        if (k.offset == 2048) { EXPECT_EQ(r.b[r.at], 0x5A); }
     }
     Reader missing = Handle(Request(16).U32(1).U32(999).U32(0).Done());
     SkipHeader(missing, 16);

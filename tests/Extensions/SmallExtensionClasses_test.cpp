@@ -127,7 +127,7 @@ TEST_F(SmallExtensionClassesTest, NotificationsSendOnlyTheThreeTypes)
         ExtensionCall(taptic, "TapticEngine_NotificationFeedbackGenerator_notificationOccurred:", {c.type});
         if (c.sent >= 0) ++notifications;
         EXPECT_EQ(taptic.Counts().notifications, notifications) << c.type;
-        if (c.sent >= 0) EXPECT_EQ(taptic.LastNotificationType(), c.sent) << c.type;
+        if (c.sent >= 0) { EXPECT_EQ(taptic.LastNotificationType(), c.sent) << c.type; }
     }
 }
 

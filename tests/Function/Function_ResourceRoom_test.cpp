@@ -424,8 +424,10 @@ TEST_F(RoomBuiltins, TheInfoFlagsLeaveOutWhatTheyTurnOff)
         const RValue& tiles = RoomItem(RoomMember(info, "layers"), 1); // the tilemap layer
         EXPECT_EQ(tiles.pObj->FindMember("elements") != nullptr, c.elements);
         if (c.elements)
+        {
             EXPECT_EQ(RoomItem(RoomMember(tiles, "elements"), 0).pObj->FindMember("tiles") != nullptr,
                       c.tiles);
+        }
     }
     // No room: the result stays undefined.
     EXPECT_EQ(Call("room_get_info", {R(1)}).Kind(), VALUE_UNDEFINED);

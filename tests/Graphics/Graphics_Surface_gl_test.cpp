@@ -544,7 +544,7 @@ TEST_F(Surface, FormatSupportFollowsTheCapabilities)
         // The 8-bit formats always read back; a float read that this GL mode refuses answers null,
         // never a block GL did not fill.
         const bool floating = r.format == 9 || r.format == 10 || r.format == 14 || r.format == 15;
-        if (!floating) EXPECT_NE(block, nullptr);
+        if (!floating) { EXPECT_NE(block, nullptr); }
         EXPECT_EQ(host::g_GL.GetError(), static_cast<GLenum>(GL_NO_ERROR));
         GR_Surface_Free(id, false);
     }
@@ -603,7 +603,7 @@ TEST_F(Surface, SizesTheDeviceCannotHoldFailCreationWithoutReachingTheDriver)
         host::LogCollector log;
         EXPECT_EQ(GR_Surface_Create(c.width, c.height, -1, 6), -1);
         EXPECT_EQ(GR_Texture_CreateBlank(c.width, c.height, false, false, 6), -1);
-        if (c.width > 0) EXPECT_TRUE(log.Contains("is more than the graphics device holds"));
+        if (c.width > 0) { EXPECT_TRUE(log.Contains("is more than the graphics device holds")); }
     }
     // A scripted viewport past the device's limit reaches the driver clamped.
     GR_GL_SetViewport(0, 0, INT32_MAX, INT32_MAX);

@@ -329,7 +329,7 @@ TEST_F(Views, CameraAndViewBuiltinMessagesAndCounts)
         }
         EXPECT_TRUE(Error_IsMarked());
         Error_ClearMarked();
-        if (std::string(c.name).rfind("camera_", 0) == 0) EXPECT_EQ(result.val, -1);
+        if (std::string(c.name).rfind("camera_", 0) == 0) { EXPECT_EQ(result.val, -1); }
     }
 }
 } // namespace

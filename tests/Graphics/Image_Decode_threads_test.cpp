@@ -103,7 +103,7 @@ TEST_F(ImageJobs, WorkersDeliverPixelsOrFailure)
         EXPECT_EQ(d.width, cases[i].width);
         EXPECT_EQ(d.height, cases[i].height);
         EXPECT_EQ(d.null, cases[i].width == -1);
-        if (cases[i].expected != nullptr) EXPECT_EQ(d.pixels, *cases[i].expected);
+        if (cases[i].expected != nullptr) { EXPECT_EQ(d.pixels, *cases[i].expected); }
     }
     EXPECT_FALSE(StartPNGDecode(nullptr, 10, Deliver, nullptr, -1, false));
     EXPECT_FALSE(StartPNGDecode(png.data(), static_cast<uint32_t>(png.size()), nullptr, nullptr, -1, false));

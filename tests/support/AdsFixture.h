@@ -82,7 +82,9 @@ class AdsFixture : public testing::Test
     // An "AdMob" extension package with string options.
     static void AdMobOptions(const std::vector<std::pair<std::string, std::string>>& options)
     {
-        ExtensionPackage package{"AdMob", "1.4.2", {}};
+        ExtensionPackage package;
+        package.name = "AdMob";
+        package.version = "1.4.2";
         for (const auto& [name, text] : options)
         {
             char encoded[256] = {};

@@ -38,7 +38,10 @@ std::string& ApiHost()
 
 constexpr int32_t kRollbackObjectRefType = 0x1000000;
 
-#define ROLLBACK_BUILTIN(name) void name(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args)
+#define ROLLBACK_BUILTIN(name)                                                                        \
+    void name([[maybe_unused]] RValue* result, [[maybe_unused]] QFLObject* self,                      \
+              [[maybe_unused]] QFLObject* other, [[maybe_unused]] int32_t argc,                       \
+              [[maybe_unused]] RValue* args)
 
 // The engine-wide flags a create or join sets first, and their undoing when it goes no further.
 void RollbackTakeEngine()
