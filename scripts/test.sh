@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: the sanitizer build (AddressSanitizer + UBSan) runs the
 # whole suite, the ThreadSanitizer build runs the tests labelled "threads". GL tests (label "gl")
 # run without a display on Mesa's software rasteriser, once as Mesa answers and once held to
-# OpenGL ES 2.0; window tests (label "window") run under a virtual X display.
+# OpenGL ES 2.0 (the game's, label "gl_game", only held to ES 2.0); window tests (label "window")
+# run under a virtual X display.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
@@ -48,11 +49,13 @@ cmake --build --preset test -j "$JOBS"
 end_stage build
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2
 run_ctest test -LE '^(gl|window)$'
-# GL: no display at all, as Mesa answers (ES 3.2), then held to ES 2.0; windows: a virtual display.
+# GL: no display at all. The engine's GL tests run as Mesa answers (ES 3.2), then held to ES 2.0;
+# the game's screens (label "gl_game") run once, held to ES 2.0, the API the phone build targets.
+# Windows: a virtual display.
 RUN_PREFIX=(env -u DISPLAY -u WAYLAND_DISPLAY)
 run_ctest test -L '^gl$'
 RUN_PREFIX=(env -u DISPLAY -u WAYLAND_DISPLAY MESA_GLES_VERSION_OVERRIDE=2.0)
-run_ctest test -L '^gl$'
+run_ctest test -L '^gl(_game)?$'
 RUN_PREFIX=(xvfb-run -a)
 run_ctest test -L '^window$'
 RUN_PREFIX=()
