@@ -277,6 +277,7 @@ TEST(GameLocalizationTest, TheEndShootsTheLastRowAndPutsTheSaveFileBackAsFound)
         EXPECT_EQ(gamefixture::Real(qfl::Get(qfl::Global(game::glob::saveData), game::var::highscore)), highscore);
     }
 }
+
 // The harness's alarms performed by the test in the order its cycle runs them (Alarm 0, and Alarm 1
 // after every Alarm 0 that armed it), with the frames a row's screens need to come in after each
 // set-up (the row's WAIT_TIME) but none between locales: the whole run of 33 rows in a few hundred
@@ -405,16 +406,29 @@ struct HarnessSaved
     double value;
 };
 const HarnessSaved kHarnessSaved[] = {
-    {9, "unlockedCharacters", 1},   {9, "tickets", 1000},
-    {9, "unlockCount", 0},          {10, "unlockedCharacters", 44},
-    {10, "tickets", 1000},          {10, "unlockCount", 43},
-    {12, "unlockedRotodiscs", 1},   {13, "unlockedRotodiscs", 47},
-    {15, "unlockedBackgrounds", 1}, {16, "unlockedBackgrounds", 25},
-    {16, "tickets", 1000},          {27, "unlockedModes", 1},
-    {27, "highscore", 0},           {27, "totalRotos", 0},
-    {28, "unlockedModes", 1},       {28, "highscore", 0},
-    {28, "totalRotos", 1000},       {29, "unlockedModes", 3},
-    {29, "highscore", 100},         {29, "totalRotos", 1000},
+    {9, "unlockedCharacters", 1},
+    {9, "tickets", 1000},
+    {9, "unlockCount", 0},
+    {10, "unlockedCharacters", 44},
+    {10, "tickets", 1000},
+    {10, "unlockCount", 43},
+    {12, "unlockedRotodiscs", 1},
+    {12, "tickets", 1000},
+    {13, "unlockedRotodiscs", 47},
+    {13, "tickets", 1000},
+    {15, "unlockedBackgrounds", 1},
+    {15, "tickets", 1000},
+    {16, "unlockedBackgrounds", 25},
+    {16, "tickets", 1000},
+    {27, "unlockedModes", 1},
+    {27, "highscore", 0},
+    {27, "totalRotos", 0},
+    {28, "unlockedModes", 1},
+    {28, "highscore", 0},
+    {28, "totalRotos", 1000},
+    {29, "unlockedModes", 3},
+    {29, "highscore", 100},
+    {29, "totalRotos", 1000},
 };
 
 // A whole run in every locale: each row's screen and texts at each capture (the composite lines
