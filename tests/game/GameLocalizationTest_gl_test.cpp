@@ -279,11 +279,12 @@ TEST(GameLocalizationTest, TheEndShootsTheLastRowAndPutsTheSaveFileBackAsFound)
 }
 
 // The harness's alarms performed by the test in the order its cycle runs them (Alarm 0, and Alarm 1
-// after every Alarm 0 that armed it), with the frames a row's screens need to come in after each
-// set-up (the row's WAIT_TIME) but none between locales: the whole run of 33 rows in a few hundred
-// frames instead of about 8,500. Beside it the drive keeps the clock of a real run, in which each
-// Alarm 0 comes WAIT_TIME frames after the one before and the capture a frame after its text
-// function (the alarm phase counts alarm 1 down in the frame Alarm 0 arms it).
+// after every Alarm 0 that armed it), with three frames after each set-up (for the room changes,
+// room starts and bus messages of its screens; no text waits for a tween) and none between
+// locales: the whole run of 33 rows in about a hundred frames instead of about 8,500. Beside it
+// the drive keeps the clock of a real run, in which each Alarm 0 comes WAIT_TIME frames after the
+// one before and the capture a frame after its text function (the alarm phase counts alarm 1 down
+// in the frame Alarm 0 arms it).
 struct HarnessDrive
 {
     HarnessDrive(HarnessScene& scene, QFLObject* instance) : s(scene), harness(instance) {}
@@ -602,14 +603,14 @@ TEST(GameLocalizationTest, AFullRunShootsEveryRowInEveryLocaleWithItsTexts)
         const int now = drive.Get(game::var::mIndex);
         if (member == 0 || now != row)
         {
-            // A set-up ran: its screens come in over the row's wait, the harness persisting.
+            // A set-up ran: its screens come in, the harness persisting.
             EXPECT_EQ(drive.Get(game::var::mIndex2), 1) << "row " << now;
             EXPECT_EQ(s.Locale(), 0) << "row " << now;
             if (now == 31)
             {
                 EXPECT_EQ(s.Stack().size(), 2u) << "row 31 stands on the game-over screen";
             }
-            for (int i = 0; i < drive.Get(game::var::WAIT_TIME); ++i)
+            for (int i = 0; i < std::min(drive.Get(game::var::WAIT_TIME), 3); ++i)
                 s.Step();
             EXPECT_EQ(s.Harnesses(), 1) << "row " << now;
         }
