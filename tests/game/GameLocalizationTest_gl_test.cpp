@@ -659,11 +659,14 @@ TEST(GameLocalizationTest, AFullRunShootsEveryRowInEveryLocaleWithItsTexts)
     EXPECT_EQ(rotosAtRestart, 55);
 }
 // The sponsor row waits 60 frames until its second text function, which sets the wait back to 10;
-// the harness goes with the screen into its room.
+// the harness goes with the screen into its room, and puts save.dat back when the game ends under it.
 TEST(GameLocalizationTest, TheSponsorRowWaitsSixtyFramesUntilItsSecondLocale)
 {
     HarnessScene s;
     ASSERT_TRUE(s.game.Ready());
+    const std::string savePath = LocalizationSave() + "/save.dat";
+    const std::string before = LocalizationFileBytes(savePath);
+    ASSERT_FALSE(before.empty());
     QFLObject* harness = s.Start();
     ASSERT_NE(harness, nullptr);
     qfl::Set(harness, game::var::mIndex, qfl::Real(8));
@@ -689,6 +692,10 @@ TEST(GameLocalizationTest, TheSponsorRowWaitsSixtyFramesUntilItsSecondLocale)
     // Set up at 1; text functions at 61, 181 and 201, each shot a frame after its alarm runs out.
     EXPECT_EQ(frames, (std::vector<int>{62, 182, 202}));
     EXPECT_EQ(Number(qfl::Get(harness, game::var::WAIT_TIME)), 10);
+    // A game that ends under the run (its Game End event) gets save.dat back as the run found it.
+    std::ofstream(savePath, std::ios::binary | std::ios::trunc) << "written by a screen of the run";
+    PerformEventOnInstance(harness, harness, EVENT_OTHER, EVENT_OTHER_GAME_END);
+    EXPECT_EQ(LocalizationFileBytes(savePath), before);
     Builtin("instance_destroy", {game::obj::o_LocalizationTest.Ref()});
 }
 } // namespace
