@@ -77,6 +77,16 @@ void LocalizationSteps_Texts(const qfl::Frame& frame, const RValue& container, i
                                   LocalizationSteps_GetText(frame, key));
 }
 
+// element `at` of the container <- key, for a position of 0 or more (-1: the screen has no such option).
+void LocalizationSteps_TextAt(const qfl::Frame& frame, const RValue& container, const RValue& at,
+                              const char* key)
+{
+    if (qfl::Less(at, qfl::Real(0))) return;
+    RValue n = at;
+    LocalizationSteps_SetText(LocalizationSteps_Element(frame, container, RValue_ToInt32(&n)),
+                              LocalizationSteps_GetText(frame, key));
+}
+
 // The element at `n` of the ds_list `mPages` held by the screen's page turner `mPages`.
 RValue LocalizationSteps_Page(const qfl::Frame& frame, const RValue& screen, int32_t n)
 {
@@ -108,26 +118,11 @@ RValue LocalizationSteps_Hub(const qfl::Frame& frame, int32_t page)
     return hub;
 }
 
-// menu; settings. A settings hub that does not answer the bus (no OnEvent method) would stop the
-// game at the first message it is handed, so it is left out and the screens above it stand on the
-// menu, with the menu's input objects.
+// var menu = <menu>; var settings = new SettingsState(menu.mLeftButton, menu.mRightButton,
+//     menu.mJumpButton, menu.mMovementZone); gameStateManager.PushState(settings);
 RValue LocalizationSteps_Settings(const qfl::Frame& frame)
 {
-    const RValue menu = LocalizationSteps_Menu(frame);
-    const RValue settings = frame.New(game::cls::SettingsState, qfl::Get(menu, var::mLeftButton),
-                                      qfl::Get(menu, var::mRightButton), qfl::Get(menu, var::mJumpButton),
-                                      qfl::Get(menu, var::mMovementZone));
-    if (!qfl::Truth(frame.Call(game::fn::is_method, qfl::Get(settings, var::OnEvent)))) return menu;
-    return LocalizationSteps_Push(frame, settings);
-}
-
-// The state at `position` of a row that stands on the settings hub: one lower when the hub was
-// left out.
-RValue LocalizationSteps_OverSettings(const qfl::Frame& frame, int32_t position)
-{
-    const RValue hub = LocalizationSteps_State(frame, 1);
-    const bool present = qfl::Equal(qfl::Get(hub, var::mName), qfl::Text("SettingsState"));
-    return LocalizationSteps_State(frame, present ? position : position - 1);
+    return LocalizationSteps_Over(frame, game::cls::SettingsState, LocalizationSteps_Menu(frame));
 }
 
 // [0, 1, .., last] (from [0] with array_push)
@@ -310,8 +305,8 @@ bool LocalizationSteps_TextRow(const qfl::Frame& frame, QFLObject* self, int32_t
     }
     case 7: qfl::Set(qfl::ToObject(LocalizationSteps_State(frame, 0)), var::mElapsed, qfl::Real(0)); return true;
     case 8:
-        // The sponsor screen holds no button of its own to write "play_ad" into: it moves on to the
-        // screen it was given at its first update.
+        LocalizationSteps_Texts(frame, qfl::Get(LocalizationSteps_State(frame, 0), var::mUIContainer), 0,
+                                {"play_ad"});
         return true;
     case 9:
     case 10:
@@ -356,7 +351,6 @@ bool LocalizationSteps_TextRow(const qfl::Frame& frame, QFLObject* self, int32_t
         return true;
     case 21:
     {
-        if (LocalizationSteps_StateCount(frame) < 2) return true; // the hub was left out: no texts
         const RValue hub = LocalizationSteps_State(frame, 1);
         const RValue options = qfl::Get(hub, var::mOptions);
         const RValue save = qfl::Global(glob::saveData);
@@ -380,12 +374,25 @@ bool LocalizationSteps_TextRow(const qfl::Frame& frame, QFLObject* self, int32_t
         return true;
     }
     case 22:
-        LocalizationSteps_Texts(frame, qfl::Get(LocalizationSteps_OverSettings(frame, 2), var::mOptions), 0,
-                                {"camera", "score_display", "timeup_display", "background_fx", "phantom_fx", "back"});
+    {
+        // The gameplay screen lists its switches only for the modes unlocked and the tutorial
+        // replay once it was played: each text goes to the place the screen gave its option.
+        const RValue screen = LocalizationSteps_State(frame, 2);
+        const RValue options = qfl::Get(screen, var::mOptions);
+        LocalizationSteps_Texts(frame, options, 0, {"camera", "score_display"});
+        LocalizationSteps_TextAt(frame, options, qfl::Get(screen, var::TIME_UP_IDX), "timeup_display");
+        LocalizationSteps_TextAt(frame, options, qfl::Get(screen, var::BG_FX_IDX), "background_fx");
+        LocalizationSteps_TextAt(frame, options, qfl::Get(screen, var::PHANTOM_FX_IDX), "phantom_fx");
+        if (qfl::Truth(qfl::Get(qfl::Global(glob::saveData), var::playedTutorial)))
+            LocalizationSteps_TextAt(frame, options, qfl::Get(screen, var::AD_DISPLAY_IDX) - 1,
+                                     "play_tutorial");
+        LocalizationSteps_TextAt(frame, options,
+                                 frame.Call(fn::ds_list_size, qfl::Get(options, var::elements)) - 1, "back");
         return true;
+    }
     case 23:
     {
-        const RValue options = qfl::Get(LocalizationSteps_OverSettings(frame, 3), var::mOptions);
+        const RValue options = qfl::Get(LocalizationSteps_State(frame, 3), var::mOptions);
         const bool on = qfl::Truth(qfl::Get(qfl::Global(glob::saveData), var::scoreDisplay));
         LocalizationSteps_SetText(LocalizationSteps_Element(frame, options, 0),
                                   LocalizationSteps_GetText(frame, "visibility") + qfl::Text(on ? ": ON" : ": OFF"));
@@ -394,12 +401,14 @@ bool LocalizationSteps_TextRow(const qfl::Frame& frame, QFLObject* self, int32_t
     }
     case 24: return true;
     case 25:
-        LocalizationSteps_Texts(frame, LocalizationSteps_Page(frame, LocalizationSteps_OverSettings(frame, 2), 0), 1, {"rank"});
+        LocalizationSteps_Texts(frame, LocalizationSteps_Page(frame, LocalizationSteps_State(frame, 2), 0), 1,
+                                {"rank"});
         return true;
     case 26:
     case 29:
     {
-        const RValue page = LocalizationSteps_Page(frame, LocalizationSteps_OverSettings(frame, 2), row == 26 ? 1 : 2);
+        const RValue page =
+            LocalizationSteps_Page(frame, LocalizationSteps_State(frame, 2), row == 26 ? 1 : 2);
         LocalizationSteps_Texts(frame, page, 0, {"highscore"});
         LocalizationSteps_Texts(frame, page, 2, {"total_rotos"});
         LocalizationSteps_Texts(frame, page, 4, {"total_rounds"});
@@ -407,7 +416,7 @@ bool LocalizationSteps_TextRow(const qfl::Frame& frame, QFLObject* self, int32_t
     }
     case 27:
     case 28:
-        LocalizationSteps_Texts(frame, LocalizationSteps_Page(frame, LocalizationSteps_OverSettings(frame, 2), 2), 0,
+        LocalizationSteps_Texts(frame, LocalizationSteps_Page(frame, LocalizationSteps_State(frame, 2), 2), 0,
                                 {row == 27 ? "phantom_mode_requirement2" : "phantom_mode_requirement"});
         return true;
     case 30:

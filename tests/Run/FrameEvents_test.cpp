@@ -72,6 +72,30 @@ TEST_F(FrameEvents, AlarmOneFiresInTheNextFrameAndAlarmZeroNever)
     EXPECT_EQ(Find(kFirst)->GetAlarm(1), -1);
 }
 
+// The alarm phase takes alarm 0 to 11 in turn, counting each down before it fires: an alarm set in
+// the event of a lower one is counted down in the same phase, one set in the event of a higher one
+// only from the next frame.
+TEST_F(FrameEvents, AnAlarmSetByALowerAlarmIsCountedDownInTheSamePhase)
+{
+    datafile::ObjectEntry o =
+        Object("o_alarms", {{EVENT_CREATE, 0, "create", [](Instance* s, Instance*) { s->SetAlarm(0, 1); }},
+                            {EVENT_ALARM, 0, "alarm 0", [](Instance* s, Instance*) { s->SetAlarm(1, 2); }},
+                            {EVENT_ALARM, 1, "alarm 1", [](Instance* s, Instance*) { s->SetAlarm(0, 2); }}});
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({Placed(0, kFirst)});
+    ASSERT_TRUE(Start());
+    TakeLog();
+    std::vector<std::vector<std::string>> frames;
+    for (int i = 0; i < 4; ++i)
+    {
+        Frames(1);
+        frames.push_back(TakeLog());
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"alarm 0 100001"}, {"alarm 1 100001"}, {}, {"alarm 0 100001"}};
+    EXPECT_EQ(frames, expected);
+}
+
 TEST_F(FrameEvents, AnInstanceCreatedInStepGetsEndStepButNotStep)
 {
     datafile::ObjectEntry maker = Object("o_maker", {{EVENT_STEP, EVENT_STEP_NORMAL, "maker step",
