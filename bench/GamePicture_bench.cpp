@@ -2,8 +2,10 @@
 // stretched to the GUI) at ports of 1920 x 1080 and 540 x 1169, beside one draw_surface_stretched
 // of the same surface to the GUI in the same run, each round timed to glFinish. The game is the
 // generated bundle started in this process, headless on EGL's surfaceless platform (llvmpipe).
-// Wall-clock time (llvmpipe draws on threads of its own). Prints µs per draw and the ratios (aim: the empty list within 1.1 of the single stretched draw,
-// and each pass adding at most one full-screen draw's cost).
+// Wall-clock time (llvmpipe draws on threads of its own). Prints µs per draw and the ratios (aim: the empty
+// list within 1.1 of the single stretched draw, and each pass adding at most one full-screen draw's cost). A
+// pass draws at the port size, which is larger than the GUI the stretched draw fills, so one pass drawn alone
+// is timed beside them as the full-screen draw a pass is measured against.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,6 +42,25 @@ class PictureGame : public BenchGame
         qfl::Set(m_post, game::var::mShader, list);
     }
     void Draw() { game::qfl_Object_o_PostProcessing_Draw_74(m_post, m_post); }
+    // What one pass of the chain draws, alone: the view's surface through the invert shader onto
+    // the second surface at the port size, filtering on and blending off as the chain has them.
+    void OnePass()
+    {
+        auto& f = *m_frame;
+        const RValue pass = qfl::Get(m_post, game::var::invert);
+        f.Call(game::fn::gpu_set_texfilter, qfl::Bool(true));
+        f.Call(game::fn::gpu_set_blendenable, qfl::Bool(false));
+        f.Call(game::fn::surface_set_target, qfl::Get(m_post, game::var::mSurface2));
+        f.Call(game::fn::shader_set, qfl::Get(pass, game::var::type));
+        f.CallMember(pass, game::var::SetUniforms);
+        f.Call(game::fn::draw_surface_stretched, qfl::Get(m_post, game::var::mSurface), qfl::Real(0),
+               qfl::Real(0), qfl::GetBuiltin(m_post, game::builtin::view_wport, 0),
+               qfl::GetBuiltin(m_post, game::builtin::view_hport, 0));
+        f.Call(game::fn::shader_reset);
+        f.Call(game::fn::surface_reset_target);
+        f.Call(game::fn::gpu_set_blendenable, qfl::Bool(true));
+        f.Call(game::fn::gpu_set_texfilter, qfl::Bool(false));
+    }
     void Stretched()
     {
         m_frame->Call(game::fn::draw_surface_stretched, qfl::Get(m_post, game::var::mSurface), qfl::Real(0),
@@ -52,18 +73,34 @@ class PictureGame : public BenchGame
 };
 PictureGame* g_game = nullptr;
 
-void RunPicture(benchmark::State& state, bool single)
+enum class PictureDraw
+{
+    Chain,
+    Single,
+    OnePass
+};
+
+void RunPicture(benchmark::State& state, PictureDraw what)
 {
     if (!g_game->Ready()) return state.SkipWithError("the game did not start");
     g_game->SetUp(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)),
                   static_cast<int>(state.range(2)));
+    const auto draw = [what]
+    {
+        if (what == PictureDraw::Single)
+            g_game->Stretched();
+        else if (what == PictureDraw::OnePass)
+            g_game->OnePass();
+        else
+            g_game->Draw();
+    };
     for (int i = 0; i < 5; ++i)
-        single ? g_game->Stretched() : g_game->Draw();
+        draw();
     GR_Batch_Flush();
     host::g_GL.Finish();
     for (auto _ : state)
     {
-        single ? g_game->Stretched() : g_game->Draw();
+        draw();
         GR_Batch_Flush();
         host::g_GL.Finish();
     }
@@ -71,11 +108,15 @@ void RunPicture(benchmark::State& state, bool single)
 }
 void BM_PostProcessing(benchmark::State& state)
 {
-    RunPicture(state, false);
+    RunPicture(state, PictureDraw::Chain);
 }
 void BM_SingleStretch(benchmark::State& state)
 {
-    RunPicture(state, true);
+    RunPicture(state, PictureDraw::Single);
+}
+void BM_OnePass(benchmark::State& state)
+{
+    RunPicture(state, PictureDraw::OnePass);
 }
 BENCHMARK(BM_PostProcessing)
     ->Args({1920, 1080, 0})
@@ -86,7 +127,16 @@ BENCHMARK(BM_PostProcessing)
     ->Args({540, 1169, 4})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK(BM_SingleStretch)->Args({1920, 1080, 0})->Args({540, 1169, 0})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SingleStretch)
+    ->Args({1920, 1080, 0})
+    ->Args({540, 1169, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_OnePass)
+    ->Args({1920, 1080, 0})
+    ->Args({540, 1169, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,18 +147,26 @@ int main(int argc, char** argv)
                 "(aim: empty list within 1.1, each pass at most one full-screen draw more):\n");
     for (const char* port : {"1920/1080", "540/1169"})
     {
-        const double single = reporter.NsPerItem(std::string("BM_SingleStretch/") + port + "/0/real_time") / 1000;
-        std::printf("  port %s: single stretched draw %.1f us\n", port, single);
+        const double single =
+            reporter.NsPerItem(std::string("BM_SingleStretch/") + port + "/0/real_time") / 1000;
+        const double onePass = reporter.NsPerItem(std::string("BM_OnePass/") + port + "/0/real_time") / 1000;
+        std::printf(
+            "  port %s: single stretched draw %.1f us; one pass alone (a full-screen draw at the port size) "
+            "%.1f us\n",
+            port, single, onePass);
         for (const int passes : {0, 1, 4})
         {
-            const double us =
-                reporter.NsPerItem(std::string("BM_PostProcessing/") + port + "/" + std::to_string(passes) + "/real_time") / 1000;
-            std::printf("    %d passes: %.1f us, ratio %.2f, per pass above the empty list %.2f draws\n", passes,
-                        us, single > 0 ? us / single : 0,
-                        passes > 0 && single > 0
-                            ? (us - reporter.NsPerItem(std::string("BM_PostProcessing/") + port + "/0/real_time") / 1000) /
-                                  passes / single
-                            : 0);
+            const double us = reporter.NsPerItem(std::string("BM_PostProcessing/") + port + "/" +
+                                                 std::to_string(passes) + "/real_time") /
+                              1000;
+            const double empty =
+                reporter.NsPerItem(std::string("BM_PostProcessing/") + port + "/0/real_time") / 1000;
+            std::printf(
+                "    %d passes: %.1f us, ratio %.2f, per pass above the empty list %.2f stretched draws, "
+                "%.2f port-size draws\n",
+                passes, us, single > 0 ? us / single : 0,
+                passes > 0 && single > 0 ? (us - empty) / passes / single : 0,
+                passes > 0 && onePass > 0 ? (us - empty) / passes / onePass : 0);
         }
     }
     return 0;

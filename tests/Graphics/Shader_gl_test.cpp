@@ -98,6 +98,39 @@ void main()
 }
 )";
 
+// One vec4 of the fragment stage and nothing else: its draws take the uniform per vertex.
+constexpr const char* kShaderTestFlat = R"(precision mediump float;
+varying vec4 v_colour;
+varying vec2 v_uv;
+uniform sampler2D qf_BaseTexture;
+uniform lowp vec4 u_colour;
+void main()
+{
+    gl_FragColor = vec4(u_colour.rgb, texture2D(qf_BaseTexture, v_uv).a * u_colour.a * v_colour.a);
+}
+)";
+
+// The same colour read in the vertex stage: a program of its own, drawn once per value.
+constexpr const char* kShaderTestVertexColour = R"(attribute vec3 in_Position;
+attribute vec4 in_Colour;
+attribute vec2 in_TextureCoord;
+uniform mat4 qf_Matrices[5];
+uniform vec4 u_colour;
+varying vec4 v_colour;
+void main()
+{
+    gl_Position = qf_Matrices[4] * vec4(in_Position, 1.0);
+    v_colour = u_colour * in_Colour;
+}
+)";
+constexpr const char* kShaderTestVaryingColour = R"(precision mediump float;
+varying vec4 v_colour;
+void main()
+{
+    gl_FragColor = v_colour;
+}
+)";
+
 datafile::ShaderEntry ShaderTestEntry(const char* name, const char* fragment = kShaderTestFragment)
 {
     datafile::ShaderEntry e;
@@ -353,6 +386,52 @@ TEST_F(Shaders, UniformsReachTheShaderJustSet)
     EXPECT_EQ(UniformValues(1, "u_tint"), (std::vector<float>{1.5f, 2.5f, 3.5f, 0}));
     EXPECT_EQ(Buffer_Data(buffer)->m_position, 16) << "peeks leave the position alone";
     EXPECT_EQ(UniformValues(0, "u_tint"), (std::vector<float>{0, 0, 0, 0})) << "the other shader is untouched";
+}
+
+// Draws that differ only in a uniform value: a shader whose one uniform is a vector of the
+// fragment stage keeps them in one batch (the value goes per vertex); another flushes on each new
+// value but not on the same value again. The pixels are those of one draw per value either way.
+TEST_F(Shaders, UniformValuesBatchWhereTheShaderAllows)
+{
+    datafile::ShaderEntry vertexColour = ShaderTestEntry("vertex", kShaderTestVaryingColour);
+    vertexColour.vertex = kShaderTestVertexColour;
+    Load({ShaderTestEntry("flat", kShaderTestFlat), vertexColour});
+    EXPECT_NE(Shader_Data(0)->drawProgramIndex, Shader_Data(0)->programIndex);
+    EXPECT_EQ(Shader_Data(1)->drawProgramIndex, Shader_Data(1)->programIndex);
+    const auto half = [](float x0, uint32_t colour)
+    {
+        GRVertex24* v = static_cast<GRVertex24*>(GR_Batch_AllocVerts(4, nullptr, 24, 6));
+        const float x1 = x0 + GLTest::kWidth / 2.0f, h = GLTest::kHeight;
+        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x1, h}, {x1, h}, {x0, h}, {x0, 0}};
+        for (int32_t i = 0; i < 6; ++i)
+            v[i] = GRVertex24{corners[i][0], corners[i][1], 0, colour, 0.5f, 0.5f};
+    };
+    struct Case
+    {
+        int32_t shader;
+        int32_t pendingAfterSecondValue;
+    };
+    for (const Case c : {Case{0, 12}, Case{1, 6}})
+    {
+        SCOPED_TRACE(c.shader);
+        Call("shader_set", {R(c.shader)});
+        const double u = Handle(c.shader, "u_colour");
+        Call("shader_set_uniform_f", {R(u), R(1), R(0), R(0), R(1)});
+        half(0, 0xFFFFFFFFu);
+        Call("shader_set_uniform_f_array", {R(u), Arr({R(1), R(0), R(0), R(1)})});
+        EXPECT_EQ(GR_Batch_GetPendingCount(), 6) << "the same value again draws nothing";
+        Call("shader_set_uniform_f_array", {R(u), Arr({R(0), R(0), R(1), R(1)})});
+        half(kWidth / 2.0f, 0xFFFFFFFFu);
+        EXPECT_EQ(GR_Batch_GetPendingCount(), c.pendingAfterSecondValue);
+        const host::FrameImage frame = DrawTest_Frame();
+        EXPECT_TRUE(GLTest_RegionIs(frame, 0, 0, kWidth / 2, kHeight, 0xFF0000FFu));
+        EXPECT_TRUE(GLTest_RegionIs(frame, kWidth / 2, 0, kWidth / 2, kHeight, 0xFFFF0000u));
+        Call("shader_reset");
+    }
+    Call("shader_set", {R(0)});
+    half(0, 0xFFFFFFFFu);
+    EXPECT_TRUE(GLTest_RegionIs(DrawTest_Frame(), 0, 0, kWidth / 2, kHeight, 0xFFFF0000u))
+        << "the value stays with the shader over a reset, as a GL uniform's does";
 }
 
 TEST_F(Shaders, MatricesAndLightsFollowTheCurrentShader)

@@ -1,6 +1,8 @@
 #include "Graphics/Graphics_ShaderAssets.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "Code/Code_Error.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
@@ -81,6 +83,134 @@ bool ShaderReadEntry(const DataFile& file, uint32_t at, uint32_t slot, CShader* 
         shader->dataSize[i] = offset != 0 ? size : 0;
     }
     return true;
+}
+bool ShaderIsNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// Where `name` stands as a whole word in `text`, from `from`; npos when nowhere.
+size_t ShaderFindWord(const std::string& text, const std::string& name, size_t from = 0)
+{
+    for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1))
+    {
+        const bool before = at > 0 && ShaderIsNameChar(text[at - 1]);
+        const bool after = at + name.size() < text.size() && ShaderIsNameChar(text[at + name.size()]);
+        if (!before && !after) return at;
+    }
+    return std::string::npos;
+}
+
+size_t ShaderSkipSpace(const std::string& text, size_t at)
+{
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0)
+        ++at;
+    return at;
+}
+
+// The word starting at `at` (letters, digits, '_'), empty when none.
+std::string ShaderWordAt(const std::string& text, size_t at)
+{
+    size_t end = at;
+    while (end < text.size() && ShaderIsNameChar(text[end]))
+        ++end;
+    return text.substr(at, end - at);
+}
+
+// The declaration "uniform [precision] type name;" of `name` in `text`: its start and end (past
+// the ';'), its precision word (empty when none) and type; false when there is not exactly one.
+bool ShaderFindUniformDeclaration(const std::string& text, const std::string& name, size_t* start,
+                                  size_t* end, std::string* precision, std::string* type)
+{
+    int32_t found = 0;
+    for (size_t at = ShaderFindWord(text, "uniform"); at != std::string::npos;
+         at = ShaderFindWord(text, "uniform", at + 1))
+    {
+        size_t p = ShaderSkipSpace(text, at + 7);
+        std::string word = ShaderWordAt(text, p);
+        std::string qualifier;
+        if (word == "lowp" || word == "mediump" || word == "highp")
+        {
+            qualifier = word;
+            p = ShaderSkipSpace(text, p + word.size());
+            word = ShaderWordAt(text, p);
+        }
+        const std::string typeWord = word;
+        p = ShaderSkipSpace(text, p + word.size());
+        if (ShaderWordAt(text, p) != name) continue;
+        p = ShaderSkipSpace(text, p + name.size());
+        if (p >= text.size() || text[p] != ';') return false; // an array or a list
+        if (++found > 1) return false;
+        *start = at;
+        *end = p + 1;
+        *precision = qualifier;
+        *type = typeWord;
+    }
+    return found == 1;
+}
+
+// A shader whose only uniform besides the matrices is one float or vector of its fragment stage
+// gets a second program that takes that uniform as a vertex attribute passed through unchanged:
+// draws that differ only in its value then go in one batch instead of one draw call each, and
+// every pixel is the same, the value being equal at all three corners. The vertex stage's main is
+// wrapped; the fragment stage reads a varying under the uniform's name. Anything else (a version
+// line, arrays, the name in the vertex stage, another uniform) keeps the one program.
+void Shader_BuildPerDrawVariant(CShader* shader)
+{
+    shader->drawProgramIndex = shader->programIndex;
+    shader->perDrawHandle = -1;
+    const GLProgram* program = ShaderManager_Get(shader->programIndex);
+    if (program == nullptr || shader->vertexSource == nullptr || shader->fragmentSource == nullptr) return;
+    const std::string vertex = shader->vertexSource, fragment = shader->fragmentSource;
+    if (vertex.find("#version") != std::string::npos || fragment.find("#version") != std::string::npos)
+        return;
+    int32_t candidate = -1;
+    for (size_t i = 0; i < program->uniforms.size(); ++i)
+    {
+        const GLUniform& u = program->uniforms[i];
+        if (u.name == "qf_Matrices" || u.name == "qf_Matrices[0]") continue;
+        const bool plain = u.type == GL_FLOAT || u.type == GL_FLOAT_VEC2 || u.type == GL_FLOAT_VEC3 ||
+                           u.type == GL_FLOAT_VEC4;
+        if (candidate != -1 || !plain || u.arraySize != 1 || u.name.compare(0, 3, "qf_") == 0 ||
+            u.name.find_first_of(".[") != std::string::npos)
+            return;
+        candidate = static_cast<int32_t>(i);
+    }
+    if (candidate < 0) return;
+    const GLUniform& u = program->uniforms[static_cast<size_t>(candidate)];
+    if (ShaderFindWord(vertex, u.name) != std::string::npos ||
+        vertex.find("qf_PerDraw") != std::string::npos || fragment.find("qf_PerDraw") != std::string::npos ||
+        fragment.find("qf_v_PerDraw") != std::string::npos)
+        return;
+    size_t start = 0, end = 0;
+    std::string precision, type;
+    if (!ShaderFindUniformDeclaration(fragment, u.name, &start, &end, &precision, &type)) return;
+    const char* swizzle = u.type == GL_FLOAT        ? ".x"
+                          : u.type == GL_FLOAT_VEC2 ? ".xy"
+                          : u.type == GL_FLOAT_VEC3 ? ".xyz"
+                                                    : "";
+    const std::string varying =
+        std::string("varying ") + (precision.empty() ? "" : precision + " ") + "vec4 qf_v_PerDraw;";
+    const std::string perDrawFragment = fragment.substr(0, start) + varying + "\n#define " + u.name +
+                                        " qf_v_PerDraw" + swizzle + "\n" + fragment.substr(end);
+    const std::string perDrawVertex =
+        "#define main qf_PerDrawUserMain\n" + vertex +
+        "\n#undef main\nattribute vec4 qf_in_PerDraw;\nvarying vec4 qf_v_PerDraw;\n"
+        "void main()\n{\n    qf_PerDrawUserMain();\n    qf_v_PerDraw = qf_in_PerDraw;\n}\n";
+    GLProgram* variant = ShaderManager_CreateProgram(perDrawVertex.c_str(), perDrawFragment.c_str(), nullptr,
+                                                     static_cast<int32_t>(shader->attributeNames.size()),
+                                                     shader->attributeNames.data());
+    if (variant == nullptr) return;
+    bool usable = variant->perDrawLocation >= 0;
+    for (const GLUniform& other : variant->uniforms)
+        usable = usable && (other.name == "qf_Matrices" || other.name == "qf_Matrices[0]");
+    if (!usable)
+    {
+        ShaderManager_DestroyProgram(variant);
+        return;
+    }
+    shader->drawProgramIndex = ShaderManager_AddProgram(variant);
+    shader->perDrawHandle = candidate;
 }
 } // namespace
 
@@ -164,6 +294,7 @@ bool Shader_Build(CShader* shader)
     shader->baseTextureStage = Shader_GetSamplerIndex(shader, "qf_BaseTexture");
     for (int32_t i = 0; i < SHADER_CACHED_COUNT; ++i)
         shader->cachedUniforms[i] = Shader_GetUniformIndex(shader, kShaderCachedNames[i]);
+    Shader_BuildPerDrawVariant(shader);
     return true;
 }
 

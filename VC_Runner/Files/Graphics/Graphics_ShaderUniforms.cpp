@@ -1,6 +1,7 @@
 #include "Graphics/Graphics_ShaderUniforms.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Code/Code_Arguments.h"
@@ -14,18 +15,71 @@
 namespace
 {
 // The uniform record at the handle on the current shader's program, null when a setter must do
-// nothing.
-const GLUniform* ShaderUniformAt(int32_t handle)
+// nothing. The pending batch is drawn first (it drew with the values GL holds now) and the program
+// bound, as glUniform writes into the program in use; `keepBatch` leaves both to the caller.
+GLUniform* ShaderUniformAt(int32_t handle, bool keepBatch = false)
 {
     if (g_GraphicsApi != 1 || handle < 0) return nullptr;
     CShader* shader = Shader_GetCurrent();
     if (shader == nullptr) return nullptr;
     GLProgram* program = ShaderManager_Get(shader->programIndex);
     if (program == nullptr || handle >= static_cast<int32_t>(program->uniforms.size())) return nullptr;
-    // glUniform writes into the program in use: make sure it is this one (a cached no-op when the
-    // flush already bound it).
+    // A per-vertex variant draws: the program the handles name only holds its reflection.
+    if (Shader_DrawProgramIndex(shader) != shader->programIndex) return nullptr;
+    if (keepBatch) return &program->uniforms[static_cast<size_t>(handle)];
+    GR_Batch_Flush();
     ShaderManager_UseProgram(program->program);
     return &program->uniforms[static_cast<size_t>(handle)];
+}
+
+// The uniform's shadow may stand for GL's value: a float uniform of one element that only the
+// game's code sets (the engine feeds "qf_" uniforms by location too).
+bool ShaderUniformShadowed(const GLUniform& u)
+{
+    return u.columns == 1 && u.arraySize <= 1 &&
+           (u.type == GL_FLOAT || u.type == GL_FLOAT_VEC2 || u.type == GL_FLOAT_VEC3 ||
+            u.type == GL_FLOAT_VEC4) &&
+           u.name.compare(0, 3, "qf_") != 0;
+}
+
+// Sets `k` floats on a one-element float uniform: nothing when GL holds them already, else the
+// batch drawn, the program bound and the value sent. True when the value is in place.
+bool ShaderUniformSendFloats(int32_t handle, int32_t k, const float* floats)
+{
+    GLUniform* u = ShaderUniformAt(handle, true);
+    if (u == nullptr) return false;
+    const bool shadowed = ShaderUniformShadowed(*u) && k == u->components;
+    if (shadowed && u->shadowCount == k &&
+        std::memcmp(u->shadow, floats, sizeof(float) * static_cast<size_t>(k)) == 0)
+        return true;
+    u = ShaderUniformAt(handle);
+    ShaderManager_UniformFv(u->location, k, 1, floats);
+    if (shadowed)
+    {
+        std::memcpy(u->shadow, floats, sizeof(float) * static_cast<size_t>(k));
+        u->shadowCount = k;
+    }
+    else
+        u->shadowCount = 0;
+    return true;
+}
+
+// The current shader takes `handle` per vertex: the value (missing components 0) is kept for the
+// next vertices the batch takes, nothing is drawn. False when the handle is not that uniform.
+bool ShaderUniformSetPerDraw(int32_t handle, int32_t k, const float* floats)
+{
+    if (g_GraphicsApi != 1 || handle < 0) return false;
+    CShader* shader = Shader_GetCurrent();
+    if (shader == nullptr || handle != shader->perDrawHandle || Shader_GetPerDrawValue() == nullptr)
+        return false;
+    const GLProgram* program = ShaderManager_Get(shader->programIndex);
+    if (program == nullptr || handle >= static_cast<int32_t>(program->uniforms.size())) return false;
+    const int32_t components = program->uniforms[static_cast<size_t>(handle)].components;
+    // GL refuses a value of another size and keeps the old one.
+    if (k != components) return true;
+    for (int32_t i = 0; i < 4; ++i)
+        shader->perDrawValue[i] = i < k ? floats[i] : 0.0f;
+    return true;
 }
 
 // At most the uniform's own elements: GL refuses a count above 1 for a uniform that is no array,
@@ -57,34 +111,66 @@ template <typename T> const std::vector<T>& ShaderUniformPadded(const T* values,
 
 bool Shader_SetUniformInts(int32_t handle, int32_t n, const double values[4])
 {
-    const GLUniform* u = ShaderUniformAt(handle);
+    GLUniform* u = ShaderUniformAt(handle);
     if (u == nullptr) return false;
     const int32_t k = std::min(u->components, n);
     if (k < 1 || k > 4) return false;
     int32_t ints[4];
     for (int32_t i = 0; i < k; ++i)
         ints[i] = static_cast<int32_t>(values[i]);
+    u->shadowCount = 0;
     ShaderManager_UniformIv(u->location, k, 1, ints);
     return true;
 }
 
 bool Shader_SetUniformFloats(int32_t handle, int32_t n, const double values[4])
 {
-    const GLUniform* u = ShaderUniformAt(handle);
+    float floats[4] = {};
+    for (int32_t i = 0; i < std::min(n, 4); ++i)
+        floats[i] = static_cast<float>(values[i]);
+    if (const CShader* shader = Shader_GetCurrent();
+        shader != nullptr && handle >= 0 && handle == shader->perDrawHandle)
+    {
+        const GLProgram* program = ShaderManager_Get(shader->programIndex);
+        const int32_t components =
+            program != nullptr && handle < static_cast<int32_t>(program->uniforms.size())
+                ? program->uniforms[static_cast<size_t>(handle)].components
+                : 0;
+        const int32_t k = std::min(components, n);
+        return k >= 1 && ShaderUniformSetPerDraw(handle, k, floats);
+    }
+    const GLUniform* u = ShaderUniformAt(handle, true);
     if (u == nullptr) return false;
     const int32_t k = std::min(u->components, n);
     if (k < 1 || k > 4) return false;
-    float floats[4];
-    for (int32_t i = 0; i < k; ++i)
-        floats[i] = static_cast<float>(values[i]);
-    ShaderManager_UniformFv(u->location, k, 1, floats);
-    return true;
+    return ShaderUniformSendFloats(handle, k, floats);
 }
 
 bool Shader_SetUniformFloatArray(int32_t handle, int32_t count, const float* values)
 {
-    const GLUniform* u = ShaderUniformAt(handle);
-    if (u == nullptr || values == nullptr || count <= 0) return false;
+    if (values == nullptr || count <= 0) return false;
+    if (const CShader* shader = Shader_GetCurrent();
+        shader != nullptr && handle >= 0 && handle == shader->perDrawHandle)
+    {
+        const GLProgram* program = ShaderManager_Get(shader->programIndex);
+        if (program == nullptr || handle >= static_cast<int32_t>(program->uniforms.size())) return false;
+        const GLUniform& pu = program->uniforms[static_cast<size_t>(handle)];
+        // One element, padded with zeros when the values fall short of it.
+        float floats[4] = {};
+        std::copy(values, values + std::min(count, pu.components), floats);
+        return ShaderUniformSetPerDraw(handle, pu.components, floats);
+    }
+    GLUniform* u = ShaderUniformAt(handle, true);
+    if (u == nullptr) return false;
+    if (u->columns == 1 && u->arraySize <= 1)
+    {
+        // One element: padded with zeros to the uniform's size.
+        float floats[4] = {};
+        std::copy(values, values + std::min(count, u->components), floats);
+        return ShaderUniformSendFloats(handle, u->components, floats);
+    }
+    u = ShaderUniformAt(handle);
+    u->shadowCount = 0;
     if (u->columns >= 2)
     {
         const int32_t matrices = ShaderUniformCapped(*u, count / u->floatsPerElement);
@@ -101,8 +187,10 @@ bool Shader_SetUniformFloatArray(int32_t handle, int32_t count, const float* val
 
 bool Shader_SetUniformIntArray(int32_t handle, int32_t count, const int32_t* values)
 {
-    const GLUniform* u = ShaderUniformAt(handle);
-    if (u == nullptr || values == nullptr || count <= 0) return false;
+    if (values == nullptr || count <= 0) return false;
+    GLUniform* u = ShaderUniformAt(handle);
+    if (u == nullptr) return false;
+    u->shadowCount = 0;
     if (u->columns >= 2)
     {
         const int32_t matrices = ShaderUniformCapped(*u, count / u->floatsPerElement);
@@ -120,8 +208,10 @@ bool Shader_SetUniformIntArray(int32_t handle, int32_t count, const int32_t* val
 
 bool Shader_SetUniformMatrix(int32_t handle, int32_t count, const float* values)
 {
-    const GLUniform* u = ShaderUniformAt(handle);
-    if (u == nullptr || values == nullptr || count < 1 || u->components != 4) return false;
+    if (values == nullptr || count < 1) return false;
+    GLUniform* u = ShaderUniformAt(handle);
+    if (u == nullptr || u->components != 4) return false;
+    u->shadowCount = 0;
     ShaderManager_UniformMatrixFv(u->location, 4, ShaderUniformCapped(*u, count), values);
     return true;
 }
@@ -156,7 +246,7 @@ void Shader_UploadLights()
 
 void Shader_PrepareUniformSet()
 {
-    GR_Batch_Flush();
+    // The setters draw the pending batch themselves when a value changes.
     if (Shader_IsChangePending()) Shader_Commit();
 }
 

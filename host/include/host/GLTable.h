@@ -114,6 +114,7 @@
     X(void, UniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),    \
       (location, count, transpose, value))                                                                   \
     X(void, UseProgram, (GLuint program), (program))                                                         \
+    X(void, VertexAttrib4fv, (GLuint index, const GLfloat* v), (index, v))                                   \
     X(void, VertexAttribPointer,                                                                             \
       (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer),    \
       (index, size, type, normalized, stride, pointer))                                                      \

@@ -3,6 +3,7 @@
 #include "Graphics/Graphics_VertexFormat.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Graphics_API/CommonOpenGL/Graphics_DefaultShaders.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -31,6 +32,10 @@ struct BatchState
     int32_t capacity = 0;
     bool flushing = false;
     GRBatchStats stats;
+    // Four floats per vertex while the current shader takes a uniform per vertex: its value when
+    // the vertex was reserved.
+    std::vector<float> perDraw;
+    size_t perDrawFilled = 0;
 };
 BatchState g_batch;
 
@@ -124,6 +129,16 @@ void* GR_Batch_AllocVerts(int32_t type, CGLTexture* texture, uint32_t layout, in
     BatchGrow(static_cast<uint64_t>(b.count + count) * static_cast<uint64_t>(b.stride));
     void* first = b.buffer + static_cast<size_t>(b.count) * static_cast<size_t>(b.stride);
     b.count += count;
+    if (const float* value = Shader_GetPerDrawValue())
+    {
+        // From the first vertex not yet given a value (the strip join's too), up to the end.
+        const size_t filled = b.perDrawFilled;
+        if (b.perDraw.size() < static_cast<size_t>(b.count) * 4)
+            b.perDraw.resize(static_cast<size_t>(b.count) * 4);
+        for (size_t k = filled; k < static_cast<size_t>(b.count); ++k)
+            std::memcpy(&b.perDraw[k * 4], value, sizeof(float) * 4);
+        b.perDrawFilled = static_cast<size_t>(b.count);
+    }
     return first;
 }
 
@@ -131,6 +146,8 @@ void GR_Batch_ReleaseVerts(int32_t count)
 {
     g_batch.count -= count;
     if (g_batch.count < 0) g_batch.count = 0;
+    if (g_batch.perDrawFilled > static_cast<size_t>(g_batch.count))
+        g_batch.perDrawFilled = static_cast<size_t>(g_batch.count);
 }
 
 void GR_Batch_Flush()
@@ -148,13 +165,18 @@ void GR_Batch_Flush()
         if (b.count > 0)
         {
             if (b.type == 1 || b.type >= 4) b.stats.primitiveVertices += b.count;
+            const bool perDraw =
+                Shader_GetPerDrawValue() != nullptr && b.perDrawFilled >= static_cast<size_t>(b.count);
+            GR_Batch_SetPerDrawStream(perDraw ? b.perDraw.data() : nullptr);
             GR_Batch_DrawArrays(b.type, b.count, 0, b.buffer, b.layout);
+            GR_Batch_SetPerDrawStream(nullptr);
         }
         ++b.stats.batches;
     }
     b.type = -1;
     b.count = 0;
     b.join = 0;
+    b.perDrawFilled = 0;
     if (GR_IsDeviceReady())
     {
         if (g_RenderStateManager.AnyDirty()) g_RenderStateManager.Flush();
@@ -176,6 +198,7 @@ void GR_Batch_Reset()
     g_batch.type = -1;
     g_batch.count = 0;
     g_batch.join = 0;
+    g_batch.perDrawFilled = 0;
     g_batch.stats.primitiveVertices = 0;
     g_batch.stats.batches = 0;
 }

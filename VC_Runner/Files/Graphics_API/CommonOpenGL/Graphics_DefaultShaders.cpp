@@ -200,6 +200,7 @@ struct DefaultShaderState
     // The attribute arrays the current draw enabled.
     GLuint enabled[8] = {};
     int32_t enabledCount = 0;
+    const float* perDrawStream = nullptr;
 
     DefaultShaderState()
     {
@@ -396,8 +397,8 @@ GLProgram* GR_Batch_PrepareProgram(uint32_t layout)
     const GRShaderStateInputs& in = GR_GetShaderStateInputs();
     GLProgram* program = nullptr;
     CShader* user = Shader_GetCurrent();
-    if (user != nullptr && ShaderManager_Get(user->programIndex) != nullptr)
-        program = ShaderManager_Get(user->programIndex);
+    if (user != nullptr && ShaderManager_Get(Shader_DrawProgramIndex(user)) != nullptr)
+        program = ShaderManager_Get(Shader_DrawProgramIndex(user));
     else
     {
         const int32_t v = (in.fog ? 1 : 0) | (in.alphaTest ? 2 : 0);
@@ -506,6 +507,11 @@ uint32_t GR_Batch_GLMode(int32_t type)
     }
 }
 
+void GR_Batch_SetPerDrawStream(const float* values)
+{
+    g_defaultShaders.perDrawStream = values;
+}
+
 void GR_Batch_DrawArrays(int32_t type, int32_t count, int32_t first, const void* data, uint32_t layout)
 {
     const GLenum mode = GR_Batch_GLMode(type);
@@ -513,6 +519,23 @@ void GR_Batch_DrawArrays(int32_t type, int32_t count, int32_t first, const void*
     GLProgram* program = GR_Batch_PrepareProgram(layout);
     if (program == nullptr) return;
     DefaultShaderState& s = g_defaultShaders;
+    if (program->perDrawLocation >= 0)
+    {
+        // The uniform a per-vertex variant takes: from the batch's stream, else one value for all.
+        const GLuint location = static_cast<GLuint>(program->perDrawLocation);
+        const float* value = Shader_GetPerDrawValue();
+        if (s.perDrawStream != nullptr && first == 0)
+        {
+            DefaultShadersEnable(program->perDrawLocation);
+            g_GL.VertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, 16, s.perDrawStream);
+        }
+        else
+        {
+            static constexpr float kZero[4] = {};
+            g_GL.DisableVertexAttribArray(location);
+            g_GL.VertexAttrib4fv(location, value != nullptr ? value : kZero);
+        }
+    }
     const VertexFormat* format = (layout & VERTEX_FORMAT_ID_BIT) != 0 ? VertexFormat_Get(layout) : nullptr;
     if ((layout & VERTEX_FORMAT_ID_BIT) == 0)
     {

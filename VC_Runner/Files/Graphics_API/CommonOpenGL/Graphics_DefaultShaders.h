@@ -25,5 +25,8 @@ GLProgram* GR_Batch_PrepareProgram(uint32_t layout);
 int32_t GR_GetLastDefaultShaderEntry();
 void GR_UploadLights(GLProgram* program, int32_t slots);
 void GR_Batch_DrawArrays(int32_t type, int32_t count, int32_t first, const void* data, uint32_t layout);
+// Four floats per vertex for the next GR_Batch_DrawArrays through a program that takes a uniform
+// per vertex; null: every vertex takes the current shader's value.
+void GR_Batch_SetPerDrawStream(const float* values);
 // GL mode of a primitive type (1 points .. 6 fan; others a triangle list).
 uint32_t GR_Batch_GLMode(int32_t type);

@@ -41,6 +41,9 @@ void Shader_Commit()
     s.baseTextureStage = s.current->baseTextureStage;
     // Bind the newly selected program before its matrices and lights go to it.
     GR_Batch_Flush();
+    // A per-vertex variant gets its matrices at its first draw (GR_Batch_PrepareProgram); it has no
+    // lights, and the program the handles name is not the one drawn with.
+    if (Shader_DrawProgramIndex(s.current) != s.current->programIndex) return;
     Shader_SetUniformMatrix(s.current->cachedUniforms[SHADER_CACHED_MATRICES], 5,
                             &GR_Transform_GetMatrixBlock()[0].m[0]);
     Shader_UploadLights();
@@ -49,7 +52,7 @@ void Shader_Commit()
 void Shader_SelectProgram(CShader* shader)
 {
     if (g_GraphicsApi != 1) return;
-    ShaderManager_SetProgram(shader != nullptr ? shader->programIndex : -1);
+    ShaderManager_SetProgram(Shader_DrawProgramIndex(shader));
 }
 
 CShader* Shader_GetCurrent()
@@ -75,4 +78,18 @@ int32_t Shader_GetBaseTextureStage()
 void Shader_ResetCurrent()
 {
     g_currentShader = CurrentShaderState{};
+}
+
+int32_t Shader_DrawProgramIndex(const CShader* shader)
+{
+    if (shader == nullptr) return -1;
+    return shader->drawProgramIndex >= 0 ? shader->drawProgramIndex : shader->programIndex;
+}
+
+const float* Shader_GetPerDrawValue()
+{
+    const CShader* shader = g_currentShader.current;
+    return shader != nullptr && shader->perDrawHandle >= 0 && shader->drawProgramIndex >= 0
+               ? shader->perDrawValue
+               : nullptr;
 }

@@ -41,6 +41,13 @@ struct CShader
     int32_t baseTextureStage = 0;
     // Uniform handles, -1 when not in the program (0 when it failed to build).
     int32_t cachedUniforms[SHADER_CACHED_COUNT] = {};
+    // The program the draws use: programIndex, or a variant of it that takes the one uniform of
+    // the fragment stage per vertex (see Shader_BuildPerDrawVariant), so that draws with different
+    // values of it share a batch. perDrawHandle is that uniform's handle (-1 without a variant)
+    // and perDrawValue its value as last set, zeros at first like a GL uniform.
+    int32_t drawProgramIndex = -1;
+    int32_t perDrawHandle = -1;
+    float perDrawValue[4] = {};
 };
 
 void Shader_SetPending(CShader* shader);
@@ -54,3 +61,7 @@ bool Shader_IsChangePending();
 int32_t Shader_GetBaseTextureStage();
 // No shader current or pending (device start).
 void Shader_ResetCurrent();
+// The program index the shader's draws use (-1 for null).
+int32_t Shader_DrawProgramIndex(const CShader* shader);
+// The value the current shader takes per vertex, null when the current shader has no such uniform.
+const float* Shader_GetPerDrawValue();

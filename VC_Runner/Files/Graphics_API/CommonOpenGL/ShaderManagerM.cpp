@@ -208,6 +208,7 @@ bool Shader_Link(GLProgram* program, std::string* error, int32_t attributeCount,
     program->normalLocation = g_GL.GetAttribLocation(program->program, "in_Normal");
     program->texCoordLocation = g_GL.GetAttribLocation(program->program, "in_TextureCoord");
     program->colourLocation = g_GL.GetAttribLocation(program->program, "in_Colour");
+    program->perDrawLocation = g_GL.GetAttribLocation(program->program, "qf_in_PerDraw");
     for (int32_t i = 0; i < GLU_COUNT; ++i)
         program->uniformLocations[i] = g_GL.GetUniformLocation(program->program, kBuiltInUniformNames[i]);
     ShaderManager_ReadUniforms(program);
@@ -297,6 +298,13 @@ void ShaderManager_ReadAttributes(GLProgram* program, int32_t count, const char*
         program->attributeUsages.push_back(usage);
         program->attributeUsageIndices.push_back(index);
     }
+}
+
+int32_t ShaderManager_AddProgram(GLProgram* program)
+{
+    if (program == nullptr) return -1;
+    g_shaderManager.programs.push_back(program);
+    return static_cast<int32_t>(g_shaderManager.programs.size()) - 1;
 }
 
 GLProgram* ShaderManager_Get(int32_t index)

@@ -24,6 +24,11 @@ struct GLUniform
     int32_t columns = 1;
     int32_t floatsPerElement = 1;
     int32_t arraySize = 1;
+    // The floats GL holds for a float uniform of one element as last set through the shader
+    // uniform setters (shadowCount of them; 0 while unknown), so that setting the same value again
+    // neither draws the pending batch nor calls GL.
+    float shadow[4] = {};
+    int32_t shadowCount = 0;
 };
 
 // The built-in uniforms whose locations every program keeps, in this order.
@@ -73,6 +78,8 @@ struct GLProgram
     int32_t uniformLocations[GLU_COUNT];
     std::vector<GLUniform> uniforms;
     int32_t matrixStamp = -1;
+    // The attribute that carries a uniform per vertex in a per-vertex variant, -1 otherwise.
+    int32_t perDrawLocation = -1;
 
     GLProgram()
     {
@@ -92,6 +99,8 @@ bool Shader_Link(GLProgram* program, std::string* error, int32_t attributeCount,
 uint32_t ShaderManager_Compile(uint32_t stage, const char* text, std::string* error);
 void ShaderManager_ReadUniforms(GLProgram* program);
 void ShaderManager_ReadAttributes(GLProgram* program, int32_t count, const char* const* names);
+// Appends a program built with ShaderManager_CreateProgram; its index.
+int32_t ShaderManager_AddProgram(GLProgram* program);
 GLProgram* ShaderManager_Get(int32_t index);
 int32_t ShaderManager_Count();
 void ShaderManager_SetProgram(int32_t index);
