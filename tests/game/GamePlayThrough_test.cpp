@@ -14,6 +14,7 @@
 
 #include "Game.h"
 #include "GameContent.h"
+#include "IO/IO_Main.h"
 #include "PngRead.h"
 #include "PlayRecording.h"
 #include "RunnerProcess.h"
@@ -59,7 +60,7 @@ PlayThroughRun PlayThroughPlay(const TempDir& root, const std::string& name, con
     PlayThroughRun run;
     const std::string save = root.File(name + "/save"), frames = root.File(name + "/frames");
     std::filesystem::create_directories(save);
-    std::ofstream(save + "/save.dat", std::ios::binary) << PlayRecording_SaveLine();
+    std::ofstream(save + "/save.dat", std::ios::binary) << content::ReturningPlayerSave();
     run.result = RunnerProcess_Run("--bundle " + root.File("bundle") + " --save " + save +
                                        " --headless --test-clock --size 540x960 --frames " +
                                        std::to_string(kPlayThroughFrames) + " --dump-frames " + frames +

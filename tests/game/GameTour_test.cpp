@@ -166,7 +166,7 @@ TourScript TourWrite()
 // save.dat of a player with every mode open and tickets for the three unlocks.
 std::string TourSaveLine()
 {
-    return PlayRecording_SaveLine({{"unlockedModes", "7.0"}, {"tickets", "100.0"}});
+    return content::ReturningPlayerSave({{"unlockedModes", "7.0"}, {"tickets", "100.0"}});
 }
 
 struct TourRun

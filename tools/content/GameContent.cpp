@@ -1060,6 +1060,42 @@ std::string InfoList()
     return json;
 }
 
+std::string ReturningPlayerSave(const std::map<std::string, std::string>& changes)
+{
+    const char* members[][2] = {
+        {"version", "4.0"}, {"unlockedModes", "1.0"}, {"totalRotos", "0.0"}, {"phantomTotalRotos", "0.0"},
+        {"barrageTotalRotos", "0.0"}, {"totalDeaths", "0.0"}, {"phantomTotalDeaths", "0.0"},
+        {"barrageTotalDeaths", "0.0"}, {"highscore", "0.0"}, {"phantomHighscore", "0.0"},
+        {"barrageHighscore", "0.0"}, {"suddenDeathCount", "0.0"}, {"phantomSuddenDeathCount", "0.0"},
+        {"playMusic", "true"}, {"playSfx", "true"}, {"tickets", "10.0"}, {"unlockCount", "0.0"},
+        {"sessionCount", "1.0"}, {"isPlayingDoriziRazaz", "false"}, {"isPlayingDeVuziro", "false"},
+        {"characterIndex", "0.0"}, {"unlockedCharacters", "[0]"}, {"playedTutorial", "true"},
+        {"controls", "0.0"}, {"display", "1.0"}, {"backboneControllerScreenDisplay", "1.0"},
+        {"backgroundIndex", "-1.0"}, {"hasPlayedAds", "false"}, {"numAdsSinceLastPrompt", "0.0"},
+        {"adMode", "0.0"}, {"askedForRating", "false"}, {"camShakeAmt", "1.0"}, {"scoreDisplay", "true"},
+        {"timeupDisplay", "true"}, {"backgroundFX", "false"}, {"phantomFX", "true"}, {"barrageFX", "true"},
+        {"cloudSave", "true"}, {"rotodiscIndex", "0.0"}, {"unlockedRotodiscs", "[0]"},
+        {"gameBackgroundIndex", "0.0"}, {"unlockedBackgrounds", "[0]"}, {"locale", "0"},
+        {"excludedCharacters", "[]"}, {"excludedPremiumCharacters", "[]"}, {"excludedRotodiscs", "[]"},
+        {"excludedPremiumRotodiscs", "[]"}, {"excludedBackgrounds", "[]"}, {"excludedPremiumBackgrounds", "[]"},
+        {"earlyPlayer", "false"}, {"scoreDisplayOffsetX", "0.0"}, {"scoreDisplayOffsetY", "0.0"},
+        {"scoreDisplaySize", "1.0"}, {"characterTimeStamp", "0.0"}, {"useHaptics", "true"},
+    };
+    std::map<std::string, std::string> rest = changes;
+    std::string line = "{";
+    const auto add = [&line](const std::string& name, const std::string& value)
+    { line += std::string(line.size() > 1 ? "," : "") + "\"" + name + "\":" + value; };
+    for (const auto& [name, value] : members)
+    {
+        const auto changed = rest.find(name);
+        add(name, changed != rest.end() ? changed->second : value);
+        if (changed != rest.end()) rest.erase(changed);
+    }
+    for (const auto& [name, value] : rest)
+        add(name, value);
+    return line + "}";
+}
+
 datafile::RoomEntry TestRoom(const std::string& name, int32_t width, int32_t height, int32_t layerId)
 {
     datafile::RoomEntry room;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,14 @@ struct ListCheck
     std::vector<std::string> notes;
 };
 ListCheck CheckEventsAgainstList();
+
+// ---- plays of the game -----------------------------------------------------------------------
+
+// save.dat of a returning player: the tutorial played, only the classic mode open and no unlock
+// due, zero totals and high scores, 10 tickets, the background effects off, background 0 and
+// rotodisc 0, the tate layout (display 1); the rest as a new record has it. `changes` replaces
+// members' values (texts as they stand in the line) or appends new members.
+std::string ReturningPlayerSave(const std::map<std::string, std::string>& changes = {});
 
 // ---- the files --------------------------------------------------------------------------------
 
