@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "App/EAGLView.h"
@@ -26,6 +27,7 @@
 #include "Sound/Audio_Interface.h"
 #include "Support/DS_EventMaps.h"
 #include "host/Clock.h"
+#include "host/Frame.h"
 #include "host/Window.h"
 
 namespace
@@ -328,6 +330,7 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
     host::WindowSink windowSink;
     std::unique_ptr<RunnerAppWindowReadbackSink> windowDumper;
     std::unique_ptr<host::FramePngWriter> dumper;
+    std::unique_ptr<host::FrameContactSheet> sheet;
     bool windowOpened = false;
     if (!options.headless && host::Window_DisplayAvailable())
     {
@@ -370,6 +373,11 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
         dumper = std::make_unique<host::FramePngWriter>(options.dumpFolder, static_cast<int32_t>(options.every));
         view->AddSink(dumper.get());
     }
+    if (!options.contactSheet.empty())
+    {
+        sheet = std::make_unique<host::FrameContactSheet>(1'000'000);
+        view->AddSink(sheet.get());
+    }
     if (windowOpened)
     {
         view->AddSink(&windowSink);
@@ -393,6 +401,9 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
         }
         view->DrawRect();
         Video_Tick(static_cast<double>(view->TickIntervalMicros()) / 1e6);
+        // The sheet counts the run's time in ticks, which follow the game speed, so that the
+        // test clock gives the same frames every time.
+        if (sheet != nullptr) sheet->Advance(view->TickIntervalMicros());
         if (view->Renderer()->ExitStatus() >= 0)
         {
             status = view->Renderer()->ExitStatus();
@@ -414,12 +425,29 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
     }
 
     Run_SetFixedFrameTime(0);
-    if (ES2Renderer_GetSceneState() == SCENE_RUNNING)
+    const bool running = ES2Renderer_GetSceneState() == SCENE_RUNNING;
+    if (running) std::printf("%s\n", Quillfire_RunSummary().c_str());
+    // The contact sheet's path stands beside the summary line, where the user looks.
+    if (sheet != nullptr)
     {
-        std::printf("%s\n", Quillfire_RunSummary().c_str());
-        std::fflush(stdout);
-        Quillfire_EndGame();
+        view->RemoveSink(sheet.get());
+        std::string sheetError;
+        if (sheet->Write(options.contactSheet, &sheetError))
+        {
+            std::error_code ec;
+            const std::filesystem::path path = std::filesystem::absolute(options.contactSheet, ec);
+            std::printf("contact sheet: %s (%d frame%s, one a second)\n",
+                        (ec ? std::filesystem::path(options.contactSheet) : path).c_str(), sheet->Count(),
+                        sheet->Count() == 1 ? "" : "s");
+        }
+        else
+        {
+            std::fprintf(stderr, "quillfire: %s\n", sheetError.c_str());
+            if (status == 0) status = 1;
+        }
     }
+    std::fflush(stdout);
+    if (running) Quillfire_EndGame();
     view->RemoveSink(windowDumper.get());
     view->RemoveSink(&windowSink);
     view->RemoveSink(dumper.get());

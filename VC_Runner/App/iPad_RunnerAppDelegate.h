@@ -28,6 +28,7 @@ struct RunnerAppOptions
     std::string dumpFolder;    // every `every`-th presented frame as a PNG
     long long every = 1;
     std::string windowDumpFolder; // what the window shows after each frame
+    std::string contactSheet;     // one presented frame a second, tiled into this PNG at the end
     std::vector<std::string> launchOptions; // what the application was launched with (extensions' onLaunch:)
 };
 

@@ -5,9 +5,13 @@
 // --headless, which keeps the window closed even when a display is present; --size WxH, the
 // display size (else the size the game asks for); --dump-frames DIR [--every N], which writes every
 // N-th presented frame as a PNG into DIR; --dump-window DIR, which writes what the window shows
-// after each frame; --virtual-clock (or --test-clock), which runs the host clock on test time and
-// moves it by one tick's period per tick instead of sleeping; --test-date YYYY-MM-DD, the calendar
-// date that the date built-ins read for the whole run (noon UTC of that day, standing still);
+// after each frame; --contact-sheet FILE, which keeps one presented frame a second (seconds of
+// ticks, which follow the game speed) and writes them tiled as one PNG when the run ends, printing
+// "contact sheet: PATH (N frames, one a second)" after the summary line (a sheet that cannot be
+// written ends the run with status 1); --virtual-clock (or --test-clock), which runs the host
+// clock on test time and moves it by one tick's period per tick instead of sleeping; --test-date
+// YYYY-MM-DD, the calendar date that the date built-ins read for the whole run (noon UTC of that
+// day, standing still);
 // --dialog-answer TEXT (repeatable), the
 // answers of the dialogs in the order they are shown when the run has no window (then every dialog
 // beyond them is answered with its least change: a message "OK", a question "no", a text entry its
@@ -106,6 +110,7 @@ int main(int argc, char** argv)
     int width = 0, height = 0;
     std::string dumpFolder;
     std::string windowDumpFolder;
+    std::string contactSheet;
     long long every = 1;
     std::vector<std::string> engineArguments;
     for (int i = 1; i < argc; ++i)
@@ -129,7 +134,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--size") == 0 || std::strcmp(argv[i], "--dump-frames") == 0 ||
             std::strcmp(argv[i], "--every") == 0 || std::strcmp(argv[i], "--dump-window") == 0 ||
             std::strcmp(argv[i], "--dialog-answer") == 0 || std::strcmp(argv[i], "--device") == 0 ||
-            std::strcmp(argv[i], "--test-date") == 0)
+            std::strcmp(argv[i], "--test-date") == 0 || std::strcmp(argv[i], "--contact-sheet") == 0)
         {
             if (i + 1 >= argc)
             {
@@ -160,6 +165,15 @@ int main(int argc, char** argv)
             }
             if (std::strcmp(name, "--dump-frames") == 0) dumpFolder = value;
             if (std::strcmp(name, "--dump-window") == 0) windowDumpFolder = value;
+            if (std::strcmp(name, "--contact-sheet") == 0)
+            {
+                if (*value == 0)
+                {
+                    std::fprintf(stderr, "quillfire: --contact-sheet needs a file\n");
+                    return 2;
+                }
+                contactSheet = value;
+            }
             if (std::strcmp(name, "--dialog-answer") == 0) InputQuery_PushAnswerText(value);
             if (std::strcmp(name, "--device") == 0)
             {
@@ -225,6 +239,7 @@ int main(int argc, char** argv)
     options.dumpFolder = dumpFolder;
     options.every = every;
     options.windowDumpFolder = windowDumpFolder;
+    options.contactSheet = contactSheet;
     iPad_RunnerAppDelegate delegate;
     return delegate.Run(options);
 }

@@ -53,8 +53,9 @@ TEST(RunnerGL, DumpedFramesHaveTheWindowSize)
     TempDir root;
     const std::string folders = RunnerProcess_WriteSmallGame(root, 320, 200);
     const std::string dump = root.File("frames");
-    const RunnerProcessResult r =
-        RunnerProcess_Run(folders + " --dump-frames " + dump + " --every 2 --frames 4", kNoDisplay);
+    const std::string sheet = root.File("sheets/run.png");
+    const RunnerProcessResult r = RunnerProcess_Run(
+        folders + " --dump-frames " + dump + " --every 2 --frames 4 --contact-sheet " + sheet, kNoDisplay);
     ASSERT_EQ(r.status, 0) << r.output;
     // Presented: the two launch ticks (the view's first drawable), then the four engine frames;
     // the engine's start tick finishes no frame.
@@ -70,6 +71,19 @@ TEST(RunnerGL, DumpedFramesHaveTheWindowSize)
         EXPECT_EQ(frame.width, 320) << name;
         EXPECT_EQ(frame.height, 200) << name;
     }
+    // The contact sheet holds the first frame shown (the launch tick's, shrunk by 5 to at most 240
+    // on its longer side); its path follows the summary line. One that cannot be written fails
+    // the run.
+    EXPECT_NE(r.output.find("\ncontact sheet: " + sheet + " (1 frame, one a second)\n"), std::string::npos)
+        << r.output;
+    ASSERT_TRUE(host::Png_Read(sheet, &frame, &error)) << error;
+    EXPECT_EQ(frame.width, 205);
+    EXPECT_EQ(frame.height, 154);
+    const RunnerProcessResult unwritable =
+        RunnerProcess_Run(folders + " --frames 2 --contact-sheet /dev/null/run.png", kNoDisplay);
+    EXPECT_EQ(unwritable.status, 1) << unwritable.output;
+    EXPECT_NE(unwritable.output.find("quillfire: PNG write: cannot open /dev/null/run.png"), std::string::npos)
+        << unwritable.output;
 
     // --size overrides the game's window size.
     const std::string sized = root.File("sized");
@@ -84,7 +98,8 @@ TEST(RunnerGL, DumpedFramesHaveTheWindowSize)
 TEST(RunnerGL, BadDisplaySwitchesAreRejected)
 {
     for (const char* args :
-         {"--size 10", "--size 0x5", "--every 0", "--dump-frames", "--device", "--device ''"})
+         {"--size 10", "--size 0x5", "--every 0", "--dump-frames", "--device", "--device ''", "--contact-sheet",
+          "--contact-sheet ''"})
     {
         const RunnerProcessResult r = RunnerProcess_Run(args, kNoDisplay);
         EXPECT_EQ(r.status, 2) << args << ": " << r.output;

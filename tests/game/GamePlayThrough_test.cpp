@@ -1,19 +1,23 @@
 // The game played through as a new user plays it: the main program runs the bundle the content
 // generator writes, headless on the test clock with a raw input file made from a key script, from
-// the splash screens over the menu through a classic round to the game-over screen, twice.
+// the splash screens over the menu through a classic round to the game-over screen, twice; and the
+// bundle's own attract play, as the run command plays it, with its contact sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Game.h"
 #include "GameContent.h"
+#include "IO/IO_Main.h"
 #include "PngRead.h"
 #include "PlayRecording.h"
 #include "RunnerProcess.h"
@@ -59,7 +63,7 @@ PlayThroughRun PlayThroughPlay(const TempDir& root, const std::string& name, con
     PlayThroughRun run;
     const std::string save = root.File(name + "/save"), frames = root.File(name + "/frames");
     std::filesystem::create_directories(save);
-    std::ofstream(save + "/save.dat", std::ios::binary) << PlayRecording_SaveLine();
+    std::ofstream(save + "/save.dat", std::ios::binary) << content::ReturningPlayerSave();
     run.result = RunnerProcess_Run("--bundle " + root.File("bundle") + " --save " + save +
                                        " --headless --test-clock --size 540x960 --frames " +
                                        std::to_string(kPlayThroughFrames) + " --dump-frames " + frames +
@@ -163,4 +167,93 @@ TEST(GamePlayThrough, AClassicRoundFromTheMenuToGameOver)
         EXPECT_EQ(PlayRecording_Field(second.save, field), PlayRecording_Field(save, field)) << field;
     EXPECT_EQ(second.summary, first.summary);
     EXPECT_TRUE(PlayRecording_Read(second.midRound) == PlayRecording_Read(first.midRound)) << "the mid-round frame";
+}
+
+// The attract play the run command shows without a display, run as the command runs it: the
+// bundle's switches and input file, a save folder of its own holding the bundle's save, and a
+// contact sheet, whose path follows the summary line. The bundle's input file is the one the
+// generator's key script makes, one image for each frame the switches run. The sheet's tiles, one
+// a second, show the title at second 3, the menu at 4 and 5 and the play field at 7, and no tile
+// after the launch image is blank or the one before it.
+TEST(GamePlayThrough, TheBundlesAttractPlayShowsTheTitleTheMenuAndThePlayField)
+{
+    TempDir root;
+    std::string error;
+    ASSERT_TRUE(content::WriteBundle(root.File("bundle"), &error)) << error;
+    const std::string attract = root.File("bundle/games/attract/");
+    const content::AttractPlay play = content::AttractScript();
+    const std::vector<uint8_t> made = datafile::PlayRecording_Bytes(play.holds, play.frames);
+    const std::string input = PlayRecording_Read(attract + "input.raw");
+    EXPECT_TRUE(input == std::string(made.begin(), made.end())) << input.size() << " bytes";
+    std::vector<std::string> switches;
+    std::ifstream list(attract + "switches.txt");
+    for (std::string line; std::getline(list, line);)
+        switches.push_back(line);
+    const auto frames = std::find(switches.begin(), switches.end(), "--frames");
+    ASSERT_TRUE(frames != switches.end() && frames + 1 != switches.end());
+    EXPECT_EQ(input.size(), std::stoul(*(frames + 1)) * IO_RAW_FRAME_BYTES);
+
+    const std::string save = root.File("save"), sheet = root.File("attract/contact_sheet.png");
+    std::filesystem::create_directories(save);
+    std::filesystem::copy_file(attract + "save.dat", save + "/save.dat");
+    std::string args;
+    for (const std::string& word : switches)
+        args += word + " ";
+    const RunnerProcessResult result = RunnerProcess_Run(args + "--bundle " + root.File("bundle") + " --save " + save +
+                                                             " -playback " + attract + "input.raw --contact-sheet " + sheet,
+                                                         "env -u DISPLAY");
+    const std::string& output = result.output;
+    ASSERT_EQ(result.status, 0) << output;
+    for (const char* report : {"ERROR in", "FATAL ERROR", "Unhandled exception", "uncaught", "AddressSanitizer",
+                               "not part of this build", "Unable to find", "cut short"})
+        EXPECT_EQ(output.find(report), std::string::npos) << report << "\n" << output;
+    size_t at = 0;
+    for (const char* state : {"TitleState", "MenuState", "GamePlayState", "GameOverState"})
+    {
+        at = output.find(std::string("GameState: ") + state + "\n", at);
+        ASSERT_NE(at, std::string::npos) << state << "\n" << output;
+    }
+    const std::string summary = PlayRecording_Summary(output);
+    EXPECT_NE(output.find(summary + "\ncontact sheet: " + sheet + " (11 frames, one a second)\n"), std::string::npos)
+        << output;
+
+    // Eleven tiles of 135 x 240, six to a row.
+    const PngPixels tiles = ReadPngPixels(sheet);
+    ASSERT_EQ(tiles.width, 6 * 135) << sheet;
+    ASSERT_EQ(tiles.height, 2 * 240);
+    std::filesystem::create_directories(QF_TEST_OUTPUT_DIR);
+    std::filesystem::copy_file(sheet, std::string(QF_TEST_OUTPUT_DIR) + "/GamePlayThrough-attract_contact_sheet.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto tile = [&](int32_t second)
+    {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < 240; ++y)
+            for (int32_t x = 0; x < 135; ++x)
+                pixels.push_back(tiles.pixels[static_cast<size_t>(second / 6 * 240 + y) * tiles.width + second % 6 * 135 + x]);
+        return pixels;
+    };
+    const auto count = [](const std::vector<uint32_t>& pixels, uint32_t bgr)
+    { return std::count_if(pixels.begin(), pixels.end(), [bgr](uint32_t rgba) { return PlayThroughNear(rgba, bgr); }); };
+    for (int32_t second = 1; second < 11; ++second)
+    {
+        const std::vector<uint32_t> pixels = tile(second);
+        EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 1u) << "second " << second;
+        EXPECT_NE(pixels, tile(second - 1)) << "second " << second;
+    }
+    // The title: the upper title sprite's colour over more than a few pixels.
+    const uint32_t title = content::FrameColour(game::spr::spr_title_upper.index, 0) & 0xFFFFFFu;
+    EXPECT_GE(count(tile(3), title), 100) << std::hex << title;
+    // The menu, at seconds 4 and 5: the text of its options in their colour (the letters shake a
+    // little, so the two tiles together), over a backdrop of one colour that covers nine tenths of
+    // both and at most a tenth of the title's and the play field's.
+    EXPECT_GE(count(tile(4), 0xABBEA3) + count(tile(5), 0xABBEA3), 20);
+    const uint32_t backdrop = tile(4)[135 * 120] & 0xFFFFFFu;
+    for (const int32_t second : {4, 5})
+        EXPECT_GE(count(tile(second), backdrop), 135 * 240 * 9 / 10) << "second " << second << std::hex << " " << backdrop;
+    for (const int32_t second : {3, 7})
+        EXPECT_LE(count(tile(second), backdrop), 135 * 240 / 10) << "second " << second << std::hex << " " << backdrop;
+    // The play field: background 0's plain quad (the background effects are off) over an eighth of
+    // the tile, a colour neither the title nor the menu shows.
+    EXPECT_GE(count(tile(7), 0xE3E3E3), 135 * 240 / 8);
+    EXPECT_EQ(count(tile(3), 0xE3E3E3) + count(tile(5), 0xE3E3E3), 0);
 }

@@ -5,18 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "DataFile/ImageEncoders.h"
 #include "GameContent.h"
 #include "PlayRecording.h"
 #include "PngRead.h"
 #include "RunnerProcess.h"
 #include "TempDir.h"
+#include "host/Frame.h"
+#include "host/Png.h"
 
 namespace
 {
@@ -166,7 +168,7 @@ TourScript TourWrite()
 // save.dat of a player with every mode open and tickets for the three unlocks.
 std::string TourSaveLine()
 {
-    return PlayRecording_SaveLine({{"unlockedModes", "7.0"}, {"tickets", "100.0"}});
+    return content::ReturningPlayerSave({{"unlockedModes", "7.0"}, {"tickets", "100.0"}});
 }
 
 struct TourRun
@@ -212,29 +214,22 @@ std::string TourDump(const std::string& folder, int32_t frame)
 // a text file beside it.
 void TourWriteSheet(const std::vector<TourScreen>& screens, const std::vector<PngPixels>& pictures)
 {
-    constexpr int32_t kColumns = 6, kWidth = 135, kHeight = 240;
-    const int32_t rows = (static_cast<int32_t>(pictures.size()) + kColumns - 1) / kColumns;
-    std::vector<uint8_t> sheet(static_cast<size_t>(kColumns * kWidth) * rows * kHeight * 4, 0);
+    std::vector<host::FrameImage> tiles;
     std::string names;
     for (size_t i = 0; i < pictures.size(); ++i)
     {
         const PngPixels& picture = pictures[i];
         names += std::to_string(i + 1) + " " + screens[i].state + " (frame " + std::to_string(screens[i].leave) + ")\n";
-        if (picture.width != kWidth * 4 || picture.height != kHeight * 4) continue;
-        const int32_t left = static_cast<int32_t>(i % kColumns) * kWidth, top = static_cast<int32_t>(i / kColumns) * kHeight;
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
-            {
-                const uint32_t rgba = picture.pixels[static_cast<size_t>(y * 4) * picture.width + x * 4];
-                uint8_t* out = &sheet[(static_cast<size_t>(top + y) * kColumns * kWidth + left + x) * 4];
-                for (int c = 0; c < 4; ++c)
-                    out[c] = static_cast<uint8_t>(rgba >> (8 * c));
-            }
+        host::FrameImage frame;
+        frame.Resize(picture.width, picture.height);
+        std::memcpy(frame.rgba.data(), picture.pixels.data(), frame.rgba.size());
+        tiles.push_back(host::Frame_Shrink(frame, 4));
     }
     std::filesystem::create_directories(QF_TEST_OUTPUT_DIR);
-    const std::vector<uint8_t> png = datafile::EncodePNG(sheet, kColumns * kWidth, rows * kHeight);
-    std::ofstream(std::string(QF_TEST_OUTPUT_DIR) + "/GameTour-contact_sheet.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::string error;
+    EXPECT_TRUE(host::Png_Write(std::string(QF_TEST_OUTPUT_DIR) + "/GameTour-contact_sheet.png",
+                                host::Frame_Tile(tiles, host::FRAME_SHEET_COLUMNS), &error))
+        << error;
     std::ofstream(std::string(QF_TEST_OUTPUT_DIR) + "/GameTour-contact_sheet.txt") << names;
 }
 } // namespace

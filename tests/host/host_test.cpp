@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "host/Clock.h"
 #include "host/Folders.h"
+#include "host/Frame.h"
 #include "host/Log.h"
+#include "host/Png.h"
 #include "host/System.h"
 
 TEST(HostClock, TestTimeIsSettableAndSleepIsVirtual)
@@ -66,4 +73,87 @@ TEST(HostSystem, HardwareConcurrencyOverride)
     EXPECT_EQ(host::System_HardwareConcurrency(), 3);
     host::System_SetHardwareConcurrency(0);
     EXPECT_GE(host::System_HardwareConcurrency(), 1);
+}
+
+namespace
+{
+// A frame whose pixel (x, y) tells the frame, x and y apart: red the frame, green x, blue y (both
+// modulo 256), opaque.
+host::FrameImage HostFrameNumbered(int32_t frame, int32_t width, int32_t height)
+{
+    host::FrameImage image;
+    image.Resize(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint8_t* p = &image.rgba[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(frame);
+            p[1] = static_cast<uint8_t>(x);
+            p[2] = static_cast<uint8_t>(y);
+            p[3] = 0xFF;
+        }
+    return image;
+}
+uint32_t HostFramePixel(int32_t frame, int32_t x, int32_t y)
+{
+    return 0xFF000000u | static_cast<uint32_t>(y & 0xFF) << 16 | static_cast<uint32_t>(x & 0xFF) << 8 |
+           static_cast<uint32_t>(frame & 0xFF);
+}
+} // namespace
+
+// The contact sheet keeps the first frame and then the first at or after each further period (here
+// three ticks of 10 and, once, a long tick of 75, after which the next is due a period later, not at
+// once), each shrunk to at most 240 on its longer side by
+// taking every n-th pixel, tiles them in reading order six to a row in cells
+// of the largest tile (the rest opaque black) and writes that as a PNG, folders on the way made.
+TEST(HostFrame, TheContactSheetKeepsEveryNthFrameShrunkAndTiled)
+{
+    host::FrameContactSheet sheet(30);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        sheet.ShowFrame(HostFrameNumbered(i, i == 9 ? 300 : 480, i == 9 ? 100 : 200));
+        sheet.Advance(i == 12 ? 75 : 10);
+    }
+    // Frames 0, 3, 6, 9, 12, then 13 after the long tick (at 195 of run time, 150 due), 15 (at 215,
+    // 210 due) and 18.
+    ASSERT_EQ(sheet.Count(), 8);
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("qf_host_frame_" + std::to_string(getpid()));
+    const std::string path = (root / "sheets/run.png").string();
+    std::string error;
+    ASSERT_TRUE(sheet.Write(path, &error)) << error;
+    host::FrameImage read;
+    ASSERT_TRUE(host::Png_Read(path, &read, &error)) << error;
+    // 480 x 200 shrinks by 2 to 240 x 100 cells; two rows, the second with two tiles.
+    ASSERT_EQ(read.width, 6 * 240);
+    ASSERT_EQ(read.height, 2 * 100);
+    struct
+    {
+        int32_t x, y;
+        uint32_t pixel;
+    } const cases[] = {
+        {0, 0, HostFramePixel(0, 0, 0)},
+        {239, 99, HostFramePixel(0, 478, 198)},
+        {240 + 10, 20, HostFramePixel(3, 20, 40)},
+        {5 * 240 + 7, 3, HostFramePixel(13, 14, 6)},
+        {7, 100 + 3, HostFramePixel(15, 14, 6)},
+        {240 + 7, 100 + 3, HostFramePixel(18, 14, 6)},
+        // Frame 9 (300 x 100, shrunk by 2 to 150 x 50) at its cell's top left, black beside and
+        // below it.
+        {3 * 240 + 149, 49, HostFramePixel(9, 298, 98)},
+        {3 * 240 + 150, 10, 0xFF000000u},
+        {3 * 240 + 10, 50, 0xFF000000u},
+        // No tile beyond the eighth.
+        {2 * 240 + 5, 150, 0xFF000000u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read.Pixel(c.x, c.y), c.pixel) << c.x << "," << c.y;
+
+    // A frame already small enough is kept whole; a sheet without frames writes nothing.
+    EXPECT_EQ(host::Frame_Shrink(HostFrameNumbered(1, 240, 10), 1).rgba, HostFrameNumbered(1, 240, 10).rgba);
+    host::FrameContactSheet empty(1000);
+    EXPECT_FALSE(empty.Write((root / "empty.png").string(), &error));
+    EXPECT_NE(error.find("no frame"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(root / "empty.png"));
+    std::filesystem::remove_all(root);
 }

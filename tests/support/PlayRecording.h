@@ -1,6 +1,8 @@
-// Plays of the game on the main program: a raw input file written from a key script through the
-// engine's own input step, a returning player's save.dat, and small readers of the save line and
-// of files. Header-only: the play-through and the tour of the game's screens share it.
+// Plays of the game on the main program: the key script's writer (the tools' raw input file,
+// through the engine's own input step) and small readers of the save line, of files and of the
+// summary line. Header-only: the play-through and the tour of the game's screens share it; the
+// returning player's save.dat they start from is the content generator's
+// (content::ReturningPlayerSave).
 #pragma once
 
 #include <cmath>
@@ -13,93 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "IO/IO_Main.h"
+#include "DataFile/PlayRecordingWriter.h"
 
-// Keys as the platform posts them: Return is "select" and "any", the up arrow "jump" and "up" (but
-// neither "select" nor "any"), the down arrow "down", the side arrows "left" and "right", Backspace
-// "pause" and "quit".
-constexpr int32_t PLAY_KEY_RETURN = 13;
-constexpr int32_t PLAY_KEY_UP = 38;
-constexpr int32_t PLAY_KEY_DOWN = 40;
-constexpr int32_t PLAY_KEY_LEFT = 37;
-constexpr int32_t PLAY_KEY_RIGHT = 39;
-constexpr int32_t PLAY_KEY_BACK = 8;
-
-// One key held for `frames` frames from frame `first` (frames counted from 0, the first step).
-struct PlayHold
-{
-    int32_t first;
-    int32_t frames;
-    int32_t key;
-};
-
-// Writes the raw input file the -playback switch plays: for each frame the script's key events of
-// that frame are posted as the platform posts them (Return with its character), the engine's input
-// step takes them, and the step's whole input state is stored as the engine's own recording stores
-// it.
-inline bool PlayRecording_Write(const std::string& path, const std::vector<PlayHold>& holds, int32_t frames)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    IO_Init();
-    std::vector<uint8_t> image(IO_RAW_FRAME_BYTES);
-    bool written = true;
-    for (int32_t frame = 0; frame < frames && written; ++frame)
-    {
-        for (const PlayHold& hold : holds)
-        {
-            if (frame == hold.first) IO_PostKeyEvent(0, hold.key, hold.key == PLAY_KEY_RETURN ? hold.key : 0);
-            if (frame == hold.first + hold.frames) IO_PostKeyEvent(1, hold.key, 0);
-        }
-        IO_StartStep();
-        IO_WriteRawFrame(image.data());
-        written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
-    }
-    // The test process's input state goes back to a fresh engine's.
-    IO_End();
-    IO_Init();
-    return std::fclose(file) == 0 && written;
-}
-
-// save.dat of a returning player: the tutorial played, only the classic mode open and no unlock
-// due, zero totals and high scores, the background effects off, background 0 and rotodisc 0, the
-// tate layout a new record takes on this display; the rest as a new record has it. `changes`
-// replaces members' values (texts as they stand in the line) or appends new members.
-inline std::string PlayRecording_SaveLine(const std::map<std::string, std::string>& changes = {})
-{
-    const char* members[][2] = {
-        {"version", "4.0"}, {"unlockedModes", "1.0"}, {"totalRotos", "0.0"}, {"phantomTotalRotos", "0.0"},
-        {"barrageTotalRotos", "0.0"}, {"totalDeaths", "0.0"}, {"phantomTotalDeaths", "0.0"},
-        {"barrageTotalDeaths", "0.0"}, {"highscore", "0.0"}, {"phantomHighscore", "0.0"},
-        {"barrageHighscore", "0.0"}, {"suddenDeathCount", "0.0"}, {"phantomSuddenDeathCount", "0.0"},
-        {"playMusic", "true"}, {"playSfx", "true"}, {"tickets", "10.0"}, {"unlockCount", "0.0"},
-        {"sessionCount", "1.0"}, {"isPlayingDoriziRazaz", "false"}, {"isPlayingDeVuziro", "false"},
-        {"characterIndex", "0.0"}, {"unlockedCharacters", "[0]"}, {"playedTutorial", "true"},
-        {"controls", "0.0"}, {"display", "1.0"}, {"backboneControllerScreenDisplay", "1.0"},
-        {"backgroundIndex", "-1.0"}, {"hasPlayedAds", "false"}, {"numAdsSinceLastPrompt", "0.0"},
-        {"adMode", "0.0"}, {"askedForRating", "false"}, {"camShakeAmt", "1.0"}, {"scoreDisplay", "true"},
-        {"timeupDisplay", "true"}, {"backgroundFX", "false"}, {"phantomFX", "true"}, {"barrageFX", "true"},
-        {"cloudSave", "true"}, {"rotodiscIndex", "0.0"}, {"unlockedRotodiscs", "[0]"},
-        {"gameBackgroundIndex", "0.0"}, {"unlockedBackgrounds", "[0]"}, {"locale", "0"},
-        {"excludedCharacters", "[]"}, {"excludedPremiumCharacters", "[]"}, {"excludedRotodiscs", "[]"},
-        {"excludedPremiumRotodiscs", "[]"}, {"excludedBackgrounds", "[]"}, {"excludedPremiumBackgrounds", "[]"},
-        {"earlyPlayer", "false"}, {"scoreDisplayOffsetX", "0.0"}, {"scoreDisplayOffsetY", "0.0"},
-        {"scoreDisplaySize", "1.0"}, {"characterTimeStamp", "0.0"}, {"useHaptics", "true"},
-    };
-    std::map<std::string, std::string> rest = changes;
-    std::string line = "{";
-    const auto add = [&line](const std::string& name, const std::string& value)
-    { line += std::string(line.size() > 1 ? "," : "") + "\"" + name + "\":" + value; };
-    for (const auto& [name, value] : members)
-    {
-        const auto changed = rest.find(name);
-        add(name, changed != rest.end() ? changed->second : value);
-        if (changed != rest.end()) rest.erase(changed);
-    }
-    for (const auto& [name, value] : rest)
-        add(name, value);
-    return line + "}";
-}
+// The key script's writer is the content generator's (it writes the bundle's attract play with
+// it): the keys mean to the game what the platform binds them to, Return "select" and "any", the
+// up arrow "jump" and "up" (but neither "select" nor "any"), the down arrow "down", the side
+// arrows "left" and "right", Backspace "pause" and "quit".
+using datafile::PLAY_KEY_BACK;
+using datafile::PLAY_KEY_DOWN;
+using datafile::PLAY_KEY_LEFT;
+using datafile::PLAY_KEY_RETURN;
+using datafile::PLAY_KEY_RIGHT;
+using datafile::PLAY_KEY_UP;
+using datafile::PlayHold;
+using datafile::PlayRecording_Write;
 
 inline std::string PlayRecording_Read(const std::string& path)
 {

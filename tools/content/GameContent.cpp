@@ -1006,6 +1006,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BundleFiles()
         Credits,
         Testers,
         Font,
+        AttractInput,
+        AttractSave,
+        AttractSwitchList,
     };
     auto make = [&](Kind kind) -> std::vector<uint8_t>
     {
@@ -1035,6 +1038,20 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BundleFiles()
                 return bytes("Tester One\nTester Two\nTester Three\n");
             case Font:
                 return readFile(kContentSansFont);
+            case AttractInput:
+            {
+                const AttractPlay play = AttractScript();
+                return datafile::PlayRecording_Bytes(play.holds, play.frames);
+            }
+            case AttractSave:
+                return bytes(ReturningPlayerSave());
+            case AttractSwitchList:
+            {
+                std::string text;
+                for (const std::string& word : content::AttractSwitches())
+                    text += word + "\n";
+                return bytes(text);
+            }
         }
         return {};
     };
@@ -1058,6 +1075,65 @@ std::string InfoList()
         json += ",\n    \"KQExtensionClass" + std::to_string(i) + "\": \"" + classes[i] + "\"";
     json += ",\n    \"UISupportedInterfaceOrientations\": [\"UIInterfaceOrientationPortrait\"]\n}\n";
     return json;
+}
+
+std::string ReturningPlayerSave(const std::map<std::string, std::string>& changes)
+{
+    const char* members[][2] = {
+        {"version", "4.0"}, {"unlockedModes", "1.0"}, {"totalRotos", "0.0"}, {"phantomTotalRotos", "0.0"},
+        {"barrageTotalRotos", "0.0"}, {"totalDeaths", "0.0"}, {"phantomTotalDeaths", "0.0"},
+        {"barrageTotalDeaths", "0.0"}, {"highscore", "0.0"}, {"phantomHighscore", "0.0"},
+        {"barrageHighscore", "0.0"}, {"suddenDeathCount", "0.0"}, {"phantomSuddenDeathCount", "0.0"},
+        {"playMusic", "true"}, {"playSfx", "true"}, {"tickets", "10.0"}, {"unlockCount", "0.0"},
+        {"sessionCount", "1.0"}, {"isPlayingDoriziRazaz", "false"}, {"isPlayingDeVuziro", "false"},
+        {"characterIndex", "0.0"}, {"unlockedCharacters", "[0]"}, {"playedTutorial", "true"},
+        {"controls", "0.0"}, {"display", "1.0"}, {"backboneControllerScreenDisplay", "1.0"},
+        {"backgroundIndex", "-1.0"}, {"hasPlayedAds", "false"}, {"numAdsSinceLastPrompt", "0.0"},
+        {"adMode", "0.0"}, {"askedForRating", "false"}, {"camShakeAmt", "1.0"}, {"scoreDisplay", "true"},
+        {"timeupDisplay", "true"}, {"backgroundFX", "false"}, {"phantomFX", "true"}, {"barrageFX", "true"},
+        {"cloudSave", "true"}, {"rotodiscIndex", "0.0"}, {"unlockedRotodiscs", "[0]"},
+        {"gameBackgroundIndex", "0.0"}, {"unlockedBackgrounds", "[0]"}, {"locale", "0"},
+        {"excludedCharacters", "[]"}, {"excludedPremiumCharacters", "[]"}, {"excludedRotodiscs", "[]"},
+        {"excludedPremiumRotodiscs", "[]"}, {"excludedBackgrounds", "[]"}, {"excludedPremiumBackgrounds", "[]"},
+        {"earlyPlayer", "false"}, {"scoreDisplayOffsetX", "0.0"}, {"scoreDisplayOffsetY", "0.0"},
+        {"scoreDisplaySize", "1.0"}, {"characterTimeStamp", "0.0"}, {"useHaptics", "true"},
+    };
+    std::map<std::string, std::string> rest = changes;
+    std::string line = "{";
+    const auto add = [&line](const std::string& name, const std::string& value)
+    { line += std::string(line.size() > 1 ? "," : "") + "\"" + name + "\":" + value; };
+    for (const auto& [name, value] : members)
+    {
+        const auto changed = rest.find(name);
+        add(name, changed != rest.end() ? changed->second : value);
+        if (changed != rest.end()) rest.erase(changed);
+    }
+    for (const auto& [name, value] : rest)
+        add(name, value);
+    return line + "}";
+}
+
+AttractPlay AttractScript()
+{
+    AttractPlay play;
+    // The press at frame 30 skips the splash video, the one at 70 the logo, the one at 110 the
+    // title's intro, the one at 190 starts the title's closing band; the menu stands from about
+    // frame 240 and the press at 330 picks "start_game". The round starts about 50 frames later
+    // and the hops (jump held 12 frames in every 45) meet a rotodisc within two seconds. The
+    // game-over screen shows for the last seconds.
+    for (const int32_t frame : {30, 70, 110, 190, 330})
+        play.holds.push_back({frame, 2, datafile::PLAY_KEY_RETURN});
+    play.frames = 600;
+    for (int32_t frame = 408; frame < play.frames; frame += 45)
+        play.holds.push_back({frame, 12, datafile::PLAY_KEY_UP});
+    return play;
+}
+
+std::vector<std::string> AttractSwitches()
+{
+    return {"--headless", "--test-clock", "--device",     "iPhone10,3",
+            "--size",     "270x480",      "--test-date",  "2024-03-12",
+            "--frames",   std::to_string(AttractScript().frames)};
 }
 
 datafile::RoomEntry TestRoom(const std::string& name, int32_t width, int32_t height, int32_t layerId)

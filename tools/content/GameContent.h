@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "DataFile/DataFileWriter.h"
+#include "DataFile/PlayRecordingWriter.h"
 
 namespace content
 {
@@ -113,6 +115,34 @@ struct ListCheck
     std::vector<std::string> notes;
 };
 ListCheck CheckEventsAgainstList();
+
+// ---- plays of the game -----------------------------------------------------------------------
+
+// save.dat of a returning player: the tutorial played, only the classic mode open and no unlock
+// due, zero totals and high scores, 10 tickets, the background effects off, background 0 and
+// rotodisc 0, the tate layout (display 1); the rest as a new record has it. `changes` replaces
+// members' values (texts as they stand in the line) or appends new members.
+std::string ReturningPlayerSave(const std::map<std::string, std::string>& changes = {});
+
+// The attract play, which the run command plays without a display from the bundle's files
+// "attract/input.raw" (its raw input file), "attract/save.dat" (the save it starts from, copied
+// into a save folder of the run's own) and "attract/switches.txt" (AttractSwitches, one a line):
+// a returning player (the save
+// ReturningPlayerSave gives) passes the splash video, the logo and the title, picks "start_game",
+// the menu's first option, and hops through one short classic round to the game-over screen. The
+// keys mean what the game binds them to: Return is "select" and "any", the up arrow "jump".
+struct AttractPlay
+{
+    std::vector<datafile::PlayHold> holds;
+    int32_t frames;
+};
+AttractPlay AttractScript();
+// The main program's switches the attract play is made for, one argument an entry: headless on
+// the test clock (so that the seeded round is the same every time), the phone, a display of half
+// the game's window size (a contact sheet shows its frames at a quarter of that size anyway, and
+// a quarter of the pixels draws faster), the test date (no dated bonus on it) and the script's
+// frame count. The run adds the save folder, the playback file and where the contact sheet goes.
+std::vector<std::string> AttractSwitches();
 
 // ---- the files --------------------------------------------------------------------------------
 

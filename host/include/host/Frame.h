@@ -1,6 +1,6 @@
 // Frames handed from the renderer to its sinks: RGBA8 pixels, rows top-down without gaps. Sinks
-// here: a capture buffer for tests and a PNG writer for dumping frames to a folder (the window
-// sink is in host/Window.h).
+// here: a capture buffer for tests, a PNG writer for dumping frames to a folder and a contact
+// sheet that tiles chosen frames into one picture (the window sink is in host/Window.h).
 #pragma once
 
 #include <cstdint>
@@ -56,5 +56,38 @@ class FramePngWriter : public FrameSink
     int32_t m_every;
     int64_t m_index = 0;
     std::string m_error;
+};
+
+// `frame` shrunk by a whole factor: every `shrink`-th pixel of every `shrink`-th row (at least 1 x 1
+// of a frame that has pixels).
+FrameImage Frame_Shrink(const FrameImage& frame, int32_t shrink);
+// The frames tiled in reading order, `columns` to a row, each in a cell as large as the largest
+// frame (a smaller one at the cell's top left); what no frame covers is opaque black.
+FrameImage Frame_Tile(const std::vector<FrameImage>& frames, int32_t columns);
+
+// A contact sheet of a run: keeps the first frame shown and then the first one shown at or after
+// each further `periodMicros` of run time (which Advance counts), each shrunk so that its longer
+// side is at most FRAME_SHEET_TILE_SIDE, and writes them tiled FRAME_SHEET_COLUMNS to a row as
+// one PNG.
+constexpr int32_t FRAME_SHEET_TILE_SIDE = 240;
+constexpr int32_t FRAME_SHEET_COLUMNS = 6;
+class FrameContactSheet : public FrameSink
+{
+  public:
+    explicit FrameContactSheet(int64_t periodMicros);
+    void ShowFrame(const FrameImage& frame) override;
+    // The run moved on by `micros` (a tick's period).
+    void Advance(int64_t micros) { m_elapsed += micros; }
+    // The frames kept so far.
+    int32_t Count() const { return static_cast<int32_t>(m_tiles.size()); }
+    // Writes the sheet, making the folders on the way; false with a message in `error` (also when
+    // no frame was kept).
+    bool Write(const std::string& path, std::string* error) const;
+
+  private:
+    int64_t m_period;
+    int64_t m_elapsed = 0;
+    int64_t m_due = 0;
+    std::vector<FrameImage> m_tiles;
 };
 } // namespace host

@@ -1,0 +1,34 @@
+// The raw input file the main program's -playback switch plays, written from a key script: keys
+// held over ranges of frames, posted frame by frame as the platform posts them and taken by the
+// engine's own input step, so that each frame's image is the one a recording of those presses
+// stores. The content generator writes the bundle's attract play with it, the tests their plays.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datafile
+{
+// Key codes as the platform posts them (Return with its character).
+constexpr int32_t PLAY_KEY_RETURN = 13;
+constexpr int32_t PLAY_KEY_UP = 38;
+constexpr int32_t PLAY_KEY_DOWN = 40;
+constexpr int32_t PLAY_KEY_LEFT = 37;
+constexpr int32_t PLAY_KEY_RIGHT = 39;
+constexpr int32_t PLAY_KEY_BACK = 8;
+
+// One key held for `frames` frames from frame `first` (frames counted from 0, the first step).
+struct PlayHold
+{
+    int32_t first;
+    int32_t frames;
+    int32_t key;
+};
+
+// The file's bytes: `frames` images of IO_RAW_FRAME_BYTES, one per step. The calling process's
+// input state is left as a fresh engine's.
+std::vector<uint8_t> PlayRecording_Bytes(const std::vector<PlayHold>& holds, int32_t frames);
+// The same bytes written to `path`; false when the file cannot be written.
+bool PlayRecording_Write(const std::string& path, const std::vector<PlayHold>& holds, int32_t frames);
+} // namespace datafile
