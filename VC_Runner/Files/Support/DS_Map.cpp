@@ -147,18 +147,16 @@ namespace
 std::atomic<uint64_t> g_dsMapSerial{0};
 }
 
-CDsMap::CDsMap(int32_t bucketCount) : m_serial(++g_dsMapSerial)
+CDsMap::CDsMap(int32_t bucketCount)
+    : m_tableStore(bucketCount < 1 ? kDefaultMapBuckets : bucketCount), m_serial(++g_dsMapSerial)
 {
     CRC32_InitTable();
-    m_table = new Table(bucketCount < 1 ? kDefaultMapBuckets : bucketCount);
 }
 
 CDsMap::~CDsMap()
 {
     ++m_destroyStamp;
     Clear();
-    delete m_table;
-    m_table = nullptr;
     MEM_FREE(m_index);
     m_index = nullptr;
     DsCollectorHolder_Release(&m_holder);
