@@ -147,18 +147,16 @@ namespace
 std::atomic<uint64_t> g_dsMapSerial{0};
 }
 
-CDsMap::CDsMap(int32_t bucketCount) : m_serial(++g_dsMapSerial)
+CDsMap::CDsMap(int32_t bucketCount)
+    : m_tableStore(bucketCount < 1 ? kDefaultMapBuckets : bucketCount), m_serial(++g_dsMapSerial)
 {
     CRC32_InitTable();
-    m_table = new Table(bucketCount < 1 ? kDefaultMapBuckets : bucketCount);
 }
 
 CDsMap::~CDsMap()
 {
     ++m_destroyStamp;
     Clear();
-    delete m_table;
-    m_table = nullptr;
     MEM_FREE(m_index);
     m_index = nullptr;
     DsCollectorHolder_Release(&m_holder);
@@ -363,16 +361,12 @@ DsMapEntry* CDsMap::FindPrevious(const RValue* key) const
 void CDsMap::FreeEntries()
 {
     // The walk ends with the last entry and reads only buckets in use.
-    int32_t left = m_table->Count();
-    for (int32_t b = 0; left > 0 && (b = m_table->NextUsedBucket(b)) < m_table->BucketCount(); ++b)
-        for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
-        {
-            n->value->key.Clear();
-            n->value->value.Clear();
-            MEM_FREE(n->value);
-            n->value = nullptr;
-            --left;
-        }
+    m_table->ForEachNode([](Node* n) {
+        n->value->key.Clear();
+        n->value->value.Clear();
+        MEM_FREE(n->value);
+        n->value = nullptr;
+    });
     m_table->Clear();
     MEM_FREE(m_index);
     m_index = nullptr;
@@ -384,10 +378,7 @@ void CDsMap::Clear()
 {
     DsMutexScope lock;
     ++m_destroyStamp;
-    int32_t left = m_table->Count();
-    for (int32_t b = 0; left > 0 && (b = m_table->NextUsedBucket(b)) < m_table->BucketCount(); ++b)
-        for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next, --left)
-            DS_DestroyMarked(&n->value->value);
+    m_table->ForEachNode([](Node* n) { DS_DestroyMarked(&n->value->value); });
     FreeEntries();
     DsCollectorHolder_Release(&m_holder);
     --m_destroyStamp;

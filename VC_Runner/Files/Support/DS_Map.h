@@ -32,7 +32,7 @@ class CDsMap
     CDsMap();
     // `bucketCount` buckets (256 for a count below 1).
     explicit CDsMap(int32_t bucketCount);
-    // Clear, then frees the table.
+    // Clear; the table goes with the map.
     ~CDsMap();
     CDsMap(const CDsMap&) = delete;
     CDsMap& operator=(const CDsMap&) = delete;
@@ -83,7 +83,9 @@ class CDsMap
     // A number no other map of the run had: tells this map from a later one at the same address.
     uint64_t Serial() const { return m_serial; }
 
-    Table* m_table;
+    // The bucket table lives inside the map (no allocation of its own); m_table points at it.
+    Table m_tableStore;
+    Table* const m_table = &m_tableStore;
     uint32_t m_destroyStamp = 0; // non-zero while a clear or destruction runs
     DsCollectorHolder* m_holder = nullptr;
 

@@ -137,10 +137,13 @@ void DsMapTable::Unlink(Node* node)
 
 void DsMapTable::Clear()
 {
-    // The walk ends with the last node: a large table with a few nodes leaves most buckets unread.
-    for (int32_t b = 0; m_count > 0 && (b = NextUsedBucket(b)) < BucketCount(); ++b)
+    // The walk ends with the last node: a large table with a few nodes leaves most buckets unread;
+    // without the array only the buckets in use are read, in place.
+    Bucket* const buckets = m_buckets != nullptr ? m_buckets : m_inline;
+    const int32_t count = m_buckets != nullptr ? BucketCount() : m_inlineCount;
+    for (int32_t b = 0; m_count > 0 && b < count; ++b)
     {
-        Bucket& bucket = m_buckets != nullptr ? m_buckets[b] : m_inline[InlineRank(static_cast<uint32_t>(b))];
+        Bucket& bucket = buckets[b];
         for (Node* n = bucket.first; n != nullptr;)
         {
             Node* next = n->next;

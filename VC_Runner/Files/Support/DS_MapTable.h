@@ -58,6 +58,24 @@ class DsMapTable
     int32_t NextUsedBucket(int32_t from) const;
     // Whether the full bucket array exists.
     bool HasArray() const { return m_buckets != nullptr; }
+    // Calls f(node) for every node in bucket order. Without the array the buckets in use are read
+    // in place, with no search per bucket; with it the walk ends with the last node. f must not
+    // change the table.
+    template <typename F>
+    void ForEachNode(F&& f) const
+    {
+        if (m_buckets == nullptr)
+        {
+            for (int32_t k = 0; k < m_inlineCount; ++k)
+                for (Node* n = m_inline[k].first; n != nullptr; n = n->next)
+                    f(n);
+            return;
+        }
+        int32_t left = m_count;
+        for (int32_t b = 0; left > 0 && b <= m_mask; ++b)
+            for (Node* n = m_buckets[b].first; n != nullptr; n = n->next, --left)
+                f(n);
+    }
 
   private:
     static constexpr int32_t kBitWords = 4; // one bit per bucket of a table of at most 256

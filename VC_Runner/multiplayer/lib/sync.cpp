@@ -1,5 +1,9 @@
 #include "multiplayer/lib/sync.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "multiplayer/Rollback_Callbacks.h"
 #include "multiplayer/lib/rollback_log.h"
 
@@ -16,12 +20,44 @@ uint32_t SyncChecksumWord(const uint8_t* p)
 {
     return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)))));
 }
+
+#if defined(__SSE2__)
+// The sum of the four lanes, modulo 2^32.
+uint32_t SyncChecksumLanes(__m128i v)
+{
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+}
+
+// The groups of eight words of one block, four lanes at a time: each group c adds
+// 8·sum1(before c) + Σ(8-j)·w_j to sum2 and Σw_j to sum1. The words are signed and little-endian,
+// as the multiply-add of signed 16-bit lanes reads them; every lane sum wraps modulo 2^32 as the
+// scalar sums do. `groups` groups from p; the sums are updated in place.
+void SyncChecksumGroups(const uint8_t* p, int32_t groups, uint32_t& sum1, uint32_t& sum2)
+{
+    const __m128i weights = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+    const __m128i ones = _mm_set1_epi16(1);
+    __m128i plain = _mm_setzero_si128();    // Σw so far, by lane
+    __m128i before = _mm_setzero_si128();   // Σ over groups of the Σw before each, by lane
+    __m128i weighted = _mm_setzero_si128(); // Σ(8-j)·w_j, by lane
+    for (int32_t c = 0; c < groups; ++c, p += 16)
+    {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        before = _mm_add_epi32(before, plain);
+        plain = _mm_add_epi32(plain, _mm_madd_epi16(w, ones));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(w, weights));
+    }
+    sum2 += 8u * static_cast<uint32_t>(groups) * sum1 + 8u * SyncChecksumLanes(before) + SyncChecksumLanes(weighted);
+    sum1 += SyncChecksumLanes(plain);
+}
+#endif
 } // namespace
 
 // The sums are kept modulo 2^32, which is what signed 32-bit sums give on a two's-complement machine
 // without the overflow that C++ leaves undefined. Eight words w_0..w_7 at a time add Σw_j to sum1
 // and 8·sum1 + Σ(8-j)·w_j to sum2, the same as one word after the other, with an eighth of the
-// dependent additions.
+// dependent additions; with SSE2 the groups of a block go through the vector lanes together.
 uint32_t Sync_Checksum(const uint8_t* bytes, int32_t size)
 {
     uint32_t sum1 = 0xFFFF;
@@ -33,6 +69,11 @@ uint32_t Sync_Checksum(const uint8_t* bytes, int32_t size)
         const int32_t block = words < 360 ? words : 360;
         words -= block;
         int32_t k = 0;
+#if defined(__SSE2__)
+        SyncChecksumGroups(p, block / 8, sum1, sum2);
+        k = block / 8 * 8;
+        p += 2 * k;
+#endif
         for (; k + 8 <= block; k += 8, p += 16)
         {
             uint32_t plain = 0;
