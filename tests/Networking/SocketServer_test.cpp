@@ -396,7 +396,7 @@ TEST_F(SocketServerTest, UpgradeParserMatchesNamesExactlyAndStaysInBounds)
         std::vector<uint8_t> bytes(k.request.begin(), k.request.end());
         const UpgradeParseResult r = WebSocketUpgrade_Parse(bytes.data(), static_cast<int32_t>(bytes.size()));
         EXPECT_EQ(r.status, k.status) << k.request.substr(0, 60);
-        if (k.status == eUpgradeParse_ok) EXPECT_EQ(r.key, k.reasonOrKey);
-        if (k.status == eUpgradeParse_failed) EXPECT_STREQ(r.reason, k.reasonOrKey.c_str());
+        if (k.status == eUpgradeParse_ok) { EXPECT_EQ(r.key, k.reasonOrKey); }
+        if (k.status == eUpgradeParse_failed) { EXPECT_STREQ(r.reason, k.reasonOrKey.c_str()); }
     }
 }
