@@ -51,8 +51,8 @@ bool AdsIsQuery(const std::string& name)
            name == "AdMob_Interstitial_IsLoaded" || name == "AdMob_RewardedVideo_IsLoaded";
 }
 
-// The game of a phone store build with the ads extension's calls recorded; the ad object is made by
-// the test.
+// The game of a phone store build with the ads extension's calls recorded, run until its start-up
+// has made the ad object (a test that needs a fresh one makes it with AdObject).
 struct AdsGame
 {
     game::build::ForcedBuildAnswer arcade{game::build::Answer::is_targeting_arcade, false};
@@ -60,11 +60,18 @@ struct AdsGame
     std::unique_ptr<BuiltinRecorder> recorder;
     std::unique_ptr<GameCenterRecorder> ads;
     std::map<std::string, RValue> tracking;
+    // The frames until the start-up's ad object existed.
+    int startupFrames = 0;
 
     AdsGame()
     {
         EXPECT_TRUE(game.Ready()) << game.BootText();
-        game.Frames(5);
+        if (!game.Ready()) return;
+        while (startupFrames < 60 && AdObjects() == 0)
+        {
+            game.Frames(1);
+            ++startupFrames;
+        }
         game.LeaveSplash();
         AdsPressed().clear();
         int32_t id = -1;
@@ -131,6 +138,7 @@ struct AdsGame
             F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_AdController.Ref()));
     }
     void NoAdObject() { F().Call(game::fn::instance_destroy, game::obj::o_AdController.Ref()); }
+    int32_t AdObjects() { return Number(F().Call(game::fn::instance_number, game::obj::o_AdController.Ref())); }
     int32_t HouseAds() { return Number(F().Call(game::fn::instance_number, game::obj::o_InternalAds.Ref())); }
     QFLObject* HouseAd() { return qfl::ToObject(F().Call(game::fn::instance_find, game::obj::o_InternalAds.Ref(), qfl::Real(0))); }
     double Gain() { return Real(Builtin("audio_get_master_gain", {qfl::Real(0)})); }
@@ -351,6 +359,21 @@ TEST(GameAds, AsyncUpdateAnswersEachRowOfTheExtension)
                                                      "AdMob_Interstitial_Load"}));
 }
 
+// A desktop build's start-up makes no ad object; its one delayed call, the window's centring, runs out
+// in the splash room.
+TEST(GameAds, TheDesktopStartUpMakesNoAdObject)
+{
+    game::build::ForcedBuildAnswer arcade{game::build::Answer::is_targeting_arcade, false};
+    game::build::ForcedBuildAnswer desktop{game::build::Answer::is_targeting_desktop, true};
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready()) << game.BootText();
+    EXPECT_EQ(Number(game.Call().frame.Call(game::fn::instance_number, game::obj::o_DelayedFunctionCall.Ref())), 1);
+    game.Frames(20);
+    EXPECT_EQ(Number(qfl::GetBuiltin(game.Call().self, game::builtin::room)), game::rm::splash.index);
+    for (const auto& object : {game::obj::o_AdController, game::obj::o_DelayedFunctionCall})
+        EXPECT_EQ(Number(game.Call().frame.Call(game::fn::instance_number, object.Ref())), 0) << object.index;
+}
+
 // Without consent a show mutes the game and opens the house ad; a show the extension refuses ends
 // as a dismissal.
 TEST(GameAds, ShowsFallBackToTheHouseAdAndARefusedShowCloses)
@@ -470,15 +493,23 @@ TEST(GameAds, PacingWaitsLongerAfterEachRequest)
     EXPECT_NEAR(Real(qfl::Get(ad, game::var::mElapsed)), 1.0, 0.05);
 }
 
-// Without a tracking extension the answer is polled and the controller never initialised; an answer
+// The start-up of a phone build makes one ad object, at (0, 0), through its delayed call in the
+// 15th frame (0.25 s at 1/60 s), although the splash has changed the room before. Without a
+// tracking extension its answer is polled and the controller never initialised; an answer
 // initialises it once; the consent form opens in the menu room only, once, after 78.
 TEST(GameAds, TheTrackingAnswerInitialisesTheControllerOnce)
 {
     {
         AdsGame g;
         ASSERT_TRUE(g.game.Ready());
-        g.AdObject();
+        EXPECT_EQ(g.startupFrames, 15);
+        ASSERT_EQ(g.AdObjects(), 1);
+        EXPECT_EQ(Number(g.F().Call(game::fn::instance_number, game::obj::o_DelayedFunctionCall.Ref())), 0);
+        QFLObject* ad = qfl::ToObject(g.F().Call(game::fn::instance_find, game::obj::o_AdController.Ref(), qfl::Real(0)));
+        EXPECT_EQ(Real(qfl::GetBuiltin(ad, game::builtin::x)), 0);
+        EXPECT_EQ(Real(qfl::GetBuiltin(ad, game::builtin::y)), 0);
         g.game.Frames(600);
+        EXPECT_EQ(g.AdObjects(), 1);
         const std::vector<std::string> roles = g.Roles();
         EXPECT_GE(std::count(roles.begin(), roles.end(), "att_answer"), 600);
         EXPECT_EQ(g.CallsOf("AdMob_Initialize"), 0u);
