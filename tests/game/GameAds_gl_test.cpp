@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -550,6 +551,15 @@ TEST(GameAds, TheTrackingAnswerInitialisesTheControllerOnce)
         QFLObject* ad = qfl::ToObject(g.F().Call(game::fn::instance_find, game::obj::o_AdController.Ref(), qfl::Real(0)));
         EXPECT_EQ(Real(qfl::GetBuiltin(ad, game::builtin::x)), 0);
         EXPECT_EQ(Real(qfl::GetBuiltin(ad, game::builtin::y)), 0);
+        // The ids the answer initialises with: an app id and two unit ids of one publisher.
+        const std::string app = gamefixture::TextOfValue(g.F().Call(game::qfl_Script_get_app_id));
+        const std::string publisher = app.substr(0, app.find('~'));
+        EXPECT_TRUE(std::regex_match(app, std::regex("ca-app-pub-[0-9]{16}~[0-9]{10}"))) << app;
+        for (CompiledScriptFunction unit : {game::qfl_Script_get_interstitial_id, game::qfl_Script_get_rewarded_id})
+        {
+            const std::string id = gamefixture::TextOfValue(g.F().Call(unit));
+            EXPECT_TRUE(std::regex_match(id, std::regex(publisher + "/[0-9]{10}"))) << id;
+        }
         g.game.Frames(600);
         EXPECT_EQ(g.AdObjects(), 1);
         const std::vector<std::string> roles = g.Roles();
