@@ -841,6 +841,12 @@ TEST(GameAds, TheRunningCharacterTurnsWithOneTwoThreeDiscs)
 
     const int32_t zeroRun = Number(RValue(g.F().Call(game::fn::asset_get_index,
         qfl::Text("s_") + Builtin("array_get", {Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(0)}), qfl::Real(0)}) + qfl::Text("Run"))));
+    // The run sprites of the unlocked characters.
+    std::set<int32_t> unlockedRuns;
+    for (int i = 0; i < 46; ++i)
+        if (qfl::Truth(g.F().Call(game::qfl_Script_is_character_unlocked, qfl::Real(i))))
+            unlockedRuns.insert(Number(RValue(g.F().Call(game::fn::asset_get_index,
+                qfl::Text("s_") + Builtin("array_get", {Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(i)}), qfl::Real(0)}) + qfl::Text("Run")))));
     for (double index : {-1.0, -2.0, 1000.0})
     {
         SCOPED_TRACE(index);
@@ -848,9 +854,13 @@ TEST(GameAds, TheRunningCharacterTurnsWithOneTwoThreeDiscs)
         qfl::Set(save, game::var::rotodiscIndex, qfl::Real(-1));
         const RValue other = g.F().New(game::cls::RunningCharacter, qfl::Real(100));
         EXPECT_GE(Number(qfl::Get(other, game::var::mSprite)), 0);
-        EXPECT_GE(Number(qfl::Get(other, game::var::mRotodiscIdx)), 0) << "a random unlocked disc";
+        const RValue disc = qfl::Get(other, game::var::mRotodiscIdx);
+        EXPECT_TRUE(qfl::Truth(g.F().Call(game::qfl_Script_is_rotodisc_unlocked, disc))) << "a random unlocked disc";
         EXPECT_GE(Number(qfl::Get(other, game::var::mRotoSprite)), 0);
-        if (index > 0) EXPECT_EQ(Number(qfl::Get(other, game::var::mSprite)), zeroRun);
+        if (index > 0)
+            EXPECT_EQ(Number(qfl::Get(other, game::var::mSprite)), zeroRun);
+        else
+            EXPECT_EQ(unlockedRuns.count(Number(qfl::Get(other, game::var::mSprite))), 1u) << "a random unlocked character";
     }
     // A character whose stem names no run sprite runs as character 0.
     const RValue record = Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(1)});
