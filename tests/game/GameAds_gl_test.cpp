@@ -390,8 +390,8 @@ TEST(GameAds, TheDesktopStartUpMakesNoAdObject)
         EXPECT_EQ(Number(game.Call().frame.Call(game::fn::instance_number, object.Ref())), 0) << object.index;
 }
 
-// Without consent a show mutes the game and opens the house ad; a show the extension refuses ends
-// as a dismissal.
+// Without consent a show mutes the game and opens the house ad; a show the extension refuses, or
+// one the local ad service fails after taking it, ends as a dismissal.
 TEST(GameAds, ShowsFallBackToTheHouseAdAndARefusedShowCloses)
 {
     AdsGame g;
@@ -433,7 +433,11 @@ TEST(GameAds, ShowsFallBackToTheHouseAdAndARefusedShowCloses)
     // ends the ad as a dismissal.
     g.ads.reset();
     g.ads = std::make_unique<GameCenterRecorder>(true, "GoogleMobileAdsQF");
-    LocalServices_SetOverride("AdsFail", "show");
+    struct FailedShows
+    {
+        FailedShows() { LocalServices_SetOverride("AdsFail", "show"); }
+        ~FailedShows() { LocalServices_ClearOverrides(); }
+    } failedShows;
     const RValue listener = g.Subscribed();
     const RValue controller =
         qfl::Get(g.F().Call(game::fn::instance_find, game::obj::o_AdController.Ref(), qfl::Real(0)),
@@ -452,7 +456,6 @@ TEST(GameAds, ShowsFallBackToTheHouseAdAndARefusedShowCloses)
     EXPECT_EQ(g.CallsOf("AdMob_Interstitial_Show"), 1u);
     EXPECT_EQ(g.HouseAds(), 0);
     EXPECT_EQ(g.Gain(), 1);
-    LocalServices_ClearOverrides();
 }
 
 // The waiting time grows by 30 s a request up to 300 s; the score threshold drops to 6 at 20
