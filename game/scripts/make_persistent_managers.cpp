@@ -132,10 +132,11 @@ RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* ot
 
 // function() { instance_create(0, 0, o_AdController); }
 RValue* game::qfl_Script_make_persistent_managers_MakeAdController(QFLObject* self, QFLObject* other,
-                                                                  RValue* result, int32_t argc, RValue** args)
+                                                                   RValue* result, int32_t argc,
+                                                                   RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_make_persistent_managers_MakeAdController, self, other, result, argc,
-                           args);
+    qfl::ScriptFrame frame(info::qfl_Script_make_persistent_managers_MakeAdController, self, other, result,
+                           argc, args);
     frame.Line();
     PersistentManagers_Make(frame, obj::o_AdController);
     return frame.Return();

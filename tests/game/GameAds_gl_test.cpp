@@ -141,7 +141,10 @@ struct AdsGame
             F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_AdController.Ref()));
     }
     void NoAdObject() { F().Call(game::fn::instance_destroy, game::obj::o_AdController.Ref()); }
-    int32_t AdObjects() { return Number(F().Call(game::fn::instance_number, game::obj::o_AdController.Ref())); }
+    int32_t AdObjects()
+    {
+        return Number(F().Call(game::fn::instance_number, game::obj::o_AdController.Ref()));
+    }
     int32_t HouseAds() { return Number(F().Call(game::fn::instance_number, game::obj::o_InternalAds.Ref())); }
     QFLObject* HouseAd() { return qfl::ToObject(F().Call(game::fn::instance_find, game::obj::o_InternalAds.Ref(), qfl::Real(0))); }
     double Gain() { return Real(Builtin("audio_get_master_gain", {qfl::Real(0)})); }
@@ -383,7 +386,8 @@ TEST(GameAds, TheDesktopStartUpMakesNoAdObject)
     game::build::ForcedBuildAnswer desktop{game::build::Answer::is_targeting_desktop, true};
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready()) << game.BootText();
-    EXPECT_EQ(Number(game.Call().frame.Call(game::fn::instance_number, game::obj::o_DelayedFunctionCall.Ref())), 1);
+    EXPECT_EQ(
+        Number(game.Call().frame.Call(game::fn::instance_number, game::obj::o_DelayedFunctionCall.Ref())), 1);
     game.Frames(20);
     EXPECT_EQ(Number(qfl::GetBuiltin(game.Call().self, game::builtin::room)), game::rm::splash.index);
     for (const auto& object : {game::obj::o_AdController, game::obj::o_DelayedFunctionCall})
@@ -445,7 +449,8 @@ TEST(GameAds, ShowsFallBackToTheHouseAdAndARefusedShowCloses)
     g.tracking["att_answer"] = qfl::Real(1);
     g.FramesUntil([&] { return qfl::Truth(qfl::Get(controller, game::var::consentGranted)); }, 60);
     ASSERT_TRUE(qfl::Truth(qfl::Get(controller, game::var::consentGranted)));
-    g.FramesUntil([&] { return qfl::Truth(g.F().CallMember(controller, game::var::IsInterstitialLoaded)); }, 30);
+    g.FramesUntil([&] { return qfl::Truth(g.F().CallMember(controller, game::var::IsInterstitialLoaded)); },
+                  30);
     ASSERT_TRUE(qfl::Truth(g.F().CallMember(controller, game::var::IsInterstitialLoaded)));
     gamefixture::Log().clear();
     g.F().Call(game::qfl_Script_trigger_event, qfl::Real(74), qfl::Real(-4));
@@ -551,14 +556,16 @@ TEST(GameAds, TheTrackingAnswerInitialisesTheControllerOnce)
         EXPECT_EQ(g.startupFrames, 15);
         ASSERT_EQ(g.AdObjects(), 1);
         EXPECT_EQ(Number(g.F().Call(game::fn::instance_number, game::obj::o_DelayedFunctionCall.Ref())), 0);
-        QFLObject* ad = qfl::ToObject(g.F().Call(game::fn::instance_find, game::obj::o_AdController.Ref(), qfl::Real(0)));
+        QFLObject* ad =
+            qfl::ToObject(g.F().Call(game::fn::instance_find, game::obj::o_AdController.Ref(), qfl::Real(0)));
         EXPECT_EQ(Real(qfl::GetBuiltin(ad, game::builtin::x)), 0);
         EXPECT_EQ(Real(qfl::GetBuiltin(ad, game::builtin::y)), 0);
         // The ids the answer initialises with: an app id and two unit ids of one publisher.
         const std::string app = gamefixture::TextOfValue(g.F().Call(game::qfl_Script_get_app_id));
         const std::string publisher = app.substr(0, app.find('~'));
         EXPECT_TRUE(std::regex_match(app, std::regex("ca-app-pub-[0-9]{16}~[0-9]{10}"))) << app;
-        for (CompiledScriptFunction unit : {game::qfl_Script_get_interstitial_id, game::qfl_Script_get_rewarded_id})
+        for (CompiledScriptFunction unit :
+             {game::qfl_Script_get_interstitial_id, game::qfl_Script_get_rewarded_id})
         {
             const std::string id = gamefixture::TextOfValue(g.F().Call(unit));
             EXPECT_TRUE(std::regex_match(id, std::regex(publisher + "/[0-9]{10}"))) << id;
@@ -666,8 +673,8 @@ TEST(GameAds, TheHouseAdOpensItsPageAndClosesOnItsButton)
     g.game.Frames(1);
 
     // A rewarded house ad closes with the reward, though its image was never tapped.
-    const RValue rewarded =
-        g.F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_InternalAds.Ref());
+    const RValue rewarded = g.F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0),
+                                       game::obj::o_InternalAds.Ref());
     qfl::Set(qfl::ToObject(rewarded), game::var::isRewarded, qfl::Bool(true));
     Builtin("audio_master_gain", {qfl::Real(0)});
     g.game.Frames(50);
@@ -745,8 +752,8 @@ TEST(GameAds, TheManualSponsorScreenClosesWhereNoHouseAdCanOpen)
     const RValue listener = g.Subscribed();
     // The next state is an automatic sponsor screen, which keeps its first argument in mNextState.
     const RValue argument = AdsGame::Constructor(game::qfl_Script_GameState);
-    const RValue screen = g.game.Keep(
-        g.F().New(game::cls::SponsorState, AdsGame::Constructor(game::qfl_Script_SponsorAutoState), argument));
+    const RValue screen = g.game.Keep(g.F().New(
+        game::cls::SponsorState, AdsGame::Constructor(game::qfl_Script_SponsorAutoState), argument));
     g.F().CallMember(AdsGame::Manager(), game::var::ChangeState, screen);
     g.game.Frames(10);
     EXPECT_FALSE(qfl::Truth(qfl::Get(screen, game::var::mIsElementsTweenedIn)));
@@ -755,8 +762,8 @@ TEST(GameAds, TheManualSponsorScreenClosesWhereNoHouseAdCanOpen)
     EXPECT_EQ(g.Stack(), "[SponsorState,TransitOutState]");
     g.FramesUntil([&] { return g.Stack().rfind("[SponsorAutoState", 0) == 0; });
     ASSERT_EQ(g.Stack().rfind("[SponsorAutoState", 0), 0u) << g.Stack();
-    const RValue next =
-        g.F().Call(game::fn::ds_list_find_value, qfl::Get(AdsGame::Manager(), game::var::mStates), qfl::Real(0));
+    const RValue next = g.F().Call(game::fn::ds_list_find_value,
+                                   qfl::Get(AdsGame::Manager(), game::var::mStates), qfl::Real(0));
     EXPECT_EQ(qfl::ToObject(qfl::Get(next, game::var::mNextState)), qfl::ToObject(argument));
     EXPECT_TRUE(qfl::IsUndefined(qfl::Get(next, game::var::mParam)));
     g.F().CallMember(AdsGame::Manager(), game::var::ChangeState, g.game.State("Idle"));
@@ -779,19 +786,21 @@ TEST(GameAds, TheManualSponsorScreenClosesWhereNoHouseAdCanOpen)
         std::optional<game::build::ForcedBuildAnswer> desktop;
         if (c.desktop) desktop.emplace(game::build::Answer::is_desktop, true);
         if (c.adObject)
-            qfl::Set(qfl::ToObject(qfl::Get(g.AdObject(), game::var::mAdController)), game::var::consentGranted,
-                     qfl::Bool(false));
+            qfl::Set(qfl::ToObject(qfl::Get(g.AdObject(), game::var::mAdController)),
+                     game::var::consentGranted, qfl::Bool(false));
         else
             g.NoAdObject();
         Network_SetInternetAvailable(c.online);
-        const RValue manual = g.game.Keep(g.F().New(game::cls::SponsorState, AdsGame::Constructor(game::qfl_Script_GameState)));
+        const RValue manual =
+            g.game.Keep(g.F().New(game::cls::SponsorState, AdsGame::Constructor(game::qfl_Script_GameState)));
         g.game.Frames(1);
         gamefixture::Log().clear();
         g.F().CallMember(manual, game::var::StartAd);
         g.FramesUntil([&] { return Real(qfl::Get(manual, game::var::mPreAdDuration)) == 0.5; }, 30);
         g.game.Frames(2);
         std::vector<int> heard = g.Heard(listener);
-        heard.erase(std::remove_if(heard.begin(), heard.end(), [](int e) { return e < 33 || (e > 33 && e < 74) || e > 75; }),
+        heard.erase(std::remove_if(heard.begin(), heard.end(),
+                                   [](int e) { return e < 33 || (e > 33 && e < 74) || e > 75; }),
                     heard.end());
         EXPECT_EQ(heard, c.heard);
         if (c.online) EXPECT_EQ(g.HouseAds(), c.adObject ? 1 : 0);
@@ -848,8 +857,13 @@ TEST(GameAds, TheRunningCharacterTurnsWithOneTwoThreeDiscs)
     std::set<int32_t> unlockedRuns;
     for (int i = 0; i < 46; ++i)
         if (qfl::Truth(g.F().Call(game::qfl_Script_is_character_unlocked, qfl::Real(i))))
-            unlockedRuns.insert(Number(RValue(g.F().Call(game::fn::asset_get_index,
-                qfl::Text("s_") + Builtin("array_get", {Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(i)}), qfl::Real(0)}) + qfl::Text("Run")))));
+            unlockedRuns.insert(Number(RValue(g.F().Call(
+                game::fn::asset_get_index,
+                qfl::Text("s_") +
+                    Builtin("array_get",
+                            {Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(i)}),
+                             qfl::Real(0)}) +
+                    qfl::Text("Run")))));
     for (double index : {-1.0, -2.0, 1000.0})
     {
         SCOPED_TRACE(index);
@@ -858,12 +872,14 @@ TEST(GameAds, TheRunningCharacterTurnsWithOneTwoThreeDiscs)
         const RValue other = g.F().New(game::cls::RunningCharacter, qfl::Real(100));
         EXPECT_GE(Number(qfl::Get(other, game::var::mSprite)), 0);
         const RValue disc = qfl::Get(other, game::var::mRotodiscIdx);
-        EXPECT_TRUE(qfl::Truth(g.F().Call(game::qfl_Script_is_rotodisc_unlocked, disc))) << "a random unlocked disc";
+        EXPECT_TRUE(qfl::Truth(g.F().Call(game::qfl_Script_is_rotodisc_unlocked, disc)))
+            << "a random unlocked disc";
         EXPECT_GE(Number(qfl::Get(other, game::var::mRotoSprite)), 0);
         if (index > 0)
             EXPECT_EQ(Number(qfl::Get(other, game::var::mSprite)), zeroRun);
         else
-            EXPECT_EQ(unlockedRuns.count(Number(qfl::Get(other, game::var::mSprite))), 1u) << "a random unlocked character";
+            EXPECT_EQ(unlockedRuns.count(Number(qfl::Get(other, game::var::mSprite))), 1u)
+                << "a random unlocked character";
     }
     // A character whose stem names no run sprite runs as character 0.
     const RValue record = Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(1)});
@@ -906,8 +922,9 @@ TEST(GameAds, AQuitAfterALongRoundPassesThroughTheHouseAd)
     auto menuEvents = [&]
     {
         std::vector<int> heard = g.Heard(listener);
-        heard.erase(std::remove_if(heard.begin(), heard.end(), [](int e) { return e != 27 && e != 33 && e != 74; }),
-                    heard.end());
+        heard.erase(
+            std::remove_if(heard.begin(), heard.end(), [](int e) { return e != 27 && e != 33 && e != 74; }),
+            heard.end());
         gamefixture::Log().clear();
         return heard;
     };
