@@ -1,5 +1,8 @@
 // objects/o_DelayedFunctionCall: a timer that calls a function once its wait has passed, counted
-// with the unscaled frame time dt2 (so pause does not stop it), then destroys itself.
+// with the unscaled frame time dt2 (so pause does not stop it), then destroys itself. The object is
+// persistent, so a room change does not cut the wait short: a timer made while a room change is
+// pending (the start-up's, made after the first state asked for the splash room) still gets its
+// Create event and acts in the next room.
 #include "../Game.h"
 
 // Create

@@ -32,7 +32,8 @@ RValue PersistentManagers_Make(const qfl::Frame& frame, const game::Asset<game::
 //     o_PostProcessing); var resizer = instance_create(0, 0, o_ScreenResizer); instance_create(0, 0,
 //     o_GameManager); if (is_targeting_desktop()) instance_create(0, 0, o_DesktopButtonPromptHandler); if
 //     (is_targeting_arcade()) { if (saveData.sessionCount == 1) saveData.SaveToFile(); } else if
-//     (!is_targeting_desktop()) <a delayed call that makes the ad controller>;
+//     (!is_targeting_desktop()) { with (instance_create(0, 0, o_DelayedFunctionCall)) mCallback = function()
+//     { instance_create(0, 0, o_AdController); }; }
 //     textManager.Load("gameText.csv");
 //     instance_create(0, 0, o_Leaderboard);
 //     instance_create(0, 0, o_CloudSaveController);
@@ -41,8 +42,9 @@ RValue PersistentManagers_Make(const qfl::Frame& frame, const game::Asset<game::
 //     ds_list_add(resizer.mResizeCallbacks, postProcessing);
 //     ds_list_add(resizer.mResizeCallbacks, uiLayoutConfigManager);
 // }
-// The other phone builds' ad controller is not part of this build either:
-// that branch is not taken here (the predicates answer for the arcade build).
+// The phone and tablet store builds make their ad object a quarter second later. The first state has
+// asked for the splash room by then, so the timer gets its Create event and reaches its time only
+// because its object is persistent.
 RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* other, RValue* result,
                                                   int32_t argc, RValue** args)
 {
@@ -102,6 +104,16 @@ RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* ot
         if (qfl::Equal(qfl::Get(record, var::sessionCount), qfl::Real(1)))
             frame.CallMember(record, var::SaveToFile);
     }
+    else if (!desktop)
+    {
+        const RValue timer = PersistentManagers_Make(frame, obj::o_DelayedFunctionCall);
+        for (qfl::With with(frame, timer); with.Next();)
+        {
+            RValue callback;
+            qfl::MakeMethod(&callback, qfl_Script_make_persistent_managers_MakeAdController, frame.Self());
+            qfl::Set(frame.Self(), var::mCallback, callback);
+        }
+    }
     frame.Line();
     frame.CallMember(qfl::Global(glob::textManager), var::Load, qfl::Text("gameText.csv"));
     frame.Line();
@@ -115,6 +127,18 @@ RValue* game::qfl_Script_make_persistent_managers(QFLObject* self, QFLObject* ot
     const RValue callbacks = qfl::Get(resizer, var::mResizeCallbacks);
     frame.Call(fn::ds_list_add, callbacks, postProcessing);
     frame.Call(fn::ds_list_add, callbacks, qfl::Global(glob::uiLayoutConfigManager));
+    return frame.Return();
+}
+
+// function() { instance_create(0, 0, o_AdController); }
+RValue* game::qfl_Script_make_persistent_managers_MakeAdController(QFLObject* self, QFLObject* other,
+                                                                   RValue* result, int32_t argc,
+                                                                   RValue** args)
+{
+    qfl::ScriptFrame frame(info::qfl_Script_make_persistent_managers_MakeAdController, self, other, result,
+                           argc, args);
+    frame.Line();
+    PersistentManagers_Make(frame, obj::o_AdController);
     return frame.Return();
 }
 

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "App/OS_Device.h"
+#include "Extensions/LocalServices.h"
 #include "BuiltinRecorder.h"
 #include "GLTest.h"
 #include "GameCenterRecorder.h"
@@ -51,8 +54,8 @@ bool AdsIsQuery(const std::string& name)
            name == "AdMob_Interstitial_IsLoaded" || name == "AdMob_RewardedVideo_IsLoaded";
 }
 
-// The game of a phone store build with the ads extension's calls recorded; the ad object is made by
-// the test.
+// The game of a phone store build with the ads extension's calls recorded, run until its start-up
+// has made the ad object (a test that needs a fresh one makes it with AdObject).
 struct AdsGame
 {
     game::build::ForcedBuildAnswer arcade{game::build::Answer::is_targeting_arcade, false};
@@ -60,11 +63,18 @@ struct AdsGame
     std::unique_ptr<BuiltinRecorder> recorder;
     std::unique_ptr<GameCenterRecorder> ads;
     std::map<std::string, RValue> tracking;
+    // The frames until the start-up's ad object existed.
+    int startupFrames = 0;
 
     AdsGame()
     {
         EXPECT_TRUE(game.Ready()) << game.BootText();
-        game.Frames(5);
+        if (!game.Ready()) return;
+        while (startupFrames < 60 && AdObjects() == 0)
+        {
+            game.Frames(1);
+            ++startupFrames;
+        }
         game.LeaveSplash();
         AdsPressed().clear();
         int32_t id = -1;
@@ -131,6 +141,10 @@ struct AdsGame
             F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_AdController.Ref()));
     }
     void NoAdObject() { F().Call(game::fn::instance_destroy, game::obj::o_AdController.Ref()); }
+    int32_t AdObjects()
+    {
+        return Number(F().Call(game::fn::instance_number, game::obj::o_AdController.Ref()));
+    }
     int32_t HouseAds() { return Number(F().Call(game::fn::instance_number, game::obj::o_InternalAds.Ref())); }
     QFLObject* HouseAd() { return qfl::ToObject(F().Call(game::fn::instance_find, game::obj::o_InternalAds.Ref(), qfl::Real(0))); }
     double Gain() { return Real(Builtin("audio_get_master_gain", {qfl::Real(0)})); }
@@ -284,17 +298,23 @@ TEST(GameAds, AsyncUpdateAnswersEachRowOfTheExtension)
         {"AdMob_Consent_OnRequestInfoUpdated", 0, true, false, false, {}, {}, false},
         {"AdMob_Consent_OnRequestInfoUpdateFailed", 1, true, false, false, {}, {}, false},
         {"AdMob_Consent_OnLoaded", 1, true, false, false, {}, {}, true},
+        {"AdMob_Consent_OnLoadFailed", 1, true, false, false, {}, {}, false},
         {"AdMob_Consent_OnShown", 1, true, false, false, {"AdMob_Interstitial_Load"}, {"79"}, false},
         {"AdMob_Consent_OnShown", 1, true, false, true, {}, {"79"}, false},
         {"AdMob_Consent_OnShown", 0, true, false, false, {}, {"79"}, false},
+        {"AdMob_Consent_OnShowFailed", 1, true, false, false, {}, {}, false},
+        {"AdMob_OnInitialized", 1, true, true, false, {}, {}, false},
         {"AdMob_Interstitial_OnLoaded", 1, true, true, false, {}, {}, false},
+        {"AdMob_Interstitial_OnFullyShown", 1, true, true, false, {}, {}, false},
         {"AdMob_Interstitial_OnShowFailed", 1, true, true, false, {"AdMob_Interstitial_Load"}, {"75"}, false},
         {"AdMob_Interstitial_OnShowFailed", 1, true, false, false, {}, {"75"}, false},
         {"AdMob_Interstitial_OnDismissed", 1, true, true, false, {}, {"75"}, false},
+        {"AdMob_RewardedVideo_OnLoaded", 1, true, true, false, {}, {}, false},
         {"AdMob_RewardedVideo_OnShowFailed", 1, true, true, false, {}, {"77{reward=0}"}, false},
         {"AdMob_RewardedVideo_OnDismissed", 1, true, true, false, {}, {"77{reward=0}"}, false},
         {"AdMob_RewardedVideo_OnFullyShown", 1, true, true, false, {}, {}, false},
         {"AdMob_Banner_OnLoaded", 1, true, true, false, {}, {}, false},
+        {"AdMob_Banner_OnLoadFailed", 1, true, true, false, {}, {}, false},
         {"AdMob_Something_Else", 1, true, true, false, {}, {}, false},
         {nullptr, 1, true, true, false, {}, {}, false},
     };
@@ -331,13 +351,20 @@ TEST(GameAds, AsyncUpdateAnswersEachRowOfTheExtension)
     g.Drain();
     g.F().CallMember(ads, game::var::AsyncUpdate, dismissed);
     EXPECT_EQ(g.Drain(), std::vector<std::string>{"77{reward=0}"});
-    // A failed load prints two lines, the second the whole map as JSON.
-    const RValue failed = g.Map("AdMob_Interstitial_OnLoadFailed");
-    g.Clear();
-    g.F().CallMember(ads, game::var::AsyncUpdate, failed);
-    const std::string json = gamefixture::TextOfValue(Builtin("json_encode", {failed}));
-    EXPECT_EQ(g.Printed(), (std::vector<std::string>{">>>>AdMob_Interstitial_OnLoadFailed", ">>>>>>>>>" + json}));
-    EXPECT_NE(json.find("AdMob_Interstitial_OnLoadFailed"), std::string::npos);
+    // A failed load prints two lines, the second the whole map as JSON, and loads nothing.
+    for (const char* type : {"AdMob_Interstitial_OnLoadFailed", "AdMob_RewardedVideo_OnLoadFailed"})
+    {
+        SCOPED_TRACE(type);
+        const RValue failed = g.Map(type);
+        g.Clear();
+        g.Drain();
+        g.F().CallMember(ads, game::var::AsyncUpdate, failed);
+        const std::string json = gamefixture::TextOfValue(Builtin("json_encode", {failed}));
+        EXPECT_EQ(g.Printed(), (std::vector<std::string>{std::string(">>>>") + type, ">>>>>>>>>" + json}));
+        EXPECT_NE(json.find(type), std::string::npos);
+        EXPECT_TRUE(g.Actions().empty());
+        EXPECT_TRUE(g.Drain().empty());
+    }
     // With rewarded ads off nothing rewarded is ever initialised or loaded.
     qfl::Set(qfl::ToObject(ads), game::var::consentGranted, qfl::Bool(true));
     g.Clear();
@@ -351,8 +378,24 @@ TEST(GameAds, AsyncUpdateAnswersEachRowOfTheExtension)
                                                      "AdMob_Interstitial_Load"}));
 }
 
-// Without consent a show mutes the game and opens the house ad; a show the extension refuses ends
-// as a dismissal.
+// A desktop build's start-up makes no ad object; its one delayed call, the window's centring, runs out
+// in the splash room.
+TEST(GameAds, TheDesktopStartUpMakesNoAdObject)
+{
+    game::build::ForcedBuildAnswer arcade{game::build::Answer::is_targeting_arcade, false};
+    game::build::ForcedBuildAnswer desktop{game::build::Answer::is_targeting_desktop, true};
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready()) << game.BootText();
+    EXPECT_EQ(
+        Number(game.Call().frame.Call(game::fn::instance_number, game::obj::o_DelayedFunctionCall.Ref())), 1);
+    game.Frames(20);
+    EXPECT_EQ(Number(qfl::GetBuiltin(game.Call().self, game::builtin::room)), game::rm::splash.index);
+    for (const auto& object : {game::obj::o_AdController, game::obj::o_DelayedFunctionCall})
+        EXPECT_EQ(Number(game.Call().frame.Call(game::fn::instance_number, object.Ref())), 0) << object.index;
+}
+
+// Without consent a show mutes the game and opens the house ad; a show the extension refuses, or
+// one the local ad service fails after taking it, ends as a dismissal.
 TEST(GameAds, ShowsFallBackToTheHouseAdAndARefusedShowCloses)
 {
     AdsGame g;
@@ -387,6 +430,37 @@ TEST(GameAds, ShowsFallBackToTheHouseAdAndARefusedShowCloses)
     g.F().CallMember(ads, game::var::ShowInterstitial);
     EXPECT_EQ(g.Gain(), 0);
     EXPECT_TRUE(g.Drain().empty());
+
+    // Through the local ad service: the start-up's ad object, initialised on the tracking answer and
+    // granted (consent not required), loads an interstitial of the unit the package's options name
+    // and asks for a show that the service fails ("AdsFail" naming "show"); the service's answer
+    // ends the ad as a dismissal.
+    g.ads.reset();
+    g.ads = std::make_unique<GameCenterRecorder>(true, "GoogleMobileAdsQF");
+    struct FailedShows
+    {
+        FailedShows() { LocalServices_SetOverride("AdsFail", "show"); }
+        ~FailedShows() { LocalServices_ClearOverrides(); }
+    } failedShows;
+    const RValue listener = g.Subscribed();
+    const RValue controller =
+        qfl::Get(g.F().Call(game::fn::instance_find, game::obj::o_AdController.Ref(), qfl::Real(0)),
+                 game::var::mAdController);
+    g.tracking["att_answer"] = qfl::Real(1);
+    g.FramesUntil([&] { return qfl::Truth(qfl::Get(controller, game::var::consentGranted)); }, 60);
+    ASSERT_TRUE(qfl::Truth(qfl::Get(controller, game::var::consentGranted)));
+    g.FramesUntil([&] { return qfl::Truth(g.F().CallMember(controller, game::var::IsInterstitialLoaded)); },
+                  30);
+    ASSERT_TRUE(qfl::Truth(g.F().CallMember(controller, game::var::IsInterstitialLoaded)));
+    gamefixture::Log().clear();
+    g.F().Call(game::qfl_Script_trigger_event, qfl::Real(74), qfl::Real(-4));
+    g.FramesUntil([&] { return !g.Heard(listener).empty() && g.Heard(listener).back() == 75; }, 30);
+    std::vector<int> heard = g.Heard(listener);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 75), 1);
+    EXPECT_EQ(g.CallsOf("AdMob_Interstitial_Load"), 2u) << "the grant's, then the failed show's";
+    EXPECT_EQ(g.CallsOf("AdMob_Interstitial_Show"), 1u);
+    EXPECT_EQ(g.HouseAds(), 0);
+    EXPECT_EQ(g.Gain(), 1);
 }
 
 // The waiting time grows by 30 s a request up to 300 s; the score threshold drops to 6 at 20
@@ -470,15 +544,34 @@ TEST(GameAds, PacingWaitsLongerAfterEachRequest)
     EXPECT_NEAR(Real(qfl::Get(ad, game::var::mElapsed)), 1.0, 0.05);
 }
 
-// Without a tracking extension the answer is polled and the controller never initialised; an answer
+// The start-up of a phone build makes one ad object, at (0, 0), through its delayed call in the
+// 15th frame (0.25 s at 1/60 s), although the splash has changed the room before. Without a
+// tracking extension its answer is polled and the controller never initialised; an answer
 // initialises it once; the consent form opens in the menu room only, once, after 78.
 TEST(GameAds, TheTrackingAnswerInitialisesTheControllerOnce)
 {
     {
         AdsGame g;
         ASSERT_TRUE(g.game.Ready());
-        g.AdObject();
+        EXPECT_EQ(g.startupFrames, 15);
+        ASSERT_EQ(g.AdObjects(), 1);
+        EXPECT_EQ(Number(g.F().Call(game::fn::instance_number, game::obj::o_DelayedFunctionCall.Ref())), 0);
+        QFLObject* ad =
+            qfl::ToObject(g.F().Call(game::fn::instance_find, game::obj::o_AdController.Ref(), qfl::Real(0)));
+        EXPECT_EQ(Real(qfl::GetBuiltin(ad, game::builtin::x)), 0);
+        EXPECT_EQ(Real(qfl::GetBuiltin(ad, game::builtin::y)), 0);
+        // The ids the answer initialises with: an app id and two unit ids of one publisher.
+        const std::string app = gamefixture::TextOfValue(g.F().Call(game::qfl_Script_get_app_id));
+        const std::string publisher = app.substr(0, app.find('~'));
+        EXPECT_TRUE(std::regex_match(app, std::regex("ca-app-pub-[0-9]{16}~[0-9]{10}"))) << app;
+        for (CompiledScriptFunction unit :
+             {game::qfl_Script_get_interstitial_id, game::qfl_Script_get_rewarded_id})
+        {
+            const std::string id = gamefixture::TextOfValue(g.F().Call(unit));
+            EXPECT_TRUE(std::regex_match(id, std::regex(publisher + "/[0-9]{10}"))) << id;
+        }
         g.game.Frames(600);
+        EXPECT_EQ(g.AdObjects(), 1);
         const std::vector<std::string> roles = g.Roles();
         EXPECT_GE(std::count(roles.begin(), roles.end(), "att_answer"), 600);
         EXPECT_EQ(g.CallsOf("AdMob_Initialize"), 0u);
@@ -556,16 +649,42 @@ TEST(GameAds, TheHouseAdOpensItsPageAndClosesOnItsButton)
     ASSERT_EQ(AdsOpened().size(), 1u);
     EXPECT_EQ(AdsOpened()[0], "https://ads.example.com/ios.html");
     EXPECT_EQ(g.HouseAds(), 1);
+    // Two fingers on the image in one frame open the page once.
+    press(gui / 2, 400);
+    press(gui / 3, 600, 3);
+    g.game.Frames(1);
+    lift(gui / 2, 400);
+    lift(gui / 3, 600, 3);
+    g.game.Frames(1);
+    EXPECT_EQ(AdsOpened().size(), 2u);
+    EXPECT_EQ(g.HouseAds(), 1);
     gamefixture::Log().clear();
     press(gui / 2, 400, 2);
     press(gui - 5, 5);
     g.game.Frames(1);
     EXPECT_EQ(g.HouseAds(), 0);
-    EXPECT_EQ(AdsOpened().size(), 1u) << "the close tap's frame opens no page";
+    EXPECT_EQ(AdsOpened().size(), 2u) << "the close tap's frame opens no page";
     EXPECT_EQ(g.Gain(), 1);
     g.game.Frames(1);
     const std::string heard = gamefixture::TextOfValue(listener) + ":75";
     EXPECT_EQ(std::count(gamefixture::Log().begin(), gamefixture::Log().end(), heard), 1);
+    lift(gui / 2, 400, 2);
+    lift(gui - 5, 5);
+    g.game.Frames(1);
+
+    // A rewarded house ad closes with the reward, though its image was never tapped.
+    const RValue rewarded = g.F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0),
+                                       game::obj::o_InternalAds.Ref());
+    qfl::Set(qfl::ToObject(rewarded), game::var::isRewarded, qfl::Bool(true));
+    Builtin("audio_master_gain", {qfl::Real(0)});
+    g.game.Frames(50);
+    g.Drain();
+    press(gui - 5, 5);
+    g.game.Frames(1);
+    EXPECT_EQ(g.HouseAds(), 0);
+    EXPECT_EQ(g.Gain(), 1);
+    EXPECT_EQ(g.Drain(), std::vector<std::string>{"77{reward=1}"});
+    EXPECT_EQ(AdsOpened().size(), 2u);
 }
 
 // The automatic screen asks for the ad once, on the first update after 2 s of game time, and not
@@ -623,6 +742,73 @@ TEST(GameAds, TheAutomaticSponsorScreenAsksOnceAfterTwoSeconds)
     }
 }
 
+// The manual screen: a close during its intro leaves through the transition into the next state,
+// built from the screen's argument; after the title's glide a desktop build closes the screen itself
+// where no house ad can open, and every build does where no ad object exists.
+TEST(GameAds, TheManualSponsorScreenClosesWhereNoHouseAdCanOpen)
+{
+    AdsGame g;
+    ASSERT_TRUE(g.game.Ready());
+    const RValue listener = g.Subscribed();
+    // The next state is an automatic sponsor screen, which keeps its first argument in mNextState.
+    const RValue argument = AdsGame::Constructor(game::qfl_Script_GameState);
+    const RValue screen = g.game.Keep(g.F().New(
+        game::cls::SponsorState, AdsGame::Constructor(game::qfl_Script_SponsorAutoState), argument));
+    g.F().CallMember(AdsGame::Manager(), game::var::ChangeState, screen);
+    g.game.Frames(10);
+    EXPECT_FALSE(qfl::Truth(qfl::Get(screen, game::var::mIsElementsTweenedIn)));
+    g.F().Call(game::qfl_Script_trigger_event, qfl::Real(75), qfl::Real(-4));
+    g.game.Frames(1);
+    EXPECT_EQ(g.Stack(), "[SponsorState,TransitOutState]");
+    g.FramesUntil([&] { return g.Stack().rfind("[SponsorAutoState", 0) == 0; });
+    ASSERT_EQ(g.Stack().rfind("[SponsorAutoState", 0), 0u) << g.Stack();
+    const RValue next = g.F().Call(game::fn::ds_list_find_value,
+                                   qfl::Get(AdsGame::Manager(), game::var::mStates), qfl::Real(0));
+    EXPECT_EQ(qfl::ToObject(qfl::Get(next, game::var::mNextState)), qfl::ToObject(argument));
+    EXPECT_TRUE(qfl::IsUndefined(qfl::Get(next, game::var::mParam)));
+    g.F().CallMember(AdsGame::Manager(), game::var::ChangeState, g.game.State("Idle"));
+
+    struct Case
+    {
+        const char* what;
+        bool desktop, adObject, online;
+        std::vector<int> heard;
+    };
+    const Case cases[] = {
+        {"desktop, offline", true, true, false, {33, 74, 75}},
+        {"desktop, online without consent: the house ad", true, true, true, {33, 74}},
+        {"desktop without an ad object", true, false, true, {33, 74, 75}},
+        {"phone without an ad object", false, false, true, {33, 74, 75}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::optional<game::build::ForcedBuildAnswer> desktop;
+        if (c.desktop) desktop.emplace(game::build::Answer::is_desktop, true);
+        if (c.adObject)
+            qfl::Set(qfl::ToObject(qfl::Get(g.AdObject(), game::var::mAdController)),
+                     game::var::consentGranted, qfl::Bool(false));
+        else
+            g.NoAdObject();
+        Network_SetInternetAvailable(c.online);
+        const RValue manual =
+            g.game.Keep(g.F().New(game::cls::SponsorState, AdsGame::Constructor(game::qfl_Script_GameState)));
+        g.game.Frames(1);
+        gamefixture::Log().clear();
+        g.F().CallMember(manual, game::var::StartAd);
+        g.FramesUntil([&] { return Real(qfl::Get(manual, game::var::mPreAdDuration)) == 0.5; }, 30);
+        g.game.Frames(2);
+        std::vector<int> heard = g.Heard(listener);
+        heard.erase(std::remove_if(heard.begin(), heard.end(),
+                                   [](int e) { return e < 33 || (e > 33 && e < 74) || e > 75; }),
+                    heard.end());
+        EXPECT_EQ(heard, c.heard);
+        if (c.online) EXPECT_EQ(g.HouseAds(), c.adObject ? 1 : 0);
+        g.F().Call(game::fn::instance_destroy, game::obj::o_InternalAds.Ref());
+    }
+    Network_SetInternetAvailable(true);
+}
+
 // The running scene: 50, 60, 70 px/s with 1, 2, 3 discs, a turn (mirrored) once the last disc has
 // passed the line, then one disc again; random items for negative saved indices; character 0 where
 // the saved one has no run sprite or lies past the table.
@@ -667,6 +853,17 @@ TEST(GameAds, TheRunningCharacterTurnsWithOneTwoThreeDiscs)
 
     const int32_t zeroRun = Number(RValue(g.F().Call(game::fn::asset_get_index,
         qfl::Text("s_") + Builtin("array_get", {Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(0)}), qfl::Real(0)}) + qfl::Text("Run"))));
+    // The run sprites of the unlocked characters.
+    std::set<int32_t> unlockedRuns;
+    for (int i = 0; i < 46; ++i)
+        if (qfl::Truth(g.F().Call(game::qfl_Script_is_character_unlocked, qfl::Real(i))))
+            unlockedRuns.insert(Number(RValue(g.F().Call(
+                game::fn::asset_get_index,
+                qfl::Text("s_") +
+                    Builtin("array_get",
+                            {Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(i)}),
+                             qfl::Real(0)}) +
+                    qfl::Text("Run")))));
     for (double index : {-1.0, -2.0, 1000.0})
     {
         SCOPED_TRACE(index);
@@ -674,10 +871,24 @@ TEST(GameAds, TheRunningCharacterTurnsWithOneTwoThreeDiscs)
         qfl::Set(save, game::var::rotodiscIndex, qfl::Real(-1));
         const RValue other = g.F().New(game::cls::RunningCharacter, qfl::Real(100));
         EXPECT_GE(Number(qfl::Get(other, game::var::mSprite)), 0);
-        EXPECT_GE(Number(qfl::Get(other, game::var::mRotodiscIdx)), 0) << "a random unlocked disc";
+        const RValue disc = qfl::Get(other, game::var::mRotodiscIdx);
+        EXPECT_TRUE(qfl::Truth(g.F().Call(game::qfl_Script_is_rotodisc_unlocked, disc)))
+            << "a random unlocked disc";
         EXPECT_GE(Number(qfl::Get(other, game::var::mRotoSprite)), 0);
-        if (index > 0) EXPECT_EQ(Number(qfl::Get(other, game::var::mSprite)), zeroRun);
+        if (index > 0)
+            EXPECT_EQ(Number(qfl::Get(other, game::var::mSprite)), zeroRun);
+        else
+            EXPECT_EQ(unlockedRuns.count(Number(qfl::Get(other, game::var::mSprite))), 1u)
+                << "a random unlocked character";
     }
+    // A character whose stem names no run sprite runs as character 0.
+    const RValue record = Builtin("array_get", {qfl::Global(game::glob::characters), qfl::Real(1)});
+    const RValue stem = Builtin("array_get", {record, qfl::Real(0)});
+    Builtin("array_set", {record, qfl::Real(0), qfl::Text("NoSuchStem")});
+    qfl::Set(save, game::var::characterIndex, qfl::Real(1));
+    const RValue stemless = g.F().New(game::cls::RunningCharacter, qfl::Real(100));
+    EXPECT_EQ(Number(qfl::Get(stemless, game::var::mSprite)), zeroRun);
+    Builtin("array_set", {record, qfl::Real(0), stem});
 }
 
 // A round of 61 s in the play room ends with 15 points while online without consent; quitting from
@@ -707,22 +918,55 @@ TEST(GameAds, AQuitAfterALongRoundPassesThroughTheHouseAd)
     g.FramesUntil([&] { return g.Stack().rfind("[SponsorState", 0) == 0 && g.Stack().find("Transit") == std::string::npos; });
     ASSERT_EQ(g.Stack(), "[SponsorState]");
     const RValue sponsor = g.Top();
-    // Select during the intro does nothing.
+    // The menu events heard since the last look: 27 (highlight moved), 33 (chosen), 74 (ad asked).
+    auto menuEvents = [&]
+    {
+        std::vector<int> heard = g.Heard(listener);
+        heard.erase(
+            std::remove_if(heard.begin(), heard.end(), [](int e) { return e != 27 && e != 33 && e != 74; }),
+            heard.end());
+        gamefixture::Log().clear();
+        return heard;
+    };
+    auto press = [&](std::set<std::string> buttons)
+    {
+        AdsPressed() = std::move(buttons);
+        g.game.Frames(1);
+        AdsPressed().clear();
+        return menuEvents();
+    };
+    // Up, down and select during the intro do nothing.
     gamefixture::Log().clear();
-    AdsPressed() = {"select"};
+    AdsPressed() = {"up", "down", "select"};
     g.game.Frames(10);
     AdsPressed().clear();
+    EXPECT_LT(Real(qfl::Get(sponsor, game::var::mElapsed)), 0.75);
     EXPECT_FALSE(qfl::Truth(qfl::Get(sponsor, game::var::mAdTriggered)));
+    EXPECT_TRUE(menuEvents().empty());
     g.game.Frames(60);
     EXPECT_TRUE(qfl::Truth(qfl::Get(sponsor, game::var::mIsElementsTweenedIn)));
-    AdsPressed() = {"select"};
-    g.game.Frames(1);
-    AdsPressed().clear();
+    // Then each of up and down moves the highlight (up alone when both are held); select starts the
+    // ad, whose request follows the title's 0.25 s glide.
+    EXPECT_EQ(press({"up"}), std::vector<int>{27});
+    EXPECT_EQ(press({"up", "down"}), std::vector<int>{27});
+    EXPECT_EQ(press({"down"}), std::vector<int>{27});
+    EXPECT_EQ(press({"select"}), std::vector<int>{33});
     EXPECT_TRUE(qfl::Truth(qfl::Get(sponsor, game::var::mAdTriggered)));
-    g.game.Frames(20);
-    std::vector<int> heard = g.Heard(listener);
-    heard.erase(std::remove_if(heard.begin(), heard.end(), [](int e) { return e != 33 && e != 74; }), heard.end());
-    EXPECT_EQ(heard, (std::vector<int>{33, 74}));
+    int glide = 0;
+    std::vector<int> heard;
+    for (; glide < 30 && heard.empty(); ++glide)
+    {
+        heard = press({"up", "down", "select"});
+        if (glide == 7)
+        {
+            EXPECT_GT(Real(qfl::Get(sponsor, game::var::mPreAdDuration)), 0.5);
+            EXPECT_LT(Real(qfl::Get(sponsor, game::var::mPreAdDuration)), 1);
+        }
+    }
+    EXPECT_EQ(heard, std::vector<int>{74}) << "the menu takes no input once the ad has started";
+    EXPECT_NEAR(glide, 15, 1) << "frames of the glide";
+    EXPECT_EQ(Real(qfl::Get(sponsor, game::var::mPreAdDuration)), 0.5);
+    g.game.Frames(5);
     ASSERT_EQ(g.HouseAds(), 1);
     EXPECT_EQ(g.Gain(), 0);
     g.game.Frames(60);

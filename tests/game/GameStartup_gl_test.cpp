@@ -172,6 +172,11 @@ TEST(GameStartup, RoomZeroMakesEveryGlobalAndThePersistentObjectsInTheirOrder)
     game.Frames(1);
     EXPECT_EQ(game.Stack(qfl::Global(game::glob::gameStateManager)),
               std::vector<std::string>{"SplashVideoState"});
+
+    // This build makes no ad object, not even after the phone builds' quarter second.
+    game.Frames(20);
+    for (const auto& object : {game::obj::o_AdController, game::obj::o_DelayedFunctionCall})
+        EXPECT_EQ(Number(game.Call().frame.Call(game::fn::instance_number, object.Ref())), 0) << object.index;
 }
 
 TEST(GameStartup, TheSaveFileIsLoadedClampedAndUpgradedBeforeTheFirstFrame)
