@@ -68,10 +68,15 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
         VM_Error(s, "calling a constructor directly - constructors should only be called using new");
         if (s->aborted) return sp;
     }
+    // A callee that runs on the caller's locals needs them in the caller's object.
+    if ((code->m_flags & 4) != 0 && !localsGiven) VM_MaterializeLocals(s);
     const int32_t declared = code->m_argCount;
     const int32_t missing = declared > argc ? declared - argc : 0;
-    // Room for the padding, the frame and its guard before anything is written.
-    const int64_t room = 16 * int64_t{missing} + kCallFrameBytes + VM_FRAME_GUARD_BYTES;
+    const int32_t slotCount =
+        localsGiven ? 0 : VM_SlotLocalsFor(code, static_cast<const VMCellCache*>(code->m_pCode->m_cells));
+    // Room for the padding, the local slots (aligned for values), the frame and its guard before
+    // anything is written.
+    const int64_t room = 16 * int64_t{missing} + 16 * int64_t{slotCount} + 16 + kCallFrameBytes + VM_FRAME_GUARD_BYTES;
     if ((sp - s->stackBlock) - room < VM_STACK_MARGIN) VM_EnsureStack(s, &sp, room);
     if (missing > 0)
     {
@@ -80,7 +85,21 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
         VM_WriteUndefined(sp + 16 * argc, missing);
         argc = declared;
     }
-    auto* frame = reinterpret_cast<VMFrame*>(sp - kCallFrameBytes);
+    // The local slots lie between the arguments and the frame record, aligned for values and each
+    // unset as a new locals object's member is. The record then starts at the arguments' alignment
+    // modulo 8, as it does below the arguments, so the function's values keep theirs.
+    uint8_t* record = sp;
+    uint8_t* slots = nullptr;
+    if (slotCount > 0)
+    {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(sp) - 16 * static_cast<uintptr_t>(slotCount)) &
+                             ~uintptr_t{7};
+        slots = reinterpret_cast<uint8_t*>(at);
+        for (int32_t i = 0; i < slotCount; ++i)
+            VM_StoreWords(slots + 16 * i, 0, VM_KindWord(VALUE_UNSET));
+        record = slots - ((reinterpret_cast<uintptr_t>(sp) - at) & 7);
+    }
+    auto* frame = reinterpret_cast<VMFrame*>(record - kCallFrameBytes);
     frame->canary = VM_FRAME_CANARY;
     frame->pc = s->pc;
     frame->argc = s->argc;
@@ -95,6 +114,8 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
     frame->source = s->source;
     frame->tryRecord = nullptr;
     frame->locals = s->locals;
+    frame->localSlots = s->localSlots;
+    frame->reserved = 0;
 
     s->frame = frame;
     s->code = code;
@@ -108,6 +129,7 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
     s->argc = argc;
     VM_PublishArguments(s);
     g_pArrayOwner = s->self;
+    s->localSlots = 0;
     if (localsGiven)
     {
         s->locals = locals;
@@ -115,6 +137,12 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
     }
     else if ((code->m_flags & 4) != 0)
         s->localsOwnedByCaller = 1; // the caller's locals serve
+    else if (slotCount > 0)
+    {
+        s->locals = nullptr;
+        s->localsOwnedByCaller = 0;
+        s->localSlots = s->FromTop(slots);
+    }
     else
     {
         // Code that declares no locals runs without a locals object.
