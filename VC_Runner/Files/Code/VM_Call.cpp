@@ -54,6 +54,19 @@ uint8_t* VM_YieldUndefined(uint8_t* sp, int32_t consumed, int32_t releaseCount)
 
 namespace
 {
+// The number of frame slots a call of `code` on its own locals keeps its locals in: the buffer's
+// cell cache entries, when the code declares locals, they neither outlive the call nor are the
+// caller's, and no debugger can look at them (it reads locals objects: the entry runs the debug
+// loop); else 0. Only the fast loop's local reads and stores of numbers, strings and undefined
+// reach the slots: before anything else runs in the call (a handler, the debug loop) its locals
+// move into a locals object (VM_MaterializeLocals).
+int32_t SlotLocalsOfCall(const VMState* s, const CCode* code, const VMCellCache* cells)
+{
+    if (s->debugging || cells == nullptr || code->m_localCount <= 0 || (code->m_flags & 6) != 0) return 0;
+    const auto count = static_cast<int32_t>(cells[0].count);
+    return count <= VM_MAX_SLOT_LOCALS ? count : 0;
+}
+
 // Enters the script's byte code with argc arguments at sp; returns the new stack pointer.
 uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t argc, QFLObject* locals,
                            bool localsGiven)
@@ -73,7 +86,7 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
     const int32_t declared = code->m_argCount;
     const int32_t missing = declared > argc ? declared - argc : 0;
     const int32_t slotCount =
-        localsGiven ? 0 : VM_SlotLocalsFor(code, static_cast<const VMCellCache*>(code->m_pCode->m_cells));
+        localsGiven ? 0 : SlotLocalsOfCall(s, code, static_cast<const VMCellCache*>(code->m_pCode->m_cells));
     // Room for the padding, the local slots (aligned for values), the frame and its guard before
     // anything is written.
     const int64_t room = 16 * int64_t{missing} + 16 * int64_t{slotCount} + 16 + kCallFrameBytes + VM_FRAME_GUARD_BYTES;
@@ -170,6 +183,20 @@ uint8_t* VM_EnterScript(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLOb
 
 namespace
 {
+// Copies n 16-byte values (a native call's few arguments: a loop of whole-value moves, no library
+// call).
+void CopyNativeValues(void* to, const void* from, int32_t n)
+{
+    auto* out = static_cast<uint8_t*>(to);
+    const auto* in = static_cast<const uint8_t*>(from);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        uint8_t value[16];
+        std::memcpy(value, in + 16 * i, 16);
+        std::memcpy(out + 16 * i, value, 16);
+    }
+}
+
 // Runs a native call on the argc arguments at sp: call(args) with the arguments in place when they
 // are aligned for values, else through an aligned copy. The arguments are released afterwards and
 // the result stored over the last argument's slot (pushed for none); returns the new stack pointer.
@@ -187,7 +214,7 @@ uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushConte
         {
             copy = argc <= 8 ? local
                              : static_cast<RValue*>(MEM_ALLOC(static_cast<size_t>(argc) * sizeof(RValue)));
-            std::memcpy(static_cast<void*>(copy), sp, static_cast<size_t>(argc) * sizeof(RValue));
+            CopyNativeValues(copy, sp, argc);
             args = copy;
         }
         uint8_t* savedCall = g_VMCallArguments;
@@ -213,7 +240,7 @@ uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushConte
         g_VMCallArguments = savedCall;
         if (copy != nullptr)
         {
-            std::memcpy(sp, static_cast<void*>(copy), static_cast<size_t>(argc) * sizeof(RValue));
+            CopyNativeValues(sp, copy, argc);
             for (int32_t i = 0; i < argc; ++i)
                 copy[i].SetUndefined();
             if (copy != local) MEM_FREE(copy);

@@ -196,14 +196,6 @@ void VM_ReleaseLocals(const CCode* code, QFLObject* locals)
     Locals_Free(locals);
 }
 
-int32_t VM_SlotLocalsFor(const CCode* code, const VMCellCache* cells)
-{
-    if (code == nullptr || cells == nullptr || code->m_localCount <= 0 || (code->m_flags & 6) != 0) return 0;
-    const auto count = static_cast<int32_t>(cells[0].count);
-    if (count <= 0 || count > VM_MAX_SLOT_LOCALS || VM_DebuggerPresent()) return 0;
-    return count;
-}
-
 void VM_MaterializeLocals(VMState* s)
 {
     RValue* slots = VM_LocalSlots(s);
@@ -1230,7 +1222,7 @@ void RunLoop(VMState* s)
 {
     uint8_t* sp = s->sp;
     // With a debug server the debug loop runs: stepping, pause requests and breakpoints.
-    const bool debugging = VM_DebuggerPresent();
+    const bool debugging = s->debugging;
     for (;;)
     {
         try
@@ -1344,6 +1336,7 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
     s->args = argArea;
     s->argc = n;
     s->entryFrame = s->FromTop(frame);
+    s->debugging = VM_DebuggerPresent();
     s->sp = VM_StartFrameStack(frame);
     if (locals != nullptr)
     {

@@ -125,6 +125,7 @@ struct VMState
     int32_t entryFrame;     // the entry frame record, back from the top
     bool aborted;           // a recorded-only error ended the run
     bool corrupt;           // a broken frame record ended the run: its frames are never read again
+    bool debugging;         // a debug server was there when the entry began: the debug loop runs
     uint8_t* sp;            // the stack pointer between handlers (kept for growth and unwinding)
     VMWithRecord* withRecords; // the open `with` blocks, oldest first
     int32_t withCount;
@@ -132,7 +133,7 @@ struct VMState
     const VMDecoded* decoded; // the fast loop's instructions of the running buffer
     VMCellCache* cells;       // and its local-variable cell cache
     // The running call's locals in slots of its frame (one value per cell cache entry, back from
-    // the top of the stack block), or 0 when they are in `locals` (VM_SlotLocalsFor).
+    // the top of the stack block), or 0 when they are in `locals` (see EnterScriptRecord in VM_Call.cpp).
     int32_t localSlots;
 
     uint8_t* Top() const { return stackBlock + stackLength; }
@@ -479,13 +480,6 @@ QFLObject* VM_AcquireLocals(const CCode* code, int32_t n);
 // code: only while no debugger can look at the locals (a kept object holds the entries of the
 // members its run made) and only an object with no prototype, fixed members or weak references.
 void VM_ReleaseLocals(const CCode* code, QFLObject* locals);
-// The number of frame slots a call of `code` on its own locals keeps its locals in: the buffer's
-// cell cache entries, when the code declares locals, they neither outlive the call nor are the
-// caller's, and no debugger can look at them (it reads locals objects); else 0. Only the fast
-// loop's local reads and stores of numbers, strings and undefined reach the slots: before anything
-// else runs in the call (a handler, the debug loop) its locals move into a locals object
-// (VM_MaterializeLocals).
-int32_t VM_SlotLocalsFor(const CCode* code, const VMCellCache* cells);
 // The running call's local slots (null when its locals are in an object).
 inline RValue* VM_LocalSlots(const VMState* s)
 {
