@@ -485,21 +485,26 @@ TEST_F(VMFastLoop, ScriptCallsKeepTheirLocalsInFrameSlotsAsALocalsObjectHoldsThe
     {
         SCOPED_TRACE(c.what);
         datafile::AssembledGame game;
+        // slots() is called by id and as a method value made from its id.
         game.functions = {{"qfl_Script_slots", head + c.tail, 3},
                           {"qfl_Script_main", "call.i slots #0\nret.v\n"},
-                          {"qfl_Script_peek", "push.l.v $x$\nret.v\n"}};
+                          {"qfl_Script_peek", "push.l.v $x$\nret.v\n"},
+                          {"qfl_Script_main_value", "push.i -1\nconv.i.v\npush.i " +
+                                                        std::to_string(FUNCTION_ID_SCRIPT) +
+                                                        "\nconv.i.v\ncall.v #0\nret.v\n"}};
         ASSERT_TRUE(Load(game));
+        ASSERT_EQ(Script_FindId("slots"), FUNCTION_ID_SCRIPT);
         Script_GetRecord(Script_Find("peek"))->m_code->m_flags |= 4;
         RValue object;
         JS_NewObject(&object);
         TestArgs() = {object, Str("text")};
         const int32_t references = TestArgs()[1].pString->refCount;
         int64_t before = 0;
-        for (int run = 0; run < 2; ++run)
+        for (int run = 0; run < 4; ++run)
         {
-            if (run == 1) before = MemoryManager::TotalTracked();
+            if (run == 2) before = MemoryManager::TotalTracked();
             RValue r;
-            const std::string error = ErrorOfRun("main", {}, &r);
+            const std::string error = ErrorOfRun(run % 2 == 0 ? "main" : "main_value", {}, &r);
             if (c.error != nullptr)
                 EXPECT_NE(error.find(c.error), std::string::npos) << error;
             else if (c.text != nullptr)

@@ -495,24 +495,28 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
         }
         QFLObject* locals = nullptr;
         const bool ownLocals = (code->m_flags & 4) == 0;
-        if (ownLocals)
+        bool localsGiven = ownLocals;
+        if (ownLocals && code->m_localCount > 0)
         {
             const bool closure =
                 KindOfCallValue(method->m_closureScope) == VALUE_OBJECT && method->m_closureScope.pObj != nullptr;
-            // As a script call's: the locals object a finished run of this code left, when kept. Not
-            // for locals that outlive the call or look through to a captured scope: those start with
-            // no members at all, as a new object does.
-            if (code->m_localCount > 0)
-                locals = closure || (code->m_flags & 2) != 0 ? Locals_Create(code->m_localCount)
-                                                              : VM_AcquireLocals(code, code->m_localCount);
-            if (locals != nullptr && closure)
+            // Locals that outlive the call or look through to a captured scope start with no members
+            // at all, in a new object. Any others are a script call's: frame slots, or the locals
+            // object a finished run of this code left, when kept.
+            if (closure || (code->m_flags & 2) != 0)
             {
-                locals->m_prototype = method->m_closureScope.pObj;
-                GC_WriteBarrier(locals, locals->m_prototype);
+                locals = Locals_Create(code->m_localCount);
+                if (closure)
+                {
+                    locals->m_prototype = method->m_closureScope.pObj;
+                    GC_WriteBarrier(locals, locals->m_prototype);
+                }
             }
+            else
+                localsGiven = false;
         }
         const int32_t depth = s->depth;
-        uint8_t* out = EnterScriptRecord(s, args, method->m_script, argc, locals, ownLocals);
+        uint8_t* out = EnterScriptRecord(s, args, method->m_script, argc, locals, localsGiven);
         if (s->depth == depth)
         {
             // Not entered: the locals were never handed over.
