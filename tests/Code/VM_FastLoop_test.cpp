@@ -453,3 +453,85 @@ TEST_F(VMFastLoop, ArgumentPushesCopyWhatTheArgumentHolds)
     EXPECT_STREQ(RValue_StringText(&text), "kept");
     EXPECT_EQ(Run("second", {RValue::MakeReal(1)}).kind, VALUE_UNDEFINED);
 }
+
+TEST_F(VMFastLoop, ScriptCallsKeepTheirLocalsInFrameSlotsAsALocalsObjectHoldsThem)
+{
+    // slots(): x := 7, s := a text, then the case's tail. A script call keeps such locals in its
+    // frame until something other than the fast loop's local reads and stores runs in it (here o :=
+    // an object, a read of an unset local, a call of code that runs on the caller's locals), and in
+    // a locals object from then on: results, error texts and references are a locals object's.
+    const std::string head = "push.i 7\nconv.i.v\npop.v.v #-7 $x$\n"
+                             "push.i 1\nconv.i.v\ncall.i test_arg #1\npop.v.v #-7 $s$\n";
+    const std::string toObject = "push.i 0\nconv.i.v\ncall.i test_arg #1\npop.v.v #-7 $o$\n";
+    struct Case
+    {
+        const char* what;
+        std::string tail;
+        const char* text;
+        double real;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"text from a slot", "push.l.v $s$\nret.v\n", "text", 0, nullptr},
+        {"a number from a slot", "push.l.v $x$\nret.v\n", nullptr, 7, nullptr},
+        {"text after the locals moved", toObject + "push.l.v $s$\nret.v\n", "text", 0, nullptr},
+        {"a number after the locals moved", toObject + "push.l.v $x$\npush.i.e 1\nadd.i.v\nret.v\n", nullptr, 8,
+         nullptr},
+        {"an unset local", "push.l.v $o$\nret.v\n", nullptr, 0, "local variable o("},
+        {"an error leaves the call", "push.l.v $s$\ncall.i test_raise #1\nret.v\n", nullptr, 0, "text"},
+        {"code on the caller's locals", "call.i peek #0\nret.v\n", nullptr, 7, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        datafile::AssembledGame game;
+        // slots() is called by id and as a method value made from its id.
+        game.functions = {{"qfl_Script_slots", head + c.tail, 3},
+                          {"qfl_Script_main", "call.i slots #0\nret.v\n"},
+                          {"qfl_Script_peek", "push.l.v $x$\nret.v\n"},
+                          {"qfl_Script_main_value", "push.i -1\nconv.i.v\npush.i " +
+                                                        std::to_string(FUNCTION_ID_SCRIPT) +
+                                                        "\nconv.i.v\ncall.v #0\nret.v\n"}};
+        ASSERT_TRUE(Load(game));
+        ASSERT_EQ(Script_FindId("slots"), FUNCTION_ID_SCRIPT);
+        Script_GetRecord(Script_Find("peek"))->m_code->m_flags |= 4;
+        RValue object;
+        JS_NewObject(&object);
+        TestArgs() = {object, Str("text")};
+        const int32_t references = TestArgs()[1].pString->refCount;
+        int64_t before = 0;
+        for (int run = 0; run < 4; ++run)
+        {
+            if (run == 2) before = MemoryManager::TotalTracked();
+            RValue r;
+            const std::string error = ErrorOfRun(run % 2 == 0 ? "main" : "main_value", {}, &r);
+            if (c.error != nullptr)
+                EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            else if (c.text != nullptr)
+                EXPECT_STREQ(RValue_StringText(&r), c.text);
+            else
+                EXPECT_EQ(r.val, c.real);
+        }
+        // Nothing a run put in its locals outlives it (a raised error keeps its own records, as it
+        // does from any code).
+        EXPECT_EQ(TestArgs()[1].pString->refCount, references);
+        if (c.error == nullptr)
+        {
+            EXPECT_EQ(MemoryManager::TotalTracked(), before);
+        }
+    }
+
+    // rec(n) = n + rec(n - 1), 0 at 0, 1,500 calls deep: the stack block moves many times under
+    // the calls' slots, and each call still reads its own x.
+    datafile::AssembledGame game;
+    game.functions = {{"qfl_Script_rec",
+                       "push.i.e 0\nconv.i.v\ncall.i test_myarg #1\npop.v.v #-7 $x$\n"
+                       "push.l.v $x$\npush.i.e 0\nset.i.v #le\nbf recurse\n"
+                       "push.l.v $x$\nret.v\n"
+                       "recurse:\n"
+                       "push.l.v $x$\npush.i.e 1\nsub.i.v\ncall.i rec #1\n"
+                       "push.l.v $x$\nadd.v.v\nret.v\n",
+                       1, 1}};
+    ASSERT_TRUE(Load(game));
+    EXPECT_EQ(Run("rec", {RValue::MakeReal(1500)}).val, 1500.0 * 1501 / 2);
+}

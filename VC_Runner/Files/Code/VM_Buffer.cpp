@@ -350,7 +350,13 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
     decoded[k].pc = buffer->m_length;
     decoded[k].next = buffer->m_length;
     *decodedOut = decoded;
-    *cellsOut = static_cast<VMCellCache*>(MEM_ALLOC_ZERO((slots.size() + 1) * sizeof(VMCellCache)));
+    // The entries, then the slot id of each entry (the frame slots of a call's locals name them).
+    const size_t entries = slots.size() + 1;
+    auto* cells = static_cast<VMCellCache*>(
+        MEM_ALLOC_ZERO(entries * sizeof(VMCellCache) + slots.size() * sizeof(int32_t)));
+    cells[0].count = slots.size();
+    if (!slots.empty()) std::memcpy(VM_CellSlotIds(cells), slots.data(), slots.size() * sizeof(int32_t));
+    *cellsOut = cells;
 }
 } // namespace
 

@@ -54,6 +54,19 @@ uint8_t* VM_YieldUndefined(uint8_t* sp, int32_t consumed, int32_t releaseCount)
 
 namespace
 {
+// The number of frame slots a call of `code` on its own locals keeps its locals in: the buffer's
+// cell cache entries, when the code declares locals, they neither outlive the call nor are the
+// caller's, and no debugger can look at them (it reads locals objects: the entry runs the debug
+// loop); else 0. Only the fast loop's local reads and stores of numbers, strings and undefined
+// reach the slots: before anything else runs in the call (a handler, the debug loop) its locals
+// move into a locals object (VM_MaterializeLocals).
+int32_t SlotLocalsOfCall(const VMState* s, const CCode* code, const VMCellCache* cells)
+{
+    if (s->debugging || cells == nullptr || code->m_localCount <= 0 || (code->m_flags & 6) != 0) return 0;
+    const auto count = static_cast<int32_t>(cells[0].count);
+    return count <= VM_MAX_SLOT_LOCALS ? count : 0;
+}
+
 // Enters the script's byte code with argc arguments at sp; returns the new stack pointer.
 uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t argc, QFLObject* locals,
                            bool localsGiven)
@@ -68,10 +81,15 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
         VM_Error(s, "calling a constructor directly - constructors should only be called using new");
         if (s->aborted) return sp;
     }
+    // A callee that runs on the caller's locals needs them in the caller's object.
+    if ((code->m_flags & 4) != 0 && !localsGiven) VM_MaterializeLocals(s);
     const int32_t declared = code->m_argCount;
     const int32_t missing = declared > argc ? declared - argc : 0;
-    // Room for the padding, the frame and its guard before anything is written.
-    const int64_t room = 16 * int64_t{missing} + kCallFrameBytes + VM_FRAME_GUARD_BYTES;
+    const int32_t slotCount =
+        localsGiven ? 0 : SlotLocalsOfCall(s, code, static_cast<const VMCellCache*>(code->m_pCode->m_cells));
+    // Room for the padding, the local slots (aligned for values), the frame and its guard before
+    // anything is written.
+    const int64_t room = 16 * int64_t{missing} + 16 * int64_t{slotCount} + 16 + kCallFrameBytes + VM_FRAME_GUARD_BYTES;
     if ((sp - s->stackBlock) - room < VM_STACK_MARGIN) VM_EnsureStack(s, &sp, room);
     if (missing > 0)
     {
@@ -80,7 +98,21 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
         VM_WriteUndefined(sp + 16 * argc, missing);
         argc = declared;
     }
-    auto* frame = reinterpret_cast<VMFrame*>(sp - kCallFrameBytes);
+    // The local slots lie between the arguments and the frame record, aligned for values and each
+    // unset as a new locals object's member is. The record then starts at the arguments' alignment
+    // modulo 8, as it does below the arguments, so the function's values keep theirs.
+    uint8_t* record = sp;
+    uint8_t* slots = nullptr;
+    if (slotCount > 0)
+    {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(sp) - 16 * static_cast<uintptr_t>(slotCount)) &
+                             ~uintptr_t{7};
+        slots = reinterpret_cast<uint8_t*>(at);
+        for (int32_t i = 0; i < slotCount; ++i)
+            VM_StoreWords(slots + 16 * i, 0, VM_KindWord(VALUE_UNSET));
+        record = slots - ((reinterpret_cast<uintptr_t>(sp) - at) & 7);
+    }
+    auto* frame = reinterpret_cast<VMFrame*>(record - kCallFrameBytes);
     frame->canary = VM_FRAME_CANARY;
     frame->pc = s->pc;
     frame->argc = s->argc;
@@ -95,6 +127,8 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
     frame->source = s->source;
     frame->tryRecord = nullptr;
     frame->locals = s->locals;
+    frame->localSlots = s->localSlots;
+    frame->reserved = 0;
 
     s->frame = frame;
     s->code = code;
@@ -108,6 +142,7 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
     s->argc = argc;
     VM_PublishArguments(s);
     g_pArrayOwner = s->self;
+    s->localSlots = 0;
     if (localsGiven)
     {
         s->locals = locals;
@@ -115,6 +150,12 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
     }
     else if ((code->m_flags & 4) != 0)
         s->localsOwnedByCaller = 1; // the caller's locals serve
+    else if (slotCount > 0)
+    {
+        s->locals = nullptr;
+        s->localsOwnedByCaller = 0;
+        s->localSlots = s->FromTop(slots);
+    }
     else
     {
         // Code that declares no locals runs without a locals object.
@@ -142,6 +183,20 @@ uint8_t* VM_EnterScript(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLOb
 
 namespace
 {
+// Copies n 16-byte values (a native call's few arguments: a loop of whole-value moves, no library
+// call).
+void CopyNativeValues(void* to, const void* from, int32_t n)
+{
+    auto* out = static_cast<uint8_t*>(to);
+    const auto* in = static_cast<const uint8_t*>(from);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        uint8_t value[16];
+        std::memcpy(value, in + 16 * i, 16);
+        std::memcpy(out + 16 * i, value, 16);
+    }
+}
+
 // Runs a native call on the argc arguments at sp: call(args) with the arguments in place when they
 // are aligned for values, else through an aligned copy. The arguments are released afterwards and
 // the result stored over the last argument's slot (pushed for none); returns the new stack pointer.
@@ -159,7 +214,7 @@ uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushConte
         {
             copy = argc <= 8 ? local
                              : static_cast<RValue*>(MEM_ALLOC(static_cast<size_t>(argc) * sizeof(RValue)));
-            std::memcpy(static_cast<void*>(copy), sp, static_cast<size_t>(argc) * sizeof(RValue));
+            CopyNativeValues(copy, sp, argc);
             args = copy;
         }
         uint8_t* savedCall = g_VMCallArguments;
@@ -185,7 +240,7 @@ uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushConte
         g_VMCallArguments = savedCall;
         if (copy != nullptr)
         {
-            std::memcpy(sp, static_cast<void*>(copy), static_cast<size_t>(argc) * sizeof(RValue));
+            CopyNativeValues(sp, copy, argc);
             for (int32_t i = 0; i < argc; ++i)
                 copy[i].SetUndefined();
             if (copy != local) MEM_FREE(copy);
@@ -440,24 +495,28 @@ uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
         }
         QFLObject* locals = nullptr;
         const bool ownLocals = (code->m_flags & 4) == 0;
-        if (ownLocals)
+        bool localsGiven = ownLocals;
+        if (ownLocals && code->m_localCount > 0)
         {
             const bool closure =
                 KindOfCallValue(method->m_closureScope) == VALUE_OBJECT && method->m_closureScope.pObj != nullptr;
-            // As a script call's: the locals object a finished run of this code left, when kept. Not
-            // for locals that outlive the call or look through to a captured scope: those start with
-            // no members at all, as a new object does.
-            if (code->m_localCount > 0)
-                locals = closure || (code->m_flags & 2) != 0 ? Locals_Create(code->m_localCount)
-                                                              : VM_AcquireLocals(code, code->m_localCount);
-            if (locals != nullptr && closure)
+            // Locals that outlive the call or look through to a captured scope start with no members
+            // at all, in a new object. Any others are a script call's: frame slots, or the locals
+            // object a finished run of this code left, when kept.
+            if (closure || (code->m_flags & 2) != 0)
             {
-                locals->m_prototype = method->m_closureScope.pObj;
-                GC_WriteBarrier(locals, locals->m_prototype);
+                locals = Locals_Create(code->m_localCount);
+                if (closure)
+                {
+                    locals->m_prototype = method->m_closureScope.pObj;
+                    GC_WriteBarrier(locals, locals->m_prototype);
+                }
             }
+            else
+                localsGiven = false;
         }
         const int32_t depth = s->depth;
-        uint8_t* out = EnterScriptRecord(s, args, method->m_script, argc, locals, ownLocals);
+        uint8_t* out = EnterScriptRecord(s, args, method->m_script, argc, locals, localsGiven);
         if (s->depth == depth)
         {
             // Not entered: the locals were never handed over.

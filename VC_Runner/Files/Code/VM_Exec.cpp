@@ -196,6 +196,29 @@ void VM_ReleaseLocals(const CCode* code, QFLObject* locals)
     Locals_Free(locals);
 }
 
+void VM_MaterializeLocals(VMState* s)
+{
+    RValue* slots = VM_LocalSlots(s);
+    if (slots == nullptr) return;
+    QFLObject* locals = VM_AcquireLocals(s->code, s->code->m_localCount);
+    const int32_t* ids = VM_CellSlotIds(s->cells);
+    const auto count = static_cast<int32_t>(s->cells[0].count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // Only numbers, strings and undefined reach a slot: the value (and a string's reference)
+        // moves into the member's cell, which a new or kept locals object holds unset.
+        if ((slots[i].kind & KIND_MASK) == VALUE_UNSET) continue;
+        RValue* cell = locals->GetMemberForWrite(ids[i]);
+        cell->Release();
+        std::memcpy(static_cast<void*>(cell), &slots[i], sizeof(RValue));
+        VM_StoreWords(reinterpret_cast<uint8_t*>(slots + i), 0, VM_KindWord(VALUE_UNSET));
+    }
+    s->locals = locals;
+    s->localSlots = 0;
+    // The cells found in the slots are not the object's.
+    ++g_VMCellEpoch;
+}
+
 void VM_DrainLocals()
 {
     VMKeptLocals& kept = g_vmKeptLocals;
@@ -275,6 +298,8 @@ void VM_EnsureStack(VMState* s, uint8_t** sp, int64_t bytes)
             VMStackPool_Release(old);
         else
             MEM_FREE(old);
+        // Cells found in local slots of the old block are gone with it.
+        ++g_VMCellEpoch;
     }
 }
 
@@ -322,7 +347,13 @@ uint8_t* VM_PopFrame(VMState* s)
     if (!CheckCanary(s, f)) return s->AtTop(s->entryFrame) - VM_FRAME_GUARD_BYTES;
     uint8_t* calleeArgs = s->args;
     const int32_t calleeArgc = s->argc;
-    if (s->localsOwnedByCaller == 0 && s->locals != nullptr && s->locals != f->locals)
+    if (RValue* slots = VM_LocalSlots(s))
+    {
+        const auto count = static_cast<int32_t>(s->cells[0].count);
+        for (int32_t i = 0; i < count; ++i)
+            VM_ReleaseAt(reinterpret_cast<uint8_t*>(slots + i));
+    }
+    else if (s->localsOwnedByCaller == 0 && s->locals != nullptr && s->locals != f->locals)
         VM_ReleaseLocals(s->code, s->locals);
     if (f->tryRecord != nullptr) FreeTryRecords(f);
     // `with` blocks the callee left open end with it.
@@ -336,6 +367,7 @@ uint8_t* VM_PopFrame(VMState* s)
     s->lineInfo = f->lineInfo;
     s->source = f->source;
     s->locals = f->locals;
+    s->localSlots = f->localSlots;
     s->localsOwnedByCaller = f->localsOwnedByCaller;
     s->args = s->AtTop(f->args);
     s->argc = f->argc;
@@ -583,8 +615,13 @@ __attribute__((noinline)) RValue* FastLocalCellLookup(VMState* s, VMCellCache* e
                                                       bool write)
 {
     QFLObject* locals = s->locals;
-    if (locals == nullptr) return nullptr;
-    RValue* cell = write ? locals->GetMemberForWrite(slot) : locals->FindOwnSlot(slot);
+    RValue* cell;
+    if (RValue* slots = VM_LocalSlots(s))
+        cell = &slots[entry - s->cells - 1];
+    else if (locals == nullptr)
+        return nullptr;
+    else
+        cell = write ? locals->GetMemberForWrite(slot) : locals->FindOwnSlot(slot);
     if (cell != nullptr)
     {
         entry->epoch = epoch;
@@ -603,9 +640,10 @@ inline RValue* FastLocalCell(VMState* s, VMCellCache* entry, int32_t slot, uint6
 inline uint64_t FastCellEpoch(VMState* s, bool move)
 {
     VMCellCache* header = s->cells;
-    if (move || header->owner != s->locals)
+    const void* owner = s->localSlots != 0 ? static_cast<const void*>(VM_LocalSlots(s)) : s->locals;
+    if (move || header->owner != owner)
     {
-        header->owner = s->locals;
+        header->owner = owner;
         return ++g_VMCellEpoch;
     }
     return g_VMCellEpoch;
@@ -1118,6 +1156,8 @@ end:
 handler:
 {
     if (sp - s->stackBlock < VM_STACK_MARGIN) VM_EnsureStack(s, &sp, 0);
+    // Handlers find a call's locals in its locals object.
+    if (s->localSlots != 0) VM_MaterializeLocals(s);
     const int32_t pc = d->pc;
     s->currentInstruction = pc;
     const uint32_t word = VM_Read<uint32_t>(s->codeBytes + pc);
@@ -1182,7 +1222,7 @@ void RunLoop(VMState* s)
 {
     uint8_t* sp = s->sp;
     // With a debug server the debug loop runs: stepping, pause requests and breakpoints.
-    const bool debugging = VM_DebuggerPresent();
+    const bool debugging = s->debugging;
     for (;;)
     {
         try
@@ -1195,6 +1235,7 @@ void RunLoop(VMState* s)
             while (s->pc < s->codeLength)
             {
                 if (sp - s->stackBlock < VM_STACK_MARGIN) VM_EnsureStack(s, &sp, 0);
+                if (s->localSlots != 0) VM_MaterializeLocals(s);
                 sp = VM_DebugStep(s, sp);
                 if (g_VMPendingUnwind)
                 {
@@ -1295,6 +1336,7 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
     s->args = argArea;
     s->argc = n;
     s->entryFrame = s->FromTop(frame);
+    s->debugging = VM_DebuggerPresent();
     s->sp = VM_StartFrameStack(frame);
     if (locals != nullptr)
     {

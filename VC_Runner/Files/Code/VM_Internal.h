@@ -71,8 +71,13 @@ struct VMFrame
     const char* source;
     VMTryRecord* tryRecord;
     QFLObject* locals;
+    int32_t localSlots; // the caller's local slots, back from the top of the stack block; 0 none
+    // Keeps the record's size a multiple of 8: a function's values then lie at its arguments'
+    // alignment.
+    int32_t reserved;
 };
 #pragma pack(pop)
+static_assert(sizeof(VMFrame) % 8 == 0, "a frame record's size keeps the values' alignment");
 
 // One open `with` block of an entry, kept beside its frame on the machine stack (which holds the
 // same entries for the debugger's eyes): the frame's position (back from the top), its instance list
@@ -120,12 +125,16 @@ struct VMState
     int32_t entryFrame;     // the entry frame record, back from the top
     bool aborted;           // a recorded-only error ended the run
     bool corrupt;           // a broken frame record ended the run: its frames are never read again
+    bool debugging;         // a debug server was there when the entry began: the debug loop runs
     uint8_t* sp;            // the stack pointer between handlers (kept for growth and unwinding)
     VMWithRecord* withRecords; // the open `with` blocks, oldest first
     int32_t withCount;
     int32_t withCapacity;
     const VMDecoded* decoded; // the fast loop's instructions of the running buffer
     VMCellCache* cells;       // and its local-variable cell cache
+    // The running call's locals in slots of its frame (one value per cell cache entry, back from
+    // the top of the stack block), or 0 when they are in `locals` (see EnterScriptRecord in VM_Call.cpp).
+    int32_t localSlots;
 
     uint8_t* Top() const { return stackBlock + stackLength; }
     // The start of the running function's own stack (values lie below it).
@@ -212,24 +221,37 @@ struct VMDecoded
     double constant; // a sequence's first instruction: the constant its second one pushes
 };
 
-// A local variable's cell as last found in the running locals object; valid while the machine's
-// cell epoch is unchanged. Entry 0 of a buffer's cache is no local's: it names the locals object the
-// other entries were found in (`owner`), and the loop moves the epoch whenever it runs the buffer
-// with another one (a recursive call, or its return), so no entry serves an object it was not found
-// in. The epoch also moves on every entry into the fast loop, after every handler, built-in call and
-// variable access of self or other, and whenever the machine frees a locals object
-// (VM_ReleaseLocals): a cell is only reused while nothing could have removed its member, and never
-// for another object at a freed object's address. A byte-code call and its return leave the epoch
-// as it is otherwise, so the caller's cells stay found across them.
+// A local variable's cell as last found in the running locals; valid while the machine's cell epoch
+// is unchanged. Entry 0 of a buffer's cache is no local's: it names the locals the other entries
+// were found in (`owner`: the locals object, or the slot block of a call that keeps its locals in
+// its frame), its `count` is the number of entries after it, and the slot ids of those entries
+// follow the last one (VM_CellSlotIds). The loop moves the epoch whenever it runs the buffer with
+// other locals (a recursive call, or its return), so no entry serves locals it was not found in.
+// The epoch also moves on every entry into the fast loop, after every handler, built-in call and
+// variable access of self or other, whenever the machine frees a locals object (VM_ReleaseLocals)
+// and when the stack block moves: a cell is only reused while nothing could have removed its
+// member, and never for other locals at a freed object's or block's address. A byte-code call and
+// its return leave the epoch as it is otherwise, so the caller's cells stay found across them.
 struct VMCellCache
 {
-    uint64_t epoch;
+    union
+    {
+        uint64_t epoch;
+        uint64_t count; // entry 0
+    };
     union
     {
         RValue* cell;
-        const QFLObject* owner;
+        const void* owner; // entry 0
     };
 };
+// The slot ids of a cache's entries 1..count, stored after its last entry.
+inline int32_t* VM_CellSlotIds(VMCellCache* cells)
+{
+    return reinterpret_cast<int32_t*>(cells + cells[0].count + 1);
+}
+// The most locals a call keeps in its frame; code with more cache entries runs on a locals object.
+constexpr int32_t VM_MAX_SLOT_LOCALS = 16;
 extern uint64_t g_VMCellEpoch;
 
 // The innermost running state (null outside the machine).
@@ -458,6 +480,14 @@ QFLObject* VM_AcquireLocals(const CCode* code, int32_t n);
 // code: only while no debugger can look at the locals (a kept object holds the entries of the
 // members its run made) and only an object with no prototype, fixed members or weak references.
 void VM_ReleaseLocals(const CCode* code, QFLObject* locals);
+// The running call's local slots (null when its locals are in an object).
+inline RValue* VM_LocalSlots(const VMState* s)
+{
+    return s->localSlots != 0 ? reinterpret_cast<RValue*>(s->AtTop(s->localSlots)) : nullptr;
+}
+// Moves the running call's slot locals into a locals object of its code (the set ones become its
+// members) and runs the rest of the call on that object. Nothing when the locals are in an object.
+void VM_MaterializeLocals(VMState* s);
 // Raises a script ReferenceError with the message (a recorded-only error while errors are quiet).
 void VM_ReferenceError(VMState* s, const char* message);
 
