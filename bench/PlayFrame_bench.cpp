@@ -187,7 +187,9 @@ void RunPlayFrames(benchmark::State& state, int mode, PlayFrameResult* out)
 {
     PlayFrameGame game(mode);
     if (!game.Ready()) return state.SkipWithError("the round did not start");
-    for (int i = 0; i < 120; ++i)
+    // The warm-up covers several whole collector passes (each spread over many frames): the objects a
+    // pass frees serve allocations only after it ends, so a shorter one still sees the heap grow.
+    for (int i = 0; i < 360; ++i)
         game.Frame();
     g_playParts.updateNs = g_playParts.drawNs = g_playParts.busNs = 0;
     g_playParts.messages = 0;

@@ -1201,8 +1201,22 @@ void GoogleMobileAdsQF_Register()
 
 void GoogleMobileAdsQF_TickServices()
 {
-    // A tick may end in a call that makes or drops an object: walk a copy.
-    const std::vector<GoogleMobileAdsQF*> live = LiveAdsObjects();
+    // A tick may end in a call that makes or drops an object: walk a copy. The copy keeps its
+    // storage from frame to frame (a tick reached from inside a tick copies afresh).
+    static auto* s_adsTickList = new std::vector<GoogleMobileAdsQF*>();
+    static bool s_adsTicking = false;
+    std::vector<GoogleMobileAdsQF*> nested;
+    std::vector<GoogleMobileAdsQF*>& live = s_adsTicking ? nested : *s_adsTickList;
+    live.assign(LiveAdsObjects().begin(), LiveAdsObjects().end());
+    struct TickingScope
+    {
+        bool outer;
+        TickingScope() : outer(!s_adsTicking) { s_adsTicking = true; }
+        ~TickingScope()
+        {
+            if (outer) s_adsTicking = false;
+        }
+    } ticking;
     for (GoogleMobileAdsQF* object : live)
     {
         if (std::find(LiveAdsObjects().begin(), LiveAdsObjects().end(), object) == LiveAdsObjects().end())

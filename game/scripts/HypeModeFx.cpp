@@ -5,6 +5,21 @@
 // first ten seconds of hype mode.
 #include "../Game.h"
 
+namespace
+{
+// shader_set_uniform_f_array(u, get_normalized_color_from_hex(colour, alpha)) without the array:
+// the four channels it would hold go to the uniform as four numbers, the same values, so the
+// echoes make no array every frame (the array would live for this one call).
+void HypeModeFx_SetColourUniform(const qfl::Frame& frame, const RValue& u, const RValue& colour,
+                                 const RValue& alpha)
+{
+    const RValue c = RValue::MakeInt64(RValue_ToInt64(&colour));
+    frame.Call(game::fn::shader_set_uniform_f, u, frame.Call(game::fn::colour_get_red, c) / 255.0,
+               frame.Call(game::fn::colour_get_green, c) / 255.0, frame.Call(game::fn::colour_get_blue, c) / 255.0,
+               alpha);
+}
+} // namespace
+
 // function HypeModeFx() constructor {
 //     mIndex = 0;
 //     mParticlePositionX = [];
@@ -230,8 +245,7 @@ RValue* game::qfl_Script_Draw_40_anon_40_500_40_HypeModeFx_40_HypeModeFx(QFLObje
                 frame.Call(fn::merge_color, qfl::Real(14935011), qfl::Real(4482264),
                            frame.Call(fn::min, qfl::Get(self, var::_activeElapsed) / 10.0, qfl::Real(1)));
         frame.Line();
-        frame.Call(fn::shader_set_uniform_f_array, u,
-                   frame.Call(qfl_Script_get_normalized_color_from_hex, colour, qfl::Real(1)));
+        HypeModeFx_SetColourUniform(frame, u, colour, qfl::Real(1));
         frame.Line();
         frame.Call(qfl_Script_draw_sprite_special, sprite,
                    frame.Call(fn::array_get, qfl::Get(self, var::mParticleImgIndex), i),

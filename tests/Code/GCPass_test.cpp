@@ -564,6 +564,45 @@ TEST_F(GCPass, StepsStayWithinTheirBudget)
     GC_Step(0);
     EXPECT_EQ(st.passState, 0);
     EXPECT_TRUE(Alive(watch));
+
+}
+
+// The test clock stands still through a step: the collector's own count of its work (0.1 us an
+// object marked) still ends an automatic step at its budget, so a pass over a large heap is spread
+// over several steps as in a real run, and the same heap takes the same steps every time.
+TEST_F(GCPass, StepsUnderAStillTestClockKeepTheirBudget)
+{
+    host::TestClock clock;
+    Roots roots;
+    QFLObject* keeper = roots.Keep(NewStruct());
+    QFLObject* last = nullptr;
+    for (int i = 0; i < 2000; ++i)
+    {
+        last = NewStruct();
+        keeper->SetMemberObject(("p" + std::to_string(i)).c_str(), last, 7);
+    }
+    WeakRef* watch = roots.Watch(last);
+    const GCState& st = g_GCState;
+    GC_SetMarkBudget(50);
+    std::vector<int> stepsPerPass;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        GC_ResetAllocationEstimate();
+        GC_SetGeneration(3);
+        const int64_t start = clock.Now();
+        int steps = 0;
+        do
+        {
+            GC_Step(-1);
+            ++steps;
+        } while (st.passState != 0 && steps < 1000);
+        EXPECT_EQ(clock.Now(), start);
+        EXPECT_EQ(st.passState, 0);
+        EXPECT_GE(steps, 3);
+        EXPECT_TRUE(Alive(watch));
+        stepsPerPass.push_back(steps);
+    }
+    EXPECT_EQ(stepsPerPass[0], stepsPerPass[1]);
 }
 
 // After a finished pass the step chooses the next level from the generation's statistics.

@@ -18,6 +18,7 @@
 #include "Code/Code_Nursery.h"
 #include "Code/Code_String.h"
 #include "Function/Function_File.h"
+#include "Platform/MemoryManager.h"
 #include "Runner/Runner_CommandLine.h"
 
 namespace
@@ -353,6 +354,24 @@ TEST_F(FileFunctions, FileNames)
     CommandLine_ParseTokens({"game", "-debugconsole"});
     EXPECT_EQ(FileText(Call("parameter_string", {R(1)})), "-debugconsole");
     EXPECT_EQ(FileText(Call("parameter_string", {R(2)})), "");
+    // A game reads its switches every frame: once made, an argument's string allocates nothing.
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find("parameter_string", &id));
+        RValue index = R(1);
+        RValue results[10];
+        const int64_t before = MemoryManager::AllocationCount();
+        for (RValue& result : results)
+            Code_Function_Call(id, &result, nullptr, nullptr, 1, &index);
+        EXPECT_EQ(MemoryManager::AllocationCount(), before);
+        for (const RValue& result : results)
+            EXPECT_EQ(FileText(result), "-debugconsole");
+    }
+    // A new command line gives its own texts, and a string kept from the old one keeps its text.
+    const RValue kept = Call("parameter_string", {R(1)});
+    CommandLine_ParseTokens({"game", "-other"});
+    EXPECT_EQ(FileText(Call("parameter_string", {R(1)})), "-other");
+    EXPECT_EQ(FileText(kept), "-debugconsole");
     CommandLine_Clear();
     setenv("QF_FILE_TEST_VARIABLE", "set", 1);
     EXPECT_EQ(FileText(Call("environment_get_variable", {Str("QF_FILE_TEST_VARIABLE")})), "set");

@@ -659,11 +659,13 @@ TEST(GameHypeFx, TheEchoesDrawThroughTheFlatColourShaderInTheirAlternatingColour
     }
     f.CallMember(emitter, game::var::SetVisible, qfl::Bool(true));
     f.CallMember(emitter, game::var::SetActive, qfl::Bool(true));
-    const auto rgb = [](const RValue& array)
+    // The colour a uniform call sets: its four channels after the uniform handle.
+    const auto rgb = [](const BuiltinRecorder::Call& call)
     {
         std::vector<long> out;
-        for (int k = 0; k < 4; ++k)
-            out.push_back(std::lround(Real(Builtin("array_get", {array, qfl::Real(k)})) * 255));
+        EXPECT_EQ(call.args.size(), 5u);
+        for (size_t k = 0; k < 4; ++k)
+            out.push_back(std::lround(call.Real(k + 1) * 255));
         return out;
     };
     struct ColourCase
@@ -680,7 +682,7 @@ TEST(GameHypeFx, TheEchoesDrawThroughTheFlatColourShaderInTheirAlternatingColour
         SCOPED_TRACE(c.activeElapsed);
         qfl::Set(e, game::var::_activeElapsed, qfl::Real(c.activeElapsed));
         BuiltinRecorder recorder({"draw_sprite_ext", "shader_set", "shader_reset",
-                                  "shader_set_uniform_f_array", "shader_get_uniform"});
+                                  "shader_set_uniform_f", "shader_get_uniform"});
         f.CallMember(emitter, game::var::Draw, qfl::Real(-1));
         const auto draws = EoDraws(recorder);
         ASSERT_EQ(draws.size(), 3u);
@@ -689,13 +691,13 @@ TEST(GameHypeFx, TheEchoesDrawThroughTheFlatColourShaderInTheirAlternatingColour
         EXPECT_EQ(recorder.CallsOf("shader_reset").size(), 1u);
         ASSERT_EQ(recorder.CallsOf("shader_get_uniform").size(), 1u);
         EXPECT_EQ(gamefixture::TextOfValue(recorder.CallsOf("shader_get_uniform")[0].args[1]), "u_fColor");
-        const auto uniforms = recorder.CallsOf("shader_set_uniform_f_array");
+        const auto uniforms = recorder.CallsOf("shader_set_uniform_f");
         ASSERT_EQ(uniforms.size(), 3u) << "once per echo";
-        EXPECT_EQ(rgb(uniforms[0].args[1]), (std::vector<long>{200, 70, 48, 255}));
-        const std::vector<long> odd = rgb(uniforms[1].args[1]);
+        EXPECT_EQ(rgb(uniforms[0]), (std::vector<long>{200, 70, 48, 255}));
+        const std::vector<long> odd = rgb(uniforms[1]);
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(odd[k], c.odd[k], 1) << k;
-        EXPECT_EQ(rgb(uniforms[2].args[1]), (std::vector<long>{200, 70, 48, 255}));
+        EXPECT_EQ(rgb(uniforms[2]), (std::vector<long>{200, 70, 48, 255}));
         for (int i = 0; i < 3; ++i)
         {
             EXPECT_EQ(draws[i][0], 970 + i);

@@ -21,6 +21,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Timing.h"
+#include "host/Clock.h"
 
 namespace
 {
@@ -44,6 +45,20 @@ int32_t g_markWords = 0;
 GC_ObjectList g_rootList;
 GCRootProvider g_providers[kMaxProviders];
 int32_t g_providerCount = 0;
+
+// The test clock moves only at the frame's wait, so a budget read from it alone would never run out
+// and every automatic pass would mark the whole heap in one step, unlike a real run. Under it the
+// collector's clock adds the work done: each object or value the drain marks counts this many
+// nanoseconds, so passes keep their budget and their times, and stay the same from run to run.
+constexpr int64_t kTestClockMarkNanos = 100;
+int64_t g_testClockMarkNanos = 0;
+
+// The clock of the mark budget and the pass times.
+int64_t PassClock()
+{
+    if (!host::Clock_IsTestTime()) return Timing_GetTime();
+    return Timing_GetTime() + g_testClockMarkNanos / 1000;
+}
 
 // Of the pass in progress: the largest epoch distance of the remembered objects it started from.
 int32_t g_maxEpochDistance = 0;
@@ -109,8 +124,9 @@ bool Drain(bool budgeted, int64_t callStart, int32_t quota)
             object->m_flags &= ~OBJECT_FLAG_QUEUED;
         }
         ++n;
+        g_testClockMarkNanos += kTestClockMarkNanos;
         if (budgeted && n > quota && (n - quota) % kClockCheckInterval == 0 &&
-            Timing_GetTime() - callStart > g_GCState.markBudget)
+            PassClock() - callStart > g_GCState.markBudget)
             return false;
     }
     return true;
@@ -408,7 +424,7 @@ int32_t CollectCall(int32_t level, int32_t passCounter, int32_t flags)
 {
     GCState& st = g_GCState;
     const bool finish = (flags & GC_COLLECT_FINISH) != 0;
-    const int64_t callStart = Timing_GetTime();
+    const int64_t callStart = PassClock();
     const bool newPass = st.passState != 1;
     SizeBitmap(newPass);
     if (newPass)
@@ -418,7 +434,7 @@ int32_t CollectCall(int32_t level, int32_t passCounter, int32_t flags)
     }
     const int32_t s = st.passLevel;
     GC_Generation& gen = g_GCGenerations[s];
-    auto addTime = [&] { gen.passTime += Timing_GetTime() - callStart; };
+    auto addTime = [&] { gen.passTime += PassClock() - callStart; };
 
     QueueRoots(s);
     const int32_t quota = AllocationQuota();
@@ -456,7 +472,7 @@ int32_t CollectCall(int32_t level, int32_t passCounter, int32_t flags)
     if (s > 1) MoveRememberedSetsUp(s);
     if (s > 1 || st.rangeEnd - st.rangeStart > 2 * markedInRange) CompactAndPromote(s);
 
-    const int64_t passElapsed = Timing_GetTime() - callStart;
+    const int64_t passElapsed = PassClock() - callStart;
     RecordStatistics(s, passCounter, freed, passElapsed);
     st.collectedLevel = s;
     st.collectionTime = passElapsed;

@@ -718,12 +718,40 @@ FILE_BUILTIN(F_ParameterCount)
 
 // The argument's text goes straight into the result: one string made, and no copy made and freed
 // on the way (the debug console asks every frame).
+// The string values of the command line's arguments, made once and shared by every
+// parameter_string call (a game may read its switches every frame); an entry is made anew when
+// the command line has changed under it. Never freed: values may outlive the built-ins.
+struct ParameterStringEntry
+{
+    std::string text;
+    RValue value;
+};
+std::vector<ParameterStringEntry>& ParameterStrings()
+{
+    static auto* strings = new std::vector<ParameterStringEntry>();
+    return *strings;
+}
+
 FILE_BUILTIN(F_ParameterString)
 {
     const std::vector<std::string>& arguments = CommandLine_Arguments();
     const int32_t index = KQGetInt32(args, 0);
-    const bool inside = index >= 0 && index < static_cast<int32_t>(arguments.size());
-    RValue_SetString(result, inside ? arguments[static_cast<size_t>(index)].c_str() : "");
+    if (index < 0 || index >= static_cast<int32_t>(arguments.size()))
+    {
+        RValue_SetString(result, "");
+        return;
+    }
+    std::vector<ParameterStringEntry>& strings = ParameterStrings();
+    if (strings.size() < arguments.size()) strings.resize(arguments.size());
+    ParameterStringEntry& entry = strings[static_cast<size_t>(index)];
+    const std::string& text = arguments[static_cast<size_t>(index)];
+    if ((entry.value.kind & KIND_MASK) != VALUE_STRING || entry.text != text)
+    {
+        entry.text = text;
+        entry.value.Clear();
+        RValue_SetString(&entry.value, text.c_str());
+    }
+    *result = entry.value;
 }
 
 FILE_BUILTIN(F_EnvironmentGetVariable)
