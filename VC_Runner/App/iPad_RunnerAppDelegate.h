@@ -28,6 +28,7 @@ struct RunnerAppOptions
     std::string dumpFolder;    // every `every`-th presented frame as a PNG
     long long every = 1;
     std::string windowDumpFolder; // what the window shows after each frame
+    long long memoryEvery = 0; // every this many engine frames the memory figures are printed; 0: never
     std::vector<std::string> launchOptions; // what the application was launched with (extensions' onLaunch:)
 };
 

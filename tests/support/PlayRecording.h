@@ -33,15 +33,29 @@ struct PlayHold
     int32_t key;
 };
 
+// One finger on the screen (pointer device 0, which is also the mouse) from frame `first` for
+// `frames` frames, moving in a straight line from (x0, y0) to (x1, y1) in window pixels, reaching
+// the end on its last frame held.
+struct PlayTouch
+{
+    int32_t first;
+    int32_t frames;
+    int32_t x0, y0, x1, y1;
+};
+
 // Writes the raw input file the -playback switch plays: for each frame the script's key events of
-// that frame are posted as the platform posts them (Return with its character), the engine's input
-// step takes them, and the step's whole input state is stored as the engine's own recording stores
-// it.
-inline bool PlayRecording_Write(const std::string& path, const std::vector<PlayHold>& holds, int32_t frames)
+// that frame are posted as the platform posts them (Return with its character), a finger down in
+// that frame sets device 0's button and position, the engine's input step takes them, and the
+// step's whole input state is stored as the engine's own recording stores it.
+inline bool PlayRecording_Write(const std::string& path, const std::vector<PlayHold>& holds, int32_t frames,
+                                const std::vector<PlayTouch>& touches = {})
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
     IO_Init();
+    // The double-tap rule reads the clock of this process, which the writer outruns: it would turn
+    // every finger after the first into a right press.
+    IO_SetDbClickEnabled(false);
     std::vector<uint8_t> image(IO_RAW_FRAME_BYTES);
     bool written = true;
     for (int32_t frame = 0; frame < frames && written; ++frame)
@@ -51,6 +65,16 @@ inline bool PlayRecording_Write(const std::string& path, const std::vector<PlayH
             if (frame == hold.first) IO_PostKeyEvent(0, hold.key, hold.key == PLAY_KEY_RETURN ? hold.key : 0);
             if (frame == hold.first + hold.frames) IO_PostKeyEvent(1, hold.key, 0);
         }
+        uint32_t word = 0;
+        for (const PlayTouch& touch : touches)
+        {
+            if (frame < touch.first || frame >= touch.first + touch.frames) continue;
+            const int32_t step = frame - touch.first, steps = touch.frames > 1 ? touch.frames - 1 : 1;
+            Device_SetRawPosition(0, touch.x0 + (touch.x1 - touch.x0) * step / steps,
+                                  touch.y0 + (touch.y1 - touch.y0) * step / steps);
+            word = 1u | IO_BUTTON_TOUCH;
+        }
+        IO_SetDeviceButtonWord(0, word);
         IO_StartStep();
         IO_WriteRawFrame(image.data());
         written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
@@ -58,6 +82,7 @@ inline bool PlayRecording_Write(const std::string& path, const std::vector<PlayH
     // The test process's input state goes back to a fresh engine's.
     IO_End();
     IO_Init();
+    IO_SetDbClickEnabled(true);
     return std::fclose(file) == 0 && written;
 }
 
