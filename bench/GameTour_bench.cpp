@@ -1,17 +1,19 @@
 // The tour of the game's screens timed frame by frame: the tour's key script played back as the
 // engine's raw input file by the generated bundle, run headless through the game view's ticks on
 // the test clock from the tour's save.dat and on its fixed date, each tick's whole frame timed on
-// the wall clock. Every frame belongs to the screen the script is on (from the press that led
-// there to the press that leaves it); per screen the benchmark prints the 25th, 50th and 99th
-// percentile and the worst frame in ms against the 16.7 ms budget of 60 frames a second, and
-// names the three screens with the worst 99th percentile. Aim: every screen's 99th percentile
-// under 0.5 of the budget on a release build.
+// the wall clock. Every frame belongs to the screen the console named last as it became the top of
+// the game's state stack (the transition overlays count to the screen they open, and the frames
+// after a screen closes count to it until the next one opens); per screen the benchmark prints the
+// 25th, 50th and 99th percentile and the worst frame in ms against the 16.7 ms budget of 60 frames
+// a second, and names the three screens with the worst 99th percentile. Aim: every screen's 99th
+// percentile under 0.5 of the budget on a release build.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +22,7 @@
 
 #include "BenchGame.h"
 #include "GameTourScript.h"
+#include "Platform/ConsoleOutput.h"
 #include "PlayRecording.h"
 #include "Run/Run_Frame.h"
 #include "host/Clock.h"
@@ -64,11 +67,31 @@ class TourBenchGame : public BenchGame
 };
 TourBenchGame* g_tour = nullptr;
 
-// The frame times of the tour, in ms, by tick.
+// The frame times of the tour, in ms, by tick, and the screen on top as each tick began.
 std::vector<double>& TourFrameMs()
 {
     static std::vector<double> ms;
     return ms;
+}
+std::vector<std::string>& TourFrameScreens()
+{
+    static std::vector<std::string> screens;
+    return screens;
+}
+// The state that the console last named as the top of the stack.
+std::string& TourTopState()
+{
+    static std::string top = "(start)";
+    return top;
+}
+void TourReadConsole(const char* text)
+{
+    constexpr const char* kTag = "GameState: ";
+    if (std::strncmp(text, kTag, std::strlen(kTag)) != 0) return;
+    std::string name = text + std::strlen(kTag);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+        name.pop_back();
+    if (name.rfind("Transit", 0) != 0) TourTopState() = name;
 }
 
 void BM_TourFrames(benchmark::State& state)
@@ -78,14 +101,20 @@ void BM_TourFrames(benchmark::State& state)
     for (auto _ : state)
     {
         TourFrameMs().clear();
+        TourFrameScreens().clear();
         for (int32_t i = 0; i < frames; ++i)
         {
+            // The engine's start hands the console's host output to the debug overlay's log: the
+            // benchmark takes it back before every tick.
+            ConsoleOutput_SetHostCallback(TourReadConsole);
+            TourFrameScreens().push_back(TourTopState());
             const auto start = std::chrono::steady_clock::now();
             g_tour->Frames(1);
             TourFrameMs().push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     }
+    ConsoleOutput_SetHostCallback(nullptr);
     if (!Quillfire_IsRunning()) return state.SkipWithError("the game stopped during the tour");
     state.SetItemsProcessed(frames);
 }
@@ -105,26 +134,19 @@ int main(int argc, char** argv)
     // measured thread.
     setenv("QF_AUDIO_DEVICE", "manual", 0);
     ItemsPerSecondReporter reporter;
-    gametour::TourScript script;
-    {
-        if (const int status = Bench_RunWithGame(argc, argv, reporter, &g_tour); status != 0) return status;
-        script = gametour::TourWrite();
-    }
+    if (const int status = Bench_RunWithGame(argc, argv, reporter, &g_tour); status != 0) return status;
     const std::vector<double>& ms = TourFrameMs();
     if (ms.empty()) return 0;
 
-    // Each screen's frames: from the end of the screen before it up to its own leaving press; a
-    // screen the tour visits more than once gathers every visit.
+    // Each screen's frames, in the order the screens first came up; a screen the tour visits more
+    // than once gathers every visit.
     std::vector<std::string> order;
     std::map<std::string, std::vector<double>> byScreen;
-    int32_t from = 0;
-    for (const gametour::TourScreen& screen : script.Screens())
+    for (size_t i = 0; i < ms.size(); ++i)
     {
-        if (byScreen.find(screen.state) == byScreen.end()) order.push_back(screen.state);
-        std::vector<double>& list = byScreen[screen.state];
-        for (int32_t i = from; i < screen.leave && i < static_cast<int32_t>(ms.size()); ++i)
-            list.push_back(ms[static_cast<size_t>(i)]);
-        from = screen.leave;
+        const std::string& screen = TourFrameScreens()[i];
+        if (byScreen.find(screen) == byScreen.end()) order.push_back(screen);
+        byScreen[screen].push_back(ms[i]);
     }
     std::printf("\nThe tour's frames by screen, ms (budget %.1f ms; aim: p99 under 0.5 of it):\n", kTourBudgetMs);
     std::printf("  %-26s %6s %8s %8s %8s %8s %9s\n", "screen", "frames", "p25", "p50", "p99", "worst", "p99/budget");
