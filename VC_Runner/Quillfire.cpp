@@ -90,6 +90,7 @@
 #include "Runner/Runner_Scripts.h"
 #include "Sound/Audio_Interface.h"
 #include "Support/DS_Grid.h"
+#include "Support/DS_Tables.h"
 #include "Support/Support_Directory.h"
 #include "Support/Support_Timing.h"
 #include "TimeLine/TimeLine.h"
@@ -411,6 +412,48 @@ std::string Quillfire_RunSummary()
     std::snprintf(line, sizeof(line), "summary: frames %lld, room %s, instances %d, checksum %08x",
                   static_cast<long long>(g_FrameCounter),
                   Run_Room != nullptr ? Room_GetName(Run_RoomIndex) : "none", live, checksum);
+    return line;
+}
+
+std::string Quillfire_MemoryFigures()
+{
+    int64_t bytes = 0, blocks = 0;
+    MemoryManager::LiveFigures(&bytes, &blocks);
+    int32_t instances = 0;
+    if (Run_Room != nullptr)
+        for (const Instance* i = Run_Room->m_activeInstances.first; i != nullptr; i = i->nextActive)
+            if ((i->m_instanceFlags & INSTANCE_DEAD) == 0) ++instances;
+    // Lists, maps, queues, grids, priority queues and stacks.
+    int32_t kinds[6] = {};
+    int32_t structures = 0;
+    {
+        DsMutexScope lock;
+        int32_t highest = 0, size = 0;
+        int32_t (*const stats[])(int32_t*, int32_t*) = {DS_ListStats, DS_MapStats,      DS_QueueStats,
+                                                        DS_GridStats, DS_PriorityStats, DS_StackStats};
+        for (int32_t kind = 0; kind < 6; ++kind)
+            structures += kinds[kind] = stats[kind](&highest, &size);
+    }
+    int32_t textures = 0;
+    for (int32_t page = 0; page < GR_Texture_GetCount(); ++page)
+        if (GR_Texture_Find(page) != nullptr) ++textures;
+    // Voices are the ids above the assets'; without a running audio engine nothing plays.
+    int32_t playing = 0;
+    if (g_AudioInitialised && !g_AudioDisabled)
+    {
+        std::vector<int32_t> ids;
+        Audio_SoundList(ids);
+        for (const int32_t id : ids)
+            if (id > 400000 && Audio_SoundIsPlaying(id)) ++playing;
+    }
+    char line[320];
+    std::snprintf(line, sizeof(line),
+                  "memory: frame %lld, live bytes %lld, blocks %lld, instances %d, data structures %d, surfaces %d, "
+                  "textures %d, sounds playing %d (lists %d, maps %d, queues %d, grids %d, priority queues %d, "
+                  "stacks %d)",
+                  static_cast<long long>(g_FrameCounter), static_cast<long long>(bytes),
+                  static_cast<long long>(blocks), instances, structures, GR_Surface_Count(), textures, playing,
+                  kinds[0], kinds[1], kinds[2], kinds[3], kinds[4], kinds[5]);
     return line;
 }
 

@@ -61,6 +61,11 @@ void Quillfire_AddCompiledGame(uint32_t gameId, QuillfireCompiledGameRegister re
 // ids and positions.
 std::string Quillfire_RunSummary();
 
+// One line of the engine's memory figures: the frame, the memory manager's live bytes and blocks,
+// the live instances, the data structures, surfaces and texture pages in use and the sounds
+// playing, then the data structures by kind.
+std::string Quillfire_MemoryFigures();
+
 // The running flag: the platform layer steps while it is set.
 bool Quillfire_IsRunning();
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -119,6 +120,39 @@ class RunnerAppWindowReadbackSink : public host::FrameSink
   private:
     host::FramePngWriter m_writer;
 };
+
+// The processor time the main thread spent so far, in microseconds: the frame's own measure for
+// the memory figures, which the load of other programs on the machine changes less than the time
+// on the wall (the work of the rasteriser's and the collector's threads is left out).
+int64_t RunnerAppThreadMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+// The main thread's processor time the engine frames of the current span took, for the memory
+// figures.
+struct RunnerAppMemoryReport
+{
+    int64_t micros = 0;
+    long long frames = 0;
+};
+
+// Adds one tick's time to the span; when the tick ran the engine frame that ends a span of
+// `every` frames, prints the memory figures with the span's mean frame time and starts a new span.
+void RunnerAppReportMemory(long long every, long long framesBefore, long long framesAfter, int64_t micros,
+                           RunnerAppMemoryReport* report)
+{
+    if (framesAfter == framesBefore) return;
+    report->micros += micros;
+    report->frames += framesAfter - framesBefore;
+    if (framesAfter % every != 0) return;
+    std::printf("%s, frame ms %.3f\n", Quillfire_MemoryFigures().c_str(),
+                static_cast<double>(report->micros) / 1000.0 / static_cast<double>(report->frames));
+    std::fflush(stdout);
+    *report = RunnerAppMemoryReport{};
+}
 } // namespace
 
 bool InfoList_GetFloat(const char* key, float* out)
@@ -391,6 +425,7 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
     if (options.virtualClock) Run_SetFixedFrameTime(view->TickIntervalMicros());
     int status = 0;
     int64_t deadline = host::Clock_NowMicros();
+    RunnerAppMemoryReport memoryReport;
     while (true)
     {
         view->DispatchHostEvents();
@@ -399,7 +434,12 @@ int iPad_RunnerAppDelegate::Run(const RunnerAppOptions& options)
             applicationWillTerminate();
             break;
         }
+        const long long framesBefore = view->Renderer()->EngineFrames();
+        const int64_t drawStart = options.memoryEvery > 0 ? RunnerAppThreadMicros() : 0;
         view->DrawRect();
+        if (options.memoryEvery > 0)
+            RunnerAppReportMemory(options.memoryEvery, framesBefore, view->Renderer()->EngineFrames(),
+                                  RunnerAppThreadMicros() - drawStart, &memoryReport);
         Video_Tick(static_cast<double>(view->TickIntervalMicros()) / 1e6);
         // The sheet counts the run's time in ticks, which follow the game speed, so that the
         // test clock gives the same frames every time.

@@ -29,6 +29,7 @@ struct RunnerAppOptions
     long long every = 1;
     std::string windowDumpFolder; // what the window shows after each frame
     std::string contactSheet;     // one presented frame a second, tiled into this PNG at the end
+    long long memoryEvery = 0;    // every this many engine frames the memory figures are printed; 0: never
     std::vector<std::string> launchOptions; // what the application was launched with (extensions' onLaunch:)
 };
 

@@ -18,7 +18,11 @@
 // default, a login cancelled); --open-urls, which lets url_open start the desktop's opener for http,
 // https and mailto addresses (without it addresses are only logged); --device MODEL, the device
 // model the run plays on (the machine text of the model table, "iPhone10,3"), which gives os_device
-// and the device information's "uiIdiom" (without it the host's machine and no idiom). Ticks
+// and the device information's "uiIdiom" (without it the host's machine and no idiom);
+// --memory-every N, which prints the engine's memory figures after every N engine frames (a line
+// "memory: frame F, live bytes B, blocks K, instances I, data structures D, surfaces S, textures T,
+// sounds playing P (lists ..., stacks ...), frame ms M", M the mean processor time of the main thread
+// over those N frames). Ticks
 // follow the game speed. A run that got the engine going ends with one summary line: frames,
 // current room, live instances and a checksum of their positions. Every other argument is passed to the engine's command line after
 // its -game switch; a -playback file among them that cannot be played back (missing, unreadable, not
@@ -112,6 +116,7 @@ int main(int argc, char** argv)
     std::string windowDumpFolder;
     std::string contactSheet;
     long long every = 1;
+    long long memoryEvery = 0;
     std::vector<std::string> engineArguments;
     for (int i = 1; i < argc; ++i)
     {
@@ -134,7 +139,8 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--size") == 0 || std::strcmp(argv[i], "--dump-frames") == 0 ||
             std::strcmp(argv[i], "--every") == 0 || std::strcmp(argv[i], "--dump-window") == 0 ||
             std::strcmp(argv[i], "--dialog-answer") == 0 || std::strcmp(argv[i], "--device") == 0 ||
-            std::strcmp(argv[i], "--test-date") == 0 || std::strcmp(argv[i], "--contact-sheet") == 0)
+            std::strcmp(argv[i], "--test-date") == 0 || std::strcmp(argv[i], "--contact-sheet") == 0 ||
+            std::strcmp(argv[i], "--memory-every") == 0)
         {
             if (i + 1 >= argc)
             {
@@ -151,6 +157,11 @@ int main(int argc, char** argv)
             if (std::strcmp(name, "--every") == 0 && (!ParseFrameCount(value, &every) || every < 1))
             {
                 std::fprintf(stderr, "quillfire: --every needs a count of at least 1, not '%s'\n", value);
+                return 2;
+            }
+            if (std::strcmp(name, "--memory-every") == 0 && (!ParseFrameCount(value, &memoryEvery) || memoryEvery < 1))
+            {
+                std::fprintf(stderr, "quillfire: --memory-every needs a count of at least 1, not '%s'\n", value);
                 return 2;
             }
             if (std::strcmp(name, "--test-date") == 0)
@@ -238,6 +249,7 @@ int main(int argc, char** argv)
     options.virtualClock = testClock;
     options.dumpFolder = dumpFolder;
     options.every = every;
+    options.memoryEvery = memoryEvery;
     options.windowDumpFolder = windowDumpFolder;
     options.contactSheet = contactSheet;
     iPad_RunnerAppDelegate delegate;

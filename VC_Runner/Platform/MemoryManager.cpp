@@ -129,6 +129,11 @@ inline RWLock* TrackedLock()
 // Counters, guarded by the tracked lock.
 constinit int64_t g_total = 0;
 constinit int64_t g_peak = 0;
+// Live tracked blocks, and of them the size-class pools' blocks and their bytes (under the tracked
+// lock too).
+constinit int64_t g_trackedBlocks = 0;
+constinit int64_t g_poolBlocks = 0;
+constinit int64_t g_poolBlockBytes = 0;
 
 // The 32 address locks, made together on the first free.
 constinit RWLock* g_addressLocks[kAddressLockCount] = {};
@@ -222,6 +227,7 @@ void* AllocateTracked(size_t n, bool zero)
     {
         RWLockWriteScope lock(TrackedLock());
         g_total += static_cast<int64_t>(n);
+        ++g_trackedBlocks;
         if (g_total > g_peak) g_peak = g_total;
     }
     if (zero) std::memset(user, 0, n);
@@ -242,6 +248,7 @@ bool FreeTracked(void* p)
         void* named = user;
         g_lastTracked.compare_exchange_strong(named, nullptr, std::memory_order_acq_rel);
         g_total -= static_cast<int64_t>(RecordedSize(user));
+        --g_trackedBlocks;
         // Cleared so that a second free of the same block is reported rather than passed on.
         Poke32(user, 20, 0);
         Poke32(user, 16, 0);
@@ -838,6 +845,11 @@ bool MemoryPool::Grow()
     }
     std::memcpy(block, &m_blocks, sizeof(void*));
     m_blocks = block;
+    {
+        RWLockWriteScope lock(TrackedLock());
+        ++g_poolBlocks;
+        g_poolBlockBytes += m_blockBytes;
+    }
 
     uintptr_t item = ItemStart(block);
     void* previous = m_freeList;
@@ -1239,6 +1251,20 @@ int64_t MemoryManager::TotalTracked()
 {
     RWLockWriteScope lock(TrackedLock());
     return g_total;
+}
+
+void MemoryManager::LiveFigures(int64_t* bytes, int64_t* blocks)
+{
+    int64_t items = 0, itemBytes = 0;
+    for (MemoryPool& pool : g_pools)
+    {
+        const int32_t used = pool.UsedCount();
+        items += used;
+        itemBytes += static_cast<int64_t>(used) * pool.ItemSize();
+    }
+    RWLockWriteScope lock(TrackedLock());
+    if (bytes != nullptr) *bytes = g_total - g_poolBlockBytes + itemBytes;
+    if (blocks != nullptr) *blocks = g_trackedBlocks - g_poolBlocks + items;
 }
 
 int64_t MemoryManager::PeakTracked()

@@ -62,6 +62,7 @@ class alignas(64) MemoryPool
     int64_t FreeBytes();
     int32_t UsedCount();
     int32_t FreeCount();
+    int32_t ItemSize() const { return m_itemSize; }
     // True when `p` is the start of one of the items carved from `block` (a block of this pool).
     bool IsItemOf(const char* block, const void* p) const
     {
@@ -131,6 +132,11 @@ class MemoryManager
     // Requested bytes of the live tracked blocks, and the peak of that total.
     static int64_t TotalTracked();
     static int64_t PeakTracked();
+    // What the engine holds now: `bytes` the requested bytes of live tracked blocks plus the size of
+    // every pool item in use, `blocks` the live tracked blocks plus the pool items in use (the
+    // size-class pools' own blocks are not counted, nor the byte-code stack pool). Items in thread
+    // caches count as in use. Either pointer may be null.
+    static void LiveFigures(int64_t* bytes, int64_t* blocks);
     // From the system allocator's statistics (after asking it to release free pages):
     // allocated = bytes in use less the pools' free bytes and the bytes that the held-free query
     // answers (the collector's free value cells); free = those free bytes; peak = the recorded peak, raised

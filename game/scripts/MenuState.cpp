@@ -659,7 +659,9 @@ RValue* game::qfl_Script_OnResume_40_anon_40_700_40_MenuState_40_MenuState(QFLOb
     return frame.Return();
 }
 
-// static OnExit = function() { mUnlockIndicator = undefined; }
+// static OnExit = function() { mUnlockIndicator = undefined; mUIContainer.Cleanup(); }
+// A menu that exits is never entered again (every way back builds a new one): its option list
+// gives its two lists back, which each round from the menu would otherwise leave behind.
 RValue* game::qfl_Script_OnExit_40_anon_40_800_40_MenuState_40_MenuState(QFLObject* self, QFLObject* other,
                                                                          RValue* result, int32_t argc, RValue** args)
 {
@@ -667,6 +669,7 @@ RValue* game::qfl_Script_OnExit_40_anon_40_800_40_MenuState_40_MenuState(QFLObje
                            argc, args);
     frame.Line();
     qfl::Set(self, var::mUnlockIndicator, qfl::Undefined());
+    frame.CallMember(qfl::Get(self, var::mUIContainer), var::Cleanup);
     return frame.Return();
 }
 

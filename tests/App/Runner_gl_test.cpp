@@ -32,6 +32,21 @@ TEST(RunnerGL, AGeneratedGameRunsHeadlessWithoutADisplay)
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("OpenGL version - detected"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Entering main loop."), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("memory: "), std::string::npos) << r.output;
+
+    // --memory-every N: the figures after every N engine frames (the room of this game places no
+    // instance).
+    const RunnerProcessResult figures = RunnerProcess_Run(folders + " --frames 4 --memory-every 2", kNoDisplay);
+    EXPECT_EQ(figures.status, 0) << figures.output;
+    for (const char* frame : {"memory: frame 2, live bytes ", "memory: frame 4, live bytes "})
+    {
+        const size_t at = figures.output.find(frame);
+        ASSERT_NE(at, std::string::npos) << frame << "\n" << figures.output;
+        const std::string line = figures.output.substr(at, figures.output.find('\n', at) - at);
+        EXPECT_NE(line.find(", instances 0, data structures 0, "), std::string::npos) << line;
+        EXPECT_NE(line.find(", frame ms "), std::string::npos) << line;
+    }
+    EXPECT_EQ(figures.output.find("memory: frame 3"), std::string::npos) << figures.output;
 }
 
 TEST(RunnerGL, AFailedEGLStepEndsTheStartWithStatus1NamingTheStep)
@@ -99,7 +114,7 @@ TEST(RunnerGL, BadDisplaySwitchesAreRejected)
 {
     for (const char* args :
          {"--size 10", "--size 0x5", "--every 0", "--dump-frames", "--device", "--device ''", "--contact-sheet",
-          "--contact-sheet ''"})
+          "--contact-sheet ''", "--memory-every 0", "--memory-every x", "--memory-every"})
     {
         const RunnerProcessResult r = RunnerProcess_Run(args, kNoDisplay);
         EXPECT_EQ(r.status, 2) << args << ": " << r.output;

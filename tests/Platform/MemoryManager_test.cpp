@@ -188,14 +188,25 @@ TEST_F(MemoryManagerTest, AlignedBlocksAreTrackedAndFreeTheWholeBlock)
 TEST_F(MemoryManagerTest, TotalsComeBackAfterFreeWhileThePeakStays)
 {
     int64_t total0 = MemoryManager::TotalTracked();
+    int64_t live0 = 0, blocks0 = 0;
+    MemoryManager::LiveFigures(&live0, &blocks0);
     void* p = MEM_ALLOC(3 << 20);
     ASSERT_NE(p, nullptr);
     int64_t peak1 = MemoryManager::PeakTracked();
     EXPECT_EQ(MemoryManager::TotalTracked(), total0 + (3 << 20));
     EXPECT_GE(peak1, total0 + (3 << 20));
+    // The live figures count the block once, by the bytes asked for.
+    int64_t live1 = 0, blocks1 = 0;
+    MemoryManager::LiveFigures(&live1, &blocks1);
+    EXPECT_EQ(live1, live0 + (3 << 20));
+    EXPECT_EQ(blocks1, blocks0 + 1);
     MEM_FREE(p);
     EXPECT_EQ(MemoryManager::TotalTracked(), total0);
     EXPECT_EQ(MemoryManager::PeakTracked(), peak1);
+    MemoryManager::LiveFigures(&live1, &blocks1);
+    EXPECT_EQ(live1, live0);
+    EXPECT_EQ(blocks1, blocks0);
+    MemoryManager::LiveFigures(nullptr, nullptr);
 }
 
 TEST_F(MemoryManagerTest, ReallocateKeepsOrMovesBlocks)

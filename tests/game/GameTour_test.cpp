@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "DataFile/ImageEncoders.h"
+#include "Game.h"
 #include "GameContent.h"
+#include "GameTourScript.h"
 #include "PlayRecording.h"
 #include "PngRead.h"
 #include "RunnerProcess.h"
@@ -22,154 +27,9 @@
 
 namespace
 {
+using namespace gametour;
+
 constexpr int32_t kTourEvery = 20;
-
-// One screen of the tour: the state the log names as it becomes the top, and the frame of the
-// press that leaves it (its picture is the dump just before that press).
-struct TourScreen
-{
-    std::string state;
-    int32_t leave;
-};
-
-// The key script of the tour, written as a player's presses one after another: each press is held
-// two frames and followed by a wait.
-class TourScript
-{
-  public:
-    void Press(int32_t key, int32_t wait)
-    {
-        m_holds.push_back({m_at, 2, key});
-        m_at += wait;
-    }
-    void Wait(int32_t frames) { m_at += frames; }
-    // The menu's cursor moved to option `option` (the menu keeps it while a screen lies over it).
-    void MenuTo(int32_t option)
-    {
-        for (; m_menu < option; ++m_menu)
-            Press(PLAY_KEY_DOWN, 12);
-        for (; m_menu > option; --m_menu)
-            Press(PLAY_KEY_UP, 12);
-    }
-    void MenuNew() { m_menu = 0; }
-    // The screen now on top is left by the next press.
-    void Screen(const std::string& state) { m_screens.push_back({state, m_at}); }
-
-    int32_t Frames() const { return m_at + 60; }
-    const std::vector<PlayHold>& Holds() const { return m_holds; }
-    const std::vector<TourScreen>& Screens() const { return m_screens; }
-
-  private:
-    std::vector<PlayHold> m_holds;
-    std::vector<TourScreen> m_screens;
-    int32_t m_at = 0;
-    int32_t m_menu = 0;
-};
-
-// The menu's options on the touch build, in order.
-enum TourMenuOption
-{
-    kTourStart,
-    kTourCustomisation,
-    kTourGameServices,
-    kTourStats,
-    kTourSettings,
-    kTourCredits,
-};
-
-// A round from the menu: "start_game" opens the mode selection on the mode played last, `page`
-// presses of "right" go on from it to the mode wanted, "select" confirms; the player stands still (a jump key is also "up", which would move
-// the game-over screen's cursor) until a rotodisc ends the round (once paused and resumed, when
-// `pause`); the game-over screen's "quit" (two options down) leads to the menu.
-void TourRound(TourScript& script, int32_t page, bool pause)
-{
-    script.MenuTo(kTourStart);
-    script.Press(PLAY_KEY_RETURN, 90);
-    script.Screen("ModeSelectionState");
-    for (int32_t i = 0; i < page; ++i)
-        script.Press(PLAY_KEY_RIGHT, 40);
-    script.Press(PLAY_KEY_RETURN, 120);
-    script.Screen("GamePlayState");
-    if (pause)
-    {
-        script.Press(PLAY_KEY_BACK, 60);
-        script.Screen("PauseState");
-        script.Press(PLAY_KEY_BACK, 20);
-    }
-    script.Wait(400);
-    script.Screen("GameOverState");
-    script.Press(PLAY_KEY_DOWN, 12);
-    script.Press(PLAY_KEY_DOWN, 12);
-    script.Press(PLAY_KEY_RETURN, 120);
-    script.MenuNew();
-}
-
-TourScript TourWrite()
-{
-    TourScript script;
-    // The splash video, the logo, the title's intro and its closing band, as a returning player
-    // skips them.
-    script.Wait(45);
-    script.Screen("SplashVideoState");
-    script.Press(PLAY_KEY_RETURN, 55);
-    script.Screen("SplashArcadeState");
-    script.Press(PLAY_KEY_RETURN, 60);
-    script.Screen("TitleState");
-    script.Press(PLAY_KEY_RETURN, 40);
-    script.Press(PLAY_KEY_RETURN, 100);
-    script.Screen("MenuState");
-
-    // The three rounds (classic, phantom, barrage), the last one paused and resumed.
-    TourRound(script, 0, false);
-    TourRound(script, 1, false);
-    TourRound(script, 1, true);
-
-    script.MenuTo(kTourStats);
-    script.Press(PLAY_KEY_RETURN, 60);
-    script.Screen("StatsState");
-    script.Press(PLAY_KEY_BACK, 40);
-
-    script.MenuTo(kTourCredits);
-    script.Press(PLAY_KEY_RETURN, 60);
-    script.Screen("CreditsState");
-    script.Press(PLAY_KEY_BACK, 40);
-
-    script.MenuTo(kTourSettings);
-    script.Press(PLAY_KEY_RETURN, 60);
-    script.Screen("SettingsState");
-    script.Press(PLAY_KEY_BACK, 40);
-
-    // The customisation hub: each kind's unlock page opens its gachapon screen (tapped through to
-    // the prize), each select page its selection screen, where "left" steps from the chosen item
-    // to the last entry, a random pick, and "select" confirms it.
-    script.MenuTo(kTourCustomisation);
-    script.Press(PLAY_KEY_RETURN, 60);
-    script.Screen("CharactersState");
-    const char* kinds[][2] = {{"CharacterUnlockState", "CharacterSelectState"},
-                              {"RotodiscUnlockState", "RotodiscSelectState"},
-                              {"BackgroundUnlockState", "BackgroundSelectState"}};
-    for (const auto& [unlock, select] : kinds)
-    {
-        script.Press(PLAY_KEY_RETURN, 60);
-        script.Screen(unlock);
-        for (int i = 0; i < 4; ++i)
-            script.Press(PLAY_KEY_RETURN, 60);
-        script.Press(PLAY_KEY_RIGHT, 40);
-        script.Press(PLAY_KEY_RETURN, 60);
-        script.Screen(select);
-        script.Press(PLAY_KEY_LEFT, 30);
-        script.Press(PLAY_KEY_RETURN, 60);
-        script.Press(PLAY_KEY_RIGHT, 40);
-    }
-    script.Press(PLAY_KEY_BACK, 60);
-    return script;
-}
-
-// save.dat of a player with every mode open and tickets for the three unlocks.
-std::string TourSaveLine()
-{
-    return content::ReturningPlayerSave({{"unlockedModes", "7.0"}, {"tickets", "100.0"}});
-}
 
 struct TourRun
 {
@@ -180,13 +40,16 @@ struct TourRun
     std::vector<std::string> states; // the states the log names, in order
 };
 
-TourRun TourPlay(const TempDir& root, const std::string& name, const std::string& input, int32_t frames)
+// A run of the main program over `input` with the save folder `saveFolder` under the root, which
+// gets the tour's starting save.dat unless it keeps what an earlier run left (`keepSave`).
+TourRun TourPlay(const TempDir& root, const std::string& name, const std::string& input, int32_t frames,
+                 const std::string& saveFolder = "", bool keepSave = false)
 {
     TourRun run;
-    const std::string save = root.File(name + "/save");
+    const std::string save = root.File((saveFolder.empty() ? name : saveFolder) + "/save");
     run.frames = root.File(name + "/frames");
     std::filesystem::create_directories(save);
-    std::ofstream(save + "/save.dat", std::ios::binary) << TourSaveLine();
+    if (!keepSave) std::ofstream(save + "/save.dat", std::ios::binary) << TourSaveLine();
     run.result = RunnerProcess_Run("--bundle " + root.File("bundle") + " --save " + save +
                                        " --headless --test-clock --size 540x960 --frames " + std::to_string(frames) +
                                        " --dump-frames " + run.frames + " --every " + std::to_string(kTourEvery) +
@@ -201,6 +64,91 @@ TourRun TourPlay(const TempDir& root, const std::string& name, const std::string
         run.states.push_back(run.result.output.substr(start, run.result.output.find('\n', start) - start));
     }
     return run;
+}
+
+// The fresh run over the tour's save: the splash screens skipped to the menu, then the
+// customisation hub turned to its character, rotodisc and background select pages.
+TourScript TourReloadWrite()
+{
+    TourScript script;
+    script.Wait(45);
+    script.Press(PLAY_KEY_RETURN, 55);
+    script.Press(PLAY_KEY_RETURN, 60);
+    script.Press(PLAY_KEY_RETURN, 40);
+    script.Press(PLAY_KEY_RETURN, 100);
+    script.Screen("MenuState");
+    script.MenuTo(kTourCustomisation);
+    script.Press(PLAY_KEY_RETURN, 60);
+    script.Press(PLAY_KEY_RIGHT, 40);
+    script.Screen("CharacterSelectPage");
+    script.Press(PLAY_KEY_RIGHT, 40);
+    script.Press(PLAY_KEY_RIGHT, 40);
+    script.Screen("RotodiscSelectPage");
+    return script;
+}
+
+// Pixels of a picture within 2 of one of the sprite's frame colours.
+int32_t TourCountSpritePixels(const PngPixels& picture, int32_t sprite)
+{
+    std::vector<uint32_t> colours;
+    for (int32_t f = 0; f < content::Sprites()[static_cast<size_t>(sprite)].frames; ++f)
+        colours.push_back(content::FrameColour(sprite, f));
+    int32_t count = 0;
+    for (const uint32_t pixel : picture.pixels)
+        for (const uint32_t colour : colours)
+        {
+            bool near = true;
+            for (int shift = 0; shift < 24 && near; shift += 8)
+                near = std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) <= 2;
+            if (near)
+            {
+                ++count;
+                break;
+            }
+        }
+    return count;
+}
+
+// The own sprite of a rotodisc type in the content lists, -1 when they give none.
+int32_t TourRotodiscSprite(int32_t type)
+{
+#define QF_SPRITE(...)
+#define QF_SCENERY(...)
+#define QF_CHARACTER(...)
+#define QF_ROTODISC(kind, index, key, frames) \
+    if (type == (kind)) return (index);
+#include "content/Sprites.inc"
+#undef QF_SPRITE
+#undef QF_ROTODISC
+#undef QF_SCENERY
+#undef QF_CHARACTER
+    return -1;
+}
+
+// The colour most pixels of the picture have.
+uint32_t TourMostFrequentColour(const PngPixels& picture)
+{
+    std::map<uint32_t, int32_t> counts;
+    for (const uint32_t pixel : picture.pixels)
+        ++counts[pixel];
+    uint32_t best = 0;
+    int32_t most = -1;
+    for (const auto& [colour, count] : counts)
+        if (count > most) best = colour, most = count;
+    return best;
+}
+
+// A picture written as a PNG into the build folder, for viewing.
+void TourWritePicture(const PngPixels& picture, const std::string& name)
+{
+    std::vector<uint8_t> bytes(picture.pixels.size() * 4);
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            bytes[i * 4 + c] = static_cast<uint8_t>(picture.pixels[i] >> (8 * c));
+    std::filesystem::create_directories(QF_TEST_OUTPUT_DIR);
+    const std::vector<uint8_t> png = datafile::EncodePNG(bytes, picture.width, picture.height);
+    std::ofstream(std::string(QF_TEST_OUTPUT_DIR) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
 std::string TourDump(const std::string& folder, int32_t frame)
@@ -245,7 +193,7 @@ TEST(GameTour, EveryScreenFromTheSplashBackToTheMenu)
     ASSERT_TRUE(content::WriteBundle(root.File("bundle"), &error)) << error;
     const TourScript script = TourWrite();
     const std::string input = root.File("input.raw");
-    ASSERT_TRUE(PlayRecording_Write(input, script.Holds(), script.Frames()));
+    ASSERT_TRUE(PlayRecording_Write(input, script.Holds(), script.Frames(), script.Touches()));
 
     const TourRun first = TourPlay(root, "first", input, script.Frames());
     const std::string& output = first.result.output;
@@ -287,6 +235,27 @@ TEST(GameTour, EveryScreenFromTheSplashBackToTheMenu)
     for (const char* unlocked : {"unlockedCharacters", "unlockedRotodiscs", "unlockedBackgrounds"})
         EXPECT_NE(PlayRecording_Field(save, unlocked), "[0]") << unlocked << "\n" << save;
     EXPECT_LT(PlayRecording_Number(save, "tickets"), 100) << save;
+    // The choices: each a change from the record's item 0.
+    const int32_t character = static_cast<int32_t>(PlayRecording_Number(save, "characterIndex"));
+    const int32_t rotodisc = static_cast<int32_t>(PlayRecording_Number(save, "rotodiscIndex"));
+    std::printf("tour: chose character %d, rotodisc %d, background %s\n", character, rotodisc,
+                PlayRecording_Field(save, "gameBackgroundIndex").c_str());
+    EXPECT_NE(character, 0) << save;
+    EXPECT_NE(rotodisc, 0) << save;
+    EXPECT_NE(PlayRecording_Number(save, "gameBackgroundIndex"), 0) << save;
+    // The settings: each screen's change, stored as it closed or as the hub closed.
+    const struct
+    {
+        const char* field;
+        const char* value;
+    } settings[] = {{"playMusic", "0.25"},        {"camShakeAmt", "0.5"}, {"scoreDisplay", "false"},
+                    {"scoreDisplayOffsetX", "70.0"}, {"timeupDisplay", "false"}, {"controls", "1.0"},
+                    {"backgroundIndex", "1.0"}};
+    for (const auto& [field, value] : settings)
+        EXPECT_EQ(PlayRecording_Field(save, field), value) << field << "\n" << save;
+    // The layout of the tate screen mode, which the game keeps in the second file.
+    const std::string layout = PlayRecording_Read(root.File("first/save/btn_landscape_config.json"));
+    EXPECT_NE(layout.find("\"buttonYOffset\":40"), std::string::npos) << layout;
 
     // A tour that went astray is not played again.
     ASSERT_FALSE(HasFailure()) << output;
@@ -303,4 +272,32 @@ TEST(GameTour, EveryScreenFromTheSplashBackToTheMenu)
         ++compared;
     }
     EXPECT_EQ(compared, script.Frames() / kTourEvery + (script.Frames() % kTourEvery != 0 ? 1 : 0));
+
+    // A fresh run over the tour's save shows its choices: the menu on the "LIME" tile, the
+    // customisation hub's select pages with the chosen character and the chosen rotodisc.
+    const TourScript reload = TourReloadWrite();
+    const std::string reloadInput = root.File("reload.raw");
+    ASSERT_TRUE(PlayRecording_Write(reloadInput, reload.Holds(), reload.Frames()));
+    const TourRun fresh = TourPlay(root, "reload", reloadInput, reload.Frames(), "first", true);
+    ASSERT_EQ(fresh.result.status, 0) << fresh.result.output;
+    const PngPixels menu = ReadPngPixels(TourDump(fresh.frames, reload.Screens()[0].leave - 1));
+    const PngPixels characterPage = ReadPngPixels(TourDump(fresh.frames, reload.Screens()[1].leave - 1));
+    const PngPixels rotodiscPage = ReadPngPixels(TourDump(fresh.frames, reload.Screens()[2].leave - 1));
+    ASSERT_EQ(menu.width, 540);
+    for (const auto& [picture, name] : {std::pair{&menu, "menu"}, std::pair{&characterPage, "character_page"},
+                                        std::pair{&rotodiscPage, "rotodisc_page"}})
+        TourWritePicture(*picture, std::string("GameTour-reload_") + name + ".png");
+    // The menu's background, its most frequent colour, is the tile the settings chose, as the tour
+    // left it on its last frame, and not the random tile the tour began with.
+    const PngPixels tourEnd = ReadPngPixels(TourDump(first.frames, script.Frames() - 1));
+    EXPECT_EQ(TourMostFrequentColour(menu), TourMostFrequentColour(tourEnd));
+    EXPECT_NE(TourMostFrequentColour(menu), TourMostFrequentColour(pictures[3])) << "the first menu";
+    // The chosen rotodisc of its own is drawn in its sprite's colours, and disc 0 not (a random or
+    // mixed entry, a negative index, shows no one sprite: then only disc 0 is gone). The character
+    // page is written for viewing only: the generated sprites give every character's display the
+    // same square.
+    const int32_t shownDisc = rotodisc >= 0 ? TourCountSpritePixels(rotodiscPage, TourRotodiscSprite(rotodisc)) : 0;
+    if (rotodisc >= 0) EXPECT_GT(shownDisc, 1000) << "rotodisc " << rotodisc;
+    EXPECT_LT(TourCountSpritePixels(rotodiscPage, TourRotodiscSprite(0)), rotodisc >= 0 ? shownDisc / 10 : 1000)
+        << "rotodisc " << rotodisc;
 }

@@ -28,6 +28,7 @@ using datafile::PLAY_KEY_RETURN;
 using datafile::PLAY_KEY_RIGHT;
 using datafile::PLAY_KEY_UP;
 using datafile::PlayHold;
+using datafile::PlayTouch;
 using datafile::PlayRecording_Write;
 
 inline std::string PlayRecording_Read(const std::string& path)

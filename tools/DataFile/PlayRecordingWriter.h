@@ -26,9 +26,22 @@ struct PlayHold
     int32_t key;
 };
 
-// The file's bytes: `frames` images of IO_RAW_FRAME_BYTES, one per step. The calling process's
-// input state is left as a fresh engine's.
-std::vector<uint8_t> PlayRecording_Bytes(const std::vector<PlayHold>& holds, int32_t frames);
+// One finger on the screen (pointer device 0, which is also the mouse) from frame `first` for
+// `frames` frames, moving in a straight line from (x0, y0) to (x1, y1) in window pixels, reaching
+// the end on its last frame held.
+struct PlayTouch
+{
+    int32_t first;
+    int32_t frames;
+    int32_t x0, y0, x1, y1;
+};
+
+// The file's bytes: `frames` images of IO_RAW_FRAME_BYTES, one per step; a finger down in a frame
+// sets device 0's button and position. The calling process's input state is left as a fresh
+// engine's.
+std::vector<uint8_t> PlayRecording_Bytes(const std::vector<PlayHold>& holds, int32_t frames,
+                                         const std::vector<PlayTouch>& touches = {});
 // The same bytes written to `path`; false when the file cannot be written.
-bool PlayRecording_Write(const std::string& path, const std::vector<PlayHold>& holds, int32_t frames);
+bool PlayRecording_Write(const std::string& path, const std::vector<PlayHold>& holds, int32_t frames,
+                         const std::vector<PlayTouch>& touches = {});
 } // namespace datafile
