@@ -89,8 +89,8 @@ struct GlobalName : VariableNameRecord
 {
 };
 // A member name carries the inline cache of its inherited reads: what the first prototype of an
-// object holds under the name, kept per prototype (four entries, chosen by the prototype's
-// address), so that every site reading a method or other static member of a class finds it without
+// object holds under the name, kept for up to four prototypes (the oldest entry makes way for a
+// new one), so that every site reading a method or other static member of a class finds it without
 // searching the prototype's members. An entry is checked at each use: the object has no own member
 // of that slot (the object's own lookup runs first, every time), the object's prototype is the
 // entry's, the slot is the one linked now, the cell epoch has not moved since the entry was made
@@ -104,23 +104,36 @@ struct MemberName : VariableNameRecord
         uint64_t epoch = 0;
         int32_t slot = -1;
     };
-    mutable InheritedEntry inherited[4] = {};
+    static constexpr int32_t kInheritedEntries = 4;
+    mutable InheritedEntry inherited[kInheritedEntries] = {};
+    mutable uint32_t nextInherited = 0;
 
     // The cell `prototype` (an object's first prototype) holds for this member, null when it holds
     // none or holds a property accessor (the caller then takes the full lookup).
     RValue* Inherited(QFLObject* prototype) const
     {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(prototype);
-        InheritedEntry& entry = inherited[((address >> 4) ^ (address >> 10)) & 3u];
         const uint64_t epoch = QFLObject::CellEpoch();
-        if (entry.prototype == prototype && entry.epoch == epoch && entry.slot == slot)
-            return qfl_object_detail::IsPropertyValue(entry.cell) ? nullptr : entry.cell;
+        for (InheritedEntry& entry : inherited)
+        {
+            if (entry.prototype != prototype) continue;
+            if (entry.epoch == epoch && entry.slot == slot)
+                return qfl_object_detail::IsPropertyValue(entry.cell) ? nullptr : entry.cell;
+            return Refill(entry, prototype, epoch);
+        }
+        InheritedEntry& entry = inherited[nextInherited++ % kInheritedEntries];
+        return Refill(entry, prototype, epoch);
+    }
+
+  private:
+    RValue* Refill(InheritedEntry& entry, QFLObject* prototype, uint64_t epoch) const
+    {
         RValue* cell = prototype->FindOwnSlot(slot);
-        if (cell == nullptr || qfl_object_detail::IsPropertyValue(cell)) return nullptr;
-        entry.prototype = prototype;
-        entry.cell = cell;
-        entry.epoch = epoch;
-        entry.slot = slot;
+        if (cell == nullptr || qfl_object_detail::IsPropertyValue(cell))
+        {
+            entry = InheritedEntry{};
+            return nullptr;
+        }
+        entry = InheritedEntry{prototype, cell, epoch, slot};
         return cell;
     }
 };
