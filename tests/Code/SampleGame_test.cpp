@@ -21,6 +21,7 @@
 #include "Code/Code_GC.h"
 #include "Code/Code_Prototype.h"
 #include "Code/Code_Script.h"
+#include "Code/GC_Bookkeeping.h"
 #include "Code/VM_Exec.h"
 #include "DataFile/CompiledGameLists.h"
 #include "DataFile/DataFileWriter.h"
@@ -403,6 +404,70 @@ TEST_F(SampleGame, ConstructorsShareOneStaticStructAndMethodValuesCallWithTheRig
     // A member call on a value that designates no object.
     EXPECT_EQ(ErrorOf([&] { frame.CallMember(qfl::Text("nothing"), sample::var::add); }),
               "Unable to find instance for string");
+}
+
+// A member name's cache of inherited reads, observed in its entries: it is filled from the first
+// prototype, and checked at each use against an own member added later, a changed prototype, a new
+// value stored in the prototype's cell, and a member removed from the prototype whose cell is then
+// reused by another member.
+TEST_F(SampleGame, InheritedReadsThroughTheNameCacheFollowOwnMembersPrototypesAndRemovals)
+{
+    ASSERT_TRUE(LoadSample());
+    QFLObject* caller = NewStruct("caller");
+    qfl::EventFrame frame(sample::info::qfl_Object_o_Player_Create_0, caller, caller);
+    const qfl::MemberName& name = sample::var::length_sq;
+    auto uncached = [&](QFLObject* o) { return qfl::Get(o, static_cast<const VariableNameRecord&>(name)); };
+    auto cachedFor = [&](const QFLObject* prototype)
+    {
+        for (const auto& entry : name.inherited)
+            if (entry.prototype == prototype && entry.epoch == QFLObject::CellEpoch()) return entry.cell;
+        return static_cast<RValue*>(nullptr);
+    };
+
+    RValue a = frame.New(sample::cls::Vec2, qfl::Real(3), qfl::Real(4));
+    RValue b = frame.New(sample::cls::Vec2, qfl::Real(1), qfl::Real(2));
+    QFLObject* va = RValue_ToObject(&a);
+    QFLObject* vb = RValue_ToObject(&b);
+    QFLObject* prototype = va->m_prototype;
+    ASSERT_NE(prototype, nullptr);
+    const RValue* method = &qfl::Get(va, name);
+    EXPECT_EQ(method, prototype->FindOwnSlot(name.slot));
+    EXPECT_EQ(cachedFor(prototype), method);
+    EXPECT_EQ(TextOf(frame.CallMember(va, name)), "25");
+
+    // An own member stored later wins over the cached entry; the other struct still inherits.
+    qfl::Set(va, name, qfl::Real(7));
+    EXPECT_EQ(TextOf(qfl::Get(va, name)), "7");
+    EXPECT_EQ(&qfl::Get(vb, name), method);
+
+    // A struct given another prototype reads that prototype's member.
+    QFLObject* other = NewStruct("other");
+    qfl::Set(other, name, qfl::Real(11));
+    vb->m_prototype = other;
+    EXPECT_EQ(TextOf(qfl::Get(vb, name)), "11");
+    vb->m_prototype = prototype;
+    EXPECT_EQ(&qfl::Get(vb, name), method);
+
+    // A new value in the prototype's member is read through the same cell.
+    RValue c = frame.New(sample::cls::Vec2, qfl::Real(0), qfl::Real(0));
+    QFLObject* third = RValue_ToObject(&c);
+    qfl::Set(prototype, name, qfl::Real(9));
+    EXPECT_EQ(TextOf(qfl::Get(third, name)), "9");
+
+    // The prototype's member removed (as variable_struct_remove removes it) and its cell reused by a
+    // member of another struct: the entry no longer holds, and the read is the uncached one.
+    QFLObject* reuser = NewStruct("reuser");
+    RValue* cell = prototype->FindOwnMember(name.slot);
+    ASSERT_NE(cell, nullptr);
+    cell->Clear();
+    ASSERT_TRUE(QFLObject::RemoveMemberEntry(prototype->m_members, name.slot));
+    GC_LinkFreeValue(cell);
+    EXPECT_EQ(cachedFor(prototype), nullptr);
+    qfl::Set(reuser, sample::var::x, qfl::Real(123));
+    ASSERT_EQ(reuser->FindOwnSlot(sample::var::x.slot), cell);
+    const RValue read = qfl::Get(third, name);
+    EXPECT_EQ(read.Kind(), uncached(third).Kind());
+    EXPECT_NE(read.Kind(), VALUE_REAL); // not the reused cell's 123
 }
 
 TEST_F(SampleGame, WithVisitsTargetsLastToFirstAndRestoresSelfAndOther)

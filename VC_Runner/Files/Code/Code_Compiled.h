@@ -28,6 +28,9 @@
 // - Variables are reached by the slot of their linked name record: members of an object (self, a
 //   struct, the global object) through the object's member operations, each store bracketed by
 //   GC_PushContext / GC_PopContext; built-in variables of self through the built-in variable table.
+//   A member name keeps an inline cache of what the first prototypes hold under it (a class's
+//   methods and static members), checked at each use; a method value with compiled code is called
+//   directly, as KQCallMethod would call it.
 // - `with`, `new`, method values, struct classes whose methods are made once and shared; the value
 //   vocabulary (Code_CompiledValues.h) and try/catch/finally (Code_CompiledTry.h).
 #pragma once
@@ -85,8 +88,54 @@ struct SourceLocation
 struct GlobalName : VariableNameRecord
 {
 };
+// A member name carries the inline cache of its inherited reads: what the first prototype of an
+// object holds under the name, kept for up to four prototypes (the oldest entry makes way for a
+// new one), so that every site reading a method or other static member of a class finds it without
+// searching the prototype's members. An entry is checked at each use: the object has no own member
+// of that slot (the object's own lookup runs first, every time), the object's prototype is the
+// entry's, the slot is the one linked now, the cell epoch has not moved since the entry was made
+// (the cell is still the prototype's member) and the cell holds no property accessor.
 struct MemberName : VariableNameRecord
 {
+    struct InheritedEntry
+    {
+        const QFLObject* prototype = nullptr;
+        RValue* cell = nullptr;
+        uint64_t epoch = 0;
+        int32_t slot = -1;
+    };
+    static constexpr int32_t kInheritedEntries = 4;
+    mutable InheritedEntry inherited[kInheritedEntries] = {};
+    mutable uint32_t nextInherited = 0;
+
+    // The cell `prototype` (an object's first prototype) holds for this member, null when it holds
+    // none or holds a property accessor (the caller then takes the full lookup).
+    RValue* Inherited(QFLObject* prototype) const
+    {
+        const uint64_t epoch = QFLObject::CellEpoch();
+        for (InheritedEntry& entry : inherited)
+        {
+            if (entry.prototype != prototype) continue;
+            if (entry.epoch == epoch && entry.slot == slot)
+                return qfl_object_detail::IsPropertyValue(entry.cell) ? nullptr : entry.cell;
+            return Refill(entry, prototype, epoch);
+        }
+        InheritedEntry& entry = inherited[nextInherited++ % kInheritedEntries];
+        return Refill(entry, prototype, epoch);
+    }
+
+  private:
+    RValue* Refill(InheritedEntry& entry, QFLObject* prototype, uint64_t epoch) const
+    {
+        RValue* cell = prototype->FindOwnSlot(slot);
+        if (cell == nullptr || qfl_object_detail::IsPropertyValue(cell))
+        {
+            entry = InheritedEntry{};
+            return nullptr;
+        }
+        entry = InheritedEntry{prototype, cell, epoch, slot};
+        return cell;
+    }
 };
 struct BuiltinVariableName : VariableNameRecord
 {
@@ -126,6 +175,20 @@ inline RValue AsValue(NamedTarget target)
 inline const RValue& Get(QFLObject* object, const VariableNameRecord& variable)
 {
     return *object->ReadMember(variable.slot);
+}
+// The same for a member name: an inherited member of the first prototype through the name's cache.
+inline const RValue& Get(QFLObject* object, const MemberName& variable)
+{
+    const int32_t slot = variable.slot;
+    if (const RValue* own = object->FindOwnSlot(slot))
+    {
+        if (!qfl_object_detail::IsPropertyValue(own)) return *own;
+    }
+    else if (object->m_prototype != nullptr)
+    {
+        if (const RValue* inherited = variable.Inherited(object->m_prototype)) return *inherited;
+    }
+    return *object->ReadMember(slot);
 }
 namespace detail
 {
@@ -337,13 +400,33 @@ RValue* Call(const FunctionNameRecord& function, QFLObject* self, QFLObject* oth
     return result;
 }
 
-// A method value (or a function number) through KQCallMethod.
+// A method value (or a function number) as KQCallMethod calls it. A method object with compiled
+// code is called here, as KQCallMethod's own first case does (the collector's write barrier from
+// the current context to the method, the result cleared, a bound method's self and other); anything
+// else goes through KQCallMethod.
 template <typename... A>
 RValue* CallMethod(const RValue& callee, QFLObject* self, QFLObject* other, RValue* result, const A&... args)
 {
     auto pointers = detail::Pointers<A...>(args...);
-    return KQCallMethod(self, other, result, static_cast<int32_t>(sizeof...(A)), &callee,
-                        sizeof...(A) > 0 ? pointers.data() : nullptr);
+    RValue** argv = sizeof...(A) > 0 ? pointers.data() : nullptr;
+    if (callee.Kind() == VALUE_OBJECT && callee.pObj != nullptr && callee.pObj->IsMethod())
+    {
+        QFLMethod* method = static_cast<QFLMethod*>(callee.pObj);
+        if (const CompiledFunction compiled = method->m_compiled)
+        {
+            GC_WriteBarrier(GC_CurrentContext(), method);
+            result->Clear();
+            const RValue& bound = method->m_boundSelf;
+            if (bound.Kind() == VALUE_OBJECT && bound.pObj != nullptr)
+            {
+                if (g_MethodCallOption) other = self;
+                self = bound.pObj;
+            }
+            compiled(self, other, result, static_cast<int32_t>(sizeof...(A)), argv);
+            return result;
+        }
+    }
+    return KQCallMethod(self, other, result, static_cast<int32_t>(sizeof...(A)), &callee, argv);
 }
 
 // Another compiled script function, called directly.
@@ -360,6 +443,13 @@ RValue* CallScript(CompiledScriptFunction function, QFLObject* self, QFLObject* 
 // and other = the caller's self.
 template <typename... A>
 RValue* CallMember(QFLObject* object, const VariableNameRecord& method, QFLObject* self, RValue* result,
+                   const A&... args)
+{
+    const RValue& callee = Get(object, method);
+    return CallMethod(callee, object, self, result, args...);
+}
+template <typename... A>
+RValue* CallMember(QFLObject* object, const MemberName& method, QFLObject* self, RValue* result,
                    const A&... args)
 {
     const RValue& callee = Get(object, method);

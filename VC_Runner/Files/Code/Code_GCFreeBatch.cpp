@@ -36,6 +36,7 @@ void GCFreeBatch::AddDelete(QFLObject* object)
 
 void GCFreeBatch::Finish()
 {
+    QFLObject::MoveCellEpoch();
     for (int32_t i = pending.Count() - 1; i >= 0; --i)
     {
         RValue* cell = pending[i].cell;

@@ -306,6 +306,7 @@ void GC_LinkValueToChain(RValue* cell, RValue** head, RValue** tail)
 void GC_SpliceFreeValues(RValue* head, RValue* tail, int32_t count)
 {
     if (head == nullptr || tail == nullptr) return;
+    QFLObject::MoveCellEpoch();
     tail->ptr = g_freeCells;
     g_freeCells = head;
     g_freeCellCount += count;

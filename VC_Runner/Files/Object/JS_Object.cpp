@@ -726,6 +726,7 @@ void JS_ElementStoreSet(QFLObject* store, int32_t index, const RValue* value, ui
             SetUnset(&grown[i]);
         store->m_fixed = grown;
         store->m_fixedCapacity = static_cast<int32_t>(capacity);
+        QFLObject::MoveCellEpoch();
     }
     if (index >= store->m_fixedCount)
     {

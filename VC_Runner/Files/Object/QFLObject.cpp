@@ -143,6 +143,7 @@ QFLObject::QFLObject(int32_t fixedCount, uint32_t defaultKind)
 
 QFLObject::~QFLObject()
 {
+    MoveCellEpoch();
     if (m_members != nullptr)
     {
         for (int32_t i = 0; i < m_members->capacity; ++i)
@@ -219,6 +220,7 @@ QFLObject* QFLObject::AllocPooled(int32_t n, uint32_t defaultKind, int32_t objec
         object = g_freeLists[objectKind];
         g_freeLists[objectKind] = object->m_freeNext;
         if (object->m_freeNext != nullptr) object->m_freeNext->m_freePrev = nullptr;
+        MoveCellEpoch();
         if (object->m_fixedCapacity < n)
         {
             object->m_fixedCapacity = n;
@@ -406,6 +408,7 @@ int32_t QFLObject::FreeListLength(int32_t objectKind)
 
 void QFLObject::ClearMembers(bool keepHash, GCFreeBatch* batch)
 {
+    MoveCellEpoch();
     if (m_fixed != nullptr)
     {
         for (int32_t i = 0; i < m_fixedCount; ++i)
@@ -461,6 +464,7 @@ void QFLObject::ClearMembers(bool keepHash, GCFreeBatch* batch)
 
 void QFLObject::RetireKeepingMembers()
 {
+    MoveCellEpoch();
     Unregister();
     m_prototype = nullptr;
     m_className = nullptr;
@@ -520,6 +524,7 @@ bool QFLObject::RemoveMemberEntry(QFLMemberHash* hash, int32_t slot)
     if (hash == nullptr || hash->entries == nullptr) return false;
     const int32_t found = MemberBucket(hash, slot);
     if (found < 0) return false;
+    MoveCellEpoch();
     const uint32_t mask = static_cast<uint32_t>(hash->mask);
     uint32_t bucket = static_cast<uint32_t>(found);
     // Backward shift: each following entry of the run moves one bucket back until one sits in its

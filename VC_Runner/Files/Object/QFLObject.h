@@ -7,6 +7,7 @@
 // lists and are reused without allocation.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -177,6 +178,14 @@ class QFLObject
     // Sets the class name once (null object: nothing).
     static void SetNameOnce(QFLObject* object, const char* name);
 
+    // The member cell epoch: a count that moves whenever a cell found for a member may stop being
+    // that member's (a hash entry removed, an object's members cleared or the object deleted or
+    // reused, a fixed member array moved or freed, freed cells spliced back for reuse). A cell a
+    // cache found for an object's slot is still that member while the epoch has not moved; a member
+    // added later is the cache's own check. Any thread moves it (the collector frees members too).
+    static uint64_t CellEpoch() { return s_cellEpoch.load(std::memory_order_relaxed); }
+    static void MoveCellEpoch() { s_cellEpoch.fetch_add(1, std::memory_order_relaxed); }
+
     // Setters: nothing (null) unless the object is extensible; otherwise the member (fixed entry or
     // hash, made when missing) releases what it held and takes the new value with `valueFlags`.
     RValue* SetMemberObject(const char* name, QFLObject* value, uint32_t valueFlags);
@@ -238,6 +247,8 @@ class QFLObject
     void Unregister();
 
   private:
+    static inline std::atomic<uint64_t> s_cellEpoch{0};
+
     // GetMemberForRead past the own lookup (`cell`: its result): the prototypes, a new member, a
     // property accessor's getter.
     RValue* ReadMemberSlow(int32_t slot, RValue* cell);
