@@ -462,6 +462,11 @@ void Quillfire_ClearFirstStart()
     g_firstStart = false;
 }
 
+void Quillfire_ResetFirstStart()
+{
+    g_firstStart = true;
+}
+
 namespace
 {
 // Closes what the run's input and profiling left open: the input state (input recording is not

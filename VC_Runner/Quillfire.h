@@ -77,3 +77,6 @@ const char* Quillfire_GetSavePath();
 bool Quillfire_IsFirstStart();
 // The renderer clears it after it ended a run, so the next start reuses the command line built.
 void Quillfire_ClearFirstStart();
+// Sets it again, as at launch: the next start builds its command line from the bundle path anew
+// (a process that launches the engine more than once from fresh bundles, such as a test program).
+void Quillfire_ResetFirstStart();

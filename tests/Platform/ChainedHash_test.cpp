@@ -30,7 +30,7 @@ TEST(ChainedHash, RoundedAndExactBucketCounts)
             for (auto* n = hash.BucketAt(b).first; n != nullptr; n = n->next, ++seen)
             {
                 EXPECT_EQ(&hash.BucketOf(n->key), &hash.BucketAt(b));
-                if (n != hash.BucketAt(b).first) EXPECT_GT(n->key, previous);
+                if (n != hash.BucketAt(b).first) { EXPECT_GT(n->key, previous); }
                 previous = n->key;
             }
         }

@@ -235,7 +235,10 @@ TEST_F(RuntimeSprites, AddExtOutcomes)
         EXPECT_EQ(events[0].status, c.status);
         EXPECT_EQ(events[0].file, c.name);
         EXPECT_EQ(events[0].sprite, c.created ? index : -1);
-        if (c.line != nullptr) EXPECT_NE(console.Text().find(c.line), std::string::npos) << console.Text();
+        if (c.line != nullptr)
+        {
+            EXPECT_NE(console.Text().find(c.line), std::string::npos) << console.Text();
+        }
     }
     // 100 columns in 3 frames: 33 each, the last column ignored.
     const CSprite* good = Sprite_Data(Sprite_Find("__newsprite0"));
@@ -388,7 +391,10 @@ TEST_F(RuntimeSprites, AddExtOfASkeletonParsesOnAWorkerAndBindsItsPages)
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].status, c.status);
         EXPECT_EQ(events[0].sprite, index);
-        if (c.line != nullptr) EXPECT_NE(console.Text().find(c.line), std::string::npos) << console.Text();
+        if (c.line != nullptr)
+        {
+            EXPECT_NE(console.Text().find(c.line), std::string::npos) << console.Text();
+        }
         const CSprite* s = Sprite_Data(index);
         if (c.status != 0) continue;
         ASSERT_NE(s->skeleton, nullptr);

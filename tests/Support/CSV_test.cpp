@@ -28,7 +28,7 @@ CsvRows CsvTakeGrid(int32_t index)
         {
             const RValue* cell = grid->Cell(x, y);
             rows.back().push_back((cell->kind & KIND_MASK) == VALUE_STRING ? RValue_StringText(cell) : "<0>");
-            if ((cell->kind & KIND_MASK) == VALUE_STRING) EXPECT_EQ(cell->pString->refCount, 1);
+            if ((cell->kind & KIND_MASK) == VALUE_STRING) { EXPECT_EQ(cell->pString->refCount, 1); }
         }
     }
     delete grid;

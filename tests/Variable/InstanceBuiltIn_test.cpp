@@ -164,7 +164,7 @@ TEST_F(InstanceBuiltIn, WritesAndReads)
     for (const Step& s : steps)
     {
         SCOPED_TRACE(s.note);
-        if (s.write != nullptr) EXPECT_TRUE(Set(s.write, s.value, s.writeIndex));
+        if (s.write != nullptr) { EXPECT_TRUE(Set(s.write, s.value, s.writeIndex)); }
         EXPECT_EQ(Real(s.read, s.readIndex), s.expected);
     }
     EXPECT_EQ(m_self->GetAlarm(0), 5);

@@ -334,8 +334,11 @@ TEST(GameAds, AsyncUpdateAnswersEachRowOfTheExtension)
         EXPECT_EQ(g.Actions(), c.actions);
         EXPECT_EQ(g.Drain(), c.posted);
         EXPECT_EQ(qfl::Truth(qfl::Get(ads, game::var::consentLoaded)), c.consentLoaded);
-        if (!c.posted.empty() && c.posted[0] != "79") EXPECT_EQ(g.Gain(), 1) << "a close brings the sound back";
-        if (c.type == nullptr) EXPECT_TRUE(g.Printed().empty());
+        if (!c.posted.empty() && c.posted[0] != "79")
+        {
+            EXPECT_EQ(g.Gain(), 1) << "a close brings the sound back";
+        }
+        if (c.type == nullptr) { EXPECT_TRUE(g.Printed().empty()); }
         Builtin("ds_map_destroy", {map});
     }
     // The reward earned while the ad was shown goes with its close; a new show clears it.
@@ -803,7 +806,7 @@ TEST(GameAds, TheManualSponsorScreenClosesWhereNoHouseAdCanOpen)
                                    [](int e) { return e < 33 || (e > 33 && e < 74) || e > 75; }),
                     heard.end());
         EXPECT_EQ(heard, c.heard);
-        if (c.online) EXPECT_EQ(g.HouseAds(), c.adObject ? 1 : 0);
+        if (c.online) { EXPECT_EQ(g.HouseAds(), c.adObject ? 1 : 0); }
         g.F().Call(game::fn::instance_destroy, game::obj::o_InternalAds.Ref());
     }
     Network_SetInternetAvailable(true);

@@ -321,7 +321,7 @@ TEST(GameCloudSave, TheControllerFetchesAfterTheSignInAndUploadsAfterEachSave)
     {
         s.game.Frames(1);
         ++frames;
-        if (center.Calls().empty()) EXPECT_FALSE(ring()) << frames;
+        if (center.Calls().empty()) { EXPECT_FALSE(ring()) << frames; }
     }
     EXPECT_TRUE(frames == 30 || frames == 31) << frames;
     EXPECT_EQ(center.Names(), (std::vector<std::string>{"GameCenter_SavedGames_Fetch"}));

@@ -277,7 +277,7 @@ TEST(GameFrame, TheControllerCheckFollowsTheStackAndTheBuild)
         }
         EXPECT_EQ(GameFrameNames(game), c.after);
         EXPECT_EQ(Real(qfl::Get(resizer, game::var::mTateMode)), c.tateAfter);
-        if (c.evt >= 0) EXPECT_EQ(Real(qfl::Get(resizer, game::var::mAspect)), 0);
+        if (c.evt >= 0) { EXPECT_EQ(Real(qfl::Get(resizer, game::var::mAspect)), 0); }
         Log().clear();
         game.Frames(3); // the bus delivers in a later Step (the menu first changes room)
         bool heard = false;

@@ -305,7 +305,7 @@ TEST(GameHelpers, QuicksortSortsTheSliceByTheComparatorAndSplittersCutAtEverySep
         HelpersCall(game::qfl_Script_quicksort_array,
                     {array, qfl::Real(s.low), qfl::Real(s.high), s.up ? ascending : descending});
         EXPECT_EQ(HelpersReals(array), s.expected);
-        if (s.low >= s.high || s.low < 0) EXPECT_EQ(HelpersComparisons(), 0) << "nothing is compared";
+        if (s.low >= s.high || s.low < 0) { EXPECT_EQ(HelpersComparisons(), 0) << "nothing is compared"; }
     }
     // partition hands back the pivot's final place: the median of three, here 5, lands at 2.
     {

@@ -365,7 +365,7 @@ TEST(GameHub, SelectActsOnThePageShown)
         const bool left = c.stack.size() == 1;
         EXPECT_EQ(std::count(bus.begin(), bus.end(), "bus:34 -4.0"), left ? 1 : 0);
         EXPECT_EQ(std::count(bus.begin(), bus.end(), "bus:70 {}"), 0);
-        if (left) EXPECT_EQ(waiting, c.page == 6 ? "34" : "none");
+        if (left) { EXPECT_EQ(waiting, c.page == 6 ? "34" : "none"); }
     }
 }
 

@@ -766,7 +766,7 @@ TEST(GameItemSelect, LockedRotodiscsAndBackgroundsAndTheirDisplaysMotion)
         EXPECT_EQ(g.HeardCount(37), 0);
         g.Press({"left"});
         EXPECT_TRUE(SelectConfirmShown(state));
-        if (&s == &kSelectBackgrounds) EXPECT_FALSE(qfl::Truth(qfl::Get(g.display, game::var::mHideBg)));
+        if (&s == &kSelectBackgrounds) { EXPECT_FALSE(qfl::Truth(qfl::Get(g.display, game::var::mHideBg))); }
         g.ConfirmAndLeave(state);
         ASSERT_FALSE(g.OnStack(state));
     }

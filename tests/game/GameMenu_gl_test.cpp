@@ -644,7 +644,7 @@ TEST(GameMenu, ConfirmingTheBarrageCardOpensTheModeSavesAndOpensTheModeSelection
     ASSERT_GE(stack.size(), 2u);
     EXPECT_EQ(stack[0], "MenuState");
     EXPECT_EQ(stack[1], "ModeSelectionState");
-    if (stack.size() > 2) EXPECT_EQ(stack[2], "TransitInState");
+    if (stack.size() > 2) { EXPECT_EQ(stack[2], "TransitInState"); }
     const RValue menu = Builtin("ds_list_find_value", {qfl::Get(MenuGame::Manager(), game::var::mStates), qfl::Real(0)});
     const RValue select = Builtin("ds_list_find_value", {qfl::Get(MenuGame::Manager(), game::var::mStates), qfl::Real(1)});
     EXPECT_TRUE(qfl::Truth(qfl::Get(menu, game::var::mPaused)));

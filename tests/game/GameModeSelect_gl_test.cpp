@@ -247,7 +247,7 @@ TEST(GameModePanels, ThePhantomFigureFadesOutAndAResetBringsItBack)
         m.F().CallMember(*c.panel, game::var::Draw);
         const auto figure = ModeDrawsOf(recorder, game::spr::spr_figure_phantom.index);
         ASSERT_EQ(figure.size(), c.drawn ? 1u : 0u);
-        if (c.drawn) EXPECT_NEAR(figure[0].Real(8), c.alpha, 1e-9);
+        if (c.drawn) { EXPECT_NEAR(figure[0].Real(8), c.alpha, 1e-9); }
         // The discs spin with the scene clock: at 0 they stand at angle 0 again.
         const auto discs = ModeDrawsOf(recorder, game::spr::spr_phantom_disc.index);
         ASSERT_EQ(discs.size(), 2u);

@@ -84,7 +84,7 @@ TEST(GameOverlay, TheBlackScreenGoesInItsFifthUpdateWhateverTheTimeStep)
         const RValue black = o.Push(game::cls::BlackScreenState);
         EXPECT_EQ(gamefixture::TextOfValue(qfl::Get(black, game::var::mName)), "BlackScreenState");
         EXPECT_EQ(o.FramesUntilGone(black, 20), 5);
-        if (paused) EXPECT_EQ(Real(qfl::Global(game::glob::dt)), 0);
+        if (paused) { EXPECT_EQ(Real(qfl::Global(game::glob::dt)), 0); }
     }
     qfl::SetGlobal(game::glob::pause, qfl::Bool(false));
 

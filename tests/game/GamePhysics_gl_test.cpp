@@ -280,7 +280,7 @@ TEST(GamePhysics, ContactsAreHandledEarliestFirstEachWithTheVelocityTheEarlierLe
         EXPECT_NEAR(PhysicsLog()[0].time, 0.3, 1e-6);
         EXPECT_EQ(PhysicsLog()[0].nx, -1);
         EXPECT_EQ(PhysicsLog()[1].other, PhysicsWorld::Id(floor));
-        if (c.floorTime > 0) EXPECT_NEAR(PhysicsLog()[1].time, c.floorTime, 1e-6);
+        if (c.floorTime > 0) { EXPECT_NEAR(PhysicsLog()[1].time, c.floorTime, 1e-6); }
     }
 }
 

@@ -261,7 +261,10 @@ TEST(GamePlayState, SetsUpEachMode)
         EXPECT_EQ(Real(Builtin("array_get", {qfl::Get(pause, game::var::offset), qfl::Real(0)})), margin);
         EXPECT_EQ(Real(Builtin("array_get", {qfl::Get(pause, game::var::offset), qfl::Real(1)})), margin + offsetY / 2);
         EXPECT_FALSE(PlayFlag(pause, game::var::ignoreInput));
-        if (c.mode != 2) EXPECT_NEAR(PlayNum(qfl::Get(spawner, game::var::mGameTimer), game::var::mTime), 60, 0.1);
+        if (c.mode != 2)
+        {
+            EXPECT_NEAR(PlayNum(qfl::Get(spawner, game::var::mGameTimer), game::var::mTime), 60, 0.1);
+        }
         EXPECT_EQ(PlayNum(round.Get(game::var::mGamePanel), game::var::y), 26 + offsetY);
         EXPECT_FALSE(PlayFlag(round.state, game::var::mJustStarted));
     }

@@ -42,12 +42,12 @@ void PlayerCheck(const std::vector<FrameRecord>& trace, const std::vector<Player
         SCOPED_TRACE("frame " + std::to_string(e.frame));
         ASSERT_LE(static_cast<size_t>(e.frame), trace.size());
         const FrameRecord& r = trace[static_cast<size_t>(e.frame - 1)];
-        if (*e.state != 0) EXPECT_EQ(r.state, e.state);
-        if (*e.sprite != 0) EXPECT_EQ(r.sprite, e.sprite);
+        if (*e.state != 0) { EXPECT_EQ(r.state, e.state); }
+        if (*e.sprite != 0) { EXPECT_EQ(r.sprite, e.sprite); }
         const std::pair<double, double> numbers[] = {
             {e.x, r.x}, {e.y, r.y}, {e.vx, r.vx}, {e.vy, r.vy}, {e.inAir, r.inAir}};
         for (const auto& [want, got] : numbers)
-            if (!std::isnan(want)) EXPECT_NEAR(got, want, kTolerance);
+            if (!std::isnan(want)) { EXPECT_NEAR(got, want, kTolerance); }
         EXPECT_EQ(playerfield::Events(r), e.events);
     }
 }
@@ -290,8 +290,8 @@ TEST(GamePlayer, ADiscGoneBeforeTheLandingIsNotScored)
     for (const FrameRecord& r : trace)
         for (const auto& m : r.events)
         {
-            if (m.evt == 16) EXPECT_EQ(m.text, "rotoCount=1");
-            if (m.evt == 11) EXPECT_EQ(m.text, "array=[ [ 110,184,ref sprite 1050,0 ] ] hypeMode=0");
+            if (m.evt == 16) { EXPECT_EQ(m.text, "rotoCount=1"); }
+            if (m.evt == 11) { EXPECT_EQ(m.text, "array=[ [ 110,184,ref sprite 1050,0 ] ] hypeMode=0"); }
         }
     const std::string keptId =
         gamefixture::TextOfValue(qfl::GetBuiltin(qfl::ToObject(kept), game::builtin::id));

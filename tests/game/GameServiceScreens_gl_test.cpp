@@ -282,8 +282,8 @@ TEST(GameServiceScreens, TheSigningInPopupStartsPlayOnceTheServiceAnswered)
                   (std::vector<std::string>{"bus:29 -4.0", "bus:3 -4.0"}));
         s.game.Frames(60);
         EXPECT_EQ(s.Names(), c.after);
-        if (c.after.back() == "GamePlayState") EXPECT_EQ(Real(qfl::Get(s.Top(), game::var::mMode)), 0);
-        if (c.after.back() == "") EXPECT_EQ(s.Stack().back(), "Tutorial1State");
+        if (c.after.back() == "GamePlayState") { EXPECT_EQ(Real(qfl::Get(s.Top(), game::var::mMode)), 0); }
+        if (c.after.back() == "") { EXPECT_EQ(s.Stack().back(), "Tutorial1State"); }
         EXPECT_EQ(console.Text().find("ERROR"), std::string::npos) << console.Text();
     }
 }

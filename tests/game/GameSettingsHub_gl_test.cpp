@@ -479,7 +479,7 @@ TEST(GameSettingsHub, TheDesktopHubListsSixOptionsAndHandsTheBusToTheMascot)
     EXPECT_EQ(
         gamefixture::Number(h.F().Call(game::fn::ds_list_size, qfl::Get(h.List(), game::var::elements))), 6);
     for (const char* tag : tags)
-        if (std::string(tag) != "background") EXPECT_EQ(h.Caption(tag), h.Text(tag));
+        if (std::string(tag) != "background") { EXPECT_EQ(h.Caption(tag), h.Text(tag)); }
     Log().clear();
     h.r.Post(55);
     h.r.Frame();

@@ -246,7 +246,10 @@ TEST(GameSettingsPlay, TheCameraOptionOpensTheScreenOfTheBuild)
         s.Press({"select"});
         const RValue top = s.Top();
         EXPECT_EQ(s.Stack().back(), desktop ? "DesktopCameraSettingsState" : "CameraSettingsState");
-        if (!desktop) EXPECT_EQ(qfl::ToObject(qfl::Get(top, game::var::mJumpButton)), qfl::ToObject(s.jump));
+        if (!desktop)
+        {
+            EXPECT_EQ(qfl::ToObject(qfl::Get(top, game::var::mJumpButton)), qfl::ToObject(s.jump));
+        }
         EXPECT_EQ(s.Heard(33), 1);
         // Nothing of the gameplay screen is drawn while the camera screen covers it.
         qfl::Set(qfl::ToObject(qfl::Get(screen, game::var::mOptions)), game::var::Draw,

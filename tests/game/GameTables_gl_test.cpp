@@ -125,8 +125,8 @@ TEST(GameTables, EveryRecordHoldsItsStemNameSpriteSpeedAndBehaviour)
         EXPECT_EQ(qfl::Truth(TablesAt(record, 5)), row.flip);
         EXPECT_EQ(TablesIsFunction(TablesAt(record, 6)), t == 18);
         EXPECT_EQ(TablesIsFunction(TablesAt(record, 7)), t == 25 || t == 32);
-        if (t != 18) EXPECT_TRUE(qfl::IsUndefined(TablesAt(record, 6)));
-        if (t != 25 && t != 32) EXPECT_TRUE(qfl::IsUndefined(TablesAt(record, 7)));
+        if (t != 18) { EXPECT_TRUE(qfl::IsUndefined(TablesAt(record, 6))); }
+        if (t != 25 && t != 32) { EXPECT_TRUE(qfl::IsUndefined(TablesAt(record, 7))); }
     }
 }
 

@@ -222,7 +222,10 @@ TEST(GameTour, EveryScreenFromTheSplashBackToTheMenu)
         ASSERT_EQ(picture.width, 540) << screen.state;
         std::set<uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
         EXPECT_GT(colours.size(), 1u) << screen.state;
-        if (pictures.size() > 1) EXPECT_NE(picture.pixels, pictures[pictures.size() - 2].pixels) << screen.state;
+        if (pictures.size() > 1)
+        {
+            EXPECT_NE(picture.pixels, pictures[pictures.size() - 2].pixels) << screen.state;
+        }
     }
     TourWriteSheet(script.Screens(), pictures);
     std::printf("tour: %d frames, contact sheet %s/GameTour-contact_sheet.png\n", script.Frames(), QF_TEST_OUTPUT_DIR);

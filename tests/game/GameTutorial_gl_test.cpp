@@ -811,7 +811,7 @@ TEST(GameTutorialStep4, ThreeScoringLandingsCompleteTheTutorial)
         EXPECT_EQ(t.PostedCount(29), 1);
         EXPECT_EQ(t.PostedCount(54), 1);
         EXPECT_EQ(Run_RoomIndex, c.room);
-        if (!c.playedBefore) EXPECT_EQ(TutNum(t.Top(), game::var::mMode), 0) << "classic";
+        if (!c.playedBefore) { EXPECT_EQ(TutNum(t.Top(), game::var::mMode), 0) << "classic"; }
         EXPECT_TRUE(TutFlag(qfl::Global(game::glob::saveData), game::var::playedTutorial));
         EXPECT_NE(TutSaveBytes().find("\"playedTutorial\":true"), std::string::npos) << TutSaveBytes();
     }

@@ -939,7 +939,10 @@ TEST(GameUI, PromptsPlaceTheirTextAndGlyphByAnchorAndLocale)
         EXPECT_DOUBLE_EQ(texts.back().Real(1), 50 + lift);
         const auto glyphs = recorder.CallsOf("draw_sprite_ext");
         ASSERT_EQ(glyphs.size(), c.glyph ? 1u : 0u);
-        if (c.glyph) EXPECT_NEAR(glyphs[0].Real(2), c.anchor == 2 ? 100 : 100 + (tw + gw) * 0.5 + 8, 1e-9);
+        if (c.glyph)
+        {
+            EXPECT_NEAR(glyphs[0].Real(2), c.anchor == 2 ? 100 : 100 + (tw + gw) * 0.5 + 8, 1e-9);
+        }
     }
 }
 

@@ -268,7 +268,7 @@ TEST(GameUnlockScreens, ThePhasesFollowTheSpinTime)
                 EXPECT_DOUBLE_EQ(f.shake, 0.025) << "the dispense";
                 EXPECT_NEAR(f.shakeTime, 0.25, 1e-9);
             }
-            if (f.state == 0) EXPECT_EQ(f.shake, 0) << "no rumble while spinning";
+            if (f.state == 0) { EXPECT_EQ(f.shake, 0) << "no rumble while spinning"; }
         }
         // The capsule waits: a frame without input keeps phase 3.
         EXPECT_EQ(hub.Step({}, false, screen).state, 3);
@@ -508,7 +508,7 @@ TEST(GameUnlockScreens, TheBackgroundScreenBouncesPaysAndReleasesItsPreview)
             26 + Real(hub.F().Call(game::qfl_Script_get_offset_y)) +
             Real(hub.F().CallMember(layout, game::var::GetValue, qfl::Text("BackgroundUnlockStateOffset")));
         EXPECT_EQ(Real(qfl::Get(panel, game::var::y)), expected) << "frame " << i;
-        if (i >= 15) EXPECT_EQ(expected, 26 + Real(hub.F().Call(game::qfl_Script_get_offset_y)) + 33);
+        if (i >= 15) { EXPECT_EQ(expected, 26 + Real(hub.F().Call(game::qfl_Script_get_offset_y)) + 33); }
     }
 
     qfl::Set(clouds, game::var::Cleanup, gamefixture::BuiltinId("test_unlockscr_clouds"));
@@ -595,7 +595,10 @@ TEST(GameUnlockScreens, ThePopupClosesOnceAfterItsEntry)
             EXPECT_EQ(Real(qfl::At(qfl::Get(text, game::var::offset), 1)), risen) << "mTextY as the update found it";
             EXPECT_EQ(UnlockScrHas(Log(), "jump:Update"), withJump);
             EXPECT_EQ(UnlockScrHas(Log(), "jump:Draw"), withJump);
-            if (withJump) EXPECT_LT(UnlockScrIndex(Log(), "Hub:OnDraw"), UnlockScrIndex(Log(), "jump:Draw"));
+            if (withJump)
+            {
+                EXPECT_LT(UnlockScrIndex(Log(), "Hub:OnDraw"), UnlockScrIndex(Log(), "jump:Draw"));
+            }
 
             for (int i = 0; i < 12; ++i)
                 hub.Step({"select"});

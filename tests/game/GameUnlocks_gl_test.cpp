@@ -157,7 +157,10 @@ TEST(GameUnlocks, TheTestsUnlocksAndRefusalsFollowTheSaveLists)
          {&game::var::unlockedCharacters, &game::var::unlockedRotodiscs, &game::var::unlockedBackgrounds})
         qfl::Set(UnlocksSave(), *list, qfl::Real(3));
     for (const OwnCase& c : owned)
-        if (c.test != game::qfl_Script_is_mode_unlocked) EXPECT_EQ(owns(c.test, c.index), c.noArray) << c.index;
+        if (c.test != game::qfl_Script_is_mode_unlocked)
+        {
+            EXPECT_EQ(owns(c.test, c.index), c.noArray) << c.index;
+        }
     EXPECT_EQ(price(game::qfl_Script_get_unlock_cost), 5);
     EXPECT_EQ(price(game::qfl_Script_get_rotodisc_unlock_cost), 10);
     EXPECT_EQ(price(game::qfl_Script_get_background_unlock_cost), 10);

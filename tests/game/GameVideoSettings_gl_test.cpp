@@ -621,7 +621,7 @@ TEST(GameVideoSettings, TheVideoLists)
         if (c.tags[0] == "fullscreen")
             EXPECT_EQ(s.Texts(screen)[0],
                       std::string("display@en: ") + (c.borderless ? "borderless@en" : "fullscreen@en"));
-        if (c.tags[0] == "windowed") EXPECT_EQ(s.Texts(screen)[0], "display@en: windowed@en");
+        if (c.tags[0] == "windowed") { EXPECT_EQ(s.Texts(screen)[0], "display@en: windowed@en"); }
     }
 }
 

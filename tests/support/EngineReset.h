@@ -58,9 +58,13 @@
 #include "Variable/Variable_BuiltIn.h"
 #include "IO/IO_Gamepad.h"
 #include "IO/IO_GamepadMapping.h"
+#include "Quillfire.h"
 
 inline void ResetEngineModules()
 {
+    // The next engine start is a first start again, with its command line built from the bundle
+    // path of the test that makes it (an ended run leaves the flag clear).
+    Quillfire_ResetFirstStart();
     // The layer module's run-wide state (its script host is an instance), the sequences, the fonts,
     // the tilesets and the particles.
     Layer_DropScriptHost();
