@@ -1,5 +1,6 @@
 // The plot module without a graphics device: where a line's vertices land for fixed limits, the
-// order a full ring is drawn in, clipping at the limits, fitting and the colour maps.
+// order a full ring is drawn in, clipping at the limits, fitting and the colour maps; steady plots
+// and the windows' sample histories allocate nothing frame after frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <imgui.h>
 
 #include "DebugOverlay/DebugOverlay_Plot.h"
+#include "DebugOverlay/DebugOverlay_Window.h"
+#include "Platform/MemoryManager.h"
 
 namespace
 {
@@ -218,5 +221,62 @@ TEST_F(PlotFrame, FittingHistoriesAndColormaps)
     EXPECT_EQ(GetColormapColor(2), colors[0]);
     PopColormap();
     EXPECT_EQ(GetColormapColor(0), defaultFirst);
+}
+// The overlay's windows plot the same histories every frame: a plot of many lines and plots of few
+// in turn, as the frame-time and memory windows draw them. Once their storage has grown, a frame
+// of them allocates nothing, and the last plot still hands back its own lines.
+TEST_F(PlotFrame, SteadyPlotsAllocateNothing)
+{
+    DebugHistory<double> history(50);
+    std::vector<float> ring(2 * 200);
+    for (size_t k = 0; k < ring.size(); k += 2)
+    {
+        ring[k] = static_cast<float>(k) * 0.025f;
+        ring[k + 1] = static_cast<float>(k % 90);
+    }
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->VtxBuffer.reserve(1 << 20);
+    draw->IdxBuffer.reserve(1 << 21);
+    draw->CmdBuffer.reserve(1 << 12);
+    int32_t step = 0;
+    const auto frame = [&]
+    {
+        history.Add(static_cast<double>(step++ % 7));
+        ImGui::SetCursorPos(ImVec2(0, 0));
+        ASSERT_TRUE(BeginPlot("##few", ImVec2(400, 150), PLOT_NO_HIGHLIGHT));
+        SetupAxes("frames", "MB");
+        PlotLine("alloc", history.Data(), history.Size(), 1.0, 0.0);
+        PlotLine("free", history.Data(), history.Size(), 1.0, 5.0);
+        EndPlot();
+        ImGui::SetCursorPos(ImVec2(0, 0));
+        ASSERT_TRUE(BeginPlot("##many", ImVec2(400, 150), PLOT_LEGEND_ROW_TOP_RIGHT | PLOT_NO_HIGHLIGHT));
+        SetupAxisLimits(AXIS_X, 0, 10);
+        SetupAxisLimits(AXIS_Y, 0, 100);
+        for (int32_t line = 0; line < 12; ++line)
+            PlotLine(line % 2 == 0 ? "Marker" : "a marker of a longer name than the others", ring.data(), 200,
+                     step + line);
+        EndPlot();
+    };
+    for (int32_t i = 0; i < 130; ++i)
+        frame();
+    const int64_t allocations = MemoryManager::AllocationCount();
+    for (int32_t i = 0; i < 60; ++i)
+        frame();
+    EXPECT_EQ(MemoryManager::AllocationCount(), allocations) << "a steady frame of plots allocates nothing";
+
+    // The history holds its last 50 samples, oldest first.
+    ASSERT_EQ(history.Size(), 50);
+    for (int32_t k = 0; k < 50; ++k)
+        EXPECT_EQ(history.Data()[k], static_cast<double>((step - 50 + k) % 7)) << k;
+    // The last plot's lines: 12 of them, each the ring from its own offset on.
+    EXPECT_EQ(LastPlotGeometry().lineCount, 12);
+    EXPECT_STREQ(LastPlotLineLabel(1), "a marker of a longer name than the others");
+    EXPECT_EQ(LastPlotLineLabel(12), nullptr);
+    int32_t count = 0;
+    const ImVec2* points = LastPlotLinePoints(11, &count);
+    ASSERT_EQ(count, 200);
+    const int32_t first = (step + 11) % 200;
+    EXPECT_EQ(points[0].x, ring[static_cast<size_t>(first) * 2]);
+    EXPECT_EQ(points[199].y, ring[static_cast<size_t>((first + 199) % 200) * 2 + 1]);
 }
 } // namespace

@@ -212,10 +212,10 @@ TEST_F(OverlayWindowsGL, TheMemoryWindowKeepsItsHistoriesAndDrivesTheCollector)
     for (int32_t i = 0; i < 1000; ++i)
         Frame(memory, tall, i % 100 == 99);
     EXPECT_EQ(memory.framesDrawn, 1000);
-    EXPECT_EQ(memory.allocatedMB.values.size(), 999u);
-    EXPECT_EQ(memory.freeMB.values.size(), 999u);
-    EXPECT_EQ(memory.touched.values.size(), 999u);
-    EXPECT_EQ(memory.collected.values.size(), 999u);
+    EXPECT_EQ(memory.allocatedMB.Size(), 999);
+    EXPECT_EQ(memory.freeMB.Size(), 999);
+    EXPECT_EQ(memory.touched.Size(), 999);
+    EXPECT_EQ(memory.collected.Size(), 999);
     EXPECT_GE(DebugPlot::LastPlotGeometry().xMin, 1.0) << "the x axis starts at frame 1 or later";
     EXPECT_STREQ(DebugPlot::LastPlotLineLabel(0), "touched");
     EXPECT_STREQ(DebugPlot::LastPlotLineLabel(1), "collected");
@@ -244,8 +244,15 @@ TEST_F(OverlayWindowsGL, TheMemoryWindowKeepsItsHistoriesAndDrivesTheCollector)
     EXPECT_EQ(gc.generationCollected, 3);
     Pointer(1000.0f, 760.0f, false);
     Frame(memory);
-    EXPECT_EQ(memory.touched.values.back(), gc.generations[3].touched);
+    EXPECT_EQ(memory.touched.Data()[memory.touched.Size() - 1], gc.generations[3].touched);
     GC_SetAutomaticEnabled(automatic);
+
+    // The allocator's figures, read every few frames, follow a new block within that many frames.
+    const double before = memory.allocatedMB.Data()[memory.allocatedMB.Size() - 1];
+    std::vector<char> block(size_t{16} << 20, 1);
+    for (int32_t i = 0; i < QFMemoryWindow::MEMORY_WINDOW_QUERY_FRAMES; ++i)
+        Frame(memory);
+    EXPECT_GE(memory.allocatedMB.Data()[memory.allocatedMB.Size() - 1], before + 15.0);
 }
 
 // The audio engine's records, made by the test.

@@ -31,15 +31,19 @@ void MemoryRow(const char* label, const char* format, ...)
 
 int32_t QFMemoryWindow::FirstSampleFrame() const
 {
-    const int32_t held = static_cast<int32_t>(allocatedMB.values.size());
+    const int32_t held = allocatedMB.Size();
     const int32_t first = framesDrawn - held + 1;
     return first > 0 ? first : 0;
 }
 
 void QFMemoryWindow::Draw()
 {
-    uint64_t allocated = 0, freeBytes = 0, peak = 0;
-    Debug_GetMemoryStats(&allocated, &freeBytes, &peak);
+    if (framesDrawn % MEMORY_WINDOW_QUERY_FRAMES == 0)
+    {
+        uint64_t peak = 0;
+        Debug_GetMemoryStats(&allocatedBytes, &freeBytes, &peak);
+    }
+    const uint64_t allocated = allocatedBytes;
     allocatedMB.Add(static_cast<double>(allocated) * kMemoryMB);
     freeMB.Add(static_cast<double>(freeBytes) * kMemoryMB);
     GC_Statistics gc;
@@ -69,10 +73,8 @@ void QFMemoryWindow::Draw()
             {
                 DebugPlot::SetupAxes("frames", "MB");
                 DebugPlot::SetupAxisLimits(DebugPlot::AXIS_X, xStart, xStart + kMemoryFramesShown);
-                DebugPlot::PlotLine("alloc", allocatedMB.values.data(), static_cast<int32_t>(allocatedMB.values.size()),
-                                    1.0, xStart);
-                DebugPlot::PlotLine("free", freeMB.values.data(), static_cast<int32_t>(freeMB.values.size()), 1.0,
-                                    xStart);
+                DebugPlot::PlotLine("alloc", allocatedMB.Data(), allocatedMB.Size(), 1.0, xStart);
+                DebugPlot::PlotLine("free", freeMB.Data(), freeMB.Size(), 1.0, xStart);
                 DebugPlot::EndPlot();
             }
         }
@@ -109,10 +111,8 @@ void QFMemoryWindow::Draw()
             {
                 DebugPlot::SetupAxes("frames", "num objects");
                 DebugPlot::SetupAxisLimits(DebugPlot::AXIS_X, xStart, xStart + kMemoryFramesShown);
-                DebugPlot::PlotLine("touched", touched.values.data(), static_cast<int32_t>(touched.values.size()), 1.0,
-                                    xStart);
-                DebugPlot::PlotLine("collected", collected.values.data(), static_cast<int32_t>(collected.values.size()),
-                                    1.0, xStart);
+                DebugPlot::PlotLine("touched", touched.Data(), touched.Size(), 1.0, xStart);
+                DebugPlot::PlotLine("collected", collected.Data(), collected.Size(), 1.0, xStart);
                 DebugPlot::EndPlot();
             }
         }

@@ -46,6 +46,19 @@ struct Line
     std::vector<ImVec2> points;
 };
 
+// Lines of a plot: the first `count` are in use. The rest keep their label and point storage for
+// the plots to come, so that a window plotting the same histories every frame allocates nothing.
+struct PlotLines
+{
+    std::vector<Line> lines;
+    size_t count = 0;
+
+    const Line* begin() const { return lines.data(); }
+    const Line* end() const { return lines.data() + count; }
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+};
+
 struct PlotState
 {
     bool active = false;
@@ -54,7 +67,7 @@ struct PlotState
     std::string xLabel, yLabel;
     bool fixed[2] = {false, false};
     double limits[2][2] = {{0, 1}, {0, 1}};
-    std::vector<Line> lines;
+    PlotLines lines;
     ImU32 background = kDefaultBackground;
     ImU32 frameColor = kDefaultFrame;
 };
@@ -65,20 +78,24 @@ ImU32 g_nextFrame = kDefaultFrame;
 float g_nextFillAlpha = 1.0f;
 float g_lastFillAlpha = 1.0f;
 PlotGeometry g_lastGeometry = {};
-std::vector<Line> g_lastLines;
+PlotLines g_lastLines;
 
 int32_t CurrentMap()
 {
     return g_colormapStack.empty() ? 0 : g_colormapStack.back();
 }
 
+// The next line of the plot, its points empty; a line a previous plot held is reused.
 Line& NewLine(const char* label)
 {
-    Line line;
-    line.label = label != nullptr ? label : "";
-    line.color = GetColormapColor(static_cast<int32_t>(g_plot.lines.size()));
-    g_plot.lines.push_back(std::move(line));
-    return g_plot.lines.back();
+    PlotLines& lines = g_plot.lines;
+    if (lines.count == lines.lines.size()) lines.lines.emplace_back();
+    Line& line = lines.lines[lines.count];
+    line.label.assign(label != nullptr ? label : "");
+    line.color = GetColormapColor(static_cast<int32_t>(lines.count));
+    line.points.clear();
+    ++lines.count;
+    return line;
 }
 
 // A readable tick step for the range: 1, 2 or 5 times a power of ten, about five ticks.
@@ -215,7 +232,16 @@ bool BeginPlot(const char* id, ImVec2 size, int32_t flags)
 {
     IM_ASSERT(!g_plot.active);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    g_plot = PlotState{};
+    PlotState& p = g_plot;
+    p.active = false;
+    p.flags = 0;
+    p.frame = ImRect();
+    p.xLabel.clear();
+    p.yLabel.clear();
+    p.fixed[0] = p.fixed[1] = false;
+    p.limits[0][0] = p.limits[1][0] = 0.0;
+    p.limits[0][1] = p.limits[1][1] = 1.0;
+    p.lines.count = 0;
     g_plot.background = g_nextBackground;
     g_plot.frameColor = g_nextFrame;
     g_lastFillAlpha = g_nextFillAlpha;
@@ -238,8 +264,8 @@ bool BeginPlot(const char* id, ImVec2 size, int32_t flags)
 
 void SetupAxes(const char* xLabel, const char* yLabel)
 {
-    g_plot.xLabel = xLabel != nullptr ? xLabel : "";
-    g_plot.yLabel = yLabel != nullptr ? yLabel : "";
+    g_plot.xLabel.assign(xLabel != nullptr ? xLabel : "");
+    g_plot.yLabel.assign(yLabel != nullptr ? yLabel : "");
 }
 
 void SetupAxisLimits(Axis axis, double min, double max)
@@ -275,7 +301,8 @@ void PlotLine(const char* label, const ImVec2* points, int32_t count, int32_t of
     Line& line = NewLine(label);
     line.points.reserve(static_cast<size_t>(count));
     const int32_t first = ((offset % count) + count) % count;
-    for (int32_t k = 0; k < count; ++k) line.points.push_back(points[(first + k) % count]);
+    line.points.insert(line.points.end(), points + first, points + count);
+    line.points.insert(line.points.end(), points, points + first);
 }
 
 void PlotLine(const char* label, const float* xy, int32_t count, int32_t offset)
@@ -284,11 +311,10 @@ void PlotLine(const char* label, const float* xy, int32_t count, int32_t offset)
     Line& line = NewLine(label);
     line.points.reserve(static_cast<size_t>(count));
     const int32_t first = ((offset % count) + count) % count;
-    for (int32_t k = 0; k < count; ++k)
-    {
-        const size_t at = static_cast<size_t>((first + k) % count) * 2;
-        line.points.emplace_back(xy[at], xy[at + 1]);
-    }
+    for (int32_t k = first; k < count; ++k)
+        line.points.emplace_back(xy[static_cast<size_t>(k) * 2], xy[static_cast<size_t>(k) * 2 + 1]);
+    for (int32_t k = 0; k < first; ++k)
+        line.points.emplace_back(xy[static_cast<size_t>(k) * 2], xy[static_cast<size_t>(k) * 2 + 1]);
 }
 
 void PlotLineG(const char* label, PointGetter getter, void* data, int32_t count)
@@ -392,7 +418,16 @@ void EndPlot()
             double x0 = line.points[k - 1].x, y0 = line.points[k - 1].y;
             double x1 = line.points[k].x, y1 = line.points[k].y;
             if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) continue;
-            if (!ClipSegment(x0, y0, x1, y1, xMin, xMax, yMin, yMax)) continue;
+            if (x0 >= xMin && x0 <= xMax && x1 >= xMin && x1 <= xMax && y0 >= yMin && y0 <= yMax && y1 >= yMin &&
+                y1 <= yMax)
+            {
+                // Inside the limits the clip keeps the start and ends at start + 1 * (end - start):
+                // the same numbers, without its divisions.
+                x1 = x0 + (x1 - x0);
+                y1 = y0 + (y1 - y0);
+            }
+            else if (!ClipSegment(x0, y0, x1, y1, xMin, xMax, yMin, yMax))
+                continue;
             segments.push_back(toScreen(x0, y0));
             segments.push_back(toScreen(x1, y1));
         }
@@ -425,8 +460,10 @@ void EndPlot()
     }
 
     g_lastGeometry = PlotGeometry{area.Min, area.Max, xMin, xMax, yMin, yMax, static_cast<int32_t>(g_plot.lines.size())};
-    g_lastLines = std::move(g_plot.lines);
-    g_plot.lines.clear();
+    // The ended plot's lines become the last ones; the storage of the lines before them goes to the
+    // next plot.
+    std::swap(g_lastLines, g_plot.lines);
+    g_plot.lines.count = 0;
 }
 
 int32_t AddColormap(const char* name, const ImU32* colors, int32_t count)
@@ -471,8 +508,9 @@ PlotGeometry LastPlotGeometry()
 
 const char* LastPlotLineLabel(int32_t line)
 {
-    return line >= 0 && line < static_cast<int32_t>(g_lastLines.size()) ? g_lastLines[static_cast<size_t>(line)].label.c_str()
-                                                                        : nullptr;
+    return line >= 0 && line < static_cast<int32_t>(g_lastLines.size())
+               ? g_lastLines.lines[static_cast<size_t>(line)].label.c_str()
+               : nullptr;
 }
 
 const ImVec2* LastPlotLinePoints(int32_t line, int32_t* count)
@@ -482,7 +520,7 @@ const ImVec2* LastPlotLinePoints(int32_t line, int32_t* count)
         if (count != nullptr) *count = 0;
         return nullptr;
     }
-    const std::vector<ImVec2>& points = g_lastLines[static_cast<size_t>(line)].points;
+    const std::vector<ImVec2>& points = g_lastLines.lines[static_cast<size_t>(line)].points;
     if (count != nullptr) *count = static_cast<int32_t>(points.size());
     return points.data();
 }

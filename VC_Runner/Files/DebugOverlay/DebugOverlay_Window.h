@@ -3,6 +3,7 @@
 // add to the library's atlas.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -88,17 +89,32 @@ class QFAudioWindow : public QFDebugWindow
     std::vector<uint32_t> rowColours;
 };
 
-// A history of at most `limit` samples: a full one drops its oldest sample first.
+// A history of at most `limit` samples, oldest first: a full one drops its oldest sample first.
+// The samples stand in a buffer of twice the limit that moves them down once every `limit` samples
+// instead of at each one.
 template <typename T> struct DebugHistory
 {
-    explicit DebugHistory(int32_t limit = 999) : limit(limit) { values.reserve(static_cast<size_t>(limit) + 1); }
+    explicit DebugHistory(int32_t limit = 999) : limit(limit > 0 ? limit : 1)
+    {
+        buffer.reserve(static_cast<size_t>(this->limit) * 2);
+    }
     void Add(T v)
     {
-        if (static_cast<int32_t>(values.size()) >= limit) values.erase(values.begin());
-        values.push_back(v);
+        if (Size() >= limit) ++first;
+        if (buffer.size() == static_cast<size_t>(limit) * 2)
+        {
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(first));
+            first = 0;
+        }
+        buffer.push_back(v);
     }
+    const T* Data() const { return buffer.data() + first; }
+    int32_t Size() const { return static_cast<int32_t>(buffer.size() - first); }
     int32_t limit;
-    std::vector<T> values;
+
+  private:
+    std::vector<T> buffer;
+    size_t first = 0;
 };
 
 // Memory and the collector: allocated and free memory, the collector's figures and its switches.
@@ -110,8 +126,12 @@ class QFMemoryWindow : public QFDebugWindow
     // The frame of the oldest sample held (the plots' first x).
     int32_t FirstSampleFrame() const;
 
+    // The allocator's figures are read every MEMORY_WINDOW_QUERY_FRAMES frames and held between:
+    // the query walks every free block of the heap, which can cost a tenth of a millisecond.
+    static constexpr int32_t MEMORY_WINDOW_QUERY_FRAMES = 4;
     DebugHistory<double> allocatedMB, freeMB;
     DebugHistory<int32_t> touched, collected;
+    uint64_t allocatedBytes = 0, freeBytes = 0;
     int32_t framesDrawn = 0;
     // Of the last draw: the centres of the "Force Collection" and "Toggle GC" buttons (screen units).
     float forceButton[2] = {};
