@@ -633,34 +633,35 @@ __attribute__((noinline)) RValue* FastLocalCellLookup(VMState* s, VMCellCache* e
 // The cell of the local a decoded read or store names: its frame slot while the running call keeps
 // its locals in slots (`slotCells`, the call's first slot, reloaded by the loop wherever the slots
 // may have moved into a locals object or the stack block may have moved), else the cache entry
-// when it is current, else FastLocalCellLookup.
-inline RValue* FastLocalCell(VMState* s, RValue* slotCells, VMCellCache* cells, const VMDecoded* d, uint64_t epoch,
-                             bool write)
+// when it is current, else FastLocalCellLookup. The loop keeps the machine's epoch current for the
+// running buffer (FastCellEpoch) before any local is read.
+inline RValue* FastLocalCell(VMState* s, RValue* slotCells, const VMDecoded* d, bool write)
 {
     if (slotCells != nullptr) return &slotCells[d->cell - 1];
-    VMCellCache* entry = &cells[d->cell];
+    VMCellCache* entry = &s->cells[d->cell];
+    const uint64_t epoch = g_VMCellEpoch;
     if (entry->epoch == epoch) return entry->cell;
     return FastLocalCellLookup(s, entry, d->slot, epoch, write);
 }
-// The cell epoch for running the state's buffer on its locals: the current one while the buffer's
-// cells were found in these locals, else a new one (the cache then names these locals).
-inline uint64_t FastCellEpoch(VMState* s, bool move)
+// Makes the cell epoch one for running the state's buffer on its locals: the current one stays
+// while the buffer's cells were found in these locals, else (or with `move`) the epoch moves and
+// the cache names these locals.
+inline void FastCellEpoch(VMState* s, bool move)
 {
     VMCellCache* header = s->cells;
     const void* owner = s->localSlots != 0 ? static_cast<const void*>(VM_LocalSlots(s)) : s->locals;
     if (move || header->owner != owner)
     {
         header->owner = owner;
-        return ++g_VMCellEpoch;
+        ++g_VMCellEpoch;
     }
-    return g_VMCellEpoch;
 }
 
 // The real held by the local of a push.l (false when it holds anything else or is missing).
 inline __attribute__((always_inline)) bool FastLocalReal(VMState* s, RValue* slotCells, const VMDecoded* d,
-                                                         VMCellCache* cells, uint64_t epoch, double* out)
+                                                         double* out)
 {
-    const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
+    const RValue* cell = FastLocalCell(s, slotCells, d, false);
     if (cell == nullptr || (cell->kind & KIND_MASK) != VALUE_REAL) return false;
     *out = cell->val;
     return true;
@@ -718,11 +719,11 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&pushIntAsReal,
     };
     uint8_t* sp = *spOut;
-    const VMDecoded* code = s->decoded;
-    VMCellCache* cells = s->cells;
-    // The running instruction; its index is its place in `code`.
-    const VMDecoded* d = &code[s->nextIndex];
-    uint64_t epoch = FastCellEpoch(s, true);
+    // The running instruction; its index is its place in the buffer's decoded instructions. The
+    // loop keeps few values of its own in registers: the decoded instructions, the cell cache and
+    // the epoch are read where they are needed.
+    const VMDecoded* d = &s->decoded[s->nextIndex];
+    FastCellEpoch(s, true);
     RValue* slotCells = VM_LocalSlots(s);
     // Forms that push run in place while the stack pointer is above the margin of the stack block.
     const uint8_t* stackLimit = s->stackBlock + VM_STACK_MARGIN;
@@ -741,7 +742,7 @@ bool FastLoop(VMState* s, uint8_t** spOut)
 #define VM_FAST_JUMP(i)                                                                                      \
     do                                                                                                       \
     {                                                                                                        \
-        d = &code[i];                                                                                        \
+        d = &s->decoded[i];                                                                                  \
         VM_FAST_DISPATCH();                                                                                  \
     } while (0)
 // Forms that push: the stack grows through the handler when the margin is reached.
@@ -768,7 +769,7 @@ pushImmediate:
 pushLocal:
 {
     VM_FAST_ROOM();
-    RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
+    RValue* cell = FastLocalCell(s, slotCells, d, false);
     if (cell == nullptr) goto handler;
     const uint32_t kind = cell->kind & KIND_MASK;
     if (kind == VALUE_STRING)
@@ -823,7 +824,7 @@ storeLocal:
     uint8_t* value = sp + d->skip;
     if (value + 16 > base) goto handler;
     if (!KindIn(FastKindAt(value), kFastStoreKinds)) goto handler;
-    RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, true);
+    RValue* cell = FastLocalCell(s, slotCells, d, true);
     if (cell == nullptr) goto handler;
     const uint32_t old = cell->kind & KIND_MASK;
     if (KindIn(old, KIND_MASK_OWNS_REF) || old == VALUE_ACCESSOR) goto handler;
@@ -838,7 +839,7 @@ pushLocalElement:
     // write holder forgotten; anything but a number in range goes to the handler.
     VM_FAST_ROOM();
     if (sp + 4 > base) goto handler;
-    const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
+    const RValue* cell = FastLocalCell(s, slotCells, d, false);
     if (cell == nullptr || cell->kind != VALUE_ARRAY || cell->pArray == nullptr) goto handler;
     QFLArray* array = cell->pArray;
     const int32_t i = VM_Read<int32_t>(sp);
@@ -858,7 +859,7 @@ storeLocalElement:
     if (sp + 20 > base) goto handler;
     const uint8_t* value = sp + 4;
     if (FastKindAt(value) != VALUE_REAL) goto handler;
-    RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, true);
+    RValue* cell = FastLocalCell(s, slotCells, d, true);
     if (cell == nullptr || cell->kind != VALUE_ARRAY || cell->pArray == nullptr) goto handler;
     QFLArray* array = cell->pArray;
     if ((array->flags & QFLARRAY_IMMUTABLE) != 0) goto handler;
@@ -968,7 +969,7 @@ popzVariable:
 localCompareBranch:
 {
     // push.l, an int32 constant, set.i.v, bt/bf: the local compared with the constant, then the jump.
-    const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
+    const RValue* cell = FastLocalCell(s, slotCells, d, false);
     if (cell == nullptr) goto* kLabels[d->single];
     const uint32_t kind = cell->kind & KIND_MASK;
     const auto constant = static_cast<int64_t>(d->constant);
@@ -997,10 +998,10 @@ localArithStore:
     // push.l of a real, a second real (local or constant), the operation: the real result is pushed,
     // or stored by the local store that follows.
     double x, y;
-    if (!FastLocalReal(s, slotCells, d, cells, epoch, &x)) goto* kLabels[d->single];
+    if (!FastLocalReal(s, slotCells, d, &x)) goto* kLabels[d->single];
     if (d[1].single == VM_FAST_PUSH_LOCAL)
     {
-        if (!FastLocalReal(s, slotCells, d + 1, cells, epoch, &y)) goto* kLabels[d->single];
+        if (!FastLocalReal(s, slotCells, d + 1, &y)) goto* kLabels[d->single];
     }
     else
         y = d->constant;
@@ -1022,7 +1023,7 @@ localArithStore:
     }
     if (d->op == VM_FAST_LOCAL_ARITH_STORE)
     {
-        RValue* cell = FastLocalCell(s, slotCells, cells, d + 3, epoch, true);
+        RValue* cell = FastLocalCell(s, slotCells, d + 3, true);
         if (cell == nullptr) goto* kLabels[d->single];
         const uint32_t old = cell->kind & KIND_MASK;
         if (KindIn(old, KIND_MASK_OWNS_REF) || old == VALUE_ACCESSOR) goto* kLabels[d->single];
@@ -1044,7 +1045,7 @@ localArithStore:
     {                                                                                                        \
         s->currentInstruction = d->pc;                                                                       \
         s->pc = d->next;                                                                                     \
-        s->nextIndex = static_cast<int32_t>(d - code) + 1;                                                   \
+        s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;                                                   \
         s->sp = sp;                                                                                          \
     } while (0)
 pushVariable:
@@ -1052,7 +1053,7 @@ pushVariable:
     VM_FAST_AS_HANDLER();
     sp = VM_PushPlainVariable(s, sp, d->slot, d->target);
     if (g_VMPendingUnwind || s->aborted) goto handled;
-    epoch = ++g_VMCellEpoch;
+    ++g_VMCellEpoch;
     slotCells = VM_LocalSlots(s);
     stackLimit = s->stackBlock + VM_STACK_MARGIN;
     VM_FAST_NEXT();
@@ -1061,7 +1062,7 @@ popVariable:
     VM_FAST_AS_HANDLER();
     sp = VM_PopPlainVariable(s, sp, d->slot, d->target);
     if (g_VMPendingUnwind || s->aborted) goto handled;
-    epoch = ++g_VMCellEpoch;
+    ++g_VMCellEpoch;
     slotCells = VM_LocalSlots(s);
     stackLimit = s->stackBlock + VM_STACK_MARGIN;
     VM_FAST_NEXT();
@@ -1113,13 +1114,11 @@ popEnv:
             VM_StoreReal(sp, 0);                                                                             \
             goto resume;                                                                                     \
         }                                                                                                    \
-        epoch = FastCellEpoch(s, false);                                                                     \
+        FastCellEpoch(s, false);                                                                             \
         slotCells = VM_LocalSlots(s);                                                                        \
         stackLimit = s->stackBlock + VM_STACK_MARGIN;                                                        \
         base = s->Base();                                                                                    \
-        code = s->decoded;                                                                                   \
-        cells = s->cells;                                                                                    \
-        d = &code[s->nextIndex];                                                                             \
+        d = &s->decoded[s->nextIndex];                                                                       \
         VM_FAST_DISPATCH();                                                                                  \
     } while (0)
 callBuiltin:
@@ -1171,7 +1170,7 @@ ret:
 end:
     // The code ended: a called function returns real 0 to its caller; at depth 0 the run is over.
     s->pc = d->pc;
-    s->nextIndex = static_cast<int32_t>(d - code);
+    s->nextIndex = static_cast<int32_t>(d - s->decoded);
     if (s->depth == 0) goto finished;
     s->sp = sp;
     sp = VM_PopFrame(s) - 16;
@@ -1192,11 +1191,11 @@ handler:
     s->currentInstruction = pc;
     const uint32_t word = VM_Read<uint32_t>(s->codeBytes + pc);
     s->pc = pc + VM_InstructionSize(word);
-    s->nextIndex = static_cast<int32_t>(d - code) + 1;
+    s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;
     s->sp = sp;
     const VMFrame* frame = s->frame;
     const uint8_t* before = sp;
-    sp = s->handlers[d - code](word, sp, s->codeBytes + pc + 4, s);
+    sp = s->handlers[d - s->decoded](word, sp, s->codeBytes + pc + 4, s);
     if (!g_VMPendingUnwind && !s->aborted)
     {
         // An instruction that found the values it takes on its function's stack, and one that
@@ -1230,13 +1229,11 @@ handled:
 resume:
     // A handler, a call or a return may have changed the running buffer, the locals and the place.
     if (s->pc >= s->codeLength) goto finished;
-    epoch = FastCellEpoch(s, true);
+    FastCellEpoch(s, true);
     slotCells = VM_LocalSlots(s);
     stackLimit = s->stackBlock + VM_STACK_MARGIN;
     base = s->Base();
-    code = s->decoded;
-    cells = s->cells;
-    d = &code[s->nextIndex];
+    d = &s->decoded[s->nextIndex];
     VM_FAST_DISPATCH();
 
 finished:
