@@ -333,7 +333,7 @@ bool IsMethodValue(const RValue& v)
 // The self value of a call, resolved: an object is used directly, a reference names an instance
 // (the caller's self when none), a number gives the caller's self. `resolved` is false for any other
 // kind. (Pointer values are element references of the array operations here, never objects.)
-QFLObject* ResolveCallSelf(VMState* s, const RValue& value, bool* resolved)
+inline __attribute__((always_inline)) QFLObject* ResolveCallSelf(VMState* s, const RValue& value, bool* resolved)
 {
     *resolved = true;
     switch (KindOfCallValue(value))

@@ -1126,7 +1126,11 @@ callBuiltin:
     VM_FAST_AS_HANDLER();
     sp = VM_HandlerCallBuiltin(d->word, sp, s->codeBytes + d->pc + 4, s);
     ++g_VMCellEpoch;
-    VM_FAST_AFTER_CALL();
+    // A built-in runs no byte code on this state (a script it runs is an entry of its own): the
+    // running function, its slots and its stack block are as they were, and the next instruction
+    // follows (the code's end form when the call was the last).
+    if (g_VMPendingUnwind || s->aborted) goto handled;
+    VM_FAST_NEXT();
 callScript:
     VM_FAST_ROOM();
     VM_FAST_AS_HANDLER();
