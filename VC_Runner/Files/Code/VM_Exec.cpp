@@ -630,38 +630,40 @@ __attribute__((noinline)) RValue* FastLocalCellLookup(VMState* s, VMCellCache* e
     }
     return cell;
 }
-// The cell of the local a decoded read or store names: its frame slot while the running call keeps
-// its locals in slots (`slotCells`, the call's first slot, reloaded by the loop wherever the slots
-// may have moved into a locals object or the stack block may have moved), else the cache entry
-// when it is current, else FastLocalCellLookup. The loop keeps the machine's epoch current for the
-// running buffer (FastCellEpoch) before any local is read.
-inline RValue* FastLocalCell(VMState* s, RValue* slotCells, const VMDecoded* d, bool write)
+// The cell of the local a decoded read or store names: the cache entry when it is current, else
+// its frame slot while the running call keeps its locals in slots (`slotCells`, the call's first
+// slot, reloaded by the loop wherever the slots may have moved into a locals object or the stack
+// block may have moved), else FastLocalCellLookup. A slot run never fills the cache, and the epoch
+// moves whenever the buffer runs on other locals: no entry is current in a slot run, which thus
+// reads its slots without a lookup however often built-in calls move the epoch.
+inline RValue* FastLocalCell(VMState* s, RValue* slotCells, VMCellCache* cells, const VMDecoded* d, uint64_t epoch,
+                             bool write)
 {
-    if (slotCells != nullptr) return &slotCells[d->cell - 1];
-    VMCellCache* entry = &s->cells[d->cell];
-    const uint64_t epoch = g_VMCellEpoch;
+    VMCellCache* entry = &cells[d->cell];
     if (entry->epoch == epoch) return entry->cell;
+    if (slotCells != nullptr) return &slotCells[d->cell - 1];
     return FastLocalCellLookup(s, entry, d->slot, epoch, write);
 }
 // Makes the cell epoch one for running the state's buffer on its locals: the current one stays
 // while the buffer's cells were found in these locals, else (or with `move`) the epoch moves and
 // the cache names these locals.
-inline void FastCellEpoch(VMState* s, bool move)
+inline uint64_t FastCellEpoch(VMState* s, bool move)
 {
     VMCellCache* header = s->cells;
     const void* owner = s->localSlots != 0 ? static_cast<const void*>(VM_LocalSlots(s)) : s->locals;
     if (move || header->owner != owner)
     {
         header->owner = owner;
-        ++g_VMCellEpoch;
+        return ++g_VMCellEpoch;
     }
+    return g_VMCellEpoch;
 }
 
 // The real held by the local of a push.l (false when it holds anything else or is missing).
 inline __attribute__((always_inline)) bool FastLocalReal(VMState* s, RValue* slotCells, const VMDecoded* d,
-                                                         double* out)
+                                                         VMCellCache* cells, uint64_t epoch, double* out)
 {
-    const RValue* cell = FastLocalCell(s, slotCells, d, false);
+    const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
     if (cell == nullptr || (cell->kind & KIND_MASK) != VALUE_REAL) return false;
     *out = cell->val;
     return true;
@@ -719,11 +721,11 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&pushIntAsReal,
     };
     uint8_t* sp = *spOut;
-    // The running instruction; its index is its place in the buffer's decoded instructions. The
-    // loop keeps few values of its own in registers: the decoded instructions, the cell cache and
-    // the epoch are read where they are needed.
+    // The running instruction; its index is its place in the buffer's decoded instructions, which
+    // are read from the state where the index is needed, to keep one register free.
     const VMDecoded* d = &s->decoded[s->nextIndex];
-    FastCellEpoch(s, true);
+    VMCellCache* cells = s->cells;
+    uint64_t epoch = FastCellEpoch(s, true);
     RValue* slotCells = VM_LocalSlots(s);
     // Forms that push run in place while the stack pointer is above the margin of the stack block.
     const uint8_t* stackLimit = s->stackBlock + VM_STACK_MARGIN;
@@ -769,7 +771,7 @@ pushImmediate:
 pushLocal:
 {
     VM_FAST_ROOM();
-    RValue* cell = FastLocalCell(s, slotCells, d, false);
+    RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
     if (cell == nullptr) goto handler;
     const uint32_t kind = cell->kind & KIND_MASK;
     if (kind == VALUE_STRING)
@@ -824,7 +826,7 @@ storeLocal:
     uint8_t* value = sp + d->skip;
     if (value + 16 > base) goto handler;
     if (!KindIn(FastKindAt(value), kFastStoreKinds)) goto handler;
-    RValue* cell = FastLocalCell(s, slotCells, d, true);
+    RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, true);
     if (cell == nullptr) goto handler;
     const uint32_t old = cell->kind & KIND_MASK;
     if (KindIn(old, KIND_MASK_OWNS_REF) || old == VALUE_ACCESSOR) goto handler;
@@ -839,7 +841,7 @@ pushLocalElement:
     // write holder forgotten; anything but a number in range goes to the handler.
     VM_FAST_ROOM();
     if (sp + 4 > base) goto handler;
-    const RValue* cell = FastLocalCell(s, slotCells, d, false);
+    const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
     if (cell == nullptr || cell->kind != VALUE_ARRAY || cell->pArray == nullptr) goto handler;
     QFLArray* array = cell->pArray;
     const int32_t i = VM_Read<int32_t>(sp);
@@ -859,7 +861,7 @@ storeLocalElement:
     if (sp + 20 > base) goto handler;
     const uint8_t* value = sp + 4;
     if (FastKindAt(value) != VALUE_REAL) goto handler;
-    RValue* cell = FastLocalCell(s, slotCells, d, true);
+    RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, true);
     if (cell == nullptr || cell->kind != VALUE_ARRAY || cell->pArray == nullptr) goto handler;
     QFLArray* array = cell->pArray;
     if ((array->flags & QFLARRAY_IMMUTABLE) != 0) goto handler;
@@ -969,7 +971,7 @@ popzVariable:
 localCompareBranch:
 {
     // push.l, an int32 constant, set.i.v, bt/bf: the local compared with the constant, then the jump.
-    const RValue* cell = FastLocalCell(s, slotCells, d, false);
+    const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
     if (cell == nullptr) goto* kLabels[d->single];
     const uint32_t kind = cell->kind & KIND_MASK;
     const auto constant = static_cast<int64_t>(d->constant);
@@ -998,10 +1000,10 @@ localArithStore:
     // push.l of a real, a second real (local or constant), the operation: the real result is pushed,
     // or stored by the local store that follows.
     double x, y;
-    if (!FastLocalReal(s, slotCells, d, &x)) goto* kLabels[d->single];
+    if (!FastLocalReal(s, slotCells, d, cells, epoch, &x)) goto* kLabels[d->single];
     if (d[1].single == VM_FAST_PUSH_LOCAL)
     {
-        if (!FastLocalReal(s, slotCells, d + 1, &y)) goto* kLabels[d->single];
+        if (!FastLocalReal(s, slotCells, d + 1, cells, epoch, &y)) goto* kLabels[d->single];
     }
     else
         y = d->constant;
@@ -1023,7 +1025,7 @@ localArithStore:
     }
     if (d->op == VM_FAST_LOCAL_ARITH_STORE)
     {
-        RValue* cell = FastLocalCell(s, slotCells, d + 3, true);
+        RValue* cell = FastLocalCell(s, slotCells, cells, d + 3, epoch, true);
         if (cell == nullptr) goto* kLabels[d->single];
         const uint32_t old = cell->kind & KIND_MASK;
         if (KindIn(old, KIND_MASK_OWNS_REF) || old == VALUE_ACCESSOR) goto* kLabels[d->single];
@@ -1053,7 +1055,7 @@ pushVariable:
     VM_FAST_AS_HANDLER();
     sp = VM_PushPlainVariable(s, sp, d->slot, d->target);
     if (g_VMPendingUnwind || s->aborted) goto handled;
-    ++g_VMCellEpoch;
+    epoch = ++g_VMCellEpoch;
     slotCells = VM_LocalSlots(s);
     stackLimit = s->stackBlock + VM_STACK_MARGIN;
     VM_FAST_NEXT();
@@ -1062,7 +1064,7 @@ popVariable:
     VM_FAST_AS_HANDLER();
     sp = VM_PopPlainVariable(s, sp, d->slot, d->target);
     if (g_VMPendingUnwind || s->aborted) goto handled;
-    ++g_VMCellEpoch;
+    epoch = ++g_VMCellEpoch;
     slotCells = VM_LocalSlots(s);
     stackLimit = s->stackBlock + VM_STACK_MARGIN;
     VM_FAST_NEXT();
@@ -1114,7 +1116,8 @@ popEnv:
             VM_StoreReal(sp, 0);                                                                             \
             goto resume;                                                                                     \
         }                                                                                                    \
-        FastCellEpoch(s, false);                                                                             \
+        epoch = FastCellEpoch(s, false);                                                                     \
+        cells = s->cells;                                                                                    \
         slotCells = VM_LocalSlots(s);                                                                        \
         stackLimit = s->stackBlock + VM_STACK_MARGIN;                                                        \
         base = s->Base();                                                                                    \
@@ -1125,7 +1128,7 @@ callBuiltin:
     VM_FAST_ROOM();
     VM_FAST_AS_HANDLER();
     sp = VM_HandlerCallBuiltin(d->word, sp, s->codeBytes + d->pc + 4, s);
-    ++g_VMCellEpoch;
+    epoch = ++g_VMCellEpoch;
     // A built-in runs no byte code on this state (a script it runs is an entry of its own): the
     // running function, its slots and its stack block are as they were, and the next instruction
     // follows (the code's end form when the call was the last).
@@ -1233,7 +1236,8 @@ handled:
 resume:
     // A handler, a call or a return may have changed the running buffer, the locals and the place.
     if (s->pc >= s->codeLength) goto finished;
-    FastCellEpoch(s, true);
+    epoch = FastCellEpoch(s, true);
+    cells = s->cells;
     slotCells = VM_LocalSlots(s);
     stackLimit = s->stackBlock + VM_STACK_MARGIN;
     base = s->Base();
