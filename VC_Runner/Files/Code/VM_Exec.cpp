@@ -1041,7 +1041,9 @@ localArithStore:
 }
 
 // The general variable reads and writes and `popenv`, without their handlers' decoding: they may
-// raise script errors, so the state records the instruction first, as for a handler.
+// raise script errors, so the state records the instruction first, as for a handler. A getter or
+// setter runs no byte code on this state (a script it runs is an entry of its own): the call's slots
+// and the stack block stay where they are.
 #define VM_FAST_AS_HANDLER()                                                                                 \
     do                                                                                                       \
     {                                                                                                        \
@@ -1056,8 +1058,6 @@ pushVariable:
     sp = VM_PushPlainVariable(s, sp, d->slot, d->target);
     if (g_VMPendingUnwind || s->aborted) goto handled;
     epoch = ++g_VMCellEpoch;
-    slotCells = VM_LocalSlots(s);
-    stackLimit = s->stackBlock + VM_STACK_MARGIN;
     VM_FAST_NEXT();
 popVariable:
     if (sp + 16 > base) goto handler;
@@ -1065,8 +1065,6 @@ popVariable:
     sp = VM_PopPlainVariable(s, sp, d->slot, d->target);
     if (g_VMPendingUnwind || s->aborted) goto handled;
     epoch = ++g_VMCellEpoch;
-    slotCells = VM_LocalSlots(s);
-    stackLimit = s->stackBlock + VM_STACK_MARGIN;
     VM_FAST_NEXT();
 popEnv:
 {
