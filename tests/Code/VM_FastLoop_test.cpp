@@ -477,6 +477,8 @@ TEST_F(VMFastLoop, ScriptCallsKeepTheirLocalsInFrameSlotsAsALocalsObjectHoldsThe
         {"text after the locals moved", toObject + "push.l.v $s$\nret.v\n", "text", 0, nullptr},
         {"a number after the locals moved", toObject + "push.l.v $x$\npush.i.e 1\nadd.i.v\nret.v\n", nullptr, 8,
          nullptr},
+        {"a number stored after the locals moved, read by code on them",
+         toObject + "push.i 9\nconv.i.v\npop.v.v #-7 $x$\ncall.i peek #0\nret.v\n", nullptr, 9, nullptr},
         {"an unset local", "push.l.v $o$\nret.v\n", nullptr, 0, "local variable o("},
         {"an error leaves the call", "push.l.v $s$\ncall.i test_raise #1\nret.v\n", nullptr, 0, "text"},
         {"code on the caller's locals", "call.i peek #0\nret.v\n", nullptr, 7, nullptr},
@@ -521,17 +523,27 @@ TEST_F(VMFastLoop, ScriptCallsKeepTheirLocalsInFrameSlotsAsALocalsObjectHoldsThe
         }
     }
 
-    // rec(n) = n + rec(n - 1), 0 at 0, 1,500 calls deep: the stack block moves many times under
-    // the calls' slots, and each call still reads its own x.
+    // rec(n) = n + rec(n - 1), 0 at 0, 1,500 calls deep, by script id and through a method value
+    // made from its own id: the stack block moves many times under the calls' slots (inside the
+    // call instruction, after the caller's slots were last read), and each call still reads and
+    // writes its own x.
+    const std::string recHead = "push.i.e 0\nconv.i.v\ncall.i test_myarg #1\npop.v.v #-7 $x$\n"
+                                "push.l.v $x$\npush.i.e 0\nset.i.v #le\nbf recurse\n"
+                                "push.l.v $x$\nret.v\n"
+                                "recurse:\n"
+                                "push.l.v $x$\npush.i.e 1\nsub.i.v\n";
+    const std::string recTail = "push.l.v $x$\nadd.v.v\npop.v.v #-7 $x$\npush.l.v $x$\nret.v\n";
     datafile::AssembledGame game;
-    game.functions = {{"qfl_Script_rec",
-                       "push.i.e 0\nconv.i.v\ncall.i test_myarg #1\npop.v.v #-7 $x$\n"
-                       "push.l.v $x$\npush.i.e 0\nset.i.v #le\nbf recurse\n"
-                       "push.l.v $x$\nret.v\n"
-                       "recurse:\n"
-                       "push.l.v $x$\npush.i.e 1\nsub.i.v\ncall.i rec #1\n"
-                       "push.l.v $x$\nadd.v.v\nret.v\n",
+    game.functions = {{"qfl_Script_rec", recHead + "call.i rec #1\n" + recTail, 1, 1},
+                      {"qfl_Script_recv",
+                       recHead + "push.i -1\nconv.i.v\npush.i " + std::to_string(FUNCTION_ID_SCRIPT + 1) +
+                           "\nconv.i.v\ncall.v #1\n" + recTail,
                        1, 1}};
     ASSERT_TRUE(Load(game));
-    EXPECT_EQ(Run("rec", {RValue::MakeReal(1500)}).val, 1500.0 * 1501 / 2);
+    ASSERT_EQ(Script_FindId("recv"), FUNCTION_ID_SCRIPT + 1);
+    for (const char* script : {"rec", "recv"})
+    {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(Run(script, {RValue::MakeReal(1500)}).val, 1500.0 * 1501 / 2);
+    }
 }

@@ -261,6 +261,9 @@ TEST_F(VMLoop, ReturnsAndArguments)
         {"qfl_Script_by_argument", "push.d 7.0\nconv.d.v\npush.i 100002\nconv.i.v\ncall.i 499999 #2\nret.v\n"},
         {"qfl_Script_exits", "push.d 3.0\nconv.d.v\nexit\n"},
         {"qfl_Script_calls_exits", "call.i exits #0\nret.v\n"},
+        {"qfl_Script_ends_in_builtin", "push.i.e 0\nconv.i.v\ncall.i test_myarg #1\n", 0, 1},
+        {"qfl_Script_calls_ends_in_builtin",
+         "push.i.e 6\nconv.i.v\npush.i.e 9\nconv.i.v\ncall.i ends_in_builtin #1\nadd.v.v\nret.v\n"},
     };
     ASSERT_TRUE(Load(game));
     RValue r = Run("calls_falls_off");
@@ -282,6 +285,11 @@ TEST_F(VMLoop, ReturnsAndArguments)
     EXPECT_STREQ(RValue_StringText(&(r = Run("by_argument"))), "0,5,5");
     r = Run("calls_exits");
     EXPECT_EQ(r.kind, VALUE_UNDEFINED);
+    // A function whose last instruction is a built-in call (here of its argument, 9) falls off
+    // after it: real 0 for the caller.
+    r = Run("calls_ends_in_builtin");
+    EXPECT_EQ(r.kind, VALUE_REAL);
+    EXPECT_EQ(r.val, 6);
 
     // Called from the engine with one argument, the script sees its declared three.
     EXPECT_STREQ(RValue_StringText(&(r = Run("three", {RValue::MakeInt32(4)}))), "7,5,5");

@@ -67,9 +67,10 @@ int32_t SlotLocalsOfCall(const VMState* s, const CCode* code, const VMCellCache*
     return count <= VM_MAX_SLOT_LOCALS ? count : 0;
 }
 
-// Enters the script's byte code with argc arguments at sp; returns the new stack pointer.
-uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t argc, QFLObject* locals,
-                           bool localsGiven)
+// Enters the script's byte code with argc arguments at sp; returns the new stack pointer. Inlined
+// into each kind of call: a call runs it once, with its own checks folded.
+inline __attribute__((always_inline)) uint8_t*
+EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t argc, QFLObject* locals, bool localsGiven)
 {
     CCode* code = script->m_code;
     if (code == nullptr || code->m_pCode == nullptr || code->m_pCode->m_length <= 0 ||
@@ -166,10 +167,9 @@ uint8_t* EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t arg
     return VM_StartFrameStack(frame);
 }
 
-} // namespace
-
-uint8_t* VM_EnterScript(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLObject* locals,
-                        bool localsGiven)
+// Enters script `id` (100000 + index), as VM_EnterScript.
+inline __attribute__((always_inline)) uint8_t*
+EnterScriptById(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLObject* locals, bool localsGiven)
 {
     CScript* script = Script_GetRecord(id - FUNCTION_ID_SCRIPT);
     if (script == nullptr)
@@ -179,6 +179,13 @@ uint8_t* VM_EnterScript(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLOb
         return VM_YieldUndefined(sp, 16 * argc, argc);
     }
     return EnterScriptRecord(s, sp, script, argc, locals, localsGiven);
+}
+} // namespace
+
+uint8_t* VM_EnterScript(VMState* s, uint8_t* sp, int32_t id, int32_t argc, QFLObject* locals,
+                        bool localsGiven)
+{
+    return EnterScriptById(s, sp, id, argc, locals, localsGiven);
 }
 
 namespace
@@ -326,7 +333,7 @@ bool IsMethodValue(const RValue& v)
 // The self value of a call, resolved: an object is used directly, a reference names an instance
 // (the caller's self when none), a number gives the caller's self. `resolved` is false for any other
 // kind. (Pointer values are element references of the array operations here, never objects.)
-QFLObject* ResolveCallSelf(VMState* s, const RValue& value, bool* resolved)
+inline __attribute__((always_inline)) QFLObject* ResolveCallSelf(VMState* s, const RValue& value, bool* resolved)
 {
     *resolved = true;
     switch (KindOfCallValue(value))
@@ -389,8 +396,9 @@ const VMCallSlots& CallValueSlots()
     return slots;
 }
 
-// `call` 153: the callee on top, the self value below it, then argc arguments.
-uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
+// `call` 153: the callee on top, the self value below it, then argc arguments. Inlined into the
+// fast loop's handler of a value call (VM_HandlerCallValue).
+inline __attribute__((always_inline)) uint8_t* CallValue(VMState* s, uint8_t* sp, int32_t argc)
 {
     const int32_t consumed = 32 + 16 * argc;
     VMBorrowed borrowedCallee(sp);
@@ -614,7 +622,14 @@ uint8_t* VM_HandlerCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand
 {
     const auto argc = static_cast<int32_t>(word & 0xFFFF);
     if (!CallArgumentsPresent(s, sp, argc, 0)) return sp;
-    return VM_EnterScript(s, sp, VM_Read<int32_t>(operand), argc, nullptr, false);
+    return EnterScriptById(s, sp, VM_Read<int32_t>(operand), argc, nullptr, false);
+}
+
+uint8_t* VM_HandlerCallValue(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
+{
+    const auto argc = static_cast<int32_t>(word & 0xFFFF);
+    if (!CallArgumentsPresent(s, sp, argc, 32)) return sp;
+    return CallValue(s, sp, argc);
 }
 
 uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)

@@ -528,32 +528,33 @@ bool FastNumber(uint32_t type, const uint8_t* p, bool realOnly, double* d, int64
     }
 }
 
-// `set` on numbers, as its handler decides it (a NaN difference is left to the handler).
-bool FastSet(uint32_t word, uint8_t** sp, const uint8_t* base)
+// `set` on numbers, as its handler decides it; returns the new stack pointer, or null for the
+// handler (a NaN difference is left to it). The loop's stack pointer is passed by value, so that it
+// stays in a register.
+uint8_t* FastSet(uint32_t word, uint8_t* sp, const uint8_t* base)
 {
     const uint32_t top = (word >> 16) & 0xF;
     const uint32_t deep = (word >> 20) & 0xF;
-    uint8_t* deepAt = *sp + VM_TypeSize(top);
-    if (deepAt + VM_TypeSize(deep) > base) return false;
+    uint8_t* deepAt = sp + VM_TypeSize(top);
+    if (deepAt + VM_TypeSize(deep) > base) return nullptr;
     double x = 0, y = 0;
     int64_t a = 0, b = 0;
     bool xd = false, yd = false;
-    if (!FastNumber(deep, deepAt, false, &x, &a, &xd) || !FastNumber(top, *sp, false, &y, &b, &yd))
-        return false;
+    if (!FastNumber(deep, deepAt, false, &x, &a, &xd) || !FastNumber(top, sp, false, &y, &b, &yd))
+        return nullptr;
     const auto kind = static_cast<int32_t>((word >> 8) & 0xFF);
     bool result;
     if (xd || yd)
     {
         const double difference = (xd ? x : static_cast<double>(a)) - (yd ? y : static_cast<double>(b));
-        if (std::isnan(difference)) return false;
+        if (std::isnan(difference)) return nullptr;
         result = VM_CompareDecide(kind, difference, g_MathEpsilon);
     }
     else
         result = VM_CompareDecide(kind, a < b ? -1 : a > b ? 1 : 0, 0.5);
     uint8_t* out = deepAt + VM_TypeSize(deep) - 4;
     VM_Write<int32_t>(out, result ? 1 : 0);
-    *sp = out;
-    return true;
+    return out;
 }
 
 enum class FastArithOp
@@ -629,14 +630,23 @@ __attribute__((noinline)) RValue* FastLocalCellLookup(VMState* s, VMCellCache* e
     }
     return cell;
 }
-// The cell of a local variable: the cache entry when it is current, else FastLocalCellLookup.
-inline RValue* FastLocalCell(VMState* s, VMCellCache* entry, int32_t slot, uint64_t epoch, bool write)
+// The cell of the local a decoded read or store names: the cache entry when it is current, else
+// its frame slot while the running call keeps its locals in slots (`slotCells`, the call's first
+// slot, reloaded by the loop wherever the slots may have moved into a locals object or the stack
+// block may have moved), else FastLocalCellLookup. A slot run never fills the cache, and the epoch
+// moves whenever the buffer runs on other locals: no entry is current in a slot run, which thus
+// reads its slots without a lookup however often built-in calls move the epoch.
+inline RValue* FastLocalCell(VMState* s, RValue* slotCells, VMCellCache* cells, const VMDecoded* d, uint64_t epoch,
+                             bool write)
 {
+    VMCellCache* entry = &cells[d->cell];
     if (entry->epoch == epoch) return entry->cell;
-    return FastLocalCellLookup(s, entry, slot, epoch, write);
+    if (slotCells != nullptr) return &slotCells[d->cell - 1];
+    return FastLocalCellLookup(s, entry, d->slot, epoch, write);
 }
-// The cell epoch for running the state's buffer on its locals: the current one while the buffer's
-// cells were found in these locals, else a new one (the cache then names these locals).
+// Makes the cell epoch one for running the state's buffer on its locals: the current one stays
+// while the buffer's cells were found in these locals, else (or with `move`) the epoch moves and
+// the cache names these locals.
 inline uint64_t FastCellEpoch(VMState* s, bool move)
 {
     VMCellCache* header = s->cells;
@@ -650,9 +660,10 @@ inline uint64_t FastCellEpoch(VMState* s, bool move)
 }
 
 // The real held by the local of a push.l (false when it holds anything else or is missing).
-inline __attribute__((always_inline)) bool FastLocalReal(VMState* s, const VMDecoded* d, VMCellCache* cells, uint64_t epoch, double* out)
+inline __attribute__((always_inline)) bool FastLocalReal(VMState* s, RValue* slotCells, const VMDecoded* d,
+                                                         VMCellCache* cells, uint64_t epoch, double* out)
 {
-    const RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
+    const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
     if (cell == nullptr || (cell->kind & KIND_MASK) != VALUE_REAL) return false;
     *out = cell->val;
     return true;
@@ -710,11 +721,14 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&pushIntAsReal,
     };
     uint8_t* sp = *spOut;
-    const VMDecoded* code = s->decoded;
+    // The running instruction; its index is its place in the buffer's decoded instructions, which
+    // are read from the state where the index is needed, to keep one register free.
+    const VMDecoded* d = &s->decoded[s->nextIndex];
     VMCellCache* cells = s->cells;
-    int32_t index = s->nextIndex;
-    const VMDecoded* d = &code[index];
     uint64_t epoch = FastCellEpoch(s, true);
+    RValue* slotCells = VM_LocalSlots(s);
+    // Forms that push run in place while the stack pointer is above the margin of the stack block.
+    const uint8_t* stackLimit = s->stackBlock + VM_STACK_MARGIN;
     // The forms that take values run in place only while the values are on the running function's
     // stack; the handler otherwise (it reports the underflow).
     const uint8_t* base = s->Base();
@@ -724,19 +738,18 @@ bool FastLoop(VMState* s, uint8_t** spOut)
 #define VM_FAST_NEXT()                                                                                       \
     do                                                                                                       \
     {                                                                                                        \
-        d = &code[++index];                                                                                  \
+        ++d;                                                                                                 \
         VM_FAST_DISPATCH();                                                                                  \
     } while (0)
 #define VM_FAST_JUMP(i)                                                                                      \
     do                                                                                                       \
     {                                                                                                        \
-        index = (i);                                                                                         \
-        d = &code[index];                                                                                    \
+        d = &s->decoded[i];                                                                                  \
         VM_FAST_DISPATCH();                                                                                  \
     } while (0)
 // Forms that push: the stack grows through the handler when the margin is reached.
 #define VM_FAST_ROOM()                                                                                       \
-    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler
+    if (sp < stackLimit) goto handler
 
     VM_FAST_DISPATCH();
 
@@ -758,7 +771,7 @@ pushImmediate:
 pushLocal:
 {
     VM_FAST_ROOM();
-    RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
+    RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
     if (cell == nullptr) goto handler;
     const uint32_t kind = cell->kind & KIND_MASK;
     if (kind == VALUE_STRING)
@@ -813,7 +826,7 @@ storeLocal:
     uint8_t* value = sp + d->skip;
     if (value + 16 > base) goto handler;
     if (!KindIn(FastKindAt(value), kFastStoreKinds)) goto handler;
-    RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, true);
+    RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, true);
     if (cell == nullptr) goto handler;
     const uint32_t old = cell->kind & KIND_MASK;
     if (KindIn(old, KIND_MASK_OWNS_REF) || old == VALUE_ACCESSOR) goto handler;
@@ -828,7 +841,7 @@ pushLocalElement:
     // write holder forgotten; anything but a number in range goes to the handler.
     VM_FAST_ROOM();
     if (sp + 4 > base) goto handler;
-    const RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
+    const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
     if (cell == nullptr || cell->kind != VALUE_ARRAY || cell->pArray == nullptr) goto handler;
     QFLArray* array = cell->pArray;
     const int32_t i = VM_Read<int32_t>(sp);
@@ -848,7 +861,7 @@ storeLocalElement:
     if (sp + 20 > base) goto handler;
     const uint8_t* value = sp + 4;
     if (FastKindAt(value) != VALUE_REAL) goto handler;
-    RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, true);
+    RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, true);
     if (cell == nullptr || cell->kind != VALUE_ARRAY || cell->pArray == nullptr) goto handler;
     QFLArray* array = cell->pArray;
     if ((array->flags & QFLARRAY_IMMUTABLE) != 0) goto handler;
@@ -867,7 +880,6 @@ pushIntAsReal:
     VM_FAST_ROOM();
     sp -= 16;
     VM_StoreReal(sp, d->constant);
-    ++index;
     ++d;
     VM_FAST_NEXT();
 convIntToVariable:
@@ -928,8 +940,12 @@ branchFalse:
     VM_FAST_NEXT();
 }
 set:
-    if (!FastSet(d->word, &sp, base)) goto handler;
+{
+    uint8_t* out = FastSet(d->word, sp, base);
+    if (out == nullptr) goto handler;
+    sp = out;
     VM_FAST_NEXT();
+}
 // add, sub, mul and div: the common type pairs in place, any other through the handler.
 #define VM_FAST_ARITH(op)                                                                                \
     {                                                                                                    \
@@ -955,7 +971,7 @@ popzVariable:
 localCompareBranch:
 {
     // push.l, an int32 constant, set.i.v, bt/bf: the local compared with the constant, then the jump.
-    const RValue* cell = FastLocalCell(s, &cells[d->cell], d->slot, epoch, false);
+    const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
     if (cell == nullptr) goto* kLabels[d->single];
     const uint32_t kind = cell->kind & KIND_MASK;
     const auto constant = static_cast<int64_t>(d->constant);
@@ -974,7 +990,6 @@ localCompareBranch:
     }
     else
         goto* kLabels[d->single];
-    index += 3;
     d += 3;
     if (result == (d->single == VM_FAST_BT)) VM_FAST_JUMP(d->target);
     VM_FAST_NEXT();
@@ -985,10 +1000,10 @@ localArithStore:
     // push.l of a real, a second real (local or constant), the operation: the real result is pushed,
     // or stored by the local store that follows.
     double x, y;
-    if (!FastLocalReal(s, d, cells, epoch, &x)) goto* kLabels[d->single];
+    if (!FastLocalReal(s, slotCells, d, cells, epoch, &x)) goto* kLabels[d->single];
     if (d[1].single == VM_FAST_PUSH_LOCAL)
     {
-        if (!FastLocalReal(s, d + 1, cells, epoch, &y)) goto* kLabels[d->single];
+        if (!FastLocalReal(s, slotCells, d + 1, cells, epoch, &y)) goto* kLabels[d->single];
     }
     else
         y = d->constant;
@@ -1010,31 +1025,31 @@ localArithStore:
     }
     if (d->op == VM_FAST_LOCAL_ARITH_STORE)
     {
-        RValue* cell = FastLocalCell(s, &cells[d[3].cell], d[3].slot, epoch, true);
+        RValue* cell = FastLocalCell(s, slotCells, cells, d + 3, epoch, true);
         if (cell == nullptr) goto* kLabels[d->single];
         const uint32_t old = cell->kind & KIND_MASK;
         if (KindIn(old, KIND_MASK_OWNS_REF) || old == VALUE_ACCESSOR) goto* kLabels[d->single];
         VM_StoreReal(reinterpret_cast<uint8_t*>(cell), r);
-        index += 3;
         d += 3;
         VM_FAST_NEXT();
     }
     VM_FAST_ROOM();
     sp -= 16;
     VM_StoreReal(sp, r);
-    index += 2;
     d += 2;
     VM_FAST_NEXT();
 }
 
 // The general variable reads and writes and `popenv`, without their handlers' decoding: they may
-// raise script errors, so the state records the instruction first, as for a handler.
+// raise script errors, so the state records the instruction first, as for a handler. A getter or
+// setter runs no byte code on this state (a script it runs is an entry of its own): the call's slots
+// and the stack block stay where they are.
 #define VM_FAST_AS_HANDLER()                                                                                 \
     do                                                                                                       \
     {                                                                                                        \
         s->currentInstruction = d->pc;                                                                       \
         s->pc = d->next;                                                                                     \
-        s->nextIndex = index + 1;                                                                            \
+        s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;                                                   \
         s->sp = sp;                                                                                          \
     } while (0)
 pushVariable:
@@ -1100,38 +1115,52 @@ popEnv:
             goto resume;                                                                                     \
         }                                                                                                    \
         epoch = FastCellEpoch(s, false);                                                                     \
-        base = s->Base();                                                                                    \
-        code = s->decoded;                                                                                   \
         cells = s->cells;                                                                                    \
-        index = s->nextIndex;                                                                                \
-        d = &code[index];                                                                                    \
+        slotCells = VM_LocalSlots(s);                                                                        \
+        stackLimit = s->stackBlock + VM_STACK_MARGIN;                                                        \
+        base = s->Base();                                                                                    \
+        d = &s->decoded[s->nextIndex];                                                                       \
         VM_FAST_DISPATCH();                                                                                  \
     } while (0)
 callBuiltin:
-    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_ROOM();
     VM_FAST_AS_HANDLER();
     sp = VM_HandlerCallBuiltin(d->word, sp, s->codeBytes + d->pc + 4, s);
-    ++g_VMCellEpoch;
-    VM_FAST_AFTER_CALL();
+    epoch = ++g_VMCellEpoch;
+    // A built-in runs no byte code on this state (a script it runs is an entry of its own): the
+    // running function, its slots and its stack block are as they were, and the next instruction
+    // follows (the code's end form when the call was the last).
+    if (g_VMPendingUnwind || s->aborted) goto handled;
+    VM_FAST_NEXT();
 callScript:
-    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_ROOM();
     VM_FAST_AS_HANDLER();
     sp = VM_HandlerCallScript(d->word, sp, s->codeBytes + d->pc + 4, s);
     VM_FAST_AFTER_CALL();
 callValue:
 {
-    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_ROOM();
     VM_FAST_AS_HANDLER();
     const int32_t depth = s->depth;
-    sp = VM_DoCall(d->word, sp, s->codeBytes + d->pc + 4, s);
+    sp = VM_HandlerCallValue(d->word, sp, s->codeBytes + d->pc + 4, s);
     // Only the entry into a byte-code body leaves the cells found: a native body may do anything.
     if (s->depth == depth) ++g_VMCellEpoch;
     VM_FAST_AFTER_CALL();
 }
 ret:
 {
-    if (sp - s->stackBlock < VM_STACK_MARGIN) goto handler;
+    VM_FAST_ROOM();
     VM_FAST_AS_HANDLER();
+    if (((d->word >> 16) & 0xF) == 5 && s->depth > 0)
+    {
+        // `ret` of a variable from a call, as DoRet runs it: the value moves to the caller's stack as
+        // its two words.
+        const uint64_t payload = VM_Read<uint64_t>(sp);
+        const uint64_t flagsAndKind = VM_Read<uint64_t>(sp + 8);
+        sp = VM_PopFrame(s) - 16;
+        VM_StoreWords(sp, payload, flagsAndKind);
+        VM_FAST_AFTER_CALL();
+    }
     const VMFrame* frame = s->frame;
     sp = DoRet(d->word, sp, nullptr, s);
     // A return from the entry's own code takes its value from the entry function's stack.
@@ -1146,7 +1175,7 @@ ret:
 end:
     // The code ended: a called function returns real 0 to its caller; at depth 0 the run is over.
     s->pc = d->pc;
-    s->nextIndex = index;
+    s->nextIndex = static_cast<int32_t>(d - s->decoded);
     if (s->depth == 0) goto finished;
     s->sp = sp;
     sp = VM_PopFrame(s) - 16;
@@ -1155,18 +1184,23 @@ end:
 
 handler:
 {
-    if (sp - s->stackBlock < VM_STACK_MARGIN) VM_EnsureStack(s, &sp, 0);
+    if (sp < stackLimit)
+    {
+        uint8_t* grown = sp;
+        VM_EnsureStack(s, &grown, 0);
+        sp = grown;
+    }
     // Handlers find a call's locals in its locals object.
     if (s->localSlots != 0) VM_MaterializeLocals(s);
     const int32_t pc = d->pc;
     s->currentInstruction = pc;
     const uint32_t word = VM_Read<uint32_t>(s->codeBytes + pc);
     s->pc = pc + VM_InstructionSize(word);
-    s->nextIndex = index + 1;
+    s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;
     s->sp = sp;
     const VMFrame* frame = s->frame;
     const uint8_t* before = sp;
-    sp = s->handlers[index](word, sp, s->codeBytes + pc + 4, s);
+    sp = s->handlers[d - s->decoded](word, sp, s->codeBytes + pc + 4, s);
     if (!g_VMPendingUnwind && !s->aborted)
     {
         // An instruction that found the values it takes on its function's stack, and one that
@@ -1201,11 +1235,11 @@ resume:
     // A handler, a call or a return may have changed the running buffer, the locals and the place.
     if (s->pc >= s->codeLength) goto finished;
     epoch = FastCellEpoch(s, true);
-    base = s->Base();
-    code = s->decoded;
     cells = s->cells;
-    index = s->nextIndex;
-    d = &code[index];
+    slotCells = VM_LocalSlots(s);
+    stackLimit = s->stackBlock + VM_STACK_MARGIN;
+    base = s->Base();
+    d = &s->decoded[s->nextIndex];
     VM_FAST_DISPATCH();
 
 finished:

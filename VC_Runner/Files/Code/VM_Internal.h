@@ -497,6 +497,8 @@ uint8_t* VM_HandlerLocalStore(uint32_t word, uint8_t* sp, const uint8_t* operand
 uint8_t* VM_HandlerConvIntToVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 uint8_t* VM_HandlerCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 uint8_t* VM_HandlerCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
+// `call` of a value (type 5) as VM_DoCall runs it, for the fast loop's form that knows the type.
+uint8_t* VM_HandlerCallValue(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 
 // Pushes a copy of a variable's cell as the general read pushes it (the copy holds its own
 // reference, taken with a null collector context). Null, and nothing pushed, for the cells the
