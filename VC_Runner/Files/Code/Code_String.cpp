@@ -12,9 +12,8 @@
 
 namespace
 {
-// The kept records (String_KeptRecord): texts that stay for the whole run, shared by values on
-// any thread. Their counts start high and mean nothing: plain increments racing on two threads may
-// lose some, so a release that brings one to zero frees nothing.
+// The kept records (String_KeptRecord): texts that stay for the whole run, shared by many values.
+// Their counts start high and mean nothing: a release that brings one to zero frees nothing.
 constexpr int32_t kKeptStringCount = 64;
 constexpr int32_t kKeptStringStartCount = 1 << 30;
 QFLString g_keptStrings[kKeptStringCount];

@@ -35,7 +35,8 @@ char* RValue_SetStringBuffer(RValue* value, int64_t length);
 // Writes a string value wrapping constant text (not copied, never freed) into a raw slot.
 void RValue_SetConstString(RValue* value, const char* text);
 // The kept record of a constant text (found by its text, made on first use): one record for the
-// whole run, never freed, that string values on any thread may share instead of a record each.
+// whole run, never freed, that string values may share instead of a record each. Copies count up
+// without atomic steps, so the values that share one live on one thread (the main thread's).
 // Null for a null text or when the table of kept records (64) is full.
 const QFLString* String_KeptRecord(const char* text);
 // Writes a string value of a kept record into a raw slot (no allocation).

@@ -11,6 +11,7 @@
 #include "Networking/kqServer.h"
 #include "Networking/kqSocket.h"
 #include "Platform/ConsoleOutput.h"
+#include "Platform/MainThread.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
@@ -68,13 +69,14 @@ constexpr const char* kSocketKeyTexts[eSocketKey_count] = {"type",       "id",  
                                                            "server",     "buffer", "message_type"};
 
 // An event map filled before it is registered: no other thread can reach it yet, so its adds take
-// neither the lock nor a table lookup, and its keys are the run's kept records of their texts,
-// shared by every event rather than a record each. Each add keeps a present key's first value, as
-// the map adders do.
+// neither the lock nor a table lookup. On the main thread (the per-frame poll) its keys are the
+// run's kept records of their texts, shared by every event rather than a record each; another
+// thread's events keep records of their own, since string counts go up without atomic steps. Each
+// add keeps a present key's first value, as the map adders do.
 class SocketEventMap
 {
   public:
-    SocketEventMap() : m_map(new CDsMap) {}
+    SocketEventMap() : m_map(new CDsMap), m_keptKeys(Quillfire_IsMainThread()) {}
     ~SocketEventMap() { delete m_map; }
     SocketEventMap(const SocketEventMap&) = delete;
     SocketEventMap& operator=(const SocketEventMap&) = delete;
@@ -82,7 +84,7 @@ class SocketEventMap
     void Value(SocketEventKey key, const RValue& value)
     {
         RValue k;
-        if (const QFLString* kept = KeptKeys()[key])
+        if (const QFLString* kept = m_keptKeys ? KeptKeys()[key] : nullptr)
             RValue_SetKeptString(&k, kept);
         else
             RValue_SetConstString(&k, kSocketKeyTexts[key]);
@@ -118,6 +120,7 @@ class SocketEventMap
     }
 
     CDsMap* m_map;
+    bool m_keptKeys;
 };
 } // namespace
 
