@@ -74,6 +74,7 @@ struct NetBenchEvents
     std::vector<int32_t> nextOf; // per client number: the next packet number expected
 };
 NetBenchEvents g_netBenchEvents;
+double g_netBenchAllocationsPerEvent = 0; // engine allocations per data event of the messages run
 
 // The value of a key, looked up as a script's async_load[? key] looks it up.
 double NetBenchMapReal(CDsMap* m, const char* key, RValue* out)
@@ -407,6 +408,7 @@ void BM_ServerPoll(benchmark::State& state)
         streams.push_back(NetBenchPackets(static_cast<uint32_t>(i), kNetBenchStreamPackets));
     AsyncEvent_SetPostObserver(NetBenchObserve);
     int64_t total = 0;
+    const int64_t allocationsBefore = MemoryManager::AllocationCount();
     for (auto _ : state)
     {
         g_netBenchEvents.data = 0;
@@ -420,6 +422,11 @@ void BM_ServerPoll(benchmark::State& state)
         writer.join();
         total += g_netBenchEvents.data;
     }
+    // The writer's sends allocate nothing: the count is the server's, its events' and their frees'.
+    if (total > 0)
+        g_netBenchAllocationsPerEvent =
+            static_cast<double>(MemoryManager::AllocationCount() - allocationsBefore) /
+            static_cast<double>(total);
     state.SetItemsProcessed(total);
     AsyncEvent_SetPostObserver(nullptr);
     for (int fd : fds)
@@ -530,5 +537,6 @@ int main(int argc, char** argv)
     const double plain = reporter.itemsPerSecond["BM_PlainPoll/iterations:5/real_time"];
     std::printf("\nServer by the per-frame poll %.0f packets/s, plain poll loop %.0f/s, ratio %.2f (aim >= 0.5)\n",
                 server, plain, plain > 0 ? server / plain : 0.0);
+    std::printf("Engine allocations per data event: %.1f\n", g_netBenchAllocationsPerEvent);
     return load ? 0 : 1;
 }

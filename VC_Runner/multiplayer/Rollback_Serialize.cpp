@@ -210,27 +210,32 @@ bool SerializeContext::WriteMembers(IBuffer* buffer, Instance* current, const QF
     const auto first = m_scratch.begin() + static_cast<std::ptrdiff_t>(base);
     std::sort(first, m_scratch.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // The values written below may add nested tables to the scratch list (and move it): the entries
-    // of this table are copied out first, onto the stack when they are few.
-    using MemberEntry = std::pair<int32_t, const RValue*>;
+    // of this table are copied out first, onto the stack when they are few. The stack records have
+    // no initialisers, so that the room for them is not cleared at every call (one per instance and
+    // saved frame).
+    struct MemberEntry
+    {
+        int32_t slot;
+        const RValue* cell;
+    };
     const size_t n = m_scratch.size() - base;
     MemberEntry few[16];
     std::vector<MemberEntry> many;
     MemberEntry* pairs = few;
     if (n > std::size(few))
     {
-        many.assign(first, m_scratch.end());
+        many.resize(n);
         pairs = many.data();
     }
-    else
-    {
-        std::copy(first, m_scratch.end(), few);
-    }
+    for (size_t k = 0; k < n; ++k)
+        pairs[k] = {first[static_cast<std::ptrdiff_t>(k)].first,
+                    first[static_cast<std::ptrdiff_t>(k)].second};
     m_scratch.resize(base);
     bool ok = true;
     for (size_t k = 0; k < n; ++k)
     {
-        ok &= BlobPutString(buffer, Code_Variable_GetName(pairs[k].first));
-        ok &= WriteRValue(buffer, current, pairs[k].second);
+        ok &= BlobPutString(buffer, Code_Variable_GetName(pairs[k].slot));
+        ok &= WriteRValue(buffer, current, pairs[k].cell);
     }
     *count = static_cast<int32_t>(n);
     return ok;

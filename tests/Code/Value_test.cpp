@@ -535,3 +535,30 @@ TEST(ValueLifetime, StringsAndArraysTakeOneBlockEach)
     EXPECT_EQ(text.pArray->length, 2);
     text.Clear();
 }
+
+// A kept record is one per text for the run: copies made and dropped, and a count driven to zero
+// and below, free nothing, and the text stays readable.
+TEST(KeptStrings, OneRecordPerTextThatNoReleaseFrees)
+{
+    const QFLString* kept = String_KeptRecord("kept text of the value test");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(String_KeptRecord("kept text of the value test"), kept);
+    EXPECT_NE(String_KeptRecord("another kept text"), kept);
+    EXPECT_EQ(String_KeptRecord(nullptr), nullptr);
+    for (int i = 0; i < 1000; ++i)
+    {
+        RValue value;
+        RValue_SetKeptString(&value, kept);
+        RValue copy = value;
+        EXPECT_EQ(copy.pString, kept);
+    }
+    auto* record = const_cast<QFLString*>(kept);
+    record->refCount = 1;
+    QFLString::Release(record);
+    QFLString::Release(record);
+    RValue after;
+    RValue_SetKeptString(&after, kept);
+    EXPECT_STREQ(RValue_StringText(&after), "kept text of the value test");
+    EXPECT_EQ(after.pString->Length(), 27);
+    EXPECT_EQ(String_KeptRecord("kept text of the value test"), kept);
+}

@@ -218,6 +218,41 @@ TEST_F(SequenceTrackKinds, ConstantKeyframesGiveTheirPoints)
     }
 }
 
+// Interpolated rows of every length about the short-row limit (48 points) and its groups of four:
+// every head, on a point, between two, on a jump where two points share a frame, and in an order
+// that leaves the last search's point of no help, gives the lerp of the points about it.
+TEST_F(SequenceTrackKinds, RowsOfEveryLengthFindThePointsAboutTheHead)
+{
+    for (int32_t n = 2; n <= 60; ++n)
+    {
+        // Keyframes 10 frames apart of length 1 (a point each); the one at 30 jumps (a held point
+        // of length 10 makes two points at frame 40).
+        std::vector<KeySpec> keys;
+        for (int32_t k = 0; k < n; ++k)
+            keys.push_back(
+                {10.0f * static_cast<float>(k), k == 3 ? 10.0f : 1.0f, static_cast<float>(k * k % 7)});
+        SequenceRealTrack* track = Real(keys, 1);
+        const float length = 10.0f * static_cast<float>(n);
+        At(track, 0, length);
+        const PointList points = Points(track, 0);
+        ASSERT_GE(points.size(), static_cast<size_t>(n)) << n;
+        for (int32_t step = 0; step < 4 * n; ++step)
+        {
+            const float head = 2.5f * static_cast<float>((step * 37) % (4 * n));
+            // The last point at or before the head, and the lerp to the one after it.
+            size_t lo = 0;
+            for (size_t i = 0; i < points.size(); ++i)
+                if (points[i].first <= head) lo = i;
+            float want = points[lo].second;
+            if (lo + 1 < points.size() && points[lo + 1].first > points[lo].first)
+                want += (points[lo + 1].second - points[lo].second) * (head - points[lo].first) /
+                        (points[lo + 1].first - points[lo].first);
+            if (head > points.back().first) want = points.back().second;
+            EXPECT_NEAR(At(track, head, length), want, 1e-4) << n << " points, head " << head;
+        }
+    }
+}
+
 TEST_F(SequenceTrackKinds, ColourTrackHoldsOneFrameEarlierAndPacksItsChannels)
 {
     SequenceColourTrack* track = Colour({{{0, 10, 0}, 0xFF000000u}, {{10, 1, 0}, 0xFF0000FFu}}, 1);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
@@ -11,6 +12,19 @@
 
 namespace
 {
+// The kept records (String_KeptRecord): texts that stay for the whole run, shared by many values.
+// Their counts start high and mean nothing: a release that brings one to zero frees nothing.
+constexpr int32_t kKeptStringCount = 64;
+constexpr int32_t kKeptStringStartCount = 1 << 30;
+QFLString g_keptStrings[kKeptStringCount];
+int32_t g_keptStringsUsed = 0;
+std::mutex g_keptStringsMutex;
+
+bool IsKeptRecord(const QFLString* record)
+{
+    return record >= g_keptStrings && record < g_keptStrings + kKeptStringCount;
+}
+
 QFLString* NewRecord()
 {
     return static_cast<QFLString*>(MEM_ALLOC_ZERO(sizeof(QFLString)));
@@ -51,6 +65,7 @@ void QFLString::Release(QFLString* record)
     // release order). The memory manager's frees are safe from any thread.
     if (std::atomic_ref<int32_t>(record->refCount).fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0)
     {
+        if (IsKeptRecord(record)) return;
         if (!record->IsConstant() && record->text != InlineText(record)) MEM_FREE(record->text);
         record->text = nullptr;
         record->length = 0;
@@ -102,6 +117,30 @@ void RValue_SetConstString(RValue* value, const char* text)
         record->length = static_cast<uint32_t>(length) | QFLSTRING_CONSTANT;
     }
     value->pString = record;
+    value->kind = VALUE_STRING;
+}
+
+const QFLString* String_KeptRecord(const char* text)
+{
+    if (text == nullptr) return nullptr;
+    std::lock_guard<std::mutex> lock(g_keptStringsMutex);
+    for (int32_t i = 0; i < g_keptStringsUsed; ++i)
+        if (std::strcmp(g_keptStrings[i].text, text) == 0) return &g_keptStrings[i];
+    const size_t length = std::strlen(text);
+    if (g_keptStringsUsed == kKeptStringCount || static_cast<int64_t>(length) > QFLSTRING_MAX_LENGTH)
+        return nullptr;
+    QFLString& record = g_keptStrings[g_keptStringsUsed++];
+    record.text = const_cast<char*>(text);
+    record.length = static_cast<uint32_t>(length) | QFLSTRING_CONSTANT;
+    std::atomic_ref<int32_t>(record.refCount).store(kKeptStringStartCount, std::memory_order_release);
+    return &record;
+}
+
+void RValue_SetKeptString(RValue* value, const QFLString* record)
+{
+    auto* shared = const_cast<QFLString*>(record);
+    ++shared->refCount;
+    value->pString = shared;
     value->kind = VALUE_STRING;
 }
 

@@ -34,6 +34,13 @@ void RValue_SetStringLength(RValue* value, const char* text, int64_t length);
 char* RValue_SetStringBuffer(RValue* value, int64_t length);
 // Writes a string value wrapping constant text (not copied, never freed) into a raw slot.
 void RValue_SetConstString(RValue* value, const char* text);
+// The kept record of a constant text (found by its text, made on first use): one record for the
+// whole run, never freed, that string values may share instead of a record each. Copies count up
+// without atomic steps, so the values that share one live on one thread (the main thread's).
+// Null for a null text or when the table of kept records (64) is full.
+const QFLString* String_KeptRecord(const char* text);
+// Writes a string value of a kept record into a raw slot (no allocation).
+void RValue_SetKeptString(RValue* value, const QFLString* record);
 // Releases the value, then makes it a string value whose record is a copy of `record` (the text
 // pointer is shared, count and length are copied); flags become 0.
 void RValue_SetStaticString(RValue* value, const QFLString* record);

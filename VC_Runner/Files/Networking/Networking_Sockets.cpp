@@ -1,5 +1,6 @@
 #include "Networking/Networking_Sockets.h"
 
+#include <array>
 #include <cstring>
 
 #include "Buffer/Buffer_Table.h"
@@ -10,6 +11,7 @@
 #include "Networking/kqServer.h"
 #include "Networking/kqSocket.h"
 #include "Platform/ConsoleOutput.h"
+#include "Platform/MainThread.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
@@ -45,25 +47,51 @@ void SocketEventAddress(const SocketSlot& slot, const char** ip, int32_t* port)
     *port = from != nullptr ? from->m_port : 0;
 }
 
+// The keys of the networking events' maps.
+enum SocketEventKey
+{
+    eSocketKey_type,
+    eSocketKey_id,
+    eSocketKey_socket,
+    eSocketKey_port,
+    eSocketKey_other_port,
+    eSocketKey_ip,
+    eSocketKey_succeeded,
+    eSocketKey_size,
+    eSocketKey_server,
+    eSocketKey_buffer,
+    eSocketKey_message_type,
+    eSocketKey_count
+};
+
+constexpr const char* kSocketKeyTexts[eSocketKey_count] = {"type",       "id",     "socket",      "port",
+                                                           "other_port", "ip",     "succeeded",   "size",
+                                                           "server",     "buffer", "message_type"};
+
 // An event map filled before it is registered: no other thread can reach it yet, so its adds take
-// neither the lock nor a table lookup, and its keys are constant texts, not copies. Each add keeps
-// a present key's first value, as the map adders do.
+// neither the lock nor a table lookup. On the main thread (the per-frame poll) its keys are the
+// run's kept records of their texts, shared by every event rather than a record each; another
+// thread's events keep records of their own, since string counts go up without atomic steps. Each
+// add keeps a present key's first value, as the map adders do.
 class SocketEventMap
 {
   public:
-    SocketEventMap() : m_map(new CDsMap) {}
+    SocketEventMap() : m_map(new CDsMap), m_keptKeys(Quillfire_IsMainThread()) {}
     ~SocketEventMap() { delete m_map; }
     SocketEventMap(const SocketEventMap&) = delete;
     SocketEventMap& operator=(const SocketEventMap&) = delete;
 
-    void Value(const char* key, const RValue& value)
+    void Value(SocketEventKey key, const RValue& value)
     {
         RValue k;
-        RValue_SetConstString(&k, key);
+        if (const QFLString* kept = m_keptKeys ? KeptKeys()[key] : nullptr)
+            RValue_SetKeptString(&k, kept);
+        else
+            RValue_SetConstString(&k, kSocketKeyTexts[key]);
         m_map->Add(&k, &value);
     }
-    void Real(const char* key, double real) { Value(key, RValue::MakeReal(real)); }
-    void Text(const char* key, const char* text)
+    void Real(SocketEventKey key, double real) { Value(key, RValue::MakeReal(real)); }
+    void Text(SocketEventKey key, const char* text)
     {
         RValue v;
         RValue_SetString(&v, text);
@@ -78,7 +106,21 @@ class SocketEventMap
     }
 
   private:
+    // The kept record of each key (null where the kept table was full), made on first use.
+    static const QFLString* const* KeptKeys()
+    {
+        static const auto keys = []
+        {
+            std::array<const QFLString*, eSocketKey_count> made{};
+            for (int32_t i = 0; i < eSocketKey_count; ++i)
+                made[static_cast<size_t>(i)] = String_KeptRecord(kSocketKeyTexts[i]);
+            return made;
+        }();
+        return keys.data();
+    }
+
     CDsMap* m_map;
+    bool m_keptKeys;
 };
 } // namespace
 
@@ -181,12 +223,12 @@ void Network_PostConnectEvent(int32_t serverId, int32_t clientId, int32_t port, 
                               const char* ip, bool connected)
 {
     SocketEventMap event;
-    event.Real("type", connected ? NETWORK_EVENT_CONNECT : NETWORK_EVENT_DISCONNECT);
-    event.Real("id", serverId);
-    event.Real("socket", clientId);
-    event.Real("port", port);
-    event.Real("other_port", otherPort);
-    event.Text("ip", ip != nullptr ? ip : "");
+    event.Real(eSocketKey_type, connected ? NETWORK_EVENT_CONNECT : NETWORK_EVENT_DISCONNECT);
+    event.Real(eSocketKey_id, serverId);
+    event.Real(eSocketKey_socket, clientId);
+    event.Real(eSocketKey_port, port);
+    event.Real(eSocketKey_other_port, otherPort);
+    event.Text(eSocketKey_ip, ip != nullptr ? ip : "");
     const int32_t map = event.Register();
     if (map < 0) return;
     AsyncEvent_PostMap(map, NETWORK_EVENT_KIND);
@@ -201,12 +243,12 @@ bool Network_PostConnectResult(int32_t id, bool succeeded)
     int32_t port = 0;
     SocketEventAddress(*slot, &ip, &port);
     SocketEventMap event;
-    event.Real("type", NETWORK_EVENT_CONNECT_RESULT);
-    event.Real("socket", id);
-    event.Real("id", id);
-    event.Real("succeeded", succeeded ? 1 : 0);
-    event.Text("ip", ip);
-    event.Real("port", port);
+    event.Real(eSocketKey_type, NETWORK_EVENT_CONNECT_RESULT);
+    event.Real(eSocketKey_socket, id);
+    event.Real(eSocketKey_id, id);
+    event.Real(eSocketKey_succeeded, succeeded ? 1 : 0);
+    event.Text(eSocketKey_ip, ip);
+    event.Real(eSocketKey_port, port);
     const int32_t map = event.Register();
     if (map < 0) return false;
     AsyncEvent_PostMap(map, NETWORK_EVENT_KIND);
@@ -226,14 +268,14 @@ bool Network_PostDataEvent(int32_t id, int32_t buffer, int32_t size, int32_t mes
     int32_t port = 0;
     SocketEventAddress(*slot, &ip, &port);
     SocketEventMap event;
-    event.Real("type", NETWORK_EVENT_DATA);
-    event.Real("id", id);
-    event.Real("size", size);
-    if (slot->owner != nullptr) event.Real("server", slot->owner->m_id);
-    event.Value("buffer", RValue::MakeRef(BUFFER_REF_TYPE, buffer));
-    event.Text("ip", ip);
-    event.Real("port", port);
-    if (messageType != NETWORK_MESSAGE_NONE) event.Real("message_type", messageType);
+    event.Real(eSocketKey_type, NETWORK_EVENT_DATA);
+    event.Real(eSocketKey_id, id);
+    event.Real(eSocketKey_size, size);
+    if (slot->owner != nullptr) event.Real(eSocketKey_server, slot->owner->m_id);
+    event.Value(eSocketKey_buffer, RValue::MakeRef(BUFFER_REF_TYPE, buffer));
+    event.Text(eSocketKey_ip, ip);
+    event.Real(eSocketKey_port, port);
+    if (messageType != NETWORK_MESSAGE_NONE) event.Real(eSocketKey_message_type, messageType);
     const int32_t map = event.Register();
     if (map < 0)
     {

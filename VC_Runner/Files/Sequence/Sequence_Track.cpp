@@ -512,9 +512,9 @@ void SequenceTrack::RemoveAttribute(int32_t code)
     HashMap_RemoveIntPtr(attributes, static_cast<uint32_t>(code));
 }
 
-bool SequenceTrack::HasAttribute(int32_t code) const
+bool SequenceTrack::HasAttributeInMap(int32_t code) const
 {
-    return attributes != nullptr && HashMap_FindIntPtr(attributes, static_cast<uint32_t>(code)) != nullptr;
+    return HashMap_FindIntPtr(attributes, static_cast<uint32_t>(code)) != nullptr;
 }
 
 SequenceTrack* SequenceTrack::GetLinkedTrack(SequenceTrack* track)

@@ -320,7 +320,8 @@ class SequenceTrack : public SequenceBaseObject
     // Adds (or replaces) an attribute record; the map is made on demand with 8 buckets.
     void SetAttribute(int32_t code, int32_t linkedTrackId = -1);
     void RemoveAttribute(int32_t code);
-    bool HasAttribute(int32_t code) const;
+    // A track without attributes (most) answers without a call.
+    bool HasAttribute(int32_t code) const { return attributes != nullptr && HasAttributeInMap(code); }
     bool IsVisible() const { return !HasAttribute(SEQUENCE_TRACK_ATTRIBUTE_HIDDEN); }
     bool IsEnabled() const { return !HasAttribute(SEQUENCE_TRACK_ATTRIBUTE_DISABLED); }
     // Visible (enabled) removes the hidden (disabled) attribute, hidden adds it once.
@@ -372,6 +373,10 @@ class SequenceTrack : public SequenceBaseObject
     SequenceTrack* next = nullptr;
     SequenceTrack* prev = nullptr;
     SequenceKeyframeStore* keyframeStore = nullptr;
+
+  private:
+    // HasAttribute's lookup in the attribute map (which exists).
+    bool HasAttributeInMap(int32_t code) const;
 };
 
 // A sound track: its audio keyframe store and, made when its first effect is placed, the bus its

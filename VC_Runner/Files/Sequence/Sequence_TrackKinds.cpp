@@ -1,5 +1,9 @@
 #include "Sequence/Sequence_TrackKinds.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,6 +23,34 @@ namespace
 // Rows of at most this many points are searched by counting (see FindPointAtOrBefore).
 constexpr int32_t kShortRowPoints = 48;
 QFLObject* g_clipMaskTrackPrototype = nullptr;
+
+// The number of points of `p[0..n)` whose frame is at most `head` (a NaN frame or head counts as
+// above). Four points a step in SSE2 lanes: their frames are gathered by one shuffle and compared
+// at once, and the lanes' -1s are summed at the end.
+int32_t SequenceCountPointsAtOrBefore(const SequenceChannelPoint* p, int32_t n, float head)
+{
+    int32_t i = 0;
+    int32_t below = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(SequenceChannelPoint) == 2 * sizeof(float), "points are frame, value pairs");
+    const float* words = &p[0].frame;
+    const __m128 h = _mm_set1_ps(head);
+    __m128i sum = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 first = _mm_loadu_ps(words + 2 * i);
+        const __m128 second = _mm_loadu_ps(words + 2 * i + 4);
+        const __m128 frames = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        sum = _mm_sub_epi32(sum, _mm_castps_si128(_mm_cmple_ps(frames, h)));
+    }
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    below = _mm_cvtsi128_si32(sum);
+#endif
+    for (; i < n; ++i)
+        below += p[i].frame <= head ? 1 : 0;
+    return below;
+}
 QFLObject* g_realTrackPrototype = nullptr;
 QFLObject* g_colourTrackPrototype = nullptr;
 QFLObject* g_audioEffectTrackPrototype = nullptr;
@@ -376,9 +408,8 @@ inline int32_t SequenceValueTrack::FindPointAtOrBefore(int32_t row, const Sequen
         // ones, counted without a chain of dependent probes (the same answer as the probe below).
         if (n <= kShortRowPoints)
         {
-            int32_t below = 0;
-            for (int32_t i = 0; i < n; ++i)
-                below += p[i].frame <= head ? 1 : 0;
+            // None at or below (a NaN head): the first point, as the probe below answers.
+            const int32_t below = std::max(SequenceCountPointsAtOrBefore(p, n, head), 1);
             searchHint = below - 1;
             return below - 1;
         }
