@@ -59,6 +59,15 @@ uint32_t CRC32_Word(const unsigned char* p)
 }
 } // namespace
 
+uint32_t CRC32_Word64(uint64_t bytes)
+{
+    const auto& t = kCRC32Slices.entries;
+    const uint32_t low = static_cast<uint32_t>(bytes) ^ 0xFFFFFFFFu;
+    const uint32_t high = static_cast<uint32_t>(bytes >> 32);
+    return t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^ t[5][(low >> 16) & 0xFFu] ^ t[4][low >> 24] ^
+           t[3][high & 0xFFu] ^ t[2][(high >> 8) & 0xFFu] ^ t[1][(high >> 16) & 0xFFu] ^ t[0][high >> 24];
+}
+
 uint32_t CRC32_String(const char* text)
 {
     if (text == nullptr) return 0xFFFFFFFFu;

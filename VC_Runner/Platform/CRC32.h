@@ -13,3 +13,5 @@ uint32_t CRC32_Update(uint32_t reg, const void* bytes, int32_t n);
 uint32_t CRC32_Buffer(const void* bytes, int32_t n);
 // The register after the text's bytes up to its NUL; a null or empty text gives 0xFFFFFFFF.
 uint32_t CRC32_String(const char* text);
+// CRC32_Buffer of the eight bytes of `bytes` as they lie in memory (little-endian), in one step.
+uint32_t CRC32_Word64(uint64_t bytes);

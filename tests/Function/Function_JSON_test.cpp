@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +260,62 @@ TEST_F(Json, TheDirectReaderGivesTheTreesValues)
                 EXPECT_EQ(a.Kind(), b.Kind());
                 EXPECT_EQ(Stringify(a), Stringify(b));
             }
+}
+
+// Without pretty text or a filter json_stringify writes its text without json-c's tree: every value
+// gives the tree's plain print byte for byte (escapes, real digits, member order, nulls for cycles,
+// depth and what JSON cannot hold, marked maps and lists), and a value deeper than the limit too.
+TEST_F(Json, TheDirectWriterPrintsTheTreesText)
+{
+    const auto treeText = [](const RValue& value) {
+        json_object* node = JSON_FromRValue(nullptr, &value);
+        const std::string text = node != nullptr ? json_object_to_json_string_ext(node, JSON_C_TO_STRING_PLAIN)
+                                                 : "null";
+        json_object_put(node);
+        return text;
+    };
+    std::string bytes;
+    for (int c = 1; c < 256; ++c) bytes.push_back(static_cast<char>(c));
+    const RValue decoded = Call("json_decode", {Str("{\"l\":[1,\"two\",{\"m\":null}],\"k\":{\"n\":0.5}}")});
+    RValue markedMap = R(static_cast<double>(decoded.v64 & 0xFFFFFFFF));
+    markedMap.kind |= DS_MARK_MAP;
+    RValue markedList = R(999);
+    markedList.kind |= DS_MARK_LIST;
+
+    RValue inner = NewPlainStruct();
+    inner.pObj->SetMemberReal("z", -0.0, 0);
+    RValue s = NewPlainStruct();
+    s.pObj->SetMemberString("text", bytes.c_str(), 0);
+    s.pObj->SetMemberValue("inner", &inner, 0);
+    RValue empty = NewPlainStruct();
+    s.pObj->SetMemberValue("empty", &empty, 0);
+    s.pObj->SetMemberValue("self", &s, 0);
+    RValue array = Arr({R(1), Str("a/b\"c\\"), RValue(), RValue::MakeBool(false), inner, markedMap, markedList,
+                        RValue::MakeRef(0x01000001, 3), RValue::MakeRef(DS_TYPE_MAP, 7),
+                        RValue::MakePtr(&bytes), RValue::MakePtr(nullptr), Arr({})});
+    Array_SetElement(&array, &array, nullptr, 12);
+    s.pObj->SetMemberValue("array", &array, 0);
+    RValue deep = Arr({});
+    for (int i = 0; i < 200; ++i) deep = Arr({deep});
+
+    std::vector<RValue> values = {
+        s, array, deep, Str(""), Str(bytes.c_str()), RValue(), RValue::MakeBool(true), savedata::Struct(1),
+        RValue::MakeInt32(-2147483647 - 1), RValue::MakeInt32(7), RValue::MakeInt64(-2147483647),
+        RValue::MakeInt64(-2147483648LL), RValue::MakeInt64(2147483646), RValue::MakeInt64(1LL << 53),
+        RValue::MakeInt64((1LL << 53) + 1), RValue::MakeInt64(INT64_MIN), RValue::MakeInt64(INT64_MAX),
+        R(0), R(-0.0), R(0.1), R(1e21), R(1e22), R(1e-7), R(123456789012345678.0), R(5e-324),
+        R(1.7976931348623157e308), R(-2.5), R(100), R(std::nan("")), R(-INFINITY),
+    };
+    // Reals of every magnitude, from seeded random bit patterns.
+    uint64_t bits = 0x9E3779B97F4A7C15ULL;
+    for (int i = 0; i < 3000; ++i)
+    {
+        bits = bits * 6364136223846793005ULL + 1442695040888963407ULL;
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof(d));
+        values.push_back(R(i % 2 == 0 ? d : static_cast<double>(static_cast<int64_t>(bits >> 20)) / 1000.0));
+    }
+    for (const RValue& value : values) EXPECT_EQ(Stringify(value), treeText(value));
 }
 
 TEST_F(Json, DeepDataIsBoundedBothWays)

@@ -43,6 +43,13 @@ TEST(CRC32, MatchesTheStandardCrcWithoutFinalComplement)
         }
     }
     EXPECT_EQ(CRC32_String("a"), CRC32_Buffer("a", 1));
+    // Eight bytes in one step: the same register as the bytes in memory.
+    for (const uint64_t word : {0ULL, 1ULL, 0x8000000000000000ULL, 0x3FF8000000000000ULL, 0x0123456789ABCDEFULL,
+                                ~0ULL})
+    {
+        const std::string bytes(reinterpret_cast<const char*>(&word), sizeof(word));
+        EXPECT_EQ(CRC32_Word64(word), Reference(bytes)) << std::hex << word;
+    }
 }
 
 TEST(CRC32, EmptyInputGivesTheStartRegister)

@@ -1,6 +1,7 @@
 #include "Function/Function_JSON.h"
 
 #include <cstring>
+#include <string>
 #include <json-c/json.h>
 
 #include "Code/Code_Arguments.h"
@@ -55,12 +56,21 @@ void F_JsonStringify(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValu
     }
     JsonCallbacks callbacks;
     callbacks.filter = argc >= 3 ? &args[2] : nullptr;
+    const int flags = JsonPrintFlags(argc, args);
     json_object* node = nullptr;
     {
         JsonCallbackScope scope(callbacks);
+        std::string text;
+        if (flags == JSON_C_TO_STRING_PLAIN && JSON_WriteText(&args[0], &text))
+        {
+            RValue written;
+            RValue_SetStringLength(&written, text.data(), static_cast<int64_t>(text.size()));
+            *result = written;
+            return;
+        }
         node = JSON_FromRValue(nullptr, &args[0]);
     }
-    JsonResultPrinted(result, node, JsonPrintFlags(argc, args));
+    JsonResultPrinted(result, node, flags);
 }
 
 void F_JsonParse(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)

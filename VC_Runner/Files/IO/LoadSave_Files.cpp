@@ -102,7 +102,7 @@ struct LoadSaveResolvedRoot
 };
 constexpr size_t kLoadSaveResolvedRoots = 16;
 
-std::string LoadSaveResolveRoot(const std::string& folder)
+std::string LoadSaveResolveRootNow(const std::string& folder)
 {
     static std::mutex mutex;
     static std::vector<LoadSaveResolvedRoot> known;
@@ -133,11 +133,35 @@ std::string LoadSaveResolveRoot(const std::string& folder)
     return resolved;
 }
 
+// The folders one check of a path has resolved. The check meets one folder more than once (a file
+// in the save root has it as its own folder too; a mapping may ask for reads and then writes): it is
+// queried once per check, so the check still answers for the folders as they are at that moment.
+struct LoadSaveRootMemo
+{
+    struct Entry
+    {
+        std::string folder;
+        std::string resolved;
+    };
+    Entry entries[4];
+    int32_t count = 0;
+};
+
+// LoadSaveResolveRootNow, once per folder and memo.
+std::string LoadSaveResolveRoot(const std::string& folder, LoadSaveRootMemo* memo)
+{
+    for (int32_t i = 0; i < memo->count; ++i)
+        if (memo->entries[i].folder == folder) return memo->entries[i].resolved;
+    std::string resolved = LoadSaveResolveRootNow(folder);
+    if (memo->count < static_cast<int32_t>(std::size(memo->entries))) memo->entries[memo->count++] = {folder, resolved};
+    return resolved;
+}
+
 // LoadSaveResolveWhole of a standardised path, its folder taken from the resolved folders above: a
 // last part that is no link (or does not exist) resolves to its folder's resolution with the part
 // appended, so a file beside the others costs two status queries instead of one resolution per
 // part. A last part that is a link, or one that cannot be queried, is resolved whole.
-std::string LoadSaveResolveLinks(const std::string& path)
+std::string LoadSaveResolveLinks(const std::string& path, LoadSaveRootMemo* memo)
 {
     const size_t cut = path.rfind('/');
     if (cut == std::string::npos || cut == 0 || cut + 1 >= path.size()) return LoadSaveResolveWhole(path);
@@ -146,7 +170,7 @@ std::string LoadSaveResolveLinks(const std::string& path)
     };
     if (lstat(path.c_str(), &st) == 0 ? S_ISLNK(st.st_mode) : errno != ENOENT) return LoadSaveResolveWhole(path);
     // A folder that is none resolves whole in the call below, which then is the whole path's answer.
-    std::string resolved = LoadSaveResolveRoot(path.substr(0, cut));
+    std::string resolved = LoadSaveResolveRoot(path.substr(0, cut), memo);
     if (resolved != "/") resolved += '/';
     return resolved + path.substr(cut + 1);
 }
@@ -161,12 +185,12 @@ bool LoadSaveUnder(const std::string& path, const std::string& folder)
 
 // Whether the path lies in one of the allowed locations: the save root, for reads also the bundle
 // root, and the listed folders and files.
-bool LoadSaveInLocations(const std::string& path, LoadSaveAccess access, bool resolveRoots)
+bool LoadSaveInLocations(const std::string& path, LoadSaveAccess access, LoadSaveRootMemo* resolveRoots)
 {
     auto root = [&](const char* r)
     {
         const std::string folder = LoadSaveRoot(r);
-        return resolveRoots ? LoadSaveResolveRoot(folder) : folder;
+        return resolveRoots != nullptr ? LoadSaveResolveRoot(folder, resolveRoots) : folder;
     };
     auto inList = [&](const AllowedPath* list)
     {
@@ -184,11 +208,18 @@ bool LoadSaveInLocations(const std::string& path, LoadSaveAccess access, bool re
 }
 
 // Allowed both as written and with the links resolved, so that a link inside the areas that points
-// out of them does not count as inside (a link from one area into another does).
+// out of them does not count as inside (a link from one area into another does). The folders are
+// resolved through the check's memo.
+bool LoadSaveAllowed(const std::string& path, LoadSaveAccess access, LoadSaveRootMemo* memo)
+{
+    return LoadSaveInLocations(path, access, nullptr) &&
+           LoadSaveInLocations(LoadSaveResolveLinks(path, memo), access, memo);
+}
+
 bool LoadSaveAllowed(const std::string& path, LoadSaveAccess access)
 {
-    return LoadSaveInLocations(path, access, false) &&
-           LoadSaveInLocations(LoadSaveResolveLinks(path), access, true);
+    LoadSaveRootMemo memo;
+    return LoadSaveAllowed(path, access, &memo);
 }
 
 // The standardised save-area path of a name, not yet checked against the allowed locations.
@@ -214,7 +245,9 @@ bool LoadSaveMapSave(const char* name, std::string* out)
     out->clear();
     std::string path;
     if (!LoadSaveSavePath(name, &path)) return false;
-    if (!LoadSaveAllowed(path, LoadSaveAccess::Read) && !LoadSaveAllowed(path, LoadSaveAccess::Write)) return false;
+    LoadSaveRootMemo memo;
+    if (!LoadSaveAllowed(path, LoadSaveAccess::Read, &memo) && !LoadSaveAllowed(path, LoadSaveAccess::Write, &memo))
+        return false;
     *out = path;
     return true;
 }

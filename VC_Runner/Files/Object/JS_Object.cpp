@@ -983,9 +983,18 @@ void JS_Object_toString(RValue* result, QFLObject* self, QFLObject*, int32_t, RV
     RValue_SetString(result, text.Text());
 }
 
-json_object* JS_StructToJSON(QFLObject* object)
+namespace
 {
-    json_object* json = json_object_new_object();
+// A member cell JSON text holds: set, not the static-init slot, not a method.
+bool JsStructJSONCell(const RValue* cell, int32_t slot)
+{
+    if (cell == nullptr || IsUnset(cell) || slot == JS_STATIC_INIT_SLOT) return false;
+    return !(IsObjectValue(cell) && cell->pObj->IsMethod());
+}
+} // namespace
+
+void JS_StructForEachJSONMember(QFLObject* object, JsStructMemberVisitor visit, void* context)
+{
     for (QFLObject* p = object; p != nullptr; p = p->m_prototype)
     {
         QFLMemberHash* hash = p->m_members;
@@ -993,24 +1002,40 @@ json_object* JS_StructToJSON(QFLObject* object)
         for (int32_t i = 0; i < hash->capacity; ++i)
         {
             const QFLMemberEntry& e = hash->entries[i];
-            if (e.hash == 0 || e.cell == nullptr || IsUnset(e.cell)) continue;
-            if (static_cast<int32_t>(e.slot) == JS_STATIC_INIT_SLOT) continue;
-            if (IsObjectValue(e.cell) && e.cell->pObj->IsMethod()) continue;
-            const char* name = Code_Variable_GetName(static_cast<int32_t>(e.slot));
-            if (json_object_object_get_ex(json, name, nullptr)) continue;
+            if (e.hash == 0) continue;
+            const int32_t slot = static_cast<int32_t>(e.slot);
+            if (!JsStructJSONCell(e.cell, slot)) continue;
+            // A name an object nearer the struct gave already stands in the text.
+            bool given = false;
+            for (QFLObject* q = object; q != p && !given; q = q->m_prototype)
+                given = q->m_members != nullptr &&
+                        JsStructJSONCell(qfl_object_detail::MemberLookup(q->m_members, slot), slot);
+            if (given) continue;
             RValue whole;
-            try
-            {
-                Array_GetElement(&whole, e.cell, object, ARRAY_INDEX_NONE, false, false);
-                // The name was just found absent: the add need not look for it again.
-                json_object_object_add_ex(json, name, JSON_FromRValue(name, &whole), JSON_C_OBJECT_ADD_KEY_IS_NEW);
-            }
-            catch (...)
-            {
-                json_object_put(json);
-                throw;
-            }
+            Array_GetElement(&whole, e.cell, object, ARRAY_INDEX_NONE, false, false);
+            visit(context, Code_Variable_GetName(slot), &whole);
         }
+    }
+}
+
+json_object* JS_StructToJSON(QFLObject* object)
+{
+    json_object* json = json_object_new_object();
+    try
+    {
+        JS_StructForEachJSONMember(
+            object,
+            [](void* context, const char* name, const RValue* whole) {
+                // The walk gives each name once: the add need not look for it again.
+                json_object_object_add_ex(static_cast<json_object*>(context), name, JSON_FromRValue(name, whole),
+                                          JSON_C_OBJECT_ADD_KEY_IS_NEW);
+            },
+            json);
+    }
+    catch (...)
+    {
+        json_object_put(json);
+        throw;
     }
     return json;
 }

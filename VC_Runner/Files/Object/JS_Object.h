@@ -156,6 +156,9 @@ void JS_Object_toString(RValue* result, QFLObject* self, QFLObject* other, int32
 // present is not added again), skipping unset members, slot 99999 and method objects; each value is
 // converted by JSON_FromRValue. The caller owns the result (json_object_put).
 json_object* JS_StructToJSON(QFLObject* object);
+// Calls visit with each member JS_StructToJSON writes, in its order, with its name and whole value.
+using JsStructMemberVisitor = void (*)(void* context, const char* name, const RValue* value);
+void JS_StructForEachJSONMember(QFLObject* object, JsStructMemberVisitor visit, void* context);
 // Equality by kind: numbers and references compare their payloads read as reals (NaN never equal,
 // 0 equal to -0), strings by text, undefined and null always, objects by identity; different kinds
 // never.

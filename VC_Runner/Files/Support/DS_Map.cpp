@@ -18,13 +18,15 @@ namespace
 constexpr int32_t kDefaultMapBuckets = 256;
 
 // The tombstone of the hash index: a removed entry's slot keeps probe chains through it intact.
-CDsMap::Node g_dsMapTombstone = {};
+DsMapEntry g_dsMapTombstone = {};
 
 uint32_t MapHashReal(double d)
 {
     // -0 and +0 are one key: they compare equal, so they must hash alike.
     if (d == 0.0) d = 0.0;
-    return CRC32_Buffer(&d, static_cast<int32_t>(sizeof(d)));
+    uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof(d));
+    return CRC32_Word64(bits);
 }
 
 // The first index slot of a hash: the CRC-32 is linear, so keys that differ in a few bits (reals
@@ -46,6 +48,11 @@ bool MapKeyEquals(const RValue* stored, const RValue* key)
         double d = stored->val - key->val;
         if (std::isnan(d)) d = (std::isinf(stored->val) && std::isinf(key->val)) ? 0.0 : 2.0 * g_DSPrecision;
         return std::fabs(d) <= g_DSPrecision;
+    }
+    if (ks == VALUE_STRING && kk == VALUE_STRING)
+    {
+        // One string record is one text: equal without reading it (a null text is the empty one).
+        if (stored->pString == key->pString && stored->pString != nullptr) return true;
     }
     if (ks == VALUE_STRING && kk == VALUE_STRING && stored->pString != nullptr && key->pString != nullptr &&
         stored->pString->text != nullptr && key->pString->text != nullptr)
@@ -173,7 +180,7 @@ uint32_t CDsMap::KeyHash(const RValue* key)
         case VALUE_VEC4:
         case VALUE_VEC44:
         case VALUE_ACCESSOR:
-            return CRC32_Buffer(&key->v64, 8);
+            return CRC32_Word64(static_cast<uint64_t>(key->v64));
         case VALUE_STRING:
             return CRC32_String(key->pString != nullptr ? key->pString->text : nullptr);
         case VALUE_UNDEFINED:
@@ -200,8 +207,8 @@ const CDsMap::IndexSlot* CDsMap::IndexFind(const RValue* key, uint32_t hash) con
     for (uint32_t i = MapIndexStart(hash, mask);; i = (i + 1) & mask)
     {
         const IndexSlot& slot = m_index[i];
-        if (slot.node == nullptr) break;
-        if (slot.hash == hash && slot.node != &g_dsMapTombstone && MapEntryMatches(slot.entry, key) &&
+        if (slot.entry == nullptr) break;
+        if (slot.hash == hash && slot.entry != &g_dsMapTombstone && MapEntryMatches(slot.entry, key) &&
             (best == nullptr || slot.entry->order < best->entry->order))
             best = &slot;
     }
@@ -217,7 +224,7 @@ CDsMap::Node* CDsMap::FindNode(const RValue* key, uint32_t hash) const
         return nullptr;
     }
     const IndexSlot* slot = IndexFind(key, hash);
-    return slot != nullptr ? slot->node : nullptr;
+    return slot != nullptr ? slot->entry->node : nullptr;
 }
 
 DsMapEntry* CDsMap::Find(const RValue* key) const
@@ -252,6 +259,7 @@ void CDsMap::Append(const RValue* key, const RValue* value, uint32_t hash)
         MEM_FREE(entry);
         return;
     }
+    entry->node = node;
     if (m_index != nullptr)
         IndexInsert(node);
     else if (m_table->Count() >= DS_MAP_INDEX_FROM)
@@ -478,19 +486,19 @@ void CDsMap::IndexInsert(Node* node)
     }
     const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
     uint32_t i = MapIndexStart(node->key, mask);
-    while (m_index[i].node != nullptr && m_index[i].node != &g_dsMapTombstone)
+    while (m_index[i].entry != nullptr && m_index[i].entry != &g_dsMapTombstone)
         i = (i + 1) & mask;
-    if (m_index[i].node == nullptr) ++m_indexUsed;
-    m_index[i] = {node, node->value, node->key};
+    if (m_index[i].entry == nullptr) ++m_indexUsed;
+    m_index[i] = {node->value, node->key};
 }
 
 void CDsMap::IndexRemove(Node* node)
 {
     const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
-    for (uint32_t i = MapIndexStart(node->key, mask); m_index[i].node != nullptr; i = (i + 1) & mask)
-        if (m_index[i].node == node)
+    for (uint32_t i = MapIndexStart(node->key, mask); m_index[i].entry != nullptr; i = (i + 1) & mask)
+        if (m_index[i].entry == node->value)
         {
-            m_index[i].node = &g_dsMapTombstone;
+            m_index[i].entry = &g_dsMapTombstone;
             return;
         }
 }
@@ -508,9 +516,9 @@ void CDsMap::IndexRebuild(int32_t capacity)
         for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
         {
             uint32_t i = MapIndexStart(n->key, mask);
-            while (m_index[i].node != nullptr)
+            while (m_index[i].entry != nullptr)
                 i = (i + 1) & mask;
-            m_index[i] = {n, n->value, n->key};
+            m_index[i] = {n->value, n->key};
             ++m_indexUsed;
         }
 }

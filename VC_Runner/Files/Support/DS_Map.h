@@ -20,6 +20,7 @@ struct DsMapEntry
     RValue key;
     RValue value;
     uint64_t order; // increases along each chain: the first of several candidates is the lowest
+    DsMapTable::Node* node; // the entry's node in the chains
 };
 
 class CDsMap
@@ -91,10 +92,10 @@ class CDsMap
 
   private:
     uint64_t m_serial;
+    // Sixteen bytes: a lookup reads the entry straight from its slot, and its node through it.
     struct IndexSlot
     {
-        Node* node; // null: never used; the tombstone marks a removed entry
-        DsMapEntry* entry; // the node's entry, read without going through the node
+        DsMapEntry* entry; // null: never used; the tombstone marks a removed entry
         uint32_t hash;
     };
 

@@ -105,27 +105,33 @@ int32_t JsonTypeGroup(int32_t type)
     return static_cast<int32_t>((static_cast<uint32_t>(type) >> 24) & 0xFF);
 }
 
-json_object* JsonFromReference(int64_t payload)
+// The "@ref" marker text of a reference.
+void JsonReferenceText(int64_t payload, StringBuilder* text)
 {
     const int32_t type = static_cast<int32_t>(static_cast<uint64_t>(payload) >> 32);
     const int32_t index = static_cast<int32_t>(payload & 0xFFFFFFFF);
     const int32_t group = JsonTypeGroup(type);
-    StringBuilder text;
-    StringBuilder_Append(&text, "@ref ");
-    StringBuilder_Append(&text, Ref_TypeName(type));
+    StringBuilder_Append(text, "@ref ");
+    StringBuilder_Append(text, Ref_TypeName(type));
     if (group == 0x01)
     {
         const char* asset = g_JsonAssetNamer != nullptr ? g_JsonAssetNamer(index, type & 0xFFFF) : nullptr;
-        StringBuilder_Append(&text, "(");
-        StringBuilder_Append(&text, asset != nullptr ? asset : "-1");
-        StringBuilder_Append(&text, ")");
+        StringBuilder_Append(text, "(");
+        StringBuilder_Append(text, asset != nullptr ? asset : "-1");
+        StringBuilder_Append(text, ")");
     }
     else if (group == 0x02 || group == 0x04 || group == 0x08)
     {
-        StringBuilder_Append(&text, "(");
-        StringBuilder_AppendInt(&text, index);
-        StringBuilder_Append(&text, ")");
+        StringBuilder_Append(text, "(");
+        StringBuilder_AppendInt(text, index);
+        StringBuilder_Append(text, ")");
     }
+}
+
+json_object* JsonFromReference(int64_t payload)
+{
+    StringBuilder text;
+    JsonReferenceText(payload, &text);
     json_object* json = json_object_new_string(text.Text());
     StringBuilder_Free(&text);
     return json;
@@ -242,6 +248,223 @@ void JsonCall(const RValue* callback, const char* name, RValue* value, RValue* r
     RValue* pointers[2] = {&arguments[0], &arguments[1]};
     KQCallMethod(g_pGlobal, g_pGlobal, result, 2, callback, pointers);
 }
+
+// ---- The direct writer ---------------------------------------------------------------------------
+
+// Writes a value as json-c prints, with the plain flags, the tree JsonFromPlainValue builds of it
+// without a filter: the same members in the same order, reals in the same "%.17g" digits (".0" added
+// to those without a point or an exponent), the same escapes, containers that recur or lie too deep
+// as null. Marked maps and lists are built as their tree, whose print is appended.
+class JsonTextWriter
+{
+  public:
+    explicit JsonTextWriter(std::string* out) : m_out(out) {}
+
+    void Value(const RValue* value)
+    {
+        if ((value->kind & DS_MARKS) != 0)
+        {
+            Node(JsonFromMarked(value));
+            return;
+        }
+        switch (value->kind & KIND_MASK)
+        {
+            case VALUE_REAL:
+                Real(value->val);
+                return;
+            case VALUE_STRING:
+                String(RValue_StringText(value));
+                return;
+            case VALUE_ARRAY:
+                Array(value->pArray);
+                return;
+            case VALUE_PTR:
+            {
+                if (value->ptr == nullptr) break;
+                char text[20];
+                std::snprintf(text, sizeof(text), "%p", value->ptr);
+                String(text);
+                return;
+            }
+            case VALUE_OBJECT:
+                Struct(value->pObj);
+                return;
+            case VALUE_INT32:
+                Integer(value->v32);
+                return;
+            case VALUE_INT64:
+                Int64(value->v64);
+                return;
+            case VALUE_BOOL:
+                m_out->append(value->v64 != 0 ? "true" : "false");
+                return;
+            case VALUE_REF:
+            {
+                StringBuilder text;
+                JsonReferenceText(value->v64, &text);
+                String(text.Text());
+                StringBuilder_Free(&text);
+                return;
+            }
+            default:
+                break;
+        }
+        m_out->append("null");
+    }
+
+  private:
+    void Integer(int64_t v)
+    {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof(text), v).ptr;
+        m_out->append(text, static_cast<size_t>(end - text));
+    }
+
+    void Real(double d)
+    {
+        if (std::isnan(d))
+        {
+            String("@@nan$$");
+            return;
+        }
+        if (std::isinf(d))
+        {
+            String(d > 0 ? "@@infinity$$" : "@@-infinity$$");
+            return;
+        }
+        Double(d);
+    }
+
+    // The digits of printf's "%.17g" (which to_chars gives with that precision), as json-c prints.
+    void Double(double d)
+    {
+        char text[40];
+        const auto end = std::to_chars(text, text + sizeof(text) - 2, d, std::chars_format::general, 17).ptr;
+        const size_t length = static_cast<size_t>(end - text);
+        m_out->append(text, length);
+        if (std::memchr(text, '.', length) == nullptr && std::memchr(text, 'e', length) == nullptr)
+            m_out->append(".0");
+    }
+
+    void Int64(int64_t v)
+    {
+        if (v >= -2147483647LL && v <= 2147483646LL)
+            Integer(v);
+        else if (JsonInt64FitsDouble(v))
+            Double(static_cast<double>(v));
+        else
+        {
+            char text[48];
+            std::snprintf(text, sizeof(text), "@i64@%llx$i64$", static_cast<unsigned long long>(v));
+            String(text);
+        }
+    }
+
+    // A quoted string with json-c's escapes: the short ones, "\/" and "\u00xx" below a space.
+    void String(const char* text)
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        m_out->push_back('"');
+        const char* run = text;
+        for (const char* p = text;; ++p)
+        {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
+            m_out->append(run, static_cast<size_t>(p - run));
+            if (c == 0) break;
+            run = p + 1;
+            switch (c)
+            {
+                case '\b':
+                    m_out->append("\\b");
+                    break;
+                case '\n':
+                    m_out->append("\\n");
+                    break;
+                case '\r':
+                    m_out->append("\\r");
+                    break;
+                case '\t':
+                    m_out->append("\\t");
+                    break;
+                case '\f':
+                    m_out->append("\\f");
+                    break;
+                case '"':
+                case '\\':
+                case '/':
+                    m_out->push_back('\\');
+                    m_out->push_back(static_cast<char>(c));
+                    break;
+                default:
+                {
+                    const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+                    m_out->append(escape, sizeof(escape));
+                    break;
+                }
+            }
+        }
+        m_out->push_back('"');
+    }
+
+    void Array(QFLArray* array)
+    {
+        if (!JsonCanEnter(array))
+        {
+            m_out->append("null");
+            return;
+        }
+        JsonVisitedScope visited(array);
+        m_out->push_back('[');
+        if (array->items != nullptr)
+            for (int32_t i = 0; i < array->length; ++i)
+            {
+                if (i > 0) m_out->push_back(',');
+                Value(array->GetElement(i));
+            }
+        m_out->push_back(']');
+    }
+
+    void Struct(QFLObject* object)
+    {
+        if (!JsonCanEnter(object))
+        {
+            m_out->append("null");
+            return;
+        }
+        JsonVisitedScope visited(object);
+        m_out->push_back('{');
+        m_first = true;
+        JS_StructForEachJSONMember(
+            object,
+            [](void* context, const char* name, const RValue* whole) {
+                JsonTextWriter* writer = static_cast<JsonTextWriter*>(context);
+                if (!writer->m_first) writer->m_out->push_back(',');
+                writer->String(name);
+                writer->m_out->push_back(':');
+                writer->Value(whole);
+                // A nested struct cleared the flag for itself; this one has a member now.
+                writer->m_first = false;
+            },
+            this);
+        m_out->push_back('}');
+    }
+
+    // The plain print of a node (null for none), which is freed.
+    void Node(json_object* node)
+    {
+        if (node == nullptr)
+        {
+            m_out->append("null");
+            return;
+        }
+        m_out->append(json_object_to_json_string_ext(node, JSON_C_TO_STRING_PLAIN));
+        json_object_put(node);
+    }
+
+    std::string* m_out;
+    bool m_first = true;
+};
 
 // ---- Reading -------------------------------------------------------------------------------------
 
@@ -735,6 +958,14 @@ json_object* JSON_FromRValue(const char* name, const RValue* value)
     }
     DsMutexScope lock;
     return JsonFromPlainValue(value);
+}
+
+bool JSON_WriteText(const RValue* value, std::string* out)
+{
+    if (JsonCallable(g_JsonCallbacks.filter)) return false;
+    DsMutexScope lock;
+    JsonTextWriter(out).Value(value);
+    return true;
 }
 
 // ---- Reading ------------------------------------------------------------------------------------

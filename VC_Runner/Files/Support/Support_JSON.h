@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct RValue;
 struct QFLArray;
@@ -36,6 +37,10 @@ json_object* JSON_FromArray(QFLArray* array);
 // A JSON object with the map's entries in its iteration order; keys that are not strings with a
 // text are written as their text form.
 json_object* JSON_FromDsMap(const CDsMap* map);
+// Appends the text json-c prints, with the plain flags, of the value's JSON_FromRValue tree, written
+// without building the tree (only marked maps and lists are built). False, nothing written, when a
+// filter is set: its calls follow the tree.
+bool JSON_WriteText(const RValue* value, std::string* out);
 
 // The filter of the writer and the reviver and no-marker flag of the reader: each top-level call
 // sets them and puts the previous ones back (JsonCallbackScope), so calls may nest. A callback
