@@ -22,6 +22,7 @@
 #include "GLTest.h"
 #include "GameContent.h"
 #include "GameFixture.h"
+#include "HeldButtons.h"
 #include "SteadyFrameTime.h"
 #include "host/Clock.h"
 #include "host/Folders.h"
@@ -35,16 +36,6 @@ using gamefixture::Number;
 using gamefixture::Real;
 
 constexpr int64_t kSelectTick = 16'667;
-
-std::set<std::string>& SelectPressed()
-{
-    static std::set<std::string> pressed;
-    return pressed;
-}
-void SelectPressedCheck(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && SelectPressed().count(TextOf(args[0])) > 0);
-}
 
 // What the tests need to know of one selection screen.
 struct SelectScreen
@@ -163,12 +154,7 @@ struct SelectGame
         game.LeaveSplash();
         game.Call().frame.Call(game::fn::room_goto, game::rm::menu.Ref());
         game.Frames(2);
-        int32_t id = -1;
-        if (!Code_Function_Find("test_select_pressed", &id))
-            Code_Function_Add("test_select_pressed", SelectPressedCheck, 1);
-        SelectPressed().clear();
-        qfl::Set(qfl::ToObject(qfl::Global(game::glob::inputManager)), game::var::CheckButtonPressed,
-                 gamefixture::BuiltinId("test_select_pressed"));
+        heldbuttons::Install();
         game.RecordManagers();
         listener = game.Listener();
         game.Call().frame.Call(game::qfl_Script_message_bus_subscribe, listener);
@@ -177,7 +163,7 @@ struct SelectGame
         game.Frames(1);
         Log().clear();
     }
-    ~SelectGame() { SelectPressed().clear(); }
+    ~SelectGame() { heldbuttons::Held().clear(); }
 
     static RValue Manager() { return qfl::Global(game::glob::gameStateManager); }
     qfl::Frame& F() { return game.Call().frame; }
@@ -197,9 +183,9 @@ struct SelectGame
     }
     void Press(std::set<std::string> buttons)
     {
-        SelectPressed() = std::move(buttons);
+        heldbuttons::Held() = std::move(buttons);
         game.Frames(1);
-        SelectPressed().clear();
+        heldbuttons::Held().clear();
     }
     // Frames until `state` has left the stack (a second at most); the number of frames it took.
     int FramesUntilGone(QFLObject* state)
