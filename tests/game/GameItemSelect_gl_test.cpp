@@ -379,6 +379,46 @@ TEST(GameItemSelect, LockedCharactersAreDarkNamelessAndCannotBeConfirmed)
     EXPECT_FALSE(g.OnStack(state));
 }
 
+// The road after an unlock, on every screen: the item just won is unlocked and the saved choice, and
+// the screen opens on it; a step right lands on the first locked item, where "select" does nothing,
+// and a step left comes back to the won item, which "select" confirms.
+TEST(GameItemSelect, TheItemJustWonIsFoundAgainAfterARightAndALeft)
+{
+    SelectGame g;
+    ASSERT_TRUE(g.game.Ready());
+    struct Case
+    {
+        const SelectScreen* screen;
+        double won;
+        int position;
+    } const cases[] = {{&kSelectCharacters, 32, 3}, {&kSelectRotodiscs, 10, 1}, {&kSelectBackgrounds, 11, 1}};
+    for (const Case& c : cases)
+    {
+        const SelectScreen& s = *c.screen;
+        SCOPED_TRACE(s.tag);
+        g.SetUnlocked(s, {0, c.won});
+        g.SetChoice(s, c.won);
+        QFLObject* state = g.Push(s);
+        g.game.Frames(20);
+        EXPECT_EQ(SelectIndex(state, s), c.position);
+        g.Press({"right"});
+        EXPECT_EQ(g.Choice(s), 1);
+        EXPECT_FALSE(SelectConfirmShown(state));
+        Log().clear();
+        g.Press({"select"});
+        g.game.Frames(20);
+        EXPECT_TRUE(g.OnStack(state));
+        g.Press({"left"});
+        EXPECT_EQ(SelectIndex(state, s), c.position);
+        EXPECT_EQ(g.Choice(s), c.won);
+        EXPECT_TRUE(SelectConfirmShown(state));
+        g.Press({"select"});
+        EXPECT_EQ(g.HeardCount(37), 1);
+        EXPECT_GT(g.FramesUntilGone(state), 0);
+        EXPECT_EQ(g.Choice(s), c.won);
+    }
+}
+
 // "select" waits for the enter animation; after the confirmation nothing moves, the events are
 // those of an open, a change and a confirm, and the state pops a quarter second later.
 TEST(GameItemSelect, ConfirmWaitsForTheEnterThenBlocksAndPopsAQuarterSecondLater)
