@@ -244,15 +244,23 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_200_40_ButtonConfigState_40_ButtonC
     }
     frame.Line();
     settingsframe::AddElapsed(frame, self);
-    // Written in the order Y, size, arrow X, jump X, space.
+    // Written in the order Y, size, arrow X, jump X, space. A value inside its range whose own
+    // position is the knob's stays as it is: mapping the position back (0 over [-20, 22] gives
+    // 20/42 and then -3.55e-15) would change a value nobody touched.
     for (int i : {0, 3, 1, 2, 4})
     {
         frame.Line();
         const RValue progress = qfl::Get(qfl::Get(self, *sliders[i].slider), var::mProgress);
-        const RValue value = frame.Call(qfl_Script_map_range, qfl::Real(0), qfl::Real(1),
-                                        LayoutEditor_Bound(frame, self, *sliders[i].range, 0),
-                                        LayoutEditor_Bound(frame, self, *sliders[i].range, 1), progress);
-        qfl::Set(qfl::ToObject(LayoutEditor_Current(frame)), *sliders[i].field, value);
+        const RValue low = LayoutEditor_Bound(frame, self, *sliders[i].range, 0);
+        const RValue high = LayoutEditor_Bound(frame, self, *sliders[i].range, 1);
+        QFLObject* record = qfl::ToObject(LayoutEditor_Current(frame));
+        const RValue held = qfl::Get(record, *sliders[i].field);
+        if (held.IsNumber() && !qfl::Less(held, low) && !qfl::Greater(held, high) &&
+            qfl::Equal((held - low) / (high - low), progress))
+            continue;
+        const RValue value =
+            frame.Call(qfl_Script_map_range, qfl::Real(0), qfl::Real(1), low, high, progress);
+        qfl::Set(record, *sliders[i].field, value);
     }
     frame.Line();
     LayoutEditor_LayOut(frame, self);

@@ -18,6 +18,7 @@
 #include "GLTest.h"
 #include "GameCenterRecorder.h"
 #include "GameFixture.h"
+#include "HeldButtons.h"
 #include "host/Frame.h"
 #include "scripts/BuildAnswers.h"
 
@@ -26,17 +27,6 @@ namespace
 using gamefixture::Builtin;
 using gamefixture::Number;
 using gamefixture::Real;
-
-std::set<std::string>& AdsPressed()
-{
-    static std::set<std::string> pressed;
-    return pressed;
-}
-// inputManager.CheckButtonPressed(button): whether the test holds `button` down in this frame.
-void AdsPressedCheck(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && AdsPressed().count(TextOf(args[0])) > 0);
-}
 
 std::vector<std::string>& AdsOpened()
 {
@@ -76,11 +66,7 @@ struct AdsGame
             ++startupFrames;
         }
         game.LeaveSplash();
-        AdsPressed().clear();
-        int32_t id = -1;
-        if (!Code_Function_Find("test_ads_pressed", &id)) Code_Function_Add("test_ads_pressed", AdsPressedCheck, 1);
-        qfl::Set(qfl::ToObject(qfl::Global(game::glob::inputManager)), game::var::CheckButtonPressed,
-                 gamefixture::BuiltinId("test_ads_pressed"));
+        heldbuttons::Install();
         recorder = std::make_unique<BuiltinRecorder>(kAdsRecorded);
         ads = std::make_unique<GameCenterRecorder>(false, "GoogleMobileAdsQF");
         Shows(0);
@@ -933,16 +919,16 @@ TEST(GameAds, AQuitAfterALongRoundPassesThroughTheHouseAd)
     };
     auto press = [&](std::set<std::string> buttons)
     {
-        AdsPressed() = std::move(buttons);
+        heldbuttons::Held() = std::move(buttons);
         g.game.Frames(1);
-        AdsPressed().clear();
+        heldbuttons::Held().clear();
         return menuEvents();
     };
     // Up, down and select during the intro do nothing.
     gamefixture::Log().clear();
-    AdsPressed() = {"up", "down", "select"};
+    heldbuttons::Held() = {"up", "down", "select"};
     g.game.Frames(10);
-    AdsPressed().clear();
+    heldbuttons::Held().clear();
     EXPECT_LT(Real(qfl::Get(sponsor, game::var::mElapsed)), 0.75);
     EXPECT_FALSE(qfl::Truth(qfl::Get(sponsor, game::var::mAdTriggered)));
     EXPECT_TRUE(menuEvents().empty());

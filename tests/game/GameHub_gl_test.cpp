@@ -17,6 +17,7 @@
 #include "GLTest.h"
 #include "GameContent.h"
 #include "GameFixture.h"
+#include "HeldButtons.h"
 #include "Graphics/Graphics_Surface.h"
 #include "ServiceGame.h"
 #include "host/Clock.h"
@@ -31,15 +32,6 @@ using gamefixture::Number;
 using gamefixture::Real;
 using servicegame::ServiceGame;
 
-std::set<std::string>& HubPressed()
-{
-    static std::set<std::string> pressed;
-    return pressed;
-}
-void HubCheckPressed(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && HubPressed().count(TextOf(args[0])) != 0);
-}
 void HubLogBeat(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
 {
     result->Clear();
@@ -62,23 +54,18 @@ struct HubGame : ServiceGame
 {
     HubGame()
     {
-        HubPressed().clear();
+        heldbuttons::Held().clear();
         if (!game.Ready()) return;
         int32_t id = -1;
-        if (!Code_Function_Find("test_hub_pressed", &id))
-        {
-            Code_Function_Add("test_hub_pressed", HubCheckPressed, 1);
-            Code_Function_Add("test_hub_beat", HubLogBeat, 0);
-        }
-        qfl::Set(qfl::ToObject(qfl::Global(game::glob::inputManager)), game::var::CheckButtonPressed,
-                 gamefixture::BuiltinId("test_hub_pressed"));
+        if (!Code_Function_Find("test_hub_beat", &id)) Code_Function_Add("test_hub_beat", HubLogBeat, 0);
+        heldbuttons::Install();
         Builtin("random_set_seed", {qfl::Real(11)});
         qfl::SetGlobal(game::glob::saveData, game.Keep(F().New(game::cls::GameSaveData)));
         ClearStack();
         Push(game.State("Menu"));
         Log().clear();
     }
-    ~HubGame() { HubPressed().clear(); }
+    ~HubGame() { heldbuttons::Held().clear(); }
 
     QFLObject* Save() { return qfl::ToObject(qfl::Global(game::glob::saveData)); }
     // A new hub pushed on the stack; with a mascot that records what it hears, or four arguments.
@@ -103,9 +90,9 @@ struct HubGame : ServiceGame
     std::vector<std::string> Step(std::set<std::string> pressed = {})
     {
         Log().clear();
-        HubPressed() = std::move(pressed);
+        heldbuttons::Held() = std::move(pressed);
         game.Tick();
-        HubPressed().clear();
+        heldbuttons::Held().clear();
         return LogOf("bus:");
     }
     RValue Field(const qfl::MemberName& field) { return qfl::Get(hub, field); }

@@ -22,6 +22,7 @@
 #include "GLTest.h"
 #include "GameContent.h"
 #include "GameFixture.h"
+#include "HeldButtons.h"
 #include "SteadyFrameTime.h"
 #include "host/Clock.h"
 #include "host/Folders.h"
@@ -35,16 +36,6 @@ using gamefixture::Number;
 using gamefixture::Real;
 
 constexpr int64_t kSelectTick = 16'667;
-
-std::set<std::string>& SelectPressed()
-{
-    static std::set<std::string> pressed;
-    return pressed;
-}
-void SelectPressedCheck(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && SelectPressed().count(TextOf(args[0])) > 0);
-}
 
 // What the tests need to know of one selection screen.
 struct SelectScreen
@@ -163,12 +154,7 @@ struct SelectGame
         game.LeaveSplash();
         game.Call().frame.Call(game::fn::room_goto, game::rm::menu.Ref());
         game.Frames(2);
-        int32_t id = -1;
-        if (!Code_Function_Find("test_select_pressed", &id))
-            Code_Function_Add("test_select_pressed", SelectPressedCheck, 1);
-        SelectPressed().clear();
-        qfl::Set(qfl::ToObject(qfl::Global(game::glob::inputManager)), game::var::CheckButtonPressed,
-                 gamefixture::BuiltinId("test_select_pressed"));
+        heldbuttons::Install();
         game.RecordManagers();
         listener = game.Listener();
         game.Call().frame.Call(game::qfl_Script_message_bus_subscribe, listener);
@@ -177,7 +163,7 @@ struct SelectGame
         game.Frames(1);
         Log().clear();
     }
-    ~SelectGame() { SelectPressed().clear(); }
+    ~SelectGame() { heldbuttons::Held().clear(); }
 
     static RValue Manager() { return qfl::Global(game::glob::gameStateManager); }
     qfl::Frame& F() { return game.Call().frame; }
@@ -197,9 +183,9 @@ struct SelectGame
     }
     void Press(std::set<std::string> buttons)
     {
-        SelectPressed() = std::move(buttons);
+        heldbuttons::Held() = std::move(buttons);
         game.Frames(1);
-        SelectPressed().clear();
+        heldbuttons::Held().clear();
     }
     // Frames until `state` has left the stack (a second at most); the number of frames it took.
     int FramesUntilGone(QFLObject* state)
@@ -391,6 +377,46 @@ TEST(GameItemSelect, LockedCharactersAreDarkNamelessAndCannotBeConfirmed)
     EXPECT_TRUE(SelectConfirmShown(state));
     g.ConfirmAndLeave(state);
     EXPECT_FALSE(g.OnStack(state));
+}
+
+// The road after an unlock, on every screen: the item just won is unlocked and the saved choice, and
+// the screen opens on it; a step right lands on the first locked item, where "select" does nothing,
+// and a step left comes back to the won item, which "select" confirms.
+TEST(GameItemSelect, TheItemJustWonIsFoundAgainAfterARightAndALeft)
+{
+    SelectGame g;
+    ASSERT_TRUE(g.game.Ready());
+    struct Case
+    {
+        const SelectScreen* screen;
+        double won;
+        int position;
+    } const cases[] = {{&kSelectCharacters, 32, 3}, {&kSelectRotodiscs, 10, 1}, {&kSelectBackgrounds, 11, 1}};
+    for (const Case& c : cases)
+    {
+        const SelectScreen& s = *c.screen;
+        SCOPED_TRACE(s.tag);
+        g.SetUnlocked(s, {0, c.won});
+        g.SetChoice(s, c.won);
+        QFLObject* state = g.Push(s);
+        g.game.Frames(20);
+        EXPECT_EQ(SelectIndex(state, s), c.position);
+        g.Press({"right"});
+        EXPECT_EQ(g.Choice(s), 1);
+        EXPECT_FALSE(SelectConfirmShown(state));
+        Log().clear();
+        g.Press({"select"});
+        g.game.Frames(20);
+        EXPECT_TRUE(g.OnStack(state));
+        g.Press({"left"});
+        EXPECT_EQ(SelectIndex(state, s), c.position);
+        EXPECT_EQ(g.Choice(s), c.won);
+        EXPECT_TRUE(SelectConfirmShown(state));
+        g.Press({"select"});
+        EXPECT_EQ(g.HeardCount(37), 1);
+        EXPECT_GT(g.FramesUntilGone(state), 0);
+        EXPECT_EQ(g.Choice(s), c.won);
+    }
 }
 
 // "select" waits for the enter animation; after the confirmation nothing moves, the events are

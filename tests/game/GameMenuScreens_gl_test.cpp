@@ -18,6 +18,7 @@
 #include "ConsoleCapture.h"
 #include "GLTest.h"
 #include "GameSurface.h"
+#include "HeldButtons.h"
 #include "Graphics/Graphics_Surface.h"
 #include "ServiceGame.h"
 #include "Support/DS_Tables.h"
@@ -29,16 +30,6 @@ namespace
 using gamefixture::Real;
 using servicegame::ServiceGame;
 
-std::set<std::string>& MenuScreensPressed()
-{
-    static std::set<std::string> pressed;
-    return pressed;
-}
-void MenuScreensCheckPressed(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && MenuScreensPressed().count(TextOf(args[0])) != 0);
-}
-
 void MenuScreensWrite(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
@@ -49,13 +40,9 @@ struct MenuScreensGame : ServiceGame
 {
     explicit MenuScreensGame(const gamefixture::Game::Prepare& prepare = {}) : ServiceGame(prepare)
     {
-        MenuScreensPressed().clear();
+        heldbuttons::Held().clear();
         if (!game.Ready()) return;
-        int32_t id = -1;
-        if (!Code_Function_Find("test_menu_screens_pressed", &id))
-            Code_Function_Add("test_menu_screens_pressed", MenuScreensCheckPressed, 1);
-        qfl::Set(qfl::ToObject(qfl::Global(game::glob::inputManager)), game::var::CheckButtonPressed,
-                 gamefixture::BuiltinId("test_menu_screens_pressed"));
+        heldbuttons::Install();
         menuBus = qfl::Get(F().Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0)),
                            game::var::mMessageBus);
         // The messages waiting on the bus when the menu comes back on top: 1 when 34 came first.
@@ -64,7 +51,7 @@ struct MenuScreensGame : ServiceGame
                 Real(F().Call(game::fn::ds_queue_size, qfl::Get(menuBus, game::var::mEventQueue)));
         };
     }
-    ~MenuScreensGame() { MenuScreensPressed().clear(); }
+    ~MenuScreensGame() { heldbuttons::Held().clear(); }
 
     // A fresh stack of the menu and `screen` on it.
     RValue Open(const RValue& screen)
@@ -77,9 +64,9 @@ struct MenuScreensGame : ServiceGame
     }
     void Press(std::set<std::string> buttons)
     {
-        MenuScreensPressed() = std::move(buttons);
+        heldbuttons::Held() = std::move(buttons);
         game.Frames(1);
-        MenuScreensPressed().clear();
+        heldbuttons::Held().clear();
     }
     RValue Button(const char* name)
     {

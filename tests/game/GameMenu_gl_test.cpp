@@ -22,6 +22,7 @@
 #include "GameDevice.h"
 #include "GameFixture.h"
 #include "GameSurface.h"
+#include "HeldButtons.h"
 #include "SteadyFrameTime.h"
 #include "WidgetTouch.h"
 #include "host/Folders.h"
@@ -38,15 +39,6 @@ using gamefixture::Real;
 
 constexpr int64_t kMenuTick = 16'667;
 
-std::set<std::string>& MenuPressed()
-{
-    static std::set<std::string> pressed;
-    return pressed;
-}
-void MenuPressedCheck(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && MenuPressed().count(TextOf(args[0])) > 0);
-}
 // The sign-in answer of the game-service manager.
 bool& MenuSignedIn()
 {
@@ -83,13 +75,10 @@ struct MenuGame
         if (!game.Ready()) return;
         game.LeaveSplash();
         int32_t id = -1;
-        if (!Code_Function_Find("test_menu_pressed", &id)) Code_Function_Add("test_menu_pressed", MenuPressedCheck, 1);
         if (!Code_Function_Find("test_menu_signed_in", &id))
             Code_Function_Add("test_menu_signed_in", MenuSignedInCheck, 0);
-        MenuPressed().clear();
         MenuSignedIn() = false;
-        qfl::Set(qfl::ToObject(qfl::Global(game::glob::inputManager)), game::var::CheckButtonPressed,
-                 gamefixture::BuiltinId("test_menu_pressed"));
+        heldbuttons::Install();
         QFLObject* board = qfl::ToObject(qfl::Global(game::glob::leaderboard));
         if (board != nullptr)
             qfl::Set(board, game::var::IsUserAutheticated, gamefixture::BuiltinId("test_menu_signed_in"));
@@ -98,7 +87,7 @@ struct MenuGame
         F().Call(game::qfl_Script_message_bus_subscribe, listener);
         Log().clear();
     }
-    ~MenuGame() { MenuPressed().clear(); }
+    ~MenuGame() { heldbuttons::Held().clear(); }
 
     static RValue Manager() { return qfl::Global(game::glob::gameStateManager); }
     qfl::Frame& F() { return game.Call().frame; }
@@ -112,9 +101,9 @@ struct MenuGame
     }
     void Press(std::set<std::string> buttons)
     {
-        MenuPressed() = std::move(buttons);
+        heldbuttons::Held() = std::move(buttons);
         game.Frames(1);
-        MenuPressed().clear();
+        heldbuttons::Held().clear();
     }
     void FramesWhileClosing()
     {

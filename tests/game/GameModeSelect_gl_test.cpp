@@ -19,6 +19,7 @@
 #include "GameContent.h"
 #include "GameDevice.h"
 #include "GameFixture.h"
+#include "HeldButtons.h"
 #include "SteadyFrameTime.h"
 #include "host/Clock.h"
 #include "host/Frame.h"
@@ -32,17 +33,6 @@ using gamefixture::Real;
 
 constexpr int64_t kModeTick = 16'667;
 constexpr double kModeDt = 1.0 / 60;
-
-// The named buttons pressed in the coming frames; the input manager's pressed check reads them.
-std::set<std::string>& ModePressed()
-{
-    static std::set<std::string> pressed;
-    return pressed;
-}
-void ModePressedCheck(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && ModePressed().count(TextOf(args[0])) > 0);
-}
 
 // A game in the menu room with a plain state "menu" on the stack, the sound managers recording
 // what they hear, a listener on the bus and the input manager's pressed check scripted.
@@ -59,11 +49,7 @@ struct ModeGame
         game.LeaveSplash();
         game.Call().frame.Call(game::fn::room_goto, game::rm::menu.Ref());
         game.Frames(2);
-        int32_t id = -1;
-        if (!Code_Function_Find("test_mode_pressed", &id)) Code_Function_Add("test_mode_pressed", ModePressedCheck, 1);
-        ModePressed().clear();
-        qfl::Set(qfl::ToObject(qfl::Global(game::glob::inputManager)), game::var::CheckButtonPressed,
-                 gamefixture::BuiltinId("test_mode_pressed"));
+        heldbuttons::Install();
         game.RecordManagers();
         listener = game.Listener();
         game.Call().frame.Call(game::qfl_Script_message_bus_subscribe, listener);
@@ -72,7 +58,7 @@ struct ModeGame
         game.Frames(1);
         Log().clear();
     }
-    ~ModeGame() { ModePressed().clear(); }
+    ~ModeGame() { heldbuttons::Held().clear(); }
 
     static RValue Manager() { return qfl::Global(game::glob::gameStateManager); }
     qfl::Frame& F() { return game.Call().frame; }
@@ -88,9 +74,9 @@ struct ModeGame
     // One frame with `buttons` pressed.
     void Press(std::set<std::string> buttons)
     {
-        ModePressed() = std::move(buttons);
+        heldbuttons::Held() = std::move(buttons);
         game.Frames(1);
-        ModePressed().clear();
+        heldbuttons::Held().clear();
     }
     // Frames until the closing half of the transition has left the stack (a second at most).
     void FramesWhileClosing()

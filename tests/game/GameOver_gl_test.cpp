@@ -22,6 +22,7 @@
 #include "BuiltinRecorder.h"
 #include "GLTest.h"
 #include "GameFixture.h"
+#include "HeldButtons.h"
 #include "PlayerField.h"
 #include "SteadyFrameTime.h"
 #include "WidgetTouch.h"
@@ -47,15 +48,6 @@ void OverSet(const qfl::MemberName& field, double value)
 double OverField(const qfl::MemberName& field)
 {
     return Real(qfl::Get(OverSave(), field));
-}
-std::set<std::string>& OverPressed()
-{
-    static std::set<std::string> pressed;
-    return pressed;
-}
-void OverPressedCheck(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && OverPressed().count(TextOf(args[0])) > 0);
 }
 std::vector<std::string>& OverConsumed()
 {
@@ -119,22 +111,21 @@ struct OverGame
 
     OverGame()
     {
-        OverPressed().clear();
+        heldbuttons::Held().clear();
         OverConsumed().clear();
         OverDue() = false;
         if (!game.Ready()) return;
         game.LeaveSplash();
         int32_t id = -1;
-        if (!Code_Function_Find("test_over_pressed", &id))
+        if (!Code_Function_Find("test_over_consume", &id))
         {
-            Code_Function_Add("test_over_pressed", OverPressedCheck, 1);
             Code_Function_Add("test_over_consume", OverConsume, 1);
             Code_Function_Add("test_over_due", OverDueCheck, 0);
             Code_Function_Add("test_over_fill", OverFill, 0);
             Code_Function_Add("test_over_signed_in", OverSignedInCheck, 0);
         }
         QFLObject* input = qfl::ToObject(qfl::Global(game::glob::inputManager));
-        qfl::Set(input, game::var::CheckButtonPressed, gamefixture::BuiltinId("test_over_pressed"));
+        heldbuttons::Install(input);
         qfl::Set(input, game::var::ConsumeInput, gamefixture::BuiltinId("test_over_consume"));
         game.RecordManagers();
         listener = game.Listener();
@@ -147,15 +138,15 @@ struct OverGame
     }
     ~OverGame()
     {
-        OverPressed().clear();
+        heldbuttons::Held().clear();
         OverDue() = false;
     }
     // One frame with the named buttons `buttons` pressed.
     void Press(std::set<std::string> buttons)
     {
-        OverPressed() = std::move(buttons);
+        heldbuttons::Held() = std::move(buttons);
         game.Frames(1);
-        OverPressed().clear();
+        heldbuttons::Held().clear();
     }
     // The frames of the closing transition, until it has left the stack.
     void FramesWhileClosing()
@@ -723,9 +714,9 @@ TEST(PauseState, RestartStartsTheSameModeAndTheLatchHoldsTheTransition)
         g.F().CallMember(options, game::var::SetOption, qfl::Real(1));
         g.F().CallMember(options, game::var::SelectCurrentOption);
         // The restart's push, then the "pause" key in the same frame: the transition stays.
-        OverPressed() = {"pause"};
+        heldbuttons::Held() = {"pause"};
         g.F().CallMember(pause, game::var::OnUpdate, qfl::Real(0));
-        OverPressed().clear();
+        heldbuttons::Held().clear();
         EXPECT_EQ(g.Stack(), "[GameState,PauseState,TransitOutState]");
         EXPECT_EQ(Real(qfl::Get(ads, game::var::mScore)), 17);
         g.FramesWhileClosing();

@@ -15,6 +15,7 @@
 #include "BuiltinRecorder.h"
 #include "ConsoleCapture.h"
 #include "GLTest.h"
+#include "HeldButtons.h"
 #include "ServiceGame.h"
 #include "host/Frame.h"
 
@@ -24,20 +25,10 @@ using gamefixture::Log;
 using gamefixture::Real;
 using servicegame::ServiceGame;
 
-// The buttons the input manager reports pressed, by name.
-std::set<std::string>& ScreensPressed()
-{
-    static std::set<std::string> pressed;
-    return pressed;
-}
 bool& ScreensController()
 {
     static bool attached = false;
     return attached;
-}
-void ScreensCheckPressed(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && ScreensPressed().count(TextOf(args[0])) != 0);
 }
 void ScreensControllerAttached(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
 {
@@ -49,23 +40,20 @@ struct ScreensGame : ServiceGame
 {
     ScreensGame()
     {
-        ScreensPressed().clear();
+        heldbuttons::Held().clear();
         ScreensController() = false;
         if (!game.Ready()) return;
         int32_t id = -1;
-        if (!Code_Function_Find("test_screens_pressed", &id))
-        {
-            Code_Function_Add("test_screens_pressed", ScreensCheckPressed, 1);
+        if (!Code_Function_Find("test_screens_controller", &id))
             Code_Function_Add("test_screens_controller", ScreensControllerAttached, 0);
-        }
         QFLObject* input = qfl::ToObject(qfl::Global(game::glob::inputManager));
-        qfl::Set(input, game::var::CheckButtonPressed, gamefixture::BuiltinId("test_screens_pressed"));
+        heldbuttons::Install(input);
         qfl::Set(input, game::var::IsMFiControllerAttached,
                  gamefixture::BuiltinId("test_screens_controller"));
     }
     ~ScreensGame()
     {
-        ScreensPressed().clear();
+        heldbuttons::Held().clear();
         ScreensController() = false;
     }
     // A test state named `name` whose draw fills the screen with `colour`.
@@ -310,9 +298,9 @@ TEST(GameServiceScreens, TheAndroidMenuPostsItsRequestsAndFlickersOnATouch)
     };
     auto press = [&](std::set<std::string> buttons)
     {
-        ScreensPressed() = std::move(buttons);
+        heldbuttons::Held() = std::move(buttons);
         s.game.Frames(1);
-        ScreensPressed().clear();
+        heldbuttons::Held().clear();
     };
     const RValue gameBus =
         qfl::Get(s.F().Call(game::fn::instance_find, game::obj::o_GameManager.Ref(), qfl::Real(0)),

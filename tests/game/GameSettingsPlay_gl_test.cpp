@@ -573,6 +573,58 @@ TEST(GameSettingsPlay, TheLayoutEditorKeepsItsRangesAndRefusesAnOverlap)
     EXPECT_EQ(margin(s.jump), jumpMargin);
 }
 
+// Values nobody touched are written back exactly as they were in both screen modes, even where the
+// knob's position maps back to a neighbour of the value (0 over [-20, 22] came back as -3.55e-15);
+// a knob that moved still sets its value from the position.
+TEST(GameSettingsPlay, TheLayoutEditorWritesUntouchedValuesBackExactly)
+{
+    SettingsPlayGame s;
+    ASSERT_TRUE(s.Ready());
+    s.MakeTouchObjects();
+    const struct
+    {
+        bool tate;
+        const char* file;
+        double y, arrowX, jumpX, size, space;
+    } cases[] = {{false, "btn_portrait_config.json", 0, 0, 7, 1.1, 3},
+                 {false, "btn_portrait_config.json", 1.7, -13, 0.1, 0.7, 9.9},
+                 {true, "btn_landscape_config.json", 33, 0, -7, 1.3, 0.7}};
+    const std::pair<const qfl::MemberName*, const char*> fields[] = {
+        {&game::var::buttonYOffset, "buttonYOffset"},
+        {&game::var::buttonArrowXOffset, "buttonArrowXOffset"},
+        {&game::var::buttonJumpXOffset, "buttonJumpXOffset"},
+        {&game::var::buttonSize, "buttonSize"},
+        {&game::var::buttonSpace, "buttonSpace"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file + std::to_string(c.y));
+        s.SetTate(c.tate);
+        const double values[] = {c.y, c.arrowX, c.jumpX, c.size, c.space};
+        for (int i = 0; i < 5; ++i)
+            qfl::Set(qfl::ToObject(s.Config()), *fields[i].first, qfl::Real(values[i]));
+        s.Open(s.F().New(game::cls::ButtonConfigState, s.left, s.right, s.jump, s.zone));
+        s.game.Frames(3);
+        s.Press({"quit"});
+        ASSERT_EQ(s.Stack().back(), "GameState");
+        const std::map<std::string, double> saved = SettingsPlayFileKeys(s, c.file);
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(s.Num(s.Config(), *fields[i].first), values[i]) << fields[i].second;
+            ASSERT_EQ(saved.count(fields[i].second), 1u) << fields[i].second;
+            EXPECT_EQ(saved.at(fields[i].second), values[i]) << fields[i].second;
+        }
+    }
+    s.SetTate(false);
+    // The space knob moved to its far end: its value is the range's top, the others stay.
+    const RValue editor = s.Open(s.F().New(game::cls::ButtonConfigState, s.left, s.right, s.jump, s.zone));
+    s.game.Frames(1);
+    qfl::Set(qfl::ToObject(qfl::Get(editor, game::var::mBtnSpaceSlider)), game::var::mProgress, qfl::Real(1));
+    s.game.Frames(1);
+    s.Press({"quit"});
+    EXPECT_EQ(s.Num(s.Config(), game::var::buttonSpace), 10);
+    EXPECT_EQ(s.Num(s.Config(), game::var::buttonYOffset), 1.7);
+}
+
 // The frame that closes the editor with "select" while the Y slider moves: the layout in memory is
 // the one both files hold.
 TEST(GameSettingsPlay, TheLayoutEditorClosesWithTheLayoutItWrote)

@@ -246,6 +246,12 @@ TEST(GameTour, EveryScreenFromTheSplashBackToTheMenu)
     EXPECT_NE(character, 0) << save;
     EXPECT_NE(rotodisc, 0) << save;
     EXPECT_NE(PlayRecording_Number(save, "gameBackgroundIndex"), 0) << save;
+    // Each choice is the item its unlock won, found again on the selection screen after a step away.
+    for (const auto& [unlocked, chosen] : {std::pair{"unlockedCharacters", "characterIndex"},
+                                           std::pair{"unlockedRotodiscs", "rotodiscIndex"},
+                                           std::pair{"unlockedBackgrounds", "gameBackgroundIndex"}})
+        EXPECT_EQ(PlayRecording_Field(save, unlocked), "[0.0," + PlayRecording_Field(save, chosen) + "]")
+            << chosen << "\n" << save;
     // The settings: each screen's change, stored as it closed or as the hub closed.
     const struct
     {

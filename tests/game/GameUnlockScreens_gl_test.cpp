@@ -14,6 +14,7 @@
 #include "App/EAGLView.h"
 #include "BuiltinRecorder.h"
 #include "GLTest.h"
+#include "HeldButtons.h"
 #include "Graphics/Graphics_Surface.h"
 #include "ServiceGame.h"
 #include "host/Clock.h"
@@ -29,16 +30,6 @@ using servicegame::ServiceGame;
 
 constexpr double kUnlockScrGrey = 14935011;
 
-// The buttons the input manager reports pressed, by name.
-std::set<std::string>& UnlockScrPressed()
-{
-    static std::set<std::string> pressed;
-    return pressed;
-}
-void UnlockScrCheckPressed(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    *result = qfl::Bool(argc > 0 && UnlockScrPressed().count(TextOf(args[0])) != 0);
-}
 // Method stand-ins that log "<mName of self or tag>:<what>".
 template <const char* What> void UnlockScrLogCall(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue*)
 {
@@ -84,12 +75,11 @@ struct UnlockScrHub : ServiceGame
 {
     UnlockScrHub()
     {
-        UnlockScrPressed().clear();
+        heldbuttons::Held().clear();
         if (!game.Ready()) return;
         int32_t id = -1;
-        if (!Code_Function_Find("test_unlockscr_pressed", &id))
+        if (!Code_Function_Find("test_unlockscr_clouds", &id))
         {
-            Code_Function_Add("test_unlockscr_pressed", UnlockScrCheckPressed, 1);
             Code_Function_Add("test_unlockscr_clouds", UnlockScrLogCall<kUnlockScrClouds>, -1);
             Code_Function_Add("test_unlockscr_panel", UnlockScrLogCall<kUnlockScrPanel>, -1);
             Code_Function_Add("test_unlockscr_cloudstep", UnlockScrLogCall<kUnlockScrCloudStep>, -1);
@@ -97,8 +87,7 @@ struct UnlockScrHub : ServiceGame
             Code_Function_Add("test_unlockscr_jumpupdate", UnlockScrLogCall<kUnlockScrJumpUpdate>, -1);
             Code_Function_Add("test_unlockscr_jumpdraw", UnlockScrLogCall<kUnlockScrJumpDraw>, -1);
         }
-        qfl::Set(qfl::ToObject(qfl::Global(game::glob::inputManager)), game::var::CheckButtonPressed,
-                 gamefixture::BuiltinId("test_unlockscr_pressed"));
+        heldbuttons::Install();
         Builtin("random_set_seed", {qfl::Real(7)});
         if (Number(Builtin("instance_number", {game::obj::o_CameraMan.Ref()})) == 0)
             F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_CameraMan.Ref());
@@ -121,7 +110,7 @@ struct UnlockScrHub : ServiceGame
         Push(game.State("Hub"));
         Log().clear();
     }
-    ~UnlockScrHub() { UnlockScrPressed().clear(); }
+    ~UnlockScrHub() { heldbuttons::Held().clear(); }
 
     QFLObject* Save() { return qfl::ToObject(qfl::Global(game::glob::saveData)); }
     RValue Screen(qfl::StructClass& cls, double angle = 0)
@@ -139,12 +128,12 @@ struct UnlockScrHub : ServiceGame
             qfl::Set(camera, *m, qfl::Real(0));
         const double flashBefore = Real(qfl::Get(camera, game::var::mAlpha));
         Log().clear();
-        UnlockScrPressed() = std::move(pressed);
+        heldbuttons::Held() = std::move(pressed);
         if (tap)
             game.PressFrame(20, 20);
         else
             game.Tick();
-        UnlockScrPressed().clear();
+        heldbuttons::Held().clear();
         UnlockScrFrame out;
         out.bus = LogOf("bus:");
         out.shake = Real(qfl::Get(camera, game::var::mShakeIntensity));

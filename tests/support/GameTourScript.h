@@ -199,9 +199,12 @@ inline TourScript TourWrite()
     script.Screen("CreditsState");
     script.Press(PLAY_KEY_BACK, 40);
 
-    // The customisation hub: each kind's unlock page opens its gachapon screen (tapped through to
-    // the prize), each select page its selection screen, where "left" steps from the chosen item
-    // to the entry before it, which "select" confirms.
+    // The customisation hub: each kind's unlock page opens its gachapon screen. The machine spins
+    // (up to a second), charges (two seconds) and drops the capsule (half a second) before "select"
+    // opens it, and only then; a second "select" closes the revealed prize, and the hub stands on
+    // the kind's select page with the prize chosen. "select" opens the selection screen on it,
+    // "right" steps to the first locked item, "left" back to the prize, which "select" confirms;
+    // "right" turns the hub to the next kind's unlock page.
     script.MenuTo(kTourCustomisation);
     script.Press(PLAY_KEY_RETURN, 60);
     script.Screen("CharactersState");
@@ -210,14 +213,14 @@ inline TourScript TourWrite()
                               {"BackgroundUnlockState", "BackgroundSelectState"}};
     for (const auto& [unlock, select] : kinds)
     {
+        script.Press(PLAY_KEY_RETURN, 250);
         script.Press(PLAY_KEY_RETURN, 60);
         script.Screen(unlock);
-        for (int i = 0; i < 4; ++i)
-            script.Press(PLAY_KEY_RETURN, 60);
-        script.Press(PLAY_KEY_RIGHT, 40);
         script.Press(PLAY_KEY_RETURN, 60);
-        script.Screen(select);
+        script.Press(PLAY_KEY_RETURN, 60);
+        script.Press(PLAY_KEY_RIGHT, 30);
         script.Press(PLAY_KEY_LEFT, 30);
+        script.Screen(select);
         script.Press(PLAY_KEY_RETURN, 60);
         script.Press(PLAY_KEY_RIGHT, 40);
     }
