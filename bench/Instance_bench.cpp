@@ -86,7 +86,8 @@ void BM_InstanceCreateDestroy(benchmark::State& state)
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     // Pages the system had to fault in again because a round gave them back.
-    state.counters["page_faults_per_1000"] = 1000.0 * static_cast<double>(after.ru_minflt - before.ru_minflt) /
+    state.counters["page_faults_per_1000"] = 1000.0 *
+                                             static_cast<double>(after.ru_minflt - before.ru_minflt) /
                                              static_cast<double>(state.iterations() * count);
     state.SetItemsProcessed(state.iterations() * count);
 }
