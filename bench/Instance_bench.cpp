@@ -3,13 +3,15 @@
 // same number of plain structs; and an InstanceIterator walk over an object with two children that
 // hold 10,000 instances beside a loop over a vector of the same instances. Prints ns per instance
 // and the ratios: 100,000 against 10 x 10,000 (1 means no step grows with the lists), instance
-// against struct, walk against vector.
+// against struct, walk against vector; and the page faults the lifecycle takes per 1,000 instances.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "BenchRatio.h"
 #include "Code/Code_Value.h"
@@ -64,6 +66,8 @@ void BM_InstanceCreateDestroy(benchmark::State& state)
     const bool newestFirst = state.range(1) != 0;
     std::vector<Instance*> instances(static_cast<size_t>(count));
     int32_t id = 100000;
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     for (auto _ : state)
     {
         for (Instance*& i : instances)
@@ -79,6 +83,12 @@ void BM_InstanceCreateDestroy(benchmark::State& state)
         }
         g_InstanceLists.deadCount = 0;
     }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // Pages the system had to fault in again because a round gave them back.
+    state.counters["page_faults_per_1000"] = 1000.0 *
+                                             static_cast<double>(after.ru_minflt - before.ru_minflt) /
+                                             static_cast<double>(state.iterations() * count);
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_InstanceCreateDestroy)

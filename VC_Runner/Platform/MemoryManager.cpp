@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include "Platform/ConsoleOutput.h"
@@ -1305,6 +1306,23 @@ int MemoryManager::AddressLockIndex(const void* p)
     return AddressLockNumber(p);
 }
 
+namespace
+{
+// Tracked blocks come from the system allocator, which by default gives the top of its heap back
+// to the system whenever 128 KiB or more of it lies free, and maps blocks of 128 KiB and more on
+// their own. A frame that frees a few thousand instances (560 bytes each) and the next that makes
+// as many then pay a page fault for every 4 KiB the heap grows by again; a buffer or surface
+// reallocated each frame pays a map and an unmap. The heap keeps up to 64 MiB free at its top
+// instead, and only blocks of 32 MiB and more (the largest the allocator would move its own
+// threshold to) are mapped on their own. The bytes in use, and every figure the manager reports,
+// stay as they are.
+void KeepSystemHeap()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+} // namespace
+
 void MemoryManager_Init()
 {
     bool expected = false;
@@ -1314,6 +1332,7 @@ void MemoryManager_Init()
     // Keeps the global allocation functions linked in (see the declaration above).
     static volatile int linked = 0;
     linked = linked + g_MemoryManagerNewLinked;
+    KeepSystemHeap();
 #endif
     g_poolsOn.store(true, std::memory_order_release);
 }
