@@ -69,9 +69,56 @@ TEST(ObjectMembers, HashGrowsAtTheSixthMemberAndCellsStayPut)
     for (int32_t i = 0; i < 6; ++i)
     {
         EXPECT_EQ(o->FindOwnMember(VARIABLE_FIRST_USER_SLOT + 50 + i), cells[i]);
+        EXPECT_EQ(o->FindOwnSlot(VARIABLE_FIRST_USER_SLOT + 50 + i), cells[i]);
         EXPECT_EQ(cells[i]->val, i);
     }
     QFLObject::Free(o, false);
+}
+
+// The inline own lookup reads the entry array the object keeps beside its hash: after the members
+// are cleared (a small hash kept for reuse, a grown one freed) it finds none of the old members
+// and every new one, and a pooled struct taken again finds only what it is given.
+TEST(ObjectMembers, InlineLookupFollowsTheHashThroughClearsAndReuse)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t members;
+        bool keepHash;
+    };
+    const Case cases[] = {
+        {"small hash kept", 3, true},
+        {"small hash freed", 3, false},
+        {"grown hash freed although kept is asked", 12, true},
+    };
+    const int32_t first = VARIABLE_FIRST_USER_SLOT + 80;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QFLObject* o = NewStruct();
+        for (int32_t i = 0; i < c.members; ++i)
+            *o->GetMemberForWrite(first + i) = RValue::MakeReal(i);
+        o->ClearMembers(c.keepHash, nullptr);
+        for (int32_t i = 0; i < c.members; ++i)
+            EXPECT_EQ(o->FindOwnSlot(first + i), nullptr) << i;
+        for (int32_t i = 0; i < 7; ++i)
+            *o->GetMemberForWrite(first + 40 + i) = RValue::MakeReal(100 + i);
+        for (int32_t i = 0; i < 7; ++i)
+        {
+            const RValue* cell = o->FindOwnSlot(first + 40 + i);
+            ASSERT_NE(cell, nullptr) << i;
+            EXPECT_EQ(cell, o->FindOwnMember(first + 40 + i));
+            EXPECT_EQ(cell->val, 100 + i);
+        }
+        QFLObject::Free(o, c.keepHash);
+        QFLObject* again = NewStruct();
+        ASSERT_EQ(again, o);
+        EXPECT_EQ(again->FindOwnSlot(first + 40), nullptr);
+        *again->GetMemberForWrite(first + 41) = RValue::MakeReal(7);
+        ASSERT_NE(again->FindOwnSlot(first + 41), nullptr);
+        EXPECT_EQ(again->FindOwnSlot(first + 41)->val, 7);
+        QFLObject::Free(again, false);
+    }
 }
 
 TEST(ObjectMembers, ReadsWritesPrototypesAndAccessors)

@@ -123,6 +123,10 @@ struct MemberName : VariableNameRecord
         InheritedEntry& entry = inherited[nextInherited++ % kInheritedEntries];
         return Refill(entry, prototype, epoch);
     }
+    // What a read of this member gives `object` when its own lookup found `own` (null, or a cell
+    // holding a property accessor): an inherited member through the cache above, else the full
+    // read. Out of line, so that the own member read stays a few instructions wherever it stands.
+    [[gnu::noinline]] const RValue& ReadPastOwn(QFLObject* object, const RValue* own) const;
 
   private:
     RValue* Refill(InheritedEntry& entry, QFLObject* prototype, uint64_t epoch) const
@@ -176,17 +180,19 @@ inline const RValue& Get(QFLObject* object, const VariableNameRecord& variable)
 {
     return *object->ReadMember(variable.slot);
 }
-// The same for a member name: an inherited member of the first prototype through the name's cache.
+// The same for a member name: an own member inline, an inherited member of the first prototype
+// through the name's cache.
 inline const RValue& Get(QFLObject* object, const MemberName& variable)
 {
-    const int32_t slot = variable.slot;
-    if (const RValue* own = object->FindOwnSlot(slot))
+    const RValue* own = object->FindOwnSlot(variable.slot);
+    if (own != nullptr && !qfl_object_detail::IsPropertyValue(own)) return *own;
+    return variable.ReadPastOwn(object, own);
+}
+inline const RValue& MemberName::ReadPastOwn(QFLObject* object, const RValue* own) const
+{
+    if (own == nullptr && object->m_prototype != nullptr)
     {
-        if (!qfl_object_detail::IsPropertyValue(own)) return *own;
-    }
-    else if (object->m_prototype != nullptr)
-    {
-        if (const RValue* inherited = variable.Inherited(object->m_prototype)) return *inherited;
+        if (const RValue* found = Inherited(object->m_prototype)) return *found;
     }
     return *object->ReadMember(slot);
 }

@@ -155,6 +155,8 @@ QFLObject::~QFLObject()
         }
         FreeMemberHash(m_members);
         m_members = nullptr;
+        m_memberEntries = nullptr;
+        m_memberMask = 0;
     }
     if (m_fixed != nullptr)
     {
@@ -457,6 +459,8 @@ void QFLObject::ClearMembers(bool keepHash, GCFreeBatch* batch)
         {
             FreeMemberHash(m_members);
             m_members = nullptr;
+            m_memberEntries = nullptr;
+            m_memberMask = 0;
         }
     }
     m_prototype = nullptr;
@@ -511,6 +515,8 @@ RValue* QFLObject::NewMemberCell(int32_t slot)
     cell->flags = 0;
     cell->kind = m_defaultKind;
     MemberInsert(m_members, slot, cell);
+    m_memberEntries = m_members->entries;
+    m_memberMask = static_cast<uint32_t>(m_members->mask);
     return cell;
 }
 

@@ -229,6 +229,11 @@ class QFLObject
     DeletePropertyHook m_deleteProperty = nullptr;
     DefineOwnPropertyHook m_defineOwnProperty = nullptr;
     QFLMemberHash* m_members = nullptr;
+    // The member hash's entry array and mask, kept beside it in the object so that an own member
+    // lookup reads them with the object instead of through the hash (null and 0 while there is no
+    // hash); set wherever the hash is made, grown or freed.
+    QFLMemberEntry* m_memberEntries = nullptr;
+    uint32_t m_memberMask = 0;
     MemArray<WeakRef*> m_weakRefs; // the weak references that name this object
     int32_t m_fixedCount = 0;
     int32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
@@ -269,20 +274,23 @@ inline uint32_t SlotHash(int32_t slot)
     return h != 0 ? h : 0x7FFFFFFFu;
 }
 
-// The bucket that holds `slot`, or -1.
-inline int32_t MemberBucket(const QFLMemberHash* hash, int32_t slot)
+// The bucket of `entries` (a hash's entry array under `mask`) that holds `slot`, or -1.
+inline int32_t MemberBucket(const QFLMemberEntry* entries, uint32_t mask, int32_t slot)
 {
     const uint32_t h = SlotHash(slot);
-    const uint32_t mask = static_cast<uint32_t>(hash->mask);
     uint32_t bucket = h & mask;
     for (uint32_t i = 0;; ++i)
     {
-        const QFLMemberEntry& e = hash->entries[bucket];
+        const QFLMemberEntry& e = entries[bucket];
         if (e.hash == 0) return -1;
         if (e.hash == h && e.slot == static_cast<uint32_t>(slot)) return static_cast<int32_t>(bucket);
         if (i > ((bucket - (e.hash & mask)) & mask)) return -1;
         bucket = (bucket + 1) & mask;
     }
+}
+inline int32_t MemberBucket(const QFLMemberHash* hash, int32_t slot)
+{
+    return MemberBucket(hash->entries, static_cast<uint32_t>(hash->mask), slot);
 }
 
 inline RValue* MemberLookup(const QFLMemberHash* hash, int32_t slot)
@@ -301,7 +309,9 @@ inline RValue* QFLObject::FindOwnSlot(int32_t slot) const
 {
     if (m_fixed != nullptr && static_cast<uint32_t>(slot) < static_cast<uint32_t>(m_fixedCount))
         return &m_fixed[slot];
-    return m_members != nullptr ? qfl_object_detail::MemberLookup(m_members, slot) : nullptr;
+    if (m_memberEntries == nullptr) return nullptr;
+    const int32_t bucket = qfl_object_detail::MemberBucket(m_memberEntries, m_memberMask, slot);
+    return bucket >= 0 ? m_memberEntries[bucket].cell : nullptr;
 }
 
 inline RValue* QFLObject::ReadMember(int32_t slot)
