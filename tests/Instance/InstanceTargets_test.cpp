@@ -114,3 +114,32 @@ TEST_F(InstanceTargets, ReadsThroughObjectsAndAll)
     EXPECT_EQ(ErrorOf([&] { Variable_SetOfIdChecked(kOther, m_x, ARRAY_INDEX_NONE, &five); }),
               "Unable to find any instance for object index '3' name 'o_other'");
 }
+
+TEST_F(InstanceTargets, AnInstanceThePendingListsRepeatIsVisitedOnce)
+{
+    // Children listed under the parent that also wait in the pending object changes (a change within
+    // the family keeps them in the parent's list), and one that changes into it from outside.
+    std::vector<QFLObject*> listed;
+    for (int32_t id = 100001; id <= 100006; ++id)
+        listed.push_back(Created(id, id % 2 == 0 ? kChild : kParent, 0));
+    Instance* outside = Created(100007, kSolid, 0);
+    for (QFLObject* o : listed)
+        if (Instance_From(o)->m_objectIndex == kChild) Instance_From(o)->ChangeObject(kParent);
+    outside->ChangeObject(kParent);
+    Instance_From(listed[4])->SetDeactivated(true); // walked, but not visited by `with`
+    std::vector<QFLObject*> expected = listed;
+    expected.push_back(outside);
+
+    std::vector<QFLObject*> walked;
+    g_VariableInstanceHooks.walk(
+        kParent, true,
+        [](QFLObject* o, int32_t, void* out)
+        {
+            static_cast<std::vector<QFLObject*>*>(out)->push_back(o);
+            return true;
+        },
+        &walked);
+    EXPECT_EQ(walked, expected);
+    // `with` visits the last found first.
+    EXPECT_EQ(WithIds(kParent), (std::vector<int32_t>{100007, 100006, 100004, 100003, 100002, 100001}));
+}

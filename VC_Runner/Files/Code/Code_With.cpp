@@ -21,6 +21,7 @@ bool IsActiveWithTarget(const QFLObject* object)
 // its descendants' instances, then those changing into it or being activated), each once.
 void CollectWithTargets(int32_t target, std::vector<QFLObject*>* out)
 {
+    if (g_VariableInstanceHooks.collectActive != nullptr) return g_VariableInstanceHooks.collectActive(target, out);
     Variable_WalkTarget(target, true,
                         [&](QFLObject* o, int32_t)
                         {

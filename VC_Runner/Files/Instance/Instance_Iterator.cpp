@@ -194,15 +194,19 @@ class WalkListedScope
     std::vector<QFLObject*>* m_list;
 };
 
-// Steps on before visiting, so the visit may change the instance it is given.
-void WalkTargetInstances(int32_t target, bool activations, bool (*visit)(QFLObject*, int32_t, void*),
-                         void* context)
+// Steps on before visiting, so the visit may change the instance it is given. An instance of the
+// object's list that a pending list repeats is found by a binary search of the listed ones, sorted
+// once the pending lists are reached: a with over many instances while many are being activated (a
+// pool handing out its parked instances) would otherwise compare each pending one with every
+// listed one.
+template <typename Visit> void WalkTargetInstancesWith(int32_t target, bool activations, Visit&& visit)
 {
     InstanceIterator it;
     it.Init(target, nullptr, nullptr, false);
     // An object's listed instances, which the pending lists may repeat.
     WalkListedScope scope;
     std::vector<QFLObject*>& listed = scope.List();
+    bool listedSorted = false;
     for (QFLObject* o = it.Current(); o != nullptr; o = it.Current())
     {
         const int32_t from = it.state == kIterObjectChanges ? 1 : it.state == kIterActivations ? 2 : 0;
@@ -212,11 +216,21 @@ void WalkTargetInstances(int32_t target, bool activations, bool (*visit)(QFLObje
         {
             if (from == 0)
                 listed.push_back(o);
-            else if (std::find(listed.begin(), listed.end(), o) != listed.end())
-                continue;
+            else
+            {
+                if (!listedSorted) std::sort(listed.begin(), listed.end()), listedSorted = true;
+                if (std::binary_search(listed.begin(), listed.end(), o)) continue;
+            }
         }
-        if (!visit(o, from, context)) return;
+        if (!visit(o, from)) return;
     }
+}
+
+void WalkTargetInstances(int32_t target, bool activations, bool (*visit)(QFLObject*, int32_t, void*),
+                         void* context)
+{
+    WalkTargetInstancesWith(target, activations,
+                            [&](QFLObject* o, int32_t from) { return visit(o, from, context); });
 }
 
 bool UsableInstance(const QFLObject* o)
@@ -233,6 +247,16 @@ bool ActiveInstance(const QFLObject* o)
     constexpr uint32_t mask =
         INSTANCE_DEFERRED_DESTROY | INSTANCE_CREATED | INSTANCE_DEACTIVATED | INSTANCE_DEAD;
     return (static_cast<const Instance*>(o)->m_instanceFlags & mask) == INSTANCE_CREATED;
+}
+// The walk of `with`: the active instances, in the walk's order, without a call per instance.
+void CollectActiveInstances(int32_t target, std::vector<QFLObject*>* out)
+{
+    WalkTargetInstancesWith(target, true,
+                            [out](QFLObject* o, int32_t)
+                            {
+                                if (o->m_objectKind == OBJECT_KIND_INSTANCE && ActiveInstance(o)) out->push_back(o);
+                                return true;
+                            });
 }
 int32_t InstanceObjectIndex(const QFLObject* o)
 {
@@ -263,7 +287,7 @@ bool CurrentRoomExists()
 
 void Instance_InstallTargetHooks()
 {
-    Variable_InstallInstanceHooks({WalkTargetInstances, UsableInstance, LiveInstance, ActiveInstance,
-                                   InstanceObjectIndex, InstanceIdOf, InstanceDepth, InstanceObjectName,
+    Variable_InstallInstanceHooks({WalkTargetInstances, CollectActiveInstances, UsableInstance, LiveInstance,
+                                   ActiveInstance, InstanceObjectIndex, InstanceIdOf, InstanceDepth, InstanceObjectName,
                                    ObjectNameOrNull, CurrentRoomExists});
 }

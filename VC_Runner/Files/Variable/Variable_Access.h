@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 struct RValue;
 class QFLObject;
@@ -40,6 +41,9 @@ struct VariableInstanceHooks
     // activated (2). Each instance is handed over once. Flags are not looked at.
     void (*walk)(int32_t target, bool activations,
                  bool (*visit)(QFLObject* instance, int32_t from, void* context), void* context);
+    // Appends to `out` what `with` visits of the target, in the walk's order (activations
+    // included): the instances that `active` accepts.
+    void (*collectActive)(int32_t target, std::vector<QFLObject*>* out);
     // None of dead, deactivated, waiting for a deferred destroy.
     bool (*usable)(const QFLObject* instance);
     // Neither dead nor waiting for a deferred destroy.
