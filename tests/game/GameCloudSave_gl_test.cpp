@@ -652,6 +652,9 @@ namespace
 constexpr const char* kFoldChildStore = "QF_FOLD_CHILD_STORE";
 constexpr const char* kFoldChildPipe = "QF_FOLD_CHILD_PIPE";
 constexpr const char* kFoldTest = "GameCloudSave.AKilledFoldLeavesBothVersionsOrTheirMerge";
+// How long a child's next report may take: a sanitizer build drawing in software on a machine
+// loaded many times over can need more than a minute for the fold's 240 frames.
+constexpr std::chrono::seconds kFoldChildWait{180};
 
 void FoldChildSay(int pipe, const std::string& line)
 {
@@ -713,10 +716,10 @@ struct FoldChild
         }
         return true;
     }
-    // Waits (at most 60 s) until `until` holds or the reports end.
+    // Waits (at most kFoldChildWait) until `until` holds or the reports end.
     template <typename Until> bool WaitFor(Until until)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + kFoldChildWait;
         while (!until())
             if (std::chrono::steady_clock::now() > deadline || !Read(20)) return until();
         return true;
@@ -848,7 +851,7 @@ TEST(GameCloudSave, AKilledFoldLeavesBothVersionsOrTheirMerge)
             {
             }
             bool seen = false;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            const auto deadline = std::chrono::steady_clock::now() + kFoldChildWait;
             while (!seen && !child.done && std::chrono::steady_clock::now() < deadline)
             {
                 char events[4096];
