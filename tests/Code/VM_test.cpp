@@ -17,6 +17,8 @@
 #include "Code/Code_Call.h"
 #include "Code/Code_CompiledValues.h"
 #include "Code/Code_Exception.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_Runtime.h"
 #include "Code/Code_StrDup.h"
 #include "Code/Code_String.h"
@@ -334,6 +336,82 @@ TEST_F(VMLoop, LargeArgumentCountsGrowTheStackFirst)
     EXPECT_EQ(r.val, 2);
     // A dup of more values than the stack holds reads nothing outside it.
     EXPECT_EQ(ErrorOfRun("dup_short"), "DoDup :: 4 values are not on the stack");
+}
+
+namespace
+{
+// seen(a, b, c), registered for three values: what the call looks like from inside, as
+// "name argc block kinds", the block "stack" when it is the caller's values on the machine stack,
+// "copy" otherwise.
+void VMBuiltinSeen(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
+{
+    std::string text = std::string(Code_Function_GetName(g_pCurrentBuiltin)) + " " + std::to_string(argc);
+    const bool inPlace = args == g_BuiltinCallArguments.args &&
+                         reinterpret_cast<uint8_t*>(args) == g_VMCallArguments;
+    text += inPlace ? " stack " : " copy ";
+    for (int32_t i = 0; i < 3; ++i)
+        text += (i > 0 ? "," : "") + std::to_string(args[i].kind & KIND_MASK);
+    RValue_SetString(result, text.c_str());
+}
+// seen_outer(id): runs script id, then answers with the running built-in's name and its block's
+// count.
+void VMBuiltinSeenOuter(RValue* result, QFLObject* self, QFLObject* other, int32_t, RValue* args)
+{
+    RValue inner;
+    Script_Perform(RValue_ToInt32(&args[0]), self, other, 0, &inner, nullptr);
+    const std::string text = std::string(Code_Function_GetName(g_pCurrentBuiltin)) + " " +
+                             std::to_string(g_BuiltinCallArguments.count) + " after " +
+                             RValue_StringText(&inner);
+    RValue_SetString(result, text.c_str());
+}
+void VMRegisterSeenBuiltins()
+{
+    bytecodegame::RegisterTestBuiltins();
+    Code_Function_Add("seen", VMBuiltinSeen, 3);
+    Code_Function_Add("seen_outer", VMBuiltinSeenOuter, 1);
+}
+} // namespace
+
+TEST_F(VMLoop, BuiltinCallsNameTheBuiltinAndTakeTheirValuesInPlace)
+{
+    datafile::AssembledGame game;
+    game.functions = {
+        {"qfl_Script_three", "push.s \"c\"\nconv.s.v\npush.i.e 2\nconv.i.v\npush.i.e 1\nconv.i.v\n"
+                             "call.i seen #3\nret.v\n"},
+        {"qfl_Script_one", "push.i.e 1\nconv.i.v\ncall.i seen #1\nret.v\n"},
+        {"qfl_Script_none", "call.i seen #0\nret.v\n"},
+        {"qfl_Script_nested", "push.i 100000\nconv.i.v\ncall.i seen_outer #1\nret.v\n"},
+        {"qfl_Script_raises", "push.s \"no\"\nconv.s.v\ncall.i test_raise #1\nret.v\n"},
+    };
+    m_file = game.Build();
+    ASSERT_TRUE(datafile::LoadByteCodeGame(m_file, VMRegisterSeenBuiltins));
+    const int32_t contexts = g_GCContextStack.count;
+    // Given at least the registered count the built-in reads the caller's values where they lie;
+    // given fewer, a block padded with undefined values.
+    const struct
+    {
+        const char* script;
+        const char* seen;
+    } cases[] = {
+        {"three", "seen 3 stack 0,0,1"},
+        {"one", "seen 1 copy 0,5,5"},
+        {"none", "seen 0 copy 5,5,5"},
+        // A built-in that runs byte code calling another finds itself the running one again.
+        {"nested", "seen_outer 1 after seen 3 stack 0,0,1"},
+    };
+    for (const auto& c : cases)
+    {
+        RValue r = Run(c.script);
+        EXPECT_STREQ(RValue_StringText(&r), c.seen) << c.script;
+        EXPECT_EQ(g_pCurrentBuiltin, nullptr) << c.script;
+        EXPECT_EQ(g_BuiltinCallArguments.args, nullptr) << c.script;
+        EXPECT_EQ(g_GCContextStack.count, contexts) << c.script;
+    }
+    // A built-in that raises leaves no running built-in and no pushed collector context behind.
+    EXPECT_EQ(ErrorOfRun("raises").substr(0, 2), "no");
+    EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+    EXPECT_EQ(g_BuiltinCallArguments.args, nullptr);
+    EXPECT_EQ(g_GCContextStack.count, contexts);
 }
 
 TEST_F(VMLoop, TraceSwitchPrintsEveryEntry)

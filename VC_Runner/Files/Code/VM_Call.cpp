@@ -227,7 +227,8 @@ uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushConte
         uint8_t* savedCall = g_VMCallArguments;
         g_VMCallArguments = sp;
         const int32_t contexts = g_GCContextStack.count;
-        if (pushContext) GC_PushContext(nullptr);
+        // GC_PushContext(nullptr) in place: the stack's push is inline, the call around it is not.
+        if (pushContext && g_GCEnabled) static_cast<void>(g_GCContextStack.Push(nullptr));
         try
         {
             call(&result, args);
@@ -263,14 +264,52 @@ uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushConte
     return out;
 }
 
-// Calls built-in `id` with argc arguments at sp; returns the new stack pointer.
+// The running built-in and its argument block for the life of a call, as Code_Function_Call sets
+// them.
+class VMCallBuiltinScope
+{
+  public:
+    VMCallBuiltinScope(const BuiltinFunctionEntry* entry, const RValue* args, int32_t count)
+        : m_entry(g_pCurrentBuiltin), m_arguments(g_BuiltinCallArguments)
+    {
+        g_pCurrentBuiltin = entry;
+        g_BuiltinCallArguments = BuiltinCallArguments{args, count};
+    }
+    ~VMCallBuiltinScope()
+    {
+        g_pCurrentBuiltin = m_entry;
+        g_BuiltinCallArguments = m_arguments;
+    }
+    VMCallBuiltinScope(const VMCallBuiltinScope&) = delete;
+    VMCallBuiltinScope& operator=(const VMCallBuiltinScope&) = delete;
+
+  private:
+    const BuiltinFunctionEntry* m_entry;
+    BuiltinCallArguments m_arguments;
+};
+
+// Calls built-in `id` with argc arguments at sp; returns the new stack pointer. A built-in given at
+// least its registered count runs directly on the arguments, with the result still undefined, as
+// Code_Function_Call runs it; any other call (padding, no implementation) goes through it.
 uint8_t* CallBuiltinOnStack(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
 {
     StackTraceScope trace(g_BuiltinFunctions[id].name, -1);
     ProfilerScope profile(PROFILE_KIND_BUILTIN, id);
     return CallNativeOnStack(s, sp, argc, true,
                              [&](RValue* result, RValue* args)
-                             { Code_Function_Call(id, result, s->self, s->other, argc, args); });
+                             {
+                                 // Read before the call: a registration made during it may move the table.
+                                 const BuiltinFunctionEntry* entry =
+                                     id >= 0 && id < g_BuiltinFunctionCount ? g_BuiltinFunctions + id : nullptr;
+                                 if (entry == nullptr || entry->implementation == nullptr || entry->argc > argc)
+                                 {
+                                     Code_Function_Call(id, result, s->self, s->other, argc, args);
+                                     return;
+                                 }
+                                 const BuiltinFunction implementation = entry->implementation;
+                                 VMCallBuiltinScope scope(entry, args, argc);
+                                 implementation(result, s->self, s->other, argc, args);
+                             });
 }
 
 uint8_t* CallExtension(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
