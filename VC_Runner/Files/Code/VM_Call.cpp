@@ -115,21 +115,12 @@ EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t argc, QFLObj
     }
     auto* frame = reinterpret_cast<VMFrame*>(record - kCallFrameBytes);
     frame->canary = VM_FRAME_CANARY;
-    frame->pc = s->pc;
-    frame->argc = s->argc;
     frame->previousFrame = s->frame != nullptr ? s->FromTop(s->frame) : -1;
-    frame->localsOwnedByCaller = s->localsOwnedByCaller;
     frame->args = s->FromTop(s->args);
-    frame->self = s->self;
-    frame->other = s->other;
-    frame->code = s->code;
-    frame->buffer = s->buffer;
-    frame->lineInfo = s->lineInfo;
-    frame->source = s->source;
-    frame->tryRecord = nullptr;
-    frame->locals = s->locals;
-    frame->localSlots = s->localSlots;
     frame->reserved = 0;
+    frame->buffer = s->buffer;
+    frame->tryRecord = nullptr;
+    VM_SaveCall(frame, s);
 
     s->frame = frame;
     s->code = code;

@@ -360,17 +360,8 @@ uint8_t* VM_PopFrame(VMState* s)
     if (s->withCount > 0) VM_DropWithRecords(s, reinterpret_cast<uint8_t*>(f));
     for (int32_t i = 0; i < calleeArgc; ++i)
         VM_ReleaseAt(calleeArgs + 16 * i);
-    s->self = f->self;
-    s->other = f->other;
-    s->code = f->code;
-    s->pc = f->pc;
-    s->lineInfo = f->lineInfo;
-    s->source = f->source;
-    s->locals = f->locals;
-    s->localSlots = f->localSlots;
-    s->localsOwnedByCaller = f->localsOwnedByCaller;
+    VM_RestoreCall(s, f);
     s->args = s->AtTop(f->args);
-    s->argc = f->argc;
     VMBuffer* buffer = f->buffer;
     s->frame = f->previousFrame >= 0 ? reinterpret_cast<VMFrame*>(s->AtTop(f->previousFrame)) : nullptr;
     if (buffer != nullptr) VM_LoadBuffer(s, buffer);

@@ -7,6 +7,7 @@
 // memcpy, and the frame record is a packed record of 4-byte alignment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -58,23 +59,25 @@ struct VMTryRecord
 struct VMFrame
 {
     uint32_t canary;
-    int32_t pc;
-    int32_t argc;
     int32_t previousFrame; // back from the top of the stack block; -1 none
-    int32_t localsOwnedByCaller;
-    int32_t args; // back from the top of the stack block
+    int32_t args;          // back from the top of the stack block
+    // Keeps the saved block at a multiple of 8: a function's values then lie at its arguments'
+    // alignment.
+    int32_t reserved;
+    VMBuffer* buffer; // null in the entry frame
+    VMTryRecord* tryRecord;
+    // The caller's running call as VMState holds it from its `self` on, copied to and from the state
+    // as one block (VM_SaveCall, VM_RestoreCall).
     QFLObject* self;
     QFLObject* other;
     CCode* code;
-    VMBuffer* buffer; // null in the entry frame
     const VMBuffer* lineInfo;
     const char* source;
-    VMTryRecord* tryRecord;
     QFLObject* locals;
+    int32_t pc;
+    int32_t argc;
+    int32_t localsOwnedByCaller;
     int32_t localSlots; // the caller's local slots, back from the top of the stack block; 0 none
-    // Keeps the record's size a multiple of 8: a function's values then lie at its arguments'
-    // alignment.
-    int32_t reserved;
 };
 #pragma pack(pop)
 static_assert(sizeof(VMFrame) % 8 == 0, "a frame record's size keeps the values' alignment");
@@ -100,20 +103,25 @@ struct VMState
     VMState* inner;
     VMState* outer;
     uint8_t* stackBlock;
-    int32_t localsOwnedByCaller;
-    QFLObject* locals;
+    // The part of the running call that a call's frame record saves and its return restores, in
+    // the record's order (VMFrame from `self`).
     QFLObject* self;
     QFLObject* other;
     CCode* code;
-    uint8_t* args; // the running function's arguments (16-byte values)
+    const VMBuffer* lineInfo;
+    const char* source;
+    QFLObject* locals;
+    int32_t pc;
     int32_t argc;
+    int32_t localsOwnedByCaller;
+    // The running call's locals in slots of its frame (one value per cell cache entry, back from
+    // the top of the stack block), or 0 when they are in `locals` (see EnterScriptRecord in VM_Call.cpp).
+    int32_t localSlots;
+    uint8_t* args; // the running function's arguments (16-byte values)
     const uint8_t* codeBytes;
     VMFrame* frame;
     VMBuffer* buffer;
-    const VMBuffer* lineInfo;
-    const char* source;
     int32_t stackLength;
-    int32_t pc;
     int32_t nextIndex;
     int32_t depth;
     int32_t codeLength;
@@ -132,9 +140,6 @@ struct VMState
     int32_t withCapacity;
     const VMDecoded* decoded; // the fast loop's instructions of the running buffer
     VMCellCache* cells;       // and its local-variable cell cache
-    // The running call's locals in slots of its frame (one value per cell cache entry, back from
-    // the top of the stack block), or 0 when they are in `locals` (see EnterScriptRecord in VM_Call.cpp).
-    int32_t localSlots;
 
     uint8_t* Top() const { return stackBlock + stackLength; }
     // The start of the running function's own stack (values lie below it).
@@ -144,6 +149,36 @@ struct VMState
     int32_t FromTop(const void* p) const { return static_cast<int32_t>(Top() - static_cast<const uint8_t*>(p)); }
     uint8_t* AtTop(int32_t offset) const { return Top() - offset; }
 };
+
+// The saved block of a call: VMState and VMFrame hold the same fields in the same order from `self`
+// to `localSlots`.
+constexpr size_t VM_SAVED_CALL_BYTES = offsetof(VMState, localSlots) + sizeof(int32_t) - offsetof(VMState, self);
+static_assert(offsetof(VMFrame, localSlots) + sizeof(int32_t) - offsetof(VMFrame, self) == VM_SAVED_CALL_BYTES &&
+                  offsetof(VMState, other) - offsetof(VMState, self) == offsetof(VMFrame, other) - offsetof(VMFrame, self) &&
+                  offsetof(VMState, code) - offsetof(VMState, self) == offsetof(VMFrame, code) - offsetof(VMFrame, self) &&
+                  offsetof(VMState, lineInfo) - offsetof(VMState, self) ==
+                      offsetof(VMFrame, lineInfo) - offsetof(VMFrame, self) &&
+                  offsetof(VMState, source) - offsetof(VMState, self) ==
+                      offsetof(VMFrame, source) - offsetof(VMFrame, self) &&
+                  offsetof(VMState, locals) - offsetof(VMState, self) ==
+                      offsetof(VMFrame, locals) - offsetof(VMFrame, self) &&
+                  offsetof(VMState, pc) - offsetof(VMState, self) == offsetof(VMFrame, pc) - offsetof(VMFrame, self) &&
+                  offsetof(VMState, argc) - offsetof(VMState, self) == offsetof(VMFrame, argc) - offsetof(VMFrame, self) &&
+                  offsetof(VMState, localsOwnedByCaller) - offsetof(VMState, self) ==
+                      offsetof(VMFrame, localsOwnedByCaller) - offsetof(VMFrame, self),
+              "a frame record saves the state's running call as one block");
+// Saves the running call into the frame record, as one block.
+inline void VM_SaveCall(VMFrame* frame, const VMState* s)
+{
+    std::memcpy(reinterpret_cast<uint8_t*>(frame) + offsetof(VMFrame, self),
+                reinterpret_cast<const uint8_t*>(s) + offsetof(VMState, self), VM_SAVED_CALL_BYTES);
+}
+// Restores the call the frame record saved.
+inline void VM_RestoreCall(VMState* s, const VMFrame* frame)
+{
+    std::memcpy(reinterpret_cast<uint8_t*>(s) + offsetof(VMState, self),
+                reinterpret_cast<const uint8_t*>(frame) + offsetof(VMFrame, self), VM_SAVED_CALL_BYTES);
+}
 
 // ---- The fast loop's decoded instructions --------------------------------------------------------
 
