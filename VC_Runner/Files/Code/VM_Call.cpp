@@ -235,7 +235,7 @@ uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushConte
                 VM_ReleaseAt(sp + 16 * i);
             throw;
         }
-        if (g_GCContextStack.count > contexts) GC_PopContext(g_GCContextStack.count - contexts);
+        if (g_GCContextStack.count > contexts) g_GCContextStack.count = contexts;
         g_VMCallArguments = savedCall;
         if (copy != nullptr)
         {
