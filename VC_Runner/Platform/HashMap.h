@@ -173,6 +173,22 @@ template <typename Key, typename Value, typename Traits = HashMapTraits<Key>> cl
         return true;
     }
 
+    // Moves the entries, in slot order, into a table of `capacity` slots (a power of two of at
+    // least 8 that holds them under its threshold): the table that inserting them one by one into
+    // an empty map of that capacity would give, without the search for an equal key. The callback
+    // is not called.
+    void Resize(int32_t capacity)
+    {
+        Entry* old = m_entries;
+        int32_t oldCapacity = m_capacity;
+        SetCapacity(capacity);
+        if (old == nullptr) return;
+        Allocate();
+        for (int32_t i = 0; i < oldCapacity; ++i)
+            if (old[i].hash != 0) Place(old[i], old[i].hash & m_mask, 0);
+        MEM_FREE(old);
+    }
+
     // Removes every entry (calling the callback for each); the capacity stays.
     void Clear()
     {

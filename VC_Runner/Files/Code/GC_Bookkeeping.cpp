@@ -216,13 +216,7 @@ void GC_RemoveRoot(QFLObject* object)
         int32_t capacity = 8;
         while (capacity < want)
             capacity *= 2;
-        if (capacity < set.Capacity())
-        {
-            GCPointerSet smaller(capacity);
-            for (auto& entry : set)
-                smaller.Insert(entry.key, entry.value);
-            set = std::move(smaller);
-        }
+        if (capacity < set.Capacity()) set.Resize(capacity);
     }
 }
 

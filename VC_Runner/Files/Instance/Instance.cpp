@@ -29,6 +29,9 @@ const bool kInstanceTargetHooksInstalled = (Instance_InstallTargetHooks(), true)
 
 namespace
 {
+// The instance whose FreeMembers is deleting it, having taken it out of everything already.
+thread_local Instance* t_instanceFreedByMembers = nullptr;
+
 // The object whose instance lists hold each instance (null: none). An object change leaves the
 // instance in its old object's lists until the next list update.
 void LeaveInstanceObjectLists(Instance* instance, CObject*& listed)
@@ -99,9 +102,12 @@ Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, fl
 
 Instance::~Instance()
 {
-    // A root left behind would point at freed memory.
-    if (GC_IsRoot(this)) GC_RemoveRoot(this);
-    Free();
+    // A root left behind would point at freed memory (an instance that is no root is left alone).
+    GC_RemoveRoot(this);
+    if (t_instanceFreedByMembers == this)
+        t_instanceFreedByMembers = nullptr;
+    else
+        Free();
     QF_ASSERT(!CollisionTree_Holds(this));
     delete pathState;
     pathState = nullptr;
@@ -132,6 +138,9 @@ void Instance::FreeMembers(bool keepHash)
 {
     DetachWeakRefs();
     ClearMembers(keepHash, nullptr);
+    // DetachWeakRefs took the instance out of every list and table, and clearing its members puts
+    // it back in none: the destructor need not search them all again.
+    t_instanceFreedByMembers = this;
     delete this;
 }
 
