@@ -212,25 +212,40 @@ TEST_F(InstanceTest, AlarmsOutsideTheRangeReadMinusOneAndIgnoreWrites)
 
 TEST_F(InstanceTest, AFreedInstanceLeavesThePendingListsTheRoomAndItsObject)
 {
-    Instance* stays = Make(100001, kParent);
-    Instance* goes = Make(100002, kChild);
-    for (Instance* i : {stays, goes})
+    // Freed through its members (as the collector frees it) and then deleted directly: the second
+    // instance shows that the first one's shortcut past the lists does not carry over.
+    for (bool throughMembers : {true, false})
     {
-        i->Deactivate();
-        i->ChangeObject(kSolid);
-        g_InstanceLists.layerChanges.Add(i);
+        SCOPED_TRACE(throughMembers ? "freed through its members" : "deleted");
+        const int32_t base = throughMembers ? 100000 : 100010;
+        Instance* stays = Make(base + 1, kParent);
+        Instance* goes = Make(base + 2, kChild);
+        for (Instance* i : {stays, goes})
+        {
+            i->Deactivate();
+            i->ChangeObject(kSolid);
+            g_InstanceLists.layerChanges.Add(i);
+        }
+        if (throughMembers)
+            QFLObject::Free(goes, false);
+        else
+            delete goes;
+        for (InstancePendingList* list : {&g_InstanceLists.activationChanges, &g_InstanceLists.objectChanges,
+                                          &g_InstanceLists.layerChanges})
+        {
+            ASSERT_EQ(list->count, 1);
+            EXPECT_EQ(list->items[0], stays);
+        }
+        EXPECT_EQ(m_room.m_activeInstances.count, 1);
+        EXPECT_EQ(m_room.m_activeInstances.first, stays);
+        EXPECT_EQ(Object_Get(kParent)->m_instancesAndDescendants.count, 1);
+        EXPECT_EQ(InstanceIdMap_Find(base + 2), nullptr);
+        delete stays;
+        EXPECT_EQ(m_room.m_activeInstances.count, 0);
+        EXPECT_EQ(Object_Get(kParent)->m_instancesAndDescendants.count, 0);
+        EXPECT_EQ(g_InstanceLists.activationChanges.count, 0);
+        EXPECT_EQ(InstanceIdMap_Find(base + 1), nullptr);
     }
-    delete goes;
-    for (InstancePendingList* list :
-         {&g_InstanceLists.activationChanges, &g_InstanceLists.objectChanges, &g_InstanceLists.layerChanges})
-    {
-        ASSERT_EQ(list->count, 1);
-        EXPECT_EQ(list->items[0], stays);
-    }
-    EXPECT_EQ(m_room.m_activeInstances.count, 1);
-    EXPECT_EQ(m_room.m_activeInstances.first, stays);
-    EXPECT_EQ(Object_Get(kParent)->m_instancesAndDescendants.count, 1);
-    EXPECT_EQ(InstanceIdMap_Find(100002), nullptr);
 }
 
 // ---- Destroy ---------------------------------------------------------------------------------------

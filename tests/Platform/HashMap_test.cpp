@@ -165,6 +165,61 @@ TEST(HashMap, GrowsByDoublingOnceTheCountPassesSixTenths)
     }
 }
 
+// Resizing moves the entries into the table that inserting them in slot order would build, runs
+// that wrap past the last slot and homes that collide in the smaller mask among them; the map
+// keeps working afterwards, and a map that never allocated only takes the new capacity.
+TEST(HashMap, ResizeBuildsTheTableOfInsertsInSlotOrder)
+{
+    struct Case
+    {
+        int32_t from;
+        std::vector<int32_t> keys;
+        int32_t to;
+    } cases[] = {
+        {32, {1, 9, 17, 25}, 8},                // one home in the smaller table: one run
+        {32, {6, 7, 14, 15, 31}, 8},            // runs that wrap past slot 7
+        {64, {3, 35, 19, 51, 4, 36, 63}, 16},   // homes that meet only in the smaller mask
+        {16, {}, 8},                            // nothing to move
+        {8, {2, 10, 18}, 32},                   // a larger table spreads them out
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " to " << c.to << ", " << c.keys.size()
+                                        << " keys");
+        IdentityMap map(c.from);
+        for (int32_t key : c.keys)
+            map.Insert(key, key * 10);
+        IdentityMap expected(c.to);
+        for (int32_t i = 0; i < map.Capacity(); ++i)
+            if (map.Slot(i).hash != 0) expected.Insert(map.Slot(i).key, map.Slot(i).value);
+        map.Resize(c.to);
+        EXPECT_EQ(map.Capacity(), c.to);
+        EXPECT_EQ(map.Threshold(), expected.Threshold());
+        EXPECT_EQ(map.Count(), static_cast<int32_t>(c.keys.size()));
+        EXPECT_EQ(Layout(map), Layout(expected));
+        ExpectRobinHoodShape(map);
+        for (int32_t key : c.keys)
+        {
+            ASSERT_NE(map.Find(key), nullptr) << key;
+            EXPECT_EQ(*map.Find(key), key * 10);
+        }
+        if (!c.keys.empty())
+        {
+            EXPECT_TRUE(map.Remove(c.keys.front()));
+            EXPECT_EQ(map.Find(c.keys.front()), nullptr);
+        }
+        map.Insert(1000, 1);
+        EXPECT_EQ(*map.Find(1000), 1);
+        ExpectRobinHoodShape(map);
+    }
+    IntHashMap<int32_t> unused(64);
+    unused.Resize(8);
+    EXPECT_EQ(unused.Capacity(), 8);
+    EXPECT_EQ(unused.Find(5), nullptr);
+    unused.Insert(5, 6);
+    EXPECT_EQ(*unused.Find(5), 6);
+}
+
 TEST(HashMap, KeysWhoseHashMasksToZeroStillWork)
 {
     // 1 + k * 0x9E3779B1 is 0, or 0x80000000, for these keys.
