@@ -394,6 +394,9 @@ RValue* game::qfl_Script_IsRotoOverlapping_40_anon_40_400_40_RotoSpawner_40_Roto
                            self, other, result, argc, args);
     QFLObject* roto = qfl::ToObject(frame.Arg(0));
     if (roto == nullptr) return frame.Return(qfl::Bool(false));
+    // The id test compares the instances: no two instances share an id, and a struct standing in
+    // for the disc (which the walk never meets) is compared by its id as the script does.
+    const bool rotoIsInstance = Variable_IsInstance(roto);
     const RValue rotoId = qfl::GetBuiltin(roto, builtin::id);
     const RValue rx = qfl::GetBuiltin(roto, builtin::x);
     const RValue ry = qfl::GetBuiltin(roto, builtin::y);
@@ -402,14 +405,14 @@ RValue* game::qfl_Script_IsRotoOverlapping_40_anon_40_400_40_RotoSpawner_40_Roto
     {
         QFLObject* disc = frame.Self();
         frame.Line();
-        if (qfl::Equal(qfl::GetBuiltin(disc, builtin::id), rotoId)) continue;
+        if (rotoIsInstance ? disc == roto : qfl::Equal(qfl::GetBuiltin(disc, builtin::id), rotoId)) continue;
         frame.Line();
         if (qfl::Less(qfl::Get(qfl::Get(disc, var::mVel), var::y), qfl::Real(0))) continue;
         frame.Line();
-        if (qfl::LessEqual(frame.Call(qfl_Script_point_distance_sq, rx, ry, qfl::GetBuiltin(disc, builtin::x),
-                                      qfl::GetBuiltin(disc, builtin::y)),
-                           qfl::Real(49)))
-            return frame.Return(qfl::Bool(true));
+        // point_distance_sq's own sum, (x1 - x2)^2 + (y1 - y2)^2 in its order, without a call per disc.
+        const RValue dx = rx - qfl::GetBuiltin(disc, builtin::x);
+        const RValue dy = ry - qfl::GetBuiltin(disc, builtin::y);
+        if (qfl::LessEqual(dx * dx + dy * dy, qfl::Real(49))) return frame.Return(qfl::Bool(true));
     }
     frame.Line();
     return frame.Return(qfl::Bool(false));

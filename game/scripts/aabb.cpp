@@ -19,11 +19,171 @@ QFLObject* AabbObject(const RValue& value)
     return qfl::ToObject(value);
 }
 
-// A hitbox's edge.
-RValue AabbEdge(const qfl::Frame& frame, const RValue& hitbox, const qfl::MemberName& edge)
+// The four edges of a hitbox, by their methods and the functions the Hitbox class binds to them.
+enum class AabbSide
 {
-    return frame.CallMember(hitbox, edge);
+    Left,
+    Top,
+    Right,
+    Bottom
+};
+
+const qfl::MemberName& AabbSideMethod(AabbSide side)
+{
+    switch (side)
+    {
+        case AabbSide::Left:
+            return game::var::GetLeft;
+        case AabbSide::Top:
+            return game::var::GetTop;
+        case AabbSide::Right:
+            return game::var::GetRight;
+        case AabbSide::Bottom:
+            break;
+    }
+    return game::var::GetBottom;
 }
+
+CompiledFunction AabbSideFunction(AabbSide side)
+{
+    switch (side)
+    {
+        case AabbSide::Left:
+            return game::qfl_Script_GetLeft_40_anon_40_280_40_Hitbox_40_Hitbox;
+        case AabbSide::Top:
+            return game::qfl_Script_GetTop_40_anon_40_200_40_Hitbox_40_Hitbox;
+        case AabbSide::Right:
+            return game::qfl_Script_GetRight_40_anon_40_360_40_Hitbox_40_Hitbox;
+        case AabbSide::Bottom:
+            break;
+    }
+    return game::qfl_Script_GetBottom_40_anon_40_450_40_Hitbox_40_Hitbox;
+}
+
+// An own member of a struct that is a plain value (no accessor), as qfl::Get reads it; null otherwise.
+const RValue* AabbOwnValue(const QFLObject* object, const qfl::MemberName& member)
+{
+    const RValue* cell = object->FindOwnSlot(member.slot);
+    if (cell == nullptr || qfl_object_detail::IsPropertyValue(cell)) return nullptr;
+    return cell;
+}
+
+// The instance id a hitbox's _obj holds, as a variable read by a number takes it; 0 for anything
+// that is no instance id.
+int32_t AabbOwnerId(const RValue& value)
+{
+    int32_t id = 0;
+    switch (value.Kind())
+    {
+        case VALUE_REAL:
+            if (value.val >= VARIABLE_TARGET_FIRST_INSTANCE_ID && value.val <= INT32_MAX)
+                id = static_cast<int32_t>(value.val);
+            break;
+        case VALUE_INT32:
+        case VALUE_REF:
+            id = static_cast<int32_t>(static_cast<uint32_t>(value.v64 & 0xFFFFFFFF));
+            break;
+        default:
+            break;
+    }
+    return id >= VARIABLE_TARGET_FIRST_INSTANCE_ID ? id : 0;
+}
+
+// The edges of the two hitboxes one test compares. An edge whose method is the Hitbox class's own
+// is worked out here as the method works it out (_obj.x + _pos.x, + dim.x for the far edge), with
+// the owner's instance found through the id map and its position read once per box and axis
+// rather than once per edge: between two such edges no code runs that could move, destroy or
+// renumber an instance or change a box. Any other edge (another method, an owner that is no live
+// instance, a member that is no number) calls its method, which may run any code, so everything
+// read so far is read again after it.
+class AabbPair
+{
+  public:
+    AabbPair(const qfl::Frame& frame, const RValue& a, const RValue& b) : m_frame(frame), m_boxes{&a, &b} {}
+
+    // Edge `side` of a (first) or b.
+    RValue Edge(bool first, AabbSide side)
+    {
+        const int box = first ? 0 : 1;
+        if (const RValue* edge = OwnEdge(box, side)) return *edge;
+        m_read[0] = m_read[1] = Read{};
+        return m_frame.CallMember(*m_boxes[box], AabbSideMethod(side));
+    }
+
+  private:
+    // A box's near and far edge on one axis.
+    struct Span
+    {
+        bool known = false, hasFar = false;
+        RValue nearEdge, farEdge;
+    };
+    // What has been read of a box: its owner and its spans.
+    struct Read
+    {
+        QFLObject* owner = nullptr;
+        Span spans[2];
+    };
+
+    const RValue* OwnEdge(int box, AabbSide side)
+    {
+        const RValue& hitbox = *m_boxes[box];
+        if (hitbox.Kind() != VALUE_OBJECT || hitbox.pObj == nullptr) return nullptr;
+        QFLObject* self = hitbox.pObj;
+        const RValue& callee = qfl::Get(self, AabbSideMethod(side));
+        if (callee.Kind() != VALUE_OBJECT || callee.pObj == nullptr || !callee.pObj->IsMethod())
+            return nullptr;
+        const QFLMethod* method = static_cast<const QFLMethod*>(callee.pObj);
+        if (method->m_compiled != AabbSideFunction(side)) return nullptr;
+        const RValue& bound = method->m_boundSelf;
+        if (bound.Kind() == VALUE_OBJECT && bound.pObj != nullptr && bound.pObj != self) return nullptr;
+
+        const bool horizontal = side == AabbSide::Left || side == AabbSide::Right;
+        const bool nearSide = side == AabbSide::Left || side == AabbSide::Top;
+        Read& read = m_read[box];
+        Span& span = read.spans[horizontal ? 0 : 1];
+        if (!span.known && !ReadSpan(self, read, horizontal ? AabbX : AabbY, span)) return nullptr;
+        if (nearSide) return &span.nearEdge;
+        return span.hasFar ? &span.farEdge : nullptr;
+    }
+
+    // The owner's position on the axis plus the box's offset, and that plus its size when the size
+    // is a number.
+    static bool ReadSpan(QFLObject* self, Read& read, const qfl::MemberName& axis, Span& span)
+    {
+        if (read.owner == nullptr)
+        {
+            const RValue* obj = AabbOwnValue(self, game::var::_obj);
+            const int32_t id = obj != nullptr ? AabbOwnerId(*obj) : 0;
+            if (id == 0) return false;
+            QFLObject* instance = Variable_FindInstance(id);
+            if (instance == nullptr || g_VariableInstanceHooks.live == nullptr ||
+                !g_VariableInstanceHooks.live(instance))
+                return false;
+            read.owner = instance;
+        }
+        Variable_ClearLookupFlags();
+        RValue at;
+        if (!Variable_GetValue(read.owner, axis.slot, ARRAY_INDEX_NONE, &at) || at.Kind() != VALUE_REAL)
+            return false;
+        const RValue* pos = AabbOwnValue(self, game::var::_pos);
+        if (pos == nullptr || pos->Kind() != VALUE_OBJECT || pos->pObj == nullptr) return false;
+        const RValue* offset = AabbOwnValue(pos->pObj, axis);
+        if (offset == nullptr || offset->Kind() != VALUE_REAL) return false;
+        span.nearEdge = at + *offset;
+        span.known = true;
+        const RValue* dim = AabbOwnValue(self, game::var::dim);
+        if (dim == nullptr || dim->Kind() != VALUE_OBJECT || dim->pObj == nullptr) return true;
+        const RValue* size = AabbOwnValue(dim->pObj, axis);
+        if (size == nullptr || size->Kind() != VALUE_REAL) return true;
+        span.farEdge = span.nearEdge + *size;
+        span.hasFar = true;
+        return true;
+    }
+
+    const qfl::Frame& m_frame;
+    const RValue* m_boxes[2];
+    Read m_read[2];
+};
 
 // E.thisHitbox = A; E.thisVel.SetVec(A._obj.mVel); E.otherHitbox = B; E.otherVel.SetVec(B._obj.mVel);
 void AabbWritePair(const qfl::Frame& frame, const RValue& a, const RValue& b, const RValue& event)
@@ -197,22 +357,23 @@ RValue* game::qfl_Script_swept_aabb(QFLObject* self, QFLObject* other, RValue* r
     const RValue w = qfl::Get(dim, AabbX);
     frame.Line();
     const RValue h = qfl::Get(dim, AabbY);
+    AabbPair edges(frame, a, b);
     frame.Line();
-    const RValue cx = AabbEdge(frame, a, var::GetLeft) + w / 2.0;
+    const RValue cx = edges.Edge(true, AabbSide::Left) + w / 2.0;
     frame.Line();
-    const RValue cy = AabbEdge(frame, a, var::GetTop) + h / 2.0;
+    const RValue cy = edges.Edge(true, AabbSide::Top) + h / 2.0;
     frame.Line();
     const RValue dx = rx * dt;
     frame.Line();
     const RValue dy = ry * dt;
     frame.Line();
-    const RValue nearX = AabbEdge(frame, b, var::GetLeft) - w / 2.0 - cx;
+    const RValue nearX = edges.Edge(false, AabbSide::Left) - w / 2.0 - cx;
     frame.Line();
-    const RValue nearY = AabbEdge(frame, b, var::GetTop) - h / 2.0 - cy;
+    const RValue nearY = edges.Edge(false, AabbSide::Top) - h / 2.0 - cy;
     frame.Line();
-    const RValue farX = AabbEdge(frame, b, var::GetRight) + w / 2.0 - cx;
+    const RValue farX = edges.Edge(false, AabbSide::Right) + w / 2.0 - cx;
     frame.Line();
-    const RValue farY = AabbEdge(frame, b, var::GetBottom) + h / 2.0 - cy;
+    const RValue farY = edges.Edge(false, AabbSide::Bottom) + h / 2.0 - cy;
     frame.Line();
     const bool hit = AabbCast(frame, AabbRay{dx, dy, nearX, nearY, farX, farY}, event);
     frame.Line();
@@ -302,30 +463,27 @@ RValue* game::qfl_Script_discrete_aabb(QFLObject* self, QFLObject* other, RValue
     const RValue a = frame.Arg(0);
     const RValue b = frame.Arg(1);
     const RValue event = frame.Arg(2);
+    AabbPair edges(frame, a, b);
     frame.Line();
-    if (qfl::Less(AabbEdge(frame, a, var::GetRight), AabbEdge(frame, b, var::GetLeft)))
+    if (qfl::Less(edges.Edge(true, AabbSide::Right), edges.Edge(false, AabbSide::Left)))
         return frame.Return(qfl::Bool(false));
     frame.Line();
-    if (qfl::Greater(AabbEdge(frame, a, var::GetLeft), AabbEdge(frame, b, var::GetRight)))
+    if (qfl::Greater(edges.Edge(true, AabbSide::Left), edges.Edge(false, AabbSide::Right)))
         return frame.Return(qfl::Bool(false));
     frame.Line();
-    if (qfl::Less(AabbEdge(frame, a, var::GetBottom), AabbEdge(frame, b, var::GetTop)))
+    if (qfl::Less(edges.Edge(true, AabbSide::Bottom), edges.Edge(false, AabbSide::Top)))
         return frame.Return(qfl::Bool(false));
     frame.Line();
-    if (qfl::Greater(AabbEdge(frame, a, var::GetTop), AabbEdge(frame, b, var::GetBottom)))
+    if (qfl::Greater(edges.Edge(true, AabbSide::Top), edges.Edge(false, AabbSide::Bottom)))
         return frame.Return(qfl::Bool(false));
     frame.Line();
-    const bool aIsLeft = qfl::Less(AabbEdge(frame, a, var::GetLeft), AabbEdge(frame, b, var::GetLeft));
-    const RValue& l = aIsLeft ? a : b;
-    const RValue& r = aIsLeft ? b : a;
+    const bool aIsLeft = qfl::Less(edges.Edge(true, AabbSide::Left), edges.Edge(false, AabbSide::Left));
     frame.Line();
-    const bool aIsTop = qfl::Less(AabbEdge(frame, a, var::GetTop), AabbEdge(frame, b, var::GetTop));
-    const RValue& t = aIsTop ? a : b;
-    const RValue& u = aIsTop ? b : a;
+    const bool aIsTop = qfl::Less(edges.Edge(true, AabbSide::Top), edges.Edge(false, AabbSide::Top));
     frame.Line();
-    const RValue ox = AabbEdge(frame, l, var::GetRight) - AabbEdge(frame, r, var::GetLeft);
+    const RValue ox = edges.Edge(aIsLeft, AabbSide::Right) - edges.Edge(!aIsLeft, AabbSide::Left);
     frame.Line();
-    const RValue oy = AabbEdge(frame, t, var::GetBottom) - AabbEdge(frame, u, var::GetTop);
+    const RValue oy = edges.Edge(aIsTop, AabbSide::Bottom) - edges.Edge(!aIsTop, AabbSide::Top);
     frame.Line();
     if (qfl::Less(ox, qfl::Real(0)) || qfl::Less(oy, qfl::Real(0))) return frame.Return(qfl::Bool(false));
     QFLObject* e = AabbObject(event);

@@ -66,6 +66,21 @@ RValue CollisionBox(gamefixture::Game& game, double x, double y, double vx, doub
     f.CallMember(hitbox, game::var::Init, qfl::Real(0), qfl::Real(0), qfl::Real(w), qfl::Real(h));
     return hitbox;
 }
+// The same box on an instance of the listener object: the owner is named by its id, as make_hitbox
+// names it, so that the box tests find it through the instance id map.
+RValue CollisionInstanceBox(gamefixture::Game& game, double x, double y, double vx, double vy, double w = 16,
+                            double h = 16)
+{
+    auto& f = game.Call().frame;
+    const RValue owner = game.Listener();
+    QFLObject* o = qfl::ToObject(owner);
+    qfl::SetBuiltin(o, game::builtin::x, qfl::Real(x));
+    qfl::SetBuiltin(o, game::builtin::y, qfl::Real(y));
+    qfl::Set(o, game::var::mVel, CollisionVec(game, vx, vy));
+    const RValue hitbox = game.Keep(f.New(game::cls::Hitbox, qfl::GetBuiltin(o, game::builtin::id)));
+    f.CallMember(hitbox, game::var::Init, qfl::Real(0), qfl::Real(0), qfl::Real(w), qfl::Real(h));
+    return hitbox;
+}
 RValue CollisionVelocity(const RValue& hitbox)
 {
     return qfl::Get(qfl::Get(hitbox, game::var::_obj), game::var::mVel);
@@ -357,110 +372,147 @@ TEST(GameCollisionCore, TheBoxTestsWriteTheirMembersAndTakeTheirPooledVectors)
         {"discrete: apart within the epsilon counts as touching", Test::Discrete, 0, 0, 0, 0, 16.000001, 0, 0, 0, 0,
          true, true, true, true, true, 0, -1, 0, -0.000001, std::nullopt, 0},
     };
-    for (const BoxCase& c : cases)
+    // Each box case runs on struct owners and on instances named by their ids.
+    for (const bool onInstances : {false, true})
+        for (const BoxCase& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(onInstances ? "instance owners" : "struct owners");
+            const bool ray = c.test == Test::Ray2 || c.test == Test::Ray;
+            if (onInstances && ray) continue;
+            // A pooled record pre-filled with values no test writes.
+            const RValue event = CollisionCall(game::qfl_Script_get_collision_event);
+            QFLObject* e = CollisionObject(event);
+            ASSERT_NE(e, nullptr);
+            qfl::Set(e, game::var::contactTime, qfl::Real(77));
+            f.CallMember(qfl::Get(e, game::var::contactNormal), game::var::Set, qfl::Real(9), qfl::Real(9));
+            qfl::Set(e, game::var::thisHitbox, qfl::Real(-4));
+            qfl::Set(e, game::var::otherHitbox, qfl::Real(-4));
+            f.CallMember(qfl::Get(e, game::var::thisVel), game::var::Set, qfl::Real(55), qfl::Real(55));
+            f.CallMember(qfl::Get(e, game::var::otherVel), game::var::Set, qfl::Real(55), qfl::Real(55));
+            qfl::Set(e, game::var::collisionDepth, qfl::Real(-99));
+
+            RValue a, b, result;
+            RValue rayInstance;
+            if (ray)
+            {
+                a = CollisionVec(game, c.ax, c.ay);
+                b = CollisionVec(game, c.avx, c.avy);
+            }
+            else if (onInstances)
+            {
+                a = CollisionInstanceBox(game, c.ax, c.ay, c.avx, c.avy);
+                b = CollisionInstanceBox(game, c.bx, c.by, c.bvx, c.bvy);
+            }
+            else
+            {
+                a = CollisionBox(game, c.ax, c.ay, c.avx, c.avy);
+                b = CollisionBox(game, c.bx, c.by, c.bvx, c.bvy);
+            }
+            if (c.test == Test::Ray)
+            {
+                // A struct with an instance's bounding-box members, 16 x 16 at (bx, by).
+                rayInstance = game.Keep(f.New(game::cls::Message));
+                QFLObject* r = CollisionObject(rayInstance);
+                qfl::Set(r, game::var::bbox_left, qfl::Real(c.bx));
+                qfl::Set(r, game::var::bbox_top, qfl::Real(c.by));
+                qfl::Set(r, game::var::bbox_right, qfl::Real(c.bx + 16));
+                qfl::Set(r, game::var::bbox_bottom, qfl::Real(c.by + 16));
+            }
+            const double poolBefore = CollisionPoolIndex("vec2");
+            switch (c.test)
+            {
+                case Test::Swept:
+                case Test::Resolve:
+                    result = CollisionCall(
+                        c.test == Test::Swept ? game::qfl_Script_swept_aabb
+                                              : game::qfl_Script_resolve_swept_aabb,
+                        {a, CollisionVelocity(a), b, CollisionVelocity(b), qfl::Real(c.dt), event});
+                    break;
+                case Test::Ray2:
+                    result = CollisionCall(game::qfl_Script_ray_aabb2,
+                                           {a, b, qfl::Real(c.dt), CollisionVec(game, c.bx, c.by),
+                                            CollisionVec(game, c.bx + 32, c.by + 32), event});
+                    break;
+                case Test::Ray:
+                    result =
+                        CollisionCall(game::qfl_Script_ray_aabb, {a, b, qfl::Real(c.dt), rayInstance, event});
+                    break;
+                case Test::Discrete:
+                    result = CollisionCall(game::qfl_Script_discrete_aabb, {a, b, event});
+                    break;
+            }
+            EXPECT_EQ(qfl::Truth(result), c.result);
+            EXPECT_EQ(CollisionPoolIndex("vec2") - poolBefore, c.pooled) << "pooled vectors";
+
+            const double time = Real(qfl::Get(e, game::var::contactTime));
+            if (c.writesTime)
+                EXPECT_NEAR(time, c.time, 1e-9);
+            else
+                EXPECT_EQ(time, 77);
+            const RValue normal = qfl::Get(e, game::var::contactNormal);
+            if (c.writesNormal)
+            {
+                EXPECT_EQ(CollisionX(normal), c.nx);
+                EXPECT_EQ(CollisionY(normal), c.ny);
+            }
+            else
+            {
+                EXPECT_EQ(CollisionX(normal), 9);
+                EXPECT_EQ(CollisionY(normal), 9);
+            }
+            if (c.writesPair)
+            {
+                EXPECT_EQ(CollisionObject(qfl::Get(e, game::var::thisHitbox)), CollisionObject(a));
+                EXPECT_EQ(CollisionObject(qfl::Get(e, game::var::otherHitbox)), CollisionObject(b));
+                EXPECT_EQ(CollisionX(qfl::Get(e, game::var::thisVel)), c.avx);
+                EXPECT_EQ(CollisionY(qfl::Get(e, game::var::thisVel)), c.avy);
+                EXPECT_EQ(CollisionX(qfl::Get(e, game::var::otherVel)), c.bvx);
+                EXPECT_EQ(CollisionY(qfl::Get(e, game::var::otherVel)), c.bvy);
+                EXPECT_NE(CollisionObject(qfl::Get(e, game::var::thisVel)),
+                          CollisionObject(CollisionVelocity(a)))
+                    << "the velocities are copied into the record's own vectors";
+            }
+            else
+            {
+                EXPECT_EQ(Real(qfl::Get(e, game::var::thisHitbox)), -4);
+                EXPECT_EQ(Real(qfl::Get(e, game::var::otherHitbox)), -4);
+                EXPECT_EQ(CollisionX(qfl::Get(e, game::var::thisVel)), 55);
+            }
+            // An instance keeps its position in single precision (16.000001 is held as 16.0000019).
+            if (c.writesDepth)
+                EXPECT_NEAR(Real(qfl::Get(e, game::var::collisionDepth)), c.depth, onInstances ? 1e-5 : 1e-9);
+            else
+                EXPECT_EQ(Real(qfl::Get(e, game::var::collisionDepth)), -99);
+            if (c.velocityAfter)
+            {
+                EXPECT_NEAR(CollisionX(CollisionVelocity(a)), c.velocityAfter->first, 1e-9);
+                EXPECT_NEAR(CollisionY(CollisionVelocity(a)), c.velocityAfter->second, 1e-9);
+            }
+        }
+
+    // On instance owners too, an edge method that a box holds itself is the one called, and an
+    // owner that moved since the last test is read where it stands now.
     {
-        SCOPED_TRACE(c.what);
-        // A pooled record pre-filled with values no test writes.
+        const RValue a = CollisionInstanceBox(game, 0, 0, 0, 0);
+        const RValue b = CollisionInstanceBox(game, -8, 100, 0, 0);
+        const RValue far = CollisionInstanceBox(game, 0, 100, 0, 0);
+        auto overlaps = [&]()
+        {
+            return qfl::Truth(CollisionCall(game::qfl_Script_discrete_aabb,
+                                            {a, b, CollisionCall(game::qfl_Script_get_collision_event)}));
+        };
+        EXPECT_FALSE(overlaps()) << "B lies 84 below A";
+        qfl::Set(qfl::ToObject(a), game::var::GetBottom,
+                 Builtin("method", {far, qfl::Get(qfl::ToObject(far), game::var::GetBottom)}));
+        EXPECT_TRUE(overlaps()) << "A's own GetBottom, bound to the box 100 lower, reaches B";
+        const RValue c = CollisionInstanceBox(game, 0, 0, 0, 0);
+        const RValue d = CollisionInstanceBox(game, 8, 100, 0, 0);
         const RValue event = CollisionCall(game::qfl_Script_get_collision_event);
-        QFLObject* e = CollisionObject(event);
-        ASSERT_NE(e, nullptr);
-        qfl::Set(e, game::var::contactTime, qfl::Real(77));
-        f.CallMember(qfl::Get(e, game::var::contactNormal), game::var::Set, qfl::Real(9), qfl::Real(9));
-        qfl::Set(e, game::var::thisHitbox, qfl::Real(-4));
-        qfl::Set(e, game::var::otherHitbox, qfl::Real(-4));
-        f.CallMember(qfl::Get(e, game::var::thisVel), game::var::Set, qfl::Real(55), qfl::Real(55));
-        f.CallMember(qfl::Get(e, game::var::otherVel), game::var::Set, qfl::Real(55), qfl::Real(55));
-        qfl::Set(e, game::var::collisionDepth, qfl::Real(-99));
-
-        RValue a, b, result;
-        const bool ray = c.test == Test::Ray2 || c.test == Test::Ray;
-        RValue rayInstance;
-        if (ray)
-        {
-            a = CollisionVec(game, c.ax, c.ay);
-            b = CollisionVec(game, c.avx, c.avy);
-        }
-        else
-        {
-            a = CollisionBox(game, c.ax, c.ay, c.avx, c.avy);
-            b = CollisionBox(game, c.bx, c.by, c.bvx, c.bvy);
-        }
-        if (c.test == Test::Ray)
-        {
-            // A struct with an instance's bounding-box members, 16 x 16 at (bx, by).
-            rayInstance = game.Keep(f.New(game::cls::Message));
-            QFLObject* r = CollisionObject(rayInstance);
-            qfl::Set(r, game::var::bbox_left, qfl::Real(c.bx));
-            qfl::Set(r, game::var::bbox_top, qfl::Real(c.by));
-            qfl::Set(r, game::var::bbox_right, qfl::Real(c.bx + 16));
-            qfl::Set(r, game::var::bbox_bottom, qfl::Real(c.by + 16));
-        }
-        const double poolBefore = CollisionPoolIndex("vec2");
-        switch (c.test)
-        {
-            case Test::Swept:
-            case Test::Resolve:
-                result = CollisionCall(c.test == Test::Swept ? game::qfl_Script_swept_aabb
-                                                             : game::qfl_Script_resolve_swept_aabb,
-                                       {a, CollisionVelocity(a), b, CollisionVelocity(b), qfl::Real(c.dt), event});
-                break;
-            case Test::Ray2:
-                result = CollisionCall(game::qfl_Script_ray_aabb2,
-                                       {a, b, qfl::Real(c.dt), CollisionVec(game, c.bx, c.by),
-                                        CollisionVec(game, c.bx + 32, c.by + 32), event});
-                break;
-            case Test::Ray:
-                result = CollisionCall(game::qfl_Script_ray_aabb, {a, b, qfl::Real(c.dt), rayInstance, event});
-                break;
-            case Test::Discrete:
-                result = CollisionCall(game::qfl_Script_discrete_aabb, {a, b, event});
-                break;
-        }
-        EXPECT_EQ(qfl::Truth(result), c.result);
-        EXPECT_EQ(CollisionPoolIndex("vec2") - poolBefore, c.pooled) << "pooled vectors";
-
-        const double time = Real(qfl::Get(e, game::var::contactTime));
-        if (c.writesTime)
-            EXPECT_NEAR(time, c.time, 1e-9);
-        else
-            EXPECT_EQ(time, 77);
-        const RValue normal = qfl::Get(e, game::var::contactNormal);
-        if (c.writesNormal)
-        {
-            EXPECT_EQ(CollisionX(normal), c.nx);
-            EXPECT_EQ(CollisionY(normal), c.ny);
-        }
-        else
-        {
-            EXPECT_EQ(CollisionX(normal), 9);
-            EXPECT_EQ(CollisionY(normal), 9);
-        }
-        if (c.writesPair)
-        {
-            EXPECT_EQ(CollisionObject(qfl::Get(e, game::var::thisHitbox)), CollisionObject(a));
-            EXPECT_EQ(CollisionObject(qfl::Get(e, game::var::otherHitbox)), CollisionObject(b));
-            EXPECT_EQ(CollisionX(qfl::Get(e, game::var::thisVel)), c.avx);
-            EXPECT_EQ(CollisionY(qfl::Get(e, game::var::thisVel)), c.avy);
-            EXPECT_EQ(CollisionX(qfl::Get(e, game::var::otherVel)), c.bvx);
-            EXPECT_EQ(CollisionY(qfl::Get(e, game::var::otherVel)), c.bvy);
-            EXPECT_NE(CollisionObject(qfl::Get(e, game::var::thisVel)), CollisionObject(CollisionVelocity(a)))
-                << "the velocities are copied into the record's own vectors";
-        }
-        else
-        {
-            EXPECT_EQ(Real(qfl::Get(e, game::var::thisHitbox)), -4);
-            EXPECT_EQ(Real(qfl::Get(e, game::var::otherHitbox)), -4);
-            EXPECT_EQ(CollisionX(qfl::Get(e, game::var::thisVel)), 55);
-        }
-        if (c.writesDepth)
-            EXPECT_NEAR(Real(qfl::Get(e, game::var::collisionDepth)), c.depth, 1e-9);
-        else
-            EXPECT_EQ(Real(qfl::Get(e, game::var::collisionDepth)), -99);
-        if (c.velocityAfter)
-        {
-            EXPECT_NEAR(CollisionX(CollisionVelocity(a)), c.velocityAfter->first, 1e-9);
-            EXPECT_NEAR(CollisionY(CollisionVelocity(a)), c.velocityAfter->second, 1e-9);
-        }
+        EXPECT_FALSE(qfl::Truth(CollisionCall(game::qfl_Script_discrete_aabb, {c, d, event})));
+        qfl::SetBuiltin(qfl::ToObject(qfl::Get(d, game::var::_obj)), game::builtin::y, qfl::Real(4));
+        EXPECT_TRUE(qfl::Truth(CollisionCall(game::qfl_Script_discrete_aabb, {c, d, event})));
+        EXPECT_EQ(Real(qfl::Get(event, game::var::collisionDepth)), 8) << "the x overlap, 8 against 12";
     }
 
     // A step at the resolved velocity ends 0.01 short of the other box.
