@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -28,11 +29,13 @@
 #include "EngineReset.h"
 #include "Function/Function_Math.h"
 #include "Instance/Instance.h"
+#include "Object/JS_Object.h"
 #include "ObjectCleanup.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
 #include "Runner/Runner_Code.h"
+#include "Runner/Runner_Builtins.h"
 #include "Runner/Runner_CommandLine.h"
 #include "Runner/Runner_Load.h"
 #include "Runner/Runner_Scripts.h"
@@ -443,6 +446,10 @@ TEST_F(SampleGame, InheritedReadsThroughTheNameCacheFollowOwnMembersPrototypesAn
     // A struct given another prototype reads that prototype's member.
     QFLObject* other = NewStruct("other");
     qfl::Set(other, name, qfl::Real(11));
+    // Made by a built-in: the result's object.
+    std::vector<RValue> kept;
+    kept.reserve(4);
+    auto made = [&](const RValue& value) { return RValue_ToObject(&kept.emplace_back(value)); };
     vb->m_prototype = other;
     EXPECT_EQ(TextOf(qfl::Get(vb, name)), "11");
     vb->m_prototype = prototype;
@@ -468,6 +475,136 @@ TEST_F(SampleGame, InheritedReadsThroughTheNameCacheFollowOwnMembersPrototypesAn
     const RValue read = qfl::Get(third, name);
     EXPECT_EQ(read.Kind(), uncached(third).Kind());
     EXPECT_NE(read.Kind(), VALUE_REAL); // not the reused cell's 123
+}
+
+// A method call skips the own lookup of an object the name's cache saw miss. Every way an object
+// may then come to hold an own member of that name (a store, variable_struct_set, an element store
+// growing its fixed members, and a new struct in the freed object's place: pooled reuse, a struct
+// literal, a copy, a parsed struct), and a changed prototype, must end the skip: what the cache
+// gives is what the full lookup gives.
+TEST_F(SampleGame, MethodCallsSkipTheOwnLookupOnlyWhileTheObjectGainsNoMember)
+{
+    ASSERT_TRUE(LoadSample());
+    InitQFLFunctions(); // the built-in families, for the built-ins that give a struct members
+    QFLObject* caller = NewStruct("caller");
+    qfl::EventFrame frame(sample::info::qfl_Object_o_Player_Create_0, caller, caller);
+    const qfl::MemberName& name = sample::var::length_sq;
+    RValue model = frame.New(sample::cls::Vec2, qfl::Real(3), qfl::Real(4));
+    QFLObject* prototype = RValue_ToObject(&model)->m_prototype;
+    ASSERT_NE(prototype, nullptr);
+    const RValue* method = prototype->FindOwnSlot(name.slot);
+    ASSERT_NE(method, nullptr);
+    auto builtin = [&](const char* function, std::vector<RValue> args)
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Code_Function_Find(function, &id)) << function;
+        RValue result;
+        Code_Function_Call(id, &result, caller, caller, static_cast<int32_t>(args.size()), args.data());
+        return result;
+    };
+    // A Vec2-like struct of its own: x and y, the class's prototype, no own length_sq.
+    auto vector = [&]()
+    {
+        QFLObject* o = NewStruct(nullptr);
+        qfl::Set(o, sample::var::x, qfl::Real(3));
+        qfl::Set(o, sample::var::y, qfl::Real(4));
+        o->m_prototype = prototype;
+        return o;
+    };
+    // In the freed object's place: `make` gives a struct holding its own length_sq of 7.
+    auto replaced = [&](QFLObject* o, auto make)
+    {
+        QFLObject::Free(o, false);
+        QFLObject* made = make();
+        made->m_prototype = prototype;
+        return made;
+    };
+    QFLObject* other = NewStruct("other");
+    qfl::Set(other, name, qfl::Real(11));
+    // Made by a built-in: the result's object.
+    std::vector<RValue> kept;
+    kept.reserve(4);
+    auto made = [&](const RValue& value) { return RValue_ToObject(&kept.emplace_back(value)); };
+
+    struct Case
+    {
+        const char* name;
+        std::function<QFLObject*(QFLObject*)> gain; // the object to read afterwards
+    };
+    const Case cases[] = {
+        {"a store", [&](QFLObject* o) { qfl::Set(o, name, qfl::Real(7)); return o; }},
+        {"variable_struct_set",
+         [&](QFLObject* o)
+         {
+             builtin("variable_struct_set", {qfl::Object(o), qfl::Text("length_sq"), qfl::Real(7)});
+             return o;
+         }},
+        {"an element store growing the fixed members",
+         [&](QFLObject* o)
+         {
+             const RValue seven = qfl::Real(7);
+             JS_ElementStoreSet(o, name.slot, &seven);
+             return o;
+         }},
+        {"pooled reuse",
+         [&](QFLObject* o)
+         {
+             return replaced(o,
+                             [&]
+                             {
+                                 QFLObject* again = NewStruct(nullptr);
+                                 qfl::Set(again, name, qfl::Real(7));
+                                 return again;
+                             });
+         }},
+        {"a struct literal",
+         [&](QFLObject* o)
+         {
+             return replaced(o,
+                             [&]
+                             {
+                                 RValue value;
+                                 QFLObject* literal = RValue_NewStruct(&value);
+                                 qfl::Set(literal, sample::var::x, qfl::Real(1));
+                                 qfl::Set(literal, name, qfl::Real(7));
+                                 return literal;
+                             });
+         }},
+        {"a copy",
+         [&](QFLObject* o)
+         {
+             QFLObject* source = vector();
+             qfl::Set(source, name, qfl::Real(7));
+             return replaced(o, [&] { return made(builtin("variable_clone", {qfl::Object(source)})); });
+         }},
+        {"a parsed struct",
+         [&](QFLObject* o)
+         {
+             return replaced(o,
+                             [&] { return made(builtin("json_parse", {qfl::Text("{\"length_sq\":7}")})); });
+         }},
+        {"another prototype",
+         [&](QFLObject* o)
+         {
+             o->m_prototype = other;
+             return o;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QFLObject* o = vector();
+        // Twice: the first call fills the entry, the second takes it.
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(TextOf(frame.CallMember(o, name)), "25");
+        EXPECT_EQ(name.KnownInherited(o), method);
+        QFLObject* after = c.gain(o);
+        const RValue* full = after->ReadMember(name.slot);
+        ASSERT_NE(full, method);
+        const RValue* known = name.KnownInherited(after);
+        EXPECT_TRUE(known == nullptr || known == full);
+        EXPECT_EQ(TextOf(qfl::Get(after, name)), c.name == std::string("another prototype") ? "11" : "7");
+    }
 }
 
 TEST_F(SampleGame, WithVisitsTargetsLastToFirstAndRestoresSelfAndOther)

@@ -29,8 +29,8 @@
 //   struct, the global object) through the object's member operations, each store bracketed by
 //   GC_PushContext / GC_PopContext; built-in variables of self through the built-in variable table.
 //   A member name keeps an inline cache of what the first prototypes hold under it (a class's
-//   methods and static members), checked at each use; a method value with compiled code is called
-//   directly, as KQCallMethod would call it.
+//   methods and static members) and of the objects whose own lookup missed before, checked at each
+//   use; a method value with compiled code is called directly, as KQCallMethod would call it.
 // - `with`, `new`, method values, struct classes whose methods are made once and shared; the value
 //   vocabulary (Code_CompiledValues.h) and try/catch/finally (Code_CompiledTry.h).
 #pragma once
@@ -95,6 +95,12 @@ struct GlobalName : VariableNameRecord
 // of that slot (the object's own lookup runs first, every time), the object's prototype is the
 // entry's, the slot is the one linked now, the cell epoch has not moved since the entry was made
 // (the cell is still the prototype's member) and the cell holds no property accessor.
+//
+// An entry also names the last object whose own lookup missed before it was read through it, with
+// that object's member stamp. A method call on that object again (KnownInherited) skips the own
+// lookup while the entry holds, the stamp has not moved (the object gained no own member) and the
+// epoch has not moved (the object lost none, was not cleared, freed or reused): long-lived objects
+// such as the game's managers call their class's methods without probing their own members.
 struct MemberName : VariableNameRecord
 {
     struct InheritedEntry
@@ -103,25 +109,48 @@ struct MemberName : VariableNameRecord
         RValue* cell = nullptr;
         uint64_t epoch = 0;
         int32_t slot = -1;
+        uint32_t stamp = 0;              // `object`'s member stamp when its own lookup missed
+        const QFLObject* object = nullptr; // the last object read through the entry past its own lookup
     };
     static constexpr int32_t kInheritedEntries = 4;
     mutable InheritedEntry inherited[kInheritedEntries] = {};
     mutable uint32_t nextInherited = 0;
 
     // The cell `prototype` (an object's first prototype) holds for this member, null when it holds
-    // none or holds a property accessor (the caller then takes the full lookup).
-    RValue* Inherited(QFLObject* prototype) const
+    // none or holds a property accessor (the caller then takes the full lookup). `missed`, when
+    // given, is an object with that first prototype whose own lookup of the slot has just missed:
+    // the entry remembers it for KnownInherited.
+    RValue* Inherited(QFLObject* prototype, const QFLObject* missed = nullptr) const
     {
         const uint64_t epoch = QFLObject::CellEpoch();
         for (InheritedEntry& entry : inherited)
         {
             if (entry.prototype != prototype) continue;
             if (entry.epoch == epoch && entry.slot == slot)
-                return qfl_object_detail::IsPropertyValue(entry.cell) ? nullptr : entry.cell;
-            return Refill(entry, prototype, epoch);
+            {
+                if (qfl_object_detail::IsPropertyValue(entry.cell)) return nullptr;
+                Remember(entry, missed);
+                return entry.cell;
+            }
+            return Refill(entry, prototype, epoch, missed);
         }
         InheritedEntry& entry = inherited[nextInherited++ % kInheritedEntries];
-        return Refill(entry, prototype, epoch);
+        return Refill(entry, prototype, epoch, missed);
+    }
+    // The inherited cell a read of this member gives `object` when an entry remembers the object's
+    // own lookup missing and nothing since can have given it an own member; else null (the caller
+    // takes Get).
+    const RValue* KnownInherited(const QFLObject* object) const
+    {
+        const uint64_t epoch = QFLObject::CellEpoch();
+        for (const InheritedEntry& entry : inherited)
+        {
+            if (entry.object == object && entry.stamp == object->m_memberStamp && entry.epoch == epoch &&
+                entry.prototype == object->m_prototype && entry.slot == slot &&
+                !qfl_object_detail::IsPropertyValue(entry.cell))
+                return entry.cell;
+        }
+        return nullptr;
     }
     // What a read of this member gives `object` when its own lookup found `own` (null, or a cell
     // holding a property accessor): an inherited member through the cache above, else the full
@@ -129,7 +158,13 @@ struct MemberName : VariableNameRecord
     [[gnu::noinline]] const RValue& ReadPastOwn(QFLObject* object, const RValue* own) const;
 
   private:
-    RValue* Refill(InheritedEntry& entry, QFLObject* prototype, uint64_t epoch) const
+    static void Remember(InheritedEntry& entry, const QFLObject* missed)
+    {
+        if (missed == nullptr) return;
+        entry.object = missed;
+        entry.stamp = missed->m_memberStamp;
+    }
+    RValue* Refill(InheritedEntry& entry, QFLObject* prototype, uint64_t epoch, const QFLObject* missed) const
     {
         RValue* cell = prototype->FindOwnSlot(slot);
         if (cell == nullptr || qfl_object_detail::IsPropertyValue(cell))
@@ -138,6 +173,7 @@ struct MemberName : VariableNameRecord
             return nullptr;
         }
         entry = InheritedEntry{prototype, cell, epoch, slot};
+        Remember(entry, missed);
         return cell;
     }
 };
@@ -192,7 +228,7 @@ inline const RValue& MemberName::ReadPastOwn(QFLObject* object, const RValue* ow
 {
     if (own == nullptr && object->m_prototype != nullptr)
     {
-        if (const RValue* found = Inherited(object->m_prototype)) return *found;
+        if (const RValue* found = Inherited(object->m_prototype, object)) return *found;
     }
     return *object->ReadMember(slot);
 }
@@ -458,7 +494,10 @@ template <typename... A>
 RValue* CallMember(QFLObject* object, const MemberName& method, QFLObject* self, RValue* result,
                    const A&... args)
 {
-    const RValue& callee = Get(object, method);
+    // A method is most often the class's: the object's own lookup is skipped while the name's cache
+    // knows it misses.
+    const RValue* known = method.KnownInherited(object);
+    const RValue& callee = known != nullptr ? *known : Get(object, method);
     return CallMethod(callee, object, self, result, args...);
 }
 

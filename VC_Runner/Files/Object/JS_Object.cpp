@@ -727,6 +727,7 @@ void JS_ElementStoreSet(QFLObject* store, int32_t index, const RValue* value, ui
         store->m_fixed = grown;
         store->m_fixedCapacity = static_cast<int32_t>(capacity);
         QFLObject::MoveCellEpoch();
+        ++store->m_memberStamp;
     }
     if (index >= store->m_fixedCount)
     {
@@ -734,6 +735,7 @@ void JS_ElementStoreSet(QFLObject* store, int32_t index, const RValue* value, ui
             store->m_fixed[i].SetUndefined();
         SetUnset(&store->m_fixed[index]);
         store->m_fixedCount = index + 1;
+        ++store->m_memberStamp;
     }
     {
         GCContextScope context(store);

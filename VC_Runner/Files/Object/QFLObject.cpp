@@ -257,6 +257,7 @@ QFLObject* QFLObject::AllocPooled(int32_t n, uint32_t defaultKind, int32_t objec
         object->m_fixedCapacity = n;
         InitFixed(object->m_fixed, n, defaultKind);
     }
+    ++object->m_memberStamp;
     object->Register();
     object->m_flags = OBJECT_FLAG_EXTENSIBLE;
     return object;
@@ -494,6 +495,7 @@ void QFLObject::ReviveKept(int32_t n)
     if (n < 0) n = 0;
     if (m_fixedCapacity < n) m_fixedCapacity = n;
     m_fixedCount = n;
+    ++m_memberStamp;
     m_freeNext = nullptr;
     m_freePrev = nullptr;
     m_prototype = nullptr;
@@ -515,6 +517,7 @@ RValue* QFLObject::NewMemberCell(int32_t slot)
     cell->flags = 0;
     cell->kind = m_defaultKind;
     MemberInsert(m_members, slot, cell);
+    ++m_memberStamp;
     m_memberEntries = m_members->entries;
     m_memberMask = static_cast<uint32_t>(m_members->mask);
     return cell;

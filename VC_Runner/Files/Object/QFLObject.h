@@ -234,6 +234,11 @@ class QFLObject
     // hash); set wherever the hash is made, grown or freed.
     QFLMemberEntry* m_memberEntries = nullptr;
     uint32_t m_memberMask = 0;
+    // Moves whenever the object may gain an own member: a hash entry added, the fixed members made,
+    // grown in count or reset. With the cell epoch (which moves on every loss) it keys a cache of
+    // "this object has no own member of that slot": while neither moves, a lookup that missed misses
+    // again. It wraps only after 2^32 gains, which no object holds between two epoch moves.
+    uint32_t m_memberStamp = 0;
     MemArray<WeakRef*> m_weakRefs; // the weak references that name this object
     int32_t m_fixedCount = 0;
     int32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
