@@ -31,28 +31,6 @@ constexpr const char* kMainTag = "Files/Code/Code_Main";
 // Padded argument blocks of up to this many values live on the native stack.
 constexpr int32_t kStackArguments = 16;
 
-// Restores the current built-in and its argument block when a call ends, also by exception.
-class CurrentBuiltinScope
-{
-  public:
-    CurrentBuiltinScope(const BuiltinFunctionEntry* entry, const RValue* args, int32_t count)
-        : m_entry(g_pCurrentBuiltin), m_arguments(g_BuiltinCallArguments)
-    {
-        g_pCurrentBuiltin = entry;
-        g_BuiltinCallArguments = BuiltinCallArguments{args, count};
-    }
-    ~CurrentBuiltinScope()
-    {
-        g_pCurrentBuiltin = m_entry;
-        g_BuiltinCallArguments = m_arguments;
-    }
-    CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
-    CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
-
-  private:
-    const BuiltinFunctionEntry* m_entry;
-    BuiltinCallArguments m_arguments;
-};
 } // namespace
 
 void Code_Function_Add(const char* name, BuiltinFunction implementation, int32_t argc, bool /*unused*/)

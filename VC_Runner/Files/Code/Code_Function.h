@@ -87,6 +87,30 @@ struct BuiltinCallArguments
 };
 extern BuiltinCallArguments g_BuiltinCallArguments;
 
+// Makes `entry` the current built-in with its argument block for the life of a call and restores
+// the previous ones when the call ends, also by exception.
+class CurrentBuiltinScope
+{
+  public:
+    CurrentBuiltinScope(const BuiltinFunctionEntry* entry, const RValue* args, int32_t count)
+        : m_entry(g_pCurrentBuiltin), m_arguments(g_BuiltinCallArguments)
+    {
+        g_pCurrentBuiltin = entry;
+        g_BuiltinCallArguments = BuiltinCallArguments{args, count};
+    }
+    ~CurrentBuiltinScope()
+    {
+        g_pCurrentBuiltin = m_entry;
+        g_BuiltinCallArguments = m_arguments;
+    }
+    CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
+    CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
+
+  private:
+    const BuiltinFunctionEntry* m_entry;
+    BuiltinCallArguments m_arguments;
+};
+
 // Raises "%s() must be called in an instance context" (the current built-in's name) unless self is
 // an instance (object kind 1).
 void Code_RequireInstanceContext(QFLObject* self);

@@ -255,30 +255,6 @@ uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushConte
     return out;
 }
 
-// The running built-in and its argument block for the life of a call, as Code_Function_Call sets
-// them.
-class VMCallBuiltinScope
-{
-  public:
-    VMCallBuiltinScope(const BuiltinFunctionEntry* entry, const RValue* args, int32_t count)
-        : m_entry(g_pCurrentBuiltin), m_arguments(g_BuiltinCallArguments)
-    {
-        g_pCurrentBuiltin = entry;
-        g_BuiltinCallArguments = BuiltinCallArguments{args, count};
-    }
-    ~VMCallBuiltinScope()
-    {
-        g_pCurrentBuiltin = m_entry;
-        g_BuiltinCallArguments = m_arguments;
-    }
-    VMCallBuiltinScope(const VMCallBuiltinScope&) = delete;
-    VMCallBuiltinScope& operator=(const VMCallBuiltinScope&) = delete;
-
-  private:
-    const BuiltinFunctionEntry* m_entry;
-    BuiltinCallArguments m_arguments;
-};
-
 // Calls built-in `id` with argc arguments at sp; returns the new stack pointer. A built-in given at
 // least its registered count runs directly on the arguments, with the result still undefined, as
 // Code_Function_Call runs it; any other call (padding, no implementation) goes through it.
@@ -298,7 +274,7 @@ uint8_t* CallBuiltinOnStack(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
                                      return;
                                  }
                                  const BuiltinFunction implementation = entry->implementation;
-                                 VMCallBuiltinScope scope(entry, args, argc);
+                                 CurrentBuiltinScope scope(entry, args, argc);
                                  implementation(result, s->self, s->other, argc, args);
                              });
 }
