@@ -1306,6 +1306,7 @@ int MemoryManager::AddressLockIndex(const void* p)
     return AddressLockNumber(p);
 }
 
+#ifndef QF_SANITIZER_BUILD
 namespace
 {
 // Tracked blocks come from the system allocator, which by default gives the top of its heap back
@@ -1322,6 +1323,7 @@ void KeepSystemHeap()
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 } // namespace
+#endif
 
 void MemoryManager_Init()
 {
