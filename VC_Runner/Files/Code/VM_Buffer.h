@@ -44,6 +44,7 @@ class VMBuffer
     int32_t m_plainIndex = 0; // and its instruction
     int32_t m_plainArgs = 0;  // the declared argument count
     int32_t m_plainSlots = 0; // the local slots of a call (0: no locals)
+    int32_t m_plainRoom = 0;  // the stack a call needs below its arguments, with the growth margin
     // What the stack holds where the code ends on a run from the offset `m_endStackStart`
     // (VMBuffer_EndStack), found the first time a call ended there with values left; null until then.
     void* m_endStack = nullptr;

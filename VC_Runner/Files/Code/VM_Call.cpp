@@ -107,14 +107,15 @@ EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t argc, QFLObj
     const int32_t pc =
         entry > 0 && entry < callee->m_length && callee->m_offsetMap[entry / 4] >= 0 ? entry : 0;
     // A later call of this code that needs nothing but a frame enters it directly (VM_EnterPlainCall).
-    if (!localsGiven && (static_cast<uint32_t>(code->m_flags) & 0x80000006u) == 0 &&
-        (code->m_localCount <= 0 || slotCount > 0))
+    if ((static_cast<uint32_t>(code->m_flags) & 0x80000006u) == 0 &&
+        (code->m_localCount <= 0 ? !localsGiven || locals == nullptr : !localsGiven && slotCount > 0))
     {
         callee->m_plainCode = code;
         callee->m_plainPc = pc;
         callee->m_plainIndex = callee->m_offsetMap[pc / 4];
         callee->m_plainArgs = declared;
         callee->m_plainSlots = code->m_localCount > 0 ? slotCount : 0;
+        callee->m_plainRoom = 16 * callee->m_plainSlots + 16 + kCallFrameBytes + VM_FRAME_GUARD_BYTES + VM_STACK_MARGIN;
     }
     uint8_t* base = VM_PushCallFrame(s, record, code, callee, pc, callee->m_offsetMap[pc / 4], sp, argc);
     s->localSlots = 0;
@@ -553,7 +554,11 @@ inline __attribute__((always_inline)) uint8_t* CallValue(VMState* s, uint8_t* sp
                 localsGiven = false;
         }
         const int32_t depth = s->depth;
-        uint8_t* out = EnterScriptRecord(s, args, method->m_script, argc, locals, localsGiven);
+        uint8_t* out;
+        if (ownLocals && locals == nullptr && VM_PlainCallFits(s, args, code, argc))
+            out = VM_EnterPlainCall(s, args, code, code->m_pCode, argc);
+        else
+            out = EnterScriptRecord(s, args, method->m_script, argc, locals, localsGiven);
         if (s->depth == depth)
         {
             // Not entered: the locals were never handed over.

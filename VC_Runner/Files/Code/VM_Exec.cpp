@@ -1165,16 +1165,11 @@ callScript:
     const auto argc = static_cast<int32_t>(d->word & 0xFFFF);
     const CScript* script = Script_GetRecord(static_cast<int32_t>(d->operand) - FUNCTION_ID_SCRIPT);
     CCode* code = script != nullptr ? script->m_code : nullptr;
-    VMBuffer* callee = code != nullptr ? code->m_pCode : nullptr;
-    if (callee != nullptr && callee->m_plainCode == code && argc >= callee->m_plainArgs && !g_VMScriptTrace &&
-        (static_cast<uint32_t>(code->m_flags) & 0x80000006u) == 0 &&
-        16 * int64_t{argc} <= base - sp &&
-        (sp - s->stackBlock) - (16 * int64_t{callee->m_plainSlots} + 16 + kFrameBytes + VM_FRAME_GUARD_BYTES) >=
-            VM_STACK_MARGIN)
+    if (code != nullptr && 16 * int64_t{argc} <= base - sp && VM_PlainCallFits(s, sp, code, argc))
     {
         s->pc = d->next;
         s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;
-        sp = VM_EnterPlainCall(s, sp, code, callee, argc);
+        sp = VM_EnterPlainCall(s, sp, code, code->m_pCode, argc);
         VM_FAST_ENTERED();
     }
     VM_FAST_AS_HANDLER();
@@ -1187,8 +1182,10 @@ callValue:
     VM_FAST_AS_HANDLER();
     const int32_t depth = s->depth;
     sp = VM_HandlerCallValue(d->word, sp, s->codeBytes + d->pc + 4, s);
-    // Only the entry into a byte-code body leaves the cells found: a native body may do anything.
-    if (s->depth == depth) ++g_VMCellEpoch;
+    // The entry into a byte-code body raises nothing and leaves the cells found; a native body may
+    // do anything.
+    if (s->depth > depth) VM_FAST_ENTERED();
+    ++g_VMCellEpoch;
     VM_FAST_AFTER_CALL();
 }
 ret:

@@ -397,6 +397,14 @@ inline void VM_ReleaseAt(uint8_t* p)
     else
         VM_StoreWords(p, 0, uint64_t{VALUE_UNDEFINED} << 32);
 }
+// Releases what a 16-byte value on a stack being left owns (the slot is not written unless it
+// owned something).
+inline void VM_ReleaseLeaving(uint8_t* p)
+{
+    uint32_t kind;
+    std::memcpy(&kind, p + 12, sizeof(kind));
+    if (KindIn(kind & KIND_MASK, KIND_MASK_OWNS_REF)) VM_ReleaseOwnedAt(p);
+}
 // Moves a value out of a local RValue onto the stack without touching its reference.
 inline void VM_MoveToStack(uint8_t* p, RValue* v)
 {
@@ -580,6 +588,18 @@ inline uint8_t* VM_PushCallFrame(VMState* s, uint8_t* record, CCode* code, VMBuf
     ++s->depth;
     return VM_StartFrameStack(frame);
 }
+// True when a call of `code` with argc arguments at sp may enter it by its buffer's plain entry
+// (VM_EnterPlainCall): the entry is known for this code, the call gives at least the declared
+// arguments, nothing asks for the general entry since (the constructor mark, code on the caller's
+// locals or locals that outlive the call, the trace switch, a debug loop that reads locals objects)
+// and the stack has room below sp for the slots and the frame.
+inline bool VM_PlainCallFits(const VMState* s, const uint8_t* sp, const CCode* code, int32_t argc)
+{
+    const VMBuffer* callee = code->m_pCode;
+    return callee != nullptr && callee->m_plainCode == code && argc >= callee->m_plainArgs &&
+           (static_cast<uint32_t>(code->m_flags) & 0x80000006u) == 0 && !g_VMScriptTrace &&
+           sp - s->stackBlock >= callee->m_plainRoom && (!s->debugging || callee->m_plainSlots == 0);
+}
 // Enters `code` as its buffer's plain entry names it (VMBuffer::m_plainCode) with argc arguments at
 // sp (at least the declared count) and room for the slots and the frame below them; returns the
 // start of the function's stack.
@@ -616,10 +636,10 @@ inline __attribute__((always_inline)) uint8_t* VM_PopCallFrame(VMState* s)
         uint8_t* slots = s->AtTop(s->localSlots);
         const auto count = static_cast<int32_t>(s->cells[0].count);
         for (int32_t i = 0; i < count; ++i)
-            VM_ReleaseAt(slots + 16 * i);
+            VM_ReleaseLeaving(slots + 16 * i);
     }
     for (int32_t i = 0; i < calleeArgc; ++i)
-        VM_ReleaseAt(calleeArgs + 16 * i);
+        VM_ReleaseLeaving(calleeArgs + 16 * i);
     VM_RestoreCall(s, f);
     s->args = s->AtTop(f->args);
     VMBuffer* buffer = f->buffer;
