@@ -578,7 +578,8 @@ inline uint8_t* VM_PushCallFrame(VMState* s, uint8_t* record, CCode* code, VMBuf
     s->code = code;
     s->lineInfo = code->m_pDebugInfo;
     s->source = code->m_pText;
-    VM_LoadBuffer(s, callee);
+    // A call of code on the running buffer (a recursive call) finds its fields loaded.
+    if (callee != s->buffer) VM_LoadBuffer(s, callee);
     s->pc = pc;
     s->nextIndex = index;
     s->args = args;
@@ -644,7 +645,7 @@ inline __attribute__((always_inline)) uint8_t* VM_PopCallFrame(VMState* s)
     s->args = s->AtTop(f->args);
     VMBuffer* buffer = f->buffer;
     s->frame = f->previousFrame >= 0 ? reinterpret_cast<VMFrame*>(s->AtTop(f->previousFrame)) : nullptr;
-    if (buffer != nullptr) VM_LoadBuffer(s, buffer);
+    if (buffer != nullptr && buffer != s->buffer) VM_LoadBuffer(s, buffer);
     --s->depth;
     VM_PublishArguments(s);
     g_pArrayOwner = s->self;
