@@ -304,12 +304,21 @@ TEST_F(VMLoop, ACallThatEndsWithoutRetReleasesWhatItLeftOnItsStack)
     // its caller gets real 0, and no reference or record of what was left outlives the call, by
     // either loop, on every way to the end that leaves the same values.
     const std::string text = "push.i.e 0\nconv.i.v\ncall.i test_arg #1\n"; // the test's text, as a variable
+    // A `ret` or `exit` over such values lets them go with the call too (run as the entry, the
+    // returning code releases what lies below its result as well).
+    const std::string returnsZero = "push.i.e 0\nconv.i.v\nret.v\n";
     struct Case
     {
         const char* what;
         std::string callee;
+        bool exits = false;   // the callee's result is undefined
+        bool returns = false; // run as the entry too
     };
     const Case cases[] = {
+        {"a return over text", text + "push.s \"left\"\n" + returnsZero, false, true},
+        {"a return over text in a branch", text + "push.i.e 1\nbt yes\nb out\nyes:\n" + returnsZero + "out:\n", false,
+         true},
+        {"an exit over text", text + "push.s \"left\"\nconv.s.v\nexit\n", true},
         {"a variable", text},
         {"a raw string", "push.s \"left\"\n"},
         {"a string variable", "push.s \"left\"\nconv.s.v\n"},
@@ -344,10 +353,11 @@ TEST_F(VMLoop, ACallThatEndsWithoutRetReleasesWhatItLeftOnItsStack)
         for (int run = 0; run < 6; ++run)
         {
             if (run == 2) before = MemoryManager::TotalTracked();
-            // mid ends with the call: it ends in turn, with its text and the call's 0 left.
+            // mid ends with the call: it ends in turn, with its text and the call's result left.
             RValue r = Run(run % 2 == 0 ? "main" : "main_last");
-            EXPECT_EQ(r.kind, VALUE_REAL);
+            EXPECT_EQ(r.kind, c.exits && run % 2 == 0 ? VALUE_UNDEFINED : VALUE_REAL);
             EXPECT_EQ(r.val, 0);
+            if (c.returns) EXPECT_EQ(Run("leaves").val, 0);
         }
         VM_SetDebugger(VMDebugger{});
         EXPECT_EQ(TestArgs()[0].pString->refCount, references);

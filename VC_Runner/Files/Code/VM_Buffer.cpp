@@ -576,17 +576,35 @@ bool CallsMachineBuiltin(uint32_t word, const uint8_t* code, int32_t at)
     return name != nullptr && name[0] == '@' && name[1] == '@';
 }
 
-// Finds what the stack holds where the code ends (the end entry, instruction `count`) on every way
-// there from instruction `start` with an empty stack: the bytes its values take, the number of
-// those that own something, then where each of them lies (bytes above the stack pointer, times 2,
-// plus 1 for a raw string pointer). The bytes are -1 when that is not known from the code.
-std::vector<int32_t> FindEndStack(const VMBuffer* buffer, const VMDecoded* decoded, const int32_t* map, int32_t count,
-                                  int32_t start)
+// Finds what the stack holds before each instruction that leaves the call (`ret`, `exit` and the
+// end entry, instruction `count`) on every way there from instruction `start` with an empty stack.
+// The result has one word per instruction and the end: -1 for the others, else where its list
+// starts in the result: the bytes the values take (-1 when that is not known from the code), the
+// number of those that own something, then where each of them lies (bytes above the stack pointer,
+// times 2, plus 1 for a raw string pointer).
+std::vector<int32_t> FindStackLeft(const VMBuffer* buffer, const VMDecoded* decoded, const int32_t* map, int32_t count,
+                                   int32_t start)
 {
-    std::vector<int32_t> unknown = {-1, 0};
+    std::vector<int32_t> found(static_cast<size_t>(count) + 1, -1);
+    auto leaves = [&](int32_t i)
+    {
+        const uint32_t op = (decoded[i].word >> 24) & 0x1F;
+        return i == count || op == 28 || op == 29;
+    };
+    auto unknownAll = [&]()
+    {
+        for (int32_t i = 0; i <= count; ++i)
+            if (leaves(i))
+            {
+                found[static_cast<size_t>(i)] = static_cast<int32_t>(found.size());
+                found.push_back(-1);
+                found.push_back(0);
+            }
+        return found;
+    };
     const uint8_t* code = buffer->m_code;
     for (int32_t i = 0; i < count; ++i)
-        if (CallsMachineBuiltin(decoded[i].word, code, decoded[i].pc)) return unknown;
+        if (CallsMachineBuiltin(decoded[i].word, code, decoded[i].pc)) return unknownAll();
     std::vector<StackAt> at(static_cast<size_t>(count) + 1);
     std::vector<int32_t> work;
     auto reach = [&](int32_t index, const std::vector<StackEntry>& entries, bool known)
@@ -645,22 +663,37 @@ std::vector<int32_t> FindEndStack(const VMBuffer* buffer, const VMDecoded* decod
         // `popenv` goes back with its frame still there; `pushenv` skips to its `popenv` with it.
         if (branch >= 0) reach(map[branch / 4], op == 27 ? place.entries : stack, true);
     }
-    const StackAt& last = at[static_cast<size_t>(count)];
-    if (last.state != StackAt::Known) return last.state == StackAt::Unreached ? std::vector<int32_t>{0, 0} : unknown;
-    std::vector<int32_t> found = {0, 0};
-    int32_t bytes = 0;
-    // From the top of the stack (the last entry) down to the function's base.
-    for (size_t i = last.entries.size(); i-- > 0;)
+    for (int32_t i = 0; i <= count; ++i)
     {
-        const StackEntry& e = last.entries[i];
-        if (e.size == 0) return unknown; // a `with` frame left open: its size is its own
-        if (e.owns != kOwnsNothing) found.push_back(bytes * 2 + (e.owns == kOwnsString ? 1 : 0));
-        bytes += e.size;
+        if (!leaves(i)) continue;
+        const StackAt& place = at[static_cast<size_t>(i)];
+        found[static_cast<size_t>(i)] = static_cast<int32_t>(found.size());
+        const size_t head = found.size();
+        found.push_back(place.state == StackAt::Unknown ? -1 : 0);
+        found.push_back(0);
+        if (place.state != StackAt::Known) continue;
+        int32_t bytes = 0;
+        // From the top of the stack (the last entry) down to the function's base.
+        for (size_t e = place.entries.size(); e-- > 0;)
+        {
+            const StackEntry& entry = place.entries[e];
+            if (entry.size == 0)
+            {
+                // A `with` frame left open: its size is its own.
+                found.resize(head + 2);
+                found[head] = -1;
+                found[head + 1] = 0;
+                break;
+            }
+            if (entry.owns != kOwnsNothing) found.push_back(bytes * 2 + (entry.owns == kOwnsString ? 1 : 0));
+            bytes += entry.size;
+            found[head] = bytes;
+        }
+        if (found[head] >= 0) found[head + 1] = static_cast<int32_t>(found.size() - head - 2);
     }
-    found[0] = bytes;
-    found[1] = static_cast<int32_t>(found.size()) - 2;
     return found;
 }
+
 } // namespace
 
 VMBuffer::~VMBuffer()
@@ -735,20 +768,25 @@ bool VMBuffer_Prepare(VMBuffer* buffer, const char* name)
     return true;
 }
 
-const int32_t* VMBuffer_EndStack(VMBuffer* buffer, int32_t start)
+const int32_t* VMBuffer_StackLeft(VMBuffer* buffer, int32_t start, int32_t index)
 {
     if (buffer->m_handlers == nullptr) return nullptr;
-    if (buffer->m_endStack != nullptr && buffer->m_endStackStart == start)
-        return static_cast<const int32_t*>(buffer->m_endStack);
     const auto* map = buffer->m_offsetMap;
-    const std::vector<int32_t> found = FindEndStack(buffer, static_cast<const VMDecoded*>(buffer->m_decoded), map,
-                                                    map[buffer->m_length / 4], map[start / 4]);
+    const int32_t count = map[buffer->m_length / 4];
+    if (index < 0 || index > count) return nullptr;
+    if (buffer->m_endStack != nullptr && buffer->m_endStackStart == start)
+    {
+        const auto* list = static_cast<const int32_t*>(buffer->m_endStack);
+        return list[index] >= 0 ? list + list[index] : nullptr;
+    }
+    const std::vector<int32_t> found =
+        FindStackLeft(buffer, static_cast<const VMDecoded*>(buffer->m_decoded), map, count, map[start / 4]);
     MEM_FREE(buffer->m_endStack);
     auto* list = static_cast<int32_t*>(MEM_ALLOC(found.size() * sizeof(int32_t)));
     std::memcpy(list, found.data(), found.size() * sizeof(int32_t));
     buffer->m_endStack = list;
     buffer->m_endStackStart = start;
-    return list;
+    return list[index] >= 0 ? list + list[index] : nullptr;
 }
 
 void VMBuffer_FreeDebugInfo(VMBuffer* buffer)

@@ -45,8 +45,9 @@ class VMBuffer
     int32_t m_plainArgs = 0;  // the declared argument count
     int32_t m_plainSlots = 0; // the local slots of a call (0: no locals)
     int32_t m_plainRoom = 0;  // the stack a call needs below its arguments, with the growth margin
-    // What the stack holds where the code ends on a run from the offset `m_endStackStart`
-    // (VMBuffer_EndStack), found the first time a call ended there with values left; null until then.
+    // What the stack holds where a call leaves on a run from the offset `m_endStackStart`
+    // (VMBuffer_StackLeft), found the first time a call left with values below its result; null
+    // until then.
     void* m_endStack = nullptr;
     int32_t m_endStackStart = -1;
 };
@@ -59,13 +60,15 @@ class VMBuffer
 // then. `name` names the code in the report (null: "<unknown>").
 bool VMBuffer_Prepare(VMBuffer* buffer, const char* name = nullptr);
 // What the stack of a run of the prepared buffer from the instruction at offset `start` holds
-// where the code ends, on every way there, from the instructions alone: the bytes its values take
-// (-1 when the code does not tell: an instruction whose effect depends on what runs, ways that leave
-// different values, a `with` block left open, a try block), the number of those values that own
-// something, then where each lies (bytes above the stack pointer, times 2, plus 1 for a raw string
-// pointer; otherwise a 16-byte value). Found once per start and kept with the buffer; null when
-// the buffer is not prepared.
-const int32_t* VMBuffer_EndStack(VMBuffer* buffer, int32_t start);
+// before instruction `index` when that instruction leaves the call (`ret`, `exit`, or the end of
+// the code: index = the instruction count), on every way there, from the instructions alone: the
+// bytes its values take (-1 when the code does not tell: an instruction whose effect depends on
+// what runs, ways that leave different values, a `with` block left open, a try block), the number
+// of those values that own something, then where each lies (bytes above the stack pointer, times
+// 2, plus 1 for a raw string pointer; otherwise a 16-byte value). Found once per start for all
+// such instructions and kept with the buffer; null for any other instruction or when the buffer is
+// not prepared.
+const int32_t* VMBuffer_StackLeft(VMBuffer* buffer, int32_t start, int32_t index);
 // True when the address is the start of an instruction inside byte code that some buffer has been
 // prepared for (and still holds its arrays).
 bool VMBuffer_IsInstructionStart(const uint8_t* address);

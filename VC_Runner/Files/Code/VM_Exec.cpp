@@ -354,32 +354,35 @@ uint8_t* VM_PopFrame(VMState* s)
     return VM_PopCallFrame(s);
 }
 
+void VM_ReleaseLeft(VMState* s, uint8_t* sp, int32_t kept, int32_t index)
+{
+    const uint8_t* base = s->Base();
+    if (sp + kept >= base || s->corrupt || s->buffer == nullptr || s->frame->canary != VM_FRAME_CANARY) return;
+    const int32_t entry = s->code != nullptr ? s->code->m_scriptFlag : 0;
+    const int32_t start = entry > 0 && entry < s->codeLength && s->indexOfOffset[entry / 4] >= 0 ? entry : 0;
+    const int32_t* left = VMBuffer_StackLeft(s->buffer, start, index);
+    if (left == nullptr || left[0] != base - sp) return;
+    for (int32_t i = 0; i < left[1]; ++i)
+    {
+        if (left[2 + i] / 2 < kept) continue;
+        uint8_t* p = sp + left[2 + i] / 2;
+        if ((left[2 + i] & 1) == 0)
+        {
+            VM_ReleaseAt(p);
+            continue;
+        }
+        RValue text;
+        text.pString = VM_Read<QFLString*>(p);
+        text.kind = VALUE_STRING;
+        text.Release();
+        text.SetUndefined();
+        VM_Write<QFLString*>(p, nullptr);
+    }
+}
+
 uint8_t* VM_EndCall(VMState* s, uint8_t* sp)
 {
-    // The values the code left on its stack are released where the code tells what they are.
-    const uint8_t* base = s->Base();
-    if (sp < base && !s->corrupt && s->frame->canary == VM_FRAME_CANARY)
-    {
-        const int32_t entry = s->code != nullptr ? s->code->m_scriptFlag : 0;
-        const int32_t start = entry > 0 && entry < s->codeLength && s->indexOfOffset[entry / 4] >= 0 ? entry : 0;
-        const int32_t* left = VMBuffer_EndStack(s->buffer, start);
-        if (left != nullptr && left[0] == base - sp)
-            for (int32_t i = 0; i < left[1]; ++i)
-            {
-                uint8_t* p = sp + left[2 + i] / 2;
-                if ((left[2 + i] & 1) == 0)
-                {
-                    VM_ReleaseAt(p);
-                    continue;
-                }
-                RValue text;
-                text.pString = VM_Read<QFLString*>(p);
-                text.kind = VALUE_STRING;
-                text.Release();
-                text.SetUndefined();
-                VM_Write<QFLString*>(p, nullptr);
-            }
-    }
+    VM_ReleaseLeft(s, sp, 0, s->indexOfOffset[s->codeLength / 4]);
     sp = VM_PopFrame(s) - 16;
     VM_StoreReal(sp, 0);
     return sp;
@@ -410,6 +413,9 @@ uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
 {
     uint32_t type = (word >> 16) & 0xF;
+    // What lies below the value returned goes with the call.
+    VM_ReleaseLeft(s, sp, type == 15 ? 0 : type == 5 ? 16 : VM_TypeSize(type),
+                   s->indexOfOffset[s->currentInstruction / 4]);
     if (type == 5)
     {
         // A variable moves with its reference as its two words, without a value's copy and release.
@@ -444,11 +450,13 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
 
 uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMState* s)
 {
+    // The entry's own code leaves its stack as it is: its top is the run's result.
     if (s->depth == 0)
     {
         s->pc = s->codeLength;
         return sp;
     }
+    VM_ReleaseLeft(s, sp, 0, s->indexOfOffset[s->currentInstruction / 4]);
     uint8_t* out = VM_PopFrame(s) - 16;
     RValue u;
     VM_Store(out, &u);
@@ -1196,13 +1204,14 @@ ret:
         // its two words. A call with no records to deal with leaves here.
         const uint64_t payload = VM_Read<uint64_t>(sp);
         const uint64_t flagsAndKind = VM_Read<uint64_t>(sp + 8);
-        if (VM_PlainReturn(s))
+        if (VM_PlainReturn(s, sp + 16))
         {
             sp = VM_PopCallFrame(s) - 16;
             VM_StoreWords(sp, payload, flagsAndKind);
             VM_FAST_AFTER_CALL();
         }
         VM_FAST_AS_HANDLER();
+        VM_ReleaseLeft(s, sp, 16, static_cast<int32_t>(d - s->decoded));
         sp = VM_PopFrame(s) - 16;
         VM_StoreWords(sp, payload, flagsAndKind);
         VM_FAST_AFTER_CALL();

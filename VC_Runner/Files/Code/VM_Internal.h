@@ -471,9 +471,13 @@ void VM_EnsureStack(VMState* state, uint8_t** sp, int64_t bytes);
 void VM_DropWithRecords(VMState* state, const uint8_t* sp);
 // Unwinds the running call (as `ret` without a value) and returns the caller's stack pointer.
 uint8_t* VM_PopFrame(VMState* state);
+// The running function leaves at instruction `index` (`ret`, `exit` or the end of its code) with
+// its stack at sp: what lies there past the `kept` bytes of the value it returns is released where
+// the code tells what it is (VMBuffer_StackLeft); nothing is touched where it does not.
+void VM_ReleaseLeft(VMState* state, uint8_t* sp, int32_t kept, int32_t index);
 // The running call's code ended without `ret` (sp its stack pointer): the values it left on its
-// stack are released where the code tells what they are (VMBuffer_EndStack), the call is left and
-// real 0 stands for its result on the caller's stack; returns the caller's stack pointer.
+// stack are released (VM_ReleaseLeft), the call is left and real 0 stands for its result on the
+// caller's stack; returns the caller's stack pointer.
 uint8_t* VM_EndCall(VMState* state, uint8_t* sp);
 // Zeroes the guard bytes below a new frame record (VM_FRAME_GUARD_BYTES); returns where the
 // function's stack starts.
@@ -615,12 +619,14 @@ inline uint8_t* VM_EnterPlainCall(VMState* s, uint8_t* sp, CCode* code, VMBuffer
     return base;
 }
 // True when the running call may leave through VM_PopCallFrame alone: its frame record is whole,
-// it opened no try block and no `with` block of its own is open, it keeps no locals object of its
-// own to free, and it has a caller's buffer to go back to.
-inline bool VM_PlainReturn(const VMState* s)
+// nothing but what it returns lies on its stack (from `kept` on), it opened no try block and no
+// `with` block of its own is open, it keeps no locals object of its own to free, and it has a
+// caller's buffer to go back to.
+inline bool VM_PlainReturn(const VMState* s, const uint8_t* kept)
 {
     const VMFrame* f = s->frame;
-    return f->canary == VM_FRAME_CANARY && f->tryRecord == nullptr && f->buffer != nullptr &&
+    return kept + VM_FRAME_GUARD_BYTES >= reinterpret_cast<const uint8_t*>(f) && f->canary == VM_FRAME_CANARY &&
+           f->tryRecord == nullptr && f->buffer != nullptr &&
            (s->withCount == 0 || s->withRecords[s->withCount - 1].offset <= s->FromTop(f)) &&
            (s->localSlots != 0 || s->localsOwnedByCaller != 0 || s->locals == nullptr || s->locals == f->locals);
 }
