@@ -343,7 +343,7 @@ TEST_F(VMLoop, ACallThatEndsWithoutRetReleasesWhatItLeftOnItsStack)
         datafile::AssembledGame game;
         game.functions = {{"qfl_Script_leaves", c.callee, 1},
                           {"qfl_Script_main", "call.i leaves #0\nret.v\n"},
-                          {"qfl_Script_main_last", "call.i mid #0\nret.v\n"},
+                          {"qfl_Script_main_last", "call.i mid #0\npush.i.e 1\nconv.i.v\nadd.v.v\nret.v\n"},
                           {"qfl_Script_mid", "push.s \"mid\"\nconv.s.v\ncall.i leaves #0\n"},
                           {"qfl_Script_gives_text", text + "ret.v\n"}};
         ASSERT_TRUE(Load(game));
@@ -353,10 +353,11 @@ TEST_F(VMLoop, ACallThatEndsWithoutRetReleasesWhatItLeftOnItsStack)
         for (int run = 0; run < 6; ++run)
         {
             if (run == 2) before = MemoryManager::TotalTracked();
-            // mid ends with the call: it ends in turn, with its text and the call's result left.
+            // mid ends with the call: it ends in turn, with its text and the call's result left,
+            // and main_last goes on with its 0.
             RValue r = Run(run % 2 == 0 ? "main" : "main_last");
             EXPECT_EQ(r.kind, c.exits && run % 2 == 0 ? VALUE_UNDEFINED : VALUE_REAL);
-            EXPECT_EQ(r.val, 0);
+            EXPECT_EQ(r.val, run % 2 == 0 ? 0 : 1);
             if (c.returns) EXPECT_EQ(Run("leaves").val, 0);
         }
         VM_SetDebugger(VMDebugger{});
